@@ -104,7 +104,7 @@ int app_type_command(const std::vector<std::string>& args) {
     std::fprintf(stderr, "the Word block did not take the keyboard\n");
     return 1;
   }
-  const std::size_t before = editor->session->document.story_text(word::StoryRef::body()).size();
+  const std::size_t before = editor->session->document().story_text(word::StoryRef::body()).size();
 
   std::vector<double> frames;
   frames.reserve(*n);
@@ -119,7 +119,7 @@ int app_type_command(const std::vector<std::string>& args) {
     frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
   ui.word_pictures->wait_idle();
-  const std::size_t after = editor->session->document.story_text(word::StoryRef::body()).size();
+  const std::size_t after = editor->session->document().story_text(word::StoryRef::body()).size();
 
   JsonValue v = JsonValue::object();
   v["frame_median_ms"] = percentile(frames, 0.5);

@@ -79,13 +79,13 @@ const Document& heavy_fixture() {
 
 void put_caret_on_page(Session& s, std::uint64_t page) {
   auto layout = s.layout();
-  for (std::uint32_t b = 0; b < s.document.body.size(); ++b) {
+  for (std::uint32_t b = 0; b < s.document().body.size(); ++b) {
     const Pos pos = Pos::body_start_of_block(b, 0);
-    if (!s.document.paragraph_at(pos)) continue;
+    if (!s.document().paragraph_at(pos)) continue;
     auto box = layout->caret_box(pos, page);
     if (box && box->page >= page) {
       s.set_selection(Selection::collapsed_at(pos));
-      s.pointer_page = box->page;
+      s.set_pointer_page(box->page);
       return;
     }
   }
@@ -96,7 +96,7 @@ void BM_DispatchCaretRight(benchmark::State& state) {
   for (auto _ : state) {
     auto r = s.execute("caret.right", JsonValue::object());
     benchmark::DoNotOptimize(r);
-    if (s.selection.focus.off > 10) s.set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
+    if (s.selection().focus.off > 10) s.set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
   }
 }
 BENCHMARK(BM_DispatchCaretRight);
@@ -104,7 +104,7 @@ BENCHMARK(BM_DispatchCaretRight);
 void BM_DispatchTypeOnLongDocument(benchmark::State& state) {
   Session s(fixture());
   s.set_selection(
-      Selection::collapsed_at(Pos::body_start_of_block(static_cast<std::uint32_t>(s.document.body.size() / 2), 0)));
+      Selection::collapsed_at(Pos::body_start_of_block(static_cast<std::uint32_t>(s.document().body.size() / 2), 0)));
   for (auto _ : state) {
     auto r = s.execute("text.insert", JsonValue{{"text", "a"}});
     benchmark::DoNotOptimize(r);
@@ -145,14 +145,14 @@ void undo_memory(benchmark::State& state, const Document& doc) {
     const long long before = tavix_bench::live_bytes.load();
     state.ResumeTiming();
     for (int i = 0; i < steps; ++i) {
-      const auto block = static_cast<std::uint32_t>((static_cast<std::uint64_t>(i) * 7919) % s->document.body.size());
-      s->set_selection(Selection::collapsed_at(s->document.clamp_position(Pos::body_start_of_block(block, 0))));
+      const auto block = static_cast<std::uint32_t>((static_cast<std::uint64_t>(i) * 7919) % s->document().body.size());
+      s->set_selection(Selection::collapsed_at(s->document().clamp_position(Pos::body_start_of_block(block, 0))));
       auto r = s->execute(i % 2 ? "text.newParagraph" : "text.delete", JsonValue::object());
       benchmark::DoNotOptimize(r);
     }
     state.PauseTiming();
     state.counters["undo_MB"] = static_cast<double>(tavix_bench::live_bytes.load() - before) / (1024.0 * 1024.0);
-    state.counters["steps"] = static_cast<double>(s->undo.size());
+    state.counters["steps"] = static_cast<double>(s->undo().size());
     s.reset();
     state.ResumeTiming();
   }

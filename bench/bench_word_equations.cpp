@@ -13,6 +13,7 @@
 #include "bench/bench_clock.h"
 #include "bench/smoke.h"
 #include "word/doc/math_edit.h"
+#include "word/engine/detail/equations.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 
@@ -34,8 +35,8 @@ std::string eq_bench_fractions(int n) {
 
 // The node count of the edited equation's top-level list.
 std::size_t eq_bench_top_nodes(const Session& s) {
-  const Paragraph* p = s.equation_edit ? s.document.paragraph_at(*s.equation_edit) : nullptr;
-  const InlineObject* obj = p ? p->object_at(s.equation_edit->off) : nullptr;
+  const Paragraph* p = s.equation_edit() ? s.document().paragraph_at(*s.equation_edit()) : nullptr;
+  const InlineObject* obj = p ? p->object_at(s.equation_edit()->off) : nullptr;
   const auto* eq = obj ? obj->as<InlineObject::Equation>() : nullptr;
   return eq ? eq->math.size() : 0;
 }
@@ -45,8 +46,8 @@ void BM_BuildUpFiveHundredFractions(benchmark::State& state) {
   Session s;
   if (!s.execute("insert.equation", JsonValue::object())) std::abort();
   if (!s.execute("equation.type", JsonValue{{"text", eq_bench_fractions(n)}})) std::abort();
-  const MathPos caret = s.equation_caret;
-  s.typing_run = false;  // the timed space is an undo step of its own
+  const MathPos caret = s.equation_caret();
+  s.end_typing_run();  // the timed space is an undo step of its own
   double ms = 0;
   for (auto _ : state) {
     const auto t0 = BenchClock::now();
@@ -59,7 +60,7 @@ void BM_BuildUpFiveHundredFractions(benchmark::State& state) {
     }
     s.undo_step();
     s.clear_history();
-    s.equation_caret = caret;
+    if (!s.execute("equation.edit", JsonValue{{"pos", mathpos_to_json(caret)}})) std::abort();
     state.ResumeTiming();
   }
   state.counters["command_ms"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);

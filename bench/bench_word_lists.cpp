@@ -34,7 +34,7 @@ Document numbered_list_document(int items) {
   Session s(Document::from_plain_text(text));
   if (!s.execute("select.all", JsonValue::object())) std::abort();
   if (!s.execute("para.numbering", JsonValue::object())) std::abort();
-  return s.document;
+  return s.document();
 }
 
 // Walks the labels of every numbered paragraph of the body in order: the
@@ -62,7 +62,7 @@ void BM_InsertAtTopOfThousandItemList(benchmark::State& state) {
     if (!s.execute("text.newParagraph", JsonValue::object())) std::abort();
     insert_ms += ms_since(t0);
     const auto t1 = BenchClock::now();
-    labels = renumber_body(s.document);
+    labels = renumber_body(s.document());
     renumber_ms += ms_since(t1);
     const auto t2 = BenchClock::now();
     auto layout = s.layout();

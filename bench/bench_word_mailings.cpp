@@ -78,7 +78,7 @@ void BM_MergeLettersFromCsv(benchmark::State& state) {
     state.ResumeTiming();
     mailings_bench_ok(s, "mailings.recipients", JsonValue{{"csv", csv}});
     mailings_bench_ok(s, "mailings.finish", JsonValue::object());
-    benchmark::DoNotOptimize(s.document.body.size());
+    benchmark::DoNotOptimize(s.document().body.size());
   }
   state.counters["letters"] = static_cast<double>(mailings_bench_letters());
 }
@@ -95,7 +95,7 @@ void BM_MergeLettersFromXlsx(benchmark::State& state) {
     state.ResumeTiming();
     mailings_bench_ok(s, "mailings.recipients", JsonValue{{"data", data}, {"path", "list.xlsx"}});
     mailings_bench_ok(s, "mailings.finish", JsonValue::object());
-    benchmark::DoNotOptimize(s.document.body.size());
+    benchmark::DoNotOptimize(s.document().body.size());
   }
 }
 BENCHMARK(BM_MergeLettersFromXlsx)->Unit(benchmark::kMillisecond);

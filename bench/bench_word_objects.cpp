@@ -51,7 +51,7 @@ InlineObject objects_bench_shape(ShapeKind kind, float x, float y, std::uint32_t
 void objects_bench_fill(Session& s, std::size_t pairs) {
   std::string text;
   for (std::size_t i = 0; i < pairs; ++i) text += "Paragraph with two glued shapes\n";
-  s.load_document(Document::from_plain_text(text));
+  Document doc = Document::from_plain_text(text);
   for (std::size_t i = 0; i < pairs; ++i) {
     const auto block = static_cast<std::uint32_t>(i);
     const auto id = static_cast<std::uint32_t>(2 * i + 1);
@@ -61,12 +61,12 @@ void objects_bench_fill(Session& s, std::size_t pairs) {
     extra->start = ConnEnd{id, 3};
     extra->end = ConnEnd{id + 1, 1};
     const CharProps plain;
-    (void)s.document.insert_object(Pos::body_start_of_block(block, 0), std::move(wire), plain);
-    (void)s.document.insert_object(Pos::body_start_of_block(block, 0),
-                                   objects_bench_shape(ShapeKind::Ellipse, 200, 0, id + 1), plain);
-    (void)s.document.insert_object(Pos::body_start_of_block(block, 0),
-                                   objects_bench_shape(ShapeKind::Rectangle, 0, 0, id), plain);
+    (void)doc.insert_object(Pos::body_start_of_block(block, 0), std::move(wire), plain);
+    (void)doc.insert_object(Pos::body_start_of_block(block, 0), objects_bench_shape(ShapeKind::Ellipse, 200, 0, id + 1),
+                            plain);
+    (void)doc.insert_object(Pos::body_start_of_block(block, 0), objects_bench_shape(ShapeKind::Rectangle, 0, 0, id), plain);
   }
+  s.load_document(std::move(doc));
   s.set_selection(Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 3)});
 }
 
@@ -92,12 +92,13 @@ BENCHMARK(BM_NudgeWithGluedConnectors)->Unit(benchmark::kMillisecond)->Iteration
 void BM_GroupAndUngroup(benchmark::State& state) {
   const std::size_t shapes = smoke() ? 5 : 50;
   std::string text = "Shapes to group\nand some text below them\n";
-  Session s(Document::from_plain_text(text));
+  Document doc = Document::from_plain_text(text);
   for (std::size_t i = 0; i < shapes; ++i) {
-    (void)s.document.insert_object(Pos::body_start_of_block(0, 0),
-                                   objects_bench_shape(ShapeKind::Rectangle, float(i % 10) * 30, float(i / 10) * 20, 0),
-                                   CharProps{});
+    (void)doc.insert_object(Pos::body_start_of_block(0, 0),
+                            objects_bench_shape(ShapeKind::Rectangle, float(i % 10) * 30, float(i / 10) * 20, 0),
+                            CharProps{});
   }
+  Session s(std::move(doc));
   double group_ms = 0, ungroup_ms = 0;
   s.set_selection(Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 3)});
   for (std::size_t i = 1; i < shapes; ++i) s.state().added_objects.push_back(Pos::body_start_of_block(0, 3 * i));
@@ -136,9 +137,9 @@ void BM_DragObjectFrames(benchmark::State& state) {
   for (auto _ : state) {
     std::string text;
     for (int i = 0; i < 120; ++i) text += "A line of body text under the shapes, number " + std::to_string(i) + "\n";
-    auto session = std::make_unique<Session>(Document::from_plain_text(text));
+    Document doc = Document::from_plain_text(text);
     for (std::size_t i = 0; i < others; ++i) {
-      (void)session->document.insert_object(
+      (void)doc.insert_object(
           Pos::body_start_of_block(static_cast<std::uint32_t>(i % 20), 0),
           objects_bench_shape(ShapeKind::Rectangle, 40 + float(i % 6) * 70, float(i / 6) * 50, std::uint32_t(i + 10)),
           CharProps{});
@@ -148,7 +149,8 @@ void BM_DragObjectFrames(benchmark::State& state) {
     extra = Boxed<ShapeExtra>::make();
     extra->start = ConnEnd{10, 3};
     extra->end = ConnEnd{11, 1};
-    (void)session->document.insert_object(Pos::body_start_of_block(0, 0), std::move(wire), CharProps{});
+    (void)doc.insert_object(Pos::body_start_of_block(0, 0), std::move(wire), CharProps{});
+    auto session = std::make_unique<Session>(std::move(doc));
     ui::Editor editor(std::move(session));
     tavix_bench::HeadlessCanvas canvas;
     canvas.run(editor);
@@ -159,7 +161,7 @@ void BM_DragObjectFrames(benchmark::State& state) {
     for (const auto& block : layout->pages[0].items)
       if (const auto* item = block.as<tavix::word::layout::ObjectItem>(); item && item->rect.width == 20) {
         const tavix::word::layout::ObjectPlacement placed{*item, 0};
-        const InlineObject* obj = editor.session->document.paragraph_at(placed.position())->object_at(item->off);
+        const InlineObject* obj = editor.session->document().paragraph_at(placed.position())->object_at(item->off);
         const auto* shape = obj ? obj->as<InlineObject::Shape>() : nullptr;
         if (shape && shape->kind == ShapeKind::Rectangle) {
           target = placed;

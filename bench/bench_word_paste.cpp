@@ -54,8 +54,8 @@ const Document& other_document() {
 // The caret at the start of the middle paragraph of the body (page 150 of
 // the fixture).
 Selection middle_of(const Session& s) {
-  std::uint32_t b = static_cast<std::uint32_t>(s.document.body.size() / 2);
-  while (b > 0 && !s.document.body[b]->is_para()) --b;
+  std::uint32_t b = static_cast<std::uint32_t>(s.document().body.size() / 2);
+  while (b > 0 && !s.document().body[b]->is_para()) --b;
   return Selection::collapsed_at(Pos::body_start_of_block(b, 0));
 }
 
@@ -101,7 +101,7 @@ void BM_PasteFiftyPagesMerged(benchmark::State& state) {
   timed_pastes(state, prepare, [&source](Session& s) {
     Fragment f = merge_pasted_document(s, std::move(source));
     auto r = insert_fragment_at_selection(s, std::move(f));
-    ++s.change_counter;
+    ++s.state().change_counter;
     return r.has_value();
   });
 }

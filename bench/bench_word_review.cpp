@@ -60,7 +60,7 @@ Document review_bench_document(std::size_t changes) {
 void BM_AcceptAllAndUndo(benchmark::State& state) {
   const std::size_t changes = smoke() ? 300 : 3000;
   Session s(review_bench_document(changes));
-  if (change_list(s.document).size() != changes) std::abort();
+  if (change_list(s.document()).size() != changes) std::abort();
   double accept_ms = 0, undo_ms = 0;
   for (auto _ : state) {
     auto t = BenchClock::now();
@@ -70,7 +70,7 @@ void BM_AcceptAllAndUndo(benchmark::State& state) {
     if (!s.undo_step()) std::abort();
     undo_ms += ms_since(t);
     state.PauseTiming();
-    if (s.document.revisions.size() != changes) std::abort();
+    if (s.document().revisions.size() != changes) std::abort();
     s.clear_history();
     state.ResumeTiming();
   }

@@ -34,10 +34,10 @@ Document style_bench_document() {
 // Through the dispatcher when `para.style` is in the table (one undo step),
 // else the routine itself under an undo step of its own.
 bool style_bench_apply(Session& s, std::string_view style) {
-  if (s.commands->find("para.style")) return s.execute("para.style", JsonValue{{"style", style}}).has_value();
+  if (s.commands()->find("para.style")) return s.execute("para.style", JsonValue{{"style", style}}).has_value();
   s.push_undo("Apply Style");
   const bool ok = apply_paragraph_style(s, style).has_value();
-  ++s.change_counter;
+  ++s.state().change_counter;
   return ok;
 }
 
@@ -69,7 +69,7 @@ void BM_ApplyStyleToEveryParagraphAndUndo(benchmark::State& state) {
   state.counters["apply_layout_ms"] = benchmark::Counter(apply_layout_ms, benchmark::Counter::kAvgIterations);
   state.counters["undo_ms"] = benchmark::Counter(undo_ms, benchmark::Counter::kAvgIterations);
   state.counters["undo_layout_ms"] = benchmark::Counter(undo_layout_ms, benchmark::Counter::kAvgIterations);
-  state.counters["paragraphs"] = static_cast<double>(s.document.body_paragraph_count());
+  state.counters["paragraphs"] = static_cast<double>(s.document().body_paragraph_count());
   state.counters["pages"] = static_cast<double>(s.layout()->pages.size());
 }
 BENCHMARK(BM_ApplyStyleToEveryParagraphAndUndo)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 5);

@@ -108,7 +108,7 @@ void BM_FiveHundredRowEditUndoSteps(benchmark::State& state) {
     Session s(tables_bench_document(rows));
     for (int i = 0; i < static_cast<int>(Session::kMaxUndo) && i < rows; ++i) {
       s.set_selection(tables_bench_caret(i, 2));
-      s.typing_run = false;  // each edit its own undo step
+      s.end_typing_run();  // each edit its own undo step
       if (!s.execute("text.insert", JsonValue{{"text", "x"}})) std::abort();
     }
     std::unordered_set<const void*> seen;
@@ -117,10 +117,10 @@ void BM_FiveHundredRowEditUndoSteps(benchmark::State& state) {
       if (!t) return;
       for (std::size_t r = 0; r < t->rows.size(); ++r) seen.insert(&t->rows[r]);
     };
-    count_rows(s.document);
-    for (const UndoHandle& u : s.undo) count_rows(u->document);
+    count_rows(s.document());
+    for (const UndoHandle& u : s.undo()) count_rows(u->document);
     distinct_rows = static_cast<double>(seen.size());
-    steps = static_cast<double>(s.undo.size());
+    steps = static_cast<double>(s.undo().size());
   }
   state.counters["undo_steps"] = steps;
   state.counters["distinct_rows"] = distinct_rows;

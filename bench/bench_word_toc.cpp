@@ -45,12 +45,12 @@ Document toc_bench_document() {
 
 // The text of the entry of the heading at `block` (after the TOC).
 std::string toc_bench_entry(const Session& s, std::uint32_t heading_block) {
-  const auto range = find_toc_range(s.document.body);
+  const auto range = find_toc_range(s.document().body);
   if (!range) std::abort();
-  const Paragraph* heading = s.document.body[heading_block]->para();
+  const Paragraph* heading = s.document().body[heading_block]->para();
   std::string want = heading->visible_text();
   for (std::uint32_t i = range->first + 1; i <= range->second; ++i) {
-    const std::string& text = s.document.body[i]->para()->text;
+    const std::string& text = s.document().body[i]->para()->text;
     // A numbered heading's entry starts with its label.
     if (text.find(want.substr(0, want.find('\t'))) != std::string::npos) return text;
   }
@@ -69,11 +69,11 @@ void BM_TocInsertAndUpdateAfterEdit(benchmark::State& state) {
     if (!s.execute("references.toc", JsonValue{{"levels", 3}})) std::abort();
     insert_ms += ms_since(t);
     state.PauseTiming();
-    const auto range = find_toc_range(s.document.body);
+    const auto range = find_toc_range(s.document().body);
     entries = range->second - range->first;
     // A heading in the middle moves to the next page.
-    std::uint32_t heading = range->second + 1 + static_cast<std::uint32_t>(s.document.body.size() - range->second) / 2;
-    while (!heading_level(*s.document.body[heading]->para())) ++heading;
+    std::uint32_t heading = range->second + 1 + static_cast<std::uint32_t>(s.document().body.size() - range->second) / 2;
+    while (!heading_level(*s.document().body[heading]->para())) ++heading;
     const std::string before = toc_bench_entry(s, heading);
     s.set_selection(Selection::collapsed_at(Pos{StoryRef::body(), {heading}, 0}));
     if (!s.execute("para.pageBreakBefore", JsonValue::object())) std::abort();

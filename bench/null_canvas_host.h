@@ -39,9 +39,9 @@ struct NullTextures : tavix::word::ui::Textures {
 // The caret at the start of the first body paragraph shown on `page` or later.
 inline void caret_to_page(tavix::word::Session& session, std::uint64_t page) {
   auto layout = session.layout();
-  for (std::uint32_t b = 0; b < session.document.body.size(); ++b) {
+  for (std::uint32_t b = 0; b < session.document().body.size(); ++b) {
     const auto pos = tavix::word::Pos::body_start_of_block(b, 0);
-    if (!session.document.paragraph_at(pos)) continue;
+    if (!session.document().paragraph_at(pos)) continue;
     auto box = layout->caret_box(pos, page);
     if (box && box->page >= page) {
       session.set_selection(tavix::word::Selection::collapsed_at(pos));

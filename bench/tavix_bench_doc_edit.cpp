@@ -172,12 +172,12 @@ JsonValue doc_edit_summary(const word::Session& s, double ms, std::uint64_t step
   last["ms"] = ms;
   last["steps"] = steps;
   last["failed"] = failed;
-  last["undo"] = s.undo.size();
-  last["redo"] = s.redo.size();
-  last["selection"] = JsonValue{{"anchor", word::pos_to_json(s.selection.anchor)},
-                                {"focus", word::pos_to_json(s.selection.focus)}};
+  last["undo"] = s.undo().size();
+  last["redo"] = s.redo().size();
+  last["selection"] = JsonValue{{"anchor", word::pos_to_json(s.selection().anchor)},
+                                {"focus", word::pos_to_json(s.selection().focus)}};
   JsonValue paragraphs = JsonValue::array();
-  for (const auto& p : summarize_document_text(s.document).paragraphs) paragraphs.push_back(p.text);
+  for (const auto& p : summarize_document_text(s.document()).paragraphs) paragraphs.push_back(p.text);
   last["paragraphs"] = std::move(paragraphs);
   return last;
 }
@@ -198,13 +198,13 @@ int doc_type_command(const std::vector<std::string>& args) {
   const std::uint64_t pages = layout->pages.size();
   const std::uint64_t page = std::min<std::uint64_t>(page_arg ? *page_arg - 1 : pages / 2, pages ? pages - 1 : 0);
   // The first body paragraph that starts on the page.
-  for (std::uint32_t b = 0; b < s.document.body.size(); ++b) {
+  for (std::uint32_t b = 0; b < s.document().body.size(); ++b) {
     const word::Pos pos = word::Pos::body_start_of_block(b, 0);
-    if (!s.document.paragraph_at(pos)) continue;
+    if (!s.document().paragraph_at(pos)) continue;
     auto box = layout->caret_box(pos, page);
     if (box && box->page >= page) {
       s.set_selection(word::Selection::collapsed_at(pos));
-      s.pointer_page = box->page;
+      s.set_pointer_page(box->page);
       break;
     }
   }
@@ -221,10 +221,10 @@ int doc_type_command(const std::vector<std::string>& args) {
     const Clock::time_point t1 = Clock::now();
     layout = s.layout();
     const Clock::time_point t2 = Clock::now();
-    auto box = layout->caret_box(s.selection.focus, s.pointer_page);
+    auto box = layout->caret_box(s.selection().focus, s.pointer_page());
     const std::uint64_t caret_page = box ? box->page : 0;
     if (caret_page < layout->pages.size()) {
-      auto pix = word::render::render_page_scaled(s.document, layout->pages[caret_page], {}, 96.0f / 72.0f);
+      auto pix = word::render::render_page_scaled(s.document(), layout->pages[caret_page], {}, 96.0f / 72.0f);
       (void)pix;
     }
     const Clock::time_point t3 = Clock::now();
@@ -242,7 +242,7 @@ int doc_type_command(const std::vector<std::string>& args) {
   v["total_median_ms"] = percentile(total, 0.5);
   v["total_p99_ms"] = percentile(total, 0.99);
   v["pages"] = layout->pages.size();
-  v["undo"] = s.undo.size();
+  v["undo"] = s.undo().size();
   print_line(v);
   return 0;
 }
@@ -266,21 +266,21 @@ int doc_undo_command(const std::vector<std::string>& args) {
   auto fingerprint = [&] {
     Remembered r;
     std::uint64_t h = 1469598103934665603ull;
-    for (const auto& b : s.document.body) h = (h ^ reinterpret_cast<std::uintptr_t>(b.get())) * 1099511628211ull;
-    h = (h ^ s.document.parts.size()) * 1099511628211ull;
-    h = (h ^ s.document.revisions.size()) * 1099511628211ull;
+    for (const auto& b : s.document().body) h = (h ^ reinterpret_cast<std::uintptr_t>(b.get())) * 1099511628211ull;
+    h = (h ^ s.document().parts.size()) * 1099511628211ull;
+    h = (h ^ s.document().revisions.size()) * 1099511628211ull;
     r.blocks = h;
     if (full) {
-      auto json = word::document_to_json(s.document);
+      auto json = word::document_to_json(s.document());
       r.json = json ? *json : std::string();
     }
     return r;
   };
   std::vector<Remembered> remembered{fingerprint()};
-  const std::uint64_t blocks = s.document.body.size();
+  const std::uint64_t blocks = s.document().body.size();
   for (std::uint64_t i = 0; i < *n; ++i) {
     const auto block = static_cast<std::uint32_t>((i * 7919) % std::max<std::uint64_t>(blocks, 1));
-    s.set_selection(word::Selection::collapsed_at(s.document.clamp_position(word::Pos::body_start_of_block(block, 0))));
+    s.set_selection(word::Selection::collapsed_at(s.document().clamp_position(word::Pos::body_start_of_block(block, 0))));
     std::expected<JsonValue, word::SessionError> r;
     switch (i % 4) {
       case 0: r = s.execute("text.insert", JsonValue{{"text", "x"}}); break;
@@ -298,12 +298,12 @@ int doc_undo_command(const std::vector<std::string>& args) {
       std::fprintf(stderr, "tavix-bench: %s\n", r.error().display().c_str());
       return 1;
     }
-    s.typing_run = false;  // each command its own undo step
+    s.end_typing_run();  // each command its own undo step
     remembered.push_back(fingerprint());
   }
   const std::uint64_t rss_after = resident_kb();
   const std::uint64_t undo_kb = rss_after > rss_before ? rss_after - rss_before : 0;
-  const std::uint64_t steps = s.undo.size();
+  const std::uint64_t steps = s.undo().size();
   const std::size_t top = remembered.size() - 1;
   auto same = [&](std::size_t i) {
     const Remembered now = fingerprint();

@@ -22,9 +22,9 @@ using namespace tavix::word;
 namespace {
 
 const InlineObject::Equation* edited(const Session& s) {
-  if (!s.equation_edit) return nullptr;
-  const Paragraph* p = s.document.paragraph_at(*s.equation_edit);
-  const InlineObject* obj = p ? p->object_at(s.equation_edit->off) : nullptr;
+  if (!s.equation_edit()) return nullptr;
+  const Paragraph* p = s.document().paragraph_at(*s.equation_edit());
+  const InlineObject* obj = p ? p->object_at(s.equation_edit()->off) : nullptr;
   return obj ? obj->as<InlineObject::Equation>() : nullptr;
 }
 
@@ -33,7 +33,7 @@ void check_state(const Session& s, std::string_view what) {
   if (!eq) return;
   if (!eq->linear_form) {
     fuzz::check(eq->linear == math_to_linear(eq->math), "linear text out of step with the nodes", what, eq->linear);
-    fuzz::check(math_resolve_pos(eq->math, s.equation_caret) == s.equation_caret, "caret outside the tree", what);
+    fuzz::check(math_resolve_pos(eq->math, s.equation_caret()) == s.equation_caret(), "caret outside the tree", what);
   }
 }
 
@@ -85,14 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const bool was_linear = eq && eq->linear_form;
         s.execute("equation.convert", JsonValue{{"to", (b & 16) ? "linear" : "professional"}});
         eq = edited(s);
-        if (eq && !was_linear && eq->linear_form && !s.equation_latex_input) {
+        if (eq && !was_linear && eq->linear_form && !s.equation_latex_input()) {
           fuzz::check(eq->linear == before, "the linear form changed the text", before, eq->linear);
         }
         check_state(s, "convert");
         continue;
       }
       default:
-        if (!s.equation_edit) {
+        if (!s.equation_edit()) {
           id = "equation.edit";
         } else if (b & 16) {
           id = "equation.number";
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   id, r.error().display());
     }
     check_state(s, id);
-    if (!s.equation_edit && (b & 32)) s.execute("equation.edit", JsonValue::object());
+    if (!s.equation_edit() && (b & 32)) s.execute("equation.edit", JsonValue::object());
   }
   return 0;
 }

@@ -67,17 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // file.open with the data, confined or not.
   word::Session s(word::Document::from_plain_text("kept"));
-  s.file_path = "/kept/path.docx";
+  s.state().file_path = "/kept/path.docx";
   const std::string name = (scratch() / "outside" / std::string(kNames[choice & 7])).string();
   std::optional<ThreadFileAccess> confined;
   if (choice & 8) confined.emplace(FileAccessGrant{(root / "docs").string(), std::nullopt});
   auto r = s.execute("file.open", JsonValue{{"path", name}, {"data", std::string(rest)}});
   if (!r) {
-    fuzz::check(s.document.story_text(word::StoryRef::body()) == "kept", "a failed open changed the document", name);
-    fuzz::check(s.file_path == std::optional<std::string>("/kept/path.docx"), "a failed open changed the path", name);
+    fuzz::check(s.document().story_text(word::StoryRef::body()) == "kept", "a failed open changed the document", name);
+    fuzz::check(s.file_path() == std::optional<std::string>("/kept/path.docx"), "a failed open changed the path", name);
     fuzz::check(!r.error().display().empty(), "a failure without a message", name);
   } else {
-    fuzz::check(s.file_path == std::optional<std::string>(name), "the opened document is not under its name", name);
+    fuzz::check(s.file_path() == std::optional<std::string>(name), "the opened document is not under its name", name);
   }
   return 0;
 }

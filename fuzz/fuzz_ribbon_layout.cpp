@@ -108,8 +108,8 @@ void run_layout(std::string_view text) {
   check_layout(read_ribbon_layout(value));
   Session s;
   if (!tools_customize_ribbon(s, JsonValue{{"layout", value}})) fail("the layout argument failed");
-  check_layout(s.ribbon);
-  check_known(s.ribbon, *s.commands);
+  check_layout(s.ribbon());
+  check_known(s.ribbon(), *s.commands());
 }
 
 void run_commands(std::string_view text) {
@@ -124,10 +124,10 @@ void run_commands(std::string_view text) {
   Session s;
   for (const JsonValue& args : calls) {
     auto r = tools_customize_ribbon(s, args);
-    check_layout(s.ribbon);
-    check_known(s.ribbon, *s.commands);
+    check_layout(s.ribbon());
+    check_known(s.ribbon(), *s.commands());
     if (r) {
-      const JsonValue json = s.ribbon.to_json();
+      const JsonValue json = s.ribbon().to_json();
       if ((*r)["tabs"] != json["tabs"] || (*r)["qat"] != json["qat"]) fail("the result is not the layout");
     }
   }
@@ -148,7 +148,7 @@ std::size_t characters(std::string_view text) {
 
 void run_chords(std::string_view text) {
   Session s;
-  const std::vector<CommandSpec>& specs = s.commands->commands();
+  const std::vector<CommandSpec>& specs = s.commands()->commands();
   if (specs.empty()) return;
   for (int line = 0; line < 16 && !text.empty(); ++line) {
     const std::size_t nl = text.find('\n');
@@ -163,10 +163,10 @@ void run_chords(std::string_view text) {
     }
     const CommandSpec& spec = specs[(chord.size() * 31 + static_cast<std::size_t>(line)) % specs.size()];
     const std::string id(spec.name);
-    auto assigned = s.keyboard.assign(*s.commands, id, chord);
+    auto assigned = s.state().keyboard.assign(*s.state().commands, id, chord);
     if (assigned.has_value() != normal.has_value()) fail("assign and normalize disagree");
     if (!normal) {
-      if (s.keyboard.remove(*s.commands, id, chord)) fail("removed a key that is none");
+      if (s.state().keyboard.remove(*s.state().commands, id, chord)) fail("removed a key that is none");
       if (s.command_for_key(chord)) fail("a text that is no chord runs a command");
       continue;
     }
@@ -175,17 +175,17 @@ void run_chords(std::string_view text) {
     const std::vector<std::string> keys = s.keys_for_command(id);
     if (std::find(keys.begin(), keys.end(), *normal) == keys.end()) fail("assigned key is not listed");
     if (line % 3 == 2) {
-      auto removed = s.keyboard.remove(*s.commands, id, chord);
+      auto removed = s.state().keyboard.remove(*s.state().commands, id, chord);
       if (!removed || !*removed) fail("remove of an assigned key failed");
       if (const CommandSpec* still = s.command_for_key(chord); still && still->name == spec.name) {
         fail("removed key still runs its command");
       }
     }
-    for (const auto& [k, v] : s.keyboard.assigned) {
+    for (const auto& [k, v] : s.keyboard().assigned) {
       if (normalize_chord(k) != k && characters(key_of(k)) < 2) fail("assigned chord not normal");
     }
   }
-  (void)s.keyboard.to_json().dump();
+  (void)s.keyboard().to_json().dump();
 }
 
 }  // namespace

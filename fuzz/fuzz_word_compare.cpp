@@ -91,14 +91,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Document original = compare_fuzz_document(name, left, plain);
   const Document revised = request.revised;
   Session s(original);
-  const Document before = s.document;
+  const Document before = s.document();
   (void)compare_into_session(s, request);
-  fuzz::check(!s.document.body.empty() && s.document.body.back()->is_para(), "no trailing paragraph");
+  fuzz::check(!s.document().body.empty() && s.document().body.back()->is_para(), "no trailing paragraph");
   if (plain && request.options.case_changes && request.options.white_space && compare_fuzz_simple(left) &&
       compare_fuzz_simple(right)) {
-    fuzz::check(compare_fuzz_texts(s.document, true) == compare_fuzz_texts(before, true),
+    fuzz::check(compare_fuzz_texts(s.document(), true) == compare_fuzz_texts(before, true),
                 "without its insertions the result is not the original");
-    fuzz::check(compare_fuzz_texts(s.document, false) == compare_fuzz_texts(revised, false),
+    fuzz::check(compare_fuzz_texts(s.document(), false) == compare_fuzz_texts(revised, false),
                 "without its deletions the result is not the revised version");
   }
   return 0;

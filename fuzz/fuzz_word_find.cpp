@@ -104,21 +104,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // broken before anything is replaced.)
   if (found && !found->empty() && (mode & 3) != 3 && !check_document(doc)) {
     Session s(doc);
-    const std::string before = json_text(s.document);
+    const std::string before = json_text(s.document());
     JsonValue args{{"text", state.text},          {"with", state.replace_with}, {"wildcards", o.wildcards},
                    {"regex", o.regex},            {"special", !o.literal},      {"matchCase", o.match_case},
                    {"wholeWord", o.whole_word},   {"ignorePunct", o.ignore_punct},
                    {"ignoreSpace", o.ignore_space}, {"matchPrefix", o.match_prefix},
                    {"matchSuffix", o.match_suffix}};
     auto r = s.execute("edit.replaceAll", args);
-    if (auto bad = check_document(s.document)) {
+    if (auto bad = check_document(s.document())) {
       std::fprintf(stderr, "%s\n", bad->c_str());
       fail("Replace All broke the document");
     }
     if (r) {
       s.execute("edit.undo", JsonValue::object());
-      if (json_text(s.document) != before) fail("undoing Replace All did not give the document back");
-    } else if (json_text(s.document) != before) {
+      if (json_text(s.document()) != before) fail("undoing Replace All did not give the document back");
+    } else if (json_text(s.document()) != before) {
       fail("a failed Replace All changed the document");
     }
   }

@@ -116,10 +116,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     end.off += 3;
     s.set_selection(Selection{chart, end});
   }
-  const std::string before = graphic_args_doc_text(s.document);
+  const std::string before = graphic_args_doc_text(s.document());
   auto r = s.execute(id, args);
   if (!r) {
-    check(graphic_args_doc_text(s.document) == before, "a failed command changed the document", id,
+    check(graphic_args_doc_text(s.document()) == before, "a failed command changed the document", id,
           r.error().display());
     return 0;
   }

@@ -31,7 +31,7 @@ std::string json_text(const Document& doc) {
 }
 
 void check(const Session& s, const char* when) {
-  if (auto problem = check_document(s.document)) fail(std::string(when) + ": " + *problem);
+  if (auto problem = check_document(s.document())) fail(std::string(when) + ": " + *problem);
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case 2: s.set_selection(Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{2}, 5})); break;
     default: s.set_selection(Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 0})); break;
   }
-  s.document.settings.track_changes = (mode & 0x20) != 0;
+  s.state().document.settings.track_changes = (mode & 0x20) != 0;
   if (mode & 0x40) {
     // A copy first, so that the internal clipboard takes part.
     if (!s.execute("edit.copy", JsonValue::object())) fail("copy");
@@ -72,18 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: id = "edit.pasteSpecial"; break;  // the dialog's format list
   }
 
-  const std::string before = json_text(s.document);
-  const std::size_t depth = s.undo.size();
+  const std::string before = json_text(s.document());
+  const std::size_t depth = s.undo().size();
   auto result = s.execute(id, args);
   check(s, "after the paste");
   if (!result) {
-    if (json_text(s.document) != before) fail(std::string(id) + " failed but changed the document");
-    if (s.undo.size() != depth) fail(std::string(id) + " failed but changed the undo list");
+    if (json_text(s.document()) != before) fail(std::string(id) + " failed but changed the document");
+    if (s.undo().size() != depth) fail(std::string(id) + " failed but changed the undo list");
     return 0;
   }
-  if (s.undo.size() > depth) {
+  if (s.undo().size() > depth) {
     if (!s.execute("edit.undo", JsonValue::object())) fail("undo");
-    if (json_text(s.document) != before) fail(std::string(id) + " undone differs");
+    if (json_text(s.document()) != before) fail(std::string(id) + " undone differs");
     if (!s.execute("edit.redo", JsonValue::object())) fail("redo");
     check(s, "after redo");
   }

@@ -193,7 +193,7 @@ void add_seed_objects(Session& s) {
       0x12, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x19, 0x33, 0xa0, 0x0b, 0x00,
       0x00, 0x0f, 0x21, 0x0f, 0xf1, 0x04, 0x37, 0xc6, 0x9f, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae,
       0x42, 0x60, 0x82};
-  Document& doc = s.document;
+  Document& doc = s.state().document;
   InlineObject::Image img;
   img.media = doc.add_media(std::vector<std::uint8_t>(std::begin(kPng), std::end(kPng)), "png");
   img.w = 40;
@@ -220,7 +220,7 @@ void add_seed_objects(Session& s) {
 // A chart and a SmartArt diagram made as the commands make them, so that
 // the chart and SmartArt commands find one to change.
 void add_seed_graphics(Session& s) {
-  Document& doc = s.document;
+  Document& doc = s.state().document;
   const auto& theme = doc.settings.theme_colors;
   InlineObject::Graphic chart;
   chart.w = 120;
@@ -248,14 +248,14 @@ void add_seed_citations(Session& s) {
   second.author = "Verdi, Luca";
   second.title = "Due";
   second.journal = "Rivista";
-  s.document.sources.mut().push_back(first);
-  s.document.sources.mut().push_back(second);
+  s.state().document.sources.mut().push_back(first);
+  s.state().document.sources.mut().push_back(second);
   InlineObject::Field cite;
   cite.instr = "CITATION Ros20 \\p 4";
   InlineObject::Field entry;
   entry.instr = "XE \"Voce:Sotto\"";
-  (void)s.document.insert_object(Pos::body_start_of_block(0, 0), InlineObject(std::move(cite)), CharProps{});
-  (void)s.document.insert_object(Pos::body_start_of_block(0, 0), InlineObject(std::move(entry)), CharProps{});
+  (void)s.state().document.insert_object(Pos::body_start_of_block(0, 0), InlineObject(std::move(cite)), CharProps{});
+  (void)s.state().document.insert_object(Pos::body_start_of_block(0, 0), InlineObject(std::move(entry)), CharProps{});
 }
 
 // Ink in the seed document: a pen line and a highlighter stroke at the
@@ -278,21 +278,21 @@ void add_seed_ink(Session& s) {
     sh.freeform = SharedBox<Freeform>::make(std::move(f));
     return InlineObject(std::move(sh));
   };
-  const std::uint32_t last = static_cast<std::uint32_t>(s.document.body.size() - 1);
+  const std::uint32_t last = static_cast<std::uint32_t>(s.document().body.size() - 1);
   const Pos at = Pos::body_start_of_block(last, 0);
-  if (!s.document.paragraph_at(at)) return;
-  (void)s.document.insert_object(at, stroke(InkTool::Pen, {{0, 2}, {100, 4}, {200, 2}}, 1), CharProps{});
-  (void)s.document.insert_object(at, stroke(InkTool::Highlighter, {{0, 10}, {10, 0}, {20, 20}}, 2), CharProps{});
+  if (!s.document().paragraph_at(at)) return;
+  (void)s.state().document.insert_object(at, stroke(InkTool::Pen, {{0, 2}, {100, 4}, {200, 2}}, 1), CharProps{});
+  (void)s.state().document.insert_object(at, stroke(InkTool::Highlighter, {{0, 10}, {10, 0}, {20, 20}}, 2), CharProps{});
   Pos second = at;
   second.off = 3;
-  s.ink.lasso_selection = std::vector<Pos>{at, second};
-  s.ink.lasso_stamp = s.change_counter;
+  s.state().ink.lasso_selection = std::vector<Pos>{at, second};
+  s.state().ink.lasso_stamp = s.change_counter();
 }
 
 // A mail merge: a merge field and a NEXT rule at the end of the last
 // paragraph, and a recipient list of three records loaded into the session.
 void add_seed_mail_merge(Session& s) {
-  Document& doc = s.document;
+  Document& doc = s.state().document;
   const std::uint32_t last = static_cast<std::uint32_t>(doc.body.size() - 1);
   const Pos end = doc.clamp_position(Pos::body_start_of_block(last, 1000));
   InlineObject::Field name;
@@ -328,9 +328,9 @@ void add_seed_connected_shapes(Session& s) {
   wire.extra->start = ConnEnd{901, 6};
   wire.extra->end = ConnEnd{902, 1};
   const CharProps plain;
-  (void)s.document.insert_object(Pos::body_start_of_block(0, 0), InlineObject(std::move(wire)), plain);
-  (void)s.document.insert_object(Pos::body_start_of_block(0, 0), InlineObject(std::move(b)), plain);
-  (void)s.document.insert_object(Pos::body_start_of_block(0, 0), InlineObject(std::move(a)), plain);
+  (void)s.state().document.insert_object(Pos::body_start_of_block(0, 0), InlineObject(std::move(wire)), plain);
+  (void)s.state().document.insert_object(Pos::body_start_of_block(0, 0), InlineObject(std::move(b)), plain);
+  (void)s.state().document.insert_object(Pos::body_start_of_block(0, 0), InlineObject(std::move(a)), plain);
 }
 
 // Content controls in the seed document: a check box tagged "agree" in the
@@ -338,7 +338,7 @@ void add_seed_connected_shapes(Session& s) {
 void add_seed_controls(Session& s) {
   s.set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
   (void)s.execute("developer.checkBox", JsonValue{{"tag", "agree"}});
-  const std::uint32_t last = static_cast<std::uint32_t>(s.document.body.size() - 1);
+  const std::uint32_t last = static_cast<std::uint32_t>(s.document().body.size() - 1);
   s.set_selection(Selection::collapsed_at(Pos::body_start_of_block(last, 0)));
   (void)s.execute("developer.dropDown", JsonValue{{"title", "Name"}, {"items", JsonValue::array({"A", "B"})}});
   s.set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
@@ -362,19 +362,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Some inputs run with tracking on, or under protection (with an
   // editable region for everyone over "due tre").
   switch (in.byte() % 8) {
-    case 1: s.document.settings.track_changes = true; break;
-    case 2: s.document.settings.protection = "readOnly"; break;
-    case 3: s.document.settings.protection = "comments"; break;
+    case 1: s.state().document.settings.track_changes = true; break;
+    case 2: s.state().document.settings.protection = "readOnly"; break;
+    case 3: s.state().document.settings.protection = "comments"; break;
     case 4:
       // Under this protection the dispatcher turns tracking on before any
       // command runs, even one that then fails: start with it on, as the
       // document is after its first command.
-      s.document.settings.protection = "trackedChanges";
-      s.document.settings.track_changes = true;
+      s.state().document.settings.protection = "trackedChanges";
+      s.state().document.settings.track_changes = true;
       break;
     case 5:
-      s.document.settings.protect_formatting = true;
-      s.document.settings.protection = "none";
+      s.state().document.settings.protect_formatting = true;
+      s.state().document.settings.protection = "none";
       break;
     case 6:
       s.set_selection(Selection{Pos{StoryRef::body(), {0}, 4}, Pos{StoryRef::body(), {0}, 11}});
@@ -384,8 +384,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     default: break;
   }
-  const std::vector<CommandSpec>& commands = s.commands->commands();
-  std::vector<std::string> seen{json_text(s.document)};
+  const std::vector<CommandSpec>& commands = s.commands()->commands();
+  std::vector<std::string> seen{json_text(s.document())};
   int steps = 0;
   while (!in.done() && steps < 64) {
     ++steps;
@@ -398,43 +398,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // running by turns doubles a macro each time; a run stops at 10,000
     // steps, still too many for one input here.
     if (id == "tools.macros" && args.contains("run") && args["run"].is_string()) {
-      auto macro = s.macros.find(args["run"].get<std::string>());
-      if (macro != s.macros.end() && macro->second.size() > 256) continue;
+      auto macro = s.macros().find(args["run"].get<std::string>());
+      if (macro != s.macros().end() && macro->second.size() > 256) continue;
     }
-    const std::string before = json_text(s.document);
-    const std::size_t undo_before = s.undo.size();
-    const Selection sel_before = s.selection;
+    const std::string before = json_text(s.document());
+    const std::size_t undo_before = s.undo().size();
+    const Selection sel_before = s.selection();
     auto r = s.execute(id, args);
-    if (auto broken = check_document(s.document)) fail(id + " broke the document: " + *broken);
+    if (auto broken = check_document(s.document())) fail(id + " broke the document: " + *broken);
     // A macro stops at its first failing step and keeps the steps before
     // it, each with its own undo step; every other failure changes nothing.
     if (!r && id != "tools.macros") {
-      if (json_text(s.document) != before || s.undo.size() != undo_before || !(s.selection == sel_before)) {
+      if (json_text(s.document()) != before || s.undo().size() != undo_before || !(s.selection() == sel_before)) {
         fail(id + " failed but changed the session: " + r.error().display());
       }
       continue;
     }
     // seen[k] is the document at undo depth k: each step holds the one
     // that was current when it was pushed.
-    const std::size_t depth = s.undo.size();
+    const std::size_t depth = s.undo().size();
     seen.resize(depth + 1);
-    for (std::size_t j = undo_before; j < depth; ++j) seen[j] = json_text(s.undo[j]->document);
-    seen[depth] = json_text(s.document);
+    for (std::size_t j = undo_before; j < depth; ++j) seen[j] = json_text(s.undo()[j]->document);
+    seen[depth] = json_text(s.document());
   }
   // Walk back and forth.
-  const std::size_t depth = s.undo.size();
+  const std::size_t depth = s.undo().size();
   for (std::size_t i = depth; i-- > 0;) {
     if (auto u = s.execute("edit.undo", JsonValue::object()); !u) {
       // Undo never takes protection away: a step that set it stays.
       if (u.error().display().find("use Stop Protection") != std::string::npos) return 0;
       fail("undo failed: " + u.error().display());
     }
-    if (json_text(s.document) != seen[i]) fail("undo did not give back step " + std::to_string(i));
-    if (auto broken = check_document(s.document)) fail("undo broke the document: " + *broken);
+    if (json_text(s.document()) != seen[i]) fail("undo did not give back step " + std::to_string(i));
+    if (auto broken = check_document(s.document())) fail("undo broke the document: " + *broken);
   }
   for (std::size_t i = 1; i <= depth; ++i) {
     if (auto u = s.execute("edit.redo", JsonValue::object()); !u) fail("redo failed: " + u.error().display());
-    if (json_text(s.document) != seen[i]) fail("redo did not give back step " + std::to_string(i));
+    if (json_text(s.document()) != seen[i]) fail("redo did not give back step " + std::to_string(i));
   }
   return 0;
 }

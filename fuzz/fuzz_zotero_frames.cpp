@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (reply.empty()) fail("an empty reply body");
     if (call) {
       (void)document.answer(session, call->method, call->args);
-      if (session.document.has_orphan_field_markers()) fail("a Zotero call left a field marker unmatched");
+      if (session.document().has_orphan_field_markers()) fail("a Zotero call left a field marker unmatched");
     }
     bytes.remove_prefix(f.used);
   }

@@ -61,7 +61,7 @@ std::optional<std::string> word_block_file_name(const Application& app) {
 }  // namespace
 
 bool WordBlockEditor::changed() const {
-  return editor && editor->session && editor->session->change_counter != written_change;
+  return editor && editor->session && editor->session->change_counter() != written_change;
 }
 
 std::unique_ptr<word::ui::Editor> new_word_editor(const word::Document& document, bool page, word::ui::Host host) {
@@ -106,7 +106,7 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
   // The block that holds the focus already (a Word file just opened) has
   // the keyboard at once.
   slot->editor->canvas.focus_request = app.active_word_block == block.id && !app.sheet_active;
-  slot->written_change = slot->editor->session->change_counter;
+  slot->written_change = slot->editor->session->change_counter();
   word::ui::Editor* editor = slot->editor.get();
   apply_interface_locale(*editor->session, interface_locale(app, system_locale_name()));
   // The block is named after the file it came from, so its recovery copies
@@ -117,7 +117,7 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
   if (app.word_recovery_folder) {
     word::connect_recovery(*editor->session, *app.word_recovery_folder);
     if (!std::exchange(app.recovery_offered, true) &&
-        !word::copies_of_earlier_runs(editor->session->recovery->copies).empty())
+        !word::copies_of_earlier_runs(editor->session->recovery()->copies).empty())
       (void)editor->run_command("file.recover", JsonValue::object());
   }
   app.word_editors[block.id] = std::move(slot);
@@ -185,8 +185,8 @@ void write_back(Application& app, uint64_t id, WordBlockEditor& slot) {
   if (!slot.changed()) return;
   doc::WordBlock* block = find_word_block(app.document, id);
   if (block == nullptr) return;  // deleted; an undo may bring it back
-  block->replace_document(slot.editor->session->document);
-  slot.written_change = slot.editor->session->change_counter;
+  block->replace_document(slot.editor->session->document());
+  slot.written_change = slot.editor->session->change_counter();
   app.word_block_texts.erase(id);
 }
 

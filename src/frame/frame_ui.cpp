@@ -505,8 +505,8 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // without the window's bands (Escape in it brings them back).
   const word::ui::Editor* word_view = active_word_editor(app);
   const bool immersive =
-      word_view != nullptr && (word_view->session->view.focus_mode || word_view->session->view.full_screen);
-  commands.full_screen = word_view != nullptr && word_view->session->view.full_screen;
+      word_view != nullptr && (word_view->session->view().focus_mode || word_view->session->view().full_screen);
+  commands.full_screen = word_view != nullptr && word_view->session->view().full_screen;
   float bottom = vp->Size.y;
   if (immersive) {
     for (float& h : ui.panel_heights) h = 0;

@@ -812,13 +812,13 @@ void draw_word_ribbon(word::ui::Editor& editor) {
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.f);
   // Focus mode and full screen show no ribbon; the editor's menus, panes
   // and dialogs are still drawn.
-  const bool immersive = (editor.session->view.focus_mode || editor.session->view.full_screen) && !editor.backstage_open;
+  const bool immersive = (editor.session->view().focus_mode || editor.session->view().full_screen) && !editor.backstage_open;
   paint::DrawListPainter measure_text(ImGui::GetForegroundDrawList());
   const float height = immersive ? 0 : word::ui::editor_ribbon_height(editor, measure_text);
   ImGui::Dummy(ImVec2(width, height));
   if (memory.last_menu) block_pointer("##word-menu", *memory.last_menu);
   if (editor.mini_toolbar.last_rect) block_pointer("##word-mini", *editor.mini_toolbar.last_rect);
-  if (editor.session->view.read_mode && editor.canvas.canvas_rect) {
+  if (editor.session->view().read_mode && editor.canvas.canvas_rect) {
     const word::ui::Box& c = *editor.canvas.canvas_rect;
     block_pointer("##word-read-bar", {{c.x1 - 260, c.y1 - 38}, {c.x1 - 10, c.y1 - 6}});
   }
@@ -854,7 +854,7 @@ void draw_word_ribbon(word::ui::Editor& editor) {
                           !editor.dialog;
     word::ui::update_mini_toolbar_dismissal(editor, press, canvas);
     word::ui::show_mini_toolbar(ui, editor, canvas);
-    if (editor.session->view.read_mode) word::ui::read_mode_page_bar(ui, editor, canvas);
+    if (editor.session->view().read_mode) word::ui::read_mode_page_bar(ui, editor, canvas);
     word::ui::show_ink_replay_bar(ui, editor, canvas);
   }
   word::ui::draw_canvas_context_menu(ui, editor);

@@ -54,15 +54,15 @@ void fit_view(const word::ui::Editor& editor, float avail, float base, bool page
   const float scale = word_block_scale(pw + markup, fit_width, base, page);
   if (!(std::fabs(fitted - scale) <= 0.005f)) {
     fitted = scale;
-    if (std::fabs(session.view.zoom / 0.75f - scale) > 0.005f) {
+    if (std::fabs(session.view().zoom / 0.75f - scale) > 0.005f) {
       session.set_zoom(scale * 0.75f, std::string());
     }
   }
   if (!page) {
     // The flow fills the block's width at the zoom shown.
-    const float shown = session.view.zoom > 0 ? session.view.zoom / 0.75f : scale;
+    const float shown = session.view().zoom > 0 ? session.view().zoom / 0.75f : scale;
     const float width = std::max((avail - 24) / shown, 72.0f);
-    if (std::fabs(session.view.web_layout_width - width) > 0.5f) session.set_web_layout_width(width);
+    if (std::fabs(session.view().web_layout_width - width) > 0.5f) session.set_web_layout_width(width);
   }
 }
 
@@ -169,7 +169,7 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
     state.fitted.erase(block.id);
   const auto fitted = state.fitted.try_emplace(block.id, std::numeric_limits<float>::quiet_NaN()).first;
   fit_view(*editor, width, 4.0f / 3.0f * document_zoom(), block.page, fitted->second);
-  const float scale = session.view.zoom / 0.75f;
+  const float scale = session.view().zoom / 0.75f;
   auto layout = session.layout();
   std::vector<float> heights;
   heights.reserve(layout->pages.size());
@@ -224,8 +224,8 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
     } else if (escape && editor->backstage_open) {
       // The File pages close; the block keeps the keys.
       editor->backstage_open = false;
-    } else if (escape && (word::ui::ink_view_holds_escape(*editor) || editor->session->view.read_mode ||
-                          editor->session->view.focus_mode || editor->session->view.full_screen)) {
+    } else if (escape && (word::ui::ink_view_holds_escape(*editor) || editor->session->view().read_mode ||
+                          editor->session->view().focus_mode || editor->session->view().full_screen)) {
       // Read mode, focus mode and full screen are levels of their own: their
       // Escape goes back to editing.
       escape = false;

@@ -331,7 +331,7 @@ JsonValue accessibility_issues(const Document& doc) {
 }
 
 CommandResult file_accessibility(Session& s, const JsonValue&) {
-  JsonValue issues = accessibility_issues(s.document);
+  JsonValue issues = accessibility_issues(s.state().document);
   const bool ok = issues.empty();
   return JsonValue{{"ok", ok}, {"issues", std::move(issues)}};
 }

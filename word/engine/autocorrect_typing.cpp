@@ -52,8 +52,8 @@ struct Language {
 
 Language language_at(const Session& s, const Paragraph& p, std::size_t off) {
   const CharProps& run = off < p.text.size() ? p.char_props_at(off + 1) : *p.mark;
-  std::optional<std::string> tag = s.document.styles->effective_char_props(p.props->style, nullptr, run).lang;
-  if (!tag) tag = s.default_language;
+  std::optional<std::string> tag = s.state().document.styles->effective_char_props(p.props->style, nullptr, run).lang;
+  if (!tag) tag = s.state().default_language;
   Language out;
   out.english = !tag || tag->empty() || proof::language_from_tag(*tag) == proof::ProofLanguage::English;
   if (tag) {
@@ -79,10 +79,10 @@ std::expected<std::int64_t, SessionError> replace_in(Paragraph& p, std::size_t f
 
 std::expected<void, SessionError> Session::autocorrect_word(bool at_paragraph_end) {
   // 1 entry
-  if (!autocorrect.enabled) return {};
-  const Pos focus = selection.focus;
-  if (!document.paragraph_at(focus)) return {};
-  auto slot = document.paragraph_at_or_err(focus);
+  if (!state().autocorrect.enabled) return {};
+  const Pos focus = state().selection.focus;
+  if (!state().document.paragraph_at(focus)) return {};
+  auto slot = state().document.paragraph_at_or_err(focus);
   if (!slot) return {};
   Paragraph& p = **slot;
   const std::size_t c = static_cast<std::size_t>(focus.off);
@@ -108,11 +108,11 @@ std::expected<void, SessionError> Session::autocorrect_word(bool at_paragraph_en
   std::string word = p.text.substr(word_start, word_end - word_start);
   // 4 language
   const Language lang = language_at(*this, p, word_start);
-  const AutoCorrectState& ac = autocorrect;
+  const AutoCorrectState& ac = state().autocorrect;
   auto shift_caret = [&](std::int64_t delta) {
     Pos at = focus;
-    at.off = static_cast<std::uint64_t>(static_cast<std::int64_t>(selection.focus.off) + delta);
-    selection = Selection::collapsed_at(at);
+    at.off = static_cast<std::uint64_t>(static_cast<std::int64_t>(state().selection.focus.off) + delta);
+    state().selection = Selection::collapsed_at(at);
   };
   // 5 case corrections
   if (ac.two_initial_caps || ac.caps_lock) {
@@ -155,7 +155,7 @@ std::expected<void, SessionError> Session::autocorrect_word(bool at_paragraph_en
           if (!changed) return std::unexpected(changed.error());
           delta += *changed;
         }
-        autocorrect_undo = AutoCorrectUndo{Pos{focus.story, focus.path, 0}, word_start, {},
+        state().autocorrect_undo = AutoCorrectUndo{Pos{focus.story, focus.path, 0}, word_start, {},
                                            two_caps ? std::optional<std::string>(core_text) : std::nullopt,
                                            std::nullopt};
         shift_caret(delta);
@@ -191,13 +191,13 @@ std::expected<void, SessionError> Session::autocorrect_word(bool at_paragraph_en
     }
   }
   // 7 the word as it stands now
-  const std::size_t end = static_cast<std::size_t>(selection.focus.off) - trigger_len;
+  const std::size_t end = static_cast<std::size_t>(state().selection.focus.off) - trigger_len;
   if (end < word_start || end > p.text.size()) return {};
   word = p.text.substr(word_start, end - word_start);
   if (word.empty()) return {};
   // 8 ordinals
   if (ac.ordinals && is_ordinal(word)) {
-    auto r = document.format_range(Pos{focus.story, focus.path, end - 2}, Pos{focus.story, focus.path, end},
+    auto r = state().document.format_range(Pos{focus.story, focus.path, end - 2}, Pos{focus.story, focus.path, end},
                                    [](CharProps& props) { props.vert_align = VertAlign::Superscript; });
     if (!r) return std::unexpected(SessionError::from_edit(r.error()));
     return {};
@@ -214,7 +214,7 @@ std::expected<void, SessionError> Session::autocorrect_word(bool at_paragraph_en
       }
       if (!address.empty()) {
         const std::string target = www ? "http://" + std::string(address) : std::string(address);
-        auto r = document.format_range(Pos{focus.story, focus.path, word_start},
+        auto r = state().document.format_range(Pos{focus.story, focus.path, word_start},
                                        Pos{focus.story, focus.path, word_start + address.size()},
                                        [&](CharProps& props) {
                                          props.link = target;
@@ -222,10 +222,10 @@ std::expected<void, SessionError> Session::autocorrect_word(bool at_paragraph_en
                                        });
         if (!r) return std::unexpected(SessionError::from_edit(r.error()));
         CharProps next;
-        if (const Paragraph* now = document.paragraph_at(focus)) next = now->char_props_at(word_start + 1);
+        if (const Paragraph* now = state().document.paragraph_at(focus)) next = now->char_props_at(word_start + 1);
         next.style.reset();
         next.link.reset();
-        typing_format = next;
+        state().typing_format = next;
         return {};
       }
     }
@@ -250,11 +250,11 @@ std::expected<void, SessionError> Session::autocorrect_word(bool at_paragraph_en
   if (sentence && !replaced_word) {
     std::string period_word = word_before_period(std::string_view(p.text).substr(0, word_start));
     if (!period_word.empty()) {
-      if (!autocorrect_undo || autocorrect_undo->undo_depth) {
-        autocorrect_undo = AutoCorrectUndo{Pos{focus.story, focus.path, 0}, word_start, std::move(period_word),
+      if (!state().autocorrect_undo || state().autocorrect_undo->undo_depth) {
+        state().autocorrect_undo = AutoCorrectUndo{Pos{focus.story, focus.path, 0}, word_start, std::move(period_word),
                                            std::nullopt, std::nullopt};
       } else {
-        autocorrect_undo->first_letter_word = std::move(period_word);
+        state().autocorrect_undo->first_letter_word = std::move(period_word);
       }
     }
   }

@@ -60,21 +60,21 @@ struct BibliographyItem {
 };
 
 std::vector<BibliographyItem> bibliography_items(Session& s) {
-  const CitationStyle& style = citation_style_or_default(s.citation_style);
+  const CitationStyle& style = citation_style_or_default(s.state().citation_style);
   const std::optional<std::string> lang = s.citation_language();
-  const std::vector<std::size_t> order = citation_order(s.document, style.sort, lang);
+  const std::vector<std::size_t> order = citation_order(s.state().document, style.sort, lang);
   std::vector<BibliographyItem> out;
   const bool hanging = style.form != CitationForm::Numeric;
   for (std::size_t k = 0; k < order.size(); ++k)
-    out.push_back({bibliography_entry(s.document.sources.get()[order[k]], style, k + 1), hanging});
+    out.push_back({bibliography_entry(s.state().document.sources.get()[order[k]], style, k + 1), hanging});
   return out;
 }
 
 std::vector<BibliographyItem> figure_items(Session& s, std::string_view instruction) {
   const std::string label = first_quoted_text(instruction).value_or("Figure");
   std::vector<std::pair<IndexPath, std::string>> captions;
-  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), path);
+  for (const IndexPath& path : s.state().document.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = s.state().document.paragraph_at_path(StoryRef::body(), path);
     if (!p || p->props->style != "Caption") continue;
     std::string text = p->visible_text();
     if (text.starts_with(label)) captions.emplace_back(path, std::move(text));
@@ -93,8 +93,8 @@ std::vector<BibliographyItem> authority_items(Session& s) {
   };
   std::map<SortKey, Group> groups;
   std::vector<std::pair<std::string, Pos>> marks;
-  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), path);
+  for (const IndexPath& path : s.state().document.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = s.state().document.paragraph_at_path(StoryRef::body(), path);
     if (!p || p->objects.empty()) continue;
     const std::vector<std::size_t> offsets = p->object_offsets();
     for (std::size_t k = 0; k < p->objects.size() && k < offsets.size(); ++k) {
@@ -181,33 +181,33 @@ CommandResult insert_generated_list(Session& s, std::string_view instruction, st
   if (auto r = list.insert_object(list.text.size(), field, CharProps{}); !r)
     return std::unexpected(SessionError::from_edit(r.error()));
   std::uint32_t index = at->path[0];
-  const Paragraph* caret = s.document.paragraph_at(*at);
+  const Paragraph* caret = s.state().document.paragraph_at(*at);
   if (!caret || !caret->text.empty()) {
-    auto split = s.document.split_paragraph(*at);
+    auto split = s.state().document.split_paragraph(*at);
     if (!split) return std::unexpected(SessionError::from_edit(split.error()));
     index = split->path.empty() ? index + 1 : split->path[0];
   }
-  if (auto r = s.document.insert_block(StoryRef::body(), IndexPath{index}, Block(std::move(list))); !r)
+  if (auto r = s.state().document.insert_block(StoryRef::body(), IndexPath{index}, Block(std::move(list))); !r)
     return std::unexpected(SessionError::from_edit(r.error()));
   if (auto r = s.regenerate_lists(); !r) return std::unexpected(r.error());
   std::uint32_t after = index + 1;
-  while (is_list_entry_block(s.document, after)) ++after;
-  if (after >= s.document.body.size()) after = index;
-  s.selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{after}, 0});
+  while (is_list_entry_block(s.state().document, after)) ++after;
+  if (after >= s.state().document.body.size()) after = index;
+  s.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{after}, 0});
   return s.selection_value();
 }
 
 std::optional<std::string> Session::citation_language() const {
-  if (auto lang = document_default_language(document)) return lang;
-  return default_language;
+  if (auto lang = document_default_language(state().document)) return lang;
+  return state().default_language;
 }
 
 std::expected<void, SessionError> Session::refresh_citations() {
-  const CitationStyle& style = citation_style_or_default(citation_style);
-  const std::vector<std::size_t> order = citation_order(document, style.sort, citation_language());
-  const std::vector<Source>& sources = document.sources.get();
-  for (const IndexPath& path : document.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = document.paragraph_at_path(StoryRef::body(), path);
+  const CitationStyle& style = citation_style_or_default(state().citation_style);
+  const std::vector<std::size_t> order = citation_order(state().document, style.sort, citation_language());
+  const std::vector<Source>& sources = state().document.sources.get();
+  for (const IndexPath& path : state().document.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = state().document.paragraph_at_path(StoryRef::body(), path);
     if (!p || p->objects.empty()) continue;
     std::vector<std::pair<std::size_t, std::string>> results;
     for (std::size_t k = 0; k < p->objects.size(); ++k) {
@@ -222,24 +222,24 @@ std::expected<void, SessionError> Session::refresh_citations() {
       const std::uint64_t number = static_cast<std::uint64_t>(place - order.begin()) + 1;
       results.emplace_back(k, citation_text(*source, style, number, ref->pages));
     }
-    if (auto w = bibliography_write_results(document, path, results); !w) return w;
+    if (auto w = bibliography_write_results(state().document, path, results); !w) return w;
   }
   return {};
 }
 
 std::expected<void, SessionError> Session::regenerate_lists() {
-  for (std::size_t i = 0; i < document.body.size(); ++i) {
-    const Paragraph* p = document.body[i]->para();
+  for (std::size_t i = 0; i < state().document.body.size(); ++i) {
+    const Paragraph* p = state().document.body[i]->para();
     if (!p || p->objects.empty()) continue;
     const auto list = paragraph_list_field(*p);
     if (!list) continue;
-    ensure_list_entry_style(document);
+    ensure_list_entry_style(state().document);
     if (list->first == GeneratedList::Index) {
       if (auto r = build_index(*this, static_cast<std::uint32_t>(i), kKeepIndexLeader); !r) return r;
       continue;
     }
-    while (is_list_entry_block(document, i + 1))
-      if (auto r = document.remove_block(StoryRef::body(), IndexPath{static_cast<std::uint32_t>(i + 1)}); !r)
+    while (is_list_entry_block(state().document, i + 1))
+      if (auto r = state().document.remove_block(StoryRef::body(), IndexPath{static_cast<std::uint32_t>(i + 1)}); !r)
         return std::unexpected(SessionError::from_edit(r.error()));
     invalidate_layout();
     std::vector<BibliographyItem> items;
@@ -252,15 +252,15 @@ std::expected<void, SessionError> Session::regenerate_lists() {
     const float width = bibliography_usable_width(*this);
     for (std::size_t k = 0; k < items.size(); ++k) {
       const IndexPath at{static_cast<std::uint32_t>(i + 1 + k)};
-      if (auto r = document.insert_block(StoryRef::body(), at,
+      if (auto r = state().document.insert_block(StoryRef::body(), at,
                                          Block(bibliography_entry_paragraph(items[k].text, items[k].hanging, width)));
           !r)
         return std::unexpected(SessionError::from_edit(r.error()));
     }
     invalidate_layout();
   }
-  ++change_counter;
-  modified = true;
+  ++state().change_counter;
+  state().modified = true;
   return {};
 }
 

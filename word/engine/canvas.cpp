@@ -79,7 +79,7 @@ std::expected<Pos, SessionError> Session::selected_canvas() const {
 }
 
 std::expected<CanvasRef, SessionError> Session::canvas_at(const Pos& pos) {
-  auto para = document.paragraph_at_or_err(pos);
+  auto para = state().document.paragraph_at_or_err(pos);
   if (!para) return std::unexpected(SessionError::from_edit(para.error()));
   InlineObject* obj =
       pos.off <= (*para)->text.size() ? (*para)->object_at_mut(static_cast<std::size_t>(pos.off)) : nullptr;
@@ -119,8 +119,8 @@ std::expected<std::optional<std::size_t>, SessionError> Session::insert_into_sel
   g.children.push_back(std::move(child));
   canvas_normalize_frame(g);
   canvas->para->renew_rev();
-  ++change_counter;
-  modified = true;
+  ++state().change_counter;
+  state().modified = true;
   return std::optional<std::size_t>{n};
 }
 

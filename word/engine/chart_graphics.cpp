@@ -34,12 +34,12 @@ std::expected<void, SessionError> insert_graphic_at_selection(Session& s, Shared
   object.graphic = std::move(graphic);
   auto put = put_object_in_selection(s, InlineObject(std::move(object)));
   if (!put) return std::unexpected(put.error());
-  s.selection = Selection{put->first, put->second};
+  s.state().selection = Selection{put->first, put->second};
   return {};
 }
 
 std::expected<void, SessionError> swap_object_graphic(Session& s, const Pos& pos, SharedBox<Graphic> graphic) {
-  auto para = s.document.paragraph_at_or_err(pos);
+  auto para = s.state().document.paragraph_at_or_err(pos);
   if (!para) return std::unexpected(SessionError::from_edit(para.error()));
   InlineObject* obj = pos.off <= (*para)->text.size() ? (*para)->object_at_mut(static_cast<std::size_t>(pos.off)) : nullptr;
   if (auto* g = obj ? obj->as<InlineObject::Graphic>() : nullptr) g->graphic = std::move(graphic);

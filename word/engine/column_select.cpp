@@ -66,7 +66,7 @@ namespace {
 
 std::optional<float> caret_page_x(Session& s, const Pos& p) {
   const auto laid = s.layout();
-  if (auto box = laid->caret_box(p, s.pointer_page)) return box->x;
+  if (auto box = laid->caret_box(p, s.state().pointer_page)) return box->x;
   return std::nullopt;
 }
 
@@ -81,15 +81,15 @@ void Session::set_block(const Pos& anchor, const Pos& focus, float anchor_x, flo
   block.ranges = block_rows(*laid, anchor, focus, std::min(anchor_x, focus_x), std::max(anchor_x, focus_x));
   block.anchor_x = anchor_x;
   block.focus_x = focus_x;
-  selection = block.made_for;
-  block_selection = std::move(block);
-  typing_format.reset();
+  state().selection = block.made_for;
+  state().block_selection = std::move(block);
+  state().typing_format.reset();
 }
 
 std::string Session::text_between(const Pos& a, const Pos& b) const {
-  const Pos x = document.clamp_position(a), y = document.clamp_position(b);
+  const Pos x = state().document.clamp_position(a), y = state().document.clamp_position(b);
   if (!in_one_paragraph(x, y)) return {};
-  const Paragraph* p = document.paragraph_at(x);
+  const Paragraph* p = state().document.paragraph_at(x);
   if (!p) return {};
   const std::size_t lo = static_cast<std::size_t>(std::min(x.off, y.off));
   const std::size_t hi = static_cast<std::size_t>(std::max(x.off, y.off));
@@ -101,11 +101,11 @@ CommandResult Session::copy_block(const std::vector<std::pair<Pos, Pos>>& rows) 
   Fragment fragment;
   std::string text;
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    const Pos a = document.clamp_position(rows[i].first), b = document.clamp_position(rows[i].second);
+    const Pos a = state().document.clamp_position(rows[i].first), b = state().document.clamp_position(rows[i].second);
     if (i > 0) text += '\n';
     if (!in_one_paragraph(a, b) || a.off == b.off) continue;
     const auto [lo, hi] = Pos::ordered(a, b);
-    fragment.append(document.copy_range(lo, hi));
+    fragment.append(state().document.copy_range(lo, hi));
     text += text_between(lo, hi);
   }
   state_->clipboard.text = text;
@@ -120,23 +120,23 @@ CommandResult Session::copy_block(const std::vector<std::pair<Pos, Pos>>& rows) 
 
 std::expected<void, SessionError> Session::delete_block(const std::vector<std::pair<Pos, Pos>>& rows) {
   for (std::size_t i = rows.size(); i-- > 0;) {
-    const Pos a = document.clamp_position(rows[i].first), b = document.clamp_position(rows[i].second);
+    const Pos a = state().document.clamp_position(rows[i].first), b = state().document.clamp_position(rows[i].second);
     if (!in_one_paragraph(a, b) || a.off == b.off) continue;
     const auto [lo, hi] = Pos::ordered(a, b);
-    if (document.settings.track_changes) {
+    if (state().document.settings.track_changes) {
       if (auto r = mark_range_deleted(lo, hi, revision_id(RevisionKind::remove)); !r) {
         return std::unexpected(r.error());
       }
-    } else if (auto r = document.delete_range(lo, hi); !r) {
+    } else if (auto r = state().document.delete_range(lo, hi); !r) {
       return std::unexpected(SessionError::from_edit(r.error()));
     }
   }
-  const Pos caret = rows.empty() ? selection.focus : document.clamp_position(Pos::ordered(rows[0].first, rows[0].second).first);
-  selection = Selection::collapsed_at(caret);
-  block_selection.reset();
-  column_mode = false;
-  goal_x.reset();
-  typing_format.reset();
+  const Pos caret = rows.empty() ? state().selection.focus : state().document.clamp_position(Pos::ordered(rows[0].first, rows[0].second).first);
+  state().selection = Selection::collapsed_at(caret);
+  state().block_selection.reset();
+  state().column_mode = false;
+  state().goal_x.reset();
+  state().typing_format.reset();
   return {};
 }
 
@@ -145,31 +145,31 @@ JsonValue Session::block_report() const {
   if (const BlockSelection* b = rect_selection(); b && !b->whole_cells) {
     for (const auto& [a, z] : b->ranges) rows.push_back(text_between(a, z));
   }
-  return JsonValue{{"anchor", pos_to_json(selection.anchor)},
-                   {"focus", pos_to_json(selection.focus)},
+  return JsonValue{{"anchor", pos_to_json(state().selection.anchor)},
+                   {"focus", pos_to_json(state().selection.focus)},
                    {"rows", std::move(rows)},
-                   {"columnMode", column_mode}};
+                   {"columnMode", state().column_mode}};
 }
 
 CommandResult Session::run_command_step(std::string_view id, const CommandSpec& spec, const JsonValue& args) {
   // 1, 2
-  if (block_selection && !(block_selection->made_for == selection)) {
-    block_selection.reset();
-    column_mode = false;
+  if (state().block_selection && !(state().block_selection->made_for == state().selection)) {
+    state().block_selection.reset();
+    state().column_mode = false;
   }
-  if (id == "select.collapse" || id == "caret.set") block_selection.reset();
+  if (id == "select.collapse" || id == "caret.set") state().block_selection.reset();
   // 3: caret moves extend the block in column mode.
-  if (column_mode && id_starts_with(id, "caret.") && id != "caret.set") {
+  if (state().column_mode && id_starts_with(id, "caret.") && id != "caret.set") {
     JsonValue extended = args.is_object() ? args : JsonValue::object();
     extended["extend"] = true;
     auto moved = spec.run(*this, extended);
     if (!moved) return moved;
-    if (block_selection) {
-      const BlockSelection old = *block_selection;
-      const Pos focus = selection.focus;
+    if (state().block_selection) {
+      const BlockSelection old = *state().block_selection;
+      const Pos focus = state().selection.focus;
       float x = old.focus_x;
-      if (goal_x) {
-        x = *goal_x;
+      if (state().goal_x) {
+        x = *state().goal_x;
       } else if (auto cx = caret_page_x(*this, focus)) {
         x = *cx;
       }
@@ -179,9 +179,9 @@ CommandResult Session::run_command_step(std::string_view id, const CommandSpec& 
   }
   // 4
   if (id == "caret.set" || id == "select.collapse") {
-    column_mode = false;
+    state().column_mode = false;
   } else if (spec.modifies && !id_starts_with(id, "format.") && !id_starts_with(id, "para.")) {
-    column_mode = false;
+    state().column_mode = false;
   }
   // 5, 6: table cells
   if (auto table_step = run_table_selection_step(id, spec, args)) return std::move(*table_step);
@@ -203,20 +203,20 @@ CommandResult Session::run_command_step(std::string_view id, const CommandSpec& 
     return selection_value();
   }
   if (id == "format.clear" || id == "format.resetChar" || id == "format.changeCase") {
-    BlockSelection kept = *block_selection;
-    block_selection.reset();
+    BlockSelection kept = *state().block_selection;
+    state().block_selection.reset();
     for (std::size_t i = kept.ranges.size(); i-- > 0;) {
-      const Pos a = document.clamp_position(kept.ranges[i].first), b = document.clamp_position(kept.ranges[i].second);
+      const Pos a = state().document.clamp_position(kept.ranges[i].first), b = state().document.clamp_position(kept.ranges[i].second);
       if (!in_one_paragraph(a, b) || a.off == b.off) continue;
-      selection = Selection{a, b};
+      state().selection = Selection{a, b};
       if (auto r = spec.run(*this, args); !r) {
-        selection = kept.made_for;
-        block_selection = std::move(kept);
+        state().selection = kept.made_for;
+        state().block_selection = std::move(kept);
         return r;
       }
     }
-    selection = kept.made_for;
-    block_selection = std::move(kept);
+    state().selection = kept.made_for;
+    state().block_selection = std::move(kept);
     return block_report();
   }
   if (id_starts_with(id, "format.") || id_starts_with(id, "para.") || !spec.modifies) return spec.run(*this, args);
@@ -224,9 +224,9 @@ CommandResult Session::run_command_step(std::string_view id, const CommandSpec& 
     if (auto d = delete_block(rows); !d) return std::unexpected(d.error());
     return spec.run(*this, args);
   }
-  const Pos caret = rows.empty() ? selection.focus : document.clamp_position(Pos::ordered(rows[0].first, rows[0].second).first);
-  selection = Selection::collapsed_at(caret);
-  block_selection.reset();
+  const Pos caret = rows.empty() ? state().selection.focus : state().document.clamp_position(Pos::ordered(rows[0].first, rows[0].second).first);
+  state().selection = Selection::collapsed_at(caret);
+  state().block_selection.reset();
   return spec.run(*this, args);
 }
 

@@ -34,17 +34,17 @@ std::vector<CommentMarker> comment_markers_of(const Paragraph& p) {
 
 std::vector<Session::CommentAnchor> Session::comment_anchors() const {
   std::vector<CommentAnchor> out;
-  const std::vector<IndexPath> paths = document.paragraph_paths(StoryRef::body());
+  const std::vector<IndexPath> paths = state().document.paragraph_paths(StoryRef::body());
   // A comment on a point of the text (files often mark one by its
   // reference alone) stands where its end marker is.
   std::set<std::uint32_t> started;
   for (const IndexPath& path : paths)
-    if (const Paragraph* p = document.paragraph_at_path(StoryRef::body(), path))
+    if (const Paragraph* p = state().document.paragraph_at_path(StoryRef::body(), path))
       for (const CommentMarker& m : comment_markers_of(*p))
         if (m.start) started.insert(m.id);
   std::set<std::uint32_t> placed;
   for (const IndexPath& path : paths) {
-    const Paragraph* p = document.paragraph_at_path(StoryRef::body(), path);
+    const Paragraph* p = state().document.paragraph_at_path(StoryRef::body(), path);
     if (!p) continue;
     for (const CommentMarker& m : comment_markers_of(*p)) {
       if (!m.start && started.contains(m.id)) continue;
@@ -52,18 +52,18 @@ std::vector<Session::CommentAnchor> Session::comment_anchors() const {
       out.push_back({m.id, std::make_pair(path, m.off)});
     }
   }
-  for (const auto& [id, comment] : document.comments) {
+  for (const auto& [id, comment] : state().document.comments) {
     if (!placed.contains(id)) out.push_back({id, std::nullopt});
   }
   return out;
 }
 
 std::optional<std::uint32_t> Session::open_comment_at_caret() const {
-  const Paragraph* p = document.paragraph_at(selection.focus);
+  const Paragraph* p = state().document.paragraph_at(state().selection.focus);
   if (!p) return std::nullopt;
   std::vector<std::uint32_t> open;
   for (const CommentMarker& m : comment_markers_of(*p)) {
-    if (m.off > selection.focus.off) break;
+    if (m.off > state().selection.focus.off) break;
     if (m.start) {
       open.push_back(m.id);
     } else {
@@ -76,7 +76,7 @@ std::optional<std::uint32_t> Session::open_comment_at_caret() const {
 
 std::optional<std::uint32_t> Session::comment_at_caret() const {
   if (auto open = open_comment_at_caret()) return open;
-  const Paragraph* p = document.paragraph_at(selection.focus);
+  const Paragraph* p = state().document.paragraph_at(state().selection.focus);
   if (!p) return std::nullopt;
   const std::vector<CommentMarker> markers = comment_markers_of(*p);
   if (markers.empty()) return std::nullopt;
@@ -84,11 +84,11 @@ std::optional<std::uint32_t> Session::comment_at_caret() const {
 }
 
 std::expected<std::uint32_t, SessionError> Session::next_comment_id() const {
-  if (document.comments.empty()) return 0u;
-  const std::uint32_t largest = document.comments.rbegin()->first;
+  if (state().document.comments.empty()) return 0u;
+  const std::uint32_t largest = state().document.comments.rbegin()->first;
   if (largest != UINT32_MAX) return largest + 1;
   std::uint32_t want = 0;
-  for (const auto& [id, comment] : document.comments) {
+  for (const auto& [id, comment] : state().document.comments) {
     if (id != want) return want;
     if (want == UINT32_MAX) break;
     ++want;
@@ -102,7 +102,7 @@ JsonValue Session::go_to_comment(int direction) {
     if (a.at) places.push_back(Pos{StoryRef::body(), a.at->first, a.at->second});
   }
   if (!places.empty()) {
-    const Pos& caret = selection.focus;
+    const Pos& caret = state().selection.focus;
     std::optional<Pos> chosen;
     if (direction > 0) {
       for (const Pos& p : places) {
@@ -121,7 +121,7 @@ JsonValue Session::go_to_comment(int direction) {
       }
       if (!chosen) chosen = places.back();
     }
-    selection = Selection::collapsed_at(*chosen);
+    state().selection = Selection::collapsed_at(*chosen);
   }
   return selection_value();
 }

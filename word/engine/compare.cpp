@@ -151,7 +151,7 @@ Paragraph compare_paragraphs(const Paragraph& o, const Paragraph& r, const Compa
 }  // namespace
 
 std::uint64_t compare_into_session(Session& s, const CompareRequest& request) {
-  Document& doc = s.document;
+  Document& doc = s.state().document;
   const CompareIds ids{static_cast<std::uint32_t>(doc.revisions.size()),
                        static_cast<std::uint32_t>(doc.revisions.size() + 1)};
   doc.revisions.push_back(Revision{RevisionKind::insert, request.author, request.date, std::nullopt});
@@ -239,8 +239,8 @@ CommandResult review_compare(Session& s, const JsonValue& args) {
   if (original_path) {
     auto read = compare_read_file(*original_path);
     if (!read) return std::unexpected(read.error());
-    s.document = std::move(*read);
-    s.document.ensure_trailing_paragraph();
+    s.state().document = std::move(*read);
+    s.state().document.ensure_trailing_paragraph();
   }
   const auto level = optional_text(args, "level");
   request.characters = level && (*level == "char" || *level == "character");
@@ -256,10 +256,10 @@ CommandResult review_compare(Session& s, const JsonValue& args) {
   request.date = now_utc_iso8601();
   const std::uint64_t changes = compare_into_session(s, request);
   if (show_in != "original" || original_path) {
-    s.file_path.reset();
+    s.state().file_path.reset();
     s.state().document_name.reset();
   }
-  s.selection = Selection::collapsed_at(s.document.story_start(StoryRef::body()));
+  s.state().selection = Selection::collapsed_at(s.state().document.story_start(StoryRef::body()));
   return JsonValue{{"author", request.author}, {"changes", changes}, {"notHonoured", std::move(not_honoured)}};
 }
 

@@ -54,7 +54,7 @@ std::pair<Point, Point> connector_end_points(const layout::Rect& box, const Inli
 
 bool apply_connector_frame(Session& s, const Pos& pos, const ConnectorFrame& frame, float placed_x, float placed_y,
                            float ref_x, float ref_y) {
-  auto para = s.document.paragraph_at_or_err(pos);
+  auto para = s.state().document.paragraph_at_or_err(pos);
   if (!para) return false;
   InlineObject* obj = pos.off <= (*para)->text.size() ? (*para)->object_at_mut(static_cast<std::size_t>(pos.off)) : nullptr;
   auto* sh = obj ? obj->as<InlineObject::Shape>() : nullptr;
@@ -108,8 +108,8 @@ bool reroute_glued_connectors(Session& s) {
   ShapeIdIndex ids;
   std::vector<Pos> connectors, groups;
   const StoryRef body = StoryRef::body();
-  for (const IndexPath& path : s.document.paragraph_paths(body)) {
-    const Paragraph* p = s.document.paragraph_at_path(body, path);
+  for (const IndexPath& path : s.state().document.paragraph_paths(body)) {
+    const Paragraph* p = s.state().document.paragraph_at_path(body, path);
     if (!p) continue;
     for (const std::size_t off : p->object_offsets()) {
       const InlineObject* obj = p->object_at(off);
@@ -130,7 +130,7 @@ bool reroute_glued_connectors(Session& s) {
   bool changed = false;
   bool group_changed = false;
   for (const Pos& at : groups) {
-    auto para = s.document.paragraph_at_or_err(at);
+    auto para = s.state().document.paragraph_at_or_err(at);
     if (!para) continue;
     InlineObject* obj = (*para)->object_at_mut(static_cast<std::size_t>(at.off));
     auto* g = obj ? obj->as<InlineObject::Group>() : nullptr;
@@ -140,8 +140,8 @@ bool reroute_glued_connectors(Session& s) {
   }
   if (group_changed) {
     changed = true;
-    ++s.generation;
-    ++s.change_counter;
+    ++s.state().generation;
+    ++s.state().change_counter;
   }
   if (connectors.empty() || ids.empty()) return changed;
   const auto laid = s.layout();
@@ -153,16 +153,16 @@ bool reroute_glued_connectors(Session& s) {
   };
   std::vector<Planned> plans;
   for (const Pos& at : connectors) {
-    auto placed = laid->find_object(at, s.pointer_page);
+    auto placed = laid->find_object(at, s.state().pointer_page);
     if (!placed) continue;
-    const Paragraph* p = s.document.paragraph_at(at);
+    const Paragraph* p = s.state().document.paragraph_at(at);
     const InlineObject* obj = p ? p->object_at(static_cast<std::size_t>(at.off)) : nullptr;
     const auto* sh = obj ? obj->as<InlineObject::Shape>() : nullptr;
     if (!sh) continue;
     auto [start, end] = connector_end_points(placed->item.rect, *sh);
     const ShapeExtra& extra = connector_extra(*sh);
-    if (auto p0 = glued_end_point(ids, s.document, *laid, extra.start, placed->page)) start = *p0;
-    if (auto p1 = glued_end_point(ids, s.document, *laid, extra.end, placed->page)) end = *p1;
+    if (auto p0 = glued_end_point(ids, s.state().document, *laid, extra.start, placed->page)) start = *p0;
+    if (auto p1 = glued_end_point(ids, s.state().document, *laid, extra.end, placed->page)) end = *p1;
     plans.push_back(Planned{at, connector_frame(start.x, start.y, end.x, end.y), *placed});
   }
   for (const Planned& plan : plans) {

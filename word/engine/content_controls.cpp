@@ -41,7 +41,7 @@ std::string placeholder_prompt(const ContentControl& c) {
 }
 
 void set_showing_placeholder(Session& s, const ControlRange& c, bool showing) {
-  if (ContentControl* record = s.document.control_start_at_mut(c.start)) record->showing_placeholder = showing;
+  if (ContentControl* record = s.state().document.control_start_at_mut(c.start)) record->showing_placeholder = showing;
 }
 
 }  // namespace
@@ -94,24 +94,24 @@ CharProps control_content_props(const Document& doc, const ControlRange& c) {
 }
 
 std::expected<std::optional<CharProps>, SessionError> prepare_typing_in_controls(Session& s) {
-  Document& doc = s.document;
-  if (s.selection.collapsed()) {
-    const Pos inside = doc.adjust_pos_for_block_controls(s.selection.focus);
-    if (inside != s.selection.focus) s.selection = Selection::collapsed_at(inside);
+  Document& doc = s.state().document;
+  if (s.state().selection.collapsed()) {
+    const Pos inside = doc.adjust_pos_for_block_controls(s.state().selection.focus);
+    if (inside != s.state().selection.focus) s.state().selection = Selection::collapsed_at(inside);
   }
   // Out of controls that take no typing, when the caret stands at their edge.
-  for (int step = 0; step < 16 && s.selection.collapsed(); ++step) {
-    const std::optional<ControlRange> c = doc.control_at(s.selection.focus);
+  for (int step = 0; step < 16 && s.state().selection.collapsed(); ++step) {
+    const std::optional<ControlRange> c = doc.control_at(s.state().selection.focus);
     if (!c || !takes_no_typing(c->control)) break;
-    if (s.selection.focus == c->end) {
-      s.selection = Selection::collapsed_at(shifted(c->end, 3));
-    } else if (s.selection.focus == c->inner_start()) {
-      s.selection = Selection::collapsed_at(c->start);
+    if (s.state().selection.focus == c->end) {
+      s.state().selection = Selection::collapsed_at(shifted(c->end, 3));
+    } else if (s.state().selection.focus == c->inner_start()) {
+      s.state().selection = Selection::collapsed_at(c->start);
     } else {
       break;
     }
   }
-  const auto [start, end] = s.selection.ordered();
+  const auto [start, end] = s.state().selection.ordered();
   const std::optional<ControlRange> c = doc.control_at(start);
   if (!c) return std::nullopt;
   const ContentControl& control = c->control;
@@ -124,7 +124,7 @@ std::expected<std::optional<CharProps>, SessionError> prepare_typing_in_controls
   if (control.showing_placeholder && c->contains(end)) {
     CharProps props = control.run_props ? strip_placeholder_style(*doc.styles, *control.run_props)
                                         : control_content_props(doc, *c);
-    s.selection = Selection{c->inner_start(), c->end};
+    s.state().selection = Selection{c->inner_start(), c->end};
     set_showing_placeholder(s, *c, false);
     return props;
   }
@@ -133,7 +133,7 @@ std::expected<std::optional<CharProps>, SessionError> prepare_typing_in_controls
 
 std::expected<void, SessionError> check_range_deletable(Session& s, const Pos& start, const Pos& end) {
   if (start.story != end.story) return {};
-  for (const ControlRange& c : s.document.story_controls(start.story)) {
+  for (const ControlRange& c : s.state().document.story_controls(start.story)) {
     if (compare_pos(start, c.end) >= 0) continue;  // ends at or before the range
     const bool covered = compare_pos(start, c.start) <= 0 && compare_pos(end, shifted(c.end, 3)) >= 0;
     if (covered && delete_locked(c.control.lock)) {
@@ -147,22 +147,22 @@ std::expected<void, SessionError> check_range_deletable(Session& s, const Pos& s
 }
 
 std::expected<void, SessionError> restore_empty_control_placeholder(Session& s) {
-  const std::optional<ControlRange> c = s.document.control_at(s.selection.focus);
+  const std::optional<ControlRange> c = s.state().document.control_at(s.state().selection.focus);
   if (!c || !is_empty_control(*c) || c->control.showing_placeholder) return {};
   const std::string prompt = placeholder_prompt(c->control);
   if (prompt.empty()) return {};
-  const CharProps props = placeholder_props(s.document, control_content_props(s.document, *c));
-  if (auto r = s.document.insert_text(c->inner_start(), prompt, props); !r) {
+  const CharProps props = placeholder_props(s.state().document, control_content_props(s.state().document, *c));
+  if (auto r = s.state().document.insert_text(c->inner_start(), prompt, props); !r) {
     return std::unexpected(SessionError::from_edit(r.error()));
   }
   set_showing_placeholder(s, *c, true);
-  s.selection = Selection::collapsed_at(c->inner_start());
+  s.state().selection = Selection::collapsed_at(c->inner_start());
   return {};
 }
 
 std::expected<void, SessionError> check_controls_editable(Session& s, const Pos& start, const Pos& end) {
   if (start.story != end.story) return {};
-  for (const ControlRange& c : s.document.story_controls(start.story)) {
+  for (const ControlRange& c : s.state().document.story_controls(start.story)) {
     if (!content_locked(c.control.lock)) continue;
     const bool overlaps = start == end ? c.contains(start)
                                        : compare_pos(start, c.end) < 0 && compare_pos(c.inner_start(), end) < 0;

@@ -132,11 +132,11 @@ std::string control_prompt(const ContentControl& c) {
 }
 
 std::expected<ControlRange, SessionError> resolve_target_control(Session& s, const JsonValue& args) {
-  const Document& doc = s.document;
+  const Document& doc = s.state().document;
   if (const JsonValue& name_arg = arg(args, "control"); name_arg.is_string()) {
     const std::string name = name_arg.get<std::string>();
-    std::vector<StoryRef> stories{s.selection.focus.story};
-    if (!s.selection.focus.story.is_body()) stories.push_back(StoryRef::body());
+    std::vector<StoryRef> stories{s.state().selection.focus.story};
+    if (!s.state().selection.focus.story.is_body()) stories.push_back(StoryRef::body());
     std::string missing;
     for (StoryRef story : stories) {
       auto found = control_by_name(doc.story_controls(story), name);
@@ -145,7 +145,7 @@ std::expected<ControlRange, SessionError> resolve_target_control(Session& s, con
     }
     return std::unexpected(SessionError::failed(missing));
   }
-  const Pos at = parse_pos_param(arg(args, "at")).value_or(s.selection.focus);
+  const Pos at = parse_pos_param(arg(args, "at")).value_or(s.state().selection.focus);
   std::optional<ControlRange> found = doc.control_at(at);
   if (!found && controls_object_is_start(doc, at)) found = doc.control_at(controls_shift(at, 3));
   if (!found && at.off > 2 && controls_object_is_end(doc, controls_shift(at, -3))) {
@@ -158,9 +158,9 @@ std::expected<ControlRange, SessionError> resolve_target_control(Session& s, con
 std::expected<Pos, SessionError> replace_control_content(Session& s, const ControlRange& c, std::string_view text,
                                                          const CharProps& props) {
   const Pos inner = c.inner_start();
-  if (auto r = s.document.delete_range(inner, c.end); !r) return std::unexpected(controls_edit_error(r.error()));
+  if (auto r = s.state().document.delete_range(inner, c.end); !r) return std::unexpected(controls_edit_error(r.error()));
   if (text.empty()) return inner;
-  auto r = s.document.insert_text(inner, text, props);
+  auto r = s.state().document.insert_text(inner, text, props);
   if (!r) return std::unexpected(controls_edit_error(r.error()));
   return controls_shift(inner, static_cast<std::int64_t>(text.size()));
 }
@@ -218,7 +218,7 @@ JsonValue control_description(const Session& s, const ControlRange& c) {
   o["block"] = cc.block;
   o["showingPlaceholder"] = cc.showing_placeholder;
   o["placeholder"] = control_prompt(cc);
-  o["text"] = cc.showing_placeholder ? std::string() : s.document.control_text(c);
+  o["text"] = cc.showing_placeholder ? std::string() : s.state().document.control_text(c);
   o["start"] = pos_to_json(c.start);
   o["end"] = pos_to_json(c.end);
   const auto one_char = [](char32_t ch) {
@@ -249,7 +249,7 @@ JsonValue control_description(const Session& s, const ControlRange& c) {
 }
 
 CommandResult insert_content_control(Session& s, const JsonValue& args, ControlKind kind) {
-  Document& doc = s.document;
+  Document& doc = s.state().document;
   ContentControl c = ContentControl::make(std::move(kind));
   c.id = controls_new_id(doc);
   if (auto t = optional_text(args, "title")) c.title = clean_control_text(*t);
@@ -272,7 +272,7 @@ CommandResult insert_content_control(Session& s, const JsonValue& args, ControlK
     }
   }
 
-  const auto [start, end] = s.selection.ordered();
+  const auto [start, end] = s.state().selection.ordered();
   const Paragraph* first_para = doc.paragraph_at(start);
   if (start.story != end.story || !first_para || !doc.paragraph_at(end)) {
     return std::unexpected(SessionError::failed("no paragraph at the selection"));
@@ -304,8 +304,8 @@ CommandResult insert_content_control(Session& s, const JsonValue& args, ControlK
       if (auto r = doc.insert_object(start, controls_start_marker(std::move(c)), marker); !r) {
         return std::unexpected(controls_edit_error(r.error()));
       }
-      s.selection = Selection{controls_shift(start, 3), controls_shift(end, 3)};
-      s.goal_x.reset();
+      s.state().selection = Selection{controls_shift(start, 3), controls_shift(end, 3)};
+      s.state().goal_x.reset();
       return s.selection_value();
     }
     auto deleted = s.delete_selection();
@@ -336,8 +336,8 @@ CommandResult insert_content_control(Session& s, const JsonValue& args, ControlK
     if (auto r = doc.insert_object(end_at, InlineObject::ControlEnd{}, marker); !r) {
       return std::unexpected(controls_edit_error(r.error()));
     }
-    s.selection = Selection::collapsed_at(inner);
-    s.goal_x.reset();
+    s.state().selection = Selection::collapsed_at(inner);
+    s.state().goal_x.reset();
     return s.selection_value();
   }
 
@@ -384,8 +384,8 @@ CommandResult insert_content_control(Session& s, const JsonValue& args, ControlK
     }
     caret = 6;
   }
-  s.selection = Selection::collapsed_at(Pos{start.story, start.path, caret});
-  s.goal_x.reset();
+  s.state().selection = Selection::collapsed_at(Pos{start.story, start.path, caret});
+  s.state().goal_x.reset();
   return s.selection_value();
 }
 

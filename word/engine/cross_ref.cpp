@@ -89,7 +89,7 @@ std::string cross_ref_number_text(std::string_view text) {
 // reach stands there, else made. Moves `at` past markers put before it.
 std::expected<std::string, SessionError> cross_ref_bookmark(Session& s, const IndexPath& path, bool number,
                                                             Pos& at) {
-  const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), path);
+  const Paragraph* p = s.state().document.paragraph_at_path(StoryRef::body(), path);
   if (!p) return std::unexpected(SessionError::failed("cross-reference target is gone"));
   const std::size_t colon = p->text.find(':');
   const std::size_t end = number && colon != std::string::npos ? colon : p->text.size();
@@ -103,11 +103,11 @@ std::expected<std::string, SessionError> cross_ref_bookmark(Session& s, const In
           return name;
     }
   }
-  const std::string name = cross_ref_new_name(s.document);
+  const std::string name = cross_ref_new_name(s.state().document);
   const Pos end_pos{StoryRef::body(), path, end};
-  if (auto r = s.document.insert_object(end_pos, InlineObject(InlineObject::BookmarkEnd{name}), CharProps{}); !r)
+  if (auto r = s.state().document.insert_object(end_pos, InlineObject(InlineObject::BookmarkEnd{name}), CharProps{}); !r)
     return std::unexpected(SessionError::from_edit(r.error()));
-  if (auto r = s.document.insert_object(Pos{StoryRef::body(), path, 0}, InlineObject(InlineObject::BookmarkStart{name}),
+  if (auto r = s.state().document.insert_object(Pos{StoryRef::body(), path, 0}, InlineObject(InlineObject::BookmarkStart{name}),
                                         CharProps{});
       !r)
     return std::unexpected(SessionError::from_edit(r.error()));
@@ -163,7 +163,7 @@ std::optional<CaptionEntry> caption_entry(const Document& doc, const IndexPath& 
 
 std::vector<ReferenceTarget> reference_targets(const Session& s, std::string_view kind) {
   std::vector<ReferenceTarget> out;
-  const Document& doc = s.document;
+  const Document& doc = s.state().document;
   if (kind == "bookmark") {
     for (const Bookmark& b : doc.bookmarks())
       if (b.pos.story.is_body()) out.push_back({b.name, b.pos.path, b.pos.off});
@@ -221,8 +221,8 @@ CommandResult insert_cross_reference(Session& s, const JsonValue& args) {
   std::string display;
   if (show == "page") display = std::to_string(page);
   else if (show == "number") display = cross_ref_number_text(target->text);
-  else if (show == "aboveBelow") display = compare_pos(target_pos, s.selection.focus) < 0 ? "above" : "below";
-  else if (is_bookmark) display = bookmark_text(s.document, target->text).value_or("");
+  else if (show == "aboveBelow") display = compare_pos(target_pos, s.state().selection.focus) < 0 ? "above" : "below";
+  else if (is_bookmark) display = bookmark_text(s.state().document, target->text).value_or("");
   else display = target->text;
 
   const CharProps props = s.caret_char_props();
@@ -242,16 +242,16 @@ CommandResult insert_cross_reference(Session& s, const JsonValue& args) {
   InlineObject::Field field;
   field.instr = std::string(show == "page" ? "PAGEREF" : "REF") + " " + name + " \\h";
   field.result = display;
-  auto placed = s.document.insert_object(*at, InlineObject(std::move(field)), props);
+  auto placed = s.state().document.insert_object(*at, InlineObject(std::move(field)), props);
   if (!placed) return std::unexpected(SessionError::from_edit(placed.error()));
   Pos after = *at;
   after.off += kCrossRefMarker.size();
-  s.selection = Selection::collapsed_at(after);
+  s.state().selection = Selection::collapsed_at(after);
   return JsonValue{{"inserted", display}};
 }
 
 CommandResult references_researcher(Session& s, const JsonValue&) {
-  s.notice = "Researcher needs an online service; Pennavelo keeps your documents offline.";
+  s.state().notice = "Researcher needs an online service; Pennavelo keeps your documents offline.";
   return JsonValue{{"available", false}};
 }
 

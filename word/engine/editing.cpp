@@ -39,35 +39,35 @@ std::vector<std::string> typed_pieces(std::string_view text) {
 
 std::uint32_t Session::revision_id(RevisionKind kind) {
   const std::string now = now_utc_iso8601();
-  for (std::size_t i = document.revisions.size(); i-- > 0;) {
-    const Revision& r = document.revisions[i];
+  for (std::size_t i = state().document.revisions.size(); i-- > 0;) {
+    const Revision& r = state().document.revisions[i];
     if (r.kind == kind && r.author == user_name() && r.date == now && !r.move_name &&
-        !(pending_move && *pending_move == i)) {
+        !(state().pending_move && *state().pending_move == i)) {
       return static_cast<std::uint32_t>(i);
     }
   }
-  document.revisions.push_back(Revision{kind, user_name(), now, std::nullopt});
-  return static_cast<std::uint32_t>(document.revisions.size() - 1);
+  state().document.revisions.push_back(Revision{kind, user_name(), now, std::nullopt});
+  return static_cast<std::uint32_t>(state().document.revisions.size() - 1);
 }
 
 bool Session::has_next_paragraph(StoryRef story, const IndexPath& path) const {
   if (path.empty()) return false;
-  const Block* b = document.block_at_path(story, path_with_last(path, path.back() + 1));
+  const Block* b = state().document.block_at_path(story, path_with_last(path, path.back() + 1));
   return b && b->is_para();
 }
 
 std::expected<bool, SessionError> Session::join_next_paragraph(StoryRef story, const IndexPath& path) {
   if (!has_next_paragraph(story, path)) return false;
   const IndexPath next_path = path_with_last(path, path.back() + 1);
-  const Paragraph* here = document.paragraph_at_path(story, path);
-  const Paragraph* next = document.paragraph_at_path(story, next_path);
+  const Paragraph* here = state().document.paragraph_at_path(story, path);
+  const Paragraph* next = state().document.paragraph_at_path(story, next_path);
   if (!here || !next) return false;
   const auto next_ins = next->mark->ins;
   const auto next_del = next->mark->del;
   const Pos a{story, path, here->text.size()};
   const Pos b{story, next_path, 0};
-  if (auto r = document.delete_range(a, b); !r) return std::unexpected(edit_failure(r.error()));
-  auto merged = document.paragraph_at_or_err(story, path);
+  if (auto r = state().document.delete_range(a, b); !r) return std::unexpected(edit_failure(r.error()));
+  auto merged = state().document.paragraph_at_or_err(story, path);
   if (!merged) return std::unexpected(edit_failure(merged.error()));
   CharProps mark = *(*merged)->mark;
   mark.ins = next_ins;
@@ -78,17 +78,17 @@ std::expected<bool, SessionError> Session::join_next_paragraph(StoryRef story, c
 }
 
 std::expected<bool, SessionError> Session::remove_empty_paragraph(StoryRef story, const IndexPath& path) {
-  const Paragraph* p = document.paragraph_at_path(story, path);
+  const Paragraph* p = state().document.paragraph_at_path(story, path);
   if (!p || !p->text.empty() || p->section.has_value() || !has_next_paragraph(story, path)) return false;
-  if (auto r = document.remove_block(story, path); !r) return std::unexpected(edit_failure(r.error()));
+  if (auto r = state().document.remove_block(story, path); !r) return std::unexpected(edit_failure(r.error()));
   return true;
 }
 
 std::expected<Pos, SessionError> Session::mark_range_deleted(const Pos& start, const Pos& end, std::uint32_t revision) {
-  const std::vector<IndexPath> paths = document.paragraphs_in_range(start, end);
+  const std::vector<IndexPath> paths = state().document.paragraphs_in_range(start, end);
   for (std::size_t k = paths.size(); k-- > 0;) {
     const IndexPath& path = paths[k];
-    auto para = document.paragraph_at_or_err(start.story, path);
+    auto para = state().document.paragraph_at_or_err(start.story, path);
     if (!para) return std::unexpected(edit_failure(para.error()));
     Paragraph& p = **para;
     const std::uint64_t from = path == start.path ? std::min<std::uint64_t>(start.off, p.text.size()) : 0;
@@ -104,8 +104,8 @@ std::expected<Pos, SessionError> Session::mark_range_deleted(const Pos& start, c
       const std::uint64_t a = std::max(pos, from), b = std::min(pos + run.len, to);
       if (a < b) {
         const CharProps& props = *run.props;
-        const bool own = props.ins && *props.ins < document.revisions.size() &&
-                         document.revisions[*props.ins].author == user_name();
+        const bool own = props.ins && *props.ins < state().document.revisions.size() &&
+                         state().document.revisions[*props.ins].author == user_name();
         pieces.push_back({a, b, own, props.del.has_value()});
       }
       pos += run.len;
@@ -121,7 +121,7 @@ std::expected<Pos, SessionError> Session::mark_range_deleted(const Pos& start, c
     if (k + 1 < paths.size() && has_next_paragraph(start.story, path)) {
       if (p.mark->del) continue;
       const auto ins = p.mark->ins;
-      if (ins && *ins < document.revisions.size() && document.revisions[*ins].author == user_name()) {
+      if (ins && *ins < state().document.revisions.size() && state().document.revisions[*ins].author == user_name()) {
         if (auto j = join_next_paragraph(start.story, path); !j) return std::unexpected(j.error());
       } else {
         p.mark.mut().del = revision;
@@ -133,31 +133,31 @@ std::expected<Pos, SessionError> Session::mark_range_deleted(const Pos& start, c
 }
 
 std::expected<Pos, SessionError> Session::delete_selection() {
-  auto [start, end] = selection.ordered();
+  auto [start, end] = state().selection.ordered();
   if (start == end) return start;
   if (auto guard = check_range_deletable(*this, start, end); !guard) return std::unexpected(guard.error());
   Pos at;
-  if (document.settings.track_changes) {
+  if (state().document.settings.track_changes) {
     const std::uint32_t rev = revision_id(RevisionKind::remove);
     auto r = mark_range_deleted(start, end, rev);
     if (!r) return std::unexpected(r.error());
     at = *r;
   } else {
-    auto r = document.delete_range(start, end);
+    auto r = state().document.delete_range(start, end);
     if (!r) return std::unexpected(edit_failure(r.error()));
     at = *r;
   }
-  selection = Selection::collapsed_at(at);
+  state().selection = Selection::collapsed_at(at);
   return at;
 }
 
 std::expected<Pos, SessionError> Session::break_paragraph(const Pos& pos, bool end_list_on_empty) {
-  const Paragraph* found = document.paragraph_at(pos);
+  const Paragraph* found = state().document.paragraph_at(pos);
   if (!found) return std::unexpected(SessionError::failed("no paragraph at caret"));
   std::optional<NumRef> numbering = found->props->numbering;
-  if (!numbering) numbering = document.styles->resolved_para_props(*found->props, nullptr).numbering;
+  if (!numbering) numbering = state().document.styles->resolved_para_props(*found->props, nullptr).numbering;
   if (end_list_on_empty && numbering && numbering->num != 0 && found->text.empty()) {
-    auto para = document.paragraph_at_or_err(pos);
+    auto para = state().document.paragraph_at_or_err(pos);
     if (!para) return std::unexpected(edit_failure(para.error()));
     Paragraph& p = **para;
     ParaProps& props = p.props.mut();
@@ -182,11 +182,11 @@ std::expected<Pos, SessionError> Session::break_paragraph(const Pos& pos, bool e
   const std::optional<std::string> style = found->props->style;
   const auto old_ins = found->mark->ins;
   const auto old_del = found->mark->del;
-  auto split = document.split_paragraph(pos);
+  auto split = state().document.split_paragraph(pos);
   if (!split) return std::unexpected(edit_failure(split.error()));
   if (at_end && style) {
-    if (const Style* st = document.styles->get(*style); st && st->next && *st->next != *style) {
-      auto second = document.paragraph_at_or_err(*split);
+    if (const Style* st = state().document.styles->get(*style); st && st->next && *st->next != *style) {
+      auto second = state().document.paragraph_at_or_err(*split);
       if (!second) return std::unexpected(edit_failure(second.error()));
       ParaProps& props = (*second)->props.mut();
       props.style = *st->next;
@@ -194,12 +194,12 @@ std::expected<Pos, SessionError> Session::break_paragraph(const Pos& pos, bool e
       (*second)->mark = CharProps{};
     }
   }
-  if (document.settings.track_changes) {
+  if (state().document.settings.track_changes) {
     const std::uint32_t rev = revision_id(RevisionKind::insert);
-    auto first = document.paragraph_at_or_err(pos);
+    auto first = state().document.paragraph_at_or_err(pos);
     if (!first) return std::unexpected(edit_failure(first.error()));
     (*first)->mark.mut().ins = rev;
-    auto second = document.paragraph_at_or_err(*split);
+    auto second = state().document.paragraph_at_or_err(*split);
     if (!second) return std::unexpected(edit_failure(second.error()));
     CharProps mark = *(*second)->mark;
     mark.ins = old_ins;
@@ -211,9 +211,9 @@ std::expected<Pos, SessionError> Session::break_paragraph(const Pos& pos, bool e
 
 std::expected<void, SessionError> Session::insert_text(std::string_view text, bool typing) {
   CharProps props = caret_char_props();
-  if (selection.collapsed()) {
-    const Pos moved = document.skip_field_ends(selection.focus);
-    selection = Selection::collapsed_at(moved);
+  if (state().selection.collapsed()) {
+    const Pos moved = state().document.skip_field_ends(state().selection.focus);
+    state().selection = Selection::collapsed_at(moved);
   }
   auto over_controls = prepare_typing_in_controls(*this);
   if (!over_controls) return std::unexpected(over_controls.error());
@@ -223,9 +223,9 @@ std::expected<void, SessionError> Session::insert_text(std::string_view text, bo
   props.fmt_change = {};
   props.rtl.reset();
   props.del.reset();
-  if (document.settings.track_changes) props.ins = revision_id(RevisionKind::insert);
+  if (state().document.settings.track_changes) props.ins = revision_id(RevisionKind::insert);
   else props.ins.reset();
-  Pos at = selection.focus;
+  Pos at = state().selection.focus;
   const std::vector<std::string> pieces = typed_pieces(text);
   for (std::size_t i = 0; i < pieces.size(); ++i) {
     if (i > 0) {
@@ -234,16 +234,16 @@ std::expected<void, SessionError> Session::insert_text(std::string_view text, bo
       at = *broken;
     }
     if (pieces[i].empty()) continue;
-    const Paragraph* before = document.paragraph_at(at);
+    const Paragraph* before = state().document.paragraph_at(at);
     bool open = false;
     if (before) {
-      open = !before->props->bidi && !document.styles->effective_para_props(*before->props, nullptr).bidi &&
+      open = !before->props->bidi && !state().document.styles->effective_para_props(*before->props, nullptr).bidi &&
              !has_letter(before->text);
     }
-    auto r = document.insert_text(at, pieces[i], props);
+    auto r = state().document.insert_text(at, pieces[i], props);
     if (!r) return std::unexpected(edit_failure(r.error()));
     if (open) {
-      auto para = document.paragraph_at_or_err(at);
+      auto para = state().document.paragraph_at_or_err(at);
       if (para && starts_rtl((*para)->text)) {
         (*para)->props.mut().bidi = true;
         (*para)->renew_rev();
@@ -251,8 +251,8 @@ std::expected<void, SessionError> Session::insert_text(std::string_view text, bo
     }
     at = *r;
   }
-  selection = Selection::collapsed_at(at);
-  goal_x.reset();
+  state().selection = Selection::collapsed_at(at);
+  state().goal_x.reset();
   return {};
 }
 

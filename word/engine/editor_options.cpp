@@ -26,16 +26,16 @@ std::optional<MeasureUnits> measure_units_from_name(std::string_view name) {
   return std::nullopt;
 }
 
-LocaleInfo Session::locale() const { return options.region ? parse_locale(*options.region) : locale_defaults; }
+LocaleInfo Session::locale() const { return state().options.region ? parse_locale(*state().options.region) : state().locale_defaults; }
 
 MeasureUnits Session::units() const {
-  if (options.units) return *options.units;
+  if (state().options.units) return *state().options.units;
   return locale_uses_metric(locale()) ? MeasureUnits::centimeters : MeasureUnits::inches;
 }
 
 void Session::add_dictionary_words(const std::vector<std::string>& removed) {
-  if (!custom_dictionary) return;
-  if (auto r = proof::save_custom_dictionary(*custom_dictionary, removed); !r) {
+  if (!state().custom_dictionary) return;
+  if (auto r = proof::save_custom_dictionary(*state().custom_dictionary, removed); !r) {
     std::fprintf(stderr, "warning: custom dictionary: save failed: %s\n", r.error().message().c_str());
   }
 }

@@ -279,8 +279,8 @@ std::string format_current_date_time(std::string_view picture) {
 
 std::vector<FieldRef> Session::story_fields(StoryRef story) const {
   std::vector<FieldRef> out;
-  for (const IndexPath& path : document.paragraph_paths(story)) {
-    const Paragraph* p = document.paragraph_at_path(story, path);
+  for (const IndexPath& path : state().document.paragraph_paths(story)) {
+    const Paragraph* p = state().document.paragraph_at_path(story, path);
     if (!p || p->objects.empty()) continue;
     for (std::size_t off : p->object_offsets()) {
       const InlineObject* o = p->object_at(off);
@@ -288,14 +288,14 @@ std::vector<FieldRef> Session::story_fields(StoryRef story) const {
         out.push_back({Pos{story, path, off}, f->instr, std::nullopt, f->locked, f->code});
     }
   }
-  for (const FieldRange& r : document.field_ranges(story)) out.push_back({r.start, r.instr, r.end, r.locked, false});
+  for (const FieldRange& r : state().document.field_ranges(story)) out.push_back({r.start, r.instr, r.end, r.locked, false});
   std::stable_sort(out.begin(), out.end(),
                    [](const FieldRef& a, const FieldRef& b) { return compare_pos(a.start, b.start) < 0; });
   return out;
 }
 
 std::vector<FieldRef> Session::selected_fields() const {
-  const auto [start, end] = selection.ordered();
+  const auto [start, end] = state().selection.ordered();
   std::vector<FieldRef> all = story_fields(start.story);
   std::vector<FieldRef> out;
   if (start != end) {
@@ -319,7 +319,7 @@ std::vector<FieldRef> Session::selected_fields() const {
 std::expected<void, SessionError> Session::clear_selected_field_codes() {
   for (const FieldRef& f : selected_fields()) {
     if (!f.code) continue;
-    auto p = document.paragraph_at_or_err(f.start);
+    auto p = state().document.paragraph_at_or_err(f.start);
     if (!p) return std::unexpected(SessionError::from_edit(p.error()));
     if (auto* field = (*p)->object_at_mut(f.start.off) ? (*p)->object_at_mut(f.start.off)->as<InlineObject::Field>()
                                                        : nullptr)
@@ -336,9 +336,9 @@ std::expected<void, SessionError> replace_selection_with_field(Session& s, std::
   InlineObject::Field field;
   field.instr = std::move(instr);
   field.result = std::move(result);
-  auto after = s.document.insert_object(*at, InlineObject(std::move(field)), props);
+  auto after = s.state().document.insert_object(*at, InlineObject(std::move(field)), props);
   if (!after) return std::unexpected(SessionError::from_edit(after.error()));
-  s.selection = Selection::collapsed_at(*after);
+  s.state().selection = Selection::collapsed_at(*after);
   return {};
 }
 

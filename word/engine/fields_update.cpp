@@ -81,10 +81,10 @@ using BookmarkPageMap = std::unordered_map<std::string, std::pair<std::uint32_t,
 
 BookmarkPageMap fields_bookmark_pages(Session& s) {
   BookmarkPageMap out;
-  const std::vector<Bookmark> marks = s.document.bookmarks();
+  const std::vector<Bookmark> marks = s.state().document.bookmarks();
   if (marks.empty()) return out;
   std::vector<NumFormat> formats;
-  for (const SectionBreak& b : s.document.section_breaks()) formats.push_back(b.props.page_num_format);
+  for (const SectionBreak& b : s.state().document.section_breaks()) formats.push_back(b.props.page_num_format);
   const auto layout = s.layout();
   for (const Bookmark& b : marks) {
     if (out.contains(b.name)) continue;
@@ -127,12 +127,12 @@ std::optional<std::string> fields_formula_result(const Session& s, StoryRef stor
                                                  std::string_view instr) {
   const auto cell = path_enclosing_cell(path);
   if (!cell) return std::nullopt;
-  const Table* table = s.document.table_at_path(story, cell->table);
+  const Table* table = s.state().document.table_at_path(story, cell->table);
   if (!table) return std::nullopt;
   std::optional<std::string_view> language;
-  if (const auto& lang = s.document.styles->default_chr.lang) language = *lang;
-  else if (s.default_language) language = *s.default_language;
-  auto result = formula_field_result(*table, &s.document, language, cell->row, cell->cell, instr);
+  if (const auto& lang = s.state().document.styles->default_chr.lang) language = *lang;
+  else if (s.state().default_language) language = *s.state().default_language;
+  auto result = formula_field_result(*table, &s.state().document, language, cell->row, cell->cell, instr);
   if (!result) return "!" + result.error().display();
   return std::move(*result);
 }
@@ -143,7 +143,7 @@ std::optional<std::string> fields_new_result(FieldUpdateContext& ctx, StoryRef s
   const std::string_view instr = field.instr;
   if (trim_unicode_space(instr).starts_with("=")) return fields_formula_result(ctx.session, story, path, instr);
   const std::string type = layout::field_keyword(instr);
-  const Document& doc = ctx.session.document;
+  const Document& doc = ctx.session.state().document;
   if (type == "REF") {
     if (has_p_switch(instr)) return std::nullopt;
     return bookmark_text(doc, fields_bookmark_name(instr));
@@ -169,8 +169,8 @@ std::expected<void, SessionError> update_sequence_fields(Session& s) {
   std::array<std::uint32_t, 9> headings{};
   std::unordered_map<std::string, SequenceCounter> counters;
   std::shared_ptr<const layout::StyleRefIndex> styleref;
-  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), path);
+  for (const IndexPath& path : s.state().document.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = s.state().document.paragraph_at_path(StoryRef::body(), path);
     if (!p) continue;
     if (const auto level = heading_level(*p)) headings[*level - 1] = fields_saturating_inc(headings[*level - 1]);
     FieldUpdates updates;
@@ -179,7 +179,7 @@ std::expected<void, SessionError> update_sequence_fields(Session& s) {
       if (!f || f->locked) continue;
       const FieldInstruction parsed = parse_field_instruction(f->instr);
       if (parsed.field_type == "STYLEREF") {
-        if (!styleref) styleref = std::make_shared<const layout::StyleRefIndex>(layout::build_styleref_index(s.document));
+        if (!styleref) styleref = std::make_shared<const layout::StyleRefIndex>(layout::build_styleref_index(s.state().document));
         const auto ordinal = styleref->paragraph_ordinal(path);
         if (!ordinal) continue;
         layout::StyleRefAnchor anchor;
@@ -205,26 +205,26 @@ std::expected<void, SessionError> update_sequence_fields(Session& s) {
                                                                        counter.value));
       }
     }
-    if (auto w = fields_write_updates(s.document, StoryRef::body(), path, updates); !w) return w;
+    if (auto w = fields_write_updates(s.state().document, StoryRef::body(), path, updates); !w) return w;
   }
   return {};
 }
 
 std::expected<void, SessionError> Session::update_fields(bool all) {
-  const bool body_pass = all || selection.focus.story.is_body();
+  const bool body_pass = all || state().selection.focus.story.is_body();
   if (body_pass) {
     if (auto r = update_sequence_fields(*this); !r) return r;
   }
   const BookmarkPageMap pages = fields_bookmark_pages(*this);
   FieldUpdateContext ctx{*this, pages};
-  const std::vector<StoryRef> stories = all ? body_and_parts(document) : std::vector<StoryRef>{selection.focus.story};
+  const std::vector<StoryRef> stories = all ? body_and_parts(state().document) : std::vector<StoryRef>{state().selection.focus.story};
   for (const StoryRef story : stories) {
-    for (const IndexPath& path : document.paragraph_paths(story)) {
-      const Paragraph* p = document.paragraph_at_path(story, path);
+    for (const IndexPath& path : state().document.paragraph_paths(story)) {
+      const Paragraph* p = state().document.paragraph_at_path(story, path);
       if (!p || p->objects.empty()) continue;
       const FieldUpdates updates = unlocked_field_updates(
           *p, [&](const InlineObject::Field& f) { return fields_new_result(ctx, story, path, f); });
-      if (auto w = fields_write_updates(document, story, path, updates); !w) return w;
+      if (auto w = fields_write_updates(state().document, story, path, updates); !w) return w;
     }
   }
   if (body_pass) {

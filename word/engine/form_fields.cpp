@@ -32,9 +32,9 @@ std::expected<Pos, SessionError> marker_param(const JsonValue& args) {
 std::expected<FieldHere, SessionError> field_here(Session& s, std::string_view id, const JsonValue& args) {
   const auto at = marker_param(args);
   if (!at) return std::unexpected(at.error());
-  const auto form = form_field_at(s.document, *at);
+  const auto form = form_field_at(s.state().document, *at);
   if (!form) return std::unexpected(SessionError::not_available(std::string(id) + ": there is no form field here"));
-  auto p = s.document.paragraph_at_or_err(*at);
+  auto p = s.state().document.paragraph_at_or_err(*at);
   if (!p) return std::unexpected(SessionError::from_edit(p.error()));
   InlineObject* object = (*p)->object_at_mut(static_cast<std::size_t>(at->off));
   auto* field = object ? object->as<InlineObject::Field>() : nullptr;

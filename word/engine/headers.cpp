@@ -28,21 +28,21 @@ BlockList headers_one_paragraph(bool header) {
 }
 
 std::uint32_t Session::header_part_for_caret(bool header) {
-  const std::uint32_t block = headers_caret_block(selection.focus);
+  const std::uint32_t block = headers_caret_block(state().selection.focus);
   std::uint8_t variant = 0;
   {
     const auto laid_out = layout();
-    if (!selection.focus.story.is_body()) {
-      if (header_page < laid_out->pages.size()) variant = laid_out->pages[header_page].header_footer_kind;
-    } else if (auto page = laid_out->page_of_position(selection.focus); page && *page < laid_out->pages.size()) {
+    if (!state().selection.focus.story.is_body()) {
+      if (state().header_page < laid_out->pages.size()) variant = laid_out->pages[state().header_page].header_footer_kind;
+    } else if (auto page = laid_out->page_of_position(state().selection.focus); page && *page < laid_out->pages.size()) {
       variant = laid_out->pages[*page].header_footer_kind;
     }
   }
-  SectionProps& sect = document.section_props_at(block);
+  SectionProps& sect = state().document.section_props_at(block);
   std::optional<std::uint32_t>& entry = headers_variant_entry(header ? sect.headers : sect.footers, variant);
-  if (entry && document.parts.contains(*entry)) return *entry;
+  if (entry && state().document.parts.contains(*entry)) return *entry;
   // Adding a part changes only the part map, so `entry` stays valid.
-  entry = document.add_part_id(header ? PartKind::header : PartKind::footer, headers_one_paragraph(header));
+  entry = state().document.add_part_id(header ? PartKind::header : PartKind::footer, headers_one_paragraph(header));
   return *entry;
 }
 
@@ -51,15 +51,15 @@ std::expected<std::optional<std::uint32_t>, SessionError> Session::page_header_p
   if (page >= laid_out->pages.size()) return std::unexpected(SessionError::bad_params("no page " + std::to_string(page)));
   const layout::LayoutPage& shown = laid_out->pages[page];
   const std::optional<std::uint32_t> id = header ? shown.header_part : shown.footer_part;
-  if (id && document.parts.contains(*id)) return id;
+  if (id && state().document.parts.contains(*id)) return id;
   return std::optional<std::uint32_t>{};
 }
 
 std::vector<std::uint32_t> Session::empty_created_header_parts() const {
   std::vector<std::uint32_t> out;
-  for (const std::uint32_t id : created_header_parts) {
-    const auto it = document.parts.find(id);
-    if (it == document.parts.end()) continue;
+  for (const std::uint32_t id : state().created_header_parts) {
+    const auto it = state().document.parts.find(id);
+    if (it == state().document.parts.end()) continue;
     const Part& part = it->second;
     if (part.kind != PartKind::header && part.kind != PartKind::footer) continue;
     if (part.blocks.size() != 1) continue;
@@ -72,7 +72,7 @@ std::vector<std::uint32_t> Session::empty_created_header_parts() const {
 std::optional<Document> Session::document_without_empty_headers() const {
   const std::vector<std::uint32_t> empty = empty_created_header_parts();
   if (empty.empty()) return std::nullopt;
-  Document copy = document;
+  Document copy = state().document;
   if (!copy.remove_header_parts(empty)) return std::nullopt;
   return copy;
 }

@@ -141,7 +141,7 @@ std::optional<std::uint32_t> find_index_field(const Document& doc) {
 }
 
 std::expected<void, SessionError> build_index(Session& s, std::uint32_t block, std::uint8_t leader) {
-  Document& doc = s.document;
+  Document& doc = s.state().document;
   // 1. The index field.
   if (block >= doc.body.size()) return {};
   const Paragraph* index_para = doc.body[block]->para();
@@ -324,14 +324,14 @@ std::expected<void, SessionError> build_index(Session& s, std::uint32_t block, s
   // 13.-14.
   if (auto r = set_index_columns(s, block, lines.size(), columns, kept); !r) return r;
   s.invalidate_layout();
-  ++s.change_counter;
-  s.modified = true;
+  ++s.state().change_counter;
+  s.state().modified = true;
   return {};
 }
 
 std::expected<void, SessionError> set_index_columns(Session& s, std::uint32_t block, std::size_t lines,
                                                     std::uint32_t columns, const std::optional<SectionProps>& kept) {
-  Document& doc = s.document;
+  Document& doc = s.state().document;
   if (columns > 1 && lines > 0) {
     const auto after = static_cast<std::uint32_t>(block + lines + 1);
     if (after >= doc.body.size())

@@ -27,7 +27,7 @@ std::vector<InkStrokeRef> page_ink_strokes(const Session& s, const layout::Docum
     const auto* item = block.as<layout::ObjectItem>();
     if (!item) continue;
     const Pos pos{item->story, IndexPath(item->path), item->off};
-    const InlineObject* obj = ink_resolve_object(s.document, pos);
+    const InlineObject* obj = ink_resolve_object(s.state().document, pos);
     const auto* shape = obj ? obj->as<InlineObject::Shape>() : nullptr;
     if (!shape || !shape->freeform || !shape->freeform->ink) continue;
     out.push_back({pos, item->spin, item->rect, shape->freeform, shape->stroke, shape->stroke_width});
@@ -37,7 +37,7 @@ std::vector<InkStrokeRef> page_ink_strokes(const Session& s, const layout::Docum
 
 std::vector<std::pair<std::uint64_t, InkStrokeRef>> ink_strokes_in_order(Session& s) {
   std::vector<std::pair<std::uint64_t, InkStrokeRef>> out;
-  if (s.view.hide_ink) return out;
+  if (s.state().view.hide_ink) return out;
   const auto layout = s.layout();
   for (std::uint64_t page = 0; page < layout->pages.size(); ++page) {
     for (InkStrokeRef& ref : page_ink_strokes(s, *layout, page)) out.emplace_back(page, std::move(ref));
@@ -49,7 +49,7 @@ std::vector<std::pair<std::uint64_t, InkStrokeRef>> ink_strokes_in_order(Session
 }
 
 std::optional<InkStrokeRef> ink_stroke_at(Session& s, std::uint64_t page, float x, float y) {
-  if (!std::isfinite(x) || !std::isfinite(y) || s.view.hide_ink) return std::nullopt;
+  if (!std::isfinite(x) || !std::isfinite(y) || s.state().view.hide_ink) return std::nullopt;
   const auto layout = s.layout();
   std::vector<InkStrokeRef> strokes = page_ink_strokes(s, *layout, page);
   for (auto it = strokes.rbegin(); it != strokes.rend(); ++it) {
@@ -64,8 +64,8 @@ std::optional<InkStrokeRef> ink_stroke_at(Session& s, std::uint64_t page, float 
 }
 
 std::optional<std::vector<Pos>> current_lasso_selection(const Session& s) {
-  const InkState& ink = s.ink;
-  if (!ink.lasso_selection || ink.lasso_stamp != s.change_counter || ink.lasso_selection->empty()) {
+  const InkState& ink = s.state().ink;
+  if (!ink.lasso_selection || ink.lasso_stamp != s.state().change_counter || ink.lasso_selection->empty()) {
     return std::nullopt;
   }
   return *ink.lasso_selection;
@@ -78,7 +78,7 @@ std::optional<LassoBounds> lasso_selection_bounds(const Session& s, const layout
   std::optional<layout::Rect> box;
   float x1 = 0, y1 = 0;
   for (const Pos& pos : *selection) {
-    const auto placed = layout.find_object(pos, s.ink.lasso_page);
+    const auto placed = layout.find_object(pos, s.state().ink.lasso_page);
     if (!placed) continue;
     const layout::Rect& r = placed->item.rect;
     const float rx = finite(r.x), ry = finite(r.y);
@@ -97,14 +97,14 @@ std::optional<LassoBounds> lasso_selection_bounds(const Session& s, const layout
   if (!box) return std::nullopt;
   box->width = std::max(x1 - box->x, 0.0f);
   box->height = std::max(y1 - box->y, 0.0f);
-  return LassoBounds{s.ink.lasso_page, *box};
+  return LassoBounds{s.state().ink.lasso_page, *box};
 }
 
 std::expected<void, SessionError> delete_object_char(Session& s, const Pos& pos) {
   Pos end = pos;
   end.off += 3;
-  if (auto r = s.document.delete_range(pos, end); !r) return std::unexpected(SessionError::from_edit(r.error()));
-  for (Pos* p : {&s.selection.anchor, &s.selection.focus}) {
+  if (auto r = s.state().document.delete_range(pos, end); !r) return std::unexpected(SessionError::from_edit(r.error()));
+  for (Pos* p : {&s.state().selection.anchor, &s.state().selection.focus}) {
     if (p->story == pos.story && p->path == pos.path && p->off > pos.off) p->off = std::max(pos.off, p->off - 3);
   }
   return {};

@@ -115,7 +115,7 @@ std::string inspector_note_text(const Document& doc, std::uint32_t id) {
 }
 
 std::expected<JsonValue, SessionError> remove_hidden_text(Session& s) {
-  Document& doc = s.document;
+  Document& doc = s.state().document;
   const auto items = hidden_text_ranges(doc);
   std::set<std::uint32_t> noted;
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
@@ -212,7 +212,7 @@ JsonValue inspector_unsupported(const Document& doc) {
 }
 
 CommandResult file_inspect(Session& s, const JsonValue& args) {
-  const Document& doc = s.document;
+  const Document& doc = s.state().document;
   std::uint64_t revisions = 0;
   for (const IndexPath& path : doc.paragraph_paths(StoryRef::body())) {
     const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
@@ -251,7 +251,7 @@ CommandResult file_inspect(Session& s, const JsonValue& args) {
         if (auto r = s.execute("insert.removeHeader", JsonValue::object()); !r) return std::unexpected(r.error());
         if (auto r = s.execute("insert.removeFooter", JsonValue::object()); !r) return std::unexpected(r.error());
       } else if (name == "properties") {
-        CoreProps& core = s.document.core;
+        CoreProps& core = s.state().document.core;
         core = CoreProps{.title = core.title};
       } else if (name == "hidden") {
         hidden_asked = true;
@@ -265,8 +265,8 @@ CommandResult file_inspect(Session& s, const JsonValue& args) {
   }
   s.revalidate();
   if (hidden_asked) {
-    residual = hidden_rows(s.document, hidden_text_ranges(s.document));
-    for (auto& u : inspector_unsupported(s.document)) residual.push_back(std::move(u));
+    residual = hidden_rows(s.state().document, hidden_text_ranges(s.state().document));
+    for (auto& u : inspector_unsupported(s.state().document)) residual.push_back(std::move(u));
   }
   return JsonValue{
       {"found", std::move(found)}, {"removed", std::move(removed)}, {"removedNotes", std::move(removed_notes)},

@@ -187,11 +187,11 @@ JsonValue KeyboardCustomization::to_json() const {
 }
 
 const CommandSpec* Session::command_for_key(std::string_view chord) const {
-  return keyboard.command_for_key(*commands, chord);
+  return state().keyboard.command_for_key(*state().commands, chord);
 }
 
 std::vector<std::string> Session::keys_for_command(std::string_view id) const {
-  return keyboard.keys_for_command(*commands, id);
+  return state().keyboard.keys_for_command(*state().commands, id);
 }
 
 }  // namespace tavix::word

@@ -389,21 +389,21 @@ void refresh_merge_fields(Session& s) {
   const MergeState& m = s.state().merge;
   const bool live = m.preview && !m.records.empty();
   MergeRefresh body{m, live, m.current};
-  body.blocks(s.document.body, 0);
+  body.blocks(s.state().document.body, 0);
   bool changed = body.changed;
   std::vector<std::uint32_t> ids;
-  for (const auto& [id, part] : s.document.parts.get())
+  for (const auto& [id, part] : s.state().document.parts.get())
     if ((part.kind == PartKind::header || part.kind == PartKind::footer) &&
         blocks_contain_merge_field(part.blocks, 0))
       ids.push_back(id);
   for (const std::uint32_t id : ids) {
     MergeRefresh story{m, live, m.current};
-    story.blocks(s.document.parts[id].blocks, 0);
+    story.blocks(s.state().document.parts[id].blocks, 0);
     changed = changed || story.changed;
   }
   (void)changed;
-  ++s.change_counter;
-  s.modified = true;
+  ++s.state().change_counter;
+  s.state().modified = true;
 }
 
 }  // namespace tavix::word

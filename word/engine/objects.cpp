@@ -121,9 +121,9 @@ std::string_view picture_extension_for_bytes(std::span<const std::uint8_t> b) {
 std::vector<ObjectRecord> Session::objects_in_selection(std::size_t limit) const {
   std::vector<ObjectRecord> out;
   if (limit == 0) return out;
-  const auto [start, end] = selection.ordered();
+  const auto [start, end] = state().selection.ordered();
   if (start == end) {
-    const Paragraph* p = document.paragraph_at(start);
+    const Paragraph* p = state().document.paragraph_at(start);
     if (!p) return out;
     // The object ending at the caret wins over the one starting at it.
     constexpr std::uint64_t kNone = ~std::uint64_t{0};
@@ -138,8 +138,8 @@ std::vector<ObjectRecord> Session::objects_in_selection(std::size_t limit) const
     return out;
   }
   if (!(start.story == end.story)) return out;
-  for (const IndexPath& path : document.paragraphs_in_range(start, end)) {
-    const Paragraph* p = document.paragraph_at_path(start.story, path);
+  for (const IndexPath& path : state().document.paragraphs_in_range(start, end)) {
+    const Paragraph* p = state().document.paragraph_at_path(start.story, path);
     if (!p) continue;
     const bool first = path == start.path, last = path == end.path;
     for (const std::size_t off : p->object_offsets()) {
@@ -161,11 +161,11 @@ std::optional<ObjectRecord> Session::primary_selected_object() const {
 }
 
 std::optional<ObjectRecord> Session::selected_object() const {
-  const auto [start, end] = selection.ordered();
+  const auto [start, end] = state().selection.ordered();
   if (!(start.story == end.story) || start.path != end.path || end.off != start.off + kObjectMarkerBytes) {
     return std::nullopt;
   }
-  const InlineObject* obj = objects_drawing_at(document, start);
+  const InlineObject* obj = objects_drawing_at(state().document, start);
   if (!obj) return std::nullopt;
   return ObjectRecord{start, *obj};
 }
@@ -177,7 +177,7 @@ std::vector<Pos> Session::selected_objects() const {
   out.push_back(sel->pos);
   for (const Pos& p : state_->added_objects) {
     if (std::any_of(out.begin(), out.end(), [&](const Pos& q) { return same_object_pos(p, q); })) continue;
-    if (objects_drawing_at(document, p)) out.push_back(p);
+    if (objects_drawing_at(state().document, p)) out.push_back(p);
   }
   return out;
 }
@@ -185,8 +185,8 @@ std::vector<Pos> Session::selected_objects() const {
 std::vector<ObjectRecord> Session::selection_pane_objects() const {
   std::vector<ObjectRecord> out;
   const StoryRef body = StoryRef::body();
-  for (const IndexPath& path : document.paragraph_paths(body)) {
-    const Paragraph* p = document.paragraph_at_path(body, path);
+  for (const IndexPath& path : state().document.paragraph_paths(body)) {
+    const Paragraph* p = state().document.paragraph_at_path(body, path);
     if (!p) continue;
     for (const std::size_t off : p->object_offsets()) {
       const InlineObject* obj = p->object_at(off);
@@ -197,7 +197,7 @@ std::vector<ObjectRecord> Session::selection_pane_objects() const {
 }
 
 std::optional<std::pair<Pos, std::uint32_t>> Session::selected_text_box() const {
-  const auto& parts = std::as_const(document.parts);
+  const auto& parts = std::as_const(state().document.parts);
   const auto is_text_box = [&](std::uint32_t id) {
     auto it = parts.find(id);
     return it != parts.get().end() && it->second.kind == PartKind::textBox;
@@ -207,9 +207,9 @@ std::optional<std::pair<Pos, std::uint32_t>> Session::selected_text_box() const 
       return std::pair{primary->pos, *sh->story};
     }
   }
-  const StoryRef focus = selection.focus.story;
+  const StoryRef focus = state().selection.focus.story;
   if (!focus.is_body() && is_text_box(focus.part)) {
-    auto anchor = document.text_box_anchor(focus.part);
+    auto anchor = state().document.text_box_anchor(focus.part);
     if (!anchor || anchor->off < kObjectMarkerBytes) return std::nullopt;
     anchor->off -= kObjectMarkerBytes;
     return std::pair{*anchor, focus.part};
@@ -220,8 +220,8 @@ std::optional<std::pair<Pos, std::uint32_t>> Session::selected_text_box() const 
 std::optional<std::pair<float, float>> Session::media_natural_size(std::string_view media) const {
   std::string name(media);
   if (auto it = state_->picture_originals.find(name); it != state_->picture_originals.end()) name = it->second;
-  auto it = document.media.find(name);
-  if (it == document.media.end() || !it->second) return std::nullopt;
+  auto it = state().document.media.find(name);
+  if (it == state().document.media.end() || !it->second) return std::nullopt;
   return picture_bytes_natural_size(*it->second);
 }
 
@@ -239,7 +239,7 @@ std::optional<std::pair<float, float>> Session::picture_original_size(const Inli
 // The object edit
 
 CommandResult Session::edit_object_at(const Pos& pos, const std::function<void(InlineObject&)>& change) {
-  auto para = document.paragraph_at_or_err(pos);
+  auto para = state().document.paragraph_at_or_err(pos);
   if (!para) return std::unexpected(SessionError::from_edit(para.error()));
   InlineObject* obj = pos.off <= (*para)->text.size() ? (*para)->object_at_mut(static_cast<std::size_t>(pos.off)) : nullptr;
   if (!obj || !is_drawing_object(*obj)) return std::unexpected(SessionError::failed("object vanished"));
@@ -258,7 +258,7 @@ std::expected<void, SessionError> Session::pin_object_alignment() {
   const Float* f = primary->object.float_anchor();
   if (!f || (!f->h_align && !f->v_align)) return {};
   const auto laid = layout();
-  auto placed = laid ? laid->find_object(primary->pos, pointer_page) : std::nullopt;
+  auto placed = laid ? laid->find_object(primary->pos, state().pointer_page) : std::nullopt;
   if (!placed) return std::unexpected(SessionError::failed("the object isn't laid out"));
   const auto& item = placed->item;
   auto done = edit_object_at(primary->pos, [&](InlineObject& obj) {
@@ -296,7 +296,7 @@ std::expected<std::pair<Pos, Pos>, SessionError> put_object_in_selection(Session
   const CharProps props = s.caret_char_props();
   auto at = s.delete_selection();
   if (!at) return std::unexpected(at.error());
-  auto after = s.document.insert_object(*at, std::move(object), props);
+  auto after = s.state().document.insert_object(*at, std::move(object), props);
   if (!after) return std::unexpected(SessionError::from_edit(after.error()));
   return std::pair{*at, *after};
 }

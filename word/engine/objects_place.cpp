@@ -109,7 +109,7 @@ std::expected<Pos, SessionError> Session::place_object_on_page(const Pos& start,
                                                                float x, float y, float w, float h) {
   const auto not_laid_out = [] { return std::unexpected(SessionError::failed("the object isn't laid out")); };
   auto laid = layout();
-  auto placed = laid ? laid->find_object(start, pointer_page) : std::nullopt;
+  auto placed = laid ? laid->find_object(start, state().pointer_page) : std::nullopt;
   if (!placed) return not_laid_out();
   const std::uint64_t start_page = placed->page;
   const std::uint64_t wanted = page.value_or(start_page);
@@ -123,7 +123,7 @@ std::expected<Pos, SessionError> Session::place_object_on_page(const Pos& start,
   for (int pass = 0; pass < kPlacePasses; ++pass) {
     bool story_ok = pos.story.is_body();
     if (!story_ok) {
-      const auto& parts = std::as_const(document.parts);
+      const auto& parts = std::as_const(state().document.parts);
       auto it = parts.find(pos.story.part);
       story_ok = it != parts.get().end() && (it->second.kind == PartKind::header || it->second.kind == PartKind::footer);
     }
@@ -137,7 +137,7 @@ std::expected<Pos, SessionError> Session::place_object_on_page(const Pos& start,
     y = std::min(y, std::min(pg.height, kPlaceMaxPageHeight) - kPlaceKeepOnPage);
     Pos anchor;
     bool point_hit = false;
-    if (auto path = paragraph_at_page_point(*laid, document, wanted, pos.story, x + w / 2, y)) {
+    if (auto path = paragraph_at_page_point(*laid, state().document, wanted, pos.story, x + w / 2, y)) {
       anchor = Pos{pos.story, *path, 0};
       point_hit = true;
     } else if (auto line = line_start_near_height(*laid, wanted, pos.story, y)) {
@@ -146,7 +146,7 @@ std::expected<Pos, SessionError> Session::place_object_on_page(const Pos& start,
       return std::unexpected(SessionError::bad_params("no text on that page to anchor to"));
     }
     if (!(point_hit && anchor.story == pos.story && anchor.path == pos.path)) {
-      auto para = document.paragraph_at_or_err(pos);
+      auto para = state().document.paragraph_at_or_err(pos);
       if (!para) return std::unexpected(SessionError::from_edit(para.error()));
       const InlineObject* found =
           pos.off <= (*para)->text.size() ? (*para)->object_at(static_cast<std::size_t>(pos.off)) : nullptr;
@@ -154,12 +154,12 @@ std::expected<Pos, SessionError> Session::place_object_on_page(const Pos& start,
       InlineObject obj = *found;
       Pos end = pos;
       end.off += kObjectMarkerBytes;
-      if (auto cut = document.delete_range(pos, end); !cut) return std::unexpected(SessionError::from_edit(cut.error()));
+      if (auto cut = state().document.delete_range(pos, end); !cut) return std::unexpected(SessionError::from_edit(cut.error()));
       if (anchor.story == pos.story && anchor.path == pos.path && anchor.off > pos.off) {
         anchor.off = anchor.off >= kObjectMarkerBytes ? anchor.off - kObjectMarkerBytes : 0;
       }
-      anchor = document.clamp_position(anchor);
-      if (auto put = document.insert_object(anchor, std::move(obj), CharProps{}); !put) {
+      anchor = state().document.clamp_position(anchor);
+      if (auto put = state().document.insert_object(anchor, std::move(obj), CharProps{}); !put) {
         return std::unexpected(SessionError::from_edit(put.error()));
       }
       pos = anchor;
@@ -180,7 +180,7 @@ std::expected<Pos, SessionError> Session::place_object_on_page(const Pos& start,
     }
     std::pair<float, float> reference{0, 0};
     if (point_hit) {
-      ++change_counter;
+      ++state().change_counter;
       laid = layout();
       auto again = laid ? laid->find_object(pos, wanted) : std::nullopt;
       if (!again) return not_laid_out();
@@ -195,8 +195,8 @@ std::expected<Pos, SessionError> Session::place_object_on_page(const Pos& start,
         !set) {
       return std::unexpected(set.error());
     }
-    ++change_counter;
-    modified = true;
+    ++state().change_counter;
+    state().modified = true;
     laid = layout();
     auto now = laid ? laid->find_object(pos, wanted) : std::nullopt;
     if ((now && now->page == wanted) || wanted == start_page) break;

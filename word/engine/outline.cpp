@@ -41,9 +41,9 @@ std::set<std::uint64_t> stored_set(const OutlineState& o) {
 void store_set(Session& s, const std::set<std::uint64_t>& set) {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> out;
   for (const std::uint64_t i : set) {
-    if (auto h = block_text_hash(s.document, i)) out.emplace_back(i, *h);
+    if (auto h = block_text_hash(s.state().document, i)) out.emplace_back(i, *h);
   }
-  s.view.outline.collapsed = std::move(out);
+  s.state().view.outline.collapsed = std::move(out);
   s.invalidate_layout();
 }
 
@@ -52,7 +52,7 @@ void store_set(Session& s, const std::set<std::uint64_t>& set) {
 using namespace outline_view;
 
 std::optional<std::pair<std::uint32_t, std::uint32_t>> Session::selected_body_range() const {
-  const auto [start, end] = selection.ordered();
+  const auto [start, end] = state().selection.ordered();
   if (!start.story.is_body() || !end.story.is_body() || start.path.empty() || end.path.empty()) return std::nullopt;
   std::uint32_t first = start.path.front(), last = end.path.front();
   if (last > first && end.off == 0 && end.path.size() == 1) --last;
@@ -60,10 +60,10 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> Session::selected_body_ra
 }
 
 std::set<std::uint64_t> Session::outline_collapsed_set() {
-  std::set<std::uint64_t> set = stored_set(view.outline);
-  const std::uint8_t show = view.outline.show_level;
+  std::set<std::uint64_t> set = stored_set(state().view.outline);
+  const std::uint8_t show = state().view.outline.show_level;
   if (show >= 1 && show <= 9) {
-    const std::vector<std::uint8_t> levels = layout::outline_block_levels(document);
+    const std::vector<std::uint8_t> levels = layout::outline_block_levels(state().document);
     const std::vector<std::uint8_t> hidden = hidden_flags(levels, set, show);
     std::set<std::uint64_t> folded = set;
     for (std::uint64_t i = 0; i < levels.size(); ++i) {
@@ -75,7 +75,7 @@ std::set<std::uint64_t> Session::outline_collapsed_set() {
       if (all_hidden) folded.insert(i);
     }
     set = std::move(folded);
-    view.outline.show_level = 0;
+    state().view.outline.show_level = 0;
     invalidate_layout();
   }
   return set;
@@ -83,12 +83,12 @@ std::set<std::uint64_t> Session::outline_collapsed_set() {
 
 std::vector<std::pair<std::uint32_t, std::uint8_t>> Session::hidden_headings_in_selection() const {
   std::vector<std::pair<std::uint32_t, std::uint8_t>> out;
-  if (view.mode != ViewMode::Outline || view.outline.collapsed.empty()) return out;
+  if (state().view.mode != ViewMode::Outline || state().view.outline.collapsed.empty()) return out;
   const auto range = selected_body_range();
   if (!range) return out;
-  const std::vector<std::uint8_t> levels = layout::outline_block_levels(document);
-  const std::set<std::uint64_t> set = stored_set(view.outline);
-  const std::vector<std::uint8_t> hidden = hidden_flags(levels, set, view.outline.show_level);
+  const std::vector<std::uint8_t> levels = layout::outline_block_levels(state().document);
+  const std::set<std::uint64_t> set = stored_set(state().view.outline);
+  const std::vector<std::uint8_t> hidden = hidden_flags(levels, set, state().view.outline.show_level);
   std::set<std::uint32_t> seen;
   for (const std::uint64_t h : set) {
     if (h < range->first || h > range->second || h >= levels.size()) continue;
@@ -102,13 +102,13 @@ std::vector<std::pair<std::uint32_t, std::uint8_t>> Session::hidden_headings_in_
 }
 
 CommandResult Session::set_outline_level(bool heading, std::uint8_t level) {
-  const auto [start, end] = selection.ordered();
-  const std::vector<IndexPath> paths = document.paragraphs_in_range(start, end);
+  const auto [start, end] = state().selection.ordered();
+  const std::vector<IndexPath> paths = state().document.paragraphs_in_range(start, end);
   if (paths.empty()) return std::unexpected(SessionError::failed("select paragraphs to change their level"));
   const std::optional<std::string> style =
       heading ? std::optional(ensure_heading_style(*this, std::clamp<std::uint32_t>(level, 1, 9))) : std::nullopt;
   for (const IndexPath& path : paths) {
-    auto p = document.paragraph_at_or_err(start.story, path);
+    auto p = state().document.paragraph_at_or_err(start.story, path);
     if (!p) return std::unexpected(SessionError::from_edit(p.error()));
     ParaProps& props = (*p)->props.mut();
     props.style = style;
@@ -119,22 +119,22 @@ CommandResult Session::set_outline_level(bool heading, std::uint8_t level) {
 }
 
 CommandResult Session::show_outline_level(std::uint8_t level) {
-  view.outline.show_level = level;
-  view.outline.collapsed.clear();
+  state().view.outline.show_level = level;
+  state().view.outline.collapsed.clear();
   invalidate_layout();
   return JsonValue{{"showLevel", level}};
 }
 
 std::optional<CommandResult> Session::move_outline_group(bool up) {
-  if (view.mode != ViewMode::Outline) return std::nullopt;
-  const auto [start, end] = selection.ordered();
+  if (state().view.mode != ViewMode::Outline) return std::nullopt;
+  const auto [start, end] = state().selection.ordered();
   if (!start.story.is_body() || !end.story.is_body() || start.path.size() != 1 || end.path.size() != 1) {
     return std::nullopt;
   }
   const auto range = selected_body_range();
   if (!range) return std::nullopt;
-  const std::vector<std::uint8_t> levels = layout::outline_block_levels(document);
-  const std::vector<std::uint8_t> hidden = hidden_flags(levels, stored_set(view.outline), view.outline.show_level);
+  const std::vector<std::uint8_t> levels = layout::outline_block_levels(state().document);
+  const std::vector<std::uint8_t> hidden = hidden_flags(levels, stored_set(state().view.outline), state().view.outline.show_level);
   const std::uint64_t n = levels.size();
   const std::uint64_t first = range->first;
   std::uint64_t last = range->second;
@@ -164,15 +164,15 @@ std::optional<CommandResult> Session::move_outline_group(bool up) {
     hi = j + 1;
     shift = static_cast<std::int64_t>(j - last);
   }
-  if (hi > document.body.size()) return CommandResult(std::unexpected(SessionError::failed("bad range")));
+  if (hi > state().document.body.size()) return CommandResult(std::unexpected(SessionError::failed("bad range")));
   for (std::uint64_t i = lo; i < hi; ++i) {
-    const Paragraph* p = document.body[i]->para();
+    const Paragraph* p = state().document.body[i]->para();
     if (p && p->section) {
       return CommandResult(std::unexpected(SessionError::failed("paragraphs don't move across a section break")));
     }
   }
-  std::rotate(document.body.begin() + static_cast<std::ptrdiff_t>(lo), document.body.begin() + static_cast<std::ptrdiff_t>(mid),
-              document.body.begin() + static_cast<std::ptrdiff_t>(hi));
+  std::rotate(state().document.body.begin() + static_cast<std::ptrdiff_t>(lo), state().document.body.begin() + static_cast<std::ptrdiff_t>(mid),
+              state().document.body.begin() + static_cast<std::ptrdiff_t>(hi));
   const std::uint64_t new_first = static_cast<std::uint64_t>(static_cast<std::int64_t>(first) + shift);
   const std::uint64_t new_last = static_cast<std::uint64_t>(static_cast<std::int64_t>(last) + shift);
   auto map = [&](const Pos& p) {
@@ -180,30 +180,30 @@ std::optional<CommandResult> Session::move_outline_group(bool up) {
     if (b >= first && b <= last) {
       Pos out = p;
       out.path.front() = static_cast<std::uint32_t>(b + static_cast<std::uint64_t>(shift));
-      return document.clamp_position(out);
+      return state().document.clamp_position(out);
     }
-    if (new_last + 1 < document.body.size()) {
-      return document.clamp_position(Pos::body_start_of_block(static_cast<std::uint32_t>(new_last + 1), 0));
+    if (new_last + 1 < state().document.body.size()) {
+      return state().document.clamp_position(Pos::body_start_of_block(static_cast<std::uint32_t>(new_last + 1), 0));
     }
-    const Paragraph* lp = document.body[new_last]->para();
-    return document.clamp_position(
+    const Paragraph* lp = state().document.body[new_last]->para();
+    return state().document.clamp_position(
         Pos::body_start_of_block(static_cast<std::uint32_t>(new_last), lp ? lp->text.size() : 0));
   };
   (void)new_first;
-  selection = Selection{map(selection.anchor), map(selection.focus)};
-  goal_x.reset();
+  state().selection = Selection{map(state().selection.anchor), map(state().selection.focus)};
+  state().goal_x.reset();
   return CommandResult(selection_value());
 }
 
 void Session::refresh_outline(const Selection& before) {
-  if (!view.outline.collapsed.empty()) {
-    const std::vector<std::uint8_t> levels = layout::outline_block_levels(document);
+  if (!state().view.outline.collapsed.empty()) {
+    const std::vector<std::uint8_t> levels = layout::outline_block_levels(state().document);
     std::vector<std::optional<std::uint64_t>> hashes(levels.size());
-    for (std::uint64_t i = 0; i < levels.size(); ++i) hashes[i] = block_text_hash(document, i);
+    for (std::uint64_t i = 0; i < levels.size(); ++i) hashes[i] = block_text_hash(state().document, i);
     std::set<std::uint64_t> used;
     std::vector<std::pair<std::uint64_t, std::uint64_t>> kept;
     auto is_heading = [&](std::uint64_t i) { return i < levels.size() && levels[i] <= 9; };
-    for (const auto& [i, hash] : view.outline.collapsed) {
+    for (const auto& [i, hash] : state().view.outline.collapsed) {
       std::optional<std::uint64_t> at;
       if (is_heading(i) && !used.contains(i) && hashes[i] == hash) {
         at = i;
@@ -220,20 +220,20 @@ void Session::refresh_outline(const Selection& before) {
       kept.emplace_back(*at, hashes[*at].value_or(0));
     }
     std::sort(kept.begin(), kept.end());
-    if (kept != view.outline.collapsed) {
-      view.outline.collapsed = std::move(kept);
+    if (kept != state().view.outline.collapsed) {
+      state().view.outline.collapsed = std::move(kept);
       invalidate_layout();
     }
   }
-  if (view.mode != ViewMode::Outline || !selection.collapsed() || !selection.focus.story.is_body() ||
-      selection.focus.path.empty()) {
+  if (state().view.mode != ViewMode::Outline || !state().selection.collapsed() || !state().selection.focus.story.is_body() ||
+      state().selection.focus.path.empty()) {
     return;
   }
-  const std::vector<std::uint8_t> levels = layout::outline_block_levels(document);
-  const std::vector<std::uint8_t> hidden = hidden_flags(levels, stored_set(view.outline), view.outline.show_level);
-  const std::uint64_t b = selection.focus.path.front();
+  const std::vector<std::uint8_t> levels = layout::outline_block_levels(state().document);
+  const std::vector<std::uint8_t> hidden = hidden_flags(levels, stored_set(state().view.outline), state().view.outline.show_level);
+  const std::uint64_t b = state().selection.focus.path.front();
   if (b >= hidden.size() || !hidden[b]) return;
-  auto shown_paragraph = [&](std::uint64_t i) { return !hidden[i] && document.body[i]->para() != nullptr; };
+  auto shown_paragraph = [&](std::uint64_t i) { return !hidden[i] && state().document.body[i]->para() != nullptr; };
   std::optional<Pos> forward, backward;
   for (std::uint64_t j = b + 1; j < hidden.size(); ++j) {
     if (shown_paragraph(j)) {
@@ -243,13 +243,13 @@ void Session::refresh_outline(const Selection& before) {
   }
   for (std::uint64_t j = b; j-- > 0;) {
     if (shown_paragraph(j)) {
-      backward = Pos::body_start_of_block(static_cast<std::uint32_t>(j), document.body[j]->para()->text.size());
+      backward = Pos::body_start_of_block(static_cast<std::uint32_t>(j), state().document.body[j]->para()->text.size());
       break;
     }
   }
-  const bool moved_back = compare_pos(before.focus, selection.focus) > 0;
+  const bool moved_back = compare_pos(before.focus, state().selection.focus) > 0;
   std::optional<Pos> chosen = moved_back ? (backward ? backward : forward) : (forward ? forward : backward);
-  if (chosen) selection = Selection::collapsed_at(document.clamp_position(*chosen));
+  if (chosen) state().selection = Selection::collapsed_at(state().document.clamp_position(*chosen));
 }
 
 }  // namespace tavix::word

@@ -12,13 +12,13 @@ namespace tavix::word {
 
 std::string ensure_heading_style(Session& s, std::uint32_t level) {
   std::string id = "Heading" + std::to_string(level);
-  if (s.document.styles->get(id)) return id;
+  if (s.state().document.styles->get(id)) return id;
   const StyleSheet builtin = StyleSheet::make_default();
   for (const std::string& want : {id, id + "Char"}) {
-    if (s.document.styles->get(want)) continue;
-    if (const Style* style = builtin.get(want)) s.document.styles.mut().insert_or_replace(*style);
+    if (s.state().document.styles->get(want)) continue;
+    if (const Style* style = builtin.get(want)) s.state().document.styles.mut().insert_or_replace(*style);
   }
-  s.modified = true;
+  s.state().modified = true;
   return id;
 }
 
@@ -42,15 +42,15 @@ std::vector<IndexPath> Session::selected_paragraph_paths() const {
       return out;
     }
   }
-  auto [start, end] = selection.ordered();
-  return document.selected_paragraphs(start, end);
+  auto [start, end] = state().selection.ordered();
+  return state().document.selected_paragraphs(start, end);
 }
 
 CommandResult Session::for_each_selected_paragraph(const std::function<void(ParaProps&)>& change) {
   const std::vector<IndexPath> paths = selected_paragraph_paths();
-  const StoryRef story = selection.focus.story;
+  const StoryRef story = state().selection.focus.story;
   for (const IndexPath& path : paths) {
-    auto p = document.paragraph_at_or_err(story, path);
+    auto p = state().document.paragraph_at_or_err(story, path);
     if (!p) return std::unexpected(SessionError::from_edit(p.error()));
     change((*p)->props.mut());
     (*p)->renew_rev();
@@ -59,12 +59,12 @@ CommandResult Session::for_each_selected_paragraph(const std::function<void(Para
 }
 
 ResolvedPara Session::caret_para_props() const {
-  auto [start, end] = selection.ordered();
-  IndexPath path = selection.focus.path;
-  const std::vector<IndexPath> listed = document.selected_paragraphs(start, end);
-  if (!listed.empty() && end == selection.focus && listed.back() != selection.focus.path) path = listed.back();
-  const Paragraph* p = document.paragraph_at_path(selection.focus.story, path);
-  return document.styles->resolved_para_props_wrapper(p ? *p->props : ParaProps{});
+  auto [start, end] = state().selection.ordered();
+  IndexPath path = state().selection.focus.path;
+  const std::vector<IndexPath> listed = state().document.selected_paragraphs(start, end);
+  if (!listed.empty() && end == state().selection.focus && listed.back() != state().selection.focus.path) path = listed.back();
+  const Paragraph* p = state().document.paragraph_at_path(state().selection.focus.story, path);
+  return state().document.styles->resolved_para_props_wrapper(p ? *p->props : ParaProps{});
 }
 
 std::optional<std::string> paragraph_language(const Document& doc, const Paragraph& p) {

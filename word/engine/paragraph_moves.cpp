@@ -101,7 +101,7 @@ CommandResult Session::move_paragraphs(bool up) {
   // In outline view the group move (a heading with its hidden content)
   // comes first; it answers none where the ordinary move applies.
   if (auto grouped = move_outline_group(up)) return *grouped;
-  auto [start, end] = selection.ordered();
+  auto [start, end] = state().selection.ordered();
   if (!same_block_list(start, end)) {
     return std::unexpected(SessionError::failed("select paragraphs in one place (not across table cells) to move them"));
   }
@@ -109,7 +109,7 @@ CommandResult Session::move_paragraphs(bool up) {
   const std::uint32_t f = start.path.back();
   std::uint32_t g = end.path.back();
   if (f < g && end.off == 0) --g;
-  auto list = document.container_of(start.story, start.path);
+  auto list = state().document.container_of(start.story, start.path);
   if (!list) return std::unexpected(SessionError::from_edit(list.error()));
   BlockList& blocks = **list;
   const std::size_t n = blocks.size();
@@ -141,22 +141,22 @@ CommandResult Session::move_paragraphs(bool up) {
         p.off = moved ? moved->text.size() : 0;
       }
     }
-    return document.clamp_position(p);
+    return state().document.clamp_position(p);
   };
-  selection.anchor = remap(selection.anchor);
-  selection.focus = remap(selection.focus);
-  goal_x.reset();
+  state().selection.anchor = remap(state().selection.anchor);
+  state().selection.focus = remap(state().selection.focus);
+  state().goal_x.reset();
   return selection_value();
 }
 
 std::expected<void, SessionError> Session::set_paragraph_heading(StoryRef story, const IndexPath& path, bool heading,
                                                                  std::uint32_t level) {
-  auto p = document.paragraph_at_or_err(story, path);
+  auto p = state().document.paragraph_at_or_err(story, path);
   if (!p) return std::unexpected(SessionError::from_edit(p.error()));
   std::optional<std::string> style;
   if (heading) style = ensure_heading_style(*this, std::clamp<std::uint32_t>(level, 1, 9));
   // The style sheet may have grown: resolve the paragraph again.
-  auto q = document.paragraph_at_or_err(story, path);
+  auto q = state().document.paragraph_at_or_err(story, path);
   if (!q) return std::unexpected(SessionError::from_edit(q.error()));
   ParaProps& props = (*q)->props.mut();
   props.style = std::move(style);
@@ -170,20 +170,20 @@ CommandResult Session::promote_paragraphs(bool promote) {
   // headings move along; they are collected before anything changes (none
   // outside outline view).
   const std::vector<std::pair<std::uint32_t, std::uint8_t>> hidden = hidden_headings_in_selection();
-  auto [start, end] = selection.ordered();
+  auto [start, end] = state().selection.ordered();
   const StoryRef story = start.story;
-  const std::vector<IndexPath> covered = document.paragraphs_in_range(start, end);
+  const std::vector<IndexPath> covered = state().document.paragraphs_in_range(start, end);
 
   std::uint32_t body_level = 1;
   {
-    const std::vector<IndexPath> all = document.paragraph_paths(story);
+    const std::vector<IndexPath> all = state().document.paragraph_paths(story);
     auto it = std::lower_bound(all.begin(), all.end(), start.path,
                                [](const IndexPath& a, const IndexPath& b) { return compare_paths(a, b) < 0; });
     while (it != all.begin()) {
       --it;
-      const Paragraph* p = document.paragraph_at_path(story, *it);
+      const Paragraph* p = state().document.paragraph_at_path(story, *it);
       if (!p) continue;
-      const auto level = document.styles->resolved_para_props_wrapper(*p->props).outline_level;
+      const auto level = state().document.styles->resolved_para_props_wrapper(*p->props).outline_level;
       if (level && *level <= 8) {
         body_level = *level + 1u;
         break;
@@ -193,20 +193,20 @@ CommandResult Session::promote_paragraphs(bool promote) {
 
   bool changed = false;
   for (const IndexPath& path : covered) {
-    const Paragraph* p = document.paragraph_at_path(story, path);
+    const Paragraph* p = state().document.paragraph_at_path(story, path);
     if (!p) continue;
     const std::optional<NumRef> numbering = p->props->numbering;
     if (numbering && numbering->num != 0) {
       const int want = std::clamp(int(numbering->level) + (promote ? -1 : 1), 0, 8);
       if (want == numbering->level) continue;
-      auto m = document.paragraph_at_or_err(story, path);
+      auto m = state().document.paragraph_at_or_err(story, path);
       if (!m) return std::unexpected(SessionError::from_edit(m.error()));
       (*m)->props.mut().numbering = NumRef{numbering->num, static_cast<std::uint8_t>(want)};
       (*m)->renew_rev();
       changed = true;
       continue;
     }
-    const auto level = document.styles->resolved_para_props_wrapper(*p->props).outline_level;
+    const auto level = state().document.styles->resolved_para_props_wrapper(*p->props).outline_level;
     std::uint32_t heading = 0;  // the new heading level, 1..9; 0 for no change
     if (level && *level < 9) {
       if (promote && *level > 0) heading = *level;
@@ -230,16 +230,16 @@ CommandResult Session::promote_paragraphs(bool promote) {
 }
 
 CommandResult Session::sort_paragraphs(bool descending) {
-  auto [start, end] = selection.ordered();
+  auto [start, end] = state().selection.ordered();
   if (!same_block_list(start, end)) {
     return std::unexpected(SessionError::failed("select paragraphs in one place to sort"));
   }
   std::optional<std::string> language;
-  if (const Paragraph* p = document.paragraph_at(start)) language = paragraph_language(document, *p);
-  if (!language) language = document_default_language(document);
-  if (!language) language = default_language;
+  if (const Paragraph* p = state().document.paragraph_at(start)) language = paragraph_language(state().document, *p);
+  if (!language) language = document_default_language(state().document);
+  if (!language) language = state().default_language;
 
-  auto list = document.container_of(start.story, start.path);
+  auto list = state().document.container_of(start.story, start.path);
   if (!list) return std::unexpected(SessionError::from_edit(list.error()));
   BlockList& blocks = **list;
   const std::size_t h = start.path.back();
@@ -260,8 +260,8 @@ CommandResult Session::sort_paragraphs(bool descending) {
 
   Pos anchor = start;
   anchor.off = 0;
-  selection.anchor = anchor;
-  selection.focus = end;
+  state().selection.anchor = anchor;
+  state().selection.focus = end;
   return selection_value();
 }
 

@@ -218,7 +218,7 @@ bool pasted_document_has_content(const Document& doc) {
 // Merging a pasted document
 
 Fragment merge_pasted_document(Session& s, Document source) {
-  Document& dest = s.document;
+  Document& dest = s.state().document;
   // Pictures.
   std::map<std::string, std::string> pictures;
   for (const auto& [name, bytes] : source.media) {
@@ -343,7 +343,7 @@ std::expected<Fragment, SessionError> paste_content_fragment(Session& s, const J
 }
 
 std::expected<void, SessionError> paste_plain_text(Session& s, std::string_view text) {
-  s.pending_move.reset();
+  s.state().pending_move.reset();
   s.state().pending_move_note.reset();
   std::string cr;
   cr.reserve(text.size());
@@ -360,19 +360,19 @@ std::expected<void, SessionError> insert_fragment_at_selection(Session& s, Fragm
   if (!at) return std::unexpected(at.error());
   const Pos pos = *at;
   std::optional<std::uint32_t> revision;
-  if (s.document.settings.track_changes) {
+  if (s.state().document.settings.track_changes) {
     revision = take_tracked_move(s, fragment);
     if (!revision) revision = s.revision_id(RevisionKind::insert);
     for (Block& b : fragment.blocks) for_each_paragraph_mut(b, 0, [&](Paragraph& p) { mark_as_inserted(p, *revision); });
   }
-  auto end = s.document.insert_fragment(pos, fragment);
+  auto end = s.state().document.insert_fragment(pos, fragment);
   if (!end) return std::unexpected(SessionError::from_edit(end.error()));
   if (revision && end->story == pos.story && end->path.size() == pos.path.size() && !pos.path.empty() &&
       std::equal(pos.path.begin(), pos.path.end() - 1, end->path.begin())) {
     for (std::uint32_t i = pos.path.back(); i < end->path.back(); ++i) {
       IndexPath path = pos.path;
       path.back() = i;
-      auto p = s.document.paragraph_at_or_err(pos.story, path);
+      auto p = s.state().document.paragraph_at_or_err(pos.story, path);
       if (!p) continue;  // a table between the two ends
       CharProps& mark = (*p)->mark.mut();
       mark.ins = *revision;
@@ -380,14 +380,14 @@ std::expected<void, SessionError> insert_fragment_at_selection(Session& s, Fragm
       (*p)->renew_rev();
     }
   }
-  s.selection = Selection::collapsed_at(*end);
-  s.goal_x.reset();
+  s.state().selection = Selection::collapsed_at(*end);
+  s.state().goal_x.reset();
   return {};
 }
 
 void apply_merge_formatting(const Session& s, Fragment& fragment) {
-  const Pos start = s.selection.ordered().first;
-  const Paragraph* dest = s.document.paragraph_at(start);
+  const Pos start = s.state().selection.ordered().first;
+  const Paragraph* dest = s.state().document.paragraph_at(start);
   const ParaProps para = dest ? ParaProps(*dest->props) : ParaProps{};
   const CharProps chars = s.caret_char_props();
   for (Block& b : fragment.blocks) for_each_paragraph_mut(b, 0, [&](Paragraph& p) { merge_formatting(p, para, chars); });

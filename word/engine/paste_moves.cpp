@@ -53,17 +53,17 @@ bool is_whole_sentence(std::string_view text) {
 }
 
 std::expected<bool, SessionError> cut_as_tracked_move(Session& s) {
-  const Settings& settings = s.document.settings;
-  const auto [start, end] = s.selection.ordered();
+  const Settings& settings = s.state().document.settings;
+  const auto [start, end] = s.state().selection.ordered();
   if (!settings.track_changes || !settings.track_moves || start.story != end.story || start == end) return false;
   if (!is_whole_sentence(s.state().clipboard.text)) return false;
-  s.document.revisions.push_back(Revision{RevisionKind::remove, s.user_name(), now_utc_iso8601(), std::nullopt});
-  const auto index = static_cast<std::uint32_t>(s.document.revisions.size() - 1);
+  s.state().document.revisions.push_back(Revision{RevisionKind::remove, s.user_name(), now_utc_iso8601(), std::nullopt});
+  const auto index = static_cast<std::uint32_t>(s.state().document.revisions.size() - 1);
   auto at = s.mark_range_deleted(start, end, index);
   if (!at) return std::unexpected(at.error());
-  s.selection = Selection::collapsed_at(*at);
-  if (revision_in_use(s.document, index)) {
-    s.pending_move = index;
+  s.state().selection = Selection::collapsed_at(*at);
+  if (revision_in_use(s.state().document, index)) {
+    s.state().pending_move = index;
     s.state().pending_move_note = PendingMoveNote{s.state().clipboard.text, s.user_name(), index};
   }
   return true;
@@ -71,20 +71,20 @@ std::expected<bool, SessionError> cut_as_tracked_move(Session& s) {
 
 std::optional<std::uint32_t> take_tracked_move(Session& s, const Fragment& fragment) {
   std::optional<PendingMoveNote> note = std::move(s.state().pending_move_note);
-  const std::optional<std::uint32_t> pending = s.pending_move;
+  const std::optional<std::uint32_t> pending = s.state().pending_move;
   s.state().pending_move_note.reset();
-  s.pending_move.reset();
+  s.state().pending_move.reset();
   if (!note || !pending || *pending != note->revision) return std::nullopt;
-  if (!s.document.settings.track_moves || note->author != s.user_name()) return std::nullopt;
+  if (!s.state().document.settings.track_moves || note->author != s.user_name()) return std::nullopt;
   if (fragment_text(fragment) != note->text) return std::nullopt;
   const std::uint32_t r = note->revision;
-  if (!revision_in_use(s.document, r) || r >= s.document.revisions.size()) return std::nullopt;
+  if (!revision_in_use(s.state().document, r) || r >= s.state().document.revisions.size()) return std::nullopt;
   {
-    const Revision& rev = static_cast<const SharedVec<Revision>&>(s.document.revisions)[r];
+    const Revision& rev = static_cast<const SharedVec<Revision>&>(s.state().document.revisions)[r];
     if (rev.kind != RevisionKind::remove || rev.move_name) return std::nullopt;
   }
   std::set<std::string> used;
-  const SharedVec<Revision>& revisions = s.document.revisions;
+  const SharedVec<Revision>& revisions = s.state().document.revisions;
   for (std::size_t i = 0; i < revisions.size(); ++i) {
     if (revisions[i].move_name) used.insert(*revisions[i].move_name);
   }
@@ -93,10 +93,10 @@ std::optional<std::uint32_t> take_tracked_move(Session& s, const Fragment& fragm
     name = "move" + std::to_string(n);
     if (!used.contains(name)) break;
   }
-  s.document.revisions[r].move_name = name;
-  const std::string date = s.document.revisions[r].date;
-  s.document.revisions.push_back(Revision{RevisionKind::insert, s.user_name(), date, name});
-  return static_cast<std::uint32_t>(s.document.revisions.size() - 1);
+  s.state().document.revisions[r].move_name = name;
+  const std::string date = s.state().document.revisions[r].date;
+  s.state().document.revisions.push_back(Revision{RevisionKind::insert, s.user_name(), date, name});
+  return static_cast<std::uint32_t>(s.state().document.revisions.size() - 1);
 }
 
 bool revision_in_use(const Document& doc, std::uint32_t index) {
@@ -137,14 +137,14 @@ std::set<std::string> move_names_in_range(const Document& doc, const Pos& a, con
 std::expected<void, SessionError> resolve_move_partners(Session& s, const std::set<std::string>& names, bool accept) {
   if (names.empty()) return {};
   const auto in_move = [&](const std::optional<std::uint32_t>& r) {
-    if (!r || *r >= s.document.revisions.size()) return false;
-    const Revision& rev = static_cast<const SharedVec<Revision>&>(s.document.revisions)[*r];
+    if (!r || *r >= s.state().document.revisions.size()) return false;
+    const Revision& rev = static_cast<const SharedVec<Revision>&>(s.state().document.revisions)[*r];
     return rev.move_name && names.contains(*rev.move_name);
   };
-  for (StoryRef story : s.document.story_list()) {
-    std::vector<IndexPath> paths = s.document.paragraph_paths(story);
+  for (StoryRef story : s.state().document.story_list()) {
+    std::vector<IndexPath> paths = s.state().document.paragraph_paths(story);
     for (std::size_t k = paths.size(); k-- > 0;) {
-      const Paragraph* seen = s.document.paragraph_at_path(story, paths[k]);
+      const Paragraph* seen = s.state().document.paragraph_at_path(story, paths[k]);
       if (!seen) continue;
       struct Piece {
         std::uint64_t a, b;
@@ -159,7 +159,7 @@ std::expected<void, SessionError> resolve_move_partners(Session& s, const std::s
       }
       const bool mark_ins = in_move(seen->mark->ins), mark_del = in_move(seen->mark->del);
       if (pieces.empty() && !mark_ins && !mark_del) continue;
-      auto para = s.document.paragraph_at_or_err(story, paths[k]);
+      auto para = s.state().document.paragraph_at_or_err(story, paths[k]);
       if (!para) return std::unexpected(SessionError::from_edit(para.error()));
       Paragraph& p = **para;
       for (std::size_t i = pieces.size(); i-- > 0;) {
@@ -182,7 +182,7 @@ std::expected<void, SessionError> resolve_move_partners(Session& s, const std::s
         if (!joined) return std::unexpected(joined.error());
         if (*joined) continue;
       }
-      auto again = s.document.paragraph_at_or_err(story, paths[k]);
+      auto again = s.state().document.paragraph_at_or_err(story, paths[k]);
       if (!again) return std::unexpected(SessionError::from_edit(again.error()));
       CharProps& mark = (*again)->mark.mut();
       if (mark_ins) mark.ins.reset();

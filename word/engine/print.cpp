@@ -231,39 +231,39 @@ CommandResult print_pdf(Session& s, const JsonValue& args) {
 CommandResult export_pdf(Session& s, const JsonValue& args) {
   const auto path_arg = text_member(args, "path");
   if (!path_arg) {
-    s.ui_requests.push_back(JsonValue{{"open", "exportPdf"}});
+    s.state().ui_requests.push_back(JsonValue{{"open", "exportPdf"}});
     return JsonValue{{"exported", false}};
   }
   const std::string path = pdf_path(*path_arg);
   const JsonValue* markup_arg = member(args, "markup");
-  const bool markup = markup_arg && markup_arg->is_boolean() ? markup_arg->get<bool>() : s.print_markup;
+  const bool markup = markup_arg && markup_arg->is_boolean() ? markup_arg->get<bool>() : s.state().print_markup;
   pdf::PdfExportOptions options;
   options.markup = markup;
   auto layout = printed_layout(s);
-  auto bytes = pdf::export_laid_out_pdf(s.document, *layout, options);
+  auto bytes = pdf::export_laid_out_pdf(s.state().document, *layout, options);
   if (!bytes) return std::unexpected(SessionError::failed(bytes.error().display()));
   if (auto written = write_pdf(path, *bytes); !written) return written;
   return JsonValue{{"path", path}, {"markup", markup}, {"pages", layout->pages.size()}};
 }
 
 CommandResult print_dialog(Session& s, const JsonValue&) {
-  s.ui_requests.push_back(JsonValue{{"open", "print"}});
+  s.state().ui_requests.push_back(JsonValue{{"open", "print"}});
   return s.selection_value();
 }
 
 CommandResult print_markup(Session& s, const JsonValue& args) {
   const JsonValue* v = member(args, "value");
-  s.print_markup = v && v->is_boolean() ? v->get<bool>() : !s.print_markup;
-  return JsonValue{{"value", s.print_markup}};
+  s.state().print_markup = v && v->is_boolean() ? v->get<bool>() : !s.state().print_markup;
+  return JsonValue{{"value", s.state().print_markup}};
 }
 
 }  // namespace
 
 std::expected<PrintedPdf, SessionError> build_print_job(Session& s, const JsonValue& args) {
   const JsonValue* markup_arg = member(args, "markup");
-  const bool markup = markup_arg && markup_arg->is_boolean() ? markup_arg->get<bool>() : s.print_markup;
+  const bool markup = markup_arg && markup_arg->is_boolean() ? markup_arg->get<bool>() : s.state().print_markup;
   auto layout = printed_layout(s);
-  const auto [start, end] = s.selection.ordered();
+  const auto [start, end] = s.state().selection.ordered();
   const std::uint64_t first = page_of(*layout, start);
   std::uint64_t last = page_of(*layout, end);
   if (last < first) last = first;
@@ -275,7 +275,7 @@ std::expected<PrintedPdf, SessionError> build_print_job(Session& s, const JsonVa
   options.pages = pages->order;
   if (*paper) options.paper = std::pair{(*paper)->width, (*paper)->height};
   options.markup = markup;
-  auto bytes = pdf::export_laid_out_pdf(s.document, *layout, options);
+  auto bytes = pdf::export_laid_out_pdf(s.state().document, *layout, options);
   if (!bytes) return std::unexpected(SessionError::failed(bytes.error().display()));
   return PrintedPdf{std::move(*bytes), pages->order.size(), pages->chosen, pages->copies};
 }

@@ -28,11 +28,11 @@ std::string_view proof_language_code(proof::ProofLanguage language) {
 }
 
 std::vector<PositionedIssue> Session::paragraph_issues(StoryRef story, const IndexPath& path) const {
-  const Paragraph* p = document.paragraph_at_path(story, path);
+  const Paragraph* p = state().document.paragraph_at_path(story, path);
   if (!p) return {};
-  const auto spans = layout::paragraph_language_spans(document, *p);
-  const bool numbered = layout::paragraph_is_numbered(document, *p);
-  const proof::ProofOptions opts{options.ignore_uppercase, options.ignore_numbers, options.ignore_internet};
+  const auto spans = layout::paragraph_language_spans(state().document, *p);
+  const bool numbered = layout::paragraph_is_numbered(state().document, *p);
+  const proof::ProofOptions opts{state().options.ignore_uppercase, state().options.ignore_numbers, state().options.ignore_internet};
   std::vector<PositionedIssue> out;
   for (auto& issue : layout::proof_paragraph(*p, spans, opts, true, numbered)) {
     PositionedIssue positioned{Pos{story, path, issue.start}, Pos{story, path, issue.end}, std::move(issue)};
@@ -49,7 +49,7 @@ std::optional<PositionedIssue> Session::issue_at(const Pos& pos) const {
 }
 
 std::string Session::issue_text(const PositionedIssue& issue) const {
-  const Paragraph* p = document.paragraph_at(issue.start);
+  const Paragraph* p = state().document.paragraph_at(issue.start);
   if (!p) return {};
   const std::uint64_t a = issue.start.off, b = issue.end.off;
   if (a > b || b > p->text.size() || !p->is_boundary(a) || !p->is_boundary(b)) return {};

@@ -73,7 +73,7 @@ bool user_has_editable_region(const Document& doc, std::string_view user) {
 
 std::expected<ProtectionVerdict, SessionError> check_protection(const Session& s, std::string_view id,
                                                                 const JsonValue& args) {
-  const Settings& settings = s.document.settings;
+  const Settings& settings = s.state().document.settings;
   // 1, 2
   if (!settings.protection) return ProtectionVerdict{};
   if (id == "review.restrict" || protect_starts_with(id, "file.")) return ProtectionVerdict{};
@@ -104,7 +104,7 @@ std::expected<ProtectionVerdict, SessionError> check_protection(const Session& s
     const std::optional<std::string> named = protect_named_style(id, args, applies_style);
     bool go_to_mode = false;
     if (named) {
-      for (const Style& st : s.document.styles->styles) {
+      for (const Style& st : s.state().document.styles->styles) {
         if (st.locked && (st.id == *named || ascii_names_equal(st.name, *named))) {
           return std::unexpected(protect_refusal(
               id, "the style " + JsonValue(*named).dump(-1, ' ', false, JsonValue::error_handler_t::replace) +
@@ -121,19 +121,19 @@ std::expected<ProtectionVerdict, SessionError> check_protection(const Session& s
   }
   // 6
   if (mode == "readOnly") {
-    if (user_has_editable_region(s.document, s.user_name())) return ProtectionVerdict{true};
+    if (user_has_editable_region(s.state().document, s.user_name())) return ProtectionVerdict{true};
     return std::unexpected(protect_refusal(id, "the document is protected (read only)"));
   }
   if (mode == "comments") {
     if (is_comment_command(id)) return ProtectionVerdict{};
-    if (user_has_editable_region(s.document, s.user_name())) return ProtectionVerdict{true};
+    if (user_has_editable_region(s.state().document, s.user_name())) return ProtectionVerdict{true};
     return std::unexpected(protect_refusal(id, "only comments are allowed in this document"));
   }
   if (mode == "forms") {
     // A legacy form field is filled in through its own commands, which
     // change that field and nothing else: what forms protection is for.
     if (protect_starts_with(id, "formField.")) return ProtectionVerdict{};
-    if (s.document.editable_control_count() != 0) return ProtectionVerdict{true};
+    if (s.state().document.editable_control_count() != 0) return ProtectionVerdict{true};
     return std::unexpected(protect_refusal(id, "the document is protected (read only)"));
   }
   if (mode == "trackedChanges") {
@@ -327,13 +327,13 @@ bool check_editable_regions(const Document& before, const Document& after, std::
 }
 
 void install_review_hooks(Session& s) {
-  s.hooks.protection_precheck = [](Session& session, std::string_view id, const JsonValue& args) {
+  s.state().hooks.protection_precheck = [](Session& session, std::string_view id, const JsonValue& args) {
     return check_protection(session, id, args);
   };
-  s.hooks.editable_regions_postcheck = [](const Document& before, const Document& after, std::string_view user) {
+  s.state().hooks.editable_regions_postcheck = [](const Document& before, const Document& after, std::string_view user) {
     return check_editable_regions(before, after, user);
   };
-  s.hooks.record_format_revisions = [](Session& session, std::string_view id, const Document& before) {
+  s.state().hooks.record_format_revisions = [](Session& session, std::string_view id, const Document& before) {
     record_format_revisions(session, id, before);
   };
 }

@@ -279,7 +279,7 @@ void install_recipient_list(Session& s, RecipientList list) {
   m.rules.clear();
   m.sort.clear();
   m.current = 0;
-  if (!s.document.settings.protection) refresh_merge_fields(s);
+  if (!s.state().document.settings.protection) refresh_merge_fields(s);
 }
 
 }  // namespace tavix::word

@@ -231,7 +231,7 @@ void apply_recipient_filter(Session& s) {
   for (const std::size_t i : chosen) m.records.push_back(m.all_records[i]);
   m.current = 0;
   if (m.records.empty()) m.preview = false;
-  if (!s.document.settings.protection) refresh_merge_fields(s);
+  if (!s.state().document.settings.protection) refresh_merge_fields(s);
 }
 
 JsonValue rules_to_json(const std::vector<FilterRule>& rules) {

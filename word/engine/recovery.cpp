@@ -172,12 +172,12 @@ std::optional<RecoveryReply> RecoveryLink::poll() {
 }
 
 std::vector<RecoveryCopy> recovery_copies(const Session& session) {
-  return session.recovery ? session.recovery->copies : std::vector<RecoveryCopy>{};
+  return session.state().recovery ? session.state().recovery->copies : std::vector<RecoveryCopy>{};
 }
 
 std::optional<std::string> prepare_protection(Session& session) {
-  if (!session.recovery || session.recovery->tracked_generation != session.generation) return std::nullopt;
-  return session.recovery->discard_own_copy();
+  if (!session.state().recovery || session.state().recovery->tracked_generation != session.state().generation) return std::nullopt;
+  return session.state().recovery->discard_own_copy();
 }
 
 }  // namespace tavix::word

@@ -229,25 +229,25 @@ void connect_recovery(Session& session, const fs::path& folder) {
   link.copies = list_recovery_copies(folder);
   link.enabled = true;
   link.worker = std::jthread(run_worker, channel, folder);
-  session.recovery.emplace(std::move(link));
+  session.state().recovery.emplace(std::move(link));
 }
 
 AutoRecoverStep autorecover_step(const Session& s, const AutoRecoverClock& clock, double now_ms) {
-  if (!s.recovery || s.recovery->busy || !s.recovery->available) return AutoRecoverStep::none;
-  const RecoveryLink& link = *s.recovery;
+  if (!s.state().recovery || s.state().recovery->busy || !s.state().recovery->available) return AutoRecoverStep::none;
+  const RecoveryLink& link = *s.state().recovery;
   // Saved, replaced or protected: the copy is no longer wanted.
   if (link.own_copy_id &&
-      (!s.modified || link.tracked_generation != s.generation || s.save_password.has_value()))
+      (!s.state().modified || link.tracked_generation != s.state().generation || s.state().save_password.has_value()))
     return AutoRecoverStep::discard;
-  if (!s.modified || s.save_password) return AutoRecoverStep::none;
-  const bool changed = clock.stored_revision != s.change_counter || clock.stored_generation != s.generation;
+  if (!s.state().modified || s.state().save_password) return AutoRecoverStep::none;
+  const bool changed = clock.stored_revision != s.state().change_counter || clock.stored_generation != s.state().generation;
   if (changed && now_ms - clock.last_store_ms >= kAutoRecoverIntervalMs) return AutoRecoverStep::store;
   return AutoRecoverStep::none;
 }
 
 std::optional<double> autorecover_wait_ms(const Session& s, const AutoRecoverClock& clock, double now_ms) {
-  if (!s.recovery || !s.recovery->available) return std::nullopt;
-  if (s.recovery->busy) return kAutoRecoverBusyPollMs;
+  if (!s.state().recovery || !s.state().recovery->available) return std::nullopt;
+  if (s.state().recovery->busy) return kAutoRecoverBusyPollMs;
   switch (autorecover_step(s, clock, now_ms)) {
     case AutoRecoverStep::store:
     case AutoRecoverStep::discard:
@@ -255,8 +255,8 @@ std::optional<double> autorecover_wait_ms(const Session& s, const AutoRecoverClo
     case AutoRecoverStep::none:
       break;
   }
-  if (!s.modified || s.save_password) return std::nullopt;
-  if (clock.stored_revision == s.change_counter && clock.stored_generation == s.generation) return std::nullopt;
+  if (!s.state().modified || s.state().save_password) return std::nullopt;
+  if (clock.stored_revision == s.state().change_counter && clock.stored_generation == s.state().generation) return std::nullopt;
   // A clock not started yet starts with the next turn.
   const double since = clock.last_store_ms == 0 ? 0 : now_ms - clock.last_store_ms;
   return std::max(0.0, kAutoRecoverIntervalMs - since);
@@ -265,9 +265,9 @@ std::optional<double> autorecover_wait_ms(const Session& s, const AutoRecoverClo
 namespace {
 
 std::string session_label(const Session& s) {
-  if (s.file_path) return fs::path(*s.file_path).stem().string();
+  if (s.state().file_path) return fs::path(*s.state().file_path).stem().string();
   if (s.document_name()) return *s.document_name();
-  if (!s.document.core.title.empty()) return s.document.core.title;
+  if (!s.state().document.core.title.empty()) return s.state().document.core.title;
   return "Document1";
 }
 
@@ -275,14 +275,14 @@ std::string session_label(const Session& s) {
 
 RecoveryNews recovery_tick(Session& s, AutoRecoverClock& clock, double now_ms) {
   RecoveryNews news;
-  if (!s.recovery) return news;
-  RecoveryLink& link = *s.recovery;
+  if (!s.state().recovery) return news;
+  RecoveryLink& link = *s.state().recovery;
   if (clock.last_store_ms == 0) clock.last_store_ms = now_ms;
   while (std::optional<RecoveryReply> reply = link.poll()) {
     if (const auto* failure = std::get_if<std::string>(&reply->outcome)) news.failure = *failure;
     if (const auto* stored = std::get_if<StoredCopy>(&reply->outcome)) {
       // A copy kept for a document replaced meanwhile is not that document's.
-      if (link.tracked_generation == s.generation && s.modified && !s.save_password) {
+      if (link.tracked_generation == s.state().generation && s.state().modified && !s.state().save_password) {
         link.own_copy_id = stored->id;
       } else {
         RecoveryRequest drop;
@@ -293,19 +293,19 @@ RecoveryNews recovery_tick(Session& s, AutoRecoverClock& clock, double now_ms) {
     }
     if (auto* restored = std::get_if<RestoredDocument>(&reply->outcome)) {
       // Only onto the document the request was made for, unchanged since.
-      if (restored->generation != s.generation || restored->revision != s.change_counter) {
+      if (restored->generation != s.state().generation || restored->revision != s.state().change_counter) {
         news.failure = "the document changed while the copy was being read";
         continue;
       }
       s.load_document(std::move(*restored->document));
-      s.file_path.reset();
-      s.save_password.reset();
+      s.state().file_path.reset();
+      s.state().save_password.reset();
       s.state().document_name = restored->label;
-      s.modified = true;
-      link.tracked_generation = s.generation;
+      s.state().modified = true;
+      link.tracked_generation = s.state().generation;
       link.own_copy_id = restored->id;
-      clock.stored_revision = s.change_counter;
-      clock.stored_generation = s.generation;
+      clock.stored_revision = s.state().change_counter;
+      clock.stored_generation = s.state().generation;
       clock.last_store_ms = now_ms;
       news.restored = restored->label;
     }
@@ -326,13 +326,13 @@ RecoveryNews recovery_tick(Session& s, AutoRecoverClock& clock, double now_ms) {
     case AutoRecoverStep::store: {
       RecoveryRequest request;
       request.kind = RecoveryRequest::Kind::store;
-      request.id = link.tracked_generation == s.generation ? link.own_copy_id.value_or("") : "";
-      request.document = std::make_shared<const Document>(s.document);
+      request.id = link.tracked_generation == s.state().generation ? link.own_copy_id.value_or("") : "";
+      request.document = std::make_shared<const Document>(s.state().document);
       request.label = session_label(s);
       if (!link.send(std::move(request))) {
-        link.tracked_generation = s.generation;
-        clock.stored_revision = s.change_counter;
-        clock.stored_generation = s.generation;
+        link.tracked_generation = s.state().generation;
+        clock.stored_revision = s.state().change_counter;
+        clock.stored_generation = s.state().generation;
       }
       clock.last_store_ms = now_ms;
       break;

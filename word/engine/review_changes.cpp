@@ -294,9 +294,9 @@ std::expected<void, SessionError> accept_reject_all(Document& doc, bool accept) 
 }
 
 JsonValue go_to_change(Session& s, int direction) {
-  const std::vector<ChangeEntry> list = change_list(s.document);
+  const std::vector<ChangeEntry> list = change_list(s.state().document);
   if (list.empty()) return s.selection_value();
-  const auto [start, end] = s.selection.ordered();
+  const auto [start, end] = s.state().selection.ordered();
   const ChangeEntry* chosen = nullptr;
   if (direction > 0) {
     for (const ChangeEntry& e : list) {
@@ -315,7 +315,7 @@ JsonValue go_to_change(Session& s, int direction) {
     }
     if (!chosen) chosen = &list.back();
   }
-  s.selection = Selection{chosen->start, chosen->end};
+  s.state().selection = Selection{chosen->start, chosen->end};
   return s.selection_value();
 }
 
@@ -437,8 +437,8 @@ std::expected<void, SessionError> complete_moves(Document& doc, const std::set<s
 }  // namespace
 
 CommandResult accept_reject_selection(Session& s, bool accept) {
-  Document& doc = s.document;
-  auto [start, end] = s.selection.ordered();
+  Document& doc = s.state().document;
+  auto [start, end] = s.state().selection.ordered();
   const bool empty = start == end;
   CaretChoice caret;
   if (empty) {
@@ -446,7 +446,7 @@ CommandResult accept_reject_selection(Session& s, bool accept) {
     if (caret.target == CaretTarget::none) return go_to_change(s, +1);
     if (caret.target == CaretTarget::table) {
       if (!accept_reject_table_props(doc, start.path, accept)) return go_to_change(s, +1);
-      s.selection = Selection::collapsed_at(start);
+      s.state().selection = Selection::collapsed_at(start);
       s.revalidate();
       return s.selection_value();
     }
@@ -489,7 +489,7 @@ CommandResult accept_reject_selection(Session& s, bool accept) {
   // 4
   if (auto ok = complete_moves(doc, moves, accept); !ok) return std::unexpected(ok.error());
   // 5
-  s.selection = Selection::collapsed_at(start);
+  s.state().selection = Selection::collapsed_at(start);
   s.revalidate();
   return s.selection_value();
 }

@@ -283,18 +283,18 @@ bool blocks_differ(const BlockList& a, const BlockList& b) {
 }  // namespace
 
 void record_format_revisions(Session& s, std::string_view id, const Document& before) {
-  if (!s.document.settings.track_changes || !s.state().markup.track_formatting) return;
+  if (!s.state().document.settings.track_changes || !s.state().markup.track_formatting) return;
   if (starts_with_text(id, "review.accept") || starts_with_text(id, "review.reject") || id == "edit.undo" ||
       id == "edit.redo" || id == "review.compare" || id == "review.combine" || starts_with_text(id, "file.")) {
     return;
   }
   const std::vector<Revision> old_revisions(before.revisions.begin(), before.revisions.end());
-  FormatChangeContext ctx{s.user_name(), now_utc_iso8601(), std::nullopt, old_revisions, s.document.revisions};
-  if (blocks_differ(before.body, s.document.body)) record_story_format_changes(ctx, before.body, s.document.body, 0);
+  FormatChangeContext ctx{s.user_name(), now_utc_iso8601(), std::nullopt, old_revisions, s.state().document.revisions};
+  if (blocks_differ(before.body, s.state().document.body)) record_story_format_changes(ctx, before.body, s.state().document.body, 0);
   for (const auto& [id_, part] : before.parts) {
-    const auto now = std::as_const(s.document.parts).find(id_);
-    if (now == std::as_const(s.document.parts).end() || !blocks_differ(part.blocks, now->second.blocks)) continue;
-    record_story_format_changes(ctx, part.blocks, s.document.parts.find(id_)->second.blocks, 0);
+    const auto now = std::as_const(s.state().document.parts).find(id_);
+    if (now == std::as_const(s.state().document.parts).end() || !blocks_differ(part.blocks, now->second.blocks)) continue;
+    record_story_format_changes(ctx, part.blocks, s.state().document.parts.find(id_)->second.blocks, 0);
   }
 }
 

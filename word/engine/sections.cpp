@@ -21,21 +21,21 @@ bool header_set_holds(const HeaderSet& set, std::uint32_t id) {
 }  // namespace
 
 std::uint32_t Session::caret_section_index() const {
-  const Pos& focus = selection.focus;
-  if (focus.story.is_body()) return document.section_index_at(top_block_of(focus.path));
+  const Pos& focus = state().selection.focus;
+  if (focus.story.is_body()) return state().document.section_index_at(top_block_of(focus.path));
   const std::uint32_t part = focus.story.part;
-  const std::vector<SectionBreak> breaks = document.section_breaks();
+  const std::vector<SectionBreak> breaks = state().document.section_breaks();
   for (std::size_t i = 0; i < breaks.size(); ++i) {
     if (header_set_holds(breaks[i].props.headers, part) || header_set_holds(breaks[i].props.footers, part)) {
       return static_cast<std::uint32_t>(i);
     }
   }
-  for (std::size_t b = 0; b < document.body.size(); ++b) {
-    const Paragraph* p = document.body[b]->para();
+  for (std::size_t b = 0; b < state().document.body.size(); ++b) {
+    const Paragraph* p = state().document.body[b]->para();
     if (!p) continue;
     for (const InlineObject& o : p->objects) {
       if (const auto* ref = o.as<InlineObject::NoteRef>(); ref && ref->id == part) {
-        return document.section_index_at(static_cast<std::uint32_t>(b));
+        return state().document.section_index_at(static_cast<std::uint32_t>(b));
       }
     }
   }
@@ -44,15 +44,15 @@ std::uint32_t Session::caret_section_index() const {
 
 SectionProps Session::caret_section_props() const {
   const std::uint32_t i = caret_section_index();
-  std::vector<SectionBreak> breaks = document.section_breaks();
+  std::vector<SectionBreak> breaks = state().document.section_breaks();
   if (i >= breaks.size()) return SectionProps{};
   return std::move(breaks[i].props);
 }
 
 std::vector<std::uint32_t> Session::selected_section_keys() const {
-  const auto [start, end] = selection.ordered();
+  const auto [start, end] = state().selection.ordered();
   std::vector<std::uint32_t> keys;
-  for (const SectionBreak& b : document.section_breaks()) keys.push_back(b.last_block);
+  for (const SectionBreak& b : state().document.section_breaks()) keys.push_back(b.last_block);
   if (!start.story.is_body() || !end.story.is_body()) {
     const std::uint32_t i = caret_section_index();
     return {i < keys.size() ? keys[i] : 0};
@@ -71,8 +71,8 @@ std::vector<std::uint32_t> Session::selected_section_keys() const {
 }
 
 bool Session::has_main_text_selection() const {
-  if (selection.collapsed()) return false;
-  const auto [start, end] = selection.ordered();
+  if (state().selection.collapsed()) return false;
+  const auto [start, end] = state().selection.ordered();
   return start.story.is_body() && end.story.is_body() && start.path.size() < 4 && end.path.size() < 4;
 }
 

@@ -28,13 +28,14 @@ std::optional<std::string> known_citation_style(const std::optional<std::string>
 
 }  // namespace
 
-Session::Session(Document doc) : document(std::move(doc)), state_(std::make_unique<SessionState>()) {
+// The document is the private state's first field, taken as it is given.
+Session::Session(Document doc) : state_(std::make_unique<SessionState>(std::move(doc))) {
   static const auto table = std::make_shared<const CommandTable>(build_command_table());
-  commands = table;
-  citation_style = known_citation_style(document.settings.bib_style).value_or("APA");
-  selection = Selection::collapsed_at(document.story_start(StoryRef::body()));
-  hooks.outline_upkeep = [](Session& s, const Selection& before) { s.refresh_outline(before); };
-  hooks.reroute_connectors = reroute_glued_connectors;
+  state().commands = table;
+  state().citation_style = known_citation_style(state().document.settings.bib_style).value_or("APA");
+  state().selection = Selection::collapsed_at(state().document.story_start(StoryRef::body()));
+  state().hooks.outline_upkeep = [](Session& s, const Selection& before) { s.refresh_outline(before); };
+  state().hooks.reroute_connectors = reroute_glued_connectors;
   install_review_hooks(*this);
   settle_default_language();
 }
@@ -56,6 +57,74 @@ void Session::set_user_name(std::string name) { state_->user_name = std::move(na
 void Session::set_autosave(bool on) { state_->autosave = on; }
 void Session::set_document_name(std::optional<std::string> name) { state_->document_name = std::move(name); }
 
+const Document& Session::document() const { return state_->document; }
+const Selection& Session::selection() const { return state_->selection; }
+const std::shared_ptr<const CommandTable>& Session::commands() const { return state_->commands; }
+const std::vector<UndoHandle>& Session::undo() const { return state_->undo; }
+const std::vector<UndoHandle>& Session::redo() const { return state_->redo; }
+std::uint64_t Session::trimmed_steps() const { return state_->trimmed_steps; }
+bool Session::typing_run() const { return state_->typing_run; }
+std::uint64_t Session::change_counter() const { return state_->change_counter; }
+std::uint64_t Session::generation() const { return state_->generation; }
+bool Session::modified() const { return state_->modified; }
+const std::string& Session::notice() const { return state_->notice; }
+const std::optional<CharProps>& Session::typing_format() const { return state_->typing_format; }
+const std::optional<BlockSelection>& Session::block_selection() const { return state_->block_selection; }
+bool Session::column_mode() const { return state_->column_mode; }
+std::uint64_t Session::pointer_page() const { return state_->pointer_page; }
+const std::optional<Pos>& Session::equation_edit() const { return state_->equation_edit; }
+const std::vector<Pos>& Session::go_back_list() const { return state_->go_back_list; }
+const std::optional<std::uint32_t>& Session::pending_move() const { return state_->pending_move; }
+const std::optional<AutoCorrectUndo>& Session::autocorrect_undo() const { return state_->autocorrect_undo; }
+const ViewState& Session::view() const { return state_->view; }
+const std::string& Session::citation_style() const { return state_->citation_style; }
+const std::optional<std::string>& Session::default_language() const { return state_->default_language; }
+const std::optional<std::string>& Session::file_path() const { return state_->file_path; }
+const std::optional<RecoveryLink>& Session::recovery() const { return state_->recovery; }
+const AutoCorrectState& Session::autocorrect() const { return state_->autocorrect; }
+const EditorOptions& Session::options() const { return state_->options; }
+const std::optional<MacroRecording>& Session::macro_recording() const { return state_->macro_recording; }
+const std::optional<MacroStep>& Session::repeat_slot() const { return state_->repeat_slot; }
+const std::vector<JsonValue>& Session::ui_requests() const { return state_->ui_requests; }
+const std::map<std::string, Fragment>& Session::autotext() const { return state_->autotext; }
+const KeyboardCustomization& Session::keyboard() const { return state_->keyboard; }
+const RibbonLayout& Session::ribbon() const { return state_->ribbon; }
+const std::map<std::string, std::vector<MacroStep>>& Session::macros() const { return state_->macros; }
+const std::optional<CellRectSelection>& Session::cell_rect() const { return state_->cell_rect; }
+const std::optional<std::pair<Selection, Selection>>& Session::cell_extension() const { return state_->cell_extension; }
+const MathPos& Session::equation_caret() const { return state_->equation_caret; }
+bool Session::equation_latex_input() const { return state_->equation_latex_input; }
+std::uint64_t Session::header_page() const { return state_->header_page; }
+const std::vector<std::uint32_t>& Session::created_header_parts() const { return state_->created_header_parts; }
+const InkState& Session::ink() const { return state_->ink; }
+bool Session::detect_language() const { return state_->detect_language; }
+
+void Session::join_next_undo_step() { state().merge_next = true; }
+void Session::keep_next_undo_step_apart() { state().merge_next = false; }
+void Session::set_typing_format(CharProps props) { state().typing_format = std::move(props); }
+void Session::continue_typing_run() { state().typing_run = true; }
+void Session::end_typing_run() { state().typing_run = false; }
+void Session::forget_goal_x() { state().goal_x.reset(); }
+void Session::set_pointer_page(std::uint64_t page) { state().pointer_page = page; }
+void Session::set_selection(const Selection& sel) { state().selection = sel; }
+void Session::set_view_switch(bool ViewState::*field, bool on) { state().view.*field = on; }
+void Session::set_web_layout_width(float width) { state().view.web_layout_width = width; }
+void Session::set_overtype(bool on) { state().options.overtype = on; }
+void Session::mark_saved() { state().modified = false; }
+std::uint64_t Session::undo_depth() const { return state().undo.size() + state().trimmed_steps; }
+void Session::set_zoom(float zoom, std::string fit) {
+  state().view.zoom = zoom;
+  state().view.fit = std::move(fit);
+}
+void Session::set_reading_page_size(float width, float height) {
+  state().view.reading_page_width = width;
+  state().view.reading_page_height = height;
+}
+void Session::set_locale_defaults(LocaleInfo locale, std::optional<std::string> language) {
+  state().locale_defaults = std::move(locale);
+  state().default_language = std::move(language);
+}
+
 void Session::search_from_navigation_pane(std::string text) {
   FindState& find = state_->find;
   find.text = std::move(text);
@@ -70,27 +139,27 @@ void Session::search_from_navigation_pane(std::string text) {
 }
 
 PreviewMark Session::begin_preview(std::uint64_t counter_offset) {
-  PreviewMark mark{document, selection, typing_format, modified, change_counter, undo.size(), redo};
-  change_counter += counter_offset;
+  PreviewMark mark{state().document, state().selection, state().typing_format, state().modified, state().change_counter, state().undo.size(), state().redo};
+  state().change_counter += counter_offset;
   return mark;
 }
 
 void Session::end_preview(PreviewMark mark) {
-  document = std::move(mark.document);
-  selection = mark.selection;
-  typing_format = std::move(mark.typing_format);
-  modified = mark.modified;
-  if (undo.size() > mark.undo_steps) undo.resize(mark.undo_steps);
-  redo = std::move(mark.redo);
+  state().document = std::move(mark.document);
+  state().selection = mark.selection;
+  state().typing_format = std::move(mark.typing_format);
+  state().modified = mark.modified;
+  if (state().undo.size() > mark.undo_steps) state().undo.resize(mark.undo_steps);
+  state().redo = std::move(mark.redo);
   // The document is the one it was, so its change count is too: what was
   // laid out and drawn for it holds again, and the window does not take it
   // for an edit.
-  change_counter = mark.change_counter;
+  state().change_counter = mark.change_counter;
 }
 
 void Session::swap_page_background(PageBackground& background) {
-  std::swap(document.settings.page_color, background.colour);
-  std::swap(document.settings.page_picture, background.picture);
+  std::swap(state().document.settings.page_color, background.colour);
+  std::swap(state().document.settings.page_picture, background.picture);
   invalidate_layout();
 }
 
@@ -98,51 +167,51 @@ void Session::close_clipboard_pane() { state_->clipboard.pane_visible = false; }
 void Session::drop_format_painter() { state_->format_painter = {}; }
 
 std::string Session::take_notice() {
-  std::string note = std::move(notice);
-  notice.clear();
+  std::string note = std::move(state().notice);
+  state().notice.clear();
   return note;
 }
 
 std::vector<JsonValue> Session::take_ui_requests() {
-  std::vector<JsonValue> requests = std::move(ui_requests);
-  ui_requests.clear();
+  std::vector<JsonValue> requests = std::move(state().ui_requests);
+  state().ui_requests.clear();
   return requests;
 }
 
 void Session::keep_first_ui_requests(std::size_t count) {
-  if (ui_requests.size() > count) ui_requests.resize(count);
+  if (state().ui_requests.size() > count) state().ui_requests.resize(count);
 }
 
 void Session::settle_default_language() {
   // The document's own default run language first, then the region the
   // options name, then the one the system gave the program.
-  default_language = document_default_language(document);
-  if (!default_language) default_language = options.region;
-  if (!default_language) default_language = system_locale();
+  state().default_language = document_default_language(state().document);
+  if (!state().default_language) state().default_language = state().options.region;
+  if (!state().default_language) state().default_language = system_locale();
 }
 
 void Session::load_document(Document doc) {
-  autocorrect_undo.reset();
-  ++generation;
-  citation_style = known_citation_style(doc.settings.bib_style).value_or("APA");
-  document = std::move(doc);
-  document.ensure_trailing_paragraph();
+  state().autocorrect_undo.reset();
+  ++state().generation;
+  state().citation_style = known_citation_style(doc.settings.bib_style).value_or("APA");
+  state().document = std::move(doc);
+  state().document.ensure_trailing_paragraph();
   settle_default_language();
   state_->document_name.reset();
-  selection = Selection::collapsed_at(document.story_start(StoryRef::body()));
-  typing_format.reset();
-  typing_word.reset();
+  state().selection = Selection::collapsed_at(state().document.story_start(StoryRef::body()));
+  state().typing_format.reset();
+  state().typing_word.reset();
   state_->added_objects.clear();
-  block_selection.reset();
-  column_mode = false;
-  go_back_list.clear();
-  go_back_cursor = 0;
-  view.outline.collapsed.clear();
-  created_header_parts.clear();
-  header_page = 0;
+  state().block_selection.reset();
+  state().column_mode = false;
+  state().go_back_list.clear();
+  state().go_back_cursor = 0;
+  state().view.outline.collapsed.clear();
+  state().created_header_parts.clear();
+  state().header_page = 0;
   clear_history();
-  ++change_counter;
-  modified = false;
+  ++state().change_counter;
+  state().modified = false;
   invalidate_layout();
 }
 
@@ -153,48 +222,48 @@ Document Session::new_document() const {
   doc.last_section.page_h = paper.height;
   // The language the session gives new documents: their proofing and their
   // language-dependent fields follow it.
-  if (default_language) doc.styles.mut().default_chr.lang = *default_language;
+  if (state().default_language) doc.styles.mut().default_chr.lang = *state().default_language;
   return doc;
 }
 
 void Session::revalidate() {
-  selection.anchor = document.clamp_position(selection.anchor);
-  selection.focus = document.clamp_position(selection.focus);
-  if (equation_edit) {
-    const Paragraph* p = document.paragraph_at(*equation_edit);
-    const InlineObject* obj = p ? p->object_at(equation_edit->off) : nullptr;
+  state().selection.anchor = state().document.clamp_position(state().selection.anchor);
+  state().selection.focus = state().document.clamp_position(state().selection.focus);
+  if (state().equation_edit) {
+    const Paragraph* p = state().document.paragraph_at(*state().equation_edit);
+    const InlineObject* obj = p ? p->object_at(state().equation_edit->off) : nullptr;
     const auto* eq = obj ? obj->as<InlineObject::Equation>() : nullptr;
     if (!eq) {
-      equation_edit.reset();
+      state().equation_edit.reset();
     } else {
       const bool unparsed = eq->math.empty() && !eq->linear.empty() && !eq->linear_form;
-      equation_caret = math_resolve_pos(unparsed ? math_parse_linear(eq->linear) : eq->math, equation_caret);
+      state().equation_caret = math_resolve_pos(unparsed ? math_parse_linear(eq->linear) : eq->math, state().equation_caret);
     }
   }
 }
 
 void Session::stamp_for_save() {
-  const float z = view.zoom;
+  const float z = state().view.zoom;
   std::uint32_t percent = 100;
   if (std::isfinite(z)) {
     const double p = std::round(static_cast<double>(z) * 100.0);
     percent = static_cast<std::uint32_t>(std::clamp(p, 10.0, 500.0));
   }
   std::optional<ZoomFit> fit;
-  if (view.fit == "onePage") fit = ZoomFit::onePage;
-  else if (view.fit == "pageWidth") fit = ZoomFit::pageWidth;
-  else if (view.fit == "textWidth") fit = ZoomFit::textWidth;
-  if (percent == 100 && !fit) document.settings.zoom.reset();
-  else document.settings.zoom = Zoom{percent, fit};
+  if (state().view.fit == "onePage") fit = ZoomFit::onePage;
+  else if (state().view.fit == "pageWidth") fit = ZoomFit::pageWidth;
+  else if (state().view.fit == "textWidth") fit = ZoomFit::textWidth;
+  if (percent == 100 && !fit) state().document.settings.zoom.reset();
+  else state().document.settings.zoom = Zoom{percent, fit};
   const std::string now = now_utc_iso8601();
-  document.core.modified = now;
-  if (document.core.created.empty()) document.core.created = now;
-  document.core.last_modified_by = user_name();
-  if (document.core.revision != UINT32_MAX) ++document.core.revision;
+  state().document.core.modified = now;
+  if (state().document.core.created.empty()) state().document.core.created = now;
+  state().document.core.last_modified_by = user_name();
+  if (state().document.core.revision != UINT32_MAX) ++state().document.core.revision;
 }
 
 std::string Session::user_initials() const {
-  std::string_view s = user_initials_option;
+  std::string_view s = state().user_initials_option;
   while (!s.empty() && is_unicode_space(utf8_at(s, 0).first)) s.remove_prefix(utf8_at(s, 0).second);
   while (!s.empty() && is_unicode_space(utf8_at(s, utf8_prev(s, s.size())).first)) s.remove_suffix(s.size() - utf8_prev(s, s.size()));
   if (!s.empty()) return std::string(s);
@@ -214,22 +283,22 @@ std::string Session::user_initials() const {
 }
 
 std::optional<Pos> Session::go_back() {
-  const std::size_t n = go_back_list.size();
+  const std::size_t n = state().go_back_list.size();
   if (n == 0) return std::nullopt;
   if (n == 1) {
-    ++go_back_cursor;
-    return document.clamp_position(go_back_list[0]);
+    ++state().go_back_cursor;
+    return state().document.clamp_position(state().go_back_list[0]);
   }
   for (std::size_t k = 0; k < n; ++k) {
-    const Pos candidate = document.clamp_position(go_back_list[n - 1 - (go_back_cursor % n)]);
-    ++go_back_cursor;
-    if (!(candidate == selection.focus)) return candidate;
+    const Pos candidate = state().document.clamp_position(state().go_back_list[n - 1 - (state().go_back_cursor % n)]);
+    ++state().go_back_cursor;
+    if (!(candidate == state().selection.focus)) return candidate;
   }
-  return document.clamp_position(go_back_list[n - 1]);
+  return state().document.clamp_position(state().go_back_list[n - 1]);
 }
 
 SessionError Session::fail_with_notice(std::string message) {
-  notice = message;
+  state().notice = message;
   return SessionError::failed(std::move(message));
 }
 
@@ -237,8 +306,8 @@ SessionError Session::fail_with_notice(std::string message) {
 
 JsonValue Session::selection_value() const {
   JsonValue v = JsonValue::object();
-  v["anchor"] = pos_to_json(selection.anchor);
-  v["focus"] = pos_to_json(selection.focus);
+  v["anchor"] = pos_to_json(state().selection.anchor);
+  v["focus"] = pos_to_json(state().selection.focus);
   return v;
 }
 
@@ -257,10 +326,10 @@ void drop_link(CharProps& props) {
 }  // namespace
 
 CharProps Session::caret_format() const {
-  if (typing_format) return *typing_format;
-  const Paragraph* p = document.paragraph_at(selection.focus);
+  if (state().typing_format) return *state().typing_format;
+  const Paragraph* p = state().document.paragraph_at(state().selection.focus);
   if (!p) return CharProps{};
-  const std::size_t off = static_cast<std::size_t>(std::min<std::uint64_t>(selection.focus.off, p->text.size()));
+  const std::size_t off = static_cast<std::size_t>(std::min<std::uint64_t>(state().selection.focus.off, p->text.size()));
   CharProps props = p->char_props_at(off);
   if (props.link) {
     bool keep = off > 0 && off < p->text.size();
@@ -277,10 +346,10 @@ CharProps Session::caret_format() const {
 }
 
 CharProps Session::caret_char_props() const {
-  auto [start, end] = selection.ordered();
-  const Paragraph* p = document.paragraph_at(start);
+  auto [start, end] = state().selection.ordered();
+  const Paragraph* p = state().document.paragraph_at(start);
   CharProps out;
-  if (p && !typing_format && !(start == end) && start.off < p->text.size()) {
+  if (p && !state().typing_format && !(start == end) && start.off < p->text.size()) {
     std::uint64_t pos = 0;
     bool found = false;
     for (const Run& run : p->runs) {
@@ -302,7 +371,7 @@ CharProps Session::caret_char_props() const {
 }
 
 const BlockSelection* Session::rect_selection() const {
-  if (block_selection && block_selection->made_for == selection) return &*block_selection;
+  if (state().block_selection && state().block_selection->made_for == state().selection) return &*state().block_selection;
   return nullptr;
 }
 
@@ -311,101 +380,101 @@ std::string Session::selection_text() const {
     std::string out;
     for (std::size_t i = 0; i < b->ranges.size(); ++i) {
       if (i) out += '\n';
-      out += fragment_text(document.copy_range(b->ranges[i].first, b->ranges[i].second));
+      out += fragment_text(state().document.copy_range(b->ranges[i].first, b->ranges[i].second));
     }
     return out;
   }
-  auto [start, end] = selection.ordered();
-  return fragment_text(document.copy_range(start, end));
+  auto [start, end] = state().selection.ordered();
+  return fragment_text(state().document.copy_range(start, end));
 }
 
 std::vector<IndexPath> Session::selected_paragraphs() const {
   if (const BlockSelection* b = rect_selection(); b && !b->whole_cells) {
     std::vector<IndexPath> out;
     for (const auto& [a, z] : b->ranges) {
-      for (auto& path : document.paragraphs_in_range(a, z)) out.push_back(std::move(path));
+      for (auto& path : state().document.paragraphs_in_range(a, z)) out.push_back(std::move(path));
     }
     return out;
   }
-  auto [start, end] = selection.ordered();
-  return document.paragraphs_in_range(start, end);
+  auto [start, end] = state().selection.ordered();
+  return state().document.paragraphs_in_range(start, end);
 }
 
 bool Session::selection_is_whole_story() const {
-  auto [start, end] = selection.ordered();
-  return start == document.story_start(selection.focus.story) && end == document.story_end(selection.focus.story);
+  auto [start, end] = state().selection.ordered();
+  return start == state().document.story_start(state().selection.focus.story) && end == state().document.story_end(state().selection.focus.story);
 }
 
 void Session::set_focus(const Pos& pos, bool extend) {
-  if (!extend) selection.anchor = pos;
-  selection.focus = pos;
-  typing_format.reset();
+  if (!extend) state().selection.anchor = pos;
+  state().selection.focus = pos;
+  state().typing_format.reset();
 }
 
 // --- layout
 
 LayoutOptions Session::layout_options() const {
   LayoutOptions o;
-  const auto mode = static_cast<std::uint8_t>(view.mode);
-  if (view.read_mode || view.mode == ViewMode::Read) {
+  const auto mode = static_cast<std::uint8_t>(state().view.mode);
+  if (state().view.read_mode || state().view.mode == ViewMode::Read) {
     o.view_mode = 3;
-    o.view_width = view.reading_page_width;
-    o.view_height = view.read_mode ? view.reading_page_height : 0.0f;
-    if (view.read_mode) o.reading_line_spacing = view.reading_line_spacing;
-  } else if (view.mode == ViewMode::Web) {
+    o.view_width = state().view.reading_page_width;
+    o.view_height = state().view.read_mode ? state().view.reading_page_height : 0.0f;
+    if (state().view.read_mode) o.reading_line_spacing = state().view.reading_line_spacing;
+  } else if (state().view.mode == ViewMode::Web) {
     o.view_mode = 1;
-    o.view_width = view.web_layout_width;
+    o.view_width = state().view.web_layout_width;
   } else {
     o.view_mode = mode;
     o.view_width = 800;
   }
-  o.show_hidden = view.marks || options.marks.hidden;
-  o.hide_markup = !view.show_markup;
-  o.check_spelling = view.proofing;
-  o.mark_grammar = options.mark_grammar;
-  o.ignore_uppercase = options.ignore_uppercase;
-  o.ignore_numbers = options.ignore_numbers;
-  o.ignore_internet = options.ignore_internet;
-  o.show_field_codes = view.field_codes;
-  o.numeral_mode = static_cast<std::uint8_t>(view.numeral);
-  if (view.mode == ViewMode::Outline) {
+  o.show_hidden = state().view.marks || state().options.marks.hidden;
+  o.hide_markup = !state().view.show_markup;
+  o.check_spelling = state().view.proofing;
+  o.mark_grammar = state().options.mark_grammar;
+  o.ignore_uppercase = state().options.ignore_uppercase;
+  o.ignore_numbers = state().options.ignore_numbers;
+  o.ignore_internet = state().options.ignore_internet;
+  o.show_field_codes = state().view.field_codes;
+  o.numeral_mode = static_cast<std::uint8_t>(state().view.numeral);
+  if (state().view.mode == ViewMode::Outline) {
     OutlineView outline;
-    for (const auto& entry : view.outline.collapsed) outline.collapsed.push_back(entry.first);
+    for (const auto& entry : state().view.outline.collapsed) outline.collapsed.push_back(entry.first);
     std::sort(outline.collapsed.begin(), outline.collapsed.end());
     // 1 to 9 shows the headings up to that level; 0 (any other value) every level.
-    outline.show_level = view.outline.show_level;
-    outline.first_line_only = view.outline.first_line_only;
-    outline.show_formatting = !view.outline.hide_formatting;
+    outline.show_level = state().view.outline.show_level;
+    outline.first_line_only = state().view.outline.first_line_only;
+    outline.show_formatting = !state().view.outline.hide_formatting;
     o.outline = std::move(outline);
   }
-  if (file_path) o.file_name = *file_path;
+  if (state().file_path) o.file_name = *state().file_path;
   return o;
 }
 
 std::shared_ptr<const DocumentLayout> Session::layout_uncached() const {
   LayoutOptions options;
-  if (file_path) options.file_name = *file_path;
+  if (state().file_path) options.file_name = *state().file_path;
   LayoutCache cache;
-  return std::make_shared<const DocumentLayout>(layout_document(document, cache, options));
+  return std::make_shared<const DocumentLayout>(layout_document(state().document, cache, options));
 }
 
 std::shared_ptr<const DocumentLayout> Session::layout() {
   std::optional<LayoutFocus> hint;
-  if (typing_word) {
-    bool valid = selection.collapsed() && selection.focus.story == typing_word->paragraph.story &&
-                 selection.focus.path == typing_word->paragraph.path && selection.focus.off == typing_word->paragraph.off;
-    const Paragraph* p = valid ? document.paragraph_at(selection.focus) : nullptr;
+  if (state().typing_word) {
+    bool valid = state().selection.collapsed() && state().selection.focus.story == state().typing_word->paragraph.story &&
+                 state().selection.focus.path == state().typing_word->paragraph.path && state().selection.focus.off == state().typing_word->paragraph.off;
+    const Paragraph* p = valid ? state().document.paragraph_at(state().selection.focus) : nullptr;
     if (p) {
-      auto w = word_before_offset(p->text, static_cast<std::size_t>(selection.focus.off));
-      valid = w && w->first == typing_word->start && w->second == typing_word->end;
-      if (valid) hint = LayoutFocus{p->rev, typing_word->start, typing_word->end};
+      auto w = word_before_offset(p->text, static_cast<std::size_t>(state().selection.focus.off));
+      valid = w && w->first == state().typing_word->start && w->second == state().typing_word->end;
+      if (valid) hint = LayoutFocus{p->rev, state().typing_word->start, state().typing_word->end};
     }
-    if (!hint) typing_word.reset();
+    if (!hint) state().typing_word.reset();
   }
   LayoutOptions options = layout_options();
   options.focus = hint;
   LayoutKey key;
-  key.change_counter = change_counter;
+  key.change_counter = state().change_counter;
   key.kind = options.view_mode;
   key.width = options.view_width;
   key.height = options.view_height;
@@ -417,23 +486,23 @@ std::shared_ptr<const DocumentLayout> Session::layout() {
   key.proofing = options.check_spelling;
   key.numeral = options.numeral_mode;
   if (hint) key.typing_word = std::tuple{hint->rev, hint->start, hint->end};
-  if (cached_layout) {
-    const LayoutKey& k = cached_layout->second;
+  if (state().cached_layout) {
+    const LayoutKey& k = state().cached_layout->second;
     const bool same = k.change_counter == key.change_counter && k.kind == key.kind && k.width == key.width &&
                       k.height == key.height && k.reading_line_spacing == key.reading_line_spacing &&
                       k.hide_markup == key.hide_markup && k.hide_deletions == key.hide_deletions &&
                       k.hide_moves == key.hide_moves && k.balloons == key.balloons && k.proofing == key.proofing &&
                       k.numeral == key.numeral && k.typing_word == key.typing_word;
-    if (same) return cached_layout->first;
+    if (same) return state().cached_layout->first;
   }
-  auto laid = std::make_shared<const DocumentLayout>(layout_document(document, layout_cache, options));
-  cached_layout = std::pair{laid, key};
+  auto laid = std::make_shared<const DocumentLayout>(layout_document(state().document, state().layout_cache, options));
+  state().cached_layout = std::pair{laid, key};
   return laid;
 }
 
 void Session::invalidate_layout() {
-  cached_layout.reset();
-  layout_cache.clear();
+  state().cached_layout.reset();
+  state().layout_cache.clear();
 }
 
 std::string now_utc_iso8601() {

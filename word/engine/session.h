@@ -29,13 +29,13 @@
 // into a typed record (word/engine/params.h) and works on that record only;
 // the results are JSON values built by the same few helpers.
 //
-// Owners. What commands change is the engine's: handlers change it inside
-// `execute`, and what no caller needs lives in the private state
-// (`state()`, word/engine/detail/session_state.h). The editor and the
-// program read the public fields and the readers below, and change what
-// they own (the selection they place themselves, view switches, zoom, the
-// AutoSave switch, the user's name, the saved mark, ...) only through the
-// named operations under `execute`, each of which says who calls it.
+// Owners. What commands change is the engine's: it lives in the private
+// state (`state()`, word/engine/detail/session_state.h), which handlers
+// change inside `execute`. The editor and the program read it through the
+// const readers below, and change what they own (the selection they place
+// themselves, view switches, zoom, the AutoSave switch, the user's name,
+// the saved mark, ...) only through the named operations under `execute`,
+// each of which says who calls it.
 #pragma once
 
 #include <cstdint>
@@ -198,119 +198,56 @@ struct PageBackground {
 
 class Session {
 public:
-  // Core editing state
-  Document document;
-  Selection selection;
-  std::shared_ptr<const CommandTable> commands;
-  std::vector<UndoHandle> undo;
-  std::vector<UndoHandle> redo;
-  std::uint64_t trimmed_steps = 0;
-  bool typing_run = false;
-  // Read and cleared by `execute`; the editor sets it through the two
-  // operations below, engine handlers that run another command set it
-  // themselves.
-  bool merge_next = false;
-  std::uint64_t change_counter = 1;
-  std::uint64_t generation = 1;
-  bool modified = false;
-  std::string notice;
-  std::optional<CharProps> typing_format;
-  std::optional<BlockSelection> block_selection;
-  bool column_mode = false;
-  std::optional<float> goal_x;
-  std::uint64_t pointer_page = 0;
-  std::optional<Pos> equation_edit;  // the equation object's position while it is edited
-  std::optional<TypingWord> typing_word;
-  std::vector<Pos> go_back_list;
-  std::uint64_t go_back_cursor = 0;
-  std::optional<std::uint32_t> pending_move;  // the deletion revision of a tracked cut
-  std::optional<AutoCorrectUndo> autocorrect_undo;
+  // What commands change, for the editor and the program to read; each
+  // reader answers the private state's field of the same name, described
+  // there (word/engine/detail/session_state.h). The engine changes them
+  // through `state()`, commands inside `execute`.
+  const Document& document() const;
+  const Selection& selection() const;
+  const std::shared_ptr<const CommandTable>& commands() const;
+  const std::vector<UndoHandle>& undo() const;
+  const std::vector<UndoHandle>& redo() const;
+  std::uint64_t trimmed_steps() const;
+  bool typing_run() const;
+  std::uint64_t change_counter() const;
+  std::uint64_t generation() const;
+  bool modified() const;
+  const std::string& notice() const;
+  const std::optional<CharProps>& typing_format() const;
+  const std::optional<BlockSelection>& block_selection() const;
+  bool column_mode() const;
+  std::uint64_t pointer_page() const;
+  const std::optional<Pos>& equation_edit() const;
+  const std::vector<Pos>& go_back_list() const;
+  const std::optional<std::uint32_t>& pending_move() const;
+  const std::optional<AutoCorrectUndo>& autocorrect_undo() const;
+  const ViewState& view() const;
+  const std::string& citation_style() const;
+  const std::optional<std::string>& default_language() const;
+  const std::optional<std::string>& file_path() const;
+  const std::optional<RecoveryLink>& recovery() const;
+  const AutoCorrectState& autocorrect() const;
+  const EditorOptions& options() const;
+  const std::optional<MacroRecording>& macro_recording() const;
+  const std::optional<MacroStep>& repeat_slot() const;
+  const std::vector<JsonValue>& ui_requests() const;
+  const std::map<std::string, Fragment>& autotext() const;
+  const KeyboardCustomization& keyboard() const;
+  const RibbonLayout& ribbon() const;
+  const std::map<std::string, std::vector<MacroStep>>& macros() const;
+  const std::optional<CellRectSelection>& cell_rect() const;
+  const std::optional<std::pair<Selection, Selection>>& cell_extension() const;
+  const MathPos& equation_caret() const;
+  bool equation_latex_input() const;
+  std::uint64_t header_page() const;
+  const std::vector<std::uint32_t>& created_header_parts() const;
+  const InkState& ink() const;
+  bool detect_language() const;
 
-  // View and layout
-  ViewState view;
-  LayoutCache layout_cache;
-  std::optional<std::pair<std::shared_ptr<const DocumentLayout>, LayoutKey>> cached_layout;
-
-  // People and document defaults
-  std::string user_initials_option;
-  std::string citation_style = "APA";
-  // The language language-dependent commands fall back to when the text
-  // names none; settled whenever a document is loaded.
-  std::optional<std::string> default_language;
+  // Settles the language that language-dependent commands fall back to:
+  // the document's, else the region option's, else the system's. Run
+  // whenever a document is loaded.
   void settle_default_language();
-  std::optional<std::string> file_path;
-  // Whether prints and PDF copies show the markup by default (file.printMarkup).
-  bool print_markup = false;
-  std::optional<std::string> save_password;  // later saves of Word files encrypt with it
-  // The link to the program's recovery worker, when it has one.
-  std::optional<RecoveryLink> recovery;
-
-  // Tool states read so far
-  AutoCorrectState autocorrect;
-  EditorOptions options;
-  std::optional<MacroRecording> macro_recording;
-  std::optional<MacroStep> repeat_slot;
-  std::vector<JsonValue> ui_requests;
-  std::map<std::string, Fragment> autotext;  // AutoText and Quick Parts; the Spike lives here
-  DispatchHooks hooks;
-
-  // AutoCorrect lists and editor options
-  LocaleInfo locale_defaults = default_locale();     // the locale while the region is automatic
-  std::optional<std::string> custom_dictionary;      // the user's custom dictionary file
-
-  // Keyboard and ribbon customisation
-  KeyboardCustomization keyboard;
-  RibbonLayout ribbon;
-
-  // Tools: macros and building blocks
-  std::map<std::string, std::vector<MacroStep>> macros;  // by name, byte order
-
-  // Paragraphs, lists and sorting
-
-  // Styles, the style inspector, design and templates
-
-  // Page layout, sections, views, the outline and the column selection
-
-  // Tables
-  std::optional<CellRectSelection> cell_rect;  // the rectangular cell selection
-  // After an extension widened to whole cells or rows: (the selection made,
-  // the selection asked for); the next extension starts from the second.
-  std::optional<std::pair<Selection, Selection>> cell_extension;
-
-  // SmartArt and charts
-
-  // WordArt, connectors, groups and drawing canvases
-
-  // Insert, equations, drawing and ink, content controls
-  MathPos equation_caret;             // the caret inside the equation at `equation_edit`
-  bool equation_latex_input = false;  // typed equation input is LaTeX, not the linear format
-  bool equation_normal_text = false;  // typed equation input is normal text
-
-  // Headers, footers, inserted pictures, shapes and text boxes, file properties
-  // The page on which a caret inside a header or footer story is shown.
-  std::uint64_t header_page = 0;
-  // Header and footer parts that insert.createHeader/createFooter made, in
-  // creation order; never shortened (an empty one is left out of saves).
-  std::vector<std::uint32_t> created_header_parts;
-
-  // Drawing and ink, the table pen and eraser
-  // (word/engine/ink*.cpp, cmd/ink*.cpp, cmd/table_draw.cpp). The pens, the
-  // mode and Ink to Shape are `view.draw`; hiding ink is `view.hide_ink`.
-  InkState ink;
-
-  // Content controls and forms
-
-  // References: notes, captions, fields, citations, indexes
-
-  // Citations, the bibliography, tables of figures and authorities, indexes
-
-  // Mailings and the Zotero link
-
-  // Review: tracked changes, comments, protection, restrict editing, reading aloud
-  bool word_count_text_boxes = true;  // the word count's remembered `includeTextBoxes`
-  bool detect_language = false;       // review.language's `detect` preference
-
-  // Proofing, compare and combine, the document inspector
 
   explicit Session(Document doc = Document());
   Session(const Session&) = delete;
@@ -363,14 +300,14 @@ public:
   // the keyboard (a typed run, a dead key), the ink eraser, the ruler's
   // drags, the SmartArt text pane, form-field typing and the references
   // dialogs.
-  void join_next_undo_step() { merge_next = true; }
+  void join_next_undo_step();
   // The next command gets an undo step of its own again. Called by the
   // editor's form-field typing and references dialogs when their gesture
   // ends.
-  void keep_next_undo_step_apart() { merge_next = false; }
+  void keep_next_undo_step_apart();
   // The character format the next typed text takes. Called by the editor's
   // keyboard, giving back the format a dead key or a backspace kept.
-  void set_typing_format(CharProps props) { typing_format = std::move(props); }
+  void set_typing_format(CharProps props);
   // The navigation pane's search: sets Find what, turns highlight-all on
   // (off for an empty text) and lists the body's matches in the find state.
   // Called by the editor's navigation pane when its search text changes.
@@ -392,7 +329,10 @@ public:
   void keep_first_ui_requests(std::size_t count);
   // The newest "Typing" undo step becomes the one further typing joins.
   // Called by the editor's keyboard after it typed a dead key's text.
-  void continue_typing_run() { typing_run = true; }
+  void continue_typing_run();
+  // Further typing gets an undo step of its own, as after a caret move.
+  // Called by the benchmarks that keep each typed command as its own step.
+  void end_typing_run();
   // Starts a look that is no edit: answers what `end_preview` puts back,
   // and moves the change count `counter_offset` ahead into a range of its
   // own, so that nothing laid out for the look is taken for the document's.
@@ -406,34 +346,32 @@ public:
   // Forgets the caret's remembered horizontal position. Called by the
   // editor when it moves the selection itself (the navigation pane, the
   // split view).
-  void forget_goal_x() { goal_x.reset(); }
+  void forget_goal_x();
+  // The page on which layout queries start looking for the caret, as a page
+  // move leaves it. Called by the benchmarks that place the caret on a page
+  // of a long document themselves before they time typing there.
+  void set_pointer_page(std::uint64_t page);
   // The selection the editor makes itself, where no command places it.
   // Called by the editor's navigation pane (a result, a heading's drag), the
   // spelling and synonym menus, the dead keys, the pointer on an equation or
   // a header, the comment balloons, the context menu's click, an inserted
   // picture and the split view's swap.
-  void set_selection(const Selection& sel) { selection = sel; }
+  void set_selection(const Selection& sel);
   // One switch of the view, as `&ViewState::nav_pane`. Called by the
   // editor's pane close buttons, the navigation search's focus request, the
   // accessibility check and a new comment's pane, and by the document zoom
   // (multiple pages, one column).
-  void set_view_switch(bool ViewState::*field, bool on) { view.*field = on; }
+  void set_view_switch(bool ViewState::*field, bool on);
   // The zoom factor and the fit mode asked for by name (empty for none).
   // Called by the editor's document zoom and by the program's Word blocks,
   // which fit the view to the block's width.
-  void set_zoom(float zoom, std::string fit) {
-    view.zoom = zoom;
-    view.fit = std::move(fit);
-  }
+  void set_zoom(float zoom, std::string fit);
   // How wide the web layout lays the text out, in points. Called by the
   // program's Word blocks, whose flow fills the block's width.
-  void set_web_layout_width(float width) { view.web_layout_width = width; }
+  void set_web_layout_width(float width);
   // The reading layout's page, in points. Called by the editor's canvas when
   // its size or the reading text size changes.
-  void set_reading_page_size(float width, float height) {
-    view.reading_page_width = width;
-    view.reading_page_height = height;
-  }
+  void set_reading_page_size(float width, float height);
   // Swaps the document's page colour and background picture with
   // `background` and drops the laid-out pages; the change count stays.
   // Called by the editor's printing, which prints without the background
@@ -441,7 +379,7 @@ public:
   void swap_page_background(PageBackground& background);
   // The overtype option. Called by the editor's keyboard, which inserts a
   // dead key's text whatever the option says.
-  void set_overtype(bool on) { options.overtype = on; }
+  void set_overtype(bool on);
   // The author of revisions, comments and saves. Called by the editor when
   // it takes the user's name from the system account.
   void set_user_name(std::string name);
@@ -453,14 +391,11 @@ public:
   void set_document_name(std::optional<std::string> name);
   // The document has no unsaved changes. Called by the program when a Word
   // block starts on its block's document and when the block is saved.
-  void mark_saved() { modified = false; }
+  void mark_saved();
   // The locale that applies while the region option is automatic, and the
   // language that new documents and language-dependent commands fall back
   // to. Called by the program with the interface's locale.
-  void set_locale_defaults(LocaleInfo locale, std::optional<std::string> language) {
-    locale_defaults = std::move(locale);
-    default_language = std::move(language);
-  }
+  void set_locale_defaults(LocaleInfo locale, std::optional<std::string> language);
 
   // Lifecycle
   void load_document(Document doc);
@@ -478,7 +413,7 @@ public:
   bool redo_step();
   std::uint64_t undo_steps_within_protection(std::uint64_t n);
   void clear_history();
-  std::uint64_t undo_depth() const { return undo.size() + trimmed_steps; }
+  std::uint64_t undo_depth() const;
 
   // Layout
   std::shared_ptr<const DocumentLayout> layout();

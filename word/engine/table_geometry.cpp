@@ -276,7 +276,7 @@ void limit_hit_to_selection(TableBorderHit& hit, const Session& s, float y) {
   TablePageGeometry& g = hit.geometry;
   g.limited_rows.clear();
   if (hit.kind != TableHitKind::ColumnBorder || hit.index == 0) return;
-  const Table* t = s.document.table_at_path(g.story, g.path);
+  const Table* t = s.state().document.table_at_path(g.story, g.path);
   if (!t) return;
   std::uint64_t first_col = 0, end_col = 0, top = 0, bottom = 0;
   const CellRectSelection* rect = tables_cmd::live_rect(s);
@@ -288,7 +288,7 @@ void limit_hit_to_selection(TableBorderHit& hit, const Session& s, float y) {
     top = rect->top_row;
     bottom = rect->bottom_row;
   } else {
-    const auto [start, end] = s.selection.ordered();
+    const auto [start, end] = s.state().selection.ordered();
     if (start == end || !(start.story == g.story) || !(end.story == g.story)) return;
     if (start.path.size() < g.path.size() + 3 || end.path.size() < g.path.size() + 3) return;
     if (!geometry_prefix(start.path, g.path) || !geometry_prefix(end.path, g.path)) return;
@@ -443,13 +443,13 @@ std::expected<void, SessionError> regrid_after_row_moves(
 
 std::expected<void, SessionError> touch_table_at_hit(Session& s, const TableBorderHit& hit) {
   const IndexPath& table = hit.geometry.path;
-  for (const IndexPath& p : s.document.paragraph_paths(hit.geometry.story)) {
+  for (const IndexPath& p : s.state().document.paragraph_paths(hit.geometry.story)) {
     if (p.size() <= table.size() || !geometry_prefix(p, table)) continue;
-    auto para = s.document.paragraph_at_or_err(hit.geometry.story, p);
+    auto para = s.state().document.paragraph_at_or_err(hit.geometry.story, p);
     if (!para) return std::unexpected(SessionError::from_edit(para.error()));
     (*para)->renew_rev();
   }
-  ++s.generation;
+  ++s.state().generation;
   s.invalidate_layout();
   return {};
 }

@@ -53,8 +53,8 @@ std::pair<std::size_t, std::size_t> pen_merge_rows(const Table& t, std::size_t r
 }
 
 CommandResult pen_caret(Session& s, StoryRef story, const IndexPath& table, std::size_t row, std::size_t cell) {
-  if (!s.document.table_at_path(story, table)) return s.selection_value();
-  s.selection.focus.story = story;
+  if (!s.state().document.table_at_path(story, table)) return s.selection_value();
+  s.state().selection.focus.story = story;
   return tables_cmd::place_caret_in_cell(s, table, row, cell);
 }
 
@@ -97,7 +97,7 @@ CommandResult pen_split_rows(Session& s, const std::vector<TableCellBox>& boxes,
   const std::uint32_t row = crossed->front().row;
   for (const PenCrossed& c : *crossed)
     if (c.row != row) return std::unexpected(SessionError::failed("draw the line within one row"));
-  const Table* before = s.document.table_at_path(story, path);
+  const Table* before = s.state().document.table_at_path(story, path);
   if (!before) return std::unexpected(SessionError::failed("the table isn't there any more"));
   if (before->rows.size() >= 32767) return std::unexpected(SessionError::failed("the table has too many rows"));
   float top = crossed->front().top, bottom = crossed->front().top + crossed->front().height;
@@ -108,7 +108,7 @@ CommandResult pen_split_rows(Session& s, const std::vector<TableCellBox>& boxes,
   if (row >= before->rows.size()) return std::unexpected(SessionError::failed("the row isn't there any more"));
   float margin = 0;
   for (std::size_t k = 0; k < before->rows[row].cells.size(); ++k)
-    margin = std::max(margin, layout::cell_margins_at(s.document, *before, row, k)[2]);
+    margin = std::max(margin, layout::cell_margins_at(s.state().document, *before, row, k)[2]);
   const auto is_crossed = [&crossed](std::size_t cell) {
     return std::any_of(crossed->begin(), crossed->end(), [cell](const PenCrossed& c) { return c.cell == cell; });
   };
@@ -118,7 +118,7 @@ CommandResult pen_split_rows(Session& s, const std::vector<TableCellBox>& boxes,
           "splitting a vertically merged cell across rows isn't supported; erase its merge first"));
     }
   }
-  auto t = s.document.table_at_or_err(story, path);
+  auto t = s.state().document.table_at_or_err(story, path);
   if (!t) return std::unexpected(SessionError::from_edit(t.error()));
   Table& table = **t;
   Row& old_row = table.rows[row];
@@ -152,7 +152,7 @@ CommandResult pen_split_columns(Session& s, const std::vector<TableCellBox>& box
   IndexPath path;
   auto crossed = pen_crossed_cells(boxes, line, story, path);
   if (!crossed) return std::unexpected(crossed.error());
-  const Table* before = s.document.table_at_path(story, path);
+  const Table* before = s.state().document.table_at_path(story, path);
   if (!before) return std::unexpected(SessionError::failed("the table isn't there any more"));
   std::vector<float> p{0};
   for (float g : before->grid) p.push_back(p.back() + std::max(g, 0.0f));
@@ -198,7 +198,7 @@ CommandResult pen_split_columns(Session& s, const std::vector<TableCellBox>& box
     }
     if (columns >= 63) return std::unexpected(SessionError::failed("a table can't have more than 63 columns"));
   }
-  auto t = s.document.table_at_or_err(story, path);
+  auto t = s.state().document.table_at_or_err(story, path);
   if (!t) return std::unexpected(SessionError::from_edit(t.error()));
   Table& table = **t;
   if (boundary) {
@@ -247,16 +247,16 @@ CommandResult pen_split_columns(Session& s, const std::vector<TableCellBox>& box
 
 CommandResult pen_insert_table(Session& s, const JsonValue& args, const layout::DocumentLayout& layout,
                                std::uint64_t page, const PenStroke& rect, float x0, float y0) {
-  auto story = parse_story_param(s.selection.focus.story, args);
+  auto story = parse_story_param(s.state().selection.focus.story, args);
   if (!story) return std::unexpected(story.error());
   const auto hit = layout.hit_test(page, x0, y0);
   if (!hit) return std::unexpected(SessionError::failed("there's no text to put a table at there"));
-  const Pos pos = s.document.clamp_position(hit->pos);
+  const Pos pos = s.state().document.clamp_position(hit->pos);
   if (path_enclosing_cell(pos.path)) {
     return std::unexpected(
         SessionError::failed("draw new tables outside a table; inside one, draw a line to split cells"));
   }
-  const Paragraph* para = s.document.paragraph_at_path(pos.story, pos.path);
+  const Paragraph* para = s.state().document.paragraph_at_path(pos.story, pos.path);
   if (!para) return std::unexpected(SessionError::failed("there's no paragraph there"));
   const SectionProps sp = s.caret_section_props();
   const float available = std::max(sp.page_w - sp.margin_left - sp.margin_right - sp.gutter, 18.0f);
@@ -269,16 +269,16 @@ CommandResult pen_insert_table(Session& s, const JsonValue& args, const layout::
   table.rows[0].props.height_rule = HeightRule::AtLeast;
   IndexPath at = pos.path;
   if (!para->text.empty() && pos.off != 0) {
-    auto second = s.document.split_paragraph(pos);
+    auto second = s.state().document.split_paragraph(pos);
     if (!second) return std::unexpected(SessionError::from_edit(second.error()));
     at = second->path;
   }
-  if (auto r = s.document.insert_block(pos.story, at, Block(std::move(table))); !r) {
+  if (auto r = s.state().document.insert_block(pos.story, at, Block(std::move(table))); !r) {
     return std::unexpected(SessionError::from_edit(r.error()));
   }
   IndexPath cell = at;
   cell.insert(cell.end(), {0, 0, 0});
-  s.selection = Selection::collapsed_at(Pos{pos.story, cell, 0});
+  s.state().selection = Selection::collapsed_at(Pos{pos.story, cell, 0});
   return s.selection_value();
 }
 
@@ -334,11 +334,11 @@ CommandResult table_pen_draw(Session& s, const JsonValue& args) {
   if (page >= layout->pages.size()) {
     return std::unexpected(SessionError::bad_params("no page " + std::to_string(page)));
   }
-  const PenStroke stroke = classify_pen_stroke(*layout, s.document, page, pt[0], pt[1], pt[2], pt[3]);
+  const PenStroke stroke = classify_pen_stroke(*layout, s.state().document, page, pt[0], pt[1], pt[2], pt[3]);
   switch (stroke.kind) {
     case PenStroke::Kind::Rectangle: return pen_insert_table(s, args, *layout, page, stroke, pt[0], pt[1]);
-    case PenStroke::Kind::VerticalLine: return pen_split_columns(s, page_table_cells(*layout, s.document, page), stroke);
-    case PenStroke::Kind::HorizontalLine: return pen_split_rows(s, page_table_cells(*layout, s.document, page), stroke);
+    case PenStroke::Kind::VerticalLine: return pen_split_columns(s, page_table_cells(*layout, s.state().document, page), stroke);
+    case PenStroke::Kind::HorizontalLine: return pen_split_rows(s, page_table_cells(*layout, s.state().document, page), stroke);
     case PenStroke::Kind::Unusable: break;
   }
   return std::unexpected(SessionError::failed(
@@ -478,9 +478,9 @@ CommandResult table_pen_erase(Session& s, const JsonValue& args) {
   if (at->page >= layout->pages.size()) {
     return std::unexpected(SessionError::bad_params("no page " + std::to_string(at->page)));
   }
-  const auto border = find_cell_border(*layout, s.document, at->page, at->x, at->y);
+  const auto border = find_cell_border(*layout, s.state().document, at->page, at->x, at->y);
   if (!border) return std::unexpected(no_border_error());
-  auto t = s.document.table_at_or_err(border->story, border->table);
+  auto t = s.state().document.table_at_or_err(border->story, border->table);
   if (!t) return std::unexpected(SessionError::from_edit(t.error()));
   Table& table = **t;
   const auto exists = [&table](std::size_t r, std::size_t c) {

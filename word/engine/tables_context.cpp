@@ -26,7 +26,7 @@ std::uint64_t tables_text_len(const Document& doc, StoryRef story, const IndexPa
 
 SessionError not_in_table() { return SessionError::not_available(std::string(kNotInTable)); }
 
-std::optional<EnclosingCell> caret_cell(const Session& s) { return path_enclosing_cell(s.selection.focus.path); }
+std::optional<EnclosingCell> caret_cell(const Session& s) { return path_enclosing_cell(s.state().selection.focus.path); }
 
 std::optional<std::string_view> table_command_availability(const Session& s) {
   if (caret_cell(s)) return std::nullopt;
@@ -73,7 +73,7 @@ std::expected<PointerStroke, SessionError> pointer_stroke_args(const JsonValue& 
 }
 
 std::expected<Table*, SessionError> caret_table_mut(Session& s, const EnclosingCell& at) {
-  auto t = s.document.table_at_or_err(s.selection.focus.story, at.table);
+  auto t = s.state().document.table_at_or_err(s.state().selection.focus.story, at.table);
   if (!t) return std::unexpected(SessionError::from_edit(t.error()));
   return *t;
 }
@@ -94,8 +94,8 @@ std::vector<CellRef> rect_table_cells(const Table& t, std::size_t top, std::size
 }
 
 const CellRectSelection* live_rect(const Session& s) {
-  if (s.cell_rect && s.cell_rect->anchor == s.selection.anchor && s.cell_rect->focus == s.selection.focus) {
-    return &*s.cell_rect;
+  if (s.state().cell_rect && s.state().cell_rect->anchor == s.state().selection.anchor && s.state().cell_rect->focus == s.state().selection.focus) {
+    return &*s.state().cell_rect;
   }
   return nullptr;
 }
@@ -103,11 +103,11 @@ const CellRectSelection* live_rect(const Session& s) {
 std::vector<CellRef> selected_cells(const Session& s) {
   const std::optional<EnclosingCell> caret = caret_cell(s);
   if (const CellRectSelection* rect = live_rect(s); rect && caret && caret->table == rect->table_path) {
-    if (const Table* t = s.document.table_at_path(rect->story, rect->table_path)) {
+    if (const Table* t = s.state().document.table_at_path(rect->story, rect->table_path)) {
       return rect_table_cells(*t, rect->top_row, rect->bottom_row, rect->left_column, rect->right_column);
     }
   }
-  const auto [start, end] = s.selection.ordered();
+  const auto [start, end] = s.state().selection.ordered();
   const auto a = path_enclosing_cell(start.path);
   const auto b = path_enclosing_cell(end.path);
   if (!a || !b) return {};
@@ -122,7 +122,7 @@ std::vector<CellRef> selected_cells(const Session& s) {
 std::vector<CellRef> selected_cell_origins(const Session& s) {
   const auto caret = caret_cell(s);
   if (!caret) return {};
-  const Table* t = s.document.table_at_path(s.selection.focus.story, caret->table);
+  const Table* t = s.state().document.table_at_path(s.state().selection.focus.story, caret->table);
   if (!t) return {};
   std::vector<CellRef> out;
   for (const auto& [r, k] : selected_cells(s)) {
@@ -137,7 +137,7 @@ std::vector<CellRef> selected_cell_origins(const Session& s) {
 
 CommandResult select_cell_rectangle(Session& s, StoryRef story, const IndexPath& table, std::uint64_t a,
                                     std::uint64_t b, std::uint64_t c, std::uint64_t d) {
-  const Table* t = s.document.table_at_path(story, table);
+  const Table* t = s.state().document.table_at_path(story, table);
   if (!t) return std::unexpected(SessionError::failed("there's no table there"));
   const std::uint64_t last_row = t->rows.empty() ? 0 : t->rows.size() - 1;
   const std::uint64_t columns = t->grid_columns();
@@ -154,25 +154,25 @@ CommandResult select_cell_rectangle(Session& s, StoryRef story, const IndexPath&
       rect_table_cells(*t, rect.top_row, rect.bottom_row, rect.left_column, rect.right_column);
   const std::set<CellRef> covered_set(covered.begin(), covered.end());
   std::optional<std::size_t> last_direct;
-  for (const IndexPath& p : s.document.paragraph_paths(story)) {
+  for (const IndexPath& p : s.state().document.paragraph_paths(story)) {
     if (p.size() < table.size() + 3 || !tables_starts_with(p, table)) continue;
     if (!covered_set.contains({p[table.size()], p[table.size() + 1]})) continue;
     if (p.size() == table.size() + 3) last_direct = rect.ranges.size();
-    rect.ranges.emplace_back(Pos{story, p, 0}, Pos{story, p, tables_text_len(s.document, story, p)});
+    rect.ranges.emplace_back(Pos{story, p, 0}, Pos{story, p, tables_text_len(s.state().document, story, p)});
   }
   if (rect.ranges.empty()) return std::unexpected(SessionError::failed("there are no cells to select there"));
   rect.anchor = rect.ranges.front().first;
   rect.focus = rect.ranges[last_direct.value_or(rect.ranges.size() - 1)].second;
-  s.selection = Selection{rect.anchor, rect.focus};
-  s.cell_rect = std::move(rect);
-  s.column_mode = false;
-  s.goal_x.reset();
+  s.state().selection = Selection{rect.anchor, rect.focus};
+  s.state().cell_rect = std::move(rect);
+  s.state().column_mode = false;
+  s.state().goal_x.reset();
   return s.selection_value();
 }
 
 CommandResult select_table_part(Session& s, StoryRef story, const IndexPath& table, TablePart part,
                                 std::size_t row, std::size_t cell) {
-  const Table* t = s.document.table_at_path(story, table);
+  const Table* t = s.state().document.table_at_path(story, table);
   if (!t) return s.selection_value();
   const std::uint64_t columns = t->grid_columns();
   const std::uint64_t last_column = columns == 0 ? 0 : columns - 1;
@@ -192,10 +192,10 @@ CommandResult select_table_part(Session& s, StoryRef story, const IndexPath& tab
 }
 
 std::expected<void, SessionError> touch_table_paragraphs(Session& s, const IndexPath& table) {
-  const StoryRef story = s.selection.focus.story;
-  for (const IndexPath& p : s.document.paragraph_paths(story)) {
+  const StoryRef story = s.state().selection.focus.story;
+  for (const IndexPath& p : s.state().document.paragraph_paths(story)) {
     if (p.size() <= table.size() || !tables_starts_with(p, table)) continue;
-    auto para = s.document.paragraph_at_or_err(story, p);
+    auto para = s.state().document.paragraph_at_or_err(story, p);
     if (!para) return std::unexpected(SessionError::from_edit(para.error()));
     (*para)->renew_rev();
   }
@@ -222,17 +222,17 @@ void sync_cell_widths_to_grid(Table& t) {
 std::vector<std::pair<Pos, Pos>> cell_paragraph_ranges(const Session& s, StoryRef story,
                                                        const std::vector<IndexPath>& cells) {
   std::vector<std::pair<Pos, Pos>> out;
-  for (const IndexPath& p : s.document.paragraph_paths(story)) {
+  for (const IndexPath& p : s.state().document.paragraph_paths(story)) {
     const bool inside = std::any_of(cells.begin(), cells.end(),
                                     [&p](const IndexPath& c) { return tables_starts_with(p, c); });
-    if (inside) out.emplace_back(Pos{story, p, 0}, Pos{story, p, tables_text_len(s.document, story, p)});
+    if (inside) out.emplace_back(Pos{story, p, 0}, Pos{story, p, tables_text_len(s.state().document, story, p)});
   }
   return out;
 }
 
 bool range_has_text(const Session& s, const Pos& from, const Pos& to, bool live_only) {
-  for (const IndexPath& path : s.document.paragraphs_in_range(from, to)) {
-    const Paragraph* p = s.document.paragraph_at_path(from.story, path);
+  for (const IndexPath& path : s.state().document.paragraphs_in_range(from, to)) {
+    const Paragraph* p = s.state().document.paragraph_at_path(from.story, path);
     if (!p) continue;
     const std::uint64_t lo = path == from.path ? from.off : 0;
     const std::uint64_t hi = path == to.path ? to.off : p->text.size();
@@ -250,7 +250,7 @@ std::optional<CommandResult> track_cell_deletion(Session& s, const std::vector<s
   for (const auto& [a, b] : ranges) {
     if (auto ok = check_range_deletable(s, a, b); !ok) return CommandResult(std::unexpected(ok.error()));
   }
-  if (!s.document.settings.track_changes || ranges.empty()) return std::nullopt;
+  if (!s.state().document.settings.track_changes || ranges.empty()) return std::nullopt;
   const bool live = std::any_of(ranges.begin(), ranges.end(),
                                 [&s](const auto& r) { return range_has_text(s, r.first, r.second, true); });
   if (live) {
@@ -260,7 +260,7 @@ std::optional<CommandResult> track_cell_deletion(Session& s, const std::vector<s
         return CommandResult(std::unexpected(r.error()));
       }
     }
-    s.selection = Selection::collapsed_at(s.document.clamp_position(ranges.front().first));
+    s.state().selection = Selection::collapsed_at(s.state().document.clamp_position(ranges.front().first));
     return CommandResult(s.selection_value());
   }
   const bool any = std::any_of(ranges.begin(), ranges.end(),
@@ -287,8 +287,8 @@ std::optional<std::pair<Pos, Pos>> row_text_range(const Document& doc, StoryRef 
 }
 
 JsonValue place_caret_in_cell(Session& s, const IndexPath& table, std::size_t row, std::size_t cell) {
-  const StoryRef story = s.selection.focus.story;
-  if (const Table* t = s.document.table_at_path(story, table)) {
+  const StoryRef story = s.state().selection.focus.story;
+  if (const Table* t = s.state().document.table_at_path(story, table)) {
     row = t->rows.empty() ? 0 : std::min(row, t->rows.size() - 1);
     if (row < t->rows.size() && !t->rows[row].cells.empty()) {
       cell = std::min(cell, t->rows[row].cells.size() - 1);
@@ -297,9 +297,9 @@ JsonValue place_caret_in_cell(Session& s, const IndexPath& table, std::size_t ro
     }
     IndexPath p = table;
     p.insert(p.end(), {static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(cell), 0u});
-    s.selection = Selection::collapsed_at(Pos{story, p, 0});
+    s.state().selection = Selection::collapsed_at(Pos{story, p, 0});
   } else {
-    s.selection = Selection::collapsed_at(s.document.clamp_position(Pos{story, table, 0}));
+    s.state().selection = Selection::collapsed_at(s.state().document.clamp_position(Pos{story, table, 0}));
   }
   return s.selection_value();
 }
@@ -322,9 +322,9 @@ void tables_extend_end_to_row(const Document& doc, Pos& end, std::size_t level, 
 }  // namespace
 
 void apply_extended_selection(Session& s, const Selection& requested) {
-  const std::optional<float> goal = s.goal_x;
-  s.selection = requested;
-  s.cell_rect.reset();
+  const std::optional<float> goal = s.state().goal_x;
+  s.state().selection = requested;
+  s.state().cell_rect.reset();
   Pos anchor = requested.anchor, focus = requested.focus;
   if (anchor.story == focus.story) {
     for (std::size_t i = 0;; i += 3) {
@@ -333,7 +333,7 @@ void apply_extended_selection(Session& s, const Selection& requested) {
       if (a_cell && f_cell && anchor.path[i] == focus.path[i]) {
         if (anchor.path[i + 1] == focus.path[i + 1] && anchor.path[i + 2] == focus.path[i + 2]) continue;
         const IndexPath table(anchor.path.begin(), anchor.path.begin() + static_cast<std::ptrdiff_t>(i + 1));
-        if (const Table* t = s.document.table_at_path(anchor.story, table)) {
+        if (const Table* t = s.state().document.table_at_path(anchor.story, table)) {
           const std::size_t ar = anchor.path[i + 1], ac = anchor.path[i + 2];
           const std::size_t fr = focus.path[i + 1], fc = focus.path[i + 2];
           const std::uint64_t sa = t->cell_grid_start(ar, ac), sf = t->cell_grid_start(fr, fc);
@@ -343,16 +343,16 @@ void apply_extended_selection(Session& s, const Selection& requested) {
           const std::uint64_t left = std::min(sa, sf);
           const std::uint64_t right = std::max(sa + span(ar, ac), sf + span(fr, fc)) - 1;
           (void)select_cell_rectangle(s, anchor.story, table, ar, fr, left, right);
-          anchor = s.selection.anchor;
-          focus = s.selection.focus;
+          anchor = s.state().selection.anchor;
+          focus = s.state().selection.focus;
         }
         break;
       }
       const bool forward = !a_cell || !f_cell || anchor.path[i] < focus.path[i];
       if (a_cell && f_cell) {
-        tables_extend_end_to_row(s.document, anchor, i, forward);
-        tables_extend_end_to_row(s.document, focus, i, !forward);
-        s.selection = Selection{anchor, focus};
+        tables_extend_end_to_row(s.state().document, anchor, i, forward);
+        tables_extend_end_to_row(s.state().document, focus, i, !forward);
+        s.state().selection = Selection{anchor, focus};
         break;
       }
       if (a_cell != f_cell) {
@@ -362,15 +362,15 @@ void apply_extended_selection(Session& s, const Selection& requested) {
         const bool fwd = other.path.size() > i && anchor.path.size() > i && focus.path.size() > i
                              ? anchor.path[i] < focus.path[i]
                              : compare_pos(anchor, focus) <= 0;
-        tables_extend_end_to_row(s.document, end, i, a_cell ? fwd : !fwd);
-        s.selection = Selection{anchor, focus};
+        tables_extend_end_to_row(s.state().document, end, i, a_cell ? fwd : !fwd);
+        s.state().selection = Selection{anchor, focus};
       }
       break;
     }
   }
-  if (s.selection == requested) s.cell_extension.reset();
-  else s.cell_extension = std::pair{s.selection, requested};
-  s.goal_x = goal;
+  if (s.state().selection == requested) s.state().cell_extension.reset();
+  else s.state().cell_extension = std::pair{s.state().selection, requested};
+  s.state().goal_x = goal;
 }
 
 bool extend_to_whole_cell(Session& s, const Selection& before, const Pos& new_focus,
@@ -394,7 +394,7 @@ bool extend_to_whole_cell(Session& s, const Selection& before, const Pos& new_fo
       new_focus.path[n] == shared->row && new_focus.path[n + 1] == shared->cell) {
     return false;
   }
-  const Table* t = s.document.table_at_path(anchor.story, shared->table);
+  const Table* t = s.state().document.table_at_path(anchor.story, shared->table);
   if (!t) return false;
   const std::uint32_t start = t->cell_grid_start(shared->row, shared->cell);
   std::uint32_t span = 1;
@@ -417,21 +417,21 @@ namespace tavix::word {
 std::optional<CommandResult> Session::run_table_selection_step(std::string_view id, const CommandSpec& spec,
                                                                const JsonValue& args) {
   if (id.substr(0, 6) == "caret." && args.is_object() && args.contains("extend") && args["extend"] == true) {
-    const Selection kept = selection;
+    const Selection kept = state().selection;
     std::optional<CellRectSelection> kept_rect;
     if (const CellRectSelection* r = tables_cmd::live_rect(*this)) kept_rect = *r;
-    if (cell_extension && cell_extension->first == selection) selection = cell_extension->second;
-    const Selection origin = selection;
+    if (state().cell_extension && state().cell_extension->first == state().selection) state().selection = state().cell_extension->second;
+    const Selection origin = state().selection;
     auto r = spec.run(*this, args);
     if (!r) {
-      selection = kept;
+      state().selection = kept;
       return r;
     }
     if ((id == "caret.left" || id == "caret.right") &&
-        tables_cmd::extend_to_whole_cell(*this, origin, selection.focus, kept_rect)) {
+        tables_cmd::extend_to_whole_cell(*this, origin, state().selection.focus, kept_rect)) {
       return CommandResult(selection_value());
     }
-    tables_cmd::apply_extended_selection(*this, selection);
+    tables_cmd::apply_extended_selection(*this, state().selection);
     return CommandResult(selection_value());
   }
   if (id == "text.backspace") return tables_cmd::backspace_whole_rows_or_columns(*this);

@@ -35,19 +35,19 @@ TableInsertParams read_table_insert_params(const JsonValue& args) {
 }
 
 std::expected<JsonValue, SessionError> insert_table(Session& s, const TableInsertParams& params) {
-  Table table = Table::new_grid(params.rows, params.columns, tables_first_section_text_width(s.document));
+  Table table = Table::new_grid(params.rows, params.columns, tables_first_section_text_width(s.state().document));
   if (params.style) {
-    const Style* style = s.document.styles->find(*params.style);
+    const Style* style = s.state().document.styles->find(*params.style);
     if (!style) return std::unexpected(SessionError::bad_params("no table style `" + *params.style + "`"));
     table.props.style = style->id;
-  } else if (table.props.style && !s.document.styles->get(*table.props.style)) {
+  } else if (table.props.style && !s.state().document.styles->get(*table.props.style)) {
     // A document that never used the grid style gets its built-in
     // definition, so the new table's borders show and are saved.
     const StyleSheet builtin = builtin_style_sheet();
-    if (const Style* grid = builtin.get(*table.props.style)) s.document.styles.mut().insert_or_replace(*grid);
+    if (const Style* grid = builtin.get(*table.props.style)) s.state().document.styles.mut().insert_or_replace(*grid);
   }
-  if (const Paragraph* p = s.document.paragraph_at(s.selection.focus)) {
-    if (s.document.styles->resolved_para_props(*p->props, nullptr).bidi) table.props.bidi_visual = true;
+  if (const Paragraph* p = s.state().document.paragraph_at(s.state().selection.focus)) {
+    if (s.state().document.styles->resolved_para_props(*p->props, nullptr).bidi) table.props.bidi_visual = true;
   }
   auto deleted = s.delete_selection();
   if (!deleted) return std::unexpected(deleted.error());
@@ -55,23 +55,23 @@ std::expected<JsonValue, SessionError> insert_table(Session& s, const TableInser
   if (at.path.empty()) return std::unexpected(SessionError::failed("the cursor isn't in a paragraph"));
   IndexPath table_path = at.path;
   if (at.off != 0) {
-    auto split = s.document.split_paragraph(at);
+    auto split = s.state().document.split_paragraph(at);
     if (!split) return std::unexpected(SessionError::from_edit(split.error()));
     table_path.back() += 1;
   }
-  if (auto r = s.document.insert_block(at.story, table_path, Block(std::move(table))); !r) {
+  if (auto r = s.state().document.insert_block(at.story, table_path, Block(std::move(table))); !r) {
     return std::unexpected(SessionError::from_edit(r.error()));
   }
-  const BlockList* container = s.document.container_blocks(at.story, table_path);
+  const BlockList* container = s.state().document.container_blocks(at.story, table_path);
   if (container && container->size() <= table_path.back() + 1ull) {
-    if (auto r = s.document.insert_block(at.story, path_with_last(table_path, table_path.back() + 1), Block());
+    if (auto r = s.state().document.insert_block(at.story, path_with_last(table_path, table_path.back() + 1), Block());
         !r) {
       return std::unexpected(SessionError::from_edit(r.error()));
     }
   }
   IndexPath cell = table_path;
   cell.insert(cell.end(), {0u, 0u, 0u});
-  s.selection = Selection::collapsed_at(Pos{at.story, cell, 0});
+  s.state().selection = Selection::collapsed_at(Pos{at.story, cell, 0});
   JsonValue path = JsonValue::array();
   for (const std::uint32_t i : table_path) path.push_back(JsonValue(static_cast<std::uint64_t>(i)));
   JsonValue out = JsonValue::object();

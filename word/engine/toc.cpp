@@ -50,8 +50,8 @@ std::uint32_t toc_leading_form_feeds(std::string_view text) {
 }
 
 float toc_text_width(const Session& s, std::uint32_t title_block) {
-  const std::vector<SectionBreak> sections = s.document.section_breaks();
-  const std::uint32_t index = s.document.section_index_at(title_block);
+  const std::vector<SectionBreak> sections = s.state().document.section_breaks();
+  const std::uint32_t index = s.state().document.section_index_at(title_block);
   const SectionProps props = index < sections.size() ? sections[index].props : s.caret_section_props();
   return std::max(18.0f, props.page_w - props.margin_left - props.margin_right - props.gutter);
 }
@@ -123,7 +123,7 @@ std::string toc_instruction_from_args(const JsonValue& args) {
 }
 
 std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldInstruction& instruction) {
-  const Document& doc = s.document;
+  const Document& doc = s.state().document;
   std::optional<std::pair<std::uint8_t, std::uint8_t>> heading_range;
   if (instruction.has_switch("o")) {
     const auto a = instruction.switch_arg("o");
@@ -231,12 +231,12 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldInstructi
 
 std::expected<std::string, SessionError> toc_bookmark_for(Session& s, const IndexPath& path, std::uint64_t offset) {
   const Pos at{StoryRef::body(), path, offset};
-  const Paragraph* p = s.document.paragraph_at(at);
+  const Paragraph* p = s.state().document.paragraph_at(at);
   if (!p) return std::unexpected(SessionError::failed("heading is gone"));
   if (const InlineObject* o = p->object_at(offset))
     if (const auto* b = o->as<InlineObject::BookmarkStart>(); b && b->name.starts_with("_Toc")) return b->name;
   std::uint64_t top = 0;
-  for (const Bookmark& b : s.document.bookmarks()) {
+  for (const Bookmark& b : s.state().document.bookmarks()) {
     if (!b.name.starts_with("_Toc")) continue;
     std::string_view digits = std::string_view(b.name).substr(4);
     if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
@@ -248,7 +248,7 @@ std::expected<std::string, SessionError> toc_bookmark_for(Session& s, const Inde
   std::string number = std::to_string(top == std::numeric_limits<std::uint64_t>::max() ? top : top + 1);
   if (number.size() < kTocBookmarkDigits) number.insert(0, kTocBookmarkDigits - number.size(), '0');
   const std::string name = "_Toc" + number;
-  auto m = s.document.paragraph_at_or_err(StoryRef::body(), path);
+  auto m = s.state().document.paragraph_at_or_err(StoryRef::body(), path);
   if (!m) return std::unexpected(SessionError::from_edit(m.error()));
   Paragraph& para = **m;
   const std::uint64_t clamped = std::min<std::uint64_t>(offset, para.text.size());
@@ -257,24 +257,24 @@ std::expected<std::string, SessionError> toc_bookmark_for(Session& s, const Inde
   if (auto r = para.insert_object(clamped, InlineObject::BookmarkStart{name}, para.char_props_at(clamped)); !r)
     return std::unexpected(SessionError::from_edit(r.error()));
   para.renew_rev();
-  for (Pos* pos : {&s.selection.anchor, &s.selection.focus})
+  for (Pos* pos : {&s.state().selection.anchor, &s.state().selection.focus})
     if (pos->story.is_body() && pos->path == path && pos->off != 0 && pos->off >= clamped) pos->off += 3;
   return name;
 }
 
 TocStyleTabs collect_toc_style_tabs(const Session& s) {
   TocStyleTabs out;
-  std::optional<std::pair<std::uint32_t, std::uint32_t>> range = find_toc_range(s.document.body);
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> range = find_toc_range(s.state().document.body);
   if (!range) {
-    for (const FieldRange& f : s.document.field_ranges(StoryRef::body()))
+    for (const FieldRange& f : s.state().document.field_ranges(StoryRef::body()))
       if (is_toc_complex_field(s, f)) {
         range = std::pair{f.start.path[0], f.end.path[0]};
         break;
       }
   }
   if (!range) return out;
-  for (std::uint32_t i = range->first + 1; i <= range->second && i < s.document.body.size(); ++i) {
-    const Paragraph* p = s.document.body[i]->para();
+  for (std::uint32_t i = range->first + 1; i <= range->second && i < s.state().document.body.size(); ++i) {
+    const Paragraph* p = s.state().document.body[i]->para();
     if (!p || !toc_is_entry_style(p->props->style) || !p->props->tabs) continue;
     const std::vector<TabStop>& stops = *p->props->tabs;
     if (!std::any_of(stops.begin(), stops.end(), [](const TabStop& t) {
@@ -288,55 +288,55 @@ TocStyleTabs collect_toc_style_tabs(const Session& s) {
 }
 
 bool is_toc_complex_field(const Session& s, const FieldRange& field) {
-  if (find_toc_range(s.document.body) || !field.start.story.is_body()) return false;
+  if (find_toc_range(s.state().document.body) || !field.start.story.is_body()) return false;
   return find_table_of_contents(std::span<const FieldRange>(&field, 1)).has_value();
 }
 
 std::expected<void, SessionError> adopt_complex_toc(Session& s) {
-  if (find_toc_range(s.document.body)) return {};
+  if (find_toc_range(s.state().document.body)) return {};
   std::optional<FieldRange> toc;
-  for (const FieldRange& f : s.document.field_ranges(StoryRef::body()))
+  for (const FieldRange& f : s.state().document.field_ranges(StoryRef::body()))
     if (is_toc_complex_field(s, f)) {
       toc = f;
       break;
     }
   if (!toc) return {};
-  const Paragraph* first = s.document.paragraph_at(toc->start);
+  const Paragraph* first = s.state().document.paragraph_at(toc->start);
   const CharProps props = first ? first->char_props_at(toc->start.off + 1) : CharProps{};
   Pos end_marker = toc->end;
   end_marker.off += 3;
-  auto left = s.document.delete_range(toc->start, end_marker);
+  auto left = s.state().document.delete_range(toc->start, end_marker);
   if (!left) return std::unexpected(SessionError::from_edit(left.error()));
   Pos at = *left;
   if (at.path.size() == 1 && at.path[0] > 0) {
-    const Paragraph* here = s.document.paragraph_at(at);
-    const Paragraph* before = s.document.body[at.path[0] - 1]->para();
+    const Paragraph* here = s.state().document.paragraph_at(at);
+    const Paragraph* before = s.state().document.body[at.path[0] - 1]->para();
     if (here && here->text.empty() && before &&
         (before->props->style == std::optional<std::string>(kTocHeadingStyle) ||
          (before->text.empty() && before->objects.empty() && !before->section))) {
       const std::uint64_t before_end = before->text.size();
-      if (auto r = s.document.remove_block(StoryRef::body(), at.path); !r)
+      if (auto r = s.state().document.remove_block(StoryRef::body(), at.path); !r)
         return std::unexpected(SessionError::from_edit(r.error()));
       at = Pos{StoryRef::body(), {at.path[0] - 1}, before_end};
     }
   }
   InlineObject::Field field;
   field.instr = std::string(trim_unicode_space(toc->instr));
-  auto placed = s.document.insert_object(at, field, props);
+  auto placed = s.state().document.insert_object(at, field, props);
   if (!placed) return std::unexpected(SessionError::from_edit(placed.error()));
   const Pos after{at.story, at.path, at.off + 3};
-  if (const Paragraph* p = s.document.paragraph_at(after); p && after.off < p->text.size())
-    if (auto r = s.document.split_paragraph(after); !r) return std::unexpected(SessionError::from_edit(r.error()));
+  if (const Paragraph* p = s.state().document.paragraph_at(after); p && after.off < p->text.size())
+    if (auto r = s.state().document.split_paragraph(after); !r) return std::unexpected(SessionError::from_edit(r.error()));
   s.revalidate();
   return {};
 }
 
 std::expected<void, SessionError> build_toc(Session& s, std::optional<TabLeader> leader, const TocStyleTabs& tabs) {
   if (auto r = adopt_complex_toc(s); !r) return r;
-  const auto range = find_toc_range(s.document.body);
+  const auto range = find_toc_range(s.state().document.body);
   if (!range) return {};
   const auto [start, end] = *range;
-  auto title = s.document.paragraph_at_or_err(StoryRef::body(), {start});
+  auto title = s.state().document.paragraph_at_or_err(StoryRef::body(), {start});
   if (!title) return std::unexpected(SessionError::from_edit(title.error()));
   std::string instruction;
   for (InlineObject& o : (*title)->objects)
@@ -351,11 +351,11 @@ std::expected<void, SessionError> build_toc(Session& s, std::optional<TabLeader>
   if (!leader) {
     leader = TabLeader::Dot;
     if (start < end)
-      if (const Paragraph* e = s.document.body[start + 1]->para(); e && e->props->tabs && !e->props->tabs->empty())
+      if (const Paragraph* e = s.state().document.body[start + 1]->para(); e && e->props->tabs && !e->props->tabs->empty())
         leader = e->props->tabs->back().leader;
   }
   for (std::uint32_t i = end; i > start; --i)
-    if (auto r = s.document.remove_block(StoryRef::body(), {i}); !r)
+    if (auto r = s.state().document.remove_block(StoryRef::body(), {i}); !r)
       return std::unexpected(SessionError::from_edit(r.error()));
 
   const float width = toc_text_width(s, start);
@@ -365,7 +365,7 @@ std::expected<void, SessionError> build_toc(Session& s, std::optional<TabLeader>
   std::vector<std::string> targets(entries.size());
   if (links)
     for (std::size_t k = 0; k < entries.size(); ++k) {
-      const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), entries[k].path);
+      const Paragraph* p = s.state().document.paragraph_at_path(StoryRef::body(), entries[k].path);
       auto name = toc_bookmark_for(s, entries[k].path, p ? toc_leading_form_feeds(p->text) : 0);
       if (!name) return std::unexpected(name.error());
       targets[k] = "#" + *name;
@@ -390,7 +390,7 @@ std::expected<void, SessionError> build_toc(Session& s, std::optional<TabLeader>
     if (!text_tab) {
       ParaProps styled;
       styled.style = style;
-      for (const TabStop& t : s.document.styles->resolved_para_props(styled, nullptr).tabs)
+      for (const TabStop& t : s.state().document.styles->resolved_para_props(styled, nullptr).tabs)
         if (t.pos < width - 1 && t.align != TabAlign::Right && t.align != TabAlign::Bar)
           base.push_back({t.pos, TabAlign::Clear, TabLeader::None});
     }
@@ -400,10 +400,10 @@ std::expected<void, SessionError> build_toc(Session& s, std::optional<TabLeader>
 
   std::uint32_t inserted = 0;
   for (int pass = 0; pass < 2; ++pass) {
-    s.cached_layout.reset();
+    s.state().cached_layout.reset();
     const auto pages = s.layout();
     for (; inserted > 0; --inserted)
-      if (auto r = s.document.remove_block(StoryRef::body(), {start + 1}); !r)
+      if (auto r = s.state().document.remove_block(StoryRef::body(), {start + 1}); !r)
         return std::unexpected(SessionError::from_edit(r.error()));
     const std::uint32_t shift = pass == 1 ? static_cast<std::uint32_t>(entries.size()) : 0;
     for (std::size_t k = 0; k < entries.size(); ++k) {
@@ -427,13 +427,13 @@ std::expected<void, SessionError> build_toc(Session& s, std::optional<TabLeader>
       if (!line.empty()) para.mark = CharProps{};
       para.props.mut().tabs = entry_tabs(e, style, page_shown);
       if (para.props->tabs->empty()) para.props.mut().tabs.reset();
-      if (auto r = s.document.insert_block(StoryRef::body(), {start + 1 + static_cast<std::uint32_t>(k)}, Block(std::move(para)));
+      if (auto r = s.state().document.insert_block(StoryRef::body(), {start + 1 + static_cast<std::uint32_t>(k)}, Block(std::move(para)));
           !r)
         return std::unexpected(SessionError::from_edit(r.error()));
       ++inserted;
     }
   }
-  s.cached_layout.reset();
+  s.state().cached_layout.reset();
   return {};
 }
 
@@ -443,11 +443,11 @@ std::expected<void, SessionError> refresh_toc(Session& s) {
 }
 
 bool caret_in_toc(const Session& s) {
-  const Pos& focus = s.selection.focus;
+  const Pos& focus = s.state().selection.focus;
   if (!focus.story.is_body() || focus.path.empty() || focus.path.size() > 3) return false;
-  if (const auto range = find_toc_range(s.document.body))
+  if (const auto range = find_toc_range(s.state().document.body))
     return focus.path[0] >= range->first && focus.path[0] <= range->second;
-  for (const FieldRange& f : s.document.field_ranges(StoryRef::body()))
+  for (const FieldRange& f : s.state().document.field_ranges(StoryRef::body()))
     if (is_toc_complex_field(s, f)) return focus.path[0] >= f.start.path[0] && focus.path[0] <= f.end.path[0];
   return false;
 }

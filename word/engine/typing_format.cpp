@@ -6,8 +6,8 @@
 namespace tavix::word {
 
 ResolvedChar resolved_typing_format(const Session& s) {
-  const Paragraph* p = s.document.paragraph_at(s.selection.focus);
-  return s.document.styles->resolved_char_props_wrapper(p ? p->props->style : std::nullopt, s.caret_char_props());
+  const Paragraph* p = s.state().document.paragraph_at(s.state().selection.focus);
+  return s.state().document.styles->resolved_char_props_wrapper(p ? p->props->style : std::nullopt, s.caret_char_props());
 }
 
 }  // namespace tavix::word

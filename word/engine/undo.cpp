@@ -19,30 +19,30 @@ UndoHandle take_step(std::vector<UndoHandle>& list) {
 
 void Session::push_undo(std::string_view label) {
   if (label == "Typing") {
-    if (typing_run) return;
-    typing_run = true;
+    if (state().typing_run) return;
+    state().typing_run = true;
   } else {
-    typing_run = false;
+    state().typing_run = false;
   }
   auto step = std::make_shared<UndoSnapshot>(
-      UndoSnapshot{std::string(label), document, selection, typing_format, block_selection});
-  undo.push_back(std::move(step));
-  if (undo.size() > kMaxUndo) {
-    undo.erase(undo.begin());
-    ++trimmed_steps;
+      UndoSnapshot{std::string(label), state().document, state().selection, state().typing_format, state().block_selection});
+  state().undo.push_back(std::move(step));
+  if (state().undo.size() > kMaxUndo) {
+    state().undo.erase(state().undo.begin());
+    ++state().trimmed_steps;
   }
-  redo.clear();
+  state().redo.clear();
 }
 
 void Session::push_undo_state(std::string_view label, Document doc, Selection sel) {
   auto step = std::make_shared<UndoSnapshot>(
-      UndoSnapshot{std::string(label), std::move(doc), std::move(sel), typing_format, std::nullopt});
-  undo.push_back(std::move(step));
-  if (undo.size() > kMaxUndo) {
-    undo.erase(undo.begin());
-    ++trimmed_steps;
+      UndoSnapshot{std::string(label), std::move(doc), std::move(sel), state().typing_format, std::nullopt});
+  state().undo.push_back(std::move(step));
+  if (state().undo.size() > kMaxUndo) {
+    state().undo.erase(state().undo.begin());
+    ++state().trimmed_steps;
   }
-  typing_run = false;
+  state().typing_run = false;
 }
 
 namespace {
@@ -50,10 +50,10 @@ namespace {
 // Swaps the session's state with the step's and returns the step holding
 // the state that was current.
 void swap_state(Session& s, UndoSnapshot& step) {
-  std::swap(s.document, step.document);
-  std::swap(s.selection, step.selection);
-  std::swap(s.typing_format, step.typing_format);
-  std::swap(s.block_selection, step.block_selection);
+  std::swap(s.state().document, step.document);
+  std::swap(s.state().selection, step.selection);
+  std::swap(s.state().typing_format, step.typing_format);
+  std::swap(s.state().block_selection, step.block_selection);
 }
 
 // Takes the last step of `from` into the session, leaving the state it
@@ -63,26 +63,26 @@ bool step_across(Session& s, std::vector<UndoHandle>& from, std::vector<UndoHand
   UndoHandle step = take_step(from);
   swap_state(s, *step);
   to.push_back(std::move(step));
-  ++s.change_counter;
-  s.modified = true;
+  ++s.state().change_counter;
+  s.state().modified = true;
   return true;
 }
 
 }  // namespace
 
 bool Session::undo_step() {
-  typing_run = false;
-  if (auto note = std::move(autocorrect_undo); note) {
-    autocorrect_undo.reset();
+  state().typing_run = false;
+  if (auto note = std::move(state().autocorrect_undo); note) {
+    state().autocorrect_undo.reset();
     // Undoing the very step that made the correction teaches AutoCorrect.
-    if (note->undo_depth && *note->undo_depth == undo_depth()) autocorrect.learn_from_undo(*note);
+    if (note->undo_depth && *note->undo_depth == undo_depth()) state().autocorrect.learn_from_undo(*note);
   }
-  return step_across(*this, undo, redo);
+  return step_across(*this, state().undo, state().redo);
 }
 
 bool Session::redo_step() {
-  typing_run = false;
-  return step_across(*this, redo, undo);
+  state().typing_run = false;
+  return step_across(*this, state().redo, state().undo);
 }
 
 namespace {
@@ -97,9 +97,9 @@ bool same_protection(const Settings& a, const Settings& b) {
 std::uint64_t Session::undo_steps_within_protection(std::uint64_t n) {
   std::uint64_t done = 0;
   while (done < n) {
-    if (document.settings.protection && !undo.empty()) {
-      const Settings& before = undo.back()->document.settings;
-      if (!before.protection || !same_protection(before, document.settings)) break;
+    if (state().document.settings.protection && !state().undo.empty()) {
+      const Settings& before = state().undo.back()->document.settings;
+      if (!before.protection || !same_protection(before, state().document.settings)) break;
     }
     if (!undo_step()) break;
     ++done;
@@ -108,10 +108,10 @@ std::uint64_t Session::undo_steps_within_protection(std::uint64_t n) {
 }
 
 void Session::clear_history() {
-  autocorrect_undo.reset();
-  undo.clear();
-  redo.clear();
-  typing_run = false;
+  state().autocorrect_undo.reset();
+  state().undo.clear();
+  state().redo.clear();
+  state().typing_run = false;
 }
 
 }  // namespace tavix::word

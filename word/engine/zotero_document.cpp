@@ -94,7 +94,7 @@ std::optional<NoteKind> zotero_note_story(const Document& doc, StoryRef story) {
 // The Zotero fields in reading order: a note's fields stand where its
 // reference stands in the text.
 std::vector<ZoteroField> zotero_fields(const Session& s) {
-  const Document& doc = s.document;
+  const Document& doc = s.state().document;
   struct NoteAt {
     Pos at;
     std::uint32_t id = 0;
@@ -317,17 +317,17 @@ CommandResult zotero_insert_field(Session& s, const JsonValue& args) {
   if (!code) return std::unexpected(code.error());
   const std::uint64_t note = count_value(arg(args, "note")).value_or(0);
   if (note > 2) return std::unexpected(SessionError::bad_params("note: 0 (in the text), 1 (footnote) or 2 (endnote)"));
-  if (note != 0 && !zotero_note_story(s.document, s.selection.focus.story)) {
-    const CommandSpec* make = s.commands->find(note == 1 ? "references.footnote" : "references.endnote");
+  if (note != 0 && !zotero_note_story(s.state().document, s.state().selection.focus.story)) {
+    const CommandSpec* make = s.state().commands->find(note == 1 ? "references.footnote" : "references.endnote");
     if (!make) return std::unexpected(SessionError::failed("notes cannot be inserted here"));
     if (auto made = make->run(s, JsonValue::object()); !made) return made;
   }
   const CharProps props = s.caret_char_props();
   auto at = s.delete_selection();
   if (!at) return std::unexpected(at.error());
-  auto after = zotero_put(s.document, *at, zotero_instruction(*code), {ZoteroParagraph()}, props);
+  auto after = zotero_put(s.state().document, *at, zotero_instruction(*code), {ZoteroParagraph()}, props);
   if (!after) return std::unexpected(after.error());
-  s.selection = Selection::collapsed_at(*after);
+  s.state().selection = Selection::collapsed_at(*after);
   return pos_to_json(*at);
 }
 
@@ -339,7 +339,7 @@ CommandResult zotero_bibliography_style(Session& s, const JsonValue& args) {
     const JsonValue& v = arg(args, key);
     return v.is_number() ? v.get<double>() : 0.0;
   };
-  Document& doc = s.document;
+  Document& doc = s.state().document;
   zotero_ensure_bibliography_style(doc);
   Style style = *doc.styles->get(kBibliographyStyle);
   style.para.indent_first = static_cast<float>(number("firstLineIndent") / 20);
@@ -361,7 +361,7 @@ CommandResult zotero_change_field(Session& s, const JsonValue& args) {
   if (!found) return std::unexpected(found.error());
   const FieldRef& f = (*found)->ref;
   const std::string op = optional_text(args, "op").value_or("");
-  Document& doc = s.document;
+  Document& doc = s.state().document;
   auto paragraph = doc.paragraph_at_or_err(f.start);
   if (!paragraph) return std::unexpected(SessionError::from_edit(paragraph.error()));
   InlineObject* object = (*paragraph)->object_at_mut(f.start.off);
@@ -464,7 +464,7 @@ std::expected<void, SessionError> zotero_swap_note_kind(Document& doc, std::uint
 // nothing else is left in it; a note of the other kind changes its kind.
 // Answers the position after the field.
 std::expected<Pos, SessionError> zotero_convert_field(Session& s, const FieldRef& f, std::int64_t to) {
-  Document& doc = s.document;
+  Document& doc = s.state().document;
   const std::optional<NoteKind> note = zotero_note_story(doc, f.start.story);
   const Pos after = zotero_field_after(f);
   if (note && to != 0) {
@@ -496,11 +496,11 @@ std::expected<Pos, SessionError> zotero_convert_field(Session& s, const FieldRef
     if (!put) return std::unexpected(SessionError::from_edit(put.error()));
     return *put;
   }
-  const CommandSpec* make = s.commands->find(to == kZoteroFootnote ? "references.footnote" : "references.endnote");
+  const CommandSpec* make = s.state().commands->find(to == kZoteroFootnote ? "references.footnote" : "references.endnote");
   if (!make) return std::unexpected(SessionError::failed("notes cannot be inserted here"));
-  s.selection = Selection::collapsed_at(*at);
+  s.state().selection = Selection::collapsed_at(*at);
   if (auto made = make->run(s, JsonValue::object()); !made) return std::unexpected(made.error());
-  auto put = doc.insert_fragment(s.selection.focus, field);
+  auto put = doc.insert_fragment(s.state().selection.focus, field);
   if (!put) return std::unexpected(SessionError::from_edit(put.error()));
   return *put;
 }
@@ -530,14 +530,14 @@ CommandResult zotero_convert_fields(Session& s, const JsonValue& args) {
     if (!moved) return std::unexpected(moved.error());
     last = *moved;
   }
-  if (last) s.selection = Selection::collapsed_at(*last);
+  if (last) s.state().selection = Selection::collapsed_at(*last);
   return JsonValue();
 }
 
 CommandResult zotero_store_data(Session& s, const JsonValue& args) {
   auto data = required_text(args, "data");
   if (!data) return std::unexpected(data.error());
-  std::vector<CustomProp>& props = s.document.custom_props;
+  std::vector<CustomProp>& props = s.state().document.custom_props;
   std::erase_if(props, [](const CustomProp& p) { return p.name.starts_with(kZoteroPrefName); });
   std::size_t at = 0, part = 1;
   while (at < data->size()) {
@@ -684,11 +684,11 @@ std::optional<std::size_t> ZoteroDocument::index_of(const Session& s, const Json
 
 ZoteroReply ZoteroDocument::change(Session& s, const JsonValue& args, JsonValue* answer) {
   // One undo step for the operation while nothing else changed meanwhile.
-  if (changed_at_ && *changed_at_ == s.change_counter && !s.undo.empty()) s.merge_next = true;
+  if (changed_at_ && *changed_at_ == s.state().change_counter && !s.state().undo.empty()) s.state().merge_next = true;
   const std::string id = args["command"].get<std::string>();
   auto result = execute_private_command(s, zotero_command_table(), id, args["args"]);
   if (!result) return std::unexpected(result.error().display());
-  changed_at_ = s.change_counter;
+  changed_at_ = s.state().change_counter;
   if (answer) *answer = std::move(*result);
   return JsonValue();
 }
@@ -705,9 +705,9 @@ ZoteroReply ZoteroDocument::field_call(Session& s, const std::string& method, co
     a["index"] = *index;
     return change(s, JsonValue{{"command", kChangeId}, {"args", std::move(a)}});
   };
-  if (method == "Field_getText") return JsonValue(zotero_field_text(s.document, f));
+  if (method == "Field_getText") return JsonValue(zotero_field_text(s.state().document, f));
   if (method == "Field_select") {
-    s.selection = Selection{f.start, zotero_field_after(f)};
+    s.state().selection = Selection{f.start, zotero_field_after(f)};
     return JsonValue();
   }
   if (method == "Field_setCode") {
@@ -756,7 +756,7 @@ ZoteroDocumentAnswer ZoteroDocument::answer(Session& s, const std::string& metho
     return ZoteroAlert{args[1].get<std::string>(), need(3) ? zotero_int(args[2]).value_or(0) : 0,
                        need(4) ? zotero_int(args[3]).value_or(0) : 0};
   }
-  if (method == "Document_getDocumentData") return JsonValue(zotero_document_data(s.document));
+  if (method == "Document_getDocumentData") return JsonValue(zotero_document_data(s.state().document));
   if (method == "Document_setDocumentData") {
     if (!need(2) || !args[1].is_string()) return std::unexpected(zotero_bad(method, "give the data as a text"));
     return change(s, JsonValue{{"command", kDataId}, {"args", {{"data", args[1]}}}});
@@ -779,7 +779,7 @@ ZoteroDocumentAnswer ZoteroDocument::answer(Session& s, const std::string& metho
     return change(s, JsonValue{{"command", kConvertId}, {"args", {{"indices", std::move(indices)}, {"to", *to}}}});
   }
 
-  const auto [from, to] = s.selection.ordered();
+  const auto [from, to] = s.state().selection.ordered();
   if (method == "Document_cursorInField") {
     for (const FieldRef& f : s.selected_fields()) {
       if (!is_zotero_field_instruction(f.instr)) continue;
@@ -791,8 +791,8 @@ ZoteroDocumentAnswer ZoteroDocument::answer(Session& s, const std::string& metho
     return JsonValue();
   }
   // Citations go in the text and in footnotes and endnotes.
-  const bool in_text = from.story == to.story && s.document.paragraph_at(from) != nullptr &&
-                       (from.story.is_body() || zotero_note_story(s.document, from.story));
+  const bool in_text = from.story == to.story && s.state().document.paragraph_at(from) != nullptr &&
+                       (from.story.is_body() || zotero_note_story(s.state().document, from.story));
   if (method == "Document_canInsertField") {
     bool in_field = false;
     for (const FieldRef& f : s.selected_fields()) in_field = in_field || is_zotero_field_instruction(f.instr);

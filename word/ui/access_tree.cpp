@@ -215,7 +215,7 @@ std::string marker_text(std::string_view label) {
 
 void describe_piece(AccessTree& tree, const Session& session, const access_layout::LinesItem& piece, const PageTransform& page,
                     const std::map<std::uint64_t, Box>& images) {
-  const Document& doc = session.document;
+  const Document& doc = session.document();
   const IndexPath path = piece.path;
   if (!piece.para || path.empty()) return;
   const access_layout::ParaLayout& pl = *piece.para;
@@ -387,7 +387,7 @@ const AccessTree* update_document_accessibility(AccessCache& cache, Session& ses
   const auto layout = session.layout();
   const auto [first, end] = access_page_range(pages, clip);
   AccessKey key{layout.get(), root, first, end, std::vector<Box>(pages.begin() + std::ptrdiff_t(first), pages.begin() + std::ptrdiff_t(end)),
-                session.selection.anchor, session.selection.focus};
+                session.selection().anchor, session.selection().focus};
   if (!cache.key || !(*cache.key == key)) {
     cache.tree = build_access_tree(session, *layout, root, pages, first, end, key.anchor, key.focus);
     cache.key = std::move(key);

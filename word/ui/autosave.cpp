@@ -18,7 +18,7 @@ bool autosave_keeps_format(std::string_view path) {
 }
 
 std::optional<std::string> autosave_blocker_text(const Editor& editor) {
-  const auto& path = editor.session->file_path;
+  const auto& path = editor.session->file_path();
   if (!path) return std::string(tr("Save the document to turn on AutoSave"));
   if (!autosave_keeps_format(*path)) {
     const std::string name = std::filesystem::path(*path).filename().string();
@@ -47,7 +47,7 @@ std::optional<CommandAnswer> autosave_command(Editor& editor, std::string_view i
 void keep_autosave_target(Editor& editor, std::string_view id, const CommandAnswer& result,
                           const std::optional<std::string>& path_before) {
   if (!result) return;
-  const auto& now = editor.session->file_path;
+  const auto& now = editor.session->file_path();
   if ((id == "file.save" || id == "file.saveAs") && detail::member(*result, "saved").is_boolean() &&
       detail::member(*result, "saved").get<bool>()) {
     const JsonValue& p = detail::member(*result, "path");

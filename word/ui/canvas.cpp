@@ -205,7 +205,7 @@ std::vector<PageSize> page_sizes(const tavix::word::DocumentLayout& layout) {
 }
 
 PlacementView placement_view(const tavix::word::Session& session) {
-  const auto& v = session.view;
+  const auto& v = session.view();
   PlacementView out;
   out.zoom = v.zoom;
   out.fit = v.fit;
@@ -215,7 +215,7 @@ PlacementView placement_view(const tavix::word::Session& session) {
   out.multi_page = v.multi_page;
   out.single_column = v.single_column;
   out.hide_white_space = v.hide_white_space;
-  out.caret_in_body = session.selection.focus.story == tavix::word::StoryRef::body();
+  out.caret_in_body = session.selection().focus.story == tavix::word::StoryRef::body();
   out.markup_width = markup_column_width(session);
   return out;
 }

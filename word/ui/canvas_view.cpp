@@ -24,13 +24,13 @@ namespace tavix::word::ui {
 namespace {
 
 std::uint64_t caret_key(const Session& session) {
-  const Pos& p = session.selection.focus;
+  const Pos& p = session.selection().focus;
   std::uint64_t h = std::hash<std::uint64_t>{}(p.off) ^ (std::uint64_t(p.story.kind) << 56) ^ (std::uint64_t(p.story.part) << 40);
   for (auto i : p.path) h = h * 1099511628211ULL ^ i;
   // A move inside the equation being edited is a caret move too.
-  if (session.equation_edit) {
-    h = h * 1099511628211ULL ^ (session.equation_caret.off + 1);
-    for (const auto& step : session.equation_caret.path) h = (h * 1099511628211ULL ^ step.node) * 31 + step.child;
+  if (session.equation_edit()) {
+    h = h * 1099511628211ULL ^ (session.equation_caret().off + 1);
+    for (const auto& step : session.equation_caret().path) h = (h * 1099511628211ULL ^ step.node) * 31 + step.child;
   }
   return h;
 }
@@ -61,7 +61,7 @@ std::optional<ZoomAnchor> zoom_gesture(Editor& editor, const CanvasFrame& frame)
   canvas.wheel.kinetic = KineticScroll{};
   const double zoom = double(canvas.scale) / double(kPixelsPerPoint) * f * 100;
   if (!std::isfinite(zoom)) return std::nullopt;
-  if (editor.session->view.read_mode) {
+  if (editor.session->view().read_mode) {
     (void)editor.run_command("view.readTextSize", JsonValue{{"value", std::clamp(zoom, 75.0, 150.0)}});
     return std::nullopt;
   }
@@ -80,7 +80,7 @@ std::optional<ZoomAnchor> zoom_gesture(Editor& editor, const CanvasFrame& frame)
 
 void size_reading_pages(Editor& editor, const CanvasFrame& frame, CanvasFrameResult& result) {
   Canvas& canvas = editor.canvas;
-  const auto& view = editor.session->view;
+  const auto& view = editor.session->view();
   if (!view.read_mode) {
     canvas.read_size_watch.reset();
     return;
@@ -133,7 +133,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   // mode; a horizontal bar, when the content is wider than the view, takes
   // its height from the view and the pages are placed again for it.
   const PlacementView placement = placement_view(session);
-  const bool vertical_bar = !session.view.read_mode;
+  const bool vertical_bar = !session.view().read_mode;
   float vw = std::max(frame_in.rect.width() - (vertical_bar ? kScrollBarSize : 0), 0.f),
         vh = std::max(frame_in.rect.height(), 0.f);
   PageGeometry g = place_pages(placement, sizes, vw, vh);
@@ -170,7 +170,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   const CanvasFrame& frame = masked ? *masked : frame_in;
 
   // The caret.
-  auto caret = layout->caret_box(session.selection.focus, canvas.page_hint);
+  auto caret = layout->caret_box(session.selection().focus, canvas.page_hint);
   if (caret && !session.selection_is_whole_story()) canvas.page_hint = caret->page;
   std::uint64_t key_now = caret_key(session);
   if (canvas.last_caret_key != key_now) {
@@ -205,9 +205,9 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   // Read mode turns pages with the wheel (a touchpad's points gathered, a
   // page per 55) instead of scrolling; elsewhere the gathered points go.
   std::int32_t wheel_pages = 0;
-  if (session.view.read_mode) wheel_pages = wheel_page_steps(wheel_over, canvas.wheel_accum, frame.wheel);
+  if (session.view().read_mode) wheel_pages = wheel_page_steps(wheel_over, canvas.wheel_accum, frame.wheel);
   else canvas.wheel_accum = 0;
-  if (!session.view.read_mode &&
+  if (!session.view().read_mode &&
       (wheel_over || canvas.wheel.kinetic.flinging || canvas.wheel.pending != Vec2{0, 0})) {
     float line = wheel_step(g.scale);
     Vec2 d = wheel_scroll_delta(canvas.wheel, frame.wheel, wheel_over, editor.animations_mode != AnimationsMode::off,
@@ -222,7 +222,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     sy -= dy;
     if (dy != 0) result.repaint = true;
   }
-  if (editor.dialog || session.view.read_mode) {
+  if (editor.dialog || session.view().read_mode) {
     reset_autoscroll(canvas.autoscroll);
   } else {
     auto step = autoscroll_step(canvas.autoscroll, frame.autoscroll, frame.rect, frame.rect);
@@ -231,8 +231,8 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   }
   // Read mode: the strip glides towards the page a turn asked for.
   canvas.page_count = g.boxes.size();
-  canvas.read_pitch = session.view.read_mode && !g.boxes.empty() ? g.boxes[0].x1 - g.boxes[0].x0 + kPageGap : 0;
-  if (!session.view.read_mode) canvas.pending_read_page.reset();
+  canvas.read_pitch = session.view().read_mode && !g.boxes.empty() ? g.boxes[0].x1 - g.boxes[0].x0 + kPageGap : 0;
+  if (!session.view().read_mode) canvas.pending_read_page.reset();
   if (wheel_pages != 0) turn_read_pages(editor, wheel_pages);
   if (canvas.pending_read_page) {
     const float target =
@@ -255,7 +255,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   painter.push_clip(screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1));
   // Focus mode dims everything around the pages.
   painter.fill_rect(screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1),
-                    session.view.focus_mode ? palette.focus_background : palette.background);
+                    session.view().focus_mode ? palette.focus_background : palette.background);
   float ox = frame.rect.x0 - sx, oy = frame.rect.y0 - sy;
   canvas.page_rects.clear();
   // The view's look: a change of it renders every page again.
@@ -269,7 +269,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   }
   auto fingerprint_of = [&](std::size_t i) {
     std::optional<std::uint64_t>& memo = canvas.page_fingerprints[i];
-    if (!memo) memo = page_fingerprint(layout->pages[i], session.change_counter);
+    if (!memo) memo = page_fingerprint(layout->pages[i], session.change_counter());
     return *memo;
   };
   float ppp = frame.physical_pixels_per_point > 0 ? frame.physical_pixels_per_point : 1;
@@ -279,7 +279,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   std::shared_ptr<const Document> snapshot;  // one copy for every page queued this frame
   std::uint64_t source_page = 0;              // the page a render is being asked for
   auto source = [&] {
-    if (!snapshot) snapshot = std::make_shared<const Document>(session.document);
+    if (!snapshot) snapshot = std::make_shared<const Document>(session.document());
     return RenderSource{snapshot, layout, page_render_options(session, hf_look, dragged, source_page)};
   };
   const Rect view = screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1);
@@ -364,10 +364,10 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   // The gridlines over the pages in view.
   const PlacedPages placed{canvas.page_rects, page_scale, first_seen ? result.first_page : 1,
                            first_seen ? result.last_page : 0};
-  const MarkColours mark_colours{session.view.dark_mode ? palette.grid_line_dark : palette.grid_line,
-                                 session.view.dark_mode ? palette.accent_dark : palette.accent};
+  const MarkColours mark_colours{session.view().dark_mode ? palette.grid_line_dark : palette.grid_line,
+                                 session.view().dark_mode ? palette.accent_dark : palette.accent};
   paint_layout_gridlines(painter, session, *layout, placed, mark_colours);
-  if (session.view.table_gridlines) paint_table_gridlines(painter, *layout, placed, mark_colours);
+  if (session.view().table_gridlines) paint_table_gridlines(painter, *layout, placed, mark_colours);
 
   // Find highlights and the selection over the pages.
   std::vector<Rect> painted;
@@ -384,12 +384,12 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     }
   };
   auto paint_range = [&](const Pos& a, const Pos& b, ImU32 colour) {
-    paint_rects(layout->selection_rects(session.document, a, b), colour);
+    paint_rects(layout->selection_rects(session.document(), a, b), colour);
   };
   if (session.find_state().highlight)
     for (const auto& match : session.find_highlights()) paint_range(match.start, match.end, palette.find_highlight);
   editor.mini_toolbar.anchor_rect.reset();
-  if (!session.selection.collapsed()) {
+  if (!session.selection().collapsed()) {
     // Whole table rows and cell rectangles show as cell boxes.
     paint_rects(selection_paint_rects(session, *layout), palette.selection);
     // The mini toolbar sits by the selection's top-most visible line.
@@ -411,7 +411,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   const bool equation_caret =
       paint_equation_caret(painter, editor, *layout, placed, view_key, hf_look,
                            canvas.has_focus ? caret_blink_opacity(frame.time - canvas.caret_moved_at, 0) : 0);
-  if (!equation_caret && caret && session.selection.collapsed() && caret->page < canvas.page_rects.size() &&
+  if (!equation_caret && caret && session.selection().collapsed() && caret->page < canvas.page_rects.size() &&
       canvas.has_focus) {
     const Box& page = canvas.page_rects[caret->page];
     const float k = page_scale(caret->page);
@@ -462,7 +462,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   // Comment and revision balloons in the markup column (they take the keys while a box has the focus).
   paint_review_balloons(editor, painter, canvas.page_rects, *layout, g.scale, frame.rect, frame.keys);
   painter.pop_clip();
-  const ScrollBarColours& bar_colours = session.view.dark_mode ? palette.scroll_bars_dark : palette.scroll_bars;
+  const ScrollBarColours& bar_colours = session.view().dark_mode ? palette.scroll_bars_dark : palette.scroll_bars;
   painter.push_clip(screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1));
   paint_scroll_bars(painter, bars, bar_colours, canvas.scroll_offset, canvas.max_scroll, canvas.scroll_grab,
                     frame_in.pointer.hovered ? frame_in.pointer.pos : std::nullopt);

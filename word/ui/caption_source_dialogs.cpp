@@ -86,7 +86,7 @@ CaptionDialogState caption_dialog_defaults(const Editor& editor) {
   const Session& s = *editor.session;
   CaptionDialogState out;
   if (s.selected_object()) out.label = "Figure";
-  else if (s.selection.focus.path.size() > 1) out.label = "Table";  // the focus lies in a table cell
+  else if (s.selection().focus.path.size() > 1) out.label = "Table";  // the focus lies in a table cell
   else out.label = "Figure";
   out.labels = {"Equation", "Figure", "Table"};
   for (const std::string& label : editor.caption_labels)
@@ -117,7 +117,7 @@ OrganizerState open_style_organizer(const Editor& editor, std::optional<Organize
   OrganizerState state;
   std::string path;
   if (!choice) {
-    path = editor.session->document.settings.attached_template.value_or("");
+    path = editor.session->document().settings.attached_template.value_or("");
   } else {
     path = std::string(trim_unicode_space(choice->text));
     state.browser = std::move(choice->browser);

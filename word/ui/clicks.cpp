@@ -14,7 +14,7 @@ namespace tavix::word::ui {
 
 bool gap_double_click(Editor& editor, std::span<const Box> pages, std::span<const std::pair<float, float>> gaps,
                       float x, float y) {
-  const auto& view = editor.session->view;
+  const auto& view = editor.session->view();
   if (view.mode != tavix::word::ViewMode::Print || view.read_mode || pages.size() < 2) return false;
   bool hidden = false;
   for (std::size_t i = 0; i < pages.size() && i < gaps.size(); ++i)
@@ -41,7 +41,7 @@ void right_click(Editor& editor, std::span<const Box> pages, const tavix::word::
                  float x, float y) {
   Session& session = *editor.session;
   auto point = pointer_page_point(pages, layout, scale, x, y);
-  if (point && session.equation_edit) (void)editor.run_command("equation.exit", JsonValue::object());
+  if (point && session.equation_edit()) (void)editor.run_command("equation.exit", JsonValue::object());
   // An object under the pointer is selected and the menu is its own (one
   // behind the text only where no text lies over it); otherwise the caret
   // goes to the point unless it lies in the selection. Text boxes and the
@@ -57,8 +57,8 @@ void right_click(Editor& editor, std::span<const Box> pages, const tavix::word::
     editor.canvas.open_submenu = ContextSubmenu::none;
   } else if (point) {
     if (auto hit = layout.hit_test(point->page, point->x, point->y)) {
-      auto [a, b] = session.selection.ordered();
-      bool inside = !session.selection.collapsed() && tavix::word::compare_pos(a, hit->pos) <= 0 &&
+      auto [a, b] = session.selection().ordered();
+      bool inside = !session.selection().collapsed() && tavix::word::compare_pos(a, hit->pos) <= 0 &&
                     tavix::word::compare_pos(hit->pos, b) <= 0;
       if (!inside) session.set_selection(tavix::word::Selection::collapsed_at(hit->pos));
       refresh_synonyms(editor);
@@ -78,7 +78,7 @@ void right_click(Editor& editor, std::span<const Box> pages, const tavix::word::
 std::optional<std::pair<std::pair<float, float>, float>> caret_menu_point(const Editor& editor,
                                                                           const tavix::word::DocumentLayout& layout) {
   const Canvas& canvas = editor.canvas;
-  auto box = layout.caret_box(editor.session->selection.focus, canvas.page_hint);
+  auto box = layout.caret_box(editor.session->selection().focus, canvas.page_hint);
   if (!box || box->page >= canvas.page_rects.size() || box->page >= layout.pages.size()) return std::nullopt;
   const Box& page = canvas.page_rects[box->page];
   float width = layout.pages[box->page].width;
@@ -90,7 +90,7 @@ PointerShape pointer_shape(const Editor& editor, std::span<const Box> pages, con
                            float scale, float x, float y) {
   const Canvas& canvas = editor.canvas;
   if (canvas.table_pen != TablePen::off) return PointerShape::crosshair;
-  if (!editor.session->selection.focus.story.is_body()) return PointerShape::text;
+  if (!editor.session->selection().focus.story.is_body()) return PointerShape::text;
   if (canvas.unit_drag && canvas.unit_drag->unit == "line") return PointerShape::arrow;
   auto point = pointer_page_point(pages, layout, scale, x, y);
   if (point && point->x < layout.pages[point->page].body.x &&

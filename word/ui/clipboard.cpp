@@ -153,7 +153,7 @@ std::optional<CommandAnswer> fill_paste_arguments(Editor& editor, std::string_vi
   if (!args.contains("text") && editor.host.clipboard) {
     const std::string& text = clipboard().text;
     if (!text.empty()) {
-      if (id == "edit.paste" && !editor.session->equation_edit)
+      if (id == "edit.paste" && !editor.session->equation_edit())
         if (auto done = paste_picture_files(editor, text)) return done;
       args["text"] = text;
     }
@@ -224,7 +224,7 @@ std::string clipboard_contents_message(Editor& editor) {
 CommandAnswer explain_paste_failure(Editor& editor, std::string_view id, CommandAnswer result) {
   if (!is_paste_command(id) || result || result.error() != "the clipboard is empty") return result;
   // Nothing else took the paste: a picture on the clipboard is inserted.
-  if (id == "edit.paste" && !editor.session->equation_edit)
+  if (id == "edit.paste" && !editor.session->equation_edit())
     if (auto done = paste_clipboard_picture(editor)) return std::move(*done);
   std::string message = clipboard_contents_message(editor);
   editor.set_status(message);

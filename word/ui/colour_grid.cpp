@@ -72,7 +72,7 @@ std::optional<std::string> color_palette_grid(Ui& ui, std::span<const Rgb> theme
   return picked;
 }
 
-std::vector<Rgb> theme_colours(const Editor& editor) { return editor.session->document.settings.theme_colors; }
+std::vector<Rgb> theme_colours(const Editor& editor) { return editor.session->document().settings.theme_colors; }
 
 namespace {
 struct Highlight {

@@ -131,10 +131,10 @@ void synonym_entries(const JsonValue& synonyms, Editor& editor, Ui& ui) {
 void replace_word_with_synonym(Editor& editor, std::string_view synonym) {
   (void)editor.run_command("select.word", JsonValue::object());
   Session& session = *editor.session;
-  const auto [start, end] = session.selection.ordered();
+  const auto [start, end] = session.selection().ordered();
   // Only the word itself: `select.word` may have taken the white space after it.
   std::uint64_t k = 0;
-  if (const Paragraph* para = session.document.paragraph_at(start)) {
+  if (const Paragraph* para = session.document().paragraph_at(start)) {
     const std::string_view text = para->text;
     if (start.off <= end.off && end.off <= text.size() && starts_character(text, start.off) && starts_character(text, end.off))
       k = length_without_trailing_space(text.substr(start.off, end.off - start.off));

@@ -85,7 +85,7 @@ void open_list_at_value(Editor& editor) {
   ControlsOverlayState& st = editor.controls;
   st.highlighted = st.first_shown = 0;
   if (!st.open_dropdown) return;
-  const auto c = editor.session->document.control_at(st.open_dropdown->at);
+  const auto c = editor.session->document().control_at(st.open_dropdown->at);
   if (!c) return;
   const auto* items = control_items(c->control);
   const auto* value = control_last_value(c->control);
@@ -262,7 +262,7 @@ std::vector<KeyEvent> take_control_keys(Editor& editor, const std::vector<KeyEve
       continue;
     }
     if (!press->pressed) continue;
-    const auto c = editor.session->document.control_at(st.open_dropdown->at);
+    const auto c = editor.session->document().control_at(st.open_dropdown->at);
     const std::vector<ListItem>* items = c ? control_items(c->control) : nullptr;
     if (press->key == Key::Escape) {
       close_dropdown(st);
@@ -290,10 +290,10 @@ void paint_controls(Editor& editor, Painter& painter, const layout::DocumentLayo
   origins.reserve(pages.size());
   for (const Box& b : pages) origins.emplace_back(b.x0, b.y0);
   OverlayView view;
-  view.document = &session.document;
+  view.document = &session.document();
   view.layout = &layout;
-  view.caret = session.selection.focus;
-  view.design_mode = session.view.design_mode;
+  view.caret = session.selection().focus;
+  view.design_mode = session.view().design_mode;
   view.page_hint = editor.canvas.page_hint;
   view.page_origins = origins;
   view.scale = scale;
@@ -332,7 +332,7 @@ void paint_controls(Editor& editor, Painter& painter, const layout::DocumentLayo
 
   // The open drop-down, under its control.
   if (!st.open_dropdown || !current) return;
-  const auto c = session.document.control_at(st.open_dropdown->at);
+  const auto c = session.document().control_at(st.open_dropdown->at);
   if (!c) return;
   const Rect& last = current->boxes.back();
   const PopupPlace place =
@@ -415,7 +415,7 @@ bool control_pointer(Editor& editor, const PointerFrame& pointer, bool free) {
   targets.hits = st.control_hits;
   targets.dropdown_button = st.dropdown_button;
   const OverlayClick click =
-      click_content_controls(editor.session->document, targets, st.open_dropdown, p, today_days(editor));
+      click_content_controls(editor.session->document(), targets, st.open_dropdown, p, today_days(editor));
   switch (click.kind) {
     case OverlayClick::Kind::open_dropdown:
       open_list_at_value(editor);

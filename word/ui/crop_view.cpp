@@ -38,7 +38,7 @@ std::optional<ObjectRecord> selected_picture(const Session& session) {
   if (session.selected_objects().size() != 1) return std::nullopt;
   auto selected = session.selected_object();
   if (!selected || !selected->object.is<InlineObject::Image>()) return std::nullopt;
-  if (!pointer_story_allows(session.document, selected->pos.story)) return std::nullopt;
+  if (!pointer_story_allows(session.document(), selected->pos.story)) return std::nullopt;
   return selected;
 }
 
@@ -84,7 +84,7 @@ void crop_axis(float& near_side, float& far_side, int side, float full, float d)
 // mirrored as it shows; none without textures or when it cannot be read.
 std::optional<ImTextureID> source_texture(Editor& editor, const CropTarget& target) {
   if (!editor.host.textures || !editor.session) return std::nullopt;
-  const MediaMap& media = editor.session->document.media;
+  const MediaMap& media = editor.session->document().media;
   const auto found = media.find(target.media);
   if (found == media.end() || !found->second) return std::nullopt;
   const std::string key = "crop_source_" + target.media + "/" + std::to_string(found->second->size()) + "/" +
@@ -201,7 +201,7 @@ std::optional<CropTarget> crop_target(const Editor& editor, const tavix::word::D
   target.flip_x = image.float_.flip_h;
   target.flip_y = image.float_.flip_v;
   if (layout) {
-    auto placed = layout->find_object(selected->pos, session.pointer_page);
+    auto placed = layout->find_object(selected->pos, session.pointer_page());
     if (!placed) return std::nullopt;
     target.placement = std::move(*placed);
   }
@@ -259,7 +259,7 @@ bool crop_paint(Editor& editor, Painter& painter, const tavix::word::DocumentLay
     frame = target_screen_frame(*target, pages, zoom);
   }
   if (!frame) return false;
-  const CropColours colours = editor.session->view.dark_mode ? CropColours::dark() : CropColours::light();
+  const CropColours colours = editor.session->view().dark_mode ? CropColours::dark() : CropColours::light();
   // The whole picture, cut-away parts included, on the screen.
   const float near_left = target->flip_x ? crop.right : crop.left, far_right = target->flip_x ? crop.left : crop.right;
   const float near_top = target->flip_y ? crop.bottom : crop.top, far_bottom = target->flip_y ? crop.top : crop.bottom;

@@ -42,9 +42,9 @@ ListLevelState list_level_state(const Level& level, std::uint32_t index, Measure
 DefineListState define_list_state(const Session& session) {
   DefineListState out;
   std::uint32_t num = 0;
-  if (const Paragraph* p = session.document.paragraph_at(session.selection.focus)) {
+  if (const Paragraph* p = session.document().paragraph_at(session.selection().focus)) {
     // The paragraph's own numbering, else its style's.
-    if (const auto numbering = session.document.styles->resolved_para_props_wrapper(*p->props).numbering)
+    if (const auto numbering = session.document().styles->resolved_para_props_wrapper(*p->props).numbering)
       num = numbering->num;
   }
   std::optional<std::vector<Level>> levels;
@@ -53,7 +53,7 @@ DefineListState define_list_state(const Session& session) {
   if (!levels) levels = defaults;
   for (std::uint32_t i = 0; i < 9; ++i)
     out.levels.push_back(list_level_state(i < levels->size() ? (*levels)[i] : defaults[i], i, session.units()));
-  for (const Style& style : session.document.styles->styles)
+  for (const Style& style : session.document().styles->styles)
     if (style.kind == StyleKind::Paragraph && !style.hidden) out.styles.emplace_back(style.id, style.name);
   std::stable_sort(out.styles.begin(), out.styles.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
   return out;

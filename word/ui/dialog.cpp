@@ -152,7 +152,7 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
   } else if (kind == "wordCount") {
     s = {{"counts", engine_answer(editor, "review.wordCount")}};
   } else if (kind == "zoom") {
-    s = {{"percent", std::round(double(session.view.zoom) * 100)}};
+    s = {{"percent", std::round(double(session.view().zoom) * 100)}};
   } else if (kind == "watermark") {
     s = {{"text", "CONFIDENTIAL"}, {"setting", 1}};
   } else if (kind == "newStyle") {

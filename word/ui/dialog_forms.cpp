@@ -103,7 +103,7 @@ constexpr std::string_view kParaFlags[] = {"keepNext",         "keepLines",     
                                            "overflowPunct",    "topLinePunct",        "autoSpaceDE",     "autoSpaceDN"};
 
 JsonValue paragraph_state_of(const Session& s, const Paragraph& p, int page) {
-  const ResolvedPara r = s.document.styles->resolved_para_props_wrapper(*p.props);
+  const ResolvedPara r = s.document().styles->resolved_para_props_wrapper(*p.props);
   const float ppu = per_unit(s);
   std::string align(enum_name(r.align));
   if (r.bidi && align == "left") align = "right";
@@ -153,9 +153,9 @@ std::optional<EditorDialog> open_paragraph(Editor& editor, int page) {
   const Session& s = *editor.session;
   std::vector<const Paragraph*> paragraphs;
   for (const IndexPath& path : s.selected_paragraph_paths())
-    if (const Paragraph* p = s.document.paragraph_at(Pos{s.selection.focus.story, path, 0})) paragraphs.push_back(p);
+    if (const Paragraph* p = s.document().paragraph_at(Pos{s.selection().focus.story, path, 0})) paragraphs.push_back(p);
   if (paragraphs.empty())
-    if (const Paragraph* p = s.document.paragraph_at(s.selection.focus)) paragraphs.push_back(p);
+    if (const Paragraph* p = s.document().paragraph_at(s.selection().focus)) paragraphs.push_back(p);
   if (paragraphs.empty()) return std::nullopt;
   const float ppu = per_unit(s);
   EditorDialog d("paragraph", 0, paragraph_state_of(s, *paragraphs.front(), page));
@@ -197,7 +197,7 @@ std::optional<EditorDialog> open_page_setup(Editor& editor) {
   const Session& s = *editor.session;
   const SectionProps sp = s.caret_section_props();
   const float ppu = per_unit(s);
-  const float base = s.document.styles->resolved_char_props(std::string("Normal"), nullptr, CharProps{}).size;
+  const float base = s.document().styles->resolved_char_props(std::string("Normal"), nullptr, CharProps{}).size;
   JsonValue st{{"marginTop", in_unit(sp.margin_top, ppu)},
                {"marginBottom", in_unit(sp.margin_bottom, ppu)},
                {"marginLeft", in_unit(sp.margin_left, ppu)},
@@ -214,8 +214,8 @@ std::optional<EditorDialog> open_page_setup(Editor& editor) {
                {"rtl", sp.rtl},
                {"linesPerPage", std::min<std::uint32_t>(sp.grid_lines_per_page(), 1000)},
                {"charsPerLine", std::min<std::uint32_t>(sp.grid_chars_per_line(base), 1000)},
-               {"mirrorMargins", s.document.settings.mirror_margins},
-               {"evenOddHeaders", s.document.settings.even_odd_headers}};
+               {"mirrorMargins", s.document().settings.mirror_margins},
+               {"evenOddHeaders", s.document().settings.even_odd_headers}};
   keep_initial(st);
   return EditorDialog("pageSetup", 0, std::move(st));
 }
@@ -261,7 +261,7 @@ std::expected<std::vector<DialogCall>, std::string> page_setup_calls(const JsonV
 std::optional<EditorDialog> open_bookmark(Editor& editor) {
   const Session& s = *editor.session;
   JsonValue names = JsonValue::array();
-  for (const Bookmark& b : s.document.bookmarks())
+  for (const Bookmark& b : s.document().bookmarks())
     if (!b.name.starts_with("_")) names.push_back(b.name);
   JsonValue st{{"name", caret_bookmark_name(s)}, {"bookmarks", std::move(names)}, {"action", "add"},
                {"sortByLocation", false}, {"showHidden", false}, {"keepText", false}};
@@ -271,8 +271,8 @@ std::optional<EditorDialog> open_bookmark(Editor& editor) {
 std::optional<EditorDialog> open_symbol(Editor& editor, int tab) {
   const Session& s = *editor.session;
   std::string font = "Aptos";
-  if (const Paragraph* p = s.document.paragraph_at(s.selection.focus)) {
-    const ResolvedChar resolved = s.document.styles->resolved_char_props_wrapper(p->props->style, s.caret_char_props());
+  if (const Paragraph* p = s.document().paragraph_at(s.selection().focus)) {
+    const ResolvedChar resolved = s.document().styles->resolved_char_props_wrapper(p->props->style, s.caret_char_props());
     if (!resolved.font.empty()) font = resolved.font;
   }
   // The editor keeps no list of recently used symbols: nothing is selected.
@@ -447,7 +447,7 @@ std::optional<EditorDialog> open_tabs(Editor& editor) {
     tabs.push_back({{"pos", in_unit(t.pos, ppu)}, {"align", std::string(enum_name(t.align))},
                     {"leader", std::string(enum_name(t.leader))}});
   JsonValue st{{"tabs", std::move(tabs)}, {"selected", found->tabs.empty() ? JsonValue() : JsonValue(0)},
-               {"defaultTab", in_unit(s.document.settings.default_tab, ppu)}};
+               {"defaultTab", in_unit(s.document().settings.default_tab, ppu)}};
   keep_initial(st);
   return EditorDialog("tabs", 0, std::move(st));
 }
@@ -621,8 +621,8 @@ std::optional<EditorDialog> open_columns(Editor& editor) {
   const SectionProps sp = s.caret_section_props();
   const float ppu = per_unit(s);
   const int count = std::clamp<int>(int(sp.columns.count), 1, 12);
-  const bool several = !s.document.section_breaks().empty();
-  const bool selection = !s.selection.collapsed();
+  const bool several = !s.document().section_breaks().empty();
+  const bool selection = !s.selection().collapsed();
   JsonValue st{{"count", count},
                {"totalWidth", in_unit(text_width(sp), ppu)},
                {"applyTo", selection ? "selection" : several ? "section" : "document"},
@@ -660,10 +660,10 @@ std::vector<DialogCall> columns_calls(const JsonValue& st, float ppu) {
 std::optional<EditorDialog> open_drop_cap(Editor& editor) {
   if (!editor.command_enabled("insert.dropCap")) return std::nullopt;
   const Session& s = *editor.session;
-  const Paragraph* p = s.document.paragraph_at(s.selection.focus);
+  const Paragraph* p = s.document().paragraph_at(s.selection().focus);
   if (p == nullptr) return std::nullopt;
-  const ResolvedPara r = s.document.styles->resolved_para_props_wrapper(*p->props);
-  const ResolvedChar chars = s.document.styles->resolved_char_props_wrapper(p->props->style, *p->mark);
+  const ResolvedPara r = s.document().styles->resolved_para_props_wrapper(*p->props);
+  const ResolvedChar chars = s.document().styles->resolved_char_props_wrapper(p->props->style, *p->mark);
   const std::string text_font = chars.font.empty() ? "Aptos" : chars.font;
   const std::string position = r.drop_cap == 0 ? "none" : r.drop_cap_margin ? "margin" : "dropped";
   JsonValue st{{"position", position},
@@ -792,7 +792,7 @@ JsonValue translated(const JsonValue& names) {
 }
 
 std::string command_label(const Editor& editor, std::string_view id) {
-  for (const auto& spec : editor.session->commands->commands())
+  for (const auto& spec : editor.session->commands()->commands())
     if (spec.name == id) return std::string(tr(spec.label));
   return std::string(id);
 }
@@ -810,10 +810,10 @@ std::optional<EditorDialog> open_customize_ribbon(Editor& editor, int page) {
   const Session& s = *editor.session;
   JsonValue cats = tab_names(editor);
   JsonValue tabs = JsonValue::array();
-  for (const auto& t : s.ribbon.effective_tabs())
+  for (const auto& t : s.ribbon().effective_tabs())
     tabs.push_back({{"name", t.name}, {"label", std::string(tr(t.name))}, {"shown", !t.hidden}});
   JsonValue qat = JsonValue::array();
-  for (const std::string& id : s.ribbon.effective_qat()) qat.push_back({{"command", id}, {"label", command_label(editor, id)}});
+  for (const std::string& id : s.ribbon().effective_qat()) qat.push_back({{"command", id}, {"label", command_label(editor, id)}});
   JsonValue st{{"page", page},
                {"categories", cats},
                {"categoryLabels", translated(cats)},
@@ -968,8 +968,8 @@ std::optional<EditorDialog> open_font(Editor& editor) {
   const std::string ea = font_display_name(editor.font_list, text(f, "fontEastAsia"));
   const std::string_view lang = current_language().code;
   std::string sample;
-  if (!s.selection.collapsed()) sample = s.selection_text();
-  else if (const Paragraph* p = s.document.paragraph_at(s.selection.focus)) sample = p->text;
+  if (!s.selection().collapsed()) sample = s.selection_text();
+  else if (const Paragraph* p = s.document().paragraph_at(s.selection().focus)) sample = p->text;
   const JsonValue& kern = detail::member(f, "kern");
   const double k = kern.is_number() ? kern.get<double>() : 0;
   JsonValue st{{"font", font},
@@ -1170,7 +1170,7 @@ std::expected<std::vector<DialogCall>, std::string> table_style_calls(const Json
 // request to open this dialog is dropped, the dialog being what opens.
 std::optional<EditorDialog> open_phonetic(Editor& editor) {
   Session& s = *editor.session;
-  const std::size_t requests = s.ui_requests.size();
+  const std::size_t requests = s.ui_requests().size();
   auto read = s.execute("format.phonetic", JsonValue::object());
   s.keep_first_ui_requests(requests);
   const JsonValue g = read && read->is_object() ? *read : JsonValue::object();
@@ -1205,7 +1205,7 @@ constexpr std::pair<std::string_view, std::string_view> kModels[] = {
 // saved it last, the authors of its comments and tracked changes) and the
 // document models.
 std::optional<EditorDialog> open_about(Editor& editor, int page) {
-  const Document& doc = editor.session->document;
+  const Document& doc = editor.session->document();
   JsonValue people = JsonValue::array();
   auto add = [&people](std::string_view name) {
     const std::string n(trim_unicode_space(name));
@@ -1342,9 +1342,9 @@ constexpr std::string_view kEncloseShapes[] = {"circle", "square", "triangle", "
 // The enclosed characters the selection covers or the caret touches.
 std::optional<EnclosedChars> enclosed_at_selection(const Session& s) {
   constexpr std::string_view kMark = "\xEF\xBF\xBC";
-  const auto [start, end] = s.selection.ordered();
+  const auto [start, end] = s.selection().ordered();
   if (!(start.story == end.story) || start.path != end.path) return std::nullopt;
-  const Paragraph* p = s.document.paragraph_at(start);
+  const Paragraph* p = s.document().paragraph_at(start);
   if (p == nullptr) return std::nullopt;
   std::vector<std::uint64_t> at{start.off};
   if (start.off == end.off && start.off >= 3) at.push_back(start.off - 3);
@@ -1397,7 +1397,7 @@ std::string shown_command_words(const CommandSpec& spec) {
 void fill_command_matches(JsonValue& st, const Editor& editor) {
   JsonValue ids = JsonValue::array(), labels = JsonValue::array();
   for (const CommandSpec* spec :
-       search_commands(*editor.session->commands, text(st, "filter"), kMostCommandMatches, shown_command_words)) {
+       search_commands(*editor.session->commands(), text(st, "filter"), kMostCommandMatches, shown_command_words)) {
     const std::string id(spec->name);
     if (flag(st, "enabledOnly") && !editor.command_enabled(id)) continue;
     ids.push_back(id);
@@ -1423,7 +1423,7 @@ std::optional<EditorDialog> open_commands(Editor& editor) {
 // The session's macros by name, the first one picked.
 std::optional<EditorDialog> open_macros(Editor& editor) {
   JsonValue names = JsonValue::array();
-  for (const auto& [name, steps] : editor.session->macros) names.push_back(name);
+  for (const auto& [name, steps] : editor.session->macros()) names.push_back(name);
   JsonValue st{{"macros", names}, {"macro", names.empty() ? std::string() : names.front().get<std::string>()}};
   return EditorDialog("macros", 0, std::move(st));
 }
@@ -1435,7 +1435,7 @@ JsonValue managed_styles(const Editor& editor, bool alphabetical) {
   // The query's own request to open this dialog is dropped, the dialog
   // being what is open.
   Session& s = *editor.session;
-  const std::size_t requests = s.ui_requests.size();
+  const std::size_t requests = s.ui_requests().size();
   const auto list = s.execute("styles.manage", JsonValue{{"sort", alphabetical ? "alphabetical" : "recommended"}});
   s.keep_first_ui_requests(requests);
   JsonValue out = JsonValue::array();
@@ -1624,13 +1624,13 @@ bool is_offered_symbol(std::uint32_t cp) {
 }
 
 std::string caret_bookmark_name(const Session& s) {
-  const Pos caret = s.selection.focus;
-  const std::vector<Bookmark> marks = s.document.bookmarks();
+  const Pos caret = s.selection().focus;
+  const std::vector<Bookmark> marks = s.document().bookmarks();
   for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
     if (it->name.starts_with("_")) continue;
     if (it->pos.story != caret.story || it->pos.path != caret.path || it->pos.off > caret.off) continue;
     // Its end marker in the same paragraph, else the paragraph's end.
-    const Paragraph* p = s.document.paragraph_at(it->pos);
+    const Paragraph* p = s.document().paragraph_at(it->pos);
     if (p == nullptr) continue;
     std::uint64_t end = p->text.size();
     for (std::size_t off : p->object_offsets()) {
@@ -1815,7 +1815,7 @@ std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& edit
   if (name == "bookmark") return open_bookmark(editor);
   if (name == "symbol") return open_symbol(editor, 0);
   if (name == "field") {
-    const FieldDialogState f = field_dialog_state(editor.session->document, editor.session->merge().fields);
+    const FieldDialogState f = field_dialog_state(editor.session->document(), editor.session->merge().fields);
     return EditorDialog("field", 0, to_json(f));
   }
   if (name == "tableProperties") return open_table_properties(editor);
@@ -2090,7 +2090,7 @@ std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& 
     out.push_back(number("spacing", "Spacing", u, 0, 300 / ppu, 0.1));
     out.push_back(simple("lineBetween", "Line between", ControlKind::check));
     Choices apply{{"section", "This section"}, {"document", "Whole document"}};
-    if (!s.selection.collapsed()) apply.emplace(apply.begin(), "selection", "Selected text");
+    if (!s.selection().collapsed()) apply.emplace(apply.begin(), "selection", "Selected text");
     out.push_back(choice("applyTo", "Apply to", apply));
     if (!flag(st, "equalWidth", true)) {
       out.push_back(rows("columns", "Width and spacing", {"width", "spacing"}));

@@ -62,7 +62,7 @@ Editor::Editor(std::unique_ptr<Session> s, Host h) : session(std::move(s)), host
 }
 
 bool Editor::no_document_open() const {
-  return no_document_since && *no_document_since == session->generation;
+  return no_document_since && *no_document_since == session->generation();
 }
 
 void Editor::set_status(std::string_view text) { set_status_owned(std::string(text)); }
@@ -82,18 +82,18 @@ void Editor::apply_interface_language() {
 }
 
 std::string Editor::document_base_name() const {
-  if (session->file_path) {
-    std::string stem = std::filesystem::path(*session->file_path).stem().string();
+  if (session->file_path()) {
+    std::string stem = std::filesystem::path(*session->file_path()).stem().string();
     return stem.empty() ? std::string(tr("Document1")) : stem;
   }
   if (session->document_name()) return *session->document_name();
-  if (!session->document.core.title.empty()) return session->document.core.title;
+  if (!session->document().core.title.empty()) return session->document().core.title;
   return std::string(tr("Document1"));
 }
 
 std::string Editor::document_display_name() const {
-  if (session->file_path) {
-    std::string name = std::filesystem::path(*session->file_path).filename().string();
+  if (session->file_path()) {
+    std::string name = std::filesystem::path(*session->file_path()).filename().string();
     if (!name.empty()) return name;
   }
   return document_base_name();
@@ -117,12 +117,12 @@ bool allowed_without_document(std::string_view id) {
 
 bool Editor::command_enabled(std::string_view id) const {
   if (no_document_open() && !allowed_without_document(id)) return false;
-  if (const auto* spec = session->commands->find(id)) return !spec->available || !spec->available(*session);
+  if (const auto* spec = session->commands()->find(id)) return !spec->available || !spec->available(*session);
   if (id.size() >= 10 && id.starts_with("ui.zotero.")) return !zotero_operation;
   if (id == "ui.crop") return crop_command_state(*this);
   if (id == "ui.linkTextBox") {
     if (no_document_open()) return false;
-    const auto* link = session->commands->find("shape.link");
+    const auto* link = session->commands()->find("shape.link");
     return link && (!link->available || !link->available(*session));
   }
   return id.size() >= 3 && id.starts_with("ui.");
@@ -319,13 +319,13 @@ CommandAnswer Editor::run_command(std::string_view id, JsonValue args) {
     return JsonValue{{"pending", *name}};
   }
   // 6. Unsaved changes.
-  if (replaces_document(id, args) && (session->modified || message)) {
+  if (replaces_document(id, args) && (session->modified() || message)) {
     EditorDialog prompt("saveChanges");
     prompt.state = JsonValue{{"name", document_display_name()},
                              {"command", std::string(id)},
                              {"error", ""},
                              {"args", std::move(args)},
-                             {"generation", session->generation}};
+                             {"generation", session->generation()}};
     dialog = std::move(prompt);
     return JsonValue{{"pending", "saveChanges"}};
   }
@@ -340,7 +340,7 @@ CommandAnswer Editor::run_command(std::string_view id, JsonValue args) {
   // Comments and tracked changes are signed with the user's own name; a new
   // comment opens its box.
   const bool new_comment = id == "review.newComment";
-  const bool comments_pane_before = session->view.comments_pane;
+  const bool comments_pane_before = session->view().comments_pane;
   adopt_system_user_name(*session);
   // 10.
   CommandAnswer result = execute_command(id, std::move(args));
@@ -394,8 +394,8 @@ std::vector<FileFilter> document_filters() {
 CommandAnswer Editor::execute_command(std::string_view id, JsonValue args) {
   if (auto taken = window_file_command(*this, id, args)) return std::move(*taken);
   // 1. A ".doc" file is not saved over in its old format: Save As instead.
-  if (id == "file.save" && !member(args, "path").is_string() && !no_document_open() && session->file_path &&
-      legacy_word_path(*session->file_path)) {
+  if (id == "file.save" && !member(args, "path").is_string() && !no_document_open() && session->file_path() &&
+      legacy_word_path(*session->file_path())) {
     if (!host.dialogs) return JsonValue{{"saved", false}};
     std::string proposed = document_base_name() + ".docx";
     auto filters = document_filters();
@@ -425,10 +425,10 @@ CommandAnswer Editor::execute_command(std::string_view id, JsonValue args) {
 CommandAnswer Editor::close_document(const JsonValue& args) {
   bool force = member(args, "force").is_boolean() && member(args, "force").get<bool>();
   if (!force) {
-    if (session->modified)
+    if (session->modified())
       return std::unexpected(std::string(
           "the document has unsaved changes: save it first, or pass {\"force\": true} to discard them and close"));
-    if (comment_boxes.generation == session->generation &&
+    if (comment_boxes.generation == session->generation() &&
         (!comment_boxes.replies.empty() || !comment_boxes.edits.empty()))
       return std::unexpected(
           std::string("a comment is still being edited: finish it first, or pass {\"force\": true} to discard it"));
@@ -437,7 +437,7 @@ CommandAnswer Editor::close_document(const JsonValue& args) {
   if (no_document_open()) return JsonValue{{"closed", false}};
   CommandAnswer fresh = execute_command_inner("file.new", JsonValue::object());
   if (!fresh) return std::unexpected(fresh.error());
-  no_document_since = session->generation;
+  no_document_since = session->generation();
   backstage_open = false;
   return JsonValue{{"closed", true}};
 }
@@ -455,7 +455,7 @@ CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args)
   if (auto answer = table_tool_switch(*this, id, args)) return std::move(*answer);
   if (id == "file.close") return close_document(args);
   // Zotero's operations.
-  if (ZoteroCommandOutcome z = zotero_command(zotero, id, args, session->change_counter, host.wake);
+  if (ZoteroCommandOutcome z = zotero_command(zotero, id, args, session->change_counter(), host.wake);
       z.kind != ZoteroCommandKind::NotZotero) {
     if (zotero.operation) zotero_operation = std::string(zotero_command_name(*zotero.operation));
     if (z.kind == ZoteroCommandKind::Error) {
@@ -467,9 +467,9 @@ CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args)
   }
 
   // The engine.
-  std::uint64_t g0 = session->generation;
+  std::uint64_t g0 = session->generation();
   std::optional<std::string> p0;
-  if (id == "file.rename") p0 = session->file_path;
+  if (id == "file.rename") p0 = session->file_path();
   CommandAnswer result;
   if (auto r = is_form_field_command(id) ? run_form_field_command(*session, id, args) : session->execute(id, args))
     result = std::move(*r);
@@ -479,15 +479,15 @@ CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args)
   }
 
   // A. A replaced document.
-  if (session->generation != g0) {
+  if (session->generation() != g0) {
     autosave_target.reset();
     if (dialog && dialog->kind == "saveChanges") dialog.reset();
     canvas.table_pen = TablePen::off;
     canvas.table_pen_stroke.clear();
   }
   // An opened document shows at the zoom it was saved with.
-  if (result && id == "file.open" && session->generation != g0)
-    if (const auto& zoom = session->document.settings.zoom) apply_document_zoom(*session, zoom->percent, zoom->fit);
+  if (result && id == "file.open" && session->generation() != g0)
+    if (const auto& zoom = session->document().settings.zoom) apply_document_zoom(*session, zoom->percent, zoom->fit);
   // B. The AutoSave target follows the file saved to.
   keep_autosave_target(*this, id, result, p0);
   // C. The caret shows at once and blinks on from now.
@@ -512,7 +512,7 @@ CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args)
   if (id == "table.deleteTable") {
     canvas.table_pen = TablePen::off;
     canvas.table_pen_stroke.clear();
-  } else if (canvas.table_pen == TablePen::erase && session->selection.focus.path.size() < 2) {
+  } else if (canvas.table_pen == TablePen::erase && session->selection().focus.path.size() < 2) {
     canvas.table_pen = TablePen::off;
     canvas.table_pen_stroke.clear();
   }
@@ -587,14 +587,14 @@ void Editor::handle_ui_request(const JsonValue& request) {
 }
 
 void Editor::tick_recovery() {
-  if (!session->recovery) return;
+  if (!session->recovery()) return;
   const double now = clock ? clock() : 0;
-  const std::uint64_t generation = session->generation;
+  const std::uint64_t generation = session->generation();
   tavix::word::RecoveryNews news = tavix::word::recovery_tick(*session, recovery_clock, now);
   if (news.restored) {
     backstage_open = false;
     dialog.reset();
-    if (session->generation != generation) autosave_target.reset();
+    if (session->generation() != generation) autosave_target.reset();
     canvas.focus_request = true;
     set_status_owned(tr_fill(tr("Recovered {name}. Save it to keep it."), {{"name", *news.restored}}));
   } else if (news.failure) {
@@ -663,7 +663,7 @@ void apply_document_zoom(Session& session, std::uint32_t percent, std::optional<
                    fit ? std::string(tavix::word::enum_name(*fit)) : std::string());
   session.set_view_switch(&tavix::word::ViewState::multi_page, false);
   session.set_view_switch(&tavix::word::ViewState::single_column,
-                          session.view.fit == "onePage" || session.view.fit == "pageWidth");
+                          session.view().fit == "onePage" || session.view().fit == "pageWidth");
 }
 
 // ---------------------------------------------------------------- follow-ups
@@ -684,9 +684,9 @@ bool first_present_argument(std::initializer_list<std::string_view> keys, const 
 
 void select_inserted_object(Editor& editor, const CommandAnswer& result) {
   if (!result || !result->is_object() || !result->contains("media") || result->contains("canvasMember")) return;
-  const auto& selection = editor.session->selection;
+  const auto& selection = editor.session->selection();
   if (!selection.collapsed() || selection.focus.off < 3) return;
-  const auto* paragraph = editor.session->document.paragraph_at(selection.focus);
+  const auto* paragraph = editor.session->document().paragraph_at(selection.focus);
   if (!paragraph) return;
   const auto* object = paragraph->object_at(selection.focus.off - 3);
   if (!object || static_cast<int>(object->kind()) > 3) return;  // picture, graphic, shape, group
@@ -696,10 +696,10 @@ void select_inserted_object(Editor& editor, const CommandAnswer& result) {
 }
 
 std::optional<std::string> selected_picture_media(const Editor& editor) {
-  const auto& selection = editor.session->selection;
+  const auto& selection = editor.session->selection();
   auto [start, end] = selection.ordered();
   if (start.story != end.story || start.path != end.path || end.off != start.off + 3) return std::nullopt;
-  const auto* paragraph = editor.session->document.paragraph_at(start);
+  const auto* paragraph = editor.session->document().paragraph_at(start);
   if (!paragraph) return std::nullopt;
   const auto* object = paragraph->object_at(start.off);
   const auto* image = object ? object->as<tavix::word::InlineObject::Image>() : nullptr;

@@ -58,8 +58,8 @@ void choose(Editor& editor) {
 
 fs::path file_browser_start_folder(const Editor& editor) {
   std::error_code ec;
-  if (editor.session->file_path) {
-    const fs::path folder = fs::path(*editor.session->file_path).parent_path();
+  if (editor.session->file_path()) {
+    const fs::path folder = fs::path(*editor.session->file_path()).parent_path();
     if (!folder.empty() && fs::is_directory(folder, ec)) return folder;
   }
   const char* home = std::getenv("HOME");

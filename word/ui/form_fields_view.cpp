@@ -35,10 +35,10 @@ std::vector<Rect> form_field_rects(const Document& doc, const layout::DocumentLa
 
 // True while the field shows its code rather than its box or text.
 bool form_shows_code(const Session& s, const Pos& at) {
-  const Paragraph* p = s.document.paragraph_at(at);
+  const Paragraph* p = s.document().paragraph_at(at);
   const InlineObject* o = p ? p->object_at(static_cast<std::size_t>(at.off)) : nullptr;
   const auto* f = o ? o->as<InlineObject::Field>() : nullptr;
-  return f && f->code != s.view.field_codes;
+  return f && f->code != s.view().field_codes;
 }
 
 // A text input's text as typing continues it: en spaces alone are Word's
@@ -95,9 +95,9 @@ void form_set_typed(Editor& editor, const std::string& text) {
   FormFieldsState& st = editor.form_fields;
   Session& s = *editor.session;
   if (!st.typing_at) return;
-  if (st.typed_at && *st.typed_at == s.change_counter && !s.undo.empty()) s.join_next_undo_step();
+  if (st.typed_at && *st.typed_at == s.change_counter() && !s.undo().empty()) s.join_next_undo_step();
   if (form_run_on(editor, "formField.setText", *st.typing_at, JsonValue{{"text", text}})) {
-    st.typed_at = s.change_counter;
+    st.typed_at = s.change_counter();
   } else {
     s.keep_next_undo_step_apart();
   }
@@ -154,7 +154,7 @@ std::vector<KeyEvent> take_form_field_keys(Editor& editor, const std::vector<Key
   for (const KeyEvent& event : keys) {
     const auto* press = std::get_if<KeyPress>(&event);
     if (st.list_at) {
-      const auto field = form_field_at(s.document, *st.list_at);
+      const auto field = form_field_at(s.document(), *st.list_at);
       const auto* list = form_as_list(field);
       const bool mine = press && (press->key == Key::Up || press->key == Key::Down || press->key == Key::Enter ||
                                   press->key == Key::Escape);
@@ -180,7 +180,7 @@ std::vector<KeyEvent> take_form_field_keys(Editor& editor, const std::vector<Key
       rest.push_back(event);
       continue;
     }
-    const auto field = form_field_at(s.document, *st.typing_at);
+    const auto field = form_field_at(s.document(), *st.typing_at);
     const auto* input = form_as_input(field);
     if (!input) {
       form_end_typing(st);
@@ -192,7 +192,7 @@ std::vector<KeyEvent> take_form_field_keys(Editor& editor, const std::vector<Key
     else if (const auto* c = std::get_if<ImeCommit>(&event)) more = c->text;
     else if (const auto* p = std::get_if<PasteInput>(&event)) more = p->text;
     if (!more.empty()) {
-      if (!typed) typed = form_typed_text(s.document, *st.typing_at);
+      if (!typed) typed = form_typed_text(s.document(), *st.typing_at);
       form_append_fitting(*typed, more, *input);
       continue;
     }
@@ -203,7 +203,7 @@ std::vector<KeyEvent> take_form_field_keys(Editor& editor, const std::vector<Key
     const bool command_key = press->mods.ctrl || press->mods.primary || press->mods.alt || press->mods.mac_command;
     if (press->key == Key::Backspace && !command_key) {
       if (press->pressed) {
-        if (!typed) typed = form_typed_text(s.document, *st.typing_at);
+        if (!typed) typed = form_typed_text(s.document(), *st.typing_at);
         if (!typed->empty()) typed->erase(utf8_prev(*typed, typed->size()));
       }
       continue;
@@ -233,20 +233,20 @@ void paint_form_fields(Editor& editor, Painter& painter, const layout::DocumentL
   st.popup.reset();
   st.rows.clear();
   if (st.typing_at) {
-    const bool still = form_as_input(form_field_at(s.document, *st.typing_at)) && s.selection.collapsed() &&
-                       s.selection.focus == form_after_marker(*st.typing_at);
+    const bool still = form_as_input(form_field_at(s.document(), *st.typing_at)) && s.selection().collapsed() &&
+                       s.selection().focus == form_after_marker(*st.typing_at);
     if (!still) form_end_typing(st);
   }
-  if (st.list_at && !form_as_list(form_field_at(s.document, *st.list_at))) form_close_list(st);
+  if (st.list_at && !form_as_list(form_field_at(s.document(), *st.list_at))) form_close_list(st);
   if (!st.typing_at && !st.list_at) return;
 
   const OverlayPalette pal = editor.theme_mode == ThemeMode::dark ? OverlayPalette::dark() : OverlayPalette::light();
   const Pos at = st.typing_at ? *st.typing_at : *st.list_at;
-  const std::vector<Rect> boxes = form_field_rects(s.document, layout, pages, scale, at);
+  const std::vector<Rect> boxes = form_field_rects(s.document(), layout, pages, scale, at);
   for (const Rect& r : boxes) painter.stroke_rect({{r.min.x - 1.5f, r.min.y - 1.5f}, {r.max.x + 1.5f, r.max.y + 1.5f}},
                                                   pal.accent, 1, 1);
   if (!st.list_at || boxes.empty()) return;
-  const auto field = form_field_at(s.document, *st.list_at);
+  const auto field = form_field_at(s.document(), *st.list_at);
   const LegacyFormField::DropDown& list = *form_as_list(field);
   const Rect& anchor = boxes.back();
   st.list_anchor = anchor;
@@ -268,7 +268,7 @@ bool form_field_pointer(Editor& editor, const PointerFrame& pointer, const layou
     return take();
   }
   Session& s = *editor.session;
-  std::optional<FormFieldHit> hit = form_field_under(s.document, layout, pages, scale, p);
+  std::optional<FormFieldHit> hit = form_field_under(s.document(), layout, pages, scale, p);
   if (hit && (form_shows_code(s, hit->at) || pointer.mods.shift)) hit.reset();
   if (st.typing_at && !(hit && hit->at == *st.typing_at)) form_end_typing(st);
   if (st.list_at && !(hit && hit->at == *st.list_at)) form_close_list(st);

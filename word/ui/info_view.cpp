@@ -65,7 +65,7 @@ void document_tools(Ui& ui, Editor& editor, float x, float y) {
   ui.origin = ui.cursor = {x, y};
   // Protect Document: what holds now, and the two ways to change it.
   heading(ui, tr("Protect Document"));
-  const auto& protection = editor.session->document.settings.protection;
+  const auto& protection = editor.session->document().settings.protection;
   if (protection)
     note(ui, tr_fill(tr("Editing is restricted: {mode}."), {{"mode", std::string(tr(*protection))}}));
   else
@@ -82,10 +82,10 @@ void document_tools(Ui& ui, Editor& editor, float x, float y) {
   if (row_button(ui, "info:inspect", tr("Check for Issues"), x)) {
     auto found = editor.session->execute("file.inspect", JsonValue::object());
     editor.info_inspection = found ? (*found)["found"] : JsonValue();
-    editor.info_inspection_counter = editor.session->change_counter;
+    editor.info_inspection_counter = editor.session->change_counter();
   }
   // What it found holds until the document changes.
-  if (editor.info_inspection_counter != editor.session->change_counter) editor.info_inspection = JsonValue();
+  if (editor.info_inspection_counter != editor.session->change_counter()) editor.info_inspection = JsonValue();
   if (editor.info_inspection.is_object()) {
     for (const InspectKind& kind : kInspectKinds) {
       const std::uint64_t n = found_count(editor.info_inspection.value(kind.found, JsonValue()));
@@ -98,7 +98,7 @@ void document_tools(Ui& ui, Editor& editor, float x, float y) {
           if (editor.run_command("file.inspect", JsonValue{{"remove", JsonValue::array({kind.remove})}})) {
             auto found = editor.session->execute("file.inspect", JsonValue::object());
             editor.info_inspection = found ? (*found)["found"] : JsonValue();
-            editor.info_inspection_counter = editor.session->change_counter;
+            editor.info_inspection_counter = editor.session->change_counter();
           }
         }
       }
@@ -158,10 +158,10 @@ void draw_info_page(Ui& ui, Editor& editor, const Rect& pane) {
   // Asked of the session itself: a look, not a command of the user's.
   auto info = editor.session->execute("file.info", JsonValue::object());
   if (!info) return;
-  if (editor.info_generation != editor.session->generation || !editor.info_fields.is_object()) {
+  if (editor.info_generation != editor.session->generation() || !editor.info_fields.is_object()) {
     editor.info_fields = JsonValue::object();
     for (const auto& [field, key] : kFields) editor.info_fields[field] = (*info)["properties"].value(key, std::string());
-    editor.info_generation = editor.session->generation;
+    editor.info_generation = editor.session->generation();
   }
   ui.origin = ui.cursor = {pane.min.x + 24, pane.min.y + 24};
   ui.row_height = 0;

@@ -72,10 +72,10 @@ InkPoint ink_to_page(const InkFrame& frame, std::size_t page, InkPoint screen) {
 
 bool ink_pointer(InkLayer& layer, Session& s, const InkPointerState& pointer, const InkFrame& frame,
                  const InkRun& run) {
-  const DrawMode mode = s.view.draw.mode;
+  const DrawMode mode = s.view().draw.mode;
   if (mode.tool != DrawTool::Lasso) {
     layer.lasso = std::monostate{};
-    if (s.ink.lasso_selection) ink_clear_lasso(run);
+    if (s.ink().lasso_selection) ink_clear_lasso(run);
     if (mode.tool == DrawTool::Select) {
       layer.stroke.reset();
       layer.erase = EraseDrag::Idle;
@@ -181,7 +181,7 @@ bool ink_pointer(InkLayer& layer, Session& s, const InkPointerState& pointer, co
 }
 
 bool ink_key(InkLayer& layer, Session& s, InkKey key, const InkRun& run) {
-  if (key == InkKey::Escape && s.ink.replaying) {
+  if (key == InkKey::Escape && s.ink().replaying) {
     (void)close_ink_replay(layer, run);
     return true;
   }
@@ -271,7 +271,7 @@ CommandResult close_ink_replay(InkLayer& layer, const InkRun& run) {
 
 bool tick_ink_replay(InkLayer& layer, Session& s, float dt, const InkRun& run) {
   InkReplay& r = layer.replay;
-  if (!s.ink.replaying) {
+  if (!s.ink().replaying) {
     r.timeline.reset();
     return false;
   }
@@ -345,7 +345,7 @@ std::vector<ReplayBarItem> replay_bar_items(bool playing, std::uint64_t current,
 
 InkOverlay ink_overlay(const InkLayer& layer, Session& s, const InkFrame& frame, std::uint32_t accent) {
   InkOverlay out;
-  const bool dark = s.view.dark_mode;
+  const bool dark = s.view().dark_mode;
   const InkReplay& replay = layer.replay;
   if (replay.timeline) {
     for (const ReplayStroke& k : *replay.timeline) {
@@ -416,8 +416,8 @@ void ink_draft_shapes(const InkStrokeDraft& d, Session& s, const InkFrame& frame
   if (d.page >= frame.boxes.size() || d.points.empty()) return;
   const float z = ink_page_zoom(frame, d.page);
   if (!(z > 0)) return;
-  const InkSettings& pen = ink_tool_pen(s.view.draw, d.tool);
-  const std::uint32_t color = ink_screen_color(s.view.dark_mode, pen.color, ink_draft_alpha(d.tool));
+  const InkSettings& pen = ink_tool_pen(s.view().draw, d.tool);
+  const std::uint32_t color = ink_screen_color(s.view().dark_mode, pen.color, ink_draft_alpha(d.tool));
   const float width = color == 0 ? 0 : std::max(pen.width * z, 1.0f);
   if (d.points.size() == 1) {
     out.dots.push_back({ink_to_screen(frame, d.page, d.points[0]), width / 2, color});

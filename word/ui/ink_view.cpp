@@ -117,7 +117,7 @@ void paint_ink_overlay(Painter& painter, const InkOverlay& overlay) {
 // The finished strokes go once the document changed again, ink is hidden,
 // or their page's picture is no longer the one held when they were sent.
 void drop_caught_up_strokes(InkView& v, const Session& s, const PageTextureCache& cache, std::uint64_t owner) {
-  if (s.change_counter != v.finished_change || s.view.hide_ink) {
+  if (s.change_counter() != v.finished_change || s.view().hide_ink) {
     v.finished.clear();
     return;
   }
@@ -211,12 +211,12 @@ bool ink_view_pointer(Editor& editor, const PageTextureCache& cache, const Point
   };
   const InkPointerState ip{pointer.pressed, pointer.down, pointer.released, over, pos};
   const bool took = ink_pointer(v.ink, s, ip, frame, run);
-  if (stored && ending && !s.view.hide_ink) {
+  if (stored && ending && !s.view().hide_ink) {
     const CachedPicture* held = cache.held(ink_owner(editor), ending->page);
     std::optional<std::uint64_t> key;
     if (held != nullptr) key = held->key;
     v.finished.push_back({std::move(*ending), key});
-    v.finished_change = s.change_counter;
+    v.finished_change = s.change_counter();
   }
   if (took) take_focus();
   return took;
@@ -277,7 +277,7 @@ bool ink_view_key(Editor& editor, Key key) {
     v.table.drag_active = false;
     return true;
   }
-  if (s.view.draw.mode.tool != DrawTool::Select) {
+  if (s.view().draw.mode.tool != DrawTool::Select) {
     v.ink.stroke.reset();
     (void)editor.run_command("draw.select", JsonValue::object());
     return true;
@@ -287,7 +287,7 @@ bool ink_view_key(Editor& editor, Key key) {
 
 bool ink_view_holds_escape(const Editor& editor) {
   const Session& s = *editor.session;
-  return s.ink.replaying || editor.canvas.table_pen != TablePen::off || s.view.draw.mode.tool != DrawTool::Select ||
+  return s.ink().replaying || editor.canvas.table_pen != TablePen::off || s.view().draw.mode.tool != DrawTool::Select ||
          current_lasso_selection(s).has_value();
 }
 

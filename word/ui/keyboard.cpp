@@ -30,7 +30,7 @@ bool is_modifier_key(Key key) {
 }
 
 std::string newest_undo_label(const Session& session) {
-  return session.undo.empty() ? std::string() : session.undo.back()->label;
+  return session.undo().empty() ? std::string() : session.undo().back()->label;
 }
 
 }  // namespace
@@ -114,13 +114,13 @@ void type_text(Editor& editor, std::string_view text) {
   } else {
     session.join_next_undo_step();
     session.set_typing_format(*kept);
-    bool overtype = session.options.overtype;
+    bool overtype = session.options().overtype;
     session.set_overtype(false);
     auto result = editor.run_command("text.insert", JsonValue{{"text", std::string(text)}});
     session.set_overtype(overtype);
     if (result && newest_undo_label(session) == "Typing") session.continue_typing_run();
   }
-  if (!session.typing_run && newest_undo_label(session) == "AutoFormat") keys.autoformat_notice = true;
+  if (!session.typing_run() && newest_undo_label(session) == "AutoFormat") keys.autoformat_notice = true;
 }
 
 namespace {
@@ -129,19 +129,19 @@ namespace {
 // selected and deleted, and their format goes to the text it commits next.
 void ime_delete_surrounding(Editor& editor, std::uint32_t before, std::uint32_t after) {
   Session& session = *editor.session;
-  if (!session.selection.collapsed() || session.equation_edit) return;
-  const auto* paragraph = session.document.paragraph_at(session.selection.focus);
+  if (!session.selection().collapsed() || session.equation_edit()) return;
+  const auto* paragraph = session.document().paragraph_at(session.selection().focus);
   if (!paragraph) return;
   const std::string& text = paragraph->text;
-  std::size_t caret = session.selection.focus.off;
+  std::size_t caret = session.selection().focus.off;
   if (caret > text.size() || !tavix::word::utf8_boundary(text, caret)) return;
   std::size_t start = caret, end = caret;
   for (std::uint32_t i = 0; i < before && start > 0; ++i) start = tavix::word::utf8_prev(text, start);
   for (std::uint32_t i = 0; i < after && end < text.size(); ++i) end += tavix::word::utf8_at(text, end).second;
   if (start == end) return;
-  bool run = session.typing_run;
+  bool run = session.typing_run();
   auto props = session.caret_char_props();
-  auto saved = session.selection;
+  auto saved = session.selection();
   tavix::word::Selection typed{saved.focus, saved.focus};
   typed.anchor.off = start;
   typed.focus.off = end;
@@ -156,7 +156,7 @@ void ime_delete_surrounding(Editor& editor, std::uint32_t before, std::uint32_t 
 void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, const Modifiers& now) {
   auto& keys = editor.keys;
   Session& session = *editor.session;
-  if (session.view.read_mode) {
+  if (session.view().read_mode) {
     for (const auto& event : events) {
       if (std::holds_alternative<CopyInput>(event)) {
         std::string text = session.selection_text();
@@ -213,7 +213,7 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
     }
 
     // Alt codes.
-    if (!session.equation_edit) {
+    if (!session.equation_edit()) {
       if (press && press->pressed) {
         if (only_alt(press->mods) && is_digit_key(press->key)) {
           if (!press->repeat && keys.alt_code_digits.size() < 8) keys.alt_code_digits += *key_name(press->key);
@@ -236,7 +236,7 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
     // Paste bookkeeping.
     if (const auto* paste = std::get_if<PasteInput>(&event)) {
       keys.paste_event_seen = true;
-      if (!session.equation_edit && !now.alt)
+      if (!session.equation_edit() && !now.alt)
         if (auto done = paste_picture_files(editor, paste->text)) continue;
     }
     if (press && !press->pressed && (press->key == Key::V || press->key == Key::Paste)) {
@@ -259,7 +259,7 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
     }
 
     // Equation editing.
-    if (session.equation_edit) {
+    if (session.equation_edit()) {
       if (const auto* paste = std::get_if<PasteInput>(&event)) {
         (void)editor.run_command("equation.type", JsonValue{{"text", paste->text}});
         continue;
@@ -325,7 +325,7 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
         continue;
       }
       if (press->key == Key::Insert && m == Modifiers{}) {
-        if (session.options.insert_key_overtype) (void)editor.run_command("text.overtype", JsonValue::object());
+        if (session.options().insert_key_overtype) (void)editor.run_command("text.overtype", JsonValue::object());
         continue;
       }
       if (press->key == Key::F10 && m.shift && !m.alt && !m.primary && !m.ctrl) {
@@ -333,17 +333,17 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
         continue;
       }
       // Escape leaves focus mode and full screen, the chrome coming back.
-      if (press->key == Key::Escape && m == Modifiers{} && (session.view.focus_mode || session.view.full_screen)) {
-        if (session.view.focus_mode) (void)editor.run_command("view.focus", JsonValue{{"value", false}});
-        if (session.view.full_screen) (void)editor.run_command("view.fullScreen", JsonValue{{"value", false}});
+      if (press->key == Key::Escape && m == Modifiers{} && (session.view().focus_mode || session.view().full_screen)) {
+        if (session.view().focus_mode) (void)editor.run_command("view.focus", JsonValue{{"value", false}});
+        if (session.view().full_screen) (void)editor.run_command("view.fullScreen", JsonValue{{"value", false}});
         continue;
       }
-      if (press->key == Key::Escape && session.selection.collapsed() && !session.selection.focus.story.is_body()) {
+      if (press->key == Key::Escape && session.selection().collapsed() && !session.selection().focus.story.is_body()) {
         (void)editor.run_command("insert.closeHeader", JsonValue::object());
         continue;
       }
       if (press->key == Key::Delete && m.shift && !m.alt && !m.ctrl && !m.mac_command && !m.primary) {
-        if (!session.selection.collapsed()) (void)editor.run_command("edit.cut", JsonValue::object());
+        if (!session.selection().collapsed()) (void)editor.run_command("edit.cut", JsonValue::object());
         continue;
       }
       if (crop_key(editor, press->key)) continue;  // Escape or Enter ends cropping on the page

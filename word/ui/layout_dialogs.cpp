@@ -55,9 +55,9 @@ bool holds_number(const Table& t, std::optional<std::size_t> row, std::optional<
 
 // The caret's table and cell.
 std::optional<std::pair<const Table*, EnclosingCell>> caret_table(const Session& s) {
-  const auto at = path_enclosing_cell(s.selection.focus.path);
+  const auto at = path_enclosing_cell(s.selection().focus.path);
   if (!at) return std::nullopt;
-  const Table* t = s.document.table_at_path(s.selection.focus.story, at->table);
+  const Table* t = s.document().table_at_path(s.selection().focus.story, at->table);
   if (!t) return std::nullopt;
   return std::pair{t, *at};
 }
@@ -166,7 +166,7 @@ std::string text_field(const JsonValue& fields, std::string_view key) {
 std::optional<LayoutDialogState> layout_dialog_state(std::string_view name, const Session& s) {
   if (name == "lineNumbers") return line_numbers(s);
   if (name == "hyphenation") {
-    const Settings& st = s.document.settings;
+    const Settings& st = s.document().settings;
     return HyphenationDialog{st.auto_hyphenation, st.hyphenate_caps,
                              float(in_unit(std::max(st.hyphenation_zone, 0.0f), s)), st.consecutive_hyphen_limit};
   }

@@ -7,7 +7,7 @@ namespace tavix::word::ui {
 
 EnvelopeDialog envelopes_dialog_state(const Session& session) {
   EnvelopeDialog d;
-  const bool collapsed = session.selection.anchor == session.selection.focus;
+  const bool collapsed = session.selection().anchor == session.selection().focus;
   if (collapsed && !session.rect_selection()) return d;
   const std::string selected = session.selection_text();
   const std::string_view text = trim_unicode_space(selected);

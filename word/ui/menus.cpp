@@ -14,8 +14,8 @@ namespace tavix::word::ui {
 namespace proof = tavix::word::proof;
 
 std::optional<MisspeltWord> misspelt_word_at_caret(const Session& session) {
-  const tavix::word::Pos& caret = session.selection.focus;
-  const auto* para = session.document.paragraph_at(caret);
+  const tavix::word::Pos& caret = session.selection().focus;
+  const auto* para = session.document().paragraph_at(caret);
   if (!para) return std::nullopt;
   for (const auto& [a, b] : proof::split_words(para->text)) {
     if (caret.off < a || caret.off > b) continue;
@@ -44,9 +44,9 @@ void refresh_synonyms(Editor& editor) {
 
 TableSelectionShape table_selection_shape(const Session& session) {
   // A cell rectangle counts while the selection is still the one it made.
-  if (const auto& rect = session.cell_rect;
-      rect && rect->anchor == session.selection.anchor && rect->focus == session.selection.focus)
-    if (const Table* table = session.document.table_at_path(rect->story, rect->table_path)) {
+  if (const auto& rect = session.cell_rect();
+      rect && rect->anchor == session.selection().anchor && rect->focus == session.selection().focus)
+    if (const Table* table = session.document().table_at_path(rect->story, rect->table_path)) {
       const std::uint64_t rows = table->rows.size(), columns = table->grid_columns();
       const bool all_rows = rect->top_row == 0 && rect->bottom_row + 1 >= rows;
       const bool all_columns = rect->left_column == 0 && rect->right_column + 1 >= columns;
@@ -62,7 +62,7 @@ std::vector<ContextEntry> context_menu_entries(const Editor& editor) {
   std::vector<ContextEntry> out;
   if (editor.no_document_open()) return out;
   const Session& s = *editor.session;
-  if (s.view.proofing && s.selection.collapsed())
+  if (s.view().proofing && s.selection().collapsed())
     if (auto miss = misspelt_word_at_caret(s)) {
       for (const auto& suggestion : miss->suggestions)
         out.push_back({suggestion, "spelling.replace", JsonValue{{"text", suggestion}}, false});
@@ -93,7 +93,7 @@ std::vector<ContextEntry> context_menu_entries(const Editor& editor) {
     out.push_back(wrap);
   }
   // Inside a table: its submenus, then what the shape of the selection allows.
-  if (tavix::word::path_enclosing_cell(s.selection.focus.path)) {
+  if (tavix::word::path_enclosing_cell(s.selection().focus.path)) {
     out.push_back({"Insert", "", JsonValue::object(), true, true, ContextSubmenu::table_insert});
     out.push_back({"Delete", "", JsonValue::object(), true, false, ContextSubmenu::table_delete});
     const TableSelectionShape shape = table_selection_shape(s);

@@ -224,25 +224,25 @@ std::optional<Rect> mini_toolbar_anchor(std::span<const Rect> selection, const R
 
 void update_mini_toolbar_dismissal(Editor& editor, const ToolbarPress& press, const Rect& canvas) {
   MiniToolbar& mini = editor.mini_toolbar;
-  if (mini.dismissed_selection && !(*mini.dismissed_selection == editor.session->selection))
+  if (mini.dismissed_selection && !(*mini.dismissed_selection == editor.session->selection()))
     mini.dismissed_selection.reset();
   if (!press.pressed || !press.at || !press.on_background) return;
   const ImVec2 p = *press.at;
   const bool inside = p.x >= canvas.min.x && p.x <= canvas.max.x && p.y >= canvas.min.y && p.y <= canvas.max.y;
   if (inside) mini.dismissed_selection.reset();
-  else mini.dismissed_selection = editor.session->selection;
+  else mini.dismissed_selection = editor.session->selection();
 }
 
 bool mini_toolbar_allowed(const Editor& editor) {
   const Session& s = *editor.session;
-  if (s.view.read_mode) return false;  // the immersive reader
+  if (s.view().read_mode) return false;  // the immersive reader
   if (editor.dialog || editor.backstage_open || editor.more_colors) return false;
   // A comment being typed has the keys: the toolbar is for the body's text.
   if (comment_box_has_focus(editor)) return false;
   if (editor.canvas.menu_open || editor.canvas.selecting || editor.canvas.table_drag_active) return false;
   if (s.rect_selection()) return false;
-  if (editor.mini_toolbar.dismissed_selection && *editor.mini_toolbar.dismissed_selection == s.selection) return false;
-  if (s.selection.collapsed()) return false;
+  if (editor.mini_toolbar.dismissed_selection && *editor.mini_toolbar.dismissed_selection == s.selection()) return false;
+  if (s.selection().collapsed()) return false;
   // The toolbar is for text: a selected picture or shape has its own tab.
   return !s.selected_object();
 }
@@ -271,7 +271,7 @@ void show_mini_toolbar(Ui& ui, Editor& editor, const Rect& visible) {
                    {std::min(place->max.x, visible.max.x), std::min(place->max.y, visible.max.y)}};
   if (!(shown.max.x > shown.min.x) || !(shown.max.y > shown.min.y)) return;
   mini.last_rect = *place;
-  const bool dark = editor.session->view.dark_mode;
+  const bool dark = editor.session->view().dark_mode;
   const ToolbarColours colours = toolbar_colours(dark);
   ui.painter.push_clip(shown);
   ui.painter.fill_rect({{place->min.x, place->min.y + 2}, {place->max.x, place->max.y + 2}}, colours.shadow, 6);

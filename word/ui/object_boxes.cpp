@@ -42,7 +42,7 @@ std::optional<ObjectBoxHit> story_object_at(const layout::LayoutPage& page, std:
                                             std::uint64_t target, StoryRef story, const Editor& editor,
                                             float tolerance, float x, float y) {
   if (searched != target || !editor.session) return std::nullopt;
-  const Document& doc = editor.session->document;
+  const Document& doc = editor.session->document();
   return search_object_boxes(page, searched, [&](const ObjectBoxHit& hit) {
     const layout::ObjectItem& item = hit.item;
     if (item.story.kind != story.kind || (!story.is_body() && item.story.part != story.part)) return false;
@@ -59,7 +59,7 @@ std::optional<ObjectBoxHit> story_object_at(const layout::LayoutPage& page, std:
 
 bool accepts_object_box(const Editor& editor, const ObjectBoxHit& box) {
   if (!editor.session) return false;
-  const Paragraph* para = editor.session->document.paragraph_at(box.position());
+  const Paragraph* para = editor.session->document().paragraph_at(box.position());
   const InlineObject* obj = para ? para->object_at(box.item.off) : nullptr;
   if (!obj) return false;
   if (obj->is<InlineObject::Image>() || obj->is<InlineObject::Graphic>() || obj->is<InlineObject::Group>()) return true;

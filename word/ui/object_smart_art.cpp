@@ -22,7 +22,7 @@ std::optional<ObjectFrame> selected_object_frame(Session& session) {
   auto primary = session.primary_selected_object();
   if (!primary) return std::nullopt;
   const auto laid = session.layout();
-  auto placed = laid ? laid->find_object(primary->pos, session.pointer_page) : std::nullopt;
+  auto placed = laid ? laid->find_object(primary->pos, session.pointer_page()) : std::nullopt;
   if (!placed) return std::nullopt;
   const auto& r = placed->item.rect;
   return ObjectFrame{placed->page, r.x, r.y, r.width, r.height};

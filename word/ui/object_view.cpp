@@ -93,7 +93,7 @@ void paint_connector_drag(Painter& painter, const ObjectColours& colours, const 
   if (!ends || ends->placement.page >= pages.size() || ends->placement.page >= layout.pages.size()) return;
   const std::uint64_t page_index = ends->placement.page;
   const Box& box = pages[static_cast<std::size_t>(page_index)];
-  const Document& doc = editor.session->document;
+  const Document& doc = editor.session->document();
   const Pos own = ends->placement.position();
   const FramePoint point = drag.connector_point;
   std::optional<FramePoint> site;
@@ -174,7 +174,7 @@ void paint_drag_outline(Painter& painter, const ObjectColours& colours, const Fr
 }
 
 ObjectColours colours_for(const Editor& editor) {
-  return editor.session && editor.session->view.dark_mode ? ObjectColours::dark() : ObjectColours::light();
+  return editor.session && editor.session->view().dark_mode ? ObjectColours::dark() : ObjectColours::light();
 }
 
 // The width of a page without its markup area.
@@ -240,7 +240,7 @@ void finish_drag(Editor& editor, const ObjectPointerDrag& drag) {
     case ObjectDragMode::resize: {
       JsonValue args{{"width", f.width}, {"height", f.height}};
       const Pos pos = drag.placement.position();
-      if (drag.placement.item.wrap != WrapKind::Inline && is_movable(editor.session->document, pos)) {
+      if (drag.placement.item.wrap != WrapKind::Inline && is_movable(editor.session->document(), pos)) {
         args["page"] = g.target_page;
         args["x"] = f.x;
         args["y"] = f.y;
@@ -298,19 +298,19 @@ bool press_object(Editor& editor, const ObjectHit& hit, const PointerFrame& poin
   // A picture, group or plain shape behind the text is not selected by the
   // press: the click goes on to the text unless the pointer drags it.
   if (hit.kind == ObjectHitKind::move && hit.placement.item.wrap == WrapKind::BehindText &&
-      is_directly_draggable(session.document, pos)) {
-    const InlineObject* obj = object_of(session.document, pos);
+      is_directly_draggable(session.document(), pos)) {
+    const InlineObject* obj = object_of(session.document(), pos);
     editor.object_drag = start_drag(hit, *pointer.pos, kSmallestObject, obj && obj->is<InlineObject::Image>(), false);
     editor.object_drag->pending_select = true;
     return false;
   }
   (void)editor.run_command("select.range", object_range_args(pos));
   const auto selected = session.selected_object();
-  if (!selected || !pointer_story_allows(session.document, selected->pos.story)) return true;
+  if (!selected || !pointer_story_allows(session.document(), selected->pos.story)) return true;
   const auto* shape = selected->object.as<InlineObject::Shape>();
   const float min_size = shape && shape->story ? kSmallestTextShape : kSmallestObject;
-  if (is_graphic(session.document, pos)) return true;
-  if (hit.kind == ObjectHitKind::move && !is_movable(session.document, pos)) return true;
+  if (is_graphic(session.document(), pos)) return true;
+  if (hit.kind == ObjectHitKind::move && !is_movable(session.document(), pos)) return true;
   const bool is_picture = selected->object.is<InlineObject::Image>();
   editor.object_drag = start_drag(hit, *pointer.pos, min_size, is_picture, hit.kind == ObjectHitKind::move && ctrl);
   return true;
@@ -331,8 +331,8 @@ JsonValue object_range_args(const Pos& pos) {
 }
 
 StoryRef acting_story(const Session& session) {
-  const StoryRef focus = session.selection.focus.story;
-  return pointer_story_allows(session.document, focus) ? focus : StoryRef::body();
+  const StoryRef focus = session.selection().focus.story;
+  return pointer_story_allows(session.document(), focus) ? focus : StoryRef::body();
 }
 
 ObjectColours ObjectColours::dark() {
@@ -356,8 +356,8 @@ std::optional<layout::ObjectPlacement> selected_object_placement(const Editor& e
   if (!editor.session) return std::nullopt;
   const Session& session = *editor.session;
   const auto selected = session.selected_object();
-  if (!selected || !pointer_story_allows(session.document, selected->pos.story)) return std::nullopt;
-  return layout.find_object(selected->pos, session.pointer_page);
+  if (!selected || !pointer_story_allows(session.document(), selected->pos.story)) return std::nullopt;
+  return layout.find_object(selected->pos, session.pointer_page());
 }
 
 std::optional<ConnectorEnds> selected_connector_ends(const Editor& editor, const tavix::word::DocumentLayout& layout) {
@@ -400,7 +400,7 @@ std::optional<ObjectHit> object_hit_at(const Editor& editor, const tavix::word::
   const StoryRef story = acting_story(session);
   // The handles of the selected object.
   if (const auto selected = selected_object_placement(editor, layout);
-      selected && selected->position().story == story && !is_graphic(session.document, selected->position())) {
+      selected && selected->position().story == story && !is_graphic(session.document(), selected->position())) {
     const layout::Rect& r = selected->item.rect;
     if (const auto frame = object_screen_frame(pages, selected->page, r.x, r.y, r.width, r.height, zoom)) {
       const float angle = normalize_angle(selected->item.spin.angle);
@@ -452,7 +452,7 @@ void paint_object_frame(Painter& painter, const ObjectColours& colours, const Fr
 
 void paint_object_overlay(Editor& editor, Painter& painter, const tavix::word::DocumentLayout& layout,
                           std::span<const Box> pages, float zoom) {
-  if (!editor.session || editor.session->view.read_mode) return;
+  if (!editor.session || editor.session->view().read_mode) return;
   Session& session = *editor.session;
   if (crop_paint(editor, painter, layout, pages, zoom)) return;
   const ObjectColours colours = colours_for(editor);
@@ -499,14 +499,14 @@ void paint_object_overlay(Editor& editor, Painter& painter, const tavix::word::D
   // The further selected objects, then the selected one with its handles.
   const std::vector<Pos> selected = session.selected_objects();
   for (std::size_t i = 1; i < selected.size(); ++i) {
-    const auto placed = layout.find_object(selected[i], session.pointer_page);
+    const auto placed = layout.find_object(selected[i], session.pointer_page());
     if (!placed) continue;
     const layout::Rect& r = placed->item.rect;
     if (const auto frame = object_screen_frame(pages, placed->page, r.x, r.y, r.width, r.height, zoom))
       paint_object_frame(painter, colours, *frame, false, false, false, placed->item.spin.angle);
   }
   if (const auto button = text_pane_button(editor, pages, zoom)) {
-    const UiPalette ui = session.view.dark_mode ? UiPalette::dark() : UiPalette::light();
+    const UiPalette ui = session.view().dark_mode ? UiPalette::dark() : UiPalette::light();
     painter.fill_rect(*button, ui.popup_fill, kPaneButtonRadius);
     painter.stroke_rect(*button, ui.popup_border, 1, kPaneButtonRadius);
     const ImVec2 inset{kPaneButtonMargin, kPaneButtonMargin};
@@ -518,13 +518,13 @@ void paint_object_overlay(Editor& editor, Painter& painter, const tavix::word::D
   const layout::Rect& r = placed->item.rect;
   const auto frame = object_screen_frame(pages, placed->page, r.x, r.y, r.width, r.height, zoom);
   if (!frame) return;
-  const bool handles = !is_graphic(session.document, placed->position());
+  const bool handles = !is_graphic(session.document(), placed->position());
   paint_object_frame(painter, colours, *frame, false, handles, handles, placed->item.spin.angle);
 }
 
 bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span<const KeyEvent> keys,
                           const tavix::word::DocumentLayout& layout, std::span<const Box> pages, float zoom) {
-  if (!editor.session || editor.session->view.read_mode) return false;
+  if (!editor.session || editor.session->view().read_mode) return false;
   // The crop mode sees the input first; a click outside the frame ends it
   // and then acts as usual.
   if (crop_pointer(editor, pointer, keys, layout, pages, zoom)) return true;
@@ -606,8 +606,8 @@ bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span
   const auto [px, py] = *pointer.pos;
   // A right click on an object selects it for the context menu.
   if (pointer.secondary_clicked) {
-    const StoryRef focus = editor.session->selection.focus.story;
-    if (!focus.is_body() && pointer_story_allows(editor.session->document, focus)) return false;  // a header or footer
+    const StoryRef focus = editor.session->selection().focus.story;
+    if (!focus.is_body() && pointer_story_allows(editor.session->document(), focus)) return false;  // a header or footer
     const auto hit = object_hit_at(editor, layout, pages, zoom, px, py);
     if (!hit) return false;
     const Pos pos = hit->placement.position();
@@ -662,19 +662,19 @@ bool enter_selected_text_box(Editor& editor) {
   const Session& session = *editor.session;
   const auto selected = session.selected_object();
   const auto* shape = selected ? selected->object.as<InlineObject::Shape>() : nullptr;
-  if (!shape || !shape->story || !pointer_story_allows(session.document, selected->pos.story)) return false;
-  const auto part = session.document.parts.find(*shape->story);
-  if (part == session.document.parts.end() || part->second.kind != PartKind::textBox) return false;
+  if (!shape || !shape->story || !pointer_story_allows(session.document(), selected->pos.story)) return false;
+  const auto part = session.document().parts.find(*shape->story);
+  if (part == session.document().parts.end() || part->second.kind != PartKind::textBox) return false;
   std::uint32_t first = *shape->story;
-  if (const auto chain = session.document.text_box_chain_of(first); chain && !chain->empty()) first = chain->front();
-  const Pos end = session.document.story_end(StoryRef::of_part(first));
+  if (const auto chain = session.document().text_box_chain_of(first); chain && !chain->empty()) first = chain->front();
+  const Pos end = session.document().story_end(StoryRef::of_part(first));
   return bool(editor.run_command("caret.set", JsonValue{{"pos", pos_to_json(end)}}));
 }
 
 bool handle_object_key(Editor& editor, Key key, const Modifiers& mods) {
   if (!editor.session) return false;
   const auto selected = editor.session->selected_object();
-  if (!selected || !pointer_story_allows(editor.session->document, selected->pos.story)) return false;
+  if (!selected || !pointer_story_allows(editor.session->document(), selected->pos.story)) return false;
   const float step = mods.alt || mods.ctrl || mods.primary || mods.mac_command ? 1.f : 6.f;
   float dx = 0, dy = 0;
   switch (key) {
@@ -696,7 +696,7 @@ PointerShape resize_cursor(FrameHandle handle) {
 
 std::optional<PointerShape> object_cursor(const Editor& editor, const tavix::word::DocumentLayout& layout,
                                           std::span<const Box> pages, float zoom, float px, float py) {
-  if (!editor.session || editor.session->view.read_mode) return std::nullopt;
+  if (!editor.session || editor.session->view().read_mode) return std::nullopt;
   if (editor.crop.mode) return crop_cursor(editor, layout, pages, zoom, px, py);
   if (const auto& drag = editor.object_drag) {
     if (drag->connector_end != ConnectorEnd::none) return PointerShape::crosshair;
@@ -710,7 +710,7 @@ std::optional<PointerShape> object_cursor(const Editor& editor, const tavix::wor
   if (connector_end_at(editor, layout, pages, zoom, px, py) != ConnectorEnd::none) return PointerShape::crosshair;
   const auto hit = object_hit_at(editor, layout, pages, zoom, px, py);
   if (!hit) return std::nullopt;
-  if (is_graphic(editor.session->document, hit->placement.position())) return PointerShape::arrow;
+  if (is_graphic(editor.session->document(), hit->placement.position())) return PointerShape::arrow;
   switch (hit->kind) {
     case ObjectHitKind::move: return PointerShape::move;
     case ObjectHitKind::resize: return resize_cursor(hit->handle);

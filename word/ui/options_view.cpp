@@ -95,7 +95,7 @@ JsonValue options_changes(const JsonValue& edited, const JsonValue& kept) {
 void draw_options_page(Ui& ui, Editor& editor, const Rect& pane) {
   // The settings are read when the page opens, and again after a save.
   if (!editor.options_fields.is_object()) {
-    const std::size_t requests = editor.session->ui_requests.size();
+    const std::size_t requests = editor.session->ui_requests().size();
     auto settings = editor.session->execute("file.options", JsonValue::object());
     // Asked only to read them: the page is open already.
     editor.session->keep_first_ui_requests(requests);

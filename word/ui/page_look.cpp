@@ -33,9 +33,9 @@ std::optional<DraggedObject> dragged_object(const Editor& editor) {
 }
 
 bool header_footer_look(const Session& session, const DocumentLayout& layout, std::uint64_t page_hint) {
-  const StoryRef story = session.selection.focus.story;
+  const StoryRef story = session.selection().focus.story;
   if (story.is_body()) return false;
-  const Document& doc = session.document;
+  const Document& doc = session.document();
   const auto part = doc.parts.find(story.part);
   if (part == doc.parts.end()) return true;
   const PartKind kind = part->second.kind;
@@ -49,7 +49,7 @@ bool header_footer_look(const Session& session, const DocumentLayout& layout, st
 
 std::uint64_t view_fingerprint(const Session& session, bool header_footer_look,
                                const std::optional<DraggedObject>& dragged) {
-  const ViewState& v = session.view;
+  const ViewState& v = session.view();
   const MarkupOptions& m = session.markup();
   Hasher h;
   h.add_all(v.marks, m.comments, m.ink, m.insertions_deletions, m.formatting, std::uint64_t(m.comment_display),
@@ -58,10 +58,10 @@ std::uint64_t view_fingerprint(const Session& session, bool header_footer_look,
   h.add_all(std::uint64_t(m.balloons), std::uint64_t(m.changed_lines), std::uint64_t(m.insert_mark),
             std::uint64_t(m.move_to_mark), std::uint64_t(m.delete_mark), std::uint64_t(m.move_from_mark));
   h.add_all(v.show_markup, v.dark_mode, std::uint64_t(51), v.hide_ink);
-  h.add(session.ink.replaying);
+  h.add(session.ink().replaying);
   h.add(header_footer_look);
   // The document-wide looks that no page item carries.
-  const Settings& settings = session.document.settings;
+  const Settings& settings = session.document().settings;
   h.add(settings.page_color);
   h.add(settings.page_picture.has_value());
   if (const auto& picture = settings.page_picture)
@@ -70,7 +70,7 @@ std::uint64_t view_fingerprint(const Session& session, bool header_footer_look,
   if (const auto& mark = settings.watermark)
     h.add_all(std::string_view(mark->text), std::string_view(mark->font), std::optional<Rgb>(mark->color),
               mark->diagonal, mark->semitransparent);
-  h.add(std::uint64_t(session.document.media.size()));
+  h.add(std::uint64_t(session.document().media.size()));
   h.add(dragged.has_value());
   if (dragged) {
     const Pos& p = dragged->pos;
@@ -83,7 +83,7 @@ std::uint64_t view_fingerprint(const Session& session, bool header_footer_look,
 
 layout::RenderOptions page_render_options(const Session& session, bool header_footer_look,
                                           const std::optional<DraggedObject>& dragged, std::uint64_t page) {
-  const ViewState& v = session.view;
+  const ViewState& v = session.view();
   const MarkupOptions& m = session.markup();
   layout::RenderOptions o;
   if (dragged && dragged->page == page) o.excluded_object = dragged->pos;
@@ -104,7 +104,7 @@ layout::RenderOptions page_render_options(const Session& session, bool header_fo
   o.dim_back_lists = !header_footer_look;
   o.dim_front_list = header_footer_look;
   o.show_markup = v.show_markup;
-  o.hide_ink = v.hide_ink || session.ink.replaying;
+  o.hide_ink = v.hide_ink || session.ink().replaying;
   o.dark_view = v.dark_mode;
   o.page_color = Rgb{255, 255, 255};
   o.accent_color = Rgb{0x2B, 0x57, 0x9A};

@@ -68,14 +68,14 @@ GridSpacing gridline_spacing(const Document& document, const layout::LayoutPage&
 
 void paint_layout_gridlines(Painter& painter, const Session& session, const DocumentLayout& layout,
                             const PlacedPages& pages, const MarkColours& colours) {
-  const auto& view = session.view;
+  const auto& view = session.view();
   if (!view.gridlines || view.read_mode || view.mode != ViewMode::Print) return;
   const ImU32 colour = with_alpha(colours.grid_line, 0.22f);
   for (std::uint64_t i = pages.first; i <= pages.last && i < layout.pages.size(); ++i) {
     if (!painted(pages, i)) continue;
     const layout::LayoutPage& page = layout.pages[i];
     const float k = pages.scale(i);
-    const GridSpacing s = gridline_spacing(session.document, page, k);
+    const GridSpacing s = gridline_spacing(session.document(), page, k);
     const layout::Rect& t = page.body;
     const Box& p = pages.rects[i];
     if (!std::isfinite(t.x) || !std::isfinite(t.y) || !(t.width >= 0) || !(t.height >= 0)) continue;
@@ -110,7 +110,7 @@ void paint_read_aloud(Painter& painter, const Editor& editor, const DocumentLayo
   const auto range = read_aloud_range(*editor.session, editor.read_aloud_highlight);
   if (!range) return;
   const ImU32 fill = with_alpha(colours.accent, 0.16f);
-  for (const auto& sr : layout.selection_rects(editor.session->document, range->first, range->second)) {
+  for (const auto& sr : layout.selection_rects(editor.session->document(), range->first, range->second)) {
     if (!painted(pages, sr.page)) continue;
     const float k = pages.scale(sr.page);
     const Rect r = page_rect(pages, sr.page, sr.rect.x, sr.rect.y, sr.rect.width, sr.rect.height, k);
@@ -148,9 +148,9 @@ ImU32 caret_contrast_colour(Editor& editor, const DocumentLayout& layout, std::u
     for (const layout::LayoutBlock& item : *list)
       if (!item.as<layout::LinesItem>()) text_only = false;
   const std::uint32_t under =
-      text_only ? render::color_under_point_in({}, session.document.settings.page_color.value_or(options.page_color),
+      text_only ? render::color_under_point_in({}, session.document().settings.page_color.value_or(options.page_color),
                                                options, x, y)
-                : render::color_under_point(session.document, laid, options, x, y);
+                : render::color_under_point(session.document(), laid, options, x, y);
   const ImU32 colour = contrast_colour_for(under);
   c.caret_colour = std::pair{key, colour};
   return colour;
@@ -159,8 +159,8 @@ ImU32 caret_contrast_colour(Editor& editor, const DocumentLayout& layout, std::u
 bool paint_equation_caret(Painter& painter, Editor& editor, const DocumentLayout& layout, const PlacedPages& pages,
                           std::uint64_t view_key, bool header_footer_look, float opacity) {
   const Session& session = *editor.session;
-  if (!session.equation_edit) return false;
-  const auto placed = layout.equation_layout_at(*session.equation_edit, editor.canvas.page_hint);
+  if (!session.equation_edit()) return false;
+  const auto placed = layout.equation_layout_at(*session.equation_edit(), editor.canvas.page_hint);
   if (!placed || !placed->equation || !painted(pages, placed->page)) return false;
   const layout::EquationLayout& eq = *placed->equation;
   const float k = pages.scale(placed->page);
@@ -168,8 +168,8 @@ bool paint_equation_caret(Painter& painter, Editor& editor, const DocumentLayout
   const Rect box = page_rect(pages, placed->page, placed->x, placed->y - eq.ascent, eq.width, eq.ascent + eq.descent, k);
   painter.fill_rect({{box.min.x - 2, box.min.y - 2}, {box.max.x + 2, box.max.y + 2}}, IM_COL32(0, 0, 0, 0x10), 2);
   layout::MathPath path;
-  for (const auto& step : session.equation_caret.path) path.emplace_back(step.node, step.child);
-  const layout::MathCaretStop* stop = layout::find_caret_stop(eq, path, session.equation_caret.off);
+  for (const auto& step : session.equation_caret().path) path.emplace_back(step.node, step.child);
+  const layout::MathCaretStop* stop = layout::find_caret_stop(eq, path, session.equation_caret().off);
   if (!stop || !(opacity > 0)) return true;
   const float top_pt = placed->y - (stop->y + stop->above), bottom_pt = placed->y - (stop->y - stop->below);
   const float x = std::round((placed->x + stop->x) * k + p.x0) + 0.5f;

@@ -35,7 +35,7 @@ constexpr PaneKind kPanes[] = {
 };
 
 bool pane_flag(const Editor& e, std::string_view name) {
-  const auto& v = e.session->view;
+  const auto& v = e.session->view();
   if (name == "navigation") return v.nav_pane;
   if (name == "reviewing") return v.comments_pane || v.track_changes_pane;
   if (name == "styles") return v.styles_pane;
@@ -57,13 +57,13 @@ const JsonValue& cached(Editor& editor, std::string_view pane, std::string_view 
   // While the user types, the lists follow at most twice a second, so a
   // long document's headings are not gathered at every key.
   const double now = std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  const bool stale = c.change != s.change_counter && now - c.read_at >= 0.5;
-  if (stale || c.generation != s.generation || c.key != key) {
+  const bool stale = c.change != s.change_counter() && now - c.read_at >= 0.5;
+  if (stale || c.generation != s.generation() || c.key != key) {
     c.read_at = now;
     auto r = editor.session->execute(command, args);
     c.value = r ? std::move(*r) : JsonValue::array();
-    c.change = editor.session->change_counter;
-    c.generation = editor.session->generation;
+    c.change = editor.session->change_counter();
+    c.generation = editor.session->generation();
     c.key = key;
   }
   return c.value;
@@ -116,7 +116,7 @@ struct Context {
 };
 Context match_context(const Session& s, const FindMatch& m) {
   Context c;
-  const Paragraph* p = s.document.paragraph_at(m.start);
+  const Paragraph* p = s.document().paragraph_at(m.start);
   if (!p) return c;
   const std::string& t = p->text;
   const std::size_t a = std::min<std::size_t>(m.start.off, t.size());
@@ -206,7 +206,7 @@ void headings_list(Ui& ui, Editor& editor, float x, float right, float bottom) {
     drag.reset();
     if (done.dragging && over && done.index < n) {
       const std::size_t target = row_at(ui.input.pointer.y + h / 2);
-      const std::uint64_t blocks = editor.session->document.body.size();
+      const std::uint64_t blocks = editor.session->document().body.size();
       const JsonValue& from = member(headings[done.index], "block");
       if (from.is_number()) {
         const std::uint64_t to = target < n && member(headings[target], "block").is_number()
@@ -234,7 +234,7 @@ void pages_list(Ui& ui, Editor& editor, float x, float right, float bottom) {
   const float h = line_h(ui);
   const std::size_t rows = std::size_t(std::max(0.f, (bottom - ui.cursor.y) / h));
   const std::size_t first = current > 2 ? std::min(current - 2, n > rows ? n - rows : 0) : 0;
-  const Document& doc = editor.session->document;
+  const Document& doc = editor.session->document();
   for (std::size_t i = first; i < n && i < first + rows; ++i) {
     const layout::LayoutPage& page = layout->pages[i];
     std::string words;
@@ -501,7 +501,7 @@ void reviewing_pane(Ui& ui, Editor& editor, float x, float right, float bottom) 
 std::vector<std::string> open_panes(const Editor& editor) {
   std::vector<std::string> out;
   // Focus mode shows the document alone.
-  if (editor.backstage_open || editor.session->view.focus_mode) return out;
+  if (editor.backstage_open || editor.session->view().focus_mode) return out;
   for (const PaneKind& p : kPanes)
     if (pane_flag(editor, p.name)) out.emplace_back(p.name);
   return out;
@@ -578,17 +578,17 @@ std::uint64_t heading_section_end(const JsonValue& headings, std::size_t index, 
 
 void move_heading_section(Editor& editor, std::uint64_t from, std::uint64_t end, std::uint64_t to) {
   Session& s = *editor.session;
-  const std::uint64_t blocks = s.document.body.size();
+  const std::uint64_t blocks = s.document().body.size();
   if (from >= end || end > blocks || (to >= from && to <= end) || to > blocks) return;
   // The section selected whole: from its heading to the start of the block
   // after it (or the end of the last paragraph).
   const Pos anchor = Pos::body_start_of_block(std::uint32_t(from), 0);
   Pos focus = Pos::body_start_of_block(std::uint32_t(end), 0);
   if (end == blocks) {
-    const Paragraph* last = s.document.body[end - 1]->para();
+    const Paragraph* last = s.document().body[end - 1]->para();
     focus = Pos::body_start_of_block(std::uint32_t(end - 1), last ? last->text.size() : 0);
   }
-  const Selection before = s.selection;
+  const Selection before = s.selection();
   s.set_selection(Selection{anchor, focus});
   const bool up = to < from;
   const std::uint64_t steps = up ? from - to : to - end;

@@ -53,11 +53,11 @@ BorderBoxSetting border_box_setting(const tavix::word::Borders& b) {
 namespace {
 
 const tavix::word::Paragraph* caret_paragraph(const tavix::word::Session& s) {
-  return s.document.paragraph_at(s.selection.focus);
+  return s.document().paragraph_at(s.selection().focus);
 }
 
 tavix::word::ResolvedPara caret_resolved(const tavix::word::Session& s, const tavix::word::Paragraph& p) {
-  return s.document.styles->resolved_para_props_wrapper(*p.props);
+  return s.document().styles->resolved_para_props_wrapper(*p.props);
 }
 
 }  // namespace
@@ -74,7 +74,7 @@ std::optional<TabsDialogState> tabs_dialog_state(const tavix::word::Session& s) 
   if (!out.tabs.empty()) out.selected = 0;
   out.tabs_as_found = out.tabs;
   const float per_unit = tavix::word::points_per_unit(tavix::word::LengthUnit(s.units()));
-  out.default_tab = out.default_tab_as_found = s.document.settings.default_tab / per_unit;
+  out.default_tab = out.default_tab_as_found = s.document().settings.default_tab / per_unit;
   return out;
 }
 
@@ -132,7 +132,7 @@ JsonValue borders_dialog_json(const BordersDialogState& st) {
 }
 
 ManualHyphenationDialog manual_hyphenation_start(Editor& editor) {
-  const tavix::word::Selection& sel = editor.session->selection;
+  const tavix::word::Selection& sel = editor.session->selection();
   JsonValue start{{"block", 0}, {"off", 0}};
   if (!(sel.anchor == sel.focus)) start = tavix::word::pos_to_json(sel.ordered().first);
   return manual_hyphenation_step(editor, start);
@@ -193,7 +193,7 @@ JsonValue manual_hyphenation_json(const ManualHyphenationDialog& st) {
 
 LanguageDialog language_dialog_state(const tavix::word::Session& s) {
   const tavix::word::ResolvedChar props = tavix::word::resolved_typing_format(s);
-  return LanguageDialog{props.lang.value_or("en-US"), props.no_proof, s.detect_language};
+  return LanguageDialog{props.lang.value_or("en-US"), props.no_proof, s.detect_language()};
 }
 
 JsonValue language_dialog_json(const LanguageDialog& st) {

@@ -19,7 +19,7 @@ namespace {
 bool same_place(const Pos& a, const Pos& b) { return a.story == b.story && a.path == b.path && a.off == b.off; }
 
 // The selection in document order, as a unit command left it.
-std::pair<Pos, Pos> ordered_selection(const Session& session) { return session.selection.ordered(); }
+std::pair<Pos, Pos> ordered_selection(const Session& session) { return session.selection().ordered(); }
 
 void start_unit_drag(Editor& editor, const Pos& last, std::string unit, std::uint8_t clicks, std::uint64_t page) {
   auto [start, end] = ordered_selection(*editor.session);
@@ -38,7 +38,7 @@ std::optional<Pos> hit(const tavix::word::DocumentLayout& layout, std::uint64_t 
 std::optional<tavix::word::layout::EquationHit> equation_under(const Session& session,
                                                                const tavix::word::DocumentLayout& layout,
                                                                const PagePoint& point) {
-  const StoryRef focus = session.selection.focus.story;
+  const StoryRef focus = session.selection().focus.story;
   return layout.equation_hit(point.page, focus.kind, focus.part, point.x, point.y);
 }
 
@@ -64,7 +64,7 @@ void press(Editor& editor, const PointerFrame& frame, std::pair<float, float> sc
   canvas.unit_drag.reset();
 
   const auto& page = layout.pages[point.page];
-  StoryRef focus = session.selection.focus.story;
+  StoryRef focus = session.selection().focus.story;
   Zone zone = header_footer_zone(editor, page, point.y);
   bool switch_zone = focus.is_body() ? zone != Zone::none : zone == Zone::none;
   bool ctrl = frame.mods.primary || frame.mods.ctrl;
@@ -81,7 +81,7 @@ void press(Editor& editor, const PointerFrame& frame, std::pair<float, float> sc
     }
 
   // 5. A press elsewhere ends equation editing.
-  if (session.equation_edit) (void)editor.run_command("equation.exit", JsonValue::object());
+  if (session.equation_edit()) (void)editor.run_command("equation.exit", JsonValue::object());
 
   // 6. The left margin selects lines, paragraphs or the whole document.
   if (focus.is_body() && !frame.mods.alt)
@@ -89,7 +89,7 @@ void press(Editor& editor, const PointerFrame& frame, std::pair<float, float> sc
       canvas.column_drag.reset();
       canvas.page_hint = point.page;
       if (frame.mods.shift) {
-        Pos anchor = session.selection.anchor;
+        Pos anchor = session.selection().anchor;
         (void)editor.run_command("select.dragUnit", JsonValue{{"unit", "line"},
                                                               {"start", tavix::word::pos_to_json(anchor)},
                                                               {"end", tavix::word::pos_to_json(anchor)},
@@ -164,7 +164,7 @@ void drag(Editor& editor, const PagePoint& point, const tavix::word::DocumentLay
         "select.column",
         JsonValue{{"from", {{"page", c.from_page}, {"x", c.from_x}, {"y", c.from_y}}},
                   {"to", {{"page", point.page}, {"x", point.x}, {"y", point.y}}},
-                  {"story", tavix::word::story_to_json(session.selection.focus.story)}});
+                  {"story", tavix::word::story_to_json(session.selection().focus.story)}});
     return;
   }
   if (canvas.unit_drag) {
@@ -183,7 +183,7 @@ void drag(Editor& editor, const PagePoint& point, const tavix::word::DocumentLay
     return;
   }
   auto p = hit(layout, point.page, point.x, point.y);
-  if (!p || same_place(*p, session.selection.focus)) return;
+  if (!p || same_place(*p, session.selection().focus)) return;
   (void)session.execute("caret.set", JsonValue{{"pos", tavix::word::pos_to_json(*p)}, {"extend", true}});
   canvas.page_hint = point.page;
   canvas.caret_time_ms = editor.clock ? editor.clock() : now_ms();
@@ -234,7 +234,7 @@ void hand_over_pending_link(Editor& editor) {
 }
 
 Zone header_footer_zone(const Editor& editor, const tavix::word::layout::LayoutPage& page, float y) {
-  const auto& view = editor.session->view;
+  const auto& view = editor.session->view();
   if (view.mode != tavix::word::ViewMode::Print || view.read_mode) return Zone::none;
   if (y < page.body.y) return Zone::header;
   if (y > page.body.y + page.body.height) return Zone::footer;
@@ -243,7 +243,7 @@ Zone header_footer_zone(const Editor& editor, const tavix::word::layout::LayoutP
 
 std::optional<std::string> link_at(const Editor& editor, const tavix::word::DocumentLayout& layout,
                                    std::uint64_t page, const Pos& at, float x, float y) {
-  const auto& doc = editor.session->document;
+  const auto& doc = editor.session->document();
   const auto* paragraph = doc.paragraph_at(at);
   if (!paragraph) return std::nullopt;
   auto test = [&](std::size_t from, std::size_t to) -> std::optional<std::string> {
@@ -294,7 +294,7 @@ void canvas_pointer_input(Editor& editor, const PointerFrame& frame, std::span<c
   if (n && equation_under(*editor.session, layout, point)) return;
   // The outline view's markers: a double click expands or collapses the
   // heading, a press selects it with its content.
-  if (editor.session->view.mode == tavix::word::ViewMode::Outline)
+  if (editor.session->view().mode == tavix::word::ViewMode::Outline)
     if (auto block = layout.paragraph_gutter_at(point.page, point.x, point.y)) {
       if (n == 2) {
         (void)editor.run_command("outline.toggle", JsonValue{{"block", *block}});
@@ -314,7 +314,7 @@ void canvas_pointer_input(Editor& editor, const PointerFrame& frame, std::span<c
   }
   if (n == 2) {
     Session& session = *editor.session;
-    StoryRef focus = session.selection.focus.story;
+    StoryRef focus = session.selection().focus.story;
     Zone zone = header_footer_zone(editor, layout.pages[point.page], point.y);
     if (zone != Zone::none && focus.is_body()) {
       auto edited = editor.run_command(zone == Zone::header ? "insert.editHeader" : "insert.editFooter",
@@ -350,7 +350,7 @@ void canvas_pointer_input(Editor& editor, const PointerFrame& frame, std::span<c
     canvas.column_drag.reset();
     canvas.unit_drag.reset();
     Session& session = *editor.session;
-    if (session.format_painter_held() && !session.selection.collapsed())
+    if (session.format_painter_held() && !session.selection().collapsed())
       (void)editor.run_command("edit.pasteFormat", JsonValue::object());
   }
 }

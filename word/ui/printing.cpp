@@ -149,7 +149,7 @@ Answer print_submit(Editor& editor, const JsonValue& args) {
     if (auto r = s.execute("references.updateFields", JsonValue{{"all", true}}); !r)
       log_line("warning", "updating fields before printing: " + r.error().display());
   // 7-9. Without the background option the page colour and fill stay off the paper.
-  const auto& settings = s.document.settings;
+  const auto& settings = s.document().settings;
   const bool hide_background = !editor.print_options.background && (settings.page_color || settings.page_picture);
   PageBackground background;
   if (hide_background) s.swap_page_background(background);

@@ -16,7 +16,7 @@ void draw_recovery_page(Ui& ui, Editor& editor, const Rect& pane) {
   // The copies this run keeps of the documents open now are not for recovery.
   const std::vector<tavix::word::RecoveryCopy> copies =
       tavix::word::copies_of_earlier_runs(tavix::word::recovery_copies(*editor.session));
-  const auto& link = editor.session->recovery;
+  const auto& link = editor.session->recovery();
   if (link && link->error) {
     ui.painter.text(ui.cursor, tr_fill(tr("Document recovery: {error}"), {{"error", *link->error}}),
                     ui.palette.text_disabled);

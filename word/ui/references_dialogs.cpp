@@ -221,7 +221,7 @@ std::optional<FieldInstruction> find_body_field(const Document& doc, std::string
 }
 
 TocDialog toc_dialog_state(const Session& s) {
-  const Document& doc = s.document;
+  const Document& doc = s.document();
   const FieldInstruction instr =
       find_body_field(doc, "TOC").value_or(parse_field_instruction("TOC \\o \"1-3\" \\h \\z \\u"));
   TocDialog out;
@@ -268,7 +268,7 @@ TocDialog toc_dialog_state(const Session& s) {
 
 IndexDialog index_dialog_state(const Session& s) {
   IndexDialog out;
-  const auto instr = find_body_field(s.document, "INDEX");
+  const auto instr = find_body_field(s.document(), "INDEX");
   if (!instr) return out;
   out.entry_layout = instr->has_switch("r") ? "runIn" : "indented";
   out.columns = 1;
@@ -282,7 +282,7 @@ IndexDialog index_dialog_state(const Session& s) {
 
 MarkEntryDialog mark_entry_dialog_state(const Session& s) {
   MarkEntryDialog out;
-  for (const Bookmark& b : s.document.bookmarks())
+  for (const Bookmark& b : s.document().bookmarks())
     if (!b.name.starts_with('_')) out.bookmarks.push_back(b.name);
   out.main_entry = std::string(trim_unicode_space(s.selection_text()));
   out.cross_reference = std::string(tr("See")) + " ";
@@ -301,9 +301,9 @@ CrossReferenceDialog cross_reference_dialog_state(const Session& s, std::string_
 TemplatesDialog templates_dialog_state(const Session& s, std::optional<std::string>& picked_template) {
   picked_template.reset();
   TemplatesDialog out;
-  out.template_path = s.document.settings.attached_template.value_or("");
+  out.template_path = s.document().settings.attached_template.value_or("");
   out.template_before = out.template_path;
-  out.link_styles = out.link_styles_before = s.document.settings.link_styles;
+  out.link_styles = out.link_styles_before = s.document().settings.link_styles;
   return out;
 }
 
@@ -351,16 +351,16 @@ std::optional<std::expected<JsonValue, std::string>> confirm_reference_dialog(Ed
   editor.dialog.reset();
   editor.chrome.focused_field.clear();
   Session& session = *editor.session;
-  const std::size_t steps = session.undo.size();
+  const std::size_t steps = session.undo().size();
   JsonValue last = JsonValue::object();
   for (DialogRun& run : **runs) {
     // The commands after the first join its undo step.
-    if (session.undo.size() > steps) session.join_next_undo_step();
+    if (session.undo().size() > steps) session.join_next_undo_step();
     auto answer = editor.run_command(run.command, std::move(run.args));
     session.keep_next_undo_step_apart();
     if (!answer) {
       // Nothing of a half-run dialog stays: the step of the commands before is taken back.
-      if (session.undo.size() > steps) (void)session.execute("edit.undo", JsonValue::object());
+      if (session.undo().size() > steps) (void)session.execute("edit.undo", JsonValue::object());
       if (!editor.dialog) editor.dialog = std::move(kept);
       editor.set_status(answer.error());
       return std::unexpected(answer.error());

@@ -97,7 +97,7 @@ void draw_restrict_editing_pane(Ui& ui, Editor& editor, const Rect& area) {
     return;
   }
   ui.cursor = {left, area.min.y + 44};
-  const auto& settings = editor.session->document.settings;
+  const auto& settings = editor.session->document().settings;
   const float field_w = area.max.x - left - 110;
   const float right = area.max.x - 14;
   if (!settings.protection) {

@@ -36,21 +36,21 @@ std::string balloon_deleted_text(const Document& doc, const ChangeEntry& e) {
 std::vector<FormattingRevision> formatting_revisions(const Session& s) {
   // The authors of the formatting changes, by revision.
   std::unordered_map<std::uint32_t, std::string> authors;
-  for (FormatChangeEntry& f : format_change_entries(s.document.revisions.get())) authors.emplace(f.revision, std::move(f.author));
+  for (FormatChangeEntry& f : format_change_entries(s.document().revisions.get())) authors.emplace(f.revision, std::move(f.author));
   std::vector<FormattingRevision> out;
-  for (const ChangeEntry& e : change_list(s.document)) {
+  for (const ChangeEntry& e : change_list(s.document())) {
     if (e.kind != "format") continue;
     const auto author = e.revision ? authors.find(*e.revision) : authors.end();
-    out.push_back({e.start, author != authors.end() ? author->second : balloon_author(s.document, e.revision), e.details});
+    out.push_back({e.start, author != authors.end() ? author->second : balloon_author(s.document(), e.revision), e.details});
   }
   return out;
 }
 
 std::vector<MoveRevision> move_revisions(const Session& s) {
   std::vector<MoveRevision> out;
-  for (const ChangeEntry& e : change_list(s.document)) {
+  for (const ChangeEntry& e : change_list(s.document())) {
     if (e.kind == "moveFrom" || e.kind == "moveTo") {
-      out.push_back({e.start, balloon_author(s.document, e.revision), e.kind == "moveFrom"});
+      out.push_back({e.start, balloon_author(s.document(), e.revision), e.kind == "moveFrom"});
     }
   }
   return out;
@@ -58,24 +58,24 @@ std::vector<MoveRevision> move_revisions(const Session& s) {
 
 std::vector<DeletionRevision> deletion_revisions(const Session& s) {
   std::vector<DeletionRevision> out;
-  for (const ChangeEntry& e : change_list(s.document)) {
+  for (const ChangeEntry& e : change_list(s.document())) {
     if (e.kind == "delete") {
-      out.push_back({e.start, balloon_author(s.document, e.revision), balloon_deleted_text(s.document, e)});
+      out.push_back({e.start, balloon_author(s.document(), e.revision), balloon_deleted_text(s.document(), e)});
     }
   }
   return out;
 }
 
 bool floating_comment_mode(const Session& s, float column_width, bool side_to_side) {
-  const auto& v = s.view;
+  const auto& v = s.view();
   const auto& m = s.markup();
   return v.show_markup && !v.comments_pane && !v.read_mode && !side_to_side && v.mode == ViewMode::Print &&
          m.balloons != BalloonMode::inline_ && m.comments && m.comment_display == CommentDisplay::selected &&
-         !s.document.comments.empty() && !(column_width > 0);
+         !s.document().comments.empty() && !(column_width > 0);
 }
 
 bool deletion_balloons_shown(const Session& s, bool side_to_side) {
-  const auto& v = s.view;
+  const auto& v = s.view();
   return v.show_markup && !v.comments_pane && !v.read_mode && !side_to_side && v.mode == ViewMode::Print &&
          s.markup().balloons == BalloonMode::revisions && s.markup().insertions_deletions;
 }
@@ -88,7 +88,7 @@ std::optional<std::uint32_t> current_balloon_comment(const Session& s, std::opti
 std::vector<BalloonEntry> gather_balloons(const Session& s, bool floating, std::optional<std::uint32_t> current,
                                           bool deletions) {
   std::vector<BalloonEntry> out;
-  const Document& doc = s.document;
+  const Document& doc = s.document();
   if (s.markup().comments) {
     for (const auto& anchor : s.comment_anchors()) {
       if (!anchor.at) continue;
@@ -148,14 +148,14 @@ std::string display_author(std::string_view author, const std::function<std::str
 }
 
 float markup_column_width(const Session& s) {
-  const auto& v = s.view;
+  const auto& v = s.view();
   const auto& m = s.markup();
   if (!v.show_markup || v.comments_pane || v.read_mode || v.multi_page || v.mode != ViewMode::Print ||
       m.balloons == BalloonMode::inline_)
     return 0;
-  if (m.comments && m.comment_display == CommentDisplay::margin && !s.document.comments.empty()) return 216;
+  if (m.comments && m.comment_display == CommentDisplay::margin && !s.document().comments.empty()) return 216;
   if (!m.formatting && !m.insertions_deletions) return 0;
-  for (const ChangeEntry& e : change_list(s.document)) {
+  for (const ChangeEntry& e : change_list(s.document())) {
     if (m.formatting && e.kind == "format") return 216;
     if (m.insertions_deletions && (e.kind == "moveFrom" || e.kind == "moveTo")) return 216;
     if (m.insertions_deletions && m.balloons == BalloonMode::revisions && e.kind == "delete") return 216;

@@ -4,7 +4,7 @@
 
 namespace tavix::word::ui {
 
-AutoCorrectDialogState auto_correct_dialog_state(const Session& session) { return {session.autocorrect, {}, {}}; }
+AutoCorrectDialogState auto_correct_dialog_state(const Session& session) { return {session.autocorrect(), {}, {}}; }
 
 JsonValue auto_correct_dialog_json(const AutoCorrectDialogState& state) {
   JsonValue out = autocorrect_state_json(state.settings);

@@ -9,7 +9,7 @@ std::optional<std::pair<Pos, Pos>> read_aloud_range(const Session& session, bool
   if (!highlight) return std::nullopt;
   const auto sentence = current_sentence(session.speech());
   if (!sentence) return std::nullopt;
-  return std::pair{session.document.clamp_position(sentence->start), session.document.clamp_position(sentence->end)};
+  return std::pair{session.document().clamp_position(sentence->start), session.document().clamp_position(sentence->end)};
 }
 
 }  // namespace tavix::word::ui

@@ -281,18 +281,18 @@ namespace {
 
 CommentBoxes& pending(Editor& editor) {
   CommentBoxes& b = editor.comment_boxes;
-  if (b.generation != editor.session->generation) {
+  if (b.generation != editor.session->generation()) {
     b.replies.clear();
     b.edits.clear();
-    b.generation = editor.session->generation;
+    b.generation = editor.session->generation();
   }
   return b;
 }
 
 std::string comment_text(const Session& s, std::uint32_t id) {
-  const auto it = s.document.comments.find(id);
-  if (it == s.document.comments.end()) return {};
-  return s.document.story_text(StoryRef::of_part(it->second.part));
+  const auto it = s.document().comments.find(id);
+  if (it == s.document().comments.end()) return {};
+  return s.document().story_text(StoryRef::of_part(it->second.part));
 }
 
 bool blank_text(std::string_view text) { return trim_unicode_space(text).empty(); }
@@ -314,7 +314,7 @@ std::optional<std::string> submit_pending_reply(Editor& editor, std::uint32_t c)
   CommentBoxes& b = pending(editor);
   const auto it = b.replies.find(c);
   if (it == b.replies.end()) return std::nullopt;
-  const auto& comments = editor.session->document.comments;
+  const auto& comments = editor.session->document().comments;
   const auto self = comments.find(c);
   if (!blank_text(it->second) && self != comments.end()) {
     std::uint32_t target = c;
@@ -331,7 +331,7 @@ std::optional<std::string> submit_pending_edit(Editor& editor, std::uint32_t c) 
   CommentBoxes& b = pending(editor);
   const auto it = b.edits.find(c);
   if (it == b.edits.end()) return std::nullopt;
-  if (editor.session->document.comments.contains(c) && it->second != comment_text(*editor.session, c)) {
+  if (editor.session->document().comments.contains(c) && it->second != comment_text(*editor.session, c)) {
     const CommandAnswer r = editor.run_command("review.editComment", JsonValue{{"id", c}, {"text", it->second}});
     if (!r) return r.error();
   }
@@ -361,7 +361,7 @@ void end_comment_editing(Editor& editor) {
   st.focus.reset();
   if (!thread) return;
   std::vector<std::uint32_t> ids{*thread};
-  for (const auto& [id, c] : editor.session->document.comments)
+  for (const auto& [id, c] : editor.session->document().comments)
     if (c.parent == *thread && id != *thread) ids.push_back(id);
   for (auto id : ids) (void)submit_pending_edit(editor, id);
   (void)submit_pending_reply(editor, *thread);
@@ -405,7 +405,7 @@ void blur_box(Editor& editor, bool escape) {
     if (st.fresh_comment == f.comment) {
       st.fresh_comment.reset();
       const std::string text = comment_text(*editor.session, f.comment);
-      if (text.find_first_not_of(" \t\r\n") == std::string::npos && editor.session->document.comments.contains(f.comment)) {
+      if (text.find_first_not_of(" \t\r\n") == std::string::npos && editor.session->document().comments.contains(f.comment)) {
         (void)editor.run_command("review.deleteComment", JsonValue{{"id", f.comment}});
         if (st.editing_comment == f.comment) st.editing_comment.reset();
       }
@@ -530,10 +530,10 @@ float build_open_balloon(Editor& editor, Painter& painter, const BalloonPalette&
     st.comment_focus_request = false;
     focus_box(editor, Focus{st.reply_box_open ? BoxKind::reply : BoxKind::edit, id});
   }
-  const auto it = s.document.comments.find(id);
-  const bool resolved = it != s.document.comments.end() && it->second.resolved;
+  const auto it = s.document().comments.find(id);
+  const bool resolved = it != s.document().comments.end() && it->second.resolved;
   const std::string author =
-      display_author(it != s.document.comments.end() ? it->second.author : "", translate_text);
+      display_author(it != s.document().comments.end() ? it->second.author : "", translate_text);
   b.rows.push_back({layout_plain_text(painter, author, 1e9f), x, y, palette.text});
   if (resolved) {
     const std::string label = translate_text("Resolved");
@@ -558,8 +558,8 @@ float build_open_balloon(Editor& editor, Painter& painter, const BalloonPalette&
   field({BoxKind::edit, id});
   for (std::uint32_t r : replies) {
     y += 4;
-    const auto reply = s.document.comments.find(r);
-    const std::string name = reply == s.document.comments.end() ? "" : display_author(reply->second.author, translate_text);
+    const auto reply = s.document().comments.find(r);
+    const std::string name = reply == s.document().comments.end() ? "" : display_author(reply->second.author, translate_text);
     b.rows.push_back({layout_plain_text(painter, name, 1e9f), x, y, palette.text});
     y += lh + 3;
     field({BoxKind::edit, r});
@@ -590,10 +590,10 @@ BalloonPlan plan_balloons(Editor& editor, Painter& painter, std::span<const Box>
   st.balloon_rects.clear();
   st.targets.clear();
   const float w_col = markup_column_width(s);
-  const bool floating = floating_comment_mode(s, w_col, s.view.multi_page);
+  const bool floating = floating_comment_mode(s, w_col, s.view().multi_page);
   plan.floating = floating;
   if (st.editing_comment &&
-      ((w_col <= 0 && !floating && !comments_in_pane(editor)) || !s.document.comments.contains(*st.editing_comment)))
+      ((w_col <= 0 && !floating && !comments_in_pane(editor)) || !s.document().comments.contains(*st.editing_comment)))
     end_comment_editing(editor);
   if (w_col <= 0 && !floating) {
     // Without the balloons the reviewing pane holds the box being typed in.
@@ -603,7 +603,7 @@ BalloonPlan plan_balloons(Editor& editor, Painter& painter, std::span<const Box>
   const BalloonPalette palette = editor.theme_mode == ThemeMode::dark ? BalloonPalette::dark() : BalloonPalette::light();
   const auto current = current_balloon_comment(s, st.editing_comment);
   const std::vector<BalloonEntry> entries =
-      gather_balloons(s, floating, current, deletion_balloons_shown(s, s.view.multi_page));
+      gather_balloons(s, floating, current, deletion_balloons_shown(s, s.view().multi_page));
 
   std::map<std::uint64_t, std::vector<PageItem>> by_page;
   std::uint64_t hint = 0;
@@ -614,8 +614,8 @@ BalloonPlan plan_balloons(Editor& editor, Painter& painter, std::span<const Box>
     by_page[box->page].push_back({i, box->x, box->y + box->height});
   }
   std::map<std::uint32_t, std::vector<std::uint32_t>> replies;
-  for (const auto& [id, c] : s.document.comments)
-    if (c.parent && s.document.comments.contains(*c.parent)) replies[*c.parent].push_back(id);
+  for (const auto& [id, c] : s.document().comments)
+    if (c.parent && s.document().comments.contains(*c.parent)) replies[*c.parent].push_back(id);
 
   auto page_scale = [&](std::size_t i) {
     const Box& r = pages[i];
@@ -680,8 +680,8 @@ BalloonPlan plan_balloons(Editor& editor, Painter& painter, std::span<const Box>
         }
         continue;
       }
-      const auto c = s.document.comments.find(e.comment);
-      if (c == s.document.comments.end()) continue;
+      const auto c = s.document().comments.find(e.comment);
+      if (c == s.document().comments.end()) continue;
       b.comment = e.comment;
       colours(display_author(c->second.author, translate_text));
       const auto rit = replies.find(e.comment);
@@ -718,15 +718,15 @@ BalloonPlan plan_balloons(Editor& editor, Painter& painter, std::span<const Box>
       row(display_author(c->second.author, translate_text), 0, palette.text);
       row(trim_unicode_space(comment_text(s, e.comment)), 4, body_colour);
       for (std::uint32_t id : thread) {
-        const auto reply = s.document.comments.find(id);
-        if (reply == s.document.comments.end()) continue;
+        const auto reply = s.document().comments.find(id);
+        if (reply == s.document().comments.end()) continue;
         row(display_author(reply->second.author, translate_text), 9, palette.text);
         row(trim_unicode_space(comment_text(s, id)), 4, body_colour);
       }
       b.rect = {bx, top, bx + bw, y + 6};
       next_y = b.rect.y1 + 6;
       if (clip.y0 <= b.rect.y1 && top <= clip.y1 && across) {
-        const Pos& focus = s.selection.focus;
+        const Pos& focus = s.selection().focus;
         b.highlighted = focus.story == e.at.story && focus.path == e.at.path;
         st.targets.push_back({Target::Kind::closed, e.comment, b.rect, e.at});
         plan.balloons.push_back(std::move(b));
@@ -845,7 +845,7 @@ float markup_column_points(const Editor& editor) { return markup_column_width(*e
 bool comment_box_has_focus(const Editor& editor) { return editor.balloons.focus.has_value(); }
 
 bool comments_in_pane(const Editor& editor) {
-  return editor.session->view.comments_pane || editor.session->view.track_changes_pane;
+  return editor.session->view().comments_pane || editor.session->view().track_changes_pane;
 }
 
 void adopt_system_user_name(Session& s) {
@@ -865,7 +865,7 @@ void open_new_comment(Editor& editor, const CommandAnswer& result, bool pane_bef
   Session& s = *editor.session;
   // The balloons show the comment when they are on; else the reviewing pane does.
   s.set_view_switch(&ViewState::comments_pane, pane_before);
-  if (markup_column_width(s) <= 0 && !floating_comment_mode(s, 0, s.view.multi_page))
+  if (markup_column_width(s) <= 0 && !floating_comment_mode(s, 0, s.view().multi_page))
     s.set_view_switch(&ViewState::comments_pane, true);
   CommentBalloons& st = editor.balloons;
   const std::uint32_t id = detail::member(*result, "id").get<std::uint32_t>();

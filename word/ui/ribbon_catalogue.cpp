@@ -341,7 +341,7 @@ std::string_view location_group(std::string_view location) {
 std::vector<std::string> ribbon_tab_names(const Editor& editor) {
   std::array<bool, tavix::word::kBuiltinTabs.size()> present{};
   std::vector<std::string> others;
-  for (const auto& spec : editor.session->commands->commands()) {
+  for (const auto& spec : editor.session->commands()->commands()) {
     const std::string_view tab = location_tab(spec.location);
     if (tab.empty()) continue;
     const auto* b = std::find(tavix::word::kBuiltinTabs.begin(), tavix::word::kBuiltinTabs.end(), tab);
@@ -361,7 +361,7 @@ std::vector<std::string> ribbon_tab_names(const Editor& editor) {
 
 std::vector<std::pair<std::string, std::string>> ribbon_tab_commands(const Editor& editor, std::string_view tab) {
   std::vector<std::pair<std::string, std::string>> out;
-  for (const auto& spec : editor.session->commands->commands())
+  for (const auto& spec : editor.session->commands()->commands())
     if (location_tab(spec.location) == tab && !tab.empty()) out.emplace_back(spec.name, tr(spec.label));
   std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
     const std::string la = ascii_lower(a.second), lb = ascii_lower(b.second);

@@ -29,7 +29,7 @@ std::string icon_of(std::string_view command) {
 
 // Whether command `id` can run on the session now.
 bool available_now(const Editor& editor, std::string_view id) {
-  const auto* spec = editor.session->commands->find(id);
+  const auto* spec = editor.session->commands()->find(id);
   return spec && (!spec->available || !spec->available(*editor.session));
 }
 
@@ -87,7 +87,7 @@ Rect ribbon_caption_rect(Painter& painter, const Rect& body, float left, float r
 
 std::vector<std::string> visible_ribbon_tabs(const Editor& editor) {
   std::vector<std::string> out;
-  for (const auto& tab : editor.session->ribbon.effective_tabs())
+  for (const auto& tab : editor.session->ribbon().effective_tabs())
     if (!tab.hidden) out.push_back(tab.name);
   if (caret_in_table(editor)) {
     out.emplace_back("Table Design");
@@ -183,7 +183,7 @@ std::vector<RibbonGroupView> ribbon_groups(const Editor& editor, std::string_vie
     auto [command, args] = ribbon_entry_command(e);
     std::string group;
     if (e.action == RibbonAction::command)
-      if (const auto* spec = editor.session->commands->find(command)) group = std::string(location_group(spec->location));
+      if (const auto* spec = editor.session->commands()->find(command)) group = std::string(location_group(spec->location));
     if (group.empty()) group = out.empty() ? std::string(tab) : out.back().name;
     if (out.empty() || out.back().name != group) out.push_back({group, {}});
     RibbonControl c;
@@ -202,7 +202,7 @@ std::vector<RibbonGroupView> ribbon_groups(const Editor& editor, std::string_vie
     auto control_of = [&](std::string_view id, std::string_view icon) {
       RibbonControl c;
       c.command = std::string(id);
-      const auto* spec = editor.session->commands->find(id);
+      const auto* spec = editor.session->commands()->find(id);
       c.label = spec ? std::string(spec->label) : std::string(id);
       c.icon = std::string(icon);
       return c;
@@ -214,7 +214,7 @@ std::vector<RibbonGroupView> ribbon_groups(const Editor& editor, std::string_vie
     };
     if (auto immersive = group_with("view.focus"); immersive != out.end())
       immersive->controls.push_back(control_of("view.readColumnWidth", "colWidth"));
-    const auto* ruler = editor.session->commands->find("view.ruler");
+    const auto* ruler = editor.session->commands()->find("view.ruler");
     RibbonGroupView show{ruler ? std::string(location_group(ruler->location)) : std::string("Show"), {}};
     for (auto [id, icon] : {std::pair{"view.ruler", "ruler"}, {"view.gridlines", "gridlines"},
                             {"view.navigationPane", "navPane"}})
@@ -232,14 +232,14 @@ std::vector<RibbonGroupView> ribbon_groups(const Editor& editor, std::string_vie
     out.insert(at, RibbonGroupView{"Styles", {std::move(gallery)}});
   }
   // The user's groups of this tab.
-  for (const auto& t : editor.session->ribbon.effective_tabs()) {
+  for (const auto& t : editor.session->ribbon().effective_tabs()) {
     if (t.name != tab) continue;
     for (const auto& g : t.groups) {
       RibbonGroupView view{g.name, {}};
       for (const auto& id : g.commands) {
         RibbonControl c;
         c.command = id;
-        const auto* spec = editor.session->commands->find(id);
+        const auto* spec = editor.session->commands()->find(id);
         c.label = spec ? std::string(spec->label) : id;
         c.icon = icon_of(id);
         view.controls.push_back(std::move(c));
@@ -301,8 +301,8 @@ void take_keytips(Ui& ui, Editor& editor) {
 // The switches of the view and of tracking show whether they are on.
 bool switched_on(const Editor& editor, std::string_view command) {
   const Session& s = *editor.session;
-  const auto& v = s.view;
-  if (command == "review.trackChanges") return s.document.settings.track_changes;
+  const auto& v = s.view();
+  if (command == "review.trackChanges") return s.document().settings.track_changes;
   if (command == "view.marks") return v.marks;
   if (command == "view.ruler") return v.ruler;
   if (command == "view.gridlines") return v.gridlines;
@@ -467,7 +467,7 @@ void reading_column_menu(Ui& ui, Editor& editor, const Rect& anchor, const Rect&
   const Rect panel = open_menu_panel(ui, anchor, window, width, height);
   const ImVec2 saved = ui.cursor;
   ui.cursor = {panel.min.x + 4, panel.min.y + 4};
-  const std::optional<float>& now = editor.session->view.reading_column_width;
+  const std::optional<float>& now = editor.session->view().reading_column_width;
   const Width* chosen = nullptr;
   for (const Width& w : kWidths) {
     const bool in_use = w.points ? now && std::fabs(*now - *w.points) < 0.5f : !now;
@@ -564,7 +564,7 @@ void command_menu(Ui& ui, Editor& editor) {
   if (!ui.memory.open_menu.starts_with("cmdmenu:")) return;
   const std::string command = ui.memory.open_menu.substr(8);
   const Rect& a = ui.memory.open_menu_anchor;
-  const auto qat = editor.session->ribbon.effective_qat();
+  const auto qat = editor.session->ribbon().effective_qat();
   const bool on_qat = std::find(qat.begin(), qat.end(), command) != qat.end();
   const std::size_t rows = 1 + ribbon_customize_menu_labels(editor).size();
   const Rect panel{{a.min.x, a.max.y + 2}, {a.min.x + 240, a.max.y + 2 + 22 * float(rows) + 8}};
@@ -607,8 +607,8 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
   }
   if (editor.quick_access_toolbar) {
     std::size_t n = 0;
-    for (const std::string& id : editor.session->ribbon.effective_qat()) {
-      const auto* spec = editor.session->commands->find(id);
+    for (const std::string& id : editor.session->ribbon().effective_qat()) {
+      const auto* spec = editor.session->commands()->find(id);
       Response r = command_button(ui, editor, icon_of(id), {}, spec ? spec->label : std::string_view(id), id,
                                   JsonValue::object(), false);
       if (++n <= 9) keytip_badge(ui, r.rect, std::string(1, char('0' + n)), id, 1);

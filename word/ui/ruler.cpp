@@ -107,7 +107,7 @@ RulerCommand indent_drag_value(IndentHandle handle, float d, float column_start,
 }
 
 bool rulers_shown(const Editor& editor) {
-  const auto& view = editor.session->view;
+  const auto& view = editor.session->view();
   return view.ruler && !view.read_mode && !view.focus_mode && view.mode == tavix::word::ViewMode::Print;
 }
 
@@ -159,7 +159,7 @@ std::optional<RulerPage> ruler_page(const Editor& editor, const tavix::word::Doc
   const auto& page = layout.pages[rp.index];
   rp.s = page.width > 0 ? rp.box.width() / page.width : canvas.scale;
   if (!std::isfinite(rp.s) || rp.s <= 0) rp.s = canvas.scale;
-  const Document& doc = editor.session->document;
+  const Document& doc = editor.session->document();
   const auto breaks = doc.section_breaks();
   if (page.section_index < breaks.size()) rp.section = breaks[page.section_index].props;
   rp.mirrored = doc.settings.mirror_margins && page.number % 2 == 0;
@@ -171,7 +171,7 @@ std::optional<RulerPage> ruler_page(const Editor& editor, const tavix::word::Doc
   rp.text_height = page.body.height;
   rp.column_x = rp.left;
   rp.column_w = rp.text_width;
-  const Pos& caret = editor.session->selection.focus;
+  const Pos& caret = editor.session->selection().focus;
   if (auto cell = tavix::word::path_enclosing_cell(caret.path)) {
     IndexPath want = cell->table;
     want.push_back(cell->row);
@@ -290,7 +290,7 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
                                                 const Box& view) {
   Session& session = *editor.session;
   RulerState& state = editor.ruler;
-  const RulerColours c = ruler_colours(session.view.dark_mode);
+  const RulerColours c = ruler_colours(session.view().dark_mode);
   const float x0 = frame.rect.x0, y0 = frame.rect.y0, x1 = frame.rect.x1, y1 = frame.rect.y1;
   const Rect hband = ruler_rect(x0 + kRulerSize, y0, x1, y0 + kRulerSize);
   const Rect vband = ruler_rect(x0, y0 + kRulerSize, x0 + kRulerSize, y1);
@@ -444,7 +444,7 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
       for (std::size_t i = 0; i < h.tab_rects.size() && !taken; ++i) {
         if (!inside(h.tab_rects[i], px, py)) continue;
         const auto& t = rp->tabs[i];
-        state.tab = TabDrag{session.selection.focus, true, t.pos, t.pos, false, t.leader, t.align};
+        state.tab = TabDrag{session.selection().focus, true, t.pos, t.pos, false, t.leader, t.align};
         taken = true;
       }
       for (int k = 0; k < 2 && !taken; ++k)
@@ -458,7 +458,7 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
           taken = true;
         }
       if (!taken && px >= h.scale.text_span.min.x + 4 && px <= h.scale.text_span.max.x - 4) {
-        state.tab = TabDrag{session.selection.focus, false, 0, tab_pos_from_x(h.scale, alt, px), false,
+        state.tab = TabDrag{session.selection().focus, false, 0, tab_pos_from_x(h.scale, alt, px), false,
                             tavix::word::TabLeader::None, state.tab_kind};
       }
     } else if (inside(vband, px, py)) {
@@ -506,7 +506,7 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
   // A tab stop held.
   if (state.tab) {
     TabDrag d = *state.tab;
-    if (escape || !same_paragraph(d.caret, session.selection.focus)) {
+    if (escape || !same_paragraph(d.caret, session.selection().focus)) {
       state.tab.reset();
     } else if (pointer.down) {
       if (at) {

@@ -22,7 +22,7 @@ void toggle_split(Editor& editor) {
   view.canvas.reveal_caret = false;
   view.canvas.focus_request = false;
   view.canvas.page_hint = editor.canvas.page_hint;
-  view.selection = editor.session->selection;
+  view.selection = editor.session->selection();
   editor.second_view = std::move(view);
   editor.canvas.reveal_caret = true;
 }
@@ -44,8 +44,8 @@ void swap_views(Editor& editor) {
   SecondView& other = *editor.second_view;
   std::swap(editor.canvas, other.canvas);
   Session& s = *editor.session;
-  const Selection shown = std::exchange(other.selection, s.selection);
-  s.set_selection(Selection{s.document.clamp_position(shown.anchor), s.document.clamp_position(shown.focus)});
+  const Selection shown = std::exchange(other.selection, s.selection());
+  s.set_selection(Selection{s.document().clamp_position(shown.anchor), s.document().clamp_position(shown.focus)});
   s.forget_goal_x();
 }
 

@@ -14,9 +14,9 @@ EditorStatusFields editor_status_fields(Editor& editor) {
   if (!editor.no_document_open()) {
     const auto layout = s.layout();
     out.pages = std::max<std::uint64_t>(1, layout->pages.size());
-    if (auto page = layout->page_of_position(s.selection.focus)) out.page = std::min(*page + 1, out.pages);
+    if (auto page = layout->page_of_position(s.selection().focus)) out.page = std::min(*page + 1, out.pages);
   }
-  const float zoom = std::isfinite(s.view.zoom) ? s.view.zoom : 1.0f;
+  const float zoom = std::isfinite(s.view().zoom) ? s.view().zoom : 1.0f;
   out.zoom_percent = int(std::lround(zoom * 100));
   out.page_text = tr_fill(tr("Page {page} of {pages}"),
                           {{"page", std::to_string(out.page)}, {"pages", std::to_string(out.pages)}});

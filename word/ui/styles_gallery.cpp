@@ -24,7 +24,7 @@ std::string shown_style_name(const Style& s) {
 }  // namespace
 
 std::vector<GalleryStyle> gallery_styles(const Session& session) {
-  const StyleSheet& sheet = *session.document.styles;
+  const StyleSheet& sheet = *session.document().styles;
   std::vector<const Style*> quick;
   for (const Style& s : sheet.styles)
     if (s.quick && !s.hidden && (s.kind == StyleKind::Paragraph || s.kind == StyleKind::Character)) quick.push_back(&s);
@@ -112,9 +112,9 @@ float styles_gallery(Ui& ui, Editor& editor, const JsonValue& state, std::string
   if (first >= styles.size()) first = 0;
   // The caret's paragraph style is the tile drawn as chosen (as it was
   // before a preview).
-  const Document& shown = editor.style_preview ? editor.style_preview->saved.document : editor.session->document;
+  const Document& shown = editor.style_preview ? editor.style_preview->saved.document : editor.session->document();
   std::string current = "Normal";
-  if (const Paragraph* p = shown.paragraph_at(editor.session->selection.focus); p && p->props->style)
+  if (const Paragraph* p = shown.paragraph_at(editor.session->selection().focus); p && p->props->style)
     current = *p->props->style;
   std::optional<std::string> clicked;
   float x = start.x;

@@ -100,7 +100,7 @@ TableToolOverlay table_tool_overlay(const TablePenState& state, Session& s, cons
   if (state.tool == TableTool::eraser && pointer && !frame.boxes.empty()) {
     const std::size_t page = *table_pen_nearest(frame, *pointer);
     const InkPoint p = ink_to_page(frame, page, *pointer);
-    if (const auto b = find_cell_border(*layout, s.document, page, p.x, p.y)) {
+    if (const auto b = find_cell_border(*layout, s.document(), page, p.x, p.y)) {
       const InkPoint a = b->vertical ? InkPoint{b->at, b->from} : InkPoint{b->from, b->at};
       const InkPoint e = b->vertical ? InkPoint{b->at, b->to} : InkPoint{b->to, b->at};
       out.lines.push_back({{table_pen_screen(frame, page, a), table_pen_screen(frame, page, e)}, error_color, 3});
@@ -109,7 +109,7 @@ TableToolOverlay table_tool_overlay(const TablePenState& state, Session& s, cons
   if (state.tool == TableTool::pen && state.drag_active && state.drag_page < frame.boxes.size()) {
     const std::size_t page = state.drag_page;
     const InkPoint s0 = state.drag_start, s1 = state.drag_current;
-    const PenStroke k = classify_pen_stroke(*layout, s.document, page, s0.x, s0.y, s1.x, s1.y);
+    const PenStroke k = classify_pen_stroke(*layout, s.document(), page, s0.x, s0.y, s1.x, s1.y);
     const auto rect = [&](float x0, float y0, float x1, float y1, std::uint32_t color, float width, bool dashed) {
       const InkPoint a = table_pen_screen(frame, page, {x0, y0}), b = table_pen_screen(frame, page, {x1, y1});
       out.lines.push_back({{a, {b.x, a.y}, b, {a.x, b.y}, a}, color, width, dashed, true, 5});

@@ -71,16 +71,16 @@ bool table_border_drag_allowed(const Editor& editor) {
   const Canvas& c = editor.canvas;
   return !editor.table_border_drag && !editor.table_drag && !c.selecting && !c.unit_drag && !c.column_drag &&
          c.table_pen == TablePen::off && !editor.dialog &&
-         editor.session->view.draw.mode.tool == tavix::word::DrawTool::Select;
+         editor.session->view().draw.mode.tool == tavix::word::DrawTool::Select;
 }
 
 std::vector<ColumnMarker> table_column_markers(const Editor& editor, const tavix::word::DocumentLayout& layout,
                                                std::uint64_t page) {
   std::vector<ColumnMarker> out;
-  const Pos& caret = editor.session->selection.focus;
+  const Pos& caret = editor.session->selection().focus;
   const auto cell = tavix::word::path_enclosing_cell(caret.path);
   if (!cell || page >= layout.pages.size()) return out;
-  for (const auto& g : tavix::word::tables_on_page(layout, editor.session->document, page)) {
+  for (const auto& g : tavix::word::tables_on_page(layout, editor.session->document(), page)) {
     if (g.path != cell->table || g.story != caret.story) continue;
     for (std::uint64_t k = 0; k < g.edges.size(); ++k) {
       for (const auto& row : g.rows) {
@@ -97,7 +97,7 @@ std::optional<std::pair<float, float>> start_ruler_border_drag(Editor& editor,
                                                                const tavix::word::DocumentLayout& layout,
                                                                std::uint64_t page, float x, float y) {
   if (!table_border_drag_allowed(editor)) return std::nullopt;
-  auto hit = tavix::word::table_border_hit(layout, editor.session->document, page, x, y, 1);
+  auto hit = tavix::word::table_border_hit(layout, editor.session->document(), page, x, y, 1);
   if (!hit) return std::nullopt;
   editor.table_border_drag = TableBorderDrag{std::move(*hit), page, {x, y}, {x, y}, true};
   return std::pair{x, y};
@@ -142,7 +142,7 @@ bool table_pointer_input(Editor& editor, const CanvasFrame& frame, std::span<con
     return false;
   const auto under = table_pointer_at(pages, layout, zoom, *p.pos);
   if (!under) return false;
-  auto hit = tavix::word::table_border_hit(layout, editor.session->document, under->page, under->at.first,
+  auto hit = tavix::word::table_border_hit(layout, editor.session->document(), under->page, under->at.first,
                                            under->at.second, under->reach);
   if (!hit) return false;
   shape = shape_of(hit->kind);

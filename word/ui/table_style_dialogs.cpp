@@ -61,18 +61,18 @@ TableStyleForm table_style_form(const StyleSheet& sheet, std::string_view id) {
 }
 
 std::optional<std::string> current_table_style(const Session& session) {
-  const Pos& caret = session.selection.focus;
+  const Pos& caret = session.selection().focus;
   const auto cell = path_enclosing_cell(caret.path);
   if (!cell) return std::nullopt;
-  const Table* table = session.document.table_at_path(caret.story, cell->table);
+  const Table* table = session.document().table_at_path(caret.story, cell->table);
   if (table == nullptr || !table->props.style) return std::nullopt;
-  const Style* style = session.document.styles->get(*table->props.style);
+  const Style* style = session.document().styles->get(*table->props.style);
   if (style == nullptr || style->kind != StyleKind::Table) return std::nullopt;
   return style->id;
 }
 
 std::optional<TableStyleSeed> table_style_dialog_seed(const Session& session, std::string_view dialog) {
-  const StyleSheet& sheet = *session.document.styles;
+  const StyleSheet& sheet = *session.document().styles;
   const std::optional<std::string> current = current_table_style(session);
   TableStyleSeed seed;
   if (dialog == "newTableStyle") {

@@ -95,7 +95,7 @@ bool table_mouse_allowed(const Editor& editor) {
   const Canvas& c = editor.canvas;
   return !editor.table_border_drag && !editor.object_drag && !c.selecting && !c.unit_drag && !c.column_drag &&
          c.table_pen == TablePen::off && !editor.dialog &&
-         editor.session->view.draw.mode.tool == tavix::word::DrawTool::Select;
+         editor.session->view().draw.mode.tool == tavix::word::DrawTool::Select;
 }
 
 bool table_mouse_input(Editor& editor, const CanvasFrame& frame, std::span<const Box> pages,
@@ -136,7 +136,7 @@ bool table_mouse_input(Editor& editor, const CanvasFrame& frame, std::span<const
     return false;
   const auto under = table_pointer_at(pages, layout, zoom, *p.pos);
   if (!under) return false;
-  auto hit = tavix::word::find_table_click(layout, editor.session->document, editor.session->selection.focus.story,
+  auto hit = tavix::word::find_table_click(layout, editor.session->document(), editor.session->selection().focus.story,
                                            under->page, under->at.first, under->at.second, under->reach);
   if (!hit) return false;
   shape = shape_of(hit->kind);
@@ -205,7 +205,7 @@ void paint_table_select_arrow(Painter& painter, TableClickKind kind, bool dark, 
 
 void paint_table_feedback(const Editor& editor, Painter& painter, std::span<const Box> pages,
                           const tavix::word::DocumentLayout& layout, float zoom, const PointerFrame& pointer) {
-  const bool dark = editor.session->view.dark_mode;
+  const bool dark = editor.session->view().dark_mode;
   const FeedbackColours colours = feedback_colours(dark);
   if (const auto& drag = editor.table_drag) {
     if (drag->hit.kind != TableClickKind::MoveHandle) {
@@ -231,8 +231,8 @@ void paint_table_feedback(const Editor& editor, Painter& painter, std::span<cons
   const auto [x, y] = under->at;
   const float s = table_page_scale(pages, layout, i, zoom), reach = under->reach;
   const Box& page = pages[i];
-  const auto& doc = editor.session->document;
-  const auto story = editor.session->selection.focus.story;
+  const auto& doc = editor.session->document();
+  const auto story = editor.session->selection().focus.story;
   if (const auto g = tavix::word::table_under_pointer(layout, doc, story, i, x, y, reach)) {
     const tavix::word::TableRect h = g->move_handle_rect();
     paint_table_move_handle(painter, Rect{on_screen(page, s, h.x, h.y), on_screen(page, s, h.x + h.width, h.y + h.height)},
@@ -250,9 +250,9 @@ void paint_table_feedback(const Editor& editor, Painter& painter, std::span<cons
 
 std::vector<tavix::word::HighlightRect> selection_paint_rects(const tavix::word::Session& session,
                                                               const tavix::word::DocumentLayout& layout) {
-  if (session.selection.collapsed()) return {};
-  const auto& rect = session.cell_rect;
-  if (rect && rect->anchor == session.selection.anchor && rect->focus == session.selection.focus) {
+  if (session.selection().collapsed()) return {};
+  const auto& rect = session.cell_rect();
+  if (rect && rect->anchor == session.selection().anchor && rect->focus == session.selection().focus) {
     // A cell rectangle: the boxes of the cells its ranges lie in.
     const std::size_t depth = rect->table_path.size();
     std::set<std::pair<std::uint32_t, std::uint32_t>> cells;
@@ -263,13 +263,13 @@ std::vector<tavix::word::HighlightRect> selection_paint_rects(const tavix::word:
     }
     std::vector<tavix::word::HighlightRect> out;
     for (std::uint64_t page = 0; page < layout.pages.size(); ++page)
-      for (const auto& box : tavix::word::page_table_cells(layout, session.document, page))
+      for (const auto& box : tavix::word::page_table_cells(layout, session.document(), page))
         if (box.story == rect->story && box.table == rect->table_path && cells.contains({box.row, box.cell}))
           out.push_back({page, {box.x, box.y, box.width, box.height}});
     return out;
   }
-  const auto [a, b] = session.selection.ordered();
-  return tavix::word::selection_highlight_rects(layout, session.document, a, b);
+  const auto [a, b] = session.selection().ordered();
+  return tavix::word::selection_highlight_rects(layout, session.document(), a, b);
 }
 
 namespace {
@@ -277,10 +277,10 @@ namespace {
 // The caret's table on the page, none outside a table.
 std::optional<tavix::word::TablePageGeometry> caret_table(const Editor& editor, const tavix::word::DocumentLayout& layout,
                                                           std::uint64_t page) {
-  const Pos& caret = editor.session->selection.focus;
+  const Pos& caret = editor.session->selection().focus;
   const auto cell = tavix::word::path_enclosing_cell(caret.path);
   if (!cell || page >= layout.pages.size()) return std::nullopt;
-  for (auto& g : tavix::word::tables_on_page(layout, editor.session->document, page))
+  for (auto& g : tavix::word::tables_on_page(layout, editor.session->document(), page))
     if (g.path == cell->table && g.story == caret.story) return std::move(g);
   return std::nullopt;
 }
@@ -289,7 +289,7 @@ std::optional<tavix::word::TablePageGeometry> caret_table(const Editor& editor, 
 const TableBorderDrag* dragged_table_grid(const Editor& editor, std::uint64_t page) {
   const auto& drag = editor.table_border_drag;
   if (!drag || drag->page != page) return nullptr;
-  const Pos& caret = editor.session->selection.focus;
+  const Pos& caret = editor.session->selection().focus;
   const auto cell = tavix::word::path_enclosing_cell(caret.path);
   if (!cell || cell->table != drag->hit.geometry.path || !(caret.story == drag->hit.geometry.story)) return nullptr;
   return &*drag;

@@ -129,7 +129,7 @@ CommandAnswer save_changes_command(Editor& editor, const JsonValue& args) {
   std::optional<EditorDialog> prompt = std::move(editor.dialog);
   editor.dialog.reset();
   if (!prompt || prompt->kind != "saveChanges") return std::unexpected(std::string("no Save Changes prompt is open"));
-  if (member(prompt->state, "generation") != JsonValue(editor.session->generation))
+  if (member(prompt->state, "generation") != JsonValue(editor.session->generation()))
     return std::unexpected(std::string("the document the prompt asked about has been replaced"));
   if (text == "cancel") return JsonValue{{"done", false}};
   std::string command = member(prompt->state, "command").get<std::string>();
@@ -149,7 +149,7 @@ CommandAnswer save_changes_command(Editor& editor, const JsonValue& args) {
   // Save: in place when the document has a Word file of today's kind; else
   // through the Save As dialog.
   CommandAnswer saved;
-  const auto& path = editor.session->file_path;
+  const auto& path = editor.session->file_path();
   std::string ext = path ? std::string(std::string_view(*path).substr(std::min(path->size(), path->rfind('.') + 1))) : "";
   ext = ascii_lower(ext);
   if (!path || ext == "doc" || ext == "dot") {
@@ -174,7 +174,7 @@ CommandAnswer save_changes_command(Editor& editor, const JsonValue& args) {
     return std::unexpected(message);
   }
   bool ok = (member(*saved, "saved").is_boolean() && member(*saved, "saved").get<bool>()) || saved->contains("downloaded");
-  if (ok && editor.session->modified) {
+  if (ok && editor.session->modified()) {
     editor.set_status(tr("That format doesn't keep everything, so the document is still open. Save it as a Word "
                          "document (.docx) to go on."));
     ok = false;

@@ -239,7 +239,7 @@ HintLines hint_content(std::string_view title, std::string_view shortcut, std::s
 }
 
 HintLines command_hint_lines(const Editor& editor, std::string_view title, std::string_view id) {
-  const CommandSpec* spec = editor.session->commands->find(id);
+  const CommandSpec* spec = editor.session->commands()->find(id);
   const std::string description = spec ? tr_path(spec->location) : std::string();
   std::optional<std::string> reason;
   if (!editor.command_enabled(id)) {

@@ -50,7 +50,7 @@ bool chrome_has_keys(const Editor& editor) {
 }
 
 bool immersive_view(const Editor& editor) {
-  const auto& view = editor.session->view;
+  const auto& view = editor.session->view();
   return (view.focus_mode || view.full_screen) && !editor.backstage_open;
 }
 

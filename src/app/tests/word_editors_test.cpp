@@ -136,14 +136,14 @@ TEST_F(WordEditorsTest, CommandsReachOnlyTheActiveBlockOffTheSheet) {
   app.sheet_active = false;
   ASSERT_EQ(active_word_editor(app), word_editor(app, id));
   EXPECT_TRUE(run_word_command(app, "text.insert", text));
-  EXPECT_EQ(body_text(word_editor(app, id)->session->document), "XTesto");
+  EXPECT_EQ(body_text(word_editor(app, id)->session->document()), "XTesto");
   EXPECT_TRUE(word_editor(app, id)->canvas.focus_request) << "the canvas takes the keys back";
 
   // A failing command: taken, its error in the status line, nothing changed.
   app.status_text.clear();
   EXPECT_TRUE(run_word_command(app, "text.insert", JsonValue::object()));
   EXPECT_FALSE(app.status_text.empty());
-  EXPECT_EQ(body_text(word_editor(app, id)->session->document), "XTesto");
+  EXPECT_EQ(body_text(word_editor(app, id)->session->document()), "XTesto");
 
   leave_word_block(app);
   EXPECT_EQ(active_word_editor(app), nullptr);
@@ -233,7 +233,7 @@ TEST_F(WordEditorsTest, TheApplicationsSaveAndAnOrdinaryEndDropTheBlocksRecovery
     ASSERT_TRUE(run_word_command(local, id, "text.insert", JsonValue{{"text", "Modificato "}}));
     word::ui::Editor* editor = word_editor(local, id);
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(editor->session->recovery);
+    ASSERT_TRUE(editor->session->recovery());
     double now = 1'000;
     editor->clock = [&] { return now; };
     // Frames until the worker has done what was asked.
@@ -246,13 +246,13 @@ TEST_F(WordEditorsTest, TheApplicationsSaveAndAnOrdinaryEndDropTheBlocksRecovery
     auto copy = [&] {
       editor->tick_recovery();
       now += 70'000;
-      settle([&] { return editor->session->recovery->own_copy_id && !editor->session->recovery->busy; });
+      settle([&] { return editor->session->recovery()->own_copy_id && !editor->session->recovery()->busy; });
       ASSERT_EQ(count(), 1);
     };
     copy();
     ASSERT_TRUE(local.save());
-    settle([&] { return !editor->session->recovery->own_copy_id && !editor->session->recovery->busy; });
-    EXPECT_FALSE(editor->session->modified);
+    settle([&] { return !editor->session->recovery()->own_copy_id && !editor->session->recovery()->busy; });
+    EXPECT_FALSE(editor->session->modified());
     EXPECT_EQ(count(), 0) << "saved: the copy goes";
 
     ASSERT_TRUE(run_word_command(local, id, "text.insert", JsonValue{{"text", "Ancora "}}));
@@ -364,7 +364,7 @@ TEST_F(WordEditorsTest, TheSessionsLocaleFollowsTheInterfaceLanguageThenTheSyste
     EXPECT_EQ(locale_tag(locale), c.tag);
     word::Session session{word::Document{}};
     apply_interface_locale(session, locale);
-    EXPECT_EQ(session.default_language, std::optional<std::string>(c.tag));
+    EXPECT_EQ(session.default_language(), std::optional<std::string>(c.tag));
     // A new document of the session: the territory's paper, its language.
     const word::Document fresh = session.new_document();
     const bool letter = std::string_view(c.tag).ends_with("US");

@@ -44,7 +44,7 @@ AppServices quiet_services() {
   return s;
 }
 
-std::string body_text(const word::Session& session) { return session.document.story_text(word::StoryRef::body()); }
+std::string body_text(const word::Session& session) { return session.document().story_text(word::StoryRef::body()); }
 
 class WordBlockFrameTest : public ::testing::Test {
  protected:
@@ -107,7 +107,7 @@ class WordBlockFrameTest : public ::testing::Test {
     ASSERT_FALSE(editor()->canvas.page_rects.empty());
     const word::ui::Box page = editor()->canvas.page_rects[0];
     const float scale = editor()->canvas.scale;
-    const auto& section = editor()->session->document.last_section;
+    const auto& section = editor()->session->document().last_section;
     test::click(ImVec2(page.x0 + (section.margin_left + x) * scale, page.y0 + (section.margin_top + y) * scale),
                 [&] { run(); });
   }
@@ -129,7 +129,7 @@ TEST_F(WordBlockFrameTest, AClickIntoTheBlockGivesItTheFocusWithTheCaretWhereThe
   EXPECT_TRUE(editor()->canvas.has_focus);
   EXPECT_TRUE(app.word_canvas_focus);
   EXPECT_FALSE(app.text_focus.has_value()) << "no paragraph keeps the caret";
-  const uint64_t at = editor()->session->selection.focus.off;
+  const uint64_t at = editor()->session->selection().focus.off;
   EXPECT_GT(at, 0u) << "not the start the new editor began at";
   EXPECT_LT(at, 21u);
 
@@ -180,12 +180,12 @@ TEST_F(WordBlockFrameTest, TheSavePromptsKeysDoNotReachTheBlock) {
   ASSERT_TRUE(app.word_canvas_focus);
   type(U'X');
   const std::string before = body_text(*editor()->session);
-  const std::size_t paragraphs = editor()->session->document.body.size();
+  const std::size_t paragraphs = editor()->session->document().body.size();
   app.pending_action = PendingAction{PendingKind::New};
   run();
   key(kGlfwEnter);
   type(U'Y');
-  EXPECT_EQ(editor()->session->document.body.size(), paragraphs);
+  EXPECT_EQ(editor()->session->document().body.size(), paragraphs);
   EXPECT_EQ(body_text(*editor()->session), before);
 }
 
@@ -198,10 +198,10 @@ TEST_F(WordBlockFrameTest, TheMiniToolbarFormatsTheSelectionUnderIt) {
   run();
   ASSERT_TRUE(editor()->mini_toolbar.last_rect);
   const word::ui::Rect bar = *editor()->mini_toolbar.last_rect;
-  const word::Selection before = editor()->session->selection;
+  const word::Selection before = editor()->session->selection();
   test::click(ImVec2(bar.min.x + 4 + 12, bar.min.y + 3 + 26 + 11), [&] { run(); });
   EXPECT_EQ(editor()->session->caret_char_props().bold, std::optional<bool>(true));
-  EXPECT_TRUE(editor()->session->selection == before);
+  EXPECT_TRUE(editor()->session->selection() == before);
   EXPECT_TRUE(editor()->mini_toolbar.last_rect);
 }
 
@@ -254,7 +254,7 @@ TEST_F(WordBlockFrameTest, CtrlWheelOverTheCanvasZoomsTheEditorNotTheApplication
   run();
   ASSERT_FALSE(editor()->canvas.page_rects.empty());
   const float app_zoom = app.zoom;
-  const float editor_zoom = editor()->session->view.zoom;
+  const float editor_zoom = editor()->session->view().zoom;
   const word::ui::Box page = editor()->canvas.page_rects[0];
   ImGuiIO& io = ImGui::GetIO();
   const ImVec2 over(page.x0 + 120, page.y0 + 60);
@@ -272,23 +272,23 @@ TEST_F(WordBlockFrameTest, CtrlWheelOverTheCanvasZoomsTheEditorNotTheApplication
   };
   ctrl_wheel(over, 1);
   EXPECT_FLOAT_EQ(app.zoom, app_zoom) << "the application's zoom stays";
-  EXPECT_NEAR(editor()->session->view.zoom, editor_zoom * std::exp(0.2f), 1e-3) << "the editor zooms";
-  const float zoomed = editor()->session->view.zoom;
+  EXPECT_NEAR(editor()->session->view().zoom, editor_zoom * std::exp(0.2f), 1e-3) << "the editor zooms";
+  const float zoomed = editor()->session->view().zoom;
   for (int i = 0; i < 3; ++i) run();
-  EXPECT_FLOAT_EQ(editor()->session->view.zoom, zoomed) << "the block keeps the editor's zoom";
+  EXPECT_FLOAT_EQ(editor()->session->view().zoom, zoomed) << "the block keeps the editor's zoom";
 
   // Over the paragraph above the block the application zooms, and the block follows.
   const ImGuiWindow* block = block_window();
   ASSERT_NE(block, nullptr);
   ctrl_wheel(ImVec2(block->Pos.x + 20, block->Pos.y - 12), 1);
   EXPECT_NEAR(app.zoom, 1.1f, 1e-4);
-  const float refitted = editor()->session->view.zoom;
+  const float refitted = editor()->session->view().zoom;
   EXPECT_GT(std::fabs(refitted - zoomed), 0.01f) << "the editor's own zoom gave way";
   // What a block fitted afresh at the new zoom shows.
   ui.page_view.word_canvas.fitted.erase(id);
-  editor()->session->set_zoom(editor_zoom, editor()->session->view.fit);
+  editor()->session->set_zoom(editor_zoom, editor()->session->view().fit);
   run();
-  EXPECT_NEAR(editor()->session->view.zoom, refitted, 1e-4);
+  EXPECT_NEAR(editor()->session->view().zoom, refitted, 1e-4);
   set_document_zoom(1.0f);
 }
 
@@ -316,7 +316,7 @@ TEST_F(WordBlockFrameTest, WithAPenChosenEscapeLeavesThePenBeforeTheBlock) {
   FrameInput input;
   input.keys.escape = true;
   key(kGlfwEscape, input);
-  EXPECT_EQ(editor()->session->view.draw.mode.tool, word::DrawTool::Select);
+  EXPECT_EQ(editor()->session->view().draw.mode.tool, word::DrawTool::Select);
   EXPECT_EQ(app.active_word_block, id);
   key(kGlfwEscape, input);
   EXPECT_FALSE(app.active_word_block.has_value());
@@ -327,12 +327,12 @@ TEST_F(WordBlockFrameTest, InReadModeEscapeGoesBackToEditingBeforeLeavingTheBloc
   click_into_text(0, 6);
   ASSERT_EQ(app.active_word_block, id);
   ASSERT_TRUE(editor()->run_command("view.readMode"));
-  ASSERT_TRUE(editor()->session->view.read_mode);
+  ASSERT_TRUE(editor()->session->view().read_mode);
   run();
   FrameInput input;
   input.keys.escape = true;
   key(kGlfwEscape, input);
-  EXPECT_FALSE(editor()->session->view.read_mode);
+  EXPECT_FALSE(editor()->session->view().read_mode);
   EXPECT_EQ(app.active_word_block, id);
   key(kGlfwEscape, input);
   EXPECT_FALSE(app.active_word_block.has_value());
@@ -379,7 +379,7 @@ TEST_F(WordBlockRecoveryTest, TheRecoveryPageGivesWayToTypingAndEscapeAndIsOffer
   run();
   ASSERT_TRUE(editor()->backstage_open);
   std::string text = body_text(*editor()->session);
-  const std::size_t at = editor()->session->selection.focus.off;
+  const std::size_t at = editor()->session->selection().focus.off;
   ASSERT_GT(at, 0u);
   key(kGlfwBackspace);
   EXPECT_EQ(body_text(*editor()->session), text) << "nothing changes behind the page";
@@ -564,12 +564,12 @@ TEST_F(WordBlockAutoRecoverTest, AnIdleWindowIsWokenForTheCopyAndOnlyThen) {
   ASSERT_TRUE(wait);
   EXPECT_LE(*wait, 30.0);
   now += 30'000;
-  for (int i = 0; i < 500 && !editor()->session->recovery->own_copy_id; ++i) {
+  for (int i = 0; i < 500 && !editor()->session->recovery()->own_copy_id; ++i) {
     run();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  ASSERT_TRUE(editor()->session->recovery->own_copy_id) << "the copy was made when due";
-  EXPECT_TRUE(std::filesystem::exists(folder / *editor()->session->recovery->own_copy_id));
+  ASSERT_TRUE(editor()->session->recovery()->own_copy_id) << "the copy was made when due";
+  EXPECT_TRUE(std::filesystem::exists(folder / *editor()->session->recovery()->own_copy_id));
   run();
   EXPECT_FALSE(tick_word_recovery(app)) << "copied, nothing new: the window may sleep";
 }
@@ -608,7 +608,7 @@ TEST_F(WordFileView, TheOpenedFileFillsTheAreaAndAClickGivesItTheKeys) {
   ASSERT_NE(central, nullptr);
   const word::ui::Box rect = *editor->canvas.canvas_rect;
   // The rulers take the top 22 units in print layout; the canvas the rest.
-  const float ruler = editor->session->view.ruler ? 22.0f : 0.0f;
+  const float ruler = editor->session->view().ruler ? 22.0f : 0.0f;
   EXPECT_NEAR(rect.y1 - rect.y0 + ruler, central->InnerRect.GetHeight(), 2.0f) << "the canvas fills the area";
   EXPECT_FALSE(app.active_word_block.has_value()) << "no caret blinks before a click";
 
@@ -716,7 +716,7 @@ TEST_F(WordFileView, TheOpenedFilesCommentHasItsBalloonBesideThePage) {
   word::ui::Editor* editor = open(TAVIX_WORD_FIXTURES "/writer-features.docx");
   ASSERT_NE(editor, nullptr);
   auto run = [&] { this->run(); };
-  ASSERT_EQ(editor->session->document.comments.size(), 1u);
+  ASSERT_EQ(editor->session->document().comments.size(), 1u);
   ASSERT_FALSE(editor->canvas.page_rects.empty());
   ASSERT_TRUE(editor->canvas.canvas_rect.has_value());
   const word::ui::Box canvas = *editor->canvas.canvas_rect;
@@ -734,7 +734,7 @@ TEST_F(WordFileView, TheOpenedFilesCommentHasItsBalloonBesideThePage) {
   // A click on it opens the thread and puts the caret at the comment.
   test::click(ImVec2((balloons[0].x0 + balloons[0].x1) / 2, (balloons[0].y0 + balloons[0].y1) / 2), run);
   run();
-  EXPECT_EQ(editor->balloons.editing_comment, editor->session->document.comments.begin()->first);
+  EXPECT_EQ(editor->balloons.editing_comment, editor->session->document().comments.begin()->first);
 }
 
 // A landscape page after the portrait ones: the view fits the widest page

@@ -114,11 +114,11 @@ class WordFilesFrameTest : public ::testing::Test {
     ASSERT_FALSE(editor()->canvas.page_rects.empty());
     const word::ui::Box page = editor()->canvas.page_rects[0];
     const float scale = editor()->canvas.scale;
-    const auto& section = editor()->session->document.last_section;
+    const auto& section = editor()->session->document().last_section;
     test::click(ImVec2(page.x0 + (section.margin_left + 20) * scale, page.y0 + (section.margin_top + 30) * scale),
                 [&] { run(); });
     ASSERT_TRUE(app.word_canvas_focus);
-    ASSERT_TRUE(editor()->session->selection.focus.story == word::StoryRef::body()) << "the caret is in the body";
+    ASSERT_TRUE(editor()->session->selection().focus.story == word::StoryRef::body()) << "the caret is in the body";
   }
 
   void type(std::string_view text) {
@@ -281,10 +281,10 @@ TEST_F(WordFilesFrameTest, TheEditorsNewMakesANewWordDocumentThatSavesWhereTheUs
   EXPECT_EQ(file_bytes(first), first_bytes);
   EXPECT_FALSE(app.word_file_path.has_value());
   ASSERT_NE(editor(), nullptr);
-  const auto& section = editor()->session->document.last_section;
+  const auto& section = editor()->session->document().last_section;
   EXPECT_NEAR(section.page_w, 595.3, 0.5) << "A4";
   EXPECT_NEAR(section.page_h, 841.9, 0.5);
-  EXPECT_EQ(editor()->session->document.styles->default_chr.lang, std::optional<std::string>("it-IT"));
+  EXPECT_EQ(editor()->session->document().styles->default_chr.lang, std::optional<std::string>("it-IT"));
   EXPECT_EQ(editor()->session->locale().region, "IT");
 
   click_into_text();
@@ -366,7 +366,7 @@ TEST_F(WordFilesFrameTest, TheKeyboardAndTheRibbonComeBackAfterThePrintPageAndEs
   EXPECT_FALSE(e.backstage_open);
   ASSERT_TRUE(app.word_canvas_focus);
   type("Kq7");
-  EXPECT_NE(e.session->document.story_text(word::StoryRef::body()).find("Kq7"), std::string::npos)
+  EXPECT_NE(e.session->document().story_text(word::StoryRef::body()).find("Kq7"), std::string::npos)
       << "typing reaches the document again";
 
   ASSERT_EQ(active_word_editor(app), &e) << "the editor's ribbon shows while the block has the focus";
@@ -392,9 +392,9 @@ TEST_F(WordFilesFrameTest, UndoActsWhereTheFocusIsAcrossAWordBlockAndASheetBlock
   run();
   run();
   click_into_text();
-  const std::string before = editor()->session->document.story_text(word::StoryRef::body());
+  const std::string before = editor()->session->document().story_text(word::StoryRef::body());
   type("Kq7");
-  auto body = [&] { return editor()->session->document.story_text(word::StoryRef::body()); };
+  auto body = [&] { return editor()->session->document().story_text(word::StoryRef::body()); };
   ASSERT_NE(body().find("Kq7"), std::string::npos) << body();
   EXPECT_EQ(app.undo_stack.size(), app_steps) << "the block's typing is the block's own history";
 
@@ -463,17 +463,17 @@ TEST_F(WordFilesFrameTest, TheRecoveryCopyAndTheTextViewSeeTheEditorsDocument) {
 
   word::ui::Editor* e = editor();
   ASSERT_NE(e, nullptr);
-  ASSERT_TRUE(e->session->recovery) << "the window's editors keep recovery copies";
+  ASSERT_TRUE(e->session->recovery()) << "the window's editors keep recovery copies";
   double now = 1.8e12;
   e->clock = [&] { return now; };
   e->recovery_clock.last_store_ms = now;
   run();
   now += 70'000;  // past AutoRecover's interval
-  for (int i = 0; i < 400 && !(e->session->recovery->own_copy_id && !e->session->recovery->busy); ++i) {
+  for (int i = 0; i < 400 && !(e->session->recovery()->own_copy_id && !e->session->recovery()->busy); ++i) {
     run();
     ::usleep(5'000);
   }
-  ASSERT_TRUE(e->session->recovery->own_copy_id) << "a copy was kept";
+  ASSERT_TRUE(e->session->recovery()->own_copy_id) << "a copy was kept";
   const auto kept = word::list_recovery_copies(copies);
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_NE(file_text(copies / kept.front().id).find("Kq7"), std::string::npos) << kept.front().id;
@@ -507,11 +507,11 @@ TEST_F(WordFilesFrameTest, TheSavePromptNamesTheWordFileTheTitleNames) {
 TEST_F(WordFilesFrameTest, TrackedChangesAreSignedWithTheUsersNameAsCommentsAre) {
   open(first);
   word::ui::Editor& e = *editor();
-  ASSERT_TRUE(e.session->document.settings.track_changes) << "the file tracks changes";
-  const std::size_t before = e.session->document.revisions.size();
+  ASSERT_TRUE(e.session->document().settings.track_changes) << "the file tracks changes";
+  const std::size_t before = e.session->document().revisions.size();
   type("Kq7");
   key(261);  // Delete: the character after the caret, the file's own text
-  const auto& revisions = e.session->document.revisions;
+  const auto& revisions = e.session->document().revisions;
   ASSERT_GT(revisions.size(), before);
   const std::string name = e.session->user_name();
   EXPECT_NE(name, "Pennavelo User") << "the account's name";
@@ -536,11 +536,11 @@ TEST_F(WordFilesFrameTest, TheMiniToolbarGoesAwayWhileACommentIsTyped) {
   run();
   run();
   ASSERT_TRUE(e.mini_toolbar.last_rect.has_value()) << "shown over the selection";
-  const std::string body = e.session->document.story_text(word::StoryRef::body());
+  const std::string body = e.session->document().story_text(word::StoryRef::body());
   ASSERT_TRUE(e.run_command("review.newComment", JsonValue::object()));
   run();
   type("Nota");
-  EXPECT_EQ(e.session->document.story_text(word::StoryRef::body()), body) << "the comment takes the typing";
+  EXPECT_EQ(e.session->document().story_text(word::StoryRef::body()), body) << "the comment takes the typing";
   EXPECT_FALSE(e.mini_toolbar.last_rect.has_value()) << "no toolbar over the text while the comment is typed";
 }
 
@@ -580,19 +580,19 @@ TEST_F(WordFilesFrameTest, GoingToAPageLeavesTheDocumentSaved) {
     SCOPED_TRACE(path.filename().string());
     open(path);
     ASSERT_FALSE(app.modified);
-    const uint64_t before = editor()->session->change_counter;
+    const uint64_t before = editor()->session->change_counter();
     ASSERT_TRUE(editor()->run_command("edit.goto", JsonValue{{"page", 2}}));
     run();
     ASSERT_TRUE(editor()->run_command("edit.goto", JsonValue{{"page", 75}}));
     run();
     run();
-    EXPECT_EQ(editor()->session->change_counter, before);
+    EXPECT_EQ(editor()->session->change_counter(), before);
     EXPECT_FALSE(app.modified) << title();
     EXPECT_EQ(title().find("\u2022"), std::string::npos) << title();
   }
   // As the user does it: Ctrl+G, the page number, Enter.
   open(first);
-  const std::string body = editor()->session->document.story_text(word::StoryRef::body());
+  const std::string body = editor()->session->document().story_text(word::StoryRef::body());
   ImGui::GetIO().KeyCtrl = true;
   key(71);  // G
   ImGui::GetIO().KeyCtrl = false;
@@ -600,7 +600,7 @@ TEST_F(WordFilesFrameTest, GoingToAPageLeavesTheDocumentSaved) {
   ASSERT_TRUE(editor()->dialog.has_value()) << "Ctrl+G opens Go To";
   type("2");
   key(257);  // Enter
-  EXPECT_EQ(editor()->session->document.story_text(word::StoryRef::body()), body)
+  EXPECT_EQ(editor()->session->document().story_text(word::StoryRef::body()), body)
       << "the page number and Enter are the dialog's, not the text's";
   EXPECT_FALSE(app.modified) << title();
 }
@@ -632,7 +632,7 @@ TEST_F(WordFilesFrameTest, CtrlGRightAfterTheFirstClickIntoAWordBlockOpensGoTo) 
       ASSERT_EQ(active_word_editor(app), nullptr) << "the click is the first into the block";
       const word::ui::Box page = editor()->canvas.page_rects.at(0);
       const float scale = editor()->canvas.scale;
-      const auto& section = editor()->session->document.last_section;
+      const auto& section = editor()->session->document().last_section;
       // The border between the table's two columns, or a point in the text.
       const float x = on_table ? section.margin_left + (section.page_w - section.margin_left - section.margin_right) / 2
                                : section.margin_left + 20;
@@ -653,9 +653,9 @@ TEST_F(WordFilesFrameTest, CtrlGRightAfterTheFirstClickIntoAWordBlockOpensGoTo) 
       ASSERT_TRUE(app.word_canvas_focus);
       ASSERT_TRUE(editor()->dialog) << "Ctrl+G was lost";
       EXPECT_EQ(editor()->dialog->name(), "goto");
-      const std::string before = editor()->session->document.story_text(word::StoryRef::body());
+      const std::string before = editor()->session->document().story_text(word::StoryRef::body());
       type("2");
-      EXPECT_EQ(editor()->session->document.story_text(word::StoryRef::body()), before);
+      EXPECT_EQ(editor()->session->document().story_text(word::StoryRef::body()), before);
       leave_word_block(app);
       run();
     }

@@ -437,7 +437,7 @@ TEST_F(InsertFrames, TheWordMenuInsertsAPageFlowingTextOrAWordFile) {
     ASSERT_NE(editor, nullptr);
     EXPECT_TRUE(editor->canvas.focus_request) << "the new block's canvas takes the keys";
     EXPECT_EQ(block->page, c.made != Made::Flow);
-    EXPECT_EQ(editor->session->view.mode == word::ViewMode::Web, c.made == Made::Flow);
+    EXPECT_EQ(editor->session->view().mode == word::ViewMode::Web, c.made == Made::Flow);
     if (c.made == Made::File) {
       ASSERT_TRUE(block->original);
       EXPECT_TRUE(*block->original == fixture_bytes) << "the file's bytes, unchanged";

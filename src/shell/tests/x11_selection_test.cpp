@@ -223,9 +223,9 @@ std::string base64_of(const std::string& bytes) {
   return base64_encode(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }
 
-std::size_t media_count(const word::ui::Editor& editor) { return editor.session->document.media.size(); }
+std::size_t media_count(const word::ui::Editor& editor) { return editor.session->document().media.size(); }
 std::string body(const word::ui::Editor& editor) {
-  return editor.session->document.story_text(word::StoryRef::body());
+  return editor.session->document().story_text(word::StoryRef::body());
 }
 
 struct EnglishTexts : word::ui::Texts {
@@ -313,7 +313,7 @@ TEST_F(X11ClipboardTest, AnotherProgramsHtmlAndPictureArePastedIntoTheEditor) {
     EXPECT_EQ(body(*editor), "da un browser");
     // The HTML form was the one pasted: its bold survives.
     bool bold = false;
-    const word::Paragraph* para = editor->session->document.paragraph_at(editor->session->selection.ordered().first);
+    const word::Paragraph* para = editor->session->document().paragraph_at(editor->session->selection().ordered().first);
     ASSERT_NE(para, nullptr);
     for (const auto& run : para->runs) bold = bold || run.props->bold.value_or(false);
     EXPECT_TRUE(bold);

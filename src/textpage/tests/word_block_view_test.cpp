@@ -123,8 +123,8 @@ TEST_F(WordBlockView, ThePageViewShowsAWordBlockBetweenParagraphs) {
   const uint64_t id = std::get<doc::WordBlock>(long_doc.document.blocks[0].data).id;
   const word::ui::Editor* editor = word_editor(long_doc, id);
   ASSERT_NE(editor, nullptr);
-  EXPECT_EQ(editor->session->document.story_text(word::StoryRef::body()), "Titolo\nUno\nDue\nTre\nQuattro");
-  EXPECT_EQ(editor->session->view.mode, word::ViewMode::Web) << "flowing text, no page frames";
+  EXPECT_EQ(editor->session->document().story_text(word::StoryRef::body()), "Titolo\nUno\nDue\nTre\nQuattro");
+  EXPECT_EQ(editor->session->view().mode, word::ViewMode::Web) << "flowing text, no page frames";
   EXPECT_GT(after_long - after_short, 4 * 14);
 
   // As pages: one page (US Letter by default, 612 x 792 points) fitted to

@@ -129,7 +129,7 @@ std::expected<void, SessionError> delete_entry(AutoCorrectState& ac, const std::
 }  // namespace
 
 CommandResult tools_autocorrect(Session& s, const JsonValue& args) {
-  AutoCorrectState& ac = s.autocorrect;
+  AutoCorrectState& ac = s.state().autocorrect;
   // 1 switches
   for (const Switch& sw : kSwitches) {
     if (auto v = arg_bool(args, sw.name)) ac.*sw.field = *v;

@@ -45,17 +45,17 @@ std::optional<std::size_t> find_record(const Document& doc, std::string_view nam
 
 std::expected<void, SessionError> save_block(Session& s, const BuildingBlockArgs& a, const std::string& name,
                                              std::string_view gallery) {
-  auto [start, end] = s.selection.ordered();
+  auto [start, end] = s.state().selection.ordered();
   if (start == end) return std::unexpected(SessionError::bad_params("select the content to save"));
-  Fragment copy = s.document.copy_range(start, end);
+  Fragment copy = s.state().document.copy_range(start, end);
   if (!a.in_document) {
-    s.autotext[name] = std::move(copy);
+    s.state().autotext[name] = std::move(copy);
     return {};
   }
   if (trim_unicode_space(name).empty()) return std::unexpected(SessionError::bad_params("a building block needs a name"));
   BlockList blocks = shared_blocks(copy.blocks);
-  if (auto at = find_record(s.document, name, gallery)) {
-    s.document.glossary.mut()[*at].blocks = std::move(blocks);
+  if (auto at = find_record(s.state().document, name, gallery)) {
+    s.state().document.glossary.mut()[*at].blocks = std::move(blocks);
     return {};
   }
   BuildingBlock record;
@@ -63,36 +63,36 @@ std::expected<void, SessionError> save_block(Session& s, const BuildingBlockArgs
   record.gallery = std::string(gallery);
   record.category = "General";
   record.blocks = std::move(blocks);
-  s.document.glossary.mut().push_back(std::move(record));
+  s.state().document.glossary.mut().push_back(std::move(record));
   return {};
 }
 
 void delete_block(Session& s, const BuildingBlockArgs& a, const std::string& name, std::string_view gallery) {
-  if (!a.in_document && s.autotext.erase(name) > 0) return;
-  auto at = find_record(s.document, name, gallery);
-  if (!at) at = find_record(s.document, name, std::nullopt);
+  if (!a.in_document && s.state().autotext.erase(name) > 0) return;
+  auto at = find_record(s.state().document, name, gallery);
+  if (!at) at = find_record(s.state().document, name, std::nullopt);
   if (at) {
-    auto& list = s.document.glossary.mut();
+    auto& list = s.state().document.glossary.mut();
     list.erase(list.begin() + static_cast<std::ptrdiff_t>(*at));
   }
 }
 
 std::expected<void, SessionError> insert_block(Session& s, const std::string& name, std::string_view gallery) {
   Fragment content;
-  if (auto it = s.autotext.find(name); it != s.autotext.end()) {
+  if (auto it = s.state().autotext.find(name); it != s.state().autotext.end()) {
     content = it->second;
   } else {
-    auto at = find_record(s.document, name, gallery);
-    if (!at) at = find_record(s.document, name, std::nullopt);
+    auto at = find_record(s.state().document, name, gallery);
+    if (!at) at = find_record(s.state().document, name, std::nullopt);
     if (!at) return std::unexpected(SessionError::bad_params("no Quick Part `" + name + "`"));
-    for (const SharedBlock& b : std::as_const(s.document.glossary)[*at].blocks) content.blocks.push_back(*b);
+    for (const SharedBlock& b : std::as_const(s.state().document.glossary)[*at].blocks) content.blocks.push_back(*b);
   }
   auto pos = s.delete_selection();
   if (!pos) return std::unexpected(pos.error());
-  auto after = s.document.insert_fragment(*pos, content);
+  auto after = s.state().document.insert_fragment(*pos, content);
   if (!after) return std::unexpected(SessionError::from_edit(after.error()));
   if (auto r = mark_tracked_insertion(s, *pos, *after); !r) return std::unexpected(r.error());
-  s.selection = Selection::collapsed_at(*after);
+  s.state().selection = Selection::collapsed_at(*after);
   return {};
 }
 
@@ -100,11 +100,11 @@ JsonValue listing(const Session& s, std::string_view gallery) {
   JsonValue parts = JsonValue::array();
   JsonValue document = JsonValue::array();
   std::set<std::string_view> listed;
-  for (const auto& [name, content] : s.autotext) {
+  for (const auto& [name, content] : s.state().autotext) {
     parts.push_back(name);
     listed.insert(name);
   }
-  for (const BuildingBlock& b : s.document.glossary) {
+  for (const BuildingBlock& b : s.state().document.glossary) {
     if (b.gallery != gallery) continue;
     document.push_back(b.name);
     if (listed.insert(b.name).second) parts.push_back(b.name);
@@ -118,15 +118,15 @@ CommandResult building_block_command(Session& s, const JsonValue& args, std::str
   const BuildingBlockArgs a = read_args(args);
   // The dispatcher rolls the document back when the insertion fails; the
   // session's store is put back here.
-  std::optional<decltype(s.autotext)> store;
-  if (a.insert && (a.save || a.remove)) store = s.autotext;
+  std::optional<decltype(s.state().autotext)> store;
+  if (a.insert && (a.save || a.remove)) store = s.state().autotext;
   if (a.save) {
     if (auto r = save_block(s, a, *a.save, gallery); !r) return std::unexpected(r.error());
   }
   if (a.remove) delete_block(s, a, *a.remove, gallery);
   if (a.insert) {
     if (auto r = insert_block(s, *a.insert, gallery); !r) {
-      if (store) s.autotext = std::move(*store);
+      if (store) s.state().autotext = std::move(*store);
       return std::unexpected(r.error());
     }
   }

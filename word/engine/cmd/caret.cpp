@@ -85,40 +85,40 @@ MoveArgs read_move(const JsonValue& args) { return MoveArgs{arg_true(args, "exte
 
 Result move_with(Session& s, const JsonValue& args, Pos (*step)(const Document&, const Pos&)) {
   const MoveArgs m = read_move(args);
-  s.goal_x.reset();
-  s.set_focus(step(s.document, s.selection.focus), m.extend);
+  s.state().goal_x.reset();
+  s.set_focus(step(s.state().document, s.state().selection.focus), m.extend);
   return s.selection_value();
 }
 
 // Moves the focus up or down a line or a page: the column the caret keeps
 // to stays as it was.
 Result focus_keeping_goal(Session& s, const Pos& target, bool extend) {
-  const auto goal = s.goal_x;
+  const auto goal = s.state().goal_x;
   s.set_focus(target, extend);
-  s.goal_x = goal;
+  s.state().goal_x = goal;
   return s.selection_value();
 }
 
 Result caret_horizontal(Session& s, const JsonValue& args, bool left) {
   const MoveArgs m = read_move(args);
-  if (!m.extend && !s.selection.collapsed()) {
-    auto [start, end] = s.selection.ordered();
-    const bool rtl = paragraph_rtl(s.document, s.selection.focus);
+  if (!m.extend && !s.state().selection.collapsed()) {
+    auto [start, end] = s.state().selection.ordered();
+    const bool rtl = paragraph_rtl(s.state().document, s.state().selection.focus);
     const Pos target = (left != rtl) ? start : end;
-    s.selection = Selection::collapsed_at(target);
-    s.goal_x.reset();
+    s.state().selection = Selection::collapsed_at(target);
+    s.state().goal_x.reset();
     return s.selection_value();
   }
-  const Paragraph* para = s.document.paragraph_at(s.selection.focus);
-  if (!para || !(has_rtl_text(para->text) || paragraph_rtl(s.document, s.selection.focus))) {
+  const Paragraph* para = s.state().document.paragraph_at(s.state().selection.focus);
+  if (!para || !(has_rtl_text(para->text) || paragraph_rtl(s.state().document, s.state().selection.focus))) {
     return move_with(s, args, left ? previous_position : next_position);
   }
   // Visual order: the caret stop next on screen, or past the line's edge.
-  s.goal_x.reset();
-  const Pos focus = s.selection.focus;
+  s.state().goal_x.reset();
+  const Pos focus = s.state().selection.focus;
   auto layout = s.layout();
-  const auto step = layout->visual_step(focus, left, s.pointer_page);
-  Pos target = left ? previous_position(s.document, focus) : next_position(s.document, focus);
+  const auto step = layout->visual_step(focus, left, s.state().pointer_page);
+  Pos target = left ? previous_position(s.state().document, focus) : next_position(s.state().document, focus);
   if (step) {
     if (const Pos* p = std::get_if<Pos>(&*step)) {
       target = *p;
@@ -126,13 +126,13 @@ Result caret_horizontal(Session& s, const JsonValue& args, bool left) {
       const auto& edge = std::get<layout::LineEdge>(*step);
       const bool reading_direction = left == (edge.right_to_left != 0);
       if (reading_direction) {
-        target = edge.last_line ? next_position(s.document, Pos{focus.story, focus.path, para->text.size()})
+        target = edge.last_line ? next_position(s.state().document, Pos{focus.story, focus.path, para->text.size()})
                                 : Pos{focus.story, focus.path, edge.line_end};
       } else if (edge.line_start > 0) {
         target = Pos{focus.story, focus.path,
                      prev_cluster_boundary(para->text, static_cast<std::size_t>(edge.line_start))};
       } else {
-        target = previous_position(s.document, Pos{focus.story, focus.path, 0});
+        target = previous_position(s.state().document, Pos{focus.story, focus.path, 0});
       }
     }
   }
@@ -146,15 +146,15 @@ Result caret_right(Session& s, const JsonValue& args) { return caret_horizontal(
 Result caret_vertical(Session& s, const JsonValue& args, std::int32_t dir) {
   const MoveArgs m = read_move(args);
   auto layout = s.layout();
-  const Pos focus = s.selection.focus;
+  const Pos focus = s.state().selection.focus;
   Pos target;
-  if (auto step = layout->vertical_step(focus, s.goal_x.has_value(), dir, s.pointer_page, s.goal_x.value_or(0))) {
+  if (auto step = layout->vertical_step(focus, s.state().goal_x.has_value(), dir, s.state().pointer_page, s.state().goal_x.value_or(0))) {
     target = step->pos;
-    s.goal_x = step->goal_x;
+    s.state().goal_x = step->goal_x;
   } else {
-    target = dir < 0 ? s.document.story_start(focus.story) : s.document.story_end(focus.story);
+    target = dir < 0 ? s.state().document.story_start(focus.story) : s.state().document.story_end(focus.story);
   }
-  if (auto box = layout->caret_box(target, s.pointer_page)) s.pointer_page = box->page;
+  if (auto box = layout->caret_box(target, s.state().pointer_page)) s.state().pointer_page = box->page;
   return focus_keeping_goal(s, target, m.extend);
 }
 
@@ -162,20 +162,20 @@ Result caret_up(Session& s, const JsonValue& args) { return caret_vertical(s, ar
 Result caret_down(Session& s, const JsonValue& args) { return caret_vertical(s, args, 1); }
 
 Result caret_word_left(Session& s, const JsonValue& args) {
-  const bool rtl = paragraph_rtl(s.document, s.selection.focus);
+  const bool rtl = paragraph_rtl(s.state().document, s.state().selection.focus);
   return move_with(s, args, rtl ? next_word_position : previous_word_position);
 }
 Result caret_word_right(Session& s, const JsonValue& args) {
-  const bool rtl = paragraph_rtl(s.document, s.selection.focus);
+  const bool rtl = paragraph_rtl(s.state().document, s.state().selection.focus);
   return move_with(s, args, rtl ? previous_word_position : next_word_position);
 }
 
 Result caret_line_end(Session& s, const JsonValue& args, bool home) {
   const MoveArgs m = read_move(args);
-  s.goal_x.reset();
+  s.state().goal_x.reset();
   auto layout = s.layout();
-  Pos target = s.selection.focus;
-  if (auto line = layout->line_bounds(target, s.pointer_page)) target = home ? line->start : line->end;
+  Pos target = s.state().selection.focus;
+  if (auto line = layout->line_bounds(target, s.state().pointer_page)) target = home ? line->start : line->end;
   s.set_focus(target, m.extend);
   return s.selection_value();
 }
@@ -202,14 +202,14 @@ Result caret_doc_end(Session& s, const JsonValue& args) { return move_with(s, ar
 Result caret_page(Session& s, const JsonValue& args, int dir) {
   const MoveArgs m = read_move(args);
   auto layout = s.layout();
-  auto box = layout->caret_box(s.selection.focus, s.pointer_page);
+  auto box = layout->caret_box(s.state().selection.focus, s.state().pointer_page);
   if (!box) return s.selection_value();
   std::uint64_t page = box->page;
   if (dir < 0) page = page > 0 ? page - 1 : 0;
   else if (page + 1 < layout->pages.size()) ++page;
-  Pos target = s.selection.focus;
+  Pos target = s.state().selection.focus;
   if (auto hit = layout->hit_test(page, box->x, box->y + 1.0f); hit && hit->pos.story == target.story) target = hit->pos;
-  s.pointer_page = page;
+  s.state().pointer_page = page;
   return focus_keeping_goal(s, target, m.extend);
 }
 Result caret_page_up(Session& s, const JsonValue& args) { return caret_page(s, args, -1); }
@@ -244,7 +244,7 @@ std::expected<CaretTarget, SessionError> read_caret_target(const Session& s, con
   t.page = p >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(p);
   t.x = fx;
   t.y = fy;
-  auto story = parse_story_param(s.selection.focus.story, args);
+  auto story = parse_story_param(s.state().selection.focus.story, args);
   if (!story) return std::unexpected(story.error());
   t.story = *story;
   return t;
@@ -253,13 +253,13 @@ std::expected<CaretTarget, SessionError> read_caret_target(const Session& s, con
 Result caret_set(Session& s, const JsonValue& args) {
   auto t = read_caret_target(s, args);
   if (!t) return std::unexpected(t.error());
-  s.goal_x.reset();
+  s.state().goal_x.reset();
   if (t->pos) {
-    s.set_focus(s.document.clamp_position(*t->pos), t->extend);
+    s.set_focus(s.state().document.clamp_position(*t->pos), t->extend);
     return s.selection_value();
   }
   auto layout = s.layout();
-  s.pointer_page = t->page;
+  s.state().pointer_page = t->page;
   auto hit = layout->hit_test(t->page, t->x, t->y);
   if (!hit) return std::unexpected(SessionError::bad_params("no text on that page"));
   s.set_focus(hit->pos, t->extend);
@@ -271,11 +271,11 @@ Result caret_set(Session& s, const JsonValue& args) {
 enum class SelectUnit { word, sentence, line, paragraph, document };
 
 std::pair<Pos, Pos> unit_range(Session& s, const Pos& p, SelectUnit unit) {
-  const Paragraph* para = s.document.paragraph_at(p);
+  const Paragraph* para = s.state().document.paragraph_at(p);
   if (!para) return {p, p};
   const std::size_t off = static_cast<std::size_t>(std::min<std::uint64_t>(p.off, para->text.size()));
   auto paragraph_end = [&]() -> Pos {
-    if (auto next = s.document.next_paragraph_path(p.story, p.path);
+    if (auto next = s.state().document.next_paragraph_path(p.story, p.path);
         next && next->size() == p.path.size() && std::equal(p.path.begin(), p.path.end() - 1, next->begin())) {
       return Pos{p.story, *next, 0};
     }
@@ -292,20 +292,20 @@ std::pair<Pos, Pos> unit_range(Session& s, const Pos& p, SelectUnit unit) {
     }
     case SelectUnit::line: {
       auto layout = s.layout();
-      auto line = layout->line_range(p, s.pointer_page);
+      auto line = layout->line_range(p, s.state().pointer_page);
       if (!line) return {p, p};
       return {line->start, line->last_line ? paragraph_end() : line->end};
     }
     case SelectUnit::paragraph: return {Pos{p.story, p.path, 0}, paragraph_end()};
-    case SelectUnit::document: return {s.document.story_start(p.story), s.document.story_end(p.story)};
+    case SelectUnit::document: return {s.state().document.story_start(p.story), s.state().document.story_end(p.story)};
   }
   return {p, p};
 }
 
 Result select_unit(Session& s, SelectUnit unit) {
-  if (s.document.paragraph_at(s.selection.focus)) {
-    auto [a, b] = unit_range(s, s.selection.focus, unit);
-    s.selection = Selection{a, b};
+  if (s.state().document.paragraph_at(s.state().selection.focus)) {
+    auto [a, b] = unit_range(s, s.state().selection.focus, unit);
+    s.state().selection = Selection{a, b};
   }
   return s.selection_value();
 }
@@ -348,7 +348,7 @@ struct CellBlock {
 // start to the last cell's end, and the block selection holds one range per
 // row over the cells that lie in the columns.
 bool select_table_region(Session& s, StoryRef story, const CellBlock& region) {
-  const Table* t = s.document.table_at_path(story, region.table);
+  const Table* t = s.state().document.table_at_path(story, region.table);
   if (!t) return false;
   BlockSelection block;
   block.whole_cells = true;
@@ -366,16 +366,16 @@ bool select_table_region(Session& s, StoryRef story, const CellBlock& region) {
         if (auto p = edge_paragraph(blocks, cell, false)) first = Pos{story, *p, 0};
       }
       if (auto p = edge_paragraph(blocks, cell, true)) {
-        const Paragraph* para = s.document.paragraph_at_path(story, *p);
+        const Paragraph* para = s.state().document.paragraph_at_path(story, *p);
         last = Pos{story, *p, para ? para->text.size() : 0};
       }
     }
     if (first && last) block.ranges.emplace_back(*first, *last);
   }
   if (block.ranges.empty()) return false;
-  s.selection = Selection{block.ranges.front().first, block.ranges.back().second};
-  block.made_for = s.selection;
-  s.block_selection = std::move(block);
+  s.state().selection = Selection{block.ranges.front().first, block.ranges.back().second};
+  block.made_for = s.state().selection;
+  s.state().block_selection = std::move(block);
   return true;
 }
 
@@ -386,7 +386,7 @@ std::optional<CellBlock> block_of(const Session& s, const BlockSelection& b) {
     auto a = path_enclosing_cell(x.path);
     auto z = path_enclosing_cell(y.path);
     if (!a || !z || a->table != z->table) return std::nullopt;
-    const Table* t = s.document.table_at_path(x.story, a->table);
+    const Table* t = s.state().document.table_at_path(x.story, a->table);
     if (!t || z->row >= t->rows.size() || z->cell >= t->rows[z->row].cells.size()) return std::nullopt;
     const std::uint32_t c0 = t->cell_grid_start(a->row, a->cell);
     const std::uint32_t c1 = t->cell_grid_start(z->row, z->cell) + t->rows[z->row].cells[z->cell].span() - 1;
@@ -403,21 +403,21 @@ std::optional<CellBlock> block_of(const Session& s, const BlockSelection& b) {
 // One step of growing through tables: cell, row, table, the enclosing cell.
 // False when the next step is the whole story.
 bool grow_through_tables(Session& s) {
-  const StoryRef story = s.selection.focus.story;
+  const StoryRef story = s.state().selection.focus.story;
   const BlockSelection* b = s.rect_selection();
   if (!b || b->ranges.empty() || !(b->ranges.front().first.story == story)) {
-    auto [start, end] = s.selection.ordered();
+    auto [start, end] = s.state().selection.ordered();
     auto a = path_enclosing_cell(start.path);
     auto z = path_enclosing_cell(end.path);
     if (!a || !z || !(start.story == end.story) || !(*a == *z)) return false;
-    const Table* t = s.document.table_at_path(story, a->table);
+    const Table* t = s.state().document.table_at_path(story, a->table);
     if (!t || a->row >= t->rows.size() || a->cell >= t->rows[a->row].cells.size()) return false;
     const std::uint32_t c0 = t->cell_grid_start(a->row, a->cell);
     return select_table_region(s, story, CellBlock{a->table, a->row, a->row, c0, c0 + t->rows[a->row].cells[a->cell].span() - 1});
   }
   auto region = block_of(s, *b);
   if (!region) return false;
-  const Table* t = s.document.table_at_path(story, region->table);
+  const Table* t = s.state().document.table_at_path(story, region->table);
   if (!t || t->rows.empty()) return false;
   const std::size_t last_row = t->rows.size() - 1;
   const std::uint32_t last_col = std::max<std::uint32_t>(t->grid_columns(), 1) - 1;
@@ -425,7 +425,7 @@ bool grow_through_tables(Session& s) {
   if (region->r0 == 0 && region->r1 == last_row && region->c0 == 0 && region->c1 >= last_col) {
     auto outer = path_enclosing_cell(region->table);
     if (!outer) return false;
-    const Table* o = s.document.table_at_path(story, outer->table);
+    const Table* o = s.state().document.table_at_path(story, outer->table);
     if (!o || outer->row >= o->rows.size() || outer->cell >= o->rows[outer->row].cells.size()) return false;
     const std::uint32_t c0 = o->cell_grid_start(outer->row, outer->cell);
     return select_table_region(
@@ -447,11 +447,11 @@ bool grow_through_tables(Session& s) {
 Result select_all(Session& s, const JsonValue& args) {
   if (!s.selection_is_whole_story()) {
     if (!arg_true(args, "whole") && grow_through_tables(s)) return s.selection_value();
-    const StoryRef story = s.selection.focus.story;
-    s.selection = Selection{s.document.story_start(story), s.document.story_end(story)};
+    const StoryRef story = s.state().selection.focus.story;
+    s.state().selection = Selection{s.state().document.story_start(story), s.state().document.story_end(story)};
   }
-  s.block_selection.reset();
-  s.column_mode = false;
+  s.state().block_selection.reset();
+  s.state().column_mode = false;
   return s.selection_value();
 }
 
@@ -460,7 +460,7 @@ Result select_range(Session& s, const JsonValue& args) {
   if (!anchor) return std::unexpected(SessionError::bad_params("bad `anchor`"));
   auto focus = parse_pos_param(arg(args, "focus"));
   if (!focus) return std::unexpected(SessionError::bad_params("bad `focus`"));
-  s.selection = Selection{s.document.clamp_position(*anchor), s.document.clamp_position(*focus)};
+  s.state().selection = Selection{s.state().document.clamp_position(*anchor), s.state().document.clamp_position(*focus)};
   return s.selection_value();
 }
 
@@ -487,26 +487,26 @@ Result select_drag_unit(Session& s, const JsonValue& args) {
   for (std::size_t i = 0; i < 3; ++i) {
     auto v = parse_pos_param(arg(args, keys[i]));
     if (!v) return std::unexpected(SessionError::bad_params("bad `" + std::string(keys[i]) + "`"));
-    p[i] = s.document.clamp_position(*v);
+    p[i] = s.state().document.clamp_position(*v);
   }
   auto [lo, hi] = Pos::ordered(p[1], p[2]);
   const Pos& pos = p[0];
   if (!(pos.story == lo.story && pos.story == hi.story)) return s.selection_value();
   auto [us, ue] = unit_range(s, pos, *unit);
   if (*unit == SelectUnit::document) {
-    s.selection = Selection{us, ue};
+    s.state().selection = Selection{us, ue};
   } else if (compare_pos(pos, lo) < 0) {
-    s.selection = Selection{hi, compare_pos(us, lo) < 0 ? us : lo};
+    s.state().selection = Selection{hi, compare_pos(us, lo) < 0 ? us : lo};
   } else {
-    s.selection = Selection{lo, compare_pos(ue, hi) > 0 ? ue : hi};
+    s.state().selection = Selection{lo, compare_pos(ue, hi) > 0 ? ue : hi};
   }
-  s.goal_x.reset();
-  s.typing_format.reset();
+  s.state().goal_x.reset();
+  s.state().typing_format.reset();
   return s.selection_value();
 }
 
 Result select_line(Session& s, const JsonValue& args) {
-  if (auto pos = parse_pos_param(arg(args, "pos"))) s.selection = Selection::collapsed_at(s.document.clamp_position(*pos));
+  if (auto pos = parse_pos_param(arg(args, "pos"))) s.state().selection = Selection::collapsed_at(s.state().document.clamp_position(*pos));
   return select_unit(s, SelectUnit::line);
 }
 
@@ -523,14 +523,14 @@ Result select_text(Session& s, const JsonValue& args) {
       if (std::isfinite(d) && d >= 1) n = d >= 1.8e19 ? UINT64_MAX : static_cast<std::uint64_t>(d);
     }
   }
-  auto story = parse_story_param(s.selection.focus.story, args);
+  auto story = parse_story_param(s.state().selection.focus.story, args);
   if (!story) return std::unexpected(story.error());
-  for (const IndexPath& path : s.document.paragraph_paths(*story)) {
-    const Paragraph* p = s.document.paragraph_at_path(*story, path);
+  for (const IndexPath& path : s.state().document.paragraph_paths(*story)) {
+    const Paragraph* p = s.state().document.paragraph_at_path(*story, path);
     if (!p) continue;
     for (std::size_t at = p->text.find(text); at != std::string::npos; at = p->text.find(text, at + text.size())) {
       if (--n == 0) {
-        s.selection = Selection{Pos{*story, path, at}, Pos{*story, path, at + text.size()}};
+        s.state().selection = Selection{Pos{*story, path, at}, Pos{*story, path, at + text.size()}};
         return s.selection_value();
       }
     }
@@ -539,8 +539,8 @@ Result select_text(Session& s, const JsonValue& args) {
 }
 
 Result select_collapse(Session& s, const JsonValue& args) {
-  auto [start, end] = s.selection.ordered();
-  s.selection = Selection::collapsed_at(arg_true(args, "end") ? end : start);
+  auto [start, end] = s.state().selection.ordered();
+  s.state().selection = Selection::collapsed_at(arg_true(args, "end") ? end : start);
   return s.selection_value();
 }
 

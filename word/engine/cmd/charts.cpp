@@ -87,7 +87,7 @@ Result chart_insert(Session& s, const JsonValue& args) {
   if (!*read) {
     JsonValue request = JsonValue::object();
     request["open"] = "insertChart";
-    s.ui_requests.push_back(std::move(request));
+    s.state().ui_requests.push_back(std::move(request));
     return s.selection_value();
   }
   ChartInsertParams& p = **read;
@@ -100,9 +100,9 @@ Result chart_insert(Session& s, const JsonValue& args) {
   if (p.legend.what == ChartLegendArg::Off) spec.legend.reset();
   if (p.legend.what == ChartLegendArg::At) spec.legend = p.legend.pos;
   spec.data_labels = p.data_labels;
-  const float width = std::min(p.width, graphic_column_width(s.document));
+  const float width = std::min(p.width, graphic_column_width(s.state().document));
   auto graphic = SharedBox<Graphic>::make(
-      build_chart_graphic(std::move(spec), s.document.settings.theme_colors, width, p.height));
+      build_chart_graphic(std::move(spec), s.state().document.settings.theme_colors, width, p.height));
   JsonValue out = chart_result(*graphic);
   out["width"] = width;
   out["height"] = p.height;
@@ -121,7 +121,7 @@ Result chart_edit(Session& s, const std::function<void(ChartSpec&)>& change) {
   ChartSpec spec = *g->graphic->chart;
   change(spec);
   auto graphic =
-      SharedBox<Graphic>::make(build_chart_graphic(std::move(spec), s.document.settings.theme_colors, g->w, g->h));
+      SharedBox<Graphic>::make(build_chart_graphic(std::move(spec), s.state().document.settings.theme_colors, g->w, g->h));
   JsonValue out = chart_result(*graphic);
   if (auto done = swap_object_graphic(s, primary->pos, std::move(graphic)); !done) return std::unexpected(done.error());
   return out;

@@ -94,7 +94,7 @@ CommandResult references_note_options(Session& s, const JsonValue& args) {
   const bool section_scope = *scope;
 
   if (pos || *num_fmt || start || restart) {
-    Settings& settings = s.document.settings;
+    Settings& settings = s.state().document.settings;
     const auto set_fields = [&](NoteProps& target) {
       if (pos) target.pos = pos;
       if (*num_fmt) target.num_fmt = *num_fmt;
@@ -103,7 +103,7 @@ CommandResult references_note_options(Session& s, const JsonValue& args) {
     };
     if (section_scope) {
       for (const std::uint32_t key : s.selected_section_keys()) {
-        SectionProps& props = s.document.section_props_at(key);
+        SectionProps& props = s.state().document.section_props_at(key);
         set_fields(endnotes ? props.endnote_pr : props.footnote_pr);
       }
     } else {
@@ -112,8 +112,8 @@ CommandResult references_note_options(Session& s, const JsonValue& args) {
       if (pos) doc_pr.pos = pos;
       if (start) doc_pr.num_start = start;
       if (restart) doc_pr.num_restart = restart;
-      for (const SectionBreak& b : s.document.section_breaks()) {
-        SectionProps& props = s.document.section_props_at(b.last_block);
+      for (const SectionBreak& b : s.state().document.section_breaks()) {
+        SectionProps& props = s.state().document.section_props_at(b.last_block);
         NoteProps& o = endnotes ? props.endnote_pr : props.footnote_pr;
         if (pos) o.pos.reset();
         if (*num_fmt) o.num_fmt.reset();
@@ -122,8 +122,8 @@ CommandResult references_note_options(Session& s, const JsonValue& args) {
       }
     }
   }
-  if (*footnote_format) s.document.settings.footnote_format = **footnote_format;
-  if (*endnote_format) s.document.settings.endnote_format = **endnote_format;
+  if (*footnote_format) s.state().document.settings.footnote_format = **footnote_format;
+  if (*endnote_format) s.state().document.settings.endnote_format = **endnote_format;
   return note_options_in_effect(s);
 }
 
@@ -175,11 +175,11 @@ std::expected<std::string, SessionError> add_source(Session& s, Source source) {
   if (source.tag.empty()) {
     const std::string base = default_source_tag(source);
     std::string tag = base;
-    for (std::uint64_t n = 1; citations_tag_used(s.document, tag); ++n) tag = base + std::to_string(n);
+    for (std::uint64_t n = 1; citations_tag_used(s.state().document, tag); ++n) tag = base + std::to_string(n);
     source.tag = std::move(tag);
   }
   const std::string tag = source.tag;
-  std::vector<Source>& list = s.document.sources.mut();
+  std::vector<Source>& list = s.state().document.sources.mut();
   const auto same = std::find_if(list.begin(), list.end(), [&](const Source& x) { return x.tag == tag; });
   if (same != list.end()) {
     *same = std::move(source);
@@ -197,12 +197,12 @@ std::expected<void, SessionError> citations_import(Session& s, const std::string
   auto imported = read_sources_file(*bytes);
   if (!imported) return std::unexpected(SessionError::failed(imported.error()));
   std::set<std::string, std::less<>> tags;
-  for (const Source& x : s.document.sources.get()) tags.insert(x.tag);
+  for (const Source& x : s.state().document.sources.get()) tags.insert(x.tag);
   std::set<std::pair<std::string, std::string>> pairs;
-  title_author_pairs(s.document.sources.get(), pairs);
+  title_author_pairs(s.state().document.sources.get(), pairs);
   std::map<std::string, std::uint32_t> counters;
   for (Source& source : *imported) {
-    if (s.document.sources.get().size() >= kMaxDocumentSources) break;
+    if (s.state().document.sources.get().size() >= kMaxDocumentSources) break;
     std::pair<std::string, std::string> pair{source.title, source.author.empty() ? source.editor : source.author};
     if (source.tag.empty()) {
       if (pairs.contains(pair)) continue;
@@ -220,7 +220,7 @@ std::expected<void, SessionError> citations_import(Session& s, const std::string
     if (tags.contains(source.tag)) continue;
     tags.insert(source.tag);
     pairs.insert(std::move(pair));
-    s.document.sources.mut().push_back(std::move(source));
+    s.state().document.sources.mut().push_back(std::move(source));
   }
   return {};
 }
@@ -232,14 +232,14 @@ CommandResult references_sources(Session& s, const JsonValue& args) {
     if (auto r = add_source(s, std::move(*source)); !r) return std::unexpected(r.error());
   }
   if (const auto remove = optional_text(args, "remove")) {
-    if (citations_tag_used(s.document, *remove)) {
-      std::vector<Source>& list = s.document.sources.mut();
+    if (citations_tag_used(s.state().document, *remove)) {
+      std::vector<Source>& list = s.state().document.sources.mut();
       std::erase_if(list, [&](const Source& x) { return x.tag == *remove; });
     }
   }
   if (const auto path = optional_text(args, "import"))
     if (auto r = citations_import(s, *path); !r) return std::unexpected(r.error());
-  return citations_sources_json(s.document);
+  return citations_sources_json(s.state().document);
 }
 
 CommandResult references_citation(Session& s, const JsonValue& args) {
@@ -255,12 +255,12 @@ CommandResult references_citation(Session& s, const JsonValue& args) {
   if (const auto given = optional_text(args, "tag")) tag = *given;
   else if (stored) tag = *stored;
   else return std::unexpected(SessionError::bad_params("give `tag` or `source`"));
-  const std::vector<Source>& list = s.document.sources.get();
+  const std::vector<Source>& list = s.state().document.sources.get();
   const auto source = std::find_if(list.begin(), list.end(), [&](const Source& x) { return x.tag == tag; });
   if (source == list.end()) return std::unexpected(SessionError::bad_params("no source `" + tag + "`"));
   const std::string pages = optional_text(args, "pages").value_or("");
-  const CitationStyle& style = citation_style_or_default(s.citation_style);
-  const std::vector<std::size_t> order = citation_order(s.document, style.sort, s.citation_language());
+  const CitationStyle& style = citation_style_or_default(s.state().citation_style);
+  const std::vector<std::size_t> order = citation_order(s.state().document, style.sort, s.citation_language());
   const auto place = std::find(order.begin(), order.end(), static_cast<std::size_t>(source - list.begin()));
   const std::uint64_t number = static_cast<std::uint64_t>(place - order.begin()) + 1;
   InlineObject::Field field;
@@ -270,11 +270,11 @@ CommandResult references_citation(Session& s, const JsonValue& args) {
   const CharProps props = s.caret_char_props();
   auto at = s.delete_selection();
   if (!at) return std::unexpected(at.error());
-  if (auto r = s.document.insert_object(*at, InlineObject(std::move(field)), props); !r)
+  if (auto r = s.state().document.insert_object(*at, InlineObject(std::move(field)), props); !r)
     return std::unexpected(SessionError::from_edit(r.error()));
   Pos after = *at;
   after.off += 3;
-  s.selection = Selection::collapsed_at(after);
+  s.state().selection = Selection::collapsed_at(after);
   if (style.form == CitationForm::Numeric)
     if (auto r = s.refresh_citations(); !r) return std::unexpected(r.error());
   return JsonValue{{"tag", tag}};
@@ -287,17 +287,17 @@ CommandResult references_citation_style(Session& s, const JsonValue& args) {
   const std::string name = given.is_string() ? given.get<std::string>() : std::string("APA");
   const CitationStyle* style = name.empty() ? nullptr : find_citation_style(name);
   if (!style) return std::unexpected(SessionError::bad_params(citation_style_choices_message()));
-  s.citation_style = std::string(style->display_name);
-  s.document.settings.bib_style = s.citation_style;
+  s.state().citation_style = std::string(style->display_name);
+  s.state().document.settings.bib_style = s.state().citation_style;
   if (auto r = s.refresh_citations(); !r) return std::unexpected(r.error());
   if (auto r = s.regenerate_lists(); !r) return std::unexpected(r.error());
-  return JsonValue{{"style", s.citation_style}};
+  return JsonValue{{"style", s.state().citation_style}};
 }
 
 CommandResult references_bibliography(Session& s, const JsonValue& args) {
   const JsonValue& title = arg(args, "title");
   const std::string heading =
-      title.is_string() ? title.get<std::string>() : std::string(citation_style_or_default(s.citation_style).heading);
+      title.is_string() ? title.get<std::string>() : std::string(citation_style_or_default(s.state().citation_style).heading);
   return insert_generated_list(s, "BIBLIOGRAPHY", heading);
 }
 
@@ -322,7 +322,7 @@ CommandResult references_mark_citation(Session& s, const JsonValue& args) {
   field.instr = "TA \\l \"" + unquoted + "\"";
   CharProps hidden;
   hidden.hidden = true;
-  if (auto r = s.document.insert_object(s.selection.ordered().second, InlineObject(std::move(field)), hidden); !r)
+  if (auto r = s.state().document.insert_object(s.state().selection.ordered().second, InlineObject(std::move(field)), hidden); !r)
     return std::unexpected(SessionError::from_edit(r.error()));
   return JsonValue{{"entry", entry}};
 }
@@ -335,17 +335,17 @@ CommandResult references_table_of_authorities(Session& s, const JsonValue&) {
 
 JsonValue note_options_in_effect(const Session& s) {
   const SectionProps caret = s.caret_section_props();
-  return JsonValue{{"footnote", citations_note_props_json(effective_note_numbering(s.document, caret, false))},
-                   {"endnote", citations_note_props_json(effective_note_numbering(s.document, caret, true))},
-                   {"footnoteFormat", enum_name(s.document.settings.footnote_format)},
-                   {"endnoteFormat", enum_name(s.document.settings.endnote_format)}};
+  return JsonValue{{"footnote", citations_note_props_json(effective_note_numbering(s.state().document, caret, false))},
+                   {"endnote", citations_note_props_json(effective_note_numbering(s.state().document, caret, true))},
+                   {"footnoteFormat", enum_name(s.state().document.settings.footnote_format)},
+                   {"endnoteFormat", enum_name(s.state().document.settings.endnote_format)}};
 }
 
 std::optional<Source> cited_source_at_selection(const Session& s) {
   for (const FieldRef& f : s.selected_fields()) {
     const auto cited = parse_citation_field(f.instr);
     if (!cited) continue;
-    const std::vector<Source>& list = s.document.sources.get();
+    const std::vector<Source>& list = s.state().document.sources.get();
     const auto it = std::find_if(list.begin(), list.end(), [&](const Source& x) { return x.tag == cited->tag; });
     return it == list.end() ? std::nullopt : std::optional<Source>(*it);
   }

@@ -100,13 +100,13 @@ JsonValue copy_result(Session& s) {
 }
 
 JsonValue copy_step(Session& s) {
-  const auto [start, end] = s.selection.ordered();
+  const auto [start, end] = s.state().selection.ordered();
   if (start == end) {
     JsonValue v = JsonValue::object();
     v["text"] = "";
     return v;
   }
-  Fragment fragment = s.document.copy_range(start, end);
+  Fragment fragment = s.state().document.copy_range(start, end);
   s.state().clipboard.text = fragment_copy_text(fragment);
   add_clipboard_item(s.state().clipboard, fragment, s.state().clipboard.text);
   s.state().internal_clipboard = std::move(fragment);
@@ -228,13 +228,13 @@ std::optional<std::string_view> pane_items_nonempty(const Session& s) {
 }
 
 std::optional<std::string_view> selection_nonempty(const Session& s) {
-  if (s.selection.collapsed()) return "nothing is selected";
+  if (s.state().selection.collapsed()) return "nothing is selected";
   return std::nullopt;
 }
 
 std::optional<std::string_view> spike_available(const Session& s) {
-  if (s.equation_edit) return "leave the equation first";
-  if (!s.autotext.contains(std::string(kSpike))) return "the Spike is empty";
+  if (s.state().equation_edit) return "leave the equation first";
+  if (!s.state().autotext.contains(std::string(kSpike))) return "the Spike is empty";
   return std::nullopt;
 }
 
@@ -284,27 +284,27 @@ Result edit_clear_clipboard(Session& s, const JsonValue&) {
 // The Spike
 
 Result edit_spike(Session& s, const JsonValue&) {
-  const auto [start, end] = s.selection.ordered();
+  const auto [start, end] = s.state().selection.ordered();
   if (start == end) return std::unexpected(SessionError::not_available("edit.spike: nothing is selected"));
-  Fragment piece = s.document.copy_range(start, end);
+  Fragment piece = s.state().document.copy_range(start, end);
   if (piece.blocks.empty()) {
     return std::unexpected(SessionError::not_available("edit.spike: this selection can't be collected"));
   }
   if (auto r = s.delete_selection(); !r) return std::unexpected(r.error());
   if (auto r = restore_empty_control_placeholder(s); !r) return std::unexpected(r.error());
   Fragment spike;
-  if (auto it = s.autotext.find(std::string(kSpike)); it != s.autotext.end()) spike = it->second;
+  if (auto it = s.state().autotext.find(std::string(kSpike)); it != s.state().autotext.end()) spike = it->second;
   spike.append(std::move(piece));
-  s.autotext[std::string(kSpike)] = std::move(spike);
+  s.state().autotext[std::string(kSpike)] = std::move(spike);
   return s.selection_value();
 }
 
 Result edit_insert_spike(Session& s, const JsonValue&) {
-  const auto it = s.autotext.find(std::string(kSpike));
-  if (it == s.autotext.end()) return std::unexpected(SessionError::not_available("edit.insertSpike: the Spike is empty"));
+  const auto it = s.state().autotext.find(std::string(kSpike));
+  if (it == s.state().autotext.end()) return std::unexpected(SessionError::not_available("edit.insertSpike: the Spike is empty"));
   Fragment copy = it->second;
   if (auto r = insert_fragment_at_selection(s, std::move(copy)); !r) return std::unexpected(r.error());
-  s.autotext.erase(std::string(kSpike));
+  s.state().autotext.erase(std::string(kSpike));
   return s.selection_value();
 }
 
@@ -348,7 +348,7 @@ Result edit_paste_special(Session& s, const JsonValue& args) {
     for (std::string_view key : {"text", "html", "rtf", "picture"}) {
       if (const JsonValue& v = arg(args, key); v.is_string()) request[std::string(key)] = v;
     }
-    s.ui_requests.push_back(std::move(request));
+    s.state().ui_requests.push_back(std::move(request));
     JsonValue v = JsonValue::object();
     v["formats"] = std::move(names);
     return v;
@@ -385,7 +385,7 @@ Result edit_paste_special(Session& s, const JsonValue& args) {
   } else if (*format == "formatted") {
     if (auto r = insert_fragment_at_selection(s, *s.state().internal_clipboard); !r) return std::unexpected(r.error());
   } else {
-    const CommandSpec* picture = s.commands->find("insert.picture");
+    const CommandSpec* picture = s.state().commands->find("insert.picture");
     if (!picture || !picture->run) return std::unexpected(SessionError::failed("pictures can't be pasted here yet"));
     auto r = picture->run(s, JsonValue{{"data", *data}});
     if (!r) return r;

@@ -37,14 +37,14 @@ CommandResult select_column(Session& s, const JsonValue& args) {
     if (!anchor) return std::unexpected(SessionError::bad_params("bad `anchor`"));
     const auto focus = parse_pos_param(focus_v);
     if (!focus) return std::unexpected(SessionError::bad_params("bad `focus`"));
-    const Pos a = s.document.clamp_position(*anchor), f = s.document.clamp_position(*focus);
+    const Pos a = s.state().document.clamp_position(*anchor), f = s.state().document.clamp_position(*focus);
     if (!(a.story == f.story)) {
       return std::unexpected(SessionError::bad_params("`anchor` and `focus` must be in the same story"));
     }
     const auto laid = s.layout();
-    const auto ab = laid->caret_box(a, s.pointer_page);
+    const auto ab = laid->caret_box(a, s.state().pointer_page);
     if (!ab) return std::unexpected(SessionError::failed("`anchor` isn't laid out"));
-    const auto fb = laid->caret_box(f, s.pointer_page);
+    const auto fb = laid->caret_box(f, s.state().pointer_page);
     if (!fb) return std::unexpected(SessionError::failed("`focus` isn't laid out"));
     s.set_block(a, f, ab->x, fb->x);
     return s.block_report();
@@ -56,7 +56,7 @@ CommandResult select_column(Session& s, const JsonValue& args) {
     if (!from) return std::unexpected(SessionError::bad_params("`from` needs `page`, `x` and `y`"));
     const auto to = read_corner(to_v);
     if (!to) return std::unexpected(SessionError::bad_params("`to` needs `page`, `x` and `y`"));
-    auto story = parse_story_param(s.selection.focus.story, args);
+    auto story = parse_story_param(s.state().selection.focus.story, args);
     if (!story) return std::unexpected(story.error());
     const auto laid = s.layout();
     auto hit = [&](const PageCorner& c) -> std::optional<Pos> {
@@ -68,20 +68,20 @@ CommandResult select_column(Session& s, const JsonValue& args) {
     if (!a) return std::unexpected(SessionError::bad_params("no text at `from`"));
     const auto f = hit(*to);
     if (!f) return std::unexpected(SessionError::bad_params("no text at `to`"));
-    s.pointer_page = to->page;
+    s.state().pointer_page = to->page;
     s.set_block(*a, *f, from->x, to->x);
     return s.block_report();
   }
-  const bool on = arg_bool(args, "on").value_or(!s.column_mode);
-  s.column_mode = on;
+  const bool on = arg_bool(args, "on").value_or(!s.state().column_mode);
+  s.state().column_mode = on;
   if (on) {
-    const Pos focus = s.selection.focus;
+    const Pos focus = s.state().selection.focus;
     float x = 0;
-    if (auto box = s.layout()->caret_box(focus, s.pointer_page)) x = box->x;
+    if (auto box = s.layout()->caret_box(focus, s.state().pointer_page)) x = box->x;
     s.set_block(focus, focus, x, x);
-    s.notice = std::string(kColumnNotice);
+    s.state().notice = std::string(kColumnNotice);
   } else {
-    s.notice.clear();
+    s.state().notice.clear();
   }
   return s.block_report();
 }

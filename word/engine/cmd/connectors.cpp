@@ -60,7 +60,7 @@ std::expected<ConnectEnd, SessionError> read_connect_end(Session& s, const JsonV
     if (!pos) return bad("no shape there");
     auto placed = laid.find_object(*pos, page);
     if (!placed || placed->page != page) return bad("no shape there on this page");
-    const auto* sh = connect_shape_at(s.document, *pos);
+    const auto* sh = connect_shape_at(s.state().document, *pos);
     if (!sh || is_connector_kind(sh->kind)) return bad("connectors glue to shapes and text boxes");
     const Rect box = connect_rect(placed->item.rect);
     std::uint32_t site = 0;
@@ -94,7 +94,7 @@ std::expected<ConnectEnd, SessionError> read_connect_end(Session& s, const JsonV
     if (!item || !item->story.is_body()) continue;
     const Pos at{item->story, IndexPath(item->path), item->off};
     if (at == connector) continue;
-    const auto* sh = connect_shape_at(s.document, at);
+    const auto* sh = connect_shape_at(s.state().document, at);
     if (!sh || is_connector_kind(sh->kind)) continue;
     auto near = nearest_connection_site(sh->kind, connect_rect(item->rect), item->spin, out.point);
     if (!near || !(near->distance <= kConnectReach)) continue;
@@ -112,15 +112,15 @@ std::expected<ConnectEnd, SessionError> read_connect_end(Session& s, const JsonV
 
 // Gives the glued shape an id when it has none; answers the id.
 std::expected<std::uint32_t, SessionError> connect_target_id(Session& s, const Pos& target) {
-  auto para = s.document.paragraph_at_or_err(target);
+  auto para = s.state().document.paragraph_at_or_err(target);
   if (!para) return std::unexpected(SessionError::from_edit(para.error()));
   InlineObject* obj = (*para)->object_at_mut(static_cast<std::size_t>(target.off));
   auto* sh = obj ? obj->as<InlineObject::Shape>() : nullptr;
   if (!sh || is_connector_kind(sh->kind)) return std::unexpected(SessionError::bad_params("connectors glue to shapes and text boxes"));
   if (sh->extra && sh->extra->id != 0) return sh->extra->id;
-  const std::uint32_t id = s.document.next_shape_id();
+  const std::uint32_t id = s.state().document.next_shape_id();
   // `obj` may have moved if the document changed; look it up again.
-  para = s.document.paragraph_at_or_err(target);
+  para = s.state().document.paragraph_at_or_err(target);
   sh = (*para)->object_at_mut(static_cast<std::size_t>(target.off))->as<InlineObject::Shape>();
   if (!sh->extra) sh->extra = Boxed<ShapeExtra>::make();
   sh->extra->id = id;
@@ -137,7 +137,7 @@ CommandResult shape_connect(Session& s, const JsonValue& args) {
     return std::unexpected(SessionError::not_available("only floating connectors in the body text can be glued"));
   }
   const auto laid = s.layout();
-  auto placed = laid ? laid->find_object(pos, s.pointer_page) : std::nullopt;
+  auto placed = laid ? laid->find_object(pos, s.state().pointer_page) : std::nullopt;
   if (!placed) return std::unexpected(SessionError::failed("the connector isn't laid out"));
   const auto [start_now, end_now] = connector_end_points(placed->item.rect, *seen);
   auto start = read_connect_end(s, args, "start", pos, placed->page, start_now, *laid);
@@ -150,7 +150,7 @@ CommandResult shape_connect(Session& s, const JsonValue& args) {
     if (!id) return std::unexpected(id.error());
     e->glue->id = *id;
   }
-  auto para = s.document.paragraph_at_or_err(pos);
+  auto para = s.state().document.paragraph_at_or_err(pos);
   if (!para) return std::unexpected(SessionError::from_edit(para.error()));
   auto* sh = (*para)->object_at_mut(static_cast<std::size_t>(pos.off))->as<InlineObject::Shape>();
   if (!sh) return std::unexpected(SessionError::failed("object vanished"));
@@ -161,10 +161,10 @@ CommandResult shape_connect(Session& s, const JsonValue& args) {
   const ConnectorFrame frame = connector_frame(start->point.x, start->point.y, end->point.x, end->point.y);
   apply_connector_frame(s, pos, frame, placed->item.rect.x, placed->item.rect.y, placed->item.origin.first,
                         placed->item.origin.second);
-  ++s.generation;
-  ++s.change_counter;
+  ++s.state().generation;
+  ++s.state().change_counter;
   reroute_glued_connectors(s);
-  const InlineObject* now = s.document.paragraph_at(pos)->object_at(static_cast<std::size_t>(pos.off));
+  const InlineObject* now = s.state().document.paragraph_at(pos)->object_at(static_cast<std::size_t>(pos.off));
   auto value = serialize_value(*now);
   if (!value) return std::unexpected(SessionError::failed(value.error()));
   JsonValue out = JsonValue::object();

@@ -54,8 +54,8 @@ CommandResult developer_date_picker(Session& s, const JsonValue& args) {
 }
 
 CommandResult developer_design_mode(Session& s, const JsonValue& args) {
-  s.view.design_mode = arg_bool(args, "value").value_or(!s.view.design_mode);
-  return JsonValue{{"designMode", s.view.design_mode}};
+  s.state().view.design_mode = arg_bool(args, "value").value_or(!s.state().view.design_mode);
+  return JsonValue{{"designMode", s.state().view.design_mode}};
 }
 
 CommandResult developer_control(Session& s, const JsonValue& args) {
@@ -123,12 +123,12 @@ CommandResult developer_properties(Session& s, const JsonValue& args) {
       rec.kind.v);
 
   if (content) {
-    CharProps props = control_content_props(s.document, span);
-    if (rec.showing_placeholder) props = placeholder_props(s.document, props);
+    CharProps props = control_content_props(s.state().document, span);
+    if (rec.showing_placeholder) props = placeholder_props(s.state().document, props);
     if (auto r = replace_control_content(s, span, *content, props); !r) return std::unexpected(r.error());
   }
-  if (ContentControl* owned = s.document.control_start_at_mut(span.start)) *owned = std::move(rec);
-  if (auto now = s.document.control_at(span.inner_start())) return control_description(s, *now);
+  if (ContentControl* owned = s.state().document.control_start_at_mut(span.start)) *owned = std::move(rec);
+  if (auto now = s.state().document.control_at(span.inner_start())) return control_description(s, *now);
   return s.selection_value();
 }
 

@@ -45,11 +45,11 @@ CommandResult developer_toggle_check_box(Session& s, const JsonValue& args) {
   const bool checked = arg_bool(args, "value").value_or(!box->checked);
   std::string symbol;
   append_utf8(symbol, checked ? box->checked_char : box->unchecked_char);
-  CharProps props = control_content_props(s.document, c);
+  CharProps props = control_content_props(s.state().document, c);
   const std::string& font = checked ? box->checked_font : box->unchecked_font;
   if (!font.empty()) props.font = font;
   if (auto r = replace_control_content(s, c, symbol, props); !r) return std::unexpected(r.error());
-  if (ContentControl* owned = s.document.control_start_at_mut(c.start)) {
+  if (ContentControl* owned = s.state().document.control_start_at_mut(c.start)) {
     if (auto* now = std::get_if<ControlKind::CheckBox>(&owned->kind.v)) now->checked = checked;
     owned->showing_placeholder = false;
   }
@@ -90,14 +90,14 @@ CommandResult developer_choose_item(Session& s, const JsonValue& args) {
   }
   const ListItem item = *chosen;  // the record changes below
   const std::string value = item.value.empty() ? item.display : item.value;
-  auto end = replace_control_content(s, c, item.display, control_content_props(s.document, c));
+  auto end = replace_control_content(s, c, item.display, control_content_props(s.state().document, c));
   if (!end) return std::unexpected(end.error());
-  if (ContentControl* owned = s.document.control_start_at_mut(c.start)) {
+  if (ContentControl* owned = s.state().document.control_start_at_mut(c.start)) {
     if (auto* combo = std::get_if<ControlKind::ComboBox>(&owned->kind.v)) combo->last_value = value;
     if (auto* drop = std::get_if<ControlKind::DropDown>(&owned->kind.v)) drop->last_value = value;
     owned->showing_placeholder = false;
   }
-  s.selection = Selection::collapsed_at(controls_use_after(*end));
+  s.state().selection = Selection::collapsed_at(controls_use_after(*end));
   return JsonValue{{"display", item.display}, {"value", value}};
 }
 
@@ -111,13 +111,13 @@ CommandResult developer_set_date(Session& s, const JsonValue& args) {
   if (!date) return std::unexpected(SessionError::bad_params("date: YYYY-MM-DD"));
   const std::string shown = format_control_date(picker->format, *date);
   const std::string ymd = date_ymd_text(*date);
-  auto end = replace_control_content(s, c, shown, control_content_props(s.document, c));
+  auto end = replace_control_content(s, c, shown, control_content_props(s.state().document, c));
   if (!end) return std::unexpected(end.error());
-  if (ContentControl* owned = s.document.control_start_at_mut(c.start)) {
+  if (ContentControl* owned = s.state().document.control_start_at_mut(c.start)) {
     if (auto* now = std::get_if<ControlKind::Date>(&owned->kind.v)) now->full_date = ymd + "T00:00:00Z";
     owned->showing_placeholder = false;
   }
-  s.selection = Selection::collapsed_at(controls_use_after(*end));
+  s.state().selection = Selection::collapsed_at(controls_use_after(*end));
   return JsonValue{{"date", ymd}, {"text", shown}};
 }
 
@@ -128,7 +128,7 @@ CommandResult developer_remove_control(Session& s, const JsonValue& args) {
   if (c.control.lock == ControlLock::SdtLocked || c.control.lock == ControlLock::SdtContentLocked) {
     return std::unexpected(s.fail_with_notice(std::string(kControlNotDeletable)));
   }
-  Document& doc = s.document;
+  Document& doc = s.state().document;
   if (c.control.showing_placeholder) {
     if (auto r = doc.delete_range(c.inner_start(), c.end); !r) return std::unexpected(SessionError::from_edit(r.error()));
   }
@@ -141,7 +141,7 @@ CommandResult developer_remove_control(Session& s, const JsonValue& args) {
       return std::unexpected(SessionError::from_edit(r.error()));
     }
   }
-  s.selection = Selection::collapsed_at(doc.clamp_position(c.start));
+  s.state().selection = Selection::collapsed_at(doc.clamp_position(c.start));
   return s.selection_value();
 }
 

@@ -65,18 +65,18 @@ std::expected<KeyAction, SessionError> read_key_action(const JsonValue& action) 
 }  // namespace
 
 CommandResult tools_customize_keyboard(Session& s, const JsonValue& args) {
-  const CommandTable& table = *s.commands;
+  const CommandTable& table = *s.state().commands;
   JsonValue out = JsonValue::object();
   bool acted = false;
   if (arg_true(args, "reset")) {
-    s.keyboard.reset();
+    s.state().keyboard.reset();
     acted = true;
   }
   if (const JsonValue& assign = arg(args, "assign"); !assign.is_null()) {
     acted = true;
     auto action = read_key_action(assign);
     if (!action) return std::unexpected(action.error());
-    auto replaced = s.keyboard.assign(table, action->command, action->key);
+    auto replaced = s.state().keyboard.assign(table, action->command, action->key);
     if (!replaced) return bad(std::move(replaced.error()));
     out["replaced"] = *replaced ? JsonValue(**replaced) : JsonValue();
   }
@@ -84,7 +84,7 @@ CommandResult tools_customize_keyboard(Session& s, const JsonValue& args) {
     acted = true;
     auto action = read_key_action(remove);
     if (!action) return std::unexpected(action.error());
-    auto removed = s.keyboard.remove(table, action->command, action->key);
+    auto removed = s.state().keyboard.remove(table, action->command, action->key);
     if (!removed) return bad(std::move(removed.error()));
     out["removed"] = *removed;
   }
@@ -101,14 +101,14 @@ CommandResult tools_customize_keyboard(Session& s, const JsonValue& args) {
     out["assignedTo"] = runs ? JsonValue(std::string(runs->name)) : JsonValue();
     out["key"] = *chord;
   }
-  out["custom"] = s.keyboard.to_json();
-  if (!acted) s.ui_requests.push_back(JsonValue{{"open", "customizeKeyboard"}});
+  out["custom"] = s.state().keyboard.to_json();
+  if (!acted) s.state().ui_requests.push_back(JsonValue{{"open", "customizeKeyboard"}});
   return out;
 }
 
 CommandResult tools_customize_ribbon(Session& s, const JsonValue& args) {
-  const CommandTable& table = *s.commands;
-  RibbonLayout& ribbon = s.ribbon;
+  const CommandTable& table = *s.state().commands;
+  RibbonLayout& ribbon = s.state().ribbon;
   JsonValue out = JsonValue::object();
   bool acted = false;
   // An action object is read by key: a value that is not an object has no
@@ -211,7 +211,7 @@ CommandResult tools_customize_ribbon(Session& s, const JsonValue& args) {
   JsonValue layout = ribbon.to_json();
   out["tabs"] = std::move(layout["tabs"]);
   out["qat"] = std::move(layout["qat"]);
-  if (!acted) s.ui_requests.push_back(JsonValue{{"open", "customizeRibbon"}});
+  if (!acted) s.state().ui_requests.push_back(JsonValue{{"open", "customizeRibbon"}});
   return out;
 }
 
@@ -219,10 +219,10 @@ CommandResult tools_search(Session& s, const JsonValue& args) {
   JsonValue matches = JsonValue::array();
   const JsonValue& query = arg(args, "query");
   if (!query.is_string()) {
-    s.ui_requests.push_back(JsonValue{{"open", "commands"}});
+    s.state().ui_requests.push_back(JsonValue{{"open", "commands"}});
     return JsonValue{{"matches", std::move(matches)}};
   }
-  for (const CommandSpec* spec : search_commands(*s.commands, query.get_ref<const std::string&>(), kMostCommandMatches))
+  for (const CommandSpec* spec : search_commands(*s.state().commands, query.get_ref<const std::string&>(), kMostCommandMatches))
     matches.push_back(JsonValue{{"id", std::string(spec->name)},
                                 {"label", std::string(spec->label)},
                                 {"location", std::string(spec->location)},

@@ -34,7 +34,7 @@ bool design_accent_coloured(std::string_view id) {
 }
 
 Rgb design_accent_or_default(const Session& s) {
-  const auto& colours = s.document.settings.theme_colors;
+  const auto& colours = s.state().document.settings.theme_colors;
   return colours.size() >= 5 ? colours[4] : design_rgb(0x0F4761);
 }
 
@@ -77,9 +77,9 @@ const ThemePreset* find_theme_preset(std::string_view name) {
 }
 
 void apply_theme_fonts(Session& s, std::string_view heading, std::string_view body) {
-  s.document.settings.major_font = std::string(heading);
-  s.document.settings.minor_font = std::string(body);
-  StyleSheet& sheet = s.document.styles.mut();
+  s.state().document.settings.major_font = std::string(heading);
+  s.state().document.settings.minor_font = std::string(body);
+  StyleSheet& sheet = s.state().document.styles.mut();
   sheet.default_chr.font = std::string(body);
   for (Style& st : sheet.styles) {
     if (!st.chr.font) continue;
@@ -94,7 +94,7 @@ void apply_theme_fonts(Session& s, std::string_view heading, std::string_view bo
 namespace {
 
 void design_recolour(Session& s, Rgb colour, const std::set<std::string>& keep_colour) {
-  for (Style& st : s.document.styles.mut().styles) {
+  for (Style& st : s.state().document.styles.mut().styles) {
     if (!design_accent_coloured(st.id)) continue;
     if (!keep_colour.contains(st.id)) st.chr.color = Color::of(colour);
     if (st.para.borders) {
@@ -102,7 +102,7 @@ void design_recolour(Session& s, Rgb colour, const std::set<std::string>& keep_c
       if (st.para.borders->bottom) st.para.borders->bottom->color = colour;
     }
   }
-  auto& colours = s.document.settings.theme_colors;
+  auto& colours = s.state().document.settings.theme_colors;
   if (colours.size() >= 5) colours[4] = colour;
 }
 
@@ -121,8 +121,8 @@ Result design_theme(Session& s, const JsonValue& args) {
   if (!t) return std::unexpected(SessionError::bad_params("unknown theme `" + *name + "`"));
   apply_theme_fonts(s, t->heading_font, t->body_font);
   apply_accent_colour(s, t->accents[0]);
-  s.document.settings.theme_name = std::string(t->name);
-  auto& colours = s.document.settings.theme_colors;
+  s.state().document.settings.theme_name = std::string(t->name);
+  auto& colours = s.state().document.settings.theme_colors;
   for (std::size_t k = 0; k < 6 && 4 + k < colours.size(); ++k) colours[4 + k] = t->accents[k];
   return s.selection_value();
 }
@@ -178,10 +178,10 @@ Result design_style_set(Session& s, const JsonValue& args) {
       set_colour.insert(st.id);
     }
   }
-  for (const Style& st : s.document.styles->styles)
+  for (const Style& st : s.state().document.styles->styles)
     if (!st.builtin) sheet.styles.push_back(st);
-  s.document.styles.mut() = std::move(sheet);
-  const std::string major = s.document.settings.major_font, minor = s.document.settings.minor_font;
+  s.state().document.styles.mut() = std::move(sheet);
+  const std::string major = s.state().document.settings.major_font, minor = s.state().document.settings.minor_font;
   apply_theme_fonts(s, major, minor);
   design_recolour(s, accent, set_colour);
   return s.selection_value();
@@ -193,7 +193,7 @@ Result design_paragraph_spacing(Session& s, const JsonValue& args) {
   SpacingPreset row = kDefaultSpacing;
   for (const SpacingPreset& p : SPACING_PRESETS)
     if (p.value == *value) row = p;
-  ParaProps& d = s.document.styles.mut().default_para;
+  ParaProps& d = s.state().document.styles.mut().default_para;
   d.space_before = 0;
   d.space_after = row.space_after;
   d.line_spacing = LineSpacing{LineRule::Multiple, row.line_spacing};
@@ -202,24 +202,24 @@ Result design_paragraph_spacing(Session& s, const JsonValue& args) {
 
 Result design_watermark(Session& s, const JsonValue& args) {
   if (arg_true(args, "remove")) {
-    s.document.settings.watermark.reset();
+    s.state().document.settings.watermark.reset();
     return s.selection_value();
   }
-  Watermark w = s.document.settings.watermark.value_or(Watermark::default_draft());
+  Watermark w = s.state().document.settings.watermark.value_or(Watermark::default_draft());
   if (auto text = optional_text(args, "text")) w.text = std::string(utf8_prefix(*text, 200));
   if (auto diagonal = arg_bool(args, "diagonal")) w.diagonal = *diagonal;
   if (auto colour = optional_text(args, "color")) {
     if (auto rgb = Rgb::parse_hex(*colour)) w.color = *rgb;
   }
-  s.document.settings.watermark = std::move(w);
+  s.state().document.settings.watermark = std::move(w);
   return s.selection_value();
 }
 
 Result design_page_color(Session& s, const JsonValue& args) {
   std::optional<Rgb> colour;
   if (auto text = optional_text(args, "color")) colour = Rgb::parse_hex(*text);
-  s.document.settings.page_color = colour;
-  s.document.settings.page_picture.reset();
+  s.state().document.settings.page_color = colour;
+  s.state().document.settings.page_picture.reset();
   return s.selection_value();
 }
 
@@ -254,7 +254,7 @@ std::expected<Borders, SessionError> design_read_sides(const JsonValue& sides) {
 
 // The section (its key: the index of its last block) that holds the caret.
 std::optional<std::uint32_t> design_caret_section_key(const Session& s) {
-  const auto breaks = s.document.section_breaks();
+  const auto breaks = s.state().document.section_breaks();
   if (breaks.empty()) return std::nullopt;
   const std::uint32_t index = std::min<std::uint32_t>(s.caret_section_index(), breaks.size() - 1);
   return breaks[index].last_block;
@@ -282,16 +282,16 @@ Result design_page_borders(Session& s, const JsonValue& args) {
   }
   std::vector<std::uint32_t> keys;
   if (whole) {
-    for (const SectionBreak& b : s.document.section_breaks()) keys.push_back(b.last_block);
+    for (const SectionBreak& b : s.state().document.section_breaks()) keys.push_back(b.last_block);
   } else if (auto key = design_caret_section_key(s)) {
     keys.push_back(*key);
   }
-  for (std::uint32_t key : keys) s.document.section_props_at(key).page_borders = borders;
+  for (std::uint32_t key : keys) s.state().document.section_props_at(key).page_borders = borders;
   return s.selection_value();
 }
 
 Result design_set_default(Session& s, const JsonValue&) {
-  s.notice = "These settings will be used for new documents.";
+  s.state().notice = "These settings will be used for new documents.";
   return s.selection_value();
 }
 

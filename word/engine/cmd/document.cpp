@@ -100,7 +100,7 @@ JsonValue page_listing(const DocumentLayout& layout) {
 
 Result document_inspect(Session& s, const JsonValue& args) {
   const bool with_text = arg_bool(args, "text").value_or(true);
-  const Document& doc = s.document;
+  const Document& doc = s.state().document;
   JsonValue blocks = JsonValue::array();
   for (std::size_t i = 0; i < doc.body.size() && i < kMaxBlocks; ++i) {
     const Block& b = *doc.body[i];
@@ -140,8 +140,8 @@ Result document_inspect(Session& s, const JsonValue& args) {
   v["comments"] = doc.comments.size();
   v["trackChanges"] = doc.settings.track_changes;
   v["properties"] = core_properties_value(doc);
-  v["canUndo"] = !s.undo.empty();
-  v["canRedo"] = !s.redo.empty();
+  v["canUndo"] = !s.state().undo.empty();
+  v["canRedo"] = !s.state().redo.empty();
   return v;
 }
 
@@ -150,7 +150,7 @@ Result document_layout(Session& s, const JsonValue&) {
   const auto layout = s.layout();
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   JsonValue caret;
-  if (auto box = layout->caret_box(s.selection.focus, s.pointer_page)) {
+  if (auto box = layout->caret_box(s.state().selection.focus, s.state().pointer_page)) {
     const bool vertical = box->height <= 0 && box->width > 0;
     caret = JsonValue{{"page", box->page}, {"x", box->x}, {"y", box->y},
                       {"h", vertical ? 0.0f : std::max(4.0f, box->height)}};
@@ -171,23 +171,23 @@ Result document_paragraph(Session& s, const JsonValue& args) {
   }
   auto story = parse_story_param(StoryRef::body(), args);
   if (!story) return std::unexpected(story.error());
-  const Paragraph* para = s.document.paragraph_at_path(*story, path);
+  const Paragraph* para = s.state().document.paragraph_at_path(*story, path);
   if (!para) return std::unexpected(SessionError::bad_params("no paragraph there"));
   auto full = serialize_value(*para);
   if (!full) return std::unexpected(SessionError::failed(full.error()));
   JsonValue v = JsonValue::object();
   v["paragraph"] = std::move(*full);
-  v["resolved"] = serialize_resolved_para_value(s.document.styles->resolved_para_props(*para->props, nullptr));
+  v["resolved"] = serialize_resolved_para_value(s.state().document.styles->resolved_para_props(*para->props, nullptr));
   return v;
 }
 
 Result document_text(Session& s, const JsonValue& args) {
   auto story = parse_story_param(StoryRef::body(), args);
   if (!story) return std::unexpected(story.error());
-  if (!story->is_body() && !s.document.parts.get().contains(story->part)) return JsonValue{{"text", ""}};
+  if (!story->is_body() && !s.state().document.parts.get().contains(story->part)) return JsonValue{{"text", ""}};
   // The story's text already leaves out the line feed after its last
   // paragraph: a trailing empty paragraph stays a final line feed.
-  return JsonValue{{"text", s.document.story_text(*story)}};
+  return JsonValue{{"text", s.state().document.story_text(*story)}};
 }
 
 Result document_selection(Session& s, const JsonValue&) {
@@ -203,9 +203,9 @@ Result document_set_text(Session& s, const JsonValue& args) {
   auto text = required_text(args, "text");
   if (!text) return std::unexpected(text.error());
   Document plain = Document::from_plain_text(*text);
-  s.document.body = std::move(plain.body);
-  s.document.ensure_trailing_paragraph();
-  s.selection = Selection::collapsed_at(s.document.story_start(StoryRef::body()));
+  s.state().document.body = std::move(plain.body);
+  s.state().document.ensure_trailing_paragraph();
+  s.state().selection = Selection::collapsed_at(s.state().document.story_start(StoryRef::body()));
   return s.selection_value();
 }
 

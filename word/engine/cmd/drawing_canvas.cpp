@@ -26,9 +26,9 @@ constexpr float kCanvasMaxMember = 4000;
 constexpr float kCanvasDefaultGrowth = 36;
 
 std::optional<std::string_view> canvas_insert_available(const Session& s) {
-  const StoryRef story = s.selection.focus.story;
+  const StoryRef story = s.state().selection.focus.story;
   if (!story.is_body()) {
-    const auto& parts = std::as_const(s.document.parts);
+    const auto& parts = std::as_const(s.state().document.parts);
     auto it = parts.find(story.part);
     if (it != parts.get().end() && it->second.kind == PartKind::textBox) {
       return "a drawing canvas can't go inside a text box";
@@ -70,8 +70,8 @@ CommandResult canvas_edit(Session& s, Change&& change) {
   if (auto done = change(g); !done) return std::unexpected(done.error());
   canvas_normalize_frame(g);
   canvas->para->renew_rev();
-  ++s.change_counter;
-  s.modified = true;
+  ++s.state().change_counter;
+  s.state().modified = true;
   const InlineObject* obj = canvas->para->object_at(static_cast<std::size_t>(pos->off));
   return canvas_object_result(*obj);
 }
@@ -88,7 +88,7 @@ CommandResult insert_canvas(Session& s, const JsonValue& args) {
   canvas_normalize_frame(g);
   auto put = put_object_in_selection(s, InlineObject(std::move(g)));
   if (!put) return std::unexpected(put.error());
-  s.selection = Selection{put->first, put->second};
+  s.state().selection = Selection{put->first, put->second};
   return s.selection_value();
 }
 

@@ -25,7 +25,7 @@ bool changes_protection(const Document& now, const Document& step) {
 }
 
 Result edit_undo(Session& s, const JsonValue&) {
-  if (s.document.settings.protection && !s.undo.empty() && changes_protection(s.document, s.undo.back()->document)) {
+  if (s.state().document.settings.protection && !s.state().undo.empty() && changes_protection(s.state().document, s.state().undo.back()->document)) {
     return std::unexpected(SessionError::not_available("edit.undo: use Stop Protection to lift the document's protection"));
   }
   s.undo_step();
@@ -33,7 +33,7 @@ Result edit_undo(Session& s, const JsonValue&) {
 }
 
 Result edit_redo(Session& s, const JsonValue&) {
-  if (s.document.settings.protection && !s.redo.empty() && changes_protection(s.document, s.redo.back()->document)) {
+  if (s.state().document.settings.protection && !s.state().redo.empty() && changes_protection(s.state().document, s.state().redo.back()->document)) {
     return std::unexpected(SessionError::not_available("edit.redo: use Stop Protection to lift the document's protection"));
   }
   s.redo_step();
@@ -42,16 +42,16 @@ Result edit_redo(Session& s, const JsonValue&) {
 
 Result edit_undo_history(Session& s, const JsonValue&) {
   JsonValue labels = JsonValue::array();
-  for (std::size_t i = s.undo.size(); i-- > 0 && labels.size() < 100;) labels.push_back(s.undo[i]->label);
+  for (std::size_t i = s.state().undo.size(); i-- > 0 && labels.size() < 100;) labels.push_back(s.state().undo[i]->label);
   JsonValue v = JsonValue::object();
   v["undo"] = std::move(labels);
-  v["depth"] = s.undo.size();
-  v["redo"] = s.redo.empty() ? JsonValue() : JsonValue(s.redo.back()->label);
+  v["depth"] = s.state().undo.size();
+  v["redo"] = s.state().redo.empty() ? JsonValue() : JsonValue(s.state().redo.back()->label);
   return v;
 }
 
 std::optional<std::string_view> undo_available(const Session& s) {
-  if (s.undo.empty()) return "there is nothing to undo";
+  if (s.state().undo.empty()) return "there is nothing to undo";
   return std::nullopt;
 }
 
@@ -60,14 +60,14 @@ Result edit_undo_to(Session& s, const JsonValue& args) {
   const auto count = count_value(arg(args, "count"));
   if (!count) return std::unexpected(SessionError::bad_params("`count` (whole number, 1 or more) is required"));
   if (*count == 0) return std::unexpected(SessionError::bad_params("`count` must be 1 or more"));
-  if (s.document.settings.protection && !s.undo.empty() && changes_protection(s.document, s.undo.back()->document)) {
+  if (s.state().document.settings.protection && !s.state().undo.empty() && changes_protection(s.state().document, s.state().undo.back()->document)) {
     return std::unexpected(
         SessionError::not_available("edit.undoTo: use Stop Protection to lift the document's protection"));
   }
-  const std::uint64_t undone = s.undo_steps_within_protection(std::min<std::uint64_t>(*count, s.undo.size()));
+  const std::uint64_t undone = s.undo_steps_within_protection(std::min<std::uint64_t>(*count, s.state().undo.size()));
   JsonValue v = s.selection_value();
   v["undone"] = undone;
-  v["depth"] = static_cast<std::uint64_t>(s.undo.size());
+  v["depth"] = static_cast<std::uint64_t>(s.state().undo.size());
   return v;
 }
 
@@ -100,13 +100,13 @@ Result goto_page(Session& s, std::uint64_t target) {
       if (!lines || !(lines->story == StoryRef::body()) || !lines->para || lines->l0 >= lines->para->lines.size()) {
         continue;
       }
-      s.selection = Selection::collapsed_at(Pos{StoryRef::body(), lines->path, lines->para->lines[lines->l0].start});
-      s.goal_x.reset();
-      s.pointer_page = index;
+      s.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), lines->path, lines->para->lines[lines->l0].start});
+      s.state().goal_x.reset();
+      s.state().pointer_page = index;
       break;
     }
   }
-  s.ui_requests.push_back(scroll_request());
+  s.state().ui_requests.push_back(scroll_request());
   return s.selection_value();
 }
 
@@ -115,7 +115,7 @@ Result edit_goto(Session& s, const JsonValue& args) {
     const std::int64_t delta = by.is_number_unsigned() ? static_cast<std::int64_t>(by.get<std::uint64_t>()) : by.get<std::int64_t>();
     std::int64_t current = 1;
     if (const auto layout = s.layout()) {
-      if (const auto box = layout->caret_box(s.selection.focus, s.pointer_page)) {
+      if (const auto box = layout->caret_box(s.state().selection.focus, s.state().pointer_page)) {
         current = static_cast<std::int64_t>(std::min<std::uint64_t>(box->page, INT64_MAX - 1)) + 1;
       }
     }
@@ -129,35 +129,35 @@ Result edit_goto(Session& s, const JsonValue& args) {
   if (const JsonValue& mark = arg(args, "bookmark"); mark.is_string()) {
     const std::string& name = mark.get_ref<const std::string&>();
     if (name == "_top") {
-      s.selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 0});
-      s.goal_x.reset();
+      s.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 0});
+      s.state().goal_x.reset();
       return s.selection_value();
     }
     std::optional<Pos> start, end;
-    for (const Bookmark& b : s.document.bookmarks()) {
+    for (const Bookmark& b : s.state().document.bookmarks()) {
       if (b.name == name) {
         start = b.pos;
         break;
       }
     }
-    if (start) end = bookmark_end(s.document, name);
+    if (start) end = bookmark_end(s.state().document, name);
     if (!start) return std::unexpected(SessionError::failed("no bookmark `" + name + "`"));
-    s.selection = Selection{*start, end.value_or(*start)};
-    s.goal_x.reset();
+    s.state().selection = Selection{*start, end.value_or(*start)};
+    s.state().goal_x.reset();
     return s.selection_value();
   }
   if (const JsonValue& para = arg(args, "paragraph"); para.is_number()) {
     if (const auto n = count_value(para)) {
-      const std::vector<IndexPath> paths = s.document.paragraph_paths(StoryRef::body());
+      const std::vector<IndexPath> paths = s.state().document.paragraph_paths(StoryRef::body());
       const std::uint64_t index = *n == 0 ? 0 : *n - 1;
       if (index < paths.size()) {
-        s.selection = Selection::collapsed_at(Pos{StoryRef::body(), paths[index], 0});
-        s.goal_x.reset();
+        s.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), paths[index], 0});
+        s.state().goal_x.reset();
       }
       return s.selection_value();
     }
   }
-  s.ui_requests.push_back(JsonValue{{"open", "goto"}});
+  s.state().ui_requests.push_back(JsonValue{{"open", "goto"}});
   return s.selection_value();
 }
 
@@ -165,8 +165,8 @@ Result edit_goto(Session& s, const JsonValue& args) {
 // The format painter
 
 void copy_format(Session& s) {
-  const Pos start = s.selection.ordered().first;
-  const Paragraph* p = s.document.paragraph_at(start);
+  const Pos start = s.state().selection.ordered().first;
+  const Paragraph* p = s.state().document.paragraph_at(start);
   if (!p) {
     s.state().format_painter.char_props = CharProps{};
     s.state().format_painter.para_props = ParaProps{};
@@ -211,28 +211,28 @@ Result edit_paste_format(Session& s, const JsonValue&) {
   const ParaProps para = s.state().format_painter.para_props;
   const auto char_change = [&chars](CharProps& c) { c.apply(chars); };
   const auto para_change = [&para](ParaProps& p) { p.apply(para); };
-  const auto [start, end] = s.selection.ordered();
+  const auto [start, end] = s.state().selection.ordered();
   if (!(start == end)) {
-    if (auto r = s.document.format_range(start, end, char_change); !r) {
+    if (auto r = s.state().document.format_range(start, end, char_change); !r) {
       return std::unexpected(SessionError::from_edit(r.error()));
     }
     const bool inside_one = start.story == end.story && start.path == end.path && start.off != 0;
     if (!inside_one) {
-      if (auto r = s.document.format_paragraphs(start, end, para_change); !r) {
+      if (auto r = s.state().document.format_paragraphs(start, end, para_change); !r) {
         return std::unexpected(SessionError::from_edit(r.error()));
       }
     }
-  } else if (const Paragraph* p = s.document.paragraph_at(s.selection.focus)) {
-    const auto [a, b] = word_range_at(p->text, s.selection.focus.off);
-    Pos from = s.selection.focus, to = s.selection.focus;
+  } else if (const Paragraph* p = s.state().document.paragraph_at(s.state().selection.focus)) {
+    const auto [a, b] = word_range_at(p->text, s.state().selection.focus.off);
+    Pos from = s.state().selection.focus, to = s.state().selection.focus;
     from.off = a;
     to.off = b;
     if (a < b) {
-      if (auto r = s.document.format_range(from, to, char_change); !r) {
+      if (auto r = s.state().document.format_range(from, to, char_change); !r) {
         return std::unexpected(SessionError::from_edit(r.error()));
       }
     }
-    if (auto r = s.document.format_paragraphs(s.selection.focus, s.selection.focus, para_change); !r) {
+    if (auto r = s.state().document.format_paragraphs(s.state().selection.focus, s.state().selection.focus, para_change); !r) {
       return std::unexpected(SessionError::from_edit(r.error()));
     }
   }
@@ -243,8 +243,8 @@ Result edit_paste_format(Session& s, const JsonValue&) {
 Result edit_go_back(Session& s, const JsonValue&) {
   auto pos = s.go_back();
   if (!pos) return std::unexpected(SessionError::failed("no edits to go back to yet"));
-  s.selection = Selection::collapsed_at(*pos);
-  s.goal_x.reset();
+  s.state().selection = Selection::collapsed_at(*pos);
+  s.state().goal_x.reset();
   return s.selection_value();
 }
 

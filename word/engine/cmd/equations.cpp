@@ -68,7 +68,7 @@ struct EqWritable {
 };
 
 std::expected<EqWritable, SessionError> eq_for_writing(Session& s, const Pos& at) {
-  auto para = s.document.paragraph_at_or_err(at);
+  auto para = s.state().document.paragraph_at_or_err(at);
   if (!para) return std::unexpected(SessionError::from_edit(para.error()));
   InlineObject* obj = (*para)->object_at_mut(static_cast<std::size_t>(at.off));
   Equation* eq = obj ? obj->as<Equation>() : nullptr;
@@ -83,18 +83,18 @@ struct EqEditing {
 };
 
 std::expected<EqEditing, SessionError> current_equation_editing(const Session& s) {
-  if (!s.equation_edit) return std::unexpected(eq_not_editing());
-  return EqEditing{*s.equation_edit, s.equation_caret};
+  if (!s.state().equation_edit) return std::unexpected(eq_not_editing());
+  return EqEditing{*s.state().equation_edit, s.state().equation_caret};
 }
 
 MathPos eq_end(const MList& nodes) { return MathPos{{}, static_cast<std::uint32_t>(math_caret_len(nodes))}; }
 
 JsonValue leave_equation(Session& s, bool before) {
-  if (s.equation_edit) {
-    Pos to = *s.equation_edit;
+  if (s.state().equation_edit) {
+    Pos to = *s.state().equation_edit;
     if (!before) to.off += kEqMarkerBytes;
-    s.equation_edit.reset();
-    s.selection = Selection::collapsed_at(to);
+    s.state().equation_edit.reset();
+    s.state().selection = Selection::collapsed_at(to);
   }
   return s.selection_value();
 }
@@ -108,7 +108,7 @@ std::optional<MathPos> eq_build_up(const Session& s, MList& nodes, const MathPos
     at = *c;
     moved = *c;
   }
-  if (auto c = math_build_up(nodes, at, s.equation_latex_input)) moved = *c;
+  if (auto c = math_build_up(nodes, at, s.state().equation_latex_input)) moved = *c;
   return moved;
 }
 
@@ -130,7 +130,7 @@ bool is_build_up_trigger(char32_t c) {
 
 // The paragraph at `pos` holds only white space (or cannot be found).
 bool paragraph_blank(const Session& s, const Pos& pos) {
-  const Paragraph* p = s.document.paragraph_at(pos);
+  const Paragraph* p = s.state().document.paragraph_at(pos);
   return !p || trim_unicode_space(p->text).empty();
 }
 
@@ -142,12 +142,12 @@ std::optional<std::string_view> equation_available(const Session& s) {
 }
 
 std::optional<std::string_view> editing_available(const Session& s) {
-  if (s.equation_edit) return std::nullopt;
+  if (s.state().equation_edit) return std::nullopt;
   return "not editing an equation";
 }
 
 Result eq_insert(Session& s, const JsonValue& args) {
-  const std::string selected = s.selection.collapsed() ? std::string() : s.selection_text();
+  const std::string selected = s.state().selection.collapsed() ? std::string() : s.selection_text();
   std::optional<MList> nodes = equation_source_from_args(args);
   if (!nodes) {
     if (arg(args, "id").is_string() || arg(args, "builtin").is_string()) {
@@ -161,13 +161,13 @@ Result eq_insert(Session& s, const JsonValue& args) {
 Result eq_edit(Session& s, const JsonValue& args) {
   const std::optional<Pos> at = equation_at_caret(s);
   if (!at) return std::unexpected(eq_none_at_caret());
-  const Equation* eq = eq_in(s.document.paragraph_at(*at), at->off);
+  const Equation* eq = eq_in(s.state().document.paragraph_at(*at), at->off);
   if (!eq) return std::unexpected(eq_not_there());
   const MList nodes = eq_nodes(*eq);
   const std::optional<MathPos> asked = mathpos_from_json(arg(args, "pos"));
-  s.selection = Selection::collapsed_at(*at);
-  s.equation_edit = *at;
-  s.equation_caret = math_resolve_pos(nodes, asked.value_or(eq_end(nodes)));
+  s.state().selection = Selection::collapsed_at(*at);
+  s.state().equation_edit = *at;
+  s.state().equation_caret = math_resolve_pos(nodes, asked.value_or(eq_end(nodes)));
   return equation_state_value(s);
 }
 
@@ -187,7 +187,7 @@ Result eq_type(Session& s, const JsonValue& args) {
   if (w->eq->linear_form) {
     caret = math_insert_text(nodes, caret, *text, false);
     eq_mark_literal(nodes);
-  } else if (s.equation_normal_text) {
+  } else if (s.state().equation_normal_text) {
     caret = math_insert_text(nodes, caret, utf8_prefix(*text, kEqMaxTypedChars), true);
   } else {
     // Plain characters are inserted in stretches; a trigger builds up what
@@ -217,7 +217,7 @@ Result eq_type(Session& s, const JsonValue& args) {
     flush(typed.size());
   }
   eq_commit(*w->para, *w->eq);
-  s.equation_caret = caret;
+  s.state().equation_caret = caret;
   return equation_state_value(s);
 }
 
@@ -232,7 +232,7 @@ Result eq_move(Session& s, const JsonValue& args) {
   }
   const Pos at = state->at;
   MathPos caret = state->pos;
-  if (const Equation* eq = eq_in(s.document.paragraph_at(at), at.off); eq && !eq->linear_form && !s.equation_normal_text) {
+  if (const Equation* eq = eq_in(s.state().document.paragraph_at(at), at.off); eq && !eq->linear_form && !s.state().equation_normal_text) {
     MList built = eq_nodes(*eq);
     const std::optional<MathPos> moved = eq_build_up(s, built, caret);
     if (built != eq_nodes(*eq)) {
@@ -241,13 +241,13 @@ Result eq_move(Session& s, const JsonValue& args) {
       if (!w) return std::unexpected(w.error());
       w->eq->math = std::move(built);
       eq_commit(*w->para, *w->eq);
-      ++s.change_counter;
-      s.modified = true;
+      ++s.state().change_counter;
+      s.state().modified = true;
       if (moved) caret = *moved;
-      s.equation_caret = caret;
+      s.state().equation_caret = caret;
     }
   }
-  const Equation* eq = eq_in(s.document.paragraph_at(at), at.off);
+  const Equation* eq = eq_in(s.state().document.paragraph_at(at), at.off);
   if (!eq) return std::unexpected(eq_not_there());
   const MList nodes = eq_nodes(*eq);
   caret = math_resolve_pos(nodes, caret);
@@ -262,29 +262,29 @@ Result eq_move(Session& s, const JsonValue& args) {
   } else if (auto next = math_next_placeholder(nodes, caret, dir == "next")) {
     caret = *next;
   }
-  s.equation_caret = caret;
+  s.state().equation_caret = caret;
   return equation_state_value(s);
 }
 
 Result eq_delete(Session& s, bool back) {
   auto state = current_equation_editing(s);
   if (!state) return std::unexpected(state.error());
-  const Equation* eq = eq_in(s.document.paragraph_at(state->at), state->at.off);
+  const Equation* eq = eq_in(s.state().document.paragraph_at(state->at), state->at.off);
   if (!eq) return std::unexpected(eq_not_there());
   if (eq_nodes(*eq).empty()) {
-    s.equation_edit.reset();
+    s.state().equation_edit.reset();
     Pos end = state->at;
     end.off += kEqMarkerBytes;
-    s.selection = Selection{state->at, end};
+    s.state().selection = Selection{state->at, end};
     auto at = s.delete_selection();
     if (!at) return std::unexpected(at.error());
-    s.selection = Selection::collapsed_at(*at);
+    s.state().selection = Selection::collapsed_at(*at);
     return s.selection_value();
   }
   auto w = eq_for_writing(s, state->at);
   if (!w) return std::unexpected(w.error());
   const MathPos caret = math_resolve_pos(w->eq->math, state->pos);
-  s.equation_caret = back ? math_delete_back(w->eq->math, caret) : math_delete_forward(w->eq->math, caret);
+  s.state().equation_caret = back ? math_delete_back(w->eq->math, caret) : math_delete_forward(w->eq->math, caret);
   eq_commit(*w->para, *w->eq);
   return equation_state_value(s);
 }
@@ -311,25 +311,25 @@ Result eq_enter(Session& s, const JsonValue&) {
   }
   eq_commit(*w->para, *w->eq);
   if (changed) {
-    s.equation_caret = caret;
+    s.state().equation_caret = caret;
     return equation_state_value(s);
   }
-  s.equation_edit.reset();
+  s.state().equation_edit.reset();
   Pos after = state->at;
   after.off += kEqMarkerBytes;
   auto split = s.break_paragraph(after, false);
   if (!split) return std::unexpected(split.error());
-  s.selection = Selection::collapsed_at(*split);
+  s.state().selection = Selection::collapsed_at(*split);
   return s.selection_value();
 }
 
 Result eq_insert_structure(Session& s, const JsonValue& args) {
   std::optional<MList> content = equation_source_from_args(args);
   if (!content) return std::unexpected(SessionError::bad_params("give an id, linear or latex"));
-  if (!s.equation_edit) return insert_equation_object(s, std::move(*content), JsonValue::object());
-  auto w = eq_for_writing(s, *s.equation_edit);
+  if (!s.state().equation_edit) return insert_equation_object(s, std::move(*content), JsonValue::object());
+  auto w = eq_for_writing(s, *s.state().equation_edit);
   if (!w) return std::unexpected(w.error());
-  MathPos caret = math_resolve_pos(w->eq->math, s.equation_caret);
+  MathPos caret = math_resolve_pos(w->eq->math, s.state().equation_caret);
   if (w->eq->linear_form) {
     caret = math_insert_text(w->eq->math, caret, math_to_linear(*content), false);
     eq_mark_literal(w->eq->math);
@@ -337,7 +337,7 @@ Result eq_insert_structure(Session& s, const JsonValue& args) {
     caret = math_insert_nodes(w->eq->math, caret, std::move(*content));
   }
   eq_commit(*w->para, *w->eq);
-  s.equation_caret = caret;
+  s.state().equation_caret = caret;
   return equation_state_value(s);
 }
 
@@ -345,11 +345,11 @@ Result eq_insert_symbol(Session& s, const JsonValue& args) {
   auto ch = required_text(args, "char");
   if (!ch) return std::unexpected(ch.error());
   if (ch->empty()) return std::unexpected(SessionError::bad_params("empty char"));
-  if (!s.equation_edit) return insert_equation_object(s, math_parse_linear(*ch), JsonValue::object());
-  auto w = eq_for_writing(s, *s.equation_edit);
+  if (!s.state().equation_edit) return insert_equation_object(s, math_parse_linear(*ch), JsonValue::object());
+  auto w = eq_for_writing(s, *s.state().equation_edit);
   if (!w) return std::unexpected(w.error());
-  const MathPos caret = math_resolve_pos(w->eq->math, s.equation_caret);
-  s.equation_caret = math_insert_text(w->eq->math, caret, *ch, s.equation_normal_text);
+  const MathPos caret = math_resolve_pos(w->eq->math, s.state().equation_caret);
+  s.state().equation_caret = math_insert_text(w->eq->math, caret, *ch, s.state().equation_normal_text);
   if (w->eq->linear_form) eq_mark_literal(w->eq->math);
   eq_commit(*w->para, *w->eq);
   return equation_state_value(s);
@@ -376,11 +376,11 @@ Result eq_convert(Session& s, const JsonValue& args) {
   if (arg_true(args, "all")) {
     std::uint64_t converted = 0;
     std::vector<StoryRef> stories{StoryRef::body()};
-    for (const auto& entry : s.document.parts) stories.push_back(StoryRef::of_part(entry.first));
+    for (const auto& entry : s.state().document.parts) stories.push_back(StoryRef::of_part(entry.first));
     for (const StoryRef story : stories) {
-      for (const IndexPath& path : s.document.paragraph_paths(story)) {
+      for (const IndexPath& path : s.state().document.paragraph_paths(story)) {
         const Pos where{story, path, 0};
-        const Paragraph* p = s.document.paragraph_at(where);
+        const Paragraph* p = s.state().document.paragraph_at(where);
         if (!p) continue;
         std::vector<std::size_t> offsets;
         for (std::size_t off : p->object_offsets())
@@ -388,13 +388,13 @@ Result eq_convert(Session& s, const JsonValue& args) {
         for (std::size_t off : offsets) {
           auto w = eq_for_writing(s, Pos{story, path, off});
           if (!w) return std::unexpected(w.error());
-          convert_math_form(*w->eq, to_linear, s.equation_latex_input);
+          convert_math_form(*w->eq, to_linear, s.state().equation_latex_input);
           eq_commit(*w->para, *w->eq);
           ++converted;
         }
       }
     }
-    if (s.equation_edit) s.equation_caret = MathPos{};
+    if (s.state().equation_edit) s.state().equation_caret = MathPos{};
     s.revalidate();
     return JsonValue{{"converted", converted}};
   }
@@ -402,20 +402,20 @@ Result eq_convert(Session& s, const JsonValue& args) {
   if (!at) return std::unexpected(eq_none_at_caret());
   auto w = eq_for_writing(s, *at);
   if (!w) return std::unexpected(w.error());
-  convert_math_form(*w->eq, to_linear, s.equation_latex_input);
+  convert_math_form(*w->eq, to_linear, s.state().equation_latex_input);
   eq_commit(*w->para, *w->eq);
-  if (s.equation_edit) s.equation_caret = eq_end(w->eq->math);
+  if (s.state().equation_edit) s.state().equation_caret = eq_end(w->eq->math);
   return equation_state_value(s);
 }
 
 Result eq_input_format(Session& s, const JsonValue& args) {
-  if (arg(args, "format").is_string()) s.equation_latex_input = ascii::iequal(arg(args, "format").get<std::string>(), "latex");
-  return JsonValue{{"format", s.equation_latex_input ? "latex" : "unicode"}};
+  if (arg(args, "format").is_string()) s.state().equation_latex_input = ascii::iequal(arg(args, "format").get<std::string>(), "latex");
+  return JsonValue{{"format", s.state().equation_latex_input ? "latex" : "unicode"}};
 }
 
 Result eq_normal_text(Session& s, const JsonValue& args) {
-  s.equation_normal_text = arg_bool(args, "value").value_or(!s.equation_normal_text);
-  return JsonValue{{"normalText", s.equation_normal_text}};
+  s.state().equation_normal_text = arg_bool(args, "value").value_or(!s.state().equation_normal_text);
+  return JsonValue{{"normalText", s.state().equation_normal_text}};
 }
 
 // The equation at the caret, for writing.
@@ -504,7 +504,7 @@ Result eq_number(Session& s, const JsonValue& args) {
     changed = true;
   }
   eq_commit(*w->para, *w->eq);
-  if (changed && s.equation_edit) s.equation_caret = MathPos{};
+  if (changed && s.state().equation_edit) s.state().equation_caret = MathPos{};
   return equation_state_value(s);
 }
 
@@ -516,21 +516,21 @@ Result eq_set(Session& s, const JsonValue& args) {
   w->eq->math = std::move(*content);
   w->eq->linear_form = false;
   eq_commit(*w->para, *w->eq);
-  if (s.equation_edit) s.equation_caret = eq_end(w->eq->math);
+  if (s.state().equation_edit) s.state().equation_caret = eq_end(w->eq->math);
   return equation_state_value(s);
 }
 
 Result eq_get(Session& s, const JsonValue&) {
   const std::optional<Pos> at = equation_at_caret(s);
   if (!at) return std::unexpected(eq_none_at_caret());
-  const Equation* eq = eq_in(s.document.paragraph_at(*at), at->off);
+  const Equation* eq = eq_in(s.state().document.paragraph_at(*at), at->off);
   if (!eq) return std::unexpected(eq_not_there());
   return JsonValue{{"linear", eq->linear},
                    {"latex", math_to_latex(eq_nodes(*eq))},
                    {"display", eq->display},
                    {"linearFormat", eq->linear_form},
-                   {"editing", s.equation_edit.has_value()},
-                   {"pos", s.equation_edit ? mathpos_to_json(s.equation_caret) : JsonValue()},
+                   {"editing", s.state().equation_edit.has_value()},
+                   {"pos", s.state().equation_edit ? mathpos_to_json(s.state().equation_caret) : JsonValue()},
                    {"at", pos_to_json(*at)}};
 }
 
@@ -561,7 +561,7 @@ Result eq_gallery(Session&, const JsonValue&) {
 Result eq_structure_actions(Session& s, const JsonValue&) {
   auto state = current_equation_editing(s);
   if (!state) return std::unexpected(state.error());
-  const Equation* eq = eq_in(s.document.paragraph_at(state->at), state->at.off);
+  const Equation* eq = eq_in(s.state().document.paragraph_at(state->at), state->at.off);
   if (!eq) return std::unexpected(eq_not_there());
   const MList nodes = eq_nodes(*eq);
   JsonValue actions = JsonValue::array();
@@ -576,7 +576,7 @@ Result eq_structure(Session& s, const JsonValue& args) {
   if (!state) return std::unexpected(state.error());
   auto action = required_text(args, "action");
   if (!action) return std::unexpected(action.error());
-  const Equation* eq = eq_in(s.document.paragraph_at(state->at), state->at.off);
+  const Equation* eq = eq_in(s.state().document.paragraph_at(state->at), state->at.off);
   if (!eq) return std::unexpected(eq_not_there());
   const MList nodes = eq_nodes(*eq);
   const MathPos caret = math_resolve_pos(nodes, state->pos);
@@ -595,7 +595,7 @@ Result eq_structure(Session& s, const JsonValue& args) {
   auto moved = math_apply_structure_action(w->eq->math, caret, level, *action);
   if (!moved) return std::unexpected(not_here);
   eq_commit(*w->para, *w->eq);
-  s.equation_caret = *moved;
+  s.state().equation_caret = *moved;
   return equation_state_value(s);
 }
 
@@ -629,15 +629,15 @@ std::optional<MathPos> mathpos_from_json(const JsonValue& value) {
 }
 
 std::optional<Pos> equation_at_caret(const Session& s) {
-  if (s.equation_edit) return s.equation_edit;
-  const Pos& focus = s.selection.focus;
-  const Paragraph* p = s.document.paragraph_at(focus);
+  if (s.state().equation_edit) return s.state().equation_edit;
+  const Pos& focus = s.state().selection.focus;
+  const Paragraph* p = s.state().document.paragraph_at(focus);
   if (!p) return std::nullopt;
   if (eq_in(p, focus.off)) return focus;
   if (focus.off >= kEqMarkerBytes && eq_in(p, focus.off - kEqMarkerBytes)) {
     return Pos{focus.story, focus.path, focus.off - kEqMarkerBytes};
   }
-  auto [start, end] = s.selection.ordered();
+  auto [start, end] = s.state().selection.ordered();
   if (start.story == end.story && start.path == end.path && end.off == start.off + kEqMarkerBytes &&
       eq_in(p, start.off)) {
     return start;
@@ -663,16 +663,16 @@ std::optional<MList> equation_source_from_args(const JsonValue& args) {
 }
 
 JsonValue equation_state_value(const Session& s) {
-  if (!s.equation_edit) return s.selection_value();
-  const Equation* eq = eq_in(s.document.paragraph_at(*s.equation_edit), s.equation_edit->off);
+  if (!s.state().equation_edit) return s.selection_value();
+  const Equation* eq = eq_in(s.state().document.paragraph_at(*s.state().equation_edit), s.state().equation_edit->off);
   return JsonValue{{"editing", true},
                    {"linear", eq ? eq->linear : std::string()},
                    {"display", eq ? eq->display : false},
-                   {"pos", mathpos_to_json(s.equation_caret)}};
+                   {"pos", mathpos_to_json(s.state().equation_caret)}};
 }
 
 CommandResult insert_equation_object(Session& s, MList nodes, const JsonValue& args) {
-  s.equation_edit.reset();
+  s.state().equation_edit.reset();
   const CharProps props = s.caret_char_props();
   auto at = s.delete_selection();
   if (!at) return std::unexpected(at.error());
@@ -685,14 +685,14 @@ CommandResult insert_equation_object(Session& s, MList nodes, const JsonValue& a
   eq.linear = math_to_linear(nodes);
   eq.math = std::move(nodes);
   eq.display = display;
-  auto after = s.document.insert_object(*at, InlineObject(std::move(eq)), props);
+  auto after = s.state().document.insert_object(*at, InlineObject(std::move(eq)), props);
   if (!after) return std::unexpected(SessionError::from_edit(after.error()));
   if (arg_bool(args, "edit").value_or(true)) {
-    s.selection = Selection::collapsed_at(*at);
-    s.equation_edit = *at;
-    s.equation_caret = start;
+    s.state().selection = Selection::collapsed_at(*at);
+    s.state().equation_edit = *at;
+    s.state().equation_caret = start;
   } else {
-    s.selection = Selection::collapsed_at(*after);
+    s.state().selection = Selection::collapsed_at(*after);
   }
   return equation_state_value(s);
 }

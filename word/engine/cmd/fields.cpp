@@ -25,16 +25,16 @@ SessionError fields_none_selected() { return SessionError::failed(std::string(kN
 
 // The object at a field's start in its paragraph, for changing.
 std::expected<Paragraph*, SessionError> fields_paragraph(Session& s, const Pos& pos) {
-  auto p = s.document.paragraph_at_or_err(pos);
+  auto p = s.state().document.paragraph_at_or_err(pos);
   if (!p) return std::unexpected(SessionError::from_edit(p.error()));
   return *p;
 }
 
 CommandResult fields_view_codes(Session& s, const JsonValue& args) {
   const std::optional<bool> value = arg_bool(args, "value");
-  s.view.field_codes = value ? *value : !s.view.field_codes;
+  s.state().view.field_codes = value ? *value : !s.state().view.field_codes;
   s.invalidate_layout();
-  return JsonValue{{"value", s.view.field_codes}};
+  return JsonValue{{"value", s.state().view.field_codes}};
 }
 
 CommandResult fields_toggle_code(Session& s, const JsonValue&) {
@@ -147,7 +147,7 @@ CommandResult Session::set_selected_fields_locked(bool locked) {
 }
 
 std::string Session::simple_field_display_text(const FieldRef& field) {
-  const Paragraph* p = document.paragraph_at(field.start);
+  const Paragraph* p = state().document.paragraph_at(field.start);
   const InlineObject* o = p ? p->object_at(field.start.off) : nullptr;
   const auto* f = o ? o->as<InlineObject::Field>() : nullptr;
   if (!f) return {};
@@ -163,25 +163,25 @@ std::string Session::simple_field_display_text(const FieldRef& field) {
     ctx.section_page_count = static_cast<std::uint32_t>(
         std::count_if(pages->pages.begin(), pages->pages.end(),
                       [&](const layout::LayoutPage& q) { return q.section_index == page.section_index; }));
-    const std::vector<SectionBreak> sections = document.section_breaks();
+    const std::vector<SectionBreak> sections = state().document.section_breaks();
     if (page.section_index < sections.size()) ctx.page_number_format = sections[page.section_index].props.page_num_format;
   }
   std::string file_name;
-  if (file_path) {
-    const std::size_t slash = file_path->find_last_of('/');
-    file_name = slash == std::string::npos ? *file_path : file_path->substr(slash + 1);
+  if (state().file_path) {
+    const std::size_t slash = state().file_path->find_last_of('/');
+    file_name = slash == std::string::npos ? *state().file_path : state().file_path->substr(slash + 1);
   }
-  layout::set_document_properties(ctx, document, file_name);
+  layout::set_document_properties(ctx, state().document, file_name);
   return layout::evaluate_field(instr, result, ctx, ctx.page_number).text;
 }
 
 CommandResult Session::goto_adjacent_field(bool next) {
-  const auto [start, end] = selection.ordered();
+  const auto [start, end] = state().selection.ordered();
   const std::vector<FieldRef> fields = story_fields(start.story);
   if (fields.empty()) return std::unexpected(SessionError::failed(std::string(kNoFields)));
   const FieldRef* target = nullptr;
   if (next) {
-    const bool collapsed = selection.collapsed();
+    const bool collapsed = state().selection.collapsed();
     for (const FieldRef& f : fields) {
       const int c = compare_pos(f.start, start);
       if (collapsed ? c >= 0 : c > 0) {
@@ -200,7 +200,7 @@ CommandResult Session::goto_adjacent_field(bool next) {
   }
   Pos focus = target->end ? *target->end : target->start;
   focus.off += 3;
-  selection = Selection{target->start, focus};
+  state().selection = Selection{target->start, focus};
   return selection_value();
 }
 

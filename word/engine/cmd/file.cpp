@@ -62,7 +62,7 @@ struct OpenArgs {
 Result file_open(Session& s, const JsonValue& args) {
   auto path = optional_text(args, "path");
   if (!path) {
-    s.ui_requests.push_back(JsonValue{{"open", "openFile"}});
+    s.state().ui_requests.push_back(JsonValue{{"open", "openFile"}});
     return s.selection_value();
   }
   OpenArgs a{*path, optional_text(args, "password")};
@@ -97,20 +97,20 @@ Result file_open(Session& s, const JsonValue& args) {
   // Text and Markdown carry no language of their own: they take the one the
   // session gives new documents, as a blank document does.
   if (const tavix::DocumentFormat* format = tavix::format_for_extension(lower_extension(a.path));
-      s.default_language && format != nullptr &&
+      s.state().default_language && format != nullptr &&
       (format->id == tavix::FormatId::Text || format->id == tavix::FormatId::Markdown))
-    doc.styles.mut().default_chr.lang = *s.default_language;
+    doc.styles.mut().default_chr.lang = *s.state().default_language;
   refresh_date_time_fields(doc);
   s.load_document(std::move(doc));
-  if (const auto& zoom = s.document.settings.zoom; zoom && zoom->fit) {
-    s.view.zoom = static_cast<float>(std::clamp<std::uint32_t>(zoom->percent, 10, 500)) / 100.0f;
-    s.view.fit = std::string(enum_name(*zoom->fit));
+  if (const auto& zoom = s.state().document.settings.zoom; zoom && zoom->fit) {
+    s.state().view.zoom = static_cast<float>(std::clamp<std::uint32_t>(zoom->percent, 10, 500)) / 100.0f;
+    s.state().view.fit = std::string(enum_name(*zoom->fit));
   }
-  s.file_path = a.path;
+  s.state().file_path = a.path;
   JsonValue v = JsonValue::object();
   v["path"] = a.path;
-  v["paragraphs"] = s.document.body_paragraph_count();
-  v["words"] = s.document.body_word_count();
+  v["paragraphs"] = s.state().document.body_paragraph_count();
+  v["words"] = s.state().document.body_word_count();
   v["encrypted"] = encrypted;
   return v;
 }
@@ -125,7 +125,7 @@ struct SaveArgs {
 std::expected<std::optional<SaveArgs>, SessionError> read_save_args(const Session& s, const JsonValue& args) {
   SaveArgs a;
   if (auto path = optional_text(args, "path")) a.target = *path;
-  else if (s.file_path) a.target = *s.file_path;
+  else if (s.state().file_path) a.target = *s.state().file_path;
   else return std::optional<SaveArgs>{};
   const JsonValue& pw = arg(args, "password");
   if (!pw.is_null()) {
@@ -160,15 +160,15 @@ Result save_with(Session& s, const SaveArgs& a, const std::optional<std::string>
   if (auto refused = tavix::check_write_access(a.target)) return std::unexpected(SessionError::failed(*refused));
   // Headers and footers opened for editing and left empty are not written.
   const std::optional<Document> without_empty = s.document_without_empty_headers();
-  auto bytes = tavix::encode_document(a.target, without_empty ? *without_empty : s.document, pw, a.options);
+  auto bytes = tavix::encode_document(a.target, without_empty ? *without_empty : s.state().document, pw, a.options);
   if (!bytes) return std::unexpected(SessionError::failed(bytes.error()));
   if (auto r = safe_write_file(a.target, *bytes); !r) {
     return std::unexpected(SessionError::failed(a.target + ": " + r.error().text));
   }
   const std::string ext = lower_extension(a.target);
   if (tavix::is_native_extension(ext)) {
-    s.file_path = a.target;
-    s.modified = false;
+    s.state().file_path = a.target;
+    s.state().modified = false;
   }
   JsonValue v = JsonValue::object();
   v["saved"] = true;
@@ -181,21 +181,21 @@ Result file_save(Session& s, const JsonValue& args) {
   auto a = read_save_args(s, args);
   if (!a) return std::unexpected(a.error());
   if (!*a) {
-    s.ui_requests.push_back(JsonValue{{"open", "saveAs"}});
+    s.state().ui_requests.push_back(JsonValue{{"open", "saveAs"}});
     return JsonValue{{"saved", false}};
   }
   if ((*a)->password) {
     // The unprotected recovery copy goes before the document is protected.
-    if ((*a)->password != s.save_password)
+    if ((*a)->password != s.state().save_password)
       if (auto failed = prepare_protection(s)) return std::unexpected(SessionError::failed(*failed));
-    s.save_password = (*a)->password;
+    s.state().save_password = (*a)->password;
   }
-  return save_with(s, **a, s.save_password);
+  return save_with(s, **a, s.state().save_password);
 }
 
 Result file_save_as(Session& s, const JsonValue& args) {
   if (!optional_text(args, "path")) {
-    s.ui_requests.push_back(JsonValue{{"open", "saveAs"}});
+    s.state().ui_requests.push_back(JsonValue{{"open", "saveAs"}});
     return JsonValue{{"saved", false}};
   }
   return file_save(s, args);
@@ -210,8 +210,8 @@ Result file_new(Session& s, const JsonValue& args) {
   else if (name == "report") doc = build_report_template();
   else doc = s.new_document();
   s.load_document(std::move(doc));
-  s.file_path.reset();
-  s.save_password.reset();
+  s.state().file_path.reset();
+  s.state().save_password.reset();
   return s.selection_value();
 }
 
@@ -234,22 +234,22 @@ Result file_rename(Session& s, const JsonValue& args) {
   if (!valid_document_name(n)) {
     return std::unexpected(SessionError::bad_params("Enter a valid document name (up to 200 characters, without path separators)."));
   }
-  if (!s.file_path) {
+  if (!s.state().file_path) {
     s.state().document_name = std::string(n);
   } else {
-    const std::filesystem::path current(*s.file_path);
+    const std::filesystem::path current(*s.state().file_path);
     std::filesystem::path next = current.parent_path() / std::string(n);
     if (current.has_extension()) next += current.extension();
     if (next != current) {
       if (auto r = tavix::rename_document_file(current.string(), next.string()); !r) {
         return std::unexpected(SessionError::failed(r.error()));
       }
-      s.file_path = next.string();
+      s.state().file_path = next.string();
     }
   }
   JsonValue v = JsonValue::object();
   v["name"] = std::string(n);
-  v["path"] = s.file_path ? JsonValue(*s.file_path) : JsonValue();
+  v["path"] = s.state().file_path ? JsonValue(*s.state().file_path) : JsonValue();
   return v;
 }
 
@@ -259,24 +259,24 @@ Result file_encrypt(Session& s, const JsonValue& args) {
   }
   const JsonValue& pw = args["password"];
   if (pw.is_null() || pw.get_ref<const std::string&>().empty()) {
-    if (s.save_password) {
-      s.save_password.reset();
-      s.modified = true;
+    if (s.state().save_password) {
+      s.state().save_password.reset();
+      s.state().modified = true;
     }
   } else {
     const std::string& p = pw.get_ref<const std::string&>();
     if (utf8_count(p) > 255) return std::unexpected(SessionError::bad_params("encrypted document: passwords are at most 255 characters"));
-    if (s.save_password != p) {
+    if (s.state().save_password != p) {
       if (auto failed = prepare_protection(s)) return std::unexpected(SessionError::failed(*failed));
-      s.save_password = p;
-      s.modified = true;
+      s.state().save_password = p;
+      s.state().modified = true;
     }
   }
-  return JsonValue{{"encrypted", s.save_password.has_value()}};
+  return JsonValue{{"encrypted", s.state().save_password.has_value()}};
 }
 
 Result file_close(Session& s, const JsonValue&) {
-  s.ui_requests.push_back(JsonValue{{"close", true}});
+  s.state().ui_requests.push_back(JsonValue{{"close", true}});
   return s.selection_value();
 }
 
@@ -293,13 +293,13 @@ Result file_privacy_options(Session& s, const JsonValue& args) {
   if (!personal && !dates) {
     return std::unexpected(SessionError::bad_params("give removePersonalInfo or removeDateTime (file.privacy reads them)"));
   }
-  if (personal) s.document.settings.remove_personal_info = *personal;
-  if (dates) s.document.settings.remove_date_time = *dates;
-  return privacy_value(s.document.settings.remove_personal_info, s.document.settings.remove_date_time);
+  if (personal) s.state().document.settings.remove_personal_info = *personal;
+  if (dates) s.state().document.settings.remove_date_time = *dates;
+  return privacy_value(s.state().document.settings.remove_personal_info, s.state().document.settings.remove_date_time);
 }
 
 Result file_privacy(Session& s, const JsonValue&) {
-  return privacy_value(s.document.settings.remove_personal_info, s.document.settings.remove_date_time);
+  return privacy_value(s.state().document.settings.remove_personal_info, s.state().document.settings.remove_date_time);
 }
 
 }  // namespace

@@ -45,9 +45,9 @@ Result properties_custom(Session& s, const JsonValue& custom) {
     }
     const JsonValue& value = it.value();
     if (value.is_null()) {
-      s.document.remove_custom_property(name);
+      s.state().document.remove_custom_property(name);
     } else if (value.is_string() && value.get_ref<const std::string&>().size() <= kMaxCustomPropertyValueBytes) {
-      s.document.set_custom_text_property(name, value.get_ref<const std::string&>());
+      s.state().document.set_custom_text_property(name, value.get_ref<const std::string&>());
     } else {
       return std::unexpected(
           SessionError::bad_params("custom property `" + name + "` must be a string (≤ 1048576 bytes) or null"));
@@ -57,7 +57,7 @@ Result properties_custom(Session& s, const JsonValue& custom) {
 }
 
 Result file_properties(Session& s, const JsonValue& args) {
-  CoreProps& core = s.document.core;
+  CoreProps& core = s.state().document.core;
   const std::pair<std::string_view, std::string*> texts[] = {
       {"title", &core.title},       {"subject", &core.subject},         {"author", &core.creator},
       {"keywords", &core.keywords}, {"comments", &core.description},    {"category", &core.category},
@@ -68,8 +68,8 @@ Result file_properties(Session& s, const JsonValue& args) {
   if (args.is_object() && args.contains("custom")) {
     if (auto done = properties_custom(s, args["custom"]); !done) return done;
   }
-  JsonValue out = file_cmd::core_properties_value(s.document);
-  auto custom = serialize_value(s.document.custom_props);
+  JsonValue out = file_cmd::core_properties_value(s.state().document);
+  auto custom = serialize_value(s.state().document.custom_props);
   if (!custom) return std::unexpected(SessionError::failed(custom.error()));
   out["custom"] = std::move(*custom);
   return out;
@@ -78,16 +78,16 @@ Result file_properties(Session& s, const JsonValue& args) {
 Result file_info(Session& s, const JsonValue&) {
   const auto laid_out = s.layout();
   JsonValue out = JsonValue::object();
-  out["path"] = s.file_path ? JsonValue(*s.file_path) : JsonValue();
-  out["dirty"] = s.modified;
+  out["path"] = s.state().file_path ? JsonValue(*s.state().file_path) : JsonValue();
+  out["dirty"] = s.state().modified;
   out["pages"] = laid_out->pages.size();
-  out["words"] = s.document.body_word_count();
-  out["paragraphs"] = s.document.body_paragraph_count();
-  out["properties"] = file_cmd::core_properties_value(s.document);
-  out["trackChanges"] = s.document.settings.track_changes;
-  out["comments"] = s.document.comments.size();
-  out["sections"] = s.document.section_breaks().size();
-  out["encrypted"] = s.save_password.has_value();
+  out["words"] = s.state().document.body_word_count();
+  out["paragraphs"] = s.state().document.body_paragraph_count();
+  out["properties"] = file_cmd::core_properties_value(s.state().document);
+  out["trackChanges"] = s.state().document.settings.track_changes;
+  out["comments"] = s.state().document.comments.size();
+  out["sections"] = s.state().document.section_breaks().size();
+  out["encrypted"] = s.state().save_password.has_value();
   out["layoutMs"] = laid_out->elapsed_ms;
   return out;
 }
@@ -118,24 +118,24 @@ float page_export_scale(const JsonValue& scale) {
 Result file_export_png(Session& s, const JsonValue& args) {
   const JsonValue& path = arg(args, "path");
   if (!path.is_string()) {
-    s.ui_requests.push_back(JsonValue{{"open", "exportPng"}});
+    s.state().ui_requests.push_back(JsonValue{{"open", "exportPng"}});
     return JsonValue{{"exported", false}};
   }
   const std::uint64_t page = page_export_number(arg(args, "page"));
   const float scale = page_export_scale(arg(args, "scale"));
-  const bool markup = arg_bool(args, "markup").value_or(s.print_markup);
+  const bool markup = arg_bool(args, "markup").value_or(s.state().print_markup);
   std::shared_ptr<const DocumentLayout> laid_out;
   if (markup && s.state().markup.comments) {
     LayoutOptions options = s.layout_options();
     options.export_balloons = true;
     LayoutCache cache;
-    laid_out = std::make_shared<const DocumentLayout>(layout::layout_document(s.document, cache, options));
+    laid_out = std::make_shared<const DocumentLayout>(layout::layout_document(s.state().document, cache, options));
   } else {
     laid_out = s.layout();
   }
   if (page > laid_out->pages.size()) return std::unexpected(SessionError::bad_params("no page " + std::to_string(page)));
   const render::PagePixmap pixmap =
-      render::render_page_scaled(s.document, laid_out->pages[page - 1], render::RenderOptions{}, scale);
+      render::render_page_scaled(s.state().document, laid_out->pages[page - 1], render::RenderOptions{}, scale);
   const std::vector<std::uint8_t> png = render::pixmap_to_png(pixmap);
   const std::string& target = path.get_ref<const std::string&>();
   if (auto written = write_bytes_to_path(target, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));

@@ -31,23 +31,23 @@ JsonValue matches_json(const std::vector<FindMatch>& matches) {
 }
 
 void select_match(Session& s, const FindMatch& m) {
-  s.selection = Selection{m.start, m.end};
-  s.goal_x.reset();
+  s.state().selection = Selection{m.start, m.end};
+  s.state().goal_x.reset();
 }
 
 Result edit_find(Session& s, const JsonValue& args) {
   s.set_find_options(args);
   if (!arg(args, "text").is_string()) {
-    s.view.nav_pane = true;
-    s.ui_requests.push_back(JsonValue{{"focus", "navSearch"}});
+    s.state().view.nav_pane = true;
+    s.state().ui_requests.push_back(JsonValue{{"focus", "navSearch"}});
     return JsonValue{{"count", s.state().find.matches.size()}};
   }
-  auto found = s.find_matches(s.selection.focus.story, false);
+  auto found = s.find_matches(s.state().selection.focus.story, false);
   if (!found) return std::unexpected(found.error());
   s.state().find.matches = std::move(*found);
   s.state().find.current = 0;
   for (std::size_t i = 0; i < s.state().find.matches.size(); ++i) {
-    if (compare_pos(s.state().find.matches[i].start, s.selection.focus) >= 0) {
+    if (compare_pos(s.state().find.matches[i].start, s.state().selection.focus) >= 0) {
       s.state().find.current = i;
       break;
     }
@@ -59,7 +59,7 @@ Result edit_find(Session& s, const JsonValue& args) {
 Result edit_advanced_find(Session& s, const JsonValue& args) {
   const bool has_highlight = args.is_object() && args.contains("highlight");
   if (!arg(args, "text").is_string() && !has_highlight) {
-    s.ui_requests.push_back(JsonValue{{"open", "find"}});
+    s.state().ui_requests.push_back(JsonValue{{"open", "find"}});
     return JsonValue{{"count", s.state().find.matches.size()}};
   }
   s.set_find_options(args);
@@ -68,8 +68,8 @@ Result edit_advanced_find(Session& s, const JsonValue& args) {
   if (const JsonValue& in = arg(args, "in"); in.is_string()) {
     const std::string scope = in.get<std::string>();
     if (scope == "selection") {
-      if (s.selection.collapsed()) return std::unexpected(SessionError::bad_params("`in: selection` needs a selection"));
-      within = s.selection.ordered();
+      if (s.state().selection.collapsed()) return std::unexpected(SessionError::bad_params("`in: selection` needs a selection"));
+      within = s.state().selection.ordered();
       story = within->first.story;
     } else if (scope != "main") {
       return std::unexpected(SessionError::bad_params("`in` is main or selection, not `" + scope + "`"));
@@ -104,10 +104,10 @@ Result edit_find_previous(Session& s, const JsonValue& args) {
 
 Result edit_replace(Session& s, const JsonValue& args) {
   s.set_find_options(args);
-  const StoryRef story = s.selection.focus.story;
+  const StoryRef story = s.state().selection.focus.story;
   auto found = s.find_matches(story, true);
   if (!found) return std::unexpected(found.error());
-  const auto [start, end] = s.selection.ordered();
+  const auto [start, end] = s.state().selection.ordered();
   if (auto replacement = match_equal_to_range(*found, start, end)) {
     if (auto r = s.insert_text(*replacement, false); !r) return std::unexpected(r.error());
   }
@@ -168,23 +168,23 @@ Result edit_replace_all(Session& s, const JsonValue& args) {
     if (auto given = required_text(args, key); !given) return std::unexpected(given.error());
   }
   s.set_find_options(args);
-  const StoryRef story = s.selection.focus.story;
+  const StoryRef story = s.state().selection.focus.story;
   auto found = s.find_matches(story, true);
   if (!found) return std::unexpected(found.error());
-  if (auto locked = locked_control_message(s.document, story, *found)) {
+  if (auto locked = locked_control_message(s.state().document, story, *found)) {
     return std::unexpected(s.fail_with_notice(std::move(*locked)));
   }
   for (std::size_t i = found->size(); i-- > 0;) {
     const FindMatch& m = (*found)[i];
-    if (s.document.settings.track_changes) {
-      s.selection = Selection{m.start, m.end};
+    if (s.state().document.settings.track_changes) {
+      s.state().selection = Selection{m.start, m.end};
       if (auto r = s.insert_text(*m.replacement, false); !r) return std::unexpected(r.error());
-    } else if (auto r = replace_untracked(s.document, m); !r) {
+    } else if (auto r = replace_untracked(s.state().document, m); !r) {
       return std::unexpected(r.error());
     }
   }
   const std::size_t n = found->size();
-  s.notice = "All done. We made " + std::to_string(n) + " replacements.";
+  s.state().notice = "All done. We made " + std::to_string(n) + " replacements.";
   return JsonValue{{"replaced", n}};
 }
 
@@ -194,7 +194,7 @@ Result edit_find_replace(Session& s, const JsonValue& args) {
     tab = t.get<std::string>();
     if (tab != "find" && tab != "replace" && tab != "goto") return std::unexpected(SessionError::bad_params("bad `tab`"));
   }
-  s.ui_requests.push_back(JsonValue{{"open", "findReplace"}, {"tab", tab}});
+  s.state().ui_requests.push_back(JsonValue{{"open", "findReplace"}, {"tab", tab}});
   return s.selection_value();
 }
 
@@ -203,15 +203,15 @@ Result edit_find_replace(Session& s, const JsonValue& args) {
 void Session::set_find_options(const JsonValue& args) { apply_find_options(state_->find, args); }
 
 std::expected<std::vector<FindMatch>, SessionError> Session::find_matches(StoryRef story, bool replacement) const {
-  return find_in_story(document, story, state_->find, replacement, replacement ? clipboard_text(*this) : std::string());
+  return find_in_story(state().document, story, state_->find, replacement, replacement ? clipboard_text(*this) : std::string());
 }
 
 CommandResult Session::find_step(bool next) {
-  auto found = find_matches(selection.focus.story, false);
+  auto found = find_matches(state().selection.focus.story, false);
   if (!found) return std::unexpected(found.error());
   state_->find.matches = std::move(*found);
   if (state_->find.matches.empty()) return std::unexpected(SessionError::failed("no matches"));
-  const auto [start, end] = selection.ordered();
+  const auto [start, end] = state().selection.ordered();
   const std::vector<FindMatch>& ms = state_->find.matches;
   std::size_t index = next ? 0 : ms.size() - 1;
   if (next) {
@@ -237,10 +237,10 @@ CommandResult Session::find_step(bool next) {
 const std::vector<FindMatch>& Session::find_highlights() {
   static const std::vector<FindMatch> none;
   if (!state_->find.highlight) return none;
-  if (state_->find.highlight_cache && state_->find.highlight_stamp == change_counter) return *state_->find.highlight_cache;
+  if (state_->find.highlight_cache && state_->find.highlight_stamp == state().change_counter) return *state_->find.highlight_cache;
   auto found = find_matches(StoryRef::body(), false);
   state_->find.highlight_cache = found ? std::move(*found) : std::vector<FindMatch>();
-  state_->find.highlight_stamp = change_counter;
+  state_->find.highlight_stamp = state().change_counter;
   return *state_->find.highlight_cache;
 }
 

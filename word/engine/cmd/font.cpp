@@ -44,8 +44,8 @@ std::string joined_families(const fonts::UserFont& f) {
 }
 
 void drop_layout(Session& s) {
-  s.cached_layout.reset();
-  s.layout_cache.clear();
+  s.state().cached_layout.reset();
+  s.state().layout_cache.clear();
 }
 
 Result font_add(Session& s, const JsonValue& args) {
@@ -68,14 +68,14 @@ Result font_add(Session& s, const JsonValue& args) {
     bytes.assign(read->begin(), read->end());
     name = *path;
   } else {
-    s.ui_requests.push_back(JsonValue{{"open", "addFont"}});
+    s.state().ui_requests.push_back(JsonValue{{"open", "addFont"}});
     return JsonValue{{"pending", true}};
   }
   auto added = fonts::font_database()->add_user_font(name, bytes);
   if (!added) return std::unexpected(SessionError::failed(added.error().message()));
   drop_layout(s);
   const std::string families = joined_families(added->font);
-  s.notice = added->warning ? "Added " + families + " (" + *added->warning + ")" : "Added " + families;
+  s.state().notice = added->warning ? "Added " + families + " (" + *added->warning + ")" : "Added " + families;
   JsonValue v = font_record(added->font);
   if (added->warning) v["warning"] = *added->warning;
   return v;
@@ -105,21 +105,21 @@ Result font_remove(Session& s, const JsonValue& args) {
   auto removed = fonts::font_database()->remove_user_font(family);
   if (!removed) return std::unexpected(SessionError::failed(removed.error().message()));
   drop_layout(s);
-  s.notice = "Removed " + std::string(family);
+  s.state().notice = "Removed " + std::string(family);
   JsonValue list = JsonValue::array();
   for (const fonts::UserFont& f : *removed) list.push_back(font_record(f));
   return JsonValue{{"removed", std::move(list)}};
 }
 
 Result font_load_system(Session& s, const JsonValue&) {
-  s.ui_requests.push_back(JsonValue{{"open", "loadSystemFonts"}});
+  s.state().ui_requests.push_back(JsonValue{{"open", "loadSystemFonts"}});
   return JsonValue{{"pending", true}};
 }
 
 Result text_overtype(Session& s, const JsonValue& args) {
-  if (auto v = arg_bool(args, "value")) s.options.overtype = *v;
-  else s.options.overtype = !s.options.overtype;
-  return JsonValue{{"value", s.options.overtype}};
+  if (auto v = arg_bool(args, "value")) s.state().options.overtype = *v;
+  else s.state().options.overtype = !s.state().options.overtype;
+  return JsonValue{{"value", s.state().options.overtype}};
 }
 
 }  // namespace

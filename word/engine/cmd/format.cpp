@@ -31,9 +31,9 @@ using Result = CommandResult;
 }  // namespace
 
 std::optional<std::pair<Pos, Pos>> format_target_range(const Session& s) {
-  auto [start, end] = s.selection.ordered();
+  auto [start, end] = s.state().selection.ordered();
   if (!(start == end)) return std::pair{start, end};
-  const Paragraph* p = s.document.paragraph_at(start);
+  const Paragraph* p = s.state().document.paragraph_at(start);
   const std::size_t off = static_cast<std::size_t>(start.off);
   if (!p || off > p->text.size() || !utf8_boundary(p->text, off)) return std::nullopt;
   if (off == 0 || off >= p->text.size()) return std::nullopt;
@@ -53,11 +53,11 @@ std::optional<std::pair<Pos, Pos>> format_target_range(const Session& s) {
 
 std::vector<ResolvedChar> selection_char_props(const Session& s) {
   std::vector<ResolvedChar> out;
-  const StyleSheet& styles = *s.document.styles;
+  const StyleSheet& styles = *s.state().document.styles;
   if (const BlockSelection* b = s.rect_selection(); b && !b->whole_cells) {
     for (const auto& [x, y] : b->ranges) {
       auto [start, end] = Pos::ordered(x, y);
-      const Paragraph* p = s.document.paragraph_at(start);
+      const Paragraph* p = s.state().document.paragraph_at(start);
       if (!p) continue;
       if (start == end) out.push_back(styles.resolved_char_props_wrapper(p->props->style, *p->mark));
       std::uint64_t pos = 0;
@@ -83,8 +83,8 @@ std::vector<ResolvedChar> selection_char_props(const Session& s) {
     return out;
   }
   const auto& [start, end] = *target;
-  for (const IndexPath& path : s.document.paragraphs_in_range(start, end)) {
-    const Paragraph* p = s.document.paragraph_at_path(start.story, path);
+  for (const IndexPath& path : s.state().document.paragraphs_in_range(start, end)) {
+    const Paragraph* p = s.state().document.paragraph_at_path(start.story, path);
     if (!p) continue;
     const std::uint64_t from = path == start.path ? start.off : 0;
     const std::uint64_t to = path == end.path ? end.off : p->text.size();
@@ -92,7 +92,7 @@ std::vector<ResolvedChar> selection_char_props(const Session& s) {
     if (out.size() > 10000) break;
   }
   if (out.empty()) {
-    const Paragraph* p = s.document.paragraph_at(start);
+    const Paragraph* p = s.state().document.paragraph_at(start);
     out.push_back(styles.resolved_char_props_wrapper(p ? p->props->style : std::nullopt, s.caret_char_props()));
   }
   return out;
@@ -103,9 +103,9 @@ std::expected<JsonValue, SessionError> apply_char_format(Session& s, const CharC
     const auto ranges = b->ranges;
     for (const auto& [x, y] : ranges) {
       auto [start, end] = Pos::ordered(x, y);
-      if (auto r = s.document.format_range(start, end, change); !r) return std::unexpected(SessionError::from_edit(r.error()));
+      if (auto r = s.state().document.format_range(start, end, change); !r) return std::unexpected(SessionError::from_edit(r.error()));
       if (start == end) {
-        auto p = s.document.paragraph_at_or_err(start);
+        auto p = s.state().document.paragraph_at_or_err(start);
         if (!p) return std::unexpected(SessionError::from_edit(p.error()));
         (*p)->renew_rev();
       }
@@ -116,16 +116,16 @@ std::expected<JsonValue, SessionError> apply_char_format(Session& s, const CharC
   if (!target) {
     CharProps pending = s.caret_char_props();
     change(pending);
-    s.typing_format = pending;
-    if (const Paragraph* p = s.document.paragraph_at(s.selection.focus); p && p->text.empty()) {
-      if (auto para = s.document.paragraph_at_or_err(s.selection.focus)) {
+    s.state().typing_format = pending;
+    if (const Paragraph* p = s.state().document.paragraph_at(s.state().selection.focus); p && p->text.empty()) {
+      if (auto para = s.state().document.paragraph_at_or_err(s.state().selection.focus)) {
         change((*para)->mark.mut());
         (*para)->renew_rev();
       }
     }
     return s.selection_value();
   }
-  if (auto r = s.document.format_range(target->first, target->second, change); !r) {
+  if (auto r = s.state().document.format_range(target->first, target->second, change); !r) {
     return std::unexpected(SessionError::from_edit(r.error()));
   }
   return s.selection_value();

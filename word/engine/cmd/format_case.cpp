@@ -101,7 +101,7 @@ std::uint64_t map_offset(std::uint64_t off, const std::vector<MapEntry>& map) {
 }  // namespace
 
 Result change_case(Session& s, const JsonValue& args) {
-  auto [start, end] = s.selection.ordered();
+  auto [start, end] = s.state().selection.ordered();
   if (start == end) {
     auto target = format_target_range(s);
     if (!target) return s.selection_value();
@@ -110,7 +110,7 @@ Result change_case(Session& s, const JsonValue& args) {
   }
   if (start == end) return s.selection_value();
   if (auto locked = check_controls_editable(s, start, end); !locked) return std::unexpected(locked.error());
-  const std::vector<IndexPath> paths = s.document.paragraphs_in_range(start, end);
+  const std::vector<IndexPath> paths = s.state().document.paragraphs_in_range(start, end);
   auto piece_of = [&](const IndexPath& path, const Paragraph& p) {
     const std::size_t from = path == start.path ? static_cast<std::size_t>(std::min<std::uint64_t>(start.off, p.text.size())) : 0;
     const std::size_t to = path == end.path ? static_cast<std::size_t>(std::min<std::uint64_t>(end.off, p.text.size())) : p.text.size();
@@ -123,7 +123,7 @@ Result change_case(Session& s, const JsonValue& args) {
     std::string selected;
     bool first = true;
     for (const IndexPath& path : paths) {
-      const std::optional<std::string> piece = selected_paragraph_text(s.document, path, start.story, start, end);
+      const std::optional<std::string> piece = selected_paragraph_text(s.state().document, path, start.story, start, end);
       if (!piece) continue;
       if (!first) selected += '\n';
       selected += *piece;
@@ -139,11 +139,11 @@ Result change_case(Session& s, const JsonValue& args) {
     }
     mode = lower && upper ? "lower" : (upper ? "title" : "upper");
   }
-  const bool tracking = s.document.settings.track_changes;
+  const bool tracking = s.state().document.settings.track_changes;
   for (const IndexPath& path : paths) {
     const Pos at{start.story, path, 0};
-    if (!s.document.paragraph_at(at)) continue;
-    auto para = s.document.paragraph_at_or_err(at);
+    if (!s.state().document.paragraph_at(at)) continue;
+    auto para = s.state().document.paragraph_at_or_err(at);
     if (!para) return std::unexpected(SessionError::from_edit(para.error()));
     Paragraph& p = **para;
     auto [from, to] = piece_of(path, p);
@@ -189,8 +189,8 @@ Result change_case(Session& s, const JsonValue& args) {
     auto own_insertion = [&](const Edit& e) {
       if (!e.run) return false;
       const CharProps& props = *p.runs[*e.run].props;
-      if (!props.ins || *props.ins >= s.document.revisions.size()) return false;
-      return s.document.revisions[*props.ins].author == s.user_name();
+      if (!props.ins || *props.ins >= s.state().document.revisions.size()) return false;
+      return s.state().document.revisions[*props.ins].author == s.user_name();
     };
     std::vector<bool> tracked(edits.size(), false);
     bool any_tracked = false;
@@ -227,7 +227,7 @@ Result change_case(Session& s, const JsonValue& args) {
     }
     std::reverse(map.begin(), map.end());
     p.renew_rev();
-    for (Pos* end_pos : {&s.selection.anchor, &s.selection.focus}) {
+    for (Pos* end_pos : {&s.state().selection.anchor, &s.state().selection.focus}) {
       if (end_pos->story == start.story && end_pos->path == path) end_pos->off = map_offset(end_pos->off, map);
     }
   }
@@ -276,8 +276,8 @@ JsonValue formatting_state(const Session& s) {
   v["color"] = common(list, [](const ResolvedChar& c) { return JsonValue(c.color.is_auto ? std::string("auto") : c.color.rgb.to_hex()); });
   v["highlight"] = common(list, [](const ResolvedChar& c) { return c.highlight ? JsonValue(c.highlight->to_hex()) : JsonValue(); });
   std::string style = "Normal";
-  if (const Paragraph* p = s.document.paragraph_at(s.selection.focus); p && p->props->style) style = *p->props->style;
-  const Style* st = s.document.styles->get(style);
+  if (const Paragraph* p = s.state().document.paragraph_at(s.state().selection.focus); p && p->props->style) style = *p->props->style;
+  const Style* st = s.state().document.styles->get(style);
   v["style"] = style;
   v["styleName"] = st ? st->name : style;
   v["lang"] = common(list, [](const ResolvedChar& c) { return c.lang ? JsonValue(*c.lang) : JsonValue(); });

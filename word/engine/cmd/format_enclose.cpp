@@ -39,11 +39,11 @@ struct EncloseTarget {
 };
 
 std::expected<EncloseTarget, SessionError> enclosed_chars_at_selection(const Session& s) {
-  auto [start, end] = s.selection.ordered();
+  auto [start, end] = s.state().selection.ordered();
   if (!(start.story == end.story) || start.path != end.path) {
     return std::unexpected(SessionError::failed("select characters within one paragraph"));
   }
-  const Paragraph* p = s.document.paragraph_at(start);
+  const Paragraph* p = s.state().document.paragraph_at(start);
   if (!p) return std::unexpected(SessionError::failed("no paragraph at the selection"));
   const std::string& t = p->text;
   if (start.off == end.off) {
@@ -102,29 +102,29 @@ Result enclose(Session& s, const JsonValue& args) {
   auto found = enclosed_chars_at_selection(s);
   EncloseTarget target;
   if (!found) {
-    if (!text || !s.selection.collapsed()) return std::unexpected(found.error());
-    target = EncloseTarget{s.selection.focus, s.selection.focus, *text, std::nullopt, s.caret_char_props()};
+    if (!text || !s.state().selection.collapsed()) return std::unexpected(found.error());
+    target = EncloseTarget{s.state().selection.focus, s.state().selection.focus, *text, std::nullopt, s.caret_char_props()};
   } else {
     target = std::move(*found);
     if (text) target.text = *text;
   }
   if (!shape && !target.existing) return std::unexpected(SessionError::failed("no enclosed characters at the selection"));
-  s.selection = Selection{target.start, target.end};
+  s.state().selection = Selection{target.start, target.end};
   auto at = s.delete_selection();
   if (!at) return std::unexpected(at.error());
   if (!shape) {
-    auto after = s.document.insert_text(*at, target.text, target.props);
+    auto after = s.state().document.insert_text(*at, target.text, target.props);
     if (!after) return std::unexpected(SessionError::from_edit(after.error()));
-    s.selection = Selection{*at, *after};
+    s.state().selection = Selection{*at, *after};
     return s.selection_value();
   }
   EnclosedChars e;
   e.text = target.text;
   e.shape = *shape;
   e.style = style ? *style : (target.existing ? target.existing->style : EncloseStyle::shrink);
-  auto after = s.document.insert_object(*at, enclosed_chars_object(e), target.props);
+  auto after = s.state().document.insert_object(*at, enclosed_chars_object(e), target.props);
   if (!after) return std::unexpected(SessionError::from_edit(after.error()));
-  s.selection = Selection{*at, *after};
+  s.state().selection = Selection{*at, *after};
   return s.selection_value();
 }
 

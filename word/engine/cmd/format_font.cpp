@@ -66,10 +66,10 @@ Result apply_underline(Session& s, const JsonValue& args) {
 Result clear_with(Session& s, bool keep_style, bool paragraphs) {
   auto target = format_target_range(s);
   if (!target) {
-    s.typing_format = CharProps{};
+    s.state().typing_format = CharProps{};
     if (paragraphs) {
-      const Pos focus = s.selection.focus;
-      if (auto r = s.document.format_paragraphs(focus, focus, [](ParaProps& p) { p = ParaProps{}; }); !r) {
+      const Pos focus = s.state().selection.focus;
+      if (auto r = s.state().document.format_paragraphs(focus, focus, [](ParaProps& p) { p = ParaProps{}; }); !r) {
         return std::unexpected(SessionError::from_edit(r.error()));
       }
     }
@@ -80,11 +80,11 @@ Result clear_with(Session& s, bool keep_style, bool paragraphs) {
     if (keep_style) cleared.style = c.style;
     c = std::move(cleared);
   };
-  if (auto r = s.document.format_range(target->first, target->second, change); !r) {
+  if (auto r = s.state().document.format_range(target->first, target->second, change); !r) {
     return std::unexpected(SessionError::from_edit(r.error()));
   }
   if (paragraphs) {
-    if (auto r = s.document.format_paragraphs(target->first, target->second, [](ParaProps& p) { p = ParaProps{}; });
+    if (auto r = s.state().document.format_paragraphs(target->first, target->second, [](ParaProps& p) { p = ParaProps{}; });
         !r) {
       return std::unexpected(SessionError::from_edit(r.error()));
     }
@@ -234,7 +234,7 @@ Result position(Session& s, const JsonValue& args) {
 Result char_style(Session& s, const JsonValue& args) {
   auto name = required_text(args, "style");
   if (!name) return std::unexpected(name.error());
-  const Style* style = s.document.styles->find(*name);
+  const Style* style = s.state().document.styles->find(*name);
   if (!style) return std::unexpected(SessionError::bad_params("no style `" + *name + "`"));
   return apply_char_format(s, [id = style->id](CharProps& c) { c.style = id; });
 }
@@ -250,7 +250,7 @@ Result set(Session& s, const JsonValue& args) {
 }
 
 Result font_dialog(Session& s, const JsonValue&) {
-  s.ui_requests.push_back(JsonValue{{"open", "font"}});
+  s.state().ui_requests.push_back(JsonValue{{"open", "font"}});
   return s.selection_value();
 }
 

@@ -72,7 +72,7 @@ CommandResult references_mark_entry(Session& s, const JsonValue& args) {
   if (!see.empty()) {
     instr += " \\t \"" + see + "\"";
   } else if (const auto mark = optional_text(args, "bookmark"); mark && !trim_unicode_space(*mark).empty()) {
-    const std::vector<Bookmark> marks = s.document.bookmarks();
+    const std::vector<Bookmark> marks = s.state().document.bookmarks();
     if (std::none_of(marks.begin(), marks.end(), [&](const Bookmark& b) { return b.name == *mark; }))
       return std::unexpected(SessionError::bad_params("no bookmark `" + *mark + "`"));
     instr += " \\r " + std::string(trim_unicode_space(*mark));
@@ -81,7 +81,7 @@ CommandResult references_mark_entry(Session& s, const JsonValue& args) {
   if (arg_true(args, "italic")) instr += " \\i";
 
   if (!arg_true(args, "all")) {
-    if (auto r = s.document.insert_object(s.selection.ordered().second, index_xe_field(instr), CharProps{}); !r)
+    if (auto r = s.state().document.insert_object(s.state().selection.ordered().second, index_xe_field(instr), CharProps{}); !r)
       return std::unexpected(SessionError::from_edit(r.error()));
     return JsonValue{{"entry", entry}, {"marked", 1}};
   }
@@ -95,8 +95,8 @@ CommandResult references_mark_entry(Session& s, const JsonValue& args) {
     if (needle.empty()) needle = entry;
   }
   std::uint64_t marked = 0;
-  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), path);
+  for (const IndexPath& path : s.state().document.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = s.state().document.paragraph_at_path(StoryRef::body(), path);
     if (!p) continue;
     const std::string_view style = p->props->style ? std::string_view(*p->props->style) : std::string_view();
     if (style == kListEntryStyle || style.starts_with("TOC")) continue;
@@ -107,7 +107,7 @@ CommandResult references_mark_entry(Session& s, const JsonValue& args) {
     if (already) continue;
     const auto end = index_whole_word_end(p->text, needle);
     if (!end) continue;
-    if (auto r = s.document.insert_object(Pos{StoryRef::body(), path, *end}, index_xe_field(instr), CharProps{}); !r)
+    if (auto r = s.state().document.insert_object(Pos{StoryRef::body(), path, *end}, index_xe_field(instr), CharProps{}); !r)
       return std::unexpected(SessionError::from_edit(r.error()));
     ++marked;
   }
@@ -117,17 +117,17 @@ CommandResult references_mark_entry(Session& s, const JsonValue& args) {
 
 CommandResult references_index(Session& s, const JsonValue& args) {
   const std::string instr = index_instruction(args);
-  if (const auto found = find_index_field(s.document); !found) {
+  if (const auto found = find_index_field(s.state().document); !found) {
     if (auto r = insert_generated_list(s, instr, "Index"); !r) return r;
   } else {
-    auto m = s.document.paragraph_at_or_err(StoryRef::body(), IndexPath{*found});
+    auto m = s.state().document.paragraph_at_or_err(StoryRef::body(), IndexPath{*found});
     if (!m) return std::unexpected(SessionError::from_edit(m.error()));
     for (InlineObject& o : (*m)->objects)
       if (auto* f = o.as<InlineObject::Field>(); f && parse_field_instruction(f->instr).field_type == "INDEX")
         f->instr = instr;
     (*m)->renew_rev();
   }
-  if (const auto found = find_index_field(s.document)) {
+  if (const auto found = find_index_field(s.state().document)) {
     std::uint8_t leader = kKeepIndexLeader;
     if (const JsonValue& l = arg(args, "tabLeader"); l.is_string()) {
       const std::string name = l.get<std::string>();

@@ -62,15 +62,15 @@ std::expected<float, SessionError> ink_number_arg(const JsonValue& args, std::st
   return *v;
 }
 
-JsonValue ink_state_json(const Session& s) { return draw_state_value(s.view.draw); }
+JsonValue ink_state_json(const Session& s) { return draw_state_value(s.state().view.draw); }
 
 std::shared_ptr<const layout::DocumentLayout> relayout(Session& s) {
-  ++s.change_counter;
-  s.modified = true;
+  ++s.state().change_counter;
+  s.state().modified = true;
   return s.layout();
 }
 
-void refresh_lasso(Session& s) { s.ink.lasso_stamp = s.change_counter + 1; }
+void refresh_lasso(Session& s) { s.state().ink.lasso_stamp = s.state().change_counter + 1; }
 
 }  // namespace ink_cmd
 
@@ -82,9 +82,9 @@ using namespace ink_cmd;
 // document the dispatcher rolls back.
 template <CommandRun Run>
 CommandResult ink_guarded(Session& s, const JsonValue& args) {
-  const std::uint64_t before = s.change_counter;
+  const std::uint64_t before = s.state().change_counter;
   CommandResult r = Run(s, args);
-  if (!r && s.change_counter != before) s.cached_layout.reset();
+  if (!r && s.state().change_counter != before) s.state().cached_layout.reset();
   return r;
 }
 
@@ -100,7 +100,7 @@ InkSettings& ink_tool_settings(DrawState& d, InkTool tool) {
 float ink_clamp_width(float w) { return std::clamp(w, 0.25f, 72.0f); }
 
 CommandResult ink_select(Session& s, const JsonValue&) {
-  s.view.draw.mode = {DrawTool::Select, InkTool::Pen};
+  s.state().view.draw.mode = {DrawTool::Select, InkTool::Pen};
   return ink_state_json(s);
 }
 
@@ -108,20 +108,20 @@ CommandResult ink_eraser(Session& s, const JsonValue& args) {
   if (args.is_object() && (args.contains("page") || args.contains("x") || args.contains("y"))) {
     return s.execute("draw.erase", args);
   }
-  s.view.draw.mode = {DrawTool::Eraser, InkTool::Pen};
+  s.state().view.draw.mode = {DrawTool::Eraser, InkTool::Pen};
   return ink_state_json(s);
 }
 
 CommandResult select_ink_tool(Session& s, const JsonValue& args, InkTool tool) {
-  InkSettings next = ink_tool_settings(s.view.draw, tool);
+  InkSettings next = ink_tool_settings(s.state().view.draw, tool);
   if (const JsonValue& c = arg(args, "color"); c.is_string()) {
     const auto rgb = Rgb::parse_hex(c.get<std::string>());
     if (!rgb) return std::unexpected(SessionError::bad_params("`color` is RRGGBB"));
     next.color = *rgb;
   }
   if (const auto w = arg_points(args, "width")) next.width = ink_clamp_width(*w);
-  ink_tool_settings(s.view.draw, tool) = next;
-  s.view.draw.mode = {DrawTool::Pen, tool};
+  ink_tool_settings(s.state().view.draw, tool) = next;
+  s.state().view.draw.mode = {DrawTool::Pen, tool};
   return ink_state_json(s);
 }
 
@@ -157,7 +157,7 @@ namespace {
 CommandResult ink_add_pen(Session& s, const JsonValue& args) {
   auto pen = pen_from_args(args);
   if (!pen) return std::unexpected(pen.error());
-  DrawState& d = s.view.draw;
+  DrawState& d = s.state().view.draw;
   if (d.pens.size() >= kInkMaxPens) {
     return std::unexpected(
         SessionError::failed("the pen gallery holds at most " + std::to_string(kInkMaxPens) + " pens"));
@@ -175,7 +175,7 @@ CommandResult ink_add_pen(Session& s, const JsonValue& args) {
 CommandResult ink_remove_pen(Session& s, const JsonValue& args) {
   const auto index = ink_index_value(arg(args, "index"));
   if (!index) return std::unexpected(SessionError::bad_params("`index` (0-based) is required"));
-  DrawState& d = s.view.draw;
+  DrawState& d = s.state().view.draw;
   if (*index >= d.pens.size()) return std::unexpected(SessionError::bad_params("no pen " + std::to_string(*index)));
   const InkPen removed = d.pens[*index];
   d.pens.erase(d.pens.begin() + static_cast<std::ptrdiff_t>(*index));
@@ -187,9 +187,9 @@ CommandResult ink_remove_pen(Session& s, const JsonValue& args) {
 
 CommandResult ink_hide(Session& s, const JsonValue& args) {
   const auto value = arg_bool(args, "value");
-  s.view.hide_ink = value ? *value : !s.view.hide_ink;
+  s.state().view.hide_ink = value ? *value : !s.state().view.hide_ink;
   JsonValue o = JsonValue::object();
-  o["value"] = s.view.hide_ink;
+  o["value"] = s.state().view.hide_ink;
   return o;
 }
 
@@ -206,14 +206,14 @@ JsonValue replay_stroke_json(std::uint64_t page, const InkStrokeRef& ref) {
 }
 
 CommandResult ink_replay(Session& s, const JsonValue& args) {
-  const bool start = arg_bool(args, "value").value_or(!s.ink.replaying);
+  const bool start = arg_bool(args, "value").value_or(!s.state().ink.replaying);
   JsonValue strokes = JsonValue::array();
   if (start) {
     const auto list = ink_strokes_in_order(s);
     if (list.empty()) return std::unexpected(SessionError::failed("there is no ink to replay"));
     for (const auto& [page, ref] : list) strokes.push_back(replay_stroke_json(page, ref));
   }
-  s.ink.replaying = start;
+  s.state().ink.replaying = start;
   JsonValue o = JsonValue::object();
   o["replaying"] = start;
   o["strokes"] = std::move(strokes);

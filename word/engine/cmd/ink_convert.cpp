@@ -28,7 +28,7 @@ bool ink_convertible(const InlineObject::Shape& sh) {
 // A convertible stroke (while ink shows), or a line or triangle that an
 // earlier conversion made.
 bool ink_arrow_part(const Session& s, const InlineObject::Shape& sh) {
-  if (ink_convertible(sh)) return !s.view.hide_ink;
+  if (ink_convertible(sh)) return !s.state().view.hide_ink;
   if (!sh.freeform || sh.freeform->ink || sh.freeform->paths.size() != 1 || !ink_unturned(sh)) return false;
   const FreePath& p = sh.freeform->paths.front();
   return (!p.closed && p.pts.size() == 2) || (p.closed && p.pts.size() == 3);
@@ -160,7 +160,7 @@ std::vector<InkArrowPart> ink_arrow_parts(const Session& s, const layout::Docume
     const auto* item = block.as<layout::ObjectItem>();
     if (!item || !item->spin.is_identity()) continue;
     const Pos pos{item->story, IndexPath(item->path), item->off};
-    const Paragraph* para = s.document.paragraph_at(pos);
+    const Paragraph* para = s.state().document.paragraph_at(pos);
     const InlineObject* obj = para ? para->object_at(static_cast<std::size_t>(pos.off)) : nullptr;
     const auto* sh = obj ? obj->as<InlineObject::Shape>() : nullptr;
     if (!sh || !ink_arrow_part(s, *sh) || !keep(pos, item->rect)) continue;
@@ -172,7 +172,7 @@ std::vector<InkArrowPart> ink_arrow_parts(const Session& s, const layout::Docume
 }  // namespace
 
 std::expected<void, SessionError> apply_ink_shape(Session& s, const Pos& pos, const InkShape& shape) {
-  auto para = s.document.paragraph_at_or_err(pos);
+  auto para = s.state().document.paragraph_at_or_err(pos);
   if (!para) return std::unexpected(SessionError::from_edit(para.error()));
   InlineObject* obj = (*para)->object_at_mut(static_cast<std::size_t>(pos.off));
   auto* sh = obj ? obj->as<InlineObject::Shape>() : nullptr;
@@ -241,7 +241,7 @@ std::expected<void, SessionError> apply_ink_shape(Session& s, const Pos& pos, co
 }
 
 std::expected<std::optional<std::string_view>, SessionError> convert_ink_object(Session& s, const Pos& pos) {
-  const Paragraph* para = s.document.paragraph_at(pos);
+  const Paragraph* para = s.state().document.paragraph_at(pos);
   const InlineObject* obj = para ? para->object_at(static_cast<std::size_t>(pos.off)) : nullptr;
   const auto* sh = obj ? obj->as<InlineObject::Shape>() : nullptr;
   if (!sh || !ink_convertible(*sh)) return std::nullopt;
@@ -300,7 +300,7 @@ CommandResult draw_convert_ink(Session& s, const JsonValue&) {
   const auto in_selection = [&selection](const Pos& p, const layout::Rect&) {
     return std::find(selection->begin(), selection->end(), p) != selection->end();
   };
-  std::vector<InkArrowPart> parts = ink_arrow_parts(s, *layout, s.ink.lasso_page, in_selection);
+  std::vector<InkArrowPart> parts = ink_arrow_parts(s, *layout, s.state().ink.lasso_page, in_selection);
   std::vector<bool> used(parts.size(), false);
   std::vector<Pos> heads;
   std::vector<Pos> used_pos;
@@ -336,7 +336,7 @@ CommandResult draw_convert_ink(Session& s, const JsonValue&) {
   for (const Pos& p : *selection) {
     if (std::find(heads.begin(), heads.end(), p) == heads.end()) kept.push_back(pos_after_deletions(p, heads));
   }
-  s.ink.lasso_selection = std::move(kept);
+  s.state().ink.lasso_selection = std::move(kept);
   refresh_lasso(s);
   JsonValue list = JsonValue::array();
   for (const auto& [pos, name] : converted) {
@@ -353,23 +353,23 @@ CommandResult draw_convert_ink(Session& s, const JsonValue&) {
 
 CommandResult draw_ink_to_shape(Session& s, const JsonValue& args) {
   if (const auto value = arg_bool(args, "value")) {
-    s.view.draw.ink_to_shape = *value;
+    s.state().view.draw.ink_to_shape = *value;
     JsonValue o = JsonValue::object();
     o["value"] = *value;
     return o;
   }
   if (const auto selection = current_lasso_selection(s)) {
     const bool has_ink = std::any_of(selection->begin(), selection->end(), [&s](const Pos& p) {
-      const Paragraph* para = s.document.paragraph_at(p);
+      const Paragraph* para = s.state().document.paragraph_at(p);
       const InlineObject* obj = para ? para->object_at(static_cast<std::size_t>(p.off)) : nullptr;
       const auto* sh = obj ? obj->as<InlineObject::Shape>() : nullptr;
       return sh && sh->freeform && sh->freeform->ink;
     });
     if (has_ink) return s.execute("draw.convertInk", JsonValue::object());
   }
-  s.view.draw.ink_to_shape = !s.view.draw.ink_to_shape;
+  s.state().view.draw.ink_to_shape = !s.state().view.draw.ink_to_shape;
   JsonValue o = JsonValue::object();
-  o["value"] = s.view.draw.ink_to_shape;
+  o["value"] = s.state().view.draw.ink_to_shape;
   return o;
 }
 

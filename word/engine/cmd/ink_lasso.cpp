@@ -29,7 +29,7 @@ bool lasso_picks(const Session& s, const InlineObject& obj, const layout::Object
                  std::span<const Point> loop) {
   const layout::Rect& r = item.rect;
   if (const auto* sh = obj.as<InlineObject::Shape>(); sh && sh->freeform && sh->freeform->ink) {
-    if (s.view.hide_ink) return false;
+    if (s.state().view.hide_ink) return false;
     std::vector<Point> pts;
     for (const FreePath& p : ink_points_to_box(*sh->freeform, r.x, r.y, r.width, r.height))
       pts.insert(pts.end(), p.pts.begin(), p.pts.end());
@@ -57,14 +57,14 @@ namespace ink_cmd {
 
 CommandResult draw_lasso(Session& s, const JsonValue& args) {
   if (arg_true(args, "clear")) {
-    s.ink.lasso_selection.reset();
+    s.state().ink.lasso_selection.reset();
     JsonValue o = JsonValue::object();
     o["selected"] = JsonValue::array();
     o["count"] = 0;
     return o;
   }
   if (!args.is_object() || !args.contains("points")) {
-    s.view.draw.mode = {DrawTool::Lasso, InkTool::Pen};
+    s.state().view.draw.mode = {DrawTool::Lasso, InkTool::Pen};
     return ink_state_json(s);
   }
   auto page_arg = ink_page_arg(s, args);
@@ -85,7 +85,7 @@ CommandResult draw_lasso(Session& s, const JsonValue& args) {
     const auto* item = block.as<layout::ObjectItem>();
     if (!item) continue;
     const Pos pos{item->story, IndexPath(item->path), item->off};
-    const Paragraph* para = s.document.paragraph_at(pos);
+    const Paragraph* para = s.state().document.paragraph_at(pos);
     const InlineObject* obj = para ? para->object_at(static_cast<std::size_t>(pos.off)) : nullptr;
     if (!obj || !lasso_picks(s, *obj, *item, *loop)) continue;
     if (std::find(picked.begin(), picked.end(), pos) == picked.end()) picked.push_back(pos);
@@ -94,12 +94,12 @@ CommandResult draw_lasso(Session& s, const JsonValue& args) {
   for (const Pos& p : picked) selected.push_back(pos_to_json(p));
   const std::size_t count = picked.size();
   if (picked.empty()) {
-    s.ink.lasso_selection.reset();
+    s.state().ink.lasso_selection.reset();
   } else {
-    s.ink.lasso_selection = std::move(picked);
+    s.state().ink.lasso_selection = std::move(picked);
   }
-  s.ink.lasso_page = page;
-  s.ink.lasso_stamp = s.change_counter;
+  s.state().ink.lasso_page = page;
+  s.state().ink.lasso_stamp = s.state().change_counter;
   JsonValue o = JsonValue::object();
   o["page"] = page;
   o["count"] = count;
@@ -114,7 +114,7 @@ std::expected<std::uint64_t, SessionError> change_lasso_objects(Session& s, cons
                                                                 Change change) {
   std::uint64_t changed = 0;
   for (const Pos& pos : selection) {
-    auto para = s.document.paragraph_at_or_err(pos);
+    auto para = s.state().document.paragraph_at_or_err(pos);
     if (!para) return std::unexpected(SessionError::from_edit(para.error()));
     if (!change((*para)->object_at_mut(static_cast<std::size_t>(pos.off)))) continue;
     (*para)->renew_rev();
@@ -180,10 +180,10 @@ CommandResult draw_lasso_delete(Session& s, const JsonValue&) {
   std::vector<Pos> order = *selection;
   std::sort(order.begin(), order.end(), [](const Pos& a, const Pos& b) { return compare_pos(a, b) < 0; });
   order.erase(std::unique(order.begin(), order.end()), order.end());
-  s.ink.lasso_selection.reset();
+  s.state().ink.lasso_selection.reset();
   std::uint64_t deleted = 0;
   for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    const Paragraph* para = s.document.paragraph_at(*it);
+    const Paragraph* para = s.state().document.paragraph_at(*it);
     if (!para || !para->object_at(static_cast<std::size_t>(it->off))) continue;
     if (auto r = delete_object_char(s, *it); !r) return std::unexpected(r.error());
     ++deleted;

@@ -63,8 +63,8 @@ namespace ink_cmd {
 
 std::uint32_t next_ink_order(const Session& s) {
   std::optional<std::uint32_t> best;
-  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), path);
+  for (const IndexPath& path : s.state().document.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = s.state().document.paragraph_at_path(StoryRef::body(), path);
     if (!p) continue;
     for (const InlineObject& o : p->objects) {
       const auto* sh = o.as<InlineObject::Shape>();
@@ -82,7 +82,7 @@ std::expected<Pos, SessionError> anchor_ink_object(Session& s, InlineObject obje
   if (page >= layout->pages.size()) return std::unexpected(SessionError::bad_params("no page " + std::to_string(page)));
   Pos pos;
   bool paragraph_anchor = false;
-  if (auto path = ink_paragraph_at_point(s.document, layout->pages[page], first.x, first.y)) {
+  if (auto path = ink_paragraph_at_point(s.state().document, layout->pages[page], first.x, first.y)) {
     pos = Pos{StoryRef::body(), std::move(*path), 0};
     paragraph_anchor = true;
   } else if (auto line = layout->nearest_body_line_start(page, true, first.y)) {
@@ -96,10 +96,10 @@ std::expected<Pos, SessionError> anchor_ink_object(Session& s, InlineObject obje
     f->x = 0;
     f->y = 0;
   }
-  if (auto r = s.document.insert_object(pos, std::move(object), CharProps{}); !r) {
+  if (auto r = s.state().document.insert_object(pos, std::move(object), CharProps{}); !r) {
     return std::unexpected(SessionError::from_edit(r.error()));
   }
-  for (Pos* p : {&s.selection.anchor, &s.selection.focus}) {
+  for (Pos* p : {&s.state().selection.anchor, &s.state().selection.focus}) {
     if (p->story == pos.story && p->path == pos.path && p->off > pos.off) p->off += 3;
   }
   float fx = origin.x, fy = origin.y;
@@ -113,7 +113,7 @@ std::expected<Pos, SessionError> anchor_ink_object(Session& s, InlineObject obje
     h = RelativeFrom::Column;
     v = RelativeFrom::Paragraph;
   }
-  auto para = s.document.paragraph_at_or_err(pos);
+  auto para = s.state().document.paragraph_at_or_err(pos);
   if (!para) return std::unexpected(SessionError::from_edit(para.error()));
   InlineObject* obj = (*para)->object_at_mut(static_cast<std::size_t>(pos.off));
   Float* f = obj ? obj->float_anchor() : nullptr;
@@ -130,7 +130,7 @@ CommandResult draw_stroke(Session& s, const JsonValue& args) {
   auto page_arg = ink_page_arg(s, args);
   if (!page_arg) return std::unexpected(page_arg.error());
   const auto [page, layout] = std::move(*page_arg);
-  const DrawState& draw = s.view.draw;
+  const DrawState& draw = s.state().view.draw;
   InkTool tool = draw.mode.tool == DrawTool::Pen ? draw.mode.pen : InkTool::Pen;
   if (const JsonValue& t = arg(args, "tool"); t.is_string()) {
     const auto named = ink_tool_from_name(t.get<std::string>());

@@ -41,12 +41,12 @@ Result insert_page_break(Session& s, const JsonValue&) {
 
 Result insert_blank_page(Session& s, const JsonValue&) {
   if (auto done = s.insert_text(kPageBreak, true); !done) return std::unexpected(done.error());
-  auto second = s.break_paragraph(s.selection.focus, false);
+  auto second = s.break_paragraph(s.state().selection.focus, false);
   if (!second) return std::unexpected(second.error());
-  if (auto put = s.document.insert_text(*second, kPageBreak, CharProps{}); !put) {
+  if (auto put = s.state().document.insert_text(*second, kPageBreak, CharProps{}); !put) {
     return std::unexpected(SessionError::from_edit(put.error()));
   }
-  s.selection = Selection::collapsed_at(*second);
+  s.state().selection = Selection::collapsed_at(*second);
   return s.selection_value();
 }
 
@@ -79,13 +79,13 @@ Result insert_cover_page(Session& s, const JsonValue& args) {
   author_run.color = Color::of(kCoverAccent);
   cover.blocks.emplace_back(Paragraph::from_text(author, author_run));
   cover.blocks.emplace_back(Paragraph::from_text(format_current_date_time("MMMM d, yyyy") + std::string(kPageBreak), CharProps{}));
-  const Pos start = s.document.story_start(StoryRef::body());
-  auto split = s.document.split_paragraph(start);
+  const Pos start = s.state().document.story_start(StoryRef::body());
+  auto split = s.state().document.split_paragraph(start);
   if (!split) return std::unexpected(SessionError::from_edit(split.error()));
-  if (auto put = s.document.insert_fragment(start, cover); !put) {
+  if (auto put = s.state().document.insert_fragment(start, cover); !put) {
     return std::unexpected(SessionError::from_edit(put.error()));
   }
-  s.selection = Selection::collapsed_at(s.document.story_start(StoryRef::body()));
+  s.state().selection = Selection::collapsed_at(s.state().document.story_start(StoryRef::body()));
   return s.selection_value();
 }
 
@@ -95,9 +95,9 @@ constexpr float kInsertMaxDropCapDistance = 1584.0f;
 constexpr std::size_t kInsertMaxDropCapFontChars = 64;
 
 std::optional<std::string_view> drop_cap_availability(const Session& s) {
-  const Pos& focus = s.selection.focus;
+  const Pos& focus = s.state().selection.focus;
   if (path_enclosing_cell(focus.path)) return "drop caps can't go in a table";
-  const Paragraph* p = s.document.paragraph_at(focus);
+  const Paragraph* p = s.state().document.paragraph_at(focus);
   if (!p || p->text.empty()) return "the paragraph is empty";
   if (is_unicode_space(utf8_at(p->text, 0).first)) return "the paragraph starts with a space";
   return std::nullopt;
@@ -157,9 +157,9 @@ Result insert_text_from_file(Session& s, const JsonValue& args) {
   }
   auto at = s.delete_selection();
   if (!at) return std::unexpected(at.error());
-  auto after = s.document.insert_fragment(*at, fragment);
+  auto after = s.state().document.insert_fragment(*at, fragment);
   if (!after) return std::unexpected(SessionError::from_edit(after.error()));
-  s.selection = Selection::collapsed_at(*after);
+  s.state().selection = Selection::collapsed_at(*after);
   return s.selection_value();
 }
 
@@ -220,11 +220,11 @@ Result insert_symbol(Session& s, const JsonValue& args) {
     CharProps props = caret;
     if (symbol || (c >= 0xF020 && c <= 0xF0FF)) props.sym_font = font;
     else props.font = font;
-    s.typing_format = props;
+    s.state().typing_format = props;
     done = s.insert_text(std::string_view(*text).substr(i, step), true);
     i += step;
   }
-  s.typing_format = caret;
+  s.state().typing_format = caret;
   if (!done) return std::unexpected(done.error());
   return s.selection_value();
 }
@@ -245,7 +245,7 @@ Result link_targets(Session& s, const JsonValue&) {
   }
   JsonValue names = JsonValue::array();
   std::set<std::string> seen;
-  for (const Bookmark& b : s.document.bookmarks()) {
+  for (const Bookmark& b : s.state().document.bookmarks()) {
     if (b.name.starts_with("_") || !seen.insert(b.name).second) continue;
     names.push_back(b.name);
   }
@@ -262,7 +262,7 @@ Result insert_link(Session& s, const JsonValue& args) {
     shown = "Top of the Document";
   } else if (const JsonValue& name = arg(args, "bookmark"); name.is_string()) {
     const std::string wanted = name.get<std::string>();
-    const auto marks = s.document.bookmarks();
+    const auto marks = s.state().document.bookmarks();
     if (std::none_of(marks.begin(), marks.end(), [&](const Bookmark& b) { return b.name == wanted; })) {
       return std::unexpected(SessionError::bad_params("no bookmark `" + wanted + "`"));
     }
@@ -282,22 +282,22 @@ Result insert_link(Session& s, const JsonValue& args) {
     target = "#" + *name;
     shown = it->text;
   } else {
-    s.ui_requests.push_back(JsonValue{{"open", "link"}});
+    s.state().ui_requests.push_back(JsonValue{{"open", "link"}});
     return s.selection_value();
   }
   if (target.empty() || target.size() > kInsertMaxLinkTarget) return std::unexpected(SessionError::bad_params("bad url"));
-  if (s.selection.collapsed()) {
+  if (s.state().selection.collapsed()) {
     const std::string text = optional_text(args, "text").value_or(shown);
     CharProps props = s.caret_char_props();
     props.link = target;
     props.style = "Hyperlink";
-    auto after = s.document.insert_text(s.selection.focus, text, props);
+    auto after = s.state().document.insert_text(s.state().selection.focus, text, props);
     if (!after) return std::unexpected(SessionError::from_edit(after.error()));
-    s.selection = Selection::collapsed_at(*after);
-    s.typing_format = CharProps{};
+    s.state().selection = Selection::collapsed_at(*after);
+    s.state().typing_format = CharProps{};
   } else {
-    auto [start, end] = s.selection.ordered();
-    auto done = s.document.format_range(start, end, [&](CharProps& c) {
+    auto [start, end] = s.state().selection.ordered();
+    auto done = s.state().document.format_range(start, end, [&](CharProps& c) {
       c.link = target;
       c.style = "Hyperlink";
     });
@@ -318,10 +318,10 @@ Result remove_link(Session& s, const JsonValue&) {
 std::expected<bool, SessionError> remove_bookmark(Session& s, std::string_view name) {
   bool found = false;
   std::vector<StoryRef> stories{StoryRef::body()};
-  for (const auto& entry : s.document.parts) stories.push_back(StoryRef::of_part(entry.first));
+  for (const auto& entry : s.state().document.parts) stories.push_back(StoryRef::of_part(entry.first));
   for (const StoryRef story : stories) {
-    for (const IndexPath& path : s.document.paragraph_paths(story)) {
-      const Paragraph* p = s.document.paragraph_at(Pos{story, path, 0});
+    for (const IndexPath& path : s.state().document.paragraph_paths(story)) {
+      const Paragraph* p = s.state().document.paragraph_at(Pos{story, path, 0});
       if (!p) continue;
       std::vector<std::size_t> marks;
       for (std::size_t off : p->object_offsets()) {
@@ -335,10 +335,10 @@ std::expected<bool, SessionError> remove_bookmark(Session& s, std::string_view n
       }
       for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
         const Pos from{story, path, *it};
-        if (auto gone = s.document.delete_range(from, Pos{story, path, *it + kInsertMarkerBytes}); !gone) {
+        if (auto gone = s.state().document.delete_range(from, Pos{story, path, *it + kInsertMarkerBytes}); !gone) {
           return std::unexpected(SessionError::from_edit(gone.error()));
         }
-        for (Pos* end : {&s.selection.anchor, &s.selection.focus}) {
+        for (Pos* end : {&s.state().selection.anchor, &s.state().selection.focus}) {
           if (end->story == story && end->path == path && end->off > *it) {
             end->off = end->off >= kInsertMarkerBytes ? end->off - kInsertMarkerBytes : 0;
           }
@@ -365,15 +365,15 @@ Result insert_bookmark(Session& s, const JsonValue& args) {
         SessionError::bad_params("bookmark names start with a letter, have no spaces and at most 40 characters"));
   }
   if (auto removed = remove_bookmark(s, *name); !removed) return std::unexpected(removed.error());
-  auto [start, end] = s.selection.ordered();
+  auto [start, end] = s.state().selection.ordered();
   InlineObject::BookmarkEnd close;
   close.name = *name;
-  if (auto put = s.document.insert_object(end, InlineObject(std::move(close)), CharProps{}); !put) {
+  if (auto put = s.state().document.insert_object(end, InlineObject(std::move(close)), CharProps{}); !put) {
     return std::unexpected(SessionError::from_edit(put.error()));
   }
   InlineObject::BookmarkStart open;
   open.name = *name;
-  if (auto put = s.document.insert_object(start, InlineObject(std::move(open)), CharProps{}); !put) {
+  if (auto put = s.state().document.insert_object(start, InlineObject(std::move(open)), CharProps{}); !put) {
     return std::unexpected(SessionError::from_edit(put.error()));
   }
   return s.selection_value();

@@ -43,7 +43,7 @@ std::expected<Paragraph, SessionError> hf_preset_paragraph(std::string_view pres
 }
 
 Result hf_set_blocks(Session& s, std::uint32_t id, BlockList blocks) {
-  if (auto set = s.document.set_story_blocks(StoryRef::of_part(id), std::move(blocks)); !set) {
+  if (auto set = s.state().document.set_story_blocks(StoryRef::of_part(id), std::move(blocks)); !set) {
     return std::unexpected(SessionError::from_edit(set.error()));
   }
   return JsonValue();
@@ -70,7 +70,7 @@ Result hf_fill(Session& s, const JsonValue& args, bool header) {
   if (!blocks.empty()) {
     if (auto set = hf_set_blocks(s, id, std::move(blocks)); !set) return set;
   }
-  s.selection = Selection::collapsed_at(s.document.story_start(StoryRef::of_part(id)));
+  s.state().selection = Selection::collapsed_at(s.state().document.story_start(StoryRef::of_part(id)));
   return hf_story_value(id);
 }
 
@@ -86,9 +86,9 @@ Result insert_page_number(Session& s, const JsonValue& args) {
     const CharProps props = s.caret_char_props();
     auto at = s.delete_selection();
     if (!at) return std::unexpected(at.error());
-    auto after = s.document.insert_object(*at, hf_field("PAGE"), props);
+    auto after = s.state().document.insert_object(*at, hf_field("PAGE"), props);
     if (!after) return std::unexpected(SessionError::from_edit(after.error()));
-    s.selection = Selection::collapsed_at(*after);
+    s.state().selection = Selection::collapsed_at(*after);
     return s.selection_value();
   }
   const bool header = position == "top";
@@ -119,24 +119,24 @@ Result insert_page_number(Session& s, const JsonValue& args) {
 Result hf_create(Session& s, const JsonValue& args, bool header) {
   std::uint32_t id = 0;
   if (const auto page = count_value(arg(args, "page"))) {
-    s.header_page = *page;
+    s.state().header_page = *page;
     auto shown = s.page_header_part(*page, header);
     if (!shown) return std::unexpected(shown.error());
     if (*shown) {
       id = **shown;
     } else {
       const std::uint8_t variant = s.layout()->pages[*page].header_footer_kind;
-      id = s.document.add_part_id(header ? PartKind::header : PartKind::footer, headers_one_paragraph(header));
-      SectionProps& first = s.document.section_props_at(s.document.section_breaks().front().last_block);
+      id = s.state().document.add_part_id(header ? PartKind::header : PartKind::footer, headers_one_paragraph(header));
+      SectionProps& first = s.state().document.section_props_at(s.state().document.section_breaks().front().last_block);
       headers_variant_entry(header ? first.headers : first.footers, variant) = id;
-      s.created_header_parts.push_back(id);
+      s.state().created_header_parts.push_back(id);
     }
   } else {
-    const std::size_t before = s.document.parts.size();
+    const std::size_t before = s.state().document.parts.size();
     id = s.header_part_for_caret(header);
-    if (s.document.parts.size() > before) s.created_header_parts.push_back(id);
+    if (s.state().document.parts.size() > before) s.state().created_header_parts.push_back(id);
   }
-  s.selection = Selection::collapsed_at(s.document.story_end(StoryRef::of_part(id)));
+  s.state().selection = Selection::collapsed_at(s.state().document.story_end(StoryRef::of_part(id)));
   return hf_story_value(id);
 }
 
@@ -144,27 +144,27 @@ Result create_header(Session& s, const JsonValue& args) { return hf_create(s, ar
 Result create_footer(Session& s, const JsonValue& args) { return hf_create(s, args, false); }
 
 Result hf_enter(Session& s, std::uint32_t id) {
-  ++s.change_counter;
-  s.modified = true;
-  s.selection = Selection::collapsed_at(s.document.story_end(StoryRef::of_part(id)));
+  ++s.state().change_counter;
+  s.state().modified = true;
+  s.state().selection = Selection::collapsed_at(s.state().document.story_end(StoryRef::of_part(id)));
   return hf_story_value(id);
 }
 
 Result hf_edit(Session& s, const JsonValue& args, bool header) {
   const std::string_view create = header ? "insert.createHeader" : "insert.createFooter";
   std::optional<std::uint64_t> page = count_value(arg(args, "page"));
-  if (!page && s.selection.focus.story.is_body()) page = s.layout()->page_of_position(s.selection.focus);
+  if (!page && s.state().selection.focus.story.is_body()) page = s.layout()->page_of_position(s.state().selection.focus);
   if (page) {
     auto shown = s.page_header_part(*page, header);
     if (!shown) return std::unexpected(shown.error());
     if (*shown) {
-      s.header_page = *page;
+      s.state().header_page = *page;
       return hf_enter(s, **shown);
     }
     return s.execute(create, JsonValue{{"page", *page}});
   }
-  const std::uint32_t block = s.selection.focus.path.empty() ? 0 : s.selection.focus.path.front();
-  const std::vector<SectionBreak> breaks = s.document.section_breaks();
+  const std::uint32_t block = s.state().selection.focus.path.empty() ? 0 : s.state().selection.focus.path.front();
+  const std::vector<SectionBreak> breaks = s.state().document.section_breaks();
   const SectionBreak* governing = &breaks.back();
   for (const SectionBreak& b : breaks) {
     if (b.last_block >= block) {
@@ -173,7 +173,7 @@ Result hf_edit(Session& s, const JsonValue& args, bool header) {
     }
   }
   const std::optional<std::uint32_t> id = (header ? governing->props.headers : governing->props.footers).default_;
-  if (id && s.document.parts.contains(*id)) return hf_enter(s, *id);
+  if (id && s.state().document.parts.contains(*id)) return hf_enter(s, *id);
   return s.execute(create, JsonValue::object());
 }
 
@@ -182,14 +182,14 @@ Result edit_footer(Session& s, const JsonValue& args) { return hf_edit(s, args, 
 
 Result close_header(Session& s, const JsonValue&) {
   if (!s.empty_created_header_parts().empty()) (void)s.execute("insert.removeEmptyHeaders", JsonValue::object());
-  s.selection = Selection::collapsed_at(s.document.story_start(StoryRef::body()));
+  s.state().selection = Selection::collapsed_at(s.state().document.story_start(StoryRef::body()));
   return s.selection_value();
 }
 
 Result remove_empty_headers(Session& s, const JsonValue&) {
-  if (s.document.remove_header_parts(s.empty_created_header_parts())) {
-    ++s.change_counter;
-    s.modified = true;
+  if (s.state().document.remove_header_parts(s.empty_created_header_parts())) {
+    ++s.state().change_counter;
+    s.state().modified = true;
   }
   return s.selection_value();
 }
@@ -197,11 +197,11 @@ Result remove_empty_headers(Session& s, const JsonValue&) {
 // Every section lets go of its headers (or footers): the last section's
 // and those the section-ending paragraphs hold.
 void clear_every_section(Session& s, HeaderSet SectionProps::*which) {
-  s.document.last_section.*which = HeaderSet{};
-  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), path);
+  s.state().document.last_section.*which = HeaderSet{};
+  for (const IndexPath& path : s.state().document.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = s.state().document.paragraph_at_path(StoryRef::body(), path);
     if (!p || !p->section || (*p->section).*which == HeaderSet{}) continue;
-    auto para = s.document.paragraph_at_or_err(StoryRef::body(), path);
+    auto para = s.state().document.paragraph_at_or_err(StoryRef::body(), path);
     if (!para) continue;
     (*para)->section.mut().*which = HeaderSet{};
   }

@@ -78,7 +78,7 @@ Result insert_picture(Session& s, const JsonValue& args) {
     if (!read) return std::unexpected(SessionError::failed(read.error()));
     bytes.assign(read->begin(), read->end());
   } else {
-    s.ui_requests.push_back(JsonValue{{"open", "insertPicture"}});
+    s.state().ui_requests.push_back(JsonValue{{"open", "insertPicture"}});
     return s.selection_value();
   }
   return insert_picture_bytes(s, std::move(bytes), insert_length(args, "width"),
@@ -105,7 +105,7 @@ Result insert_icon(Session& s, const JsonValue& args) {
     if (auto name = optional_text(args, "category")) category = render::icon_category_from_name(*name);
     const std::string query = optional_text(args, "query").value_or("");
     const JsonValue icons = insert_icon_entries(render::search_icons(query, category));
-    s.ui_requests.push_back(JsonValue{{"open", "icons"}});
+    s.state().ui_requests.push_back(JsonValue{{"open", "icons"}});
     return JsonValue{{"icons", icons}};
   }
   const std::string& given = id_arg.get_ref<const std::string&>();
@@ -167,11 +167,11 @@ Result insert_shape(Session& s, const JsonValue& args) {
   auto taken = s.insert_into_selected_canvas(InlineObject(shape));
   if (!taken) return std::unexpected(taken.error());
   if (*taken) return s.selection_value();
-  const Pos end = s.selection.ordered().second;
+  const Pos end = s.state().selection.ordered().second;
   const CharProps props = s.caret_char_props();
-  auto after = s.document.insert_object(end, InlineObject(std::move(shape)), props);
+  auto after = s.state().document.insert_object(end, InlineObject(std::move(shape)), props);
   if (!after) return std::unexpected(SessionError::from_edit(after.error()));
-  s.selection = Selection{end, *after};
+  s.state().selection = Selection{end, *after};
   return s.selection_value();
 }
 
@@ -193,7 +193,7 @@ Result insert_text_box(Session& s, const JsonValue& args) {
       return std::unexpected(put.error());
     }
   }
-  s.selection = Selection::collapsed_at(s.document.story_end(StoryRef::of_part(part)));
+  s.state().selection = Selection::collapsed_at(s.state().document.story_end(StoryRef::of_part(part)));
   return JsonValue{{"story", part}};
 }
 
@@ -202,7 +202,7 @@ Result insert_text_box(Session& s, const JsonValue& args) {
 std::expected<InlineObject::Shape, SessionError> new_text_box_shape(Session& s, Paragraph para, float w, float h) {
   BlockList blocks;
   blocks.push_back(Block::shared(std::move(para)));
-  auto part = s.document.add_part(PartKind::textBox, std::move(blocks));
+  auto part = s.state().document.add_part(PartKind::textBox, std::move(blocks));
   if (!part) return std::unexpected(SessionError::from_edit(part.error()));
   InlineObject::Shape shape;
   shape.kind = ShapeKind::TextBox;
@@ -217,14 +217,14 @@ CommandResult insert_picture_bytes(Session& s, std::vector<std::uint8_t> bytes, 
   if (bytes.size() > kInsertMaxPictureBytes) return std::unexpected(SessionError::failed("image is larger than 200 MB"));
   const auto natural = insert_natural_size(bytes);
   if (!natural) return std::unexpected(SessionError::failed("not a supported image (PNG, JPEG, GIF, WebP, BMP, WMF, EMF)"));
-  const std::string media = s.document.add_media(std::move(bytes), natural->ext);
+  const std::string media = s.state().document.add_media(std::move(bytes), natural->ext);
   float w = natural->w, h = natural->h;
   if (width) {
     const float factor = std::max(*width, 4.0f) / std::max(w, 1.0f);
     w *= factor;
     h *= factor;
   }
-  if (const float text_width = insert_text_width(s.document); text_width < w) {
+  if (const float text_width = insert_text_width(s.state().document); text_width < w) {
     h = text_width / w * h;
     w = text_width;
   }
@@ -239,17 +239,17 @@ CommandResult insert_picture_bytes(Session& s, std::vector<std::uint8_t> bytes, 
   const CharProps props = s.caret_char_props();
   auto at = s.delete_selection();
   if (!at) return std::unexpected(at.error());
-  auto after = s.document.insert_object(*at, InlineObject(std::move(image)), props);
+  auto after = s.state().document.insert_object(*at, InlineObject(std::move(image)), props);
   if (!after) return std::unexpected(SessionError::from_edit(after.error()));
-  s.selection = Selection::collapsed_at(*after);
+  s.state().selection = Selection::collapsed_at(*after);
   return JsonValue{{"media", media}, {"width", w}, {"height", h}};
 }
 
 std::optional<std::string_view> text_box_availability(const Session& s) {
-  const StoryRef story = s.selection.focus.story;
+  const StoryRef story = s.state().selection.focus.story;
   if (story.is_body()) return std::nullopt;
-  const auto it = s.document.parts.find(story.part);
-  if (it != s.document.parts.end() && it->second.kind == PartKind::textBox) return "text boxes can't go inside a text box";
+  const auto it = s.state().document.parts.find(story.part);
+  if (it != s.state().document.parts.end() && it->second.kind == PartKind::textBox) return "text boxes can't go inside a text box";
   return std::nullopt;
 }
 

@@ -102,34 +102,34 @@ Pos position_after_split(const Pos& p, const Pos& split, const Pos& second) {
 }
 
 std::expected<void, SessionError> insert_section_break(Session& s, SectionStart kind) {
-  const Selection kept = s.selection;
-  const auto [start, end] = s.selection.ordered();
+  const Selection kept = s.state().selection;
+  const auto [start, end] = s.state().selection.ordered();
   if (!start.story.is_body() || start.path.size() > 3) {
     return std::unexpected(SessionError::failed("section breaks go in the main text"));
   }
-  s.selection = Selection::collapsed_at(start);
+  s.state().selection = Selection::collapsed_at(start);
   const SectionProps old = s.caret_section_props();
-  auto split = s.document.split_paragraph(start);
+  auto split = s.state().document.split_paragraph(start);
   if (!split) {
-    s.selection = kept;
+    s.state().selection = kept;
     return std::unexpected(SessionError::from_edit(split.error()));
   }
   const Pos second = *split;
-  auto para = s.document.paragraph_at_or_err(start);
+  auto para = s.state().document.paragraph_at_or_err(start);
   if (!para) {
-    s.selection = kept;
+    s.state().selection = kept;
     return std::unexpected(SessionError::from_edit(para.error()));
   }
   (*para)->section = old;
   (*para)->renew_rev();
   SectionProps next = old;
   next.start = kind;
-  s.document.section_props_at(block_of_path(second.path)) = std::move(next);
+  s.state().document.section_props_at(block_of_path(second.path)) = std::move(next);
   const Pos mapped_end = position_after_split(end, start, second);
   if (compare_pos(kept.anchor, kept.focus) <= 0) {
-    s.selection = Selection{second, mapped_end};
+    s.state().selection = Selection{second, mapped_end};
   } else {
-    s.selection = Selection{mapped_end, second};
+    s.state().selection = Selection{mapped_end, second};
   }
   return {};
 }
@@ -156,7 +156,7 @@ CommandResult size(Session& s, const JsonValue& args) {
   const float shorter = std::min(w, h), longer = std::max(w, h);
   const std::vector<std::uint32_t> keys = s.selected_section_keys();
   for (const std::uint32_t key : keys) {
-    const SectionProps& sp = s.document.section_props_at(key);
+    const SectionProps& sp = s.state().document.section_props_at(key);
     const float nw = sp.landscape ? longer : shorter, nh = sp.landscape ? shorter : longer;
     if (sp.margin_left + sp.margin_right + sp.gutter > nw - 36 || sp.margin_top + sp.margin_bottom > nh - 36) {
       return std::unexpected(SessionError::bad_params(
@@ -164,7 +164,7 @@ CommandResult size(Session& s, const JsonValue& args) {
     }
   }
   for (const std::uint32_t key : keys) {
-    SectionProps& sp = s.document.section_props_at(key);
+    SectionProps& sp = s.state().document.section_props_at(key);
     sp.page_w = sp.landscape ? longer : shorter;
     sp.page_h = sp.landscape ? shorter : longer;
   }
@@ -202,12 +202,12 @@ CommandResult margins(Session& s, const JsonValue& args) {
     return std::unexpected(SessionError::bad_params("margins leave no room for text"));
   }
   if (const auto mirror = arg_bool(args, "mirror")) {
-    s.document.settings.mirror_margins = *mirror;
+    s.state().document.settings.mirror_margins = *mirror;
   } else if (preset_mirror) {
-    s.document.settings.mirror_margins = *preset_mirror;
+    s.state().document.settings.mirror_margins = *preset_mirror;
   }
   for (const std::uint32_t key : s.selected_section_keys()) {
-    SectionProps& sp = s.document.section_props_at(key);
+    SectionProps& sp = s.state().document.section_props_at(key);
     sp.margin_top = top;
     sp.margin_bottom = bottom;
     sp.margin_left = left;
@@ -225,7 +225,7 @@ CommandResult section_break(Session& s, const JsonValue& args) {
                       : kind == "textWrapping" ? "text.lineBreak"
                                                : nullptr;
   if (inner) {
-    const CommandSpec* spec = s.commands->find(inner);
+    const CommandSpec* spec = s.state().commands->find(inner);
     if (!spec || !spec->run) return s.selection_value();
     return spec->run(s, args);
   }
@@ -300,7 +300,7 @@ std::expected<Columns, SessionError> read_columns(const Session& s, const JsonVa
 }
 
 void set_selected_columns(Session& s, const Columns& value) {
-  for (const std::uint32_t key : s.selected_section_keys()) s.document.section_props_at(key).columns = value;
+  for (const std::uint32_t key : s.selected_section_keys()) s.state().document.section_props_at(key).columns = value;
 }
 
 // Closes the selected main text off in a section of its own.
@@ -308,36 +308,36 @@ std::expected<void, SessionError> isolate_selection(Session& s) {
   if (!s.has_main_text_selection()) {
     return std::unexpected(SessionError::bad_params("selected text in the main text, outside tables, is needed"));
   }
-  const bool forward = compare_pos(s.selection.anchor, s.selection.focus) <= 0;
-  auto [start, end] = s.selection.ordered();
-  std::vector<std::uint32_t> keys = section_keys(s.document);
+  const bool forward = compare_pos(s.state().selection.anchor, s.state().selection.focus) <= 0;
+  auto [start, end] = s.state().selection.ordered();
+  std::vector<std::uint32_t> keys = section_keys(s.state().document);
   const std::uint32_t sb = block_of_path(start.path);
   std::uint32_t eb = block_of_path(end.path);
   if (end.off == 0 && end.path.size() == 1 && eb > sb && contains(keys, eb - 1)) {
-    if (const Paragraph* prev = s.document.body[eb - 1]->para()) {
+    if (const Paragraph* prev = s.state().document.body[eb - 1]->para()) {
       --eb;
       end = Pos{StoryRef::body(), {eb}, prev->text.size()};
     }
   }
-  const Paragraph* end_para = s.document.paragraph_at(end);
+  const Paragraph* end_para = s.state().document.paragraph_at(end);
   const bool at_end = end_para && end.path.size() == 1 && end.off >= end_para->text.size();
   const bool break_after =
-      !(at_end && (contains(keys, eb) || eb + 1 >= s.document.body.size()));
+      !(at_end && (contains(keys, eb) || eb + 1 >= s.state().document.body.size()));
   bool follows_section = sb == 0;
   if (sb > 0 && contains(keys, sb - 1)) follows_section = true;
   const bool break_before = !(start.off == 0 && start.path.size() == 1 && follows_section);
   if (break_after) {
-    s.selection = Selection::collapsed_at(end);
+    s.state().selection = Selection::collapsed_at(end);
     if (auto r = insert_section_break(s, SectionStart::Continuous); !r) return r;
   }
   Pos new_start = start, new_end = end;
   if (break_before) {
-    s.selection = Selection::collapsed_at(start);
+    s.state().selection = Selection::collapsed_at(start);
     if (auto r = insert_section_break(s, SectionStart::Continuous); !r) return r;
-    new_start = s.selection.focus;
+    new_start = s.state().selection.focus;
     new_end = position_after_split(end, start, new_start);
   }
-  s.selection = forward ? Selection{new_start, new_end} : Selection{new_end, new_start};
+  s.state().selection = forward ? Selection{new_start, new_end} : Selection{new_end, new_start};
   return {};
 }
 
@@ -352,9 +352,9 @@ CommandResult columns(Session& s, const JsonValue& args) {
   if (apply == "section") {
     set_selected_columns(s, *value);
   } else if (apply == "document") {
-    for (const SectionBreak& b : s.document.section_breaks()) s.document.section_props_at(b.last_block).columns = *value;
+    for (const SectionBreak& b : s.state().document.section_breaks()) s.state().document.section_props_at(b.last_block).columns = *value;
   } else if (apply == "forward") {
-    s.selection = Selection::collapsed_at(s.selection.ordered().first);
+    s.state().selection = Selection::collapsed_at(s.state().selection.ordered().first);
     if (auto r = insert_section_break(s, SectionStart::Continuous); !r) return std::unexpected(r.error());
     set_selected_columns(s, *value);
   } else if (apply == "selection") {

@@ -38,7 +38,7 @@ struct HyphenCandidate {
 
 CommandResult manual_hyphenation_from(Session& s, const Pos& from) {
   const auto laid = s.layout();
-  const bool caps = s.document.settings.hyphenate_caps;
+  const bool caps = s.state().document.settings.hyphenate_caps;
   std::optional<HyphenCandidate> best;
   for (const layout::LayoutPage& page : laid->pages) {
     for (const layout::LayoutBlock& item : page.items) {
@@ -46,7 +46,7 @@ CommandResult manual_hyphenation_from(Session& s, const Pos& from) {
       if (!lines || !lines->story.is_body() || !lines->para) continue;
       const layout::ParaLayout& pl = *lines->para;
       const IndexPath path = lines->path;
-      const Paragraph* para = s.document.paragraph_at_path(StoryRef::body(), path);
+      const Paragraph* para = s.state().document.paragraph_at_path(StoryRef::body(), path);
       if (!para) continue;
       const std::string& text = para->text;
       for (std::uint64_t i = std::max<std::uint64_t>(lines->l0, 1); i < lines->l1; ++i) {

@@ -28,7 +28,7 @@ CommandResult orientation(Session& s, const JsonValue& args) {
   if (v == "portrait") landscape = false;
   if (v == "landscape") landscape = true;
   for (const std::uint32_t key : target_sections(s)) {
-    SectionProps& sp = s.document.section_props_at(key);
+    SectionProps& sp = s.state().document.section_props_at(key);
     if (sp.landscape == landscape) continue;
     sp.landscape = landscape;
     std::swap(sp.page_w, sp.page_h);
@@ -54,24 +54,24 @@ CommandResult vertical_align(Session& s, const JsonValue& args) {
   if (v == "center" || v == "middle") a = PageVAlign::Center;
   if (v == "both" || v == "justify" || v == "justified") a = PageVAlign::Justify;
   if (v == "bottom") a = PageVAlign::Bottom;
-  for (const std::uint32_t key : target_sections(s)) s.document.section_props_at(key).valign = a;
+  for (const std::uint32_t key : target_sections(s)) s.state().document.section_props_at(key).valign = a;
   return s.section_report();
 }
 
 CommandResult section_rtl(Session& s, const JsonValue& args) {
   const bool value = arg_bool(args, "value").value_or(!s.caret_section_props().rtl);
-  for (const std::uint32_t key : target_sections(s)) s.document.section_props_at(key).rtl = value;
+  for (const std::uint32_t key : target_sections(s)) s.state().document.section_props_at(key).rtl = value;
   return s.section_report();
 }
 
 CommandResult different_first_page(Session& s, const JsonValue& args) {
   const bool value = arg_bool(args, "value").value_or(!s.caret_section_props().title_page);
-  for (const std::uint32_t key : target_sections(s)) s.document.section_props_at(key).title_page = value;
+  for (const std::uint32_t key : target_sections(s)) s.state().document.section_props_at(key).title_page = value;
   return s.section_report();
 }
 
 CommandResult different_odd_even(Session& s, const JsonValue& args) {
-  bool& setting = s.document.settings.even_odd_headers;
+  bool& setting = s.state().document.settings.even_odd_headers;
   setting = arg_bool(args, "value").value_or(!setting);
   return s.selection_value();
 }
@@ -83,7 +83,7 @@ CommandResult page_number_format(Session& s, const JsonValue& args) {
   std::optional<std::uint32_t> start;
   if (const auto n = arg_count(args, "start")) start = static_cast<std::uint32_t>(std::min<std::uint64_t>(*n, 100000));
   for (const std::uint32_t key : target_sections(s)) {
-    SectionProps& sp = s.document.section_props_at(key);
+    SectionProps& sp = s.state().document.section_props_at(key);
     sp.page_num_start = start;
     if (format) sp.page_num_format = *format;
   }
@@ -135,7 +135,7 @@ std::optional<std::string_view> infinite_section_length(const JsonValue& section
 CommandResult page_setup(Session& s, const JsonValue& args) {
   const JsonValue& given = arg(args, "section");
   if (given.is_null()) {
-    s.ui_requests.push_back(JsonValue{{"open", "pageSetup"}});
+    s.state().ui_requests.push_back(JsonValue{{"open", "pageSetup"}});
     return s.section_report();
   }
   auto not_finite = [](std::string_view what) {
@@ -205,7 +205,7 @@ CommandResult page_setup(Session& s, const JsonValue& args) {
       }
     }
   }
-  for (const std::uint32_t key : target_sections(s)) s.document.section_props_at(key) = sp;
+  for (const std::uint32_t key : target_sections(s)) s.state().document.section_props_at(key) = sp;
   return s.section_report();
 }
 
@@ -237,7 +237,7 @@ CommandResult line_numbers(Session& s, const JsonValue& args) {
   }
   const std::vector<std::uint32_t> keys = target_sections(s);
   if (none) {
-    for (const std::uint32_t key : keys) s.document.section_props_at(key).line_numbers.reset();
+    for (const std::uint32_t key : keys) s.state().document.section_props_at(key).line_numbers.reset();
     return s.section_report();
   }
   const auto start = clamped_count(args, "start", 1, 32767);
@@ -245,7 +245,7 @@ CommandResult line_numbers(Session& s, const JsonValue& args) {
   std::optional<float> distance = arg_points(args, "distance");
   if (distance) distance = std::clamp(*distance, 0.0f, 1584.0f);
   for (const std::uint32_t key : keys) {
-    SectionProps& sp = s.document.section_props_at(key);
+    SectionProps& sp = s.state().document.section_props_at(key);
     if (!start && !count_by && !distance) {
       sp.line_numbers = LineNumbering{1, 1, 0, restart.value_or(LineNumberRestart::Continuous)};
       continue;
@@ -298,10 +298,10 @@ CommandResult document_grid(Session& s, const JsonValue& args) {
   if (const JsonValue& c = arg(args, "charSpace"); c.is_number() && std::isfinite(c.get<double>())) {
     space = static_cast<std::int32_t>(std::clamp(c.get<double>(), -6488064.0, 6488064.0));
   }
-  const float base = grid_base_size(s.document);
+  const float base = grid_base_size(s.state().document);
   if (type || lines || chars || pitch || space) {
     for (const std::uint32_t key : target_sections(s)) {
-      SectionProps& sp = s.document.section_props_at(key);
+      SectionProps& sp = s.state().document.section_props_at(key);
       DocGrid g = sp.doc_grid.value_or(DocGrid{});
       if (type) g.type = *type;
       const float text_h = std::max(sp.page_h - sp.margin_top - sp.margin_bottom, 18.0f);
@@ -317,15 +317,15 @@ CommandResult document_grid(Session& s, const JsonValue& args) {
 }
 
 std::uint8_t caret_text_direction(const Session& s) {
-  const Pos& focus = s.selection.focus;
+  const Pos& focus = s.state().selection.focus;
   if (auto cell = path_enclosing_cell(focus.path)) {
-    const Table* t = s.document.table_at_path(focus.story, cell->table);
+    const Table* t = s.state().document.table_at_path(focus.story, cell->table);
     if (!t || cell->row >= t->rows.size() || cell->cell >= t->rows[cell->row].cells.size()) return 0;
     return static_cast<std::uint8_t>(t->rows[cell->row].cells[cell->cell].props->text_direction);
   }
   if (!focus.story.is_body()) {
-    auto it = s.document.parts.find(focus.story.part);
-    if (it != s.document.parts.end() && it->second.kind == PartKind::textBox) {
+    auto it = s.state().document.parts.find(focus.story.part);
+    if (it != s.state().document.parts.end() && it->second.kind == PartKind::textBox) {
       const TextVert v = it->second.body.vert;
       return v == TextVert::vert ? 1 : v == TextVert::vert270 ? 2 : 0;
     }
@@ -340,16 +340,16 @@ CommandResult set_text_box_direction(Session& s, TextVert vert) {
   const auto box = s.selected_text_box();
   if (!box) return std::unexpected(SessionError::not_available("select a text box first"));
   const auto& [at, id] = *box;
-  auto part = s.document.parts.find(id);
-  if (part == s.document.parts.end()) return std::unexpected(SessionError::failed("text box vanished"));
-  s.document.parts.at(id).body.vert = vert;
-  auto para = s.document.paragraph_at_or_err(at);
+  auto part = s.state().document.parts.find(id);
+  if (part == s.state().document.parts.end()) return std::unexpected(SessionError::failed("text box vanished"));
+  s.state().document.parts.at(id).body.vert = vert;
+  auto para = s.state().document.paragraph_at_or_err(at);
   if (!para) return std::unexpected(SessionError::from_edit(para.error()));
   if (!(*para)->object_at_mut(static_cast<std::size_t>(at.off))) {
     return std::unexpected(SessionError::failed("object vanished"));
   }
   (*para)->renew_rev();
-  auto body = serialize_value(s.document.parts.at(id).body);
+  auto body = serialize_value(s.state().document.parts.at(id).body);
   if (!body) return std::unexpected(SessionError::failed(body.error()));
   return JsonValue{{"textBox", id}, {"body", std::move(*body)}};
 }
@@ -365,7 +365,7 @@ CommandResult text_direction(Session& s, const JsonValue& args) {
   } else {
     value = static_cast<std::uint8_t>((caret_text_direction(s) + 1) % 3);
   }
-  const Pos& focus = s.selection.focus;
+  const Pos& focus = s.state().selection.focus;
   if (path_enclosing_cell(focus.path)) {
     static constexpr std::string_view kNames[] = {"lrTb", "tbRl", "btLr"};
     return s.execute("table.textDirection", JsonValue{{"value", kNames[value]}});
@@ -374,7 +374,7 @@ CommandResult text_direction(Session& s, const JsonValue& args) {
     return set_text_box_direction(s, value == 1 ? TextVert::vert : value == 2 ? TextVert::vert270 : TextVert::horz);
   }
   for (const std::uint32_t key : target_sections(s)) {
-    s.document.section_props_at(key).text_direction = static_cast<TextDirection>(value);
+    s.state().document.section_props_at(key).text_direction = static_cast<TextDirection>(value);
   }
   return s.section_report();
 }
@@ -382,7 +382,7 @@ CommandResult text_direction(Session& s, const JsonValue& args) {
 // ---- hyphenation
 
 CommandResult hyphenation(Session& s, const JsonValue& args) {
-  Settings& st = s.document.settings;
+  Settings& st = s.state().document.settings;
   const bool options = !arg(args, "zone").is_null() || !arg(args, "caps").is_null() || !arg(args, "limit").is_null();
   if (const auto v = arg_bool(args, "value")) {
     st.auto_hyphenation = *v;
@@ -401,7 +401,7 @@ CommandResult hyphenation(Session& s, const JsonValue& args) {
 }
 
 CommandResult manual_hyphenation(Session& s, const JsonValue& args) {
-  Pos from = s.selection.ordered().first;
+  Pos from = s.state().selection.ordered().first;
   if (const JsonValue& f = arg(args, "from"); !f.is_null()) {
     auto p = parse_pos_param(f);
     if (!p) return std::unexpected(SessionError::bad_params("bad `from`"));

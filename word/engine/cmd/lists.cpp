@@ -55,7 +55,7 @@ Result list_define(Session& s, const JsonValue& args) {
     if (!trim_unicode_space(cut).empty()) name = std::move(cut);
   }
 
-  Numbering& numbering = s.document.numbering.mut();
+  Numbering& numbering = s.state().document.numbering.mut();
   std::uint32_t list = 0;
   if (!id) {
     auto made = numbering.add(levels, name);
@@ -74,20 +74,20 @@ Result list_define(Session& s, const JsonValue& args) {
       a.levels = levels;
       if (name) a.name = name;
     }
-    renew_definition_users(s.document, abstract_id);
+    renew_definition_users(s.state().document, abstract_id);
   }
 
   std::vector<std::string> linked;
   for (std::uint32_t i = 0; i < 9; ++i) {
     if (!levels[i].style) continue;
-    const Style* found = s.document.styles->find(*levels[i].style);
+    const Style* found = s.state().document.styles->find(*levels[i].style);
     const std::string style_id = found ? found->id : *levels[i].style;
-    if (Style* style = s.document.styles.mut().get_mut(style_id)) {
+    if (Style* style = s.state().document.styles.mut().get_mut(style_id)) {
       style->para.numbering = NumRef{list, static_cast<std::uint8_t>(i)};
       linked.push_back(style_id);
     }
   }
-  renew_style_users(s.document, linked);
+  renew_style_users(s.state().document, linked);
 
   const JsonValue& apply = arg(args, "apply");
   if (apply.is_boolean() && !apply.get<bool>()) return with_num(s.selection_value(), list);
@@ -97,11 +97,11 @@ Result list_define(Session& s, const JsonValue& args) {
 Result list_get(Session& s, const JsonValue& args) {
   std::optional<std::uint32_t> id = read_list_id(arg(args, "num"));
   if (!id) {
-    const Paragraph* p = s.document.paragraph_at(s.selection.focus);
+    const Paragraph* p = s.state().document.paragraph_at(s.state().selection.focus);
     std::optional<NumRef> numbering;
     if (p) {
       numbering = p->props->numbering;
-      if (!numbering) numbering = s.document.styles->resolved_para_props_wrapper(*p->props).numbering;
+      if (!numbering) numbering = s.state().document.styles->resolved_para_props_wrapper(*p->props).numbering;
     }
     if (!numbering || numbering->num == 0) return std::unexpected(SessionError::failed("not in a list"));
     id = numbering->num;
@@ -120,18 +120,18 @@ Result list_multilevel_preset(Session& s, const JsonValue& args) {
   if (!levels) {
     return std::unexpected(SessionError::bad_params("`preset` must be headings, article, outlineHeadings or chapter"));
   }
-  auto made = s.document.numbering.mut().add(std::move(*levels), std::nullopt);
+  auto made = s.state().document.numbering.mut().add(std::move(*levels), std::nullopt);
   if (!made) return std::unexpected(SessionError::failed(made.error()));
   const std::uint32_t list = *made;
   std::vector<std::string> linked;
   for (std::uint32_t n = 1; n <= 9; ++n) {
     const std::string id = ensure_heading_style(s, n);
-    if (Style* style = s.document.styles.mut().get_mut(id)) {
+    if (Style* style = s.state().document.styles.mut().get_mut(id)) {
       style->para.numbering = NumRef{list, static_cast<std::uint8_t>(n - 1)};
       linked.push_back(id);
     }
   }
-  renew_style_users(s.document, linked);
+  renew_style_users(s.state().document, linked);
   return with_num(s.for_each_selected_paragraph([&linked](ParaProps& p) { restyle_for_heading_list(linked, p); }),
                   list);
 }

@@ -20,7 +20,7 @@ JsonValue step_value(const MacroStep& step) { return JsonValue{{"command", step.
 
 JsonValue macro_listing(const Session& s) {
   JsonValue out = JsonValue::object();
-  for (const auto& [name, steps] : s.macros) {
+  for (const auto& [name, steps] : s.state().macros) {
     JsonValue list = JsonValue::array();
     for (const MacroStep& step : steps) list.push_back(step_value(step));
     out[name] = std::move(list);
@@ -44,8 +44,8 @@ std::pair<std::string, std::vector<MacroStep>> read_definition(const JsonValue& 
 }
 
 CommandResult run_macro(Session& s, const std::string& name) {
-  auto it = s.macros.find(name);
-  if (it == s.macros.end()) return std::unexpected(SessionError::bad_params("no macro `" + name + "`"));
+  auto it = s.state().macros.find(name);
+  if (it == s.state().macros.end()) return std::unexpected(SessionError::bad_params("no macro `" + name + "`"));
   const std::vector<MacroStep> steps = it->second;
   const std::size_t runs = std::min(steps.size(), kMacroStepLimit);
   for (std::size_t i = 0; i < runs; ++i) {
@@ -68,29 +68,29 @@ std::optional<MacroStep> parse_macro_step(const JsonValue& value) {
 CommandResult tools_macros(Session& s, const JsonValue& args) {
   if (args.is_object() && args.contains("define")) {
     auto [name, steps] = read_definition(args["define"]);
-    s.macros[std::move(name)] = std::move(steps);
+    s.state().macros[std::move(name)] = std::move(steps);
   }
-  if (auto name = optional_text(args, "delete")) s.macros.erase(*name);
+  if (auto name = optional_text(args, "delete")) s.state().macros.erase(*name);
   if (auto name = optional_text(args, "run")) return run_macro(s, *name);
   return macro_listing(s);
 }
 
 CommandResult tools_record_macro(Session& s, const JsonValue& args) {
-  std::optional<MacroRecording> recording = std::move(s.macro_recording);
-  s.macro_recording.reset();
+  std::optional<MacroRecording> recording = std::move(s.state().macro_recording);
+  s.state().macro_recording.reset();
   if (recording) {
     const std::size_t count = recording->steps.size();
-    s.macros[recording->name] = std::move(recording->steps);
+    s.state().macros[recording->name] = std::move(recording->steps);
     return JsonValue{{"recording", false}, {"saved", recording->name}, {"steps", count}};
   }
   const std::string name = optional_text(args, "name").value_or("Macro1");
-  s.macro_recording = MacroRecording{name, {}};
+  s.state().macro_recording = MacroRecording{name, {}};
   return JsonValue{{"recording", true}, {"name", name}};
 }
 
 CommandResult edit_repeat(Session& s, const JsonValue&) {
-  if (!s.repeat_slot) return std::unexpected(SessionError::failed("nothing to repeat"));
-  const MacroStep step = *s.repeat_slot;
+  if (!s.state().repeat_slot) return std::unexpected(SessionError::failed("nothing to repeat"));
+  const MacroStep step = *s.state().repeat_slot;
   return s.execute(step.id, step.args);
 }
 

@@ -234,8 +234,8 @@ void mailings_collect_names(const BlockList& blocks, std::vector<std::string>& n
 
 CommandResult mailings_check_errors(Session& s, const JsonValue&) {
   std::vector<std::string> names;
-  mailings_collect_names(s.document.body, names);
-  for (const auto& [id, part] : s.document.parts.get())
+  mailings_collect_names(s.state().document.body, names);
+  for (const auto& [id, part] : s.state().document.parts.get())
     if (part.kind == PartKind::header || part.kind == PartKind::footer) mailings_collect_names(part.blocks, names);
   std::vector<std::string> unknown;
   for (const std::string& n : names) {
@@ -252,21 +252,21 @@ void mailings_replace_document(Session& s, Document doc) {
   // The editing restriction of the main document stays in force over the
   // document made from it, so a protected document is never traded for an
   // unprotected one by a merge, an envelope or a label sheet.
-  const Settings& from = s.document.settings;
+  const Settings& from = s.state().document.settings;
   if (from.protection) {
     doc.settings.protection = from.protection;
     doc.settings.protect_formatting = from.protect_formatting;
     doc.settings.protect_hash = from.protect_hash;
     doc.settings.track_changes = from.track_changes;
   }
-  std::vector<UndoHandle> undo = std::move(s.undo);
-  std::vector<UndoHandle> redo = std::move(s.redo);
-  const std::uint64_t trimmed = s.trimmed_steps;
+  std::vector<UndoHandle> undo = std::move(s.state().undo);
+  std::vector<UndoHandle> redo = std::move(s.state().redo);
+  const std::uint64_t trimmed = s.state().trimmed_steps;
   s.load_document(std::move(doc));
-  s.undo = std::move(undo);
-  s.redo = std::move(redo);
-  s.trimmed_steps = trimmed;
-  s.file_path.reset();
+  s.state().undo = std::move(undo);
+  s.state().redo = std::move(redo);
+  s.state().trimmed_steps = trimmed;
+  s.state().file_path.reset();
 }
 
 std::vector<std::string> mailings_text_lines(std::string_view text) {

@@ -50,7 +50,7 @@ CommandResult mailings_finish(Session& s, const JsonValue& args) {
 
   std::vector<std::uint32_t> merge_headers;
   std::uint64_t next_id = 1;
-  for (const auto& [id, part] : s.document.parts.get()) {
+  for (const auto& [id, part] : s.state().document.parts.get()) {
     next_id = std::uint64_t{id} + 1;
     if ((part.kind == PartKind::header || part.kind == PartKind::footer) &&
         blocks_contain_merge_field(part.blocks, 0))
@@ -58,14 +58,14 @@ CommandResult mailings_finish(Session& s, const JsonValue& args) {
   }
   const bool section_mode = !merge_headers.empty() && !directory;
 
-  Document merged = s.document;
+  Document merged = s.state().document;
   merged.body.clear();
   std::optional<SectionProps> pending;
   std::optional<std::size_t> first_output;
   std::size_t outputs = 0;
   for (std::size_t i = first; i < end; ++i) {
     const std::size_t start = i;
-    BlockList copy = s.document.body;
+    BlockList copy = s.state().document.body;
     if (!fill_blocks_for_record(m, copy, i, end, 0)) continue;
     if (!first_output) first_output = start;
     if (!section_mode) {
@@ -79,7 +79,7 @@ CommandResult mailings_finish(Session& s, const JsonValue& args) {
       for (const std::uint32_t id : merge_headers) {
         if (next_id >= kNoPartId)
           return std::unexpected(SessionError::failed("too many headers and footers to merge"));
-        Part part = std::as_const(s.document.parts).at(id);
+        Part part = std::as_const(s.state().document.parts).at(id);
         std::size_t record = start;
         (void)fill_blocks_for_record(m, part.blocks, record, end, 0);
         const auto new_id = static_cast<std::uint32_t>(next_id++);
@@ -95,7 +95,7 @@ CommandResult mailings_finish(Session& s, const JsonValue& args) {
         if (!sectioned) props.start = SectionStart::NextPage;
         sectioned = true;
       }
-      SectionProps final_props = s.document.last_section;
+      SectionProps final_props = s.state().document.last_section;
       finish_remap(final_props, ids);
       if (!sectioned) final_props.start = SectionStart::NextPage;
       if (pending) {

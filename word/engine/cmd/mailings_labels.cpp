@@ -125,8 +125,8 @@ CommandResult mailings_envelopes(Session& s, const JsonValue& args) {
     paras.back().section = section;
     BlockList front;
     for (Paragraph& p : paras) front.push_back(Block::shared(std::move(p)));
-    s.document.body.insert(s.document.body.begin(), front.begin(), front.end());
-    s.selection = Selection::collapsed_at(s.document.story_start(StoryRef::body()));
+    s.state().document.body.insert(s.state().document.body.begin(), front.begin(), front.end());
+    s.state().selection = Selection::collapsed_at(s.state().document.story_start(StoryRef::body()));
     out["added"] = front.size();
     return out;
   }

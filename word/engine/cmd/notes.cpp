@@ -28,7 +28,7 @@ std::optional<TabLeader> notes_toc_leader(const JsonValue& args) {
 CommandResult references_toc(Session& s, const JsonValue& args) {
   const TocStyleTabs tabs = collect_toc_style_tabs(s);
   if (auto r = adopt_complex_toc(s); !r) return std::unexpected(r.error());
-  const auto range = find_toc_range(s.document.body);
+  const auto range = find_toc_range(s.state().document.body);
   const bool update_only = !args.is_object() || args.empty();
   if (range && update_only) {
     if (auto r = build_toc(s, std::nullopt, tabs); !r) return std::unexpected(r.error());
@@ -37,12 +37,12 @@ CommandResult references_toc(Session& s, const JsonValue& args) {
   Pos at;
   if (range) {
     for (std::uint32_t i = range->second + 1; i-- > range->first;)
-      if (auto r = s.document.remove_block(StoryRef::body(), {i}); !r)
+      if (auto r = s.state().document.remove_block(StoryRef::body(), {i}); !r)
         return std::unexpected(SessionError::from_edit(r.error()));
-    if (auto r = s.document.insert_block(StoryRef::body(), {range->first}, Block(Paragraph())); !r)
+    if (auto r = s.state().document.insert_block(StoryRef::body(), {range->first}, Block(Paragraph())); !r)
       return std::unexpected(SessionError::from_edit(r.error()));
     at = Pos{StoryRef::body(), {range->first}, 0};
-    s.selection = Selection::collapsed_at(at);
+    s.state().selection = Selection::collapsed_at(at);
   } else {
     auto deleted = s.delete_selection();
     if (!deleted) return std::unexpected(deleted.error());
@@ -60,16 +60,16 @@ CommandResult references_toc(Session& s, const JsonValue& args) {
     return std::unexpected(SessionError::from_edit(r.error()));
 
   std::uint32_t index = at.path[0];
-  const Paragraph* here = s.document.paragraph_at(Pos{StoryRef::body(), {index}, 0});
+  const Paragraph* here = s.state().document.paragraph_at(Pos{StoryRef::body(), {index}, 0});
   if (here && here->text.empty()) {
     if (range)
-      if (auto r = s.document.remove_block(StoryRef::body(), {index}); !r)
+      if (auto r = s.state().document.remove_block(StoryRef::body(), {index}); !r)
         return std::unexpected(SessionError::from_edit(r.error()));
   } else if (here) {
-    if (auto r = s.document.split_paragraph(at); !r) return std::unexpected(SessionError::from_edit(r.error()));
+    if (auto r = s.state().document.split_paragraph(at); !r) return std::unexpected(SessionError::from_edit(r.error()));
     ++index;
   }
-  if (auto r = s.document.insert_block(StoryRef::body(), {index}, Block(std::move(heading))); !r)
+  if (auto r = s.state().document.insert_block(StoryRef::body(), {index}, Block(std::move(heading))); !r)
     return std::unexpected(SessionError::from_edit(r.error()));
   if (auto r = build_toc(s, notes_toc_leader(args), tabs); !r) return std::unexpected(r.error());
   s.revalidate();
@@ -82,9 +82,9 @@ CommandResult references_update_toc(Session& s, const JsonValue&) {
 }
 
 CommandResult references_remove_toc(Session& s, const JsonValue&) {
-  if (const auto range = find_toc_range(s.document.body)) {
+  if (const auto range = find_toc_range(s.state().document.body)) {
     for (std::uint32_t i = range->second + 1; i-- > range->first;)
-      if (auto r = s.document.remove_block(StoryRef::body(), {i}); !r)
+      if (auto r = s.state().document.remove_block(StoryRef::body(), {i}); !r)
         return std::unexpected(SessionError::from_edit(r.error()));
     s.revalidate();
   }
@@ -122,20 +122,20 @@ CommandResult notes_insert(Session& s, const JsonValue& args, NoteKind kind) {
   CharProps reference;
   reference.style = foot ? "FootnoteReference" : "EndnoteReference";
   Paragraph note = Paragraph::with_style(Paragraph(), foot ? "FootnoteText" : "EndnoteText");
-  auto id = s.document.add_part(foot ? PartKind::footnote : PartKind::endnote, BlockList{});
+  auto id = s.state().document.add_part(foot ? PartKind::footnote : PartKind::endnote, BlockList{});
   if (!id) return std::unexpected(SessionError::from_edit(id.error()));
   const InlineObject::NoteRef ref{kind, *id, mark};
   if (auto r = note.insert_object(0, ref, reference); !r) return std::unexpected(SessionError::from_edit(r.error()));
   if (auto r = note.insert_text(note.text.size(), " " + text, CharProps{}); !r)
     return std::unexpected(SessionError::from_edit(r.error()));
   const StoryRef story = StoryRef::of_part(*id);
-  if (auto r = s.document.set_story_blocks(story, BlockList{Block::shared(std::move(note))}); !r)
+  if (auto r = s.state().document.set_story_blocks(story, BlockList{Block::shared(std::move(note))}); !r)
     return std::unexpected(SessionError::from_edit(r.error()));
   auto at = s.delete_selection();
   if (!at) return std::unexpected(at.error());
-  if (auto r = s.document.insert_object(*at, ref, reference); !r)
+  if (auto r = s.state().document.insert_object(*at, ref, reference); !r)
     return std::unexpected(SessionError::from_edit(r.error()));
-  s.selection = Selection::collapsed_at(s.document.story_end(story));
+  s.state().selection = Selection::collapsed_at(s.state().document.story_end(story));
   return JsonValue{{"id", *id}};
 }
 
@@ -152,13 +152,13 @@ CommandResult references_convert_notes(Session& s, const JsonValue& args) {
   else
     return std::unexpected(SessionError::bad_params("unknown `to` " + JsonValue(*to).dump() +
                                                     "; use endnote, footnote or swap"));
-  return JsonValue{{"converted", s.document.convert_notes(footnotes, endnotes)}};
+  return JsonValue{{"converted", s.state().document.convert_notes(footnotes, endnotes)}};
 }
 
 CommandResult references_next_footnote(Session& s, const JsonValue&) {
   std::vector<Pos> refs;
-  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), path);
+  for (const IndexPath& path : s.state().document.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = s.state().document.paragraph_at_path(StoryRef::body(), path);
     if (!p || p->objects.empty()) continue;
     for (std::size_t off : p->object_offsets()) {
       const InlineObject* o = p->object_at(off);
@@ -169,22 +169,22 @@ CommandResult references_next_footnote(Session& s, const JsonValue&) {
   if (!refs.empty()) {
     const Pos* target = &refs.front();
     for (const Pos& r : refs)
-      if (compare_pos(r, s.selection.focus) > 0) {
+      if (compare_pos(r, s.state().selection.focus) > 0) {
         target = &r;
         break;
       }
-    s.selection = Selection::collapsed_at(*target);
+    s.state().selection = Selection::collapsed_at(*target);
   }
   return s.selection_value();
 }
 
 CommandResult references_notes(Session& s, const JsonValue&) {
   JsonValue out = JsonValue::array();
-  for (const auto& [id, part] : s.document.parts) {
+  for (const auto& [id, part] : s.state().document.parts) {
     if (part.kind != PartKind::footnote && part.kind != PartKind::endnote) continue;
     out.push_back(JsonValue{{"id", id},
                             {"kind", part.kind == PartKind::footnote ? "footnote" : "endnote"},
-                            {"text", s.document.story_text(StoryRef::of_part(id))}});
+                            {"text", s.state().document.story_text(StoryRef::of_part(id))}});
   }
   return out;
 }
@@ -221,9 +221,9 @@ std::string caption_identifier(std::string_view label) { return words_joined_by_
 
 // The paragraph path of the one drawn object the selection covers.
 std::optional<IndexPath> caption_selected_object(const Session& s) {
-  const auto [start, end] = s.selection.ordered();
+  const auto [start, end] = s.state().selection.ordered();
   if (start.story != end.story || start.path != end.path || end.off != start.off + 3) return std::nullopt;
-  const Paragraph* p = s.document.paragraph_at(start);
+  const Paragraph* p = s.state().document.paragraph_at(start);
   const InlineObject* o = p ? p->object_at(start.off) : nullptr;
   if (!o || !(o->is<InlineObject::Image>() || o->is<InlineObject::Graphic>() || o->is<InlineObject::Shape>() ||
               o->is<InlineObject::Group>()))
@@ -270,19 +270,19 @@ CommandResult references_caption(Session& s, const JsonValue& args) {
   if (!text.empty())
     if (auto r = add_text(": " + text); !r) return std::unexpected(r.error());
 
-  const StoryRef story = s.selection.focus.story;
+  const StoryRef story = s.state().selection.focus.story;
   IndexPath path;
   if (const auto object = caption_selected_object(s); object && !object->empty()) {
     path = *object;
     path.back() += above ? 0 : 1;
   } else {
-    path = IndexPath{(s.selection.focus.path.empty() ? 0u : s.selection.focus.path[0]) + (above ? 0u : 1u)};
+    path = IndexPath{(s.state().selection.focus.path.empty() ? 0u : s.state().selection.focus.path[0]) + (above ? 0u : 1u)};
   }
   const std::uint64_t end = caption.text.size();
-  if (auto r = s.document.insert_block(story, path, Block(std::move(caption))); !r)
+  if (auto r = s.state().document.insert_block(story, path, Block(std::move(caption))); !r)
     return std::unexpected(SessionError::from_edit(r.error()));
   if (auto r = update_sequence_fields(s); !r) return std::unexpected(r.error());
-  s.selection = Selection::collapsed_at(Pos{story, path, end});
+  s.state().selection = Selection::collapsed_at(Pos{story, path, end});
   return s.selection_value();
 }
 

@@ -116,7 +116,7 @@ CommandResult select_objects(Session& s, const JsonValue& args) {
   if (index >= objects.size()) return std::unexpected(SessionError::failed("no such object"));
   Pos end = objects[index].pos;
   end.off += 3;
-  s.selection = Selection{objects[index].pos, end};
+  s.state().selection = Selection{objects[index].pos, end};
   return s.selection_value();
 }
 
@@ -136,13 +136,13 @@ std::optional<Pos> objects_resolve_target(const Session& s, const JsonValue& tar
   pos = parse_pos_param(target);
   if (!pos) return std::nullopt;
   if (!pos->story.is_body()) {
-    const auto& parts = std::as_const(s.document.parts);
+    const auto& parts = std::as_const(s.state().document.parts);
     auto it = parts.find(pos->story.part);
     if (it == parts.get().end() || (it->second.kind != PartKind::header && it->second.kind != PartKind::footer)) {
       return std::nullopt;
     }
   }
-  const Paragraph* p = s.document.paragraph_at(*pos);
+  const Paragraph* p = s.state().document.paragraph_at(*pos);
   if (!p || pos->off > p->text.size()) return std::nullopt;
   const InlineObject* obj = p->object_at(static_cast<std::size_t>(pos->off));
   if (!obj || !is_drawing_object(*obj)) return std::nullopt;
@@ -178,7 +178,7 @@ CommandResult add_object(Session& s, const JsonValue& args) {
       s.state().added_objects.clear();
       Pos end = *pos;
       end.off += 3;
-      s.selection = Selection{*pos, end};
+      s.state().selection = Selection{*pos, end};
       continue;
     }
     if (same_object_pos(selected->pos, *pos)) continue;

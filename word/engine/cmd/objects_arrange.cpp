@@ -45,7 +45,7 @@ CommandResult arrange_set_layer(Session& s, WrapKind layer) {
 
 bool arrange_header_or_footer(const Session& s, StoryRef story) {
   if (story.is_body()) return true;
-  const auto& parts = std::as_const(s.document.parts);
+  const auto& parts = std::as_const(s.state().document.parts);
   auto it = parts.find(story.part);
   return it != parts.get().end() && (it->second.kind == PartKind::header || it->second.kind == PartKind::footer);
 }
@@ -53,11 +53,11 @@ bool arrange_header_or_footer(const Session& s, StoryRef story) {
 void arrange_select_object(Session& s, const Pos& pos) {
   Pos end = pos;
   end.off += kObjectMarkerBytes;
-  s.selection = Selection{pos, end};
+  s.state().selection = Selection{pos, end};
 }
 
 CommandResult arrange_object_and_pos(Session& s, const Pos& pos) {
-  const Paragraph* p = s.document.paragraph_at(pos);
+  const Paragraph* p = s.state().document.paragraph_at(pos);
   const InlineObject* obj = p && pos.off <= p->text.size() ? p->object_at(static_cast<std::size_t>(pos.off)) : nullptr;
   if (!obj || !is_drawing_object(*obj)) return std::unexpected(SessionError::failed("object vanished"));
   auto value = serialize_value(*obj);
@@ -204,7 +204,7 @@ CommandResult arrange_move_with_text(Session& s, const JsonValue& args) {
     return out;
   }
   const auto laid = s.layout();
-  auto placed = laid ? laid->find_object(primary->pos, s.pointer_page) : std::nullopt;
+  auto placed = laid ? laid->find_object(primary->pos, s.state().pointer_page) : std::nullopt;
   if (!placed) return std::unexpected(SessionError::failed("the object isn't laid out"));
   float y = placed->item.rect.y;
   if (follow) y -= placed->item.origin.second;
@@ -231,7 +231,7 @@ CommandResult arrange_bounds(Session& s, const JsonValue& args) {
   if (w != w0 || h != h0) {
     auto sized = s.edit_object_at(pos, [&](InlineObject& obj) { canvas_set_member_size(obj, w, h); });
     if (!sized) return std::unexpected(sized.error());
-    ++s.change_counter;
+    ++s.state().change_counter;
   }
   if (x) {
     std::optional<std::uint64_t> page;
@@ -252,14 +252,14 @@ CommandResult arrange_copy_to(Session& s, const JsonValue& args) {
   }
   Pos after = primary->pos;
   after.off += kObjectMarkerBytes;
-  Fragment copy = s.document.copy_range(primary->pos, after);
-  s.selection = Selection::collapsed_at(after);
+  Fragment copy = s.state().document.copy_range(primary->pos, after);
+  s.state().selection = Selection::collapsed_at(after);
   if (auto pasted = insert_fragment_at_selection(s, std::move(copy)); !pasted) return std::unexpected(pasted.error());
-  ++s.change_counter;
-  s.modified = true;
+  ++s.state().change_counter;
+  s.state().modified = true;
   Pos copy_end = after;
   copy_end.off += kObjectMarkerBytes;
-  s.selection = Selection{after, copy_end};
+  s.state().selection = Selection{after, copy_end};
   return arrange_bounds(s, args);
 }
 
@@ -303,7 +303,7 @@ CommandResult arrange_group(Session& s, const JsonValue&) {
       return std::unexpected(SessionError::not_available(
           "only objects in the body text, headers and footers (not in tables) can be grouped"));
     }
-    const Paragraph* para = s.document.paragraph_at(p);
+    const Paragraph* para = s.state().document.paragraph_at(p);
     const InlineObject* obj = para && p.off <= para->text.size() ? para->object_at(static_cast<std::size_t>(p.off)) : nullptr;
     if (!obj) return std::unexpected(SessionError::failed("object vanished"));
     if (obj->is<InlineObject::Graphic>()) {
@@ -315,7 +315,7 @@ CommandResult arrange_group(Session& s, const JsonValue&) {
       return std::unexpected(SessionError::not_available(
           "objects in line with text can't be grouped: choose a text wrapping for them first"));
     }
-    auto placed = laid ? laid->find_object(p, s.pointer_page) : std::nullopt;
+    auto placed = laid ? laid->find_object(p, s.state().pointer_page) : std::nullopt;
     if (!placed) return std::unexpected(SessionError::failed("the object isn't laid out"));
     taken.push_back(Member{*obj, *placed});
   }
@@ -351,14 +351,14 @@ CommandResult arrange_group(Session& s, const JsonValue&) {
   for (auto it = members.rbegin(); it != members.rend(); ++it) {
     Pos end = *it;
     end.off += kObjectMarkerBytes;
-    if (auto cut = s.document.delete_range(*it, end); !cut) return std::unexpected(SessionError::from_edit(cut.error()));
+    if (auto cut = s.state().document.delete_range(*it, end); !cut) return std::unexpected(SessionError::from_edit(cut.error()));
   }
-  const Pos at = s.document.clamp_position(members.front());
-  if (auto put = s.document.insert_object(at, InlineObject(std::move(group)), CharProps{}); !put) {
+  const Pos at = s.state().document.clamp_position(members.front());
+  if (auto put = s.state().document.insert_object(at, InlineObject(std::move(group)), CharProps{}); !put) {
     return std::unexpected(SessionError::from_edit(put.error()));
   }
-  ++s.change_counter;
-  s.modified = true;
+  ++s.state().change_counter;
+  s.state().modified = true;
   auto placed = s.place_object_on_page(at, page, extent[0], extent[1], gw, gh);
   if (!placed) return std::unexpected(placed.error());
   s.state().added_objects.clear();
@@ -382,14 +382,14 @@ CommandResult arrange_ungroup(Session& s, const JsonValue&) {
           "only groups in the body text, headers and footers can be ungrouped in line with text"));
     }
     const auto laid = s.layout();
-    auto placed = laid ? laid->find_object(pos, s.pointer_page) : std::nullopt;
+    auto placed = laid ? laid->find_object(pos, s.state().pointer_page) : std::nullopt;
     if (!placed) return std::unexpected(SessionError::failed("the object isn't laid out"));
     const auto& r = placed->item.rect;
     auto moved = s.place_object_on_page(pos, placed->page, r.x, r.y, r.width, r.height);
     if (!moved) return std::unexpected(moved.error());
     pos = *moved;
   }
-  const Paragraph* para = s.document.paragraph_at(pos);
+  const Paragraph* para = s.state().document.paragraph_at(pos);
   const InlineObject* obj = para && pos.off <= para->text.size() ? para->object_at(static_cast<std::size_t>(pos.off)) : nullptr;
   const auto* g = obj ? obj->as<InlineObject::Group>() : nullptr;
   if (!g) return std::unexpected(SessionError::failed("object vanished"));
@@ -399,11 +399,11 @@ CommandResult arrange_ungroup(Session& s, const JsonValue&) {
   if (freed.empty()) return std::unexpected(SessionError::failed("the group is empty"));
   Pos end = pos;
   end.off += kObjectMarkerBytes;
-  if (auto cut = s.document.delete_range(pos, end); !cut) return std::unexpected(SessionError::from_edit(cut.error()));
-  Pos at = s.document.clamp_position(pos);
+  if (auto cut = s.state().document.delete_range(pos, end); !cut) return std::unexpected(SessionError::from_edit(cut.error()));
+  Pos at = s.state().document.clamp_position(pos);
   std::vector<Pos> placed;
   for (InlineObject& child : freed) {
-    auto next = s.document.insert_object(at, std::move(child), CharProps{});
+    auto next = s.state().document.insert_object(at, std::move(child), CharProps{});
     if (!next) return std::unexpected(SessionError::from_edit(next.error()));
     placed.push_back(at);
     at = *next;

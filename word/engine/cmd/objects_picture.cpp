@@ -89,8 +89,8 @@ CommandResult picture_size(Session& s, const JsonValue& args) {
     if (auto* o = obj.as<InlineObject::Graphic>()) {
       o->w = nw, o->h = nh;
       // A chart or diagram is drawn anew at its new size.
-      refresh_chart_graphic(obj, s.document.settings.theme_colors);
-      refresh_smart_art_graphic(obj, s.document.settings.theme_colors);
+      refresh_chart_graphic(obj, s.state().document.settings.theme_colors);
+      refresh_smart_art_graphic(obj, s.state().document.settings.theme_colors);
     }
     if (auto* o = obj.as<InlineObject::Shape>()) o->w = nw, o->h = nh;
     if (auto* o = obj.as<InlineObject::Group>()) {
@@ -172,7 +172,7 @@ CommandResult picture_change(Session& s, const JsonValue& args) {
   }
   if (!picture_bytes_natural_size(bytes)) return std::unexpected(SessionError::failed("not a supported image"));
   const std::string_view ext = picture_extension_for_bytes(bytes);
-  const std::string name = s.document.add_media(std::move(bytes), ext);
+  const std::string name = s.state().document.add_media(std::move(bytes), ext);
   return s.edit_primary_object([&](InlineObject& obj) {
     if (auto* o = obj.as<InlineObject::Image>()) o->media = name;
   });

@@ -30,8 +30,8 @@ std::string pixels_original_of(const Session& s, const std::string& media) {
 }
 
 std::expected<PictureImage, SessionError> pixels_decode(const Session& s, const std::string& name) {
-  auto it = s.document.media.find(name);
-  if (it == s.document.media.end() || !it->second) return std::unexpected(SessionError::failed("picture data missing"));
+  auto it = s.state().document.media.find(name);
+  if (it == s.state().document.media.end() || !it->second) return std::unexpected(SessionError::failed("picture data missing"));
   auto image = decode_picture_for_edit(*it->second);
   if (!image) return std::unexpected(SessionError::failed(image.error()));
   return std::move(*image);
@@ -43,7 +43,7 @@ std::expected<std::pair<JsonValue, std::string>, SessionError> pixels_store(Sess
                                                                              const std::string& start) {
   auto png = encode_picture_png(image);
   if (!png) return std::unexpected(SessionError::failed(png.error()));
-  const std::string name = s.document.add_media(std::move(*png), "png");
+  const std::string name = s.state().document.add_media(std::move(*png), "png");
   std::string original;
   if (auto it = s.state().picture_originals.find(start); it != s.state().picture_originals.end()) {
     original = it->second;
@@ -76,8 +76,8 @@ CommandResult pixels_run(Session& s, bool from_original, const std::function<voi
 // an empty look over the picture itself.
 PictureLook pixels_look_of(const Session& s, const std::string& media) {
   if (auto it = s.state().picture_looks.find(media); it != s.state().picture_looks.end()) {
-    auto stored = s.document.media.find(media);
-    if (stored != s.document.media.end() && stored->second && stored->second == it->second.source) return it->second;
+    auto stored = s.state().document.media.find(media);
+    if (stored != s.state().document.media.end() && stored->second && stored->second == it->second.source) return it->second;
   }
   return PictureLook{media, std::nullopt, std::nullopt, std::nullopt, nullptr};
 }
@@ -100,7 +100,7 @@ CommandResult pixels_render_look(Session& s, const std::function<void(PictureLoo
   if (look.border) frame_picture(*image, look.border->width, look.border->color);
   auto stored = pixels_store(s, *image, look.base);
   if (!stored) return std::unexpected(stored.error());
-  look.source = s.document.media.at(stored->second);
+  look.source = s.state().document.media.at(stored->second);
   s.state().picture_looks.insert_or_assign(stored->second, std::move(look));
   return std::move(stored->first);
 }

@@ -125,8 +125,8 @@ std::optional<TextAnchor> shape_text_anchor_from(std::string_view t) {
 CommandResult shape_edit_text_body(Session& s, const std::function<void(TextBody&)>& change) {
   auto box = s.selected_text_box();
   if (!box) return std::unexpected(SessionError::not_available("select a text box first"));
-  auto it = s.document.parts.find(box->second);
-  if (it == s.document.parts.end() || it->second.kind != PartKind::textBox) {
+  auto it = s.state().document.parts.find(box->second);
+  if (it == s.state().document.parts.end() || it->second.kind != PartKind::textBox) {
     return std::unexpected(SessionError::failed("text box vanished"));
   }
   change(it->second.body);
@@ -187,7 +187,7 @@ CommandResult shape_effects(Session& s, const JsonValue& args) {
     if (r.object.is<InlineObject::Shape>() && !has(r.pos)) targets.push_back(r.pos);
   }
   for (const Pos& p : s.selected_objects()) {
-    const Paragraph* para = s.document.paragraph_at(p);
+    const Paragraph* para = s.state().document.paragraph_at(p);
     const InlineObject* obj = para ? para->object_at(static_cast<std::size_t>(p.off)) : nullptr;
     if (obj && obj->is<InlineObject::Shape>() && !has(p)) targets.push_back(p);
   }

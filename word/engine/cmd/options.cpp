@@ -246,7 +246,7 @@ JsonValue region_value(const LocaleInfo& loc) {
 
 // The settings object of the result.
 JsonValue options_settings_value(const Session& s) {
-  const EditorOptions& o = s.options;
+  const EditorOptions& o = s.state().options;
   JsonValue out = JsonValue::object();
   out["author"] = s.user_name();
   out["initials"] = s.user_initials();
@@ -261,7 +261,7 @@ JsonValue options_settings_value(const Session& s) {
                            {"spaces", o.marks.spaces},
                            {"paragraphs", o.marks.paragraphs},
                            {"hidden", o.marks.hidden}};
-  out["checkSpelling"] = s.view.proofing;
+  out["checkSpelling"] = s.state().view.proofing;
   out["markGrammar"] = o.mark_grammar;
   out["ignoreUppercase"] = o.ignore_uppercase;
   out["ignoreNumbers"] = o.ignore_numbers;
@@ -284,7 +284,7 @@ Result file_options(Session& s, const JsonValue& args) {
   if (!request) return std::unexpected(request.error());
   OptionsRequest& r = *request;
   if (!r.changes()) {
-    s.ui_requests.push_back(JsonValue{{"open", "options"}, {"pane", r.pane}});
+    s.state().ui_requests.push_back(JsonValue{{"open", "options"}, {"pane", r.pane}});
     JsonValue out = options_settings_value(s);
     out["opened"] = true;
     return out;
@@ -295,9 +295,9 @@ Result file_options(Session& s, const JsonValue& args) {
     if (!name) return std::unexpected(name.error());
     s.state().user_name = std::move(*name);
   }
-  EditorOptions& o = s.options;
+  EditorOptions& o = s.state().options;
   // B-D
-  if (r.initials) s.user_initials_option = *r.initials;
+  if (r.initials) s.state().user_initials_option = *r.initials;
   if (r.units) o.units = *r.units;
   if (r.region) o.region = *r.region;
   // E
@@ -317,7 +317,7 @@ Result file_options(Session& s, const JsonValue& args) {
     if (r.marks[i]) *marks[i] = *r.marks[i];
   }
   // H
-  if (r.check_spelling) s.view.proofing = *r.check_spelling;
+  if (r.check_spelling) s.state().view.proofing = *r.check_spelling;
   // I
   for (const std::string& w : r.add_words) proof::add_custom_word(w);
   for (const std::string& w : r.remove_words) proof::remove_custom_word(w);

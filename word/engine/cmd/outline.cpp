@@ -16,7 +16,7 @@ using namespace outline_view;
 using Result = CommandResult;
 
 std::optional<std::string_view> outline_view_only(const Session& s) {
-  if (s.view.mode == ViewMode::Outline) return std::nullopt;
+  if (s.state().view.mode == ViewMode::Outline) return std::nullopt;
   return std::string_view("only in Outline view");
 }
 
@@ -41,7 +41,7 @@ Result outline_level_command(Session& s, const JsonValue& args) {
 
 template <const char* Inner>
 Result nested_para_command(Session& s, const JsonValue&) {
-  s.merge_next = true;
+  s.state().merge_next = true;
   return s.execute(Inner, JsonValue::object());
 }
 constexpr char kPromote[] = "para.promote";
@@ -75,7 +75,7 @@ enum class Fold { Expand, Collapse, Toggle };
 
 template <Fold F>
 Result outline_fold(Session& s, const JsonValue& args) {
-  const std::vector<std::uint8_t> levels = layout::outline_block_levels(s.document);
+  const std::vector<std::uint8_t> levels = layout::outline_block_levels(s.state().document);
   std::set<std::uint64_t> set = s.outline_collapsed_set();
   const std::vector<std::uint64_t> targets = outline_targets(s, args, levels);
   auto has_children = [&](std::uint64_t i) { return subtree_end(levels, i) > i + 1; };
@@ -132,18 +132,18 @@ Result select_subtree(Session& s, const JsonValue& args) {
   } else {
     return std::unexpected(SessionError::failed("put the caret in the body text"));
   }
-  const std::vector<std::uint8_t> levels = layout::outline_block_levels(s.document);
+  const std::vector<std::uint8_t> levels = layout::outline_block_levels(s.state().document);
   if (start >= levels.size()) return std::unexpected(SessionError::bad_params("`block` is past the end of the document"));
   const std::uint64_t end = std::max(subtree_end(levels, start), start + 1);
-  const Pos anchor = s.document.clamp_position(Pos::body_start_of_block(static_cast<std::uint32_t>(start), 0));
+  const Pos anchor = s.state().document.clamp_position(Pos::body_start_of_block(static_cast<std::uint32_t>(start), 0));
   const std::uint64_t last = end - 1;
   Pos focus;
-  if (const Paragraph* p = s.document.body[last]->para()) {
+  if (const Paragraph* p = s.state().document.body[last]->para()) {
     focus = Pos::body_start_of_block(static_cast<std::uint32_t>(last), p->text.size());
   } else {
-    focus = s.document.clamp_position(Pos::body_start_of_block(static_cast<std::uint32_t>(last + 1), 0));
+    focus = s.state().document.clamp_position(Pos::body_start_of_block(static_cast<std::uint32_t>(last + 1), 0));
   }
-  s.selection = Selection{anchor, focus};
+  s.state().selection = Selection{anchor, focus};
   return s.selection_value();
 }
 
@@ -161,14 +161,14 @@ Result show_level_command(Session& s, const JsonValue& args) {
 }
 
 Result first_line_only_command(Session& s, const JsonValue& args) {
-  bool& f = s.view.outline.first_line_only;
+  bool& f = s.state().view.outline.first_line_only;
   f = arg_bool(args, "value").value_or(!f);
   s.invalidate_layout();
   return JsonValue{{"value", f}};
 }
 
 Result show_formatting_command(Session& s, const JsonValue& args) {
-  bool& hide = s.view.outline.hide_formatting;
+  bool& hide = s.state().view.outline.hide_formatting;
   if (const auto v = arg_bool(args, "value")) {
     hide = !*v;
   } else {
@@ -181,9 +181,9 @@ Result show_formatting_command(Session& s, const JsonValue& args) {
 Result outline_close(Session& s, const JsonValue&) { return s.execute("view.printLayout", JsonValue::object()); }
 
 Result outline_state(Session& s, const JsonValue&) {
-  const std::vector<std::uint8_t> levels = layout::outline_block_levels(s.document);
-  const std::set<std::uint64_t> set = stored_set(s.view.outline);
-  const std::vector<std::uint8_t> hidden = hidden_flags(levels, set, s.view.outline.show_level);
+  const std::vector<std::uint8_t> levels = layout::outline_block_levels(s.state().document);
+  const std::set<std::uint64_t> set = stored_set(s.state().view.outline);
+  const std::vector<std::uint8_t> hidden = hidden_flags(levels, set, s.state().view.outline.show_level);
   JsonValue lv = JsonValue::array(), show = JsonValue::array(), collapsed = JsonValue::array();
   for (std::size_t i = 0; i < levels.size(); ++i) {
     lv.push_back(levels[i]);
@@ -193,9 +193,9 @@ Result outline_state(Session& s, const JsonValue&) {
   return JsonValue{{"levels", std::move(lv)},
                    {"show", std::move(show)},
                    {"collapsed", std::move(collapsed)},
-                   {"showLevel", s.view.outline.show_level},
-                   {"firstLineOnly", s.view.outline.first_line_only},
-                   {"showFormatting", !s.view.outline.hide_formatting}};
+                   {"showLevel", s.state().view.outline.show_level},
+                   {"firstLineOnly", s.state().view.outline.first_line_only},
+                   {"showFormatting", !s.state().view.outline.hide_formatting}};
 }
 
 }  // namespace

@@ -84,17 +84,17 @@ Result ltr(Session& s, const JsonValue& args) {
 // --- indents
 
 Result indent_step(Session& s, bool increase) {
-  const float step = std::max(s.document.settings.default_tab, 1.0f);
-  const StoryRef story = s.selection.ordered().first.story;
+  const float step = std::max(s.state().document.settings.default_tab, 1.0f);
+  const StoryRef story = s.state().selection.ordered().first.story;
   for (const IndexPath& path : s.selected_paragraph_paths()) {
-    auto p = s.document.paragraph_at_or_err(story, path);
+    auto p = s.state().document.paragraph_at_or_err(story, path);
     if (!p) continue;
     ParaProps& props = (*p)->props.mut();
     if (props.numbering && props.numbering->num != 0) {
       const int level = std::clamp(int(props.numbering->level) + (increase ? 1 : -1), 0, 8);
       props.numbering->level = static_cast<std::uint8_t>(level);
     } else {
-      const float v = s.document.styles->resolved_para_props_wrapper(props).indent_left;
+      const float v = s.state().document.styles->resolved_para_props_wrapper(props).indent_left;
       props.indent_left = increase ? (std::floor(v / step) + 1) * step : std::max((std::ceil(v / step) - 1) * step, 0.0f);
       props.indent_left_chars = 0;
     }
@@ -237,7 +237,7 @@ Result break_flag(Session& s, const JsonValue& args, std::optional<bool> ParaPro
   bool value = true;
   if (auto v = arg_bool(args, "value")) {
     value = *v;
-  } else if (const Paragraph* p = s.document.paragraph_at(s.selection.focus)) {
+  } else if (const Paragraph* p = s.state().document.paragraph_at(s.state().selection.focus)) {
     value = !((*p->props).*field).value_or(false);
   }
   return s.for_each_selected_paragraph([=](ParaProps& p) { p.*field = value; });
@@ -271,13 +271,13 @@ Result set(Session& s, const JsonValue& args) {
     if (auto v = arg_points(page, "left")) on_left = std::clamp(*v, -kMaxIndent, kMaxIndent);
     if (auto v = arg_points(page, "right")) on_right = std::clamp(*v, -kMaxIndent, kMaxIndent);
   }
-  const StoryRef story = s.selection.focus.story;
+  const StoryRef story = s.state().selection.focus.story;
   for (const IndexPath& path : s.selected_paragraph_paths()) {
-    auto p = s.document.paragraph_at_or_err(story, path);
+    auto p = s.state().document.paragraph_at_or_err(story, path);
     if (!p) continue;
     ParaProps& direct = (*p)->props.mut();
     direct.apply(*props);
-    const bool rtl = s.document.styles->resolved_para_props_wrapper(direct).bidi;
+    const bool rtl = s.state().document.styles->resolved_para_props_wrapper(direct).bidi;
     if (on_align) direct.align = stored_alignment(*on_align, rtl);
     if (on_left) (rtl ? direct.indent_right : direct.indent_left) = *on_left;
     if (on_right) (rtl ? direct.indent_left : direct.indent_right) = *on_right;
@@ -287,7 +287,7 @@ Result set(Session& s, const JsonValue& args) {
 }
 
 Result dialog(Session& s, const JsonValue&) {
-  s.ui_requests.push_back(JsonValue{{"open", "paragraph"}});
+  s.state().ui_requests.push_back(JsonValue{{"open", "paragraph"}});
   return s.selection_value();
 }
 

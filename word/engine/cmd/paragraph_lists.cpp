@@ -19,19 +19,19 @@ CommandResult Session::apply_list_kind(const JsonValue& args, ListTemplate defau
   const bool kind_given = given.is_string();
   if (arg_true(args, "off")) return for_each_selected_paragraph(remove_list_numbering);
 
-  const Numbering& lists = *document.numbering;
-  const StoryRef story = selection.focus.story;
+  const Numbering& lists = *state().document.numbering;
+  const StoryRef story = state().selection.focus.story;
   const std::vector<IndexPath> paths = selected_paragraph_paths();
   const bool all_in_kind = !paths.empty() && std::all_of(paths.begin(), paths.end(), [&](const IndexPath& path) {
-    const Paragraph* p = document.paragraph_at_path(story, path);
+    const Paragraph* p = state().document.paragraph_at_path(story, path);
     return p && p->props->numbering && list_kind_matches(lists, p->props->numbering->num, kind, kind_given);
   });
   if (all_in_kind) return for_each_selected_paragraph(remove_list_numbering);
 
   std::optional<std::uint32_t> list;
-  const Pos start = selection.ordered().first;
-  if (auto before = document.previous_paragraph_path(start.story, start.path)) {
-    const Paragraph* p = document.paragraph_at_path(start.story, *before);
+  const Pos start = state().selection.ordered().first;
+  if (auto before = state().document.previous_paragraph_path(start.story, start.path)) {
+    const Paragraph* p = state().document.paragraph_at_path(start.story, *before);
     if (p && p->props->numbering && p->props->numbering->num != 0 &&
         list_kind_matches(lists, p->props->numbering->num, kind, kind_given)) {
       list = p->props->numbering->num;
@@ -40,7 +40,7 @@ CommandResult Session::apply_list_kind(const JsonValue& args, ListTemplate defau
   const bool bullet = kind.kind == ListTemplate::Kind::Bullet || kind.kind == ListTemplate::Kind::BulletChar;
   if (!list && bullet) list = lists.find_list(kind);
   if (!list) {
-    auto made = document.numbering.mut().add_list(kind);
+    auto made = state().document.numbering.mut().add_list(kind);
     if (!made) return std::unexpected(SessionError::failed(made.error()));
     list = *made;
   }
@@ -49,7 +49,7 @@ CommandResult Session::apply_list_kind(const JsonValue& args, ListTemplate defau
 }
 
 std::optional<std::vector<Level>> Session::list_levels(std::uint32_t num) const {
-  return effective_list_levels(*document.numbering, num);
+  return effective_list_levels(*state().document.numbering, num);
 }
 
 namespace para_cmd {
@@ -74,20 +74,20 @@ CommandResult list_level(Session& s, const JsonValue& args) {
 }
 
 CommandResult restart_numbering(Session& s, const JsonValue&) {
-  const Pos focus = s.selection.focus;
-  const Paragraph* here = s.document.paragraph_at(focus);
+  const Pos focus = s.state().selection.focus;
+  const Paragraph* here = s.state().document.paragraph_at(focus);
   if (!here || !here->props->numbering || here->props->numbering->num == 0) {
     return std::unexpected(SessionError::failed("not in a numbered list"));
   }
   const std::uint32_t old = here->props->numbering->num;
-  const std::optional<std::uint32_t> fresh = s.document.numbering.mut().restart(old);
+  const std::optional<std::uint32_t> fresh = s.state().document.numbering.mut().restart(old);
   if (!fresh) return std::unexpected(SessionError::failed("bad list"));
-  const std::vector<IndexPath> paths = s.document.paragraph_paths(focus.story);
+  const std::vector<IndexPath> paths = s.state().document.paragraph_paths(focus.story);
   auto it = std::find(paths.begin(), paths.end(), focus.path);
   for (; it != paths.end(); ++it) {
-    const Paragraph* p = s.document.paragraph_at_path(focus.story, *it);
+    const Paragraph* p = s.state().document.paragraph_at_path(focus.story, *it);
     if (!p) {
-      auto missing = s.document.paragraph_at_or_err(focus.story, *it);
+      auto missing = s.state().document.paragraph_at_or_err(focus.story, *it);
       if (!missing) return std::unexpected(SessionError::from_edit(missing.error()));
       continue;
     }
@@ -97,7 +97,7 @@ CommandResult restart_numbering(Session& s, const JsonValue&) {
       continue;
     }
     if (n->num != old) continue;
-    auto m = s.document.paragraph_at_or_err(focus.story, *it);
+    auto m = s.state().document.paragraph_at_or_err(focus.story, *it);
     if (!m) return std::unexpected(SessionError::from_edit(m.error()));
     (*m)->props.mut().numbering = NumRef{*fresh, n->level};
     (*m)->renew_rev();

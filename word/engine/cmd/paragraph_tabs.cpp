@@ -75,12 +75,12 @@ CommandResult tabs(Session& s, const JsonValue& args) {
   auto clear = read_clear_positions(args);
   if (!clear) return std::unexpected(clear.error());
   const bool clear_all = arg_bool(args, "clearAll").value_or(false);
-  if (auto d = arg_points(args, "default")) s.document.settings.default_tab = std::clamp(*d, 1.0f, kMaxTabPos);
+  if (auto d = arg_points(args, "default")) s.state().document.settings.default_tab = std::clamp(*d, 1.0f, kMaxTabPos);
   const std::vector<TabStop> to_set = set->value_or(std::vector<TabStop>{});
   if (!*replace && to_set.empty() && !clear_all && clear->empty()) return s.selection_value();
 
   // The styles as they were before the first paragraph changes.
-  const StyleSheet styles = *s.document.styles;
+  const StyleSheet styles = *s.state().document.styles;
   const std::optional<std::vector<TabStop>> given = *replace;
   const std::vector<float> cleared = *clear;
   return s.for_each_selected_paragraph([&](ParaProps& p) {

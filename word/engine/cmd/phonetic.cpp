@@ -81,9 +81,9 @@ double offset_for(const InlineObject::Ruby& r, float base_size) {
 }  // namespace
 
 std::optional<Pos> phonetic_guide_at_selection(const Session& s) {
-  auto [start, end] = s.selection.ordered();
+  auto [start, end] = s.state().selection.ordered();
   if (!same_paragraph(start, end)) return std::nullopt;
-  const Paragraph* p = s.document.paragraph_at(start);
+  const Paragraph* p = s.state().document.paragraph_at(start);
   if (!p) return std::nullopt;
   if (start.off == end.off) {
     if (ruby_at(*p, start.off)) return start;
@@ -97,15 +97,15 @@ std::optional<Pos> phonetic_guide_at_selection(const Session& s) {
 }
 
 float font_size_at(const Session& s, const Pos& pos) {
-  const Paragraph* p = s.document.paragraph_at(pos);
+  const Paragraph* p = s.state().document.paragraph_at(pos);
   if (!p) return 10.5f;
   const CharProps& run = run_props_at(*p, static_cast<std::size_t>(pos.off));
-  return s.document.styles->resolved_char_props(p->props->style, nullptr, run).size;
+  return s.state().document.styles->resolved_char_props(p->props->style, nullptr, run).size;
 }
 
 JsonValue phonetic_guide_state(const Session& s) {
   if (auto at = phonetic_guide_at_selection(s)) {
-    const InlineObject::Ruby& r = *ruby_at(*s.document.paragraph_at(*at), at->off);
+    const InlineObject::Ruby& r = *ruby_at(*s.state().document.paragraph_at(*at), at->off);
     const float base = r.base_size > 0 ? r.base_size : font_size_at(s, *at);
     return JsonValue{{"base", r.base},
                      {"ruby", r.ruby},
@@ -114,7 +114,7 @@ JsonValue phonetic_guide_state(const Session& s) {
                      {"offset", offset_for(r, base)},
                      {"existing", true}};
   }
-  auto [start, end] = s.selection.ordered();
+  auto [start, end] = s.state().selection.ordered();
   const std::string base = same_paragraph(start, end) ? cleaned(s.selection_text()) : std::string();
   return JsonValue{{"base", base},
                    {"ruby", ""},
@@ -152,11 +152,11 @@ std::expected<PhoneticArgs, SessionError> read_phonetic_args(const JsonValue& ar
 }
 
 std::expected<void, SessionError> new_guide(Session& s, const PhoneticArgs& a) {
-  auto [start, end] = s.selection.ordered();
+  auto [start, end] = s.state().selection.ordered();
   if (start == end || !same_paragraph(start, end)) {
     return std::unexpected(SessionError::failed("select the text, within one paragraph, to set a phonetic guide over"));
   }
-  const Paragraph* p = s.document.paragraph_at(start);
+  const Paragraph* p = s.state().document.paragraph_at(start);
   if (!p) return std::unexpected(no_paragraph_error());
   const std::size_t from = static_cast<std::size_t>(start.off), to = static_cast<std::size_t>(end.off);
   std::string base;
@@ -179,16 +179,16 @@ std::expected<void, SessionError> new_guide(Session& s, const PhoneticArgs& a) {
   r.size = a.size.value_or(std::max(1.0f, std::floor(base_size) * 0.5f));
   r.raise = raise_for(r.size, base_size, a.offset.value_or(0.0f));
   r.base_size = base_size;
-  auto at = s.document.delete_range(start, end);
+  auto at = s.state().document.delete_range(start, end);
   if (!at) return std::unexpected(SessionError::from_edit(at.error()));
-  auto after = s.document.insert_object(*at, InlineObject(std::move(r)), marker);
+  auto after = s.state().document.insert_object(*at, InlineObject(std::move(r)), marker);
   if (!after) return std::unexpected(SessionError::from_edit(after.error()));
-  s.selection = Selection{*at, *after};
+  s.state().selection = Selection{*at, *after};
   return {};
 }
 
 std::expected<void, SessionError> change_guide(Session& s, const Pos& at, const PhoneticArgs& a) {
-  auto para = s.document.paragraph_at_or_err(at);
+  auto para = s.state().document.paragraph_at_or_err(at);
   if (!para) return std::unexpected(SessionError::from_edit(para.error()));
   const float measured = font_size_at(s, at);
   InlineObject* obj = (*para)->object_at_mut(static_cast<std::size_t>(at.off));
@@ -202,27 +202,27 @@ std::expected<void, SessionError> change_guide(Session& s, const Pos& at, const 
   r->raise = raise_for(r->size, base_size, offset);
   r->base_size = base_size;
   (*para)->renew_rev();
-  s.selection = Selection{at, Pos{at.story, at.path, at.off + kMarkerBytes}};
+  s.state().selection = Selection{at, Pos{at.story, at.path, at.off + kMarkerBytes}};
   return {};
 }
 
 std::expected<void, SessionError> remove_guide(Session& s, const Pos& at) {
-  const Paragraph* p = s.document.paragraph_at(at);
+  const Paragraph* p = s.state().document.paragraph_at(at);
   const InlineObject::Ruby* r = p ? ruby_at(*p, at.off) : nullptr;
   if (!r) return std::unexpected(SessionError::failed("no phonetic guide at the selection"));
   const std::string base = r->base;
   const CharProps props = run_props_at(*p, static_cast<std::size_t>(at.off));
-  auto from = s.document.delete_range(at, Pos{at.story, at.path, at.off + kMarkerBytes});
+  auto from = s.state().document.delete_range(at, Pos{at.story, at.path, at.off + kMarkerBytes});
   if (!from) return std::unexpected(SessionError::from_edit(from.error()));
-  auto after = s.document.insert_text(*from, base, props);
+  auto after = s.state().document.insert_text(*from, base, props);
   if (!after) return std::unexpected(SessionError::from_edit(after.error()));
-  s.selection = Selection{*from, *after};
+  s.state().selection = Selection{*from, *after};
   return {};
 }
 
 Result set_phonetic_guide(Session& s, const JsonValue& args) {
   if (!args.is_object() || !args.contains("ruby")) {
-    s.ui_requests.push_back(JsonValue{{"open", "phonetic"}});
+    s.state().ui_requests.push_back(JsonValue{{"open", "phonetic"}});
     return phonetic_guide_state(s);
   }
   auto a = read_phonetic_args(args);

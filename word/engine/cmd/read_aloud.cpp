@@ -59,13 +59,13 @@ CommandResult review_read_aloud(Session& s, const JsonValue& args) {
     return speech_status(s);
   }
   std::vector<ReadingChunk> chunks;
-  const auto [start, end] = s.selection.ordered();
+  const auto [start, end] = s.state().selection.ordered();
   if (start != end) {
-    chunks = build_reading_chunks(s.document, start, end, s.state().speech.skip_citations);
+    chunks = build_reading_chunks(s.state().document, start, end, s.state().speech.skip_citations);
   } else {
-    chunks = build_reading_chunks(s.document, start, std::nullopt, s.state().speech.skip_citations);
+    chunks = build_reading_chunks(s.state().document, start, std::nullopt, s.state().speech.skip_citations);
     if (chunks.empty()) {
-      chunks = build_reading_chunks(s.document, s.document.story_start(start.story), std::nullopt,
+      chunks = build_reading_chunks(s.state().document, s.state().document.story_start(start.story), std::nullopt,
                                     s.state().speech.skip_citations);
     }
   }
@@ -124,7 +124,7 @@ CommandResult read_aloud_skip_citations(Session& s, const JsonValue& args) {
   const std::optional<ReadingChunk> current = current_sentence(s.state().speech);
   if (current) {
     const bool paused = play_state(s) == PlayState::paused;
-    std::vector<ReadingChunk> chunks = build_reading_chunks(s.document, current->start, std::nullopt, next);
+    std::vector<ReadingChunk> chunks = build_reading_chunks(s.state().document, current->start, std::nullopt, next);
     if (!chunks.empty()) {
       speech_load(s.state().speech, std::move(chunks));
       if (paused) speech_toggle(s.state().speech);
@@ -146,17 +146,17 @@ bool citation_gap(std::string_view text) {
 }
 
 CommandResult caret_past_citation(Session& s, const JsonValue&) {
-  const Pos caret = s.selection.ordered().first;
+  const Pos caret = s.state().selection.ordered().first;
   const StoryRef story = caret.story;
   std::vector<std::pair<Pos, Pos>> citations;
-  for (const FieldRange& f : s.document.field_ranges(story)) {
+  for (const FieldRange& f : s.state().document.field_ranges(story)) {
     if (!is_citation_field(f.instr)) continue;
     Pos end = f.end;
     end.off += 3;
     citations.emplace_back(f.start, end);
   }
-  for (const IndexPath& path : s.document.paragraph_paths(story)) {
-    const Paragraph* p = s.document.paragraph_at_path(story, path);
+  for (const IndexPath& path : s.state().document.paragraph_paths(story)) {
+    const Paragraph* p = s.state().document.paragraph_at_path(story, path);
     if (!p || p->objects.empty()) continue;
     const std::vector<std::size_t> offsets = p->object_offsets();
     for (std::size_t n = 0; n < offsets.size() && n < p->objects.size(); ++n) {
@@ -173,13 +173,13 @@ CommandResult caret_past_citation(Session& s, const JsonValue&) {
   for (std::size_t k = i + 1; k < citations.size(); ++k) {
     const Pos& next = citations[k].first;
     if (!(next.story == end.story) || next.path != end.path || next.off < end.off) break;
-    const Paragraph* p = s.document.paragraph_at(end);
+    const Paragraph* p = s.state().document.paragraph_at(end);
     if (!p || next.off > p->text.size()) break;
     if (!citation_gap(std::string_view(p->text).substr(end.off, next.off - end.off))) break;
     end = citations[k].second;
   }
-  s.selection = Selection::collapsed_at(s.document.clamp_position(end));
-  s.goal_x.reset();
+  s.state().selection = Selection::collapsed_at(s.state().document.clamp_position(end));
+  s.state().goal_x.reset();
   return s.selection_value();
 }
 

@@ -19,14 +19,14 @@ std::string restrict_quoted(std::string_view text) {
 }
 
 JsonValue protection_state(const Session& s) {
-  const Settings& settings = s.document.settings;
+  const Settings& settings = s.state().document.settings;
   JsonValue locked = JsonValue::array();
-  for (const Style& st : s.document.styles->styles) {
+  for (const Style& st : s.state().document.styles->styles) {
     if (st.locked) locked.push_back(st.id);
   }
   JsonValue regions = JsonValue::array();
   std::uint64_t exceptions = 0;
-  for (const PermissionRange& r : s.document.permission_ranges()) {
+  for (const PermissionRange& r : s.state().document.permission_ranges()) {
     if (!region_belongs_to(r, s.user_name())) continue;
     ++exceptions;
     regions.push_back(JsonValue{{"start", pos_to_json(r.start)}, {"end", pos_to_json(r.end)}});
@@ -38,12 +38,12 @@ JsonValue protection_state(const Session& s) {
       {"lockedStyles", std::move(locked)},
       {"exceptions", exceptions},
       {"regions", std::move(regions)},
-      {"formFields", s.document.editable_control_count()},
+      {"formFields", s.state().document.editable_control_count()},
   };
 }
 
 CommandResult stop_protection(Session& s, std::string_view password) {
-  Settings& settings = s.document.settings;
+  Settings& settings = s.state().document.settings;
   if (settings.protection) {
     switch (verify_protection_password(settings.protect_hash, password)) {
       case ProtectionCheck::Incorrect:
@@ -63,16 +63,16 @@ CommandResult stop_protection(Session& s, std::string_view password) {
 
 std::expected<void, SessionError> remove_exceptions(Session& s, bool all) {
   std::set<std::uint32_t> ids;
-  const auto [start, end] = s.selection.ordered();
-  for (const PermissionRange& r : s.document.permission_ranges()) {
+  const auto [start, end] = s.state().selection.ordered();
+  for (const PermissionRange& r : s.state().document.permission_ranges()) {
     if (all || (r.start.story == start.story && compare_pos(r.start, end) <= 0 && compare_pos(start, r.end) <= 0)) {
       ids.insert(r.id);
     }
   }
   if (ids.empty()) return {};
-  for (StoryRef story : s.document.story_list()) {
-    for (const IndexPath& path : s.document.paragraph_paths(story)) {
-      const Paragraph* seen = s.document.paragraph_at_path(story, path);
+  for (StoryRef story : s.state().document.story_list()) {
+    for (const IndexPath& path : s.state().document.paragraph_paths(story)) {
+      const Paragraph* seen = s.state().document.paragraph_at_path(story, path);
       if (!seen || seen->objects.empty()) continue;
       std::vector<std::size_t> doomed;
       const std::vector<std::size_t> offsets = seen->object_offsets();
@@ -83,7 +83,7 @@ std::expected<void, SessionError> remove_exceptions(Session& s, bool all) {
         if ((ps && ids.contains(ps->id)) || (pe && ids.contains(pe->id))) doomed.push_back(offsets[n]);
       }
       if (doomed.empty()) continue;
-      auto p = s.document.paragraph_at_or_err(story, path);
+      auto p = s.state().document.paragraph_at_or_err(story, path);
       if (!p) return std::unexpected(SessionError::from_edit(p.error()));
       for (auto it = doomed.rbegin(); it != doomed.rend(); ++it) {
         if (auto ok = (*p)->delete_range(*it, *it + 3); !ok) return std::unexpected(SessionError::from_edit(ok.error()));
@@ -96,38 +96,38 @@ std::expected<void, SessionError> remove_exceptions(Session& s, bool all) {
 }
 
 CommandResult add_exception(Session& s) {
-  const auto [start, end] = s.selection.ordered();
+  const auto [start, end] = s.state().selection.ordered();
   if (!(start.story == end.story) || start == end) {
     return std::unexpected(SessionError::bad_params("select the text that stays editable"));
   }
   std::uint32_t id = 0;
-  const std::vector<PermissionRange> regions = s.document.permission_ranges();
+  const std::vector<PermissionRange> regions = s.state().document.permission_ranges();
   if (!regions.empty()) {
     std::uint32_t largest = 0;
     for (const PermissionRange& r : regions) largest = std::max(largest, r.id);
     id = largest == UINT32_MAX ? largest : largest + 1;
   }
   const auto props_at = [&](const Pos& pos) {
-    const Paragraph* p = s.document.paragraph_at(pos);
+    const Paragraph* p = s.state().document.paragraph_at(pos);
     return p ? p->char_props_at(static_cast<std::size_t>(pos.off)) : CharProps{};
   };
-  if (auto ok = s.document.insert_object(end, InlineObject(InlineObject::PermEnd{id}), props_at(end)); !ok) {
+  if (auto ok = s.state().document.insert_object(end, InlineObject(InlineObject::PermEnd{id}), props_at(end)); !ok) {
     return std::unexpected(SessionError::from_edit(ok.error()));
   }
   InlineObject::PermStart marker{id, std::string("everyone"), std::string()};
-  if (auto ok = s.document.insert_object(start, InlineObject(std::move(marker)), props_at(start)); !ok) {
+  if (auto ok = s.state().document.insert_object(start, InlineObject(std::move(marker)), props_at(start)); !ok) {
     return std::unexpected(SessionError::from_edit(ok.error()));
   }
   Pos anchor = start;
   anchor.off += 3;
   Pos focus = end;
   if (end.path == start.path) focus.off += 3;
-  s.selection = Selection{anchor, focus};
+  s.state().selection = Selection{anchor, focus};
   return protection_state(s);
 }
 
 CommandResult review_restrict(Session& s, const JsonValue& args) {
-  Settings& settings = s.document.settings;
+  Settings& settings = s.state().document.settings;
   // 1
   if (const std::optional<std::string> exception = optional_text(args, "exception")) {
     if (settings.protection) {
@@ -154,7 +154,7 @@ CommandResult review_restrict(Session& s, const JsonValue& args) {
       if (names.size() >= kMaxLockedStyles) break;
       if (v.is_string()) names.push_back(v.get<std::string>());
     }
-    for (Style& st : s.document.styles.mut().styles) {
+    for (Style& st : s.state().document.styles.mut().styles) {
       st.locked = false;
       for (const std::string& n : names) {
         if (st.id == n || ascii_names_equal(st.name, n)) {

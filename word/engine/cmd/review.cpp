@@ -18,13 +18,13 @@ constexpr std::string_view kTrackingOptionsArgs =
     R"~({"comments"?: bool, "ink"?: bool, "insertionsDeletions"?: bool, "formatting"?: bool, "balloons"?: "revisions|inline|commentsAndFormatting", "commentDisplay"?: "margin|selected", "insertMark"?: "underline|doubleUnderline|bold|italic|strikethrough|colorOnly|none", "insertColor"?: "byAuthor" | "RRGGBB", "deleteMark"?: "strikethrough|doubleStrikethrough|hidden|caret|hash|underline|doubleUnderline|bold|italic|colorOnly|none", "deleteColor"?: "byAuthor" | "RRGGBB", "changedLines"?: "outside|left|right|none", "changedLinesColor"?: "auto" | "RRGGBB", "trackFormatting"?: bool, "moveFromMark"?: (as deleteMark; none = plain text, no colour), "moveFromColor"?: "byAuthor" | "RRGGBB", "moveToMark"?: (as insertMark; none = plain text, no colour), "moveToColor"?: "byAuthor" | "RRGGBB", "trackMoves"?: bool (the document's setting; off = a cut and paste is a deletion and an insertion, not a move)} → the options (omit all to read them))~";
 
 std::optional<std::string_view> review_protected_check(const Session& s) {
-  const auto& mode = s.document.settings.protection;
+  const auto& mode = s.state().document.settings.protection;
   if (mode && (*mode == "forms" || *mode == "readOnly")) return "the document is protected";
   return std::nullopt;
 }
 
 CommandResult review_track_changes(Session& s, const JsonValue& args) {
-  bool& on = s.document.settings.track_changes;
+  bool& on = s.state().document.settings.track_changes;
   on = arg_bool(args, "value").value_or(!on);
   return JsonValue{{"value", on}};
 }

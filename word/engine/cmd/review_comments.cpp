@@ -51,7 +51,7 @@ Comment new_comment_record(const Session& s, std::uint32_t part) {
 std::expected<std::uint32_t, SessionError> add_comment_part(Session& s, std::string_view text) {
   BlockList blocks;
   blocks.push_back(Block::shared(Paragraph::from_text(text, CharProps{})));
-  auto part = s.document.add_part(PartKind::comment, std::move(blocks));
+  auto part = s.state().document.add_part(PartKind::comment, std::move(blocks));
   if (!part) return std::unexpected(SessionError::from_edit(part.error()));
   return *part;
 }
@@ -60,9 +60,9 @@ std::expected<std::uint32_t, SessionError> add_comment_part(Session& s, std::str
 
 CommandResult review_new_comment(Session& s, const JsonValue& args) {
   const std::string text = optional_text(args, "text").value_or("");
-  auto [start, end] = s.selection.ordered();
+  auto [start, end] = s.state().selection.ordered();
   if (start == end) {
-    if (const Paragraph* p = s.document.paragraph_at(start); p && !p->text.empty()) {
+    if (const Paragraph* p = s.state().document.paragraph_at(start); p && !p->text.empty()) {
       const auto [a, b] = word_range_at(p->text, static_cast<std::size_t>(start.off));
       const std::string_view word = trim_end_whitespace(std::string_view(p->text).substr(a, b - a));
       start.off = a;
@@ -73,33 +73,33 @@ CommandResult review_new_comment(Session& s, const JsonValue& args) {
   if (!part) return std::unexpected(part.error());
   auto id = s.next_comment_id();
   if (!id) return std::unexpected(id.error());
-  s.document.comments[*id] = new_comment_record(s, *part);
+  s.state().document.comments[*id] = new_comment_record(s, *part);
   const auto props_at = [&](const Pos& pos) {
-    const Paragraph* p = s.document.paragraph_at(pos);
+    const Paragraph* p = s.state().document.paragraph_at(pos);
     return p ? p->char_props_at(static_cast<std::size_t>(pos.off)) : CharProps{};
   };
-  if (auto ok = s.document.insert_object(end, InlineObject(InlineObject::CommentEnd{*id}), props_at(end)); !ok) {
+  if (auto ok = s.state().document.insert_object(end, InlineObject(InlineObject::CommentEnd{*id}), props_at(end)); !ok) {
     return std::unexpected(SessionError::from_edit(ok.error()));
   }
-  auto after_start = s.document.insert_object(start, InlineObject(InlineObject::CommentStart{*id}), props_at(start));
+  auto after_start = s.state().document.insert_object(start, InlineObject(InlineObject::CommentStart{*id}), props_at(start));
   if (!after_start) return std::unexpected(SessionError::from_edit(after_start.error()));
   // The selection stays on the commented text, between the two anchors.
   if (start != end) {
     Pos text_end = end;
     if (end.story == start.story && end.path == start.path) text_end.off += after_start->off - start.off;
-    const bool forward = compare_pos(s.selection.anchor, s.selection.focus) <= 0;
-    s.selection = forward ? Selection{*after_start, text_end} : Selection{text_end, *after_start};
+    const bool forward = compare_pos(s.state().selection.anchor, s.state().selection.focus) <= 0;
+    s.state().selection = forward ? Selection{*after_start, text_end} : Selection{text_end, *after_start};
   } else {
-    s.selection = Selection::collapsed_at(*after_start);
+    s.state().selection = Selection::collapsed_at(*after_start);
   }
-  s.view.comments_pane = true;
+  s.state().view.comments_pane = true;
   return JsonValue{{"id", *id}, {"story", *part}};
 }
 
 CommandResult review_reply(Session& s, const JsonValue& args) {
   const std::optional<std::uint32_t> parent = comment_id_arg(args, "id");
   if (!parent) return std::unexpected(SessionError::bad_params("`id` required"));
-  if (s.document.comments.find(*parent) == s.document.comments.end()) {
+  if (s.state().document.comments.find(*parent) == s.state().document.comments.end()) {
     return std::unexpected(SessionError::failed("no such comment"));
   }
   auto text = required_text(args, "text");
@@ -110,7 +110,7 @@ CommandResult review_reply(Session& s, const JsonValue& args) {
   if (!id) return std::unexpected(id.error());
   Comment c = new_comment_record(s, *part);
   c.parent = *parent;
-  s.document.comments[*id] = std::move(c);
+  s.state().document.comments[*id] = std::move(c);
   return JsonValue{{"id", *id}};
 }
 
@@ -119,10 +119,10 @@ CommandResult review_edit_comment(Session& s, const JsonValue& args) {
   if (!id) return std::unexpected(SessionError::bad_params("`id` required"));
   auto text = required_text(args, "text");
   if (!text) return std::unexpected(text.error());
-  const auto it = s.document.comments.find(*id);
-  if (it == s.document.comments.end()) return std::unexpected(SessionError::failed("no such comment"));
+  const auto it = s.state().document.comments.find(*id);
+  if (it == s.state().document.comments.end()) return std::unexpected(SessionError::failed("no such comment"));
   const std::uint32_t part = it->second.part;
-  if (auto ok = s.document.set_story_blocks(StoryRef::of_part(part), comment_body(*text, kMaxCommentParagraphs)); !ok) {
+  if (auto ok = s.state().document.set_story_blocks(StoryRef::of_part(part), comment_body(*text, kMaxCommentParagraphs)); !ok) {
     return std::unexpected(SessionError::from_edit(ok.error()));
   }
   return JsonValue{{"id", *id}};
@@ -131,7 +131,7 @@ CommandResult review_edit_comment(Session& s, const JsonValue& args) {
 CommandResult review_delete_comment(Session& s, const JsonValue& args) {
   std::set<std::uint32_t> doomed;
   if (arg_true(args, "all")) {
-    for (const auto& [id, c] : s.document.comments) doomed.insert(id);
+    for (const auto& [id, c] : s.state().document.comments) doomed.insert(id);
   } else {
     std::optional<std::uint32_t> first = comment_id_arg(args, "id");
     if (!first) first = s.comment_at_caret();
@@ -141,15 +141,15 @@ CommandResult review_delete_comment(Session& s, const JsonValue& args) {
       const std::uint32_t id = todo.back();
       todo.pop_back();
       if (!doomed.insert(id).second) continue;
-      for (const auto& [other, c] : s.document.comments) {
+      for (const auto& [other, c] : s.state().document.comments) {
         if (c.parent == id && !doomed.contains(other)) todo.push_back(other);
       }
     }
   }
-  for (StoryRef story : s.document.story_list()) {
-    const std::vector<IndexPath> paths = s.document.paragraph_paths(story);
+  for (StoryRef story : s.state().document.story_list()) {
+    const std::vector<IndexPath> paths = s.state().document.paragraph_paths(story);
     for (auto pit = paths.rbegin(); pit != paths.rend(); ++pit) {
-      const Paragraph* seen = s.document.paragraph_at_path(story, *pit);
+      const Paragraph* seen = s.state().document.paragraph_at_path(story, *pit);
       if (!seen || seen->objects.empty()) continue;
       std::vector<std::size_t> markers;
       const std::vector<std::size_t> offsets = seen->object_offsets();
@@ -159,7 +159,7 @@ CommandResult review_delete_comment(Session& s, const JsonValue& args) {
         if ((cs && doomed.contains(cs->id)) || (ce && doomed.contains(ce->id))) markers.push_back(offsets[n]);
       }
       if (markers.empty()) continue;
-      auto p = s.document.paragraph_at_or_err(story, *pit);
+      auto p = s.state().document.paragraph_at_or_err(story, *pit);
       if (!p) return std::unexpected(SessionError::from_edit(p.error()));
       for (auto it = markers.rbegin(); it != markers.rend(); ++it) {
         if (auto ok = (*p)->delete_range(*it, *it + 3); !ok) return std::unexpected(SessionError::from_edit(ok.error()));
@@ -169,11 +169,11 @@ CommandResult review_delete_comment(Session& s, const JsonValue& args) {
   }
   JsonValue deleted = JsonValue::array();
   for (std::uint32_t id : doomed) {
-    const auto it = s.document.comments.find(id);
-    if (it != s.document.comments.end()) {
+    const auto it = s.state().document.comments.find(id);
+    if (it != s.state().document.comments.end()) {
       const std::uint32_t part = it->second.part;
-      s.document.comments.erase(id);
-      s.document.parts.erase(part);
+      s.state().document.comments.erase(id);
+      s.state().document.parts.erase(part);
     }
     deleted.push_back(id);
   }
@@ -185,10 +185,10 @@ CommandResult review_resolve_comment(Session& s, const JsonValue& args) {
   std::optional<std::uint32_t> id = comment_id_arg(args, "id");
   if (!id) id = s.comment_at_caret();
   if (!id) return std::unexpected(SessionError::bad_params("`id` required"));
-  const auto it = s.document.comments.find(*id);
-  if (it == s.document.comments.end()) return std::unexpected(SessionError::failed("no such comment"));
+  const auto it = s.state().document.comments.find(*id);
+  if (it == s.state().document.comments.end()) return std::unexpected(SessionError::failed("no such comment"));
   const std::optional<bool> value = arg_bool(args, "value");
-  Comment& c = s.document.comments[*id];
+  Comment& c = s.state().document.comments[*id];
   c.resolved = value.value_or(!c.resolved);
   return s.selection_value();
 }
@@ -211,11 +211,11 @@ JsonValue comment_entry(const Document& doc, std::uint32_t id, const Comment& c,
 CommandResult review_comments(Session& s, const JsonValue&) {
   JsonValue out = JsonValue::array();
   for (const Session::CommentAnchor& a : s.comment_anchors()) {
-    const auto it = s.document.comments.find(a.id);
-    if (it == s.document.comments.end()) continue;
+    const auto it = s.state().document.comments.find(a.id);
+    if (it == s.state().document.comments.end()) continue;
     std::optional<Pos> at;
     if (a.at) at = Pos{StoryRef::body(), a.at->first, a.at->second};
-    out.push_back(comment_entry(s.document, a.id, it->second, at));
+    out.push_back(comment_entry(s.state().document, a.id, it->second, at));
   }
   return out;
 }

@@ -86,9 +86,9 @@ TextCounts count_text(std::string_view text) {
 
 // True when the selection is exactly one drawn object.
 bool selection_is_one_object(const Session& s) {
-  const auto [start, end] = s.selection.ordered();
+  const auto [start, end] = s.state().selection.ordered();
   if (!(start.story == end.story) || start.path != end.path || end.off != start.off + 3) return false;
-  const Paragraph* p = s.document.paragraph_at(start);
+  const Paragraph* p = s.state().document.paragraph_at(start);
   const InlineObject* o = p ? p->object_at(static_cast<std::size_t>(start.off)) : nullptr;
   return o && o->float_anchor() != nullptr;
 }
@@ -96,27 +96,27 @@ bool selection_is_one_object(const Session& s) {
 }  // namespace
 
 CommandResult review_word_count(Session& s, const JsonValue& args) {
-  if (auto flag = arg_bool(args, "includeTextBoxes")) s.word_count_text_boxes = *flag;
-  const bool boxes = s.word_count_text_boxes;
+  if (auto flag = arg_bool(args, "includeTextBoxes")) s.state().word_count_text_boxes = *flag;
+  const bool boxes = s.state().word_count_text_boxes;
   std::vector<StoryRef> stories{StoryRef::body()};
   if (boxes) {
-    for (StoryRef story : s.document.parts_reachable_from_body()) {
-      const auto it = s.document.parts.find(story.part);
-      if (story.kind != 0 && it != s.document.parts.end() && it->second.kind == PartKind::textBox) {
+    for (StoryRef story : s.state().document.parts_reachable_from_body()) {
+      const auto it = s.state().document.parts.find(story.part);
+      if (story.kind != 0 && it != s.state().document.parts.end() && it->second.kind == PartKind::textBox) {
         stories.push_back(story);
       }
     }
   }
   std::string text;
   std::uint64_t words = 0;
-  if (!s.selection.collapsed() && !selection_is_one_object(s)) {
+  if (!s.state().selection.collapsed() && !selection_is_one_object(s)) {
     text = s.selection_text();
     words = count_words(text);
   } else {
     for (std::size_t i = 0; i < stories.size(); ++i) {
       if (i > 0) text += '\n';
-      text += s.document.story_text(stories[i]);
-      words += s.document.word_count(stories[i]);
+      text += s.state().document.story_text(stories[i]);
+      words += s.state().document.word_count(stories[i]);
     }
   }
   const TextCounts counts = count_text(text);
@@ -143,9 +143,9 @@ CommandResult review_thesaurus(Session& s, const JsonValue& args) {
   if (const std::optional<std::string> given = optional_text(args, "word")) {
     word = review_lower_text(*given);
   } else {
-    const Paragraph* p = s.document.paragraph_at(s.selection.focus);
+    const Paragraph* p = s.state().document.paragraph_at(s.state().selection.focus);
     if (!p) return std::unexpected(SessionError::failed("no word"));
-    const auto [a, b] = word_range_at(p->text, static_cast<std::size_t>(s.selection.focus.off));
+    const auto [a, b] = word_range_at(p->text, static_cast<std::size_t>(s.state().selection.focus.off));
     if (a <= b && b <= p->text.size() && p->is_boundary(a) && p->is_boundary(b)) {
       word = review_lower_text(trim_whitespace(std::string_view(p->text).substr(a, b - a)));
     }

@@ -20,16 +20,16 @@ CommandResult review_language(Session& s, const JsonValue& args) {
   }
   const std::optional<bool> no_proof = arg_bool(args, "noProof");
   const std::optional<bool> detect = arg_bool(args, "detect");
-  if (detect) s.detect_language = *detect;
+  if (detect) s.state().detect_language = *detect;
   if (arg_true(args, "default")) {
     if (!lang) return std::unexpected(SessionError::bad_params("`default` needs `lang`"));
-    StyleSheet& sheet = s.document.styles.mut();
+    StyleSheet& sheet = s.state().document.styles.mut();
     sheet.default_chr.lang = *lang;
     if (Style* normal = sheet.get_mut("Normal"); normal && normal->chr.lang) normal->chr.lang = *lang;
     s.settle_default_language();
   }
   if (!no_proof && !lang && !detect) lang = "en-US";
-  if (!no_proof && !lang) return JsonValue{{"detect", s.detect_language}};
+  if (!no_proof && !lang) return JsonValue{{"detect", s.state().detect_language}};
   return apply_char_format(s, [lang, no_proof](CharProps& c) {
     if (lang) c.lang = *lang;
     if (no_proof) c.no_proof = *no_proof;

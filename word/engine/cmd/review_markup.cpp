@@ -90,31 +90,31 @@ CommandResult review_tracking_options(Session& s, const JsonValue& args) {
     if (!step) return std::unexpected(step.error());
   }
   if (const std::optional<bool> moves = arg_bool(args, "trackMoves");
-      moves && *moves != s.document.settings.track_moves) {
+      moves && *moves != s.state().document.settings.track_moves) {
     s.push_undo("Track Changes Options");
-    s.document.settings.track_moves = *moves;
-    ++s.change_counter;
-    s.modified = true;
+    s.state().document.settings.track_moves = *moves;
+    ++s.state().change_counter;
+    s.state().modified = true;
   }
   if (!(o == s.state().markup)) {
     s.state().markup = o;
     s.invalidate_layout();
   }
   JsonValue out = markup_options_to_json(s.state().markup);
-  out["trackMoves"] = s.document.settings.track_moves;
+  out["trackMoves"] = s.state().document.settings.track_moves;
   return out;
 }
 
 }  // namespace
 
 CommandResult review_accept_all(Session& s, const JsonValue&) {
-  if (auto ok = accept_reject_all(s.document, true); !ok) return std::unexpected(ok.error());
+  if (auto ok = accept_reject_all(s.state().document, true); !ok) return std::unexpected(ok.error());
   s.revalidate();
   return s.selection_value();
 }
 
 CommandResult review_reject_all(Session& s, const JsonValue&) {
-  if (auto ok = accept_reject_all(s.document, false); !ok) return std::unexpected(ok.error());
+  if (auto ok = accept_reject_all(s.state().document, false); !ok) return std::unexpected(ok.error());
   s.revalidate();
   return s.selection_value();
 }
@@ -126,18 +126,18 @@ CommandResult review_previous_change(Session& s, const JsonValue&) { return go_t
 
 CommandResult review_changes(Session& s, const JsonValue&) {
   JsonValue out = JsonValue::array();
-  for (const ChangeEntry& e : change_list(s.document)) out.push_back(tracked_change_entry(s.document, e));
+  for (const ChangeEntry& e : change_list(s.state().document)) out.push_back(tracked_change_entry(s.state().document, e));
   return out;
 }
 
 CommandResult review_markup(Session& s, const JsonValue& args) {
   if (const std::optional<std::string> value = optional_text(args, "value")) {
-    s.view.show_markup = *value != "noMarkup" && *value != "original";
+    s.state().view.show_markup = *value != "noMarkup" && *value != "original";
   } else {
-    s.view.show_markup = !s.view.show_markup;
+    s.state().view.show_markup = !s.state().view.show_markup;
   }
   s.invalidate_layout();
-  return JsonValue{{"showMarkup", s.view.show_markup}};
+  return JsonValue{{"showMarkup", s.state().view.show_markup}};
 }
 
 CommandResult review_tracking(Session& s, const JsonValue& args) { return review_tracking_options(s, args); }

@@ -20,7 +20,7 @@ constexpr std::string_view kSpellingDone = "The spelling and grammar check is co
 // the caret, else "".
 std::string proofing_command_word(const Session& s, const JsonValue& args) {
   if (const JsonValue& w = arg(args, "word"); w.is_string()) return w.get<std::string>();
-  if (auto issue = s.issue_at(s.selection.focus)) return s.issue_text(*issue);
+  if (auto issue = s.issue_at(s.state().selection.focus)) return s.issue_text(*issue);
   return {};
 }
 
@@ -28,7 +28,7 @@ std::string proofing_command_word(const Session& s, const JsonValue& args) {
 
 CommandResult review_issues(Session& s, const JsonValue&) {
   JsonValue out = JsonValue::array();
-  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
+  for (const IndexPath& path : s.state().document.paragraph_paths(StoryRef::body())) {
     for (const auto& issue : s.paragraph_issues(StoryRef::body(), path)) {
       if (out.size() >= kMaxReviewIssues) return out;
       out.push_back(s.issue_value(issue));
@@ -38,8 +38,8 @@ CommandResult review_issues(Session& s, const JsonValue&) {
 }
 
 CommandResult review_spelling(Session& s, const JsonValue&) {
-  const Pos end = s.selection.ordered().second;
-  const std::vector<IndexPath> paths = s.document.paragraph_paths(end.story);
+  const Pos end = s.state().selection.ordered().second;
+  const std::vector<IndexPath> paths = s.state().document.paragraph_paths(end.story);
   const std::size_t n = paths.size();
   std::size_t j = 0;
   for (std::size_t i = 0; i < n; ++i) {
@@ -63,16 +63,16 @@ CommandResult review_spelling(Session& s, const JsonValue&) {
       found = &issues.front();
     }
     if (found) {
-      s.selection = Selection{found->start, found->end};
+      s.state().selection = Selection{found->start, found->end};
       return s.issue_value(*found);
     }
   }
-  s.notice = std::string(kSpellingDone);
+  s.state().notice = std::string(kSpellingDone);
   return JsonValue{{"done", true}};
 }
 
 CommandResult review_suggestions(Session& s, const JsonValue& args) {
-  Pos pos = s.selection.focus;
+  Pos pos = s.state().selection.focus;
   if (const JsonValue& p = arg(args, "pos"); !p.is_null()) {
     if (auto read = parse_pos_param(p)) pos = *read;
   }
@@ -102,13 +102,13 @@ CommandResult review_ignore_all(Session& s, const JsonValue& args) {
 CommandResult review_apply_suggestion(Session& s, const JsonValue& args) {
   auto text = required_text(args, "text");
   if (!text) return std::unexpected(text.error());
-  if (auto issue = s.issue_at(s.selection.focus)) s.selection = Selection{issue->start, issue->end};
+  if (auto issue = s.issue_at(s.state().selection.focus)) s.state().selection = Selection{issue->start, issue->end};
   if (auto r = s.insert_text(*text, true); !r) return std::unexpected(r.error());
   return s.selection_value();
 }
 
 CommandResult review_proofing(Session& s, const JsonValue& args) {
-  bool& on = s.view.proofing;
+  bool& on = s.state().view.proofing;
   on = arg_bool(args, "value").value_or(!on);
   return JsonValue{{"value", on}};
 }

@@ -24,12 +24,12 @@ CharProps reference_format(const Document& doc, const Pos& start) {
 }  // namespace
 
 CommandResult select_similar(Session& s, const JsonValue&) {
-  const Pos start = s.selection.ordered().first;
-  const CharProps reference = reference_format(s.document, start);
+  const Pos start = s.state().selection.ordered().first;
+  const CharProps reference = reference_format(s.state().document, start);
   std::optional<Pos> anchor, focus;
   std::uint32_t count = 0;
-  for (const IndexPath& path : s.document.paragraph_paths(start.story)) {
-    const Paragraph* p = s.document.paragraph_at_path(start.story, path);
+  for (const IndexPath& path : s.state().document.paragraph_paths(start.story)) {
+    const Paragraph* p = s.state().document.paragraph_at_path(start.story, path);
     if (!p) continue;
     std::uint64_t at = 0;
     for (const Run& run : p->runs) {
@@ -41,7 +41,7 @@ CommandResult select_similar(Session& s, const JsonValue&) {
       if (count < UINT32_MAX) ++count;
     }
   }
-  if (anchor) s.selection = Selection{*anchor, *focus};
+  if (anchor) s.state().selection = Selection{*anchor, *focus};
   return JsonValue{{"runs", count}};
 }
 

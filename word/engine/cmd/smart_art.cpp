@@ -56,10 +56,10 @@ Result smart_art_insert(Session& s, const JsonValue& args) {
   SmartArtSpec spec = SmartArtSpec::sample(read->layout);
   if (read->items) spec.items = std::move(*read->items);
   if (read->colors) spec.colors = *read->colors;
-  const float width = std::min(read->width, graphic_column_width(s.document));
+  const float width = std::min(read->width, graphic_column_width(s.state().document));
   const float height = read->height;
   auto graphic = SharedBox<Graphic>::make(
-      build_smart_art_graphic(std::move(spec), s.document.settings.theme_colors, width, height));
+      build_smart_art_graphic(std::move(spec), s.state().document.settings.theme_colors, width, height));
   JsonValue out = smart_art_result(*graphic);
   out["width"] = width;
   out["height"] = height;
@@ -81,7 +81,7 @@ Result smart_art_edit(Session& s, const std::function<std::expected<void, Sessio
   SmartArtSpec spec = *g->graphic->smart_art;
   if (auto done = change(spec); !done) return std::unexpected(done.error());
   auto graphic = SharedBox<Graphic>::make(
-      build_smart_art_graphic(std::move(spec), s.document.settings.theme_colors, g->w, g->h));
+      build_smart_art_graphic(std::move(spec), s.state().document.settings.theme_colors, g->w, g->h));
   JsonValue out = smart_art_result(*graphic);
   if (auto done = swap_object_graphic(s, primary->pos, std::move(graphic)); !done) return std::unexpected(done.error());
   return out;
@@ -100,9 +100,9 @@ Result smart_art_items(Session& s, const JsonValue& args) {
 }
 
 Result smart_art_text_pane(Session& s, const JsonValue& args) {
-  s.view.smart_art_pane = arg_bool(args, "value").value_or(!s.view.smart_art_pane);
+  s.state().view.smart_art_pane = arg_bool(args, "value").value_or(!s.state().view.smart_art_pane);
   JsonValue out = JsonValue::object();
-  out["value"] = s.view.smart_art_pane;
+  out["value"] = s.state().view.smart_art_pane;
   return out;
 }
 

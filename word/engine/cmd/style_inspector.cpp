@@ -50,9 +50,9 @@ JsonValue inspector_direct(const JsonValue& own, const std::array<std::string_vi
 }
 
 JsonValue style_inspector_report(const Session& s) {
-  const auto [start, end] = s.selection.ordered();
-  const StyleSheet& sheet = *s.document.styles;
-  const Paragraph* p = s.document.paragraph_at(start);
+  const auto [start, end] = s.state().selection.ordered();
+  const StyleSheet& sheet = *s.state().document.styles;
+  const Paragraph* p = s.state().document.paragraph_at(start);
   const ParaProps para_props = p ? *p->props : ParaProps{};
   const std::string para_style = para_props.style.value_or("Normal");
   const JsonValue para_direct = inspector_direct<ParaProps>(
@@ -62,7 +62,7 @@ JsonValue style_inspector_report(const Session& s) {
       });
 
   CharProps chr;
-  if (!s.selection.collapsed() && p && start.off < p->text.size()) {
+  if (!s.state().selection.collapsed() && p && start.off < p->text.size()) {
     chr = *p->mark;
     std::uint64_t at = 0;
     for (const Run& r : p->runs) {
@@ -93,19 +93,19 @@ JsonValue style_inspector_report(const Session& s) {
 }
 
 Result styles_inspector(Session& s, const JsonValue& args) {
-  if (auto v = arg_bool(args, "value")) s.view.style_inspector = *v;
-  else s.view.style_inspector = !s.view.style_inspector;
+  if (auto v = arg_bool(args, "value")) s.state().view.style_inspector = *v;
+  else s.state().view.style_inspector = !s.state().view.style_inspector;
   JsonValue report = style_inspector_report(s);
-  report["pane"] = s.view.style_inspector;
+  report["pane"] = s.state().view.style_inspector;
   return report;
 }
 
 Result styles_inspect(Session& s, const JsonValue&) { return style_inspector_report(s); }
 
 std::expected<void, SessionError> inspector_change_paragraphs(Session& s, const ParaChange& change) {
-  const auto [start, end] = s.selection.ordered();
-  for (const IndexPath& path : s.document.paragraphs_in_range(start, end)) {
-    auto p = s.document.paragraph_at_or_err(start.story, path);
+  const auto [start, end] = s.state().selection.ordered();
+  for (const IndexPath& path : s.state().document.paragraphs_in_range(start, end)) {
+    auto p = s.state().document.paragraph_at_or_err(start.story, path);
     if (!p) return std::unexpected(SessionError::from_edit(p.error()));
     change((*p)->props.mut());
     (*p)->renew_rev();

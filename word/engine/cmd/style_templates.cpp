@@ -106,7 +106,7 @@ namespace {
 std::expected<Document, SessionError> read_template_document(const Session& s, std::string_view path,
                                                              const std::optional<std::string>& data) {
   if (path.size() > kMaxTemplatePathBytes) return std::unexpected(SessionError::bad_params("`path` is too long"));
-  auto resolved = resolve_template_path(path, s.file_path);
+  auto resolved = resolve_template_path(path, s.state().file_path);
   if (!resolved) return std::unexpected(SessionError::failed("`" + std::string(path) + "` is not a local file"));
   std::string name = std::filesystem::path(*resolved).filename().string();
   std::string ext;
@@ -131,8 +131,8 @@ std::expected<Document, SessionError> read_template_document(const Session& s, s
 }
 
 JsonValue template_link_value(const Session& s) {
-  const auto& t = s.document.settings.attached_template;
-  return JsonValue{{"linkStyles", s.document.settings.link_styles}, {"template", t ? JsonValue(*t) : JsonValue(nullptr)}};
+  const auto& t = s.state().document.settings.attached_template;
+  return JsonValue{{"linkStyles", s.state().document.settings.link_styles}, {"template", t ? JsonValue(*t) : JsonValue(nullptr)}};
 }
 
 JsonValue organizer_style_list(const StyleSheet& sheet) {
@@ -158,12 +158,12 @@ Result tools_templates(Session& s, const JsonValue&) { return template_link_valu
 Result update_styles_from_template(Session& s, const JsonValue& args) {
   std::string path;
   if (auto given = optional_text(args, "path")) path = *given;
-  else if (s.document.settings.attached_template) path = *s.document.settings.attached_template;
+  else if (s.state().document.settings.attached_template) path = *s.state().document.settings.attached_template;
   else return std::unexpected(SessionError::bad_params("no template is attached; give `path`"));
   auto tmpl = read_template_document(s, path, optional_text(args, "data"));
   if (!tmpl) return std::unexpected(tmpl.error());
-  const StyleCopyResult copied = apply_template_styles(s.document, *tmpl);
-  s.modified = true;
+  const StyleCopyResult copied = apply_template_styles(s.state().document, *tmpl);
+  s.state().modified = true;
   return copied.to_json();
 }
 
@@ -173,8 +173,8 @@ Result tools_attach_template(Session& s, const JsonValue& args) {
   const std::string path(trim_unicode_space(*given));
   if (path.empty()) return std::unexpected(SessionError::bad_params("`path` is empty"));
   if (path.size() > kMaxTemplatePathBytes) return std::unexpected(SessionError::bad_params("`path` is too long"));
-  s.document.settings.attached_template = path;
-  if (auto link = arg_bool(args, "linkStyles")) s.document.settings.link_styles = *link;
+  s.state().document.settings.attached_template = path;
+  if (auto link = arg_bool(args, "linkStyles")) s.state().document.settings.link_styles = *link;
   JsonValue out = template_link_value(s);
   if (arg_true(args, "update")) {
     JsonValue update{{"path", path}};
@@ -187,20 +187,20 @@ Result tools_attach_template(Session& s, const JsonValue& args) {
 }
 
 Result tools_detach_template(Session& s, const JsonValue&) {
-  s.document.settings.attached_template.reset();
-  s.document.settings.link_styles = false;
+  s.state().document.settings.attached_template.reset();
+  s.state().document.settings.link_styles = false;
   return template_link_value(s);
 }
 
 Result tools_link_styles(Session& s, const JsonValue& args) {
-  bool& link = s.document.settings.link_styles;
+  bool& link = s.state().document.settings.link_styles;
   if (auto v = arg_bool(args, "value")) link = *v;
   else link = !link;
   return template_link_value(s);
 }
 
 Result styles_organizer(Session& s, const JsonValue& args) {
-  JsonValue out{{"document", organizer_style_list(*s.document.styles)}};
+  JsonValue out{{"document", organizer_style_list(*s.state().document.styles)}};
   if (auto path = optional_text(args, "path")) {
     auto file = read_template_document(s, *path, optional_text(args, "data"));
     if (!file) return std::unexpected(file.error());
@@ -233,8 +233,8 @@ Result styles_copy_from(Session& s, const JsonValue& args) {
     if (!st) return std::unexpected(SessionError::bad_params("`" + *path + "` has no style `" + w + "`"));
     ids.push_back(st->id);
   }
-  const StyleCopyResult copied = copy_styles_from(s.document, *file, ids);
-  s.modified = true;
+  const StyleCopyResult copied = copy_styles_from(s.state().document, *file, ids);
+  s.state().modified = true;
   return copied.to_json();
 }
 
@@ -249,17 +249,17 @@ Result styles_rename(Session& s, const JsonValue& args) {
     return std::unexpected(
         SessionError::bad_params("a style name has 1 to " + std::to_string(kMaxStyleNameChars) + " characters"));
   }
-  const Style* st = s.document.styles->find(*key);
+  const Style* st = s.state().document.styles->find(*key);
   if (!st) return std::unexpected(SessionError::bad_params("no style `" + *key + "`"));
   if (st->builtin) return std::unexpected(SessionError::failed("`" + st->name + "` is a built-in style and can't be renamed"));
-  for (const Style& other : s.document.styles->styles) {
+  for (const Style& other : s.state().document.styles->styles) {
     if (other.id != st->id && ascii::iequal(other.name, name)) {
       return std::unexpected(SessionError::failed("a style named `" + name + "` already exists"));
     }
   }
   const std::string id = st->id;
-  s.document.styles.mut().get_mut(id)->name = name;
-  s.modified = true;
+  s.state().document.styles.mut().get_mut(id)->name = name;
+  s.state().modified = true;
   return JsonValue{{"id", id}, {"name", name}};
 }
 

@@ -36,7 +36,7 @@ SessionError style_cmd_no_style(std::string_view given) {
 std::expected<const Style*, SessionError> style_cmd_required_style(const Session& s, const JsonValue& args) {
   auto key = required_text(args, "style");
   if (!key) return std::unexpected(key.error());
-  const Style* st = s.document.styles->find(*key);
+  const Style* st = s.state().document.styles->find(*key);
   if (!st) return std::unexpected(style_cmd_no_style(*key));
   return st;
 }
@@ -91,7 +91,7 @@ std::string_view style_cmd_manage_type(const StyleSheet& sheet, const Style& st)
 
 Result styles_apply(Session& s, const JsonValue& args) {
   if (!args.is_object() || !args.contains("style")) {
-    s.view.styles_pane = true;
+    s.state().view.styles_pane = true;
     return JsonValue{{"pane", true}};
   }
   const JsonValue& v = args["style"];
@@ -103,7 +103,7 @@ Result styles_apply(Session& s, const JsonValue& args) {
 
 Result styles_list(Session& s, const JsonValue&) {
   JsonValue out = JsonValue::array();
-  for (const Style& st : s.document.styles->styles) {
+  for (const Style& st : s.state().document.styles->styles) {
     out.push_back(JsonValue{{"id", st.id},
                             {"name", st.name},
                             {"kind", std::string(enum_name(st.kind))},
@@ -114,7 +114,7 @@ Result styles_list(Session& s, const JsonValue&) {
 }
 
 Result styles_pane(Session& s, const JsonValue&) {
-  s.view.styles_pane = !s.view.styles_pane;
+  s.state().view.styles_pane = !s.state().view.styles_pane;
   return s.selection_value();
 }
 
@@ -128,7 +128,7 @@ Result styles_manage(Session& s, const JsonValue& args) {
       return std::unexpected(SessionError::bad_params("unknown sort `" + sort + "` (recommended|alphabetical)"));
     }
   }
-  const StyleSheet& sheet = *s.document.styles;
+  const StyleSheet& sheet = *s.state().document.styles;
   struct Entry {
     const Style* style;
     std::string lower;
@@ -162,7 +162,7 @@ Result styles_manage(Session& s, const JsonValue& args) {
         {"format", style_format_summary(st)},
     });
   }
-  s.ui_requests.push_back(JsonValue{{"open", "manageStyles"}});
+  s.state().ui_requests.push_back(JsonValue{{"open", "manageStyles"}});
   return out;
 }
 
@@ -172,13 +172,13 @@ Result styles_set_visibility(Session& s, const JsonValue& args) {
   const std::optional<bool> gallery = arg_bool(args, "gallery");
   const std::optional<bool> hidden = arg_bool(args, "hidden");
   if (!gallery && !hidden) return std::unexpected(SessionError::bad_params("give `gallery` and/or `hidden`"));
-  Style* st = s.document.styles.mut().get_mut((*found)->id);
+  Style* st = s.state().document.styles.mut().get_mut((*found)->id);
   if (hidden) st->hidden = *hidden;
   if (gallery) {
     st->quick = *gallery;
     if (*gallery) st->hidden = false;
   }
-  s.modified = true;
+  s.state().modified = true;
   const bool table = st->kind != StyleKind::Paragraph && st->kind != StyleKind::Character;
   return JsonValue{{"style", st->id}, {"inGallery", st->quick && !st->hidden && !table}, {"hidden", st->hidden}};
 }
@@ -187,7 +187,7 @@ Result styles_add_to_gallery(Session& s, const JsonValue& args) {
   auto found = style_cmd_required_style(s, args);
   if (!found) return std::unexpected(found.error());
   const bool value = arg_bool(args, "value").value_or(true);
-  s.document.styles.mut().get_mut((*found)->id)->quick = value;
+  s.state().document.styles.mut().get_mut((*found)->id)->quick = value;
   return s.selection_value();
 }
 
@@ -199,7 +199,7 @@ Result styles_create(Session& s, const JsonValue& args) {
   const std::string name(trim_unicode_space(*given));
   if (name.empty()) return std::unexpected(SessionError::bad_params("name is empty"));
   if (utf8_count(name) > kMaxStyleNameChars) return std::unexpected(style_cmd_name_length_error());
-  const StyleSheet& sheet = *s.document.styles;
+  const StyleSheet& sheet = *s.state().document.styles;
   if (sheet.find(name)) return std::unexpected(SessionError::failed("a style named `" + name + "` already exists"));
   Style st;
   st.id = sheet.unique_style_id(name);
@@ -214,13 +214,13 @@ Result styles_create(Session& s, const JsonValue& args) {
   st.quick = true;
   const JsonValue& from = arg(args, "fromSelection");
   if (!(from.is_boolean() && !from.get<bool>())) {
-    if (const Paragraph* p = s.document.paragraph_at(s.selection.focus)) {
+    if (const Paragraph* p = s.state().document.paragraph_at(s.state().selection.focus)) {
       st.para = *p->props;
       st.para.style.reset();
       st.para.numbering.reset();
       st.para.num_change = {};
       st.para.fmt_change = {};
-      st.chr = p->char_props_at(static_cast<std::size_t>(s.selection.focus.off));
+      st.chr = p->char_props_at(static_cast<std::size_t>(s.state().selection.focus.off));
       st.chr.style.reset();
       st.chr.sym_font.reset();
       st.chr.link.reset();
@@ -230,7 +230,7 @@ Result styles_create(Session& s, const JsonValue& args) {
     }
   }
   const std::string id = st.id;
-  s.document.styles.mut().insert_or_replace(std::move(st));
+  s.state().document.styles.mut().insert_or_replace(std::move(st));
   if (auto r = apply_paragraph_style(s, id); !r) return std::unexpected(r.error());
   return JsonValue{{"id", id}};
 }
@@ -257,20 +257,20 @@ Result styles_modify(Session& s, const JsonValue& args) {
   if (name && utf8_count(trim_unicode_space(*name)) > kMaxStyleNameChars) {
     return std::unexpected(style_cmd_name_length_error());
   }
-  Style* st = s.document.styles.mut().get_mut(id);
+  Style* st = s.state().document.styles.mut().get_mut(id);
   if (!st) return std::unexpected(SessionError::bad_params("no such style"));
   if (chr) st->chr.apply(*chr);
   if (para) st->para.apply(*para);
   if (next) st->next = *next;
   if (name) st->name = *name;
-  s.modified = true;
+  s.state().modified = true;
   return s.selection_value();
 }
 
 Result styles_delete(Session& s, const JsonValue& args) {
   auto found = style_cmd_required_style(s, args);
   if (!found) return std::unexpected(found.error());
-  const Style* again = s.document.styles->get((*found)->id);
+  const Style* again = s.state().document.styles->get((*found)->id);
   if (!again) return std::unexpected(style_cmd_no_style((*found)->id));
   const Style copy = *again;
   if (copy.kind == StyleKind::Table) {
@@ -284,23 +284,23 @@ Result styles_delete(Session& s, const JsonValue& args) {
   }
   std::vector<Style> gone{copy};
   if (copy.linked) {
-    if (const Style* l = s.document.styles->get(*copy.linked); l && !l->builtin && l->linked && *l->linked == copy.id) {
+    if (const Style* l = s.state().document.styles->get(*copy.linked); l && !l->builtin && l->linked && *l->linked == copy.id) {
       gone.push_back(*l);
     }
   }
   JsonValue deleted = JsonValue::array();
   std::uint64_t count = 0;
   for (const Style& x : gone) {
-    auto& list = s.document.styles.mut().styles;
+    auto& list = s.state().document.styles.mut().styles;
     std::erase_if(list, [&](const Style& y) { return y.id == x.id; });
     std::optional<std::string> replacement;
     if (x.based_on) {
-      if (const Style* b = s.document.styles->get(*x.based_on); b && b->kind == x.kind) replacement = b->id;
+      if (const Style* b = s.state().document.styles->get(*x.based_on); b && b->kind == x.kind) replacement = b->id;
     }
-    count += s.document.replace_style_uses(x.id, replacement);
+    count += s.state().document.replace_style_uses(x.id, replacement);
     deleted.push_back(x.id);
   }
-  s.modified = true;
+  s.state().modified = true;
   return JsonValue{{"deleted", deleted}, {"restyled", count}};
 }
 
@@ -359,10 +359,10 @@ ParaProps style_cmd_para_without_matching(const ParaProps& props, const JsonValu
 }
 
 Result styles_update_to_match(Session& s, const JsonValue& args) {
-  auto [start, end] = s.selection.ordered();
-  const Paragraph* first = s.document.paragraph_at(start);
+  auto [start, end] = s.state().selection.ordered();
+  const Paragraph* first = s.state().document.paragraph_at(start);
   if (!first) return s.selection_value();
-  const StyleSheet& sheet = *s.document.styles;
+  const StyleSheet& sheet = *s.state().document.styles;
   const std::string para_style = first->props->style.value_or("Normal");
   std::string target_id;
   if (const JsonValue& v = arg(args, "style"); v.is_string()) {
@@ -380,7 +380,7 @@ Result styles_update_to_match(Session& s, const JsonValue& args) {
   const bool paragraph_style = target->kind == StyleKind::Paragraph;
   // The first character's own properties.
   CharProps run;
-  if (s.selection.collapsed()) {
+  if (s.state().selection.collapsed()) {
     run = first->char_props_at(static_cast<std::size_t>(start.off));
   } else {
     run = *first->mark;
@@ -436,13 +436,13 @@ Result styles_update_to_match(Session& s, const JsonValue& args) {
     new_para = std::move(*r);
   }
   {
-    Style* st = s.document.styles.mut().get_mut(target_id);
+    Style* st = s.state().document.styles.mut().get_mut(target_id);
     st->chr = std::move(*new_chr);
     st->para = std::move(new_para);
   }
   if (paragraph_style) {
-    for (const IndexPath& path : s.document.paragraphs_in_range(start, end)) {
-      auto p = s.document.paragraph_at_or_err(start.story, path);
+    for (const IndexPath& path : s.state().document.paragraphs_in_range(start, end)) {
+      auto p = s.state().document.paragraph_at_or_err(start.story, path);
       if (!p) return std::unexpected(SessionError::from_edit(p.error()));
       Paragraph& para = **p;
       ParaProps kept = style_cmd_para_without_matching(*para.props, sees_para_json);
@@ -457,8 +457,8 @@ Result styles_update_to_match(Session& s, const JsonValue& args) {
       para.renew_rev();
     }
   }
-  s.typing_format.reset();
-  s.modified = true;
+  s.state().typing_format.reset();
+  s.state().modified = true;
   return s.selection_value();
 }
 
@@ -484,13 +484,13 @@ CommandResult para_style_run(Session& s, const JsonValue& args) {
 }
 
 CommandResult apply_paragraph_style(Session& s, std::string_view key) {
-  const Style* st = s.document.styles->find(key);
+  const Style* st = s.state().document.styles->find(key);
   if (!st) return std::unexpected(style_cmd_no_style(key));
   const std::string id = st->id;
   if (st->kind == StyleKind::Character) return apply_char_format(s, [id](CharProps& c) { c.style = id; });
   ParaProps probe;
   probe.style = id;
-  const auto numbering = s.document.styles->resolved_para_props_wrapper(probe).numbering;
+  const auto numbering = s.state().document.styles->resolved_para_props_wrapper(probe).numbering;
   const bool numbers = numbering && numbering->num != 0;
   const bool clears_lists = id.starts_with("Heading") || id == "Normal" || id == "Title";
   auto changed = style_cmd_change_selected(s, [&](ParaProps& p) {
@@ -502,11 +502,11 @@ CommandResult apply_paragraph_style(Session& s, std::string_view key) {
     }
   });
   if (!changed) return std::unexpected(changed.error());
-  auto [start, end] = s.selection.ordered();
+  auto [start, end] = s.state().selection.ordered();
   if (start.path == end.path) {
-    const auto paths = s.document.paragraphs_in_range(start, end);
+    const auto paths = s.state().document.paragraphs_in_range(start, end);
     if (!paths.empty()) {
-      auto p = s.document.paragraph_at_or_err(start.story, paths.front());
+      auto p = s.state().document.paragraph_at_or_err(start.story, paths.front());
       if (!p) return std::unexpected(SessionError::from_edit(p.error()));
       const auto strip = [](CharProps& c) {
         c.font.reset();
@@ -524,7 +524,7 @@ CommandResult apply_paragraph_style(Session& s, std::string_view key) {
       para.renew_rev();
     }
   }
-  s.typing_format.reset();
+  s.state().typing_format.reset();
   return s.selection_value();
 }
 

@@ -54,7 +54,7 @@ namespace {
 std::expected<TableClick, SessionError> table_click_at(Session& s, std::uint64_t page, float x, float y, float reach) {
   auto layout = s.layout();
   if (page >= layout->pages.size()) return std::unexpected(SessionError::failed("no page " + std::to_string(page)));
-  auto click = find_table_click(*layout, s.document, s.selection.focus.story, page, x, y, reach);
+  auto click = find_table_click(*layout, s.state().document, s.state().selection.focus.story, page, x, y, reach);
   if (!click) return std::unexpected(SessionError::failed("there's no table selection area or button there"));
   return std::move(*click);
 }
@@ -83,7 +83,7 @@ CommandResult table_select_at(Session& s, const JsonValue& args) {
   const std::optional<float> to_x = arg_points(args, "toX"), to_y = arg_points(args, "toY");
   const bool drag = to_x && to_y;
   const TablePageGeometry& g = click->geometry;
-  const Table* t = s.document.table_at_path(g.story, g.path);
+  const Table* t = s.state().document.table_at_path(g.story, g.path);
   if (!t) return std::unexpected(SessionError::failed("there's no table there"));
   const std::uint64_t rows = t->rows.size(), columns = t->grid_columns();
   std::uint64_t drag_column = 0, drag_row = 0;
@@ -135,7 +135,7 @@ CommandResult table_insert_at(Session& s, const JsonValue& args) {
     row = click->index > 0 ? static_cast<std::size_t>(click->index - 1) : 0;
     side = click->index > 0 ? "below" : "above";
   } else if (click->kind == TableClickKind::ColumnInsertButton) {
-    const Table* t = s.document.table_at_path(g.story, g.path);
+    const Table* t = s.state().document.table_at_path(g.story, g.path);
     if (!t) return std::unexpected(SessionError::failed("there's no table there"));
     bool found = false;
     for (std::size_t r = 0; r < t->rows.size() && !found; ++r) {
@@ -154,11 +154,11 @@ CommandResult table_insert_at(Session& s, const JsonValue& args) {
   } else {
     return std::unexpected(SessionError::failed("there's a selection area there, not an insert button"));
   }
-  s.cell_rect.reset();
+  s.state().cell_rect.reset();
   IndexPath at = g.path;
   at.insert(at.end(), {static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(cell), 0u});
-  s.selection = Selection::collapsed_at(Pos{g.story, at, 0});
-  const Table* before = s.document.table_at_path(g.story, g.path);
+  s.state().selection = Selection::collapsed_at(Pos{g.story, at, 0});
+  const Table* before = s.state().document.table_at_path(g.story, g.path);
   const std::size_t rows_before = before ? before->rows.size() : 0;
   const std::uint32_t columns_before = before ? before->grid_columns() : 0;
   const JsonValue none = JsonValue::object();
@@ -167,7 +167,7 @@ CommandResult table_insert_at(Session& s, const JsonValue& args) {
                     : side == "left"  ? tables_cmd::insert_column_left(s, none)
                                       : tables_cmd::insert_column_right(s, none);
   if (!r) return r;
-  const Table* after = s.document.table_at_path(g.story, g.path);
+  const Table* after = s.state().document.table_at_path(g.story, g.path);
   if (after && after->rows.size() == rows_before && after->grid_columns() == columns_before) {
     return std::unexpected(SessionError::failed("the table can't take another row or column"));
   }
@@ -199,7 +199,7 @@ CommandResult table_move_drag(Session& s, const JsonValue& args) {
   const auto [tx, ty] = table_drag_target(layout->pages, p->page, g, *to_x - p->x, *to_y - p->y);
   const float left = g.edges.empty() ? 0 : g.edges.front();
   if (std::fabs(tx - left) < 0.01f && std::fabs(ty - g.top()) < 0.01f) return s.selection_value();
-  auto t = s.document.table_at_or_err(g.story, g.path);
+  auto t = s.state().document.table_at_or_err(g.story, g.path);
   if (!t) return std::unexpected(SessionError::from_edit(t.error()));
   if (!(*t)->props.float_) {
     TableFloat f;
@@ -217,7 +217,7 @@ CommandResult table_move_drag(Session& s, const JsonValue& args) {
   layout = s.layout();
   std::optional<std::pair<float, float>> placed;
   if (p->page < layout->pages.size()) {
-    for (const TablePageGeometry& other : tables_on_page(*layout, s.document, p->page)) {
+    for (const TablePageGeometry& other : tables_on_page(*layout, s.state().document, p->page)) {
       if (other.story == g.story && other.path == g.path && !other.edges.empty()) {
         placed = std::pair{other.edges.front(), other.top()};
         break;
@@ -225,7 +225,7 @@ CommandResult table_move_drag(Session& s, const JsonValue& args) {
     }
   }
   if (placed) {
-    auto again = s.document.table_at_or_err(g.story, g.path);
+    auto again = s.state().document.table_at_or_err(g.story, g.path);
     if (!again) return std::unexpected(SessionError::from_edit(again.error()));
     if (TableFloat* f = (*again)->props.float_ ? &*(*again)->props.float_ : nullptr) {
       auto shift = [](float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; };
@@ -242,25 +242,25 @@ CommandResult table_fit_column(Session& s, const JsonValue& args) {
   if (!at) return std::unexpected(at.error());
   const float reach = arg_points(args, "reach").value_or(3.0f);
   auto layout = s.layout();
-  const auto hit = table_border_hit(*layout, s.document, at->page, at->x, at->y, reach);
+  const auto hit = table_border_hit(*layout, s.state().document, at->page, at->x, at->y, reach);
   if (!hit || hit->kind != TableHitKind::ColumnBorder) {
     return std::unexpected(SessionError::failed("there's no column border there"));
   }
-  const Table* t = s.document.table_at_path(hit->geometry.story, hit->geometry.path);
+  const Table* t = s.state().document.table_at_path(hit->geometry.story, hit->geometry.path);
   if (!t) return std::unexpected(SessionError::failed("there's no table there"));
   if (hit->index == 0) return std::unexpected(SessionError::failed("there's no column left of that border"));
-  const auto content = layout::measure_table_columns(s.document, *t);
+  const auto content = layout::measure_table_columns(s.state().document, *t);
   const std::size_t column = static_cast<std::size_t>(hit->index - 1);
   if (column >= content.size()) return std::unexpected(SessionError::failed("there's no such column"));
   const auto widths = hit->geometry.column_widths();
   const float w = column < widths.size() ? widths[column] : 0;
-  const float limit = column_fit_right_limit(layout->pages, s.document, at->page, hit->geometry);
+  const float limit = column_fit_right_limit(layout->pages, s.state().document, at->page, hit->geometry);
   const float last = hit->geometry.edges.empty() ? 0 : hit->geometry.edges.back();
   const float room = w + std::max(limit - last, 0.0f);
   const float target = std::min(content[column].max, std::max(room, content[column].min));
   const TableDragPlan plan = plan_table_drag(*hit, *t, ResizeMode::ThisColumn, target - w, 0);
   if (!plan.grid_widths) return s.selection_value();
-  auto mut = s.document.table_at_or_err(hit->geometry.story, hit->geometry.path);
+  auto mut = s.state().document.table_at_or_err(hit->geometry.story, hit->geometry.path);
   if (!mut) return std::unexpected(SessionError::from_edit(mut.error()));
   set_column_widths(**mut, *plan.grid_widths);
   if (auto r = touch_table_at_hit(s, *hit); !r) return std::unexpected(r.error());

@@ -28,16 +28,16 @@ CommandResult table_resize_drag(Session& s, const JsonValue& args) {
   if (page >= layout->pages.size()) {
     return std::unexpected(SessionError::bad_params("no page " + std::to_string(page)));
   }
-  auto hit = table_border_hit(*layout, s.document, page, pt[0], pt[1], reach);
+  auto hit = table_border_hit(*layout, s.state().document, page, pt[0], pt[1], reach);
   if (!hit) return std::unexpected(SessionError::failed("there's no table border or resize handle there"));
   limit_hit_to_selection(*hit, s, pt[1]);
   const StoryRef story = hit->geometry.story;
   const IndexPath path = hit->geometry.path;
-  const Table* before = s.document.table_at_path(story, path);
+  const Table* before = s.state().document.table_at_path(story, path);
   if (!before) return std::unexpected(SessionError::failed("there's no table border or resize handle there"));
   const TableDragPlan plan = plan_table_drag(*hit, *before, mode, pt[2] - pt[0], pt[3] - pt[1]);
   if (!plan.grid_widths && plan.row_widths.empty() && plan.row_heights.empty()) return s.selection_value();
-  auto t = s.document.table_at_or_err(story, path);
+  auto t = s.state().document.table_at_or_err(story, path);
   if (!t) return std::unexpected(SessionError::from_edit(t.error()));
   if (plan.grid_widths) set_column_widths(**t, *plan.grid_widths);
   for (const auto& [row, h] : plan.row_heights) {
@@ -57,7 +57,7 @@ CommandResult table_resize_drag(Session& s, const JsonValue& args) {
     const float target = (hit->geometry.edges.empty() ? 0 : hit->geometry.edges.front()) + *plan.left_shift;
     if (const auto found = table_left_on_page(layout->pages, page, hit->geometry);
         found && std::fabs(*found - target) > 0.05f) {
-      auto again = s.document.table_at_or_err(story, path);
+      auto again = s.state().document.table_at_or_err(story, path);
       if (!again) return std::unexpected(SessionError::from_edit(again.error()));
       move_table_left_edge((*again)->props, target - *found);
       if (auto r = touch_table_at_hit(s, *hit); !r) return std::unexpected(r.error());
@@ -65,7 +65,7 @@ CommandResult table_resize_drag(Session& s, const JsonValue& args) {
   }
   if (plan.row_heights.empty()) return s.selection_value();
   layout = s.layout();
-  const auto laid = row_heights_on_page(*layout, s.document, page, hit->geometry);
+  const auto laid = row_heights_on_page(*layout, s.state().document, page, hit->geometry);
   struct Lowered {
     std::uint64_t row;
     float h, laid_out;
@@ -74,7 +74,7 @@ CommandResult table_resize_drag(Session& s, const JsonValue& args) {
   for (const auto& [row, h] : plan.row_heights) {
     const auto l = std::find_if(laid.begin(), laid.end(), [row](const auto& e) { return e.first == row; });
     if (l == laid.end()) continue;
-    auto table = s.document.table_at_or_err(story, path);
+    auto table = s.state().document.table_at_or_err(story, path);
     if (!table) return std::unexpected(SessionError::from_edit(table.error()));
     if (row >= (*table)->rows.size() || (*table)->rows[row].props.height_rule == HeightRule::Auto) continue;
     if (l->second > h + 0.05f) {
@@ -85,8 +85,8 @@ CommandResult table_resize_drag(Session& s, const JsonValue& args) {
   if (lowered.empty()) return s.selection_value();
   if (auto r = touch_table_at_hit(s, *hit); !r) return std::unexpected(r.error());
   layout = s.layout();
-  const auto laid_again = row_heights_on_page(*layout, s.document, page, hit->geometry);
-  auto table = s.document.table_at_or_err(story, path);
+  const auto laid_again = row_heights_on_page(*layout, s.state().document, page, hit->geometry);
+  auto table = s.state().document.table_at_or_err(story, path);
   if (!table) return std::unexpected(SessionError::from_edit(table.error()));
   for (const Lowered& l : lowered) {
     const auto again = std::find_if(laid_again.begin(), laid_again.end(),

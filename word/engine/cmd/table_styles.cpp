@@ -101,12 +101,12 @@ std::optional<std::string> default_table_base(const StyleSheet& sheet) {
 std::expected<std::string, SessionError> target_table_style(const Session& s, const JsonValue& args) {
   if (const JsonValue& v = arg(args, "style"); v.is_string()) {
     const std::string& text = v.get_ref<const std::string&>();
-    const Style* st = find_table_style(s.document.styles.get(), text);
+    const Style* st = find_table_style(s.state().document.styles.get(), text);
     if (!st) return std::unexpected(table_style_unknown(text));
     return st->id;
   }
-  const auto at = path_enclosing_cell(s.selection.focus.path);
-  const Table* t = at ? s.document.table_at_path(s.selection.focus.story, at->table) : nullptr;
+  const auto at = path_enclosing_cell(s.state().selection.focus.path);
+  const Table* t = at ? s.state().document.table_at_path(s.state().selection.focus.story, at->table) : nullptr;
   if (!t || !t->props.style) {
     return std::unexpected(SessionError::not_available("the cursor isn't in a table with a style"));
   }
@@ -114,9 +114,9 @@ std::expected<std::string, SessionError> target_table_style(const Session& s, co
 }
 
 std::expected<void, SessionError> apply_style_to_caret_table(Session& s, const std::string& id) {
-  const auto at = path_enclosing_cell(s.selection.focus.path);
+  const auto at = path_enclosing_cell(s.state().selection.focus.path);
   if (!at) return {};
-  auto t = s.document.table_at_or_err(s.selection.focus.story, at->table);
+  auto t = s.state().document.table_at_or_err(s.state().selection.focus.story, at->table);
   if (!t) return std::unexpected(SessionError::from_edit(t.error()));
   (*t)->props.style = id;
   return tables_cmd::touch_table_paragraphs(s, at->table);
@@ -232,26 +232,26 @@ CommandResult table_new_style(Session& s, const JsonValue& args) {
   if (!raw) return std::unexpected(SessionError::bad_params("`name` (string) is required"));
   const std::string name(trim_unicode_space(*raw));
   if (name.empty()) return std::unexpected(SessionError::bad_params("name is empty"));
-  if (s.document.styles->find(name)) {
+  if (s.state().document.styles->find(name)) {
     return std::unexpected(SessionError::failed("a style named `" + name + "` already exists"));
   }
   std::optional<std::string> parent;
   if (const JsonValue& b = arg(args, "basedOn"); b.is_string()) {
-    const Style* base = find_table_style(s.document.styles.get(), b.get_ref<const std::string&>());
+    const Style* base = find_table_style(s.state().document.styles.get(), b.get_ref<const std::string&>());
     if (!base) return std::unexpected(table_style_unknown(b.get_ref<const std::string&>()));
     parent = base->id;
   } else {
-    parent = default_table_base(s.document.styles.get());
+    parent = default_table_base(s.state().document.styles.get());
   }
   Style st;
-  st.id = s.document.styles->unique_style_id(name);
+  st.id = s.state().document.styles->unique_style_id(name);
   st.name = name;
   st.kind = StyleKind::Table;
   st.based_on = parent;
   if (auto r = apply_style_part_args(st, args); !r) return std::unexpected(r.error());
   const std::string id = st.id;
-  s.document.styles.mut().insert_or_replace(std::move(st));
-  s.modified = true;
+  s.state().document.styles.mut().insert_or_replace(std::move(st));
+  s.state().modified = true;
   if (!(arg(args, "apply").is_boolean() && !arg(args, "apply").get<bool>())) {
     if (auto r = apply_style_to_caret_table(s, id); !r) return std::unexpected(r.error());
   }
@@ -265,7 +265,7 @@ CommandResult table_modify_style(Session& s, const JsonValue& args) {
   if (const auto n = optional_text(args, "name")) {
     const std::string trimmed(trim_unicode_space(*n));
     if (!trimmed.empty()) {
-      if (const Style* other = s.document.styles->find(trimmed); other && other->id != *target) {
+      if (const Style* other = s.state().document.styles->find(trimmed); other && other->id != *target) {
         return std::unexpected(SessionError::failed("a style named `" + trimmed + "` already exists"));
       }
       new_name = trimmed;
@@ -273,22 +273,22 @@ CommandResult table_modify_style(Session& s, const JsonValue& args) {
   }
   std::optional<std::string> parent;
   if (const JsonValue& b = arg(args, "basedOn"); b.is_string()) {
-    const Style* base = find_table_style(s.document.styles.get(), b.get_ref<const std::string&>());
+    const Style* base = find_table_style(s.state().document.styles.get(), b.get_ref<const std::string&>());
     if (!base) return std::unexpected(table_style_unknown(b.get_ref<const std::string&>()));
-    for (const Style* link : s.document.styles->based_on_chain(base->id)) {
+    for (const Style* link : s.state().document.styles->based_on_chain(base->id)) {
       if (link->id == *target) return std::unexpected(SessionError::bad_params("a style can't be based on itself"));
     }
     parent = base->id;
   }
-  const Style* current = s.document.styles->get(*target);
+  const Style* current = s.state().document.styles->get(*target);
   if (!current) return std::unexpected(SessionError::bad_params("no such style"));
   Style copy = *current;
   if (new_name) copy.name = *new_name;
   if (parent) copy.based_on = parent;
   if (auto r = apply_style_part_args(copy, args); !r) return std::unexpected(r.error());
   const std::string id = copy.id;
-  s.document.styles.mut().insert_or_replace(std::move(copy));
-  s.modified = true;
+  s.state().document.styles.mut().insert_or_replace(std::move(copy));
+  s.state().modified = true;
   if (arg_true(args, "apply")) {
     if (auto r = apply_style_to_caret_table(s, id); !r) return std::unexpected(r.error());
   }
@@ -304,14 +304,14 @@ CommandResult table_delete_style(Session& s, const JsonValue& args) {
 }  // namespace
 
 CommandResult delete_table_style(Session& s, const std::string& id) {
-  const Style* found = s.document.styles->get(id);
+  const Style* found = s.state().document.styles->get(id);
   if (!found) return std::unexpected(SessionError::bad_params("no such style"));
   if (found->kind != StyleKind::Table) return std::unexpected(SessionError::bad_params("`" + id + "` isn't a table style"));
   if (table_style_protected(*found)) {
     return std::unexpected(SessionError::failed("`" + id + "` is a built-in table style and can't be deleted"));
   }
   const Style gone = *found;
-  StyleSheet& sheet = s.document.styles.mut();
+  StyleSheet& sheet = s.state().document.styles.mut();
   JsonValue rebased = JsonValue::array();
   for (Style& child : sheet.styles) {
     if (child.based_on != gone.id) continue;
@@ -332,11 +332,11 @@ CommandResult delete_table_style(Session& s, const std::string& id) {
   }
   std::erase_if(sheet.styles, [&gone](const Style& st) { return st.id == gone.id; });
   const std::optional<std::string> replacement = table_style_named_exactly(sheet, "TableGrid");
-  std::size_t tables = replace_table_style_in_blocks(s.document.body, gone.id, replacement, 0);
-  for (auto& [pid, part] : s.document.parts.mut()) {
+  std::size_t tables = replace_table_style_in_blocks(s.state().document.body, gone.id, replacement, 0);
+  for (auto& [pid, part] : s.state().document.parts.mut()) {
     tables += replace_table_style_in_blocks(part.blocks, gone.id, replacement, 0);
   }
-  s.modified = true;
+  s.state().modified = true;
   return JsonValue{{"deleted", gone.id}, {"tables", tables}, {"rebased", std::move(rebased)}};
 }
 

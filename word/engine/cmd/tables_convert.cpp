@@ -173,13 +173,13 @@ std::vector<std::string> tables_split_on(std::string_view text, std::string_view
 }  // namespace
 
 std::expected<std::vector<std::string>, SessionError> paragraphs_to_convert(const Session& s) {
-  const auto [start, end] = s.selection.ordered();
+  const auto [start, end] = s.state().selection.ordered();
   const bool same_container = start.path.size() == end.path.size() && !start.path.empty() &&
                               std::equal(start.path.begin(), start.path.end() - 1, end.path.begin());
   if (!same_container || !(start.story == end.story)) {
     return std::unexpected(SessionError::failed("select paragraphs to convert"));
   }
-  const BlockList* blocks = s.document.container_blocks(start.story, start.path);
+  const BlockList* blocks = s.state().document.container_blocks(start.story, start.path);
   if (!blocks) return std::unexpected(SessionError::failed("select paragraphs to convert"));
   std::vector<std::string> texts;
   std::size_t count = 0;
@@ -221,15 +221,15 @@ CommandResult sort(Session& s, const JsonValue& args) {
   const std::optional<bool> header = arg_bool(args, "header");
   const auto at = caret_cell(s);
   if (!at) return std::unexpected(not_in_table());
-  const Table* t = s.document.table_at_path(s.selection.focus.story, at->table);
+  const Table* t = s.state().document.table_at_path(s.state().selection.focus.story, at->table);
   if (!t) return std::unexpected(SessionError::failed("no table"));
   std::size_t h = header ? (*header ? 1 : 0) : (!t->rows.empty() && t->rows[0].props.header ? 1 : 0);
   h = std::min(h, t->rows.size());
   const std::size_t col = static_cast<std::size_t>(std::min<std::uint64_t>(column, SIZE_MAX));
-  std::optional<std::string> language = column_first_paragraph_value(s.document, *t, h, col);
-  if (!language) language = document_default_language(s.document);
-  if (!language) language = s.default_language;
-  const std::vector<TableSortValue> keys = table_sort_items(s.document, *t, h, col, language);
+  std::optional<std::string> language = column_first_paragraph_value(s.state().document, *t, h, col);
+  if (!language) language = document_default_language(s.state().document);
+  if (!language) language = s.state().default_language;
+  const std::vector<TableSortValue> keys = table_sort_items(s.state().document, *t, h, col, language);
   std::vector<std::size_t> order(keys.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(),
@@ -249,11 +249,11 @@ CommandResult to_text(Session& s, const JsonValue& args) {
   const std::string separator = separator_name == "paragraph" ? "\n" : separator_name == "comma" ? "," : "\t";
   const auto at = caret_cell(s);
   if (!at) return std::unexpected(not_in_table());
-  const StoryRef story = s.selection.focus.story;
-  const Table* found = s.document.table_at_path(story, at->table);
+  const StoryRef story = s.state().selection.focus.story;
+  const Table* found = s.state().document.table_at_path(story, at->table);
   if (!found) return std::unexpected(SessionError::failed("no table"));
   const Table copy = *found;
-  if (auto r = s.document.remove_block(story, at->table); !r) return std::unexpected(SessionError::from_edit(r.error()));
+  if (auto r = s.state().document.remove_block(story, at->table); !r) return std::unexpected(SessionError::from_edit(r.error()));
   IndexPath path = at->table;
   for (std::size_t r = 0; r < copy.rows.size(); ++r) {
     std::string joined;
@@ -262,13 +262,13 @@ CommandResult to_text(Session& s, const JsonValue& args) {
       joined += cell_text(copy.rows[r].cells[k]);
     }
     for (const std::string& piece : tables_split_on(joined, "\n")) {
-      if (auto ok = s.document.insert_block(story, path, Block(Paragraph::from_text(piece, CharProps{}))); !ok) {
+      if (auto ok = s.state().document.insert_block(story, path, Block(Paragraph::from_text(piece, CharProps{}))); !ok) {
         return std::unexpected(SessionError::from_edit(ok.error()));
       }
       ++path.back();
     }
   }
-  s.selection = Selection::collapsed_at(Pos{story, at->table, 0});
+  s.state().selection = Selection::collapsed_at(Pos{story, at->table, 0});
   return s.selection_value();
 }
 
@@ -330,18 +330,18 @@ CommandResult from_text(Session& s, const JsonValue& args) {
   for (std::size_t r = 0; r < split.rows.size(); ++r) {
     for (std::size_t k = 0; k < split.rows[r].size(); ++k) tables_fill_cell(table, r, k, split.rows[r][k]);
   }
-  const auto [start, end] = s.selection.ordered();
+  const auto [start, end] = s.state().selection.ordered();
   for (std::uint64_t i = end.path.back() + 1; i-- > start.path.back();) {
-    if (auto r = s.document.remove_block(start.story, path_with_last(start.path, static_cast<std::uint32_t>(i))); !r) {
+    if (auto r = s.state().document.remove_block(start.story, path_with_last(start.path, static_cast<std::uint32_t>(i))); !r) {
       return std::unexpected(SessionError::from_edit(r.error()));
     }
   }
-  if (auto r = s.document.insert_block(start.story, start.path, Block(std::move(table))); !r) {
+  if (auto r = s.state().document.insert_block(start.story, start.path, Block(std::move(table))); !r) {
     return std::unexpected(SessionError::from_edit(r.error()));
   }
   IndexPath cell = start.path;
   cell.insert(cell.end(), {0u, 0u, 0u});
-  s.selection = Selection::collapsed_at(Pos{start.story, cell, 0});
+  s.state().selection = Selection::collapsed_at(Pos{start.story, cell, 0});
   if (mode) {
     JsonValue a = JsonValue::object();
     a["mode"] = *mode;
@@ -363,14 +363,14 @@ CommandResult quick(Session& s, const JsonValue& args) {
   table.rows[0].props.header = true;
   auto deleted = s.delete_selection();
   if (!deleted) return std::unexpected(deleted.error());
-  auto second = s.document.split_paragraph(*deleted);
+  auto second = s.state().document.split_paragraph(*deleted);
   if (!second) return std::unexpected(SessionError::from_edit(second.error()));
-  if (auto r = s.document.insert_block(second->story, second->path, Block(std::move(table))); !r) {
+  if (auto r = s.state().document.insert_block(second->story, second->path, Block(std::move(table))); !r) {
     return std::unexpected(SessionError::from_edit(r.error()));
   }
   IndexPath cell = second->path;
   cell.insert(cell.end(), {0u, 0u, 0u});
-  s.selection = Selection::collapsed_at(Pos{second->story, cell, 0});
+  s.state().selection = Selection::collapsed_at(Pos{second->story, cell, 0});
   return s.selection_value();
 }
 

@@ -91,7 +91,7 @@ std::expected<std::optional<T>, SessionError> tables_named_arg(const JsonValue& 
 CommandResult style(Session& s, const JsonValue& args) {
   auto name = required_text(args, "style");
   if (!name) return std::unexpected(name.error());
-  const Style* found = find_table_style(s.document.styles.get(), *name);
+  const Style* found = find_table_style(s.state().document.styles.get(), *name);
   if (!found) return std::unexpected(SessionError::bad_params("no table style `" + *name + "`"));
   const std::string id = found->id;
   return tables_change_caret_table(s, [&id](Table& t, const EnclosingCell&) { t.props.style = id; });
@@ -195,7 +195,7 @@ CommandResult text_direction(Session& s, const JsonValue& args) {
     else if (t == "up" || t == "btLr") dir = TextDirection::Up;
     else return std::unexpected(SessionError::bad_params("unknown text direction `" + t + "`"));
   } else {
-    const Table* t = s.document.table_at_path(s.selection.focus.story, at->table);
+    const Table* t = s.state().document.table_at_path(s.state().selection.focus.story, at->table);
     if (!t) return std::unexpected(not_in_table());
     if (tables_cell_exists(*t, at->row, at->cell)) {
       switch (t->rows[at->row].cells[at->cell].props->text_direction) {
@@ -222,11 +222,11 @@ CommandResult autofit(Session& s, const JsonValue& args) {
   const auto at = caret_cell(s);
   if (!at) return std::unexpected(not_in_table());
   if (mode == "contents") {
-    const Table* t = s.document.table_at_path(s.selection.focus.story, at->table);
+    const Table* t = s.state().document.table_at_path(s.state().selection.focus.story, at->table);
     if (!t) return std::unexpected(not_in_table());
     float indent = 0;
     if (t->props.indent && std::isfinite(*t->props.indent) && *t->props.indent > 0) indent = *t->props.indent;
-    const std::vector<float> grid = layout::distribute_column_widths(layout::measure_table_columns(s.document, *t),
+    const std::vector<float> grid = layout::distribute_column_widths(layout::measure_table_columns(s.state().document, *t),
                                                                      std::max(w - indent, 72.0f));
     return tables_change_caret_table(s, [&grid](Table& t2, const EnclosingCell&) {
       t2.props.fixed = false;
@@ -364,7 +364,7 @@ CommandResult properties(Session& s, const JsonValue& args) {
   const bool any = args.is_object() && std::any_of(kKeys.begin(), kKeys.end(),
                                                    [&args](std::string_view k) { return args.contains(k); });
   if (!any) {
-    const Table* t = s.document.table_at_path(s.selection.focus.story, at->table);
+    const Table* t = s.state().document.table_at_path(s.state().selection.focus.story, at->table);
     JsonValue out = serialize_value(t ? t->props : TableProps{}).value_or(JsonValue::object());
     out["row"] = nullptr;
     out["columnWidth"] = nullptr;

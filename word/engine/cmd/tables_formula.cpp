@@ -56,21 +56,21 @@ CommandResult formula(Session& s, const JsonValue& args) {
   if (!at) return std::unexpected(not_in_table());
   const JsonValue& given = arg(args, "formula");
   const std::string text = given.is_string() ? given.get<std::string>() : std::string("=SUM(ABOVE)");
-  const Table* t = s.document.table_at_path(s.selection.focus.story, at->table);
+  const Table* t = s.state().document.table_at_path(s.state().selection.focus.story, at->table);
   if (!t) return std::unexpected(SessionError::failed("no table"));
-  std::optional<std::string> language = document_default_language(s.document);
-  if (!language) language = s.default_language;
+  std::optional<std::string> language = document_default_language(s.state().document);
+  if (!language) language = s.state().default_language;
   const std::optional<std::string_view> tag = language ? std::optional<std::string_view>(*language) : std::nullopt;
   const std::string normalized =
       formula_with_direction(*t, at->row, at->cell, normalize_table_formula(text), tag);
-  auto result = formula_field_result(*t, &s.document, tag, at->row, at->cell, normalized);
+  auto result = formula_field_result(*t, &s.state().document, tag, at->row, at->cell, normalized);
   if (!result) return std::unexpected(result.error());
   InlineObject::Field field;
   field.instr = normalized;
   field.result = *result;
-  auto after = s.document.insert_object(s.selection.focus, InlineObject(std::move(field)), s.caret_char_props());
+  auto after = s.state().document.insert_object(s.state().selection.focus, InlineObject(std::move(field)), s.caret_char_props());
   if (!after) return std::unexpected(SessionError::from_edit(after.error()));
-  s.selection = Selection::collapsed_at(*after);
+  s.state().selection = Selection::collapsed_at(*after);
   JsonValue out = JsonValue::object();
   out["formula"] = normalized;
   out["result"] = *result;

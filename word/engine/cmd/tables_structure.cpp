@@ -78,22 +78,22 @@ CommandResult insert_column_right(Session& s, const JsonValue&) { return insert_
 CommandResult delete_table(Session& s, const JsonValue&) {
   const auto at = caret_cell(s);
   if (!at) return std::unexpected(not_in_table());
-  const StoryRef story = s.selection.focus.story;
+  const StoryRef story = s.state().selection.focus.story;
   if (auto done = track_cell_deletion(s, cell_paragraph_ranges(s, story, {at->table}))) return *done;
-  if (auto r = s.document.remove_block(story, at->table); !r) {
+  if (auto r = s.state().document.remove_block(story, at->table); !r) {
     return std::unexpected(SessionError::from_edit(r.error()));
   }
-  s.selection = Selection::collapsed_at(s.document.clamp_position(Pos{story, at->table, 0}));
+  s.state().selection = Selection::collapsed_at(s.state().document.clamp_position(Pos{story, at->table, 0}));
   return s.selection_value();
 }
 
 CommandResult delete_row(Session& s, const JsonValue& args) {
   const auto at = caret_cell(s);
   if (!at) return std::unexpected(not_in_table());
-  const StoryRef story = s.selection.focus.story;
+  const StoryRef story = s.state().selection.focus.story;
   std::set<std::size_t> rows;
   for (const auto& c : selected_cells(s)) rows.insert(c.first);
-  const Table* t = s.document.table_at_path(story, at->table);
+  const Table* t = s.state().document.table_at_path(story, at->table);
   if (!t) return delete_table(s, args);
   std::size_t existing = 0;
   for (const std::size_t r : rows) existing += r < t->rows.size();
@@ -113,8 +113,8 @@ CommandResult delete_row(Session& s, const JsonValue& args) {
 CommandResult delete_column(Session& s, const JsonValue& args) {
   const auto at = caret_cell(s);
   if (!at) return std::unexpected(not_in_table());
-  const StoryRef story = s.selection.focus.story;
-  const Table* t = s.document.table_at_path(story, at->table);
+  const StoryRef story = s.state().selection.focus.story;
+  const Table* t = s.state().document.table_at_path(story, at->table);
   if (!t) return std::unexpected(SessionError::failed("no table"));
   const std::uint64_t n = t->grid.size();
   if (n <= 1) return delete_table(s, args);
@@ -149,8 +149,8 @@ CommandResult delete_column(Session& s, const JsonValue& args) {
 CommandResult delete_cells(Session& s, const JsonValue&) {
   const auto at = caret_cell(s);
   if (!at) return std::unexpected(not_in_table());
-  const StoryRef story = s.selection.focus.story;
-  const Table* t = s.document.table_at_path(story, at->table);
+  const StoryRef story = s.state().selection.focus.story;
+  const Table* t = s.state().document.table_at_path(story, at->table);
   if (!t || at->row >= t->rows.size() || t->rows[at->row].cells.size() < 2 ||
       at->cell >= t->rows[at->row].cells.size()) {
     return place_caret_in_cell(s, at->table, at->row, 0);
@@ -171,8 +171,8 @@ std::optional<CommandResult> backspace_whole_rows_or_columns(Session& s) {
   const CellRectSelection* rect = live_rect(s);
   if (!rect) return std::nullopt;
   const auto at = caret_cell(s);
-  if (!at || !(rect->story == s.selection.focus.story) || at->table != rect->table_path) return std::nullopt;
-  const Table* t = s.document.table_at_path(rect->story, rect->table_path);
+  if (!at || !(rect->story == s.state().selection.focus.story) || at->table != rect->table_path) return std::nullopt;
+  const Table* t = s.state().document.table_at_path(rect->story, rect->table_path);
   if (!t) return std::nullopt;
   std::size_t all = 0;
   for (const Row& r : t->rows) all += r.cells.size();
@@ -190,7 +190,7 @@ std::optional<CommandResult> backspace_whole_rows_or_columns(Session& s) {
   } else {
     return std::nullopt;
   }
-  s.cell_rect.reset();
+  s.state().cell_rect.reset();
   return out;
 }
 
@@ -296,39 +296,39 @@ CommandResult split_table(Session& s, const JsonValue&) {
   second.grid = first.grid;
   for (std::size_t r = at->row; r < first.rows.size(); ++r) second.rows.push_back(first.rows[r]);
   while (first.rows.size() > at->row) first.rows.erase(first.rows.begin() + static_cast<std::ptrdiff_t>(at->row));
-  const StoryRef story = s.selection.focus.story;
+  const StoryRef story = s.state().selection.focus.story;
   const IndexPath para = path_with_last(at->table, at->table.back() + 1);
-  if (auto r = s.document.insert_block(story, para, Block()); !r) return std::unexpected(SessionError::from_edit(r.error()));
-  if (auto r = s.document.insert_block(story, path_with_last(para, para.back() + 1), Block(std::move(second))); !r) {
+  if (auto r = s.state().document.insert_block(story, para, Block()); !r) return std::unexpected(SessionError::from_edit(r.error()));
+  if (auto r = s.state().document.insert_block(story, path_with_last(para, para.back() + 1), Block(std::move(second))); !r) {
     return std::unexpected(SessionError::from_edit(r.error()));
   }
-  s.selection = Selection::collapsed_at(Pos{story, para, 0});
+  s.state().selection = Selection::collapsed_at(Pos{story, para, 0});
   return s.selection_value();
 }
 
 CommandResult select_table(Session& s, const JsonValue&) {
   const auto at = caret_cell(s);
   if (!at) return std::unexpected(not_in_table());
-  return select_table_part(s, s.selection.focus.story, at->table, TablePart::whole);
+  return select_table_part(s, s.state().selection.focus.story, at->table, TablePart::whole);
 }
 
 CommandResult select_row(Session& s, const JsonValue&) {
   const auto at = caret_cell(s);
   if (!at) return std::unexpected(not_in_table());
-  return select_table_part(s, s.selection.focus.story, at->table, TablePart::row, at->row);
+  return select_table_part(s, s.state().selection.focus.story, at->table, TablePart::row, at->row);
 }
 
 CommandResult select_cell(Session& s, const JsonValue&) {
   const auto at = caret_cell(s);
   if (!at) return std::unexpected(not_in_table());
-  return select_table_part(s, s.selection.focus.story, at->table, TablePart::cell, at->row, at->cell);
+  return select_table_part(s, s.state().selection.focus.story, at->table, TablePart::cell, at->row, at->cell);
 }
 
 CommandResult select_column(Session& s, const JsonValue&) {
   const auto at = caret_cell(s);
   if (!at) return std::unexpected(not_in_table());
-  const StoryRef story = s.selection.focus.story;
-  const Table* t = s.document.table_at_path(story, at->table);
+  const StoryRef story = s.state().selection.focus.story;
+  const Table* t = s.state().document.table_at_path(story, at->table);
   if (!t) return std::unexpected(not_in_table());
   std::vector<CellRef> cells = selected_cells(s);
   cells.emplace_back(at->row, at->cell);

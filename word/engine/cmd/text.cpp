@@ -42,13 +42,13 @@ bool opens_quote_after(char32_t p) {
 
 // The typographic form of a typed straight quote at the focus.
 std::string smart_quote(const Session& s, char32_t typed) {
-  const Paragraph* p = s.document.paragraph_at(s.selection.focus);
+  const Paragraph* p = s.state().document.paragraph_at(s.state().selection.focus);
   std::string out;
   if (!p) {
     append_utf8(out, typed);
     return out;
   }
-  const std::size_t off = static_cast<std::size_t>(std::min<std::uint64_t>(s.selection.focus.off, p->text.size()));
+  const std::size_t off = static_cast<std::size_t>(std::min<std::uint64_t>(s.state().selection.focus.off, p->text.size()));
   char32_t result = typed;
   if (off == 0) {
     result = typed == U'"' ? 0x201C : 0x2018;
@@ -66,21 +66,21 @@ std::string smart_quote(const Session& s, char32_t typed) {
 // Moves the focus over as many characters as the typed text has, stopping
 // at the paragraph end and before an object marker.
 void select_overtyped(Session& s, std::string_view typed) {
-  const Paragraph* p = s.document.paragraph_at(s.selection.focus);
-  if (!p || !utf8_boundary(p->text, static_cast<std::size_t>(s.selection.focus.off))) return;
-  std::size_t off = static_cast<std::size_t>(s.selection.focus.off);
+  const Paragraph* p = s.state().document.paragraph_at(s.state().selection.focus);
+  if (!p || !utf8_boundary(p->text, static_cast<std::size_t>(s.state().selection.focus.off))) return;
+  std::size_t off = static_cast<std::size_t>(s.state().selection.focus.off);
   for (std::size_t n = utf8_count(typed); n > 0 && off < p->text.size(); --n) {
     auto [c, len] = utf8_at(p->text, off);
     if (c == 0xFFFC) break;
     off += len;
   }
-  s.selection.focus.off = off;
+  s.state().selection.focus.off = off;
 }
 
 // " -- " and " - " become an en dash, "--" between words an em dash.
 std::expected<void, SessionError> autoformat_dashes(Session& s) {
-  const Pos caret = s.selection.focus;
-  auto para = s.document.paragraph_at_or_err(caret);
+  const Pos caret = s.state().selection.focus;
+  auto para = s.state().document.paragraph_at_or_err(caret);
   if (!para) return std::unexpected(SessionError::from_edit(para.error()));
   Paragraph& p = **para;
   const std::size_t c = static_cast<std::size_t>(caret.off);
@@ -97,7 +97,7 @@ std::expected<void, SessionError> autoformat_dashes(Session& s) {
     append_utf8(d, dash);
     if (auto r = p.delete_range(at, at + len); !r) return std::unexpected(SessionError::from_edit(r.error()));
     if (auto r = p.insert_text(at, d, props); !r) return std::unexpected(SessionError::from_edit(r.error()));
-    s.selection = Selection::collapsed_at(Pos{caret.story, caret.path, caret_off});
+    s.state().selection = Selection::collapsed_at(Pos{caret.story, caret.path, caret_off});
     return {};
   };
   if (std::size_t i = t.rfind(" -- "); i != std::string_view::npos) {
@@ -134,31 +134,31 @@ std::expected<bool, SessionError> autoformat_list(Session& s) {
       {"a) ", true, {K::LowerLetter, 0}},     {"A. ", true, {K::UpperLetter, 0}},
       {"i. ", true, {K::LowerRoman, 0}},      {"I. ", true, {K::Outline, 0}},
   };
-  const Pos caret = s.selection.focus;
-  const Paragraph* p = s.document.paragraph_at(caret);
+  const Pos caret = s.state().selection.focus;
+  const Paragraph* p = s.state().document.paragraph_at(caret);
   if (!p || is_list_item(*p) || caret.off != p->text.size()) return false;
   const Label* label = nullptr;
   for (const Label& l : kLabels) {
     if (p->text == l.text) label = &l;
   }
-  if (!label || !(label->numbered ? s.autocorrect.numbering : s.autocorrect.bullets)) return false;
+  if (!label || !(label->numbered ? s.state().autocorrect.numbering : s.state().autocorrect.bullets)) return false;
   std::uint32_t id = 0;
   if (!label->numbered) {
-    if (auto found = s.document.numbering->find_list(label->list)) id = *found;
+    if (auto found = s.state().document.numbering->find_list(label->list)) id = *found;
   }
   if (id == 0) {
-    auto added = s.document.numbering.mut().add_list(label->list);
+    auto added = s.state().document.numbering.mut().add_list(label->list);
     if (!added) return std::unexpected(SessionError::failed(added.error()));
     id = *added;
   }
-  auto para = s.document.paragraph_at_or_err(caret);
+  auto para = s.state().document.paragraph_at_or_err(caret);
   if (!para) return std::unexpected(SessionError::from_edit(para.error()));
   Paragraph& target = **para;
   if (auto r = target.delete_range(0, target.text.size()); !r) return std::unexpected(SessionError::from_edit(r.error()));
   ParaProps& props = target.props.mut();
   props.numbering = NumRef{id, 0};
   if (!props.style || *props.style == "Normal") props.style = "ListParagraph";
-  s.selection = Selection::collapsed_at(Pos{caret.story, caret.path, 0});
+  s.state().selection = Selection::collapsed_at(Pos{caret.story, caret.path, 0});
   return true;
 }
 
@@ -166,56 +166,56 @@ Result text_insert(Session& s, const JsonValue& args) {
   auto typed = read_typed_text(args);
   if (!typed) return std::unexpected(typed.error());
   const std::string& text = typed->text;
-  if (!s.selection.collapsed() && !s.options.typing_replaces_selection) {
-    s.selection = Selection::collapsed_at(s.selection.ordered().first);
-  } else if (s.selection.collapsed() && s.options.overtype &&
+  if (!s.state().selection.collapsed() && !s.state().options.typing_replaces_selection) {
+    s.state().selection = Selection::collapsed_at(s.state().selection.ordered().first);
+  } else if (s.state().selection.collapsed() && s.state().options.overtype &&
              text.find_first_of("\r\n\v") == std::string::npos && text.find("\u2029") == std::string::npos) {
     select_overtyped(s, text);
   }
   std::string inserted = text;
   const bool one_char = !text.empty() && utf8_at(text, 0).second == text.size();
-  if (typed->autoformat && one_char && (text == "\"" || text == "'") && s.autocorrect.enabled &&
-      s.autocorrect.smart_quotes && s.document.paragraph_at(s.selection.focus)) {
+  if (typed->autoformat && one_char && (text == "\"" || text == "'") && s.state().autocorrect.enabled &&
+      s.state().autocorrect.smart_quotes && s.state().document.paragraph_at(s.state().selection.focus)) {
     inserted = smart_quote(s, static_cast<char32_t>(text[0]));
   }
   if (auto r = s.insert_text(inserted, true); !r) return std::unexpected(r.error());
   if (!typed->autoformat || !one_char || std::string_view(" ,.;:!?").find(text[0]) == std::string_view::npos) {
     return s.selection_value();
   }
-  const Pos caret = s.selection.focus;
-  const Paragraph* typed_para = s.document.paragraph_at(caret);
+  const Pos caret = s.state().selection.focus;
+  const Paragraph* typed_para = s.state().document.paragraph_at(caret);
   if (!typed_para) return s.selection_value();
   const Paragraph as_typed = *typed_para;
-  const Selection typed_selection = s.selection;
+  const Selection typed_selection = s.state().selection;
   bool listed = false;
-  if (text == " " && s.autocorrect.enabled) {
+  if (text == " " && s.state().autocorrect.enabled) {
     auto made = autoformat_list(s);
     if (!made) return std::unexpected(made.error());
     listed = *made;
   }
   if (!listed) {
     if (auto r = s.autocorrect_word(false); !r) {
-      s.autocorrect_undo.reset();
+      s.state().autocorrect_undo.reset();
       return std::unexpected(r.error());
     }
   }
-  if (!listed && text == " " && s.autocorrect.enabled && s.autocorrect.dashes) {
+  if (!listed && text == " " && s.state().autocorrect.enabled && s.state().autocorrect.dashes) {
     if (auto r = autoformat_dashes(s); !r) {
-      s.autocorrect_undo.reset();
+      s.state().autocorrect_undo.reset();
       return std::unexpected(r.error());
     }
   }
-  const Paragraph* now = s.document.paragraph_at(caret);
+  const Paragraph* now = s.state().document.paragraph_at(caret);
   if (now && !now->same_content(as_typed)) {
-    Document before = s.document;
+    Document before = s.state().document;
     if (auto slot = before.paragraph_at_or_err(caret)) {
       **slot = as_typed;
       (*slot)->renew_rev();
     }
     s.push_undo_state("AutoFormat", std::move(before), typed_selection);
-    if (s.autocorrect_undo && !s.autocorrect_undo->undo_depth) s.autocorrect_undo->undo_depth = s.undo_depth();
+    if (s.state().autocorrect_undo && !s.state().autocorrect_undo->undo_depth) s.state().autocorrect_undo->undo_depth = s.undo_depth();
   }
-  if (s.autocorrect_undo && !s.autocorrect_undo->undo_depth) s.autocorrect_undo.reset();
+  if (s.state().autocorrect_undo && !s.state().autocorrect_undo->undo_depth) s.state().autocorrect_undo.reset();
   return s.selection_value();
 }
 
@@ -334,9 +334,9 @@ std::expected<void, SessionError> autoformat_border(Session& s, const Pos& q, co
   if (!q.path.empty() && q.path.back() > 0) {
     IndexPath r = q.path;
     --r.back();
-    if (const Block* b = s.document.block_at_path(q.story, r); b && b->para()) before = r;
+    if (const Block* b = s.state().document.block_at_path(q.story, r); b && b->para()) before = r;
   }
-  auto para = s.document.paragraph_at_or_err(q);
+  auto para = s.state().document.paragraph_at_or_err(q);
   if (!para) return std::unexpected(SessionError::from_edit(para.error()));
   if (auto r = (*para)->delete_range(0, (*para)->text.size()); !r) return std::unexpected(SessionError::from_edit(r.error()));
   const auto set_bottom = [&border](Paragraph& p) {
@@ -346,20 +346,20 @@ std::expected<void, SessionError> autoformat_border(Session& s, const Pos& q, co
     p.renew_rev();
   };
   if (before) {
-    auto above = s.document.paragraph_at_or_err(Pos{q.story, *before, 0});
+    auto above = s.state().document.paragraph_at_or_err(Pos{q.story, *before, 0});
     if (!above) return std::unexpected(SessionError::from_edit(above.error()));
     set_bottom(**above);
-    s.selection = Selection::collapsed_at(Pos{q.story, q.path, 0});
+    s.state().selection = Selection::collapsed_at(Pos{q.story, q.path, 0});
     return {};
   }
   set_bottom(**para);
   auto next = s.break_paragraph(Pos{q.story, q.path, 0}, true);
   if (!next) return std::unexpected(next.error());
-  auto below = s.document.paragraph_at_or_err(*next);
+  auto below = s.state().document.paragraph_at_or_err(*next);
   if (!below) return std::unexpected(SessionError::from_edit(below.error()));
   (*below)->props.mut().borders.reset();
   (*below)->renew_rev();
-  s.selection = Selection::collapsed_at(*next);
+  s.state().selection = Selection::collapsed_at(*next);
   return {};
 }
 
@@ -379,22 +379,22 @@ std::expected<void, SessionError> autoformat_table(Session& s, const Pos& q, con
     if (i < table.grid.size()) table.grid[i] = w;
     if (!table.rows.empty() && i < table.rows[0].cells.size()) table.rows[0].cells[i].props.mut().width = w;
   }
-  auto para = s.document.paragraph_at_or_err(q);
+  auto para = s.state().document.paragraph_at_or_err(q);
   if (!para) return std::unexpected(SessionError::from_edit(para.error()));
   if (auto r = (*para)->delete_range(0, (*para)->text.size()); !r) return std::unexpected(SessionError::from_edit(r.error()));
-  if (auto r = s.document.insert_block(q.story, q.path, Block(std::move(table))); !r) {
+  if (auto r = s.state().document.insert_block(q.story, q.path, Block(std::move(table))); !r) {
     return std::unexpected(SessionError::from_edit(r.error()));
   }
   IndexPath first = q.path;
   first.insert(first.end(), {0, 0, 0});
-  s.selection = Selection::collapsed_at(Pos{q.story, first, 0});
+  s.state().selection = Selection::collapsed_at(Pos{q.story, first, 0});
   return {};
 }
 
 Result text_new_paragraph(Session& s, const JsonValue&) {
   // A single-line text control, a check box or a drop-down list takes no
   // paragraph break; the guard refuses locked and picture controls.
-  if (const auto c = s.document.control_at(s.selection.focus)) {
+  if (const auto c = s.state().document.control_at(s.state().selection.focus)) {
     const auto& kind = c->control.kind.v;
     const auto* text = std::get_if<ControlKind::Text>(&kind);
     if ((text && !text->multi_line) || std::holds_alternative<ControlKind::CheckBox>(kind) ||
@@ -403,59 +403,59 @@ Result text_new_paragraph(Session& s, const JsonValue&) {
     }
   }
   if (auto r = prepare_typing_in_controls(s); !r) return std::unexpected(r.error());
-  if (s.selection.collapsed()) {
-    const Paragraph* p = s.document.paragraph_at(s.selection.focus);
-    if (p && s.selection.focus.off == p->text.size()) {
+  if (s.state().selection.collapsed()) {
+    const Paragraph* p = s.state().document.paragraph_at(s.state().selection.focus);
+    if (p && s.state().selection.focus.off == p->text.size()) {
       if (auto sample = sample_text(p->text)) {
-        s.selection.anchor.off = 0;
+        s.state().selection.anchor.off = 0;
         if (auto r = s.insert_text(*sample, false); !r) return std::unexpected(r.error());
         return s.selection_value();
       }
     }
   }
   if (auto r = s.delete_selection(); !r) return std::unexpected(r.error());
-  if (s.autocorrect.enabled) {
-    const Pos q = s.selection.focus;
-    const Paragraph* p = s.document.paragraph_at(q);
+  if (s.state().autocorrect.enabled) {
+    const Pos q = s.state().selection.focus;
+    const Paragraph* p = s.state().document.paragraph_at(q);
     std::optional<Border> line;
     std::optional<std::vector<std::uint32_t>> columns;
     if (p && q.off == p->text.size() && !is_list_item(*p)) {
-      if (s.autocorrect.border_lines) line = typed_border_line(p->text);
+      if (s.state().autocorrect.border_lines) line = typed_border_line(p->text);
       if (!line && q.story.is_body() && q.path.size() == 1) columns = typed_table_columns(p->text);
     }
     if (line || columns) {
       // Undo gives the plain Enter, the typed characters kept.
-      Document document = s.document;
-      const Selection selection = s.selection;
+      Document document = s.state().document;
+      const Selection selection = s.state().selection;
       auto at = s.break_paragraph(q, true);
       if (!at) return std::unexpected(at.error());
-      Document plain = std::move(s.document);
+      Document plain = std::move(s.state().document);
       const Selection plain_selection = Selection::collapsed_at(*at);
-      s.document = std::move(document);
-      s.selection = selection;
+      s.state().document = std::move(document);
+      s.state().selection = selection;
       auto made = line ? autoformat_border(s, q, *line) : autoformat_table(s, q, *columns);
       if (!made) return std::unexpected(made.error());
-      s.goal_x.reset();
+      s.state().goal_x.reset();
       s.push_undo_state("AutoFormat", std::move(plain), plain_selection);
       return s.selection_value();
     }
   }
-  if (s.selection.collapsed() && s.selection.focus.off != 0) {
+  if (s.state().selection.collapsed() && s.state().selection.focus.off != 0) {
     if (auto r = s.autocorrect_word(true); !r) return std::unexpected(r.error());
     // A correction made by Enter has no step of its own to learn from.
-    if (s.autocorrect_undo && !s.autocorrect_undo->undo_depth) s.autocorrect_undo.reset();
+    if (s.state().autocorrect_undo && !s.state().autocorrect_undo->undo_depth) s.state().autocorrect_undo.reset();
   }
-  auto at = s.break_paragraph(s.selection.focus, true);
+  auto at = s.break_paragraph(s.state().selection.focus, true);
   if (!at) return std::unexpected(at.error());
-  s.selection = Selection::collapsed_at(*at);
-  s.goal_x.reset();
+  s.state().selection = Selection::collapsed_at(*at);
+  s.state().goal_x.reset();
   return s.selection_value();
 }
 
 // --- deletions
 
 Result delete_range_selected(Session& s, const Pos& a, const Pos& b) {
-  s.selection = Selection{a, b};
+  s.state().selection = Selection{a, b};
   if (auto r = s.delete_selection(); !r) return std::unexpected(r.error());
   return s.selection_value();
 }
@@ -463,22 +463,22 @@ Result delete_range_selected(Session& s, const Pos& a, const Pos& b) {
 // What Backspace and Delete do first: a selection goes as a whole, and a
 // caret outside any paragraph stays; none when the key acts at the caret.
 std::optional<Result> deletion_start(Session& s) {
-  s.goal_x.reset();
-  s.typing_format.reset();
-  if (!s.selection.collapsed()) return delete_range_selected(s, s.selection.anchor, s.selection.focus);
-  if (!s.document.paragraph_at(s.selection.focus)) return s.selection_value();
+  s.state().goal_x.reset();
+  s.state().typing_format.reset();
+  if (!s.state().selection.collapsed()) return delete_range_selected(s, s.state().selection.anchor, s.state().selection.focus);
+  if (!s.state().document.paragraph_at(s.state().selection.focus)) return s.selection_value();
   return std::nullopt;
 }
 
 Result backspace_body(Session& s) {
   if (auto done = deletion_start(s)) return std::move(*done);
-  const Pos caret = s.selection.focus;
-  const Paragraph* p = s.document.paragraph_at(caret);
+  const Pos caret = s.state().selection.focus;
+  const Paragraph* p = s.state().document.paragraph_at(caret);
   if (caret.off > 0) {
     const std::size_t b = prev_cluster_boundary(p->text, static_cast<std::size_t>(caret.off));
     return delete_range_selected(s, Pos{caret.story, caret.path, b}, caret);
   }
-  auto para = s.document.paragraph_at_or_err(caret);
+  auto para = s.state().document.paragraph_at_or_err(caret);
   if (!para) return std::unexpected(SessionError::from_edit(para.error()));
   Paragraph& mp = **para;
   const bool list_paragraph_style = mp.props->style && *mp.props->style == "ListParagraph";
@@ -512,68 +512,68 @@ Result backspace_body(Session& s) {
   }
   if (caret.path.empty() || caret.path.back() == 0) return s.selection_value();
   const IndexPath prev_path = path_with_last(caret.path, caret.path.back() - 1);
-  const Block* prev = s.document.block_at_path(caret.story, prev_path);
+  const Block* prev = s.state().document.block_at_path(caret.story, prev_path);
   if (prev && prev->is_para()) {
     const Pos end{caret.story, prev_path, prev->para()->text.size()};
-    if (s.document.settings.track_changes) return delete_range_selected(s, end, caret);
-    auto r = s.document.delete_range(end, caret);
+    if (s.state().document.settings.track_changes) return delete_range_selected(s, end, caret);
+    auto r = s.state().document.delete_range(end, caret);
     if (!r) return std::unexpected(SessionError::from_edit(r.error()));
-    s.selection = Selection::collapsed_at(*r);
+    s.state().selection = Selection::collapsed_at(*r);
     return s.selection_value();
   }
   // A table before the paragraph: go to its last paragraph.
   std::optional<IndexPath> last;
-  for (const IndexPath& path : s.document.paragraph_paths(caret.story)) {
+  for (const IndexPath& path : s.state().document.paragraph_paths(caret.story)) {
     if (path.size() > prev_path.size() && std::equal(prev_path.begin(), prev_path.end(), path.begin())) last = path;
   }
   if (!last) return s.selection_value();
   if (mp.text.empty() && s.has_next_paragraph(caret.story, caret.path)) {
-    if (auto r = s.document.remove_block(caret.story, caret.path); !r) return std::unexpected(SessionError::from_edit(r.error()));
+    if (auto r = s.state().document.remove_block(caret.story, caret.path); !r) return std::unexpected(SessionError::from_edit(r.error()));
   }
-  const Paragraph* lp = s.document.paragraph_at_path(caret.story, *last);
-  s.selection = Selection::collapsed_at(Pos{caret.story, *last, lp ? lp->text.size() : 0});
+  const Paragraph* lp = s.state().document.paragraph_at_path(caret.story, *last);
+  s.state().selection = Selection::collapsed_at(Pos{caret.story, *last, lp ? lp->text.size() : 0});
   return s.selection_value();
 }
 
 Result delete_body(Session& s) {
   if (auto done = deletion_start(s)) return std::move(*done);
-  const Pos caret = s.selection.focus;
-  const Paragraph* p = s.document.paragraph_at(caret);
+  const Pos caret = s.state().selection.focus;
+  const Paragraph* p = s.state().document.paragraph_at(caret);
   if (caret.off < p->text.size()) {
     const std::size_t b = next_cluster_boundary(p->text, static_cast<std::size_t>(caret.off));
     return delete_range_selected(s, caret, Pos{caret.story, caret.path, b});
   }
   if (caret.path.empty()) return s.selection_value();
   const IndexPath next_path = path_with_last(caret.path, caret.path.back() + 1);
-  const Block* next = s.document.block_at_path(caret.story, next_path);
+  const Block* next = s.state().document.block_at_path(caret.story, next_path);
   if (next && next->is_para()) {
     const Pos start{caret.story, next_path, 0};
-    if (s.document.settings.track_changes) {
-      const BlockList* container = s.document.container_blocks(caret.story, caret.path);
+    if (s.state().document.settings.track_changes) {
+      const BlockList* container = s.state().document.container_blocks(caret.story, caret.path);
       const std::size_t count = container ? container->size() : 0;
       auto r = delete_range_selected(s, caret, start);
       if (!r) return r;
-      const BlockList* after = s.document.container_blocks(caret.story, caret.path);
-      const Paragraph* here = s.document.paragraph_at(caret);
-      if (after && after->size() == count && here && here->mark->del) s.selection = Selection::collapsed_at(start);
+      const BlockList* after = s.state().document.container_blocks(caret.story, caret.path);
+      const Paragraph* here = s.state().document.paragraph_at(caret);
+      if (after && after->size() == count && here && here->mark->del) s.state().selection = Selection::collapsed_at(start);
       return s.selection_value();
     }
-    auto r = s.document.delete_range(caret, start);
+    auto r = s.state().document.delete_range(caret, start);
     if (!r) return std::unexpected(SessionError::from_edit(r.error()));
-    s.selection = Selection::collapsed_at(*r);
+    s.state().selection = Selection::collapsed_at(*r);
     return s.selection_value();
   }
   if (next) {  // a table
     if (p->text.empty() && caret.path.back() > 0) {
-      if (auto r = s.document.remove_block(caret.story, caret.path); !r) return std::unexpected(SessionError::from_edit(r.error()));
+      if (auto r = s.state().document.remove_block(caret.story, caret.path); !r) return std::unexpected(SessionError::from_edit(r.error()));
       IndexPath cell = caret.path;
       cell.insert(cell.end(), {0, 0, 0});
-      s.selection = Selection::collapsed_at(Pos{caret.story, cell, 0});
+      s.state().selection = Selection::collapsed_at(Pos{caret.story, cell, 0});
     }
     return s.selection_value();
   }
-  if (caret.story.is_body() && caret.path.size() == 1 && !s.document.settings.track_changes) {
-    s.document.remove_section_break(caret.path[0]);
+  if (caret.story.is_body() && caret.path.size() == 1 && !s.state().document.settings.track_changes) {
+    s.state().document.remove_section_break(caret.path[0]);
   }
   return s.selection_value();
 }
@@ -589,9 +589,9 @@ Result text_backspace(Session& s, const JsonValue&) { return with_placeholder_ba
 Result text_delete(Session& s, const JsonValue&) { return with_placeholder_back(s, delete_body(s)); }
 
 Result text_delete_word_back(Session& s, const JsonValue& args) {
-  if (!s.selection.collapsed()) return text_backspace(s, args);
-  const Pos caret = s.selection.focus;
-  const Paragraph* p = s.document.paragraph_at(caret);
+  if (!s.state().selection.collapsed()) return text_backspace(s, args);
+  const Pos caret = s.state().selection.focus;
+  const Paragraph* p = s.state().document.paragraph_at(caret);
   if (!p) return s.selection_value();
   if (caret.off == 0) return text_backspace(s, args);
   const std::size_t w = prev_word_start(p->text, static_cast<std::size_t>(caret.off));
@@ -599,9 +599,9 @@ Result text_delete_word_back(Session& s, const JsonValue& args) {
 }
 
 Result text_delete_word_forward(Session& s, const JsonValue& args) {
-  if (!s.selection.collapsed()) return text_delete(s, args);
-  const Pos caret = s.selection.focus;
-  const Paragraph* p = s.document.paragraph_at(caret);
+  if (!s.state().selection.collapsed()) return text_delete(s, args);
+  const Pos caret = s.state().selection.focus;
+  const Paragraph* p = s.state().document.paragraph_at(caret);
   if (!p) return s.selection_value();
   if (caret.off >= p->text.size()) return text_delete(s, args);
   const std::size_t w = next_word_start(p->text, static_cast<std::size_t>(caret.off));
@@ -619,23 +619,23 @@ void select_cell_content(Session& s, const StoryRef story, const IndexPath& tabl
   IndexPath first = cell_path;
   first.push_back(0);
   std::optional<IndexPath> last;
-  for (const IndexPath& p : s.document.paragraph_paths(story)) {
+  for (const IndexPath& p : s.state().document.paragraph_paths(story)) {
     if (p.size() > cell_path.size() && std::equal(cell_path.begin(), cell_path.end(), p.begin())) last = p;
   }
   if (!last) {
-    s.selection = Selection::collapsed_at(Pos{story, first, 0});
+    s.state().selection = Selection::collapsed_at(Pos{story, first, 0});
     return;
   }
-  const Paragraph* end = s.document.paragraph_at_path(story, *last);
-  s.selection = Selection{Pos{story, first, 0}, Pos{story, *last, end ? end->text.size() : 0}};
+  const Paragraph* end = s.state().document.paragraph_at_path(story, *last);
+  s.state().selection = Selection{Pos{story, first, 0}, Pos{story, *last, end ? end->text.size() : 0}};
 }
 
 // Tab in a table: the next cell's content selected (the first cell of the
 // next row after a row's last), a row like the last one added after the
 // very last cell.
 Result tab_in_table(Session& s, const EnclosingCell& at) {
-  const StoryRef story = s.selection.focus.story;
-  const Table* t = s.document.table_at_path(story, at.table);
+  const StoryRef story = s.state().selection.focus.story;
+  const Table* t = s.state().document.table_at_path(story, at.table);
   if (!t) {
     if (auto r = s.insert_text("\t", true); !r) return std::unexpected(r.error());
     return s.selection_value();
@@ -646,7 +646,7 @@ Result tab_in_table(Session& s, const EnclosingCell& at) {
     cell = 0;
   }
   if (row >= t->rows.size()) {
-    auto table = s.document.table_at_or_err(story, at.table);
+    auto table = s.state().document.table_at_or_err(story, at.table);
     if (!table) return std::unexpected(SessionError::from_edit(table.error()));
     (*table)->insert_row(at.row + 1, at.row);
   }
@@ -655,14 +655,14 @@ Result tab_in_table(Session& s, const EnclosingCell& at) {
 }
 
 Result text_tab(Session& s, const JsonValue&) {
-  const Selection sel = s.selection;
+  const Selection sel = s.state().selection;
   if (const auto at = path_enclosing_cell(sel.focus.path)) return tab_in_table(s, *at);
   if (sel.focus.story == sel.anchor.story && sel.focus.path != sel.anchor.path) {
     return s.execute("para.indent", JsonValue::object());
   }
   if (sel.collapsed() && sel.focus.off == 0) {
-    if (const Paragraph* p = s.document.paragraph_at(sel.focus); p && is_list_item(*p)) {
-      auto para = s.document.paragraph_at_or_err(sel.focus);
+    if (const Paragraph* p = s.state().document.paragraph_at(sel.focus); p && is_list_item(*p)) {
+      auto para = s.state().document.paragraph_at_or_err(sel.focus);
       if (!para) return std::unexpected(SessionError::from_edit(para.error()));
       NumRef n = *(*para)->props->numbering;
       n.level = static_cast<std::uint8_t>(std::min<int>(n.level + 1, 8));
@@ -676,7 +676,7 @@ Result text_tab(Session& s, const JsonValue&) {
 }
 
 Result text_back_tab(Session& s, const JsonValue&) {
-  if (const auto at = path_enclosing_cell(s.selection.focus.path)) {
+  if (const auto at = path_enclosing_cell(s.state().selection.focus.path)) {
     // The caret goes to the start of the cell before (the last cell of the
     // row above from a row's first); nothing moves in the very first cell.
     if (at->cell == 0 && at->row == 0) return s.selection_value();
@@ -685,18 +685,18 @@ Result text_back_tab(Session& s, const JsonValue&) {
       --cell;
     } else {
       --row;
-      const Table* t = s.document.table_at_path(s.selection.focus.story, at->table);
+      const Table* t = s.state().document.table_at_path(s.state().selection.focus.story, at->table);
       cell = t && row < t->rows.size() && !t->rows[row].cells.empty()
                  ? static_cast<std::uint32_t>(t->rows[row].cells.size() - 1)
                  : 0;
     }
     IndexPath first = at->table;
     first.insert(first.end(), {row, cell, 0});
-    s.selection = Selection::collapsed_at(Pos{s.selection.focus.story, first, 0});
+    s.state().selection = Selection::collapsed_at(Pos{s.state().selection.focus.story, first, 0});
     return s.selection_value();
   }
-  if (const Paragraph* p = s.document.paragraph_at(s.selection.focus); p && is_list_item(*p)) {
-    auto para = s.document.paragraph_at_or_err(s.selection.focus);
+  if (const Paragraph* p = s.state().document.paragraph_at(s.state().selection.focus); p && is_list_item(*p)) {
+    auto para = s.state().document.paragraph_at_or_err(s.state().selection.focus);
     if (!para) return std::unexpected(SessionError::from_edit(para.error()));
     NumRef n = *(*para)->props->numbering;
     if (n.level > 0) --n.level;
@@ -724,11 +724,11 @@ std::string code_text(char32_t c) {
 // Alt+X: the hexadecimal code before the caret (or selected) becomes its
 // character, and a character becomes its code.
 Result text_toggle_unicode(Session& s, const JsonValue&) {
-  auto [start, end] = s.selection.ordered();
+  auto [start, end] = s.state().selection.ordered();
   if (!(start.story == end.story) || start.path != end.path) {
     return std::unexpected(SessionError::failed("select a character code in one paragraph"));
   }
-  const Paragraph* p = s.document.paragraph_at(start);
+  const Paragraph* p = s.state().document.paragraph_at(start);
   if (!p) return std::unexpected(SessionError::failed("no paragraph at the caret"));
   const std::string& t = p->text;
   std::string replacement;
@@ -777,8 +777,8 @@ Result text_toggle_unicode(Session& s, const JsonValue&) {
       replacement = code_text(utf8_at(t, from).first);
     }
   }
-  s.selection = Selection{Pos{start.story, start.path, from}, Pos{start.story, start.path, to}};
-  s.typing_format.reset();
+  s.state().selection = Selection{Pos{start.story, start.path, from}, Pos{start.story, start.path, to}};
+  s.state().typing_format.reset();
   if (auto r = s.insert_text(replacement, true); !r) return std::unexpected(r.error());
   return s.selection_value();
 }

@@ -58,15 +58,15 @@ CommandResult file_protect(Session& s, const JsonValue& args) {
 
 CommandResult file_versions(Session& s, const JsonValue& args) {
   if (auto label = optional_text(args, "save")) {
-    s.state().versions.push_back(DocumentVersion{*label, now_utc_iso8601(), s.document});
+    s.state().versions.push_back(DocumentVersion{*label, now_utc_iso8601(), s.state().document});
     if (s.state().versions.size() > kMaxVersions) s.state().versions.erase(s.state().versions.begin());
   }
   if (auto index = version_index(arg(args, "restore"))) {
     if (*index >= s.state().versions.size()) return std::unexpected(SessionError::bad_params("no such version"));
     s.push_undo("Restore Version");
-    s.document = s.state().versions[*index].document;
-    ++s.change_counter;
-    s.modified = true;
+    s.state().document = s.state().versions[*index].document;
+    ++s.state().change_counter;
+    s.state().modified = true;
     s.revalidate();
   }
   return version_listing(s);
@@ -81,35 +81,35 @@ CommandResult file_recover(Session& s, const JsonValue& args) {
   const bool discard = present(args, "discard");
   const bool refresh = present(args, "refresh");
   if (restore && discard) return std::unexpected(SessionError::bad_params("choose restore or discard"));
-  if ((restore || discard || refresh) && !s.recovery) {
+  if ((restore || discard || refresh) && !s.state().recovery) {
     return std::unexpected(SessionError::not_available(std::string(kNoRecoveryHost)));
   }
   std::optional<std::string> failed;
   if (restore) {
     const JsonValue& id = arg(args, "restore");
     if (!id.is_string()) return std::unexpected(SessionError::bad_params("restore must be a recovery id"));
-    failed = s.recovery->restore(id.get<std::string>(), s.generation, s.change_counter);
+    failed = s.state().recovery->restore(id.get<std::string>(), s.state().generation, s.state().change_counter);
   } else if (discard) {
     const JsonValue& id = arg(args, "discard");
     if (!id.is_string()) return std::unexpected(SessionError::bad_params("discard must be a recovery id"));
-    failed = s.recovery->discard(id.get<std::string>(), s.change_counter);
+    failed = s.state().recovery->discard(id.get<std::string>(), s.state().change_counter);
   } else if (refresh) {
     const JsonValue& value = arg(args, "refresh");
     if (!value.is_boolean() || !value.get<bool>()) return std::unexpected(SessionError::bad_params("refresh must be true"));
-    failed = s.recovery->send(RecoveryRequest{});
+    failed = s.state().recovery->send(RecoveryRequest{});
   }
   if (failed) return std::unexpected(SessionError::failed(*failed));
-  if (!s.recovery) {
+  if (!s.state().recovery) {
     return JsonValue{{"enabled", false}, {"busy", false}, {"documents", JsonValue::array()}, {"error", nullptr}};
   }
   std::vector<RecoveryEntry> entries;
-  entries.reserve(s.recovery->copies.size());
-  for (const RecoveryCopy& copy : s.recovery->copies) entries.push_back({copy.id, copy.label, copy.detail});
+  entries.reserve(s.state().recovery->copies.size());
+  for (const RecoveryCopy& copy : s.state().recovery->copies) entries.push_back({copy.id, copy.label, copy.detail});
   JsonValue documents = recovery_entries_value(entries);
-  return JsonValue{{"enabled", s.recovery->enabled},
-                   {"busy", s.recovery->busy},
+  return JsonValue{{"enabled", s.state().recovery->enabled},
+                   {"busy", s.state().recovery->busy},
                    {"documents", std::move(documents)},
-                   {"error", s.recovery->error ? JsonValue(*s.recovery->error) : JsonValue()}};
+                   {"error", s.state().recovery->error ? JsonValue(*s.state().recovery->error) : JsonValue()}};
 }
 
 CommandResult file_new_from_template(Session& s, const JsonValue& args) {
@@ -118,8 +118,8 @@ CommandResult file_new_from_template(Session& s, const JsonValue& args) {
   auto read = tavix::open_document_file(*path, std::nullopt);
   if (!read) return std::unexpected(SessionError::failed(read.error()));
   s.load_document(std::move(read->document));
-  s.file_path.reset();
-  s.modified = true;
+  s.state().file_path.reset();
+  s.state().modified = true;
   return s.selection_value();
 }
 
@@ -129,7 +129,7 @@ CommandResult file_save_template(Session& s, const JsonValue& args) {
   std::string target = *path;
   if (!target.ends_with(".dotx")) target += ".dotx";
   const std::optional<Document> without_empty = s.document_without_empty_headers();
-  if (auto saved = tavix::save_document_to_path(target, without_empty ? *without_empty : s.document, std::nullopt,
+  if (auto saved = tavix::save_document_to_path(target, without_empty ? *without_empty : s.state().document, std::nullopt,
                                                 tavix::SaveOptions{});
       !saved) {
     return std::unexpected(SessionError::failed(saved.error()));
@@ -144,8 +144,8 @@ CommandResult file_autosave(Session& s, const JsonValue& args) {
 
 CommandResult file_compatibility(Session& s, const JsonValue&) {
   JsonValue issues = JsonValue::array();
-  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), path);
+  for (const IndexPath& path : s.state().document.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = s.state().document.paragraph_at_path(StoryRef::body(), path);
     if (!p) continue;
     bool opaque = false;
     for (const InlineObject& object : p->objects) opaque = opaque || object.is<InlineObject::Opaque>();
@@ -158,7 +158,7 @@ CommandResult file_compatibility(Session& s, const JsonValue&) {
 }
 
 CommandResult file_share(Session& s, const JsonValue&) {
-  s.ui_requests.push_back(JsonValue{{"open", "saveAs"}});
+  s.state().ui_requests.push_back(JsonValue{{"open", "saveAs"}});
   return JsonValue{{"hint", "Save or export a copy (PDF, Word document) to share it."}};
 }
 

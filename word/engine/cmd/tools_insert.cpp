@@ -88,11 +88,11 @@ std::vector<std::vector<std::string>> parse_delimited_text(std::string_view text
 }
 
 std::expected<void, SessionError> mark_tracked_insertion(Session& s, const Pos& start, const Pos& end) {
-  if (!s.document.settings.track_changes || start == end) return {};
+  if (!s.state().document.settings.track_changes || start == end) return {};
   const std::uint32_t revision = s.revision_id(RevisionKind::insert);
-  const std::vector<IndexPath> paths = s.document.paragraphs_in_range(start, end);
+  const std::vector<IndexPath> paths = s.state().document.paragraphs_in_range(start, end);
   for (std::size_t i = 0; i < paths.size(); ++i) {
-    auto p = s.document.paragraph_at_or_err(start.story, paths[i]);
+    auto p = s.state().document.paragraph_at_or_err(start.story, paths[i]);
     if (!p) return std::unexpected(SessionError::from_edit(p.error()));
     Paragraph& para = **p;
     const std::uint64_t from = paths[i] == start.path ? start.off : 0;
@@ -114,14 +114,14 @@ CommandResult insert_doc_property(Session& s, const JsonValue& args) {
   if (!property) return std::unexpected(SessionError::bad_params("unknown property"));
   InlineObject::Field field;
   field.instr = property->instruction.empty() ? "DOCPROPERTY " + name : std::string(property->instruction);
-  field.result = s.document.core.*property->value;
+  field.result = s.state().document.core.*property->value;
   const CharProps props = s.caret_char_props();
   auto pos = s.delete_selection();
   if (!pos) return std::unexpected(pos.error());
-  auto after = s.document.insert_object(*pos, InlineObject(std::move(field)), props);
+  auto after = s.state().document.insert_object(*pos, InlineObject(std::move(field)), props);
   if (!after) return std::unexpected(SessionError::from_edit(after.error()));
   if (auto r = mark_tracked_insertion(s, *pos, *after); !r) return std::unexpected(r.error());
-  s.selection = Selection::collapsed_at(*after);
+  s.state().selection = Selection::collapsed_at(*after);
   return s.selection_value();
 }
 
@@ -134,10 +134,10 @@ CommandResult insert_signature_line(Session& s, const JsonValue& args) {
   lines.blocks.emplace_back(Paragraph::from_text(kSignatureLine, CharProps{}));
   if (!signer.empty()) lines.blocks.emplace_back(Paragraph::from_text(signer, CharProps{}));
   if (!title.empty()) lines.blocks.emplace_back(Paragraph::from_text(title, CharProps{}));
-  auto after = s.document.insert_fragment(*pos, lines);
+  auto after = s.state().document.insert_fragment(*pos, lines);
   if (!after) return std::unexpected(SessionError::from_edit(after.error()));
   if (auto r = mark_tracked_insertion(s, *pos, *after); !r) return std::unexpected(r.error());
-  s.selection = Selection::collapsed_at(*after);
+  s.state().selection = Selection::collapsed_at(*after);
   return s.selection_value();
 }
 
@@ -156,9 +156,9 @@ CommandResult insert_spreadsheet(Session& s, const JsonValue& args) {
   const std::size_t rows = std::max<std::size_t>(records.size(), 1);
   auto inserted = s.execute("insert.table", JsonValue{{"rows", rows}, {"cols", cols}, {"style", "GridTable1Light"}});
   if (!inserted) return std::unexpected(inserted.error());
-  const Pos focus = s.selection.focus;
+  const Pos focus = s.state().selection.focus;
   if (auto cell = path_enclosing_cell(focus.path)) {
-    auto table = s.document.table_at_or_err(focus.story, cell->table);
+    auto table = s.state().document.table_at_or_err(focus.story, cell->table);
     if (!table) return std::unexpected(SessionError::from_edit(table.error()));
     for (std::size_t j = 0; j < records.size() && j < (*table)->rows.size(); ++j) {
       Row& row = (*table)->rows[j];

@@ -19,8 +19,8 @@ namespace tavix::word::tools_cmd {
 namespace {
 
 SectionProps& focus_section(Session& s) {
-  const IndexPath& path = s.selection.focus.path;
-  return s.document.section_props_at(path.empty() ? 0 : path.front());
+  const IndexPath& path = s.state().selection.focus.path;
+  return s.state().document.section_props_at(path.empty() ? 0 : path.front());
 }
 
 bool is_header_or_footer(const Document& doc, StoryRef story) {
@@ -49,17 +49,17 @@ std::vector<std::uint32_t> header_footer_cycle(const Document& doc) {
 }
 
 CommandResult hf_navigate(Session& s, int step) {
-  const StoryRef story = s.selection.focus.story;
-  if (!is_header_or_footer(s.document, story)) {
+  const StoryRef story = s.state().selection.focus.story;
+  if (!is_header_or_footer(s.state().document, story)) {
     return std::unexpected(SessionError::not_available("edit a header or footer first"));
   }
-  const std::vector<std::uint32_t> cycle = header_footer_cycle(s.document);
+  const std::vector<std::uint32_t> cycle = header_footer_cycle(s.state().document);
   const auto found = std::find(cycle.begin(), cycle.end(), story.part);
   const auto index = static_cast<long long>(found == cycle.end() ? 0 : found - cycle.begin());
   const auto n = static_cast<long long>(std::max<std::size_t>(cycle.size(), 1));
   const auto next = static_cast<std::size_t>(((index + step) % n + n) % n);
   const std::uint32_t target = next < cycle.size() ? cycle[next] : story.part;
-  s.selection = Selection::collapsed_at(s.document.story_start(StoryRef::of_part(target)));
+  s.state().selection = Selection::collapsed_at(s.state().document.story_start(StoryRef::of_part(target)));
   return s.selection_value();
 }
 
@@ -97,19 +97,19 @@ CommandResult hf_position(Session& s, const JsonValue& args) {
 }
 
 CommandResult table_cell_margins(Session& s, const JsonValue& args) {
-  const Pos focus = s.selection.focus;
+  const Pos focus = s.state().selection.focus;
   const auto cell = path_enclosing_cell(focus.path);
   if (!cell) return std::unexpected(SessionError::not_available("not in a table"));
   auto side = [&args](std::string_view key, float fallback) {
     return std::clamp(arg_points(args, key).value_or(fallback), 0.0f, 144.0f);
   };
   const std::array<float, 4> margins{side("top", 0), side("left", 5.4f), side("bottom", 0), side("right", 5.4f)};
-  auto table = s.document.table_at_or_err(focus.story, cell->table);
+  auto table = s.state().document.table_at_or_err(focus.story, cell->table);
   if (!table) return std::unexpected(SessionError::from_edit(table.error()));
   (*table)->props.cell_margins = margins;
-  for (const IndexPath& path : s.document.paragraph_paths(focus.story)) {
+  for (const IndexPath& path : s.state().document.paragraph_paths(focus.story)) {
     if (path.size() <= cell->table.size() || !std::equal(cell->table.begin(), cell->table.end(), path.begin())) continue;
-    auto p = s.document.paragraph_at_or_err(focus.story, path);
+    auto p = s.state().document.paragraph_at_or_err(focus.story, path);
     if (!p) return std::unexpected(SessionError::from_edit(p.error()));
     (*p)->renew_rev();
   }
@@ -126,24 +126,24 @@ CommandResult table_border_painter(Session& s, const JsonValue& args) {
 
 CommandResult para_set_numbering_value(Session& s, const JsonValue& args) {
   const std::uint32_t value = start_value(arg(args, "value"));
-  const Pos focus = s.selection.focus;
-  const Paragraph* here = s.document.paragraph_at(focus);
+  const Pos focus = s.state().selection.focus;
+  const Paragraph* here = s.state().document.paragraph_at(focus);
   if (!here || !here->props->numbering || here->props->numbering->num == 0) {
     return std::unexpected(SessionError::failed("not in a numbered list"));
   }
   const NumRef old = *here->props->numbering;
-  const std::optional<std::uint32_t> fresh = s.document.numbering.mut().restart(old.num);
+  const std::optional<std::uint32_t> fresh = s.state().document.numbering.mut().restart(old.num);
   if (!fresh) return std::unexpected(SessionError::failed("bad list"));
-  for (Num& n : s.document.numbering.mut().nums) {
+  for (Num& n : s.state().document.numbering.mut().nums) {
     if (n.id != *fresh) continue;
     n.start_overrides = {{old.level, value}};
     for (auto& [level, override_level] : n.level_overrides) {
       if (level == old.level) override_level.start = value;
     }
   }
-  for (const IndexPath& path : s.document.paragraph_paths(focus.story)) {
+  for (const IndexPath& path : s.state().document.paragraph_paths(focus.story)) {
     if (compare_paths(path, focus.path) < 0) continue;
-    auto p = s.document.paragraph_at_or_err(focus.story, path);
+    auto p = s.state().document.paragraph_at_or_err(focus.story, path);
     if (!p) return std::unexpected(SessionError::from_edit(p.error()));
     const std::optional<NumRef> numbering = (*p)->props->numbering;
     if (!numbering || numbering->num != old.num) break;
@@ -161,7 +161,7 @@ CommandResult para_define_number(Session& s, const JsonValue& args) {
   const NumFormat format = num_format_from_name(optional_text(args, "format").value_or("decimal"));
   const std::string text = optional_text(args, "text").value_or("%1.");
   const std::uint32_t start = start_value(arg(args, "start"));
-  Numbering& numbering = s.document.numbering.mut();
+  Numbering& numbering = s.state().document.numbering.mut();
   auto id = numbering.add_list(ListTemplate{ListTemplate::Kind::Numbered});
   if (!id) return std::unexpected(SessionError::failed(id.error()));
   if (const Num* num = numbering.num(*id)) {
@@ -173,7 +173,7 @@ CommandResult para_define_number(Session& s, const JsonValue& args) {
     }
   }
   for (const IndexPath& path : s.selected_paragraphs()) {
-    auto p = s.document.paragraph_at_or_err(s.selection.focus.story, path);
+    auto p = s.state().document.paragraph_at_or_err(s.state().selection.focus.story, path);
     if (!p) return std::unexpected(SessionError::from_edit(p.error()));
     ParaProps& props = (*p)->props.mut();
     props.numbering = NumRef{*id, 0};

@@ -13,13 +13,13 @@
 namespace tavix::word {
 
 JsonValue Session::set_view_mode(ViewMode mode, bool read_mode) {
-  if (read_mode && !view.read_mode) {
-    view.reading_column_width.reset();
-    view.reading_text_scale = 1.0f;
-    view.reading_line_spacing.reset();
+  if (read_mode && !state().view.read_mode) {
+    state().view.reading_column_width.reset();
+    state().view.reading_text_scale = 1.0f;
+    state().view.reading_line_spacing.reset();
   }
-  view.mode = mode;
-  view.read_mode = read_mode;
+  state().view.mode = mode;
+  state().view.read_mode = read_mode;
   invalidate_layout();
   return JsonValue{{"mode", std::string(enum_name(mode))}, {"readMode", read_mode}};
 }
@@ -36,14 +36,14 @@ Result view_mode_command(Session& s, const JsonValue&) {
 // The twelve plain switches: a boolean "value" sets, anything else flips.
 template <bool ViewState::*Field>
 Result view_switch(Session& s, const JsonValue& args) {
-  bool& field = s.view.*Field;
+  bool& field = s.state().view.*Field;
   field = arg_bool(args, "value").value_or(!field);
   return JsonValue{{"value", field}};
 }
 
 Result view_marks(Session& s, const JsonValue& args) {
-  s.view.marks = arg_bool(args, "value").value_or(!s.view.marks);
-  JsonValue out{{"value", s.view.marks}};
+  s.state().view.marks = arg_bool(args, "value").value_or(!s.state().view.marks);
+  JsonValue out{{"value", s.state().view.marks}};
   s.invalidate_layout();
   return out;
 }
@@ -63,7 +63,7 @@ Result read_column_width(Session& s, const JsonValue& args) {
   } else {
     return std::unexpected(SessionError::bad_params("column width must be auto, narrow, medium, wide, or page"));
   }
-  s.view.reading_column_width = width;
+  s.state().view.reading_column_width = width;
   return JsonValue{{"width", width ? JsonValue(float_json(*width)) : JsonValue()}};
 }
 
@@ -72,20 +72,20 @@ Result read_text_size(Session& s, const JsonValue& args) {
   if (!v.is_number()) return std::unexpected(SessionError::bad_params("reading text size must be a percentage"));
   const double p = v.get<double>();
   if (!(p >= 75 && p <= 150)) return std::unexpected(SessionError::bad_params("reading text size must be 75–150%"));
-  s.view.reading_text_scale = static_cast<float>(p) / 100.0f;
+  s.state().view.reading_text_scale = static_cast<float>(p) / 100.0f;
   return JsonValue{{"percent", v}};
 }
 
 Result read_line_spacing(Session& s, const JsonValue& args) {
   const JsonValue& v = arg(args, "value");
   if (v == "document") {
-    s.view.reading_line_spacing.reset();
+    s.state().view.reading_line_spacing.reset();
     return JsonValue{{"spacing", nullptr}};
   }
   if (v.is_number()) {
     const double d = v.get<double>();
     if (d == 1.0 || d == 1.25 || d == 1.5 || d == 2.0) {
-      s.view.reading_line_spacing = static_cast<float>(d);
+      s.state().view.reading_line_spacing = static_cast<float>(d);
       return JsonValue{{"spacing", d}};
     }
   }
@@ -95,22 +95,22 @@ Result read_line_spacing(Session& s, const JsonValue& args) {
 Result view_zoom(Session& s, const JsonValue& args) {
   const JsonValue& v = arg(args, "value");
   if (v.is_null()) {
-    s.ui_requests.push_back(JsonValue{{"open", "zoom"}});
+    s.state().ui_requests.push_back(JsonValue{{"open", "zoom"}});
   } else if (v.is_number()) {
     const float p = static_cast<float>(v.get<double>());
     if (!(p >= 10.0f && p <= 500.0f)) return std::unexpected(SessionError::bad_params("zoom must be 10–500%"));
-    s.view.zoom = p / 100.0f;
-    s.view.fit.clear();
-    s.view.multi_page = false;
+    s.state().view.zoom = p / 100.0f;
+    s.state().view.fit.clear();
+    s.state().view.multi_page = false;
   } else if (v == "onePage" || v == "multiplePages" || v == "pageWidth" || v == "textWidth") {
     const std::string fit = v.get<std::string>();
-    s.view.fit = fit;
-    s.view.multi_page = fit == "multiplePages";
-    s.view.single_column = fit == "onePage" || fit == "pageWidth";
+    s.state().view.fit = fit;
+    s.state().view.multi_page = fit == "multiplePages";
+    s.state().view.single_column = fit == "onePage" || fit == "pageWidth";
   } else {
     return std::unexpected(SessionError::bad_params("zoom percent or fit mode"));
   }
-  return JsonValue{{"zoom", float_json(s.view.zoom)}, {"fit", s.view.fit}};
+  return JsonValue{{"zoom", float_json(s.state().view.zoom)}, {"fit", s.state().view.fit}};
 }
 
 float zoom_step(float z, float step) {
@@ -119,9 +119,9 @@ float zoom_step(float z, float step) {
 }
 
 Result zoom_100(Session& s, const JsonValue&) { return view_zoom(s, JsonValue{{"value", 100}}); }
-Result zoom_in(Session& s, const JsonValue&) { return view_zoom(s, JsonValue{{"value", zoom_step(s.view.zoom, 0.1f)}}); }
+Result zoom_in(Session& s, const JsonValue&) { return view_zoom(s, JsonValue{{"value", zoom_step(s.state().view.zoom, 0.1f)}}); }
 Result zoom_out(Session& s, const JsonValue&) {
-  return view_zoom(s, JsonValue{{"value", zoom_step(s.view.zoom, -0.1f)}});
+  return view_zoom(s, JsonValue{{"value", zoom_step(s.state().view.zoom, -0.1f)}});
 }
 Result one_page(Session& s, const JsonValue&) { return view_zoom(s, JsonValue{{"value", "onePage"}}); }
 Result multiple_pages(Session& s, const JsonValue&) { return view_zoom(s, JsonValue{{"value", "multiplePages"}}); }
@@ -130,31 +130,31 @@ Result page_width(Session& s, const JsonValue&) { return view_zoom(s, JsonValue{
 Result interface_theme(Session& s, const JsonValue& args) {
   const JsonValue& v = arg(args, "value");
   if (v.is_null()) {
-    s.ui_requests.push_back(JsonValue{{"toggle", "interfaceTheme"}});
+    s.state().ui_requests.push_back(JsonValue{{"toggle", "interfaceTheme"}});
     return JsonValue{{"value", "toggle"}};
   }
   if (!(v == "light" || v == "dark" || v == "system")) {
     return std::unexpected(SessionError::bad_params("interface theme: light|dark|system"));
   }
-  s.ui_requests.push_back(JsonValue{{"interfaceTheme", v}});
+  s.state().ui_requests.push_back(JsonValue{{"interfaceTheme", v}});
   return JsonValue{{"value", v}};
 }
 
 Result new_window(Session& s, const JsonValue&) {
-  s.ui_requests.push_back(JsonValue{{"open", "newWindow"}});
+  s.state().ui_requests.push_back(JsonValue{{"open", "newWindow"}});
   return s.selection_value();
 }
 
 Result split_window(Session& s, const JsonValue&) {
-  s.ui_requests.push_back(JsonValue{{"toggle", "split"}});
+  s.state().ui_requests.push_back(JsonValue{{"toggle", "split"}});
   return s.selection_value();
 }
 
-Result view_state_report(Session& s, const JsonValue&) { return view_state_value(s.view); }
+Result view_state_report(Session& s, const JsonValue&) { return view_state_value(s.state().view); }
 
 Result view_numeral(Session& s, const JsonValue& args) {
   const JsonValue& v = arg(args, "value");
-  if (v.is_null()) return JsonValue{{"value", std::string(enum_name(s.view.numeral))}};
+  if (v.is_null()) return JsonValue{{"value", std::string(enum_name(s.state().view.numeral))}};
   std::optional<NumeralShape> mode;
   if (v.is_string()) {
     std::string lower = v.get<std::string>();
@@ -164,7 +164,7 @@ Result view_numeral(Session& s, const JsonValue& args) {
     mode = enum_from_name<NumeralShape>(lower);
   }
   if (!mode) return std::unexpected(SessionError::bad_params("numeral mode: arabic|hindi|context|system"));
-  s.view.numeral = *mode;
+  s.state().view.numeral = *mode;
   s.invalidate_layout();
   return JsonValue{{"value", std::string(enum_name(*mode))}};
 }

@@ -81,7 +81,7 @@ std::expected<std::optional<TextWarp>, SessionError> word_art_warp(const std::st
 CommandResult insert_word_art(Session& s, const JsonValue& args) {
   const std::string text = word_art_clean_text(args);
   const std::string style = optional_text(args, "style").value_or("solid");
-  auto effects = wordart_style_effects(style, s.document.settings.theme_colors);
+  auto effects = wordart_style_effects(style, s.state().document.settings.theme_colors);
   if (!effects) return std::unexpected(SessionError::bad_params("unknown WordArt style `" + style + "`"));
   std::optional<TextWarp> warp;
   if (auto name = optional_text(args, "transform")) {
@@ -89,7 +89,7 @@ CommandResult insert_word_art(Session& s, const JsonValue& args) {
     if (!read) return std::unexpected(read.error());
     warp = std::move(*read);
   }
-  const float w = std::clamp(word_art_natural_width(s.document, text), kWordArtMinWidth, word_art_room(s.document));
+  const float w = std::clamp(word_art_natural_width(s.state().document, text), kWordArtMinWidth, word_art_room(s.state().document));
   float h = kWordArtPlainHeight;
   if (warp) {
     h = warp->preset == "textCircle"                                   ? w
@@ -122,7 +122,7 @@ CommandResult insert_word_art(Session& s, const JsonValue& args) {
     return std::unexpected(put.error());
   }
   const StoryRef story = StoryRef::of_part(part);
-  s.selection = Selection{s.document.story_start(story), s.document.story_end(story)};
+  s.state().selection = Selection{s.state().document.story_start(story), s.state().document.story_end(story)};
   JsonValue out = JsonValue::object();
   out["story"] = static_cast<std::uint64_t>(part);
   return out;
@@ -135,9 +135,9 @@ std::optional<std::uint32_t> word_art_whole_box(const Session& s) {
     const auto* sh = selected->object.as<InlineObject::Shape>();
     if (sh && sh->story) return *sh->story;
   }
-  const StoryRef focus = s.selection.focus.story;
-  if (s.selection.collapsed() && !focus.is_body()) {
-    const auto& parts = std::as_const(s.document.parts);
+  const StoryRef focus = s.state().selection.focus.story;
+  if (s.state().selection.collapsed() && !focus.is_body()) {
+    const auto& parts = std::as_const(s.state().document.parts);
     auto it = parts.find(focus.part);
     if (it != parts.get().end() && it->second.kind == PartKind::textBox) return focus.part;
   }
@@ -145,13 +145,13 @@ std::optional<std::uint32_t> word_art_whole_box(const Session& s) {
 }
 
 CommandResult format_text_effects(Session& s, const JsonValue& args) {
-  auto read = read_text_effects_args(args, s.document.settings.theme_colors);
+  auto read = read_text_effects_args(args, s.state().document.settings.theme_colors);
   if (!read) return std::unexpected(read.error());
   const TextEffectsArgs change = std::move(*read);
   const CharChange update = [&change](CharProps& c) { merge_text_effects(c, change); };
   if (auto part = word_art_whole_box(s)) {
     const StoryRef story = StoryRef::of_part(*part);
-    if (auto done = s.document.format_range(s.document.story_start(story), s.document.story_end(story), update); !done) {
+    if (auto done = s.state().document.format_range(s.state().document.story_start(story), s.state().document.story_end(story), update); !done) {
       return std::unexpected(SessionError::from_edit(done.error()));
     }
     return s.selection_value();
@@ -195,12 +195,12 @@ std::optional<Pos> word_art_target_shape(const Session& s) {
   if (auto selected = s.selected_object()) {
     if (selected->object.is<InlineObject::Shape>()) return selected->pos;
   }
-  const StoryRef focus = s.selection.focus.story;
+  const StoryRef focus = s.state().selection.focus.story;
   if (focus.is_body()) return std::nullopt;
-  auto anchor = s.document.text_box_anchor(focus.part);
+  auto anchor = s.state().document.text_box_anchor(focus.part);
   if (!anchor || anchor->off < kObjectMarkerBytes) return std::nullopt;
   anchor->off -= kObjectMarkerBytes;
-  const Paragraph* p = s.document.paragraph_at(*anchor);
+  const Paragraph* p = s.state().document.paragraph_at(*anchor);
   const InlineObject* obj = p ? p->object_at(static_cast<std::size_t>(anchor->off)) : nullptr;
   if (!obj || !obj->is<InlineObject::Shape>()) return std::nullopt;
   return anchor;
@@ -219,7 +219,7 @@ CommandResult word_art_transform(Session& s, const JsonValue& args) {
   }
   auto target = word_art_target_shape(s);
   if (!target) return std::unexpected(SessionError::not_available("select a shape or WordArt first"));
-  auto para = s.document.paragraph_at_or_err(*target);
+  auto para = s.state().document.paragraph_at_or_err(*target);
   if (!para) return std::unexpected(SessionError::from_edit(para.error()));
   InlineObject* obj = (*para)->object_at_mut(static_cast<std::size_t>(target->off));
   auto* sh = obj ? obj->as<InlineObject::Shape>() : nullptr;

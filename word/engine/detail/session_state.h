@@ -1,16 +1,21 @@
 // The engine's private part of a session: state that only commands change,
-// held by `Session` behind a pointer so that the editor and the program see
-// none of it. Engine code reaches it through `Session::state()`; the editor
-// reads the little it shows through the session's const readers.
+// held by `Session` behind a pointer so that the editor and the program can
+// write none of it. Engine code reaches it through `Session::state()`; the
+// editor and the program read what they show through the session's const
+// readers and change what they own through its named operations.
 //
 // Including this header also gives the engine's detail records the session's
 // commands work with (find, paste, fields, objects, canvases, proofing,
 // revisions, reading aloud).
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "word/doc/document.h"
@@ -28,6 +33,104 @@
 namespace tavix::word {
 
 struct SessionState {
+  // What commands change and the editor and the program read, through the
+  // session's readers of the same names; what the editor owns it changes
+  // through the session's named operations.
+
+  // Core editing state
+  Document document;
+  Selection selection;
+  std::shared_ptr<const CommandTable> commands;
+  std::vector<UndoHandle> undo;
+  std::vector<UndoHandle> redo;
+  std::uint64_t trimmed_steps = 0;
+  bool typing_run = false;
+  // Read and cleared by `execute`; the editor sets it through the session's
+  // join_next_undo_step and keep_next_undo_step_apart, engine handlers that
+  // run another command set it themselves.
+  bool merge_next = false;
+  std::uint64_t change_counter = 1;
+  std::uint64_t generation = 1;
+  bool modified = false;
+  std::string notice;
+  std::optional<CharProps> typing_format;
+  std::optional<BlockSelection> block_selection;
+  bool column_mode = false;
+  std::optional<float> goal_x;
+  std::uint64_t pointer_page = 0;
+  std::optional<Pos> equation_edit;  // the equation object's position while it is edited
+  std::optional<TypingWord> typing_word;
+  std::vector<Pos> go_back_list;
+  std::uint64_t go_back_cursor = 0;
+  std::optional<std::uint32_t> pending_move;  // the deletion revision of a tracked cut
+  std::optional<AutoCorrectUndo> autocorrect_undo;
+
+  // View and layout
+  ViewState view;
+  LayoutCache layout_cache;
+  std::optional<std::pair<std::shared_ptr<const DocumentLayout>, LayoutKey>> cached_layout;
+
+  // People and document defaults
+  std::string user_initials_option;
+  std::string citation_style = "APA";
+  // The language language-dependent commands fall back to when the text
+  // names none; settled whenever a document is loaded
+  // (`Session::settle_default_language`).
+  std::optional<std::string> default_language;
+  std::optional<std::string> file_path;
+  // Whether prints and PDF copies show the markup by default (file.printMarkup).
+  bool print_markup = false;
+  std::optional<std::string> save_password;  // later saves of Word files encrypt with it
+  // The link to the program's recovery worker, when it has one.
+  std::optional<RecoveryLink> recovery;
+
+  // Tool states read so far
+  AutoCorrectState autocorrect;
+  EditorOptions options;
+  std::optional<MacroRecording> macro_recording;
+  std::optional<MacroStep> repeat_slot;
+  std::vector<JsonValue> ui_requests;
+  std::map<std::string, Fragment> autotext;  // AutoText and Quick Parts; the Spike lives here
+  DispatchHooks hooks;
+
+  // AutoCorrect lists and editor options
+  LocaleInfo locale_defaults = default_locale();     // the locale while the region is automatic
+  std::optional<std::string> custom_dictionary;      // the user's custom dictionary file
+
+  // Keyboard and ribbon customisation
+  KeyboardCustomization keyboard;
+  RibbonLayout ribbon;
+
+  // Tools: macros and building blocks
+  std::map<std::string, std::vector<MacroStep>> macros;  // by name, byte order
+
+  // Tables
+  std::optional<CellRectSelection> cell_rect;  // the rectangular cell selection
+  // After an extension widened to whole cells or rows: (the selection made,
+  // the selection asked for); the next extension starts from the second.
+  std::optional<std::pair<Selection, Selection>> cell_extension;
+
+  // Insert, equations, drawing and ink, content controls
+  MathPos equation_caret;             // the caret inside the equation at `equation_edit`
+  bool equation_latex_input = false;  // typed equation input is LaTeX, not the linear format
+  bool equation_normal_text = false;  // typed equation input is normal text
+
+  // Headers, footers, inserted pictures, shapes and text boxes, file properties
+  // The page on which a caret inside a header or footer story is shown.
+  std::uint64_t header_page = 0;
+  // Header and footer parts that insert.createHeader/createFooter made, in
+  // creation order; never shortened (an empty one is left out of saves).
+  std::vector<std::uint32_t> created_header_parts;
+
+  // Drawing and ink, the table pen and eraser
+  // (word/engine/ink*.cpp, cmd/ink*.cpp, cmd/table_draw.cpp). The pens, the
+  // mode and Ink to Shape are `view.draw`; hiding ink is `view.hide_ink`.
+  InkState ink;
+
+  // Review: tracked changes, comments, protection, restrict editing, reading aloud
+  bool word_count_text_boxes = true;  // the word count's remembered `includeTextBoxes`
+  bool detect_language = false;       // review.language's `detect` preference
+
   // Find and replace (word/engine/cmd/find.cpp)
   FindState find;
 
@@ -35,7 +138,7 @@ struct SessionState {
   std::optional<Fragment> internal_clipboard;  // the newest copy
   ClipboardState clipboard;
   FormatPainter format_painter;
-  std::optional<PendingMoveNote> pending_move_note;  // what `Session::pending_move` moved
+  std::optional<PendingMoveNote> pending_move_note;  // what `pending_move` moved
 
   // Tools: the version history, oldest first, at most kMaxVersions
   std::vector<DocumentVersion> versions;

@@ -33,22 +33,22 @@ TEST(Accessibility, EmptyDocumentHasOnlyTheTitleTip) {
                                           {"issue", "Document has no title"},
                                           {"kind", "tip"},
                                           {"rule", "docTitle"}}));
-  s.document.core.title = "Titolo";
+  s.state().document.core.title = "Titolo";
   EXPECT_EQ((*s.execute("file.accessibility", JsonValue::object()))["ok"], true);
 }
 
 TEST(Accessibility, HeadingsBlankParagraphsAndContrast) {
   Session s(Document::from_plain_text("One\nThree\nFour\n\n\n\nend\n\n\nGrey"));
-  s.document.core.title = "T";
+  s.state().document.core.title = "T";
   const auto heading = [&](std::uint32_t para, std::uint8_t level) {
-    auto p = s.document.paragraph_at_or_err(at(para, 0));
+    auto p = s.state().document.paragraph_at_or_err(at(para, 0));
     ASSERT_TRUE(p);
     (*p)->props.mut().outline_level = level;
   };
   heading(0, 0);
   heading(1, 2);
   heading(2, 3);
-  auto grey = s.document.paragraph_at_or_err(at(9, 0));
+  auto grey = s.state().document.paragraph_at_or_err(at(9, 0));
   ASSERT_TRUE(grey);
   ASSERT_TRUE((*grey)->format_range(0, 4, [](CharProps& c) {
     c.color = Color::of(Rgb{0x77, 0x77, 0x77});
@@ -63,17 +63,17 @@ TEST(Accessibility, HeadingsBlankParagraphsAndContrast) {
   EXPECT_EQ(issues[2]["kind"], "tip");
   EXPECT_EQ(issues[2]["issue"], "Text is hard to read: contrast 4.5:1, 4.5:1 needed");
   // The same grey at 18 pt passes.
-  ASSERT_TRUE((*s.document.paragraph_at_or_err(at(9, 0)))->format_range(0, 4, [](CharProps& c) { c.size = 18; }));
+  ASSERT_TRUE((*s.state().document.paragraph_at_or_err(at(9, 0)))->format_range(0, 4, [](CharProps& c) { c.size = 18; }));
   EXPECT_EQ(rules_of(check(s)), (std::vector<std::string>{"headingOrder", "blankParagraphs"}));
 }
 
 TEST(Accessibility, PicturesAndTheirActions) {
   Session s(Document::from_plain_text("x"));
-  s.document.core.title = "T";
+  s.state().document.core.title = "T";
   InlineObject::Image picture;
   picture.alt = "  ";
   picture.float_.wrap = WrapKind::Square;
-  ASSERT_TRUE(s.document.insert_object(at(0, 1), InlineObject(picture), CharProps{}));
+  ASSERT_TRUE(s.state().document.insert_object(at(0, 1), InlineObject(picture), CharProps{}));
   const JsonValue issues = check(s);
   ASSERT_EQ(rules_of(issues), (std::vector<std::string>{"altText", "floating"}));
   EXPECT_EQ(issues[0]["kind"], "error");
@@ -86,21 +86,21 @@ TEST(Accessibility, PicturesAndTheirActions) {
   // Marked decorative: nothing, even floating.
   picture.float_.alt.decorative = true;
   Session d(Document::from_plain_text("x"));
-  d.document.core.title = "T";
-  ASSERT_TRUE(d.document.insert_object(at(0, 1), InlineObject(picture), CharProps{}));
+  d.state().document.core.title = "T";
+  ASSERT_TRUE(d.state().document.insert_object(at(0, 1), InlineObject(picture), CharProps{}));
   EXPECT_TRUE(check(d).empty());
 }
 
 TEST(Accessibility, Tables) {
   Session s;
-  s.document.core.title = "T";
+  s.state().document.core.title = "T";
   Table t = Table::new_grid(3, 2, 200);
   const auto put = [&](std::size_t r, std::size_t c, std::string_view text) {
     t.rows[r].cells[c].blocks = BlockList{Block::shared(Paragraph::from_text(text, CharProps{}))};
   };
   put(0, 0, "a");
   put(2, 0, "b");
-  ASSERT_TRUE(s.document.insert_block(StoryRef::body(), {0}, Block(std::move(t))));
+  ASSERT_TRUE(s.state().document.insert_block(StoryRef::body(), {0}, Block(std::move(t))));
   const JsonValue issues = check(s);
   // Row 2 and column 2 are empty.
   EXPECT_EQ(rules_of(issues), (std::vector<std::string>{"tableAltText", "tableHeader", "blankRow", "blankColumn"}));

@@ -47,7 +47,7 @@ TEST(AutoCorrectOptions, FullStateOfANewSession) {
   EXPECT_EQ(v["exceptions"].back(), "vs.");
   EXPECT_EQ(v["initialCapsExceptions"],
             J(R"(["CDs", "IDs", "PCs", "TVs", "DJs", "GBs", "KBs", "MBs", "TBs", "VMs"])"));
-  EXPECT_TRUE(s.ui_requests.empty());
+  EXPECT_TRUE(s.ui_requests().empty());
 }
 
 TEST(AutoCorrectOptions, AddReplaceAndDeleteEntries) {
@@ -65,7 +65,7 @@ TEST(AutoCorrectOptions, AddReplaceAndDeleteEntries) {
   v = options(t, R"({"add": {"from": "teh", "to": "the"}})");
   ASSERT_NE(entry(v, "teh"), nullptr);
   EXPECT_EQ((*entry(v, "teh"))["builtIn"], false);
-  EXPECT_TRUE(t.autocorrect.deleted.empty());
+  EXPECT_TRUE(t.autocorrect().deleted.empty());
   // Deleting the user's entry of a built-in from hides the built-in too.
   v = options(t, R"({"delete": "teh"})");
   EXPECT_EQ(entry(v, "teh"), nullptr);
@@ -92,16 +92,16 @@ TEST(AutoCorrectOptions, EntryLimits) {
     EXPECT_EQ(failure(s, c.args), c.want);
   }
   options(s, R"({"add": {"from": ")" + std::string(255, 'a') + R"(", "to": ""}})");
-  EXPECT_EQ(s.autocorrect.entries.size(), 1u);
+  EXPECT_EQ(s.autocorrect().entries.size(), 1u);
 }
 
 TEST(AutoCorrectOptions, TooManyEntries) {
   Session s;
-  for (int i = 0; i < 10000; ++i) s.autocorrect.entries.emplace_back("w" + std::to_string(i), "x");
+  for (int i = 0; i < 10000; ++i) s.state().autocorrect.entries.emplace_back("w" + std::to_string(i), "x");
   EXPECT_EQ(failure(s, R"({"add": {"from": "new", "to": "x"}})"), "bad parameters: too many AutoCorrect entries");
   options(s, R"({"add": {"from": "w5", "to": "y"}})");
-  EXPECT_EQ(s.autocorrect.entries.size(), 10000u);
-  EXPECT_EQ(s.autocorrect.entries.back(), (std::pair<std::string, std::string>{"w5", "y"}));
+  EXPECT_EQ(s.autocorrect().entries.size(), 10000u);
+  EXPECT_EQ(s.autocorrect().entries.back(), (std::pair<std::string, std::string>{"w5", "y"}));
 }
 
 TEST(AutoCorrectOptions, FirstLetterExceptions) {
@@ -110,15 +110,15 @@ TEST(AutoCorrectOptions, FirstLetterExceptions) {
   EXPECT_EQ(std::count(v["exceptions"].begin(), v["exceptions"].end(), "e.g."), 0);
   v = options(s, R"({"addException": " E.G. "})");
   EXPECT_EQ(std::count(v["exceptions"].begin(), v["exceptions"].end(), "e.g."), 1);
-  EXPECT_TRUE(s.autocorrect.exceptions.empty());
+  EXPECT_TRUE(s.autocorrect().exceptions.empty());
 
   options(s, R"({"deleteException": "approx."})");
   v = options(s, R"({"addException": " Approx. "})");
-  EXPECT_TRUE(s.autocorrect.exceptions.empty());
+  EXPECT_TRUE(s.autocorrect().exceptions.empty());
   EXPECT_EQ(std::count(v["exceptions"].begin(), v["exceptions"].end(), "approx."), 1);
 
   v = options(s, R"({"addException": "Abbr."})");
-  EXPECT_EQ(s.autocorrect.exceptions, std::vector<std::string>{"abbr."});
+  EXPECT_EQ(s.autocorrect().exceptions, std::vector<std::string>{"abbr."});
   EXPECT_EQ(v["exceptions"].size(), 25u);
   EXPECT_EQ(failure(s, R"({"addException": "two words"})"),
             R"(bad parameters: an exception is one abbreviation, like "approx.")");
@@ -144,11 +144,11 @@ TEST(AutoCorrectOptions, SwitchesTakeOnlyBooleansAndEarlierStepsStay) {
   Session s;
   EXPECT_EQ(options(s, R"({"capSentences": "no"})")["capSentences"], true);
   EXPECT_EQ(options(s, R"({"capSentences": false})")["capSentences"], false);
-  EXPECT_FALSE(s.autocorrect.cap_sentences);
+  EXPECT_FALSE(s.autocorrect().cap_sentences);
   // The switch and the addition made before the failing step stay.
   EXPECT_NE(failure(s, R"({"links": false, "add": {"from": "zz", "to": "z"}, "delete": "nothing"})"), "(succeeded)");
-  EXPECT_FALSE(s.autocorrect.links);
-  EXPECT_EQ(s.autocorrect.entries.size(), 1u);
+  EXPECT_FALSE(s.autocorrect().links);
+  EXPECT_EQ(s.autocorrect().entries.size(), 1u);
 }
 
 }  // namespace

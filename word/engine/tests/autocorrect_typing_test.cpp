@@ -7,7 +7,7 @@
 namespace tavix::word {
 namespace {
 
-std::string text_of(const Session& s) { return s.document.story_text(StoryRef::body()); }
+std::string text_of(const Session& s) { return s.document().story_text(StoryRef::body()); }
 
 void type_chars(Session& s, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
@@ -22,7 +22,7 @@ void undo(Session& s) { ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()))
 
 // A session whose first paragraph types in the given language.
 void tag_language(Session& s, std::string_view tag) {
-  auto p = s.document.paragraph_at_or_err(Pos::body_start_of_block(0, 0));
+  auto p = s.state().document.paragraph_at_or_err(Pos::body_start_of_block(0, 0));
   ASSERT_TRUE(p);
   (*p)->mark.mut().lang = std::string(tag);
 }
@@ -41,8 +41,8 @@ void check(const std::vector<Case>& cases, void (*setup)(Session&) = nullptr) {
     type_chars(s, c.typed);
     EXPECT_EQ(text_of(s), c.want);
     // The caret stays after what the user typed.
-    EXPECT_EQ(s.selection.focus.off, c.want.size());
-    EXPECT_TRUE(s.selection.collapsed());
+    EXPECT_EQ(s.selection().focus.off, c.want.size());
+    EXPECT_TRUE(s.selection().collapsed());
   }
 }
 
@@ -87,35 +87,35 @@ TEST(AutoCorrectTyping, WhereAutoCorrectDoesNotFire) {
       {"u.s. ", "u.s. "},
   });
   check({{"teh ", "teh "}, {"THe monday ", "THe monday "}},
-        [](Session& s) { s.autocorrect.enabled = false; });
-  check({{"teh ", "Teh "}}, [](Session& s) { s.autocorrect.replace_text = false; });
-  check({{"teh ", "the "}, {"end. so ", "end. so "}}, [](Session& s) { s.autocorrect.cap_sentences = false; });
-  check({{"so 1/2 ", "So 1/2 "}}, [](Session& s) { s.autocorrect.fractions = false; });
-  check({{"so THe ", "So THe "}}, [](Session& s) { s.autocorrect.two_initial_caps = false; });
-  check({{"so tEH ", "So tEH "}}, [](Session& s) { s.autocorrect.caps_lock = false; });
-  check({{"so tHIS ", "So tHIS "}}, [](Session& s) { s.autocorrect.caps_lock = false; });
+        [](Session& s) { s.state().autocorrect.enabled = false; });
+  check({{"teh ", "Teh "}}, [](Session& s) { s.state().autocorrect.replace_text = false; });
+  check({{"teh ", "the "}, {"end. so ", "end. so "}}, [](Session& s) { s.state().autocorrect.cap_sentences = false; });
+  check({{"so 1/2 ", "So 1/2 "}}, [](Session& s) { s.state().autocorrect.fractions = false; });
+  check({{"so THe ", "So THe "}}, [](Session& s) { s.state().autocorrect.two_initial_caps = false; });
+  check({{"so tEH ", "So tEH "}}, [](Session& s) { s.state().autocorrect.caps_lock = false; });
+  check({{"so tHIS ", "So tHIS "}}, [](Session& s) { s.state().autocorrect.caps_lock = false; });
   check({{"so iOS ", "So iOS "}});
-  check({{"monday ", "Monday "}, {"so monday ", "So monday "}}, [](Session& s) { s.autocorrect.cap_days = false; });
+  check({{"monday ", "Monday "}, {"so monday ", "So monday "}}, [](Session& s) { s.state().autocorrect.cap_days = false; });
 }
 
 TEST(AutoCorrectTyping, UserEntries) {
   check({{"so zz ", "So the zed "}, {"so zzz ", "So zzz "}, {"so teh ", "So ten "}},
         [](Session& s) {
-          s.autocorrect.entries.emplace_back("zz", "the zed");
-          s.autocorrect.entries.emplace_back("teh", "ten");
+          s.state().autocorrect.entries.emplace_back("zz", "the zed");
+          s.state().autocorrect.entries.emplace_back("teh", "ten");
         });
   // A replacement holding an object marker: the paragraph keeps no stray
   // marker and the caret stays after the space.
-  check({{"so zz ", "So ab "}}, [](Session& s) { s.autocorrect.entries.emplace_back("zz", "a\uFFFCb"); });
+  check({{"so zz ", "So ab "}}, [](Session& s) { s.state().autocorrect.entries.emplace_back("zz", "a\uFFFCb"); });
   // A deleted built-in entry no longer applies.
-  check({{"so teh ", "So teh "}}, [](Session& s) { s.autocorrect.deleted.push_back("teh"); });
+  check({{"so teh ", "So teh "}}, [](Session& s) { s.state().autocorrect.deleted.push_back("teh"); });
 }
 
 TEST(AutoCorrectTyping, Ordinals) {
   Session s;
   type_chars(s, "the 1st ");
   EXPECT_EQ(text_of(s), "The 1st ");
-  const Paragraph* p = s.document.paragraph_at(s.selection.focus);
+  const Paragraph* p = s.document().paragraph_at(s.selection().focus);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->char_props_at(6).vert_align, VertAlign::Superscript);  // "s"
   EXPECT_EQ(p->char_props_at(7).vert_align, VertAlign::Superscript);  // "t"
@@ -123,9 +123,9 @@ TEST(AutoCorrectTyping, Ordinals) {
   EXPECT_NE(p->char_props_at(8).vert_align, VertAlign::Superscript);  // the space
 
   Session off;
-  off.autocorrect.ordinals = false;
+  off.state().autocorrect.ordinals = false;
   type_chars(off, "the 1st ");
-  EXPECT_NE(off.document.paragraph_at(off.selection.focus)->char_props_at(7).vert_align, VertAlign::Superscript);
+  EXPECT_NE(off.document().paragraph_at(off.selection().focus)->char_props_at(7).vert_align, VertAlign::Superscript);
 }
 
 TEST(AutoCorrectTyping, WebAddresses) {
@@ -145,7 +145,7 @@ TEST(AutoCorrectTyping, WebAddresses) {
     SCOPED_TRACE(c.typed);
     Session s;
     type_chars(s, c.typed);
-    const Paragraph* p = s.document.paragraph_at(s.selection.focus);
+    const Paragraph* p = s.document().paragraph_at(s.selection().focus);
     ASSERT_NE(p, nullptr);
     for (std::size_t off = 1; off <= p->text.size(); ++off) {
       const CharProps& props = p->char_props_at(off);
@@ -160,7 +160,7 @@ TEST(AutoCorrectTyping, WebAddresses) {
   // What is typed next is not part of the link.
   Session s;
   type_chars(s, "see www.example.com more");
-  const Paragraph* p = s.document.paragraph_at(s.selection.focus);
+  const Paragraph* p = s.document().paragraph_at(s.selection().focus);
   EXPECT_EQ(p->char_props_at(p->text.size()).link, std::nullopt);
   EXPECT_EQ(p->char_props_at(19).link, "http://www.example.com");
 }
@@ -171,7 +171,7 @@ TEST(AutoCorrectTyping, UndoTakesBackTheCorrectionOnly) {
   EXPECT_EQ(text_of(s), "The ");
   undo(s);
   EXPECT_EQ(text_of(s), "teh ");
-  EXPECT_EQ(s.selection.focus.off, 4u);
+  EXPECT_EQ(s.selection().focus.off, 4u);
   undo(s);
   EXPECT_EQ(text_of(s), "");
 }
@@ -183,7 +183,7 @@ TEST(AutoCorrectTyping, UndoOfACorrectionTeachesAnException) {
   EXPECT_EQ(text_of(s), "See abbr. The ");
   undo(s);
   EXPECT_EQ(text_of(s), "See abbr. the ");
-  EXPECT_EQ(s.autocorrect.exceptions, std::vector<std::string>{"abbr."});
+  EXPECT_EQ(s.autocorrect().exceptions, std::vector<std::string>{"abbr."});
   type_chars(s, "x abbr. the ");
   EXPECT_EQ(text_of(s), "See abbr. the x abbr. the ");
 
@@ -193,7 +193,7 @@ TEST(AutoCorrectTyping, UndoOfACorrectionTeachesAnException) {
   EXPECT_EQ(text_of(t), "The The ");
   undo(t);
   EXPECT_EQ(text_of(t), "The THe ");
-  EXPECT_EQ(t.autocorrect.initial_caps_exceptions, std::vector<std::string>{"THe"});
+  EXPECT_EQ(t.autocorrect().initial_caps_exceptions, std::vector<std::string>{"THe"});
   type_chars(t, "THe ");
   EXPECT_EQ(text_of(t), "The THe THe ");
 
@@ -203,18 +203,18 @@ TEST(AutoCorrectTyping, UndoOfACorrectionTeachesAnException) {
   type_chars(u, "see abbr. the x");
   undo(u);
   undo(u);
-  EXPECT_TRUE(u.autocorrect.exceptions.empty());
+  EXPECT_TRUE(u.autocorrect().exceptions.empty());
   Session v;
-  v.autocorrect.auto_add_first_letter = false;
+  v.state().autocorrect.auto_add_first_letter = false;
   type_chars(v, "see abbr. the ");
   undo(v);
-  EXPECT_TRUE(v.autocorrect.exceptions.empty());
+  EXPECT_TRUE(v.autocorrect().exceptions.empty());
   // A replacement teaches nothing.
   Session w;
   type_chars(w, "end. teh ");
   undo(w);
   EXPECT_EQ(text_of(w), "End. teh ");
-  EXPECT_TRUE(w.autocorrect.exceptions.empty());
+  EXPECT_TRUE(w.autocorrect().exceptions.empty());
 }
 
 TEST(AutoCorrectTyping, EnterFinishesTheLastWord) {
@@ -222,12 +222,12 @@ TEST(AutoCorrectTyping, EnterFinishesTheLastWord) {
   type_chars(s, "so teh");
   ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
   EXPECT_EQ(text_of(s), "So the\n");
-  EXPECT_EQ(s.selection.focus.path, IndexPath{1});
-  EXPECT_FALSE(s.autocorrect_undo.has_value());
+  EXPECT_EQ(s.selection().focus.path, IndexPath{1});
+  EXPECT_FALSE(s.autocorrect_undo().has_value());
   // Enter at the start of a paragraph corrects nothing.
   Session t;
   type_chars(t, "teh");
-  t.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  t.state().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
   ASSERT_TRUE(t.execute("text.newParagraph", JsonValue::object()));
   EXPECT_EQ(text_of(t), "\nteh");
 }
@@ -239,10 +239,10 @@ TEST(AutoCorrectTyping, CapitalAtTheStartOfACell) {
   for (bool cells : {true, false}) {
     SCOPED_TRACE(cells);
     Session s(doc);
-    s.autocorrect.cap_cells = cells;
-    s.selection = Selection::collapsed_at(Pos{StoryRef::body(), {0, 0, 0, 0}, 0});
+    s.state().autocorrect.cap_cells = cells;
+    s.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), {0, 0, 0, 0}, 0});
     type_chars(s, "word ");
-    EXPECT_EQ(s.document.paragraph_at(s.selection.focus)->text, cells ? "Word " : "word ");
+    EXPECT_EQ(s.document().paragraph_at(s.selection().focus)->text, cells ? "Word " : "word ");
   }
 }
 
@@ -271,7 +271,7 @@ TEST(AutoFormatTyping, ALabelAndASpaceBeginAList) {
     // last character typed.
     ASSERT_TRUE(s.execute("text.insert", JsonValue{{"text", c.typed.substr(0, c.typed.size() - 1)}, {"raw", true}}));
     ASSERT_TRUE(s.execute("text.insert", JsonValue{{"text", c.typed.substr(c.typed.size() - 1)}}));
-    const Paragraph& p = *s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+    const Paragraph& p = *s.document().paragraph_at(Pos::body_start_of_block(0, 0));
     if (c.label.empty()) {
       EXPECT_FALSE(p.props->numbering && p.props->numbering->num != 0);
       continue;
@@ -281,15 +281,15 @@ TEST(AutoFormatTyping, ALabelAndASpaceBeginAList) {
     EXPECT_EQ(p.props->numbering->level, 0u);
     EXPECT_EQ(p.text, "");
     EXPECT_EQ(p.props->style, "ListParagraph");
-    EXPECT_EQ(s.selection, Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
+    EXPECT_EQ(s.selection(), Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
     ListCounters counters;
-    const auto label = s.document.numbering->label_text(counters, p.props->numbering->num, 0);
+    const auto label = s.document().numbering->label_text(counters, p.props->numbering->num, 0);
     ASSERT_TRUE(label);
     EXPECT_EQ(label->first, c.label);
     // One undo gives the typed text back as text.
-    ASSERT_EQ(s.undo.back()->label, "AutoFormat");
+    ASSERT_EQ(s.undo().back()->label, "AutoFormat");
     ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
-    EXPECT_EQ(s.document.paragraph_at(Pos::body_start_of_block(0, 0))->text, c.typed);
+    EXPECT_EQ(s.document().paragraph_at(Pos::body_start_of_block(0, 0))->text, c.typed);
   }
 }
 
@@ -300,9 +300,9 @@ TEST(AutoFormatTyping, SwitchesAndRawTypingMakeNoList) {
     bool raw = false;
   };
   const Case cases[] = {
-      {"1. ", [](Session& s) { s.autocorrect.numbering = false; }},
-      {"* ", [](Session& s) { s.autocorrect.bullets = false; }},
-      {"* ", [](Session& s) { s.autocorrect.enabled = false; }},
+      {"1. ", [](Session& s) { s.state().autocorrect.numbering = false; }},
+      {"* ", [](Session& s) { s.state().autocorrect.bullets = false; }},
+      {"* ", [](Session& s) { s.state().autocorrect.enabled = false; }},
       {"1. ", [](Session&) {}, true},
       {"1. ", [](Session& s) { ASSERT_TRUE(s.insert_text("x", false)); }},
   };
@@ -313,7 +313,7 @@ TEST(AutoFormatTyping, SwitchesAndRawTypingMakeNoList) {
     for (std::size_t i = 0; i < c.typed.size(); ++i) {
       ASSERT_TRUE(s.execute("text.insert", JsonValue{{"text", c.typed.substr(i, 1)}, {"raw", c.raw}}));
     }
-    const Paragraph& p = *s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+    const Paragraph& p = *s.document().paragraph_at(Pos::body_start_of_block(0, 0));
     EXPECT_FALSE(p.props->numbering && p.props->numbering->num != 0);
     EXPECT_NE(p.text.find(c.typed), std::string::npos);
   }
@@ -323,11 +323,11 @@ TEST(AutoFormatTyping, SwitchesAndRawTypingMakeNoList) {
     SCOPED_TRACE(typed);
     Session two(Document::from_plain_text("\n"));
     for (std::uint32_t block : {0u, 1u}) {
-      two.selection = Selection::collapsed_at(Pos::body_start_of_block(block, 0));
+      two.state().selection = Selection::collapsed_at(Pos::body_start_of_block(block, 0));
       for (char ch : typed) ASSERT_TRUE(two.execute("text.insert", JsonValue{{"text", std::string(1, ch)}}));
     }
     const auto list_of = [&two](std::uint32_t block) {
-      const Paragraph* p = two.document.paragraph_at(Pos::body_start_of_block(block, 0));
+      const Paragraph* p = two.document().paragraph_at(Pos::body_start_of_block(block, 0));
       return p && p->props->numbering ? p->props->numbering->num : 0u;
     };
     EXPECT_NE(list_of(0), 0u);

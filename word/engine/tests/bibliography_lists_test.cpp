@@ -20,7 +20,7 @@ void new_page(Session& s, std::uint32_t block) { para(s, block)->props.mut().pag
 // (style, visible text) of every body paragraph.
 std::vector<std::pair<std::string, std::string>> body(const Session& s) {
   std::vector<std::pair<std::string, std::string>> out;
-  for (const SharedBlock& b : s.document.body)
+  for (const SharedBlock& b : s.document().body)
     if (const Paragraph* p = b->para()) out.emplace_back(p->props->style.value_or(""), p->visible_text());
   return out;
 }
@@ -31,7 +31,7 @@ void add_source(Session& s, std::string tag, std::string author, std::string tit
   src.author = std::move(author);
   src.title = std::move(title);
   src.year = "2000";
-  s.document.sources.mut().push_back(std::move(src));
+  s.state().document.sources.mut().push_back(std::move(src));
 }
 
 using Rows = std::vector<std::pair<std::string, std::string>>;
@@ -45,7 +45,7 @@ TEST(Bibliography, ListsCitedSourcesSortedByAuthor) {
   add_source(s, "D", "Bravo, B", "T4");
   add_field(s, 0, 0, "CITATION Z");
   add_field(s, 0, 0, "CITATION D");
-  s.selection = Selection::collapsed_at(at(2));
+  s.state().selection = Selection::collapsed_at(at(2));
   const CommandResult r = s.execute("references.bibliography", J("{}"));
   ASSERT_TRUE(r) << error_of(r);
   const Rows rows = body(s);
@@ -55,19 +55,19 @@ TEST(Bibliography, ListsCitedSourcesSortedByAuthor) {
   EXPECT_EQ(rows[4], (std::pair<std::string, std::string>{"ListEntry", "Zulu, Z. (2000). T2."}));
   // The empty paragraph the caret stood in follows the list, and holds the caret.
   EXPECT_EQ(rows[5].second, "");
-  EXPECT_EQ(s.selection.focus, at(5));
-  const Paragraph* entry = s.document.body[3]->para();
+  EXPECT_EQ(s.selection().focus, at(5));
+  const Paragraph* entry = s.document().body[3]->para();
   EXPECT_EQ(entry->props->indent_left, 36.0f);
   EXPECT_EQ(entry->props->indent_first, -36.0f);
-  ASSERT_NE(s.document.styles->get("ListEntry"), nullptr);
-  EXPECT_EQ(s.document.styles->get("ListEntry")->based_on, "Normal");
+  ASSERT_NE(s.document().styles->get("ListEntry"), nullptr);
+  EXPECT_EQ(s.document().styles->get("ListEntry")->based_on, "Normal");
   // Again: the same paragraphs.
   ASSERT_TRUE(s.execute("references.updateFigures", J("{}")));
   EXPECT_EQ(body(s), rows);
   // A numeric style numbers in citation order and hangs nothing.
   ASSERT_TRUE(s.execute("references.citationStyle", J(R"({"style": "IEEE"})")));
-  EXPECT_EQ(s.document.body[3]->para()->visible_text(), "[1] B. Bravo, “T4,” 2000.");
-  EXPECT_FALSE(s.document.body[3]->para()->props->indent_left);
+  EXPECT_EQ(s.document().body[3]->para()->visible_text(), "[1] B. Bravo, “T4,” 2000.");
+  EXPECT_FALSE(s.document().body[3]->para()->props->indent_left);
 }
 
 TEST(Bibliography, WithoutCitationsListsEverySourceAndTitleArgument) {
@@ -85,7 +85,7 @@ TEST(Bibliography, WithoutCitationsListsEverySourceAndTitleArgument) {
   untitled.load_document(Document::from_plain_text(""));
   ASSERT_TRUE(untitled.execute("references.bibliography", J(R"({"title": ""})")));
   EXPECT_EQ(body(untitled), (Rows{{"", ""}, {"", ""}}));
-  EXPECT_EQ(untitled.document.body[0]->para()->objects.size(), 1u);
+  EXPECT_EQ(untitled.document().body[0]->para()->objects.size(), 1u);
 }
 
 TEST(GeneratedLists, PlaceAndRefusals) {
@@ -104,16 +104,16 @@ TEST(GeneratedLists, PlaceAndRefusals) {
     SCOPED_TRACE(c.name);
     Session s;
     s.load_document(Document::from_plain_text(c.text));
-    s.selection = c.selection;
+    s.state().selection = c.selection;
     const CommandResult r = s.execute("references.tableOfAuthorities", J("{}"));
     ASSERT_TRUE(r) << error_of(r);
     EXPECT_EQ(body(s), c.want);
   }
   Session s;
   s.load_document(Document::from_plain_text("text"));
-  s.selection = Selection::collapsed_at(at(0, 2));
+  s.state().selection = Selection::collapsed_at(at(0, 2));
   ASSERT_TRUE(s.execute("references.footnote", J("{}")));
-  ASSERT_FALSE(s.selection.focus.story.is_body());
+  ASSERT_FALSE(s.selection().focus.story.is_body());
   for (std::string_view id : {"references.bibliography", "references.tableOfFigures", "references.tableOfAuthorities",
                               "references.index"}) {
     SCOPED_TRACE(id);
@@ -138,22 +138,22 @@ TEST(TableOfFigures, ListsCaptionsOfItsLabelWithPages) {
     for (std::uint32_t b : {1u, 2u, 3u}) set_style(s, b, "Caption");
     new_page(s, 1);
     new_page(s, 2);
-    s.selection = Selection::collapsed_at(at(0));
+    s.state().selection = Selection::collapsed_at(at(0));
     const CommandResult r = s.execute("references.tableOfFigures", J(c.args));
     ASSERT_TRUE(r) << error_of(r);
-    const Paragraph* list = s.document.body[0]->para();
+    const Paragraph* list = s.document().body[0]->para();
     EXPECT_FALSE(list->props->style);
     ASSERT_EQ(list->objects.size(), 1u);
     EXPECT_EQ(list->objects[0].as<InlineObject::Field>()->instr, c.instr);
     for (std::size_t k = 0; k < c.entries.size(); ++k) {
-      const Paragraph* e = s.document.body[1 + k]->para();
+      const Paragraph* e = s.document().body[1 + k]->para();
       EXPECT_EQ(e->props->style, "ListEntry");
       EXPECT_EQ(e->visible_text(), c.entries[k]);
       ASSERT_TRUE(e->props->tabs);
       // Letter paper with 1-inch margins: 468 pt of text.
       EXPECT_EQ(*e->props->tabs, (std::vector<TabStop>{{467.5f, TabAlign::Right, TabLeader::Dot}}));
     }
-    EXPECT_FALSE(is_list_entry_block(s.document, 1 + c.entries.size()));
+    EXPECT_FALSE(is_list_entry_block(s.document(), 1 + c.entries.size()));
   }
 }
 
@@ -161,10 +161,10 @@ TEST(TableOfFigures, NarrowPageAndNoListsChangeNothing) {
   Session s;
   s.load_document(Document::from_plain_text("\nFigure 1"));
   set_style(s, 1, "Caption");
-  s.document.last_section.page_w = 154;  // 10 pt between the margins
-  s.selection = Selection::collapsed_at(at(0));
+  s.state().document.last_section.page_w = 154;  // 10 pt between the margins
+  s.state().selection = Selection::collapsed_at(at(0));
   ASSERT_TRUE(s.execute("references.tableOfFigures", J("{}")));
-  EXPECT_EQ(s.document.body[1]->para()->props->tabs->front().pos, 17.5f);
+  EXPECT_EQ(s.document().body[1]->para()->props->tabs->front().pos, 17.5f);
 
   Session plain;
   plain.load_document(Document::from_plain_text("a\nb"));
@@ -182,7 +182,7 @@ TEST(TableOfAuthorities, GroupsEntriesWithTheirPages) {
   add_field(s, 2, 5, "TA \\l \"Smith v. Jones\"");
   add_field(s, 3, 0, "TA \\s \"Abel\" \\l \"Abel v. Cain");
   add_field(s, 4, 0, "TA no quotes");
-  s.selection = Selection::collapsed_at(at(0));
+  s.state().selection = Selection::collapsed_at(at(0));
   const CommandResult r = s.execute("references.tableOfAuthorities", J("{}"));
   ASSERT_TRUE(r) << error_of(r);
   const Rows rows = body(s);
@@ -191,7 +191,7 @@ TEST(TableOfAuthorities, GroupsEntriesWithTheirPages) {
   EXPECT_EQ(rows[1].second, "\t4");
   EXPECT_EQ(rows[2].second, "Abel\t3");
   EXPECT_EQ(rows[3].second, "Smith v. Jones\t2, 5");
-  EXPECT_FALSE(is_list_entry_block(s.document, 4));
+  EXPECT_FALSE(is_list_entry_block(s.document(), 4));
 }
 
 TEST(MarkCitation, InsertsAHiddenTaFieldAtTheSelectionEnd) {
@@ -214,19 +214,19 @@ TEST(MarkCitation, InsertsAHiddenTaFieldAtTheSelectionEnd) {
     SCOPED_TRACE(c.name);
     Session s;
     s.load_document(Document::from_plain_text(" Smith v. Jones \nnext"));
-    s.selection = c.selection;
+    s.state().selection = c.selection;
     const CommandResult r = s.execute("references.markCitation", J(c.args));
     if (c.name == std::string_view("over two paragraphs")) {
       // The selected text runs over the break; whatever it reads, the field
       // goes at the later end.
       ASSERT_TRUE(r) << error_of(r);
-      const Paragraph* p = s.document.paragraph_at(c.field);
+      const Paragraph* p = s.document().paragraph_at(c.field);
       ASSERT_NE(p->object_at(c.field.off), nullptr);
       continue;
     }
     ASSERT_TRUE(r) << error_of(r);
     EXPECT_EQ((*r)["entry"], c.entry);
-    const Paragraph* p = s.document.paragraph_at(c.field);
+    const Paragraph* p = s.document().paragraph_at(c.field);
     const InlineObject* o = p->object_at(c.field.off);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->as<InlineObject::Field>()->instr, c.instr);
@@ -236,7 +236,7 @@ TEST(MarkCitation, InsertsAHiddenTaFieldAtTheSelectionEnd) {
     SCOPED_TRACE(args);
     Session s;
     s.load_document(Document::from_plain_text("   "));
-    s.selection = Selection{at(0, 0), at(0, 3)};
+    s.state().selection = Selection{at(0, 0), at(0, 3)};
     EXPECT_EQ(error_of(s.execute("references.markCitation", J(args))),
               "bad parameters: select a citation or give `entry`");
   }
@@ -246,17 +246,17 @@ TEST(GeneratedLists, FieldUpdateRefreshesCitationsAndLists) {
   Session s;
   s.load_document(Document::from_plain_text("cite \n"));
   add_source(s, "A", "Alpha, A", "T");
-  s.selection = Selection::collapsed_at(at(0, 5));
+  s.state().selection = Selection::collapsed_at(at(0, 5));
   ASSERT_TRUE(s.execute("references.citation", J(R"({"tag": "A"})")));
-  s.selection = Selection::collapsed_at(at(1));
+  s.state().selection = Selection::collapsed_at(at(1));
   ASSERT_TRUE(s.execute("references.bibliography", J("{}")));
   // The model changes behind the commands' back; F9 catches up.
-  s.document.sources.mut()[0].author = "Omega, O";
+  s.state().document.sources.mut()[0].author = "Omega, O";
   add_field(s, 0, 8, "CITATION B");
   add_source(s, "B", "Beta, B", "U");
-  s.selection = Selection::collapsed_at(at(0, 0));
+  s.state().selection = Selection::collapsed_at(at(0, 0));
   ASSERT_TRUE(s.execute("references.updateFields", J("{}")));
-  const Paragraph* cite = s.document.body[0]->para();
+  const Paragraph* cite = s.document().body[0]->para();
   EXPECT_EQ(cite->objects[0].as<InlineObject::Field>()->result, "(Omega, 2000)");
   EXPECT_EQ(cite->objects[1].as<InlineObject::Field>()->result, "(Beta, 2000)");
   EXPECT_EQ(body(s)[2].second, "Beta, B. (2000). U.");
@@ -266,13 +266,13 @@ TEST(GeneratedLists, FieldUpdateRefreshesCitationsAndLists) {
 TEST(Researcher, AnswersUnavailableAndChangesNothing) {
   Session s;
   s.load_document(Document::from_plain_text("x"));
-  const std::size_t undo = s.undo.size();
+  const std::size_t undo = s.undo().size();
   const CommandResult r = s.execute("references.researcher", J("{}"));
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, J(R"({"available": false})"));
-  EXPECT_EQ(s.notice, "Researcher needs an online service; Pennavelo keeps your documents offline.");
-  EXPECT_EQ(s.undo.size(), undo);
-  EXPECT_FALSE(s.modified);
+  EXPECT_EQ(s.notice(), "Researcher needs an online service; Pennavelo keeps your documents offline.");
+  EXPECT_EQ(s.undo().size(), undo);
+  EXPECT_FALSE(s.modified());
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ inline Pos at(std::uint32_t para, std::uint64_t off) { return Pos{StoryRef::body
 
 inline std::vector<std::string> paragraphs(const Session& s) {
   std::vector<std::string> out;
-  const std::string text = s.document.story_text(StoryRef::body());
+  const std::string text = s.document().story_text(StoryRef::body());
   std::size_t from = 0;
   for (;;) {
     const std::size_t nl = text.find('\n', from);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "word/engine/tests/objects_fixture.h"
+#include "word/engine/detail/session_state.h"
 #include "word/formats/data_uri.h"
 
 namespace tavix::word {
@@ -19,7 +20,7 @@ struct CanvasDoc : ObjectDoc {
   const InlineObject::Group& g() const { return as<InlineObject::Group>(canvas); }
   // Puts a member straight into the model, at (x, y) with size w x h.
   void member(float x, float y, float w, float h) {
-    auto para = s.document.paragraph_at_or_err(canvas);
+    auto para = s.state().document.paragraph_at_or_err(canvas);
     auto* group = (*para)->object_at_mut(static_cast<std::size_t>(canvas.off))->as<InlineObject::Group>();
     group->children.push_back(GroupChild{x, y, test::shape_object(ShapeKind::Rectangle, w, h)});
   }
@@ -56,19 +57,19 @@ TEST(InsertCanvas, FrameDefaultsClampsAndColours) {
 
 TEST(InsertCanvas, SelectsTheNewCanvasAndReplacesTheSelection) {
   ObjectDoc d("abcd");
-  d.s.selection = Selection{ObjectDoc::at(0, 1), ObjectDoc::at(0, 3)};
+  d.s.state().selection = Selection{ObjectDoc::at(0, 1), ObjectDoc::at(0, 3)};
   const JsonValue r = d.ok("insert.canvas");
   EXPECT_EQ(r["anchor"]["off"].get<std::uint64_t>(), 1u);
   EXPECT_EQ(r["focus"]["off"].get<std::uint64_t>(), 4u);
   ASSERT_TRUE(d.s.selected_canvas());
-  EXPECT_EQ(d.s.document.paragraph_at(ObjectDoc::at(0, 0))->text, "a\xEF\xBF\xBC" "d");
+  EXPECT_EQ(d.s.document().paragraph_at(ObjectDoc::at(0, 0))->text, "a\xEF\xBF\xBC" "d");
 }
 
 TEST(InsertCanvas, RefusedInsideATextBox) {
   ObjectDoc d("abc");
   InlineObject box = test::shape_object(ShapeKind::TextBox, 100, 50);
   const std::uint32_t part =
-      d.s.document.add_part_id(PartKind::textBox, BlockList(Document::from_plain_text("inside").body));
+      d.s.state().document.add_part_id(PartKind::textBox, BlockList(Document::from_plain_text("inside").body));
   box.as<InlineObject::Shape>()->story = part;
   d.add(ObjectDoc::at(0, 1), std::move(box));
   d.caret(Pos{StoryRef::of_part(part), {0}, 2});
@@ -233,29 +234,29 @@ TEST(CanvasInsertion, NotHandledWithoutACanvasAndFullAtAThousand) {
 TEST(CanvasCommands, AFailedEditLeavesTheDocument) {
   CanvasDoc d;
   d.member(1, 2, 30, 40);
-  const Document before = d.s.document;
+  const Document before = d.s.document();
   EXPECT_NE(d.fails("canvas.member", R"({"index": 5, "delete": true})"), "(succeeded)");
-  EXPECT_EQ(d.s.document.body, before.body);
+  EXPECT_EQ(d.s.document().body, before.body);
 }
 
 // With a canvas selected, a picture, a shape and a text box inserted from
 // the Insert tab become its members instead of going into the text.
 TEST(CanvasInsertion, InsertedPicturesShapesAndTextBoxesJoinTheSelectedCanvas) {
   CanvasDoc d;
-  const std::string text_before = d.s.document.story_text(StoryRef::body());
-  const Selection canvas_selected = d.s.selection;
+  const std::string text_before = d.s.document().story_text(StoryRef::body());
+  const Selection canvas_selected = d.s.selection();
   d.ok("insert.shape", R"({"kind": "rectangle"})");
   ASSERT_EQ(d.g().children.size(), 1u);
-  d.s.selection = canvas_selected;
+  d.s.state().selection = canvas_selected;
   d.ok("insert.textBox", R"({"text": "box"})");
   ASSERT_EQ(d.g().children.size(), 2u);
-  d.s.selection = canvas_selected;
+  d.s.state().selection = canvas_selected;
   const JsonValue r =
       d.ok("insert.picture", R"({"data": ")" + formats::encode_base64(test::png_header_bytes(40, 20)) + R"("})");
   EXPECT_EQ(r["canvasMember"], 2);
   EXPECT_EQ(d.g().children.size(), 3u);
   // Nothing went into the paragraph's text.
-  EXPECT_EQ(d.s.document.story_text(StoryRef::body()), text_before);
+  EXPECT_EQ(d.s.document().story_text(StoryRef::body()), text_before);
 }
 
 }  // namespace

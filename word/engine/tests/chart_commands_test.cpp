@@ -9,6 +9,7 @@
 #include "word/engine/detail/charts.h"
 #include "word/engine/tests/objects_fixture.h"
 #include "word/engine/tests/sections_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -24,7 +25,7 @@ struct ChartDoc : ObjectDoc {
   const ChartSpec& chart(const Pos& p) const { return *graphic(p).chart; }
   // Inserts a chart at the caret; answers its position.
   Pos insert(std::string_view args) {
-    const Pos where = s.selection.focus;
+    const Pos where = s.selection().focus;
     ok("insert.chart", args);
     return where;
   }
@@ -36,9 +37,9 @@ TEST(ChartInsert, NoTypeAndNoDataAsksForThePicker) {
     ChartDoc d;
     const JsonValue result = d.ok("insert.chart", args);
     EXPECT_EQ(result, d.s.selection_value());
-    ASSERT_EQ(d.s.ui_requests.size(), 1u);
-    EXPECT_EQ(d.s.ui_requests.back(), objects_json(R"({"open": "insertChart"})"));
-    EXPECT_EQ(d.s.document.story_text(StoryRef::body()), "ab\ncd");
+    ASSERT_EQ(d.s.ui_requests().size(), 1u);
+    EXPECT_EQ(d.s.ui_requests().back(), objects_json(R"({"open": "insertChart"})"));
+    EXPECT_EQ(d.s.document().story_text(StoryRef::body()), "ab\ncd");
   }
 }
 
@@ -68,7 +69,7 @@ TEST(ChartInsert, PieWithSampleDataIsInsertedAndSelected) {
   auto primary = d.s.primary_selected_object();
   ASSERT_TRUE(primary);
   EXPECT_EQ(primary->pos, p) << "the new chart is the selected object";
-  EXPECT_EQ(d.s.selection.focus.off, 4u);
+  EXPECT_EQ(d.s.selection().focus.off, 4u);
 }
 
 TEST(ChartInsert, GivenDataIsReadLeniently) {
@@ -103,10 +104,10 @@ TEST(ChartInsert, BadArgumentsChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     ChartDoc d;
-    const std::string before = sections_test::doc_text(d.s.document);
+    const std::string before = sections_test::doc_text(d.s.document());
     EXPECT_EQ(d.fails("insert.chart", c.args), c.message);
-    EXPECT_EQ(sections_test::doc_text(d.s.document), before);
-    EXPECT_TRUE(d.s.ui_requests.empty());
+    EXPECT_EQ(sections_test::doc_text(d.s.document()), before);
+    EXPECT_TRUE(d.s.ui_requests().empty());
   }
 }
 
@@ -156,7 +157,7 @@ TEST(ChartInsert, SizeIsClampedAndFitsTheTextWidth) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     ChartDoc d;
-    const SectionProps sp = d.s.document.section_breaks().front().props;
+    const SectionProps sp = d.s.document().section_breaks().front().props;
     ASSERT_FLOAT_EQ(sp.page_w - sp.margin_left - sp.margin_right - sp.gutter, 468) << "a Letter page, 1-inch margins";
     const JsonValue r = d.ok("insert.chart", c.args);
     EXPECT_FLOAT_EQ(r["width"].get<float>(), c.w);
@@ -170,9 +171,9 @@ TEST(ChartInsert, SizeIsClampedAndFitsTheTextWidth) {
 
 TEST(ChartInsert, ReplacesTheSelectedText) {
   ChartDoc d;
-  d.s.selection = Selection{ObjectDoc::at(0, 0), ObjectDoc::at(0, 2)};
+  d.s.state().selection = Selection{ObjectDoc::at(0, 0), ObjectDoc::at(0, 2)};
   d.ok("insert.chart", R"({"type": "line"})");
-  const Paragraph* p = d.s.document.paragraph_at(ObjectDoc::at(0, 0));
+  const Paragraph* p = d.s.document().paragraph_at(ObjectDoc::at(0, 0));
   ASSERT_TRUE(p);
   EXPECT_EQ(p->text.size(), 3u) << "only the chart's marker is left";
   EXPECT_TRUE(d.object(ObjectDoc::at(0, 0)));
@@ -285,7 +286,7 @@ TEST(ChartEdit, TypeKeepsTheData) {
   expected.kind = ChartKind::Line;
   EXPECT_EQ(d.chart(d.p), expected);
   EXPECT_EQ(old->chart->kind, ChartKind::Column) << "the old graphic is not changed in place";
-  EXPECT_EQ(d.s.selection, (Selection{d.p, ObjectDoc::at(0, 4)})) << "the selection stays";
+  EXPECT_EQ(d.s.selection(), (Selection{d.p, ObjectDoc::at(0, 4)})) << "the selection stays";
   EXPECT_EQ(d.fails("chart.type"),
             "bad parameters: `type` is required: column|columnStacked|bar|barStacked|line|area|pie|doughnut|scatter");
   EXPECT_EQ(d.fails("chart.type", R"({"type": null})").substr(0, 37), "bad parameters: `type` is required: c");
@@ -407,7 +408,7 @@ TEST(ChartFile, RecordSurvivesDocx) {
   d.ok("chart.title", R"({"text": "Quarterly"})");
   d.ok("chart.legend", R"({"pos": "right"})");
   const ChartSpec spec = d.chart(d.p);
-  const std::optional<Document> back = test::docx_round_trip(d.s.document);
+  const std::optional<Document> back = test::docx_round_trip(d.s.document());
   ASSERT_TRUE(back);
   const InlineObject::Graphic* found = test::graphic_at(*back, d.p);
   ASSERT_TRUE(found);

@@ -29,7 +29,7 @@ Source book(std::string author, std::string year, std::string title, std::string
 }
 
 const InlineObject::Field* field_at(const Session& s, std::uint32_t block, std::size_t k = 0) {
-  const Paragraph* p = s.document.body[block]->para();
+  const Paragraph* p = s.document().body[block]->para();
   return p && k < p->objects.size() ? p->objects[k].as<InlineObject::Field>() : nullptr;
 }
 
@@ -240,9 +240,9 @@ TEST(SourcesCommand, AddMakesTagsReplacesAndRemoves) {
   // Removing an unknown tag changes nothing and still lists.
   EXPECT_EQ(s.execute("references.sources", J(R"({"remove": "Nope"})"))->size(), 4u);
   EXPECT_EQ(s.execute("references.sources", J(R"({"remove": "Smi20"})"))->size(), 3u);
-  const std::uint64_t before = s.change_counter;
+  const std::uint64_t before = s.change_counter();
   EXPECT_EQ(s.execute("references.sources", J("{}"))->size(), 3u);
-  EXPECT_GT(s.change_counter, before);
+  EXPECT_GT(s.change_counter(), before);
 }
 
 TEST(SourcesCommand, BadInput) {
@@ -260,7 +260,7 @@ TEST(SourcesCommand, BadInput) {
     const CommandResult r = s.execute("references.sources", J(c.args));
     ASSERT_FALSE(r);
     if (!c.want.empty()) EXPECT_EQ(r.error().display(), c.want);
-    EXPECT_TRUE(s.document.sources.get().empty());
+    EXPECT_TRUE(s.document().sources.get().empty());
   }
 }
 
@@ -307,7 +307,7 @@ TEST_F(SourcesImport, DamagedFilesFailAndUndoTheWholeCall) {
     const CommandResult r =
         s.execute("references.sources", JsonValue{{"add", JsonValue{{"title", "Kept?"}}}, {"import", path}});
     EXPECT_FALSE(r);
-    EXPECT_TRUE(s.document.sources.get().empty());
+    EXPECT_TRUE(s.document().sources.get().empty());
   }
 }
 
@@ -317,7 +317,7 @@ TEST_F(SourcesImport, FullListTakesNoMore) {
   for (int i = 0; i < 10'000; ++i) {
     Source x;
     x.tag = "T" + std::to_string(i);
-    s.document.sources.mut().push_back(x);
+    s.state().document.sources.mut().push_back(x);
   }
   const CommandResult r = s.execute("references.sources", JsonValue{{"import", path}});
   ASSERT_TRUE(r) << error_of(r);
@@ -328,7 +328,7 @@ TEST(CitationCommand, InsertsTheFieldAndItsText) {
   Session s;
   s.load_document(Document::from_plain_text("See  here"));
   ASSERT_TRUE(s.execute("references.sources", J(R"({"add": {"author": "Smith, John", "year": "2020"}})")));
-  s.selection = Selection::collapsed_at(at(0, 4));
+  s.state().selection = Selection::collapsed_at(at(0, 4));
   const CommandResult r = s.execute("references.citation", J(R"({"tag": "Smi20", "pages": "12"})"));
   ASSERT_TRUE(r) << error_of(r);
   EXPECT_EQ(*r, J(R"({"tag": "Smi20"})"));
@@ -336,12 +336,12 @@ TEST(CitationCommand, InsertsTheFieldAndItsText) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->instr, "CITATION Smi20 \\p 12");
   EXPECT_EQ(f->result, "(Smith, 2020, p. 12)");
-  EXPECT_EQ(s.selection.focus, at(0, 7));
+  EXPECT_EQ(s.selection().focus, at(0, 7));
   // Empty pages count as absent; a selection is replaced.
-  s.selection = Selection{at(0, 8), at(0, 12)};
+  s.state().selection = Selection{at(0, 8), at(0, 12)};
   ASSERT_TRUE(s.execute("references.citation", J(R"({"tag": "Smi20", "pages": ""})")));
   EXPECT_EQ(field_at(s, 0, 1)->instr, "CITATION Smi20");
-  EXPECT_EQ(s.document.body[0]->para()->visible_text(), "See (Smith, 2020, p. 12) (Smith, 2020)");
+  EXPECT_EQ(s.document().body[0]->para()->visible_text(), "See (Smith, 2020, p. 12) (Smith, 2020)");
 }
 
 TEST(CitationCommand, SourceArgumentAndErrors) {
@@ -353,7 +353,7 @@ TEST(CitationCommand, SourceArgumentAndErrors) {
   ASSERT_TRUE(r) << error_of(r);
   EXPECT_EQ((*r)["tag"], "A");
   EXPECT_EQ(field_at(s, 0)->result, "(New, )");
-  EXPECT_EQ(s.document.sources.get().size(), 2u);
+  EXPECT_EQ(s.document().sources.get().size(), 2u);
   EXPECT_EQ(error_of(s.execute("references.citation", J("{}"))), "bad parameters: give `tag` or `source`");
   EXPECT_EQ(error_of(s.execute("references.citation", J(R"({"tag": "Z"})"))), "bad parameters: no source `Z`");
 }
@@ -368,17 +368,17 @@ TEST(CitationStyleCommand, NumericStyleRenumbersAndStores) {
   const CommandResult r = s.execute("references.citationStyle", J(R"({"style": "IEEE"})"));
   ASSERT_TRUE(r) << error_of(r);
   EXPECT_EQ((*r)["style"], "IEEE");
-  EXPECT_EQ(s.document.settings.bib_style, "IEEE");
+  EXPECT_EQ(s.document().settings.bib_style, "IEEE");
   EXPECT_EQ(field_at(s, 0, 0)->result, "[1]");
   EXPECT_EQ(field_at(s, 0, 1)->result, "[2]");
   // Name order: Alpha before Zeta in GOST (name sort).
   ASSERT_TRUE(s.execute("references.citationStyle", J(R"~({"style": "GOST (name sort)"})~")));
   EXPECT_EQ(field_at(s, 0, 0)->result, "[1]");
   ASSERT_TRUE(s.execute("references.citationStyle", J(R"({"style": "APA_Custom.xsl"})")));
-  EXPECT_EQ(s.document.settings.bib_style, "APA");
+  EXPECT_EQ(s.document().settings.bib_style, "APA");
   ASSERT_TRUE(s.execute("references.citationStyle", J(R"({"style": "MLA"})")));
   ASSERT_TRUE(s.execute("references.citationStyle", J("{}")));
-  EXPECT_EQ(s.citation_style, "APA");
+  EXPECT_EQ(s.citation_style(), "APA");
   const CommandResult bad = s.execute("references.citationStyle", J(R"({"style": ""})"));
   EXPECT_EQ(error_of(bad),
             "bad parameters: style must be one of [\"APA\", \"Chicago\", \"GB/T 7714\", \"GOST (name sort)\", \"GOST "
@@ -391,7 +391,7 @@ TEST(CitationStyleCommand, LoadedDocumentTakesItsStoredStyle) {
   doc.settings.bib_style = "GostTitle.XSL";
   Session s;
   s.load_document(std::move(doc));
-  EXPECT_EQ(s.citation_style, "GOST (title sort)");
+  EXPECT_EQ(s.citation_style(), "GOST (title sort)");
 }
 
 TEST(CitationOrder, CitedSourcesByModeAndNotesDoNotCount) {
@@ -409,8 +409,8 @@ TEST(CitationOrder, CitedSourcesByModeAndNotesDoNotCount) {
   s.load_document(std::move(doc));
   ASSERT_TRUE(s.execute("references.citation", J(R"({"tag": "C"})")));
   ASSERT_TRUE(s.execute("references.citation", J(R"({"tag": "A"})")));
-  EXPECT_EQ(citation_order(s.document, CitationSort::CitationOrder, std::nullopt), (std::vector<std::size_t>{2, 0}));
-  EXPECT_EQ(citation_order(s.document, CitationSort::ByName, std::nullopt), (std::vector<std::size_t>{0, 2}));
+  EXPECT_EQ(citation_order(s.document(), CitationSort::CitationOrder, std::nullopt), (std::vector<std::size_t>{2, 0}));
+  EXPECT_EQ(citation_order(s.document(), CitationSort::ByName, std::nullopt), (std::vector<std::size_t>{0, 2}));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ void fill(Session& s, std::initializer_list<std::string_view> paras) {
   }
   ASSERT_TRUE(s.insert_text(text, false));
   s.clear_history();
-  s.selection = Selection::collapsed_at(at(0, 0));
+  s.state().selection = Selection::collapsed_at(at(0, 0));
 }
 
 JsonValue run(Session& s, std::string_view id, std::string_view args = "{}") {
@@ -41,7 +41,7 @@ std::string fails(Session& s, std::string_view id, std::string_view args = "{}")
   return r ? std::string() : r.error().display();
 }
 
-void select(Session& s, Pos a, Pos b) { s.selection = Selection{a, b}; }
+void select(Session& s, Pos a, Pos b) { s.state().selection = Selection{a, b}; }
 
 void copy(Session& s, Pos a, Pos b) {
   select(s, a, b);
@@ -81,7 +81,7 @@ TEST(Clipboard, OneEquationAloneIsAlsoMathml) {
   InlineObject::Equation eq;
   eq.linear = "a+b";
   eq.display = true;
-  ASSERT_TRUE(s.document.insert_object(at(0, 1), InlineObject(eq), CharProps{}));
+  ASSERT_TRUE(s.state().document.insert_object(at(0, 1), InlineObject(eq), CharProps{}));
   // " " equation " " "x": the equation with spaces, then with the letter.
   copy(s, at(0, 0), at(0, 5));
   JsonValue r = run(s, "edit.copy");
@@ -126,9 +126,9 @@ TEST(Clipboard, ItemRowsCountEachObjectAsOneCharacter) {
   fill(s, {"abc"});
   for (std::uint32_t off : {1u, 5u}) {
     InlineObject::Image image;
-    image.media = s.document.add_media(std::vector<std::uint8_t>{1, 2, 3}, "png");
+    image.media = s.state().document.add_media(std::vector<std::uint8_t>{1, 2, 3}, "png");
     image.w = image.h = 20;
-    ASSERT_TRUE(s.document.insert_object(at(0, off), InlineObject(std::move(image)), CharProps{}));
+    ASSERT_TRUE(s.state().document.insert_object(at(0, off), InlineObject(std::move(image)), CharProps{}));
   }
   // a, picture, b, picture, c: the picture markers take three bytes each.
   copy(s, at(0, 0), at(0, 9));
@@ -170,11 +170,11 @@ TEST(Clipboard, PasteOfTheOwnCopyKeepsFormatting) {
   select(s, at(0, 0), at(0, 4));
   run(s, "format.bold");
   const JsonValue copied = run(s, "edit.copy");
-  s.selection = Selection::collapsed_at(at(0, 10));
+  s.state().selection = Selection::collapsed_at(at(0, 10));
   run(s, "edit.paste", JsonValue{{"text", copied["text"]}}.dump());
   EXPECT_EQ(paragraphs(s), std::vector<std::string>{"bold plainbold"});
-  EXPECT_EQ(s.document.paragraph_at(at(0, 0))->char_props_at(12).bold, true);
-  EXPECT_EQ(s.selection.focus, at(0, 14));
+  EXPECT_EQ(s.document().paragraph_at(at(0, 0))->char_props_at(12).bold, true);
+  EXPECT_EQ(s.selection().focus, at(0, 14));
 
   // Another text is pasted as plain text, at the caret's format.
   run(s, "edit.paste", R"({"text": "xy"})");
@@ -186,7 +186,7 @@ TEST(Clipboard, PasteWithNothingFails) {
   EXPECT_EQ(fails(s, "edit.paste"), "the clipboard is empty");
   EXPECT_EQ(fails(s, "edit.pasteText"), "the clipboard is empty");
   EXPECT_EQ(fails(s, "edit.pasteMerge", R"({"text": ""})"), "the clipboard is empty");
-  EXPECT_TRUE(s.undo.empty());
+  EXPECT_TRUE(s.undo().empty());
 }
 
 TEST(Clipboard, PasteTextSplitsEveryLineEnd) {
@@ -195,7 +195,7 @@ TEST(Clipboard, PasteTextSplitsEveryLineEnd) {
   EXPECT_EQ(paragraphs(s), (std::vector<std::string>{"a", "b", "c", "d"}));
   copy(s, at(0, 0), at(1, 1));
   EXPECT_EQ(fails(s, "edit.pasteText", R"({"text": ""})"), "the clipboard is empty");
-  s.selection = Selection::collapsed_at(at(3, 1));
+  s.state().selection = Selection::collapsed_at(at(3, 1));
   run(s, "edit.pasteText");
   EXPECT_EQ(paragraphs(s), (std::vector<std::string>{"a", "b", "c", "da", "b"}));
 }
@@ -206,16 +206,16 @@ TEST(Clipboard, CutDeletesOrMarksAsDeleted) {
   select(s, at(0, 4), at(0, 8));
   EXPECT_EQ(run(s, "edit.cut")["text"], " cut");
   EXPECT_EQ(paragraphs(s), std::vector<std::string>{"keep"});
-  s.selection = Selection::collapsed_at(at(0, 0));
+  s.state().selection = Selection::collapsed_at(at(0, 0));
   EXPECT_EQ(fails(s, "edit.cut"), "not available: edit.cut: nothing is selected");
 
   Session tracked;
   fill(tracked, {"keep cut"});
-  tracked.document.settings.track_changes = true;
+  tracked.state().document.settings.track_changes = true;
   select(tracked, at(0, 5), at(0, 8));
   EXPECT_EQ(run(tracked, "edit.cut")["text"], "cut");
   EXPECT_EQ(paragraphs(tracked), std::vector<std::string>{"keep cut"});
-  EXPECT_TRUE(tracked.document.paragraph_at(at(0, 0))->char_props_at(6).del.has_value());
+  EXPECT_TRUE(tracked.document().paragraph_at(at(0, 0))->char_props_at(6).del.has_value());
 }
 
 TEST(Clipboard, UndoOfACutKeepsTheClipboard) {
@@ -226,7 +226,7 @@ TEST(Clipboard, UndoOfACutKeepsTheClipboard) {
   run(s, "edit.undo");
   EXPECT_EQ(paragraphs(s), std::vector<std::string>{"abc def"});
   EXPECT_EQ(s.state().clipboard.text, "abc");
-  s.selection = Selection::collapsed_at(at(0, 7));
+  s.state().selection = Selection::collapsed_at(at(0, 7));
   run(s, "edit.paste");
   EXPECT_EQ(paragraphs(s), std::vector<std::string>{"abc defabc"});
 }
@@ -240,12 +240,12 @@ TEST(Clipboard, SpikeCollectsAndInsertsOnce) {
   EXPECT_EQ(paragraphs(s)[0], " and two");
   select(s, at(0, 5), at(0, 8));
   run(s, "edit.spike");
-  ASSERT_TRUE(s.autotext.contains("Spike"));
-  EXPECT_EQ(s.autotext["Spike"].blocks.size(), 3u);  // one, two, and the closing paragraph
-  s.selection = Selection::collapsed_at(at(1, 1));
+  ASSERT_TRUE(s.autotext().contains("Spike"));
+  EXPECT_EQ(s.state().autotext["Spike"].blocks.size(), 3u);  // one, two, and the closing paragraph
+  s.state().selection = Selection::collapsed_at(at(1, 1));
   run(s, "edit.insertSpike");
   EXPECT_EQ(paragraphs(s), (std::vector<std::string>{" and ", "Xone", "two", "Y"}));
-  EXPECT_FALSE(s.autotext.contains("Spike"));
+  EXPECT_FALSE(s.autotext().contains("Spike"));
   EXPECT_EQ(fails(s, "edit.insertSpike"), "not available: edit.insertSpike: the Spike is empty");
   EXPECT_TRUE(s.state().clipboard.items.empty());
 }
@@ -255,7 +255,7 @@ TEST(Clipboard, SpikingAWholeParagraphAddsNoSecondEmptyParagraph) {
   fill(s, {"first", "second", "end"});
   select(s, at(0, 0), at(1, 0));
   run(s, "edit.spike");
-  EXPECT_EQ(s.autotext["Spike"].blocks.size(), 2u);  // "first" and its paragraph mark
+  EXPECT_EQ(s.state().autotext["Spike"].blocks.size(), 2u);  // "first" and its paragraph mark
 }
 
 // Two spiked pieces, each with its own picture and its own text box, come
@@ -263,7 +263,7 @@ TEST(Clipboard, SpikingAWholeParagraphAddsNoSecondEmptyParagraph) {
 TEST(Clipboard, SpikedPiecesKeepTheirOwnPicturesAndTextBoxes) {
   Session s;
   fill(s, {"A", "B", "end"});
-  Document& doc = s.document;
+  Document& doc = s.state().document;
   const std::vector<std::uint8_t> red{1, 2, 3}, blue{4, 5, 6, 7};
   for (std::uint32_t i = 0; i < 2; ++i) {
     InlineObject::Image image;
@@ -281,8 +281,8 @@ TEST(Clipboard, SpikedPiecesKeepTheirOwnPicturesAndTextBoxes) {
   run(s, "edit.spike");
   select(s, at(1, 0), at(1, 7));
   run(s, "edit.spike");
-  ASSERT_EQ(s.autotext["Spike"].parts.size(), 2u);
-  s.selection = Selection::collapsed_at(at(2, 3));
+  ASSERT_EQ(s.state().autotext["Spike"].parts.size(), 2u);
+  s.state().selection = Selection::collapsed_at(at(2, 3));
   run(s, "edit.insertSpike");
 
   const auto check = [](const Document& d) {
@@ -310,8 +310,8 @@ TEST(Clipboard, SpikedPiecesKeepTheirOwnPicturesAndTextBoxes) {
     EXPECT_EQ(found[1].first, (std::vector<std::uint8_t>{4, 5, 6, 7}));
     EXPECT_EQ(found[1].second, "two");
   };
-  check(s.document);
-  auto bytes = write_docx(s.document, DocxKind::Docx);
+  check(s.document());
+  auto bytes = write_docx(s.document(), DocxKind::Docx);
   ASSERT_TRUE(bytes);
   auto back = open_docx(*bytes);
   ASSERT_TRUE(back);
@@ -334,13 +334,13 @@ TEST(Clipboard, SpikeAndClipboardCarryTheirPicturesIntoAnotherDocument) {
   const std::vector<std::uint8_t> red{1, 1, 1}, green{2, 2}, blue{3};
   const auto pictures = [](const Session& s) {
     std::vector<std::vector<std::uint8_t>> out;
-    for (const SharedBlock& b : s.document.body) {
+    for (const SharedBlock& b : s.document().body) {
       const Paragraph* p = b->para();
       if (!p) continue;
       for (const InlineObject& o : p->objects) {
         if (const auto* image = o.as<InlineObject::Image>()) {
-          const auto it = s.document.media.find(image->media);
-          out.push_back(it != s.document.media.end() && it->second ? *it->second : std::vector<std::uint8_t>{});
+          const auto it = s.document().media.find(image->media);
+          out.push_back(it != s.document().media.end() && it->second ? *it->second : std::vector<std::uint8_t>{});
         }
       }
     }
@@ -354,22 +354,22 @@ TEST(Clipboard, SpikeAndClipboardCarryTheirPicturesIntoAnotherDocument) {
   run(s, "edit.copy");
   run(s, "edit.spike");
   s.load_document(document_with(blue));
-  s.selection = Selection::collapsed_at(at(0, 4));
+  s.state().selection = Selection::collapsed_at(at(0, 4));
   run(s, "edit.insertSpike");
   run(s, "edit.paste");
   EXPECT_EQ(pictures(s), (std::vector<std::vector<std::uint8_t>>{blue, red, green, green}));
-  EXPECT_EQ(*s.document.media.at("image1.png"), blue);
+  EXPECT_EQ(*s.document().media.at("image1.png"), blue);
 }
 
 TEST(Clipboard, SpikeUnderTrackingKeepsTheTextAsDeleted) {
   Session s;
   fill(s, {"one two"});
-  s.document.settings.track_changes = true;
+  s.state().document.settings.track_changes = true;
   select(s, at(0, 4), at(0, 7));
   run(s, "edit.spike");
   EXPECT_EQ(paragraphs(s), std::vector<std::string>{"one two"});
-  EXPECT_TRUE(s.document.paragraph_at(at(0, 0))->char_props_at(5).del.has_value());
-  EXPECT_TRUE(s.autotext.contains("Spike"));
+  EXPECT_TRUE(s.document().paragraph_at(at(0, 0))->char_props_at(5).del.has_value());
+  EXPECT_TRUE(s.autotext().contains("Spike"));
 }
 
 TEST(Clipboard, PaneIndexArgument) {
@@ -394,7 +394,7 @@ TEST(Clipboard, PaneIndexArgument) {
     EXPECT_EQ(fails(s, "edit.pasteClipboardItem", c.args), c.error);
     EXPECT_EQ(fails(s, "edit.deleteClipboardItem", c.args), c.error);
   }
-  s.selection = Selection::collapsed_at(at(0, 5));
+  s.state().selection = Selection::collapsed_at(at(0, 5));
   run(s, "edit.pasteClipboardItem", R"({"index": 1.9})");
   EXPECT_EQ(paragraphs(s), std::vector<std::string>{"A B CB"});
   // Plain Paste still pastes the newest copy.
@@ -409,10 +409,10 @@ TEST(Clipboard, PasteAllInsertsOldestFirst) {
   copy(s, at(0, 0), at(0, 1));
   copy(s, at(0, 2), at(0, 3));
   copy(s, at(0, 4), at(0, 5));
-  s.selection = Selection::collapsed_at(at(1, 0));
+  s.state().selection = Selection::collapsed_at(at(1, 0));
   run(s, "edit.pasteAllClipboard");
   EXPECT_EQ(paragraphs(s)[1], "ABC");
-  EXPECT_EQ(s.undo.size(), 1u);
+  EXPECT_EQ(s.undo().size(), 1u);
 }
 
 TEST(Clipboard, DeleteAndClearItems) {
@@ -428,7 +428,7 @@ TEST(Clipboard, DeleteAndClearItems) {
     EXPECT_EQ(fails(s, id, R"({"index": 0})"), "not available: " + std::string(id) + ": the Clipboard pane is empty");
   }
   // The clipboard itself still holds the last copy.
-  s.selection = Selection::collapsed_at(at(0, 5));
+  s.state().selection = Selection::collapsed_at(at(0, 5));
   run(s, "edit.paste");
   EXPECT_EQ(paragraphs(s), std::vector<std::string>{"A B CB"});
 }
@@ -445,10 +445,10 @@ TEST(Clipboard, MergePasteTakesTheDestinationFormat) {
   fill(s, {"here"});
   select(s, at(0, 0), at(0, 4));
   run(s, "format.italic");
-  s.selection = Selection::collapsed_at(at(0, 4));
+  s.state().selection = Selection::collapsed_at(at(0, 4));
   run(s, "edit.pasteMerge", R"({"text": "more"})");
   EXPECT_EQ(paragraphs(s), std::vector<std::string>{"heremore"});
-  EXPECT_EQ(s.document.paragraph_at(at(0, 0))->char_props_at(6).italic, true);
+  EXPECT_EQ(s.document().paragraph_at(at(0, 0))->char_props_at(6).italic, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -459,7 +459,7 @@ TEST(FormatPainter, TogglesAndPastesOnce) {
   fill(s, {"bold plain words"});
   select(s, at(0, 0), at(0, 4));
   run(s, "format.bold");
-  s.selection = Selection::collapsed_at(at(0, 1));
+  s.state().selection = Selection::collapsed_at(at(0, 1));
   EXPECT_EQ(run(s, "edit.formatPainter"), J(R"({"active": true})"));
   EXPECT_EQ(run(s, "edit.formatPainter"), J(R"({"active": false})"));
   EXPECT_EQ(fails(s, "edit.pasteFormat"), "no formatting copied");
@@ -467,7 +467,7 @@ TEST(FormatPainter, TogglesAndPastesOnce) {
   run(s, "edit.formatPainter");
   select(s, at(0, 5), at(0, 10));
   run(s, "edit.pasteFormat");
-  EXPECT_EQ(s.document.paragraph_at(at(0, 0))->char_props_at(7).bold, true);
+  EXPECT_EQ(s.document().paragraph_at(at(0, 0))->char_props_at(7).bold, true);
   EXPECT_FALSE(s.state().format_painter.char_props);
   EXPECT_EQ(fails(s, "edit.pasteFormat"), "no formatting copied");
 }
@@ -477,13 +477,13 @@ TEST(FormatPainter, StickyPainterStaysAndCollapsedPaintsTheWord) {
   fill(s, {"bold aaa bbb"});
   select(s, at(0, 0), at(0, 4));
   run(s, "format.bold");
-  s.selection = Selection::collapsed_at(at(0, 2));
+  s.state().selection = Selection::collapsed_at(at(0, 2));
   run(s, "edit.formatPainter", R"({"sticky": true})");
-  s.selection = Selection::collapsed_at(at(0, 6));
+  s.state().selection = Selection::collapsed_at(at(0, 6));
   run(s, "edit.pasteFormat");
-  s.selection = Selection::collapsed_at(at(0, 10));
+  s.state().selection = Selection::collapsed_at(at(0, 10));
   run(s, "edit.pasteFormat");
-  const Paragraph* p = s.document.paragraph_at(at(0, 0));
+  const Paragraph* p = s.document().paragraph_at(at(0, 0));
   EXPECT_NE(p->char_props_at(5).bold, true);  // the space before the word
   EXPECT_EQ(p->char_props_at(6).bold, true);
   EXPECT_EQ(p->char_props_at(12).bold, true);
@@ -496,15 +496,15 @@ TEST(FormatPainter, StickyPainterStaysAndCollapsedPaintsTheWord) {
 TEST(FormatPainter, ParagraphFormatOnlyFromAParagraphStart) {
   Session s;
   fill(s, {"centred", "other text"});
-  s.selection = Selection::collapsed_at(at(0, 0));
-  s.document.paragraph_at_or_err(StoryRef::body(), {0}).value()->props.mut().indent_left = 40;
+  s.state().selection = Selection::collapsed_at(at(0, 0));
+  s.state().document.paragraph_at_or_err(StoryRef::body(), {0}).value()->props.mut().indent_left = 40;
   run(s, "edit.formatPainter", R"({"sticky": true})");
   select(s, at(1, 2), at(1, 5));
   run(s, "edit.pasteFormat");
-  EXPECT_FALSE(s.document.paragraph_at(at(1, 0))->props->indent_left);
+  EXPECT_FALSE(s.document().paragraph_at(at(1, 0))->props->indent_left);
   select(s, at(1, 0), at(1, 5));
   run(s, "edit.pasteFormat");
-  EXPECT_EQ(s.document.paragraph_at(at(1, 0))->props->indent_left, 40.0f);
+  EXPECT_EQ(s.document().paragraph_at(at(1, 0))->props->indent_left, 40.0f);
 }
 
 // ---------------------------------------------------------------------------
@@ -535,7 +535,7 @@ TEST(UndoTo, CountsAndErrors) {
   EXPECT_EQ(r["undone"], 2);
   EXPECT_EQ(r["depth"], 0);
   EXPECT_EQ(paragraphs(s).size(), 1u);
-  EXPECT_EQ(s.redo.size(), 3u);
+  EXPECT_EQ(s.redo().size(), 3u);
 }
 
 TEST(UndoTo, StopsAtTheStepThatTurnedProtectionOn) {
@@ -544,14 +544,14 @@ TEST(UndoTo, StopsAtTheStepThatTurnedProtectionOn) {
   run(s, "text.newParagraph");
   s.push_undo("Protect");
   // A protection that still lets the paragraphs below be typed (tracked).
-  s.document.settings.protection = "trackedChanges";
+  s.state().document.settings.protection = "trackedChanges";
   run(s, "text.newParagraph");
   run(s, "text.newParagraph");
   JsonValue r = run(s, "edit.undoTo", R"({"count": 5})");
   EXPECT_EQ(r["undone"], 2);
   EXPECT_EQ(fails(s, "edit.undoTo", R"({"count": 5})"),
             "not available: edit.undoTo: use Stop Protection to lift the document's protection");
-  EXPECT_EQ(s.undo.size(), 3u);
+  EXPECT_EQ(s.undo().size(), 3u);
 }
 
 // ---------------------------------------------------------------------------
@@ -560,25 +560,25 @@ TEST(UndoTo, StopsAtTheStepThatTurnedProtectionOn) {
 TEST(GoTo, ArgumentsInTheirOrder) {
   Session s;
   fill(s, {"first", "second", "third"});
-  s.selection = Selection::collapsed_at(at(1, 3));
+  s.state().selection = Selection::collapsed_at(at(1, 3));
   run(s, "edit.goto");
-  EXPECT_EQ(s.ui_requests.back(), J(R"({"open": "goto"})"));
-  EXPECT_EQ(s.selection.focus, at(1, 3));
+  EXPECT_EQ(s.ui_requests().back(), J(R"({"open": "goto"})"));
+  EXPECT_EQ(s.selection().focus, at(1, 3));
 
-  s.ui_requests.clear();
+  s.state().ui_requests.clear();
   run(s, "edit.goto", R"({"paragraph": 3})");
-  EXPECT_EQ(s.selection.focus, at(2, 0));
+  EXPECT_EQ(s.selection().focus, at(2, 0));
   run(s, "edit.goto", R"({"paragraph": 9})");
-  EXPECT_EQ(s.selection.focus, at(2, 0));
-  EXPECT_TRUE(s.ui_requests.empty());
+  EXPECT_EQ(s.selection().focus, at(2, 0));
+  EXPECT_TRUE(s.ui_requests().empty());
   run(s, "edit.goto", R"({"paragraph": 0})");
-  EXPECT_EQ(s.selection.focus, at(0, 0));
+  EXPECT_EQ(s.selection().focus, at(0, 0));
   run(s, "edit.goto", R"({"paragraph": -1})");
-  EXPECT_EQ(s.ui_requests.back(), J(R"({"open": "goto"})"));
+  EXPECT_EQ(s.ui_requests().back(), J(R"({"open": "goto"})"));
 
-  s.selection = Selection::collapsed_at(at(2, 2));
+  s.state().selection = Selection::collapsed_at(at(2, 2));
   run(s, "edit.goto", R"({"page": -1, "bookmark": "_top"})");
-  EXPECT_EQ(s.selection.focus, at(0, 0));
+  EXPECT_EQ(s.selection().focus, at(0, 0));
   EXPECT_EQ(fails(s, "edit.goto", R"({"bookmark": "Missing"})"), "no bookmark `Missing`");
 }
 
@@ -589,21 +589,21 @@ TEST(GoTo, PagesClampAndScroll) {
   ASSERT_TRUE(s.insert_text(text, false));
   const std::size_t pages = s.layout()->pages.size();
   ASSERT_GE(pages, 2u);
-  s.ui_requests.clear();
+  s.state().ui_requests.clear();
   run(s, "edit.goto", R"({"page": 0})");
-  EXPECT_EQ(s.selection.focus, at(0, 0));
-  EXPECT_EQ(s.ui_requests.back(), J(R"({"scrollTo": "caret"})"));
+  EXPECT_EQ(s.selection().focus, at(0, 0));
+  EXPECT_EQ(s.ui_requests().back(), J(R"({"scrollTo": "caret"})"));
   run(s, "edit.goto", R"({"page": 999})");
-  EXPECT_EQ(s.pointer_page, pages - 1);
-  const Pos last_page = s.selection.focus;
+  EXPECT_EQ(s.pointer_page(), pages - 1);
+  const Pos last_page = s.selection().focus;
   EXPECT_GT(last_page.path[0], 0u);
   run(s, "edit.goto", R"({"pageBy": 1})");
-  EXPECT_EQ(s.selection.focus, last_page);
+  EXPECT_EQ(s.selection().focus, last_page);
   run(s, "edit.goto", R"({"pageBy": -500})");
-  EXPECT_EQ(s.selection.focus, at(0, 0));
-  EXPECT_EQ(s.pointer_page, 0u);
+  EXPECT_EQ(s.selection().focus, at(0, 0));
+  EXPECT_EQ(s.pointer_page(), 0u);
   run(s, "edit.goto", R"({"pageBy": 1.0, "page": 2})");  // a float pageBy is passed over
-  EXPECT_EQ(s.pointer_page, 1u);
+  EXPECT_EQ(s.pointer_page(), 1u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "word/engine/tests/sections_fixture.h"
 
 #include "word/engine/detail/column_select.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -22,33 +23,33 @@ JsonValue block_between(Session& s, const Pos& a, const Pos& f) {
 
 TEST(ColumnSelect, ToggleModeAndNotice) {
   Session s = three_lines();
-  s.selection = {at(0, 2), at(0, 5)};
+  s.state().selection = {at(0, 2), at(0, 5)};
   auto r = run_column(s, "select.column");
   ASSERT_TRUE(r);
-  EXPECT_TRUE(s.column_mode);
+  EXPECT_TRUE(s.column_mode());
   EXPECT_EQ((*r)["columnMode"], true);
   EXPECT_EQ((*r)["rows"], J(R"([""])"));
-  EXPECT_EQ(s.selection, Selection::collapsed_at(at(0, 5)));
-  EXPECT_EQ(s.notice, "Column selection: the arrow keys extend the block, Esc ends it");
+  EXPECT_EQ(s.selection(), Selection::collapsed_at(at(0, 5)));
+  EXPECT_EQ(s.notice(), "Column selection: the arrow keys extend the block, Esc ends it");
   r = run_column(s, "select.column");
   ASSERT_TRUE(r);
-  EXPECT_FALSE(s.column_mode);
-  EXPECT_EQ(s.notice, "");
+  EXPECT_FALSE(s.column_mode());
+  EXPECT_EQ(s.notice(), "");
   EXPECT_TRUE(s.rect_selection());  // the block stays
   for (int i = 0; i < 2; ++i) ASSERT_TRUE(run_column(s, "select.column", R"({"on": true})"));
-  EXPECT_TRUE(s.column_mode);
+  EXPECT_TRUE(s.column_mode());
   // An anchor alone is the no-corner form.
   ASSERT_TRUE(s.execute("select.column", JsonValue{{"anchor", pos_to_json(at(0, 0))}}));
-  EXPECT_FALSE(s.column_mode);
-  EXPECT_TRUE(s.undo.empty());
+  EXPECT_FALSE(s.column_mode());
+  EXPECT_TRUE(s.undo().empty());
 }
 
 TEST(ColumnSelect, BlocksFromPositionsAndPoints) {
   Session s = three_lines();
   const JsonValue r = block_between(s, at(0, 2), at(2, 5));
   EXPECT_EQ(r["rows"], J(R"(["cde", "mno", "wxy"])"));
-  EXPECT_FALSE(s.column_mode);
-  EXPECT_EQ(s.selection, (Selection{at(0, 2), at(2, 5)}));
+  EXPECT_FALSE(s.column_mode());
+  EXPECT_EQ(s.selection(), (Selection{at(0, 2), at(2, 5)}));
   // Same x on both ends: one empty row per line.
   Session same(Document::from_plain_text("abcdef\nabcdef\nabcdef"));
   EXPECT_EQ(block_between(same, at(0, 3), at(2, 3))["rows"], J(R"(["", "", ""])"));
@@ -98,12 +99,12 @@ TEST(ColumnSelect, CopyCutDeleteAndType) {
   {
     Session s = three_lines();
     block_between(s, at(0, 2), at(2, 5));
-    s.column_mode = true;
+    s.state().column_mode = true;
     auto r = run_column(s, "text.backspace");
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ(body_texts(s), (std::vector<std::string>{"abfghij", "klpqrst", "uvzABCD"}));
-    EXPECT_EQ(s.selection, Selection::collapsed_at(at(0, 2)));
-    EXPECT_FALSE(s.column_mode);
+    EXPECT_EQ(s.selection(), Selection::collapsed_at(at(0, 2)));
+    EXPECT_FALSE(s.column_mode());
     EXPECT_FALSE(s.rect_selection());
     EXPECT_EQ(*r, s.selection_value());
     // One undo step brings every row back.
@@ -128,32 +129,32 @@ TEST(ColumnSelect, CopyCutDeleteAndType) {
     // A modifying command of another family collapses to the first row's start.
     Session s = three_lines();
     block_between(s, at(0, 2), at(2, 5));
-    s.column_mode = true;
+    s.state().column_mode = true;
     ASSERT_TRUE(run_column(s, "text.pageBreak").has_value());
-    EXPECT_FALSE(s.column_mode);
+    EXPECT_FALSE(s.column_mode());
   }
 }
 
 TEST(ColumnSelect, PerRowFormattingKeepsTheBlock) {
   Session s = three_lines();
   block_between(s, at(0, 2), at(2, 5));
-  s.column_mode = true;
+  s.state().column_mode = true;
   auto r = s.execute("format.changeCase", J(R"({"case": "upper"})"));
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(body_texts(s), (std::vector<std::string>{"abCDEfghij", "klMNOpqrst", "uvWXYzABCD"}));
   EXPECT_EQ((*r)["rows"], J(R"(["CDE", "MNO", "WXY"])"));
-  EXPECT_TRUE(s.column_mode);
+  EXPECT_TRUE(s.column_mode());
   ASSERT_TRUE(run_column(s, "format.bold"));
-  EXPECT_TRUE(s.column_mode);
+  EXPECT_TRUE(s.column_mode());
   EXPECT_TRUE(s.rect_selection());
   ASSERT_TRUE(run_column(s, "select.collapse"));
-  EXPECT_FALSE(s.column_mode);
+  EXPECT_FALSE(s.column_mode());
   EXPECT_FALSE(s.rect_selection());
 }
 
 TEST(ColumnSelect, CaretMovesExtendInColumnMode) {
   Session s = three_lines();
-  s.selection = Selection::collapsed_at(at(0, 3));
+  s.state().selection = Selection::collapsed_at(at(0, 3));
   ASSERT_TRUE(run_column(s, "select.column", R"({"on": true})"));
   auto r = s.execute("caret.down", JsonValue(5));
   ASSERT_TRUE(r) << r.error().display();
@@ -162,7 +163,7 @@ TEST(ColumnSelect, CaretMovesExtendInColumnMode) {
   r = run_column(s, "caret.right");
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ((*r)["rows"], J(R"(["d", "n"])"));
-  EXPECT_TRUE(s.column_mode);
+  EXPECT_TRUE(s.column_mode());
 }
 
 TEST(ColumnSelect, RowLimit) {

@@ -301,9 +301,9 @@ TEST(CommandTable, AMissingRequiredArgumentIsABadParameter) {
     if (required_keys(spec.args).empty() || own_default.contains(spec.name)) continue;
     Session s;
     ASSERT_TRUE(s.insert_text("Hello world", false));
-    s.ui_requests.clear();
+    s.state().ui_requests.clear();
     auto r = s.execute(spec.name, JsonValue::object());
-    if (r && s.ui_requests.empty()) silent.emplace_back(spec.name);
+    if (r && s.ui_requests().empty()) silent.emplace_back(spec.name);
     if (!r && r.error().kind() == SessionError::Kind::bad_params) {
       EXPECT_EQ(r.error().display().rfind("bad parameters: ", 0), 0u) << spec.name;
     }

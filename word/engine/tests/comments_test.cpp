@@ -23,7 +23,7 @@ using test::J;
 // The ids of the comment markers of a paragraph, in text order, with 's' or 'e'.
 std::string markers(const Session& s, std::uint32_t para) {
   std::string out;
-  const Paragraph* p = s.document.paragraph_at(at(para, 0));
+  const Paragraph* p = s.document().paragraph_at(at(para, 0));
   for (const InlineObject& o : p->objects) {
     if (const auto* cs = o.as<InlineObject::CommentStart>()) out += "s" + std::to_string(cs->id);
     if (const auto* ce = o.as<InlineObject::CommentEnd>()) out += "e" + std::to_string(ce->id);
@@ -38,8 +38,8 @@ TEST(Comments, NewCommentAnchorsTheWordAtTheCaret) {
   auto r = s.execute("review.newComment", J(R"({"text":"check this"})"));
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ((*r)["id"], 0);
-  EXPECT_TRUE(s.view.comments_pane);
-  const Paragraph* p = s.document.paragraph_at(at(0, 0));
+  EXPECT_TRUE(s.view().comments_pane);
+  const Paragraph* p = s.document().paragraph_at(at(0, 0));
   // The word without its trailing space sits between the markers.
   EXPECT_EQ(p->text, "alpha \xEF\xBF\xBC" "beta\xEF\xBF\xBC ");
   auto list = s.execute("review.comments", JsonValue::object());
@@ -49,12 +49,12 @@ TEST(Comments, NewCommentAnchorsTheWordAtTheCaret) {
   EXPECT_EQ((*list)[0]["author"], "Pennavelo User");
   EXPECT_EQ((*list)[0]["parent"], nullptr);
   EXPECT_EQ((*list)[0]["anchor"], pos_to_json(at(0, 6)));
-  EXPECT_EQ(s.document.comments.find(0)->second.initials, "PU");
+  EXPECT_EQ(s.document().comments.find(0)->second.initials, "PU");
   // An empty paragraph gets two adjacent markers.
   caret(s, at(1, 0));
   ASSERT_TRUE(s.execute("review.newComment", JsonValue::object()));
   EXPECT_EQ(markers(s, 1), "s1e1");
-  EXPECT_EQ(s.document.paragraph_at(at(1, 0))->text.size(), 6u);
+  EXPECT_EQ(s.document().paragraph_at(at(1, 0))->text.size(), 6u);
 }
 
 TEST(Comments, IdsFollowTheLargestInUse) {
@@ -63,12 +63,12 @@ TEST(Comments, IdsFollowTheLargestInUse) {
   auto first = s.execute("review.newComment", J(R"({"text":"a"})"));
   ASSERT_TRUE(first);
   EXPECT_EQ((*first)["id"], 0);
-  s.document.comments[1] = Comment{};
-  s.document.comments[5] = Comment{};
+  s.state().document.comments[1] = Comment{};
+  s.state().document.comments[5] = Comment{};
   auto next = s.next_comment_id();
   ASSERT_TRUE(next);
   EXPECT_EQ(*next, 6u);
-  s.document.comments[UINT32_MAX] = Comment{};
+  s.state().document.comments[UINT32_MAX] = Comment{};
   EXPECT_EQ(*s.next_comment_id(), 2u);
 }
 
@@ -76,11 +76,11 @@ TEST(Comments, RepliesEditsAndResolution) {
   Session s;
   test::type_paragraphs(s, {"some text"});
   ASSERT_TRUE(s.execute("review.newComment", J(R"({"text":"first"})")));
-  const std::size_t parts = s.document.parts.size();
+  const std::size_t parts = s.document().parts.size();
   auto missing = s.execute("review.reply", J(R"({"id":7,"text":"x"})"));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().display(), "no such comment");
-  EXPECT_EQ(s.document.parts.size(), parts);
+  EXPECT_EQ(s.document().parts.size(), parts);
   struct Bad {
     std::string_view id, args, message;
   };
@@ -99,24 +99,24 @@ TEST(Comments, RepliesEditsAndResolution) {
   auto reply = s.execute("review.reply", J(R"({"id":0,"text":"answer"})"));
   ASSERT_TRUE(reply);
   EXPECT_EQ((*reply)["id"], 1);
-  EXPECT_EQ(s.document.comments.find(1)->second.parent, 0u);
+  EXPECT_EQ(s.document().comments.find(1)->second.parent, 0u);
   // Three lines with CR LF give three paragraphs; a final line feed an empty one.
   ASSERT_TRUE(s.execute("review.editComment", J(R"({"id":0,"text":"a\r\nb\r\nc"})")));
-  const std::uint32_t body = s.document.comments.find(0)->second.part;
-  EXPECT_EQ(s.document.story_text(StoryRef::of_part(body)), "a\nb\nc");
-  EXPECT_EQ(s.document.story(StoryRef::of_part(body))->size(), 3u);
+  const std::uint32_t body = s.document().comments.find(0)->second.part;
+  EXPECT_EQ(s.document().story_text(StoryRef::of_part(body)), "a\nb\nc");
+  EXPECT_EQ(s.document().story(StoryRef::of_part(body))->size(), 3u);
   ASSERT_TRUE(s.execute("review.editComment", J(R"({"id":0,"text":"a\n"})")));
-  EXPECT_EQ(s.document.story(StoryRef::of_part(body))->size(), 2u);
+  EXPECT_EQ(s.document().story(StoryRef::of_part(body))->size(), 2u);
   // Resolving twice without a value leaves it as it was.
   caret(s, at(0, 4));
   ASSERT_TRUE(s.execute("review.resolveComment", JsonValue::object()));
-  EXPECT_TRUE(s.document.comments.find(0)->second.resolved);
+  EXPECT_TRUE(s.document().comments.find(0)->second.resolved);
   ASSERT_TRUE(s.execute("review.resolveComment", JsonValue::object()));
-  EXPECT_FALSE(s.document.comments.find(0)->second.resolved);
+  EXPECT_FALSE(s.document().comments.find(0)->second.resolved);
   ASSERT_TRUE(s.execute("review.resolveComment", J(R"({"id":1,"value":true})")));
-  EXPECT_TRUE(s.document.comments.find(1)->second.resolved);
+  EXPECT_TRUE(s.document().comments.find(1)->second.resolved);
   // Under read-only protection replies and edits are unavailable.
-  s.document.settings.protection = "readOnly";
+  s.state().document.settings.protection = "readOnly";
   auto refused = s.execute("review.reply", J(R"({"id":0,"text":"x"})"));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().display(), "not available: review.reply: the document is protected");
@@ -131,13 +131,13 @@ TEST(Comments, DeleteTakesTheRepliesAlong) {
   ASSERT_TRUE(s.execute("review.newComment", J(R"({"text":"c1"})")));
   ASSERT_TRUE(s.execute("review.reply", J(R"({"id":0,"text":"r2"})")));
   ASSERT_TRUE(s.execute("review.reply", J(R"({"id":2,"text":"r3"})")));
-  const std::size_t parts = s.document.parts.size();
+  const std::size_t parts = s.document().parts.size();
   auto r = s.execute("review.deleteComment", J(R"({"id":0})"));
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ((*r)["deleted"], J("[0,2,3]"));
   EXPECT_EQ(markers(s, 0), "s1e1");
-  EXPECT_EQ(s.document.comments.size(), 1u);
-  EXPECT_EQ(s.document.parts.size(), parts - 3);
+  EXPECT_EQ(s.document().comments.size(), 1u);
+  EXPECT_EQ(s.document().parts.size(), parts - 3);
   // No comment marker in the caret's paragraph.
   ASSERT_TRUE(s.execute("caret.docEnd", JsonValue::object()));
   ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
@@ -148,8 +148,8 @@ TEST(Comments, DeleteTakesTheRepliesAlong) {
   auto all = s.execute("review.deleteComment", J(R"({"all":true})"));
   ASSERT_TRUE(all);
   EXPECT_EQ((*all)["deleted"], J("[1]"));
-  EXPECT_TRUE(s.document.comments.empty());
-  EXPECT_EQ(s.document.paragraph_at(at(0, 0))->text, "alpha beta gamma");
+  EXPECT_TRUE(s.document().comments.empty());
+  EXPECT_EQ(s.document().paragraph_at(at(0, 0))->text, "alpha beta gamma");
 }
 
 TEST(Comments, NextPreviousAndTheCommentAtTheCaret) {
@@ -159,7 +159,7 @@ TEST(Comments, NextPreviousAndTheCommentAtTheCaret) {
   caret(s, at(0, 1));
   auto still = s.execute("review.nextComment", JsonValue::object());
   ASSERT_TRUE(still);
-  EXPECT_EQ(s.selection.focus, at(0, 1));
+  EXPECT_EQ(s.selection().focus, at(0, 1));
   ASSERT_TRUE(s.execute("select.range", J(R"({"anchor":{"story":"body","path":[0],"off":0},
                                               "focus":{"story":"body","path":[0],"off":13}})")));
   ASSERT_TRUE(s.execute("review.newComment", J(R"({"text":"outer"})")));
@@ -171,13 +171,13 @@ TEST(Comments, NextPreviousAndTheCommentAtTheCaret) {
   EXPECT_EQ(s.open_comment_at_caret(), std::nullopt);
   // Starts at 0 (comment 0) and 7 (comment 1); next from the end wraps.
   ASSERT_TRUE(s.execute("review.nextComment", JsonValue::object()));
-  EXPECT_EQ(s.selection.focus, at(0, 0));
+  EXPECT_EQ(s.selection().focus, at(0, 0));
   ASSERT_TRUE(s.execute("review.nextComment", JsonValue::object()));
-  EXPECT_EQ(s.selection.focus, at(0, 7));
+  EXPECT_EQ(s.selection().focus, at(0, 7));
   ASSERT_TRUE(s.execute("review.previousComment", JsonValue::object()));
-  EXPECT_EQ(s.selection.focus, at(0, 0));
+  EXPECT_EQ(s.selection().focus, at(0, 0));
   ASSERT_TRUE(s.execute("review.previousComment", JsonValue::object()));
-  EXPECT_EQ(s.selection.focus, at(0, 7));
+  EXPECT_EQ(s.selection().focus, at(0, 7));
 }
 
 TEST(Comments, CommentsOutsideTheBodyAreListedLastWithoutAnchor) {
@@ -186,8 +186,8 @@ TEST(Comments, CommentsOutsideTheBodyAreListedLastWithoutAnchor) {
   ASSERT_TRUE(s.execute("review.newComment", J(R"({"text":"in body"})")));
   Comment loose;
   loose.author = "Other";
-  s.document.comments[0].author = "Me";
-  s.document.comments[9] = loose;
+  s.state().document.comments[0].author = "Me";
+  s.state().document.comments[9] = loose;
   // Comment 0 is anchored, so comment 9 (no marker) follows it.
   auto list = s.execute("review.comments", JsonValue::object());
   ASSERT_TRUE(list);
@@ -209,7 +209,7 @@ TEST(Comments, ACommentMarkedByItsReferenceAloneHasItsPlace) {
   ASSERT_TRUE((*list)[0]["anchor"].is_object()) << list->dump();
   caret(s, at(0, 0));
   ASSERT_TRUE(s.execute("review.nextComment", JsonValue::object()));
-  EXPECT_NE(s.selection.focus, at(0, 0));
+  EXPECT_NE(s.selection().focus, at(0, 0));
   EXPECT_EQ(s.comment_at_caret(), (*list)[0]["id"].get<std::uint32_t>());
 }
 

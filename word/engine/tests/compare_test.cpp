@@ -178,19 +178,19 @@ TEST(CompareCommand, MarksTheDifferences) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session s(Document::from_plain_text(c.original));
-    const std::size_t revisions = s.document.revisions.size();
+    const std::size_t revisions = s.document().revisions.size();
     auto r = s.execute("review.compare", c.args);
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ((*r)["changes"], c.changes);
     EXPECT_EQ((*r)["author"], "Pennavelo User");
     EXPECT_EQ((*r)["notHonoured"], JsonValue::array());
     // Two records for every call: the insertion, then the deletion.
-    ASSERT_EQ(s.document.revisions.size(), revisions + 2);
-    EXPECT_EQ(s.document.revisions[revisions].kind, RevisionKind::insert);
-    EXPECT_EQ(s.document.revisions[revisions + 1].kind, RevisionKind::remove);
-    ASSERT_EQ(s.document.body.size(), c.blocks.size());
-    for (std::uint32_t b = 0; b < c.blocks.size(); ++b) EXPECT_EQ(compare_runs(s.document, b), c.blocks[b]) << b;
-    EXPECT_EQ(s.selection, Selection::collapsed_at(s.document.story_start(StoryRef::body())));
+    ASSERT_EQ(s.document().revisions.size(), revisions + 2);
+    EXPECT_EQ(s.document().revisions[revisions].kind, RevisionKind::insert);
+    EXPECT_EQ(s.document().revisions[revisions + 1].kind, RevisionKind::remove);
+    ASSERT_EQ(s.document().body.size(), c.blocks.size());
+    for (std::uint32_t b = 0; b < c.blocks.size(); ++b) EXPECT_EQ(compare_runs(s.document(), b), c.blocks[b]) << b;
+    EXPECT_EQ(s.selection(), Selection::collapsed_at(s.document().story_start(StoryRef::body())));
   }
 }
 
@@ -201,7 +201,7 @@ TEST(CompareCommand, LongParagraphsCompareByWord) {
   Session s(Document::from_plain_text(a));
   auto r = s.execute("review.compare", JsonValue{{"text", b}, {"level", "character"}});
   ASSERT_TRUE(r);
-  EXPECT_EQ(compare_runs(s.document, 0), (RunMarks{{a.substr(0, 2501), ""}, {"tail", "-"}, {"tall", "+"}}));
+  EXPECT_EQ(compare_runs(s.document(), 0), (RunMarks{{a.substr(0, 2501), ""}, {"tail", "-"}, {"tall", "+"}}));
 }
 
 TEST(CompareCommand, FormattingChangesOfEqualText) {
@@ -215,7 +215,7 @@ TEST(CompareCommand, FormattingChangesOfEqualText) {
   request.author = "Ann";
   request.date = "2026-01-01T00:00:00Z";
   EXPECT_EQ(compare_into_session(s, request), 1u);
-  const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), {0});
+  const Paragraph* p = s.document().paragraph_at_path(StoryRef::body(), {0});
   ASSERT_TRUE(p);
   EXPECT_TRUE(p->runs[0].props->fmt_change);
   request.formatting = false;
@@ -225,8 +225,8 @@ TEST(CompareCommand, FormattingChangesOfEqualText) {
 
 TEST(CompareCommand, ArgumentsAndErrors) {
   Session s(Document::from_plain_text("Keep me."));
-  s.file_path = "/tmp/kept.docx";
-  const std::string before = s.document.story_text(StoryRef::body());
+  s.state().file_path = "/tmp/kept.docx";
+  const std::string before = s.document().story_text(StoryRef::body());
   struct Case {
     const char* args;
     std::string error;
@@ -247,8 +247,8 @@ TEST(CompareCommand, ArgumentsAndErrors) {
     ASSERT_FALSE(unreadable);
     EXPECT_EQ(unreadable.error().kind(), SessionError::Kind::failed);
   }
-  EXPECT_EQ(s.document.story_text(StoryRef::body()), before);
-  EXPECT_EQ(s.file_path, "/tmp/kept.docx");
+  EXPECT_EQ(s.document().story_text(StoryRef::body()), before);
+  EXPECT_EQ(s.file_path(), "/tmp/kept.docx");
 
   // Options that are not honoured are listed in order; the author is trimmed.
   auto r = s.execute("review.combine",
@@ -256,12 +256,12 @@ TEST(CompareCommand, ArgumentsAndErrors) {
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ((*r)["notHonoured"], compare_J(R"(["moves", "fields"])"));
   EXPECT_EQ((*r)["author"], "Bea");
-  EXPECT_EQ(s.document.revisions.back().author, "Bea");
-  EXPECT_EQ(s.file_path, "/tmp/kept.docx");
+  EXPECT_EQ(s.document().revisions.back().author, "Bea");
+  EXPECT_EQ(s.file_path(), "/tmp/kept.docx");
   // Shown in a new document: untitled.
   ASSERT_TRUE(s.execute("review.compare", compare_J(R"({"text": "Keep me.", "showIn": "new", "author": " "})")));
-  EXPECT_FALSE(s.file_path);
-  EXPECT_EQ(s.document.revisions.back().author, "Pennavelo User");
+  EXPECT_FALSE(s.file_path());
+  EXPECT_EQ(s.document().revisions.back().author, "Pennavelo User");
 }
 
 TEST(CompareCommand, FilesForTheOriginalAndTheRevisedVersion) {
@@ -274,25 +274,25 @@ TEST(CompareCommand, FilesForTheOriginalAndTheRevisedVersion) {
   const std::string original = write("original.txt", "alpha beta\ngamma\n");
   const std::string revised = write("revised.txt", "alpha delta\ngamma\n");
   Session s(Document::from_plain_text("the session's own text"));
-  s.file_path = "/tmp/mine.docx";
+  s.state().file_path = "/tmp/mine.docx";
   auto r = s.execute("review.compare", JsonValue{{"path", revised}, {"original", original}});
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ((*r)["changes"], 1);
-  EXPECT_EQ(compare_runs(s.document, 0), (RunMarks{{"alpha ", ""}, {"beta", "-"}, {"delta", "+"}}));
-  EXPECT_FALSE(s.file_path);  // an original file makes the result untitled
+  EXPECT_EQ(compare_runs(s.document(), 0), (RunMarks{{"alpha ", ""}, {"beta", "-"}, {"delta", "+"}}));
+  EXPECT_FALSE(s.file_path());  // an original file makes the result untitled
   ASSERT_TRUE(s.undo_step());
-  EXPECT_EQ(s.document.story_text(StoryRef::body()), "the session's own text");
+  EXPECT_EQ(s.document().story_text(StoryRef::body()), "the session's own text");
   std::filesystem::remove_all(dir);
 }
 
 TEST(CompareCommand, OneUndoStepTakesItBack) {
   Session s(Document::from_plain_text("one two\nthree"));
-  const Document before = s.document;
+  const Document before = s.document();
   ASSERT_TRUE(s.execute("review.compare", compare_J(R"({"text": "one six\nfour\nthree"})")));
-  EXPECT_NE(s.document.story_text(StoryRef::body()), before.story_text(StoryRef::body()));
+  EXPECT_NE(s.document().story_text(StoryRef::body()), before.story_text(StoryRef::body()));
   ASSERT_TRUE(s.undo_step());
-  EXPECT_EQ(s.document.story_text(StoryRef::body()), before.story_text(StoryRef::body()));
-  EXPECT_EQ(s.document.revisions.size(), before.revisions.size());
+  EXPECT_EQ(s.document().story_text(StoryRef::body()), before.story_text(StoryRef::body()));
+  EXPECT_EQ(s.document().revisions.size(), before.revisions.size());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "word/engine/detail/connectors.h"
 #include "word/engine/params.h"
 #include "word/engine/tests/objects_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -36,7 +37,7 @@ struct Wired : ObjectDoc {
   // Puts an object in after the layout was taken.
   Pos put(const Pos& p, InlineObject obj) {
     add(p, std::move(obj));
-    ++s.change_counter;
+    ++s.state().change_counter;
     return p;
   }
   layout::Rect box(const Pos& p) { return s.layout()->find_object(p, 0)->item.rect; }
@@ -103,7 +104,7 @@ TEST(ShapeConnect, FreeingAnEndKeepsTheOther) {
   d.ok("shape.connect", R"({"start": null})");
   EXPECT_FALSE(d.extra(d.wire).start);
   EXPECT_TRUE(d.extra(d.wire).end);
-  const std::uint64_t rev = d.s.document.paragraph_at(d.wire)->rev;
+  const std::uint64_t rev = d.s.document().paragraph_at(d.wire)->rev;
   d.ok("shape.connect");  // no change of glue; the frame already fits
   EXPECT_TRUE(d.extra(d.wire).end);
   (void)rev;
@@ -144,9 +145,9 @@ TEST(ShapeConnect, RefusalsAndBadEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    const Document before = d.s.document;
+    const Document before = d.s.document();
     EXPECT_EQ(d.fails("shape.connect", c.args), c.want);
-    EXPECT_EQ(d.s.document.body, before.body);
+    EXPECT_EQ(d.s.document().body, before.body);
   }
   const Pos other = d.put(ObjectDoc::at(1, 0), floating(ShapeKind::CurvedConnector, 40, 40, 0, 0));
   EXPECT_EQ(d.fails("shape.connect", R"({"start": )" + d.target(other, -1) + "}"),
@@ -166,7 +167,7 @@ TEST(RerouteConnectors, AnEndGluedToADeletedShapeStaysPut) {
   // Delete rectangle B; the connector shifts back by one marker.
   Pos end = d.b;
   end.off += 3;
-  d.s.selection = Selection{d.b, end};
+  d.s.state().selection = Selection{d.b, end};
   d.ok("text.delete");
   d.wire.off -= 3;
   d.select(d.a);
@@ -181,10 +182,10 @@ TEST(RerouteConnectors, OnlyMovingCommandsReroute) {
   // Move A behind the dispatcher's back: nothing follows until an object
   // command runs.
   {
-    auto para = d.s.document.paragraph_at_or_err(d.a);
+    auto para = d.s.state().document.paragraph_at_or_err(d.a);
     (*para)->object_at_mut(static_cast<std::size_t>(d.a.off))->float_anchor()->y += 40;
     (*para)->renew_rev();
-    ++d.s.change_counter;
+    ++d.s.state().change_counter;
   }
   const auto stale = d.ends();
   d.caret(ObjectDoc::at(2, 0));
@@ -200,12 +201,12 @@ TEST(RerouteConnectors, OnlyMovingCommandsReroute) {
 TEST(RerouteConnectors, AnAlignedConnectorGetsAnOffsetFromItsColumn) {
   Wired d;
   {
-    auto para = d.s.document.paragraph_at_or_err(d.wire);
+    auto para = d.s.state().document.paragraph_at_or_err(d.wire);
     Float& f = *(*para)->object_at_mut(static_cast<std::size_t>(d.wire.off))->float_anchor();
     f.h_align = FloatAlign::Center;
     f.h_rel = RelativeFrom::Margin;
     (*para)->renew_rev();
-    ++d.s.change_counter;
+    ++d.s.state().change_counter;
   }
   d.ok("shape.connect", R"({"start": )" + d.target(d.a, 3) + "}");
   EXPECT_FALSE(d.float_of(d.wire).h_align);
@@ -217,10 +218,10 @@ TEST(RerouteConnectors, AnAlignedConnectorGetsAnOffsetFromItsColumn) {
 TEST(ApplyConnectorFrame, AFrameThatFitsChangesNothing) {
   Wired d;
   const layout::Rect r = d.box(d.wire);
-  const std::uint64_t rev = d.s.document.paragraph_at(d.wire)->rev;
+  const std::uint64_t rev = d.s.document().paragraph_at(d.wire)->rev;
   EXPECT_FALSE(apply_connector_frame(d.s, d.wire, ConnectorFrame{r.x + 0.005f, r.y, r.width, r.height, false, false}, r.x,
                                      r.y, 0, 0));
-  EXPECT_EQ(d.s.document.paragraph_at(d.wire)->rev, rev);
+  EXPECT_EQ(d.s.document().paragraph_at(d.wire)->rev, rev);
   EXPECT_TRUE(apply_connector_frame(d.s, d.wire, ConnectorFrame{r.x + 10, r.y, 5000, -3, true, false}, r.x, r.y, 0, 0));
   EXPECT_FLOAT_EQ(d.shape(d.wire).w, 4000);
   EXPECT_FLOAT_EQ(d.shape(d.wire).h, 0);

@@ -25,14 +25,14 @@ inline std::unique_ptr<Session> session_with(const std::vector<std::string>& par
     EXPECT_TRUE(doc.insert_text(at(n, 0), paras[i], CharProps{}));
   }
   auto s = std::make_unique<Session>(std::move(doc));
-  s->selection = Selection::collapsed_at(at(0, 0));
+  s->state().selection = Selection::collapsed_at(at(0, 0));
   return s;
 }
 
 // The paragraph's text, control starts shown as "[", ends as "]" and any
 // other object as "?".
 inline std::string marked(const Session& s, std::uint32_t para) {
-  const Paragraph* p = s.document.paragraph_at(at(para, 0));
+  const Paragraph* p = s.document().paragraph_at(at(para, 0));
   if (!p) return "<none>";
   std::string out;
   for (std::size_t i = 0; i < p->text.size();) {
@@ -52,7 +52,7 @@ inline CommandResult run(Session& s, std::string_view id, const JsonValue& args 
 }
 
 inline ContentControl control_no(const Session& s, std::size_t index = 0) {
-  const auto all = s.document.story_controls(StoryRef::body());
+  const auto all = s.document().story_controls(StoryRef::body());
   if (index >= all.size()) {
     ADD_FAILURE() << "no control " << index;
     return ContentControl{};
@@ -63,7 +63,7 @@ inline ContentControl control_no(const Session& s, std::size_t index = 0) {
 // "x" + a new control of the command + "y"; the caret inside it.
 inline std::unique_ptr<Session> with_new(std::string_view id, const JsonValue& args = JsonValue::object()) {
   auto s = session_with({"xy"});
-  s->selection = Selection::collapsed_at(at(0, 1));
+  s->state().selection = Selection::collapsed_at(at(0, 1));
   EXPECT_TRUE(run(*s, id, args));
   return s;
 }

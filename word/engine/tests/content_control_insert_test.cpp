@@ -6,6 +6,7 @@
 
 #include "word/engine/detail/controls.h"
 #include "word/engine/tests/content_control_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -16,11 +17,11 @@ TEST(ContentControlInsert, IdsStartAtAMillionAndSkipTakenOnes) {
   auto s = session_with({""});
   ASSERT_TRUE(run(*s, "developer.richText"));
   EXPECT_EQ(control_no(*s, 0).id, 1'000'000);
-  s->selection = Selection::collapsed_at(at(0, 0));
+  s->state().selection = Selection::collapsed_at(at(0, 0));
   ASSERT_TRUE(run(*s, "developer.plainText"));
   const auto ids = [&] {
     std::vector<std::int64_t> out;
-    for (const ControlRange& c : s->document.story_controls(StoryRef::body())) out.push_back(c.control.id.value_or(-1));
+    for (const ControlRange& c : s->document().story_controls(StoryRef::body())) out.push_back(c.control.id.value_or(-1));
     return out;
   };
   EXPECT_EQ(ids(), (std::vector<std::int64_t>{1'000'001, 1'000'000}));
@@ -30,29 +31,29 @@ TEST(ContentControlInsert, IdsStartAtAMillionAndSkipTakenOnes) {
   for (const auto& [off, id] : std::vector<std::pair<std::uint64_t, std::int64_t>>{{1, 5}, {0, 7}}) {
     ContentControl c = ContentControl::make(ControlKind{ControlKind::RichText{}});
     c.id = id;
-    ASSERT_TRUE(t->document.insert_object(at(0, off), InlineObject::ControlEnd{}, CharProps{}));
-    ASSERT_TRUE(t->document.insert_object(at(0, off), InlineObject::ControlStart{Boxed<ContentControl>::make(c)},
+    ASSERT_TRUE(t->state().document.insert_object(at(0, off), InlineObject::ControlEnd{}, CharProps{}));
+    ASSERT_TRUE(t->state().document.insert_object(at(0, off), InlineObject::ControlStart{Boxed<ContentControl>::make(c)},
                                           CharProps{}));
   }
-  t->selection = Selection::collapsed_at(at(0, t->document.paragraph_at(at(0, 0))->text.size()));
+  t->state().selection = Selection::collapsed_at(at(0, t->state().document.paragraph_at(at(0, 0))->text.size()));
   ASSERT_TRUE(run(*t, "developer.checkBox"));
   EXPECT_EQ(control_no(*t, 2).id, 1'000'002);
 }
 
 TEST(ContentControlInsert, CollapsedRichTextShowsThePlaceholder) {
   auto s = session_with({"ab"});
-  s->selection = Selection::collapsed_at(at(0, 1));
+  s->state().selection = Selection::collapsed_at(at(0, 1));
   ASSERT_TRUE(run(*s, "developer.richText"));
   EXPECT_EQ(marked(*s, 0), "a[Type here.]b");
   const ContentControl c = control_no(*s);
   EXPECT_TRUE(c.showing_placeholder);
   EXPECT_FALSE(c.block);
-  EXPECT_EQ(s->selection, Selection::collapsed_at(at(0, 4)));
-  const Paragraph* p = s->document.paragraph_at(at(0, 0));
+  EXPECT_EQ(s->selection(), Selection::collapsed_at(at(0, 4)));
+  const Paragraph* p = s->document().paragraph_at(at(0, 0));
   EXPECT_EQ(p->char_props_at(5).style, "PlaceholderText");
   EXPECT_FALSE(p->char_props_at(0).style.has_value());
-  ASSERT_NE(s->document.styles->get("PlaceholderText"), nullptr);
-  EXPECT_EQ(s->document.styles->get("PlaceholderText")->name, "Placeholder Text");
+  ASSERT_NE(s->document().styles->get("PlaceholderText"), nullptr);
+  EXPECT_EQ(s->document().styles->get("PlaceholderText")->name, "Placeholder Text");
 }
 
 TEST(ContentControlInsert, ModesBySelectionAndKind) {
@@ -87,10 +88,10 @@ TEST(ContentControlInsert, ModesBySelectionAndKind) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto s = session_with(c.paras);
-    s->selection = c.sel;
+    s->state().selection = c.sel;
     ASSERT_TRUE(run(*s, c.id));
     std::vector<std::string> got;
-    for (std::uint32_t i = 0; i < s->document.body.size(); ++i) got.push_back(marked(*s, i));
+    for (std::uint32_t i = 0; i < s->document().body.size(); ++i) got.push_back(marked(*s, i));
     EXPECT_EQ(got, c.want);
     const ContentControl cc = control_no(*s);
     EXPECT_EQ(cc.block, c.block);
@@ -100,22 +101,22 @@ TEST(ContentControlInsert, ModesBySelectionAndKind) {
 
 TEST(ContentControlInsert, WrappingSelectsTheContentAndBlockPutsTheCaretInside) {
   auto s = session_with({"hello"});
-  s->selection = {at(0, 1), at(0, 3)};
+  s->state().selection = {at(0, 1), at(0, 3)};
   ASSERT_TRUE(run(*s, "developer.richText"));
-  EXPECT_EQ(s->selection, (Selection{at(0, 4), at(0, 6)}));
+  EXPECT_EQ(s->selection(), (Selection{at(0, 4), at(0, 6)}));
 
   auto b = session_with({"hello"});
-  b->selection = {at(0, 0), at(0, 5)};
+  b->state().selection = {at(0, 0), at(0, 5)};
   ASSERT_TRUE(run(*b, "developer.richText"));
-  EXPECT_EQ(b->selection, Selection::collapsed_at(at(0, 3)));
+  EXPECT_EQ(b->selection(), Selection::collapsed_at(at(0, 3)));
 }
 
 TEST(ContentControlInsert, RepeatingSectionInAnEmptyParagraph) {
   auto s = session_with({""});
   ASSERT_TRUE(run(*s, "developer.repeatingSection"));
   EXPECT_EQ(marked(*s, 0), "[[]]");
-  EXPECT_EQ(s->document.paragraph_at(at(0, 0))->text.size(), 12u);
-  auto all = s->document.story_controls(StoryRef::body());
+  EXPECT_EQ(s->document().paragraph_at(at(0, 0))->text.size(), 12u);
+  auto all = s->document().story_controls(StoryRef::body());
   ASSERT_EQ(all.size(), 2u);
   std::sort(all.begin(), all.end(), [](const ControlRange& a, const ControlRange& b) { return a.level < b.level; });
   EXPECT_TRUE(std::holds_alternative<ControlKind::RepeatingSection>(all[0].control.kind.v));
@@ -123,7 +124,7 @@ TEST(ContentControlInsert, RepeatingSectionInAnEmptyParagraph) {
   EXPECT_EQ(*all[1].control.id, *all[0].control.id + 1);
   EXPECT_TRUE(all[0].control.block && all[1].control.block);
   EXPECT_FALSE(all[0].control.showing_placeholder);
-  EXPECT_EQ(s->selection, Selection::collapsed_at(at(0, 6)));
+  EXPECT_EQ(s->selection(), Selection::collapsed_at(at(0, 6)));
 }
 
 TEST(ContentControlInsert, KindArguments) {
@@ -191,7 +192,7 @@ TEST(ContentControlInsert, BadDatesAndBadPlacesChangeNothing) {
     EXPECT_EQ(marked(*s, 0), "ab");
   }
   auto s = session_with({"ab"});
-  s->selection = Selection::collapsed_at(Pos{StoryRef::body(), {7}, 0});
+  s->state().selection = Selection::collapsed_at(Pos{StoryRef::body(), {7}, 0});
   const auto r = run(*s, "developer.richText");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "no paragraph at the selection");
@@ -220,17 +221,17 @@ TEST(ContentControlInsert, LocksOfTheControlAroundTheCaret) {
            {ControlLock::Unlocked, true}}) {
     SCOPED_TRACE(static_cast<int>(lock));
     auto s = session_with({"abc"});
-    s->selection = {at(0, 0), at(0, 3)};
+    s->state().selection = {at(0, 0), at(0, 3)};
     ASSERT_TRUE(run(*s, "developer.richText"));
     ASSERT_TRUE(run(*s, "developer.properties",
                     JsonValue{{"lockDelete", lock == ControlLock::SdtLocked || lock == ControlLock::SdtContentLocked},
                               {"lockEdit", lock == ControlLock::ContentLocked || lock == ControlLock::SdtContentLocked}}));
-    s->selection = Selection::collapsed_at(at(0, 4));
+    s->state().selection = Selection::collapsed_at(at(0, 4));
     const auto r = run(*s, "developer.checkBox");
     EXPECT_EQ(r.has_value(), allowed);
     if (!allowed) {
       EXPECT_EQ(r.error().message(), "The contents of this content control can't be edited.");
-      EXPECT_EQ(s->notice, "The contents of this content control can't be edited.");
+      EXPECT_EQ(s->notice(), "The contents of this content control can't be edited.");
       EXPECT_EQ(marked(*s, 0), "[abc]");
     } else {
       EXPECT_EQ(marked(*s, 0), "[a[\u2610]bc]");
@@ -240,12 +241,12 @@ TEST(ContentControlInsert, LocksOfTheControlAroundTheCaret) {
 
 TEST(ContentControlInsert, CaretBeforeABlockControlGoesInside) {
   auto s = session_with({"abc"});
-  s->selection = {at(0, 0), at(0, 3)};
+  s->state().selection = {at(0, 0), at(0, 3)};
   ASSERT_TRUE(run(*s, "developer.richText"));
-  s->selection = Selection::collapsed_at(at(0, 0));
+  s->state().selection = Selection::collapsed_at(at(0, 0));
   ASSERT_TRUE(run(*s, "developer.plainText"));
   EXPECT_EQ(marked(*s, 0), "[[Type here.]abc]");
-  const auto all = s->document.story_controls(StoryRef::body());
+  const auto all = s->document().story_controls(StoryRef::body());
   ASSERT_EQ(all.size(), 2u);
   // Inner controls are listed first.
   EXPECT_TRUE(std::holds_alternative<ControlKind::Text>(all[0].control.kind.v));

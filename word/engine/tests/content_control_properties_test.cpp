@@ -4,6 +4,7 @@
 #include <set>
 
 #include "word/engine/tests/content_control_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -17,7 +18,7 @@ TEST(ContentControlProperties, DesignModeFlipsOrIsSet) {
   ASSERT_TRUE(a && b);
   EXPECT_NE((*a)["designMode"], (*b)["designMode"]);
   for (int i = 0; i < 2; ++i) EXPECT_EQ(*run(*s, "developer.designMode", JsonValue{{"value", true}}), (JsonValue{{"designMode", true}}));
-  EXPECT_TRUE(s->view.design_mode);
+  EXPECT_TRUE(s->view().design_mode);
   EXPECT_EQ(s->undo_depth(), 0u);
 }
 
@@ -54,14 +55,14 @@ TEST(ContentControlProperties, PlaceholderText) {
   EXPECT_EQ((*r)["placeholder"], "Name");
   EXPECT_EQ((*r)["text"], "");
   EXPECT_EQ((*r)["showingPlaceholder"], true);
-  EXPECT_EQ(s->document.paragraph_at(at(0, 0))->char_props_at(5).style, "PlaceholderText");
+  EXPECT_EQ(s->document().paragraph_at(at(0, 0))->char_props_at(5).style, "PlaceholderText");
   // Blank placeholders are ignored.
   ASSERT_TRUE(run(*s, "developer.properties", JsonValue{{"placeholder", " \t "}}));
   EXPECT_EQ(control_no(*s).placeholder_text, "Name");
 
   // With real content only the stored text changes.
   auto w = session_with({"hello"});
-  w->selection = {at(0, 1), at(0, 4)};
+  w->state().selection = {at(0, 1), at(0, 4)};
   ASSERT_TRUE(run(*w, "developer.plainText"));
   r = run(*w, "developer.properties", JsonValue{{"placeholder", "Name"}});
   ASSERT_TRUE(r);

@@ -5,6 +5,7 @@
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
 #include "word/engine/tests/content_control_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -33,14 +34,14 @@ TEST(ContentControlUse, ToggleCheckBox) {
 
 TEST(ContentControlUse, CheckBoxFontsFollowTheState) {
   auto s = with_new("developer.checkBox");
-  ContentControl* c = s->document.control_start_at_mut(at(0, 1));
+  ContentControl* c = s->state().document.control_start_at_mut(at(0, 1));
   ASSERT_NE(c, nullptr);
   std::get<ControlKind::CheckBox>(c->kind.v).checked_font = "Wingdings";
   ASSERT_TRUE(run(*s, "developer.toggleCheckBox"));
-  EXPECT_EQ(s->document.paragraph_at(at(0, 0))->char_props_at(5).font, "Wingdings");
+  EXPECT_EQ(s->document().paragraph_at(at(0, 0))->char_props_at(5).font, "Wingdings");
   // No unchecked font: the symbol keeps the content's font.
   ASSERT_TRUE(run(*s, "developer.toggleCheckBox"));
-  EXPECT_EQ(s->document.paragraph_at(at(0, 0))->char_props_at(5).font, "Wingdings");
+  EXPECT_EQ(s->document().paragraph_at(at(0, 0))->char_props_at(5).font, "Wingdings");
   EXPECT_EQ(marked(*s, 0), "x[\u2610]y");
 }
 
@@ -80,8 +81,8 @@ TEST(ContentControlUse, ChooseItem) {
     EXPECT_EQ(std::get<ControlKind::ComboBox>(cc.kind.v).last_value, c.value);
     EXPECT_FALSE(cc.showing_placeholder);
     // The chosen text is not in the placeholder style, and the caret is after the control.
-    EXPECT_FALSE(s->document.paragraph_at(at(0, 0))->char_props_at(5).style.has_value());
-    EXPECT_EQ(s->selection, Selection::collapsed_at(at(0, 7 + c.display.size())));
+    EXPECT_FALSE(s->document().paragraph_at(at(0, 0))->char_props_at(5).style.has_value());
+    EXPECT_EQ(s->selection(), Selection::collapsed_at(at(0, 7 + c.display.size())));
   }
 }
 
@@ -93,7 +94,7 @@ TEST(ContentControlUse, SetDate) {
   EXPECT_EQ(marked(*s, 0), "x[3/5/2024]y");
   EXPECT_EQ(std::get<ControlKind::Date>(control_no(*s).kind.v).full_date, "2024-03-05T00:00:00Z");
   EXPECT_FALSE(control_no(*s).showing_placeholder);
-  EXPECT_EQ(s->selection, Selection::collapsed_at(at(0, 15)));
+  EXPECT_EQ(s->selection(), Selection::collapsed_at(at(0, 15)));
   // The weekday of a day before 1970, in a picture that names it.
   ASSERT_TRUE(run(*s, "developer.properties", JsonValue{{"at", pos_to_json(at(0, 4))}, {"format", "dddd d MMMM yyyy"}}));
   r = run(*s, "developer.setDate", JsonValue{{"at", pos_to_json(at(0, 4))}, {"date", "1969-07-20"}});
@@ -136,15 +137,15 @@ TEST(ContentControlUse, ValueCommandsOnTheWrongKindOrALockedControl) {
   const auto r = run(*s, "developer.toggleCheckBox");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().kind(), SessionError::Kind::failed);
-  EXPECT_EQ(s->notice, "The contents of this content control can't be edited.");
+  EXPECT_EQ(s->notice(), "The contents of this content control can't be edited.");
   EXPECT_EQ(marked(*s, 0), "x[\u2610]y");
 }
 
 TEST(ContentControlUse, FindingTheTarget) {
   auto s = session_with({"ab"});
-  s->selection = Selection::collapsed_at(at(0, 1));
+  s->state().selection = Selection::collapsed_at(at(0, 1));
   ASSERT_TRUE(run(*s, "developer.checkBox", JsonValue{{"title", "Agree"}, {"tag", "agree"}}));
-  s->selection = Selection::collapsed_at(at(0, 0));
+  s->state().selection = Selection::collapsed_at(at(0, 0));
   // By tag and by title, from anywhere.
   EXPECT_TRUE(run(*s, "developer.toggleCheckBox", JsonValue{{"control", "agree"}}));
   EXPECT_TRUE(run(*s, "developer.toggleCheckBox", JsonValue{{"control", "Agree"}}));
@@ -164,7 +165,7 @@ TEST(ContentControlUse, FindingTheTarget) {
     if (!c.found) EXPECT_EQ(r.error().message(), "the selection isn't in a content control");
   }
   // An "at" that is no position falls back to the caret.
-  s->selection = Selection::collapsed_at(at(0, 4));
+  s->state().selection = Selection::collapsed_at(at(0, 4));
   EXPECT_TRUE(run(*s, "developer.control", JsonValue{{"at", "here"}}));
 }
 
@@ -174,19 +175,19 @@ TEST(ContentControlUse, RemoveControl) {
   auto r = run(*s, "developer.removeControl");
   ASSERT_TRUE(r);
   EXPECT_EQ(marked(*s, 0), "xy");
-  EXPECT_EQ(s->selection, Selection::collapsed_at(at(0, 1)));
+  EXPECT_EQ(s->selection(), Selection::collapsed_at(at(0, 1)));
 
   auto w = session_with({"hello"});
-  w->selection = {at(0, 1), at(0, 4)};
+  w->state().selection = {at(0, 1), at(0, 4)};
   ASSERT_TRUE(run(*w, "developer.richText"));
   ASSERT_TRUE(run(*w, "developer.removeControl"));
   EXPECT_EQ(marked(*w, 0), "hello");
 
   // A block control's paragraphs stay; a nested control inside stays.
   auto b = session_with({"ab", "cd"});
-  b->selection = {at(0, 0), at(1, 2)};
+  b->state().selection = {at(0, 0), at(1, 2)};
   ASSERT_TRUE(run(*b, "developer.richText"));
-  b->selection = Selection::collapsed_at(at(1, 1));
+  b->state().selection = Selection::collapsed_at(at(1, 1));
   ASSERT_TRUE(run(*b, "developer.checkBox"));
   ASSERT_TRUE(run(*b, "developer.removeControl", JsonValue{{"at", pos_to_json(at(0, 3))}}));
   EXPECT_EQ(marked(*b, 0), "ab");
@@ -198,7 +199,7 @@ TEST(ContentControlUse, RemoveControl) {
   r = run(*l, "developer.removeControl");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message(), "This content control can't be deleted.");
-  EXPECT_EQ(l->notice, "This content control can't be deleted.");
+  EXPECT_EQ(l->notice(), "This content control can't be deleted.");
   ASSERT_TRUE(run(*l, "developer.properties", JsonValue{{"lockDelete", false}, {"lockEdit", true}}));
   ASSERT_TRUE(run(*l, "developer.removeControl"));
   EXPECT_EQ(marked(*l, 0), "x\u2610y");
@@ -209,17 +210,17 @@ TEST(ContentControlUse, CheckBoxStateSurvivesDocxSaveAndReopen) {
     SCOPED_TRACE(toggles);
     auto s = with_new("developer.checkBox", JsonValue{{"tag", "ok"}});
     if (toggles) ASSERT_TRUE(run(*s, "developer.toggleCheckBox"));
-    auto bytes = write_docx(s->document, DocxKind::Docx);
+    auto bytes = write_docx(s->document(), DocxKind::Docx);
     ASSERT_TRUE(bytes);
     auto back = open_docx(*bytes);
     ASSERT_TRUE(back);
     Session reopened(std::move(*back));
-    const auto controls = reopened.document.story_controls(StoryRef::body());
+    const auto controls = reopened.document().story_controls(StoryRef::body());
     ASSERT_EQ(controls.size(), 1u);
     const auto* box = std::get_if<ControlKind::CheckBox>(&controls[0].control.kind.v);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->checked, toggles);
-    EXPECT_EQ(reopened.document.control_text(controls[0]), toggles ? "\u2612" : "\u2610");
+    EXPECT_EQ(reopened.document().control_text(controls[0]), toggles ? "\u2612" : "\u2610");
     // And it toggles again after the reopen.
     auto r = run(reopened, "developer.toggleCheckBox", JsonValue{{"control", "ok"}});
     ASSERT_TRUE(r);
@@ -230,7 +231,7 @@ TEST(ContentControlUse, CheckBoxStateSurvivesDocxSaveAndReopen) {
 TEST(ContentControlUse, DateSurvivesDocxSaveAndReopen) {
   auto s = with_new("developer.datePicker", JsonValue{{"tag", "when"}});
   ASSERT_TRUE(run(*s, "developer.setDate", JsonValue{{"date", "2024-03-05"}, {"control", "when"}}));
-  auto bytes = write_docx(s->document, DocxKind::Docx);
+  auto bytes = write_docx(s->document(), DocxKind::Docx);
   ASSERT_TRUE(bytes);
   auto back = open_docx(*bytes);
   ASSERT_TRUE(back);

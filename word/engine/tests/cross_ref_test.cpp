@@ -22,12 +22,12 @@ void sample(Session& s) {
   para(s, 1)->props.mut().style = "Caption";
   para(s, 1)->props.mut().page_break_before = true;
   para(s, 2)->props.mut().style = "Caption";
-  s.selection = Selection::collapsed_at(at(3, 4));
+  s.state().selection = Selection::collapsed_at(at(3, 4));
 }
 
 std::vector<std::string> bookmark_names(const Session& s) {
   std::vector<std::string> out;
-  for (const Bookmark& b : s.document.bookmarks()) out.push_back(b.name);
+  for (const Bookmark& b : s.document().bookmarks()) out.push_back(b.name);
   return out;
 }
 
@@ -37,7 +37,7 @@ TEST(CrossReference, ListsTargetsAndChangesNothing) {
   EXPECT_EQ(*s.execute("insert.crossReference", J("{}")), J(R"(["Intro"])"));
   EXPECT_EQ(*s.execute("insert.crossReference", J(R"({"to": "figure"})")), J(R"(["Figure 2: Results"])"));
   EXPECT_EQ(*s.execute("insert.crossReference", J(R"({"to": "Figure"})")), J(R"(["Intro"])"));
-  EXPECT_EQ(s.document.body[3]->para()->text, "See ");
+  EXPECT_EQ(s.document().body[3]->para()->text, "See ");
   EXPECT_EQ(error_of(s.execute("insert.crossReference", J(R"({"target": "Nope"})"))),
             "bad parameters: no heading `Nope`");
   EXPECT_EQ(error_of(s.execute("insert.crossReference", J(R"({"to": "Figure", "target": "Nope"})"))),
@@ -62,12 +62,12 @@ TEST(CrossReference, DisplayModes) {
     const CommandResult r = s.execute("insert.crossReference", J(c.args));
     ASSERT_TRUE(r) << error_of(r);
     EXPECT_EQ((*r)["inserted"], c.inserted);
-    const Paragraph* p = s.document.body[3]->para();
+    const Paragraph* p = s.document().body[3]->para();
     const InlineObject* o = p->object_at(4);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->as<InlineObject::Field>()->instr, c.instr_prefix);
     EXPECT_EQ(o->as<InlineObject::Field>()->result, c.inserted);
-    EXPECT_EQ(s.selection.focus, at(3, 7));
+    EXPECT_EQ(s.selection().focus, at(3, 7));
     EXPECT_EQ(bookmark_names(s), (std::vector<std::string>{"_Ref000000001"}));
   }
 }
@@ -80,7 +80,7 @@ TEST(CrossReference, BookmarksAreReusedPerReach) {
   ASSERT_TRUE(s.execute("insert.crossReference", number));
   EXPECT_EQ(bookmark_names(s).size(), 1u);
   // The bookmark ends right before the colon.
-  const Paragraph* caption = s.document.body[1]->para();
+  const Paragraph* caption = s.document().body[1]->para();
   EXPECT_EQ(caption->text.substr(0, 3), "\xEF\xBF\xBC");
   EXPECT_NE(caption->text.find("2\xEF\xBF\xBC:"), std::string::npos);
   ASSERT_TRUE(s.execute("insert.crossReference", J(R"({"to": "figure", "target": "Figure 2"})")));
@@ -90,31 +90,31 @@ TEST(CrossReference, BookmarksAreReusedPerReach) {
 TEST(CrossReference, NewNamesAndBookmarkTargets) {
   Session s;
   sample(s);
-  ASSERT_TRUE(s.document.insert_object(at(2, 0), InlineObject(InlineObject::BookmarkStart{"_Ref000000007"}), {}));
-  ASSERT_TRUE(s.document.insert_object(at(2, 3), InlineObject(InlineObject::BookmarkStart{"_Ref12"}), {}));
+  ASSERT_TRUE(s.state().document.insert_object(at(2, 0), InlineObject(InlineObject::BookmarkStart{"_Ref000000007"}), {}));
+  ASSERT_TRUE(s.state().document.insert_object(at(2, 3), InlineObject(InlineObject::BookmarkStart{"_Ref12"}), {}));
   ASSERT_TRUE(s.execute("insert.crossReference", J(R"({"target": "Intro"})")));
   EXPECT_EQ(bookmark_names(s).front(), "_Ref000000013");
 
   Session b;
   sample(b);
-  ASSERT_TRUE(b.document.insert_object(at(0, 5), InlineObject(InlineObject::BookmarkEnd{"Intro"}), {}));
-  ASSERT_TRUE(b.document.insert_object(at(0, 0), InlineObject(InlineObject::BookmarkStart{"Intro"}), {}));
+  ASSERT_TRUE(b.state().document.insert_object(at(0, 5), InlineObject(InlineObject::BookmarkEnd{"Intro"}), {}));
+  ASSERT_TRUE(b.state().document.insert_object(at(0, 0), InlineObject(InlineObject::BookmarkStart{"Intro"}), {}));
   const CommandResult r = b.execute("insert.crossReference", J(R"({"to": "bookmark", "target": "Intro"})"));
   ASSERT_TRUE(r) << error_of(r);
   EXPECT_EQ((*r)["inserted"], "Intro");
-  EXPECT_EQ(b.document.body[3]->para()->object_at(4)->as<InlineObject::Field>()->instr, "REF Intro \\h");
+  EXPECT_EQ(b.document().body[3]->para()->object_at(4)->as<InlineObject::Field>()->instr, "REF Intro \\h");
   EXPECT_EQ(bookmark_names(b), (std::vector<std::string>{"Intro"}));
 }
 
 TEST(CrossReference, IntoItsOwnTargetKeepsTheCaretAfterTheSameText) {
   Session s;
   sample(s);
-  s.selection = Selection::collapsed_at(at(0, 2));
+  s.state().selection = Selection::collapsed_at(at(0, 2));
   ASSERT_TRUE(s.execute("insert.crossReference", J(R"({"target": "Intro", "show": "aboveBelow"})")));
-  const Paragraph* p = s.document.body[0]->para();
+  const Paragraph* p = s.document().body[0]->para();
   // Start marker, "In", the field, "tro", end marker.
   EXPECT_EQ(p->text, "\xEF\xBF\xBCIn\xEF\xBF\xBCtro\xEF\xBF\xBC");
-  EXPECT_EQ(s.selection.focus, at(0, 8));
+  EXPECT_EQ(s.selection().focus, at(0, 8));
 }
 
 TEST(CaptionEntries, Labels) {
@@ -137,7 +137,7 @@ TEST(CaptionEntries, Labels) {
     s.load_document(Document::from_plain_text(c.text));
     para(s, 0)->props.mut().style = c.style;
     for (const auto& [off, instr] : c.fields) add_field(s, 0, off, instr);
-    const auto entry = caption_entry(s.document, IndexPath{0});
+    const auto entry = caption_entry(s.document(), IndexPath{0});
     ASSERT_EQ(entry.has_value(), c.want.has_value());
     if (entry) EXPECT_EQ(entry->label, *c.want);
   }

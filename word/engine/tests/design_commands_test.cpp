@@ -16,7 +16,7 @@ using test::J;
 Rgb hex(std::string_view text) { return *Rgb::parse_hex(text); }
 
 std::optional<Rgb> style_colour(const Session& s, std::string_view id) {
-  const Style* st = s.document.styles->get(id);
+  const Style* st = s.document().styles->get(id);
   if (!st || !st->chr.color || st->chr.color->is_auto) return std::nullopt;
   return st->chr.color->rgb;
 }
@@ -27,7 +27,7 @@ TEST(DesignCommands, ThemeSetsFontsColoursAndName) {
   Session s;
   auto r = s.execute("design.theme", J(R"({"name": "STUDIO"})"));
   ASSERT_TRUE(r) << error_of(r);
-  const Settings& st = s.document.settings;
+  const Settings& st = s.document().settings;
   EXPECT_EQ(st.theme_name, "Studio");
   EXPECT_EQ(st.major_font, "Georgia");
   EXPECT_EQ(st.minor_font, "Georgia");
@@ -37,7 +37,7 @@ TEST(DesignCommands, ThemeSetsFontsColoursAndName) {
   EXPECT_EQ(st.theme_colors[0], hex("000000"));
   EXPECT_EQ(st.theme_colors[10], hex("467886"));
   EXPECT_EQ(style_colour(s, "Heading1"), hex("8C2F39"));
-  EXPECT_EQ(s.document.styles->default_chr.font, "Georgia");
+  EXPECT_EQ(s.document().styles->default_chr.font, "Georgia");
   EXPECT_EQ(error_of(s.execute("design.theme", J(R"({"name": "Nope"})"))), "bad parameters: unknown theme `Nope`");
   EXPECT_EQ(error_of(s.execute("design.theme", J("{}"))), "bad parameters: `name` (string) is required");
 }
@@ -49,12 +49,12 @@ TEST(DesignCommands, ThemeOnShortColourLists) {
   for (const Case c : {Case{6}, Case{0}}) {
     SCOPED_TRACE(c.length);
     Session s;
-    s.document.settings.theme_colors.resize(c.length);
+    s.state().document.settings.theme_colors.resize(c.length);
     ASSERT_TRUE(s.execute("design.theme", J(R"({"name": "gallery"})")));
-    ASSERT_EQ(s.document.settings.theme_colors.size(), c.length);
+    ASSERT_EQ(s.document().settings.theme_colors.size(), c.length);
     if (c.length == 6) {
-      EXPECT_EQ(s.document.settings.theme_colors[4], hex("222222"));
-      EXPECT_EQ(s.document.settings.theme_colors[5], hex("E63946"));
+      EXPECT_EQ(s.document().settings.theme_colors[4], hex("222222"));
+      EXPECT_EQ(s.document().settings.theme_colors[5], hex("E63946"));
     }
     EXPECT_EQ(style_colour(s, "Heading2"), hex("222222"));
   }
@@ -62,7 +62,7 @@ TEST(DesignCommands, ThemeOnShortColourLists) {
 
 TEST(DesignCommands, ThemeFontsFollowTheRoles) {
   Session s;
-  StyleSheet& sheet = s.document.styles.mut();
+  StyleSheet& sheet = s.state().document.styles.mut();
   Style mine;
   mine.id = "Mine";
   mine.name = "Mine";
@@ -75,32 +75,32 @@ TEST(DesignCommands, ThemeFontsFollowTheRoles) {
   sheet.get_mut("Heading2")->chr.font = "Courier";
   sheet.get_mut("Normal")->chr.font = "Times";
   ASSERT_TRUE(s.execute("design.theme", J(R"({"name": "darkroom"})")));
-  EXPECT_EQ(s.document.styles->get("Heading2")->chr.font, "Futura");
-  EXPECT_EQ(s.document.styles->get("Normal")->chr.font, "Avenir Next");
-  EXPECT_EQ(s.document.styles->get("Mine")->chr.font, "Avenir Next");
-  EXPECT_FALSE(s.document.styles->get("Plain")->chr.font.has_value());
+  EXPECT_EQ(s.document().styles->get("Heading2")->chr.font, "Futura");
+  EXPECT_EQ(s.document().styles->get("Normal")->chr.font, "Avenir Next");
+  EXPECT_EQ(s.document().styles->get("Mine")->chr.font, "Avenir Next");
+  EXPECT_FALSE(s.document().styles->get("Plain")->chr.font.has_value());
 
   ASSERT_TRUE(s.execute("design.themeFonts", J(R"({"heading": "Georgia"})")));
-  EXPECT_EQ(s.document.settings.major_font, "Georgia");
-  EXPECT_EQ(s.document.settings.minor_font, "Georgia");
-  EXPECT_EQ(s.document.settings.theme_name, "Darkroom");
+  EXPECT_EQ(s.document().settings.major_font, "Georgia");
+  EXPECT_EQ(s.document().settings.minor_font, "Georgia");
+  EXPECT_EQ(s.document().settings.theme_name, "Darkroom");
   EXPECT_EQ(error_of(s.execute("design.themeFonts", J(R"({"body": "x"})"))),
             "bad parameters: `heading` (string) is required");
 }
 
 TEST(DesignCommands, ThemeColoursOnlyRecolourAccentOne) {
   Session s;
-  const auto before = s.document.settings.theme_colors;
+  const auto before = s.document().settings.theme_colors;
   ASSERT_TRUE(s.execute("design.themeColors", J(R"({"name": "gallery"})")));
   for (const char* id : {"Heading1", "Heading5", "IntenseQuote"}) {
-    if (s.document.styles->get(id)) EXPECT_EQ(style_colour(s, id), hex("222222")) << id;
+    if (s.document().styles->get(id)) EXPECT_EQ(style_colour(s, id), hex("222222")) << id;
   }
-  if (s.document.styles->get("Heading6")) EXPECT_NE(style_colour(s, "Heading6"), hex("222222"));
-  auto after = s.document.settings.theme_colors;
+  if (s.document().styles->get("Heading6")) EXPECT_NE(style_colour(s, "Heading6"), hex("222222"));
+  auto after = s.document().settings.theme_colors;
   EXPECT_EQ(after[4], hex("222222"));
   after[4] = before[4];
   EXPECT_EQ(after, before);
-  EXPECT_EQ(s.document.settings.theme_name, "Corallo");
+  EXPECT_EQ(s.document().settings.theme_name, "Corallo");
   EXPECT_EQ(error_of(s.execute("design.themeColors", J(R"({"name": "x"})"))), "bad parameters: unknown colours `x`");
 }
 
@@ -113,42 +113,42 @@ TEST(DesignCommands, StyleSets) {
   mine.name = "Mine";
   mine.chr.font = "Comic Sans";
   mine.chr.italic = true;
-  s.document.styles.mut().insert_or_replace(mine);
+  s.state().document.styles.mut().insert_or_replace(mine);
 
   ASSERT_TRUE(s.execute("design.styleSet", J(R"({"name": "shaded"})")));
-  const Style* h1 = s.document.styles->get("Heading1");
+  const Style* h1 = s.document().styles->get("Heading1");
   EXPECT_EQ(h1->para.shading, accent);
   EXPECT_EQ(style_colour(s, "Heading1"), hex("FFFFFF"));
   EXPECT_EQ(style_colour(s, "Heading2"), accent);
   EXPECT_EQ(h1->chr.font, "Georgia");
-  const Style* kept = s.document.styles->get("Mine");
+  const Style* kept = s.document().styles->get("Mine");
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->chr.italic, true);
   EXPECT_EQ(kept->chr.font, "Georgia");
 
   ASSERT_TRUE(s.execute("design.styleSet", J(R"({"name": "lines"})")));
   for (const char* id : {"Title", "Heading1"}) {
-    const Style* st = s.document.styles->get(id);
+    const Style* st = s.document().styles->get(id);
     ASSERT_TRUE(st->para.borders.has_value()) << id;
     Borders want;
     want.bottom = Border{BorderStyle::Single, 0.75f, accent, 1};
     EXPECT_EQ(*st->para.borders, want) << id;
   }
-  EXPECT_FALSE(s.document.styles->get("Heading1")->para.shading.has_value());
+  EXPECT_FALSE(s.document().styles->get("Heading1")->para.shading.has_value());
 
   // A changed built-in style gets its built-in formatting back; an unknown
   // (or miscapitalised) set name behaves as default.
-  s.document.styles.mut().get_mut("Heading1")->chr.size = 99;
+  s.state().document.styles.mut().get_mut("Heading1")->chr.size = 99;
   ASSERT_TRUE(s.execute("design.styleSet", J(R"({"name": "Basic"})")));
-  EXPECT_NE(s.document.styles->get("Heading1")->chr.size, 99.0f);
-  EXPECT_FALSE(s.document.styles->get("Heading1")->para.borders.has_value());
+  EXPECT_NE(s.document().styles->get("Heading1")->chr.size, 99.0f);
+  EXPECT_FALSE(s.document().styles->get("Heading1")->para.borders.has_value());
   EXPECT_EQ(style_colour(s, "Heading1"), accent);
 
   ASSERT_TRUE(s.execute("design.styleSet", J(R"({"name": "minimalist"})")));
   EXPECT_EQ(style_colour(s, "Heading3"), hex("404040"));
-  EXPECT_EQ(s.document.styles->get("Heading3")->chr.caps, true);
+  EXPECT_EQ(s.document().styles->get("Heading3")->chr.caps, true);
   ASSERT_TRUE(s.execute("design.styleSet", J(R"({"name": "title"})")));
-  EXPECT_EQ(s.document.styles->get("Title")->chr.size, 36.0f);
+  EXPECT_EQ(s.document().styles->get("Title")->chr.size, 36.0f);
   EXPECT_EQ(error_of(s.execute("design.styleSet", J(R"({"name": 1})"))), "bad parameters: `name` (string) is required");
 }
 
@@ -164,7 +164,7 @@ TEST(DesignCommands, ParagraphSpacingPresets) {
     SCOPED_TRACE(c.value);
     Session s;
     ASSERT_TRUE(s.execute("design.paragraphSpacing", JsonValue{{"value", c.value}}));
-    const ParaProps& d = s.document.styles->default_para;
+    const ParaProps& d = s.document().styles->default_para;
     EXPECT_EQ(d.space_before, 0.0f);
     EXPECT_EQ(d.space_after, c.after);
     EXPECT_EQ(d.line_spacing, (LineSpacing{LineRule::Multiple, c.line}));
@@ -175,10 +175,10 @@ TEST(DesignCommands, ParagraphSpacingPresets) {
 
 TEST(DesignCommands, SetDefaultAndThemeList) {
   Session s;
-  const auto undo = s.undo.size();
+  const auto undo = s.undo().size();
   ASSERT_TRUE(s.execute("design.setDefault", J("{}")));
-  EXPECT_EQ(s.notice, "These settings will be used for new documents.");
-  EXPECT_EQ(s.undo.size(), undo);
+  EXPECT_EQ(s.notice(), "These settings will be used for new documents.");
+  EXPECT_EQ(s.undo().size(), undo);
   auto list = s.execute("design.themes", J("{}"));
   ASSERT_TRUE(list);
   EXPECT_EQ(*list, J(R"(["Corallo", "Studio", "Gallery", "Atelier", "Darkroom", "Sketchbook"])"));
@@ -187,37 +187,37 @@ TEST(DesignCommands, SetDefaultAndThemeList) {
 TEST(DesignCommands, Watermark) {
   Session s;
   ASSERT_TRUE(s.execute("design.watermark", J("{}")));
-  EXPECT_EQ(s.document.settings.watermark, Watermark::default_draft());
+  EXPECT_EQ(s.document().settings.watermark, Watermark::default_draft());
   const std::string long_text = std::string(240, 'a') + std::string(10, 'x');
   ASSERT_TRUE(s.execute("design.watermark", JsonValue{{"text", long_text}, {"color", "#ff0000"}, {"diagonal", false}}));
-  EXPECT_EQ(s.document.settings.watermark->text, std::string(200, 'a'));
-  EXPECT_EQ(s.document.settings.watermark->color, hex("FF0000"));
-  EXPECT_FALSE(s.document.settings.watermark->diagonal);
+  EXPECT_EQ(s.document().settings.watermark->text, std::string(200, 'a'));
+  EXPECT_EQ(s.document().settings.watermark->color, hex("FF0000"));
+  EXPECT_FALSE(s.document().settings.watermark->diagonal);
   // Characters, not bytes.
   std::string accented;
   for (int i = 0; i < 201; ++i) accented += "è";
   ASSERT_TRUE(s.execute("design.watermark", JsonValue{{"text", accented}, {"color", "red"}}));
-  EXPECT_EQ(s.document.settings.watermark->text.size(), 400u);
-  EXPECT_EQ(s.document.settings.watermark->color, hex("FF0000"));
+  EXPECT_EQ(s.document().settings.watermark->text.size(), 400u);
+  EXPECT_EQ(s.document().settings.watermark->color, hex("FF0000"));
   ASSERT_TRUE(s.execute("design.watermark", J(R"({"text": ""})")));
-  EXPECT_EQ(s.document.settings.watermark->text, "");
+  EXPECT_EQ(s.document().settings.watermark->text, "");
   ASSERT_TRUE(s.execute("design.watermark", J(R"({"remove": false, "text": "X"})")));
-  EXPECT_EQ(s.document.settings.watermark->text, "X");
+  EXPECT_EQ(s.document().settings.watermark->text, "X");
   ASSERT_TRUE(s.execute("design.watermark", J(R"({"remove": true, "text": "Y"})")));
-  EXPECT_FALSE(s.document.settings.watermark.has_value());
+  EXPECT_FALSE(s.document().settings.watermark.has_value());
 }
 
 TEST(DesignCommands, PageColour) {
   Session s;
-  s.document.settings.page_picture = PagePicture{};
+  s.state().document.settings.page_picture = PagePicture{};
   ASSERT_TRUE(s.execute("design.pageColor", J(R"({"color": "FFF2CC"})")));
-  EXPECT_EQ(s.document.settings.page_color, hex("FFF2CC"));
-  EXPECT_FALSE(s.document.settings.page_picture.has_value());
+  EXPECT_EQ(s.document().settings.page_color, hex("FFF2CC"));
+  EXPECT_FALSE(s.document().settings.page_picture.has_value());
   for (const char* args : {R"({"color": null})", R"({"color": "nothex"})", "{}"}) {
     SCOPED_TRACE(args);
-    s.document.settings.page_color = hex("000000");
+    s.state().document.settings.page_color = hex("000000");
     ASSERT_TRUE(s.execute("design.pageColor", J(args)));
-    EXPECT_FALSE(s.document.settings.page_color.has_value());
+    EXPECT_FALSE(s.document().settings.page_color.has_value());
   }
 }
 
@@ -225,21 +225,21 @@ TEST(DesignCommands, PageColour) {
 void three_sections(Session& s) {
   s.load_document(Document::from_plain_text("a\nb\nc"));
   for (std::uint32_t b : {0u, 1u}) {
-    auto p = s.document.paragraph_at_or_err(StoryRef::body(), {b});
+    auto p = s.state().document.paragraph_at_or_err(StoryRef::body(), {b});
     (*p)->section = SectionProps{};
   }
 }
 
 const std::optional<Borders>& page_borders_of(const Session& s, std::size_t section) {
   static std::vector<SectionBreak> breaks;
-  breaks = s.document.section_breaks();
+  breaks = s.document().section_breaks();
   return breaks.at(section).props.page_borders;
 }
 
 TEST(DesignCommands, PageBordersBoxAndRemoval) {
   Session s;
   three_sections(s);
-  ASSERT_EQ(s.document.section_breaks().size(), 3u);
+  ASSERT_EQ(s.document().section_breaks().size(), 3u);
   ASSERT_TRUE(s.execute("select.range", J(R"({"anchor": {"block": 1}, "focus": {"block": 1}})")));
   ASSERT_TRUE(s.execute("design.pageBorders", J("{}")));
   const Border box{BorderStyle::Single, 1, std::nullopt, 24};
@@ -305,9 +305,9 @@ TEST(DesignCommands, PageBordersFromAHeaderFindTheirSection) {
   const std::uint32_t part = 77;
   Part header;
   header.kind = PartKind::header;
-  s.document.parts.mut()[part] = header;
-  s.document.section_props_at(2).headers.default_ = part;
-  s.selection = Selection::collapsed_at(Pos{StoryRef::of_part(part), {0}, 0});
+  s.state().document.parts.mut()[part] = header;
+  s.state().document.section_props_at(2).headers.default_ = part;
+  s.state().selection = Selection::collapsed_at(Pos{StoryRef::of_part(part), {0}, 0});
   ASSERT_TRUE(s.execute("design.pageBorders", J("{}")));
   EXPECT_TRUE(page_borders_of(s, 2).has_value());
   EXPECT_FALSE(page_borders_of(s, 0).has_value());

@@ -39,8 +39,8 @@ TEST(FileCommands, CloseQueuesTheHostRequest) {
   Session s;
   auto r = s.execute("file.close", JsonValue::object());
   ASSERT_TRUE(r);
-  ASSERT_EQ(s.ui_requests.size(), 1u);
-  EXPECT_EQ(s.ui_requests[0], J(R"({"close":true})"));
+  ASSERT_EQ(s.ui_requests().size(), 1u);
+  EXPECT_EQ(s.ui_requests()[0], J(R"({"close":true})"));
   EXPECT_EQ(*r, s.selection_value());
 }
 
@@ -49,12 +49,12 @@ TEST(FileCommands, PrivacyFlags) {
   auto set = s.execute("file.privacyOptions", J(R"({"removeDateTime":true})"));
   ASSERT_TRUE(set);
   EXPECT_EQ(*set, J(R"({"removePersonalInfo":false,"removeDateTime":true})"));
-  EXPECT_EQ(s.undo.size(), 1u);  // it modifies the document's settings
+  EXPECT_EQ(s.undo().size(), 1u);  // it modifies the document's settings
   auto read_back = s.execute("file.privacy", JsonValue::object());
   ASSERT_TRUE(read_back);
   EXPECT_EQ(*read_back, *set);
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
-  EXPECT_FALSE(s.document.settings.remove_date_time);
+  EXPECT_FALSE(s.document().settings.remove_date_time);
 }
 
 TEST(FileCommands, NewFromTemplates) {
@@ -68,13 +68,13 @@ TEST(FileCommands, NewFromTemplates) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name));
     Session s;
-    s.file_path = "/tmp/old.docx";
+    s.state().file_path = "/tmp/old.docx";
     ASSERT_TRUE(s.execute("file.new", JsonValue{{"template", c.name}}));
-    EXPECT_EQ(s.document.body.size(), c.paragraphs);
-    EXPECT_EQ(s.document.paragraph_at_path(StoryRef::body(), {0})->text, c.first);
-    EXPECT_FALSE(s.file_path.has_value());
-    EXPECT_TRUE(s.undo.empty());
-    EXPECT_EQ(s.document.last_section.page_w, 612.0f);
+    EXPECT_EQ(s.document().body.size(), c.paragraphs);
+    EXPECT_EQ(s.document().paragraph_at_path(StoryRef::body(), {0})->text, c.first);
+    EXPECT_FALSE(s.file_path().has_value());
+    EXPECT_TRUE(s.undo().empty());
+    EXPECT_EQ(s.document().last_section.page_w, 612.0f);
   }
   // The résumé's skills entry has the right tab stop and no date run.
   const Document resume = build_resume_template();
@@ -103,7 +103,7 @@ TEST(FileCommands, OvertypeToggles) {
   EXPECT_EQ(*s.execute("text.overtype", JsonValue::object()), J(R"({"value":true})"));
   EXPECT_EQ(*s.execute("text.overtype", J(R"({"value":"no"})")), J(R"({"value":false})"));
   EXPECT_EQ(*s.execute("text.overtype", J(R"({"value":false})")), J(R"({"value":false})"));
-  EXPECT_TRUE(s.undo.empty());
+  EXPECT_TRUE(s.undo().empty());
 }
 
 TEST(FontCommands, RequestsWithoutSource) {
@@ -111,9 +111,9 @@ TEST(FontCommands, RequestsWithoutSource) {
   EXPECT_EQ(*s.execute("font.add", JsonValue::object()), J(R"({"pending":true})"));
   EXPECT_EQ(*s.execute("font.loadSystem", JsonValue::object()), J(R"({"pending":true})"));
   EXPECT_EQ(*s.execute("font.loadSystem", JsonValue::object()), J(R"({"pending":true})"));
-  ASSERT_EQ(s.ui_requests.size(), 3u);
-  EXPECT_EQ(s.ui_requests[0], J(R"({"open":"addFont"})"));
-  EXPECT_EQ(s.ui_requests[2], J(R"({"open":"loadSystemFonts"})"));
+  ASSERT_EQ(s.ui_requests().size(), 3u);
+  EXPECT_EQ(s.ui_requests()[0], J(R"({"open":"addFont"})"));
+  EXPECT_EQ(s.ui_requests()[2], J(R"({"open":"loadSystemFonts"})"));
   auto empty = s.execute("font.add", J(R"({"data":""})"));
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().display(), "the font file is empty");
@@ -126,14 +126,14 @@ TEST(FontCommands, RequestsWithoutSource) {
 TEST(DocumentCommands, TextAndSetText) {
   Session s;
   s.load_document(Document::from_plain_text("A\nB"));
-  const std::uint32_t header = s.document.add_part_id(PartKind::header, Document::from_plain_text("head").body);
+  const std::uint32_t header = s.state().document.add_part_id(PartKind::header, Document::from_plain_text("head").body);
   EXPECT_EQ(*s.execute("document.text", JsonValue::object()), J(R"({"text":"A\nB"})"));
   EXPECT_EQ(*s.execute("document.text", JsonValue{{"story", {{"part", header}}}}), J(R"({"text":"head"})"));
   EXPECT_EQ(*s.execute("document.text", JsonValue{{"story", {{"part", header + 7}}}}), J(R"({"text":""})"));
   ASSERT_TRUE(s.execute("caret.docEnd", JsonValue::object()));
   ASSERT_TRUE(s.execute("document.setText", J(R"({"text":"one\ntwo\nthree"})")));
   EXPECT_EQ(*s.execute("document.text", JsonValue::object()), J(R"({"text":"one\ntwo\nthree"})"));
-  EXPECT_EQ(s.selection, Selection::collapsed_at(Pos{StoryRef::body(), {0}, 0}));
+  EXPECT_EQ(s.selection(), Selection::collapsed_at(Pos{StoryRef::body(), {0}, 0}));
   EXPECT_EQ(*s.execute("document.text", JsonValue{{"story", {{"part", header}}}}), J(R"({"text":"head"})"));
   auto sel = s.execute("document.selection", JsonValue::object());
   ASSERT_TRUE(sel);
@@ -153,7 +153,7 @@ TEST(DocumentCommands, TextDropsOneFinalLineFeed) {
     SCOPED_TRACE(c.body);
     Session s;
     s.load_document(Document::from_plain_text(c.body));
-    ASSERT_EQ(s.document.body_paragraph_count(), c.paragraphs);
+    ASSERT_EQ(s.document().body_paragraph_count(), c.paragraphs);
     EXPECT_EQ((*s.execute("document.text", JsonValue::object()))["text"], c.body);
   }
 }
@@ -351,20 +351,20 @@ TEST(FileCommands, OpenTakesTheDocumentBytesAsData) {
     SCOPED_TRACE(c.name);
     Session s;
     s.load_document(Document::from_plain_text("kept"));
-    s.file_path = "/somewhere/kept.docx";
+    s.state().file_path = "/somewhere/kept.docx";
     auto r = s.execute("file.open", JsonValue{{"path", c.path}, {"data", c.data}});
     if (!c.error.empty()) {
       ASSERT_FALSE(r);
       EXPECT_EQ(r.error().display(), c.error);
-      EXPECT_EQ(s.document.story_text(StoryRef::body()), "kept");
-      EXPECT_EQ(s.file_path, "/somewhere/kept.docx");
+      EXPECT_EQ(s.document().story_text(StoryRef::body()), "kept");
+      EXPECT_EQ(s.file_path(), "/somewhere/kept.docx");
       continue;
     }
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ((*r)["path"], c.path);
     EXPECT_EQ((*r)["encrypted"], false);
-    EXPECT_EQ(s.file_path, c.path);
-    const std::string body = s.document.story_text(StoryRef::body());
+    EXPECT_EQ(s.file_path(), c.path);
+    const std::string body = s.document().story_text(StoryRef::body());
     EXPECT_EQ(body.substr(0, c.text.size()), c.text);
     if (c.data.empty()) {
       EXPECT_EQ(body, "");
@@ -452,10 +452,10 @@ TEST(FileCommands, BlankAndTextDocumentsTakeTheDefaultLanguage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.dump());
     Session s;
-    s.default_language = "de-CH";
+    s.state().default_language = "de-CH";
     auto r = s.execute("file.open", c.args);
     ASSERT_TRUE(r) << r.error().display();
-    const auto& lang = s.document.styles->default_chr.lang;
+    const auto& lang = s.document().styles->default_chr.lang;
     if (c.takes_it) {
       EXPECT_EQ(lang, std::optional<std::string>("de-CH"));
     } else {
@@ -464,9 +464,9 @@ TEST(FileCommands, BlankAndTextDocumentsTakeTheDefaultLanguage) {
   }
   // file.new gives a blank document the same language.
   Session s;
-  s.default_language = "de-CH";
+  s.state().default_language = "de-CH";
   ASSERT_TRUE(s.execute("file.new", JsonValue::object()));
-  EXPECT_EQ(s.document.styles->default_chr.lang, std::optional<std::string>("de-CH"));
+  EXPECT_EQ(s.document().styles->default_chr.lang, std::optional<std::string>("de-CH"));
   std::filesystem::remove_all(dir);
 }
 
@@ -480,15 +480,15 @@ TEST(FileCommands, DamagedFileLeavesTheOpenDocumentAlone) {
   Session s;
   s.load_document(Document::from_plain_text("kept"));
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"!"})")));
-  s.file_path = "/somewhere/kept.docx";
-  const std::string before = s.document.story_text(StoryRef::body());
-  const auto undo = s.undo;
+  s.state().file_path = "/somewhere/kept.docx";
+  const std::string before = s.document().story_text(StoryRef::body());
+  const auto undo = s.undo();
   auto r = s.execute("file.open", JsonValue{{"path", truncated}});
   ASSERT_FALSE(r);
   EXPECT_FALSE(r.error().display().empty());
-  EXPECT_EQ(s.document.story_text(StoryRef::body()), before);
-  EXPECT_EQ(s.undo, undo);
-  EXPECT_EQ(s.file_path, "/somewhere/kept.docx");
+  EXPECT_EQ(s.document().story_text(StoryRef::body()), before);
+  EXPECT_EQ(s.undo(), undo);
+  EXPECT_EQ(s.file_path(), "/somewhere/kept.docx");
   std::filesystem::remove_all(dir);
 }
 
@@ -503,15 +503,15 @@ TEST(FileCommands, RenameNeverReplacesAnotherFile) {
   { std::ofstream(dir / "a.txt") << "mine"; }
   { std::ofstream(dir / "b.txt") << "someone else's"; }
   Session s;
-  s.file_path = (dir / "a.txt").string();
+  s.state().file_path = (dir / "a.txt").string();
   auto r = s.execute("file.rename", J(R"({"name":"b"})"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display().rfind("Could not rename document: ", 0), 0u);
   EXPECT_EQ(read(dir / "a.txt"), "mine");
   EXPECT_EQ(read(dir / "b.txt"), "someone else's");
-  EXPECT_EQ(s.file_path, (dir / "a.txt").string());
+  EXPECT_EQ(s.file_path(), (dir / "a.txt").string());
   ASSERT_TRUE(s.execute("file.rename", J(R"({"name":" c "})")));
-  EXPECT_EQ(s.file_path, (dir / "c.txt").string());
+  EXPECT_EQ(s.file_path(), (dir / "c.txt").string());
   EXPECT_EQ(read(dir / "c.txt"), "mine");
   std::filesystem::remove_all(dir);
 }

@@ -21,10 +21,10 @@ using test::J;
 struct EqFixture : test::CommandRunner {
   explicit EqFixture(std::string_view text = "", std::uint64_t off = 0) {
     s.load_document(Document::from_plain_text(text));
-    s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, off));
+    s.state().selection = Selection::collapsed_at(Pos::body_start_of_block(0, off));
   }
   const Paragraph& para(std::uint32_t block = 0) const {
-    return *s.document.paragraph_at(Pos::body_start_of_block(block, 0));
+    return *s.document().paragraph_at(Pos::body_start_of_block(block, 0));
   }
   // The first equation of a body paragraph.
   const InlineObject::Equation* eq(std::uint32_t block = 0) const {
@@ -33,7 +33,7 @@ struct EqFixture : test::CommandRunner {
     return nullptr;
   }
   std::string linear() const { return eq() ? eq()->linear : "(no equation)"; }
-  JsonValue pos() const { return mathpos_to_json(s.equation_caret); }
+  JsonValue pos() const { return mathpos_to_json(s.equation_caret()); }
 };
 
 std::size_t template_count() {
@@ -84,12 +84,12 @@ TEST(EquationInsert, EmptyEquationInAnEmptyParagraphIsDisplayedAndEdited) {
   EXPECT_EQ(r["pos"], J(R"({"path": [], "off": 0})"));
   ASSERT_TRUE(f.eq());
   EXPECT_TRUE(f.eq()->math.empty());
-  EXPECT_EQ(f.s.selection, Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
+  EXPECT_EQ(f.s.selection(), Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
 }
 
 TEST(EquationInsert, SelectedTextBecomesTheEquation) {
   EqFixture f("see x^2 here");
-  f.s.selection = Selection{Pos::body_start_of_block(0, 4), Pos::body_start_of_block(0, 7)};
+  f.s.state().selection = Selection{Pos::body_start_of_block(0, 4), Pos::body_start_of_block(0, 7)};
   const JsonValue r = f.ok("insert.equation");
   EXPECT_EQ(r["display"], false);
   EXPECT_EQ(f.linear(), "x^2");
@@ -105,8 +105,8 @@ TEST(EquationInsert, BuiltinsAndCatalogueIds) {
   EXPECT_FALSE(f.eq());
   const JsonValue r = f.ok("insert.equation", R"({"builtin": "euler", "edit": false})");
   EXPECT_FALSE(r.contains("editing"));
-  EXPECT_FALSE(f.s.equation_edit);
-  EXPECT_EQ(f.s.selection.focus.off, 4u);
+  EXPECT_FALSE(f.s.equation_edit());
+  EXPECT_EQ(f.s.selection().focus.off, 4u);
   EXPECT_EQ(f.eq()->math, math_parse_linear("e^(iπ)+1=0"));
 
   EqFixture g;
@@ -126,17 +126,17 @@ TEST(EquationEdit, FindsTheEquationAroundTheCaret) {
   for (const Case& c : {Case{"caret before", Selection::collapsed_at(before)}, Case{"caret after", Selection::collapsed_at(after)},
                         Case{"covering it", Selection{before, after}}, Case{"covering backwards", Selection{after, before}}}) {
     SCOPED_TRACE(c.name);
-    f.s.equation_edit.reset();
-    f.s.selection = c.sel;
+    f.s.state().equation_edit.reset();
+    f.s.state().selection = c.sel;
     const JsonValue r = f.ok("equation.edit");
     EXPECT_EQ(r["pos"], J(R"({"path": [], "off": 1})")) << "the end of the equation";
-    EXPECT_EQ(*f.s.equation_edit, before);
+    EXPECT_EQ(*f.s.equation_edit(), before);
   }
-  f.s.equation_edit.reset();
-  f.s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, at + 4));
+  f.s.state().equation_edit.reset();
+  f.s.state().selection = Selection::collapsed_at(Pos::body_start_of_block(0, at + 4));
   EXPECT_EQ(f.fails("equation.edit"), "not available: equation.edit: no equation at the caret");
 
-  f.s.selection = Selection::collapsed_at(before);
+  f.s.state().selection = Selection::collapsed_at(before);
   EXPECT_EQ(f.ok("equation.edit", R"({"pos": "x"})")["pos"], J(R"({"path": [], "off": 1})"));
   EXPECT_EQ(f.ok("equation.edit", R"({"pos": {"path": [[0, 1], [5, 0]], "off": 9}})")["pos"],
             J(R"({"path": [[0, 1]], "off": 1})"))
@@ -147,14 +147,14 @@ TEST(EquationEdit, LeavingPutsTheCaretBesideTheEquation) {
   EqFixture f("q");
   f.ok("insert.equation", R"({"linear": "x"})");
   EXPECT_EQ(f.ok("equation.exit", R"({"before": 1})")["focus"]["off"], 3);
-  EXPECT_FALSE(f.s.equation_edit);
+  EXPECT_FALSE(f.s.equation_edit());
   EXPECT_EQ(f.fails("equation.exit"), "not available: equation.exit: not editing an equation");
   f.ok("equation.edit");
   EXPECT_EQ(f.ok("equation.exit", R"({"before": true})")["focus"]["off"], 0);
 
   f.ok("equation.edit");
   f.ok("text.insert", R"({"text": "z"})");
-  EXPECT_FALSE(f.s.equation_edit);
+  EXPECT_FALSE(f.s.equation_edit());
   EXPECT_EQ(f.para().text, "\uFFFCzq") << "typing outside an equation leaves it first";
   EXPECT_EQ(f.linear(), "x");
 }
@@ -165,7 +165,7 @@ TEST(EquationEdit, TheCaretFollowsTheEquationThroughUndo) {
   f.ok("equation.type", R"({"text": "abc"})");
   EXPECT_EQ(f.pos()["off"], 3);
   f.ok("edit.undo");
-  ASSERT_TRUE(f.s.equation_edit);
+  ASSERT_TRUE(f.s.equation_edit());
   EXPECT_EQ(f.linear(), "");
   EXPECT_EQ(f.ok("equation.get")["pos"], J(R"({"path": [], "off": 0})")) << "the caret is kept inside the tree";
 }
@@ -173,10 +173,10 @@ TEST(EquationEdit, TheCaretFollowsTheEquationThroughUndo) {
 TEST(EquationEdit, AFailingCommandThatWouldLeaveKeepsTheEditing) {
   EqFixture f("ab", 1);
   f.ok("insert.equation", R"({"linear": "x"})");
-  const Selection before = f.s.selection;
+  const Selection before = f.s.selection();
   EXPECT_NE(f.fails("caret.set", R"({"text": "\t"})"), "(succeeded)");
-  EXPECT_TRUE(f.s.equation_edit);
-  EXPECT_EQ(f.s.selection, before);
+  EXPECT_TRUE(f.s.equation_edit());
+  EXPECT_EQ(f.s.selection(), before);
 }
 
 TEST(EquationTyping, BuildUpTriggers) {
@@ -219,8 +219,8 @@ TEST(EquationTyping, NormalTextAndTheLinearFormInsertAsTyped) {
   EXPECT_EQ(g.linear(), "x+a/b ");
   for (const MNode& n : g.eq()->math) EXPECT_TRUE(n.run() && n.run()->lit);
   g.ok("equation.enter");
-  EXPECT_FALSE(g.s.equation_edit) << "enter in the linear form always leaves";
-  EXPECT_EQ(g.s.document.body_paragraph_count(), 2u);
+  EXPECT_FALSE(g.s.equation_edit()) << "enter in the linear form always leaves";
+  EXPECT_EQ(g.s.document().body_paragraph_count(), 2u);
 }
 
 TEST(EquationTyping, LongTextsAreCutInTheProfessionalFormOnly) {
@@ -246,12 +246,12 @@ TEST(EquationMove, DirectionsAndEdges) {
   EXPECT_EQ(f.ok("equation.move", R"({"dir": "next"})")["pos"]["off"], 1) << "no empty argument keeps the caret";
   f.ok("equation.move", R"({"dir": "home"})");
   const JsonValue out = f.ok("equation.move", R"({"dir": "left"})");
-  EXPECT_FALSE(f.s.equation_edit);
+  EXPECT_FALSE(f.s.equation_edit());
   EXPECT_EQ(out["focus"]["off"], 0);
 
   f.ok("equation.edit");
   const JsonValue right = f.ok("equation.move", R"({"dir": "right"})");
-  EXPECT_FALSE(f.s.equation_edit);
+  EXPECT_FALSE(f.s.equation_edit());
   EXPECT_EQ(right["focus"]["off"], 3);
 }
 
@@ -259,12 +259,12 @@ TEST(EquationMove, MovingAwayBuildsUpAsItsOwnUndoStep) {
   EqFixture f;
   f.ok("insert.equation");
   f.ok("equation.type", R"({"text": "a/b"})");
-  const std::size_t steps = f.s.undo.size();
+  const std::size_t steps = f.s.undo().size();
   f.ok("equation.move", R"({"dir": "left"})");
   ASSERT_EQ(f.eq()->math.size(), 1u);
   EXPECT_EQ(f.eq()->math[0].kind(), MNodeKind::frac);
-  EXPECT_EQ(f.s.undo.size(), steps + 1);
-  EXPECT_EQ(f.s.undo.back()->label, "Build Up");
+  EXPECT_EQ(f.s.undo().size(), steps + 1);
+  EXPECT_EQ(f.s.undo().back()->label, "Build Up");
   f.ok("edit.undo");
   EXPECT_EQ(f.linear(), "a/b");
   EXPECT_NE(f.eq()->math[0].kind(), MNodeKind::frac);
@@ -275,10 +275,10 @@ TEST(EquationDelete, EmptyEquationGoesAway) {
   f.ok("insert.equation", R"({"linear": "x"})");
   f.ok("equation.move", R"({"dir": "end"})");
   f.ok("equation.backspace");
-  EXPECT_TRUE(f.s.equation_edit) << "the equation is empty but still there";
+  EXPECT_TRUE(f.s.equation_edit()) << "the equation is empty but still there";
   EXPECT_EQ(f.linear(), "");
   const JsonValue r = f.ok("equation.delete");
-  EXPECT_FALSE(f.s.equation_edit);
+  EXPECT_FALSE(f.s.equation_edit());
   EXPECT_EQ(f.para().text, "ab");
   EXPECT_EQ(r["focus"]["off"], 1);
 }
@@ -287,15 +287,15 @@ TEST(EquationEnter, NumbersOrLeaves) {
   EqFixture f;
   f.ok("insert.equation", R"({"linear": "x"})");
   const JsonValue out = f.ok("equation.enter");
-  EXPECT_FALSE(f.s.equation_edit);
-  EXPECT_EQ(f.s.document.body_paragraph_count(), 2u);
+  EXPECT_FALSE(f.s.equation_edit());
+  EXPECT_EQ(f.s.document().body_paragraph_count(), 2u);
   EXPECT_EQ(out["focus"]["path"], J("[1]"));
 
   EqFixture g;
   g.ok("insert.equation");
   g.ok("equation.type", R"j({"text": "E=mc^2#(1)"})j");
   const JsonValue r = g.ok("equation.enter");
-  EXPECT_TRUE(g.s.equation_edit);
+  EXPECT_TRUE(g.s.equation_edit());
   ASSERT_EQ(g.eq()->math.size(), 1u);
   EXPECT_EQ(g.eq()->math[0].kind(), MNodeKind::eqArr);
   EXPECT_EQ(r["pos"], J(R"({"path": [], "off": 1})"));
@@ -376,9 +376,9 @@ TEST(EquationConvert, FormsAndTheWholeDocument) {
   // Three equations: two in the body (one already linear), one in a header.
   f.ok("equation.exit");
   f.ok("insert.equation", R"({"linear": "y", "edit": false})");
-  auto header = f.s.document.add_part(PartKind::header, BlockList{Block::shared(Paragraph::from_text("", {}))});
+  auto header = f.s.state().document.add_part(PartKind::header, BlockList{Block::shared(Paragraph::from_text("", {}))});
   ASSERT_TRUE(header);
-  ASSERT_TRUE(f.s.document.insert_object(Pos{StoryRef::of_part(*header), {0}, 0},
+  ASSERT_TRUE(f.s.state().document.insert_object(Pos{StoryRef::of_part(*header), {0}, 0},
                                          InlineObject(InlineObject::Equation{"z", false, math_parse_linear("z")}),
                                          CharProps{}));
   EXPECT_EQ(f.ok("equation.convert", R"({"to": "linear", "all": true})")["converted"], 3);
@@ -389,7 +389,7 @@ TEST(EquationConvert, FormsAndTheWholeDocument) {
 TEST(EquationProperties, DisplayJustifyNumberSetGet) {
   EqFixture f("ab", 1);
   f.ok("insert.equation", R"({"linear": "a+b", "edit": false})");
-  EXPECT_EQ(f.s.selection.focus.off, 4u);
+  EXPECT_EQ(f.s.selection().focus.off, 4u);
   const JsonValue info = f.ok("equation.get");
   EXPECT_EQ(info["editing"], false);
   EXPECT_TRUE(info["pos"].is_null());
@@ -423,7 +423,7 @@ TEST(EquationProperties, DisplayJustifyNumberSetGet) {
   EXPECT_EQ(f.eq()->math[0].kind(), MNodeKind::rad);
   EXPECT_EQ(f.linear(), "√x");
 
-  f.s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 5));
+  f.s.state().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 5));
   for (const char* id : {"equation.display", "equation.justify", "equation.number", "equation.set", "equation.get"}) {
     EXPECT_EQ(f.fails(id), std::string("not available: ") + id + ": no equation at the caret");
   }
@@ -437,12 +437,12 @@ TEST(EquationFile, TypedEquationSurvivesDocx) {
   f.ok("insert.equation");
   f.ok("equation.type", R"({"text": "a^2+b^2=c^2"})");
   f.ok("equation.enter");
-  ASSERT_TRUE(f.s.equation_edit) << "building up keeps the caret in the equation";
+  ASSERT_TRUE(f.s.equation_edit()) << "building up keeps the caret in the equation";
   EXPECT_EQ(f.linear(), "a^2+b^2=c^2");
   const MList built = f.eq()->math;
   EXPECT_EQ(built.size(), 5u);
   EXPECT_EQ(built[0].kind(), MNodeKind::script);
-  auto bytes = write_docx(f.s.document, DocxKind::Docx);
+  auto bytes = write_docx(f.s.document(), DocxKind::Docx);
   ASSERT_TRUE(bytes);
   auto back = open_docx(*bytes);
   ASSERT_TRUE(back);

@@ -56,7 +56,7 @@ void load_fields(Session& s, const std::vector<std::string>& paragraphs) {
 
 const InlineObject::Field& field_at(const Session& s, std::uint32_t block, std::uint64_t off) {
   static const InlineObject::Field none;
-  const Paragraph* p = s.document.paragraph_at(at(block));
+  const Paragraph* p = s.document().paragraph_at(at(block));
   const InlineObject* o = p ? p->object_at(off) : nullptr;
   const auto* f = o ? o->as<InlineObject::Field>() : nullptr;
   return f ? *f : none;
@@ -196,7 +196,7 @@ TEST(FieldLookup, StoryFieldsAndSelection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    s.selection = Selection{c.anchor, c.focus};
+    s.state().selection = Selection{c.anchor, c.focus};
     std::vector<std::string> got;
     for (const FieldRef& f : s.selected_fields()) got.push_back(f.instr);
     EXPECT_EQ(got, c.want);
@@ -215,7 +215,7 @@ TEST(FieldCommands, ViewFieldCodesFlipsAndSets) {
 TEST(FieldCommands, ToggleLockAndSelected) {
   Session s;
   load_fields(s, {"{PAGE|1}{DATE|x}<REF a>r</>"});
-  s.selection = Selection{at(0, 0), at(0, 16)};
+  s.state().selection = Selection{at(0, 0), at(0, 16)};
   EXPECT_EQ(*s.execute("fields.toggleCode", J("{}")), J(R"({"fields": 2})"));
   EXPECT_TRUE(field_at(s, 0, 0).code);
   EXPECT_TRUE(field_at(s, 0, 3).code);
@@ -228,17 +228,17 @@ TEST(FieldCommands, ToggleLockAndSelected) {
   EXPECT_FALSE(field_at(s, 0, 0).code);
 
   // Only the complex field: no simple field to toggle.
-  s.selection = Selection::collapsed_at(at(0, 9));
+  s.state().selection = Selection::collapsed_at(at(0, 9));
   EXPECT_EQ(error_of(s.execute("fields.toggleCode", J("{}"))), "there is no field in the selection");
   EXPECT_EQ(*s.execute("fields.lock", J("{}")), J(R"({"fields": 1, "locked": true})"));
-  const InlineObject* start = s.document.paragraph_at(at(0))->object_at(6);
+  const InlineObject* start = s.document().paragraph_at(at(0))->object_at(6);
   EXPECT_TRUE(start->as<InlineObject::FieldStart>()->locked);
   EXPECT_EQ(*s.execute("fields.unlock", J("{}")), J(R"({"fields": 1, "locked": false})"));
-  start = s.document.paragraph_at(at(0))->object_at(6);
+  start = s.document().paragraph_at(at(0))->object_at(6);
   EXPECT_FALSE(start->as<InlineObject::FieldStart>()->locked);
 
   // The caret right after a simple marker (and before no other) selects it.
-  s.selection = Selection::collapsed_at(at(0, 6));
+  s.state().selection = Selection::collapsed_at(at(0, 6));
   const JsonValue one = *s.execute("fields.selected", J("{}"));
   ASSERT_EQ(one.size(), 1u);
   EXPECT_EQ(one[0]["range"], false);
@@ -261,8 +261,8 @@ TEST(FieldCommands, ErrorsWithoutFields) {
 TEST(FieldCommands, SetCode) {
   Session s;
   load_fields(s, {"{AUTHOR|old}{TITLE|t}<REF a>r</>"});
-  s.document.core.title = "The Title";
-  s.selection = Selection{at(0, 0), at(0, 6)};
+  s.state().document.core.title = "The Title";
+  s.state().selection = Selection{at(0, 0), at(0, 6)};
   struct Case {
     std::string code;
     std::string want;
@@ -286,18 +286,18 @@ TEST(FieldCommands, SetCode) {
   EXPECT_EQ(field_at(s, 0, 0).result, "The Title");
   EXPECT_EQ(field_at(s, 0, 3).instr, "TITLE");
   // A complex field's instruction lives in its start.
-  s.selection = Selection::collapsed_at(at(0, 9));
+  s.state().selection = Selection::collapsed_at(at(0, 9));
   ASSERT_TRUE(s.execute("fields.setCode", J(R"({"code": "REF b"})")));
-  EXPECT_EQ(s.document.paragraph_at(at(0))->object_at(6)->as<InlineObject::FieldStart>()->instr, "REF b");
+  EXPECT_EQ(s.document().paragraph_at(at(0))->object_at(6)->as<InlineObject::FieldStart>()->instr, "REF b");
 }
 
 TEST(FieldCommands, UnlinkKeepsTextsAndFormatting) {
   Session s;
   load_fields(s, {"x<REF a>shown</>y{PAGE|9}z"});
-  ASSERT_TRUE(s.document.format_range(at(0, 13), at(0, 16), [](CharProps& c) { c.bold = true; }));
-  s.selection = Selection{at(0, 0), at(0, 17)};
+  ASSERT_TRUE(s.state().document.format_range(at(0, 13), at(0, 16), [](CharProps& c) { c.bold = true; }));
+  s.state().selection = Selection{at(0, 0), at(0, 17)};
   EXPECT_EQ(*s.execute("fields.unlink", J("{}")), J(R"({"fields": 2})"));
-  const Paragraph* p = s.document.paragraph_at(at(0));
+  const Paragraph* p = s.document().paragraph_at(at(0));
   EXPECT_EQ(p->text, "xshowny1z");
   EXPECT_TRUE(p->objects.empty());
   EXPECT_TRUE(p->char_props_at(8).bold.value_or(false));
@@ -312,7 +312,7 @@ TEST(FieldCommands, NextAndPreviousWrap) {
     std::string_view id;
     Pos want_anchor, want_focus;
   };
-  s.selection = Selection::collapsed_at(at(0, 1));
+  s.state().selection = Selection::collapsed_at(at(0, 1));
   for (const Step& step : std::vector<Step>{{"fields.next", at(0, 1), at(0, 4)},
                                            {"fields.next", at(0, 5), at(0, 13)},
                                            {"fields.next", at(0, 14), at(0, 17)},
@@ -322,8 +322,8 @@ TEST(FieldCommands, NextAndPreviousWrap) {
     SCOPED_TRACE(testing::Message() << step.id << " to " << step.want_anchor.off);
     const CommandResult r = s.execute(step.id, J("{}"));
     ASSERT_TRUE(r) << error_of(r);
-    EXPECT_EQ(s.selection.anchor, step.want_anchor);
-    EXPECT_EQ(s.selection.focus, step.want_focus);
+    EXPECT_EQ(s.selection().anchor, step.want_anchor);
+    EXPECT_EQ(s.selection().focus, step.want_focus);
   }
 }
 
@@ -333,7 +333,7 @@ TEST(FieldUpdate, SequenceNumbering) {
                   "{SEQ Fig \\r -5|}{SEQ Fig \\* roman|}{SEQ|keep}{SEQ fig|}"});
   ASSERT_TRUE(s.execute("references.updateFields", J("{}")));
   std::vector<std::string> got;
-  for (const InlineObject& o : s.document.paragraph_at(at(0))->objects) got.push_back(o.as<InlineObject::Field>()->result);
+  for (const InlineObject& o : s.document().paragraph_at(at(0))->objects) got.push_back(o.as<InlineObject::Field>()->result);
   EXPECT_EQ(got, (std::vector<std::string>{"1", "2", "10", "11", "11", "", "13", "14", "xv", "keep", "1"}));
 }
 
@@ -342,7 +342,7 @@ TEST(FieldUpdate, SequenceRestartsAtHeadings) {
   load_fields(s, {"One{SEQ T \\s 1|}", "{SEQ T \\s 1|}", "Two", "{SEQ T \\s 1|}", "Sub", "{SEQ T \\s 1|}"});
   for (auto [block, style] : std::vector<std::pair<std::uint32_t, std::string>>{{0, "Heading1"}, {2, "Heading 1"},
                                                                               {4, "Heading2"}})
-    (*s.document.paragraph_at_or_err(StoryRef::body(), {block}))->props.mut().style = style;
+    (*s.state().document.paragraph_at_or_err(StoryRef::body(), {block}))->props.mut().style = style;
   ASSERT_TRUE(s.execute("references.updateFields", J("{}")));
   EXPECT_EQ(field_at(s, 0, 3).result, "1");  // the heading paragraph already counts
   EXPECT_EQ(field_at(s, 1, 0).result, "2");
@@ -355,20 +355,20 @@ TEST(FieldUpdate, SimpleFieldRules) {
   load_fields(s, {"{TITLE|old}{AUTHOR|old}{NUMWORDS|0}{REF mark|old}{REF mark \\p|old}{REF none|old}{TIME|t}"
                   "{DATE \\@ \"\"|d}{SAVEDATE \\@ yyyy|s}{= 2+3|f}{PAGE|7}",
                   "two words"});
-  s.document.core.creator = "Ada";
+  s.state().document.core.creator = "Ada";
   InlineObject::BookmarkStart mark{"mark"};
-  ASSERT_TRUE(s.document.insert_object(at(1, 0), mark, CharProps{}));
-  ASSERT_TRUE(s.document.insert_object(at(1, 6), InlineObject::BookmarkEnd{"mark"}, CharProps{}));
-  (*s.document.paragraph_at_or_err(StoryRef::body(), {0}))->objects[2].as<InlineObject::Field>()->dirty = true;
-  (*s.document.paragraph_at_or_err(StoryRef::body(), {0}))->objects[4].as<InlineObject::Field>()->locked = true;
+  ASSERT_TRUE(s.state().document.insert_object(at(1, 0), mark, CharProps{}));
+  ASSERT_TRUE(s.state().document.insert_object(at(1, 6), InlineObject::BookmarkEnd{"mark"}, CharProps{}));
+  (*s.state().document.paragraph_at_or_err(StoryRef::body(), {0}))->objects[2].as<InlineObject::Field>()->dirty = true;
+  (*s.state().document.paragraph_at_or_err(StoryRef::body(), {0}))->objects[4].as<InlineObject::Field>()->locked = true;
   ASSERT_TRUE(s.execute("references.updateFields", J("{}")));
   const auto result = [&](std::size_t k) {
-    return s.document.paragraph_at(at(0))->objects[k].as<InlineObject::Field>()->result;
+    return s.document().paragraph_at(at(0))->objects[k].as<InlineObject::Field>()->result;
   };
   EXPECT_EQ(result(0), "");  // no title
   EXPECT_EQ(result(1), "Ada");
   EXPECT_EQ(result(2), "3");  // the field results of the first paragraph are one word
-  EXPECT_FALSE(s.document.paragraph_at(at(0))->objects[2].as<InlineObject::Field>()->dirty);
+  EXPECT_FALSE(s.document().paragraph_at(at(0))->objects[2].as<InlineObject::Field>()->dirty);
   EXPECT_EQ(result(3), "two");
   EXPECT_EQ(result(4), "old");  // \p
   EXPECT_EQ(result(5), "old");  // no such bookmark
@@ -383,33 +383,33 @@ TEST(FieldUpdate, SimpleFieldRules) {
 TEST(FieldUpdate, LockedAndStoryChoice) {
   Session s;
   load_fields(s, {"{AUTHOR|old}{SEQ a|}"});
-  s.document.core.creator = "Ada";
+  s.state().document.core.creator = "Ada";
   const std::uint32_t part = 7;
   Part header;
   header.kind = PartKind::header;
   header.blocks.push_back(Block::shared(fields_paragraph_from("{AUTHOR|h}{SEQ a|hs}")));
-  s.document.parts.try_emplace(part, std::move(header));
+  s.state().document.parts.try_emplace(part, std::move(header));
   const Pos in_header{StoryRef::of_part(part), {0}, 0};
   const auto header_result = [&](std::size_t k) {
-    return s.document.paragraph_at(in_header)->objects[k].as<InlineObject::Field>()->result;
+    return s.document().paragraph_at(in_header)->objects[k].as<InlineObject::Field>()->result;
   };
   // The caret in the header: only the header's simple fields; no SEQ pass.
-  s.selection = Selection::collapsed_at(in_header);
+  s.state().selection = Selection::collapsed_at(in_header);
   ASSERT_TRUE(s.execute("references.updateFields", J("{}")));
   EXPECT_EQ(header_result(0), "Ada");
   EXPECT_EQ(header_result(1), "hs");
   EXPECT_EQ(field_at(s, 0, 0).result, "old");
   EXPECT_EQ(field_at(s, 0, 3).result, "");
   // `all`: every story and the SEQ pass of the body.
-  s.document.core.creator = "Bea";
+  s.state().document.core.creator = "Bea";
   ASSERT_TRUE(s.execute("references.updateFields", J(R"({"all": true})")));
   EXPECT_EQ(header_result(0), "Bea");
   EXPECT_EQ(field_at(s, 0, 0).result, "Bea");
   EXPECT_EQ(field_at(s, 0, 3).result, "1");
   // A locked field keeps its result on update and on open.
-  s.selection = Selection::collapsed_at(at(0, 0));
+  s.state().selection = Selection::collapsed_at(at(0, 0));
   ASSERT_TRUE(s.execute("fields.lock", J("{}")));
-  s.document.core.creator = "Cy";
+  s.state().document.core.creator = "Cy";
   ASSERT_TRUE(s.execute("references.updateFields", J(R"({"all": true})")));
   EXPECT_EQ(field_at(s, 0, 0).result, "Bea");
 }
@@ -417,13 +417,13 @@ TEST(FieldUpdate, LockedAndStoryChoice) {
 TEST(FieldUpdate, UpdateClearsSelectedCodesAndRefreshOnOpen) {
   Session s;
   load_fields(s, {"{DATE \\@ yyyy|old}{TIME \\@ HH|old}{SAVEDATE|old}{DATE|locked}"});
-  s.selection = Selection{at(0, 0), at(0, 6)};
+  s.state().selection = Selection{at(0, 0), at(0, 6)};
   ASSERT_TRUE(s.execute("fields.toggleCode", J("{}")));
   ASSERT_TRUE(s.execute("references.updateFields", J("{}")));
   EXPECT_FALSE(field_at(s, 0, 0).code);
   EXPECT_FALSE(field_at(s, 0, 3).code);
 
-  Document doc = s.document;
+  Document doc = s.document();
   for (std::size_t k = 0; k < 4; ++k)
     (*doc.paragraph_at_or_err(StoryRef::body(), {0}))->objects[k].as<InlineObject::Field>()->result = "old";
   (*doc.paragraph_at_or_err(StoryRef::body(), {0}))->objects[3].as<InlineObject::Field>()->locked = true;
@@ -455,17 +455,17 @@ TEST(FieldUpdate, FormulaFieldsInTables) {
   ASSERT_TRUE(sum.insert_object(0, good, CharProps{}));
   ASSERT_TRUE(sum.insert_object(3, bad, CharProps{}));
   t.rows[1].cells[0].blocks = BlockList{Block::shared(std::move(sum))};
-  ASSERT_TRUE(s.document.insert_block(StoryRef::body(), {0}, Block(std::move(t))));
+  ASSERT_TRUE(s.state().document.insert_block(StoryRef::body(), {0}, Block(std::move(t))));
   InlineObject::Field outside;
   outside.instr = "= 2+3";
   outside.result = "kept";
-  ASSERT_TRUE(s.document.insert_object(Pos{StoryRef::body(), {1}, 0}, outside, CharProps{}));
-  s.selection = Selection::collapsed_at(Pos{StoryRef::body(), {1}, 0});
+  ASSERT_TRUE(s.state().document.insert_object(Pos{StoryRef::body(), {1}, 0}, outside, CharProps{}));
+  s.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), {1}, 0});
   ASSERT_TRUE(s.execute("references.updateFields", JsonValue::parse("{}")));
-  const Paragraph* cell = s.document.paragraph_at(Pos{StoryRef::body(), {0, 1, 0, 0}, 0});
+  const Paragraph* cell = s.document().paragraph_at(Pos{StoryRef::body(), {0, 1, 0, 0}, 0});
   EXPECT_EQ(cell->objects[0].as<InlineObject::Field>()->result, "4");
   EXPECT_TRUE(cell->objects[1].as<InlineObject::Field>()->result.starts_with("!"));
-  EXPECT_EQ(s.document.paragraph_at(Pos{StoryRef::body(), {1}, 0})->objects[0].as<InlineObject::Field>()->result, "kept");
+  EXPECT_EQ(s.document().paragraph_at(Pos{StoryRef::body(), {1}, 0})->objects[0].as<InlineObject::Field>()->result, "kept");
 }
 
 }  // namespace

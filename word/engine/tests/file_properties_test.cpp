@@ -8,6 +8,7 @@
 
 #include "word/engine/detail/properties.h"
 #include "word/engine/tests/objects_fixture.h"
+#include "word/engine/detail/session_state.h"
 #include "word/formats/flow_model.h"
 
 namespace tavix::word {
@@ -17,12 +18,12 @@ using test::ObjectDoc;
 
 TEST(FileProperties, CoreTexts) {
   ObjectDoc d("ab");
-  d.s.document.core.title = "Old";
+  d.s.state().document.core.title = "Old";
   d.ok("file.properties", R"({"title": null, "subject": 5})");
-  EXPECT_EQ(d.s.document.core.title, "Old") << "a value of another type leaves the property alone";
+  EXPECT_EQ(d.s.document().core.title, "Old") << "a value of another type leaves the property alone";
   const JsonValue r = d.ok("file.properties",
                            R"({"title": "", "subject": "S", "author": "A", "keywords": "K", "comments": "C", "category": "G"})");
-  const CoreProps& c = d.s.document.core;
+  const CoreProps& c = d.s.document().core;
   EXPECT_EQ(c.title, "");
   EXPECT_EQ(c.subject, "S");
   EXPECT_EQ(c.creator, "A");
@@ -35,21 +36,21 @@ TEST(FileProperties, CoreTexts) {
   EXPECT_EQ(keys, (std::vector<std::string>{"category", "created", "creator", "custom", "description", "keywords",
                                             "lastModifiedBy", "modified", "revision", "subject", "title"}));
   EXPECT_EQ(r["creator"], "A");
-  EXPECT_EQ(d.s.undo.back()->label, "Properties");
+  EXPECT_EQ(d.s.undo().back()->label, "Properties");
 }
 
 TEST(FileProperties, CustomProperties) {
   ObjectDoc d("ab");
-  d.s.document.custom_props.push_back(CustomProp{"CLIENT", "i4", "7"});
-  d.s.document.custom_props.push_back(CustomProp{"Gone", "lpwstr", "x"});
+  d.s.state().document.custom_props.push_back(CustomProp{"CLIENT", "i4", "7"});
+  d.s.state().document.custom_props.push_back(CustomProp{"Gone", "lpwstr", "x"});
   const JsonValue r = d.ok("file.properties", R"({"custom": {"Client": "Acme", "gone": null, "New": "n", "absent": null}})");
-  ASSERT_EQ(d.s.document.custom_props.size(), 2u);
-  EXPECT_EQ(d.s.document.custom_props[0], (CustomProp{"CLIENT", "lpwstr", "Acme"})) << "the existing name's case stays";
-  EXPECT_EQ(d.s.document.custom_props[1], (CustomProp{"New", "lpwstr", "n"}));
+  ASSERT_EQ(d.s.document().custom_props.size(), 2u);
+  EXPECT_EQ(d.s.document().custom_props[0], (CustomProp{"CLIENT", "lpwstr", "Acme"})) << "the existing name's case stays";
+  EXPECT_EQ(d.s.document().custom_props[1], (CustomProp{"New", "lpwstr", "n"}));
   EXPECT_EQ(r["custom"].size(), 2u);
-  const std::vector<CustomProp> before = d.s.document.custom_props;
+  const std::vector<CustomProp> before = d.s.document().custom_props;
   EXPECT_TRUE(d.ok("file.properties", R"({"custom": {}})").contains("custom"));
-  EXPECT_EQ(d.s.document.custom_props, before);
+  EXPECT_EQ(d.s.document().custom_props, before);
 }
 
 TEST(FileProperties, CustomRefusalsChangeNothing) {
@@ -75,12 +76,12 @@ TEST(FileProperties, CustomRefusalsChangeNothing) {
     SCOPED_TRACE(c.args.substr(0, 60));
     ObjectDoc d("ab");
     EXPECT_EQ(d.fails("file.properties", c.args), c.message);
-    EXPECT_TRUE(d.s.document.custom_props.empty());
-    EXPECT_EQ(d.s.document.core.title, "");
+    EXPECT_TRUE(d.s.document().custom_props.empty());
+    EXPECT_EQ(d.s.document().core.title, "");
   }
   ObjectDoc d("ab");
   d.ok("file.properties", R"({"custom": {")" + std::string(255, 'n') + R"(": "x"}})");
-  EXPECT_EQ(d.s.document.custom_props.size(), 1u) << "255 characters are allowed";
+  EXPECT_EQ(d.s.document().custom_props.size(), 1u) << "255 characters are allowed";
 }
 
 TEST(FileSetAuthor, CleansTheName) {
@@ -112,7 +113,7 @@ TEST(FileSetAuthor, CleansTheName) {
     EXPECT_EQ(d.s.user_name(), c.stored);
     EXPECT_EQ(r["name"], c.stored);
     EXPECT_TRUE(r.contains("focus"));
-    EXPECT_FALSE(d.s.modified);
+    EXPECT_FALSE(d.s.modified());
     EXPECT_EQ(d.s.undo_depth(), undo);
   }
 }
@@ -189,7 +190,7 @@ TEST(FileExportPng, RefusalsAndTheDialog) {
   ObjectDoc d("a\fb\fc");
   const JsonValue r = d.ok("file.exportPng");
   EXPECT_EQ(r, JsonValue({{"exported", false}}));
-  EXPECT_EQ(d.s.ui_requests.back(), JsonValue({{"open", "exportPng"}}));
+  EXPECT_EQ(d.s.ui_requests().back(), JsonValue({{"open", "exportPng"}}));
   const std::string path = export_temp_path("none.png");
   EXPECT_EQ(d.fails("file.exportPng", R"({"path": ")" + path + R"(", "page": 4})"), "bad parameters: no page 4");
   EXPECT_FALSE(std::filesystem::exists(path));

@@ -13,7 +13,7 @@ using test::J;
 
 Session session_of(std::string_view lines) { return Session(Document::from_plain_text(lines)); }
 
-std::string text_of(const Session& s) { return s.document.story_text(StoryRef::body()); }
+std::string text_of(const Session& s) { return s.document().story_text(StoryRef::body()); }
 
 JsonValue run(Session& s, std::string_view id, const JsonValue& args) {
   auto r = s.execute(id, args);
@@ -27,26 +27,26 @@ Pos at(std::uint32_t block, std::uint64_t off) { return Pos::body_start_of_block
 
 TEST(FindCommands, FindSelectsFromTheCaretAndWraps) {
   Session s = session_of("one cat\ntwo cat\nthree");
-  s.selection = Selection::collapsed_at(at(0, 5));
+  s.state().selection = Selection::collapsed_at(at(0, 5));
   JsonValue r = run(s, "edit.find", J(R"({"text": "cat"})"));
   EXPECT_EQ(r["count"], 2);
   ASSERT_EQ(r["matches"].size(), 2u);
   EXPECT_EQ(r["matches"][1], J(R"({"start": {"story": "body", "path": [1], "off": 4},
                                    "end": {"story": "body", "path": [1], "off": 7}})"));
   EXPECT_EQ(s.state().find.current, 1u);
-  EXPECT_EQ(s.selection, (Selection{at(1, 4), at(1, 7)}));
-  EXPECT_TRUE(s.undo.empty());
+  EXPECT_EQ(s.selection(), (Selection{at(1, 4), at(1, 7)}));
+  EXPECT_TRUE(s.undo().empty());
 
   // From after the last match the search wraps to the first.
-  s.selection = Selection::collapsed_at(at(2, 2));
+  s.state().selection = Selection::collapsed_at(at(2, 2));
   run(s, "edit.find", J(R"({"text": "cat"})"));
   EXPECT_EQ(s.state().find.current, 0u);
-  EXPECT_EQ(s.selection, (Selection{at(0, 4), at(0, 7)}));
+  EXPECT_EQ(s.selection(), (Selection{at(0, 4), at(0, 7)}));
 
   // No match: the selection stays.
-  const Selection before = s.selection;
+  const Selection before = s.selection();
   EXPECT_EQ(run(s, "edit.find", J(R"({"text": "dog"})")), J(R"({"count": 0, "matches": []})"));
-  EXPECT_EQ(s.selection, before);
+  EXPECT_EQ(s.selection(), before);
 }
 
 TEST(FindCommands, ResultListsHoldTheFirst200) {
@@ -65,10 +65,10 @@ TEST(FindCommands, ResultListsHoldTheFirst200) {
 TEST(FindCommands, FindWithoutTextFocusesTheSearchBox) {
   Session s = session_of("a a a");
   run(s, "edit.find", J(R"({"text": "a"})"));
-  s.ui_requests.clear();
+  s.state().ui_requests.clear();
   EXPECT_EQ(run(s, "edit.find", J(R"({"matchCase": true})")), J(R"({"count": 3})"));
-  EXPECT_TRUE(s.view.nav_pane);
-  EXPECT_EQ(s.ui_requests, (std::vector<JsonValue>{J(R"({"focus": "navSearch"})")}));
+  EXPECT_TRUE(s.view().nav_pane);
+  EXPECT_EQ(s.ui_requests(), (std::vector<JsonValue>{J(R"({"focus": "navSearch"})")}));
   // The option given on the way stays in force.
   EXPECT_TRUE(s.state().find.options.match_case);
 }
@@ -84,37 +84,37 @@ TEST(FindCommands, FindNextAndPreviousWalkAndWrap) {
     seen.push_back(selected(s));
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"x2", "x3", "x1", "x2"}));
-  s.selection = Selection{at(0, 0), at(0, 2)};
+  s.state().selection = Selection{at(0, 0), at(0, 2)};
   EXPECT_EQ(run(s, "edit.findPrevious", JsonValue::object()), J(R"({"index": 2, "count": 3})"));
   EXPECT_EQ(selected(s), "x3");
 
-  const Selection before = s.selection;
+  const Selection before = s.selection();
   auto r = s.execute("edit.findNext", J(R"({"text": "zzz"})"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "no matches");
-  EXPECT_EQ(s.selection, before);
+  EXPECT_EQ(s.selection(), before);
 }
 
 TEST(FindCommands, AdvancedFind) {
   Session s = session_of("ab ab\nab");
   EXPECT_EQ(run(s, "edit.advancedFind", JsonValue::object()), J(R"({"count": 0})"));
-  EXPECT_EQ(s.ui_requests.back(), J(R"({"open": "find"})"));
+  EXPECT_EQ(s.ui_requests().back(), J(R"({"open": "find"})"));
 
   JsonValue r = run(s, "edit.advancedFind", J(R"({"text": "ab", "highlight": true})"));
   EXPECT_EQ(r["count"], 3);
   EXPECT_EQ(r["highlight"], true);
-  EXPECT_EQ(s.selection, Selection::collapsed_at(at(0, 0)));
+  EXPECT_EQ(s.selection(), Selection::collapsed_at(at(0, 0)));
 
   // {"highlight": false} searches again with the stored text.
   r = run(s, "edit.advancedFind", J(R"({"highlight": false})"));
   EXPECT_EQ(r["count"], 3);
   EXPECT_EQ(r["highlight"], false);
 
-  s.selection = Selection{at(0, 1), at(1, 2)};
+  s.state().selection = Selection{at(0, 1), at(1, 2)};
   r = run(s, "edit.advancedFind", J(R"({"text": "ab", "in": "selection"})"));
   EXPECT_EQ(r["count"], 2);
 
-  s.selection = Selection::collapsed_at(at(0, 1));
+  s.state().selection = Selection::collapsed_at(at(0, 1));
   auto bad = s.execute("edit.advancedFind", J(R"({"text": "ab", "in": "selection"})"));
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().display(), "bad parameters: `in: selection` needs a selection");
@@ -129,7 +129,7 @@ TEST(FindCommands, HighlightsAreCachedAgainstTheChangeCounter) {
   run(s, "edit.advancedFind", J(R"({"text": "cat", "highlight": true})"));
   const std::vector<FindMatch>* first = &s.find_highlights();
   EXPECT_EQ(first->size(), 3u);
-  EXPECT_EQ(s.state().find.highlight_stamp, s.change_counter);
+  EXPECT_EQ(s.state().find.highlight_stamp, s.change_counter());
   // Poison the cache: a repaint with no change must hand it back untouched.
   s.state().find.highlight_cache->pop_back();
   EXPECT_EQ(s.find_highlights().size(), 2u);
@@ -155,32 +155,32 @@ TEST(FindCommands, ReplaceOneAtATime) {
   r = run(s, "edit.replace", JsonValue::object());
   EXPECT_EQ(r, J(R"({"remaining": 2})"));
   EXPECT_EQ(text_of(s), "dog cat cat");
-  EXPECT_EQ(s.selection, (Selection{at(0, 4), at(0, 7)}));
-  EXPECT_EQ(s.undo.back()->label, "Replace");
+  EXPECT_EQ(s.selection(), (Selection{at(0, 4), at(0, 7)}));
+  EXPECT_EQ(s.undo().back()->label, "Replace");
 
   // A selection one character wider than the match replaces nothing.
-  s.selection = Selection{at(0, 4), at(0, 8)};
+  s.state().selection = Selection{at(0, 4), at(0, 8)};
   r = run(s, "edit.replace", JsonValue::object());
   EXPECT_EQ(r, J(R"({"remaining": 2})"));
   EXPECT_EQ(text_of(s), "dog cat cat");
-  EXPECT_EQ(s.selection, (Selection{at(0, 8), at(0, 11)}));
+  EXPECT_EQ(s.selection(), (Selection{at(0, 8), at(0, 11)}));
 }
 
 TEST(FindCommands, ReplaceAllKeepsEachRunsFormatting) {
   Session s = session_of("aaa");
-  Paragraph& p = *Block::make_mut(s.document.body[0]).para();
+  Paragraph& p = *Block::make_mut(s.state().document.body[0]).para();
   ASSERT_TRUE(p.format_range(1, 2, [](CharProps& c) { c.bold = true; }));
   const std::string before = text_of(s);
   EXPECT_EQ(run(s, "edit.replaceAll", J(R"({"text": "a", "with": "b"})")), J(R"({"replaced": 3})"));
   EXPECT_EQ(text_of(s), "bbb");
-  EXPECT_EQ(s.notice, "All done. We made 3 replacements.");
+  EXPECT_EQ(s.notice(), "All done. We made 3 replacements.");
   // Each "b" is as bold as the "a" it replaced.
-  const Paragraph* q = s.document.paragraph_at(at(0, 0));
+  const Paragraph* q = s.document().paragraph_at(at(0, 0));
   std::vector<bool> bold;
   for (const word::Run& r : q->runs) bold.insert(bold.end(), r.len, r.props->bold.value_or(false));
   EXPECT_EQ(bold, (std::vector<bool>{false, true, false}));
-  EXPECT_EQ(s.undo.size(), 1u);
-  EXPECT_EQ(s.undo.back()->label, "Replace All");
+  EXPECT_EQ(s.undo().size(), 1u);
+  EXPECT_EQ(s.undo().back()->label, "Replace All");
   run(s, "edit.undo", JsonValue::object());
   EXPECT_EQ(text_of(s), before);
 }
@@ -205,11 +205,11 @@ TEST(FindCommands, ReplaceAllTemplatesAndMarks) {
     JsonValue r = run(s, "edit.replaceAll", J(c.args));
     EXPECT_EQ(r["replaced"], c.replaced);
     EXPECT_EQ(text_of(s), c.want);
-    EXPECT_EQ(s.notice, "All done. We made " + std::to_string(c.replaced) + " replacements.");
+    EXPECT_EQ(s.notice(), "All done. We made " + std::to_string(c.replaced) + " replacements.");
   }
   // "^c" is the text of the newest copy.
   Session s = session_of("XY a a");
-  s.selection = Selection{at(0, 0), at(0, 2)};
+  s.state().selection = Selection{at(0, 0), at(0, 2)};
   run(s, "edit.copy", JsonValue::object());
   run(s, "edit.replaceAll", J(R"({"text": "a", "with": "[^c]"})"));
   EXPECT_EQ(text_of(s), "XY [XY] [XY]");
@@ -217,10 +217,10 @@ TEST(FindCommands, ReplaceAllTemplatesAndMarks) {
 
 TEST(FindCommands, ReplaceAllWithTrackedChanges) {
   Session s = session_of("cat");
-  s.document.settings.track_changes = true;
+  s.state().document.settings.track_changes = true;
   run(s, "edit.replaceAll", J(R"({"text": "cat", "with": "dog"})"));
-  EXPECT_EQ(s.document.story_text_without_deletions(StoryRef::body()), "dog");
-  const Paragraph* p = s.document.paragraph_at(at(0, 0));
+  EXPECT_EQ(s.document().story_text_without_deletions(StoryRef::body()), "dog");
+  const Paragraph* p = s.document().paragraph_at(at(0, 0));
   EXPECT_NE(p->text.find("cat"), std::string::npos);  // kept as a tracked deletion
 }
 
@@ -246,21 +246,21 @@ TEST(FindCommands, ReplaceAllRefusesLockedControls) {
     Session s = session_of("a b c");
     ContentControl cc = ContentControl::make(ControlKind{});
     cc.lock = c.lock;
-    ASSERT_TRUE(s.document.insert_object(at(0, 2), InlineObject::ControlStart{Boxed<ContentControl>::make(cc)},
+    ASSERT_TRUE(s.state().document.insert_object(at(0, 2), InlineObject::ControlStart{Boxed<ContentControl>::make(cc)},
                                          CharProps{}));
-    ASSERT_TRUE(s.document.insert_object(at(0, 6), InlineObject::ControlEnd{}, CharProps{}));
-    const std::string before = s.document.paragraph_at(at(0, 0))->text;
+    ASSERT_TRUE(s.state().document.insert_object(at(0, 6), InlineObject::ControlEnd{}, CharProps{}));
+    const std::string before = s.document().paragraph_at(at(0, 0))->text;
     auto r = s.execute("edit.replaceAll", J(c.find));
     if (*c.error == '\0') {
       EXPECT_TRUE(r) << r.error().message();
-      EXPECT_NE(s.document.paragraph_at(at(0, 0))->text, before);
+      EXPECT_NE(s.document().paragraph_at(at(0, 0))->text, before);
       continue;
     }
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), c.error);
-    EXPECT_EQ(s.notice, c.error);
-    EXPECT_EQ(s.document.paragraph_at(at(0, 0))->text, before);
-    EXPECT_TRUE(s.undo.empty());
+    EXPECT_EQ(s.notice(), c.error);
+    EXPECT_EQ(s.document().paragraph_at(at(0, 0))->text, before);
+    EXPECT_TRUE(s.undo().empty());
   }
 }
 
@@ -287,16 +287,16 @@ TEST(FindCommands, BadFindTextsChangeNothing) {
       else EXPECT_TRUE(r.error().message().starts_with("bad pattern: ")) << r.error().message();
     }
     EXPECT_EQ(text_of(s), std::string(30, 'a') + "\naaa");
-    EXPECT_TRUE(s.undo.empty());
+    EXPECT_TRUE(s.undo().empty());
   }
 }
 
 TEST(FindCommands, FindReplaceOpensTheDialog) {
   Session s = session_of("x");
   run(s, "edit.findReplace", JsonValue::object());
-  EXPECT_EQ(s.ui_requests.back(), J(R"({"open": "findReplace", "tab": "replace"})"));
+  EXPECT_EQ(s.ui_requests().back(), J(R"({"open": "findReplace", "tab": "replace"})"));
   run(s, "edit.findReplace", J(R"({"tab": "goto"})"));
-  EXPECT_EQ(s.ui_requests.back(), J(R"({"open": "findReplace", "tab": "goto"})"));
+  EXPECT_EQ(s.ui_requests().back(), J(R"({"open": "findReplace", "tab": "goto"})"));
   EXPECT_FALSE(s.execute("edit.findReplace", J(R"({"tab": "styles"})")));
 }
 

@@ -43,16 +43,16 @@ CommandResult run(Session& s, std::string_view id, const Pos& at, JsonValue more
 }
 
 std::string saved(const Session& s) {
-  auto bytes = write_docx(s.document, DocxKind::Docx);
+  auto bytes = write_docx(s.document(), DocxKind::Docx);
   EXPECT_TRUE(bytes);
   return bytes ? *bytes : std::string();
 }
 
 TEST(FormFieldCommands, TheThreeKindsFillInSaveAndReadBack) {
   Session s = read_session(test::form_docx());
-  const std::vector<Pos> at = field_markers(s.document);
+  const std::vector<Pos> at = field_markers(s.document());
   ASSERT_EQ(at.size(), 3u);
-  const std::size_t depth = s.undo.size();
+  const std::size_t depth = s.undo().size();
 
   auto r = run(s, "formField.toggle", at[0]);
   ASSERT_TRUE(r) << r.error().display();
@@ -61,53 +61,53 @@ TEST(FormFieldCommands, TheThreeKindsFillInSaveAndReadBack) {
   ASSERT_TRUE(r) << r.error().display();
   r = run(s, "formField.setText", at[2], JsonValue{{"text", "Ada"}});
   ASSERT_TRUE(r) << r.error().display();
-  EXPECT_EQ(s.undo.size(), depth + 3);  // one step each
+  EXPECT_EQ(s.undo().size(), depth + 3);  // one step each
 
   Session back = read_session(saved(s));
-  const std::vector<Pos> again = field_markers(back.document);
+  const std::vector<Pos> again = field_markers(back.document());
   ASSERT_EQ(again.size(), 3u);
-  const auto box = form_field_at(back.document, again[0]);
+  const auto box = form_field_at(back.document(), again[0]);
   ASSERT_TRUE(box);
   EXPECT_TRUE(std::get<LegacyFormField::CheckBox>(box->v).checked);
   EXPECT_EQ(std::get<LegacyFormField::CheckBox>(box->v).name, "Agree");
-  const auto list = form_field_at(back.document, again[1]);
+  const auto list = form_field_at(back.document(), again[1]);
   ASSERT_TRUE(list);
   EXPECT_EQ(std::get<LegacyFormField::DropDown>(list->v).selected, 2u);
   EXPECT_EQ(std::get<LegacyFormField::DropDown>(list->v).entries.size(), 3u);
-  EXPECT_EQ(field_object(back.document, again[1])->result, "Blue");
-  EXPECT_EQ(field_object(back.document, again[2])->result, "Ada");
-  EXPECT_EQ(field_object(back.document, again[2])->instr, "FORMTEXT");
+  EXPECT_EQ(field_object(back.document(), again[1])->result, "Blue");
+  EXPECT_EQ(field_object(back.document(), again[2])->result, "Ada");
+  EXPECT_EQ(field_object(back.document(), again[2])->instr, "FORMTEXT");
 
   // Unticked again and back to the first entry, the reread file agrees too.
   ASSERT_TRUE(run(back, "formField.toggle", again[0]));
   ASSERT_TRUE(run(back, "formField.choose", again[1], JsonValue{{"index", 0}}));
   Session third = read_session(saved(back));
-  const std::vector<Pos> last = field_markers(third.document);
+  const std::vector<Pos> last = field_markers(third.document());
   ASSERT_EQ(last.size(), 3u);
-  EXPECT_FALSE(std::get<LegacyFormField::CheckBox>(form_field_at(third.document, last[0])->v).checked);
-  EXPECT_EQ(std::get<LegacyFormField::DropDown>(form_field_at(third.document, last[1])->v).selected, 0u);
+  EXPECT_FALSE(std::get<LegacyFormField::CheckBox>(form_field_at(third.document(), last[0])->v).checked);
+  EXPECT_EQ(std::get<LegacyFormField::DropDown>(form_field_at(third.document(), last[1])->v).selected, 0u);
 }
 
 TEST(FormFieldCommands, UndoPutsEachChangeBack) {
   Session s = read_session(test::form_docx());
-  const std::vector<Pos> at = field_markers(s.document);
+  const std::vector<Pos> at = field_markers(s.document());
   ASSERT_EQ(at.size(), 3u);
-  const std::string before_box = field_object(s.document, at[0])->form;
-  const std::string before_text = field_object(s.document, at[2])->result;
+  const std::string before_box = field_object(s.document(), at[0])->form;
+  const std::string before_text = field_object(s.document(), at[2])->result;
   ASSERT_TRUE(run(s, "formField.toggle", at[0]));
   ASSERT_TRUE(run(s, "formField.setText", at[2], JsonValue{{"text", "Bob"}}));
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
-  EXPECT_EQ(field_object(s.document, at[2])->result, before_text);
-  EXPECT_NE(field_object(s.document, at[0])->form, before_box);
+  EXPECT_EQ(field_object(s.document(), at[2])->result, before_text);
+  EXPECT_NE(field_object(s.document(), at[0])->form, before_box);
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
-  EXPECT_EQ(field_object(s.document, at[0])->form, before_box);
+  EXPECT_EQ(field_object(s.document(), at[0])->form, before_box);
   // Not kept for Repeat: the public table does not know them.
-  EXPECT_FALSE(s.repeat_slot && s.repeat_slot->id.starts_with("formField."));
+  EXPECT_FALSE(s.repeat_slot() && s.repeat_slot()->id.starts_with("formField."));
 }
 
 TEST(FormFieldCommands, WrongFieldsAndBadArgumentsChangeNothing) {
   Session s = read_session(test::form_docx());
-  const std::vector<Pos> at = field_markers(s.document);
+  const std::vector<Pos> at = field_markers(s.document());
   ASSERT_EQ(at.size(), 3u);
   const Pos text_start{StoryRef::body(), IndexPath{0}, 0};
   struct Case {
@@ -127,18 +127,18 @@ TEST(FormFieldCommands, WrongFieldsAndBadArgumentsChangeNothing) {
       {"formField.setText", at[2], JsonValue{{"text", "two\nlines"}}, "bad parameters: a form field's text is one line"},
       {"formField.setText", at[2], JsonValue{{"text", std::string(65'537, 'a')}}, "bad parameters: `text` is longer than 65,536 bytes"},
   };
-  const Document before = s.document;
-  const std::size_t depth = s.undo.size();
+  const Document before = s.document();
+  const std::size_t depth = s.undo().size();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " " + c.more.dump().substr(0, 40));
     const auto r = run(s, c.id, c.at, c.more);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), c.error);
   }
-  EXPECT_EQ(s.undo.size(), depth);
-  EXPECT_TRUE(s.document.body.size() == before.body.size());
-  EXPECT_EQ(field_object(s.document, at[2])->result, field_object(before, at[2])->result);
-  EXPECT_EQ(field_object(s.document, at[0])->form, field_object(before, at[0])->form);
+  EXPECT_EQ(s.undo().size(), depth);
+  EXPECT_TRUE(s.document().body.size() == before.body.size());
+  EXPECT_EQ(field_object(s.document(), at[2])->result, field_object(before, at[2])->result);
+  EXPECT_EQ(field_object(s.document(), at[0])->form, field_object(before, at[0])->form);
   // Eight characters fit (counted as characters, not bytes).
   EXPECT_TRUE(run(s, "formField.setText", at[2], JsonValue{{"text", "àèìòùàèì"}}));
 }
@@ -178,21 +178,21 @@ TEST(FormFieldData, CheckedAndResultAreRewrittenInPlace) {
 
 TEST(FormFieldCommands, ProtectionDecidesAsForAnyEdit) {
   Session s = read_session(test::form_docx());
-  const std::vector<Pos> at = field_markers(s.document);
+  const std::vector<Pos> at = field_markers(s.document());
   ASSERT_EQ(at.size(), 3u);
   // Read only, no region for the user: refused before it runs.
   ASSERT_TRUE(s.execute("review.restrict", JsonValue{{"mode", "readOnly"}}));
   auto r = run(s, "formField.toggle", at[0]);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "not available: formField.toggle: the document is protected (read only)");
-  EXPECT_FALSE(std::get<LegacyFormField::CheckBox>(form_field_at(s.document, at[0])->v).checked);
+  EXPECT_FALSE(std::get<LegacyFormField::CheckBox>(form_field_at(s.document(), at[0])->v).checked);
   // Filling in forms: the legacy fields fill in and toggle, and the text
   // around them stays as it was.
   ASSERT_TRUE(s.execute("review.restrict", JsonValue{{"stop", true}}));
   ASSERT_TRUE(s.execute("review.restrict", JsonValue{{"mode", "forms"}}));
   EXPECT_TRUE(run(s, "formField.setText", at[2], JsonValue{{"text", "x"}}));
   EXPECT_TRUE(run(s, "formField.toggle", at[0]));
-  EXPECT_TRUE(std::get<LegacyFormField::CheckBox>(form_field_at(s.document, at[0])->v).checked);
+  EXPECT_TRUE(std::get<LegacyFormField::CheckBox>(form_field_at(s.document(), at[0])->v).checked);
   r = s.execute("text.insert", JsonValue{{"text", "no"}});
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "not available: text.insert: the document is protected (read only)");

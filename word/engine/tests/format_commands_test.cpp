@@ -28,11 +28,11 @@ void select(Session& s, std::uint64_t a, std::uint64_t b, std::uint32_t block = 
 }
 
 const CharProps& run_props(const Session& s, std::size_t run, std::uint32_t block = 0) {
-  return *s.document.paragraph_at_path(StoryRef::body(), {block})->runs[run].props;
+  return *s.document().paragraph_at_path(StoryRef::body(), {block})->runs[run].props;
 }
 
 std::string text_of(const Session& s, std::uint32_t block = 0) {
-  return s.document.paragraph_at_path(StoryRef::body(), {block})->text;
+  return s.document().paragraph_at_path(StoryRef::body(), {block})->text;
 }
 
 TEST(FormatCommands, SizeRoundsToHalfPoints) {
@@ -74,7 +74,7 @@ TEST(FormatCommands, GrowAndShrinkSteps) {
   ASSERT_TRUE(s.execute("format.size", J(R"({"size":20})")));
   select(s, 0, 10);
   ASSERT_TRUE(s.execute("format.growFont", JsonValue::object()));
-  for (const auto& r : s.document.paragraph_at_path(StoryRef::body(), {0})->runs) EXPECT_EQ(r.props->size, 10.5f);
+  for (const auto& r : s.document().paragraph_at_path(StoryRef::body(), {0})->runs) EXPECT_EQ(r.props->size, 10.5f);
   ASSERT_TRUE(s.execute("format.shrinkFont1", JsonValue::object()));
   EXPECT_EQ(run_props(s, 0).size, 9.5f);
 }
@@ -160,7 +160,7 @@ TEST(FormatCommands, CharStyleByCaseInsensitiveName) {
   Session s;
   load_text(s, "abc");
   ASSERT_TRUE(s.execute("format.charStyle", J(R"({"style":"strong"})")));
-  const Style* strong = s.document.styles->find("Strong");
+  const Style* strong = s.document().styles->find("Strong");
   ASSERT_NE(strong, nullptr);
   EXPECT_EQ(run_props(s, 0).style, strong->id);
 }
@@ -188,11 +188,11 @@ TEST(FormatCommands, ClearAndReset) {
 TEST(FormatCommands, FontDialogQueuesARequestWithoutUndo) {
   Session s;
   load_text(s, "abc");
-  const auto depth = s.undo.size();
+  const auto depth = s.undo().size();
   ASSERT_TRUE(s.execute("format.fontDialog", JsonValue::object()));
-  ASSERT_EQ(s.ui_requests.size(), 1u);
-  EXPECT_EQ(s.ui_requests[0], J(R"({"open":"font"})"));
-  EXPECT_EQ(s.undo.size(), depth);
+  ASSERT_EQ(s.ui_requests().size(), 1u);
+  EXPECT_EQ(s.ui_requests()[0], J(R"({"open":"font"})"));
+  EXPECT_EQ(s.undo().size(), depth);
 }
 
 struct CaseChange {
@@ -235,21 +235,21 @@ TEST(ChangeCase, SelectionFollowsLengthChanges) {
   select(s, 0, 4);
   ASSERT_TRUE(s.execute("format.changeCase", J(R"({"mode":"upper"})")));
   EXPECT_EQ(text_of(s), "AIB");
-  EXPECT_EQ(s.selection.focus.off, 3u);
+  EXPECT_EQ(s.selection().focus.off, 3u);
   // A caret inside a word changes the word and ends after it.
   Session t;
   load_text(t, "one word");
   select(t, 6, 6);
   ASSERT_TRUE(t.execute("format.changeCase", J(R"({"mode":"upper"})")));
   EXPECT_EQ(text_of(t), "one WORD");
-  EXPECT_EQ(t.selection.focus.off, 8u);
-  EXPECT_EQ(t.selection.anchor.off, 8u);
+  EXPECT_EQ(t.selection().focus.off, 8u);
+  EXPECT_EQ(t.selection().anchor.off, 8u);
 }
 
 TEST(ChangeCase, TrackedReplacementAndOwnInsertion) {
   Session s;
   load_text(s, "abc");
-  s.document.settings.track_changes = true;
+  s.state().document.settings.track_changes = true;
   select(s, 0, 3);
   ASSERT_TRUE(s.execute("format.changeCase", J(R"({"mode":"upper"})")));
   EXPECT_EQ(text_of(s), "abcABC");
@@ -291,7 +291,7 @@ TEST(EncloseCharacters, EncloseChangeAndRemove) {
   load_text(s, "x\u30A2y");
   select(s, 1, 4);
   ASSERT_TRUE(s.execute("format.enclose", J(R"({"shape":"Square "})")));
-  const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), {0});
+  const Paragraph* p = s.document().paragraph_at_path(StoryRef::body(), {0});
   EXPECT_EQ(p->text, "x\xEF\xBF\xBCy");
   ASSERT_EQ(p->objects.size(), 1u);
   const auto* field = p->objects[0].as<InlineObject::Field>();
@@ -300,13 +300,13 @@ TEST(EncloseCharacters, EncloseChangeAndRemove) {
   // A caret right after the object rebuilds it with another shape.
   select(s, 4, 4);
   ASSERT_TRUE(s.execute("format.enclose", J(R"({"shape":"diamond","style":"enlarge"})")));
-  EXPECT_EQ(s.selection.anchor.off, 1u);
-  EXPECT_EQ(s.selection.focus.off, 4u);
+  EXPECT_EQ(s.selection().anchor.off, 1u);
+  EXPECT_EQ(s.selection().focus.off, 4u);
   // A caret right before it with a null shape gives the plain text back.
   select(s, 1, 1);
   ASSERT_TRUE(s.execute("format.enclose", J(R"({"shape":null})")));
   EXPECT_EQ(text_of(s), "x\u30A2y");
-  EXPECT_EQ(s.selection.focus.off, 4u);
+  EXPECT_EQ(s.selection().focus.off, 4u);
   // Plain characters with a null shape are refused.
   auto none = s.execute("format.enclose", J(R"({"shape":null})"));
   ASSERT_FALSE(none);

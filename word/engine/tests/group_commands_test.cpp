@@ -5,6 +5,7 @@
 
 #include "word/engine/params.h"
 #include "word/engine/tests/objects_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -68,7 +69,7 @@ TEST(ArrangeBounds, SizesAreClampedByKind) {
     InlineObject obj = test::shape_object(c.text_box ? ShapeKind::TextBox : ShapeKind::Rectangle, 40, 30);
     if (c.text_box) {
       obj.as<InlineObject::Shape>()->story =
-          d.s.document.add_part_id(PartKind::textBox, BlockList(Document::from_plain_text("in").body));
+          d.s.state().document.add_part_id(PartKind::textBox, BlockList(Document::from_plain_text("in").body));
     }
     const Pos p = d.add(ObjectDoc::at(0, 1), std::move(obj));
     d.select(p);
@@ -283,9 +284,9 @@ TEST(ArrangeGroup, RefusalsLeaveTheDocument) {
     const Pos a = d.add(ObjectDoc::at(0, 1), std::move(other));
     const Pos b = d.add(ObjectDoc::at(0, 6), floating_shape(ShapeKind::Ellipse, 30, 30, 100, 10));
     d.select_both(b, a);
-    const Document before = d.s.document;
+    const Document before = d.s.document();
     EXPECT_EQ(d.fails("arrange.group"), c.want);
-    EXPECT_EQ(d.s.document.body, before.body);
+    EXPECT_EQ(d.s.document().body, before.body);
   }
   Placed one;
   one.select(one.add(ObjectDoc::at(0, 1), floating_shape(ShapeKind::Rectangle, 20, 20, 0, 0)));
@@ -298,7 +299,7 @@ TEST(ArrangeUngroup, ATextBoxChildGrowsAboutItsCentre) {
   Placed d;
   InlineObject box = floating_shape(ShapeKind::TextBox, 60, 10, 0, 0);
   box.as<InlineObject::Shape>()->story =
-      d.s.document.add_part_id(PartKind::textBox, BlockList(Document::from_plain_text("in").body));
+      d.s.state().document.add_part_id(PartKind::textBox, BlockList(Document::from_plain_text("in").body));
   box.float_anchor()->wrap = WrapKind::Inline;
   InlineObject::Group g;
   g.w = g.ch_w = 100;

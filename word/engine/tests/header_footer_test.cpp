@@ -19,8 +19,8 @@ constexpr std::string_view kThreePages = "one\ftwo\fthree";
 
 const Part* part_of(const Session& s, const JsonValue& result) {
   if (!result.is_object() || !result.contains("story")) return nullptr;
-  const auto it = s.document.parts.find(result["story"].get<std::uint32_t>());
-  return it == s.document.parts.end() ? nullptr : &it->second;
+  const auto it = s.document().parts.find(result["story"].get<std::uint32_t>());
+  return it == s.document().parts.end() ? nullptr : &it->second;
 }
 
 std::vector<std::string> part_texts(const Part& part) {
@@ -76,10 +76,10 @@ TEST(HeaderFill, TextAndPresetsReplaceThePartsContent) {
     for (const std::string& style : part_styles(*part)) EXPECT_EQ(style, c.style);
     EXPECT_EQ(field_instrs(*part->blocks.front()->para()), c.fields);
     const std::uint32_t id = r["story"].get<std::uint32_t>();
-    const HeaderSet& set = c.style == "Header" ? d.s.document.last_section.headers : d.s.document.last_section.footers;
+    const HeaderSet& set = c.style == "Header" ? d.s.document().last_section.headers : d.s.document().last_section.footers;
     EXPECT_EQ(set.default_, id);
-    EXPECT_EQ(d.s.selection, Selection::collapsed_at(d.s.document.story_start(StoryRef::of_part(id))));
-    EXPECT_TRUE(d.s.created_header_parts.empty()) << "filled parts are not recorded";
+    EXPECT_EQ(d.s.selection(), Selection::collapsed_at(d.s.document().story_start(StoryRef::of_part(id))));
+    EXPECT_TRUE(d.s.created_header_parts().empty()) << "filled parts are not recorded";
   }
 }
 
@@ -93,18 +93,18 @@ TEST(HeaderFill, WithoutArgumentsTheContentStays) {
 
 TEST(HeaderFill, FirstPageVariantOfATitlePageSection) {
   ObjectDoc d("body");
-  d.s.document.last_section.title_page = true;
+  d.s.state().document.last_section.title_page = true;
   const JsonValue r = d.ok("insert.header", R"({"text": "cover"})");
-  EXPECT_EQ(d.s.document.last_section.headers.first, r["story"].get<std::uint32_t>());
-  EXPECT_FALSE(d.s.document.last_section.headers.default_);
+  EXPECT_EQ(d.s.document().last_section.headers.first, r["story"].get<std::uint32_t>());
+  EXPECT_FALSE(d.s.document().last_section.headers.default_);
 }
 
 TEST(HeaderFill, ADanglingReferenceIsReplaced) {
   ObjectDoc d("body");
-  d.s.document.last_section.footers.default_ = 4242;
+  d.s.state().document.last_section.footers.default_ = 4242;
   const JsonValue r = d.ok("insert.footer", R"({"text": "new"})");
   EXPECT_NE(r["story"].get<std::uint32_t>(), 4242u);
-  EXPECT_EQ(d.s.document.last_section.footers.default_, r["story"].get<std::uint32_t>());
+  EXPECT_EQ(d.s.document().last_section.footers.default_, r["story"].get<std::uint32_t>());
 }
 
 TEST(PageNumbers, FooterParagraphs) {
@@ -128,7 +128,7 @@ TEST(PageNumbers, FooterParagraphs) {
     SCOPED_TRACE(c.args);
     ObjectDoc d("body");
     d.ok(c.header ? "insert.header" : "insert.footer", R"({"text": "a\nb"})");
-    const Selection before = d.s.selection;
+    const Selection before = d.s.selection();
     const JsonValue r = d.ok("insert.pageNumber", c.args);
     const Part* part = part_of(d.s, r);
     ASSERT_NE(part, nullptr);
@@ -142,70 +142,70 @@ TEST(PageNumbers, FooterParagraphs) {
     EXPECT_EQ(field_instrs(p), c.fields);
     for (std::size_t off : p.object_offsets()) EXPECT_EQ(p.char_props_at(off + 1).bold.value_or(false), c.bold_fields);
     EXPECT_FALSE(p.char_props_at(1).bold.value_or(false)) << "the text carries no format";
-    EXPECT_EQ(d.s.selection, before) << "the caret stays";
+    EXPECT_EQ(d.s.selection(), before) << "the caret stays";
   }
 }
 
 TEST(PageNumbers, CurrentPositionTakesTheCaretFormat) {
   ObjectDoc d("abcd");
-  d.s.selection = Selection{ObjectDoc::at(0, 1), ObjectDoc::at(0, 3)};
+  d.s.state().selection = Selection{ObjectDoc::at(0, 1), ObjectDoc::at(0, 3)};
   d.ok("format.bold");
   d.ok("insert.pageNumber", R"({"position": "current", "format": "x of y", "align": "right"})");
-  const Paragraph& p = *d.s.document.paragraph_at(ObjectDoc::at(0, 0));
+  const Paragraph& p = *d.s.document().paragraph_at(ObjectDoc::at(0, 0));
   EXPECT_EQ(p.text, "a" + kMarker + "d") << "the selection is replaced";
   EXPECT_EQ(field_instrs(p), std::vector<std::string>{"PAGE"});
   EXPECT_TRUE(p.char_props_at(2).bold.value_or(false)) << "the field has the caret's format";
-  EXPECT_EQ(d.s.selection, Selection::collapsed_at(ObjectDoc::at(0, 4)));
-  EXPECT_TRUE(d.s.document.parts.empty()) << "no header or footer is made";
+  EXPECT_EQ(d.s.selection(), Selection::collapsed_at(ObjectDoc::at(0, 4)));
+  EXPECT_TRUE(d.s.document().parts.empty()) << "no header or footer is made";
 }
 
 TEST(CreateHeader, PageArgument) {
   ObjectDoc d(kThreePages);
   EXPECT_EQ(d.s.layout()->pages.size(), 3u);
   const JsonValue r = d.ok("insert.createHeader", R"({"page": 2.9})");
-  EXPECT_EQ(d.s.header_page, 2u);
+  EXPECT_EQ(d.s.header_page(), 2u);
   const std::uint32_t id = r["story"].get<std::uint32_t>();
-  EXPECT_EQ(d.s.created_header_parts, std::vector<std::uint32_t>{id});
-  EXPECT_EQ(d.s.document.last_section.headers.default_, id);
-  EXPECT_EQ(d.s.selection, Selection::collapsed_at(d.s.document.story_end(StoryRef::of_part(id))));
+  EXPECT_EQ(d.s.created_header_parts(), std::vector<std::uint32_t>{id});
+  EXPECT_EQ(d.s.document().last_section.headers.default_, id);
+  EXPECT_EQ(d.s.selection(), Selection::collapsed_at(d.s.document().story_end(StoryRef::of_part(id))));
   // The page now shows it: asking again makes nothing new.
   EXPECT_EQ(d.ok("insert.createHeader", R"({"page": 1})")["story"], r["story"]);
-  EXPECT_EQ(d.s.created_header_parts.size(), 1u);
+  EXPECT_EQ(d.s.created_header_parts().size(), 1u);
 
   EXPECT_EQ(d.fails("insert.createFooter", R"({"page": 99})"), "bad parameters: no page 99");
   EXPECT_EQ(d.fails("insert.editFooter", R"({"page": 3})"), "bad parameters: no page 3");
 
   ObjectDoc e(kThreePages);
   const JsonValue caret = e.ok("insert.createFooter", R"({"page": -1})");
-  EXPECT_EQ(e.s.document.last_section.footers.default_, caret["story"].get<std::uint32_t>());
-  EXPECT_EQ(e.s.created_header_parts.size(), 1u) << "a part made for the caret's section is recorded";
+  EXPECT_EQ(e.s.document().last_section.footers.default_, caret["story"].get<std::uint32_t>());
+  EXPECT_EQ(e.s.created_header_parts().size(), 1u) << "a part made for the caret's section is recorded";
 }
 
 TEST(CreateHeader, APageGoesToTheFirstSection) {
   Session s(sections_test::doc_with_sections({"first", "second\fmore"}, {0}));
-  s.selection = Selection::collapsed_at(sections_test::at(1, 0));
+  s.state().selection = Selection::collapsed_at(sections_test::at(1, 0));
   ASSERT_GE(s.layout()->pages.size(), 2u);
   const auto r = s.execute("insert.createHeader", JsonValue{{"page", 1}});
   ASSERT_TRUE(r) << r.error().display();
   const std::uint32_t id = (*r)["story"].get<std::uint32_t>();
-  EXPECT_EQ(s.document.paragraph_at(sections_test::at(0, 0))->section->headers.default_, id);
+  EXPECT_EQ(s.document().paragraph_at(sections_test::at(0, 0))->section->headers.default_, id);
 }
 
 TEST(EditHeader, AnExistingHeaderIsEnteredWithoutAnUndoStep) {
   ObjectDoc d(kThreePages);
   const JsonValue made = d.ok("insert.header", R"({"text": "hdr"})");
-  d.s.modified = false;
-  const std::string before = sections_test::doc_text(d.s.document);
+  d.s.state().modified = false;
+  const std::string before = sections_test::doc_text(d.s.document());
   const std::uint64_t undo = d.s.undo_depth();
-  const std::uint64_t counter = d.s.change_counter;
+  const std::uint64_t counter = d.s.change_counter();
   const JsonValue r = d.ok("insert.editHeader", R"({"page": 1})");
   EXPECT_EQ(r["story"], made["story"]);
-  EXPECT_EQ(sections_test::doc_text(d.s.document), before);
+  EXPECT_EQ(sections_test::doc_text(d.s.document()), before);
   EXPECT_EQ(d.s.undo_depth(), undo);
-  EXPECT_EQ(d.s.change_counter, counter + 1);
-  EXPECT_TRUE(d.s.modified);
-  EXPECT_EQ(d.s.header_page, 1u);
-  EXPECT_EQ(d.s.selection.focus.story, StoryRef::of_part(made["story"].get<std::uint32_t>()));
+  EXPECT_EQ(d.s.change_counter(), counter + 1);
+  EXPECT_TRUE(d.s.modified());
+  EXPECT_EQ(d.s.header_page(), 1u);
+  EXPECT_EQ(d.s.selection().focus.story, StoryRef::of_part(made["story"].get<std::uint32_t>()));
 }
 
 TEST(EditHeader, APageWithoutHeaderGetsOneAsAnUndoableStep) {
@@ -214,12 +214,12 @@ TEST(EditHeader, APageWithoutHeaderGetsOneAsAnUndoableStep) {
   const JsonValue r = d.ok("insert.editHeader");
   ASSERT_NE(part_of(d.s, r), nullptr);
   EXPECT_EQ(d.s.undo_depth(), undo + 1);
-  EXPECT_EQ(d.s.undo.back()->label, "Header");
-  EXPECT_EQ(d.s.created_header_parts.size(), 1u);
+  EXPECT_EQ(d.s.undo().back()->label, "Header");
+  EXPECT_EQ(d.s.created_header_parts().size(), 1u);
   // From inside the header the caret's section holds it now.
   EXPECT_EQ(d.ok("insert.editHeader")["story"], r["story"]);
   ASSERT_TRUE(d.s.undo_step());
-  EXPECT_TRUE(d.s.document.parts.empty());
+  EXPECT_TRUE(d.s.document().parts.empty());
 }
 
 TEST(CloseHeader, AnEmptyOpenedHeaderGoes) {
@@ -227,9 +227,9 @@ TEST(CloseHeader, AnEmptyOpenedHeaderGoes) {
   const JsonValue r = d.ok("insert.editHeader", R"({"page": 0})");
   ASSERT_NE(part_of(d.s, r), nullptr);
   d.ok("insert.closeHeader");
-  EXPECT_TRUE(d.s.document.parts.empty());
-  EXPECT_EQ(d.s.document.last_section.headers, HeaderSet{});
-  EXPECT_EQ(d.s.selection, Selection::collapsed_at(d.s.document.story_start(StoryRef::body())));
+  EXPECT_TRUE(d.s.document().parts.empty());
+  EXPECT_EQ(d.s.document().last_section.headers, HeaderSet{});
+  EXPECT_EQ(d.s.selection(), Selection::collapsed_at(d.s.document().story_start(StoryRef::body())));
 }
 
 TEST(CloseHeader, AHeaderWithTextStays) {
@@ -240,16 +240,16 @@ TEST(CloseHeader, AHeaderWithTextStays) {
   const Part* part = part_of(d.s, r);
   ASSERT_NE(part, nullptr);
   EXPECT_EQ(part_texts(*part), std::vector<std::string>{"kept"});
-  EXPECT_EQ(d.s.document.last_section.footers.default_, r["story"].get<std::uint32_t>());
+  EXPECT_EQ(d.s.document().last_section.footers.default_, r["story"].get<std::uint32_t>());
 }
 
 TEST(CloseHeader, WithNothingToRemoveOnlyTheCaretMoves) {
   ObjectDoc d("ab\ncd");
-  d.s.selection = Selection::collapsed_at(ObjectDoc::at(1, 1));
+  d.s.state().selection = Selection::collapsed_at(ObjectDoc::at(1, 1));
   const std::uint64_t undo = d.s.undo_depth();
   d.ok("insert.closeHeader");
   EXPECT_EQ(d.s.undo_depth(), undo);
-  EXPECT_EQ(d.s.selection, Selection::collapsed_at(ObjectDoc::at(0, 0)));
+  EXPECT_EQ(d.s.selection(), Selection::collapsed_at(ObjectDoc::at(0, 0)));
 }
 
 std::string header_temp_path(std::string_view name) {
@@ -264,15 +264,15 @@ TEST(SaveWithoutEmptyHeaders, TheFileLeavesThemOutTheSessionKeepsThem) {
   d.ok("text.insert", R"({"text": "foot"})");
   const std::string path = header_temp_path("empty.docx");
   d.ok("file.saveAs", JsonValue{{"path", path}}.dump());
-  EXPECT_TRUE(d.s.document.parts.contains(empty["story"].get<std::uint32_t>())) << "the session keeps it";
-  EXPECT_TRUE(d.s.document.last_section.headers.default_);
+  EXPECT_TRUE(d.s.document().parts.contains(empty["story"].get<std::uint32_t>())) << "the session keeps it";
+  EXPECT_TRUE(d.s.document().last_section.headers.default_);
 
   Session reopened;
   ASSERT_TRUE(reopened.execute("file.open", JsonValue{{"path", path}}));
-  EXPECT_FALSE(reopened.document.last_section.headers.default_) << "the empty header is not written";
-  ASSERT_TRUE(reopened.document.last_section.footers.default_);
-  const auto footer = reopened.document.parts.find(*reopened.document.last_section.footers.default_);
-  ASSERT_NE(footer, reopened.document.parts.end());
+  EXPECT_FALSE(reopened.document().last_section.headers.default_) << "the empty header is not written";
+  ASSERT_TRUE(reopened.document().last_section.footers.default_);
+  const auto footer = reopened.document().parts.find(*reopened.document().last_section.footers.default_);
+  ASSERT_NE(footer, reopened.document().parts.end());
   EXPECT_EQ(part_texts(footer->second), std::vector<std::string>{"foot"});
   std::filesystem::remove(path);
 }
@@ -284,8 +284,8 @@ TEST(SaveWithoutEmptyHeaders, ATemplateLeavesThemOutToo) {
   d.ok("file.saveTemplate", JsonValue{{"path", path}}.dump());
   Session reopened;
   ASSERT_TRUE(reopened.execute("file.open", JsonValue{{"path", path}}));
-  EXPECT_FALSE(reopened.document.last_section.headers.default_);
-  EXPECT_TRUE(reopened.document.parts.empty());
+  EXPECT_FALSE(reopened.document().last_section.headers.default_);
+  EXPECT_TRUE(reopened.document().parts.empty());
   std::filesystem::remove(path);
 }
 
@@ -294,24 +294,24 @@ TEST(RemoveHeaders, HeadersAndFootersOfEverySection) {
     Session s(sections_test::doc_with_sections({"first", "second"}, {0}));
     for (bool header : {true, false}) {
       for (std::uint32_t block : {0u, 1u}) {
-        const std::uint32_t id = s.document.add_part_id(header ? PartKind::header : PartKind::footer, {});
-        SectionProps& sect = s.document.section_props_at(block);
+        const std::uint32_t id = s.state().document.add_part_id(header ? PartKind::header : PartKind::footer, {});
+        SectionProps& sect = s.state().document.section_props_at(block);
         (header ? sect.headers : sect.footers).default_ = id;
         (header ? sect.headers : sect.footers).even = id;
       }
     }
-    return s.document;
+    return s.document();
   };
   Session s(two_sections());
-  const std::size_t parts = s.document.parts.size();
+  const std::size_t parts = s.document().parts.size();
   ASSERT_TRUE(s.execute("insert.removeFooter", JsonValue::object()));
-  EXPECT_EQ(s.document.last_section.footers, HeaderSet{});
-  EXPECT_EQ(s.document.paragraph_at(sections_test::at(0, 0))->section->footers, HeaderSet{});
-  EXPECT_NE(s.document.paragraph_at(sections_test::at(0, 0))->section->headers, HeaderSet{});
+  EXPECT_EQ(s.document().last_section.footers, HeaderSet{});
+  EXPECT_EQ(s.document().paragraph_at(sections_test::at(0, 0))->section->footers, HeaderSet{});
+  EXPECT_NE(s.document().paragraph_at(sections_test::at(0, 0))->section->headers, HeaderSet{});
   ASSERT_TRUE(s.execute("insert.removeHeader", JsonValue::object()));
-  EXPECT_EQ(s.document.last_section.headers, HeaderSet{});
-  EXPECT_EQ(s.document.paragraph_at(sections_test::at(0, 0))->section->headers, HeaderSet{});
-  EXPECT_EQ(s.document.parts.size(), parts) << "the parts themselves stay";
+  EXPECT_EQ(s.document().last_section.headers, HeaderSet{});
+  EXPECT_EQ(s.document().paragraph_at(sections_test::at(0, 0))->section->headers, HeaderSet{});
+  EXPECT_EQ(s.document().parts.size(), parts) << "the parts themselves stay";
 }
 
 TEST(RemoveHeaderParts, EveryReferenceGoesWithThePart) {

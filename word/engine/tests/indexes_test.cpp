@@ -35,8 +35,8 @@ struct Line {
 // The entry lines after the index paragraph at `block`.
 std::vector<Line> lines_after(const Session& s, std::uint32_t block) {
   std::vector<Line> out;
-  for (std::size_t i = block + 1; i < s.document.body.size(); ++i) {
-    const Paragraph* p = s.document.body[i]->para();
+  for (std::size_t i = block + 1; i < s.document().body.size(); ++i) {
+    const Paragraph* p = s.document().body[i]->para();
     if (!p || p->props->style != "ListEntry") break;
     out.push_back({p->visible_text(), p->props->indent_left.value_or(-1)});
   }
@@ -46,15 +46,15 @@ std::vector<Line> lines_after(const Session& s, std::uint32_t block) {
 std::uint32_t index_block(const Session& s);
 
 std::uint32_t insert_index(Session& s, std::string_view args) {
-  s.selection = Selection::collapsed_at(at(static_cast<std::uint32_t>(s.document.body.size() - 1)));
+  s.state().selection = Selection::collapsed_at(at(static_cast<std::uint32_t>(s.state().document.body.size() - 1)));
   const CommandResult r = s.execute("references.index", J(args));
   EXPECT_TRUE(r) << error_of(r);
   return index_block(s);
 }
 
 std::uint32_t index_block(const Session& s) {
-  for (std::uint32_t i = 0; i < s.document.body.size(); ++i) {
-    const Paragraph* p = s.document.body[i]->para();
+  for (std::uint32_t i = 0; i < s.document().body.size(); ++i) {
+    const Paragraph* p = s.document().body[i]->para();
     if (!p) continue;
     for (const InlineObject& o : p->objects)
       if (const auto* f = o.as<InlineObject::Field>(); f && f->instr.starts_with("INDEX")) return i;
@@ -102,16 +102,16 @@ TEST(MarkEntry, InstructionPiecesAndErrors) {
     SCOPED_TRACE(c.args);
     Session s;
     s.load_document(Document::from_plain_text("word"));
-    ASSERT_TRUE(s.document.insert_object(at(0, 4), InlineObject(InlineObject::BookmarkEnd{"Mark"}), CharProps{}));
-    ASSERT_TRUE(s.document.insert_object(at(0, 0), InlineObject(InlineObject::BookmarkStart{"Mark"}), CharProps{}));
-    s.selection = Selection::collapsed_at(at(0, 10));
+    ASSERT_TRUE(s.state().document.insert_object(at(0, 4), InlineObject(InlineObject::BookmarkEnd{"Mark"}), CharProps{}));
+    ASSERT_TRUE(s.state().document.insert_object(at(0, 0), InlineObject(InlineObject::BookmarkStart{"Mark"}), CharProps{}));
+    s.state().selection = Selection::collapsed_at(at(0, 10));
     const CommandResult r = s.execute("references.markEntry", J(c.args));
     if (!r) {
       EXPECT_EQ(r.error().display(), c.want);
       continue;
     }
     EXPECT_EQ((*r)["marked"], 1);
-    const InlineObject* o = s.document.body[0]->para()->object_at(10);
+    const InlineObject* o = s.document().body[0]->para()->object_at(10);
     ASSERT_NE(o, nullptr);
     EXPECT_EQ(o->as<InlineObject::Field>()->instr, c.want);
   }
@@ -130,8 +130,8 @@ TEST(MarkEntry, MarkAllTakesWholeWordsOncePerParagraph) {
   CommandResult r = s.execute("references.markEntry", args);
   ASSERT_TRUE(r) << error_of(r);
   EXPECT_EQ(*r, J(R"({"entry": "cat", "marked": 2})"));
-  EXPECT_NE(s.document.body[0]->para()->object_at(3), nullptr);
-  EXPECT_NE(s.document.body[3]->para()->object_at(7), nullptr);
+  EXPECT_NE(s.document().body[0]->para()->object_at(3), nullptr);
+  EXPECT_NE(s.document().body[3]->para()->object_at(7), nullptr);
   r = s.execute("references.markEntry", args);
   ASSERT_TRUE(r);
   EXPECT_EQ((*r)["marked"], 0);
@@ -155,7 +155,7 @@ TEST(IndexBuilder, IndentedAndRunInLayouts) {
     append_field(s, 4, "XE \"Fruit:Pear\"");
     append_field(s, 8, "XE \"fruit\"");
     const std::uint32_t block = insert_index(s, c.args);
-    EXPECT_EQ(s.document.body[block]->para()->props->style, "Heading1");
+    EXPECT_EQ(s.document().body[block]->para()->props->style, "Heading1");
     EXPECT_EQ(lines_after(s, block), c.want);
   }
 }
@@ -200,19 +200,19 @@ TEST(IndexBuilder, RunFormattingAndSwitchesOfTheField) {
   append_field(s, 2, "XE \"T\" \\t \"See U\"");
   append_field(s, 3, "XE \"blank\"");
   append_field(s, 3, "INDEX \\e \"\" \\h \"\" \\c \"x\"");
-  s.selection = Selection::collapsed_at(at(0));
+  s.state().selection = Selection::collapsed_at(at(0));
   ASSERT_TRUE(s.execute("references.updateIndex", J("{}")));
   const std::vector<Line> lines = lines_after(s, 3);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0].text, "blank4");
   EXPECT_EQ(lines[1].text, "");  // the empty line between letter groups
   EXPECT_EQ(lines[2].text, "T2; See U");
-  const Paragraph* t = s.document.body[6]->para();
+  const Paragraph* t = s.document().body[6]->para();
   EXPECT_EQ(t->char_props_at(2).bold, true);                          // the page
   EXPECT_EQ(t->char_props_at(t->text.size()).italic, true);           // the cross-reference
   EXPECT_FALSE(t->char_props_at(t->text.size()).bold.value_or(false));
   // One column ("x"): no section properties anywhere.
-  for (const SharedBlock& b : s.document.body) EXPECT_FALSE(b->para()->section);
+  for (const SharedBlock& b : s.document().body) EXPECT_FALSE(b->para()->section);
 }
 
 TEST(IndexBuilder, RightAlignedPagesAndLeaders) {
@@ -222,7 +222,7 @@ TEST(IndexBuilder, RightAlignedPagesAndLeaders) {
   append_field(s, 2, "XE \"Beta:Sub\"");
   const std::uint32_t block = insert_index(s, R"({"headings": false, "rightAlign": true, "tabLeader": "middleDot"})");
   std::vector<const Paragraph*> entries;
-  for (std::size_t i = block + 1; i < block + 4; ++i) entries.push_back(s.document.body[i]->para());
+  for (std::size_t i = block + 1; i < block + 4; ++i) entries.push_back(s.document().body[i]->para());
   EXPECT_EQ(entries[0]->visible_text(), "Alpha\t2");
   ASSERT_TRUE(entries[0]->props->tabs);
   EXPECT_EQ(*entries[0]->props->tabs, (std::vector<TabStop>{{467.5f, TabAlign::Right, TabLeader::MiddleDot}}));
@@ -232,11 +232,11 @@ TEST(IndexBuilder, RightAlignedPagesAndLeaders) {
   // An update keeps the leader; another setting replaces the instruction
   // without a second title.
   ASSERT_TRUE(s.execute("references.updateIndex", J("{}")));
-  EXPECT_EQ(s.document.body[block + 1]->para()->props->tabs->front().leader, TabLeader::MiddleDot);
-  const std::size_t blocks = s.document.body.size();
+  EXPECT_EQ(s.document().body[block + 1]->para()->props->tabs->front().leader, TabLeader::MiddleDot);
+  const std::size_t blocks = s.document().body.size();
   ASSERT_TRUE(s.execute("references.index", J(R"({"headings": false, "rightAlign": true, "tabLeader": "dots"})")));
-  EXPECT_EQ(s.document.body.size(), blocks);
-  EXPECT_EQ(s.document.body[block + 1]->para()->props->tabs->front().leader, TabLeader::Dot);
+  EXPECT_EQ(s.document().body.size(), blocks);
+  EXPECT_EQ(s.document().body[block + 1]->para()->props->tabs->front().leader, TabLeader::Dot);
 }
 
 TEST(IndexBuilder, TwoColumnsAtTheEndOfTheBody) {
@@ -247,26 +247,26 @@ TEST(IndexBuilder, TwoColumnsAtTheEndOfTheBody) {
   // The index paragraph is the body's last block.
   append_field(s, 2, "INDEX \\c \"2\"");
   ASSERT_TRUE(s.execute("references.updateIndex", J("{}")));
-  ASSERT_EQ(s.document.body.size(), 6u);
-  const Paragraph* index = s.document.body[2]->para();
-  const Paragraph* last = s.document.body[4]->para();
+  ASSERT_EQ(s.document().body.size(), 6u);
+  const Paragraph* index = s.document().body[2]->para();
+  const Paragraph* last = s.document().body[4]->para();
   ASSERT_TRUE(index->section);
   ASSERT_TRUE(last->section);
   EXPECT_EQ(last->section->columns.count, 2u);
   EXPECT_EQ(last->section->start, SectionStart::Continuous);
-  EXPECT_EQ(s.document.body[5]->para()->text, "");
-  EXPECT_EQ(s.document.last_section.start, SectionStart::Continuous);
+  EXPECT_EQ(s.document().body[5]->para()->text, "");
+  EXPECT_EQ(s.document().last_section.start, SectionStart::Continuous);
   // Letter paper, 1-inch margins, 2 columns 36 pt apart.
   const std::vector<Line> lines = lines_after(s, 2);
   ASSERT_EQ(lines.size(), 2u);
   // Rebuilt with one column: the column sections go away again.
   para(s, 2)->objects[0].as<InlineObject::Field>()->instr = "INDEX \\e \"\t\"";
   ASSERT_TRUE(s.execute("references.updateIndex", J("{}")));
-  EXPECT_FALSE(s.document.body[2]->para()->section);
-  EXPECT_EQ(s.document.body[3]->para()->props->tabs->front().pos, 467.5f);
+  EXPECT_FALSE(s.document().body[2]->para()->section);
+  EXPECT_EQ(s.document().body[3]->para()->props->tabs->front().pos, 467.5f);
   para(s, 2)->objects[0].as<InlineObject::Field>()->instr = "INDEX \\c \"2\" \\e \"\t\"";
   ASSERT_TRUE(s.execute("references.updateIndex", J("{}")));
-  EXPECT_EQ(s.document.body[3]->para()->props->tabs->front().pos, 215.5f);
+  EXPECT_EQ(s.document().body[3]->para()->props->tabs->front().pos, 215.5f);
 }
 
 TEST(IndexBuilder, RebuildRemovesExactlyItsOwnEntries) {
@@ -276,10 +276,10 @@ TEST(IndexBuilder, RebuildRemovesExactlyItsOwnEntries) {
   append_field(s, 2, "XE \"A\"");
   const std::uint32_t block = insert_index(s, R"({"headings": false})");
   std::vector<std::string> before;
-  for (const SharedBlock& b : s.document.body) before.push_back(b->para()->visible_text());
+  for (const SharedBlock& b : s.document().body) before.push_back(b->para()->visible_text());
   ASSERT_TRUE(s.execute("references.updateIndex", J("{}")));
   std::vector<std::string> after;
-  for (const SharedBlock& b : s.document.body) after.push_back(b->para()->visible_text());
+  for (const SharedBlock& b : s.document().body) after.push_back(b->para()->visible_text());
   EXPECT_EQ(after, before);
   EXPECT_EQ(index_block(s), block);
 }

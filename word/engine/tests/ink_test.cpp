@@ -167,13 +167,13 @@ TEST(InkTools, PenSettingsAreClampedAndParsed) {
   for (const Case& c : std::vector<Case>{{R"({"width": 500})", 72}, {R"({"width": 0.1})", 0.25f}, {R"({"width": 1e39})", 0.25f}}) {
     SCOPED_TRACE(c.args);
     const JsonValue r = d.ok("draw.pen", c.args);
-    EXPECT_FLOAT_EQ(d.s.view.draw.pen.width, c.width);
+    EXPECT_FLOAT_EQ(d.s.view().draw.pen.width, c.width);
     EXPECT_EQ(r["mode"].dump(), R"({"pen":"pen"})");
   }
   const JsonValue hl = d.ok("draw.highlighter", R"({"color": "#00ff80"})");
   EXPECT_EQ(hl["highlighter"]["color"].dump(), "[0,255,128]");
   EXPECT_EQ(d.fails("draw.highlighter", R"({"color": "green"})"), "bad parameters: `color` is RRGGBB");
-  EXPECT_EQ(d.s.view.draw.highlighter.color, (Rgb{0, 255, 128}));
+  EXPECT_EQ(d.s.view().draw.highlighter.color, (Rgb{0, 255, 128}));
   EXPECT_EQ(d.ok("draw.select")["mode"], "select");
   EXPECT_EQ(d.ok("draw.lasso")["mode"], "lasso");
   EXPECT_EQ(d.ok("draw.eraser")["mode"], "eraser");
@@ -187,18 +187,18 @@ TEST(InkTools, PenGalleryAddsRemovesAndIsBounded) {
   EXPECT_EQ(first.dump(), R"({"index":0,"pen":{"color":"000000","kind":"pen","width":1.5},"pens":1})");
   const JsonValue hl = d.ok("draw.addPen", R"({"kind": "HIGHLIGHTER"})");
   EXPECT_EQ(hl["pen"].dump(), R"({"color":"FFFF00","kind":"highlighter","width":12.0})");
-  EXPECT_EQ(d.s.view.draw.mode, (DrawMode{DrawTool::Pen, InkTool::Highlighter}));
+  EXPECT_EQ(d.s.view().draw.mode, (DrawMode{DrawTool::Pen, InkTool::Highlighter}));
   EXPECT_EQ(d.fails("draw.addPen", R"({"kind": "brush"})"), "bad parameters: `kind` is pen, pencil or highlighter");
   EXPECT_EQ(d.fails("draw.addPen", "[1]"), R"(bad parameters: a pen is {"kind", "color", "width"})");
   d.ok("draw.addPen", R"({"kind": "pencil", "color": "ff0000", "width": 3})");
-  EXPECT_EQ(d.s.view.draw.pencil, (InkSettings{{255, 0, 0}, 3}));
+  EXPECT_EQ(d.s.view().draw.pencil, (InkSettings{{255, 0, 0}, 3}));
   // Index 1.9 is pen 1; -1 and the gallery size are refused.
   EXPECT_EQ(d.ok("draw.removePen", R"({"index": 1.9})")["removed"]["kind"], "highlighter");
   EXPECT_EQ(d.fails("draw.removePen", R"({"index": -1})"), "bad parameters: `index` (0-based) is required");
   EXPECT_EQ(d.fails("draw.removePen", R"({"index": 2})"), "bad parameters: no pen 2");
-  while (d.s.view.draw.pens.size() < kInkMaxPens) d.ok("draw.addPen");
+  while (d.s.view().draw.pens.size() < kInkMaxPens) d.ok("draw.addPen");
   EXPECT_EQ(d.fails("draw.addPen"), "the pen gallery holds at most 24 pens");
-  EXPECT_EQ(d.s.view.draw.pens.size(), 24u);
+  EXPECT_EQ(d.s.view().draw.pens.size(), 24u);
   EXPECT_EQ(d.ok("draw.removePen", R"({"index": 0})")["pens"], 23);
 }
 
@@ -206,7 +206,7 @@ TEST(InkTools, ReplayAndHideInk) {
   InkDoc d(InkDoc::many_lines(120));
   ASSERT_GE(d.s.layout()->pages.size(), 2u);
   EXPECT_EQ(d.fails("draw.replay"), "there is no ink to replay");
-  EXPECT_FALSE(d.s.ink.replaying);
+  EXPECT_FALSE(d.s.ink().replaying);
   const JsonValue stopped = d.ok("draw.replay", R"({"value": false})");
   EXPECT_EQ(stopped.dump(), R"({"replaying":false,"strokes":[]})");
   // Page 1 first, then page 0: replay follows the drawing order.
@@ -220,7 +220,7 @@ TEST(InkTools, ReplayAndHideInk) {
   EXPECT_EQ(r["strokes"][1]["order"], 2);
   EXPECT_EQ(r["strokes"][1]["tool"], "pencil");
   EXPECT_EQ(*pos_from_json(r["strokes"][1]["pos"]), first_page);
-  EXPECT_TRUE(d.s.ink.replaying);
+  EXPECT_TRUE(d.s.ink().replaying);
   EXPECT_FALSE(d.ok("draw.replay")["replaying"]);
   EXPECT_EQ(d.ok("review.hideInk")["value"], true);
   EXPECT_EQ(d.fails("draw.replay"), "there is no ink to replay");
@@ -337,9 +337,9 @@ TEST(InkStrokes, PageHoldsAtMostTwoThousandStrokes) {
     sh.w = sh.h = 4;
     sh.float_.wrap = WrapKind::InFrontOfText;
     sh.freeform = SharedBox<Freeform>::make(Freeform::from_stroke(InkTool::Pen, {{0, 0}, {4, 4}}, 4, 4));
-    ASSERT_TRUE(d.s.document.insert_object(anchor, InlineObject(std::move(sh)), CharProps{}));
+    ASSERT_TRUE(d.s.state().document.insert_object(anchor, InlineObject(std::move(sh)), CharProps{}));
   }
-  ++d.s.change_counter;
+  ++d.s.state().change_counter;
   EXPECT_EQ(d.fails("draw.stroke", R"({"page": 0, "points": [[100, 100]]})"), "page 0 already has 2000 ink strokes");
   EXPECT_EQ(d.stroke_count(), 2000u);
 }
@@ -362,7 +362,7 @@ TEST(InkStrokes, EraserHitsWithinToleranceTopmostFirstAndKeepsTheCaret) {
   later.off = 3;
   EXPECT_EQ(*pos_from_json(erased["erased"]), later);
   EXPECT_TRUE(d.shape_at(high).freeform->paths[0].pts.front().y < 3);
-  EXPECT_EQ(d.s.selection.focus.off, 6u);
+  EXPECT_EQ(d.s.selection().focus.off, 6u);
   const JsonValue next = d.ok("draw.eraser", R"({"page": 0, "x": 200, "y": 203})");
   EXPECT_TRUE(next.contains("erased"));
   EXPECT_EQ(d.stroke_count(), 0u);
@@ -390,7 +390,7 @@ struct LassoDoc : InkDoc {
     sh.float_.x = x;
     sh.float_.y = y;
     const Pos p = add(ObjectDoc::at(1, 0), InlineObject(std::move(sh)));
-    ++s.change_counter;
+    ++s.state().change_counter;
     return p;
   }
 };
@@ -452,7 +452,7 @@ TEST(InkLasso, SelectionGoesStaleAfterAnyOtherEdit) {
   EXPECT_EQ(d.ok("draw.lasso", d.loop(90, 290, 210, 310))["count"], 1);
   d.caret(ObjectDoc::at(0, 0));
   d.ok("text.insert", R"({"text": "x"})");
-  EXPECT_TRUE(d.s.ink.lasso_selection);
+  EXPECT_TRUE(d.s.ink().lasso_selection);
   EXPECT_EQ(d.fails("draw.lassoMove", R"({"dx": 1, "dy": 1})"), "nothing is selected with the lasso");
 }
 
@@ -464,7 +464,7 @@ TEST(InkLasso, PicturesHaveNoOutlineToRecolour) {
   pic.float_anchor()->x = 300;
   pic.float_anchor()->y = 400;
   d.add(ObjectDoc::at(2, 0), std::move(pic));
-  ++d.s.change_counter;
+  ++d.s.state().change_counter;
   EXPECT_EQ(d.ok("draw.lasso", d.loop(290, 390, 350, 450))["count"], 1);
   EXPECT_EQ(d.fails("draw.lassoColor", R"({"color": "ff0000"})"), "nothing selected has an outline to recolour");
   d.stroke(ink_polyline({{100, 400}, {200, 400}}));
@@ -509,7 +509,7 @@ TEST(InkConvert, LineAndALaterHeadBecomeOneArrow) {
   ASSERT_TRUE(arrow.extra);
   EXPECT_TRUE(arrow.extra->arrow_end);
   EXPECT_FALSE(arrow.float_.flip_h);
-  EXPECT_EQ(d.s.document.paragraph_at(line_pos)->objects.size(), 1u);
+  EXPECT_EQ(d.s.document().paragraph_at(line_pos)->objects.size(), 1u);
 }
 
 TEST(InkConvert, ConvertInkOverALassoSelection) {
@@ -529,12 +529,12 @@ TEST(InkConvert, ConvertInkOverALassoSelection) {
   Pos line = head;
   line.off = 3;
   EXPECT_EQ(*pos_from_json(r["converted"][0]["pos"]), line);
-  EXPECT_EQ(d.s.document.paragraph_at(line)->objects.size(), 2u);
+  EXPECT_EQ(d.s.document().paragraph_at(line)->objects.size(), 2u);
   EXPECT_EQ(d.shape_at(line).kind, ShapeKind::StraightConnector);
   EXPECT_TRUE(d.shape_at(line).float_.flip_h);
   EXPECT_EQ(d.shape_at(hl).kind, ShapeKind::Freeform);
   // The mode was left alone; the selection lost the head and stays current.
-  EXPECT_FALSE(d.s.view.draw.ink_to_shape);
+  EXPECT_FALSE(d.s.view().draw.ink_to_shape);
   ASSERT_TRUE(current_lasso_selection(d.s));
   EXPECT_EQ(current_lasso_selection(d.s)->size(), 2u);
   // Only the highlighter is left as ink.

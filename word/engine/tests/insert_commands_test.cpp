@@ -23,11 +23,11 @@ struct InsertFixture : test::CommandRunner {
     select(from, to.value_or(from));
   }
   void select(std::uint64_t from, std::uint64_t to, std::uint32_t block = 0) {
-    s.selection = Selection{Pos::body_start_of_block(block, from), Pos::body_start_of_block(block, to)};
+    s.state().selection = Selection{Pos::body_start_of_block(block, from), Pos::body_start_of_block(block, to)};
   }
-  const Paragraph& para(std::uint32_t block) const { return *s.document.paragraph_at(Pos::body_start_of_block(block, 0)); }
+  const Paragraph& para(std::uint32_t block) const { return *s.document().paragraph_at(Pos::body_start_of_block(block, 0)); }
   std::string text(std::uint32_t block) const { return para(block).text; }
-  std::uint64_t blocks() const { return s.document.body_paragraph_count(); }
+  std::uint64_t blocks() const { return s.document().body_paragraph_count(); }
 };
 
 std::string fresh_path(std::string_view name) {
@@ -45,7 +45,7 @@ TEST(InsertPages, PageBreakAndBlankPage) {
   ASSERT_EQ(g.blocks(), 2u);
   EXPECT_EQ(g.text(0), "ab\f");
   EXPECT_EQ(g.text(1), "\fcd");
-  EXPECT_EQ(g.s.selection, Selection::collapsed_at(Pos::body_start_of_block(1, 0)));
+  EXPECT_EQ(g.s.selection(), Selection::collapsed_at(Pos::body_start_of_block(1, 0)));
   EXPECT_EQ(r["focus"]["path"], J("[1]"));
 }
 
@@ -65,7 +65,7 @@ TEST(InsertPages, CoverPageStandsInFrontOfTheBody) {
   EXPECT_EQ(f.text(24), "") << "an empty author is used as it is";
   EXPECT_EQ(f.text(25), format_current_date_time("MMMM d, yyyy") + "\f");
   EXPECT_EQ(f.text(26), "Body text");
-  EXPECT_EQ(f.s.selection, Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
+  EXPECT_EQ(f.s.selection(), Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
 
   InsertFixture g("x");
   g.ok("insert.coverPage");
@@ -87,9 +87,9 @@ TEST(InsertHorizontalLine, LeavesOnlyTheBottomBorder) {
     Borders old;
     old.top = Border{BorderStyle::Double, 3.0f, std::nullopt, 1.0f};
     old.left = old.top;
-    (*f.s.document.paragraph_at_or_err(Pos::body_start_of_block(b, 0)))->props.mut().borders = old;
+    (*f.s.state().document.paragraph_at_or_err(Pos::body_start_of_block(b, 0)))->props.mut().borders = old;
   }
-  f.s.selection = Selection{Pos::body_start_of_block(0, 1), Pos::body_start_of_block(2, 2)};
+  f.s.state().selection = Selection{Pos::body_start_of_block(0, 1), Pos::body_start_of_block(2, 2)};
   f.ok("insert.horizontalLine");
   for (std::uint32_t b = 0; b < 3; ++b) {
     SCOPED_TRACE(b);
@@ -120,7 +120,7 @@ TEST(InsertTextFromFile, BringsTheBodyWithoutHeaderReferences) {
   std::ofstream(path, std::ios::binary) << *bytes;
   f.ok("insert.textFromFile", JsonValue{{"path", path}}.dump());
   std::filesystem::remove(path);
-  EXPECT_EQ(f.s.document.story_text(StoryRef::body()), "aOne\nTwo\nThreeb");
+  EXPECT_EQ(f.s.document().story_text(StoryRef::body()), "aOne\nTwo\nThreeb");
   const Paragraph* carrier = nullptr;
   for (std::uint32_t b = 0; b < f.blocks(); ++b)
     if (f.para(b).section) carrier = &f.para(b);
@@ -141,7 +141,7 @@ TEST(InsertDatesAndFields, DateTimeTextOrField) {
   ASSERT_TRUE(obj && obj->as<InlineObject::Field>());
   EXPECT_EQ(obj->as<InlineObject::Field>()->instr, "DATE \\@ \"MMMM d, yyyy\"");
   EXPECT_EQ(obj->as<InlineObject::Field>()->result, format_current_date_time("MMMM d, yyyy"));
-  EXPECT_EQ(g.s.selection.focus.off, 3u);
+  EXPECT_EQ(g.s.selection().focus.off, 3u);
 }
 
 TEST(InsertDatesAndFields, FieldCodesAndTheirLimits) {
@@ -171,7 +171,7 @@ TEST(InsertDatesAndFields, FieldCodesAndTheirLimits) {
   EXPECT_EQ(page->instr, "PAGE");
 
   InsertFixture h("x");
-  h.s.document.core.creator = "Ada";
+  h.s.state().document.core.creator = "Ada";
   h.ok("insert.field", R"({"instr": "AUTHOR"})");
   EXPECT_EQ(h.para(0).object_at(0)->as<InlineObject::Field>()->result, "Ada") << "the field update computes the result";
 }
@@ -192,7 +192,7 @@ TEST(InsertSymbol, PlainAndInItsOwnFont) {
   g.ok("insert.symbol", R"({"char": "y\uF041", "font": "Arial"})");
   EXPECT_EQ(g.para(0).char_props_at(6).font, "Arial") << "an ordinary font sets the font";
   EXPECT_EQ(g.para(0).char_props_at(7).sym_font, "Arial") << "a private-use symbol code sets the symbol font";
-  EXPECT_FALSE(g.s.typing_format && g.s.typing_format->font) << "typing afterwards has the caret's format";
+  EXPECT_FALSE(g.s.typing_format() && g.s.typing_format()->font) << "typing afterwards has the caret's format";
 }
 
 TEST(InsertBookmark, NamesPlacesAndRemoval) {
@@ -204,7 +204,7 @@ TEST(InsertBookmark, NamesPlacesAndRemoval) {
   }
   InsertFixture f("hello world", 6, 11);
   f.ok("insert.bookmark", R"({"name": " _place "})");
-  auto marks = f.s.document.bookmarks();
+  auto marks = f.s.document().bookmarks();
   ASSERT_EQ(marks.size(), 1u);
   EXPECT_EQ(marks[0].name, "_place");
   EXPECT_EQ(marks[0].pos.off, 6u);
@@ -212,7 +212,7 @@ TEST(InsertBookmark, NamesPlacesAndRemoval) {
 
   f.select(0, 5);
   f.ok("insert.bookmark", R"({"name": "_place"})");
-  marks = f.s.document.bookmarks();
+  marks = f.s.document().bookmarks();
   ASSERT_EQ(marks.size(), 1u) << "the name moves";
   EXPECT_EQ(marks[0].pos.off, 0u);
   EXPECT_EQ(f.para(0).text, "\uFFFChello\uFFFC world");
@@ -221,12 +221,12 @@ TEST(InsertBookmark, NamesPlacesAndRemoval) {
   f.select(11, 11);
   f.ok("insert.deleteBookmark", R"({"name": "_place"})");
   EXPECT_EQ(f.para(0).text, "hello world");
-  EXPECT_EQ(f.s.selection.focus.off, 5u) << "the caret stays before the same text";
+  EXPECT_EQ(f.s.selection().focus.off, 5u) << "the caret stays before the same text";
 }
 
 TEST(InsertLink, TargetsTextsAndRemoval) {
   InsertFixture f("Intro\nChapter\nbody", 0);
-  (*f.s.document.paragraph_at_or_err(Pos::body_start_of_block(1, 0)))->props.mut().style = "Heading1";
+  (*f.s.state().document.paragraph_at_or_err(Pos::body_start_of_block(1, 0)))->props.mut().style = "Heading1";
   f.select(0, 4, 2);
   f.ok("insert.bookmark", R"({"name": "here"})");
   f.ok("insert.bookmark", R"({"name": "_hidden"})");
@@ -253,7 +253,7 @@ TEST(InsertLink, TargetsTextsAndRemoval) {
   EXPECT_EQ(f.text(0), "https://example.orgIntro");
   EXPECT_EQ(f.para(0).char_props_at(1).link, "https://example.org");
   EXPECT_EQ(f.para(0).char_props_at(1).style, "Hyperlink");
-  EXPECT_EQ(f.s.typing_format, CharProps{}) << "typing after the link carries no link";
+  EXPECT_EQ(f.s.typing_format(), CharProps{}) << "typing after the link carries no link";
 
   f.select(0, 0);
   f.ok("insert.link", R"({"top": true, "text": "up"})");
@@ -271,10 +271,10 @@ TEST(InsertLink, TargetsTextsAndRemoval) {
   EXPECT_TRUE(f.para(2).char_props_at(1).link->starts_with("#_Toc"));
   EXPECT_EQ(f.text(2).substr(0, 7), "Chapter");
 
-  const std::size_t requests = f.s.ui_requests.size();
+  const std::size_t requests = f.s.ui_requests().size();
   f.ok("insert.link", R"({"heading": -1})");
-  ASSERT_EQ(f.s.ui_requests.size(), requests + 1);
-  EXPECT_EQ(f.s.ui_requests.back(), J(R"({"open": "link"})"));
+  ASSERT_EQ(f.s.ui_requests().size(), requests + 1);
+  EXPECT_EQ(f.s.ui_requests().back(), J(R"({"open": "link"})"));
 }
 
 TEST(InsertDropCap, SettingsAndAvailability) {
@@ -293,7 +293,7 @@ TEST(InsertDropCap, SettingsAndAvailability) {
                         Case{R"({"position": "none"})", std::nullopt, std::nullopt, std::nullopt}}) {
     SCOPED_TRACE(c.args);
     InsertFixture f("one\ntwo\nthree");
-    f.s.selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(2, 1)};
+    f.s.state().selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(2, 1)};
     f.ok("insert.dropCap", R"({"font": "Old"})");
     f.ok("insert.dropCap", c.args);
     for (std::uint32_t b = 0; b < 3; ++b) {

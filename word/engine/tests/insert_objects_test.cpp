@@ -9,6 +9,7 @@
 #include "word/engine/detail/insert_objects.h"
 #include "word/engine/tests/objects_fixture.h"
 #include "word/engine/tests/sections_fixture.h"
+#include "word/engine/detail/session_state.h"
 #include "word/formats/data_uri.h"
 #include "word/formats/flow_model.h"
 #include "word/render/icons.h"
@@ -74,11 +75,11 @@ const InlineObject::Image* picture_at(const ObjectDoc& d, const Pos& p) {
 
 TEST(InsertPicture, WithoutDataOrPathTheDialogIsAsked) {
   ObjectDoc d("ab");
-  const std::string before = sections_test::doc_text(d.s.document);
+  const std::string before = sections_test::doc_text(d.s.document());
   const JsonValue r = d.ok("insert.picture", R"({"path": 5})");
   EXPECT_EQ(r, d.s.selection_value());
-  EXPECT_EQ(sections_test::doc_text(d.s.document), before);
-  EXPECT_EQ(d.s.ui_requests, std::vector<JsonValue>{JsonValue({{"open", "insertPicture"}})});
+  EXPECT_EQ(sections_test::doc_text(d.s.document()), before);
+  EXPECT_EQ(d.s.ui_requests(), std::vector<JsonValue>{JsonValue({{"open", "insertPicture"}})});
 }
 
 TEST(InsertPicture, Sizes) {
@@ -98,7 +99,7 @@ TEST(InsertPicture, Sizes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.px_w) + c.extra);
     ObjectDoc d("abcd");
-    d.s.selection = Selection{ObjectDoc::at(0, 1), ObjectDoc::at(0, 3)};
+    d.s.state().selection = Selection{ObjectDoc::at(0, 1), ObjectDoc::at(0, 3)};
     const JsonValue r = d.ok("insert.picture", R"({"data": ")" + png_data(c.px_w, c.px_h) + R"(", "alt": "a cat")" +
                                                    c.extra + "}");
     EXPECT_FLOAT_EQ(r["width"].get<float>(), c.w);
@@ -110,8 +111,8 @@ TEST(InsertPicture, Sizes) {
     EXPECT_EQ(img->alt, "a cat");
     EXPECT_EQ(img->media, r["media"].get<std::string>());
     EXPECT_EQ(img->float_.wrap, WrapKind::Inline);
-    EXPECT_EQ(d.s.document.paragraph_at(ObjectDoc::at(0, 0))->text, "a" + std::string(OBJECT_MARKER) + "d");
-    EXPECT_EQ(d.s.selection, Selection::collapsed_at(ObjectDoc::at(0, 4)));
+    EXPECT_EQ(d.s.document().paragraph_at(ObjectDoc::at(0, 0))->text, "a" + std::string(OBJECT_MARKER) + "d");
+    EXPECT_EQ(d.s.selection(), Selection::collapsed_at(ObjectDoc::at(0, 4)));
   }
 }
 
@@ -153,10 +154,10 @@ TEST(InsertPicture, BadBytesChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.data);
     ObjectDoc d("ab");
-    const std::string before = sections_test::doc_text(d.s.document);
+    const std::string before = sections_test::doc_text(d.s.document());
     EXPECT_EQ(d.fails("insert.picture", JsonValue{{"data", c.data}}.dump()), c.message);
-    EXPECT_EQ(sections_test::doc_text(d.s.document), before);
-    EXPECT_TRUE(d.s.document.media.empty());
+    EXPECT_EQ(sections_test::doc_text(d.s.document()), before);
+    EXPECT_TRUE(d.s.document().media.empty());
   }
 }
 
@@ -167,7 +168,7 @@ TEST(InsertPicture, PastTwoHundredMegabytesNothingIsDecoded) {
   const auto r = insert_picture_bytes(d.s, std::move(big), std::nullopt, "");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "image is larger than 200 MB");
-  EXPECT_TRUE(d.s.document.media.empty());
+  EXPECT_TRUE(d.s.document().media.empty());
 
   std::vector<std::uint8_t> limit = png_header_bytes(10, 10);
   limit.resize(kInsertMaxPictureBytes);
@@ -182,10 +183,10 @@ TEST(InsertPicture, AFilePastTwoHundredMegabytesIsRefused) {
   }
   std::filesystem::resize_file(path, kInsertMaxPictureBytes + 1);
   ObjectDoc d("ab");
-  const std::string before = sections_test::doc_text(d.s.document);
+  const std::string before = sections_test::doc_text(d.s.document());
   EXPECT_EQ(d.fails("insert.picture", JsonValue{{"path", path}}.dump()), "image is larger than 200 MB");
-  EXPECT_EQ(sections_test::doc_text(d.s.document), before);
-  EXPECT_TRUE(d.s.document.media.empty());
+  EXPECT_EQ(sections_test::doc_text(d.s.document()), before);
+  EXPECT_TRUE(d.s.document().media.empty());
   std::filesystem::remove(path);
 }
 
@@ -195,7 +196,7 @@ TEST(InsertPicture, TheSameBytesAreStoredOnce) {
   const JsonValue a = d.ok("insert.picture", args);
   const JsonValue b = d.ok("insert.picture", args);
   EXPECT_EQ(a["media"], b["media"]);
-  EXPECT_EQ(d.s.document.media.size(), 1u);
+  EXPECT_EQ(d.s.document().media.size(), 1u);
 }
 
 TEST(InsertPicture, PasteSpecialAsAPictureInsertsIt) {
@@ -209,8 +210,8 @@ TEST(InsertPicture, PasteSpecialAsAPictureInsertsIt) {
 }
 
 std::pair<std::uint32_t, std::uint32_t> media_pixels(const Session& s, const std::string& media) {
-  const auto it = s.document.media.find(media);
-  if (it == s.document.media.end() || !it->second) return {0, 0};
+  const auto it = s.document().media.find(media);
+  if (it == s.document().media.end() || !it->second) return {0, 0};
   return formats::picture_pixel_size(*it->second).value_or(std::pair<std::uint32_t, std::uint32_t>{0, 0});
 }
 
@@ -221,13 +222,13 @@ TEST(InsertIcon, ListsTheLibrary) {
   const JsonValue& first = all["icons"][0];
   EXPECT_EQ(first["id"], std::string(render::icon_library()[0].id));
   EXPECT_TRUE(first["keywords"].is_array());
-  EXPECT_EQ(d.s.ui_requests.back(), JsonValue({{"open", "icons"}}));
+  EXPECT_EQ(d.s.ui_requests().back(), JsonValue({{"open", "icons"}}));
 
   const JsonValue weather = d.ok("insert.icon", R"({"category": "  wEATHER "})");
   ASSERT_FALSE(weather["icons"].empty());
   for (const JsonValue& icon : weather["icons"]) EXPECT_EQ(icon["category"], "Weather");
   EXPECT_EQ(d.ok("insert.icon", R"({"category": "Nowhere"})")["icons"].size(), all["icons"].size());
-  EXPECT_TRUE(d.s.document.media.empty()) << "listing changes nothing";
+  EXPECT_TRUE(d.s.document().media.empty()) << "listing changes nothing";
 }
 
 TEST(InsertIcon, SizesAndColours) {
@@ -267,7 +268,7 @@ TEST(InsertIcon, Refusals) {
             R"(bad parameters: no icon "no-such\"icon" (insert.icon without an id lists them))");
   EXPECT_EQ(d.fails("insert.icon", R"({"id": ")" + id + R"(", "color": "red"})"),
             "bad parameters: bad color red: use RRGGBB");
-  EXPECT_TRUE(d.s.document.media.empty());
+  EXPECT_TRUE(d.s.document().media.empty());
 }
 
 const InlineObject::Shape& shape_at(const ObjectDoc& d, const Pos& p) { return d.as<InlineObject::Shape>(p); }
@@ -298,7 +299,7 @@ TEST(InsertShape, KindsSizesAndColours) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     ObjectDoc d("one two");
-    d.s.selection = Selection{ObjectDoc::at(0, 0), ObjectDoc::at(0, 3)};
+    d.s.state().selection = Selection{ObjectDoc::at(0, 0), ObjectDoc::at(0, 3)};
     d.ok("insert.shape", c.args);
     const Pos at = ObjectDoc::at(0, 3);
     const auto& sh = shape_at(d, at);
@@ -311,30 +312,30 @@ TEST(InsertShape, KindsSizesAndColours) {
     EXPECT_FALSE(sh.story);
     EXPECT_EQ(sh.extra ? sh.extra->arrow_start : false, c.start);
     EXPECT_EQ(sh.extra ? sh.extra->arrow_end : false, c.end);
-    EXPECT_EQ(d.s.document.paragraph_at(at)->text, "one" + std::string(OBJECT_MARKER) + " two")
+    EXPECT_EQ(d.s.document().paragraph_at(at)->text, "one" + std::string(OBJECT_MARKER) + " two")
         << "the selected word stays in front of the shape";
-    EXPECT_EQ(d.s.selection, (Selection{at, ObjectDoc::at(0, 6)})) << "the new shape is selected";
+    EXPECT_EQ(d.s.selection(), (Selection{at, ObjectDoc::at(0, 6)})) << "the new shape is selected";
   }
 }
 
 TEST(InsertShape, Refusals) {
   ObjectDoc d("ab");
-  const std::string before = sections_test::doc_text(d.s.document);
+  const std::string before = sections_test::doc_text(d.s.document());
   EXPECT_EQ(d.fails("insert.shape", R"({"arrow": "sideways"})"),
             "bad parameters: `arrow`: none, start, end or both, not `sideways`");
   const std::string kind = d.fails("insert.shape", R"({"kind": "blob"})");
   EXPECT_EQ(kind.rfind("bad parameters: ", 0), 0u) << kind;
   EXPECT_NE(kind.find("blob"), std::string::npos) << kind;
   EXPECT_EQ(d.fails("insert.shape", R"({"kind": 4})").rfind("bad parameters: ", 0), 0u);
-  EXPECT_EQ(sections_test::doc_text(d.s.document), before);
+  EXPECT_EQ(sections_test::doc_text(d.s.document()), before);
 }
 
 TEST(InsertTextBox, MakesABoxAndPutsTheCaretInside) {
   ObjectDoc d("ab");
   const JsonValue r = d.ok("insert.textBox");
   const std::uint32_t id = r["story"].get<std::uint32_t>();
-  ASSERT_TRUE(d.s.document.parts.contains(id));
-  EXPECT_EQ(d.s.document.parts.at(id).kind, PartKind::textBox);
+  ASSERT_TRUE(d.s.document().parts.contains(id));
+  EXPECT_EQ(d.s.document().parts.at(id).kind, PartKind::textBox);
   const auto& sh = shape_at(d, ObjectDoc::at(0, 0));
   EXPECT_EQ(sh.kind, ShapeKind::TextBox);
   EXPECT_FLOAT_EQ(sh.w, 144);
@@ -343,24 +344,24 @@ TEST(InsertTextBox, MakesABoxAndPutsTheCaretInside) {
   EXPECT_EQ(sh.stroke, (Rgb{0, 0, 0}));
   EXPECT_FLOAT_EQ(sh.stroke_width, 0.75f);
   EXPECT_EQ(sh.story, id);
-  EXPECT_EQ(d.s.selection, Selection::collapsed_at(d.s.document.story_end(StoryRef::of_part(id))));
+  EXPECT_EQ(d.s.selection(), Selection::collapsed_at(d.s.document().story_end(StoryRef::of_part(id))));
 
   EXPECT_EQ(d.fails("insert.textBox"), "not available: insert.textBox: text boxes can't go inside a text box");
   d.ok("text.insert", R"({"text": "inside"})");
-  EXPECT_EQ(d.s.document.story_text(StoryRef::of_part(id)), "inside");
+  EXPECT_EQ(d.s.document().story_text(StoryRef::of_part(id)), "inside");
 }
 
 TEST(InsertTextBox, TextAndClampedSizes) {
   ObjectDoc d("abc");
-  d.s.selection = Selection{ObjectDoc::at(0, 1), ObjectDoc::at(0, 2)};
+  d.s.state().selection = Selection{ObjectDoc::at(0, 1), ObjectDoc::at(0, 2)};
   const JsonValue r = d.ok("insert.textBox", R"({"text": "hello", "width": 10, "height": 5000})");
   const std::uint32_t id = r["story"].get<std::uint32_t>();
-  EXPECT_EQ(d.s.document.story_text(StoryRef::of_part(id)), "hello");
+  EXPECT_EQ(d.s.document().story_text(StoryRef::of_part(id)), "hello");
   const auto& sh = shape_at(d, ObjectDoc::at(0, 1));
   EXPECT_FLOAT_EQ(sh.w, 18);
   EXPECT_FLOAT_EQ(sh.h, 2000);
-  EXPECT_EQ(d.s.document.paragraph_at(ObjectDoc::at(0, 0))->text, "a" + std::string(OBJECT_MARKER) + "c");
-  EXPECT_EQ(d.s.selection.focus, d.s.document.story_end(StoryRef::of_part(id)));
+  EXPECT_EQ(d.s.document().paragraph_at(ObjectDoc::at(0, 0))->text, "a" + std::string(OBJECT_MARKER) + "c");
+  EXPECT_EQ(d.s.selection().focus, d.s.document().story_end(StoryRef::of_part(id)));
 }
 
 TEST(InsertTextBox, AvailableInHeadersAndNotes) {

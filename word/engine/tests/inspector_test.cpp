@@ -192,7 +192,7 @@ TEST(Inspector, ReportWithoutRemoval) {
   doc.add_part_id(PartKind::footer, {Block::shared(inspect_para("f"))});
   Session s(std::move(doc));
   ASSERT_TRUE(s.execute("review.newComment", inspect_J(R"({"text": "note"})")));
-  const Document before = s.document;
+  const Document before = s.document();
   auto r = s.execute("file.inspect", JsonValue::object());
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(*r, inspect_J(R"({
@@ -200,7 +200,7 @@ TEST(Inspector, ReportWithoutRemoval) {
               "hidden": [{"story": "body", "text": "secret"}], "truncated": false, "unsupported": [],
               "headers": 2},
     "removed": [], "residual": [], "removedNotes": []})")) << r->dump();
-  EXPECT_EQ(s.document.story_text(StoryRef::body()), before.story_text(StoryRef::body()));
+  EXPECT_EQ(s.document().story_text(StoryRef::body()), before.story_text(StoryRef::body()));
 }
 
 TEST(Inspector, RemovesHiddenTextAndItsNotes) {
@@ -233,9 +233,9 @@ TEST(Inspector, RemovesHiddenTextAndItsNotes) {
   EXPECT_EQ((*r)["removed"], inspect_J(R"(["hidden", "nothing"])"));
   EXPECT_EQ((*r)["residual"], JsonValue::array());
   EXPECT_EQ((*r)["removedNotes"], (JsonValue{JsonValue{{"kind", "footnote"}, {"part", lone}, {"text", "Lone  note"}}}));
-  EXPECT_FALSE(s.document.parts.contains(lone));
-  EXPECT_TRUE(s.document.parts.contains(shared_note));
-  const auto& body = s.document.body;
+  EXPECT_FALSE(s.document().parts.contains(lone));
+  EXPECT_TRUE(s.document().parts.contains(shared_note));
+  const auto& body = s.document().body;
   ASSERT_EQ(body.size(), 7u);  // the whole paragraph went with its mark
   EXPECT_EQ(body[0]->para()->text, "\uFFFCkeep");
   EXPECT_EQ(body[2]->para()->text, "");  // kept between the tables
@@ -244,8 +244,8 @@ TEST(Inspector, RemovesHiddenTextAndItsNotes) {
   EXPECT_EQ(body[6]->para()->text, "");  // the last block stays
   // One undo step brings it all back.
   ASSERT_TRUE(s.undo_step());
-  EXPECT_EQ(s.document.body.size(), 8u);
-  EXPECT_TRUE(s.document.parts.contains(lone));
+  EXPECT_EQ(s.document().body.size(), 8u);
+  EXPECT_TRUE(s.document().parts.contains(lone));
 }
 
 TEST(Inspector, ManyHiddenStretchesAreCut) {
@@ -278,7 +278,7 @@ TEST(Inspector, TableStylesThatHideAreOnlyReported) {
       "reason": "text hidden by a table style isn't inspected or removed"})");
   EXPECT_EQ((*r)["found"]["unsupported"], JsonValue{finding});
   EXPECT_EQ((*r)["residual"], JsonValue{finding});
-  EXPECT_EQ(s.document.body[0]->table()->rows[0].cells[0].blocks[0]->para()->text, "cell");
+  EXPECT_EQ(s.document().body[0]->table()->rows[0].cells[0].blocks[0]->para()->text, "cell");
 }
 
 TEST(Inspector, OtherRemovalsRunTheirCommands) {
@@ -294,10 +294,10 @@ TEST(Inspector, OtherRemovalsRunTheirCommands) {
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ((*r)["found"]["comments"], 3);
   EXPECT_EQ((*r)["found"]["revisions"], 1);
-  EXPECT_TRUE(s.document.comments.empty());
-  EXPECT_EQ(s.document.core, CoreProps{.title = "Kept"});
-  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
-    for (const word::Run& run : s.document.paragraph_at_path(StoryRef::body(), path)->runs) {
+  EXPECT_TRUE(s.document().comments.empty());
+  EXPECT_EQ(s.document().core, CoreProps{.title = "Kept"});
+  for (const IndexPath& path : s.document().paragraph_paths(StoryRef::body())) {
+    for (const word::Run& run : s.document().paragraph_at_path(StoryRef::body(), path)->runs) {
       EXPECT_FALSE(run.props->ins);
     }
   }
@@ -321,7 +321,7 @@ TEST(Inspector, RemovingHeadersTakesOffTheHeaderAndFooterOfThePages) {
   ASSERT_FALSE(layout->pages.empty());
   EXPECT_FALSE(layout->pages[0].header_part);
   EXPECT_FALSE(layout->pages[0].footer_part);
-  EXPECT_EQ(s.document.story_text(StoryRef::body()), "Body text.");
+  EXPECT_EQ(s.document().story_text(StoryRef::body()), "Body text.");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "ribbon_fixture.h"
 #include "word/engine/keyboard.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -126,12 +127,12 @@ TEST(Keyboard, ShortcutFieldsAndBuiltinLookup) {
 
 TEST(Keyboard, FirstCommandInTableOrderWins) {
   CustomizeSession s;
-  s.commands = std::make_shared<const CommandTable>(std::vector<CommandSpec>{
+  s.state().commands = std::make_shared<const CommandTable>(std::vector<CommandSpec>{
       {"a.one", "One", "", "Mod+K"}, {"a.two", "Two", "", "mod+k / F9"}});
   EXPECT_EQ(s.command_for_key("Mod+K")->name, "a.one");
   EXPECT_EQ(s.keys_for_command("a.two"), (std::vector<std::string>{"Mod+K", "F9"}));  // nothing customised
   // Once anything is customised, a chord that runs another command is not listed.
-  s.keyboard.removed.insert("F12");
+  s.state().keyboard.removed.insert("F12");
   EXPECT_EQ(s.keys_for_command("a.two"), std::vector<std::string>{"F9"});
 }
 
@@ -145,14 +146,14 @@ TEST(Keyboard, AssignGiveBackAndRemove) {
   EXPECT_EQ(s.keys_for_command("edit.findNext"), (std::vector<std::string>{"F3", "Shift+F4", "Mod+PageDown"}));
   EXPECT_EQ(s.keys_for_command("edit.find"), (std::vector<std::string>{"Mod+F", "Mod+G"}));
   EXPECT_EQ(s.command_for_key("Mod+G")->name, "edit.find");
-  EXPECT_TRUE(s.undo.empty());
-  EXPECT_TRUE(s.ui_requests.empty());
+  EXPECT_TRUE(s.undo().empty());
+  EXPECT_TRUE(s.ui_requests().empty());
 
   r = s.execute("tools.customizeKeyboard", J(R"({"assign": {"command": "edit.findNext", "key": "mod+g"}})"));
   ASSERT_TRUE(r);
   EXPECT_EQ((*r)["replaced"], "edit.find");
   EXPECT_EQ((*r)["custom"], J(R"({"assigned": {}, "removed": []})"));
-  EXPECT_TRUE(s.keyboard.empty());
+  EXPECT_TRUE(s.keyboard().empty());
 
   r = s.execute("tools.customizeKeyboard", J(R"({"remove": {"command": "edit.findNext", "key": "F3"}})"));
   ASSERT_TRUE(r);
@@ -166,13 +167,13 @@ TEST(Keyboard, AssignGiveBackAndRemove) {
   r = s.execute("tools.customizeKeyboard", J(R"({"assign": {"command": "edit.findNext", "key": "F3"}})"));
   ASSERT_TRUE(r);
   EXPECT_EQ((*r)["replaced"], nullptr);
-  EXPECT_TRUE(s.keyboard.empty());
+  EXPECT_TRUE(s.keyboard().empty());
 }
 
 TEST(Keyboard, KeysThatAreNoBuiltinShortcut) {
   CustomizeSession s;
-  KeyboardCustomization& k = s.keyboard;
-  const CommandTable& t = *s.commands;
+  KeyboardCustomization& k = s.state().keyboard;
+  const CommandTable& t = *s.commands();
   EXPECT_EQ(k.assign(t, "format.bold", "Alt+F2").value(), std::nullopt);
   EXPECT_EQ(k.assign(t, "format.bold", "Alt+F1").value(), std::nullopt);
   // Built-in chords first, then the assigned ones in ascending chord order.
@@ -191,9 +192,9 @@ TEST(Keyboard, KeysThatAreNoBuiltinShortcut) {
 
 TEST(Keyboard, AssignmentOfAMissingCommandIsPassedOver) {
   CustomizeSession s;
-  s.keyboard.assigned["Mod+B"] = "gone.command";
+  s.state().keyboard.assigned["Mod+B"] = "gone.command";
   EXPECT_EQ(s.command_for_key("Mod+B")->name, "format.bold");
-  s.keyboard.removed.insert("Mod+B");
+  s.state().keyboard.removed.insert("Mod+B");
   EXPECT_EQ(s.command_for_key("Mod+B"), nullptr);
   EXPECT_EQ(s.keys_for_command("format.bold"), std::vector<std::string>{});
 }
@@ -208,17 +209,17 @@ TEST(Keyboard, Queries) {
   EXPECT_EQ((*r)["assignedTo"], "edit.findNext");
   EXPECT_EQ((*r)["key"], "Shift+F4");
   EXPECT_EQ((*r)["keys"], J(R"(["Mod+G", "F3", "Shift+F4", "Mod+PageDown"])"));
-  EXPECT_TRUE(s.ui_requests.empty());
+  EXPECT_TRUE(s.ui_requests().empty());
 
   r = s.execute("tools.customizeKeyboard", JsonValue::object());
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, J(R"({"custom": {"assigned": {}, "removed": []}})"));
-  EXPECT_EQ(s.ui_requests, std::vector<JsonValue>{J(R"({"open": "customizeKeyboard"})")});
+  EXPECT_EQ(s.ui_requests(), std::vector<JsonValue>{J(R"({"open": "customizeKeyboard"})")});
   // Members of other types are no action.
-  s.ui_requests.clear();
+  s.state().ui_requests.clear();
   r = s.execute("tools.customizeKeyboard", J(R"({"key": 5, "command": true, "reset": "yes"})"));
   ASSERT_TRUE(r);
-  EXPECT_EQ(s.ui_requests.size(), 1u);
+  EXPECT_EQ(s.ui_requests().size(), 1u);
 }
 
 TEST(Keyboard, Errors) {
@@ -241,22 +242,22 @@ TEST(Keyboard, Errors) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     CustomizeSession s;
-    s.keyboard.assigned["Alt+F9"] = "view.zoom";
+    s.state().keyboard.assigned["Alt+F9"] = "view.zoom";
     auto r = s.execute("tools.customizeKeyboard", J(c.args));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), c.error);
-    EXPECT_EQ(s.keyboard.assigned.size(), 1u);  // nothing changed
-    EXPECT_TRUE(s.ui_requests.empty());
+    EXPECT_EQ(s.keyboard().assigned.size(), 1u);  // nothing changed
+    EXPECT_TRUE(s.ui_requests().empty());
   }
 }
 
 TEST(Keyboard, StepsBeforeAnErrorStayDone) {
   CustomizeSession s;
-  s.keyboard.assigned["Alt+F9"] = "view.zoom";
+  s.state().keyboard.assigned["Alt+F9"] = "view.zoom";
   auto r = s.execute("tools.customizeKeyboard", J(R"({"reset": true, "assign": {"command": "no.such", "key": "F2"}})"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "bad parameters: unknown command `no.such`");
-  EXPECT_TRUE(s.keyboard.empty());
+  EXPECT_TRUE(s.keyboard().empty());
   // An assignment stays when the query after it fails.
   r = s.execute("tools.customizeKeyboard", J(R"({"assign": {"command": "view.zoom", "key": "F2"}, "key": "Cmd+K"})"));
   ASSERT_FALSE(r);

@@ -2,6 +2,7 @@
 
 #include "word/engine/detail/label_presets.h"
 #include "word/engine/tests/mailing_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -28,9 +29,9 @@ TEST(LabelEnvelope, EnvelopeSizes) {
     const JsonValue r = ok(s, "mailings.envelopes", J(c.args));
     EXPECT_EQ(r["width"].get<double>(), static_cast<double>(c.width));
     EXPECT_EQ(r["height"].get<double>(), static_cast<double>(c.height));
-    EXPECT_EQ(s.document.last_section.page_w, c.width);
-    EXPECT_TRUE(s.document.last_section.landscape);
-    EXPECT_EQ(s.document.last_section.margin_left, 22);
+    EXPECT_EQ(s.document().last_section.page_w, c.width);
+    EXPECT_TRUE(s.document().last_section.landscape);
+    EXPECT_EQ(s.document().last_section.margin_left, 22);
   }
   Session s;
   EXPECT_EQ(ok(s, "mailings.envelopes", J(R"({"size":"DL"})"))["width"].get<double>(), 623.5999755859375);
@@ -43,44 +44,44 @@ TEST(LabelEnvelope, EnvelopeParagraphs) {
   ok(s, "mailings.envelopes");
   std::vector<std::string> want(8, "");
   want.insert(want.end(), {"Recipient Name", "Street Address", "City, ST 00000"});
-  EXPECT_EQ(body_texts(s.document), want);
-  EXPECT_EQ(s.document.body[8]->para()->props->indent_left, 0.42f * 684);
-  EXPECT_EQ(s.document.body[0]->para()->props->style, "NoSpacing");
+  EXPECT_EQ(body_texts(s.document()), want);
+  EXPECT_EQ(s.document().body[8]->para()->props->indent_left, 0.42f * 684);
+  EXPECT_EQ(s.document().body[0]->para()->props->style, "NoSpacing");
 
   // Six return lines leave three blank ones; the delivery comes from the
   // preview record when no text is given.
   load_csv(s, "FirstName,City,Zip\nAda,Rome,00100\nBo,Oslo,0150");
   ok(s, "mailings.next");
   ok(s, "mailings.envelopes", J(R"({"return":"1\n2\n3\n4\n5\n6"})"));
-  const auto texts = body_texts(s.document);
+  const auto texts = body_texts(s.document());
   ASSERT_EQ(texts.size(), 6u + 3u + 2u);
   EXPECT_EQ(texts[9], "Bo");
   EXPECT_EQ(texts[10], "Oslo, 0150");
-  EXPECT_EQ(s.document.body[0]->para()->runs.front().props->size, 10.0f);
+  EXPECT_EQ(s.document().body[0]->para()->runs.front().props->size, 10.0f);
 }
 
 TEST(LabelEnvelope, EnvelopeAddedInFrontKeepsTheSections) {
   Session s(Document::from_plain_text("one\ntwo"));
-  s.document.body[0] = Block::shared(Paragraph::from_text("one", CharProps{}));
+  s.state().document.body[0] = Block::shared(Paragraph::from_text("one", CharProps{}));
   SectionProps mine;
   mine.page_w = 500;
-  Block::make_mut(s.document.body[0]).para()->section = mine;
+  Block::make_mut(s.state().document.body[0]).para()->section = mine;
   const JsonValue r = ok(s, "mailings.envelopes", J(R"({"delivery":"Ada\nRome","add":true})"));
   EXPECT_EQ(r["added"], 10);
-  const auto texts = body_texts(s.document);
+  const auto texts = body_texts(s.document());
   EXPECT_EQ(texts[9], "Rome");
   EXPECT_EQ(texts[10], "one");
-  ASSERT_TRUE(s.document.body[9]->para()->section);
-  EXPECT_EQ(s.document.body[9]->para()->section->page_w, 684);
-  EXPECT_EQ(s.document.body[10]->para()->section->page_w, 500);
-  EXPECT_EQ(s.selection.focus, s.document.story_start(StoryRef::body()));
+  ASSERT_TRUE(s.document().body[9]->para()->section);
+  EXPECT_EQ(s.document().body[9]->para()->section->page_w, 684);
+  EXPECT_EQ(s.document().body[10]->para()->section->page_w, 500);
+  EXPECT_EQ(s.selection().focus, s.document().story_start(StoryRef::body()));
 }
 
 // The texts of the sheet's labels (not its gap cells), row by row, the
 // lines of each joined by "|".
 std::vector<std::string> label_texts(const Session& s) {
   std::vector<std::string> out;
-  const Table& t = *s.document.body[0]->table();
+  const Table& t = *s.document().body[0]->table();
   for (std::size_t r = 0; r < t.rows.size(); ++r)
     for (const Cell& c : t.rows[r].cells) {
       if (c.props->valign != CellVAlign::Center) continue;
@@ -120,7 +121,7 @@ TEST(LabelEnvelope, LabelSheets) {
     }
     EXPECT_EQ(ok(s, "mailings.labels", J(c.args)), J(c.result));
     EXPECT_EQ(label_texts(s).size(), c.cells);
-    EXPECT_EQ(body_texts(s.document).back(), "");
+    EXPECT_EQ(body_texts(s.document()).back(), "");
   }
 
   Session s;
@@ -143,7 +144,7 @@ TEST(LabelEnvelope, LabelSheets) {
 TEST(LabelEnvelope, LabelGeometry) {
   Session s;
   ok(s, "mailings.labels", J(R"({"product":"letter-3x10","text":"a"})"));
-  const Table& t = *s.document.body[0]->table();
+  const Table& t = *s.document().body[0]->table();
   EXPECT_EQ(t.grid, (std::vector<float>{189, 9, 189, 9, 189}));
   EXPECT_FALSE(t.props.style.has_value());
   EXPECT_TRUE(t.props.fixed);
@@ -151,7 +152,7 @@ TEST(LabelEnvelope, LabelGeometry) {
   EXPECT_EQ(t.rows[0].props.height_rule, HeightRule::Exact);
   EXPECT_EQ(t.rows[0].props.height, 72.0f);
   EXPECT_EQ(t.rows[0].cells[0].props->valign, CellVAlign::Center);
-  const SectionProps& sec = s.document.last_section;
+  const SectionProps& sec = s.document().last_section;
   EXPECT_EQ(sec.margin_top, 36);
   EXPECT_EQ(sec.margin_left, 13.5f);
   EXPECT_EQ(sec.margin_right, 612 - 13.5f - 198 * 2 - 189);
@@ -159,13 +160,13 @@ TEST(LabelEnvelope, LabelGeometry) {
 
   // 25 columns are cut to 10 and the right margin to 0.
   ok(s, "mailings.labels", J(R"({"cols":25})"));
-  EXPECT_EQ(s.document.last_section.margin_right, 0);
+  EXPECT_EQ(s.document().last_section.margin_right, 0);
 
   // A text of 25 lines: 20 paragraphs, the last holding the rest.
   std::string text;
   for (int i = 1; i <= 25; ++i) text += (i > 1 ? "\n" : "") + std::to_string(i);
   ok(s, "mailings.labels", JsonValue{{"text", text}});
-  const Cell& cell = s.document.body[0]->table()->rows[0].cells[0];
+  const Cell& cell = s.document().body[0]->table()->rows[0].cells[0];
   ASSERT_EQ(cell.blocks.size(), 20u);
   EXPECT_EQ(cell.blocks[19]->para()->text, "20\n21\n22\n23\n24\n25");
 }

@@ -1,6 +1,7 @@
 // The layout family: which sections a command targets, paper sizes and
 // margins, section breaks and text columns.
 #include "word/engine/tests/sections_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -49,7 +50,7 @@ TEST(SectionServices, TargetsAndCaretSection) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    s.selection = c.sel;
+    s.state().selection = c.sel;
     EXPECT_EQ(s.caret_section_index(), c.caret);
     EXPECT_EQ(s.selected_section_keys(), c.keys);
     EXPECT_EQ(s.has_main_text_selection(), c.main_text);
@@ -103,20 +104,20 @@ TEST(LayoutSize, RefusalsChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     Session s;
-    const std::string before = doc_text(s.document);
+    const std::string before = doc_text(s.document());
     auto r = run_layout(s, "layout.size", c.args);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), c.error);
-    EXPECT_EQ(doc_text(s.document), before);
+    EXPECT_EQ(doc_text(s.document()), before);
   }
   // Two sections selected: the second's margins do not fit, so neither changes.
   Session s(doc_with_sections({"a", "b"}, {0}));
-  s.document.last_section.margin_left = 350;
-  s.selection = {at(0, 0), at(1, 1)};
+  s.state().document.last_section.margin_left = 350;
+  s.state().selection = {at(0, 0), at(1, 1)};
   const std::vector<SectionProps> before = sections(s);
   EXPECT_FALSE(run_layout(s, "layout.size", R"({"name": "A5"})"));
   EXPECT_EQ(sections(s), before);
-  s.selection = Selection::collapsed_at(at(0, 0));
+  s.state().selection = Selection::collapsed_at(at(0, 0));
   ASSERT_TRUE(run_layout(s, "layout.size", R"({"name": "A5"})"));
   EXPECT_EQ(sections(s)[0].page_w, 419.53f);
   EXPECT_EQ(sections(s)[1].page_w, 612);
@@ -142,7 +143,7 @@ TEST(LayoutMargins, PresetsFieldsAndMirror) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     Session s;
-    s.document.settings.mirror_margins = c.mirror_before;
+    s.state().document.settings.mirror_margins = c.mirror_before;
     auto r = run_layout(s, "layout.margins", c.args);
     ASSERT_TRUE(r) << r.error().display();
     const SectionProps sp = s.caret_section_props();
@@ -151,7 +152,7 @@ TEST(LayoutMargins, PresetsFieldsAndMirror) {
     EXPECT_EQ(sp.margin_left, c.left);
     EXPECT_EQ(sp.margin_right, c.right);
     EXPECT_EQ(sp.gutter, c.gutter);
-    EXPECT_EQ(s.document.settings.mirror_margins, c.mirror);
+    EXPECT_EQ(s.document().settings.mirror_margins, c.mirror);
   }
   // Presets are case-sensitive; the room check counts the current gutter.
   const std::pair<const char*, const char*> refused[] = {
@@ -162,22 +163,22 @@ TEST(LayoutMargins, PresetsFieldsAndMirror) {
   for (const auto& [args, error] : refused) {
     SCOPED_TRACE(args);
     Session s;
-    s.document.settings.mirror_margins = true;
-    const std::string before = doc_text(s.document);
+    s.state().document.settings.mirror_margins = true;
+    const std::string before = doc_text(s.document());
     auto r = run_layout(s, "layout.margins", args);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), error);
-    EXPECT_EQ(doc_text(s.document), before);
+    EXPECT_EQ(doc_text(s.document()), before);
   }
 }
 
 TEST(LayoutBreak, SectionBreaksSplitAndKeepTheSelection) {
   Session s(doc_with_sections({"first part", "second", "third"}, {1}));
-  Block::make_private(s.document.body[1]).para()->section.mut().start = SectionStart::OddPage;
-  s.document.last_section.page_w = 500;
-  Block::make_private(s.document.body[1]).para()->section.mut().margin_left = 40;
+  Block::make_private(s.state().document.body[1]).para()->section.mut().start = SectionStart::OddPage;
+  s.state().document.last_section.page_w = 500;
+  Block::make_private(s.state().document.body[1]).para()->section.mut().margin_left = 40;
   // Backwards selection over "part": focus before anchor.
-  s.selection = {at(0, 10), at(0, 6)};
+  s.state().selection = {at(0, 10), at(0, 6)};
   auto r = run_layout(s, "layout.break", R"({"kind": "nextPage"})");
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(body_texts(s), (std::vector<std::string>{"first ", "part", "second", "third"}));
@@ -191,38 +192,38 @@ TEST(LayoutBreak, SectionBreaksSplitAndKeepTheSelection) {
   EXPECT_EQ(secs[1].margin_left, 40);
   // The later section is untouched.
   EXPECT_EQ(secs[2].page_w, 500);
-  EXPECT_EQ(s.selection.anchor, at(1, 4));
-  EXPECT_EQ(s.selection.focus, at(1, 0));
+  EXPECT_EQ(s.selection().anchor, at(1, 4));
+  EXPECT_EQ(s.selection().focus, at(1, 0));
   EXPECT_EQ(*r, s.selection_value());
 }
 
 TEST(LayoutBreak, KindsAndRefusals) {
   {
     Session s(Document::from_plain_text("abc"));
-    s.selection = Selection::collapsed_at(at(0, 1));
+    s.state().selection = Selection::collapsed_at(at(0, 1));
     ASSERT_TRUE(run_layout(s, "layout.break"));
-    EXPECT_EQ(s.document.body[0]->para()->text, "a\x0C" "bc");
+    EXPECT_EQ(s.document().body[0]->para()->text, "a\x0C" "bc");
   }
   {
     Session s(Document::from_plain_text("abc"));
-    s.selection = Selection::collapsed_at(at(0, 3));
+    s.state().selection = Selection::collapsed_at(at(0, 3));
     ASSERT_TRUE(run_layout(s, "layout.break", R"({"kind": "continuous"})"));
     EXPECT_EQ(body_texts(s), (std::vector<std::string>{"abc", ""}));
     EXPECT_EQ(sections(s)[1].start, SectionStart::Continuous);
-    EXPECT_EQ(s.selection, Selection::collapsed_at(at(1, 0)));
+    EXPECT_EQ(s.selection(), Selection::collapsed_at(at(1, 0)));
   }
   Document doc = Document::from_plain_text("abc");
   const std::uint32_t note = doc.add_part_id(PartKind::footnote, {Block::shared(Paragraph::make())});
   Session s(std::move(doc));
-  const std::string before = doc_text(s.document);
-  s.selection = Selection::collapsed_at(Pos{StoryRef::of_part(note), {0}, 0});
+  const std::string before = doc_text(s.document());
+  s.state().selection = Selection::collapsed_at(Pos{StoryRef::of_part(note), {0}, 0});
   auto r = run_layout(s, "layout.break", R"({"kind": "evenPage"})");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "section breaks go in the main text");
   r = run_layout(s, "layout.break", R"({"kind": "NextPage"})");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "bad parameters: unknown break `NextPage`");
-  EXPECT_EQ(doc_text(s.document), before);
+  EXPECT_EQ(doc_text(s.document()), before);
 }
 
 TEST(LayoutColumns, ColumnValues) {
@@ -273,11 +274,11 @@ TEST(LayoutColumns, Refusals) {
   for (const auto& [args, error] : cases) {
     SCOPED_TRACE(args);
     Session s(Document::from_plain_text("one\ntwo"));
-    const std::string before = doc_text(s.document);
+    const std::string before = doc_text(s.document());
     auto r = run_layout(s, "layout.columns", args);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), std::string("bad parameters: ") + error);
-    EXPECT_EQ(doc_text(s.document), before);
+    EXPECT_EQ(doc_text(s.document()), before);
   }
 }
 
@@ -288,7 +289,7 @@ TEST(LayoutColumns, Scopes) {
     ASSERT_TRUE(run_layout(s, "layout.columns", R"({"count": 2, "apply": "document"})"));
     EXPECT_EQ(sections(s)[0].columns.count, 2u);
     EXPECT_EQ(sections(s)[1].columns.count, 2u);
-    s.selection = Selection::collapsed_at(at(2, 0));
+    s.state().selection = Selection::collapsed_at(at(2, 0));
     ASSERT_TRUE(run_layout(s, "layout.columns", R"({"count": 3})"));
     EXPECT_EQ(sections(s)[0].columns.count, 2u);
     EXPECT_EQ(sections(s)[1].columns.count, 3u);
@@ -296,7 +297,7 @@ TEST(LayoutColumns, Scopes) {
   // Forward: a continuous break at the caret, the new section only.
   {
     Session s(Document::from_plain_text("abcd\nef"));
-    s.selection = Selection::collapsed_at(at(0, 2));
+    s.state().selection = Selection::collapsed_at(at(0, 2));
     ASSERT_TRUE(run_layout(s, "layout.columns", R"({"count": 2, "apply": "forward"})"));
     EXPECT_EQ(body_texts(s), (std::vector<std::string>{"ab", "cd", "ef"}));
     EXPECT_EQ(sections(s)[0].columns.count, 1u);
@@ -306,20 +307,20 @@ TEST(LayoutColumns, Scopes) {
   // Selected text (the default scope): closed off by breaks on both sides.
   {
     Session s(Document::from_plain_text("abcdef\nxyz"));
-    s.selection = {at(0, 4), at(0, 2)};
+    s.state().selection = {at(0, 4), at(0, 2)};
     ASSERT_TRUE(run_layout(s, "layout.columns", R"({"count": 2})"));
     EXPECT_EQ(body_texts(s), (std::vector<std::string>{"ab", "cd", "ef", "xyz"}));
     EXPECT_EQ(section_keys(s), (std::vector<std::uint32_t>{0, 1, 3}));
     EXPECT_EQ(sections(s)[1].columns.count, 2u);
     EXPECT_EQ(sections(s)[0].columns.count, 1u);
     EXPECT_EQ(sections(s)[2].columns.count, 1u);
-    EXPECT_EQ(s.selection, (Selection{at(1, 2), at(1, 0)}));
+    EXPECT_EQ(s.selection(), (Selection{at(1, 2), at(1, 0)}));
   }
   // Whole paragraphs ending at offset 0 of the next: the closing break splits
   // the next paragraph at its start, so an empty paragraph ends the section.
   {
     Session s(Document::from_plain_text("one\ntwo\nthree"));
-    s.selection = {at(0, 0), at(2, 0)};
+    s.state().selection = {at(0, 0), at(2, 0)};
     ASSERT_TRUE(run_layout(s, "layout.columns", R"({"count": 2, "apply": "selection"})"));
     EXPECT_EQ(body_texts(s), (std::vector<std::string>{"one", "two", "", "three"}));
     EXPECT_EQ(section_keys(s), (std::vector<std::uint32_t>{2, 3}));
@@ -329,7 +330,7 @@ TEST(LayoutColumns, Scopes) {
   // a selection that is a whole section gets no break at all.
   {
     Session s(doc_with_sections({"one", "two", "three"}, {1}));
-    s.selection = {at(0, 0), at(2, 0)};
+    s.state().selection = {at(0, 0), at(2, 0)};
     ASSERT_TRUE(run_layout(s, "layout.columns", R"({"count": 2, "apply": "selection"})"));
     EXPECT_EQ(body_texts(s), (std::vector<std::string>{"one", "two", "three"}));
     EXPECT_EQ(section_keys(s), (std::vector<std::uint32_t>{1, 2}));

@@ -1,6 +1,7 @@
 // The section switches, Page Setup, line numbers, the document grid, text
 // direction and hyphenation.
 #include "word/engine/tests/sections_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 #include <cmath>
 
@@ -13,7 +14,7 @@ CommandResult run_setup(Session& s, std::string_view id, std::string_view args =
 
 TEST(LayoutOrientation, TurnsPageAndMarginsAndBack) {
   Session s;
-  SectionProps& sp = s.document.last_section;
+  SectionProps& sp = s.state().document.last_section;
   sp.margin_top = 72;
   sp.margin_bottom = 72;
   sp.margin_left = 90;
@@ -36,10 +37,10 @@ TEST(LayoutOrientation, TurnsPageAndMarginsAndBack) {
   // Two sections, the caret's portrait and the other landscape: a toggle
   // makes both landscape and turns only the first.
   Session two(doc_with_sections({"a", "b"}, {0}));
-  two.document.last_section.landscape = true;
-  two.document.last_section.page_w = 792;
-  two.document.last_section.page_h = 612;
-  two.selection = {at(1, 1), at(0, 0)};
+  two.state().document.last_section.landscape = true;
+  two.state().document.last_section.page_w = 792;
+  two.state().document.last_section.page_h = 612;
+  two.state().selection = {at(1, 1), at(0, 0)};
   ASSERT_TRUE(run_setup(two, "layout.orientation"));
   const std::vector<SectionProps> secs = sections(two);
   EXPECT_TRUE(secs[0].landscape && secs[1].landscape);
@@ -56,7 +57,7 @@ TEST(LayoutSwitches, AlignRtlTitlePageOddEvenPageNumbers) {
   for (const auto& [args, want] : aligns) {
     SCOPED_TRACE(args);
     Session s;
-    s.document.last_section.valign = PageVAlign::Bottom;
+    s.state().document.last_section.valign = PageVAlign::Bottom;
     ASSERT_TRUE(run_setup(s, "layout.verticalAlign", args));
     EXPECT_EQ(s.caret_section_props().valign, want);
   }
@@ -67,13 +68,13 @@ TEST(LayoutSwitches, AlignRtlTitlePageOddEvenPageNumbers) {
   EXPECT_TRUE(s.caret_section_props().rtl);
   ASSERT_TRUE(run_setup(s, "layout.differentFirstPage"));
   EXPECT_TRUE(s.caret_section_props().title_page);
-  EXPECT_TRUE(s.document.parts.empty());
+  EXPECT_TRUE(s.document().parts.empty());
   auto odd_even = run_setup(s, "layout.differentOddEven");
   ASSERT_TRUE(odd_even);
   EXPECT_EQ(*odd_even, s.selection_value());
-  EXPECT_TRUE(s.document.settings.even_odd_headers);
+  EXPECT_TRUE(s.document().settings.even_odd_headers);
   ASSERT_TRUE(run_setup(s, "layout.differentOddEven"));
-  EXPECT_FALSE(s.document.settings.even_odd_headers);
+  EXPECT_FALSE(s.document().settings.even_odd_headers);
 
   struct Case {
     const char* args;
@@ -91,7 +92,7 @@ TEST(LayoutSwitches, AlignRtlTitlePageOddEvenPageNumbers) {
   for (const Case& c : numbers) {
     SCOPED_TRACE(c.args);
     Session p;
-    p.document.last_section.page_num_start = 9;
+    p.state().document.last_section.page_num_start = 9;
     ASSERT_TRUE(run_setup(p, "layout.pageNumberFormat", c.args));
     EXPECT_EQ(p.caret_section_props().page_num_start, c.start);
     EXPECT_EQ(p.caret_section_props().page_num_format, c.format);
@@ -100,12 +101,12 @@ TEST(LayoutSwitches, AlignRtlTitlePageOddEvenPageNumbers) {
 
 TEST(LayoutPageSetup, RequestValidationAndClamping) {
   Session s;
-  const std::string before = doc_text(s.document);
+  const std::string before = doc_text(s.document());
   auto r = run_setup(s, "layout.pageSetup");
   ASSERT_TRUE(r);
-  EXPECT_EQ(doc_text(s.document), before);
-  ASSERT_FALSE(s.ui_requests.empty());
-  EXPECT_EQ(s.ui_requests.back(), J(R"({"open": "pageSetup"})"));
+  EXPECT_EQ(doc_text(s.document()), before);
+  ASSERT_FALSE(s.ui_requests().empty());
+  EXPECT_EQ(s.ui_requests().back(), J(R"({"open": "pageSetup"})"));
   EXPECT_EQ(*r, s.section_report());
   ASSERT_TRUE(run_setup(s, "layout.section"));
   EXPECT_EQ(*run_setup(s, "layout.section"), *r);
@@ -149,8 +150,8 @@ TEST(LayoutPageSetup, RequestValidationAndClamping) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.section);
     Session t;
-    t.document.last_section.margin_left = 10;
-    t.document.last_section.headers.default_ = 4;
+    t.state().document.last_section.margin_left = 10;
+    t.state().document.last_section.headers.default_ = 4;
     auto res = t.execute("layout.pageSetup", JsonValue{{"section", J(c.section)}});
     ASSERT_TRUE(res) << res.error().display();
     c.check(t.caret_section_props());
@@ -177,14 +178,14 @@ TEST(LayoutPageSetup, RequestValidationAndClamping) {
   for (const auto& [section, error] : refused) {
     SCOPED_TRACE(section);
     Session t;
-    const std::string was = doc_text(t.document);
+    const std::string was = doc_text(t.document());
     auto res = t.execute("layout.pageSetup", JsonValue{{"section", J(section)}});
     ASSERT_FALSE(res);
     EXPECT_EQ(res.error().kind(), SessionError::Kind::bad_params);
     if (error) {
       EXPECT_EQ(res.error().message(), error);
     }
-    EXPECT_EQ(doc_text(t.document), was);
+    EXPECT_EQ(doc_text(t.document()), was);
   }
   // Zero margins pass on a 30-point page.
   Session tiny;
@@ -211,7 +212,7 @@ TEST(LayoutLineNumbers, OnOffMergeAndClamp) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     Session s;
-    s.document.last_section.line_numbers = c.before;
+    s.state().document.last_section.line_numbers = c.before;
     ASSERT_TRUE(run_setup(s, "layout.lineNumbers", c.args));
     EXPECT_EQ(s.caret_section_props().line_numbers, c.after);
   }
@@ -223,8 +224,8 @@ TEST(LayoutLineNumbers, OnOffMergeAndClamp) {
 
 TEST(LayoutDocumentGrid, PitchesFromLinesAndCharacters) {
   Session s;
-  s.document.styles.mut().get_mut("Normal")->chr.size = 11;
-  const float base = s.document.styles->resolved_char_props(std::string("Normal"), nullptr, CharProps{}).size;
+  s.state().document.styles.mut().get_mut("Normal")->chr.size = 11;
+  const float base = s.document().styles->resolved_char_props(std::string("Normal"), nullptr, CharProps{}).size;
   ASSERT_EQ(base, 11);
   auto r = run_setup(s, "layout.documentGrid");
   ASSERT_TRUE(r);
@@ -272,10 +273,10 @@ TEST(LayoutTextDirection, CyclesNamesAndTables) {
   Document doc;
   doc.body.insert(doc.body.begin(), Block::shared(Table::new_grid(1, 1, 300)));
   Session t(std::move(doc));
-  t.selection = Selection::collapsed_at(Pos{StoryRef::body(), {0, 0, 0, 0}, 0});
+  t.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), {0, 0, 0, 0}, 0});
   const SectionProps was = t.caret_section_props();
   r = run_setup(t, "layout.textDirection", R"({"value": "up"})");
-  if (t.commands->find("table.textDirection")) {
+  if (t.commands()->find("table.textDirection")) {
     EXPECT_TRUE(r);
   } else {
     ASSERT_FALSE(r);
@@ -296,14 +297,14 @@ TEST(LayoutTextDirection, TurnsTheTextBoxItIsAimedAt) {
     SCOPED_TRACE(c.value + (c.select_shape ? " (selected)" : " (caret inside)"));
     Session s;
     ASSERT_TRUE(s.insert_text("ab", false));
-    s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 1));
+    s.state().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 1));
     auto made = s.execute("insert.textBox", J("{}"));
     ASSERT_TRUE(made) << made.error().display();
     const std::uint32_t id = (*made)["story"].get<std::uint32_t>();
     if (c.select_shape) {
-      s.selection = Selection{Pos::body_start_of_block(0, 1), Pos::body_start_of_block(0, 4)};
+      s.state().selection = Selection{Pos::body_start_of_block(0, 1), Pos::body_start_of_block(0, 4)};
     }
-    const Paragraph* anchor = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+    const Paragraph* anchor = s.document().paragraph_at(Pos::body_start_of_block(0, 0));
     ASSERT_NE(anchor, nullptr);
     const auto rev = anchor->rev;
     const SectionProps section = s.caret_section_props();
@@ -311,8 +312,8 @@ TEST(LayoutTextDirection, TurnsTheTextBoxItIsAimedAt) {
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ((*r)["textBox"], id);
     EXPECT_EQ((*r)["body"]["vert"], c.vert);
-    EXPECT_EQ(std::string(text_vert_name(s.document.parts.at(id).body.vert)), c.vert);
-    EXPECT_NE(s.document.paragraph_at(Pos::body_start_of_block(0, 0))->rev, rev);
+    EXPECT_EQ(std::string(text_vert_name(s.document().parts.at(id).body.vert)), c.vert);
+    EXPECT_NE(s.document().paragraph_at(Pos::body_start_of_block(0, 0))->rev, rev);
     EXPECT_EQ(s.caret_section_props().text_direction, section.text_direction) << "the section stays";
   }
 }
@@ -340,10 +341,10 @@ TEST(LayoutHyphenation, SettingsAndToggles) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     Session s;
-    s.document.settings.consecutive_hyphen_limit = 3;
+    s.state().document.settings.consecutive_hyphen_limit = 3;
     auto r = run_setup(s, "layout.hyphenation", c.args);
     ASSERT_TRUE(r);
-    const Settings& st = s.document.settings;
+    const Settings& st = s.document().settings;
     EXPECT_EQ(st.auto_hyphenation, c.value);
     EXPECT_EQ(st.hyphenation_zone, c.zone);
     EXPECT_EQ(st.hyphenate_caps, c.caps);
@@ -367,7 +368,7 @@ TEST(LayoutManualHyphenation, CapitalsFollowTheSetting) {
     std::string text;
     for (int i = 0; i < 40; ++i) text += std::string("a ") + words + " ";
     Session s(Document::from_plain_text(text));
-    s.document.settings.hyphenate_caps = caps;
+    s.state().document.settings.hyphenate_caps = caps;
     auto r = run_setup(s, "layout.manualHyphenation");
     ASSERT_TRUE(r);
     EXPECT_EQ(r->contains("done"), done) << r->dump();

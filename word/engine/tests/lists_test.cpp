@@ -6,6 +6,7 @@
 #include "word/engine/detail/lists.h"
 #include "word/engine/detail/paragraphs.h"
 #include "word/engine/tests/paragraph_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -13,11 +14,11 @@ namespace {
 using namespace paratest;
 
 const Level& level_of(const Session& s, std::uint32_t num, std::uint32_t index) {
-  return *s.document.numbering->level(num, index);
+  return *s.document().numbering->level(num, index);
 }
 
 std::optional<std::string> label_of(const Session& s, std::uint32_t num) {
-  const Level* l = s.document.numbering->level(num, 0);
+  const Level* l = s.document().numbering->level(num, 0);
   return l ? std::optional<std::string>(l->text) : std::nullopt;
 }
 
@@ -104,7 +105,7 @@ TEST(ListShortcuts, RestartNumbering) {
     SCOPED_TRACE(plain_between);
     Session s;
     load(s, plain_between ? "1\n2\n3\ntext\n4" : "1\n2\n3\n\n4");
-    auto list = s.document.numbering.mut().add_list(ListTemplate{ListTemplate::Kind::Numbered, 0});
+    auto list = s.state().document.numbering.mut().add_list(ListTemplate{ListTemplate::Kind::Numbered, 0});
     ASSERT_TRUE(list);
     for (std::uint32_t i : {0u, 1u, 2u, 4u}) mut_props(s, i).numbering = NumRef{*list, 0};
     select(s, at(2), at(2));
@@ -115,9 +116,9 @@ TEST(ListShortcuts, RestartNumbering) {
     EXPECT_EQ(props_of(s, 4).numbering->num, plain_between ? *list : fresh);
     ListCounters counters;
     for (int item = 0; item < 2; ++item) {
-      ASSERT_TRUE(s.document.numbering->label_text(counters, *list, 0));
+      ASSERT_TRUE(s.document().numbering->label_text(counters, *list, 0));
     }
-    EXPECT_EQ(s.document.numbering->label_text(counters, fresh, 0)->first, "1.");
+    EXPECT_EQ(s.document().numbering->label_text(counters, fresh, 0)->first, "1.");
   }
   Session s;
   load(s, "a");
@@ -248,34 +249,34 @@ TEST(ListDefine, OnlyObjectsChangeLevelsAndNamesAreCut) {
   EXPECT_EQ(level_of(s, num, 0), default_list_level(0));
   EXPECT_EQ(level_of(s, num, 1).format, NumFormat::UpperRoman);
   EXPECT_EQ(level_of(s, num, 2).text, "%3)");
-  EXPECT_EQ(s.document.numbering->abstract_for(num)->name, std::string(64, 'n'));
+  EXPECT_EQ(s.document().numbering->abstract_for(num)->name, std::string(64, 'n'));
 
   const auto unnamed = s.execute("list.define", J(R"({"levels": [], "name": "   ", "apply": 0})"));
   ASSERT_TRUE(unnamed);
-  EXPECT_FALSE(s.document.numbering->abstract_for((*unnamed)["num"].get<std::uint32_t>())->name);
+  EXPECT_FALSE(s.document().numbering->abstract_for((*unnamed)["num"].get<std::uint32_t>())->name);
   EXPECT_EQ(props_of(s, 0).numbering->num, (*unnamed)["num"].get<std::uint32_t>());  // 0 is no boolean: applied
 }
 
 TEST(ListDefine, RedefinesInPlace) {
   Session s;
   load(s, "a\nb");
-  auto list = s.document.numbering.mut().add_list(ListTemplate{ListTemplate::Kind::Numbered, 0});
+  auto list = s.state().document.numbering.mut().add_list(ListTemplate{ListTemplate::Kind::Numbered, 0});
   ASSERT_TRUE(list);
-  auto other = s.document.numbering.mut().restart(*list);  // a second instance on the same definition
+  auto other = s.state().document.numbering.mut().restart(*list);  // a second instance on the same definition
   ASSERT_TRUE(other);
   Level override_level = default_list_level(1);
   override_level.text = "<%2>";
-  for (Num& n : s.document.numbering.mut().nums) {
+  for (Num& n : s.state().document.numbering.mut().nums) {
     if (n.id == *list) n.level_overrides = {{1, override_level}};
   }
   mut_props(s, 1).numbering = NumRef{*other, 0};
-  const std::uint64_t rev = s.document.paragraph_at(at(1))->rev;
+  const std::uint64_t rev = s.document().paragraph_at(at(1))->rev;
   ASSERT_TRUE(s.execute("list.define", JsonValue{{"num", *list}, {"levels", J(R"([{"start": 5}])")}, {"apply", false}}));
   EXPECT_EQ(level_of(s, *list, 0).start, 5u);
   EXPECT_EQ(level_of(s, *list, 1).text, "<%2>");  // the override in effect became the definition
-  EXPECT_TRUE(s.document.numbering->num(*list)->level_overrides.empty());
+  EXPECT_TRUE(s.document().numbering->num(*list)->level_overrides.empty());
   EXPECT_EQ(level_of(s, *other, 0).start, 5u);
-  EXPECT_NE(s.document.paragraph_at(at(1))->rev, rev);
+  EXPECT_NE(s.document().paragraph_at(at(1))->rev, rev);
   EXPECT_FALSE(props_of(s, 0).numbering);
 
   EXPECT_EQ(error_of(s.execute("list.define", J(R"({"num": 999, "levels": []})"))), "bad parameters: no such list");
@@ -294,7 +295,7 @@ TEST(ListDefine, LinksStylesAndKeepsOtherStyles) {
   const auto r = s.execute("list.define", J(R"({"levels": [{"style": "heading 1"}, {}, {"style": "NoSuchStyle"}]})"));
   ASSERT_TRUE(r);
   const std::uint32_t num = (*r)["num"].get<std::uint32_t>();
-  EXPECT_EQ(s.document.styles->get("Heading1")->para.numbering, (NumRef{num, 0}));
+  EXPECT_EQ(s.document().styles->get("Heading1")->para.numbering, (NumRef{num, 0}));
   EXPECT_EQ(level_of(s, num, 0).style, "heading 1");
   EXPECT_EQ(level_of(s, num, 2).style, "NoSuchStyle");
   EXPECT_EQ(props_of(s, 0).style, "ListParagraph");
@@ -365,14 +366,14 @@ TEST(ListPresets, ChapterNumbersHeadingOneOnly) {
   EXPECT_EQ(props_of(s, 0).style, "Heading1");
   EXPECT_FALSE(props_of(s, 0).numbering);
   for (std::uint32_t n = 1; n <= 9; ++n) {
-    const Style* st = s.document.styles->get("Heading" + std::to_string(n));
+    const Style* st = s.document().styles->get("Heading" + std::to_string(n));
     ASSERT_NE(st, nullptr);
     EXPECT_EQ(st->para.numbering, (NumRef{num, static_cast<std::uint8_t>(n - 1)}));
   }
-  EXPECT_FALSE(s.document.numbering->has_label(num, 1));
+  EXPECT_FALSE(s.document().numbering->has_label(num, 1));
   ListCounters counters;
-  EXPECT_EQ(s.document.numbering->label_text(counters, num, 0)->first, "Chapter 1");
-  EXPECT_EQ(s.document.numbering->label_text(counters, num, 0)->first, "Chapter 2");
+  EXPECT_EQ(s.document().numbering->label_text(counters, num, 0)->first, "Chapter 1");
+  EXPECT_EQ(s.document().numbering->label_text(counters, num, 0)->first, "Chapter 2");
 
   EXPECT_EQ(error_of(s.execute("list.multilevelPreset", J(R"({"preset": ""})"))),
             "bad parameters: `preset` must be headings, article, outlineHeadings or chapter");

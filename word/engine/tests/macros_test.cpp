@@ -2,6 +2,7 @@
 #include "word/engine/tests/tools_fixture.h"
 
 #include "word/engine/detail/tools_commands.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -48,7 +49,7 @@ TEST(Macros, DefineDeleteRunAndList) {
   auto missing = s.execute("tools.macros", J(R"({"define": {"name": "c"}, "run": "C"})"));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().display(), "bad parameters: no macro `C`");
-  EXPECT_TRUE(s.macros.contains("c"));
+  EXPECT_TRUE(s.macros().contains("c"));
 }
 
 TEST(Macros, RunStopsAtTheFirstFailingStep) {
@@ -63,9 +64,9 @@ TEST(Macros, RunStopsAtTheFirstFailingStep) {
   EXPECT_EQ(r.error().display(), "unknown command `no.such`");
   EXPECT_EQ(body_text(s), "a");
   // Each step that ran is its own undo step.
-  ASSERT_EQ(s.undo.size(), 2u);
-  EXPECT_EQ(s.undo[0]->label, "Typing");
-  EXPECT_EQ(s.undo[1]->label, "Bold");
+  ASSERT_EQ(s.undo().size(), 2u);
+  EXPECT_EQ(s.undo()[0]->label, "Typing");
+  EXPECT_EQ(s.undo()[1]->label, "Bold");
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
   EXPECT_EQ(body_text(s), "");
@@ -89,7 +90,7 @@ TEST(Macros, RunsAtMostTenThousandStepsAndNeverAMacro) {
   ASSERT_TRUE(self);
   EXPECT_EQ(*self, J(R"({"ran": "self", "steps": 4})"));
   EXPECT_EQ(counter_calls(), 2u);
-  EXPECT_TRUE(s->macros.contains("self"));
+  EXPECT_TRUE(s->macros().contains("self"));
 }
 
 TEST(Macros, RunningAMacroWhileRecordingRecordsItsSteps) {
@@ -105,10 +106,10 @@ TEST(Macros, RunningAMacroWhileRecordingRecordsItsSteps) {
   auto stop = s.execute("tools.recordMacro", J(R"({"name": "ignored"})"));
   ASSERT_TRUE(stop);
   EXPECT_EQ(*stop, J(R"({"recording": false, "saved": "outer", "steps": 3})"));
-  EXPECT_EQ(s.macros["outer"], (std::vector<MacroStep>{{"caret.right", JsonValue::object()},
+  EXPECT_EQ(s.state().macros["outer"], (std::vector<MacroStep>{{"caret.right", JsonValue::object()},
                                                         {"text.insert", J(R"({"text": "z"})")},
                                                         {"caret.left", JsonValue::object()}}));
-  EXPECT_FALSE(s.macro_recording);
+  EXPECT_FALSE(s.macro_recording());
 }
 
 TEST(Macros, RecordingWithoutANameAndAgain) {
@@ -116,13 +117,13 @@ TEST(Macros, RecordingWithoutANameAndAgain) {
   ASSERT_TRUE(s.execute("tools.recordMacro", J(R"({"name": 4})")));
   ASSERT_TRUE(s.execute("caret.right", JsonValue::object()));
   ASSERT_TRUE(s.execute("tools.recordMacro", JsonValue::object()));
-  ASSERT_EQ(s.macros.count("Macro1"), 1u);
-  EXPECT_EQ(s.macros["Macro1"].size(), 1u);
+  ASSERT_EQ(s.macros().count("Macro1"), 1u);
+  EXPECT_EQ(s.state().macros["Macro1"].size(), 1u);
   ASSERT_TRUE(s.execute("tools.recordMacro", JsonValue()));
   auto stop = s.execute("tools.recordMacro", JsonValue());
   ASSERT_TRUE(stop);
   EXPECT_EQ(*stop, J(R"({"recording": false, "saved": "Macro1", "steps": 0})"));
-  EXPECT_TRUE(s.macros["Macro1"].empty());
+  EXPECT_TRUE(s.state().macros["Macro1"].empty());
 }
 
 TEST(Repeat, RunsTheSlotAgain) {
@@ -138,15 +139,15 @@ TEST(Repeat, RunsTheSlotAgain) {
   EXPECT_EQ(body_text(s), "");
   ASSERT_TRUE(s.execute("edit.repeat", JsonValue::object()));
   EXPECT_EQ(body_text(s), "ab");
-  ASSERT_EQ(s.repeat_slot, (MacroStep{"text.insert", J(R"({"text": "ab"})")}));
+  ASSERT_EQ(s.repeat_slot(), (MacroStep{"text.insert", J(R"({"text": "ab"})")}));
   // A repeated command that fails returns its error and keeps the slot.
-  s.repeat_slot = MacroStep{"format.size", J(R"({"size": "huge"})")};
+  s.state().repeat_slot = MacroStep{"format.size", J(R"({"size": "huge"})")};
   auto bad = s.execute("edit.repeat", JsonValue::object());
   auto direct = s.execute("format.size", J(R"({"size": "huge"})"));
   ASSERT_FALSE(bad);
   ASSERT_FALSE(direct);
   EXPECT_EQ(bad.error(), direct.error());
-  EXPECT_EQ(s.repeat_slot, (MacroStep{"format.size", J(R"({"size": "huge"})")}));
+  EXPECT_EQ(s.repeat_slot(), (MacroStep{"format.size", J(R"({"size": "huge"})")}));
 }
 
 TEST(Macros, StepParsing) {

@@ -2,6 +2,7 @@
 
 #include "word/engine/detail/recipients.h"
 #include "word/engine/tests/mailing_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -151,9 +152,9 @@ TEST(MailingCommands, FilterToNothingTurnsPreviewOff) {
 
 TEST(MailingCommands, InsertedFieldsAndRules) {
   Session s(Document::from_plain_text("Hello world"));
-  s.selection = Selection{Pos{StoryRef::body(), {0}, 6}, Pos{StoryRef::body(), {0}, 11}};
+  s.state().selection = Selection{Pos{StoryRef::body(), {0}, 6}, Pos{StoryRef::body(), {0}, 11}};
   auto r = ok(s, "mailings.insertField", J(R"({"field":"First Name"})"));
-  EXPECT_EQ(s.document.body[0]->para()->text, "Hello \xEF\xBF\xBC");
+  EXPECT_EQ(s.document().body[0]->para()->text, "Hello \xEF\xBF\xBC");
   EXPECT_EQ(r["focus"]["off"], 9);  // the caret after the field
   struct Case {
     std::string_view id;
@@ -232,10 +233,10 @@ TEST(MailingCommands, LoadingUnderProtectionLeavesShownResults) {
   load_csv(s, "Name\nAda");
   ok(s, "mailings.preview");
   EXPECT_EQ(field_results(s), std::vector<std::string>{"Ada"});
-  s.document.settings.protection = "readOnly";
+  s.state().document.settings.protection = "readOnly";
   load_csv(s, "Name\nBo");
   EXPECT_EQ(field_results(s), std::vector<std::string>{"Ada"});
-  EXPECT_EQ(body_texts(s.document).size(), 1u);
+  EXPECT_EQ(body_texts(s.document()).size(), 1u);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ inline void load_csv(Session& s, std::string_view csv) { ok(s, "mailings.recipie
 // One text of each field of the body's paragraphs, in order.
 inline std::vector<std::string> field_texts(const Session& s, std::string InlineObject::Field::*text) {
   std::vector<std::string> out;
-  for (const SharedBlock& b : s.document.body)
+  for (const SharedBlock& b : s.document().body)
     Block::for_each_paragraph(*b, [&out, text](const Paragraph& p) {
       for (const InlineObject& o : p.objects)
         if (const auto* f = o.as<InlineObject::Field>()) out.push_back(f->*text);

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "word/engine/tests/mailing_fixture.h"
+#include "word/engine/detail/session_state.h"
 #include "word/formats/document_reading.h"
 
 namespace tavix::word {
@@ -25,13 +26,13 @@ TEST(MergeFinish, SimpleModeSeparatesOutputsByPageBreaks) {
   ok(s, "mailings.preview");
   auto r = ok(s, "mailings.finish");
   EXPECT_EQ(r, J(R"({"records":3})"));
-  EXPECT_EQ(body_texts(s.document), (std::vector<std::string>{"Dear Ada\f", "Dear Bo\f", "Dear Cy"}));
+  EXPECT_EQ(body_texts(s.document()), (std::vector<std::string>{"Dear Ada\f", "Dear Bo\f", "Dear Cy"}));
   EXPECT_FALSE(s.merge().preview);
-  EXPECT_FALSE(s.file_path.has_value());
+  EXPECT_FALSE(s.file_path().has_value());
   // The merge can be undone.
   ASSERT_TRUE(s.undo_step());
-  EXPECT_EQ(s.document.body.size(), 1u);
-  EXPECT_EQ(s.document.body[0]->para()->objects.size(), 1u);
+  EXPECT_EQ(s.document().body.size(), 1u);
+  EXPECT_EQ(s.document().body[0]->para()->objects.size(), 1u);
 }
 
 TEST(MergeFinish, RangesKindsAndRules) {
@@ -64,7 +65,7 @@ TEST(MergeFinish, RangesKindsAndRules) {
     load_csv(s, "Name\nAda\nBo\nCy");
     ok(s, "mailings.start", JsonValue{{"kind", c.kind}});
     EXPECT_EQ(ok(s, "mailings.finish", J(c.args))["records"], c.records);
-    EXPECT_EQ(body_texts(s.document), c.body);
+    EXPECT_EQ(body_texts(s.document()), c.body);
   }
 }
 
@@ -73,10 +74,10 @@ TEST(MergeFinish, OutputEndingInATableGetsNoPageBreak) {
   Document doc = Document::from_plain_text("x");
   Table t = Table::new_grid(1, 1, 100);
   doc.body.push_back(Block::shared(std::move(t)));
-  s.document = std::move(doc);  // loading would add a paragraph after the table
+  s.state().document = std::move(doc);  // loading would add a paragraph after the table
   load_csv(s, "Name\nAda\nBo");
   ok(s, "mailings.finish");
-  EXPECT_EQ(body_texts(s.document), (std::vector<std::string>{"x", "<table>", "x", "<table>", ""}));
+  EXPECT_EQ(body_texts(s.document()), (std::vector<std::string>{"x", "<table>", "x", "<table>", ""}));
 }
 
 // The text "Body" and a header part `id` holding a MERGEFIELD Name.
@@ -101,7 +102,7 @@ TEST(MergeFinish, HeadersWithMergeFieldsMakeSectionsOfTheirOwn) {
   load_csv(s, "Name\nAda\nBo");
 
   EXPECT_EQ(ok(s, "mailings.finish"), J(R"({"records":2})"));
-  const Document& d = s.document;
+  const Document& d = s.document();
   EXPECT_EQ(body_texts(d), (std::vector<std::string>{"Body", "Body"}));
   ASSERT_TRUE(d.body[0]->para()->section);
   const SectionProps& first = *d.body[0]->para()->section;
@@ -116,12 +117,12 @@ TEST(MergeFinish, HeadersWithMergeFieldsMakeSectionsOfTheirOwn) {
 
   // A directory merge fills the headers once, with the first output's record.
   Session dir;
-  dir.load_document(s.undo.back()->document);
+  dir.load_document(s.undo().back()->document);
   load_csv(dir, "Name\nAda\nBo");
   ok(dir, "mailings.start", J(R"({"kind":"directory"})"));
   ok(dir, "mailings.finish", J(R"({"from":2})"));
-  EXPECT_EQ(dir.document.parts.at(1u).blocks[0]->para()->text, "Bo");
-  EXPECT_FALSE(dir.document.body[0]->para()->section);
+  EXPECT_EQ(dir.document().parts.at(1u).blocks[0]->para()->text, "Bo");
+  EXPECT_FALSE(dir.document().body[0]->para()->section);
 }
 
 TEST(MergeFinish, RunsOutOfPartIds) {
@@ -130,7 +131,7 @@ TEST(MergeFinish, RunsOutOfPartIds) {
   s.load_document(std::move(doc));
   load_csv(s, "Name\nAda");
   EXPECT_EQ(fails(s, "mailings.finish").display(), "too many headers and footers to merge");
-  EXPECT_EQ(body_texts(s.document), std::vector<std::string>{"Body"});
+  EXPECT_EQ(body_texts(s.document()), std::vector<std::string>{"Body"});
 }
 
 TEST(MergeFinish, SavingLeavesTheSessionAlone) {
@@ -143,14 +144,14 @@ TEST(MergeFinish, SavingLeavesTheSessionAlone) {
   auto r = ok(s, "mailings.finish", JsonValue{{"path", path.string()}});
   EXPECT_EQ(r, (JsonValue{{"records", 2}, {"path", path.string()}}));
   EXPECT_TRUE(s.merge().preview);
-  EXPECT_EQ(s.document.body[0]->para()->objects.size(), 1u);
+  EXPECT_EQ(s.document().body[0]->para()->objects.size(), 1u);
   auto read = tavix::open_document_file(path.string(), std::nullopt);
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(body_texts(read->document).front(), "Dear Ada\f");
   std::filesystem::remove(path);
 
   EXPECT_FALSE(s.execute("mailings.finish", J(R"({"path":"/nonexistent/dir/out.docx"})")).has_value());
-  EXPECT_EQ(s.document.body[0]->para()->objects.size(), 1u);
+  EXPECT_EQ(s.document().body[0]->para()->objects.size(), 1u);
 }
 
 }  // namespace

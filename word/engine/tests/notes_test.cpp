@@ -15,7 +15,7 @@ std::string error_of(const CommandResult& r) { return r ? std::string("ok") : r.
 Pos at(std::uint32_t block, std::uint64_t off = 0) { return Pos{StoryRef::body(), IndexPath{block}, off}; }
 
 const InlineObject::NoteRef* note_ref_at(const Session& s, const Pos& pos) {
-  const Paragraph* p = s.document.paragraph_at(pos);
+  const Paragraph* p = s.document().paragraph_at(pos);
   const InlineObject* o = p ? p->object_at(pos.off) : nullptr;
   return o ? o->as<InlineObject::NoteRef>() : nullptr;
 }
@@ -23,35 +23,35 @@ const InlineObject::NoteRef* note_ref_at(const Session& s, const Pos& pos) {
 TEST(NoteCommands, InsertFootnoteAndEndnote) {
   Session s;
   s.load_document(Document::from_plain_text("Some text"));
-  s.selection = Selection::collapsed_at(at(0, 4));
+  s.state().selection = Selection::collapsed_at(at(0, 4));
   const CommandResult r = s.execute("references.footnote", J("{}"));
   ASSERT_TRUE(r) << error_of(r);
   const std::uint32_t id = (*r)["id"].get<std::uint32_t>();
   const StoryRef story = StoryRef::of_part(id);
-  ASSERT_EQ(s.document.parts.at(id).kind, PartKind::footnote);
-  const Paragraph* note = s.document.paragraph_at(Pos{story, {0}, 0});
+  ASSERT_EQ(s.document().parts.at(id).kind, PartKind::footnote);
+  const Paragraph* note = s.document().paragraph_at(Pos{story, {0}, 0});
   EXPECT_EQ(note->props->style, "FootnoteText");
   EXPECT_EQ(note->text, "\xEF\xBF\xBC ");
   EXPECT_EQ(note->char_props_at(1).style, "FootnoteReference");
-  EXPECT_EQ(s.selection.focus, (Pos{story, {0}, 4}));
+  EXPECT_EQ(s.selection().focus, (Pos{story, {0}, 4}));
   const InlineObject::NoteRef* ref = note_ref_at(s, at(0, 4));
   ASSERT_TRUE(ref);
   EXPECT_EQ(*ref, (InlineObject::NoteRef{NoteKind::Footnote, id, ""}));
-  EXPECT_EQ(s.document.paragraph_at(at(0))->char_props_at(5).style, "FootnoteReference");
+  EXPECT_EQ(s.document().paragraph_at(at(0))->char_props_at(5).style, "FootnoteReference");
 
   // An endnote over a selection replaces it; the mark is cleaned and cut.
-  s.selection = Selection{at(0, 0), at(0, 4)};
+  s.state().selection = Selection{at(0, 0), at(0, 4)};
   const CommandResult e =
       s.execute("references.endnote", J(R"({"text": "see", "mark": "  *a\nbcdefghijklm  "})"));
   ASSERT_TRUE(e) << error_of(e);
   const std::uint32_t eid = (*e)["id"].get<std::uint32_t>();
-  EXPECT_EQ(s.document.paragraph_at(Pos{StoryRef::of_part(eid), {0}, 0})->text, "\xEF\xBF\xBC see");
+  EXPECT_EQ(s.document().paragraph_at(Pos{StoryRef::of_part(eid), {0}, 0})->text, "\xEF\xBF\xBC see");
   const InlineObject::NoteRef* eref = note_ref_at(s, at(0, 0));
   ASSERT_TRUE(eref);
   EXPECT_EQ(eref->custom, "*abcdefghi");
   EXPECT_EQ(eref->kind, NoteKind::Endnote);
   // Blanks and control characters only: a numbered note.
-  s.selection = Selection::collapsed_at(at(0, 0));
+  s.state().selection = Selection::collapsed_at(at(0, 0));
   ASSERT_TRUE(s.execute("references.footnote", J(R"({"mark": " \u0001\t "})")));
   EXPECT_EQ(note_ref_at(s, at(0, 0))->custom, "");
 }
@@ -60,7 +60,7 @@ TEST(NoteCommands, ConvertSwapsKindsAndStyles) {
   Session s;
   s.load_document(Document::from_plain_text("a b c"));
   for (std::string_view id : {"references.footnote", "references.footnote", "references.endnote"}) {
-    s.selection = Selection::collapsed_at(at(0, 0));
+    s.state().selection = Selection::collapsed_at(at(0, 0));
     ASSERT_TRUE(s.execute(id, J("{}")));
   }
   EXPECT_EQ(error_of(s.execute("references.convertNotes", J("{}"))), "bad parameters: `to` (string) is required");
@@ -72,7 +72,7 @@ TEST(NoteCommands, ConvertSwapsKindsAndStyles) {
   for (const JsonValue& n : listed) kinds.push_back(n["kind"]);
   EXPECT_EQ(kinds, (std::vector<std::string>{"endnote", "endnote", "footnote"}));
   const std::uint32_t first = listed[0]["id"];
-  const Paragraph* note = s.document.paragraph_at(Pos{StoryRef::of_part(first), {0}, 0});
+  const Paragraph* note = s.document().paragraph_at(Pos{StoryRef::of_part(first), {0}, 0});
   EXPECT_EQ(note->props->style, "EndnoteText");
   EXPECT_EQ(note->char_props_at(1).style, "EndnoteReference");
   EXPECT_EQ(*s.execute("references.convertNotes", J(R"({"to": "footnotes"})")), J(R"({"converted": 2})"));
@@ -83,24 +83,24 @@ TEST(NoteCommands, NextFootnoteWrapsAndSkipsEndnotes) {
   Session s;
   s.load_document(Document::from_plain_text("one two three"));
   for (std::uint64_t off : {8u, 4u}) {
-    s.selection = Selection::collapsed_at(at(0, off));
+    s.state().selection = Selection::collapsed_at(at(0, off));
     ASSERT_TRUE(s.execute("references.footnote", J("{}")));
   }
-  s.selection = Selection::collapsed_at(at(0, 0));
+  s.state().selection = Selection::collapsed_at(at(0, 0));
   ASSERT_TRUE(s.execute("references.endnote", J("{}")));
   // Footnotes at 7 and 14 now, an endnote at 0.
-  s.selection = Selection::collapsed_at(at(0, 0));
+  s.state().selection = Selection::collapsed_at(at(0, 0));
   for (std::uint64_t want : {7u, 14u, 7u}) {
     ASSERT_TRUE(s.execute("references.nextFootnote", J("{}")));
-    EXPECT_EQ(s.selection.focus, at(0, want));
-    EXPECT_TRUE(s.selection.collapsed());
+    EXPECT_EQ(s.selection().focus, at(0, want));
+    EXPECT_TRUE(s.selection().collapsed());
   }
   Session only_endnotes;
   only_endnotes.load_document(Document::from_plain_text("x"));
   ASSERT_TRUE(only_endnotes.execute("references.endnote", J("{}")));
-  const Selection before = only_endnotes.selection;
+  const Selection before = only_endnotes.selection();
   ASSERT_TRUE(only_endnotes.execute("references.nextFootnote", J("{}")));
-  EXPECT_EQ(only_endnotes.selection, before);
+  EXPECT_EQ(only_endnotes.selection(), before);
 }
 
 TEST(NoteCommands, ListsNotes) {
@@ -135,9 +135,9 @@ TEST(NoteOptions, ErrorsChangeNothing) {
        }) {
     SCOPED_TRACE(c.args);
     Session s;
-    const Settings before = s.document.settings;
+    const Settings before = s.document().settings;
     EXPECT_EQ(error_of(s.execute("references.noteOptions", J(c.args))), c.error);
-    EXPECT_EQ(s.document.settings.footnote_pr, before.footnote_pr);
+    EXPECT_EQ(s.document().settings.footnote_pr, before.footnote_pr);
   }
 }
 
@@ -152,10 +152,10 @@ TEST(NoteOptions, StartValuesAndScopes) {
   Session s;
   s.load_document(Document::from_plain_text("one\ntwo"));
   // Two sections: the first ends at block 0, with overrides of its own.
-  SectionProps first = s.document.section_props_at(1);
+  SectionProps first = s.state().document.section_props_at(1);
   first.footnote_pr.num_start = 9;
   first.footnote_pr.pos = NotePos::BeneathText;
-  (*s.document.paragraph_at_or_err(StoryRef::body(), {0}))->section = first;
+  (*s.state().document.paragraph_at_or_err(StoryRef::body(), {0}))->section = first;
   const JsonValue none = *s.execute("references.noteOptions", J("{}"));
   EXPECT_EQ(none["footnote"]["numStart"], 9);
   EXPECT_EQ(none["footnote"]["pos"], "beneathText");
@@ -165,10 +165,10 @@ TEST(NoteOptions, StartValuesAndScopes) {
   EXPECT_EQ(doc["footnote"]["numFmt"], "decimalZero");
   EXPECT_EQ(doc["footnote"]["pos"], "beneathText");  // an override of another field stays
   // Section scope: only the caret's section.
-  s.selection = Selection::collapsed_at(at(1));
+  s.state().selection = Selection::collapsed_at(at(1));
   ASSERT_TRUE(s.execute("references.noteOptions", J(R"({"kind": "endnote", "pos": "sectEnd", "scope": "section"})")));
-  EXPECT_EQ(s.document.section_props_at(1).endnote_pr.pos, NotePos::SectEnd);
-  EXPECT_EQ(s.document.section_props_at(0).endnote_pr.pos, std::nullopt);
+  EXPECT_EQ(s.state().document.section_props_at(1).endnote_pr.pos, NotePos::SectEnd);
+  EXPECT_EQ(s.state().document.section_props_at(0).endnote_pr.pos, std::nullopt);
   // The footnote format wins over numFmt in document scope.
   const JsonValue both = *s.execute("references.noteOptions", J(R"({"numFmt": "upperLetter", "footnoteFormat": "lowerLetter"})"));
   EXPECT_EQ(both["footnoteFormat"], "lowerLetter");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "word/engine/tests/objects_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -20,11 +21,11 @@ struct Arranged : ObjectDoc {
 
 TEST(ObjectArrange, WrapFloatsWithTheSideGapOnlyFromInline) {
   Arranged a;
-  const std::uint64_t rev = a.s.document.paragraph_at(a.obj)->rev;
+  const std::uint64_t rev = a.s.document().paragraph_at(a.obj)->rev;
   const JsonValue v = a.ok("arrange.wrap");  // {} floats as square
   EXPECT_EQ(a.f().wrap, WrapKind::Square);
   EXPECT_EQ(a.f().dist, 9);
-  EXPECT_NE(a.s.document.paragraph_at(a.obj)->rev, rev);
+  EXPECT_NE(a.s.document().paragraph_at(a.obj)->rev, rev);
   EXPECT_EQ(v["object"]["type"], "shape");
   EXPECT_EQ(v["object"]["float"]["wrap"], "square");
   a.ok("arrange.wrap", R"({"wrap": "inline"})");
@@ -37,7 +38,7 @@ TEST(ObjectArrange, WrapFloatsWithTheSideGapOnlyFromInline) {
   // A gap of its own is kept.
   Arranged c;
   {
-    auto para = c.s.document.paragraph_at_or_err(c.obj);
+    auto para = c.s.state().document.paragraph_at_or_err(c.obj);
     (*para)->object_at_mut(1)->float_anchor()->dist = 4;
   }
   c.ok("arrange.wrap", R"({"wrap": "tight"})");
@@ -97,7 +98,7 @@ TEST(ObjectArrange, AlignIsHorizontalBetweenTheMargins) {
     SCOPED_TRACE(c.args);
     Arranged a;
     {
-      auto para = a.s.document.paragraph_at_or_err(a.obj);
+      auto para = a.s.state().document.paragraph_at_or_err(a.obj);
       Float& f = *(*para)->object_at_mut(1)->float_anchor();
       f.h_rel = RelativeFrom::Page;
       f.h_align = FloatAlign::Center;
@@ -188,7 +189,7 @@ TEST(ObjectArrange, RotationSetsTheExactAngle) {
 
 // The shape floated square, measured from its paragraph at (x, y).
 void arrange_float(Arranged& a, float x, float y) {
-  auto para = a.s.document.paragraph_at_or_err(a.obj);
+  auto para = a.s.state().document.paragraph_at_or_err(a.obj);
   Float& f = *(*para)->object_at_mut(1)->float_anchor();
   f.wrap = WrapKind::Square;
   f.h_rel = RelativeFrom::Column;
@@ -208,11 +209,11 @@ TEST(ObjectArrange, NudgeAddsWithinTheOffsetLimits) {
     SCOPED_TRACE(c.args);
     Arranged a;
     arrange_float(a, c.x, 7);
-    const std::uint64_t rev = a.s.document.paragraph_at(a.obj)->rev;
+    const std::uint64_t rev = a.s.document().paragraph_at(a.obj)->rev;
     a.ok("arrange.nudge", c.args);
     EXPECT_FLOAT_EQ(a.f().x, c.want_x);
     EXPECT_FLOAT_EQ(a.f().y, c.want_y);
-    EXPECT_NE(a.s.document.paragraph_at(a.obj)->rev, rev);
+    EXPECT_NE(a.s.document().paragraph_at(a.obj)->rev, rev);
   }
   Arranged inline_one;
   EXPECT_EQ(inline_one.fails("arrange.nudge", R"({"dx": 1})"),
@@ -223,7 +224,7 @@ TEST(ObjectArrange, NudgePinsAnAlignmentWhereItIsLaidOut) {
   Arranged a;
   arrange_float(a, 0, 0);
   {
-    auto para = a.s.document.paragraph_at_or_err(a.obj);
+    auto para = a.s.state().document.paragraph_at_or_err(a.obj);
     (*para)->object_at_mut(1)->float_anchor()->h_align = FloatAlign::Center;
   }
   a.ok("arrange.nudge", R"({"dx": 5})");
@@ -240,9 +241,9 @@ TEST(ObjectArrange, MoveWithTextKeepsThePlaceOnThePage) {
   EXPECT_EQ(a.f().v_rel, RelativeFrom::Page);
   const float on_page = a.f().y;
   EXPECT_GT(on_page, 30);  // below the top margin
-  const std::uint64_t rev = a.s.document.paragraph_at(a.obj)->rev;
+  const std::uint64_t rev = a.s.document().paragraph_at(a.obj)->rev;
   a.ok("arrange.moveWithText", R"({"value": false})");  // already fixed
-  EXPECT_EQ(a.s.document.paragraph_at(a.obj)->rev, rev);
+  EXPECT_EQ(a.s.document().paragraph_at(a.obj)->rev, rev);
   a.ok("arrange.moveWithText");  // {} means true
   EXPECT_EQ(a.f().v_rel, RelativeFrom::Paragraph);
   EXPECT_NEAR(a.f().y, 30, 0.5);

@@ -70,25 +70,25 @@ struct ObjectDoc : CommandRunner {
 
   // Inserts the object at the position; answers its position.
   Pos add(const Pos& pos, InlineObject obj) {
-    auto done = s.document.insert_object(pos, std::move(obj), CharProps{});
+    auto done = s.state().document.insert_object(pos, std::move(obj), CharProps{});
     EXPECT_TRUE(done);
     return pos;
   }
   // A picture with media of w x h pixels.
   Pos add_picture(const Pos& pos, std::uint32_t px_w, std::uint32_t px_h, float w, float h) {
-    const std::string media = s.document.add_media(png_header_bytes(px_w, px_h), "png");
+    const std::string media = s.state().document.add_media(png_header_bytes(px_w, px_h), "png");
     return add(pos, picture_object(media, w, h));
   }
 
   void select(const Pos& obj) {
     Pos end = obj;
     end.off += 3;
-    s.selection = Selection{obj, end};
+    s.state().selection = Selection{obj, end};
   }
-  void caret(const Pos& p) { s.selection = Selection::collapsed_at(p); }
+  void caret(const Pos& p) { s.state().selection = Selection::collapsed_at(p); }
 
   const InlineObject* object(const Pos& p) const {
-    const Paragraph* para = s.document.paragraph_at(p);
+    const Paragraph* para = s.document().paragraph_at(p);
     return para ? para->object_at(static_cast<std::size_t>(p.off)) : nullptr;
   }
   const Float& float_of(const Pos& p) const { return *object(p)->float_anchor(); }

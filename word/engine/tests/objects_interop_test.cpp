@@ -40,13 +40,13 @@ TEST(ObjectsInterop, WritesTheObjectsSample) {
   // Each floating object goes in at the end of the first paragraph; placing
   // it may anchor it elsewhere, so the objects are found again by their looks.
   auto at_end = [&] {
-    d.caret(ObjectDoc::at(0, d.s.document.paragraph_at(ObjectDoc::at(0, 0))->text.size()));
+    d.caret(ObjectDoc::at(0, d.s.document().paragraph_at(ObjectDoc::at(0, 0))->text.size()));
   };
   auto place = [&](float x, float y) {
     d.ok("arrange.bounds", JsonValue{{"x", x}, {"y", y}, {"page", 0}}.dump());
   };
   auto find_shape = [&](auto&& wanted) {
-    for (std::uint32_t b = 0; const Paragraph* para = d.s.document.paragraph_at(ObjectDoc::at(b, 0)); ++b) {
+    for (std::uint32_t b = 0; const Paragraph* para = d.s.document().paragraph_at(ObjectDoc::at(b, 0)); ++b) {
       for (std::size_t off = para->text.find(OBJECT_MARKER); off != std::string::npos;
            off = para->text.find(OBJECT_MARKER, off + 1)) {
         const auto* shape = para->object_at(off)->as<InlineObject::Shape>();
@@ -62,7 +62,7 @@ TEST(ObjectsInterop, WritesTheObjectsSample) {
 
   at_end();
   d.ok("insert.picture", R"({"data": ")" + solid_png_base64(160, 120, 0x20, 0x90, 0xD0) + R"(", "width": 120})");
-  d.select(ObjectDoc::at(0, d.s.selection.ordered().second.off - 3));
+  d.select(ObjectDoc::at(0, d.s.selection().ordered().second.off - 3));
   d.ok("arrange.wrap", R"({"wrap": "square"})");
   place(72, 110);
 

@@ -2,6 +2,7 @@
 
 #include "word/engine/params.h"
 #include "word/engine/tests/objects_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -50,13 +51,13 @@ TEST(ObjectSelection, RangeOverSeveralObjectsHasAPrimaryButNoSelectedObject) {
   ObjectDoc d("abcdef");
   const Pos first = d.add(ObjectDoc::at(0, 1), test::shape_object(ShapeKind::Rectangle, 5, 5));
   d.add(ObjectDoc::at(0, 5), test::shape_object(ShapeKind::Star, 5, 5));
-  d.s.selection = Selection{ObjectDoc::at(0, 12), ObjectDoc::at(0, 0)};
+  d.s.state().selection = Selection{ObjectDoc::at(0, 12), ObjectDoc::at(0, 0)};
   EXPECT_EQ(d.s.objects_in_selection(10).size(), 2u);
   EXPECT_EQ(d.s.primary_selected_object()->pos, first);
   EXPECT_FALSE(d.s.selected_object());
   EXPECT_TRUE(d.s.selected_objects().empty());
   // The range's end offset is exclusive, its start inclusive.
-  d.s.selection = Selection{ObjectDoc::at(0, 1), ObjectDoc::at(0, 5)};
+  d.s.state().selection = Selection{ObjectDoc::at(0, 1), ObjectDoc::at(0, 5)};
   EXPECT_EQ(d.s.objects_in_selection(10).size(), 1u);
 }
 
@@ -102,9 +103,9 @@ TEST(ObjectSelection, SelectObjectsByIndex) {
     ASSERT_TRUE(d.s.selected_object());
     EXPECT_EQ(d.s.selected_object()->pos, c.want);
   }
-  const Selection before = d.s.selection;
+  const Selection before = d.s.selection();
   EXPECT_EQ(d.fails("select.objects", R"({"index": 2})"), "no such object");
-  EXPECT_EQ(d.s.selection, before);
+  EXPECT_EQ(d.s.selection(), before);
 }
 
 TEST(ObjectSelection, AddObjectTogglesAndKeepsTheSelectedOne) {
@@ -135,7 +136,7 @@ TEST(ObjectSelection, AddObjectTogglesAndKeepsTheSelectedOne) {
 TEST(ObjectSelection, AddObjectRefusesWhatIsNoObjectThere) {
   ObjectDoc d("abc");
   d.add(ObjectDoc::at(0, 0), test::shape_object(ShapeKind::Rectangle, 5, 5));
-  const std::uint32_t note = d.s.document.add_part_id(PartKind::footnote, {});
+  const std::uint32_t note = d.s.state().document.add_part_id(PartKind::footnote, {});
   const std::string in_note = R"({"pos": {"story": {"part": )" + std::to_string(note) + R"(}, "path": [0], "off": 0}})";
   for (const std::string& args : {std::string(R"({"index": 5})"), std::string(R"({"pos": {"block": 0, "off": 4}})"), in_note}) {
     SCOPED_TRACE(args);
@@ -144,9 +145,9 @@ TEST(ObjectSelection, AddObjectRefusesWhatIsNoObjectThere) {
   EXPECT_EQ(d.fails("select.addObject"), "bad parameters: `pos`, `index` or `objects` required");
   // A bad target anywhere in the list leaves the selection as it was.
   d.caret(ObjectDoc::at(0, 5));
-  const Selection before = d.s.selection;
+  const Selection before = d.s.selection();
   EXPECT_EQ(d.fails("select.addObject", R"({"objects": [0, 9]})"), "bad parameters: no picture or shape there");
-  EXPECT_EQ(d.s.selection, before);
+  EXPECT_EQ(d.s.selection(), before);
 }
 
 TEST(ObjectSelection, AvailabilityRules) {
@@ -174,7 +175,7 @@ TEST(ObjectSelection, AvailabilityRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " " + c.refusal);
     d.select(c.target);
-    const CommandSpec* spec = d.s.commands->find(c.id);
+    const CommandSpec* spec = d.s.commands()->find(c.id);
     ASSERT_NE(spec, nullptr);
     ASSERT_NE(spec->available, nullptr);
     const auto why = spec->available(d.s);

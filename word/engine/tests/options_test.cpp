@@ -39,8 +39,8 @@ TEST(EditorOptions, WithoutSettingsTheDialogOpens) {
     Session s;
     const JsonValue v = options(s, c.args);
     EXPECT_EQ(v["opened"], true);
-    ASSERT_EQ(s.ui_requests.size(), 1u);
-    EXPECT_EQ(s.ui_requests[0], (JsonValue{{"open", "options"}, {"pane", c.pane}}));
+    ASSERT_EQ(s.ui_requests().size(), 1u);
+    EXPECT_EQ(s.ui_requests()[0], (JsonValue{{"open", "options"}, {"pane", c.pane}}));
   }
 }
 
@@ -59,8 +59,8 @@ TEST(EditorOptions, DefaultsOfANewSession) {
   EXPECT_EQ(v["marks"], J(R"({"tabs": false, "spaces": false, "paragraphs": false, "hidden": false})"));
   EXPECT_EQ(v["checkSpelling"], true);
   // A headless session shows markup and marks spelling as the window does.
-  EXPECT_TRUE(s.view.proofing);
-  EXPECT_TRUE(s.view.show_markup);
+  EXPECT_TRUE(s.view().proofing);
+  EXPECT_TRUE(s.view().show_markup);
   for (std::string_view k : {"markGrammar", "ignoreUppercase", "ignoreNumbers", "ignoreInternet"}) {
     EXPECT_EQ(v[std::string(k)], true) << k;
   }
@@ -103,9 +103,9 @@ TEST(EditorOptions, BadSettingsFailAndChangeNothing) {
     SCOPED_TRACE(c.args);
     Session s;
     const JsonValue before = options(s, "{}");
-    s.ui_requests.clear();
+    s.state().ui_requests.clear();
     EXPECT_EQ(failure(s, c.args), c.want);
-    EXPECT_TRUE(s.ui_requests.empty());
+    EXPECT_TRUE(s.ui_requests().empty());
     EXPECT_EQ(options(s, "{}"), before);
   }
   Session s;
@@ -119,10 +119,10 @@ TEST(EditorOptions, BadSettingsFailAndChangeNothing) {
 TEST(EditorOptions, SettingsChangeAndOpenNothing) {
   Session s;
   JsonValue v = options(s, R"({"overtype": true})");
-  EXPECT_TRUE(s.ui_requests.empty());
+  EXPECT_TRUE(s.ui_requests().empty());
   EXPECT_EQ(v["opened"], false);
   EXPECT_EQ(v["overtype"], true);
-  EXPECT_TRUE(s.options.overtype);
+  EXPECT_TRUE(s.options().overtype);
   // The overtype command and the option are one flag.
   ASSERT_TRUE(s.execute("text.overtype", JsonValue::object()));
   EXPECT_EQ(options(s, "{}")["overtype"], false);
@@ -134,12 +134,12 @@ TEST(EditorOptions, SettingsChangeAndOpenNothing) {
   EXPECT_EQ(v["initials"], "Al");
 
   v = options(s, R"({"typingReplacesSelection": false, "insertKeyOvertype": true, "marks": {"tabs": true, "hidden": true, "other": 1}})");
-  EXPECT_FALSE(s.options.typing_replaces_selection);
-  EXPECT_TRUE(s.options.insert_key_overtype);
+  EXPECT_FALSE(s.options().typing_replaces_selection);
+  EXPECT_TRUE(s.options().insert_key_overtype);
   EXPECT_EQ(v["marks"], J(R"({"tabs": true, "spaces": false, "paragraphs": false, "hidden": true})"));
 
   v = options(s, R"({"checkSpelling": false, "markGrammar": false, "ignoreNumbers": false})");
-  EXPECT_FALSE(s.view.proofing);
+  EXPECT_FALSE(s.view().proofing);
   const LayoutOptions layout = s.layout_options();
   EXPECT_FALSE(layout.check_spelling);
   EXPECT_FALSE(layout.mark_grammar);
@@ -147,14 +147,14 @@ TEST(EditorOptions, SettingsChangeAndOpenNothing) {
   EXPECT_TRUE(layout.ignore_uppercase);
   EXPECT_TRUE(layout.show_hidden);
   // Options are no document change.
-  EXPECT_TRUE(s.undo.empty());
-  EXPECT_FALSE(s.modified);
+  EXPECT_TRUE(s.undo().empty());
+  EXPECT_FALSE(s.modified());
 }
 
 TEST(EditorOptions, UnitsAndRegion) {
   Session s;
   JsonValue v = options(s, R"({"region": "pl_PL"})");
-  EXPECT_EQ(s.options.region, "pl-PL");
+  EXPECT_EQ(s.options().region, "pl-PL");
   EXPECT_EQ(v["region"], J(R"({"language": "pl", "territory": "PL", "paper": "A4", "decimal": ","})"));
   EXPECT_EQ(v["regionFromSystem"], false);
   EXPECT_EQ(v["units"], "centimeters");
@@ -166,11 +166,11 @@ TEST(EditorOptions, UnitsAndRegion) {
   EXPECT_EQ(v["units"], "centimeters");
   EXPECT_EQ(v["unitsFromRegion"], true);
   options(s, R"({"region": "en"})");
-  EXPECT_EQ(s.options.region, "en-US");
+  EXPECT_EQ(s.options().region, "en-US");
   for (std::string_view automatic : {R"({"region": "AUTO"})", R"({"region": "  "})"}) {
     options(s, R"({"region": "de-DE"})");
     v = options(s, automatic);
-    EXPECT_FALSE(s.options.region.has_value()) << automatic;
+    EXPECT_FALSE(s.options().region.has_value()) << automatic;
     EXPECT_EQ(v["regionFromSystem"], true);
     EXPECT_EQ(v["units"], "inches");
   }
@@ -200,7 +200,7 @@ TEST(EditorOptions, CustomDictionaryWords) {
     out << "fromthefile\nzyzzyva\n";
   }
   Session s;
-  s.custom_dictionary = file.string();
+  s.state().custom_dictionary = file.string();
   JsonValue v = options(s, R"({"addWords": [" tavixword "], "removeWords": ["zyzzyva"]})");
   EXPECT_EQ(v["opened"], false);
   const auto words = proof::read_custom_dictionary_file(file);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "word/engine/detail/outline_view.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -27,7 +28,7 @@ Document doc_with_levels(const std::vector<int>& levels, const std::vector<std::
 
 std::vector<std::uint64_t> collapsed_marks(const Session& s) {
   std::vector<std::uint64_t> out;
-  for (const auto& [i, hash] : s.view.outline.collapsed) out.push_back(i);
+  for (const auto& [i, hash] : s.view().outline.collapsed) out.push_back(i);
   return out;
 }
 
@@ -87,7 +88,7 @@ TEST(OutlineView, CollapseDeepestFirstAndExpandFromTheTop) {
   ASSERT_TRUE(run_outline(s, "outline.toggle", R"({"block": 0})"));
   EXPECT_TRUE(collapsed_marks(s).empty());
   // The selection names the targets when there is no block.
-  s.selection = Selection::collapsed_at(at(1, 0));
+  s.state().selection = Selection::collapsed_at(at(1, 0));
   ASSERT_TRUE(run_outline(s, "outline.toggle"));
   EXPECT_EQ(collapsed_marks(s), (std::vector<std::uint64_t>{0}));
 }
@@ -118,7 +119,7 @@ TEST(OutlineView, ShowLevelsFoldIntoCollapsedHeadings) {
   EXPECT_EQ(*r, J(R"({"showLevel": 1})"));
   EXPECT_EQ(shown_blocks(s), (std::vector<std::uint64_t>{0, 3}));
   ASSERT_TRUE(run_outline(s, "outline.expand", R"({"block": 0})"));
-  EXPECT_EQ(s.view.outline.show_level, 0);
+  EXPECT_EQ(s.view().outline.show_level, 0);
   EXPECT_TRUE(collapsed_marks(s).empty());
   EXPECT_EQ(shown_blocks(s), (std::vector<std::uint64_t>{0, 1, 2, 3}));
 
@@ -142,20 +143,20 @@ TEST(OutlineView, ShowLevelsFoldIntoCollapsedHeadings) {
 
 TEST(OutlineView, HeadingLevelCommands) {
   Session s(doc_with_levels({10, 10, 10}));
-  s.selection = {at(0, 0), at(1, 1)};
+  s.state().selection = {at(0, 0), at(1, 1)};
   ASSERT_TRUE(run_outline(s, "outline.promoteToHeading1"));
-  EXPECT_EQ(s.document.body[0]->para()->props->style, "Heading1");
-  EXPECT_TRUE(s.document.styles->get("Heading1"));
-  EXPECT_EQ(s.undo.size(), 1u);
+  EXPECT_EQ(s.document().body[0]->para()->props->style, "Heading1");
+  EXPECT_TRUE(s.document().styles->get("Heading1"));
+  EXPECT_EQ(s.undo().size(), 1u);
   ASSERT_TRUE(run_outline(s, "outline.level", R"({"level": 4})"));
-  EXPECT_EQ(s.document.body[1]->para()->props->style, "Heading4");
-  EXPECT_TRUE(s.document.styles->get("Heading4"));
+  EXPECT_EQ(s.document().body[1]->para()->props->style, "Heading4");
+  EXPECT_TRUE(s.document().styles->get("Heading4"));
   ASSERT_TRUE(run_outline(s, "outline.level", R"({"level": "BODY"})"));
-  EXPECT_FALSE(s.document.body[0]->para()->props->style);
-  EXPECT_FALSE(s.document.body[1]->para()->props->style);
+  EXPECT_FALSE(s.document().body[0]->para()->props->style);
+  EXPECT_FALSE(s.document().body[1]->para()->props->style);
   ASSERT_TRUE(run_outline(s, "outline.promoteToHeading1"));
   ASSERT_TRUE(run_outline(s, "outline.demoteToBody"));
-  EXPECT_FALSE(s.document.body[0]->para()->props->style);
+  EXPECT_FALSE(s.document().body[0]->para()->props->style);
 
   constexpr std::string_view sig = R"({"level": 1-9 | "body"})";
   const std::pair<const char*, std::string> refused[] = {
@@ -165,11 +166,11 @@ TEST(OutlineView, HeadingLevelCommands) {
       {R"({"level": -1})", "`level` must be 1–9 or \"body\": " + std::string(sig)},
   };
   for (const auto& [args, error] : refused) {
-    const std::string before = doc_text(s.document);
+    const std::string before = doc_text(s.document());
     auto r = run_outline(s, "outline.level", args);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "bad parameters: " + error);
-    EXPECT_EQ(doc_text(s.document), before);
+    EXPECT_EQ(doc_text(s.document()), before);
   }
 }
 
@@ -177,24 +178,24 @@ TEST(OutlineView, SelectSubtreeAndDisplayFlags) {
   Session s(doc_with_levels({1, 10, 2, 10, 1, 10}));
   enter_outline_view(s);
   ASSERT_TRUE(run_outline(s, "outline.selectSubtree", R"({"block": 0})"));
-  EXPECT_EQ(s.selection, (Selection{at(0, 0), at(3, 2)}));
+  EXPECT_EQ(s.selection(), (Selection{at(0, 0), at(3, 2)}));
   ASSERT_TRUE(run_outline(s, "outline.selectSubtree", R"({"block": 4})"));
-  EXPECT_EQ(s.selection, (Selection{at(4, 0), at(5, 2)}));
+  EXPECT_EQ(s.selection(), (Selection{at(4, 0), at(5, 2)}));
   ASSERT_TRUE(run_outline(s, "outline.selectSubtree", R"({"block": 1})"));
-  EXPECT_EQ(s.selection, (Selection{at(1, 0), at(1, 2)}));
+  EXPECT_EQ(s.selection(), (Selection{at(1, 0), at(1, 2)}));
   auto r = run_outline(s, "outline.selectSubtree", R"({"block": 6})");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "bad parameters: `block` is past the end of the document");
 
   EXPECT_EQ(*run_outline(s, "outline.showFormatting"), J(R"({"value": false})"));
-  EXPECT_TRUE(s.view.outline.hide_formatting);
+  EXPECT_TRUE(s.view().outline.hide_formatting);
   EXPECT_EQ(*run_outline(s, "outline.showFormatting", R"({"value": true})"), J(R"({"value": true})"));
   EXPECT_EQ(*run_outline(s, "outline.firstLineOnly"), J(R"({"value": true})"));
   EXPECT_EQ(*run_outline(s, "outline.firstLineOnly", R"({"value": true})"), J(R"({"value": true})"));
   r = run_outline(s, "outline.close");
   ASSERT_TRUE(r);
-  EXPECT_EQ(s.view.mode, ViewMode::Print);
-  EXPECT_TRUE(s.view.outline.first_line_only);  // kept for the next visit
+  EXPECT_EQ(s.view().mode, ViewMode::Print);
+  EXPECT_TRUE(s.view().outline.first_line_only);  // kept for the next visit
 }
 
 TEST(OutlineView, MoveGroupsWithHiddenContent) {
@@ -202,7 +203,7 @@ TEST(OutlineView, MoveGroupsWithHiddenContent) {
   enter_outline_view(s);
   ASSERT_TRUE(run_outline(s, "outline.collapse", R"({"block": 0})"));
   ASSERT_TRUE(run_outline(s, "outline.collapse", R"({"block": 0})"));
-  s.selection = Selection::collapsed_at(at(0, 1));
+  s.state().selection = Selection::collapsed_at(at(0, 1));
   struct Step {
     bool up;
     std::vector<std::string> texts;
@@ -227,17 +228,17 @@ TEST(OutlineView, MoveGroupsWithHiddenContent) {
       ASSERT_TRUE(*r) << r->error().display();
     }
     EXPECT_EQ(body_texts(s), st.texts);
-    EXPECT_EQ(s.selection, Selection::collapsed_at(at(st.caret_block, 1)));
-    s.refresh_outline(s.selection);
+    EXPECT_EQ(s.selection(), Selection::collapsed_at(at(st.caret_block, 1)));
+    s.refresh_outline(s.selection());
   }
   // Outside outline view the ordinary paragraph move applies.
-  s.view.mode = ViewMode::Print;
+  s.state().view.mode = ViewMode::Print;
   EXPECT_FALSE(s.move_outline_group(true));
 
   Session t(doc_with_levels({1, 10, 1}));
   enter_outline_view(t);
-  Block::make_private(t.document.body[1]).para()->section = SectionProps{};
-  t.selection = Selection::collapsed_at(at(0, 0));
+  Block::make_private(t.state().document.body[1]).para()->section = SectionProps{};
+  t.state().selection = Selection::collapsed_at(at(0, 0));
   auto refused = t.move_outline_group(false);
   ASSERT_TRUE(refused && !*refused);
   EXPECT_EQ(refused->error().display(), "paragraphs don't move across a section break");
@@ -247,10 +248,10 @@ TEST(OutlineView, HiddenHeadingsUnderCollapsedSelection) {
   Session s(doc_with_levels({1, 2, 3, 10, 1}));
   enter_outline_view(s);
   ASSERT_TRUE(run_outline(s, "outline.toggle", R"({"block": 0})"));
-  s.selection = Selection::collapsed_at(at(0, 0));
+  s.state().selection = Selection::collapsed_at(at(0, 0));
   using V = std::vector<std::pair<std::uint32_t, std::uint8_t>>;
   EXPECT_EQ(s.hidden_headings_in_selection(), (V{{1, 2}, {2, 3}}));
-  s.selection = Selection::collapsed_at(at(4, 0));
+  s.state().selection = Selection::collapsed_at(at(4, 0));
   EXPECT_TRUE(s.hidden_headings_in_selection().empty());
 }
 
@@ -260,29 +261,29 @@ TEST(OutlineUpkeep, MarksFollowTheirHeadingsAndTheCaretLeavesHiddenText) {
   ASSERT_TRUE(run_outline(s, "outline.collapse", R"({"block": 2})"));
   EXPECT_EQ(collapsed_marks(s), (std::vector<std::uint64_t>{2}));
   // A new paragraph above moves the mark down with its heading.
-  s.selection = Selection::collapsed_at(at(0, 0));
+  s.state().selection = Selection::collapsed_at(at(0, 0));
   ASSERT_TRUE(run_outline(s, "text.newParagraph"));
   EXPECT_EQ(collapsed_marks(s), (std::vector<std::uint64_t>{3}));
-  EXPECT_EQ(s.view.outline.collapsed[0].second, *outline_view::block_text_hash(s.document, 3));
+  EXPECT_EQ(s.view().outline.collapsed[0].second, *outline_view::block_text_hash(s.document(), 3));
 
   // The caret put into hidden text moves to the next shown_blocks paragraph, or,
   // after a move backwards, to the end of the previous one.
   Session t(doc_with_levels({1, 10, 10, 1, 10}));
   enter_outline_view(t);
   ASSERT_TRUE(run_outline(t, "outline.collapse", R"({"block": 0})"));
-  t.selection = Selection::collapsed_at(at(0, 0));
-  t.selection = Selection::collapsed_at(at(1, 1));
+  t.state().selection = Selection::collapsed_at(at(0, 0));
+  t.state().selection = Selection::collapsed_at(at(1, 1));
   t.refresh_outline(Selection::collapsed_at(at(0, 0)));
-  EXPECT_EQ(t.selection, Selection::collapsed_at(at(3, 0)));
-  t.selection = Selection::collapsed_at(at(2, 0));
+  EXPECT_EQ(t.selection(), Selection::collapsed_at(at(3, 0)));
+  t.state().selection = Selection::collapsed_at(at(2, 0));
   t.refresh_outline(Selection::collapsed_at(at(4, 0)));
-  EXPECT_EQ(t.selection, Selection::collapsed_at(at(0, 2)));
+  EXPECT_EQ(t.selection(), Selection::collapsed_at(at(0, 2)));
   // Same text twice: each mark keeps the nearest matching heading.
   Session u(doc_with_levels({1, 10, 1, 10}, {"p0", "p1", "p0", "p3"}));
   ASSERT_TRUE(run_outline(u, "view.outline"));
   ASSERT_TRUE(run_outline(u, "outline.collapse", R"({"block": 2})"));
-  std::rotate(u.document.body.begin(), u.document.body.begin() + 1, u.document.body.end());
-  u.refresh_outline(u.selection);
+  std::rotate(u.state().document.body.begin(), u.state().document.body.begin() + 1, u.state().document.body.end());
+  u.refresh_outline(u.selection());
   EXPECT_EQ(collapsed_marks(u), (std::vector<std::uint64_t>{1}));
 }
 

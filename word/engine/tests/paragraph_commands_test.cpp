@@ -5,6 +5,7 @@
 
 #include "word/engine/detail/paragraphs.h"
 #include "word/engine/tests/paragraph_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -13,8 +14,8 @@ using namespace paratest;
 
 std::vector<IndexPath> kept_next(const Session& s) {
   std::vector<IndexPath> out;
-  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
-    if (s.document.paragraph_at_path(StoryRef::body(), path)->props->keep_next.value_or(false)) out.push_back(path);
+  for (const IndexPath& path : s.document().paragraph_paths(StoryRef::body())) {
+    if (s.document().paragraph_at_path(StoryRef::body(), path)->props->keep_next.value_or(false)) out.push_back(path);
   }
   return out;
 }
@@ -56,22 +57,22 @@ TEST(ParagraphSelection, ColumnBlocks) {
   insert_table(s, 1, 3, 2);  // p0, table, p1, p2
   const Pos a{StoryRef::body(), {1, 0, 1, 0}, 0}, b{StoryRef::body(), {1, 2, 1, 0}, 2};
   select(s, a, b);
-  s.block_selection = BlockSelection{s.selection, {{a, Pos{a.story, a.path, 2}},
+  s.state().block_selection = BlockSelection{s.selection(), {{a, Pos{a.story, a.path, 2}},
                                                    {Pos{a.story, {1, 1, 1, 0}, 0}, Pos{a.story, {1, 1, 1, 0}, 2}},
                                                    {Pos{a.story, {1, 2, 1, 0}, 0}, b}}, false};
   EXPECT_EQ(s.selected_paragraph_paths(), (std::vector<IndexPath>{{1, 0, 1, 0}, {1, 1, 1, 0}, {1, 2, 1, 0}}));
 
   select(s, at(2, 0), at(3, 1));
-  s.block_selection = BlockSelection{s.selection, {{at(2, 0), at(2, 1)}, {at(3, 0), at(3, 1)}}, false};
+  s.state().block_selection = BlockSelection{s.selection(), {{at(2, 0), at(2, 1)}, {at(3, 0), at(3, 1)}}, false};
   EXPECT_EQ(s.selected_paragraph_paths(), (std::vector<IndexPath>{{2}, {3}}));
-  s.selection = Selection::collapsed_at(at(0));  // the block no longer belongs to the selection
+  s.state().selection = Selection::collapsed_at(at(0));  // the block no longer belongs to the selection
   EXPECT_EQ(s.selected_paragraph_paths(), (std::vector<IndexPath>{{0}}));
 }
 
 TEST(ParagraphSelection, EndsInDifferentStoriesChangeNothing) {
   Session s;
   load(s, "one");
-  auto part = s.document.add_part(PartKind::header, BlockList{Block::shared(Paragraph::from_text("head", {}))});
+  auto part = s.state().document.add_part(PartKind::header, BlockList{Block::shared(Paragraph::from_text("head", {}))});
   ASSERT_TRUE(part);
   select(s, Pos{StoryRef::of_part(*part), {0}, 0}, at(0, 2));
   const auto report = s.execute("para.keepNext", J(R"({"value": true})"));
@@ -93,20 +94,20 @@ TEST(ParagraphSelection, CaretParagraphIsTheLastCoveredOne) {
 
 TEST(ParagraphSelection, HeadingStylesComeFromTheBuiltInSheet) {
   Session s;
-  StyleSheet sheet = *s.document.styles;
+  StyleSheet sheet = *s.document().styles;
   std::erase_if(sheet.styles, [](const Style& st) { return st.id.starts_with("Heading2"); });
-  s.document.styles = Cow<StyleSheet>(sheet);
-  s.modified = false;
+  s.state().document.styles = Cow<StyleSheet>(sheet);
+  s.state().modified = false;
   EXPECT_EQ(ensure_heading_style(s, 2), "Heading2");
-  ASSERT_NE(s.document.styles->get("Heading2"), nullptr);
-  EXPECT_EQ(s.document.styles->get("Heading2Char") != nullptr,
+  ASSERT_NE(s.document().styles->get("Heading2"), nullptr);
+  EXPECT_EQ(s.document().styles->get("Heading2Char") != nullptr,
             StyleSheet::make_default().get("Heading2Char") != nullptr);
-  EXPECT_TRUE(s.modified);
-  const std::size_t count = s.document.styles->styles.size();
-  s.modified = false;
+  EXPECT_TRUE(s.modified());
+  const std::size_t count = s.document().styles->styles.size();
+  s.state().modified = false;
   EXPECT_EQ(ensure_heading_style(s, 2), "Heading2");
-  EXPECT_EQ(s.document.styles->styles.size(), count);
-  EXPECT_FALSE(s.modified);
+  EXPECT_EQ(s.document().styles->styles.size(), count);
+  EXPECT_FALSE(s.modified());
   EXPECT_EQ(ensure_heading_style(s, 12), "Heading12");
 }
 
@@ -201,7 +202,7 @@ TEST(ParagraphFormat, IndentSteps) {
     for (const char* command : {"para.indent", "para.outdent"}) {
       Session s;
       load(s, "a");
-      s.document.settings.default_tab = c.tab;
+      s.state().document.settings.default_tab = c.tab;
       mut_props(s, 0).indent_left = c.from;
       ASSERT_TRUE(s.execute(command, JsonValue::object()));
       EXPECT_EQ(props_of(s, 0).indent_left, std::string_view(command) == "para.indent" ? c.indented : c.outdented);
@@ -305,7 +306,7 @@ TEST(ParagraphFormat, BreakFlagsFlipTheFocusParagraphsOwnValue) {
   Style keeping;
   keeping.id = keeping.name = "Keeping";
   keeping.para.keep_next = true;
-  s.document.styles.mut().insert_or_replace(keeping);
+  s.state().document.styles.mut().insert_or_replace(keeping);
   mut_props(s, 0).style = "Keeping";
   ASSERT_TRUE(s.execute("para.keepNext", JsonValue::object()));  // the style is not consulted
   EXPECT_EQ(props_of(s, 0).keep_next, true);
@@ -359,11 +360,11 @@ TEST(ParagraphFormat, SetRefusesBadArgumentsBeforeAnyChange) {
     SCOPED_TRACE(args);
     Session s;
     load(s, "a");
-    const Document before = s.document;
+    const Document before = s.document();
     const auto r = s.execute("para.set", J(args));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind(), SessionError::Kind::bad_params);
-    EXPECT_EQ(*s.document.paragraph_at(at(0))->props, *before.paragraph_at(at(0))->props);
+    EXPECT_EQ(*s.document().paragraph_at(at(0))->props, *before.paragraph_at(at(0))->props);
     EXPECT_EQ(s.undo_depth(), 0u);
   }
 }
@@ -398,15 +399,15 @@ TEST(ParagraphFormat, StyleShortcutsAndTheDialog) {
 
   const auto depth = s.undo_depth();
   ASSERT_TRUE(s.execute("para.dialog", JsonValue::object()));
-  ASSERT_EQ(s.ui_requests.size(), 1u);
-  EXPECT_EQ(s.ui_requests[0], J(R"({"open": "paragraph"})"));
+  ASSERT_EQ(s.ui_requests().size(), 1u);
+  EXPECT_EQ(s.ui_requests()[0], J(R"({"open": "paragraph"})"));
   EXPECT_EQ(s.undo_depth(), depth);
 }
 
 TEST(ParagraphFormat, EveryChangedParagraphGetsAFreshStamp) {
   Session s;
   load(s, "a\nb\nc");
-  const auto rev = [&](std::uint32_t i) { return s.document.paragraph_at(at(i))->rev; };
+  const auto rev = [&](std::uint32_t i) { return s.document().paragraph_at(at(i))->rev; };
   const std::uint64_t r0 = rev(0), r1 = rev(1), r2 = rev(2);
   select(s, at(0), at(1, 1));
   ASSERT_TRUE(s.execute("para.alignCenter", JsonValue::object()));

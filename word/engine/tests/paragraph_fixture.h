@@ -20,15 +20,15 @@ inline Pos at(std::uint32_t block, std::uint64_t off = 0) { return Pos{StoryRef:
 // One paragraph per line of `text`, caret at the start.
 inline void load(Session& s, std::string_view text) { s.load_document(Document::from_plain_text(text)); }
 
-inline void select(Session& s, Pos anchor, Pos focus) { s.selection = Selection{std::move(anchor), std::move(focus)}; }
+inline void select(Session& s, Pos anchor, Pos focus) { s.state().selection = Selection{std::move(anchor), std::move(focus)}; }
 
 inline const ParaProps& props_of(const Session& s, const IndexPath& path) {
-  return *s.document.paragraph_at_path(StoryRef::body(), path)->props;
+  return *s.document().paragraph_at_path(StoryRef::body(), path)->props;
 }
 inline const ParaProps& props_of(const Session& s, std::uint32_t block) { return props_of(s, IndexPath{block}); }
 
 inline ParaProps& mut_props(Session& s, std::uint32_t block) {
-  return (*s.document.paragraph_at_or_err(StoryRef::body(), {block}))->props.mut();
+  return (*s.state().document.paragraph_at_or_err(StoryRef::body(), {block}))->props.mut();
 }
 
 inline std::string error_of(const CommandResult& r) { return r ? std::string("ok") : r.error().display(); }
@@ -36,7 +36,7 @@ inline std::string error_of(const CommandResult& r) { return r ? std::string("ok
 // The body's top-level paragraph texts.
 inline std::vector<std::string> texts(const Session& s) {
   std::vector<std::string> out;
-  for (const SharedBlock& b : s.document.body) out.push_back(b->para() ? b->para()->text : std::string("<table>"));
+  for (const SharedBlock& b : s.document().body) out.push_back(b->para() ? b->para()->text : std::string("<table>"));
   return out;
 }
 
@@ -49,7 +49,7 @@ inline void insert_table(Session& s, std::uint32_t block, std::uint32_t rows = 2
           Paragraph::from_text("r" + std::to_string(r) + "c" + std::to_string(c), CharProps{}))};
     }
   }
-  ASSERT_TRUE(s.document.insert_block(StoryRef::body(), {block}, Block(std::move(t))));
+  ASSERT_TRUE(s.state().document.insert_block(StoryRef::body(), {block}, Block(std::move(t))));
 }
 
 }  // namespace tavix::word::paratest

@@ -4,6 +4,7 @@
 
 #include "word/engine/detail/paragraphs.h"
 #include "word/engine/tests/paragraph_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -33,8 +34,8 @@ TEST(ParagraphMoves, MovesTheSelectedBlocks) {
     select(s, c.anchor, c.focus);
     ASSERT_TRUE(s.execute(c.command, JsonValue::object()));
     EXPECT_EQ(texts(s), c.want);
-    EXPECT_EQ(s.selection.anchor, c.anchor_after);
-    EXPECT_EQ(s.selection.focus, c.focus_after);
+    EXPECT_EQ(s.selection().anchor, c.anchor_after);
+    EXPECT_EQ(s.selection().focus, c.focus_after);
   }
 }
 
@@ -44,8 +45,8 @@ TEST(ParagraphMoves, UpMovesTheNeighbourBelowTheRange) {
   select(s, at(1, 0), at(2, 1));
   ASSERT_TRUE(s.execute("para.moveUp", JsonValue::object()));
   EXPECT_EQ(texts(s), (Texts{"B", "C", "A", "D"}));
-  EXPECT_EQ(s.selection.anchor, at(0, 0));
-  EXPECT_EQ(s.selection.focus, at(1, 1));
+  EXPECT_EQ(s.selection().anchor, at(0, 0));
+  EXPECT_EQ(s.selection().focus, at(1, 1));
   ASSERT_TRUE(s.undo_step());
   EXPECT_EQ(texts(s), (Texts{"A", "B", "C", "D"}));
 }
@@ -74,14 +75,14 @@ TEST(ParagraphMoves, Refusals) {
     const Texts before = texts(s);
     EXPECT_EQ(error_of(s.execute(c.command, JsonValue::object())), c.error);
     EXPECT_EQ(texts(s), before);
-    EXPECT_EQ(s.selection, (Selection{c.anchor, c.focus}));
+    EXPECT_EQ(s.selection(), (Selection{c.anchor, c.focus}));
   }
 }
 
 TEST(ParagraphMoves, SectionBreaksStayPut) {
   Session s;
   load(s, "A\nB\nC");
-  (*s.document.paragraph_at_or_err(at(0)))->section = SectionProps{};
+  (*s.state().document.paragraph_at_or_err(at(0)))->section = SectionProps{};
   select(s, at(1), at(1));
   EXPECT_EQ(error_of(s.execute("para.moveUp", JsonValue::object())), "paragraphs don't move across a section break");
   select(s, at(0), at(0));
@@ -149,7 +150,7 @@ TEST(ParagraphSort, NumbersFirstThenCollation) {
     ASSERT_TRUE(s.execute("para.sort", JsonValue{{"descending", descending}}));
     EXPECT_EQ(texts(s), (descending ? Texts{"banana", "Apple", "10 apples", "9 pears"}
                                     : Texts{"9 pears", "10 apples", "Apple", "banana"}));
-    EXPECT_EQ(s.selection.anchor, at(0, 0));
+    EXPECT_EQ(s.selection().anchor, at(0, 0));
   }
 }
 
@@ -157,7 +158,7 @@ TEST(ParagraphSort, StableForEqualTexts) {
   for (bool descending : {false, true}) {
     Session s;
     load(s, "b\nsame\nsame\na");
-    (*s.document.paragraph_at_or_err(at(1)))->props.mut().keep_next = true;  // marks the first "same"
+    (*s.state().document.paragraph_at_or_err(at(1)))->props.mut().keep_next = true;  // marks the first "same"
     select(s, at(0), at(3, 0));  // the end's offset is not looked at
     ASSERT_TRUE(s.execute("para.sort", JsonValue{{"descending", descending}}));
     EXPECT_EQ(texts(s), (descending ? Texts{"same", "same", "b", "a"} : Texts{"a", "b", "same", "same"}));
@@ -178,7 +179,7 @@ TEST(ParagraphSort, RefusesTablesAndKeepsACaret) {
   select(t, at(0, 5), at(0, 5));
   ASSERT_TRUE(t.execute("para.sort", JsonValue::object()));
   EXPECT_EQ(texts(t), (Texts{"hello world", "abc"}));
-  EXPECT_EQ(t.selection, (Selection{at(0, 0), at(0, 5)}));
+  EXPECT_EQ(t.selection(), (Selection{at(0, 0), at(0, 5)}));
 }
 
 TEST(ParagraphSort, SortKeys) {

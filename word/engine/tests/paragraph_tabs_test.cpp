@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "word/engine/tests/paragraph_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -17,7 +18,7 @@ void load_with_style_stops(Session& s) {
   Style st;
   st.id = st.name = "Stops";
   st.para.tabs = std::vector<TabStop>{stop(72), stop(144)};
-  s.document.styles.mut().insert_or_replace(st);
+  s.state().document.styles.mut().insert_or_replace(st);
   mut_props(s, 0).style = "Stops";
 }
 
@@ -89,7 +90,7 @@ TEST(ParagraphTabs, BadArgumentsChangeNothing) {
       EXPECT_EQ(r.error().display(), c.message);
     }
     EXPECT_FALSE(props_of(s, 0).tabs);
-    EXPECT_EQ(s.document.settings.default_tab, 36.0f);
+    EXPECT_EQ(s.document().settings.default_tab, 36.0f);
   }
   Session s;
   load(s, "a");
@@ -102,10 +103,10 @@ TEST(ParagraphTabs, BadArgumentsChangeNothing) {
 TEST(ParagraphTabs, DefaultTabAloneChangesNoParagraph) {
   Session s;
   load(s, "a");
-  const std::uint64_t rev = s.document.paragraph_at(at(0))->rev;
+  const std::uint64_t rev = s.document().paragraph_at(at(0))->rev;
   ASSERT_TRUE(s.execute("para.tabs", J(R"({"default": 0.5})")));
-  EXPECT_EQ(s.document.settings.default_tab, 1.0f);
-  EXPECT_EQ(s.document.paragraph_at(at(0))->rev, rev);
+  EXPECT_EQ(s.document().settings.default_tab, 1.0f);
+  EXPECT_EQ(s.document().paragraph_at(at(0))->rev, rev);
   EXPECT_FALSE(props_of(s, 0).tabs);
 }
 
@@ -140,7 +141,7 @@ TEST(ParagraphBorders, NoneHidesTheStylesBox) {
   Borders box;
   box.top = box.left = box.bottom = box.right = Border{BorderStyle::Single, 1, std::nullopt, 1};
   boxed.para.borders = box;
-  s.document.styles.mut().insert_or_replace(boxed);
+  s.state().document.styles.mut().insert_or_replace(boxed);
   mut_props(s, 0).style = "Boxed";
   ASSERT_TRUE(s.execute("para.borders", J(R"({"kind": "none"})")));
   EXPECT_EQ(props_of(s, 0).borders, Borders{});

@@ -23,7 +23,7 @@ using test::paragraphs;
 void fill(Session& s, std::string_view text) {
   ASSERT_TRUE(s.insert_text(text, false));
   s.clear_history();
-  s.selection = Selection::collapsed_at(at(0, 0));
+  s.state().selection = Selection::collapsed_at(at(0, 0));
 }
 
 JsonValue run(Session& s, std::string_view id, const JsonValue& args) {
@@ -92,12 +92,12 @@ TEST(PasteHtml, BlockquoteMargins) {
 TEST(PasteHtml, PastesFormattedParagraphs) {
   Session s;
   fill(s, "AB");
-  s.selection = Selection::collapsed_at(at(0, 1));
+  s.state().selection = Selection::collapsed_at(at(0, 1));
   run(s, "edit.paste", J(R"({"html": "<p><b>bold</b> one</p><p>two</p>", "text": "bold one\ntwo"})"));
   EXPECT_EQ(paragraphs(s), (std::vector<std::string>{"Abold one", "twoB"}));
-  EXPECT_EQ(para(s.document, 0).char_props_at(2).bold, true);
-  EXPECT_EQ(s.selection.focus, at(1, 3));
-  EXPECT_EQ(s.undo.size(), 1u);
+  EXPECT_EQ(para(s.document(), 0).char_props_at(2).bold, true);
+  EXPECT_EQ(s.selection().focus, at(1, 3));
+  EXPECT_EQ(s.undo().size(), 1u);
 }
 
 TEST(PasteHtml, PastedListsPointIntoTheDocument) {
@@ -106,13 +106,13 @@ TEST(PasteHtml, PastedListsPointIntoTheDocument) {
   // The second list comes in after a paragraph, so that it keeps a paragraph of its own.
   run(s, "edit.paste", J(R"({"html": "<p>x</p><ol><li>d</li></ol>"})"));
   std::set<std::uint32_t> lists;
-  for (const SharedBlock& h : s.document.body) {
+  for (const SharedBlock& h : s.document().body) {
     const Paragraph* p = h->para();
     if (!p || p->text.empty()) continue;
     SCOPED_TRACE(p->text);
     ASSERT_TRUE(p->props->numbering);
     const std::uint32_t id = p->props->numbering->num;
-    const auto& nums = s.document.numbering->nums;
+    const auto& nums = s.document().numbering->nums;
     EXPECT_TRUE(std::any_of(nums.begin(), nums.end(), [id](const Num& n) { return n.id == id; }));
     lists.insert(id);
   }
@@ -124,7 +124,7 @@ TEST(PasteHtml, QuoteParagraphsBecomeIndents) {
   run(s, "edit.paste",
       J(R"({"html": "<style>blockquote { margin: 0 20pt 0 30pt }</style><p>a</p><blockquote>quoted</blockquote><p>b</p>"})"));
   // The middle paragraph is inserted whole, with its own properties.
-  const Paragraph& p = para(s.document, 1);
+  const Paragraph& p = para(s.document(), 1);
   EXPECT_EQ(p.text, "quoted");
   EXPECT_NE(p.props->style, "Quote");
   EXPECT_EQ(p.props->indent_left, 30.0f);
@@ -144,7 +144,7 @@ TEST(PasteHtml, OversizedMarkupIsPassedOverAndNothingChanges) {
   Session s;
   fill(s, "keep");
   const std::string big = "<p>" + std::string(kPasteMarkupBytesMax, 'x') + "</p>";
-  const Document before = s.document;
+  const Document before = s.document();
   EXPECT_EQ(fails(s, "edit.paste", JsonValue{{"html", big}}), "the clipboard is empty");
   EXPECT_EQ(fails(s, "edit.paste", JsonValue{{"rtf", "{\\rtf1 " + big + "}"}}), "the clipboard is empty");
   EXPECT_EQ(fails(s, "edit.pasteSpecial", JsonValue{{"html", big}, {"as", "html"}}),
@@ -154,15 +154,15 @@ TEST(PasteHtml, OversizedMarkupIsPassedOverAndNothingChanges) {
   EXPECT_EQ(fails(s, "edit.pasteSpecial", JsonValue{{"picture", std::string(kPastePictureBytesMax + 1, 'A')}}),
             "bad parameters: `picture` is larger than 96 MB");
   EXPECT_EQ(paragraphs(s), std::vector<std::string>{"keep"});
-  EXPECT_TRUE(s.undo.empty());
-  EXPECT_TRUE(s.ui_requests.empty());
+  EXPECT_TRUE(s.undo().empty());
+  EXPECT_TRUE(s.ui_requests().empty());
 }
 
 TEST(PasteRtf, PastesAndRefusesDamagedRtf) {
   Session s;
   run(s, "edit.paste", J(R"({"rtf": "  {\\rtf1\\ansi {\\b strong} text\\par}"})"));
   EXPECT_EQ(paragraphs(s)[0], "strong text");
-  EXPECT_EQ(para(s.document, 0).char_props_at(1).bold, true);
+  EXPECT_EQ(para(s.document(), 0).char_props_at(1).bold, true);
   // Not RTF: with a text it is the text that is pasted.
   Session t;
   run(t, "edit.paste", J(R"({"rtf": "{\\nope}", "text": "plain"})"));
@@ -171,15 +171,15 @@ TEST(PasteRtf, PastesAndRefusesDamagedRtf) {
 
 TEST(PasteRtf, NotesAndCommentsOfThePasteAreLeftOut) {
   Session s;
-  const std::size_t parts = s.document.parts.size();
+  const std::size_t parts = s.document().parts.size();
   run(s, "edit.paste",
       J(R"({"rtf": "{\\rtf1 a{\\footnote note}b{\\*\\atnauthor X}\\chatn{\\*\\annotation said}c\\par}"})"));
   EXPECT_EQ(paragraphs(s)[0], "abc");
-  for (const InlineObject& o : para(s.document, 0).objects) {
+  for (const InlineObject& o : para(s.document(), 0).objects) {
     EXPECT_FALSE(o.is<InlineObject::NoteRef>() || o.is<InlineObject::CommentEnd>());
   }
-  EXPECT_EQ(s.document.parts.size(), parts);
-  EXPECT_TRUE(s.document.comments.empty());
+  EXPECT_EQ(s.document().parts.size(), parts);
+  EXPECT_TRUE(s.document().comments.empty());
 }
 
 // ---------------------------------------------------------------------------
@@ -188,12 +188,12 @@ TEST(PasteRtf, NotesAndCommentsOfThePasteAreLeftOut) {
 TEST(PasteSpecial, OpensTheDialogWithTheFormatsThatHaveData) {
   Session s;
   EXPECT_EQ(run(s, "edit.pasteSpecial", JsonValue::object()), J(R"({"formats": []})"));
-  ASSERT_EQ(s.ui_requests.size(), 1u);
-  EXPECT_EQ(s.ui_requests[0], J(R"({"open": "pasteSpecial", "formats": []})"));
-  s.ui_requests.clear();
+  ASSERT_EQ(s.ui_requests().size(), 1u);
+  EXPECT_EQ(s.ui_requests()[0], J(R"({"open": "pasteSpecial", "formats": []})"));
+  s.state().ui_requests.clear();
   EXPECT_EQ(run(s, "edit.pasteSpecial", J(R"({"text": "<b>x</b>", "picture": "AAA", "html": 5})")),
             J(R"({"formats": ["html", "picture", "text"]})"));
-  EXPECT_EQ(s.ui_requests[0],
+  EXPECT_EQ(s.ui_requests()[0],
             J(R"({"open": "pasteSpecial", "formats": ["html", "picture", "text"], "text": "<b>x</b>", "picture": "AAA"})"));
 }
 
@@ -237,11 +237,11 @@ TEST(PasteSpecial, FormatsAndErrors) {
     if (c.ok) {
       ASSERT_TRUE(r) << r.error().display();
       EXPECT_EQ((*r)["pastedAs"], c.result_or_error);
-      EXPECT_EQ(s.undo.size(), 1u);
+      EXPECT_EQ(s.undo().size(), 1u);
     } else {
       ASSERT_FALSE(r);
       EXPECT_TRUE(r.error().display().starts_with(c.result_or_error)) << r.error().display();
-      EXPECT_TRUE(s.undo.empty());
+      EXPECT_TRUE(s.undo().empty());
       EXPECT_EQ(paragraphs(s), std::vector<std::string>{""});
     }
   }
@@ -250,9 +250,9 @@ TEST(PasteSpecial, FormatsAndErrors) {
 TEST(PasteSpecial, FormattedPastesTheOwnCopy) {
   Session s;
   fill(s, "copy me");
-  s.selection = Selection{at(0, 0), at(0, 4)};
+  s.state().selection = Selection{at(0, 0), at(0, 4)};
   const JsonValue copied = run(s, "edit.copy", JsonValue::object());
-  s.selection = Selection::collapsed_at(at(0, 7));
+  s.state().selection = Selection::collapsed_at(at(0, 7));
   const JsonValue r = run(s, "edit.pasteSpecial", JsonValue{{"as", "keep"}, {"text", copied["text"]}});
   EXPECT_EQ(r["pastedAs"], "formatted");
   EXPECT_EQ(paragraphs(s), std::vector<std::string>{"copy mecopy"});
@@ -278,9 +278,9 @@ Document list_source() {
 
 TEST(PasteMerge, ListsAreRenumberedIntoTheDocument) {
   Session s;
-  ASSERT_TRUE(s.document.numbering->abstracts.empty());
+  ASSERT_TRUE(s.document().numbering->abstracts.empty());
   Fragment f = merge_pasted_document(s, list_source());
-  const Numbering& n = *s.document.numbering;
+  const Numbering& n = *s.document().numbering;
   ASSERT_EQ(n.abstracts.size(), 2u);
   EXPECT_EQ(n.abstracts[0].id, 0u);
   EXPECT_EQ(n.abstracts[1].id, 1u);
@@ -296,8 +296,8 @@ TEST(PasteMerge, ListsAreRenumberedIntoTheDocument) {
 
   // A second paste numbers on from the largest ids.
   Fragment g = merge_pasted_document(s, list_source());
-  EXPECT_EQ(s.document.numbering->abstracts[2].id, 2u);
-  EXPECT_EQ(s.document.numbering->nums[2].id, 3u);
+  EXPECT_EQ(s.document().numbering->abstracts[2].id, 2u);
+  EXPECT_EQ(s.document().numbering->nums[2].id, 3u);
   EXPECT_EQ(g.blocks[0].para()->props->numbering->num, 3u);
 }
 
@@ -308,15 +308,15 @@ TEST(PasteMerge, StylesOfTheSessionWin) {
   mine.id = "Pasted";
   mine.name = "Pasted";
   src.styles.mut().insert_or_replace(mine);
-  ASSERT_TRUE(s.document.styles->get("Normal"));
+  ASSERT_TRUE(s.document().styles->get("Normal"));
   Style normal = *src.styles->get("Normal");
   normal.name = "Changed";
   src.styles.mut().insert_or_replace(normal);
-  const std::size_t before = s.document.styles->styles.size();
+  const std::size_t before = s.document().styles->styles.size();
   merge_pasted_document(s, std::move(src));
-  EXPECT_EQ(s.document.styles->styles.size(), before + 1);
-  EXPECT_EQ(s.document.styles->get("Normal")->name, "Normal");
-  EXPECT_TRUE(s.document.styles->get("Pasted"));
+  EXPECT_EQ(s.document().styles->styles.size(), before + 1);
+  EXPECT_EQ(s.document().styles->get("Normal")->name, "Normal");
+  EXPECT_TRUE(s.document().styles->get("Pasted"));
 }
 
 Paragraph picture_paragraph(std::string media, float w, float h, WrapKind wrap = WrapKind::Inline) {
@@ -333,7 +333,7 @@ Paragraph picture_paragraph(std::string media, float w, float h, WrapKind wrap =
 TEST(PasteMerge, PicturesAreSharedRenamedAndFitted) {
   Session s;
   const std::vector<std::uint8_t> bytes{1, 2, 3};
-  s.document.add_media(bytes, "png");  // image1.png
+  s.state().document.add_media(bytes, "png");  // image1.png
   Document src;
   src.media["a.b.jpeg"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{9, 9});
   src.media["same"] = std::make_shared<const std::vector<std::uint8_t>>(bytes);
@@ -343,7 +343,7 @@ TEST(PasteMerge, PicturesAreSharedRenamedAndFitted) {
   src.body.push_back(Block::shared(picture_paragraph("same", 4000, 2)));
   src.body.push_back(Block::shared(picture_paragraph("twin", 900, 450, WrapKind::Square)));
   Fragment f = merge_pasted_document(s, std::move(src));
-  EXPECT_EQ(s.document.media.size(), 2u);
+  EXPECT_EQ(s.document().media.size(), 2u);
   const auto image = [&](std::size_t i) { return *f.blocks[i].para()->objects[0].as<InlineObject::Image>(); };
   EXPECT_EQ(image(0).media, "image2.jpeg");
   EXPECT_FLOAT_EQ(image(0).w, 468);
@@ -356,7 +356,7 @@ TEST(PasteMerge, PicturesAreSharedRenamedAndFitted) {
 
 TEST(PasteMerge, RevisionsAreShiftedAndSectionsLoseTheirHeaders) {
   Session s;
-  for (int i = 0; i < 10; ++i) s.document.revisions.push_back(Revision{RevisionKind::insert, "x", "d", {}});
+  for (int i = 0; i < 10; ++i) s.state().document.revisions.push_back(Revision{RevisionKind::insert, "x", "d", {}});
   Document src;
   for (int i = 0; i < 5; ++i) src.revisions.push_back(Revision{RevisionKind::remove, "src", "d", {}});
   Paragraph p = Paragraph::from_text("ab", CharProps{});
@@ -372,8 +372,8 @@ TEST(PasteMerge, RevisionsAreShiftedAndSectionsLoseTheirHeaders) {
   src.body.clear();
   src.body.push_back(Block::shared(std::move(p)));
   Fragment f = merge_pasted_document(s, std::move(src));
-  EXPECT_EQ(s.document.revisions.size(), 15u);
-  EXPECT_EQ(s.document.revisions[13].author, "src");
+  EXPECT_EQ(s.document().revisions.size(), 15u);
+  EXPECT_EQ(s.document().revisions[13].author, "src");
   const Paragraph& q = *f.blocks[0].para();
   EXPECT_EQ(q.char_props_at(1).ins, 13u);
   EXPECT_FALSE(q.char_props_at(2).ins);
@@ -444,12 +444,12 @@ TEST(PasteAdjusters, RevisionShiftBounds) {
 TEST(PasteAdjusters, TrackedPasteMarksRunsAndNewMarks) {
   Session s;
   fill(s, "XY");
-  s.document.settings.track_changes = true;
-  s.selection = Selection::collapsed_at(at(0, 1));
+  s.state().document.settings.track_changes = true;
+  s.state().selection = Selection::collapsed_at(at(0, 1));
   run(s, "edit.paste", J(R"({"html": "<p>one</p><p>two</p>"})"));
   EXPECT_EQ(paragraphs(s), (std::vector<std::string>{"Xone", "twoY"}));
-  const Paragraph& first = para(s.document, 0);
-  const Paragraph& second = para(s.document, 1);
+  const Paragraph& first = para(s.document(), 0);
+  const Paragraph& second = para(s.document(), 1);
   EXPECT_FALSE(first.char_props_at(1).ins);
   ASSERT_TRUE(first.char_props_at(2).ins);
   const std::uint32_t rev = *first.char_props_at(2).ins;
@@ -486,27 +486,27 @@ TEST(TrackedMoves, WholeSentences) {
 }
 
 void cut_range(Session& s, Pos a, Pos b) {
-  s.selection = Selection{a, b};
+  s.state().selection = Selection{a, b};
   run(s, "edit.cut", JsonValue::object());
 }
 
 TEST(TrackedMoves, CutAndPasteBecomeOneMove) {
   Session s;
   fill(s, "Hello world. Next\rthere");
-  s.document.settings.track_changes = true;
+  s.state().document.settings.track_changes = true;
   cut_range(s, at(0, 0), at(0, 12));
-  ASSERT_TRUE(s.pending_move);
-  s.selection = Selection::collapsed_at(at(1, 5));
+  ASSERT_TRUE(s.pending_move());
+  s.state().selection = Selection::collapsed_at(at(1, 5));
   run(s, "edit.paste", JsonValue::object());
-  const SharedVec<Revision>& revs = s.document.revisions;
+  const SharedVec<Revision>& revs = s.document().revisions;
   std::vector<std::string> names;
   for (std::size_t i = 0; i < revs.size(); ++i) {
     if (revs[i].move_name) names.push_back(*revs[i].move_name);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"move1", "move1"}));
-  EXPECT_TRUE(has_move_revisions(s.document));
-  EXPECT_FALSE(s.pending_move);
-  EXPECT_EQ(move_names_in_range(s.document, at(1, 5), at(1, 6), std::nullopt), std::set<std::string>{"move1"});
+  EXPECT_TRUE(has_move_revisions(s.document()));
+  EXPECT_FALSE(s.pending_move());
+  EXPECT_EQ(move_names_in_range(s.document(), at(1, 5), at(1, 6), std::nullopt), std::set<std::string>{"move1"});
   // The change list shows both ends as a move, named, not as a deletion
   // and an insertion.
   const JsonValue changes = run(s, "review.changes", JsonValue::object());
@@ -523,25 +523,25 @@ TEST(TrackedMoves, CutAndPasteBecomeOneMove) {
   auto accepted = resolve_move_partners(s, {"move1"}, true);
   ASSERT_TRUE(accepted);
   EXPECT_EQ(paragraphs(s), (std::vector<std::string>{" Next", "thereHello world."}));
-  EXPECT_FALSE(para(s.document, 1).char_props_at(6).ins);
+  EXPECT_FALSE(para(s.document(), 1).char_props_at(6).ins);
 
   // A second move gets the next name.
   cut_range(s, at(1, 5), at(1, 17));
-  s.selection = Selection::collapsed_at(at(0, 0));
+  s.state().selection = Selection::collapsed_at(at(0, 0));
   run(s, "edit.paste", JsonValue::object());
-  EXPECT_EQ(*s.document.revisions[s.document.revisions.size() - 1].move_name, "move2");
+  EXPECT_EQ(*s.document().revisions[s.document().revisions.size() - 1].move_name, "move2");
 }
 
 TEST(TrackedMoves, RejectingRestoresTheSource) {
   Session s;
   fill(s, "Hello world. Next");
-  s.document.settings.track_changes = true;
+  s.state().document.settings.track_changes = true;
   cut_range(s, at(0, 0), at(0, 12));
-  s.selection = Selection::collapsed_at(at(0, 17));
+  s.state().selection = Selection::collapsed_at(at(0, 17));
   run(s, "edit.paste", JsonValue::object());
   ASSERT_TRUE(resolve_move_partners(s, {"move1"}, false));
   EXPECT_EQ(paragraphs(s), std::vector<std::string>{"Hello world. Next"});
-  EXPECT_FALSE(para(s.document, 0).char_props_at(0).del);
+  EXPECT_FALSE(para(s.document(), 0).char_props_at(0).del);
 }
 
 TEST(TrackedMoves, NoMoveForPartsOrOtherText) {
@@ -561,13 +561,13 @@ TEST(TrackedMoves, NoMoveForPartsOrOtherText) {
     SCOPED_TRACE(c.what);
     Session s;
     fill(s, "Hello world. Next.");
-    s.document.settings.track_changes = true;
+    s.state().document.settings.track_changes = true;
     cut_range(s, at(0, c.a), at(0, c.b));
     if (c.author_changes) s.set_user_name("Someone Else");
-    s.selection = Selection::collapsed_at(at(0, 18));
+    s.state().selection = Selection::collapsed_at(at(0, 18));
     run(s, "edit.paste", c.paste.empty() ? JsonValue::object() : JsonValue{{"text", c.paste}});
-    EXPECT_FALSE(has_move_revisions(s.document));
-    EXPECT_FALSE(s.pending_move);
+    EXPECT_FALSE(has_move_revisions(s.document()));
+    EXPECT_FALSE(s.pending_move());
   }
 }
 
@@ -591,7 +591,7 @@ namespace {
 
 TEST(PasteControls, ContentLockedControlRefusesThePaste) {
   Session s;
-  Document& d = s.document;
+  Document& d = s.state().document;
   ContentControl control = ContentControl::make(ControlKind{ControlKind::RichText{}});
   control.lock = ControlLock::ContentLocked;
   ASSERT_TRUE(d.insert_text(at(0, 0), "x", CharProps{}));
@@ -600,14 +600,14 @@ TEST(PasteControls, ContentLockedControlRefusesThePaste) {
   ASSERT_TRUE(d.insert_object(at(0, 7), InlineObject::ControlEnd{}, CharProps{}));
   s.clear_history();
   const std::string before = d.paragraph_at(at(0, 0))->text;
-  s.selection = Selection::collapsed_at(at(0, 5));
+  s.state().selection = Selection::collapsed_at(at(0, 5));
   for (std::string_view id : {"edit.paste", "edit.pasteMerge"}) {
     SCOPED_TRACE(id);
     auto r = s.execute(id, J(R"({"html": "<p>one</p><p>two</p>"})"));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().message(), kControlContentsLocked);
-    EXPECT_EQ(s.document.paragraph_at(at(0, 0))->text, before);
-    EXPECT_TRUE(s.undo.empty());
+    EXPECT_EQ(s.document().paragraph_at(at(0, 0))->text, before);
+    EXPECT_TRUE(s.undo().empty());
   }
 }
 

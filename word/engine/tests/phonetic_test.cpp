@@ -15,15 +15,15 @@ struct Guide {
   Session s;
   explicit Guide(std::string_view text, std::uint64_t from = 0, std::optional<std::uint64_t> to = std::nullopt) {
     s.load_document(Document::from_plain_text(text));
-    auto p = s.document.paragraph_at_or_err(Pos::body_start_of_block(0, 0));
+    auto p = s.state().document.paragraph_at_or_err(Pos::body_start_of_block(0, 0));
     EXPECT_TRUE(p);
     (*p)->format_range(0, (*p)->text.size(), [](CharProps& c) { c.size = 12.0f; });
     select(from, to.value_or((*p)->text.size()));
   }
   void select(std::uint64_t from, std::uint64_t to) {
-    s.selection = Selection{Pos::body_start_of_block(0, from), Pos::body_start_of_block(0, to)};
+    s.state().selection = Selection{Pos::body_start_of_block(0, from), Pos::body_start_of_block(0, to)};
   }
-  const Paragraph& para() const { return *s.document.paragraph_at(Pos::body_start_of_block(0, 0)); }
+  const Paragraph& para() const { return *s.document().paragraph_at(Pos::body_start_of_block(0, 0)); }
   const InlineObject::Ruby* ruby(std::uint64_t off = 0) const {
     const InlineObject* o = para().object_at(off);
     return o ? o->as<InlineObject::Ruby>() : nullptr;
@@ -51,7 +51,7 @@ TEST(PhoneticGuide, NewGuideOverTheSelection) {
   EXPECT_FLOAT_EQ(r->raise, 10.8f);
   EXPECT_FLOAT_EQ(r->base_size, 12.0f);
   EXPECT_EQ(g.para().text, "\xEF\xBF\xBC text");
-  EXPECT_EQ(g.s.selection, (Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 3)}));
+  EXPECT_EQ(g.s.selection(), (Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 3)}));
   EXPECT_EQ(g.para().char_props_at(3).size, 12.0f);  // the marker keeps the base text's look
   // One undo step takes it back.
   ASSERT_TRUE(g.s.execute("edit.undo", JsonValue::object()));
@@ -96,8 +96,8 @@ TEST(PhoneticGuide, WhichGuideTheSelectionDesignates) {
   const JsonValue state = g.ok("{}");
   EXPECT_EQ(state["existing"], true);
   EXPECT_EQ(state["base"], "ab");
-  ASSERT_EQ(g.s.ui_requests.size(), 1u);
-  EXPECT_EQ(g.s.ui_requests[0], J(R"({"open": "phonetic"})"));
+  ASSERT_EQ(g.s.ui_requests().size(), 1u);
+  EXPECT_EQ(g.s.ui_requests()[0], J(R"({"open": "phonetic"})"));
 }
 
 TEST(PhoneticGuide, RemovingAGuidePutsTheTextBack) {
@@ -110,7 +110,7 @@ TEST(PhoneticGuide, RemovingAGuidePutsTheTextBack) {
     const JsonValue v = g.ok(removal);
     EXPECT_EQ(g.para().text, "ab cd");
     EXPECT_TRUE(g.para().objects.empty());
-    EXPECT_EQ(g.s.selection, (Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 2)}));
+    EXPECT_EQ(g.s.selection(), (Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 2)}));
     EXPECT_EQ(v["existing"], false);
     EXPECT_EQ(v["base"], "ab");
   }
@@ -136,11 +136,11 @@ TEST(PhoneticGuide, Failures) {
     Guide g(c.text, c.from, c.to);
     EXPECT_EQ(g.fails(c.args), c.want);
     EXPECT_EQ(g.para().text, c.text);
-    EXPECT_TRUE(g.s.undo.empty());
+    EXPECT_TRUE(g.s.undo().empty());
   }
   // Across two paragraphs.
   Guide g("ab\ncd");
-  g.s.selection = Selection{Pos::body_start_of_block(0, 1), Pos::body_start_of_block(1, 1)};
+  g.s.state().selection = Selection{Pos::body_start_of_block(0, 1), Pos::body_start_of_block(1, 1)};
   EXPECT_EQ(g.fails(R"({"ruby": "x"})"), "select the text, within one paragraph, to set a phonetic guide over");
   // Other types of align, size and offset count as not given.
   Guide h("abc");

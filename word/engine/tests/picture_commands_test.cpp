@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "word/engine/tests/objects_fixture.h"
+#include "word/engine/detail/session_state.h"
 #include "word/formats/data_uri.h"
 
 namespace tavix::word {
@@ -19,7 +20,7 @@ struct Pictured : ObjectDoc {
   }
   const InlineObject::Image& img() const { return as<InlineObject::Image>(pic); }
   void set(const std::function<void(InlineObject::Image&)>& change) {
-    auto para = s.document.paragraph_at_or_err(pic);
+    auto para = s.state().document.paragraph_at_or_err(pic);
     change(*(*para)->object_at_mut(static_cast<std::size_t>(pic.off))->as<InlineObject::Image>());
   }
 };
@@ -154,15 +155,15 @@ TEST(PictureChange, NewBytesKeepSizeAndCrop) {
   Pictured p;
   p.set([](InlineObject::Image& i) { i.crop = {0.1f, 0, 0, 0}; });
   const std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', 3, 0, 5, 0, 0, 0, 0};
-  const std::size_t media_before = p.s.document.media.size();
+  const std::size_t media_before = p.s.document().media.size();
   p.ok("picture.change", std::string(R"({"data": ")") + formats::encode_base64(gif) + "\"}");
-  EXPECT_EQ(p.s.document.media.size(), media_before + 1);
+  EXPECT_EQ(p.s.document().media.size(), media_before + 1);
   EXPECT_TRUE(p.img().media.ends_with(".gif")) << p.img().media;
   EXPECT_FLOAT_EQ(p.img().crop[0], 0.1f);
   EXPECT_FLOAT_EQ(p.img().w, 200);
   // The same bytes again share the stored item.
   p.ok("picture.change", std::string(R"({"data": ")") + formats::encode_base64(gif) + "\"}");
-  EXPECT_EQ(p.s.document.media.size(), media_before + 1);
+  EXPECT_EQ(p.s.document().media.size(), media_before + 1);
 
   // From a file.
   const auto path = std::filesystem::temp_directory_path() / ("tavix_picture_change_" + std::to_string(::getpid()) + ".png");
@@ -179,7 +180,7 @@ TEST(PictureChange, NewBytesKeepSizeAndCrop) {
 TEST(PictureChange, BadSourcesChangeNothing) {
   Pictured p;
   const std::string media = p.img().media;
-  const std::size_t media_before = p.s.document.media.size();
+  const std::size_t media_before = p.s.document().media.size();
   struct Case {
     std::string args;
     std::string error;
@@ -192,7 +193,7 @@ TEST(PictureChange, BadSourcesChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     EXPECT_EQ(p.fails("picture.change", c.args), c.error);
-    EXPECT_EQ(p.s.document.media.size(), media_before);
+    EXPECT_EQ(p.s.document().media.size(), media_before);
     EXPECT_EQ(p.img().media, media);
   }
   EXPECT_TRUE(p.fails("picture.change", R"({"path": "/nonexistent/tavix/x.png"})").starts_with("/nonexistent/tavix/x.png"));
@@ -200,7 +201,7 @@ TEST(PictureChange, BadSourcesChangeNothing) {
 
 TEST(PictureCommands, AMarkerThatIsNoLongerAPictureIsNoSelection) {
   Pictured p;
-  auto para = p.s.document.paragraph_at_or_err(p.pic);
+  auto para = p.s.state().document.paragraph_at_or_err(p.pic);
   (*para)->objects[0] = InlineObject(InlineObject::BookmarkStart{"gone"});
   EXPECT_EQ(p.fails("picture.crop", R"({"left": 0.1})"), "not available: picture.crop: select a picture first");
 }

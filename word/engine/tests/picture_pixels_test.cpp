@@ -2,6 +2,7 @@
 
 #include "word/engine/detail/pictures.h"
 #include "word/engine/tests/objects_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -26,13 +27,13 @@ struct Pixels : ObjectDoc {
   explicit Pixels(const PictureImage& image) : ObjectDoc("abc") {
     auto png = encode_picture_png(image);
     EXPECT_TRUE(png);
-    original = s.document.add_media(*png, "png");
+    original = s.state().document.add_media(*png, "png");
     pic = add(at(0, 1), test::picture_object(original, 100, 80));
     select(pic);
   }
   std::string media() const { return as<InlineObject::Image>(pic).media; }
   PictureImage image() const {
-    auto decoded = decode_picture_for_edit(*s.document.media.at(media()));
+    auto decoded = decode_picture_for_edit(*s.document().media.at(media()));
     EXPECT_TRUE(decoded) << (decoded ? "" : decoded.error());
     return decoded ? *decoded : PictureImage{};
   }
@@ -222,12 +223,12 @@ TEST(PictureColorCommands, StartFromTheOriginalAndRememberIt) {
 
 TEST(PictureColorCommands, BadInputChangesNothing) {
   Pixels p(filled(2, 2, {0, 0, 0, 255}));
-  const std::size_t media = p.s.document.media.size();
+  const std::size_t media = p.s.document().media.size();
   EXPECT_EQ(p.fails("picture.iconColor", R"({"color": "red"})"), "bad parameters: `color` (RRGGBB) is required");
   // A picture too large to edit.
-  const std::string huge = p.s.document.add_media(test::png_header_bytes(10000, 8001), "png");
+  const std::string huge = p.s.state().document.add_media(test::png_header_bytes(10000, 8001), "png");
   {
-    auto para = p.s.document.paragraph_at_or_err(p.pic);
+    auto para = p.s.state().document.paragraph_at_or_err(p.pic);
     (*para)->object_at_mut(1)->as<InlineObject::Image>()->media = huge;
   }
   for (const char* id : {"picture.color", "picture.corrections", "picture.effects", "picture.compress", "picture.style"}) {
@@ -235,9 +236,9 @@ TEST(PictureColorCommands, BadInputChangesNothing) {
     EXPECT_EQ(p.fails(id), "picture is too large to edit");
     EXPECT_EQ(p.media(), huge);
   }
-  EXPECT_EQ(p.s.document.media.size(), media + 1);
+  EXPECT_EQ(p.s.document().media.size(), media + 1);
   {
-    auto para = p.s.document.paragraph_at_or_err(p.pic);
+    auto para = p.s.state().document.paragraph_at_or_err(p.pic);
     (*para)->object_at_mut(1)->as<InlineObject::Image>()->media = "gone.png";
   }
   EXPECT_EQ(p.fails("picture.color"), "picture data missing");
@@ -251,10 +252,10 @@ TEST(PictureLooks, EffectsStylesAndBordersReRenderFromTheirBase) {
   const std::string blurred = p.media();
   p.ok("picture.effects", R"({"effect": "blur"})");
   EXPECT_EQ(p.media(), blurred);  // not blurred twice
-  const std::size_t media = p.s.document.media.size();
+  const std::size_t media = p.s.document().media.size();
   p.ok("picture.effects", R"({"effect": "none"})");
   EXPECT_EQ(p.media(), p.original);
-  EXPECT_EQ(p.s.document.media.size(), media);  // nothing new stored
+  EXPECT_EQ(p.s.document().media.size(), media);  // nothing new stored
 
   // A border after a style keeps the style; a style after a border drops it.
   p.ok("picture.style", R"({"style": "simpleFrame"})");  // e = 4
@@ -284,8 +285,8 @@ TEST(PictureLooks, ALookCountsOnlyForTheVeryBytesItMade) {
   p.ok("picture.style", R"({"style": "simpleFrame"})");
   const std::string framed = p.media();
   // The same name now holds other bytes (the file was read again).
-  auto copy = *p.s.document.media.at(framed);
-  p.s.document.media[framed] = std::make_shared<const std::vector<std::uint8_t>>(copy);
+  auto copy = *p.s.document().media.at(framed);
+  p.s.state().document.media[framed] = std::make_shared<const std::vector<std::uint8_t>>(copy);
   p.ok("picture.style", R"({"style": "simpleFrame"})");
   EXPECT_EQ(p.image().width, 24u);  // framed again: 16 + 2 * 4
 }

@@ -191,14 +191,14 @@ TEST(PrintCommands, MarkupFlagAndHostRequests) {
   auto off = s.execute("file.printMarkup", JsonValue{{"value", false}});
   ASSERT_TRUE(off);
   EXPECT_EQ((*off)["value"], false);
-  s.ui_requests.clear();
+  s.state().ui_requests.clear();
   auto exported = s.execute("file.exportPdf", JsonValue::object());
   ASSERT_TRUE(exported);
   EXPECT_EQ((*exported)["exported"], false);
-  ASSERT_EQ(s.ui_requests.size(), 1u);
-  EXPECT_EQ(s.ui_requests[0]["open"], "exportPdf");
+  ASSERT_EQ(s.ui_requests().size(), 1u);
+  EXPECT_EQ(s.ui_requests()[0]["open"], "exportPdf");
   ASSERT_TRUE(s.execute("file.print", JsonValue::object()));
-  EXPECT_EQ(s.ui_requests.back()["open"], "print");
+  EXPECT_EQ(s.ui_requests().back()["open"], "print");
 }
 
 // Spelling and grammar marks are drawn on screen only: a printed or
@@ -210,11 +210,11 @@ TEST(PrintCommands, NoProofingMarkReachesThePdf) {
   auto pdf_of = [&](bool proofing, const char* command, const char* name) {
     Session s;
     EXPECT_TRUE(s.execute("text.insert", JsonValue{{"text", "Qwrtzk plxmbv gnarflt zzyqv, the teh recieve."}}));
-    s.view.proofing = proofing;
+    s.state().view.proofing = proofing;
     const fs::path path = dir / name;
     auto done = s.execute(command, JsonValue{{"path", path.string()}});
     EXPECT_TRUE(done) << (done ? "" : done.error().display());
-    EXPECT_EQ(s.view.proofing, proofing);
+    EXPECT_EQ(s.view().proofing, proofing);
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   };
@@ -246,14 +246,14 @@ TEST_F(PrintFixture, ExportsAndPrintsIgnoreTheViewSettings) {
     void (*view)(Session&);
   };
   const Case cases[] = {
-      {"web", [](Session& s) { s.view.mode = ViewMode::Web; }},
-      {"reading", [](Session& s) { s.view.read_mode = true; }},
-      {"outline", [](Session& s) { s.view.mode = ViewMode::Outline; }},
-      {"marks", [](Session& s) { s.view.marks = true; }},
-      {"field codes", [](Session& s) { s.view.field_codes = true; }},
+      {"web", [](Session& s) { s.state().view.mode = ViewMode::Web; }},
+      {"reading", [](Session& s) { s.state().view.read_mode = true; }},
+      {"outline", [](Session& s) { s.state().view.mode = ViewMode::Outline; }},
+      {"marks", [](Session& s) { s.state().view.marks = true; }},
+      {"field codes", [](Session& s) { s.state().view.field_codes = true; }},
   };
   const auto prepare = [](Session& s) {
-    s.document.core.created = "2026-12-30T10:00:00Z";  // the PDF's creation date
+    s.state().document.core.created = "2026-12-30T10:00:00Z";  // the PDF's creation date
     ASSERT_TRUE(s.insert_text("Heading one\rSome body text with a few words in it.\rPage ", false));
     ASSERT_TRUE(s.execute("insert.pageNumber", JsonValue{{"position", "current"}}));
   };

@@ -74,41 +74,41 @@ TEST_F(ProofingCommands, SpellingWalksFromTheSelectionAndWraps) {
     std::uint32_t block;
     std::uint64_t start, end;
   };
-  s.selection = Selection::collapsed_at(proofing_at(0, 3));  // inside the first issue: not found again
+  s.state().selection = Selection::collapsed_at(proofing_at(0, 3));  // inside the first issue: not found again
   const Step steps[] = {{2, 0, 6}, {0, 0, 7}, {2, 0, 6}};
   for (const Step& step : steps) {
     auto r = s.execute("review.spelling", JsonValue::object());
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ((*r)["start"], pos_to_json(proofing_at(step.block, step.start)));
-    EXPECT_EQ(s.selection, (Selection{proofing_at(step.block, step.start), proofing_at(step.block, step.end)}));
+    EXPECT_EQ(s.selection(), (Selection{proofing_at(step.block, step.start), proofing_at(step.block, step.end)}));
   }
   // A story of one paragraph wraps to its first issue.
   Session one(Document::from_plain_text("Zorblax and quuxit."));
-  one.selection = Selection::collapsed_at(proofing_at(0, 19));
+  one.state().selection = Selection::collapsed_at(proofing_at(0, 19));
   auto r = one.execute("review.spelling", JsonValue::object());
   ASSERT_TRUE(r);
   EXPECT_EQ((*r)["text"], "Zorblax");
   // Nothing left: done, the message, the selection kept.
   Session clean(Document::from_plain_text("All is well.\nReally."));
-  clean.selection = Selection{proofing_at(0, 1), proofing_at(0, 3)};
+  clean.state().selection = Selection{proofing_at(0, 1), proofing_at(0, 3)};
   auto done = clean.execute("review.spelling", JsonValue::object());
   ASSERT_TRUE(done);
   EXPECT_EQ(*done, proofing_J(R"({"done": true})"));
-  EXPECT_EQ(clean.notice, "The spelling and grammar check is complete.");
-  EXPECT_EQ(clean.selection, (Selection{proofing_at(0, 1), proofing_at(0, 3)}));
+  EXPECT_EQ(clean.notice(), "The spelling and grammar check is complete.");
+  EXPECT_EQ(clean.selection(), (Selection{proofing_at(0, 1), proofing_at(0, 3)}));
 }
 
 TEST_F(ProofingCommands, SpellingWalksTheStoryOfTheSelection) {
   Document doc = Document::from_plain_text("Zorblax body.");
   const std::uint32_t note = doc.add_part_id(PartKind::footnote, {Block::shared(Paragraph::from_text("Quuxit note.", {}))});
   Session s(std::move(doc));
-  s.selection = Selection::collapsed_at(Pos{StoryRef::of_part(note), {0}, 0});
+  s.state().selection = Selection::collapsed_at(Pos{StoryRef::of_part(note), {0}, 0});
   auto r = s.execute("review.spelling", JsonValue::object());
   ASSERT_TRUE(r);
   EXPECT_EQ((*r)["text"], "Quuxit");
-  EXPECT_EQ(s.selection.focus.story, StoryRef::of_part(note));
+  EXPECT_EQ(s.selection().focus.story, StoryRef::of_part(note));
   // review.editor hands its work to the spelling pass.
-  s.selection = Selection::collapsed_at(proofing_at(0, 9));
+  s.state().selection = Selection::collapsed_at(proofing_at(0, 9));
   auto editor = s.execute("review.editor", JsonValue::object());
   ASSERT_TRUE(editor);
   EXPECT_EQ((*editor)["text"], "Zorblax");
@@ -132,7 +132,7 @@ TEST_F(ProofingCommands, SuggestionsAtAPosition) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    s.selection = Selection::collapsed_at(c.caret);
+    s.state().selection = Selection::collapsed_at(c.caret);
     auto r = s.execute("review.suggestions", c.args);
     ASSERT_TRUE(r) << r.error().display();
     if (c.found) {
@@ -188,27 +188,27 @@ TEST_F(ProofingCommands, AddToDictionaryTakesTheIssueAtTheCaretAndSavesTheFile) 
   std::filesystem::create_directories(dir);
   const auto file = dir / "custom.dic";
   Session s(Document::from_plain_text("Zorblax here."));
-  s.custom_dictionary = file.string();
-  s.selection = Selection::collapsed_at(proofing_at(0, 2));
+  s.state().custom_dictionary = file.string();
+  s.state().selection = Selection::collapsed_at(proofing_at(0, 2));
   auto r = s.execute("review.addToDictionary", JsonValue::object());
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(*r, proofing_J(R"({"added": "Zorblax"})"));
   EXPECT_EQ(proof::read_custom_dictionary_file(file), std::vector<std::string>{"zorblax"});
   // A file that cannot be written is only a warning.
   Session broken(Document::from_plain_text("Quuxit."));
-  broken.custom_dictionary = (dir / "missing" / "sub" / "x.dic").string();
+  broken.state().custom_dictionary = (dir / "missing" / "sub" / "x.dic").string();
   EXPECT_TRUE(broken.execute("review.addToDictionary", proofing_J(R"({"word": "quuxit"})")));
   std::filesystem::remove_all(dir);
 }
 
 TEST_F(ProofingCommands, IgnoreAllForTheProcessOnly) {
   Session s(Document::from_plain_text("Zorblax here. Quuxit there."));
-  s.selection = Selection::collapsed_at(proofing_at(0, 13));
+  s.state().selection = Selection::collapsed_at(proofing_at(0, 13));
   auto none = s.execute("review.ignoreAll", JsonValue::object());
   ASSERT_TRUE(none);
   EXPECT_EQ(*none, proofing_J(R"({"ignored": ""})"));
   EXPECT_EQ(issue_texts(s), (std::vector<std::string>{"Zorblax", "Quuxit"}));
-  s.selection = Selection::collapsed_at(proofing_at(0, 1));
+  s.state().selection = Selection::collapsed_at(proofing_at(0, 1));
   auto r = s.execute("review.ignoreAll", JsonValue::object());
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, proofing_J(R"({"ignored": "Zorblax"})"));
@@ -221,35 +221,35 @@ TEST_F(ProofingCommands, IgnoreAllForTheProcessOnly) {
 
 TEST_F(ProofingCommands, ApplySuggestionTypesOverTheIssue) {
   Session s(Document::from_plain_text("Say zorblax now."));
-  s.selection = Selection::collapsed_at(proofing_at(0, 6));
+  s.state().selection = Selection::collapsed_at(proofing_at(0, 6));
   auto r = s.execute("review.applySuggestion", proofing_J(R"({"text": "hello"})"));
   ASSERT_TRUE(r) << r.error().display();
-  EXPECT_EQ(s.document.story_text(StoryRef::body()), "Say hello now.");
-  EXPECT_EQ(s.selection, Selection::collapsed_at(proofing_at(0, 9)));
+  EXPECT_EQ(s.document().story_text(StoryRef::body()), "Say hello now.");
+  EXPECT_EQ(s.selection(), Selection::collapsed_at(proofing_at(0, 9)));
   ASSERT_TRUE(s.undo_step());
-  EXPECT_EQ(s.document.story_text(StoryRef::body()), "Say zorblax now.");
+  EXPECT_EQ(s.document().story_text(StoryRef::body()), "Say zorblax now.");
   // Outside any issue: the selection is replaced.
-  s.selection = Selection{proofing_at(0, 0), proofing_at(0, 3)};
+  s.state().selection = Selection{proofing_at(0, 0), proofing_at(0, 3)};
   ASSERT_TRUE(s.execute("review.applySuggestion", proofing_J(R"({"text": "Tell"})")));
-  EXPECT_EQ(s.document.story_text(StoryRef::body()), "Tell zorblax now.");
+  EXPECT_EQ(s.document().story_text(StoryRef::body()), "Tell zorblax now.");
   // Tracked: the old word deleted, the new one inserted.
-  s.document.settings.track_changes = true;
-  s.selection = Selection::collapsed_at(proofing_at(0, 7));
+  s.state().document.settings.track_changes = true;
+  s.state().selection = Selection::collapsed_at(proofing_at(0, 7));
   ASSERT_TRUE(s.execute("review.applySuggestion", proofing_J(R"({"text": "hi"})")));
-  const Paragraph* p = s.document.paragraph_at(proofing_at(0, 0));
+  const Paragraph* p = s.document().paragraph_at(proofing_at(0, 0));
   ASSERT_TRUE(p);
   SCOPED_TRACE(p->text);
   EXPECT_NE(p->text.find("zorblax"), std::string::npos);
   EXPECT_TRUE(p->char_props_at(p->text.find("zorblax") + 1).del.has_value());
   EXPECT_TRUE(p->char_props_at(p->text.find("hi") + 1).ins.has_value());
   // The text is required.
-  const std::string before = s.document.story_text(StoryRef::body());
+  const std::string before = s.document().story_text(StoryRef::body());
   for (const char* bad : {"{}", R"({"text": 3})"}) {
     auto e = s.execute("review.applySuggestion", proofing_J(bad));
     ASSERT_FALSE(e);
     EXPECT_EQ(e.error().display(), "bad parameters: `text` (string) is required");
   }
-  EXPECT_EQ(s.document.story_text(StoryRef::body()), before);
+  EXPECT_EQ(s.document().story_text(StoryRef::body()), before);
 }
 
 TEST_F(ProofingCommands, ProofingSwitch) {
@@ -265,11 +265,11 @@ TEST_F(ProofingCommands, ProofingSwitch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    s.view.proofing = c.before;
+    s.state().view.proofing = c.before;
     auto r = s.execute("review.proofing", proofing_J(c.args));
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, (JsonValue{{"value", c.after}}));
-    EXPECT_EQ(s.view.proofing, c.after);
+    EXPECT_EQ(s.view().proofing, c.after);
   }
 }
 

@@ -45,7 +45,7 @@ template <class Protect, class Check>
 std::size_t for_each_checked_command(Protect protect, Check check) {
   Session probe;
   std::size_t n = 0;
-  for (const CommandSpec& spec : probe.commands->commands()) {
+  for (const CommandSpec& spec : probe.commands()->commands()) {
     if (!spec.modifies || always_allowed(spec.name)) continue;
     SCOPED_TRACE(std::string(spec.name));
     Session s;
@@ -59,18 +59,18 @@ std::size_t for_each_checked_command(Protect protect, Check check) {
 
 TEST(ProtectionTable, ReadOnlyRefusesEveryModifyingCommandBeforeItRuns) {
   const std::size_t checked = for_each_checked_command(
-      [](Session& s) { s.document.settings.protection = "readOnly"; },
+      [](Session& s) { s.state().document.settings.protection = "readOnly"; },
       [](Session& s, std::string_view id) {
-        const auto before = document_to_json(s.document);
-        const Selection selection = s.selection;
-        const std::size_t undo = s.undo.size();
+        const auto before = document_to_json(s.document());
+        const Selection selection = s.selection();
+        const std::size_t undo = s.undo().size();
         auto r = s.execute(id, protection_table_args(id));
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().kind(), SessionError::Kind::not_available);
         EXPECT_TRUE(r.error().message().starts_with(std::string(id) + ": ")) << r.error().message();
-        EXPECT_EQ(document_to_json(s.document), before);
-        EXPECT_EQ(s.selection, selection);
-        EXPECT_EQ(s.undo.size(), undo);
+        EXPECT_EQ(document_to_json(s.document()), before);
+        EXPECT_EQ(s.selection(), selection);
+        EXPECT_EQ(s.undo().size(), undo);
       });
   EXPECT_GT(checked, 100u);
 }
@@ -84,21 +84,21 @@ TEST(ProtectionTable, ReadOnlyWithARegionKeepsEveryCommandInsideIt) {
         ASSERT_TRUE(s.execute("review.restrict", J(R"({"mode":"readOnly"})")));
       },
       [](Session& s, std::string_view id) {
-        const Document before = s.document;
+        const Document before = s.document();
         auto r = s.execute(id, protection_table_args(id));
         if (!r) {
-          EXPECT_EQ(document_to_json(s.document), document_to_json(before));
+          EXPECT_EQ(document_to_json(s.document()), document_to_json(before));
         } else {
-          EXPECT_TRUE(check_editable_regions(before, s.document, s.user_name()));
+          EXPECT_TRUE(check_editable_regions(before, s.document(), s.user_name()));
         }
       });
 }
 
 TEST(ProtectionTable, TrackedChangesModeTracksEveryTextEdit) {
   for_each_checked_command(
-      [](Session& s) { s.document.settings.protection = "trackedChanges"; },
+      [](Session& s) { s.state().document.settings.protection = "trackedChanges"; },
       [](Session& s, std::string_view id) {
-        const std::string text_before = s.document.story_text(StoryRef::body());
+        const std::string text_before = s.document().story_text(StoryRef::body());
         auto r = s.execute(id, protection_table_args(id));
         if (id == "review.trackChanges" || id == "review.accept" || id == "review.reject" ||
             id == "review.acceptAll" || id == "review.rejectAll") {
@@ -107,13 +107,13 @@ TEST(ProtectionTable, TrackedChangesModeTracksEveryTextEdit) {
           return;
         }
         if (!r) return;
-        EXPECT_TRUE(s.document.settings.track_changes);
+        EXPECT_TRUE(s.document().settings.track_changes);
         // Typing, deleting and formatting are recorded: rejecting every
         // change gives the text back as it was.
         if (id.starts_with("text.") || id.starts_with("format.") || id.starts_with("edit.")) {
-          s.document.settings.protection.reset();
+          s.state().document.settings.protection.reset();
           ASSERT_TRUE(s.execute("review.rejectAll", JsonValue::object()));
-          EXPECT_EQ(s.document.story_text(StoryRef::body()), text_before);
+          EXPECT_EQ(s.document().story_text(StoryRef::body()), text_before);
         }
       });
 }

@@ -23,12 +23,12 @@ CommandResult restrict_with(Session& s, std::string_view args) { return s.execut
 
 TEST(RestrictCommand, EmptyArgumentsReportTheStateAndChangeNothing) {
   Session s;
-  const auto before = document_to_json(s.document);
+  const auto before = document_to_json(s.document());
   auto r = restrict_with(s, "{}");
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ(*r, J(R"({"exceptions":0,"formFields":0,"formatting":false,"lockedStyles":[],"password":false,
                       "protection":null,"regions":[]})"));
-  EXPECT_EQ(document_to_json(s.document), before);
+  EXPECT_EQ(document_to_json(s.document()), before);
 }
 
 TEST(RestrictCommand, PasswordStartsAndStopsProtection) {
@@ -37,9 +37,9 @@ TEST(RestrictCommand, PasswordStartsAndStopsProtection) {
   ASSERT_TRUE(on) << on.error().display();
   EXPECT_EQ((*on)["protection"], "readOnly");
   EXPECT_EQ((*on)["password"], true);
-  ASSERT_EQ(s.document.settings.protect_hash.size(), 4u);
-  EXPECT_EQ(s.document.settings.protect_hash[0], (std::pair<std::string, std::string>{"w:algorithmName", "SHA-512"}));
-  EXPECT_EQ(s.document.settings.protect_hash[3], (std::pair<std::string, std::string>{"w:spinCount", "100000"}));
+  ASSERT_EQ(s.document().settings.protect_hash.size(), 4u);
+  EXPECT_EQ(s.document().settings.protect_hash[0], (std::pair<std::string, std::string>{"w:algorithmName", "SHA-512"}));
+  EXPECT_EQ(s.document().settings.protect_hash[3], (std::pair<std::string, std::string>{"w:spinCount", "100000"}));
 
   struct Case {
     std::string_view args, message;
@@ -58,13 +58,13 @@ TEST(RestrictCommand, PasswordStartsAndStopsProtection) {
     auto r = restrict_with(s, c.args);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), c.message);
-    EXPECT_EQ(s.document.settings.protection, "readOnly");
+    EXPECT_EQ(s.document().settings.protection, "readOnly");
   }
   auto off = restrict_with(s, R"({"stop":true,"password":"segreto"})");
   ASSERT_TRUE(off) << off.error().display();
   EXPECT_TRUE((*off)["protection"].is_null());
   EXPECT_EQ((*off)["password"], false);
-  EXPECT_TRUE(s.document.settings.protect_hash.empty());
+  EXPECT_TRUE(s.document().settings.protect_hash.empty());
 }
 
 TEST(RestrictCommand, ModesAndFormattingWithoutPassword) {
@@ -83,15 +83,15 @@ TEST(RestrictCommand, ModesAndFormattingWithoutPassword) {
   EXPECT_TRUE((*r)["protection"].is_null());
   // Tracked changes switch tracking on; stopping leaves it on.
   ASSERT_TRUE(restrict_with(s, R"({"mode":"trackedChanges"})"));
-  EXPECT_TRUE(s.document.settings.track_changes);
+  EXPECT_TRUE(s.document().settings.track_changes);
   ASSERT_TRUE(restrict_with(s, R"({"stop":true})"));
-  EXPECT_TRUE(s.document.settings.track_changes);
+  EXPECT_TRUE(s.document().settings.track_changes);
   // Stopping an unprotected document resets the formatting flag and the hash.
-  s.document.settings.protect_formatting = true;
-  s.document.settings.protect_hash = {{"w:hash", "x"}};
+  s.state().document.settings.protect_formatting = true;
+  s.state().document.settings.protect_hash = {{"w:hash", "x"}};
   ASSERT_TRUE(restrict_with(s, R"({"stop":true})"));
-  EXPECT_FALSE(s.document.settings.protect_formatting);
-  EXPECT_TRUE(s.document.settings.protect_hash.empty());
+  EXPECT_FALSE(s.document().settings.protect_formatting);
+  EXPECT_TRUE(s.document().settings.protect_hash.empty());
 }
 
 TEST(RestrictCommand, BadArgumentsChangeNothing) {
@@ -110,11 +110,11 @@ TEST(RestrictCommand, BadArgumentsChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     Session s;
-    const auto before = document_to_json(s.document);
+    const auto before = document_to_json(s.document());
     auto r = restrict_with(s, c.args);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), c.message);
-    EXPECT_EQ(document_to_json(s.document), before);
+    EXPECT_EQ(document_to_json(s.document()), before);
   }
   Session s;
   EXPECT_TRUE(restrict_with(s, R"({"mode":"readOnly","password":")" + std::string(255, 'p') + "\"}"));
@@ -139,7 +139,7 @@ TEST(RestrictCommand, ExceptionsAddAndRemove) {
   ASSERT_TRUE(r) << r.error().display();
   EXPECT_EQ((*r)["exceptions"], 1);
   EXPECT_EQ(s.selection_text(), "beta");
-  auto regions = s.document.permission_ranges();
+  auto regions = s.document().permission_ranges();
   ASSERT_EQ(regions.size(), 1u);
   EXPECT_EQ(regions[0].id, 0u);
   EXPECT_EQ(regions[0].start, at(0, 9));
@@ -147,20 +147,20 @@ TEST(RestrictCommand, ExceptionsAddAndRemove) {
   // The next gets the largest id plus one; a region over two paragraphs.
   test::select_between(s, at(0, 17), at(1, 2));
   ASSERT_TRUE(restrict_with(s, R"({"exception":"add"})"));
-  regions = s.document.permission_ranges();
+  regions = s.document().permission_ranges();
   ASSERT_EQ(regions.size(), 2u);
   EXPECT_EQ(regions[1].id, 1u);
   // "remove" with the caret elsewhere changes nothing; at the region's edge removes it.
   test::select_between(s, at(0, 0), at(0, 0));
   ASSERT_TRUE(restrict_with(s, R"({"exception":"remove"})"));
-  EXPECT_EQ(s.document.permission_ranges().size(), 2u);
+  EXPECT_EQ(s.document().permission_ranges().size(), 2u);
   test::select_between(s, at(0, 13), at(0, 13));
   ASSERT_TRUE(restrict_with(s, R"({"exception":"remove"})"));
-  regions = s.document.permission_ranges();
+  regions = s.document().permission_ranges();
   ASSERT_EQ(regions.size(), 1u);
   EXPECT_EQ(regions[0].id, 1u);
   ASSERT_TRUE(restrict_with(s, R"({"exception":"removeAll"})"));
-  EXPECT_TRUE(s.document.permission_ranges().empty());
+  EXPECT_TRUE(s.document().permission_ranges().empty());
   EXPECT_EQ(paragraphs(s), (std::vector<std::string>{"alpha beta gamma", "delta"}));
 }
 
@@ -235,8 +235,8 @@ TEST(ProtectionCheck, DecidesByModeFormattingAndCommand) {
       ASSERT_TRUE(restrict_with(s, R"({"exception":"add"})"));
     }
     ASSERT_TRUE(restrict_with(s, R"({"lockedStyles":["Heading1"]})"));
-    if (!c.mode.empty()) s.document.settings.protection = std::string(c.mode);
-    s.document.settings.protect_formatting = c.formatting;
+    if (!c.mode.empty()) s.state().document.settings.protection = std::string(c.mode);
+    s.state().document.settings.protect_formatting = c.formatting;
     auto v = check_protection(s, c.command, J(c.args));
     if (c.refusal.empty()) {
       ASSERT_TRUE(v) << v.error().display();
@@ -284,26 +284,26 @@ TEST(EditableRegions, TypingInsideRunsAndOutsideIsRolledBack) {
   test::select_between(s, at(0, 11), at(0, 11));
   auto in = s.execute("text.insert", J(R"({"text":"XY"})"));
   ASSERT_TRUE(in) << in.error().display();
-  EXPECT_EQ(s.document.paragraph_at(at(0, 0))->visible_text().find("beXYta") != std::string::npos, true);
+  EXPECT_EQ(s.document().paragraph_at(at(0, 0))->visible_text().find("beXYta") != std::string::npos, true);
   // Outside: rolled back with the document, selection and AutoText as they were.
-  s.autotext.clear();
+  s.state().autotext.clear();
   test::select_between(s, at(1, 2), at(1, 2));
-  const auto before = document_to_json(s.document);
-  const Selection sel = s.selection;
-  const std::size_t undo_depth = s.undo.size();
+  const auto before = document_to_json(s.document());
+  const Selection sel = s.selection();
+  const std::size_t undo_depth = s.undo().size();
   auto out = s.execute("text.insert", J(R"({"text":"Z"})"));
   ASSERT_FALSE(out);
   EXPECT_EQ(out.error().display(),
             "not available: text.insert: only the editable regions of this protected document can change");
-  EXPECT_EQ(document_to_json(s.document), before);
-  EXPECT_EQ(s.selection, sel);
-  EXPECT_EQ(s.undo.size(), undo_depth);
+  EXPECT_EQ(document_to_json(s.document()), before);
+  EXPECT_EQ(s.selection(), sel);
+  EXPECT_EQ(s.undo().size(), undo_depth);
   // Deleting across the region's start marker changes protected content.
   test::select_between(s, at(0, 4), at(0, 11));
   EXPECT_FALSE(s.execute("text.delete", JsonValue::object()));
-  EXPECT_EQ(document_to_json(s.document), before);
+  EXPECT_EQ(document_to_json(s.document()), before);
   // Without a region the same typing is refused before it runs.
-  s.document.settings.protection.reset();
+  s.state().document.settings.protection.reset();
   ASSERT_TRUE(restrict_with(s, R"({"exception":"removeAll"})"));
   ASSERT_TRUE(restrict_with(s, R"({"mode":"readOnly"})"));
   auto refused = s.execute("text.insert", J(R"({"text":"Z"})"));
@@ -314,11 +314,11 @@ TEST(EditableRegions, TypingInsideRunsAndOutsideIsRolledBack) {
 TEST(EditableRegions, TrackedChangesModeTracksTyping) {
   Session s;
   test::type_paragraphs(s, {"abc"});
-  s.document.settings.track_changes = false;
-  s.document.settings.protection = "trackedChanges";
+  s.state().document.settings.track_changes = false;
+  s.state().document.settings.protection = "trackedChanges";
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"d"})")));
-  EXPECT_TRUE(s.document.settings.track_changes);
-  EXPECT_FALSE(s.document.revisions.empty());
+  EXPECT_TRUE(s.document().settings.track_changes);
+  EXPECT_FALSE(s.document().revisions.empty());
 }
 
 TEST(EditableRegions, StylesDefaultsAndSectionsAreProtected) {

@@ -247,18 +247,18 @@ TEST(ReadAloudCommands, MovePastCitations) {
   ASSERT_TRUE(p.insert_text(p.text.size(), " and ", CharProps{}));
   add_cite();
   ASSERT_TRUE(p.insert_text(p.text.size(), " end.", CharProps{}));
-  ASSERT_TRUE(s.document.set_story_blocks(StoryRef::body(), BlockList{Block::shared(p)}));
-  s.selection = Selection::collapsed_at(at(0, 0));
+  ASSERT_TRUE(s.state().document.set_story_blocks(StoryRef::body(), BlockList{Block::shared(p)}));
+  s.state().selection = Selection::collapsed_at(at(0, 0));
   auto r = s.execute("caret.pastCitation", JsonValue::object());
   ASSERT_TRUE(r) << r.error().display();
   // The first two, separated by "; ", are passed together.
-  EXPECT_EQ(s.selection.focus, at(0, 4 + 3 + 2 + 3));
+  EXPECT_EQ(s.selection().focus, at(0, 4 + 3 + 2 + 3));
   ASSERT_TRUE(s.execute("caret.pastCitation", JsonValue::object()));
-  EXPECT_EQ(s.selection.focus, at(0, 12 + 5 + 3));
+  EXPECT_EQ(s.selection().focus, at(0, 12 + 5 + 3));
   auto none = s.execute("caret.pastCitation", JsonValue::object());
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().display(), "there's no citation after the caret");
-  EXPECT_EQ(s.selection.focus, at(0, 20));
+  EXPECT_EQ(s.selection().focus, at(0, 20));
 }
 
 // --- a stand-in speech program
@@ -315,7 +315,7 @@ TEST_F(StandInSpeech, SpeaksEachSentenceWithTheRateAndVoice) {
 
 TEST_F(StandInSpeech, ARejectedVoiceIsRetriedWithout) {
   Session s(Document::from_plain_text("Guten Tag."));
-  auto p = s.document.paragraph_at_or_err(at(0, 0));
+  auto p = s.state().document.paragraph_at_or_err(at(0, 0));
   ASSERT_TRUE(p);
   ASSERT_TRUE((*p)->format_range(0, 10, [](CharProps& c) { c.lang = "de-DE"; }));
   s.state().speech.disabled = false;

@@ -56,9 +56,9 @@ RecoveryNews tick_until(Session& s, AutoRecoverClock& clock, double now, Pred do
 // A session linked to a channel that no worker reads: what it sends stays there.
 std::shared_ptr<RecoveryChannel> idle_link(Session& s, std::vector<RecoveryCopy> copies = {}) {
   auto channel = std::make_shared<RecoveryChannel>();
-  s.recovery.emplace(channel);
-  s.recovery->copies = std::move(copies);
-  s.recovery->enabled = true;
+  s.state().recovery.emplace(channel);
+  s.state().recovery->copies = std::move(copies);
+  s.state().recovery->enabled = true;
   return channel;
 }
 
@@ -180,7 +180,7 @@ TEST(RecoveryCommand, RequestsThroughALink) {
     if (c.error) {
       ASSERT_FALSE(r);
       EXPECT_EQ(r.error().display(), *c.error);
-      EXPECT_FALSE(s.recovery->busy);
+      EXPECT_FALSE(s.recovery()->busy);
       continue;
     }
     ASSERT_TRUE(r) << r.error().display();
@@ -196,8 +196,8 @@ TEST(RecoveryCommand, RequestsThroughALink) {
       ASSERT_TRUE(request);
       EXPECT_EQ(request->kind, *c.sent);
       if (c.sent == Kind::restore) {
-        EXPECT_EQ(request->generation, s.generation);
-        EXPECT_EQ(request->revision, s.change_counter);
+        EXPECT_EQ(request->generation, s.generation());
+        EXPECT_EQ(request->revision, s.change_counter());
       }
     }
   }
@@ -207,31 +207,31 @@ TEST(RecoveryCommand, SendFailuresKeepTheirTexts) {
   Session s;
   auto channel = idle_link(s);
   for (std::size_t i = 0; i < RecoveryChannel::kCapacity; ++i) {
-    ASSERT_FALSE(s.recovery->send(RecoveryRequest{}));
-    s.recovery->busy = false;
+    ASSERT_FALSE(s.state().recovery->send(RecoveryRequest{}));
+    s.state().recovery->busy = false;
   }
-  EXPECT_EQ(s.recovery->send(RecoveryRequest{}), "sending on a full channel");
-  EXPECT_FALSE(s.recovery->busy);
+  EXPECT_EQ(s.state().recovery->send(RecoveryRequest{}), "sending on a full channel");
+  EXPECT_FALSE(s.recovery()->busy);
   channel->close_worker();
-  EXPECT_EQ(s.recovery->send(RecoveryRequest{}), "sending on a closed channel");
-  s.recovery->available = false;
+  EXPECT_EQ(s.state().recovery->send(RecoveryRequest{}), "sending on a closed channel");
+  s.state().recovery->available = false;
   EXPECT_EQ(s.execute("file.recover", J(R"({"refresh": true})")).error().display(), "recovery worker is unavailable");
 }
 
 TEST(RecoveryCommand, ProtectionWaitsForARestoreAndRefusesIt) {
   Session s;
   auto channel = idle_link(s);
-  s.recovery->own_copy_id = "mine~1.recovery.docx";
-  s.recovery->tracked_generation = s.generation;
-  s.recovery->busy = true;
+  s.state().recovery->own_copy_id = "mine~1.recovery.docx";
+  s.state().recovery->tracked_generation = s.state().generation;
+  s.state().recovery->busy = true;
   channel->reply(RecoveryReply{RestoredDocument{std::make_shared<Document>(), "x", "x", 1, 1}, {}});
   auto r = s.execute("file.encrypt", J(R"({"password": "pw"})"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "finish recovery before protecting this document");
-  EXPECT_FALSE(s.save_password);
+  EXPECT_FALSE(s.state().save_password);
   // A copy tracked for an earlier document is not this one's: nothing waits.
-  s.recovery->tracked_generation = s.generation - 1;
-  s.recovery->busy = true;
+  s.state().recovery->tracked_generation = s.state().generation - 1;
+  s.state().recovery->busy = true;
   EXPECT_TRUE(s.execute("file.encrypt", J(R"({"password": "pw"})")));
 }
 
@@ -258,16 +258,16 @@ TEST(AutoRecover, WhenCopiesAreKeptAndDropped) {
     SCOPED_TRACE(c.what);
     Session s;
     auto channel = idle_link(s);
-    s.modified = c.modified;
-    if (c.password) s.save_password = "pw";
-    if (c.own_copy) s.recovery->own_copy_id = "mine~1.recovery.docx";
-    s.recovery->tracked_generation = c.replaced ? s.generation - 1 : s.generation;
-    s.recovery->busy = c.busy;
-    AutoRecoverClock clock{0, s.change_counter - c.stored_revision_offset, s.generation};
+    s.state().modified = c.modified;
+    if (c.password) s.state().save_password = "pw";
+    if (c.own_copy) s.state().recovery->own_copy_id = "mine~1.recovery.docx";
+    s.state().recovery->tracked_generation = c.replaced ? s.state().generation - 1 : s.state().generation;
+    s.state().recovery->busy = c.busy;
+    AutoRecoverClock clock{0, s.change_counter() - c.stored_revision_offset, s.generation()};
     EXPECT_EQ(autorecover_step(s, clock, c.now), c.busy ? AutoRecoverStep::none : c.step);
   }
   Session unlinked;
-  unlinked.modified = true;
+  unlinked.state().modified = true;
   EXPECT_EQ(autorecover_step(unlinked, {}, 1e9), AutoRecoverStep::none);
 }
 
@@ -295,15 +295,15 @@ TEST(AutoRecover, TheWaitUntilTheNextStep) {
     SCOPED_TRACE(c.what);
     Session s;
     auto channel = idle_link(s);
-    s.modified = c.modified;
-    if (c.own_copy) s.recovery->own_copy_id = "mine~1.recovery.docx";
-    s.recovery->tracked_generation = s.generation;
-    s.recovery->busy = c.busy;
-    AutoRecoverClock clock{c.last_store, s.change_counter - c.stored_revision_offset, s.generation};
+    s.state().modified = c.modified;
+    if (c.own_copy) s.state().recovery->own_copy_id = "mine~1.recovery.docx";
+    s.state().recovery->tracked_generation = s.state().generation;
+    s.state().recovery->busy = c.busy;
+    AutoRecoverClock clock{c.last_store, s.change_counter() - c.stored_revision_offset, s.generation()};
     EXPECT_EQ(autorecover_wait_ms(s, clock, c.now), c.wait);
   }
   Session unlinked;
-  unlinked.modified = true;
+  unlinked.state().modified = true;
   EXPECT_EQ(autorecover_wait_ms(unlinked, {}, 1e9), std::nullopt);
 }
 
@@ -319,9 +319,9 @@ TEST(AutoRecover, CopiesGoToTheRecoveryFolderAndLeaveWhenSaved) {
   type_text(s, "first words");
   recovery_tick(s, clock, 1'000);  // starts the clock
   EXPECT_FALSE(fs::exists(copies));
-  tick_until(s, clock, 61'000, [&] { return s.recovery->own_copy_id.has_value(); });
-  ASSERT_TRUE(s.recovery->own_copy_id);
-  const std::string id = *s.recovery->own_copy_id;
+  tick_until(s, clock, 61'000, [&] { return s.recovery()->own_copy_id.has_value(); });
+  ASSERT_TRUE(s.recovery()->own_copy_id);
+  const std::string id = *s.recovery()->own_copy_id;
   EXPECT_TRUE(id.starts_with("letter~"));
   EXPECT_EQ(files_in(copies), std::vector<std::string>{id});
   EXPECT_EQ(fs::file_size(user_file), user_bytes);  // the user's file is never touched
@@ -330,7 +330,7 @@ TEST(AutoRecover, CopiesGoToTheRecoveryFolderAndLeaveWhenSaved) {
   // Later changes go over the same copy.
   type_text(s, " and more");
   recovery_tick(s, clock, 200'000);
-  tick_until(s, clock, 200'000, [&] { return !s.recovery->busy; });
+  tick_until(s, clock, 200'000, [&] { return !s.recovery()->busy; });
   EXPECT_EQ(files_in(copies), std::vector<std::string>{id});
   auto reread = tavix::open_document_file((copies / id).string(), std::nullopt);
   ASSERT_TRUE(reread);
@@ -338,7 +338,7 @@ TEST(AutoRecover, CopiesGoToTheRecoveryFolderAndLeaveWhenSaved) {
 
   // Saved: the copy goes.
   ASSERT_TRUE(s.execute("file.save", JsonValue::object()));
-  tick_until(s, clock, 200'001, [&] { return !s.recovery->own_copy_id && !s.recovery->busy; });
+  tick_until(s, clock, 200'001, [&] { return !s.recovery()->own_copy_id && !s.recovery()->busy; });
   EXPECT_TRUE(files_in(copies).empty());
 }
 
@@ -362,33 +362,33 @@ TEST(AutoRecover, RestoreOpensTheCopyAndADamagedOneIsKept) {
   EXPECT_EQ((*status)["documents"].size(), 2u);
 
   ASSERT_TRUE(s.execute("file.recover", JsonValue{{"restore", bad}}));
-  RecoveryNews news = tick_until(s, clock, 1, [&] { return !s.recovery->busy; });
+  RecoveryNews news = tick_until(s, clock, 1, [&] { return !s.recovery()->busy; });
   ASSERT_TRUE(news.failure);
   EXPECT_TRUE(news.failure->starts_with(bad + ": ")) << *news.failure;
   EXPECT_TRUE(fs::exists(dir / bad));
   EXPECT_EQ((*s.execute("file.recover", JsonValue::object()))["error"], *news.failure);
 
-  const std::uint64_t generation = s.generation;
+  const std::uint64_t generation = s.generation();
   ASSERT_TRUE(s.execute("file.recover", JsonValue{{"restore", good}}));
-  news = tick_until(s, clock, 2, [&] { return !s.recovery->busy; });
+  news = tick_until(s, clock, 2, [&] { return !s.recovery()->busy; });
   EXPECT_EQ(news.restored, "Minutes");
-  EXPECT_EQ(body_text(s.document), "kept text");
-  EXPECT_GT(s.generation, generation);
-  EXPECT_FALSE(s.file_path);
+  EXPECT_EQ(body_text(s.document()), "kept text");
+  EXPECT_GT(s.generation(), generation);
+  EXPECT_FALSE(s.file_path());
   EXPECT_EQ(s.document_name(), "Minutes");
-  EXPECT_TRUE(s.modified);
-  EXPECT_EQ(s.recovery->own_copy_id, good);
+  EXPECT_TRUE(s.modified());
+  EXPECT_EQ(s.recovery()->own_copy_id, good);
 
   // A restore answered after the document changed is not applied.
   ASSERT_TRUE(s.execute("file.recover", JsonValue{{"restore", good}}));
   type_text(s, "!");
-  news = tick_until(s, clock, 3, [&] { return !s.recovery->busy; });
+  news = tick_until(s, clock, 3, [&] { return !s.recovery()->busy; });
   EXPECT_FALSE(news.restored);
-  EXPECT_EQ(body_text(s.document), "!kept text");
+  EXPECT_EQ(body_text(s.document()), "!kept text");
 
   // Discarding one by the user removes it.
   ASSERT_TRUE(s.execute("file.recover", JsonValue{{"discard", bad}}));
-  tick_until(s, clock, 4, [&] { return !s.recovery->busy; });
+  tick_until(s, clock, 4, [&] { return !s.recovery()->busy; });
   EXPECT_FALSE(fs::exists(dir / bad));
 }
 
@@ -408,10 +408,10 @@ TEST(AutoRecover, AnEndingSessionTakesItsOwnCopyWithIt) {
       type_text(s, "unsaved");
       recovery_tick(s, clock, 1);
       recovery_tick(s, clock, 70'000);  // the copy is asked for
-      ASSERT_TRUE(s.recovery->busy);
+      ASSERT_TRUE(s.recovery()->busy);
       if (!in_flight) {
-        tick_until(s, clock, 70'000, [&] { return !s.recovery->busy; });
-        ASSERT_TRUE(s.recovery->own_copy_id);
+        tick_until(s, clock, 70'000, [&] { return !s.recovery()->busy; });
+        ASSERT_TRUE(s.recovery()->own_copy_id);
         ASSERT_EQ(files_in(dir).size(), 2u);
       }
     }
@@ -426,13 +426,13 @@ TEST(AutoRecover, ProtectingDiscardsTheOwnCopyFirst) {
   AutoRecoverClock clock;
   type_text(s, "secret");
   recovery_tick(s, clock, 1);
-  tick_until(s, clock, 70'000, [&] { return s.recovery->own_copy_id && !s.recovery->busy; });
+  tick_until(s, clock, 70'000, [&] { return s.recovery()->own_copy_id && !s.recovery()->busy; });
   ASSERT_EQ(files_in(dir).size(), 1u);
   ASSERT_TRUE(s.execute("file.encrypt", J(R"({"password": "pw"})")));
   EXPECT_TRUE(files_in(dir).empty());
-  EXPECT_FALSE(s.recovery->own_copy_id);
+  EXPECT_FALSE(s.recovery()->own_copy_id);
   recovery_tick(s, clock, 500'000);
-  EXPECT_FALSE(s.recovery->busy);  // a protected document gets no copy
+  EXPECT_FALSE(s.recovery()->busy);  // a protected document gets no copy
 }
 
 }  // namespace

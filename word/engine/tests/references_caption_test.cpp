@@ -52,24 +52,24 @@ TEST(Captions, PiecesFromArguments) {
     s.load_document(Document::from_plain_text("a picture"));
     const CommandResult r = s.execute("references.caption", J(c.args));
     ASSERT_TRUE(r) << error_of(r);
-    ASSERT_EQ(s.document.body.size(), 2u);
-    const Paragraph* p = s.document.body[1]->para();
+    ASSERT_EQ(s.document().body.size(), 2u);
+    const Paragraph* p = s.document().body[1]->para();
     EXPECT_EQ(p->props->style, "Caption");
     EXPECT_EQ(caption_form(*p), c.want);
-    EXPECT_EQ(s.selection.focus, at(1, p->text.size()));
+    EXPECT_EQ(s.selection().focus, at(1, p->text.size()));
   }
 }
 
 TEST(Captions, NumbersFollowAndPlaces) {
   Session s;
   s.load_document(Document::from_plain_text("one\ntwo"));
-  s.selection = Selection::collapsed_at(at(1, 2));
+  s.state().selection = Selection::collapsed_at(at(1, 2));
   ASSERT_TRUE(s.execute("references.caption", J(R"({"label": "Table"})")));
-  s.selection = Selection::collapsed_at(at(0, 1));
+  s.state().selection = Selection::collapsed_at(at(0, 1));
   ASSERT_TRUE(s.execute("references.caption", J(R"({"label": "Table", "position": "above"})")));
-  ASSERT_EQ(s.document.body.size(), 4u);
-  EXPECT_EQ(caption_form(*s.document.body[0]->para()), "Table {SEQ Table \\* ARABIC=1}");
-  EXPECT_EQ(caption_form(*s.document.body[3]->para()), "Table {SEQ Table \\* ARABIC=2}");
+  ASSERT_EQ(s.document().body.size(), 4u);
+  EXPECT_EQ(caption_form(*s.document().body[0]->para()), "Table {SEQ Table \\* ARABIC=1}");
+  EXPECT_EQ(caption_form(*s.document().body[3]->para()), "Table {SEQ Table \\* ARABIC=2}");
 
   // A picture selected in a table cell: the caption goes into the cell.
   Table t = Table::new_grid(1, 1, 200);
@@ -77,24 +77,24 @@ TEST(Captions, NumbersFollowAndPlaces) {
   InlineObject::Image image;
   ASSERT_TRUE(cell.insert_object(0, image, CharProps{}));
   t.rows[0].cells[0].blocks = BlockList{Block::shared(std::move(cell))};
-  ASSERT_TRUE(s.document.insert_block(StoryRef::body(), {4}, Block(std::move(t))));
-  const std::size_t blocks = s.document.body.size();  // the document may gain a closing paragraph
-  s.selection = Selection{Pos{StoryRef::body(), {4, 0, 0, 0}, 0}, Pos{StoryRef::body(), {4, 0, 0, 0}, 3}};
+  ASSERT_TRUE(s.state().document.insert_block(StoryRef::body(), {4}, Block(std::move(t))));
+  const std::size_t blocks = s.document().body.size();  // the document may gain a closing paragraph
+  s.state().selection = Selection{Pos{StoryRef::body(), {4, 0, 0, 0}, 0}, Pos{StoryRef::body(), {4, 0, 0, 0}, 3}};
   ASSERT_TRUE(s.execute("references.caption", J(R"({"position": "above"})")));
-  const Paragraph* in_cell = s.document.paragraph_at(Pos{StoryRef::body(), {4, 0, 0, 0}, 0});
+  const Paragraph* in_cell = s.document().paragraph_at(Pos{StoryRef::body(), {4, 0, 0, 0}, 0});
   ASSERT_TRUE(in_cell);
   EXPECT_EQ(caption_form(*in_cell), "Figure {SEQ Figure \\* ARABIC=1}");
-  ASSERT_GE(s.document.body.size(), blocks);
-  ASSERT_TRUE(s.document.body[4]->table());
-  EXPECT_EQ(s.document.body[4]->table()->rows[0].cells[0].blocks.size(), 2u);  // caption and picture
+  ASSERT_GE(s.document().body.size(), blocks);
+  ASSERT_TRUE(s.document().body[4]->table());
+  EXPECT_EQ(s.document().body[4]->table()->rows[0].cells[0].blocks.size(), 2u);  // caption and picture
 
   // In a header the sequence pass leaves the number empty.
   Part header;
   header.blocks.push_back(Block::shared(Paragraph::from_text("head", CharProps{})));
-  s.document.parts.try_emplace(3, std::move(header));
-  s.selection = Selection::collapsed_at(Pos{StoryRef::of_part(3), {0}, 0});
+  s.state().document.parts.try_emplace(3, std::move(header));
+  s.state().selection = Selection::collapsed_at(Pos{StoryRef::of_part(3), {0}, 0});
   ASSERT_TRUE(s.execute("references.caption", J("{}")));
-  EXPECT_EQ(caption_form(*s.document.paragraph_at(Pos{StoryRef::of_part(3), {1}, 0})), "Figure {SEQ Figure \\* ARABIC=}");
+  EXPECT_EQ(caption_form(*s.document().paragraph_at(Pos{StoryRef::of_part(3), {1}, 0})), "Figure {SEQ Figure \\* ARABIC=}");
 }
 
 }  // namespace

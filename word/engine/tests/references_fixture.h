@@ -18,7 +18,7 @@ inline std::string error_of(const CommandResult& r) { return r ? std::string("ok
 inline Pos at(std::uint32_t block, std::uint64_t off = 0) { return Pos{StoryRef::body(), IndexPath{block}, off}; }
 
 inline Paragraph* para(Session& s, std::uint32_t block) {
-  auto m = s.document.paragraph_at_or_err(StoryRef::body(), IndexPath{block});
+  auto m = s.state().document.paragraph_at_or_err(StoryRef::body(), IndexPath{block});
   return m ? *m : nullptr;
 }
 
@@ -26,12 +26,12 @@ inline Paragraph* para(Session& s, std::uint32_t block) {
 inline void add_field(Session& s, std::uint32_t block, std::uint64_t off, std::string instr, CharProps props = {}) {
   InlineObject::Field f;
   f.instr = std::move(instr);
-  ASSERT_TRUE(s.document.insert_object(at(block, off), InlineObject(std::move(f)), props));
+  ASSERT_TRUE(s.state().document.insert_object(at(block, off), InlineObject(std::move(f)), props));
 }
 
 // The same at the end of the paragraph.
 inline void append_field(Session& s, std::uint32_t block, std::string instr) {
-  add_field(s, block, s.document.body[block]->para()->text.size(), std::move(instr));
+  add_field(s, block, s.document().body[block]->para()->text.size(), std::move(instr));
 }
 
 }  // namespace tavix::word::references_fixture

@@ -13,7 +13,7 @@ namespace {
 using test::at;
 
 const CharProps& review_language_props(const Session& s, std::uint64_t off) {
-  return s.document.paragraph_at(at(0, 0))->char_props_at(static_cast<std::size_t>(off));
+  return s.document().paragraph_at(at(0, 0))->char_props_at(static_cast<std::size_t>(off));
 }
 
 TEST(ReviewLanguage, MarksTheSelection) {
@@ -46,7 +46,7 @@ TEST(ReviewLanguage, DetectDefaultAndBadTags) {
   auto detect = s.execute("review.language", JsonValue::parse(R"({"detect":true})"));
   ASSERT_TRUE(detect);
   EXPECT_EQ(*detect, JsonValue({{"detect", true}}));
-  EXPECT_TRUE(s.detect_language);
+  EXPECT_TRUE(s.detect_language());
   EXPECT_FALSE(review_language_props(s, 1).lang.has_value());
   struct Bad {
     std::string_view args, message;
@@ -62,7 +62,7 @@ TEST(ReviewLanguage, DetectDefaultAndBadTags) {
     EXPECT_EQ(r.error().display(), b.message);
   }
   ASSERT_TRUE(s.execute("review.language", JsonValue::parse(R"({"lang":"it-IT","default":true})")));
-  EXPECT_EQ(s.document.styles->default_chr.lang, "it-IT");
+  EXPECT_EQ(s.document().styles->default_chr.lang, "it-IT");
 }
 
 }  // namespace

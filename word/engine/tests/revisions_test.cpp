@@ -21,12 +21,12 @@ using test::paragraphs;
 using test::J;
 
 const CharProps& props_at(const Session& s, std::uint32_t para, std::uint64_t off) {
-  return s.document.paragraph_at(at(para, 0))->char_props_at(static_cast<std::size_t>(off));
+  return s.document().paragraph_at(at(para, 0))->char_props_at(static_cast<std::size_t>(off));
 }
 
 std::vector<std::string> change_kinds(const Session& s) {
   std::vector<std::string> out;
-  for (const ChangeEntry& e : change_list(s.document)) out.push_back(e.kind);
+  for (const ChangeEntry& e : change_list(s.document())) out.push_back(e.kind);
   return out;
 }
 
@@ -54,7 +54,7 @@ TEST(TrackChanges, SwitchTogglesWithoutABoolean) {
     auto r = s.execute("review.trackChanges", J(c.args));
     ASSERT_TRUE(r);
     EXPECT_EQ((*r)["value"], c.want);
-    EXPECT_EQ(s.document.settings.track_changes, c.want);
+    EXPECT_EQ(s.document().settings.track_changes, c.want);
   }
 }
 
@@ -71,8 +71,8 @@ TEST(TrackChanges, AcceptAndRejectAll) {
     EXPECT_EQ(change_kinds(s), (std::vector<std::string>{"delete", "insert"}));
     ASSERT_TRUE(s.execute(c.command, JsonValue::object()));
     EXPECT_EQ(paragraphs(s), std::vector<std::string>{c.text});
-    EXPECT_TRUE(s.document.revisions.empty());
-    EXPECT_TRUE(change_list(s.document).empty());
+    EXPECT_TRUE(s.document().revisions.empty());
+    EXPECT_TRUE(change_list(s.document()).empty());
     // One undo step takes it back.
     ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
     EXPECT_EQ(change_kinds(s), (std::vector<std::string>{"delete", "insert"}));
@@ -88,31 +88,31 @@ TEST(TrackChanges, AcceptOrRejectTheChangeAtTheCaret) {
   EXPECT_EQ(change_kinds(s), std::vector<std::string>{"insert"});
   EXPECT_FALSE(props_at(s, 0, 7).del);
   // On the insertion: accepting keeps the text and drops the mark.
-  const std::uint64_t new_at = s.document.paragraph_at(at(0, 0))->text.find("new");
+  const std::uint64_t new_at = s.document().paragraph_at(at(0, 0))->text.find("new");
   test::select_between(s, at(0, new_at + 1), at(0, new_at + 1));
   ASSERT_TRUE(s.execute("review.accept", JsonValue::object()));
-  EXPECT_TRUE(change_list(s.document).empty());
+  EXPECT_TRUE(change_list(s.document()).empty());
   EXPECT_EQ(paragraphs(s), std::vector<std::string>{"keep gone new"});
   // With no change at the caret, accept moves like Next Change and changes nothing.
-  const auto before = document_to_json(s.document);
+  const auto before = document_to_json(s.document());
   ASSERT_TRUE(s.execute("review.accept", JsonValue::object()));
-  EXPECT_EQ(document_to_json(s.document), before);
+  EXPECT_EQ(document_to_json(s.document()), before);
 }
 
 TEST(TrackChanges, NextAndPreviousWrapRound) {
   Session s;
   tracked_edits(s);
-  const std::vector<ChangeEntry> list = change_list(s.document);
+  const std::vector<ChangeEntry> list = change_list(s.document());
   ASSERT_EQ(list.size(), 2u);
   test::select_between(s, at(0, 0), at(0, 0));
   ASSERT_TRUE(s.execute("review.nextChange", JsonValue::object()));
-  EXPECT_EQ(s.selection, (Selection{list[0].start, list[0].end}));
+  EXPECT_EQ(s.selection(), (Selection{list[0].start, list[0].end}));
   ASSERT_TRUE(s.execute("review.nextChange", JsonValue::object()));
-  EXPECT_EQ(s.selection, (Selection{list[1].start, list[1].end}));
+  EXPECT_EQ(s.selection(), (Selection{list[1].start, list[1].end}));
   ASSERT_TRUE(s.execute("review.nextChange", JsonValue::object()));
-  EXPECT_EQ(s.selection, (Selection{list[0].start, list[0].end}));
+  EXPECT_EQ(s.selection(), (Selection{list[0].start, list[0].end}));
   ASSERT_TRUE(s.execute("review.previousChange", JsonValue::object()));
-  EXPECT_EQ(s.selection, (Selection{list[1].start, list[1].end}));
+  EXPECT_EQ(s.selection(), (Selection{list[1].start, list[1].end}));
   auto pane = s.execute("review.changes", JsonValue::object());
   ASSERT_TRUE(pane);
   ASSERT_EQ(pane->size(), 2u);
@@ -131,9 +131,9 @@ TEST(FormatRevisions, RecordedUnderTrackingAndUndoneByFormattingBack) {
   const CharProps& bold = props_at(s, 0, 1);
   ASSERT_TRUE(bold.fmt_change);
   const std::uint32_t rev = bold.fmt_change->rev;
-  ASSERT_LT(rev, s.document.revisions.size());
-  EXPECT_EQ(s.document.revisions[rev].kind, RevisionKind::format);
-  EXPECT_EQ(s.document.revisions[rev].author, "Pennavelo User");
+  ASSERT_LT(rev, s.document().revisions.size());
+  EXPECT_EQ(s.document().revisions[rev].kind, RevisionKind::format);
+  EXPECT_EQ(s.document().revisions[rev].author, "Pennavelo User");
   EXPECT_FALSE(bold.fmt_change->old.bold.value_or(false));
   EXPECT_FALSE(props_at(s, 0, 7).fmt_change);
   auto pane = s.execute("review.changes", JsonValue::object());
@@ -248,13 +248,13 @@ TEST(MarkupOptions, ReadSetAndRefuse) {
   EXPECT_EQ((*set)["insertColor"], "1A2B3C");
   EXPECT_EQ((*set)["deleteMark"], "hash");
   // trackMoves: an undo step only when it changes.
-  const std::size_t depth = s.undo.size();
+  const std::size_t depth = s.undo().size();
   ASSERT_TRUE(s.execute("review.trackingOptions", J(R"({"trackMoves":true})")));
-  EXPECT_EQ(s.undo.size(), depth);
+  EXPECT_EQ(s.undo().size(), depth);
   ASSERT_TRUE(s.execute("review.trackingOptions", J(R"({"trackMoves":false})")));
-  ASSERT_EQ(s.undo.size(), depth + 1);
-  EXPECT_EQ(s.undo.back()->label, "Track Changes Options");
-  EXPECT_FALSE(s.document.settings.track_moves);
+  ASSERT_EQ(s.undo().size(), depth + 1);
+  EXPECT_EQ(s.undo().back()->label, "Track Changes Options");
+  EXPECT_FALSE(s.document().settings.track_moves);
 }
 
 TEST(MarkupOptions, DisplayForReview) {
@@ -314,7 +314,7 @@ TEST(Thesaurus, HeadwordFromTheArgumentOrTheCaret) {
       {R"({"word":"zebra"})", "zebra", {}},
       {"{}", "big", {"large", "huge", "sizable", "vast", "major"}},
   };
-  s.selection = Selection::collapsed_at(Pos{StoryRef::body(), {0}, 1});
+  s.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), {0}, 1});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     auto r = s.execute("review.thesaurus", JsonValue::parse(c.args));

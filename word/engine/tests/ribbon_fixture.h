@@ -36,7 +36,7 @@ inline std::shared_ptr<const CommandTable> customize_test_table() {
 }
 
 struct CustomizeSession : Session {
-  CustomizeSession() { commands = customize_test_table(); }
+  CustomizeSession() { state().commands = customize_test_table(); }
 };
 
 using test::J;

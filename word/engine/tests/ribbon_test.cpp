@@ -365,11 +365,11 @@ TEST(CustomizeRibbon, NoActionOpensTheDialog) {
     CustomizeSession s;
     auto r = s.execute("tools.customizeRibbon", J(args));
     ASSERT_TRUE(r) << r.error().display();
-    EXPECT_EQ(*r, s.ribbon.to_json());
+    EXPECT_EQ(*r, s.ribbon().to_json());
     EXPECT_EQ((*r)["tabs"].size(), 12u);
     EXPECT_EQ((*r)["qat"], J(R"(["file.save", "edit.undo", "edit.redo"])"));
-    EXPECT_EQ(s.ui_requests, std::vector<JsonValue>{J(R"({"open": "customizeRibbon"})")});
-    EXPECT_TRUE(s.undo.empty());
+    EXPECT_EQ(s.ui_requests(), std::vector<JsonValue>{J(R"({"open": "customizeRibbon"})")});
+    EXPECT_TRUE(s.undo().empty());
   }
 }
 
@@ -411,13 +411,13 @@ TEST(CustomizeRibbon, Actions) {
             J(R"({"name": "New Tab", "custom": true, "groups": [{"name": "New Group", "commands": []}]})"));
   r = s.execute("tools.customizeRibbon", J(R"({"reset": "ribbon", "qatAdd": "view.zoom"})"));
   ASSERT_TRUE(r);
-  EXPECT_TRUE(s.ribbon.tabs.empty());
-  EXPECT_EQ(s.ribbon.qat->back(), "view.zoom");
+  EXPECT_TRUE(s.ribbon().tabs.empty());
+  EXPECT_EQ(s.ribbon().qat->back(), "view.zoom");
   r = s.execute("tools.customizeRibbon", J(R"({"reset": true})"));
   ASSERT_TRUE(r);
-  EXPECT_EQ(s.ribbon, RibbonLayout());
-  EXPECT_TRUE(s.ui_requests.empty());
-  EXPECT_TRUE(s.undo.empty());
+  EXPECT_EQ(s.ribbon(), RibbonLayout());
+  EXPECT_TRUE(s.ui_requests().empty());
+  EXPECT_TRUE(s.undo().empty());
 }
 
 TEST(CustomizeRibbon, LayoutArgument) {
@@ -430,13 +430,13 @@ TEST(CustomizeRibbon, LayoutArgument) {
   EXPECT_EQ((*r)["tabs"][12]["groups"][0]["commands"], J(R"(["format.bold", "view.zoom"])"));
   EXPECT_EQ((*r)["qat"], J(R"(["edit.find", "file.save"])"));
   // What the command returns, given back, changes nothing.
-  const RibbonLayout before = s.ribbon;
+  const RibbonLayout before = s.ribbon();
   r = s.execute("tools.customizeRibbon", JsonValue{{"layout", *r}});
   ASSERT_TRUE(r);
-  EXPECT_EQ(s.ribbon, before);
+  EXPECT_EQ(s.ribbon(), before);
   r = s.execute("tools.customizeRibbon", J(R"({"layout": {"qat": []}})"));
   ASSERT_TRUE(r);
-  EXPECT_TRUE(s.ribbon.tabs.empty());
+  EXPECT_TRUE(s.ribbon().tabs.empty());
   EXPECT_EQ((*r)["qat"], JsonValue::array());
 }
 
@@ -472,8 +472,8 @@ TEST(CustomizeRibbon, Errors) {
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().kind(), SessionError::Kind::bad_params);
     EXPECT_EQ(r.error().message(), c.error);
-    EXPECT_EQ(s.ribbon, RibbonLayout());
-    EXPECT_TRUE(s.ui_requests.empty());
+    EXPECT_EQ(s.ribbon(), RibbonLayout());
+    EXPECT_TRUE(s.ui_requests().empty());
   }
 }
 
@@ -483,7 +483,7 @@ TEST(CustomizeRibbon, StepsBeforeAFailureStay) {
                      J(R"({"newTab": {"name": "A"}, "rename": {"tab": "Nowhere", "to": "B"}})"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "bad parameters: no tab `Nowhere`");
-  EXPECT_NE(tab_named(s.ribbon, "A"), nullptr);
+  EXPECT_NE(tab_named(s.ribbon(), "A"), nullptr);
   r = s.execute("tools.customizeRibbon", J(R"({"move": {"tab": "Home", "by": -1}})"));
   ASSERT_TRUE(r);
 }
@@ -506,7 +506,7 @@ TEST(CommandSearch, WordsInAnyOrderAndCase) {
   EXPECT_EQ(ids("\u00e0CCENTO"), std::vector<std::string>{"review.accent"});
   EXPECT_EQ(ids("ext nex"), std::vector<std::string>{"edit.findNext"});  // inside longer words
   EXPECT_EQ(ids("font zoom"), std::vector<std::string>{});
-  EXPECT_TRUE(s.ui_requests.empty());
+  EXPECT_TRUE(s.ui_requests().empty());
 
   auto r = s.execute("tools.search", J(R"({"query": "bold"})"));
   ASSERT_TRUE(r);
@@ -519,14 +519,14 @@ TEST(CommandSearch, NoQuery) {
   auto r = s.execute("tools.search", J(R"({"query": "  \t "})"));
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, J(R"({"matches": []})"));
-  EXPECT_TRUE(s.ui_requests.empty());
+  EXPECT_TRUE(s.ui_requests().empty());
   r = s.execute("tools.search", J(R"({"query": 5})"));
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, J(R"({"matches": []})"));
-  EXPECT_EQ(s.ui_requests, std::vector<JsonValue>{J(R"({"open": "commands"})")});
+  EXPECT_EQ(s.ui_requests(), std::vector<JsonValue>{J(R"({"open": "commands"})")});
   r = s.execute("tools.search", JsonValue::object());
   ASSERT_TRUE(r);
-  EXPECT_EQ(s.ui_requests.size(), 2u);
+  EXPECT_EQ(s.ui_requests().size(), 2u);
 }
 
 // On the engine's own table: a common letter gives the first 50 commands
@@ -537,7 +537,7 @@ TEST(CommandSearch, AtMostFiftyInTableOrder) {
   ASSERT_TRUE(r);
   const JsonValue& matches = (*r)["matches"];
   std::vector<std::string> want;
-  for (const CommandSpec& spec : s.commands->commands()) {
+  for (const CommandSpec& spec : s.commands()->commands()) {
     const std::string text = std::string(spec.label) + " " + std::string(spec.location) + " " + std::string(spec.name);
     if (text.find('e') != std::string::npos || text.find('E') != std::string::npos) want.emplace_back(spec.name);
   }

@@ -53,8 +53,8 @@ struct Snapshot {
 };
 
 Snapshot snapshot(const Session& s) {
-  auto json = document_to_json(s.document);
-  return {json ? *json : std::string(), s.undo, s.redo, s.selection};
+  auto json = document_to_json(s.document());
+  return {json ? *json : std::string(), s.undo(), s.redo(), s.selection()};
 }
 
 void expect_unchanged(const Session& s, const Snapshot& before) {
@@ -74,13 +74,13 @@ TEST(Rollback, EveryModifyingCommandRefusedAfterItsWork) {
     Session s;
     prepare(s);
     const Snapshot before = snapshot(s);
-    s.hooks.protection_precheck = [](Session&, std::string_view, const JsonValue&)
+    s.state().hooks.protection_precheck = [](Session&, std::string_view, const JsonValue&)
         -> std::expected<ProtectionVerdict, SessionError> { return ProtectionVerdict{true}; };
-    s.hooks.editable_regions_postcheck = [](const Document&, const Document&, std::string_view) { return false; };
+    s.state().hooks.editable_regions_postcheck = [](const Document&, const Document&, std::string_view) { return false; };
     auto r = s.execute(spec.name, working_args(spec.name));
     ASSERT_FALSE(r);
     expect_unchanged(s, before);
-    EXPECT_TRUE(check_document(s.document) == std::nullopt);
+    EXPECT_TRUE(check_document(s.document()) == std::nullopt);
     ++checked;
   }
   EXPECT_GE(checked, 58u);
@@ -146,7 +146,7 @@ TEST(Rollback, BadArgumentsChangeNothing) {
     auto r = s.execute(c.id, J(c.args));
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), c.error);
-    EXPECT_EQ(s.notice, c.error);
+    EXPECT_EQ(s.notice(), c.error);
     expect_unchanged(s, before);
   }
 }
@@ -183,9 +183,9 @@ TEST(Rollback, WrongShapedArgumentsOnEveryCommand) {
       auto r = s.execute(id, args);
       if (!r) {
         expect_unchanged(s, before);
-        EXPECT_EQ(s.notice, unavailable ? std::string() : r.error().display());
+        EXPECT_EQ(s.notice(), unavailable ? std::string() : r.error().display());
       }
-      EXPECT_TRUE(check_document(s.document) == std::nullopt);
+      EXPECT_TRUE(check_document(s.document()) == std::nullopt);
     }
   }
 }

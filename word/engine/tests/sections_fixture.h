@@ -36,19 +36,19 @@ inline std::string doc_text(const Document& doc) {
 
 inline std::vector<SectionProps> sections(const Session& s) {
   std::vector<SectionProps> out;
-  for (const SectionBreak& b : s.document.section_breaks()) out.push_back(b.props);
+  for (const SectionBreak& b : s.document().section_breaks()) out.push_back(b.props);
   return out;
 }
 
 inline std::vector<std::uint32_t> section_keys(const Session& s) {
   std::vector<std::uint32_t> out;
-  for (const SectionBreak& b : s.document.section_breaks()) out.push_back(b.last_block);
+  for (const SectionBreak& b : s.document().section_breaks()) out.push_back(b.last_block);
   return out;
 }
 
 inline std::vector<std::string> body_texts(const Session& s) {
   std::vector<std::string> out;
-  for (const auto& b : s.document.body) out.push_back(b->para() ? b->para()->text : std::string("<table>"));
+  for (const auto& b : s.document().body) out.push_back(b->para() ? b->para()->text : std::string("<table>"));
   return out;
 }
 

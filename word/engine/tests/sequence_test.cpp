@@ -44,37 +44,37 @@ TEST(Sequences, RandomCommandsKeepTheSessionSound) {
     SCOPED_TRACE(seed);
     std::mt19937 rng(seed);
     Session s(Document::from_plain_text("Uno due tre.\nSecondo paragrafo qui\n\nFine"));
-    const auto& commands = s.commands->commands();
-    std::vector<std::string> seen{json_text(s.document)};
+    const auto& commands = s.commands()->commands();
+    std::vector<std::string> seen{json_text(s.document())};
     for (int step = 0; step < 40; ++step) {
       const std::string id(commands[rng() % commands.size()].name);
       if (id.starts_with("file.") || id == "edit.undo" || id == "edit.redo") continue;
       const JsonValue args = random_args(rng);
       SCOPED_TRACE(id + " " + args.dump());
-      const std::string before = json_text(s.document);
-      const std::size_t undo_before = s.undo.size();
-      const Selection sel_before = s.selection;
+      const std::string before = json_text(s.document());
+      const std::size_t undo_before = s.undo().size();
+      const Selection sel_before = s.selection();
       auto r = s.execute(id, args);
-      ASSERT_EQ(check_document(s.document), std::nullopt);
+      ASSERT_EQ(check_document(s.document()), std::nullopt);
       if (!r) {
-        ASSERT_EQ(json_text(s.document), before);
-        ASSERT_EQ(s.undo.size(), undo_before);
-        ASSERT_EQ(s.selection, sel_before);
+        ASSERT_EQ(json_text(s.document()), before);
+        ASSERT_EQ(s.undo().size(), undo_before);
+        ASSERT_EQ(s.selection(), sel_before);
         continue;
       }
-      const std::size_t depth = s.undo.size();
+      const std::size_t depth = s.undo().size();
       seen.resize(depth + 1);
-      for (std::size_t j = undo_before; j < depth; ++j) seen[j] = json_text(s.undo[j]->document);
-      seen[depth] = json_text(s.document);
+      for (std::size_t j = undo_before; j < depth; ++j) seen[j] = json_text(s.undo()[j]->document);
+      seen[depth] = json_text(s.document());
     }
-    const std::size_t depth = s.undo.size();
+    const std::size_t depth = s.undo().size();
     for (std::size_t i = depth; i-- > 0;) {
       ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
-      ASSERT_EQ(json_text(s.document), seen[i]) << "undo to depth " << i;
+      ASSERT_EQ(json_text(s.document()), seen[i]) << "undo to depth " << i;
     }
     for (std::size_t i = 1; i <= depth; ++i) {
       ASSERT_TRUE(s.execute("edit.redo", JsonValue::object()));
-      ASSERT_EQ(json_text(s.document), seen[i]) << "redo to depth " << i;
+      ASSERT_EQ(json_text(s.document()), seen[i]) << "redo to depth " << i;
     }
   }
 }

@@ -12,7 +12,7 @@ namespace {
 
 using test::J;
 
-std::string body_texts(const Session& s) { return s.document.story_text(StoryRef::body()); }
+std::string body_texts(const Session& s) { return s.document().story_text(StoryRef::body()); }
 
 TEST(SessionError, DisplayTexts) {
   EXPECT_EQ(SessionError::unknown_command("x.y").display(), "unknown command `x.y`");
@@ -23,11 +23,11 @@ TEST(SessionError, DisplayTexts) {
 
 TEST(Dispatcher, UnknownCommandChangesNothing) {
   Session s;
-  s.merge_next = true;
+  s.state().merge_next = true;
   auto r = s.execute("no.such", JsonValue::object());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "unknown command `no.such`");
-  EXPECT_FALSE(s.merge_next);  // consumed whatever happens
+  EXPECT_FALSE(s.state().merge_next);  // consumed whatever happens
   auto empty = s.execute("", JsonValue::object());
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error().kind(), SessionError::Kind::unknown_command);
@@ -37,105 +37,105 @@ TEST(Dispatcher, TypingMergesIntoOneStep) {
   Session s;
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"a"})")));
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"b"})")));
-  EXPECT_EQ(s.undo.size(), 1u);
-  EXPECT_EQ(s.undo.back()->label, "Typing");
+  EXPECT_EQ(s.undo().size(), 1u);
+  EXPECT_EQ(s.undo().back()->label, "Typing");
   // A caret command between breaks the run.
   ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"c"})")));
-  EXPECT_EQ(s.undo.size(), 2u);
+  EXPECT_EQ(s.undo().size(), 2u);
   EXPECT_EQ(body_texts(s), "acb");
   // A selection command that leaves anchor and focus alone does not.
   ASSERT_TRUE(s.execute("select.collapse", JsonValue::object()));
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"d"})")));
-  EXPECT_EQ(s.undo.size(), 2u);
+  EXPECT_EQ(s.undo().size(), 2u);
   // One that moves them does.
   ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
   ASSERT_TRUE(s.execute("select.collapse", J(R"({"end":true})")));
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"e"})")));
-  EXPECT_EQ(s.undo.size(), 3u);
+  EXPECT_EQ(s.undo().size(), 3u);
 }
 
 TEST(Dispatcher, FailedTypingRollsBackAndSetsNotice) {
   Session s;
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"abc"})")));
-  const auto before = document_to_json(s.document);
-  const auto undo = s.undo;
+  const auto before = document_to_json(s.document());
+  const auto undo = s.undo();
   auto r = s.execute("text.insert", J(R"({"text":5})"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "bad parameters: `text` (string) is required");
-  EXPECT_EQ(s.notice, "bad parameters: `text` (string) is required");
-  EXPECT_EQ(document_to_json(s.document), before);
-  EXPECT_EQ(s.undo, undo);
-  EXPECT_TRUE(s.redo.empty());
+  EXPECT_EQ(s.notice(), "bad parameters: `text` (string) is required");
+  EXPECT_EQ(document_to_json(s.document()), before);
+  EXPECT_EQ(s.undo(), undo);
+  EXPECT_TRUE(s.redo().empty());
 }
 
 TEST(Dispatcher, MergeNextJoinsTheNewestStep) {
   Session s;
-  s.merge_next = true;  // nothing to join yet: pushes
+  s.state().merge_next = true;  // nothing to join yet: pushes
   ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
-  EXPECT_EQ(s.undo.size(), 1u);
-  s.merge_next = true;
+  EXPECT_EQ(s.undo().size(), 1u);
+  s.state().merge_next = true;
   ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
-  EXPECT_EQ(s.undo.size(), 1u);
-  EXPECT_FALSE(s.merge_next);
+  EXPECT_EQ(s.undo().size(), 1u);
+  EXPECT_FALSE(s.state().merge_next);
 }
 
 TEST(Dispatcher, MacroRecordingAndRepeatSlot) {
   Session s;
-  s.macro_recording = MacroRecording{"m", {}};
+  s.state().macro_recording = MacroRecording{"m", {}};
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"a"})")));
   ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
   ASSERT_TRUE(s.execute("edit.undoHistory", JsonValue::object()));
-  ASSERT_EQ(s.macro_recording->steps.size(), 2u);
-  EXPECT_EQ(s.macro_recording->steps[0].id, "text.insert");
-  EXPECT_EQ(s.macro_recording->steps[1].id, "caret.left");
-  ASSERT_TRUE(s.repeat_slot);
-  EXPECT_EQ(s.repeat_slot->id, "text.insert");
+  ASSERT_EQ(s.macro_recording()->steps.size(), 2u);
+  EXPECT_EQ(s.macro_recording()->steps[0].id, "text.insert");
+  EXPECT_EQ(s.macro_recording()->steps[1].id, "caret.left");
+  ASSERT_TRUE(s.repeat_slot());
+  EXPECT_EQ(s.repeat_slot()->id, "text.insert");
 }
 
 TEST(Dispatcher, TrackedChangesProtectionTurnsTrackingOn) {
   Session s;
-  s.document.settings.protection = "trackedChanges";
+  s.state().document.settings.protection = "trackedChanges";
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"a"})")));
-  EXPECT_TRUE(s.document.settings.track_changes);
+  EXPECT_TRUE(s.document().settings.track_changes);
 }
 
 TEST(Dispatcher, HooksAreCalledAtTheirSteps) {
   Session s;
   std::vector<std::string> calls;
-  s.hooks.protection_precheck = [&](Session&, std::string_view id, const JsonValue&) -> std::expected<ProtectionVerdict, SessionError> {
+  s.state().hooks.protection_precheck = [&](Session&, std::string_view id, const JsonValue&) -> std::expected<ProtectionVerdict, SessionError> {
     calls.push_back("pre:" + std::string(id));
     return ProtectionVerdict{true};
   };
-  s.hooks.editable_regions_postcheck = [&](const Document&, const Document&, std::string_view user) {
+  s.state().hooks.editable_regions_postcheck = [&](const Document&, const Document&, std::string_view user) {
     calls.push_back("post:" + std::string(user));
     return true;
   };
-  s.hooks.record_format_revisions = [&](Session&, std::string_view id, const Document&) { calls.push_back("fmt:" + std::string(id)); };
-  s.hooks.outline_upkeep = [&](Session&, const Selection&) { calls.push_back("outline"); };
+  s.state().hooks.record_format_revisions = [&](Session&, std::string_view id, const Document&) { calls.push_back("fmt:" + std::string(id)); };
+  s.state().hooks.outline_upkeep = [&](Session&, const Selection&) { calls.push_back("outline"); };
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"a"})")));
   ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
   const std::vector<std::string> want{"pre:text.insert", "post:Pennavelo User", "fmt:text.insert", "outline", "outline"};
   EXPECT_EQ(calls, want);
   // A refusal is returned unchanged and changes nothing.
-  s.hooks.protection_precheck = [](Session&, std::string_view id, const JsonValue&) -> std::expected<ProtectionVerdict, SessionError> {
+  s.state().hooks.protection_precheck = [](Session&, std::string_view id, const JsonValue&) -> std::expected<ProtectionVerdict, SessionError> {
     return std::unexpected(SessionError::not_available(std::string(id) + ": the document is read-only"));
   };
-  const auto before = document_to_json(s.document);
+  const auto before = document_to_json(s.document());
   auto r = s.execute("text.insert", J(R"({"text":"b"})"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "not available: text.insert: the document is read-only");
-  EXPECT_EQ(document_to_json(s.document), before);
+  EXPECT_EQ(document_to_json(s.document()), before);
   // An editable-regions violation rolls back.
-  s.hooks.protection_precheck = [](Session&, std::string_view, const JsonValue&) -> std::expected<ProtectionVerdict, SessionError> {
+  s.state().hooks.protection_precheck = [](Session&, std::string_view, const JsonValue&) -> std::expected<ProtectionVerdict, SessionError> {
     return ProtectionVerdict{true};
   };
-  s.hooks.editable_regions_postcheck = [](const Document&, const Document&, std::string_view) { return false; };
+  s.state().hooks.editable_regions_postcheck = [](const Document&, const Document&, std::string_view) { return false; };
   auto v = s.execute("text.insert", J(R"({"text":"b"})"));
   ASSERT_FALSE(v);
   EXPECT_EQ(v.error().display(), "not available: text.insert: only the editable regions of this protected document can change");
-  EXPECT_EQ(document_to_json(s.document), before);
+  EXPECT_EQ(document_to_json(s.document()), before);
 }
 
 TEST(Dispatcher, GoBackKeepsFourParagraphs) {
@@ -144,10 +144,10 @@ TEST(Dispatcher, GoBackKeepsFourParagraphs) {
     ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"x"})")));
     ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
   }
-  EXPECT_EQ(s.go_back_list.size(), 4u);
+  EXPECT_EQ(s.go_back_list().size(), 4u);
   Session t;
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(t.execute("text.insert", J(R"({"text":"x"})")));
-  EXPECT_EQ(t.go_back_list.size(), 1u);
+  EXPECT_EQ(t.go_back_list().size(), 1u);
   Session fresh;
   auto r = fresh.execute("edit.goBack", JsonValue::object());
   ASSERT_FALSE(r);
@@ -157,48 +157,48 @@ TEST(Dispatcher, GoBackKeepsFourParagraphs) {
 TEST(Undo, PushLimitAndTrimmedSteps) {
   Session s;
   for (int i = 0; i < 501; ++i) s.push_undo("Bold");
-  EXPECT_EQ(s.undo.size(), 500u);
-  EXPECT_EQ(s.trimmed_steps, 1u);
+  EXPECT_EQ(s.undo().size(), 500u);
+  EXPECT_EQ(s.trimmed_steps(), 1u);
   Session t;
   t.push_undo("Typing");
   t.push_undo("Typing");
   t.push_undo("Typing");
-  EXPECT_EQ(t.undo.size(), 1u);
+  EXPECT_EQ(t.undo().size(), 1u);
   t.push_undo("Bold");
   t.push_undo("Typing");
-  EXPECT_EQ(t.undo.size(), 3u);
+  EXPECT_EQ(t.undo().size(), 3u);
 }
 
 TEST(Undo, UndoRedoRestoreExactly) {
   Session s;
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"hello"})")));
-  const auto typed = document_to_json(s.document);
-  const Selection typed_sel = s.selection;
+  const auto typed = document_to_json(s.document());
+  const Selection typed_sel = s.selection();
   ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"world"})")));
-  const auto full = document_to_json(s.document);
+  const auto full = document_to_json(s.document());
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
-  EXPECT_EQ(document_to_json(s.document), typed);
-  EXPECT_EQ(s.selection, typed_sel);
+  EXPECT_EQ(document_to_json(s.document()), typed);
+  EXPECT_EQ(s.selection(), typed_sel);
   auto h = s.execute("edit.undoHistory", JsonValue::object());
   ASSERT_TRUE(h);
   EXPECT_EQ((*h)["redo"], "New Paragraph");
   ASSERT_TRUE(s.execute("edit.redo", JsonValue::object()));
   ASSERT_TRUE(s.execute("edit.redo", JsonValue::object()));
-  EXPECT_EQ(document_to_json(s.document), full);
+  EXPECT_EQ(document_to_json(s.document()), full);
   // A push after an undo empties the redo list; push_undo_state does not.
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
-  s.push_undo_state("AutoFormat", s.document, s.selection);
-  EXPECT_EQ(s.redo.size(), 1u);
+  s.push_undo_state("AutoFormat", s.document(), s.selection());
+  EXPECT_EQ(s.redo().size(), 1u);
   s.push_undo("Bold");
-  EXPECT_TRUE(s.redo.empty());
+  EXPECT_TRUE(s.redo().empty());
 }
 
 TEST(Undo, ProtectionStopsUndo) {
   Session s;
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"a"})")));
-  s.document.settings.protection = "readOnly";
+  s.state().document.settings.protection = "readOnly";
   auto r = s.execute("edit.undo", JsonValue::object());
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "not available: edit.undo: use Stop Protection to lift the document's protection");
@@ -209,13 +209,13 @@ TEST(Undo, ProtectionStopsUndo) {
 TEST(Session, LoadDocumentResets) {
   Session s;
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"abc"})")));
-  const auto gen = s.generation;
+  const auto gen = s.generation();
   s.load_document(Document::from_plain_text("x\ny"));
-  EXPECT_TRUE(s.undo.empty());
-  EXPECT_TRUE(s.redo.empty());
-  EXPECT_FALSE(s.modified);
-  EXPECT_EQ(s.generation, gen + 1);
-  EXPECT_EQ(s.selection, Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
+  EXPECT_TRUE(s.undo().empty());
+  EXPECT_TRUE(s.redo().empty());
+  EXPECT_FALSE(s.modified());
+  EXPECT_EQ(s.generation(), gen + 1);
+  EXPECT_EQ(s.selection(), Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
 }
 
 TEST(Session, DefaultLanguageFollowsTheDocumentThenTheSettings) {
@@ -234,14 +234,14 @@ TEST(Session, DefaultLanguageFollowsTheDocumentThenTheSettings) {
     Document doc = Document::from_plain_text("text");
     doc.styles.mut().default_chr.lang = c.document;
     Session s;
-    s.options.region = c.region;
+    s.state().options.region = c.region;
     s.load_document(std::move(doc));
-    EXPECT_EQ(s.default_language, c.want);
+    EXPECT_EQ(s.default_language(), c.want);
   }
   set_system_locale(std::nullopt);
   Session s;
   ASSERT_TRUE(s.execute("review.language", JsonValue::parse(R"({"lang": "fr-FR", "default": true})")));
-  EXPECT_EQ(s.default_language, "fr-FR");
+  EXPECT_EQ(s.default_language(), "fr-FR");
 }
 
 TEST(Session, StampForSaveZoom) {
@@ -257,30 +257,30 @@ TEST(Session, StampForSaveZoom) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zoom);
     Session s;
-    s.view.zoom = c.zoom;
-    s.view.fit = c.fit;
+    s.state().view.zoom = c.zoom;
+    s.state().view.fit = c.fit;
     s.stamp_for_save();
-    EXPECT_EQ(s.document.settings.zoom, c.want);
-    EXPECT_EQ(s.document.core.last_modified_by, "Pennavelo User");
-    EXPECT_EQ(s.document.core.revision, 1u);
+    EXPECT_EQ(s.document().settings.zoom, c.want);
+    EXPECT_EQ(s.document().core.last_modified_by, "Pennavelo User");
+    EXPECT_EQ(s.document().core.revision, 1u);
   }
 }
 
 TEST(Session, UserInitials) {
   Session s;
-  s.user_initials_option = "  JD ";
+  s.state().user_initials_option = "  JD ";
   EXPECT_EQ(s.user_initials(), "JD");
-  s.user_initials_option.clear();
+  s.state().user_initials_option.clear();
   s.set_user_name("Ann  lee");
   EXPECT_EQ(s.user_initials(), "Al");
 }
 
 TEST(Session, GoBackSkipsTheCaret) {
   Session s;
-  s.document = Document::from_plain_text("a\nb");
+  s.state().document = Document::from_plain_text("a\nb");
   const Pos a = Pos::body_start_of_block(0, 0), b = Pos::body_start_of_block(1, 0);
-  s.go_back_list = {a, b};
-  s.selection = Selection::collapsed_at(b);
+  s.state().go_back_list = {a, b};
+  s.state().selection = Selection::collapsed_at(b);
   EXPECT_EQ(s.go_back(), a);
 }
 
@@ -295,27 +295,27 @@ TEST(Session, EndingAPreviewPutsBackWhatItsCommandsMoved) {
   ASSERT_TRUE(s.undo_step());
   s.mark_saved();
   const std::string text = body_texts(s);
-  const Selection selection = s.selection;
-  const std::uint64_t counter = s.change_counter;
-  const std::uint64_t undo_steps = s.undo.size();
-  ASSERT_EQ(s.redo.size(), 1u);
-  const UndoHandle redo = s.redo.front();
+  const Selection selection = s.selection();
+  const std::uint64_t counter = s.change_counter();
+  const std::uint64_t undo_steps = s.undo().size();
+  ASSERT_EQ(s.redo().size(), 1u);
+  const UndoHandle redo = s.redo().front();
 
   PreviewMark mark = s.begin_preview(std::uint64_t(1) << 40);
-  EXPECT_EQ(s.change_counter, counter + (std::uint64_t(1) << 40));
+  EXPECT_EQ(s.change_counter(), counter + (std::uint64_t(1) << 40));
   ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"c"})")));
-  ASSERT_TRUE(s.modified);
-  ASSERT_TRUE(s.redo.empty());
+  ASSERT_TRUE(s.modified());
+  ASSERT_TRUE(s.redo().empty());
   s.end_preview(std::move(mark));
 
   EXPECT_EQ(body_texts(s), text);
-  EXPECT_EQ(s.selection, selection);
-  EXPECT_FALSE(s.modified);
-  EXPECT_EQ(s.change_counter, counter);
-  EXPECT_EQ(s.undo.size(), undo_steps);
-  ASSERT_EQ(s.redo.size(), 1u);
-  EXPECT_EQ(s.redo.front(), redo);
+  EXPECT_EQ(s.selection(), selection);
+  EXPECT_FALSE(s.modified());
+  EXPECT_EQ(s.change_counter(), counter);
+  EXPECT_EQ(s.undo().size(), undo_steps);
+  ASSERT_EQ(s.redo().size(), 1u);
+  EXPECT_EQ(s.redo().front(), redo);
   EXPECT_TRUE(s.redo_step());
   EXPECT_EQ(body_texts(s), redone);
 }
@@ -324,27 +324,27 @@ TEST(Session, EndingAPreviewPutsBackWhatItsCommandsMoved) {
 // laying out again each time without counting a change.
 TEST(Session, SwappingThePageBackgroundTwiceGivesItBack) {
   Session s;
-  s.document.settings.page_color = Rgb{0xEE, 0xEE, 0xFF};
-  s.document.settings.page_picture = PagePicture{"m.png", "tile", ""};
-  const std::uint64_t counter = s.change_counter;
+  s.state().document.settings.page_color = Rgb{0xEE, 0xEE, 0xFF};
+  s.state().document.settings.page_picture = PagePicture{"m.png", "tile", ""};
+  const std::uint64_t counter = s.change_counter();
   auto before = s.layout();
   PageBackground background;
   s.swap_page_background(background);
-  EXPECT_FALSE(s.document.settings.page_color);
-  EXPECT_FALSE(s.document.settings.page_picture);
+  EXPECT_FALSE(s.document().settings.page_color);
+  EXPECT_FALSE(s.document().settings.page_picture);
   EXPECT_EQ(background.colour, (Rgb{0xEE, 0xEE, 0xFF}));
   ASSERT_TRUE(background.picture);
   EXPECT_EQ(background.picture->media, "m.png");
   auto bare = s.layout();
   EXPECT_NE(bare, before) << "laid out again without the background";
   s.swap_page_background(background);
-  EXPECT_EQ(s.document.settings.page_color, (Rgb{0xEE, 0xEE, 0xFF}));
-  ASSERT_TRUE(s.document.settings.page_picture);
-  EXPECT_EQ(s.document.settings.page_picture->media, "m.png");
+  EXPECT_EQ(s.document().settings.page_color, (Rgb{0xEE, 0xEE, 0xFF}));
+  ASSERT_TRUE(s.document().settings.page_picture);
+  EXPECT_EQ(s.document().settings.page_picture->media, "m.png");
   EXPECT_FALSE(background.colour);
   EXPECT_FALSE(background.picture);
   EXPECT_NE(s.layout(), bare);
-  EXPECT_EQ(s.change_counter, counter);
+  EXPECT_EQ(s.change_counter(), counter);
 }
 
 TEST(Session, LayoutIsCachedUntilAChange) {
@@ -354,7 +354,7 @@ TEST(Session, LayoutIsCachedUntilAChange) {
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"a"})")));
   EXPECT_NE(s.layout(), first);
   auto again = s.layout();
-  s.view.read_mode = true;
+  s.state().view.read_mode = true;
   auto read = s.layout();
   EXPECT_NE(read, again);
   EXPECT_EQ(s.layout_options().view_mode, 3);
@@ -392,16 +392,16 @@ TEST(Undo, SnapshotsShareTheDocumentTables) {
     ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
     ASSERT_TRUE(s.execute("text.delete", JsonValue::object()));
   }
-  ASSERT_EQ(s.undo.size(), 6u);
-  for (const UndoHandle& step : s.undo) {
-    EXPECT_TRUE(step->document.parts.shares_with(s.document.parts));
-    EXPECT_TRUE(step->document.comments.shares_with(s.document.comments));
-    EXPECT_TRUE(step->document.revisions.shares_with(s.document.revisions));
+  ASSERT_EQ(s.undo().size(), 6u);
+  for (const UndoHandle& step : s.undo()) {
+    EXPECT_TRUE(step->document.parts.shares_with(s.document().parts));
+    EXPECT_TRUE(step->document.comments.shares_with(s.document().comments));
+    EXPECT_TRUE(step->document.revisions.shares_with(s.document().revisions));
   }
   // A change to a part makes it private to the current document only.
-  s.document.parts.begin()->second.kind = PartKind::endnote;
-  EXPECT_FALSE(s.undo.back()->document.parts.shares_with(s.document.parts));
-  EXPECT_EQ(s.undo.back()->document.parts.begin()->second.kind, PartKind::footnote);
+  s.state().document.parts.begin()->second.kind = PartKind::endnote;
+  EXPECT_FALSE(s.undo().back()->document.parts.shares_with(s.document().parts));
+  EXPECT_EQ(s.undo().back()->document.parts.begin()->second.kind, PartKind::footnote);
 }
 
 }  // namespace

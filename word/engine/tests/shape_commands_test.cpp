@@ -2,6 +2,7 @@
 
 #include "word/doc/shape_effects.h"
 #include "word/engine/tests/objects_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -178,7 +179,7 @@ TEST(ShapeEffects, EveryShapeOfTheSelectionAndNoOtherKind) {
   EXPECT_TRUE(d.as<InlineObject::Shape>(a).effects);
   EXPECT_TRUE(d.as<InlineObject::Shape>(b).effects);
   // A range over a picture alone holds no shape.
-  d.s.selection = Selection{ObjectDoc::at(0, 8), ObjectDoc::at(0, 11)};
+  d.s.state().selection = Selection{ObjectDoc::at(0, 8), ObjectDoc::at(0, 11)};
   EXPECT_EQ(d.fails("shape.effects", R"({"glow": 4})"), "not available: shape.effects: select a shape first");
 }
 
@@ -187,12 +188,12 @@ struct Boxed : ObjectDoc {
   Pos shape;
   std::uint32_t part = 0;
   Boxed() : ObjectDoc("abc") {
-    part = s.document.add_part_id(PartKind::textBox, BlockList(Document::from_plain_text("inside").body));
+    part = s.state().document.add_part_id(PartKind::textBox, BlockList(Document::from_plain_text("inside").body));
     auto sh = test::shape_object(ShapeKind::TextBox, 100, 50);
     sh.as<InlineObject::Shape>()->story = part;
     shape = add(at(0, 1), std::move(sh));
   }
-  const TextBody& body() const { return std::as_const(s.document.parts).at(part).body; }
+  const TextBody& body() const { return std::as_const(s.document().parts).at(part).body; }
 };
 
 TEST(ShapeTextBox, DirectionAndAlignmentOfTheSelectedBoxOrTheOneWithTheCaret) {
@@ -218,13 +219,13 @@ TEST(ShapeTextBox, DirectionAndAlignmentOfTheSelectedBoxOrTheOneWithTheCaret) {
       } else {
         b.select(b.shape);
       }
-      const std::uint64_t rev = b.s.document.paragraph_at(b.shape)->rev;
+      const std::uint64_t rev = b.s.document().paragraph_at(b.shape)->rev;
       const JsonValue v = b.ok(c.id, c.args);
       EXPECT_EQ(v["textBox"], b.part);
       EXPECT_TRUE(v["body"].is_object());
       EXPECT_EQ(b.body().vert, c.vert);
       EXPECT_EQ(b.body().anchor, c.anchor);
-      EXPECT_NE(b.s.document.paragraph_at(b.shape)->rev, rev);  // laid out again
+      EXPECT_NE(b.s.document().paragraph_at(b.shape)->rev, rev);  // laid out again
     }
   }
   Boxed b;
@@ -245,13 +246,13 @@ struct Chained : test::ObjectDoc {
   std::vector<std::uint32_t> parts;
   explicit Chained(std::vector<std::string> texts) : ObjectDoc("abcd") {
     for (std::size_t i = 0; i < texts.size(); ++i) {
-      parts.push_back(s.document.add_part_id(PartKind::textBox, BlockList(Document::from_plain_text(texts[i]).body)));
+      parts.push_back(s.state().document.add_part_id(PartKind::textBox, BlockList(Document::from_plain_text(texts[i]).body)));
       auto sh = test::shape_object(ShapeKind::TextBox, 60, 40);
       sh.as<InlineObject::Shape>()->story = parts.back();
       shapes.push_back(add(at(0, 4 * i), std::move(sh)));
     }
   }
-  std::optional<std::uint32_t> next(std::size_t i) const { return std::as_const(s.document.parts).at(parts[i]).body.next; }
+  std::optional<std::uint32_t> next(std::size_t i) const { return std::as_const(s.document().parts).at(parts[i]).body.next; }
   std::string link(std::size_t from, std::size_t to) {
     select(shapes[from]);
     auto r = run("shape.link", R"({"target": )" + std::to_string(to) + "}");

@@ -25,7 +25,7 @@ struct SmartArtDoc : ObjectDoc {
   const SmartArtSpec& spec(const Pos& p) const { return *graphic(p).smart_art; }
   // Inserts a diagram at the caret; answers its position.
   Pos insert(std::string_view args = "{}") {
-    const Pos where = s.selection.focus;
+    const Pos where = s.selection().focus;
     ok("insert.smartArt", args);
     return where;
   }
@@ -64,7 +64,7 @@ TEST(SmartArtInsert, DefaultListIsInsertedAndSelected) {
   EXPECT_EQ(r, objects_json(R"({"smartArt": {"layout": "basicList", "colors": "accent1", "items": [
       {"text": "Ideas", "level": 0}, {"text": "Notes", "level": 0}, {"text": "Drafts", "level": 0},
       {"text": "Edits", "level": 0}, {"text": "Final", "level": 0}]}, "width": 432.0, "height": 252.0})"));
-  EXPECT_EQ(d.s.selection, (Selection{p, ObjectDoc::at(0, 4)}));
+  EXPECT_EQ(d.s.selection(), (Selection{p, ObjectDoc::at(0, 4)}));
   ASSERT_TRUE(d.s.selected_smart_art());
   EXPECT_EQ(*d.s.selected_smart_art(), d.spec(p));
 }
@@ -149,11 +149,11 @@ TEST(SmartArtInsert, ColourVariants) {
 
 TEST(SmartArtInsert, ArgumentErrorsComeInOrderAndChangeNothing) {
   SmartArtDoc d;
-  const std::string before = sections_test::doc_text(d.s.document);
+  const std::string before = sections_test::doc_text(d.s.document());
   EXPECT_TRUE(d.fails("insert.smartArt", R"({"layout": 1, "items": 2, "colors": 3})").starts_with("bad parameters: `layout`"));
   EXPECT_TRUE(d.fails("insert.smartArt", R"({"items": 2, "colors": 3})").starts_with("bad parameters: `items`"));
   EXPECT_EQ(d.fails("insert.smartArt", R"({"items": []})"), "bad parameters: `items` needs at least one item");
-  EXPECT_EQ(sections_test::doc_text(d.s.document), before);
+  EXPECT_EQ(sections_test::doc_text(d.s.document()), before);
   EXPECT_EQ(d.spec(d.insert(R"({"items": null, "layout": "cycle"})")).items,
             SmartArtSpec::sample(SmartArtLayout::Cycle).items)
       << "null items give the sample";
@@ -269,9 +269,9 @@ TEST(SmartArtEdit, AddShapeLimitAndEmptyOutline) {
     SmartArtDoc d;
     ASSERT_TRUE(d.s.execute("insert.smartArt", JsonValue{{"items", items}}));
     d.select(ObjectDoc::at(0, 1));
-    const std::string before = sections_test::doc_text(d.s.document);
+    const std::string before = sections_test::doc_text(d.s.document());
     EXPECT_EQ(d.fails("smartArt.addShape"), "a SmartArt graphic holds at most 100 items");
-    EXPECT_EQ(sections_test::doc_text(d.s.document), before);
+    EXPECT_EQ(sections_test::doc_text(d.s.document()), before);
   }
   {
     SmartArtDoc d;
@@ -322,9 +322,9 @@ TEST(SmartArtEdit, PromoteAndDemote) {
     SCOPED_TRACE(std::string(c.id) + " " + std::string(c.args));
     SelectedDiagram d(R"({"layout": "hierarchy"})");
     if (c.levels.empty()) {
-      const std::string before = sections_test::doc_text(d.s.document);
+      const std::string before = sections_test::doc_text(d.s.document());
       EXPECT_EQ(d.fails(c.id, c.args), c.message);
-      EXPECT_EQ(sections_test::doc_text(d.s.document), before);
+      EXPECT_EQ(sections_test::doc_text(d.s.document()), before);
       continue;
     }
     d.ok(c.id, c.args);
@@ -364,12 +364,12 @@ TEST(SmartArtEdit, LayoutColoursAndReset) {
 TEST(SmartArtEdit, ChangesSwapTheGraphic) {
   SelectedDiagram d;
   const SharedBox<Graphic> old = d.as<InlineObject::Graphic>(d.p).graphic;
-  const std::uint64_t rev = d.s.document.paragraph_at(d.p)->rev;
+  const std::uint64_t rev = d.s.document().paragraph_at(d.p)->rev;
   d.ok("smartArt.layout", R"({"layout": "pyramid"})");
   EXPECT_EQ(old->smart_art->layout, SmartArtLayout::BasicList) << "the old graphic is not changed in place";
   EXPECT_NE(d.graphic(d.p).items, old->items);
-  EXPECT_NE(d.s.document.paragraph_at(d.p)->rev, rev);
-  EXPECT_EQ(d.s.selection, (Selection{d.p, ObjectDoc::at(0, 4)}));
+  EXPECT_NE(d.s.document().paragraph_at(d.p)->rev, rev);
+  EXPECT_EQ(d.s.selection(), (Selection{d.p, ObjectDoc::at(0, 4)}));
   ASSERT_TRUE(d.s.undo_step());
   EXPECT_EQ(d.spec(d.p).layout, SmartArtLayout::BasicList);
 }
@@ -383,7 +383,7 @@ TEST(SmartArtEdit, TextPaneSetting) {
   EXPECT_EQ(d.ok("smartArt.textPane", R"({"value": true})"), objects_json(R"({"value": true})"));
   EXPECT_EQ(d.ok("smartArt.textPane", R"({"value": false})"), objects_json(R"({"value": false})"));
   EXPECT_EQ(d.s.undo_depth(), depth) << "no undo step";
-  EXPECT_FALSE(d.s.view.smart_art_pane);
+  EXPECT_FALSE(d.s.view().smart_art_pane);
 }
 
 TEST(SmartArtEdit, Availability) {
@@ -439,7 +439,7 @@ TEST(SmartArtFile, DiagramSurvivesDocx) {
   SelectedDiagram d(R"({"layout": "hierarchy", "colors": "accent2"})");
   d.ok("smartArt.addShape", R"({"after": 0, "below": true, "text": "Ops"})");
   const SmartArtSpec spec = d.spec(d.p);
-  const std::optional<Document> back = test::docx_round_trip(d.s.document);
+  const std::optional<Document> back = test::docx_round_trip(d.s.document());
   ASSERT_TRUE(back);
   const InlineObject::Graphic* found = test::graphic_at(*back, d.p);
   ASSERT_TRUE(found);

@@ -12,7 +12,7 @@ namespace {
 using test::J;
 
 Paragraph& inspector_para(Session& s, std::uint32_t block) {
-  return **s.document.paragraph_at_or_err(StoryRef::body(), {block});
+  return **s.state().document.paragraph_at_or_err(StoryRef::body(), {block});
 }
 
 void inspector_select(Session& s, std::uint32_t block_a, std::uint64_t a, std::uint32_t block_b, std::uint64_t b) {
@@ -29,13 +29,13 @@ TEST(StyleInspector, PaneToggleAndPlainReport) {
   auto on = s.execute("styles.inspector", J("{}"));
   ASSERT_TRUE(on);
   EXPECT_EQ((*on)["pane"], true);
-  const std::string normal_name = s.document.styles->get("Normal")->name;
+  const std::string normal_name = s.document().styles->get("Normal")->name;
   EXPECT_EQ((*on)["paragraph"], (JsonValue{{"direct", JsonValue::array()}, {"style", "Normal"}, {"styleName", normal_name}}));
   EXPECT_EQ((*on)["character"], J(R"({"direct": [], "style": null, "styleName": null})"));
   auto off = s.execute("styles.inspector", J(R"({"value": "yes"})"));
   ASSERT_TRUE(off);
   EXPECT_EQ((*off)["pane"], false);
-  EXPECT_FALSE(s.view.style_inspector);
+  EXPECT_FALSE(s.view().style_inspector);
   auto inspect = s.execute("styles.inspect", J("{}"));
   ASSERT_TRUE(inspect);
   EXPECT_FALSE(inspect->contains("pane"));
@@ -46,7 +46,7 @@ TEST(StyleInspector, ListsOnlyDirectPropertiesThatChangeTheLook) {
   s.load_document(Document::from_plain_text("text"));
   Paragraph& p = inspector_para(s, 0);
   p.props.mut().style = "Quote";
-  const ResolvedPara given = s.document.styles->resolved_para_props_wrapper(*p.props);
+  const ResolvedPara given = s.document().styles->resolved_para_props_wrapper(*p.props);
   p.props.mut().space_after = given.space_after;  // repeats the style
   p.props.mut().numbering = NumRef{2, 0};
   ASSERT_TRUE(p.format_range(0, 4, [](CharProps& c) {
@@ -137,7 +137,7 @@ TEST(StyleInspector, ClearLevels) {
   EXPECT_FALSE(inspector_para(s, 0).runs[0].props->style.has_value());
   ASSERT_TRUE(s.execute("styles.inspectorClear", J(R"({"level": "paragraphStyle"})")));
   EXPECT_FALSE(inspector_para(s, 0).props->style.has_value());
-  EXPECT_EQ(s.undo.back()->label, "Clear Formatting Level");
+  EXPECT_EQ(s.undo().back()->label, "Clear Formatting Level");
 
   // A caret: only the typing format changes.
   inspector_select(s, 1, 3, 1, 3);

@@ -194,7 +194,7 @@ TEST(TemplateCommands, RefusalsChangeNothing) {
             "bad parameters: `path` is too long");
   EXPECT_EQ(error_of(s.execute("tools.attachTemplate", J(R"({"path": "notes.TXT", "update": true})"))),
             "bad parameters: `notes.TXT` is not a document or template with styles");
-  EXPECT_FALSE(s.document.settings.attached_template.has_value());
+  EXPECT_FALSE(s.document().settings.attached_template.has_value());
   EXPECT_EQ(error_of(s.execute("tools.updateStyles", J(R"({"path": "http://x/t.dotx"})"))),
             "`http://x/t.dotx` is not a local file");
   EXPECT_EQ(error_of(s.execute("tools.updateStyles", J(R"({"path": "t.dotx", "data": "***"})"))),
@@ -246,22 +246,22 @@ TEST_F(TemplateFile, UpdateStylesFromTheAttachedTemplate) {
   ASSERT_TRUE(r->contains("updated"));
   const JsonValue& updated = (*r)["updated"];
   EXPECT_NE(std::find(updated["added"].begin(), updated["added"].end(), JsonValue("Fancy")), updated["added"].end());
-  EXPECT_EQ(s.document.styles->get("Heading1")->chr.size, 40.0f);
-  EXPECT_EQ(s.document.styles->get("Fancy")->chr.italic, true);
-  EXPECT_EQ(s.document.settings.attached_template, path_);
+  EXPECT_EQ(s.document().styles->get("Heading1")->chr.size, 40.0f);
+  EXPECT_EQ(s.document().styles->get("Fancy")->chr.italic, true);
+  EXPECT_EQ(s.document().settings.attached_template, path_);
 
   // The same from the bytes, under a name that need not exist.
   Session t;
   auto from_data = t.execute("tools.updateStyles", JsonValue{{"path", "elsewhere.dotx"}, {"data", data_}});
   ASSERT_TRUE(from_data) << error_of(from_data);
-  EXPECT_NE(t.document.styles->get("Fancy"), nullptr);
+  EXPECT_NE(t.document().styles->get("Fancy"), nullptr);
 }
 
 TEST_F(TemplateFile, RelativePathsFollowTheDocumentsFolder) {
   Session s;
-  s.file_path = (dir_ / "letter.docx").string();
+  s.state().file_path = (dir_ / "letter.docx").string();
   ASSERT_TRUE(s.execute("tools.updateStyles", J(R"({"path": "house.dotx"})")));
-  EXPECT_NE(s.document.styles->get("Fancy"), nullptr);
+  EXPECT_NE(s.document().styles->get("Fancy"), nullptr);
 }
 
 TEST_F(TemplateFile, OrganizerCopyAndRename) {
@@ -295,12 +295,12 @@ TEST_F(TemplateFile, OrganizerCopyAndRename) {
             "bad parameters: a style name has 1 to 253 characters");
   EXPECT_EQ(error_of(s.execute("styles.rename", J(R"({"style": "Gone", "name": "x"})"))),
             "bad parameters: no style `Gone`");
-  EXPECT_EQ(s.document.styles->get("Fancy")->name, "FANCY");
+  EXPECT_EQ(s.document().styles->get("Fancy")->name, "FANCY");
 }
 
 TEST(TemplateCommands, OrganizerSortsByLowerCaseName) {
   Session s;
-  StyleSheet& sheet = s.document.styles.mut();
+  StyleSheet& sheet = s.state().document.styles.mut();
   sheet.styles = {named_style("c", "cherry"), named_style("a", "apple"), named_style("b", "Banana")};
   auto r = s.execute("styles.organizer", J("{}"));
   ASSERT_TRUE(r);

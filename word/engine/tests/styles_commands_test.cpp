@@ -16,10 +16,10 @@ using test::J;
 using test::named_style;
 
 Paragraph& para_mut(Session& s, std::uint32_t block) {
-  return **s.document.paragraph_at_or_err(StoryRef::body(), {block});
+  return **s.state().document.paragraph_at_or_err(StoryRef::body(), {block});
 }
 const Paragraph& para(const Session& s, std::uint32_t block) {
-  return *s.document.paragraph_at_path(StoryRef::body(), {block});
+  return *s.document().paragraph_at_path(StoryRef::body(), {block});
 }
 
 void select(Session& s, std::uint32_t block_a, std::uint64_t a, std::uint32_t block_b, std::uint64_t b) {
@@ -43,8 +43,8 @@ TEST(StyleApply, FindsByIdFirstThenNameIgnoringAsciiCase) {
   ASSERT_TRUE(apply_paragraph_style(s, "heading 1"));
   EXPECT_EQ(para(s, 0).props->style, "Heading1");
   // "Beta" is one style's id and another (earlier) style's name: the id wins.
-  s.document.styles.mut().insert_or_replace(named_style("Alpha", "Beta"));
-  s.document.styles.mut().insert_or_replace(named_style("Beta", "Gamma"));
+  s.state().document.styles.mut().insert_or_replace(named_style("Alpha", "Beta"));
+  s.state().document.styles.mut().insert_or_replace(named_style("Beta", "Gamma"));
   ASSERT_TRUE(apply_paragraph_style(s, "Beta"));
   EXPECT_EQ(para(s, 0).props->style, "Beta");
   ASSERT_TRUE(apply_paragraph_style(s, "BETA"));
@@ -75,7 +75,7 @@ TEST(StyleApply, ListNumberingByStyle) {
     load_three(s);
     Style numbered = named_style("Numbered", "Numbered");
     numbered.para.numbering = NumRef{7, 0};
-    s.document.styles.mut().insert_or_replace(numbered);
+    s.state().document.styles.mut().insert_or_replace(numbered);
     para_mut(s, 0).props.mut().numbering = c.before;
     ASSERT_TRUE(apply_paragraph_style(s, c.style));
     EXPECT_EQ(para(s, 0).props->style, c.style);
@@ -123,8 +123,8 @@ TEST(StyleApply, CharacterStyleAtACaretSetsTheTypingFormat) {
   select(s, 0, 3, 0, 3);  // after "one", outside a word's inside
   ASSERT_TRUE(apply_paragraph_style(s, "Strong"));
   for (const word::Run& r : para(s, 0).runs) EXPECT_FALSE(r.props->style.has_value());
-  ASSERT_TRUE(s.typing_format.has_value());
-  EXPECT_EQ(s.typing_format->style, "Strong");
+  ASSERT_TRUE(s.typing_format().has_value());
+  EXPECT_EQ(s.typing_format()->style, "Strong");
   EXPECT_FALSE(para(s, 0).props->style.has_value());
   // A table style goes to the paragraph.
   ASSERT_TRUE(apply_paragraph_style(s, "TableGrid"));
@@ -137,7 +137,7 @@ TEST(StyleCommands, ApplyArguments) {
   auto r = s.execute("styles.apply", J("{}"));
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, J(R"({"pane": true})"));
-  EXPECT_TRUE(s.view.styles_pane);
+  EXPECT_TRUE(s.view().styles_pane);
   EXPECT_EQ(error_of(s.execute("styles.apply", J(R"({"style": null})"))),
             "bad parameters: `style` must be a string (name or id)");
   EXPECT_EQ(error_of(s.execute("styles.apply", J(R"({"style": "  "})"))), "bad parameters: `style` must not be empty");
@@ -148,18 +148,18 @@ TEST(StyleCommands, ListAndPane) {
   load_three(s);
   auto list = s.execute("styles.list", J("{}"));
   ASSERT_TRUE(list);
-  ASSERT_EQ(list->size(), s.document.styles->styles.size());
+  ASSERT_EQ(list->size(), s.document().styles->styles.size());
   EXPECT_EQ((*list)[0], J(R"({"basedOn": null, "id": "Normal", "kind": "paragraph", "name": "Normal", "quick": true})"));
-  const bool before = s.view.styles_pane;
+  const bool before = s.view().styles_pane;
   ASSERT_TRUE(s.execute("styles.pane", J("{}")));
-  EXPECT_NE(s.view.styles_pane, before);
-  EXPECT_TRUE(s.undo.empty());
+  EXPECT_NE(s.view().styles_pane, before);
+  EXPECT_TRUE(s.undo().empty());
 }
 
 TEST(StyleCommands, ManageOrdersAndTypes) {
   Session s;
   load_three(s);
-  StyleSheet& sheet = s.document.styles.mut();
+  StyleSheet& sheet = s.state().document.styles.mut();
   sheet.styles.clear();
   Style beta = named_style("b", "beta");
   beta.priority = 5;
@@ -199,8 +199,8 @@ TEST(StyleCommands, ManageOrdersAndTypes) {
                           "hidden": true, "id": "HQ", "inGallery": false, "name": "Hidden quick", "priority": 8,
                           "type": "paragraph"})"));
   EXPECT_EQ((*r)[6]["priority"], nullptr);
-  ASSERT_FALSE(s.ui_requests.empty());
-  EXPECT_EQ(s.ui_requests.back(), J(R"({"open": "manageStyles"})"));
+  ASSERT_FALSE(s.ui_requests().empty());
+  EXPECT_EQ(s.ui_requests().back(), J(R"({"open": "manageStyles"})"));
 
   auto alpha_order = s.execute("styles.manage", J(R"({"sort": "alphabetical"})"));
   ASSERT_TRUE(alpha_order);
@@ -225,14 +225,14 @@ TEST(StyleCommands, VisibilityAndGallery) {
             "bad parameters: no style `nope`");
   ASSERT_TRUE(s.execute("styles.setVisibility", J(R"({"style": "Quote", "gallery": false, "hidden": true})")));
   ASSERT_TRUE(s.execute("styles.addToGallery", J(R"({"style": "Quote"})")));
-  const Style* q = s.document.styles->get("Quote");
+  const Style* q = s.document().styles->get("Quote");
   EXPECT_TRUE(q->quick);
   EXPECT_TRUE(q->hidden);
   auto manage = s.execute("styles.manage", J("{}"));
   for (const auto& e : *manage)
     if (e["id"] == "Quote") EXPECT_EQ(e["inGallery"], false);
   ASSERT_TRUE(s.execute("styles.addToGallery", J(R"({"style": "Quote", "value": false})")));
-  EXPECT_FALSE(s.document.styles->get("Quote")->quick);
+  EXPECT_FALSE(s.document().styles->get("Quote")->quick);
 }
 
 TEST(StyleCommands, CreateMakesIdsAndRefusesTakenNames) {
@@ -241,7 +241,7 @@ TEST(StyleCommands, CreateMakesIdsAndRefusesTakenNames) {
   auto r = s.execute("styles.create", J(R"({"name": "  Body Note  "})"));
   ASSERT_TRUE(r) << error_of(r);
   EXPECT_EQ(*r, J(R"({"id": "BodyNote"})"));
-  const Style* st = s.document.styles->get("BodyNote");
+  const Style* st = s.document().styles->get("BodyNote");
   ASSERT_NE(st, nullptr);
   EXPECT_EQ(st->name, "Body Note");
   EXPECT_EQ(st->based_on, "Normal");
@@ -264,20 +264,20 @@ TEST(StyleCommands, CreateMakesIdsAndRefusesTakenNames) {
   EXPECT_EQ(error_of(s.execute("styles.create", J(R"({})"))), "bad parameters: `name` (string) is required");
   auto based = s.execute("styles.create", J(R"({"name": "Under", "basedOn": "no such"})"));
   ASSERT_TRUE(based);
-  EXPECT_EQ(s.document.styles->get("Under")->based_on, "Normal");
+  EXPECT_EQ(s.document().styles->get("Under")->based_on, "Normal");
   auto on_heading = s.execute("styles.create", J(R"({"name": "Under2", "basedOn": "heading 2"})"));
   ASSERT_TRUE(on_heading);
-  EXPECT_EQ(s.document.styles->get("Under2")->based_on, "Heading2");
+  EXPECT_EQ(s.document().styles->get("Under2")->based_on, "Heading2");
 }
 
 TEST(StyleCommands, CreateRefusesOverlongNamesAndChangesNothing) {
   Session s;
   load_three(s);
-  const std::size_t before = s.document.styles->styles.size();
+  const std::size_t before = s.document().styles->styles.size();
   const std::string longest(kMaxStyleNameChars, 'x');
   EXPECT_EQ(error_of(s.execute("styles.create", JsonValue{{"name", longest + "y"}})),
             "bad parameters: a style name has 1 to 253 characters");
-  EXPECT_EQ(s.document.styles->styles.size(), before);
+  EXPECT_EQ(s.document().styles->styles.size(), before);
   EXPECT_FALSE(para(s, 0).props->style.has_value());
   ASSERT_TRUE(s.execute("styles.create", JsonValue{{"name", longest}}));
   EXPECT_EQ(error_of(s.execute("styles.modify", JsonValue{{"style", "Normal"}, {"name", longest + "y"}})),
@@ -298,7 +298,7 @@ TEST(StyleCommands, CreateFromSelection) {
     p.props.mut().numbering = NumRef{4, 0};
     select(s, 0, 1, 0, 1);
     ASSERT_TRUE(s.execute("styles.create", JsonValue{{"name", "Mine"}, {"fromSelection", from}}));
-    const Style* st = s.document.styles->get("Mine");
+    const Style* st = s.document().styles->get("Mine");
     ASSERT_NE(st, nullptr);
     if (from) {
       EXPECT_EQ(st->chr.bold, true);
@@ -318,22 +318,22 @@ TEST(StyleCommands, CreateFromSelection) {
 TEST(StyleCommands, ModifyOverlaysProperties) {
   Session s;
   load_three(s);
-  const Style normal_before = *s.document.styles->get("Normal");
+  const Style normal_before = *s.document().styles->get("Normal");
   ASSERT_TRUE(s.execute("styles.modify", J(R"({"style": "Normal", "chr": {"bold": true}, "next": "Whatever"})")));
-  const Style* n = s.document.styles->get("Normal");
+  const Style* n = s.document().styles->get("Normal");
   EXPECT_EQ(n->chr.bold, true);
   EXPECT_EQ(n->chr.font, normal_before.chr.font);
   EXPECT_EQ(n->next, "Whatever");
-  EXPECT_TRUE(s.modified);
+  EXPECT_TRUE(s.modified());
   auto bad = s.execute("styles.modify", J(R"({"style": "Normal", "chr": null})"));
   ASSERT_FALSE(bad);
   EXPECT_EQ(bad.error().kind(), SessionError::Kind::bad_params);
-  EXPECT_EQ(s.document.styles->get("Normal")->chr.bold, true);
+  EXPECT_EQ(s.document().styles->get("Normal")->chr.bold, true);
   ASSERT_TRUE(s.execute("styles.modify", J(R"({"style": "Normal", "name": "   "})")));
-  EXPECT_EQ(s.document.styles->get("Normal")->name, "Normal");
+  EXPECT_EQ(s.document().styles->get("Normal")->name, "Normal");
   ASSERT_TRUE(s.execute("styles.modify", J(R"({"style": "heading 1", "name": " Big ", "para": {"spaceAfter": 9}})")));
-  EXPECT_EQ(s.document.styles->get("Heading1")->name, " Big ");
-  EXPECT_EQ(s.document.styles->get("Heading1")->para.space_after, 9.0f);
+  EXPECT_EQ(s.document().styles->get("Heading1")->name, " Big ");
+  EXPECT_EQ(s.document().styles->get("Heading1")->para.space_after, 9.0f);
 }
 
 TEST(StyleCommands, DeleteMovesTextToTheBaseStyle) {
@@ -344,7 +344,7 @@ TEST(StyleCommands, DeleteMovesTextToTheBaseStyle) {
   Style floating = named_style("Float", "Float");  // based on nothing
   Style on_char = named_style("OnChar", "On Char");
   on_char.based_on = "Strong";
-  StyleSheet& sheet = s.document.styles.mut();
+  StyleSheet& sheet = s.state().document.styles.mut();
   for (Style* st : {&mine, &floating, &on_char}) sheet.insert_or_replace(*st);
   para_mut(s, 0).props.mut().style = "Mine";
   para_mut(s, 1).props.mut().style = "Float";
@@ -374,7 +374,7 @@ TEST(StyleCommands, DeleteRemovesBothHalvesOfALinkedPair) {
   c.linked = "Pair";
   Style follower = named_style("After", "After");
   follower.based_on = "PairChar";
-  StyleSheet& sheet = s.document.styles.mut();
+  StyleSheet& sheet = s.state().document.styles.mut();
   for (Style* st : {&p, &c, &follower}) sheet.insert_or_replace(*st);
   Paragraph& first = para_mut(s, 0);
   ASSERT_TRUE(first.format_range(0, 2, [](CharProps& x) { x.style = "PairChar"; }));
@@ -385,7 +385,7 @@ TEST(StyleCommands, DeleteRemovesBothHalvesOfALinkedPair) {
   EXPECT_EQ(para(s, 1).props->style, "Normal");
   for (const word::Run& run : para(s, 0).runs) EXPECT_FALSE(run.props->style.has_value());
   // Other styles keep their references.
-  EXPECT_EQ(s.document.styles->get("After")->based_on, "PairChar");
+  EXPECT_EQ(s.document().styles->get("After")->based_on, "PairChar");
 }
 
 TEST(StyleCommands, UpdateToMatchMovesDirectFormattingIntoTheStyle) {
@@ -401,13 +401,13 @@ TEST(StyleCommands, UpdateToMatchMovesDirectFormattingIntoTheStyle) {
   p.props.mut().numbering = NumRef{5, 0};
   // A collapsed caret at the boundary takes the plain run: Normal keeps its look.
   select(s, 0, 6, 0, 6);
-  const Style before = *s.document.styles->get("Normal");
+  const Style before = *s.document().styles->get("Normal");
   ASSERT_TRUE(s.execute("styles.updateToMatch", J("{}")));
-  EXPECT_EQ(s.document.styles->get("Normal")->chr, before.chr);
+  EXPECT_EQ(s.document().styles->get("Normal")->chr, before.chr);
   // A selection starting there takes the bold run.
   select(s, 0, 6, 0, 8);
   ASSERT_TRUE(s.execute("styles.updateToMatch", J("{}")));
-  const Style* n = s.document.styles->get("Normal");
+  const Style* n = s.document().styles->get("Normal");
   EXPECT_EQ(n->chr.bold, true);
   EXPECT_EQ(n->chr.size, 14.0f);
   EXPECT_FALSE(n->para.outline_level.has_value());
@@ -431,18 +431,18 @@ TEST(StyleCommands, UpdateToMatchNamedStyles) {
   s.load_document(Document::from_plain_text("text"));
   select(s, 0, 0, 0, 2);
   // Quote gives italic; the selection's effective properties have no italic.
-  Style* q = s.document.styles.mut().get_mut("Quote");
+  Style* q = s.state().document.styles.mut().get_mut("Quote");
   q->chr.italic = true;
   ASSERT_TRUE(s.execute("styles.updateToMatch", J(R"({"style": "Quote"})")));
-  EXPECT_FALSE(s.document.styles->get("Quote")->chr.italic.has_value());
+  EXPECT_FALSE(s.document().styles->get("Quote")->chr.italic.has_value());
   EXPECT_EQ(para(s, 0).props->style, "Quote");
 
   // A character style: its chr changes, no paragraph or run does.
   Paragraph& p = para_mut(s, 0);
   ASSERT_TRUE(p.format_range(0, 4, [](CharProps& c) { c.caps = true; }));
-  const ParaProps strong_para = s.document.styles->get("Strong")->para;
+  const ParaProps strong_para = s.document().styles->get("Strong")->para;
   ASSERT_TRUE(s.execute("styles.updateToMatch", J(R"({"style": "Strong"})")));
-  const Style* strong = s.document.styles->get("Strong");
+  const Style* strong = s.document().styles->get("Strong");
   EXPECT_EQ(strong->chr.caps, true);
   EXPECT_FALSE(strong->chr.bold.has_value());
   EXPECT_EQ(strong->para, strong_para);
@@ -463,7 +463,7 @@ TEST(StyleCommands, UpdateToMatchOverSeveralParagraphs) {
   para_mut(s, 2).props.mut().space_after = 7;
   select(s, 0, 0, 2, 1);
   ASSERT_TRUE(s.execute("styles.updateToMatch", J(R"({"style": "Quote"})")));
-  EXPECT_EQ(s.document.styles->get("Quote")->para.space_after, 5.0f);
+  EXPECT_EQ(s.document().styles->get("Quote")->para.space_after, 5.0f);
   for (std::uint32_t b = 0; b < 3; ++b) EXPECT_EQ(para(s, b).props->style, "Quote");
   EXPECT_FALSE(para(s, 0).props->space_after.has_value());
   EXPECT_FALSE(para(s, 1).props->space_after.has_value());
@@ -481,8 +481,8 @@ TEST(StyleCommands, CircularStyleChains) {
   Style b = named_style("CycB", "Cycle B");
   b.based_on = "CycA";
   b.chr.italic = true;
-  s.document.styles.mut().insert_or_replace(a);
-  s.document.styles.mut().insert_or_replace(b);
+  s.state().document.styles.mut().insert_or_replace(a);
+  s.state().document.styles.mut().insert_or_replace(b);
   ASSERT_TRUE(apply_paragraph_style(s, "CycA"));
   EXPECT_EQ(para(s, 0).props->style, "CycA");
   ASSERT_TRUE(s.execute("styles.updateToMatch", J("{}")));
@@ -496,7 +496,7 @@ TEST(StyleCommands, CircularStyleChains) {
   EXPECT_EQ(para(s, 1).props->style, "CycB");
 
   Document copy;
-  const StyleCopyResult copied = copy_styles_from(copy, s.document, {"CycB"});
+  const StyleCopyResult copied = copy_styles_from(copy, s.document(), {"CycB"});
   EXPECT_EQ(copied.added, (std::vector<std::string>{"Cycle B"}));
 }
 
@@ -505,26 +505,26 @@ TEST(StyleCommands, CircularStyleChains) {
 TEST(StyleCommands, ApplyRunsParaStyle) {
   Session s;
   load_three(s);
-  if (!s.commands->find("para.style")) GTEST_SKIP() << "para.style is not in the command table";
-  const std::size_t undo = s.undo.size();
+  if (!s.commands()->find("para.style")) GTEST_SKIP() << "para.style is not in the command table";
+  const std::size_t undo = s.undo().size();
   ASSERT_TRUE(s.execute("styles.apply", J(R"({"style": "heading 2"})")));
   EXPECT_EQ(para(s, 0).props->style, "Heading2");
-  EXPECT_EQ(s.undo.size(), undo + 1);
+  EXPECT_EQ(s.undo().size(), undo + 1);
   EXPECT_EQ(error_of(s.execute("styles.apply", J(R"({"style": " nope"})"))), "bad parameters: no style ` nope`");
 }
 
 TEST(StyleCommands, FailuresChangeNothing) {
   Session s;
   load_three(s);
-  const std::size_t before = s.document.styles->styles.size();
-  const std::size_t undo = s.undo.size();
+  const std::size_t before = s.document().styles->styles.size();
+  const std::size_t undo = s.undo().size();
   EXPECT_FALSE(s.execute("styles.delete", J(R"({"style": "Normal"})")));
   EXPECT_FALSE(s.execute("styles.modify", J(R"({"style": "Normal", "para": [1, 2, 3, "x"]})")));
-  EXPECT_EQ(s.document.styles->styles.size(), before);
-  EXPECT_EQ(s.undo.size(), undo);
+  EXPECT_EQ(s.document().styles->styles.size(), before);
+  EXPECT_EQ(s.undo().size(), undo);
   ASSERT_TRUE(s.execute("styles.modify", J(R"({"style": "Normal", "chr": {"italic": true}})")));
-  EXPECT_EQ(s.undo.size(), undo + 1);
-  EXPECT_EQ(s.undo.back()->label, "Modify Style");
+  EXPECT_EQ(s.undo().size(), undo + 1);
+  EXPECT_EQ(s.undo().back()->label, "Modify Style");
 }
 
 }  // namespace

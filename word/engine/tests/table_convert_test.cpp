@@ -12,7 +12,7 @@ using namespace tabletest;
 
 std::vector<std::string> body_texts(const Session& s) {
   std::vector<std::string> out;
-  for (const SharedBlock& b : s.document.body) out.push_back(b->para() ? b->para()->text : std::string("<table>"));
+  for (const SharedBlock& b : s.document().body) out.push_back(b->para() ? b->para()->text : std::string("<table>"));
   return out;
 }
 
@@ -70,7 +70,7 @@ TEST(TableSort, DecimalCommaDependsOnTheCellsLanguage) {
     set_cell_text(s, 1, 0, "10");
     if (italian) {
       for (std::uint32_t r = 0; r < 2; ++r) {
-        Paragraph* p = *s.document.paragraph_at_or_err(StoryRef::body(), {1, r, 0, 0});
+        Paragraph* p = *s.state().document.paragraph_at_or_err(StoryRef::body(), {1, r, 0, 0});
         p->runs.front().props.mut().lang = "it-IT";
       }
     }
@@ -106,7 +106,7 @@ TEST(TableToText, Separators) {
     want.insert(want.end(), c.paragraphs.begin(), c.paragraphs.end());
     want.push_back("after");
     EXPECT_EQ(body_texts(s), want);
-    EXPECT_EQ(s.selection.focus, (Pos{StoryRef::body(), {1}, 0}));
+    EXPECT_EQ(s.selection().focus, (Pos{StoryRef::body(), {1}, 0}));
   }
 }
 
@@ -141,12 +141,12 @@ TEST(TableFromText, Conversions) {
     SCOPED_TRACE(c.text + " " + std::string(c.args));
     Session s;
     s.load_document(Document::from_plain_text(c.text + "\nend"));
-    const std::uint32_t last = static_cast<std::uint32_t>(s.document.body.size() - 2);
-    s.selection = Selection{Pos{StoryRef::body(), {0}, 0}, Pos{StoryRef::body(), {last}, 0}};
+    const std::uint32_t last = static_cast<std::uint32_t>(s.document().body.size() - 2);
+    s.state().selection = Selection{Pos{StoryRef::body(), {0}, 0}, Pos{StoryRef::body(), {last}, 0}};
     const auto r = s.execute("table.fromText", J(c.args));
     ASSERT_TRUE(r) << error_of(r);
     EXPECT_EQ(rows_of(table(s, {0})), c.rows);
-    EXPECT_EQ(s.selection.focus.path, (IndexPath{0, 0, 0, 0}));
+    EXPECT_EQ(s.selection().focus.path, (IndexPath{0, 0, 0, 0}));
     EXPECT_EQ(body_texts(s), (std::vector<std::string>{"<table>", "end"}));
   }
 }
@@ -172,8 +172,8 @@ TEST(TableFromText, RefusalsChangeNothing) {
     Session s;
     s.load_document(Document::from_plain_text(c.text + "\nend"));
     EXPECT_EQ(error_of(s.execute("table.fromText", J(c.args))), c.error);
-    EXPECT_EQ(s.document.body.size(), 2u);
-    EXPECT_NE(s.document.body[0]->para(), nullptr);
+    EXPECT_EQ(s.document().body.size(), 2u);
+    EXPECT_NE(s.document().body[0]->para(), nullptr);
   }
   Session s;
   s.load_document(Document::from_plain_text(wide));
@@ -184,9 +184,9 @@ TEST(TableFromText, RefusalsChangeNothing) {
 TEST(TableFromText, SelectionMustBeParagraphsOfOneContainer) {
   Session s;
   load_table(s);
-  s.selection = Selection{Pos{StoryRef::body(), {0}, 0}, in_cell(0, 0)};
+  s.state().selection = Selection{Pos{StoryRef::body(), {0}, 0}, in_cell(0, 0)};
   EXPECT_EQ(error_of(s.execute("table.fromText", J("{}"))), "select paragraphs to convert");
-  s.selection = Selection{Pos{StoryRef::body(), {0}, 0}, Pos{StoryRef::body(), {2}, 0}};
+  s.state().selection = Selection{Pos{StoryRef::body(), {0}, 0}, Pos{StoryRef::body(), {2}, 0}};
   EXPECT_EQ(error_of(s.execute("table.fromText", J("{}"))), "select only paragraphs to convert");
 }
 
@@ -214,7 +214,7 @@ TEST(TableQuick, Presets) {
     SCOPED_TRACE(c.args);
     Session s;
     s.load_document(Document::from_plain_text("abcdef"));
-    s.selection = Selection{Pos{StoryRef::body(), {0}, 2}, Pos{StoryRef::body(), {0}, 4}};
+    s.state().selection = Selection{Pos{StoryRef::body(), {0}, 2}, Pos{StoryRef::body(), {0}, 4}};
     ASSERT_TRUE(s.execute("table.quick", J(c.args)));
     EXPECT_EQ(body_texts(s), (std::vector<std::string>{"ab", "<table>", "ef"}));
     const Table& t = table(s, {1});
@@ -223,7 +223,7 @@ TEST(TableQuick, Presets) {
     EXPECT_EQ(rows_of(t).front(), c.first_row);
     EXPECT_TRUE(t.rows[0].props.header);
     EXPECT_EQ(t.props.style, c.style);
-    EXPECT_EQ(s.selection.focus.path, (IndexPath{1, 0, 0, 0}));
+    EXPECT_EQ(s.selection().focus.path, (IndexPath{1, 0, 0, 0}));
   }
 }
 

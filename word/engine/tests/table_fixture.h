@@ -37,18 +37,18 @@ inline Pos in_cell(std::uint32_t row, std::uint32_t cell, std::uint64_t off = 0,
 }
 
 inline void caret(Session& s, std::uint32_t row, std::uint32_t cell) {
-  s.selection = Selection::collapsed_at(in_cell(row, cell));
+  s.state().selection = Selection::collapsed_at(in_cell(row, cell));
 }
 
 inline const Table& table(const Session& s, const IndexPath& path = {1}) {
-  const Table* t = s.document.table_at_path(StoryRef::body(), path);
+  const Table* t = s.document().table_at_path(StoryRef::body(), path);
   EXPECT_NE(t, nullptr);
   static const Table empty;
   return t ? *t : empty;
 }
 
 inline Table& table_mut(Session& s, const IndexPath& path = {1}) {
-  return **s.document.table_at_or_err(StoryRef::body(), path);
+  return **s.state().document.table_at_or_err(StoryRef::body(), path);
 }
 
 inline std::string cell_texts_of(const Cell& c) {

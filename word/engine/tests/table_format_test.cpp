@@ -35,7 +35,7 @@ TEST(TableFormat, LookTakesOnlyBooleans) {
 TEST(TableFormat, ShadingOfSelectedCells) {
   Session s;
   load_table(s);
-  s.selection = Selection{in_cell(0, 0), in_cell(1, 1)};
+  s.state().selection = Selection{in_cell(0, 0), in_cell(1, 1)};
   ASSERT_TRUE(s.execute("table.shading", J(R"({"color": "#00FF00"})")));
   EXPECT_EQ(table(s).rows[1].cells[1].props->shading, Color::of(Rgb{0, 255, 0}));
   EXPECT_FALSE(table(s).rows[2].cells[2].props->shading.has_value());
@@ -98,10 +98,10 @@ TEST(TableFormat, CellAlignSetsBothAlignments) {
             "bad parameters: unknown alignment `Center`");
   ASSERT_TRUE(s.execute("table.cellAlign", J(R"({"value": "bottomRight"})")));
   EXPECT_EQ(table(s).rows[1].cells[1].props->valign, CellVAlign::Bottom);
-  EXPECT_EQ(s.document.paragraph_at_path(StoryRef::body(), {1, 1, 1, 0})->props->align, Align::Right);
+  EXPECT_EQ(s.document().paragraph_at_path(StoryRef::body(), {1, 1, 1, 0})->props->align, Align::Right);
   ASSERT_TRUE(s.execute("table.cellAlign", J("{}")));
   EXPECT_EQ(table(s).rows[1].cells[1].props->valign, CellVAlign::Top);
-  EXPECT_EQ(s.document.paragraph_at_path(StoryRef::body(), {1, 1, 1, 0})->props->align, Align::Left);
+  EXPECT_EQ(s.document().paragraph_at_path(StoryRef::body(), {1, 1, 1, 0})->props->align, Align::Left);
 }
 
 TEST(TableFormat, TextDirectionCyclesOrTakesAValue) {
@@ -145,9 +145,9 @@ TEST(TableFormat, PropertyChangesRenewTheTablesParagraphs) {
   Session s;
   load_table(s);
   caret(s, 0, 0);
-  const auto rev = s.document.paragraph_at_path(StoryRef::body(), {1, 2, 2, 0})->rev;
+  const auto rev = s.document().paragraph_at_path(StoryRef::body(), {1, 2, 2, 0})->rev;
   ASSERT_TRUE(s.execute("table.look", J(R"({"totalRow": true})")));
-  EXPECT_NE(s.document.paragraph_at_path(StoryRef::body(), {1, 2, 2, 0})->rev, rev);
+  EXPECT_NE(s.document().paragraph_at_path(StoryRef::body(), {1, 2, 2, 0})->rev, rev);
 }
 
 TEST(TableSizing, AutoFitModes) {
@@ -203,7 +203,7 @@ TEST(TableSizing, ColumnWidthAndRowHeight) {
   Session s;
   load_table(s, 3, 3, 300);
   table_mut(s).props.width = 300;
-  s.selection = Selection{in_cell(0, 0), in_cell(1, 0)};
+  s.state().selection = Selection{in_cell(0, 0), in_cell(1, 0)};
   EXPECT_EQ(error_of(s.execute("table.columnWidth", J(R"({"width": "50"})"))),
             "bad parameters: `width` (number) is required");
   ASSERT_TRUE(s.execute("table.columnWidth", J(R"({"width": 0})")));
@@ -271,7 +271,7 @@ TEST(TableProperties, RowColumnAndCell) {
   EXPECT_EQ(table(s).rows[1].props.height_rule, HeightRule::Auto);
   ASSERT_TRUE(s.execute("table.properties", J(R"({"rowHeightRule": "exact", "rowHeight": "20"})")));
   EXPECT_EQ(table(s).rows[1].props.height_rule, HeightRule::Auto);
-  const Document before = s.document;
+  const Document before = s.document();
   EXPECT_EQ(error_of(s.execute("table.properties", J(R"({"align": "middle", "indent": 9})"))),
             "bad parameters: unknown table alignment `middle`");
   EXPECT_FALSE(table(s).props.indent.has_value());

@@ -240,7 +240,7 @@ TEST(TableFormulaCommand, NormalisesAndInsertsAField) {
     ASSERT_TRUE(r) << error_of(r);
     EXPECT_EQ((*r)["formula"], c.formula);
     EXPECT_EQ((*r)["result"], c.result);
-    const Paragraph* p = s.document.paragraph_at(s.selection.focus);
+    const Paragraph* p = s.document().paragraph_at(s.selection().focus);
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->objects.size(), 1u);
     const auto* field = std::get_if<InlineObject::Field>(&p->objects.front().v);

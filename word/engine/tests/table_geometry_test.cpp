@@ -111,7 +111,7 @@ struct LaidOutTable {
     load_table(s, 3, 3, 450);
     caret(s, 0, 0);
     auto layout = s.layout();
-    auto all = tables_on_page(*layout, s.document, 0);
+    auto all = tables_on_page(*layout, s.document(), 0);
     EXPECT_EQ(all.size(), 1u);
     if (!all.empty()) g = all.front();
   }
@@ -125,21 +125,21 @@ TEST(TableBorderDrag, GeometryOfALaidOutTable) {
   const auto widths = f.g.column_widths();
   EXPECT_NEAR(widths[0], widths[1], 0.1f);
   const float mid_y = (f.g.rows[1].top + f.g.rows[1].bottom) / 2;
-  auto hit = table_border_hit(*f.s.layout(), f.s.document, 0, f.g.edges[1] + 1, mid_y, 3);
+  auto hit = table_border_hit(*f.s.layout(), f.s.document(), 0, f.g.edges[1] + 1, mid_y, 3);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->kind, TableHitKind::ColumnBorder);
   EXPECT_EQ(hit->index, 1u);
   // 2 pt right of the left edge is no left-edge hit, 0.8 pt is.
-  EXPECT_FALSE(table_border_hit(*f.s.layout(), f.s.document, 0, f.g.edges[0] + 2, mid_y, 1.5f));
-  auto edge = table_border_hit(*f.s.layout(), f.s.document, 0, f.g.edges[0] + 0.8f, mid_y, 3);
+  EXPECT_FALSE(table_border_hit(*f.s.layout(), f.s.document(), 0, f.g.edges[0] + 2, mid_y, 1.5f));
+  auto edge = table_border_hit(*f.s.layout(), f.s.document(), 0, f.g.edges[0] + 0.8f, mid_y, 3);
   ASSERT_TRUE(edge);
   EXPECT_EQ(edge->index, 0u);
   const TableRect handle = f.g.resize_handle_rect();
-  auto corner = table_border_hit(*f.s.layout(), f.s.document, 0, handle.x + 3, handle.y + 3, 3);
+  auto corner = table_border_hit(*f.s.layout(), f.s.document(), 0, handle.x + 3, handle.y + 3, 3);
   ASSERT_TRUE(corner);
   EXPECT_EQ(corner->kind, TableHitKind::ResizeHandle);
-  EXPECT_TRUE(table_at_point(*f.s.layout(), f.s.document, 0, handle.x + 3, handle.y + 3, 3));
-  EXPECT_FALSE(table_border_hit(*f.s.layout(), f.s.document, 0, 2, 2, 3));
+  EXPECT_TRUE(table_at_point(*f.s.layout(), f.s.document(), 0, handle.x + 3, handle.y + 3, 3));
+  EXPECT_FALSE(table_border_hit(*f.s.layout(), f.s.document(), 0, 2, 2, 3));
 }
 
 TEST(TableBorderDrag, ColumnBorderKeepsTheTableWidth) {
@@ -179,7 +179,7 @@ TEST(TableFitColumn, ColumnTakesItsWidestContent) {
   LaidOutTable f;
   set_cell_text(f.s, 1, 0, "a rather longer text in the first column");
   auto layout = f.s.layout();
-  const TablePageGeometry g = tables_on_page(*layout, f.s.document, 0).front();
+  const TablePageGeometry g = tables_on_page(*layout, f.s.document(), 0).front();
   const float y = (g.rows[0].top + g.rows[0].bottom) / 2;
   const auto widths = g.column_widths();
   ASSERT_TRUE(f.s.execute("table.fitColumn", JsonValue{{"page", 0}, {"x", g.edges[2]}, {"y", y}}));
@@ -242,18 +242,18 @@ TEST(TableClicks, AreasSelect) {
     const auto r = f.s.execute("table.selectAt", f.at(c.x, c.y));
     ASSERT_TRUE(r) << error_of(r);
     ASSERT_NE(tables_cmd::live_rect(f.s), nullptr);
-    EXPECT_EQ(f.s.cell_rect->top_row, c.top);
-    EXPECT_EQ(f.s.cell_rect->bottom_row, c.bottom);
-    EXPECT_EQ(f.s.cell_rect->left_column, c.left);
-    EXPECT_EQ(f.s.cell_rect->right_column, c.right);
+    EXPECT_EQ(f.s.cell_rect()->top_row, c.top);
+    EXPECT_EQ(f.s.cell_rect()->bottom_row, c.bottom);
+    EXPECT_EQ(f.s.cell_rect()->left_column, c.left);
+    EXPECT_EQ(f.s.cell_rect()->right_column, c.right);
   }
   // A drag from column 2's area back to column 0.
   JsonValue drag = f.at((f.g.edges[2] + f.g.edges[3]) / 2, f.g.top() - 4);
   drag["toX"] = f.g.edges[0] + 2;
   drag["toY"] = f.g.top() + 2;
   ASSERT_TRUE(f.s.execute("table.selectAt", drag));
-  EXPECT_EQ(f.s.cell_rect->left_column, 0u);
-  EXPECT_EQ(f.s.cell_rect->right_column, 2u);
+  EXPECT_EQ(f.s.cell_rect()->left_column, 0u);
+  EXPECT_EQ(f.s.cell_rect()->right_column, 2u);
   // A border is resizing's, not a click target.
   EXPECT_EQ(error_of(f.s.execute("table.selectAt", f.at(f.g.edges[1], row1_y))),
             "there's no table selection area or button there");
@@ -266,14 +266,14 @@ TEST(TableClicks, InsertButtons) {
   ASSERT_TRUE(f.s.execute("table.insertAt", f.at(f.g.edges[1], f.g.top() - 4)));
   EXPECT_EQ(table(f.s).grid.size(), 4u);
   EXPECT_EQ(rows_of(table(f.s))[0], "r0c0,,r0c1,r0c2");
-  EXPECT_EQ(f.s.cell_rect->left_column, 1u);
-  EXPECT_EQ(f.s.cell_rect->right_column, 1u);
+  EXPECT_EQ(f.s.cell_rect()->left_column, 1u);
+  EXPECT_EQ(f.s.cell_rect()->right_column, 1u);
   // The top border inserts above row 0, which is then selected.
   ClickTable g;
   ASSERT_TRUE(g.s.execute("table.insertAt", g.at(g.g.edges[0] - 10, g.g.top())));
   EXPECT_EQ(rows_of(table(g.s)).front(), ",,");
-  EXPECT_EQ(g.s.cell_rect->top_row, 0u);
-  EXPECT_EQ(g.s.cell_rect->bottom_row, 0u);
+  EXPECT_EQ(g.s.cell_rect()->top_row, 0u);
+  EXPECT_EQ(g.s.cell_rect()->bottom_row, 0u);
   const float mid_x = (g.g.edges[1] + g.g.edges[2]) / 2;
   EXPECT_EQ(error_of(g.s.execute("table.insertAt", g.at(mid_x, g.g.top() - 4))),
             "there's a selection area there, not an insert button");
@@ -293,7 +293,7 @@ TEST(TableClicks, MoveHandleFloatsTheTable) {
   const auto r = f.s.execute("table.moveDrag", drag);
   ASSERT_TRUE(r) << error_of(r);
   ASSERT_TRUE(table(f.s).props.float_.has_value());
-  const TablePageGeometry moved = tables_on_page(*f.s.layout(), f.s.document, 0).front();
+  const TablePageGeometry moved = tables_on_page(*f.s.layout(), f.s.document(), 0).front();
   EXPECT_NEAR(moved.edges.front(), f.g.edges.front() + 40, 0.5f);
   EXPECT_NEAR(moved.top(), f.g.top() + 100, 0.5f);
   JsonValue missing = f.at(hx, hy);
@@ -362,13 +362,13 @@ TEST(TableClickFeedback, TheTableUnderThePointerShowsItsHandle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x * 1000 + c.y + c.reach);
-    const auto g = table_under_pointer(*layout, f.s.document, StoryRef::body(), 0, c.x, c.y, c.reach);
+    const auto g = table_under_pointer(*layout, f.s.document(), StoryRef::body(), 0, c.x, c.y, c.reach);
     EXPECT_EQ(g.has_value(), c.found);
     if (g) EXPECT_EQ(g->path, f.g.path);
   }
   // Another story's tables are not the caret's.
-  EXPECT_FALSE(table_under_pointer(*layout, f.s.document, StoryRef{1, 1}, 0, h.x, h.y, 3));
-  EXPECT_FALSE(table_under_pointer(*layout, f.s.document, StoryRef::body(), 5, h.x, h.y, 3));
+  EXPECT_FALSE(table_under_pointer(*layout, f.s.document(), StoryRef{1, 1}, 0, h.x, h.y, 3));
+  EXPECT_FALSE(table_under_pointer(*layout, f.s.document(), StoryRef::body(), 5, h.x, h.y, 3));
 }
 
 TEST(TableClickFeedback, AContinuedTableShowsNoHandleOnItsNextPage) {
@@ -376,14 +376,14 @@ TEST(TableClickFeedback, AContinuedTableShowsNoHandleOnItsNextPage) {
   load_table(s, 120, 2, 300);
   const auto layout = s.layout();
   ASSERT_GE(layout->pages.size(), 2u);
-  const auto on_next = tables_on_page(*layout, s.document, 1);
+  const auto on_next = tables_on_page(*layout, s.document(), 1);
   ASSERT_EQ(on_next.size(), 1u);
   ASSERT_NE(on_next.front().rows.front().row, 0u);
   const TableRect h = on_next.front().move_handle_rect();
-  EXPECT_FALSE(table_under_pointer(*layout, s.document, StoryRef::body(), 1, h.x + 4, h.y + 4, 3));
-  EXPECT_FALSE(table_under_pointer(*layout, s.document, StoryRef::body(), 1, on_next.front().edges[0] + 5,
+  EXPECT_FALSE(table_under_pointer(*layout, s.document(), StoryRef::body(), 1, h.x + 4, h.y + 4, 3));
+  EXPECT_FALSE(table_under_pointer(*layout, s.document(), StoryRef::body(), 1, on_next.front().edges[0] + 5,
                                    on_next.front().top() + 5, 3));
-  const auto click = find_table_click(*layout, s.document, StoryRef::body(), 1, h.x + 4, h.y + 4, 3);
+  const auto click = find_table_click(*layout, s.document(), StoryRef::body(), 1, h.x + 4, h.y + 4, 3);
   EXPECT_TRUE(!click || click->kind != TableClickKind::MoveHandle);
 }
 
@@ -416,12 +416,12 @@ TEST(TableClickFeedback, TheDragTargetStaysOnThePage) {
 // The selection's rectangles over a table: whole rows as cell boxes.
 struct HighlightTable : LaidOutTable {
   std::vector<HighlightRect> rects(const Pos& a, const Pos& b) {
-    return selection_highlight_rects(*s.layout(), s.document, a, b);
+    return selection_highlight_rects(*s.layout(), s.document(), a, b);
   }
   // The cell boxes among `r`, as (row, cell) of the table.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> boxed(const std::vector<HighlightRect>& r) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
-    for (const TableCellBox& box : page_table_cells(*s.layout(), s.document, 0))
+    for (const TableCellBox& box : page_table_cells(*s.layout(), s.document(), 0))
       for (const HighlightRect& h : r)
         if (h.rect == TableRect{box.x, box.y, box.width, box.height}) out.emplace_back(box.row, box.cell);
     return out;
@@ -471,12 +471,12 @@ TEST(SelectionHighlight, ANestedRowIsBoxedOnlyWhenItsEnclosingRowIsNot) {
   for (std::uint32_t r = 0; r < 2; ++r)
     for (std::uint32_t c = 0; c < 2; ++c)
       inner.rows[r].cells[c].blocks = BlockList{Block::shared(Paragraph::from_text("in", CharProps{}))};
-  ASSERT_TRUE(s.document.insert_block(StoryRef::body(), {1, 0, 0, 1}, Block(std::move(inner))));
-  s.load_document(Document(s.document));
+  ASSERT_TRUE(s.state().document.insert_block(StoryRef::body(), {1, 0, 0, 1}, Block(std::move(inner))));
+  s.load_document(Document(s.document()));
   const auto layout = s.layout();
   auto count = [&](const std::vector<HighlightRect>& r, std::size_t depth) {
     std::size_t n = 0;
-    for (const TableCellBox& box : page_table_cells(*layout, s.document, 0))
+    for (const TableCellBox& box : page_table_cells(*layout, s.document(), 0))
       if (box.table.size() == depth)
         for (const HighlightRect& h : r) n += h.rect == TableRect{box.x, box.y, box.width, box.height};
     return n;
@@ -484,11 +484,11 @@ TEST(SelectionHighlight, ANestedRowIsBoxedOnlyWhenItsEnclosingRowIsNot) {
   // From before the table into the inner table's second row: the inner
   // row 0 is covered, the enclosing row 0 is not.
   const Pos before{StoryRef::body(), {0}, 0};
-  const auto part = selection_highlight_rects(*layout, s.document, before, Pos{StoryRef::body(), {1, 0, 0, 1, 1, 0, 0}, 1});
+  const auto part = selection_highlight_rects(*layout, s.document(), before, Pos{StoryRef::body(), {1, 0, 0, 1, 1, 0, 0}, 1});
   EXPECT_EQ(count(part, 4), 2u);
   EXPECT_EQ(count(part, 1), 0u);
   // Past the whole table: the enclosing cells only.
-  const auto whole = selection_highlight_rects(*layout, s.document, before, Pos{StoryRef::body(), {2}, 1});
+  const auto whole = selection_highlight_rects(*layout, s.document(), before, Pos{StoryRef::body(), {2}, 1});
   EXPECT_EQ(count(whole, 1), 4u);
   EXPECT_EQ(count(whole, 4), 0u);
 }

@@ -24,7 +24,7 @@ struct PenDoc {
   }
   // The laid-out box of a cell of the table at block 1.
   TableCellBox box(std::uint32_t row, std::uint32_t cell) {
-    for (const TableCellBox& b : page_table_cells(*s.layout(), s.document, 0))
+    for (const TableCellBox& b : page_table_cells(*s.layout(), s.document(), 0))
       if (b.table == IndexPath{1} && b.row == row && b.cell == cell) return b;
     ADD_FAILURE() << "no box " << row << "," << cell;
     return {};
@@ -63,9 +63,9 @@ TEST(TablePen, ClassifiesStrokesInsideAndOutsideTables) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    EXPECT_EQ(classify_pen_stroke(*d.s.layout(), d.s.document, 0, k.x0, k.y0, k.x1, k.y1).kind, k.kind);
+    EXPECT_EQ(classify_pen_stroke(*d.s.layout(), d.s.document(), 0, k.x0, k.y0, k.x1, k.y1).kind, k.kind);
   }
-  const PenStroke r = classify_pen_stroke(*d.s.layout(), d.s.document, 0, 112, below + 12, 100, below);
+  const PenStroke r = classify_pen_stroke(*d.s.layout(), d.s.document(), 0, 112, below + 12, 100, below);
   EXPECT_EQ(r, (PenStroke{PenStroke::Kind::Rectangle, 100, below, 12, 12}));
 }
 
@@ -76,22 +76,22 @@ TEST(TablePen, RectangleMakesAOneCellTableSizedToIt) {
   const float text_y = first.y - 6;
   const auto r = d.draw(first.x + 18, text_y, first.x + 18 + 2000, text_y + 40);
   ASSERT_TRUE(r) << error_of(r);
-  const Table* t = d.s.document.table_at_path(StoryRef::body(), {1});
+  const Table* t = d.s.document().table_at_path(StoryRef::body(), {1});
   ASSERT_TRUE(t);
   EXPECT_EQ(t->rows.size(), 1u);
   EXPECT_FLOAT_EQ(*t->props.width, 468);  // the text width
   EXPECT_EQ(t->props.indent.value_or(0), 0);  // no room left to indent
   EXPECT_FLOAT_EQ(*t->rows[0].props.height, 40);
   EXPECT_EQ(t->rows[0].props.height_rule, HeightRule::AtLeast);
-  EXPECT_EQ(d.s.selection.focus, (Pos{StoryRef::body(), {1, 0, 0, 0}, 0}));
-  EXPECT_NE(d.s.document.paragraph_at_path(StoryRef::body(), {0})->text, "before");
-  EXPECT_EQ(d.s.document.story_text(StoryRef::body()).substr(0, 3), "bef");
+  EXPECT_EQ(d.s.selection().focus, (Pos{StoryRef::body(), {1, 0, 0, 0}, 0}));
+  EXPECT_NE(d.s.document().paragraph_at_path(StoryRef::body(), {0})->text, "before");
+  EXPECT_EQ(d.s.document().story_text(StoryRef::body()).substr(0, 3), "bef");
   // A small one below everything, 50 pt in: 18 pt wide, indented 50 pt.
   const float page_bottom = 700;
   const auto small = d.draw(122, page_bottom, 134, page_bottom + 12);
   ASSERT_TRUE(small) << error_of(small);
-  const Table* s2 = d.s.document.table_at_path(d.s.selection.focus.story,
-                                               IndexPath(d.s.selection.focus.path.begin(), d.s.selection.focus.path.end() - 3));
+  const Table* s2 = d.s.document().table_at_path(d.s.selection().focus.story,
+                                               IndexPath(d.s.selection().focus.path.begin(), d.s.selection().focus.path.end() - 3));
   ASSERT_TRUE(s2);
   EXPECT_FLOAT_EQ(*s2->props.width, 18);
   EXPECT_FLOAT_EQ(*s2->props.indent, 50);
@@ -116,7 +116,7 @@ TEST(TablePen, HorizontalLineSplitsTheCrossedCellsOfOneRow) {
   EXPECT_EQ(cell_texts_of(t.rows[1].cells[1]), "");
   EXPECT_EQ(t.rows[0].props.height_rule, HeightRule::AtLeast);
   EXPECT_GE(*t.rows[1].props.height, 1.0f);
-  EXPECT_EQ(d.s.selection.focus.path, (IndexPath{1, 1, 1, 0}));
+  EXPECT_EQ(d.s.selection().focus.path, (IndexPath{1, 1, 1, 0}));
   // The split cell is merged no more; one continuing a merge is refused.
   const TableCellBox m = d.box(0, 0);
   const auto refused = d.draw(m.x + 5, m.y + m.height / 2, m.x + m.width - 5, m.y + m.height / 2);
@@ -137,7 +137,7 @@ TEST(TablePen, VerticalLineAddsAGridColumnOrUsesABoundary) {
   EXPECT_EQ(t.rows[1].cells.size(), 2u);
   EXPECT_EQ(t.rows[1].cells[0].span(), 2u);  // uncrossed: widened over both
   EXPECT_NEAR(t.grid[0] + t.grid[1], 100, 0.5);
-  EXPECT_EQ(d.s.selection.focus.path, (IndexPath{1, 0, 1, 0}));
+  EXPECT_EQ(d.s.selection().focus.path, (IndexPath{1, 0, 1, 0}));
   // On the new boundary in row 1: its wide cell splits there.
   const TableCellBox wide = d.box(1, 0);
   const float bx = d.box(0, 1).x;
@@ -178,7 +178,7 @@ TEST(TableEraser, MergesSideBySideCellsAndFindsBordersWithinFourPoints) {
   const TableCellBox a = d.box(0, 0);
   const float right = a.x + a.width, mid = a.y + a.height / 2;
   EXPECT_EQ(error_of(d.erase(right + 4.1f, mid)), "there's no border between two cells there");
-  const auto border = find_cell_border(*d.s.layout(), d.s.document, 0, right + 4, mid);
+  const auto border = find_cell_border(*d.s.layout(), d.s.document(), 0, right + 4, mid);
   ASSERT_TRUE(border);
   EXPECT_TRUE(border->vertical);
   EXPECT_FLOAT_EQ(border->at, right);
@@ -207,7 +207,7 @@ TEST(TableEraser, HidesABorderBetweenCellsThatDoNotLineUp) {
   PenDoc d(2, 2, 200);
   // Row 0 becomes one wide cell over both columns.
   tabletest::table_mut(d.s).merge_row_cells(0, 0, 1);
-  ++d.s.change_counter;
+  ++d.s.state().change_counter;
   const TableCellBox a = d.box(0, 0);
   const float bottom = a.y + a.height;
   ASSERT_TRUE(d.erase(a.x + 30, bottom));

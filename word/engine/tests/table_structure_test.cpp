@@ -14,7 +14,7 @@ using namespace tabletest;
 TEST(TableContext, CommandsNeedTheCaretInACell) {
   Session s;
   load_table(s);
-  s.selection = Selection::collapsed_at(Pos{StoryRef::body(), {2}, 0});
+  s.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), {2}, 0});
   for (const std::string_view id : {"table.insertRowAbove", "table.deleteTable", "table.merge", "table.sort",
                                     "table.properties", "table.selectColumn"}) {
     SCOPED_TRACE(id);
@@ -31,7 +31,7 @@ TEST(TableContext, NestedTableIsTheCaretsTable) {
   Cell& host = table_mut(s).rows[1].cells[1];
   host.blocks.push_back(Block::shared(std::move(inner)));
   host.blocks.push_back(Block::shared(Paragraph()));
-  s.selection = Selection::collapsed_at(Pos{StoryRef::body(), {1, 1, 1, 1, 0, 0, 0}, 0});
+  s.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), {1, 1, 1, 1, 0, 0, 0}, 0});
   ASSERT_TRUE(s.execute("table.insertRowBelow", J("{}")));
   EXPECT_EQ(table(s, {1, 1, 1, 1}).rows.size(), 2u);
   EXPECT_EQ(table(s).rows.size(), 2u);
@@ -54,22 +54,22 @@ TEST(TableContext, PlaceCaretClampsRowAndCell) {
   load_table(s, 2, 3);
   caret(s, 0, 0);
   tables_cmd::place_caret_in_cell(s, {1}, 9, 9);
-  EXPECT_EQ(s.selection.focus.path, (IndexPath{1, 1, 2, 0}));
+  EXPECT_EQ(s.selection().focus.path, (IndexPath{1, 1, 2, 0}));
 }
 
 TEST(TableInsertRows, AboveCopiesOneRowPerSelectedRow) {
   Session s;
   load_table(s, 5, 2);
-  s.selection = Selection{in_cell(1, 0), in_cell(3, 0)};
+  s.state().selection = Selection{in_cell(1, 0), in_cell(3, 0)};
   ASSERT_TRUE(s.execute("table.insertRowAbove", J("{}")));
   EXPECT_EQ(rows_of(table(s)),
             (std::vector<std::string>{"r0c0,r0c1", "r1c0,r1c1", "r2c0,r2c1", ",", ",", ",", "r3c0,r3c1", "r4c0,r4c1"}));
-  EXPECT_EQ(s.selection.focus.path, (IndexPath{1, 3, 0, 0}));
+  EXPECT_EQ(s.selection().focus.path, (IndexPath{1, 3, 0, 0}));
   caret(s, 0, 1);
   ASSERT_TRUE(s.execute("table.insertRowBelow", J("{}")));
   EXPECT_EQ(table(s).rows.size(), 9u);
   EXPECT_EQ(rows_of(table(s))[1], ",");
-  EXPECT_EQ(s.selection.focus.path, (IndexPath{1, 1, 1, 0}));
+  EXPECT_EQ(s.selection().focus.path, (IndexPath{1, 1, 1, 0}));
 }
 
 TEST(TableInsertColumns, LeftScalesTheGridBackToItsWidth) {
@@ -79,7 +79,7 @@ TEST(TableInsertColumns, LeftScalesTheGridBackToItsWidth) {
   ASSERT_TRUE(s.execute("table.insertColumnLeft", J("{}")));
   EXPECT_EQ(table(s).grid, (std::vector<float>{75, 75, 75, 75}));
   EXPECT_EQ(rows_of(table(s))[0], "r0c0,,r0c1,r0c2");
-  EXPECT_EQ(s.selection.focus.path, (IndexPath{1, 0, 1, 0}));
+  EXPECT_EQ(s.selection().focus.path, (IndexPath{1, 0, 1, 0}));
 }
 
 TEST(TableInsertColumns, RightOfASpanningCellWidensSpansAcross) {
@@ -124,12 +124,12 @@ TEST(TableDelete, RowsColumnsAndWholeTable) {
     SCOPED_TRACE(std::string(c.id) + " " + std::to_string(c.anchor.path[1]));
     Session s;
     load_table(s);
-    s.selection = Selection{c.anchor, c.focus};
+    s.state().selection = Selection{c.anchor, c.focus};
     ASSERT_TRUE(s.execute(c.id, J("{}")));
     if (c.rows.empty()) {
-      EXPECT_EQ(s.document.table_at_path(StoryRef::body(), {1}), nullptr);
-      EXPECT_EQ(s.selection.focus, (Pos{StoryRef::body(), {1}, 0}));  // the paragraph after the table
-      EXPECT_EQ(s.document.body[1]->para()->text, "after");
+      EXPECT_EQ(s.document().table_at_path(StoryRef::body(), {1}), nullptr);
+      EXPECT_EQ(s.selection().focus, (Pos{StoryRef::body(), {1}, 0}));  // the paragraph after the table
+      EXPECT_EQ(s.document().body[1]->para()->text, "after");
     } else {
       EXPECT_EQ(rows_of(table(s)), c.rows);
     }
@@ -162,16 +162,16 @@ TEST(TableDelete, FirstRowOfAVerticalMerge) {
 TEST(TableDelete, TrackedDeletionMarksTextAndKeepsRows) {
   Session s;
   load_table(s);
-  s.document.settings.track_changes = true;
+  s.state().document.settings.track_changes = true;
   caret(s, 1, 0);
   ASSERT_TRUE(s.execute("table.deleteRow", J("{}")));
   EXPECT_EQ(table(s).rows.size(), 3u);
-  const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), {1, 1, 2, 0});
+  const Paragraph* p = s.document().paragraph_at_path(StoryRef::body(), {1, 1, 2, 0});
   ASSERT_NE(p, nullptr);
   EXPECT_TRUE(p->runs.front().props->del.has_value());
   // Nothing live is left: the second try refuses and changes nothing.
   caret(s, 1, 0);
-  const Document before = s.document;
+  const Document before = s.document();
   EXPECT_EQ(error_of(s.execute("table.deleteRow", J("{}"))),
             "The table's text is already marked deleted; accept or reject the change first.");
   EXPECT_EQ(rows_of(table(s)).size(), 3u);
@@ -180,7 +180,7 @@ TEST(TableDelete, TrackedDeletionMarksTextAndKeepsRows) {
 TEST(TableDelete, TrackedDeletionOfEmptyCellsRemovesThem) {
   Session s;
   load_table(s, 2, 3);
-  s.document.settings.track_changes = true;
+  s.state().document.settings.track_changes = true;
   for (std::uint32_t k = 0; k < 3; ++k) set_cell_text(s, 1, k, "");
   caret(s, 1, 2);
   ASSERT_TRUE(s.execute("table.deleteCells", J("{}")));
@@ -195,7 +195,7 @@ TEST(TableDeleteCells, RemovesTheCaretCellButNeverTheLast) {
   caret(s, 0, 1);
   ASSERT_TRUE(s.execute("table.deleteCells", J("{}")));
   EXPECT_EQ(rows_of(table(s)), (std::vector<std::string>{"r0c0,r0c2"}));
-  EXPECT_EQ(s.selection.focus.path, (IndexPath{1, 0, 0, 0}));
+  EXPECT_EQ(s.selection().focus.path, (IndexPath{1, 0, 0, 0}));
   ASSERT_TRUE(s.execute("table.deleteCells", J("{}")));
   ASSERT_TRUE(s.execute("table.deleteCells", J("{}")));
   EXPECT_EQ(rows_of(table(s)), (std::vector<std::string>{"r0c2"}));
@@ -209,7 +209,7 @@ TEST(TableBackspace, WholeRowsOfARectangleGo) {
   ASSERT_TRUE(r.has_value());
   ASSERT_TRUE(*r);
   EXPECT_EQ(rows_of(table(s)), (std::vector<std::string>{"r0c0,r0c1,r0c2", "r3c0,r3c1,r3c2"}));
-  EXPECT_FALSE(s.cell_rect.has_value());
+  EXPECT_FALSE(s.cell_rect().has_value());
   // A block inside the table is ordinary Backspace's.
   ASSERT_TRUE(tables_cmd::select_cell_rectangle(s, StoryRef::body(), {1}, 0, 0, 1, 2));
   EXPECT_FALSE(tables_cmd::backspace_whole_rows_or_columns(s).has_value());
@@ -221,14 +221,14 @@ TEST(TableMerge, NeedsTwoCellsAndMergesAcrossAWiderCell) {
   caret(s, 0, 0);
   EXPECT_EQ(error_of(s.execute("table.merge", J("{}"))), "select two or more cells to merge");
   table_mut(s).merge_row_cells(0, 2, 3);  // row 0: c0 c1 [c2 c3]
-  s.selection = Selection{in_cell(0, 1), in_cell(1, 2)};
+  s.state().selection = Selection{in_cell(0, 1), in_cell(1, 2)};
   ASSERT_TRUE(s.execute("table.merge", J("{}")));
   const Table& t = table(s);
   EXPECT_EQ(t.rows[0].cells.size(), 2u);
   EXPECT_EQ(t.rows[0].cells[1].span(), 3u);
   EXPECT_EQ(t.rows[1].cells.size(), 2u);  // grid 1..3 of row 1 merged too
   EXPECT_EQ(t.rows[0].cells[1].props->vmerge, VMerge::Restart);
-  EXPECT_EQ(s.selection.focus.path, (IndexPath{1, 0, 1, 0}));
+  EXPECT_EQ(s.selection().focus.path, (IndexPath{1, 0, 1, 0}));
 }
 
 TEST(TableSplit, Cases) {
@@ -260,7 +260,7 @@ TEST(TableSplit, Cases) {
     Session s;
     load_table(s, 4, 3, 300);
     if (c.merged_rows > 1) table_mut(s).merge_cells(0, c.merged_rows - 1, 0, 0);
-    s.selection = c.two_cells ? Selection{in_cell(0, 0), in_cell(0, 1)} : Selection::collapsed_at(in_cell(0, 0));
+    s.state().selection = c.two_cells ? Selection{in_cell(0, 0), in_cell(0, 1)} : Selection::collapsed_at(in_cell(0, 0));
     const std::vector<std::string> before = rows_of(table(s));
     const auto r = s.execute("table.split", J(c.args));
     if (!c.error.empty()) {
@@ -301,8 +301,8 @@ TEST(TableSplitTable, CutsAtTheCaretRow) {
   EXPECT_EQ(table(s, {3}).rows.size(), 1u);
   EXPECT_EQ(table(s, {3}).props.style, table(s, {1}).props.style);
   EXPECT_EQ(table(s, {3}).grid, table(s, {1}).grid);
-  EXPECT_EQ(s.document.body[2]->para()->text, "");
-  EXPECT_EQ(s.selection.focus, (Pos{StoryRef::body(), {2}, 0}));
+  EXPECT_EQ(s.document().body[2]->para()->text, "");
+  EXPECT_EQ(s.selection().focus, (Pos{StoryRef::body(), {2}, 0}));
 }
 
 TEST(TableSelection, SelectedCellsFromAnchorAndFocus) {
@@ -310,9 +310,9 @@ TEST(TableSelection, SelectedCellsFromAnchorAndFocus) {
   load_table(s, 3, 3);
   caret(s, 1, 1);
   EXPECT_EQ(tables_cmd::selected_cells(s), (std::vector<tables_cmd::CellRef>{{1, 1}}));
-  s.selection = Selection{Pos{StoryRef::body(), {0}, 0}, in_cell(1, 1)};
+  s.state().selection = Selection{Pos{StoryRef::body(), {0}, 0}, in_cell(1, 1)};
   EXPECT_TRUE(tables_cmd::selected_cells(s).empty());
-  s.selection = Selection{in_cell(2, 2), in_cell(1, 0)};
+  s.state().selection = Selection{in_cell(2, 2), in_cell(1, 0)};
   EXPECT_EQ(tables_cmd::selected_cells(s).size(), 6u);
 }
 
@@ -322,12 +322,12 @@ TEST(TableSelection, RectangleClampsAndStaysOnlyWhileTheSelectionDoes) {
   caret(s, 0, 0);
   ASSERT_TRUE(tables_cmd::select_cell_rectangle(s, StoryRef::body(), {1}, 9, 1, 7, 2));
   ASSERT_NE(tables_cmd::live_rect(s), nullptr);
-  EXPECT_EQ(s.cell_rect->top_row, 1u);
-  EXPECT_EQ(s.cell_rect->bottom_row, 2u);
-  EXPECT_EQ(s.cell_rect->left_column, 2u);
-  EXPECT_EQ(s.cell_rect->right_column, 2u);
+  EXPECT_EQ(s.cell_rect()->top_row, 1u);
+  EXPECT_EQ(s.cell_rect()->bottom_row, 2u);
+  EXPECT_EQ(s.cell_rect()->left_column, 2u);
+  EXPECT_EQ(s.cell_rect()->right_column, 2u);
   EXPECT_EQ(tables_cmd::selected_cells(s), (std::vector<tables_cmd::CellRef>{{1, 2}, {2, 2}}));
-  s.selection.focus.off = 1;
+  s.state().selection.focus.off = 1;
   EXPECT_EQ(tables_cmd::live_rect(s), nullptr);
   EXPECT_EQ(error_of(tables_cmd::select_cell_rectangle(s, StoryRef::body(), {0}, 0, 0, 0, 0)),
             "there's no table there");
@@ -350,13 +350,13 @@ TEST(TableSelection, SelectCommands) {
     load_table(s, 3, 4);
     table_mut(s).merge_row_cells(1, 1, 3);  // row 1: c0, [c1 c2 c3]
     caret(s, 1, 1);
-    const Document before = s.document;
+    const Document before = s.document();
     ASSERT_TRUE(s.execute(c.id, J("{}")));
     ASSERT_NE(tables_cmd::live_rect(s), nullptr);
-    EXPECT_EQ(s.cell_rect->top_row, c.top);
-    EXPECT_EQ(s.cell_rect->bottom_row, c.bottom);
-    EXPECT_EQ(s.cell_rect->left_column, c.left);
-    EXPECT_EQ(s.cell_rect->right_column, c.right);
+    EXPECT_EQ(s.cell_rect()->top_row, c.top);
+    EXPECT_EQ(s.cell_rect()->bottom_row, c.bottom);
+    EXPECT_EQ(s.cell_rect()->left_column, c.left);
+    EXPECT_EQ(s.cell_rect()->right_column, c.right);
     EXPECT_EQ(rows_of(table(s)), rows_of(*before.table_at_path(StoryRef::body(), {1})));
   }
 }
@@ -378,7 +378,7 @@ TEST(TableInsert, BuildsATableAtTheCaret) {
     SCOPED_TRACE(c.args);
     Session s;
     s.load_document(Document::from_plain_text("before"));
-    s.selection = Selection::collapsed_at(Pos{StoryRef::body(), {0}, c.off});
+    s.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), {0}, c.off});
     const auto r = insert_table(s, read_table_insert_params(J(c.args)));
     ASSERT_TRUE(r) << error_of(r);
     EXPECT_EQ((*r)["table"], J(c.off == 0 ? "[0]" : "[1]"));
@@ -387,9 +387,9 @@ TEST(TableInsert, BuildsATableAtTheCaret) {
     EXPECT_EQ(t.grid.size(), c.columns);
     IndexPath first = c.table;
     first.insert(first.end(), {0u, 0u, 0u});
-    EXPECT_EQ(s.selection.focus.path, first);
+    EXPECT_EQ(s.selection().focus.path, first);
     // A table is never the last block.
-    EXPECT_NE(s.document.body.back()->para(), nullptr);
+    EXPECT_NE(s.document().body.back()->para(), nullptr);
   }
 }
 
@@ -398,7 +398,7 @@ TEST(TableInsert, UnknownStyleAndRightToLeftParagraph) {
   s.load_document(Document::from_plain_text("x"));
   EXPECT_EQ(error_of(insert_table(s, read_table_insert_params(J(R"({"style": "Nope"})")))),
             "bad parameters: no table style `Nope`");
-  (*s.document.paragraph_at_or_err(StoryRef::body(), {0}))->props.mut().bidi = true;
+  (*s.state().document.paragraph_at_or_err(StoryRef::body(), {0}))->props.mut().bidi = true;
   ASSERT_TRUE(insert_table(s, read_table_insert_params(J("{}"))));
   EXPECT_TRUE(table(s, {0}).props.bidi_visual);
 }
@@ -414,7 +414,7 @@ using namespace tabletest;
 TEST(TableExtendedSelection, ShiftRightOutOfACellSelectsItThenTheNext) {
   Session s;
   load_table(s, 2, 3);
-  s.selection = Selection::collapsed_at(in_cell(0, 0, 4));  // end of "r0c0"
+  s.state().selection = Selection::collapsed_at(in_cell(0, 0, 4));  // end of "r0c0"
   ASSERT_TRUE(s.execute("caret.right", J(R"({"extend": true})")));
   ASSERT_NE(tables_cmd::live_rect(s), nullptr);
   EXPECT_EQ(tables_cmd::selected_cells(s), (std::vector<tables_cmd::CellRef>{{0, 0}}));
@@ -428,15 +428,15 @@ TEST(TableExtendedSelection, RectanglesOverGridColumnsAndWholeRows) {
   table_mut(s).merge_row_cells(0, 1, 2);  // row 0: c0, [c1 c2]
   tables_cmd::apply_extended_selection(s, Selection{in_cell(0, 1), in_cell(2, 0)});
   ASSERT_NE(tables_cmd::live_rect(s), nullptr);
-  EXPECT_EQ(s.cell_rect->left_column, 0u);
-  EXPECT_EQ(s.cell_rect->right_column, 2u);
-  EXPECT_EQ(s.cell_rect->bottom_row, 2u);
+  EXPECT_EQ(s.cell_rect()->left_column, 0u);
+  EXPECT_EQ(s.cell_rect()->right_column, 2u);
+  EXPECT_EQ(s.cell_rect()->bottom_row, 2u);
   // From the paragraph before the table into a cell: the focus takes its whole row.
   tables_cmd::apply_extended_selection(s, Selection{Pos{StoryRef::body(), {0}, 2}, in_cell(1, 0)});
-  EXPECT_EQ(s.selection.anchor, (Pos{StoryRef::body(), {0}, 2}));
-  EXPECT_EQ(s.selection.focus, in_cell(1, 2, 4));
-  ASSERT_TRUE(s.cell_extension.has_value());
-  EXPECT_EQ(s.cell_extension->second.focus, in_cell(1, 0));
+  EXPECT_EQ(s.selection().anchor, (Pos{StoryRef::body(), {0}, 2}));
+  EXPECT_EQ(s.selection().focus, in_cell(1, 2, 4));
+  ASSERT_TRUE(s.cell_extension().has_value());
+  EXPECT_EQ(s.cell_extension()->second.focus, in_cell(1, 0));
 }
 
 TEST(TableExtendedSelection, BackspaceOnWholeRowsThroughTheDispatcher) {

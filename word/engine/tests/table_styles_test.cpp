@@ -10,7 +10,7 @@ namespace {
 
 using namespace tabletest;
 
-const Style* style_of(const Session& s, std::string_view id) { return s.document.styles->get(id); }
+const Style* style_of(const Session& s, std::string_view id) { return s.document().styles->get(id); }
 
 TEST(TableStyles, NewStyleIsNamedBasedAndApplied) {
   Session s;
@@ -53,7 +53,7 @@ TEST(TableStyles, PartArgumentForms) {
     SCOPED_TRACE(c.args);
     Session s;
     load_table(s);
-    const std::size_t styles = s.document.styles->styles.size();
+    const std::size_t styles = s.document().styles->styles.size();
     const auto r = s.execute("table.newStyle", J(c.args));
     if (c.args.find("\"para\"") != std::string_view::npos) {
       ASSERT_FALSE(r);
@@ -65,7 +65,7 @@ TEST(TableStyles, PartArgumentForms) {
       continue;
     }
     EXPECT_EQ(error_of(r), c.error);
-    EXPECT_EQ(s.document.styles->styles.size(), styles);
+    EXPECT_EQ(s.document().styles->styles.size(), styles);
   }
 }
 

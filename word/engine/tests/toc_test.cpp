@@ -23,8 +23,8 @@ void toc_load(Session& s, const std::vector<std::pair<std::string, std::string>>
   s.load_document(Document::from_plain_text(text));
   for (std::uint32_t i = 0; i < paragraphs.size(); ++i)
     if (!paragraphs[i].first.empty())
-      (*s.document.paragraph_at_or_err(StoryRef::body(), {i}))->props.mut().style = paragraphs[i].first;
-  s.selection = Selection::collapsed_at(at(0));
+      (*s.state().document.paragraph_at_or_err(StoryRef::body(), {i}))->props.mut().style = paragraphs[i].first;
+  s.state().selection = Selection::collapsed_at(at(0));
 }
 
 struct TocLine {
@@ -36,10 +36,10 @@ struct TocLine {
 
 std::vector<TocLine> toc_lines(const Session& s) {
   std::vector<TocLine> out;
-  const auto range = find_toc_range(s.document.body);
+  const auto range = find_toc_range(s.document().body);
   if (!range) return out;
   for (std::uint32_t i = range->first + 1; i <= range->second; ++i) {
-    const Paragraph* p = s.document.body[i]->para();
+    const Paragraph* p = s.document().body[i]->para();
     out.push_back({p->props->style.value_or(""), p->text});
   }
   return out;
@@ -94,9 +94,9 @@ TEST(TocCommands, InsertsWithDefaults) {
   ASSERT_TRUE(r) << error_of(r);
   // The caret at the start of "Intro" splits it: an empty paragraph stays
   // before the title.
-  ASSERT_EQ(find_toc_range(s.document.body), (std::pair<std::uint32_t, std::uint32_t>{1, 3}));
-  EXPECT_EQ(s.document.body[0]->para()->text, "");
-  const Paragraph* title = s.document.body[1]->para();
+  ASSERT_EQ(find_toc_range(s.document().body), (std::pair<std::uint32_t, std::uint32_t>{1, 3}));
+  EXPECT_EQ(s.document().body[0]->para()->text, "");
+  const Paragraph* title = s.document().body[1]->para();
   EXPECT_EQ(title->props->style, "TOCHeading");
   EXPECT_EQ(title->text.substr(0, 8), "Contents");
   ASSERT_EQ(title->objects.size(), 1u);
@@ -104,15 +104,15 @@ TEST(TocCommands, InsertsWithDefaults) {
   EXPECT_EQ(toc_lines(s), (std::vector<TocLine>{{"TOC1", "Chapter A\t1"}, {"TOC2", "Section\t1"}}));
   // Letter page, 72 pt margins: the right stop at 467.5 with dots; a link
   // to the heading's _Toc bookmark.
-  const Paragraph* entry = s.document.body[2]->para();
+  const Paragraph* entry = s.document().body[2]->para();
   ASSERT_TRUE(entry->props->tabs);
   EXPECT_EQ(entry->props->tabs->back(), (TabStop{467.5f, TabAlign::Right, TabLeader::Dot}));
   EXPECT_EQ(entry->runs.front().props->link, "#_Toc000000001");
-  const std::vector<Bookmark> marks = s.document.bookmarks();
+  const std::vector<Bookmark> marks = s.document().bookmarks();
   ASSERT_EQ(marks.size(), 2u);
   EXPECT_EQ(marks[0].name, "_Toc000000001");
   EXPECT_EQ(marks[0].pos, at(5, 0));  // "Chapter A"
-  EXPECT_EQ(s.document.body[5]->para()->objects.size(), 2u);
+  EXPECT_EQ(s.document().body[5]->para()->objects.size(), 2u);
 }
 
 TEST(TocCommands, RebuildKeepsBookmarksAndLeader) {
@@ -120,13 +120,13 @@ TEST(TocCommands, RebuildKeepsBookmarksAndLeader) {
   toc_load(s, kTocDoc);
   ASSERT_TRUE(s.execute("references.toc", J(R"({"tabLeader": "hyphen", "title": ""})")));
   const std::vector<TocLine> first = toc_lines(s);
-  const Document before = s.document;
+  const Document before = s.document();
   ASSERT_TRUE(s.execute("references.updateToc", J("{}")));
   ASSERT_TRUE(s.execute("references.toc", J("{}")));
   EXPECT_EQ(toc_lines(s), first);
-  EXPECT_EQ(s.document.bookmarks(), before.bookmarks());
-  EXPECT_EQ(s.document.body[2]->para()->props->tabs->back().leader, TabLeader::Hyphen);
-  EXPECT_EQ(s.document.body[1]->para()->text, "\xEF\xBF\xBC");  // an empty title keeps only the field
+  EXPECT_EQ(s.document().bookmarks(), before.bookmarks());
+  EXPECT_EQ(s.document().body[2]->para()->props->tabs->back().leader, TabLeader::Hyphen);
+  EXPECT_EQ(s.document().body[1]->para()->text, "\xEF\xBF\xBC");  // an empty title keeps only the field
 }
 
 TEST(TocCommands, PageNumbersFollowAnEdit) {
@@ -134,7 +134,7 @@ TEST(TocCommands, PageNumbersFollowAnEdit) {
   toc_load(s, kTocDoc);
   ASSERT_TRUE(s.execute("references.toc", J("{}")));
   // "Section" moves to the next page; the field update refreshes the TOC.
-  Paragraph& section = **s.document.paragraph_at_or_err(StoryRef::body(), {6});
+  Paragraph& section = **s.state().document.paragraph_at_or_err(StoryRef::body(), {6});
   section.props.mut().page_break_before = true;
   section.renew_rev();
   ASSERT_TRUE(s.execute("references.updateFields", J("{}")));
@@ -158,11 +158,11 @@ TEST(TocCommands, ReplacingWithOptions) {
     Session s;
     toc_load(s, kTocDoc);
     ASSERT_TRUE(s.execute("references.toc", J("{}")));
-    s.selection = Selection::collapsed_at(at(7));
+    s.state().selection = Selection::collapsed_at(at(7));
     ASSERT_TRUE(s.execute("references.toc", J(c.args)));
     EXPECT_EQ(toc_lines(s), c.want);
-    EXPECT_EQ(s.document.body.size(), 7u + c.want.size());  // still one title, in the same place
-    const Paragraph* entry = s.document.body[2]->para();
+    EXPECT_EQ(s.document().body.size(), 7u + c.want.size());  // still one title, in the same place
+    const Paragraph* entry = s.document().body[2]->para();
     EXPECT_EQ(entry->props->tabs.has_value() && entry->props->tabs->back().align == TabAlign::Right, c.right_stop);
   }
 }
@@ -170,8 +170,8 @@ TEST(TocCommands, ReplacingWithOptions) {
 TEST(TocCommands, CollectsByOutlineAndStyleLevels) {
   Session s;
   toc_load(s, {{"Heading1", "Hidden"}, {"", "Outlined"}, {"Quote", "Quoted"}, {"Heading1", "1 Numbered"}});
-  (*s.document.paragraph_at_or_err(StoryRef::body(), {0}))->props.mut().outline_level = 9;
-  (*s.document.paragraph_at_or_err(StoryRef::body(), {1}))->props.mut().outline_level = 1;
+  (*s.state().document.paragraph_at_or_err(StoryRef::body(), {0}))->props.mut().outline_level = 9;
+  (*s.state().document.paragraph_at_or_err(StoryRef::body(), {1}))->props.mut().outline_level = 1;
   ASSERT_TRUE(s.execute("references.toc", J(R"({"styleLevels": {"quote": 3}, "pageNumbers": false})")));
   EXPECT_EQ(toc_lines(s), (std::vector<TocLine>{{"TOC2", "Outlined"}, {"TOC3", "Quoted"}, {"TOC1", "1 Numbered"}}));
   // `\t` naming the style brings back a paragraph marked as body text.
@@ -182,22 +182,22 @@ TEST(TocCommands, CollectsByOutlineAndStyleLevels) {
 TEST(TocCommands, AddTextAndRemove) {
   Session s;
   toc_load(s, kTocDoc);
-  s.selection = Selection::collapsed_at(at(2));
+  s.state().selection = Selection::collapsed_at(at(2));
   ASSERT_TRUE(s.execute("references.addText", J(R"({"level": 0})")));
-  EXPECT_EQ(s.document.body[2]->para()->props->outline_level, 9);
-  s.selection = Selection::collapsed_at(at(4));
+  EXPECT_EQ(s.document().body[2]->para()->props->outline_level, 9);
+  s.state().selection = Selection::collapsed_at(at(4));
   ASSERT_TRUE(s.execute("references.addText", J(R"({"level": 2})")));
-  s.selection = Selection::collapsed_at(at(0, 5));  // the end of "Intro"
+  s.state().selection = Selection::collapsed_at(at(0, 5));  // the end of "Intro"
   ASSERT_TRUE(s.execute("references.toc", J(R"({"pageNumbers": false})")));
   EXPECT_EQ(toc_lines(s), (std::vector<TocLine>{{"TOC1", "Chapter A"}, {"TOC2", "Body"}}));
   ASSERT_TRUE(s.execute("references.removeToc", J("{}")));
-  EXPECT_FALSE(find_toc_range(s.document.body));
-  EXPECT_EQ(s.document.body.size(), 6u);  // the split left an empty paragraph after "Intro"
+  EXPECT_FALSE(find_toc_range(s.document().body));
+  EXPECT_EQ(s.document().body.size(), 6u);  // the split left an empty paragraph after "Intro"
   // Without a TOC both commands change nothing.
-  const Document before = s.document;
+  const Document before = s.document();
   ASSERT_TRUE(s.execute("references.removeToc", J("{}")));
   ASSERT_TRUE(s.execute("references.updateToc", J("{}")));
-  EXPECT_EQ(s.document.body.size(), before.body.size());
+  EXPECT_EQ(s.document().body.size(), before.body.size());
 }
 
 TEST(TocCommands, RefusedInATable) {
@@ -205,22 +205,22 @@ TEST(TocCommands, RefusedInATable) {
   toc_load(s, kTocDoc);
   Table t = Table::new_grid(1, 1, 200);
   t.rows[0].cells[0].blocks = BlockList{Block::shared(Paragraph::from_text("cell", CharProps{}))};
-  ASSERT_TRUE(s.document.insert_block(StoryRef::body(), {0}, Block(std::move(t))));
-  s.selection = Selection::collapsed_at(Pos{StoryRef::body(), {0, 0, 0, 0}, 2});
-  const std::size_t blocks = s.document.body.size();
+  ASSERT_TRUE(s.state().document.insert_block(StoryRef::body(), {0}, Block(std::move(t))));
+  s.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), {0, 0, 0, 0}, 2});
+  const std::size_t blocks = s.document().body.size();
   EXPECT_EQ(error_of(s.execute("references.toc", J(R"({"levels": 2})"))), "a table of contents goes in the main text");
-  EXPECT_EQ(s.document.body.size(), blocks);
-  EXPECT_FALSE(find_toc_range(s.document.body));
+  EXPECT_EQ(s.document().body.size(), blocks);
+  EXPECT_FALSE(find_toc_range(s.document().body));
 }
 
 TEST(TocCommands, AdoptsAComplexTocField) {
   Session s;
   toc_load(s, {{"", ""}, {"", "old entry"}, {"", ""}, {"Heading1", "Chapter"}});
-  ASSERT_TRUE(s.document.insert_object(at(0), InlineObject::FieldStart{R"(TOC \o "1-3")"}, CharProps{}));
-  ASSERT_TRUE(s.document.insert_object(at(2), InlineObject::FieldEnd{}, CharProps{}));
+  ASSERT_TRUE(s.state().document.insert_object(at(0), InlineObject::FieldStart{R"(TOC \o "1-3")"}, CharProps{}));
+  ASSERT_TRUE(s.state().document.insert_object(at(2), InlineObject::FieldEnd{}, CharProps{}));
   ASSERT_TRUE(s.execute("references.updateToc", J("{}")));
-  ASSERT_TRUE(find_toc_range(s.document.body));
-  EXPECT_TRUE(s.document.field_ranges(StoryRef::body()).empty());
+  ASSERT_TRUE(find_toc_range(s.document().body));
+  EXPECT_TRUE(s.document().field_ranges(StoryRef::body()).empty());
   EXPECT_EQ(toc_lines(s), (std::vector<TocLine>{{"TOC1", "Chapter\t1"}}));
 }
 

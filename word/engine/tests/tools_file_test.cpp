@@ -1,6 +1,7 @@
 // The document tools of the File tab: protection, versions, recovery,
 // templates, AutoSave, the compatibility check and sharing.
 #include "word/engine/tests/tools_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 #include <unistd.h>
 
@@ -31,9 +32,9 @@ TEST(FileTools, ProtectRunsRestrictEditing) {
     EXPECT_EQ(stand_in_calls()[0].first, "review.restrict");
     EXPECT_EQ(stand_in_calls()[0].second, (JsonValue{{"mode", c.mode}}));
     // The outer step and the inner command's own.
-    ASSERT_EQ(s->undo.size(), 2u);
-    EXPECT_EQ(s->undo[0]->label, "Protect Document");
-    EXPECT_EQ(s->undo[1]->label, "Restrict Editing");
+    ASSERT_EQ(s->undo().size(), 2u);
+    EXPECT_EQ(s->undo()[0]->label, "Protect Document");
+    EXPECT_EQ(s->undo()[1]->label, "Restrict Editing");
   }
 }
 
@@ -50,7 +51,7 @@ TEST(FileTools, VersionHistory) {
   const std::string date = (*saved)[0]["date"];
   EXPECT_EQ(date.size(), 20u);
   EXPECT_EQ(date.back(), 'Z');
-  EXPECT_TRUE(s.undo.empty());
+  EXPECT_TRUE(s.undo().empty());
 
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text": "X"})")));
   ASSERT_TRUE(s.execute("file.versions", J(R"({"save": "with X", "restore": "0"})")));
@@ -67,22 +68,22 @@ TEST(FileTools, VersionHistory) {
 
   // 1.9 restores index 1; the restore is one undo step.
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text": "Y"})")));
-  const std::size_t undo = s.undo.size();
-  const std::uint64_t counter = s.change_counter;
-  s.modified = false;
+  const std::size_t undo = s.undo().size();
+  const std::uint64_t counter = s.change_counter();
+  s.state().modified = false;
   ASSERT_TRUE(s.execute("file.versions", J(R"({"restore": 1.9})")));
   EXPECT_EQ(body_text(s), "Xfirst");
-  EXPECT_TRUE(s.modified);
-  EXPECT_GT(s.change_counter, counter);
-  ASSERT_EQ(s.undo.size(), undo + 1);
-  EXPECT_EQ(s.undo.back()->label, "Restore Version");
+  EXPECT_TRUE(s.modified());
+  EXPECT_GT(s.change_counter(), counter);
+  ASSERT_EQ(s.undo().size(), undo + 1);
+  EXPECT_EQ(s.undo().back()->label, "Restore Version");
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
   EXPECT_EQ(body_text(s), "XYfirst");
   // Restoring right after saving, on an empty history.
   Session fresh(Document::from_plain_text("only"));
   ASSERT_TRUE(fresh.execute("file.versions", J(R"({"save": "v", "restore": 0})")));
-  ASSERT_EQ(fresh.undo.size(), 1u);
-  EXPECT_EQ(fresh.undo[0]->label, "Restore Version");
+  ASSERT_EQ(fresh.undo().size(), 1u);
+  EXPECT_EQ(fresh.undo()[0]->label, "Restore Version");
 }
 
 TEST(FileTools, VersionHistoryKeepsFifty) {
@@ -140,23 +141,23 @@ TEST(FileTools, SaveAsTemplateAndNewFromIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.given);
     Session s(Document::from_plain_text("Dear\nreader"));
-    s.file_path = "/somewhere/else.docx";
+    s.state().file_path = "/somewhere/else.docx";
     auto r = s.execute("file.saveTemplate", JsonValue{{"path", c.given}});
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ(*r, (JsonValue{{"path", c.written}}));
     EXPECT_TRUE(std::filesystem::is_regular_file(c.written));
-    EXPECT_EQ(s.file_path, "/somewhere/else.docx");
-    EXPECT_FALSE(s.modified);
+    EXPECT_EQ(s.file_path(), "/somewhere/else.docx");
+    EXPECT_FALSE(s.modified());
 
     Session from(Document::from_plain_text("old"));
     ASSERT_TRUE(from.execute("text.insert", J(R"({"text": "x"})")));
-    from.file_path = "/old.docx";
+    from.state().file_path = "/old.docx";
     auto loaded = from.execute("file.newFromTemplate", JsonValue{{"path", c.written}});
     ASSERT_TRUE(loaded) << loaded.error().display();
     EXPECT_EQ(body_text(from), "Dear\nreader");
-    EXPECT_FALSE(from.file_path);
-    EXPECT_TRUE(from.modified);
-    EXPECT_TRUE(from.undo.empty());
+    EXPECT_FALSE(from.file_path());
+    EXPECT_TRUE(from.modified());
+    EXPECT_TRUE(from.undo().empty());
     EXPECT_EQ(*loaded, from.selection_value());
   }
   std::filesystem::remove_all(dir);
@@ -164,7 +165,7 @@ TEST(FileTools, SaveAsTemplateAndNewFromIt) {
 
 TEST(FileTools, TemplateFailuresChangeNothing) {
   Session s(Document::from_plain_text("keep"));
-  s.file_path = "/keep.docx";
+  s.state().file_path = "/keep.docx";
   for (std::string_view id : {"file.newFromTemplate", "file.saveTemplate"}) {
     auto r = s.execute(id, J(R"({"path": 5})"));
     ASSERT_FALSE(r);
@@ -178,7 +179,7 @@ TEST(FileTools, TemplateFailuresChangeNothing) {
   ASSERT_FALSE(unwritable);
   EXPECT_EQ(unwritable.error().kind(), SessionError::Kind::failed);
   EXPECT_EQ(body_text(s), "keep");
-  EXPECT_EQ(s.file_path, "/keep.docx");
+  EXPECT_EQ(s.file_path(), "/keep.docx");
 }
 
 TEST(FileTools, AutoSaveShareAndCompatibility) {
@@ -194,7 +195,7 @@ TEST(FileTools, AutoSaveShareAndCompatibility) {
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, J(R"({"hint": "Save or export a copy (PDF, Word document) to share it."})"));
   }
-  EXPECT_EQ(s.ui_requests, (std::vector<JsonValue>{J(R"({"open": "saveAs"})"), J(R"({"open": "saveAs"})")}));
+  EXPECT_EQ(s.ui_requests(), (std::vector<JsonValue>{J(R"({"open": "saveAs"})"), J(R"({"open": "saveAs"})")}));
 
   const InlineObject opaque(InlineObject::Opaque{"vml", "<v:shape/>", "shape"});
   auto with_opaque_in = [&](bool in_table) {

@@ -43,10 +43,10 @@ inline CommandResult stand_in_insert_table(Session& s, const JsonValue& args) {
   const auto cols = arg(args, "cols").get<std::uint32_t>();
   Table t = Table::new_grid(rows, cols, 400);
   t.props.style = arg(args, "style").get<std::string>();
-  const std::uint32_t block = s.selection.focus.path.empty() ? 0 : s.selection.focus.path.front() + 1;
-  auto inserted = s.document.insert_block(StoryRef::body(), {block}, Block(std::move(t)));
+  const std::uint32_t block = s.selection().focus.path.empty() ? 0 : s.selection().focus.path.front() + 1;
+  auto inserted = s.state().document.insert_block(StoryRef::body(), {block}, Block(std::move(t)));
   if (!inserted) return std::unexpected(SessionError::from_edit(inserted.error()));
-  s.selection = Selection::collapsed_at(Pos{StoryRef::body(), {block, 0, 0, 0}, 0});
+  s.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), {block, 0, 0, 0}, 0});
   return s.selection_value();
 }
 
@@ -85,12 +85,12 @@ inline std::shared_ptr<const CommandTable> table_with_stand_ins() {
 inline std::unique_ptr<Session> session_with_stand_ins(std::string_view text) {
   auto s = std::make_unique<Session>(Document::from_plain_text(text));
   static const auto table = table_with_stand_ins();
-  s->commands = table;
+  s->state().commands = table;
   stand_in_calls().clear();
   counter_calls() = 0;
   return s;
 }
 
-inline std::string body_text(const Session& s) { return s.document.story_text(StoryRef::body()); }
+inline std::string body_text(const Session& s) { return s.document().story_text(StoryRef::body()); }
 
 }  // namespace tavix::word::tools_test

@@ -3,6 +3,7 @@
 #include "word/engine/tests/tools_fixture.h"
 
 #include "word/engine/detail/tools_commands.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -10,7 +11,7 @@ namespace {
 using namespace tools_test;
 
 const InlineObject::Field* field_at(const Session& s, const Pos& p) {
-  const Paragraph* para = s.document.paragraph_at(p);
+  const Paragraph* para = s.document().paragraph_at(p);
   const InlineObject* obj = para ? para->object_at(p.off) : nullptr;
   return obj ? obj->as<InlineObject::Field>() : nullptr;
 }
@@ -35,12 +36,12 @@ TEST(InsertTools, DocumentPropertyFields) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     Session s(Document::from_plain_text("ab"));
-    s.document.core.title = "The Title";
-    s.document.core.creator = "Ann Author";
-    s.document.core.keywords = "k1, k2";
-    s.document.core.description = "described";
-    s.document.core.category = "Cat";
-    s.selection = Selection::collapsed_at(at(0, 1));
+    s.state().document.core.title = "The Title";
+    s.state().document.core.creator = "Ann Author";
+    s.state().document.core.keywords = "k1, k2";
+    s.state().document.core.description = "described";
+    s.state().document.core.category = "Cat";
+    s.state().selection = Selection::collapsed_at(at(0, 1));
     auto r = s.execute("insert.docProperty", J(c.args));
     ASSERT_TRUE(r) << r.error().display();
     const InlineObject::Field* f = field_at(s, at(0, 1));
@@ -49,30 +50,30 @@ TEST(InsertTools, DocumentPropertyFields) {
     EXPECT_EQ(f->result, c.result);
     EXPECT_FALSE(f->locked);
     EXPECT_FALSE(f->dirty);
-    EXPECT_EQ(s.selection, Selection::collapsed_at(at(0, 4)));
+    EXPECT_EQ(s.selection(), Selection::collapsed_at(at(0, 4)));
     EXPECT_EQ(*r, s.selection_value());
   }
   Session s(Document::from_plain_text("ab"));
   auto unknown = s.execute("insert.docProperty", J(R"({"name": "Company"})"));
   ASSERT_FALSE(unknown);
   EXPECT_EQ(unknown.error().display(), "bad parameters: unknown property");
-  EXPECT_TRUE(s.undo.empty());
+  EXPECT_TRUE(s.undo().empty());
 }
 
 TEST(InsertTools, DocumentPropertyReplacesTheSelectionWithItsFormat) {
   Session s(Document::from_plain_text("plain bold rest"));
-  ASSERT_TRUE(s.document.format_range(at(0, 6), at(0, 10), [](CharProps& c) { c.bold = true; }));
-  s.selection = Selection{at(0, 6), at(0, 11)};
+  ASSERT_TRUE(s.state().document.format_range(at(0, 6), at(0, 10), [](CharProps& c) { c.bold = true; }));
+  s.state().selection = Selection{at(0, 6), at(0, 11)};
   ASSERT_TRUE(s.execute("insert.docProperty", JsonValue::object()));
-  const Paragraph& p = *s.document.body[0]->para();
+  const Paragraph& p = *s.document().body[0]->para();
   EXPECT_EQ(p.text, "plain \xEF\xBF\xBCrest");
   EXPECT_EQ(p.char_props_at(9).bold, true);
   // With change tracking on the field is marked inserted and the text deleted.
   Session tracked(Document::from_plain_text("abc"));
-  tracked.document.settings.track_changes = true;
-  tracked.selection = Selection{at(0, 1), at(0, 2)};
+  tracked.state().document.settings.track_changes = true;
+  tracked.state().selection = Selection{at(0, 1), at(0, 2)};
   ASSERT_TRUE(tracked.execute("insert.docProperty", JsonValue::object()));
-  const Paragraph& t = *tracked.document.body[0]->para();
+  const Paragraph& t = *tracked.document().body[0]->para();
   EXPECT_EQ(t.text, "a\xEF\xBF\xBC" "bc");
   EXPECT_TRUE(t.char_props_at(4).ins);
   EXPECT_TRUE(t.char_props_at(5).del);
@@ -93,10 +94,10 @@ TEST(InsertTools, SignatureLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     Session s(Document::from_plain_text("before\nafter"));
-    s.selection = Selection::collapsed_at(at(0, 2));
+    s.state().selection = Selection::collapsed_at(at(0, 2));
     ASSERT_TRUE(s.execute("insert.signatureLine", J(c.args)));
     EXPECT_EQ(body_text(s), c.text);
-    EXPECT_EQ(s.selection, Selection::collapsed_at(at(c.caret_block, c.caret_off)));
+    EXPECT_EQ(s.selection(), Selection::collapsed_at(at(c.caret_block, c.caret_off)));
   }
   EXPECT_EQ(std::string_view("X ______________________________").size(), 32u);
 }
@@ -114,7 +115,7 @@ TEST(InsertTools, ObjectRunsTextFromFile) {
 
 std::vector<std::vector<std::string>> cell_texts(const Session& s, std::uint32_t block) {
   std::vector<std::vector<std::string>> out;
-  for (const Row& row : s.document.table_at_path(StoryRef::body(), {block})->rows) {
+  for (const Row& row : s.document().table_at_path(StoryRef::body(), {block})->rows) {
     std::vector<std::string> texts;
     for (const Cell& cell : row.cells) {
       std::string text;
@@ -152,7 +153,7 @@ TEST(InsertTools, SpreadsheetFillsTheTable) {
     EXPECT_EQ(stand_in_calls()[0].second, (JsonValue{{"rows", c.rows}, {"cols", c.cols}, {"style", "GridTable1Light"}}));
     EXPECT_EQ(cell_texts(*s, 1), c.cells);
     EXPECT_EQ(*r, s->selection_value());
-    EXPECT_EQ(s->undo.size(), 2u);  // Spreadsheet Table, and the table's own step
+    EXPECT_EQ(s->undo().size(), 2u);  // Spreadsheet Table, and the table's own step
   }
 }
 

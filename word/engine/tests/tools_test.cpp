@@ -3,6 +3,7 @@
 #include "word/engine/tests/tools_fixture.h"
 
 #include "word/engine/detail/tools_commands.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -139,18 +140,18 @@ TEST(HeaderFooterNavigation, CyclesThroughReferencedParts) {
     Session s(sectioned(c.sections, parts, 4));
     std::vector<std::uint32_t> want;
     for (std::size_t i : c.cycle) want.push_back(parts[i]);
-    EXPECT_EQ(tools_cmd::header_footer_cycle(s.document), want);
+    EXPECT_EQ(tools_cmd::header_footer_cycle(s.document()), want);
     // Forward around the cycle from the second line of the first part, and back.
-    s.selection = Selection::collapsed_at(Pos{StoryRef::of_part(want[0]), {1}, 3});
+    s.state().selection = Selection::collapsed_at(Pos{StoryRef::of_part(want[0]), {1}, 3});
     for (std::size_t k = 1; k <= want.size(); ++k) {
       auto r = s.execute("hf.next", J(R"({"ignored": 1})"));
       ASSERT_TRUE(r) << r.error().display();
-      EXPECT_EQ(s.selection, Selection::collapsed_at(part_start(want[k % want.size()])));
+      EXPECT_EQ(s.selection(), Selection::collapsed_at(part_start(want[k % want.size()])));
       EXPECT_EQ(*r, s.selection_value());
     }
     ASSERT_TRUE(s.execute("hf.previous", JsonValue::object()));
-    EXPECT_EQ(s.selection.focus, part_start(want.back()));
-    EXPECT_TRUE(s.undo.empty());
+    EXPECT_EQ(s.selection().focus, part_start(want.back()));
+    EXPECT_TRUE(s.undo().empty());
   }
 }
 
@@ -158,38 +159,38 @@ TEST(HeaderFooterNavigation, OnlyPartStaysAndBodyFails) {
   std::vector<std::uint32_t> parts;
   Session s(sectioned({{{0, {}, {}}, {}}}, parts, 1));
   for (std::string_view id : {"hf.next", "hf.previous"}) {
-    s.selection = Selection::collapsed_at(Pos{StoryRef::of_part(parts[0]), {1}, 2});
+    s.state().selection = Selection::collapsed_at(Pos{StoryRef::of_part(parts[0]), {1}, 2});
     ASSERT_TRUE(s.execute(id, JsonValue::object()));
-    EXPECT_EQ(s.selection.focus, part_start(parts[0]));
+    EXPECT_EQ(s.selection().focus, part_start(parts[0]));
   }
   // A header part that no section references starts the cycle at its first entry.
-  const std::uint32_t loose = s.document.add_part_id(PartKind::header, Document::from_plain_text("loose").body);
-  s.selection = Selection::collapsed_at(part_start(loose));
+  const std::uint32_t loose = s.state().document.add_part_id(PartKind::header, Document::from_plain_text("loose").body);
+  s.state().selection = Selection::collapsed_at(part_start(loose));
   ASSERT_TRUE(s.execute("hf.next", JsonValue::object()));
-  EXPECT_EQ(s.selection.focus, part_start(parts[0]));
+  EXPECT_EQ(s.selection().focus, part_start(parts[0]));
   // In the body, or in a footnote, the caret stays.
-  const std::uint32_t note = s.document.add_part_id(PartKind::footnote, Document::from_plain_text("note").body);
+  const std::uint32_t note = s.state().document.add_part_id(PartKind::footnote, Document::from_plain_text("note").body);
   for (const Pos& where : {at(0, 3), part_start(note)}) {
-    s.selection = Selection::collapsed_at(where);
+    s.state().selection = Selection::collapsed_at(where);
     auto r = s.execute("hf.next", JsonValue::object());
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "not available: edit a header or footer first");
-    EXPECT_EQ(s.selection.focus, where);
+    EXPECT_EQ(s.selection().focus, where);
   }
 }
 
 TEST(HeaderFooterCommands, LinkToPreviousAndPosition) {
   std::vector<std::uint32_t> parts;
   Session s(sectioned({{{0, {}, {}}, {1, {}, {}}}, {{2, 2, {}}, {3, {}, 3}}}, parts, 4));
-  s.selection = Selection::collapsed_at(at(1, 0));  // the second (final) section
+  s.state().selection = Selection::collapsed_at(at(1, 0));  // the second (final) section
   ASSERT_TRUE(s.execute("layout.linkToPrevious", J(R"({"footer": "yes"})")));
-  EXPECT_EQ(s.document.last_section.headers, HeaderSet{});
-  EXPECT_EQ(s.document.last_section.footers.default_, parts[3]);
+  EXPECT_EQ(s.document().last_section.headers, HeaderSet{});
+  EXPECT_EQ(s.document().last_section.footers.default_, parts[3]);
   auto linked = s.execute("layout.linkToPrevious", J(R"({"footer": true})"));
   ASSERT_TRUE(linked);
   EXPECT_EQ(*linked, J(R"({"linked": true})"));
-  EXPECT_EQ(s.document.last_section.footers, HeaderSet{});
-  EXPECT_EQ(s.document.body[0]->para()->section->headers.default_, parts[0]);
+  EXPECT_EQ(s.document().last_section.footers, HeaderSet{});
+  EXPECT_EQ(s.document().body[0]->para()->section->headers.default_, parts[0]);
 
   struct Case {
     std::string_view args, result;
@@ -201,15 +202,15 @@ TEST(HeaderFooterCommands, LinkToPreviousAndPosition) {
       {R"({"footer": 20.5, "header": 1e300})", R"({"header": 0, "footer": 20.5})"},
       {R"({})", R"({"header": 0, "footer": 20.5})"},
   };
-  s.selection = Selection::collapsed_at(at(0, 0));  // the first section
+  s.state().selection = Selection::collapsed_at(at(0, 0));  // the first section
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     auto r = s.execute("hf.position", J(c.args));
     ASSERT_TRUE(r);
     EXPECT_EQ(*r, J(c.result));
   }
-  EXPECT_EQ(s.document.body[0]->para()->section->footer, 20.5f);
-  EXPECT_EQ(s.document.last_section.header, 36.0f);
+  EXPECT_EQ(s.document().body[0]->para()->section->footer, 20.5f);
+  EXPECT_EQ(s.document().last_section.header, 36.0f);
 }
 
 // A body of "before", a 2 × 2 table whose first cell holds a nested table,
@@ -237,31 +238,31 @@ TEST(TableCommands, CellMargins) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     Session s(with_table());
-    s.selection = Selection::collapsed_at(Pos{StoryRef::body(), {1, 1, 0, 0}, 0});
+    s.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), {1, 1, 0, 0}, 0});
     const std::uint64_t nested_rev =
-        s.document.paragraph_at_path(StoryRef::body(), {1, 0, 0, 1, 0, 0, 0})->rev;
-    const std::uint64_t outside_rev = s.document.paragraph_at_path(StoryRef::body(), {0})->rev;
+        s.document().paragraph_at_path(StoryRef::body(), {1, 0, 0, 1, 0, 0, 0})->rev;
+    const std::uint64_t outside_rev = s.document().paragraph_at_path(StoryRef::body(), {0})->rev;
     auto r = s.execute("table.cellMargins", J(c.args));
     ASSERT_TRUE(r) << r.error().display();
     EXPECT_EQ(*r, s.selection_value());
-    EXPECT_EQ(s.document.table_at_path(StoryRef::body(), {1})->props.cell_margins, c.margins);
-    EXPECT_NE(s.document.paragraph_at_path(StoryRef::body(), {1, 0, 0, 1, 0, 0, 0})->rev, nested_rev);
-    EXPECT_EQ(s.document.paragraph_at_path(StoryRef::body(), {0})->rev, outside_rev);
+    EXPECT_EQ(s.document().table_at_path(StoryRef::body(), {1})->props.cell_margins, c.margins);
+    EXPECT_NE(s.document().paragraph_at_path(StoryRef::body(), {1, 0, 0, 1, 0, 0, 0})->rev, nested_rev);
+    EXPECT_EQ(s.document().paragraph_at_path(StoryRef::body(), {0})->rev, outside_rev);
   }
   // In a nested table the innermost table is the one that changes.
   Session s(with_table());
-  s.selection = Selection::collapsed_at(Pos{StoryRef::body(), {1, 0, 0, 1, 0, 0, 0}, 0});
+  s.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), {1, 0, 0, 1, 0, 0, 0}, 0});
   ASSERT_TRUE(s.execute("table.cellMargins", J(R"({"top": 9})")));
-  EXPECT_EQ(s.document.table_at_path(StoryRef::body(), {1, 0, 0, 1})->props.cell_margins,
+  EXPECT_EQ(s.document().table_at_path(StoryRef::body(), {1, 0, 0, 1})->props.cell_margins,
             (std::array<float, 4>{9, 5.4f, 0, 5.4f}));
-  EXPECT_FALSE(s.document.table_at_path(StoryRef::body(), {1})->props.cell_margins);
+  EXPECT_FALSE(s.document().table_at_path(StoryRef::body(), {1})->props.cell_margins);
   // Outside any table nothing changes.
-  s.selection = Selection::collapsed_at(at(0, 2));
-  const std::size_t undo = s.undo.size();
+  s.state().selection = Selection::collapsed_at(at(0, 2));
+  const std::size_t undo = s.undo().size();
   auto outside = s.execute("table.cellMargins", JsonValue::object());
   ASSERT_FALSE(outside);
   EXPECT_EQ(outside.error().display(), "not available: not in a table");
-  EXPECT_EQ(s.undo.size(), undo);
+  EXPECT_EQ(s.undo().size(), undo);
 }
 
 TEST(TableCommands, BorderPainterHandsItsBordersOn) {
@@ -296,7 +297,7 @@ Session numbered_session(const std::vector<bool>& numbered, std::uint32_t& num) 
 }
 
 std::uint32_t num_of(const Session& s, std::uint32_t block) {
-  const auto& n = s.document.body[block]->para()->props->numbering;
+  const auto& n = s.document().body[block]->para()->props->numbering;
   return n ? n->num : 0;
 }
 
@@ -314,21 +315,21 @@ TEST(ListCommands, SetNumberingValueRestartsTheRunFromTheCaret) {
     SCOPED_TRACE(c.args);
     std::uint32_t old = 0;
     Session s = numbered_session({true, true, true, true, true}, old);
-    s.selection = Selection::collapsed_at(at(1, 2));
+    s.state().selection = Selection::collapsed_at(at(1, 2));
     ASSERT_TRUE(s.execute("para.setNumberingValue", J(c.args)));
     const std::uint32_t fresh = num_of(s, 1);
     EXPECT_NE(fresh, old);
     EXPECT_EQ(num_of(s, 0), old);
     for (std::uint32_t b = 1; b < 5; ++b) EXPECT_EQ(num_of(s, b), fresh);
-    const Num* n = s.document.numbering->num(fresh);
+    const Num* n = s.document().numbering->num(fresh);
     ASSERT_NE(n, nullptr);
-    EXPECT_EQ(n->abstract_id, s.document.numbering->num(old)->abstract_id);
+    EXPECT_EQ(n->abstract_id, s.document().numbering->num(old)->abstract_id);
     EXPECT_EQ(n->start_overrides, (std::vector<std::pair<std::uint8_t, std::uint32_t>>{{0, c.start}}));
   }
   // An interruption ends the run that follows.
   std::uint32_t old = 0;
   Session s = numbered_session({true, true, true, false, true, true}, old);
-  s.selection = Selection::collapsed_at(at(1, 0));
+  s.state().selection = Selection::collapsed_at(at(1, 0));
   ASSERT_TRUE(s.execute("para.setNumberingValue", J(R"({"value": 5})")));
   const std::uint32_t fresh = num_of(s, 1);
   EXPECT_EQ(num_of(s, 2), fresh);
@@ -336,12 +337,12 @@ TEST(ListCommands, SetNumberingValueRestartsTheRunFromTheCaret) {
   EXPECT_EQ(num_of(s, 4), old);
   EXPECT_EQ(num_of(s, 5), old);
   // Outside a list nothing changes.
-  s.selection = Selection::collapsed_at(at(3, 0));
-  const Numbering before = *s.document.numbering;
+  s.state().selection = Selection::collapsed_at(at(3, 0));
+  const Numbering before = *s.document().numbering;
   auto r = s.execute("para.setNumberingValue", J(R"({"value": 5})"));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "not in a numbered list");
-  EXPECT_EQ(*s.document.numbering, before);
+  EXPECT_EQ(*s.document().numbering, before);
 }
 
 TEST(ListCommands, DefineNumberAndBullet) {
@@ -360,15 +361,15 @@ TEST(ListCommands, DefineNumberAndBullet) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     Session s(Document::from_plain_text("one\ntwo\nthree"));
-    s.selection = Selection{at(0, 1), at(1, 1)};
+    s.state().selection = Selection{at(0, 1), at(1, 1)};
     ASSERT_TRUE(s.execute("para.defineNumber", J(c.args)));
     const std::uint32_t num = num_of(s, 0);
     ASSERT_NE(num, 0u);
     EXPECT_EQ(num_of(s, 1), num);
     EXPECT_EQ(num_of(s, 2), 0u);
-    EXPECT_EQ(s.document.body[1]->para()->props->style, "ListParagraph");
-    EXPECT_EQ(s.document.body[1]->para()->props->numbering->level, 0);
-    const AbstractNum* a = s.document.numbering->abstract_for(num);
+    EXPECT_EQ(s.document().body[1]->para()->props->style, "ListParagraph");
+    EXPECT_EQ(s.document().body[1]->para()->props->numbering->level, 0);
+    const AbstractNum* a = s.document().numbering->abstract_for(num);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->levels[0].format, c.format);
     EXPECT_EQ(a->levels[0].text, c.text);

@@ -15,7 +15,7 @@ using test::at;
 // "uno due tre": "due" marked French; the paragraph style Normal says German.
 void french_middle_word(Session& s) {
   test::type_paragraphs(s, {"uno due tre"});
-  s.document.styles.mut().get_mut("Normal")->chr.lang = "de-DE";
+  s.state().document.styles.mut().get_mut("Normal")->chr.lang = "de-DE";
   test::select_between(s, at(0, 4), at(0, 7));
   ASSERT_TRUE(s.execute("review.language", JsonValue{{"lang", "fr-FR"}}));
 }
@@ -48,12 +48,12 @@ TEST(TypingFormat, APendingTypingFormatWins) {
   CharProps pending;
   pending.lang = "es-ES";
   pending.no_proof = true;
-  s.typing_format = pending;
+  s.state().typing_format = pending;
   const ResolvedChar got = resolved_typing_format(s);
   EXPECT_EQ(got.lang, "es-ES");
   EXPECT_TRUE(got.no_proof);
   // A pending format without a language still resolves the style's.
-  s.typing_format = CharProps{};
+  s.state().typing_format = CharProps{};
   EXPECT_EQ(resolved_typing_format(s).lang, "de-DE");
 }
 

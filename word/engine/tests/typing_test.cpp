@@ -11,7 +11,7 @@ namespace {
 
 using test::J;
 
-std::string text_of(const Session& s) { return s.document.story_text(StoryRef::body()); }
+std::string text_of(const Session& s) { return s.document().story_text(StoryRef::body()); }
 
 void type(Session& s, std::string_view text, bool raw = false) {
   JsonValue args{{"text", std::string(text)}};
@@ -59,13 +59,13 @@ TEST(Typing, DashesAsYouType) {
     Session s;
     type_chars(s, c.typed);
     EXPECT_EQ(text_of(s), c.want);
-    EXPECT_EQ(s.selection.focus.off, c.want.size());
+    EXPECT_EQ(s.selection().focus.off, c.want.size());
   }
 }
 
 TEST(Typing, AutoFormatIsItsOwnUndoStep) {
   Session s;
-  s.autocorrect.cap_sentences = false;
+  s.state().autocorrect.cap_sentences = false;
   type_chars(s, "a - b ");
   EXPECT_EQ(text_of(s), "a \u2013 b ");
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
@@ -77,14 +77,14 @@ TEST(Typing, AutoFormatIsItsOwnUndoStep) {
 TEST(Typing, OvertypeAndSelectionOptions) {
   Session s;
   type(s, "abc", true);
-  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
-  s.options.overtype = true;
+  s.state().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
+  s.state().options.overtype = true;
   type(s, "xy", true);
   EXPECT_EQ(text_of(s), "xyc");
   Session t;
   type(t, "abc", true);
   ASSERT_TRUE(t.execute("select.range", J(R"({"anchor":{"block":0,"off":1},"focus":{"block":0,"off":3}})")));
-  t.options.typing_replaces_selection = false;
+  t.state().options.typing_replaces_selection = false;
   type(t, "Z", true);
   EXPECT_EQ(text_of(t), "aZbc");
 }
@@ -93,20 +93,20 @@ TEST(Typing, ParagraphSeparatorsAndControls) {
   Session s;
   type(s, "ab\u2029cd", true);
   EXPECT_EQ(text_of(s), "ab\ncd");
-  EXPECT_EQ(s.selection.focus, (Pos{StoryRef::body(), {1}, 2}));
+  EXPECT_EQ(s.selection().focus, (Pos{StoryRef::body(), {1}, 2}));
   Session v;
   type(v, "a\vb", true);
-  EXPECT_EQ(v.document.paragraph_at(Pos::body_start_of_block(0, 0))->text, "a\nb");
+  EXPECT_EQ(v.document().paragraph_at(Pos::body_start_of_block(0, 0))->text, "a\nb");
 }
 
 TEST(Typing, HebrewOpensARightToLeftParagraph) {
   Session s;
   type(s, "\u05e9\u05dc\u05d5\u05dd", true);
-  EXPECT_EQ(s.document.paragraph_at(Pos::body_start_of_block(0, 0))->props->bidi, std::optional<bool>(true));
+  EXPECT_EQ(s.document().paragraph_at(Pos::body_start_of_block(0, 0))->props->bidi, std::optional<bool>(true));
   Session latin;
   type(latin, "abc ", true);
   type(latin, "\u05e9", true);
-  EXPECT_FALSE(latin.document.paragraph_at(Pos::body_start_of_block(0, 0))->props->bidi.has_value());
+  EXPECT_FALSE(latin.document().paragraph_at(Pos::body_start_of_block(0, 0))->props->bidi.has_value());
 }
 
 TEST(Typing, OneCharacterCommands) {
@@ -122,7 +122,7 @@ TEST(Typing, OneCharacterCommands) {
     Session s;
     auto r = s.execute(c.id, JsonValue::object());
     ASSERT_TRUE(r);
-    EXPECT_EQ(s.document.paragraph_at(Pos::body_start_of_block(0, 0))->text, c.want);
+    EXPECT_EQ(s.document().paragraph_at(Pos::body_start_of_block(0, 0))->text, c.want);
     EXPECT_EQ(*r, s.selection_value());
   }
 }
@@ -150,7 +150,7 @@ TEST(Typing, DeletionsAndEnter) {
 
 TEST(Typing, TrackedDeletionOfOwnInsertionLeavesNoTrace) {
   Session s;
-  s.document.settings.track_changes = true;
+  s.state().document.settings.track_changes = true;
   type(s, "abc", true);
   ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
   ASSERT_TRUE(s.execute("text.delete", JsonValue::object()));
@@ -158,10 +158,10 @@ TEST(Typing, TrackedDeletionOfOwnInsertionLeavesNoTrace) {
   // Another author's text stays, marked deleted.
   Session t;
   type(t, "xyz", true);
-  t.document.settings.track_changes = true;
+  t.state().document.settings.track_changes = true;
   ASSERT_TRUE(t.execute("select.all", JsonValue::object()));
   ASSERT_TRUE(t.execute("text.delete", JsonValue::object()));
-  const Paragraph* p = t.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  const Paragraph* p = t.document().paragraph_at(Pos::body_start_of_block(0, 0));
   EXPECT_EQ(p->text, "xyz");
   EXPECT_TRUE(p->char_props_at(1).del.has_value());
 }
@@ -242,22 +242,22 @@ TEST(Typing, ToggleUnicodeBothWays) {
 TEST(Caret, MovesAndCollapse) {
   Session s(Document::from_plain_text("hello world\nsecond"));
   ASSERT_TRUE(s.execute("caret.wordRight", JsonValue::object()));
-  EXPECT_EQ(s.selection.focus.off, 6u);
+  EXPECT_EQ(s.selection().focus.off, 6u);
   ASSERT_TRUE(s.execute("caret.end", J(R"({"extend":true})")));
-  EXPECT_EQ(s.selection.anchor.off, 6u);
-  EXPECT_EQ(s.selection.focus.off, 11u);
+  EXPECT_EQ(s.selection().anchor.off, 6u);
+  EXPECT_EQ(s.selection().focus.off, 11u);
   ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));  // collapses to the start
-  EXPECT_EQ(s.selection, Selection::collapsed_at(Pos::body_start_of_block(0, 6)));
+  EXPECT_EQ(s.selection(), Selection::collapsed_at(Pos::body_start_of_block(0, 6)));
   ASSERT_TRUE(s.execute("caret.paraDown", JsonValue::object()));
-  EXPECT_EQ(s.selection.focus, Pos::body_start_of_block(1, 0));
+  EXPECT_EQ(s.selection().focus, Pos::body_start_of_block(1, 0));
   ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
-  EXPECT_EQ(s.selection.focus, Pos::body_start_of_block(0, 11));
+  EXPECT_EQ(s.selection().focus, Pos::body_start_of_block(0, 11));
   ASSERT_TRUE(s.execute("caret.docEnd", JsonValue::object()));
-  EXPECT_EQ(s.selection.focus, Pos::body_start_of_block(1, 6));
+  EXPECT_EQ(s.selection().focus, Pos::body_start_of_block(1, 6));
   ASSERT_TRUE(s.execute("caret.up", JsonValue::object()));
-  EXPECT_EQ(s.selection.focus.path, IndexPath{0});
+  EXPECT_EQ(s.selection().focus.path, IndexPath{0});
   ASSERT_TRUE(s.execute("caret.set", J(R"({"page":0,"x":80,"y":80})")));
-  EXPECT_EQ(s.selection.focus.path, IndexPath{0});
+  EXPECT_EQ(s.selection().focus.path, IndexPath{0});
   auto none = s.execute("caret.set", J(R"({"page":9,"x":80,"y":80})"));
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().display(), "bad parameters: no text on that page");
@@ -265,25 +265,25 @@ TEST(Caret, MovesAndCollapse) {
 
 TEST(Selection, Units) {
   Session s(Document::from_plain_text("hello world\nOne. Two three. Four\nhello world again\nababab"));
-  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 2));
+  s.state().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 2));
   ASSERT_TRUE(s.execute("select.word", JsonValue::object()));
-  EXPECT_EQ(s.selection, (Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 6)}));
-  s.selection = Selection::collapsed_at(Pos::body_start_of_block(1, 9));
+  EXPECT_EQ(s.selection(), (Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 6)}));
+  s.state().selection = Selection::collapsed_at(Pos::body_start_of_block(1, 9));
   ASSERT_TRUE(s.execute("select.sentence", JsonValue::object()));
-  EXPECT_EQ(s.selection, (Selection{Pos::body_start_of_block(1, 5), Pos::body_start_of_block(1, 16)}));
+  EXPECT_EQ(s.selection(), (Selection{Pos::body_start_of_block(1, 5), Pos::body_start_of_block(1, 16)}));
   ASSERT_TRUE(s.execute("select.paragraph", JsonValue::object()));
-  EXPECT_EQ(s.selection, (Selection{Pos::body_start_of_block(1, 0), Pos::body_start_of_block(2, 0)}));
+  EXPECT_EQ(s.selection(), (Selection{Pos::body_start_of_block(1, 0), Pos::body_start_of_block(2, 0)}));
   ASSERT_TRUE(s.execute("select.dragUnit", J(R"({"unit":"word","start":{"block":2,"off":6},"end":{"block":2,"off":12},"pos":{"block":2,"off":2}})")));
-  EXPECT_EQ(s.selection, (Selection{Pos::body_start_of_block(2, 12), Pos::body_start_of_block(2, 0)}));
+  EXPECT_EQ(s.selection(), (Selection{Pos::body_start_of_block(2, 12), Pos::body_start_of_block(2, 0)}));
   ASSERT_TRUE(s.execute("select.dragUnit", J(R"({"unit":"word","start":{"block":2,"off":6},"end":{"block":2,"off":12},"pos":{"block":2,"off":14}})")));
-  EXPECT_EQ(s.selection, (Selection{Pos::body_start_of_block(2, 6), Pos::body_start_of_block(2, 17)}));
+  EXPECT_EQ(s.selection(), (Selection{Pos::body_start_of_block(2, 6), Pos::body_start_of_block(2, 17)}));
   ASSERT_TRUE(s.execute("select.text", J(R"({"text":"ab","occurrence":2})")));
-  EXPECT_EQ(s.selection, (Selection{Pos::body_start_of_block(3, 2), Pos::body_start_of_block(3, 4)}));
+  EXPECT_EQ(s.selection(), (Selection{Pos::body_start_of_block(3, 2), Pos::body_start_of_block(3, 4)}));
   ASSERT_TRUE(s.execute("select.text", J(R"({"text":"ab","occurrence":-3})")));
-  EXPECT_EQ(s.selection.anchor, Pos::body_start_of_block(3, 0));
+  EXPECT_EQ(s.selection().anchor, Pos::body_start_of_block(3, 0));
   ASSERT_TRUE(s.execute("select.range", J(R"({"anchor":{"block":0,"off":5},"focus":{"block":0,"off":1}})")));
   ASSERT_TRUE(s.execute("select.collapse", JsonValue::object()));
-  EXPECT_EQ(s.selection, Selection::collapsed_at(Pos::body_start_of_block(0, 1)));
+  EXPECT_EQ(s.selection(), Selection::collapsed_at(Pos::body_start_of_block(0, 1)));
   ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
   EXPECT_TRUE(s.selection_is_whole_story());
 }
@@ -329,16 +329,16 @@ TEST(TextHelpers, SplitAtAndJoined) {
 TEST(Caret, FormatAtTheEndOfALink) {
   Session s;
   type(s, "ab", true);
-  auto para = s.document.paragraph_at_or_err(Pos::body_start_of_block(0, 0));
+  auto para = s.state().document.paragraph_at_or_err(Pos::body_start_of_block(0, 0));
   ASSERT_TRUE(para);
   ASSERT_TRUE((*para)->format_range(0, 2, [](CharProps& c) {
     c.link = "https://example.org";
     c.style = "Hyperlink";
   }));
-  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 2));
+  s.state().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 2));
   EXPECT_FALSE(s.caret_format().link.has_value());
   EXPECT_FALSE(s.caret_format().style.has_value());
-  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 1));
+  s.state().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 1));
   EXPECT_TRUE(s.caret_format().link.has_value());
 }
 
@@ -352,41 +352,41 @@ TEST(CharFormat, ToggleRuleAndWhereTheChangeLands) {
   Session s;
   type(s, "hello world", true);
   // A caret inside a word formats the whole word.
-  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 2));
+  s.state().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 2));
   ASSERT_TRUE(s.execute("format.bold", JsonValue::object()));
-  const Paragraph* p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  const Paragraph* p = s.document().paragraph_at(Pos::body_start_of_block(0, 0));
   EXPECT_EQ(p->char_props_at(1).bold, std::optional<bool>(true));
   EXPECT_EQ(p->char_props_at(5).bold, std::optional<bool>(true));
   EXPECT_NE(p->char_props_at(8).bold, std::optional<bool>(true));
-  EXPECT_FALSE(s.typing_format.has_value());
+  EXPECT_FALSE(s.typing_format().has_value());
   // A mixed selection turns it on; again, off (an explicit false).
   ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
   ASSERT_TRUE(s.execute("format.bold", JsonValue::object()));
-  p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  p = s.document().paragraph_at(Pos::body_start_of_block(0, 0));
   EXPECT_EQ(p->char_props_at(8).bold, std::optional<bool>(true));
   ASSERT_TRUE(s.execute("format.bold", JsonValue::object()));
-  p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  p = s.document().paragraph_at(Pos::body_start_of_block(0, 0));
   EXPECT_EQ(p->char_props_at(8).bold, std::optional<bool>(false));
   ASSERT_TRUE(s.execute("format.bold", JsonValue{{"value", "yes"}}));  // not a boolean: toggles
-  p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  p = s.document().paragraph_at(Pos::body_start_of_block(0, 0));
   EXPECT_EQ(p->char_props_at(8).bold, std::optional<bool>(true));
   // A caret after a word sets the pending format only; typing takes it.
   ASSERT_TRUE(s.execute("caret.docEnd", JsonValue::object()));
   ASSERT_TRUE(s.execute("format.italic", JsonValue::object()));
-  ASSERT_TRUE(s.typing_format.has_value());
+  ASSERT_TRUE(s.typing_format().has_value());
   type(s, "!", true);
-  p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  p = s.document().paragraph_at(Pos::body_start_of_block(0, 0));
   EXPECT_EQ(p->char_props_at(p->text.size()).italic, std::optional<bool>(true));
   // Subscript over superscript sets subscript; again, baseline.
   ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
   ASSERT_TRUE(s.execute("format.superscript", JsonValue::object()));
   ASSERT_TRUE(s.execute("format.subscript", JsonValue::object()));
-  p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  p = s.document().paragraph_at(Pos::body_start_of_block(0, 0));
   EXPECT_EQ(p->char_props_at(3).vert_align, std::optional<VertAlign>(VertAlign::Subscript));
   ASSERT_TRUE(s.execute("format.subscript", JsonValue::object()));
-  p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  p = s.document().paragraph_at(Pos::body_start_of_block(0, 0));
   EXPECT_EQ(p->char_props_at(3).vert_align, std::optional<VertAlign>(VertAlign::Baseline));
-  EXPECT_EQ(s.undo.back()->label, "Subscript");
+  EXPECT_EQ(s.undo().back()->label, "Subscript");
 }
 
 }  // namespace
@@ -422,17 +422,17 @@ TEST(Selection, SelectAllGrowsThroughNestedTables) {
   std::vector<std::size_t> ranges;
   for (int step = 0; step < 7; ++step) {
     ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
-    ranges.push_back(s.block_selection ? s.block_selection->ranges.size() : 0);
+    ranges.push_back(s.block_selection() ? s.block_selection()->ranges.size() : 0);
   }
   // cell, row, inner table, outer cell, outer row, outer table, whole story
   EXPECT_EQ(ranges, (std::vector<std::size_t>{1, 1, 2, 1, 1, 2, 0}));
-  EXPECT_EQ(s.selection.anchor, s.document.story_start(StoryRef::body()));
-  EXPECT_EQ(s.selection.focus, s.document.story_end(StoryRef::body()));
+  EXPECT_EQ(s.selection().anchor, s.document().story_start(StoryRef::body()));
+  EXPECT_EQ(s.selection().focus, s.document().story_end(StoryRef::body()));
   // With "whole" a caret in a cell selects the story at once.
   ASSERT_TRUE(s.execute("caret.set", JsonValue{{"pos", pos_to_json(caret)}}));
   ASSERT_TRUE(s.execute("select.all", JsonValue{{"whole", true}}));
-  EXPECT_FALSE(s.block_selection.has_value());
-  EXPECT_EQ(s.selection.focus, s.document.story_end(StoryRef::body()));
+  EXPECT_FALSE(s.block_selection().has_value());
+  EXPECT_EQ(s.selection().focus, s.document().story_end(StoryRef::body()));
 }
 
 }  // namespace
@@ -447,18 +447,18 @@ TEST(Caret, RightToLeftStepsFollowTheScreen) {
   ASSERT_TRUE(s.execute("caret.docStart", JsonValue::object()));
   // In a right-to-left line, Left goes on in reading order, Right back.
   ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
-  EXPECT_EQ(s.selection.focus.off, 2u);
+  EXPECT_EQ(s.selection().focus.off, 2u);
   ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
-  EXPECT_EQ(s.selection.focus.off, 4u);
+  EXPECT_EQ(s.selection().focus.off, 4u);
   ASSERT_TRUE(s.execute("caret.right", JsonValue::object()));
-  EXPECT_EQ(s.selection.focus.off, 2u);
+  EXPECT_EQ(s.selection().focus.off, 2u);
   // The collapsing rule: Left goes to the end of a selection in such a paragraph.
   ASSERT_TRUE(s.execute("caret.docStart", JsonValue::object()));
   ASSERT_TRUE(s.execute("caret.left", J(R"({"extend":true})")));
   ASSERT_TRUE(s.execute("caret.left", J(R"({"extend":true})")));
   ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
-  EXPECT_EQ(s.selection.focus.off, 4u);
-  EXPECT_TRUE(s.selection.collapsed());
+  EXPECT_EQ(s.selection().focus.off, 4u);
+  EXPECT_TRUE(s.selection().collapsed());
 }
 
 }  // namespace
@@ -469,8 +469,8 @@ namespace {
 
 std::vector<std::string> body_paragraphs(const Session& s) {
   std::vector<std::string> out;
-  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
-    out.push_back(s.document.paragraph_at_path(StoryRef::body(), path)->text);
+  for (const IndexPath& path : s.document().paragraph_paths(StoryRef::body())) {
+    out.push_back(s.document().paragraph_at_path(StoryRef::body(), path)->text);
   }
   return out;
 }
@@ -513,12 +513,12 @@ TEST(Enter, SampleTextFormulas) {
     std::vector<std::string> want(c.paragraphs, c.each);
     want.push_back("");
     EXPECT_EQ(got, want);
-    EXPECT_EQ(s.selection, Selection::collapsed_at(Pos::body_start_of_block(static_cast<std::uint32_t>(c.paragraphs), 0)));
+    EXPECT_EQ(s.selection(), Selection::collapsed_at(Pos::body_start_of_block(static_cast<std::uint32_t>(c.paragraphs), 0)));
   }
   // Not at the paragraph's end: a plain Enter.
   Session s;
   type(s, "=rand()");
-  s.selection = Selection::collapsed_at(Pos::body_start_of_block(0, 3));
+  s.state().selection = Selection::collapsed_at(Pos::body_start_of_block(0, 3));
   enter(s);
   EXPECT_EQ(body_paragraphs(s), (std::vector<std::string>{"=ra", "nd()"}));
 }
@@ -554,18 +554,18 @@ TEST(Enter, LineCharactersBecomeABottomBorder) {
         continue;
       }
       const auto bottom = [&s](std::uint32_t block) -> std::optional<Border> {
-        const Paragraph* p = s.document.paragraph_at(Pos::body_start_of_block(block, 0));
+        const Paragraph* p = s.document().paragraph_at(Pos::body_start_of_block(block, 0));
         return p && p->props->borders ? p->props->borders->bottom : std::nullopt;
       };
       if (first) {
         EXPECT_EQ(body_paragraphs(s), (std::vector<std::string>{"", ""}));
         EXPECT_EQ(bottom(0), c.border);
         EXPECT_EQ(bottom(1), std::nullopt) << "the paragraph below does not inherit the line";
-        EXPECT_EQ(s.selection, Selection::collapsed_at(Pos::body_start_of_block(1, 0)));
+        EXPECT_EQ(s.selection(), Selection::collapsed_at(Pos::body_start_of_block(1, 0)));
       } else {
         EXPECT_EQ(body_paragraphs(s), (std::vector<std::string>{"Above", ""}));
         EXPECT_EQ(bottom(0), c.border);
-        EXPECT_EQ(s.selection, Selection::collapsed_at(Pos::body_start_of_block(1, 0)));
+        EXPECT_EQ(s.selection(), Selection::collapsed_at(Pos::body_start_of_block(1, 0)));
       }
       // One undo gives the plain Enter with the line characters kept.
       ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
@@ -578,7 +578,7 @@ TEST(Enter, LineCharactersBecomeABottomBorder) {
   }
   // The switch off, or a list item: a plain Enter.
   Session off;
-  off.autocorrect.border_lines = false;
+  off.state().autocorrect.border_lines = false;
   type(off, "---");
   enter(off);
   EXPECT_EQ(body_paragraphs(off), (std::vector<std::string>{"---", ""}));
@@ -606,7 +606,7 @@ TEST(Enter, PlusAndDashesBecomeATable) {
     Session s;
     type(s, c.text);
     enter(s);
-    const Block* b = s.document.block_at_path(StoryRef::body(), IndexPath{0});
+    const Block* b = s.document().block_at_path(StoryRef::body(), IndexPath{0});
     ASSERT_NE(b, nullptr);
     if (c.ratios.empty()) {
       EXPECT_EQ(body_paragraphs(s), (std::vector<std::string>{c.text, ""}));
@@ -620,8 +620,8 @@ TEST(Enter, PlusAndDashesBecomeATable) {
     for (std::size_t i = 0; i < c.ratios.size(); ++i) {
       EXPECT_NEAR(t->grid[i], std::max(6.0f, c.ratios[i] * width), 0.01) << i;
     }
-    EXPECT_EQ(s.selection.focus.path, (IndexPath{0, 0, 0, 0}));
-    const Block* after = s.document.block_at_path(StoryRef::body(), IndexPath{1});
+    EXPECT_EQ(s.selection().focus.path, (IndexPath{0, 0, 0, 0}));
+    const Block* after = s.document().block_at_path(StoryRef::body(), IndexPath{1});
     ASSERT_TRUE(after && after->para());
     EXPECT_EQ(after->para()->text, "");
     ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
@@ -671,20 +671,20 @@ TEST(TabKey, MovesBetweenTableCells) {
     SCOPED_TRACE(c.id + " from row " + std::to_string(c.from.path[1]) + " cell " + std::to_string(c.from.path[2]));
     Session s;
     table_session(s);
-    s.selection = Selection::collapsed_at(c.from);
-    const std::string before = s.document.story_text(StoryRef::body());
+    s.state().selection = Selection::collapsed_at(c.from);
+    const std::string before = s.document().story_text(StoryRef::body());
     tab(s, c.id);
-    EXPECT_EQ(s.selection, c.want);
-    const Table* t = s.document.table_at_path(StoryRef::body(), IndexPath{0});
+    EXPECT_EQ(s.selection(), c.want);
+    const Table* t = s.document().table_at_path(StoryRef::body(), IndexPath{0});
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->rows.size(), c.rows);
     if (c.rows == 3) {
       // The new row is modelled on the last one: its height, two empty cells.
       EXPECT_EQ(t->rows[2].props.height, 30);
       ASSERT_EQ(t->rows[2].cells.size(), 2u);
-      EXPECT_EQ(s.document.paragraph_at(in_cell(2, 1))->text, "");
+      EXPECT_EQ(s.document().paragraph_at(in_cell(2, 1))->text, "");
     } else {
-      EXPECT_EQ(s.document.story_text(StoryRef::body()), before) << "no tab character is typed";
+      EXPECT_EQ(s.document().story_text(StoryRef::body()), before) << "no tab character is typed";
     }
   }
 }
@@ -693,22 +693,22 @@ TEST(TabKey, IndentsAndOutdentsParagraphsOutsideTables) {
   Session s;
   ASSERT_TRUE(s.insert_text("one\rtwo", false));
   const auto indent = [&s](std::uint32_t block) {
-    const Paragraph* p = s.document.paragraph_at(Pos::body_start_of_block(block, 0));
+    const Paragraph* p = s.document().paragraph_at(Pos::body_start_of_block(block, 0));
     return p->props->indent_left.value_or(0);
   };
-  s.selection = Selection{Pos::body_start_of_block(0, 1), Pos::body_start_of_block(1, 2)};
+  s.state().selection = Selection{Pos::body_start_of_block(0, 1), Pos::body_start_of_block(1, 2)};
   tab(s, "text.tab");
   EXPECT_GT(indent(0), 0);
   EXPECT_EQ(indent(0), indent(1));
-  EXPECT_EQ(s.document.story_text(StoryRef::body()), "one\ntwo") << "no tab character replaces the selection";
-  s.selection = Selection::collapsed_at(Pos::body_start_of_block(1, 1));
+  EXPECT_EQ(s.document().story_text(StoryRef::body()), "one\ntwo") << "no tab character replaces the selection";
+  s.state().selection = Selection::collapsed_at(Pos::body_start_of_block(1, 1));
   tab(s, "text.backTab");
   EXPECT_EQ(indent(1), 0);
   EXPECT_GT(indent(0), 0);
   // Within one paragraph a selection is replaced by a tab character.
-  s.selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 2)};
+  s.state().selection = Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 2)};
   tab(s, "text.tab");
-  EXPECT_EQ(s.document.paragraph_at(Pos::body_start_of_block(0, 0))->text, "\te");
+  EXPECT_EQ(s.document().paragraph_at(Pos::body_start_of_block(0, 0))->text, "\te");
 }
 
 }  // namespace

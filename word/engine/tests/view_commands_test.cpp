@@ -1,6 +1,7 @@
 // The view family: modes, switches, reading options, zoom, windows, the
 // interface theme, numerals and the view report.
 #include "word/engine/tests/sections_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -25,28 +26,28 @@ TEST(ViewCommands, NewSessionReportAndModes) {
     EXPECT_EQ((*r)[key], false) << key;
   }
 
-  s.view.reading_text_scale = 1.4f;
-  s.view.reading_column_width = 240;
+  s.state().view.reading_text_scale = 1.4f;
+  s.state().view.reading_column_width = 240;
   r = run_view(s, "view.readMode");
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, J(R"({"mode": "print", "readMode": true})"));
-  EXPECT_EQ(s.view.reading_text_scale, 1.0f);
-  EXPECT_FALSE(s.view.reading_column_width);
+  EXPECT_EQ(s.view().reading_text_scale, 1.0f);
+  EXPECT_FALSE(s.view().reading_column_width);
   ASSERT_TRUE(run_view(s, "view.readColumnWidth", R"({"value": "wide"})"));
   r = run_view(s, "view.draft");
   EXPECT_EQ(*r, J(R"({"mode": "draft", "readMode": false})"));
-  EXPECT_EQ(s.view.reading_column_width, 350.0f);  // leaving read mode keeps them
+  EXPECT_EQ(s.view().reading_column_width, 350.0f);  // leaving read mode keeps them
   const std::pair<const char*, const char*> modes[] = {
       {"view.printLayout", "print"}, {"view.webLayout", "web"}, {"view.outline", "outline"}, {"view.draft", "draft"}};
   for (const auto& [id, name] : modes) {
     s.layout();
-    ASSERT_TRUE(s.cached_layout);
+    ASSERT_TRUE(s.state().cached_layout);
     r = run_view(s, id);
     ASSERT_TRUE(r);
     EXPECT_EQ((*r)["mode"], name);
-    EXPECT_FALSE(s.cached_layout) << id;
+    EXPECT_FALSE(s.state().cached_layout) << id;
   }
-  EXPECT_TRUE(s.undo.empty());
+  EXPECT_TRUE(s.undo().empty());
 }
 
 TEST(ViewCommands, SwitchesSetOrFlip) {
@@ -62,17 +63,17 @@ TEST(ViewCommands, SwitchesSetOrFlip) {
   for (const auto& [id, field] : switches) {
     SCOPED_TRACE(id);
     Session s;
-    const bool start = s.view.*field;
+    const bool start = s.view().*field;
     auto r = run_view(s, id, R"({"value": "yes"})");
     ASSERT_TRUE(r);
-    EXPECT_EQ(s.view.*field, !start);
+    EXPECT_EQ(s.view().*field, !start);
     EXPECT_EQ(*r, (JsonValue{{"value", !start}}));
     ASSERT_TRUE(run_view(s, id, R"({"value": true})"));
     ASSERT_TRUE(run_view(s, id, R"({"value": true})"));
-    EXPECT_TRUE(s.view.*field);
+    EXPECT_TRUE(s.view().*field);
     ASSERT_TRUE(run_view(s, id));
-    EXPECT_FALSE(s.view.*field);
-    EXPECT_TRUE(s.undo.empty());
+    EXPECT_FALSE(s.view().*field);
+    EXPECT_TRUE(s.undo().empty());
   }
 }
 
@@ -97,7 +98,7 @@ TEST(ViewCommands, ReadingOptions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.id) + " " + c.args);
     Session s;
-    const JsonValue before = view_state_value(s.view);
+    const JsonValue before = view_state_value(s.view());
     auto r = run_view(s, c.id, c.args);
     if (c.result) {
       ASSERT_TRUE(r) << r.error().display();
@@ -105,12 +106,12 @@ TEST(ViewCommands, ReadingOptions) {
     } else {
       ASSERT_FALSE(r);
       EXPECT_EQ(r.error().display(), std::string("bad parameters: ") + c.error);
-      EXPECT_EQ(view_state_value(s.view), before);
+      EXPECT_EQ(view_state_value(s.view()), before);
     }
   }
   Session s;
   ASSERT_TRUE(run_view(s, "view.readTextSize", R"({"value": 80})"));
-  EXPECT_EQ(s.view.reading_text_scale, 0.8f);
+  EXPECT_EQ(s.view().reading_text_scale, 0.8f);
 }
 
 TEST(ViewCommands, ZoomAndFitModes) {
@@ -122,47 +123,47 @@ TEST(ViewCommands, ZoomAndFitModes) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "bad parameters: zoom percent or fit mode");
   ASSERT_TRUE(run_view(s, "view.zoom", R"({"value": 500.000001})"));
-  EXPECT_EQ(s.view.zoom, 5.0f);
+  EXPECT_EQ(s.view().zoom, 5.0f);
   ASSERT_TRUE(run_view(s, "view.zoom", R"({"value": 10})"));
-  EXPECT_EQ(s.view.zoom, 0.1f);
+  EXPECT_EQ(s.view().zoom, 0.1f);
 
   r = run_view(s, "view.zoom", R"({"value": "pageWidth"})");
   ASSERT_TRUE(r);
-  EXPECT_EQ(s.view.zoom, 0.1f);
-  EXPECT_EQ(s.view.fit, "pageWidth");
-  EXPECT_TRUE(s.view.single_column);
-  EXPECT_FALSE(s.view.multi_page);
+  EXPECT_EQ(s.view().zoom, 0.1f);
+  EXPECT_EQ(s.view().fit, "pageWidth");
+  EXPECT_TRUE(s.view().single_column);
+  EXPECT_FALSE(s.view().multi_page);
   ASSERT_TRUE(run_view(s, "view.multiplePages"));
-  EXPECT_TRUE(s.view.multi_page);
-  EXPECT_FALSE(s.view.single_column);
+  EXPECT_TRUE(s.view().multi_page);
+  EXPECT_FALSE(s.view().single_column);
   ASSERT_TRUE(run_view(s, "view.onePage"));
   ASSERT_TRUE(run_view(s, "view.zoom", R"({"value": 150})"));
-  EXPECT_EQ(s.view.fit, "");
-  EXPECT_FALSE(s.view.multi_page);
-  EXPECT_TRUE(s.view.single_column);
+  EXPECT_EQ(s.view().fit, "");
+  EXPECT_FALSE(s.view().multi_page);
+  EXPECT_TRUE(s.view().single_column);
 
-  const std::size_t requests = s.ui_requests.size();
+  const std::size_t requests = s.ui_requests().size();
   r = run_view(s, "view.zoom");
   ASSERT_TRUE(r);
   EXPECT_EQ(*r, J(R"({"zoom": 1.5, "fit": ""})"));
-  ASSERT_EQ(s.ui_requests.size(), requests + 1);
-  EXPECT_EQ(s.ui_requests.back(), J(R"({"open": "zoom"})"));
+  ASSERT_EQ(s.ui_requests().size(), requests + 1);
+  EXPECT_EQ(s.ui_requests().back(), J(R"({"open": "zoom"})"));
 
   const std::pair<float, float> steps[] = {{1.04f, 1.1f}, {5.0f, 5.0f}, {0.1f, 0.2f}};
   for (const auto& [from, to] : steps) {
-    s.view.zoom = from;
+    s.state().view.zoom = from;
     ASSERT_TRUE(run_view(s, "view.zoomIn"));
-    EXPECT_FLOAT_EQ(s.view.zoom, to);
+    EXPECT_FLOAT_EQ(s.view().zoom, to);
   }
-  s.view.zoom = 0.1f;
+  s.state().view.zoom = 0.1f;
   ASSERT_TRUE(run_view(s, "view.zoomOut"));
-  EXPECT_FLOAT_EQ(s.view.zoom, 0.1f);
-  s.view.zoom = 1.26f;
+  EXPECT_FLOAT_EQ(s.view().zoom, 0.1f);
+  s.state().view.zoom = 1.26f;
   ASSERT_TRUE(run_view(s, "view.zoomOut"));
-  EXPECT_FLOAT_EQ(s.view.zoom, 1.2f);
+  EXPECT_FLOAT_EQ(s.view().zoom, 1.2f);
   ASSERT_TRUE(run_view(s, "view.zoom100"));
-  EXPECT_EQ(s.view.zoom, 1.0f);
-  EXPECT_TRUE(s.undo.empty());
+  EXPECT_EQ(s.view().zoom, 1.0f);
+  EXPECT_TRUE(s.undo().empty());
 }
 
 TEST(ViewCommands, WindowsThemeAndNumerals) {
@@ -171,27 +172,27 @@ TEST(ViewCommands, WindowsThemeAndNumerals) {
   EXPECT_EQ(*run_view(s, "view.split"), s.selection_value());
   EXPECT_EQ(*run_view(s, "view.interfaceTheme"), J(R"({"value": "toggle"})"));
   EXPECT_EQ(*run_view(s, "view.interfaceTheme", R"({"value": "system"})"), J(R"({"value": "system"})"));
-  ASSERT_EQ(s.ui_requests.size(), 4u);
-  EXPECT_EQ(s.ui_requests[0], J(R"({"open": "newWindow"})"));
-  EXPECT_EQ(s.ui_requests[1], J(R"({"toggle": "split"})"));
-  EXPECT_EQ(s.ui_requests[2], J(R"({"toggle": "interfaceTheme"})"));
-  EXPECT_EQ(s.ui_requests[3], J(R"({"interfaceTheme": "system"})"));
+  ASSERT_EQ(s.ui_requests().size(), 4u);
+  EXPECT_EQ(s.ui_requests()[0], J(R"({"open": "newWindow"})"));
+  EXPECT_EQ(s.ui_requests()[1], J(R"({"toggle": "split"})"));
+  EXPECT_EQ(s.ui_requests()[2], J(R"({"toggle": "interfaceTheme"})"));
+  EXPECT_EQ(s.ui_requests()[3], J(R"({"interfaceTheme": "system"})"));
   auto r = run_view(s, "view.interfaceTheme", R"({"value": "Dark"})");
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().display(), "bad parameters: interface theme: light|dark|system");
-  EXPECT_EQ(s.ui_requests.size(), 4u);
+  EXPECT_EQ(s.ui_requests().size(), 4u);
 
   EXPECT_EQ(*run_view(s, "view.numeral"), J(R"({"value": "arabic"})"));
   s.layout();
   EXPECT_EQ(*run_view(s, "view.numeral", R"({"value": "SYSTEM"})"), J(R"({"value": "system"})"));
-  EXPECT_FALSE(s.cached_layout);
-  EXPECT_EQ(s.view.numeral, NumeralShape::System);
+  EXPECT_FALSE(s.state().cached_layout);
+  EXPECT_EQ(s.view().numeral, NumeralShape::System);
   for (const char* bad : {R"({"value": "roman"})", R"({"value": 1})"}) {
     r = run_view(s, "view.numeral", bad);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().display(), "bad parameters: numeral mode: arabic|hindi|context|system");
   }
-  EXPECT_TRUE(s.undo.empty());
+  EXPECT_TRUE(s.undo().empty());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "word/doc/drawing.h"
 #include "word/doc/text_effects.h"
 #include "word/engine/tests/objects_fixture.h"
+#include "word/engine/detail/session_state.h"
 
 namespace tavix::word {
 namespace {
@@ -23,7 +24,7 @@ struct WordArtDoc : ObjectDoc {
   }
   Pos shape_pos() const { return at(0, 0); }
   const InlineObject::Shape& shape() const { return as<InlineObject::Shape>(shape_pos()); }
-  const Paragraph& para() const { return *s.document.paragraph_at(Pos{StoryRef::of_part(story), {0}, 0}); }
+  const Paragraph& para() const { return *s.document().paragraph_at(Pos{StoryRef::of_part(story), {0}, 0}); }
   const TextEffects* effects_at(std::size_t off) const { return para().char_props_at(off).text_effects.get(); }
 };
 
@@ -55,7 +56,7 @@ TEST(InsertWordArt, TheDefaultObject) {
   EXPECT_EQ(sh.float_.v_rel, RelativeFrom::Paragraph);
   EXPECT_FALSE(sh.float_.v_align);
   const StoryRef story = StoryRef::of_part(d.story);
-  EXPECT_EQ(d.s.selection, (Selection{d.s.document.story_start(story), d.s.document.story_end(story)}));
+  EXPECT_EQ(d.s.selection(), (Selection{d.s.document().story_start(story), d.s.document().story_end(story)}));
 }
 
 TEST(InsertWordArt, TextIsCleanedAndCut) {
@@ -116,20 +117,20 @@ TEST(InsertWordArt, UnknownNamesAreRefused) {
 
 TEST(InsertWordArt, AShortThemeListFallsBackSlotBySlot) {
   ObjectDoc d("abc");
-  d.s.document.settings.theme_colors = {Rgb{1, 1, 1}, Rgb{2, 2, 2}, Rgb{3, 3, 3}, Rgb{4, 4, 4}};
+  d.s.state().document.settings.theme_colors = {Rgb{1, 1, 1}, Rgb{2, 2, 2}, Rgb{3, 3, 3}, Rgb{4, 4, 4}};
   d.ok("insert.wordArt");
-  const auto parts = d.s.selection.focus.story;
-  const Paragraph* p = d.s.document.paragraph_at(Pos{parts, {0}, 0});
+  const auto parts = d.s.selection().focus.story;
+  const Paragraph* p = d.s.document().paragraph_at(Pos{parts, {0}, 0});
   EXPECT_EQ(solid_of(p->char_props_at(0).text_effects.get())->color, kAccent1);
   d.ok("wordArt.style", R"({"style": "outlined"})");
-  p = d.s.document.paragraph_at(Pos{parts, {0}, 0});
+  p = d.s.document().paragraph_at(Pos{parts, {0}, 0});
   EXPECT_EQ(solid_of(p->char_props_at(0).text_effects.get())->color, (Rgb{2, 2, 2}));
 }
 
 // Formats "abc" of the body "abc def" and answers the first run's effects.
 struct Effected : ObjectDoc {
-  Effected() : ObjectDoc("abc def") { s.selection = Selection{at(0, 0), at(0, 3)}; }
-  const TextEffects* fx() const { return s.document.paragraph_at(at(0, 0))->char_props_at(0).text_effects.get(); }
+  Effected() : ObjectDoc("abc def") { s.state().selection = Selection{at(0, 0), at(0, 3)}; }
+  const TextEffects* fx() const { return s.document().paragraph_at(at(0, 0))->char_props_at(0).text_effects.get(); }
 };
 
 TEST(FormatTextEffects, ArgumentReading) {
@@ -166,7 +167,7 @@ TEST(FormatTextEffects, ArgumentReading) {
   d.ok("format.textEffects", R"({"clear": true})");
   EXPECT_FALSE(d.fx());
   // The rest of the paragraph was never touched.
-  EXPECT_FALSE(d.s.document.paragraph_at(ObjectDoc::at(0, 0))->char_props_at(5).text_effects);
+  EXPECT_FALSE(d.s.document().paragraph_at(ObjectDoc::at(0, 0))->char_props_at(5).text_effects);
 }
 
 TEST(FormatTextEffects, AnEffectLeftOutStaysAsItWas) {
@@ -207,9 +208,9 @@ TEST(FormatTextEffects, BadArgumentsChangeNothing) {
     SCOPED_TRACE(c.args);
     Effected d;
     d.ok("format.textEffects", R"({"style": "solid"})");
-    const Document before = d.s.document;
+    const Document before = d.s.document();
     EXPECT_EQ(d.fails("format.textEffects", c.args), std::string("bad parameters: ") + c.error);
-    EXPECT_EQ(d.s.document.body, before.body);
+    EXPECT_EQ(d.s.document().body, before.body);
   }
 }
 
@@ -221,7 +222,7 @@ TEST(FormatTextEffects, ABoxIsFormattedWholeUnlessPartOfItsTextIsSelected) {
   EXPECT_TRUE(std::holds_alternative<TextFill::None>(d.effects_at(0)->fill->v));
   EXPECT_TRUE(std::holds_alternative<TextFill::None>(d.effects_at(6)->fill->v));
 
-  d.s.selection = Selection{Pos{story, {0}, 0}, Pos{story, {0}, 3}};
+  d.s.state().selection = Selection{Pos{story, {0}, 0}, Pos{story, {0}, 3}};
   d.ok("wordArt.style", R"({"style": "solid"})");
   EXPECT_TRUE(solid_of(d.effects_at(0)));
   EXPECT_TRUE(std::holds_alternative<TextFill::None>(d.effects_at(6)->fill->v));
@@ -242,12 +243,12 @@ TEST(FormatTextEffects, ABoxIsFormattedWholeUnlessPartOfItsTextIsSelected) {
 TEST(WordArtTransform, SetsAndRemovesTheWarp) {
   WordArtDoc d;
   d.select(d.shape_pos());
-  const std::uint64_t rev = d.s.document.paragraph_at(d.shape_pos())->rev;
+  const std::uint64_t rev = d.s.document().paragraph_at(d.shape_pos())->rev;
   JsonValue r = d.ok("wordArt.transform", R"({"preset": "textArchUp", "adj": 1e20})");
   EXPECT_EQ(r["transform"], "textArchUp");
   ASSERT_TRUE(d.shape().extra->warp);
   EXPECT_EQ(d.shape().extra->warp->adj_value("adj"), 100000000);
-  EXPECT_NE(d.s.document.paragraph_at(d.shape_pos())->rev, rev);
+  EXPECT_NE(d.s.document().paragraph_at(d.shape_pos())->rev, rev);
 
   d.caret(Pos{StoryRef::of_part(d.story), {0}, 1});  // the caret in the WordArt's own text
   r = d.ok("wordArt.transform", R"({"preset": "none", "adj": 5})");

@@ -56,7 +56,7 @@ std::expected<ZoteroOutcome, ZoteroError> zotero_serve(Session& s, ZoteroScript&
 
 void zotero_text_session(Session& s, std::string_view text, std::uint64_t caret) {
   EXPECT_TRUE(s.execute("text.insert", JsonValue{{"text", std::string(text)}}));
-  s.selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, caret});
+  s.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, caret});
   s.clear_history();
 }
 
@@ -71,7 +71,7 @@ void zotero_two_citations(Session& s, std::string_view text, std::array<std::uin
                           std::array<std::string, 2> data, std::array<std::string, 2> results) {
   zotero_text_session(s, text, at[0]);
   for (std::size_t i = 0; i < 2; ++i) {
-    s.selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, at[i]});
+    s.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, at[i]});
     zotero_insert(s, "ADDIN ZOTERO_ITEM CSL_CITATION " + data[i], results[i]);
   }
 }
@@ -89,8 +89,8 @@ constexpr const char* kZoteroNewBibliography[] = {
 
 std::vector<std::pair<std::string, std::string>> zotero_body_fields(const Session& s) {
   std::vector<std::pair<std::string, std::string>> out;
-  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), path);
+  for (const IndexPath& path : s.document().paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = s.document().paragraph_at_path(StoryRef::body(), path);
     for (const InlineObject& o : p->objects)
       if (const auto* f = o.as<InlineObject::Field>()) out.emplace_back(f->instr, f->result);
   }
@@ -123,21 +123,21 @@ TEST(ZoteroDocumentCalls, AddEditCitationInsertsAFieldAtTheCaretAsOneUndoStep) {
                                       R"z(" (Smith 2020)")z", "null"}));
   EXPECT_EQ(zotero_body_fields(s), (std::vector<std::pair<std::string, std::string>>{
                                        {R"z(ADDIN ZOTERO_ITEM CSL_CITATION {"citationID":"a1"})z", " (Smith 2020)"}}));
-  EXPECT_EQ(s.document.story_text(StoryRef::body()).find("As shown"), 0u);
-  EXPECT_EQ(zotero_document_data(s.document), R"z(<data zotero-version="7"/>)z");
-  ASSERT_EQ(s.undo.size(), 1u) << "one undo step for the whole operation";
-  EXPECT_EQ(s.undo.back()->label, "Zotero");
+  EXPECT_EQ(s.document().story_text(StoryRef::body()).find("As shown"), 0u);
+  EXPECT_EQ(zotero_document_data(s.document()), R"z(<data zotero-version="7"/>)z");
+  ASSERT_EQ(s.undo().size(), 1u) << "one undo step for the whole operation";
+  EXPECT_EQ(s.undo().back()->label, "Zotero");
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
   EXPECT_TRUE(zotero_body_fields(s).empty());
-  EXPECT_EQ(zotero_document_data(s.document), "");
-  EXPECT_EQ(s.document.story_text(StoryRef::body()), "As shown.");
+  EXPECT_EQ(zotero_document_data(s.document()), "");
+  EXPECT_EQ(s.document().story_text(StoryRef::body()), "As shown.");
 }
 
 TEST(ZoteroDocumentCalls, RefreshRewritesTwoFieldsAndTheyOutliveADocxSave) {
   Session s;
   zotero_two_citations(s, "One . Two .", {4, 13}, {"{\"n\":1}", "{\"n\":2}"}, {"(old 1)", "(old 2)"});
   zotero_insert(s, "PAGE", "");  // not Zotero's
-  const std::size_t steps = s.undo.size();
+  const std::size_t steps = s.undo().size();
   ZoteroScript script{{
       R"z(["Document_getFields", [1, "Field"]])z",
       R"z(["Field_setText", [1, 1, "(Smith 2020)", false]])z",
@@ -155,11 +155,11 @@ TEST(ZoteroDocumentCalls, RefreshRewritesTwoFieldsAndTheyOutliveADocxSave) {
   EXPECT_EQ(fields[0], (std::pair<std::string, std::string>{R"z(ADDIN ZOTERO_ITEM CSL_CITATION {"n":1})z", "(Smith 2020)"}));
   EXPECT_EQ(fields[1].first, "PAGE");
   // The second holds formatted text: its runs stand between start and end markers.
-  const std::vector<FieldRange> ranges = s.document.field_ranges(StoryRef::body());
+  const std::vector<FieldRange> ranges = s.document().field_ranges(StoryRef::body());
   ASSERT_EQ(ranges.size(), 1u);
   EXPECT_EQ(ranges[0].instr, R"z(ADDIN ZOTERO_ITEM CSL_CITATION {"n":2,"v":2})z");
-  EXPECT_NE(s.document.story_text(StoryRef::body()).find("(Jones et al. 2019)"), std::string::npos);
-  EXPECT_EQ(s.undo.size(), steps + 1);
+  EXPECT_NE(s.document().story_text(StoryRef::body()).find("(Jones et al. 2019)"), std::string::npos);
+  EXPECT_EQ(s.undo().size(), steps + 1);
 
   // Saved and reopened, the fields and the preferences come back; Zotero
   // lists and reads them as before.
@@ -169,7 +169,7 @@ TEST(ZoteroDocumentCalls, RefreshRewritesTwoFieldsAndTheyOutliveADocxSave) {
   Session reopened;
   ASSERT_TRUE(reopened.execute("file.open", JsonValue{{"path", path}}));
   std::filesystem::remove(path);
-  EXPECT_EQ(zotero_document_data(reopened.document), "prefs");
+  EXPECT_EQ(zotero_document_data(reopened.document()), "prefs");
   ZoteroScript again{{
       R"z(["Document_getDocumentData", [1]])z",
       R"z(["Document_getFields", [1, "Field"]])z",
@@ -202,21 +202,21 @@ TEST(ZoteroDocumentCalls, TheBibliographyHoldsOneParagraphPerEntry) {
   EXPECT_EQ(outcome->errors, std::vector<std::string>{});
   EXPECT_EQ(script.replies[4], R"z([[1],["BIBL {\"uncited\":[]} CSL_BIBLIOGRAPHY"],[0]])z");
   EXPECT_EQ(script.replies[5], R"z("Jones, K. (2019). Other.\nSmith, J. (2020). Title.")z");
-  const std::vector<FieldRange> ranges = s.document.field_ranges(StoryRef::body());
+  const std::vector<FieldRange> ranges = s.document().field_ranges(StoryRef::body());
   ASSERT_EQ(ranges.size(), 1u);
   EXPECT_EQ(ranges[0].instr, R"z(ADDIN ZOTERO_BIBL {"uncited":[]} CSL_BIBLIOGRAPHY)z");
   EXPECT_NE(ranges[0].start.path, ranges[0].end.path) << "one paragraph per entry";
-  const std::string text = s.document.story_text(StoryRef::body());
+  const std::string text = s.document().story_text(StoryRef::body());
   EXPECT_NE(text.find("Jones, K. (2019). Other.\n"), std::string::npos) << text;
   EXPECT_NE(text.find("Smith, J. (2020). Title."), std::string::npos) << text;
-  EXPECT_EQ(s.undo.size(), 2u);
+  EXPECT_EQ(s.undo().size(), 2u);
 }
 
 // The notes of a kind, in the part map's order, with their text.
 std::vector<std::string> zotero_note_texts(const Session& s, PartKind kind) {
   std::vector<std::string> out;
-  for (const auto& [id, part] : s.document.parts)
-    if (part.kind == kind) out.push_back(s.document.story_text(StoryRef::of_part(id)));
+  for (const auto& [id, part] : s.document().parts)
+    if (part.kind == kind) out.push_back(s.document().story_text(StoryRef::of_part(id)));
   return out;
 }
 
@@ -238,23 +238,23 @@ TEST(ZoteroDocumentCalls, CitationsGoInNewFootnotesAndEndnotesNumberedInReadingO
   ASSERT_EQ(zotero_note_texts(s, PartKind::footnote).size(), 1u);
   EXPECT_NE(zotero_note_texts(s, PartKind::footnote)[0].find("Smith 2020."), std::string::npos);
   EXPECT_TRUE(zotero_body_fields(s).empty()) << "the citation is in the note, not in the text";
-  ASSERT_EQ(s.undo.size(), 1u) << "the note and its citation are one step";
+  ASSERT_EQ(s.undo().size(), 1u) << "the note and its citation are one step";
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
-  EXPECT_TRUE(s.document.parts.empty());
-  EXPECT_EQ(s.document.story_text(StoryRef::body()), "First. Second. Third.");
+  EXPECT_TRUE(s.document().parts.empty());
+  EXPECT_EQ(s.document().story_text(StoryRef::body()), "First. Second. Third.");
   ASSERT_TRUE(s.execute("edit.redo", JsonValue::object()));
 
   // An endnote at the end, then a footnote between the two: it becomes the
   // second footnote; a second citation with the caret in that note stays in it.
-  s.selection = Selection::collapsed_at(s.document.story_end(StoryRef::body()));
+  s.state().selection = Selection::collapsed_at(s.state().document.story_end(StoryRef::body()));
   ZoteroScript second{{
       R"z(["Document_insertField", [1, "Field", 2]])z",
       R"z(["Field_setCode", [1, 2, "ITEM CSL_CITATION {\"n\":3}"]])z",
   }};
   ASSERT_TRUE(zotero_serve(s, second));
   EXPECT_EQ(second.replies[0], R"z([2,"TEMP",1])z");
-  const std::string& body = s.document.paragraph_at(Pos{StoryRef::body(), IndexPath{0}, 0})->text;
-  s.selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, body.find(" Third")});
+  const std::string& body = s.document().paragraph_at(Pos{StoryRef::body(), IndexPath{0}, 0})->text;
+  s.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, body.find(" Third")});
   ZoteroScript third{{
       R"z(["Document_getFields", [1, "Field"]])z",
       R"z(["Document_insertField", [1, "Field", 1]])z",
@@ -293,7 +293,7 @@ TEST(ZoteroDocumentCalls, CitationsGoInNewFootnotesAndEndnotesNumberedInReadingO
 // The note references of the text, as (kind, offset) in reading order.
 std::vector<std::pair<NoteKind, std::size_t>> zotero_note_refs(const Session& s) {
   std::vector<std::pair<NoteKind, std::size_t>> out;
-  const Paragraph* p = s.document.paragraph_at(Pos{StoryRef::body(), IndexPath{0}, 0});
+  const Paragraph* p = s.document().paragraph_at(Pos{StoryRef::body(), IndexPath{0}, 0});
   for (std::size_t off : p->object_offsets())
     if (const auto* n = p->object_at(off)->as<InlineObject::NoteRef>()) out.emplace_back(n->kind, off);
   return out;
@@ -302,8 +302,8 @@ std::vector<std::pair<NoteKind, std::size_t>> zotero_note_refs(const Session& s)
 // The paragraph style of each note's first paragraph.
 std::vector<std::optional<std::string>> zotero_note_styles(const Session& s) {
   std::vector<std::optional<std::string>> out;
-  for (const auto& [id, part] : s.document.parts) {
-    const Paragraph* p = s.document.paragraph_at(Pos{StoryRef::of_part(id), IndexPath{0}, 0});
+  for (const auto& [id, part] : s.document().parts) {
+    const Paragraph* p = s.document().paragraph_at(Pos{StoryRef::of_part(id), IndexPath{0}, 0});
     out.push_back(p ? p->props->style : std::optional<std::string>("(no paragraph)"));
   }
   return out;
@@ -312,7 +312,7 @@ std::vector<std::optional<std::string>> zotero_note_styles(const Session& s) {
 TEST(ZoteroDocumentCalls, ConvertMovesCitationsBetweenTheTextAndNotesAndBack) {
   Session s;
   zotero_two_citations(s, "One . Two .", {4, 13}, {"{\"n\":1}", "{\"n\":2}"}, {"(A 1)", "(B 2)"});
-  const std::string text_before = s.document.story_text(StoryRef::body());
+  const std::string text_before = s.document().story_text(StoryRef::body());
   const auto fields_before = zotero_body_fields(s);
   s.clear_history();
   // The style turns into a note style: each citation goes into a footnote of its own at its place.
@@ -336,7 +336,7 @@ TEST(ZoteroDocumentCalls, ConvertMovesCitationsBetweenTheTextAndNotesAndBack) {
   const auto footnotes = zotero_note_texts(s, PartKind::footnote);
   ASSERT_EQ(footnotes.size(), 2u);
   EXPECT_EQ(zotero_note_styles(s), (std::vector<std::optional<std::string>>(2, "FootnoteText")));
-  EXPECT_EQ(s.undo.size(), 1u);
+  EXPECT_EQ(s.undo().size(), 1u);
 
   // Footnotes to endnotes: the notes change kind and keep their citations.
   ZoteroScript to_endnotes{{
@@ -362,18 +362,18 @@ TEST(ZoteroDocumentCalls, ConvertMovesCitationsBetweenTheTextAndNotesAndBack) {
   EXPECT_EQ(to_text.replies[1], "null");
   EXPECT_EQ(to_text.replies[2], R"z([[1,2],["ITEM CSL_CITATION {\"n\":1}","ITEM CSL_CITATION {\"n\":2}"],[0,0]])z");
   EXPECT_EQ(zotero_body_fields(s), fields_before);
-  EXPECT_EQ(s.document.story_text(StoryRef::body()), text_before);
-  EXPECT_TRUE(s.document.parts.empty());
+  EXPECT_EQ(s.document().story_text(StoryRef::body()), text_before);
+  EXPECT_TRUE(s.document().parts.empty());
   EXPECT_TRUE(zotero_note_refs(s).empty());
 
   // Each conversion is one undo step.
-  ASSERT_EQ(s.undo.size(), 3u);
+  ASSERT_EQ(s.undo().size(), 3u);
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
   EXPECT_EQ(zotero_note_texts(s, PartKind::endnote).size(), 2u);
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
   EXPECT_EQ(zotero_body_fields(s), fields_before);
-  EXPECT_TRUE(s.document.parts.empty());
+  EXPECT_TRUE(s.document().parts.empty());
 }
 
 TEST(ZoteroDocumentCalls, ConvertKeepsANotesOtherTextAndLeavesTheBibliographyInTheText) {
@@ -381,7 +381,7 @@ TEST(ZoteroDocumentCalls, ConvertKeepsANotesOtherTextAndLeavesTheBibliographyInT
   zotero_text_session(s, "Claim.", 5);
   ASSERT_TRUE(s.execute("references.footnote", JsonValue{{"text", "See also "}}));
   zotero_insert(s, "ADDIN ZOTERO_ITEM CSL_CITATION {}", "(A 1)");
-  s.selection = Selection::collapsed_at(s.document.story_end(StoryRef::body()));
+  s.state().selection = Selection::collapsed_at(s.state().document.story_end(StoryRef::body()));
   ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
   zotero_insert(s, "ADDIN ZOTERO_BIBL {} CSL_BIBLIOGRAPHY", "A. 1.");
   s.clear_history();
@@ -420,7 +420,7 @@ TEST(ZoteroDocumentCalls, TheBibliographyStyleSetsTheEntriesIndentsSpacingAndTab
   auto outcome = zotero_serve(s, script, ZoteroCommand::addEditBibliography);
   ASSERT_TRUE(outcome) << outcome.error().display();
   EXPECT_EQ(outcome->errors, std::vector<std::string>{});
-  const Style* style = s.document.styles->get("Bibliography");
+  const Style* style = s.document().styles->get("Bibliography");
   ASSERT_NE(style, nullptr);
   EXPECT_EQ(style->kind, StyleKind::Paragraph);
   EXPECT_EQ(style->para.indent_first, -36.0f);
@@ -431,33 +431,33 @@ TEST(ZoteroDocumentCalls, TheBibliographyStyleSetsTheEntriesIndentsSpacingAndTab
                                                     {72.0f, TabAlign::Left, TabLeader::None}}))
       << "the count keeps the first two";
   std::vector<std::string> styled;
-  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body())) {
-    const Paragraph* p = s.document.paragraph_at_path(StoryRef::body(), path);
+  for (const IndexPath& path : s.document().paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = s.document().paragraph_at_path(StoryRef::body(), path);
     if (p->props->style == std::optional<std::string>("Bibliography")) styled.push_back(p->visible_text());
   }
   ASSERT_EQ(styled.size(), 2u) << "each entry in the bibliography's style";
   EXPECT_NE(styled[0].find("Jones, K.\tOther."), std::string::npos) << styled[0];
   EXPECT_NE(styled[1].find("Smith, J.\tTitle."), std::string::npos) << styled[1];
-  EXPECT_EQ(s.undo.size(), 2u);
+  EXPECT_EQ(s.undo().size(), 2u);
   ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
-  EXPECT_EQ(s.document.styles->get("Bibliography"), nullptr) << "the style goes with the undo step";
+  EXPECT_EQ(s.document().styles->get("Bibliography"), nullptr) << "the style goes with the undo step";
 
   // A bibliography of one plain entry takes the style too.
   ZoteroScript one{{kZoteroNewBibliography[0], kZoteroNewBibliography[1],
                     R"z(["Field_setText", [1, 1, "{\\rtf1 Only, A. (2001).}", true]])z"}};
   ASSERT_TRUE(zotero_serve(s, one));
-  const Paragraph* entry = s.document.paragraph_at(s.selection.focus);
+  const Paragraph* entry = s.document().paragraph_at(s.selection().focus);
   ASSERT_NE(entry, nullptr);
   EXPECT_NE(entry->visible_text().find("Only, A. (2001)."), std::string::npos) << entry->visible_text();
   EXPECT_EQ(entry->props->style, std::optional<std::string>("Bibliography"));
-  EXPECT_NE(s.document.styles->get("Bibliography"), nullptr);
+  EXPECT_NE(s.document().styles->get("Bibliography"), nullptr);
 }
 
 TEST(ZoteroDocumentCalls, RichTextKeepsItsFormattingInTheFieldsRuns) {
   Session s;
   zotero_text_session(s, "Cited .", 6);
   zotero_insert(s, "ADDIN ZOTERO_ITEM CSL_CITATION {}", "(old)");
-  s.selection = Selection{Pos{StoryRef::body(), IndexPath{0}, 0}, s.document.story_end(StoryRef::body())};
+  s.state().selection = Selection{Pos{StoryRef::body(), IndexPath{0}, 0}, s.state().document.story_end(StoryRef::body())};
   ASSERT_TRUE(s.execute("format.font", JsonValue{{"name", "Georgia"}}));
   ZoteroScript script{{
       R"z(["Document_getFields", [1, "Field"]])z",
@@ -468,9 +468,9 @@ TEST(ZoteroDocumentCalls, RichTextKeepsItsFormattingInTheFieldsRuns) {
   ASSERT_TRUE(outcome) << outcome.error().display();
   EXPECT_EQ(script.replies[1], "null");
   EXPECT_EQ(script.replies[2], R"z("A bold itup caps under x2 H2O")z");
-  const std::vector<FieldRange> ranges = s.document.field_ranges(StoryRef::body());
+  const std::vector<FieldRange> ranges = s.document().field_ranges(StoryRef::body());
   ASSERT_EQ(ranges.size(), 1u);
-  const Paragraph* p = s.document.paragraph_at(ranges[0].start);
+  const Paragraph* p = s.document().paragraph_at(ranges[0].start);
   ASSERT_NE(p, nullptr);
   // Each case: a piece of the text and the index of the character to look at.
   struct Case {
@@ -487,7 +487,7 @@ TEST(ZoteroDocumentCalls, RichTextKeepsItsFormattingInTheFieldsRuns) {
       {"x2 H", 0, false, false, false, false, base}, {"x2 H", 1, false, false, false, false, VertAlign::Superscript},
       {"H2O", 1, false, false, false, false, VertAlign::Subscript}, {"H2O", 2, false, false, false, false, base},
   };
-  const CharProps around = s.document.paragraph_at(Pos{StoryRef::body(), IndexPath{0}, 0})->char_props_at(1);
+  const CharProps around = s.document().paragraph_at(Pos{StoryRef::body(), IndexPath{0}, 0})->char_props_at(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.piece) + " @" + std::to_string(c.at));
     const std::size_t at = p->text.find(c.piece, ranges[0].start.off);
@@ -509,7 +509,7 @@ TEST(ZoteroDocumentCalls, RichTextKeepsItsFormattingInTheFieldsRuns) {
       R"z(["Field_setText", [1, 1, "{\\rtf1 (Plain 2020)}", true]])z",
   }};
   ASSERT_TRUE(zotero_serve(s, plain));
-  EXPECT_TRUE(s.document.field_ranges(StoryRef::body()).empty());
+  EXPECT_TRUE(s.document().field_ranges(StoryRef::body()).empty());
   EXPECT_EQ(zotero_body_fields(s), (std::vector<std::pair<std::string, std::string>>{
                                        {"ADDIN ZOTERO_ITEM CSL_CITATION {}", "(Plain 2020)"}}));
 }
@@ -545,10 +545,10 @@ TEST(ZoteroDocumentCalls, BadCallsAnswerAnErrorAndChangeNothing) {
   ZoteroScript script;
   script.calls.push_back(R"z(["Document_getFields", [1, "Field"]])z");
   script.calls.insert(script.calls.end(), bad.begin(), bad.end());
-  const Document before = s.document;
+  const Document before = s.document();
   const auto fields_before = zotero_body_fields(s);
-  const std::uint64_t counter = s.change_counter;
-  const std::size_t steps = s.undo.size();
+  const std::uint64_t counter = s.change_counter();
+  const std::size_t steps = s.undo().size();
   auto outcome = zotero_serve(s, script);
   ASSERT_TRUE(outcome) << outcome.error().display();
   ASSERT_EQ(script.replies.size(), bad.size() + 1);
@@ -557,13 +557,13 @@ TEST(ZoteroDocumentCalls, BadCallsAnswerAnErrorAndChangeNothing) {
     EXPECT_TRUE(script.replies[i + 1].starts_with("ERR:")) << script.replies[i + 1];
   }
   EXPECT_EQ(outcome->errors.size(), bad.size());
-  EXPECT_EQ(s.document.story_text(StoryRef::body()), before.story_text(StoryRef::body()));
+  EXPECT_EQ(s.document().story_text(StoryRef::body()), before.story_text(StoryRef::body()));
   EXPECT_EQ(zotero_body_fields(s), fields_before);
-  EXPECT_EQ(s.document.custom_props, before.custom_props);
-  EXPECT_EQ(s.document.styles->get("Bibliography"), nullptr);
-  EXPECT_TRUE(s.document.parts.empty()) << "no note made";
-  EXPECT_EQ(s.change_counter, counter);
-  EXPECT_EQ(s.undo.size(), steps);
+  EXPECT_EQ(s.document().custom_props, before.custom_props);
+  EXPECT_EQ(s.document().styles->get("Bibliography"), nullptr);
+  EXPECT_TRUE(s.document().parts.empty()) << "no note made";
+  EXPECT_EQ(s.change_counter(), counter);
+  EXPECT_EQ(s.undo().size(), steps);
 }
 
 TEST(ZoteroDocumentCalls, DeleteSelectAndRemoveCode) {
@@ -587,7 +587,7 @@ TEST(ZoteroDocumentCalls, DeleteSelectAndRemoveCode) {
   EXPECT_EQ(script.replies[5], "null");
   EXPECT_TRUE(script.replies[6].starts_with("ERR:")) << "a deleted field is gone";
   EXPECT_EQ(script.replies[7], "[[],[],[]]");
-  EXPECT_EQ(s.document.story_text(StoryRef::body()), "A (one) B  C");
+  EXPECT_EQ(s.document().story_text(StoryRef::body()), "A (one) B  C");
 }
 
 TEST(ZoteroDocumentCalls, FieldsChangedUnderTheOperationAreRefused) {
@@ -613,13 +613,13 @@ TEST(ZoteroDocumentCalls, DocumentDataOfManyChunks) {
   data += "end";
   ZoteroDocument document;
   ASSERT_TRUE(std::get<ZoteroReply>(document.answer(s, "Document_setDocumentData", {1, data})));
-  EXPECT_EQ(zotero_document_data(s.document), data);
-  ASSERT_EQ(s.document.custom_props.size(), 2u);
-  EXPECT_EQ(s.document.custom_props[0].name, "ZOTERO_PREF_1");
-  EXPECT_EQ(s.document.custom_props[0].value.size(), 510u) << "255 characters, none split";
+  EXPECT_EQ(zotero_document_data(s.document()), data);
+  ASSERT_EQ(s.document().custom_props.size(), 2u);
+  EXPECT_EQ(s.document().custom_props[0].name, "ZOTERO_PREF_1");
+  EXPECT_EQ(s.document().custom_props[0].value.size(), 510u) << "255 characters, none split";
   ASSERT_TRUE(std::get<ZoteroReply>(document.answer(s, "Document_setDocumentData", {1, "short"})));
-  EXPECT_EQ(s.document.custom_props.size(), 1u);
-  EXPECT_EQ(zotero_document_data(s.document), "short");
+  EXPECT_EQ(s.document().custom_props.size(), 1u);
+  EXPECT_EQ(zotero_document_data(s.document()), "short");
 }
 
 }  // namespace

@@ -88,12 +88,12 @@ TEST(AccessTree, TableAncestorsByPathLength) {
     bool some;
   };
   const Case cases[] = {{{}, true}, {{0}, true}, {{0, 1}, false}, {{0, 1, 2}, false}, {IndexPath(50, 0), false}};
-  for (const auto& c : cases) EXPECT_EQ(ensure_table_ancestors(tree, s.document, c.path).has_value(), c.some);
-  EXPECT_EQ(ensure_table_ancestors(tree, s.document, {0}), 3u);
+  for (const auto& c : cases) EXPECT_EQ(ensure_table_ancestors(tree, s.document(), c.path).has_value(), c.some);
+  EXPECT_EQ(ensure_table_ancestors(tree, s.document(), {0}), 3u);
   // A paragraph in a cell: table, row and cell made once, nested.
-  const auto cell = ensure_table_ancestors(tree, s.document, {0, 1, 2, 0});
+  const auto cell = ensure_table_ancestors(tree, s.document(), {0, 1, 2, 0});
   ASSERT_TRUE(cell);
-  EXPECT_EQ(ensure_table_ancestors(tree, s.document, {0, 1, 2, 1}), cell);
+  EXPECT_EQ(ensure_table_ancestors(tree, s.document(), {0, 1, 2, 1}), cell);
   ASSERT_EQ(tree.top_level.size(), 1u);
   const AccessNode* table = tree.find(tree.top_level[0]);
   EXPECT_EQ(table->role, AccessRole::table);

@@ -122,8 +122,8 @@ TEST_F(CanvasFrameFixture, ClickPlacesTheCaretOnThePage) {
   ASSERT_TRUE(box);
   click_at({page.x0 + (box->x + 0.5f) * editor->canvas.scale,
             page.y0 + (box->y + box->height / 2) * editor->canvas.scale});
-  EXPECT_EQ(session().selection.focus.path, (IndexPath{2}));
-  EXPECT_EQ(session().selection.focus.off, 5u);
+  EXPECT_EQ(session().selection().focus.path, (IndexPath{2}));
+  EXPECT_EQ(session().selection().focus.off, 5u);
 }
 
 // A click on an equation enters it: the caret lands on the equation's
@@ -131,7 +131,7 @@ TEST_F(CanvasFrameFixture, ClickPlacesTheCaretOnThePage) {
 TEST_F(CanvasFrameFixture, AClickOnAnEquationPutsTheCaretOnItsStop) {
   ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {2}}, {"off", 5}}}}));
   ASSERT_TRUE(session().execute("insert.equation", JsonValue{{"linear", "a+b"}, {"edit", false}}));
-  ASSERT_FALSE(session().equation_edit);
+  ASSERT_FALSE(session().equation_edit());
   settle();
   const Pos object{StoryRef::body(), {2}, 5};
   const auto layout = session().layout();
@@ -147,25 +147,25 @@ TEST_F(CanvasFrameFixture, AClickOnAnEquationPutsTheCaretOnItsStop) {
   const auto stop = layout->equation_hit(placed->page, 0, 0, x, y);
   ASSERT_TRUE(stop);
   click(x, y);
-  ASSERT_TRUE(session().equation_edit);
-  EXPECT_EQ(*session().equation_edit, object);
+  ASSERT_TRUE(session().equation_edit());
+  EXPECT_EQ(*session().equation_edit(), object);
   MathPos expected;
   for (const auto& [node, child] : stop->path) expected.path.push_back({std::uint32_t(node), std::uint32_t(child)});
   expected.off = std::uint32_t(stop->index);
-  EXPECT_EQ(session().equation_caret, expected);
+  EXPECT_EQ(session().equation_caret(), expected);
   // Its first stop from the left end.
   click(placed->x + 0.2f, y);
-  ASSERT_TRUE(session().equation_edit);
+  ASSERT_TRUE(session().equation_edit());
   const auto first = layout->equation_hit(placed->page, 0, 0, placed->x + 0.2f, y);
   ASSERT_TRUE(first);
-  EXPECT_EQ(session().equation_caret.off, first->index);
-  EXPECT_NE(session().equation_caret, expected);
+  EXPECT_EQ(session().equation_caret().off, first->index);
+  EXPECT_NE(session().equation_caret(), expected);
   // The text of another paragraph.
   auto box = layout->caret_box(Pos{StoryRef::body(), {4}, 3}, 0);
   ASSERT_TRUE(box);
   click(box->x + 0.5f, box->y + box->height / 2);
-  EXPECT_FALSE(session().equation_edit);
-  EXPECT_EQ(session().selection.focus.path, (IndexPath{4}));
+  EXPECT_FALSE(session().equation_edit());
+  EXPECT_EQ(session().selection().focus.path, (IndexPath{4}));
 }
 
 // In the outline view a press on a paragraph's marker selects it with what
@@ -186,13 +186,13 @@ TEST_F(CanvasFrameFixture, TheOutlineMarkersSelectAndCollapse) {
   const std::pair<float, float> at{page.x0 + (heading->x - 10) * s, page.y0 + (heading->y + 4) * s};
   click_at(at);
   // The heading and every paragraph after it (body text under it).
-  const auto [from, to] = session().selection.ordered();
+  const auto [from, to] = session().selection().ordered();
   EXPECT_EQ(from.path, (IndexPath{1}));
-  EXPECT_EQ(to.path.front(), session().document.body.size() - 1);
-  EXPECT_TRUE(session().view.outline.collapsed.empty());
+  EXPECT_EQ(to.path.front(), session().document().body.size() - 1);
+  EXPECT_TRUE(session().view().outline.collapsed.empty());
   click_at(at, 2);  // the second click of a double click
-  ASSERT_EQ(session().view.outline.collapsed.size(), 1u);
-  EXPECT_EQ(session().view.outline.collapsed.front().first, 1u);
+  ASSERT_EQ(session().view().outline.collapsed.size(), 1u);
+  EXPECT_EQ(session().view().outline.collapsed.front().first, 1u);
 }
 
 TEST_F(CanvasFrameFixture, WheelScrollsAndTheViewStaysInside) {
@@ -269,17 +269,17 @@ TEST_F(ClickFixture, RightClickMovesTheCaretUnlessInsideTheSelection) {
   CanvasFrame f;
   f.pointer = {.pos = at(1, 4), .secondary_clicked = true};
   frame(p, f);
-  EXPECT_EQ(session().selection.focus.path, (IndexPath{1}));
-  EXPECT_EQ(session().selection.focus.off, 4u);
+  EXPECT_EQ(session().selection().focus.path, (IndexPath{1}));
+  EXPECT_EQ(session().selection().focus.off, 4u);
   EXPECT_TRUE(editor->canvas.menu_open);
   ASSERT_TRUE(editor->canvas.menu_pos);
   EXPECT_EQ(editor->canvas.menu_pos->first, f.pointer.pos->first);
 
   ASSERT_TRUE(editor->run_command("select.paragraph", JsonValue::object()));
-  auto selected = session().selection;
+  auto selected = session().selection();
   f.pointer = {.pos = at(1, 6), .secondary_clicked = true};
   frame(p, f);
-  EXPECT_EQ(session().selection, selected);
+  EXPECT_EQ(session().selection(), selected);
 }
 
 TEST_F(ClickFixture, KeyboardMenuOpensUnderTheCaret) {
@@ -359,7 +359,7 @@ TEST(ReadPageTurns, TargetsCountFromATurnUnderWayAndStayInTheStrip) {
 
 TEST_F(CanvasFrameFixture, ReadModeTurnsPagesByKeysAndTheBarAndTheBarLeadsBackToEditing) {
   ASSERT_TRUE(session().execute("view.readMode", JsonValue::object()));
-  ASSERT_TRUE(session().view.read_mode);
+  ASSERT_TRUE(session().view().read_mode);
   settle();
   ASSERT_GT(editor->canvas.page_count, 1u);
   ASSERT_GT(editor->canvas.read_pitch, 0.f);
@@ -387,7 +387,7 @@ TEST_F(CanvasFrameFixture, ReadModeTurnsPagesByKeysAndTheBarAndTheBarLeadsBackTo
   ASSERT_TRUE(d.text_at("Edit Document"));
   const ImVec2 edit = *d.text_at("Edit Document");
   d.click({edit.x + 5, edit.y + 5});
-  EXPECT_FALSE(session().view.read_mode);
+  EXPECT_FALSE(session().view().read_mode);
 }
 
 // A click on a check-box content control in the canvas toggles it, and
@@ -396,15 +396,15 @@ TEST_F(CanvasFrameFixture, AClickOnACheckBoxControlTogglesIt) {
   ASSERT_TRUE(session().execute("caret.docStart", JsonValue::object()));
   ASSERT_TRUE(session().execute("developer.checkBox", JsonValue::object()));
   ASSERT_TRUE(session().execute("caret.down", JsonValue::object()));  // the box stays in view
-  const Selection before = session().selection;
+  const Selection before = session().selection();
   settle();
   std::vector<ImVec2> origins;
   for (const Box& b : editor->canvas.page_rects) origins.emplace_back(b.x0, b.y0);
   OverlayView view;
-  view.document = &session().document;
+  view.document = &session().document();
   auto layout = session().layout();
   view.layout = layout.get();
-  view.caret = session().selection.focus;
+  view.caret = session().selection().focus;
   view.page_origins = origins;
   view.scale = editor->canvas.scale;
   view.label_width = [](std::string_view t) { return 7.f * float(t.size()); };
@@ -417,10 +417,10 @@ TEST_F(CanvasFrameFixture, AClickOnACheckBoxControlTogglesIt) {
   press.pointer.pressed = press.pointer.down = true;
   test::RecordingPainter p;
   frame(p, press);
-  const auto controls = session().document.story_controls(StoryRef::body());
+  const auto controls = session().document().story_controls(StoryRef::body());
   ASSERT_EQ(controls.size(), 1u);
-  EXPECT_EQ(session().document.control_text(controls[0]), "\u2612");
-  EXPECT_TRUE(session().selection == before);
+  EXPECT_EQ(session().document().control_text(controls[0]), "\u2612");
+  EXPECT_TRUE(session().selection() == before);
 }
 
 TEST(ReadPageGlide, ApproachesAtRateEighteenAndLandsWithinHalfAPixel) {

@@ -112,7 +112,7 @@ TEST_F(ScrollBarFixture, DraggingTheVerticalThumbScrollsAndSelectsNothing) {
   ASSERT_EQ(bars.size(), 1u);  // the vertical bar alone at 100 %
   EXPECT_EQ(bars[0].min.x, 986);
   EXPECT_EQ(bars[0].max.x, 1000);
-  const Pos caret = session().selection.focus;
+  const Pos caret = session().selection().focus;
   const float max = editor->canvas.max_scroll.second;
   ASSERT_GT(max, 1000);
   const ScrollThumb t = vertical_thumb();
@@ -130,22 +130,22 @@ TEST_F(ScrollBarFixture, DraggingTheVerticalThumbScrollsAndSelectsNothing) {
   release(400, 5000);
   EXPECT_FLOAT_EQ(offset_y(), max);
   // The pages under the pointer saw no press, drag nor release.
-  EXPECT_TRUE(session().selection.collapsed());
-  EXPECT_EQ(session().selection.focus, caret);
+  EXPECT_TRUE(session().selection().collapsed());
+  EXPECT_EQ(session().selection().focus, caret);
   EXPECT_FALSE(editor->canvas.selecting);
   EXPECT_FALSE(editor->canvas.scroll_grab);
   // A press on the pages afterwards is theirs again.
   press(500, 300);
   EXPECT_FALSE(editor->canvas.scroll_grab);
   release(500, 300);
-  EXPECT_NE(session().selection.focus, caret);
+  EXPECT_NE(session().selection().focus, caret);
 }
 
 TEST_F(ScrollBarFixture, APressOnTheTrackMovesOneViewTowardsThePointer) {
   build(6);
   hover(500, 300);
   const float max = editor->canvas.max_scroll.second;
-  const Pos caret = session().selection.focus;
+  const Pos caret = session().selection().focus;
   // Below the thumb: down by the view's height, once per press.
   press(kBarX, 650);
   EXPECT_FLOAT_EQ(offset_y(), 700);
@@ -164,7 +164,7 @@ TEST_F(ScrollBarFixture, APressOnTheTrackMovesOneViewTowardsThePointer) {
   press(kBarX, 1);
   release(kBarX, 1);
   EXPECT_FLOAT_EQ(offset_y(), 0);
-  EXPECT_EQ(session().selection.focus, caret);
+  EXPECT_EQ(session().selection().focus, caret);
 }
 
 TEST_F(ScrollBarFixture, TheHorizontalBarShowsOnlyWhenTheContentIsWiderAndDragsScrollSideways) {
@@ -201,13 +201,13 @@ TEST_F(ScrollBarFixture, TheHorizontalBarShowsOnlyWhenTheContentIsWiderAndDragsS
   EXPECT_FLOAT_EQ(offset_y(), y0);
   // The corner between the bars holds a press, and does nothing with it.
   const std::pair<float, float> before = editor->canvas.scroll_offset;
-  const Pos caret = session().selection.focus;
+  const Pos caret = session().selection().focus;
   press(993, 693);
   drag(500, 300);
   release(500, 300);
   EXPECT_EQ(editor->canvas.scroll_offset, before);
-  EXPECT_EQ(session().selection.focus, caret);
-  EXPECT_TRUE(session().selection.collapsed());
+  EXPECT_EQ(session().selection().focus, caret);
+  EXPECT_TRUE(session().selection().collapsed());
   // Back to a zoom that fits: the bar goes and the view has its height back.
   ASSERT_TRUE(editor->run_command("view.zoom", JsonValue{{"value", 100}}));
   hover(500, 300);

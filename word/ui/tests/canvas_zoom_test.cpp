@@ -12,6 +12,7 @@
 #include "word/ui/detail/page_look.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
+#include "word/engine/tests/session_door.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -57,7 +58,7 @@ TEST_F(ZoomFixture, CtrlWheelZoomsAroundThePointerAndDoesNotScroll) {
   const PagePoint before = under(500, 300);
   frame(at(500, 300, {ctrl_wheel(1)}));
   // One notch: 40 points at 0.005 a point, in steps of 0.1: e^0.2.
-  EXPECT_NEAR(session().view.zoom, std::exp(0.2f), 1e-4);
+  EXPECT_NEAR(session().view().zoom, std::exp(0.2f), 1e-4);
   EXPECT_NEAR(editor->canvas.scale, std::exp(0.2f) * kPixelsPerPoint, 1e-3);
   const PagePoint after = under(500, 300);
   EXPECT_EQ(after.page, before.page);
@@ -66,7 +67,7 @@ TEST_F(ZoomFixture, CtrlWheelZoomsAroundThePointerAndDoesNotScroll) {
   EXPECT_NEAR(after.y, before.y, 1 / editor->canvas.scale);
   // Zooming back out around the same point returns to 100 %.
   frame(at(500, 300, {ctrl_wheel(-1)}));
-  EXPECT_NEAR(session().view.zoom, 1.0f, 1e-4);
+  EXPECT_NEAR(session().view().zoom, 1.0f, 1e-4);
   EXPECT_NEAR(under(500, 300).y, before.y, 1 / editor->canvas.scale);
 }
 
@@ -88,20 +89,20 @@ TEST_F(ZoomFixture, APinchZoomsWithinTheBoundsAndOnlyOverTheCanvas) {
     ASSERT_TRUE(editor->run_command("view.zoom", JsonValue{{"value", c.start}}));
     frame();
     frame(at(400, 300, {ZoomGesture{c.factor}}));
-    EXPECT_NEAR(session().view.zoom * 100, c.expected, 0.05);
+    EXPECT_NEAR(session().view().zoom * 100, c.expected, 0.05);
   }
   // Outside the canvas nothing zooms.
   ASSERT_TRUE(editor->run_command("view.zoom", JsonValue{{"value", 100}}));
   frame();
   frame(at(1200, 300, {ZoomGesture{2}, ctrl_wheel(3)}));
-  EXPECT_FLOAT_EQ(session().view.zoom, 1.0f);
+  EXPECT_FLOAT_EQ(session().view().zoom, 1.0f);
   // A fit mode gives way to the zoom the gesture reached.
   ASSERT_TRUE(editor->run_command("view.zoom", JsonValue{{"value", "pageWidth"}}));
   frame();
   const float fitted = editor->canvas.scale / kPixelsPerPoint;
   frame(at(400, 300, {ZoomGesture{1.5f}}));
-  EXPECT_TRUE(session().view.fit.empty());
-  EXPECT_NEAR(session().view.zoom, fitted * 1.5f, 1e-3);
+  EXPECT_TRUE(session().view().fit.empty());
+  EXPECT_NEAR(session().view().zoom, fitted * 1.5f, 1e-3);
 }
 
 TEST_F(ZoomFixture, TheSmoothWheelZoomsByTheToolkitsZoom) {
@@ -110,7 +111,7 @@ TEST_F(ZoomFixture, TheSmoothWheelZoomsByTheToolkitsZoom) {
   CanvasFrame f = at(500, 300, {ctrl_wheel(1)});
   f.wheel.toolkit_zoom = 1.25f;
   frame(std::move(f));
-  EXPECT_NEAR(session().view.zoom, 1.25f, 1e-4);
+  EXPECT_NEAR(session().view().zoom, 1.25f, 1e-4);
   const auto scroll = editor->canvas.scroll_offset;
   frame();
   EXPECT_EQ(editor->canvas.scroll_offset, scroll) << "no scrolling left over from the zoom's wheel";
@@ -120,13 +121,13 @@ TEST_F(ZoomFixture, InReadModeAZoomSizesTheTextWithinItsBounds) {
   ASSERT_TRUE(session().execute("view.readMode", JsonValue::object()));
   frame();
   frame(at(400, 300, {ZoomGesture{1.2f}}));
-  EXPECT_NEAR(session().view.reading_text_scale, 1.2f, 1e-4);
+  EXPECT_NEAR(session().view().reading_text_scale, 1.2f, 1e-4);
   EXPECT_NEAR(editor->canvas.scale, 1.2f * kPixelsPerPoint, 1e-3) << "the read-mode pages follow the text size";
-  EXPECT_FLOAT_EQ(session().view.zoom, 1.0f) << "the zoom stays";
+  EXPECT_FLOAT_EQ(session().view().zoom, 1.0f) << "the zoom stays";
   frame(at(400, 300, {ZoomGesture{4}}));
-  EXPECT_NEAR(session().view.reading_text_scale, 1.5f, 1e-4);
+  EXPECT_NEAR(session().view().reading_text_scale, 1.5f, 1e-4);
   frame(at(400, 300, {ZoomGesture{0.1f}}));
-  EXPECT_NEAR(session().view.reading_text_scale, 0.75f, 1e-4);
+  EXPECT_NEAR(session().view().reading_text_scale, 0.75f, 1e-4);
 }
 
 // What a change of the view's look renders again, and what it leaves.
@@ -146,14 +147,14 @@ TEST_F(ZoomFixture, TheViewsLookRendersEveryPageAgainAndNothingElseDoes) {
       {"formatting marks", [](Session& s) { s.set_view_switch(&ViewState::marks, true); }, true},
       {"a markup option", [](Session& s) { ASSERT_TRUE(s.execute("review.trackingOptions", JsonValue{{"insertMark", "bold"}})); }, true},
       {"the markup's colour", [](Session& s) { ASSERT_TRUE(s.execute("review.trackingOptions", JsonValue{{"deleteColor", "010203"}})); }, true},
-      {"markup shown", [](Session& s) { s.set_view_switch(&ViewState::show_markup, !s.view.show_markup); }, true},
+      {"markup shown", [](Session& s) { s.set_view_switch(&ViewState::show_markup, !s.view().show_markup); }, true},
       {"dark mode", [](Session& s) { s.set_view_switch(&ViewState::dark_mode, true); }, true},
       {"ink hidden", [](Session& s) { s.set_view_switch(&ViewState::hide_ink, true); }, true},
-      {"the ink replay", [](Session& s) { s.ink.replaying = true; }, true},
-      {"the page colour", [](Session& s) { s.document.settings.page_color = Rgb{0xEE, 0xEE, 0xFF}; }, true},
-      {"a watermark", [](Session& s) { s.document.settings.watermark = Watermark::default_draft(); }, true},
-      {"the watermark's text", [](Session& s) { s.document.settings.watermark->text = "BOZZA"; }, true},
-      {"a background picture", [](Session& s) { s.document.settings.page_picture = PagePicture{"m.png", "tile", ""}; },
+      {"the ink replay", [](Session& s) { s.state().ink.replaying = true; }, true},
+      {"the page colour", [](Session& s) { s.state().document.settings.page_color = Rgb{0xEE, 0xEE, 0xFF}; }, true},
+      {"a watermark", [](Session& s) { s.state().document.settings.watermark = Watermark::default_draft(); }, true},
+      {"the watermark's text", [](Session& s) { s.state().document.settings.watermark->text = "BOZZA"; }, true},
+      {"a background picture", [](Session& s) { s.state().document.settings.page_picture = PagePicture{"m.png", "tile", ""}; },
        true},
       {"nothing", [](Session&) {}, false},
   };
@@ -184,7 +185,7 @@ TEST(ViewFingerprint, CoversTheLookInputsAndTheDraggedObject) {
   // The body look dims the headers and footers; the header look the body.
   EXPECT_TRUE(page_render_options(s, false, std::nullopt, 0).dim_back_lists);
   EXPECT_TRUE(page_render_options(s, true, std::nullopt, 0).dim_front_list);
-  s.ink.replaying = true;
+  s.state().ink.replaying = true;
   EXPECT_TRUE(page_render_options(s, false, std::nullopt, 0).hide_ink) << "the replay draws the ink itself";
   ASSERT_TRUE(s.execute("review.trackingOptions", JsonValue{{"moveFromMark", "hash"}}));
   EXPECT_EQ(page_render_options(s, false, std::nullopt, 0).move_from_mark, layout::DeleteMark::Hash);
@@ -220,7 +221,7 @@ TEST_F(ZoomFixture, AnExactPictureLiesOnWholePhysicalPixels) {
   EXPECT_TRUE(drawn) << "the picture is drawn where the page is placed";
 
   // A page wider than the texture side: the scale is capped, the picture stretched.
-  session().document.last_section.page_w = 1584;
+  session().state().document.last_section.page_w = 1584;
   session().invalidate_layout();
   f.max_texture_side = 1000;
   frame(f, {0, 0, 1000, 700});
@@ -237,7 +238,7 @@ TEST_F(ZoomFixture, AnExactPictureLiesOnWholePhysicalPixels) {
 TEST(HeaderFooterLook, FollowsThePartTheCaretIsIn) {
   Session s;
   auto part = [&](PartKind kind) {
-    return s.document.add_part_id(kind, BlockList{Block::shared(Paragraph::from_text("x", CharProps{}))});
+    return s.state().document.add_part_id(kind, BlockList{Block::shared(Paragraph::from_text("x", CharProps{}))});
   };
   struct Case {
     const char* name;

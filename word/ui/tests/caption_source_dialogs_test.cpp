@@ -13,7 +13,7 @@ struct CaptionSourceDialogTest : test::EditorFixture {
   void into_first_cell() {
     ASSERT_TRUE(session().execute("insert.table", JsonValue{{"rows", 2}, {"cols", 2}}));
     // The caret goes into the first cell.
-    for (const IndexPath& path : session().document.paragraph_paths(StoryRef::body()))
+    for (const IndexPath& path : session().document().paragraph_paths(StoryRef::body()))
       if (path.size() > 1) {
         session().set_selection(Selection::collapsed_at(Pos{StoryRef::body(), path, 0}));
         return;

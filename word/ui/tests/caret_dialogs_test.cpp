@@ -114,7 +114,7 @@ TEST_F(EditorFixture, TheCommandsOpenTheirDialogsFromTheCaret) {
 
   // In a check box.
   ASSERT_TRUE(s.execute("developer.checkBox", JsonValue{{"title", "Fatto"}, {"checked", true}}));
-  const Pos start = s.document.story_controls(StoryRef::body()).at(0).start;
+  const Pos start = s.document().story_controls(StoryRef::body()).at(0).start;
   EXPECT_EQ(editor->run_command("developer.properties"), (JsonValue{{"pending", "controlProperties"}}));
   ASSERT_TRUE(editor->dialog);
   const JsonValue& st = editor->dialog->state;

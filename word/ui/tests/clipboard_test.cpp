@@ -105,14 +105,14 @@ TEST_F(EditorFixture, PictureFilesOverTwoHundredMegabytesStopThePaste) {
   }
   { std::ofstream out(big, std::ios::binary); }
   std::filesystem::resize_file(big, kMaxPastedPictureBytes + 1);  // sparse
-  const std::size_t media = editor->session->document.media.size();
+  const std::size_t media = editor->session->document().media.size();
   const auto answer = paste_picture_files(*editor, "file://" + small + "\n" + big + "\n" + small);
   ASSERT_TRUE(answer);
   ASSERT_FALSE(*answer);
   EXPECT_EQ(answer->error(), big + " is larger than 200 MB");
   ASSERT_TRUE(editor->status);
   EXPECT_EQ(editor->status->text, big + " is larger than 200 MB");
-  EXPECT_EQ(editor->session->document.media.size(), media + 1);  // the picture before it stays
+  EXPECT_EQ(editor->session->document().media.size(), media + 1);  // the picture before it stays
   // Text that names no picture files is left to the text paste.
   EXPECT_FALSE(paste_picture_files(*editor, "/tmp/notes.txt"));
   std::filesystem::remove_all(dir);
@@ -240,7 +240,7 @@ TEST_F(EditorFixture, APictureAloneOnTheClipboardIsPastedAndOfferedToPasteSpecia
   EXPECT_FALSE(plain.contains("picture")) << "plain Paste inserts it only when nothing else pastes";
   auto pasted = editor->run_command("edit.paste", JsonValue::object());
   ASSERT_TRUE(pasted) << pasted.error();
-  EXPECT_EQ(session().document.media.size(), 1u);
+  EXPECT_EQ(session().document().media.size(), 1u);
   // Copying that picture alone offers it as itself, with its RTF form.
   ASSERT_TRUE(editor->run_command("select.all", JsonValue::object()));
   ASSERT_TRUE(editor->run_command("edit.copy", JsonValue::object()));

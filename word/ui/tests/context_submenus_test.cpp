@@ -38,7 +38,7 @@ std::optional<ImU32> text_colour(const FrameDriver& d, std::string_view text) {
 std::vector<std::string> drawn_texts(const FrameDriver& d) { return d.painter.texts(); }
 
 std::size_t table_rows(Session& s) {
-  const Table* t = s.document.table_at_path(StoryRef::body(), {0});
+  const Table* t = s.document().table_at_path(StoryRef::body(), {0});
   return t ? t->rows.size() : 0;
 }
 
@@ -400,7 +400,7 @@ TEST_F(CanvasMenu, ARightClickOnAWordWithSynonymsOffersThemAndTheTableEntriesSho
   const ImVec2 large = *d.text_at("large");
   d.move({large.x + 4, row.y + 4});
   d.click({large.x + 4, large.y + 4});
-  EXPECT_EQ(session().document.paragraph_at(Pos{StoryRef::body(), {2}, 0})->text.substr(0, 6), "large ");
+  EXPECT_EQ(session().document().paragraph_at(Pos{StoryRef::body(), {2}, 0})->text.substr(0, 6), "large ");
 
   // In a table cell: Insert and Delete, then one cell's "Split Cells".
   ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", pos_to_json(Pos{StoryRef::body(), {0}, 0})}}));

@@ -30,7 +30,7 @@ struct OverlayFixture {
     layout = s->layout();
     origins.assign(layout->pages.size(), ImVec2{100, 50});
     OverlayView v;
-    v.document = &s->document;
+    v.document = &s->document();
     v.layout = layout.get();
     v.caret = caret;
     v.design_mode = design;
@@ -45,7 +45,7 @@ TEST(ControlsOverlay, AnEmptyControlGetsACaretWideBox) {
   OverlayFixture f("ab");
   f.add("developer.picture", 1);  // no content of its own
   const OverlayView v = f.view(body(4));
-  const auto controls = f.s->document.story_controls(StoryRef::body());
+  const auto controls = f.s->document().story_controls(StoryRef::body());
   ASSERT_EQ(controls.size(), 1u);
   const std::vector<Rect> boxes = control_boxes(v, controls[0]);
   ASSERT_EQ(boxes.size(), 1u);
@@ -61,8 +61,8 @@ TEST(ControlsOverlay, ATextControlsBoxCoversItsText) {
   OverlayFixture f("ab");
   f.add("developer.richText", 1, JsonValue{{"title", "Name"}});
   const OverlayView v = f.view(body(4), false, 2);
-  const auto c = f.s->document.story_controls(StoryRef::body()).at(0);
-  const auto rects = f.layout->selection_rects(f.s->document, c.inner_start(), c.end);
+  const auto c = f.s->document().story_controls(StoryRef::body()).at(0);
+  const auto rects = f.layout->selection_rects(f.s->document(), c.inner_start(), c.end);
   ASSERT_FALSE(rects.empty());
   const std::vector<Rect> boxes = control_boxes(v, c);
   ASSERT_EQ(boxes.size(), 1u);
@@ -79,7 +79,7 @@ TEST(ControlsOverlay, OnlyTheCurrentControlIsMarkedOutsideDesignMode) {
   ControlOverlay o = plan_content_controls(f.view(body(0)), open);
   EXPECT_TRUE(o.marks.empty());
   ASSERT_EQ(o.hits.size(), 1u);
-  EXPECT_EQ(o.hits[0].at, f.s->document.story_controls(StoryRef::body()).at(1).inner_start());
+  EXPECT_EQ(o.hits[0].at, f.s->document().story_controls(StoryRef::body()).at(1).inner_start());
   // In the rich text control: it alone, current, with its title tab.
   o = plan_content_controls(f.view(body(4)), open);
   ASSERT_EQ(o.marks.size(), 1u);
@@ -140,21 +140,21 @@ TEST(ControlsOverlay, TheDropDownButtonAndItsClicks) {
   EXPECT_FLOAT_EQ(o.marks[0].arrow[2].y, centre.y + 2.5f);
 
   // The first click opens on the control's month, the second closes.
-  OverlayClick c = click_content_controls(f.s->document, o, open, centre, 0);
+  OverlayClick c = click_content_controls(f.s->document(), o, open, centre, 0);
   EXPECT_EQ(c.kind, OverlayClick::Kind::open_dropdown);
   ASSERT_TRUE(open);
   EXPECT_EQ(open->year, 2024);
   EXPECT_EQ(open->month, 3u);
-  c = click_content_controls(f.s->document, o, open, centre, 0);
+  c = click_content_controls(f.s->document(), o, open, centre, 0);
   EXPECT_EQ(c.kind, OverlayClick::Kind::close_dropdown);
   EXPECT_FALSE(open);
 
   // The caret leaving the control closes an open drop-down in the same frame.
-  click_content_controls(f.s->document, o, open, centre, 0);
+  click_content_controls(f.s->document(), o, open, centre, 0);
   ASSERT_TRUE(open);
   o = plan_content_controls(f.view(body(4)), open);
   EXPECT_TRUE(open);
-  const std::uint64_t after = f.s->document.paragraph_at(body(0))->text.size();
+  const std::uint64_t after = f.s->document().paragraph_at(body(0))->text.size();
   o = plan_content_controls(f.view(body(after)), open);
   EXPECT_FALSE(open);
   EXPECT_FALSE(o.dropdown_button);
@@ -175,7 +175,7 @@ TEST(ControlsOverlay, ADateWithoutAValueOpensOnTodaysMonth) {
   for (const Case& c : {Case{0, 1970, 1}, Case{19787, 2024, 3}, Case{-1, 1969, 12}, Case{59, 1970, 3}}) {
     SCOPED_TRACE(c.days);
     open.reset();
-    click_content_controls(f.s->document, o, open, ImVec2{b.min.x + 1, b.min.y + 1}, c.days);
+    click_content_controls(f.s->document(), o, open, ImVec2{b.min.x + 1, b.min.y + 1}, c.days);
     ASSERT_TRUE(open);
     EXPECT_EQ(open->year, c.year);
     EXPECT_EQ(open->month, c.month);
@@ -189,21 +189,21 @@ TEST(ControlsOverlay, ClickingACheckBoxTogglesIt) {
   const ControlOverlay o = plan_content_controls(f.view(body(0)), open);
   ASSERT_EQ(o.hits.size(), 1u);
   const Rect& r = o.hits[0].rect;
-  const OverlayClick miss = click_content_controls(f.s->document, o, open, ImVec2{r.max.x + 30, r.max.y + 30}, 0);
+  const OverlayClick miss = click_content_controls(f.s->document(), o, open, ImVec2{r.max.x + 30, r.max.y + 30}, 0);
   EXPECT_EQ(miss.kind, OverlayClick::Kind::none);
   const OverlayClick hit =
-      click_content_controls(f.s->document, o, open, ImVec2{(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}, 0);
+      click_content_controls(f.s->document(), o, open, ImVec2{(r.min.x + r.max.x) / 2, (r.min.y + r.max.y) / 2}, 0);
   ASSERT_EQ(hit.kind, OverlayClick::Kind::toggle_check_box);
   const auto toggled = f.s->execute("developer.toggleCheckBox", hit.args);
   ASSERT_TRUE(toggled);
   EXPECT_EQ(*toggled, (JsonValue{{"checked", true}}));
-  EXPECT_EQ(f.s->document.control_text(f.s->document.story_controls(StoryRef::body()).at(0)), "\u2612");
+  EXPECT_EQ(f.s->document().control_text(f.s->document().story_controls(StoryRef::body()).at(0)), "\u2612");
 }
 
 TEST(ControlsOverlay, AtMostFourHundredCheckBoxTargets) {
   OverlayFixture f("");
   for (int i = 0; i < 401; ++i) {
-    const std::uint64_t end = f.s->document.paragraph_at(body(0))->text.size();
+    const std::uint64_t end = f.s->document().paragraph_at(body(0))->text.size();
     f.add("developer.checkBox", end);
   }
   std::optional<OpenDropdown> open;

@@ -42,11 +42,11 @@ struct ControlsFrame : test::EditorFixture {
     frame(f);
   }
   ControlRange control() {
-    const auto all = session().document.story_controls(StoryRef::body());
+    const auto all = session().document().story_controls(StoryRef::body());
     EXPECT_EQ(all.size(), 1u);
     return all.at(0);
   }
-  std::string control_text() { return session().document.control_text(control()); }
+  std::string control_text() { return session().document().control_text(control()); }
   void open_dropdown() {
     frame();
     ASSERT_TRUE(editor->controls.dropdown_button);
@@ -134,12 +134,12 @@ TEST_F(ControlsFrame, TheButtonClosesWhatItOpened) {
 
 TEST_F(ControlsFrame, KeysMoveThroughTheListAndChoose) {
   add_list();
-  const Selection caret = session().selection;
+  const Selection caret = session().selection();
   open_dropdown();
   key(Key::Down);
   key(Key::Down);
   key(Key::Up);
-  EXPECT_TRUE(session().selection == caret);  // the caret stayed in the control
+  EXPECT_TRUE(session().selection() == caret);  // the caret stayed in the control
   EXPECT_EQ(editor->controls.highlighted, 1u);
   key(Key::Enter);
   EXPECT_EQ(control_text(), "Verde");

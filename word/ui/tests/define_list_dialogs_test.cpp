@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "word/ui/detail/define_list_dialogs.h"
+#include "word/engine/tests/session_door.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -69,18 +70,18 @@ struct DefineListFixture : ::testing::Test {
   Session s{Document::from_plain_text("one\ntwo\n")};
   std::uint32_t roman = 0;
   void SetUp() override {
-    s.options.units = MeasureUnits::points;
-    auto id = s.document.numbering.mut().add_list(ListTemplate{ListTemplate::Kind::Numbered, 0});
+    s.state().options.units = MeasureUnits::points;
+    auto id = s.state().document.numbering.mut().add_list(ListTemplate{ListTemplate::Kind::Numbered, 0});
     ASSERT_TRUE(id);
     roman = *id;
     std::vector<Level> levels = *s.list_levels(roman);
     levels[0].format = NumFormat::UpperRoman;
     levels[0].text = "%1 -";
-    auto changed = s.document.numbering.mut().add(levels, std::nullopt);
+    auto changed = s.state().document.numbering.mut().add(levels, std::nullopt);
     ASSERT_TRUE(changed);
     roman = *changed;
   }
-  ParaProps& props(std::uint32_t i) { return (*s.document.paragraph_at_or_err(StoryRef::body(), {i}))->props.mut(); }
+  ParaProps& props(std::uint32_t i) { return (*s.state().document.paragraph_at_or_err(StoryRef::body(), {i}))->props.mut(); }
   static Style paragraph_style(std::string id, std::string name) {
     Style style;
     style.id = std::move(id);
@@ -92,7 +93,7 @@ struct DefineListFixture : ::testing::Test {
 TEST_F(DefineListFixture, StartsFromTheListAtTheCaret) {
   Style numbered = paragraph_style("Numbered", "Numbered");
   numbered.para.numbering = NumRef{roman, 0};
-  s.document.styles.mut().insert_or_replace(numbered);
+  s.state().document.styles.mut().insert_or_replace(numbered);
   struct Case {
     const char* what;
     std::optional<std::string> style;
@@ -120,7 +121,7 @@ TEST_F(DefineListFixture, StartsFromTheListAtTheCaret) {
 }
 
 TEST_F(DefineListFixture, OffersTheVisibleParagraphStylesByName) {
-  StyleSheet& sheet = s.document.styles.mut();
+  StyleSheet& sheet = s.state().document.styles.mut();
   sheet.styles.clear();
   Style hidden = paragraph_style("Secret", "Secret");
   hidden.hidden = true;

@@ -13,6 +13,7 @@
 #include "word/ui/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
+#include "word/engine/tests/session_door.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -23,7 +24,7 @@ using test::FrameDriver;
 // The codes of the fields of the first paragraph.
 JsonValue field_codes(const Session& s) {
   JsonValue out = JsonValue::array();
-  const Paragraph* p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  const Paragraph* p = s.document().paragraph_at(Pos::body_start_of_block(0, 0));
   if (p)
     for (std::size_t off : p->object_offsets())
       if (const auto* f = p->object_at(off)->as<InlineObject::Field>()) out.push_back(f->instr);
@@ -33,7 +34,7 @@ JsonValue field_codes(const Session& s) {
 // How many edges of the caret table's style's header row have a line.
 int header_borders(const Session& s) {
   if (!current_table_style(s)) return 0;
-  const auto form = table_style_form(*s.document.styles, *current_table_style(s));
+  const auto form = table_style_form(*s.document().styles, *current_table_style(s));
   return int(std::count_if(form[1].borders.begin(), form[1].borders.end(), [](const auto& b) { return b.has_value(); }));
 }
 
@@ -47,20 +48,20 @@ JsonValue merge_snapshot(const Session& s) {
 
 JsonValue ribbon_snapshot(const Session& s) {
   JsonValue hidden = JsonValue::array();
-  for (const auto& t : s.ribbon.effective_tabs())
+  for (const auto& t : s.ribbon().effective_tabs())
     if (t.hidden) hidden.push_back(t.name);
-  return JsonValue{{"hidden", std::move(hidden)}, {"qat", s.ribbon.effective_qat()}};
+  return JsonValue{{"hidden", std::move(hidden)}, {"qat", s.ribbon().effective_qat()}};
 }
 
 JsonValue style_flags(const Session& s) {
   JsonValue out = JsonValue::object();
-  for (const Style& st : s.document.styles->styles) out[st.id] = JsonValue::array({st.quick, st.hidden});
+  for (const Style& st : s.document().styles->styles) out[st.id] = JsonValue::array({st.quick, st.hidden});
   return out;
 }
 
 // The categories and series of the first chart of the first paragraph.
 JsonValue chart_snapshot(const Session& s) {
-  const Paragraph* p = s.document.paragraph_at(Pos::body_start_of_block(0, 0));
+  const Paragraph* p = s.document().paragraph_at(Pos::body_start_of_block(0, 0));
   if (!p) return nullptr;
   for (std::size_t off : p->object_offsets())
     if (const auto* g = p->object_at(off)->as<InlineObject::Graphic>(); g && g->graphic && g->graphic->chart) {
@@ -79,18 +80,18 @@ JsonValue chart_snapshot(const Session& s) {
 // properties, the caret's section and the settings the dialogs change.
 JsonValue form_snapshot(const Session& s) {
   JsonValue paras = JsonValue::array();
-  for (const IndexPath& path : s.document.paragraph_paths(StoryRef::body()))
-    if (const Paragraph* p = s.document.paragraph_at(Pos{StoryRef::body(), path, 0}))
+  for (const IndexPath& path : s.document().paragraph_paths(StoryRef::body()))
+    if (const Paragraph* p = s.document().paragraph_at(Pos{StoryRef::body(), path, 0}))
       paras.push_back(serialize_para_props_value(*p->props));
-  return JsonValue{{"text", s.document.story_text(StoryRef::body())},
+  return JsonValue{{"text", s.document().story_text(StoryRef::body())},
                    {"paras", std::move(paras)},
                    {"section", serialize_section_props_value(s.caret_section_props())},
-                   {"defaultTab", s.document.settings.default_tab},
-                   {"bookmarks", s.document.bookmarks().size()},
+                   {"defaultTab", s.document().settings.default_tab},
+                   {"bookmarks", s.document().bookmarks().size()},
                    {"markup", const_cast<Session&>(s).execute("review.trackingOptions", JsonValue::object()).value_or(JsonValue())},
-                   {"keys", s.keyboard.to_json()},
-                   {"styles", s.document.styles->styles.size()},
-                   {"tableStyleHeaderBold", current_table_style(s) ? table_style_form(*s.document.styles, *current_table_style(s))[1].bold
+                   {"keys", s.keyboard().to_json()},
+                   {"styles", s.document().styles->styles.size()},
+                   {"tableStyleHeaderBold", current_table_style(s) ? table_style_form(*s.document().styles, *current_table_style(s))[1].bold
                                                                    : false},
                    {"tableStyleHeaderBorders", header_borders(s)},
                    {"chars", const_cast<Session&>(s).execute("format.state", JsonValue::object()).value_or(JsonValue())},
@@ -100,15 +101,15 @@ JsonValue form_snapshot(const Session& s) {
                    {"styleFlags", style_flags(s)},
                    {"chart", chart_snapshot(s)},
                    {"fields", field_codes(s)},
-                   {"objects", s.document.paragraph_at(Pos::body_start_of_block(0, 0))
-                                   ? s.document.paragraph_at(Pos::body_start_of_block(0, 0))->object_offsets().size()
+                   {"objects", s.document().paragraph_at(Pos::body_start_of_block(0, 0))
+                                   ? s.document().paragraph_at(Pos::body_start_of_block(0, 0))->object_offsets().size()
                                    : 0}};
 }
 
 // The first table of the body.
 const Table* first_table(const Session& s) {
-  for (std::uint32_t b = 0; b < s.document.body.size(); ++b)
-    if (const Table* t = s.document.table_at_path(StoryRef::body(), {b})) return t;
+  for (std::uint32_t b = 0; b < s.document().body.size(); ++b)
+    if (const Table* t = s.document().table_at_path(StoryRef::body(), {b})) return t;
   return nullptr;
 }
 
@@ -117,7 +118,7 @@ struct FormFixture : EditorFixture {
   // A document in an editor that measures in inches.
   void fresh(std::string_view text) {
     make(text);
-    session().options.units = MeasureUnits::inches;
+    session().state().options.units = MeasureUnits::inches;
   }
   void SetUp() override {
     fresh("Ciao mondo");
@@ -149,7 +150,7 @@ TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
   auto in_table = [](Session& s) {
     ASSERT_TRUE(s.execute("insert.table", JsonValue{{"rows", 2}, {"cols", 2}}));
   };
-  auto para = [](const Session& s) { return s.document.styles->resolved_para_props_wrapper(*s.document.paragraph_at(s.selection.focus)->props); };
+  auto para = [](const Session& s) { return s.document().styles->resolved_para_props_wrapper(*s.document().paragraph_at(s.selection().focus)->props); };
   auto select_all = [](Session& s) { ASSERT_TRUE(s.execute("select.all", JsonValue::object())); };
   auto with_chart = [](Session& s) { ASSERT_TRUE(s.execute("insert.chart", JsonValue{{"type", "column"}})); };
   auto with_field = [](Session& s) {
@@ -175,26 +176,26 @@ TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
       {"font", select_all, "kernMode", "0", [&](const Session& s) { EXPECT_EQ(chars(s)["kern"], 0.0); }},
       {"tocOptions", nullptr, "tcFields", true,
        [](const Session& s) {
-         auto toc = find_body_field(s.document, "TOC");
+         auto toc = find_body_field(s.document(), "TOC");
          ASSERT_TRUE(toc);
          EXPECT_TRUE(toc->has_switch("f"));
        }},
       {"tocStyles", nullptr, "levels", 5,
        [](const Session& s) {
-         auto toc = find_body_field(s.document, "TOC");
+         auto toc = find_body_field(s.document(), "TOC");
          ASSERT_TRUE(toc);
          EXPECT_EQ(toc->switch_arg("o").value_or(""), "1-5");
        }},
       {"newTableStyle", nullptr, "form/1/bold", true,
        [](const Session& s) {
-         const Style* made = s.document.styles->find("Table Style 1");
+         const Style* made = s.document().styles->find("Table Style 1");
          ASSERT_TRUE(made);
-         EXPECT_TRUE(table_style_form(*s.document.styles, made->id)[1].bold);
+         EXPECT_TRUE(table_style_form(*s.document().styles, made->id)[1].bold);
        }},
       {"modifyTableStyle", in_table, "form/1/bold", true,
        [](const Session& s) {
          ASSERT_TRUE(current_table_style(s));
-         EXPECT_TRUE(table_style_form(*s.document.styles, *current_table_style(s))[1].bold);
+         EXPECT_TRUE(table_style_form(*s.document().styles, *current_table_style(s))[1].bold);
        }},
       {"phonetic", [](Session& s) { ASSERT_TRUE(s.execute("select.all", JsonValue::object())); }, "ruby", "chao",
        [](const Session& s) {
@@ -211,11 +212,11 @@ TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
        [](const Session& s) { EXPECT_FLOAT_EQ(s.caret_section_props().margin_left, 144); }},
       {"pageSetup", nullptr, "orientation", "landscape",
        [](const Session& s) { EXPECT_GT(s.caret_section_props().page_w, s.caret_section_props().page_h); }},
-      {"bookmark", nullptr, "name", "Inizio", [](const Session& s) { EXPECT_EQ(s.document.bookmarks().size(), 1u); }},
+      {"bookmark", nullptr, "name", "Inizio", [](const Session& s) { EXPECT_EQ(s.document().bookmarks().size(), 1u); }},
       {"symbol", nullptr, "code", "00A9",
-       [](const Session& s) { EXPECT_NE(s.document.story_text(StoryRef::body()).find("\u00A9"), std::string::npos); }},
+       [](const Session& s) { EXPECT_NE(s.document().story_text(StoryRef::body()).find("\u00A9"), std::string::npos); }},
       {"field", nullptr, "name", "PAGE",
-       [](const Session& s) { EXPECT_FALSE(s.document.paragraph_at(s.selection.focus)->object_offsets().empty()); }},
+       [](const Session& s) { EXPECT_FALSE(s.document().paragraph_at(s.selection().focus)->object_offsets().empty()); }},
       {"tableProperties", in_table, "headerRow", true,
        [](const Session& s) {
          const Table* t = first_table(s);
@@ -228,7 +229,7 @@ TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
          ASSERT_TRUE(t && t->props.cell_margins);
          EXPECT_FLOAT_EQ((*t->props.cell_margins)[1], 36);
        }},
-      {"tabs", nullptr, "defaultTab", 1.0, [](const Session& s) { EXPECT_FLOAT_EQ(s.document.settings.default_tab, 72); }},
+      {"tabs", nullptr, "defaultTab", 1.0, [](const Session& s) { EXPECT_FLOAT_EQ(s.document().settings.default_tab, 72); }},
       {"borders", nullptr, "borderSetting", "box",
        [&](const Session& s) {
          ASSERT_TRUE(para(s).borders);
@@ -252,12 +253,12 @@ TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
          EXPECT_EQ((*o)["insertMark"], "bold");
        }},
       {"customizeKeyboard", nullptr, "newKey", "Ctrl+Shift+F11",
-       [](const Session& s) { EXPECT_FALSE(s.keyboard.to_json().dump().find("Shift+F11") == std::string::npos); }},
+       [](const Session& s) { EXPECT_FALSE(s.keyboard().to_json().dump().find("Shift+F11") == std::string::npos); }},
       {"customizeRibbon", nullptr, "tabs/1/shown", false,
-       [](const Session& s) { EXPECT_TRUE(s.ribbon.effective_tabs()[1].hidden); }},
+       [](const Session& s) { EXPECT_TRUE(s.ribbon().effective_tabs()[1].hidden); }},
       {"customizeQuickAccess", nullptr, "qat/0/command", "format.italic",
        [](const Session& s) {
-         const auto qat = s.ribbon.effective_qat();
+         const auto qat = s.ribbon().effective_qat();
          EXPECT_NE(std::find(qat.begin(), qat.end(), "format.italic"), qat.end());
        }},
       {"chartData", with_chart, "rows/0/0", " 42 ",
@@ -296,15 +297,15 @@ TEST_F(FormFixture, EachDialogConfirmsOneChangeIntoItsCommand) {
       {"modifyTableStyle", in_table, "form/1/edgeBottom", true,
        [](const Session& s) {
          ASSERT_TRUE(current_table_style(s));
-         const auto b = table_style_form(*s.document.styles, *current_table_style(s))[1].borders[2];
+         const auto b = table_style_form(*s.document().styles, *current_table_style(s))[1].borders[2];
          ASSERT_TRUE(b);
          EXPECT_EQ(b->style, BorderStyle::Single);
        }},
       {"newTableStyle", nullptr, "form/0/borderWidth", 2.25,
        [](const Session& s) {
-         const Style* made = s.document.styles->find("Table Style 1");
+         const Style* made = s.document().styles->find("Table Style 1");
          ASSERT_TRUE(made);
-         const auto form = table_style_form(*s.document.styles, made->id);
+         const auto form = table_style_form(*s.document().styles, made->id);
          ASSERT_TRUE(form[0].borders[0]);
          EXPECT_FLOAT_EQ(form[0].borders[0]->width, 2.25);
        }},
@@ -406,7 +407,7 @@ TEST_F(FormFixture, CaptionNumberingAndNewLabelReturnToTheCaption) {
   answer = confirm_dialog(*editor);  // the caption dialog's own OK
   ASSERT_TRUE(answer) << answer.error();
   EXPECT_FALSE(editor->dialog);
-  EXPECT_NE(session().document.story_text(StoryRef::body()).find("Grafico"), std::string::npos);
+  EXPECT_NE(session().document().story_text(StoryRef::body()).find("Grafico"), std::string::npos);
   // Opened again, the label is listed once.
   ASSERT_TRUE(open("newLabel"));
   const JsonValue& labels = editor->dialog->state["labels"];
@@ -435,7 +436,7 @@ TEST_F(FormFixture, ManualHyphenationHyphenatesOrSkipsAndMovesOn) {
     const std::uint64_t at = editor->dialog->state["suggestion"].get<std::uint64_t>();
     auto answer = confirm_dialog(*editor);
     ASSERT_TRUE(answer) << answer.error();
-    const std::string body = session().document.story_text(StoryRef::body());
+    const std::string body = session().document().story_text(StoryRef::body());
     if (skip) {
       EXPECT_EQ(body.find("\u00AD"), std::string::npos);
     } else {
@@ -478,10 +479,10 @@ TEST_F(FormFixture, TheMailMergeResultDialogsShowWhatWasFound) {
     bool shown = false;
     for (const DialogControl& ctl : dialog_controls(*editor->dialog, *editor)) shown = shown || ctl.key == c.key;
     EXPECT_TRUE(shown);
-    const auto change = session().change_counter;
+    const auto change = session().change_counter();
     ASSERT_TRUE(confirm_dialog(*editor));
     EXPECT_FALSE(editor->dialog);
-    EXPECT_EQ(session().change_counter, change);
+    EXPECT_EQ(session().change_counter(), change);
   }
   EXPECT_FALSE(mail_merge_result_dialog("mailings.preview", JsonValue::object()));
 }
@@ -499,10 +500,10 @@ TEST_F(FormFixture, OkSendsOnlyTheChangedValues) {
   fresh("Ciao mondo");
   ASSERT_TRUE(open("tableProperties") == false);  // outside a table: none
   ASSERT_TRUE(open("pageSetup"));
-  const auto change = session().change_counter;
+  const auto change = session().change_counter();
   ASSERT_TRUE(confirm_dialog(*editor));
   EXPECT_FALSE(editor->dialog);
-  EXPECT_EQ(session().change_counter, change);
+  EXPECT_EQ(session().change_counter(), change);
 }
 
 // A refusal keeps the dialog open with what the user typed and shows the
@@ -706,7 +707,7 @@ TEST_F(FormFixture, TheKeyboardDialogFollowsItsCategory) {
   // A chord typed with Ctrl is the one the Ctrl key makes.
   ASSERT_TRUE(set("newKey", " ctrl+Alt+J "));
   ASSERT_TRUE(confirm_dialog(*editor));
-  const CommandSpec* bound = session().keyboard.command_for_key(*session().commands, "Mod+Alt+J");
+  const CommandSpec* bound = session().keyboard().command_for_key(*session().commands(), "Mod+Alt+J");
   ASSERT_TRUE(bound);
   EXPECT_EQ(bound->name, "format.bold");
 }
@@ -761,7 +762,7 @@ TEST_F(FormFixture, ParagraphFrameEditsAndConfirms) {
   EXPECT_NEAR(editor->dialog->state["left"].get<double>(), 0.1, 1e-9);
   click_text("OK");
   EXPECT_FALSE(editor->dialog);
-  const auto r = session().document.styles->resolved_para_props_wrapper(*session().document.paragraph_at(session().selection.focus)->props);
+  const auto r = session().document().styles->resolved_para_props_wrapper(*session().document().paragraph_at(session().selection().focus)->props);
   EXPECT_EQ(r.align, Align::Center);
   EXPECT_NEAR(r.indent_left, 7.2, 1e-3);
 }
@@ -809,7 +810,7 @@ TEST_F(FormFixture, TabStopsAreAnEditableList) {
   ASSERT_EQ(editor->dialog->state["tabs"].size(), 1u);
   click_text("OK");
   EXPECT_FALSE(editor->dialog);
-  const auto r = session().document.styles->resolved_para_props_wrapper(*session().document.paragraph_at(session().selection.focus)->props);
+  const auto r = session().document().styles->resolved_para_props_wrapper(*session().document().paragraph_at(session().selection().focus)->props);
   ASSERT_EQ(r.tabs.size(), 1u);
   EXPECT_FLOAT_EQ(r.tabs[0].pos, 144);
   EXPECT_EQ(r.tabs[0].align, TabAlign::Right);
@@ -862,7 +863,7 @@ TEST_F(FormFixture, EveryDialogNameOpensAndConfirmsWithoutReopening) {
 // choices and units, every label of every form dialog from the catalogue.
 TEST_F(FormFixture, TheFormDialogsAreItalianInItalian) {
   make("Ciao mondo", "it");
-  session().options.units = MeasureUnits::inches;
+  session().state().options.units = MeasureUnits::inches;
   ASSERT_TRUE(open("paragraph"));
   d.frame();
   EXPECT_TRUE(d.shows("Rientri e spaziatura"));
@@ -889,7 +890,7 @@ TEST_F(FormFixture, TheFormDialogsAreItalianInItalian) {
   for (const DialogControl& c : dialog_controls(*editor->dialog, *editor))
     for (const auto& [value, label] : c.choices) EXPECT_TRUE(it.plain.contains(label)) << label;
   auto label_of = [&](std::string_view id) -> std::string {
-    for (const auto& spec : session().commands->commands())
+    for (const auto& spec : session().commands()->commands())
       if (spec.name == id) return std::string(spec.label);
     return std::string(id);
   };
@@ -1001,7 +1002,7 @@ TEST_F(FormFixture, EditFieldCodeOpensOnTheSelectedField) {
   EXPECT_FALSE(open("editFieldCode"));
   ASSERT_TRUE(session().execute("insert.field", JsonValue{{"instr", "PAGE"}}));
   session().set_selection(Selection{Pos::body_start_of_block(0, 0),
-                                    session().document.clamp_position(Pos::body_start_of_block(0, 64))});
+                                    session().document().clamp_position(Pos::body_start_of_block(0, 64))});
   ASSERT_TRUE(open("editFieldCode"));
   EXPECT_EQ(editor->dialog->state["code"], "PAGE");
   editor->dialog->state["code"] = "NUMPAGES";
@@ -1016,8 +1017,8 @@ TEST_F(FormFixture, EditFieldCodeOpensOnTheSelectedField) {
 // last saver, comment and change authors, each once) and the document
 // models, each name on its own page; OK changes nothing.
 TEST_F(FormFixture, AboutShowsTheProgramThePeopleAndTheModels) {
-  session().document.core.creator = "Carla";
-  session().document.core.last_modified_by = " Carla ";
+  session().state().document.core.creator = "Carla";
+  session().state().document.core.last_modified_by = " Carla ";
   ASSERT_TRUE(session().execute("select.all", JsonValue::object()));
   ASSERT_TRUE(session().execute("review.newComment", JsonValue{{"text", "nota"}}));
   struct Case {
@@ -1079,7 +1080,7 @@ TEST_F(FormFixture, EncloseOpensOnTheEnclosedCharacters) {
   ASSERT_TRUE(set("style", "none"));
   ASSERT_TRUE(confirm_dialog(*editor));
   EXPECT_TRUE(field_codes(session()).empty());
-  EXPECT_EQ(session().document.story_text(StoryRef::body()), "Ciao mondo");
+  EXPECT_EQ(session().document().story_text(StoryRef::body()), "Ciao mondo");
 }
 
 // The command search lists what the words find, only what can run when

@@ -56,8 +56,8 @@ TEST_F(DialogFixture, EveryDialogOpensAndCancels) {
     // Edit Field Code opens on a field of the selection.
     if (row.dialog == "editFieldCode") {
       ASSERT_TRUE(session().execute("insert.field", JsonValue{{"instr", "PAGE"}}));
-      session().set_selection(Selection{session().document.story_start(StoryRef::body()),
-                                        session().document.clamp_position(Pos::body_start_of_block(0, 64))});
+      session().set_selection(Selection{session().document().story_start(StoryRef::body()),
+                                        session().document().clamp_position(Pos::body_start_of_block(0, 64))});
     }
     EXPECT_TRUE(is_dialog_name(row.dialog));
     editor->dialog = open_dialog(row.dialog, *editor);
@@ -65,7 +65,7 @@ TEST_F(DialogFixture, EveryDialogOpensAndCancels) {
     // A name that opens a mode of another kind shows that kind's name.
     EXPECT_TRUE(is_dialog_name(editor->dialog->name()));
     const std::string before = body();
-    const auto change = session().change_counter;
+    const auto change = session().change_counter();
     d.frame();
     EXPECT_TRUE(d.shows(dialog_title(editor->dialog->name())));
     if (row.dialog == "saveChanges") {
@@ -82,7 +82,7 @@ TEST_F(DialogFixture, EveryDialogOpensAndCancels) {
     click_text("Cancel");
     EXPECT_FALSE(editor->dialog);
     EXPECT_EQ(body(), before);
-    EXPECT_EQ(session().change_counter, change);
+    EXPECT_EQ(session().change_counter(), change);
   }
   EXPECT_GE(dialog_commands().size(), 49u);
 }
@@ -97,7 +97,7 @@ TEST_F(DialogFixture, EscapeCancelsAndEnterConfirms) {
   d.input.enter = true;
   d.frame();
   EXPECT_FALSE(editor->dialog);
-  EXPECT_FLOAT_EQ(session().view.zoom, 1.5f);
+  EXPECT_FLOAT_EQ(session().view().zoom, 1.5f);
 }
 
 TEST_F(DialogFixture, FieldOutsideItsRangeRunsNothing) {
@@ -111,7 +111,7 @@ TEST_F(DialogFixture, FieldOutsideItsRangeRunsNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.dialog) + " " + c.value.dump());
     make("Ciao mondo");
-    const float zoom = session().view.zoom;
+    const float zoom = session().view().zoom;
     editor->dialog = open_dialog(c.dialog, *editor);
     editor->dialog->state[std::string(c.field)] = c.value;
     d.frame();
@@ -119,7 +119,7 @@ TEST_F(DialogFixture, FieldOutsideItsRangeRunsNothing) {
     ASSERT_TRUE(editor->dialog);  // still open
     ASSERT_TRUE(editor->status);
     EXPECT_NE(editor->status->text.find("must be a number from"), std::string::npos) << editor->status->text;
-    EXPECT_EQ(session().view.zoom, zoom);
+    EXPECT_EQ(session().view().zoom, zoom);
   }
 }
 
@@ -142,7 +142,7 @@ TEST_F(DialogFixture, TypingEditsTheFocusedField) {
   EXPECT_EQ(editor->dialog->state["percent"], 250);
   click_text("OK");
   EXPECT_FALSE(editor->dialog);
-  EXPECT_FLOAT_EQ(session().view.zoom, 2.5f);
+  EXPECT_FLOAT_EQ(session().view().zoom, 2.5f);
 }
 
 TEST_F(DialogFixture, PasswordIsShownMasked) {
@@ -154,7 +154,7 @@ TEST_F(DialogFixture, PasswordIsShownMasked) {
 }
 
 TEST_F(DialogFixture, SaveChangesPromptAsksBeforeReplacing) {
-  ASSERT_TRUE(session().modified);
+  ASSERT_TRUE(session().modified());
   auto answer = editor->run_command("file.new", JsonValue::object());
   ASSERT_TRUE(answer);
   EXPECT_EQ((*answer)["pending"], "saveChanges");
@@ -192,11 +192,11 @@ TEST_F(DialogFixture, ThePickersOkInsertsAChartOrADiagram) {
     (void)editor->run_command(id, JsonValue::object());
     if (!editor->dialog) continue;  // inserted at once, with sample items
     const std::string name = editor->dialog->name();
-    const auto change = session().change_counter;
+    const auto change = session().change_counter();
     d.frame();
     click_text("OK");
     EXPECT_FALSE(editor->dialog && editor->dialog->name() == name);
-    EXPECT_GT(session().change_counter, change);
+    EXPECT_GT(session().change_counter(), change);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "word/engine/params.h"
 #include "word/ui/tests/fakes.h"
+#include "word/engine/tests/session_door.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -19,8 +20,8 @@ TEST_F(EditorFixture, NewEditorHasADocumentAndNoStatus) {
   EXPECT_TRUE(editor->canvas.focus_request);
   EXPECT_TRUE(editor->canvas.reveal_caret);
   // A window starts with spelling marks and markup shown.
-  EXPECT_TRUE(session().view.proofing);
-  EXPECT_TRUE(session().view.show_markup);
+  EXPECT_TRUE(session().view().proofing);
+  EXPECT_TRUE(session().view().show_markup);
   auto typed = editor->run_command("text.insert", JsonValue{{"text", "Ciao"}});
   ASSERT_TRUE(typed) << typed.error();
   EXPECT_EQ(body(), "Ciao");
@@ -112,7 +113,7 @@ TEST_F(EditorFixture, OnlyAFileThatNeedsAPasswordAsksForOne) {
 
 TEST_F(EditorFixture, CloseOfAModifiedDocumentRefusesUnlessForced) {
   make("Testo");
-  session().modified = true;
+  session().state().modified = true;
   // Through the entry the prompt asks first.
   auto prompt = editor->run_command("file.close", JsonValue::object());
   ASSERT_TRUE(prompt);
@@ -133,7 +134,7 @@ TEST_F(EditorFixture, CloseOfAModifiedDocumentRefusesUnlessForced) {
 
 TEST_F(EditorFixture, DontSaveAnswerClosesTheDocument) {
   make("Testo");
-  session().modified = true;
+  session().state().modified = true;
   ASSERT_TRUE(editor->run_command("file.close", JsonValue::object()));
   auto bad = editor->run_command("ui.saveChanges", JsonValue{{"answer", "maybe"}});
   ASSERT_FALSE(bad);
@@ -148,7 +149,7 @@ TEST_F(EditorFixture, DontSaveAnswerClosesTheDocument) {
 
 TEST_F(EditorFixture, ReplacingTheDocumentDropsTheOpenPrompt) {
   make("Testo");
-  session().modified = true;
+  session().state().modified = true;
   ASSERT_TRUE(editor->run_command("file.new", JsonValue::object()));
   ASSERT_TRUE(editor->dialog);
   editor->autosave_target = "/tmp/old.docx";
@@ -190,7 +191,7 @@ TEST_F(EditorFixture, DialogTableDecidesByTheArguments) {
 
 TEST_F(EditorFixture, ADialogOpensOnlyForAnEnabledCommand) {
   auto bookmark = editor->run_command("insert.bookmark", JsonValue::object());
-  if (editor->session->commands->find("insert.bookmark")) {
+  if (editor->session->commands()->find("insert.bookmark")) {
     ASSERT_TRUE(bookmark);
     EXPECT_EQ(*bookmark, (JsonValue{{"pending", "bookmark"}}));
     ASSERT_TRUE(editor->dialog);
@@ -210,7 +211,7 @@ TEST_F(EditorFixture, ScrollToCaretFollowsTheCommand) {
   EXPECT_TRUE(editor->canvas.scroll_to_caret);
   ASSERT_TRUE(editor->run_command("select.all", JsonValue::object()));
   EXPECT_FALSE(editor->canvas.scroll_to_caret);
-  session().set_selection(tavix::word::Selection::collapsed_at(session().selection.focus));
+  session().set_selection(tavix::word::Selection::collapsed_at(session().selection().focus));
   editor->canvas.scroll_to_caret = true;
   (void)editor->run_command("view.zoom", JsonValue{{"value", 1.5}});
   EXPECT_TRUE(editor->canvas.scroll_to_caret);  // "view." keeps what was pending
@@ -227,9 +228,9 @@ TEST_F(EditorFixture, FailuresStillRestartTheBlinkAndReachTheStatusLine) {
 
 TEST_F(EditorFixture, UiRequestsOfACommandAreHandledOnce) {
   // A command that queues requests: push them by hand before an engine command.
-  session().ui_requests.push_back({{"open", "options"}, {"pane", "proofing"}});
-  session().ui_requests.push_back({{"toggle", "interfaceTheme"}});
-  session().ui_requests.push_back({{"open", "loadSystemFonts"}});
+  session().state().ui_requests.push_back({{"open", "options"}, {"pane", "proofing"}});
+  session().state().ui_requests.push_back({{"toggle", "interfaceTheme"}});
+  session().state().ui_requests.push_back({{"open", "loadSystemFonts"}});
   ASSERT_TRUE(editor->run_command("text.insert", JsonValue{{"text", "a"}}));
   EXPECT_TRUE(editor->backstage_open);
   EXPECT_EQ(editor->backstage_page, "options");
@@ -237,22 +238,22 @@ TEST_F(EditorFixture, UiRequestsOfACommandAreHandledOnce) {
   EXPECT_EQ(editor->theme_mode, ThemeMode::dark);
   ASSERT_TRUE(editor->status);
   EXPECT_EQ(editor->status->text, "All system fonts are already available.");
-  EXPECT_TRUE(session().ui_requests.empty());
+  EXPECT_TRUE(session().ui_requests().empty());
 }
 
 TEST_F(EditorFixture, OpenFileRequestUsesTheApplicationDialog) {
   dialogs.answer = std::string(TAVIX_WORD_FIXTURES) + "/pandoc-features.docx";
-  auto generation = session().generation;
+  auto generation = session().generation();
   ASSERT_TRUE(editor->run_command("ui.openFileDialog", JsonValue::object()));
   ASSERT_EQ(dialogs.titles.size(), 1u);
   EXPECT_EQ(dialogs.titles[0], "Open");
-  EXPECT_NE(session().generation, generation);
+  EXPECT_NE(session().generation(), generation);
   EXPECT_NE(body().find("Pandoc"), std::string::npos);
 }
 
 TEST_F(EditorFixture, OpenFileRequestOfAModifiedDocumentAsksToSaveFirst) {
   dialogs.answer = std::string(TAVIX_WORD_FIXTURES) + "/pandoc-features.docx";
-  session().ui_requests.push_back({{"open", "openFile"}});
+  session().state().ui_requests.push_back({{"open", "openFile"}});
   ASSERT_TRUE(editor->run_command("text.insert", JsonValue{{"text", "a"}}));
   ASSERT_TRUE(editor->dialog);
   EXPECT_EQ(editor->dialog->name(), "saveChanges");
@@ -267,7 +268,7 @@ TEST_F(EditorFixture, CancelledFileDialogThatCouldNotShowSaysSo) {
 }
 
 TEST_F(EditorFixture, LegacySaveWithoutADialogAnswersNotSaved) {
-  session().file_path = "/tmp/vecchio.DOC";
+  session().state().file_path = "/tmp/vecchio.DOC";
   editor->host.dialogs = nullptr;
   auto saved = editor->run_command("file.save", JsonValue::object());
   ASSERT_TRUE(saved);

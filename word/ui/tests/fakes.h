@@ -100,7 +100,7 @@ struct EditorFixture : ::testing::Test {
   void SetUp() override { make(); }
   void TearDown() override { set_current_language(english()); }
   Session& session() { return *editor->session; }
-  std::string body() const { return editor->session->document.story_text(tavix::word::StoryRef::body()); }
+  std::string body() const { return editor->session->document().story_text(tavix::word::StoryRef::body()); }
 };
 
 }  // namespace tavix::word::ui::test

@@ -9,6 +9,7 @@
 #include "word/ui/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
+#include "word/engine/tests/session_door.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -30,7 +31,7 @@ struct FileBrowserViewTest : EditorFixture {
     std::ofstream(dir / "c.txt") << "plain";
     std::ofstream(dir / ".hidden.docx") << "x";
     std::ofstream(dir / "d.png") << "x";
-    session().file_path = (dir / "unsaved.docx").string();
+    session().state().file_path = (dir / "unsaved.docx").string();
     d.draw = [&](Ui& ui) { draw_dialog(ui, *editor, {{0, 0}, {1200, 800}}); };
   }
   void TearDown() override {
@@ -68,7 +69,7 @@ TEST_F(FileBrowserViewTest, KeysMoveThroughFoldersAndOpenAFile) {
   key(&UiInput::enter);
   EXPECT_FALSE(editor->file_browser);
   EXPECT_EQ(body(), "letter body");
-  EXPECT_EQ(session().file_path, (dir / "b.docx").string());
+  EXPECT_EQ(session().file_path(), (dir / "b.docx").string());
 }
 
 TEST_F(FileBrowserViewTest, ATypedNameSavesThereAndCancelDoesNothing) {
@@ -94,7 +95,7 @@ TEST_F(FileBrowserViewTest, ATypedNameSavesThereAndCancelDoesNothing) {
   EXPECT_TRUE(d.shows("There is no file named missing.docx here."));
   d.click(*d.text_at("Cancel"));
   EXPECT_FALSE(editor->file_browser);
-  EXPECT_EQ(session().file_path, (dir / "nuovo.docx").string());
+  EXPECT_EQ(session().file_path(), (dir / "nuovo.docx").string());
 }
 
 TEST_F(FileBrowserViewTest, StandsInForASystemDialogThatCouldNotShow) {

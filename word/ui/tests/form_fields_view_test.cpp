@@ -27,7 +27,7 @@ struct FormFieldsFrame : test::EditorFixture {
     ASSERT_TRUE(doc);
     session().load_document(std::move(*doc));
     frames.cache = std::make_unique<PageTextureCache>(&frames.textures);
-    const Paragraph* p = session().document.paragraph_at(Pos{StoryRef::body(), IndexPath{0}, 0});
+    const Paragraph* p = session().document().paragraph_at(Pos{StoryRef::body(), IndexPath{0}, 0});
     ASSERT_TRUE(p);
     for (const std::size_t off : p->object_offsets()) fields.push_back(Pos{StoryRef::body(), IndexPath{0}, off});
     ASSERT_EQ(fields.size(), 3u);
@@ -43,7 +43,7 @@ struct FormFieldsFrame : test::EditorFixture {
   // The field on screen, from this frame's layout and page placement.
   Rect rect_of(const Pos& at) {
     const auto layout = session().layout();
-    const auto rects = layout->selection_rects(session().document, at, Pos{at.story, at.path, at.off + 3});
+    const auto rects = layout->selection_rects(session().document(), at, Pos{at.story, at.path, at.off + 3});
     EXPECT_FALSE(rects.empty());
     if (rects.empty()) return {};
     const Box& page = editor->canvas.page_rects.at(rects[0].page);
@@ -58,12 +58,12 @@ struct FormFieldsFrame : test::EditorFixture {
     frame(f);
   }
   LegacyFormField field(std::size_t i) {
-    auto f = form_field_at(session().document, fields[i]);
+    auto f = form_field_at(session().document(), fields[i]);
     EXPECT_TRUE(f);
     return f ? *f : LegacyFormField{LegacyFormField::TextInput{}};
   }
   std::string result(std::size_t i) {
-    const Paragraph* p = session().document.paragraph_at(fields[i]);
+    const Paragraph* p = session().document().paragraph_at(fields[i]);
     return p->object_at(static_cast<std::size_t>(fields[i].off))->as<InlineObject::Field>()->result;
   }
   bool shows(std::string_view text) const {

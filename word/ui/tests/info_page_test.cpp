@@ -31,8 +31,8 @@ TEST_F(EditorFixture, InfoPageShowsTheDocumentAndAppliesProperties) {
   d.memory.focused_field = "author";
   d.type("Ada");
   d.click(*d.text_at("Apply Properties"));
-  EXPECT_EQ(session().document.core.title, "Minutes");
-  EXPECT_EQ(session().document.core.creator, "Ada");
+  EXPECT_EQ(session().document().core.title, "Minutes");
+  EXPECT_EQ(session().document().core.creator, "Ada");
   EXPECT_EQ(editor->status->text, "The properties are in the document.");
   // A new document shows its own, empty properties.
   ASSERT_TRUE(editor->run_command("file.new", JsonValue{{"template", ""}}) || editor->dialog);

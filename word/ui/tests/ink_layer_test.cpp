@@ -111,7 +111,7 @@ TEST(InkLayer, LassoSelectsMovesAndClears) {
   EXPECT_EQ(u.sent.back().second.dump(), R"({"dx":10.0,"dy":10.0})");
   // A click clears.
   u.drag({{400, 600}});
-  EXPECT_FALSE(u.s.ink.lasso_selection);
+  EXPECT_FALSE(u.s.ink().lasso_selection);
   // Leaving the lasso with a selection clears it once.
   u.drag({{90, 290}, {250, 290}, {250, 330}, {90, 330}});
   ASSERT_TRUE(current_lasso_selection(u.s));
@@ -130,10 +130,10 @@ TEST(InkLayer, KeysActOnTheSelectionAndTheReplay) {
   u.drag({{90, 290}, {210, 290}, {210, 310}, {90, 310}});
   ASSERT_TRUE(u.s.execute("draw.replay", JsonValue::object()));
   EXPECT_TRUE(ink_key(u.layer, u.s, InkKey::Escape, u.run));
-  EXPECT_FALSE(u.s.ink.replaying);
+  EXPECT_FALSE(u.s.ink().replaying);
   EXPECT_TRUE(current_lasso_selection(u.s));
   EXPECT_TRUE(ink_key(u.layer, u.s, InkKey::Escape, u.run));
-  EXPECT_FALSE(u.s.ink.lasso_selection);
+  EXPECT_FALSE(u.s.ink().lasso_selection);
   u.drag({{90, 290}, {210, 290}, {210, 310}, {90, 310}});
   EXPECT_TRUE(ink_key(u.layer, u.s, InkKey::Backspace, u.run));
   EXPECT_EQ(page_ink_strokes(u.s, *u.s.layout(), 0).size(), 0u);
@@ -174,7 +174,7 @@ TEST(InkReplay, TimelinePacesStrokesAndTheBarSteersTheClock) {
   EXPECT_FLOAT_EQ(u.layer.replay.playhead, 0);
   apply_replay_action(u.layer, "close", u.run);
   EXPECT_FALSE(u.layer.replay.timeline);
-  EXPECT_FALSE(u.s.ink.replaying);
+  EXPECT_FALSE(u.s.ink().replaying);
 }
 
 TEST(InkReplay, ReplayWithNoInkClosesAtOnce) {
@@ -183,7 +183,7 @@ TEST(InkReplay, ReplayWithNoInkClosesAtOnce) {
   ASSERT_TRUE(u.s.execute("draw.replay", JsonValue::object()));
   u.s.set_view_switch(&ViewState::hide_ink, true);
   EXPECT_FALSE(tick_ink_replay(u.layer, u.s, 0.016f, u.run));
-  EXPECT_FALSE(u.s.ink.replaying);
+  EXPECT_FALSE(u.s.ink().replaying);
   EXPECT_EQ(u.sent.back().second.dump(), R"({"value":false})");
 }
 

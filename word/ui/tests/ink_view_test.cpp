@@ -90,7 +90,7 @@ struct InkCanvasFixture : test::EditorFixture, test::CanvasFrames {
 
 TEST_F(InkCanvasFixture, PenDragDrawsLiveAndTheReleaseStoresOneStroke) {
   run("draw.pen");
-  const Selection caret = session().selection;
+  const Selection caret = session().selection();
   const auto depth = session().undo_depth();
   std::vector<std::pair<float, float>> path;
   for (int i = 0; i <= 40; ++i) path.push_back({150.0f + 4.0f * i, 300.0f + (i % 2 ? 3.0f : 0.0f)});
@@ -103,7 +103,7 @@ TEST_F(InkCanvasFixture, PenDragDrawsLiveAndTheReleaseStoresOneStroke) {
   pointer(at(path.back().first, path.back().second), false, false, true);
   ASSERT_EQ(strokes(), 1u);
   EXPECT_EQ(session().undo_depth(), depth + 1);
-  EXPECT_EQ(session().selection, caret);  // the caret did not move
+  EXPECT_EQ(session().selection(), caret);  // the caret did not move
   const std::vector<ReplayStroke> stored = build_replay_strokes(session());
   ASSERT_EQ(stored.size(), 1u);
   ASSERT_FALSE(stored[0].paths.empty());
@@ -170,14 +170,14 @@ TEST_F(InkCanvasFixture, LassoLoopSelectsAndDeleteRemovesTheSelection) {
 TEST_F(InkCanvasFixture, EscapeLeavesThePenAndTheTextTakesThePointerAgain) {
   run("draw.pen");
   key(Key::Escape);
-  EXPECT_EQ(session().view.draw.mode.tool, DrawTool::Select);
+  EXPECT_EQ(session().view().draw.mode.tool, DrawTool::Select);
   auto box = session().layout()->caret_box(Pos{StoryRef::body(), {2}, 4}, 0);
   ASSERT_TRUE(box);
   pointer(at(box->x + 0.5f, box->y + box->height / 2), true, true, false);
   pointer(at(box->x + 0.5f, box->y + box->height / 2), false, false, true);
   EXPECT_EQ(strokes(), 0u);
-  EXPECT_EQ(session().selection.focus.path, (IndexPath{2}));
-  EXPECT_EQ(session().selection.focus.off, 4u);
+  EXPECT_EQ(session().selection().focus.path, (IndexPath{2}));
+  EXPECT_EQ(session().selection().focus.off, 4u);
 }
 
 TEST_F(InkCanvasFixture, TablePenDrawsSplitsAndTheEraserMerges) {
@@ -187,15 +187,15 @@ TEST_F(InkCanvasFixture, TablePenDrawsSplitsAndTheEraserMerges) {
   EXPECT_EQ(editor->canvas.table_pen, TablePen::draw);
   ASSERT_TRUE(editor->status);
   EXPECT_EQ(editor->status->text, "Drag a rectangle to draw a table, or a line across cells to split them. Esc stops.");
-  const Selection caret = session().selection;
+  const Selection caret = session().selection();
   // A click draws nothing; a rectangle beside the text becomes a table.
   drag({{120, 400}, {121, 401}});
-  EXPECT_EQ(session().selection, caret);
+  EXPECT_EQ(session().selection(), caret);
   pointer(at(120, 400), true, true, false);
   pointer(at(320, 460), false, true, false);
   EXPECT_EQ(lines_in(last, kAccent), 4u);  // the rectangle's preview
   pointer(at(320, 460), false, false, true);
-  const auto cells = [&] { return page_table_cells(*session().layout(), session().document, 0); };
+  const auto cells = [&] { return page_table_cells(*session().layout(), session().document(), 0); };
   ASSERT_EQ(cells().size(), 1u);
   const TableCellBox cell = cells()[0];
   // A vertical line across the cell splits it in two.
@@ -207,7 +207,7 @@ TEST_F(InkCanvasFixture, TablePenDrawsSplitsAndTheEraserMerges) {
   // The eraser: the border under the pointer shows, a click merges.
   ASSERT_TRUE(editor->run_command("table.eraser", JsonValue::object()));
   EXPECT_EQ(editor->canvas.table_pen, TablePen::erase);
-  const auto border = find_cell_border(*session().layout(), session().document, 0, mid, cell.y + cell.height / 2);
+  const auto border = find_cell_border(*session().layout(), session().document(), 0, mid, cell.y + cell.height / 2);
   ASSERT_TRUE(border);
   CanvasFrame hover;
   hover.pointer.pos = at(border->at, cell.y + cell.height / 2);
@@ -250,7 +250,7 @@ TEST_F(InkCanvasFixture, ReplayBarPlaysPausesSkipsAndCloses) {
   bar.click(button(0));
   EXPECT_FLOAT_EQ(editor->ink_view.ink.replay.playhead, 0);
   bar.click({area->max.x - 8 - 11, y});
-  EXPECT_FALSE(session().ink.replaying);
+  EXPECT_FALSE(session().ink().replaying);
   EXPECT_FALSE(editor->ink_view.ink.replay.timeline);
   frame();
   EXPECT_FALSE(ink_replay_bar_rect(*editor, bar.painter, canvas));
@@ -262,10 +262,10 @@ TEST_F(InkCanvasFixture, EscapeClosesTheReplayBeforeAnythingElse) {
   run("draw.replay");
   frame();
   key(Key::Escape);
-  EXPECT_FALSE(session().ink.replaying);
-  EXPECT_EQ(session().view.draw.mode.tool, DrawTool::Pen);  // a second Escape leaves the pen
+  EXPECT_FALSE(session().ink().replaying);
+  EXPECT_EQ(session().view().draw.mode.tool, DrawTool::Pen);  // a second Escape leaves the pen
   key(Key::Escape);
-  EXPECT_EQ(session().view.draw.mode.tool, DrawTool::Select);
+  EXPECT_EQ(session().view().draw.mode.tool, DrawTool::Select);
 }
 
 // The bar's row by its state: the second button's look, the counter, and

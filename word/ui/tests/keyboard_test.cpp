@@ -55,7 +55,7 @@ TEST_F(EditorFixture, ShiftWithACaretMotionExtendsTheSelection) {
   handle_canvas_keys(*editor, {press(Key::Left, shift()), press(Key::Left, shift())}, shift());
   EXPECT_EQ(session().selection_text(), "ao");
   handle_canvas_keys(*editor, {press(Key::Left)}, {});
-  EXPECT_TRUE(session().selection.collapsed());
+  EXPECT_TRUE(session().selection().collapsed());
   handle_canvas_keys(*editor, {press(Key::Backspace, shift())}, shift());
   EXPECT_EQ(body(), "Cao");
 }

@@ -6,6 +6,7 @@
 #include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
+#include "word/engine/tests/session_door.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -107,7 +108,7 @@ TEST_F(TableDialogs, SortOffersTheFirstRowAndConfirmingSortsByTheChosenColumn) {
   editor->dialog->state["header"] = true;
   const auto answer = confirm_dialog(*editor);
   ASSERT_TRUE(answer) << answer.error();
-  const Table* t = session().document.table_at_path(StoryRef::body(), table);
+  const Table* t = session().document().table_at_path(StoryRef::body(), table);
   ASSERT_NE(t, nullptr);
   auto text = [&](std::size_t r) { return t->rows[r].cells[0].blocks[0]->para()->visible_text(); };
   EXPECT_EQ(text(0), " Name ") << "the header row stays";
@@ -148,7 +149,7 @@ TEST_F(TableDialogs, SplitCellsCountsTheSelectedCells) {
   editor->dialog->state["mergeFirst"] = false;
   const auto answer = confirm_dialog(*editor);
   ASSERT_TRUE(answer) << answer.error();
-  EXPECT_EQ(session().document.table_at_path(StoryRef::body(), table)->rows[0].cells.size(), 3u);
+  EXPECT_EQ(session().document().table_at_path(StoryRef::body(), table)->rows[0].cells.size(), 3u);
 }
 
 TEST_F(TableDialogs, TextToTableReadsTheSeparatorAndTheGrid) {
@@ -184,7 +185,7 @@ TEST_F(TableDialogs, TextToTableReadsTheSeparatorAndTheGrid) {
   ASSERT_TRUE(editor->dialog);
   const auto answer = confirm_dialog(*editor);
   ASSERT_TRUE(answer) << answer.error();
-  const Table* t = session().document.table_at_path(StoryRef::body(), path_single(0));
+  const Table* t = session().document().table_at_path(StoryRef::body(), path_single(0));
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->rows.size(), 2u);
   EXPECT_EQ(t->rows[0].cells.size(), 3u);
@@ -196,11 +197,11 @@ using LayoutDialogFixture = test::EditorFixture;
 TEST_F(LayoutDialogFixture, LineNumbersAndHyphenationInTheUnitAndBack) {
   make("Riga");
   Session& s = session();
-  s.options.units = MeasureUnits::inches;
+  s.state().options.units = MeasureUnits::inches;
   const auto none = std::get<LineNumbersDialog>(*layout_dialog_state("lineNumbers", s));
   EXPECT_EQ(none, (LineNumbersDialog{"restartPage", false, 1, 1, 0.25f, true}));
 
-  s.options.units = MeasureUnits::centimeters;
+  s.state().options.units = MeasureUnits::centimeters;
   editor->dialog = open_dialog("lineNumbers", *editor);
   ASSERT_TRUE(editor->dialog);
   JsonValue& fields = editor->dialog->state;
@@ -221,9 +222,9 @@ TEST_F(LayoutDialogFixture, LineNumbersAndHyphenationInTheUnitAndBack) {
   const auto back = std::get<LineNumbersDialog>(*layout_dialog_state("lineNumbers", s));
   EXPECT_EQ(back, (LineNumbersDialog{"restartSection", true, 5, 2, 1.27f, false}));
 
-  s.document.settings.hyphenation_zone = 36;
-  s.document.settings.consecutive_hyphen_limit = 3;
-  s.options.units = MeasureUnits::inches;
+  s.state().document.settings.hyphenation_zone = 36;
+  s.state().document.settings.consecutive_hyphen_limit = 3;
+  s.state().options.units = MeasureUnits::inches;
   EXPECT_EQ(std::get<HyphenationDialog>(*layout_dialog_state("hyphenation", s)),
             (HyphenationDialog{false, true, 0.5f, 3}));
   editor->dialog = open_dialog("hyphenation", *editor);
@@ -232,9 +233,9 @@ TEST_F(LayoutDialogFixture, LineNumbersAndHyphenationInTheUnitAndBack) {
   editor->dialog->state["zone"] = 0.25;
   answer = confirm_dialog(*editor);
   ASSERT_TRUE(answer) << answer.error();
-  EXPECT_TRUE(s.document.settings.auto_hyphenation);
-  EXPECT_NEAR(s.document.settings.hyphenation_zone, 18, 0.01);
-  EXPECT_EQ(s.document.settings.consecutive_hyphen_limit, 3u);
+  EXPECT_TRUE(s.document().settings.auto_hyphenation);
+  EXPECT_NEAR(s.document().settings.hyphenation_zone, 18, 0.01);
+  EXPECT_EQ(s.document().settings.consecutive_hyphen_limit, 3u);
 }
 
 TEST_F(LayoutDialogFixture, LabelsTakeTheSelectedTextWithLineFeeds) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "word/ui/detail/mailing_dialogs.h"
+#include "word/engine/tests/session_door.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -21,7 +22,7 @@ TEST(MailingDialogs, EnvelopeDeliveryFromTheSelection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.text));
     Session s;
-    s.document.body[0] = Block::shared(Paragraph::from_text(c.text, CharProps{}));
+    s.state().document.body[0] = Block::shared(Paragraph::from_text(c.text, CharProps{}));
     s.set_selection(Selection{Pos{StoryRef::body(), {0}, c.from}, Pos{StoryRef::body(), {0}, c.to}});
     const EnvelopeDialog d = envelopes_dialog_state(s);
     EXPECT_EQ(d.delivery, c.delivery);

@@ -166,7 +166,7 @@ TEST_F(MiniToolbarFrames, HiddenByItsConditionsAndByAPressOutsideTheCanvas) {
   // A selected shape is no text selection: its format tab serves it.
   ASSERT_TRUE(session().execute("insert.shape", JsonValue{{"kind", "rectangle"}}));
   ASSERT_TRUE(session().selected_object());
-  ASSERT_FALSE(session().selection.collapsed());
+  ASSERT_FALSE(session().selection().collapsed());
   EXPECT_FALSE(mini_toolbar_allowed(*editor));
   d.frame();
   EXPECT_FALSE(editor->mini_toolbar.last_rect);

@@ -221,16 +221,16 @@ TEST(Autoscroll, ClickModeAndHoldMode) {
 TEST(DocumentZoom, ClampsAndFits) {
   Session session;
   apply_document_zoom(session, 5, std::nullopt);
-  EXPECT_FLOAT_EQ(session.view.zoom, 0.1f);
+  EXPECT_FLOAT_EQ(session.view().zoom, 0.1f);
   apply_document_zoom(session, 800, tavix::word::ZoomFit::pageWidth);
-  EXPECT_FLOAT_EQ(session.view.zoom, 5);
-  EXPECT_EQ(session.view.fit, "pageWidth");
-  EXPECT_TRUE(session.view.single_column);
+  EXPECT_FLOAT_EQ(session.view().zoom, 5);
+  EXPECT_EQ(session.view().fit, "pageWidth");
+  EXPECT_TRUE(session.view().single_column);
   apply_document_zoom(session, 0, tavix::word::ZoomFit::textWidth);
-  EXPECT_FLOAT_EQ(session.view.zoom, 0.1f);
-  EXPECT_EQ(session.view.fit, "textWidth");
-  EXPECT_FALSE(session.view.single_column);
-  EXPECT_FALSE(session.view.multi_page);
+  EXPECT_FLOAT_EQ(session.view().zoom, 0.1f);
+  EXPECT_EQ(session.view().fit, "textWidth");
+  EXPECT_FALSE(session.view().single_column);
+  EXPECT_FALSE(session.view().multi_page);
 }
 
 }  // namespace

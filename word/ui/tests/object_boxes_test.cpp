@@ -39,8 +39,8 @@ struct ObjectBoxes : test::EditorFixture {
     second = insert_picture_at(Pos{StoryRef::body(), {1}, 0});
     ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", pos_to_json(Pos{StoryRef::body(), {2}, 0})}}));
     ASSERT_TRUE(session().execute("insert.table", JsonValue{{"rows", 1}, {"cols", 1}}));
-    ASSERT_TRUE(path_enclosing_cell(session().selection.focus.path));
-    in_cell = session().selection.focus;
+    ASSERT_TRUE(path_enclosing_cell(session().selection().focus.path));
+    in_cell = session().selection().focus;
     ASSERT_TRUE(session().execute("insert.picture", JsonValue{{"data", std::string(kPng)}}));
     ASSERT_EQ(in_cell.path.size(), 4u);
   }

@@ -6,6 +6,7 @@
 
 #include "word/ui/detail/object_smart_art.h"
 #include "word/ui/editor.h"
+#include "word/engine/tests/session_door.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -72,7 +73,7 @@ TEST(SmartArtTextPane, ButtonOnlyBesideASelectedDiagram) {
   EXPECT_FLOAT_EQ(corner->first, 100 + frame->x - 28);
   EXPECT_FLOAT_EQ(corner->second, frame->y + frame->height / 2 - 14);
   smart_art_text_pane_clicked(*editor);
-  EXPECT_TRUE(editor->session->view.smart_art_pane);
+  EXPECT_TRUE(editor->session->view().smart_art_pane);
 
   editor->session->set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 5)));
   EXPECT_FALSE(smart_art_frame_button(*editor, pages, 1, visible)) << "nothing selected";
@@ -87,7 +88,7 @@ TEST(SmartArtTextPane, TypingGoesIntoTheFirstItemAndJoinsItsUndoStep) {
   const auto depth = s.undo_depth();
   EXPECT_TRUE(smart_art_type_text(*editor, "t"));
   EXPECT_EQ(diagram_items(*editor), (std::vector<SmartArtItem>{{"At", 0}, {"B", 1}}));
-  EXPECT_TRUE(s.view.smart_art_pane);
+  EXPECT_TRUE(s.view().smart_art_pane);
   EXPECT_EQ(s.undo_depth(), depth + 1) << "the first typing makes its own step";
   EXPECT_EQ(editor->smart_art_typing.item, 0u);
   EXPECT_EQ(editor->smart_art_typing.typed_item, 0u);
@@ -109,8 +110,8 @@ TEST(SmartArtTextPane, TypingWithoutADiagramOrItems) {
   {
     auto editor = std::make_unique<Editor>(std::make_unique<Session>(Document::from_plain_text("ab")));
     EXPECT_FALSE(smart_art_type_text(*editor, "t"));
-    EXPECT_FALSE(editor->session->view.smart_art_pane);
-    EXPECT_EQ(editor->session->document.story_text(StoryRef::body()), "ab");
+    EXPECT_FALSE(editor->session->view().smart_art_pane);
+    EXPECT_EQ(editor->session->document().story_text(StoryRef::body()), "ab");
   }
   {
     auto editor = std::make_unique<Editor>(std::make_unique<Session>(Document::from_plain_text("ab")));
@@ -122,13 +123,13 @@ TEST(SmartArtTextPane, TypingWithoutADiagramOrItems) {
     g.smart_art = SharedBox<SmartArtSpec>::make(SmartArtSpec{});
     obj.graphic = SharedBox<Graphic>::make(g);
     const Pos p = Pos::body_start_of_block(0, 0);
-    ASSERT_TRUE(s.document.insert_object(p, InlineObject(obj), CharProps{}));
+    ASSERT_TRUE(s.state().document.insert_object(p, InlineObject(obj), CharProps{}));
     Pos end = p;
     end.off += 3;
     s.set_selection(Selection{p, end});
     const auto depth = s.undo_depth();
     EXPECT_TRUE(smart_art_type_text(*editor, "t")) << "taken, though there is no item to type into";
-    EXPECT_FALSE(s.view.smart_art_pane) << "nothing is sent";
+    EXPECT_FALSE(s.view().smart_art_pane) << "nothing is sent";
     EXPECT_EQ(s.undo_depth(), depth);
   }
 }

@@ -348,7 +348,7 @@ TEST_F(ObjectCanvasFixture, AClickInTheTextLeavesTheObject) {
   const Box page = editor->canvas.page_rects[0];
   click({page.x0 + (box->x + 0.5f) * editor->canvas.scale, page.y0 + (box->y + box->height / 2) * editor->canvas.scale});
   EXPECT_FALSE(session().selected_object());
-  EXPECT_EQ(session().selection.focus.path, (IndexPath{6}));
+  EXPECT_EQ(session().selection().focus.path, (IndexPath{6}));
 }
 
 TEST_F(ObjectCanvasFixture, ThePointerShowsWhatAPressWouldTake) {
@@ -404,9 +404,9 @@ TEST_F(ObjectCanvasFixture, TheTextPaneButtonBesideADiagramOpensThePane) {
   EXPECT_TRUE(drawn);
   EXPECT_EQ(handle_discs(), 0u);  // a diagram's frame has no handles
   EXPECT_EQ(painter.count_colour(ObjectColours{}.handle_fill), 1u);  // only the button
-  EXPECT_FALSE(session().view.smart_art_pane);
+  EXPECT_FALSE(session().view().smart_art_pane);
   click({corner.first + 12, corner.second + 12});
-  EXPECT_TRUE(session().view.smart_art_pane);
+  EXPECT_TRUE(session().view().smart_art_pane);
   EXPECT_TRUE(session().selected_smart_art());  // still selected
 }
 
@@ -436,7 +436,7 @@ TEST_F(ObjectCanvasFixture, DraggingAConnectorsEndGluesItToAShapeNearby) {
   EXPECT_EQ(painter.count_colour(ObjectColours{}.accent), 1u);  // the moving end, filled: it will snap
   at(site, false, false, true);
   EXPECT_EQ(session().undo_depth(), depth + 1);
-  const auto* shape = session().document.paragraph_at(wire)->object_at(wire.off)->as<InlineObject::Shape>();
+  const auto* shape = session().document().paragraph_at(wire)->object_at(wire.off)->as<InlineObject::Shape>();
   ASSERT_TRUE(shape && shape->extra);
   EXPECT_TRUE(shape->extra->end.has_value());
   EXPECT_FALSE(shape->extra->start.has_value());
@@ -490,8 +490,8 @@ TEST_F(ObjectCanvasFixture, EnterPutsTheCaretIntoASelectedTextBox) {
   CanvasFrame f;
   f.keys = {KeyPress{Key::Enter}};
   frame(f);
-  EXPECT_EQ(session().selection.focus.story, StoryRef::of_part(box->second));
-  EXPECT_EQ(session().selection.focus, session().document.story_end(StoryRef::of_part(box->second)));
+  EXPECT_EQ(session().selection().focus.story, StoryRef::of_part(box->second));
+  EXPECT_EQ(session().selection().focus, session().document().story_end(StoryRef::of_part(box->second)));
 }
 
 TEST_F(ObjectCanvasFixture, ARightClickOnAnObjectSelectsItForTheMenu) {
@@ -557,7 +557,7 @@ struct CropCanvasFixture : ObjectCanvasFixture {
     settle();
   }
   const InlineObject::Image& image() {
-    const InlineObject* obj = session().document.paragraph_at(picture)->object_at(picture.off);
+    const InlineObject* obj = session().document().paragraph_at(picture)->object_at(picture.off);
     return *obj->as<InlineObject::Image>();
   }
   // The screen point of the picture's frame at sides (hx, hy), -1, 0 or +1.
@@ -712,7 +712,7 @@ TEST_F(CropCanvasFixture, ASelectedObjectShowsItsFormatTabWithItsCommands) {
 
   // The caret in plain text, at the end of the first paragraph (its start
   // stands at the box's anchor).
-  const auto* first = session().document.paragraph_at(Pos{StoryRef::body(), {0}, 0});
+  const auto* first = session().document().paragraph_at(Pos{StoryRef::body(), {0}, 0});
   ASSERT_NE(first, nullptr);
   ASSERT_TRUE(session().execute("caret.set", at_body(0, first->text.size())));
   ASSERT_FALSE(session().primary_selected_object());
@@ -914,11 +914,11 @@ TEST_F(TextBoxCanvasFixture, CreateLinkThenAClickOnAnEmptyBoxLinksTheTwo) {
   EXPECT_FALSE(editor->link_source);
   EXPECT_EQ(status(), "");  // linked: the prompt is gone
   EXPECT_EQ(session().undo_depth(), depth + 1);
-  EXPECT_EQ(session().document.text_box_chains(), (Chains{{a.second, b.second}}));
+  EXPECT_EQ(session().document().text_box_chains(), (Chains{{a.second, b.second}}));
   // The text runs on into the second box: its last character is laid out
   // there, and the second box now shows the chain's one text.
   settle();
-  const Pos end = session().document.story_end(StoryRef::of_part(a.second));
+  const Pos end = session().document().story_end(StoryRef::of_part(a.second));
   const auto caret = session().layout()->caret_box(end, 0);
   const auto second = session().layout()->find_object(b_anchor, 0);
   ASSERT_TRUE(caret);
@@ -960,7 +960,7 @@ TEST_F(TextBoxCanvasFixture, LinkModeEndsOnEscapeOnAMissAndOnARefusal) {
       EXPECT_NE(status().find(c.status), std::string::npos) << status();
     }
     EXPECT_EQ(session().undo_depth(), depth);
-    EXPECT_TRUE(session().document.text_box_chains().empty());
+    EXPECT_TRUE(session().document().text_box_chains().empty());
   }
 }
 
@@ -970,20 +970,20 @@ TEST_F(TextBoxCanvasFixture, TypingBackspaceAndArrowsWorkInsideTheBoxEnterWentIn
   select(box.first);
   editor->canvas.has_focus = true;
   const StoryRef story = StoryRef::of_part(box.second);
-  const std::string body_before = session().document.story_text(StoryRef::body());
+  const std::string body_before = session().document().story_text(StoryRef::body());
   CanvasFrame enter;
   enter.keys = {KeyPress{Key::Enter}};
   frame(enter);
-  ASSERT_EQ(session().selection.focus.story, story);
+  ASSERT_EQ(session().selection().focus.story, story);
   CanvasFrame typing;
   typing.keys = {TextInput{"cd"}, KeyPress{Key::Left}, KeyPress{Key::Backspace}, TextInput{"X"}};
   frame(typing);
-  EXPECT_EQ(session().document.story_text(story), "abXd");
-  EXPECT_EQ(session().document.story_text(StoryRef::body()), body_before);
-  EXPECT_EQ(session().selection.focus.story, story);
+  EXPECT_EQ(session().document().story_text(story), "abXd");
+  EXPECT_EQ(session().document().story_text(StoryRef::body()), body_before);
+  EXPECT_EQ(session().selection().focus.story, story);
   // The caret is drawn inside the box's frame.
   settle();
-  const auto caret = session().layout()->caret_box(session().selection.focus, 0);
+  const auto caret = session().layout()->caret_box(session().selection().focus, 0);
   const auto frame_of = session().layout()->find_text_box(box.second, 0);
   ASSERT_TRUE(caret);
   ASSERT_TRUE(frame_of);

@@ -128,7 +128,7 @@ TEST_F(ParagraphDialogsTest, AHyphenationAnswerSelectsItsWordAndProposesABreak) 
     EXPECT_EQ(st.points, c.points);
     EXPECT_EQ(st.suggestion, c.suggestion);
     EXPECT_EQ(st.done, c.done);
-    const auto [from, to] = session().selection.ordered();
+    const auto [from, to] = session().selection().ordered();
     EXPECT_EQ(from, body_at(0, c.selects ? 10 : 3));
     EXPECT_EQ(to, body_at(0, c.selects ? 21 : 3));
   }
@@ -152,8 +152,8 @@ TEST_F(ParagraphDialogsTest, TheHyphenationWalkStartsAtTheDocumentStartUnlessTex
   const auto start = tavix::word::parse_pos_param((*first)["pos"]);
   ASSERT_TRUE(start);
   const std::string word = (*first)["word"].get<std::string>();
-  EXPECT_EQ(session().selection.ordered().first, *start);
-  EXPECT_EQ(session().selection.ordered().second.off, start->off + word.size());
+  EXPECT_EQ(session().selection().ordered().first, *start);
+  EXPECT_EQ(session().selection().ordered().second.off, start->off + word.size());
   EXPECT_EQ(session().selection_text(), word);
   // A selection from past that word: the walk starts there instead, and the
   // step from after the proposed word moves on.

@@ -47,16 +47,16 @@ struct PointerFixture : test::EditorFixture {
     frame({.pos = at, .pressed = true, .down = true, .mods = mods});
     frame({.pos = at, .released = true, .click_count = count, .mods = mods});
   }
-  std::uint64_t caret() { return session().selection.focus.off; }
+  std::uint64_t caret() { return session().selection().focus.off; }
 };
 
 TEST_F(PointerFixture, AClickPlacesTheCaret) {
   click(screen_of(0, 6));
-  EXPECT_TRUE(session().selection.collapsed());
+  EXPECT_TRUE(session().selection().collapsed());
   EXPECT_EQ(caret(), 6u);
   EXPECT_FALSE(editor->canvas.selecting);
   click(screen_of(1, 3));
-  EXPECT_EQ(session().selection.focus.path, (tavix::word::IndexPath{1}));
+  EXPECT_EQ(session().selection().focus.path, (tavix::word::IndexPath{1}));
   EXPECT_EQ(caret(), 3u);
 }
 
@@ -145,13 +145,13 @@ TEST(Links, Followable) {
 
 TEST_F(PointerFixture, CtrlClickOnALinkStoresItOrExplains) {
   ASSERT_TRUE(session().execute("select.all", JsonValue::object()));
-  Pos start = session().selection.anchor;
+  Pos start = session().selection().anchor;
   start.off = 0;
   session().set_selection(Selection{start, Pos{StoryRef::body(), {0}, 5}});
   ASSERT_TRUE(session().execute("format.set", JsonValue{{"props", {{"link", "https://example.org"}}}}) ||
               true);
   relayout();
-  const auto* para = session().document.paragraph_at(Pos{StoryRef::body(), {0}, 0});
+  const auto* para = session().document().paragraph_at(Pos{StoryRef::body(), {0}, 0});
   ASSERT_TRUE(para);
   if (!para->char_props_at(1).link) GTEST_SKIP() << "format.set does not set links here";
   click(screen_of(0, 2), Modifiers::ctrl_key());
@@ -201,7 +201,7 @@ TEST_F(LinkFixture, ACtrlClickOnAWebLinkIsHandedToTheDesktopOnce) {
   link("https://example.org/a");
   click(screen_of(0, 2));  // a plain click only places the caret
   EXPECT_FALSE(editor->canvas.pending_url);
-  EXPECT_EQ(session().selection.focus.path, (IndexPath{0}));
+  EXPECT_EQ(session().selection().focus.path, (IndexPath{0}));
   click(screen_of(0, 2), Modifiers::ctrl_key());
   EXPECT_EQ(editor->canvas.pending_url, "https://example.org/a");
   hand_over_pending_link(*editor);
@@ -224,8 +224,8 @@ TEST_F(LinkFixture, WithTheCtrlSettingOffAPlainClickFollowsTheLink) {
 TEST_F(LinkFixture, ALinkToABookmarkMovesThereAndOtherSchemesAreRefused) {
   link("#altro");
   click(screen_of(0, 2), Modifiers::ctrl_key());
-  EXPECT_EQ(session().selection.focus.path, (IndexPath{1}));
-  EXPECT_TRUE(session().selection.collapsed());
+  EXPECT_EQ(session().selection().focus.path, (IndexPath{1}));
+  EXPECT_TRUE(session().selection().collapsed());
   EXPECT_TRUE(opened.empty());
   // A target that is neither web, mail nor a bookmark never reaches the desktop.
   follow_link(*editor, "file:///etc/passwd");

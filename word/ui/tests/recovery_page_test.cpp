@@ -58,7 +58,7 @@ struct RecoveryPageTest : EditorFixture {
   void settle() {
     for (int i = 0; i < 500; ++i) {
       editor->tick_recovery();
-      if (!session().recovery->busy) break;
+      if (!session().recovery()->busy) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     d.frame();
@@ -106,7 +106,7 @@ TEST_F(RecoveryPageTest, OpenDiscardAndKeepFromThePage) {
   settle();
   EXPECT_FALSE(editor->backstage_open);
   EXPECT_EQ(body(), "minutes of the meeting");
-  EXPECT_TRUE(session().modified);
+  EXPECT_TRUE(session().modified());
   EXPECT_EQ(editor->document_display_name(), "Minutes");
   EXPECT_EQ(editor->status->text, "Recovered Minutes. Save it to keep it.");
   EXPECT_TRUE(fs::exists(dir / good));
@@ -121,7 +121,7 @@ TEST_F(RecoveryPageTest, OpenDiscardAndKeepFromThePage) {
 
 TEST_F(RecoveryPageTest, OpeningOverUnsavedChangesAsksToSaveFirst) {
   ASSERT_TRUE(editor->run_command("text.insert", JsonValue{{"text", "draft"}}));
-  ASSERT_TRUE(session().modified);
+  ASSERT_TRUE(session().modified());
   ASSERT_TRUE(editor->run_command("file.recover", JsonValue::object()));
   d.frame();
   // Minutes is the second row: its Open is the second one drawn.

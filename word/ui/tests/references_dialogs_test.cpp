@@ -11,6 +11,7 @@
 #include "word/ui/editor.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
+#include "word/engine/tests/session_door.h"
 
 namespace tavix::word::ui::references_dialog_tests {
 namespace {
@@ -20,8 +21,8 @@ Pos at(std::uint32_t block, std::uint64_t off = 0) { return Pos{StoryRef::body()
 void add_field(Session& s, std::uint32_t block, std::string instr) {
   InlineObject::Field f;
   f.instr = std::move(instr);
-  const std::uint64_t end = s.document.body[block]->para()->text.size();
-  ASSERT_TRUE(s.document.insert_object(at(block, end), InlineObject(std::move(f)), CharProps{}));
+  const std::uint64_t end = s.document().body[block]->para()->text.size();
+  ASSERT_TRUE(s.state().document.insert_object(at(block, end), InlineObject(std::move(f)), CharProps{}));
 }
 
 TEST(TocDialogState, FromTheTableOfContentsInForce) {
@@ -62,14 +63,14 @@ TEST(TocDialogState, StyleLevelsAndLeader) {
     Style st;
     st.id = id;
     st.name = id;
-    s.document.styles.mut().insert_or_replace(st);
+    s.state().document.styles.mut().insert_or_replace(st);
   }
   Style hidden;
   hidden.id = hidden.name = "Secret";
   hidden.hidden = true;
-  s.document.styles.mut().insert_or_replace(hidden);
+  s.state().document.styles.mut().insert_or_replace(hidden);
   add_field(s, 0, "TOC \\t \"Title,1, subtitle ,2,Quote\"");
-  auto m = s.document.paragraph_at_or_err(StoryRef::body(), IndexPath{1});
+  auto m = s.state().document.paragraph_at_or_err(StoryRef::body(), IndexPath{1});
   ASSERT_TRUE(m);
   (*m)->props.mut().style = "TOC1";
   (*m)->props.mut().tabs = std::vector<TabStop>{{10, TabAlign::Left, TabLeader::Dot}, {400, TabAlign::Right, TabLeader::Hyphen}};
@@ -115,7 +116,7 @@ TEST(MarkEntryDialogState, SelectionAndVisibleBookmarks) {
   EXPECT_EQ(d.option, "page");
   EXPECT_EQ(d.cross_reference, std::string(tr("See")) + " ");
   for (const char* name : {"Zeta", "_Toc1", "Alpha"})
-    ASSERT_TRUE(s.document.insert_object(at(1, 0), InlineObject(InlineObject::BookmarkStart{name}), CharProps{}));
+    ASSERT_TRUE(s.state().document.insert_object(at(1, 0), InlineObject(InlineObject::BookmarkStart{name}), CharProps{}));
   d = mark_entry_dialog_state(s);
   EXPECT_EQ(d.bookmarks, (std::vector<std::string>{"Alpha", "Zeta"}));
   EXPECT_EQ(d.bookmark, "Alpha");
@@ -124,19 +125,19 @@ TEST(MarkEntryDialogState, SelectionAndVisibleBookmarks) {
 TEST(CrossReferenceDialogState, TargetsOfTheKind) {
   Session s;
   s.load_document(Document::from_plain_text("Intro\nbody"));
-  auto m = s.document.paragraph_at_or_err(StoryRef::body(), IndexPath{0});
+  auto m = s.state().document.paragraph_at_or_err(StoryRef::body(), IndexPath{0});
   ASSERT_TRUE(m);
   (*m)->props.mut().style = "Heading1";
   const CrossReferenceDialog d = cross_reference_dialog_state(s, "heading");
   EXPECT_EQ(d, (CrossReferenceDialog{0, "heading", "text", {"Intro"}}));
   EXPECT_EQ(cross_reference_dialog_state(s, "bookmark"), (CrossReferenceDialog{std::nullopt, "bookmark", "text", {}}));
-  EXPECT_FALSE(s.modified);
+  EXPECT_FALSE(s.modified());
 }
 
 TEST(TemplatesDialogState, CopiesTheSettingsAndForgetsThePickedFile) {
   Session s;
-  s.document.settings.attached_template = "/t/Lettera.dotx";
-  s.document.settings.link_styles = true;
+  s.state().document.settings.attached_template = "/t/Lettera.dotx";
+  s.state().document.settings.link_styles = true;
   std::optional<std::string> picked = "/t/other.dotx";
   EXPECT_EQ(templates_dialog_state(s, picked),
             (TemplatesDialog{"/t/Lettera.dotx", "/t/Lettera.dotx", "", true, true}));
@@ -227,7 +228,7 @@ TEST_F(DialogConfirmTest, OkBuildsEachDialogsCommandFromItsFields) {
 
 TEST_F(DialogConfirmTest, NoteOptionsOkSetsBothKindsInOneStepOrNothing) {
   make("ab");
-  const std::size_t steps = session().undo.size();
+  const std::size_t steps = session().undo().size();
   open("noteOptions", JsonValue{{"footnoteNumFmt", "lowerLetter"}, {"footnoteNumStart", 3}, {"endnoteNumFmt", "upperRoman"}});
   ASSERT_TRUE(confirm_dialog(*editor));
   EXPECT_FALSE(editor->dialog);
@@ -235,7 +236,7 @@ TEST_F(DialogConfirmTest, NoteOptionsOkSetsBothKindsInOneStepOrNothing) {
   EXPECT_EQ(now.footnote_num_fmt, "lowerLetter");
   EXPECT_EQ(now.footnote_num_start, 3u);
   EXPECT_EQ(now.endnote_num_fmt, "upperRoman");
-  EXPECT_EQ(session().undo.size(), steps + 1) << "one undo step";
+  EXPECT_EQ(session().undo().size(), steps + 1) << "one undo step";
 
   // Endnotes cannot sit at the page bottom: the footnote change is taken
   // back and the dialog stays open with what was typed.
@@ -254,7 +255,7 @@ TEST_F(DialogConfirmTest, NoteOptionsOkSetsBothKindsInOneStepOrNothing) {
 TEST_F(DialogConfirmTest, ReopenedDialogsShowWhatTheirOkPutInTheDocument) {
   make("Heading");
   ASSERT_TRUE(session().execute("para.style", JsonValue{{"style", "Heading1"}}));
-  session().set_selection(Selection::collapsed_at(session().document.story_end(StoryRef::body())));
+  session().set_selection(Selection::collapsed_at(session().document().story_end(StoryRef::body())));
   ASSERT_TRUE(session().execute("text.newParagraph", JsonValue::object()));
   open("toc", JsonValue{{"levels", 2}, {"hyperlinks", false}, {"tabLeader", "hyphen"}});
   ASSERT_TRUE(confirm_dialog(*editor)) << (editor->status ? editor->status->text : "");
@@ -263,7 +264,7 @@ TEST_F(DialogConfirmTest, ReopenedDialogsShowWhatTheirOkPutInTheDocument) {
   EXPECT_FALSE(toc.hyperlinks);
   EXPECT_EQ(toc.tab_leader, "hyphen");
 
-  session().set_selection(Selection::collapsed_at(session().document.story_end(StoryRef::body())));
+  session().set_selection(Selection::collapsed_at(session().document().story_end(StoryRef::body())));
   open("index", JsonValue{{"entryLayout", "runIn"}, {"columns", 3}, {"headings", false}});
   ASSERT_TRUE(confirm_dialog(*editor)) << (editor->status ? editor->status->text : "");
   const IndexDialog index = index_dialog_state(session());
@@ -278,7 +279,7 @@ TEST_F(DialogConfirmTest, ReopenedDialogsShowWhatTheirOkPutInTheDocument) {
   EXPECT_EQ(editor->dialog->state["linkStyles"], true);
   editor->dialog->state["template"] = "";
   ASSERT_TRUE(confirm_dialog(*editor));
-  EXPECT_FALSE(session().document.settings.attached_template);
+  EXPECT_FALSE(session().document().settings.attached_template);
 
   // A caption with the chapter number, and an envelope in front of the text.
   const std::string before = body();
@@ -298,14 +299,14 @@ TEST_F(DialogConfirmTest, EditSourceOpensOnTheCitedSourceAndOkReplacesIt) {
   ASSERT_TRUE(empty);
   EXPECT_EQ(empty->state["tag"], "");
   EXPECT_EQ(empty->state["title"], "");
-  session().set_selection(Selection::collapsed_at(session().document.story_end(StoryRef::body())));
+  session().set_selection(Selection::collapsed_at(session().document().story_end(StoryRef::body())));
   ASSERT_TRUE(session().execute(
       "references.citation",
       JsonValue{{"source", {{"kind", "article"}, {"author", "Rossi, Anna"}, {"title", "Old"}, {"year", "2001"},
                             {"journal", "Acta"}}}}));
-  ASSERT_EQ(session().document.sources.get().size(), 1u);
-  const std::string tag = session().document.sources.get().front().tag;
-  session().set_selection(Selection{Pos{StoryRef::body(), IndexPath{0}, 0}, session().document.story_end(StoryRef::body())});
+  ASSERT_EQ(session().document().sources.get().size(), 1u);
+  const std::string tag = session().document().sources.get().front().tag;
+  session().set_selection(Selection{Pos{StoryRef::body(), IndexPath{0}, 0}, session().document().story_end(StoryRef::body())});
   open("editSource", JsonValue{{"title", "New"}});
   const JsonValue& st = editor->dialog->state;
   EXPECT_EQ(st["tag"], tag);
@@ -315,8 +316,8 @@ TEST_F(DialogConfirmTest, EditSourceOpensOnTheCitedSourceAndOkReplacesIt) {
   EXPECT_EQ(st["journal"], "Acta");
   EXPECT_EQ(st["insertCitation"], false) << "editing does not cite the source again";
   ASSERT_TRUE(confirm_dialog(*editor)) << (editor->status ? editor->status->text : "");
-  ASSERT_EQ(session().document.sources.get().size(), 1u) << "the source is replaced, not added twice";
-  const Source& edited = session().document.sources.get().front();
+  ASSERT_EQ(session().document().sources.get().size(), 1u) << "the source is replaced, not added twice";
+  const Source& edited = session().document().sources.get().front();
   EXPECT_EQ(edited.tag, tag);
   EXPECT_EQ(edited.title, "New");
   EXPECT_EQ(edited.author, "Rossi, Anna");
@@ -325,14 +326,14 @@ TEST_F(DialogConfirmTest, EditSourceOpensOnTheCitedSourceAndOkReplacesIt) {
 TEST_F(DialogConfirmTest, AFailedCommandKeepsTheDialogOpenAndTheDocumentAsItWas) {
   make("Plain text");
   const std::string before = body();
-  const std::size_t steps = session().undo.size();
+  const std::size_t steps = session().undo().size();
   open("crossReference", JsonValue::object());  // no headings: nothing to refer to
   ASSERT_FALSE(confirm_dialog(*editor));
   ASSERT_TRUE(editor->dialog);
   EXPECT_EQ(editor->dialog->name(), "crossReference");
   EXPECT_TRUE(editor->status);
   EXPECT_EQ(body(), before);
-  EXPECT_EQ(session().undo.size(), steps);
+  EXPECT_EQ(session().undo().size(), steps);
   // A field out of its range runs nothing either.
   open("toc", JsonValue{{"levels", 12}});
   ASSERT_FALSE(confirm_dialog(*editor));

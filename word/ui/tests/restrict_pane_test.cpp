@@ -37,7 +37,7 @@ struct RestrictPaneFixture : test::EditorFixture {
     ui.click({at->x + 110, at->y + 8});
     ui.type(text);
   }
-  const std::optional<std::string>& protection() { return session().document.settings.protection; }
+  const std::optional<std::string>& protection() { return session().document().settings.protection; }
   // The editable regions the restrict command's state lists.
   std::size_t regions() {
     auto state = session().execute("review.restrict", JsonValue::object());
@@ -79,7 +79,7 @@ TEST_F(RestrictPaneFixture, StartsWithAPasswordAndStopsOnlyWithIt) {
   ui.type("o");
   click_text("Yes, Start Enforcing Protection");
   ASSERT_EQ(protection(), "comments");
-  EXPECT_FALSE(session().document.settings.protect_hash.empty());
+  EXPECT_FALSE(session().document().settings.protect_hash.empty());
   EXPECT_TRUE(ui.shows("The document is protected."));
 
   // A wrong password: refused, still protected.
@@ -115,7 +115,7 @@ TEST_F(RestrictPaneFixture, FormattingAloneNothingChosenAndTheExceptions) {
   click_text("Limit formatting to a selection of styles");
   click_text("Yes, Start Enforcing Protection");
   EXPECT_EQ(protection(), "none");
-  EXPECT_TRUE(session().document.settings.protect_formatting);
+  EXPECT_TRUE(session().document().settings.protect_formatting);
   click_text("Stop Protection");
   EXPECT_FALSE(protection());
 

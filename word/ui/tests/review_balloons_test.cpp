@@ -35,7 +35,7 @@ std::unique_ptr<Session> balloon_session() {
   EXPECT_TRUE(id);
   EXPECT_TRUE(s->execute("review.reply", JsonValue{{"id", (*id)["id"]}, {"text", "ok"}}));
   EXPECT_TRUE(s->execute("review.trackChanges", JsonValue::parse(R"({"value": true})")));
-  const Paragraph* p = s->document.paragraph_at(balloon_at(0, 0));
+  const Paragraph* p = s->document().paragraph_at(balloon_at(0, 0));
   const std::uint64_t beta = p->text.find("beta"), gamma = p->text.find("gamma");
   balloon_select(*s, balloon_at(0, beta), balloon_at(0, beta + 4));
   EXPECT_TRUE(s->execute("format.bold", JsonValue::object()));

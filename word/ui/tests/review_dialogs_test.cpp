@@ -4,6 +4,7 @@
 #include "word/ui/detail/review_dialogs.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
+#include "word/engine/tests/session_door.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -32,7 +33,7 @@ TEST(CompareDialog, ConfirmedStateRunsTheComparison) {
     SCOPED_TRACE(std::string(command));
     Session s(Document::from_plain_text("Ciao mondo\n"));
     s.set_user_name("Ada Byron");
-    s.file_path = "/tmp/original.docx";
+    s.state().file_path = "/tmp/original.docx";
     JsonValue args = compare_dialog_json(compare_dialog_state(s, command == "review.combine"));
     args["text"] = "Ciao bel mondo";
     const auto answer = s.execute(command, args);
@@ -40,7 +41,7 @@ TEST(CompareDialog, ConfirmedStateRunsTheComparison) {
     EXPECT_EQ(answer->at("author"), "Ada Byron");
     EXPECT_GT(answer->at("changes").get<std::uint64_t>(), 0u);
     // Shown in a new document: the result is untitled.
-    EXPECT_FALSE(s.file_path);
+    EXPECT_FALSE(s.file_path());
   }
 }
 
@@ -51,11 +52,11 @@ using ReviewDialogFixture = test::EditorFixture;
 TEST_F(ReviewDialogFixture, AutoCorrectStartsFromTheSettingsAndOkAddsTheEntry) {
   make("x");
   Session& s = session();
-  s.autocorrect.smart_quotes = false;
-  s.autocorrect.entries.emplace_back("tvx", "Tavix");
+  s.state().autocorrect.smart_quotes = false;
+  s.state().autocorrect.entries.emplace_back("tvx", "Tavix");
   const AutoCorrectDialogState st = auto_correct_dialog_state(s);
   EXPECT_FALSE(st.settings.smart_quotes);
-  EXPECT_EQ(st.settings.entries, s.autocorrect.entries);
+  EXPECT_EQ(st.settings.entries, s.autocorrect().entries);
   EXPECT_TRUE(st.from.empty());
   EXPECT_TRUE(st.to.empty());
 
@@ -69,11 +70,11 @@ TEST_F(ReviewDialogFixture, AutoCorrectStartsFromTheSettingsAndOkAddsTheEntry) {
   fields["to"] = "Pennavelo";
   const auto answer = confirm_dialog(*editor);
   ASSERT_TRUE(answer) << answer.error();
-  EXPECT_FALSE(s.autocorrect.dashes);
-  EXPECT_FALSE(s.autocorrect.smart_quotes) << "left as it was";
-  EXPECT_NE(std::find(s.autocorrect.entries.begin(), s.autocorrect.entries.end(),
+  EXPECT_FALSE(s.autocorrect().dashes);
+  EXPECT_FALSE(s.autocorrect().smart_quotes) << "left as it was";
+  EXPECT_NE(std::find(s.autocorrect().entries.begin(), s.autocorrect().entries.end(),
                       std::pair<std::string, std::string>("ppp", "Pennavelo")),
-            s.autocorrect.entries.end());
+            s.autocorrect().entries.end());
 }
 
 // Restrict Editing opens no dialog: it shows the pane, from its name and

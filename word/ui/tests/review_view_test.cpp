@@ -12,6 +12,7 @@
 #include "word/ui/detail/review_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
+#include "word/engine/tests/session_door.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -22,7 +23,7 @@ struct BalloonFrameFixture : test::EditorFixture, test::CanvasFrames {
   std::uint32_t first = 0, second = 0;
 
   void select_word(std::string_view word) {
-    const Paragraph* p = session().document.paragraph_at(Pos::body_start_of_block(0, 0));
+    const Paragraph* p = session().document().paragraph_at(Pos::body_start_of_block(0, 0));
     const std::uint64_t at = p->text.find(word);
     ASSERT_NE(at, std::string::npos);
     ASSERT_TRUE(session().execute("select.range", JsonValue{{"anchor", pos_to_json(Pos::body_start_of_block(0, at))},
@@ -139,7 +140,7 @@ TEST_F(BalloonFrameFixture, AClickOpensTheBalloonAndMovesTheCaretToTheComment) {
   const Pos at = target(Kind::closed, second)->at;
   click(Kind::closed, second);
   EXPECT_EQ(editor->balloons.editing_comment, second);
-  EXPECT_EQ(session().selection.focus, at);
+  EXPECT_EQ(session().selection().focus, at);
   frames(1);
   // The comment's own box takes the keys; the balloon is measured.
   ASSERT_TRUE(editor->balloons.focus);
@@ -190,13 +191,13 @@ TEST_F(BalloonFrameFixture, ThePointerPointsAtBalloonsAndTheirButtons) {
 TEST_F(BalloonFrameFixture, AReplyTypedAndPostedWithCtrlReturnIsOneUndoStep) {
   open_reply_box();
   const auto depth = session().undo_depth();
-  const std::size_t comments = session().document.comments.size();
+  const std::size_t comments = session().document().comments.size();
   keys({TextInput{"o"}, TextInput{"k"}});
   keys({KeyPress{Key::Enter, true, false, Modifiers::ctrl_key()}});
-  ASSERT_EQ(session().document.comments.size(), comments + 1);
-  const auto& reply = std::prev(session().document.comments.end())->second;
+  ASSERT_EQ(session().document().comments.size(), comments + 1);
+  const auto& reply = std::prev(session().document().comments.end())->second;
   EXPECT_EQ(reply.parent, first);
-  EXPECT_EQ(session().document.story_text(StoryRef::of_part(reply.part)), "ok");
+  EXPECT_EQ(session().document().story_text(StoryRef::of_part(reply.part)), "ok");
   EXPECT_EQ(session().undo_depth(), depth + 1);
   EXPECT_FALSE(editor->balloons.reply_box_open);
   EXPECT_FALSE(editor->balloons.focus);
@@ -213,11 +214,11 @@ TEST_F(BalloonFrameFixture, AReplyTypedAndPostedWithCtrlReturnIsOneUndoStep) {
 TEST_F(BalloonFrameFixture, EscapeInTheReplyBoxLeavesNothing) {
   open_reply_box();
   const auto depth = session().undo_depth();
-  const std::size_t comments = session().document.comments.size();
+  const std::size_t comments = session().document().comments.size();
   const std::string before = body();
   keys({TextInput{"ok"}});
   keys({KeyPress{Key::Escape}});
-  EXPECT_EQ(session().document.comments.size(), comments);
+  EXPECT_EQ(session().document().comments.size(), comments);
   EXPECT_EQ(session().undo_depth(), depth);
   EXPECT_EQ(body(), before);
   EXPECT_TRUE(editor->comment_boxes.replies.empty());
@@ -234,8 +235,8 @@ TEST_F(BalloonFrameFixture, AClickOnThePageLeavesTheThreadAndSendsItsEdit) {
   const Box page = editor->canvas.page_rects.at(0);
   click(page.x0 + 100, page.y0 + 300);
   EXPECT_FALSE(editor->balloons.editing_comment);
-  const auto& c = session().document.comments.at(first);
-  EXPECT_EQ(session().document.story_text(StoryRef::of_part(c.part)), "first note more");
+  const auto& c = session().document().comments.at(first);
+  EXPECT_EQ(session().document().story_text(StoryRef::of_part(c.part)), "first note more");
   EXPECT_TRUE(editor->comment_boxes.edits.empty());
 }
 
@@ -244,7 +245,7 @@ TEST_F(BalloonFrameFixture, ResolveAndDeleteFromTheOpenBalloon) {
   click(Kind::closed, first);
   frames(1);
   click(Kind::resolve, first);
-  EXPECT_TRUE(session().document.comments.at(first).resolved);
+  EXPECT_TRUE(session().document().comments.at(first).resolved);
   frames(1);
   test::RecordingPainter p;
   frame(p);
@@ -252,7 +253,7 @@ TEST_F(BalloonFrameFixture, ResolveAndDeleteFromTheOpenBalloon) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Resolved"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Reopen"), texts.end());
   click(Kind::remove, first);
-  EXPECT_FALSE(session().document.comments.contains(first));
+  EXPECT_FALSE(session().document().comments.contains(first));
   EXPECT_FALSE(editor->balloons.editing_comment);
 }
 
@@ -374,27 +375,27 @@ struct PendingCommentFixture : test::EditorFixture {
     auto r = session().execute("review.reply", JsonValue{{"id", thread}, {"text", "first reply"}});
     ASSERT_TRUE(r);
     reply = (*r)["id"].get<std::uint32_t>();
-    editor->comment_boxes.generation = session().generation;
+    editor->comment_boxes.generation = session().generation();
   }
   std::string text_of(std::uint32_t id) {
-    return session().document.story_text(StoryRef::of_part(session().document.comments.at(id).part));
+    return session().document().story_text(StoryRef::of_part(session().document().comments.at(id).part));
   }
-  std::string last_text() { return text_of(std::prev(session().document.comments.end())->first); }
+  std::string last_text() { return text_of(std::prev(session().document().comments.end())->first); }
 };
 
 TEST_F(PendingCommentFixture, RepliesKeepLeadingSpaceAndGoToTheThread) {
-  const std::size_t n = session().document.comments.size();
+  const std::size_t n = session().document().comments.size();
   editor->comment_boxes.replies[thread] = "  ok  ";
   EXPECT_FALSE(submit_pending_reply(*editor, thread));
   EXPECT_EQ(last_text(), "  ok");
   // A reply to a reply answers the thread's first comment.
   editor->comment_boxes.replies[reply] = "again";
   EXPECT_FALSE(submit_pending_reply(*editor, reply));
-  EXPECT_EQ(std::prev(session().document.comments.end())->second.parent, thread);
+  EXPECT_EQ(std::prev(session().document().comments.end())->second.parent, thread);
   // Blank replies send nothing and disappear.
   editor->comment_boxes.replies[thread] = " \n ";
   EXPECT_FALSE(submit_pending_reply(*editor, thread));
-  EXPECT_EQ(session().document.comments.size(), n + 2);
+  EXPECT_EQ(session().document().comments.size(), n + 2);
   EXPECT_TRUE(editor->comment_boxes.replies.empty());
 }
 
@@ -411,13 +412,13 @@ TEST_F(PendingCommentFixture, EditsAreSentOnlyWhenChangedAndNeverOutliveTheirDoc
   EXPECT_EQ(last_text(), "typed");
   // Texts typed for an older document are dropped.
   editor->comment_boxes.edits[thread] = "stale";
-  editor->comment_boxes.generation = session().generation - 1;
+  editor->comment_boxes.generation = session().generation() - 1;
   EXPECT_FALSE(submit_pending_comments(*editor));
   EXPECT_TRUE(editor->comment_boxes.edits.empty());
 }
 
 TEST_F(PendingCommentFixture, AFailedEditStaysPending) {
-  session().document.settings.protection = "readOnly";
+  session().state().document.settings.protection = "readOnly";
   editor->comment_boxes.edits[thread] = "changed";
   EXPECT_TRUE(submit_pending_edit(*editor, thread));
   EXPECT_EQ(editor->comment_boxes.edits.at(thread), "changed");

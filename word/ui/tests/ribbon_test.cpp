@@ -142,7 +142,7 @@ TEST_F(RibbonFixture, GroupsWiderThanTheWindowScrollSideways) {
   EXPECT_GT(scroll.most, 0);
   ASSERT_TRUE(d.text_at("Restrict Editing"));
   EXPECT_GT(d.text_at("Restrict Editing")->x, 600);  // out of reach
-  const auto change = session().change_counter;
+  const auto change = session().change_counter();
   for (int i = 0; i < 20 && d.text_at("Restrict Editing")->x > 600 - kRibbonArrowWidth - 60; ++i) {
     scroll = ribbon_scroll(d.memory, "Review", body);
     ASSERT_TRUE(scroll.right_arrow) << i;
@@ -150,7 +150,7 @@ TEST_F(RibbonFixture, GroupsWiderThanTheWindowScrollSideways) {
     d.frame();
   }
   EXPECT_LT(d.text_at("Restrict Editing")->x, 600 - kRibbonArrowWidth - 60);
-  EXPECT_EQ(session().change_counter, change);  // the arrow's clicks ran nothing
+  EXPECT_EQ(session().change_counter(), change);  // the arrow's clicks ran nothing
   EXPECT_FALSE(editor->dialog);
   scroll = ribbon_scroll(d.memory, "Review", body);
   EXPECT_TRUE(scroll.left_arrow);
@@ -341,7 +341,7 @@ TEST_F(RibbonFixture, KeyTipsSwitchedOffNeverShow) {
 }
 
 TEST_F(RibbonFixture, CommandMenuAddsToTheQuickAccessToolbar) {
-  const auto before = editor->session->ribbon.effective_qat();
+  const auto before = editor->session->ribbon().effective_qat();
   d.alt();
   d.type("H");
   d.frame();
@@ -352,7 +352,7 @@ TEST_F(RibbonFixture, CommandMenuAddsToTheQuickAccessToolbar) {
   d.frame();
   ASSERT_TRUE(d.text_at("Add to Quick Access Toolbar"));
   d.click(*d.text_at("Add to Quick Access Toolbar"));
-  const auto after = editor->session->ribbon.effective_qat();
+  const auto after = editor->session->ribbon().effective_qat();
   ASSERT_EQ(after.size(), before.size() + 1);
   EXPECT_EQ(after.back(), "format.bold");
 }

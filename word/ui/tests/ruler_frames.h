@@ -91,11 +91,11 @@ struct TableFrameFixture : RulerFrameFixture {
     session().set_selection(Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{1, 0, 0, 0}, 0}));
     cache = std::make_unique<PageTextureCache>(&textures);
     settle();
-    auto all = tables_on_page(*session().layout(), session().document, 0);
+    auto all = tables_on_page(*session().layout(), session().document(), 0);
     ASSERT_EQ(all.size(), 1u);
     geometry = all.front();
   }
-  const Table& table() const { return *session().document.table_at_path(StoryRef::body(), {1}); }
+  const Table& table() const { return *session().document().table_at_path(StoryRef::body(), {1}); }
   std::pair<float, float> screen(float x, float y) const { return {page().x0 + x * scale(), page().y0 + y * scale()}; }
   tavix::word::TablePageGeometry geometry;
 };

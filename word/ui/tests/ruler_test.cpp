@@ -181,7 +181,7 @@ TEST_F(RulerFrameFixture, DraggingTheLeftMarginMovesItInOneStep) {
 }
 
 TEST_F(RulerFrameFixture, AClickOnTheRulerAddsATabOfTheChosenKind) {
-  const Pos caret = session().selection.focus;
+  const Pos caret = session().selection().focus;
   click({page_x(72 + 100), 6});
   ASSERT_EQ(para().tabs.size(), 1u);
   EXPECT_FLOAT_EQ(para().tabs[0].pos, 99);  // 100 pt rounds to the nearest 4.5
@@ -194,7 +194,7 @@ TEST_F(RulerFrameFixture, AClickOnTheRulerAddsATabOfTheChosenKind) {
   EXPECT_FLOAT_EQ(para().tabs[1].pos, 198);
   EXPECT_EQ(para().tabs[1].align, TabAlign::Center);
   // The caret did not move: the presses were the ruler's.
-  EXPECT_EQ(session().selection.focus, caret);
+  EXPECT_EQ(session().selection().focus, caret);
 }
 
 TEST_F(RulerFrameFixture, DraggingAStopMovesItAndDraggingItOffRemovesIt) {
@@ -321,7 +321,7 @@ TEST_F(RulerFrameFixture, AMirroredPagesMarginHandlesStandOverItsText) {
 }
 
 TEST_F(TableFrameFixture, ABorderDragOfTwentyPixelsMovesFifteenPointsInOneStep) {
-  ASSERT_FLOAT_EQ(session().view.zoom, 1);
+  ASSERT_FLOAT_EQ(session().view().zoom, 1);
   const auto before = table().grid;
   const auto depth = session().undo_depth();
   const float y = (geometry.rows[0].top + geometry.rows[0].bottom) / 2;
@@ -335,7 +335,7 @@ TEST_F(TableFrameFixture, ABorderDragOfTwentyPixelsMovesFifteenPointsInOneStep) 
   EXPECT_NEAR(table().grid[2], before[2], 0.05f);
   EXPECT_EQ(session().undo_depth(), depth + 1);
   // The caret stayed in its cell: the drag was not a text selection.
-  EXPECT_EQ(session().selection.focus.path, (IndexPath{1, 0, 0, 0}));
+  EXPECT_EQ(session().selection().focus.path, (IndexPath{1, 0, 0, 0}));
   ASSERT_TRUE(session().execute("edit.undo", JsonValue::object()));
   EXPECT_EQ(table().grid, before);
 }

@@ -67,7 +67,7 @@ TEST(TablePenUi, PenDragsDrawAndClicksDoNot) {
   ASSERT_EQ(u.sent.size(), 1u);
   EXPECT_EQ(u.sent[0].first, "table.draw");
   EXPECT_EQ(u.sent[0].second.dump(), R"({"page":0,"x0":100.0,"x1":250.0,"y0":300.0,"y1":350.0})");
-  EXPECT_TRUE(u.s.document.body.size() > 3);
+  EXPECT_TRUE(u.s.document().body.size() > 3);
   EXPECT_EQ(u.state.tool, TableTool::pen);  // stays on for the next table
   // A tiny stroke is refused by the engine: the message goes to the status line.
   u.gesture({100, 600}, {105, 605});

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "word/ui/detail/table_style_dialogs.h"
+#include "word/engine/tests/session_door.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -81,9 +82,9 @@ struct TableStyleSeedFixture : ::testing::Test {
   // A table at the caret, of the given style.
   void table_of_style(std::optional<std::string> style) {
     ASSERT_TRUE(s.execute("insert.table", JsonValue{{"rows", 2}, {"columns", 2}}));
-    ASSERT_TRUE(path_enclosing_cell(s.selection.focus.path));
-    const auto cell = path_enclosing_cell(s.selection.focus.path);
-    auto table = s.document.table_at_or_err(s.selection.focus.story, cell->table);
+    ASSERT_TRUE(path_enclosing_cell(s.selection().focus.path));
+    const auto cell = path_enclosing_cell(s.selection().focus.path);
+    auto table = s.state().document.table_at_or_err(s.state().selection.focus.story, cell->table);
     ASSERT_TRUE(table);
     (*table)->props.style = std::move(style);
   }
@@ -93,7 +94,7 @@ struct TableStyleSeedFixture : ::testing::Test {
     style.name = std::move(name);
     style.kind = kind;
     style.based_on = "TableGrid";
-    s.document.styles.mut().insert_or_replace(std::move(style));
+    s.state().document.styles.mut().insert_or_replace(std::move(style));
   }
 };
 
@@ -135,7 +136,7 @@ TEST_F(TableStyleSeedFixture, ModifyingNeedsATableStyleAtTheCaret) {
   const Case cases[] = {{std::nullopt, false}, {"Missing", false}, {"Body", false}, {"fancy", false}, {"Fancy", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style.value_or("(none)"));
-    s.document = Document::from_plain_text("Ciao\n");
+    s.state().document = Document::from_plain_text("Ciao\n");
     s.set_selection(Selection::collapsed_at(Pos{StoryRef::body(), {0}, 0}));
     add_style("Fancy", "Fancy Grid", StyleKind::Table);
     add_style("Body", "Body", StyleKind::Paragraph);

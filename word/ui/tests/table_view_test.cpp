@@ -12,6 +12,7 @@
 #include "word/ui/editor.h"
 #include "word/ui/tests/harness.h"
 #include "word/ui/tests/ruler_frames.h"
+#include "word/engine/tests/session_door.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -31,9 +32,9 @@ std::size_t count_of(const test::RecordingPainter& p, std::string_view kind, ImU
 
 // The live cell rectangle as (top, bottom, left, right), or none.
 std::optional<std::array<std::uint32_t, 4>> cells_of(const Session& s) {
-  if (!s.cell_rect || s.cell_rect->anchor != s.selection.anchor || s.cell_rect->focus != s.selection.focus)
+  if (!s.cell_rect() || s.cell_rect()->anchor != s.selection().anchor || s.cell_rect()->focus != s.selection().focus)
     return std::nullopt;
-  const auto& r = *s.cell_rect;
+  const auto& r = *s.cell_rect();
   return std::array{r.top_row, r.bottom_row, r.left_column, r.right_column};
 }
 
@@ -81,7 +82,7 @@ TEST_F(TableFrameFixture, RowAreasAndCellStripsSelectAndADoubleClickOnAStripTake
   click(strip);
   EXPECT_EQ(cells_of(session()), (Cells{{1, 1, 2, 2}}));
   click(strip, 2);
-  const auto [a, b] = session().selection.ordered();
+  const auto [a, b] = session().selection().ordered();
   EXPECT_EQ(a.path, (IndexPath{1, 1, 0, 0}));
   EXPECT_EQ(b.path, (IndexPath{1, 1, 2, 0}));
   EXPECT_FALSE(editor->table_drag);
@@ -148,7 +149,7 @@ TEST_F(TableFrameFixture, TheMoveHandleSelectsTheTableOnAClickAndMovesItOnADrag)
   frame({.pos = std::pair{at.first + 40, at.second + 100}, .released = true, .click_count = 1});
   ASSERT_TRUE(table().props.float_.has_value());
   EXPECT_EQ(session().undo_depth(), depth + 1);
-  const auto moved = tables_on_page(*session().layout(), session().document, 0).front();
+  const auto moved = tables_on_page(*session().layout(), session().document(), 0).front();
   EXPECT_NEAR(moved.edges.front(), geometry.edges.front() + 40 / scale(), 0.5f);
   EXPECT_NEAR(moved.top(), geometry.top() + 100 / scale(), 0.5f);
 }
@@ -158,13 +159,13 @@ TEST_F(TableFrameFixture, NothingIsOfferedWhileAPenTheTablePenOrADialogIsOn) {
   const auto plus = screen(geometry.edges[1], geometry.top() - 4);
   const std::function<void()> blockers[] = {
       [&] { editor->canvas.table_pen = TablePen::draw; },
-      [&] { session().view.draw.mode.tool = tavix::word::DrawTool::Pen; },
+      [&] { session().state().view.draw.mode.tool = tavix::word::DrawTool::Pen; },
       [&] { editor->dialog = open_dialog("zoom", *editor); },
   };
   for (std::size_t k = 0; k < std::size(blockers); ++k) {
     SCOPED_TRACE(k);
     editor->canvas.table_pen = TablePen::off;
-    session().view.draw.mode.tool = tavix::word::DrawTool::Select;
+    session().state().view.draw.mode.tool = tavix::word::DrawTool::Select;
     editor->dialog.reset();
     blockers[k]();
     EXPECT_NE(frame({.pos = above}).pointer_shape, PointerShape::hidden);
@@ -181,7 +182,7 @@ TEST_F(TableFrameFixture, APlusTheTableCannotTakeShowsTheReasonAndKeepsNoGesture
   session().load_document(std::move(doc));
   session().set_selection(Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{1, 0, 0, 0}, 0}));
   settle();
-  const auto wide = tables_on_page(*session().layout(), session().document, 0).front();
+  const auto wide = tables_on_page(*session().layout(), session().document(), 0).front();
   ASSERT_EQ(wide.edges.size(), 64u);
   click(screen(wide.edges[1], wide.top() - 4));
   EXPECT_EQ(table().grid.size(), 63u);
@@ -257,7 +258,7 @@ TEST_F(TableFrameFixture, TheVerticalRulerMarksTheRowsAndAMarkerDragSizesTheRowA
   EXPECT_TRUE(shown);
   frame({.pos = std::pair{11.f, y + 20}, .released = true, .click_count = 1});
   EXPECT_EQ(session().undo_depth(), depth + 1);
-  const auto after = tables_on_page(*session().layout(), session().document, 0).front();
+  const auto after = tables_on_page(*session().layout(), session().document(), 0).front();
   EXPECT_NEAR(after.rows[0].bottom - after.rows[0].top, height + 15, 0.05f);
   // Outside a table the vertical ruler has no row markers.
   session().set_selection(Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{0}, 0}));

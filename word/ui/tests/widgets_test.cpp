@@ -61,7 +61,7 @@ TEST_F(EditorFixture, CommandHintsNameShortcutPlaceAndReason) {
   EXPECT_EQ(bold.body[0], "Home › Font");
   // A user's own binding first? No: the built-in binding still leads.
   // With no document, the reason says what to do.
-  editor->no_document_since = session().generation;
+  editor->no_document_since = session().generation();
   bold = command_hint_lines(*editor, "Bold", "format.bold");
   ASSERT_EQ(bold.body.size(), 2u);
   EXPECT_EQ(bold.body[1], "Open a document first");
@@ -112,7 +112,7 @@ TEST_F(ButtonFixture, EditorCommandsKeepTheFocusWhereItIs) {
 }
 
 TEST_F(ButtonFixture, DisabledButtonRunsNothingButShowsWhy) {
-  editor->no_document_since = session().generation;
+  editor->no_document_since = session().generation();
   d.move(centre(last));
   d.input.time += 1;  // past the tooltip delay
   d.click(centre(last));
@@ -151,7 +151,7 @@ TEST_F(EditorFixture, SplitButtonOpensItsMenuOnlyWhenEnabled) {
   d.click(drop);
   EXPECT_FALSE(answer.menu_open);
   // Disabled: the bar in the disabled colour and no menu.
-  editor->no_document_since = session().generation;
+  editor->no_document_since = session().generation();
   d.click(drop);
   EXPECT_FALSE(answer.menu_open);
   EXPECT_EQ(d.painter.count_colour(IM_COL32(255, 0, 0, 255)), 0u);

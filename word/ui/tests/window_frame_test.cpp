@@ -25,6 +25,7 @@
 #include "word/ui/tests/harness.h"
 #include "word/ui/detail/window_frame.h"
 #include "word/ui/tests/window_frames.h"
+#include "word/engine/tests/session_door.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -51,7 +52,7 @@ struct WindowFixture : test::WindowFrames {
     return std::nullopt;
   }
   void select(std::string_view word) {
-    const Paragraph* p = session().document.paragraph_at(Pos::body_start_of_block(0, 0));
+    const Paragraph* p = session().document().paragraph_at(Pos::body_start_of_block(0, 0));
     const std::uint64_t at = p->text.find(word);
     ASSERT_NE(at, std::string::npos);
     session().set_selection(Selection{Pos::body_start_of_block(0, at), Pos::body_start_of_block(0, at + word.size())});
@@ -83,13 +84,13 @@ TEST_F(WindowFixture, ACommentTypedGoesIntoItsBoxAndTheBodyStaysAsItWas) {
     EXPECT_EQ(last.focus, "comment");
     EXPECT_TRUE(drawn("comment"));
     if (!c.holder.empty()) EXPECT_TRUE(drawn(c.holder));
-    else EXPECT_FALSE(session().view.comments_pane);  // the balloon margin stays
+    else EXPECT_FALSE(session().view().comments_pane);  // the balloon margin stays
     type("una nota");
     keys("Enter");
     EXPECT_EQ(last.focus, "canvas");
-    ASSERT_EQ(session().document.comments.size(), 1u);
-    const Comment& comment = session().document.comments.begin()->second;
-    EXPECT_EQ(session().document.story_text(StoryRef::of_part(comment.part)), "una nota");
+    ASSERT_EQ(session().document().comments.size(), 1u);
+    const Comment& comment = session().document().comments.begin()->second;
+    EXPECT_EQ(session().document().story_text(StoryRef::of_part(comment.part)), "una nota");
     EXPECT_EQ(comment.author, "Ann");
     // Only the two anchors were added; the commented word stays selected whole.
     EXPECT_EQ(session().selection_text(), "beta");
@@ -108,7 +109,7 @@ TEST_F(WindowFixture, ANewCommentLeftEmptyIsNotKept) {
     ASSERT_TRUE(editor->run_command("review.newComment"));
     frame();
     keys(leave);
-    EXPECT_TRUE(session().document.comments.empty()) << leave;
+    EXPECT_TRUE(session().document().comments.empty()) << leave;
     EXPECT_EQ(last.focus, "canvas");
   }
 }
@@ -118,7 +119,7 @@ TEST_F(WindowFixture, ANewCommentIsSignedWithTheAccountsNameInsteadOfThePrograms
   ASSERT_EQ(session().user_name(), "Pennavelo User");
   select("alpha");
   ASSERT_TRUE(editor->run_command("review.newComment", JsonValue{{"text", "x"}}));
-  EXPECT_NE(session().document.comments.begin()->second.author, "Pennavelo User");
+  EXPECT_NE(session().document().comments.begin()->second.author, "Pennavelo User");
 }
 
 // ---------------------------------------------------------------- find, replace, go to
@@ -157,11 +158,11 @@ TEST_F(WindowFixture, TheNavigationPaneListsTheResultsAndReturnSteps) {
   const std::vector<std::uint64_t> starts = {2, 16, 26};
   for (std::uint64_t want : {starts[0], starts[1], starts[2], starts[0]}) {
     keys("Enter");
-    EXPECT_EQ(s.selection.ordered().first.off, want);
+    EXPECT_EQ(s.selection().ordered().first.off, want);
     EXPECT_EQ(s.selection_text(), "cat");
   }
   keys("Shift+Enter");
-  EXPECT_EQ(s.selection.ordered().first.off, starts[2]);
+  EXPECT_EQ(s.selection().ordered().first.off, starts[2]);
   // The body took none of the typing.
   EXPECT_EQ(body(), "a cat, a dog, a cat and a catalogue");
 }
@@ -197,7 +198,7 @@ TEST_F(WindowFixture, GoToMovesToTheParagraphTyped) {
   click_text("Paragraph");
   type("2");
   keys("Enter");
-  EXPECT_EQ(session().selection.focus.path, (IndexPath{1}));
+  EXPECT_EQ(session().selection().focus.path, (IndexPath{1}));
 }
 
 // ---------------------------------------------------------------- panes
@@ -253,7 +254,7 @@ TEST_F(WindowFixture, AHeadingOfTheNavigationPaneTakesTheCaretThere) {
   session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
   ASSERT_TRUE(editor->run_command("view.navigationPane"));
   click_text("Capitolo");
-  EXPECT_EQ(session().selection.focus.path, (IndexPath{1}));
+  EXPECT_EQ(session().selection().focus.path, (IndexPath{1}));
 }
 
 // ---------------------------------------------------------------- printing
@@ -425,7 +426,7 @@ TEST_F(WindowFixture, AutoSaveTurnsOnOnlyForAFileSavedHereInAKeptFormat) {
   ASSERT_FALSE(opened);
   EXPECT_TRUE(opened.error().starts_with("Save the document to turn on AutoSave (a file you have only opened"));
   // A format that loses formatting names the file.
-  session().file_path = (dir / "vecchio.doc").string();
+  session().state().file_path = (dir / "vecchio.doc").string();
   auto old = editor->run_command("file.autosave", JsonValue{{"value", "on"}});
   ASSERT_FALSE(old);
   EXPECT_EQ(old.error(),
@@ -442,11 +443,11 @@ TEST_F(WindowFixture, AutoSaveTurnsOnOnlyForAFileSavedHereInAKeptFormat) {
 TEST_F(WindowFixture, TheTableGridInsertsTheTablePickedWithItsGridStyleDefined) {
   open("testo");
   // A document that never had the grid style, as many files do.
-  session().document.styles.mut().styles.erase(
-      std::remove_if(session().document.styles.mut().styles.begin(), session().document.styles.mut().styles.end(),
+  session().state().document.styles.mut().styles.erase(
+      std::remove_if(session().state().document.styles.mut().styles.begin(), session().state().document.styles.mut().styles.end(),
                      [](const Style& s) { return s.id == "TableGrid"; }),
-      session().document.styles.mut().styles.end());
-  ASSERT_FALSE(session().document.styles->get("TableGrid"));
+      session().state().document.styles.mut().styles.end());
+  ASSERT_FALSE(session().document().styles->get("TableGrid"));
   ASSERT_TRUE(editor->run_command("ui.tab", JsonValue{{"tab", "Insert"}}));
   click_text("Table");
   frame();
@@ -465,12 +466,12 @@ TEST_F(WindowFixture, TheTableGridInsertsTheTablePickedWithItsGridStyleDefined) 
   frame(down);
   frame(up);
   const Table* table = nullptr;
-  for (const auto& b : session().document.body)
+  for (const auto& b : session().document().body)
     if (b->table()) table = b->table();
   ASSERT_TRUE(table);
   EXPECT_EQ(table->rows.size(), 3u);
   EXPECT_EQ(table->rows[0].cells.size(), 4u);
-  ASSERT_TRUE(session().document.styles->get("TableGrid"));
+  ASSERT_TRUE(session().document().styles->get("TableGrid"));
   EXPECT_TRUE(editor->chrome.open_menu.empty());
   // The picks of the grid, its edges included.
   const Rect g{{100, 100}, {100 + 10 * kTableGridCell, 100 + 8 * kTableGridCell}};
@@ -503,7 +504,7 @@ TEST_F(WindowFixture, TheLineSpacingMenuSetsTheSpacingPicked) {
   click_text("Interlinea e spaziatura paragrafo");
   click_text("1,5");
   EXPECT_TRUE(editor->chrome.open_menu.empty());
-  const Paragraph* p = session().document.paragraph_at(Pos::body_start_of_block(0, 0));
+  const Paragraph* p = session().document().paragraph_at(Pos::body_start_of_block(0, 0));
   ASSERT_TRUE(p && p->props->line_spacing);
   EXPECT_EQ(p->props->line_spacing->rule, LineRule::Multiple);
   EXPECT_FLOAT_EQ(p->props->line_spacing->value, 1.5f);
@@ -525,31 +526,31 @@ TEST_F(WindowFixture, TheStylesGalleryShowsTitolo1AndAClickAppliesIt) {
   EXPECT_TRUE(text_at("Crea uno stile"));
   EXPECT_TRUE(text_at("Cancella formattazione"));
   EXPECT_TRUE(text_at("Applica stili…"));
-  const std::size_t steps = session().undo.size();
+  const std::size_t steps = session().undo().size();
   click_text("Titolo 1");
-  const Paragraph* p = session().document.paragraph_at(Pos::body_start_of_block(0, 0));
+  const Paragraph* p = session().document().paragraph_at(Pos::body_start_of_block(0, 0));
   ASSERT_TRUE(p && p->props->style);
   EXPECT_EQ(*p->props->style, "Heading1");
-  EXPECT_EQ(session().undo.size(), steps + 1);  // one step, the click's
+  EXPECT_EQ(session().undo().size(), steps + 1);  // one step, the click's
   EXPECT_FALSE(editor->style_preview);
   // The three actions reach their commands.
   click_text("Cancella formattazione");
   click_text("Applica stili…");
-  EXPECT_TRUE(session().view.styles_pane);
+  EXPECT_TRUE(session().view().styles_pane);
   click_text("Crea uno stile");
   ASSERT_TRUE(last.dialog);
   EXPECT_EQ(*last.dialog, "newStyle");
   // A built-in style under the name Word writes ("heading 2") is shown in
   // Italian too; a style of the user's keeps its own name.
   editor->dialog.reset();
-  Style* h2 = session().document.styles.mut().get_mut("Heading2");
+  Style* h2 = session().state().document.styles.mut().get_mut("Heading2");
   ASSERT_TRUE(h2);
   h2->name = "heading 2";
   Style mine = *h2;
   mine.id = "Mio";
   mine.name = "Il mio stile";
   mine.builtin = false;
-  session().document.styles.mut().insert_or_replace(mine);
+  session().state().document.styles.mut().insert_or_replace(mine);
   const auto tiles = gallery_styles(session());
   auto shown = [&](std::string_view id) {
     for (const auto& t : tiles)
@@ -565,11 +566,11 @@ TEST_F(WindowFixture, RestingOnATileShowsItsStyleAndLeavingPutsTheDocumentBack) 
   frame();
   const auto at = text_at("Titolo 1");
   ASSERT_TRUE(at);
-  const std::size_t steps = session().undo.size();
-  const bool modified = session().modified;
-  const std::uint64_t counter = session().change_counter;
+  const std::size_t steps = session().undo().size();
+  const bool modified = session().modified();
+  const std::uint64_t counter = session().change_counter();
   auto style = [&] {
-    const Paragraph* p = session().document.paragraph_at(Pos::body_start_of_block(0, 0));
+    const Paragraph* p = session().document().paragraph_at(Pos::body_start_of_block(0, 0));
     return p && p->props->style ? *p->props->style : std::string("Normal");
   };
   WindowInput over;
@@ -577,17 +578,17 @@ TEST_F(WindowFixture, RestingOnATileShowsItsStyleAndLeavingPutsTheDocumentBack) 
   frame(over);
   EXPECT_EQ(style(), "Heading1");
   ASSERT_TRUE(editor->style_preview);
-  EXPECT_NE(session().change_counter, counter);  // the pages show it
+  EXPECT_NE(session().change_counter(), counter);  // the pages show it
   frame(over);  // resting there keeps the one preview
-  EXPECT_EQ(session().undo.size(), steps + 1);
+  EXPECT_EQ(session().undo().size(), steps + 1);
   WindowInput away;
   away.pointer = ImVec2{640, 500};
   frame(away);
   EXPECT_EQ(style(), "Normal");
   EXPECT_FALSE(editor->style_preview);
-  EXPECT_EQ(session().undo.size(), steps);
-  EXPECT_EQ(session().modified, modified);
-  EXPECT_EQ(session().change_counter, counter);  // the window sees no edit
+  EXPECT_EQ(session().undo().size(), steps);
+  EXPECT_EQ(session().modified(), modified);
+  EXPECT_EQ(session().change_counter(), counter);  // the window sees no edit
   EXPECT_EQ(body(), "testo");
   // Typing while a tile previews goes into the document as it was: the
   // preview ends first, and leaving keeps the typing.
@@ -666,14 +667,14 @@ TEST_F(WindowFixture, TheStatusBarShowsTheCaretsPageAndTheRealZoom) {
   ASSERT_TRUE(editor->run_command("view.zoom", JsonValue{{"value", 150}}));
   frame();
   const EditorStatusFields fields = editor_status_fields(*editor);
-  EXPECT_EQ(fields.zoom_percent, int(std::lround(session().view.zoom * 100)));
+  EXPECT_EQ(fields.zoom_percent, int(std::lround(session().view().zoom * 100)));
   EXPECT_NE(fields.zoom_text, "100%");
   EXPECT_TRUE(text_at(fields.zoom_text));
   // Its buttons zoom the document.
   click_text("+");
-  EXPECT_GT(session().view.zoom, 1.5f);
+  EXPECT_GT(session().view().zoom, 1.5f);
   click_text(editor_status_fields(*editor).zoom_text);
-  EXPECT_FLOAT_EQ(session().view.zoom, 1.0f);
+  EXPECT_FLOAT_EQ(session().view().zoom, 1.0f);
   set_current_language(english());
   frame();
   EXPECT_TRUE(text_at("Page 1 of 2"));
@@ -733,7 +734,7 @@ TEST_F(WindowFixture, TheInfoPageShowsProtectionInspectionAndVersions) {
   EXPECT_TRUE(text_at("Commenti: 1"));
   EXPECT_TRUE(text_at("Testo nascosto: 0"));
   click_text("Rimuovi tutto");
-  EXPECT_TRUE(session().document.comments.empty());
+  EXPECT_TRUE(session().document().comments.empty());
   frame();
   EXPECT_TRUE(text_at("Commenti: 0"));
   // Versions: one kept, then listed with its restore.
@@ -801,7 +802,7 @@ TEST_F(WindowFixture, TheOptionsPageSavesThroughTheOptionsCommand) {
   click_text("punti");
   editor->options_fields["edited"]["overtype"] = true;
   click_text("Salva");
-  EXPECT_TRUE(session().options.overtype);
+  EXPECT_TRUE(session().options().overtype);
   EXPECT_EQ(editor->options_fields["kept"]["units"], "points");
   EXPECT_EQ(status(), "Le opzioni sono salvate.");
   // The General pane's name, the one new comments are signed with.
@@ -827,7 +828,7 @@ TEST_F(WindowFixture, TheDeveloperAndZoteroTabsReachTheirCommands) {
     ASSERT_FALSE(groups.empty()) << tab;
     for (const auto& g : groups)
       for (const auto& c : g.controls) {
-        EXPECT_TRUE(c.command.starts_with("ui.zotero.") || session().commands->find(c.command)) << c.command;
+        EXPECT_TRUE(c.command.starts_with("ui.zotero.") || session().commands()->find(c.command)) << c.command;
         EXPECT_NE(tr(c.label), c.label) << "no Italian label: " << c.label;
       }
   }
@@ -933,7 +934,7 @@ TEST_F(WindowFixture, AfterAltEqualsTheLettersTypedGoIntoTheEquation) {
   chord.keys.push_back(KeyPress{Key::Equals, true, false, alt});
   chord.text = "=";
   frame(chord);
-  ASSERT_TRUE(session().equation_edit);
+  ASSERT_TRUE(session().equation_edit());
   WindowInput up;
   up.keys.push_back(KeyPress{Key::AltLeft, false, false, {}});
   up.alt_tapped = true;  // the window saw Alt go down and up
@@ -968,7 +969,7 @@ TEST_F(WindowFixture, DownStepsOnlyTheFocusedListOfACustomisationDialog) {
   for (std::string_view name : {"customizeKeyboard", "customizeQuickAccess"}) {
     SCOPED_TRACE(std::string(name));
     open("testo");
-    const Pos caret = session().selection.focus;
+    const Pos caret = session().selection().focus;
     ASSERT_TRUE(editor->run_command("ui.dialog", JsonValue{{"name", std::string(name)}}));
     frame();
     const JsonValue categories = editor->dialog->state["categories"];
@@ -978,7 +979,7 @@ TEST_F(WindowFixture, DownStepsOnlyTheFocusedListOfACustomisationDialog) {
     const JsonValue commands = editor->dialog->state["commands"];
     ASSERT_GE(commands.size(), 2u);
     EXPECT_EQ(editor->dialog->state["command"], commands[0]);  // the commands stayed on their first
-    EXPECT_EQ(session().selection.focus, caret);
+    EXPECT_EQ(session().selection().focus, caret);
     // A click in the commands gives them the keys.
     click_text(editor->dialog->state["commandLabels"][0].get<std::string>());
     keys("Down");
@@ -987,7 +988,7 @@ TEST_F(WindowFixture, DownStepsOnlyTheFocusedListOfACustomisationDialog) {
     keys("Up");
     EXPECT_EQ(editor->dialog->state["command"], commands[0]);
     EXPECT_EQ(editor->dialog->state["category"], categories[1]);
-    EXPECT_EQ(session().selection.focus, caret);
+    EXPECT_EQ(session().selection().focus, caret);
     EXPECT_EQ(body(), "testo");
     cancel_dialog(*editor);
   }
@@ -1011,7 +1012,7 @@ TEST_F(WindowFixture, TheKeyboardDialogRecordsTheChordPressedInItsField) {
   keys("Ctrl+Shift+K");
   EXPECT_EQ(body(), "testo");
   ASSERT_TRUE(confirm_dialog(*editor));
-  const CommandSpec* bound = session().keyboard.command_for_key(*session().commands, "Mod+Shift+K");
+  const CommandSpec* bound = session().keyboard().command_for_key(*session().commands(), "Mod+Shift+K");
   ASSERT_TRUE(bound);
   EXPECT_EQ(bound->name, command);
 }
@@ -1121,21 +1122,21 @@ TEST_F(WindowFixture, TabInATablesLastCellAddsARow) {
   open("testo");
   ASSERT_TRUE(editor->run_command("insert.table", JsonValue{{"rows", 2}, {"cols", 2}}));
   const auto table = [&]() -> const Table* {
-    for (const auto& b : session().document.body)
+    for (const auto& b : session().document().body)
       if (b->table()) return b->table();
     return nullptr;
   };
   ASSERT_TRUE(table());
   for (int i = 0; i < 3; ++i) keys("Tab");
-  ASSERT_EQ(session().selection.focus.path.size(), 4u);
-  EXPECT_EQ(session().selection.focus.path[1], 1u);  // the last row's
-  EXPECT_EQ(session().selection.focus.path[2], 1u);  // last cell
+  ASSERT_EQ(session().selection().focus.path.size(), 4u);
+  EXPECT_EQ(session().selection().focus.path[1], 1u);  // the last row's
+  EXPECT_EQ(session().selection().focus.path[2], 1u);  // last cell
   EXPECT_EQ(table()->rows.size(), 2u);
   keys("Tab");
   ASSERT_TRUE(table());
   EXPECT_EQ(table()->rows.size(), 3u);
-  EXPECT_EQ(session().selection.focus.path[1], 2u);
-  EXPECT_EQ(session().selection.focus.path[2], 0u);
+  EXPECT_EQ(session().selection().focus.path[1], 2u);
+  EXPECT_EQ(session().selection().focus.path[2], 0u);
   // No tab character went into a cell.
   for (const auto& row : table()->rows)
     for (const auto& cell : row.cells)

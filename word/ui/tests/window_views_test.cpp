@@ -177,7 +177,7 @@ TEST_F(ViewFixture, WhileAnEquationIsEditedItIsFramedAndTheCaretLivesInIt) {
   const ImU32 frame_colour = IM_COL32(0, 0, 0, 0x10);
   EXPECT_EQ(calls("fill", frame_colour), 0u);
   ASSERT_TRUE(editor->run_command("insert.equation"));
-  ASSERT_TRUE(session().equation_edit);
+  ASSERT_TRUE(session().equation_edit());
   ASSERT_TRUE(editor->run_command("equation.type", JsonValue{{"text", "x+1"}}));
   frame();
   EXPECT_EQ(calls("fill", frame_colour), 1u);
@@ -218,7 +218,7 @@ TEST_F(ViewFixture, FocusModeAndFullScreenShowTheDocumentAloneUntilEscape) {
   WindowInput esc;
   esc.keys.push_back(*parse_key_chord("Escape"));
   frame(esc);
-  EXPECT_FALSE(session().view.focus_mode);
+  EXPECT_FALSE(session().view().focus_mode);
   frame();
   EXPECT_TRUE(last_text_at("Home"));
   ASSERT_TRUE(editor->run_command("view.fullScreen"));
@@ -226,7 +226,7 @@ TEST_F(ViewFixture, FocusModeAndFullScreenShowTheDocumentAloneUntilEscape) {
   EXPECT_FALSE(last_text_at("Home"));
   EXPECT_FALSE(last.panes.empty());  // the panes stay in full screen
   frame(esc);
-  EXPECT_FALSE(session().view.full_screen);
+  EXPECT_FALSE(session().view().full_screen);
 }
 
 TEST(ReadingPages, TheirSizeFollowsTheWindowAndTheColumnWidth) {
@@ -247,23 +247,23 @@ TEST_F(ViewFixture, ReadModeLaysOutColumnsOfTheChosenWidth) {
   open("Testo da leggere.");
   ASSERT_TRUE(editor->run_command("view.readMode"));
   frame();
-  const float automatic = session().view.reading_page_width;
+  const float automatic = session().view().reading_page_width;
   EXPECT_NE(automatic, 300.0f);  // sized to the window, not the default
   ASSERT_TRUE(editor->run_command("view.readColumnWidth", JsonValue{{"value", "narrow"}}));
   frame();
-  EXPECT_NEAR(session().view.reading_page_width, 180.0f, 0.5f);
+  EXPECT_NEAR(session().view().reading_page_width, 180.0f, 0.5f);
   ASSERT_FALSE(editor->canvas.page_rects.empty());
   EXPECT_NEAR(editor->canvas.page_rects[0].width(), 180.0f * kPixelsPerPoint, 1.0f);
   // A window resized: the pages follow once the size held still.
   ASSERT_TRUE(editor->run_command("view.readColumnWidth", JsonValue{{"value", "auto"}}));
   frame();
-  const float before = session().view.reading_page_width;
+  const float before = session().view().reading_page_width;
   screen.max.x = 700;
   frame();
-  EXPECT_EQ(session().view.reading_page_width, before);
+  EXPECT_EQ(session().view().reading_page_width, before);
   time += 0.2;
   frame();
-  EXPECT_NE(session().view.reading_page_width, before);
+  EXPECT_NE(session().view().reading_page_width, before);
 }
 
 // ---------------------------------------------------------------- the View tab's switches
@@ -285,17 +285,17 @@ TEST_F(ViewFixture, TheViewTabsSwitchesToggleTheirFlagsLookPressedAndChangeTheDr
   for (const Case& c : {Case{"Ruler", &ViewState::ruler}, Case{"Gridlines", &ViewState::gridlines},
                         Case{"Navigation Pane", &ViewState::nav_pane}}) {
     SCOPED_TRACE(std::string(c.label));
-    const bool before = session().view.*c.flag;
+    const bool before = session().view().*c.flag;
     frame();
     EXPECT_EQ(pressed(c.label), before);
     click_text(c.label);
-    EXPECT_EQ(session().view.*c.flag, !before);
+    EXPECT_EQ(session().view().*c.flag, !before);
     frame();
     EXPECT_EQ(pressed(c.label), !before);
     if (c.flag == &ViewState::gridlines) EXPECT_GT(calls("line", grid), 100u);
     if (c.flag == &ViewState::nav_pane) EXPECT_TRUE(drawn("navigation"));
     click_text(c.label);
-    EXPECT_EQ(session().view.*c.flag, before);
+    EXPECT_EQ(session().view().*c.flag, before);
     frame();
     EXPECT_EQ(pressed(c.label), before);
     if (c.flag == &ViewState::gridlines) EXPECT_EQ(calls("line", grid), 0u);
@@ -309,7 +309,7 @@ TEST_F(ViewFixture, TheViewTabsSwitchesToggleTheirFlagsLookPressedAndChangeTheDr
   EXPECT_TRUE(pressed("View Gridlines"));
   EXPECT_EQ(calls("stroke", cells), 6u);
   click_text("View Gridlines");
-  EXPECT_FALSE(session().view.table_gridlines);
+  EXPECT_FALSE(session().view().table_gridlines);
   frame();
   EXPECT_FALSE(pressed("View Gridlines"));
   EXPECT_EQ(calls("stroke", cells), 0u);
@@ -332,8 +332,8 @@ TEST_F(ViewFixture, TheReadingColumnWidthMenuSetsTheWidthReadModeUses) {
   ASSERT_TRUE(tick && automatic);
   EXPECT_NEAR(tick->y, automatic->y, 1.0f);
   click_text("Narrow Column");
-  ASSERT_TRUE(session().view.reading_column_width);
-  EXPECT_FLOAT_EQ(*session().view.reading_column_width, 180.0f);
+  ASSERT_TRUE(session().view().reading_column_width);
+  EXPECT_FLOAT_EQ(*session().view().reading_column_width, 180.0f);
   EXPECT_TRUE(editor->chrome.open_menu.empty());
   frame();
   EXPECT_TRUE(pressed("Reading Column Width"));
@@ -341,7 +341,7 @@ TEST_F(ViewFixture, TheReadingColumnWidthMenuSetsTheWidthReadModeUses) {
   EXPECT_NEAR(editor->canvas.page_rects[0].width(), 180.0f * kPixelsPerPoint, 1.0f);
   click_text("Reading Column Width");
   click_text("Automatic Width");
-  EXPECT_FALSE(session().view.reading_column_width);
+  EXPECT_FALSE(session().view().reading_column_width);
   frame();
   EXPECT_FALSE(pressed("Reading Column Width"));
 }
@@ -364,7 +364,7 @@ TEST_F(ViewFixture, SplitShowsTheDocumentTwiceEachViewWithItsOwnCaret) {
   ASSERT_TRUE(editor->run_command("caret.docStart"));
   frame();
   frame();
-  EXPECT_EQ(session().selection.focus.path, (IndexPath{0}));
+  EXPECT_EQ(session().selection().focus.path, (IndexPath{0}));
   EXPECT_GT(editor->second_view->canvas.scroll_offset.second, editor->canvas.scroll_offset.second + 100);
   // A click in the lower view gives it the keys, with the caret where it
   // was clicked; the upper keeps its own caret.
@@ -372,21 +372,21 @@ TEST_F(ViewFixture, SplitShowsTheDocumentTwiceEachViewWithItsOwnCaret) {
   ASSERT_TRUE(editor->second_view);
   EXPECT_TRUE(editor->second_view->lower_active);
   EXPECT_EQ(editor->second_view->selection.focus.path, (IndexPath{0}));
-  const IndexPath lower_caret = session().selection.focus.path;
+  const IndexPath lower_caret = session().selection().focus.path;
   EXPECT_GT(lower_caret[0], 10u);
   // Typing goes in at the lower view's caret.
   WindowInput typed;
   typed.text = "X";
   frame(typed);
-  const Paragraph* p = session().document.paragraph_at(session().selection.focus);
+  const Paragraph* p = session().document().paragraph_at(session().selection().focus);
   ASSERT_TRUE(p);
   EXPECT_NE(p->text.find('X'), std::string::npos);
-  EXPECT_EQ(session().selection.focus.path, lower_caret);
+  EXPECT_EQ(session().selection().focus.path, lower_caret);
   // Split again: one view, the one that held the keys.
   ASSERT_TRUE(editor->run_command("view.split"));
   frame();
   EXPECT_FALSE(editor->second_view);
-  EXPECT_EQ(session().selection.focus.path, lower_caret);
+  EXPECT_EQ(session().selection().focus.path, lower_caret);
 }
 
 TEST_F(ViewFixture, NewWindowOpensTheSecondViewAndSaysWhere) {
@@ -421,8 +421,8 @@ struct HeadingsFixture : ViewFixture {
   }
   std::vector<std::string> paragraphs() {
     std::vector<std::string> out;
-    for (std::uint32_t i = 0; i < session().document.body.size(); ++i)
-      if (const Paragraph* p = session().document.body[i]->para()) out.push_back(p->text);
+    for (std::uint32_t i = 0; i < session().document().body.size(); ++i)
+      if (const Paragraph* p = session().document().body[i]->para()) out.push_back(p->text);
     return out;
   }
   void drag(std::string_view from, std::string_view onto, float below = 0) {
@@ -448,7 +448,7 @@ struct HeadingsFixture : ViewFixture {
 TEST_F(HeadingsFixture, AHeadingDraggedOntoAnotherMovesItsSectionBeforeIt) {
   drag("Tre", "Uno");
   EXPECT_EQ(paragraphs(), (std::vector<std::string>{"Tre", "Delta", "Uno", "Alfa", "Beta", "Due", "Gamma"}));
-  EXPECT_EQ(session().selection.focus.path, (IndexPath{0}));
+  EXPECT_EQ(session().selection().focus.path, (IndexPath{0}));
   // One undo step puts it back.
   ASSERT_TRUE(editor->run_command("edit.undo"));
   EXPECT_EQ(paragraphs(), (std::vector<std::string>{"Uno", "Alfa", "Beta", "Due", "Gamma", "Tre", "Delta"}));
@@ -467,7 +467,7 @@ TEST_F(HeadingsFixture, ADropOnItsOwnSectionOrAPlainClickMovesNothing) {
   ASSERT_TRUE(at);
   click({at->x + 3, at->y + 3});
   EXPECT_EQ(paragraphs(), before);
-  EXPECT_EQ(session().selection.focus.path, (IndexPath{3}));  // a click goes there
+  EXPECT_EQ(session().selection().focus.path, (IndexPath{3}));  // a click goes there
 }
 
 TEST_F(HeadingsFixture, ThePagesPageListsThePagesAndShowsTheOneClicked) {
@@ -519,16 +519,16 @@ TEST_F(ViewFixture, ViewMacrosOpensTheDialogThatListsRunsAndDeletesThem) {
   click_text("Vuota");
   EXPECT_EQ(editor->dialog->state["macro"], "Vuota");
   click_text("Delete");
-  EXPECT_FALSE(session().macros.contains("Vuota"));
+  EXPECT_FALSE(session().macros().contains("Vuota"));
   ASSERT_TRUE(editor->dialog);
   frame();
   EXPECT_FALSE(last_text_at("Vuota"));
   EXPECT_EQ(editor->dialog->state["macro"], "Grassetto");
   // Run: the macro's step runs and the dialog closes.
-  const auto counter = session().change_counter;
+  const auto counter = session().change_counter();
   click_text("Run");
   EXPECT_FALSE(editor->dialog);
-  EXPECT_GT(session().change_counter, counter);
+  EXPECT_GT(session().change_counter(), counter);
   // Running one says nothing of the list.
   editor->status.reset();
   ASSERT_TRUE(editor->run_command("tools.macros", JsonValue{{"run", "Grassetto"}}));

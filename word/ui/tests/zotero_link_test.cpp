@@ -174,7 +174,7 @@ TEST_F(ZoteroEditorTest, ACitationFromZoteroLandsAtTheCaretAndUndoesInOneStep) {
   EXPECT_FALSE(editor->zotero_operation);
   EXPECT_TRUE(editor->command_enabled("ui.zotero.refresh"));
   EXPECT_EQ(replies, (std::vector<std::string>{"[3,1]", R"([1,"TEMP",0])", "null", "null", "1", "null"}));
-  const Paragraph* p = session().document.paragraph_at(Pos{StoryRef::body(), IndexPath{0}, 0});
+  const Paragraph* p = session().document().paragraph_at(Pos{StoryRef::body(), IndexPath{0}, 0});
   ASSERT_TRUE(p);
   const InlineObject* o = p->object_at(4);
   ASSERT_TRUE(o && o->as<InlineObject::Field>());
@@ -191,13 +191,13 @@ TEST_F(ZoteroEditorTest, NothingListeningSaysZoteroIsNotRunningAndChangesNothing
     editor->zotero.settings = probe.settings();
     (void)zotero_session(editor->zotero.settings, ZoteroCommand::refresh, {});
   }
-  const std::uint64_t counter = session().change_counter;
+  const std::uint64_t counter = session().change_counter();
   ASSERT_TRUE(editor->run_command("ui.zotero.refresh"));
   zotero_editor_frames(*editor);
   ASSERT_TRUE(editor->status);
   EXPECT_TRUE(editor->status->text.starts_with("Zotero isn't running (start Zotero and try again): ")) << editor->status->text;
   EXPECT_EQ(body(), "Text");
-  EXPECT_EQ(session().change_counter, counter);
+  EXPECT_EQ(session().change_counter(), counter);
   EXPECT_FALSE(editor->zotero_operation);
 }
 
