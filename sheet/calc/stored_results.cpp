@@ -55,22 +55,20 @@ StoredResults formulas_keeping_stored_results(const Workbook& workbook) {
   StoredResults out;
   for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
     const Sheet& sheet = *workbook.sheets[s];
-    const std::optional<RangeRef> used = sheet.cells.extent();
-    if (!used) continue;
     // The cells of one shape share its verdict: a column of a million
     // copies of one formula walks its tree once.
     std::unordered_map<const FormulaTree*, bool> by_shape;
-    for (const CellEntry e : sheet.cells.iter_range(*used)) {
-      if (!e.cell.formula || e.cell.value.is_empty()) continue;
+    sheet.cells.for_each_formula_cell([&](uint32_t row, uint32_t col, const Cell& cell) {
+      if (cell.value.is_empty()) return;
       CellRef anchor;
-      const FormulaTree* shape = formula_shape(*e.cell.formula, anchor);
+      const FormulaTree* shape = formula_shape(*cell.formula, anchor);
       Shared<FormulaTree> hold;
       if (!shape) {
-        hold = e.cell.formula->shared_tree();
+        hold = cell.formula->shared_tree();
         shape = hold.get();
       }
       const FormulaExpr* root = formula_expr(shape);
-      if (!root) continue;
+      if (!root) return;
       bool keeps = false;
       if (auto it = by_shape.find(shape); it != by_shape.end() && !hold) {
         keeps = it->second;
@@ -80,8 +78,8 @@ StoredResults formulas_keeping_stored_results(const Workbook& workbook) {
         for (std::string_view f : lacking) out.functions.emplace_back(f);
         if (!hold) by_shape.emplace(shape, keeps);
       }
-      if (keeps) out.cells.push_back(CellKey{s, e.row, e.col});
-    }
+      if (keeps) out.cells.push_back(CellKey{s, row, col});
+    });
   }
   std::sort(out.cells.begin(), out.cells.end());
   std::sort(out.functions.begin(), out.functions.end());

@@ -70,12 +70,16 @@ bool group_summary_in_span(uint32_t span_first, uint32_t span_last, [[maybe_unus
   return span_first <= after && after <= span_last;
 }
 
+bool cell_needs_autofit(const Cell& cell, const StyleTable& styles) {
+  const Style& style = styles.get(cell.style);
+  const float size = style.font.size;
+  if (std::isnan(size) || size > 11.0f || style.align.wrap) return true;
+  return cell.value.is_text() && cell.value.as_text().find('\n') != std::string_view::npos;
+}
+
 bool row_needs_autofit(RowCellsView cells, const StyleTable& styles) {
   for (const RowCellEntry e : cells) {
-    const Style& style = styles.get(e.cell.style);
-    const float size = style.font.size;
-    if (std::isnan(size) || size > 11.0f || style.align.wrap) return true;
-    if (e.cell.value.is_text() && e.cell.value.as_text().find('\n') != std::string_view::npos) return true;
+    if (cell_needs_autofit(e.cell, styles)) return true;
   }
   return false;
 }

@@ -73,8 +73,12 @@ std::string_view default_axis_title() noexcept;
 bool group_overlaps_span(uint32_t span_first, uint32_t span_last, uint32_t group_first, uint32_t group_last) noexcept;
 bool group_summary_in_span(uint32_t span_first, uint32_t span_last, uint32_t group_first, uint32_t group_last) noexcept;
 
-// True when a cell of the row's run has a font above 11 points (or a size
-// that is no number), wraps its text, or holds a text with a line feed.
+// True when the cell has a font above 11 points (or a size that is no
+// number), wraps its text, or holds a text with a line feed: its row's
+// height is then measured.
+bool cell_needs_autofit(const Cell& cell, const StyleTable& styles);
+
+// True when a cell of the row's run needs its row measured (cell_needs_autofit).
 bool row_needs_autofit(RowCellsView cells, const StyleTable& styles);
 
 // Appends the points of steps first..last (inclusive; none when first is

@@ -865,6 +865,19 @@ public:
   bool empty() const noexcept { return len_ == 0; }
   // The bands in ascending order (read-only; for writers and tests).
   BandList bands() const noexcept { return BandList(chunks_); }
+  // Calls f(row, col, cell) for each formula cell, in row-major order. A
+  // formula cell lives in a block of its own, so the plain cells around it
+  // are passed over unread.
+  template <class F>
+  void for_each_formula_cell(F&& f) const {
+    for (const BandRef& ref : bands()) {
+      const Band& band = *ref.band;
+      for (std::size_t i = 0; i < band.size(); ++i) {
+        if (!band.slot(i).has_formula()) continue;
+        f((ref.number << detail::kBandShift) | band.row_in_band(i), band.col(i), band.slot(i).block_cell());
+      }
+    }
+  }
   // The chunks in ascending order (read-only; for tests of sharing).
   const std::vector<ChunkRef>& chunks() const noexcept { return chunks_; }
   // The band block of a band number, or null.

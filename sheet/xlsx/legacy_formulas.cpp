@@ -21,30 +21,23 @@ std::size_t evaluate_formulas_as_written(Workbook& workbook, std::span<const std
     // of a formula that needs no "@" is looked at once.
     std::unordered_map<const FormulaTree*, bool> shape_differs;
     std::vector<std::pair<CellRef, Shared<Formula>>> rewrites;
-    // The formula cells in row-major order: a formula cell lives in a block
-    // of its own, so the plain cells around it are passed over unread.
-    for (const BandRef& ref : sheet.cells.bands()) {
-      const Band& band = *ref.band;
-      for (std::size_t i = 0; i < band.size(); ++i) {
-        if (!band.slot(i).has_formula()) continue;
-        const Cell& cell = band.slot(i).block_cell();
-        if (cell.formula->array) continue;
-        const CellRef at{(ref.number << detail::kBandShift) | band.row_in_band(i), band.col(i)};
-        if (std::binary_search(marked.begin(), marked.end(), at) || leave(s, at)) continue;
-        CellRef anchor;
-        if (const FormulaTree* shape = formula_shape(*cell.formula, anchor)) {
-          auto it = shape_differs.find(shape);
-          if (it == shape_differs.end()) {
-            const FormulaExpr* root = formula_expr(shape);
-            it = shape_differs.emplace(shape, root && legacy_formula_differs(workbook, s, at.row, at.col, *root)).first;
-          }
-          if (!it->second) continue;
+    sheet.cells.for_each_formula_cell([&](uint32_t row, uint32_t col, const Cell& cell) {
+      if (cell.formula->array) return;
+      const CellRef at{row, col};
+      if (std::binary_search(marked.begin(), marked.end(), at) || leave(s, at)) return;
+      CellRef anchor;
+      if (const FormulaTree* shape = formula_shape(*cell.formula, anchor)) {
+        auto it = shape_differs.find(shape);
+        if (it == shape_differs.end()) {
+          const FormulaExpr* root = formula_expr(shape);
+          it = shape_differs.emplace(shape, root && legacy_formula_differs(workbook, s, at.row, at.col, *root)).first;
         }
-        if (auto legacy = legacy_formula(workbook, s, at.row, at.col, *cell.formula)) {
-          rewrites.emplace_back(at, Shared<Formula>::make(std::move(*legacy)));
-        }
+        if (!it->second) return;
       }
-    }
+      if (auto legacy = legacy_formula(workbook, s, at.row, at.col, *cell.formula)) {
+        rewrites.emplace_back(at, Shared<Formula>::make(std::move(*legacy)));
+      }
+    });
     if (rewrites.empty()) continue;
     Sheet* target = workbook.sheet_mut(s);
     for (auto& [at, formula] : rewrites) {

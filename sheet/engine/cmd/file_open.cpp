@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <utility>
 
 #include "common/text/utf8.h"
 #include "sheet/calc/stored_results.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/edit_support.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/model/json_workbook.h"
 #include "sheet/xlsx/csv_import.h"
@@ -86,15 +88,36 @@ Opened read_json(std::string_view bytes) {
   return out;
 }
 
-// The rows of a sheet that hold at least one stored cell, ascending.
-std::vector<uint32_t> rows_with_cells(const Sheet& sheet) {
-  std::vector<uint32_t> rows;
+// A row of a sheet that holds at least one stored cell, and whether one of
+// its cells asks for the row's height to be measured (cell_needs_autofit).
+struct RowWithCells {
+  uint32_t row;
+  bool needs_measure;
+};
+
+// The rows of a sheet that hold stored cells, ascending, read band by band
+// in one pass over the store.
+std::vector<RowWithCells> rows_with_cells(const Sheet& sheet, const StyleTable& styles) {
+  std::vector<RowWithCells> rows;
+  // Most cells of a large sheet share a few styles, and only a text can
+  // need the row measured by its value: remember the last style's verdict.
+  std::optional<std::pair<uint32_t, bool>> last_style;
   for (const BandRef& ref : sheet.cells.bands()) {
     const Band& band = *ref.band;
     const uint32_t base = ref.number * detail::kBandRows;
     for (std::size_t i = 0; i < band.size(); ++i) {
       const uint32_t row = base + band.row_in_band(i);
-      if (rows.empty() || rows.back() != row) rows.push_back(row);
+      if (rows.empty() || rows.back().row != row) rows.push_back({row, false});
+      if (rows.back().needs_measure) continue;
+      const CellPtr cell = band.cell(i);
+      if (cell->value.is_text() || !last_style || last_style->first != cell->style) {
+        const bool needs = cell_needs_autofit(*cell, styles);
+        if (needs) {
+          rows.back().needs_measure = true;
+          continue;
+        }
+        if (!cell->value.is_text()) last_style = std::pair(cell->style, false);
+      }
     }
   }
   return rows;
@@ -193,10 +216,14 @@ Opened open_workbook_bytes(std::string_view name, std::string bytes, std::option
 
 void settle_row_heights(Workbook& workbook) {
   for (std::size_t s = 0; s < workbook.sheets.size(); ++s) {
-    const std::vector<uint32_t> rows = rows_with_cells(*workbook.sheets[s]);
-    for (const uint32_t row : rows) {
+    const std::vector<RowWithCells> rows = rows_with_cells(*workbook.sheets[s], *workbook.styles);
+    for (const auto [row, needs_measure] : rows) {
       const Sheet& sheet = *workbook.sheets[s];
       const auto found = sheet.rows.find(row);
+      // Nothing to measure and no automatic height to clear: the row stays
+      // as the file gave it (a stored height is kept unless the contents
+      // need more room, and these need none).
+      if (!needs_measure && (found == sheet.rows.end() || !found->second.size || found->second.custom)) continue;
       if (found == sheet.rows.end() || !found->second.custom || !found->second.size) {
         autofit_row_after_edit(workbook, s, row);
         continue;

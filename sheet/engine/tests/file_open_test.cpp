@@ -277,6 +277,17 @@ TEST(SettleRowHeights, StoredHeightsAreNeverLoweredMuch) {
   s.rows[3] = LineInfo{.size = 40.0f};
   s.rows[4] = LineInfo{.size = 20.0f, .custom = true};
   s.rows[9] = LineInfo{.size = 5.0f, .custom = true};  // no cells: not visited
+  // Rows whose need of measuring shows only in a later cell, after cells
+  // of the default style that need none.
+  Style big;
+  big.font.size = 20.0f;
+  const StyleId large = wb.styles.mut().intern(big);
+  s.cells.put(5, 0, Cell::from_value(Value::number(1)));
+  s.cells.put(5, 1, Cell::from_value(Value::text_from_str("a\nb")));  // a line feed in the default style
+  s.cells.put(6, 0, Cell::from_value(Value::number(1)));
+  s.cells.put(6, 2, Cell::from_value(Value::number(2), large));
+  s.cells.put(7, 0, Cell::from_value(Value::number(3)));  // automatic height recorded, nothing to measure
+  s.rows[7] = LineInfo{.size = 40.0f};
   settle_row_heights(wb);
   const Sheet& after = *wb.sheets[0];
   EXPECT_EQ(after.row_height(0), 50.0f);
@@ -285,6 +296,9 @@ TEST(SettleRowHeights, StoredHeightsAreNeverLoweredMuch) {
   EXPECT_EQ(after.row_height(3), after.default_row_height);
   EXPECT_EQ(after.rows.at(4).size, 20.0f);
   EXPECT_EQ(after.row_height(9), 5.0f);
+  EXPECT_GT(after.row_height(5), after.default_row_height);
+  EXPECT_GT(after.row_height(6), after.default_row_height);
+  EXPECT_EQ(after.row_height(7), after.default_row_height);
 }
 
 TEST_F(FileOpenTest, CloseAndSwitchWindows) {
