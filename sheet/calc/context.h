@@ -227,6 +227,21 @@ public:
     (void)visit;
     return false;
   }
+  // 8b''. The smallest rectangle holding every value visit_placed_cells
+  //    would offer, or `any` false when it would offer none (`known` false,
+  //    having read nothing, when the host cannot tell; the caller then
+  //    visits the values). Lets a trim of a whole column learn its edges
+  //    without a look at every value in between.
+  struct PlacedExtent {
+    bool known = false;
+    bool any = false;
+    RangeRef area;
+  };
+  virtual PlacedExtent placed_extent(uint64_t sheet, const RangeRef& range) {
+    (void)sheet;
+    (void)range;
+    return {};
+  }
   // 8b'. What visit_cells offers, with each value's row and column: the
   //    stored cells of the range (some may be empty), in row order, until
   //    `visit` returns false. Returns false, having visited nothing, when

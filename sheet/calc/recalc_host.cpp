@@ -845,43 +845,164 @@ void RecalcRun::layer_pass_spills(uint64_t sheet, const RangeRef& norm, Slot&& s
   }
 }
 
-bool RecalcRun::visit_placed_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) {
-  const Sheet* s = book.sheet(size_t(sheet));
-  if (!s) return false;
-  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
-  // Every formula inside first: one may spill over the range.
-  if (cells.may_hold(sheet, norm)) {
-    for (const CellEntry e : s->cells.iter_range(norm)) {
-      if (!e.cell.formula) continue;
-      // As in start_stream: only waiting and open cells need the read.
-      if (!iterative) {
-        const PassCell* pc = cells.find(CellKey{sheet, e.row, e.col});
-        if (!pc || pc->state == PassState::Done) continue;
-      }
-      cell_value(sheet, e.row, e.col);
-      // An abandoned evaluation's result is dropped: spare it the walk.
-      if (unwinding) return true;
+namespace {
+
+constexpr uint32_t kNoMark = UINT32_MAX;
+
+// The first set bit at or after `from`, kNoMark for none.
+uint32_t next_mark(const std::vector<uint64_t>& bits, uint32_t from) noexcept {
+  size_t w = from / 64;
+  if (w >= bits.size()) return kNoMark;
+  uint64_t word = bits[w] & (~uint64_t(0) << (from % 64));
+  while (word == 0) {
+    if (++w == bits.size()) return kNoMark;
+    word = bits[w];
+  }
+  return uint32_t(w * 64 + size_t(std::countr_zero(word)));
+}
+
+}  // namespace
+
+void RecalcRun::mark_for_walks(const PassCell& pc) {
+  if (walk_marks.empty()) return;
+  const uint32_t column = cells.column_index(cells.sheet(pc), cells.col(pc));
+  if (column == PassCells::kNoColumn || walk_marks[column].empty()) return;
+  const uint32_t at = pc.row - cells.first_row_of(column);
+  walk_marks[column][at / 64] |= uint64_t(1) << (at % 64);
+}
+
+bool RecalcRun::walk_open_column(uint64_t sheet, const Sheet& s, const RangeRef& norm, std::vector<ReadValue>* read) {
+  // Before a re-entry every open cell still has news for its walk; in
+  // iterative calculation every read of a cycle's cell is noted.
+  if (iterative || times_met.empty() || norm.start.col != norm.end.col) return false;
+  const uint32_t col = norm.start.col;
+  const uint32_t column = cells.column_index(sheet, col);
+  if (column == PassCells::kNoColumn) return false;
+  const uint32_t first = cells.first_row_of(column), last = cells.last_row_of(column);
+  if (norm.end.row < first || norm.start.row > last) return true;
+  if (walk_marks.empty()) walk_marks.resize(cells.column_count());
+  std::vector<uint64_t>& bits = walk_marks[column];
+  if (bits.empty()) {
+    // Every cell of the column to begin with: the walk clears what it
+    // finds it need not visit.
+    bits.assign((size_t(last - first) + 64) / 64, 0);
+    for (uint32_t r = first;; ++r) {
+      const PassCell* pc = cells.find_in(column, r);
+      if (pc && pc->state != PassState::Done) bits[(r - first) / 64] |= uint64_t(1) << ((r - first) % 64);
+      if (r == last) break;
     }
   }
-  // With no spill over the range the cell store alone holds its values.
-  const bool spilled = spills.on_sheet(sheet) ||
-                       !s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; });
-  if (!spilled) {
-    for (const CellEntry e : s->cells.iter_range(norm)) {
-      const Value v = e.cell.formula ? cell_value(sheet, e.row, e.col) : e.cell.value;
-      if (!v.is_empty() && !visit(e.row, e.col, v)) return true;
+  // A cell met open again is passed without the meeting; the re-entry it
+  // would count is counted here (more often than the walk of the cell
+  // store would, which only keeps a kept range read from being kept).
+  ++cycle_events;
+  const uint32_t lo = std::max(norm.start.row, first) - first, hi = std::min(norm.end.row, last) - first;
+  for (uint32_t at = next_mark(bits, lo); at != kNoMark && at <= hi; at = next_mark(bits, at + 1)) {
+    const uint32_t row = first + at;
+    const PassCell* pc = cells.find_in(column, row);
+    const CellPtr stored = s.cell_at(row, col);
+    if (!pc || pc->state == PassState::Done || (pc->state == PassState::Open && met_open_again(*pc)) || !stored ||
+        !stored->formula) {
+      bits[at / 64] &= ~(uint64_t(1) << (at % 64));
+      continue;
     }
-    return true;
+    if (read) {
+      read->push_back({row, col, cell_value(sheet, row, col)});
+    } else {
+      cell_value(sheet, row, col);
+    }
+    if (unwinding) return true;
+  }
+  return true;
+}
+
+bool RecalcRun::walk_placed_formulas(uint64_t sheet, const Sheet& s, const RangeRef& norm) {
+  if (!cells.may_hold(sheet, norm) || walk_open_column(sheet, s, norm, nullptr)) return !unwinding;
+  for (const CellEntry e : s.cells.iter_range(norm)) {
+    if (!e.cell.formula) continue;
+    // As in start_stream: only waiting and open cells need the read.
+    if (!iterative) {
+      const PassCell* pc = cells.find(CellKey{sheet, e.row, e.col});
+      if (!pc || pc->state == PassState::Done) continue;
+    }
+    cell_value(sheet, e.row, e.col);
+    // An abandoned evaluation's result is dropped: spare it the walk.
+    if (unwinding) return false;
+  }
+  return true;
+}
+
+bool RecalcRun::spilled_over(uint64_t sheet, const Sheet& s, const RangeRef& norm) const {
+  return spills.on_sheet(sheet) || !s.spills.for_each_in(norm, [](CellRef, const Value&) { return false; });
+}
+
+void RecalcRun::visit_placed_values(uint64_t sheet, const Sheet& s, const RangeRef& norm, PlacedVisitor visit) {
+  // With no spill over the range the cell store alone holds its values.
+  if (!spilled_over(sheet, s, norm)) {
+    for (const CellEntry e : s.cells.iter_range(norm)) {
+      const Value v = e.cell.formula ? cell_value(sheet, e.row, e.col) : e.cell.value;
+      if (!v.is_empty() && !visit(e.row, e.col, v)) return;
+    }
+    return;
   }
   // Else the same layers as a read, kept only where something is: a whole
   // column costs its stored cells and spills, not its million rows.
   std::unordered_map<uint64_t, Value> held;
   const auto key = [](uint32_t r, uint32_t c) { return uint64_t(r) << 32 | c; };
-  layer_range(sheet, s, norm, [&](uint32_t r, uint32_t c) -> Value& { return held[key(r, c)]; });
-  if (unwinding) return true;
+  layer_range(sheet, &s, norm, [&](uint32_t r, uint32_t c) -> Value& { return held[key(r, c)]; });
+  if (unwinding) return;
   for (const auto& [k, v] : held)
     if (!v.is_empty() && !visit(uint32_t(k >> 32), uint32_t(k & 0xFFFF'FFFFu), v)) break;
+}
+
+bool RecalcRun::visit_placed_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) {
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (!s) return false;
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  // Every formula inside first: one may spill over the range.
+  if (!walk_placed_formulas(sheet, *s, norm)) return true;
+  visit_placed_values(sheet, *s, norm, visit);
   return true;
+}
+
+EvalHost::PlacedExtent RecalcRun::placed_extent(uint64_t sheet, const RangeRef& range) {
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (!s) return {};
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  if (!walk_placed_formulas(sheet, *s, norm)) return {true, false, {}};
+  const auto key = std::make_tuple(sheet, norm.start.row, norm.start.col, norm.end.row, norm.end.col);
+  if (!iterative && !spills.on_sheet(sheet)) {
+    if (auto it = placed_extents_.find(key); it != placed_extents_.end()) return it->second;
+  }
+  PlacedExtent x{true, false, {}};
+  // Whether what the values show holds for the rest of the pass: a done
+  // cell keeps its value and an open one reads #CIRC! until it is done,
+  // with a value that is never empty, but for a formula whose array keeps
+  // its empty elements. Spills of the pass may come and go.
+  bool lasting = !iterative && !spilled_over(sheet, *s, norm);
+  visit_placed_values(sheet, *s, norm, [&](uint32_t row, uint32_t col, const Value&) {
+    if (!x.any) {
+      x.any = true;
+      x.area = RangeRef::single({row, col});
+    } else {
+      x.area = RangeRef::from_corners(std::min(x.area.start.row, row), std::min(x.area.start.col, col),
+                                      std::max(x.area.end.row, row), std::max(x.area.end.col, col));
+    }
+    return true;
+  });
+  if (unwinding) return {true, false, {}};
+  if (lasting && cells.may_hold(sheet, norm)) {
+    for (const CellEntry e : s->cells.iter_range(norm)) {
+      if (!e.cell.formula) continue;
+      const PassCell* pc = cells.find(CellKey{sheet, e.row, e.col});
+      if (pc && pc->state != PassState::Done && (!cells.root(*pc) || keeps_empty_elements(*cells.root(*pc)))) {
+        lasting = false;
+        break;
+      }
+    }
+  }
+  if (lasting) placed_extents_[key] = x;
+  return x;
 }
 
 std::optional<RangeRef> RecalcRun::used_range(uint64_t sheet) { return extent_for_reads(sheet, true); }
@@ -950,7 +1071,7 @@ RecalcRun::StreamStart RecalcRun::start_stream(uint64_t sheet, const Sheet& s, c
   // what the sheet stores; no spill of the pass covers a formula cell): a
   // range holding none, a plain data range as most are, needs no such walk.
   const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
-  if (cells.may_hold(sheet, norm)) {
+  if (cells.may_hold(sheet, norm) && !walk_open_column(sheet, s, norm, read)) {
     for (const CellEntry e : s.cells.iter_range(range)) {
       if (!e.cell.formula) continue;
       // Reading a done cell, or a formula cell outside the pass, changes
