@@ -849,8 +849,8 @@ namespace {
 
 constexpr uint32_t kNoMark = UINT32_MAX;
 
-// The first set bit at or after `from`, kNoMark for none.
-uint32_t next_mark(const std::vector<uint64_t>& bits, uint32_t from) noexcept {
+// The first set bit of `bits` at or after `from`, kNoMark for none.
+uint32_t next_bit(const std::vector<uint64_t>& bits, uint32_t from) noexcept {
   size_t w = from / 64;
   if (w >= bits.size()) return kNoMark;
   uint64_t word = bits[w] & (~uint64_t(0) << (from % 64));
@@ -863,12 +863,31 @@ uint32_t next_mark(const std::vector<uint64_t>& bits, uint32_t from) noexcept {
 
 }  // namespace
 
+uint32_t RecalcRun::WalkMarks::next(uint32_t from) const noexcept {
+  const size_t w = from / 64;
+  if (w >= bits.size()) return kNoMark;
+  if (const uint64_t word = bits[w] & (~uint64_t(0) << (from % 64))) return uint32_t(w * 64 + std::countr_zero(word));
+  // The next word holding a mark, through the words' own marks.
+  const uint32_t v = next_bit(words, uint32_t(w + 1));
+  return v == kNoMark ? kNoMark : uint32_t(v * 64 + size_t(std::countr_zero(bits[v])));
+}
+
+void RecalcRun::WalkMarks::set(uint32_t at) noexcept {
+  bits[at / 64] |= uint64_t(1) << (at % 64);
+  words[at / 4096] |= uint64_t(1) << (at / 64 % 64);
+}
+
+void RecalcRun::WalkMarks::clear(uint32_t at) noexcept {
+  uint64_t& word = bits[at / 64];
+  word &= ~(uint64_t(1) << (at % 64));
+  if (word == 0) words[at / 4096] &= ~(uint64_t(1) << (at / 64 % 64));
+}
+
 void RecalcRun::mark_for_walks(const PassCell& pc) {
   if (walk_marks.empty()) return;
   const uint32_t column = cells.column_index(cells.sheet(pc), cells.col(pc));
-  if (column == PassCells::kNoColumn || walk_marks[column].empty()) return;
-  const uint32_t at = pc.row - cells.first_row_of(column);
-  walk_marks[column][at / 64] |= uint64_t(1) << (at % 64);
+  if (column == PassCells::kNoColumn || walk_marks[column].bits.empty()) return;
+  walk_marks[column].set(pc.row - cells.first_row_of(column));
 }
 
 bool RecalcRun::walk_open_column(uint64_t sheet, const Sheet& s, const RangeRef& norm, std::vector<ReadValue>* read) {
@@ -881,29 +900,28 @@ bool RecalcRun::walk_open_column(uint64_t sheet, const Sheet& s, const RangeRef&
   const uint32_t first = cells.first_row_of(column), last = cells.last_row_of(column);
   if (norm.end.row < first || norm.start.row > last) return true;
   if (walk_marks.empty()) walk_marks.resize(cells.column_count());
-  std::vector<uint64_t>& bits = walk_marks[column];
-  if (bits.empty()) {
-    // Every cell of the column to begin with: the walk clears what it
-    // finds it need not visit.
-    bits.assign((size_t(last - first) + 64) / 64, 0);
-    for (uint32_t r = first;; ++r) {
-      const PassCell* pc = cells.find_in(column, r);
-      if (pc && pc->state != PassState::Done) bits[(r - first) / 64] |= uint64_t(1) << ((r - first) % 64);
-      if (r == last) break;
-    }
+  WalkMarks& marks = walk_marks[column];
+  if (marks.bits.empty()) {
+    // Every cell of the column not done yet: the walk clears what it finds
+    // it need not visit.
+    marks.bits.assign((size_t(last - first) + 64) / 64, 0);
+    marks.words.assign((marks.bits.size() + 63) / 64, 0);
+    cells.for_each_in_column(column, [&](const PassCell& pc) {
+      if (pc.state != PassState::Done) marks.set(pc.row - first);
+    });
   }
   // A cell met open again is passed without the meeting; the re-entry it
   // would count is counted here (more often than the walk of the cell
   // store would, which only keeps a kept range read from being kept).
   ++cycle_events;
   const uint32_t lo = std::max(norm.start.row, first) - first, hi = std::min(norm.end.row, last) - first;
-  for (uint32_t at = next_mark(bits, lo); at != kNoMark && at <= hi; at = next_mark(bits, at + 1)) {
+  for (uint32_t at = marks.next(lo); at != kNoMark && at <= hi; at = marks.next(at + 1)) {
     const uint32_t row = first + at;
     const PassCell* pc = cells.find_in(column, row);
     const CellPtr stored = s.cell_at(row, col);
     if (!pc || pc->state == PassState::Done || (pc->state == PassState::Open && met_open_again(*pc)) || !stored ||
         !stored->formula) {
-      bits[at / 64] &= ~(uint64_t(1) << (at % 64));
+      marks.clear(at);
       continue;
     }
     if (read) {

@@ -596,6 +596,23 @@ public:
   uint32_t first_row_of(uint32_t column) const noexcept { return columns_[column].first_row; }
   uint32_t last_row_of(uint32_t column) const noexcept { return columns_[column].last_row; }
   size_t column_count() const noexcept { return columns_.size(); }
+  // f(cell) for every cell of a column of the set, in row order.
+  template <class F>
+  void for_each_in_column(uint32_t column, F&& f) const {
+    const Column& c = columns_[column];
+    if (c.step) {
+      for (uint32_t r = c.first_row;; ++r) {
+        f(cells_[c.first + c.step * (r - c.first_row)]);
+        if (r == c.last_row) return;
+      }
+    }
+    if (!c.dense.empty()) {
+      for (const uint32_t i : c.dense)
+        if (i) f(cells_[i - 1]);
+      return;
+    }
+    for (const auto& [row, i] : c.sparse) f(cells_[i]);
+  }
   // False only when no cell of the set lies inside the range (corners in
   // order) of the sheet; true may be a false alarm (each column is taken as
   // the span from its first to its last row).
@@ -850,7 +867,15 @@ public:
   // `cells`, a bit per row from the column's first row, clear for a cell
   // known to be done or met open again (set again when the cell goes back
   // to waiting). Made column by column as reads ask; empty until then.
-  std::vector<std::vector<uint64_t>> walk_marks;
+  struct WalkMarks {
+    std::vector<uint64_t> bits;
+    std::vector<uint64_t> words;  // a bit per word of `bits` holding a mark
+    // The first mark at or after `from`, UINT32_MAX for none.
+    uint32_t next(uint32_t from) const noexcept;
+    void set(uint32_t at) noexcept;
+    void clear(uint32_t at) noexcept;
+  };
+  std::vector<WalkMarks> walk_marks;
   // A cell going back to waiting: walks of its column must visit it.
   void mark_for_walks(const PassCell& pc);
   // What visit_placed_cells does first: every waiting or open formula of
