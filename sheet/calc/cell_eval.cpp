@@ -514,6 +514,7 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   }
   pc->state = PassState::Done;
   run.cells.set_value(*pc, v);
+  run.note_done(*pc);
   return v;
 }
 
@@ -570,6 +571,7 @@ std::optional<Value> finish_plain(RecalcRun& run, PassCell& pc) {
   if (v.is_empty()) v = Value::number(0);
   pc.state = PassState::Done;
   run.cells.set_value(pc, v);
+  run.note_done(pc);
   return v;
 }
 
@@ -781,6 +783,7 @@ bool finish_numbers(RecalcRun& run, PassCell& pc, LastPlan& last) {
   if (!numbers) return false;
   pc.state = PassState::Done;
   run.cells.set_number(pc, v);
+  run.note_done(pc);
   return true;
 }
 

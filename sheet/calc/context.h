@@ -254,6 +254,25 @@ public:
     (void)visit;
     return false;
   }
+  // 8b'''. How many of the values visit_stored_cells would offer meet
+  //    `meets`, and how many it would offer (`known` false, having read
+  //    nothing, when the host cannot tell; the caller then visits them).
+  //    `test` names the test for the host, which may keep what it counted:
+  //    two calls giving the same name give the same test.
+  struct StoredCount {
+    bool known = false;
+    uint64_t met = 0;
+    uint64_t stored = 0;
+  };
+  using ValueTest = FunctionRef<bool(const Value&)>;
+  virtual StoredCount count_stored_cells(uint64_t sheet, const RangeRef& range, std::string_view test,
+                                         ValueTest meets) {
+    (void)sheet;
+    (void)range;
+    (void)test;
+    (void)meets;
+    return {};
+  }
   // 8b''. What visit_cells offers, in the same order and with the same
   //    evaluations, with the numbers among it handed over in runs:
   //    `numbers(values, count)` gets the next `count` numbers of the walk

@@ -1148,6 +1148,58 @@ bool RecalcRun::visit_stored_cells(uint64_t sheet, const RangeRef& range, Placed
   return stream_stored(sheet, range, visit);
 }
 
+EvalHost::StoredCount RecalcRun::count_stored_cells(uint64_t sheet, const RangeRef& range, std::string_view test,
+                                                    ValueTest meets) {
+  // Before a re-entry, a walk costs what the count would; in iterative
+  // calculation every read of a cycle's cell is noted.
+  if (iterative || times_met.empty()) return {};
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (!s) return {};
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  switch (start_stream(sheet, *s, norm)) {
+    case StreamStart::Stream: break;
+    case StreamStart::Decline: return {};
+    case StreamStart::Dropped: return {true, 0, 0};
+  }
+  // Every formula of the pass inside is done or open now, and an open one
+  // reads #CIRC! until it is done, once, with the value it then keeps.
+  const bool circ_meets = meets(Value::error(CellError::Circ));
+  const auto key = std::make_tuple(sheet, norm.start.row, norm.start.col, norm.end.row, norm.end.col, std::string(test));
+  if (auto it = kept_counts_.find(key); it != kept_counts_.end()) {
+    KeptCount& k = it->second;
+    for (; k.taken < done_since_reentry.size(); ++k.taken) {
+      const PassCell& pc = cells.all()[done_since_reentry[k.taken]];
+      if (cells.sheet(pc) != sheet || !norm.contains({uint32_t(pc.row), cells.col(pc)})) continue;
+      k.met += meets(cells.value(pc)) ? 1 : 0;
+      --k.open;
+    }
+    return {true, k.met + (circ_meets ? k.open : 0), k.stored};
+  }
+  KeptCount k;
+  uint64_t met = 0;
+  for_each_stored(*s, norm, [&](uint32_t row, uint32_t col, const Cell& cell) {
+    ++k.stored;
+    if (!cell.formula) {
+      const bool m = meets(cell.value);
+      met += m;
+      k.met += m;
+      return true;
+    }
+    const PassCell* pc = cells.find(CellKey{sheet, row, col});
+    const bool m = meets(cell_value(sheet, row, col));
+    met += m;
+    if (pc && pc->state == PassState::Open) {
+      ++k.open;
+    } else {
+      k.met += m;
+    }
+    return true;
+  });
+  k.taken = done_since_reentry.size();
+  kept_counts_.emplace(key, k);
+  return {true, met, k.stored};
+}
+
 bool RecalcRun::visit_number_runs(uint64_t sheet, const RangeRef& range, NumberRunVisitor numbers,
                                   CellVisitor visit) {
   return stream_range(sheet, range, [&](const Sheet& s, const RangeRef& norm) {

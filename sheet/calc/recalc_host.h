@@ -52,6 +52,8 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -878,6 +880,12 @@ public:
   std::vector<WalkMarks> walk_marks;
   // A cell going back to waiting: walks of its column must visit it.
   void mark_for_walks(const PassCell& pc);
+  // The entries of `cells` done since the pass met a re-entry, in the
+  // order done: what the counts count_stored_cells keeps take in.
+  std::vector<uint32_t> done_since_reentry;
+  void note_done(const PassCell& pc) {
+    if (!times_met.empty()) done_since_reentry.push_back(uint32_t(&pc - cells.all().data()));
+  }
   // What visit_placed_cells does first: every waiting or open formula of
   // the pass inside the range (corners in order) read, in the cell store's
   // order; false when the evaluation was abandoned on the way.
@@ -935,6 +943,8 @@ public:
   bool visit_placed_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) override;
   PlacedExtent placed_extent(uint64_t sheet, const RangeRef& range) override;
   bool visit_stored_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) override;
+  StoredCount count_stored_cells(uint64_t sheet, const RangeRef& range, std::string_view test,
+                                 ValueTest meets) override;
   bool visit_number_runs(uint64_t sheet, const RangeRef& range, NumberRunVisitor numbers,
                          CellVisitor visit) override;
   bool visit_placed_runs(uint64_t sheet, const RangeRef& range, PlacedRunVisitor numbers,
@@ -1015,6 +1025,18 @@ private:
   // The extents of non-empty values placed_extent found, by sheet and
   // range, where they hold for the whole pass.
   std::map<std::tuple<uint64_t, uint32_t, uint32_t, uint32_t, uint32_t>, PlacedExtent> placed_extents_;
+  // A count of count_stored_cells in a pass that met a re-entry, by sheet,
+  // range and test: the values of the cells done or outside the pass met
+  // (`met`), the cells of the pass that were open then (`open`; each
+  // reads #CIRC! until done), the stored cells, and how much of
+  // done_since_reentry it took in.
+  struct KeptCount {
+    uint64_t met = 0;
+    uint64_t open = 0;
+    uint64_t stored = 0;
+    size_t taken = 0;
+  };
+  std::map<std::tuple<uint64_t, uint32_t, uint32_t, uint32_t, uint32_t, std::string>, KeptCount> kept_counts_;
   template <class Slot> void layer_range(uint64_t sheet, const Sheet* s, const RangeRef& norm, Slot&& slot);
   // The first two layers (stored values, old spills); the formula cells of
   // the range are added to `formulas`, in the cell store's order, their

@@ -71,7 +71,13 @@ protected:
     EXPECT_EQ(got, column(copy));
     const uint32_t far = kFarRow - 1 + first + count - kRows;
     for (uint32_t r = 0; r < got.size(); ++r) {
-      const std::string want = r >= first && r < first + count ? std::string(value) : r == far ? "7" : "";
+      // "rows": the rows of the column up to the far constant (a whole
+      // column read is cut to the used rows).
+      // "place": the cell's place in the fill, from 1.
+      const std::string fill = value == "rows"    ? std::to_string(far + 1)
+                               : value == "place" ? std::to_string(r - first + 1)
+                                                  : std::string(value);
+      const std::string want = r >= first && r < first + count ? fill : r == far ? "7" : "";
       if (got[r] != want) {
         ADD_FAILURE() << "row " << r + 1 << ": " << got[r] << ", not " << want;
         break;
@@ -90,8 +96,14 @@ TEST_F(CircularRowEdits, AFillOverItsOwnColumnKeepsTheCircularResult) {
     const char* value;  // of every cell of the fill
   };
   // The trimmed column holds the formula's own cell: #CIRC! whole. The
-  // count meets the others open or done (#CIRC!, 1) and counts the far 7.
-  const Case cases[] = {{"=TRIMRANGE(A:A)", "#CIRC!"}, {"=COUNTIF(A:A,\">1\")", "1"}};
+  // first count meets the others open or done (#CIRC!, 1) and counts the
+  // far 7; the second counts every cell of the column's used rows, the open
+  // ones (#CIRC!) and the empty ones too. The count of #CIRC! in the k-th
+  // cell meets itself and the k - 1 cells above it open, and the cells
+  // below it done with numbers: k.
+  const Case cases[] = {
+      {"=TRIMRANGE(A:A)", "#CIRC!"}, {"=COUNTIF(A:A,\">1\")", "1"}, {"=COUNTIF(A:A,\"<>1\")", "rows"},
+      {"=COUNTIF(A:A,\"#CIRC!\")", "place"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);
     start();
