@@ -1,7 +1,6 @@
 #include "sheet/calc/calls.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -461,20 +460,6 @@ private:
 // general way with the arguments already evaluated.
 enum class IfMode : uint8_t { Count, Sum, Average };
 
-// A criterion value as a name: its kind and what it holds.
-std::string criterion_name(const Value& v) {
-  switch (v.kind()) {
-    case ValueKind::Number: {
-      const uint64_t bits = std::bit_cast<uint64_t>(v.as_number());
-      return "n" + std::to_string(bits);
-    }
-    case ValueKind::Text: return "t" + std::string(v.as_text());
-    case ValueKind::Bool: return v.as_bool() ? "b1" : "b0";
-    case ValueKind::Error: return "e" + std::to_string(int(v.as_error()));
-    default: return "";
-  }
-}
-
 EvalResult direct_single_criterion(Evaluator& ev, const FunctionSpec& spec, IfMode mode,
                                    std::span<const FormulaExpr> args) {
   std::vector<EvalResult> evaluated;
@@ -492,10 +477,10 @@ EvalResult direct_single_criterion(Evaluator& ev, const FunctionSpec& spec, IfMo
   uint64_t stored = 0, count = 0;
   double sum = 0;
   std::optional<CellError> failed;
-  // A count the host may keep for the pass, named by the criterion given.
+  // A count the host may keep for the pass, by the criterion given.
   const EvalHost::StoredCount counted =
       mode == IfMode::Count
-          ? ev.host.count_stored_cells(area.sheet, norm, criterion_name(evaluated[1].value()),
+          ? ev.host.count_stored_cells(area.sheet, norm, evaluated[1].value(),
                                        [&](const Value& v) { return criterion->matches(v); })
           : EvalHost::StoredCount{};
   if (counted.known) {

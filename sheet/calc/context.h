@@ -257,19 +257,19 @@ public:
   // 8b'''. How many of the values visit_stored_cells would offer meet
   //    `meets`, and how many it would offer (`known` false, having read
   //    nothing, when the host cannot tell; the caller then visits them).
-  //    `test` names the test for the host, which may keep what it counted:
-  //    two calls giving the same name give the same test.
+  //    `meets` is the test of the criterion `given`: the host may keep what
+  //    it counted for the next call with an equal criterion.
   struct StoredCount {
     bool known = false;
     uint64_t met = 0;
     uint64_t stored = 0;
   };
   using ValueTest = FunctionRef<bool(const Value&)>;
-  virtual StoredCount count_stored_cells(uint64_t sheet, const RangeRef& range, std::string_view test,
+  virtual StoredCount count_stored_cells(uint64_t sheet, const RangeRef& range, const Value& given,
                                          ValueTest meets) {
     (void)sheet;
     (void)range;
-    (void)test;
+    (void)given;
     (void)meets;
     return {};
   }

@@ -1148,7 +1148,22 @@ bool RecalcRun::visit_stored_cells(uint64_t sheet, const RangeRef& range, Placed
   return stream_stored(sheet, range, visit);
 }
 
-EvalHost::StoredCount RecalcRun::count_stored_cells(uint64_t sheet, const RangeRef& range, std::string_view test,
+namespace {
+
+// A criterion value as a key: its kind and what it holds.
+std::string criterion_key(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Number: return "n" + std::to_string(std::bit_cast<uint64_t>(v.as_number()));
+    case ValueKind::Text: return "t" + std::string(v.as_text());
+    case ValueKind::Bool: return v.as_bool() ? "b1" : "b0";
+    case ValueKind::Error: return "e" + std::to_string(int(v.as_error()));
+    default: return "";
+  }
+}
+
+}  // namespace
+
+EvalHost::StoredCount RecalcRun::count_stored_cells(uint64_t sheet, const RangeRef& range, const Value& given,
                                                     ValueTest meets) {
   // Before a re-entry, a walk costs what the count would; in iterative
   // calculation every read of a cycle's cell is noted.
@@ -1164,7 +1179,8 @@ EvalHost::StoredCount RecalcRun::count_stored_cells(uint64_t sheet, const RangeR
   // Every formula of the pass inside is done or open now, and an open one
   // reads #CIRC! until it is done, once, with the value it then keeps.
   const bool circ_meets = meets(Value::error(CellError::Circ));
-  const auto key = std::make_tuple(sheet, norm.start.row, norm.start.col, norm.end.row, norm.end.col, std::string(test));
+  const auto key =
+      std::make_tuple(sheet, norm.start.row, norm.start.col, norm.end.row, norm.end.col, criterion_key(given));
   if (auto it = kept_counts_.find(key); it != kept_counts_.end()) {
     KeptCount& k = it->second;
     for (; k.taken < done_since_reentry.size(); ++k.taken) {

@@ -943,7 +943,7 @@ public:
   bool visit_placed_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) override;
   PlacedExtent placed_extent(uint64_t sheet, const RangeRef& range) override;
   bool visit_stored_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) override;
-  StoredCount count_stored_cells(uint64_t sheet, const RangeRef& range, std::string_view test,
+  StoredCount count_stored_cells(uint64_t sheet, const RangeRef& range, const Value& given,
                                  ValueTest meets) override;
   bool visit_number_runs(uint64_t sheet, const RangeRef& range, NumberRunVisitor numbers,
                          CellVisitor visit) override;
