@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fuzz/engine_fixture.h"
@@ -148,9 +149,16 @@ void check_against_full_recalculation(const WorkbookWindow& w) {
     const Sheet& b = *full.sheets[i];
     fuzz::check(a.spill_ranges == b.spill_ranges, "incremental spill areas differ from a full recalculation", a.name);
     fuzz::check(a.spills.size() == b.spills.size(), "incremental spills differ from a full recalculation", a.name);
+    // Both walks go row by row, left to right: side by side, with no
+    // lookup per cell (a whole-column spill is a million cells).
+    std::vector<std::pair<CellRef, const Value*>> theirs;
+    theirs.reserve(size_t(b.spills.size()));
+    b.spills.for_each([&](CellRef at, const Value& v) { theirs.emplace_back(at, &v); });
+    size_t next = 0;
     a.spills.for_each([&](CellRef at, const Value& v) {
-      const Value* other = b.spills.find(at);
-      if (other == nullptr || !fuzz::same_value(v, *other))
+      const bool same = next < theirs.size() && theirs[next].first == at && fuzz::same_value(v, *theirs[next].second);
+      ++next;
+      if (!same)
         fuzz::fail("an incremental spill differs from a full recalculation", fuzz::cell_name(a.name, at.row, at.col));
     });
   }

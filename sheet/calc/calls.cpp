@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -476,7 +477,17 @@ EvalResult direct_single_criterion(Evaluator& ev, const FunctionSpec& spec, IfMo
   uint64_t stored = 0, count = 0;
   double sum = 0;
   std::optional<CellError> failed;
-  const bool ok = ev.host.visit_stored_cells(area.sheet, norm, [&](uint32_t, uint32_t, const Value& v) {
+  // A count the host may keep for the pass, by the criterion given.
+  const EvalHost::StoredCount counted =
+      mode == IfMode::Count
+          ? ev.host.count_stored_cells(area.sheet, norm, evaluated[1].value(),
+                                       [&](const Value& v) { return criterion->matches(v); })
+          : EvalHost::StoredCount{};
+  if (counted.known) {
+    stored = counted.stored;
+    count = counted.met;
+  }
+  const bool ok = counted.known || ev.host.visit_stored_cells(area.sheet, norm, [&](uint32_t, uint32_t, const Value& v) {
     ++stored;
     if (!criterion->matches(v)) return true;
     if (mode == IfMode::Count) {

@@ -52,14 +52,6 @@ size_t stack_budget_below(uintptr_t base) noexcept {
 
 Value dropped() noexcept { return Value::error(CellError::Calc); }
 
-// Whether the formula's root is a call whose array result keeps its empty
-// elements.
-bool keeps_empty_elements(const FormulaExpr& root) {
-  if (!root.is(ExprKind::Function)) return false;
-  const std::string_view name = root.as_function().name.view();
-  return name == "GROUPBY" || name == "PIVOTBY";
-}
-
 // How often the pass cell was met open so far.
 uint32_t times_met(const RecalcRun& run, const PassCell& pc) noexcept {
   return run.times_met.empty() ? 0 : run.times_met[size_t(&pc - run.cells.all().data())];
@@ -71,7 +63,11 @@ uint32_t times_met(const RecalcRun& run, const PassCell& pc) noexcept {
 [[gnu::noinline]] Value circular_read(RecalcRun& run, const CellKey& key, const PassCell& pc) {
   ++run.cycle_events;
   if (!run.iterative) {
-    if (run.times_met.empty()) run.times_met.assign(run.cells.size(), 0);
+    if (run.times_met.empty()) {
+      run.times_met.assign(run.cells.size(), 0);
+      // Every evaluation running now started with a count of 0.
+      run.open_marks.assign(run.cells.size(), 0);
+    }
     uint32_t& met = run.times_met[size_t(&pc - run.cells.all().data())];
     // Listed once, where it was first met (a count that would wrap stays).
     if (met == 0) run.circular.push_back(key);
@@ -390,11 +386,8 @@ Value evaluate_tree(RecalcRun& run, const CellKey& key, const PassCell& pc, cons
                                                area->range.end.col);
   if (key.row < norm.start.row || key.row > norm.end.row || key.col < norm.start.col || key.col > norm.end.col)
     return ev.result_to_value(std::move(r));
-  for (const CellEntry e : sheet->cells.iter_range(norm)) {
-    if (!e.cell.formula) continue;
-    run.cell_value(key.sheet, e.row, e.col);
-    if (run.unwinding) return dropped();
-  }
+  // A done cell read changes nothing: the walk of a range read skips it.
+  if (!run.walk_placed_formulas(key.sheet, *sheet, norm)) return dropped();
   reads_itself = true;
   g_self_holding_results.fetch_add(1, std::memory_order_relaxed);
   return Value::error(CellError::Circ);
@@ -436,6 +429,7 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   run.chain.push_back(key);
   const uint64_t events_mark = run.cycle_events;
   const uint32_t met_count = times_met(run, *pc);
+  if (!run.open_marks.empty()) run.open_marks[size_t(pc - run.cells.all().data())] = met_count;
   RecalcRun::MetBefore* met = nullptr;
   if (!run.met_before.empty()) {
     auto it = run.met_before.find(key);
@@ -459,6 +453,7 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
     // Abandoned: it will run again and meet its re-entries again; the ones
     // it met so far stay listed where they were first met.
     pc->state = PassState::Waiting;
+    run.mark_for_walks(*pc);
     if (met_itself_now()) {
       RecalcRun::MetBefore& m = met ? *met : run.met_before[key];
       m.itself = true;
@@ -519,6 +514,7 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   }
   pc->state = PassState::Done;
   run.cells.set_value(*pc, v);
+  run.note_done(*pc);
   return v;
 }
 
@@ -537,7 +533,9 @@ Value settle_on_stack(RecalcRun& run, const CellKey& key, PassCell* pc) {
       work.pop_back();
       if (work.empty()) return v;
       // Take the innermost parked cell up again: what it waited for is done.
-      run.cells.find(work.back())->state = PassState::Waiting;
+      PassCell& taken = *run.cells.find(work.back());
+      taken.state = PassState::Waiting;
+      run.mark_for_walks(taken);
       run.chain.pop_back();
       --run.parked;
     } else {
@@ -546,7 +544,10 @@ Value settle_on_stack(RecalcRun& run, const CellKey& key, PassCell* pc) {
       // cell just tried, already on `work`), then go for the refused cell.
       for (size_t i = 0; i < run.abandoned.size(); ++i) {
         const CellKey& c = run.abandoned[i];
-        run.cells.find(c)->state = PassState::Open;
+        PassCell& parked = *run.cells.find(c);
+        parked.state = PassState::Open;
+        // No evaluation of it runs: once met, meeting it again tells nothing.
+        if (!run.open_marks.empty()) run.open_marks[size_t(&parked - run.cells.all().data())] = 0;
         run.chain.push_back(c);
         ++run.parked;
         if (i > 0) work.push_back(c);
@@ -570,6 +571,7 @@ std::optional<Value> finish_plain(RecalcRun& run, PassCell& pc) {
   if (v.is_empty()) v = Value::number(0);
   pc.state = PassState::Done;
   run.cells.set_value(pc, v);
+  run.note_done(pc);
   return v;
 }
 
@@ -770,9 +772,10 @@ bool take_stretch(RecalcRun& run, const PassCell& first, const PassCell& last, C
 }
 
 // Gives a waiting cell the number its steps gave: it is done.
-bool finished_as(RecalcRun& run, PassCell& pc, double v) noexcept {
+bool finished_as(RecalcRun& run, PassCell& pc, double v) {
   pc.state = PassState::Done;
   run.cells.set_number(pc, v);
+  run.note_done(pc);
   return true;
 }
 
@@ -966,6 +969,12 @@ void evaluate_stretches(RecalcRun& run, bool down) {
 }
 
 }  // namespace
+
+bool keeps_empty_elements(const FormulaExpr& root) {
+  if (!root.is(ExprKind::Function)) return false;
+  const std::string_view name = root.as_function().name.view();
+  return name == "GROUPBY" || name == "PIVOTBY";
+}
 
 void use_plain_formula_paths(bool on) noexcept { plain_paths = on; }
 

@@ -58,6 +58,10 @@ void use_plain_formula_paths(bool on) noexcept;
 // formula or while the short ways are off.
 bool plain_formula_steps(const FormulaExpr& root, std::vector<const FormulaExpr*>& steps);
 
+// Whether the formula's root is a call whose array result keeps its empty
+// elements (GROUPBY, PIVOTBY): their cells' values may be empty.
+bool keeps_empty_elements(const FormulaExpr& root);
+
 // The result of a legacy array formula shaped to its range: a scalar fills
 // it, a single row or column repeats, positions beyond the result are #N/A;
 // above 16,000,000 cells #NUM!.

@@ -227,6 +227,21 @@ public:
     (void)visit;
     return false;
   }
+  // 8b''. The smallest rectangle holding every value visit_placed_cells
+  //    would offer, or `any` false when it would offer none (`known` false,
+  //    having read nothing, when the host cannot tell; the caller then
+  //    visits the values). Lets a trim of a whole column learn its edges
+  //    without a look at every value in between.
+  struct PlacedExtent {
+    bool known = false;
+    bool any = false;
+    RangeRef area;
+  };
+  virtual PlacedExtent placed_extent(uint64_t sheet, const RangeRef& range) {
+    (void)sheet;
+    (void)range;
+    return {};
+  }
   // 8b'. What visit_cells offers, with each value's row and column: the
   //    stored cells of the range (some may be empty), in row order, until
   //    `visit` returns false. Returns false, having visited nothing, when
@@ -238,6 +253,25 @@ public:
     (void)range;
     (void)visit;
     return false;
+  }
+  // 8b'''. How many of the values visit_stored_cells would offer meet
+  //    `meets`, and how many it would offer (`known` false, having read
+  //    nothing, when the host cannot tell; the caller then visits them).
+  //    `meets` is the test of the criterion `given`: the host may keep what
+  //    it counted for the next call with an equal criterion.
+  struct StoredCount {
+    bool known = false;
+    uint64_t met = 0;
+    uint64_t stored = 0;
+  };
+  using ValueTest = FunctionRef<bool(const Value&)>;
+  virtual StoredCount count_stored_cells(uint64_t sheet, const RangeRef& range, const Value& given,
+                                         ValueTest meets) {
+    (void)sheet;
+    (void)range;
+    (void)given;
+    (void)meets;
+    return {};
   }
   // 8b''. What visit_cells offers, in the same order and with the same
   //    evaluations, with the numbers among it handed over in runs:

@@ -877,43 +877,182 @@ void RecalcRun::layer_pass_spills(uint64_t sheet, const RangeRef& norm, Slot&& s
   }
 }
 
-bool RecalcRun::visit_placed_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) {
-  const Sheet* s = book.sheet(size_t(sheet));
-  if (!s) return false;
-  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
-  // Every formula inside first: one may spill over the range.
-  if (cells.may_hold(sheet, norm)) {
-    for (const CellEntry e : s->cells.iter_range(norm)) {
-      if (!e.cell.formula) continue;
-      // As in start_stream: only waiting and open cells need the read.
-      if (!iterative) {
-        const PassCell* pc = cells.find(CellKey{sheet, e.row, e.col});
-        if (!pc || pc->state == PassState::Done) continue;
-      }
-      cell_value(sheet, e.row, e.col);
-      // An abandoned evaluation's result is dropped: spare it the walk.
-      if (unwinding) return true;
-    }
+namespace {
+
+constexpr uint32_t kNoMark = UINT32_MAX;
+
+// The first set bit of `bits` at or after `from`, kNoMark for none.
+uint32_t next_bit(const std::vector<uint64_t>& bits, uint32_t from) noexcept {
+  size_t w = from / 64;
+  if (w >= bits.size()) return kNoMark;
+  uint64_t word = bits[w] & (~uint64_t(0) << (from % 64));
+  while (word == 0) {
+    if (++w == bits.size()) return kNoMark;
+    word = bits[w];
   }
-  // With no spill over the range the cell store alone holds its values.
-  const bool spilled = spills.on_sheet(sheet) ||
-                       !s->spills.for_each_in(norm, [](CellRef, const Value&) { return false; });
-  if (!spilled) {
-    for (const CellEntry e : s->cells.iter_range(norm)) {
-      const Value v = e.cell.formula ? cell_value(sheet, e.row, e.col) : e.cell.value;
-      if (!v.is_empty() && !visit(e.row, e.col, v)) return true;
+  return uint32_t(w * 64 + size_t(std::countr_zero(word)));
+}
+
+}  // namespace
+
+uint32_t RecalcRun::WalkMarks::next(uint32_t from) const noexcept {
+  const size_t w = from / 64;
+  if (w >= bits.size()) return kNoMark;
+  if (const uint64_t word = bits[w] & (~uint64_t(0) << (from % 64))) return uint32_t(w * 64 + std::countr_zero(word));
+  // The next word holding a mark, through the words' own marks.
+  const uint32_t v = next_bit(words, uint32_t(w + 1));
+  return v == kNoMark ? kNoMark : uint32_t(v * 64 + size_t(std::countr_zero(bits[v])));
+}
+
+void RecalcRun::WalkMarks::set(uint32_t at) noexcept {
+  bits[at / 64] |= uint64_t(1) << (at % 64);
+  words[at / 4096] |= uint64_t(1) << (at / 64 % 64);
+}
+
+void RecalcRun::WalkMarks::clear(uint32_t at) noexcept {
+  uint64_t& word = bits[at / 64];
+  word &= ~(uint64_t(1) << (at % 64));
+  if (word == 0) words[at / 4096] &= ~(uint64_t(1) << (at / 64 % 64));
+}
+
+void RecalcRun::mark_for_walks(const PassCell& pc) {
+  if (walk_marks.empty()) return;
+  const uint32_t column = cells.column_index(cells.sheet(pc), cells.col(pc));
+  if (column == PassCells::kNoColumn || walk_marks[column].bits.empty()) return;
+  walk_marks[column].set(pc.row - cells.first_row_of(column));
+}
+
+bool RecalcRun::walk_open_column(uint64_t sheet, const Sheet& s, const RangeRef& norm, std::vector<ReadValue>* read) {
+  // Before a re-entry every open cell still has news for its walk; in
+  // iterative calculation every read of a cycle's cell is noted.
+  if (iterative || times_met.empty() || norm.start.col != norm.end.col) return false;
+  const uint32_t col = norm.start.col;
+  const uint32_t column = cells.column_index(sheet, col);
+  if (column == PassCells::kNoColumn) return false;
+  const uint32_t first = cells.first_row_of(column), last = cells.last_row_of(column);
+  if (norm.end.row < first || norm.start.row > last) return true;
+  if (walk_marks.empty()) walk_marks.resize(cells.column_count());
+  WalkMarks& marks = walk_marks[column];
+  if (marks.bits.empty()) {
+    // Every cell of the column not done yet: the walk clears what it finds
+    // it need not visit.
+    marks.bits.assign((size_t(last - first) + 64) / 64, 0);
+    marks.words.assign((marks.bits.size() + 63) / 64, 0);
+    cells.for_each_in_column(column, [&](const PassCell& pc) {
+      if (pc.state != PassState::Done) marks.set(pc.row - first);
+    });
+  }
+  // A cell met open again is passed without the meeting; the re-entry it
+  // would count is counted here (more often than the walk of the cell
+  // store would, which only keeps a kept range read from being kept).
+  ++cycle_events;
+  const uint32_t lo = std::max(norm.start.row, first) - first, hi = std::min(norm.end.row, last) - first;
+  for (uint32_t at = marks.next(lo); at != kNoMark && at <= hi; at = marks.next(at + 1)) {
+    const uint32_t row = first + at;
+    const PassCell* pc = cells.find_in(column, row);
+    const CellPtr stored = s.cell_at(row, col);
+    if (!pc || pc->state == PassState::Done || (pc->state == PassState::Open && met_open_again(*pc)) || !stored ||
+        !stored->formula) {
+      marks.clear(at);
+      continue;
     }
-    return true;
+    if (read) {
+      read->push_back({row, col, cell_value(sheet, row, col)});
+    } else {
+      cell_value(sheet, row, col);
+    }
+    if (unwinding) return true;
+  }
+  return true;
+}
+
+bool RecalcRun::walk_placed_formulas(uint64_t sheet, const Sheet& s, const RangeRef& norm) {
+  if (!cells.may_hold(sheet, norm) || walk_open_column(sheet, s, norm, nullptr)) return !unwinding;
+  for (const CellEntry e : s.cells.iter_range(norm)) {
+    if (!e.cell.formula) continue;
+    // As in start_stream: only waiting and open cells need the read.
+    if (!iterative) {
+      const PassCell* pc = cells.find(CellKey{sheet, e.row, e.col});
+      if (!pc || pc->state == PassState::Done) continue;
+    }
+    cell_value(sheet, e.row, e.col);
+    // An abandoned evaluation's result is dropped: spare it the walk.
+    if (unwinding) return false;
+  }
+  return true;
+}
+
+bool RecalcRun::spilled_over(uint64_t sheet, const Sheet& s, const RangeRef& norm) const {
+  return spills.on_sheet(sheet) || !s.spills.for_each_in(norm, [](CellRef, const Value&) { return false; });
+}
+
+void RecalcRun::visit_placed_values(uint64_t sheet, const Sheet& s, const RangeRef& norm, PlacedVisitor visit) {
+  // With no spill over the range the cell store alone holds its values.
+  if (!spilled_over(sheet, s, norm)) {
+    for (const CellEntry e : s.cells.iter_range(norm)) {
+      const Value v = e.cell.formula ? cell_value(sheet, e.row, e.col) : e.cell.value;
+      if (!v.is_empty() && !visit(e.row, e.col, v)) return;
+    }
+    return;
   }
   // Else the same layers as a read, kept only where something is: a whole
   // column costs its stored cells and spills, not its million rows.
   std::unordered_map<uint64_t, Value> held;
   const auto key = [](uint32_t r, uint32_t c) { return uint64_t(r) << 32 | c; };
-  layer_range(sheet, s, norm, [&](uint32_t r, uint32_t c) -> Value& { return held[key(r, c)]; });
-  if (unwinding) return true;
+  layer_range(sheet, &s, norm, [&](uint32_t r, uint32_t c) -> Value& { return held[key(r, c)]; });
+  if (unwinding) return;
   for (const auto& [k, v] : held)
     if (!v.is_empty() && !visit(uint32_t(k >> 32), uint32_t(k & 0xFFFF'FFFFu), v)) break;
+}
+
+bool RecalcRun::visit_placed_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) {
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (!s) return false;
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  // Every formula inside first: one may spill over the range.
+  if (!walk_placed_formulas(sheet, *s, norm)) return true;
+  visit_placed_values(sheet, *s, norm, visit);
   return true;
+}
+
+EvalHost::PlacedExtent RecalcRun::placed_extent(uint64_t sheet, const RangeRef& range) {
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (!s) return {};
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  if (!walk_placed_formulas(sheet, *s, norm)) return {true, false, {}};
+  const auto key = std::make_tuple(sheet, norm.start.row, norm.start.col, norm.end.row, norm.end.col);
+  if (!iterative && !spills.on_sheet(sheet)) {
+    if (auto it = placed_extents_.find(key); it != placed_extents_.end()) return it->second;
+  }
+  PlacedExtent x{true, false, {}};
+  // Whether what the values show holds for the rest of the pass: a done
+  // cell keeps its value and an open one reads #CIRC! until it is done,
+  // with a value that is never empty, but for a formula whose array keeps
+  // its empty elements. Spills of the pass may come and go.
+  bool lasting = !iterative && !spilled_over(sheet, *s, norm);
+  visit_placed_values(sheet, *s, norm, [&](uint32_t row, uint32_t col, const Value&) {
+    if (!x.any) {
+      x.any = true;
+      x.area = RangeRef::single({row, col});
+    } else {
+      x.area = RangeRef::from_corners(std::min(x.area.start.row, row), std::min(x.area.start.col, col),
+                                      std::max(x.area.end.row, row), std::max(x.area.end.col, col));
+    }
+    return true;
+  });
+  if (unwinding) return {true, false, {}};
+  if (lasting && cells.may_hold(sheet, norm)) {
+    for (const CellEntry e : s->cells.iter_range(norm)) {
+      if (!e.cell.formula) continue;
+      const PassCell* pc = cells.find(CellKey{sheet, e.row, e.col});
+      if (pc && pc->state != PassState::Done && (!cells.root(*pc) || keeps_empty_elements(*cells.root(*pc)))) {
+        lasting = false;
+        break;
+      }
+    }
+  }
+  if (lasting) placed_extents_[key] = x;
+  return x;
 }
 
 std::optional<RangeRef> RecalcRun::used_range(uint64_t sheet) { return extent_for_reads(sheet, true); }
@@ -982,7 +1121,7 @@ RecalcRun::StreamStart RecalcRun::start_stream(uint64_t sheet, const Sheet& s, c
   // what the sheet stores; no spill of the pass covers a formula cell): a
   // range holding none, a plain data range as most are, needs no such walk.
   const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
-  if (cells.may_hold(sheet, norm)) {
+  if (cells.may_hold(sheet, norm) && !walk_open_column(sheet, s, norm, read)) {
     for (const CellEntry e : s.cells.iter_range(range)) {
       if (!e.cell.formula) continue;
       // Reading a done cell, or a formula cell outside the pass, changes
@@ -1039,6 +1178,74 @@ bool RecalcRun::visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor v
 
 bool RecalcRun::visit_stored_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) {
   return stream_stored(sheet, range, visit);
+}
+
+namespace {
+
+// A criterion value as a key: its kind and what it holds.
+std::string criterion_key(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Number: return "n" + std::to_string(std::bit_cast<uint64_t>(v.as_number()));
+    case ValueKind::Text: return "t" + std::string(v.as_text());
+    case ValueKind::Bool: return v.as_bool() ? "b1" : "b0";
+    case ValueKind::Error: return "e" + std::to_string(int(v.as_error()));
+    default: return "";
+  }
+}
+
+}  // namespace
+
+EvalHost::StoredCount RecalcRun::count_stored_cells(uint64_t sheet, const RangeRef& range, const Value& given,
+                                                    ValueTest meets) {
+  // Before a re-entry, a walk costs what the count would; in iterative
+  // calculation every read of a cycle's cell is noted.
+  if (iterative || times_met.empty()) return {};
+  const Sheet* s = book.sheet(size_t(sheet));
+  if (!s) return {};
+  const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  switch (start_stream(sheet, *s, norm)) {
+    case StreamStart::Stream: break;
+    case StreamStart::Decline: return {};
+    case StreamStart::Dropped: return {true, 0, 0};
+  }
+  // Every formula of the pass inside is done or open now, and an open one
+  // reads #CIRC! until it is done, once, with the value it then keeps.
+  const bool circ_meets = meets(Value::error(CellError::Circ));
+  const auto key =
+      std::make_tuple(sheet, norm.start.row, norm.start.col, norm.end.row, norm.end.col, criterion_key(given));
+  if (auto it = kept_counts_.find(key); it != kept_counts_.end()) {
+    KeptCount& k = it->second;
+    for (; k.taken < done_since_reentry.size(); ++k.taken) {
+      const PassCell& pc = cells.all()[done_since_reentry[k.taken]];
+      if (cells.sheet(pc) != sheet || !norm.contains({uint32_t(pc.row), cells.col(pc)})) continue;
+      k.met += meets(cells.value(pc)) ? 1 : 0;
+      --k.open;
+    }
+    return {true, k.met + (circ_meets ? k.open : 0), k.stored};
+  }
+  KeptCount k;
+  uint64_t met = 0;
+  for_each_stored(*s, norm, [&](uint32_t row, uint32_t col, const Cell& cell) {
+    ++k.stored;
+    if (!cell.formula) {
+      const bool m = meets(cell.value);
+      met += m;
+      k.met += m;
+      return true;
+    }
+    const PassCell* pc = cells.find(CellKey{sheet, row, col});
+    const bool m = meets(cell_value(sheet, row, col));
+    met += m;
+    if (pc && pc->state == PassState::Open) {
+      ++k.open;
+    } else {
+      k.met += m;
+    }
+    return true;
+  });
+  k.taken = done_since_reentry.size();
+  kept_counts_.emplace(key, k);
+  return {true, met, k.stored};
 }
 
 bool RecalcRun::visit_number_runs(uint64_t sheet, const RangeRef& range, NumberRunVisitor numbers,

@@ -52,6 +52,8 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -595,6 +597,27 @@ public:
     if (c.step) return &cells_[c.first + c.step * (row - c.first_row)];
     return find_off_step(c, row);
   }
+  // The rows a column of the set spans (a column column_index gave).
+  uint32_t first_row_of(uint32_t column) const noexcept { return columns_[column].first_row; }
+  uint32_t last_row_of(uint32_t column) const noexcept { return columns_[column].last_row; }
+  size_t column_count() const noexcept { return columns_.size(); }
+  // f(cell) for every cell of a column of the set, in row order.
+  template <class F>
+  void for_each_in_column(uint32_t column, F&& f) const {
+    const Column& c = columns_[column];
+    if (c.step) {
+      for (uint32_t r = c.first_row;; ++r) {
+        f(cells_[c.first + c.step * (r - c.first_row)]);
+        if (r == c.last_row) return;
+      }
+    }
+    if (!c.dense.empty()) {
+      for (const uint32_t i : c.dense)
+        if (i) f(cells_[i - 1]);
+      return;
+    }
+    for (const auto& [row, i] : c.sparse) f(cells_[i]);
+  }
   // False only when no cell of the set lies inside the range (corners in
   // order) of the sheet; true may be a false alarm (each column is taken as
   // the span from its first to its last row).
@@ -834,6 +857,42 @@ public:
   // others meets each one thousands of times, and the list stays one entry
   // a cell.
   std::vector<uint32_t> times_met;
+  // Per entry, made with times_met: the count times_met held when the
+  // cell's running evaluation started (0 for a parked cell). A cell met
+  // again since then, or parked once met, is met again to no effect: the
+  // meeting lists nothing new and tells its evaluation nothing it did not
+  // know (met_open_again).
+  std::vector<uint32_t> open_marks;
+  bool met_open_again(const PassCell& pc) const noexcept {
+    const size_t i = size_t(&pc - cells.all().data());
+    return times_met[i] > open_marks[i];
+  }
+  // Once a pass met a re-entry, the reads of one column of its formulas
+  // walk only the cells that may still need the read: per column of
+  // `cells`, a bit per row from the column's first row, clear for a cell
+  // known to be done or met open again (set again when the cell goes back
+  // to waiting). Made column by column as reads ask; empty until then.
+  struct WalkMarks {
+    std::vector<uint64_t> bits;
+    std::vector<uint64_t> words;  // a bit per word of `bits` holding a mark
+    // The first mark at or after `from`, UINT32_MAX for none.
+    uint32_t next(uint32_t from) const noexcept;
+    void set(uint32_t at) noexcept;
+    void clear(uint32_t at) noexcept;
+  };
+  std::vector<WalkMarks> walk_marks;
+  // A cell going back to waiting: walks of its column must visit it.
+  void mark_for_walks(const PassCell& pc);
+  // The entries of `cells` done since the pass met a re-entry, in the
+  // order done: what the counts count_stored_cells keeps take in.
+  std::vector<uint32_t> done_since_reentry;
+  void note_done(const PassCell& pc) {
+    if (!times_met.empty()) done_since_reentry.push_back(uint32_t(&pc - cells.all().data()));
+  }
+  // What visit_placed_cells does first: every waiting or open formula of
+  // the pass inside the range (corners in order) read, in the cell store's
+  // order; false when the evaluation was abandoned on the way.
+  bool walk_placed_formulas(uint64_t sheet, const Sheet& s, const RangeRef& norm);
   // Counts re-entries and abandoned evaluations: a range read during which
   // one happened saw values that are not the pass's final ones.
   uint64_t cycle_events = 0;
@@ -885,7 +944,10 @@ public:
   std::optional<RangeRef> used_range(uint64_t sheet) override;
   bool visit_cells(uint64_t sheet, const RangeRef& range, CellVisitor visit) override;
   bool visit_placed_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) override;
+  PlacedExtent placed_extent(uint64_t sheet, const RangeRef& range) override;
   bool visit_stored_cells(uint64_t sheet, const RangeRef& range, PlacedVisitor visit) override;
+  StoredCount count_stored_cells(uint64_t sheet, const RangeRef& range, const Value& given,
+                                 ValueTest meets) override;
   bool visit_number_runs(uint64_t sheet, const RangeRef& range, NumberRunVisitor numbers,
                          CellVisitor visit) override;
   bool visit_placed_runs(uint64_t sheet, const RangeRef& range, PlacedRunVisitor numbers,
@@ -951,6 +1013,33 @@ private:
   };
   StreamStart start_stream(uint64_t sheet, const Sheet& s, const RangeRef& range,
                            std::vector<ReadValue>* read = nullptr);
+  // The formula walk of start_stream and visit_placed_cells over a range of
+  // one column, through walk_marks, once the pass met a re-entry: it reads
+  // the cells the walk of the cell store would read, in the same order,
+  // and skips the others without a look. False, having read nothing, when
+  // it does not apply.
+  bool walk_open_column(uint64_t sheet, const Sheet& s, const RangeRef& norm, std::vector<ReadValue>* read);
+  // What visit_placed_cells does after walk_placed_formulas: the values
+  // visited.
+  void visit_placed_values(uint64_t sheet, const Sheet& s, const RangeRef& norm, PlacedVisitor visit);
+  // Whether a spill of this pass, or an old spilled value inside the range,
+  // may show on the range.
+  bool spilled_over(uint64_t sheet, const Sheet& s, const RangeRef& norm) const;
+  // The extents of non-empty values placed_extent found, by sheet and
+  // range, where they hold for the whole pass.
+  std::map<std::tuple<uint64_t, uint32_t, uint32_t, uint32_t, uint32_t>, PlacedExtent> placed_extents_;
+  // A count of count_stored_cells in a pass that met a re-entry, by sheet,
+  // range and test: the values of the cells done or outside the pass met
+  // (`met`), the cells of the pass that were open then (`open`; each
+  // reads #CIRC! until done), the stored cells, and how much of
+  // done_since_reentry it took in.
+  struct KeptCount {
+    uint64_t met = 0;
+    uint64_t open = 0;
+    uint64_t stored = 0;
+    size_t taken = 0;
+  };
+  std::map<std::tuple<uint64_t, uint32_t, uint32_t, uint32_t, uint32_t, std::string>, KeptCount> kept_counts_;
   template <class Slot> void layer_range(uint64_t sheet, const Sheet* s, const RangeRef& norm, Slot&& slot);
   // The first two layers (stored values, old spills); the formula cells of
   // the range are added to `formulas`, in the cell store's order, their

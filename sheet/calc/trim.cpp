@@ -81,14 +81,20 @@ EvalResult trim_area(Evaluator& ev, const SheetRange& given, TrimEdges e) {
   const uint64_t width = r.cols();
   if (height * width > kMaxEvalArrayCells) return EvalResult::error(CellError::Num);
 
-  // The host's non-empty cells where it can list them (a whole column then
-  // costs its stored cells); else a band of rows at a time. Only the extent
-  // is kept.
+  // The extent of the host's non-empty cells where it knows it, or where it
+  // can list them (a whole column then costs its stored cells); else a band
+  // of rows at a time. Only the extent is kept.
   Extent x;
-  const bool listed = ev.host.visit_placed_cells(area.sheet, r, [&](uint32_t row, uint32_t col, const Value&) {
-    x.add(row - r.start.row, col - r.start.col);
-    return true;
-  });
+  const EvalHost::PlacedExtent known = ev.host.placed_extent(area.sheet, r);
+  if (known.known && known.any) {
+    x.add(known.area.start.row - r.start.row, known.area.start.col - r.start.col);
+    x.add(known.area.end.row - r.start.row, known.area.end.col - r.start.col);
+  }
+  const bool listed =
+      known.known || ev.host.visit_placed_cells(area.sheet, r, [&](uint32_t row, uint32_t col, const Value&) {
+        x.add(row - r.start.row, col - r.start.col);
+        return true;
+      });
   const uint64_t band = std::max<uint64_t>(1, kScanChunkCells / width);
   for (uint64_t top = 0; !listed && top < height; top += band) {
     const uint64_t rows = std::min(band, height - top);
