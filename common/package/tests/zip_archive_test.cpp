@@ -36,7 +36,9 @@ std::expected<std::string, PackageError> zip_package_parts(
       if (const auto found = spliced.find(name); found != spliced.end()) e.spliced = &found->second;
     entries.push_back(e);
   }
-  return write_zip_archive(entries);
+  // One fixed time: an archive written twice is the same bytes even when
+  // the clock passes a second between the two.
+  return write_zip_archive(entries, ZipTimestamp{.date = (46 << 9) | (12 << 5) | 31, .time = 0});
 }
 
 std::string random_bytes(std::size_t n, uint32_t seed) {

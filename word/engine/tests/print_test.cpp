@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <unistd.h>
 
 #include "word/engine/detail/print.h"
@@ -216,7 +217,11 @@ TEST(PrintCommands, NoProofingMarkReachesThePdf) {
     EXPECT_TRUE(done) << (done ? "" : done.error().display());
     EXPECT_EQ(s.view().proofing, proofing);
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string pdf(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+    // The two files are made a moment apart: their creation dates may differ
+    // by a second, and nothing else may.
+    pdf = std::regex_replace(pdf, std::regex("D:[0-9]{14}"), "D:00000000000000");
+    return std::regex_replace(pdf, std::regex("CreateDate>[^<]*<"), "CreateDate><");
   };
   for (const char* command : {"file.exportPdf", "file.printPdf"}) {
     SCOPED_TRACE(command);
