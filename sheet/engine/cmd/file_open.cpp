@@ -100,8 +100,9 @@ struct RowWithCells {
 std::vector<RowWithCells> rows_with_cells(const Sheet& sheet, const StyleTable& styles) {
   std::vector<RowWithCells> rows;
   // Most cells of a large sheet share a few styles, and only a text can
-  // need the row measured by its value: remember the last style's verdict.
-  std::optional<std::pair<uint32_t, bool>> last_style;
+  // need the row measured by its value: remember the last style that
+  // needs no measuring.
+  std::optional<uint32_t> quiet_style;
   for (const BandRef& ref : sheet.cells.bands()) {
     const Band& band = *ref.band;
     const uint32_t base = ref.number * detail::kBandRows;
@@ -110,13 +111,12 @@ std::vector<RowWithCells> rows_with_cells(const Sheet& sheet, const StyleTable& 
       if (rows.empty() || rows.back().row != row) rows.push_back({row, false});
       if (rows.back().needs_measure) continue;
       const CellPtr cell = band.cell(i);
-      if (cell->value.is_text() || !last_style || last_style->first != cell->style) {
-        const bool needs = cell_needs_autofit(*cell, styles);
-        if (needs) {
-          rows.back().needs_measure = true;
-          continue;
-        }
-        if (!cell->value.is_text()) last_style = std::pair(cell->style, false);
+      const bool text = cell->value.is_text();
+      if (!text && quiet_style == cell->style) continue;
+      if (cell_needs_autofit(*cell, styles)) {
+        rows.back().needs_measure = true;
+      } else if (!text) {
+        quiet_style = cell->style;
       }
     }
   }
