@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "sheet/calc/detail/plain_steps.h"
@@ -794,6 +795,256 @@ bool finish_in_stretch(RecalcRun& run, PassCell& pc, ColumnStretch& stretch, boo
   return numbers && finished_as(run, pc, v);
 }
 
+// A stretch's steps made ready for doubles once, for all its cells: the
+// constants checked, the operators known to take numbers, and each read
+// sorted by where it lands. A stretch whose steps meet a value that is no
+// number whatever the cells hold (a text or truth constant, a comparison,
+// a join) has none.
+struct StretchCode {
+  enum class Op : uint8_t { Number, Read, Binary, Unary };
+  struct Step {
+    Op op = Op::Number;
+    uint8_t read = 0;  // Read: the stretch's read
+    BinaryOp binary = BinaryOp::Add;
+    UnaryOp unary = UnaryOp::Negate;
+    double number = 0;
+  };
+  // Where a read lands: the cell stores only (no formula of the pass in
+  // that column), the cell just finished before (a running total's cell
+  // above, a chain's cell below), or anywhere (looked up as
+  // finish_in_stretch looks it up).
+  enum class Lands : uint8_t { Stored, Previous, Anywhere };
+  std::array<Step, RecalcRun::PlainPlan::kMaxSteps> steps{};
+  uint8_t size = 0;
+  std::array<Lands, RecalcRun::PlainPlan::kMaxSteps> lands{};
+  // By read: where the pass's column it reads keeps its entries.
+  std::array<PassCells::Steps, RecalcRun::PlainPlan::kMaxSteps> columns{};
+  // Steps of two reads and an operator, one read of the previous cell and
+  // one of the stores: which of the two reads the previous cell.
+  static constexpr uint8_t kNoChain = UINT8_MAX;
+  uint8_t chained = kNoChain;
+};
+
+bool make_stretch_code(const RecalcRun& run, const PassCell& first, const ColumnStretch& stretch, bool down,
+                       StretchCode& code) {
+  code.size = 0;
+  size_t nth = 0;
+  size_t top = 0;
+  const uint64_t own_sheet = run.cells.sheet(first);
+  const uint32_t own_col = run.cells.col(first);
+  for (size_t i = 0; i < stretch.size; ++i) {
+    const FormulaExpr& e = *stretch.steps[i];
+    StretchCode::Step& step = code.steps[code.size++];
+    switch (e.kind()) {
+      case ExprKind::Number:
+        step.op = StretchCode::Op::Number;
+        if (!detail::constant_number(e.as_number(), step.number)) return false;
+        ++top;
+        break;
+      case ExprKind::Ref: {
+        if (nth >= stretch.reads_size) return false;
+        step.op = StretchCode::Op::Read;
+        step.read = uint8_t(nth);
+        const ColumnStretch::Read& r = stretch.reads[nth];
+        code.columns[nth] = run.cells.steps_of(r.column);
+        if (r.column == PassCells::kNoColumn && !r.fixed) {
+          code.lands[nth] = StretchCode::Lands::Stored;
+        } else if (!r.fixed && r.sheet == own_sheet && r.col == own_col && r.offset == (down ? 1 : -1)) {
+          code.lands[nth] = StretchCode::Lands::Previous;
+        } else {
+          code.lands[nth] = StretchCode::Lands::Anywhere;
+        }
+        ++nth;
+        ++top;
+        break;
+      }
+      case ExprKind::Binary:
+        step.op = StretchCode::Op::Binary;
+        step.binary = e.as_binary().op;
+        if (uint8_t(step.binary) > uint8_t(BinaryOp::Pow) || top < 2) return false;
+        --top;
+        break;
+      case ExprKind::Unary:
+        step.op = StretchCode::Op::Unary;
+        step.unary = e.as_unary().op;
+        if (top < 1) return false;
+        break;
+      default: return false;
+    }
+    if (top > detail::kMaxPlainStack) return false;
+  }
+  if (top != 1 || nth != stretch.reads_size) return false;
+  code.chained = StretchCode::kNoChain;
+  if (code.size == 3 && code.steps[0].op == StretchCode::Op::Read && code.steps[1].op == StretchCode::Op::Read &&
+      code.steps[2].op == StretchCode::Op::Binary) {
+    using Lands = StretchCode::Lands;
+    if (code.lands[0] == Lands::Previous && code.lands[1] == Lands::Stored) code.chained = 0;
+    if (code.lands[0] == Lands::Stored && code.lands[1] == Lands::Previous) code.chained = 1;
+  }
+  return true;
+}
+
+// Cells of a stretch taken together: the numbers their stored reads give
+// are gathered a block at a time, walking each column read once.
+constexpr size_t kStretchBlock = 256;
+
+// The numbers of column `col` of a sheet at rows `from`, `from + step`, ...
+// (`count` of them, step +1 or -1) into `out`, with `has` set where the cell
+// stores a number (what BandCursor::number gives).
+void gather_stored_numbers(const Sheet& sheet, uint32_t col, uint32_t from, int step, size_t count, double* out,
+                           bool* has) {
+  std::fill_n(has, count, false);
+  const uint32_t first = step > 0 ? from : from - uint32_t(count - 1);
+  const uint32_t last = first + uint32_t(count - 1);
+  for_each_column_slot(sheet, col, first, last, [&](uint32_t row, const detail::CellSlot& slot) {
+    const size_t j = step > 0 ? row - first : last - row;
+    if (slot.is_number()) {
+      out[j] = slot.number();
+      has[j] = true;
+    } else if (slot.is_block() && slot.block_cell().value.is_number()) {
+      out[j] = slot.block_cell().value.as_number();
+      has[j] = true;
+    }
+    return true;
+  });
+}
+
+// finish_in_stretch for the cells of a stretch from entry `at` on, towards
+// its far end `end` (exclusive; below `at` when `down`), as long as each
+// is waiting and its steps meet numbers only: what finish_in_stretch gives
+// them, read and computed the same way, without working each read out
+// again for each cell. The number of cells finished; the first one it
+// leaves is left as it was.
+size_t finish_stretch_numbers(RecalcRun& run, ColumnStretch& stretch, const StretchCode& code, size_t at,
+                              size_t end, bool down, bool d1904) {
+  std::vector<PassCell>& all = run.cells.all();
+  PassCell* const cells = all.data();
+  const size_t total = down ? at - end : end - at;  // end may be "one before 0"
+  // A read anywhere, as finish_in_stretch reads it.
+  const auto read_anywhere = [&](size_t nth, uint32_t row, double& d) {
+    const ColumnStretch::Read& r = stretch.reads[nth];
+    const uint32_t want = r.row_for(row);
+    const PassCells::Steps& col = code.columns[nth];
+    const PassCell* c = nullptr;
+    if (col.step) {
+      if (want >= col.first_row && want <= col.last_row)
+        c = &cells[col.first + size_t(col.step) * (want - col.first_row)];
+    } else if (r.column != PassCells::kNoColumn) {
+      c = run.cells.find_in(r.column, want);
+    }
+    if (c) return c->state == PassState::Done && run.cells.number(*c, d);
+    return r.stored && stretch.stored[nth].number(*r.stored, want, r.col, d);
+  };
+  std::array<std::array<double, kStretchBlock>, RecalcRun::PlainPlan::kMaxSteps> numbers;
+  std::array<std::array<bool, kStretchBlock>, RecalcRun::PlainPlan::kMaxSteps> has;
+  size_t done = 0;
+  double previous = 0;
+  while (done < total) {
+    const size_t first = down ? at - done : at + done;
+    const size_t count = std::min(kStretchBlock, total - done);
+    const uint32_t row0 = cells[first].row;
+    for (size_t nth = 0; nth < stretch.reads_size; ++nth) {
+      const ColumnStretch::Read& r = stretch.reads[nth];
+      if (code.lands[nth] != StretchCode::Lands::Stored) continue;
+      if (r.stored) {
+        gather_stored_numbers(*r.stored, r.col, r.row_for(row0), down ? -1 : 1, count, numbers[nth].data(),
+                              has[nth].data());
+      } else {
+        std::fill_n(has[nth].data(), count, false);
+      }
+    }
+    size_t j = 0;
+    while (j < count) {
+      if (code.chained != StretchCode::kNoChain && done > 0) {
+        // The previous cell's number with a stored one (a running total, a
+        // chain): the steps come down to one operator a cell.
+        const bool left = code.chained == 0;
+        const double* stored = numbers[left ? 1 : 0].data();
+        const bool* stored_has = has[left ? 1 : 0].data();
+        const BinaryOp op = code.steps[2].binary;
+        // The loop for one operator, taken out of the cell's way (what
+        // arithmetic_number gives for it).
+        const auto chain = [&](auto apply) {
+          for (; j < count; ++j) {
+            PassCell& pc = cells[down ? first - j : first + j];
+            if (pc.state != PassState::Waiting || !stored_has[j]) return;
+            double v = left ? apply(previous, stored[j]) : apply(stored[j], previous);
+            if (!std::isfinite(v)) return;
+            if (v == 0) v = 0.0;  // no negative zero
+            previous = v;
+            pc.state = PassState::Done;
+            run.cells.set_number(pc, v);
+            run.note_done(pc);
+            ++done;
+          }
+        };
+        const auto other = [&](double x, double y) {
+          double r = 0;
+          CellError error = CellError::Value;
+          return arithmetic_number(op, x, y, r, error) ? r : std::numeric_limits<double>::quiet_NaN();
+        };
+        switch (op) {
+          case BinaryOp::Add: chain([](double x, double y) { return x + y; }); break;
+          case BinaryOp::Sub: chain([](double x, double y) { return x - y; }); break;
+          case BinaryOp::Mul: chain([](double x, double y) { return x * y; }); break;
+          default: chain(other); break;
+        }
+        if (j < count) return done;
+        break;
+      }
+      {
+        PassCell& pc = cells[down ? first - j : first + j];
+        if (pc.state != PassState::Waiting) return done;
+        const uint32_t row = pc.row;
+        std::array<double, detail::kMaxPlainStack> stack;
+        size_t top = 0;
+        bool ok = true;
+        for (size_t k = 0; k < code.size && ok; ++k) {
+          const StretchCode::Step& step = code.steps[k];
+          switch (step.op) {
+            case StretchCode::Op::Number: stack[top++] = step.number; break;
+            case StretchCode::Op::Read:
+              switch (code.lands[step.read]) {
+                case StretchCode::Lands::Stored:
+                  ok = has[step.read][j];
+                  stack[top++] = numbers[step.read][j];
+                  break;
+                case StretchCode::Lands::Previous:
+                  if (done > 0) {
+                    stack[top++] = previous;
+                    break;
+                  }
+                  [[fallthrough]];
+                case StretchCode::Lands::Anywhere: ok = read_anywhere(step.read, row, stack[top++]); break;
+              }
+              break;
+            case StretchCode::Op::Binary: {
+              CellError error = CellError::Value;
+              ok = arithmetic_number(step.binary, stack[top - 2], stack[top - 1], stack[top - 2], error);
+              --top;
+              break;
+            }
+            case StretchCode::Op::Unary: {
+              const Value v = apply_unary_operator(step.unary, Value::number(stack[top - 1]), d1904);
+              ok = v.is_number();
+              if (ok) stack[top - 1] = v.as_number();
+              break;
+            }
+          }
+        }
+        if (!ok) return done;
+        previous = stack[0];
+        pc.state = PassState::Done;
+        run.cells.set_number(pc, previous);
+        run.note_done(pc);
+        ++done;
+        ++j;
+      }
+    }
+  }
+  return done;
+}
+
 // The one way every formula of the pass that reads the pass's formula
 // cells reads them; Other when the pass does not qualify, None when fewer
 // than half of its formulas read the pass (the rest reading only cells
@@ -829,14 +1080,25 @@ ReadWay pass_read_way(RecalcRun& run, bool& stretches) {
       // worked out for the stretch.
       const uint64_t own_sheet = run.cells.sheet(pc);
       const uint32_t own_col = run.cells.col(pc);
+      // Only the reads of a column of the pass may land in it; in a column
+      // of one entry a row, exactly those of the rows it spans.
+      std::array<const ColumnStretch::Read*, RecalcRun::PlainPlan::kMaxSteps> landing;
+      std::array<PassCells::Steps, RecalcRun::PlainPlan::kMaxSteps> spans;
+      size_t landings = 0;
+      for (size_t k = 0; k < stretch.reads_size; ++k) {
+        if (stretch.reads[k].column == PassCells::kNoColumn) continue;
+        landing[landings] = &stretch.reads[k];
+        spans[landings++] = run.cells.steps_of(stretch.reads[k].column);
+      }
       for (;; ++i) {
         const PassCell& c = all[i];
         if (c.state != PassState::Waiting) return ReadWay::Other;
         ReadWay here = ReadWay::None;
-        for (size_t k = 0; k < stretch.reads_size; ++k) {
-          const ColumnStretch::Read& r = stretch.reads[k];
+        for (size_t k = 0; k < landings; ++k) {
+          const ColumnStretch::Read& r = *landing[k];
           const uint32_t at = r.row_for(c.row);
-          if (!run.cells.find_in(r.column, at)) continue;
+          if (spans[k].step ? at < spans[k].first_row || at > spans[k].last_row : !run.cells.find_in(r.column, at))
+            continue;
           if (r.sheet != own_sheet || r.col != own_col || at == c.row) return ReadWay::Other;
           const ReadWay one = at > c.row ? ReadWay::Down : ReadWay::Up;
           if (here != ReadWay::None && here != one) return ReadWay::Other;
@@ -946,7 +1208,9 @@ void evaluate_stretches(RecalcRun& run, bool down) {
   const size_t n = all.size();
   const bool d1904 = run.book.date_system == DateSystem::D1904;
   ColumnStretch stretch;
+  StretchCode code;
   bool whole = false;
+  bool coded = false;
   for (size_t k = 0, lo = 0, hi = 0; k < n; ++k) {
     PassCell& pc = all[down ? n - 1 - k : k];
     const size_t at = size_t(&pc - all.data());
@@ -962,6 +1226,15 @@ void evaluate_stretches(RecalcRun& run, bool down) {
         }
       }
       whole = hi - lo > 1 && take_stretch(run, all[lo], all[hi - 1], stretch);
+      coded = whole && make_stretch_code(run, all[lo], stretch, down, code);
+    }
+    if (coded && run.met_before.empty() && run.spills.empty()) {
+      // The rest of the stretch at once, up to a cell its numbers leave.
+      const size_t done = finish_stretch_numbers(run, stretch, code, at, down ? lo - 1 : hi, down, d1904);
+      if (done > 0) {
+        k += done - 1;
+        continue;
+      }
     }
     if (whole && finish_in_stretch(run, pc, stretch, d1904)) continue;
     if (!finish_plain(run, pc)) settle_on_stack(run, run.cells.key(pc), &pc);

@@ -597,6 +597,21 @@ public:
     if (c.step) return &cells_[c.first + c.step * (row - c.first_row)];
     return find_off_step(c, row);
   }
+  // Where the entries of a column lie when every row of its span holds one
+  // at even steps (a block of formulas): find_in(column, row) is then
+  // `&all()[first + step * (row - first_row)]` for a row of the span, and
+  // null outside it. A step of 0 for any other column.
+  struct Steps {
+    uint32_t first_row = 0;
+    uint32_t last_row = 0;
+    uint32_t first = 0;
+    uint32_t step = 0;
+  };
+  Steps steps_of(uint32_t column) const noexcept {
+    if (column == kNoColumn) return {};
+    const Column& c = columns_[column];
+    return c.step ? Steps{c.first_row, c.last_row, c.first, c.step} : Steps{};
+  }
   // The rows a column of the set spans (a column column_index gave).
   uint32_t first_row_of(uint32_t column) const noexcept { return columns_[column].first_row; }
   uint32_t last_row_of(uint32_t column) const noexcept { return columns_[column].last_row; }

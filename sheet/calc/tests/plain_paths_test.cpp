@@ -363,6 +363,13 @@ TEST_F(PlainPaths, ChainsOfOneShapeInRowOrder) {
       // Many cells between one row's read and the next.
       {"running totals on a wide sheet", 0, "=B{-1}+A{0}", "=A{0}", false, {{0, 90, 0, "z"}}, 30},
       {"a chain read downwards on a wide sheet", 0, "=B{1}-A{0}", "=A{0}", true, {{0, 90, 0, ""}}, 30},
+      // One operator between the cell before and a stored number, either
+      // side, each operator: errors, overflow and negative zero on the way.
+      {"the stored number first", 0, "=A{0}-B{-1}", "=A{0}", false, {{0, 255, 0, "x"}, {0, 256, 0, "2"}}},
+      {"products through zero", 0, "=A{0}*B{-1}", "=-A{0}-1", false, {{0, 130, 0, "1E+300"}, {0, 131, 0, "1E+300"}}},
+      {"quotients read downwards", 0, "=B{1}/A{0}", "=A{0}+1", true, {{0, 257, 0, "TRUE"}}},
+      {"powers read downwards", 0, "=A{0}^B{1}", "=A{0}", true, {{0, 60, 1, "=1/0"}}},
+      {"sums that overflow", 0, "=B{-1}+A{0}", "=A{0}", false, {{0, 20, 0, "1E+308"}, {0, 21, 0, "1E+308"}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
