@@ -1045,6 +1045,46 @@ size_t finish_stretch_numbers(RecalcRun& run, ColumnStretch& stretch, const Stre
   return done;
 }
 
+// pass_read_way for the cells `i` to `end` (exclusive) of a stretch whose
+// reads of the pass (`landing`, with the spans of their columns) each
+// land at a fixed distance from the cell's row in a column of one entry a
+// row: the way with `way` the one found so far, `reading` counting the
+// cells that read the pass; none for Other.
+std::optional<ReadWay> stretch_read_way(const std::vector<PassCell>& all, size_t i, size_t end,
+                                        const ColumnStretch::Read* const* landing, const PassCells::Steps* spans,
+                                        size_t landings, uint64_t own_sheet, uint32_t own_col, ReadWay way,
+                                        size_t& reading) {
+  for (size_t j = i; j < end; ++j)
+    if (all[j].state != PassState::Waiting) return std::nullopt;
+  const int64_t first = all[i].row, last = all[end - 1].row;
+  // The rows whose reads land, one run per read, all of one way.
+  size_t runs = 0;
+  std::array<std::pair<int64_t, int64_t>, RecalcRun::PlainPlan::kMaxSteps> landed;
+  for (size_t k = 0; k < landings; ++k) {
+    const ColumnStretch::Read& r = *landing[k];
+    const int64_t from = std::max(first, int64_t(spans[k].first_row) - r.offset);
+    const int64_t to = std::min(last, int64_t(spans[k].last_row) - r.offset);
+    if (from > to) continue;
+    if (r.sheet != own_sheet || r.col != own_col || r.offset == 0) return std::nullopt;
+    const ReadWay here = r.offset > 0 ? ReadWay::Down : ReadWay::Up;
+    if (way != ReadWay::None && way != here) return std::nullopt;
+    way = here;
+    landed[runs++] = {from, to};
+  }
+  if (runs == 0) return way;
+  // The cells of the union of the runs.
+  std::sort(landed.begin(), landed.begin() + runs);
+  int64_t covered = 0, reach = INT64_MIN;
+  for (size_t k = 0; k < runs; ++k) {
+    const auto [from, to] = landed[k];
+    if (to <= reach) continue;
+    covered += to - std::max(from, reach + 1) + 1;
+    reach = to;
+  }
+  reading += size_t(covered);
+  return way;
+}
+
 // The one way every formula of the pass that reads the pass's formula
 // cells reads them; Other when the pass does not qualify, None when fewer
 // than half of its formulas read the pass (the rest reading only cells
@@ -1090,7 +1130,23 @@ ReadWay pass_read_way(RecalcRun& run, bool& stretches) {
         landing[landings] = &stretch.reads[k];
         spans[landings++] = run.cells.steps_of(stretch.reads[k].column);
       }
+      // Reads that each land at a fixed distance in a column of one entry a
+      // row land on a run of the stretch's rows, worked out at once for the
+      // cells past the first kRowOrderProbe of the pass.
+      const bool even = std::all_of(landing.begin(), landing.begin() + landings,
+                                    [](const ColumnStretch::Read* r) { return !r->fixed; }) &&
+                        std::all_of(spans.begin(), spans.begin() + landings,
+                                    [](const PassCells::Steps& st) { return st.step != 0; });
       for (;; ++i) {
+        if (even && seen >= kRowOrderProbe) {
+          const std::optional<ReadWay> rest = stretch_read_way(all, i, end, landing.data(), spans.data(), landings,
+                                                               own_sheet, own_col, way, reading);
+          if (!rest) return ReadWay::Other;
+          way = *rest;
+          seen += end - i - 1;
+          i = end - 1;
+          break;
+        }
         const PassCell& c = all[i];
         if (c.state != PassState::Waiting) return ReadWay::Other;
         ReadWay here = ReadWay::None;

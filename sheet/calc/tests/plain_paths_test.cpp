@@ -400,5 +400,61 @@ TEST_F(PlainPaths, ChainsOfOneShapeInRowOrder) {
   }
 }
 
+TEST_F(PlainPaths, StretchesPastTheFirstCellsDecideTheRowOrderToo) {
+  // Column B filled from a file, stretch by stretch of one shape each: the
+  // row order takes the pass only when every read of the pass goes one way
+  // along B and at least half the cells read it, whatever comes after the
+  // first few hundred cells.
+  struct Segment {
+    uint32_t first;
+    uint32_t last;
+    const char* shape;  // {k}: the row k rows from the cell's own (rows_of)
+  };
+  struct Case {
+    const char* name;
+    bool row_order;
+    std::vector<Segment> segments;
+    std::vector<Input> extra;
+  };
+  const Case cases[] = {
+      {"one long running total", true, {{0, 0, "=A{0}"}, {1, 999, "=B{-1}+A{0}"}}, {}},
+      {"a long chain read downwards", true, {{0, 998, "=B{1}-A{0}"}, {999, 999, "=A{0}"}}, {}},
+      {"reads up, then reads down", false,
+       {{0, 0, "=A{0}"}, {1, 399, "=B{-1}+A{0}"}, {400, 798, "=B{1}+A{0}"}, {799, 799, "=A{0}"}}, {}},
+      {"reads of another sheet's formulas far down", false,
+       {{0, 0, "=A{0}"}, {1, 199, "=B{-1}+A{0}"}, {200, 699, "=B{-1}+Two!B{-200}"}},
+       {{1, 450, 1, "=A1*2"}, {1, 451, 1, "=A2*2"}}},
+      {"reads of its own cell far down", false, {{0, 0, "=A{0}"}, {1, 399, "=B{-1}+A{0}"}, {400, 499, "=B{0}+A{0}"}}, {}},
+      {"reads that land on the column only part of the way", true,
+       {{0, 0, "=A{0}"}, {1, 299, "=B{-1}+A{0}"}, {300, 599, "=B{-300}*A{0}"}}, {}},
+      {"more cells reading nothing of the pass", false,
+       {{0, 0, "=A{0}"}, {1, 399, "=B{-1}+A{0}"}, {400, 999, "=A{0}*2"}}, {}},
+      {"fewer cells reading nothing of the pass", true,
+       {{0, 0, "=A{0}"}, {1, 399, "=B{-1}+A{0}"}, {400, 599, "=A{0}*2"}}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fast = Side();
+    general = Side();
+    SetUp();
+    FormulaShapes shapes;
+    uint32_t rows = 0;
+    for (const Segment& seg : c.segments) {
+      for (uint32_t r = seg.first; r <= seg.last; ++r) {
+        const std::string text = rows_of(seg.shape, r + 1);
+        for (Side* side : {&fast, &general})
+          side->wb.sheet_mut(0)->cells.put(r, 1, Cell::from_formula(formula_from_file(text.substr(1), CellRef{r, 1}, &shapes)));
+      }
+      rows = std::max(rows, seg.last + 1);
+    }
+    for (uint32_t r = 0; r < rows; ++r) put({0, r, 0, std::to_string(r % 7 + 1)});
+    for (const Input& in : c.extra) put(in);
+    const uint64_t before = row_order_cells_finished();
+    recalculate_all("full recalculation");
+    EXPECT_EQ(row_order_cells_finished() - before > 0, c.row_order);
+    if (HasFatalFailure()) return;
+  }
+}
+
 }  // namespace
 }  // namespace tavix
