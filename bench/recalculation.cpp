@@ -6,6 +6,8 @@
 //   windows:     100,000 `=SUM(A{i}:A{i+99})` (closure of one edit: 100)
 //   chain:       100,000 `=B{i+1}+A{i}`, the last `=A{N}`: a chain read
 //                downwards (closure of the last A: all, evaluated top first)
+//   ...FromFile: running (1,000,000) and chain (100,000) as a file reader
+//                gives them, one formula shape shared down the column
 // The full recalculation starts from a copy of the workbook as loaded (no
 // values yet, every band shared with the original, as with an undo
 // snapshot) and a fresh calculation state, as a newly opened window does.
@@ -24,6 +26,7 @@
 
 #include "sheet/calc/recalc.h"
 #include "sheet/formula/language.h"
+#include "sheet/model/formula_shapes.h"
 #include "sheet/model/workbook.h"
 
 #include "bench/alloc_counter.h"
@@ -225,6 +228,33 @@ void BM_FullWholeColumnRows(benchmark::State& state) {
 }
 BENCHMARK(BM_FullWholeColumnRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A column of formulas as a file gives it (one shape shared down the
+// column): 1,000,000 running totals `=B{i-1}+A{i}`, or 100,000 `=B{i+1}+A{i}`
+// read downwards (the last `=A{N}`), over the numbers 1..N in column A.
+void full_from_file(benchmark::State& state, bool down) {
+  static std::unique_ptr<Workbook> books[2];
+  std::unique_ptr<Workbook>& book = books[down ? 1 : 0];
+  const uint32_t n = smoke() ? 1000 : down ? 100000 : 1000000;
+  if (!book) {
+    install_default_formula_language();
+    book = std::make_unique<Workbook>();
+    Sheet& sheet = *book->sheet_mut(0);
+    FormulaShapes shapes;
+    for (uint32_t r = 0; r < n; ++r) {
+      const std::string own = std::to_string(r + 1);
+      const bool end = down ? r + 1 == n : r == 0;
+      const std::string text = end ? "A" + own : down ? "B" + std::to_string(r + 2) + "+A" + own
+                                                      : "B" + std::to_string(r) + "+A" + own;
+      sheet.put_value(r, 0, Value::number(r + 1));
+      sheet.cells.put(r, 1, Cell::from_formula(formula_from_file(text, CellRef{r, 1}, &shapes)));
+    }
+  }
+  tavix_bench::time_full_recalculation(state, *book);
+  state.counters["formulas"] = n;
+}
+void BM_FullRunningTotalsFromFile(benchmark::State& s) { full_from_file(s, false); }
+void BM_FullChainFromFile(benchmark::State& s) { full_from_file(s, true); }
+
 void BM_FullIndependent(benchmark::State& s) { full(s, Shape::Independent); }
 void BM_FullRunningTotals(benchmark::State& s) { full(s, Shape::Running); }
 void BM_FullWindows(benchmark::State& s) { full(s, Shape::Windows); }
@@ -237,6 +267,8 @@ void BM_EditClosureAll(benchmark::State& s) { edit(s, Shape::Running, 0); }
 BENCHMARK(BM_FullIndependent)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullRunningTotals)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullRunningTotalsFromFile)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FullChainFromFile)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_EditClosure1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditClosure100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EditClosureAll)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -1291,6 +1291,9 @@ void evaluate_stretches(RecalcRun& run, bool down) {
         k += done - 1;
         continue;
       }
+      // Nor would finish_in_stretch finish the cell.
+      if (!finish_plain(run, pc)) settle_on_stack(run, run.cells.key(pc), &pc);
+      continue;
     }
     if (whole && finish_in_stretch(run, pc, stretch, d1904)) continue;
     if (!finish_plain(run, pc)) settle_on_stack(run, run.cells.key(pc), &pc);

@@ -114,11 +114,23 @@ bool write_values_on_workers(Workbook& workbook, const PassCells& cells, SheetWr
   constexpr uint32_t kChunkRows = detail::kBandShift + detail::kChunkShift;
   for (size_t i = 1; i < n; ++i) {
     if (all[i].form == all[i - 1].form && all[i].row == all[i - 1].row + 1) {
-      // The next row of a column of one form: after the last key, on its
-      // sheet and in its column.
-      const uint32_t row = all[i].row;
-      if (i - starts.back() >= task_cells && (row >> kChunkRows) != (last.row >> kChunkRows)) starts.push_back(i);
-      last.row = row;
+      // The next rows of a column of one form: after the last key, on its
+      // sheet and in its column. Their rows follow one another, so a chunk
+      // starts exactly at a row that is a multiple of its size: the tasks'
+      // starts in the stretch are worked out, not looked for cell by cell.
+      size_t end = i + 1;
+      while (end < n && all[end].form == all[end - 1].form && all[end].row == all[end - 1].row + 1) ++end;
+      constexpr uint32_t kChunkMask = (uint32_t(1) << kChunkRows) - 1;
+      for (;;) {
+        const size_t from = std::max(i, starts.back() + task_cells);
+        if (from >= end) break;
+        const uint32_t row = all[from].row;
+        const size_t at = from + (((row + kChunkMask) & ~kChunkMask) - row);
+        if (at >= end) break;
+        starts.push_back(at);
+      }
+      last.row = all[end - 1].row;
+      i = end - 1;
       continue;
     }
     const CellKey key = cells.key(all[i]);

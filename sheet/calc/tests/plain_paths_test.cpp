@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -103,6 +104,18 @@ protected:
     compare(what);
   }
 
+  // Both sides afresh, for the next case of a table.
+  void start_again() {
+    fast = Side();
+    general = Side();
+    SetUp();
+  }
+  // A formula of column B as a file reader gives it, on both sides.
+  void put_from_file(uint32_t row, const std::string& text, FormulaShapes& shapes) {
+    for (Side* side : {&fast, &general})
+      side->wb.sheet_mut(0)->cells.put(
+          row, 1, Cell::from_formula(formula_from_file(text.substr(1), CellRef{row, 1}, &shapes)));
+  }
   void compare(const std::string& what) {
     expect_same_calculation(fast.wb, fast.calc, general.wb, general.calc, what);
   }
@@ -373,17 +386,13 @@ TEST_F(PlainPaths, ChainsOfOneShapeInRowOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fast = Side();
-    general = Side();
-    SetUp();
+    start_again();
     FormulaShapes shapes;
     const uint32_t last = c.first + 299;
     for (uint32_t r = c.first;; ++r) {
       put({0, r, 0, std::to_string(r % 9)});
       const bool end = c.down ? r == last : r == c.first;
-      const std::string text = rows_of(end ? c.top : c.shape, r + 1);
-      for (Side* side : {&fast, &general})
-        side->wb.sheet_mut(0)->cells.put(r, 1, Cell::from_formula(formula_from_file(text.substr(1), CellRef{r, 1}, &shapes)));
+      put_from_file(r, rows_of(end ? c.top : c.shape, r + 1), shapes);
       if (r == last) break;
     }
     for (uint32_t r = c.first;; ++r) {
@@ -424,7 +433,8 @@ TEST_F(PlainPaths, StretchesPastTheFirstCellsDecideTheRowOrderToo) {
       {"reads of another sheet's formulas far down", false,
        {{0, 0, "=A{0}"}, {1, 199, "=B{-1}+A{0}"}, {200, 699, "=B{-1}+Two!B{-200}"}},
        {{1, 450, 1, "=A1*2"}, {1, 451, 1, "=A2*2"}}},
-      {"reads of its own cell far down", false, {{0, 0, "=A{0}"}, {1, 399, "=B{-1}+A{0}"}, {400, 499, "=B{0}+A{0}"}}, {}},
+      {"reads of its own cell far down", false,
+       {{0, 0, "=A{0}"}, {1, 399, "=B{-1}+A{0}"}, {400, 499, "=B{0}+A{0}"}}, {}},
       {"reads that land on the column only part of the way", true,
        {{0, 0, "=A{0}"}, {1, 299, "=B{-1}+A{0}"}, {300, 599, "=B{-300}*A{0}"}}, {}},
       {"more cells reading nothing of the pass", false,
@@ -434,17 +444,11 @@ TEST_F(PlainPaths, StretchesPastTheFirstCellsDecideTheRowOrderToo) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fast = Side();
-    general = Side();
-    SetUp();
+    start_again();
     FormulaShapes shapes;
     uint32_t rows = 0;
     for (const Segment& seg : c.segments) {
-      for (uint32_t r = seg.first; r <= seg.last; ++r) {
-        const std::string text = rows_of(seg.shape, r + 1);
-        for (Side* side : {&fast, &general})
-          side->wb.sheet_mut(0)->cells.put(r, 1, Cell::from_formula(formula_from_file(text.substr(1), CellRef{r, 1}, &shapes)));
-      }
+      for (uint32_t r = seg.first; r <= seg.last; ++r) put_from_file(r, rows_of(seg.shape, r + 1), shapes);
       rows = std::max(rows, seg.last + 1);
     }
     for (uint32_t r = 0; r < rows; ++r) put({0, r, 0, std::to_string(r % 7 + 1)});
