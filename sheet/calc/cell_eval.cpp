@@ -1007,7 +1007,8 @@ size_t finish_stretch_numbers(RecalcRun& run, ColumnStretch& stretch, const Stre
               switch (code.lands[step.read]) {
                 case StretchCode::Lands::Stored:
                   ok = has[step.read][j];
-                  stack[top++] = numbers[step.read][j];
+                  if (ok) stack[top] = numbers[step.read][j];
+                  ++top;
                   break;
                 case StretchCode::Lands::Previous:
                   if (done > 0) {
