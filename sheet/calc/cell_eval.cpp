@@ -964,19 +964,26 @@ size_t finish_stretch_numbers(RecalcRun& run, ColumnStretch& stretch, const Stre
         const BinaryOp op = code.steps[2].binary;
         // The loop for one operator, taken out of the cell's way (what
         // arithmetic_number gives for it).
+        // Nothing in the loop opens an evaluation, so what note_done looks
+        // at stays as it is.
+        const bool noted = !run.times_met.empty();
         const auto chain = [&](auto apply) {
-          for (; j < count; ++j) {
-            PassCell& pc = cells[down ? first - j : first + j];
-            if (pc.state != PassState::Waiting || !stored_has[j]) return;
-            double v = left ? apply(previous, stored[j]) : apply(stored[j], previous);
-            if (!std::isfinite(v)) return;
+          size_t i = j;
+          double last = previous;
+          for (; i < count; ++i) {
+            PassCell& pc = cells[down ? first - i : first + i];
+            if (pc.state != PassState::Waiting || !stored_has[i]) break;
+            double v = left ? apply(last, stored[i]) : apply(stored[i], last);
+            if (!std::isfinite(v)) break;
             if (v == 0) v = 0.0;  // no negative zero
-            previous = v;
+            last = v;
             pc.state = PassState::Done;
             run.cells.set_number(pc, v);
-            run.note_done(pc);
-            ++done;
+            if (noted) run.note_done(pc);
           }
+          done += i - j;
+          j = i;
+          previous = last;
         };
         const auto other = [&](double x, double y) {
           double r = 0;
