@@ -128,16 +128,23 @@ TEST_F(SelectTest, SelectAllRegionRowsAndColumns) {
   select("F9");
   EXPECT_EQ(run("edit.selectAll")["selection"], "A1:XFD1048576");
   EXPECT_EQ(window().active_cell.to_a1(), "F9");
-  select("C3");
-  EXPECT_EQ(run("selection.currentRegion")["selection"], "B2:C3");
-  EXPECT_EQ(window().anchor.to_a1(), "B2");
-
-  select("B2:C5");
-  EXPECT_EQ(run("selection.row")["selection"], "2:5");
-  EXPECT_EQ(window().anchor.to_a1(), "A2");
-  select("B2:C5");
-  EXPECT_EQ(run("selection.column")["selection"], "B:C");
-  EXPECT_EQ(window().anchor.to_a1(), "B1");
+  struct Case {
+    const char* from;
+    const char* id;
+    const char* selection;
+    const char* anchor;
+  };
+  const Case cases[] = {
+      {"C3", "selection.currentRegion", "B2:C3", "B2"},
+      {"B2:C5", "selection.row", "2:5", "A2"},
+      {"B2:C5", "selection.column", "B:C", "B1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    select(c.from);
+    EXPECT_EQ(run(c.id)["selection"], c.selection);
+    EXPECT_EQ(window().anchor.to_a1(), c.anchor);
+  }
 }
 
 TEST_F(SelectTest, GoToReferencesNamesAndTables) {
