@@ -299,9 +299,7 @@ void apply_autofilter(Workbook& workbook, std::size_t index) {
 CommandResult filter_command(EngineState& state, const JsonValue& params) {
   auto view = filtered_sheet(state);
   if (!view) return std::unexpected(std::move(view.error()));
-  const WorkbookWindow* w = view->window;
-  const std::size_t index = view->index;
-  const Sheet* sheet = view->sheet;
+  auto [w, index, sheet] = *view;
   if (const Table* t = sheet->table_at(w->active_cell.row, w->active_cell.col)) {
     const std::string name = t->name;
     return run_edit(state, [&](EditSession& session) -> CommandResult {
@@ -336,9 +334,7 @@ CommandResult filter_command(EngineState& state, const JsonValue& params) {
 CommandResult filter_by_command(EngineState& state, const JsonValue& params) {
   auto view = filtered_sheet(state);
   if (!view) return std::unexpected(std::move(view.error()));
-  const WorkbookWindow* w = view->window;
-  const std::size_t index = view->index;
-  const Sheet* sheet = view->sheet;
+  auto [w, index, sheet] = *view;
   if (!sheet->autofilter) {
     CommandResult created = create_autofilter(state, JsonValue::object());
     if (!created) return created;

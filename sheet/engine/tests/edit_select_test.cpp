@@ -128,23 +128,18 @@ TEST_F(SelectTest, SelectAllRegionRowsAndColumns) {
   select("F9");
   EXPECT_EQ(run("edit.selectAll")["selection"], "A1:XFD1048576");
   EXPECT_EQ(window().active_cell.to_a1(), "F9");
-  struct Case {
-    const char* from;
-    const char* id;
-    const char* selection;
-    const char* anchor;
+  // From the selection `from`, the command selects `selection` with its
+  // anchor at `anchor`.
+  const auto expect_selects = [&](std::string_view from, std::string_view id, std::string_view selection,
+                                  std::string_view anchor) {
+    SCOPED_TRACE(id);
+    select(from);
+    EXPECT_EQ(run(id)["selection"], selection);
+    EXPECT_EQ(window().anchor.to_a1(), anchor);
   };
-  const Case cases[] = {
-      {"C3", "selection.currentRegion", "B2:C3", "B2"},
-      {"B2:C5", "selection.row", "2:5", "A2"},
-      {"B2:C5", "selection.column", "B:C", "B1"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    select(c.from);
-    EXPECT_EQ(run(c.id)["selection"], c.selection);
-    EXPECT_EQ(window().anchor.to_a1(), c.anchor);
-  }
+  expect_selects("C3", "selection.currentRegion", "B2:C3", "B2");
+  expect_selects("B2:C5", "selection.row", "2:5", "A2");
+  expect_selects("B2:C5", "selection.column", "B:C", "B1");
 }
 
 TEST_F(SelectTest, GoToReferencesNamesAndTables) {
