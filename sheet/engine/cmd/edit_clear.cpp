@@ -131,20 +131,4 @@ CommandResult clear_range(EngineState& state, const JsonValue& params, ClearKind
   return run_edit(state, body);
 }
 
-CommandResult clear_all_command(EngineState& state, const JsonValue& params) {
-  return clear_range(state, params, ClearKind::All);
-}
-CommandResult clear_contents_command(EngineState& state, const JsonValue& params) {
-  return clear_range(state, params, ClearKind::Contents);
-}
-CommandResult clear_formats_command(EngineState& state, const JsonValue& params) {
-  return clear_range(state, params, ClearKind::Formats);
-}
-CommandResult clear_comments_command(EngineState& state, const JsonValue& params) {
-  return clear_range(state, params, ClearKind::Comments);
-}
-CommandResult clear_hyperlinks_command(EngineState& state, const JsonValue& params) {
-  return clear_range(state, params, ClearKind::Hyperlinks);
-}
-
 }  // namespace tavix
