@@ -286,17 +286,16 @@ CommandResult cell_set_at(EngineState& state, std::size_t sheet_index, CellRef t
 }
 
 CommandResult range_set_values_command(EngineState& state, const JsonValue& params) {
-  auto sheet_index = param_sheet_range(state, params);
-  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-  auto ranges = param_range_or_selection(state, params);
-  if (!ranges) return std::unexpected(std::move(ranges.error()));
-  const CellRef anchor = ranges->empty() ? CellRef{} : ranges->front().start;
+  auto sheet_ranges = param_sheet_and_ranges(state, params);
+  if (!sheet_ranges) return std::unexpected(std::move(sheet_ranges.error()));
+  auto& [sheet_index, ranges] = *sheet_ranges;
+  const CellRef anchor = ranges.empty() ? CellRef{} : ranges.front().start;
 
   const JsonValue* values = param_value(params, "values");
   if (!values || !values->is_array()) return invalid_params("range.setValues", "missing `values` (array of rows)");
   if (values->size() > kMaxSetValuesRows) return invalid_params("range.setValues", "too many rows");
 
-  const std::size_t si = *sheet_index;
+  const std::size_t si = sheet_index;
   uint64_t written = 0;
   auto body = [&](EditSession& s) -> CommandResult {
     auto write = [&](std::size_t i, std::size_t j, const JsonValue& element) -> std::expected<void, std::string> {

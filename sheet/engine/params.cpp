@@ -118,6 +118,14 @@ std::expected<std::vector<RangeRef>, std::string> param_range_or_selection(const
   return ranges;
 }
 
+std::expected<SheetRanges, std::string> param_sheet_and_ranges(const EngineState& state, const JsonValue& params) {
+  auto sheet = param_sheet_range(state, params);
+  if (!sheet) return std::unexpected(std::move(sheet.error()));
+  auto ranges = param_range_or_selection(state, params);
+  if (!ranges) return std::unexpected(std::move(ranges.error()));
+  return SheetRanges{*sheet, std::move(*ranges)};
+}
+
 std::expected<std::optional<CellRef>, std::string> param_cell_named(const EngineState& state,
                                                                    const JsonValue& params, std::string_view key,
                                                                    std::size_t sheet) {

@@ -66,6 +66,13 @@ std::expected<std::size_t, std::string> param_sheet_range(const EngineState& sta
 // `<item>`".
 std::expected<std::vector<RangeRef>, std::string> param_range_or_selection(const EngineState& state,
                                                                           const JsonValue& params);
+// The target sheet and ranges together: `param_sheet_range`, then
+// `param_range_or_selection`, with the first one's error.
+struct SheetRanges {
+  std::size_t sheet = 0;
+  std::vector<RangeRef> ranges;
+};
+std::expected<SheetRanges, std::string> param_sheet_and_ranges(const EngineState& state, const JsonValue& params);
 // The cell under `key`: none when absent or null. A sheet part must name the
 // sheet the command works on (`sheet`). Errors under the subject `cell`.
 std::expected<std::optional<CellRef>, std::string> param_cell_named(const EngineState& state,

@@ -136,6 +136,13 @@ struct Prefixes {
   }
 };
 
+// Counts a value that is no number in an accumulator's figures: `error`
+// keeps the first error's kind + 1 (0 for none).
+inline void count_other(const Value& v, uint32_t& other_count, uint8_t& error) {
+  ++other_count;
+  if (v.kind() == ValueKind::Error && error == 0) error = uint8_t(uint8_t(v.as_error()) + 1);
+}
+
 // One value field's running figures in one cell, one cache line: the
 // aggregation touches several cells per record at random, so the size of
 // an accumulator is what a large pivot waits on.
@@ -175,11 +182,7 @@ struct alignas(64) Accumulator {
         m2 += delta * (x - mean);
         return;
       }
-      case ValueKind::Error:
-        ++other_count;
-        if (error == 0) error = uint8_t(uint8_t(v.as_error()) + 1);
-        return;
-      default: ++other_count; return;
+      default: count_other(v, other_count, error); return;
     }
   }
 };
@@ -202,11 +205,7 @@ struct SumAccumulator {
         sum += v.as_number();
         ++number_count;
         return;
-      case ValueKind::Error:
-        ++other_count;
-        if (error == 0) error = uint8_t(uint8_t(v.as_error()) + 1);
-        return;
-      default: ++other_count; return;
+      default: count_other(v, other_count, error); return;
     }
   }
   Accumulator full() const {

@@ -40,17 +40,9 @@ inline std::vector<uint8_t> ihdr(uint32_t w, uint32_t h) {
   return d;
 }
 
-// The pixel function gives RGBA for (x, y).
-inline std::vector<uint8_t> png(uint32_t w, uint32_t h,
-                                const std::function<std::array<uint8_t, 4>(uint32_t, uint32_t)>& pixel) {
-  std::vector<uint8_t> raw;
-  for (uint32_t y = 0; y < h; ++y) {
-    raw.push_back(0);  // no filter
-    for (uint32_t x = 0; x < w; ++x) {
-      const auto p = pixel(x, y);
-      raw.insert(raw.end(), p.begin(), p.end());
-    }
-  }
+// The zlib stream of stored (uncompressed) deflate blocks holding `raw`,
+// ended by its Adler-32 unless `checksum` is false.
+inline std::vector<uint8_t> stored_zlib(const std::vector<uint8_t>& raw, bool checksum = true) {
   std::vector<uint8_t> z{0x78, 0x01};
   for (std::size_t at = 0; at < raw.size() || at == 0; at += 65535) {
     const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
@@ -63,15 +55,30 @@ inline std::vector<uint8_t> png(uint32_t w, uint32_t h,
     z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
     if (last) break;
   }
+  if (!checksum) return z;
   uint32_t a = 1, b = 0;
   for (uint8_t c : raw) {
     a = (a + c) % 65521;
     b = (b + a) % 65521;
   }
   put32(z, (b << 16) | a);
+  return z;
+}
+
+// The pixel function gives RGBA for (x, y).
+inline std::vector<uint8_t> png(uint32_t w, uint32_t h,
+                                const std::function<std::array<uint8_t, 4>(uint32_t, uint32_t)>& pixel) {
+  std::vector<uint8_t> raw;
+  for (uint32_t y = 0; y < h; ++y) {
+    raw.push_back(0);  // no filter
+    for (uint32_t x = 0; x < w; ++x) {
+      const auto p = pixel(x, y);
+      raw.insert(raw.end(), p.begin(), p.end());
+    }
+  }
   std::vector<uint8_t> out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   chunk(out, "IHDR", ihdr(w, h));
-  chunk(out, "IDAT", z);
+  chunk(out, "IDAT", stored_zlib(raw));
   chunk(out, "IEND", {});
   return out;
 }

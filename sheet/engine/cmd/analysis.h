@@ -72,6 +72,9 @@ std::expected<TargetRange, std::string> tool_input_range(const EngineState& stat
                                                         std::initializer_list<std::string_view> keys);
 bool tool_grouped_by_rows(const JsonValue& params);
 std::expected<std::vector<double>, std::string> cells_to_numbers(std::span<const Value> values, bool skip_blanks);
+// cells_to_numbers over each group in turn; the first group's error.
+std::expected<std::vector<std::vector<double>>, std::string> groups_to_numbers(std::span<const InputGroup> groups,
+                                                                               bool skip_blanks);
 std::expected<std::vector<InputGroup>, std::string> read_tool_groups(const EngineState& state, std::size_t sheet,
                                                                     const RangeRef& range, bool by_rows, bool labels,
                                                                     DefaultName rule, std::string_view given = {});

@@ -166,6 +166,17 @@ std::expected<std::vector<double>, std::string> cells_to_numbers(std::span<const
   return out;
 }
 
+std::expected<std::vector<std::vector<double>>, std::string> groups_to_numbers(std::span<const InputGroup> groups,
+                                                                               bool skip_blanks) {
+  std::vector<std::vector<double>> out;
+  for (const InputGroup& g : groups) {
+    auto numbers = cells_to_numbers(g.values, skip_blanks);
+    if (!numbers) return std::unexpected(numbers.error());
+    out.push_back(std::move(*numbers));
+  }
+  return out;
+}
+
 std::expected<std::vector<InputGroup>, std::string> read_tool_groups(const EngineState& state, std::size_t sheet_index,
                                                                     const RangeRef& range, bool by_rows, bool labels,
                                                                     DefaultName rule, std::string_view given) {

@@ -134,12 +134,9 @@ ToolResult run_regression(EngineState& state, const JsonValue& params) {
   if (!x_groups) return std::unexpected(x_groups.error());
   auto y = cells_to_numbers(y_groups->front().values, false);
   if (!y) return std::unexpected(y.error());
-  std::vector<std::vector<double>> x;
-  for (const InputGroup& g : *x_groups) {
-    auto numbers = cells_to_numbers(g.values, false);
-    if (!numbers) return std::unexpected(numbers.error());
-    x.push_back(std::move(*numbers));
-  }
+  auto x_numbers = groups_to_numbers(*x_groups, false);
+  if (!x_numbers) return std::unexpected(x_numbers.error());
+  const std::vector<std::vector<double>>& x = *x_numbers;
   const bool constant_zero = tool_param_bool(params, "constantZero");
   const std::size_t n = y->size(), k = x.size();
   if (constant_zero ? n <= k : n <= k + 1) return command_message("Too few observations for this many X variables.");

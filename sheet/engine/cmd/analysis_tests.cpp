@@ -333,12 +333,9 @@ ToolResult run_anova_single_factor(EngineState& state, const JsonValue& params) 
   if (!alpha) return std::unexpected(alpha.error());
   auto groups = read_range_groups(state, params, DefaultName::ColumnSpace);
   if (!groups) return std::unexpected(groups.error());
-  std::vector<std::vector<double>> numbers;
-  for (const InputGroup& g : *groups) {
-    auto x = cells_to_numbers(g.values, true);
-    if (!x) return std::unexpected(x.error());
-    numbers.push_back(std::move(*x));
-  }
+  auto read = groups_to_numbers(*groups, true);
+  if (!read) return std::unexpected(read.error());
+  const std::vector<std::vector<double>>& numbers = *read;
   if (numbers.size() < 2 || std::any_of(numbers.begin(), numbers.end(), [](const auto& x) { return x.empty(); })) {
     return command_message("Anova needs at least two groups, each with at least one number.");
   }

@@ -106,6 +106,17 @@ std::expected<Trendline, std::string> read_trendline_params(const JsonValue& par
   return t;
 }
 
+// On: present axis titles stay, missing ones read "Axis Title"; off: none.
+void show_axis_titles(Chart& chart, bool on) {
+  if (on) {
+    if (!chart.x_title) chart.x_title = std::string(default_axis_title());
+    if (!chart.y_title) chart.y_title = std::string(default_axis_title());
+  } else {
+    chart.x_title.reset();
+    chart.y_title.reset();
+  }
+}
+
 }  // namespace
 
 CommandResult add_chart_element_command(EngineState& state, const JsonValue& params) {
@@ -138,13 +149,7 @@ CommandResult add_chart_element_command(EngineState& state, const JsonValue& par
     } else if (element == "gridlines") {
       chart.gridlines = on;
     } else if (element == "axisTitles") {
-      if (on) {
-        if (!chart.x_title) chart.x_title = std::string(default_axis_title());
-        if (!chart.y_title) chart.y_title = std::string(default_axis_title());
-      } else {
-        chart.x_title.reset();
-        chart.y_title.reset();
-      }
+      show_axis_titles(chart, on);
     } else if (element == "smooth") {
       for (Series& s : chart.series) s.smooth = on;
     } else if (element == "trendline") {
@@ -188,13 +193,7 @@ CommandResult quick_layout_command(EngineState& state, const JsonValue& params) 
       case 6: chart.legend = LegendPosition::Right; chart.data_labels = false; chart.gridlines = true; titles = true; break;
       default: chart.legend = LegendPosition::Right; chart.data_labels = false; chart.gridlines = true; break;
     }
-    if (titles) {
-      if (!chart.x_title) chart.x_title = std::string(default_axis_title());
-      if (!chart.y_title) chart.y_title = std::string(default_axis_title());
-    } else {
-      chart.x_title.reset();
-      chart.y_title.reset();
-    }
+    show_axis_titles(chart, titles);
     return {};
   });
 }

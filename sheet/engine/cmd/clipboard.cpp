@@ -113,21 +113,20 @@ RangeRef normalise_copy_range(const Sheet& sheet, RangeRef range) {
 }
 
 CommandResult copy_selection(EngineState& state, const JsonValue& params, bool cut) {
-  auto sheet_index = param_sheet_range(state, params);
-  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-  auto ranges = param_range_or_selection(state, params);
-  if (!ranges) return std::unexpected(std::move(ranges.error()));
-  if (cut && ranges->size() >= 2) return command_message(std::string(kMultipleSelections));
+  auto sheet_ranges = param_sheet_and_ranges(state, params);
+  if (!sheet_ranges) return std::unexpected(std::move(sheet_ranges.error()));
+  auto& [sheet_index, ranges] = *sheet_ranges;
+  if (cut && ranges.size() >= 2) return command_message(std::string(kMultipleSelections));
   const WorkbookWindow* w = state.active_window();
   if (w == nullptr) return no_workbook();
-  const Sheet* sheet = w->workbook->sheet(*sheet_index);
+  const Sheet* sheet = w->workbook->sheet(sheet_index);
   if (sheet == nullptr) return invalid_params("sheet", "no such sheet");
 
-  const RangeRef source = ranges->empty() ? RangeRef::single({}) : ranges->front();
+  const RangeRef source = ranges.empty() ? RangeRef::single({}) : ranges.front();
   EngineClipboard clip;
-  if (ranges->size() >= 2) {
-    for (const RangeRef& r : *ranges) clip.ranges.push_back(normalise_copy_range(*sheet, r));
-    std::optional<GluedSelection> glued = glue_selection(w->workbook, *sheet_index, clip.ranges);
+  if (ranges.size() >= 2) {
+    for (const RangeRef& r : ranges) clip.ranges.push_back(normalise_copy_range(*sheet, r));
+    std::optional<GluedSelection> glued = glue_selection(w->workbook, sheet_index, clip.ranges);
     if (!glued) return command_message(std::string(kMultipleSelections));
     clip.workbook = std::move(glued->workbook);
     clip.range = glued->range;
@@ -135,8 +134,8 @@ CommandResult copy_selection(EngineState& state, const JsonValue& params, bool c
     clip.workbook = w->workbook;
     clip.range = normalise_copy_range(*sheet, source);
   }
-  clip.text = range_to_tsv(*clip.workbook, *sheet_index, clip.range);
-  clip.sheet = *sheet_index;
+  clip.text = range_to_tsv(*clip.workbook, sheet_index, clip.range);
+  clip.sheet = sheet_index;
   clip.source_range = source;
   clip.document_id = w->document_id;
   clip.cut = cut;

@@ -12,6 +12,7 @@
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/data_sort.h"
 #include "sheet/engine/cmd/edit_find.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/detail/data_helpers.h"
@@ -210,6 +211,16 @@ CommandResult create_autofilter(EngineState& state, const JsonValue& params) {
   });
 }
 
+// The active window's active sheet, which the filter commands work on.
+std::expected<ActiveSheetView, std::string> filtered_sheet(const EngineState& state) {
+  const WorkbookWindow* w = state.active_window();
+  if (w == nullptr) return no_workbook();
+  const std::size_t index = std::size_t(w->workbook->active_sheet);
+  const Sheet* sheet = w->workbook->sheet(index);
+  if (sheet == nullptr) return command_message("no such sheet");
+  return ActiveSheetView{w, index, sheet};
+}
+
 }  // namespace
 
 bool match_custom_condition(ValueKind kind, std::string_view cell_text, double number, std::string_view op,
@@ -286,11 +297,9 @@ void apply_autofilter(Workbook& workbook, std::size_t index) {
 }
 
 CommandResult filter_command(EngineState& state, const JsonValue& params) {
-  const WorkbookWindow* w = state.active_window();
-  if (w == nullptr) return no_workbook();
-  const std::size_t index = std::size_t(w->workbook->active_sheet);
-  const Sheet* sheet = w->workbook->sheet(index);
-  if (sheet == nullptr) return command_message("no such sheet");
+  auto view = filtered_sheet(state);
+  if (!view) return std::unexpected(std::move(view.error()));
+  auto [w, index, sheet] = *view;
   if (const Table* t = sheet->table_at(w->active_cell.row, w->active_cell.col)) {
     const std::string name = t->name;
     return run_edit(state, [&](EditSession& session) -> CommandResult {
@@ -323,11 +332,9 @@ CommandResult filter_command(EngineState& state, const JsonValue& params) {
 }
 
 CommandResult filter_by_command(EngineState& state, const JsonValue& params) {
-  const WorkbookWindow* w = state.active_window();
-  if (w == nullptr) return no_workbook();
-  const std::size_t index = std::size_t(w->workbook->active_sheet);
-  const Sheet* sheet = w->workbook->sheet(index);
-  if (sheet == nullptr) return command_message("no such sheet");
+  auto view = filtered_sheet(state);
+  if (!view) return std::unexpected(std::move(view.error()));
+  auto [w, index, sheet] = *view;
   if (!sheet->autofilter) {
     CommandResult created = create_autofilter(state, JsonValue::object());
     if (!created) return created;
@@ -357,12 +364,10 @@ CommandResult filter_by_command(EngineState& state, const JsonValue& params) {
 }
 
 CommandResult clear_filter_command(EngineState& state, const JsonValue&) {
-  const WorkbookWindow* w = state.active_window();
-  if (w == nullptr) return no_workbook();
-  const std::size_t index = std::size_t(w->workbook->active_sheet);
-  const Sheet* sheet = w->workbook->sheet(index);
-  if (sheet == nullptr) return command_message("no such sheet");
-  if (!sheet->autofilter) return JsonValue();
+  auto view = filtered_sheet(state);
+  if (!view) return std::unexpected(std::move(view.error()));
+  const std::size_t index = view->index;
+  if (!view->sheet->autofilter) return JsonValue();
   return run_edit(state, [&](EditSession& session) -> CommandResult {
     Sheet* s = session.sheet_mut(index);
     if (s == nullptr) return command_message("no such sheet");

@@ -133,11 +133,10 @@ std::vector<std::string> split_fixed(std::string_view text, const std::vector<ui
 }
 
 CommandResult text_to_columns_command(EngineState& state, const JsonValue& params) {
-  std::expected<std::size_t, std::string> sheet_index = param_sheet_range(state, params);
-  if (!sheet_index) return std::unexpected(sheet_index.error());
-  std::expected<std::vector<RangeRef>, std::string> ranges = param_range_or_selection(state, params);
-  if (!ranges) return std::unexpected(ranges.error());
-  const RangeRef range = ranges->empty() ? RangeRef::single({}) : ranges->front();
+  auto sheet_ranges = param_sheet_and_ranges(state, params);
+  if (!sheet_ranges) return std::unexpected(std::move(sheet_ranges.error()));
+  auto& [sheet_index, ranges] = *sheet_ranges;
+  const RangeRef range = ranges.empty() ? RangeRef::single({}) : ranges.front();
 
   std::optional<std::vector<uint64_t>> breaks;
   if (auto it = params.find("fixedWidths"); it != params.end() && it->is_array()) {
@@ -163,10 +162,10 @@ CommandResult text_to_columns_command(EngineState& state, const JsonValue& param
   if (std::optional<std::string_view> q = param_str(params, "textQualifier")) {
     if (std::optional<char32_t> c = first_char(*q)) qualifier = *c;
   }
-  std::expected<std::optional<CellRef>, std::string> dest = param_cell_named(state, params, "destination", *sheet_index);
+  std::expected<std::optional<CellRef>, std::string> dest = param_cell_named(state, params, "destination", sheet_index);
   if (!dest) return std::unexpected(dest.error());
   const CellRef to = dest->value_or(range.start);
-  const std::size_t si = *sheet_index;
+  const std::size_t si = sheet_index;
 
   return run_edit(state, [&](EditSession& session) -> CommandResult {
     const Sheet* sheet = session.workbook.sheet(si);

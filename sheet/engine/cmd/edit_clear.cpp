@@ -54,17 +54,16 @@ bool selection_has_checked_checkbox(std::span<const RangeRef> ranges, const Work
 }
 
 CommandResult clear_range(EngineState& state, const JsonValue& params, ClearKind kind) {
-  auto sheet_index = param_sheet_range(state, params);
-  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-  auto ranges = param_range_or_selection(state, params);
-  if (!ranges) return std::unexpected(std::move(ranges.error()));
+  auto sheet_ranges = param_sheet_and_ranges(state, params);
+  if (!sheet_ranges) return std::unexpected(std::move(sheet_ranges.error()));
+  auto& [sheet_index, ranges] = *sheet_ranges;
   const WorkbookWindow* w = state.active_window();
   if (w == nullptr) return no_workbook();
-  const std::size_t si = *sheet_index;
-  const bool uncheck = kind == ClearKind::Contents && selection_has_checked_checkbox(*ranges, *w->workbook, si);
+  const std::size_t si = sheet_index;
+  const bool uncheck = kind == ClearKind::Contents && selection_has_checked_checkbox(ranges, *w->workbook, si);
 
   auto body = [&](EditSession& s) -> CommandResult {
-    for (const RangeRef& range : *ranges) {
+    for (const RangeRef& range : ranges) {
       const Sheet* before = s.workbook.sheet(si);
       if (before == nullptr) break;
       const std::optional<RangeRef> used = before->used_range();
@@ -130,22 +129,6 @@ CommandResult clear_range(EngineState& state, const JsonValue& params, ClearKind
     return JsonValue();
   };
   return run_edit(state, body);
-}
-
-CommandResult clear_all_command(EngineState& state, const JsonValue& params) {
-  return clear_range(state, params, ClearKind::All);
-}
-CommandResult clear_contents_command(EngineState& state, const JsonValue& params) {
-  return clear_range(state, params, ClearKind::Contents);
-}
-CommandResult clear_formats_command(EngineState& state, const JsonValue& params) {
-  return clear_range(state, params, ClearKind::Formats);
-}
-CommandResult clear_comments_command(EngineState& state, const JsonValue& params) {
-  return clear_range(state, params, ClearKind::Comments);
-}
-CommandResult clear_hyperlinks_command(EngineState& state, const JsonValue& params) {
-  return clear_range(state, params, ClearKind::Hyperlinks);
 }
 
 }  // namespace tavix

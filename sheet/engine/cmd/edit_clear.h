@@ -41,10 +41,10 @@ bool selection_has_checked_checkbox(std::span<const RangeRef> ranges, const Work
 // A copy of the style with the number format "General", interned.
 StyleId style_with_general_format(StyleTable& styles, StyleId id);
 
-CommandResult clear_all_command(EngineState& state, const JsonValue& params);
-CommandResult clear_contents_command(EngineState& state, const JsonValue& params);
-CommandResult clear_formats_command(EngineState& state, const JsonValue& params);
-CommandResult clear_comments_command(EngineState& state, const JsonValue& params);
-CommandResult clear_hyperlinks_command(EngineState& state, const JsonValue& params);
+// The command of each Clear entry: `clear_range` of that kind.
+template <ClearKind kind>
+CommandResult clear_command(EngineState& state, const JsonValue& params) {
+  return clear_range(state, params, kind);
+}
 
 }  // namespace tavix

@@ -80,15 +80,15 @@ std::vector<CommandRecord> extra_catalog() {
                              "{kind: shape, id, flip?: horizontal|vertical} (swaps width/height for 90\u00B0 turns)",
                              W, rotate_command, true, true));
   r.push_back(command_record(none, "view.normal", "Normal", views,
-                             "{sheet?} \u2192 {view} (per sheet, saved with the file)", W, view_normal_command, true,
-                             false));
+                             "{sheet?} \u2192 {view} (per sheet, saved with the file)", W,
+                             view_mode_command<SheetViewMode::Normal>, true, false));
   r.push_back(command_record(none, "view.pageLayout", "Page Layout", views,
                              "{sheet?} \u2192 {view}: pages on paper with rulers; headers and footers are edited in "
                              "place (per sheet, saved with the file)",
-                             W, view_page_layout_command, true, false));
+                             W, view_mode_command<SheetViewMode::PageLayout>, true, false));
   r.push_back(command_record(none, "view.pageBreakPreview", "Page Break Preview", views,
-                             "{sheet?} \u2192 {view} (per sheet, saved with the file)", W, view_page_break_command,
-                             true, false));
+                             "{sheet?} \u2192 {view} (per sheet, saved with the file)", W,
+                             view_mode_command<SheetViewMode::PageBreakPreview>, true, false));
   r.push_back(command_record(none, "view.customViews", "Custom Views\u2026", views,
                              "{save?: name, show?: name, delete?: name} \u2192 list", W, custom_views_command, true,
                              false));

@@ -67,9 +67,12 @@ CommandResult record_actions_command(EngineState& state, const JsonValue& params
 CommandResult list_scripts_command(EngineState& state, const JsonValue& params);
 
 // --- views and windows
-CommandResult view_normal_command(EngineState& state, const JsonValue& params);
-CommandResult view_page_layout_command(EngineState& state, const JsonValue& params);
-CommandResult view_page_break_command(EngineState& state, const JsonValue& params);
+// The sheet's view (Normal, Page Layout, Page Break Preview); {sheet?}.
+CommandResult set_view_mode(EngineState& state, const JsonValue& params, SheetViewMode mode);
+template <SheetViewMode mode>
+CommandResult view_mode_command(EngineState& state, const JsonValue& params) {
+  return set_view_mode(state, params, mode);
+}
 CommandResult custom_views_command(EngineState& state, const JsonValue& params);
 CommandResult split_command(EngineState& state, const JsonValue& params);
 CommandResult new_window_command(EngineState& state, const JsonValue& params);

@@ -37,23 +37,6 @@ std::string_view view_mode_text(SheetViewMode mode) {
   return "normal";
 }
 
-// A view setting, not an edit: no recalculation, no protection check, no
-// undo step, and a clean window stays clean.
-CommandResult set_view_mode(EngineState& state, const JsonValue& params, SheetViewMode mode) {
-  auto sheet = param_sheet_range(state, params);
-  if (!sheet) return std::unexpected(std::move(sheet.error()));
-  WorkbookWindow* window = state.active_window();
-  if (window == nullptr) return no_workbook();
-  const bool was_clean = !window->is_dirty();
-  Sheet* target = window->workbook_mut().sheet_mut(*sheet);
-  if (target == nullptr) return command_message("no such sheet");
-  target->view = mode;
-  if (was_clean) window->saved_workbook = window->workbook;
-  JsonValue out = JsonValue::object();
-  out["view"] = std::string(view_mode_text(mode));
-  return out;
-}
-
 // --- custom views
 
 std::optional<std::pair<uint32_t, uint32_t>> freeze_pair(const JsonValue& value) {
@@ -150,14 +133,21 @@ JsonValue watch_entry(const Workbook& workbook, const std::string& text) {
 
 }  // namespace
 
-CommandResult view_normal_command(EngineState& state, const JsonValue& params) {
-  return set_view_mode(state, params, SheetViewMode::Normal);
-}
-CommandResult view_page_layout_command(EngineState& state, const JsonValue& params) {
-  return set_view_mode(state, params, SheetViewMode::PageLayout);
-}
-CommandResult view_page_break_command(EngineState& state, const JsonValue& params) {
-  return set_view_mode(state, params, SheetViewMode::PageBreakPreview);
+// A view setting, not an edit: no recalculation, no protection check, no
+// undo step, and a clean window stays clean.
+CommandResult set_view_mode(EngineState& state, const JsonValue& params, SheetViewMode mode) {
+  auto sheet = param_sheet_range(state, params);
+  if (!sheet) return std::unexpected(std::move(sheet.error()));
+  WorkbookWindow* window = state.active_window();
+  if (window == nullptr) return no_workbook();
+  const bool was_clean = !window->is_dirty();
+  Sheet* target = window->workbook_mut().sheet_mut(*sheet);
+  if (target == nullptr) return command_message("no such sheet");
+  target->view = mode;
+  if (was_clean) window->saved_workbook = window->workbook;
+  JsonValue out = JsonValue::object();
+  out["view"] = std::string(view_mode_text(mode));
+  return out;
 }
 
 CommandResult custom_views_command(EngineState& state, const JsonValue& params) {

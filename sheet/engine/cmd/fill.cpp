@@ -486,11 +486,10 @@ std::expected<void, std::string> fill_series_range(EditSession& session, std::si
 }
 
 CommandResult fill_series_command(EngineState& state, const JsonValue& params) {
-  auto sheet_index = param_sheet_range(state, params);
-  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-  auto ranges = param_range_or_selection(state, params);
-  if (!ranges) return std::unexpected(std::move(ranges.error()));
-  const RangeRef range = ranges->empty() ? RangeRef::single({}) : ranges->front();
+  auto sheet_ranges = param_sheet_and_ranges(state, params);
+  if (!sheet_ranges) return std::unexpected(std::move(sheet_ranges.error()));
+  auto& [sheet_index, ranges] = *sheet_ranges;
+  const RangeRef range = ranges.empty() ? RangeRef::single({}) : ranges.front();
   const std::optional<std::string_view> direction = param_str(params, "direction");
   const bool by_rows = direction ? *direction == "rows" : range.rows() < range.cols();
   const std::string type(param_str(params, "type").value_or("linear"));
@@ -498,7 +497,7 @@ CommandResult fill_series_command(EngineState& state, const JsonValue& params) {
   const std::optional<double> stop = param_number(params, "stop");
   const std::string unit(param_str(params, "dateUnit").value_or("day"));
   auto body = [&](EditSession& s) -> CommandResult {
-    if (auto done = fill_series_range(s, *sheet_index, range, by_rows, type, step, stop, unit); !done) {
+    if (auto done = fill_series_range(s, sheet_index, range, by_rows, type, step, stop, unit); !done) {
       return std::unexpected(std::move(done.error()));
     }
     return JsonValue();
@@ -538,15 +537,14 @@ CommandResult autofill_command(EngineState& state, const JsonValue& params) {
 namespace {
 
 CommandResult fill_direction(EngineState& state, const JsonValue& params, int dr, int dc) {
-  auto sheet_index = param_sheet_range(state, params);
-  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-  auto ranges = param_range_or_selection(state, params);
-  if (!ranges) return std::unexpected(std::move(ranges.error()));
-  RangeRef area = ranges->empty() ? RangeRef::single({}) : ranges->front();
+  auto sheet_ranges = param_sheet_and_ranges(state, params);
+  if (!sheet_ranges) return std::unexpected(std::move(sheet_ranges.error()));
+  auto& [sheet_index, ranges] = *sheet_ranges;
+  RangeRef area = ranges.empty() ? RangeRef::single({}) : ranges.front();
   const WorkbookWindow* w = state.active_window();
   if (w == nullptr) return no_workbook();
   if (area.is_whole_columns() || area.is_whole_rows()) {
-    const Sheet* sheet = w->workbook->sheet(*sheet_index);
+    const Sheet* sheet = w->workbook->sheet(sheet_index);
     const std::optional<RangeRef> used = sheet ? sheet->used_range() : std::nullopt;
     const std::optional<RangeRef> cut = used ? RangeRef::intersect(area, *used) : std::nullopt;
     if (!cut) return JsonValue();
@@ -566,7 +564,7 @@ CommandResult fill_direction(EngineState& state, const JsonValue& params, int dr
     source = RangeRef{{area.start.row, area.end.col}, area.end};
   }
   auto body = [&](EditSession& s) -> CommandResult {
-    if (auto done = autofill_range(s, *sheet_index, source, area, FillMode::Copy); !done) {
+    if (auto done = autofill_range(s, sheet_index, source, area, FillMode::Copy); !done) {
       return std::unexpected(std::move(done.error()));
     }
     return JsonValue();
@@ -590,15 +588,14 @@ CommandResult fill_left_command(EngineState& state, const JsonValue& params) {
 }
 
 CommandResult range_fill_command(EngineState& state, const JsonValue& params) {
-  auto sheet_index = param_sheet_range(state, params);
-  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-  auto ranges = param_range_or_selection(state, params);
-  if (!ranges) return std::unexpected(std::move(ranges.error()));
+  auto sheet_ranges = param_sheet_and_ranges(state, params);
+  if (!sheet_ranges) return std::unexpected(std::move(sheet_ranges.error()));
+  auto& [sheet_index, ranges] = *sheet_ranges;
   const std::string input(param_str(params, "input").value_or(""));
   const WorkbookWindow* w = state.active_window();
   if (w == nullptr) return no_workbook();
   const CellRef active = w->active_cell;
-  const std::size_t si = *sheet_index;
+  const std::size_t si = sheet_index;
   auto body = [&](EditSession& s) -> CommandResult {
     auto parsed = parse_cell_entry(input, si, active.row, active.col, s.workbook);
     if (!parsed) return std::unexpected(std::move(parsed.error()));
@@ -607,7 +604,7 @@ CommandResult range_fill_command(EngineState& state, const JsonValue& params) {
     Shared<FormulaTree> shape;
     Shared<FormulaTree> tree;
     if (parsed->cell.formula) shape = shapes.shape_of(*parsed->cell.formula, active);
-    for (const RangeRef& r : *ranges) {
+    for (const RangeRef& r : ranges) {
       if (r.rows() * r.cols() > kMaxRangeFillCells) return invalid_params("range.fill", "range too large");
       Sheet* sheet = s.sheet_mut(si);
       if (sheet == nullptr) return command_message("no such sheet");

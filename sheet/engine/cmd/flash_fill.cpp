@@ -227,14 +227,13 @@ std::expected<uint64_t, std::string> flash_fill(EditSession& s, std::size_t shee
 }
 
 CommandResult flash_fill_command(EngineState& state, const JsonValue& params) {
-  auto sheet_index = param_sheet_range(state, params);
-  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-  auto ranges = param_range_or_selection(state, params);
-  if (!ranges) return std::unexpected(std::move(ranges.error()));
-  const CellRef target = ranges->empty() ? CellRef{} : ranges->front().start;
+  auto sheet_ranges = param_sheet_and_ranges(state, params);
+  if (!sheet_ranges) return std::unexpected(std::move(sheet_ranges.error()));
+  auto& [sheet_index, ranges] = *sheet_ranges;
+  const CellRef target = ranges.empty() ? CellRef{} : ranges.front().start;
   uint64_t filled = 0;
   auto done = run_edit(state, [&](EditSession& s) -> CommandResult {
-    auto n = flash_fill(s, *sheet_index, target.row, target.col);
+    auto n = flash_fill(s, sheet_index, target.row, target.col);
     if (!n) return std::unexpected(std::move(n.error()));
     // Nothing filled: the edit is dropped and the command fails.
     if (*n == 0) return command_message(std::string(kFlashFillNoPattern));

@@ -115,19 +115,18 @@ CommandResult borders_command(EngineState& state, const JsonValue& params) {
   const std::string preset(param_str(params, "preset").value_or("bottom"));
   const Color color = parse_color_param(param_value(params, "color")).value_or(Color::automatic());
   const BorderLine line{line_style_param(params), color};
-  auto sheet_index = param_sheet_range(state, params);
-  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-  auto ranges = param_range_or_selection(state, params);
-  if (!ranges) return std::unexpected(std::move(ranges.error()));
-  if (auto allowed = check_format_allowed(state, *sheet_index, FormatPermission::Cells); !allowed) {
+  auto sheet_ranges = param_sheet_and_ranges(state, params);
+  if (!sheet_ranges) return std::unexpected(std::move(sheet_ranges.error()));
+  auto& [sheet_index, ranges] = *sheet_ranges;
+  if (auto allowed = check_format_allowed(state, sheet_index, FormatPermission::Cells); !allowed) {
     return std::unexpected(std::move(allowed.error()));
   }
-  const std::size_t si = *sheet_index;
+  const std::size_t si = sheet_index;
   return run_edit(state, [&](EditSession& session) -> CommandResult {
     StyleTable& styles = session.workbook.styles.mut();
     // (old id << 4 | position flags) -> new id.
     std::unordered_map<uint64_t, StyleId> cache;
-    for (const RangeRef& range : *ranges) {
+    for (const RangeRef& range : ranges) {
       if (range.rows() * range.cols() > kMaxBorderCells) return invalid_params("home.borders", "selection too large");
       Sheet* sheet = session.sheet_mut(si);
       if (sheet == nullptr) return command_message("no such sheet");

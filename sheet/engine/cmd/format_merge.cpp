@@ -84,25 +84,24 @@ CommandResult merge_ranges(EngineState& state, const std::vector<RangeRef>& rang
 }  // namespace
 
 CommandResult merge_command(EngineState& state, const JsonValue& params, MergeMode mode) {
-  auto sheet_index = param_sheet_range(state, params);
-  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-  auto ranges = param_range_or_selection(state, params);
-  if (!ranges) return std::unexpected(std::move(ranges.error()));
+  auto sheet_ranges = param_sheet_and_ranges(state, params);
+  if (!sheet_ranges) return std::unexpected(std::move(sheet_ranges.error()));
+  auto& [sheet_index, ranges] = *sheet_ranges;
   const WorkbookWindow* window = state.active_window();
   if (window == nullptr) return no_workbook();
-  if (auto allowed = check_format_allowed(state, *sheet_index, FormatPermission::Cells); !allowed) {
+  if (auto allowed = check_format_allowed(state, sheet_index, FormatPermission::Cells); !allowed) {
     return std::unexpected(std::move(allowed.error()));
   }
   if (mode == MergeMode::Center) {
     // Merge and centre over areas that are already merged unmerges them.
-    if (const Sheet* sheet = window->workbook->sheet(*sheet_index)) {
-      const bool all_merged = std::ranges::all_of(*ranges, [&](const RangeRef& r) {
+    if (const Sheet* sheet = window->workbook->sheet(sheet_index)) {
+      const bool all_merged = std::ranges::all_of(ranges, [&](const RangeRef& r) {
         return std::ranges::find(sheet->merges, r) != sheet->merges.end();
       });
       if (all_merged) mode = MergeMode::Unmerge;
     }
   }
-  if (auto merged = merge_ranges(state, *ranges, *sheet_index, mode); !merged) return merged;
+  if (auto merged = merge_ranges(state, ranges, sheet_index, mode); !merged) return merged;
   if (mode != MergeMode::Center) return JsonValue();
   return restyle_target(state, params,
                         [](StyleTable& styles, StyleId id) { return style_with_centre_alignment(styles, id); });

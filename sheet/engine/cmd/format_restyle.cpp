@@ -228,14 +228,13 @@ std::expected<void, std::string> check_format_allowed(const EngineState& state, 
 }
 
 CommandResult restyle_target(EngineState& state, const JsonValue& params, StyleTransform transform) {
-  auto sheet = param_sheet_range(state, params);
-  if (!sheet) return std::unexpected(std::move(sheet.error()));
-  auto ranges = param_range_or_selection(state, params);
-  if (!ranges) return std::unexpected(std::move(ranges.error()));
-  if (auto ok = check_format_allowed(state, *sheet, FormatPermission::Cells); !ok) {
+  auto sheet_ranges = param_sheet_and_ranges(state, params);
+  if (!sheet_ranges) return std::unexpected(std::move(sheet_ranges.error()));
+  auto& [sheet, ranges] = *sheet_ranges;
+  if (auto ok = check_format_allowed(state, sheet, FormatPermission::Cells); !ok) {
     return std::unexpected(std::move(ok.error()));
   }
-  return restyle_ranges(state, *sheet, *ranges, transform);
+  return restyle_ranges(state, sheet, ranges, transform);
 }
 
 std::expected<Style, std::string> active_cell_style(const EngineState& state) {

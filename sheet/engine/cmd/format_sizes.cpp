@@ -63,6 +63,15 @@ std::expected<void, std::string> check_lines_allowed(const EngineState& state, b
                               rows ? FormatPermission::Rows : FormatPermission::Columns);
 }
 
+// The lines a command names, once sheet protection lets their sizes change.
+std::expected<std::vector<LineInterval>, std::string> allowed_line_spans(const EngineState& state,
+                                                                     const JsonValue& params, bool rows) {
+  auto spans = param_line_spans(state, params, rows);
+  if (!spans) return spans;
+  if (auto allowed = check_lines_allowed(state, rows); !allowed) return std::unexpected(std::move(allowed.error()));
+  return spans;
+}
+
 // The lines of a span and the edit of the active sheet's records.
 template <class Change>
 CommandResult edit_active_sheet(EngineState& state, Change&& change) {
@@ -103,9 +112,8 @@ CommandResult row_height_command(EngineState& state, const JsonValue& params) {
   if (!(*height >= 0 && *height <= kMaxRowHeight)) {
     return command_message("Row height must be between 0 and 409 points.");
   }
-  auto spans = param_line_spans(state, params, true);
+  auto spans = allowed_line_spans(state, params, true);
   if (!spans) return std::unexpected(std::move(spans.error()));
-  if (auto allowed = check_lines_allowed(state, true); !allowed) return std::unexpected(std::move(allowed.error()));
   const float h = static_cast<float>(*height);
   return edit_active_sheet(state, [&](EditSession& session, Sheet& sheet) {
     for_each_line(*spans, kRowCount, [&](uint32_t row) {
@@ -130,9 +138,8 @@ CommandResult column_width_command(EngineState& state, const JsonValue& params) 
   if (!(width >= 0 && width <= kMaxColumnWidth)) {
     return command_message("Column width must be between 0 and 255 characters.");
   }
-  auto spans = param_line_spans(state, params, false);
+  auto spans = allowed_line_spans(state, params, false);
   if (!spans) return std::unexpected(std::move(spans.error()));
-  if (auto allowed = check_lines_allowed(state, false); !allowed) return std::unexpected(std::move(allowed.error()));
   const float w = static_cast<float>(width);
   return edit_active_sheet(state, [&](EditSession&, Sheet& sheet) {
     for_each_line(*spans, kColCount, [&](uint32_t col) {
@@ -152,9 +159,8 @@ CommandResult default_width_command(EngineState& state, const JsonValue& params)
 }
 
 CommandResult hide_lines(EngineState& state, const JsonValue& params, bool rows, bool hide) {
-  auto spans = param_line_spans(state, params, rows);
+  auto spans = allowed_line_spans(state, params, rows);
   if (!spans) return std::unexpected(std::move(spans.error()));
-  if (auto allowed = check_lines_allowed(state, rows); !allowed) return std::unexpected(std::move(allowed.error()));
   if (!hide) {
     // Unhiding one line also shows the hidden lines on both sides of it.
     for (LineInterval& s : *spans) {
@@ -178,9 +184,8 @@ CommandResult hide_lines(EngineState& state, const JsonValue& params, bool rows,
 }
 
 CommandResult autofit_row_height_command(EngineState& state, const JsonValue& params) {
-  auto spans = param_line_spans(state, params, true);
+  auto spans = allowed_line_spans(state, params, true);
   if (!spans) return std::unexpected(std::move(spans.error()));
-  if (auto allowed = check_lines_allowed(state, true); !allowed) return std::unexpected(std::move(allowed.error()));
   return run_edit(state, [&](EditSession& session) -> CommandResult {
     const std::size_t active = static_cast<std::size_t>(session.workbook.active_sheet);
     Sheet* sheet = session.sheet_mut(active);
@@ -199,9 +204,8 @@ CommandResult autofit_row_height_command(EngineState& state, const JsonValue& pa
 }
 
 CommandResult autofit_column_width_command(EngineState& state, const JsonValue& params) {
-  auto spans = param_line_spans(state, params, false);
+  auto spans = allowed_line_spans(state, params, false);
   if (!spans) return std::unexpected(std::move(spans.error()));
-  if (auto allowed = check_lines_allowed(state, false); !allowed) return std::unexpected(std::move(allowed.error()));
   return run_edit(state, [&](EditSession& session) -> CommandResult {
     const std::size_t active = static_cast<std::size_t>(session.workbook.active_sheet);
     const Workbook& wb = session.workbook;

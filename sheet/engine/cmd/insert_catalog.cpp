@@ -60,17 +60,17 @@ std::vector<CommandRecord> own_records() {
   r.push_back(insert_record(std::nullopt, "home.formatAsTable", "Format as Table", {"Home", "Styles"},
                             "{range?, style: \"TableStyleMedium2\", header?}", insert_table_command));
   r.push_back(insert_record(std::nullopt, "table.totalRow", "Total Row", {"Table", kStyleOptions},
-                            "{table?, on?: bool}", table_total_row_command));
+                            "{table?, on?: bool}", table_option_command<TableOption::Totals>));
   r.push_back(insert_record(std::nullopt, "table.bandedRows", "Banded Rows", {"Table", kStyleOptions}, kTableOption,
-                            table_banded_rows_command));
+                            table_option_command<TableOption::BandedRows>));
   r.push_back(insert_record(std::nullopt, "table.bandedColumns", "Banded Columns", {"Table", kStyleOptions},
-                            kTableOption, table_banded_columns_command));
+                            kTableOption, table_option_command<TableOption::BandedCols>));
   r.push_back(insert_record(std::nullopt, "table.headerRow", "Header Row", {"Table", kStyleOptions}, kTableOption,
-                            table_header_row_command));
+                            table_option_command<TableOption::Header>));
   r.push_back(insert_record(std::nullopt, "table.firstColumn", "First Column", {"Table", kStyleOptions},
-                            kTableOption, table_first_column_command));
+                            kTableOption, table_option_command<TableOption::FirstCol>));
   r.push_back(insert_record(std::nullopt, "table.lastColumn", "Last Column", {"Table", kStyleOptions}, kTableOption,
-                            table_last_column_command));
+                            table_option_command<TableOption::LastCol>));
   r.push_back(insert_record(std::nullopt, "table.style", "Table Styles", {"Table", "Table Styles"},
                             "{table?, style}", table_style_command));
   r.push_back(insert_record(std::nullopt, "table.rename", "Table Name", {"Table", "Properties"}, "{table?, name}",

@@ -68,16 +68,15 @@ CommandResult show_note(EngineState& state, const JsonValue& params) {
 }
 
 CommandResult delete_comment(EngineState& state, const JsonValue& params) {
-  auto sheet_index = param_sheet_range(state, params);
-  if (!sheet_index) return std::unexpected(std::move(sheet_index.error()));
-  auto ranges = param_range_or_selection(state, params);
-  if (!ranges) return std::unexpected(std::move(ranges.error()));
+  auto sheet_ranges = param_sheet_and_ranges(state, params);
+  if (!sheet_ranges) return std::unexpected(std::move(sheet_ranges.error()));
+  auto& [sheet_index, ranges] = *sheet_ranges;
   return run_edit(state, [&](EditSession& session) -> CommandResult {
-    Sheet* sheet = session.sheet_mut(*sheet_index);
+    Sheet* sheet = session.sheet_mut(sheet_index);
     if (sheet == nullptr) return command_message("no such sheet");
     // Corners in either order name the same block.
     std::vector<RangeRef> blocks;
-    for (const RangeRef& r : *ranges) blocks.push_back(RangeRef::from_corners(r.start.row, r.start.col, r.end.row, r.end.col));
+    for (const RangeRef& r : ranges) blocks.push_back(RangeRef::from_corners(r.start.row, r.start.col, r.end.row, r.end.col));
     (void)extract_comments_in_ranges(sheet->comments, blocks);
     return JsonValue();
   });

@@ -37,11 +37,13 @@ std::vector<CommandRecord> sheet_catalog() {
   const Shortcut none;
   std::vector<CommandRecord> all{
       command_record("Ctrl+Shift+=", "home.insertRows", "Insert Sheet Rows", kInsert, "{rows?: \"3:5\", count?}", W,
-                     insert_rows_command, true, true),
-      command_record(none, "home.insertColumns", "Insert Sheet Columns", kInsert, "{cols?: \"B:C\"}", W, insert_columns_command,
-                     true, true),
-      command_record("Cmd+-", "home.deleteRows", "Delete Sheet Rows", kDelete, "{rows?}", W, delete_rows_command, true, true),
-      command_record(none, "home.deleteColumns", "Delete Sheet Columns", kDelete, "{cols?}", W, delete_columns_command, true, true),
+                     insert_lines_of<Axis::Rows>, true, true),
+      command_record(none, "home.insertColumns", "Insert Sheet Columns", kInsert, "{cols?: \"B:C\"}", W,
+                     insert_lines_of<Axis::Columns>, true, true),
+      command_record("Cmd+-", "home.deleteRows", "Delete Sheet Rows", kDelete, "{rows?}", W,
+                     delete_lines_of<Axis::Rows>, true, true),
+      command_record(none, "home.deleteColumns", "Delete Sheet Columns", kDelete, "{cols?}", W,
+                     delete_lines_of<Axis::Columns>, true, true),
       command_record(none, "sheet.moveColumns", "Move Columns", kNoMenu,
                      "{cols?: \"B:C\", before: zero-based column index}", W, move_columns_command, true, true),
       command_record(none, "home.insertCells", "Insert Cells\u2026", kInsert, "{range?, shift: right|down|row|column}",

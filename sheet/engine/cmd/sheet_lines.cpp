@@ -707,17 +707,4 @@ CommandResult delete_lines_command(EngineState& state, const JsonValue& params, 
   });
 }
 
-CommandResult insert_rows_command(EngineState& state, const JsonValue& params) {
-  return insert_lines_command(state, params, Axis::Rows);
-}
-CommandResult insert_columns_command(EngineState& state, const JsonValue& params) {
-  return insert_lines_command(state, params, Axis::Columns);
-}
-CommandResult delete_rows_command(EngineState& state, const JsonValue& params) {
-  return delete_lines_command(state, params, Axis::Rows);
-}
-CommandResult delete_columns_command(EngineState& state, const JsonValue& params) {
-  return delete_lines_command(state, params, Axis::Columns);
-}
-
 }  // namespace tavix

@@ -115,10 +115,15 @@ void rekey_cell_map(std::map<CellRef, T>& map, Mapping&& mapping, bool bounds_ch
 // adapters with the axis fixed.
 CommandResult insert_lines_command(EngineState& state, const JsonValue& params, Axis axis);
 CommandResult delete_lines_command(EngineState& state, const JsonValue& params, Axis axis);
-CommandResult insert_rows_command(EngineState& state, const JsonValue& params);
-CommandResult insert_columns_command(EngineState& state, const JsonValue& params);
-CommandResult delete_rows_command(EngineState& state, const JsonValue& params);
-CommandResult delete_columns_command(EngineState& state, const JsonValue& params);
+// The commands of Insert and Delete Sheet Rows and Columns.
+template <Axis axis>
+CommandResult insert_lines_of(EngineState& state, const JsonValue& params) {
+  return insert_lines_command(state, params, axis);
+}
+template <Axis axis>
+CommandResult delete_lines_of(EngineState& state, const JsonValue& params) {
+  return delete_lines_command(state, params, axis);
+}
 
 // The lines a command names: the text of `rows` (or `cols`), else of
 // `range`, else the last range of the selection; `count` (a non-negative

@@ -155,6 +155,9 @@ std::optional<CandidateEvaluation> evaluate_candidate(SolverEvalContext& context
 // The objective at the point, without using up the remaining evaluations.
 std::optional<double> evaluate_uncounted(SolverEvalContext& context, const std::vector<double>& point);
 
+// A trial cell's value as the Solver reads it: numbers as they are, TRUE 1,
+// FALSE and empty 0, anything else NaN.
+double solver_value_number(const Value& v);
 double transformed_objective(const SolverGoal& goal, double f);
 double oriented_difference(ConstraintOp op, double d);
 double constraint_violation(const std::vector<SolverConstraint>& constraints, const std::vector<double>& differences);

@@ -18,15 +18,6 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-double value_number(const Value& v) {
-  switch (v.kind()) {
-    case ValueKind::Number: return v.as_number();
-    case ValueKind::Bool: return v.as_bool() ? 1 : 0;
-    case ValueKind::Empty: return 0;
-    default: return kNaN;
-  }
-}
-
 double bound_at(const std::vector<double>& b, std::size_t i, double missing) { return i < b.size() ? b[i] : missing; }
 
 std::vector<double> clamp_into(std::vector<double> x, const std::vector<double>& lower,
@@ -40,6 +31,15 @@ std::vector<double> clamp_into(std::vector<double> x, const std::vector<double>&
 }
 
 }  // namespace
+
+double solver_value_number(const Value& v) {
+  switch (v.kind()) {
+    case ValueKind::Number: return v.as_number();
+    case ValueKind::Bool: return v.as_bool() ? 1 : 0;
+    case ValueKind::Empty: return 0;
+    default: return kNaN;
+  }
+}
 
 // --- evaluation
 
@@ -64,15 +64,15 @@ std::optional<CandidateEvaluation> evaluate_candidate(SolverEvalContext& context
   }
   const std::vector<Value> values = evaluate_with_inputs(context.what_if, inputs, results);
   CandidateEvaluation out;
-  out.objective = value_number(values[0]);
+  out.objective = solver_value_number(values[0]);
   if (context.objective_variable) {
     out.objective = *context.objective_variable < point.size() ? point[*context.objective_variable] : kNaN;
   }
   std::size_t at = 1;
   out.differences.reserve(context.constraints.size());
   for (const SolverConstraint& c : context.constraints) {
-    const double left = value_number(values[at++]);
-    const double right = c.rhs_kind == 1 ? value_number(values[at++]) : c.rhs_constant;
+    const double left = solver_value_number(values[at++]);
+    const double right = c.rhs_kind == 1 ? solver_value_number(values[at++]) : c.rhs_constant;
     out.differences.push_back(left - right);
   }
   return out;
@@ -786,19 +786,19 @@ SolveOutcome evolutionary_solve(SolverEvalContext& context, const SolveRequest& 
     if (!all_finite || !std::isfinite(ind.violation)) ind.violation = kInf;
     return ind;
   };
+  auto evaluate_repaired = [&](std::vector<double> x) {
+    repair(x);
+    return evaluate(std::move(x));
+  };
   EvoState rng{opt.random_seed ^ 0x2545F4914F6CDD1Dull};
   std::vector<Individual> population;
   population.reserve(P);
-  std::vector<double> first = x0;
-  repair(first);
-  auto i0 = evaluate(std::move(first));
+  auto i0 = evaluate_repaired(x0);
   if (!i0) return SolveOutcome::of(SolveOutcome::Kind::BudgetExhausted);
   population.push_back(std::move(*i0));
   bool early = false;
   for (std::size_t k = 1; k < P; ++k) {
-    std::vector<double> x = random_point_in_bounds(lo, hi, 0, n, rng.rng);
-    repair(x);
-    auto ind = evaluate(std::move(x));
+    auto ind = evaluate_repaired(random_point_in_bounds(lo, hi, 0, n, rng.rng));
     if (!ind) {
       early = true;
       break;
@@ -847,8 +847,7 @@ SolveOutcome evolutionary_solve(SolverEvalContext& context, const SolveRequest& 
                         0.1 * width[i];
           }
         }
-        repair(child);
-        auto ind = evaluate(std::move(child));
+        auto ind = evaluate_repaired(std::move(child));
         if (!ind) {
           out = true;
           break;

@@ -63,15 +63,6 @@ uint32_t write_report_table(std::vector<ReportCell>& cells, uint32_t start, cons
   return saturating_add(start, rows.size() + 2);
 }
 
-double number_of(const Value& v) {
-  switch (v.kind()) {
-    case ValueKind::Number: return v.as_number();
-    case ValueKind::Bool: return v.as_bool() ? 1 : 0;
-    case ValueKind::Empty: return 0;
-    default: return kNaN;
-  }
-}
-
 std::vector<double> evaluate_report_cells(WhatIfContext& context, const SolverModel& model,
                                           const std::vector<double>& values, const std::vector<CellRef>& cells) {
   std::vector<TrialInput> inputs;
@@ -84,7 +75,7 @@ std::vector<double> evaluate_report_cells(WhatIfContext& context, const SolverMo
   std::vector<CellKey> keys;
   for (const CellRef& c : cells) keys.push_back({model.sheet, c.row, c.col});
   std::vector<double> out;
-  for (const Value& v : evaluate_with_inputs(context, inputs, keys)) out.push_back(number_of(v));
+  for (const Value& v : evaluate_with_inputs(context, inputs, keys)) out.push_back(solver_value_number(v));
   return out;
 }
 
@@ -255,7 +246,7 @@ void insert_report_sheets(EditSession& session, std::vector<ReportSheet> sheets,
   session.cells_moved = true;
 }
 
-double cell_number(const Sheet& sheet, const CellRef& c) { return number_of(sheet.value_at(c.row, c.col)); }
+double cell_number(const Sheet& sheet, const CellRef& c) { return solver_value_number(sheet.value_at(c.row, c.col)); }
 
 std::expected<std::vector<double>, std::string> read_report_values(const JsonValue& params, std::string_view key,
                                                                    const SolverModel& model, std::vector<double> base) {

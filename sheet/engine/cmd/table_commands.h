@@ -81,12 +81,14 @@ JsonValue table_listing_entry(const Table& table, std::string_view sheet_name);
 // --- handlers
 
 CommandResult insert_table_command(EngineState& state, const JsonValue& params);
-CommandResult table_total_row_command(EngineState& state, const JsonValue& params);
-CommandResult table_banded_rows_command(EngineState& state, const JsonValue& params);
-CommandResult table_banded_columns_command(EngineState& state, const JsonValue& params);
-CommandResult table_header_row_command(EngineState& state, const JsonValue& params);
-CommandResult table_first_column_command(EngineState& state, const JsonValue& params);
-CommandResult table_last_column_command(EngineState& state, const JsonValue& params);
+// The Table Style Options: `on` sets the option, without it the option
+// flips; {table?} as every table command reads it.
+enum class TableOption : uint8_t { Totals, BandedRows, BandedCols, Header, FirstCol, LastCol };
+CommandResult set_table_option(EngineState& state, const JsonValue& params, TableOption option);
+template <TableOption option>
+CommandResult table_option_command(EngineState& state, const JsonValue& params) {
+  return set_table_option(state, params, option);
+}
 CommandResult table_style_command(EngineState& state, const JsonValue& params);
 CommandResult table_rename_command(EngineState& state, const JsonValue& params);
 CommandResult table_convert_command(EngineState& state, const JsonValue& params);

@@ -73,8 +73,6 @@ std::expected<TableTarget, std::string> formattable_table(const EngineState& sta
   return target;
 }
 
-enum class TableOption : uint8_t { Totals, BandedRows, BandedCols, Header, FirstCol, LastCol };
-
 CommandResult set_table_option_body(EditSession& session, TableTarget target, TableOption option,
                                     std::optional<bool> on) {
   Sheet* sheet = session.sheet_mut(target.sheet);
@@ -118,13 +116,6 @@ CommandResult set_table_option_body(EditSession& session, TableTarget target, Ta
     }
   }
   return JsonValue();
-}
-
-CommandResult option_command(EngineState& state, const JsonValue& params, TableOption option) {
-  auto target = formattable_table(state, params);
-  if (!target) return std::unexpected(std::move(target.error()));
-  const std::optional<bool> on = param_bool(params, "on");
-  return run_edit(state, [&](EditSession& session) { return set_table_option_body(session, *target, option, on); });
 }
 
 TotalsFunction totals_function_of(std::string_view word) noexcept {
@@ -226,23 +217,11 @@ void write_total_row(Sheet& sheet, std::size_t table_index) {
   }
 }
 
-CommandResult table_total_row_command(EngineState& state, const JsonValue& params) {
-  return option_command(state, params, TableOption::Totals);
-}
-CommandResult table_banded_rows_command(EngineState& state, const JsonValue& params) {
-  return option_command(state, params, TableOption::BandedRows);
-}
-CommandResult table_banded_columns_command(EngineState& state, const JsonValue& params) {
-  return option_command(state, params, TableOption::BandedCols);
-}
-CommandResult table_header_row_command(EngineState& state, const JsonValue& params) {
-  return option_command(state, params, TableOption::Header);
-}
-CommandResult table_first_column_command(EngineState& state, const JsonValue& params) {
-  return option_command(state, params, TableOption::FirstCol);
-}
-CommandResult table_last_column_command(EngineState& state, const JsonValue& params) {
-  return option_command(state, params, TableOption::LastCol);
+CommandResult set_table_option(EngineState& state, const JsonValue& params, TableOption option) {
+  auto target = formattable_table(state, params);
+  if (!target) return std::unexpected(std::move(target.error()));
+  const std::optional<bool> on = param_bool(params, "on");
+  return run_edit(state, [&](EditSession& session) { return set_table_option_body(session, *target, option, on); });
 }
 
 CommandResult table_style_command(EngineState& state, const JsonValue& params) {

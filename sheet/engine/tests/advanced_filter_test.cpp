@@ -153,14 +153,13 @@ TEST_F(AdvancedFilterTest, FaultsLeaveTheWorkbook) {
   });
   // Both sides of the bounds: 50,000,000 cells and 1024 x 10,000 criteria
   // are read (and fail later on the label, not on the size).
-  EXPECT_EQ(error_of("data.advancedFilter", {{"range", "A1:AX1000000"}, {"criteria", "BA1:BA10000"}}),
-            "The criteria label `zed` doesn't match a column of the list.");
-  EXPECT_EQ(error_of("data.advancedFilter", {{"range", "A1:C9"}, {"criteria", "H1:H2"}}),
-            "The criteria label `price` doesn't match a column of the list.");
-  EXPECT_EQ(error_of("data.advancedFilter", {{"range", "A1:C9"}, {"criteria", "J1:J2"}, {"copyTo", "C5"}}),
-            "The extract range can't overlap the list range.");
-  EXPECT_EQ(error_of("data.advancedFilter", {{"range", "A1:C9"}, {"criteria", "J1:J2"}, {"copyTo", "A5"}}),
-            "The extract range can't overlap the list range.");
+  expect_refused("data.advancedFilter", {
+      {{{"range", "A1:AX1000000"}, {"criteria", "BA1:BA10000"}},
+       "The criteria label `zed` doesn't match a column of the list."},
+      {{{"range", "A1:C9"}, {"criteria", "H1:H2"}}, "The criteria label `price` doesn't match a column of the list."},
+      {{{"range", "A1:C9"}, {"criteria", "J1:J2"}, {"copyTo", "C5"}}, "The extract range can't overlap the list range."},
+      {{{"range", "A1:C9"}, {"criteria", "J1:J2"}, {"copyTo", "A5"}}, "The extract range can't overlap the list range."},
+  });
   EXPECT_EQ(window().workbook.get(), before.get());
   // Beside the list, and right below it, the area does not touch it.
   EXPECT_EQ(run("data.advancedFilter", {{"range", "A1:C9"}, {"criteria", "J1:J2"}, {"copyTo", "D3"}})["range"], "D3:F11");

@@ -164,12 +164,13 @@ TEST_F(AnalysisTest, AnovaSingleFactorAgainstScipy) {
   // Groups of one number each: no degrees of freedom within.
   run("data.analysisToolPak", {{"tool", "anovaSingle"}, {"range", "A1:C1"}, {"output", "M1"}});
   check(0, {0, 12}, {}, {{4, 4, "#DIV/0!"}, {12, 3, "#DIV/0!"}, {11, 4, "#DIV/0!"}, {11, 5, "#DIV/0!"}, {11, 6, "#DIV/0!"}});
-  EXPECT_EQ(error_of("data.analysisToolPak", {{"tool", "anovaSingle"}, {"range", "A1:A7"}}),
-            "Anova needs at least two groups, each with at least one number.");
-  EXPECT_EQ(error_of("data.analysisToolPak", {{"tool", "anovaSingle"}, {"range", "A1:D7"}}),
-            "Anova needs at least two groups, each with at least one number.");
-  EXPECT_EQ(error_of("data.analysisToolPak", {{"tool", "anovaSingle"}, {"range", "A1:C7"}, {"alpha", "5%"}}),
-            "invalid parameters for `data.analysisToolPak`: alpha must be between 0 and 1");
+  const std::string no_groups = "Anova needs at least two groups, each with at least one number.";
+  expect_refused("data.analysisToolPak", {
+      {{{"tool", "anovaSingle"}, {"range", "A1:A7"}}, no_groups},
+      {{{"tool", "anovaSingle"}, {"range", "A1:D7"}}, no_groups},
+      {{{"tool", "anovaSingle"}, {"range", "A1:C7"}, {"alpha", "5%"}},
+       "invalid parameters for `data.analysisToolPak`: alpha must be between 0 and 1"},
+  });
 }
 
 TEST_F(AnalysisTest, RankAndPercentile) {

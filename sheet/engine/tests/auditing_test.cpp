@@ -12,6 +12,7 @@
 
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/tests/engine_fixture.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {
@@ -34,10 +35,8 @@ CellRef a1(std::string_view text) {
   return c;
 }
 
-class Auditing : public ::testing::Test {
+class Auditing : public EngineFixture {
 protected:
-  void SetUp() override { install_default_formula_language(); }
-
   void open(const std::vector<Put>& puts, std::size_t sheets = 2) {
     Workbook wb;
     for (std::size_t i = wb.sheets.size(); i < sheets; ++i) {
@@ -52,19 +51,7 @@ protected:
     state.install_window(new_workbook_window(std::move(wb), std::nullopt, "Book1"));
   }
 
-  JsonValue run(std::string_view id, JsonValue params = JsonValue::object()) {
-    auto r = execute_command(state, id, std::move(params));
-    EXPECT_TRUE(r.has_value()) << id << ": " << (r ? "" : r.error());
-    return r ? *r : JsonValue();
-  }
-  std::string fail(std::string_view id, JsonValue params = JsonValue::object()) {
-    auto r = execute_command(state, id, std::move(params));
-    EXPECT_FALSE(r.has_value()) << id;
-    return r ? std::string() : r.error();
-  }
   const Workbook& book() { return *state.active_window()->workbook; }
-
-  EngineState state;
 };
 
 TEST_F(Auditing, TracePrecedentsListsTheRangesWithTheirSheets) {
@@ -75,7 +62,7 @@ TEST_F(Auditing, TracePrecedentsListsTheRangesWithTheirSheets) {
   EXPECT_EQ(run("formulas.tracePrecedents", {{"cell", "A1"}}), JsonValue::array());
   // Without `cell`, the active cell (A1, a constant).
   EXPECT_EQ(run("formulas.tracePrecedents"), JsonValue::array());
-  EXPECT_EQ(fail("formulas.tracePrecedents", {{"cell", "A0"}}).rfind("invalid parameters for `cell`", 0), 0u);
+  EXPECT_EQ(error_of("formulas.tracePrecedents", {{"cell", "A0"}}).rfind("invalid parameters for `cell`", 0), 0u);
 }
 
 TEST_F(Auditing, TraceDependentsSortedAndEachOnce) {
@@ -133,9 +120,9 @@ TEST_F(Auditing, EvaluateFormulaStepsInnerPartsFirst) {
   EXPECT_EQ(got, want);
   // A given formula wins over the cell; leading "=" are dropped.
   EXPECT_EQ(run("formulas.evaluateFormula", {{"cell", "C1"}, {"formula", "==A2+1"}}).at("result"), 3);
-  EXPECT_EQ(fail("formulas.evaluateFormula", {{"cell", "C1"}}), "The cell has no formula.");
-  EXPECT_EQ(fail("formulas.evaluateFormula", {{"cell", "A1"}}), "The cell has no formula.");
-  EXPECT_FALSE(fail("formulas.evaluateFormula", {{"formula", "1+"}}).empty());
+  EXPECT_EQ(error_of("formulas.evaluateFormula", {{"cell", "C1"}}), "The cell has no formula.");
+  EXPECT_EQ(error_of("formulas.evaluateFormula", {{"cell", "A1"}}), "The cell has no formula.");
+  EXPECT_FALSE(error_of("formulas.evaluateFormula", {{"formula", "1+"}}).empty());
   EXPECT_EQ(state.active_window()->workbook.get(), before.get());
 }
 
@@ -164,8 +151,8 @@ TEST_F(Auditing, EvaluateLeavesTheSheetAlone) {
     SCOPED_TRACE(std::string(c.formula));
     EXPECT_EQ(run("formulas.evaluate", {{"formula", c.formula}}), c.want);
   }
-  EXPECT_EQ(fail("formulas.evaluate"), "invalid parameters for `formulas.evaluate`: missing `formula`");
-  EXPECT_EQ(fail("formulas.evaluate", {{"formula", 1}}),
+  EXPECT_EQ(error_of("formulas.evaluate"), "invalid parameters for `formulas.evaluate`: missing `formula`");
+  EXPECT_EQ(error_of("formulas.evaluate", {{"formula", 1}}),
             "invalid parameters for `formulas.evaluate`: missing `formula`");
   EXPECT_EQ(state.active_window()->workbook.get(), before.get());
   EXPECT_TRUE(state.active_window()->undo.empty());
@@ -186,7 +173,7 @@ TEST_F(Auditing, NeedsAWorkbook) {
   for (std::string_view id :
        {"formulas.tracePrecedents", "formulas.traceDependents", "formulas.removeArrows", "formulas.showFormulas",
         "formulas.errorChecking", "formulas.evaluateFormula", "formulas.calculateNow"}) {
-    EXPECT_NE(fail(id).find("no workbook open"), std::string::npos) << id;
+    EXPECT_NE(error_of(id).find("no workbook open"), std::string::npos) << id;
   }
 }
 

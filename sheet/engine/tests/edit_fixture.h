@@ -15,37 +15,26 @@
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/queries.h"
+#include "sheet/engine/tests/engine_fixture.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {
 
-class EditFixture : public ::testing::Test {
+class EditFixture : public EngineFixture {
 protected:
   // A blank workbook of that many sheets.
   explicit EditFixture(std::size_t sheets = 1) : sheets_(sheets) {}
 
   void SetUp() override {
-    install_default_formula_language();
+    EngineFixture::SetUp();
     state.options.new_workbook_sheets = sheets_;
     state.new_blank_window();
   }
-
-  EngineState state;
 
   WorkbookWindow& window() { return *state.active_window(); }
   const Sheet& sheet(std::size_t i = 0) { return *window().workbook->sheet(i); }
   Sheet& sheet_mut(std::size_t i = 0) { return *window().workbook_mut().sheet_mut(i); }
 
-  JsonValue run(std::string_view id, JsonValue params = JsonValue::object()) {
-    CommandResult r = execute_command(state, id, std::move(params));
-    EXPECT_TRUE(r.has_value()) << id << ": " << (r ? "" : r.error());
-    return r ? *r : JsonValue();
-  }
-  std::string error_of(std::string_view id, JsonValue params = JsonValue::object()) {
-    CommandResult r = execute_command(state, id, std::move(params));
-    EXPECT_FALSE(r.has_value()) << id << " gave " << (r ? r->dump() : "");
-    return r ? std::string() : r.error();
-  }
   void type(std::string_view cell, std::string_view input) {
     run("cell.set", {{"cell", cell}, {"input", input}});
   }

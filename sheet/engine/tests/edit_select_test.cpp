@@ -128,16 +128,18 @@ TEST_F(SelectTest, SelectAllRegionRowsAndColumns) {
   select("F9");
   EXPECT_EQ(run("edit.selectAll")["selection"], "A1:XFD1048576");
   EXPECT_EQ(window().active_cell.to_a1(), "F9");
-  select("C3");
-  EXPECT_EQ(run("selection.currentRegion")["selection"], "B2:C3");
-  EXPECT_EQ(window().anchor.to_a1(), "B2");
-
-  select("B2:C5");
-  EXPECT_EQ(run("selection.row")["selection"], "2:5");
-  EXPECT_EQ(window().anchor.to_a1(), "A2");
-  select("B2:C5");
-  EXPECT_EQ(run("selection.column")["selection"], "B:C");
-  EXPECT_EQ(window().anchor.to_a1(), "B1");
+  // From the selection `from`, the command selects `selection` with its
+  // anchor at `anchor`.
+  const auto expect_selects = [&](std::string_view from, std::string_view id, std::string_view selection,
+                                  std::string_view anchor) {
+    SCOPED_TRACE(id);
+    select(from);
+    EXPECT_EQ(run(id)["selection"], selection);
+    EXPECT_EQ(window().anchor.to_a1(), anchor);
+  };
+  expect_selects("C3", "selection.currentRegion", "B2:C3", "B2");
+  expect_selects("B2:C5", "selection.row", "2:5", "A2");
+  expect_selects("B2:C5", "selection.column", "B:C", "B1");
 }
 
 TEST_F(SelectTest, GoToReferencesNamesAndTables) {

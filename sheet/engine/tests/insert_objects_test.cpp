@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/image/tests/test_png.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
@@ -15,37 +16,15 @@ namespace {
 // --- a PNG written by hand: signature, IHDR, one IDAT of stored (not
 // compressed) zlib blocks, IEND.
 
-uint32_t crc32(const std::vector<uint8_t>& bytes, std::size_t from) {
-  uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = from; i < bytes.size(); ++i) {
-    c ^= bytes[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-  }
-  return c ^ 0xFFFFFFFFu;
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(v >> s));
-}
-
-void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
-  put32(png, static_cast<uint32_t>(data.size()));
-  const std::size_t start = png.size();
-  png.insert(png.end(), type, type + 4);
-  png.insert(png.end(), data.begin(), data.end());
-  std::vector<uint8_t> covered(png.begin() + static_cast<std::ptrdiff_t>(start), png.end());
-  put32(png, crc32(covered, 0));
-}
-
 // A grey picture of w x h pixels; with `damaged` the pixel data is cut
 // short, so only the header can be read.
 std::vector<uint8_t> make_png(uint32_t w, uint32_t h, bool damaged = false) {
   std::vector<uint8_t> png{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
   std::vector<uint8_t> ihdr;
-  put32(ihdr, w);
-  put32(ihdr, h);
+  test_png::put32(ihdr, w);
+  test_png::put32(ihdr, h);
   ihdr.insert(ihdr.end(), {8, 0, 0, 0, 0});  // 8-bit grey
-  chunk(png, "IHDR", ihdr);
+  test_png::chunk(png, "IHDR", ihdr);
   std::vector<uint8_t> raw;
   if (!damaged) {
     for (uint32_t y = 0; y < h; ++y) {
@@ -55,27 +34,8 @@ std::vector<uint8_t> make_png(uint32_t w, uint32_t h, bool damaged = false) {
   } else {
     raw = {0, 1, 2};
   }
-  std::vector<uint8_t> z{0x78, 0x01};
-  uint32_t a = 1, b = 0;
-  for (uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  std::size_t at = 0;
-  do {
-    const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
-    const bool last = at + n == raw.size();
-    z.push_back(last ? 1 : 0);
-    z.push_back(static_cast<uint8_t>(n));
-    z.push_back(static_cast<uint8_t>(n >> 8));
-    z.push_back(static_cast<uint8_t>(~n));
-    z.push_back(static_cast<uint8_t>(~n >> 8));
-    z.insert(z.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.begin() + static_cast<std::ptrdiff_t>(at + n));
-    at += n;
-  } while (at < raw.size());
-  if (!damaged) put32(z, (b << 16) | a);
-  chunk(png, "IDAT", z);
-  chunk(png, "IEND", {});
+  test_png::chunk(png, "IDAT", test_png::stored_zlib(raw, !damaged));
+  test_png::chunk(png, "IEND", {});
   return png;
 }
 

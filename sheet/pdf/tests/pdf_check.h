@@ -93,6 +93,14 @@ inline std::optional<bool> qpdf_accepts(std::string_view pdf) {
   return rc == 0;
 }
 
+// expect_consistent_xref, and qpdf accepts the file where it is installed.
+inline void expect_sound_pdf(std::string_view pdf) {
+  expect_consistent_xref(pdf);
+  if (auto ok = qpdf_accepts(pdf)) {
+    EXPECT_TRUE(*ok);
+  }
+}
+
 // The text pdftotext finds, or none when it is not installed.
 inline std::optional<std::string> pdftotext(std::string_view pdf) {
   if (!have_tool("pdftotext")) return std::nullopt;

@@ -199,10 +199,7 @@ TEST(PdfWriter, EmptyDocumentIsOneLetterPage) {
   EXPECT_NE(pdf.find("/Font << >>"), std::string::npos);
   EXPECT_EQ(pdf.find("/Type /Font "), std::string::npos);
   EXPECT_NE(pdf.find("/Producer (Tabellium PDF) /Creator (Tabellium) >>"), std::string::npos);
-  pdf_check::expect_consistent_xref(pdf);
-  if (auto ok = pdf_check::qpdf_accepts(pdf)) {
-    EXPECT_TRUE(*ok);
-  }
+  pdf_check::expect_sound_pdf(pdf);
 }
 
 TEST(PdfWriter, PageSizesAreClamped) {
@@ -254,10 +251,7 @@ TEST(PdfWriter, DocumentWithTextFontsAndInfo) {
   EXPECT_NE(pdf.find("/Kids [7 0 R 9 0 R] /Count 2"), std::string::npos);
   EXPECT_NE(pdf.find("/Creator (Tavix) /Title <FEFF004300690074007400E0> /Author (Anna) >>"), std::string::npos);
   EXPECT_NE(pdf.find("/Size 10 "), std::string::npos);
-  pdf_check::expect_consistent_xref(pdf);
-  if (auto ok = pdf_check::qpdf_accepts(pdf)) {
-    EXPECT_TRUE(*ok);
-  }
+  pdf_check::expect_sound_pdf(pdf);
   if (auto text = pdf_check::pdftotext(pdf)) {
     EXPECT_NE(text->find("Ricavi (euro)"), std::string::npos);
     EXPECT_NE(text->find("Totale"), std::string::npos);
@@ -293,10 +287,7 @@ TEST(PdfWriter, Pictures) {
   EXPECT_NE(pdf.find("6 0 obj\n<< /Type /XObject /Subtype /Image /Width 3 /Height 2 /ColorSpace /DeviceGray"),
             std::string::npos);
   EXPECT_NE(pdf.find("/XObject << /Im1 4 0 R /Im2 5 0 R >> >> /Contents 7 0 R >>"), std::string::npos);
-  pdf_check::expect_consistent_xref(pdf);
-  if (auto ok = pdf_check::qpdf_accepts(pdf)) {
-    EXPECT_TRUE(*ok);
-  }
+  pdf_check::expect_sound_pdf(pdf);
 }
 
 TEST(PdfWriter, PageContentLimitDropsDrawingButKeepsBalance) {
@@ -330,10 +321,7 @@ TEST(PdfWriter, DocumentBudgetDropsDrawingOnEveryPage) {
   EXPECT_TRUE(b.images.empty());
   save_state(b);
   const std::string pdf = write_sheet_pdf(std::move(doc));
-  pdf_check::expect_consistent_xref(pdf);
-  if (auto ok = pdf_check::qpdf_accepts(pdf)) {
-    EXPECT_TRUE(*ok);
-  }
+  pdf_check::expect_sound_pdf(pdf);
 }
 
 }  // namespace

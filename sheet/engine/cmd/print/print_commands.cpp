@@ -142,35 +142,32 @@ std::string pdf_base64(const std::string& bytes) {
   return base64_encode(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
 }
 
-}  // namespace
-
-CommandResult export_pdf_command(EngineState& state, const JsonValue& params) {
-  auto pdf = print_to_pdf(state, params, kExportPdfId);
+// Prints to PDF and answers {pages, bytes, base64?, path?}: the file is
+// written where `path` names one; the bytes come back in base64 without a
+// path, or always with `always_base64`.
+CommandResult pdf_output(EngineState& state, const JsonValue& params, std::string_view id, bool always_base64) {
+  auto pdf = print_to_pdf(state, params, id);
   if (!pdf) return std::unexpected(std::move(pdf.error()));
   JsonValue out = JsonValue::object();
   out["pages"] = pdf->pages;
   out["bytes"] = pdf->bytes.size();
-  if (auto path = target_path(params)) {
+  const std::optional<std::string_view> path = target_path(params);
+  if (always_base64 || !path) out["base64"] = pdf_base64(pdf->bytes);
+  if (path) {
     if (auto written = write_pdf(*path, pdf->bytes); !written) return std::unexpected(std::move(written.error()));
     out["path"] = std::string(*path);
-  } else {
-    out["base64"] = pdf_base64(pdf->bytes);
   }
   return out;
 }
 
+}  // namespace
+
+CommandResult export_pdf_command(EngineState& state, const JsonValue& params) {
+  return pdf_output(state, params, kExportPdfId, false);
+}
+
 CommandResult print_command(EngineState& state, const JsonValue& params) {
-  auto pdf = print_to_pdf(state, params, kPrintId);
-  if (!pdf) return std::unexpected(std::move(pdf.error()));
-  JsonValue out = JsonValue::object();
-  out["pages"] = pdf->pages;
-  out["bytes"] = pdf->bytes.size();
-  out["base64"] = pdf_base64(pdf->bytes);
-  if (auto path = target_path(params)) {
-    if (auto written = write_pdf(*path, pdf->bytes); !written) return std::unexpected(std::move(written.error()));
-    out["path"] = std::string(*path);
-  }
-  return out;
+  return pdf_output(state, params, kPrintId, true);
 }
 
 CommandResult print_preview_command(EngineState& state, const JsonValue& params) {
