@@ -35,23 +35,12 @@ using Choices = std::vector<std::pair<std::string, std::string>>;
 
 float per_unit(const Session& s) { return tavix::word::points_per_unit(tavix::word::LengthUnit(s.units())); }
 
+double num(const JsonValue& o, std::string_view key, double fallback = 0) { return detail::member_number(o, key, fallback); }
+bool flag(const JsonValue& o, std::string_view key, bool fallback = false) { return detail::member_flag(o, key, fallback); }
+std::string text(const JsonValue& o, std::string_view key) { return detail::member_text(o, key); }
+
 std::string unit_text(const Session& s) {
   return std::string(tavix::word::unit_suffix(tavix::word::LengthUnit(s.units())));
-}
-
-double num(const JsonValue& o, std::string_view key, double fallback = 0) {
-  const JsonValue& v = detail::member(o, key);
-  return v.is_number() ? v.get<double>() : fallback;
-}
-
-bool flag(const JsonValue& o, std::string_view key, bool fallback = false) {
-  const JsonValue& v = detail::member(o, key);
-  return v.is_boolean() ? v.get<bool>() : fallback;
-}
-
-std::string text(const JsonValue& o, std::string_view key) {
-  const JsonValue& v = detail::member(o, key);
-  return v.is_string() ? v.get<std::string>() : std::string();
 }
 
 // A length in points shown in the unit, kept to four decimals so a value

@@ -66,6 +66,64 @@ TEST(ControlPropertiesState, ReadsTheAnswerKeyByKey) {
   EXPECT_TRUE(control_properties_from_answer(JsonValue{{"type", "plainText"}, {"multiLine", true}}).items.empty());
 }
 
+// The dialogs' states as the forms read them: every field under its name.
+TEST(CaretDialogJson, EveryFieldUnderItsName) {
+  NoteOptionsDialog n;
+  n.footnote_pos = "beneathText";
+  n.endnote_pos = "sectEnd";
+  n.footnote_num_fmt = "upperLetter";
+  n.endnote_num_fmt = "decimal";
+  n.footnote_num_restart = "eachPage";
+  n.endnote_num_restart = "eachSect";
+  n.custom_mark = "*";
+  n.footnote_num_start = 3;
+  n.endnote_num_start = 7;
+  n.use_custom_mark = true;
+  n.whole_document = false;
+  EXPECT_EQ(note_options_json(n), (JsonValue{{"footnotePos", "beneathText"},
+                                             {"endnotePos", "sectEnd"},
+                                             {"footnoteNumFmt", "upperLetter"},
+                                             {"endnoteNumFmt", "decimal"},
+                                             {"footnoteNumRestart", "eachPage"},
+                                             {"endnoteNumRestart", "eachSect"},
+                                             {"customMark", "*"},
+                                             {"footnoteNumStart", 3u},
+                                             {"endnoteNumStart", 7u},
+                                             {"useCustomMark", true},
+                                             {"wholeDocument", false}}));
+
+  ControlPropertiesDialog c;
+  c.control_type = "dropDown";
+  c.title = "Colore";
+  c.tag = "c1";
+  c.placeholder = "Scegli";
+  c.items = {{"Rosso", "r"}, {"Blu", ""}};
+  c.format = "dd/MM/yyyy";
+  c.checked_symbol = "x";
+  c.unchecked_symbol = "o";
+  c.start = JsonValue{{"story", "body"}, {"path", {0}}, {"off", 2}};
+  c.lock_delete = true;
+  c.lock_edit = false;
+  c.temporary = true;
+  c.multi_line = false;
+  EXPECT_EQ(control_properties_json(c),
+            (JsonValue{{"type", "dropDown"},
+                       {"title", "Colore"},
+                       {"tag", "c1"},
+                       {"placeholder", "Scegli"},
+                       {"items", {{{"display", "Rosso"}, {"value", "r"}}, {{"display", "Blu"}, {"value", ""}}}},
+                       {"format", "dd/MM/yyyy"},
+                       {"checkedSymbol", "x"},
+                       {"uncheckedSymbol", "o"},
+                       {"start", {{"story", "body"}, {"path", {0}}, {"off", 2}}},
+                       {"lockDelete", true},
+                       {"lockEdit", false},
+                       {"temporary", true},
+                       {"multiLine", false}}));
+  // Read back, the answer gives the same state.
+  EXPECT_EQ(control_properties_from_answer(control_properties_json(c)), c);
+}
+
 TEST(ControlPropertiesState, StartPositions) {
   struct Case {
     JsonValue start;
