@@ -68,16 +68,10 @@ TEST(ControlPropertiesState, ReadsTheAnswerKeyByKey) {
 
 // The dialogs' states as the forms read them: every field under its name.
 TEST(CaretDialogJson, EveryFieldUnderItsName) {
-  NoteOptionsDialog n;
-  n.footnote_pos = "beneathText";
-  n.endnote_pos = "sectEnd";
-  n.footnote_num_fmt = "upperLetter";
-  n.endnote_num_fmt = "decimal";
-  n.footnote_num_restart = "eachPage";
-  n.endnote_num_restart = "eachSect";
+  NoteOptionsDialog n = note_options_from_answer(
+      {{"footnote", {{"pos", "beneathText"}, {"numFmt", "upperLetter"}, {"numRestart", "eachPage"}, {"numStart", 3}}},
+       {"endnote", {{"pos", "sectEnd"}, {"numFmt", "decimal"}, {"numRestart", "eachSect"}, {"numStart", 7}}}});
   n.custom_mark = "*";
-  n.footnote_num_start = 3;
-  n.endnote_num_start = 7;
   n.use_custom_mark = true;
   n.whole_document = false;
   EXPECT_EQ(note_options_json(n), (JsonValue{{"footnotePos", "beneathText"},
@@ -92,36 +86,25 @@ TEST(CaretDialogJson, EveryFieldUnderItsName) {
                                              {"useCustomMark", true},
                                              {"wholeDocument", false}}));
 
-  ControlPropertiesDialog c;
-  c.control_type = "dropDown";
-  c.title = "Colore";
-  c.tag = "c1";
-  c.placeholder = "Scegli";
-  c.items = {{"Rosso", "r"}, {"Blu", ""}};
-  c.format = "dd/MM/yyyy";
-  c.checked_symbol = "x";
-  c.unchecked_symbol = "o";
-  c.start = JsonValue{{"story", "body"}, {"path", {0}}, {"off", 2}};
-  c.lock_delete = true;
-  c.lock_edit = false;
-  c.temporary = true;
-  c.multi_line = false;
-  EXPECT_EQ(control_properties_json(c),
-            (JsonValue{{"type", "dropDown"},
-                       {"title", "Colore"},
-                       {"tag", "c1"},
-                       {"placeholder", "Scegli"},
-                       {"items", {{{"display", "Rosso"}, {"value", "r"}}, {{"display", "Blu"}, {"value", ""}}}},
-                       {"format", "dd/MM/yyyy"},
-                       {"checkedSymbol", "x"},
-                       {"uncheckedSymbol", "o"},
-                       {"start", {{"story", "body"}, {"path", {0}}, {"off", 2}}},
-                       {"lockDelete", true},
-                       {"lockEdit", false},
-                       {"temporary", true},
-                       {"multiLine", false}}));
-  // Read back, the answer gives the same state.
-  EXPECT_EQ(control_properties_from_answer(control_properties_json(c)), c);
+  // A control's answer comes back as it was, every key in its place.
+  const JsonValue answer{{"type", "dropDown"},
+                         {"title", "Colore"},
+                         {"tag", "c1"},
+                         {"placeholder", "Scegli"},
+                         {"items", {{{"display", "Rosso"}, {"value", "r"}}, {{"display", "Blu"}, {"value", ""}}}},
+                         {"format", "dd/MM/yyyy"},
+                         {"checkedSymbol", "x"},
+                         {"uncheckedSymbol", "o"},
+                         {"start", {{"story", "body"}, {"path", {0}}, {"off", 2}}},
+                         {"lockDelete", true},
+                         {"lockEdit", false},
+                         {"temporary", true},
+                         {"multiLine", false}};
+  const ControlPropertiesDialog c = control_properties_from_answer(answer);
+  EXPECT_EQ(c.title, "Colore");
+  EXPECT_EQ(c.unchecked_symbol, "o");
+  EXPECT_TRUE(c.temporary);
+  EXPECT_EQ(control_properties_json(c), answer);
 }
 
 TEST(ControlPropertiesState, StartPositions) {
