@@ -335,6 +335,16 @@ TEST_F(WordBlockFrameTest, InReadModeEscapeGoesBackToEditingBeforeLeavingTheBloc
   escape_twice([&] { EXPECT_FALSE(editor()->session->view().read_mode); });
 }
 
+// A fresh folder `name` (with the process's number) holding the recovery
+// copy an earlier run left.
+std::filesystem::path folder_with_a_recovery_copy(const std::string& name) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / word::recovery_copy_name("Earlier", 1798507800, 1, 1)) << "x";
+  return folder;
+}
+
 // An earlier run left a recovery copy: the first block clicked into offers
 // the recovery page over its page. Nothing typed is lost under it: keys that
 // would change the hidden text are held back, typing closes the page and
@@ -343,10 +353,7 @@ TEST_F(WordBlockFrameTest, InReadModeEscapeGoesBackToEditingBeforeLeavingTheBloc
 class WordBlockRecoveryTest : public WordBlockFrameTest {
  protected:
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() / ("tavix-block-recovery-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / word::recovery_copy_name("Earlier", 1798507800, 1, 1)) << "x";
+    folder = folder_with_a_recovery_copy("tavix-block-recovery");
     app.word_recovery_folder = folder;
     WordBlockFrameTest::SetUp();
   }
@@ -429,10 +436,7 @@ TEST_F(WordBlockRecoveryTest, OneEscapeClosesOneLevelTheDiscardPromptThenThePage
 class WordRecoveryOfferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() / ("tavix-offer-recovery-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / word::recovery_copy_name("Earlier", 1798507800, 1, 1)) << "x";
+    folder = folder_with_a_recovery_copy("tavix-offer-recovery");
     app.word_recovery_folder = folder;
     app.document.blocks.clear();
     app.document.blocks.push_back(doc::DocBlock::paragraph("Solo testo"));
