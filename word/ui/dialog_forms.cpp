@@ -302,12 +302,21 @@ JsonValue field_names_of(std::string_view category) {
   return names;
 }
 
+// The Field dialog's texts and lists under their names in its state.
+using FieldState = FieldDialogState;
+constexpr std::pair<const char*, std::string FieldState::*> kFieldTexts[] = {
+    {"category", &FieldState::category},       {"name", &FieldState::name},
+    {"dateFormat", &FieldState::date_format},  {"numberFormat", &FieldState::number_format},
+    {"argument", &FieldState::argument},       {"switches", &FieldState::switches},
+    {"code", &FieldState::code}};
+constexpr std::pair<const char*, std::vector<std::string> FieldState::*> kFieldLists[] = {
+    {"bookmarks", &FieldState::bookmarks}, {"mergeFields", &FieldState::merge_fields}, {"styles", &FieldState::styles}};
+
 JsonValue to_json(const FieldDialogState& f) {
-  return JsonValue{{"category", f.category},       {"name", f.name},         {"names", field_names_of(f.category)},
-                   {"dateFormat", f.date_format},  {"numberFormat", f.number_format},
-                   {"argument", f.argument},       {"switches", f.switches}, {"code", f.code},
-                   {"bookmarks", f.bookmarks},     {"mergeFields", f.merge_fields}, {"styles", f.styles},
-                   {"preserveFormatting", f.preserve_formatting}};
+  JsonValue out{{"names", field_names_of(f.category)}, {"preserveFormatting", f.preserve_formatting}};
+  for (const auto& [key, field] : kFieldTexts) out[key] = f.*field;
+  for (const auto& [key, field] : kFieldLists) out[key] = f.*field;
+  return out;
 }
 
 std::vector<std::string> texts_of(const JsonValue& list) {
@@ -320,16 +329,8 @@ std::vector<std::string> texts_of(const JsonValue& list) {
 
 FieldDialogState field_of(const JsonValue& st) {
   FieldDialogState f;
-  f.category = text(st, "category");
-  f.name = text(st, "name");
-  f.date_format = text(st, "dateFormat");
-  f.number_format = text(st, "numberFormat");
-  f.argument = text(st, "argument");
-  f.switches = text(st, "switches");
-  f.code = text(st, "code");
-  f.bookmarks = texts_of(detail::member(st, "bookmarks"));
-  f.merge_fields = texts_of(detail::member(st, "mergeFields"));
-  f.styles = texts_of(detail::member(st, "styles"));
+  for (const auto& [key, field] : kFieldTexts) f.*field = text(st, key);
+  for (const auto& [key, field] : kFieldLists) f.*field = texts_of(detail::member(st, key));
   f.preserve_formatting = flag(st, "preserveFormatting", true);
   return f;
 }
