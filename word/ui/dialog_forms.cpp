@@ -86,10 +86,15 @@ namespace {
 
 // ---- paragraph ----------------------------------------------------------
 
-constexpr std::string_view kParaFlags[] = {"keepNext",         "keepLines",           "pageBreakBefore", "widowControl",
-                                           "mirrorIndents",    "contextualSpacing",   "suppressLineNumbers",
-                                           "suppressHyphens",  "kinsoku",             "wordWrap",
-                                           "overflowPunct",    "topLinePunct",        "autoSpaceDE",     "autoSpaceDN"};
+// The paragraph's switches under their names in the dialog's state.
+constexpr std::pair<std::string_view, bool ResolvedPara::*> kParaFlags[] = {
+    {"keepNext", &ResolvedPara::keep_next},                      {"keepLines", &ResolvedPara::keep_lines},
+    {"pageBreakBefore", &ResolvedPara::page_break_before},       {"widowControl", &ResolvedPara::widow_control},
+    {"mirrorIndents", &ResolvedPara::mirror_indents},            {"contextualSpacing", &ResolvedPara::contextual_spacing},
+    {"suppressLineNumbers", &ResolvedPara::suppress_line_numbers}, {"suppressHyphens", &ResolvedPara::suppress_hyphens},
+    {"kinsoku", &ResolvedPara::kinsoku},                         {"wordWrap", &ResolvedPara::word_wrap},
+    {"overflowPunct", &ResolvedPara::overflow_punct},            {"topLinePunct", &ResolvedPara::top_line_punct},
+    {"autoSpaceDE", &ResolvedPara::auto_space_de},               {"autoSpaceDN", &ResolvedPara::auto_space_dn}};
 
 JsonValue paragraph_state_of(const Session& s, const Paragraph& p, int page) {
   const ResolvedPara r = s.document().styles->resolved_para_props_wrapper(*p.props);
@@ -99,29 +104,17 @@ JsonValue paragraph_state_of(const Session& s, const Paragraph& p, int page) {
   else if (r.bidi && align == "right") align = "left";
   const float left = r.bidi ? r.indent_right : r.indent_left;
   const float right = r.bidi ? r.indent_left : r.indent_right;
-  return JsonValue{{"page", page},
-                   {"align", align},
-                   {"bidi", r.bidi},
-                   {"left", in_unit(left, ppu)},
-                   {"right", in_unit(right, ppu)},
-                   {"firstLine", in_unit(r.indent_first, ppu)},
-                   {"spaceBefore", finite_or(r.space_before, 0)},
-                   {"spaceAfter", finite_or(r.space_after, 0)},
-                   {"lineMultiple", r.line_spacing.rule == LineRule::Multiple ? finite_or(r.line_spacing.value, 1) : 1.0},
-                   {"keepNext", r.keep_next},
-                   {"keepLines", r.keep_lines},
-                   {"pageBreakBefore", r.page_break_before},
-                   {"widowControl", r.widow_control},
-                   {"mirrorIndents", r.mirror_indents},
-                   {"contextualSpacing", r.contextual_spacing},
-                   {"suppressLineNumbers", r.suppress_line_numbers},
-                   {"suppressHyphens", r.suppress_hyphens},
-                   {"kinsoku", r.kinsoku},
-                   {"wordWrap", r.word_wrap},
-                   {"overflowPunct", r.overflow_punct},
-                   {"topLinePunct", r.top_line_punct},
-                   {"autoSpaceDE", r.auto_space_de},
-                   {"autoSpaceDN", r.auto_space_dn}};
+  JsonValue out{{"page", page},
+                {"align", align},
+                {"bidi", r.bidi},
+                {"left", in_unit(left, ppu)},
+                {"right", in_unit(right, ppu)},
+                {"firstLine", in_unit(r.indent_first, ppu)},
+                {"spaceBefore", finite_or(r.space_before, 0)},
+                {"spaceAfter", finite_or(r.space_after, 0)},
+                {"lineMultiple", r.line_spacing.rule == LineRule::Multiple ? finite_or(r.line_spacing.value, 1) : 1.0}};
+  for (const auto& [key, field] : kParaFlags) out[std::string(key)] = r.*field;
+  return out;
 }
 
 JsonValue paragraph_props_in(const JsonValue& st, float ppu) {
@@ -134,7 +127,7 @@ JsonValue paragraph_props_in(const JsonValue& st, float ppu) {
   out["spaceBefore"] = num(st, "spaceBefore");
   out["spaceAfter"] = num(st, "spaceAfter");
   out["lineSpacing"] = {{"rule", "multiple"}, {"value", num(st, "lineMultiple", 1)}};
-  for (std::string_view f : kParaFlags) out[std::string(f)] = flag(st, f);
+  for (const auto& [key, field] : kParaFlags) out[std::string(key)] = flag(st, key);
   return out;
 }
 
