@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include <sched.h>
@@ -45,6 +46,15 @@ LayoutPage page_of(float w, float h) {
   p.width = w;
   p.height = h;
   return p;
+}
+
+// Pixels of a pixmap that must hold their colour.
+struct PixelAt {
+  std::uint32_t x, y;
+  Px colour;
+};
+void expect_pixels(const PagePixmap& pm, std::initializer_list<PixelAt> pixels) {
+  for (const PixelAt& p : pixels) EXPECT_EQ(at(pm, p.x, p.y), p.colour) << "at " << p.x << ", " << p.y;
 }
 
 // The bytes as the document's media `name`.
@@ -688,10 +698,8 @@ Document with_page_picture(const std::string& name, std::vector<std::uint8_t> by
 TEST(PageRendering, PagePictureStretchedOrTiled) {
   Document doc = with_page_picture("bg.png", two_by_two_png());
   const LayoutPage page = page_of(40, 40);
-  const PagePixmap stretched = render_page_scaled(doc, page, {}, 1);
-  EXPECT_EQ(at(stretched, 5, 5), (Px{255, 0, 0, 255}));
-  EXPECT_EQ(at(stretched, 35, 5), (Px{0, 255, 0, 255}));
-  EXPECT_EQ(at(stretched, 35, 35), (Px{0, 0, 0, 255}));
+  expect_pixels(render_page_scaled(doc, page, {}, 1),
+                {{5, 5, {255, 0, 0, 255}}, {35, 5, {0, 255, 0, 255}}, {35, 35, {0, 0, 0, 255}}});
 
   // "TILE" in any case: one picture pixel is 0.75 points, 3 pixels at scale 4.
   doc.settings.page_picture->fill_type = "TiLe";
@@ -829,10 +837,8 @@ TEST(Pictures, MetafileSizes) {
 TEST(PageRendering, MetafilePagePictureStretchedOrTiled) {
   Document doc = with_page_picture("bg.wmf", half_blue_wmf());
   const LayoutPage page = page_of(40, 40);
-  const PagePixmap stretched = render_page_scaled(doc, page, {}, 1);
-  EXPECT_EQ(at(stretched, 5, 20), (Px{0, 0, 255, 255}));
-  EXPECT_EQ(at(stretched, 35, 20), (Px{255, 255, 255, 255}));
-  EXPECT_EQ(at(stretched, 19, 39), (Px{0, 0, 255, 255}));
+  expect_pixels(render_page_scaled(doc, page, {}, 1),
+                {{5, 20, {0, 0, 255, 255}}, {35, 20, {255, 255, 255, 255}}, {19, 39, {0, 0, 255, 255}}});
 
   // 8 x 8 units: 11 pixels, a tile of 8.25 points, blue over its left half.
   put_media(doc, "bg.wmf", half_blue_wmf(8, 8));
