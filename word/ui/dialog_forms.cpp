@@ -87,14 +87,14 @@ namespace {
 // ---- paragraph ----------------------------------------------------------
 
 // The paragraph's switches under their names in the dialog's state.
-constexpr std::pair<std::string_view, bool ResolvedPara::*> kParaFlags[] = {
-    {"keepNext", &ResolvedPara::keep_next},                      {"keepLines", &ResolvedPara::keep_lines},
-    {"pageBreakBefore", &ResolvedPara::page_break_before},       {"widowControl", &ResolvedPara::widow_control},
-    {"mirrorIndents", &ResolvedPara::mirror_indents},            {"contextualSpacing", &ResolvedPara::contextual_spacing},
-    {"suppressLineNumbers", &ResolvedPara::suppress_line_numbers}, {"suppressHyphens", &ResolvedPara::suppress_hyphens},
-    {"kinsoku", &ResolvedPara::kinsoku},                         {"wordWrap", &ResolvedPara::word_wrap},
-    {"overflowPunct", &ResolvedPara::overflow_punct},            {"topLinePunct", &ResolvedPara::top_line_punct},
-    {"autoSpaceDE", &ResolvedPara::auto_space_de},               {"autoSpaceDN", &ResolvedPara::auto_space_dn}};
+using Para = ResolvedPara;
+constexpr std::pair<std::string_view, bool Para::*> kParaFlags[] = {
+    {"keepNext", &Para::keep_next}, {"keepLines", &Para::keep_lines}, {"pageBreakBefore", &Para::page_break_before},
+    {"widowControl", &Para::widow_control}, {"mirrorIndents", &Para::mirror_indents},
+    {"contextualSpacing", &Para::contextual_spacing}, {"suppressLineNumbers", &Para::suppress_line_numbers},
+    {"suppressHyphens", &Para::suppress_hyphens}, {"kinsoku", &Para::kinsoku}, {"wordWrap", &Para::word_wrap},
+    {"overflowPunct", &Para::overflow_punct}, {"topLinePunct", &Para::top_line_punct},
+    {"autoSpaceDE", &Para::auto_space_de}, {"autoSpaceDN", &Para::auto_space_dn}};
 
 JsonValue paragraph_state_of(const Session& s, const Paragraph& p, int page) {
   const ResolvedPara r = s.document().styles->resolved_para_props_wrapper(*p.props);
