@@ -13,7 +13,9 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
+#include <utility>
 
+#include "common/json/json_write.h"
 #include "common/text/utf8.h"
 
 namespace tavix {
@@ -160,43 +162,7 @@ std::expected<AppSettings, std::string> read_settings(const Json& root) {
 
 // A JSON string; bytes that are not UTF-8 become U+FFFD so that the file
 // always reads back.
-void append_json_string(std::string& out, std::string_view text) {
-  out += '"';
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    const utf8::Decoded d = utf8::decode(text, i);
-    if (!d.valid) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-      continue;
-    }
-    if (d.length > 1) {
-      out.append(text.substr(i, d.length));
-      i += d.length;
-      continue;
-    }
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          static constexpr char kHex[] = "0123456789abcdef";
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-    ++i;
-  }
-  out += '"';
-}
+void append_text(std::string& out, std::string_view text) { append_json_string(out, utf8::replace_invalid(text)); }
 
 // The shortest text that reads back as the same float32; a whole number
 // keeps a ".0" so that it reads as a number with a fraction.
@@ -311,7 +277,7 @@ std::string format_settings(const AppSettings& settings) {
     out += "[\n";
     for (std::size_t i = 0; i < settings.recent.size(); ++i) {
       out += "    ";
-      append_json_string(out, settings.recent[i]);
+      append_text(out, settings.recent[i]);
       out += i + 1 < settings.recent.size() ? ",\n" : "\n";
     }
     out += "  ]";
@@ -319,11 +285,11 @@ std::string format_settings(const AppSettings& settings) {
   out += ",\n  \"formula_lang\": ";
   out += settings.formula_lang == FormulaLang::En ? "\"En\"" : "\"It\"";
   out += ",\n  \"pec\": {\n    \"host\": ";
-  append_json_string(out, settings.pec.host);
+  append_text(out, settings.pec.host);
   out += ",\n    \"port\": ";
   append_unsigned(out, settings.pec.port);
   out += ",\n    \"user\": ";
-  append_json_string(out, settings.pec.user);
+  append_text(out, settings.pec.user);
   out += ",\n    \"days\": ";
   append_unsigned(out, settings.pec.days);
   out += "\n  },\n  \"window\": ";
@@ -332,15 +298,16 @@ std::string format_settings(const AppSettings& settings) {
   // language included.
   if (settings.window && is_finite(*settings.window)) {
     const WindowState& w = *settings.window;
-    out += "{\n    \"x\": ";
-    append_float(out, w.x);
-    out += ",\n    \"y\": ";
-    append_float(out, w.y);
-    out += ",\n    \"width\": ";
-    append_float(out, w.width);
-    out += ",\n    \"height\": ";
-    append_float(out, w.height);
-    out += ",\n    \"maximized\": ";
+    const std::pair<const char*, float> place[] = {{"x", w.x}, {"y", w.y}, {"width", w.width}, {"height", w.height}};
+    out += "{\n";
+    for (const auto& [key, value] : place) {
+      out += "    \"";
+      out += key;
+      out += "\": ";
+      append_float(out, value);
+      out += ",\n";
+    }
+    out += "    \"maximized\": ";
     out += w.maximized ? "true" : "false";
     out += "\n  }";
   } else {

@@ -108,12 +108,8 @@ void fill_order(CompositeDocument& d) {
             ",3,FALSE)<>Testata!$B$1,\"⚠ Altro fornitore\",IF(D" + n + "<" + lot + ",\"Sotto lotto minimo (\"&" + lot +
             "&\")\",\"\")),\"\"))");
   }
-  set(d, "Ordine", "E13", "Imponibile");
-  set(d, "Ordine", "F13", "=SUM(F2:F11)");
-  set(d, "Ordine", "E14", "IVA 22%");
-  set(d, "Ordine", "F14", "=ROUND(F13*0.22,2)");
-  set(d, "Ordine", "E15", "Totale");
-  set(d, "Ordine", "F15", "=F13+F14");
+  write_labelled(d, "Ordine",
+                 {{"Imponibile", "=SUM(F2:F11)"}, {"IVA 22%", "=ROUND(F13*0.22,2)"}, {"Totale", "=F13+F14"}}, "E13");
   run_formats(d, "Ordine",
               {fill("A2:A11", "#FFF8DC"), fill("D2:D11", "#FFF8DC"), center("C2:D11"), number_format("E2:F15", "#,##0.00 €"),
                font_color("G2:G11", "#C0392B"), {"A11:G11", "home.borders", JsonValue{{"preset", "bottom"}}},

@@ -182,12 +182,10 @@ CompositeDocument build_sheet_queries_example() {
   // A query that fails leaves its sheet empty; the example goes on.
   for (const QuerySection& q : kQueries) (void)sql::query_sheets(d, q.sheet, q.sql, false);
 
-  set(d, "Sintesi", "A1", "Miglior cliente");
-  set(d, "Sintesi", "B1", "=QFatturato!A2");
-  set(d, "Sintesi", "A2", "Fatturato totale");
-  set(d, "Sintesi", "B2", "=SUM(QFatturato!C2:C50)");
-  set(d, "Sintesi", "A3", "Clienti sopra 1.000 €");
-  set(d, "Sintesi", "B3", "=COUNTA(QFatturato!A2:A50)");
+  write_labelled(d, "Sintesi",
+                 {{"Miglior cliente", "=QFatturato!A2"},
+                  {"Fatturato totale", "=SUM(QFatturato!C2:C50)"},
+                  {"Clienti sopra 1.000 €", "=COUNTA(QFatturato!A2:A50)"}});
   run_formats(d, "Sintesi",
               {{"A1", "home.columnWidth", JsonValue{{"cols", "A:A"}, {"width", 140}}},
                {"B1", "home.columnWidth", JsonValue{{"cols", "B:B"}, {"width", 200}}}, bold("A1:A3"),

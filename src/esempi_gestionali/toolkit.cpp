@@ -74,10 +74,14 @@ void set(CompositeDocument& d, std::string_view sheet, std::string_view address,
   (void)d.set_cell(sheet, cell->row, cell->col, text);
 }
 
-void write_labelled(CompositeDocument& d, std::string_view sheet, const std::vector<Labelled>& card) {
+void write_labelled(CompositeDocument& d, std::string_view sheet, const std::vector<Labelled>& card,
+                    std::string_view from) {
+  const std::optional<CellRef> at = parse_cell_ref(from);
+  if (!at) return;
   for (std::size_t k = 0; k < card.size(); ++k) {
-    (void)d.set_cell(sheet, uint32_t(k), 0, card[k].label);
-    if (!card[k].value.empty()) (void)d.set_cell(sheet, uint32_t(k), 1, card[k].value);
+    const uint32_t row = at->row + uint32_t(k);
+    (void)d.set_cell(sheet, row, at->col, card[k].label);
+    if (!card[k].value.empty()) (void)d.set_cell(sheet, row, at->col + 1, card[k].value);
   }
 }
 

@@ -75,12 +75,15 @@ void write_data_rows(CompositeDocument& d, std::string_view sheet, const std::ve
 void set(CompositeDocument& d, std::string_view sheet, std::string_view address, std::string_view text);
 
 // A card of labelled values: label k into column A of sheet row k + 1, its
-// value beside it in column B. An empty value leaves its cell empty.
+// value beside it in column B; with `from`, the labels go down from that
+// cell instead, the values in the column to its right. An empty value
+// leaves its cell empty; a `from` that does not parse writes nothing.
 struct Labelled {
   std::string_view label;
   std::string value;
 };
-void write_labelled(CompositeDocument& d, std::string_view sheet, const std::vector<Labelled>& card);
+void write_labelled(CompositeDocument& d, std::string_view sheet, const std::vector<Labelled>& card,
+                    std::string_view from = "A1");
 
 // A totals row: "Totale" in column `label` of sheet row `row` (1-based),
 // then in each of `columns`, in order, the SUM of its rows `first`..`last`.

@@ -425,12 +425,8 @@ void fill_purchase_form(CompositeDocument& d) {
           std::string("=IFERROR(INDEX(RigheOF!$") + sources[c] + "$2:$" + sources[c] + "$19,MATCH(ModOF!$B$1&\"-" +
               std::to_string(r - 1) + "\",RigheOF!$J$2:$J$19,0)),\"\")");
   }
-  set(d, "ModOFRighe", "E12", "Imponibile");
-  set(d, "ModOFRighe", "F12", "=SUM(F2:F11)");
-  set(d, "ModOFRighe", "E13", "IVA 22%");
-  set(d, "ModOFRighe", "F13", "=ROUND(F12*0.22,2)");
-  set(d, "ModOFRighe", "E14", "Totale");
-  set(d, "ModOFRighe", "F14", "=F12+F13");
+  write_labelled(d, "ModOFRighe",
+                 {{"Imponibile", "=SUM(F2:F11)"}, {"IVA 22%", "=ROUND(F12*0.22,2)"}, {"Totale", "=F12+F13"}}, "E12");
   run_formats(d, "ModOFRighe",
               {center("C2:D11"), number_format("E2:F14", "#,##0.00 €"), number_format("G2:G11", "dd/mm/yyyy"),
                {"A11:G11", "home.borders", JsonValue{{"preset", "bottom"}}}, bold("E12:F14"), fill("E14:F14", "#E2EFDA")});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -620,6 +621,20 @@ void popup_button(std::string_view label, std::string_view tooltip, const char* 
   }
 }
 
+// A row of buttons, each for a command: the command of the one pressed.
+struct CommandButton {
+  const char* label;
+  std::string_view command;
+};
+std::optional<std::string_view> button_row(std::initializer_list<CommandButton> buttons) {
+  std::optional<std::string_view> chosen;
+  for (const CommandButton& b : buttons) {
+    if (&b != buttons.begin()) ImGui::SameLine();
+    if (ImGui::Button(translate_ui_text(b.label))) chosen = b.command;
+  }
+  return chosen;
+}
+
 }  // namespace
 
 SpellingReport spelling_report(const JsonValue& result) {
@@ -716,12 +731,9 @@ void view_sheet_groups(Application& app) {
     popup_button("Commenti", "Commenti e note della cella selezionata", "comment_menu", [&] {
       ImGui::SetNextItemWidth(240);
       ImGui::InputTextWithHint("##review_text", translate_ui_text("Testo del commento"), &app.review_text);
-      std::optional<std::string_view> chosen;
-      if (ImGui::Button(translate_ui_text("Nuovo commento"))) chosen = "review.newComment";
-      ImGui::SameLine();
-      if (ImGui::Button(translate_ui_text("Rispondi"))) chosen = "review.replyComment";
-      ImGui::SameLine();
-      if (ImGui::Button(translate_ui_text("Nuova nota"))) chosen = "review.newNote";
+      const std::optional<std::string_view> chosen = button_row({{"Nuovo commento", "review.newComment"},
+                                                                 {"Rispondi", "review.replyComment"},
+                                                                 {"Nuova nota", "review.newNote"}});
       ImGui::Separator();
       std::optional<std::string_view> plain;
       if (ImGui::Selectable(tr("Commento successivo").c_str())) plain = "review.nextComment";
@@ -752,12 +764,9 @@ void view_sheet_groups(Application& app) {
       ImGui::SetNextItemWidth(200);
       ImGui::InputTextWithHint("##protect_password", translate_ui_text("Password (facoltativa)"),
                                &app.protect_password, ImGuiInputTextFlags_Password);
-      std::optional<std::string_view> chosen;
-      if (ImGui::Button(translate_ui_text("Proteggi foglio"))) chosen = "review.protectSheet";
-      ImGui::SameLine();
-      if (ImGui::Button(translate_ui_text("Togli protezione"))) chosen = "review.unprotectSheet";
-      ImGui::SameLine();
-      if (ImGui::Button(translate_ui_text("Proteggi cartella"))) chosen = "review.protectWorkbook";
+      const std::optional<std::string_view> chosen = button_row({{"Proteggi foglio", "review.protectSheet"},
+                                                                 {"Togli protezione", "review.unprotectSheet"},
+                                                                 {"Proteggi cartella", "review.protectWorkbook"}});
       if (!chosen) return;
       ImGui::CloseCurrentPopup();
       JsonValue args = JsonValue::object();

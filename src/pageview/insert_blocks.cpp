@@ -30,6 +30,14 @@ bool menu_entry(std::string_view italian) {
   return ImGui::MenuItem(label.c_str());
 }
 
+// A menu entry that, chosen, inserts with `insert` and closes the menu.
+template <class Insert>
+void insert_entry(std::string_view italian, Insert insert) {
+  if (!menu_entry(italian)) return;
+  insert();
+  ImGui::CloseCurrentPopup();
+}
+
 }  // namespace
 
 void insert_text(Application& app, std::string_view text) {
@@ -189,34 +197,16 @@ void draw_insert_word_menu(Application& app, const std::function<std::optional<s
 }
 
 void draw_page_insert_menu(Application& app) {
-  if (menu_entry("▦ Cartella di Excel")) {
-    insert_workbook_with_free_name(app);
-    ImGui::CloseCurrentPopup();
-  }
-  if (menu_entry("🖼 Immagine…")) {
-    insert_picture_in_text(app);
-    ImGui::CloseCurrentPopup();
-  }
-  if (menu_entry("⤓ Interruzione di pagina")) {
-    insert_block(app, doc::DocBlock{doc::PageBreak{}});
-    ImGui::CloseCurrentPopup();
-  }
+  insert_entry("▦ Cartella di Excel", [&] { insert_workbook_with_free_name(app); });
+  insert_entry("🖼 Immagine…", [&] { insert_picture_in_text(app); });
+  insert_entry("⤓ Interruzione di pagina", [&] { insert_block(app, doc::DocBlock{doc::PageBreak{}}); });
   word_submenu(app);
 }
 
 void draw_paragraph_insert_menu(Application& app) {
-  if (menu_entry("▦ Cartella di Excel")) {
-    insert_workbook_with_free_name(app);
-    ImGui::CloseCurrentPopup();
-  }
-  if (menu_entry("⤓ Interruzione di pagina")) {
-    insert_block(app, doc::DocBlock{doc::PageBreak{}});
-    ImGui::CloseCurrentPopup();
-  }
-  if (menu_entry("📅 Data di oggi")) {
-    insert_text(app, date_text(local_now().date));
-    ImGui::CloseCurrentPopup();
-  }
+  insert_entry("▦ Cartella di Excel", [&] { insert_workbook_with_free_name(app); });
+  insert_entry("⤓ Interruzione di pagina", [&] { insert_block(app, doc::DocBlock{doc::PageBreak{}}); });
+  insert_entry("📅 Data di oggi", [&] { insert_text(app, date_text(local_now().date)); });
   word_submenu(app);
 }
 

@@ -333,11 +333,9 @@ void offer_word_recovery_at_start(Application& app) {
 void word_recovery_offer_window(Application& app) {
   if (!app.recovery_start_prompt) return;
   if (!begin_centred_prompt("word_recovery_offer")) return;
-  ImGui::TextUnformatted(translate_ui_text("Recupera documenti non salvati"));
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420);
-  ImGui::TextUnformatted(
-      translate_ui_text("Alcuni documenti Word non erano salvati quando il programma si è chiuso l'ultima volta."));
-  ImGui::PopTextWrapPos();
+  prompt_title_and_text(
+      translate_ui_text("Recupera documenti non salvati"),
+      translate_ui_text("Alcuni documenti Word non erano salvati quando il programma si è chiuso l'ultima volta."), 420);
   const bool recover = ImGui::Button(translate_ui_text("Recupera…"));
   ImGui::SameLine();
   const bool later =

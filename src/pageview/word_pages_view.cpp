@@ -115,12 +115,11 @@ void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::v
 void word_password_window(Application& app) {
   if (!app.word_password) return;
   if (!begin_centred_prompt("word_password")) return;
-  ImGui::TextUnformatted(translate_ui_text("Password del documento"));
-  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 420);
-  ImGui::TextUnformatted(
+  prompt_title_and_text(
+      translate_ui_text("Password del documento"),
       format_ui_text("Il documento {p} è protetto da una password: scrivila per aprirlo.", {app.word_password->path})
-          .c_str());
-  ImGui::PopTextWrapPos();
+          .c_str(),
+      420);
   if (app.word_password->wrong) {
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0xB0, 0x20, 0x20, 0xFF));
     ImGui::TextUnformatted(translate_ui_text("La password non è corretta."));

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "sheet/engine/queries.h"
+#include "src/pivot/detail/field_lists.h"
 
 namespace tavix::pivot {
 
@@ -30,14 +31,6 @@ std::string join(const std::vector<std::string>& parts, std::string_view sep) {
     if (i > 0) out += sep;
     out += parts[i];
   }
-  return out;
-}
-
-std::vector<std::string> names_of(const JsonValue& result, const char* key) {
-  std::vector<std::string> out;
-  if (!result.contains(key) || !result[key].is_array()) return out;
-  for (const JsonValue& item : result[key])
-    if (std::optional<std::string> n = value_entry_field(item)) out.push_back(*n);
   return out;
 }
 
@@ -119,8 +112,8 @@ std::optional<PivotLayout> layout_from_fields(const JsonValue& result) {
   if (!result.is_object()) return std::nullopt;
   if (!result.contains("fields") || !result["fields"].is_array()) return std::nullopt;
   if (!result.contains("source") || !result["source"].is_string()) return std::nullopt;
-  const std::vector<std::string> rows = names_of(result, "rows"), columns = names_of(result, "columns"),
-                                 filters = names_of(result, "filters");
+  const std::vector<std::string> rows = field_names(result, "rows"), columns = field_names(result, "columns"),
+                                 filters = field_names(result, "filters");
   std::vector<std::pair<std::string, std::string>> values;
   if (result.contains("values") && result["values"].is_array()) {
     for (const JsonValue& v : result["values"]) {
@@ -139,17 +132,7 @@ std::optional<PivotLayout> layout_from_fields(const JsonValue& result) {
     PivotLayoutField field;
     field.name = f["name"].get<std::string>();
     field.numeric = f.contains("numeric") && f["numeric"].is_boolean() && f["numeric"].get<bool>();
-    const auto value = std::find_if(values.begin(), values.end(), [&](const auto& p) { return p.first == field.name; });
-    if (contains(rows, field.name)) {
-      field.area = PivotArea::Rows;
-    } else if (contains(columns, field.name)) {
-      field.area = PivotArea::Columns;
-    } else if (value != values.end()) {
-      field.area = PivotArea::Values;
-      field.func = value->second;
-    } else if (contains(filters, field.name)) {
-      field.area = PivotArea::Filters;
-    }
+    place_field(field, rows, columns, values, filters);
     layout.fields.push_back(std::move(field));
   }
   return layout;

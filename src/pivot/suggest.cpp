@@ -7,6 +7,7 @@
 
 #include "sheet/engine/queries.h"
 #include "src/doc/engine_bridge.h"
+#include "src/pivot/detail/field_lists.h"
 
 namespace tavix::pivot {
 
@@ -24,14 +25,6 @@ struct Column {
   std::size_t distinct = 0;
   double magnitude = 0;  // sum of |numbers| / data rows
 };
-
-std::vector<std::string> names_in(const JsonValue& s, const char* key) {
-  std::vector<std::string> out;
-  if (!s.contains(key) || !s[key].is_array()) return out;
-  for (const JsonValue& item : s[key])
-    if (std::optional<std::string> n = value_entry_field(item)) out.push_back(*n);
-  return out;
-}
 
 }  // namespace
 
@@ -108,7 +101,7 @@ std::optional<PivotLayout> suggest_pivot_layout(const doc::CompositeDocument& d,
 
 std::optional<PivotLayout> layout_from_suggestion(const PivotLayout& first, const JsonValue& suggestion) {
   if (!suggestion.is_object()) return std::nullopt;
-  const std::vector<std::string> rows = names_in(suggestion, "rows"), columns = names_in(suggestion, "columns");
+  const std::vector<std::string> rows = field_names(suggestion, "rows"), columns = field_names(suggestion, "columns");
   std::vector<std::pair<std::string, std::string>> values;
   if (suggestion.contains("values") && suggestion["values"].is_array()) {
     for (const JsonValue& v : suggestion["values"]) {
@@ -120,24 +113,9 @@ std::optional<PivotLayout> layout_from_suggestion(const PivotLayout& first, cons
       }
     }
   }
-  auto has = [](const std::vector<std::string>& v, const std::string& s) {
-    return std::find(v.begin(), v.end(), s) != v.end();
-  };
   PivotLayout out = first;
   out.grand_totals = true;
-  for (PivotLayoutField& f : out.fields) {
-    const auto value = std::find_if(values.begin(), values.end(), [&](const auto& p) { return p.first == f.name; });
-    if (has(rows, f.name)) {
-      f.area = PivotArea::Rows;
-    } else if (has(columns, f.name)) {
-      f.area = PivotArea::Columns;
-    } else if (value != values.end()) {
-      f.area = PivotArea::Values;
-      f.func = value->second;
-    } else {
-      f.area = PivotArea::None;
-    }
-  }
+  for (PivotLayoutField& f : out.fields) place_field(f, rows, columns, values, {});
   if (!pivot_is_complete(out)) return std::nullopt;
   return out;
 }

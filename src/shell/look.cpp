@@ -416,4 +416,11 @@ bool begin_centred_prompt(const char* id) {
                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
 }
 
+void prompt_title_and_text(const char* title, const char* text, float width) {
+  ImGui::TextUnformatted(title);
+  ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);
+  ImGui::TextUnformatted(text);
+  ImGui::PopTextWrapPos();
+}
+
 }  // namespace tavix

@@ -43,6 +43,9 @@ bool tooltip_due();
 // viewport, without a title bar, sized to its content and fixed in place.
 // True while it shows: the caller draws it and then calls ImGui::EndPopup().
 bool begin_centred_prompt(const char* id);
+// A prompt's title line, then `text` wrapped `width` points from where it
+// starts.
+void prompt_title_and_text(const char* title, const char* text, float width);
 
 // The light theme: colours, borders, corner radii and spacing.
 void apply_light_style();

@@ -56,15 +56,7 @@ const Supplement& supplement() {
     Supplement out;
     const std::string_view t(reinterpret_cast<const char*>(data::russian_supplement_txt),
                              data::russian_supplement_txt_size);
-    std::size_t at = 0;
-    while (at < t.size()) {
-      std::size_t lf = t.find('\n', at);
-      if (lf == std::string_view::npos) lf = t.size();
-      std::string_view raw = t.substr(at, lf - at);
-      at = lf + 1;
-      if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-      const std::string line = text::trim_space(raw);
-      if (line.empty() || line.starts_with('#')) continue;
+    for (const std::string& line : text::data_lines(t)) {
       const std::size_t tab = line.find('\t');
       const std::string base = text::trim_space(std::string_view(line).substr(0, tab));
       const std::string code = tab == std::string::npos ? std::string() : text::trim_space(line.substr(tab + 1));

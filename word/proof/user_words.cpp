@@ -100,14 +100,9 @@ std::vector<std::string> read_custom_dictionary_file(const std::filesystem::path
   bytes.resize(std::size_t(in.gcount()));
   const std::string t = text::lossy(bytes);
   std::vector<std::string> out;
-  std::size_t at = 0;
-  while (at < t.size() && out.size() < kMaxWords) {
-    std::size_t lf = t.find('\n', at);
-    if (lf == std::string::npos) lf = t.size();
-    std::string_view line = std::string_view(t).substr(at, lf - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  for (std::string_view line : text::lines(t)) {
+    if (out.size() >= kMaxWords) break;
     if (auto w = normalize_user_word(line)) out.push_back(std::move(*w));
-    at = lf + 1;
   }
   return out;
 }

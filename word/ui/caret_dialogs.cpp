@@ -9,17 +9,10 @@
 
 namespace tavix::word::ui {
 
+using detail::member_text;
+using detail::member_flag;
+
 namespace {
-
-std::string answer_text(const JsonValue& object, std::string_view key, std::string_view fallback = {}) {
-  const JsonValue& v = detail::member(object, key);
-  return v.is_string() ? v.get<std::string>() : std::string(fallback);
-}
-
-bool answer_true(const JsonValue& object, std::string_view key) {
-  const JsonValue& v = detail::member(object, key);
-  return v.is_boolean() && v.get<bool>();
-}
 
 // A starting number: a non-negative integer, 0 read as 1, capped at 32767;
 // anything else 1.
@@ -31,6 +24,32 @@ std::uint32_t answer_note_start(const JsonValue& object) {
   return 1;
 }
 
+// Each kind of note: its group in the engine's answer (also the start of
+// its names in the dialog) and its fields.
+using Notes = NoteOptionsDialog;
+struct NoteKind {
+  const char* group;
+  std::string Notes::*pos;
+  std::string Notes::*num_fmt;
+  std::string Notes::*num_restart;
+  std::uint32_t Notes::*num_start;
+};
+constexpr NoteKind kNoteKinds[] = {
+    {"footnote", &Notes::footnote_pos, &Notes::footnote_num_fmt, &Notes::footnote_num_restart, &Notes::footnote_num_start},
+    {"endnote", &Notes::endnote_pos, &Notes::endnote_num_fmt, &Notes::endnote_num_restart, &Notes::endnote_num_start}};
+
+// The control's texts and switches, under their names in the engine's
+// answer and in the dialog's fields.
+using Control = ControlPropertiesDialog;
+constexpr std::pair<const char*, std::string Control::*> kControlTexts[] = {
+    {"type", &Control::control_type}, {"title", &Control::title},   {"tag", &Control::tag},
+    {"placeholder", &Control::placeholder}, {"format", &Control::format}, {"checkedSymbol", &Control::checked_symbol},
+    {"uncheckedSymbol", &Control::unchecked_symbol}};
+constexpr std::pair<const char*, bool Control::*> kControlFlags[] = {{"lockDelete", &Control::lock_delete},
+                                                                      {"lockEdit", &Control::lock_edit},
+                                                                      {"temporary", &Control::temporary},
+                                                                      {"multiLine", &Control::multi_line}};
+
 }  // namespace
 
 NoteOptionsDialog note_options_state(const Session& session) {
@@ -41,16 +60,13 @@ NoteOptionsDialog note_options_state(const Session& session) {
 
 NoteOptionsDialog note_options_from_answer(const JsonValue& answer) {
   NoteOptionsDialog d;
-  const JsonValue& foot = detail::member(answer, "footnote");
-  d.footnote_pos = answer_text(foot, "pos", d.footnote_pos);
-  d.footnote_num_fmt = answer_text(foot, "numFmt", d.footnote_num_fmt);
-  d.footnote_num_restart = answer_text(foot, "numRestart", d.footnote_num_restart);
-  d.footnote_num_start = answer_note_start(foot);
-  const JsonValue& end = detail::member(answer, "endnote");
-  d.endnote_pos = answer_text(end, "pos", d.endnote_pos);
-  d.endnote_num_fmt = answer_text(end, "numFmt", d.endnote_num_fmt);
-  d.endnote_num_restart = answer_text(end, "numRestart", d.endnote_num_restart);
-  d.endnote_num_start = answer_note_start(end);
+  for (const NoteKind& k : kNoteKinds) {
+    const JsonValue& group = detail::member(answer, k.group);
+    d.*k.pos = member_text(group, "pos", d.*k.pos);
+    d.*k.num_fmt = member_text(group, "numFmt", d.*k.num_fmt);
+    d.*k.num_restart = member_text(group, "numRestart", d.*k.num_restart);
+    d.*k.num_start = answer_note_start(group);
+  }
   return d;
 }
 
@@ -73,45 +89,31 @@ ControlPropertiesDialog control_properties_from_answer(const JsonValue& a) {
   const std::optional<Pos> start = dialog_pos_from_json(detail::member(a, "start"));
   d.start = start ? pos_to_json(*start) : JsonValue();
   if (const JsonValue& items = detail::member(a, "items"); items.is_array())
-    for (const JsonValue& item : items) d.items.emplace_back(answer_text(item, "display"), answer_text(item, "value"));
-  d.control_type = answer_text(a, "type");
-  d.title = answer_text(a, "title");
-  d.tag = answer_text(a, "tag");
-  d.placeholder = answer_text(a, "placeholder");
-  d.format = answer_text(a, "format");
-  d.checked_symbol = answer_text(a, "checkedSymbol");
-  d.unchecked_symbol = answer_text(a, "uncheckedSymbol");
-  d.lock_delete = answer_true(a, "lockDelete");
-  d.lock_edit = answer_true(a, "lockEdit");
-  d.temporary = answer_true(a, "temporary");
-  d.multi_line = answer_true(a, "multiLine");
+    for (const JsonValue& item : items) d.items.emplace_back(member_text(item, "display"), member_text(item, "value"));
+  for (const auto& [key, field] : kControlTexts) d.*field = member_text(a, key);
+  for (const auto& [key, field] : kControlFlags) d.*field = member_flag(a, key);
   return d;
 }
 
 JsonValue note_options_json(const NoteOptionsDialog& d) {
-  return JsonValue{{"footnotePos", d.footnote_pos},
-                   {"endnotePos", d.endnote_pos},
-                   {"footnoteNumFmt", d.footnote_num_fmt},
-                   {"endnoteNumFmt", d.endnote_num_fmt},
-                   {"footnoteNumRestart", d.footnote_num_restart},
-                   {"endnoteNumRestart", d.endnote_num_restart},
-                   {"customMark", d.custom_mark},
-                   {"footnoteNumStart", d.footnote_num_start},
-                   {"endnoteNumStart", d.endnote_num_start},
-                   {"useCustomMark", d.use_custom_mark},
-                   {"wholeDocument", d.whole_document}};
+  JsonValue out{{"customMark", d.custom_mark}, {"useCustomMark", d.use_custom_mark}, {"wholeDocument", d.whole_document}};
+  for (const NoteKind& k : kNoteKinds) {
+    const std::string group = k.group;
+    out[group + "Pos"] = d.*k.pos;
+    out[group + "NumFmt"] = d.*k.num_fmt;
+    out[group + "NumRestart"] = d.*k.num_restart;
+    out[group + "NumStart"] = d.*k.num_start;
+  }
+  return out;
 }
 
 JsonValue control_properties_json(const ControlPropertiesDialog& d) {
   JsonValue items = JsonValue::array();
   for (const auto& [display, value] : d.items) items.push_back(JsonValue{{"display", display}, {"value", value}});
-  return JsonValue{{"type", d.control_type},          {"title", d.title},
-                   {"tag", d.tag},                    {"placeholder", d.placeholder},
-                   {"items", std::move(items)},       {"format", d.format},
-                   {"checkedSymbol", d.checked_symbol}, {"uncheckedSymbol", d.unchecked_symbol},
-                   {"start", d.start},                {"lockDelete", d.lock_delete},
-                   {"lockEdit", d.lock_edit},         {"temporary", d.temporary},
-                   {"multiLine", d.multi_line}};
+  JsonValue out{{"items", std::move(items)}, {"start", d.start}};
+  for (const auto& [key, field] : kControlTexts) out[key] = d.*field;
+  for (const auto& [key, field] : kControlFlags) out[key] = d.*field;
+  return out;
 }
 
 }  // namespace tavix::word::ui

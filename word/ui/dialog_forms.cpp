@@ -35,23 +35,12 @@ using Choices = std::vector<std::pair<std::string, std::string>>;
 
 float per_unit(const Session& s) { return tavix::word::points_per_unit(tavix::word::LengthUnit(s.units())); }
 
+double num(const JsonValue& o, std::string_view key, double fallback = 0) { return detail::member_number(o, key, fallback); }
+bool flag(const JsonValue& o, std::string_view key, bool fallback = false) { return detail::member_flag(o, key, fallback); }
+std::string text(const JsonValue& o, std::string_view key) { return detail::member_text(o, key); }
+
 std::string unit_text(const Session& s) {
   return std::string(tavix::word::unit_suffix(tavix::word::LengthUnit(s.units())));
-}
-
-double num(const JsonValue& o, std::string_view key, double fallback = 0) {
-  const JsonValue& v = detail::member(o, key);
-  return v.is_number() ? v.get<double>() : fallback;
-}
-
-bool flag(const JsonValue& o, std::string_view key, bool fallback = false) {
-  const JsonValue& v = detail::member(o, key);
-  return v.is_boolean() ? v.get<bool>() : fallback;
-}
-
-std::string text(const JsonValue& o, std::string_view key) {
-  const JsonValue& v = detail::member(o, key);
-  return v.is_string() ? v.get<std::string>() : std::string();
 }
 
 // A length in points shown in the unit, kept to four decimals so a value
@@ -97,10 +86,15 @@ namespace {
 
 // ---- paragraph ----------------------------------------------------------
 
-constexpr std::string_view kParaFlags[] = {"keepNext",         "keepLines",           "pageBreakBefore", "widowControl",
-                                           "mirrorIndents",    "contextualSpacing",   "suppressLineNumbers",
-                                           "suppressHyphens",  "kinsoku",             "wordWrap",
-                                           "overflowPunct",    "topLinePunct",        "autoSpaceDE",     "autoSpaceDN"};
+// The paragraph's switches under their names in the dialog's state.
+using Para = ResolvedPara;
+constexpr std::pair<std::string_view, bool Para::*> kParaFlags[] = {
+    {"keepNext", &Para::keep_next}, {"keepLines", &Para::keep_lines}, {"pageBreakBefore", &Para::page_break_before},
+    {"widowControl", &Para::widow_control}, {"mirrorIndents", &Para::mirror_indents},
+    {"contextualSpacing", &Para::contextual_spacing}, {"suppressLineNumbers", &Para::suppress_line_numbers},
+    {"suppressHyphens", &Para::suppress_hyphens}, {"kinsoku", &Para::kinsoku}, {"wordWrap", &Para::word_wrap},
+    {"overflowPunct", &Para::overflow_punct}, {"topLinePunct", &Para::top_line_punct},
+    {"autoSpaceDE", &Para::auto_space_de}, {"autoSpaceDN", &Para::auto_space_dn}};
 
 JsonValue paragraph_state_of(const Session& s, const Paragraph& p, int page) {
   const ResolvedPara r = s.document().styles->resolved_para_props_wrapper(*p.props);
@@ -110,29 +104,17 @@ JsonValue paragraph_state_of(const Session& s, const Paragraph& p, int page) {
   else if (r.bidi && align == "right") align = "left";
   const float left = r.bidi ? r.indent_right : r.indent_left;
   const float right = r.bidi ? r.indent_left : r.indent_right;
-  return JsonValue{{"page", page},
-                   {"align", align},
-                   {"bidi", r.bidi},
-                   {"left", in_unit(left, ppu)},
-                   {"right", in_unit(right, ppu)},
-                   {"firstLine", in_unit(r.indent_first, ppu)},
-                   {"spaceBefore", finite_or(r.space_before, 0)},
-                   {"spaceAfter", finite_or(r.space_after, 0)},
-                   {"lineMultiple", r.line_spacing.rule == LineRule::Multiple ? finite_or(r.line_spacing.value, 1) : 1.0},
-                   {"keepNext", r.keep_next},
-                   {"keepLines", r.keep_lines},
-                   {"pageBreakBefore", r.page_break_before},
-                   {"widowControl", r.widow_control},
-                   {"mirrorIndents", r.mirror_indents},
-                   {"contextualSpacing", r.contextual_spacing},
-                   {"suppressLineNumbers", r.suppress_line_numbers},
-                   {"suppressHyphens", r.suppress_hyphens},
-                   {"kinsoku", r.kinsoku},
-                   {"wordWrap", r.word_wrap},
-                   {"overflowPunct", r.overflow_punct},
-                   {"topLinePunct", r.top_line_punct},
-                   {"autoSpaceDE", r.auto_space_de},
-                   {"autoSpaceDN", r.auto_space_dn}};
+  JsonValue out{{"page", page},
+                {"align", align},
+                {"bidi", r.bidi},
+                {"left", in_unit(left, ppu)},
+                {"right", in_unit(right, ppu)},
+                {"firstLine", in_unit(r.indent_first, ppu)},
+                {"spaceBefore", finite_or(r.space_before, 0)},
+                {"spaceAfter", finite_or(r.space_after, 0)},
+                {"lineMultiple", r.line_spacing.rule == LineRule::Multiple ? finite_or(r.line_spacing.value, 1) : 1.0}};
+  for (const auto& [key, field] : kParaFlags) out[std::string(key)] = r.*field;
+  return out;
 }
 
 JsonValue paragraph_props_in(const JsonValue& st, float ppu) {
@@ -145,7 +127,7 @@ JsonValue paragraph_props_in(const JsonValue& st, float ppu) {
   out["spaceBefore"] = num(st, "spaceBefore");
   out["spaceAfter"] = num(st, "spaceAfter");
   out["lineSpacing"] = {{"rule", "multiple"}, {"value", num(st, "lineMultiple", 1)}};
-  for (std::string_view f : kParaFlags) out[std::string(f)] = flag(st, f);
+  for (const auto& [key, field] : kParaFlags) out[std::string(key)] = flag(st, key);
   return out;
 }
 
@@ -313,12 +295,21 @@ JsonValue field_names_of(std::string_view category) {
   return names;
 }
 
+// The Field dialog's texts and lists under their names in its state.
+using FieldState = FieldDialogState;
+constexpr std::pair<const char*, std::string FieldState::*> kFieldTexts[] = {
+    {"category", &FieldState::category},       {"name", &FieldState::name},
+    {"dateFormat", &FieldState::date_format},  {"numberFormat", &FieldState::number_format},
+    {"argument", &FieldState::argument},       {"switches", &FieldState::switches},
+    {"code", &FieldState::code}};
+constexpr std::pair<const char*, std::vector<std::string> FieldState::*> kFieldLists[] = {
+    {"bookmarks", &FieldState::bookmarks}, {"mergeFields", &FieldState::merge_fields}, {"styles", &FieldState::styles}};
+
 JsonValue to_json(const FieldDialogState& f) {
-  return JsonValue{{"category", f.category},       {"name", f.name},         {"names", field_names_of(f.category)},
-                   {"dateFormat", f.date_format},  {"numberFormat", f.number_format},
-                   {"argument", f.argument},       {"switches", f.switches}, {"code", f.code},
-                   {"bookmarks", f.bookmarks},     {"mergeFields", f.merge_fields}, {"styles", f.styles},
-                   {"preserveFormatting", f.preserve_formatting}};
+  JsonValue out{{"names", field_names_of(f.category)}, {"preserveFormatting", f.preserve_formatting}};
+  for (const auto& [key, field] : kFieldTexts) out[key] = f.*field;
+  for (const auto& [key, field] : kFieldLists) out[key] = f.*field;
+  return out;
 }
 
 std::vector<std::string> texts_of(const JsonValue& list) {
@@ -331,16 +322,8 @@ std::vector<std::string> texts_of(const JsonValue& list) {
 
 FieldDialogState field_of(const JsonValue& st) {
   FieldDialogState f;
-  f.category = text(st, "category");
-  f.name = text(st, "name");
-  f.date_format = text(st, "dateFormat");
-  f.number_format = text(st, "numberFormat");
-  f.argument = text(st, "argument");
-  f.switches = text(st, "switches");
-  f.code = text(st, "code");
-  f.bookmarks = texts_of(detail::member(st, "bookmarks"));
-  f.merge_fields = texts_of(detail::member(st, "mergeFields"));
-  f.styles = texts_of(detail::member(st, "styles"));
+  for (const auto& [key, field] : kFieldTexts) f.*field = text(st, key);
+  for (const auto& [key, field] : kFieldLists) f.*field = texts_of(detail::member(st, key));
   f.preserve_formatting = flag(st, "preserveFormatting", true);
   return f;
 }

@@ -15,6 +15,7 @@ namespace tavix::word::ui {
 namespace {
 
 using detail::member;
+using detail::member_text_or_number;
 
 // The options of the find family, as the commands name them, their labels
 // and where the session keeps them.
@@ -35,11 +36,6 @@ constexpr FindOption kOptions[] = {
 
 constexpr std::string_view kPages[] = {"Find", "Replace", "Go To"};
 
-std::string text_of(const JsonValue& state, std::string_view key) {
-  const JsonValue& v = member(state, key);
-  return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : std::string();
-}
-
 // A labelled text box of the dialog bound to `key`.
 void text_box(Ui& ui, JsonValue& state, const std::string& key, std::string_view label, float width) {
   const float y = ui.cursor.y;
@@ -51,7 +47,7 @@ void text_box(Ui& ui, JsonValue& state, const std::string& key, std::string_view
   Response r = ui.sense(id, box);
   if (r.clicked) ui.memory.focused_field = id;
   const bool focused = ui.memory.focused_field == id;
-  std::string text = text_of(state, key);
+  std::string text = member_text_or_number(state, key);
   if (focused && (!ui.input.typed.empty() || ui.input.backspace)) {
     if (ui.input.backspace && !text.empty()) {
       std::size_t i = text.size();
@@ -109,8 +105,8 @@ JsonValue find_dialog_state(const Session& session) {
 }
 
 JsonValue find_arguments(const JsonValue& state, bool with_replacement) {
-  JsonValue args{{"text", text_of(state, "find")}};
-  if (with_replacement) args["with"] = text_of(state, "replace");
+  JsonValue args{{"text", member_text_or_number(state, "find")}};
+  if (with_replacement) args["with"] = member_text_or_number(state, "replace");
   for (const FindOption& option : kOptions) {
     const JsonValue& v = member(state, option.key);
     args[std::string(option.key)] = v.is_boolean() && v.get<bool>();
@@ -145,7 +141,7 @@ void draw_find_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   bool enter = ui.input.enter;
   if (d.mode == 2) {
     // Go To: a page, a bookmark or a paragraph.
-    const std::string what = text_of(d.state, "what");
+    const std::string what = member_text_or_number(d.state, "what");
     ui.painter.text({ui.cursor.x, ui.cursor.y + 4}, tr("Go to what:"), ui.palette.text);
     ui.cursor.x += 130;
     for (auto [key, label] : {std::pair{"page", "Page"}, std::pair{"bookmark", "Bookmark"}, std::pair{"paragraph", "Paragraph"}}) {
@@ -164,7 +160,7 @@ void draw_find_dialog(Ui& ui, Editor& editor, const Rect& screen) {
     ui.space(8);
     const bool close = dialog_button(ui, "find:close", tr("Cancel"), false) || ui.input.escape;
     if (go) {
-      const std::string target = text_of(d.state, "target");
+      const std::string target = member_text_or_number(d.state, "target");
       JsonValue args = JsonValue::object();
       if (what == "bookmark") args["bookmark"] = target;
       else {

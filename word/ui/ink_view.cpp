@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "word/ui/detail/dashes.h"
 #include "word/ui/detail/icons.h"
 #include "word/ui/detail/pointer.h"
 #include "word/ui/detail/texts.h"
@@ -140,34 +141,10 @@ ImU32 ink_straight_colour(std::uint32_t c) {
 }
 
 std::vector<std::pair<ImVec2, ImVec2>> dash_polyline(std::span<const InkPoint> points, float on, float off) {
-  std::vector<std::pair<ImVec2, ImVec2>> out;
-  if (points.size() < 2 || !(on > 0) || !(off >= 0)) return out;
-  bool drawing = true;
-  float left = on;  // of the current dash or gap
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    const InkPoint a = points[i - 1], b = points[i];
-    const float len = std::hypot(b.x - a.x, b.y - a.y);
-    if (!(len > 0)) continue;
-    float at = 0;
-    while (at < len) {
-      const float step = std::min(left, len - at);
-      if (drawing) {
-        const float t0 = at / len, t1 = (at + step) / len;
-        out.push_back({{a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0}, {a.x + (b.x - a.x) * t1, a.y + (b.y - a.y) * t1}});
-      }
-      at += step;
-      left -= step;
-      if (left <= 0) {
-        drawing = !drawing;
-        left = drawing ? on : off;
-        if (!(left > 0)) {
-          drawing = true;
-          left = on;
-        }
-      }
-    }
-  }
-  return out;
+  std::vector<ImVec2> path;
+  path.reserve(points.size());
+  for (const InkPoint& p : points) path.emplace_back(p.x, p.y);
+  return dashes_along(path, on, off);
 }
 
 namespace {

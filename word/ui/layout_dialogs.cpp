@@ -18,6 +18,10 @@
 
 namespace tavix::word::ui {
 
+using detail::member_number;
+using detail::member_flag;
+using detail::member_text_or_number;
+
 namespace {
 
 // Points in one of the interface's units.
@@ -145,22 +149,6 @@ std::optional<PictureSizeDialog> picture_size(const Session& s) {
   return d;
 }
 
-double number_field(const JsonValue& fields, std::string_view key, double fallback) {
-  const JsonValue& v = detail::member(fields, key);
-  return v.is_number() ? v.get<double>() : fallback;
-}
-
-bool flag_field(const JsonValue& fields, std::string_view key) {
-  const JsonValue& v = detail::member(fields, key);
-  return v.is_boolean() && v.get<bool>();
-}
-
-std::string text_field(const JsonValue& fields, std::string_view key) {
-  const JsonValue& v = detail::member(fields, key);
-  // A field typed as digits alone was read as a number.
-  return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : std::string();
-}
-
 }  // namespace
 
 std::optional<LayoutDialogState> layout_dialog_state(std::string_view name, const Session& s) {
@@ -243,45 +231,45 @@ JsonValue layout_dialog_json(const LayoutDialogState& state, const Session& sess
 std::optional<JsonValue> dialog_command_arguments(std::string_view name, const JsonValue& f, const Session& s) {
   const double unit = unit_points(s);
   if (name == "lineNumbers") {
-    JsonValue a{{"value", flag_field(f, "enabled") ? text_field(f, "restart") : std::string("none")},
-                {"start", number_field(f, "start", 1)},
-                {"countBy", number_field(f, "countBy", 1)},
-                {"distance", flag_field(f, "distanceAuto") ? 0.0 : number_field(f, "distance", 0) * unit}};
+    JsonValue a{{"value", member_flag(f, "enabled") ? member_text_or_number(f, "restart") : std::string("none")},
+                {"start", member_number(f, "start", 1)},
+                {"countBy", member_number(f, "countBy", 1)},
+                {"distance", member_flag(f, "distanceAuto") ? 0.0 : member_number(f, "distance", 0) * unit}};
     return a;
   }
   if (name == "hyphenation")
-    return JsonValue{{"value", flag_field(f, "auto")},
-                     {"caps", flag_field(f, "caps")},
-                     {"zone", std::max(number_field(f, "zone", 0), 0.0) * unit},
-                     {"limit", std::max(number_field(f, "limit", 0), 0.0)}};
+    return JsonValue{{"value", member_flag(f, "auto")},
+                     {"caps", member_flag(f, "caps")},
+                     {"zone", std::max(member_number(f, "zone", 0), 0.0) * unit},
+                     {"limit", std::max(member_number(f, "limit", 0), 0.0)}};
   if (name == "tableSort")
-    return JsonValue{{"column", std::max(number_field(f, "column", 1) - 1, 0.0)},
-                     {"descending", flag_field(f, "descending")},
-                     {"header", flag_field(f, "header")}};
+    return JsonValue{{"column", std::max(member_number(f, "column", 1) - 1, 0.0)},
+                     {"descending", member_flag(f, "descending")},
+                     {"header", member_flag(f, "header")}};
   if (name == "splitCells")
-    return JsonValue{{"columns", number_field(f, "columns", 2)},
-                     {"rows", number_field(f, "rows", 1)},
-                     {"mergeFirst", flag_field(f, "mergeFirst")}};
+    return JsonValue{{"columns", member_number(f, "columns", 2)},
+                     {"rows", member_number(f, "rows", 1)},
+                     {"mergeFirst", member_flag(f, "mergeFirst")}};
   if (name == "textToTable") {
-    const std::string separator = text_field(f, "separator");
+    const std::string separator = member_text_or_number(f, "separator");
     JsonValue a{{"separator", separator},
-                {"columns", number_field(f, "columns", 1)},
-                {"autofit", text_field(f, "autofit").empty() ? std::string("initial") : text_field(f, "autofit")}};
-    if (separator == "other") a["char"] = text_field(f, "other").empty() ? std::string("-") : text_field(f, "other");
+                {"columns", member_number(f, "columns", 1)},
+                {"autofit", member_text_or_number(f, "autofit").empty() ? std::string("initial") : member_text_or_number(f, "autofit")}};
+    if (separator == "other") a["char"] = member_text_or_number(f, "other").empty() ? std::string("-") : member_text_or_number(f, "other");
     // "Auto" (in whatever language) or nothing is 0; a length is in the unit.
     const JsonValue& width = detail::member(f, "columnWidth");
     a["width"] = width.is_number() ? std::max(width.get<double>(), 0.0) * unit : 0.0;
     return a;
   }
   if (name == "pictureSize")
-    return JsonValue{{"width", number_field(f, "width", 0)}, {"height", number_field(f, "height", 0)},
+    return JsonValue{{"width", member_number(f, "width", 0)}, {"height", member_number(f, "height", 0)},
                      {"lockAspect", false}};
   if (name == "autoCorrect") {
     JsonValue a = JsonValue::object();
     for (auto it = f.begin(); it != f.end(); ++it)
       if (it->is_boolean()) a[it.key()] = *it;
-    const std::string from = text_field(f, "from");
-    if (!trim_unicode_space(from).empty()) a["add"] = JsonValue{{"from", from}, {"to", text_field(f, "to")}};
+    const std::string from = member_text_or_number(f, "from");
+    if (!trim_unicode_space(from).empty()) a["add"] = JsonValue{{"from", from}, {"to", member_text_or_number(f, "to")}};
     return a;
   }
   return std::nullopt;

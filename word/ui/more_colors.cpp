@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "word/doc/text_filters.h"
 #include "word/ui/detail/colour_grid.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/detail/text_util.h"
@@ -15,13 +16,6 @@ namespace tavix::word::ui {
 using tavix::word::Rgb;
 
 namespace {
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The pieces of "r, g b" between white space and commas.
 std::vector<std::string_view> split_color_components(std::string_view s) {
@@ -50,9 +44,10 @@ std::optional<Rgb> parse_color_text(std::string_view text) {
   std::string_view digits = s;
   while (digits.starts_with('#')) digits.remove_prefix(1);
   if (digits.starts_with("0x") || digits.starts_with("0X")) digits.remove_prefix(2);
-  if (digits.size() == 3 && std::all_of(digits.begin(), digits.end(), [](char c) { return hex_digit(c) >= 0; }))
-    return Rgb{std::uint8_t(hex_digit(digits[0]) * 17), std::uint8_t(hex_digit(digits[1]) * 17),
-               std::uint8_t(hex_digit(digits[2]) * 17)};
+  using word::hex_digit_value;
+  if (digits.size() == 3 && std::all_of(digits.begin(), digits.end(), [](char c) { return hex_digit_value(c) >= 0; }))
+    return Rgb{std::uint8_t(hex_digit_value(digits[0]) * 17), std::uint8_t(hex_digit_value(digits[1]) * 17),
+               std::uint8_t(hex_digit_value(digits[2]) * 17)};
   if (digits.size() == 6)
     if (auto c = Rgb::parse_hex(digits)) return c;
   const std::string lower = detail::ascii_lower(s);

@@ -9,6 +9,7 @@
 #include "word/engine/params.h"
 #include "word/geom/length.h"
 #include "word/ui/detail/crop_view.h"
+#include "word/ui/detail/dashes.h"
 #include "word/ui/detail/icons.h"
 #include "word/ui/detail/object_boxes.h"
 #include "word/ui/detail/object_smart_art.h"
@@ -139,24 +140,10 @@ void disc(Painter& painter, FramePoint c, float radius, ImU32 fill, std::optiona
 }
 
 void dashed(Painter& painter, std::span<const FramePoint> points, ImU32 colour) {
-  float phase = 0;  // length into the current dash and gap
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    const FramePoint a = points[i - 1], b = points[i];
-    const float length = std::hypot(b.x - a.x, b.y - a.y);
-    if (!(length > 0)) continue;
-    float done = 0;
-    while (done < length) {
-      const bool on = phase < kDash;
-      const float step = std::min(length - done, on ? kDash - phase : kDash + kDashGap - phase);
-      if (on) {
-        const float t0 = done / length, t1 = (done + step) / length;
-        painter.line({a.x + (b.x - a.x) * t0, a.y + (b.y - a.y) * t0}, {a.x + (b.x - a.x) * t1, a.y + (b.y - a.y) * t1},
-                     colour, kFrameStroke);
-      }
-      done += step;
-      phase = std::fmod(phase + step, kDash + kDashGap);
-    }
-  }
+  std::vector<ImVec2> path;
+  path.reserve(points.size());
+  for (const FramePoint& p : points) path.push_back(at(p));
+  for (const auto& [a, b] : dashes_along(path, kDash, kDashGap)) painter.line(a, b, colour, kFrameStroke);
 }
 
 // The accent at 8 % (premultiplied channels scaled and rounded).

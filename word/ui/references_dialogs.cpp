@@ -55,15 +55,8 @@ std::optional<std::uint8_t> references_upper_level(std::string_view range) {
   return std::clamp<std::uint8_t>(*high, 1, 9);
 }
 
-std::string references_text(const JsonValue& state, std::string_view key) {
-  const JsonValue& v = detail::member(state, key);
-  return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : std::string();
-}
-
-bool references_flag(const JsonValue& state, std::string_view key) {
-  const JsonValue& v = detail::member(state, key);
-  return v.is_boolean() && v.get<bool>();
-}
+using detail::member_flag;
+using detail::member_text_or_number;
 
 // A number field: a number, or the text of one as typed.
 std::optional<double> references_number(const JsonValue& state, std::string_view key) {
@@ -79,17 +72,17 @@ using Runs = std::expected<std::vector<DialogRun>, std::string>;
 
 Runs references_toc_runs(const JsonValue& st) {
   JsonValue args{{"levels", references_whole(references_number(st, "levels").value_or(3))},
-                 {"tabLeader", references_text(st, "tabLeader")},
-                 {"pageNumbers", references_flag(st, "pageNumbers")},
-                 {"rightAlign", references_flag(st, "rightAlign")},
-                 {"hyperlinks", references_flag(st, "hyperlinks")},
-                 {"headingStyles", references_flag(st, "headingStyles")},
-                 {"outlineLevels", references_flag(st, "outlineLevels")},
-                 {"tcFields", references_flag(st, "tcFields")}};
+                 {"tabLeader", member_text_or_number(st, "tabLeader")},
+                 {"pageNumbers", member_flag(st, "pageNumbers")},
+                 {"rightAlign", member_flag(st, "rightAlign")},
+                 {"hyperlinks", member_flag(st, "hyperlinks")},
+                 {"headingStyles", member_flag(st, "headingStyles")},
+                 {"outlineLevels", member_flag(st, "outlineLevels")},
+                 {"tcFields", member_flag(st, "tcFields")}};
   JsonValue levels = JsonValue::object();
   if (const JsonValue& list = detail::member(st, "styleLevels"); list.is_array())
     for (const JsonValue& e : list) {
-      const std::string style = references_text(e, "style");
+      const std::string style = member_text_or_number(e, "style");
       const double level = references_number(e, "level").value_or(0);
       if (!style.empty() && level >= 1 && level <= 9) levels[style] = references_whole(level);
     }
@@ -99,65 +92,65 @@ Runs references_toc_runs(const JsonValue& st) {
 
 Runs references_index_runs(const JsonValue& st) {
   return std::vector<DialogRun>{{"references.index",
-                                 JsonValue{{"type", references_text(st, "entryLayout")},
+                                 JsonValue{{"type", member_text_or_number(st, "entryLayout")},
                                            {"columns", references_whole(references_number(st, "columns").value_or(2))},
-                                           {"rightAlign", references_flag(st, "rightAlign")},
-                                           {"tabLeader", references_text(st, "tabLeader")},
-                                           {"headings", references_flag(st, "headings")}}}};
+                                           {"rightAlign", member_flag(st, "rightAlign")},
+                                           {"tabLeader", member_text_or_number(st, "tabLeader")},
+                                           {"headings", member_flag(st, "headings")}}}};
 }
 
 Runs references_mark_entry_runs(const JsonValue& st) {
   // The entry always goes with it: without one the command would ask for the dialog again.
-  JsonValue args{{"entry", references_text(st, "entry")}};
-  if (const std::string sub = references_text(st, "subentry"); !sub.empty()) args["subentry"] = sub;
-  const std::string option = references_text(st, "option");
-  if (option == "crossReference") args["crossReference"] = references_text(st, "crossReference");
-  else if (option == "pageRange") args["bookmark"] = references_text(st, "bookmark");
+  JsonValue args{{"entry", member_text_or_number(st, "entry")}};
+  if (const std::string sub = member_text_or_number(st, "subentry"); !sub.empty()) args["subentry"] = sub;
+  const std::string option = member_text_or_number(st, "option");
+  if (option == "crossReference") args["crossReference"] = member_text_or_number(st, "crossReference");
+  else if (option == "pageRange") args["bookmark"] = member_text_or_number(st, "bookmark");
   return std::vector<DialogRun>{{"references.markEntry", std::move(args)}};
 }
 
 Runs references_cross_reference_runs(const JsonValue& st) {
-  return std::vector<DialogRun>{{"insert.crossReference", JsonValue{{"to", references_text(st, "to")},
-                                                                    {"target", references_text(st, "target")},
-                                                                    {"show", references_text(st, "show")}}}};
+  return std::vector<DialogRun>{{"insert.crossReference", JsonValue{{"to", member_text_or_number(st, "to")},
+                                                                    {"target", member_text_or_number(st, "target")},
+                                                                    {"show", member_text_or_number(st, "show")}}}};
 }
 
 Runs references_templates_runs(const JsonValue& st) {
-  const std::string path(trim_unicode_space(references_text(st, "template")));
-  const bool link = references_flag(st, "linkStyles");
+  const std::string path(trim_unicode_space(member_text_or_number(st, "template")));
+  const bool link = member_flag(st, "linkStyles");
   std::vector<DialogRun> runs;
-  if (path != trim_unicode_space(references_text(st, "initialTemplate"))) {
+  if (path != trim_unicode_space(member_text_or_number(st, "initialTemplate"))) {
     if (path.empty()) {
       runs.push_back({"tools.detachTemplate", JsonValue::object()});
-      if (link != references_flag(st, "initialLinkStyles")) runs.push_back({"tools.linkStyles", JsonValue{{"value", link}}});
+      if (link != member_flag(st, "initialLinkStyles")) runs.push_back({"tools.linkStyles", JsonValue{{"value", link}}});
     } else {
       runs.push_back({"tools.attachTemplate", JsonValue{{"path", path}, {"linkStyles", link}}});
     }
-  } else if (link != references_flag(st, "initialLinkStyles")) {
+  } else if (link != member_flag(st, "initialLinkStyles")) {
     runs.push_back({"tools.linkStyles", JsonValue{{"value", link}}});
   }
   return runs;
 }
 
 Runs references_note_options_runs(const JsonValue& st) {
-  const std::string scope = references_flag(st, "wholeDocument") ? "document" : "section";
+  const std::string scope = member_flag(st, "wholeDocument") ? "document" : "section";
   std::vector<DialogRun> runs;
   for (const std::string kind : {"footnote", "endnote"})
     runs.push_back({"references.noteOptions",
                     JsonValue{{"kind", kind},
-                              {"pos", references_text(st, kind + "Pos")},
-                              {"numFmt", references_text(st, kind + "NumFmt")},
+                              {"pos", member_text_or_number(st, kind + "Pos")},
+                              {"numFmt", member_text_or_number(st, kind + "NumFmt")},
                               {"numStart", references_whole(references_number(st, kind + "NumStart").value_or(1))},
-                              {"numRestart", references_text(st, kind + "NumRestart")},
+                              {"numRestart", member_text_or_number(st, kind + "NumRestart")},
                               {"scope", scope}}});
   return runs;
 }
 
 Runs references_caption_runs(const JsonValue& st) {
-  JsonValue args{{"label", references_text(st, "label")},   {"text", references_text(st, "text")},
-                 {"position", references_text(st, "position")}, {"format", references_text(st, "format")},
-                 {"separator", references_text(st, "separator")}, {"excludeLabel", references_flag(st, "excludeLabel")}};
-  if (references_flag(st, "includeChapter")) {
+  JsonValue args{{"label", member_text_or_number(st, "label")},   {"text", member_text_or_number(st, "text")},
+                 {"position", member_text_or_number(st, "position")}, {"format", member_text_or_number(st, "format")},
+                 {"separator", member_text_or_number(st, "separator")}, {"excludeLabel", member_flag(st, "excludeLabel")}};
+  if (member_flag(st, "includeChapter")) {
     const auto chapter = references_number(st, "chapter");
     if (!chapter || *chapter < 1 || *chapter > 9 || *chapter != std::floor(*chapter))
       return std::unexpected(tr_fill(tr("{field} must be a number from {min} to {max}."),
@@ -168,12 +161,12 @@ Runs references_caption_runs(const JsonValue& st) {
 }
 
 Runs references_source_runs(const JsonValue& st) {
-  JsonValue source{{"kind", references_text(st, "kind")}};
+  JsonValue source{{"kind", member_text_or_number(st, "kind")}};
   // An edited source keeps its tag, so OK replaces it.
-  if (std::string tag = references_text(st, "tag"); !tag.empty()) source["tag"] = std::move(tag);
+  if (std::string tag = member_text_or_number(st, "tag"); !tag.empty()) source["tag"] = std::move(tag);
   for (std::string_view key : kCreateSourceFields)
-    if (std::string value = references_text(st, key); !value.empty()) source[std::string(key)] = std::move(value);
-  if (references_flag(st, "insertCitation"))
+    if (std::string value = member_text_or_number(st, key); !value.empty()) source[std::string(key)] = std::move(value);
+  if (member_flag(st, "insertCitation"))
     return std::vector<DialogRun>{{"references.citation", JsonValue{{"source", std::move(source)}}}};
   return std::vector<DialogRun>{{"references.sources", JsonValue{{"add", std::move(source)}}}};
 }
@@ -184,16 +177,16 @@ Runs references_envelope_runs(const JsonValue& st) {
   if (!(index >= 0 && index < static_cast<double>(sizes.size())) || index != std::floor(index))
     return std::unexpected(tr_fill(tr("{field} must be a number from {min} to {max}."),
                                    {{"field", tr("Size")}, {"min", "0"}, {"max", std::to_string(sizes.size() - 1)}}));
-  return std::vector<DialogRun>{{"mailings.envelopes", JsonValue{{"delivery", references_text(st, "delivery")},
-                                                                 {"return", references_text(st, "return")},
+  return std::vector<DialogRun>{{"mailings.envelopes", JsonValue{{"delivery", member_text_or_number(st, "delivery")},
+                                                                 {"return", member_text_or_number(st, "return")},
                                                                  {"size", sizes[static_cast<std::size_t>(index)]},
-                                                                 {"add", references_flag(st, "add")}}}};
+                                                                 {"add", member_flag(st, "add")}}}};
 }
 
 Runs references_labels_runs(const JsonValue& st) {
-  JsonValue args{{"product", references_text(st, "product")}, {"fromRecipients", references_flag(st, "fromRecipients")}};
-  if (const std::string text = references_text(st, "text"); !text.empty()) args["text"] = text;
-  if (references_flag(st, "single"))
+  JsonValue args{{"product", member_text_or_number(st, "product")}, {"fromRecipients", member_flag(st, "fromRecipients")}};
+  if (const std::string text = member_text_or_number(st, "text"); !text.empty()) args["text"] = text;
+  if (member_flag(st, "single"))
     args["single"] = JsonValue{{"row", references_whole(references_number(st, "row").value_or(1))},
                                {"col", references_whole(references_number(st, "col").value_or(1))}};
   return std::vector<DialogRun>{{"mailings.labels", std::move(args)}};

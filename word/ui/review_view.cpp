@@ -17,6 +17,7 @@
 #include "common/text/utf8.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/canvas_view.h"
+#include "word/ui/detail/dashes.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 
@@ -745,14 +746,8 @@ BalloonPlan plan_balloons(Editor& editor, Painter& painter, std::span<const Box>
 namespace {
 
 void dashed_line(Painter& painter, ImVec2 a, ImVec2 b, ImU32 colour, float width) {
-  const float dx = b.x - a.x, dy = b.y - a.y;
-  const float length = std::sqrt(dx * dx + dy * dy);
-  if (!(length > 0) || !std::isfinite(length)) return;
-  for (float t = 0; t < length; t += 7) {
-    const float e = std::min(t + 4, length);
-    painter.line({a.x + dx * t / length, a.y + dy * t / length}, {a.x + dx * e / length, a.y + dy * e / length},
-                 colour, width);
-  }
+  const ImVec2 ends[] = {a, b};
+  for (const auto& [from, to] : dashes_along(ends, 4, 3)) painter.line(from, to, colour, width);
 }
 
 Rect as_rect(const Box& b) { return Rect{ImVec2(b.x0, b.y0), ImVec2(b.x1, b.y1)}; }

@@ -10,6 +10,7 @@
 #include "word/geom/length.h"
 #include "word/ui/canvas_view.h"
 #include "word/ui/ruler_view.h"
+#include "word/ui/detail/dashes.h"
 #include "word/ui/detail/split_view.h"
 #include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/table_view.h"
@@ -209,13 +210,8 @@ void ruler_tip(Painter& painter, const RulerColours& c, std::string_view text, f
 }
 
 void dashed_line(Painter& painter, ImVec2 a, ImVec2 b, ImU32 colour) {
-  const float len = std::hypot(b.x - a.x, b.y - a.y);
-  if (!(len > 0)) return;
-  const float ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
-  for (float t = 0; t < len; t += 6) {
-    const float e = std::min(t + 3, len);
-    painter.line(ImVec2(a.x + ux * t, a.y + uy * t), ImVec2(a.x + ux * e, a.y + uy * e), colour, 1);
-  }
+  const ImVec2 ends[] = {a, b};
+  for (const auto& [from, to] : dashes_along(ends, 3, 3)) painter.line(from, to, colour, 1);
 }
 
 std::string ruler_number_text(float n) {

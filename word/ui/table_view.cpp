@@ -10,6 +10,7 @@
 #include "word/engine/table_pen.h"
 #include "word/geom/length.h"
 #include "word/ui/canvas_view.h"
+#include "word/ui/detail/dashes.h"
 #include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
@@ -73,20 +74,10 @@ ImVec2 on_screen(const Box& page, float s, std::pair<float, float> p) { return o
 // A closed path of 1-wide dashes 3 long with gaps of 3, the dash pattern
 // running on round the corners.
 void dashed_outline(Painter& painter, std::span<const ImVec2> corners, ImU32 colour) {
-  float phase = 0;  // distance into the current 6-long period
-  for (std::size_t i = 0; i < corners.size(); ++i) {
-    const ImVec2 a = corners[i], b = corners[(i + 1) % corners.size()];
-    const float len = std::hypot(b.x - a.x, b.y - a.y);
-    if (!(len > 0)) continue;
-    const float ux = (b.x - a.x) / len, uy = (b.y - a.y) / len;
-    for (float t = 0; t < len;) {
-      const float step = std::min(phase < 3 ? 3 - phase : 6 - phase, len - t);
-      if (phase < 3)
-        painter.line(ImVec2(a.x + ux * t, a.y + uy * t), ImVec2(a.x + ux * (t + step), a.y + uy * (t + step)), colour, 1);
-      t += step;
-      phase = std::fmod(phase + step, 6.0f);
-    }
-  }
+  if (corners.empty()) return;
+  std::vector<ImVec2> path(corners.begin(), corners.end());
+  path.push_back(corners.front());
+  for (const auto& [a, b] : dashes_along(path, 3, 3)) painter.line(a, b, colour, 1);
 }
 
 }  // namespace

@@ -11,6 +11,26 @@ const tavix::JsonValue& member(const tavix::JsonValue& args, std::string_view ke
   return found == args.end() ? null_value : *found;
 }
 
+std::string member_text(const tavix::JsonValue& object, std::string_view key, std::string_view fallback) {
+  const tavix::JsonValue& v = member(object, key);
+  return v.is_string() ? v.get<std::string>() : std::string(fallback);
+}
+
+bool member_flag(const tavix::JsonValue& object, std::string_view key, bool fallback) {
+  const tavix::JsonValue& v = member(object, key);
+  return v.is_boolean() ? v.get<bool>() : fallback;
+}
+
+double member_number(const tavix::JsonValue& object, std::string_view key, double fallback) {
+  const tavix::JsonValue& v = member(object, key);
+  return v.is_number() ? v.get<double>() : fallback;
+}
+
+std::string member_text_or_number(const tavix::JsonValue& object, std::string_view key) {
+  const tavix::JsonValue& v = member(object, key);
+  return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : std::string();
+}
+
 std::string_view trim_ascii(std::string_view s) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
   while (!s.empty() && space(s.front())) s.remove_prefix(1);

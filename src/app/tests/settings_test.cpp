@@ -352,6 +352,14 @@ TEST(SettingsFormat, NoWrittenFileIsRefused) {
   ASSERT_TRUE(back.has_value()) << back.error();
   EXPECT_EQ(back->pec.user, "bad \xEF\xBF\xBD byte \xEF\xBF\xBD");
   EXPECT_EQ(back->recent.size(), 2u);
+
+  // Quotes, backslashes and control characters are escaped as JSON has them.
+  s.pec.user = "q\"b\\\b\f\n\r\t\x01\x1F\x7F \xC3\xA8";
+  const std::string written = format_settings(s);
+  EXPECT_NE(written.find(R"("q\"b\\\b\f\n\r\t\u0001\u001f)" "\x7F \xC3\xA8\""), std::string::npos) << written;
+  back = parse_settings(written);
+  ASSERT_TRUE(back.has_value()) << back.error();
+  EXPECT_EQ(back->pec.user, s.pec.user);
 }
 
 TEST(RecentFiles, NewestFirstAtMostTenNoDuplicates) {

@@ -85,6 +85,18 @@ TEST(LabelledCard, LabelsDownColumnAValuesBesideThemFromRowOne) {
   EXPECT_EQ(shown(d, "Scheda", "A3"), "Ore");
   EXPECT_EQ(d.find_sheet("Scheda")->value_at(2, 1).as_number(), 7.5);
   EXPECT_EQ(shown(d, "Scheda", "A4"), "");
+
+  // From another cell: the labels down its column, the values to its right.
+  write_labelled(d, "Scheda", {{"Imponibile", "=SUM(1,2)"}, {"Totale", ""}}, "E12");
+  EXPECT_EQ(shown(d, "Scheda", "E12"), "Imponibile");
+  EXPECT_EQ(d.find_sheet("Scheda")->value_at(11, 5).as_number(), 3);
+  EXPECT_EQ(shown(d, "Scheda", "E13"), "Totale");
+  EXPECT_EQ(d.find_sheet("Scheda")->cell_at(12, 5), nullptr);
+  EXPECT_EQ(shown(d, "Scheda", "D12"), "");
+  // A cell that does not parse writes nothing.
+  write_labelled(d, "Scheda", {{"Mai", "1"}}, "riga");
+  EXPECT_EQ(shown(d, "Scheda", "A5"), "");
+  EXPECT_EQ(shown(d, "Scheda", "A1"), "Dal");
 }
 TEST(ExamplePivot, NoRegionOrNoValueFieldMakesNoPivot) {
   CompositeDocument d = with_sheet("Dati");

@@ -13,6 +13,7 @@
 #include <expected>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <span>
 #include <optional>
 #include <string>
@@ -102,6 +103,24 @@ class WordBlockFrameTest : public ::testing::Test {
 
   // Clicks at a point `x` and `y` points into the text area of the first
   // page (its margins are the document's).
+  // Past the double-click time, a click `x` points into the first line:
+  // the block is active.
+  void enter_block(float x = 0) {
+    for (int i = 0; i < 40; ++i) run();
+    click_into_text(x, 6);
+    ASSERT_EQ(app.active_word_block, id);
+  }
+  // Escape twice: the first press does what `after_first` checks and keeps
+  // the block active, the second leaves the block.
+  void escape_twice(const std::function<void()>& after_first) {
+    FrameInput input;
+    input.keys.escape = true;
+    key(kGlfwEscape, input);
+    after_first();
+    EXPECT_EQ(app.active_word_block, id);
+    key(kGlfwEscape, input);
+    EXPECT_FALSE(app.active_word_block.has_value());
+  }
   void click_into_text(float x, float y) {
     ASSERT_NE(editor(), nullptr) << "the block's editor is made when it is first shown";
     ASSERT_FALSE(editor()->canvas.page_rects.empty());
@@ -293,49 +312,37 @@ TEST_F(WordBlockFrameTest, CtrlWheelOverTheCanvasZoomsTheEditorNotTheApplication
 }
 
 TEST_F(WordBlockFrameTest, EscapeHidingTheKeyTipsKeepsTheBlocksKeys) {
-  for (int i = 0; i < 40; ++i) run();
-  click_into_text(0, 6);
-  ASSERT_EQ(app.active_word_block, id);
+  ASSERT_NO_FATAL_FAILURE(enter_block());
   editor()->chrome.keytip_phase = 1;  // as Alt alone shows them
   ImGui::GetIO().KeyMap[ImGuiKey_Escape] = kGlfwEscape;  // as the window's keyboard maps it
-  FrameInput input;
-  input.keys.escape = true;
-  key(kGlfwEscape, input);
-  EXPECT_EQ(editor()->chrome.keytip_phase, 0);
-  EXPECT_EQ(app.active_word_block, id);
-  EXPECT_TRUE(app.word_canvas_focus);
-  key(kGlfwEscape, input);
-  EXPECT_FALSE(app.active_word_block.has_value());
+  escape_twice([&] {
+    EXPECT_EQ(editor()->chrome.keytip_phase, 0);
+    EXPECT_TRUE(app.word_canvas_focus);
+  });
 }
 
 TEST_F(WordBlockFrameTest, WithAPenChosenEscapeLeavesThePenBeforeTheBlock) {
-  for (int i = 0; i < 40; ++i) run();
-  click_into_text(0, 6);
-  ASSERT_EQ(app.active_word_block, id);
+  ASSERT_NO_FATAL_FAILURE(enter_block());
   ASSERT_TRUE(editor()->run_command("draw.pen"));
-  FrameInput input;
-  input.keys.escape = true;
-  key(kGlfwEscape, input);
-  EXPECT_EQ(editor()->session->view().draw.mode.tool, word::DrawTool::Select);
-  EXPECT_EQ(app.active_word_block, id);
-  key(kGlfwEscape, input);
-  EXPECT_FALSE(app.active_word_block.has_value());
+  escape_twice([&] { EXPECT_EQ(editor()->session->view().draw.mode.tool, word::DrawTool::Select); });
 }
 
 TEST_F(WordBlockFrameTest, InReadModeEscapeGoesBackToEditingBeforeLeavingTheBlock) {
-  for (int i = 0; i < 40; ++i) run();
-  click_into_text(0, 6);
-  ASSERT_EQ(app.active_word_block, id);
+  ASSERT_NO_FATAL_FAILURE(enter_block());
   ASSERT_TRUE(editor()->run_command("view.readMode"));
   ASSERT_TRUE(editor()->session->view().read_mode);
   run();
-  FrameInput input;
-  input.keys.escape = true;
-  key(kGlfwEscape, input);
-  EXPECT_FALSE(editor()->session->view().read_mode);
-  EXPECT_EQ(app.active_word_block, id);
-  key(kGlfwEscape, input);
-  EXPECT_FALSE(app.active_word_block.has_value());
+  escape_twice([&] { EXPECT_FALSE(editor()->session->view().read_mode); });
+}
+
+// A fresh folder `name` (with the process's number) holding the recovery
+// copy an earlier run left.
+std::filesystem::path folder_with_a_recovery_copy(const std::string& name) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / word::recovery_copy_name("Earlier", 1798507800, 1, 1)) << "x";
+  return folder;
 }
 
 // An earlier run left a recovery copy: the first block clicked into offers
@@ -346,10 +353,7 @@ TEST_F(WordBlockFrameTest, InReadModeEscapeGoesBackToEditingBeforeLeavingTheBloc
 class WordBlockRecoveryTest : public WordBlockFrameTest {
  protected:
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() / ("tavix-block-recovery-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / word::recovery_copy_name("Earlier", 1798507800, 1, 1)) << "x";
+    folder = folder_with_a_recovery_copy("tavix-block-recovery");
     app.word_recovery_folder = folder;
     WordBlockFrameTest::SetUp();
   }
@@ -372,9 +376,7 @@ TEST_F(WordBlockRecoveryTest, TheRecoveryPageGivesWayToTypingAndEscapeAndIsOffer
   key(kGlfwEscape, escape);
   ASSERT_FALSE(editor()->backstage_open);
   ASSERT_EQ(app.active_word_block, id);
-  for (int i = 0; i < 40; ++i) run();
-  click_into_text(40, 6);  // a few letters into the first line
-  ASSERT_EQ(app.active_word_block, id);
+  ASSERT_NO_FATAL_FAILURE(enter_block(40));  // a few letters into the first line
   ASSERT_TRUE(editor()->run_command("file.recover", JsonValue::object()));
   run();
   ASSERT_TRUE(editor()->backstage_open);
@@ -400,9 +402,7 @@ TEST_F(WordBlockRecoveryTest, TheRecoveryPageGivesWayToTypingAndEscapeAndIsOffer
   // Out of the block and back in: no page.
   key(kGlfwEscape, escape);
   ASSERT_FALSE(app.active_word_block.has_value());
-  for (int i = 0; i < 40; ++i) run();
-  click_into_text(0, 6);
-  ASSERT_EQ(app.active_word_block, id);
+  ASSERT_NO_FATAL_FAILURE(enter_block());
   EXPECT_FALSE(editor()->backstage_open);
 }
 
@@ -436,10 +436,7 @@ TEST_F(WordBlockRecoveryTest, OneEscapeClosesOneLevelTheDiscardPromptThenThePage
 class WordRecoveryOfferTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = std::filesystem::temp_directory_path() / ("tavix-offer-recovery-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / word::recovery_copy_name("Earlier", 1798507800, 1, 1)) << "x";
+    folder = folder_with_a_recovery_copy("tavix-offer-recovery");
     app.word_recovery_folder = folder;
     app.document.blocks.clear();
     app.document.blocks.push_back(doc::DocBlock::paragraph("Solo testo"));

@@ -28,25 +28,9 @@ class ViewTabTest : public ::testing::Test {
     app.ribbon_tab = static_cast<uint8_t>(ribbon::Tab::View);
   }
   void TearDown() override { set_interface_zoom(1.0f); }
-  void frame(ImVec2 at, bool down) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = at;
-    io.MouseDown[0] = down;
-    ui.frame([&] {
-      test::in_window("view_tab", ImVec2(0, 0), ImVec2(1400, 200), [&] {
-        ribbon_tab_content(app);
-      });
-    });
-  }
-  // The horizontal extent of the large button `label` along the row at `y`.
-  std::optional<std::pair<float, float>> span_of(const char* label, float y) {
-    return test::large_button_span("view_tab", label, y, [&](ImVec2 at) { frame(at, false); }, 2);
-  }
-  void click(ImVec2 at) {
-    frame(at, false);
-    frame(at, true);
-    frame(at, false);
-  }
+  void frame(ImVec2 at, bool down) { window.frame(at, down); }
+  std::optional<std::pair<float, float>> span_of(const char* label, float y) { return window.span_of(label, y, 2); }
+  void click(ImVec2 at) { window.click(at); }
   float row_y() const { return ImGui::GetStyle().WindowPadding.y + 20; }
 
   // A quiet application whose settings writes are counted.
@@ -63,6 +47,7 @@ class ViewTabTest : public ::testing::Test {
   std::vector<float> saved;
   test::HeadlessUi ui{1400, 400};
   Application app = counting_app();
+  test::WindowDriver window{ui, "view_tab", ImVec2(0, 0), ImVec2(1400, 200), [this] { ribbon_tab_content(app); }};
 };
 
 TEST_F(ViewTabTest, TheInterfaceSizeButtonsSetTheSizeAndKeepIt) {

@@ -26,29 +26,14 @@ class ViewGroupsTest : public ::testing::Test {
     app.sheet_active = true;
     app.current_block = 0;
   }
-  void frame(ImVec2 at, bool down) {
-    ImGuiIO& io = ImGui::GetIO();
-    io.MousePos = at;
-    io.MouseDown[0] = down;
-    ui.frame([&] {
-      test::in_window("view_tab", ImVec2(10, 10), ImVec2(900, 200), [&] {
-        view_sheet_groups(app);
-      });
-    });
-  }
-  // The horizontal extent of the large button `label` along the row at `y`.
-  std::optional<std::pair<float, float>> span_of(const char* label, float y) {
-    return test::large_button_span("view_tab", label, y, [&](ImVec2 at) { frame(at, false); });
-  }
-  void click(ImVec2 at) {
-    frame(at, false);
-    frame(at, true);
-    frame(at, false);
-  }
+  void frame(ImVec2 at, bool down) { window.frame(at, down); }
+  std::optional<std::pair<float, float>> span_of(const char* label, float y) { return window.span_of(label, y); }
+  void click(ImVec2 at) { window.click(at); }
   const Sheet& sheet() { return *app.document.find_sheet("Foglio1"); }
 
   test::HeadlessUi ui{1000, 400};
   Application app = test::quiet_app();
+  test::WindowDriver window{ui, "view_tab", ImVec2(10, 10), ImVec2(900, 200), [this] { view_sheet_groups(app); }};
 };
 
 TEST_F(ViewGroupsTest, GridAndHeadingsAreLargeButtonsThatSwitchTheSheet) {

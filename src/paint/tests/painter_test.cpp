@@ -61,14 +61,26 @@ TEST(ImGuiPainterTest, PremultipliedColoursBecomeStraight) {
   EXPECT_EQ(to_imgui_colour(Rgba{0, 0, 0, 0}), IM_COL32(0, 0, 0, 0));
 }
 
-TEST(ImGuiPainterTest, DrawsIntoTheWindowsListAndBalancesItsClips) {
+// One frame of a 400 by 400 window: `paint` draws into the window's list
+// (its painter gone when it returns), after which the window's clips are as
+// they were before.
+template <class Paint>
+void paint_in_window(const char* name, Paint paint) {
   test::HeadlessUi ui;
-  ui.frame([] {
+  ui.frame([&] {
     ImGui::SetNextWindowPos(ImVec2(10, 10));
     ImGui::SetNextWindowSize(ImVec2(400, 400));
-    ImGui::Begin("paint");
+    ImGui::Begin(name);
     ImDrawList* list = ImGui::GetWindowDrawList();
     const int clips_before = list->_ClipRectStack.Size;
+    paint(list, clips_before);
+    EXPECT_EQ(list->_ClipRectStack.Size, clips_before);
+    ImGui::End();
+  });
+}
+
+TEST(ImGuiPainterTest, DrawsIntoTheWindowsListAndBalancesItsClips) {
+  paint_in_window("paint", [](ImDrawList* list, int) {
     {
       ImGuiPainter p(list);
       const ImVec2 o = ImGui::GetCursorScreenPos();
@@ -85,8 +97,6 @@ TEST(ImGuiPainterTest, DrawsIntoTheWindowsListAndBalancesItsClips) {
       // Turned a quarter counter-clockwise about its corner: every glyph lies above it.
       for (int i = before; i < list->VtxBuffer.Size; ++i) EXPECT_LE(list->VtxBuffer[i].pos.y, o.y + 100.01f);
     }
-    EXPECT_EQ(list->_ClipRectStack.Size, clips_before);
-    ImGui::End();
   });
 }
 
@@ -95,13 +105,7 @@ TEST(ImGuiPainterTest, DrawsIntoTheWindowsListAndBalancesItsClips) {
 // clip left pushed is popped when the painter goes, so the window's later
 // drawing is not cut off.
 TEST(DrawListPainterTest, DrawsIntoTheWindowsListAndBalancesItsClips) {
-  test::HeadlessUi ui;
-  ui.frame([] {
-    ImGui::SetNextWindowPos(ImVec2(10, 10));
-    ImGui::SetNextWindowSize(ImVec2(400, 400));
-    ImGui::Begin("word pages");
-    ImDrawList* list = ImGui::GetWindowDrawList();
-    const int clips_before = list->_ClipRectStack.Size;
+  paint_in_window("word pages", [](ImDrawList* list, int clips_before) {
     {
       DrawListPainter p(list);
       const ImVec2 o = ImGui::GetCursorScreenPos();
@@ -128,8 +132,6 @@ TEST(DrawListPainterTest, DrawsIntoTheWindowsListAndBalancesItsClips) {
       EXPECT_EQ(list->_ClipRectStack.Size, clips_before);
       p.push_clip({o, ImVec2(o.x + 50, o.y + 50)});  // left pushed
     }
-    EXPECT_EQ(list->_ClipRectStack.Size, clips_before);
-    ImGui::End();
   });
 }
 

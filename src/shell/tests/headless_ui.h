@@ -8,6 +8,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -174,5 +175,37 @@ std::optional<std::pair<float, float>> large_button_span(const char* window, con
   }
   return out;
 }
+
+// The window `name` at `pos`, `size` large, with what `draw` puts straight
+// in it, driven by the pointer: frames with the pointer at a point and the
+// left button down or up, clicks, and the extent of a large ribbon button.
+class WindowDriver {
+ public:
+  WindowDriver(HeadlessUi& ui, const char* name, ImVec2 pos, ImVec2 size, std::function<void()> draw)
+      : ui_(ui), name_(name), pos_(pos), size_(size), draw_(std::move(draw)) {}
+
+  void frame(ImVec2 at, bool down) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.MousePos = at;
+    io.MouseDown[0] = down;
+    ui_.frame([&] { in_window(name_, pos_, size_, draw_); });
+  }
+  void click(ImVec2 at) {
+    frame(at, false);
+    frame(at, true);
+    frame(at, false);
+  }
+  // The horizontal extent of the large button `label` along the row at `y`
+  // (large_button_span).
+  std::optional<std::pair<float, float>> span_of(const char* label, float y, float step = 1) {
+    return large_button_span(name_, label, y, [&](ImVec2 at) { frame(at, false); }, step);
+  }
+
+ private:
+  HeadlessUi& ui_;
+  const char* name_;
+  ImVec2 pos_, size_;
+  std::function<void()> draw_;
+};
 
 }  // namespace tavix::test

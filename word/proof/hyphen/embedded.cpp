@@ -75,15 +75,7 @@ const HyphenatedWordList& english_word_list() {
 
 std::unordered_set<std::string> read_word_lines(std::string_view t) {
   std::unordered_set<std::string> out;
-  std::size_t at = 0;
-  while (at < t.size()) {
-    std::size_t lf = t.find('\n', at);
-    if (lf == std::string_view::npos) lf = t.size();
-    const std::string line = text::trim_space(t.substr(at, lf - at));
-    at = lf + 1;
-    if (line.empty() || line.starts_with('#')) continue;
-    out.insert(line);
-  }
+  for (std::string& line : text::data_lines(t)) out.insert(std::move(line));
   return out;
 }
 

@@ -71,38 +71,11 @@ void add_exception(PatternSet& set, std::string_view token) {
 PatternSet parse_pattern_text(std::string_view t) {
   PatternSet set;
   bool exception_mode = false;
-  std::size_t at = 0;
-  while (at <= t.size()) {
-    std::size_t lf = t.find('\n', at);
-    if (lf == std::string_view::npos) lf = t.size();
-    std::string_view raw = t.substr(at, lf - at);
-    if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-    const std::string line = text::trim_space(raw);
-    at = lf + 1;
-    if (line.empty() || line.starts_with('#')) {
-      if (lf == t.size()) break;
-      continue;
-    }
+  for (const std::string& line : text::data_lines(t)) {
     std::string_view body(line);
     if (const auto pct = body.find('%'); pct != std::string_view::npos) body = body.substr(0, pct);
     // Tokens at runs of white space.
-    std::size_t i = 0;
-    while (i < body.size()) {
-      std::size_t j = i;
-      while (j < body.size()) {
-        std::size_t k = j;
-        if (text::is_space(text::next(body, k))) break;
-        j = k;
-      }
-      std::string_view token = body.substr(i, j - i);
-      // Skip the separator run.
-      i = j;
-      while (i < body.size()) {
-        std::size_t k = i;
-        if (!text::is_space(text::next(body, k))) break;
-        i = k;
-      }
-      if (token.empty()) continue;
+    for (std::string_view token : text::space_fields(body)) {
       bool mode = exception_mode;
       if (token.starts_with('\\')) {
         const std::size_t brace = token.find('{');
@@ -119,7 +92,6 @@ PatternSet parse_pattern_text(std::string_view t) {
       if (mode || token.find('-') != std::string_view::npos) add_exception(set, token);
       else add_pattern(set, token);
     }
-    if (lf == t.size()) break;
   }
   return set;
 }

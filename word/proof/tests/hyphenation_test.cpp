@@ -108,6 +108,33 @@ TEST(HyphenatedWordList, TheEmbeddedListLoads) {
   EXPECT_EQ(logged, std::vector<std::string>{"pennavelo_proof::hyphen hyphenation dictionary: bad header"});
 }
 
+// The data files (word lists, pattern sets, supplements) are read line by
+// line whatever their line ends.
+TEST(TextLines, SplitAtLineFeedsDroppingCarriageReturnsBlanksAndComments) {
+  using Views = std::vector<std::string_view>;
+  using Texts = std::vector<std::string>;
+  struct Case {
+    std::string_view text;
+    Views lines;
+    Texts data;
+  };
+  const Case cases[] = {
+      {"", {}, {}},
+      {"one", {"one"}, {"one"}},
+      {"one\n", {"one"}, {"one"}},
+      {"one\r\ntwo\r", {"one", "two"}, {"one", "two"}},
+      {"\n\nx\n\n", {"", "", "x", ""}, {"x"}},
+      {"  a b \t\n# note\n # indented note\n\xC2\xA0" "c\xC2\xA0",
+       {"  a b \t", "# note", " # indented note", "\xC2\xA0" "c\xC2\xA0"},
+       {"a b", "c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(text::lines(c.text), c.lines);
+    EXPECT_EQ(text::data_lines(c.text), c.data);
+  }
+}
+
 TEST(PatternSets, ParsesGroupsExceptionsAndValues) {
   auto set = parse_pattern_text(
       "% comment\n\\patterns{\n12a3b\na1b\n1-\n}\n\\hyphenation{\nhy--phen -ab-\nta-ble}\nx1y %x\n");

@@ -16,20 +16,6 @@ std::string_view trim_apostrophes(std::string_view w);
 
 namespace {
 
-std::vector<std::string_view> lines_of(std::string_view t) {
-  std::vector<std::string_view> out;
-  std::size_t at = 0;
-  while (at < t.size()) {
-    std::size_t lf = t.find('\n', at);
-    if (lf == std::string_view::npos) lf = t.size();
-    std::string_view line = t.substr(at, lf - at);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    out.push_back(line);
-    at = lf + 1;
-  }
-  return out;
-}
-
 std::optional<std::uint16_t> flag_of(std::string_view f) {
   if (f.starts_with('+')) f.remove_prefix(1);
   if (f.empty() || f.size() > 5) return std::nullopt;
@@ -67,7 +53,7 @@ std::vector<std::uint16_t> parse_flag_list(std::string_view t) {
 
 TurkishDictionary TurkishDictionary::parse(std::string_view aff, std::string_view dic) {
   TurkishDictionary d;
-  for (auto line : lines_of(aff)) {
+  for (auto line : text::lines(aff)) {
     const auto f = text::space_fields(line);
     if (f.size() < 4 || f[0] != "SFX") continue;
     const auto flag = flag_of(f[1]);
@@ -82,7 +68,7 @@ TurkishDictionary TurkishDictionary::parse(std::string_view aff, std::string_vie
   }
   for (const auto& [flag, rules] : d.rules_)
     for (std::size_t k = 0; k < rules.size() && k <= 65535; ++k) d.suffix_index_[rules[k].add].emplace_back(flag, k);
-  const auto lines = lines_of(dic);
+  const auto lines = text::lines(dic);
   for (std::size_t n = 0; n < lines.size(); ++n) {
     const std::string line = text::trim_space(lines[n]);
     if (n == 0 && unsigned_number(line)) continue;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 #include <sched.h>
@@ -45,6 +46,28 @@ LayoutPage page_of(float w, float h) {
   p.width = w;
   p.height = h;
   return p;
+}
+
+// Pixels of a pixmap that must hold their colour.
+struct PixelAt {
+  std::uint32_t x, y;
+  Px colour;
+};
+void expect_pixels(const PagePixmap& pm, std::initializer_list<PixelAt> pixels) {
+  for (const PixelAt& p : pixels) EXPECT_EQ(at(pm, p.x, p.y), p.colour) << "at " << p.x << ", " << p.y;
+}
+
+// The bytes as the document's media `name`.
+void put_media(Document& doc, const std::string& name, std::vector<std::uint8_t> bytes) {
+  doc.media[name] = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+}
+
+// The picture `media` drawn into the rectangle at (x, y), w x h points.
+Image image_of(std::string media, float x, float y, float w, float h) {
+  Image im;
+  im.media = std::move(media);
+  im.rect = {x, y, w, h};
+  return im;
 }
 
 // A display list on a white page of w x h points at scale 1.
@@ -131,11 +154,8 @@ TEST(PixelConversions, UnpremultiplyInPlaceAroundOpaqueRuns) {
 // text pages paint in one, pages mostly covered by pictures in several.
 TEST(PageRendering, WhichPagesArePaintedInBands) {
   Document doc;
-  Image small;
-  small.media = "a.png";
-  small.rect = {0, 0, 40, 40};
-  Image large = small;
-  large.rect = {0, 0, 100, 100};
+  const Image small = image_of("a.png", 0, 0, 40, 40);
+  const Image large = image_of("a.png", 0, 0, 100, 100);
   const Line rule{};
   struct Case {
     const char* name;
@@ -354,21 +374,15 @@ std::vector<std::uint8_t> two_by_two_png() {
 
 TEST(Pictures, DecodedDrawnAndCached) {
   Document doc;
-  doc.media["a.png"] = std::make_shared<const std::vector<std::uint8_t>>(two_by_two_png());
-  doc.media["bad.png"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{1, 2, 3});
+  put_media(doc, "a.png", two_by_two_png());
+  put_media(doc, "bad.png", {1, 2, 3});
   const auto size = picture_size(*doc.media["a.png"]);
   ASSERT_TRUE(size);
   EXPECT_EQ(*size, (std::pair<std::uint32_t, std::uint32_t>{2, 2}));
 
-  Image im;
-  im.media = "a.png";
-  im.rect = {0, 0, 20, 20};
-  Image missing = im;
-  missing.media = "nowhere.png";
-  missing.rect = {30, 0, 10, 10};
-  Image bad = im;
-  bad.media = "bad.png";
-  bad.rect = {30, 10, 10, 10};
+  const Image im = image_of("a.png", 0, 0, 20, 20);
+  const Image missing = image_of("nowhere.png", 30, 0, 10, 10);
+  const Image bad = image_of("bad.png", 30, 10, 10, 10);
   const PagePixmap pm = paint(doc, {im, missing, bad}, 40, 20);
   EXPECT_EQ(at(pm, 3, 3), (Px{255, 0, 0, 255}));
   EXPECT_EQ(at(pm, 16, 3), (Px{0, 255, 0, 255}));
@@ -389,7 +403,7 @@ TEST(Pictures, DecodedDrawnAndCached) {
   const PixmapPtr first = cached_picture(doc.media, "a.png");
   EXPECT_EQ(cached_picture(doc.media, "a.png"), first);
   EXPECT_EQ(cached_picture(doc.media, "bad.png"), nullptr);
-  doc.media["a.png"] = std::make_shared<const std::vector<std::uint8_t>>(two_by_two_png());
+  put_media(doc, "a.png", two_by_two_png());
   EXPECT_NE(cached_picture(doc.media, "a.png"), first);
 
   const auto crop = crop_fractions({-0.2f, 0.5f, 1.3f, std::nanf("")});
@@ -636,7 +650,7 @@ TEST(Pictures, CacheIsEmptiedWholeWhenFull) {
   const auto png = two_by_two_png();
   const std::size_t n = PICTURE_CACHE_ENTRIES + 1;
   for (std::size_t i = 0; i < n; ++i)
-    doc.media["full" + std::to_string(i)] = std::make_shared<const std::vector<std::uint8_t>>(png);
+    put_media(doc, "full" + std::to_string(i), png);
   bool emptied = false;
   for (std::size_t i = 0; i < n && !emptied; ++i) {
     const std::size_t before = picture_cache_stats().entries;
@@ -676,7 +690,7 @@ TEST(Pictures, GifFirstFrameWithTransparency) {
 // A document whose pages show the picture `name` (stretched).
 Document with_page_picture(const std::string& name, std::vector<std::uint8_t> bytes) {
   Document doc;
-  doc.media[name] = std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes));
+  put_media(doc, name, std::move(bytes));
   doc.settings.page_picture = PagePicture{name, "", ""};
   return doc;
 }
@@ -684,10 +698,8 @@ Document with_page_picture(const std::string& name, std::vector<std::uint8_t> by
 TEST(PageRendering, PagePictureStretchedOrTiled) {
   Document doc = with_page_picture("bg.png", two_by_two_png());
   const LayoutPage page = page_of(40, 40);
-  const PagePixmap stretched = render_page_scaled(doc, page, {}, 1);
-  EXPECT_EQ(at(stretched, 5, 5), (Px{255, 0, 0, 255}));
-  EXPECT_EQ(at(stretched, 35, 5), (Px{0, 255, 0, 255}));
-  EXPECT_EQ(at(stretched, 35, 35), (Px{0, 0, 0, 255}));
+  expect_pixels(render_page_scaled(doc, page, {}, 1),
+                {{5, 5, {255, 0, 0, 255}}, {35, 5, {0, 255, 0, 255}}, {35, 35, {0, 0, 0, 255}}});
 
   // "TILE" in any case: one picture pixel is 0.75 points, 3 pixels at scale 4.
   doc.settings.page_picture->fill_type = "TiLe";
@@ -697,7 +709,7 @@ TEST(PageRendering, PagePictureStretchedOrTiled) {
   EXPECT_EQ(at(tiled, 7, 1), (Px{255, 0, 0, 255}));  // repeated
 
   // A picture that does not decode leaves the page colour.
-  doc.media["bg.png"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x89, 'P'});
+  put_media(doc, "bg.png", {0x89, 'P'});
   EXPECT_EQ(count(render_page_scaled(doc, page, {}, 1), {255, 255, 255, 255}), 1600u);
 }
 
@@ -774,16 +786,12 @@ TEST(KeptPictures, PagesInViewStayAndTheNearestFillTheBudget) {
 
 TEST(Pictures, MetafilesDrawnAsVectors) {
   Document doc;
-  doc.media["a.wmf"] = std::make_shared<const std::vector<std::uint8_t>>(half_blue_wmf());
+  put_media(doc, "a.wmf", half_blue_wmf());
   std::vector<std::uint8_t> broken = half_blue_wmf();
   broken.resize(18);  // header only: no records
-  doc.media["b.wmf"] = std::make_shared<const std::vector<std::uint8_t>>(broken);
-  Image im;
-  im.media = "a.wmf";
-  im.rect = {0, 0, 40, 20};
-  Image bad = im;
-  bad.media = "b.wmf";
-  bad.rect = {40, 0, 10, 10};
+  put_media(doc, "b.wmf", broken);
+  const Image im = image_of("a.wmf", 0, 0, 40, 20);
+  const Image bad = image_of("b.wmf", 40, 0, 10, 10);
   const PagePixmap pm = paint(doc, {im, bad}, 60, 20);
   EXPECT_EQ(at(pm, 5, 10), (Px{0, 0, 255, 255}));
   EXPECT_EQ(at(pm, 30, 10), (Px{255, 255, 255, 255}));
@@ -829,13 +837,11 @@ TEST(Pictures, MetafileSizes) {
 TEST(PageRendering, MetafilePagePictureStretchedOrTiled) {
   Document doc = with_page_picture("bg.wmf", half_blue_wmf());
   const LayoutPage page = page_of(40, 40);
-  const PagePixmap stretched = render_page_scaled(doc, page, {}, 1);
-  EXPECT_EQ(at(stretched, 5, 20), (Px{0, 0, 255, 255}));
-  EXPECT_EQ(at(stretched, 35, 20), (Px{255, 255, 255, 255}));
-  EXPECT_EQ(at(stretched, 19, 39), (Px{0, 0, 255, 255}));
+  expect_pixels(render_page_scaled(doc, page, {}, 1),
+                {{5, 20, {0, 0, 255, 255}}, {35, 20, {255, 255, 255, 255}}, {19, 39, {0, 0, 255, 255}}});
 
   // 8 x 8 units: 11 pixels, a tile of 8.25 points, blue over its left half.
-  doc.media["bg.wmf"] = std::make_shared<const std::vector<std::uint8_t>>(half_blue_wmf(8, 8));
+  put_media(doc, "bg.wmf", half_blue_wmf(8, 8));
   doc.settings.page_picture->fill_type = "tile";
   const PagePixmap tiled = render_page_scaled(doc, page, {}, 4);
   EXPECT_EQ(at(tiled, 4, 4), (Px{0, 0, 255, 255}));
@@ -847,7 +853,7 @@ TEST(PageRendering, MetafilePagePictureStretchedOrTiled) {
   // A metafile that does not play leaves the page colour.
   std::vector<std::uint8_t> header_only = half_blue_wmf();
   header_only.resize(18);
-  doc.media["bg.wmf"] = std::make_shared<const std::vector<std::uint8_t>>(header_only);
+  put_media(doc, "bg.wmf", header_only);
   EXPECT_EQ(count(render_page_scaled(doc, page, {}, 1), {255, 255, 255, 255}), 1600u);
 }
 

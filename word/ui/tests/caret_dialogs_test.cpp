@@ -66,6 +66,47 @@ TEST(ControlPropertiesState, ReadsTheAnswerKeyByKey) {
   EXPECT_TRUE(control_properties_from_answer(JsonValue{{"type", "plainText"}, {"multiLine", true}}).items.empty());
 }
 
+// The dialogs' states as the forms read them: every field under its name.
+TEST(CaretDialogJson, EveryFieldUnderItsName) {
+  NoteOptionsDialog n = note_options_from_answer(
+      {{"footnote", {{"pos", "beneathText"}, {"numFmt", "upperLetter"}, {"numRestart", "eachPage"}, {"numStart", 3}}},
+       {"endnote", {{"pos", "sectEnd"}, {"numFmt", "decimal"}, {"numRestart", "eachSect"}, {"numStart", 7}}}});
+  n.custom_mark = "*";
+  n.use_custom_mark = true;
+  n.whole_document = false;
+  EXPECT_EQ(note_options_json(n), (JsonValue{{"footnotePos", "beneathText"},
+                                             {"endnotePos", "sectEnd"},
+                                             {"footnoteNumFmt", "upperLetter"},
+                                             {"endnoteNumFmt", "decimal"},
+                                             {"footnoteNumRestart", "eachPage"},
+                                             {"endnoteNumRestart", "eachSect"},
+                                             {"customMark", "*"},
+                                             {"footnoteNumStart", 3u},
+                                             {"endnoteNumStart", 7u},
+                                             {"useCustomMark", true},
+                                             {"wholeDocument", false}}));
+
+  // A control's answer comes back as it was, every key in its place.
+  const JsonValue answer{{"type", "dropDown"},
+                         {"title", "Colore"},
+                         {"tag", "c1"},
+                         {"placeholder", "Scegli"},
+                         {"items", {{{"display", "Rosso"}, {"value", "r"}}, {{"display", "Blu"}, {"value", ""}}}},
+                         {"format", "dd/MM/yyyy"},
+                         {"checkedSymbol", "x"},
+                         {"uncheckedSymbol", "o"},
+                         {"start", {{"story", "body"}, {"path", {0}}, {"off", 2}}},
+                         {"lockDelete", true},
+                         {"lockEdit", false},
+                         {"temporary", true},
+                         {"multiLine", false}};
+  const ControlPropertiesDialog c = control_properties_from_answer(answer);
+  EXPECT_EQ(c.title, "Colore");
+  EXPECT_EQ(c.unchecked_symbol, "o");
+  EXPECT_TRUE(c.temporary);
+  EXPECT_EQ(control_properties_json(c), answer);
+}
+
 TEST(ControlPropertiesState, StartPositions) {
   struct Case {
     JsonValue start;

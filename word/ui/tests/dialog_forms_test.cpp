@@ -674,6 +674,14 @@ TEST_F(FormFixture, StatesOpenFromTheDocument) {
 TEST_F(FormFixture, TheFieldDialogBuildsItsCode) {
   ASSERT_TRUE(open("field"));
   EXPECT_EQ(editor->dialog->state["code"], "DATE \\@ \"M/d/yyyy\" \\* MERGEFORMAT");
+  // Every field of the dialog under its name, the names of its category beside them.
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : editor->dialog->state.items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"argument", "bookmarks", "category", "code", "dateFormat", "mergeFields",
+                                            "name", "names", "numberFormat", "preserveFormatting", "styles",
+                                            "switches"}));
+  EXPECT_TRUE(editor->dialog->state["preserveFormatting"].get<bool>());
+  EXPECT_EQ(editor->dialog->state["bookmarks"], JsonValue::array());
   ASSERT_TRUE(set("category", "Numbering"));
   EXPECT_EQ(editor->dialog->state["names"], JsonValue::array({"PAGE", "SECTION", "SECTIONPAGES", "SEQ"}));
   EXPECT_EQ(editor->dialog->state["name"], "PAGE");
