@@ -228,7 +228,7 @@ bool Application::run_on_named_sheet(std::string_view sheet, std::string_view co
   CommandResult result = document.run_sheet_command(sheet, active.row, active.col, range, command, std::move(args));
   if (!result) {
     drop_last_snapshot();
-    status_text = result.error();
+    status_text = engine_message_text(result.error(), english());
     return false;
   }
   modified = true;
@@ -247,7 +247,7 @@ bool Application::run_on_sheet(std::string_view command, JsonValue args, JsonVal
       document.run_sheet_command(sel.sheet, sel.row, sel.col, sel.range(), command, std::move(args));
   if (!result) {
     drop_last_snapshot();
-    status_text = result.error();
+    status_text = engine_message_text(result.error(), english());
     return false;
   }
   // The engine's messages for the user, in order: the last one stays shown.

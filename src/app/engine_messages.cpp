@@ -20,6 +20,34 @@ std::optional<std::string_view> after(std::string_view text, std::string_view pr
   return text.substr(prefix.size());
 }
 
+// The engine's messages that buttons and cell entries can meet, and their
+// Italian.
+constexpr std::array<Pair, 16> kCommandMessages{{
+    {"Select data for the chart first.", "Seleziona prima i dati del grafico."},
+    {"The cell or chart you're trying to change is on a protected sheet.",
+     "La cella o il grafico che stai cercando di modificare si trova in un foglio protetto."},
+    {"The cell you're trying to change is on a protected sheet.",
+     "La cella che stai cercando di modificare si trova in un foglio protetto."},
+    {"You can't change part of an array.", "Non puoi modificare solo una parte di una matrice."},
+    {"A table can't overlap another table.", "Una tabella non può sovrapporsi a un'altra tabella."},
+    {"Multi-cell array formulas aren't allowed in tables.",
+     "Nelle tabelle non sono ammesse formule matrice su più celle."},
+    {"The file is empty.", "Il file è vuoto."},
+    {"Nothing to import.", "Non c'è niente da importare."},
+    {"The link contains control characters.", "Il collegamento contiene caratteri di controllo."},
+    {"Links to network locations aren't opened.", "I collegamenti a percorsi di rete non vengono aperti."},
+    {"no such sheet", "Il foglio non esiste."},
+    {"no workbook open", "Nessuna cartella di lavoro aperta."},
+    {"image larger than 64 MB", "immagine più grande di 64 MB"},
+    {"range too large", "intervallo troppo grande"},
+    {"range too large for a chart", "intervallo troppo grande per un grafico"},
+    {"A PivotTable with that name already exists.", "Esiste già una tabella pivot con questo nome."},
+}};
+
+// "The range \"Prezzi\" needs its password before it can be changed (…)."
+constexpr std::string_view kRangePasswordStart = "The range \"";
+constexpr std::string_view kRangePasswordEnd = "\" needs its password before it can be changed";
+
 // --- formula parse errors
 
 constexpr std::string_view kFormulaProblem = "There's a problem with this formula";
@@ -169,10 +197,24 @@ std::optional<std::string> archive_text(std::string_view detail) {
 
 }  // namespace
 
+std::string engine_message_text(std::string_view engine_text, bool english) {
+  if (english) return std::string(engine_text);
+  for (const Pair& p : kCommandMessages)
+    if (p.english == engine_text) return std::string(p.italian);
+  if (engine_text.starts_with(kRangePasswordStart)) {
+    const std::size_t end = engine_text.find(kRangePasswordEnd, kRangePasswordStart.size());
+    if (end != std::string_view::npos) {
+      const std::string_view title = engine_text.substr(kRangePasswordStart.size(), end - kRangePasswordStart.size());
+      return "L'intervallo «" + std::string(title) + "» richiede la sua password prima di essere modificato.";
+    }
+  }
+  return std::string(engine_text);
+}
+
 std::string cell_entry_error_text(std::string_view engine_error, bool english) {
   const std::string_view heading = english ? kFormulaProblem : "C'è un problema con questa formula";
   std::optional<std::string_view> rest = after(engine_error, kFormulaProblem);
-  if (!rest) return std::string(engine_error);
+  if (!rest) return engine_message_text(engine_error, english);
   if (rest->starts_with(':')) rest->remove_prefix(1);
   while (rest->starts_with(' ')) rest->remove_prefix(1);
   if (rest->empty() || *rest == ".") return std::string(heading) + ".";

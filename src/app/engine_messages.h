@@ -15,6 +15,11 @@ namespace tavix {
 // it was typed ("C'è un problema con questa formula: «*» non va qui.").
 std::string cell_entry_error_text(std::string_view engine_error, bool english);
 
+// A message of the engine's commands a button or an entry can meet ("The
+// cell or chart you're trying to change is on a protected sheet."), in the
+// interface language; one the table does not know passes unchanged.
+std::string engine_message_text(std::string_view engine_text, bool english);
+
 // Why a spreadsheet file did not open, without the file's name (the caller
 // names the path once): "We can't open 'x.xlsx': the file is not a valid
 // zip package: Not a zip archive" becomes "il file non è un pacchetto zip

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sheet/core/text.h"
+#include "src/app/engine_messages.h"
 #include "src/app/translate.h"
 #include "src/doc/workbook_blocks.h"
 
@@ -22,37 +23,6 @@ void cursor_to_start(Application& app, std::size_t i) {
 }
 
 constexpr std::string_view kSelectACell = "Seleziona prima una cella del foglio in cui inserire l'oggetto.";
-
-// The engine's messages the insert buttons can meet, and their Italian.
-struct Message {
-  std::string_view english, italian;
-};
-constexpr Message kMessages[] = {
-    {"Select data for the chart first.", "Seleziona prima i dati del grafico."},
-    {"The cell or chart you're trying to change is on a protected sheet.",
-     "La cella o il grafico che stai cercando di modificare si trova in un foglio protetto."},
-    {"The cell you're trying to change is on a protected sheet.",
-     "La cella che stai cercando di modificare si trova in un foglio protetto."},
-    {"A table can't overlap another table.", "Una tabella non può sovrapporsi a un'altra tabella."},
-    {"Multi-cell array formulas aren't allowed in tables.",
-     "Nelle tabelle non sono ammesse formule matrice su più celle."},
-    {"The file is empty.", "Il file è vuoto."},
-    {"Nothing to import.", "Non c'è niente da importare."},
-    {"The link contains control characters.", "Il collegamento contiene caratteri di controllo."},
-    {"Links to network locations aren't opened.", "I collegamenti a percorsi di rete non vengono aperti."},
-    {"no such sheet", "Il foglio non esiste."},
-    {"no workbook open", "Nessuna cartella di lavoro aperta."},
-    {"image larger than 64 MB", "immagine più grande di 64 MB"},
-    {"range too large", "intervallo troppo grande"},
-    {"range too large for a chart", "intervallo troppo grande per un grafico"},
-    {"A PivotTable with that name already exists.", "Esiste già una tabella pivot con questo nome."},
-};
-
-std::string_view italian_of(std::string_view english) {
-  for (const Message& m : kMessages)
-    if (m.english == english) return m.italian;
-  return english;
-}
 
 // The rows and columns an extent of `size` units covers from `first` on,
 // walking the sheet's sizes (a hidden line counts 0); at most `limit`.
@@ -155,10 +125,10 @@ std::string insert_error_text(std::string_view engine_error, bool english) {
     const std::size_t close = rest.find("`: ");
     if (close != std::string_view::npos) {
       return "Parametri non validi per " + std::string(rest.substr(0, close)) + ": " +
-             std::string(italian_of(rest.substr(close + 3)));
+             engine_message_text(rest.substr(close + 3), false);
     }
   }
-  return std::string(italian_of(engine_error));
+  return engine_message_text(engine_error, false);
 }
 
 bool insert_object_at_selection(Application& app, std::string_view command, JsonValue args, JsonValue* result) {

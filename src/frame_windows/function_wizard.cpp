@@ -7,6 +7,7 @@
 #include "src/formula_it/formula_it.h"
 #include "src/grid/formula_text.h"
 #include "src/shell/look.h"
+#include "src/app/engine_messages.h"
 #include "src/app/translate.h"
 #include "src/paint/imgui_painter.h"
 
@@ -115,7 +116,7 @@ bool insert_wizard_formula(Application& app) {
   const std::string engine_text = from_interface_formula(*formula, !app.english());
   if (auto set = app.document.set_cell(target.sheet, target.row, target.col, engine_text); !set) {
     app.drop_last_snapshot();
-    app.status_text = set.error();
+    app.status_text = cell_entry_error_text(set.error(), app.english());
   } else {
     app.sheet_selection = target;
     app.sheet_active = true;

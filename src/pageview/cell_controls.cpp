@@ -14,6 +14,7 @@
 #include "sheet/engine/queries.h"
 #include "src/grid/draw.h"
 #include "src/shell/look.h"
+#include "src/app/engine_messages.h"
 #include "src/app/translate.h"
 
 namespace tavix {
@@ -40,7 +41,7 @@ bool write_cell(Application& app, std::string_view sheet, uint32_t row, uint32_t
   app.snapshot_for_edit();
   if (auto set = app.document.set_cell(sheet, row, col, text); !set) {
     app.drop_last_snapshot();
-    app.status_text = set.error();
+    app.status_text = cell_entry_error_text(set.error(), app.english());
     return false;
   }
   app.modified = true;

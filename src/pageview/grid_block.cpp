@@ -19,6 +19,7 @@
 #include "src/grid/objects.h"
 #include "src/shell/look.h"
 #include "src/pageview/detail/sheet_tabs.h"
+#include "src/app/engine_messages.h"
 #include "src/app/translate.h"
 
 namespace tavix {
@@ -157,7 +158,7 @@ bool run_object_command(Application& app, std::string_view sheet, std::string_vi
       app.document.run_sheet_command(sheet, 0, 0, RangeRef::single(CellRef{0, 0}), command, std::move(args));
   if (!result) {
     app.drop_last_snapshot();
-    app.status_text = result.error();
+    app.status_text = engine_message_text(result.error(), app.english());
     return false;
   }
   app.modified = true;

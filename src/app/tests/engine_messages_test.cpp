@@ -56,6 +56,25 @@ TEST(EngineMessages, ARefusedFormulaNamesWhatWasTypedInTheInterfaceLanguage) {
   expect_texts(cases, cell_entry_error_text);
 }
 
+// Typing into a protected sheet or into part of an array was refused with
+// the engine's English text in the Italian window.
+TEST(EngineMessages, ARefusedCellEntrySpeaksTheInterfaceLanguage) {
+  const Case cases[] = {
+      {"The cell or chart you're trying to change is on a protected sheet.",
+       "La cella o il grafico che stai cercando di modificare si trova in un foglio protetto.",
+       "The cell or chart you're trying to change is on a protected sheet."},
+      {"You can't change part of an array.", "Non puoi modificare solo una parte di una matrice.",
+       "You can't change part of an array."},
+      {"The range \"Prezzi\" needs its password before it can be changed (Review \xE2\x80\xBA Allow Edit Ranges).",
+       "L'intervallo «Prezzi» richiede la sua password prima di essere modificato.",
+       "The range \"Prezzi\" needs its password before it can be changed (Review \xE2\x80\xBA Allow Edit Ranges)."},
+      // A message the table does not know passes unchanged.
+      {"The range \"Prezzi\" is odd.", "The range \"Prezzi\" is odd.", "The range \"Prezzi\" is odd."},
+  };
+  expect_texts(cases, cell_entry_error_text);
+  expect_texts(cases, engine_message_text);
+}
+
 // Issue 44: "Impossibile aprire …: We can't open '…': … Not a zip archive"
 // named the file twice and mixed the languages.
 TEST(EngineMessages, AnOpenFailureDropsTheNameAndSpeaksTheInterfaceLanguage) {
