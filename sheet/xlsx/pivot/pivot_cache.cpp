@@ -346,11 +346,7 @@ void append_cache_field(std::string& out, const CacheField& f, bool date1904) {
   }
   if (f.is_date_group()) {
     out += "<fieldGroup";
-    if (f.kind == CacheFieldKind::DateGroupWithParent) {
-      out += " par=\"";
-      append_decimal(out, f.parent);
-      out += '"';
-    }
+    if (f.kind == CacheFieldKind::DateGroupWithParent) append_decimal_attr(out, "par", f.parent);
     out += " base=\"";
     append_decimal(out, f.base);
     out += "\"><rangePr groupBy=\"";
@@ -377,13 +373,7 @@ void append_cache_field(std::string& out, const CacheField& f, bool date1904) {
 // more attributes.
 std::string cache_part_start(std::string_view root) {
   std::string out(kXmlPartHeader);
-  out += '<';
-  out += root;
-  out += " xmlns=\"";
-  out += xlsx_names::kSpreadsheetMl;
-  out += "\" xmlns:r=\"";
-  out += xlsx_names::kRelationships;
-  out += '"';
+  append_root_start(out, root, {{"", xlsx_names::kSpreadsheetMl}, {"r", xlsx_names::kRelationships}});
   return out;
 }
 

@@ -281,9 +281,7 @@ std::string pivot_table_definition_xml(const PivotTable& pivot, const PivotCache
         const auto& labels = labels_of[field];
         for (std::size_t i = 0; i < labels.size(); ++i) {
           if (!same_name(labels[i], filter->selected->front())) continue;
-          out += " item=\"";
-          append_decimal(out, i);
-          out += '"';
+          append_decimal_attr(out, "item", i);
           break;
         }
       }
@@ -337,11 +335,7 @@ std::string pivot_table_definition_xml(const PivotTable& pivot, const PivotCache
           break;
       }
       if (value->number_format) {
-        if (const auto id = number_format_id(*value->number_format)) {
-          out += " numFmtId=\"";
-          append_decimal(out, *id);
-          out += '"';
-        }
+        if (const auto id = number_format_id(*value->number_format)) append_decimal_attr(out, "numFmtId", *id);
       }
       if (value->show_as == PivotShowAs::Rank) {
         out += "><extLst><ext uri=\"";

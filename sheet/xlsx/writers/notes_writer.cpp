@@ -130,11 +130,9 @@ void append_notes(std::string& out, const Sheet& sheet, std::size_t sheet_index,
   // Threaded comments.
   if (any_threaded) {
     std::string threads(kXmlPartHeader);
-    threads += "<ThreadedComments xmlns=\"";
-    threads += xlsx_names::kThreadedComments;
-    threads += "\" xmlns:x=\"";
-    threads += xlsx_names::kSpreadsheetMl;
-    threads += "\">";
+    append_root_start(threads, "ThreadedComments",
+                      {{"", xlsx_names::kThreadedComments}, {"x", xlsx_names::kSpreadsheetMl}});
+    threads += '>';
     std::size_t i = 0;
     for (const auto& [cell, comment] : sheet.comments) {
       const auto& ids = thread_ids[i++];

@@ -165,4 +165,19 @@ std::string xml_number_text(double value) {
   return out;
 }
 
+void append_root_start(std::string& out, std::string_view root, std::initializer_list<XmlNamespace> namespaces) {
+  out += '<';
+  out += root;
+  for (const XmlNamespace& ns : namespaces) {
+    out += " xmlns";
+    if (!ns.prefix.empty()) {
+      out += ':';
+      out += ns.prefix;
+    }
+    out += "=\"";
+    out += ns.uri;
+    out += '"';
+  }
+}
+
 }  // namespace tavix

@@ -121,16 +121,8 @@ std::optional<int> paper_size_code(std::string_view paper) {
 
 void append_page_setup(std::string& out, const PrintSettings& p, std::optional<std::string_view> kept_relationship_id) {
   out += "<pageSetup";
-  if (auto code = paper_size_code(p.paper)) {
-    out += " paperSize=\"";
-    append_decimal(out, uint64_t(*code));
-    out += '"';
-  }
-  if (p.scale != 100 && p.scale >= 10 && p.scale <= 400) {
-    out += " scale=\"";
-    append_decimal(out, p.scale);
-    out += '"';
-  }
+  if (auto code = paper_size_code(p.paper)) append_decimal_attr(out, "paperSize", uint64_t(*code));
+  if (p.scale != 100 && p.scale >= 10 && p.scale <= 400) append_decimal_attr(out, "scale", p.scale);
   if (p.fit_to) {
     out += " fitToWidth=\"";
     append_decimal(out, p.fit_to->first);
