@@ -301,11 +301,7 @@ void append_cache_field(std::string& out, const CacheField& f, bool date1904) {
   out += "<cacheField name=\"";
   append_escaped_xml_attr(out, f.name);
   out += f.is_date_group() ? "\" numFmtId=\"14\"" : "\" numFmtId=\"0\"";
-  if (f.formula) {
-    out += " formula=\"";
-    append_escaped_xml_attr(out, *f.formula);
-    out += '"';
-  }
+  if (f.formula) append_text_attr(out, "formula", *f.formula);
   if (!f.is_database) out += " databaseField=\"0\"";
   out += '>';
   if (f.is_database) {

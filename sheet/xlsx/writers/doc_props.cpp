@@ -55,13 +55,10 @@ std::string write_shared_strings_xml(const SharedStringTable& table) {
   std::string out;
   out.reserve(bytes);
   out += kXmlPartHeader;
-  out += "<sst xmlns=\"";
-  out += xlsx_names::kSpreadsheetMl;
-  out += "\" count=\"";
-  append_decimal(out, table.count);
-  out += "\" uniqueCount=\"";
-  append_decimal(out, table.strings.size());
-  out += "\">";
+  append_root_start(out, "sst", {{"", xlsx_names::kSpreadsheetMl}});
+  append_decimal_attr(out, "count", table.count);
+  append_decimal_attr(out, "uniqueCount", table.strings.size());
+  out += '>';
   for (const std::string& s : table.strings) {
     out += "<si>";
     append_xml_t_element(out, s);

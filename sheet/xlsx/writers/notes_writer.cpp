@@ -145,9 +145,7 @@ void append_notes(std::string& out, const Sheet& sheet, std::size_t sheet_index,
         append_cell_a1(threads, cell.row, cell.col);
         threads += '"';
         if (k < comment.dates.size() && valid_comment_date(comment.dates[k])) {
-          threads += " dT=\"";
-          append_escaped_xml_attr(threads, comment.dates[k]);
-          threads += '"';
+          append_text_attr(threads, "dT", comment.dates[k]);
         }
         threads += " personId=\"";
         threads += person_id(package, author);

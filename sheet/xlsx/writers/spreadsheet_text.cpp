@@ -165,6 +165,14 @@ std::string xml_number_text(double value) {
   return out;
 }
 
+void append_text_attr(std::string& out, std::string_view name, std::string_view text) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  append_escaped_xml_attr(out, text);
+  out += '"';
+}
+
 void append_root_start(std::string& out, std::string_view root, std::initializer_list<XmlNamespace> namespaces) {
   out += '<';
   out += root;

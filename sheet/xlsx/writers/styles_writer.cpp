@@ -235,17 +235,9 @@ void write_alignment_element(std::string& out, const Alignment& a) {
     out += style_names::name_of(style_names::kVerticalNames, a.v);
     out += '"';
   }
-  if (const auto r = file_rotation(a.rotation)) {
-    out += " textRotation=\"";
-    append_decimal(out, static_cast<uint64_t>(*r));
-    out += '"';
-  }
+  if (const auto r = file_rotation(a.rotation)) append_decimal_attr(out, "textRotation", static_cast<uint64_t>(*r));
   if (a.wrap) out += " wrapText=\"1\"";
-  if (a.indent != 0) {
-    out += " indent=\"";
-    append_decimal(out, a.indent);
-    out += '"';
-  }
+  if (a.indent != 0) append_decimal_attr(out, "indent", a.indent);
   if (a.shrink) out += " shrinkToFit=\"1\"";
   out += "/>";
 }
@@ -367,9 +359,8 @@ StylesPart write_styles_part(const Workbook& workbook, const std::vector<Style>&
   std::string& out = part.xml;
   out.reserve(cell_xfs.size() + style_xfs.size() + cell_styles.size() + dxf_text.size() + 1024);
   out += kXmlPartHeader;
-  out += "<styleSheet xmlns=\"";
-  out += xlsx_names::kSpreadsheetMl;
-  out += "\">";
+  append_root_start(out, "styleSheet", {{"", xlsx_names::kSpreadsheetMl}});
+  out += '>';
   const auto& codes = numbering.custom_codes();
   if (!codes.empty()) {
     out += "<numFmts";

@@ -130,11 +130,7 @@ std::string defined_names_xml(const Workbook& workbook, const XlsxPackage& packa
     out += '"';
     if (n.scope) append_local_sheet_id(out, file_sheet_index(static_cast<std::size_t>(*n.scope), chart_sheet_positions));
     if (n.hidden) out += " hidden=\"1\"";
-    if (!n.comment.empty()) {
-      out += " comment=\"";
-      append_escaped_xml_attr(out, n.comment);
-      out += '"';
-    }
+    if (!n.comment.empty()) append_text_attr(out, "comment", n.comment);
     out += '>';
     append_escaped_xml_text(out, formula_to_file_text(n.formula));
     out += "</definedName>";

@@ -58,11 +58,7 @@ void append_hyperlinks(std::string& out, const Sheet& sheet, RelationshipList& r
       out += " r:id=\"";
       out += id;
       out += '"';
-      if (hash != std::string_view::npos) {
-        out += " location=\"";
-        append_escaped_xml_attr(out, t.substr(hash + 1));
-        out += '"';
-      }
+      if (hash != std::string_view::npos) append_text_attr(out, "location", t.substr(hash + 1));
     } else {
       std::string_view x = t;
       while (x.starts_with('#')) x.remove_prefix(1);
@@ -72,11 +68,7 @@ void append_hyperlinks(std::string& out, const Sheet& sheet, RelationshipList& r
       append_escaped_xml_attr(out, x);
       out += '"';
     }
-    if (link.tooltip) {
-      out += " tooltip=\"";
-      append_escaped_xml_attr(out, *link.tooltip);
-      out += '"';
-    }
+    if (link.tooltip) append_text_attr(out, "tooltip", *link.tooltip);
     out += "/>";
   }
   if (any) out += "</hyperlinks>";
