@@ -640,9 +640,9 @@ std::string write_pivot_cache_list(const PivotWriteContext& context, Relationshi
   std::string out = "<pivotCaches>";
   for (const auto& [n, target] : context.caches) {
     const std::string id = add_relationship(workbook_relationships, "pivotCacheDefinition", target);
-    out += "<pivotCache cacheId=\"";
-    append_decimal(out, n);
-    out += "\" r:id=\"";
+    out += "<pivotCache";
+    append_decimal_attr(out, "cacheId", n);
+    out += " r:id=\"";
     out += id;
     out += "\"/>";
   }

@@ -117,9 +117,8 @@ void open_styled_rule(std::string& out, std::string_view type, const Style& styl
 void open_drawn_rule(std::string& out, std::string_view type, uint32_t priority, bool stop_if_true) {
   out += "<cfRule type=\"";
   out += type;
-  out += "\" priority=\"";
-  append_decimal(out, priority);
   out += '"';
+  append_decimal_attr(out, "priority", priority);
   if (stop_if_true) out += " stopIfTrue=\"1\"";
   out += '>';
 }
@@ -127,9 +126,8 @@ void open_drawn_rule(std::string& out, std::string_view type, uint32_t priority,
 void append_text_attributes(std::string& out, std::string_view op, std::string_view text) {
   out += " operator=\"";
   out += op;
-  out += "\" text=\"";
-  append_escaped_xml_attr(out, text);
   out += '"';
+  append_text_attr(out, "text", text);
 }
 
 template <class... F>

@@ -168,16 +168,14 @@ void append_breaks(std::string& out, std::string_view element, const std::vector
   if (n == 0) return;
   out += '<';
   out += element;
-  out += " count=\"";
-  append_decimal(out, n);
-  out += "\" manualBreakCount=\"";
-  append_decimal(out, n);
-  out += "\">";
+  append_decimal_attr(out, "count", n);
+  append_decimal_attr(out, "manualBreakCount", n);
+  out += '>';
   for (uint32_t b : breaks) {
     if (b == 0) continue;
-    out += "<brk id=\"";
-    append_decimal(out, b);
-    out += "\" max=\"";
+    out += "<brk";
+    append_decimal_attr(out, "id", b);
+    out += " max=\"";
     out += max;
     out += "\" man=\"1\"/>";
   }
