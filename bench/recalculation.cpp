@@ -35,6 +35,7 @@ namespace {
 using namespace tavix;
 
 using tavix_bench::formula_count;
+using tavix_bench::put_formula;
 using tavix_bench::Shape;
 using tavix_bench::smoke;
 
@@ -97,10 +98,6 @@ void edit_again_and_again(benchmark::State& state, Window& w, const CellKey& cha
 
 void edit(benchmark::State& state, Shape shape, uint32_t row) {
   edit_again_and_again(state, window(shape), CellKey{0, row, 0});
-}
-
-void put_formula(Sheet& sheet, uint32_t row, uint32_t col, const std::string& text) {
-  sheet.cells.put(row, col, Cell::from_formula(Formula::parse_input(text)));
 }
 
 // The workbook in `book`, its first sheet filled by `fill` the first time.
