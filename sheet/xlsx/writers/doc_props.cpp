@@ -10,14 +10,7 @@ namespace tavix {
 namespace {
 
 void append_property(std::string& out, std::string_view element, std::string_view text) {
-  if (text.empty()) return;
-  out += '<';
-  out += element;
-  out += '>';
-  append_escaped_xml_text(out, text);
-  out += "</";
-  out += element;
-  out += '>';
+  if (!text.empty()) append_text_element(out, element, text);
 }
 
 }  // namespace

@@ -173,6 +173,16 @@ void append_text_attr(std::string& out, std::string_view name, std::string_view 
   out += '"';
 }
 
+void append_text_element(std::string& out, std::string_view name, std::string_view text) {
+  out += '<';
+  out += name;
+  out += '>';
+  append_escaped_xml_text(out, text);
+  out += "</";
+  out += name;
+  out += '>';
+}
+
 void append_root_start(std::string& out, std::string_view root, std::initializer_list<XmlNamespace> namespaces) {
   out += '<';
   out += root;

@@ -33,6 +33,9 @@ std::string xml_number_text(double value);
 // escaped.
 void append_text_attr(std::string& out, std::string_view name, std::string_view text);
 
+// `<name>text</name>`, the text escaped.
+void append_text_element(std::string& out, std::string_view name, std::string_view text);
+
 // A namespace a part's root declares; the empty prefix is the default one.
 struct XmlNamespace {
   std::string_view prefix;

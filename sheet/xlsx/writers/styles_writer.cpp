@@ -254,6 +254,18 @@ void write_protection_element(std::string& out, const Protection& p) {
 
 bool is_empty_fill(const Fill& f) { return f == Fill{}; }
 
+// `<name count="n">body</name>`.
+void append_counted(std::string& out, std::string_view name, uint64_t count, std::string_view body) {
+  out += '<';
+  out += name;
+  append_decimal_attr(out, "count", count);
+  out += '>';
+  out += body;
+  out += "</";
+  out += name;
+  out += '>';
+}
+
 }  // namespace
 
 StylesPart write_styles_part(const Workbook& workbook, const std::vector<Style>& dxfs,
@@ -392,23 +404,12 @@ StylesPart write_styles_part(const Workbook& workbook, const std::vector<Style>&
   append_decimal_attr(out, "count", static_cast<uint32_t>(numbering.borders().size()));
   out += '>';
   for (const Borders& b : numbering.borders()) write_border_element(out, b);
-  out += "</borders><cellStyleXfs";
-  append_decimal_attr(out, "count", named);
-  out += '>';
-  out += style_xfs;
-  out += "</cellStyleXfs><cellXfs";
-  append_decimal_attr(out, "count", static_cast<uint32_t>(styles.size()));
-  out += '>';
-  out += cell_xfs;
-  out += "</cellXfs><cellStyles";
-  append_decimal_attr(out, "count", named);
-  out += '>';
-  out += cell_styles;
-  out += "</cellStyles><dxfs";
-  append_decimal_attr(out, "count", static_cast<uint32_t>(dxfs.size()));
-  out += '>';
-  out += dxf_text;
-  out += "</dxfs><tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium2\" "
+  out += "</borders>";
+  append_counted(out, "cellStyleXfs", named, style_xfs);
+  append_counted(out, "cellXfs", static_cast<uint32_t>(styles.size()), cell_xfs);
+  append_counted(out, "cellStyles", named, cell_styles);
+  append_counted(out, "dxfs", static_cast<uint32_t>(dxfs.size()), dxf_text);
+  out += "<tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium2\" "
          "defaultPivotStyle=\"PivotStyleLight16\"/></styleSheet>";
   return part;
 }

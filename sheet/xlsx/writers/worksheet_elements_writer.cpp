@@ -147,14 +147,7 @@ void append_header_footer(std::string& out, const PrintSettings& p) {
       {"evenFooter", &p.even_footer}, {"firstHeader", &p.first_header}, {"firstFooter", &p.first_footer},
   };
   for (const auto& [name, text] : children) {
-    if (text->empty()) continue;
-    out += '<';
-    out += name;
-    out += '>';
-    append_escaped_xml_text(out, *text);
-    out += "</";
-    out += name;
-    out += '>';
+    if (!text->empty()) append_text_element(out, name, *text);
   }
   out += "</headerFooter>";
 }
