@@ -166,9 +166,7 @@ std::string xml_number_text(double value) {
 }
 
 void append_text_attr(std::string& out, std::string_view name, std::string_view text) {
-  out += ' ';
-  out += name;
-  out += "=\"";
+  out.append(1, ' ').append(name).append("=\"");
   append_escaped_xml_attr(out, text);
   out += '"';
 }
