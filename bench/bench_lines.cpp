@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/italian_words.h"
 #include "word/layout/layout.h"
 
 namespace {
@@ -26,14 +27,7 @@ std::size_t paragraph_count() {
 // Deterministic Italian prose: words of a fixed vocabulary picked by a
 // linear congruential generator, 8 to 20 words a paragraph.
 std::vector<Paragraph> italian_paragraphs(std::size_t n) {
-  static const char* words[] = {
-      "il", "la", "di", "che", "e", "un", "una", "per", "non", "con", "della", "nel", "sono", "questa", "città",
-      "perché", "più", "già", "così", "anche", "tempo", "giorno", "sempre", "mentre", "dopo", "quando", "ancora",
-      "parole", "lettera", "finestra", "montagna", "bellezza", "università", "caffè", "società", "libertà",
-      "camminava", "lentamente", "ricordava", "l'estate", "dell'anno", "all'improvviso", "verità", "però",
-      "qualcosa", "nessuno", "sguardo", "silenzio", "tranquillità", "settembre", "mattina", "pomeriggio",
-      "raccontò", "sembrava", "difficile", "semplice", "necessario", "importante", "costruzione", "dimenticare"};
-  constexpr std::size_t kWords = sizeof words / sizeof words[0];
+  static const std::vector<const char*> words = tavix_bench::italian_words_and("dimenticare");
   CharProps props;
   props.font = "DejaVu Serif";
   props.size = 11;
@@ -49,7 +43,7 @@ std::vector<Paragraph> italian_paragraphs(std::size_t n) {
     const std::size_t count = 8 + next() % 13;
     for (std::size_t w = 0; w < count; ++w) {
       if (w) text += next() % 9 == 0 ? ", " : " ";
-      text += words[next() % kWords];
+      text += words[next() % words.size()];
     }
     text += ".";
     text[0] = char(text[0] - 32 * (text[0] >= 'a' && text[0] <= 'z'));

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/italian_words.h"
 #include "bench/smoke.h"
 #include "word/proof/proof.h"
 
@@ -33,13 +34,7 @@ const std::vector<const char*>& english_words() {
 }
 
 const std::vector<const char*>& italian_words() {
-  static const std::vector<const char*> w = {
-      "il", "la", "di", "che", "e", "un", "una", "per", "non", "con", "della", "nel", "sono", "questa", "città",
-      "perché", "più", "già", "così", "anche", "tempo", "giorno", "sempre", "mentre", "dopo", "quando", "ancora",
-      "parole", "lettera", "finestra", "montagna", "bellezza", "università", "caffè", "società", "libertà",
-      "camminava", "lentamente", "ricordava", "l'estate", "dell'anno", "all'improvviso", "verità", "però",
-      "qualcosa", "nessuno", "sguardo", "silenzio", "tranquillità", "settembre", "mattina", "pomeriggio",
-      "raccontò", "sembrava", "difficile", "semplice", "necessario", "importante", "costruzione", "parolla"};
+  static const std::vector<const char*> w = tavix_bench::italian_words_and("parolla");  // one misspelt
   return w;
 }
 

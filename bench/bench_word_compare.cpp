@@ -55,11 +55,9 @@ void compare_bench_run(benchmark::State& state, const Document& original, const 
     state.PauseTiming();
     Session s(original);
     state.ResumeTiming();
-    const auto t = BenchClock::now();
-    changes = compare_into_session(s, request);
-    total_ms += ms_since(t);
+    tavix_bench::add_ms(total_ms, [&] { changes = compare_into_session(s, request); });
   }
-  state.counters["compare_ms"] = benchmark::Counter(total_ms, benchmark::Counter::kAvgIterations);
+  state.counters["compare_ms"] = tavix_bench::mean_ms(total_ms);
   state.counters["changes"] = static_cast<double>(changes);
   state.counters["blocks"] = static_cast<double>(original.body.size());
 }

@@ -50,9 +50,7 @@ void BM_BuildUpFiveHundredFractions(benchmark::State& state) {
   s.end_typing_run();  // the timed space is an undo step of its own
   double ms = 0;
   for (auto _ : state) {
-    const auto t0 = BenchClock::now();
-    if (!s.execute("equation.type", JsonValue{{"text", " "}})) std::abort();
-    ms += ms_since(t0);
+    tavix_bench::add_ms(ms, [&] { if (!s.execute("equation.type", JsonValue{{"text", " "}})) std::abort(); });
     state.PauseTiming();
     if (eq_bench_top_nodes(s) != static_cast<std::size_t>(2 * n - 1)) {
       std::fprintf(stderr, "not built up: %zu nodes\n", eq_bench_top_nodes(s));
@@ -63,7 +61,7 @@ void BM_BuildUpFiveHundredFractions(benchmark::State& state) {
     if (!s.execute("equation.edit", JsonValue{{"pos", mathpos_to_json(caret)}})) std::abort();
     state.ResumeTiming();
   }
-  state.counters["command_ms"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
+  state.counters["command_ms"] = tavix_bench::mean_ms(ms);
   state.counters["fractions"] = n;
 }
 BENCHMARK(BM_BuildUpFiveHundredFractions)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 50);

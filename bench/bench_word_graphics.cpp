@@ -49,14 +49,14 @@ void BM_ChartTypeOnTheLargestChart(benchmark::State& state) {
   std::size_t turn = 0;
   double ms = 0;
   for (auto _ : state) {
-    const auto t0 = BenchClock::now();
-    if (!s.execute("chart.type", JsonValue{{"type", kinds[turn++ % 4]}})) std::abort();
-    ms += ms_since(t0);
+    tavix_bench::add_ms(ms, [&] {
+      if (!s.execute("chart.type", JsonValue{{"type", kinds[turn++ % 4]}})) std::abort();
+    });
     state.PauseTiming();
     graphics_bench_undo(s);
     state.ResumeTiming();
   }
-  state.counters["command_ms"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
+  state.counters["command_ms"] = tavix_bench::mean_ms(ms);
   state.counters["values"] = series * points;
 }
 BENCHMARK(BM_ChartTypeOnTheLargestChart)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 10);
@@ -69,14 +69,14 @@ void BM_SmartArtAddShapeToNinetyNineItems(benchmark::State& state) {
   if (!s.execute("insert.smartArt", JsonValue{{"layout", "hierarchy"}, {"items", std::move(items)}})) std::abort();
   double ms = 0;
   for (auto _ : state) {
-    const auto t0 = BenchClock::now();
-    if (!s.execute("smartArt.addShape", JsonValue{{"after", 0}, {"text", "New"}})) std::abort();
-    ms += ms_since(t0);
+    tavix_bench::add_ms(ms, [&] {
+      if (!s.execute("smartArt.addShape", JsonValue{{"after", 0}, {"text", "New"}})) std::abort();
+    });
     state.PauseTiming();
     graphics_bench_undo(s);
     state.ResumeTiming();
   }
-  state.counters["command_ms"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
+  state.counters["command_ms"] = tavix_bench::mean_ms(ms);
   state.counters["items"] = n + 1;
 }
 BENCHMARK(BM_SmartArtAddShapeToNinetyNineItems)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 20);

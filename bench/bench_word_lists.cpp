@@ -58,12 +58,8 @@ void BM_InsertAtTopOfThousandItemList(benchmark::State& state) {
   std::size_t labels = 0;
   for (auto _ : state) {
     s.set_selection(top);
-    const auto t0 = BenchClock::now();
-    if (!s.execute("text.newParagraph", JsonValue::object())) std::abort();
-    insert_ms += ms_since(t0);
-    const auto t1 = BenchClock::now();
-    labels = renumber_body(s.document());
-    renumber_ms += ms_since(t1);
+    tavix_bench::add_ms(insert_ms, [&] { if (!s.execute("text.newParagraph", JsonValue::object())) std::abort(); });
+    tavix_bench::add_ms(renumber_ms, [&] { labels = renumber_body(s.document()); });
     const auto t2 = BenchClock::now();
     auto layout = s.layout();
     layout_ms += ms_since(t2);
@@ -73,9 +69,9 @@ void BM_InsertAtTopOfThousandItemList(benchmark::State& state) {
     s.clear_history();
     state.ResumeTiming();
   }
-  state.counters["insert_ms"] = benchmark::Counter(insert_ms, benchmark::Counter::kAvgIterations);
-  state.counters["renumber_ms"] = benchmark::Counter(renumber_ms, benchmark::Counter::kAvgIterations);
-  state.counters["layout_ms"] = benchmark::Counter(layout_ms, benchmark::Counter::kAvgIterations);
+  state.counters["insert_ms"] = tavix_bench::mean_ms(insert_ms);
+  state.counters["renumber_ms"] = tavix_bench::mean_ms(renumber_ms);
+  state.counters["layout_ms"] = tavix_bench::mean_ms(layout_ms);
   state.counters["labels"] = static_cast<double>(labels);
 }
 BENCHMARK(BM_InsertAtTopOfThousandItemList)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 20);

@@ -84,7 +84,7 @@ void BM_NudgeWithGluedConnectors(benchmark::State& state) {
     step_ms += ms_since(t);
     dy = -dy;
   }
-  state.counters["step_ms"] = benchmark::Counter(step_ms, benchmark::Counter::kAvgIterations);
+  state.counters["step_ms"] = tavix_bench::mean_ms(step_ms);
   state.counters["connectors"] = static_cast<double>(pairs);
 }
 BENCHMARK(BM_NudgeWithGluedConnectors)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 20);
@@ -105,15 +105,11 @@ void BM_GroupAndUngroup(benchmark::State& state) {
   for (auto _ : state) {
     // Ungrouping leaves the former members selected together.
     if (s.selected_objects().size() != shapes) std::abort();
-    auto t = BenchClock::now();
-    if (!s.execute("arrange.group", JsonValue::object())) std::abort();
-    group_ms += ms_since(t);
-    t = BenchClock::now();
-    if (!s.execute("arrange.ungroup", JsonValue::object())) std::abort();
-    ungroup_ms += ms_since(t);
+    tavix_bench::add_ms(group_ms, [&] { if (!s.execute("arrange.group", JsonValue::object())) std::abort(); });
+    tavix_bench::add_ms(ungroup_ms, [&] { if (!s.execute("arrange.ungroup", JsonValue::object())) std::abort(); });
   }
-  state.counters["group_ms"] = benchmark::Counter(group_ms, benchmark::Counter::kAvgIterations);
-  state.counters["ungroup_ms"] = benchmark::Counter(ungroup_ms, benchmark::Counter::kAvgIterations);
+  state.counters["group_ms"] = tavix_bench::mean_ms(group_ms);
+  state.counters["ungroup_ms"] = tavix_bench::mean_ms(ungroup_ms);
   state.counters["shapes"] = static_cast<double>(shapes);
 }
 BENCHMARK(BM_GroupAndUngroup)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 10);

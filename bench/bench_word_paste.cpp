@@ -72,9 +72,7 @@ void timed_pastes(benchmark::State& state, Prepare&& prepare, Paste&& paste) {
     state.PauseTiming();
     prepare(s);
     state.ResumeTiming();
-    const auto t0 = BenchClock::now();
-    if (!paste(s)) std::abort();
-    paste_ms += ms_since(t0);
+    tavix_bench::add_ms(paste_ms, [&] { if (!paste(s)) std::abort(); });
     const auto t1 = BenchClock::now();
     auto layout = s.layout();
     layout_ms += ms_since(t1);
@@ -85,8 +83,8 @@ void timed_pastes(benchmark::State& state, Prepare&& prepare, Paste&& paste) {
     s.set_selection(at);
     state.ResumeTiming();
   }
-  state.counters["paste_ms"] = benchmark::Counter(paste_ms, benchmark::Counter::kAvgIterations);
-  state.counters["layout_ms"] = benchmark::Counter(layout_ms, benchmark::Counter::kAvgIterations);
+  state.counters["paste_ms"] = tavix_bench::mean_ms(paste_ms);
+  state.counters["layout_ms"] = tavix_bench::mean_ms(layout_ms);
   state.counters["pages"] = static_cast<double>(s.layout()->pages.size());
 }
 

@@ -56,12 +56,10 @@ void bench_pixels(benchmark::State& state, const std::function<void(PictureImage
     state.PauseTiming();
     PictureImage image = photo();
     state.ResumeTiming();
-    const auto t0 = BenchClock::now();
-    op(image);
-    op_ms += ms_since(t0);
+    tavix_bench::add_ms(op_ms, [&] { op(image); });
     benchmark::DoNotOptimize(image.rgba.data());
   }
-  state.counters["op_ms"] = benchmark::Counter(op_ms, benchmark::Counter::kAvgIterations);
+  state.counters["op_ms"] = tavix_bench::mean_ms(op_ms);
 }
 
 void BM_PixelsBrightnessContrast(benchmark::State& state) {

@@ -63,19 +63,15 @@ void BM_AcceptAllAndUndo(benchmark::State& state) {
   if (change_list(s.document()).size() != changes) std::abort();
   double accept_ms = 0, undo_ms = 0;
   for (auto _ : state) {
-    auto t = BenchClock::now();
-    if (!s.execute("review.acceptAll", JsonValue::object())) std::abort();
-    accept_ms += ms_since(t);
-    t = BenchClock::now();
-    if (!s.undo_step()) std::abort();
-    undo_ms += ms_since(t);
+    tavix_bench::add_ms(accept_ms, [&] { if (!s.execute("review.acceptAll", JsonValue::object())) std::abort(); });
+    tavix_bench::add_ms(undo_ms, [&] { if (!s.undo_step()) std::abort(); });
     state.PauseTiming();
     if (s.document().revisions.size() != changes) std::abort();
     s.clear_history();
     state.ResumeTiming();
   }
-  state.counters["accept_ms"] = benchmark::Counter(accept_ms, benchmark::Counter::kAvgIterations);
-  state.counters["undo_ms"] = benchmark::Counter(undo_ms, benchmark::Counter::kAvgIterations);
+  state.counters["accept_ms"] = tavix_bench::mean_ms(accept_ms);
+  state.counters["undo_ms"] = tavix_bench::mean_ms(undo_ms);
   state.counters["changes"] = static_cast<double>(changes);
 }
 BENCHMARK(BM_AcceptAllAndUndo)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 5);
@@ -113,7 +109,7 @@ void BM_ReadAloudStop(benchmark::State& state) {
     stop_ms += ms_since(t);
   }
   std::filesystem::remove(program);
-  state.counters["stop_ms"] = benchmark::Counter(stop_ms, benchmark::Counter::kAvgIterations);
+  state.counters["stop_ms"] = tavix_bench::mean_ms(stop_ms);
 }
 BENCHMARK(BM_ReadAloudStop)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 10);
 

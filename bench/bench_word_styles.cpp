@@ -49,26 +49,18 @@ void BM_ApplyStyleToEveryParagraphAndUndo(benchmark::State& state) {
   if (!s.execute("select.all", JsonValue::object())) std::abort();
   double apply_ms = 0, apply_layout_ms = 0, undo_ms = 0, undo_layout_ms = 0;
   for (auto _ : state) {
-    auto t = BenchClock::now();
-    if (!style_bench_apply(s, "Heading2")) std::abort();
-    apply_ms += ms_since(t);
-    t = BenchClock::now();
-    benchmark::DoNotOptimize(s.layout());
-    apply_layout_ms += ms_since(t);
-    t = BenchClock::now();
-    if (!s.undo_step()) std::abort();
-    undo_ms += ms_since(t);
-    t = BenchClock::now();
-    benchmark::DoNotOptimize(s.layout());
-    undo_layout_ms += ms_since(t);
+    tavix_bench::add_ms(apply_ms, [&] { if (!style_bench_apply(s, "Heading2")) std::abort(); });
+    tavix_bench::add_ms(apply_layout_ms, [&] { benchmark::DoNotOptimize(s.layout()); });
+    tavix_bench::add_ms(undo_ms, [&] { if (!s.undo_step()) std::abort(); });
+    tavix_bench::add_ms(undo_layout_ms, [&] { benchmark::DoNotOptimize(s.layout()); });
     state.PauseTiming();
     s.clear_history();
     state.ResumeTiming();
   }
-  state.counters["apply_ms"] = benchmark::Counter(apply_ms, benchmark::Counter::kAvgIterations);
-  state.counters["apply_layout_ms"] = benchmark::Counter(apply_layout_ms, benchmark::Counter::kAvgIterations);
-  state.counters["undo_ms"] = benchmark::Counter(undo_ms, benchmark::Counter::kAvgIterations);
-  state.counters["undo_layout_ms"] = benchmark::Counter(undo_layout_ms, benchmark::Counter::kAvgIterations);
+  state.counters["apply_ms"] = tavix_bench::mean_ms(apply_ms);
+  state.counters["apply_layout_ms"] = tavix_bench::mean_ms(apply_layout_ms);
+  state.counters["undo_ms"] = tavix_bench::mean_ms(undo_ms);
+  state.counters["undo_layout_ms"] = tavix_bench::mean_ms(undo_layout_ms);
   state.counters["paragraphs"] = static_cast<double>(s.document().body_paragraph_count());
   state.counters["pages"] = static_cast<double>(s.layout()->pages.size());
 }

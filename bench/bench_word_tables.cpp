@@ -54,23 +54,17 @@ void BM_InsertRowInFiveHundredRowTable(benchmark::State& state) {
   double insert_ms = 0, layout_ms = 0, undo_ms = 0;
   for (auto _ : state) {
     s.set_selection(tables_bench_caret(tables_bench_rows() / 2, 1));
-    const auto t0 = BenchClock::now();
-    if (!s.execute("table.insertRowBelow", JsonValue::object())) std::abort();
-    insert_ms += ms_since(t0);
-    const auto t1 = BenchClock::now();
-    benchmark::DoNotOptimize(s.layout());
-    layout_ms += ms_since(t1);
-    const auto t2 = BenchClock::now();
-    s.undo_step();
-    undo_ms += ms_since(t2);
+    tavix_bench::add_ms(insert_ms, [&] { if (!s.execute("table.insertRowBelow", JsonValue::object())) std::abort(); });
+    tavix_bench::add_ms(layout_ms, [&] { benchmark::DoNotOptimize(s.layout()); });
+    tavix_bench::add_ms(undo_ms, [&] { s.undo_step(); });
     state.PauseTiming();
     s.clear_history();
     s.layout();
     state.ResumeTiming();
   }
-  state.counters["insert_ms"] = benchmark::Counter(insert_ms, benchmark::Counter::kAvgIterations);
-  state.counters["layout_ms"] = benchmark::Counter(layout_ms, benchmark::Counter::kAvgIterations);
-  state.counters["undo_ms"] = benchmark::Counter(undo_ms, benchmark::Counter::kAvgIterations);
+  state.counters["insert_ms"] = tavix_bench::mean_ms(insert_ms);
+  state.counters["layout_ms"] = tavix_bench::mean_ms(layout_ms);
+  state.counters["undo_ms"] = tavix_bench::mean_ms(undo_ms);
 }
 BENCHMARK(BM_InsertRowInFiveHundredRowTable)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 20);
 
@@ -81,20 +75,16 @@ void BM_SortFiveHundredRowTable(benchmark::State& state) {
   const JsonValue args = JsonValue::parse(R"({"column": 1})");
   for (auto _ : state) {
     s.set_selection(tables_bench_caret(0, 0));
-    const auto t0 = BenchClock::now();
-    if (!s.execute("table.sort", args)) std::abort();
-    sort_ms += ms_since(t0);
-    const auto t1 = BenchClock::now();
-    benchmark::DoNotOptimize(s.layout());
-    layout_ms += ms_since(t1);
+    tavix_bench::add_ms(sort_ms, [&] { if (!s.execute("table.sort", args)) std::abort(); });
+    tavix_bench::add_ms(layout_ms, [&] { benchmark::DoNotOptimize(s.layout()); });
     state.PauseTiming();
     s.undo_step();
     s.clear_history();
     s.layout();
     state.ResumeTiming();
   }
-  state.counters["sort_ms"] = benchmark::Counter(sort_ms, benchmark::Counter::kAvgIterations);
-  state.counters["layout_ms"] = benchmark::Counter(layout_ms, benchmark::Counter::kAvgIterations);
+  state.counters["sort_ms"] = tavix_bench::mean_ms(sort_ms);
+  state.counters["layout_ms"] = tavix_bench::mean_ms(layout_ms);
 }
 BENCHMARK(BM_SortFiveHundredRowTable)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 20);
 

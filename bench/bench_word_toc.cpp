@@ -65,9 +65,7 @@ void BM_TocInsertAndUpdateAfterEdit(benchmark::State& state) {
     Session s(toc_bench_document());
     s.layout();
     state.ResumeTiming();
-    auto t = BenchClock::now();
-    if (!s.execute("references.toc", JsonValue{{"levels", 3}})) std::abort();
-    insert_ms += ms_since(t);
+    tavix_bench::add_ms(insert_ms, [&] { if (!s.execute("references.toc", JsonValue{{"levels", 3}})) std::abort(); });
     state.PauseTiming();
     const auto range = find_toc_range(s.document().body);
     entries = range->second - range->first;
@@ -79,16 +77,14 @@ void BM_TocInsertAndUpdateAfterEdit(benchmark::State& state) {
     if (!s.execute("para.pageBreakBefore", JsonValue::object())) std::abort();
     s.layout();
     state.ResumeTiming();
-    t = BenchClock::now();
-    if (!s.execute("references.updateToc", JsonValue::object())) std::abort();
-    update_ms += ms_since(t);
+    tavix_bench::add_ms(update_ms, [&] { if (!s.execute("references.updateToc", JsonValue::object())) std::abort(); });
     state.PauseTiming();
     if (toc_bench_entry(s, heading) == before) std::abort();  // the page number moved on
     pages = s.layout()->pages.size();
     state.ResumeTiming();
   }
-  state.counters["insert_ms"] = benchmark::Counter(insert_ms, benchmark::Counter::kAvgIterations);
-  state.counters["update_ms"] = benchmark::Counter(update_ms, benchmark::Counter::kAvgIterations);
+  state.counters["insert_ms"] = tavix_bench::mean_ms(insert_ms);
+  state.counters["update_ms"] = tavix_bench::mean_ms(update_ms);
   state.counters["entries"] = static_cast<double>(entries);
   state.counters["pages"] = static_cast<double>(pages);
 }

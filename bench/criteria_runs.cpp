@@ -17,7 +17,6 @@
 #include <memory>
 #include <string>
 
-#include "sheet/calc/calls.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
@@ -72,16 +71,14 @@ std::unique_ptr<Workbook> criteria_book(Kind kind) {
         break;
       case Kind::SumProductRows: text = "=SUMPRODUCT(" + area("A") + "," + area("C") + ")"; break;
     }
-    sheet.cells.put(i, 6, Cell::from_formula(Formula::parse_input(text)));
+    tavix_bench::put_formula(sheet, i, 6, text);
   }
   return book;
 }
 
 void recalc(benchmark::State& state, Kind kind, bool direct) {
   const std::unique_ptr<Workbook> loaded = criteria_book(kind);
-  use_range_fast_paths(direct);
-  tavix_bench::time_full_recalculation(state, *loaded);
-  use_range_fast_paths(true);
+  tavix_bench::time_full_recalculation(state, *loaded, direct);
   state.counters["formulas"] = formula_count(kind);
 }
 

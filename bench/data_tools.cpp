@@ -24,6 +24,7 @@
 #include <random>
 #include <string>
 
+#include "bench/engine_bench.h"
 #include "bench/smoke.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
@@ -37,6 +38,8 @@ using tavix::EngineState;
 using tavix::JsonValue;
 using tavix::Value;
 
+using tavix_bench::measure;
+using tavix_bench::measure_command;
 using tavix_bench::smoke;
 
 uint32_t rows_or_smoke(uint32_t rows) { return smoke() ? 2'000 : rows; }
@@ -65,30 +68,6 @@ tavix::Workbook make_workbook(uint32_t rows, uint32_t cols, uint32_t keys, bool 
   return wb;
 }
 
-// A fresh engine whose one window holds a copy of the workbook (sheets
-// shared copy-on-write), recalculated.
-void open(EngineState& engine, const tavix::Workbook& wb) {
-  engine.windows.clear();
-  engine.install_window(tavix::new_workbook_window(wb, std::nullopt, "Bench"));
-}
-
-template <class Run>
-void measure(benchmark::State& state, const tavix::Workbook& wb, Run run) {
-  tavix::install_default_formula_language();
-  EngineState engine;
-  for (auto _ : state) {
-    state.PauseTiming();
-    open(engine, wb);
-    state.ResumeTiming();
-    auto r = run(engine);
-    if (!r) {
-      state.SkipWithError(r.error().c_str());
-      return;
-    }
-    benchmark::DoNotOptimize(r);
-  }
-}
-
 JsonValue two_keys(uint32_t rows) {
   return JsonValue{{"range", "A1:F" + std::to_string(rows + 1)},
                    {"header", true},
@@ -100,14 +79,14 @@ void BM_SortTwoKeys(benchmark::State& state) {
   const tavix::Workbook wb = make_workbook(rows, 5, 1'000, false);
   JsonValue params = two_keys(rows);
   params["range"] = "A1:E" + std::to_string(rows + 1);
-  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.sort", params); });
+  measure_command(state, wb, "data.sort", params);
 }
 
 void BM_SortTwoKeysWithFormulas(benchmark::State& state) {
   const uint32_t rows = rows_or_smoke(1'000'000);
   const tavix::Workbook wb = make_workbook(rows, 5, 1'000, true);
   const JsonValue params = two_keys(rows);
-  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.sort", params); });
+  measure_command(state, wb, "data.sort", params);
 }
 
 void BM_AutoFilterText(benchmark::State& state) {
@@ -126,7 +105,7 @@ void BM_RemoveDuplicates(benchmark::State& state) {
   // Few distinct values per column, so many rows are duplicates.
   tavix::Workbook wb = make_workbook(rows, 3, 100, false);
   const JsonValue params{{"range", "A1:C" + std::to_string(rows + 1)}, {"header", true}};
-  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.removeDuplicates", params); });
+  measure_command(state, wb, "data.removeDuplicates", params);
 }
 
 void BM_Subtotals(benchmark::State& state) {
@@ -136,7 +115,7 @@ void BM_Subtotals(benchmark::State& state) {
   {
     EngineState engine;
     tavix::install_default_formula_language();
-    open(engine, wb);
+    tavix_bench::open_copy(engine, wb);
     JsonValue sort{{"range", "A1:C" + std::to_string(rows + 1)},
                    {"header", true},
                    {"keys", JsonValue::array({{{"column", "A"}, {"order", "asc"}}})}};
@@ -151,7 +130,7 @@ void BM_Subtotals(benchmark::State& state) {
                          {"function", "sum"},
                          {"columns", JsonValue::array({"C"})},
                          {"header", true}};
-  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.subtotal", params); });
+  measure_command(state, wb, "data.subtotal", params);
 }
 
 void BM_FilterValueList(benchmark::State& state) {

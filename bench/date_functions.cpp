@@ -7,9 +7,6 @@
 // TAVIX_BENCH_SMOKE=1 shrinks the sizes so CTest can run the program once.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string_view>
 #include <vector>
 
 #include "sheet/core/value.h"
@@ -18,20 +15,9 @@
 
 namespace {
 
-using tavix_bench::smoke;
-using tavix_bench::column_of;
-using tavix_bench::function;
-
-using tavix::Array;
+using namespace tavix_bench;
 using tavix::FunctionArg;
 using tavix::Value;
-
-void check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "%s gave a wrong result\n", what);
-    std::abort();
-  }
-}
 
 // DATE(year column, month, day): 1,000,000 years spread over 1900..9999.
 void BM_DateLifted(benchmark::State& state) {
@@ -43,14 +29,9 @@ void BM_DateLifted(benchmark::State& state) {
                                          FunctionArg{Value::number(3), false},
                                          FunctionArg{Value::number(15), false}};
   const tavix::FunctionSpec& fn = function("DATE");
-  tavix::NullEvalContext ctx;
-  Value r = tavix::dispatch_function_call(fn, args, ctx);
+  Value r = call(fn, args);
   check(r.is_array() && r.as_array().data[1].as_number() == 440, "DATE");
-  for (auto _ : state) {
-    Value v = tavix::dispatch_function_call(fn, args, ctx);
-    benchmark::DoNotOptimize(v);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows));
+  time_calls(state, fn, args, int64_t(rows));
 }
 BENCHMARK(BM_DateLifted)->Unit(benchmark::kMillisecond);
 
@@ -62,14 +43,9 @@ void BM_YearLifted(benchmark::State& state) {
   for (size_t i = 0; i < rows; ++i) serials.push_back(Value::number(double(i * 2 + 1)));
   const std::vector<FunctionArg> args = {FunctionArg{column_of(std::move(serials)), true}};
   const tavix::FunctionSpec& fn = function("YEAR");
-  tavix::NullEvalContext ctx;
-  Value r = tavix::dispatch_function_call(fn, args, ctx);
+  Value r = call(fn, args);
   check(r.is_array() && r.as_array().data[0].as_number() == 1900, "YEAR");
-  for (auto _ : state) {
-    Value v = tavix::dispatch_function_call(fn, args, ctx);
-    benchmark::DoNotOptimize(v);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows));
+  time_calls(state, fn, args, int64_t(rows));
 }
 BENCHMARK(BM_YearLifted)->Unit(benchmark::kMillisecond);
 
@@ -89,12 +65,8 @@ void BM_WorkdayManyHolidays(benchmark::State& state) {
       FunctionArg{Value::number(1), false}, FunctionArg{Value::number(days), false},
       FunctionArg{monday_holidays(smoke() ? 1000 : 10000), true}};
   const tavix::FunctionSpec& fn = function("WORKDAY");
-  tavix::NullEvalContext ctx;
-  check(tavix::dispatch_function_call(fn, args, ctx).is_number(), "WORKDAY");
-  for (auto _ : state) {
-    Value v = tavix::dispatch_function_call(fn, args, ctx);
-    benchmark::DoNotOptimize(v);
-  }
+  check(call(fn, args).is_number(), "WORKDAY");
+  time_calls(state, fn, args);
 }
 BENCHMARK(BM_WorkdayManyHolidays)->Unit(benchmark::kMicrosecond);
 
@@ -105,12 +77,8 @@ void BM_WorkdayTenMillion(benchmark::State& state) {
       FunctionArg{Value::number(1), false}, FunctionArg{Value::number(10000000), false},
       FunctionArg{monday_holidays(smoke() ? 1000 : 10000), true}};
   const tavix::FunctionSpec& fn = function("WORKDAY");
-  tavix::NullEvalContext ctx;
-  check(tavix::dispatch_function_call(fn, args, ctx).is_error(), "WORKDAY");
-  for (auto _ : state) {
-    Value v = tavix::dispatch_function_call(fn, args, ctx);
-    benchmark::DoNotOptimize(v);
-  }
+  check(call(fn, args).is_error(), "WORKDAY");
+  time_calls(state, fn, args);
 }
 BENCHMARK(BM_WorkdayTenMillion)->Unit(benchmark::kMicrosecond);
 
@@ -119,13 +87,9 @@ void BM_NetworkdaysWholeCalendar(benchmark::State& state) {
   const std::vector<FunctionArg> args = {FunctionArg{Value::number(1), false},
                                          FunctionArg{Value::number(2958465), false}};
   const tavix::FunctionSpec& fn = function("NETWORKDAYS");
-  tavix::NullEvalContext ctx;
-  Value r = tavix::dispatch_function_call(fn, args, ctx);
+  Value r = call(fn, args);
   check(r.is_number() && r.as_number() == 2113190, "NETWORKDAYS");
-  for (auto _ : state) {
-    Value v = tavix::dispatch_function_call(fn, args, ctx);
-    benchmark::DoNotOptimize(v);
-  }
+  time_calls(state, fn, args);
 }
 BENCHMARK(BM_NetworkdaysWholeCalendar)->Unit(benchmark::kNanosecond);
 

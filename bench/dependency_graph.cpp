@@ -32,7 +32,6 @@ namespace {
 using namespace tavix;
 
 using tavix_bench::formula_count;
-using tavix_bench::formula_text;
 using tavix_bench::Shape;
 using tavix_bench::smoke;
 

@@ -12,10 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "sheet/core/value.h"
@@ -24,33 +21,18 @@
 
 namespace {
 
-using tavix_bench::smoke;
-using tavix_bench::column_of;
-using tavix_bench::function;
-
-using tavix::Array;
+using namespace tavix_bench;
 using tavix::FunctionArg;
 using tavix::Value;
-
-[[noreturn]] void wrong(const char* what) {
-  std::fprintf(stderr, "%s gave a wrong result\n", what);
-  std::abort();
-}
 
 void BM_BesselJWorstCase(benchmark::State& state) {
   const double x = smoke() ? 1000 : 1999960;
   const std::vector<FunctionArg> args = {FunctionArg{Value::number(x), false},
                                          FunctionArg{Value::number(1), false}};
   const tavix::FunctionSpec& besselj = function("BESSELJ");
-  tavix::NullEvalContext ctx;
-  const Value check = tavix::dispatch_function_call(besselj, args, ctx);
-  if (!check.is_number() || std::fabs(check.as_number() - std::cyl_bessel_j(1.0, x)) > 1e-12) {
-    wrong("BESSELJ");
-  }
-  for (auto _ : state) {
-    Value r = tavix::dispatch_function_call(besselj, args, ctx);
-    benchmark::DoNotOptimize(r);
-  }
+  const Value r = call(besselj, args);
+  check(r.is_number() && std::fabs(r.as_number() - std::cyl_bessel_j(1.0, x)) <= 1e-12, "BESSELJ");
+  time_calls(state, besselj, args);
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_BesselJWorstCase)->Unit(benchmark::kMillisecond);
@@ -70,17 +52,10 @@ void BM_ConvertCells(benchmark::State& state) {
                                          FunctionArg{column_of(std::move(from)), true},
                                          FunctionArg{Value::text_from_str("km"), false}};
   const tavix::FunctionSpec& convert = function("CONVERT");
-  tavix::NullEvalContext ctx;
-  const Value check = tavix::dispatch_function_call(convert, args, ctx);
-  if (!check.is_array() || check.as_array().data.size() != rows ||
-      check.as_array().data[1].as_number() != 1.5) {
-    wrong("CONVERT");
-  }
-  for (auto _ : state) {
-    Value r = tavix::dispatch_function_call(convert, args, ctx);
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows));
+  const Value r = call(convert, args);
+  check(r.is_array() && r.as_array().data.size() == rows && r.as_array().data[1].as_number() == 1.5,
+        "CONVERT");
+  time_calls(state, convert, args, int64_t(rows));
 }
 BENCHMARK(BM_ConvertCells)->Unit(benchmark::kMillisecond);
 
@@ -102,14 +77,9 @@ void BM_Hex2DecTexts(benchmark::State& state) {
   texts[0] = Value::text_from_str("FFFFFFFFFF");
   const std::vector<FunctionArg> args = {FunctionArg{column_of(std::move(texts)), true}};
   const tavix::FunctionSpec& hex2dec = function("HEX2DEC");
-  tavix::NullEvalContext ctx;
-  const Value check = tavix::dispatch_function_call(hex2dec, args, ctx);
-  if (!check.is_array() || check.as_array().data[0].as_number() != -1) wrong("HEX2DEC");
-  for (auto _ : state) {
-    Value r = tavix::dispatch_function_call(hex2dec, args, ctx);
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows));
+  const Value r = call(hex2dec, args);
+  check(r.is_array() && r.as_array().data[0].as_number() == -1, "HEX2DEC");
+  time_calls(state, hex2dec, args, int64_t(rows));
 }
 BENCHMARK(BM_Hex2DecTexts)->Unit(benchmark::kMillisecond);
 
@@ -134,14 +104,8 @@ void BM_ImSumTexts(benchmark::State& state) {
   }
   const std::vector<FunctionArg> args = {FunctionArg{column_of(std::move(texts)), true}};
   const tavix::FunctionSpec& imsum = function("IMSUM");
-  tavix::NullEvalContext ctx;
-  const Value check = tavix::dispatch_function_call(imsum, args, ctx);
-  if (!check.is_text()) wrong("IMSUM");
-  for (auto _ : state) {
-    Value r = tavix::dispatch_function_call(imsum, args, ctx);
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows));
+  check(call(imsum, args).is_text(), "IMSUM");
+  time_calls(state, imsum, args, int64_t(rows));
 }
 BENCHMARK(BM_ImSumTexts)->Unit(benchmark::kMillisecond);
 

@@ -8,9 +8,6 @@
 // TAVIX_BENCH_SMOKE=1 shrinks the sizes so CTest can run the program once.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <string_view>
 #include <vector>
 
 #include "sheet/core/input.h"
@@ -20,11 +17,7 @@
 
 namespace {
 
-using tavix_bench::smoke;
-using tavix_bench::column_of;
-using tavix_bench::function;
-
-using tavix::Array;
+using namespace tavix_bench;
 using tavix::FunctionArg;
 using tavix::Value;
 
@@ -47,10 +40,7 @@ void expect_numbers(const Value& r, const char* what) {
   if (ok) {
     for (const Value& v : r.as_array().data) ok = ok && v.is_number();
   }
-  if (!ok) {
-    std::fprintf(stderr, "%s gave a wrong result\n", what);
-    std::abort();
-  }
+  check(ok, what);
 }
 
 void BM_YieldRows(benchmark::State& state) {
@@ -59,13 +49,8 @@ void BM_YieldRows(benchmark::State& state) {
       FunctionArg{settlement_column(rows), true}, lit(serial(2054, 6, 30)), lit(0.045), lit(93.5),
       lit(100), lit(2), lit(0)};
   const tavix::FunctionSpec& fn = function("YIELD");
-  tavix::NullEvalContext ctx;
-  expect_numbers(tavix::dispatch_function_call(fn, args, ctx), "YIELD");
-  for (auto _ : state) {
-    Value v = tavix::dispatch_function_call(fn, args, ctx);
-    benchmark::DoNotOptimize(v);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows));
+  expect_numbers(call(fn, args), "YIELD");
+  time_calls(state, fn, args, int64_t(rows));
 }
 BENCHMARK(BM_YieldRows)->Unit(benchmark::kMillisecond);
 
@@ -81,13 +66,8 @@ void BM_OddFirstYieldRows(benchmark::State& state) {
                                          lit(2),
                                          lit(1)};
   const tavix::FunctionSpec& fn = function("ODDFYIELD");
-  tavix::NullEvalContext ctx;
-  expect_numbers(tavix::dispatch_function_call(fn, args, ctx), "ODDFYIELD");
-  for (auto _ : state) {
-    Value v = tavix::dispatch_function_call(fn, args, ctx);
-    benchmark::DoNotOptimize(v);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows));
+  expect_numbers(call(fn, args), "ODDFYIELD");
+  time_calls(state, fn, args, int64_t(rows));
 }
 BENCHMARK(BM_OddFirstYieldRows)->Unit(benchmark::kMillisecond);
 
@@ -105,15 +85,8 @@ void BM_XirrFlows(benchmark::State& state) {
   const std::vector<FunctionArg> args = {FunctionArg{column_of(std::move(values)), true},
                                          FunctionArg{column_of(std::move(dates)), true}};
   const tavix::FunctionSpec& fn = function("XIRR");
-  tavix::NullEvalContext ctx;
-  if (!tavix::dispatch_function_call(fn, args, ctx).is_number()) {
-    std::fprintf(stderr, "XIRR gave a wrong result\n");
-    std::abort();
-  }
-  for (auto _ : state) {
-    Value v = tavix::dispatch_function_call(fn, args, ctx);
-    benchmark::DoNotOptimize(v);
-  }
+  check(call(fn, args).is_number(), "XIRR");
+  time_calls(state, fn, args);
 }
 BENCHMARK(BM_XirrFlows)->Unit(benchmark::kMillisecond);
 

@@ -3,8 +3,12 @@
 // call worksheet functions through the dispatcher use.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -33,6 +37,33 @@ inline const tavix::FunctionSpec& function(std::string_view name) {
     std::abort();
   }
   return *f;
+}
+
+// A first result that is not the expected one ends the program: a figure
+// measured on a wrong answer would mean nothing.
+inline void check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "%s gave a wrong result\n", what);
+    std::abort();
+  }
+}
+
+// One call of `fn`, as the evaluator makes it outside any sheet.
+inline tavix::Value call(const tavix::FunctionSpec& fn, std::span<const tavix::FunctionArg> args) {
+  tavix::NullEvalContext ctx;
+  return tavix::dispatch_function_call(fn, args, ctx);
+}
+
+// Times one call of `fn` per pass of the loop; `items_per_call`, when not 0,
+// is counted as the items each call processes.
+inline void time_calls(benchmark::State& state, const tavix::FunctionSpec& fn,
+                       std::span<const tavix::FunctionArg> args, int64_t items_per_call = 0) {
+  tavix::NullEvalContext ctx;
+  for (auto _ : state) {
+    tavix::Value v = tavix::dispatch_function_call(fn, args, ctx);
+    benchmark::DoNotOptimize(v);
+  }
+  if (items_per_call != 0) state.SetItemsProcessed(int64_t(state.iterations()) * items_per_call);
 }
 
 }  // namespace tavix_bench

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "sheet/calc/calls.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
@@ -36,6 +37,11 @@ inline std::string formula_text(Shape shape, uint32_t i) {  // i is the 1-based 
   return {};
 }
 
+// A formula typed into a cell, parsed (the language must be installed).
+inline void put_formula(tavix::Sheet& sheet, uint32_t row, uint32_t col, const std::string& text) {
+  sheet.cells.put(row, col, tavix::Cell::from_formula(tavix::Formula::parse_input(text)));
+}
+
 // The workbook of a shape, formulas not yet computed; built once per shape.
 inline const tavix::Workbook& generated_workbook(Shape shape) {
   static std::unique_ptr<tavix::Workbook> books[3];
@@ -47,8 +53,7 @@ inline const tavix::Workbook& generated_workbook(Shape shape) {
     const uint32_t n = formula_count(shape);
     for (uint32_t i = 1; i <= n; ++i) {
       sheet.put_value(i - 1, 0, tavix::Value::number(i));
-      sheet.cells.put(i - 1, 1,
-                      tavix::Cell::from_formula(tavix::Formula::parse_input(formula_text(shape, i))));
+      put_formula(sheet, i - 1, 1, formula_text(shape, i));
     }
   }
   return *book;
@@ -70,6 +75,16 @@ void time_full_recalculation(State& state, const tavix::Workbook& loaded) {
     wb.reset();
     state.ResumeTiming();
   }
+}
+
+// The same with the functions' ranges read straight from the cell store
+// (`direct`) or through their own reading of them as arrays; straight
+// reading is on again afterwards.
+template <class State>
+void time_full_recalculation(State& state, const tavix::Workbook& loaded, bool direct) {
+  tavix::use_range_fast_paths(direct);
+  time_full_recalculation(state, loaded);
+  tavix::use_range_fast_paths(true);
 }
 
 }  // namespace tavix_bench

@@ -21,6 +21,8 @@
 #include <string>
 #include <string_view>
 
+#include "bench/grid_bench.h"
+#include "bench/headless_page.h"
 #include "bench/smoke.h"
 #include "sheet/formula/language.h"
 #include "src/grid/draw.h"
@@ -79,35 +81,19 @@ std::unique_ptr<doc::CompositeDocument> build_document(Placement placement) {
     sheet.charts.push_back(std::move(chart));
   }
   wb.sheets.push_back(Shared<Sheet>::make(std::move(sheet)));
-  doc::WorkbookBlock block;
-  block.title = "t";
-  block.sheets.push_back(doc::SheetView{"Foglio1", rows, 16, {}, std::nullopt});
-  return std::make_unique<doc::CompositeDocument>(doc::CompositeDocument::from_workbook(
-      {doc::DocBlock::paragraph(""), doc::DocBlock{std::move(block)}}, std::move(wb)));
+  return tavix_bench::one_sheet_document(std::move(wb), rows, 16);
 }
 
 void paint_frames(benchmark::State& state, Placement placement, float scrolled) {
   const std::unique_ptr<doc::CompositeDocument> doc = build_document(placement);
   test::HeadlessUi ui(1280, 900);
   doc::SheetView view = doc->blocks[1].sheet()->sheets[0];
-  grid::GridSelection sel{"Foglio1", 3, 2, 12, 4};
-  grid::GridInput in;
-  in.document = doc.get();
-  in.view = &view;
-  in.selection = &sel;
-  in.italian = true;
+  const grid::GridSelection sel{"Foglio1", 3, 2, 12, 4};
+  const grid::GridInput in = tavix_bench::grid_input(*doc, view, sel);
   std::size_t vertices = 0;
   for (auto _ : state) {
-    ImDrawData* data = ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(1280, 900));
-      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-      paint::ImGuiPainter painter(ImGui::GetWindowDrawList());
-      const float y = -scrolled * static_cast<float>(view.rows) * 20.0f;
-      const grid::GridOutput out = grid::paint_sheet_grid(painter, {10, 10 + y}, in);
-      benchmark::DoNotOptimize(out.drawn);
-      ImGui::End();
-    });
+    ImDrawData* data = tavix_bench::page_frame(ui, ImVec2(1280, 900), ImGuiWindowFlags_NoDecoration,
+                                               [&] { tavix_bench::paint_grid_scrolled(in, scrolled); });
     vertices = static_cast<std::size_t>(data->TotalVtxCount);
   }
   state.counters["vertices"] = static_cast<double>(vertices);

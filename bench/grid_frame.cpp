@@ -32,6 +32,8 @@
 #include "src/grid/draw.h"
 #include "src/paint/recording_painter.h"
 #include "src/shell/tests/headless_ui.h"
+#include "bench/grid_bench.h"
+#include "bench/headless_page.h"
 #include "src/paint/imgui_painter.h"
 
 namespace {
@@ -110,11 +112,7 @@ doc::CompositeDocument* build_document(bool with_formats) {
     }
     if (with_formats) add_formats(sheet, rows);
     wb.sheets.push_back(Shared<Sheet>::make(std::move(sheet)));
-    doc::WorkbookBlock block;
-    block.title = "t";
-    block.sheets.push_back(doc::SheetView{"Foglio1", 1000, 26, {}, std::nullopt});
-    return new doc::CompositeDocument(doc::CompositeDocument::from_workbook(
-        {doc::DocBlock::paragraph(""), doc::DocBlock{std::move(block)}}, std::move(wb)));
+    return tavix_bench::one_sheet_document(std::move(wb), 1000, 26).release();
   }
 }
 
@@ -136,26 +134,15 @@ void paint_frames(benchmark::State& state, uint32_t shown_rows, float scrolled, 
   grid::CfCaches caches;
   doc::SheetView view = doc.blocks[1].sheet()->sheets[0];
   view.rows = std::min(shown_rows, sheet_rows());
-  grid::GridSelection sel{"Foglio1", 3, 2, 12, 6};
-  grid::GridInput in;
-  in.document = &doc;
-  in.view = &view;
-  in.selection = &sel;
-  in.italian = true;
+  const grid::GridSelection sel{"Foglio1", 3, 2, 12, 6};
+  grid::GridInput in = tavix_bench::grid_input(doc, view, sel);
   std::size_t vertices = 0;
   for (auto _ : state) {
-    ImDrawData* data = ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(1280, 900));
-      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-      paint::ImGuiPainter painter(ImGui::GetWindowDrawList());
+    ImDrawData* data = tavix_bench::page_frame(ui, ImVec2(1280, 900), ImGuiWindowFlags_NoDecoration, [&] {
       CondFormatStatsCache fresh;
       if (cf == CfCacheUse::Kept) in.cf = caches.evaluator({0, 1}, doc, 0, grid::CfCaches::Clock::now());
       if (cf == CfCacheUse::Fresh) in.cf = grid::cf_evaluator(fresh, doc.workbook());
-      const float y = -scrolled * static_cast<float>(view.rows) * 20.0f;
-      const grid::GridOutput out = grid::paint_sheet_grid(painter, {10, 10 + y}, in);
-      benchmark::DoNotOptimize(out.drawn);
-      ImGui::End();
+      tavix_bench::paint_grid_scrolled(in, scrolled);
     });
     vertices = static_cast<std::size_t>(data->TotalVtxCount);
   }
@@ -228,13 +215,8 @@ void BM_DragInput(benchmark::State& state) {
     io.MousePos = ImVec2(10 + 34 + 64 + 20 + static_cast<float>(step % 700), 10 + 20 + 20 + 5 + static_cast<float>(step % 800));
     io.MouseDown[0] = true;
     ++step;
-    ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(1280, 900));
-      ImGui::Begin("page", nullptr, ImGuiWindowFlags_NoDecoration);
-      grid::handle_grid_input(host, 1, view, geometry, {10, 10});
-      ImGui::End();
-    });
+    tavix_bench::page_frame(ui, ImVec2(1280, 900), ImGuiWindowFlags_NoDecoration,
+                            [&] { grid::handle_grid_input(host, 1, view, geometry, {10, 10}); });
   }
   benchmark::DoNotOptimize(host.selection());
 }

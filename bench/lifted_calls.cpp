@@ -140,11 +140,7 @@ void BM_Elementwise(benchmark::State& state, std::string_view name, std::vector<
   spec.lifted = nullptr;
   std::vector<FunctionArg> args;
   for (uint32_t top : tops) args.push_back(block_arg(top));
-  NullEvalContext ctx;
-  for (auto _ : state) {
-    Value v = dispatch_function_call(spec, args, ctx);
-    benchmark::DoNotOptimize(v);
-  }
+  tavix_bench::time_calls(state, spec, args);
 }
 BENCHMARK_CAPTURE(BM_Elementwise, LARGE, "LARGE", {0, side()})->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_CAPTURE(BM_Elementwise, SMALL, "SMALL", {0, side()})->Unit(benchmark::kMillisecond)->Iterations(1);

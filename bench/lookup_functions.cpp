@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 
-#include "sheet/calc/calls.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
@@ -47,7 +46,7 @@ std::unique_ptr<Workbook> lookup_book(uint32_t rows, uint32_t formulas, bool xlo
     const std::string text =
         xlookup ? "=XLOOKUP(F" + row + ",$A$1:$A$" + last + ",$B$1:$B$" + last + ")"
                 : "=VLOOKUP(F" + row + ",$A$1:$E$" + last + ",3,FALSE)";
-    sheet.cells.put(i, 6, Cell::from_formula(Formula::parse_input(text)));
+    tavix_bench::put_formula(sheet, i, 6, text);
   }
   return book;
 }
@@ -56,9 +55,7 @@ void recalc(benchmark::State& state, bool xlookup, bool direct = true) {
   const uint32_t rows = smoke() ? 1000 : (xlookup ? 1'000'000 : 100'000);
   const uint32_t formulas = smoke() ? 100 : 10'000;
   const std::unique_ptr<Workbook> loaded = lookup_book(rows, formulas, xlookup);
-  use_range_fast_paths(direct);
-  tavix_bench::time_full_recalculation(state, *loaded);
-  use_range_fast_paths(true);
+  tavix_bench::time_full_recalculation(state, *loaded, direct);
   state.counters["formulas"] = formulas;
   state.counters["rows"] = rows;
 }

@@ -10,10 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "sheet/core/value.h"
@@ -22,11 +19,7 @@
 
 namespace {
 
-using tavix_bench::smoke;
-using tavix_bench::array_of;
-using tavix_bench::function;
-
-using tavix::Array;
+using namespace tavix_bench;
 using tavix::FunctionArg;
 using tavix::Value;
 
@@ -37,18 +30,11 @@ void BM_SqrtLifted(benchmark::State& state) {
   for (size_t i = 0; i < side * side; ++i) values.push_back(Value::number(double(i)));
   const std::vector<FunctionArg> args = {FunctionArg{array_of(side, side, std::move(values)), true}};
   const tavix::FunctionSpec& sqrt_fn = function("SQRT");
-  tavix::NullEvalContext ctx;
-  Value check = tavix::dispatch_function_call(sqrt_fn, args, ctx);
-  if (!check.is_array() || check.as_array().data.size() != side * side ||
-      check.as_array().data.back().as_number() != std::sqrt(double(side * side - 1))) {
-    std::fprintf(stderr, "SQRT gave a wrong result\n");
-    std::abort();
-  }
-  for (auto _ : state) {
-    Value r = tavix::dispatch_function_call(sqrt_fn, args, ctx);
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(side * side));
+  const Value r = call(sqrt_fn, args);
+  check(r.is_array() && r.as_array().data.size() == side * side &&
+            r.as_array().data.back().as_number() == std::sqrt(double(side * side - 1)),
+        "SQRT");
+  time_calls(state, sqrt_fn, args, int64_t(side * side));
 }
 BENCHMARK(BM_SqrtLifted)->Unit(benchmark::kMillisecond);
 
@@ -79,17 +65,9 @@ void BM_SumIfsTwoCriteria(benchmark::State& state) {
       FunctionArg{Value::text_from_str(">=50"), false},
   };
   const tavix::FunctionSpec& sumifs = function("SUMIFS");
-  tavix::NullEvalContext ctx;
-  Value check = tavix::dispatch_function_call(sumifs, args, ctx);
-  if (!check.is_number() || check.as_number() != expected) {
-    std::fprintf(stderr, "SUMIFS gave a wrong result\n");
-    std::abort();
-  }
-  for (auto _ : state) {
-    Value r = tavix::dispatch_function_call(sumifs, args, ctx);
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows));
+  const Value r = call(sumifs, args);
+  check(r.is_number() && r.as_number() == expected, "SUMIFS");
+  time_calls(state, sumifs, args, int64_t(rows));
 }
 BENCHMARK(BM_SumIfsTwoCriteria)->Unit(benchmark::kMillisecond);
 
@@ -108,10 +86,7 @@ void BM_Mmult1000(benchmark::State& state) {
   tavix::NullEvalContext ctx;
   for (auto _ : state) {
     Value r = tavix::dispatch_function_call(mmult, args, ctx);
-    if (!r.is_array() || r.as_array().data.size() != side * side) {
-      std::fprintf(stderr, "MMULT gave a wrong result\n");
-      std::abort();
-    }
+    check(r.is_array() && r.as_array().data.size() == side * side, "MMULT");
     benchmark::DoNotOptimize(r);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(side * side * side));

@@ -17,6 +17,7 @@
 
 #include <imgui.h>
 
+#include "bench/headless_page.h"
 #include "bench/smoke.h"
 #include "src/app/tests/quiet_app.h"
 #include "src/shell/tests/headless_ui.h"
@@ -82,13 +83,9 @@ void EditorFrame(benchmark::State& state) {
   app.document.blocks.push_back(doc::DocBlock{long_paragraph(smoke() ? 200 : 5000, smoke() ? 8 : 200)});
   app.pending_cursor = TextRange{app.document.blocks[0].text()->id, 10, 10};
   for (auto _ : state) {
-    ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(800, 900));
-      ImGui::Begin("page");
+    tavix_bench::page_frame(ui, ImVec2(800, 900), 0, [&] {
       std::vector<uint64_t> counters;
       paragraph_block_editor(app, 0, counters, 600);
-      ImGui::End();
     });
   }
 }
@@ -106,13 +103,9 @@ void PageOf1000(benchmark::State& state) {
     app.document.blocks.push_back(std::move(b));
   }
   for (auto _ : state) {
-    ui.frame([&] {
-      ImGui::SetNextWindowPos(ImVec2(0, 0));
-      ImGui::SetNextWindowSize(ImVec2(800, 900));
-      ImGui::Begin("page");
+    tavix_bench::page_frame(ui, ImVec2(800, 900), 0, [&] {
       std::vector<uint64_t> counters;
       for (std::size_t i = 0; i < app.document.blocks.size(); ++i) paragraph_block_editor(app, i, counters, 600);
-      ImGui::End();
     });
   }
 }

@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 
-#include "sheet/calc/calls.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
@@ -52,7 +51,7 @@ std::unique_ptr<Workbook> range_book(Kind kind, uint32_t formulas) {
       case Kind::SumProduct: text = "=SUMPRODUCT(A" + top + ":A" + bottom + ",B" + top + ":B" + bottom + ")"; break;
       case Kind::CountIf: text = "=COUNTIF(A" + top + ":A" + bottom + ",\">50\")"; break;
     }
-    sheet.cells.put(i, 3, Cell::from_formula(Formula::parse_input(text)));
+    tavix_bench::put_formula(sheet, i, 3, text);
   }
   return book;
 }
@@ -60,9 +59,7 @@ std::unique_ptr<Workbook> range_book(Kind kind, uint32_t formulas) {
 void recalc(benchmark::State& state, Kind kind, bool direct) {
   const uint32_t formulas = smoke() ? 1000 : kind == Kind::SumProduct ? 10'000 : 100'000;
   const std::unique_ptr<Workbook> loaded = range_book(kind, formulas);
-  use_range_fast_paths(direct);
-  tavix_bench::time_full_recalculation(state, *loaded);
-  use_range_fast_paths(true);
+  tavix_bench::time_full_recalculation(state, *loaded, direct);
   state.counters["formulas"] = formulas;
 }
 

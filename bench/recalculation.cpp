@@ -38,7 +38,7 @@ namespace {
 using namespace tavix;
 
 using tavix_bench::formula_count;
-using tavix_bench::formula_text;
+using tavix_bench::put_formula;
 using tavix_bench::Shape;
 using tavix_bench::smoke;
 
@@ -103,22 +103,42 @@ void edit(benchmark::State& state, Shape shape, uint32_t row) {
   edit_again_and_again(state, window(shape), CellKey{0, row, 0});
 }
 
+// The workbook in `book`, its first sheet filled by `fill` the first time.
+template <class Fill>
+Workbook& built_once(std::unique_ptr<Workbook>& book, Fill fill) {
+  if (!book) {
+    install_default_formula_language();
+    book = std::make_unique<Workbook>();
+    fill(*book->sheet_mut(0));
+  }
+  return *book;
+}
+
+// The window in `w`, its first sheet filled by `fill` and recalculated the
+// first time.
+template <class Fill>
+Window& recalculated_once(std::unique_ptr<Window>& w, Fill fill) {
+  if (!w) {
+    install_default_formula_language();
+    w = std::make_unique<Window>();
+    fill(*w->wb.sheet_mut(0));
+    recalculate_workbook(w->calc, w->wb);
+  }
+  return *w;
+}
+
 // The chain read downwards, recalculated once; then its far end edited.
 void BM_EditChainDown(benchmark::State& state) {
   static std::unique_ptr<Window> w;
   const uint32_t n = smoke() ? 1000 : 100000;
-  if (!w) {
-    install_default_formula_language();
-    w = std::make_unique<Window>();
-    Sheet& sheet = *w->wb.sheet_mut(0);
+  recalculated_once(w, [&](Sheet& sheet) {
     for (uint32_t r = 0; r < n; ++r) {
       const std::string next = std::to_string(r + 2);
       const std::string own = std::to_string(r + 1);
       sheet.put_value(r, 0, Value::number(1));
-      sheet.cells.put(r, 1, Cell::from_formula(Formula::parse_input(r + 1 < n ? "=B" + next + "+A" + own : "=A" + own)));
+      put_formula(sheet, r, 1, r + 1 < n ? "=B" + next + "+A" + own : "=A" + own);
     }
-    recalculate_workbook(w->calc, w->wb);
-  }
+  });
   edit_again_and_again(state, *w, CellKey{0, n - 1, 0});
 }
 
@@ -132,17 +152,11 @@ void BM_EditSpillReaders(benchmark::State& state) {
   static std::map<int64_t, std::unique_ptr<Window>> windows;
   std::unique_ptr<Window>& w = windows[state.range(0)];
   const uint32_t anchors = uint32_t(smoke() ? state.range(0) / 10 : state.range(0));
-  if (!w) {
-    install_default_formula_language();
-    w = std::make_unique<Window>();
-    Sheet& sheet = *w->wb.sheet_mut(0);
+  recalculated_once(w, [&](Sheet& sheet) {
     sheet.put_value(0, 3, Value::number(1));
-    for (uint32_t k = 0; k < anchors; ++k)
-      sheet.cells.put(k * 10, 1, Cell::from_formula(Formula::parse_input("=SEQUENCE(10)*$D$1")));
-    for (uint32_t r = 0; r < anchors * 10; ++r)
-      sheet.cells.put(r, 0, Cell::from_formula(Formula::parse_input("=B" + std::to_string(r + 1) + "*2")));
-    recalculate_workbook(w->calc, w->wb);
-  }
+    for (uint32_t k = 0; k < anchors; ++k) put_formula(sheet, k * 10, 1, "=SEQUENCE(10)*$D$1");
+    for (uint32_t r = 0; r < anchors * 10; ++r) put_formula(sheet, r, 0, "=B" + std::to_string(r + 1) + "*2");
+  });
   edit_again_and_again(state, *w, CellKey{0, 0, 3});
 }
 
@@ -153,17 +167,13 @@ void BM_EditSpillReaders(benchmark::State& state) {
 void BM_EditSpillsReadingOneColumn(benchmark::State& state) {
   static std::unique_ptr<Window> w;
   const uint32_t anchors = smoke() ? 200 : 10000;
-  if (!w) {
-    install_default_formula_language();
-    w = std::make_unique<Window>();
-    Sheet& sheet = *w->wb.sheet_mut(0);
+  recalculated_once(w, [&](Sheet& sheet) {
     sheet.put_value(0, 5, Value::number(1));
     for (uint32_t r = 0; r < anchors; ++r) {
       sheet.put_value(r, 0, Value::number(double(r)));
-      sheet.cells.put(r, 1, Cell::from_formula(Formula::parse_input("=SEQUENCE(1,3)*$F$1+SUM(A:A)")));
+      put_formula(sheet, r, 1, "=SEQUENCE(1,3)*$F$1+SUM(A:A)");
     }
-    recalculate_workbook(w->calc, w->wb);
-  }
+  });
   edit_again_and_again(state, *w, CellKey{0, 0, 5});
 }
 
@@ -173,22 +183,18 @@ void BM_EditSpillsReadingOneColumn(benchmark::State& state) {
 void BM_FullExactLookups(benchmark::State& state) {
   static std::unique_ptr<Workbook> book;
   const uint32_t n = smoke() ? 1000 : 100000;
-  if (!book) {
-    install_default_formula_language();
-    book = std::make_unique<Workbook>();
-    Sheet& sheet = *book->sheet_mut(0);
-    const auto key_of = [&](uint64_t row) { return double((row * 7919) % n + 1); };
-    const std::string table = ",$A$1:$E$" + std::to_string(n) + ",3,FALSE)";
+  const auto key_of = [&](uint64_t row) { return double((row * 7919) % n + 1); };
+  const std::string table = ",$A$1:$E$" + std::to_string(n) + ",3,FALSE)";
+  tavix_bench::time_full_recalculation(state, built_once(book, [&](Sheet& sheet) {
     for (uint32_t r = 0; r < n; ++r) {
       sheet.put_value(r, 0, Value::number(key_of(r + 1)));
       for (uint32_t c = 1; c < 5; ++c) sheet.put_value(r, c, Value::number(double(r) * c));
       if (r < n / 10) {
         sheet.put_value(r, 5, Value::number(key_of((uint64_t(r + 1) * 10) % n + 1)));
-        sheet.cells.put(r, 6, Cell::from_formula(Formula::parse_input("=VLOOKUP(F" + std::to_string(r + 1) + table)));
+        put_formula(sheet, r, 6, "=VLOOKUP(F" + std::to_string(r + 1) + table);
       }
     }
-  }
-  tavix_bench::time_full_recalculation(state, *book);
+  }));
 }
 BENCHMARK(BM_FullExactLookups)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -200,15 +206,11 @@ BENCHMARK(BM_FullExactLookups)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_FullSelfHoldingColumn(benchmark::State& state) {
   static std::unique_ptr<Workbook> book;
   const uint32_t n = smoke() ? 200 : 2000;
-  if (!book) {
-    install_default_formula_language();
-    book = std::make_unique<Workbook>();
-    Sheet& sheet = *book->sheet_mut(0);
-    sheet.cells.put(0, 0, Cell::from_formula(Formula::parse_input("=SEQUENCE(3)")));
-    for (uint32_t r = 0; r < n; ++r) sheet.cells.put(r, 2, Cell::from_formula(Formula::parse_input("=TRIMRANGE(C:C)")));
-    sheet.cells.put(kMaxRow, 2, Cell::from_formula(Formula::parse_input("=SUM(A1:A3)")));
-  }
-  tavix_bench::time_full_recalculation(state, *book);
+  tavix_bench::time_full_recalculation(state, built_once(book, [&](Sheet& sheet) {
+    put_formula(sheet, 0, 0, "=SEQUENCE(3)");
+    for (uint32_t r = 0; r < n; ++r) put_formula(sheet, r, 2, "=TRIMRANGE(C:C)");
+    put_formula(sheet, kMaxRow, 2, "=SUM(A1:A3)");
+  }));
 }
 BENCHMARK(BM_FullSelfHoldingColumn)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -217,14 +219,10 @@ BENCHMARK(BM_FullSelfHoldingColumn)->Unit(benchmark::kMillisecond)->Iterations(3
 void BM_FullWholeColumnRows(benchmark::State& state) {
   static std::unique_ptr<Workbook> book;
   const uint32_t n = smoke() ? 200 : 2000;
-  if (!book) {
-    install_default_formula_language();
-    book = std::make_unique<Workbook>();
-    Sheet& sheet = *book->sheet_mut(0);
-    for (uint32_t r = 0; r < n; ++r) sheet.cells.put(r, 0, Cell::from_formula(Formula::parse_input("=ROW(A:A)")));
+  tavix_bench::time_full_recalculation(state, built_once(book, [&](Sheet& sheet) {
+    for (uint32_t r = 0; r < n; ++r) put_formula(sheet, r, 0, "=ROW(A:A)");
     sheet.put_value(kMaxRow, 0, Value::number(7));
-  }
-  tavix_bench::time_full_recalculation(state, *book);
+  }));
 }
 BENCHMARK(BM_FullWholeColumnRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 

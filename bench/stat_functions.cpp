@@ -12,8 +12,6 @@
 // TAVIX_BENCH_SMOKE=1 shrinks the sizes so CTest can run the program once.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,20 +22,9 @@
 
 namespace {
 
-using tavix_bench::smoke;
-using tavix_bench::array_of;
-using tavix_bench::function;
-
-using tavix::Array;
+using namespace tavix_bench;
 using tavix::FunctionArg;
 using tavix::Value;
-
-void require(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "%s gave a wrong result\n", what);
-    std::abort();
-  }
-}
 
 // A deterministic scatter of numbers in [0, 1).
 double scatter(size_t i) {
@@ -56,14 +43,9 @@ void BM_NormSDistLifted(benchmark::State& state) {
   const std::vector<FunctionArg> args = {FunctionArg{array_of(cells, 1, std::move(zs)), true},
                                          FunctionArg{Value::boolean(true), false}};
   const tavix::FunctionSpec& fn = function("NORM.S.DIST");
-  tavix::NullEvalContext ctx;
-  const Value check = tavix::dispatch_function_call(fn, args, ctx);
-  require(check.is_array() && check.as_array().data.size() == cells, "NORM.S.DIST");
-  for (auto _ : state) {
-    Value r = tavix::dispatch_function_call(fn, args, ctx);
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(cells));
+  const Value r = call(fn, args);
+  check(r.is_array() && r.as_array().data.size() == cells, "NORM.S.DIST");
+  time_calls(state, fn, args, int64_t(cells));
 }
 BENCHMARK(BM_NormSDistLifted)->Unit(benchmark::kMillisecond);
 
@@ -75,7 +57,7 @@ void scalar_calls(benchmark::State& state, std::string_view name, std::vector<Va
   std::vector<FunctionArg> args(1 + rest.size());
   for (size_t i = 0; i < rest.size(); ++i) args[i + 1] = FunctionArg{rest[i], false};
   args[0] = FunctionArg{Value::number(0.3), false};
-  require(tavix::dispatch_function_call(fn, args, ctx).is_number(), std::string(name).c_str());
+  check(call(fn, args).is_number(), std::string(name).c_str());
   for (auto _ : state) {
     for (size_t i = 0; i < calls; ++i) {
       args[0].value = Value::number(0.001 + scatter(i) * 0.998);
@@ -107,14 +89,9 @@ void BM_ModeDistinct(benchmark::State& state) {
   xs.push_back(Value::number(-7));  // one repeat, found last
   const std::vector<FunctionArg> args = {FunctionArg{array_of(n + 1, 1, std::move(xs)), true}};
   const tavix::FunctionSpec& fn = function("MODE");
-  tavix::NullEvalContext ctx;
-  const Value check = tavix::dispatch_function_call(fn, args, ctx);
-  require(check.is_number() && check.as_number() == -7, "MODE");
-  for (auto _ : state) {
-    Value r = tavix::dispatch_function_call(fn, args, ctx);
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+  const Value r = call(fn, args);
+  check(r.is_number() && r.as_number() == -7, "MODE");
+  time_calls(state, fn, args, int64_t(n));
 }
 BENCHMARK(BM_ModeDistinct)->Unit(benchmark::kMillisecond);
 
@@ -128,14 +105,9 @@ void BM_Frequency(benchmark::State& state) {
   const std::vector<FunctionArg> args = {FunctionArg{array_of(n, 1, std::move(data)), true},
                                          FunctionArg{array_of(bins, 1, std::move(edges)), true}};
   const tavix::FunctionSpec& fn = function("FREQUENCY");
-  tavix::NullEvalContext ctx;
-  const Value check = tavix::dispatch_function_call(fn, args, ctx);
-  require(check.is_array() && check.as_array().data.size() == bins + 1, "FREQUENCY");
-  for (auto _ : state) {
-    Value r = tavix::dispatch_function_call(fn, args, ctx);
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+  const Value r = call(fn, args);
+  check(r.is_array() && r.as_array().data.size() == bins + 1, "FREQUENCY");
+  time_calls(state, fn, args, int64_t(n));
 }
 BENCHMARK(BM_Frequency)->Unit(benchmark::kMillisecond);
 
@@ -159,15 +131,10 @@ void BM_Linest64(benchmark::State& state) {
                                          FunctionArg{Value::boolean(true), false},
                                          FunctionArg{Value::boolean(true), false}};
   const tavix::FunctionSpec& fn = function("LINEST");
-  tavix::NullEvalContext ctx;
-  const Value check = tavix::dispatch_function_call(fn, args, ctx);
-  require(check.is_array() && check.as_array().rows == 5 && check.as_array().cols == k + 1,
+  const Value r = call(fn, args);
+  check(r.is_array() && r.as_array().rows == 5 && r.as_array().cols == k + 1,
           "LINEST");
-  for (auto _ : state) {
-    Value r = tavix::dispatch_function_call(fn, args, ctx);
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(rows));
+  time_calls(state, fn, args, int64_t(rows));
 }
 BENCHMARK(BM_Linest64)->Unit(benchmark::kMillisecond);
 

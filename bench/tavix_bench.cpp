@@ -438,6 +438,27 @@ Status write_whole_file(const std::string& path, std::string_view bytes) {
   return out.close();
 }
 
+// Writes `bytes` to `path`; a failure is told on stderr.
+bool write_file_or_report(const std::string& path, std::string_view bytes) {
+  if (Status written = write_whole_file(path, bytes); !written) {
+    std::fprintf(stderr, "tavix-bench: %s\n", written.error().c_str());
+    return false;
+  }
+  return true;
+}
+
+std::string_view as_chars(const std::vector<std::uint8_t>& bytes) {
+  return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// Laid out as the PDF export lays out a document: without markup.
+word::layout::LayoutOptions printed_layout_options(const std::string& path) {
+  word::layout::LayoutOptions options;
+  options.hide_markup = true;
+  options.file_name = std::filesystem::path(path).filename().string();
+  return options;
+}
+
 // Reads FILE into a workbook; the file's pages are let go behind the reader
 // and the rest before the workbook is returned, so they are not counted in
 // what the model keeps.
@@ -1106,11 +1127,9 @@ int doc_png_command(const std::vector<std::string>& args) {
   auto doc = read_word_file_or_report(args[0], log);
   if (!doc) return kFailed;
   const Clock::time_point start = Clock::now();
-  // Laid out as the PDF export lays it out (without markup), so the picture
-  // is the printed page.
-  word::layout::LayoutOptions options;
-  options.hide_markup = true;
-  options.file_name = std::filesystem::path(args[0]).filename().string();
+  // Laid out as the PDF export lays it out, so the picture is the printed
+  // page.
+  const word::layout::LayoutOptions options = printed_layout_options(args[0]);
   word::layout::LayoutCache cache;
   const auto layout = word::layout::layout_document(*doc, cache, options);
   if (page_number > layout.pages.size()) {
@@ -1127,11 +1146,7 @@ int doc_png_command(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tavix-bench: the page could not be encoded as PNG\n");
     return kFailed;
   }
-  if (Status written = write_whole_file(args[3], std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-      !written) {
-    std::fprintf(stderr, "tavix-bench: %s\n", written.error().c_str());
-    return kFailed;
-  }
+  if (!write_file_or_report(args[3], as_chars(png))) return kFailed;
   ResultLine result;
   result.millis("ms", ms);
   result.integer("peak_rss_kb", uint64_t(peak_rss_kb()));
@@ -1152,10 +1167,7 @@ int doc_pdf_command(const std::vector<std::string>& args) {
   auto doc = read_word_file_or_report(args[0], log);
   if (!doc) return kFailed;
   const double read_ms = ms_since(start);
-  // Laid out as the export lays out a document: without markup.
-  word::layout::LayoutOptions options;
-  options.hide_markup = true;
-  options.file_name = std::filesystem::path(args[0]).filename().string();
+  word::layout::LayoutOptions options = printed_layout_options(args[0]);
   options.paragraphs_ahead = true;
   word::layout::LayoutCache cache;
   const auto layout = word::layout::layout_document(*doc, cache, options);
@@ -1166,12 +1178,7 @@ int doc_pdf_command(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tavix-bench: %s\n", pdf.error().display().c_str());
     return kFailed;
   }
-  if (Status written =
-          write_whole_file(args[1], std::string_view(reinterpret_cast<const char*>(pdf->data()), pdf->size()));
-      !written) {
-    std::fprintf(stderr, "tavix-bench: %s\n", written.error().c_str());
-    return kFailed;
-  }
+  if (!write_file_or_report(args[1], *pdf)) return kFailed;
   const double ms = ms_since(start);
   ResultLine result;
   result.millis("ms", ms);
@@ -1287,10 +1294,7 @@ int doc_convert_command(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tavix-bench: %s: %s\n", out.c_str(), text.error().c_str());
     return kFailed;
   }
-  if (Status written = write_whole_file(out, *text); !written) {
-    std::fprintf(stderr, "tavix-bench: %s\n", written.error().c_str());
-    return kFailed;
-  }
+  if (!write_file_or_report(out, *text)) return kFailed;
   ResultLine result;
   result.millis("ms", ms_since(start));
   result.millis("read_ms", read_ms);

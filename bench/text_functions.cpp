@@ -12,10 +12,7 @@
 // TAVIX_BENCH_SMOKE=1 shrinks the sizes so CTest can run the program once.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "sheet/core/value.h"
@@ -25,20 +22,11 @@
 
 namespace {
 
-using tavix_bench::smoke;
-using tavix_bench::column_of;
-using tavix_bench::function;
-
-using tavix::Array;
+using namespace tavix_bench;
 using tavix::FunctionArg;
 using tavix::Value;
 
 size_t scaled(size_t n) { return smoke() ? n / 100 : n; }
-
-void fail(const char* what) {
-  std::fprintf(stderr, "%s gave a wrong result\n", what);
-  std::abort();
-}
 
 // Product codes like "AB1234", with every seventh one broken ("ab12x").
 std::vector<Value> codes(size_t n) {
@@ -74,19 +62,13 @@ std::vector<Value> sentences(size_t n) {
   return out;
 }
 
-Value run(const tavix::FunctionSpec& f, const std::vector<FunctionArg>& args) {
-  tavix::NullEvalContext ctx;
-  return tavix::dispatch_function_call(f, args, ctx);
-}
-
 void BM_LenLifted(benchmark::State& state) {
   const size_t n = scaled(1'000'000);
   const std::vector<FunctionArg> args = {FunctionArg{column_of(sentences(n)), true}};
   const tavix::FunctionSpec& len = function("LEN");
-  const Value check = run(len, args);
-  if (!check.is_array() || check.as_array().data[2].as_number() != 22) fail("LEN");
-  for (auto _ : state) benchmark::DoNotOptimize(run(len, args));
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+  const Value r = call(len, args);
+  check(r.is_array() && r.as_array().data[2].as_number() == 22, "LEN");
+  time_calls(state, len, args, int64_t(n));
 }
 BENCHMARK(BM_LenLifted)->Unit(benchmark::kMillisecond);
 
@@ -97,11 +79,9 @@ void BM_RegexTestLifted(benchmark::State& state) {
       FunctionArg{Value::text_from_str("^[A-Z]{2}[0-9]+$"), false},
   };
   const tavix::FunctionSpec& regextest = function("REGEXTEST");
-  const Value check = run(regextest, args);
-  if (!check.is_array() || check.as_array().data[0].as_bool() || !check.as_array().data[1].as_bool())
-    fail("REGEXTEST");
-  for (auto _ : state) benchmark::DoNotOptimize(run(regextest, args));
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+  const Value r = call(regextest, args);
+  check(r.is_array() && !r.as_array().data[0].as_bool() && r.as_array().data[1].as_bool(), "REGEXTEST");
+  time_calls(state, regextest, args, int64_t(n));
 }
 BENCHMARK(BM_RegexTestLifted)->Unit(benchmark::kMillisecond);
 
@@ -130,10 +110,9 @@ void BM_TextJoinColumn(benchmark::State& state) {
       FunctionArg{column_of(std::move(cells)), true},
   };
   const tavix::FunctionSpec& textjoin = function("TEXTJOIN");
-  const Value check = run(textjoin, args);
-  if (!check.is_text() || !check.as_text().starts_with("0, 500, 1000")) fail("TEXTJOIN");
-  for (auto _ : state) benchmark::DoNotOptimize(run(textjoin, args));
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+  const Value r = call(textjoin, args);
+  check(r.is_text() && r.as_text().starts_with("0, 500, 1000"), "TEXTJOIN");
+  time_calls(state, textjoin, args, int64_t(n));
 }
 BENCHMARK(BM_TextJoinColumn)->Unit(benchmark::kMillisecond);
 
@@ -145,11 +124,10 @@ void BM_SubstituteLifted(benchmark::State& state) {
       FunctionArg{Value::text_from_str("[A]"), false},
   };
   const tavix::FunctionSpec& substitute = function("SUBSTITUTE");
-  const Value check = run(substitute, args);
-  if (!check.is_array() || check.as_array().data[0].as_text() != "[A]lph[A] omeg[A] perch\xC3\xA9 delt[A]")
-    fail("SUBSTITUTE");
-  for (auto _ : state) benchmark::DoNotOptimize(run(substitute, args));
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+  const Value r = call(substitute, args);
+  check(r.is_array() && r.as_array().data[0].as_text() == "[A]lph[A] omeg[A] perch\xC3\xA9 delt[A]",
+        "SUBSTITUTE");
+  time_calls(state, substitute, args, int64_t(n));
 }
 BENCHMARK(BM_SubstituteLifted)->Unit(benchmark::kMillisecond);
 
@@ -160,10 +138,9 @@ void BM_FindLifted(benchmark::State& state) {
       FunctionArg{column_of(sentences(n)), true},
   };
   const tavix::FunctionSpec& find = function("FIND");
-  const Value check = run(find, args);
-  if (!check.is_array() || check.as_array().data[0].as_number() != 20) fail("FIND");
-  for (auto _ : state) benchmark::DoNotOptimize(run(find, args));
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+  const Value r = call(find, args);
+  check(r.is_array() && r.as_array().data[0].as_number() == 20, "FIND");
+  time_calls(state, find, args, int64_t(n));
 }
 BENCHMARK(BM_FindLifted)->Unit(benchmark::kMillisecond);
 
@@ -181,11 +158,10 @@ void BM_TextSplitLongText(benchmark::State& state) {
       FunctionArg{Value::text_from_str(";"), false},
   };
   const tavix::FunctionSpec& textsplit = function("TEXTSPLIT");
-  const Value check = run(textsplit, args);
-  if (!check.is_array() || check.as_array().cols != 5) fail("TEXTSPLIT");
-  const size_t cells = check.as_array().data.size();
-  for (auto _ : state) benchmark::DoNotOptimize(run(textsplit, args));
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(cells));
+  const Value r = call(textsplit, args);
+  check(r.is_array() && r.as_array().cols == 5, "TEXTSPLIT");
+  const size_t cells = r.as_array().data.size();
+  time_calls(state, textsplit, args, int64_t(cells));
 }
 BENCHMARK(BM_TextSplitLongText)->Unit(benchmark::kMicrosecond);
 

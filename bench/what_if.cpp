@@ -28,6 +28,7 @@
 #include <random>
 #include <string>
 
+#include "bench/engine_bench.h"
 #include "bench/smoke.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
@@ -40,6 +41,8 @@ using tavix::EngineState;
 using tavix::JsonValue;
 using tavix::Value;
 
+using tavix_bench::measure;
+using tavix_bench::measure_command;
 using tavix_bench::smoke;
 
 uint32_t size_or_smoke(uint32_t n, uint32_t small) { return smoke() ? small : n; }
@@ -55,28 +58,6 @@ void put_number(tavix::Sheet& sheet, uint32_t row, uint32_t col, double x) {
   sheet.cells.put(row, col, Cell::from_value(Value::number(x)));
 }
 
-void open(EngineState& engine, const tavix::Workbook& wb) {
-  engine.windows.clear();
-  engine.install_window(tavix::new_workbook_window(wb, std::nullopt, "Bench"));
-}
-
-template <class Run>
-void measure(benchmark::State& state, const tavix::Workbook& wb, Run run) {
-  tavix::install_default_formula_language();
-  EngineState engine;
-  for (auto _ : state) {
-    state.PauseTiming();
-    open(engine, wb);
-    state.ResumeTiming();
-    auto r = run(engine);
-    if (!r) {
-      state.SkipWithError(r.error().c_str());
-      return;
-    }
-    benchmark::DoNotOptimize(r);
-  }
-}
-
 void BM_GoalSeekChain(benchmark::State& state) {
   const uint32_t n = size_or_smoke(100'000, 1'000);
   tavix::Workbook wb;
@@ -87,7 +68,7 @@ void BM_GoalSeekChain(benchmark::State& state) {
   wb.calc.max_iterations = 100;
   wb.calc.max_change = 1e-300;
   const JsonValue params{{"set", "B" + std::to_string(n)}, {"to", -12345.678}, {"changing", "A1"}};
-  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.goalSeek", params); });
+  measure_command(state, wb, "data.goalSeek", params);
 }
 
 void BM_DataTableTwoVariable(benchmark::State& state) {
@@ -107,7 +88,7 @@ void BM_DataTableTwoVariable(benchmark::State& state) {
   }
   const std::string range = "E1:" + tavix::column_letters(4 + side) + std::to_string(side + 1);
   const JsonValue params{{"range", range}, {"rowInput", "A1"}, {"columnInput", "A2"}};
-  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.dataTable", params); });
+  measure_command(state, wb, "data.dataTable", params);
 }
 
 // Variables in row 1 (columns A..), coefficients below; constraint i in
@@ -133,7 +114,7 @@ void BM_SimplexDense(benchmark::State& state) {
   put_formula(sheet, 299, 1, "=SUMPRODUCT(A1:" + last + "1,A2:" + last + "2)");
   const JsonValue params{{"objective", "B300"}, {"variables", "A1:" + last + "1"}, {"constraints", constraints},
                          {"method", "simplex"}, {"saveModel", false}};
-  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.solver", params); });
+  measure_command(state, wb, "data.solver", params);
 }
 
 void BM_GrgSmooth(benchmark::State& state) {
@@ -152,7 +133,7 @@ void BM_GrgSmooth(benchmark::State& state) {
   const JsonValue params{{"objective", "A3"}, {"goal", "min"}, {"variables", "A1:" + last + "1"},
                          {"constraints", {"A4 <= " + std::to_string(2 * n)}}, {"saveModel", false},
                          {"maxEvaluations", 200000}};
-  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.solver", params); });
+  measure_command(state, wb, "data.solver", params);
 }
 
 void BM_KnapsackBranchAndBound(benchmark::State& state) {
@@ -174,7 +155,7 @@ void BM_KnapsackBranchAndBound(benchmark::State& state) {
   const JsonValue params{{"objective", "A5"}, {"variables", "A1:" + last + "1"},
                          {"constraints", {"A6 <= " + std::to_string(int(total / 2)), "A1:" + last + "1 bin"}},
                          {"method", "simplex"}, {"saveModel", false}};
-  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.solver", params); });
+  measure_command(state, wb, "data.solver", params);
 }
 
 // Descriptive statistics (the thirteen summary rows and a confidence row)
@@ -187,7 +168,7 @@ void BM_DescriptiveStatistics(benchmark::State& state) {
   std::normal_distribution<double> normal(50, 12);
   for (uint32_t r = 0; r < n; ++r) put_number(sheet, r, 0, std::round(normal(random) * 100) / 100);
   const JsonValue params{{"tool", "descriptive"}, {"range", "A1:A" + std::to_string(n)}, {"confidence", 95}};
-  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.analysisToolPak", params); });
+  measure_command(state, wb, "data.analysisToolPak", params);
 }
 
 // Regression on 16 X columns of 62,500 rows: the 1,000,000 cells an input
@@ -209,7 +190,7 @@ void BM_RegressionSixteen(benchmark::State& state) {
   }
   const JsonValue params{{"tool", "regression"}, {"inputY", "A1:A" + std::to_string(n)},
                          {"inputX", "B1:Q" + std::to_string(n)}, {"residuals", true}};
-  measure(state, wb, [&](EngineState& e) { return tavix::execute_command(e, "data.analysisToolPak", params); });
+  measure_command(state, wb, "data.analysisToolPak", params);
 }
 
 BENCHMARK(BM_GoalSeekChain)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 3);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "fuzz/fuzz_check.h"
 #include "sheet/engine/engine_state.h"
@@ -46,6 +47,17 @@ inline void open_sample(EngineState& state) {
   (void)execute_command(state, "formulas.defineName", {{"name", "abcd"}, {"refersTo", "=2"}});
 }
 
+// Runs `command` with `params`; a refused command must leave the workbook
+// as it was.
+inline void run_checked_command(EngineState& state, std::string_view command, JsonValue params) {
+  const WorkbookRef before = state.active_window()->workbook;
+  CommandResult r = execute_command(state, command, std::move(params));
+  if (!r) {
+    check(state.active_window() != nullptr && state.active_window()->workbook.get() == before.get(),
+          "a refused command changed the workbook", command, r.error());
+  }
+}
+
 // Runs the input as a program of steps split at byte 0x01: each step's
 // first byte picks one of `commands`, the rest is read as its JSON
 // arguments (an object when it is no JSON). Every refused step must leave
@@ -61,12 +73,7 @@ void run_command_program(EngineState& state, const uint8_t* data, std::size_t si
       const std::string_view command = commands[data[start] % commands.size()];
       JsonValue params = JsonValue::parse(data + start + 1, data + end, nullptr, false);
       if (params.is_discarded()) params = JsonValue::object();
-      const WorkbookRef before = state.active_window()->workbook;
-      CommandResult r = execute_command(state, command, std::move(params));
-      if (!r) {
-        check(state.active_window()->workbook.get() == before.get(), "a refused command changed the workbook",
-              command, r.error());
-      }
+      run_checked_command(state, command, std::move(params));
       after();
     }
     start = end + 1;

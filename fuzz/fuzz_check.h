@@ -14,6 +14,12 @@ namespace tavix::fuzz {
   std::abort();
 }
 
+// Stops the run with "TARGET: WHAT", for the targets that name themselves.
+[[noreturn]] inline void fail_in(const char* target, const char* what) {
+  std::fprintf(stderr, "%s: %s\n", target, what);
+  std::abort();
+}
+
 inline void check(bool ok, std::string_view what, std::string_view a = {}, std::string_view b = {}) {
   if (!ok) fail(what, a, b);
 }

@@ -37,11 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Each input starts from the same workbook, in a fresh engine.
   EngineState state;
   fuzz::open_sample(state);
-  const WorkbookRef before = state.active_window()->workbook;
-  CommandResult r = execute_command(state, command, std::move(params));
-  if (!r) {
-    fuzz::check(state.active_window() != nullptr && state.active_window()->workbook.get() == before.get(),
-                "a refused command changed the workbook", command, r.error());
-  }
+  fuzz::run_checked_command(state, command, std::move(params));
   return 0;
 }

@@ -10,14 +10,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fuzz/fuzz_check.h"
 #include "word/engine/detail/recipients.h"
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "fuzz_mail_recipients: %s\n", what);
-  std::abort();
-}
+[[noreturn]] void fail(const char* what) { tavix::fuzz::fail_in("fuzz_mail_recipients", what); }
 
 }  // namespace
 

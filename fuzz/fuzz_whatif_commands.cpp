@@ -44,11 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   store += '"';
   state.active_window()->workbook_mut().names.mut().push_back(
       DefinedName{"_sc_scenarios", std::nullopt, store, "", true});
-  const WorkbookRef before = state.active_window()->workbook;
-  CommandResult r = execute_command(state, command, std::move(params));
-  if (!r) {
-    fuzz::check(state.active_window() != nullptr && state.active_window()->workbook.get() == before.get(),
-                "a refused command changed the workbook", command, r.error());
-  }
+  fuzz::run_checked_command(state, command, std::move(params));
   return 0;
 }

@@ -10,16 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_check.h"
 #include "word/engine/detail/fields.h"
 
 namespace {
 
 using namespace tavix::word;
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "fuzz_word_fields: %s\n", what);
-  std::abort();
-}
+[[noreturn]] void fail(const char* what) { tavix::fuzz::fail_in("fuzz_word_fields", what); }
 
 }  // namespace
 

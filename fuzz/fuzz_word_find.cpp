@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_check.h"
 #include "word/engine/detail/find.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
@@ -23,10 +24,7 @@ namespace {
 using namespace tavix::word;
 using tavix::JsonValue;
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "fuzz_word_find: %s\n", what);
-  std::abort();
-}
+[[noreturn]] void fail(const char* what) { tavix::fuzz::fail_in("fuzz_word_find", what); }
 
 std::string json_text(const Document& doc) {
   auto json = document_to_json(doc);

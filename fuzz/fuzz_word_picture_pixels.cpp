@@ -12,16 +12,14 @@
 #include <span>
 #include <string_view>
 
+#include "fuzz/fuzz_check.h"
 #include "word/engine/detail/pictures.h"
 
 namespace {
 
 using namespace tavix::word;
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "fuzz_word_picture_pixels: %s\n", what);
-  std::abort();
-}
+[[noreturn]] void fail(const char* what) { tavix::fuzz::fail_in("fuzz_word_picture_pixels", what); }
 
 // Keeps each run quick: the operations are linear in the pixels.
 constexpr std::uint64_t kFuzzMaxPixels = 1u << 18;

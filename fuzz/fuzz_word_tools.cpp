@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/fuzz_check.h"
 #include "word/engine/detail/table_style_part.h"
 #include "word/engine/detail/tools_commands.h"
 
@@ -17,10 +18,7 @@ namespace {
 
 using namespace tavix::word;
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "fuzz_word_tools: %s\n", what);
-  std::abort();
-}
+[[noreturn]] void fail(const char* what) { tavix::fuzz::fail_in("fuzz_word_tools", what); }
 
 }  // namespace
 

@@ -9,15 +9,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "fuzz/fuzz_check.h"
 #include "word/engine/zotero.h"
 #include "word/engine/zotero_document.h"
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-  std::fprintf(stderr, "fuzz_zotero_frames: %s\n", what);
-  std::abort();
-}
+[[noreturn]] void fail(const char* what) { tavix::fuzz::fail_in("fuzz_zotero_frames", what); }
 
 }  // namespace
 

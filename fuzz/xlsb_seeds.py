@@ -7,11 +7,13 @@ Writes, behind the target's first mode byte: whole packages (0), record
 streams of the workbook, shared-strings and worksheet parts (1, 3) and
 relationships parts (2).
 """
-import io
 import os
 import struct
 import sys
 import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from seed_files import zip_bytes  # noqa: E402
 
 SEP = b'\n--part--\n'
 
@@ -91,16 +93,15 @@ BOOK_RELS = rels(rel('rId1', 'worksheet', 'worksheets/sheet1.bin') + rel('rId2',
 
 
 def package(book_part, sst_part, sheet1, sheet2, method):
-    buf = io.BytesIO()
-    with zipfile.ZipFile(buf, 'w', method) as z:
-        z.writestr('[Content_Types].xml', TYPES)
-        z.writestr('_rels/.rels', ROOT_RELS)
-        z.writestr('xl/_rels/workbook.bin.rels', BOOK_RELS)
-        z.writestr('xl/workbook.bin', book_part)
-        z.writestr('xl/sharedStrings.bin', sst_part)
-        z.writestr('xl/worksheets/sheet1.bin', sheet1)
-        z.writestr('xl/worksheets/sheet2.bin', sheet2)
-    return buf.getvalue()
+    return zip_bytes([
+        ('[Content_Types].xml', TYPES),
+        ('_rels/.rels', ROOT_RELS),
+        ('xl/_rels/workbook.bin.rels', BOOK_RELS),
+        ('xl/workbook.bin', book_part),
+        ('xl/sharedStrings.bin', sst_part),
+        ('xl/worksheets/sheet1.bin', sheet1),
+        ('xl/worksheets/sheet2.bin', sheet2),
+    ], method)
 
 
 def main():

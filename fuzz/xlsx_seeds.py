@@ -7,11 +7,11 @@ Each XML seed becomes a small workbook package: a seed holding rows is the
 sheet data of the one worksheet, any other seed is the whole worksheet part
 and, in a second package, the styles part.
 """
-import hashlib
-import io
 import os
 import sys
-import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from seed_files import write_seed, zip_bytes  # noqa: E402
 
 MAIN = b'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
 REL = b'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
@@ -29,15 +29,14 @@ SST = b'<sst><si><t>a</t></si><si><t>b</t></si></sst>'
 
 
 def package(sheet, styles):
-    buf = io.BytesIO()
-    with zipfile.ZipFile(buf, 'w', zipfile.ZIP_DEFLATED) as z:
-        z.writestr('_rels/.rels', PKG_RELS)
-        z.writestr('xl/workbook.xml', BOOK)
-        z.writestr('xl/_rels/workbook.xml.rels', BOOK_RELS)
-        z.writestr('xl/worksheets/s.xml', sheet)
-        z.writestr('xl/styles.xml', styles)
-        z.writestr('xl/sst.xml', SST)
-    return buf.getvalue()
+    return zip_bytes([
+        ('_rels/.rels', PKG_RELS),
+        ('xl/workbook.xml', BOOK),
+        ('xl/_rels/workbook.xml.rels', BOOK_RELS),
+        ('xl/worksheets/s.xml', sheet),
+        ('xl/styles.xml', styles),
+        ('xl/sst.xml', SST),
+    ])
 
 
 RICH = b'http://schemas.microsoft.com/office/2022/10/relationships'
@@ -59,25 +58,23 @@ def picture_package():
                 b'<futureMetadata name="XLRICHVALUE" count="1"><bk><extLst>'
                 b'<ext uri="{3E2802C4-A4D2-4D8B-9148-E3BE6C30E623}"><xlrd:rvb i="0"/></ext></extLst></bk>'
                 b'</futureMetadata><valueMetadata count="1"><bk><rc t="1" v="0"/></bk></valueMetadata></metadata>')
-    buf = io.BytesIO()
-    with zipfile.ZipFile(buf, 'w', zipfile.ZIP_DEFLATED) as z:
-        z.writestr('_rels/.rels', PKG_RELS)
-        z.writestr('xl/workbook.xml', BOOK)
-        z.writestr('xl/_rels/workbook.xml.rels', rels)
-        z.writestr('xl/worksheets/s.xml', b'<worksheet><sheetData><row r="1"><c r="A1" t="e" vm="1"><v>#VALUE!</v>'
-                                          b'</c><c r="B1" vm="1"/></row></sheetData></worksheet>')
-        z.writestr('xl/metadata.xml', metadata)
-        z.writestr('xl/richData/rdrichvalue.xml',
-                   b'<rvData count="1"><rv s="0"><v>0</v><v>5</v><v>alt</v></rv></rvData>')
-        z.writestr('xl/richData/rdrichvaluestructure.xml',
-                   b'<rvStructures count="1"><s t="_localImage"><k n="_rvRel:LocalImageIdentifier" t="i"/>'
-                   b'<k n="CalcOrigin" t="i"/><k n="Text" t="s"/></s></rvStructures>')
-        z.writestr('xl/richData/richValueRel.xml', b'<richValueRels><rel r:id="rId1"/></richValueRels>')
-        z.writestr('xl/richData/_rels/richValueRel.xml.rels',
-                   b'<Relationships><Relationship Id="rId1" Type="' + REL + b'/image" '
-                   b'Target="../media/image1.png"/></Relationships>')
-        z.writestr('xl/media/image1.png', PNG)
-    return buf.getvalue()
+    return zip_bytes([
+        ('_rels/.rels', PKG_RELS),
+        ('xl/workbook.xml', BOOK),
+        ('xl/_rels/workbook.xml.rels', rels),
+        ('xl/worksheets/s.xml', b'<worksheet><sheetData><row r="1"><c r="A1" t="e" vm="1"><v>#VALUE!</v>'
+                                b'</c><c r="B1" vm="1"/></row></sheetData></worksheet>'),
+        ('xl/metadata.xml', metadata),
+        ('xl/richData/rdrichvalue.xml', b'<rvData count="1"><rv s="0"><v>0</v><v>5</v><v>alt</v></rv></rvData>'),
+        ('xl/richData/rdrichvaluestructure.xml',
+         b'<rvStructures count="1"><s t="_localImage"><k n="_rvRel:LocalImageIdentifier" t="i"/>'
+         b'<k n="CalcOrigin" t="i"/><k n="Text" t="s"/></s></rvStructures>'),
+        ('xl/richData/richValueRel.xml', b'<richValueRels><rel r:id="rId1"/></richValueRels>'),
+        ('xl/richData/_rels/richValueRel.xml.rels',
+         b'<Relationships><Relationship Id="rId1" Type="' + REL + b'/image" '
+         b'Target="../media/image1.png"/></Relationships>'),
+        ('xl/media/image1.png', PNG),
+    ])
 
 
 XDR = (b'xmlns:xdr="http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing" '
@@ -154,11 +151,7 @@ def drawing_package():
                                    b'chartex"><cx:chartData><cx:data id="0"><cx:numDim type="val">'
                                    b'<cx:f>S!$A$1:$A$3</cx:f></cx:numDim></cx:data></cx:chartData></cx:chartSpace>'),
     }
-    buf = io.BytesIO()
-    with zipfile.ZipFile(buf, 'w', zipfile.ZIP_DEFLATED) as z:
-        for name, data in parts.items():
-            z.writestr(name, data)
-    return buf.getvalue()
+    return zip_bytes(parts.items())
 
 
 def pivot_package():
@@ -210,19 +203,18 @@ def pivot_package():
              b'</pivotTableDefinition>')
     table_rels = (b'<Relationships><Relationship Id="rId1" Type="' + REL + b'/pivotCacheDefinition" '
                   b'Target="../pivotCache/pivotCacheDefinition1.xml"/></Relationships>')
-    buf = io.BytesIO()
-    with zipfile.ZipFile(buf, 'w', zipfile.ZIP_DEFLATED) as z:
-        z.writestr('_rels/.rels', PKG_RELS)
-        z.writestr('xl/workbook.xml', book)
-        z.writestr('xl/_rels/workbook.xml.rels', rels)
-        z.writestr('xl/worksheets/s.xml', sheet)
-        z.writestr('xl/worksheets/_rels/s.xml.rels', sheet_rels)
-        z.writestr('xl/pivotCache/pivotCacheDefinition1.xml', cache)
-        z.writestr('xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels', cache_rels)
-        z.writestr('xl/pivotCache/pivotCacheRecords1.xml', records)
-        z.writestr('xl/pivotTables/pivotTable1.xml', table)
-        z.writestr('xl/pivotTables/_rels/pivotTable1.xml.rels', table_rels)
-    return buf.getvalue()
+    return zip_bytes([
+        ('_rels/.rels', PKG_RELS),
+        ('xl/workbook.xml', book),
+        ('xl/_rels/workbook.xml.rels', rels),
+        ('xl/worksheets/s.xml', sheet),
+        ('xl/worksheets/_rels/s.xml.rels', sheet_rels),
+        ('xl/pivotCache/pivotCacheDefinition1.xml', cache),
+        ('xl/pivotCache/_rels/pivotCacheDefinition1.xml.rels', cache_rels),
+        ('xl/pivotCache/pivotCacheRecords1.xml', records),
+        ('xl/pivotTables/pivotTable1.xml', table),
+        ('xl/pivotTables/_rels/pivotTable1.xml.rels', table_rels),
+    ])
 
 
 def main():
@@ -242,8 +234,7 @@ def main():
         else:
             seeds = [package(xml, STYLES), package(b'<worksheet/>', xml)]
         for data in seeds:
-            with open(os.path.join(out, hashlib.sha1(data).hexdigest()), 'wb') as f:
-                f.write(data)
+            write_seed(out, data)
 
 
 if __name__ == '__main__':

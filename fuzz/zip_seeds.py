@@ -7,11 +7,12 @@ Each XML seed becomes a small package holding it as the package
 relationships (pointing at xl/workbook.xml), as xl/workbook.xml and as the
 workbook's relationships, stored and deflated.
 """
-import hashlib
-import io
 import os
 import sys
 import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from seed_files import write_seed, zip_bytes  # noqa: E402
 
 RELS = (b'<Relationships><Relationship Id="rId1" Type="x/officeDocument" Target="xl/workbook.xml"/>'
         b'<Relationship Id="rId2" Type="x/styles" Target="../../xl/styles.xml"/></Relationships>')
@@ -24,16 +25,11 @@ def main():
         with open(os.path.join(src, name), 'rb') as f:
             xml = f.read()
         for method in (zipfile.ZIP_STORED, zipfile.ZIP_DEFLATED):
-            buf = io.BytesIO()
-            with zipfile.ZipFile(buf, 'w', method) as z:
-                z.writestr('_rels/.rels', RELS)
-                z.writestr('xl/workbook.xml', xml)
-                z.writestr('xl/_rels/workbook.xml.rels', xml)
-            data = buf.getvalue()
+            data = zip_bytes([('_rels/.rels', RELS), ('xl/workbook.xml', xml), ('xl/_rels/workbook.xml.rels', xml)],
+                             method)
             if len(data) > 1024:
                 continue
-            with open(os.path.join(out, hashlib.sha1(data).hexdigest()), 'wb') as f:
-                f.write(data)
+            write_seed(out, data)
 
 
 if __name__ == '__main__':

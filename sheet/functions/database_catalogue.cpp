@@ -3,16 +3,17 @@
 #include <vector>
 
 #include "sheet/functions/detail/database_impl.h"
+#include "sheet/functions/detail/catalogue_names.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {
 
 namespace {
 
+using namespace tavix::catalogue;
 using namespace tavix::database;
 
 constexpr auto kDb = FunctionCategory::Database;
-constexpr std::span<const uint8_t> W = kMarksWhole;
 
 constexpr FunctionSpec kEntries[] = {
     {"DSUM", W, "DSUM(database, field, criteria)",

@@ -8,19 +8,20 @@
 #include <vector>
 
 #include "sheet/functions/detail/date_impl.h"
+#include "sheet/functions/detail/catalogue_names.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {
 
 namespace {
 
+using namespace tavix::catalogue;
 using namespace tavix::dates;
 
 constexpr uint8_t kMarksTwoDatesHolidays[] = {1, 1, 0};
 constexpr uint8_t kMarksIntlHolidays[] = {1, 1, 1, 0};
 
 constexpr auto kDate = FunctionCategory::DateTime;
-constexpr std::span<const uint8_t> S = kMarksScalar;
 
 constexpr FunctionSpec kEntries[] = {
     {"DATE", S, "DATE(year, month, day)", "Builds a date serial number from a year, month and day.",

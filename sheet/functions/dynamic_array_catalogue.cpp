@@ -4,18 +4,18 @@
 #include <vector>
 
 #include "sheet/functions/detail/dynamic_impl.h"
+#include "sheet/functions/detail/catalogue_names.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {
 
 namespace {
 
+using namespace tavix::catalogue;
 using namespace tavix::dynamic;
 
 constexpr auto kLookup = FunctionCategory::Lookup;
 constexpr auto kMath = FunctionCategory::MathTrig;
-constexpr uint64_t kAny = kUnboundedArgs;
-constexpr std::span<const uint8_t> W = kMarksWhole;
 
 constexpr FunctionSpec kEntries[] = {
     {"FILTER", W, "FILTER(array, include, [if_empty])",

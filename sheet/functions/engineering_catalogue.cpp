@@ -10,19 +10,17 @@
 #include <vector>
 
 #include "sheet/functions/detail/eng_impl.h"
+#include "sheet/functions/detail/catalogue_names.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {
 
 namespace {
 
+using namespace tavix::catalogue;
 using namespace tavix::eng;
 
 constexpr auto kEng = FunctionCategory::Engineering;
-constexpr uint64_t kAny = kUnboundedArgs;
-
-constexpr std::span<const uint8_t> S = kMarksScalar;
-constexpr std::span<const uint8_t> W = kMarksWhole;
 
 constexpr std::string_view kErfcDescription = "Complementary error function, 1 - ERF(x).";
 

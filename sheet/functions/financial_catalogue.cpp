@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "sheet/functions/detail/fin_impl.h"
+#include "sheet/functions/detail/catalogue_names.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {
 
 namespace {
 
+using namespace tavix::catalogue;
 using namespace tavix::fin;
 
 constexpr uint8_t kMarksNpv[] = {1, 0};
@@ -24,8 +26,6 @@ constexpr uint8_t kMarksMirr[] = {0, 1, 1};
 constexpr uint8_t kMarksFvSchedule[] = {1, 0};
 
 constexpr auto kFin = FunctionCategory::Financial;
-constexpr uint64_t kAny = kUnboundedArgs;
-constexpr std::span<const uint8_t> S = kMarksScalar;
 
 constexpr FunctionSpec kEntries[] = {
     {"PMT", S, "PMT(rate, nper, pv, [fv], [type])",

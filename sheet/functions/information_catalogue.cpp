@@ -12,21 +12,20 @@
 #include "sheet/functions/choice.h"
 #include "sheet/functions/detail/information.h"
 #include "sheet/functions/detail/logical.h"
+#include "sheet/functions/detail/catalogue_names.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {
 
 namespace {
 
+using namespace tavix::catalogue;
+
 constexpr auto kInfo = FunctionCategory::Information;
 constexpr auto kLogical = FunctionCategory::Logical;
 constexpr auto kLookup = FunctionCategory::Lookup;
 constexpr auto kWeb = FunctionCategory::Web;
 constexpr auto kCube = FunctionCategory::Cube;
-constexpr uint64_t kAny = kUnboundedArgs;
-
-constexpr std::span<const uint8_t> S = kMarksScalar;
-constexpr std::span<const uint8_t> W = kMarksWhole;
 
 constexpr FunctionSpec kEntries[] = {
     {"ISBLANK", S, "ISBLANK(value)", "TRUE when the value refers to an empty cell.", 1, 1,

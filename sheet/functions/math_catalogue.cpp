@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "sheet/functions/detail/math_impl.h"
+#include "sheet/functions/detail/catalogue_names.h"
 #include "sheet/functions/registry.h"
 
 namespace tavix {
 
 namespace {
 
+using namespace tavix::catalogue;
 using namespace tavix::math;
 
 constexpr uint8_t kMarksSeriesSum[] = {1, 1, 1, 0};
@@ -24,10 +26,6 @@ constexpr uint8_t kMarksCountIf[] = {0, 1};
 constexpr auto kMath = FunctionCategory::MathTrig;
 constexpr auto kStat = FunctionCategory::Statistical;
 constexpr auto kCompat = FunctionCategory::Compatibility;
-constexpr uint64_t kAny = kUnboundedArgs;
-
-constexpr std::span<const uint8_t> S = kMarksScalar;
-constexpr std::span<const uint8_t> W = kMarksWhole;
 
 constexpr FunctionSpec kEntries[] = {
     {"SUM", W, "SUM(number1, [number2], ...)", "Adds all the numbers in the arguments.", 1, kAny,

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "sheet/functions/detail/catalogue_names.h"
 #include "sheet/functions/registry.h"
 #include "sheet/functions/detail/stat_impl.h"
 
@@ -15,6 +16,7 @@ namespace tavix {
 
 namespace {
 
+using namespace tavix::catalogue;
 using namespace tavix::stat;
 
 constexpr uint8_t kMarksForecast[] = {1, 0, 0};            // FORECAST(x, ys, xs)
@@ -22,10 +24,6 @@ constexpr uint8_t kMarksTwoDataTwoScalars[] = {0, 0, 1, 1};  // PROB, T.TEST
 
 constexpr auto kStat = FunctionCategory::Statistical;
 constexpr auto kCompat = FunctionCategory::Compatibility;
-constexpr uint64_t kAny = kUnboundedArgs;
-
-constexpr std::span<const uint8_t> S = kMarksScalar;
-constexpr std::span<const uint8_t> W = kMarksWhole;
 
 constexpr FunctionSpec kEntries[] = {
     {"AVERAGE", W, "AVERAGE(number1, [number2], ...)",

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <vector>
 
+#include "sheet/functions/detail/catalogue_names.h"
 #include "sheet/functions/registry.h"
 #include "sheet/functions/detail/text_impl.h"
 
@@ -14,6 +15,7 @@ namespace tavix {
 
 namespace {
 
+using namespace tavix::catalogue;
 using namespace tavix::text;
 
 constexpr uint8_t kMarksTextJoin[] = {0, 1, 0};
@@ -23,10 +25,6 @@ constexpr uint8_t kMarksArrayToText[] = {0, 1};
 
 constexpr auto kText = FunctionCategory::Text;
 constexpr auto kCompat = FunctionCategory::Compatibility;
-constexpr uint64_t kAny = kUnboundedArgs;
-
-constexpr std::span<const uint8_t> S = kMarksScalar;
-constexpr std::span<const uint8_t> W = kMarksWhole;
 
 constexpr FunctionSpec kEntries[] = {
     {"CONCATENATE", S, "CONCATENATE(text1, [text2], ...)", "Joins several text values into one.",

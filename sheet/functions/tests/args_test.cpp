@@ -6,6 +6,7 @@
 #include <clocale>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -179,13 +180,24 @@ std::string numbers(std::initializer_list<double> xs) {
   return show_numbers(std::vector<double>(xs));
 }
 
+// Arguments and the numbers (or the error) a collector should take from
+// them.
+struct CollectCase {
+  const char* what;
+  std::vector<FunctionArg> args;
+  std::string want;
+};
+
+template <class Collect>
+void expect_collected(std::span<const CollectCase> cases, Collect collect) {
+  for (const CollectCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(show_numbers(collect(c.args)), c.want);
+  }
+}
+
 TEST(CollectNumbers, SumManner) {
-  struct Case {
-    const char* what;
-    std::vector<FunctionArg> args;
-    std::string want;
-  };
-  const Case cases[] = {
+  const CollectCase cases[] = {
       {"SUM(\"3\", TRUE, 2)", {lit(txt("3")), lit(boolean(true)), lit(num(2))}, numbers({3, 1, 2})},
       {"cells holding \"3\" and TRUE", {ref(txt("3")), ref(boolean(true))}, numbers({})},
       {"SUM({1, \"3\", TRUE})", {lit(arr(1, 3, {num(1), txt("3"), boolean(true)}))}, numbers({1})},
@@ -199,19 +211,11 @@ TEST(CollectNumbers, SumManner) {
        {lit(arr(2, 2, {num(1), Value(), arr(1, 1, {num(9)}), num(4)}))}, numbers({1, 4})},
       {"no arguments", {}, numbers({})},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(show_numbers(collect_numbers(c.args)), c.want);
-  }
+  expect_collected(cases, [](std::span<const FunctionArg> args) { return collect_numbers(args); });
 }
 
 TEST(CollectNumbers, AverageAManner) {
-  struct Case {
-    const char* what;
-    std::vector<FunctionArg> args;
-    std::string want;
-  };
-  const Case cases[] = {
+  const CollectCase cases[] = {
       {"cells 2, \"x\", TRUE", {ref(num(2)), ref(txt("x")), ref(boolean(true))}, numbers({2, 0, 1})},
       {"AVERAGEA(2, \"x\")", {lit(num(2)), lit(txt("x"))}, "#VALUE!"},
       {"written \"4\"", {lit(txt("4"))}, numbers({4})},
@@ -222,10 +226,7 @@ TEST(CollectNumbers, AverageAManner) {
        numbers({3, 0, 0})},
       {"array error", {lit(arr(1, 2, {boolean(true), err(CellError::Null)}))}, "#NULL!"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(show_numbers(collect_numbers_a(c.args)), c.want);
-  }
+  expect_collected(cases, [](std::span<const FunctionArg> args) { return collect_numbers_a(args); });
 }
 
 TEST(CollectNumbers, NumbersOfValue) {

@@ -15,11 +15,7 @@
 namespace tavix {
 namespace {
 
-using mathtest::arr;
-using mathtest::B;
-using mathtest::blank;
-using mathtest::E;
-using mathtest::Lit;
+using namespace mathtest;
 
 // Answers computed criteria with `answer` and records every question.
 class CriteriaContext final : public EvalContext {

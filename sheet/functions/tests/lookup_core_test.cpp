@@ -10,13 +10,7 @@
 namespace tavix {
 namespace {
 
-using mathtest::arr;
-using mathtest::B;
-using mathtest::blank;
-using mathtest::E;
-using mathtest::Lit;
-using mathtest::range;
-using mathtest::to_args;
+using namespace mathtest;
 
 // XMATCH through its entry, as the evaluator calls it.
 Value xmatch(std::initializer_list<Lit> args) {

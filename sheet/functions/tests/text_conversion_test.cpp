@@ -6,6 +6,7 @@
 #include <string>
 
 #include "sheet/functions/detail/text_routines.h"
+#include "sheet/functions/tests/date_test_support.h"
 #include "sheet/functions/tests/text_test_support.h"
 
 namespace tavix {
@@ -13,17 +14,6 @@ namespace {
 
 using namespace mathtest;
 using texttest::str;
-
-class Date1904Context final : public EvalContext {
-public:
-  bool uses_1904_dates() const override { return true; }
-  double now() const override { return 0; }
-  double random() override { return 0.5; }
-  std::optional<bool> evaluate_criteria_formula(uint64_t, uint64_t, const Value&,
-                                                uint64_t) override {
-    return std::nullopt;
-  }
-};
 
 TEST(TextConversion, Value) {
   run_cases({
@@ -46,7 +36,7 @@ TEST(TextConversion, Value) {
 }
 
 TEST(TextConversion, ValueReadsDatesInTheWorkbooksSystem) {
-  Date1904Context ctx;
+  datetest::WorkbookContext ctx(true);
   expect_same(call_in(ctx, "VALUE", {"1/2/2024"}), Value::number(45293 - 1462));
   expect_same(call_in(ctx, "NUMBERVALUE", {"1/2/2024"}), Value::number(45293 - 1462));
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,21 @@ namespace tavix {
 namespace {
 
 using Texts = std::vector<std::string>;
+
+// A text and what a character filter should make of it.
+struct FilterCase {
+  const char* what;
+  std::string in;
+  std::string want;
+};
+
+template <class Filter>
+void expect_filtered(std::span<const FilterCase> cases, Filter filter) {
+  for (const FilterCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(filter(c.in), c.want);
+  }
+}
 
 TEST(PiecesToTexts, EmptyPiecesAndTheFlag) {
   struct Case {
@@ -40,12 +56,7 @@ TEST(PiecesToTexts, EmptyPiecesAndTheFlag) {
 }
 
 TEST(RemoveWhiteSpace, DropsExactlyTheWhiteSpaceSet) {
-  struct Case {
-    const char* what;
-    std::string in;
-    std::string want;
-  };
-  const Case cases[] = {
+  const FilterCase cases[] = {
       {"ASCII blanks", " 1 234 ", "1234"},
       {"no-break spaces between digits", "1\u00A0234\u202F567", "1234567"},
       {"thin space", "1\u2009000", "1000"},
@@ -62,10 +73,7 @@ TEST(RemoveWhiteSpace, DropsExactlyTheWhiteSpaceSet) {
       {"malformed bytes kept", "a\xFF \xC3", "a\xFF\xC3"},
       {"an overlong blank is no blank", "a\xC0\xA0" "b", "a\xC0\xA0" "b"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(remove_white_space(c.in), c.want);
-  }
+  expect_filtered(cases, [](const std::string& in) { return remove_white_space(in); });
 }
 
 TEST(RemoveWhiteSpace, TheTwentyFiveCharacters) {
@@ -82,12 +90,7 @@ TEST(RemoveWhiteSpace, TheTwentyFiveCharacters) {
 }
 
 TEST(RemoveControlCharacters, DropsBelowU0020Only) {
-  struct Case {
-    const char* what;
-    std::string in;
-    std::string want;
-  };
-  const Case cases[] = {
+  const FilterCase cases[] = {
       {"tab, line feed, carriage return", "a\tb\nc\rd", "abcd"},
       {"NUL", std::string("a\0b", 3), "ab"},
       {"every control", std::string("\x01\x02\x1B\x1F") + "x", "x"},
@@ -96,10 +99,7 @@ TEST(RemoveControlCharacters, DropsBelowU0020Only) {
       {"empty", "", ""},
       {"blank stays", " ", " "},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(remove_control_characters(c.in), c.want);
-  }
+  expect_filtered(cases, [](const std::string& in) { return remove_control_characters(in); });
 }
 
 }  // namespace

@@ -206,6 +206,20 @@ void append_formula_element(std::string& out, std::string_view text) {
   out += "</c:f>";
 }
 
+// A source that refers to cells: <c:numRef> or <c:strRef> (`ref`) holding
+// the formula and the cache of the cells it names.
+void append_reference_source(std::string& out, std::string_view ref, std::string_view t, const Workbook& workbook,
+                             std::size_t sheet_index, ChartCaches& caches, bool numbers) {
+  out += "<c:";
+  out += ref;
+  out += '>';
+  append_formula_element(out, t);
+  if (const auto area = cache_area(workbook, sheet_index, t, caches)) caches.append_cache(out, area->sheet, area->range, numbers);
+  out += "</c:";
+  out += ref;
+  out += '>';
+}
+
 // A number source under `tag`.
 void append_number_source(std::string& out, std::string_view tag, std::string_view text, const Workbook& workbook,
                           std::size_t sheet_index, ChartCaches& caches) {
@@ -222,18 +236,11 @@ void append_number_source(std::string& out, std::string_view tag, std::string_vi
     for (std::size_t i = 0; i < items.size(); ++i) {
       const std::optional<double> v = literal_number(items[i]);
       if (!v) continue;
-      out += "<c:pt idx=\"";
-      append_decimal(out, i);
-      out += "\"><c:v>";
-      append_xml_number_text(out, *v);
-      out += "</c:v></c:pt>";
+      append_point(out, i, [&] { append_xml_number_text(out, *v); });
     }
     out += "</c:numLit>";
   } else {
-    out += "<c:numRef>";
-    append_formula_element(out, t);
-    if (const auto area = cache_area(workbook, sheet_index, t, caches)) caches.append_cache(out, area->sheet, area->range, true);
-    out += "</c:numRef>";
+    append_reference_source(out, "numRef", t, workbook, sheet_index, caches, true);
   }
   out += "</c:";
   out += tag;
@@ -252,18 +259,11 @@ void append_text_source(std::string& out, std::string_view tag, std::string_view
     out += "<c:strLit>";
     append_val(out, "c:ptCount", items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-      out += "<c:pt idx=\"";
-      append_decimal(out, i);
-      out += "\"><c:v>";
-      append_escaped_xml_text(out, items[i]);
-      out += "</c:v></c:pt>";
+      append_point(out, i, [&] { append_escaped_xml_text(out, items[i]); });
     }
     out += "</c:strLit>";
   } else {
-    out += "<c:strRef>";
-    append_formula_element(out, t);
-    if (const auto area = cache_area(workbook, sheet_index, t, caches)) caches.append_cache(out, area->sheet, area->range, false);
-    out += "</c:strRef>";
+    append_reference_source(out, "strRef", t, workbook, sheet_index, caches, false);
   }
   out += "</c:";
   out += tag;
@@ -302,9 +302,7 @@ void append_trendline(std::string& out, const Trendline& t, const Theme& theme) 
     out += "<c:spPr><a:ln";
     if (t.width && std::isfinite(*t.width)) {
       const double emu = std::clamp(std::round(double(*t.width) * 12700.0), 0.0, 20116800.0);
-      out += " w=\"";
-      append_decimal(out, uint64_t(emu));
-      out += '"';
+      append_decimal_attr(out, "w", uint64_t(emu));
     }
     out += " cap=\"rnd\">";
     if (has_color) {
@@ -345,9 +343,8 @@ void append_val(std::string& out, std::string_view tag, std::string_view v) {
 void append_val(std::string& out, std::string_view tag, uint64_t v) {
   out += '<';
   out += tag;
-  out += " val=\"";
-  append_decimal(out, v);
-  out += "\"/>";
+  append_decimal_attr(out, "val", v);
+  out += "/>";
 }
 
 bool append_srgb_color(std::string& out, const std::optional<Color>& color, const Theme& theme) {

@@ -5,6 +5,7 @@
 #include "sheet/core/text.h"
 
 #include "sheet/xlsx/detail/part_paths.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 #include "sheet/xlsx/writers/xml_names.h"
 #include "common/package/xml_text.h"
 
@@ -108,9 +109,8 @@ std::optional<std::string> map_kept_target(const PackageRelationship& relationsh
 std::string write_kept_relationships_part(std::span<const PackageRelationship> relationships,
                                           const KeptNameMap& names) {
   std::string out(kXmlPartHeader);
-  out += "<Relationships xmlns=\"";
-  out += xlsx_names::kPackageRelationships;
-  out += "\">";
+  append_root_start(out, "Relationships", {{"", xlsx_names::kPackageRelationships}});
+  out += '>';
   for (const PackageRelationship& r : relationships) {
     const std::optional<std::string> target = map_kept_target(r, names);
     if (!target) continue;

@@ -301,11 +301,7 @@ void append_cache_field(std::string& out, const CacheField& f, bool date1904) {
   out += "<cacheField name=\"";
   append_escaped_xml_attr(out, f.name);
   out += f.is_date_group() ? "\" numFmtId=\"14\"" : "\" numFmtId=\"0\"";
-  if (f.formula) {
-    out += " formula=\"";
-    append_escaped_xml_attr(out, *f.formula);
-    out += '"';
-  }
+  if (f.formula) append_text_attr(out, "formula", *f.formula);
   if (!f.is_database) out += " databaseField=\"0\"";
   out += '>';
   if (f.is_database) {
@@ -346,11 +342,7 @@ void append_cache_field(std::string& out, const CacheField& f, bool date1904) {
   }
   if (f.is_date_group()) {
     out += "<fieldGroup";
-    if (f.kind == CacheFieldKind::DateGroupWithParent) {
-      out += " par=\"";
-      append_decimal(out, f.parent);
-      out += '"';
-    }
+    if (f.kind == CacheFieldKind::DateGroupWithParent) append_decimal_attr(out, "par", f.parent);
     out += " base=\"";
     append_decimal(out, f.base);
     out += "\"><rangePr groupBy=\"";
@@ -377,13 +369,7 @@ void append_cache_field(std::string& out, const CacheField& f, bool date1904) {
 // more attributes.
 std::string cache_part_start(std::string_view root) {
   std::string out(kXmlPartHeader);
-  out += '<';
-  out += root;
-  out += " xmlns=\"";
-  out += xlsx_names::kSpreadsheetMl;
-  out += "\" xmlns:r=\"";
-  out += xlsx_names::kRelationships;
-  out += '"';
+  append_root_start(out, root, {{"", xlsx_names::kSpreadsheetMl}, {"r", xlsx_names::kRelationships}});
   return out;
 }
 
@@ -654,9 +640,9 @@ std::string write_pivot_cache_list(const PivotWriteContext& context, Relationshi
   std::string out = "<pivotCaches>";
   for (const auto& [n, target] : context.caches) {
     const std::string id = add_relationship(workbook_relationships, "pivotCacheDefinition", target);
-    out += "<pivotCache cacheId=\"";
-    append_decimal(out, n);
-    out += "\" r:id=\"";
+    out += "<pivotCache";
+    append_decimal_attr(out, "cacheId", n);
+    out += " r:id=\"";
     out += id;
     out += "\"/>";
   }

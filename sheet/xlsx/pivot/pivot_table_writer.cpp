@@ -10,6 +10,7 @@
 #include "sheet/xlsx/pivot/pivot_items.h"
 #include "sheet/xlsx/writers/package_record.h"
 #include "sheet/xlsx/writers/sheet_data_writer.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 #include "sheet/xlsx/writers/xml_names.h"
 #include "common/package/xml_text.h"
 
@@ -162,13 +163,10 @@ std::string pivot_table_definition_xml(const PivotTable& pivot, const PivotCache
   else first_data_col = r_count > 0 ? r_count : (c_count > 0 ? 1 : 0);
 
   std::string out(kXmlPartHeader);
-  out += "<pivotTableDefinition xmlns=\"";
-  out += xlsx_names::kSpreadsheetMl;
-  out += "\" name=\"";
-  append_escaped_xml_attr(out, name);
-  out += "\" cacheId=\"";
-  append_decimal(out, cache_number);
-  out += "\" applyNumberFormats=\"0\" applyBorderFormats=\"0\" applyFontFormats=\"0\" applyPatternFormats=\"0\" "
+  append_root_start(out, "pivotTableDefinition", {{"", xlsx_names::kSpreadsheetMl}});
+  append_text_attr(out, "name", name);
+  append_decimal_attr(out, "cacheId", cache_number);
+  out += " applyNumberFormats=\"0\" applyBorderFormats=\"0\" applyFontFormats=\"0\" applyPatternFormats=\"0\" "
          "applyAlignmentFormats=\"0\" applyWidthHeightFormats=\"1\" dataCaption=\"Values\" updatedVersion=\"6\" "
          "minRefreshableVersion=\"3\" useAutoFormatting=\"1\" itemPrintTitles=\"1\" createdVersion=\"6\" indent=\"0\"";
   switch (pivot.layout) {
@@ -281,9 +279,7 @@ std::string pivot_table_definition_xml(const PivotTable& pivot, const PivotCache
         const auto& labels = labels_of[field];
         for (std::size_t i = 0; i < labels.size(); ++i) {
           if (!same_name(labels[i], filter->selected->front())) continue;
-          out += " item=\"";
-          append_decimal(out, i);
-          out += '"';
+          append_decimal_attr(out, "item", i);
           break;
         }
       }
@@ -337,11 +333,7 @@ std::string pivot_table_definition_xml(const PivotTable& pivot, const PivotCache
           break;
       }
       if (value->number_format) {
-        if (const auto id = number_format_id(*value->number_format)) {
-          out += " numFmtId=\"";
-          append_decimal(out, *id);
-          out += '"';
-        }
+        if (const auto id = number_format_id(*value->number_format)) append_decimal_attr(out, "numFmtId", *id);
       }
       if (value->show_as == PivotShowAs::Rank) {
         out += "><extLst><ext uri=\"";
@@ -357,11 +349,7 @@ std::string pivot_table_definition_xml(const PivotTable& pivot, const PivotCache
   }
 
   out += "<pivotTableStyleInfo";
-  if (!pivot.style.empty()) {
-    out += " name=\"";
-    append_escaped_xml_attr(out, pivot.style);
-    out += '"';
-  }
+  if (!pivot.style.empty()) append_text_attr(out, "name", pivot.style);
   out += " showRowHeaders=\"1\" showColHeaders=\"1\" showRowStripes=\"0\" showColStripes=\"0\" showLastColumn=\"1\"/>"
          "</pivotTableDefinition>";
   return out;

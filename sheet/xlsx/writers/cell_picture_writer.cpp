@@ -5,6 +5,7 @@
 
 #include "sheet/model/objects.h"
 #include "sheet/xlsx/detail/cell_image.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 #include "sheet/xlsx/writers/xml_names.h"
 #include "common/package/xml_text.h"
 
@@ -26,13 +27,9 @@ constexpr std::string_view kMetadataTypeFlags =
 
 std::string metadata_part(std::size_t pictures, bool dynamic_arrays) {
   std::string out(kXmlPartHeader);
-  out += "<metadata xmlns=\"";
-  out += xlsx_names::kSpreadsheetMl;
-  out += "\" xmlns:rv=\"";
-  out += xlsx_names::kRichData;
-  out += "\" xmlns:xda=\"";
-  out += xlsx_names::kDynamicArray;
-  out += "\"><metadataTypes count=\"";
+  append_root_start(out, "metadata",
+                    {{"", xlsx_names::kSpreadsheetMl}, {"rv", xlsx_names::kRichData}, {"xda", xlsx_names::kDynamicArray}});
+  out += "><metadataTypes count=\"";
   out += dynamic_arrays ? "2" : "1";
   out += "\">";
   if (dynamic_arrays) {
@@ -133,11 +130,9 @@ std::expected<void, SpreadsheetFileError> write_cell_picture_parts(XlsxPackage& 
                            "richData/rdrichvaluestructure.xml");
 
   std::string rel_part(kXmlPartHeader);
-  rel_part += "<richValueRels xmlns=\"";
-  rel_part += xlsx_names::kRichValueRelationships;
-  rel_part += "\" xmlns:r=\"";
-  rel_part += xlsx_names::kRelationships;
-  rel_part += "\">" + rels + "</richValueRels>";
+  append_root_start(rel_part, "richValueRels",
+                    {{"", xlsx_names::kRichValueRelationships}, {"r", xlsx_names::kRelationships}});
+  rel_part += ">" + rels + "</richValueRels>";
   package.add_part("xl/richData/richValueRel.xml", "application/vnd.ms-excel.richvaluerel+xml", std::move(rel_part));
   add_relationship_of_type(workbook_relationships, xlsx_names::kRichValueRelRelationship,
                            "richData/richValueRel.xml");

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <initializer_list>
 #include <numeric>
 #include <type_traits>
 #include <variant>
 
 #include "sheet/xlsx/detail/file_formula.h"
+#include "sheet/xlsx/writers/sheet_data_writer.h"
 #include "sheet/xlsx/writers/styles_writer.h"
 #include "sheet/xlsx/writers/xml_names.h"
 #include "sheet/xlsx/writers/spreadsheet_text.h"
@@ -39,12 +39,6 @@ std::string fill_template(std::string_view tpl, std::initializer_list<std::strin
     out += tpl[i];
   }
   return out;
-}
-
-void append_unsigned(std::string& out, uint64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
 }
 
 void append_formula_element(std::string& out, std::string_view formula) {
@@ -113,9 +107,9 @@ void open_styled_rule(std::string& out, std::string_view type, const Style& styl
   out += "<cfRule type=\"";
   out += type;
   out += "\" dxfId=\"";
-  append_unsigned(out, intern_dxf(dxfs, style));
+  append_decimal(out, intern_dxf(dxfs, style));
   out += "\" priority=\"";
-  append_unsigned(out, priority);
+  append_decimal(out, priority);
   out += '"';
   if (stop_if_true) out += " stopIfTrue=\"1\"";
 }
@@ -123,9 +117,8 @@ void open_styled_rule(std::string& out, std::string_view type, const Style& styl
 void open_drawn_rule(std::string& out, std::string_view type, uint32_t priority, bool stop_if_true) {
   out += "<cfRule type=\"";
   out += type;
-  out += "\" priority=\"";
-  append_unsigned(out, priority);
   out += '"';
+  append_decimal_attr(out, "priority", priority);
   if (stop_if_true) out += " stopIfTrue=\"1\"";
   out += '>';
 }
@@ -133,9 +126,8 @@ void open_drawn_rule(std::string& out, std::string_view type, uint32_t priority,
 void append_text_attributes(std::string& out, std::string_view op, std::string_view text) {
   out += " operator=\"";
   out += op;
-  out += "\" text=\"";
-  append_escaped_xml_attr(out, text);
   out += '"';
+  append_text_attr(out, "text", text);
 }
 
 template <class... F>
@@ -195,9 +187,7 @@ std::string write_cfvo(const CfValueKind& value) {
   out += cfvo_type_name(value.type);
   out += '"';
   if (value.type != CfValueType::Min && value.type != CfValueType::Max) {
-    out += " val=\"";
-    append_escaped_xml_attr(out, cfvo_value_text(value));
-    out += '"';
+    append_text_attr(out, "val", cfvo_value_text(value));
   }
   out += "/>";
   return out;
@@ -296,18 +286,14 @@ std::string write_cond_format_rule(const CondFormat& format, uint32_t priority, 
             if (r.percent) out += " percent=\"1\"";
             if (r.bottom) out += " bottom=\"1\"";
             out += " rank=\"";
-            append_unsigned(out, r.rank);
+            append_decimal(out, r.rank);
             out += "\"></cfRule>";
           },
           [&](const cf::AboveAverage& r) {
             open_styled_rule(out, "aboveAverage", r.style, priority, stop, dxfs);
             if (r.below) out += " aboveAverage=\"0\"";
             if (r.equal) out += " equalAverage=\"1\"";
-            if (r.std_dev != 0) {
-              out += " stdDev=\"";
-              append_unsigned(out, r.std_dev);
-              out += '"';
-            }
+            if (r.std_dev != 0) append_decimal_attr(out, "stdDev", r.std_dev);
             out += "></cfRule>";
           },
           [&](const cf::TimePeriod& r) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "sheet/xlsx/writers/sheet_data_writer.h"
 #include "sheet/xlsx/writers/xml_names.h"
 #include "sheet/xlsx/writers/spreadsheet_text.h"
 
@@ -9,37 +10,20 @@ namespace tavix {
 namespace {
 
 void append_property(std::string& out, std::string_view element, std::string_view text) {
-  if (text.empty()) return;
-  out += '<';
-  out += element;
-  out += '>';
-  append_escaped_xml_text(out, text);
-  out += "</";
-  out += element;
-  out += '>';
-}
-
-void append_decimal(std::string& out, uint64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
+  if (!text.empty()) append_text_element(out, element, text);
 }
 
 }  // namespace
 
 std::string write_core_properties_xml(const DocProps& props) {
   std::string out(kXmlPartHeader);
-  out += "<cp:coreProperties xmlns:cp=\"";
-  out += xlsx_names::kCoreProperties;
-  out += "\" xmlns:dc=\"";
-  out += xlsx_names::kDublinCoreElements;
-  out += "\" xmlns:dcterms=\"";
-  out += xlsx_names::kDublinCoreTerms;
-  out += "\" xmlns:dcmitype=\"";
-  out += xlsx_names::kDublinCoreTypes;
-  out += "\" xmlns:xsi=\"";
-  out += xlsx_names::kXmlSchemaInstance;
-  out += "\">";
+  append_root_start(out, "cp:coreProperties",
+                    {{"cp", xlsx_names::kCoreProperties},
+                     {"dc", xlsx_names::kDublinCoreElements},
+                     {"dcterms", xlsx_names::kDublinCoreTerms},
+                     {"dcmitype", xlsx_names::kDublinCoreTypes},
+                     {"xsi", xlsx_names::kXmlSchemaInstance}});
+  out += '>';
   append_property(out, "dc:title", props.title);
   append_property(out, "dc:subject", props.subject);
   append_property(out, "dc:creator", props.author);
@@ -51,11 +35,8 @@ std::string write_core_properties_xml(const DocProps& props) {
 
 std::string write_app_properties_xml(const DocProps& props) {
   std::string out(kXmlPartHeader);
-  out += "<Properties xmlns=\"";
-  out += xlsx_names::kExtendedProperties;
-  out += "\" xmlns:vt=\"";
-  out += xlsx_names::kVariantTypes;
-  out += "\"><Application>Tabellium</Application>";
+  append_root_start(out, "Properties", {{"", xlsx_names::kExtendedProperties}, {"vt", xlsx_names::kVariantTypes}});
+  out += "><Application>Tabellium</Application>";
   append_property(out, "Company", props.company);
   out += "</Properties>";
   return out;
@@ -67,13 +48,10 @@ std::string write_shared_strings_xml(const SharedStringTable& table) {
   std::string out;
   out.reserve(bytes);
   out += kXmlPartHeader;
-  out += "<sst xmlns=\"";
-  out += xlsx_names::kSpreadsheetMl;
-  out += "\" count=\"";
-  append_decimal(out, table.count);
-  out += "\" uniqueCount=\"";
-  append_decimal(out, table.strings.size());
-  out += "\">";
+  append_root_start(out, "sst", {{"", xlsx_names::kSpreadsheetMl}});
+  append_decimal_attr(out, "count", table.count);
+  append_decimal_attr(out, "uniqueCount", table.strings.size());
+  out += '>';
   for (const std::string& s : table.strings) {
     out += "<si>";
     append_xml_t_element(out, s);
@@ -98,11 +76,8 @@ std::string person_id_text(std::size_t k) {
 
 std::string write_persons_xml(const std::vector<std::string>& persons) {
   std::string out(kXmlPartHeader);
-  out += "<personList xmlns=\"";
-  out += xlsx_names::kThreadedComments;
-  out += "\" xmlns:x=\"";
-  out += xlsx_names::kSpreadsheetMl;
-  out += "\">";
+  append_root_start(out, "personList", {{"", xlsx_names::kThreadedComments}, {"x", xlsx_names::kSpreadsheetMl}});
+  out += '>';
   for (std::size_t k = 0; k < persons.size(); ++k) {
     const std::string name = escape_xml_attr(persons[k]);
     out += "<person displayName=\"";
@@ -129,11 +104,8 @@ std::string feature_property_bag_xml() {
 
 std::string dynamic_array_metadata_xml() {
   std::string out(kXmlPartHeader);
-  out += "<metadata xmlns=\"";
-  out += xlsx_names::kSpreadsheetMl;
-  out += "\" xmlns:xda=\"";
-  out += xlsx_names::kDynamicArray;
-  out += "\"><metadataTypes count=\"1\"><metadataType name=\"XLDAPR\" minSupportedVersion=\"120000\" copy=\"1\" "
+  append_root_start(out, "metadata", {{"", xlsx_names::kSpreadsheetMl}, {"xda", xlsx_names::kDynamicArray}});
+  out += "><metadataTypes count=\"1\"><metadataType name=\"XLDAPR\" minSupportedVersion=\"120000\" copy=\"1\" "
          "pasteAll=\"1\" pasteValues=\"1\" merge=\"1\" splitFirst=\"1\" rowColShift=\"1\" clearFormats=\"1\" "
          "clearComments=\"1\" assign=\"1\" coerce=\"1\" cellMeta=\"1\"/></metadataTypes><futureMetadata "
          "name=\"XLDAPR\" count=\"1\"><bk><extLst><ext uri=\"{bdbb8cdc-fa1e-496e-a857-3c3f30c029c3}\">"

@@ -130,11 +130,9 @@ void append_notes(std::string& out, const Sheet& sheet, std::size_t sheet_index,
   // Threaded comments.
   if (any_threaded) {
     std::string threads(kXmlPartHeader);
-    threads += "<ThreadedComments xmlns=\"";
-    threads += xlsx_names::kThreadedComments;
-    threads += "\" xmlns:x=\"";
-    threads += xlsx_names::kSpreadsheetMl;
-    threads += "\">";
+    append_root_start(threads, "ThreadedComments",
+                      {{"", xlsx_names::kThreadedComments}, {"x", xlsx_names::kSpreadsheetMl}});
+    threads += '>';
     std::size_t i = 0;
     for (const auto& [cell, comment] : sheet.comments) {
       const auto& ids = thread_ids[i++];
@@ -147,9 +145,7 @@ void append_notes(std::string& out, const Sheet& sheet, std::size_t sheet_index,
         append_cell_a1(threads, cell.row, cell.col);
         threads += '"';
         if (k < comment.dates.size() && valid_comment_date(comment.dates[k])) {
-          threads += " dT=\"";
-          append_escaped_xml_attr(threads, comment.dates[k]);
-          threads += '"';
+          append_text_attr(threads, "dT", comment.dates[k]);
         }
         threads += " personId=\"";
         threads += person_id(package, author);

@@ -5,6 +5,7 @@
 
 #include "sheet/xlsx/detail/filter_password_reader.h"
 #include "sheet/xlsx/writers/cond_format_writer.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 #include "common/package/xml_text.h"
 
 namespace tavix {
@@ -72,11 +73,7 @@ std::string write_protected_ranges(std::span<const EditRange> ranges) {
     body += range_list_text(r.ranges);
     body += '"';
     if (r.password) body += write_password_attributes(*r.password, "");
-    if (r.security_descriptor) {
-      body += " securityDescriptor=\"";
-      append_escaped_xml_attr(body, *r.security_descriptor);
-      body += '"';
-    }
+    if (r.security_descriptor) append_text_attr(body, "securityDescriptor", *r.security_descriptor);
     body += "/>";
   }
   if (body.empty()) return body;

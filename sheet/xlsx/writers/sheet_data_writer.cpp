@@ -28,6 +28,14 @@ void append_decimal(std::string& out, uint64_t n) {
   out.append(buf, r.ptr);
 }
 
+void append_decimal_attr(std::string& out, std::string_view name, uint64_t n) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  append_decimal(out, n);
+  out += '"';
+}
+
 void append_cell_a1(std::string& out, uint32_t row, uint32_t col) {
   char letters[4];
   int n = 0;
@@ -247,11 +255,7 @@ void write_cell(CellWriterContext& ctx, uint32_t row, uint32_t col, const Cell* 
   out += "<c r=\"";
   append_cell_a1(out, row, col);
   out += '"';
-  if (style != 0) {
-    out += " s=\"";
-    append_decimal(out, style);
-    out += '"';
-  }
+  if (style != 0) append_decimal_attr(out, "s", style);
 
   if (extra && extra->picture) {
     const uint32_t n = register_cell_picture(ctx.package, *extra->picture);
@@ -363,11 +367,7 @@ void open_row(CellWriterContext& ctx, uint32_t row, const LineInfo* info) {
     if (info->custom) out += " customHeight=\"1\"";
   }
   if (info->hidden) out += " hidden=\"1\"";
-  if (info->outline != 0) {
-    out += " outlineLevel=\"";
-    append_decimal(out, std::min<uint32_t>(info->outline, 7));
-    out += '"';
-  }
+  if (info->outline != 0) append_decimal_attr(out, "outlineLevel", std::min<uint32_t>(info->outline, 7));
   if (info->collapsed) out += " collapsed=\"1\"";
 }
 

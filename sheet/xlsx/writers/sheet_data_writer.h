@@ -62,6 +62,8 @@ void append_sheet_data(std::string& out, const Workbook& workbook, std::size_t s
 void append_cell_a1(std::string& out, uint32_t row, uint32_t col);
 void append_range_a1(std::string& out, const RangeRef& range);
 void append_decimal(std::string& out, uint64_t n);
+// ` name="n"`: a number attribute, its leading space included.
+void append_decimal_attr(std::string& out, std::string_view name, uint64_t n);
 
 // A row height or size in points: round(max(px, 0) * 0.75 * 100) / 100,
 // half away from zero; NaN counts as 0.

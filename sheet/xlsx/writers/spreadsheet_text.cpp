@@ -165,4 +165,35 @@ std::string xml_number_text(double value) {
   return out;
 }
 
+void append_text_attr(std::string& out, std::string_view name, std::string_view text) {
+  out.append(1, ' ').append(name).append("=\"");
+  append_escaped_xml_attr(out, text);
+  out += '"';
+}
+
+void append_text_element(std::string& out, std::string_view name, std::string_view text) {
+  out += '<';
+  out += name;
+  out += '>';
+  append_escaped_xml_text(out, text);
+  out += "</";
+  out += name;
+  out += '>';
+}
+
+void append_root_start(std::string& out, std::string_view root, std::initializer_list<XmlNamespace> namespaces) {
+  out += '<';
+  out += root;
+  for (const XmlNamespace& ns : namespaces) {
+    out += " xmlns";
+    if (!ns.prefix.empty()) {
+      out += ':';
+      out += ns.prefix;
+    }
+    out += "=\"";
+    out += ns.uri;
+    out += '"';
+  }
+}
+
 }  // namespace tavix

@@ -1,8 +1,10 @@
 // SpreadsheetML's own text forms: the _xHHHH_ escapes of string items, the
-// `t` element and numbers as the parts write them. The XML escaping they
-// build on is the package layer's (common/package/xml_text.h).
+// `t` element, numbers and the roots' start tags as the parts write them.
+// The XML escaping they build on is the package layer's
+// (common/package/xml_text.h).
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -26,5 +28,22 @@ std::string xml_t_element(std::string_view text);
 // finite gives "0".
 void append_xml_number_text(std::string& out, double value);
 std::string xml_number_text(double value);
+
+// ` name="text"`: an attribute, its leading space included and its text
+// escaped.
+void append_text_attr(std::string& out, std::string_view name, std::string_view text);
+
+// `<name>text</name>`, the text escaped.
+void append_text_element(std::string& out, std::string_view name, std::string_view text);
+
+// A namespace a part's root declares; the empty prefix is the default one.
+struct XmlNamespace {
+  std::string_view prefix;
+  std::string_view uri;
+};
+
+// `<root xmlns="..." xmlns:p="..."`: the start tag of a part's root with
+// its namespaces in order, open for more attributes.
+void append_root_start(std::string& out, std::string_view root, std::initializer_list<XmlNamespace> namespaces);
 
 }  // namespace tavix

@@ -1,11 +1,11 @@
 #include "sheet/xlsx/writers/styles_writer.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/detail/styles_reader.h"
 #include "sheet/xlsx/detail/style_names.h"
+#include "sheet/xlsx/writers/sheet_data_writer.h"
 #include "sheet/xlsx/writers/xml_names.h"
 #include "sheet/xlsx/writers/spreadsheet_text.h"
 
@@ -58,12 +58,6 @@ struct BuiltinCodes {
     }
   }
 };
-
-void append_u32(std::string& out, uint64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
 
 }  // namespace
 
@@ -241,17 +235,9 @@ void write_alignment_element(std::string& out, const Alignment& a) {
     out += style_names::name_of(style_names::kVerticalNames, a.v);
     out += '"';
   }
-  if (const auto r = file_rotation(a.rotation)) {
-    out += " textRotation=\"";
-    append_u32(out, static_cast<uint64_t>(*r));
-    out += '"';
-  }
+  if (const auto r = file_rotation(a.rotation)) append_decimal_attr(out, "textRotation", static_cast<uint64_t>(*r));
   if (a.wrap) out += " wrapText=\"1\"";
-  if (a.indent != 0) {
-    out += " indent=\"";
-    append_u32(out, a.indent);
-    out += '"';
-  }
+  if (a.indent != 0) append_decimal_attr(out, "indent", a.indent);
   if (a.shrink) out += " shrinkToFit=\"1\"";
   out += "/>";
 }
@@ -266,15 +252,19 @@ void write_protection_element(std::string& out, const Protection& p) {
   out += "\"/>";
 }
 
-void append_id_attr(std::string& out, std::string_view name, uint32_t id) {
-  out += ' ';
-  out += name;
-  out += "=\"";
-  append_u32(out, id);
-  out += '"';
-}
-
 bool is_empty_fill(const Fill& f) { return f == Fill{}; }
+
+// `<name count="n">body</name>`.
+void append_counted(std::string& out, std::string_view name, uint64_t count, std::string_view body) {
+  out += '<';
+  out += name;
+  append_decimal_attr(out, "count", count);
+  out += '>';
+  out += body;
+  out += "</";
+  out += name;
+  out += '>';
+}
 
 }  // namespace
 
@@ -295,10 +285,10 @@ StylesPart write_styles_part(const Workbook& workbook, const std::vector<Style>&
     const bool alignment = alignment_written(style.align);
     const bool protection = protection_written(style.protection);
     cell_xfs += "<xf";
-    append_id_attr(cell_xfs, "numFmtId", num_fmt);
-    append_id_attr(cell_xfs, "fontId", font);
-    append_id_attr(cell_xfs, "fillId", fill);
-    append_id_attr(cell_xfs, "borderId", border);
+    append_decimal_attr(cell_xfs, "numFmtId", num_fmt);
+    append_decimal_attr(cell_xfs, "fontId", font);
+    append_decimal_attr(cell_xfs, "fillId", fill);
+    append_decimal_attr(cell_xfs, "borderId", border);
     cell_xfs += " xfId=\"0\"";
     if (num_fmt != 0) cell_xfs += " applyNumberFormat=\"1\"";
     if (font != 0) cell_xfs += " applyFont=\"1\"";
@@ -333,10 +323,10 @@ StylesPart write_styles_part(const Workbook& workbook, const std::vector<Style>&
     const uint32_t border = numbering.intern_border(style.borders);
     const uint32_t num_fmt = numbering.intern_number_format(style.num_fmt.view());
     style_xfs += "<xf";
-    append_id_attr(style_xfs, "numFmtId", num_fmt);
-    append_id_attr(style_xfs, "fontId", font);
-    append_id_attr(style_xfs, "fillId", fill);
-    append_id_attr(style_xfs, "borderId", border);
+    append_decimal_attr(style_xfs, "numFmtId", num_fmt);
+    append_decimal_attr(style_xfs, "fontId", font);
+    append_decimal_attr(style_xfs, "fillId", fill);
+    append_decimal_attr(style_xfs, "borderId", border);
     const bool alignment = alignment_written(style.align);
     const bool protection = protection_written(style.protection);
     if (alignment || protection) {
@@ -350,7 +340,7 @@ StylesPart write_styles_part(const Workbook& workbook, const std::vector<Style>&
     cell_styles += "<cellStyle name=\"";
     append_escaped_xml_attr(cell_styles, name);
     cell_styles += '"';
-    append_id_attr(cell_styles, "xfId", named);
+    append_decimal_attr(cell_styles, "xfId", named);
     cell_styles += " customBuiltin=\"1\"/>";
     ++named;
   }
@@ -364,7 +354,7 @@ StylesPart write_styles_part(const Workbook& workbook, const std::vector<Style>&
       write_font_element(dxf_text, f, false, false);
     if (d.num_fmt.view() != "General") {
       dxf_text += "<numFmt";
-      append_id_attr(dxf_text, "numFmtId", numbering.intern_number_format(d.num_fmt.view()));
+      append_decimal_attr(dxf_text, "numFmtId", numbering.intern_number_format(d.num_fmt.view()));
       dxf_text += " formatCode=\"";
       append_escaped_xml_attr(dxf_text, d.num_fmt.view());
       dxf_text += "\"/>";
@@ -381,17 +371,16 @@ StylesPart write_styles_part(const Workbook& workbook, const std::vector<Style>&
   std::string& out = part.xml;
   out.reserve(cell_xfs.size() + style_xfs.size() + cell_styles.size() + dxf_text.size() + 1024);
   out += kXmlPartHeader;
-  out += "<styleSheet xmlns=\"";
-  out += xlsx_names::kSpreadsheetMl;
-  out += "\">";
+  append_root_start(out, "styleSheet", {{"", xlsx_names::kSpreadsheetMl}});
+  out += '>';
   const auto& codes = numbering.custom_codes();
   if (!codes.empty()) {
     out += "<numFmts";
-    append_id_attr(out, "count", static_cast<uint32_t>(codes.size()));
+    append_decimal_attr(out, "count", static_cast<uint32_t>(codes.size()));
     out += '>';
     for (std::size_t i = 0; i < codes.size(); ++i) {
       out += "<numFmt";
-      append_id_attr(out, "numFmtId", kFirstCustomFormatId + static_cast<uint32_t>(i));
+      append_decimal_attr(out, "numFmtId", kFirstCustomFormatId + static_cast<uint32_t>(i));
       out += " formatCode=\"";
       append_escaped_xml_attr(out, codes[i]);
       out += "\"/>";
@@ -401,37 +390,26 @@ StylesPart write_styles_part(const Workbook& workbook, const std::vector<Style>&
   }
   const std::string_view minor_font = workbook.theme.minor_font;
   out += "<fonts";
-  append_id_attr(out, "count", static_cast<uint32_t>(numbering.fonts().size()));
+  append_decimal_attr(out, "count", static_cast<uint32_t>(numbering.fonts().size()));
   out += '>';
   for (std::size_t i = 0; i < numbering.fonts().size(); ++i) {
     const Font& f = numbering.fonts()[i];
     write_font_element(out, f, true, i == 0 && f.name == minor_font);
   }
   out += "</fonts><fills";
-  append_id_attr(out, "count", static_cast<uint32_t>(numbering.fills().size()));
+  append_decimal_attr(out, "count", static_cast<uint32_t>(numbering.fills().size()));
   out += '>';
   for (const Fill& f : numbering.fills()) write_fill_element(out, f, false);
   out += "</fills><borders";
-  append_id_attr(out, "count", static_cast<uint32_t>(numbering.borders().size()));
+  append_decimal_attr(out, "count", static_cast<uint32_t>(numbering.borders().size()));
   out += '>';
   for (const Borders& b : numbering.borders()) write_border_element(out, b);
-  out += "</borders><cellStyleXfs";
-  append_id_attr(out, "count", named);
-  out += '>';
-  out += style_xfs;
-  out += "</cellStyleXfs><cellXfs";
-  append_id_attr(out, "count", static_cast<uint32_t>(styles.size()));
-  out += '>';
-  out += cell_xfs;
-  out += "</cellXfs><cellStyles";
-  append_id_attr(out, "count", named);
-  out += '>';
-  out += cell_styles;
-  out += "</cellStyles><dxfs";
-  append_id_attr(out, "count", static_cast<uint32_t>(dxfs.size()));
-  out += '>';
-  out += dxf_text;
-  out += "</dxfs><tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium2\" "
+  out += "</borders>";
+  append_counted(out, "cellStyleXfs", named, style_xfs);
+  append_counted(out, "cellXfs", static_cast<uint32_t>(styles.size()), cell_xfs);
+  append_counted(out, "cellStyles", named, cell_styles);
+  append_counted(out, "dxfs", static_cast<uint32_t>(dxfs.size()), dxf_text);
+  out += "<tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium2\" "
          "defaultPivotStyle=\"PivotStyleLight16\"/></styleSheet>";
   return part;
 }

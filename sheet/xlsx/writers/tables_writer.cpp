@@ -42,21 +42,11 @@ void append_table_column(std::string& out, const Table& t, std::size_t k, const 
   out += "<tableColumn id=\"";
   append_decimal(out, k + 1);
   out += '"';
-  if (col && col->unique_name) {
-    out += " uniqueName=\"";
-    append_escaped_xml_attr(out, *col->unique_name);
-    out += '"';
-  }
-  out += " name=\"";
-  append_escaped_xml_attr(out, encode_underscore_escapes(name));
-  out += '"';
+  if (col && col->unique_name) append_text_attr(out, "uniqueName", *col->unique_name);
+  append_text_attr(out, "name", encode_underscore_escapes(name));
   if (col && t.totals_row) {
     if (col->totals == TotalsFunction::None) {
-      if (col->totals_label) {
-        out += " totalsRowLabel=\"";
-        append_escaped_xml_attr(out, *col->totals_label);
-        out += '"';
-      }
+      if (col->totals_label) append_text_attr(out, "totalsRowLabel", *col->totals_label);
     } else {
       out += " totalsRowFunction=\"";
       out += totals_function_text(col->totals);
@@ -110,11 +100,9 @@ void append_table_parts(std::string& out, const std::vector<WrittenTable>& table
     const std::string name = namer.name(t.name, id);
 
     std::string part(kXmlPartHeader);
-    part += "<table xmlns=\"";
-    part += xlsx_names::kSpreadsheetMl;
-    part += "\" id=\"";
-    append_decimal(part, id);
-    part += "\" name=\"";
+    append_root_start(part, "table", {{"", xlsx_names::kSpreadsheetMl}});
+    append_decimal_attr(part, "id", id);
+    part += " name=\"";
     append_escaped_xml_attr(part, name);
     part += "\" displayName=\"";
     append_escaped_xml_attr(part, name);
@@ -123,16 +111,8 @@ void append_table_parts(std::string& out, const std::vector<WrittenTable>& table
     part += '"';
     if (!t.header_row) part += " headerRowCount=\"0\"";
     part += t.totals_row ? " totalsRowCount=\"1\"" : " totalsRowShown=\"0\"";
-    if (t.table_type) {
-      part += " tableType=\"";
-      append_escaped_xml_attr(part, *t.table_type);
-      part += '"';
-    }
-    if (t.connection_id) {
-      part += " connectionId=\"";
-      append_decimal(part, *t.connection_id);
-      part += '"';
-    }
+    if (t.table_type) append_text_attr(part, "tableType", *t.table_type);
+    if (t.connection_id) append_decimal_attr(part, "connectionId", *t.connection_id);
     part += '>';
     if (t.header_row && t.filter_button) part += write_auto_filter(table_filter_range(t), t.filter, package.dxfs);
     part += "<tableColumns count=\"";

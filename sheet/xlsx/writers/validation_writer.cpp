@@ -1,24 +1,19 @@
 #include "sheet/xlsx/writers/validation_writer.h"
 
-#include <charconv>
 #include <type_traits>
 #include <variant>
 
 #include "sheet/core/text.h"
 #include "sheet/xlsx/detail/file_formula.h"
 #include "sheet/xlsx/writers/cond_format_writer.h"
+#include "sheet/xlsx/writers/sheet_data_writer.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 #include "sheet/xlsx/writers/styles_writer.h"
 #include "common/package/xml_text.h"
 
 namespace tavix {
 
 namespace {
-
-void append_unsigned(std::string& out, uint64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
 
 std::string_view validation_type_name(ValidationKind kind) noexcept {
   switch (kind) {
@@ -35,12 +30,7 @@ std::string_view validation_type_name(ValidationKind kind) noexcept {
 }
 
 void append_text_attribute(std::string& out, std::string_view name, std::string_view text) {
-  if (text.empty()) return;
-  out += ' ';
-  out += name;
-  out += "=\"";
-  append_escaped_xml_attr(out, text);
-  out += '"';
+  if (!text.empty()) append_text_attr(out, name, text);
 }
 
 void append_validation(std::string& out, const Validation& v) {
@@ -113,7 +103,7 @@ std::string write_data_validations(std::span<const Validation> validations) {
   for (const Validation& v : validations) count += v.ranges.empty() ? 0 : 1;
   if (count == 0) return {};
   std::string out = "<dataValidations count=\"";
-  append_unsigned(out, count);
+  append_decimal(out, count);
   out += "\">";
   for (const Validation& v : validations) {
     if (!v.ranges.empty()) append_validation(out, v);
@@ -134,7 +124,7 @@ std::string write_auto_filter(const RangeRef& range, const std::map<uint32_t, Fi
   out += '>';
   for (const auto& [column, criterion] : criteria) {
     out += "<filterColumn colId=\"";
-    append_unsigned(out, column);
+    append_decimal(out, column);
     out += "\">";
     std::visit(
         [&](const auto& c) {
@@ -157,7 +147,7 @@ std::string write_auto_filter(const RangeRef& range, const std::map<uint32_t, Fi
             if (c.bottom) out += " top=\"0\"";
             if (c.percent) out += " percent=\"1\"";
             out += " val=\"";
-            append_unsigned(out, c.count);
+            append_decimal(out, c.count);
             out += "\"/>";
           } else if constexpr (std::is_same_v<T, filter::AboveAverage>) {
             out += c.above ? "<dynamicFilter type=\"aboveAverage\"/>" : "<dynamicFilter type=\"belowAverage\"/>";
@@ -167,23 +157,19 @@ std::string write_auto_filter(const RangeRef& range, const std::map<uint32_t, Fi
             style.fill.fg = c.color;
             style.fill.bg = Color{};
             out += "<colorFilter dxfId=\"";
-            append_unsigned(out, intern_dxf(dxfs, style));
+            append_decimal(out, intern_dxf(dxfs, style));
             out += "\"/>";
           } else if constexpr (std::is_same_v<T, filter::FontColor>) {
             Style style;
             style.font.color = c.color;
             out += "<colorFilter dxfId=\"";
-            append_unsigned(out, intern_dxf(dxfs, style));
+            append_decimal(out, intern_dxf(dxfs, style));
             out += "\" cellColor=\"0\"/>";
           } else if constexpr (std::is_same_v<T, filter::Icon>) {
             out += "<iconFilter iconSet=\"";
             append_escaped_xml_attr(out, c.set);
             out += '"';
-            if (c.id) {
-              out += " iconId=\"";
-              append_unsigned(out, *c.id);
-              out += '"';
-            }
+            if (c.id) append_decimal_attr(out, "iconId", *c.id);
             out += "/>";
           }
         },

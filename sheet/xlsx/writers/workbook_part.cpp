@@ -1,25 +1,19 @@
 #include "sheet/xlsx/writers/workbook_part.h"
 
 #include <algorithm>
-#include <charconv>
 #include <set>
 #include <utility>
 
 #include "sheet/formula/print.h"
 #include "sheet/xlsx/detail/file_formula.h"
 #include "sheet/xlsx/writers/protection_writer.h"
+#include "sheet/xlsx/writers/sheet_data_writer.h"
 #include "sheet/xlsx/writers/xml_names.h"
 #include "sheet/xlsx/writers/spreadsheet_text.h"
 #include "sheet/xlsx/detail/workbook_reader.h"
 
 namespace tavix {
 namespace {
-
-void append_decimal(std::string& out, uint64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  out.append(buf, r.ptr);
-}
 
 std::string ascii_lower(std::string_view s) {
   std::string out(s);
@@ -39,9 +33,7 @@ void append_col(std::string& out, uint32_t col) {
 }
 
 void append_local_sheet_id(std::string& out, std::size_t file_index) {
-  out += " localSheetId=\"";
-  append_decimal(out, file_index);
-  out += '"';
+  append_decimal_attr(out, "localSheetId", file_index);
 }
 
 }  // namespace
@@ -107,11 +99,7 @@ std::string calc_properties_xml(const CalcSettings& calc, bool full_calc_on_load
   if (calc.mode == CalcMode::AutomaticExceptTables) out += " calcMode=\"autoNoTable\"";
   if (calc.mode == CalcMode::Manual) out += " calcMode=\"manual\"";
   if (calc.iterative) out += " iterate=\"1\"";
-  if (calc.iterative || calc.max_iterations != 100) {
-    out += " iterateCount=\"";
-    append_decimal(out, calc.max_iterations);
-    out += '"';
-  }
+  if (calc.iterative || calc.max_iterations != 100) append_decimal_attr(out, "iterateCount", calc.max_iterations);
   // `!=` also holds for a NaN, which must not pass for the default.
   if (calc.iterative || calc.max_change != 0.001) {
     out += " iterateDelta=\"";
@@ -142,11 +130,7 @@ std::string defined_names_xml(const Workbook& workbook, const XlsxPackage& packa
     out += '"';
     if (n.scope) append_local_sheet_id(out, file_sheet_index(static_cast<std::size_t>(*n.scope), chart_sheet_positions));
     if (n.hidden) out += " hidden=\"1\"";
-    if (!n.comment.empty()) {
-      out += " comment=\"";
-      append_escaped_xml_attr(out, n.comment);
-      out += '"';
-    }
+    if (!n.comment.empty()) append_text_attr(out, "comment", n.comment);
     out += '>';
     append_escaped_xml_text(out, formula_to_file_text(n.formula));
     out += "</definedName>";
@@ -198,11 +182,8 @@ std::string write_workbook_xml(const Workbook& workbook, const XlsxPackage& pack
                                const WorkbookPartInputs& inputs) {
   std::string out(kXmlPartHeader);
   out.reserve(inputs.sheets_text.size() + 1024);
-  out += "<workbook xmlns=\"";
-  out += xlsx_names::kSpreadsheetMl;
-  out += "\" xmlns:r=\"";
-  out += xlsx_names::kRelationships;
-  out += "\">";
+  append_root_start(out, "workbook", {{"", xlsx_names::kSpreadsheetMl}, {"r", xlsx_names::kRelationships}});
+  out += '>';
   out += inputs.file_version_text;
   out += workbook.date_system == DateSystem::D1904 ? "<workbookPr date1904=\"1\"/>" : "<workbookPr/>";
   if (workbook.protected_structure) {

@@ -58,11 +58,7 @@ void append_hyperlinks(std::string& out, const Sheet& sheet, RelationshipList& r
       out += " r:id=\"";
       out += id;
       out += '"';
-      if (hash != std::string_view::npos) {
-        out += " location=\"";
-        append_escaped_xml_attr(out, t.substr(hash + 1));
-        out += '"';
-      }
+      if (hash != std::string_view::npos) append_text_attr(out, "location", t.substr(hash + 1));
     } else {
       std::string_view x = t;
       while (x.starts_with('#')) x.remove_prefix(1);
@@ -72,11 +68,7 @@ void append_hyperlinks(std::string& out, const Sheet& sheet, RelationshipList& r
       append_escaped_xml_attr(out, x);
       out += '"';
     }
-    if (link.tooltip) {
-      out += " tooltip=\"";
-      append_escaped_xml_attr(out, *link.tooltip);
-      out += '"';
-    }
+    if (link.tooltip) append_text_attr(out, "tooltip", *link.tooltip);
     out += "/>";
   }
   if (any) out += "</hyperlinks>";
@@ -121,16 +113,8 @@ std::optional<int> paper_size_code(std::string_view paper) {
 
 void append_page_setup(std::string& out, const PrintSettings& p, std::optional<std::string_view> kept_relationship_id) {
   out += "<pageSetup";
-  if (auto code = paper_size_code(p.paper)) {
-    out += " paperSize=\"";
-    append_decimal(out, uint64_t(*code));
-    out += '"';
-  }
-  if (p.scale != 100 && p.scale >= 10 && p.scale <= 400) {
-    out += " scale=\"";
-    append_decimal(out, p.scale);
-    out += '"';
-  }
+  if (auto code = paper_size_code(p.paper)) append_decimal_attr(out, "paperSize", uint64_t(*code));
+  if (p.scale != 100 && p.scale >= 10 && p.scale <= 400) append_decimal_attr(out, "scale", p.scale);
   if (p.fit_to) {
     out += " fitToWidth=\"";
     append_decimal(out, p.fit_to->first);
@@ -163,14 +147,7 @@ void append_header_footer(std::string& out, const PrintSettings& p) {
       {"evenFooter", &p.even_footer}, {"firstHeader", &p.first_header}, {"firstFooter", &p.first_footer},
   };
   for (const auto& [name, text] : children) {
-    if (text->empty()) continue;
-    out += '<';
-    out += name;
-    out += '>';
-    append_escaped_xml_text(out, *text);
-    out += "</";
-    out += name;
-    out += '>';
+    if (!text->empty()) append_text_element(out, name, *text);
   }
   out += "</headerFooter>";
 }
@@ -184,16 +161,14 @@ void append_breaks(std::string& out, std::string_view element, const std::vector
   if (n == 0) return;
   out += '<';
   out += element;
-  out += " count=\"";
-  append_decimal(out, n);
-  out += "\" manualBreakCount=\"";
-  append_decimal(out, n);
-  out += "\">";
+  append_decimal_attr(out, "count", n);
+  append_decimal_attr(out, "manualBreakCount", n);
+  out += '>';
   for (uint32_t b : breaks) {
     if (b == 0) continue;
-    out += "<brk id=\"";
-    append_decimal(out, b);
-    out += "\" max=\"";
+    out += "<brk";
+    append_decimal_attr(out, "id", b);
+    out += " max=\"";
     out += max;
     out += "\" man=\"1\"/>";
   }

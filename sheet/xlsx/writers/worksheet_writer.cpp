@@ -47,18 +47,10 @@ void write_col_element(const Sheet& sheet, uint64_t style_count, std::string& ou
   out += "\" width=\"";
   append_xml_number_text(out, col_width_to_file(info.size ? *info.size : sheet.default_col_width));
   out += '"';
-  if (info.style) {
-    out += " style=\"";
-    append_decimal(out, *info.style < style_count ? *info.style : 0);
-    out += '"';
-  }
+  if (info.style) append_decimal_attr(out, "style", *info.style < style_count ? *info.style : 0);
   if (info.hidden) out += " hidden=\"1\"";
   if (info.size) out += " customWidth=\"1\"";
-  if (info.outline != 0) {
-    out += " outlineLevel=\"";
-    append_decimal(out, std::min<uint32_t>(info.outline, 7));
-    out += '"';
-  }
+  if (info.outline != 0) append_decimal_attr(out, "outlineLevel", std::min<uint32_t>(info.outline, 7));
   if (info.collapsed) out += " collapsed=\"1\"";
   out += "/>";
 }
@@ -125,16 +117,8 @@ void append_sheet_views(std::string& out, const Sheet& sheet, bool active) {
   if (r != 0 || c != 0) {
     const std::string_view pane = r != 0 && c != 0 ? "bottomRight" : (r != 0 ? "bottomLeft" : "topRight");
     out += "<pane";
-    if (c != 0) {
-      out += " xSplit=\"";
-      append_decimal(out, c);
-      out += '"';
-    }
-    if (r != 0) {
-      out += " ySplit=\"";
-      append_decimal(out, r);
-      out += '"';
-    }
+    if (c != 0) append_decimal_attr(out, "xSplit", c);
+    if (r != 0) append_decimal_attr(out, "ySplit", r);
     out += " topLeftCell=\"";
     append_cell_a1(out, std::min(std::max(r, sheet.view_top_left.row), kMaxRow),
                    std::min(std::max(c, sheet.view_top_left.col), kMaxCol));
@@ -167,16 +151,8 @@ void append_sheet_format_pr(std::string& out, const Sheet& sheet) {
   for (const auto& [i, info] : sheet.rows) row_level = std::max<uint32_t>(row_level, info.outline);
   uint32_t col_level = 0;
   for (const auto& [i, info] : sheet.cols) col_level = std::max<uint32_t>(col_level, info.outline);
-  if (row_level != 0) {
-    out += " outlineLevelRow=\"";
-    append_decimal(out, row_level);
-    out += '"';
-  }
-  if (col_level != 0) {
-    out += " outlineLevelCol=\"";
-    append_decimal(out, col_level);
-    out += '"';
-  }
+  if (row_level != 0) append_decimal_attr(out, "outlineLevelRow", row_level);
+  if (col_level != 0) append_decimal_attr(out, "outlineLevelCol", col_level);
   out += "/>";
 }
 
@@ -226,11 +202,8 @@ WorksheetXml write_worksheet_xml(const Workbook& workbook, std::size_t sheet_ind
   // A large sheet's text fills some of that room: in huge pages.
   advise_huge_block(out.data(), out.capacity());
   out += kXmlPartHeader;
-  out += "<worksheet xmlns=\"";
-  out += xlsx_names::kSpreadsheetMl;
-  out += "\" xmlns:r=\"";
-  out += xlsx_names::kRelationships;
-  out += "\">";
+  append_root_start(out, "worksheet", {{"", xlsx_names::kSpreadsheetMl}, {"r", xlsx_names::kRelationships}});
+  out += '>';
   append_sheet_pr(out, sheet);
   append_dimension(out, sheet, plan);
   append_sheet_views(out, sheet, active);
