@@ -309,6 +309,13 @@ std::vector<std::optional<std::string>> zotero_note_styles(const Session& s) {
   return out;
 }
 
+// What Zotero sends to convert the citations: the fields, the conversion
+// and the fields again.
+ZoteroScript zotero_convert_script(std::string convert) {
+  const std::string fields = R"z(["Document_getFields", [1, "Field"]])z";
+  return ZoteroScript{{fields, std::move(convert), fields}, {}};
+}
+
 TEST(ZoteroDocumentCalls, ConvertMovesCitationsBetweenTheTextAndNotesAndBack) {
   Session s;
   zotero_two_citations(s, "One . Two .", {4, 13}, {"{\"n\":1}", "{\"n\":2}"}, {"(A 1)", "(B 2)"});
@@ -339,11 +346,7 @@ TEST(ZoteroDocumentCalls, ConvertMovesCitationsBetweenTheTextAndNotesAndBack) {
   EXPECT_EQ(s.undo().size(), 1u);
 
   // Footnotes to endnotes: the notes change kind and keep their citations.
-  ZoteroScript to_endnotes{{
-      R"z(["Document_getFields", [1, "Field"]])z",
-      R"z(["Document_convert", [1, [1, 2], 2, [1, 1]]])z",
-      R"z(["Document_getFields", [1, "Field"]])z",
-  }};
+  ZoteroScript to_endnotes = zotero_convert_script(R"z(["Document_convert", [1, [1, 2], 2, [1, 1]]])z");
   ASSERT_TRUE(zotero_serve(s, to_endnotes));
   EXPECT_EQ(to_endnotes.replies[1], "null");
   EXPECT_EQ(to_endnotes.replies[2], to_notes.replies[2]);
@@ -353,11 +356,7 @@ TEST(ZoteroDocumentCalls, ConvertMovesCitationsBetweenTheTextAndNotesAndBack) {
   EXPECT_EQ(zotero_note_styles(s), (std::vector<std::optional<std::string>>(2, "EndnoteText")));
 
   // Back to an in-text style: the citations stand where the notes stood and the notes are gone.
-  ZoteroScript to_text{{
-      R"z(["Document_getFields", [1, "Field"]])z",
-      R"z(["Document_convert", [1, [2, 1], 0, [2, 2]]])z",
-      R"z(["Document_getFields", [1, "Field"]])z",
-  }};
+  ZoteroScript to_text = zotero_convert_script(R"z(["Document_convert", [1, [2, 1], 0, [2, 2]]])z");
   ASSERT_TRUE(zotero_serve(s, to_text));
   EXPECT_EQ(to_text.replies[1], "null");
   EXPECT_EQ(to_text.replies[2], R"z([[1,2],["ITEM CSL_CITATION {\"n\":1}","ITEM CSL_CITATION {\"n\":2}"],[0,0]])z");
