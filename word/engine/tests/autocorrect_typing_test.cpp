@@ -249,12 +249,6 @@ TEST(AutoCorrectTyping, CapitalAtTheStartOfACell) {
   }
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 TEST(AutoFormatTyping, ALabelAndASpaceBeginAList) {
   struct Case {
     std::string typed;

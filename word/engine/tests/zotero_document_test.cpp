@@ -26,6 +26,16 @@ struct ZoteroScript {
   std::vector<std::string> replies;
 };
 
+// Saves the session's document as a Word file named after `name` and opens
+// it in `reopened`.
+void zotero_save_and_reopen(Session& s, const std::string& name, Session& reopened) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + ".docx")).string();
+  ASSERT_TRUE(s.execute("file.saveAs", JsonValue{{"path", path}}));
+  ASSERT_TRUE(reopened.execute("file.open", JsonValue{{"path", path}}));
+  std::filesystem::remove(path);
+}
+
 ZoteroPeer::Script zotero_run_script(ZoteroScript& script) {
   return [&script](int fd, const ZoteroFrame&) {
     std::uint32_t id = 1;
@@ -163,12 +173,8 @@ TEST(ZoteroDocumentCalls, RefreshRewritesTwoFieldsAndTheyOutliveADocxSave) {
 
   // Saved and reopened, the fields and the preferences come back; Zotero
   // lists and reads them as before.
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("zotero-" + std::to_string(::getpid()) + ".docx")).string();
-  ASSERT_TRUE(s.execute("file.saveAs", JsonValue{{"path", path}}));
   Session reopened;
-  ASSERT_TRUE(reopened.execute("file.open", JsonValue{{"path", path}}));
-  std::filesystem::remove(path);
+  ASSERT_NO_FATAL_FAILURE(zotero_save_and_reopen(s, "zotero", reopened));
   EXPECT_EQ(zotero_document_data(reopened.document()), "prefs");
   ZoteroScript again{{
       R"z(["Document_getDocumentData", [1]])z",
@@ -273,12 +279,8 @@ TEST(ZoteroDocumentCalls, CitationsGoInNewFootnotesAndEndnotesNumberedInReadingO
   EXPECT_EQ(zotero_note_texts(s, PartKind::endnote).size(), 1u);
 
   // The citations in notes outlive a DOCX save.
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("zotero-notes-" + std::to_string(::getpid()) + ".docx")).string();
-  ASSERT_TRUE(s.execute("file.saveAs", JsonValue{{"path", path}}));
   Session reopened;
-  ASSERT_TRUE(reopened.execute("file.open", JsonValue{{"path", path}}));
-  std::filesystem::remove(path);
+  ASSERT_NO_FATAL_FAILURE(zotero_save_and_reopen(s, "zotero-notes", reopened));
   ZoteroScript again{{
       R"z(["Document_getFields", [1, "Field"]])z",
       R"z(["Field_getText", [1, 1]])z",
