@@ -2,6 +2,7 @@
 // or a paragraph, and the page anchor that pagination hands the search.
 #include "word/layout/fields.h"
 
+#include "common/text/decimal.h"
 #include "word/doc/field_words.h"
 #include "word/doc/styles.h"
 #include "word/fonts/fontdb.h"
@@ -169,18 +170,6 @@ StyleRefArgs parse_styleref_instruction(std::string_view instruction) {
 
 namespace {
 
-std::optional<std::uint8_t> as_u8(std::string_view s) {
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  unsigned v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + unsigned(c - '0');
-    if (v > 255) return std::nullopt;
-  }
-  return std::uint8_t(v);
-}
-
 std::string number_text(const StyleRefParagraph& p, const StyleRefArgs& args) {
   if (!p.label) return std::to_string(p.style_ordinal);
   std::string out;
@@ -207,7 +196,7 @@ std::string evaluate_styleref(const StyleRefIndex& index, std::string_view instr
   const std::string style(trim(args.style));
   std::string target;
   bool character = false;
-  if (auto n = as_u8(style)) {
+  if (auto n = ascii::parse_unsigned<std::uint8_t>(style)) {
     if (*n < 1 || *n > 9) return error;
     const std::string digit(1, char('0' + *n));
     if (auto it = index.styles.find("heading " + digit); it != index.styles.end())
