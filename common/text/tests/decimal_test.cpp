@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/text/decimal.h"
 
@@ -12,11 +13,8 @@ namespace tavix {
 namespace {
 
 TEST(Decimal, UnsignedNumbersAndWhatIsRefused) {
-  struct Case {
-    std::string_view text;
-    std::optional<std::uint64_t> value;
-  };
-  const Case cases[] = {
+  // Each text and the number it reads as.
+  const std::pair<std::string_view, std::optional<std::uint64_t>> cases[] = {
       {"0", 0},
       {"+42", 42},
       {"007", 7},
@@ -32,9 +30,9 @@ TEST(Decimal, UnsignedNumbersAndWhatIsRefused) {
       {"0x10", std::nullopt},
       {"\xD9\xA3", std::nullopt},  // an Arabic-Indic three is no ASCII digit
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text));
-    EXPECT_EQ(ascii::parse_unsigned<std::uint64_t>(c.text), c.value);
+  for (const auto& [text, value] : cases) {
+    SCOPED_TRACE(std::string(text));
+    EXPECT_EQ(ascii::parse_unsigned<std::uint64_t>(text), value);
   }
   EXPECT_EQ(ascii::parse_unsigned<std::uint8_t>("255"), std::uint8_t{255});
   EXPECT_EQ(ascii::parse_unsigned<std::uint8_t>("256"), std::nullopt);
