@@ -1,8 +1,8 @@
 #include "src/export/picture_png.h"
 
-#include <png.h>
-
 #include <optional>
+
+#include "common/image/png_encode.h"
 
 namespace tavix::exports {
 
@@ -41,24 +41,7 @@ std::expected<StoredPicture, oggetti::PictureError> picture_for_export(std::span
 }
 
 std::vector<uint8_t> rgba_to_png(const std::vector<uint8_t>& rgba, uint32_t width, uint32_t height) {
-  if (width == 0 || height == 0 || rgba.size() != std::size_t{width} * height * 4) return {};
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = width;
-  image.height = height;
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  if (png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr) == 0) {
-    png_image_free(&image);
-    return {};
-  }
-  std::vector<uint8_t> out(size);
-  if (png_image_write_to_memory(&image, out.data(), &size, 0, rgba.data(), 0, nullptr) == 0) {
-    png_image_free(&image);
-    return {};
-  }
-  out.resize(size);
-  return out;
+  return encode_png(rgba, width, height);
 }
 
 }  // namespace tavix::exports

@@ -33,18 +33,14 @@
 #include <vector>
 
 #include "common/memory/shared.h"
+#include "word/doc/detail/counted_value.h"
 
 namespace tavix::word {
 
 namespace detail {
 
 template <class T>
-struct CowNode : tavix::Counted {
-  T value;
-  CowNode() = default;
-  explicit CowNode(const T& v) : value(v) {}
-  explicit CowNode(T&& v) : value(std::move(v)) {}
-};
+using CowNode = CountedValue<T>;
 
 template <class T>
 class CowPool {

@@ -5,6 +5,7 @@ list(APPEND word_doc_sources
   content_control.cpp
   content_control_visit.cpp
   drawing.cpp
+  field_words.cpp
   form_field.cpp
   freeform.cpp
   line_dash.cpp
@@ -22,6 +23,7 @@ list(APPEND word_doc_sources
 list(APPEND word_doc_tests
   tests/draw_records_test.cpp
   tests/effects_test.cpp
+  tests/field_words_test.cpp
   tests/form_field_test.cpp
   tests/geometry_test.cpp
   tests/language_text_test.cpp

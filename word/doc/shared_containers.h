@@ -28,18 +28,14 @@
 #include <vector>
 
 #include "common/memory/shared.h"
+#include "word/doc/detail/counted_value.h"
 
 namespace tavix::word {
 
 namespace detail {
 
 template <class C>
-struct SharedBox : tavix::Counted {
-  C value;
-  SharedBox() = default;
-  explicit SharedBox(const C& v) : value(v) {}
-  explicit SharedBox(C&& v) : value(std::move(v)) {}
-};
+using SharedBox = CountedValue<C>;
 
 template <class C>
 class SharedContainer {

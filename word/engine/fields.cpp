@@ -8,6 +8,7 @@
 
 #include <unicode/uchar.h>
 
+#include "word/doc/field_words.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
@@ -15,52 +16,6 @@
 namespace tavix::word {
 
 namespace {
-
-struct FieldWord {
-  std::string text;
-  bool quoted = false;
-};
-
-std::vector<FieldWord> fields_split_words(std::string_view s) {
-  std::vector<FieldWord> out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    auto [c, len] = utf8_at(s, i);
-    if (is_unicode_space(c)) {
-      i += len;
-      continue;
-    }
-    FieldWord word;
-    if (c == '"') {
-      word.quoted = true;
-      ++i;
-      while (i < s.size() && s[i] != '"') {
-        if (s[i] == '\\' && i + 1 < s.size()) {
-          const char next = s[i + 1];
-          if (next == '"' || next == '\\') {
-            word.text += next;
-          } else {
-            word.text += '\\';
-            word.text += next;
-          }
-          i += 2;
-          continue;
-        }
-        word.text += s[i++];
-      }
-      if (i < s.size()) ++i;  // the closing quote
-    } else {
-      while (i < s.size()) {
-        auto [d, dlen] = utf8_at(s, i);
-        if (d == '"' || is_unicode_space(d)) break;
-        word.text.append(s.substr(i, dlen));
-        i += dlen;
-      }
-    }
-    out.push_back(std::move(word));
-  }
-  return out;
-}
 
 bool fields_is_switch(const FieldWord& w) { return !w.quoted && w.text.size() >= 2 && w.text[0] == '\\'; }
 
@@ -90,7 +45,7 @@ void fields_append_number(std::string& out, std::int64_t n, int width) {
 
 FieldInstruction parse_field_instruction(std::string_view instruction) {
   FieldInstruction out;
-  const std::vector<FieldWord> words = fields_split_words(instruction);
+  const std::vector<FieldWord> words = split_field_words(instruction);
   if (words.empty()) return out;
   std::string_view type = words[0].text;
   while (!type.empty() && type.front() == '=') type.remove_prefix(1);

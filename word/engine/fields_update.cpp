@@ -3,11 +3,11 @@
 //
 // Each paragraph's new results are computed first and then written with
 // one mutable lookup; a paragraph without fields keeps its revision id.
-#include <charconv>
 #include <limits>
 #include <memory>
 #include <unordered_map>
 
+#include "common/text/decimal.h"
 #include "word/engine/detail/fields.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
@@ -58,16 +58,6 @@ std::expected<void, SessionError> fields_write_updates(Document& doc, StoryRef s
 }
 
 // A decimal number with an optional "+"; none for anything else or overflow.
-template <class T>
-std::optional<T> fields_read_unsigned(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  T v = 0;
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return std::nullopt;
-  return v;
-}
-
 std::uint32_t fields_saturating_inc(std::uint32_t v) {
   return v == std::numeric_limits<std::uint32_t>::max() ? v : v + 1;
 }
@@ -188,7 +178,7 @@ std::expected<void, SessionError> update_sequence_fields(Session& s) {
       } else if (parsed.field_type == "SEQ" && !parsed.args.empty()) {
         SequenceCounter& counter = counters[parsed.args[0]];
         if (const auto level_text = parsed.switch_arg("s")) {
-          if (const auto level = fields_read_unsigned<std::uint32_t>(*level_text); level && *level >= 1 && *level <= 9) {
+          if (const auto level = ascii::parse_unsigned<std::uint32_t>(*level_text); level && *level >= 1 && *level <= 9) {
             if (counter.mark != headings[*level - 1]) {
               counter.value = 0;
               counter.mark = headings[*level - 1];
@@ -196,7 +186,7 @@ std::expected<void, SessionError> update_sequence_fields(Session& s) {
           }
         }
         const auto reset_text = parsed.switch_arg("r");
-        const auto reset = reset_text ? fields_read_unsigned<std::uint32_t>(*reset_text) : std::nullopt;
+        const auto reset = reset_text ? ascii::parse_unsigned<std::uint32_t>(*reset_text) : std::nullopt;
         if (reset) counter.value = *reset;
         else if (!parsed.has_switch("c")) counter.value = fields_saturating_inc(counter.value);
         updates.emplace_back(k, parsed.has_switch("h") ? std::string()

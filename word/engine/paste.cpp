@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/text/decimal.h"
 #include "word/engine/detail/content_controls.h"
 #include "word/engine/detail/paste.h"
 #include "word/engine/paste_formats.h"
@@ -71,17 +72,7 @@ std::optional<std::uint64_t> header_number(std::string_view text, std::string_vi
   if (at == std::string_view::npos) return std::nullopt;
   std::string_view rest = text.substr(at + key.size());
   rest = rest.substr(0, rest.find_first_of("\r\n"));
-  rest = trim_ascii(rest);
-  if (rest.starts_with('+')) rest.remove_prefix(1);
-  if (rest.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : rest) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
+  return ascii::parse_unsigned<std::uint64_t>(trim_ascii(rest));
 }
 
 bool char_boundary(std::string_view text, std::uint64_t off) {

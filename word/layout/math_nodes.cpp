@@ -15,6 +15,13 @@ namespace {
 
 using C = MathConst;
 
+// The font's constant for display style, or the one for the smaller styles.
+float by_display(const MathLayoutContext& ctx, MathStyle style, C in_display, float display_fallback, C in_text,
+                 float text_fallback) {
+  return style_display(style) ? math_constant(ctx, style, in_display, display_fallback)
+                              : math_constant(ctx, style, in_text, text_fallback);
+}
+
 std::uint64_t char_count(std::string_view s) {
   std::uint64_t n = 0;
   for (unsigned char c : s)
@@ -103,35 +110,23 @@ MathBox layout_frac(MathLayoutContext& ctx, const MNode::Frac& f, MathStyle styl
   }
   MathBox num = child(ctx, idx, 0, f.num, numerator_style(style), depth);
   MathBox den = child(ctx, idx, 1, f.den, denominator_style(style), depth);
-  const bool display = style_display(style);
+  const auto by_style = [&](C in_display, float display_fallback, C in_text, float text_fallback) {
+    return by_display(ctx, style, in_display, display_fallback, in_text, text_fallback);
+  };
   float U = 0, D = 0, t = 0;
   if (f.kind == FracKind::bar) {
     t = math_constant(ctx, style, C::fractionRuleThickness, 0.05f);
-    float up, down, gap_n, gap_d;
-    if (display) {
-      up = math_constant(ctx, style, C::fractionNumeratorDisplayStyleShiftUp, 0.68f);
-      down = math_constant(ctx, style, C::fractionDenominatorDisplayStyleShiftDown, 0.69f);
-      gap_n = math_constant(ctx, style, C::fractionNumDisplayStyleGapMin, 0.12f);
-      gap_d = math_constant(ctx, style, C::fractionDenomDisplayStyleGapMin, 0.12f);
-    } else {
-      up = math_constant(ctx, style, C::fractionNumeratorShiftUp, 0.39f);
-      down = math_constant(ctx, style, C::fractionDenominatorShiftDown, 0.34f);
-      gap_n = math_constant(ctx, style, C::fractionNumeratorGapMin, 0.04f);
-      gap_d = math_constant(ctx, style, C::fractionDenominatorGapMin, 0.04f);
-    }
+    const float up = by_style(C::fractionNumeratorDisplayStyleShiftUp, 0.68f, C::fractionNumeratorShiftUp, 0.39f);
+    const float down =
+        by_style(C::fractionDenominatorDisplayStyleShiftDown, 0.69f, C::fractionDenominatorShiftDown, 0.34f);
+    const float gap_n = by_style(C::fractionNumDisplayStyleGapMin, 0.12f, C::fractionNumeratorGapMin, 0.04f);
+    const float gap_d = by_style(C::fractionDenomDisplayStyleGapMin, 0.12f, C::fractionDenominatorGapMin, 0.04f);
     U = std::max(up, axis + t / 2 + gap_n + num.descent);
     D = std::max(down, gap_d + t / 2 - axis + den.ascent);
   } else {
-    float up, down, gap_min;
-    if (display) {
-      up = math_constant(ctx, style, C::stackTopDisplayStyleShiftUp, 0.68f);
-      down = math_constant(ctx, style, C::stackBottomDisplayStyleShiftDown, 0.69f);
-      gap_min = math_constant(ctx, style, C::stackDisplayStyleGapMin, 0.28f);
-    } else {
-      up = math_constant(ctx, style, C::stackTopShiftUp, 0.44f);
-      down = math_constant(ctx, style, C::stackBottomShiftDown, 0.34f);
-      gap_min = math_constant(ctx, style, C::stackGapMin, 0.12f);
-    }
+    float up = by_style(C::stackTopDisplayStyleShiftUp, 0.68f, C::stackTopShiftUp, 0.44f);
+    float down = by_style(C::stackBottomDisplayStyleShiftDown, 0.69f, C::stackBottomShiftDown, 0.34f);
+    const float gap_min = by_style(C::stackDisplayStyleGapMin, 0.28f, C::stackGapMin, 0.12f);
     const float gap = (up - num.descent) - (den.ascent - down);
     if (gap_min > gap) {
       up += (gap_min - gap) / 2;
@@ -162,8 +157,7 @@ MathBox layout_rad(MathLayoutContext& ctx, const MNode::Rad& rad, MathStyle styl
   std::optional<MathBox> deg;
   if (!rad.deg_hide) deg = child(ctx, idx, 0, rad.deg, degree_style(style), depth);
   const float r = std::max(math_constant(ctx, style, C::radicalRuleThickness, 0.05f), 0.4f);
-  float gap = style_display(style) ? math_constant(ctx, style, C::radicalDisplayStyleVerticalGap, 0.15f)
-                                   : math_constant(ctx, style, C::radicalVerticalGap, 0.05f);
+  float gap = by_display(ctx, style, C::radicalDisplayStyleVerticalGap, 0.15f, C::radicalVerticalGap, 0.05f);
   const float target = e.ascent + e.descent + gap + r;
   std::optional<MathBox> sign;
   if (ctx.math) {

@@ -2,6 +2,8 @@
 // or a paragraph, and the page anchor that pagination hands the search.
 #include "word/layout/fields.h"
 
+#include "common/text/decimal.h"
+#include "word/doc/field_words.h"
 #include "word/doc/styles.h"
 #include "word/fonts/fontdb.h"
 #include "word/layout/detail/text.h"
@@ -13,7 +15,6 @@
 namespace tavix::word::layout {
 namespace {
 
-bool is_white(char32_t c) { return detail::is_white_space(c); }
 std::string_view trim(std::string_view s) { return detail::trim_white_space(s); }
 std::string lower(std::string_view s) { return fonts::unicode_lower(s); }
 
@@ -32,52 +33,6 @@ std::string_view strip_non_alnum(std::string_view w) {
 std::string strip_trailing_dots(std::string s) {
   while (!s.empty() && s.back() == '.') s.pop_back();
   return s;
-}
-
-struct Token {
-  std::string text;
-  bool quoted = false;
-};
-
-std::vector<Token> tokenize(std::string_view s) {
-  std::vector<Token> out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const auto d = detail::decode(s, i);
-    if (is_white(d.c)) {
-      i += d.len;
-      continue;
-    }
-    Token t;
-    if (d.c == '"') {
-      t.quoted = true;
-      ++i;
-      while (i < s.size() && s[i] != '"') {
-        if (s[i] == '\\' && i + 1 < s.size() && (s[i + 1] == '"' || s[i + 1] == '\\')) {
-          t.text += s[i + 1];
-          i += 2;
-          continue;
-        }
-        if (s[i] == '\\' && i + 1 < s.size()) {
-          const auto n = detail::decode(s, i + 1);
-          t.text.append(s.substr(i, 1 + n.len));
-          i += 1 + n.len;
-          continue;
-        }
-        t.text += s[i++];
-      }
-      if (i < s.size()) ++i;
-    } else {
-      while (i < s.size()) {
-        const auto e = detail::decode(s, i);
-        if (is_white(e.c) || e.c == '"') break;
-        t.text.append(s.substr(i, e.len));
-        i += e.len;
-      }
-    }
-    out.push_back(std::move(t));
-  }
-  return out;
 }
 
 }  // namespace
@@ -182,10 +137,10 @@ StyleRefIndex build_styleref_index(const Document& doc) {
 
 StyleRefArgs parse_styleref_instruction(std::string_view instruction) {
   StyleRefArgs args;
-  const auto tokens = tokenize(instruction);
+  const auto tokens = split_field_words(instruction);
   bool have_style = false;
   for (std::size_t i = 1; i < tokens.size(); ++i) {
-    const Token& t = tokens[i];
+    const FieldWord& t = tokens[i];
     if (!t.quoted && !t.text.empty() && t.text[0] == '\\') {
       if (t.text.size() < 2) continue;
       char letter = t.text[1];
@@ -215,18 +170,6 @@ StyleRefArgs parse_styleref_instruction(std::string_view instruction) {
 
 namespace {
 
-std::optional<std::uint8_t> as_u8(std::string_view s) {
-  if (!s.empty() && s[0] == '+') s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  unsigned v = 0;
-  for (char c : s) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + unsigned(c - '0');
-    if (v > 255) return std::nullopt;
-  }
-  return std::uint8_t(v);
-}
-
 std::string number_text(const StyleRefParagraph& p, const StyleRefArgs& args) {
   if (!p.label) return std::to_string(p.style_ordinal);
   std::string out;
@@ -253,7 +196,7 @@ std::string evaluate_styleref(const StyleRefIndex& index, std::string_view instr
   const std::string style(trim(args.style));
   std::string target;
   bool character = false;
-  if (auto n = as_u8(style)) {
+  if (auto n = ascii::parse_unsigned<std::uint8_t>(style)) {
     if (*n < 1 || *n > 9) return error;
     const std::string digit(1, char('0' + *n));
     if (auto it = index.styles.find("heading " + digit); it != index.styles.end())

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include <png.h>
-
+#include "common/image/png_encode.h"
 #include "common/image/tests/test_jpeg.h"
 
 namespace tavix::oggetti {
@@ -23,16 +22,8 @@ std::vector<uint8_t> png_of(uint32_t w, uint32_t h, uint8_t r, uint8_t g, uint8_
     pixels[i + 2] = b;
     pixels[i + 3] = 255;
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = w;
-  image.height = h;
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-  std::vector<uint8_t> out(size);
-  EXPECT_NE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr), 0);
-  out.resize(size);
+  std::vector<uint8_t> out = encode_png(pixels, w, h);
+  EXPECT_FALSE(out.empty());
   return out;
 }
 

@@ -53,15 +53,8 @@ Result hf_fill(Session& s, const JsonValue& args, bool header) {
   const std::uint32_t id = s.header_part_for_caret(header);
   BlockList blocks;
   if (const JsonValue& text = arg(args, "text"); text.is_string()) {
-    const std::string& all = text.get_ref<const std::string&>();
-    std::size_t from = 0;
-    for (;;) {
-      const std::size_t lf = all.find('\n', from);
-      const std::string_view line = std::string_view(all).substr(from, lf == std::string::npos ? std::string::npos : lf - from);
+    for (std::string_view line : split_plain_lines(text.get_ref<const std::string&>()))
       blocks.push_back(Block::shared(hf_text_paragraph(line, header)));
-      if (lf == std::string::npos) break;
-      from = lf + 1;
-    }
   } else if (const JsonValue& preset = arg(args, "preset"); preset.is_string()) {
     auto p = hf_preset_paragraph(preset.get_ref<const std::string&>(), header);
     if (!p) return std::unexpected(p.error());

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/text/split.h"
 #include "word/doc/numbers_in_text.h"
 #include "word/doc/sort_keys.h"
 #include "word/engine/command_orderings.h"
@@ -156,20 +157,6 @@ void tables_fill_cell(Table& t, std::size_t r, std::size_t k, std::string_view t
   t.rows[r].cells[k].blocks = BlockList{Block::shared(Paragraph::from_text(text, CharProps{}))};
 }
 
-std::vector<std::string> tables_split_on(std::string_view text, std::string_view sep) {
-  std::vector<std::string> out;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t at = text.find(sep, start);
-    if (at == std::string_view::npos) {
-      out.emplace_back(text.substr(start));
-      return out;
-    }
-    out.emplace_back(text.substr(start, at - start));
-    start = at + sep.size();
-  }
-}
-
 }  // namespace
 
 std::expected<std::vector<std::string>, SessionError> paragraphs_to_convert(const Session& s) {
@@ -203,7 +190,8 @@ SplitRows split_text_into_rows(const std::vector<std::string>& texts, std::optio
   std::vector<std::vector<std::string>> pieces;
   std::uint64_t widest = 1;
   for (const std::string& t : texts) {
-    pieces.push_back(tables_split_on(t, *separator));
+    const std::vector<std::string_view> cells = split_on(t, *separator);
+    pieces.emplace_back(cells.begin(), cells.end());
     widest = std::max<std::uint64_t>(widest, pieces.back().size());
   }
   const std::uint64_t n = columns ? std::max<std::uint64_t>(*columns, 1) : widest;
@@ -261,7 +249,7 @@ CommandResult to_text(Session& s, const JsonValue& args) {
       if (k > 0) joined += separator;
       joined += cell_text(copy.rows[r].cells[k]);
     }
-    for (const std::string& piece : tables_split_on(joined, "\n")) {
+    for (std::string_view piece : split_plain_lines(joined)) {
       if (auto ok = s.state().document.insert_block(story, path, Block(Paragraph::from_text(piece, CharProps{}))); !ok) {
         return std::unexpected(SessionError::from_edit(ok.error()));
       }

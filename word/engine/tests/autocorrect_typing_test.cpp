@@ -178,24 +178,27 @@ TEST(AutoCorrectTyping, UndoTakesBackTheCorrectionOnly) {
 
 TEST(AutoCorrectTyping, UndoOfACorrectionTeachesAnException) {
   // A sentence capital after an abbreviation: the abbreviation is learnt.
-  Session s;
-  type_chars(s, "see abbr. the ");
-  EXPECT_EQ(text_of(s), "See abbr. The ");
-  undo(s);
-  EXPECT_EQ(text_of(s), "See abbr. the ");
-  EXPECT_EQ(s.autocorrect().exceptions, std::vector<std::string>{"abbr."});
-  type_chars(s, "x abbr. the ");
-  EXPECT_EQ(text_of(s), "See abbr. the x abbr. the ");
-
   // A TWo INitial CApitals fix: the word is learnt as typed.
-  Session t;
-  type_chars(t, "the THe ");
-  EXPECT_EQ(text_of(t), "The The ");
-  undo(t);
-  EXPECT_EQ(text_of(t), "The THe ");
-  EXPECT_EQ(t.autocorrect().initial_caps_exceptions, std::vector<std::string>{"THe"});
-  type_chars(t, "THe ");
-  EXPECT_EQ(text_of(t), "The THe THe ");
+  struct Learnt {
+    const char *typed, *corrected, *undone;
+    std::vector<std::string> AutoCorrectState::*list;
+    const char *exception, *again, *after;
+  };
+  for (const Learnt& c :
+       {Learnt{"see abbr. the ", "See abbr. The ", "See abbr. the ", &AutoCorrectState::exceptions, "abbr.",
+               "x abbr. the ", "See abbr. the x abbr. the "},
+        Learnt{"the THe ", "The The ", "The THe ", &AutoCorrectState::initial_caps_exceptions, "THe", "THe ",
+               "The THe THe "}}) {
+    SCOPED_TRACE(c.typed);
+    Session s;
+    type_chars(s, c.typed);
+    EXPECT_EQ(text_of(s), c.corrected);
+    undo(s);
+    EXPECT_EQ(text_of(s), c.undone);
+    EXPECT_EQ(s.autocorrect().*c.list, std::vector<std::string>{c.exception});
+    type_chars(s, c.again);
+    EXPECT_EQ(text_of(s), c.after);
+  }
 
   // Undoing a later step does not teach; neither does an undo with the
   // switches off.
@@ -245,12 +248,6 @@ TEST(AutoCorrectTyping, CapitalAtTheStartOfACell) {
     EXPECT_EQ(s.document().paragraph_at(s.selection().focus)->text, cells ? "Word " : "word ");
   }
 }
-
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
 
 TEST(AutoFormatTyping, ALabelAndASpaceBeginAList) {
   struct Case {

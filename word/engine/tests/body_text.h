@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "word/doc/document.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 
@@ -13,15 +15,9 @@ namespace tavix::word::test {
 inline Pos at(std::uint32_t para, std::uint64_t off) { return Pos{StoryRef::body(), IndexPath{para}, off}; }
 
 inline std::vector<std::string> paragraphs(const Session& s) {
-  std::vector<std::string> out;
   const std::string text = s.document().story_text(StoryRef::body());
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t nl = text.find('\n', from);
-    out.push_back(text.substr(from, nl == std::string::npos ? std::string::npos : nl - from));
-    if (nl == std::string::npos) break;
-    from = nl + 1;
-  }
+  std::vector<std::string> out;
+  for (std::string_view line : split_plain_lines(text)) out.emplace_back(line);
   return out;
 }
 

@@ -43,6 +43,16 @@ std::string fails(Session& s, std::string_view id, std::string_view args = "{}")
 
 void select(Session& s, Pos a, Pos b) { s.state().selection = Selection{a, b}; }
 
+// One paragraph, `text`, its first `count` characters given `format` (a
+// formatting command); the caret at `caret`.
+void fill_formatted(Session& s, std::string_view text, std::uint64_t count, std::string_view format,
+                    std::uint64_t caret) {
+  fill(s, {text});
+  select(s, at(0, 0), at(0, count));
+  run(s, format);
+  s.state().selection = Selection::collapsed_at(at(0, caret));
+}
+
 void copy(Session& s, Pos a, Pos b) {
   select(s, a, b);
   run(s, "edit.copy");
@@ -442,10 +452,7 @@ TEST(Clipboard, PaneVisibility) {
 
 TEST(Clipboard, MergePasteTakesTheDestinationFormat) {
   Session s;
-  fill(s, {"here"});
-  select(s, at(0, 0), at(0, 4));
-  run(s, "format.italic");
-  s.state().selection = Selection::collapsed_at(at(0, 4));
+  fill_formatted(s, "here", 4, "format.italic", 4);
   run(s, "edit.pasteMerge", R"({"text": "more"})");
   EXPECT_EQ(paragraphs(s), std::vector<std::string>{"heremore"});
   EXPECT_EQ(s.document().paragraph_at(at(0, 0))->char_props_at(6).italic, true);
@@ -456,10 +463,7 @@ TEST(Clipboard, MergePasteTakesTheDestinationFormat) {
 
 TEST(FormatPainter, TogglesAndPastesOnce) {
   Session s;
-  fill(s, {"bold plain words"});
-  select(s, at(0, 0), at(0, 4));
-  run(s, "format.bold");
-  s.state().selection = Selection::collapsed_at(at(0, 1));
+  fill_formatted(s, "bold plain words", 4, "format.bold", 1);
   EXPECT_EQ(run(s, "edit.formatPainter"), J(R"({"active": true})"));
   EXPECT_EQ(run(s, "edit.formatPainter"), J(R"({"active": false})"));
   EXPECT_EQ(fails(s, "edit.pasteFormat"), "no formatting copied");
@@ -474,10 +478,7 @@ TEST(FormatPainter, TogglesAndPastesOnce) {
 
 TEST(FormatPainter, StickyPainterStaysAndCollapsedPaintsTheWord) {
   Session s;
-  fill(s, {"bold aaa bbb"});
-  select(s, at(0, 0), at(0, 4));
-  run(s, "format.bold");
-  s.state().selection = Selection::collapsed_at(at(0, 2));
+  fill_formatted(s, "bold aaa bbb", 4, "format.bold", 2);
   run(s, "edit.formatPainter", R"({"sticky": true})");
   s.state().selection = Selection::collapsed_at(at(0, 6));
   run(s, "edit.pasteFormat");

@@ -35,6 +35,12 @@ std::string read(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+const std::filesystem::path kWriterFeatures = std::filesystem::path(TAVIX_DOCX_FIXTURES) / "writer-features.docx";
+
+std::string b64(std::string_view bytes) {
+  return bytes_to_base64(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
 TEST(FileCommands, CloseQueuesTheHostRequest) {
   Session s;
   auto r = s.execute("file.close", JsonValue::object());
@@ -312,20 +318,8 @@ TEST(SafeWrite, SaveThroughTheSessionUsesIt) {
   std::filesystem::remove_all(dir);
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 TEST(FileCommands, OpenTakesTheDocumentBytesAsData) {
-  const std::string docx = [] {
-    std::ifstream in(std::string(TAVIX_DOCX_FIXTURES) + "/writer-features.docx", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }();
-  const auto b64 = [](std::string_view bytes) {
-    return bytes_to_base64(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  };
+  const std::string docx = read(kWriterFeatures);
   struct Case {
     std::string name, path, data;
     std::string error;      // empty: opens
@@ -427,13 +421,7 @@ TEST(FileCommands, AFailedOpenCarriesItsKind) {
 // language the session gives new documents; a document with its own
 // settings does not.
 TEST(FileCommands, BlankAndTextDocumentsTakeTheDefaultLanguage) {
-  const std::string docx = [] {
-    std::ifstream in(std::string(TAVIX_DOCX_FIXTURES) + "/writer-features.docx", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }();
-  const auto b64 = [](std::string_view bytes) {
-    return bytes_to_base64(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-  };
+  const std::string docx = read(kWriterFeatures);
   const auto dir = scratch_dir("language");
   { std::ofstream(dir / "empty.docx", std::ios::binary); }
   struct Case {
@@ -472,8 +460,7 @@ TEST(FileCommands, BlankAndTextDocumentsTakeTheDefaultLanguage) {
 
 TEST(FileCommands, DamagedFileLeavesTheOpenDocumentAlone) {
   const auto dir = scratch_dir("damaged");
-  std::ifstream in(std::string(TAVIX_DOCX_FIXTURES) + "/writer-features.docx", std::ios::binary);
-  std::string bytes(std::istreambuf_iterator<char>(in), {});
+  const std::string bytes = read(kWriterFeatures);
   ASSERT_GT(bytes.size(), 1000u);
   const std::string truncated = (dir / "cut.docx").string();
   { std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 2); }
@@ -491,12 +478,6 @@ TEST(FileCommands, DamagedFileLeavesTheOpenDocumentAlone) {
   EXPECT_EQ(s.file_path(), "/somewhere/kept.docx");
   std::filesystem::remove_all(dir);
 }
-
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
 
 TEST(FileCommands, RenameNeverReplacesAnotherFile) {
   const auto dir = scratch_dir("rename-doc");

@@ -435,12 +435,6 @@ TEST(FieldUpdate, UpdateClearsSelectedCodesAndRefreshOnOpen) {
   EXPECT_EQ(objects[3].as<InlineObject::Field>()->result, "old");
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 TEST(FieldUpdate, FormulaFieldsInTables) {
   Session s;
   s.load_document(Document::from_plain_text("after"));

@@ -355,28 +355,28 @@ TEST(FindSearch, RunawayBacktrackingIsBounded) {
 }
 
 TEST(FindSearch, WindowSeesPastItsBounds) {
-  SearchPattern p{"\\bcat\\b", false, false};
-  const std::string text = "concat cat catalog";
-  auto r = search_text_window(p, text, 3, 10);  // "cat cat"
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->size(), 1u);
-  EXPECT_EQ((*r)[0].start, 7u);
-  SearchPattern anchored{"^cat", false, false};
-  EXPECT_TRUE(search_text_window(anchored, text, 3, 10)->empty());
-  // Offsets are bytes of the UTF-8 text, also after characters beyond U+FFFF.
-  SearchPattern emoji{"b", false, false};
-  r = search_text_window(emoji, "\U0001F600b\u00e8b", 0, 10);
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->size(), 2u);
-  EXPECT_EQ((*r)[0].start, 4u);
-  EXPECT_EQ((*r)[1].start, 7u);
-  // A window edge inside a character keeps the character out of the window.
-  SearchPattern any{".", false, false};
-  r = search_text_window(any, "\u00e8a\u00e8", 1, 4);
-  ASSERT_TRUE(r);
-  ASSERT_EQ(r->size(), 1u);
-  EXPECT_EQ((*r)[0].start, 2u);
-  EXPECT_EQ((*r)[0].end, 3u);
+  struct Case {
+    const char* what;
+    std::string pattern, text;
+    std::size_t from, to;
+    std::vector<std::pair<std::size_t, std::size_t>> matches;  // start, end
+  };
+  const Case cases[] = {
+      {"a word boundary outside the window", "\\bcat\\b", "concat cat catalog", 3, 10, {{7, 10}}},
+      {"the window's start is not the text's", "^cat", "concat cat catalog", 3, 10, {}},
+      // Offsets are bytes of the UTF-8 text, also after characters beyond U+FFFF.
+      {"offsets after a character beyond U+FFFF", "b", "\U0001F600b\u00e8b", 0, 10, {{4, 5}, {7, 8}}},
+      // A window edge inside a character keeps the character out of the window.
+      {"an edge inside a character", ".", "\u00e8a\u00e8", 1, 4, {{2, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto r = search_text_window(SearchPattern{c.pattern, false, false}, c.text, c.from, c.to);
+    ASSERT_TRUE(r);
+    std::vector<std::pair<std::size_t, std::size_t>> got;
+    for (const RawMatch& m : *r) got.emplace_back(m.start, m.end);
+    EXPECT_EQ(got, c.matches);
+  }
 }
 
 }  // namespace

@@ -205,12 +205,6 @@ TEST(ParagraphSort, SortKeys) {
   EXPECT_EQ(entries[0].block.get(), blocks[0].get());
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 using namespace paratest;
 
 // Headings "A" (level 1) with "a1" (level 2) under it, then "B" (level 1)

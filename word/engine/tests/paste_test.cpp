@@ -583,12 +583,6 @@ TEST(TrackedMoves, MoveNamesCountOnlyWhereTheBodyUsesThem) {
   EXPECT_TRUE(has_move_revisions(d));
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 TEST(PasteControls, ContentLockedControlRefusesThePaste) {
   Session s;
   Document& d = s.state().document;

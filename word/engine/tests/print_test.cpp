@@ -232,12 +232,6 @@ TEST(PrintCommands, NoProofingMarkReachesThePdf) {
   fs::remove_all(dir);
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 std::string file_bytes(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});

@@ -190,12 +190,6 @@ TEST(RecipientList, EditRecipientsKeepsTheFilterWhereItsFieldsStay) {
   EXPECT_EQ(s.merge().records.front(), MergeRecord{"Zed"});
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 std::string recipient_workbook() {
   using namespace formats::sheet_test;
   auto cell = [](std::string_view text) { return "<c t=\"inlineStr\"><is><t>" + std::string(text) + "</t></is></c>"; };

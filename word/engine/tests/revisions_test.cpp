@@ -295,12 +295,6 @@ TEST(WordCount, CountsTheDocumentOrTheSelection) {
   EXPECT_EQ((*again)["includeTextBoxes"], false);
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 TEST(Thesaurus, HeadwordFromTheArgumentOrTheCaret) {
   Session s(Document::from_plain_text("Big house"));
   struct Case {

@@ -151,12 +151,6 @@ TEST(Rollback, BadArgumentsChangeNothing) {
   }
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 // Every registered command under arguments of the wrong shape: whatever it
 // answers, a failure leaves the session as it was and a success keeps the
 // document sound.

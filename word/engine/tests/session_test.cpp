@@ -375,12 +375,6 @@ TEST(Params, PositionForms) {
   EXPECT_TRUE(story->is_body());
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 TEST(Undo, SnapshotsShareTheDocumentTables) {
   Document doc = Document::from_plain_text("one\ntwo");
   doc.add_part_id(PartKind::footnote, BlockList{Block::shared(Paragraph::from_text("note", CharProps{}))});

@@ -234,12 +234,6 @@ TEST(ShapeTextBox, DirectionAndAlignmentOfTheSelectedBoxOrTheOneWithTheCaret) {
   EXPECT_EQ(b.fails("shape.alignText", R"({"anchor": "side"})"), "bad parameters: unknown text alignment `side`");
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 // Four text boxes A, B, C, D in the body, with the texts given.
 struct Chained : test::ObjectDoc {
   std::vector<Pos> shapes;

@@ -3,6 +3,7 @@
 // Pane setting, resizing, and a diagram surviving a Word file.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,18 @@ struct SelectedDiagram : SmartArtDoc {
 
 std::string unavailable(std::string_view id, std::string_view why) {
   return "not available: " + std::string(id) + ": " + std::string(why);
+}
+
+// A square diagram object of `side` points; without a record of its items
+// (`spec`), one drawn by another program.
+InlineObject diagram_object(float side, const std::optional<SmartArtSpec>& spec = std::nullopt) {
+  InlineObject::Graphic obj;
+  obj.w = obj.h = side;
+  Graphic g;
+  g.kind = GraphicKind::Diagram;
+  if (spec) g.smart_art = SharedBox<SmartArtSpec>::make(*spec);
+  obj.graphic = SharedBox<Graphic>::make(g);
+  return InlineObject(obj);
 }
 
 Items hierarchy_items() { return SmartArtSpec::sample(SmartArtLayout::Hierarchy).items; }
@@ -275,20 +288,14 @@ TEST(SmartArtEdit, AddShapeLimitAndEmptyOutline) {
   }
   {
     SmartArtDoc d;
-    SmartArtSpec empty;
-    InlineObject::Graphic obj;
-    obj.w = obj.h = 200;
-    Graphic g;
-    g.kind = GraphicKind::Diagram;
-    g.smart_art = SharedBox<SmartArtSpec>::make(empty);
-    obj.graphic = SharedBox<Graphic>::make(g);
-    const Pos p = d.add(ObjectDoc::at(1, 0), InlineObject(obj));
+    const InlineObject obj = diagram_object(200, SmartArtSpec{});
+    const Pos p = d.add(ObjectDoc::at(1, 0), obj);
     d.select(p);
     d.ok("smartArt.addShape", R"({"after": 4, "below": true, "text": "First"})");
     EXPECT_EQ(d.spec(p).items, (Items{{"First", 0}}));
     EXPECT_FALSE(d.graphic(p).items.empty()) << "drawn anew from the record";
     SmartArtDoc e;
-    const Pos q = e.add(ObjectDoc::at(1, 0), InlineObject(obj));
+    const Pos q = e.add(ObjectDoc::at(1, 0), obj);
     e.select(q);
     EXPECT_EQ(e.fails("smartArt.promote"), "the graphic has no items");
     EXPECT_EQ(e.fails("smartArt.demote", R"({"index": 0})"), "the graphic has no items");
@@ -403,12 +410,7 @@ TEST(SmartArtEdit, Availability) {
   }
   {
     SmartArtDoc d;
-    InlineObject::Graphic foreign;
-    foreign.w = foreign.h = 100;
-    Graphic g;
-    g.kind = GraphicKind::Diagram;
-    foreign.graphic = SharedBox<Graphic>::make(g);
-    d.select(d.add(ObjectDoc::at(1, 0), InlineObject(foreign)));
+    d.select(d.add(ObjectDoc::at(1, 0), diagram_object(100)));
     for (auto id : editing) {
       EXPECT_EQ(d.fails(id, args),
                 unavailable(id, "this SmartArt was made in another program: Pennavelo shows it but can't edit it"));

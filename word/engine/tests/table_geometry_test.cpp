@@ -211,12 +211,6 @@ TEST(TableBorderDrag, BadArguments) {
   }
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 using namespace tabletest;
 
 struct ClickTable : LaidOutTable {
@@ -299,12 +293,6 @@ TEST(TableClicks, MoveHandleFloatsTheTable) {
   JsonValue missing = f.at(hx, hy);
   EXPECT_EQ(error_of(f.s.execute("table.moveDrag", missing)), "bad parameters: `toX` (number) is required");
 }
-
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
 
 using namespace tabletest;
 

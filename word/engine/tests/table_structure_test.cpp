@@ -403,12 +403,6 @@ TEST(TableInsert, UnknownStyleAndRightToLeftParagraph) {
   EXPECT_TRUE(table(s, {0}).props.bidi_visual);
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 using namespace tabletest;
 
 TEST(TableExtendedSelection, ShiftRightOutOfACellSelectsItThenTheNext) {

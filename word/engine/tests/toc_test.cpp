@@ -224,12 +224,6 @@ TEST(TocCommands, AdoptsAComplexTocField) {
   EXPECT_EQ(toc_lines(s), (std::vector<TocLine>{{"TOC1", "Chapter\t1"}}));
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 TEST(TocOrderings, FindTableOfContentsAndLinkTargets) {
   const auto range = [](std::string instr, IndexPath start, IndexPath end, std::uint32_t level = 0, bool locked = false) {
     return FieldRange{std::move(instr), locked, Pos{StoryRef::body(), std::move(start), 0},

@@ -28,9 +28,7 @@ TEST(FileTools, ProtectRunsRestrictEditing) {
     SCOPED_TRACE(c.args);
     auto s = session_with_stand_ins("text");
     ASSERT_TRUE(s->execute("file.protect", J(c.args)));
-    ASSERT_EQ(stand_in_calls().size(), 1u);
-    EXPECT_EQ(stand_in_calls()[0].first, "review.restrict");
-    EXPECT_EQ(stand_in_calls()[0].second, (JsonValue{{"mode", c.mode}}));
+    ASSERT_NO_FATAL_FAILURE(expect_one_stand_in_call("review.restrict", JsonValue{{"mode", c.mode}}));
     // The outer step and the inner command's own.
     ASSERT_EQ(s->undo().size(), 2u);
     EXPECT_EQ(s->undo()[0]->label, "Protect Document");

@@ -91,6 +91,13 @@ inline std::unique_ptr<Session> session_with_stand_ins(std::string_view text) {
   return s;
 }
 
+// The stand-ins saw one command: `id`, with `args`.
+inline void expect_one_stand_in_call(std::string_view id, const JsonValue& args) {
+  ASSERT_EQ(stand_in_calls().size(), 1u);
+  EXPECT_EQ(stand_in_calls()[0].first, id);
+  EXPECT_EQ(stand_in_calls()[0].second, args);
+}
+
 inline std::string body_text(const Session& s) { return s.document().story_text(StoryRef::body()); }
 
 }  // namespace tavix::word::tools_test

@@ -105,9 +105,7 @@ TEST(InsertTools, SignatureLine) {
 TEST(InsertTools, ObjectRunsTextFromFile) {
   auto s = session_with_stand_ins("a");
   ASSERT_TRUE(s->execute("insert.object", J(R"({"path": "/tmp/x.txt", "other": 1})")));
-  ASSERT_EQ(stand_in_calls().size(), 1u);
-  EXPECT_EQ(stand_in_calls()[0].first, "insert.textFromFile");
-  EXPECT_EQ(stand_in_calls()[0].second, J(R"({"path": "/tmp/x.txt"})"));
+  ASSERT_NO_FATAL_FAILURE(expect_one_stand_in_call("insert.textFromFile", J(R"({"path": "/tmp/x.txt"})")));
   auto missing = s->execute("insert.object", J(R"({"path": 1})"));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().display(), "bad parameters: `path` (string) is required");

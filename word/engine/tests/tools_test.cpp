@@ -278,9 +278,7 @@ TEST(TableCommands, BorderPainterHandsItsBordersOn) {
     SCOPED_TRACE(c.args);
     auto s = session_with_stand_ins("a");
     ASSERT_TRUE(s->execute("table.borderPainter", J(c.args)));
-    ASSERT_EQ(stand_in_calls().size(), 1u);
-    EXPECT_EQ(stand_in_calls()[0].first, "table.borders");
-    EXPECT_EQ(stand_in_calls()[0].second, J(c.passed));
+    ASSERT_NO_FATAL_FAILURE(expect_one_stand_in_call("table.borders", J(c.passed)));
   }
 }
 
@@ -379,8 +377,7 @@ TEST(ListCommands, DefineNumberAndBullet) {
                             std::pair{R"({"char": 9})", "★"}}) {
     auto s = session_with_stand_ins("a");
     ASSERT_TRUE(s->execute("para.defineBullet", J(args)));
-    ASSERT_EQ(stand_in_calls().size(), 1u);
-    EXPECT_EQ(stand_in_calls()[0], (std::pair<std::string, JsonValue>{"para.bullets", JsonValue{{"kind", kind}}}));
+    ASSERT_NO_FATAL_FAILURE(expect_one_stand_in_call("para.bullets", JsonValue{{"kind", kind}}));
   }
 }
 

@@ -25,9 +25,7 @@ TEST(ReviewTools, ShowMarkupAndEditor) {
   }
   auto stand_ins = session_with_stand_ins("text");
   ASSERT_TRUE(stand_ins->execute("review.editor", J(R"({"language": "it", "n": [1]})")));
-  ASSERT_EQ(stand_in_calls().size(), 1u);
-  EXPECT_EQ(stand_in_calls()[0].first, "review.spelling");
-  EXPECT_EQ(stand_in_calls()[0].second, J(R"({"language": "it", "n": [1]})"));
+  ASSERT_NO_FATAL_FAILURE(expect_one_stand_in_call("review.spelling", J(R"({"language": "it", "n": [1]})")));
 }
 
 TEST(SelectionTools, ExtendGrowsStepByStep) {

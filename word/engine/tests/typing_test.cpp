@@ -342,12 +342,6 @@ TEST(Caret, FormatAtTheEndOfALink) {
   EXPECT_TRUE(s.caret_format().link.has_value());
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 TEST(CharFormat, ToggleRuleAndWhereTheChangeLands) {
   Session s;
   type(s, "hello world", true);
@@ -389,12 +383,6 @@ TEST(CharFormat, ToggleRuleAndWhereTheChangeLands) {
   EXPECT_EQ(s.undo().back()->label, "Subscript");
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 TEST(Selection, SelectAllGrowsThroughNestedTables) {
   auto cell_text = [](Table& t, std::size_t r, std::size_t c, std::string_view text) {
     t.rows[r].cells[c].blocks.clear();
@@ -435,12 +423,6 @@ TEST(Selection, SelectAllGrowsThroughNestedTables) {
   EXPECT_EQ(s.selection().focus, s.document().story_end(StoryRef::body()));
 }
 
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
-
 TEST(Caret, RightToLeftStepsFollowTheScreen) {
   Session s;
   type(s, "\u05e9\u05dc\u05d5\u05dd", true);
@@ -460,12 +442,6 @@ TEST(Caret, RightToLeftStepsFollowTheScreen) {
   EXPECT_EQ(s.selection().focus.off, 4u);
   EXPECT_TRUE(s.selection().collapsed());
 }
-
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
 
 std::vector<std::string> body_paragraphs(const Session& s) {
   std::vector<std::string> out;
@@ -628,12 +604,6 @@ TEST(Enter, PlusAndDashesBecomeATable) {
     EXPECT_EQ(body_paragraphs(s), (std::vector<std::string>{c.text, ""}));
   }
 }
-
-}  // namespace
-}  // namespace tavix::word
-
-namespace tavix::word {
-namespace {
 
 Pos in_cell(std::uint32_t row, std::uint32_t cell, std::uint32_t block = 0, std::uint64_t off = 0) {
   return Pos{StoryRef::body(), {0, row, cell, block}, off};

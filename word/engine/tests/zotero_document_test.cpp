@@ -26,6 +26,16 @@ struct ZoteroScript {
   std::vector<std::string> replies;
 };
 
+// Saves the session's document as a Word file named after `name` and opens
+// it in `reopened`.
+void zotero_save_and_reopen(Session& s, const std::string& name, Session& reopened) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + ".docx")).string();
+  ASSERT_TRUE(s.execute("file.saveAs", JsonValue{{"path", path}}));
+  ASSERT_TRUE(reopened.execute("file.open", JsonValue{{"path", path}}));
+  std::filesystem::remove(path);
+}
+
 ZoteroPeer::Script zotero_run_script(ZoteroScript& script) {
   return [&script](int fd, const ZoteroFrame&) {
     std::uint32_t id = 1;
@@ -163,12 +173,8 @@ TEST(ZoteroDocumentCalls, RefreshRewritesTwoFieldsAndTheyOutliveADocxSave) {
 
   // Saved and reopened, the fields and the preferences come back; Zotero
   // lists and reads them as before.
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("zotero-" + std::to_string(::getpid()) + ".docx")).string();
-  ASSERT_TRUE(s.execute("file.saveAs", JsonValue{{"path", path}}));
   Session reopened;
-  ASSERT_TRUE(reopened.execute("file.open", JsonValue{{"path", path}}));
-  std::filesystem::remove(path);
+  ASSERT_NO_FATAL_FAILURE(zotero_save_and_reopen(s, "zotero", reopened));
   EXPECT_EQ(zotero_document_data(reopened.document()), "prefs");
   ZoteroScript again{{
       R"z(["Document_getDocumentData", [1]])z",
@@ -273,12 +279,8 @@ TEST(ZoteroDocumentCalls, CitationsGoInNewFootnotesAndEndnotesNumberedInReadingO
   EXPECT_EQ(zotero_note_texts(s, PartKind::endnote).size(), 1u);
 
   // The citations in notes outlive a DOCX save.
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("zotero-notes-" + std::to_string(::getpid()) + ".docx")).string();
-  ASSERT_TRUE(s.execute("file.saveAs", JsonValue{{"path", path}}));
   Session reopened;
-  ASSERT_TRUE(reopened.execute("file.open", JsonValue{{"path", path}}));
-  std::filesystem::remove(path);
+  ASSERT_NO_FATAL_FAILURE(zotero_save_and_reopen(s, "zotero-notes", reopened));
   ZoteroScript again{{
       R"z(["Document_getFields", [1, "Field"]])z",
       R"z(["Field_getText", [1, 1]])z",
@@ -307,6 +309,13 @@ std::vector<std::optional<std::string>> zotero_note_styles(const Session& s) {
     out.push_back(p ? p->props->style : std::optional<std::string>("(no paragraph)"));
   }
   return out;
+}
+
+// What Zotero sends to convert the citations: the fields, the conversion
+// and the fields again.
+ZoteroScript zotero_convert_script(std::string convert) {
+  const std::string fields = R"z(["Document_getFields", [1, "Field"]])z";
+  return ZoteroScript{{fields, std::move(convert), fields}, {}};
 }
 
 TEST(ZoteroDocumentCalls, ConvertMovesCitationsBetweenTheTextAndNotesAndBack) {
@@ -339,11 +348,7 @@ TEST(ZoteroDocumentCalls, ConvertMovesCitationsBetweenTheTextAndNotesAndBack) {
   EXPECT_EQ(s.undo().size(), 1u);
 
   // Footnotes to endnotes: the notes change kind and keep their citations.
-  ZoteroScript to_endnotes{{
-      R"z(["Document_getFields", [1, "Field"]])z",
-      R"z(["Document_convert", [1, [1, 2], 2, [1, 1]]])z",
-      R"z(["Document_getFields", [1, "Field"]])z",
-  }};
+  ZoteroScript to_endnotes = zotero_convert_script(R"z(["Document_convert", [1, [1, 2], 2, [1, 1]]])z");
   ASSERT_TRUE(zotero_serve(s, to_endnotes));
   EXPECT_EQ(to_endnotes.replies[1], "null");
   EXPECT_EQ(to_endnotes.replies[2], to_notes.replies[2]);
@@ -353,11 +358,7 @@ TEST(ZoteroDocumentCalls, ConvertMovesCitationsBetweenTheTextAndNotesAndBack) {
   EXPECT_EQ(zotero_note_styles(s), (std::vector<std::optional<std::string>>(2, "EndnoteText")));
 
   // Back to an in-text style: the citations stand where the notes stood and the notes are gone.
-  ZoteroScript to_text{{
-      R"z(["Document_getFields", [1, "Field"]])z",
-      R"z(["Document_convert", [1, [2, 1], 0, [2, 2]]])z",
-      R"z(["Document_getFields", [1, "Field"]])z",
-  }};
+  ZoteroScript to_text = zotero_convert_script(R"z(["Document_convert", [1, [2, 1], 0, [2, 2]]])z");
   ASSERT_TRUE(zotero_serve(s, to_text));
   EXPECT_EQ(to_text.replies[1], "null");
   EXPECT_EQ(to_text.replies[2], R"z([[1,2],["ITEM CSL_CITATION {\"n\":1}","ITEM CSL_CITATION {\"n\":2}"],[0,0]])z");

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/text/decimal.h"
 #include "word/formats/flow_ops.h"
 #include "word/formats/odt/detail/odt_frames.h"
 #include "word/formats/odt/detail/odt_numbers.h"
@@ -27,17 +28,7 @@ std::string_view trim_space(std::string_view text) {
 }
 
 std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
-  text = trim_space(text);
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
+  return ascii::parse_unsigned<std::uint64_t>(trim_space(text));
 }
 
 std::optional<float> parse_float(std::string_view text) {

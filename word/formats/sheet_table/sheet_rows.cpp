@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/text/ascii.h"
+#include "common/text/decimal.h"
 #include "common/text/utf8.h"
 
 namespace tavix::formats::sheets {
@@ -48,16 +49,6 @@ std::string date_text(std::int64_t year, std::uint64_t month, std::uint64_t day)
   out += '-';
   append_two(out, day);
   return out;
-}
-
-template <class T>
-std::optional<T> unsigned_number(std::string_view s) {
-  if (s.starts_with('+')) s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  T v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
 }
 
 // "1e+15" as "1E15", "1.5e-10" as "1.5E-10".
@@ -271,13 +262,13 @@ std::optional<std::string> iso_date_text(std::string_view text) {
   }
   const std::size_t dash2 = date.find('-', dash1 + 1);
   if (dash2 == std::string_view::npos) return std::nullopt;
-  const auto month = unsigned_number<std::uint64_t>(date.substr(dash1 + 1, dash2 - dash1 - 1));
+  const auto month = ascii::parse_unsigned<std::uint64_t>(date.substr(dash1 + 1, dash2 - dash1 - 1));
   if (!month) return std::nullopt;
   std::string_view rest = date.substr(dash2 + 1);
   std::size_t digits = 0;
   while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
   if (digits == 0) return std::nullopt;
-  const auto day = unsigned_number<std::uint64_t>(rest.substr(0, digits));
+  const auto day = ascii::parse_unsigned<std::uint64_t>(rest.substr(0, digits));
   if (!day || *month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
   std::string out = date_text(year, *month, *day);
   if (!time) return out;
@@ -286,7 +277,7 @@ std::optional<std::string> iso_date_text(std::string_view text) {
   std::vector<std::uint64_t> numbers;
   while (numbers.size() < 3) {
     const std::size_t colon = clock.find(':');
-    auto v = unsigned_number<std::uint64_t>(clock.substr(0, colon));
+    auto v = ascii::parse_unsigned<std::uint64_t>(clock.substr(0, colon));
     if (!v) break;
     numbers.push_back(*v);
     if (colon == std::string_view::npos) break;

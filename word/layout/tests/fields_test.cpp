@@ -32,6 +32,14 @@ FieldPageContext page(std::uint32_t number, NumFormat format = NumFormat::Decima
   return c;
 }
 
+// The text of the page's glyph runs (those of nested lists left out).
+std::string shown_text(const Document& doc, const LayoutPage& page) {
+  std::string text;
+  for (const auto& item : build_page_display_list(doc, page, {}))
+    if (const auto* g = std::get_if<display::GlyphRun>(&item.v)) text += g->text;
+  return text;
+}
+
 TEST(Fields, EvaluationTable) {
   struct Case {
     const char* instr;
@@ -492,9 +500,7 @@ TEST(FieldsOnPages, PageCountsComeFromTheRunBefore) {
   LayoutCache cache;
   const auto pages = layout_document(doc, cache, {});
   ASSERT_EQ(pages.pages.size(), 3u);
-  std::string text;
-  for (const auto& item : build_page_display_list(doc, pages.pages[0], {}))
-    if (const auto* g = std::get_if<display::GlyphRun>(&item.v)) text += g->text;
+  const std::string text = shown_text(doc, pages.pages[0]);
   EXPECT_NE(text.find("1/3/3/"), std::string::npos) << text;
 }
 
@@ -517,18 +523,14 @@ TEST(FieldsOnPages, PageFieldsShowTheirPage) {
   LayoutCache cache;
   const auto pages = layout_document(doc, cache, {});
   ASSERT_EQ(pages.pages.size(), 1u);
-  std::string text;
-  for (const auto& item : build_page_display_list(doc, pages.pages[0], {}))
-    if (const auto* g = std::get_if<display::GlyphRun>(&item.v)) text += g->text;
+  std::string text = shown_text(doc, pages.pages[0]);
   EXPECT_NE(text.find("i1"), std::string::npos) << text;
   EXPECT_EQ(text.find('9'), std::string::npos) << text;
   LayoutOptions codes;
   codes.show_field_codes = true;
   LayoutCache other;
   const auto coded = layout_document(doc, other, codes);
-  text.clear();
-  for (const auto& item : build_page_display_list(doc, coded.pages[0], {}))
-    if (const auto* g = std::get_if<display::GlyphRun>(&item.v)) text += g->text;
+  text = shown_text(doc, coded.pages[0]);
   EXPECT_NE(text.find("{ PAGE \\* roman }{ NUMPAGES }"), std::string::npos) << text;
 }
 
@@ -587,12 +589,7 @@ TEST(FieldsOnPages, StyleRefRunningHeadsFollowThePage) {
   const auto pages = layout_document(doc, cache, {});
   ASSERT_EQ(pages.pages.size(), 3u);
   std::vector<std::string> heads;
-  for (const auto& page : pages.pages) {
-    std::string text;
-    for (const auto& item : build_page_display_list(doc, page, {}))
-      if (const auto* g = std::get_if<display::GlyphRun>(&item.v)) text += g->text;
-    heads.push_back(text);
-  }
+  for (const auto& page : pages.pages) heads.push_back(shown_text(doc, page));
   EXPECT_TRUE(heads[0].starts_with("Chapter one")) << heads[0];
   EXPECT_TRUE(heads[1].starts_with("Chapter two")) << heads[1];
   EXPECT_TRUE(heads[2].starts_with("Chapter two")) << heads[2];  // the last one before the page
@@ -616,13 +613,6 @@ Paragraph with_fields(std::string_view text, std::vector<std::pair<const char*, 
     (void)p.insert_text(p.text.size(), "/", field_font());
   }
   return p;
-}
-
-std::string shown_text(const Document& doc, const LayoutPage& page) {
-  std::string text;
-  for (const auto& item : build_page_display_list(doc, page, {}))
-    if (const auto* g = std::get_if<display::GlyphRun>(&item.v)) text += g->text;
-  return text;
 }
 
 TEST(FieldsOnPages, PageNumbersFollowTheirSectionsFormatAndStart) {

@@ -4,8 +4,6 @@
 // transparency.
 #pragma once
 
-#include <png.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/image/png_encode.h"
 #include "word/doc/char_props.h"
 #include "word/layout/display.h"
 #include "word/layout/pages.h"
@@ -92,16 +91,8 @@ inline std::vector<std::uint8_t> png_with_alpha(
   std::vector<std::uint8_t> pixels(std::size_t{w} * h * 4, 0);
   for (std::uint32_t y = 0; y < h; ++y)
     for (std::uint32_t x = 0; x < w; ++x) pixels[(std::size_t{y} * w + x) * 4 + 3] = alpha(x, y);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = w;
-  image.height = h;
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-  std::vector<std::uint8_t> out(size);
-  EXPECT_NE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr), 0);
-  out.resize(size);
+  std::vector<std::uint8_t> out = encode_png(pixels, w, h);
+  EXPECT_FALSE(out.empty());
   return out;
 }
 

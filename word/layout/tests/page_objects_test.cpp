@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <functional>
+#include <initializer_list>
 #include <set>
 #include <string>
 
@@ -73,6 +74,26 @@ Paragraph with_object(std::string_view text, InlineObject object) {
   return p;
 }
 
+// A one-cell table 200 wide whose paragraph "cella" holds a 60 x 40 box of
+// the text box `story`, floating 100 across and 150 down from `rel`.
+Table cell_with_box(std::uint32_t story, WrapKind wrap, RelativeFrom rel, bool outside_cell) {
+  auto shape = box_shape(story, 60, 40);
+  shape.float_.wrap = wrap;
+  shape.float_.h_rel = shape.float_.v_rel = rel;
+  shape.float_.x = 100;
+  shape.float_.y = 150;
+  shape.float_.outside_cell = outside_cell;
+  Table t = Table::new_grid(1, 1, 200);
+  t.rows[0].cells[0].blocks = BlockList{Block::shared(with_object("cella", InlineObject(shape)))};
+  return t;
+}
+
+// Expects each of `texts` in the text painted on the page.
+void expect_painted(const Document& doc, const LayoutPage& page, std::initializer_list<std::string_view> texts) {
+  const auto painted = run_text(build_page_display_list(doc, page, {}));
+  for (std::string_view text : texts) EXPECT_NE(painted.find(text), std::string::npos) << text << " in " << painted;
+}
+
 std::vector<const LinesItem*> story_lines(const LayoutPage& page, std::uint32_t part) {
   std::vector<const LinesItem*> out;
   for (const auto& b : page.items)
@@ -107,9 +128,7 @@ TEST(TextBoxesOnPages, TheirTextIsPaintedInsideTheShape) {
     EXPECT_NEAR(lines[0]->x, record->rect.x + 7.2f, 0.01f);
     EXPECT_GE(lines[0]->y, record->rect.y + 3.6f - 0.01f);
     EXPECT_LT(lines[0]->y, record->rect.y + record->rect.height);
-    const auto text = run_text(build_page_display_list(doc, page, {}));
-    EXPECT_NE(text.find("boxed text"), std::string::npos) << text;
-    EXPECT_NE(text.find("body"), std::string::npos) << text;
+    expect_painted(doc, page, {"boxed text", "body"});
   }
 }
 
@@ -192,8 +211,7 @@ TEST(TextBoxesOnPages, ObjectsOfHeadersFootersCellsAndNotes) {
             EXPECT_TRUE(l->x + line.xs.back() <= 100.01f || l->x + line.xs.front() >= 219.99f);
         }
     }
-    const auto text = run_text(build_page_display_list(doc, page, {}));
-    EXPECT_NE(text.find("boxed text"), std::string::npos) << text;
+    expect_painted(doc, page, {"boxed text"});
   }
 }
 
@@ -221,15 +239,7 @@ TEST(TextBoxesOnPages, ObjectsOfACellSetAgainstThePage) {
     for (int i = 0; i < c.fillers; ++i) fillers.push_back(english_para("riga"));
     Document doc = pages_of(std::move(fillers));
     const auto story = text_box(doc, "boxed text");
-    auto shape = box_shape(story, 60, 40);
-    shape.float_.wrap = WrapKind::Square;
-    shape.float_.h_rel = shape.float_.v_rel = c.rel;
-    shape.float_.x = 100;
-    shape.float_.y = 150;
-    shape.float_.outside_cell = c.outside_cell;
-    Table t = Table::new_grid(1, 1, 200);
-    t.rows[0].cells[0].blocks = BlockList{Block::shared(with_object("cella", InlineObject(shape)))};
-    doc.body.push_back(Block::shared(std::move(t)));
+    doc.body.push_back(Block::shared(cell_with_box(story, WrapKind::Square, c.rel, c.outside_cell)));
     LayoutCache cache;
     const auto L = layout_document(doc, cache, {});
     std::vector<std::pair<std::uint64_t, Rect>> records;
@@ -249,8 +259,7 @@ TEST(TextBoxesOnPages, ObjectsOfACellSetAgainstThePage) {
       EXPECT_GT(records[0].second.x, cell->x + 99);
       EXPECT_GT(records[0].second.y, cell->y + 149);
     }
-    const auto text = run_text(build_page_display_list(doc, L.pages[records[0].first], {}));
-    EXPECT_NE(text.find("boxed text"), std::string::npos) << text;
+    expect_painted(doc, L.pages[records[0].first], {"boxed text"});
   }
 }
 
@@ -283,15 +292,8 @@ TEST(TextBoxesOnPages, ObjectsOfCellsOfOtherStoriesSetAgainstThePage) {
     for (int i = 0; i < 30; ++i) body.push_back(english_para("riga"));
     Document doc = pages_of(std::move(body));
     const auto story = text_box(doc, "boxed text");
-    auto shape = box_shape(story, 60, 40);
-    shape.float_.wrap = c.behind ? WrapKind::BehindText : WrapKind::Square;
-    shape.float_.h_rel = shape.float_.v_rel = c.rel;
-    shape.float_.x = 100;
-    shape.float_.y = 150;
-    shape.float_.outside_cell = true;
-    Table t = Table::new_grid(1, 1, 200);
-    t.rows[0].cells[0].blocks = BlockList{Block::shared(with_object("cella", InlineObject(shape)))};
-    const BlockList holder{Block::shared(std::move(t))};
+    const BlockList holder{
+        Block::shared(cell_with_box(story, c.behind ? WrapKind::BehindText : WrapKind::Square, c.rel, true))};
     if (c.where == Where::Header || c.where == Where::Footer) {
       const bool footer = c.where == Where::Footer;
       const auto part = doc.add_part_id(footer ? PartKind::footer : PartKind::header, holder);
@@ -334,8 +336,7 @@ TEST(TextBoxesOnPages, ObjectsOfCellsOfOtherStoriesSetAgainstThePage) {
       ASSERT_TRUE(record) << pi;
       EXPECT_NEAR(record->x, c.x, 0.01f);
       EXPECT_NEAR(record->y, c.y, 0.01f);
-      const auto text = run_text(build_page_display_list(doc, page, {}));
-      EXPECT_NE(text.find("boxed text"), std::string::npos) << text;
+      expect_painted(doc, page, {"boxed text"});
     }
   }
 }

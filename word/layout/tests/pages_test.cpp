@@ -64,6 +64,24 @@ float line_h(const DocumentLayout& l) {
   return 0;
 }
 
+// A one-cell table 160 wide whose cell holds `lines` paragraphs "riga".
+Table cell_of_lines(int lines) {
+  Table t = Table::new_grid(1, 1, 160);
+  BlockList cell;
+  for (int i = 0; i < lines; ++i) cell.push_back(Block::shared(para("riga")));
+  t.rows[0].cells[0].blocks = std::move(cell);
+  return t;
+}
+
+// A picture of w x h points, in line with the text or floating with `wrap`.
+InlineObject::Image picture_of(float w, float h, WrapKind wrap = WrapKind::Inline) {
+  InlineObject::Image im;
+  im.w = w;
+  im.h = h;
+  im.float_.wrap = wrap;
+  return im;
+}
+
 TEST(BlockGeometry, TurnAndTranslate) {
   LayoutBlock fill = FillItem{Rect{0, 0, 100, 20}, {}};
   LayoutBlock a = fill, b = fill;
@@ -399,10 +417,7 @@ TEST(Pagination, CentredPageOfTwoColumnsStaysOnThePage) {
   // first column off the page.
   Paragraph p = para(words(200));
   InlineObject img;
-  InlineObject::Image im;
-  im.w = 430;
-  im.h = 640;
-  im.float_.wrap = WrapKind::TopAndBottom;
+  InlineObject::Image im = picture_of(430, 640, WrapKind::TopAndBottom);
   im.float_.y = 4;
   img.v = im;
   (void)p.insert_object(0, std::move(img), serif());
@@ -446,10 +461,7 @@ TEST(Pagination, APictureAtItsParagraphsTopPushesTheTextBelowIt) {
                        " of the text before the picture, long enough to be a whole line of the page."));
   Paragraph anchor = plain("A large picture anchored to a character: and the words after it.");
   InlineObject img;
-  InlineObject::Image im;
-  im.w = 340.2f;
-  im.h = 255.1f;
-  im.float_.wrap = WrapKind::TopAndBottom;
+  InlineObject::Image im = picture_of(340.2f, 255.1f, WrapKind::TopAndBottom);
   im.float_.v_rel = RelativeFrom::Paragraph;
   im.float_.v_align = FloatAlign::Start;
   im.float_.h_rel = RelativeFrom::Column;
@@ -480,10 +492,7 @@ TEST(Pagination, ContinuousSectionAfterAFullPage) {
   // Found by the fuzz target: a continuous section that follows a page
   // filled to its bottom starts a new page instead of below the page.
   InlineObject img;
-  InlineObject::Image im;
-  im.w = 100;
-  im.h = 190;
-  img.v = im;
+  img.v = picture_of(100, 190);
   Paragraph first = para("");
   (void)first.insert_object(0, std::move(img), serif());
   SectionProps s;
@@ -767,11 +776,7 @@ TEST(Pagination, TablesRepeatHeaderRowsAcrossPages) {
   }
   // A row taller than a page is split between lines.
   Document tall = small_pages({para("prima")});
-  Table one = Table::new_grid(1, 1, 160);
-  BlockList cell;
-  for (int i = 0; i < 30; ++i) cell.push_back(Block::shared(para("riga")));
-  one.rows[0].cells[0].blocks = std::move(cell);
-  tall.body.push_back(Block::shared(std::move(one)));
+  tall.body.push_back(Block::shared(cell_of_lines(30)));
   const auto s = lay_out(tall);
   ASSERT_GE(s.pages.size(), 2u);
   std::set<std::uint32_t> shown;
@@ -1017,11 +1022,7 @@ TEST(Pagination, HostileDocumentsStayWithinBounds) {
       {"a float larger than the page",
        [](Document& d) {
          InlineObject img;
-         InlineObject::Image im;
-         im.w = 5000;
-         im.h = 5000;
-         im.float_.wrap = WrapKind::Square;
-         img.v = im;
+         img.v = picture_of(5000, 5000, WrapKind::Square);
          (void)Block::make_private(d.body[0]).para()->insert_object(0, std::move(img), serif());
        }},
   };
@@ -1471,10 +1472,7 @@ TEST(Pagination, InlinePictureTallerThanTheBodyIsScaledToFit) {
   for (const bool tall_header : {false, true}) {
     SCOPED_TRACE(tall_header);
     Paragraph p = para("prima dopo");
-    InlineObject::Image im;
-    im.w = 150;
-    im.h = 300;
-    ASSERT_TRUE(p.insert_object(6, InlineObject(im), serif()));
+    ASSERT_TRUE(p.insert_object(6, InlineObject(picture_of(150, 300)), serif()));
     Document doc = small_pages({std::move(p)});
     if (tall_header) {
       BlockList big;
@@ -1507,11 +1505,7 @@ TEST(Pagination, TableRowSplitsInASliverOfBody) {
   BlockList big;
   for (int i = 0; i < 13; ++i) big.push_back(Block::shared(para("alta")));
   doc.last_section.headers.default_ = doc.add_part_id(PartKind::header, std::move(big));
-  Table t = Table::new_grid(1, 1, 160);
-  BlockList cell;
-  for (int i = 0; i < 6; ++i) cell.push_back(Block::shared(para("riga")));
-  t.rows[0].cells[0].blocks = std::move(cell);
-  doc.body.push_back(Block::shared(std::move(t)));
+  doc.body.push_back(Block::shared(cell_of_lines(6)));
   const auto l = lay_out(doc);
   ASSERT_GT(l.pages[0].body.y + 12, l.pages[0].height - l.pages[0].body.height);
   std::set<std::uint32_t> shown;
@@ -1537,10 +1531,7 @@ TEST(Lines, SegmentsOfARowShareTheirBaseline) {
     SCOPED_TRACE(spacing);
     Paragraph p = para(words(40));
     p.props.mut().line_spacing = LineSpacing{LineRule::Multiple, spacing};
-    InlineObject::Image im;
-    im.w = 20;
-    im.h = 60;
-    ASSERT_TRUE(p.insert_object(0, InlineObject(im), serif()));
+    ASSERT_TRUE(p.insert_object(0, InlineObject(picture_of(20, 60)), serif()));
     ParaLayoutContext ctx;
     ctx.width = 400;
     Exclusion e;
@@ -1910,10 +1901,8 @@ TEST(PictureContour, TextWrapsTightAroundTheOpaquePart) {
     Document doc = small_pages({});
     const std::string media = doc.add_media(png_with_alpha(96, 96, [](auto x, auto) { return x < 48 ? 255 : 0; }), "png");
     Paragraph p = para(words(30));
-    InlineObject::Image im;
+    InlineObject::Image im = picture_of(100, 100, wrap);
     im.media = media;
-    im.w = im.h = 100;
-    im.float_.wrap = wrap;
     im.float_.h_rel = RelativeFrom::Margin;
     im.float_.dist = 4;
     ASSERT_TRUE(p.insert_object(0, InlineObject(im), serif()));
@@ -2299,10 +2288,7 @@ TEST(HeaderFooterObstacles, TablesInTheFlowStartBelowObstacles) {
       Table t = footer_table(RelativeFrom::Page, 15);
       doc.last_section.footers.default_ = doc.add_part_id(PartKind::footer, BlockList{Block::shared(std::move(t))});
     } else {
-      InlineObject::Image pic;
-      pic.w = 100;
-      pic.h = 60;
-      pic.float_.wrap = WrapKind::Square;
+      InlineObject::Image pic = picture_of(100, 60, WrapKind::Square);
       pic.float_.h_rel = RelativeFrom::Page;
       pic.float_.v_rel = RelativeFrom::Page;
       pic.float_.x = 20;

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <cmath>
 #include <limits>
 
+#include "common/image/png_encode.h"
 #include "word/doc/wrap.h"
 #include "word/layout/wrap_contour.h"
 
@@ -19,16 +18,8 @@ std::vector<std::uint8_t> png(std::uint32_t w, std::uint32_t h, bool alpha, auto
   for (std::uint32_t y = 0; y < h; ++y)
     for (std::uint32_t x = 0; x < w; ++x)
       if (alpha && opaque(x, y)) pixels[(std::size_t(y) * w + x) * 4 + 3] = 255;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = w;
-  image.height = h;
-  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-  png_alloc_size_t size = 0;
-  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr));
-  std::vector<std::uint8_t> out(size);
-  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr));
-  out.resize(size);
+  std::vector<std::uint8_t> out = encode_png(pixels, w, h, alpha);
+  EXPECT_FALSE(out.empty());
   return out;
 }
 

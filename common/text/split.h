@@ -1,0 +1,28 @@
+// A text cut at each occurrence of a separator, as lists of values written
+// in one string are read.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace tavix {
+
+// The pieces between the occurrences of `sep` (not empty), in order: one
+// more than there are occurrences, so the empty text is one empty piece and
+// a separator at either end leaves an empty piece there.
+inline std::vector<std::string_view> split_on(std::string_view text, std::string_view sep) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = text.find(sep, start);
+    if (at == std::string_view::npos) {
+      out.push_back(text.substr(start));
+      return out;
+    }
+    out.push_back(text.substr(start, at - start));
+    start = at + sep.size();
+  }
+}
+
+}  // namespace tavix

@@ -1,0 +1,43 @@
+// Unsigned decimal numbers: digits after one optional plus sign, within the type.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "common/text/decimal.h"
+
+namespace tavix {
+namespace {
+
+TEST(Decimal, UnsignedNumbersAndWhatIsRefused) {
+  // Each text and the number it reads as.
+  const std::pair<std::string_view, std::optional<std::uint64_t>> cases[] = {
+      {"0", 0},
+      {"+42", 42},
+      {"007", 7},
+      {"18446744073709551615", UINT64_MAX},
+      {"18446744073709551616", std::nullopt},  // one past the range
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"++1", std::nullopt},
+      {"-1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"1.5", std::nullopt},
+      {"0x10", std::nullopt},
+      {"\xD9\xA3", std::nullopt},  // an Arabic-Indic three is no ASCII digit
+  };
+  for (const auto& [text, value] : cases) {
+    SCOPED_TRACE(std::string(text));
+    EXPECT_EQ(ascii::parse_unsigned<std::uint64_t>(text), value);
+  }
+  EXPECT_EQ(ascii::parse_unsigned<std::uint8_t>("255"), std::uint8_t{255});
+  EXPECT_EQ(ascii::parse_unsigned<std::uint8_t>("256"), std::nullopt);
+  EXPECT_EQ(ascii::parse_unsigned<std::uint32_t>("4294967296"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tavix

@@ -1,0 +1,35 @@
+// Texts cut at a separator: every piece kept, the empty ones too.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/text/split.h"
+
+namespace tavix {
+namespace {
+
+TEST(Split, EveryPieceBetweenTheSeparators) {
+  using Pieces = std::vector<std::string_view>;
+  struct Case {
+    std::string_view text, sep;
+    Pieces pieces;
+  };
+  const Case cases[] = {
+      {"", ";", {""}},
+      {"a", ";", {"a"}},
+      {"a;b;c", ";", {"a", "b", "c"}},
+      {";a;", ";", {"", "a", ""}},
+      {"a;;b", ";", {"a", "", "b"}},
+      {"a, b,, c", ", ", {"a", "b,", "c"}},  // a longer separator, not its characters
+      {"x--y---z", "--", {"x", "y", "-z"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " / " + std::string(c.sep));
+    EXPECT_EQ(split_on(c.text, c.sep), c.pieces);
+  }
+}
+
+}  // namespace
+}  // namespace tavix
