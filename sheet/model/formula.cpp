@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <new>
 
-#include "sheet/model/detail/record_pool.h"
+#include "common/memory/record_pool.h"
 #include "sheet/model/file_formula.h"
 #include "sheet/model/formula_shapes.h"
 
@@ -19,11 +19,11 @@ constinit std::atomic<ShapeTextMaker> g_text_maker{nullptr};
 // the record larger than 72 bytes.
 static_assert(sizeof(Formula) <= 72);
 
-// Records come from the model's record pool (detail/record_pool.h): a
+// Records come from the record pool (common/memory/record_pool.h): a
 // record costs a pop or a bump without a lock.
 constexpr std::size_t kRecordBytes = (sizeof(Formula) + alignof(Formula) - 1) / alignof(Formula) * alignof(Formula);
 static_assert(alignof(Formula) <= alignof(void*));
-using FormulaPool = detail::RecordPool<kRecordBytes>;
+using FormulaPool = RecordPool<kRecordBytes>;
 
 }  // namespace
 
