@@ -66,6 +66,18 @@ public:
     }
   }
 
+  // For the operator new and delete of a type of kRecordBytes: its records
+  // from the pool, a block of any other size (a derived type's) from the
+  // heap.
+  static void* allocate(std::size_t size) { return size == kRecordBytes ? allocate() : ::operator new(size); }
+  static void release(void* p, std::size_t size) noexcept {
+    if (size == kRecordBytes) {
+      release(p);
+    } else {
+      ::operator delete(p);
+    }
+  }
+
   // Takes back a record `allocate` gave, on any thread.
   static void release(void* p) noexcept {
     if (!p) return;

@@ -22,26 +22,13 @@ namespace {
 
 // Nodes come from the record pool: a node costs a pop or a bump without a
 // lock, and a freed one is the next parse's.
-constexpr std::size_t kNodeBytes =
-    (sizeof(FormulaExpr) + alignof(FormulaExpr) - 1) / alignof(FormulaExpr) * alignof(FormulaExpr);
 static_assert(alignof(FormulaExpr) <= alignof(void*));
-using NodePool = RecordPool<kNodeBytes>;
+using NodePool = RecordPool<sizeof(FormulaExpr)>;
 
 }  // namespace
 
-void* FormulaExpr::operator new(std::size_t size) {
-  if (size != sizeof(FormulaExpr)) return ::operator new(size);
-  return NodePool::allocate();
-}
-
-void FormulaExpr::operator delete(void* p, std::size_t size) noexcept {
-  if (!p) return;
-  if (size != sizeof(FormulaExpr)) {
-    ::operator delete(p);
-    return;
-  }
-  NodePool::release(p);
-}
+void* FormulaExpr::operator new(std::size_t size) { return NodePool::allocate(size); }
+void FormulaExpr::operator delete(void* p, std::size_t size) noexcept { NodePool::release(p, size); }
 
 bool FormulaExpr::has_grandchildren() const noexcept {
   bool found = false;

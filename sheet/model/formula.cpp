@@ -21,25 +21,13 @@ static_assert(sizeof(Formula) <= 72);
 
 // Records come from the record pool (common/memory/record_pool.h): a
 // record costs a pop or a bump without a lock.
-constexpr std::size_t kRecordBytes = (sizeof(Formula) + alignof(Formula) - 1) / alignof(Formula) * alignof(Formula);
 static_assert(alignof(Formula) <= alignof(void*));
-using FormulaPool = RecordPool<kRecordBytes>;
+using FormulaPool = RecordPool<sizeof(Formula)>;
 
 }  // namespace
 
-void* Formula::operator new(std::size_t size) {
-  if (size != sizeof(Formula)) return ::operator new(size);
-  return FormulaPool::allocate();
-}
-
-void Formula::operator delete(void* p, std::size_t size) noexcept {
-  if (!p) return;
-  if (size != sizeof(Formula)) {
-    ::operator delete(p);
-    return;
-  }
-  FormulaPool::release(p);
-}
+void* Formula::operator new(std::size_t size) { return FormulaPool::allocate(size); }
+void Formula::operator delete(void* p, std::size_t size) noexcept { FormulaPool::release(p, size); }
 
 void install_shape_shift(ShapeShift shift) noexcept { g_shift.store(shift, std::memory_order_release); }
 void install_shape_text(ShapeTextMaker make) noexcept { g_text_maker.store(make, std::memory_order_release); }
