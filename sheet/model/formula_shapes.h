@@ -58,7 +58,9 @@ void install_shape_shift(ShapeShift shift) noexcept;
 
 // A test of formula texts against one shape, built by the formula layer:
 // reading a text that has the form of a shape the file met before costs a
-// scan of its characters instead of a parse and a tree.
+// scan of its characters instead of a parse and a tree. A test may keep the
+// text it passed last to pass the next row's faster, so one reader uses it
+// at a time (the FormulaShapes that made it).
 class ShapeText {
 public:
   virtual ~ShapeText() = default;
