@@ -54,6 +54,32 @@ public:
   template <class... A>
   static Shared make(A&&... a) { return Shared(new T(std::forward<A>(a)...)); }
 
+  // The first handle on `p`, an object nobody else can see yet (count 0):
+  // the count is set to one, with no atomic read-modify-write.
+  static Shared adopt_new(T* p) noexcept {
+    Shared s;
+    s.p_ = p;
+    if (p) p->count_.store(1, std::memory_order_relaxed);
+    return s;
+  }
+  // A handle taking over one count raised before by `add_counts`: builders
+  // of many handles on one object (a file's formulas sharing one tree) pay
+  // one atomic step for a batch instead of one each.
+  static Shared adopt(T* p) noexcept {
+    Shared s;
+    s.p_ = p;
+    return s;
+  }
+  // Raises the count by `n`, for `n` handles `adopt` makes later.
+  void add_counts(uint32_t n) const noexcept {
+    if (p_) p_->count_.fetch_add(n, std::memory_order_relaxed);
+  }
+  // Gives back `n` counts raised by `add_counts` and not taken by `adopt`.
+  // This handle keeps its own count, so the object stays.
+  void drop_counts(uint32_t n) const noexcept {
+    if (p_) p_->count_.fetch_sub(n, std::memory_order_release);
+  }
+
   void swap(Shared& o) noexcept { std::swap(p_, o.p_); }
   void reset() noexcept { release(); p_ = nullptr; }
 

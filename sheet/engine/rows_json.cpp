@@ -106,6 +106,7 @@ private:
         break;
       }
       default: {
+        if (read_filled_formula()) break;
         std::string_view s;
         if (!in_.read_string(s)) return syntax(false);
         if (!s.empty() && s.front() == '=') {
@@ -120,6 +121,26 @@ private:
       }
     }
     ++col_;
+    return true;
+  }
+
+  // A formula of the shape of one just read (a filled-down column), taken
+  // from the string's bytes as they stand, which such a formula needs no
+  // escape in: stores the cell and steps past the string. False (nothing
+  // read) for any other string.
+  bool read_filled_formula() {
+    if (!shapes_) return false;
+    const std::size_t quote = in_.offset();
+    const std::string_view all = in_.input();
+    if (all.size() - quote < 3 || all[quote + 1] != '=') return false;
+    std::size_t length = 0;
+    const std::string_view rest(all.data() + quote + 2, all.size() - quote - 2);
+    Shared<Formula> f = quoted_formula_from_file(rest, CellRef{row_, col_}, shapes_, length);
+    if (!f) return false;
+    in_.seek(quote + 2 + length + 1);
+    Cell cell;
+    cell.formula = std::move(f);
+    put(std::move(cell));
     return true;
   }
 

@@ -121,10 +121,11 @@ inline bool same_ends(const char* a, const char* b, size_t n) noexcept {
 }
 
 // The bytes of a fixed piece against the text's: the pieces between the
-// references of a shape are short, so they are compared in at most two
-// overlapping words instead of a call.
+// references of a shape, and most whole texts, are short, so they are
+// compared in at most four words instead of a call.
 inline bool same_bytes(const char* a, const char* b, size_t n) noexcept {
-  if (n > 16) return std::memcmp(a, b, n) == 0;
+  if (n > 32) return std::memcmp(a, b, n) == 0;
+  if (n > 16) return same_ends<uint64_t>(a, b, 16) && same_ends<uint64_t>(a + n - 16, b + n - 16, 16);
   if (n >= 8) return same_ends<uint64_t>(a, b, n);
   if (n >= 4) return same_ends<uint32_t>(a, b, n);
   for (size_t i = 0; i < n; ++i) {
@@ -133,33 +134,58 @@ inline bool same_bytes(const char* a, const char* b, size_t n) noexcept {
   return true;
 }
 
+// True when a JSON string holds `text` byte for byte: no quote, backslash
+// or control character, which it would escape.
+bool json_plain(std::string_view text) noexcept {
+  for (const char c : text) {
+    if (c == '"' || c == '\\' || uint8_t(c) < 0x20) return false;
+  }
+  return true;
+}
+
+// Where the digits of a relative row stand in a text passed.
+struct Run {
+  uint32_t begin = 0;
+  uint32_t length = 0;
+};
+
 class TemplateText final : public ShapeText {
 public:
-  TemplateText(std::string printed, std::vector<Slot> slots) noexcept
-      : printed_(std::move(printed)), slots_(std::move(slots)) {}
+  TemplateText(std::string printed, std::vector<Slot> slots)
+      : printed_(std::move(printed)), slots_(std::move(slots)), json_plain_(json_plain(printed_)) {
+    size_t relative_rows = 0;
+    for (const Slot& s : slots_) relative_rows += !s.corner[0].row_abs + (s.area && !s.corner[1].row_abs);
+    runs_.resize(relative_rows);
+    found_.resize(relative_rows);
+  }
 
   // A file reads a million texts of one shape: the fixed pieces are
   // compared as bytes and the slots read in place, with nothing built.
   bool matches(std::string_view text, CellRef at) const noexcept override {
     const char* t = text.data();
     const size_t n = text.size();
-    const char* printed = printed_.data();
-    size_t p = 0;  // in printed
-    size_t q = 0;  // in text
-    for (const Slot& s : slots_) {
-      const size_t fixed = s.begin - p;
-      if (n - q < fixed || !same_bytes(t + q, printed + p, fixed)) return false;
-      q += fixed;
-      if (!corner_fits(t, n, q, s.corner[0], at)) return false;
-      if (s.area) {
-        if (q >= n || t[q] != ':') return false;
-        ++q;
-        if (!corner_fits(t, n, q, s.corner[1], at)) return false;
-      }
-      p = s.end;
+    if (next_row(at)) return n == last_.size() && same_bytes(t, last_.data(), n);
+    const size_t end = match_end(t, n, at);
+    if (end != n) return false;
+    keep(t, end, at);
+    return true;
+  }
+
+  // The slots hold letters, digits, `$` and `:` only: with a shape text
+  // that needs no escape, bytes that match need none either, and stand for
+  // themselves up to the quote after them.
+  std::size_t matches_quoted(std::string_view rest, CellRef at) const noexcept override {
+    if (!json_plain_) return 0;
+    const char* t = rest.data();
+    const size_t n = rest.size();
+    if (next_row(at)) {
+      const size_t length = last_.size();
+      return n > length && t[length] == '"' && same_bytes(t, last_.data(), length) ? length : 0;
     }
-    const size_t rest = printed_.size() - p;
-    return n - q == rest && same_bytes(t + q, printed + p, rest);
+    const size_t end = match_end(t, n, at);
+    if (end >= n || t[end] != '"') return 0;
+    keep(t, end, at);
+    return end;
   }
 
   bool copied_text(CellRef from, CellRef to, std::string& out) const override {
@@ -183,6 +209,79 @@ public:
   }
 
 private:
+  // Where the text of the shape ends when `t` starts with one, else past
+  // the end (kNoMatch). The place of each relative row's digits goes to
+  // found_, for keep.
+  static constexpr size_t kNoMatch = ~size_t(0);
+  size_t match_end(const char* t, size_t n, CellRef at) const noexcept {
+    const char* printed = printed_.data();
+    size_t p = 0;  // in printed
+    size_t q = 0;  // in text
+    size_t run = 0;
+    for (const Slot& s : slots_) {
+      const size_t fixed = s.begin - p;
+      if (n - q < fixed || !same_bytes(t + q, printed + p, fixed)) return kNoMatch;
+      q += fixed;
+      if (!corner_fits(t, n, q, s.corner[0], at, found_, run)) return kNoMatch;
+      if (s.area) {
+        if (q >= n || t[q] != ':') return kNoMatch;
+        ++q;
+        if (!corner_fits(t, n, q, s.corner[1], at, found_, run)) return kNoMatch;
+      }
+      p = s.end;
+    }
+    const size_t rest = printed_.size() - p;
+    if (n - q < rest || !same_bytes(t + q, printed + p, rest)) return kNoMatch;
+    return q + rest;
+  }
+
+  // A cell's text of the shape is one text (letters in upper case, rows
+  // without leading zeros), so the text passed for a cell tells the next
+  // row's: the same bytes with each relative row one up. The test keeps
+  // the last text it passed and compares the next row's with it, which
+  // down a filled column is the whole test. One reader uses a test at a
+  // time.
+  void keep(const char* t, size_t length, CellRef at) const noexcept {
+    try {
+      last_.assign(t, length);
+      runs_.swap(found_);
+      last_at_ = at;
+      have_last_ = true;
+    } catch (...) {
+      have_last_ = false;
+    }
+  }
+
+  // Moves the text kept to the row below it when `at` is that row; false
+  // (nothing kept) for any other cell, or where a row would wrap.
+  bool next_row(CellRef at) const noexcept {
+    if (!have_last_ || at.col != last_at_.col || at.row != last_at_.row + 1) return false;
+    have_last_ = false;
+    int shift = 0;  // bytes the runs before have grown by
+    for (Run& r : runs_) {
+      r.begin += uint32_t(shift);
+      char* digits = last_.data() + r.begin;
+      if (r.length == 7 && std::memcmp(digits, "1048576", 7) == 0) return false;
+      uint32_t i = r.length;
+      while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+      if (i > 0) {
+        ++digits[i - 1];
+        continue;
+      }
+      // 9...9 up to 10...0: a digit more.
+      try {
+        last_.insert(last_.begin() + r.begin, '1');
+      } catch (...) {
+        return false;
+      }
+      ++r.length;
+      ++shift;
+    }
+    last_at_ = at;
+    have_last_ = true;
+    return true;
+  }
+
   // Writes the corner of the shape anchored at `from`, its relative parts
   // moved by the offsets; false when one leaves the sheet.
   static bool append_corner(std::string& out, const Corner& c, CellRef from, int64_t drow, int64_t dcol) {
@@ -203,9 +302,17 @@ private:
     return true;
   }
 
-  static bool corner_fits(const char* text, size_t n, size_t& q, const Corner& want, CellRef at) noexcept {
+  static bool corner_fits(const char* text, size_t n, size_t& q, const Corner& want, CellRef at,
+                          std::vector<Run>& runs, size_t& run) noexcept {
     Corner got;
+    const size_t begin = q;
     if (!read_corner(text, n, q, got)) return false;
+    if (!want.row_abs) {
+      // The row's digits end the corner.
+      uint32_t length = 0;
+      while (length < q - begin && uint8_t(text[q - 1 - length] - '0') < 10) ++length;
+      runs[run++] = Run{uint32_t(q - length), length};
+    }
     if (got.row_abs != want.row_abs || got.col_abs != want.col_abs) return false;
     // The sheet's row and column counts are powers of two: the wrap is a mask.
     const uint32_t row = got.row_abs ? got.row : (got.row - at.row) & kMaxRow;
@@ -215,6 +322,15 @@ private:
 
   std::string printed_;
   std::vector<Slot> slots_;
+  bool json_plain_ = false;
+  // The text passed last, for the cell last_at_, and where its relative
+  // rows' digits stand, in the order of the slots; match_end finds them
+  // in found_, which keep takes.
+  mutable std::string last_;
+  mutable CellRef last_at_;
+  mutable bool have_last_ = false;
+  mutable std::vector<Run> runs_;
+  mutable std::vector<Run> found_;
 };
 
 Corner corner_of(const CellAddr& a) noexcept { return {a.row, a.col, a.row_abs, a.col_abs}; }

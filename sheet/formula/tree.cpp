@@ -3,9 +3,11 @@
 // thread's stack, so nothing here recurses.
 #include "sheet/formula/tree.h"
 
+#include <cstddef>
 #include <type_traits>
 #include <utility>
 
+#include "common/memory/record_pool.h"
 #include "sheet/formula/children.h"
 #include "sheet/formula/node_stack.h"
 
@@ -15,6 +17,18 @@ namespace tavix {
 // they grow; a throwing move would make them deep-copy every argument.
 static_assert(std::is_nothrow_move_constructible_v<FormulaExpr>);
 static_assert(std::is_nothrow_move_assignable_v<FormulaExpr>);
+
+namespace {
+
+// Nodes come from the record pool: a node costs a pop or a bump without a
+// lock, and a freed one is the next parse's.
+static_assert(alignof(FormulaExpr) <= alignof(void*));
+using NodePool = RecordPool<sizeof(FormulaExpr)>;
+
+}  // namespace
+
+void* FormulaExpr::operator new(std::size_t size) { return NodePool::allocate(size); }
+void FormulaExpr::operator delete(void* p, std::size_t size) noexcept { NodePool::release(p, size); }
 
 bool FormulaExpr::has_grandchildren() const noexcept {
   bool found = false;

@@ -33,6 +33,7 @@
 //    sheet prefix: such a pair is one `Ref` of kind Area.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -253,6 +254,13 @@ public:
 
   // A Missing node.
   FormulaExpr() noexcept : payload(std::in_place_index<12>) {}
+
+  // The owned children (operands, callees, parenthesised expressions) come
+  // from a pool of node-sized records (tree.cpp): a file of a million new
+  // formula texts parses millions of nodes, which one heap allocation each
+  // would make as many calls and malloc headers.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size) noexcept;
   // Iterative for deep subtrees; leaves and nodes over leaves are released
   // in place, one level deep.
   ~FormulaExpr() {

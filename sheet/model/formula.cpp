@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <new>
 
-#include "sheet/model/detail/record_pool.h"
+#include "common/memory/record_pool.h"
 #include "sheet/model/file_formula.h"
 #include "sheet/model/formula_shapes.h"
 
@@ -19,27 +19,15 @@ constinit std::atomic<ShapeTextMaker> g_text_maker{nullptr};
 // the record larger than 72 bytes.
 static_assert(sizeof(Formula) <= 72);
 
-// Records come from the model's record pool (detail/record_pool.h): a
+// Records come from the record pool (common/memory/record_pool.h): a
 // record costs a pop or a bump without a lock.
-constexpr std::size_t kRecordBytes = (sizeof(Formula) + alignof(Formula) - 1) / alignof(Formula) * alignof(Formula);
 static_assert(alignof(Formula) <= alignof(void*));
-using FormulaPool = detail::RecordPool<kRecordBytes>;
+using FormulaPool = RecordPool<sizeof(Formula)>;
 
 }  // namespace
 
-void* Formula::operator new(std::size_t size) {
-  if (size != sizeof(Formula)) return ::operator new(size);
-  return FormulaPool::allocate();
-}
-
-void Formula::operator delete(void* p, std::size_t size) noexcept {
-  if (!p) return;
-  if (size != sizeof(Formula)) {
-    ::operator delete(p);
-    return;
-  }
-  FormulaPool::release(p);
-}
+void* Formula::operator new(std::size_t size) { return FormulaPool::allocate(size); }
+void Formula::operator delete(void* p, std::size_t size) noexcept { FormulaPool::release(p, size); }
 
 void install_shape_shift(ShapeShift shift) noexcept { g_shift.store(shift, std::memory_order_release); }
 void install_shape_text(ShapeTextMaker make) noexcept { g_text_maker.store(make, std::memory_order_release); }
@@ -88,9 +76,21 @@ Shared<FormulaTree> FormulaShapes::intern(std::unique_ptr<FormulaTree> shape, bo
 }
 
 Shared<FormulaTree> FormulaShapes::match(std::string_view text, CellRef at) {
-  const FormulaTree* known = find(text, at);
-  // Trees are counted in place: one more handle on the shape.
-  return known ? Shared<FormulaTree>(const_cast<FormulaTree*>(known)) : Shared<FormulaTree>();
+  // The shape found is the first recent one.
+  return find(text, at) ? recent_[0].hand_out() : Shared<FormulaTree>();
+}
+
+Shared<FormulaTree> FormulaShapes::take_quoted(std::string_view rest, CellRef at, std::size_t& length) {
+  for (std::size_t i = 0; i < kRecent; ++i) {
+    const Recent& known = recent_[i];
+    if (!known.shape) break;
+    if (!known.text) continue;
+    length = known.text->matches_quoted(rest, at);
+    if (length == 0) continue;
+    if (i != 0) remember(known.shape);
+    return recent_[0].hand_out();
+  }
+  return {};
 }
 
 const FormulaTree* FormulaShapes::find(std::string_view text, CellRef at) {
@@ -200,11 +200,20 @@ Shared<Formula> shared_formula_from_file(std::string_view text, CellRef at, Form
   // record is built in its block, with no tree, no copy of the text but its
   // own and no handle on the shape but the record's.
   if (shapes && (at.row != 0 || at.col != 0) && g_shift.load(std::memory_order_acquire)) {
-    if (const FormulaTree* known = shapes->find(text, at)) {
-      return Shared<Formula>(new Formula(text, at, known));
+    if (Shared<FormulaTree> known = shapes->match(text, at)) {
+      return Shared<Formula>::adopt_new(new Formula(text, at, std::move(known)));
     }
   }
-  return Shared<Formula>(new Formula(formula_from_file(std::string(text), at, shapes)));
+  return Shared<Formula>::adopt_new(new Formula(formula_from_file(std::string(text), at, shapes)));
+}
+
+Shared<Formula> quoted_formula_from_file(std::string_view rest, CellRef at, FormulaShapes* shapes,
+                                         std::size_t& length) {
+  // At A1 a shape is the absolute tree, which the record keeps as such.
+  if (!shapes || (at.row == 0 && at.col == 0) || !g_shift.load(std::memory_order_acquire)) return {};
+  Shared<FormulaTree> known = shapes->take_quoted(rest, at, length);
+  if (!known) return {};
+  return Shared<Formula>::adopt_new(new Formula(std::string_view(rest.data(), length), at, std::move(known)));
 }
 
 const FormulaTree* formula_shape(const Formula& f, CellRef& anchor) noexcept {

@@ -95,12 +95,13 @@ public:
 
   // Builds a filled-down record in its block (file_formula.h).
   friend Shared<Formula> shared_formula_from_file(std::string_view text, CellRef at, FormulaShapes* shapes);
+  friend Shared<Formula> quoted_formula_from_file(std::string_view rest, CellRef at, FormulaShapes* shapes,
+                                                  std::size_t& length);
 
 private:
   // An anchored record whose text is copied straight into place.
-  Formula(std::string_view text, CellRef anchor, const FormulaTree* shape)
-      : anchor_row_(anchor.row), text(text), anchor_col_(anchor.col),
-        tree_(const_cast<FormulaTree*>(shape)) {}
+  Formula(std::string_view text, CellRef anchor, Shared<FormulaTree>&& shape)
+      : anchor_row_(anchor.row), text(text), anchor_col_(anchor.col), tree_(std::move(shape)) {}
 
   // A record is anchored exactly when its anchor is not A1: a shape
   // anchored at A1 is the absolute tree, kept as such. The anchor lives in

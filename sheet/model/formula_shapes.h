@@ -58,13 +58,22 @@ void install_shape_shift(ShapeShift shift) noexcept;
 
 // A test of formula texts against one shape, built by the formula layer:
 // reading a text that has the form of a shape the file met before costs a
-// scan of its characters instead of a parse and a tree.
+// scan of its characters instead of a parse and a tree. A test may keep the
+// text it passed last to pass the next row's faster, so one reader uses it
+// at a time (the FormulaShapes that made it).
 class ShapeText {
 public:
   virtual ~ShapeText() = default;
   // True only when `text`, as the formula of cell `at`, parses into exactly
   // the shape moved by `at` (false says nothing: the caller parses).
   virtual bool matches(std::string_view text, CellRef at) const noexcept = 0;
+  // The same test on the bytes of a JSON string as a file holds them:
+  // `rest` is what follows the string's opening quote and "=". When it
+  // begins with a text `matches` passes, followed by the closing quote,
+  // and the shape's text holds nothing a JSON string escapes (so neither
+  // does that text), gives the text's length; else 0 (the caller reads the
+  // string as usual).
+  virtual std::size_t matches_quoted(std::string_view rest, CellRef at) const noexcept = 0;
   // Writes to `out` the text of the shape anchored at `from` with every
   // part of a reference without `$` moved as a copy from `from` to `to`
   // moves it; false (`out` then says nothing) when such a part would leave
@@ -93,6 +102,12 @@ public:
   // The same without a handle: the shape, kept alive by these shapes, for
   // a caller that takes its own handle (a record built in place).
   const FormulaTree* find(std::string_view text, CellRef at);
+  // The recent shape whose text test accepts the formula at the start of
+  // `rest`, the bytes of a JSON string after its opening quote and "="
+  // (ShapeText::matches_quoted), with `length` the text's length; else
+  // null. The handle comes from counts raised on the shape in batches, so
+  // a column of a million records costs no atomic step each.
+  Shared<FormulaTree> take_quoted(std::string_view rest, CellRef at, std::size_t& length);
   // Builds the text test of `shape`, a shape met again and now the most
   // recent one, unless it was built (or found impossible) before.
   void learn_text(const Shared<FormulaTree>& shape);
@@ -114,6 +129,41 @@ private:
   struct Recent {
     Shared<FormulaTree> shape;
     const ShapeText* text = nullptr;  // owned by texts_
+    // Counts raised on `shape` ahead for handles not handed out yet; they
+    // go back when the entry is dropped, and stay with the entry a move
+    // takes (a copy has none).
+    uint32_t spare = 0;
+
+    Recent() = default;
+    Recent(Shared<FormulaTree> s, const ShapeText* t) noexcept : shape(std::move(s)), text(t) {}
+    Recent(const Recent& o) noexcept : shape(o.shape), text(o.text) {}
+    Recent(Recent&& o) noexcept : shape(std::move(o.shape)), text(o.text), spare(o.spare) { o.spare = 0; }
+    Recent& operator=(const Recent& o) noexcept { return *this = Recent(o); }
+    Recent& operator=(Recent&& o) noexcept {
+      if (this != &o) {
+        give_back();
+        shape = std::move(o.shape);
+        text = o.text;
+        spare = o.spare;
+        o.spare = 0;
+      }
+      return *this;
+    }
+    ~Recent() { give_back(); }
+    void give_back() noexcept {
+      if (spare != 0) shape.drop_counts(spare);
+      spare = 0;
+    }
+    // One more handle on `shape`, from the spare counts.
+    Shared<FormulaTree> hand_out() noexcept {
+      if (spare == 0) {
+        constexpr uint32_t kBatch = 4096;
+        shape.add_counts(kBatch);
+        spare = kBatch;
+      }
+      --spare;
+      return Shared<FormulaTree>::adopt(const_cast<FormulaTree*>(shape.get()));
+    }
   };
   // The shapes found last, newest first. The rows of a file repeat the
   // shapes of the row above, so most shapes are found here by comparing

@@ -2,6 +2,7 @@
 // moved to its cell, and the texts a file repeats row after row do pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +92,17 @@ TEST(ShapeTextTest, PassesExactlyTheTextsOfTheShape) {
     auto test = make_shape_text(*shape);
     ASSERT_TRUE(test);
     EXPECT_EQ(test->matches(c.text, c.at), c.passes);
+    // The same text as a JSON string's bytes, its closing quote and more
+    // after it: passes alike, unless the shape's text holds a quote, which
+    // the string would escape.
+    const std::string text = c.text;
+    const bool plain = std::string_view(c.learned).find('"') == std::string_view::npos;
+    const std::size_t want = c.passes && plain ? text.size() : 0;
+    EXPECT_EQ(test->matches_quoted(text + "\"]", c.at), want);
+    EXPECT_EQ(test->matches_quoted(text + "\"", c.at), want);
+    EXPECT_EQ(test->matches_quoted(text, c.at), 0u) << "no closing quote";
+    EXPECT_EQ(test->matches_quoted(text + "1\"", c.at), 0u);
+    EXPECT_EQ(test->matches_quoted(text + "\\\"\"", c.at), 0u) << "an escape before the quote";
     // Whatever passes parses into the shape itself.
     if (test->matches(c.text, c.at)) {
       auto again = shape_of(c.text, c.at);
@@ -144,6 +156,76 @@ TEST(ShapeTextTest, SharedFileRecordsAreTheRecordsOfTheFile) {
   EXPECT_EQ(shared_shape_of(*shared[8]), shared_shape_of(*shared[1]));
 }
 
+// Records read straight from a JSON string's bytes are the records of the
+// text inside: the same text, shape and anchor as shared_formula_from_file
+// gives; bytes that are not a formula of a recent shape followed by the
+// closing quote give none. The shape's count stays exact however many
+// records share it and in whatever order they go.
+TEST(ShapeTextTest, QuotedFileRecordsAreTheRecordsOfTheirText) {
+  install_default_formula_language();
+  struct QuotedCase {
+    CellRef at;
+    std::string bytes;  // after the opening quote and "="
+    std::size_t length; // 0: no record from the bytes
+  };
+  const std::vector<QuotedCase> column = {
+      {{1, 1}, "A2*2+1\"]", 0},             // the shape is new: parsed
+      {{2, 1}, "A3*2+1\"]", 0},             // met twice: its test is built now
+      {{3, 1}, "A4*2+1\"],", 6},
+      {{4, 1}, "A5*2+1\"", 6},
+      {{5, 1}, "A6*2+1", 0},                // no closing quote
+      {{6, 1}, "A7*2+1\\u0020\"", 0},      // an escape
+      {{7, 1}, "A8*2+10\"", 0},
+      {{8, 1}, "A10*2+1\"", 0},             // another offset
+      {{9, 2}, "B10*2+1\"", 7},             // the next column, the same shape
+      {{10, 1}, "A11*2+1\"", 7},
+  };
+  FormulaShapes mine, theirs;
+  std::vector<Shared<Formula>> kept;
+  for (const QuotedCase& c : column) {
+    SCOPED_TRACE(c.bytes);
+    const std::string text = c.bytes.substr(0, c.bytes.find_first_of("\"\\"));
+    std::size_t length = 99;
+    Shared<Formula> got = quoted_formula_from_file(c.bytes, c.at, &mine, length);
+    const Shared<Formula> want = shared_formula_from_file(text, c.at, &theirs);
+    ASSERT_EQ(bool(got), c.length != 0);
+    if (!got) {
+      // A reader reads the string as usual.
+      got = shared_formula_from_file(text, c.at, &mine);
+    } else {
+      EXPECT_EQ(length, c.length);
+    }
+    EXPECT_EQ(got->text, want->text);
+    EXPECT_TRUE(*got == *want);
+    CellRef got_anchor, want_anchor;
+    const FormulaTree* got_tree = formula_shape(*got, got_anchor);
+    const FormulaTree* want_tree = formula_shape(*want, want_anchor);
+    EXPECT_EQ(got_anchor, want_anchor);
+    ASSERT_TRUE(got_tree && want_tree);
+    EXPECT_TRUE(got_tree->equals(*want_tree));
+    kept.push_back(got);
+  }
+  const FormulaTree* shape = shared_shape_of(*kept[3]);
+  ASSERT_NE(shape, nullptr);
+  for (const std::size_t i : {0u, 1u, 2u, 4u, 5u, 8u, 9u}) EXPECT_EQ(shared_shape_of(*kept[i]), shape);
+  EXPECT_NE(shared_shape_of(*kept[6]), shape);
+  EXPECT_NE(shared_shape_of(*kept[7]), shape);
+  // Every record holds one count on the shape: releasing some while the
+  // shapes are alive, then the shapes, then the rest, frees it exactly
+  // once (the sanitizers see a count off by one either way).
+  Shared<FormulaTree> held(const_cast<FormulaTree*>(shape));
+  const uint32_t records = uint32_t(std::count_if(kept.begin(), kept.end(), [&](const Shared<Formula>& f) {
+    return shared_shape_of(*f) == shape;
+  }));
+  kept[3].reset();
+  kept[4].reset();
+  { FormulaShapes gone = std::move(mine); }
+  EXPECT_EQ(records, 8u);
+  EXPECT_EQ(held.get()->use_count(), 1 + records - 2) << "the handles left";
+  kept.clear();
+  EXPECT_EQ(held.get()->use_count(), 1u);
+}
+
 // The text of a shape copied to another cell is the copied tree printed;
 // a copy that moves a part off the sheet is refused (a copy writes #REF!
 // there, which the shape cannot print).
@@ -188,6 +270,64 @@ TEST(ShapeTextTest, CopiedTextIsTheMovedTreePrinted) {
 
 // Shapes where the numbers in a reference could change how the text reads,
 // or whose printed form is not the shape, have no test.
+// A test that goes down a column, as a reader uses it, answers every text
+// as a test built for that text alone: across rows that gain a digit, the
+// last row and its wrap to the first, absolute rows, areas, texts of another
+// form between the rows, and moves to another column or back up.
+TEST(ShapeTextTest, GoingDownAColumnAnswersAsAFreshTest) {
+  // A row number as a reference moved down the sheet writes it: past the
+  // last row it wraps to the first.
+  static const auto n = [](uint64_t row) { return std::to_string((row - 1) % kRowCount + 1); };
+  struct Column {
+    const char* learned;  // read for B2
+    std::string (*text)(uint32_t row);  // the form's text for a 1-based row
+  };
+  const Column columns[] = {
+      {"A2*2+1", [](uint32_t r) { return "A" + n(r) + "*2+1"; }},
+      {"SUM(A2:A101)", [](uint32_t r) { return "SUM(A" + n(r) + ":A" + n(r + 99ull) + ")"; }},
+      {"$A$1+A2*B$3", [](uint32_t r) { return "$A$1+A" + n(r) + "*B$3"; }},
+      {"A1+C11", [](uint32_t r) { return "A" + n(r - 1) + "+C" + n(r + 9ull); }},
+  };
+  // Rows (1-based) in the order read; 0 stands for a text of another form
+  // at the next row, which the row after follows as usual.
+  std::vector<uint32_t> rows;
+  for (const uint32_t start : {2u, 7u, 96u, 995u, 9996u, 99995u, 999994u, 1048472u, 1048565u, 1048571u}) {
+    for (uint32_t r = start; r < start + 8 && r <= kRowCount; ++r) rows.push_back(r);
+  }
+  rows.insert(rows.begin() + 5, 0);
+  rows.insert(rows.begin() + 20, 0);
+  for (const Column& c : columns) {
+    SCOPED_TRACE(c.learned);
+    auto shape = shape_of(c.learned, {1, 1});
+    ASSERT_TRUE(shape);
+    auto going = make_shape_text(*shape);
+    auto quoted = make_shape_text(*shape);
+    ASSERT_TRUE(going && quoted);
+    size_t passed = 0;
+    auto read = [&](const std::string& text, CellRef at) {
+      SCOPED_TRACE(text + " at row " + std::to_string(at.row + 1) + ", column " + std::to_string(at.col + 1));
+      const bool want = make_shape_text(*shape)->matches(text, at);
+      passed += want;
+      EXPECT_EQ(going->matches(text, at), want);
+      EXPECT_EQ(quoted->matches_quoted(text + "\"],", at), want ? text.size() : 0u);
+    };
+    uint32_t last = 1;
+    for (const uint32_t r : rows) {
+      const uint32_t row = r == 0 ? last + 1 : r;
+      read(r == 0 ? c.text(row) + "+0" : c.text(row), CellRef{row - 1, 1});
+      last = row;
+    }
+    EXPECT_EQ(passed, rows.size() - 2) << "every text of the form passes";
+    // A text a row on whose references are one row off, then the next
+    // column, then a row back up: each answered in full.
+    read(c.text(12), CellRef{10, 1});
+    read(c.text(12), CellRef{11, 1});
+    read(c.text(13), CellRef{12, 2});
+    read(c.text(12), CellRef{11, 1});
+    read(c.text(13), CellRef{12, 1});
+  }
+}
+
 TEST(ShapeTextTest, NoTestWhereTextCouldReadOtherwise) {
   const char* none[] = {
       "SUM(2:4)",                  // whole rows
