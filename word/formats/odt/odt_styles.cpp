@@ -9,6 +9,8 @@
 #include "word/formats/odt/detail/odt_frames.h"
 #include "word/formats/odt/detail/odt_numbers.h"
 #include "word/formats/odt/detail/odt_reader.h"
+#include "common/text/ascii.h"
+#include "common/text/decimal.h"
 
 namespace tavix::formats {
 
@@ -27,17 +29,7 @@ std::string_view trim_space(std::string_view text) {
 }
 
 std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
-  text = trim_space(text);
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
+  return plus_decimal<std::uint64_t>(trim_space(text));
 }
 
 std::optional<float> parse_float(std::string_view text) {
@@ -522,16 +514,9 @@ void apply_style(const OdtStyle& s, FlowFormat& f) {
   if (s.font) f.font = s.font;
 }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 // The kind a style name tells; none when it tells nothing.
 std::optional<std::pair<FlowParagraphKind, std::uint8_t>> kind_of_name(std::string_view raw) {
-  const std::string name = odf_style_display_name(ascii_lower(raw));
+  const std::string name = odf_style_display_name(ascii::lowered(raw));
   if (name.starts_with("heading ")) {
     if (auto n = parse_unsigned(trim_space(std::string_view(name).substr(8))); n && *n <= 255) {
       const std::uint8_t level = *n == 0 ? 1 : (*n > 5 ? 6 : static_cast<std::uint8_t>(*n));

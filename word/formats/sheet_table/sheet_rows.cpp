@@ -7,6 +7,7 @@
 
 #include "common/text/ascii.h"
 #include "common/text/utf8.h"
+#include "common/text/decimal.h"
 
 namespace tavix::formats::sheets {
 
@@ -50,16 +51,6 @@ std::string date_text(std::int64_t year, std::uint64_t month, std::uint64_t day)
   return out;
 }
 
-template <class T>
-std::optional<T> unsigned_number(std::string_view s) {
-  if (s.starts_with('+')) s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  T v = 0;
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || end != s.data() + s.size()) return std::nullopt;
-  return v;
-}
-
 // "1e+15" as "1E15", "1.5e-10" as "1.5E-10".
 std::string exponent_form(std::string text) {
   const std::size_t e = text.find('e');
@@ -87,12 +78,6 @@ std::string_view trim_space(std::string_view text) {
   while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
   return text;
-}
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = ascii::lower(c);
-  return out;
 }
 
 std::optional<double> parse_double(std::string_view text) {
@@ -239,13 +224,8 @@ std::optional<std::string> format_date_serial(bool date1904, DateKind kind, doub
   unsigned month = 0, day = 0;
   civil_from_days(day_number, year, month, day);
   std::string time;
-  append_two(time, static_cast<std::uint64_t>(seconds / 3600));
-  time += ':';
-  append_two(time, static_cast<std::uint64_t>(seconds / 60 % 60));
-  if (seconds % 60 != 0) {
-    time += ':';
-    append_two(time, static_cast<std::uint64_t>(seconds % 60));
-  }
+  append_clock(time, static_cast<std::uint64_t>(seconds / 3600), static_cast<std::uint64_t>(seconds / 60 % 60),
+               static_cast<std::uint64_t>(seconds % 60));
   switch (kind) {
     case DateKind::Date: return date_text(year, month, day);
     case DateKind::Time: return time;
@@ -271,13 +251,13 @@ std::optional<std::string> iso_date_text(std::string_view text) {
   }
   const std::size_t dash2 = date.find('-', dash1 + 1);
   if (dash2 == std::string_view::npos) return std::nullopt;
-  const auto month = unsigned_number<std::uint64_t>(date.substr(dash1 + 1, dash2 - dash1 - 1));
+  const auto month = plus_decimal<std::uint64_t>(date.substr(dash1 + 1, dash2 - dash1 - 1));
   if (!month) return std::nullopt;
   std::string_view rest = date.substr(dash2 + 1);
   std::size_t digits = 0;
   while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
   if (digits == 0) return std::nullopt;
-  const auto day = unsigned_number<std::uint64_t>(rest.substr(0, digits));
+  const auto day = plus_decimal<std::uint64_t>(rest.substr(0, digits));
   if (!day || *month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
   std::string out = date_text(year, *month, *day);
   if (!time) return out;
@@ -286,7 +266,7 @@ std::optional<std::string> iso_date_text(std::string_view text) {
   std::vector<std::uint64_t> numbers;
   while (numbers.size() < 3) {
     const std::size_t colon = clock.find(':');
-    auto v = unsigned_number<std::uint64_t>(clock.substr(0, colon));
+    auto v = plus_decimal<std::uint64_t>(clock.substr(0, colon));
     if (!v) break;
     numbers.push_back(*v);
     if (colon == std::string_view::npos) break;
@@ -296,14 +276,18 @@ std::optional<std::string> iso_date_text(std::string_view text) {
   const std::uint64_t h = numbers[0], m = numbers[1], s = numbers.size() > 2 ? numbers[2] : 0;
   if (h == 0 && m == 0 && s == 0) return out;
   out += ' ';
-  append_two(out, h);
-  out += ':';
-  append_two(out, m);
-  if (s != 0) {
-    out += ':';
-    append_two(out, s);
-  }
+  append_clock(out, h, m, s);
   return out;
+}
+
+void append_clock(std::string& out, std::uint64_t hours, std::uint64_t minutes, std::uint64_t seconds) {
+  append_two(out, hours);
+  out += ':';
+  append_two(out, minutes);
+  if (seconds != 0) {
+    out += ':';
+    append_two(out, seconds);
+  }
 }
 
 void append_cell_text(CellText& cell, std::string_view piece) {

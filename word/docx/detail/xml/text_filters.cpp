@@ -11,18 +11,6 @@ using docx_detail::Utf8Char;
 
 namespace {
 
-// Calls `f(ch, bytes)` for each character; stops when it returns false.
-template <class F>
-void each_char(std::string_view s, F&& f) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const Utf8Char c = decode_utf8(s, i);
-    const std::string_view bytes = c.valid ? s.substr(i, c.len) : docx_detail::kReplacementChar;
-    if (!f(c.ch, bytes)) return;
-    i += c.len;
-  }
-}
-
 bool is_c0_or_c1(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 bool ascii_space(char c) { return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' '; }
