@@ -2,6 +2,8 @@
 
 #include "word/docx/detail/unicode.h"
 #include "word/docx/xml_tree.h"
+#include "common/text/utf16.h"
+#include "common/text/utf8.h"
 
 namespace tavix {
 
@@ -189,21 +191,7 @@ std::string utf16_to_string(std::span<const uint16_t> units, bool little_endian)
     const uint16_t u = units[i];
     return little_endian ? u : char32_t(uint16_t(u >> 8 | u << 8));
   };
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char32_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF) {
-      if (i + 1 < units.size() && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
-        append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
-        ++i;
-      } else {
-        append_utf8(out, 0xFFFD);
-      }
-    } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      append_utf8(out, 0xFFFD);
-    } else {
-      append_utf8(out, u);
-    }
-  }
+  utf8::append_utf16(out, unit, units.size());
   return out;
 }
 
