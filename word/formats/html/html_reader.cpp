@@ -14,6 +14,7 @@
 #include "word/formats/link_targets.h"
 #include "word/formats/detail/picture_inlines.h"
 #include "common/text/ascii.h"
+#include "common/text/split.h"
 
 namespace tavix::formats {
 
@@ -99,20 +100,6 @@ std::optional<float> parse_finite(std::string_view s) {
   return v;
 }
 
-std::vector<std::string_view> split(std::string_view s, char sep) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t at = s.find(sep, start);
-    if (at == std::string_view::npos) {
-      out.push_back(s.substr(start));
-      return out;
-    }
-    out.push_back(s.substr(start, at - start));
-    start = at + 1;
-  }
-}
-
 std::vector<std::string_view> split_white(std::string_view s) {
   std::vector<std::string_view> out;
   std::size_t i = 0;
@@ -142,7 +129,7 @@ struct Declaration {
 std::vector<Declaration> declarations(std::string_view style, std::size_t limit) {
   std::vector<Declaration> out;
   std::size_t examined = 0;
-  for (std::string_view piece : split(style, ';')) {
+  for (std::string_view piece : split_at(style, ';')) {
     if (examined++ == limit) break;
     const std::size_t colon = piece.find(':');
     if (colon == std::string_view::npos) continue;
