@@ -1,5 +1,6 @@
 // A text cut at each occurrence of a separator, as lists of values written
-// in one string are read.
+// in one string are read: every piece kept, the empty ones too, as views
+// into the text.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,11 @@ inline std::vector<std::string_view> split_on(std::string_view text, std::string
     out.push_back(text.substr(start, at - start));
     start = at + sep.size();
   }
+}
+
+// The same at a separator character: "a,,b" gives "a", "", "b".
+inline std::vector<std::string_view> split_at(std::string_view text, char separator) {
+  return split_on(text, std::string_view(&separator, 1));
 }
 
 }  // namespace tavix

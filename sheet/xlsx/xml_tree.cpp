@@ -5,6 +5,7 @@
 #include "common/package/xml_text.h"
 
 #include "sheet/core/text.h"
+#include "common/text/tag_end.h"
 #include "common/text/utf8.h"
 
 #include <algorithm>
@@ -300,18 +301,9 @@ class TreeBuilder {
   // Position of the ">" that ends the tag starting before `from`, skipping
   // quoted attribute values.
   static std::optional<std::size_t> tag_end(std::string_view doc, std::size_t from) {
-    char quote = 0;
-    for (std::size_t i = from; i < doc.size(); ++i) {
-      const char c = doc[i];
-      if (quote) {
-        if (c == quote) quote = 0;
-      } else if (c == '"' || c == '\'') {
-        quote = c;
-      } else if (c == '>') {
-        return i;
-      }
-    }
-    return std::nullopt;
+    const std::size_t i = quoted_tag_end(doc, from);
+    if (i == std::string_view::npos) return std::nullopt;
+    return i;
   }
 
   // Skips a document type (or other "<!") declaration with its internal
@@ -521,18 +513,8 @@ XmlPullCursor::Token XmlPullCursor::next() {
   }
   if (doc_[i] != '>' && doc_[i] != '/' && !is_xml_space(doc_[i])) return Token::Other;
   const std::size_t attrs_start = i;
-  char quote = 0;
-  for (; i < doc_.size(); ++i) {
-    const char c = doc_[i];
-    if (quote) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      break;
-    }
-  }
-  if (i >= doc_.size()) return Token::Other;
+  i = quoted_tag_end(doc_, i);
+  if (i == std::string_view::npos) return Token::Other;
   std::string_view attrs = doc_.substr(attrs_start, i - attrs_start);
   const bool empty = attrs.ends_with('/');
   if (empty) attrs.remove_suffix(1);

@@ -6,6 +6,7 @@
 #include "word/doc/detail/objects.h"
 #include "word/doc/document.h"
 #include "word/doc/drawing.h"
+#include "common/text/split.h"
 
 namespace tavix::word {
 
@@ -78,18 +79,7 @@ const Cow<StyleSheet>& shared_builtin_styles() {
 
 Document::Document() : styles(shared_builtin_styles()) { body.push_back(Block::shared(Paragraph::make())); }
 
-std::vector<std::string_view> split_plain_lines(std::string_view text) {
-  std::vector<std::string_view> out;
-  out.reserve(4);
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t lf = text.find('\n', from);
-    out.push_back(text.substr(from, lf == std::string_view::npos ? std::string_view::npos : lf - from));
-    if (lf == std::string_view::npos) break;
-    from = lf + 1;
-  }
-  return out;
-}
+std::vector<std::string_view> split_plain_lines(std::string_view text) { return tavix::split_at(text, '\n'); }
 
 namespace {
 

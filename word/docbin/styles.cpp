@@ -7,6 +7,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include "common/text/utf16.h"
 #include "common/text/utf8.h"
 #include "word/doc/code_pages.h"
 #include "word/docbin/detail/docbin_internal.h"
@@ -25,17 +26,7 @@ std::vector<std::uint16_t> units_at(Bytes b, std::size_t at, std::size_t n) {
 
 std::string utf16_to_string(std::span<const std::uint16_t> units) {
   std::string out;
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const std::uint16_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      utf8::append(out, 0x10000 + ((char32_t(u) - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-      ++i;
-    } else if (u >= 0xD800 && u <= 0xDFFF) {
-      utf8::append(out, 0xFFFD);
-    } else {
-      utf8::append(out, u);
-    }
-  }
+  utf8::append_utf16(out, [&](std::size_t i) { return units[i]; }, units.size());
   return out;
 }
 

@@ -14,6 +14,8 @@
 #include "word/engine/text_helpers.h"
 #include "word/formats/entry_points.h"
 #include "word/formats/flow_convert.h"
+#include "common/text/split.h"
+#include "common/text/ascii.h"
 
 namespace tavix::word {
 
@@ -29,13 +31,7 @@ std::string crlf_to_lf(std::string_view text) {
   return out;
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+std::string ascii_lower(std::string_view text) { return ascii::lowered(text); }
 
 std::string_view trim_ascii(std::string_view s) {
   const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
@@ -44,17 +40,7 @@ std::string_view trim_ascii(std::string_view s) {
   return s;
 }
 
-std::vector<std::string_view> split(std::string_view s, char sep) {
-  std::vector<std::string_view> out;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = s.find(sep, from);
-    out.push_back(s.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-    if (at == std::string_view::npos) break;
-    from = at + 1;
-  }
-  return out;
-}
+std::vector<std::string_view> split(std::string_view s, char sep) { return tavix::split_at(s, sep); }
 
 bool is_blank(std::string_view text) { return trim_unicode_space(text).empty(); }
 

@@ -10,6 +10,7 @@
 #include "common/text/utf8.h"
 #include "word/doc/code_pages.h"
 #include "word/doc/text_boundaries.h"
+#include "common/text/split.h"
 
 namespace tavix::word {
 
@@ -186,14 +187,7 @@ std::string full_case_map(char32_t c, bool upper) {
 }
 
 std::vector<std::string_view> split_at(std::string_view text, char separator) {
-  std::vector<std::string_view> pieces;
-  for (std::size_t from = 0;;) {
-    const std::size_t at = text.find(separator, from);
-    pieces.push_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-    if (at == std::string_view::npos) break;
-    from = at + 1;
-  }
-  return pieces;
+  return tavix::split_at(text, separator);
 }
 
 std::string joined(std::span<const std::string_view> items, std::string_view separator) {

@@ -2,20 +2,13 @@
 
 #include "word/docx/flat_opc.h"
 #include "word/formats/formats.h"
+#include "common/text/ascii.h"
 
 namespace tavix {
 
 namespace {
 
 constexpr std::string_view kPasswordRequired = "this document is protected with a password";
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 std::expected<ReadDocument, std::string> as_read_document(std::expected<FormatRead, ReadError> read) {
   if (!read) return std::unexpected(std::move(read.error().text));
@@ -39,7 +32,7 @@ bool looks_like_word_xml(std::string_view bytes) { return sniff_word_xml(bytes.s
 // A page begins, after blanks, comments and processing instructions, with
 // its document type or its root element.
 bool looks_like_html(std::string_view bytes) {
-  std::string text = lower_ascii(bytes.substr(0, 4096));
+  std::string text = ascii::lowered(bytes.substr(0, 4096));
   std::string_view rest = text;
   const auto skip_blanks = [&rest] {
     while (true) {

@@ -6,20 +6,9 @@
 #include "word/formats/document_reading.h"
 #include "word/formats/file_access.h"
 #include "word/formats/formats.h"
+#include "common/text/ascii.h"
 
 namespace tavix {
-
-namespace {
-
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-}  // namespace
 
 bool is_ooxml_word_extension(std::string_view extension) { return docx_kind_from_extension(extension).has_value(); }
 
@@ -32,7 +21,7 @@ std::expected<std::string, std::string> encode_document_by_extension(std::string
                                                                      const word::Document& document,
                                                                      const SaveOptions& options) {
   const auto raw = file_extension(name);
-  const std::string ext = raw ? lower_ascii(*raw) : std::string();
+  const std::string ext = raw ? ascii::lowered(*raw) : std::string();
   if (const DocumentFormat* format = format_for_extension(ext); format != nullptr && format->write != nullptr) {
     if (auto answer = format->write(ext, document, options)) return std::move(*answer);
   }

@@ -5,18 +5,11 @@
 #include <string>
 
 #include "word/doc/text_filters.h"
+#include "common/text/ascii.h"
 
 namespace tavix::formats {
 
 namespace {
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 // Decimal floating point as a whole piece: optional sign, digits with at
 // most one point, optional exponent; inf, infinity and nan in any case.
@@ -57,7 +50,7 @@ constexpr NamedColour kCssColours[] = {
 }  // namespace
 
 bool is_monospace_font(std::string_view name) {
-  const std::string s = ascii_lower(name);
+  const std::string s = ascii::lowered(name);
   for (std::string_view part : {"courier", "mono", "consolas", "menlo", "code"}) {
     if (s.find(part) != std::string::npos) return true;
   }
@@ -95,7 +88,7 @@ std::vector<std::uint8_t> css_rgb_components(std::string_view text) {
 }
 
 std::optional<Rgb> parse_css_color(std::string_view text) {
-  const std::string s = ascii_lower(word::trim_whitespace(text));
+  const std::string s = ascii::lowered(word::trim_whitespace(text));
   if (s.starts_with('#')) {
     if (s.size() == 4 && static_cast<unsigned char>(s[1]) < 0x80 && static_cast<unsigned char>(s[2]) < 0x80 &&
         static_cast<unsigned char>(s[3]) < 0x80) {

@@ -23,6 +23,7 @@
 #include "word/formats/sheet_table/sheet_table.h"
 #include "word/formats/text_decoding.h"
 #include "word/json/doc_json_records.h"
+#include "common/text/ascii.h"
 
 namespace tavix {
 
@@ -34,12 +35,6 @@ bool is_zip(std::string_view b) { return starts(b, std::string_view("PK\x03\x04"
 bool is_ole(std::string_view b) { return starts(b, std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)); }
 bool is_rtf(std::string_view b) { return b.size() >= 5 && b.starts_with("{\\rtf"); }
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::string with_name(std::string_view name, std::string_view text) {
   return std::string(name) + ": " + std::string(text);
@@ -186,7 +181,7 @@ std::expected<FormatRead, ReadError> read_sheet_tables(std::string_view name, st
                                                        const ReadOptions& options) {
   if (!formats::spreadsheet_kind(bytes) && detect_document_format(bytes) != nullptr) {
     const auto raw_ext = file_extension(name);
-    return sniff_and_read(name, raw_ext ? lower_ascii(*raw_ext) : std::string(), bytes, options);
+    return sniff_and_read(name, raw_ext ? ascii::lowered(*raw_ext) : std::string(), bytes, options);
   }
   auto doc = formats::read_spreadsheet_document(bytes);
   if (!doc) return std::unexpected(error(ReadErrorKind::Damaged, with_name(name, doc.error()), FormatId::SheetTables));
@@ -364,7 +359,7 @@ const DocumentFormat* detect_document_format(std::string_view bytes) {
 std::expected<FormatRead, ReadError> read_document(std::string_view name, std::string_view bytes,
                                                    const ReadOptions& options) {
   const auto raw_ext = file_extension(name);
-  const std::string ext = raw_ext ? lower_ascii(*raw_ext) : std::string();
+  const std::string ext = raw_ext ? ascii::lowered(*raw_ext) : std::string();
   const DocumentFormat* named = named_format(ext);
   if (named == nullptr || named->read == nullptr) return sniff_and_read(name, ext, bytes, options);
   const DocumentFormat* content = content_kind(bytes);
@@ -410,7 +405,7 @@ std::expected<FormatRead, ReadError> read_document_file(const std::string& path,
 
 FileKind detect_file_kind(std::string_view name, std::string_view bytes) {
   const auto raw_ext = file_extension(name);
-  const std::string ext = raw_ext ? lower_ascii(*raw_ext) : std::string();
+  const std::string ext = raw_ext ? ascii::lowered(*raw_ext) : std::string();
   static constexpr std::string_view sheet_exts[] = {"xlsx", "xlsm", "xltx", "xltm", "xls", "xlt", "ods", "csv", "tsv"};
   const bool sheet_ext = one_of(ext, sheet_exts);
   if (is_ole(bytes)) {

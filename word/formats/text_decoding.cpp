@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/text/utf16.h"
 #include "common/text/utf8.h"
 #include "word/doc/code_pages.h"
 #include "word/doc/text_filters.h"
@@ -122,16 +123,7 @@ std::optional<std::string> decode_with_icu(std::string_view bytes, const char* n
     // UTF-16 units to UTF-8; a surrogate the converter leaves unpaired at a
     // buffer edge is carried over by keeping the unit.
     const std::size_t n = static_cast<std::size_t>(target - buffer.data());
-    for (std::size_t i = 0; i < n; ++i) {
-      char32_t c = buffer[i];
-      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < n && buffer[i + 1] >= 0xDC00 && buffer[i + 1] <= 0xDFFF) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (buffer[i + 1] - 0xDC00);
-        ++i;
-      } else if (c >= 0xD800 && c <= 0xDFFF) {
-        c = utf8::kReplacement;
-      }
-      utf8::append(out, c);
-    }
+    utf8::append_utf16(out, [&](std::size_t i) { return buffer[i]; }, n);
   }
   return out;
 }
@@ -205,18 +197,7 @@ std::string decode_utf16_bytes(std::string_view bytes, bool little_endian) {
     const auto a = static_cast<std::uint8_t>(bytes[2 * k]), b = static_cast<std::uint8_t>(bytes[2 * k + 1]);
     return little_endian ? (std::uint32_t(b) << 8 | a) : (std::uint32_t(a) << 8 | b);
   };
-  for (std::size_t k = 0; k < units; ++k) {
-    const std::uint32_t u = unit(k);
-    if (u >= 0xD800 && u <= 0xDBFF && k + 1 < units) {
-      const std::uint32_t low = unit(k + 1);
-      if (low >= 0xDC00 && low <= 0xDFFF) {
-        utf8::append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-        ++k;
-        continue;
-      }
-    }
-    utf8::append(out, (u >= 0xD800 && u <= 0xDFFF) ? utf8::kReplacement : char32_t(u));
-  }
+  utf8::append_utf16(out, unit, units);
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include "word/engine/ribbon.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
+#include "common/text/ascii.h"
 
 namespace tavix::word::ui {
 
@@ -269,12 +270,7 @@ constexpr Row kCatalogue[] = {
 
 constexpr std::string_view kSeparator = " \u203a ";
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
+std::string ascii_lower(std::string_view text) { return ascii::lowered(text); }
 
 }  // namespace
 

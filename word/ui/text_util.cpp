@@ -1,6 +1,7 @@
 #include "word/ui/detail/text_util.h"
 
 #include "common/text/ascii.h"
+#include "common/text/split.h"
 
 namespace tavix::word::ui::detail {
 
@@ -38,22 +39,9 @@ std::string_view trim_ascii(std::string_view s) {
   return s;
 }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = ascii::lower(c);
-  return out;
-}
+std::string ascii_lower(std::string_view s) { return ascii::lowered(s); }
 
-std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> pieces;
-  std::size_t from = 0;
-  while (true) {
-    std::size_t at = text.find(separator, from);
-    pieces.push_back(text.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
-    if (at == std::string_view::npos) return pieces;
-    from = at + 1;
-  }
-}
+std::vector<std::string_view> split(std::string_view text, char separator) { return tavix::split_at(text, separator); }
 
 std::string quote_text(std::string_view text) {
   std::string out = "\"";

@@ -39,5 +39,23 @@ TEST(Decimal, UnsignedNumbersAndWhatIsRefused) {
   EXPECT_EQ(ascii::parse_unsigned<std::uint32_t>("4294967296"), std::nullopt);
 }
 
+TEST(PlusDecimal, DigitsThatFitTheType) {
+  EXPECT_EQ(ascii::parse_unsigned<std::uint32_t>("0"), 0u);
+  EXPECT_EQ(ascii::parse_unsigned<std::uint32_t>("+7"), 7u);
+  EXPECT_EQ(ascii::parse_unsigned<std::uint32_t>("0042"), 42u);
+  EXPECT_EQ(ascii::parse_unsigned<std::uint32_t>("4294967295"), 4294967295u);
+  EXPECT_FALSE(ascii::parse_unsigned<std::uint32_t>("4294967296"));
+  EXPECT_EQ(ascii::parse_unsigned<std::uint64_t>("4294967296"), 4294967296u);
+  EXPECT_EQ(ascii::parse_unsigned<std::uint64_t>("+18446744073709551615"), UINT64_MAX);
+  EXPECT_FALSE(ascii::parse_unsigned<std::uint64_t>("18446744073709551616"));
+}
+
+TEST(PlusDecimal, NothingAroundTheDigits) {
+  for (std::string_view text : {"", "+", "++1", "-1", "+-1", " 1", "1 ", "1x", "0x1", "1.0", "1e3"}) {
+    EXPECT_FALSE(ascii::parse_unsigned<std::uint32_t>(text)) << text;
+    EXPECT_FALSE(ascii::parse_unsigned<std::uint64_t>(text)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace tavix

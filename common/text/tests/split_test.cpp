@@ -31,5 +31,19 @@ TEST(Split, EveryPieceBetweenTheSeparators) {
   }
 }
 
+TEST(SplitAt, KeepsEveryPiece) {
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(split_at("a,b", ','), (Pieces{"a", "b"}));
+  EXPECT_EQ(split_at("a,,b", ','), (Pieces{"a", "", "b"}));
+  EXPECT_EQ(split_at(",a,", ','), (Pieces{"", "a", ""}));
+  EXPECT_EQ(split_at("abc", ','), (Pieces{"abc"}));
+  EXPECT_EQ(split_at("", ','), (Pieces{""}));
+  EXPECT_EQ(split_at(",", ','), (Pieces{"", ""}));
+  EXPECT_EQ(split_at("k\tv\t", '\t'), (Pieces{"k", "v", ""}));
+  const std::string_view text = "x;y";
+  const Pieces pieces = split_at(text, ';');
+  EXPECT_EQ(pieces[1].data(), text.data() + 2) << "views into the text, not copies";
+}
+
 }  // namespace
 }  // namespace tavix

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/text/utf16.h"
 #include "common/text/utf8.h"
 
 namespace tavix {
@@ -154,6 +155,33 @@ TEST(Utf8, ReplacesWhatIsNotWellFormed) {
   EXPECT_TRUE(utf8::is_continuation('\x80'));
   EXPECT_FALSE(utf8::is_continuation('\xC3'));
   EXPECT_FALSE(utf8::is_continuation('a'));
+}
+
+TEST(Utf8, FromUtf16PairsSurrogatesAndReplacesLoneOnes) {
+  const auto utf8_of = [](std::u16string_view units) {
+    std::string out;
+    utf8::append_utf16(out, [&](std::size_t i) { return units[i]; }, units.size());
+    return out;
+  };
+  EXPECT_EQ(utf8_of(u""), "");
+  EXPECT_EQ(utf8_of(u"a\u00E9\u65E5"), "a\xC3\xA9\xE6\x97\xA5");
+  EXPECT_EQ(utf8_of(u"\U0001F600"), "\xF0\x9F\x98\x80");
+  const char16_t high = 0xD83D, low = 0xDE00;
+  const std::u16string lone_high = {u'x', high, u'y'}, lone_low = {low, u'z'}, high_at_end = {u'x', high};
+  const std::u16string two_highs = {high, high, low}, reversed = {low, high};
+  EXPECT_EQ(utf8_of(lone_high), "x\xEF\xBF\xBDy");
+  EXPECT_EQ(utf8_of(lone_low), "\xEF\xBF\xBDz");
+  EXPECT_EQ(utf8_of(high_at_end), "x\xEF\xBF\xBD");
+  EXPECT_EQ(utf8_of(two_highs), "\xEF\xBF\xBD\xF0\x9F\x98\x80");
+  EXPECT_EQ(utf8_of(reversed), "\xEF\xBF\xBD\xEF\xBF\xBD");
+  const auto pair = utf8::decode_utf16([&](std::size_t i) { return two_highs[i]; }, 1, two_highs.size());
+  EXPECT_EQ(pair.code, 0x1F600u);
+  EXPECT_EQ(pair.length, 2u);
+  EXPECT_TRUE(pair.valid);
+  const auto lone = utf8::decode_utf16([&](std::size_t i) { return two_highs[i]; }, 0, 1);
+  EXPECT_EQ(lone.code, utf8::kReplacement);
+  EXPECT_EQ(lone.length, 1u);
+  EXPECT_FALSE(lone.valid);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "sheet/core/text.h"
+#include "common/text/tag_end.h"
 #include "common/text/utf8.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/query_tsv.h"
@@ -199,20 +200,7 @@ struct TableReader {
 };
 
 // The end of a tag: the first ">" outside quotes, or npos.
-std::size_t tag_end(std::string_view html, std::size_t from) {
-  char quote = 0;
-  for (std::size_t i = from; i < html.size(); ++i) {
-    const char c = html[i];
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-    } else if (c == '"' || c == '\'') {
-      quote = c;
-    } else if (c == '>') {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
+std::size_t tag_end(std::string_view html, std::size_t from) { return quoted_tag_end(html, from); }
 
 // The first "</" followed by `name` (ASCII case ignored) at or after `from`.
 std::size_t find_closing(std::string_view html, std::size_t from, std::string_view name) {

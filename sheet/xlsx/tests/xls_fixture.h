@@ -18,15 +18,9 @@
 #include <string_view>
 #include <vector>
 
-namespace tavix::test {
+#include "common/files/tests/file_bytes.h"
 
-// A whole file's bytes; empty when it cannot be read.
-inline std::string file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+namespace tavix::test {
 
 inline std::string le16(uint16_t v) { return std::string{char(v & 0xFF), char(v >> 8)}; }
 inline std::string le32(uint32_t v) {

@@ -91,11 +91,7 @@ std::string_view decode_xml_input(std::string_view bytes, std::string& converted
 
 bool equals_ignore_ascii_case(std::string_view a, std::string_view b) noexcept { return ascii::iequal(a, b); }
 
-std::string ascii_lowered(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = ascii_lower(c);
-  return out;
-}
+std::string ascii_lowered(std::string_view s) { return ascii::lowered(s); }
 
 std::string decimal(int64_t v) {
   char buf[24];

@@ -9,6 +9,7 @@
 
 #include "word/docx/detail/read/docx_text_summary.h"
 #include "word/docx/encrypted_package.h"
+#include "common/files/tests/file_bytes.h"
 
 namespace tavix {
 namespace {
@@ -70,12 +71,7 @@ std::string_view trim_view(std::string_view s) {
   return s;
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::file_bytes;
 
 TEST(DocxOpen, KindFromExtension) {
   struct Case {
@@ -792,7 +788,7 @@ struct Fixture {
 };
 
 std::vector<std::string> lo_lines(const std::string& path) {
-  std::string text = slurp(path);
+  std::string text = file_bytes(path);
   if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   std::vector<std::string> out;
   std::istringstream in(text);
@@ -837,7 +833,7 @@ TEST(DocxFixtures, TextMatchesLibreOfficeReading) {
   for (const char* name : {"writer-features", "pandoc-features"}) {
     SCOPED_TRACE(name);
     const std::string base = std::string(TAVIX_DOCX_FIXTURES) + "/" + name;
-    auto doc = open_docx(slurp(base + ".docx"));
+    auto doc = open_docx(file_bytes(base + ".docx"));
     ASSERT_TRUE(doc) << doc.error().text();
     auto ours = our_lines(*doc);
     std::vector<std::string> theirs;
@@ -859,10 +855,10 @@ TEST(DocxFixtures, TextMatchesLibreOfficeReading) {
 }
 
 TEST(DocxFixtures, NotesAndStructureMatchPandocReading) {
-  auto doc = open_docx(slurp(std::string(TAVIX_DOCX_FIXTURES) + "/writer-features.docx"));
+  auto doc = open_docx(file_bytes(std::string(TAVIX_DOCX_FIXTURES) + "/writer-features.docx"));
   ASSERT_TRUE(doc);
   auto s = summarize_document_text(*doc);
-  const std::string pandoc = slurp(std::string(TAVIX_DOCX_FIXTURES) + "/writer-features.pandoc.txt");
+  const std::string pandoc = file_bytes(std::string(TAVIX_DOCX_FIXTURES) + "/writer-features.pandoc.txt");
   ASSERT_EQ(s.footnotes.size(), 1u);
   ASSERT_EQ(s.endnotes.size(), 1u);
   EXPECT_NE(pandoc.find("[1] " + std::string(trim_view(s.footnotes[0]))), std::string::npos);
@@ -879,8 +875,8 @@ TEST(DocxFixtures, NotesAndStructureMatchPandocReading) {
 }
 
 TEST(DocxFixtures, FlatOpcReadsLikeThePackage) {
-  auto zip = open_docx(slurp(std::string(TAVIX_DOCX_FIXTURES) + "/writer-features.docx"));
-  auto flat = open_word_xml(slurp(std::string(TAVIX_DOCX_FIXTURES) + "/writer-features-flat.xml"));
+  auto zip = open_docx(file_bytes(std::string(TAVIX_DOCX_FIXTURES) + "/writer-features.docx"));
+  auto flat = open_word_xml(file_bytes(std::string(TAVIX_DOCX_FIXTURES) + "/writer-features-flat.xml"));
   ASSERT_TRUE(zip);
   ASSERT_TRUE(flat) << flat.error().text();
   EXPECT_EQ(document_text_json(summarize_document_text(*flat)), document_text_json(summarize_document_text(*zip)));

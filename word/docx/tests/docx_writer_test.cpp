@@ -16,16 +16,12 @@
 #include "word/docx/docx_writer.h"
 #include "word/docx/package.h"
 #include "word/json/doc_json_records.h"
+#include "common/files/tests/file_bytes.h"
 
 namespace tavix {
 namespace {
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(TAVIX_DOCX_FIXTURES) + "/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string fixture(const std::string& name) { return test::file_bytes(std::string(TAVIX_DOCX_FIXTURES) + "/" + name); }
 
 // The kept settings part is the written one after a write (the reader keeps
 // every settings part holding settings the model does not represent); the

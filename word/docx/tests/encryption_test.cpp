@@ -3,6 +3,7 @@
 
 #include "common/crypto/compound_writer.h"
 #include "word/docx/package.h"
+#include "common/files/tests/file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -274,10 +275,7 @@ TEST(EncryptedPackage, PackageSizeField) {
 }
 
 std::string read_fixture(const std::string& name) {
-  std::ifstream in(std::string(TAVIX_ENCRYPTED_FIXTURES) + "/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return test::file_bytes(std::string(TAVIX_ENCRYPTED_FIXTURES) + "/" + name);
 }
 
 TEST(EncryptedPackage, ReadsFilesOfOtherWriters) {

@@ -6,6 +6,7 @@
 
 #include "word/docx/detail/write/write_state.h"
 #include "word/docx/detail/package/manifest.h"
+#include "common/text/tests/expect_each.h"
 
 namespace tavix {
 namespace {
@@ -39,11 +40,7 @@ struct Fixture {
 
 TEST(PreservedParts, NamesForCopies) {
   Fixture f({}, "");
-  struct Case {
-    const char* candidate;
-    const char* name;
-  };
-  const Case cases[] = {
+  expect_each([&](const char* candidate) { return f.kept->unique_part_name(candidate); }, {
       {"word/styles.xml", "word/styles_2.xml"},            // a name the writer makes
       {"word/header9.xml", "word/embeddings/part.xml"},    // reserved
       {"docProps/custom.xml", "word/embeddings/part_2.xml"},
@@ -57,11 +54,7 @@ TEST(PreservedParts, NamesForCopies) {
       {"word/noext", "word/noext_2"},
       {"my.folder/file", "my.folder/file"},
       {"my.folder/file", "my.folder/file_2"},              // a dot in a folder name neither
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.candidate);
-    EXPECT_EQ(f.kept->unique_part_name(c.candidate), c.name);
-  }
+  });
   EXPECT_FALSE(docx_write::is_reserved_part_name("rels"));
   EXPECT_TRUE(docx_write::is_reserved_part_name("a.rels"));
   EXPECT_TRUE(docx_write::is_reserved_part_name("_rels/.rels"));

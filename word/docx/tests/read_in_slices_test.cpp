@@ -12,6 +12,7 @@
 #include "word/docx/tests/small_docx.h"
 #include "word/docx/xml_tree.h"
 #include "word/json/doc_json_records.h"
+#include "common/files/tests/file_bytes.h"
 
 namespace tavix {
 namespace {
@@ -141,12 +142,7 @@ std::string json_of(const std::expected<word::Document, DocxError>& doc) {
   return word::document_to_json(*doc).value_or("no JSON");
 }
 
-std::string fixture(const std::string& name) {
-  std::ifstream in(std::string(TAVIX_DOCX_FIXTURES) + "/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+std::string fixture(const std::string& name) { return test::file_bytes(std::string(TAVIX_DOCX_FIXTURES) + "/" + name); }
 
 TEST(DocxReadThreads, EveryCoreReadsAsOnePass) {
   const std::string files[] = {fixture("long-300-pages.docx"), test::docx_with_body(long_body())};

@@ -8,6 +8,7 @@
 #include "word/docx/docx_reader.h"
 #include "word/docx/detail/read/docx_text_summary.h"
 #include "word/docx/wml2003_reader.h"
+#include "common/files/tests/file_bytes.h"
 
 namespace tavix {
 namespace {
@@ -60,12 +61,7 @@ std::string body_of(const std::string& xml) {
   return xml.substr(a + 9, b - a - 9);
 }
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using test::file_bytes;
 
 TEST(WordMl2003Writer, FileShapeAndDocumentProperties) {
   word::CoreProps props;
@@ -380,7 +376,7 @@ TEST(WordMl2003Writer, FormatPoints) {
 TEST(WordMl2003Writer, FixturesReadBackWithTheSameTextListsAndTables) {
   for (const char* name : {"writer-features.docx", "pandoc-features.docx", "long-300-pages.docx"}) {
     SCOPED_TRACE(name);
-    const std::string bytes = slurp(std::string(TAVIX_DOCX_FIXTURES) + "/" + name);
+    const std::string bytes = file_bytes(std::string(TAVIX_DOCX_FIXTURES) + "/" + name);
     auto package = Package::open(bytes);
     ASSERT_TRUE(package.has_value());
     // The 2003 vocabulary has no equations: the expectation is the reading

@@ -2,6 +2,7 @@
 #include "word/docx/xml_tree.h"
 #include "word/docx/detail/xml/xml_values.h"
 #include "word/docx/detail/xml/xml_write.h"
+#include "common/text/tests/expect_each.h"
 
 #include <gtest/gtest.h>
 
@@ -104,18 +105,14 @@ TEST(XmlTree, NamesStopAtCharactersNoNameHolds) {
     EXPECT_EQ(parse_ok(once).to_xml(), once);
   }
   EXPECT_EQ(parse_ok("<w a<b=\"1\" c=\"2\" d:=\"3\"/>").attributes.size(), 1u);
-  EXPECT_EQ(error_of("<x:/>"), "malformed XML: syntax error: unknown or missed symbol in markup");
-  EXPECT_EQ(error_of("<x::i4/>"), "malformed XML: syntax error: unknown or missed symbol in markup");
-  EXPECT_EQ(error_of("<x:!DOCTYPE/>"), "malformed XML: syntax error: unknown or missed symbol in markup");
-  EXPECT_EQ(error_of("<1a/>"), "malformed XML: syntax error: unknown or missed symbol in markup");
-  EXPECT_EQ(error_of("<x:a:?b/>"), "malformed XML: syntax error: unknown or missed symbol in markup");
+  for (const char* xml : {"<x:/>", "<x::i4/>", "<x:!DOCTYPE/>", "<1a/>", "<x:a:?b/>"}) {
+    SCOPED_TRACE(xml);
+    EXPECT_EQ(error_of(xml), "malformed XML: syntax error: unknown or missed symbol in markup");
+  }
 }
 
 TEST(XmlTree, Errors) {
-  struct Case {
-    std::string xml, error;
-  };
-  const Case cases[] = {
+  expect_each(error_of, {
       {"", "malformed XML: no root element"},
       {"<?xml version=\"1.0\"?><!-- only -->", "malformed XML: no root element"},
       {"</a>", "malformed XML: ill-formed document: close tag `</a>` does not match any open tag"},
@@ -126,11 +123,7 @@ TEST(XmlTree, Errors) {
       {"<!DOCTYPE>", "malformed XML: ill-formed document: `<!DOCTYPE>` declaration does not contain a name of a document type"},
       {"<a xmlns:xml=\"urn:x\"/>", "malformed XML: the namespace prefix 'xml' cannot be bound to 'urn:x'"},
       {"<a>\xff</a>", "malformed XML: cannot decode input using UTF-8: invalid UTF-8 sequence at byte 0"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.xml);
-    EXPECT_EQ(error_of(c.xml), c.error);
-  }
+  });
 }
 
 TEST(XmlTree, NestingAndElementLimits) {

@@ -14,6 +14,8 @@
 #include "word/formats/html/html_math.h"
 #include "word/formats/link_targets.h"
 #include "word/formats/detail/picture_inlines.h"
+#include "common/text/ascii.h"
+#include "common/text/split.h"
 
 namespace tavix::formats {
 
@@ -46,13 +48,6 @@ struct Table {
   std::optional<FlowRow> current_row;
   bool bordered = false;
 };
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 bool is_one_of(std::string_view name, std::initializer_list<std::string_view> names) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -144,7 +139,7 @@ std::vector<Declaration> declarations(std::string_view style, std::size_t limit)
       value.remove_suffix(10);
       value = word::trim_whitespace(value);
     }
-    out.push_back({ascii_lower(word::trim_whitespace(piece.substr(0, colon))), value});
+    out.push_back({ascii::lowered(word::trim_whitespace(piece.substr(0, colon))), value});
   }
   return out;
 }
@@ -169,7 +164,7 @@ bool has_border(const HtmlAttributes& attributes, bool use_border_attribute) {
     for (const Declaration& d : declarations(*style, SIZE_MAX)) {
       if (!is_one_of(d.name, {"border", "border-top", "border-right", "border-bottom", "border-left"})) continue;
       bool none = false;
-      const std::string lowered = ascii_lower(d.value);
+      const std::string lowered = ascii::lowered(d.value);
       for (std::string_view word : split_white(lowered)) {
         if (is_one_of(word, {"0", "0px", "0pt", "none", "hidden"})) none = true;
       }
@@ -680,7 +675,7 @@ class Reader {
   void read_meta(const HtmlAttributes& attributes) {
     const auto name = html_attr(attributes, "name");
     if (!name) return;
-    const std::string key = ascii_lower(*name);
+    const std::string key = ascii::lowered(*name);
     std::string* target = key == "author"        ? &flow_.author
                           : key == "subject"     ? &flow_.subject
                           : key == "keywords"    ? &flow_.keywords
@@ -755,7 +750,7 @@ class Reader {
 
   void apply_style(Element& e, std::string_view style) {
     for (const Declaration& d : declarations(style, kStyleDeclarations)) {
-      const std::string v = ascii_lower(d.value);
+      const std::string v = ascii::lowered(d.value);
       const std::string& p = d.name;
       FlowFormat& f = e.format;
       if (p == "list-style-type" || p == "list-style") {
@@ -795,7 +790,7 @@ class Reader {
         if (is_monospace_font(family)) {
           f.code = true;
         } else {
-          const std::string lowered = ascii_lower(family);
+          const std::string lowered = ascii::lowered(family);
           if (!is_one_of(lowered, {"inherit", "initial", "serif", "sans-serif"}) && !family.empty())
             f.font = std::string(family);
         }
@@ -888,7 +883,7 @@ class Reader {
         f.link = std::string(word::trim_whitespace(*href));
     }
     if (kind != Kind::Table) {
-      if (auto align = html_attr(attributes, "align")) e.alignment = align_word(ascii_lower(*align), false);
+      if (auto align = html_attr(attributes, "align")) e.alignment = align_word(ascii::lowered(*align), false);
     }
     if (name == "center") e.alignment = Align::Center;
     // An ordered list's first number; a number the lists cannot show (0,
@@ -965,7 +960,7 @@ std::optional<std::string_view> html_attr(const HtmlAttributes& attributes, std:
 }
 
 std::optional<float> parse_css_length(std::string_view text) {
-  const std::string s = ascii_lower(word::trim_whitespace(text));
+  const std::string s = ascii::lowered(word::trim_whitespace(text));
   const std::string_view v = s;
   const auto number = [&](std::size_t unit, float factor) -> std::optional<float> {
     const auto n = parse_finite(word::trim_whitespace(v.substr(0, v.size() - unit)));

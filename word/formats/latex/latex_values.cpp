@@ -13,6 +13,7 @@
 #include "word/formats/detail/converter_text.h"
 #include "word/formats/flow_ops.h"
 #include "word/formats/latex/latex_reader.h"
+#include "common/text/decimal.h"
 
 namespace tavix::formats {
 
@@ -96,12 +97,7 @@ std::string chars_text(std::u32string_view s) {
 
 // An optional "+" and decimal digits; anything else counts as 1.
 std::uint64_t repeat_count(std::string_view text) {
-  text = word::trim_whitespace(text);
-  if (text.starts_with('+')) text.remove_prefix(1);
-  std::uint64_t n = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), n);
-  if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) return 1;
-  return n;
+  return ascii::parse_unsigned<std::uint64_t>(word::trim_whitespace(text)).value_or(1);
 }
 
 }  // namespace

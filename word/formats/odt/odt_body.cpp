@@ -1171,18 +1171,12 @@ struct Reader {
       n.kind = cls && *cls == "endnote" ? 1 : 0;
     }
     n.depth = depth;
-    n.paragraph = std::move(paragraph);
-    paragraph.reset();
-    n.format_stack = std::move(format_stack);
-    format_stack.clear();
-    n.list_stack = std::move(list_stack);
-    list_stack.clear();
-    n.item_started = std::move(item_started);
-    item_started.clear();
-    n.table_stack = std::move(table_stack);
-    table_stack.clear();
-    n.cell_stack = std::move(cell_stack);
-    cell_stack.clear();
+    n.paragraph = std::exchange(paragraph, std::nullopt);
+    n.format_stack = std::exchange(format_stack, {});
+    n.list_stack = std::exchange(list_stack, {});
+    n.item_started = std::exchange(item_started, {});
+    n.table_stack = std::exchange(table_stack, {});
+    n.cell_stack = std::exchange(cell_stack, {});
     n.continue_item = std::exchange(continue_item, false);
     n.trailing_space = std::exchange(trailing_space, false);
     block_stack.emplace_back();

@@ -10,6 +10,8 @@
 #include "word/formats/odt/detail/odt_frames.h"
 #include "word/formats/odt/detail/odt_numbers.h"
 #include "word/formats/odt/detail/odt_reader.h"
+#include "common/text/ascii.h"
+#include "common/text/decimal.h"
 
 namespace tavix::formats {
 
@@ -513,16 +515,9 @@ void apply_style(const OdtStyle& s, FlowFormat& f) {
   if (s.font) f.font = s.font;
 }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 // The kind a style name tells; none when it tells nothing.
 std::optional<std::pair<FlowParagraphKind, std::uint8_t>> kind_of_name(std::string_view raw) {
-  const std::string name = odf_style_display_name(ascii_lower(raw));
+  const std::string name = odf_style_display_name(ascii::lowered(raw));
   if (name.starts_with("heading ")) {
     if (auto n = parse_unsigned(trim_space(std::string_view(name).substr(8))); n && *n <= 255) {
       const std::uint8_t level = *n == 0 ? 1 : (*n > 5 ? 6 : static_cast<std::uint8_t>(*n));

@@ -79,6 +79,18 @@ namespace {
 // The root's namespaces and the version written.
 std::string namespaces() { return std::string(odt::kOdfNamespaces) + " office:version=\"1.3\""; }
 constexpr std::string_view kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+// The XML declaration and the start tag of `root` with every namespace,
+// still open for more attributes.
+std::string document_start(std::string_view root) {
+  std::string out(kXmlHead);
+  out += '<';
+  out += root;
+  out += ' ';
+  out += namespaces();
+  return out;
+}
+
 constexpr std::string_view kTextMime = "application/vnd.oasis.opendocument.text";
 constexpr std::string_view kCodeFont = "Courier New";
 
@@ -1135,24 +1147,15 @@ Written write_all(const word::Document& document, bool flat) {
 
 std::expected<std::string, std::string> write_odt(const word::Document& document) {
   Written w = write_all(document, false);
-  std::string content;
-  content += kXmlHead;
-  content += "<office:document-content ";
-  content += namespaces();
+  std::string content = document_start("office:document-content");
   content += "><office:automatic-styles>" + w.content.automatic_styles +
              "</office:automatic-styles><office:body><office:text>\n" + w.content.text +
              "</office:text></office:body></office:document-content>\n";
-  std::string styles;
-  styles += kXmlHead;
-  styles += "<office:document-styles ";
-  styles += namespaces();
+  std::string styles = document_start("office:document-styles");
   styles += "><office:styles>" + w.styles_inner + "</office:styles><office:automatic-styles>" +
             page_layouts(w.content.masters) + "</office:automatic-styles><office:master-styles>" +
             master_pages(w.content.masters) + "</office:master-styles></office:document-styles>\n";
-  std::string meta;
-  meta += kXmlHead;
-  meta += "<office:document-meta ";
-  meta += namespaces();
+  std::string meta = document_start("office:document-meta");
   meta += "><office:meta>" + w.meta + "</office:meta></office:document-meta>\n";
   std::string manifest;
   manifest += kXmlHead;
@@ -1188,10 +1191,7 @@ std::expected<std::string, std::string> write_odt(const word::Document& document
 
 std::expected<std::string, std::string> write_flat_odt(const word::Document& document) {
   Written w = write_all(document, true);
-  std::string out;
-  out += kXmlHead;
-  out += "<office:document ";
-  out += namespaces();
+  std::string out = document_start("office:document");
   out += " office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:meta>" + w.meta +
          "</office:meta>\n<office:styles>" + w.styles_inner + "</office:styles>\n<office:automatic-styles>" +
          page_layouts(w.content.masters) + w.content.automatic_styles +

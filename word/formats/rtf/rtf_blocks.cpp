@@ -10,21 +10,15 @@
 #include "word/doc/text_filters.h"
 #include "word/formats/flow_ops.h"
 #include "word/formats/rtf/rtf_reader_state.h"
+#include "common/text/ascii.h"
 
 namespace tavix::formats::rtf {
 
 namespace {
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 using word::trim_whitespace;
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) { return lower_ascii(a) == lower_ascii(b); }
+bool equal_ignoring_case(std::string_view a, std::string_view b) { return ascii::lowered(a) == ascii::lowered(b); }
 
 struct Kind {
   FlowParagraphKind kind = FlowParagraphKind::Normal;
@@ -35,7 +29,7 @@ struct Kind {
 std::optional<Kind> style_paragraph_kind(const Reader& r, const Group& g) {
   const auto it = r.style_names.find(g.style);
   if (it == r.style_names.end()) return std::nullopt;
-  const std::string name = lower_ascii(it->second);
+  const std::string name = ascii::lowered(it->second);
   if (name.size() > 6 && name.starts_with("heading")) {
     std::string_view rest = trim_whitespace(std::string_view(name).substr(7));
     if (rest.starts_with('+')) rest.remove_prefix(1);

@@ -30,11 +30,6 @@ std::uint64_t repeat_count(const XmlElement& element, std::string_view name) {
   return v && *v > 0 ? *v : 1;
 }
 
-void append_two(std::string& out, std::uint64_t v) {
-  if (v < 10) out += '0';
-  out += std::to_string(v);
-}
-
 // "PT13H30M00S" as "13:30"; hours are not reduced to a day.
 std::optional<std::string> duration_text(std::string_view value) {
   if (!value.starts_with("PT")) return std::nullopt;
@@ -74,13 +69,7 @@ std::optional<std::string> duration_text(std::string_view value) {
   if (!(rounded > 0)) rounded = 0;  // NaN and negatives too
   const std::uint64_t secs = rounded >= 18446744073709551615.0 ? UINT64_MAX : static_cast<std::uint64_t>(rounded);
   std::string out;
-  append_two(out, hours);
-  out += ':';
-  append_two(out, minutes);
-  if (secs != 0) {
-    out += ':';
-    append_two(out, secs);
-  }
+  append_clock(out, hours, minutes, secs);
   return out;
 }
 
@@ -88,7 +77,7 @@ std::string ods_cell_text(const OdsCell& cell) {
   if (!cell.value) return cell.text.text;
   const std::string_view value = trim_space(*cell.value);
   const std::string_view type = cell.type;
-  if (type == "boolean") return value == "1" || ascii_lower(value) == "true" ? "TRUE" : "FALSE";
+  if (type == "boolean") return value == "1" || ascii::lowered(value) == "true" ? "TRUE" : "FALSE";
   if (type == "float") {
     if (auto number = parse_double(value)) return format_number(*number);
     return cell.text.text;

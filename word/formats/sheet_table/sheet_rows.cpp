@@ -80,12 +80,6 @@ std::string_view trim_space(std::string_view text) {
   return text;
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = ascii::lower(c);
-  return out;
-}
-
 std::optional<double> parse_double(std::string_view text) {
   if (text.empty()) return std::nullopt;
   // from_chars takes no leading "+".
@@ -230,13 +224,8 @@ std::optional<std::string> format_date_serial(bool date1904, DateKind kind, doub
   unsigned month = 0, day = 0;
   civil_from_days(day_number, year, month, day);
   std::string time;
-  append_two(time, static_cast<std::uint64_t>(seconds / 3600));
-  time += ':';
-  append_two(time, static_cast<std::uint64_t>(seconds / 60 % 60));
-  if (seconds % 60 != 0) {
-    time += ':';
-    append_two(time, static_cast<std::uint64_t>(seconds % 60));
-  }
+  append_clock(time, static_cast<std::uint64_t>(seconds / 3600), static_cast<std::uint64_t>(seconds / 60 % 60),
+               static_cast<std::uint64_t>(seconds % 60));
   switch (kind) {
     case DateKind::Date: return date_text(year, month, day);
     case DateKind::Time: return time;
@@ -287,14 +276,18 @@ std::optional<std::string> iso_date_text(std::string_view text) {
   const std::uint64_t h = numbers[0], m = numbers[1], s = numbers.size() > 2 ? numbers[2] : 0;
   if (h == 0 && m == 0 && s == 0) return out;
   out += ' ';
-  append_two(out, h);
-  out += ':';
-  append_two(out, m);
-  if (s != 0) {
-    out += ':';
-    append_two(out, s);
-  }
+  append_clock(out, h, m, s);
   return out;
+}
+
+void append_clock(std::string& out, std::uint64_t hours, std::uint64_t minutes, std::uint64_t seconds) {
+  append_two(out, hours);
+  out += ':';
+  append_two(out, minutes);
+  if (seconds != 0) {
+    out += ':';
+    append_two(out, seconds);
+  }
 }
 
 void append_cell_text(CellText& cell, std::string_view piece) {

@@ -131,7 +131,7 @@ std::optional<SpreadsheetKind> spreadsheet_kind(std::string_view bytes) {
 
 bool is_spreadsheet_extension(std::string_view extension) {
   while (extension.starts_with('.')) extension.remove_prefix(1);
-  const std::string ext = ascii_lower(extension);
+  const std::string ext = ascii::lowered(extension);
   return ext == "xls" || ext == "ods" || ext == "xlsx" || ext == "xlsm";
 }
 

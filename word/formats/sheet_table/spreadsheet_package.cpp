@@ -5,6 +5,7 @@
 
 #include "common/text/utf8.h"
 #include "word/formats/sheet_table/detail/sheet_rows.h"
+#include "common/text/decimal.h"
 
 namespace tavix::formats::sheets {
 
@@ -138,19 +139,12 @@ std::optional<std::string> xml_attribute(const XmlElement& element, std::string_
   return std::move(found[0]);
 }
 
-template <class T>
-std::optional<T> unsigned_attribute(std::string_view value) {
-  value = trim_space(value);
-  if (value.starts_with('+')) value.remove_prefix(1);
-  if (value.empty()) return std::nullopt;
-  T v = 0;
-  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-  if (ec != std::errc() || end != value.data() + value.size()) return std::nullopt;
-  return v;
+std::optional<std::uint32_t> attribute_u32(std::string_view value) {
+  return ascii::parse_unsigned<std::uint32_t>(trim_space(value));
 }
-
-std::optional<std::uint32_t> attribute_u32(std::string_view value) { return unsigned_attribute<std::uint32_t>(value); }
-std::optional<std::uint64_t> attribute_usize(std::string_view value) { return unsigned_attribute<std::uint64_t>(value); }
-bool attribute_bool(std::string_view value) { return value == "1" || ascii_lower(value) == "true"; }
+std::optional<std::uint64_t> attribute_usize(std::string_view value) {
+  return ascii::parse_unsigned<std::uint64_t>(trim_space(value));
+}
+bool attribute_bool(std::string_view value) { return value == "1" || ascii::lowered(value) == "true"; }
 
 }  // namespace tavix::formats::sheets

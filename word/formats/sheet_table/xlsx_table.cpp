@@ -112,7 +112,7 @@ std::vector<Relationship> parse_relationships(std::string_view xml, std::string_
   std::vector<Relationship> out;
   walk_xml(xml, [&](const XmlEvent& e) {
     if (e.kind != XmlEventKind::Start || e.name != "Relationship" || out.size() >= kMaxRelationships) return;
-    if (auto mode = xml_attribute(e.element, "TargetMode"); mode && ascii_lower(*mode) == "external") return;
+    if (auto mode = xml_attribute(e.element, "TargetMode"); mode && ascii::lowered(*mode) == "external") return;
     Relationship r;
     r.id = text_attribute(e.element, "Id");
     r.type = text_attribute(e.element, "Type");
@@ -140,7 +140,7 @@ std::optional<std::string> find_workbook_part(SpreadsheetPackage& package) {
   if (auto rels = read_package_part(package, "_rels/.rels")) {
     for (const Relationship& r : parse_relationships(*rels, "")) {
       if (!ends_with(r.type, "/officeDocument") || r.target.empty()) continue;
-      if (ascii_lower(r.target).find("workbook") == std::string::npos) continue;
+      if (ascii::lowered(r.target).find("workbook") == std::string::npos) continue;
       if (package.contains(r.target)) return r.target;
     }
   }
@@ -182,7 +182,7 @@ std::string xlsx_cell_text(const XlsxCell& cell, const std::vector<std::string>&
   const std::string_view type = cell.type;
   if (type == "inlineStr") return cell.inline_text.text;
   if (type == "str" || type == "e") return cell.value.text;
-  if (type == "b") return value == "1" || ascii_lower(value) == "true" ? "TRUE" : "FALSE";
+  if (type == "b") return value == "1" || ascii::lowered(value) == "true" ? "TRUE" : "FALSE";
   if (type == "d") return iso_date_text(value).value_or(std::string(value));
   if (type == "s") {
     std::string_view digits = value;

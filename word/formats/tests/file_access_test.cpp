@@ -13,13 +13,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A fresh, empty folder under the temporary one, named for this process.
+fs::path fresh_folder(const std::string& prefix) {
+  const fs::path p = fs::temp_directory_path() / (prefix + std::to_string(::getpid()));
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
 class FileAccess : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("tavix-file-access-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = fresh_folder("tavix-file-access-"); }
   void TearDown() override { fs::remove_all(dir); }
   std::string write(const std::string& name, const std::string& bytes) {
     const fs::path p = dir / name;
@@ -80,22 +84,13 @@ TEST_F(FileAccess, CaseOnlyRenames) {
   EXPECT_TRUE(is_case_only_rename(accented, (dir / "PERCHÉ.docx").string()));
 }
 
-}  // namespace
-}  // namespace tavix
-
-namespace tavix {
-namespace {
-
-namespace fs = std::filesystem;
-
 // A tree of real folders, files and links: root/{docs, docs2, out}, a link
 // inside docs to a folder outside the root, a dangling link, and a link to
 // a file inside.
 class AccessGrant : public ::testing::Test {
  protected:
   void SetUp() override {
-    top = fs::temp_directory_path() / ("tavix-access-grant-" + std::to_string(::getpid()));
-    fs::remove_all(top);
+    top = fresh_folder("tavix-access-grant-");
     fs::create_directories(top / "root" / "docs" / "deep");
     fs::create_directories(top / "root" / "docs2");
     fs::create_directories(top / "root" / "out");

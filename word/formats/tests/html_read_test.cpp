@@ -336,10 +336,7 @@ TEST(HtmlReader, ReadWriteReadIsStable) {
   const std::string written = write_html(first, "it");
   const FlowDocument second = read_html_flow(written);
   EXPECT_EQ(flow_blocks_plain_text(second.blocks), flow_blocks_plain_text(first.blocks));
-  std::vector<std::string> a, b;
-  for (const FlowBlock& x : first.blocks) a.push_back(describe(x));
-  for (const FlowBlock& x : second.blocks) b.push_back(describe(x));
-  EXPECT_EQ(a, b);
+  EXPECT_EQ(test::describe_blocks(first), test::describe_blocks(second));
   EXPECT_EQ(write_html(second, "it"), written);
 }
 

@@ -11,6 +11,7 @@
 #include "word/formats/latex/latex_writer.h"
 #include "word/formats/tests/flow_builders.h"
 #include "word/formats/tests/notes_support.h"
+#include "common/text/tests/expect_each.h"
 
 namespace tavix::formats {
 namespace {
@@ -39,11 +40,7 @@ TEST(LatexWriter, EmptyDocumentHasTheFixedFrame) {
 }
 
 TEST(LatexWriter, TextEscaping) {
-  struct Case {
-    const char* text;
-    const char* latex;
-  };
-  const Case cases[] = {
+  expect_each(escape_latex_text, {
       {"a--b", "a-{}-b"},
       {"''", "'{}'"},
       {"[x]", "{[}x]"},
@@ -56,11 +53,7 @@ TEST(LatexWriter, TextEscaping) {
       {"\nx", "\\mbox{}\\\\\nx"},
       {"a\u00A0b\x01\r", "a~b"},
       {"\"quoted\" è", "\"quoted\" è"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(escape_latex_text(c.text), c.latex);
-  }
+  });
   EXPECT_EQ(escape_latex_argument("a#b%c\\d{e}^^f\x02"), "a\\#b\\%c\\\\d\\{e\\}^f");
 }
 

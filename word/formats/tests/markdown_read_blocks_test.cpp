@@ -170,10 +170,7 @@ TEST(MarkdownBlocks, ReadWriteReadIsStable) {
   const FlowDocument first = read_markdown_flow(md);
   const std::string written = write_markdown_blocks(first.blocks);
   const FlowDocument second = read_markdown_flow(written);
-  std::vector<std::string> a, b;
-  for (const FlowBlock& x : first.blocks) a.push_back(describe(x));
-  for (const FlowBlock& x : second.blocks) b.push_back(describe(x));
-  EXPECT_EQ(a, b);
+  EXPECT_EQ(test::describe_blocks(first), test::describe_blocks(second));
   EXPECT_EQ(second.blocks, first.blocks);
   EXPECT_EQ(write_markdown_blocks(second.blocks), written);
 }

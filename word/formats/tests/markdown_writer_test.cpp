@@ -5,6 +5,7 @@
 #include "word/formats/markdown/markdown_reader.h"
 #include "word/formats/markdown/markdown_writer.h"
 #include "word/formats/tests/flow_builders.h"
+#include "common/text/tests/expect_each.h"
 
 namespace tavix::formats {
 namespace {
@@ -18,20 +19,12 @@ TEST(MarkdownWriter, EmptyDocument) {
 }
 
 TEST(MarkdownWriter, LineStartsAreEscaped) {
-  struct Case {
-    const char* text;
-    const char* markdown;
-  };
-  const Case cases[] = {
+  expect_each([](const char* text) { return write_markdown_blocks({para(text)}); }, {
       {"# Title", "\\# Title\n"}, {"1. first", "1\\. first\n"}, {"***", "\\*\\*\\*\n"},
       {"\tx", "   x\n"},         {"  x", "  x\n"},             {"- item", "\\- item\n"},
       {"---", "\\---\n"},         {"=", "\\=\n"},                {"12) x", "12\\) x\n"},
       {"a\nb", "a\\\nb\n"},       {"a\n# b", "a\\\n\\# b\n"},    {"x_1 & y", "x\\_1 \\& y\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(write_markdown_blocks({para(c.text)}), c.markdown);
-  }
+  });
 }
 
 // A paragraph's last spaces were written and dropped on reading, so a read

@@ -6,6 +6,7 @@
 #include "word/formats/mathml/mathml_document.h"
 #include "word/formats/mathml/mathml_reader.h"
 #include "word/formats/mathml/mathml_writer.h"
+#include "common/text/tests/expect_each.h"
 
 namespace tavix::formats {
 namespace {
@@ -37,21 +38,13 @@ TEST(MathmlWriter, Wrapper) {
 }
 
 TEST(MathmlWriter, RunsNumbersAndOperators) {
-  struct Case {
-    const char* linear;
-    const char* mathml;
-  };
-  const Case cases[] = {
+  expect_each(inner, {
       {"x^2", "<msup><mrow><mi>x</mi></mrow><mrow><mn>2</mn></mrow></msup>"},
       {"12,5", "<mn>12,5</mn>"},
       {"3.", "<mn>3.</mn>"},
       {".5", "<mn>.5</mn>"},
       {"a+\u221E", "<mi>a</mi><mo>+</mo><mi>\u221E</mi>"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.linear);
-    EXPECT_EQ(inner(c.linear), c.mathml);
-  }
+  });
   EXPECT_EQ(nodes_inner({MRun::make("12, 5")}), "<mn>12</mn><mo>,</mo><mn>5</mn>");
   MRun plain = MRun::make("d");
   plain.sty = word::MathSty::plain;

@@ -13,15 +13,11 @@
 #include "word/doc/block.h"
 #include "word/doc/document.h"
 #include "word/formats/formats.h"
+#include "common/files/tests/file_bytes.h"
 
 namespace tavix::formats {
 
-inline std::string read_fixture_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+inline std::string read_fixture_file(const std::filesystem::path& path) { return tavix::test::file_bytes(path.string()); }
 
 // The Word fixture with a footnote, an endnote and a comment, read through the door.
 inline word::Document writer_features_document() {

@@ -6,6 +6,7 @@
 
 #include "word/formats/flow_convert.h"
 #include "word/formats/tests/rtf_test_support.h"
+#include "common/text/tests/expect_each.h"
 
 namespace tavix::formats {
 namespace {
@@ -25,20 +26,14 @@ std::string body_of(const FlowBlocks& blocks) {
 bool holds(const std::string& s, const std::string& piece) { return s.find(piece) != std::string::npos; }
 
 TEST(RtfWriter, EscapesText) {
-  struct Case {
-    std::string in, out;
-  } cases[] = {
+  expect_each(escape_rtf_text, {
       {"a\tb\nc\fd", "a\\tab b\\line c\\page d"},
       {"{\\}", "\\{\\\\\\}"},
       {"\u00A0\u00AD\u2011", "\\~\\-\\_"},
       {"x\r\x01\x7Fy", "xy"},
       {"\u00E9\u20AC\uFFFD", "\\u233?\\u8364?\\u-3?"},
       {"\U0001F600", "\\u-10179?\\u-8704?"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(escape_rtf_text(c.in), c.out);
-  }
+  });
 }
 
 TEST(RtfWriter, PacksRevisionDates) {

@@ -12,6 +12,9 @@ namespace {
 
 constexpr std::uint32_t PLACEABLE_KEY = 0x9AC6CDD7;
 
+// A point of a record's parameters, stored y first, then x, from `at`.
+Point yx_point(std::span<const std::uint8_t> r, std::size_t at) { return {double(i16_at(r, at + 2)), double(i16_at(r, at))}; }
+
 bool fill_rop(std::uint32_t rop) { return rop == 0x000042 || rop == 0xF00021 || rop == 0xFF0062; }
 
 void dib_blt(PlaybackContext& ctx, std::span<const std::uint8_t> r, std::uint32_t size, bool stretch) {
@@ -101,26 +104,20 @@ std::expected<PlaybackResult, MetafileError> play_wmf(std::span<const std::uint8
         if (size >= 4) ctx.delete_object(u16_at(r, 6));
         break;
       case 0x020B:
-        if (size >= 5) ctx.mapping.window_org = {double(i16_at(r, 8)), double(i16_at(r, 6))};
+        if (size >= 5) ctx.mapping.window_org = yx_point(r, 6);
         break;
       case 0x020C:
-        if (size >= 5) {
-          ctx.mapping.window_ext = {double(i16_at(r, 8)), double(i16_at(r, 6))};
-          ctx.window_ext_set = true;
-        }
+        if (size >= 5) ctx.mapping.window_ext = yx_point(r, 6), ctx.window_ext_set = true;
         break;
       case 0x020D:
-        if (size >= 5) ctx.mapping.viewport_org = {double(i16_at(r, 8)), double(i16_at(r, 6))};
+        if (size >= 5) ctx.mapping.viewport_org = yx_point(r, 6);
         break;
       case 0x020E:
-        if (size >= 5) {
-          ctx.mapping.viewport_ext = {double(i16_at(r, 8)), double(i16_at(r, 6))};
-          ctx.viewport_ext_set = true;
-        }
+        if (size >= 5) ctx.mapping.viewport_ext = yx_point(r, 6), ctx.viewport_ext_set = true;
         break;
       case 0x0213:
         if (size >= 5) {
-          const Point p{double(i16_at(r, 8)), double(i16_at(r, 6))};
+          const Point p = yx_point(r, 6);
           ctx.line_to_points(std::span(&p, 1), false, true);
         }
         break;
@@ -172,8 +169,8 @@ std::expected<PlaybackResult, MetafileError> play_wmf(std::span<const std::uint8
         if (size >= 11) {
           const int kind = function == 0x0817 ? 0 : function == 0x0830 ? 1 : 2;
           ctx.draw_path(arc_chord_pie_path(kind, i16_at(r, 20), i16_at(r, 18), i16_at(r, 16), i16_at(r, 14),
-                                           Point{double(i16_at(r, 12)), double(i16_at(r, 10))},
-                                           Point{double(i16_at(r, 8)), double(i16_at(r, 6))}),
+                                           yx_point(r, 10),
+                                           yx_point(r, 6)),
                         kind != 0, true);
         }
         break;

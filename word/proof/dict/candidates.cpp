@@ -1,23 +1,12 @@
 #include "word/proof/dict/candidates.h"
+#include "common/text/split.h"
 
 #include <vector>
 
 namespace tavix::word::proof {
 namespace {
 
-std::vector<std::string_view> pieces(std::string_view t) {
-  std::vector<std::string_view> out;
-  std::size_t at = 0;
-  while (true) {
-    const std::size_t sp = t.find(' ', at);
-    if (sp == std::string_view::npos) {
-      out.push_back(t.substr(at));
-      return out;
-    }
-    out.push_back(t.substr(at, sp - at));
-    at = sp + 1;
-  }
-}
+std::vector<std::string_view> pieces(std::string_view t) { return tavix::split_at(t, ' '); }
 
 void enter(SuggestionCandidates& l, const std::string& t, std::uint32_t p) {
   const std::uint64_t n = ++l.counter;

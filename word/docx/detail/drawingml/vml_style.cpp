@@ -8,22 +8,11 @@
 #include "word/docx/detail/drawingml/draw_text.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/drawingml/drawing_anchor_xml.h"
+#include "common/text/split.h"
 
 namespace tavix {
 
 namespace {
-
-std::vector<std::string_view> declarations(std::string_view style) {
-  std::vector<std::string_view> out;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t semi = style.find(';', start);
-    out.push_back(style.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start));
-    if (semi == std::string_view::npos) break;
-    start = semi + 1;
-  }
-  return out;
-}
 
 float non_negative(float v) { return std::isnan(v) || v < 0 ? 0.0f : v; }
 
@@ -56,7 +45,7 @@ bool keeps_style_declaration(std::string_view declaration, bool absolute) {
 }
 
 std::string rebuild_vml_style(std::string_view style, const word::Float& anchor, float width, float height) {
-  const std::vector<std::string_view> decls = declarations(style);
+  const std::vector<std::string_view> decls = split_at(style, ';');
   bool absolute = false;
   for (std::string_view d : decls) {
     const std::size_t colon = d.find(':');

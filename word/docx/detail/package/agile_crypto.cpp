@@ -11,24 +11,16 @@
 namespace tavix {
 
 using docx_detail::decode_utf8;
-using docx_detail::Utf8Char;
 
 namespace {
 
 template <class F>
 void each_utf16_unit(std::string_view text, F&& f) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const Utf8Char c = decode_utf8(text, i);
-    if (c.ch >= 0x10000) {
-      const char32_t v = c.ch - 0x10000;
-      if (!f(char16_t(0xD800 + (v >> 10)))) return;
-      if (!f(char16_t(0xDC00 + (v & 0x3FF)))) return;
-    } else if (!f(char16_t(c.ch))) {
-      return;
-    }
-    i += c.len;
-  }
+  each_char(text, [&](char32_t ch, std::string_view) {
+    if (ch < 0x10000) return f(char16_t(ch));
+    const char32_t v = ch - 0x10000;
+    return f(char16_t(0xD800 + (v >> 10))) && f(char16_t(0xDC00 + (v & 0x3FF)));
+  });
 }
 
 DocxError encrypted(std::string d) { return DocxError::encrypted(std::move(d)); }

@@ -1,25 +1,12 @@
 #include "word/docx/detail/package/manifest.h"
 
 #include "word/docx/detail/unicode.h"
+#include "common/text/split.h"
 
 namespace tavix {
 namespace {
 
 bool writable(std::string_view s) { return !s.empty() && s.find_first_of("\t\r\n") == std::string_view::npos; }
-
-std::vector<std::string_view> fields_of(std::string_view line) {
-  std::vector<std::string_view> out;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t tab = line.find('\t', from);
-    if (tab == std::string_view::npos) {
-      out.push_back(line.substr(from));
-      return out;
-    }
-    out.push_back(line.substr(from, tab - from));
-    from = tab + 1;
-  }
-}
 
 }  // namespace
 
@@ -47,7 +34,7 @@ PartManifest parse_part_manifest(std::string_view bytes) {
     std::string_view line = std::string_view(text).substr(from, end == std::string::npos ? std::string::npos : end - from);
     from = end == std::string::npos ? text.size() : end + 1;
     if (line.ends_with('\r') && end != std::string::npos) line.remove_suffix(1);
-    const auto f = fields_of(line);
+    const auto f = split_at(line, '\t');
     if (f.size() == 3 && f[0] == "P") {
       if (out.size() >= kMaxManifestParts || out.contains(f[1])) continue;
       out.emplace(std::string(f[1]), ManifestPart{std::string(f[2]), {}});

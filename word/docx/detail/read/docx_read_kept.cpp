@@ -6,19 +6,13 @@
 
 #include "word/docx/detail/read/docx_read_context.h"
 #include "word/docx/detail/wml/kept_xml.h"
+#include "common/text/ascii.h"
 
 namespace tavix::docx_read {
 
 namespace {
 
 bool has_breaks(std::string_view s) { return s.find_first_of("\t\n\r") != std::string_view::npos; }
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::string_view last_segment(std::string_view type) {
   const std::size_t slash = type.rfind('/');
@@ -56,9 +50,9 @@ const ContentTypes& content_types(DocxReadContext& ctx) {
 
 bool keep_part(DocxReadContext& ctx, std::string_view name) {
   name = part_name(name);
-  const std::string lower = ascii_lower(name);
+  const std::string lower = ascii::lowered(name);
   if (name.empty() || has_breaks(name) || lower.ends_with(".rels") || lower == "[content_types].xml" ||
-      lower == ascii_lower(part_name(ctx.main_part))) {
+      lower == ascii::lowered(part_name(ctx.main_part))) {
     ctx.warn("docx: not carrying part " + std::string(name) + " for an embedded object");
     return false;
   }

@@ -24,6 +24,7 @@
 #include "word/docx/detail/drawingml/vml_shapes.h"
 #include "word/docx/detail/wml/docx_shared.h"
 #include "word/docx/detail/xml/xml_values.h"
+#include "common/text/decimal.h"
 
 namespace tavix::docx_read {
 
@@ -246,17 +247,7 @@ std::optional<word::InlineObject> read_wps(DocxReadContext& ctx, StoryState& st,
     if (box == "1" || box == "true") shape.kind = word::ShapeKind::TextBox;
   }
   auto chain_number = [](std::optional<std::string_view> v) -> std::optional<uint32_t> {
-    if (!v) return std::nullopt;
-    std::string_view t = trim(*v);
-    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-    if (t.empty()) return std::nullopt;
-    uint64_t n = 0;
-    for (char c : t) {
-      if (c < '0' || c > '9') return std::nullopt;
-      n = n * 10 + static_cast<uint64_t>(c - '0');
-      if (n > UINT32_MAX) return std::nullopt;
-    }
-    return static_cast<uint32_t>(n);
+    return v ? ascii::parse_unsigned<uint32_t>(trim(*v)) : std::nullopt;
   };
   if (const XmlElement* connector = wsp->child("wps:cNvCnPr")) {
     auto end = [&](std::string_view name) -> std::optional<word::ConnEnd> {
@@ -551,16 +542,22 @@ word::InlineObject read_chart_or_diagram(DocxReadContext& ctx, const XmlElement&
 
 namespace {
 
+// The kept markup of `element` when the "r:id" of `ref` names a custom XML
+// part of InkML content; none otherwise.
+word::SharedBox<word::Embedded> keep_ink(DocxReadContext& ctx, const XmlElement* ref, const XmlElement& element,
+                                         const Rels& rels) {
+  const Relationship* rel = ref ? usable_rel(rels, ref->attr("r:id"), kCustomXmlRel) : nullptr;
+  if (!rel) return {};
+  if (!ctx.content_types) ctx.content_types = read_content_types(ctx.package);
+  if (ctx.content_types->lookup(rel->target) != std::optional<std::string_view>("application/inkml+xml")) return {};
+  return keep_embedded(ctx, element, rels, {});
+}
+
 // An ink drawing: a picture box over the kept markup of its InkML part.
 std::optional<word::InlineObject> read_ink(DocxReadContext& ctx, const XmlElement& graphic, const XmlElement& data,
                                            const Rels& rels, word::Float fl, std::string alt, float w, float h) {
   const XmlElement* content = data.child("w14:contentPart");
-  const Relationship* rel = content ? usable_rel(rels, content->attr("r:id"), kCustomXmlRel) : nullptr;
-  if (!rel) return std::nullopt;
-  if (!ctx.content_types) ctx.content_types = read_content_types(ctx.package);
-  if (ctx.content_types->lookup(rel->target) != std::optional<std::string_view>("application/inkml+xml"))
-    return std::nullopt;
-  word::SharedBox<word::Embedded> source = keep_embedded(ctx, graphic, rels, {});
+  word::SharedBox<word::Embedded> source = keep_ink(ctx, content, graphic, rels);
   if (!source) return std::nullopt;
   if (const XmlElement* xfrm = content->child("w14:xfrm")) {
     if (std::optional<word::Rotation> rotation = read_xfrm_rotation(*xfrm)) fl.set_rotation(*rotation);
@@ -821,12 +818,7 @@ std::optional<word::InlineObject> read_ole_object(DocxReadContext& ctx, StorySta
 }
 
 std::optional<word::InlineObject> read_content_part(DocxReadContext& ctx, const XmlElement& part, const Rels& rels) {
-  const Relationship* rel = usable_rel(rels, part.attr("r:id"), kCustomXmlRel);
-  if (!rel) return std::nullopt;
-  if (!ctx.content_types) ctx.content_types = read_content_types(ctx.package);
-  if (ctx.content_types->lookup(rel->target) != std::optional<std::string_view>("application/inkml+xml"))
-    return std::nullopt;
-  word::SharedBox<word::Embedded> kept = keep_embedded(ctx, part, rels, {});
+  word::SharedBox<word::Embedded> kept = keep_ink(ctx, &part, part, rels);
   if (!kept) return std::nullopt;
   word::Graphic g;
   g.kind = word::GraphicKind::Ink;
@@ -941,14 +933,8 @@ static void read_vml_text_box_body(DocxReadContext& ctx, uint32_t story, const X
   word::TextBody& body = part->second.body;
   static constexpr std::array<int64_t, 4> kDefaults = {91440, 45720, 91440, 45720};
   std::array<int64_t, 4> inset = kDefaults;
-  const auto ascii_lower = [](std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-  };
   const std::optional<std::string_view> text = textbox.attr("inset");
-  if (text && ascii_lower(textbox.attr("o:insetmode").value_or("")) != "auto") {
+  if (text && docx_detail::ascii_lowered(textbox.attr("o:insetmode").value_or("")) != "auto") {
     std::string_view rest = *text;
     for (std::size_t i = 0; i < 4 && !rest.empty(); ++i) {
       const std::size_t comma = rest.find(',');
@@ -963,7 +949,7 @@ static void read_vml_text_box_body(DocxReadContext& ctx, uint32_t story, const X
   if (inset == kDefaults) body.inset.reset();
   else body.inset = inset;
   const std::optional<std::string_view> fit = css_property(textbox.attr("style").value_or(""), "mso-fit-shape-to-text");
-  body.auto_fit = fit && (ascii_lower(*fit) == "true" || ascii_lower(*fit) == "t");
+  body.auto_fit = fit && (docx_detail::ascii_lowered(*fit) == "true" || docx_detail::ascii_lowered(*fit) == "t");
   if (const std::optional<std::string_view> anchor = css_property(style, "v-text-anchor")) {
     if (anchor->size() >= 6 && anchor->substr(0, 6) == "middle") body.anchor = word::TextAnchor::center;
     else if (anchor->size() >= 6 && anchor->substr(0, 6) == "bottom") body.anchor = word::TextAnchor::bottom;

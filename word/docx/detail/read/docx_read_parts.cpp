@@ -16,6 +16,7 @@
 #include "word/docx/detail/write/settings_merge.h"
 #include "word/docx/detail/wml/table_props_xml.h"
 #include "word/docx/detail/xml/xml_values.h"
+#include "common/text/decimal.h"
 
 namespace tavix::docx_read {
 
@@ -618,18 +619,6 @@ const char* const kRelCommentsExtended = "http://schemas.microsoft.com/office/20
 const char* const kRelCommentsIds = "http://schemas.microsoft.com/office/2016/09/relationships/commentsIds";
 const char* const kRelCommentsExtensible = "http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible";
 
-std::optional<uint32_t> parse_u32(std::string_view t) {
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
-  if (t.empty()) return std::nullopt;
-  uint64_t v = 0;
-  for (char c : t) {
-    if (c < '0' || c > '9') return std::nullopt;
-    v = v * 10 + static_cast<uint64_t>(c - '0');
-    if (v > UINT32_MAX) return std::nullopt;
-  }
-  return static_cast<uint32_t>(v);
-}
-
 std::optional<std::string_view> attr_by_local(const XmlElement& e, std::string_view local) {
   for (const auto& [name, value] : e.attributes) {
     auto colon = name.rfind(':');
@@ -664,7 +653,7 @@ std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_v
     if (ctx.document.parts.size() >= kMaxStoryParts) break;
     std::string key(c->attr("w:id").value_or(""));
     if (ctx.comment_ids.contains(key)) continue;
-    std::optional<uint32_t> id = parse_u32(key);
+    std::optional<uint32_t> id = ascii::parse_unsigned<uint32_t>(key);
     if (!id || comments.contains(*id)) {
       while (comments.contains(counter) && counter < UINT32_MAX) ++counter;
       if (comments.contains(counter)) break;

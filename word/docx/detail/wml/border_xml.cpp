@@ -123,6 +123,11 @@ std::optional<Rgb> read_shading(const ReadContext& context, const XmlElement& el
   return std::nullopt;
 }
 
+std::optional<word::Color> read_shading_color(const ReadContext& context, const XmlElement& element) {
+  const auto c = read_shading(context, element);
+  return c ? std::optional(word::Color::of(*c)) : std::nullopt;
+}
+
 std::string_view border_style_token(word::BorderStyle style) {
   static constexpr std::string_view tokens[] = {"nil",    "single", "double",  "dotted", "dashed",
                                                 "thick",  "triple", "dotDash", "wave"};

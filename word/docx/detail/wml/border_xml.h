@@ -31,6 +31,8 @@ word::Border read_border(const XmlElement& element);
 word::Borders read_borders(const XmlElement& element);
 // "w:shd" as its fill colour, or none.
 std::optional<word::Rgb> read_shading(const ReadContext& context, const XmlElement& element);
+// The same as a colour of the model (tables and cells).
+std::optional<word::Color> read_shading_color(const ReadContext& context, const XmlElement& element);
 
 std::string_view border_style_token(word::BorderStyle style);
 void write_border(std::string& out, std::string_view name, const word::Border& border);

@@ -6,6 +6,7 @@
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/wml/run_props_xml.h"
 #include "word/docx/detail/xml/text_filters.h"
+#include "word/docx/detail/xml/child_lists.h"
 #include "word/docx/detail/xml/xml_write.h"
 
 namespace tavix {
@@ -192,10 +193,7 @@ ContentControl read_sdt_pr(const XmlElement* sdt_pr, bool block, const ReadConte
   c.block = block;
   if (!sdt_pr) return c;
   std::size_t extra_bytes = 0;
-  for (const XmlNode& node : sdt_pr->children) {
-    const XmlElement* ep = node.element();
-    if (!ep) continue;
-    const XmlElement& e = *ep;
+  for (const XmlElement& e : child_elements(*sdt_pr)) {
     const std::string_view n = e.name;
     if (n == "w:id") {
       const auto v = e.attr("w:val");

@@ -84,11 +84,7 @@ struct MathWriter {
     if (r.nor) write_empty_element(pr, "m:nor");
     if (r.lit) write_empty_element(pr, "m:lit");
     if (r.brk) write_empty_element(pr, "m:brk", {{"m:alnAt", std::to_string(*r.brk)}});
-    if (!pr.empty()) {
-      write_start_tag(out, "m:rPr");
-      out += pr;
-      write_end_tag(out, "m:rPr");
-    }
+    write_element_if_any(out, "m:rPr", pr);
     std::string wpr;
     if (r.nor && r.font) write_empty_element(wpr, "w:rFonts", {{"w:ascii", *r.font}, {"w:hAnsi", *r.font}});
     if (r.nor && r.sty) {
@@ -98,11 +94,7 @@ struct MathWriter {
     std::optional<word::Rgb> c = r.color ? r.color : color;
     if (c) write_val_element(wpr, "w:color", c->to_hex());
     if (r.size && std::isfinite(*r.size)) write_val_element(wpr, "w:sz", std::to_string(std::lround(*r.size * 2)));
-    if (!wpr.empty()) {
-      write_start_tag(out, "w:rPr");
-      out += wpr;
-      write_end_tag(out, "w:rPr");
-    }
+    write_element_if_any(out, "w:rPr", wpr);
     write_text_element(out, "m:t", {{"xml:space", "preserve"}}, r.text);
     write_end_tag(out, "m:r");
   }

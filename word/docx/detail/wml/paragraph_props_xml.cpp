@@ -163,6 +163,12 @@ std::string map_style_id(const ReadContext& context, std::string_view id) {
   return it != context.style_ids.end() ? it->second : std::string(id);
 }
 
+std::optional<std::string> style_reference(const ReadContext& context, const XmlElement& e) {
+  const auto v = dd::carried_attr(e, "w:val");
+  if (v && !v->empty()) return map_style_id(context, *v);
+  return std::nullopt;
+}
+
 std::optional<word::TabStop> read_tab_stop(const XmlElement& tab) {
   const auto pos = dd::twips_attr(tab, "w:pos");
   if (!pos) return std::nullopt;
@@ -185,16 +191,11 @@ std::optional<word::TabStop> read_tab_stop(const XmlElement& tab) {
 ParaPropsRead read_para_props(const ReadContext& context, const XmlElement& ppr) {
   ParaPropsRead out;
   ParaProps& p = out.para;
-  for (const XmlNode& node : ppr.children) {
-    const XmlElement* ep = node.element();
-    if (!ep) continue;
-    const XmlElement& e = *ep;
+  for (const XmlElement& e : child_elements(ppr)) {
     const std::string_view n = e.name;
     if (dd::read_flag_child<ParaProps>(kFlags, e, p)) continue;
     if (n == "w:pStyle") {
-      const auto v = dd::carried_attr(e, "w:val");
-      if (v && !v->empty()) p.style = map_style_id(context, *v);
-      else p.style.reset();
+      p.style = style_reference(context, e);
     } else if (n == "w:jc") {
       const auto v = e.attr("w:val");
       p.align = v ? std::optional(align_from_token(*v)) : std::nullopt;

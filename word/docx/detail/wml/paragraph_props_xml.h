@@ -34,6 +34,9 @@ void write_para_props_children(std::string& out, const word::ParaProps& props, b
 word::Align align_from_token(std::string_view token);
 // A style id of the file as the model knows it.
 std::string map_style_id(const ReadContext& context, std::string_view id);
+// The style a w:pStyle, w:rStyle or w:tblStyle names (its carried w:val,
+// mapped), or none when the value is missing or empty.
+std::optional<std::string> style_reference(const ReadContext& context, const XmlElement& e);
 std::optional<word::TabStop> read_tab_stop(const XmlElement& tab);
 
 }  // namespace tavix

@@ -7,6 +7,7 @@
 #include "word/docx/detail/wml/prop_numbers.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/wml/table_props_xml.h"
+#include "word/docx/detail/xml/child_lists.h"
 #include "word/docx/detail/xml/xml_values.h"
 
 namespace tavix {
@@ -36,10 +37,7 @@ std::string_view direction_token(word::TextDirection d) {
 
 word::RowProps read_tr_pr(const XmlElement& element) {
   word::RowProps p;
-  for (const XmlNode& node : element.children) {
-    const XmlElement* ep = node.element();
-    if (!ep) continue;
-    const XmlElement& e = *ep;
+  for (const XmlElement& e : child_elements(element)) {
     const std::string_view n = e.name;
     if (n == "w:gridBefore") p.grid_before = grid_count(e);
     else if (n == "w:gridAfter") p.grid_after = grid_count(e);
@@ -61,10 +59,7 @@ word::RowProps read_tr_pr(const XmlElement& element) {
 CellPropsRead read_tc_pr(const ReadContext& context, const XmlElement& element) {
   CellPropsRead out;
   word::CellProps& p = out.props;
-  for (const XmlNode& node : element.children) {
-    const XmlElement* ep = node.element();
-    if (!ep) continue;
-    const XmlElement& e = *ep;
+  for (const XmlElement& e : child_elements(element)) {
     const std::string_view n = e.name;
     if (n == "w:tcW") {
       const auto type = e.attr("w:type");
@@ -84,8 +79,7 @@ CellPropsRead read_tc_pr(const ReadContext& context, const XmlElement& element) 
     } else if (n == "w:tcBorders") {
       p.borders = read_borders(e);
     } else if (n == "w:shd") {
-      const auto c = read_shading(context, e);
-      p.shading = c ? std::optional(word::Color::of(*c)) : std::nullopt;
+      p.shading = read_shading_color(context, e);
     } else if (n == "w:noWrap") {
       p.no_wrap = e.on_off();
     } else if (n == "w:tcMar") {

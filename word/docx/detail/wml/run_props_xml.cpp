@@ -9,6 +9,7 @@
 #include "word/docx/detail/wml/prop_numbers.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/wml/paragraph_props_xml.h"
+#include "word/docx/detail/xml/child_lists.h"
 #include "word/docx/detail/xml/xml_values.h"
 #include "word/docx/detail/xml/xml_write.h"
 
@@ -135,16 +136,11 @@ std::optional<std::string> theme_font(const ReadContext& context, std::string_vi
 
 CharProps read_char_props(const ReadContext& context, const XmlElement& rpr) {
   CharProps p;
-  for (const XmlNode& node : rpr.children) {
-    const XmlElement* ep = node.element();
-    if (!ep) continue;
-    const XmlElement& e = *ep;
+  for (const XmlElement& e : child_elements(rpr)) {
     const std::string_view n = e.name;
     if (dd::read_flag_child<CharProps>(kFlags, e, p)) continue;
     if (n == "w:rStyle") {
-      const auto v = dd::carried_attr(e, "w:val");
-      if (v && !v->empty()) p.style = map_style_id(context, *v);
-      else p.style.reset();
+      p.style = style_reference(context, e);
     } else if (n == "w:rFonts") {
       read_fonts(context, e, p);
     } else if (n == "w:color") {

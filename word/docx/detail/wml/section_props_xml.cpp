@@ -110,10 +110,7 @@ void write_note_pr_children(std::string& out, const word::NoteProps& n) {
 SectPrRead read_sect_pr(const XmlElement& element) {
   SectPrRead out;
   SectionProps& p = out.props;
-  for (const XmlNode& node : element.children) {
-    const XmlElement* ep = node.element();
-    if (!ep) continue;
-    const XmlElement& e = *ep;
+  for (const XmlElement& e : child_elements(element)) {
     const std::string_view n = e.name;
     if (n == "w:headerReference" || n == "w:footerReference") {
       const auto id = e.attr("r:id");

@@ -9,6 +9,7 @@
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/wml/paragraph_props_xml.h"
 #include "word/docx/detail/xml/side_measurements.h"
+#include "word/docx/detail/xml/child_lists.h"
 #include "word/docx/detail/xml/xml_values.h"
 
 namespace tavix {
@@ -90,17 +91,6 @@ std::string_view anchor_token(word::RelativeFrom r) {
   return "text";
 }
 
-std::string_view align_spec(word::FloatAlign a, bool vertical) {
-  switch (a) {
-    case word::FloatAlign::Start: return vertical ? "top" : "left";
-    case word::FloatAlign::Center: return "center";
-    case word::FloatAlign::End: return vertical ? "bottom" : "right";
-    case word::FloatAlign::Inside: return "inside";
-    case word::FloatAlign::Outside: return "outside";
-  }
-  return "center";
-}
-
 void write_float(std::string& out, const word::TableFloat& f) {
   std::array<float, 4> d = f.dist;
   for (float& v : d) v = std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1584.0f);
@@ -111,9 +101,9 @@ void write_float(std::string& out, const word::TableFloat& f) {
              {"w:bottomFromText", t[3]},
              {"w:vertAnchor", std::string(anchor_token(f.v_rel))},
              {"w:horzAnchor", std::string(anchor_token(f.h_rel))}};
-  if (f.h_align) a.emplace_back("w:tblpXSpec", std::string(align_spec(*f.h_align, false)));
+  if (f.h_align) a.emplace_back("w:tblpXSpec", std::string(float_align_token(*f.h_align, false)));
   else a.emplace_back("w:tblpX", dd::twips_text(f.x));
-  if (f.v_align) a.emplace_back("w:tblpYSpec", std::string(align_spec(*f.v_align, true)));
+  if (f.v_align) a.emplace_back("w:tblpYSpec", std::string(float_align_token(*f.v_align, true)));
   else a.emplace_back("w:tblpY", dd::twips_text(f.y));
   write_empty_element(out, "w:tblpPr", a);
 }
@@ -146,6 +136,17 @@ void write_layout_children(std::string& out, const TableProps& p) {
 
 }  // namespace
 
+std::string_view float_align_token(word::FloatAlign a, bool vertical) {
+  switch (a) {
+    case word::FloatAlign::Start: return vertical ? "top" : "left";
+    case word::FloatAlign::Center: return "center";
+    case word::FloatAlign::End: return vertical ? "bottom" : "right";
+    case word::FloatAlign::Inside: return "inside";
+    case word::FloatAlign::Outside: return "outside";
+  }
+  return "center";
+}
+
 std::optional<word::FloatAlign> float_align_from_token(std::string_view t) {
   if (t == "left" || t == "top") return word::FloatAlign::Start;
   if (t == "center") return word::FloatAlign::Center;
@@ -165,15 +166,10 @@ TableProps default_table_props() {
 
 TableProps read_tbl_pr(const ReadContext& context, const XmlElement& element) {
   TableProps p = default_table_props();
-  for (const XmlNode& node : element.children) {
-    const XmlElement* ep = node.element();
-    if (!ep) continue;
-    const XmlElement& e = *ep;
+  for (const XmlElement& e : child_elements(element)) {
     const std::string_view n = e.name;
     if (n == "w:tblStyle") {
-      const auto v = dd::carried_attr(e, "w:val");
-      if (v && !v->empty()) p.style = map_style_id(context, *v);
-      else p.style.reset();
+      p.style = style_reference(context, e);
     } else if (n == "w:tblW") {
       const std::string_view type = e.attr("w:type").value_or("dxa");
       const std::string_view w = e.attr("w:w").value_or("0");
@@ -191,8 +187,7 @@ TableProps read_tbl_pr(const ReadContext& context, const XmlElement& element) {
     } else if (n == "w:tblBorders") {
       p.borders = read_borders(e);
     } else if (n == "w:shd") {
-      const auto c = read_shading(context, e);
-      p.shading = c ? std::optional(word::Color::of(*c)) : std::nullopt;
+      p.shading = read_shading_color(context, e);
     } else if (n == "w:tblLayout") {
       p.fixed = e.attr("w:type") == std::optional<std::string_view>("fixed");
     } else if (n == "w:tblCellMar") {

@@ -38,5 +38,8 @@ void write_start_tag_with(std::string& out, std::string_view name, const XmlAttr
 
 // "left"/"top", "center", "right"/"bottom", "inside", "outside".
 std::optional<word::FloatAlign> float_align_from_token(std::string_view token);
+// The token of `a` across the page ("left", "right") or, `vertical`, down it
+// ("top", "bottom"); the others are the same both ways.
+std::string_view float_align_token(word::FloatAlign a, bool vertical);
 
 }  // namespace tavix

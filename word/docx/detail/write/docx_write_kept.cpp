@@ -10,6 +10,7 @@
 #include "word/docx/detail/drawingml/draw_text.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/write/write_state.h"
+#include "word/docx/detail/wml/docx_shared.h"
 #include "word/docx/detail/wml/kept_xml.h"
 #include "word/docx/detail/drawingml/vml_style.h"
 #include "word/docx/package.h"
@@ -67,12 +68,7 @@ std::optional<XmlElement> parse_kept_markup(std::string_view markup) {
 
 bool is_writable_ink_markup(std::string_view markup) {
   const std::optional<XmlElement> root = parse_kept_markup(markup);
-  if (!root) return false;
-  if (root->name == "a:graphic" || root->name == "w:contentPart") return true;
-  if (root->name != "mc:AlternateContent") return false;
-  const XmlElement* choice = root->child("mc:Choice");
-  const XmlElement* drawing = choice ? choice->child("w:drawing") : nullptr;
-  return drawing && drawing->find("a:graphic");
+  return root && is_drawing_root(*root);
 }
 
 void reposition_kept_drawing(XmlElement& e, const std::array<float, 4>& placement, const word::Float& f,

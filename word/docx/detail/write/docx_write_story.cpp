@@ -259,17 +259,6 @@ void write_field_end(Writer& w, std::string& out, const CharProps& props) {
 // The names the format gives these are the model's own.
 std::string_view relative_from(word::RelativeFrom r) { return word::enum_name(r); }
 
-std::string_view align_token(word::FloatAlign a, bool horizontal) {
-  switch (a) {
-    case word::FloatAlign::Start: return horizontal ? "left" : "top";
-    case word::FloatAlign::Center: return "center";
-    case word::FloatAlign::End: return horizontal ? "right" : "bottom";
-    case word::FloatAlign::Inside: return "inside";
-    case word::FloatAlign::Outside: return "outside";
-  }
-  return "center";
-}
-
 std::string_view wrap_text_token(word::WrapText t) { return word::enum_name(t); }
 
 // The "wp:inline" or "wp:anchor" head of a drawing, up to "wp:docPr".
@@ -302,7 +291,7 @@ void write_drawing_anchor(Writer& w, std::string& out, const word::Float& f, std
     write_empty_element(out, "wp:simplePos", {{"x", "0"}, {"y", "0"}});
     write_start_tag(out, "wp:positionH", {{"relativeFrom", std::string(relative_from(f.h_rel))}});
     if (f.h_align) {
-      write_text_element(out, "wp:align", {}, align_token(*f.h_align, true));
+      write_text_element(out, "wp:align", {}, float_align_token(*f.h_align, false));
     } else {
       write_text_element(out, "wp:posOffset", {}, offset_emu(f.x));
     }
@@ -312,7 +301,7 @@ void write_drawing_anchor(Writer& w, std::string& out, const word::Float& f, std
     const word::RelativeFrom v = f.v_rel == word::RelativeFrom::Column ? word::RelativeFrom::Paragraph : f.v_rel;
     write_start_tag(out, "wp:positionV", {{"relativeFrom", std::string(relative_from(v))}});
     if (f.v_align) {
-      write_text_element(out, "wp:align", {}, align_token(*f.v_align, false));
+      write_text_element(out, "wp:align", {}, float_align_token(*f.v_align, true));
     } else {
       write_text_element(out, "wp:posOffset", {}, offset_emu(f.y));
     }
@@ -1211,11 +1200,7 @@ void write_paragraph_once(Writer& w, std::string& out, const Paragraph& p, Conte
     write_end_tag(ppr, "w:pPr");
     write_end_tag(ppr, "w:pPrChange");
   }
-  if (!ppr.empty()) {
-    write_start_tag(out, "w:pPr");
-    out += ppr;
-    write_end_tag(out, "w:pPr");
-  }
+  write_element_if_any(out, "w:pPr", ppr);
   if (w.pending_watermark) {
     out += *w.pending_watermark;
     w.pending_watermark.reset();
@@ -1382,11 +1367,7 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
         write_end_tag(tcpr, "w:tcPr");
         write_end_tag(tcpr, "w:tcPrChange");
       }
-      if (!tcpr.empty()) {
-        write_start_tag(out, "w:tcPr");
-        out += tcpr;
-        write_end_tag(out, "w:tcPr");
-      }
+      write_element_if_any(out, "w:tcPr", tcpr);
       if (cell.blocks.empty()) {
         write_start_tag(out, "w:p");
         write_end_tag(out, "w:p");

@@ -53,4 +53,37 @@ std::vector<const XmlElement*> read_chart_series(const XmlElement& chart_type);
 std::vector<const XmlElement*> children_named_list(const XmlElement& parent, std::string_view name);
 std::vector<const XmlElement*> element_children_list(const XmlElement& parent);
 
+// The element children of `parent` in document order, text passed over,
+// without a list of them: `for (const XmlElement& e : child_elements(p))`.
+class ChildElements {
+ public:
+  class iterator {
+   public:
+    iterator(const XmlNode* at, const XmlNode* end) : at_(at), end_(end) { skip_text(); }
+    const XmlElement& operator*() const { return *at_->element(); }
+    iterator& operator++() {
+      ++at_;
+      skip_text();
+      return *this;
+    }
+    bool operator==(const iterator& o) const { return at_ == o.at_; }
+
+   private:
+    void skip_text() {
+      while (at_ != end_ && !at_->element()) ++at_;
+    }
+    const XmlNode* at_;
+    const XmlNode* end_;
+  };
+  explicit ChildElements(const XmlElement& parent)
+      : begin_(parent.children.data()), end_(parent.children.data() + parent.children.size()) {}
+  iterator begin() const { return {begin_, end_}; }
+  iterator end() const { return {end_, end_}; }
+
+ private:
+  const XmlNode* begin_;
+  const XmlNode* end_;
+};
+inline ChildElements child_elements(const XmlElement& parent) { return ChildElements(parent); }
+
 }  // namespace tavix

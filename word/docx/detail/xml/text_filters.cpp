@@ -2,6 +2,8 @@
 
 #include "word/docx/detail/unicode.h"
 #include "word/docx/xml_tree.h"
+#include "common/text/utf16.h"
+#include "common/text/utf8.h"
 
 namespace tavix {
 
@@ -10,18 +12,6 @@ using docx_detail::decode_utf8;
 using docx_detail::Utf8Char;
 
 namespace {
-
-// Calls `f(ch, bytes)` for each character; stops when it returns false.
-template <class F>
-void each_char(std::string_view s, F&& f) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const Utf8Char c = decode_utf8(s, i);
-    const std::string_view bytes = c.valid ? s.substr(i, c.len) : docx_detail::kReplacementChar;
-    if (!f(c.ch, bytes)) return;
-    i += c.len;
-  }
-}
 
 bool is_c0_or_c1(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
@@ -201,21 +191,7 @@ std::string utf16_to_string(std::span<const uint16_t> units, bool little_endian)
     const uint16_t u = units[i];
     return little_endian ? u : char32_t(uint16_t(u >> 8 | u << 8));
   };
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char32_t u = unit(i);
-    if (u >= 0xD800 && u <= 0xDBFF) {
-      if (i + 1 < units.size() && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
-        append_utf8(out, 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00));
-        ++i;
-      } else {
-        append_utf8(out, 0xFFFD);
-      }
-    } else if (u >= 0xDC00 && u <= 0xDFFF) {
-      append_utf8(out, 0xFFFD);
-    } else {
-      append_utf8(out, u);
-    }
-  }
+  utf8::append_utf16(out, unit, units.size());
   return out;
 }
 

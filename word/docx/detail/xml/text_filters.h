@@ -14,7 +14,23 @@
 #include <utility>
 #include <vector>
 
+#include "word/docx/detail/unicode.h"
+
 namespace tavix {
+
+// Calls `f(ch, bytes)` for each character of UTF-8 text, `bytes` its
+// encoding (a byte that starts no character: U+FFFD's); stops when `f`
+// returns false.
+template <class F>
+void each_char(std::string_view s, F&& f) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const docx_detail::Utf8Char c = docx_detail::decode_utf8(s, i);
+    const std::string_view bytes = c.valid ? s.substr(i, c.len) : docx_detail::kReplacementChar;
+    if (!f(c.ch, bytes)) return;
+    i += c.len;
+  }
+}
 
 // Tab stays; line feed and carriage return become spaces; U+FFFC and the
 // other controls below U+0020 go.

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "common/memory/cores.h"
+#include "common/text/tag_end.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/xml/xml_reader.h"
 #include "word/docx/detail/xml/text_filters.h"
@@ -392,19 +393,8 @@ Stretch look_at_stretch(std::string_view in, std::size_t begin, std::size_t end)
         if (out.first_start[*k] == std::string_view::npos) out.first_start[*k] = lt;
         out.last_start[*k] = lt;
       }
-      std::size_t i = lt + 1;
-      char quote = 0;
-      for (; i < in.size(); ++i) {
-        const char e = in[i];
-        if (quote) {
-          if (e == quote) quote = 0;
-        } else if (e == '"' || e == '\'') {
-          quote = e;
-        } else if (e == '>') {
-          break;
-        }
-      }
-      if (i >= in.size()) break;
+      const std::size_t i = quoted_tag_end(in, lt + 1);
+      if (i == std::string_view::npos) break;
       if (!(in[i - 1] == '/' && i - 1 > lt)) ++depth;
       pos = i + 1;
     }

@@ -41,6 +41,13 @@ void write_end_tag(std::string& out, std::string_view name) {
   out.push_back('>');
 }
 
+void write_element_if_any(std::string& out, std::string_view name, std::string_view children) {
+  if (children.empty()) return;
+  write_start_tag(out, name);
+  out += children;
+  write_end_tag(out, name);
+}
+
 void write_val_element(std::string& out, std::string_view name, std::string_view value) {
   out.push_back('<');
   out.append(name);

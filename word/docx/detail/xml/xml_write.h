@@ -27,6 +27,9 @@ void write_attributes(std::string& out, const XmlAttrs& attrs);
 void write_start_tag(std::string& out, std::string_view name, const XmlAttrs& attrs = {});
 void write_empty_element(std::string& out, std::string_view name, const XmlAttrs& attrs = {});
 void write_end_tag(std::string& out, std::string_view name);
+// The element around `children` (markup already written); nothing when
+// there are none.
+void write_element_if_any(std::string& out, std::string_view name, std::string_view children);
 // <name w:val="value"/>
 void write_val_element(std::string& out, std::string_view name, std::string_view value);
 // Start tag, escaped text, end tag (never an empty element).

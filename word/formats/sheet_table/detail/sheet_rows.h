@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text/ascii.h"
 #include "word/formats/sheet_table/sheet_table.h"
 
 namespace tavix::formats::sheets {
@@ -60,12 +61,14 @@ struct CellText {
   std::size_t chars = 0;
 };
 void append_cell_text(CellText& cell, std::string_view piece);
+// "hours:minutes", then ":seconds" when there are any, each in two digits
+// at least.
+void append_clock(std::string& out, std::uint64_t hours, std::uint64_t minutes, std::uint64_t seconds);
 
 // Shared small rules: white space trimmed at both ends (ASCII), a decimal
 // number of 64 bits (decimal or scientific notation, infinity and NaN words
-// too), ASCII lower case.
+// too). ASCII lower case is ascii::lowered.
 std::string_view trim_space(std::string_view text);
 std::optional<double> parse_double(std::string_view text);
-std::string ascii_lower(std::string_view text);
 
 }  // namespace tavix::formats::sheets
