@@ -5,8 +5,10 @@
 //   block:  100,000 rows x 10 columns.
 // Each runs once in its own store: "resident_bytes_per_cell" is the growth
 // of the process's resident memory while the store is filled, over its
-// cells (slots, bands, chunks and the allocators' share, as a whole-process
-// measurement sees them); "slot_bytes" is the size of one stored cell.
+// cells (the bands' numbers, band records, chunks and the allocators'
+// share, as a whole-process measurement sees them); "slot_bytes" is the
+// size of one stored cell where a band keeps slots, "run_bands" the share
+// of the bands that keep their numbers as a run (8 bytes a number).
 // The first run meets fresh allocators; run one benchmark at a time
 // (--benchmark_filter) for the figure of a process that reads one file.
 //
@@ -50,6 +52,12 @@ void fill(benchmark::State& state, uint32_t rows, uint32_t cols) {
     const long after = resident_bytes();
     benchmark::DoNotOptimize(store->len());
     state.counters["resident_bytes_per_cell"] = double(after - before) / cells;
+    std::size_t bands = 0, runs = 0;
+    for (const BandRef& b : store->bands()) {
+      ++bands;
+      runs += b.band->is_run();
+    }
+    state.counters["run_bands"] = bands ? double(runs) / double(bands) : 0.0;
     state.PauseTiming();
     store.reset();
     state.ResumeTiming();

@@ -643,6 +643,8 @@ public:
     for (;;) {
       if (band_ != end_) {
         const Band& b = *band_->band;
+        const detail::CellSlot* slots = b.slot_data();  // null for a run of numbers: no formula there
+        if (!slots) slot_ = b.size();
         if (scout_ && slot_ == 0) {
           for (size_t k = 0; k < kScoutSlots && k < b.size(); ++k) scout(b, k);
         }
@@ -650,9 +652,9 @@ public:
           const size_t i = slot_++;
           if (scout_ && i + kScoutSlots < b.size()) scout(b, i + kScoutSlots);
           // A formula cell lives in a block of its own, which stays put.
-          const detail::CellSlot& s = b.slot(i);
+          const detail::CellSlot& s = slots[i];
           if (!s.has_formula()) continue;
-          key = CellKey{sheet_, (band_->number << detail::kBandShift) | b.row_in_band(i), b.col(i)};
+          key = CellKey{sheet_, (band_->number << detail::kBandShift) | detail::key_row(s.key()), detail::key_col(s.key())};
           return &s.block_cell();
         }
         ++band_;
@@ -673,7 +675,7 @@ private:
   // Slots between the scout and the blocks it asks for.
   static constexpr size_t kScoutSlots = 16;
   static void scout(const Band& b, size_t i) noexcept {
-    const detail::CellSlot& s = b.slot(i);
+    const detail::CellSlot& s = b.slot_data()[i];
     if (s.is_block()) prefetch_span(s.block(), sizeof(detail::CellBlock));
   }
 
@@ -800,19 +802,21 @@ void scan_slice(const Workbook& workbook, std::span<const BandAt> bands, BuildSl
   ClassifiedRefs split;
   for (const BandAt& b : bands) {
     const Band& band = *b.band;
+    const detail::CellSlot* slots = band.slot_data();
+    if (!slots) continue;  // a run of numbers: no formula there
     const size_t size = band.size();
     for (size_t k = 0; k < kScoutSlots && k < size; ++k)
-      if (band.slot(k).is_block()) prefetch_span(band.slot(k).block(), sizeof(detail::CellBlock));
+      if (slots[k].is_block()) prefetch_span(slots[k].block(), sizeof(detail::CellBlock));
     for (size_t i = 0; i < size; ++i) {
-      if (i + kScoutSlots < size && band.slot(i + kScoutSlots).is_block())
-        prefetch_span(band.slot(i + kScoutSlots).block(), sizeof(detail::CellBlock));
-      const detail::CellSlot& s = band.slot(i);
+      if (i + kScoutSlots < size && slots[i + kScoutSlots].is_block())
+        prefetch_span(slots[i + kScoutSlots].block(), sizeof(detail::CellBlock));
+      const detail::CellSlot& s = slots[i];
       if (!s.has_formula()) continue;
       MetCell m;
       m.cell = &s.block_cell();
       m.sheet = b.sheet;
-      m.row = (b.number << detail::kBandShift) | band.row_in_band(i);
-      m.col = uint16_t(band.col(i));
+      m.row = (b.number << detail::kBandShift) | detail::key_row(s.key());
+      m.col = uint16_t(detail::key_col(s.key()));
       CellRef anchor;
       const FormulaTree* t = formula_shape(*m.cell->formula, anchor);
       if (!t) {
@@ -1218,7 +1222,8 @@ std::vector<BandAt> bands_of(const Workbook& workbook, size_t& slots, size_t& bl
     if (!sheet) continue;
     for (const BandRef& band : sheet->cells.bands()) {
       BandAt at{uint32_t(s), band.number, band.band.get(), 0};
-      for (size_t i = 0; i < band.band->size(); ++i) at.blocks += band.band->slot(i).is_block();
+      if (const detail::CellSlot* held = band.band->slot_data())  // a run of numbers holds no block
+        for (size_t i = 0; i < band.band->size(); ++i) at.blocks += held[i].is_block();
       blocks += at.blocks;
       slots += band.band->size();
       bands.push_back(at);

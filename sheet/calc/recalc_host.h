@@ -91,7 +91,7 @@ public:
   bool number(const Sheet& sheet, uint32_t row, uint32_t col, double& out) noexcept {
     const size_t i = locate(sheet, row, col);
     if (i == kNone) return false;
-    const detail::CellSlot& slot = band_->slot(i);
+    const detail::SlotView slot = slots_ ? detail::SlotView(slots_[i]) : band_->slot(i);
     if (slot.is_number()) {
       out = slot.number();
       return true;
@@ -110,16 +110,23 @@ private:
       sheet_ = &sheet;
       number_ = n;
       band_ = sheet.cells.band(n);
+      slots_ = band_ ? band_->slot_data() : nullptr;
       next_ = 0;
     }
-    if (!band_) return kNone;
-    const uint64_t want = order(row & (detail::kBandRows - 1), col);
+    if (!band_ || col > kMaxCol) return kNone;
+    // A run of numbers finds its cell by its place in the rectangle.
+    if (!slots_) {
+      const size_t i = band_->find_key(detail::slot_key(row & (detail::kBandRows - 1), col));
+      return i < band_->size() ? hit(i) : miss(i);
+    }
+    // Slots are ordered by key: row within the band, then column.
+    const uint32_t want = detail::slot_key(row & (detail::kBandRows - 1), col);
     const size_t size = band_->size();
     // The slots are in row-major order (Band): from the remembered place,
     // a slot ordered after the wanted cell ends the scan.
     if (next_ < size && order_at(next_) <= want) {
       for (size_t i = next_, end = std::min(size, next_ + kScan); i < end; ++i) {
-        const uint64_t at = order_at(i);
+        const uint32_t at = order_at(i);
         if (at == want) return hit(i);
         if (at > want) return miss(i);
       }
@@ -128,7 +135,7 @@ private:
       // upwards, as an order of a chain read downwards gives, finds it a
       // few slots back. Every slot from next_ on is ordered after it.
       for (size_t i = std::min(next_, size), left = kScan; i > 0 && left > 0; --i, --left) {
-        const uint64_t at = order_at(i - 1);
+        const uint32_t at = order_at(i - 1);
         if (at == want) return hit(i - 1);
         if (at < want) return miss(i);
       }
@@ -147,8 +154,7 @@ private:
   }
 
   static constexpr size_t kScan = 4;
-  static uint64_t order(uint32_t row_in_band, uint32_t col) noexcept { return (uint64_t(row_in_band) << 32) | col; }
-  uint64_t order_at(size_t i) const noexcept { return order(band_->row_in_band(i), band_->col(i)); }
+  uint32_t order_at(size_t i) const noexcept { return slots_[i].key(); }
   size_t hit(size_t i) noexcept {
     next_ = i + 1;
     return i;
@@ -161,6 +167,7 @@ private:
   const Sheet* sheet_ = nullptr;
   uint32_t number_ = 0;
   const Band* band_ = nullptr;
+  const detail::CellSlot* slots_ = nullptr;  // the band's slots; null for a run
   size_t next_ = 0;  // the slot after the last hit, or where the last miss would go
 };
 
@@ -215,23 +222,48 @@ bool for_each_stored(const Sheet& sheet, const RangeRef& range, Visit&& visit) {
 }
 
 namespace detail {
-// The first slot from `i` on whose key is at least `key`: a few slots are
-// looked at in turn (the next row's first column of a range is nearly
-// always just ahead), the rest of the band bisected.
-inline size_t seek_slot(const Band& band, size_t i, uint32_t key) noexcept {
-  const size_t size = band.size();
+// The cells of one column of a run band between two rows, as slots (plain
+// numbers, which own nothing): room for a band's rows, filled on demand.
+class RunColumn {
+public:
+  size_t fill(const Band& band, uint32_t col, uint32_t from, uint32_t to) noexcept {
+    size_t n = 0;
+    band.walk_run_column(col, from, to, [&](uint32_t, const SlotView& v) {
+      new (raw_ + n * sizeof(CellSlot)) CellSlot(v);
+      ++n;
+      return true;
+    });
+    return n;
+  }
+  const CellSlot* slots() const noexcept { return std::launder(reinterpret_cast<const CellSlot*>(raw_)); }
+
+private:
+  alignas(CellSlot) unsigned char raw_[kBandRows * sizeof(CellSlot)];
+};
+
+// The first of `size` slots from `i` on whose key is at least `key`: a few
+// slots are looked at in turn (the next row's first column of a range is
+// nearly always just ahead), the rest bisected.
+inline size_t seek_slot(const CellSlot* slots, size_t size, size_t i, uint32_t key) noexcept {
   for (const size_t end = std::min(size, i + 4); i < end; ++i)
-    if (band.slot(i).key() >= key) return i;
+    if (slots[i].key() >= key) return i;
   size_t hi = size;
   while (i < hi) {
     const size_t mid = i + (hi - i) / 2;
-    if (band.slot(mid).key() < key) {
+    if (slots[mid].key() < key) {
       i = mid + 1;
     } else {
       hi = mid;
     }
   }
   return i;
+}
+
+// The same within a band.
+inline size_t seek_slot(const Band& band, size_t i, uint32_t key) noexcept {
+  const CellSlot* slots = band.slot_data();
+  if (!slots) return band.lower_key(i, key);  // a run: its place in the rectangle
+  return seek_slot(slots, band.size(), i, key);
 }
 }  // namespace detail
 
@@ -253,7 +285,7 @@ bool for_each_stored_slot(const Sheet& sheet, const RangeRef& range, Visit&& vis
       const size_t size = band->size();
       size_t i = detail::seek_slot(*band, 0, detail::slot_key(from, c1));
       while (i < size) {
-        const detail::CellSlot& slot = band->slot(i);
+        const detail::SlotView slot = band->slot(i);
         const uint32_t key = slot.key();
         const uint32_t r = detail::key_row(key), c = detail::key_col(key);
         if (r > to) break;
@@ -292,13 +324,20 @@ bool for_each_column_slot(const Sheet& sheet, uint32_t col, uint32_t first_row, 
       const uint32_t base = n << detail::kBandShift;
       const uint32_t from = first_row > base ? first_row - base : 0;
       const uint32_t to = std::min<uint32_t>(end_row - base, detail::kBandRows - 1);
-      const size_t size = band->size();
-      const detail::CellSlot* slots = &band->slot(0);
+      size_t size = band->size();
+      const detail::CellSlot* slots = band->slot_data();
+      // A run of numbers: the column's cells, made slots, are walked as a
+      // band's would be.
+      detail::RunColumn column;
+      if (!slots) [[unlikely]] {
+        size = column.fill(*band, col, from, to);
+        slots = column.slots();
+      }
       // The key of the cell wanted next (row `want >> kColBits` of the
       // band) and of the last one.
       uint32_t want = detail::slot_key(from, col);
       const uint32_t end = detail::slot_key(to, col);
-      size_t i = from == 0 && col == 0 ? 0 : detail::seek_slot(*band, 0, want);
+      size_t i = from == 0 && col == 0 ? 0 : detail::seek_slot(slots, size, 0, want);
       // Rows alike (a block of columns filled row by row) put the next
       // row's cell as many slots on as the last two hits lay apart: that
       // slot is tried first, and a run of such hits is read in the inner
@@ -329,7 +368,7 @@ bool for_each_column_slot(const Sheet& sheet, uint32_t col, uint32_t first_row, 
           if (++skipped < kScan) {
             ++i;
           } else {
-            i = detail::seek_slot(*band, i, want);
+            i = detail::seek_slot(slots, size, i, want);
             skipped = 0;
             scan_from = SIZE_MAX;
           }
@@ -378,7 +417,7 @@ void stream_number_runs(const Sheet& sheet, const RangeRef& norm, FormulaValue&&
     count = 0;
   };
   // One cell that is no plain number; false to stop.
-  const auto other = [&](uint32_t row, uint32_t col, const detail::CellSlot& slot) {
+  const auto other = [&](uint32_t row, uint32_t col, const detail::SlotView& slot) {
     if (slot.has_formula()) {
       const Value v = formula_value(row, col);
       if (v.is_number()) {
@@ -393,7 +432,7 @@ void stream_number_runs(const Sheet& sheet, const RangeRef& norm, FormulaValue&&
     return visit(cell->value);
   };
   if (norm.start.col != norm.end.col) {
-    for_each_stored_slot(sheet, norm, [&](uint32_t row, uint32_t col, const detail::CellSlot& slot) {
+    for_each_stored_slot(sheet, norm, [&](uint32_t row, uint32_t col, const detail::SlotView& slot) {
       if (slot.is_number()) {
         add(slot.number());
         return true;
@@ -406,7 +445,7 @@ void stream_number_runs(const Sheet& sheet, const RangeRef& norm, FormulaValue&&
   const uint32_t col = norm.start.col;
   if (norm.start.row > kMaxRow || col > kMaxCol) return;
   const bool walked = for_each_column_slot(sheet, col, norm.start.row, std::min(norm.end.row, kMaxRow),
-                                           [&](uint32_t row, const detail::CellSlot& slot) {
+                                           [&](uint32_t row, const detail::SlotView& slot) {
                                              if (slot.is_number()) {
                                                add(slot.number());
                                                return true;
@@ -449,7 +488,7 @@ void stream_placed_runs(const Sheet& sheet, const RangeRef& norm, FormulaValue&&
     }
     buffer[count++] = d;
   };
-  const auto slot_value = [&](uint32_t row, uint32_t col, const detail::CellSlot& slot) {
+  const auto slot_value = [&](uint32_t row, uint32_t col, const detail::SlotView& slot) {
     if (slot.is_number()) {
       add(row, col, slot.number());
       return true;
@@ -472,7 +511,7 @@ void stream_placed_runs(const Sheet& sheet, const RangeRef& norm, FormulaValue&&
     const uint32_t col = norm.start.col;
     if (norm.start.row > kMaxRow || col > kMaxCol) return;
     walked = for_each_column_slot(sheet, col, norm.start.row, std::min(norm.end.row, kMaxRow),
-                                  [&](uint32_t row, const detail::CellSlot& slot) { return slot_value(row, col, slot); });
+                                  [&](uint32_t row, const detail::SlotView& slot) { return slot_value(row, col, slot); });
   } else {
     walked = for_each_stored_slot(sheet, norm, slot_value);
   }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -360,7 +362,7 @@ void CellSlot::fill_block(Cell&& c) {
   payload_ = reinterpret_cast<uint64_t>(b);
 }
 
-Cell CellSlot::to_cell() const {
+Cell SlotView::to_cell() const {
   if (is_block()) return block_cell();
   return Cell(*view());  // the copy takes its own reference to a text
 }
@@ -414,8 +416,44 @@ void CellSlot::settle() noexcept {
 
 CellPtr Band::find(uint32_t row_in_band, uint32_t col) const noexcept {
   if (row_in_band >= kBandRows || col > kMaxCol) return nullptr;
-  const std::size_t i = find_slot(slots_, slot_key(row_in_band, col));
-  return i == npos ? CellPtr() : slots_[i].view();
+  if (run_.empty()) {
+    const std::size_t i = find_slot(slots_, slot_key(row_in_band, col));
+    return i == npos ? CellPtr() : slots_[i].view();
+  }
+  const std::size_t i = find_key(slot_key(row_in_band, col));
+  return i == run_.size() ? CellPtr() : run_slot(i).view();
+}
+
+std::size_t Band::lower_key(std::size_t from, uint32_t key) const noexcept {
+  if (run_.empty()) return static_cast<std::size_t>(tavix::lower_key(slots_, from, key) - slots_.begin());
+  // The place the key has in the rectangle, rows before and after it
+  // counted whole.
+  const std::size_t n = run_.size();
+  const uint32_t r0 = key_row(run_.first), c0 = key_col(run_.first);
+  const uint32_t r = key_row(key), c = key_col(key);
+  std::size_t i;
+  if (r < r0) {
+    i = 0;
+  } else {
+    const std::size_t row_start = std::size_t(r - r0) * run_.width;
+    if (c < c0) {
+      i = row_start;
+    } else if (c - c0 >= run_.width) {
+      i = row_start + run_.width;
+    } else {
+      i = row_start + (c - c0);
+    }
+  }
+  return std::max(from, std::min(i, n));
+}
+
+void Band::to_slots() {
+  if (run_.empty()) return;
+  Slots slots;
+  slots.reserve(run_.size());
+  for (std::size_t i = 0; i < run_.size(); ++i) slots.emplace_back(run_slot(i));
+  slots_ = std::move(slots);
+  run_ = detail::NumberRun();
 }
 
 // ---------------------------------------------------------------------------
@@ -435,10 +473,10 @@ void CellRangeView::iterator::next_band() noexcept {
 
 void CellRangeView::iterator::settle() {
   while (band_) {
-    const Slots& s = band_->band->slots_;
+    const Band& s = *band_->band;
     const uint32_t base = band_->number << kBandShift;
     if (slot_ < s.size()) {
-      const uint32_t key = s[slot_].key();
+      const uint32_t key = s.key(slot_);
       const uint32_t row = base | key_row(key);
       const uint32_t col = key_col(key);
       if (row > range_.end.row) {  // bands ascend: nothing further is inside
@@ -446,18 +484,18 @@ void CellRangeView::iterator::settle() {
         return;
       }
       if (row < range_.start.row) {
-        slot_ = static_cast<std::size_t>(lower_key(s, slot_, slot_key(range_.start.row - base, range_.start.col)) - s.begin());
+        slot_ = s.lower_key(slot_, slot_key(range_.start.row - base, range_.start.col));
         continue;
       }
       if (col < range_.start.col) {
-        slot_ = static_cast<std::size_t>(lower_key(s, slot_, slot_key(key_row(key), range_.start.col)) - s.begin());
+        slot_ = s.lower_key(slot_, slot_key(key_row(key), range_.start.col));
         continue;
       }
       if (col > range_.end.col) {
         if (key_row(key) + 1 >= kBandRows) {
           slot_ = s.size();
         } else {
-          slot_ = static_cast<std::size_t>(lower_key(s, slot_, slot_key(key_row(key) + 1, range_.start.col)) - s.begin());
+          slot_ = s.lower_key(slot_, slot_key(key_row(key) + 1, range_.start.col));
         }
         continue;
       }
@@ -521,11 +559,15 @@ CellHandle CellStore::get_mut(uint32_t row, uint32_t col) {
   const Bands& view = c->chunk->bands_;
   const std::size_t b = lower_index(view, number);
   if (b == view.size() || view[b].number != number) return nullptr;
-  const std::size_t i = find_slot(view[b].band->slots_, slot_key(row & (kBandRows - 1), col));
-  if (i == npos) return {};
+  const Band& seen = *view[b].band;
+  const std::size_t i = seen.find_key(slot_key(row & (kBandRows - 1), col));
+  if (i == seen.size()) return {};
   // The chunk first: a band is unique only once no other store's chunk
-  // holds it too. Private copies keep the order, so the indexes still hold.
-  return CellHandle(c->chunk.make_mut().bands_[b].band.make_mut().slots_[i]);
+  // holds it too. Private copies keep the order, so the indexes still hold
+  // (a run turned into slots too).
+  Band& band = c->chunk.make_mut().bands_[b].band.make_mut();
+  band.to_slots();
+  return CellHandle(band.slots_[i]);
 }
 
 CellHandle CellWriter::enter(CellStore& store, uint32_t row, uint32_t col) {
@@ -536,12 +578,14 @@ CellHandle CellWriter::enter(CellStore& store, uint32_t row, uint32_t col) {
   const Bands& view = c->chunk->bands_;
   const std::size_t b = lower_index(view, number);
   if (b == view.size() || view[b].number != number) return {};
-  const std::size_t i = find_slot(view[b].band->slots_, slot_key(row & (kBandRows - 1), col));
-  if (i == npos) return {};
+  const Band& seen = *view[b].band;
+  const std::size_t i = seen.find_key(slot_key(row & (kBandRows - 1), col));
+  if (i == seen.size()) return {};
   // As CellStore::get_mut: the chunk first, then the band; the copies keep
   // the order, so the indexes still hold.
   BandChunk& chunk = writable(c->chunk);
   Band& band = writable(chunk.bands_[b].band);
+  band.to_slots();
   store_ = &store;
   number_ = number;
   chunk_ = &chunk;
@@ -565,7 +609,9 @@ void CellStore::put(uint32_t row, uint32_t col, Cell cell) {
   if (it == bands.end() || it->number != number) {
     it = bands.insert(it, BandRef{number, Shared<Band>::make()});
   }
-  Slots& s = writable(it->band).slots_;
+  Band& band = writable(it->band);
+  band.to_slots();
+  Slots& s = band.slots_;
   const uint32_t rib = row & (kBandRows - 1);
   const uint32_t key = slot_key(rib, col);
   if (s.empty() || s.back().key() < key) {
@@ -585,23 +631,66 @@ void CellStore::put(uint32_t row, uint32_t col, Cell cell) {
   ++len_;
 }
 
+// Every cell of a file of numbers comes here: the common case does its
+// checks and its store without a call, every other case leaves for
+// append_to_run_rarely.
+void CellAppender::append_to_run(CellStore& store, uint32_t row, uint32_t col, Cell&& cell) {
+  Band& band = *band_;
+  auto& p = band.run_.payloads;
+  const uint32_t key = slot_key(row & (kBandRows - 1), col);
+  if (!cell.value.is_number() || cell.formula || cell.style >= detail::kInlineStyles || p.size() == p.capacity()) {
+    return append_to_run_rarely(store, row, col, std::move(cell));
+  }
+  const uint32_t tag = uint32_t(ValueKind::Number) << detail::kKindShift | cell.style << detail::kStyleShift;
+  if (!band.run_takes(key, tag)) return append_to_run_rarely(store, row, col, std::move(cell));
+  band.run_step(key);
+  ++store.len_;
+  p.push_back(ValueAccess::bits(cell.value));  // within the room: no allocation
+}
+
+void CellAppender::append_to_run_rarely(CellStore& store, uint32_t row, uint32_t col, Cell&& cell) {
+  Band& band = *band_;
+  const uint32_t key = slot_key(row & (kBandRows - 1), col);
+  const uint32_t tag = number_tag(cell);
+  if (tag == 0 || !band.is_run() || !band.run_takes(key, tag)) {
+    append_slow(store, row, col, std::move(cell));
+    return;
+  }
+  auto& p = band.run_.payloads;
+  if (p.size() == p.capacity()) {
+    // Out of room: it grows by half, as slots do, from a slab where it can.
+    const detail::SlabScope slabs;
+    p.reserve(p.size() + std::max<std::size_t>(p.size() / 2, 4));
+  }
+  band.run_push(key, ValueAccess::bits(cell.value));
+  ++store.len_;
+}
+
 void CellAppender::append_slow(CellStore& store, uint32_t row, uint32_t col, Cell&& cell) {
   // Band blocks that appending makes or grows come from slabs.
   const detail::SlabScope slabs;
-  // Leaving a band: its size sizes the next one.
-  if (band_ && &store == store_ && still_last(store) && (row >> kBandShift) != number_) {
-    last_size_ = band_->slots_.size();
-    last_number_ = number_;
-    has_last_ = true;
+  const uint32_t number = row >> kBandShift;
+  if (band_ && &store == store_ && still_last(store)) {
+    if (number == number_ && cell.is_blank() && row <= kMaxRow && col <= kMaxCol &&
+        slot_key(row & (kBandRows - 1), col) > band_->key(band_->size() - 1)) {
+      return;  // clears a position past the band's last cell: nothing there
+    }
+    if (number != number_) {
+      // Leaving a band: its size sizes the next one.
+      last_size_ = band_->size();
+      last_number_ = number_;
+      has_last_ = true;
+      if (started_run_) runs_break_ = !band_->is_run();
+    }
   }
   store_ = nullptr;
   chunk_ = nullptr;
   band_ = nullptr;
   if (row > kMaxRow || col > kMaxCol) return;
   const bool blank = cell.is_blank();
+  const uint32_t tag = number_tag(cell);
   store.put(row, col, std::move(cell));
   if (blank || store.chunks_.empty()) return;
-  const uint32_t number = row >> kBandShift;
   ChunkRef& c = store.chunks_.back();
   BandRef& b = writable(c.chunk).bands_.back();
   // Not the last band (a cell written above the others): nothing to remember.
@@ -617,7 +706,21 @@ void CellAppender::append_slow(CellStore& store, uint32_t row, uint32_t col, Cel
     } else if (width_ > 0) {
       room = std::min<std::size_t>(std::size_t(width_) * kBandRows, kMaxHinted);
     }
-    if (room > band.slots_.capacity()) band.slots_.reserve(room);
+    started_run_ = tag != 0 && !runs_break_;
+    if (started_run_) {
+      // A number first: the band starts as a run of numbers.
+      detail::NumberRun run;
+      run.payloads.reserve(std::max<std::size_t>(room, 4));
+      run.payloads.push_back(band.slots_[0].payload());
+      run.first = band.slots_[0].key();
+      run.tag = tag;
+      run.width = 1;
+      run.next = run.first + (1u << detail::kColBits);
+      band.slots_ = Slots();
+      band.run_ = std::move(run);
+    } else if (room > band.slots_.capacity()) {
+      band.slots_.reserve(room);
+    }
   }
   store_ = &store;
   chunk_ = c.chunk.get();
@@ -680,24 +783,26 @@ std::optional<Cell> CellStore::remove(uint32_t row, uint32_t col) {
   const Bands& view = c->chunk->bands_;
   const std::size_t b = lower_index(view, number);
   if (b == view.size() || view[b].number != number) return std::nullopt;
-  const std::size_t i = find_slot(view[b].band->slots_, slot_key(row & (kBandRows - 1), col));
-  if (i == npos) return std::nullopt;
+  const std::size_t i = view[b].band->find_key(slot_key(row & (kBandRows - 1), col));
+  if (i == view[b].band->size()) return std::nullopt;
   Bands& bands = c->chunk.make_mut().bands_;
   Shared<Band>& band = bands[b].band;
   --len_;
-  if (band->slots_.size() == 1) {
+  if (band->size() == 1) {
     // The band goes: take the cell without copying a shared band first.
     std::optional<Cell> out;
-    if (band.unique()) {
+    if (band.unique() && !band->is_run()) {
       out.emplace(band.make_mut().slots_[0].take());
     } else {
-      out.emplace(band->slots_[0].to_cell());
+      out.emplace(band->slot(0).to_cell());
     }
     bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(b));
     if (bands.empty()) chunks_.erase(c);
     return out;
   }
-  Slots& s = band.make_mut().slots_;
+  Band& own = band.make_mut();
+  own.to_slots();
+  Slots& s = own.slots_;
   Cell out = s[i].take();
   s.erase(s.begin() + static_cast<std::ptrdiff_t>(i));
   return out;
@@ -756,15 +861,14 @@ std::vector<PlacedCell> CellStore::take_range(const RangeRef& range) {
       const uint32_t base = (*bands)[bi].number << kBandShift;
       const uint32_t r1 = std::max(r.start.row, base) - base;
       const uint32_t r2 = std::min(r.end.row, base + kBandRows - 1) - base;
-      const Slots& view = (*bands)[bi].band->slots_;
+      const Band& view = *(*bands)[bi].band;
       // The rows r1..r2 form one run of slots; find it without touching the
       // band, so a band with nothing inside the range stays shared.
-      auto lo = static_cast<std::size_t>(lower_key(view, 0, slot_key(r1, 0)) - view.begin());
-      auto hi = r2 + 1 >= kBandRows ? view.size()
-                                    : static_cast<std::size_t>(lower_key(view, lo, slot_key(r2 + 1, 0)) - view.begin());
+      const std::size_t lo = view.lower_key(0, slot_key(r1, 0));
+      const std::size_t hi = r2 + 1 >= kBandRows ? view.size() : view.lower_key(lo, slot_key(r2 + 1, 0));
       bool hit = false;
       for (std::size_t i = lo; i < hi && !hit; ++i) {
-        const uint32_t c = key_col(view[i].key());
+        const uint32_t c = key_col(view.key(i));
         hit = c >= r.start.col && c <= r.end.col;
       }
       if (!hit) {
@@ -773,7 +877,9 @@ std::vector<PlacedCell> CellStore::take_range(const RangeRef& range) {
       }
       Bands& own = chunks_[ci].chunk.make_mut().bands_;
       bands = &own;
-      Slots& s = own[bi].band.make_mut().slots_;
+      Band& band = own[bi].band.make_mut();
+      band.to_slots();
+      Slots& s = band.slots_;
       keep_slots_if(s, lo, [&](CellSlot& slot, std::size_t i) {
         const uint32_t c = key_col(slot.key());
         if (i < hi && c >= r.start.col && c <= r.end.col) {
@@ -795,11 +901,19 @@ std::optional<RangeRef> CellStore::extent() const noexcept {
   if (chunks_.empty()) return std::nullopt;
   const BandRef& top = chunks_.front().chunk->bands_.front();
   const BandRef& bottom = chunks_.back().chunk->bands_.back();
-  const uint32_t first_row = (top.number << kBandShift) | key_row(top.band->slots_.front().key());
-  const uint32_t last_row = (bottom.number << kBandShift) | key_row(bottom.band->slots_.back().key());
+  const uint32_t first_row = (top.number << kBandShift) | top.band->row_in_band(0);
+  const uint32_t last_row = (bottom.number << kBandShift) | bottom.band->row_in_band(bottom.band->size() - 1);
   uint32_t min_col = kMaxCol, max_col = 0;
   for (const BandRef& b : bands()) {
-    for (const CellSlot& s : b.band->slots_) {
+    const Band& band = *b.band;
+    if (band.is_run()) {
+      // Its first row spans every column it has.
+      const uint32_t c0 = key_col(band.run_.first);
+      min_col = std::min(min_col, c0);
+      max_col = std::max<uint32_t>(max_col, c0 + uint32_t(std::min<std::size_t>(band.run_.width, band.size())) - 1);
+      continue;
+    }
+    for (const CellSlot& s : band.slots_) {
       const uint32_t c = key_col(s.key());
       min_col = std::min(min_col, c);
       max_col = std::max(max_col, c);
@@ -904,7 +1018,7 @@ void CellStore::move_rows_down(uint32_t from_row, std::size_t count, uint32_t c1
   const uint32_t q = all_drop ? 0 : static_cast<uint32_t>(count >> kBandShift);
   const uint32_t r = all_drop ? 0 : static_cast<uint32_t>(count & (kBandRows - 1));
 
-  const auto selected = [&](uint32_t base, const CellSlot& s) {
+  const auto selected = [&](uint32_t base, const detail::SlotView& s) {
     const uint32_t c = key_col(s.key());
     return (base | key_row(s.key())) >= from_row && c >= c1 && c <= c2;
   };
@@ -914,13 +1028,15 @@ void CellStore::move_rows_down(uint32_t from_row, std::size_t count, uint32_t c1
   // reused as it is).
   struct Info {
     bool stays = false, moves = false, blank_moves = false;
-    Slots* own = nullptr;  // the band's cells, when no one else holds the band
+    Slots* own = nullptr;  // the band's slots, when no one else holds the band (not for a run)
   };
   std::vector<Info> info(old.size());
   for (std::size_t i = 0; i < old.size(); ++i) {
     const uint32_t base = old[i].number << kBandShift;
-    if (old[i].band.unique()) info[i].own = &old[i].band.make_mut().slots_;
-    for (const CellSlot& s : old[i].band->slots_) {
+    if (old[i].band.unique() && !old[i].band->is_run()) info[i].own = &old[i].band.make_mut().slots_;
+    const Band& band = *old[i].band;
+    for (std::size_t j = 0; j < band.size(); ++j) {
+      const detail::SlotView s = band.slot(j);
       if (selected(base, s)) {
         info[i].moves = true;
         info[i].blank_moves |= s.is_blank();
@@ -950,19 +1066,18 @@ void CellStore::move_rows_down(uint32_t from_row, std::size_t count, uint32_t c1
     return it != old.end() && it->number == number ? it - old.begin() : -1;
   };
   // A slot of an old band appended with a new key: moved out when the store
-  // owns the band alone, else copied (a snapshot still reads it).
+  // owns the band alone, else copied (a snapshot still reads it; a run's
+  // numbers are made slots).
   const auto take = [&](std::size_t i, std::size_t j, uint32_t key, Slots& dst) {
     if (info[i].own) {
       dst.push_back(std::move((*info[i].own)[j]));
     } else {
-      dst.push_back(old[i].band->slots_[j]);
+      dst.emplace_back(old[i].band->slot(j));
     }
     dst.back().set_key(key);
   };
   // The first slot of a band that a shift by r rows pushes into the next band.
-  const auto split_at = [](const Slots& s, uint32_t shift) {
-    return static_cast<std::size_t>(lower_key(s, 0, slot_key(kBandRows - shift, 0)) - s.begin());
-  };
+  const auto split_at = [](const Band& s, uint32_t shift) { return s.lower_key(0, slot_key(kBandRows - shift, 0)); };
 
   // The cells of `old` are counted again as their new bands are appended.
   std::size_t new_len = len_;
@@ -997,20 +1112,22 @@ void CellStore::move_rows_down(uint32_t from_row, std::size_t count, uint32_t c1
     const auto each_moved = [&](auto&& visit) {
       if (over >= 0 && info[over].moves) {
         const uint32_t base = old[over].number << kBandShift;
-        const Slots& s = old[over].band->slots_;
+        const Band& s = *old[over].band;
         for (std::size_t j = split_at(s, r); j < s.size(); ++j) {
-          if (selected(base, s[j]) && !s[j].is_blank()) {
-            visit(static_cast<std::size_t>(over), j, slot_key(key_row(s[j].key()) + r - kBandRows, key_col(s[j].key())));
+          const detail::SlotView v = s.slot(j);
+          if (selected(base, v) && !v.is_blank()) {
+            visit(static_cast<std::size_t>(over), j, slot_key(key_row(v.key()) + r - kBandRows, key_col(v.key())));
           }
         }
       }
       if (low >= 0 && info[low].moves) {
         const uint32_t base = old[low].number << kBandShift;
-        const Slots& s = old[low].band->slots_;
+        const Band& s = *old[low].band;
         const std::size_t end = split_at(s, r);
         for (std::size_t j = 0; j < end; ++j) {
-          if (selected(base, s[j]) && !s[j].is_blank()) {
-            visit(static_cast<std::size_t>(low), j, slot_key(key_row(s[j].key()) + r, key_col(s[j].key())));
+          const detail::SlotView v = s.slot(j);
+          if (selected(base, v) && !v.is_blank()) {
+            visit(static_cast<std::size_t>(low), j, slot_key(key_row(v.key()) + r, key_col(v.key())));
           }
         }
       }
@@ -1029,19 +1146,20 @@ void CellStore::move_rows_down(uint32_t from_row, std::size_t count, uint32_t c1
       each_moved([&](std::size_t i, std::size_t j, uint32_t key) { take(i, j, key, moved); });
       const auto h = static_cast<std::size_t>(here);
       const uint32_t base = old[h].number << kBandShift;
-      const Slots& s = old[h].band->slots_;
+      const Band& s = *old[h].band;
       std::size_t stay_count = 0;
-      for (const CellSlot& c : s) stay_count += !selected(base, c);
+      for (std::size_t j = 0; j < s.size(); ++j) stay_count += !selected(base, s.slot(j));
       out.reserve(stay_count + moved.size());
       std::size_t m = 0;
       for (std::size_t j = 0; j < s.size(); ++j) {
-        if (selected(base, s[j])) continue;
-        while (m < moved.size() && moved[m].key() < s[j].key()) out.push_back(std::move(moved[m++]));
+        const detail::SlotView v = s.slot(j);
+        if (selected(base, v)) continue;
+        while (m < moved.size() && moved[m].key() < v.key()) out.push_back(std::move(moved[m++]));
         // Moving cells never land on a staying one (the staying cells of a
         // moving column lie above the rows that receive); should they, the
         // moved cell wins, as a write would.
-        if (m < moved.size() && moved[m].key() == s[j].key()) continue;
-        take(h, j, s[j].key(), out);
+        if (m < moved.size() && moved[m].key() == v.key()) continue;
+        take(h, j, v.key(), out);
       }
       while (m < moved.size()) out.push_back(std::move(moved[m++]));
     }
@@ -1077,12 +1195,23 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
     const CellSlot* data = nullptr;  // slots->data(), without a look into the band
     std::array<uint32_t, kBandRows + 1> start{};
   };
+  // The slots of a band; a run's numbers made slots for the time of the
+  // call.
+  std::deque<Slots> unpacked;
+  std::map<uint32_t, const Slots*> outside;  // those of bands beyond the rows in reach, by number
+  const auto slots_of = [&](const Band& band) -> const Slots* {
+    if (!band.is_run()) return &band.slots_;
+    Slots& s = unpacked.emplace_back();
+    s.reserve(band.size());
+    for (std::size_t i = 0; i < band.size(); ++i) s.emplace_back(band.slot(i));
+    return &s;
+  };
   std::vector<Reach> reach(std::size_t(b_last - b_first) + 1);
   for (uint32_t b = b_first; b <= b_last; ++b) {
     const BandRef* ref = before.find_band(b);
     if (ref == nullptr) continue;
     Reach& r = reach[b - b_first];
-    r.slots = &ref->band->slots_;
+    r.slots = slots_of(*ref->band);
     r.data = r.slots->data();
     uint32_t i = 0;
     for (uint32_t rib = 0; rib <= kBandRows; ++rib) {
@@ -1108,6 +1237,11 @@ void CellStore::permute_rows_with(uint32_t first, const std::vector<uint32_t>& s
       const Band* band = before.band(number);
       if (band == nullptr) return;
       const Slots* s = &band->slots_;
+      if (band->is_run()) {
+        auto [at, fresh_entry] = outside.try_emplace(number, nullptr);
+        if (fresh_entry) at->second = slots_of(*band);
+        s = at->second;
+      }
       data = s->data();
       lo = static_cast<std::size_t>(lower_key(*s, 0, slot_key(rib, 0)) - s->begin());
       hi = static_cast<std::size_t>(lower_key(*s, lo, slot_key(rib + 1, 0)) - s->begin());
@@ -1252,11 +1386,13 @@ void CellStore::move_cols_right(uint32_t r1, uint32_t r2, uint32_t from_col, std
     std::size_t bi = lower_index(*bands, first_band);
     while (bi < bands->size() && (*bands)[bi].number <= last_band) {
       const uint32_t base = (*bands)[bi].number << kBandShift;
-      const auto selected = [&](const CellSlot& s) {
+      const auto selected = [&](const detail::SlotView& s) {
         return row_in(base | key_row(s.key()), r1, r2) && key_col(s.key()) >= from_col;
       };
-      const Slots& view = (*bands)[bi].band->slots_;
-      if (std::none_of(view.begin(), view.end(), selected)) {
+      const Band& view = *(*bands)[bi].band;
+      bool any = false;
+      for (std::size_t j = 0; j < view.size() && !any; ++j) any = selected(view.slot(j));
+      if (!any) {
         ++bi;
         continue;
       }
@@ -1264,7 +1400,9 @@ void CellStore::move_cols_right(uint32_t r1, uint32_t r2, uint32_t from_col, std
       bands = &own;
       // Within a row the moving cells are its last ones, and they all move by
       // the same count, so shifting their keys keeps the band sorted.
-      Slots& s = own[bi].band.make_mut().slots_;
+      Band& band = own[bi].band.make_mut();
+      band.to_slots();
+      Slots& s = band.slots_;
       keep_slots_if(s, 0, [&](CellSlot& slot, std::size_t) {
         if (!selected(slot)) return true;
         const bool off_sheet = count > kMaxCol - key_col(slot.key());
@@ -1287,23 +1425,23 @@ void CellStore::move_cols_right(uint32_t r1, uint32_t r2, uint32_t from_col, std
 std::vector<CellRef> CellStore::changed_cells(const CellStore& other) const {
   std::vector<CellRef> out;
   std::vector<CellRef> only_b;
-  static const Slots kNoSlots;
+  static const Band kNoSlots;
   static const Bands kNoBands;
 
-  const auto diff_band = [&](uint32_t number, const Slots& sa, const Slots& sb) {
+  const auto diff_band = [&](uint32_t number, const Band& sa, const Band& sb) {
     const uint32_t base = number << kBandShift;
     only_b.clear();
     std::size_t i = 0, j = 0;
     while (i < sa.size() || j < sb.size()) {
-      if (j == sb.size() || (i < sa.size() && sa[i].key() < sb[j].key())) {
-        out.push_back({base | key_row(sa[i].key()), key_col(sa[i].key())});
+      if (j == sb.size() || (i < sa.size() && sa.key(i) < sb.key(j))) {
+        out.push_back({base | sa.row_in_band(i), sa.col(i)});
         ++i;
-      } else if (i == sa.size() || sb[j].key() < sa[i].key()) {
-        only_b.push_back({base | key_row(sb[j].key()), key_col(sb[j].key())});
+      } else if (i == sa.size() || sb.key(j) < sa.key(i)) {
+        only_b.push_back({base | sb.row_in_band(j), sb.col(j)});
         ++j;
       } else {
-        if (!(*sa[i].view() == *sb[j].view())) {
-          out.push_back({base | key_row(sa[i].key()), key_col(sa[i].key())});
+        if (!(*sa.cell(i) == *sb.cell(j))) {
+          out.push_back({base | sa.row_in_band(i), sa.col(i)});
         }
         ++i;
         ++j;
@@ -1317,14 +1455,14 @@ std::vector<CellRef> CellStore::changed_cells(const CellStore& other) const {
     auto b = bb.begin();
     while (a != ba.end() || b != bb.end()) {
       if (b == bb.end() || (a != ba.end() && a->number < b->number)) {
-        diff_band(a->number, a->band->slots_, kNoSlots);
+        diff_band(a->number, *a->band, kNoSlots);
         ++a;
       } else if (a == ba.end() || b->number < a->number) {
-        diff_band(b->number, kNoSlots, b->band->slots_);
+        diff_band(b->number, kNoSlots, *b->band);
         ++b;
       } else {
         // One shared block: equal by construction.
-        if (!(a->band == b->band)) diff_band(a->number, a->band->slots_, b->band->slots_);
+        if (!(a->band == b->band)) diff_band(a->number, *a->band, *b->band);
         ++a;
         ++b;
       }
@@ -1355,7 +1493,7 @@ std::vector<CellRef> CellStore::changed_cells(const CellStore& other) const {
 
 namespace {
 // What is wrong with a slot's form (invariant 7), or nothing.
-std::string check_slot(const CellSlot& s) {
+std::string check_slot(const detail::SlotView& s) {
   const uint32_t kind = s.kind();
   if (s.is_block()) {
     if (s.block() == nullptr) return "block slot without a block";
@@ -1386,12 +1524,23 @@ std::expected<void, std::string> CellStore::check_invariants() const {
       if (chunk_of(b.number) != c.number) return fail(where + ": in " + at_chunk);
       if (i > 0 && bands[i - 1].number >= b.number) return fail(where + ": bands out of order or repeated");
       if (!b.band) return fail(where + ": no block");
-      const Slots& s = b.band->slots_;
-      if (s.empty()) return fail(where + ": empty band kept");
+      const Band& s = *b.band;
+      if (s.size() == 0) return fail(where + ": empty band kept");
+      if (s.is_run()) {
+        // Invariant 8: a run of plain numbers of one style within the band.
+        const detail::NumberRun& run = s.run_;
+        if (s.slots_.capacity() != 0) return fail(where + ": slots beside a run");
+        if (run.width == 0 || run.width > run.size()) return fail(where + ": run width " + std::to_string(run.width));
+        if (key_col(run.first) + run.width - 1 > kMaxCol) return fail(where + ": run beyond the last column");
+        if (run.next != s.run_key(run.size())) return fail(where + ": run's next place out of step");
+        if ((run.tag & detail::kKeyMask) != 0 || (run.tag >> detail::kKindShift) != uint32_t(ValueKind::Number)) {
+          return fail(where + ": run of cells that are no plain numbers");
+        }
+      }
       for (std::size_t j = 0; j < s.size(); ++j) {
-        if (key_row(s[j].key()) >= kBandRows) return fail(where + ": row beyond the band");
-        if (j > 0 && s[j - 1].key() >= s[j].key()) return fail(where + ": cells out of order or repeated");
-        if (auto form = check_slot(s[j]); !form.empty()) {
+        if (key_row(s.key(j)) >= kBandRows) return fail(where + ": row beyond the band");
+        if (j > 0 && s.key(j - 1) >= s.key(j)) return fail(where + ": cells out of order or repeated");
+        if (auto form = check_slot(s.slot(j)); !form.empty()) {
           return fail(where + ", slot " + std::to_string(j) + ": " + form);
         }
       }

@@ -25,7 +25,9 @@
 // CellPtr (a look at the cell, used like `const Cell*`) and writes in place
 // a CellHandle (used like `Cell*`, stored back as it goes). Sequential
 // writes size a band's vector from the width of the rows written so far,
-// which keeps that spare room small.
+// which keeps that spare room small. A band that a file reader fills with
+// plain numbers of one style, row by row in a rectangle, keeps only their
+// 8-byte payloads (a run band, see Band) until its first write.
 //
 // Invariants (CellStore::check_invariants tests every one):
 //  1. `chunks` is sorted by chunk number, without duplicates; every number
@@ -49,6 +51,10 @@
 //     Error) or a block; a text slot points at a string, a block slot at a
 //     block with a count, and a block holds exactly a cell that no slot
 //     could (a formula, an array value or a style without a code).
+//  8. A run band holds no slots nor room for any (the appender counts on
+//     it to leave the run to its slow path); its width is at least 1 and at most its
+//     number of cells, its rectangle stays within the band's rows and the
+//     sheet's columns, and its cells are plain numbers.
 // `put` never stores a cell that is all empty (Empty value, no formula,
 // style 0); cells changed through `get_mut` or a CellWriter are stored as
 // they are (in the form that fits them).
@@ -67,6 +73,7 @@
 // frees a block.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -235,34 +242,19 @@ inline uint32_t style_of_code(uint32_t code) noexcept {
 // number's bits, a text's block pointer with one reference held). Any other
 // cell lives in a CellBlock whose pointer is the payload (the style code 0).
 //
-// The slot owns what its payload points at: copies take a reference to the
-// text or the block, moves leave the source blank.
-class __attribute__((packed, aligned(4))) CellSlot {
+// SlotView is the slot's bits and what they read as, owning nothing: what
+// a band hands out for each of its cells (Band::slot), valid while the band
+// is unchanged. CellSlot, the stored slot, owns what its payload points at:
+// copies take a reference to the text or the block, moves leave the source
+// blank.
+class __attribute__((packed, aligned(4))) SlotView {
 public:
-  CellSlot() noexcept = default;
-  CellSlot(Cell&& c, uint32_t key) : tag_(key) { fill(std::move(c)); }
-  CellSlot(const CellSlot& o) noexcept : payload_(o.payload_), tag_(o.tag_) { o.add_ref(); }
-  CellSlot(CellSlot&& o) noexcept : payload_(o.payload_), tag_(o.tag_) { o.forget(); }
-  CellSlot& operator=(const CellSlot& o) noexcept {
-    o.add_ref();
-    drop();
-    payload_ = o.payload_;
-    tag_ = o.tag_;
-    return *this;
-  }
-  CellSlot& operator=(CellSlot&& o) noexcept {
-    if (this != &o) {
-      drop();
-      payload_ = o.payload_;
-      tag_ = o.tag_;
-      o.forget();
-    }
-    return *this;
-  }
-  ~CellSlot() { drop(); }
+  SlotView() noexcept = default;
+  SlotView(uint64_t payload, uint32_t tag) noexcept : payload_(payload), tag_(tag) {}
 
   uint32_t key() const noexcept { return tag_ & kKeyMask; }
-  void set_key(uint32_t key) noexcept { tag_ = (tag_ & ~kKeyMask) | key; }
+  // The kind and style bits above the key.
+  uint32_t tag() const noexcept { return tag_; }
   // A ValueKind number for a plain cell, kSlotBlock for a block.
   uint32_t kind() const noexcept { return tag_ >> kKindShift; }
   bool is_block() const noexcept { return kind() == kSlotBlock; }
@@ -295,6 +287,42 @@ public:
   CellPtr view() const noexcept;
   // A copy of the cell, sharing its text, array and formula.
   Cell to_cell() const;
+
+protected:
+  uint64_t payload_ = 0;
+  uint32_t tag_ = 0;
+};
+static_assert(sizeof(SlotView) == 12);
+
+class __attribute__((packed, aligned(4))) CellSlot : public SlotView {
+public:
+  CellSlot() noexcept = default;
+  CellSlot(Cell&& c, uint32_t key) : SlotView(0, key) { fill(std::move(c)); }
+  CellSlot(const CellSlot& o) noexcept : SlotView(o) { o.add_ref(); }
+  // A slot of its own for the cell a view shows (a reference more to what
+  // it points at).
+  explicit CellSlot(const SlotView& v) noexcept : SlotView(v) { add_ref(); }
+  CellSlot(CellSlot&& o) noexcept : SlotView(o) { o.forget(); }
+  CellSlot& operator=(const CellSlot& o) noexcept {
+    o.add_ref();
+    drop();
+    payload_ = o.payload_;
+    tag_ = o.tag_;
+    return *this;
+  }
+  CellSlot& operator=(CellSlot&& o) noexcept {
+    if (this != &o) {
+      drop();
+      payload_ = o.payload_;
+      tag_ = o.tag_;
+      o.forget();
+    }
+    return *this;
+  }
+  ~CellSlot() { drop(); }
+
+  void set_key(uint32_t key) noexcept { tag_ = (tag_ & ~kKeyMask) | key; }
+
   // Moves the cell out and leaves the slot blank (Empty, style 0).
   Cell take() noexcept;
   // Replaces the cell; the key stays.
@@ -350,9 +378,6 @@ private:
     fill_block(std::move(c));
   }
   void fill_block(Cell&& c);
-
-  uint64_t payload_ = 0;
-  uint32_t tag_ = 0;
 };
 static_assert(sizeof(CellSlot) == 12, "a stored cell must stay 12 bytes");
 
@@ -423,6 +448,19 @@ inline constexpr uint32_t kColMask = (1u << kColBits) - 1;
 constexpr uint32_t slot_key(uint32_t row_in_band, uint32_t col) noexcept { return (row_in_band << kColBits) | col; }
 constexpr uint32_t key_row(uint32_t key) noexcept { return key >> kColBits; }
 constexpr uint32_t key_col(uint32_t key) noexcept { return key & kColMask; }
+
+// The cells of a run band (see Band): plain numbers of one style, the i-th
+// at row key_row(first) + i / width, column key_col(first) + i % width.
+struct NumberRun {
+  std::vector<uint64_t, SlabAllocator<uint64_t>> payloads;  // the numbers' bits
+  uint32_t first = 0;                                       // the first cell's key
+  uint32_t tag = 0;                                         // kind and style code bits of every cell
+  uint32_t width = 0;                                       // columns of the rectangle
+  uint32_t next = 0;  // the key of the place after the last cell, once past the first row
+
+  std::size_t size() const noexcept { return payloads.size(); }
+  bool empty() const noexcept { return payloads.empty(); }
+};
 }  // namespace detail
 
 // A read-only look at a stored cell, used as `const Cell*` was: null, or
@@ -450,7 +488,7 @@ public:
   friend bool operator==(const CellPtr& a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
 
 private:
-  friend class detail::CellSlot;
+  friend class detail::SlotView;
   void borrow(uint64_t bits, ValueKind kind, uint32_t style) noexcept {
     new (&local_) Cell();
     ValueAccess::put(local_.value, bits, kind);
@@ -471,7 +509,7 @@ private:
   };
 };
 
-inline CellPtr detail::CellSlot::view() const noexcept {
+inline CellPtr detail::SlotView::view() const noexcept {
   CellPtr p;
   if (is_block()) {
     p.p_ = block();
@@ -523,27 +561,113 @@ private:
 };
 
 // 64 consecutive rows of cells. Read-only outside the store.
+//
+// A band keeps its cells in one of two forms. The slot form is a vector of
+// slots sorted by key, one per cell. The run form holds a rectangle of
+// plain numbers of one style filled row by row from its first cell (the
+// columns c0..c0 + width - 1 of consecutive rows, the last row possibly
+// short): only their 8-byte payloads, each cell's key following from its
+// place. File readers store a band of numbers so (CellAppender); the first
+// write into a band turns it into the slot form, so every write below sees
+// slots only. Readers go through the accessors, which answer alike for both
+// forms (`slot(i)` gives the look a stored slot would give).
 class Band : public Counted {
 public:
-  // Number of cells.
-  std::size_t size() const noexcept { return slots_.size(); }
+  // Number of cells (one of the two forms is always empty).
+  std::size_t size() const noexcept { return slots_.size() + run_.size(); }
+  // The cells are a run of plain numbers (see above).
+  bool is_run() const noexcept { return !run_.empty(); }
+  // The key (row within band << 14 | column) of the i-th cell.
+  uint32_t key(std::size_t i) const noexcept { return run_.empty() ? slots_[i].key() : run_key(i); }
   // The i-th cell in row-major order: its row within the band (0..63), its
   // column and the cell.
-  uint32_t row_in_band(std::size_t i) const noexcept { return detail::key_row(slots_[i].key()); }
-  uint32_t col(std::size_t i) const noexcept { return detail::key_col(slots_[i].key()); }
-  CellPtr cell(std::size_t i) const noexcept { return slots_[i].view(); }
+  uint32_t row_in_band(std::size_t i) const noexcept { return detail::key_row(key(i)); }
+  uint32_t col(std::size_t i) const noexcept { return detail::key_col(key(i)); }
+  CellPtr cell(std::size_t i) const noexcept { return slot(i).view(); }
   // The stored form of the i-th cell, for readers that take plain numbers
   // straight from the band.
-  const detail::CellSlot& slot(std::size_t i) const noexcept { return slots_[i]; }
+  detail::SlotView slot(std::size_t i) const noexcept {
+    if (run_.empty()) return slots_[i];
+    return run_slot(i);
+  }
+  // The slots of a band in the slot form, null for a run: for readers that
+  // walk them as an array.
+  const detail::CellSlot* slot_data() const noexcept { return run_.empty() ? slots_.data() : nullptr; }
+  // The first cell from index `from` on whose key is at least `key` (size()
+  // when there is none). The few cells after `from` are looked at before
+  // the rest of the band is bisected.
+  std::size_t lower_key(std::size_t from, uint32_t key) const noexcept;
+  // The index of the cell with this key, or size().
+  std::size_t find_key(uint32_t key) const noexcept {
+    const std::size_t i = lower_key(0, key);
+    return i < size() && this->key(i) == key ? i : size();
+  }
   // The cell at a row within the band and a column, or null.
   CellPtr find(uint32_t row_in_band, uint32_t col) const noexcept;
+
+  // A run band's cells of one column, rows `from`..`to` of the band, top to
+  // bottom: on_cell(row_in_band, slot) until it returns false; false when
+  // it stopped.
+  template <class OnCell>
+  bool walk_run_column(uint32_t col, uint32_t from, uint32_t to, OnCell&& on_cell) const {
+    const uint32_t c0 = detail::key_col(run_.first), r0 = detail::key_row(run_.first);
+    const uint32_t width = run_.width;
+    if (col < c0 || col - c0 >= width) return true;
+    const std::size_t n = run_.size();
+    const uint32_t first = std::max(from, r0);
+    std::size_t i = std::size_t(first - r0) * width + (col - c0);
+    const uint32_t tag = run_.tag | detail::slot_key(first, col);
+    for (uint32_t r = first; r <= to && i < n; ++r, i += width) {
+      if (!on_cell(r, detail::SlotView(run_.payloads[i], tag + ((r - first) << detail::kColBits)))) return false;
+    }
+    return true;
+  }
 
 private:
   friend class CellStore;
   friend class CellRangeView;
   friend class CellWriter;
   friend class CellAppender;
+  uint32_t run_key(std::size_t i) const noexcept {
+    const uint32_t w = run_.width;
+    if (w == 1) return run_.first + (uint32_t(i) << detail::kColBits);
+    return run_.first + ((uint32_t(i) / w) << detail::kColBits) + uint32_t(i) % w;
+  }
+  detail::SlotView run_slot(std::size_t i) const noexcept {
+    return detail::SlotView(run_.payloads[i], run_.tag | run_key(i));
+  }
+  // A run band becomes a band of slots; a band of slots stays as it is.
+  void to_slots();
+  // The key the next number of a run takes: the next place in the
+  // rectangle, or, while the run holds exactly its first row, the place
+  // beside it (the first row grows). True when `key` is either; the run
+  // then holds the number (room permitting: see CellAppender).
+  bool run_takes(uint32_t key, uint32_t tag) const noexcept {
+    if (tag != run_.tag) return false;
+    if (key == run_.next) return true;
+    // The first row grows while the columns last.
+    return run_.size() == run_.width && key == run_.first + run_.width &&
+           detail::key_row(key) == detail::key_row(run_.first);
+  }
+  // Stores a number that run_takes took.
+  void run_push(uint32_t key, uint64_t payload) {
+    run_step(key);
+    run_.payloads.push_back(payload);
+  }
+  // Moves the run's next place past `key`, which run_takes took.
+  void run_step(uint32_t key) noexcept {
+    const uint32_t c0 = detail::key_col(run_.first);
+    if (key != run_.next) {
+      ++run_.width;  // the first row grew; the next row starts below its first cell
+    } else if (detail::key_col(key) + 1 - c0 < run_.width) {
+      run_.next = key + 1;
+    } else {
+      run_.next = detail::slot_key(detail::key_row(key) + 1, c0);
+    }
+  }
+
   detail::BandSlots slots_;
+  detail::NumberRun run_;
 };
 
 // One band of a store: its number (row / 64) and the shared block.
@@ -712,7 +836,7 @@ public:
     using difference_type = std::ptrdiff_t;
 
     CellEntry operator*() const noexcept {
-      const detail::CellSlot& s = band_->band->slots_[slot_];
+      const detail::SlotView s = band_->band->slot(slot_);
       const uint32_t key = s.key();
       return CellEntry((band_->number << detail::kBandShift) | detail::key_row(key), detail::key_col(key), s.view());
     }
@@ -728,7 +852,7 @@ public:
     friend class CellRangeView;
     friend class RowCellsView;
     RowCellEntry row_entry() const noexcept {
-      const detail::CellSlot& s = band_->band->slots_[slot_];
+      const detail::SlotView s = band_->band->slot(slot_);
       return RowCellEntry(detail::key_col(s.key()), s.view());
     }
     // Moves forward to the first cell inside the range, or to the end.
@@ -872,6 +996,7 @@ public:
   void for_each_formula_cell(F&& f) const {
     for (const BandRef& ref : bands()) {
       const Band& band = *ref.band;
+      if (band.is_run()) continue;  // numbers only
       for (std::size_t i = 0; i < band.size(); ++i) {
         if (!band.slot(i).has_formula()) continue;
         f((ref.number << detail::kBandShift) | band.row_in_band(i), band.col(i), band.slot(i).block_cell());
@@ -991,6 +1116,12 @@ private:
 // cells), so it is not regrown cell by cell. Any other cell goes through
 // `put`.
 //
+// A band whose first cell is a plain number starts as a run (see Band) and
+// stays one while the numbers fill its rectangle row by row with one
+// style: 8 bytes a cell. The first cell that breaks the run turns the band
+// into slots; once that happened, the next bands start as slots (the rows
+// mix numbers with other cells).
+//
 // The remembered band is used only while it is still the store's last band
 // and it and its chunk are private, all checked on every call against the
 // store itself: other writes to the store between two calls (a style set,
@@ -1007,11 +1138,13 @@ public:
         col <= kMaxCol && still_last(store)) [[likely]] {
       detail::BandSlots& s = band_->slots_;
       const uint32_t key = detail::slot_key(row & (detail::kBandRows - 1), col);
-      if (s.back().key() < key && s.size() < s.capacity()) {
+      if (s.size() < s.capacity() && s.back().key() < key) {
         s.emplace_back(std::move(cell), key);
         ++store.len_;
         return;
       }
+      // A run band has no room for slots.
+      if (s.capacity() == 0) return append_to_run(store, row, col, std::move(cell));
     }
     append_slow(store, row, col, std::move(cell));
   }
@@ -1027,6 +1160,20 @@ private:
     return b.band.get() == band_ && b.number == number_ && band_->use_count() == 1;
   }
   void append_slow(CellStore& store, uint32_t row, uint32_t col, Cell&& cell);
+  // The remembered band is a run, checked as `append` checks it before
+  // pushing a slot: the cell goes onto it when it continues the run, else
+  // through append_slow.
+  void append_to_run(CellStore& store, uint32_t row, uint32_t col, Cell&& cell);
+  // The rest of append_to_run: a large style, a run out of room, a cell
+  // that breaks the run.
+  void append_to_run_rarely(CellStore& store, uint32_t row, uint32_t col, Cell&& cell);
+  // The kind and style bits a run holds the cell with: a plain number whose
+  // style has a code; 0 for any other cell.
+  static uint32_t number_tag(const Cell& c) noexcept {
+    uint32_t code;
+    if (!c.value.is_number() || c.formula || !detail::style_code(c.style, code)) return 0;
+    return uint32_t(ValueKind::Number) << detail::kKindShift | code << detail::kStyleShift;
+  }
 
   CellStore* store_ = nullptr;
   const BandChunk* chunk_ = nullptr;
@@ -1037,6 +1184,10 @@ private:
   std::size_t last_size_ = 0;
   uint32_t last_number_ = 0;
   bool has_last_ = false;
+  // The band being filled started as a run; a run broken by a cell it could
+  // not hold stops the next bands from starting as runs.
+  bool started_run_ = false;
+  bool runs_break_ = false;
 };
 
 }  // namespace tavix

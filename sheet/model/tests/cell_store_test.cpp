@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -1329,6 +1330,248 @@ TEST(SlabAllocator, StoresInSlabsOutliveCopiesAndThreads) {
 
 
 // ---------------------------------------------------------------------------
+// Run bands
+
+// Every stored cell in row-major order with its exact payload and style.
+using Placed = std::tuple<uint32_t, uint32_t, ValueKind, uint64_t, uint32_t>;
+std::vector<Placed> cells_in(const CellStore& s, const RangeRef& range) {
+  std::vector<Placed> out;
+  for (const CellEntry e : s.iter_range(range)) {
+    uint64_t bits = 0;
+    if (e.cell.value.is_number()) {
+      const double d = e.cell.value.as_number();
+      std::memcpy(&bits, &d, sizeof bits);
+    }
+    out.emplace_back(e.row, e.col, e.cell.value.kind(), bits, e.cell.style);
+  }
+  return out;
+}
+std::vector<Placed> all_cells(const CellStore& s) { return cells_in(s, RangeRef::from_corners(0, 0, kMaxRow, kMaxCol)); }
+
+// The band numbers of a store whose bands are runs.
+std::vector<uint32_t> run_bands(const CellStore& s) {
+  std::vector<uint32_t> out;
+  for (const BandRef& b : s.bands()) {
+    if (b.band->is_run()) out.push_back(b.number);
+  }
+  return out;
+}
+
+using Cells = std::vector<std::pair<CellRef, Cell>>;
+Cells numbers_block(uint32_t first_row, uint32_t rows, uint32_t first_col, uint32_t cols, uint32_t style = 0) {
+  Cells out;
+  for (uint32_t r = first_row; r < first_row + rows; ++r) {
+    for (uint32_t c = first_col; c < first_col + cols; ++c) out.push_back({{r, c}, num(r * 1000.0 + c + 0.25, style)});
+  }
+  return out;
+}
+Cells operator+(Cells a, const Cells& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+void fill_both(const Cells& cells, CellStore& by_append, CellStore& by_put) {
+  CellAppender appender;
+  for (const auto& [at, cell] : cells) {
+    appender.append(by_append, at.row, at.col, Cell(cell));
+    by_put.put(at.row, at.col, Cell(cell));
+  }
+}
+
+// The shapes a reader meets: a band keeps its numbers as a run while they
+// fill a rectangle row by row in one style, and any other cell turns it
+// into slots. Whatever the form, every read answers as the slots of `put`
+// do: single cells around the rectangle, ranges cutting through it, rows,
+// the extent, the comparison, a column walk.
+TEST(RunBand, ReadsAnswerAsTheSlotsOfPutDo) {
+  const double nan_payload = [] {
+    const uint64_t bits = 0x7ff8'0000'dead'beefull;
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+  }();
+  struct Case {
+    const char* what;
+    Cells cells;
+    std::vector<uint32_t> runs;  // the bands expected to be runs
+  };
+  const Case cases[] = {
+      {"one column of 200 rows", numbers_block(0, 200, 0, 1), {0, 1, 2, 3}},
+      {"ten columns from column D, rows 5..134", numbers_block(5, 130, 3, 10), {0, 1, 2}},
+      {"a short last row", numbers_block(0, 10, 2, 4) + numbers_block(10, 1, 2, 2), {0}},
+      {"a first row only", numbers_block(70, 1, 100, 50), {1}},
+      {"one cell", numbers_block(kMaxRow, 1, kMaxCol, 1), {kMaxRow >> detail::kBandShift}},
+      {"the last columns", numbers_block(0, 3, kMaxCol - 2, 3), {0}},
+      {"a style of its own and a large one", numbers_block(0, 64, 0, 2, 7) + numbers_block(64, 64, 0, 2, 300), {0, 1}},
+      {"a style too large for a code", numbers_block(0, 20, 0, 2, 70000), {}},
+      {"-0 and a NaN payload",
+       Cells{{{0, 0}, num(-0.0)}, {{1, 0}, num(nan_payload)}, {{2, 0}, num(std::numeric_limits<double>::infinity())}},
+       {0}},
+      {"a text breaks the run and the bands after it start as slots",
+       numbers_block(0, 10, 0, 1) + Cells{{{10, 0}, Cell::from_value(Value::text_from_str("x"))}} +
+           numbers_block(11, 200, 0, 1),
+       {}},
+      {"a header of texts, then numbers", Cells{{{0, 0}, Cell::from_value(Value::text_from_str("a"))}} +
+                                               numbers_block(1, 63, 0, 1) + numbers_block(64, 70, 0, 1),
+       {1, 2}},
+      {"a gap breaks the run", numbers_block(0, 5, 0, 1) + numbers_block(6, 10, 0, 1), {}},
+      {"another style breaks the run", numbers_block(0, 5, 0, 1) + numbers_block(5, 5, 0, 1, 2), {}},
+      {"a row starting a column further", numbers_block(0, 2, 0, 3) + numbers_block(2, 1, 1, 2), {}},
+      {"a row longer than the first", numbers_block(0, 2, 0, 3) + numbers_block(2, 1, 0, 4), {}},
+      {"a cell left of the rectangle", numbers_block(0, 2, 3, 3) + numbers_block(2, 1, 2, 1), {}},
+      {"a logical value", numbers_block(0, 3, 0, 1) + Cells{{{3, 0}, Cell::from_value(Value::boolean(true))}}, {}},
+      {"a formula", numbers_block(0, 3, 0, 1) + Cells{{{3, 0}, Cell::from_formula(Formula::from_text("A1"))}}, {}},
+      {"a style alone", numbers_block(0, 3, 0, 1) + Cells{{{3, 0}, styled(4)}}, {}},
+      {"a blank cell goes nowhere and the run goes on",
+       numbers_block(0, 3, 0, 1) + Cells{{{3, 0}, Cell()}} + numbers_block(3, 4, 0, 1), {0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CellStore runs, slots;
+    fill_both(c.cells, runs, slots);
+    expect_sound(runs);
+    EXPECT_EQ(run_bands(runs), c.runs);
+    EXPECT_TRUE(run_bands(slots).empty());
+    EXPECT_EQ(runs.len(), slots.len());
+    EXPECT_EQ(all_cells(runs), all_cells(slots));
+    // A NaN equals nothing, itself included: only its cell differs.
+    std::vector<CellRef> nans;
+    for (const auto& [at, cell] : c.cells) {
+      if (cell.value.is_number() && std::isnan(cell.value.as_number())) nans.push_back(at);
+    }
+    EXPECT_EQ(runs.changed_cells(slots), nans);
+    EXPECT_EQ(slots.changed_cells(runs), nans);
+    EXPECT_EQ(runs.extent(), slots.extent());
+    const std::optional<RangeRef> ext = slots.extent();
+    ASSERT_TRUE(ext);
+    // Every position in and around the cells: one more row and column on
+    // each side.
+    const uint32_t r1 = ext->start.row > 0 ? ext->start.row - 1 : 0, r2 = std::min(ext->end.row + 1, kMaxRow);
+    const uint32_t c1 = ext->start.col > 0 ? ext->start.col - 1 : 0, c2 = std::min(ext->end.col + 1, kMaxCol);
+    for (uint32_t r = r1; r <= r2; ++r) {
+      for (uint32_t col = c1; col <= c2; ++col) {
+        const CellPtr a = runs.get(r, col), b = slots.get(r, col);
+        ASSERT_EQ(bool(a), bool(b)) << r << "," << col;
+        if (a) ASSERT_TRUE(*a == *b || (a->value.is_number() && std::isnan(a->value.as_number()))) << r << "," << col;
+        ASSERT_EQ(runs.has_content(r, col), slots.has_content(r, col));
+      }
+    }
+    // Ranges that cut the rectangle, a row, a column and a corner.
+    const uint32_t mr = (ext->start.row + ext->end.row) / 2, mc = (ext->start.col + ext->end.col) / 2;
+    for (const RangeRef& range : {RangeRef::from_corners(r1, c1, r2, c2), RangeRef::from_corners(mr, mc, r2, c2),
+                                  RangeRef::from_corners(r1, mc, mr, mc), RangeRef::from_corners(mr, c1, mr, c2),
+                                  RangeRef::from_corners(ext->start.row + 1, ext->start.col + 1, mr, mc)}) {
+      EXPECT_EQ(cells_in(runs, range), cells_in(slots, range)) << range.start.row << "," << range.start.col << ":"
+                                                               << range.end.row << "," << range.end.col;
+    }
+    std::vector<uint32_t> row_a, row_b;
+    for (const RowCellEntry e : runs.iter_row(mr, c1, c2)) row_a.push_back(e.col);
+    for (const RowCellEntry e : slots.iter_row(mr, c1, c2)) row_b.push_back(e.col);
+    EXPECT_EQ(row_a, row_b);
+    // A column walk of each run band sees the cells the slots hold there.
+    for (const BandRef& b : runs.bands()) {
+      if (!b.band->is_run()) continue;
+      for (uint32_t col = c1; col <= c2; ++col) {
+        std::vector<std::pair<uint32_t, uint64_t>> walked, want;
+        b.band->walk_run_column(col, 1, 62, [&](uint32_t r, const detail::SlotView& v) {
+          EXPECT_EQ(v.key(), detail::slot_key(r, col));
+          walked.push_back({r, v.payload()});
+          return true;
+        });
+        for (uint32_t r = 1; r <= 62; ++r) {
+          const Band* twin = slots.band(b.number);
+          const std::size_t i = twin->find_key(detail::slot_key(r, col));
+          if (i < twin->size()) want.push_back({r, twin->slot(i).payload()});
+        }
+        EXPECT_EQ(walked, want) << "band " << b.number << ", column " << col;
+      }
+    }
+  }
+}
+
+// Every write into a run band leaves what it leaves in the slots of `put`,
+// and a copy that shared the band before keeps what it read.
+TEST(RunBand, WritesGiveWhatTheyGiveOnSlotsAndSpareCopies) {
+  StubLanguageScope lang;
+  // Bands 0..3 one column, bands 4..6 three: seven runs.
+  const Cells cells = numbers_block(0, 256, 0, 1) + numbers_block(256, 192, 0, 3);
+  struct Case {
+    const char* what;
+    std::function<void(CellStore&)> write;
+  };
+  const Case cases[] = {
+      {"put inside", [](CellStore& s) { s.put(70, 0, num(-1)); }},
+      {"put a text inside", [](CellStore& s) { s.put(5, 0, Cell::from_value(Value::text_from_str("t"))); }},
+      {"put beside", [](CellStore& s) { s.put(5, 1, num(-1)); }},
+      {"put a blank inside", [](CellStore& s) { s.put(6, 0, Cell()); }},
+      {"remove inside", [](CellStore& s) { EXPECT_TRUE(s.remove(64, 0)); }},
+      {"remove a band's cells", [](CellStore& s) { EXPECT_EQ(s.take_range(RangeRef::from_corners(128, 0, 191, 0)).size(), 64u); }},
+      {"take part of a rectangle", [](CellStore& s) { EXPECT_EQ(s.take_range(RangeRef::from_corners(310, 1, 320, 5)).size(), 22u); }},
+      {"get_mut", [](CellStore& s) {
+         CellHandle h = s.get_mut(65, 0);
+         ASSERT_TRUE(h);
+         h->value = Value::number(-2);
+       }},
+      {"get_mut makes a formula", [](CellStore& s) {
+         CellHandle h = s.get_mut(330, 2);
+         ASSERT_TRUE(h);
+         h->formula = Shared<Formula>::make(Formula::from_text("A1"));
+       }},
+      {"a writer down a column", [](CellStore& s) {
+         CellWriter w;
+         for (uint32_t r = 0; r < 400; r += 3) {
+           CellHandle h = w.get_mut(s, r, 0);
+           ASSERT_TRUE(h);
+           h->style = 3;
+         }
+         EXPECT_FALSE(w.get_mut(s, 10, 1));
+       }},
+      {"insert rows", [](CellStore& s) { s.insert_rows(10, 5); }},
+      {"insert a band of rows", [](CellStore& s) { s.insert_rows(64, 128); }},
+      {"insert rows below every cell", [](CellStore& s) { s.insert_rows(1000, 5); }},
+      {"insert rows pushing cells off the sheet", [](CellStore& s) { s.insert_rows(100, kMaxRow - 150); }},
+      {"insert columns", [](CellStore& s) { s.insert_columns(1, 2); }},
+      {"insert columns before all", [](CellStore& s) { s.insert_columns(0, 4); }},
+      {"shift right", [](CellStore& s) { s.shift_right(60, 340, 0, 1); }},
+      {"shift down", [](CellStore& s) { s.shift_down(1, 1, 310, 7); }},
+      {"permute rows", [](CellStore& s) {
+         std::vector<uint32_t> source(200);
+         std::iota(source.rbegin(), source.rend(), 0u);
+         s.permute_rows(250, source, 0, 1, [](Cell&, uint32_t, uint32_t, uint32_t) {});
+       }},
+      {"permute rows of one column", [](CellStore& s) {
+         std::vector<uint32_t> source = {3, 2, 1, 0, 4, 7, 6, 5};
+         s.permute_rows(60, source, 0, 0, [](Cell&, uint32_t, uint32_t, uint32_t) {});
+       }},
+      {"append a store", [](CellStore& s) {
+         CellStore later;
+         later.put(447, 5, num(1));
+         later.put(500, 0, num(2));
+         EXPECT_TRUE(s.append_store(std::move(later)));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CellStore runs, slots, untouched, untouched_slots;
+    fill_both(cells, runs, slots);
+    fill_both(cells, untouched, untouched_slots);
+    ASSERT_EQ(run_bands(runs).size(), 7u);
+    const CellStore copy = runs;
+    const std::vector<Placed> before = all_cells(copy);
+    c.write(runs);
+    c.write(slots);
+    expect_sound(runs);
+    EXPECT_EQ(runs.len(), slots.len());
+    EXPECT_EQ(all_cells(runs), all_cells(slots));
+    EXPECT_TRUE(runs.changed_cells(slots).empty());
+    EXPECT_EQ(runs.changed_cells(copy), slots.changed_cells(untouched_slots));
+    expect_sound(copy);
+    EXPECT_EQ(all_cells(copy), before) << "the copy keeps its cells";
+    EXPECT_TRUE(copy.changed_cells(untouched).empty());
+    EXPECT_EQ(all_cells(runs), all_cells(slots));
+  }
+}
+
+// ---------------------------------------------------------------------------
 // Packed slots
 
 uint64_t number_bits(double d) {
@@ -1338,14 +1581,13 @@ uint64_t number_bits(double d) {
 }
 
 // The stored form of the cell at a position (the store must hold it).
-const detail::CellSlot& slot_at(const CellStore& s, uint32_t row, uint32_t col) {
+detail::SlotView slot_at(const CellStore& s, uint32_t row, uint32_t col) {
   const Band* b = s.band(row >> detail::kBandShift);
   for (std::size_t i = 0; b && i < b->size(); ++i) {
     if (b->row_in_band(i) == (row & (detail::kBandRows - 1)) && b->col(i) == col) return b->slot(i);
   }
   ADD_FAILURE() << "no cell at " << row << "," << col;
-  static const detail::CellSlot none;
-  return none;
+  return detail::SlotView();
 }
 
 // Same kind, same payload bit for bit (a -0 and a NaN's payload included),
