@@ -896,7 +896,7 @@ void gather_stored_numbers(const Sheet& sheet, uint32_t col, uint32_t from, int 
   std::fill_n(has, count, false);
   const uint32_t first = step > 0 ? from : from - uint32_t(count - 1);
   const uint32_t last = first + uint32_t(count - 1);
-  for_each_column_slot(sheet, col, first, last, [&](uint32_t row, const detail::CellSlot& slot) {
+  for_each_column_slot(sheet, col, first, last, [&](uint32_t row, const detail::SlotView& slot) {
     const size_t j = step > 0 ? row - first : last - row;
     if (slot.is_number()) {
       out[j] = slot.number();
