@@ -224,8 +224,8 @@ Document build(const std::uint8_t* data, std::size_t size) {
         if (arg % 3 == 0) c.ins = arg % 4;
         if (arg % 5 == 0) c.del = arg % 3;
         if (doc.revisions.empty())
-          doc.revisions = {Revision{RevisionKind::insert, "A", "", std::nullopt},
-                           Revision{RevisionKind::remove, "B", "", std::string("m")}};
+          doc.revisions = std::vector<Revision>{Revision{RevisionKind::insert, "A", "", std::nullopt},
+                                                Revision{RevisionKind::remove, "B", "", std::string("m")}};
         const std::size_t a = arg % p->text.size();
         std::size_t b = std::min(p->text.size(), a + 1 + arg % 20);
         while (b < p->text.size() && (std::uint8_t(p->text[b]) & 0xC0) == 0x80) ++b;
