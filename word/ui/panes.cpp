@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/text/utf8.h"
+#include "word/doc/text_filters.h"
 #include "word/engine/find_state.h"
 #include "word/engine/params.h"
 #include "word/ui/dialogs_view.h"
@@ -130,9 +131,13 @@ Context match_context(const Session& s, const FindMatch& m) {
   c.before = (from > 0 ? "…" : "") + t.substr(from, a - from);
   c.match = t.substr(a, b - a);
   c.after = t.substr(b, to - b) + (to < t.size() ? "…" : "");
-  for (std::string* piece : {&c.before, &c.match, &c.after})
+  // The markers of anchors and inline objects have no glyph: the line
+  // shows the words alone.
+  for (std::string* piece : {&c.before, &c.match, &c.after}) {
+    *piece = strip_object_markers(*piece);
     for (char& ch : *piece)
       if (ch == '\t' || ch == '\n') ch = ' ';
+  }
   return c;
 }
 

@@ -494,6 +494,28 @@ TEST_F(HeadingsFixture, ThePagesPageListsThePagesAndShowsTheOneClicked) {
   EXPECT_GT(editor->canvas.scroll_offset.second, 100.0f);
 }
 
+// A match next to an anchor (a bookmark, a comment's end) lists the words
+// around it without the anchor's marker, which no font draws.
+TEST_F(ViewFixture, SearchResultsShowTheWordsWithoutAnchorMarkers) {
+  open("Commented word.");
+  ASSERT_TRUE(session().state().document.insert_object(Pos{StoryRef::body(), {0}, 9},
+                                                       InlineObject::BookmarkStart{"segno"}, CharProps{}));
+  ASSERT_TRUE(editor->run_command("view.navigationPane"));
+  editor->panes.search = "word";
+  editor->panes.nav_tab = "results";
+  session().search_from_navigation_pane("word");
+  frame();
+  frame();
+  ASSERT_TRUE(last_text_at("1 result"));
+  bool context = false;
+  for (const auto& c : painter.calls) {
+    if (c.kind != "text") continue;
+    EXPECT_EQ(c.text.find("\uFFFC"), std::string::npos) << c.text;
+    context = context || c.text == "Commented ";
+  }
+  EXPECT_TRUE(context);
+}
+
 // View ▸ Macros (and Alt+F8) opens the Macros dialog: the session's
 // macros by name, Run runs the one picked, Delete removes it; defining one
 // lists them on the status line.
