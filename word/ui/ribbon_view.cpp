@@ -856,8 +856,14 @@ void draw_backstage(Ui& ui, Editor& editor, const Rect& area) {
   const Rect list{area.min, {area.min.x + 200, area.max.y}};
   ui.painter.fill_rect(list, ui.palette.accent, 0);
   ui.cursor = {area.min.x, area.min.y + 40};
+  // The list is white on the accent colour, the page shown marked.
+  const UiPalette page_palette = ui.palette;
+  ui.palette.text = IM_COL32(255, 255, 255, 255);
+  ui.palette.hover_fill = scale_colour(page_palette.accent, 0.8f);
   if (menu_item(ui, "back", "←", {}, true, 200)) editor.backstage_open = false;
   for (const auto& [label, command] : backstage_items()) {
+    if (command == "page:" + editor.backstage_page)
+      ui.painter.fill_rect({ui.cursor, {ui.cursor.x + 200, ui.cursor.y + 22}}, scale_colour(page_palette.accent, 0.7f), 0);
     if (!menu_item(ui, "bs:" + label, tr(label), {}, true, 200)) continue;
     if (command.starts_with("page:")) {
       editor.backstage_page = command.substr(5);
@@ -873,6 +879,7 @@ void draw_backstage(Ui& ui, Editor& editor, const Rect& area) {
     else
       (void)editor.run_command(command, JsonValue::object());
   }
+  ui.palette = page_palette;
   if (editor.backstage_open && editor.backstage_page == "print")
     print_page(ui, editor, {{list.max.x, area.min.y}, area.max});
   if (editor.backstage_open && editor.backstage_page == "info")

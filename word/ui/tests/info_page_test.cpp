@@ -2,6 +2,8 @@
 // document, and properties typed into its fields written by Apply.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "word/ui/ribbon_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
@@ -22,6 +24,13 @@ TEST_F(EditorFixture, InfoPageShowsTheDocumentAndAppliesProperties) {
   ASSERT_EQ(editor->backstage_page, "info");
   ASSERT_TRUE(editor->backstage_open);
   d.frame();
+  // The page list (drawn first) reads white on the accent colour, whatever the theme's text colour.
+  for (const char* label : {"Info", "Open", "Save As", "Options"}) {
+    const auto item = std::find_if(d.painter.calls.begin(), d.painter.calls.end(),
+                                   [&](const auto& c) { return c.kind == "text" && c.text == label; });
+    ASSERT_NE(item, d.painter.calls.end()) << label;
+    EXPECT_EQ(item->colour, IM_COL32(255, 255, 255, 255)) << label;
+  }
   EXPECT_TRUE(d.shows("Not saved yet"));
   EXPECT_TRUE(d.shows("Words: 3"));
   EXPECT_TRUE(d.shows("Paragraphs: 1"));
