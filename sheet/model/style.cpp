@@ -6,6 +6,7 @@
 #include <functional>
 #include <limits>
 
+#include "common/colour/hsl.h"
 #include "sheet/core/text.h"
 
 namespace tavix {
@@ -52,15 +53,6 @@ uint8_t to_byte(double unit) noexcept {
   return static_cast<uint8_t>(v);
 }
 
-double hue_to_channel(double p, double q, double h) noexcept {
-  if (h < 0.0) h += 1.0;
-  if (h > 1.0) h -= 1.0;
-  if (h < 1.0 / 6.0) return p + (q - p) * 6.0 * h;
-  if (h < 1.0 / 2.0) return q;
-  if (h < 2.0 / 3.0) return p + (q - p) * (2.0 / 3.0 - h) * 6.0;
-  return p;
-}
-
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 int hex_value(char c) noexcept {
@@ -74,33 +66,11 @@ int hex_value(char c) noexcept {
 
 Rgb8 apply_tint(Rgb8 c, double t) noexcept {
   if (t == 0.0) return c;
-  const double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
-  const double mx = std::max({r, g, b});
-  const double mn = std::min({r, g, b});
-  const double l = (mx + mn) / 2.0;
-  double s = 0.0, h = 0.0;
-  if (mx != mn) {
-    const double d = mx - mn;
-    s = l > 0.5 ? d / (2.0 - mx - mn) : d / (mx + mn);
-    if (mx == r) {
-      h = (g - b) / d + (g < b ? 6.0 : 0.0);
-    } else if (mx == g) {
-      h = (b - r) / d + 2.0;
-    } else {
-      h = (r - g) / d + 4.0;
-    }
-    h /= 6.0;
-  }
-  double l2 = t < 0.0 ? l * (1.0 + t) : l * (1.0 - t) + t;
-  l2 = std::clamp(l2, 0.0, 1.0);
-  if (s == 0.0) {
-    const uint8_t v = to_byte(l2);
-    return Rgb8{v, v, v};
-  }
-  const double q = l2 < 0.5 ? l2 * (1.0 + s) : l2 + s - l2 * s;
-  const double p = 2.0 * l2 - q;
-  return Rgb8{to_byte(hue_to_channel(p, q, h + 1.0 / 3.0)), to_byte(hue_to_channel(p, q, h)),
-              to_byte(hue_to_channel(p, q, h - 1.0 / 3.0))};
+  colour::Hsl hsl = colour::hsl_of({c.r / 255.0, c.g / 255.0, c.b / 255.0});
+  const double l = hsl.l;
+  hsl.l = std::clamp(t < 0.0 ? l * (1.0 + t) : l * (1.0 - t) + t, 0.0, 1.0);
+  const colour::RgbUnits u = colour::rgb_of(hsl);
+  return Rgb8{to_byte(u.r), to_byte(u.g), to_byte(u.b)};
 }
 
 std::optional<Rgb8> Color::to_rgb(const Theme& theme) const {

@@ -8,6 +8,21 @@
 
 namespace tavix::formats {
 
+namespace {
+
+// Copy assignment as a copy moved in, for the types whose owned pieces
+// copy deeply: the target is left as it was if the copy throws.
+template <class T>
+T& assign_copy(T& target, const T& source) {
+  if (&target != &source) {
+    T copy(source);
+    target = std::move(copy);
+  }
+  return target;
+}
+
+}  // namespace
+
 FlowFormat::FlowFormat(const FlowFormat& o)
     : link(o.link),
       field(o.field),
@@ -27,13 +42,7 @@ FlowFormat::FlowFormat(const FlowFormat& o)
       subscript(o.subscript),
       small_caps(o.small_caps) {}
 
-FlowFormat& FlowFormat::operator=(const FlowFormat& o) {
-  if (this != &o) {
-    FlowFormat copy(o);
-    *this = std::move(copy);
-  }
-  return *this;
-}
+FlowFormat& FlowFormat::operator=(const FlowFormat& o) { return assign_copy(*this, o); }
 
 FlowFormat::~FlowFormat() = default;
 
@@ -68,13 +77,7 @@ FlowParagraph::FlowParagraph(const FlowParagraph& o)
       keep_with_next(o.keep_with_next),
       align(o.align) {}
 
-FlowParagraph& FlowParagraph::operator=(const FlowParagraph& o) {
-  if (this != &o) {
-    FlowParagraph copy(o);
-    *this = std::move(copy);
-  }
-  return *this;
-}
+FlowParagraph& FlowParagraph::operator=(const FlowParagraph& o) { return assign_copy(*this, o); }
 
 FlowParagraph::~FlowParagraph() = default;
 
@@ -454,13 +457,7 @@ FlowNote FlowNote::make(bool endnote, FlowBlocks blocks) {
 FlowNote::FlowNote(const FlowNote& o)
     : endnote(o.endnote), blocks(o.blocks ? std::make_unique<FlowBlocks>(*o.blocks) : nullptr) {}
 
-FlowNote& FlowNote::operator=(const FlowNote& o) {
-  if (this != &o) {
-    FlowNote copy(o);
-    *this = std::move(copy);
-  }
-  return *this;
-}
+FlowNote& FlowNote::operator=(const FlowNote& o) { return assign_copy(*this, o); }
 
 FlowNote::~FlowNote() = default;
 

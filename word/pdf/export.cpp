@@ -474,6 +474,14 @@ void DocumentWriter::paint_body_tagged(PagePainter& painter, std::string& out, c
     ctx_.elements.push_back({"Div", {}, alt.empty() ? std::string("picture") : std::move(alt), {}});
     return ctx_.elements.size() - 1;
   };
+  // What `paint` draws, inside the marked content of `element` (an
+  // artifact without one).
+  const auto marked = [&](std::optional<std::size_t> element, const auto& paint) {
+    if (element) begin_mc(out, *element);
+    else out += "/Artifact BMC\n";
+    paint();
+    out += "EMC\n";
+  };
   for (const LayoutBlock& block : page.items) {
     view.items.assign(1, block);
     const DisplayList items = layout::build_page_display_list(doc, view, opt);
@@ -491,30 +499,21 @@ void DocumentWriter::paint_body_tagged(PagePainter& painter, std::string& out, c
         found = ctx_.paragraph_elements.emplace(key, ctx_.elements.size() - 1).first;
       }
       for (const DisplayItem& item : items) {
+        const auto paint_one = [&] { painter.paint_item(item); };
         if (item.as<layout::GlyphRun>() || item.as<layout::TurnedGroup>()) {
-          begin_mc(out, found->second);
-          painter.paint_item(item);
-          out += "EMC\n";
+          marked(found->second, paint_one);
         } else if (const auto* im = item.as<layout::display::Image>()) {
-          begin_mc(out, figure(im->alt));
-          painter.paint_item(item);
-          out += "EMC\n";
+          marked(figure(im->alt), paint_one);
         } else if (const auto* group = item.as<layout::TaggedGroup>()) {
           // A chart, diagram or ink group: one figure named by its
           // description, else by its kind.
           static constexpr const char* kKinds[] = {"chart", "diagram", "ink"};
           std::string alt = has_content(group->text) ? group->text : std::string(kKinds[std::min<int>(group->flag, 2)]);
-          begin_mc(out, figure(std::move(alt)));
-          painter.paint(group->items);
-          out += "EMC\n";
+          marked(figure(std::move(alt)), [&] { painter.paint(group->items); });
         } else if (const auto* picture = first_picture(item)) {
-          begin_mc(out, figure(picture->alt));
-          painter.paint_item(item);
-          out += "EMC\n";
+          marked(figure(picture->alt), paint_one);
         } else {
-          out += "/Artifact BMC\n";
-          painter.paint_item(item);
-          out += "EMC\n";
+          marked(std::nullopt, paint_one);
         }
       }
     } else if (block.as<layout::ImageItem>() || block.as<layout::GraphicItem>()) {
@@ -523,13 +522,9 @@ void DocumentWriter::paint_body_tagged(PagePainter& painter, std::string& out, c
         if (const auto* im = item.as<layout::display::Image>(); im && alt.empty()) alt = im->alt;
       if (const auto* graphic = block.as<layout::GraphicItem>(); graphic && alt.empty())
         alt = graphic_figure_name(doc, *graphic);
-      begin_mc(out, figure(alt));
-      painter.paint(items);
-      out += "EMC\n";
+      marked(figure(alt), [&] { painter.paint(items); });
     } else {
-      out += "/Artifact BMC\n";
-      painter.paint(items);
-      out += "EMC\n";
+      marked(std::nullopt, [&] { painter.paint(items); });
     }
   }
 }

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/colour/hsl.h"
+
 #include "word/doc/text_filters.h"
 #include "word/ui/detail/colour_grid.h"
 #include "word/ui/dialogs_view.h"
@@ -83,23 +85,9 @@ std::vector<Rgb> recent_swatches(const std::vector<std::string>& texts) {
 Rgb hsl_to_rgb(float hue, float saturation, float lightness) {
   const double h = std::fmod(std::fmod(double(hue), 360.0) + 360.0, 360.0) / 360.0;
   const double s = std::clamp(double(saturation), 0.0, 1.0), l = std::clamp(double(lightness), 0.0, 1.0);
-  auto channel = [](double p, double q, double t) {
-    if (t < 0) t += 1;
-    if (t > 1) t -= 1;
-    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-    if (t < 0.5) return q;
-    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-    return p;
-  };
-  double r = l, g = l, b = l;
-  if (s > 0) {
-    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
-    r = channel(p, q, h + 1.0 / 3);
-    g = channel(p, q, h);
-    b = channel(p, q, h - 1.0 / 3);
-  }
+  const colour::RgbUnits u = colour::rgb_of({h, s, l});
   auto byte = [](double v) { return std::uint8_t(std::clamp(std::round(v * 255), 0.0, 255.0)); };
-  return {byte(r), byte(g), byte(b)};
+  return {byte(u.r), byte(u.g), byte(u.b)};
 }
 
 std::pair<std::string, JsonValue> color_command_call(const ColorTarget& target, std::string_view hex) {

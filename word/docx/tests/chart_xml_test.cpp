@@ -149,18 +149,15 @@ TEST(ChartXml, NumberTexts) {
 // Charts this system did not write, or wrote differently, keep only their drawing.
 TEST(ChartXml, ForeignChartsAreRefused) {
   const std::string good = write_chart_xml(spec_of(ChartKind::Column));
-  auto replaced = [&](std::string_view from, std::string_view to) {
-    return docx_test::replaced_once(good, from, to);
-  };
-  const std::string cases[] = {
-      replaced("<c:v>1.5</c:v>", "<c:v>1.50</c:v>"),
-      replaced("<c:pt idx=\"2\"><c:v>C", "<c:pt idx=\"1\"><c:v></c:v></c:pt><c:pt idx=\"2\"><c:v>C"),
-      replaced("<c:strLit><c:ptCount val=\"3\"/>", "<c:strRef><c:f>Sheet1!A1</c:f></c:strRef><c:strLit><c:ptCount val=\"3\"/>"),
-      replaced("<c:grouping val=\"clustered\"/>", "<c:grouping val=\"percentStacked\"/>"),
-      replaced("<c:plotArea><c:layout/>", "<c:plotArea><c:layout/><c:radarChart/>"),
-      replaced("<c:roundedCorners val=\"0\"/>", "<c:roundedCorners val=\"0\"/><c:style val=\"2\"/>"),
-      replaced("<c:plotVisOnly", "<c:legend><c:legendPos val=\"tr\"/><c:overlay val=\"0\"/></c:legend><c:plotVisOnly"),
-  };
+  const std::vector<std::string> cases = docx_test::each_replaced(good, {
+      {"<c:v>1.5</c:v>", "<c:v>1.50</c:v>"},
+      {"<c:pt idx=\"2\"><c:v>C", "<c:pt idx=\"1\"><c:v></c:v></c:pt><c:pt idx=\"2\"><c:v>C"},
+      {"<c:strLit><c:ptCount val=\"3\"/>", "<c:strRef><c:f>Sheet1!A1</c:f></c:strRef><c:strLit><c:ptCount val=\"3\"/>"},
+      {"<c:grouping val=\"clustered\"/>", "<c:grouping val=\"percentStacked\"/>"},
+      {"<c:plotArea><c:layout/>", "<c:plotArea><c:layout/><c:radarChart/>"},
+      {"<c:roundedCorners val=\"0\"/>", "<c:roundedCorners val=\"0\"/><c:style val=\"2\"/>"},
+      {"<c:plotVisOnly", "<c:legend><c:legendPos val=\"tr\"/><c:overlay val=\"0\"/></c:legend><c:plotVisOnly"},
+  });
   for (const std::string& c : cases) EXPECT_FALSE(read_chart_xml(parsed(c)).has_value()) << c;
   // Indentation between elements does not count.
   std::string indented = good;

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace tavix::docx_test {
 
@@ -16,6 +19,14 @@ inline std::string replaced_once(std::string text, std::string_view from, std::s
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
+}
+
+// One variation of `text` for each (from, to) replacement, in order.
+inline std::vector<std::string> each_replaced(
+    const std::string& text, std::initializer_list<std::pair<std::string_view, std::string_view>> replacements) {
+  std::vector<std::string> out;
+  for (const auto& [from, to] : replacements) out.push_back(replaced_once(text, from, to));
+  return out;
 }
 
 }  // namespace tavix::docx_test

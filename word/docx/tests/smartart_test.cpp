@@ -102,18 +102,15 @@ TEST(SmartArtDataModel, LevelsIdsAndOrder) {
 TEST(SmartArtDataModel, AnythingElseIsNotRecognised) {
   const std::string good = write_smartart_data_model(spec(SmartArtLayout::BasicList, {{"a", 0}, {"b", 1}}), "rId1");
   ASSERT_TRUE(read_smartart_data_model(parsed(good)));
-  auto replaced = [&](std::string_view from, std::string_view to) {
-    return docx_test::replaced_once(good, from, to);
-  };
-  const std::string cases[] = {
-      replaced("colors/accent1_2", "colors/accent0_3"),
-      replaced("quickstyle/simple1", "quickstyle/simple2"),
-      replaced("layout/default", "layout/other"),
-      replaced("<a:rPr lang=\"en-US\"/>", "<a:rPr lang=\"en-US\" b=\"1\"/>"),
-      replaced("<dgm:bg/>", "<dgm:bg/><dgm:extra/>"),
-      replaced(" relId=\"rId1\"", ""),
-      replaced("type=\"doc\"", "type=\"node\""),
-  };
+  const std::vector<std::string> cases = docx_test::each_replaced(good, {
+      {"colors/accent1_2", "colors/accent0_3"},
+      {"quickstyle/simple1", "quickstyle/simple2"},
+      {"layout/default", "layout/other"},
+      {"<a:rPr lang=\"en-US\"/>", "<a:rPr lang=\"en-US\" b=\"1\"/>"},
+      {"<dgm:bg/>", "<dgm:bg/><dgm:extra/>"},
+      {" relId=\"rId1\"", ""},
+      {"type=\"doc\"", "type=\"node\""},
+  });
   for (const std::string& c : cases) EXPECT_FALSE(read_smartart_data_model(parsed(c))) << c;
 
   // A connection to a child before its parent's.

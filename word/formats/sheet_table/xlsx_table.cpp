@@ -93,6 +93,18 @@ struct SheetCellMap {
   std::map<std::uint64_t, TableRow>::iterator current = rows.end();
 };
 
+// The text of the part the workbook names, or of `fallback` when it names
+// none and the package holds that; none when there is neither.
+std::expected<std::optional<std::string>, std::string> workbook_part(SpreadsheetPackage& package,
+                                                                     std::optional<std::string> named,
+                                                                     std::string_view fallback) {
+  if (!named && package.contains(fallback)) named = std::string(fallback);
+  if (!named) return std::nullopt;
+  auto xml = read_package_part(package, *named);
+  if (!xml) return std::unexpected(std::move(xml.error()));
+  return std::move(*xml);
+}
+
 }  // namespace
 
 std::optional<std::uint64_t> column_index_from_letters(std::string_view reference) {
@@ -212,11 +224,9 @@ std::expected<std::vector<TableRow>, std::string> read_xlsx_sheet_rows(Spreadshe
   if (!book) return std::unexpected(std::move(book.error()));
 
   std::vector<std::string> shared;
-  std::optional<std::string> strings_part = book->shared_strings_part;
-  if (!strings_part && package.contains("xl/sharedStrings.xml")) strings_part = "xl/sharedStrings.xml";
-  if (strings_part) {
-    auto xml = read_package_part(package, *strings_part);
-    if (!xml) return std::unexpected(std::move(xml.error()));
+  auto strings_xml = workbook_part(package, book->shared_strings_part, "xl/sharedStrings.xml");
+  if (!strings_xml) return std::unexpected(std::move(strings_xml.error()));
+  if (const std::optional<std::string>& xml = *strings_xml) {
     std::optional<CellText> building;
     bool in_t = false;
     std::uint32_t phonetic = 0;
@@ -241,11 +251,9 @@ std::expected<std::vector<TableRow>, std::string> read_xlsx_sheet_rows(Spreadshe
   }
 
   std::vector<std::uint8_t> date_kinds;
-  std::optional<std::string> styles_part = book->styles_part;
-  if (!styles_part && package.contains("xl/styles.xml")) styles_part = "xl/styles.xml";
-  if (styles_part) {
-    auto xml = read_package_part(package, *styles_part);
-    if (!xml) return std::unexpected(std::move(xml.error()));
+  auto styles_xml = workbook_part(package, book->styles_part, "xl/styles.xml");
+  if (!styles_xml) return std::unexpected(std::move(styles_xml.error()));
+  if (const std::optional<std::string>& xml = *styles_xml) {
     bool in_xfs = false;
     std::vector<std::uint32_t> ids;
     CustomFormats custom;

@@ -9,6 +9,7 @@
 #include "word/formats/html/html_reader.h"
 #include "word/formats/html/html_writer.h"
 #include "word/formats/tests/flow_describe.h"
+#include "word/formats/tests/number_cases.h"
 
 namespace tavix::formats {
 namespace {
@@ -354,20 +355,12 @@ TEST(HtmlReader, DoorReadsHtmlByExtension) {
 }
 
 TEST(HtmlReader, CssLengths) {
-  struct Case {
-    std::string text;
-    std::optional<float> points;
-  } cases[] = {
+  const test::NumberCase cases[] = {
       {"12pt", 12.0f}, {" 16PX ", 12.0f}, {"1.5em", 18.0f}, {"2rem", 24.0f}, {"1in", 72.0f},
       {"2.54cm", 72.0f}, {"25.4mm", 72.0f}, {"50%", 6.0f}, {"large", 13.5f}, {"xx-small", 7.0f},
       {"20", 15.0f}, {"em", std::nullopt}, {"abc", std::nullopt}, {"infpx", std::nullopt}, {"", std::nullopt},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const auto got = parse_css_length(c.text);
-    ASSERT_EQ(got.has_value(), c.points.has_value());
-    if (got) EXPECT_NEAR(*got, *c.points, 1e-3);
-  }
+  test::expect_numbers(cases, parse_css_length, 1e-3);
 }
 
 

@@ -8,6 +8,7 @@
 #include "word/formats/odt/detail/odt_reader.h"
 #include "word/formats/odt/odt.h"
 #include "word/formats/tests/flow_describe.h"
+#include "word/formats/tests/number_cases.h"
 #include "word/formats/tests/odt_fixture.h"
 #include "word/layout/pages.h"
 
@@ -993,20 +994,11 @@ TEST(OdtOperations, StyleNamesFontsAndColumns) {
 }
 
 TEST(OdtOperations, Lengths) {
-  struct Case {
-    const char* text;
-    std::optional<float> points;
-  };
-  const Case cases[] = {{"12pt", 12},  {" 1in ", 72},   {"25.4mm", 72},  {"1pc", 12},     {"4px", 3},
+  const test::NumberCase cases[] = {{"12pt", 12},  {" 1in ", 72},   {"25.4mm", 72},  {"1pc", 12},     {"4px", 3},
                         {"12", 12},    {"12 pt", 12},   {"+3pt", 3},     {"-2pt", -2},    {"120%", std::nullopt},
                         {"1em", std::nullopt}, {"1PT", std::nullopt}, {"pt", std::nullopt}, {"", std::nullopt},
                         {"infpt", std::nullopt}, {"1e40pt", std::nullopt}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const auto v = parse_odt_length(c.text);
-    ASSERT_EQ(v.has_value(), c.points.has_value());
-    if (v) EXPECT_NEAR(*v, *c.points, 1e-4);
-  }
+  test::expect_numbers(cases, parse_odt_length, 1e-4);
 }
 
 

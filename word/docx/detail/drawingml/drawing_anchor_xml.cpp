@@ -55,31 +55,30 @@ word::SharedBox<word::WrapPolygon> wrap_polygon_of(const XmlElement& wrap) {
   return word::SharedBox<word::WrapPolygon>::make(std::move(polygon));
 }
 
-struct Reference {
-  RelativeFrom h;
-  RelativeFrom v;
+// The references a position token names, in a drawing's relativeFrom and in
+// a VML shape's style; "column", "paragraph", "text" and anything unknown
+// measure from the column and the paragraph.
+struct ReferenceToken {
+  std::string_view drawing;
+  std::string_view vml;
+  PositionReference reference;
 };
 
-Reference reference_of(std::optional<std::string_view> token) {
-  using R = RelativeFrom;
-  if (!token) return {R::Column, R::Paragraph};
-  const std::string_view t = *token;
-  if (t == "margin") return {R::Margin, R::Margin};
-  if (t == "page") return {R::Page, R::Page};
-  if (t == "column" || t == "paragraph") return {R::Column, R::Paragraph};
-  if (t == "character") return {R::Character, R::Paragraph};
-  if (t == "line") return {R::Column, R::Line};
-  if (t == "leftMargin") return {R::LeftMargin, R::Paragraph};
-  if (t == "rightMargin") return {R::RightMargin, R::Paragraph};
-  if (t == "topMargin") return {R::Column, R::TopMargin};
-  if (t == "bottomMargin") return {R::Column, R::BottomMargin};
-  if (t == "insideMargin") return {R::InsideMargin, R::InsideMargin};
-  if (t == "outsideMargin") return {R::OutsideMargin, R::OutsideMargin};
-  return {R::Column, R::Paragraph};
-}
+constexpr ReferenceToken kReferenceTokens[] = {
+    {"margin", "margin", {RelativeFrom::Margin, RelativeFrom::Margin}},
+    {"page", "page", {RelativeFrom::Page, RelativeFrom::Page}},
+    {"character", "char", {RelativeFrom::Character, RelativeFrom::Paragraph}},
+    {"line", "line", {RelativeFrom::Column, RelativeFrom::Line}},
+    {"leftMargin", "left-margin-area", {RelativeFrom::LeftMargin, RelativeFrom::Paragraph}},
+    {"rightMargin", "right-margin-area", {RelativeFrom::RightMargin, RelativeFrom::Paragraph}},
+    {"topMargin", "top-margin-area", {RelativeFrom::Column, RelativeFrom::TopMargin}},
+    {"bottomMargin", "bottom-margin-area", {RelativeFrom::Column, RelativeFrom::BottomMargin}},
+    {"insideMargin", "inner-margin-area", {RelativeFrom::InsideMargin, RelativeFrom::InsideMargin}},
+    {"outsideMargin", "outer-margin-area", {RelativeFrom::OutsideMargin, RelativeFrom::OutsideMargin}},
+};
 
 void read_position(const XmlElement& pos, bool horizontal, word::Float& f) {
-  const Reference ref = reference_of(pos.attr("relativeFrom"));
+  const PositionReference ref = position_reference(pos.attr("relativeFrom"), false);
   std::optional<FloatAlign> align;
   if (const XmlElement* a = pos.child("wp:align")) align = parse_float_align(docx_detail::trim_unicode(a->text()));
   float offset = 0;
@@ -123,6 +122,13 @@ void read_anchor_child(const XmlElement& c, bool behind, word::Float& f) {
 }
 
 }  // namespace
+
+PositionReference position_reference(std::optional<std::string_view> token, bool vml) {
+  if (token)
+    for (const ReferenceToken& t : kReferenceTokens)
+      if ((vml ? t.vml : t.drawing) == *token) return t.reference;
+  return {RelativeFrom::Column, RelativeFrom::Paragraph};
+}
 
 std::optional<FloatAlign> parse_float_align(std::string_view token) {
   if (token == "left" || token == "top") return FloatAlign::Start;

@@ -18,6 +18,18 @@ namespace tavix {
 // polygon unless the anchor says otherwise.
 word::Float read_anchor_float(const XmlElement& anchor);
 
+// What a position is measured from, across and down.
+struct PositionReference {
+  word::RelativeFrom h;
+  word::RelativeFrom v;
+};
+
+// The references of a wp:positionH/V relativeFrom token or, with `vml`, of
+// a VML mso-position-*-relative value: margin, page, character, line and
+// the four margins (inside/outside on both axes); anything else or none
+// Column across and Paragraph down.
+PositionReference position_reference(std::optional<std::string_view> token, bool vml);
+
 // "left"/"top" Start, "center" Center, "right"/"bottom" End, "inside",
 // "outside"; anything else none (case-sensitive).
 std::optional<word::FloatAlign> parse_float_align(std::string_view token);

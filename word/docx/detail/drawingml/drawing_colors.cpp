@@ -19,15 +19,6 @@ uint8_t channel(double v) {
   return uint8_t(std::min(x, 255.0));
 }
 
-double hue_part(double p, double q, double t) {
-  if (t < 0) t += 1;
-  if (t > 1) t -= 1;
-  if (t < 1.0 / 6) return p + (q - p) * 6 * t;
-  if (t < 0.5) return q;
-  if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
-  return p;
-}
-
 }  // namespace
 
 std::optional<std::size_t> scheme_color_index(std::string_view name) {
@@ -42,33 +33,14 @@ std::optional<std::size_t> scheme_color_index(std::string_view name) {
   return std::nullopt;
 }
 
-Hsl rgb_to_hsl(Rgb c) {
-  const double r = c.r / 255.0, g = c.g / 255.0, b = c.b / 255.0;
-  const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-  Hsl out;
-  out.l = (mx + mn) / 2;
-  const double d = mx - mn;
-  if (d <= 0) return out;
-  out.s = out.l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-  double h = 0;
-  if (mx == r) h = (g - b) / d + (g < b ? 6 : 0);
-  else if (mx == g) h = (b - r) / d + 2;
-  else h = (r - g) / d + 4;
-  out.h = h / 6;
-  return out;
-}
+Hsl rgb_to_hsl(Rgb c) { return colour::hsl_of({c.r / 255.0, c.g / 255.0, c.b / 255.0}); }
 
 Rgb hsl_to_rgb(double hue, double saturation, double lightness) {
   if (!std::isfinite(hue)) hue = 0;
   if (!std::isfinite(saturation)) saturation = 0;
   if (!std::isfinite(lightness)) lightness = 0;
-  if (saturation == 0) {
-    const uint8_t g = channel(lightness);
-    return {g, g, g};
-  }
-  const double q = lightness < 0.5 ? lightness * (1 + saturation) : lightness + saturation - lightness * saturation;
-  const double p = 2 * lightness - q;
-  return {channel(hue_part(p, q, hue + 1.0 / 3)), channel(hue_part(p, q, hue)), channel(hue_part(p, q, hue - 1.0 / 3))};
+  const colour::RgbUnits u = colour::rgb_of({hue, saturation, lightness});
+  return {channel(u.r), channel(u.g), channel(u.b)};
 }
 
 Rgb hsl_lum_mod(Rgb color, double factor) {

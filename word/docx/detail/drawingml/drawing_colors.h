@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/colour/hsl.h"
 #include "word/doc/char_props.h"
 #include "word/docx/xml_tree.h"
 
@@ -17,12 +18,9 @@ namespace tavix {
 // 4..9, "hlink" 10, "folHlink" 11.
 std::optional<std::size_t> scheme_color_index(std::string_view name);
 
-// Hue, saturation and lightness in 0..1.
 // Standard HSL, every component 0..1: the tints, shades and luminance
 // changes of theme and drawing colours work on the lightness.
-struct Hsl {
-  double h = 0, s = 0, l = 0;
-};
+using Hsl = colour::Hsl;
 Hsl rgb_to_hsl(word::Rgb color);
 word::Rgb hsl_to_rgb(double hue, double saturation, double lightness);
 // Lightness times `factor` (resp. plus `offset`), kept in 0..1.

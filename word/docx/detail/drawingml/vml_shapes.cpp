@@ -31,27 +31,6 @@ bool property_is(std::string_view style, std::string_view name, std::string_view
   return v && equals_ignore_ascii_case(*v, value);
 }
 
-struct Reference {
-  word::RelativeFrom h;
-  word::RelativeFrom v;
-};
-
-Reference vml_reference(std::optional<std::string_view> token) {
-  using R = word::RelativeFrom;
-  const std::string_view t = token.value_or("text");
-  if (t == "page") return {R::Page, R::Page};
-  if (t == "margin") return {R::Margin, R::Margin};
-  if (t == "char") return {R::Character, R::Paragraph};
-  if (t == "line") return {R::Column, R::Line};
-  if (t == "left-margin-area") return {R::LeftMargin, R::Paragraph};
-  if (t == "right-margin-area") return {R::RightMargin, R::Paragraph};
-  if (t == "top-margin-area") return {R::Column, R::TopMargin};
-  if (t == "bottom-margin-area") return {R::Column, R::BottomMargin};
-  if (t == "inner-margin-area") return {R::InsideMargin, R::InsideMargin};
-  if (t == "outer-margin-area") return {R::OutsideMargin, R::OutsideMargin};
-  return {R::Column, R::Paragraph};
-}
-
 std::optional<uint32_t> unsigned_number(std::optional<std::string_view> text) {
   if (!text) return std::nullopt;
   std::string_view t = trim_unicode(*text);
@@ -110,8 +89,8 @@ word::Float float_from_vml_style(const XmlElement& shape, std::string_view style
       else if (t == "through") f.wrap = word::WrapKind::Through;
       else if (t == "topAndBottom") f.wrap = word::WrapKind::TopAndBottom;
     }
-    f.h_rel = vml_reference(css_property(style, "mso-position-horizontal-relative")).h;
-    f.v_rel = vml_reference(css_property(style, "mso-position-vertical-relative")).v;
+    f.h_rel = position_reference(css_property(style, "mso-position-horizontal-relative"), true).h;
+    f.v_rel = position_reference(css_property(style, "mso-position-vertical-relative"), true).v;
     f.x = std::clamp(style_length(style, "left") + style_length(style, "margin-left"), -kMaxPoints, kMaxPoints);
     f.y = std::clamp(style_length(style, "top") + style_length(style, "margin-top"), -kMaxPoints, kMaxPoints);
     if (auto a = css_property(style, "mso-position-horizontal")) f.h_align = parse_float_align(*a);

@@ -488,6 +488,31 @@ void read_protection(const XmlElement& e, word::Settings& s) {
   }
 }
 
+// The settings that are one switch each; a "doNot" element sets its flag
+// off when on.
+struct SettingSwitch {
+  std::string_view element;
+  bool word::Settings::*flag;
+  bool negated;
+};
+
+const SettingSwitch* setting_switch(std::string_view element) {
+  static constexpr SettingSwitch kSwitches[] = {
+      {"w:linkStyles", &word::Settings::link_styles, false},
+      {"w:mirrorMargins", &word::Settings::mirror_margins, false},
+      {"w:trackRevisions", &word::Settings::track_changes, false},
+      {"w:doNotTrackMoves", &word::Settings::track_moves, true},
+      {"w:autoHyphenation", &word::Settings::auto_hyphenation, false},
+      {"w:doNotHyphenateCaps", &word::Settings::hyphenate_caps, true},
+      {"w:evenAndOddHeaders", &word::Settings::even_odd_headers, false},
+      {"w:removeDateAndTime", &word::Settings::remove_date_time, false},
+      {"w:removePersonalInformation", &word::Settings::remove_personal_info, false},
+  };
+  for (const SettingSwitch& sw : kSwitches)
+    if (sw.element == element) return &sw;
+  return nullptr;
+}
+
 }  // namespace
 
 std::expected<void, DocxError> read_settings(DocxReadContext& ctx, const XmlElement& root) {
@@ -521,24 +546,8 @@ std::expected<void, DocxError> read_settings(DocxReadContext& ctx, const XmlElem
       if (auto fmt = e->child("w:numFmt") ? e->child("w:numFmt")->attr("w:val") : std::nullopt)
         (foot ? s.footnote_format : s.endnote_format) = word::num_format_from_name(*fmt);
       (foot ? s.footnote_pr : s.endnote_pr) = read_note_props(*e, false);
-    } else if (n == "w:linkStyles") {
-      s.link_styles = e->on_off();
-    } else if (n == "w:mirrorMargins") {
-      s.mirror_margins = e->on_off();
-    } else if (n == "w:trackRevisions") {
-      s.track_changes = e->on_off();
-    } else if (n == "w:doNotTrackMoves") {
-      s.track_moves = !e->on_off();
-    } else if (n == "w:autoHyphenation") {
-      s.auto_hyphenation = e->on_off();
-    } else if (n == "w:doNotHyphenateCaps") {
-      s.hyphenate_caps = !e->on_off();
-    } else if (n == "w:evenAndOddHeaders") {
-      s.even_odd_headers = e->on_off();
-    } else if (n == "w:removeDateAndTime") {
-      s.remove_date_time = e->on_off();
-    } else if (n == "w:removePersonalInformation") {
-      s.remove_personal_info = e->on_off();
+    } else if (const SettingSwitch* sw = setting_switch(n)) {
+      s.*sw->flag = e->on_off() != sw->negated;
     } else if (n == "w:defaultTabStop") {
       if (auto v = setting_length(*e); v && *v > 0) s.default_tab = std::clamp(*v, 1.0f, 1584.0f);
     } else if (n == "w:hyphenationZone") {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "word/docx/detail/wml/border_xml.h"
 #include "word/docx/detail/wml/prop_numbers.h"
@@ -166,15 +167,11 @@ SectPrRead read_sect_pr(const XmlElement& element) {
 }
 
 void write_sect_pr_children(std::string& out, const SectionProps& p) {
-  if (!p.footnote_pr.is_unset()) {
-    write_start_tag(out, "w:footnotePr");
-    write_note_pr_children(out, p.footnote_pr);
-    write_end_tag(out, "w:footnotePr");
-  }
-  if (!p.endnote_pr.is_unset()) {
-    write_start_tag(out, "w:endnotePr");
-    write_note_pr_children(out, p.endnote_pr);
-    write_end_tag(out, "w:endnotePr");
+  for (const auto& [name, note_pr] : {std::pair{"w:footnotePr", &p.footnote_pr}, std::pair{"w:endnotePr", &p.endnote_pr}}) {
+    if (note_pr->is_unset()) continue;
+    write_start_tag(out, name);
+    write_note_pr_children(out, *note_pr);
+    write_end_tag(out, name);
   }
   write_val_element(out, "w:type", word::enum_name(p.start));
   {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 #include "word/docx/detail/wml/border_xml.h"
 #include "word/docx/detail/package/custom_properties.h"
@@ -936,15 +937,11 @@ std::string write_bibliography_item(const word::Document& doc) {
     write_text_element(out, "b:SourceType", {}, source_type_name(src.kind));
     if (!src.author.empty() || !src.editor.empty()) {
       write_start_tag(out, "b:Author");
-      if (!src.author.empty()) {
-        write_start_tag(out, "b:Author");
-        write_name_list(out, src.author);
-        write_end_tag(out, "b:Author");
-      }
-      if (!src.editor.empty()) {
-        write_start_tag(out, "b:Editor");
-        write_name_list(out, src.editor);
-        write_end_tag(out, "b:Editor");
+      for (const auto& [role, names] : {std::pair{"b:Author", &src.author}, std::pair{"b:Editor", &src.editor}}) {
+        if (names->empty()) continue;
+        write_start_tag(out, role);
+        write_name_list(out, *names);
+        write_end_tag(out, role);
       }
       write_end_tag(out, "b:Author");
     }
