@@ -32,7 +32,8 @@ TEST(FullCase, OneCharacterUpperAndLower) {
 // Context counts: a final sigma lowers to "ς"; ill-formed bytes come out
 // as U+FFFD.
 TEST(FullCase, WholeTextLower) {
-  EXPECT_EQ(locale_lower("Citt\u00E0 \u00C0\u00C8 \u039F\u0394\u039F\u03A3"), "citt\u00E0 \u00E0\u00E8 \u03BF\u03B4\u03BF\u03C2");
+  EXPECT_EQ(locale_lower("Citt\u00E0 \u00C0\u00C8 \u039F\u0394\u039F\u03A3"),
+            "citt\u00E0 \u00E0\u00E8 \u03BF\u03B4\u03BF\u03C2");
   EXPECT_EQ(locale_lower("STRASSE \u1E9E"), "strasse \u00DF");
   EXPECT_EQ(locale_lower(""), "");
   EXPECT_EQ(locale_lower("A\xFF" "B"), "a\uFFFD" "b");
