@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/text/ascii.h"
+#include "common/text/utf8.h"
 
 namespace tavix {
 namespace {
@@ -32,16 +34,6 @@ std::size_t sectors_held(std::size_t length, std::size_t sector_size) {
   return whole > 0 ? whole - 1 : 0;
 }
 
-bool ascii_caseless_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // Appends the listed sector numbers of a DIFAT sector (all its words but the
 // last, which links to the next one).
@@ -159,21 +151,7 @@ void append_utf16(std::string& out, std::span<const uint16_t> units) {
     } else if (u >= 0xDC00 && u <= 0xDFFF) {
       c = 0xFFFD;
     }
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
+    utf8::append(out, c);
   }
 }
 
@@ -251,7 +229,7 @@ std::expected<const DirEntry*, std::string> find_stream_entry(const CompoundFile
       continue;
     }
     const DirEntry& e = d[id];
-    if (e.type == uint8_t(CompoundEntryType::Stream) && ascii_caseless_equal(e.name, name)) return &e;
+    if (e.type == uint8_t(CompoundEntryType::Stream) && ascii::iequal(e.name, name)) return &e;
     // The left sibling takes the entry's place and the right one goes on
     // top, so the right subtree is searched first.
     stack.back() = e.left;

@@ -197,14 +197,24 @@ bool read_variant_name(JsonReader& r, std::span<const std::string_view> names, s
 // closing brace.
 bool read_unit_variant_data(JsonReader& r);
 
+// The variant name as a value of an enumeration with names, as
+// read_variant_name reads it; `kind` is set only when the name reads.
+template <class E>
+bool read_variant_kind(JsonReader& r, E& kind, bool& object) {
+  std::size_t index = 0;
+  if (!read_variant_name(r, EnumNames<E>::names, index, object)) return false;
+  kind = static_cast<E>(index);
+  return true;
+}
+
 template <class E>
 struct JsonCodec<E, std::enable_if_t<std::is_enum_v<E> && requires { EnumNames<E>::names; }>> {
   static bool read(JsonReader& r, E& v) {
-    std::size_t index = 0;
+    E kind{};
     bool object = false;
-    if (!read_variant_name(r, EnumNames<E>::names, index, object)) return false;
+    if (!read_variant_kind(r, kind, object)) return false;
     if (object && !read_unit_variant_data(r)) return false;
-    v = static_cast<E>(index);
+    v = kind;
     return true;
   }
   static void write(JsonWriter& w, E v) { w.string(enum_name(v)); }

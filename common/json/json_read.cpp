@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "common/json/json_write.h"
+#include "common/text/utf8.h"
 
 namespace tavix {
 
@@ -29,24 +30,6 @@ int hex_value(char c) noexcept {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-void append_utf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += char(cp);
-  } else if (cp < 0x800) {
-    out += char(0xC0 | (cp >> 6));
-    out += char(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += char(0xE0 | (cp >> 12));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  } else {
-    out += char(0xF0 | (cp >> 18));
-    out += char(0x80 | ((cp >> 12) & 0x3F));
-    out += char(0x80 | ((cp >> 6) & 0x3F));
-    out += char(0x80 | (cp & 0x3F));
-  }
 }
 
 // The length of the well-formed UTF-8 sequence starting at s[0] (a byte of
@@ -557,7 +540,7 @@ bool JsonReader::parse_string_body(std::string_view& out) {
           if (low < 0xDC00 || low > 0xDFFF) return fail_syntax("lone leading surrogate in hex escape");
           cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
         }
-        append_utf8(scratch_, cp);
+        utf8::append(scratch_, static_cast<char32_t>(cp));
         break;
       }
       default: return fail_syntax("invalid escape");

@@ -7,34 +7,12 @@
 
 #include "sheet/core/text.h"
 #include "sheet/engine/pivot_report.h"
+#include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 #include "sheet/numfmt/format.h"
 #include "sheet/engine/list_helpers.h"
 
 namespace tavix {
-
-namespace {
-
-std::string fold_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string unquote_sheet(std::string_view name) {
-  while (!name.empty() && name.front() == '\'') name.remove_prefix(1);
-  while (!name.empty() && name.back() == '\'') name.remove_suffix(1);
-  std::string out;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    out += name[i];
-    if (name[i] == '\'' && i + 1 < name.size() && name[i + 1] == '\'') ++i;
-  }
-  return out;
-}
-
-}  // namespace
 
 std::string pivot_axis_limit_message() { return "A PivotTable can have at most 32 row and column fields."; }
 std::string pivot_value_limit_message() { return "A PivotTable can have at most 256 value fields."; }
@@ -74,16 +52,11 @@ std::expected<std::pair<std::size_t, RangeRef>, std::string> resolve_pivot_sourc
     return std::pair{where->sheet, r};
   }
 
-  std::optional<std::string> sheet_name;
-  std::string_view range_text = text;
-  if (const auto bang = text.rfind('!'); bang != std::string_view::npos) {
-    sheet_name = unquote_sheet(text.substr(0, bang));
-    range_text = text.substr(bang + 1);
-  }
-  if (const auto range = parse_range_ref(range_text)) {
+  const SheetReference ref = split_sheet_reference(text);
+  if (const auto range = parse_range_ref(ref.rest)) {
     std::size_t index = sheet;
-    if (sheet_name) {
-      const auto found = workbook.sheet_index(*sheet_name);
+    if (ref.sheet) {
+      const auto found = workbook.sheet_index(*ref.sheet);
       if (!found) return bad();
       index = *found;
     }
@@ -98,7 +71,7 @@ std::expected<std::pair<std::size_t, RangeRef>, std::string> resolve_pivot_sourc
     }
     return std::pair{index, r};
   }
-  if (!sheet_name) {
+  if (!ref.sheet) {
     if (const DefinedName* name = workbook.defined_name(text, sheet)) {
       return resolve_pivot_source_ref(workbook, name->formula, sheet, depth + 1);
     }
@@ -146,8 +119,8 @@ std::expected<PivotSourceData, std::string> load_pivot_source_columns(const Work
     if (base.empty()) return std::unexpected(std::string(kPivotBadFieldName));
     std::string candidate = base;
     uint64_t& suffix = next_suffix.try_emplace(base, 2).first->second;
-    while (taken.contains(fold_ascii(candidate))) candidate = base + std::to_string(suffix++);
-    taken.insert(fold_ascii(candidate));
+    while (taken.contains(ascii_lower(candidate))) candidate = base + std::to_string(suffix++);
+    taken.insert(ascii_lower(candidate));
     data.fields.push_back(std::move(candidate));
   }
 

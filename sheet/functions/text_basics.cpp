@@ -16,6 +16,7 @@
 
 #include "sheet/core/char_codes.h"
 #include "common/text/utf8.h"
+#include "common/unicode/case_map.h"
 #include "sheet/functions/detail/text_impl.h"
 #include "sheet/functions/detail/text_pieces.h"
 
@@ -56,32 +57,6 @@ std::string map_case(std::string_view s, bool upper) {
   // the text rather than lose it.
   if (U_FAILURE(status)) return std::string(s);
   return out;
-}
-
-// The full mapping of one character on its own (no context).
-void append_mapped_char(std::string& out, char32_t c, bool upper) {
-  if (c < 0x80) {
-    const char b = static_cast<char>(c);
-    out.push_back(upper ? (b >= 'a' && b <= 'z' ? char(b - 32) : b)
-                        : (b >= 'A' && b <= 'Z' ? char(b + 32) : b));
-    return;
-  }
-  UChar src[2];
-  int32_t n = 0;
-  U16_APPEND_UNSAFE(src, n, static_cast<UChar32>(c));
-  UChar dst[16];
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t len = upper ? u_strToUpper(dst, 16, src, n, "", &status)
-                            : u_strToLower(dst, 16, src, n, "", &status);
-  if (U_FAILURE(status) || len > 16) {
-    utf8::append(out, c);
-    return;
-  }
-  for (int32_t i = 0; i < len;) {
-    UChar32 m;
-    U16_NEXT(dst, i, len, m);
-    utf8::append(out, static_cast<char32_t>(m));
-  }
 }
 
 // A letter for PROPER: ASCII letters, and from U+00AA on the characters
@@ -238,7 +213,7 @@ Value fn_proper(Args args, EvalContext&) {
     const utf8::Decoded d = utf8::decode(s, i);
     const char32_t c = d.valid ? d.code : kInvalidByteBase + d.code;
     if (is_proper_letter(c)) {
-      append_mapped_char(out, c, !after_letter);
+      append_full_case(out, c, !after_letter);
       after_letter = true;
     } else {
       out.append(s.substr(i, d.length));

@@ -3,10 +3,9 @@
 namespace tavix {
 
 bool JsonCodec<TrendlineKind>::read(JsonReader& r, TrendlineKind& k) {
-  std::size_t index = 0;
+  TrendlineType type{};
   bool object = false;
-  if (!read_variant_name(r, EnumNames<TrendlineType>::names, index, object)) return false;
-  const auto type = static_cast<TrendlineType>(index);
+  if (!read_variant_kind(r, type, object)) return false;
   const bool has_data = type == TrendlineType::Polynomial || type == TrendlineType::MovingAverage;
   if (!object) {
     if (has_data) return r.fail_value("invalid type: unit variant, expected newtype variant");

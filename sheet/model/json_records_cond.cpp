@@ -5,10 +5,9 @@
 namespace tavix {
 
 bool JsonCodec<CfValueKind>::read(JsonReader& r, CfValueKind& k) {
-  std::size_t index = 0;
+  CfValueType type{};
   bool object = false;
-  if (!read_variant_name(r, EnumNames<CfValueType>::names, index, object)) return false;
-  const auto type = static_cast<CfValueType>(index);
+  if (!read_variant_kind(r, type, object)) return false;
   const bool unit = type == CfValueType::Min || type == CfValueType::Max;
   if (!object) {
     if (!unit) return r.fail_value("invalid type: unit variant, expected newtype variant");

@@ -72,10 +72,9 @@ void JsonCodec<std::map<CellRef, std::shared_ptr<const CellPicture>>>::write(Jso
 }
 
 bool JsonCodec<PasswordHash>::read(JsonReader& r, PasswordHash& h) {
-  std::size_t index = 0;
+  PasswordHashKind kind{};
   bool object = false;
-  if (!read_variant_name(r, EnumNames<PasswordHashKind>::names, index, object)) return false;
-  const auto kind = static_cast<PasswordHashKind>(index);
+  if (!read_variant_kind(r, kind, object)) return false;
   if (!object) {
     return r.fail_value(kind == PasswordHashKind::Legacy ? "invalid type: unit variant, expected newtype variant"
                                                          : "invalid type: unit variant, expected struct variant");

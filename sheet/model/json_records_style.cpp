@@ -27,10 +27,9 @@ struct JsonRecord<StyleList> {
 };
 
 bool JsonCodec<Color>::read(JsonReader& r, Color& c) {
-  std::size_t index = 0;
+  ColorKind kind{};
   bool object = false;
-  if (!read_variant_name(r, EnumNames<ColorKind>::names, index, object)) return false;
-  const auto kind = static_cast<ColorKind>(index);
+  if (!read_variant_kind(r, kind, object)) return false;
   if (!object) {
     if (kind == ColorKind::Rgb) return r.fail_value("invalid type: unit variant, expected newtype variant");
     if (kind == ColorKind::Theme) return r.fail_value("invalid type: unit variant, expected tuple variant");

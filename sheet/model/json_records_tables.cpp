@@ -18,10 +18,9 @@ bool read_body(JsonReader& r, FilterCriterion& c) {
 }  // namespace
 
 bool JsonCodec<FilterCriterion>::read(JsonReader& r, FilterCriterion& c) {
-  std::size_t index = 0;
+  FilterCriterionKind kind{};
   bool object = false;
-  if (!read_variant_name(r, EnumNames<FilterCriterionKind>::names, index, object)) return false;
-  const auto kind = static_cast<FilterCriterionKind>(index);
+  if (!read_variant_kind(r, kind, object)) return false;
   const bool newtype = kind == FilterCriterionKind::AboveAverage || kind == FilterCriterionKind::FillColor ||
                        kind == FilterCriterionKind::FontColor;
   if (!object) {

@@ -140,8 +140,7 @@ CompositeDocument build_invoice_example() {
              from_runs({{"Cliente: ", {}}, {kCustomerName, strong}, {customer_rest, {}}}), note(explanation),
              paragraph(doc::ParaStyle::Heading2, "Righe")});
   add_block(d, "Righe della fattura", {"Righe"}, 12, 7);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Riepilogo IVA")});
-  add_block(d, "Riepilogo IVA", {"RiepilogoIVA"}, 7, 4, true);
+  headed_block(d, "Riepilogo IVA", "Riepilogo IVA", {"RiepilogoIVA"}, 7, 4, true);
   append(d, {paragraph(doc::ParaStyle::Normal,
                        "Imponibile e imposta per aliquota, come nella sezione «Dati di riepilogo» dell'XML. Le righe "
                        "con IVA 0 devono avere la natura dell'operazione (per esempio N2.2 non soggette, N4 esenti)."),

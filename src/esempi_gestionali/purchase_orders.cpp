@@ -223,28 +223,23 @@ CompositeDocument build_purchase_orders_example() {
   fill_header(d);
   fill_order(d);
 
-  (void)d.add_page("Riepilogo");
-  set_blocks(d, {paragraph(doc::ParaStyle::Title, "Riepilogo ordini · ottobre 2026"),
-                 note("Lo stato si sceglie dall'elenco ▾. La prima riga è l'ordine della pagina Ordine: il suo importo si "
-                      "aggiorna da solo. Sotto, ordinato e ancora da ricevere per ogni fornitore.")});
+  titled_page(d, "Riepilogo", "Riepilogo ordini · ottobre 2026",
+              "Lo stato si sceglie dall'elenco ▾. La prima riga è l'ordine della pagina Ordine: il suo importo si "
+              "aggiorna da solo. Sotto, ordinato e ancora da ricevere per ogni fornitore.");
   add_block(d, "Ordini", {"Ordini"}, 14, 6);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Per fornitore")});
-  add_block(d, "Per fornitore", {"PerFornitore"}, 7, 4);
+  headed_block(d, "Per fornitore", "Per fornitore", {"PerFornitore"}, 7, 4);
   fill_summary(d);
 
-  (void)d.add_page("Fornitori");
-  set_blocks(d, {paragraph(doc::ParaStyle::Title, "Fornitori"),
-                 note("Anagrafica dei fornitori: il codice è quello usato negli ordini e nel catalogo. «Giorni "
-                      "consegna» sono giorni lavorativi dalla data dell'ordine.")});
+  titled_page(d, "Fornitori", "Fornitori",
+              "Anagrafica dei fornitori: il codice è quello usato negli ordini e nel catalogo. «Giorni "
+              "consegna» sono giorni lavorativi dalla data dell'ordine.");
   add_block(d, "Fornitori", {"Fornitori"}, 7, 6);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Stati dell'ordine")});
-  add_block(d, "Stati", {"Stati"}, 4, 1);
+  headed_block(d, "Stati dell'ordine", "Stati", {"Stati"}, 4, 1);
   append(d, {paragraph(doc::ParaStyle::Normal, "Le voci dell'elenco «Stato» del riepilogo.")});
   fill_suppliers(d);
 
-  (void)d.add_page("Catalogo");
-  set_blocks(d, {paragraph(doc::ParaStyle::Title, "Catalogo d'acquisto"),
-                 note("Prezzi d'acquisto IVA esclusa, fornitore abituale e lotto minimo d'ordine per ogni articolo.")});
+  titled_page(d, "Catalogo", "Catalogo d'acquisto",
+              "Prezzi d'acquisto IVA esclusa, fornitore abituale e lotto minimo d'ordine per ogni articolo.");
   add_block(d, "Catalogo", {"Catalogo"}, 16, 6);
   fill_catalogue(d);
 

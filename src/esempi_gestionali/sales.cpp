@@ -87,16 +87,14 @@ CompositeDocument build_sales_analysis_example() {
   append(d, {paragraph(doc::ParaStyle::Heading2, "Andamento mensile"),
              paragraph(doc::ParaStyle::Normal, "Righe: Mese · Valori: Somma di Quantità e Somma di Importo.")});
   add_block(d, "Per mese", {"PivotMesi"}, 4, 3);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Agenti")});
-  add_block(d, "Per agente", {"PivotAgenti"}, 4, 3, true);
+  headed_block(d, "Agenti", "Per agente", {"PivotAgenti"}, 4, 3, true);
   append(d, {paragraph(doc::ParaStyle::Normal,
                        "Righe: Agente · Valori: Conteggio di Data (il numero di vendite) e Media di Importo "
                        "(l'importo medio di una vendita).")});
 
-  (void)d.add_page("Vendite");
-  set_blocks(d, {paragraph(doc::ParaStyle::Title, "Vendite"),
-                 note("I dati delle pivot: una riga per vendita. L'importo è quantità × prezzo. Cambia una quantità o "
-                      "un prezzo, poi Dati ▸ Aggiorna tutto: le pivot della pagina «Analisi» si aggiornano.")});
+  titled_page(d, "Vendite", "Vendite",
+              "I dati delle pivot: una riga per vendita. L'importo è quantità × prezzo. Cambia una quantità o "
+              "un prezzo, poi Dati ▸ Aggiorna tutto: le pivot della pagina «Analisi» si aggiornano.");
   add_block(d, "Vendite 2026", {"Vendite"}, uint32_t(last_row + 1), 9);
 
   write_header_row(d, "Vendite",

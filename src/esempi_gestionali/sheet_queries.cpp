@@ -134,10 +134,9 @@ CompositeDocument build_sheet_queries_example() {
                        "=QFatturato!A2 è il primo cliente della classifica, =SUM(QFatturato!C2:C50) il totale; si "
                        "aggiornano con Dati ▸ Aggiorna tutto.")});
 
-  (void)d.add_page("Dati");
-  set_blocks(d, {paragraph(doc::ParaStyle::Title, "Dati delle query"),
-                 note("Tre tabelle collegate dai codici: gli ordini citano il cliente e il prodotto. La prima riga di "
-                      "ogni foglio dà i nomi delle colonne nelle query.")});
+  titled_page(d, "Dati", "Dati delle query",
+              "Tre tabelle collegate dai codici: gli ordini citano il cliente e il prodotto. La prima riga di "
+              "ogni foglio dà i nomi delle colonne nelle query.");
   struct Table {
     std::string_view name;
     uint32_t rows, cols;

@@ -59,6 +59,17 @@ void add_block(CompositeDocument& d, std::string_view title, std::vector<std::st
   }
 }
 
+void titled_page(CompositeDocument& d, std::string_view page, std::string_view title, std::string_view text) {
+  (void)d.add_page(page);
+  set_blocks(d, {paragraph(doc::ParaStyle::Title, title), note(text)});
+}
+
+void headed_block(CompositeDocument& d, std::string_view heading, std::string_view title,
+                  std::vector<std::string> sheets, uint32_t rows, uint32_t cols, bool wrap_right) {
+  append(d, {paragraph(doc::ParaStyle::Heading2, heading)});
+  add_block(d, title, std::move(sheets), rows, cols, wrap_right);
+}
+
 std::string number_text(double value) {
   // Fixed notation without a precision is the shortest text that reads
   // back as the same number.

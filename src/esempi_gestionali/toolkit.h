@@ -51,6 +51,12 @@ void append(CompositeDocument& d, std::vector<DocBlock> blocks);
 // With `wrap_right` the text blocks that follow run beside it.
 void add_block(CompositeDocument& d, std::string_view title, std::vector<std::string> sheets, uint32_t rows,
                uint32_t cols, bool wrap_right = false);
+// A new page, made active, whose blocks are a title and a note under it.
+void titled_page(CompositeDocument& d, std::string_view page, std::string_view title, std::string_view text);
+// A second-level heading appended to the active page, then a workbook block
+// under it as add_block makes one.
+void headed_block(CompositeDocument& d, std::string_view heading, std::string_view title,
+                  std::vector<std::string> sheets, uint32_t rows, uint32_t cols, bool wrap_right = false);
 
 // The shortest decimal text that reads back as the number, with a point, no
 // exponent and no separators ("1890", "0.25", "12.5").

@@ -270,8 +270,7 @@ CompositeDocument build_warehouse_example() {
                       "ed entrano nell'altro (pagina Movimenti). Quando il totale di un articolo scende sotto la scorta "
                       "minima compare «Da riordinare».")});
   add_block(d, "Giacenze al 16/10/2026", {"Giacenze"}, 18, 8);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Riepilogo")});
-  add_block(d, "Riepilogo", {"Riepilogo"}, 6, 2, true);
+  headed_block(d, "Riepilogo", "Riepilogo", {"Riepilogo"}, 6, 2, true);
   append(d, {paragraph(doc::ParaStyle::Normal,
                        "Valore del magazzino al costo d'acquisto, in totale e per magazzino, articoli da riordinare e "
                        "movimenti del mese. Scrivi un nuovo movimento nella pagina Movimenti e guarda i numeri "
@@ -279,12 +278,11 @@ CompositeDocument build_warehouse_example() {
   fill_stock(d);
   fill_summary(d);
 
-  (void)d.add_page("Movimenti");
-  set_blocks(d, {paragraph(doc::ParaStyle::Title, "Movimenti di magazzino"),
-                 note("Una riga per movimento. Data con il calendario 📅, magazzino, codice e tipo dagli elenchi ▾: la "
-                      "descrizione e il valore arrivano dall'anagrafica. Un trasferimento esce dal magazzino della riga "
-                      "ed entra in quello della colonna «Verso»; una rettifica (dopo l'inventario) ha la quantità con il "
-                      "segno: −8 se mancano 8 pezzi. Le righe vuote in fondo sono pronte per i prossimi movimenti.")});
+  titled_page(d, "Movimenti", "Movimenti di magazzino",
+              "Una riga per movimento. Data con il calendario 📅, magazzino, codice e tipo dagli elenchi ▾: la "
+              "descrizione e il valore arrivano dall'anagrafica. Un trasferimento esce dal magazzino della riga "
+              "ed entra in quello della colonna «Verso»; una rettifica (dopo l'inventario) ha la quantità con il "
+              "segno: −8 se mancano 8 pezzi. Le righe vuote in fondo sono pronte per i prossimi movimenti.");
   add_block(d, "Movimenti", {"Movimenti"}, 41, 9);
   fill_movements(d);
 
@@ -298,24 +296,21 @@ CompositeDocument build_warehouse_example() {
   add_block(d, "Inventario", {"InvParam"}, 7, 2, true);
   append(d, {paragraph(doc::ParaStyle::Heading3, "Per magazzino")});
   add_block(d, "Per magazzino", {"InvRiep"}, 3, 4);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Conteggio")});
-  add_block(d, "Conteggio", {"InvRighe"}, 29, 10);
+  headed_block(d, "Conteggio", "Conteggio", {"InvRighe"}, 29, 10);
   append(d, {paragraph(doc::ParaStyle::Normal, ""),
              paragraph(doc::ParaStyle::Normal, "Firma di chi ha contato ____________________")});
   fill_inventory(d);
 
-  (void)d.add_page("Articoli");
-  set_blocks(d, {paragraph(doc::ParaStyle::Title, "Anagrafica articoli"),
-                 note("Codice, ubicazione nello scaffale, giacenza a inizio mese in ognuno dei due magazzini, scorta "
-                      "minima (sul totale) sotto la quale riordinare e costo d'acquisto. Per un articolo nuovo aggiungi "
-                      "una riga in fondo.")});
+  titled_page(d, "Articoli", "Anagrafica articoli",
+              "Codice, ubicazione nello scaffale, giacenza a inizio mese in ognuno dei due magazzini, scorta "
+              "minima (sul totale) sotto la quale riordinare e costo d'acquisto. Per un articolo nuovo aggiungi "
+              "una riga in fondo.");
   add_block(d, "Articoli", {"Articoli"}, 16, 8);
   append(d, {paragraph(doc::ParaStyle::Heading2, "Magazzini"),
              note("Le colonne delle giacenze iniziali seguono l'ordine dei magazzini: la prima è della sede, la "
                   "seconda del deposito.")});
   add_block(d, "Magazzini", {"Magazzini"}, 3, 4);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Causali")});
-  add_block(d, "Causali", {"Causali"}, 5, 1, true);
+  headed_block(d, "Causali", "Causali", {"Causali"}, 5, 1, true);
   append(d, {paragraph(doc::ParaStyle::Normal,
                        "Le voci dell'elenco «Tipo» nei movimenti. Se aggiungi una causale (per esempio «Reso»), allarga "
                        "l'intervallo dell'elenco con Tabella ▸ Controlli.")});

@@ -331,18 +331,16 @@ CompositeDocument build_cleaning_schedule_example() {
              paragraph(doc::ParaStyle::Bullet, "Segnalare all'ufficio guasti, rifiuti ingombranti e vetri rotti."),
              paragraph(doc::ParaStyle::Heading2, "Riepilogo per condominio")});
   add_block(d, "Riepilogo", {"ProgRiep"}, 10, 5);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Calendario degli interventi")});
-  add_block(d, "Calendario", {"ProgCal"}, uint32_t(kCalendarRows + 1), 8);
+  headed_block(d, "Calendario degli interventi", "Calendario", {"ProgCal"}, uint32_t(kCalendarRows + 1), 8);
   append(d, {paragraph(doc::ParaStyle::Normal, ""), std::move(signature)});
   fill_programme(d);
   fill_calendar(d);
 
-  (void)d.add_page("Piano delle pulizie");
-  set_blocks(d, {paragraph(doc::ParaStyle::Title, "Piano delle pulizie"),
-                 note("Una riga per condominio, attività e frequenza: la stessa attività con due frequenze (scale il "
-                      "lunedì e il giovedì) sono due righe. «Dal» fa partire il conto delle frequenze a giorni, "
-                      "settimane o mesi alterni da una data precisa; vuoto, si parte dall'inizio del programma. A "
-                      "destra, quante volte e quante ore nel periodo del programma.")});
+  titled_page(d, "Piano delle pulizie", "Piano delle pulizie",
+              "Una riga per condominio, attività e frequenza: la stessa attività con due frequenze (scale il "
+              "lunedì e il giovedì) sono due righe. «Dal» fa partire il conto delle frequenze a giorni, "
+              "settimane o mesi alterni da una data precisa; vuoto, si parte dall'inizio del programma. A "
+              "destra, quante volte e quante ore nel periodo del programma.");
   add_block(d, "Condominio, attività e frequenza", {"Piano"}, 28, 7);
   fill_plan(d);
 
@@ -359,16 +357,14 @@ CompositeDocument build_cleaning_schedule_example() {
                   "ogni 1, 3… mesi, il giorno del mese oppure il giorno della settimana della 1ª, 2ª… settimana "
                   "(primo martedì: giorno 2, settimana 1).")});
   add_block(d, "Frequenze", {"Frequenze"}, 13, 7);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Festivi")});
-  add_block(d, "Festivi", {"Festivi"}, 11, 2);
+  headed_block(d, "Festivi", "Festivi", {"Festivi"}, 11, 2);
   fill_registries(d);
 
-  (void)d.add_page("Calcolo");
-  set_blocks(d, {paragraph(doc::ParaStyle::Title, "Calcolo delle scadenze"),
-                 note("Una riga per riga del piano, una colonna per giorno del programma: dove l'attività è dovuta c'è "
-                      "il suo numero d'ordine in quel giorno (1, 2, 3…). Sopra, quanti interventi ci sono nel giorno e "
-                      "quanti prima: il calendario li legge per mettere in fila gli interventi. Non serve "
-                      "modificarlo.")});
+  titled_page(d, "Calcolo", "Calcolo delle scadenze",
+              "Una riga per riga del piano, una colonna per giorno del programma: dove l'attività è dovuta c'è "
+              "il suo numero d'ordine in quel giorno (1, 2, 3…). Sopra, quanti interventi ci sono nel giorno e "
+              "quanti prima: il calendario li legge per mettere in fila gli interventi. Non serve "
+              "modificarlo.");
   add_block(d, "Scadenze", {"Scadenze"}, 30, 104);
   fill_grid(d);
 

@@ -487,51 +487,44 @@ CompositeDocument build_production_planning_example() {
                        "un'altra data."),
              paragraph(doc::ParaStyle::Heading2, "Fabbisogni e proposte")});
   add_block(d, "Fabbisogni", {"MRP"}, 25, 19);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Da ordinare per fornitore")});
-  add_block(d, "Per fornitore", {"PerFornitore"}, 6, 4);
+  headed_block(d, "Da ordinare per fornitore", "Per fornitore", {"PerFornitore"}, 6, 4);
   append(d, {paragraph(doc::ParaStyle::Normal,
                        "Per ordinare: aggiungi l'ordine nella pagina Ordini a fornitori (testata e righe), poi apri il "
                        "Modulo ordine fornitore, scegli il numero e usa File ▸ Pagina in Word.")});
   fill_plan(d);
 
   // Page 2: production orders.
-  (void)d.add_page("Ordini di produzione");
-  set_blocks(d, {paragraph(doc::ParaStyle::Title, "Ordini di produzione"),
-                 note("Un ordine per riga: articolo dall'elenco ▾, quantità, data d'inizio e stato. La fine è l'inizio "
-                      "più il tempo di produzione dell'articolo in giorni lavorativi; gli ordini completati non generano "
-                      "più fabbisogni. Il Modulo ordine di produzione stampa un ordine con l'elenco dei componenti da "
-                      "prelevare.")});
+  titled_page(d, "Ordini di produzione", "Ordini di produzione",
+              "Un ordine per riga: articolo dall'elenco ▾, quantità, data d'inizio e stato. La fine è l'inizio "
+              "più il tempo di produzione dell'articolo in giorni lavorativi; gli ordini completati non generano "
+              "più fabbisogni. Il Modulo ordine di produzione stampa un ordine con l'elenco dei componenti da "
+              "prelevare.");
   add_block(d, "Ordini di produzione", {"OP"}, 12, 8);
   fill_production_orders(d);
 
   // Page 3: purchase orders.
-  (void)d.add_page("Ordini a fornitori");
-  set_blocks(d, {paragraph(doc::ParaStyle::Title, "Ordini a fornitori"),
-                 note("Le testate (numero, data, fornitore, stato) e, sotto, le righe di ogni ordine. Quello che non è "
-                      "ancora «Ricevuto» conta come ordinato nel piano MRP; la consegna prevista è la data dell'ordine "
-                      "più il tempo di consegna dell'articolo.")});
+  titled_page(d, "Ordini a fornitori", "Ordini a fornitori",
+              "Le testate (numero, data, fornitore, stato) e, sotto, le righe di ogni ordine. Quello che non è "
+              "ancora «Ricevuto» conta come ordinato nel piano MRP; la consegna prevista è la data dell'ordine "
+              "più il tempo di consegna dell'articolo.");
   add_block(d, "Testate", {"OF"}, 10, 6);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Righe degli ordini")});
-  add_block(d, "Righe", {"RigheOF"}, 19, 11);
+  headed_block(d, "Righe degli ordini", "Righe", {"RigheOF"}, 19, 11);
   fill_purchase_orders(d);
 
   // Page 4: the warehouse.
-  (void)d.add_page("Magazzino");
-  set_blocks(d, {paragraph(doc::ParaStyle::Title, "Inventario e movimenti di magazzino"),
-                 note("L'inventario fisico del 30/09/2026 più i carichi e meno gli scarichi di ottobre dà la giacenza, "
-                      "che il piano MRP usa per calcolare il netto. Un nuovo movimento si scrive nelle righe libere in "
-                      "fondo.")});
+  titled_page(d, "Magazzino", "Inventario e movimenti di magazzino",
+              "L'inventario fisico del 30/09/2026 più i carichi e meno gli scarichi di ottobre dà la giacenza, "
+              "che il piano MRP usa per calcolare il netto. Un nuovo movimento si scrive nelle righe libere in "
+              "fondo.");
   add_block(d, "Inventario", {"Inventario"}, 25, 7);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Movimenti di magazzino")});
-  add_block(d, "Movimenti", {"Movimenti"}, 28, 6);
+  headed_block(d, "Movimenti di magazzino", "Movimenti", {"Movimenti"}, 28, 6);
   fill_warehouse(d);
 
   // Page 5: master data.
-  (void)d.add_page("Anagrafiche");
-  set_blocks(d, {paragraph(doc::ParaStyle::Title, "Articoli"),
-                 note("Prodotti finiti, semilavorati (prodotti in casa) e materie prime (acquistate dal fornitore "
-                      "indicato). Il lead time è in giorni lavorativi: di produzione per quello che si fa, di consegna "
-                      "per quello che si compra. Il lotto è la quantità minima, e il multiplo, da ordinare o produrre.")});
+  titled_page(d, "Anagrafiche", "Articoli",
+              "Prodotti finiti, semilavorati (prodotti in casa) e materie prime (acquistate dal fornitore "
+              "indicato). Il lead time è in giorni lavorativi: di produzione per quello che si fa, di consegna "
+              "per quello che si compra. Il lotto è la quantità minima, e il multiplo, da ordinare o produrre.");
   add_block(d, "Articoli", {"Articoli"}, 25, 9);
   append(d, {paragraph(doc::ParaStyle::Heading1, "Distinta base"),
              note("Ogni riga: un componente e quanti ne servono per un pezzo del padre. Pos. e chiave "
@@ -540,8 +533,7 @@ CompositeDocument build_production_planning_example() {
   add_block(d, "Distinta base", {"Distinta"}, 29, 12);
   append(d, {paragraph(doc::ParaStyle::Heading1, "Fornitori")});
   add_block(d, "Fornitori", {"Fornitori"}, 5, 5);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Elenchi")});
-  add_block(d, "Elenchi", {"Liste"}, 4, 4);
+  headed_block(d, "Elenchi", "Elenchi", {"Liste"}, 4, 4);
   fill_master_data(d);
 
   // Page 6: the purchase order form.

@@ -310,34 +310,29 @@ CompositeDocument build_staff_plan_example() {
                       "e ore arrivano dall'attività. I controlli dicono se il dipendente ha le competenze richieste (al "
                       "livello minimo), se il giorno è lavorativo e se nel giorno supera le 8 ore.")});
   add_block(d, "Pianificazione", {"Piano"}, 27, 13);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Copertura delle attività")});
-  add_block(d, "Copertura", {"Copertura"}, 17, 7);
+  headed_block(d, "Copertura delle attività", "Copertura", {"Copertura"}, 17, 7);
   append(d, {paragraph(doc::ParaStyle::Heading2, "Carico della settimana"),
              note("Ore pianificate per dipendente e giorno, confrontate con le ore settimanali da contratto.")});
   add_block(d, "Carico", {"Carico"}, 8, 11);
   fill_plan(d);
   fill_coverage_and_load(d);
 
-  (void)d.add_page("Attività");
-  set_blocks(d, {paragraph(doc::ParaStyle::Title, "Attività da svolgere"),
-                 note("Interventi della settimana con data, ora d'inizio, durata e quante persone servono. Sotto, le "
-                      "competenze richieste da ogni attività con il livello minimo (1 base, 2 autonomo, 3 esperto): la "
-                      "pianificazione controlla che ogni persona assegnata le abbia.")});
+  titled_page(d, "Attività", "Attività da svolgere",
+              "Interventi della settimana con data, ora d'inizio, durata e quante persone servono. Sotto, le "
+              "competenze richieste da ogni attività con il livello minimo (1 base, 2 autonomo, 3 esperto): la "
+              "pianificazione controlla che ogni persona assegnata le abbia.");
   add_block(d, "Attività", {"Attivita"}, 17, 7);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Competenze richieste per attività")});
-  add_block(d, "Competenze richieste", {"AttivitaSkill"}, 20, 6);
+  headed_block(d, "Competenze richieste per attività", "Competenze richieste", {"AttivitaSkill"}, 20, 6);
   fill_activities(d);
 
-  (void)d.add_page("Dipendenti");
-  set_blocks(d, {paragraph(doc::ParaStyle::Title, "Dipendenti"),
-                 note("Matricola, ruolo, ore settimanali da contratto e costo orario.")});
+  titled_page(d, "Dipendenti", "Dipendenti",
+              "Matricola, ruolo, ore settimanali da contratto e costo orario.");
   add_block(d, "Dipendenti", {"Dipendenti"}, 7, 5);
   append(d, {paragraph(doc::ParaStyle::Heading2, "Competenze dei dipendenti"),
              note("Una riga per dipendente e competenza, con il livello raggiunto. Un corso nuovo? Aggiungi una riga: i "
                   "controlli della pianificazione si aggiornano.")});
   add_block(d, "Dipendenti e skill", {"DipSkill"}, 22, 5);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Skill")});
-  add_block(d, "Skill", {"Skill"}, 7, 2);
+  headed_block(d, "Skill", "Skill", {"Skill"}, 7, 2);
   append(d, {paragraph(doc::ParaStyle::Heading2, "Calendario"),
              note("I giorni della settimana pianificata: sabato, domenica e festivi non sono lavorativi.")});
   add_block(d, "Calendario", {"Calendario"}, 8, 5);

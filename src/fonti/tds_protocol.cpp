@@ -355,20 +355,27 @@ std::vector<uint8_t> tds_sql_batch(std::string_view sql) {
 
 namespace {
 
-std::expected<std::string, std::string> read_b_varchar(TdsMessageReader& in) {
-  auto n = in.le<uint8_t>();
+// A UTF-16 text after its length in characters, of the width `Length`.
+template <class Length>
+std::expected<std::string, std::string> read_varchar(TdsMessageReader& in) {
+  auto n = in.le<Length>();
   if (!n) return std::unexpected(n.error());
   std::vector<uint8_t> bytes(size_t{*n} * 2);
   if (auto r = in.read(bytes.data(), bytes.size()); !r) return std::unexpected(r.error());
   return utf8_from_utf16le(bytes);
 }
 
-std::expected<std::string, std::string> read_us_varchar(TdsMessageReader& in) {
-  auto n = in.le<uint16_t>();
-  if (!n) return std::unexpected(n.error());
-  std::vector<uint8_t> bytes(size_t{*n} * 2);
-  if (auto r = in.read(bytes.data(), bytes.size()); !r) return std::unexpected(r.error());
-  return utf8_from_utf16le(bytes);
+std::expected<std::string, std::string> read_b_varchar(TdsMessageReader& in) { return read_varchar<uint8_t>(in); }
+
+std::expected<std::string, std::string> read_us_varchar(TdsMessageReader& in) { return read_varchar<uint16_t>(in); }
+
+// A name in `parts` short pieces and a long last one (an XML schema
+// collection's, a user type's), read over.
+std::expected<void, std::string> skip_name(TdsMessageReader& in, int parts) {
+  for (int i = 0; i < parts; ++i)
+    if (auto s = read_b_varchar(in); !s) return std::unexpected(s.error());
+  if (auto s = read_us_varchar(in); !s) return std::unexpected(s.error());
+  return {};
 }
 
 // The length in bytes of a fixed-length type, 0 for the others.
@@ -391,6 +398,15 @@ bool is_fixed(uint8_t t) {
 
 size_t time_bytes(uint8_t scale) { return scale <= 2 ? 3 : scale <= 4 ? 4 : 5; }
 
+// The column's largest length, sent in the width `Length`.
+template <class Length>
+std::expected<void, std::string> read_max_length(TdsMessageReader& in, TdsTypeInfo& info) {
+  auto n = in.le<Length>();
+  if (!n) return std::unexpected(n.error());
+  info.max_length = *n;
+  return {};
+}
+
 }  // namespace
 
 std::expected<TdsTypeInfo, std::string> tds_read_type_info(TdsMessageReader& in) {
@@ -406,9 +422,7 @@ std::expected<TdsTypeInfo, std::string> tds_read_type_info(TdsMessageReader& in)
   switch (info.type) {
     case Guid: case IntN: case BitN: case FltN: case MoneyN: case DateTimN: case Char: case VarChar: case Binary:
     case VarBinary: {
-      auto n = in.le<uint8_t>();
-      if (!n) return std::unexpected(n.error());
-      info.max_length = *n;
+      if (auto n = read_max_length<uint8_t>(in, info); !n) return std::unexpected(n.error());
       return info;
     }
     case DecimalN: case NumericN: case Decimal: case Numeric: {
@@ -429,17 +443,13 @@ std::expected<TdsTypeInfo, std::string> tds_read_type_info(TdsMessageReader& in)
       return info;
     }
     case BigVarBinary: case BigBinary: case BigVarChar: case BigChar: case NVarChar: case NChar: {
-      auto n = in.le<uint16_t>();
-      if (!n) return std::unexpected(n.error());
-      info.max_length = *n;
+      if (auto n = read_max_length<uint16_t>(in, info); !n) return std::unexpected(n.error());
       if (is_text_type(info.type) || is_ntext_type(info.type))
         if (auto r = in.read(info.collation.data(), 5); !r) return std::unexpected(r.error());
       return info;
     }
     case Text: case NText: case Image: {
-      auto n = in.le<uint32_t>();
-      if (!n) return std::unexpected(n.error());
-      info.max_length = *n;
+      if (auto n = read_max_length<uint32_t>(in, info); !n) return std::unexpected(n.error());
       if (info.type != Image)
         if (auto r = in.read(info.collation.data(), 5); !r) return std::unexpected(r.error());
       return info;
@@ -447,27 +457,20 @@ std::expected<TdsTypeInfo, std::string> tds_read_type_info(TdsMessageReader& in)
     case Xml: {
       auto present = in.le<uint8_t>();
       if (!present) return std::unexpected(present.error());
-      if (*present) {
-        for (int i = 0; i < 2; ++i)
-          if (auto s = read_b_varchar(in); !s) return std::unexpected(s.error());
-        if (auto s = read_us_varchar(in); !s) return std::unexpected(s.error());
-      }
+      if (*present)
+        if (auto s = skip_name(in, 2); !s) return std::unexpected(s.error());
       info.max_length = 0xFFFF;
       return info;
     }
     case Udt: {
       auto n = in.le<uint16_t>();
       if (!n) return std::unexpected(n.error());
-      for (int i = 0; i < 3; ++i)
-        if (auto s = read_b_varchar(in); !s) return std::unexpected(s.error());
-      if (auto s = read_us_varchar(in); !s) return std::unexpected(s.error());
+      if (auto s = skip_name(in, 3); !s) return std::unexpected(s.error());
       info.max_length = 0xFFFF;
       return info;
     }
     case Variant: {
-      auto n = in.le<uint32_t>();
-      if (!n) return std::unexpected(n.error());
-      info.max_length = *n;
+      if (auto n = read_max_length<uint32_t>(in, info); !n) return std::unexpected(n.error());
       return info;
     }
     default: return fail(fill("unknown column type {:#04x}", info.type));
@@ -572,6 +575,16 @@ std::expected<TdsValue, std::string> TdsTokenReader::read_value(const TdsTypeInf
     if (n < 8 && (v >> (8 * n - 1)) & 1) v |= ~uint64_t{0} << (8 * n);
     return static_cast<int64_t>(v);
   };
+  // A text of `n` bytes; binary data of `n` bytes, read over.
+  auto text_value = [&](uint64_t n, const TdsTypeInfo& info) -> std::expected<TdsValue, std::string> {
+    auto text = read_text_bytes(n, info);
+    if (!text) return std::unexpected(text.error());
+    return TdsText{std::move(*text)};
+  };
+  auto binary_value = [&](uint64_t n) -> std::expected<TdsValue, std::string> {
+    if (auto r = in.skip(n); !r) return std::unexpected(r.error());
+    return TdsBinary{n};
+  };
 
   // The length of the value: fixed, or a prefix whose "null" mark depends on the type.
   size_t length = 0;
@@ -609,13 +622,8 @@ std::expected<TdsValue, std::string> TdsTokenReader::read_value(const TdsTypeInf
       auto n = in.le<uint16_t>();
       if (!n) return std::unexpected(n.error());
       if (*n == 0xFFFF) return TdsNull{};
-      if (is_text_type(t) || is_ntext_type(t)) {
-        auto text = read_text_bytes(*n, type);
-        if (!text) return std::unexpected(text.error());
-        return TdsText{std::move(*text)};
-      }
-      if (auto r = in.skip(*n); !r) return std::unexpected(r.error());
-      return TdsBinary{*n};
+      if (is_text_type(t) || is_ntext_type(t)) return text_value(*n, type);
+      return binary_value(*n);
     }
     case Text: case NText: case Image: {
       auto pointer = in.le<uint8_t>();
@@ -624,13 +632,8 @@ std::expected<TdsValue, std::string> TdsTokenReader::read_value(const TdsTypeInf
       if (auto r = in.skip(uint64_t{*pointer} + 8); !r) return std::unexpected(r.error());  // text pointer, timestamp
       auto n = in.le<uint32_t>();
       if (!n) return std::unexpected(n.error());
-      if (t == Image) {
-        if (auto r = in.skip(*n); !r) return std::unexpected(r.error());
-        return TdsBinary{*n};
-      }
-      auto text = read_text_bytes(*n, type);
-      if (!text) return std::unexpected(text.error());
-      return TdsText{std::move(*text)};
+      if (t == Image) return binary_value(*n);
+      return text_value(*n, type);
     }
     case Variant: {
       auto n = in.le<uint32_t>();
@@ -677,13 +680,10 @@ std::expected<TdsValue, std::string> TdsTokenReader::read_value(const TdsTypeInf
         case BigVarChar: case BigChar: case NVarChar: case NChar: {
           if (props < 7) return fail("an sql_variant text value has no collation");
           std::copy(p.begin(), p.begin() + 5, inner.collation.begin());
-          auto text = read_text_bytes(data_length, inner);
-          if (!text) return std::unexpected(text.error());
-          return TdsText{std::move(*text)};
+          return text_value(data_length, inner);
         }
         case BigVarBinary: case BigBinary:
-          if (auto r = in.skip(data_length); !r) return std::unexpected(r.error());
-          return TdsBinary{data_length};
+          return binary_value(data_length);
         default: return fail(fill("an sql_variant value of unknown type {:#04x}", inner.type));
       }
     }
@@ -692,14 +692,9 @@ std::expected<TdsValue, std::string> TdsTokenReader::read_value(const TdsTypeInf
 
   // Types whose value has been sized by now.
   switch (t) {
-    case Char: case VarChar: {
-      auto text = read_text_bytes(length, type);
-      if (!text) return std::unexpected(text.error());
-      return TdsText{std::move(*text)};
-    }
+    case Char: case VarChar: return text_value(length, type);
     case Binary: case VarBinary:
-      if (auto r = in.skip(length); !r) return std::unexpected(r.error());
-      return TdsBinary{length};
+      return binary_value(length);
     default: break;
   }
   if (length > 17) return fail(fill("a value of type {:#04x} has the impossible length {}", t, length));

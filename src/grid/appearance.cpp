@@ -5,7 +5,7 @@
 
 #include "sheet/engine/table_style.h"
 #include "sheet/numfmt/digits.h"
-#include "src/fonts/families.h"
+#include "src/fonts/face_font.h"
 
 namespace tavix::grid {
 
@@ -125,13 +125,8 @@ float cell_font_pixels(float points, float zoom) noexcept {
 paint::FontSpec cell_font(const Style& style, float zoom) {
   const std::size_t family = fonts::font_family_index(style.font.name).value_or(0);
   const fonts::FaceChoice face = fonts::ui_font_family(family, style.font.bold, style.font.italic);
-  paint::FontSpec spec;
-  spec.family = face.family ? static_cast<uint8_t>(*face.family) : paint::kUiFamily;
-  spec.bold = face.family ? (face.face & 1) != 0 : style.font.bold;
-  spec.italic = face.family ? (face.face & 2) != 0 : false;
-  spec.synthetic_italic = face.synthetic_italic;
-  spec.size = cell_font_pixels(style.font.size, zoom);
-  return spec;
+  // Without a face table a cell's text stands upright.
+  return fonts::face_font(face, style.font.bold, false, cell_font_pixels(style.font.size, zoom));
 }
 
 paint::TextJob cell_text_job(std::string text, const Style& style, const Workbook& workbook,

@@ -5,7 +5,7 @@
 
 #include "sheet/chart/data.h"
 #include "sheet/engine/edit_support.h"
-#include "src/fonts/families.h"
+#include "src/fonts/face_font.h"
 #include "src/grid/objects.h"
 
 namespace tavix::grid {
@@ -49,12 +49,7 @@ void stroke_path(Painter& p, const std::vector<Vec2>& pts, paint::Rgba c, float 
 }  // namespace
 
 paint::FontSpec chart_font(bool bold, float pixels) {
-  const fonts::FaceChoice face = fonts::ui_font_family(kChartFamily, bold, false);
-  paint::FontSpec spec;
-  spec.family = face.family ? static_cast<uint8_t>(*face.family) : paint::kUiFamily;
-  spec.bold = face.family ? (face.face & 1) != 0 : bold;
-  spec.size = pixels;
-  return spec;
+  return fonts::face_font(fonts::ui_font_family(kChartFamily, bold, false), bold, false, pixels);
 }
 
 float ChartTextMeasurer::measure_text(std::string_view text, bool bold, float size) const {

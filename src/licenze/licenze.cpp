@@ -8,7 +8,7 @@
 #include <charconv>
 #include <filesystem>
 
-#include <unicode/unistr.h>
+#include "common/unicode/case_map.h"
 
 namespace tavix::licenze {
 
@@ -242,13 +242,7 @@ std::string preview_summary_text(std::size_t rows, std::size_t columns, bool cut
   return out;
 }
 
-std::string lower_case(std::string_view text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
-  u.toLower();
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
+std::string lower_case(std::string_view text) { return locale_lower(text); }
 
 bool filter_item_matches(std::string_view search, std::string_view id, std::string_view label) {
   if (search.empty()) return true;

@@ -6,7 +6,7 @@
 
 #include <imgui.h>
 
-#include "src/fonts/families.h"
+#include "src/fonts/face_font.h"
 
 namespace tavix::ribbon {
 
@@ -27,12 +27,7 @@ paint::FontSpec ui_face(float size) {
 // "Segoe UI" in bold where it is installed, else the face that stands in
 // for it.
 paint::FontSpec segoe_bold(float size) {
-  const fonts::FaceChoice face = fonts::ui_font_family(kSegoeUi, true, false);
-  paint::FontSpec spec;
-  spec.family = face.family ? static_cast<uint8_t>(*face.family) : paint::kUiFamily;
-  spec.bold = face.family ? (face.face & 1) != 0 : true;
-  spec.size = size;
-  return spec;
+  return fonts::face_font(fonts::ui_font_family(kSegoeUi, true, false), true, false, size);
 }
 
 paint::TextJob job(std::string_view text, const paint::FontSpec& font, paint::Rgba colour) {

@@ -8,6 +8,7 @@
 #include <unicode/unistr.h>
 
 #include "common/text/utf8.h"
+#include "common/unicode/case_map.h"
 #include "sheet/core/text.h"
 #include "src/ricevute/received.h"
 
@@ -67,13 +68,7 @@ std::vector<std::string_view> split_any(std::string_view s, std::string_view sep
   }
 }
 
-std::string lower_unicode(std::string_view s) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), static_cast<int32_t>(s.size())));
-  u.toLower();
-  std::string out;
-  u.toUTF8String(out);
-  return out;
-}
+std::string lower_unicode(std::string_view s) { return locale_lower(s); }
 
 std::string lower_ascii(std::string_view s) {
   std::string out(s);

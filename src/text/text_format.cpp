@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "common/text/utf8.h"
-#include "src/fonts/families.h"
+#include "src/fonts/face_font.h"
 
 namespace tavix::text {
 
@@ -34,22 +34,15 @@ TextFormat char_text_format(doc::ParaStyle style, const doc::CharFmt& format, fl
   const StyleLook look = style_look(style);
   TextFormat out;
   const std::size_t family = format.font && *format.font < fonts::kFamilyCount ? *format.font : 0;
-  const fonts::FaceChoice face = fonts::ui_font_family(family, look.bold || format.bold, look.italic || format.italic);
-  out.font.family = face.family ? static_cast<uint8_t>(*face.family) : paint::kUiFamily;
-  out.font.bold = (face.face & 1) != 0;
-  out.font.italic = (face.face & 2) != 0;
-  out.font.synthetic_italic = face.synthetic_italic;
-  // With no face table (no fonts installed) the request itself is kept, so
-  // the interface face can still be asked for bold and italic.
-  if (!face.family) {
-    out.font.bold = look.bold || format.bold;
-    out.font.italic = look.italic || format.italic;
-  }
-  out.colour = paint::opaque(format.color.value_or(look.colour));
-  if (format.highlight) out.background = paint::opaque(*format.highlight);
+  const bool bold = look.bold || format.bold;
+  const bool italic = look.italic || format.italic;
   const float s = (format.size ? static_cast<float>(*format.size) : look.size) * kPointsToPixels * zoom;
   const bool shifted = format.sup || format.sub;
-  out.font.size = shifted ? 0.62f * s : s;
+  // With no face table (no fonts installed) the request itself is kept, so
+  // the interface face can still be asked for bold and italic.
+  out.font = fonts::face_font(fonts::ui_font_family(family, bold, italic), bold, italic, shifted ? 0.62f * s : s);
+  out.colour = paint::opaque(format.color.value_or(look.colour));
+  if (format.highlight) out.background = paint::opaque(*format.highlight);
   const float stroke = std::max(out.font.size / 14.0f, 1.0f);
   if (format.underline) out.underline = stroke;
   if (format.strike) out.strike = stroke;

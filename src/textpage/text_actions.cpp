@@ -17,6 +17,7 @@
 #include <unicode/ustring.h>
 
 #include "common/text/utf8.h"
+#include "common/unicode/case_map.h"
 #include "src/fonts/families.h"
 #include "src/app/app.h"
 #include "src/app/find.h"
@@ -90,32 +91,6 @@ std::vector<char32_t> code_points(std::string_view s) {
   return out;
 }
 
-// The full case mapping of one character (it may become several).
-void append_case_mapped(std::string& out, char32_t c, bool upper) {
-  if (c < 0x80) {
-    char ch = static_cast<char>(c);
-    if (upper && ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    if (!upper && ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-    out.push_back(ch);
-    return;
-  }
-  UChar src[2];
-  int32_t len = 0;
-  U16_APPEND_UNSAFE(src, len, static_cast<UChar32>(c));
-  UChar dst[8];
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t n = upper ? u_strToUpper(dst, 8, src, len, "", &status) : u_strToLower(dst, 8, src, len, "", &status);
-  if (U_FAILURE(status)) {
-    utf8::append(out, c);
-    return;
-  }
-  for (int32_t i = 0; i < n;) {
-    UChar32 m;
-    U16_NEXT(dst, i, n, m);
-    utf8::append(out, static_cast<char32_t>(m));
-  }
-}
-
 bool letter_or_digit(char32_t c) { return u_isalpha(static_cast<UChar32>(c)) || u_isdigit(static_cast<UChar32>(c)); }
 bool letter(char32_t c) { return u_isalpha(static_cast<UChar32>(c)); }
 bool sentence_end(char32_t c) { return c == U'.' || c == U'!' || c == U'?'; }
@@ -123,7 +98,7 @@ bool sentence_end(char32_t c) { return c == U'.' || c == U'!' || c == U'?'; }
 std::string lower_text(std::string_view s) {
   std::string out;
   out.reserve(s.size());
-  for (char32_t c : code_points(s)) append_case_mapped(out, c, false);
+  for (char32_t c : code_points(s)) append_full_case(out, c, false);
   return out;
 }
 
@@ -310,7 +285,7 @@ void Application::change_case(uint8_t mode) {
       case 2: upper = word_start; break;
       default: upper = sentence_start && letter(c); break;
     }
-    append_case_mapped(replaced, c, upper);
+    append_full_case(replaced, c, upper);
     word_start = !letter_or_digit(c);
     if (letter(c))
       sentence_start = false;

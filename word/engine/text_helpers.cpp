@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "common/text/utf8.h"
+#include "common/unicode/case_map.h"
 #include "word/doc/code_pages.h"
 #include "word/doc/text_boundaries.h"
 #include "common/text/split.h"
@@ -167,22 +168,8 @@ std::optional<std::string> system_locale() {
 }
 
 std::string full_case_map(char32_t c, bool upper) {
-  UChar src[2];
-  std::int32_t n = 0;
-  U16_APPEND_UNSAFE(src, n, static_cast<UChar32>(c));
-  UChar dst[16];
-  UErrorCode status = U_ZERO_ERROR;
-  const std::int32_t m = upper ? u_strToUpper(dst, 16, src, n, "", &status) : u_strToLower(dst, 16, src, n, "", &status);
   std::string out;
-  if (U_FAILURE(status) || m > 16) {
-    append_utf8(out, c);
-    return out;
-  }
-  for (std::int32_t i = 0; i < m;) {
-    UChar32 cp;
-    U16_NEXT(dst, i, m, cp);
-    append_utf8(out, static_cast<char32_t>(cp));
-  }
+  append_full_case(out, c, upper);
   return out;
 }
 

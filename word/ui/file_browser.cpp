@@ -6,6 +6,7 @@
 #include <unicode/unistr.h>
 #include <unicode/locid.h>
 
+#include "common/text/ascii.h"
 #include "word/formats/formats.h"
 
 namespace tavix::word::ui {
@@ -29,16 +30,6 @@ std::string unicode_lower(const std::string& text) {
   return out;
 }
 
-bool ascii_equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 bool valid_utf8(const std::string& s) { return display_text(s) == s; }
 
@@ -104,7 +95,7 @@ void file_browser_list_folder(FileBrowser& b, const fs::path& folder) {
       const std::string e = ext.empty() ? std::string() : ext.string().substr(1);
       const bool match = all || (!e.empty() && valid_utf8(e) &&
                                  std::any_of(extensions.begin(), extensions.end(),
-                                             [&](const std::string& x) { return ascii_equal_nocase(x, e); }));
+                                             [&](const std::string& x) { return ascii::iequal(x, e); }));
       if (!match) continue;
     }
     if (out.entries.size() == kMaxEntriesListed) {

@@ -9,17 +9,12 @@
 #include "sheet/engine/detail/services.h"
 #include "sheet/engine/list_filters.h"
 #include "sheet/engine/params.h"
+#include "sheet/core/text.h"
 #include "sheet/formula/print.h"
 
 namespace tavix {
 
-std::string pivot_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  }
-  return out;
-}
+std::string pivot_lower(std::string_view s) { return ascii_lower(s); }
 
 std::expected<PivotAt, std::string> resolve_pivot_table(const EngineState& state, const JsonValue& params) {
   const WorkbookWindow* window = state.active_window();

@@ -123,6 +123,31 @@ TEST(ExamplePivot, NoRegionOrNoValueFieldMakesNoPivot) {
   EXPECT_EQ(d.blocks.back().sheet()->sheets[0].rows, 5u);
 }
 
+// A titled page comes after the others and is the active one; a headed
+// block follows the page's last block.
+TEST(PageParts, TitledPageThenHeadedBlock) {
+  CompositeDocument d = CompositeDocument::new_empty();
+  titled_page(d, "Magazzino", "Giacenze", "Una riga per articolo.");
+  headed_block(d, "Riepilogo", "Totali", {"Riepilogo"}, 6, 2, true);
+  ASSERT_EQ(d.pages.size(), 2u);
+  EXPECT_EQ(d.active_page, 1u);
+  EXPECT_EQ(d.pages[1].name, "Magazzino");
+  ASSERT_EQ(d.blocks.size(), 4u);
+  const doc::ParaStyle kinds[] = {doc::ParaStyle::Title, doc::ParaStyle::Normal, doc::ParaStyle::Heading2};
+  const char* texts[] = {"Giacenze", "Una riga per articolo.", "Riepilogo"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_NE(d.blocks[i].text(), nullptr) << i;
+    EXPECT_EQ(d.blocks[i].text()->kind, kinds[i]) << i;
+    EXPECT_EQ(d.blocks[i].text()->text, texts[i]) << i;
+  }
+  EXPECT_EQ(d.blocks[1].text()->formats, note("Una riga per articolo.").text()->formats);
+  const doc::WorkbookBlock* block = d.blocks[3].sheet();
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->title, "Totali");
+  EXPECT_EQ(block->wrap, doc::BlockWrap::TextRight);
+  EXPECT_NE(d.find_sheet("Riepilogo"), nullptr);
+}
+
 TEST(AutoFill, TypedTextIsCopiedFormulasMove) {
   CompositeDocument d = with_sheet("Dati");
   set(d, "Dati", "A1", "Voce1");

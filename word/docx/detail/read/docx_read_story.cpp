@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "common/text/utf8.h"
 #include "word/docx/detail/xml/child_lists.h"
 #include "word/doc/content_control.h"
 #include "word/doc/math_linear.h"
@@ -456,25 +457,11 @@ void read_run_child(DocxReadContext& ctx, StoryState& st, Paragraph& p, const Xm
       cp = cp * 16 + static_cast<uint32_t>(d);
     }
     if (cp < 0x20 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return;
-    std::string utf8;
-    if (cp < 0x80) {
-      utf8.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      utf8.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      utf8.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      utf8.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      utf8.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      utf8.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      utf8.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      utf8.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    std::string symbol;
+    utf8::append(symbol, static_cast<char32_t>(cp));
     CharProps sym = props;
     if (auto font = e.attr("w:font"); font && !trim(*font).empty()) sym.sym_font = std::string(*font);
-    push_text(fs, p, utf8, sym);
+    push_text(fs, p, symbol, sym);
   } else if (n == "w:pgNum") {
     InlineObject::Field f;
     f.instr = "PAGE";
