@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "word/doc/tests/doc_builders.h"
+#include "word/doc/tests/expect_results.h"
 
 namespace tavix::word {
 namespace {
@@ -311,17 +312,10 @@ protected:
 };
 
 TEST_F(Resolution, ReadOnly) {
-  struct Case {
-    IndexPath path;
-    std::string text;
-  } cases[] = {
+  expect_results<IndexPath, std::string>([&](const auto& path) { return text_at(d, StoryRef::body(), path); }, {
       {{}, "a"},  {{0}, "a"}, {{1, 1, 2, 0}, "12"}, {{1, 1, 2, 1}, "12b"}, {{1, 2, 0, 0}, "<none>"},
       {{1, 0}, "<none>"}, {{1, 0, 0}, "<none>"}, {{1}, "<none>"}, {{3}, "<none>"}, {{0, 0, 0, 0}, "<none>"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(index_path_text(c.path));
-    EXPECT_EQ(text_at(d, StoryRef::body(), c.path), c.text);
-  }
+  });
   EXPECT_NE(d.table_at_path(StoryRef::body(), {1}), nullptr);
   EXPECT_EQ(d.table_at_path(StoryRef::body(), {0}), nullptr);
   EXPECT_EQ(d.container_blocks(StoryRef::body(), {1, 1, 2, 0})->size(), 2u);

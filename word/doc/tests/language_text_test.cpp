@@ -9,6 +9,7 @@
 #include "word/doc/numbers_in_text.h"
 #include "word/doc/sort_keys.h"
 #include "word/doc/text_boundaries.h"
+#include "word/doc/tests/expect_results.h"
 
 namespace tavix::word {
 namespace {
@@ -193,17 +194,11 @@ TEST(SortKeys, HeadingLetters) {
 }
 
 TEST(NumbersInText, DecimalSeparator) {
-  struct Case {
-    std::optional<std::string_view> tag;
-    char sep;
-  };
-  const Case cases[] = {{"de", ','},    {"DE_de", ','}, {"de-CH", '.'}, {"de_ch", '.'}, {"de-CH-1996", '.'},
-                        {"es", ','},    {"es-419", '.'}, {"es-AR", ','}, {"en", '.'},   {"ja", '.'},
-                        {"", '.'},      {std::nullopt, '.'}, {"pt-BR", ','}, {" it-CH ", '.'}, {"de-chx", ','}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.tag.value_or("(none)")));
-    EXPECT_EQ(decimal_separator_for_language(c.tag), c.sep);
-  }
+  expect_results<std::optional<std::string_view>, char>(
+      decimal_separator_for_language,
+      {{"de", ','}, {"DE_de", ','}, {"de-CH", '.'}, {"de_ch", '.'}, {"de-CH-1996", '.'},
+       {"es", ','}, {"es-419", '.'}, {"es-AR", ','}, {"en", '.'}, {"ja", '.'},
+       {"", '.'}, {std::nullopt, '.'}, {"pt-BR", ','}, {" it-CH ", '.'}, {"de-chx", ','}});
 }
 
 TEST(NumbersInText, Parse) {

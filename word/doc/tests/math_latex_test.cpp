@@ -2,19 +2,16 @@
 
 #include "word/doc/math_latex.h"
 #include "word/doc/tests/math_dump.h"
+#include "common/text/tests/expect_each.h"
 
 namespace tavix::word {
 namespace {
 
 using testing_dump::dump;
-
-struct Case {
-  const char* text;
-  const char* tree;
-};
+using testing_dump::expect_written;
 
 TEST(LatexToMath, GrammarAndCommands) {
-  const Case cases[] = {
+  expect_each([](const char* text) { return dump(latex_to_math(text)); }, {
       {"", "[]"},
       {"x", "['x']"},
       {"a & b", "['a&b']"},
@@ -67,11 +64,7 @@ TEST(LatexToMath, GrammarAndCommands) {
       {"}x{", "['x']"},
       {"\\mathcal{L}", "['L'~script]"},
       {"\\boxed{x}\\phantom{y}", "[borderBox(['x']),phant(['y'])]"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(dump(latex_to_math(c.text)), c.tree);
-  }
+  });
 }
 
 TEST(LatexToMath, Limits) {
@@ -176,12 +169,7 @@ TEST(MathToLatex, WritesEachKind) {
   MNode::Lim under;
   under.e = {run("x")};
   under.lim = {run("y")};
-  struct WCase {
-    const char* name;
-    MList in;
-    const char* text;
-  };
-  const WCase cases[] = {
+  expect_written([](const MList& in) { return math_to_latex(in); }, {
       {"empty", {}, ""},
       {"frac", {frac(FracKind::bar)}, "\\frac{x}{2}"},
       {"linear frac", {frac(FracKind::linear)}, "{x}/{2}"},
@@ -211,11 +199,7 @@ TEST(MathToLatex, WritesEachKind) {
       {"overbrace", {over}, "\\overbrace{a+b}^{n}"},
       {"lim", {lim}, "\\lim _{n}"},
       {"underset", {under}, "\\underset{y}{x}"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(math_to_latex(c.in), c.text);
-  }
+  });
   EXPECT_EQ(latex_delimiter_text(std::nullopt), ".");
   EXPECT_EQ(latex_delimiter_text(0x27E8), "\\langle ");
   EXPECT_EQ(latex_delimiter_text(0x2016), "\\|");
@@ -261,11 +245,7 @@ TEST(MathLatex, RoundTrips) {
 }
 
 TEST(LatexMathFromLinear, RewritesTheLinearNotation) {
-  struct Case {
-    const char* linear;
-    const char* latex;
-  };
-  const Case cases[] = {
+  expect_each([](const char* linear) { return latex_math_from_linear(linear); }, {
       {"(a+b)/(c-d)", "\\frac{a+b}{c-d}"},
       {"((1)/(2))/(3)", "\\frac{\\frac{1}{2}}{3}"},
       {"x^(2n)", "x^{2n}"},
@@ -292,11 +272,7 @@ TEST(LatexMathFromLinear, RewritesTheLinearNotation) {
       {"(a)/b", "(a)/b"},
       {"  x  ", "x"},
       {"a\x01" "b", "ab"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.linear);
-    EXPECT_EQ(latex_math_from_linear(c.linear), c.latex);
-  }
+  });
 }
 
 TEST(LatexMathFromLinear, DeepFractionsAreFlattenedBelowTheLimit) {
@@ -328,11 +304,7 @@ TEST(LatexMathSymbols, CommandsAndCharacters) {
 }
 
 TEST(LatexMathToLinear, RewritesLatexMath) {
-  struct Case {
-    const char* latex;
-    const char* linear;
-  };
-  const Case cases[] = {
+  expect_each([](const char* latex) { return latex_math_to_linear(latex); }, {
       {"\\frac{a}{b}", "a/b"},
       {"\\frac{a+b}{2}", "(a+b)/2"},
       {"\\frac{12}{34}", "12/34"},
@@ -361,11 +333,7 @@ TEST(LatexMathToLinear, RewritesLatexMath) {
       {"a } b", "a"},
       {"x \\label{eq} = 1 \\nonumber", "x = 1"},
       {"\\{a\\}", "{a}"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.latex);
-    EXPECT_EQ(latex_math_to_linear(c.latex), c.linear);
-  }
+  });
 }
 
 TEST(LatexMathToLinear, DeepBracesStopAtTheLimit) {

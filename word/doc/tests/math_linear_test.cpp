@@ -3,11 +3,13 @@
 #include "word/doc/math_linear.h"
 #include "word/doc/detail/math_linear_within.h"
 #include "word/doc/tests/math_dump.h"
+#include "common/text/tests/expect_each.h"
 
 namespace tavix::word {
 namespace {
 
 using testing_dump::dump;
+using testing_dump::expect_written;
 
 struct Case {
   const char* text;
@@ -15,7 +17,7 @@ struct Case {
 };
 
 TEST(MathParseLinear, BuildsStructures) {
-  const Case cases[] = {
+  expect_each([](const char* text) { return dump(math_parse_linear(text)); }, {
       {"", "[]"},
       {"   ", "[]"},
       {"a+b/c", "['a+',frac:bar(['b'],['c'])]"},
@@ -71,11 +73,7 @@ TEST(MathParseLinear, BuildsStructures) {
       {"x┬y", "[lim:low(['x'],['y'])]"},
       {"a_b┬c", "[lim:low([script:sub(['a'],['b'],[])],['c'])]"},
       {"12", "['12']"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(dump(math_parse_linear(c.text)), c.tree);
-  }
+  });
 }
 
 TEST(MathParseLinear, LimitsOnInputLengthAndDepth) {
@@ -213,12 +211,7 @@ TEST(MathWriteLinear, WritesEachKind) {
   two.rows = {{run("a")}, {run("b")}};
   MNode::Matrix m;
   m.rows = {{{run("a")}, {run("b")}}, {{run("c")}, {run("d")}}};
-  struct WCase {
-    const char* name;
-    MList in;
-    const char* text;
-  };
-  const WCase cases[] = {
+  expect_written([](const MList& in) { return math_to_linear(in); }, {
       {"empty", {}, ""},
       {"empty numerator", {frac({}, {run("2")})}, "()/2"},
       {"sum over 2", {frac({run("a+b")}, {run("2")})}, "(a+b)/2"},
@@ -246,11 +239,7 @@ TEST(MathWriteLinear, WritesEachKind) {
       {"numbered", {numbered}, "E=mc#(1)"},
       {"eqarr", {two}, "\u2588(a@b)"},
       {"matrix", {m}, "\u25A0(a&b@c&d)"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(math_to_linear(c.in), c.text);
-  }
+  });
 }
 
 // Equations as a Word file holds them (a script or an argument of several

@@ -10,6 +10,8 @@
 #include "word/doc/smart_art.h"
 #include "word/doc/symbol_fonts.h"
 #include "word/doc/text_filters.h"
+#include "word/doc/tests/expect_results.h"
+#include "common/text/tests/expect_each.h"
 
 namespace tavix::word {
 namespace {
@@ -60,10 +62,7 @@ TEST(CodePages, Supported) {
 }
 
 TEST(Trim, BlanksAndCurrency) {
-  struct Case {
-    std::string in, out;
-  };
-  const Case cases[] = {
+  expect_each([](const char* in) { return trim_blanks_and_currency(in); }, {
       {" $ 12 € ", "12"},
       {"\u00a0\u20ac\u3000", ""},
       {"1$2", "1$2"},
@@ -71,11 +70,7 @@ TEST(Trim, BlanksAndCurrency) {
       {"\u20be5\u0e3f", "5"},
       {"", ""},
       {"\t12\n", "12"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(trim_blanks_and_currency(c.in), c.out);
-  }
+  });
   const std::string all_blank = " $ ";
   EXPECT_EQ(trim_blanks_and_currency(all_blank).data(), all_blank.data());  // the empty slice at the start
   EXPECT_EQ(trim_whitespace("\u2028 a b \u205f"), "a b");
@@ -196,11 +191,7 @@ TEST(SymbolFonts, Text) {
 }
 
 TEST(Links, AllowedTargets) {
-  struct Case {
-    std::string target;
-    bool allowed;
-  };
-  const Case cases[] = {
+  expect_results<std::string, bool>(is_allowed_link_target, {
       {"chapter2.html", true},  {"#anchor", true},          {"/images/a.png", true},
       {"../x.docx", true},      {"https://example.com", true}, {"MAILTO:a@b.c", true},
       {"", false},              {"   ", false},             {"//server/share", false},
@@ -208,11 +199,7 @@ TEST(Links, AllowedTargets) {
       {"ftp://x", false},       {"file:///etc/passwd", false}, {":abc", true},
       {"1abc:x", true},         {"java\tscript:x", false},   {"h ttp://x/y", true},
       {"a_b:c", true},          {"vbscript:x", false},       {"\x01//x", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.target);
-    EXPECT_EQ(is_allowed_link_target(c.target), c.allowed);
-  }
+  });
 }
 
 TEST(Links, Followable) {
@@ -237,22 +224,14 @@ TEST(SmartArtText, Clean) {
 }
 
 TEST(SmartArt, LayoutAndColourNames) {
-  struct Case {
-    std::string name;
-    std::optional<SmartArtLayout> layout;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::optional<SmartArtLayout>>(parse_smart_art_layout, {
       {"  Basic   Matrix ", SmartArtLayout::Matrix}, {"Hierarchy", SmartArtLayout::Hierarchy},
       {"venn", SmartArtLayout::Venn},                {"org chart", std::nullopt},
       {"Basic Cycle", SmartArtLayout::Cycle},        {"basic-cycle", SmartArtLayout::Cycle},
       {"CYCLE", SmartArtLayout::Cycle},              {"basic_cycle", SmartArtLayout::Cycle},
       {"list", SmartArtLayout::BasicList},           {"LIST", SmartArtLayout::BasicList},
       {"basicList", SmartArtLayout::BasicList},      {"", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(parse_smart_art_layout(c.name), c.layout);
-  }
+  });
   for (const char* name : {"Accent 3", "accent-3", "ACCENT_3", " accent3 "}) {
     EXPECT_EQ(parse_smart_art_colors(name), SmartArtColors::Accent3) << name;
   }

@@ -8,6 +8,7 @@
 #include "word/fonts/fontdb.h"
 #include "word/layout/layout.h"
 #include "word/layout/tests/layout_fixture.h"
+#include "word/doc/tests/expect_results.h"
 
 namespace tavix::word::layout {
 namespace {
@@ -25,10 +26,7 @@ ParaLayoutContext width(float w) {
 std::string line_text(const Paragraph& p, const Line& l) { return p.text.substr(l.start, l.stop - l.start); }
 
 TEST(ReorderLineLevels, Table) {
-  struct Case {
-    std::vector<std::uint8_t> levels;
-    std::vector<std::uint64_t> order;
-  } cases[] = {
+  expect_results<std::vector<std::uint8_t>, std::vector<std::uint64_t>>(reorder_line_levels, {
       {{}, {}},
       {{0, 0, 0}, {0, 1, 2}},
       {{2, 2}, {0, 1}},
@@ -36,11 +34,7 @@ TEST(ReorderLineLevels, Table) {
       {{1, 1, 1}, {2, 1, 0}},
       {{1, 2, 2, 1}, {3, 1, 2, 0}},
       {{0, 1, 2}, {0, 2, 1}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.levels));
-    EXPECT_EQ(reorder_line_levels(c.levels), c.order);
-  }
+  });
 }
 
 TEST(BidiLevels, Table) {
