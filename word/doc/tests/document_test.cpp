@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "word/doc/tests/doc_builders.h"
-#include "word/doc/tests/expect_results.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word {
 namespace {

@@ -1,5 +1,5 @@
 #include "word/doc/edit_error.h"
-#include "word/doc/tests/expect_results.h"
+#include "common/text/tests/expect_results.h"
 
 #include <gtest/gtest.h>
 

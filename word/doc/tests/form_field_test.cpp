@@ -4,7 +4,7 @@
 #include <string>
 
 #include "word/doc/form_field.h"
-#include "word/doc/tests/expect_results.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word {
 namespace {

@@ -9,7 +9,7 @@
 #include "word/doc/numbers_in_text.h"
 #include "word/doc/sort_keys.h"
 #include "word/doc/text_boundaries.h"
-#include "word/doc/tests/expect_results.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "word/doc/math_symbols.h"
-#include "word/doc/tests/expect_results.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word {
 namespace {

@@ -10,7 +10,7 @@
 #include "word/doc/smart_art.h"
 #include "word/doc/symbol_fonts.h"
 #include "word/doc/text_filters.h"
-#include "word/doc/tests/expect_results.h"
+#include "common/text/tests/expect_results.h"
 #include "common/text/tests/expect_each.h"
 
 namespace tavix::word {

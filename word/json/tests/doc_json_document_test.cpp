@@ -9,6 +9,7 @@
 #include "word/docx/docx_reader.h"
 #include "word/json/doc_json_records.h"
 #include "common/text/tests/expect_each.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word {
 namespace {
@@ -304,11 +305,7 @@ TEST(DocJsonDocument, ValueFormFaults) {
   const std::string para = R"({"body": [{"kind": "para", "text": "", "runs": [], "objects": [)";
   const std::string eq = para + R"({"type": "equation", "linear": "", "math": [)";
   const std::string path = para + R"({"type": "graphic", "w": 1, "h": 1, "graphic": {"kind": "ink", "items": [{"type": "path", "segs": [)";
-  struct Case {
-    std::string text;
-    const char* message;
-  };
-  const Case cases[] = {
+  expect_results<std::string, const char*>(message_of, {
       {eq + R"({"t": "acc", "chr": "ab", "e": []}]}]}]})", "invalid value: string \"ab\", expected a character"},
       {eq + R"({"t": "acc", "chr": "", "e": []}]}]}]})", "invalid value: string \"\", expected a character"},
       {eq + R"({"t": "acc", "e": []}]}]}]})", "missing field `chr`"},
@@ -325,8 +322,7 @@ TEST(DocJsonDocument, ValueFormFaults) {
        "unknown variant `middle`, expected one of `wholeTable`, `firstRow`, `lastRow`, `firstCol`, `lastCol`, "
        "`band1Vert`, `band2Vert`, `band1Horz`, `band2Horz`, `neCell`, `nwCell`, `seCell`, `swCell`"},
       {R"({"revisions": [{"kind": "remove"}]})", "unknown variant `remove`, expected one of `insert`, `delete`, `format`"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(message_of(c.text), c.message) << c.text;
+  });
 }
 
 TEST(DocJsonDocument, NestingPastTheLimitFailsAndSkippedValuesNestFreely) {

@@ -8,7 +8,7 @@
 #include "word/fonts/fontdb.h"
 #include "word/layout/layout.h"
 #include "word/layout/tests/layout_fixture.h"
-#include "word/doc/tests/expect_results.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::layout {
 namespace {

@@ -10,6 +10,7 @@
 #include "word/proof/hunspell.h"
 #include "word/proof/proof.h"
 #include "common/text/tests/expect_each.h"
+#include "common/text/tests/expect_results.h"
 
 using namespace tavix::word::proof;
 namespace fs = std::filesystem;
@@ -221,13 +222,11 @@ TEST(HunspellLookup, ForbiddenContinuationAndScans) {
 }
 
 TEST(HunspellLookup, CasePatternAndCapitalize) {
-  struct Case {
-    const char* word;
-    CasePattern pattern;
-  } cases[] = {{"word", CasePattern::NoCapital}, {"123", CasePattern::NoCapital}, {"Word", CasePattern::Initial},
-               {"A", CasePattern::Initial},      {"WORD", CasePattern::AllCapitals}, {"1A", CasePattern::AllCapitals},
-               {"WoRD", CasePattern::Mixed},     {"Élan", CasePattern::Initial}};
-  for (const auto& c : cases) EXPECT_EQ(case_pattern(c.word), c.pattern) << c.word;
+  tavix::expect_results<const char*, CasePattern>(
+      case_pattern,
+      {{"word", CasePattern::NoCapital}, {"123", CasePattern::NoCapital}, {"Word", CasePattern::Initial},
+       {"A", CasePattern::Initial}, {"WORD", CasePattern::AllCapitals}, {"1A", CasePattern::AllCapitals},
+       {"WoRD", CasePattern::Mixed}, {"Élan", CasePattern::Initial}});
   EXPECT_EQ(capitalize_first("straße"), "Straße");
   EXPECT_EQ(capitalize_first("ßa"), "SSa");
   EXPECT_EQ(capitalize_first(""), "");

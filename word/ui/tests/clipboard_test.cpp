@@ -8,7 +8,7 @@
 #include "word/engine/picture_png.h"
 #include "word/ui/detail/clipboard.h"
 #include "word/ui/tests/fakes.h"
-#include "word/doc/tests/expect_results.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::ui {
 namespace {

@@ -6,7 +6,7 @@
 #include "word/ui/restrict_pane.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
-#include "word/doc/tests/expect_results.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::ui {
 namespace {

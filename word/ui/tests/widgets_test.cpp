@@ -4,6 +4,7 @@
 #include "word/ui/tests/frames.h"
 #include "word/ui/detail/icons.h"
 #include "word/ui/widgets.h"
+#include "common/text/tests/expect_each.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -13,19 +14,13 @@ using test::EditorFixture;
 using test::FrameDriver;
 
 TEST(PlatformShortcut, ModBecomesCtrlEverywhere) {
-  struct Case {
-    std::string_view in, out;
-  };
-  const Case cases[] = {{"Mod+B", "Ctrl+B"},
-                        {"Mod+Shift+Mod+X", "Ctrl+Shift+Ctrl+X"},
-                        {"Alt+F2", "Alt+F2"},
-                        {"", ""},
-                        {"Mod", "Mod"},
-                        {"XMod+Y", "XCtrl+Y"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(platform_shortcut(c.in), c.out);
-  }
+  expect_each([](const char* in) { return platform_shortcut(in); },
+              {{"Mod+B", "Ctrl+B"},
+               {"Mod+Shift+Mod+X", "Ctrl+Shift+Ctrl+X"},
+               {"Alt+F2", "Alt+F2"},
+               {"", ""},
+               {"Mod", "Mod"},
+               {"XMod+Y", "XCtrl+Y"}});
 }
 
 TEST(HintContent, TitleLineAndBodyLines) {

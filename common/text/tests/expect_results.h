@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <utility>
 
-namespace tavix::word {
+namespace tavix {
 
 // `f(argument)` gives each row's result; a row that fails names its argument.
 template <class Argument, class Result, class Function>
@@ -16,4 +16,4 @@ void expect_results(const Function& f, std::initializer_list<std::pair<Argument,
   for (const auto& [argument, want] : rows) EXPECT_EQ(f(argument), want) << ::testing::PrintToString(argument);
 }
 
-}  // namespace tavix::word
+}  // namespace tavix
