@@ -101,4 +101,16 @@ void expect_written(const Write& write, std::initializer_list<WrittenCase> cases
   for (const WrittenCase& c : cases) EXPECT_EQ(write(c.in), c.text) << c.name;
 }
 
+// Reading each text, writing the tree and reading what was written gives
+// the same tree again.
+template <class Read, class Write>
+void expect_round_trips(const Read& read, const Write& write, std::initializer_list<const char*> texts) {
+  for (const char* t : texts) {
+    SCOPED_TRACE(t);
+    const MList first = read(t);
+    const std::string written = write(first);
+    EXPECT_EQ(dump(read(written)), dump(first)) << "written: " << written;
+  }
+}
+
 }  // namespace tavix::word::testing_dump

@@ -8,6 +8,7 @@ namespace tavix::word {
 namespace {
 
 using testing_dump::dump;
+using testing_dump::expect_round_trips;
 using testing_dump::expect_written;
 
 TEST(LatexToMath, GrammarAndCommands) {
@@ -217,7 +218,7 @@ TEST(MathLatex, NumberMarkIsWrittenAsText) {
 TEST(MathLatex, RoundTrips) {
   EXPECT_EQ(math_to_latex(latex_to_math("\\frac{a}{b}")), "\\frac{a}{b}");
   EXPECT_EQ(math_to_latex(latex_to_math("\\tag{1}")), "\\# (1)");
-  const char* texts[] = {
+  expect_round_trips(latex_to_math, math_to_latex, {
       "\\frac{a}{b}",
       "x_1^2",
       "\\sum_{i=1}^{n} x_i + 1",
@@ -234,14 +235,7 @@ TEST(MathLatex, RoundTrips) {
       "\\hat{x}\\bar{y}",
       "e^{i\\pi}+1=0",
       "\\int_0^1 f(x) dx",
-  };
-  for (const char* t : texts) {
-    SCOPED_TRACE(t);
-    MList first = latex_to_math(t);
-    std::string written = math_to_latex(first);
-    MList second = latex_to_math(written);
-    EXPECT_EQ(dump(second), dump(first)) << "written: " << written;
-  }
+  });
 }
 
 TEST(LatexMathFromLinear, RewritesTheLinearNotation) {

@@ -9,6 +9,7 @@ namespace tavix::word {
 namespace {
 
 using testing_dump::dump;
+using testing_dump::expect_round_trips;
 using testing_dump::expect_written;
 
 struct Case {
@@ -306,19 +307,12 @@ TEST(MathLinear, WrittenTreesReadBackTheSame) {
 }
 
 TEST(MathLinear, RoundTripsAreStable) {
-  const char* texts[] = {
+  expect_round_trips(math_parse_linear, math_to_linear, {
       "a+b/c", "(a+b)/(c+d)", "x_i^2", "_a^b x", "x^2y", "sin^2 x", "lim_(n→∞) a_n", "∑_(i=1)^n▒a_i",
       "√(n&x)", "∛x", "■(a&b@c&d)", "█(x&=1@y&=2)", "E=mc^2#(1)", "|x|", "(a", "├[a,b)┤", "⏞(a+b)┴c",
       "x̂", "¯x", "□x▭y⟡z", "a/b/c", "∫_0^1▒x+1", "f(x)=x^2+1", "├(a(b)┤", "〖a+b〗^2",
       "1/(2/(3/4))", "e^(iπ)+1=0", "x^(-1)", "a┬b┴c",
-  };
-  for (const char* t : texts) {
-    SCOPED_TRACE(t);
-    MList first = math_parse_linear(t);
-    std::string written = math_to_linear(first);
-    MList second = math_parse_linear(written);
-    EXPECT_EQ(dump(second), dump(first)) << "written: " << written;
-  }
+  });
 }
 
 // What the notation cannot carry: a nested superscript comes back with its
