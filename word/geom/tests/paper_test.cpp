@@ -3,8 +3,10 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "word/geom/paper.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word {
 namespace {
@@ -38,37 +40,34 @@ TEST(PaperSize, TableLookupTrimsAndIgnoresAsciiCase) {
 }
 
 TEST(Locale, Parse) {
-  struct Case {
-    std::string text, language, region;
+  // The language and the region as read; the paper and the units stay "by
+  // region" (2) whatever the text says.
+  const auto parsed = [](const std::string& text) {
+    const LocaleInfo l = parse_locale(text);
+    EXPECT_EQ(l.letter_paper, 2) << text;
+    EXPECT_EQ(l.imperial_units, 2) << text;
+    return std::pair{l.language, l.region};
   };
-  const Case cases[] = {
-      {"it_IT.UTF-8", "it", "IT"},
-      {"pt-BR", "pt", "BR"},
-      {"es_419", "es", "419"},
-      {"sr_Latn_RS", "sr", "RS"},
-      {"en", "en", "US"},
-      {"fr", "fr", ""},
-      {"de_ch", "de", "CH"},
-      {"FIL_ph", "fil", "PH"},
-      {"de_DE@euro", "de", "DE"},
-      {"  nl_BE  ", "nl", "BE"},
-      {"en_x_GB", "en", "US"},   // a one-character part ends the scan
-      {"de_12_AT", "de", "AT"},  // two digits are no region: skipped
-      {"C", "en", "US"},
-      {"POSIX", "en", "US"},
-      {"", "en", "US"},
-      {"english_US", "en", "US"},
-      {"e1_US", "en", "US"},
-      {".UTF-8", "en", "US"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const LocaleInfo l = parse_locale(c.text);
-    EXPECT_EQ(l.language, c.language);
-    EXPECT_EQ(l.region, c.region);
-    EXPECT_EQ(l.letter_paper, 2);
-    EXPECT_EQ(l.imperial_units, 2);
-  }
+  expect_results<std::string, std::pair<std::string, std::string>>(parsed, {
+      {"it_IT.UTF-8", {"it", "IT"}},
+      {"pt-BR", {"pt", "BR"}},
+      {"es_419", {"es", "419"}},
+      {"sr_Latn_RS", {"sr", "RS"}},
+      {"en", {"en", "US"}},
+      {"fr", {"fr", ""}},
+      {"de_ch", {"de", "CH"}},
+      {"FIL_ph", {"fil", "PH"}},
+      {"de_DE@euro", {"de", "DE"}},
+      {"  nl_BE  ", {"nl", "BE"}},
+      {"en_x_GB", {"en", "US"}},   // a one-character part ends the scan
+      {"de_12_AT", {"de", "AT"}},  // two digits are no region: skipped
+      {"C", {"en", "US"}},
+      {"POSIX", {"en", "US"}},
+      {"", {"en", "US"}},
+      {"english_US", {"en", "US"}},
+      {"e1_US", {"en", "US"}},
+      {".UTF-8", {"en", "US"}},
+  });
 }
 
 TEST(Locale, OnlyTheFirst64CharactersAreRead) {
