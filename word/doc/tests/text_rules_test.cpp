@@ -203,12 +203,10 @@ TEST(Links, AllowedTargets) {
 }
 
 TEST(Links, Followable) {
-  EXPECT_TRUE(is_followable_link("HTTP:x"));
-  EXPECT_TRUE(is_followable_link("mailto:"));
-  EXPECT_TRUE(is_followable_link("https://a"));
-  EXPECT_FALSE(is_followable_link("example.com"));
-  EXPECT_FALSE(is_followable_link(" http://a"));
-  EXPECT_FALSE(is_followable_link("ftp://a"));
+  expect_results<const char*, bool>(is_followable_link, {
+      {"HTTP:x", true}, {"mailto:", true}, {"https://a", true}, {"example.com", false}, {" http://a", false},
+      {"ftp://a", false},
+  });
 }
 
 TEST(SmartArtText, Clean) {

@@ -205,12 +205,10 @@ TEST_F(UserWords, ParagraphCheckMergesSpansAndOrdersIssues) {
 }
 
 TEST(ScriptTest, VietnameseWordsAndTexts) {
-  EXPECT_FALSE(is_vietnamese_word(""));
-  EXPECT_TRUE(is_vietnamese_word("vi\u1EC7t"));
-  EXPECT_FALSE(is_vietnamese_word("caf\u00E9"));
-  EXPECT_FALSE(is_vietnamese_word("e\u0301"));
-  EXPECT_TRUE(is_vietnamese_word("e\u0302\u0301"));
-  EXPECT_TRUE(is_vietnamese_word("a\u0323"));
+  tavix::expect_results<const char*, bool>(is_vietnamese_word, {
+      {"", false}, {"vi\u1EC7t", true}, {"caf\u00E9", false}, {"e\u0301", false}, {"e\u0302\u0301", true},
+      {"a\u0323", true},
+  });
   EXPECT_FALSE(looks_vietnamese(""));
   EXPECT_FALSE(looks_vietnamese("... !!"));
   EXPECT_TRUE(looks_vietnamese("vi\u1EC7t one two"));
