@@ -3,10 +3,9 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "word/geom/paper.h"
-#include "common/text/tests/expect_results.h"
+#include "common/text/tests/expect_each.h"
 
 namespace tavix::word {
 namespace {
@@ -40,33 +39,33 @@ TEST(PaperSize, TableLookupTrimsAndIgnoresAsciiCase) {
 }
 
 TEST(Locale, Parse) {
-  // The language and the region as read; the paper and the units stay "by
-  // region" (2) whatever the text says.
-  const auto parsed = [](const std::string& text) {
+  // Each row: the text and the language and region read from it, joined by
+  // "_"; the paper and the units stay "by region" (2) whatever the text says.
+  const auto parsed = [](const char* text) {
     const LocaleInfo l = parse_locale(text);
     EXPECT_EQ(l.letter_paper, 2) << text;
     EXPECT_EQ(l.imperial_units, 2) << text;
-    return std::pair{l.language, l.region};
+    return l.language + "_" + l.region;
   };
-  expect_results<std::string, std::pair<std::string, std::string>>(parsed, {
-      {"it_IT.UTF-8", {"it", "IT"}},
-      {"pt-BR", {"pt", "BR"}},
-      {"es_419", {"es", "419"}},
-      {"sr_Latn_RS", {"sr", "RS"}},
-      {"en", {"en", "US"}},
-      {"fr", {"fr", ""}},
-      {"de_ch", {"de", "CH"}},
-      {"FIL_ph", {"fil", "PH"}},
-      {"de_DE@euro", {"de", "DE"}},
-      {"  nl_BE  ", {"nl", "BE"}},
-      {"en_x_GB", {"en", "US"}},   // a one-character part ends the scan
-      {"de_12_AT", {"de", "AT"}},  // two digits are no region: skipped
-      {"C", {"en", "US"}},
-      {"POSIX", {"en", "US"}},
-      {"", {"en", "US"}},
-      {"english_US", {"en", "US"}},
-      {"e1_US", {"en", "US"}},
-      {".UTF-8", {"en", "US"}},
+  expect_each(parsed, {
+      {"it_IT.UTF-8", "it_IT"},
+      {"pt-BR", "pt_BR"},
+      {"es_419", "es_419"},
+      {"sr_Latn_RS", "sr_RS"},
+      {"en", "en_US"},
+      {"fr", "fr_"},
+      {"de_ch", "de_CH"},
+      {"FIL_ph", "fil_PH"},
+      {"de_DE@euro", "de_DE"},
+      {"  nl_BE  ", "nl_BE"},
+      {"en_x_GB", "en_US"},   // a one-character part ends the scan
+      {"de_12_AT", "de_AT"},  // two digits are no region: skipped
+      {"C", "en_US"},
+      {"POSIX", "en_US"},
+      {"", "en_US"},
+      {"english_US", "en_US"},
+      {"e1_US", "en_US"},
+      {".UTF-8", "en_US"},
   });
 }
 
