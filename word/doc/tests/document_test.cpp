@@ -64,11 +64,7 @@ TEST(Document, AddPartIds) {
 }
 
 TEST(Document, NextFreeId) {
-  struct Case {
-    std::vector<std::uint32_t> ids;
-    std::uint32_t start;
-    std::optional<std::uint32_t> want;
-  } cases[] = {
+  expect_calls<std::vector<std::uint32_t>, std::uint32_t, std::optional<std::uint32_t>>(next_free_id, {
       {{}, 1, 1},
       {{}, 0, 0},
       {{3, 9}, 1, 10},
@@ -77,11 +73,7 @@ TEST(Document, NextFreeId) {
       {{1, 2, UINT32_MAX, 2}, 1, 3},
       {{5, UINT32_MAX}, 1, 1},
       {{UINT32_MAX - 1, UINT32_MAX}, UINT32_MAX - 1, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.ids));
-    EXPECT_EQ(next_free_id(c.ids, c.start), c.want);
-  }
+  });
 }
 
 TEST(Document, AddMediaReusesEqualBytesAndSkipsTakenNames) {

@@ -170,12 +170,7 @@ TEST(SortKeys, Tailorings) {
 }
 
 TEST(SortKeys, HeadingLetters) {
-  struct Case {
-    std::string text;
-    std::optional<std::string_view> tag;
-    std::optional<std::string> heading;
-  };
-  const Case cases[] = {
+  expect_calls<std::string, std::optional<std::string_view>, std::optional<std::string>>(index_heading_letter, {
       {"  \u00e5ngstr\u00f6m", "sv", "\u00c5"},
       {"  \u00e5ngstr\u00f6m", "de", "A"},
       {"", std::nullopt, std::nullopt},
@@ -186,11 +181,7 @@ TEST(SortKeys, HeadingLetters) {
       {"\u00e9cole", std::nullopt, "E"},
       {"\u00dfen", std::nullopt, "Ss"},
       {"zebra", std::nullopt, "Z"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(index_heading_letter(c.text, c.tag), c.heading);
-  }
+  });
 }
 
 TEST(NumbersInText, DecimalSeparator) {
@@ -202,12 +193,7 @@ TEST(NumbersInText, DecimalSeparator) {
 }
 
 TEST(NumbersInText, Parse) {
-  struct Case {
-    std::string text;
-    std::optional<std::string_view> tag;
-    std::optional<double> value;
-  };
-  const Case cases[] = {
+  expect_calls<std::string, std::optional<std::string_view>, std::optional<double>>(parse_localized_number, {
       {"1.234,5", "de", 1234.5}, {"1234,5", "de", 1234.5}, {"1.5", "de", 1.5},      {"1.234", "de", 1234},
       {"12.34", "de", 12.34},   {"0.5", "de", 0.5},       {"1,234.5", "en", 1234.5}, {"1,5", "en", std::nullopt},
       {"1 234.5", "en", 1234.5}, {"1'234.5", "en", 1234.5}, {"1\u2019234.5", "en", 1234.5},
@@ -220,11 +206,7 @@ TEST(NumbersInText, Parse) {
       {"-", std::nullopt, std::nullopt}, {"01,234", "en", std::nullopt}, {"1,2345", "en", std::nullopt},
       {"-1.5", "de", -1.5}, {"abc", std::nullopt, std::nullopt}, {"1.2.3", "de", std::nullopt}, {"1.234.567", "de", 1234567},
       {"1e5", std::nullopt, std::nullopt}, {"0x10", std::nullopt, std::nullopt}, {"inf", std::nullopt, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text + " / " + std::string(c.tag.value_or("(none)")));
-    EXPECT_EQ(parse_localized_number(c.text, c.tag), c.value);
-  }
+  });
 }
 
 TEST(NumbersInText, ParseLimits) {

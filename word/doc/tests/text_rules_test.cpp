@@ -123,12 +123,7 @@ TEST(SymbolFonts, Families) {
 }
 
 TEST(SymbolFonts, Characters) {
-  struct Case {
-    std::string font;
-    char32_t in;
-    std::optional<char32_t> out;
-  };
-  const Case cases[] = {
+  expect_calls<std::string, char32_t, std::optional<char32_t>>(symbol_font_char, {
       {"Symbol", U'a', 0x3B1},       {"Symbol", U'p', 0x3C0},        {"Symbol", 0xF061, 0x3B1},
       {"Symbol", U'`', std::nullopt}, {"Symbol", 0xAD, std::nullopt}, {"Symbol", 0xF0AD, 0x2191},
       {"Symbol", U'\t', std::nullopt}, {"Symbol", 0x100, std::nullopt}, {"Symbol", 0xF0A0, 0x20AC},
@@ -139,11 +134,7 @@ TEST(SymbolFonts, Characters) {
       {"Wingdings 3", U'!', 0x2B60}, {"Wingdings 3", 0xF0, 0x1F897},  {"Wingdings 3", 0xF1, std::nullopt},
       {"Webdings", U'a', 0x2714},    {"Webdings", 0xFF, 0x1F54A},     {"Webdings", 0x7F, std::nullopt},
       {"Arial", U'a', std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.font << " U+" << std::hex << std::uint32_t(c.in));
-    EXPECT_EQ(symbol_font_char(c.font, c.in), c.out);
-  }
+  });
 }
 
 TEST(SymbolFonts, SymbolTableRows) {
