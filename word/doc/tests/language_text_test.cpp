@@ -105,12 +105,14 @@ TEST(TextBoundaries, WordCharsAndDirection) {
   }
   for (char32_t c : {U' ', U',', U'-', U'\uFFFC', U'$'}) EXPECT_FALSE(is_word_char(c)) << std::hex << std::uint32_t(c);
 
-  EXPECT_TRUE(starts_rtl("123 \u05e9\u05dc\u05d5\u05dd"));
-  EXPECT_FALSE(starts_rtl("abc \u05e9\u05dc\u05d5\u05dd"));
-  EXPECT_FALSE(starts_rtl(""));
-  EXPECT_TRUE(starts_rtl("\u200fabc"));
-  EXPECT_FALSE(starts_rtl("\u200e\u05e9"));
-  EXPECT_TRUE(starts_rtl("\u0627"));
+  expect_results<const char*, bool>(starts_rtl, {
+      {"123 \u05e9\u05dc\u05d5\u05dd", true},
+      {"abc \u05e9\u05dc\u05d5\u05dd", false},
+      {"", false},
+      {"\u200fabc", true},
+      {"\u200e\u05e9", false},
+      {"\u0627", true},
+  });
   EXPECT_TRUE(contains_rtl("abc \u05d0"));
   EXPECT_FALSE(contains_rtl("abc"));
   EXPECT_FALSE(contains_rtl(""));
