@@ -183,35 +183,19 @@ TEST(MathWriteLinear, WritesEachKind) {
     x.sub = std::move(sub);
     return MNode(std::move(x));
   };
-  MNode::Func fn;
-  fn.name = {run("sin", MathSty::plain)};
-  fn.e = {run("x")};
+  MNode::Func fn{.name = {run("sin", MathSty::plain)}, .e = {run("x")}};
   MNode::Func fn2 = fn;
   fn2.e = {run("a+b")};
-  MNode::Delim paren;
-  paren.beg = U'(';
-  paren.end = U')';
-  paren.elems = {{run("a")}, {run("b")}};
-  MNode::Delim bars;
-  bars.beg = U'|';
-  bars.end = U'|';
-  bars.elems = {{run("x")}};
-  MNode::Delim none;
-  none.elems = {{run("x")}};
-  MNode::Delim open;
-  open.beg = U'(';
-  open.elems = {{run("x")}};
-  MNode::Rad rad3;
-  rad3.deg = {run("3")};
-  rad3.e = {run("x")};
+  MNode::Delim paren{.beg = U'(', .end = U')', .elems = {{run("a")}, {run("b")}}};
+  MNode::Delim bars{.beg = U'|', .end = U'|', .elems = {{run("x")}}};
+  MNode::Delim none{.elems = {{run("x")}}};
+  MNode::Delim open{.beg = U'(', .elems = {{run("x")}}};
+  MNode::Rad rad3{.deg = {run("3")}, .e = {run("x")}};
   MNode::Rad rad3h = rad3;
   rad3h.deg_hide = true;
-  MNode::EqArr numbered;
-  numbered.rows = {{run("E=mc#(1)")}};
-  MNode::EqArr two;
-  two.rows = {{run("a")}, {run("b")}};
-  MNode::Matrix m;
-  m.rows = {{{run("a")}, {run("b")}}, {{run("c")}, {run("d")}}};
+  MNode::EqArr numbered{.rows = {{run("E=mc#(1)")}}};
+  MNode::EqArr two{.rows = {{run("a")}, {run("b")}}};
+  MNode::Matrix m{.rows = {{{run("a")}, {run("b")}}, {{run("c")}, {run("d")}}}};
   expect_written([](const MList& in) { return math_to_linear(in); }, {
       {"empty", {}, ""},
       {"empty numerator", {frac({}, {run("2")})}, "()/2"},
@@ -254,32 +238,13 @@ TEST(MathLinear, WrittenTreesReadBackTheSame) {
     x.sub = std::move(sub);
     return MNode(std::move(x));
   };
-  auto frac = [](MList num, MList den) {
-    MNode::Frac f;
-    f.num = std::move(num);
-    f.den = std::move(den);
-    return MNode(std::move(f));
-  };
+  auto frac = [](MList num, MList den) { return MNode(MNode::Frac{.num = std::move(num), .den = std::move(den)}); };
   auto parens = [](MList inside) {
-    MNode::Delim d;
-    d.beg = U'(';
-    d.end = U')';
-    d.elems = {std::move(inside)};
-    return MNode(std::move(d));
+    return MNode(MNode::Delim{.beg = U'(', .end = U')', .elems = {std::move(inside)}});
   };
-  MNode::Nary sum;
-  sum.chr = U'\u2211';
-  sum.sub = {run("k=1")};
-  sum.sup = {run("n")};
-  sum.e = {run("k")};
-  MNode::Nary integral;
-  integral.chr = U'\u222B';
-  integral.sub = {run("ab")};
-  integral.sup = {run("2x")};
-  integral.e = {run("xy")};
-  MNode::Lim lim;
-  lim.e = {run("lim", MathSty::plain)};
-  lim.lim = {run("n\u2192\u221E")};
+  MNode::Nary sum{.chr = U'\u2211', .sub = {run("k=1")}, .sup = {run("n")}, .e = {run("k")}};
+  MNode::Nary integral{.chr = U'\u222B', .sub = {run("ab")}, .sup = {run("2x")}, .e = {run("xy")}};
+  MNode::Lim lim{.e = {run("lim", MathSty::plain)}, .lim = {run("n\u2192\u221E")}};
   struct TCase {
     const char* name;
     MList tree;
