@@ -6,35 +6,22 @@
 
 #include "word/geom/paper.h"
 #include "common/text/tests/expect_each.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word {
 namespace {
 
 TEST(PaperSize, TableLookupTrimsAndIgnoresAsciiCase) {
-  struct Case {
-    std::string text;
-    std::optional<std::string> name;
-    float width, height;
-  };
-  const Case cases[] = {
-      {"Letter", "Letter", 612, 792},
-      {"  a4 \t", "A4", 595.28f, 841.89f},
-      {"ENVELOPE #10", "Envelope #10", 297, 684},
-      {"b5 (jis)", "B5 (JIS)", 515.9f, 728.5f},
-      {"\u3000envelope dl\u00a0", "Envelope DL", 311.8f, 623.6f},
-      {"A4 paper", std::nullopt, 0, 0},
-      {"B5", std::nullopt, 0, 0},
-      {"", std::nullopt, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const auto paper = parse_paper_size(c.text);
-    ASSERT_EQ(paper.has_value(), c.name.has_value());
-    if (!paper) continue;
-    EXPECT_EQ(paper->name, *c.name);
-    EXPECT_EQ(paper->width, c.width);
-    EXPECT_EQ(paper->height, c.height);
-  }
+  expect_results<std::string, std::optional<PaperSize>>(parse_paper_size, {
+      {"Letter", PaperSize{"Letter", 612, 792}},
+      {"  a4 \t", PaperSize{"A4", 595.28f, 841.89f}},
+      {"ENVELOPE #10", PaperSize{"Envelope #10", 297, 684}},
+      {"b5 (jis)", PaperSize{"B5 (JIS)", 515.9f, 728.5f}},
+      {"\u3000envelope dl\u00a0", PaperSize{"Envelope DL", 311.8f, 623.6f}},
+      {"A4 paper", std::nullopt},
+      {"B5", std::nullopt},
+      {"", std::nullopt},
+  });
   EXPECT_EQ(paper_sizes().size(), 12u);
 }
 
