@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "word/doc/tests/doc_builders.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word {
 namespace {
@@ -63,11 +64,7 @@ TEST(Document, AddPartIds) {
 }
 
 TEST(Document, NextFreeId) {
-  struct Case {
-    std::vector<std::uint32_t> ids;
-    std::uint32_t start;
-    std::optional<std::uint32_t> want;
-  } cases[] = {
+  expect_calls<std::vector<std::uint32_t>, std::uint32_t, std::optional<std::uint32_t>>(next_free_id, {
       {{}, 1, 1},
       {{}, 0, 0},
       {{3, 9}, 1, 10},
@@ -76,11 +73,7 @@ TEST(Document, NextFreeId) {
       {{1, 2, UINT32_MAX, 2}, 1, 3},
       {{5, UINT32_MAX}, 1, 1},
       {{UINT32_MAX - 1, UINT32_MAX}, UINT32_MAX - 1, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.ids));
-    EXPECT_EQ(next_free_id(c.ids, c.start), c.want);
-  }
+  });
 }
 
 TEST(Document, AddMediaReusesEqualBytesAndSkipsTakenNames) {
@@ -311,17 +304,10 @@ protected:
 };
 
 TEST_F(Resolution, ReadOnly) {
-  struct Case {
-    IndexPath path;
-    std::string text;
-  } cases[] = {
+  expect_results<IndexPath, std::string>([&](const auto& path) { return text_at(d, StoryRef::body(), path); }, {
       {{}, "a"},  {{0}, "a"}, {{1, 1, 2, 0}, "12"}, {{1, 1, 2, 1}, "12b"}, {{1, 2, 0, 0}, "<none>"},
       {{1, 0}, "<none>"}, {{1, 0, 0}, "<none>"}, {{1}, "<none>"}, {{3}, "<none>"}, {{0, 0, 0, 0}, "<none>"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(index_path_text(c.path));
-    EXPECT_EQ(text_at(d, StoryRef::body(), c.path), c.text);
-  }
+  });
   EXPECT_NE(d.table_at_path(StoryRef::body(), {1}), nullptr);
   EXPECT_EQ(d.table_at_path(StoryRef::body(), {0}), nullptr);
   EXPECT_EQ(d.container_blocks(StoryRef::body(), {1, 1, 2, 0})->size(), 2u);

@@ -1,4 +1,5 @@
 #include "word/doc/edit_error.h"
+#include "common/text/tests/expect_results.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +7,7 @@ namespace tavix::word {
 namespace {
 
 TEST(EditError, Texts) {
-  struct Case {
-    EditError error;
-    const char* text;
-  };
-  const Case cases[] = {
+  expect_results<EditError, const char*>(edit_error_text, {
       {EditError::bad_offset(7), "offset 7 is not a character boundary in the paragraph"},
       {EditError::no_paragraph({0, 3, 1, 2}), "no paragraph at 0/3/1/2"},
       {EditError::no_paragraph({}), "no paragraph at "},
@@ -18,11 +15,7 @@ TEST(EditError, Texts) {
       {EditError::no_story(StoryRef::of_part(7)), "no story Part(7)"},
       {EditError::no_story(StoryRef::of_part(4294967295u)), "no story Part(4294967295)"},
       {EditError::message("range spans stories"), "range spans stories"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(edit_error_text(c.error), c.text);
-  }
+  });
 }
 
 TEST(EditError, IndexPathText) {

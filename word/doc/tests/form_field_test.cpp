@@ -4,6 +4,7 @@
 #include <string>
 
 #include "word/doc/form_field.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word {
 namespace {
@@ -18,11 +19,7 @@ bool checked(const std::string& inner) {
 }
 
 TEST(FormField, CheckBoxState) {
-  struct Case {
-    std::string inner;
-    bool checked;
-  };
-  const Case cases[] = {
+  expect_results<std::string, bool>(checked, {
       {"<w:default w:val=\"1\"/>", true},
       {"<w:checked/>", true},
       {"<w:default w:val=\"1\"/><w:checked w:val=\"false\"/>", false},
@@ -33,11 +30,7 @@ TEST(FormField, CheckBoxState) {
       {"<w:checked w:val=\"\"/>", true},
       {"", false},
       {"<w:checkedX/><w:default w:val='on'/>", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.inner);
-    EXPECT_EQ(checked(c.inner), c.checked);
-  }
+  });
 }
 
 TEST(FormField, CheckBoxSize) {
@@ -125,11 +118,7 @@ TEST(FormField, Scanning) {
   EXPECT_EQ(xml_element_text("<w:a w:val='1'/>", "w:a"), "<w:a w:val='1'/>");
   EXPECT_FALSE(xml_element_text("<w:a>", "w:a"));
 
-  struct Case {
-    std::string tag;
-    std::optional<std::string> val;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::optional<std::string>>(xml_attr_val, {
       {"<w:name w:val='single'/>", "single"},
       {"<w:name w:val=\"double\"/>", "double"},
       {"<w:name w:val=\"it's\"/>", "it's"},
@@ -140,11 +129,7 @@ TEST(FormField, Scanning) {
       {"<w:name w:val=\"open/>", std::nullopt},
       {"<w:name/>", std::nullopt},
       {"<w:name w:val=", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.tag);
-    EXPECT_EQ(xml_attr_val(c.tag), c.val);
-  }
+  });
   EXPECT_EQ(xml_collect_attr_vals("<a w:val='1'><a><a w:val='2'><a w:val='3'>", "a", 2),
             (std::vector<std::string>{"1", "2"}));
 }

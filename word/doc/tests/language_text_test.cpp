@@ -9,6 +9,7 @@
 #include "word/doc/numbers_in_text.h"
 #include "word/doc/sort_keys.h"
 #include "word/doc/text_boundaries.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word {
 namespace {
@@ -104,12 +105,14 @@ TEST(TextBoundaries, WordCharsAndDirection) {
   }
   for (char32_t c : {U' ', U',', U'-', U'\uFFFC', U'$'}) EXPECT_FALSE(is_word_char(c)) << std::hex << std::uint32_t(c);
 
-  EXPECT_TRUE(starts_rtl("123 \u05e9\u05dc\u05d5\u05dd"));
-  EXPECT_FALSE(starts_rtl("abc \u05e9\u05dc\u05d5\u05dd"));
-  EXPECT_FALSE(starts_rtl(""));
-  EXPECT_TRUE(starts_rtl("\u200fabc"));
-  EXPECT_FALSE(starts_rtl("\u200e\u05e9"));
-  EXPECT_TRUE(starts_rtl("\u0627"));
+  expect_results<const char*, bool>(starts_rtl, {
+      {"123 \u05e9\u05dc\u05d5\u05dd", true},
+      {"abc \u05e9\u05dc\u05d5\u05dd", false},
+      {"", false},
+      {"\u200fabc", true},
+      {"\u200e\u05e9", false},
+      {"\u0627", true},
+  });
   EXPECT_TRUE(contains_rtl("abc \u05d0"));
   EXPECT_FALSE(contains_rtl("abc"));
   EXPECT_FALSE(contains_rtl(""));
@@ -169,12 +172,7 @@ TEST(SortKeys, Tailorings) {
 }
 
 TEST(SortKeys, HeadingLetters) {
-  struct Case {
-    std::string text;
-    std::optional<std::string_view> tag;
-    std::optional<std::string> heading;
-  };
-  const Case cases[] = {
+  expect_calls<std::string, std::optional<std::string_view>, std::optional<std::string>>(index_heading_letter, {
       {"  \u00e5ngstr\u00f6m", "sv", "\u00c5"},
       {"  \u00e5ngstr\u00f6m", "de", "A"},
       {"", std::nullopt, std::nullopt},
@@ -185,34 +183,19 @@ TEST(SortKeys, HeadingLetters) {
       {"\u00e9cole", std::nullopt, "E"},
       {"\u00dfen", std::nullopt, "Ss"},
       {"zebra", std::nullopt, "Z"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(index_heading_letter(c.text, c.tag), c.heading);
-  }
+  });
 }
 
 TEST(NumbersInText, DecimalSeparator) {
-  struct Case {
-    std::optional<std::string_view> tag;
-    char sep;
-  };
-  const Case cases[] = {{"de", ','},    {"DE_de", ','}, {"de-CH", '.'}, {"de_ch", '.'}, {"de-CH-1996", '.'},
-                        {"es", ','},    {"es-419", '.'}, {"es-AR", ','}, {"en", '.'},   {"ja", '.'},
-                        {"", '.'},      {std::nullopt, '.'}, {"pt-BR", ','}, {" it-CH ", '.'}, {"de-chx", ','}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.tag.value_or("(none)")));
-    EXPECT_EQ(decimal_separator_for_language(c.tag), c.sep);
-  }
+  expect_results<std::optional<std::string_view>, char>(
+      decimal_separator_for_language,
+      {{"de", ','}, {"DE_de", ','}, {"de-CH", '.'}, {"de_ch", '.'}, {"de-CH-1996", '.'},
+       {"es", ','}, {"es-419", '.'}, {"es-AR", ','}, {"en", '.'}, {"ja", '.'},
+       {"", '.'}, {std::nullopt, '.'}, {"pt-BR", ','}, {" it-CH ", '.'}, {"de-chx", ','}});
 }
 
 TEST(NumbersInText, Parse) {
-  struct Case {
-    std::string text;
-    std::optional<std::string_view> tag;
-    std::optional<double> value;
-  };
-  const Case cases[] = {
+  expect_calls<std::string, std::optional<std::string_view>, std::optional<double>>(parse_localized_number, {
       {"1.234,5", "de", 1234.5}, {"1234,5", "de", 1234.5}, {"1.5", "de", 1.5},      {"1.234", "de", 1234},
       {"12.34", "de", 12.34},   {"0.5", "de", 0.5},       {"1,234.5", "en", 1234.5}, {"1,5", "en", std::nullopt},
       {"1 234.5", "en", 1234.5}, {"1'234.5", "en", 1234.5}, {"1\u2019234.5", "en", 1234.5},
@@ -225,11 +208,7 @@ TEST(NumbersInText, Parse) {
       {"-", std::nullopt, std::nullopt}, {"01,234", "en", std::nullopt}, {"1,2345", "en", std::nullopt},
       {"-1.5", "de", -1.5}, {"abc", std::nullopt, std::nullopt}, {"1.2.3", "de", std::nullopt}, {"1.234.567", "de", 1234567},
       {"1e5", std::nullopt, std::nullopt}, {"0x10", std::nullopt, std::nullopt}, {"inf", std::nullopt, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text + " / " + std::string(c.tag.value_or("(none)")));
-    EXPECT_EQ(parse_localized_number(c.text, c.tag), c.value);
-  }
+  });
 }
 
 TEST(NumbersInText, ParseLimits) {

@@ -3,6 +3,9 @@
 // lists as [a,b], absent characters as "-".
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
 #include <string>
 
 #include "word/doc/detail/math_text.h"
@@ -83,6 +86,31 @@ inline std::string dump(const MList& l) {
   std::string o = "[";
   for (std::size_t i = 0; i < l.size(); ++i) o += (i ? "," : "") + dump_node(l[i]);
   return o + "]";
+}
+
+// A tree, named for a failure, and the text a writer gives for it.
+struct WrittenCase {
+  const char* name;
+  MList in;
+  const char* text;
+};
+
+// `write(tree)` gives each case's text.
+template <class Write>
+void expect_written(const Write& write, std::initializer_list<WrittenCase> cases) {
+  for (const WrittenCase& c : cases) EXPECT_EQ(write(c.in), c.text) << c.name;
+}
+
+// Reading each text, writing the tree and reading what was written gives
+// the same tree again.
+template <class Read, class Write>
+void expect_round_trips(const Read& read, const Write& write, std::initializer_list<const char*> texts) {
+  for (const char* t : texts) {
+    SCOPED_TRACE(t);
+    const MList first = read(t);
+    const std::string written = write(first);
+    EXPECT_EQ(dump(read(written)), dump(first)) << "written: " << written;
+  }
 }
 
 }  // namespace tavix::word::testing_dump

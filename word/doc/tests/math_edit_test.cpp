@@ -336,9 +336,7 @@ TEST(MathActions, ListsPerStructure) {
 
 TEST(MathActions, Apply) {
   {
-    MNode::Rad rad;
-    rad.deg = {run("3")};
-    rad.e = {run("x")};
+    MNode::Rad rad{.deg = {run("3")}, .e = {run("x")}};
     MList root = {rad};
     EXPECT_EQ(math_apply_structure_action(root, at({{0, 1}}, 1), 0, "rad.toggleDegree"), at({{0, 1}}, 0));
     EXPECT_EQ(dump(root), "[rad:hide([],['x'])]");
@@ -346,18 +344,13 @@ TEST(MathActions, Apply) {
     EXPECT_EQ(dump(root), "[rad([],['x'])]");
   }
   {
-    MNode::Script pre;
-    pre.kind = ScriptKind::pre;
-    pre.base = {run("b")};
-    pre.sub = {run("s")};
-    pre.sup = {run("p")};
+    MNode::Script pre{.kind = ScriptKind::pre, .base = {run("b")}, .sub = {run("s")}, .sup = {run("p")}};
     MList root = {run("a"), pre};
     EXPECT_EQ(math_apply_structure_action(root, at({{1, 0}}, 0), 0, "remove"), at({}, 1));
     EXPECT_EQ(dump(root), "['aspb']");
   }
   {
-    MNode::EqArr e;
-    e.rows = {{run("a")}};
+    MNode::EqArr e{.rows = {{run("a")}}};
     MList root = {e};
     EXPECT_EQ(math_apply_structure_action(root, at({{0, 0}}, 1), 0, "eqarr.deleteRow"), at({{0, 0}}, 1));
     EXPECT_EQ(dump(root), "[eqArr(['a'])]");
@@ -369,16 +362,14 @@ TEST(MathActions, Apply) {
     EXPECT_EQ(full[0].as<MNode::EqArr>()->rows.size(), kMathMaxArrayRows);
   }
   {
-    MNode::Matrix m;
-    m.rows = {{{run("a")}, {run("b")}, {run("c")}}, {{run("d")}}};
+    MNode::Matrix m{.rows = {{{run("a")}, {run("b")}, {run("c")}}, {{run("d")}}}};
     MList root = {m};
     // Cell (0, 2) is "c"; deleting column 2 touches only row 0.
     EXPECT_EQ(math_apply_structure_action(root, at({{0, 2}}, 0), 0, "matrix.deleteCol"), at({{0, 1}}, 0));
     EXPECT_EQ(dump(root), "[matrix({['a'],['b']},{['d']})]");
     EXPECT_EQ(math_apply_structure_action(root, at({{0, 1}}, 0), 0, "matrix.rowBelow"), at({{0, 3}}, 0));
     EXPECT_EQ(dump(root), "[matrix({['a'],['b']},{[],[]},{['d']})]");
-    MNode::Matrix wide;
-    wide.rows = {std::vector<MList>(kMathMaxMatrixCols)};
+    MNode::Matrix wide{.rows = {std::vector<MList>(kMathMaxMatrixCols)}};
     MList w = {wide};
     EXPECT_EQ(math_apply_structure_action(w, at({{0, 3}}, 0), 0, "matrix.colAfter"), at({{0, 3}}, 0));
     EXPECT_EQ(w[0].as<MNode::Matrix>()->rows[0].size(), kMathMaxMatrixCols);

@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "word/doc/math_eq_field.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word {
 namespace {
 
 TEST(EqField, ReadsEnclosedCharacters) {
-  struct Case {
-    const char* instr;
-    std::optional<EnclosedChars> out;
-  };
-  const Case cases[] = {
+  expect_results<const char*, std::optional<EnclosedChars>>(parse_eq_field_code, {
       {"eq \\o\\ac(\u25CB,A)", EnclosedChars{"A", EncloseStyle::shrink, EncloseShape::circle}},
       {"EQ \\O\\AC(\u25A1,12) \\* ENLARGE", EnclosedChars{"12", EncloseStyle::enlarge, EncloseShape::square}},
       {"eq \\o\\ac(A,\u25B3)", EnclosedChars{"A", EncloseStyle::shrink, EncloseShape::triangle}},
@@ -25,11 +22,7 @@ TEST(EqField, ReadsEnclosedCharacters) {
       {"eq \\o\\ac(A,B)", std::nullopt},
       {"equation \\o(\u25CB,A)", std::nullopt},
       {"", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.instr);
-    EXPECT_EQ(parse_eq_field_code(c.instr), c.out);
-  }
+  });
 }
 
 TEST(EqField, Overstrike) {
@@ -69,17 +62,9 @@ TEST(EqField, NamesAndEnclosableText) {
   EXPECT_EQ(enclose_style_from_name(""), std::nullopt);
   EXPECT_EQ(enclose_shape_from_char(" \u3007 "), EncloseShape::circle);
   EXPECT_EQ(enclose_shape_from_char("\u25CB\u25CB"), std::nullopt);
-  struct Case {
-    const char* text;
-    bool ok;
-  };
-  const Case cases[] = {{"A", true},         {"12", true},       {"123", false}, {"\u6F22", true},
-                        {"\u6F22\u5B57", false}, {"A\t", false}, {"", false},    {"\uFFFC", false},
-                        {"a\u00E9", true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(can_enclose_text(c.text), c.ok);
-  }
+  expect_results<const char*, bool>(
+      can_enclose_text, {{"A", true}, {"12", true}, {"123", false}, {"\u6F22", true}, {"\u6F22\u5B57", false},
+                         {"A\t", false}, {"", false}, {"\uFFFC", false}, {"a\u00E9", true}});
 }
 
 }  // namespace

@@ -2,19 +2,17 @@
 
 #include "word/doc/math_latex.h"
 #include "word/doc/tests/math_dump.h"
+#include "common/text/tests/expect_each.h"
 
 namespace tavix::word {
 namespace {
 
 using testing_dump::dump;
-
-struct Case {
-  const char* text;
-  const char* tree;
-};
+using testing_dump::expect_round_trips;
+using testing_dump::expect_written;
 
 TEST(LatexToMath, GrammarAndCommands) {
-  const Case cases[] = {
+  expect_each([](const char* text) { return dump(latex_to_math(text)); }, {
       {"", "[]"},
       {"x", "['x']"},
       {"a & b", "['a&b']"},
@@ -67,11 +65,7 @@ TEST(LatexToMath, GrammarAndCommands) {
       {"}x{", "['x']"},
       {"\\mathcal{L}", "['L'~script]"},
       {"\\boxed{x}\\phantom{y}", "[borderBox(['x']),phant(['y'])]"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(dump(latex_to_math(c.text)), c.tree);
-  }
+  });
 }
 
 TEST(LatexToMath, Limits) {
@@ -111,77 +105,31 @@ TEST(MathToLatex, WritesEachKind) {
     return MNode(r);
   };
   auto frac = [](FracKind k) {
-    MNode::Frac f;
-    f.kind = k;
-    f.num = {MRun::make("x")};
-    f.den = {MRun::make("2")};
-    return MNode(f);
+    return MNode(MNode::Frac{.kind = k, .num = {MRun::make("x")}, .den = {MRun::make("2")}});
   };
-  MNode::Script sup;
-  sup.base = {run("x")};
-  sup.sup = {run("2")};
-  MNode::Script pre;
-  pre.kind = ScriptKind::pre;
-  pre.sub = {run("1")};
-  pre.sup = {run("2")};
-  pre.base = {run("C")};
+  MNode::Script sup{.base = {run("x")}, .sup = {run("2")}};
+  MNode::Script pre{.kind = ScriptKind::pre, .base = {run("C")}, .sub = {run("1")}, .sup = {run("2")}};
   MRun nor = MRun::make("50%");
   nor.nor = true;
   nor.sty = MathSty::bold;
   MRun bbR = MRun::make("R");
   bbR.sty = MathSty::bold;
   bbR.scr = MathScr::doubleStruck;
-  MNode::Delim d;
-  d.beg = U'(';
-  d.end = U')';
-  d.elems = {{run("a")}, {run("b")}};
-  MNode::Delim dn;
-  dn.end = U')';
-  dn.elems = {{run("x")}};
-  MNode::Delim letters;
-  letters.beg = U'x';
-  letters.end = U'y';
-  letters.sep = U'z';
-  letters.elems = {{run("a")}, {run("b")}};
-  MNode::Nary integral;
-  integral.chr = 0x222B;
-  integral.lim_loc = LimLoc::subSup;
-  integral.sub_hide = integral.sup_hide = true;
+  MNode::Delim d{.beg = U'(', .end = U')', .elems = {{run("a")}, {run("b")}}};
+  MNode::Delim dn{.end = U')', .elems = {{run("x")}}};
+  MNode::Delim letters{.beg = U'x', .end = U'y', .sep = U'z', .elems = {{run("a")}, {run("b")}}};
+  MNode::Nary integral{.chr = 0x222B, .lim_loc = LimLoc::subSup, .sub_hide = true, .sup_hide = true};
   MNode::Nary sum = integral;
   sum.chr = 0x2211;
-  MNode::Nary sum2;
-  sum2.chr = 0x2211;
-  sum2.lim_loc = LimLoc::undOvr;
-  sum2.sub = {run("i")};
-  sum2.sup = {run("n")};
-  sum2.e = {run("x")};
-  MNode::Acc ring;
-  ring.chr = 0x030A;
-  ring.e = {run("a")};
-  MNode::EqArr arr;
-  arr.rows = {{run("a&=b")}, {run("c&=d")}};
-  MNode::Matrix m;
-  m.rows = {{{run("a")}, {run("b")}}, {{run("c")}, {run("d")}}};
-  MNode::GroupChr brace;
-  brace.chr = 0x23DE;
-  brace.top = true;
-  brace.e = {run("a+b")};
-  MNode::Lim over;
-  over.upper = true;
-  over.e = {brace};
-  over.lim = {run("n")};
-  MNode::Lim lim;
-  lim.e = {run("lim", MathSty::plain)};
-  lim.lim = {run("n")};
-  MNode::Lim under;
-  under.e = {run("x")};
-  under.lim = {run("y")};
-  struct WCase {
-    const char* name;
-    MList in;
-    const char* text;
-  };
-  const WCase cases[] = {
+  MNode::Nary sum2{.chr = 0x2211, .lim_loc = LimLoc::undOvr, .sub = {run("i")}, .sup = {run("n")}, .e = {run("x")}};
+  MNode::Acc ring{.chr = 0x030A, .e = {run("a")}};
+  MNode::EqArr arr{.rows = {{run("a&=b")}, {run("c&=d")}}};
+  MNode::Matrix m{.rows = {{{run("a")}, {run("b")}}, {{run("c")}, {run("d")}}}};
+  MNode::GroupChr brace{.chr = 0x23DE, .top = true, .e = {run("a+b")}};
+  MNode::Lim over{.upper = true, .e = {brace}, .lim = {run("n")}};
+  MNode::Lim lim{.e = {run("lim", MathSty::plain)}, .lim = {run("n")}};
+  MNode::Lim under{.e = {run("x")}, .lim = {run("y")}};
+  expect_written([](const MList& in) { return math_to_latex(in); }, {
       {"empty", {}, ""},
       {"frac", {frac(FracKind::bar)}, "\\frac{x}{2}"},
       {"linear frac", {frac(FracKind::linear)}, "{x}/{2}"},
@@ -211,11 +159,7 @@ TEST(MathToLatex, WritesEachKind) {
       {"overbrace", {over}, "\\overbrace{a+b}^{n}"},
       {"lim", {lim}, "\\lim _{n}"},
       {"underset", {under}, "\\underset{y}{x}"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(math_to_latex(c.in), c.text);
-  }
+  });
   EXPECT_EQ(latex_delimiter_text(std::nullopt), ".");
   EXPECT_EQ(latex_delimiter_text(0x27E8), "\\langle ");
   EXPECT_EQ(latex_delimiter_text(0x2016), "\\|");
@@ -233,7 +177,7 @@ TEST(MathLatex, NumberMarkIsWrittenAsText) {
 TEST(MathLatex, RoundTrips) {
   EXPECT_EQ(math_to_latex(latex_to_math("\\frac{a}{b}")), "\\frac{a}{b}");
   EXPECT_EQ(math_to_latex(latex_to_math("\\tag{1}")), "\\# (1)");
-  const char* texts[] = {
+  expect_round_trips(latex_to_math, math_to_latex, {
       "\\frac{a}{b}",
       "x_1^2",
       "\\sum_{i=1}^{n} x_i + 1",
@@ -250,22 +194,11 @@ TEST(MathLatex, RoundTrips) {
       "\\hat{x}\\bar{y}",
       "e^{i\\pi}+1=0",
       "\\int_0^1 f(x) dx",
-  };
-  for (const char* t : texts) {
-    SCOPED_TRACE(t);
-    MList first = latex_to_math(t);
-    std::string written = math_to_latex(first);
-    MList second = latex_to_math(written);
-    EXPECT_EQ(dump(second), dump(first)) << "written: " << written;
-  }
+  });
 }
 
 TEST(LatexMathFromLinear, RewritesTheLinearNotation) {
-  struct Case {
-    const char* linear;
-    const char* latex;
-  };
-  const Case cases[] = {
+  expect_each([](const char* linear) { return latex_math_from_linear(linear); }, {
       {"(a+b)/(c-d)", "\\frac{a+b}{c-d}"},
       {"((1)/(2))/(3)", "\\frac{\\frac{1}{2}}{3}"},
       {"x^(2n)", "x^{2n}"},
@@ -292,11 +225,7 @@ TEST(LatexMathFromLinear, RewritesTheLinearNotation) {
       {"(a)/b", "(a)/b"},
       {"  x  ", "x"},
       {"a\x01" "b", "ab"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.linear);
-    EXPECT_EQ(latex_math_from_linear(c.linear), c.latex);
-  }
+  });
 }
 
 TEST(LatexMathFromLinear, DeepFractionsAreFlattenedBelowTheLimit) {
@@ -328,11 +257,7 @@ TEST(LatexMathSymbols, CommandsAndCharacters) {
 }
 
 TEST(LatexMathToLinear, RewritesLatexMath) {
-  struct Case {
-    const char* latex;
-    const char* linear;
-  };
-  const Case cases[] = {
+  expect_each([](const char* latex) { return latex_math_to_linear(latex); }, {
       {"\\frac{a}{b}", "a/b"},
       {"\\frac{a+b}{2}", "(a+b)/2"},
       {"\\frac{12}{34}", "12/34"},
@@ -361,11 +286,7 @@ TEST(LatexMathToLinear, RewritesLatexMath) {
       {"a } b", "a"},
       {"x \\label{eq} = 1 \\nonumber", "x = 1"},
       {"\\{a\\}", "{a}"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.latex);
-    EXPECT_EQ(latex_math_to_linear(c.latex), c.linear);
-  }
+  });
 }
 
 TEST(LatexMathToLinear, DeepBracesStopAtTheLimit) {

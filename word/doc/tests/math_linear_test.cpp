@@ -3,11 +3,14 @@
 #include "word/doc/math_linear.h"
 #include "word/doc/detail/math_linear_within.h"
 #include "word/doc/tests/math_dump.h"
+#include "common/text/tests/expect_each.h"
 
 namespace tavix::word {
 namespace {
 
 using testing_dump::dump;
+using testing_dump::expect_round_trips;
+using testing_dump::expect_written;
 
 struct Case {
   const char* text;
@@ -15,7 +18,7 @@ struct Case {
 };
 
 TEST(MathParseLinear, BuildsStructures) {
-  const Case cases[] = {
+  expect_each([](const char* text) { return dump(math_parse_linear(text)); }, {
       {"", "[]"},
       {"   ", "[]"},
       {"a+b/c", "['a+',frac:bar(['b'],['c'])]"},
@@ -71,11 +74,7 @@ TEST(MathParseLinear, BuildsStructures) {
       {"x┬y", "[lim:low(['x'],['y'])]"},
       {"a_b┬c", "[lim:low([script:sub(['a'],['b'],[])],['c'])]"},
       {"12", "['12']"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(dump(math_parse_linear(c.text)), c.tree);
-  }
+  });
 }
 
 TEST(MathParseLinear, LimitsOnInputLengthAndDepth) {
@@ -184,41 +183,20 @@ TEST(MathWriteLinear, WritesEachKind) {
     x.sub = std::move(sub);
     return MNode(std::move(x));
   };
-  MNode::Func fn;
-  fn.name = {run("sin", MathSty::plain)};
-  fn.e = {run("x")};
+  MNode::Func fn{.name = {run("sin", MathSty::plain)}, .e = {run("x")}};
   MNode::Func fn2 = fn;
   fn2.e = {run("a+b")};
-  MNode::Delim paren;
-  paren.beg = U'(';
-  paren.end = U')';
-  paren.elems = {{run("a")}, {run("b")}};
-  MNode::Delim bars;
-  bars.beg = U'|';
-  bars.end = U'|';
-  bars.elems = {{run("x")}};
-  MNode::Delim none;
-  none.elems = {{run("x")}};
-  MNode::Delim open;
-  open.beg = U'(';
-  open.elems = {{run("x")}};
-  MNode::Rad rad3;
-  rad3.deg = {run("3")};
-  rad3.e = {run("x")};
+  MNode::Delim paren{.beg = U'(', .end = U')', .elems = {{run("a")}, {run("b")}}};
+  MNode::Delim bars{.beg = U'|', .end = U'|', .elems = {{run("x")}}};
+  MNode::Delim none{.elems = {{run("x")}}};
+  MNode::Delim open{.beg = U'(', .elems = {{run("x")}}};
+  MNode::Rad rad3{.deg = {run("3")}, .e = {run("x")}};
   MNode::Rad rad3h = rad3;
   rad3h.deg_hide = true;
-  MNode::EqArr numbered;
-  numbered.rows = {{run("E=mc#(1)")}};
-  MNode::EqArr two;
-  two.rows = {{run("a")}, {run("b")}};
-  MNode::Matrix m;
-  m.rows = {{{run("a")}, {run("b")}}, {{run("c")}, {run("d")}}};
-  struct WCase {
-    const char* name;
-    MList in;
-    const char* text;
-  };
-  const WCase cases[] = {
+  MNode::EqArr numbered{.rows = {{run("E=mc#(1)")}}};
+  MNode::EqArr two{.rows = {{run("a")}, {run("b")}}};
+  MNode::Matrix m{.rows = {{{run("a")}, {run("b")}}, {{run("c")}, {run("d")}}}};
+  expect_written([](const MList& in) { return math_to_linear(in); }, {
       {"empty", {}, ""},
       {"empty numerator", {frac({}, {run("2")})}, "()/2"},
       {"sum over 2", {frac({run("a+b")}, {run("2")})}, "(a+b)/2"},
@@ -246,11 +224,7 @@ TEST(MathWriteLinear, WritesEachKind) {
       {"numbered", {numbered}, "E=mc#(1)"},
       {"eqarr", {two}, "\u2588(a@b)"},
       {"matrix", {m}, "\u25A0(a&b@c&d)"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(math_to_linear(c.in), c.text);
-  }
+  });
 }
 
 // Equations as a Word file holds them (a script or an argument of several
@@ -264,32 +238,13 @@ TEST(MathLinear, WrittenTreesReadBackTheSame) {
     x.sub = std::move(sub);
     return MNode(std::move(x));
   };
-  auto frac = [](MList num, MList den) {
-    MNode::Frac f;
-    f.num = std::move(num);
-    f.den = std::move(den);
-    return MNode(std::move(f));
-  };
+  auto frac = [](MList num, MList den) { return MNode(MNode::Frac{.num = std::move(num), .den = std::move(den)}); };
   auto parens = [](MList inside) {
-    MNode::Delim d;
-    d.beg = U'(';
-    d.end = U')';
-    d.elems = {std::move(inside)};
-    return MNode(std::move(d));
+    return MNode(MNode::Delim{.beg = U'(', .end = U')', .elems = {std::move(inside)}});
   };
-  MNode::Nary sum;
-  sum.chr = U'\u2211';
-  sum.sub = {run("k=1")};
-  sum.sup = {run("n")};
-  sum.e = {run("k")};
-  MNode::Nary integral;
-  integral.chr = U'\u222B';
-  integral.sub = {run("ab")};
-  integral.sup = {run("2x")};
-  integral.e = {run("xy")};
-  MNode::Lim lim;
-  lim.e = {run("lim", MathSty::plain)};
-  lim.lim = {run("n\u2192\u221E")};
+  MNode::Nary sum{.chr = U'\u2211', .sub = {run("k=1")}, .sup = {run("n")}, .e = {run("k")}};
+  MNode::Nary integral{.chr = U'\u222B', .sub = {run("ab")}, .sup = {run("2x")}, .e = {run("xy")}};
+  MNode::Lim lim{.e = {run("lim", MathSty::plain)}, .lim = {run("n\u2192\u221E")}};
   struct TCase {
     const char* name;
     MList tree;
@@ -317,19 +272,12 @@ TEST(MathLinear, WrittenTreesReadBackTheSame) {
 }
 
 TEST(MathLinear, RoundTripsAreStable) {
-  const char* texts[] = {
+  expect_round_trips(math_parse_linear, math_to_linear, {
       "a+b/c", "(a+b)/(c+d)", "x_i^2", "_a^b x", "x^2y", "sin^2 x", "lim_(n→∞) a_n", "∑_(i=1)^n▒a_i",
       "√(n&x)", "∛x", "■(a&b@c&d)", "█(x&=1@y&=2)", "E=mc^2#(1)", "|x|", "(a", "├[a,b)┤", "⏞(a+b)┴c",
       "x̂", "¯x", "□x▭y⟡z", "a/b/c", "∫_0^1▒x+1", "f(x)=x^2+1", "├(a(b)┤", "〖a+b〗^2",
       "1/(2/(3/4))", "e^(iπ)+1=0", "x^(-1)", "a┬b┴c",
-  };
-  for (const char* t : texts) {
-    SCOPED_TRACE(t);
-    MList first = math_parse_linear(t);
-    std::string written = math_to_linear(first);
-    MList second = math_parse_linear(written);
-    EXPECT_EQ(dump(second), dump(first)) << "written: " << written;
-  }
+  });
 }
 
 // What the notation cannot carry: a nested superscript comes back with its

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "word/doc/math_symbols.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word {
 namespace {
@@ -54,11 +55,7 @@ TEST(MathVariantChar, StylesAndReservedPositions) {
 
 TEST(MathKeywordChar, TableAndGeneratedFamilies) {
   EXPECT_EQ(math_keyword_count(), 325u);
-  struct Case {
-    const char* word;
-    std::optional<char32_t> out;
-  };
-  const Case cases[] = {
+  expect_results<const char*, std::optional<char32_t>>(math_keyword_char, {
       {"alpha", 0x03B1},      {"Alpha", 0x0391},       {"ALPHA", std::nullopt}, {"leq", 0x2264},
       {"le", 0x2264},         {"to", 0x2192},          {"doubleR", 0x211D},     {"doubleA", 0x1D538},
       {"doublea", 0x1D552},   {"double0", 0x1D7D8},    {"frakturC", 0x212D},    {"scriptL", 0x2112},
@@ -66,11 +63,7 @@ TEST(MathKeywordChar, TableAndGeneratedFamilies) {
       {"double-", std::nullopt}, {"double\xc3\xa9", std::nullopt}, {"fraktur", std::nullopt},
       {"dot", 0x0307},        {"dots", 0x2026},        {"", std::nullopt},      {"xyz", std::nullopt},
       {"tvec", 0x20E1},       {"placeholder", 0x2B1A}, {"spadesuit", 0x2660},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.word);
-    EXPECT_EQ(math_keyword_char(c.word), c.out);
-  }
+  });
   EXPECT_EQ(math_keyword_for_char(0x2264), "le");
   EXPECT_EQ(math_keyword_for_char(0x2192), "rightarrow");
   EXPECT_EQ(math_keyword_for_char(0x2592), "of");

@@ -1,5 +1,6 @@
 #include "word/doc/para.h"
 #include "word/doc/tests/char_props_fixtures.h"
+#include "common/text/tests/expect_results.h"
 
 #include <gtest/gtest.h>
 
@@ -271,19 +272,13 @@ TEST(Paragraph, VisibleText) {
 }
 
 TEST(Paragraph, SentenceRange) {
-  struct Case {
-    const char* text;
-    std::size_t at;
-    std::pair<std::size_t, std::size_t> want;
+  const auto sentence_at = [&](const auto& text, const auto& at) {
+    return Paragraph::from_text(text, {}).sentence_range_at(at);
   };
-  const Case cases[] = {
+  expect_calls<const char*, std::size_t, std::pair<std::size_t, std::size_t>>(sentence_at, {
       {"Hi. There", 1, {0, 4}}, {"Hi. There", 5, {4, 9}}, {"a.b", 0, {0, 2}},
       {"a.b", 99, {2, 3}},      {"Wow!! Yes", 3, {0, 4}}, {"Wow!! Yes", 4, {4, 6}}, {"", 0, {0, 0}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(Paragraph::from_text(c.text, {}).sentence_range_at(c.at), c.want);
-  }
+  });
 }
 
 TEST(Paragraph, RevisionIdsAndSameContent) {

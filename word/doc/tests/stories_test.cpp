@@ -5,6 +5,7 @@
 
 #include "word/doc/detail/controls.h"
 #include "word/doc/tests/doc_builders.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word {
 namespace {
@@ -57,17 +58,10 @@ TEST(Walks, PathsBetweenAndText) {
 }
 
 TEST(Walks, CountWords) {
-  struct Case {
-    std::string text;
-    std::uint64_t words;
-  } cases[] = {
+  expect_results<std::string, std::uint64_t>(count_words, {
       {"Hello, world!", 2}, {"  - ;; --", 0}, {"3.14", 1}, {"", 0}, {std::string("a") + std::string(M) + "b", 2},
       {"caf\xC3\xA9 \xE4\xB8\xAD\xE6\x96\x87", 2}, {"x\xE3\x80\x80y", 2}, {"\xC2\xBD", 1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(count_words(c.text), c.words);
-  }
+  });
 }
 
 TEST(Walks, WordCountWithListLabels) {

@@ -10,6 +10,8 @@
 #include "word/doc/smart_art.h"
 #include "word/doc/symbol_fonts.h"
 #include "word/doc/text_filters.h"
+#include "common/text/tests/expect_results.h"
+#include "common/text/tests/expect_each.h"
 
 namespace tavix::word {
 namespace {
@@ -60,10 +62,7 @@ TEST(CodePages, Supported) {
 }
 
 TEST(Trim, BlanksAndCurrency) {
-  struct Case {
-    std::string in, out;
-  };
-  const Case cases[] = {
+  expect_each([](const char* in) { return trim_blanks_and_currency(in); }, {
       {" $ 12 € ", "12"},
       {"\u00a0\u20ac\u3000", ""},
       {"1$2", "1$2"},
@@ -71,11 +70,7 @@ TEST(Trim, BlanksAndCurrency) {
       {"\u20be5\u0e3f", "5"},
       {"", ""},
       {"\t12\n", "12"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(trim_blanks_and_currency(c.in), c.out);
-  }
+  });
   const std::string all_blank = " $ ";
   EXPECT_EQ(trim_blanks_and_currency(all_blank).data(), all_blank.data());  // the empty slice at the start
   EXPECT_EQ(trim_whitespace("\u2028 a b \u205f"), "a b");
@@ -128,12 +123,7 @@ TEST(SymbolFonts, Families) {
 }
 
 TEST(SymbolFonts, Characters) {
-  struct Case {
-    std::string font;
-    char32_t in;
-    std::optional<char32_t> out;
-  };
-  const Case cases[] = {
+  expect_calls<std::string, char32_t, std::optional<char32_t>>(symbol_font_char, {
       {"Symbol", U'a', 0x3B1},       {"Symbol", U'p', 0x3C0},        {"Symbol", 0xF061, 0x3B1},
       {"Symbol", U'`', std::nullopt}, {"Symbol", 0xAD, std::nullopt}, {"Symbol", 0xF0AD, 0x2191},
       {"Symbol", U'\t', std::nullopt}, {"Symbol", 0x100, std::nullopt}, {"Symbol", 0xF0A0, 0x20AC},
@@ -144,11 +134,7 @@ TEST(SymbolFonts, Characters) {
       {"Wingdings 3", U'!', 0x2B60}, {"Wingdings 3", 0xF0, 0x1F897},  {"Wingdings 3", 0xF1, std::nullopt},
       {"Webdings", U'a', 0x2714},    {"Webdings", 0xFF, 0x1F54A},     {"Webdings", 0x7F, std::nullopt},
       {"Arial", U'a', std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.font << " U+" << std::hex << std::uint32_t(c.in));
-    EXPECT_EQ(symbol_font_char(c.font, c.in), c.out);
-  }
+  });
 }
 
 TEST(SymbolFonts, SymbolTableRows) {
@@ -196,11 +182,7 @@ TEST(SymbolFonts, Text) {
 }
 
 TEST(Links, AllowedTargets) {
-  struct Case {
-    std::string target;
-    bool allowed;
-  };
-  const Case cases[] = {
+  expect_results<std::string, bool>(is_allowed_link_target, {
       {"chapter2.html", true},  {"#anchor", true},          {"/images/a.png", true},
       {"../x.docx", true},      {"https://example.com", true}, {"MAILTO:a@b.c", true},
       {"", false},              {"   ", false},             {"//server/share", false},
@@ -208,20 +190,14 @@ TEST(Links, AllowedTargets) {
       {"ftp://x", false},       {"file:///etc/passwd", false}, {":abc", true},
       {"1abc:x", true},         {"java\tscript:x", false},   {"h ttp://x/y", true},
       {"a_b:c", true},          {"vbscript:x", false},       {"\x01//x", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.target);
-    EXPECT_EQ(is_allowed_link_target(c.target), c.allowed);
-  }
+  });
 }
 
 TEST(Links, Followable) {
-  EXPECT_TRUE(is_followable_link("HTTP:x"));
-  EXPECT_TRUE(is_followable_link("mailto:"));
-  EXPECT_TRUE(is_followable_link("https://a"));
-  EXPECT_FALSE(is_followable_link("example.com"));
-  EXPECT_FALSE(is_followable_link(" http://a"));
-  EXPECT_FALSE(is_followable_link("ftp://a"));
+  expect_results<const char*, bool>(is_followable_link, {
+      {"HTTP:x", true}, {"mailto:", true}, {"https://a", true}, {"example.com", false}, {" http://a", false},
+      {"ftp://a", false},
+  });
 }
 
 TEST(SmartArtText, Clean) {
@@ -237,22 +213,14 @@ TEST(SmartArtText, Clean) {
 }
 
 TEST(SmartArt, LayoutAndColourNames) {
-  struct Case {
-    std::string name;
-    std::optional<SmartArtLayout> layout;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::optional<SmartArtLayout>>(parse_smart_art_layout, {
       {"  Basic   Matrix ", SmartArtLayout::Matrix}, {"Hierarchy", SmartArtLayout::Hierarchy},
       {"venn", SmartArtLayout::Venn},                {"org chart", std::nullopt},
       {"Basic Cycle", SmartArtLayout::Cycle},        {"basic-cycle", SmartArtLayout::Cycle},
       {"CYCLE", SmartArtLayout::Cycle},              {"basic_cycle", SmartArtLayout::Cycle},
       {"list", SmartArtLayout::BasicList},           {"LIST", SmartArtLayout::BasicList},
       {"basicList", SmartArtLayout::BasicList},      {"", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(parse_smart_art_layout(c.name), c.layout);
-  }
+  });
   for (const char* name : {"Accent 3", "accent-3", "ACCENT_3", " accent3 "}) {
     EXPECT_EQ(parse_smart_art_colors(name), SmartArtColors::Accent3) << name;
   }

@@ -5,70 +5,55 @@
 #include <string>
 
 #include "word/geom/paper.h"
+#include "common/text/tests/expect_each.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word {
 namespace {
 
 TEST(PaperSize, TableLookupTrimsAndIgnoresAsciiCase) {
-  struct Case {
-    std::string text;
-    std::optional<std::string> name;
-    float width, height;
-  };
-  const Case cases[] = {
-      {"Letter", "Letter", 612, 792},
-      {"  a4 \t", "A4", 595.28f, 841.89f},
-      {"ENVELOPE #10", "Envelope #10", 297, 684},
-      {"b5 (jis)", "B5 (JIS)", 515.9f, 728.5f},
-      {"\u3000envelope dl\u00a0", "Envelope DL", 311.8f, 623.6f},
-      {"A4 paper", std::nullopt, 0, 0},
-      {"B5", std::nullopt, 0, 0},
-      {"", std::nullopt, 0, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const auto paper = parse_paper_size(c.text);
-    ASSERT_EQ(paper.has_value(), c.name.has_value());
-    if (!paper) continue;
-    EXPECT_EQ(paper->name, *c.name);
-    EXPECT_EQ(paper->width, c.width);
-    EXPECT_EQ(paper->height, c.height);
-  }
+  expect_results<std::string, std::optional<PaperSize>>(parse_paper_size, {
+      {"Letter", PaperSize{"Letter", 612, 792}},
+      {"  a4 \t", PaperSize{"A4", 595.28f, 841.89f}},
+      {"ENVELOPE #10", PaperSize{"Envelope #10", 297, 684}},
+      {"b5 (jis)", PaperSize{"B5 (JIS)", 515.9f, 728.5f}},
+      {"\u3000envelope dl\u00a0", PaperSize{"Envelope DL", 311.8f, 623.6f}},
+      {"A4 paper", std::nullopt},
+      {"B5", std::nullopt},
+      {"", std::nullopt},
+  });
   EXPECT_EQ(paper_sizes().size(), 12u);
 }
 
 TEST(Locale, Parse) {
-  struct Case {
-    std::string text, language, region;
+  // Each row: the text and the language and region read from it, joined by
+  // "_"; the paper and the units stay "by region" (2) whatever the text says.
+  const auto parsed = [](const char* text) {
+    const LocaleInfo l = parse_locale(text);
+    EXPECT_EQ(l.letter_paper, 2) << text;
+    EXPECT_EQ(l.imperial_units, 2) << text;
+    return l.language + "_" + l.region;
   };
-  const Case cases[] = {
-      {"it_IT.UTF-8", "it", "IT"},
-      {"pt-BR", "pt", "BR"},
-      {"es_419", "es", "419"},
-      {"sr_Latn_RS", "sr", "RS"},
-      {"en", "en", "US"},
-      {"fr", "fr", ""},
-      {"de_ch", "de", "CH"},
-      {"FIL_ph", "fil", "PH"},
-      {"de_DE@euro", "de", "DE"},
-      {"  nl_BE  ", "nl", "BE"},
-      {"en_x_GB", "en", "US"},   // a one-character part ends the scan
-      {"de_12_AT", "de", "AT"},  // two digits are no region: skipped
-      {"C", "en", "US"},
-      {"POSIX", "en", "US"},
-      {"", "en", "US"},
-      {"english_US", "en", "US"},
-      {"e1_US", "en", "US"},
-      {".UTF-8", "en", "US"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const LocaleInfo l = parse_locale(c.text);
-    EXPECT_EQ(l.language, c.language);
-    EXPECT_EQ(l.region, c.region);
-    EXPECT_EQ(l.letter_paper, 2);
-    EXPECT_EQ(l.imperial_units, 2);
-  }
+  expect_each(parsed, {
+      {"it_IT.UTF-8", "it_IT"},
+      {"pt-BR", "pt_BR"},
+      {"es_419", "es_419"},
+      {"sr_Latn_RS", "sr_RS"},
+      {"en", "en_US"},
+      {"fr", "fr_"},
+      {"de_ch", "de_CH"},
+      {"FIL_ph", "fil_PH"},
+      {"de_DE@euro", "de_DE"},
+      {"  nl_BE  ", "nl_BE"},
+      {"en_x_GB", "en_US"},   // a one-character part ends the scan
+      {"de_12_AT", "de_AT"},  // two digits are no region: skipped
+      {"C", "en_US"},
+      {"POSIX", "en_US"},
+      {"", "en_US"},
+      {"english_US", "en_US"},
+      {"e1_US", "en_US"},
+      {".UTF-8", "en_US"},
+  });
 }
 
 TEST(Locale, OnlyTheFirst64CharactersAreRead) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "word/docx/docx_reader.h"
 #include "word/json/doc_json_records.h"
+#include "common/text/tests/expect_each.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word {
 namespace {
@@ -215,11 +218,7 @@ TEST(DocJsonDocument, TagsMayStandAnywhereInTheirObject) {
 }
 
 TEST(DocJsonDocument, TaggedValueFaults) {
-  struct Case {
-    const char* text;
-    const char* message;
-  };
-  const Case cases[] = {
+  expect_each(error_of, {
       {R"({"body": [{"text": "", "runs": []}]})", "missing field `kind` at line 1 column 34"},
       {R"({"body": [{"kind": "Para"}]})", "unknown variant `Para`, expected `para` or `table` at line 1 column 25"},
       {R"({"body": [{"kind": "para", "text": "", "kind": "para"}]})", "duplicate field `kind` at line 1 column 45"},
@@ -231,8 +230,7 @@ TEST(DocJsonDocument, TaggedValueFaults) {
       {R"({"body": [{"kind": "para", "text": "", "runs": [{"len": -1}]}]})",
        "invalid value: integer `-1`, expected usize at line 1 column 58"},
       {R"({"body": [7]})", "invalid type: integer `7`, expected internally tagged enum Block at line 1 column 11"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(error_of(c.text), c.message) << c.text;
+  });
 }
 
 TEST(DocJsonDocument, InlineObjectsRoundTripWithTheirOwnKeys) {
@@ -307,11 +305,7 @@ TEST(DocJsonDocument, ValueFormFaults) {
   const std::string para = R"({"body": [{"kind": "para", "text": "", "runs": [], "objects": [)";
   const std::string eq = para + R"({"type": "equation", "linear": "", "math": [)";
   const std::string path = para + R"({"type": "graphic", "w": 1, "h": 1, "graphic": {"kind": "ink", "items": [{"type": "path", "segs": [)";
-  struct Case {
-    std::string text;
-    const char* message;
-  };
-  const Case cases[] = {
+  expect_results<std::string, const char*>(message_of, {
       {eq + R"({"t": "acc", "chr": "ab", "e": []}]}]}]})", "invalid value: string \"ab\", expected a character"},
       {eq + R"({"t": "acc", "chr": "", "e": []}]}]}]})", "invalid value: string \"\", expected a character"},
       {eq + R"({"t": "acc", "e": []}]}]}]})", "missing field `chr`"},
@@ -328,8 +322,7 @@ TEST(DocJsonDocument, ValueFormFaults) {
        "unknown variant `middle`, expected one of `wholeTable`, `firstRow`, `lastRow`, `firstCol`, `lastCol`, "
        "`band1Vert`, `band2Vert`, `band1Horz`, `band2Horz`, `neCell`, `nwCell`, `seCell`, `swCell`"},
       {R"({"revisions": [{"kind": "remove"}]})", "unknown variant `remove`, expected one of `insert`, `delete`, `format`"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(message_of(c.text), c.message) << c.text;
+  });
 }
 
 TEST(DocJsonDocument, NestingPastTheLimitFailsAndSkippedValuesNestFreely) {
@@ -360,6 +353,11 @@ std::string one_line(const std::string& text) {
   return out;
 }
 
+// Each row: what a rewrite gave, and what it should give.
+void expect_rows(std::initializer_list<std::pair<std::string, const char*>> rows) {
+  for (const auto& [got, want] : rows) EXPECT_EQ(got, want);
+}
+
 template <class T>
 std::string rewritten(std::string_view text) {
   auto v = read_doc_json<T>(text);
@@ -369,11 +367,7 @@ std::string rewritten(std::string_view text) {
 }
 
 TEST(DocJsonDocumentRecords, DefaultsAndWriterOmissions) {
-  struct Case {
-    std::string got;
-    const char* want;
-  };
-  const Case cases[] = {
+  expect_rows({
       {rewritten<Revision>("{}"), R"({"kind": "insert","author": "","date": ""})"},
       {rewritten<Revision>(R"({"kind": "format", "move_name": "move1", "moveName": "x"})"),
        R"({"kind": "format","author": "","date": "","move_name": "move1"})"},
@@ -396,19 +390,14 @@ TEST(DocJsonDocumentRecords, DefaultsAndWriterOmissions) {
       {rewritten<CharProps>(R"({"bold": null, "bold": true})"), "error: duplicate field `bold` at line 1 column 21"},
       {rewritten<TextFill>(R"({"type": "pattern"})"),
        "error: unknown variant `pattern`, expected one of `none`, `solid`, `gradient` at line 1 column 18"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+  });
 }
 
 // The keys of paragraphs, inline objects, anchors, group members, canvases
 // and alternative text: which are always written, which are left out and
 // when, the order the text writer gives them, and what missing keys read as.
 TEST(DocJsonDocumentRecords, InlineObjectAndAnchorKeys) {
-  struct Case {
-    std::string got;
-    const char* want;
-  };
-  const Case cases[] = {
+  expect_rows({
       {rewritten<Paragraph>(R"({"text": "", "runs": [{"len": 0}]})"), R"({"text": "","runs": [{"len": 0}]})"},
       {rewritten<Paragraph>(R"({"text": ""})"), "error: missing field `runs` at line 1 column 12"},
       // The default anchor: nine keys, in this order.
@@ -462,8 +451,7 @@ TEST(DocJsonDocumentRecords, InlineObjectAndAnchorKeys) {
        "error: invalid type: map, expected a sequence at line 1 column 22"},
       {rewritten<Paragraph>(R"({"text": "", "runs": [], "section": nul})"),
        "error: expected ident at line 1 column 40"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+  });
 }
 
 }  // namespace

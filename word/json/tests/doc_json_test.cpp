@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "word/json/doc_json.h"
+#include "common/text/tests/expect_each.h"
 
 namespace tavix::word {
 namespace {
@@ -185,11 +186,7 @@ TEST(DocJsonSettings, FootnotePropertiesWriteOnlyWhatIsSet) {
 }
 
 TEST(DocJsonSettings, FailuresNameTheFaultAndWhereItIs) {
-  struct Case {
-    const char* text;
-    const char* error;
-  };
-  const Case cases[] = {
+  expect_each(error_of, {
       {"", "EOF while parsing a value at line 1 column 0"},
       {"{", "EOF while parsing an object at line 1 column 1"},
       {R"({"zoom": {"fit": "onePage"}})", "missing field `percent` at line 1 column 27"},
@@ -222,11 +219,7 @@ TEST(DocJsonSettings, FailuresNameTheFaultAndWhereItIs) {
       {"{\"themeName\": \"\\udc00\"}", "lone leading surrogate in hex escape at line 1 column 21"},
       {"{\n  \"gridH\": 9,\n}", "trailing comma at line 3 column 1"},
       {R"(null)", "invalid type: null, expected struct Settings at line 1 column 4"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(error_of(c.text), c.error);
-  }
+  });
 }
 
 TEST(DocJsonSettings, NumberFormatNamesAreCaseSensitive) {
@@ -267,22 +260,16 @@ TEST(DocJsonRecords, PropertiesSourcesAndCustomProperties) {
   ASSERT_TRUE(core_text.has_value());
   EXPECT_NE(core_text->find("\"modified\": \"\",\n  \"revision\": 7\n}"), std::string::npos);
 
-  struct Case {
-    const char* text;
-    const char* error;
+  const auto core_error = [](const char* text) {
+    const auto r = read_doc_json<CoreProps>(text);
+    return r ? std::string("(read)") : r.error().text();
   };
-  const Case failures[] = {
+  expect_each(core_error, {
       {R"({"revision": 3.0})", "invalid type: floating point `3.0`, expected u32 at line 1 column 16"},
       {R"({"revision": -1})", "invalid value: integer `-1`, expected u32 at line 1 column 15"},
       {R"({"revision": 4294967296})", "invalid value: integer `4294967296`, expected u32 at line 1 column 23"},
       {R"({"title": null})", "invalid type: null, expected a string at line 1 column 14"},
-  };
-  for (const Case& c : failures) {
-    SCOPED_TRACE(c.text);
-    const auto r = read_doc_json<CoreProps>(c.text);
-    ASSERT_FALSE(r.has_value());
-    EXPECT_EQ(r.error().text(), c.error);
-  }
+  });
 
   const auto three = read_doc_json<CustomProp>(R"(["a", "lpwstr", "v"])");
   ASSERT_TRUE(three.has_value());

@@ -7,6 +7,7 @@
 #include "word/layout/display.h"
 #include "word/layout/fingerprint.h"
 #include "word/layout/pages.h"
+#include "common/text/tests/expect_results.h"
 
 #include <cmath>
 #include <functional>
@@ -176,11 +177,8 @@ TEST(StyleRef, SearchOrderFromPagesAndParagraphs) {
                                styled("d", "Normal")});
   const auto index = build_styleref_index(doc);
   ASSERT_EQ(index.paragraphs.size(), 7u);
-  struct Case {
-    const char* instr;
-    StyleRefAnchor anchor;
-    const char* text;
-  } cases[] = {
+  const auto styleref = [&](const auto& instr, const auto& anchor) { return evaluate_styleref(index, instr, anchor); };
+  expect_calls<const char*, StyleRefAnchor, const char*>(styleref, {
       {"STYLEREF 1", on_page(1, 6), "Two"},
       {"STYLEREF 1 \\l", on_page(1, 6), "Three"},
       {"STYLEREF \"heading 1\"", on_page(3, 4), "Two"},        // before the page
@@ -195,11 +193,7 @@ TEST(StyleRef, SearchOrderFromPagesAndParagraphs) {
       {"STYLEREF Nothing", on_page(0, 6), "Error: no paragraph in this style."},
       {"STYLEREF Normal \\* MERGEFORMAT", on_page(0, 0), "a"},
       {"STYLEREF Normal \\n", on_page(4, 4), "3"},  // the third Normal paragraph, no list label
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.instr);
-    EXPECT_EQ(evaluate_styleref(index, c.instr, c.anchor), c.text);
-  }
+  });
   EXPECT_EQ(evaluate_styleref(StyleRefIndex{}, "STYLEREF 1", on_page(0, 0)), STYLEREF_ERROR);
 }
 

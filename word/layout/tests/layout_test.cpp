@@ -8,6 +8,7 @@
 #include "word/fonts/fontdb.h"
 #include "word/layout/layout.h"
 #include "word/layout/tests/layout_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::layout {
 namespace {
@@ -25,10 +26,7 @@ ParaLayoutContext width(float w) {
 std::string line_text(const Paragraph& p, const Line& l) { return p.text.substr(l.start, l.stop - l.start); }
 
 TEST(ReorderLineLevels, Table) {
-  struct Case {
-    std::vector<std::uint8_t> levels;
-    std::vector<std::uint64_t> order;
-  } cases[] = {
+  expect_results<std::vector<std::uint8_t>, std::vector<std::uint64_t>>(reorder_line_levels, {
       {{}, {}},
       {{0, 0, 0}, {0, 1, 2}},
       {{2, 2}, {0, 1}},
@@ -36,38 +34,22 @@ TEST(ReorderLineLevels, Table) {
       {{1, 1, 1}, {2, 1, 0}},
       {{1, 2, 2, 1}, {3, 1, 2, 0}},
       {{0, 1, 2}, {0, 2, 1}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(c.levels));
-    EXPECT_EQ(reorder_line_levels(c.levels), c.order);
-  }
+  });
 }
 
 TEST(BidiLevels, Table) {
-  struct Case {
-    std::string text;
-    bool rtl;
-    std::vector<std::uint8_t> levels;
-  } cases[] = {
+  expect_calls<std::string, bool, std::vector<std::uint8_t>>(bidi_levels, {
       {"", false, {}},
       {"", true, {}},
       {"abc", false, {}},
       {"a\xD7\x90", false, {0, 1, 1}},  // a, alef (two bytes)
       {"ab", true, {2, 2}},
       {"\xF0\x9F\x98\x80\xD7\x90", true, {1, 1, 1, 1, 1, 1}},  // emoji outside the BMP, then alef
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(bidi_levels(c.text, c.rtl), c.levels);
-  }
+  });
 }
 
 TEST(Kinsoku, Table) {
-  struct Case {
-    std::string text;
-    std::size_t offset;
-    bool allowed;
-  } cases[] = {
+  expect_calls<std::string, std::size_t, bool>(kinsoku_allows_break, {
       {"\xE3\x81\x82\xE3\x80\x82", 3, false},  // hiragana a, ideographic full stop
       {"\xE3\x80\x8C\xE3\x81\x82", 3, false},  // left corner bracket, hiragana
       {"\xE3\x80\x81", 0, false},              // before U+3001 at the start
@@ -75,19 +57,11 @@ TEST(Kinsoku, Table) {
       {"\xE3\x81\x82\xE3\x81\x84", 3, true},   // two hiragana
       {"a\xEF\xBD\xA1", 1, false},             // half-width U+FF61 may not start a line
       {"\xEF\xBD\xA2" "a", 3, false},          // half-width U+FF62 may not end one
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(kinsoku_allows_break(c.text, c.offset), c.allowed);
-  }
+  });
 }
 
 TEST(BreakOpportunities, Table) {
-  struct Case {
-    std::string text;
-    bool kinsoku, word_wrap;
-    std::vector<std::uint64_t> breaks;
-  } cases[] = {
+  expect_calls<std::string, bool, bool, std::vector<std::uint64_t>>(break_opportunities, {
       {"and/or", true, true, {}},
       {"a / b", true, true, {4}},
       {"a /b", true, true, {2}},
@@ -97,11 +71,7 @@ TEST(BreakOpportunities, Table) {
       {"abc", true, false, {1, 2}},
       {"\xE4\xB8\x80\xE4\xBA\x8C", false, true, {3}},            // two ideographs, kinsoku off
       {"\xE3\x81\x82\xE3\x80\x82", true, true, {}},               // no break before U+3002
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(break_opportunities(c.text, c.kinsoku, c.word_wrap), c.breaks);
-  }
+  });
 }
 
 TEST(CharRoutines, SlashSoftHyphenDisplayChars) {
@@ -132,23 +102,18 @@ TEST(ContourIntervals, Table) {
   u.through = true;
   ExclusionContour u_solid = u;
   u_solid.through = false;
-  struct Case {
-    const char* name;
-    const ExclusionContour* c;
-    float top, bottom;
-    std::vector<std::pair<float, float>> out;
-  } cases[] = {
+  // The first of each row is its name.
+  const auto intervals = [&](const auto&, const auto& c, const auto& top, const auto& bottom) {
+    return contour_band_intervals(*c, top, bottom);
+  };
+  expect_calls<const char*, const ExclusionContour*, float, float, std::vector<std::pair<float, float>>>(intervals, {
       {"rectangle", &rect, 10, 20, {{0, 100}}},
       {"above", &rect, -30, -20, {}},
       {"below", &rect, 60, 70, {}},
       {"nan", &rect, NAN, 20, {}},
       {"u through", &u, 10, 20, {{0, 10}, {50, 60}}},
       {"u solid", &u_solid, 10, 20, {{0, 60}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(contour_band_intervals(*c.c, c.top, c.bottom), c.out);
-  }
+  });
 }
 
 TEST(ExclusionContour, FromWrapOutline) {

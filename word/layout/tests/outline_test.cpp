@@ -4,6 +4,7 @@
 
 #include "word/layout/outline.h"
 #include "word/layout/tests/layout_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::layout {
 namespace {
@@ -29,12 +30,10 @@ TEST(OutlineLevels, FromParagraphsAndTables) {
 }
 
 TEST(OutlineLevels, HiddenFlagsTable) {
-  struct Case {
-    Levels levels;
-    std::set<std::uint64_t> collapsed;
-    std::uint8_t show;
-    Levels hidden;
-  } cases[] = {
+  const auto hidden = [&](const auto& levels, const auto& collapsed, const auto& show) {
+    return outline_hidden_blocks(levels, {collapsed, show});
+  };
+  expect_calls<Levels, std::set<std::uint64_t>, std::uint8_t, Levels>(hidden, {
       {{1, 2, 10, 2, 1}, {0}, 10, {0, 1, 1, 1, 0}},
       {{2, 2}, {0}, 10, {0, 0}},
       {{1, 3, 2}, {1}, 2, {0, 1, 0}},
@@ -42,11 +41,7 @@ TEST(OutlineLevels, HiddenFlagsTable) {
       {{1, 2, 10}, {}, 0, {0, 0, 0}},
       {{1, 2, 10}, {}, 255, {0, 0, 0}},
       {{1, 2, 3, 1}, {0, 1}, 10, {0, 1, 1, 0}},  // a collapsed heading inside a hidden section plays no part
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.levels));
-    EXPECT_EQ(outline_hidden_blocks(c.levels, {c.collapsed, c.show}), c.hidden);
-  }
+  });
 }
 
 TEST(OutlineLevels, SectionEndsAndChildren) {

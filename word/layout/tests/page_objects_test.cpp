@@ -743,14 +743,9 @@ TEST(ProofingMarks, MisspeltWordsAreMarkedWhenSpellingIsChecked) {
 // ---- sections whose text runs down or up ----
 
 TEST(TurnedSections, TheFrameSwapsThePageAndMovesTheMarginsRound) {
-  SectionProps s;
-  s.page_w = 612;
-  s.page_h = 792;
-  s.margin_top = 10;
-  s.margin_right = 20;
-  s.margin_bottom = 30;
-  s.margin_left = 40;
-  s.gutter = 5;
+  SectionProps s{
+      .page_w = 612, .page_h = 792, .margin_top = 10, .margin_bottom = 30, .margin_left = 40, .margin_right = 20,
+      .gutter = 5};
   Borders borders;
   const auto side = [](float w) {
     Border b;

@@ -12,6 +12,7 @@
 #include "word/layout/detail/pagination.h"
 #include "word/layout/pages.h"
 #include "word/layout/tests/layout_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::layout {
 namespace {
@@ -147,11 +148,7 @@ TEST(BlockGeometry, ClipAtLimit) {
 }
 
 TEST(WidowOrphan, Table) {
-  struct Case {
-    std::uint64_t start, end, n;
-    bool widow, at_top;
-    std::uint64_t want;
-  } cases[] = {
+  expect_calls<std::uint64_t, std::uint64_t, std::uint64_t, bool, bool, std::uint64_t>(widow_orphan_end, {
       {0, 1, 3, true, false, 0},   // the first line alone would stay: all move
       {0, 1, 3, true, true, 1},    // at the top of the column it stays
       {0, 2, 3, true, false, 0},   // two of three lines, the last alone moves: all move
@@ -162,11 +159,7 @@ TEST(WidowOrphan, Table) {
       {0, 2, 4, true, false, 2},   // two stay, two move: nothing alone
       {0, 3, 3, true, false, 3},   // all fit
       {0, 1, 1, true, false, 1},   // one line is never a widow
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.start << "-" << c.end << " of " << c.n);
-    EXPECT_EQ(widow_orphan_end(c.start, c.end, c.n, c.widow, c.at_top), c.want);
-  }
+  });
 }
 
 TEST(PlaceFragment, BordersAndShading) {
@@ -1321,11 +1314,9 @@ TEST(ObjectQueries, StoriesUnderAPointAndPlacementGeometry) {
   own.story = StoryRef::of_part(0xffffffffu);
   own.y = 120;
   l.pages[0].items.push_back(own);
-  struct Case {
-    const char* name;
-    float x, y;
-    std::optional<StoryRef> story;
-  } cases[] = {
+  // The first of each row is its name.
+  const auto story_at = [&](const auto&, const auto& x, const auto& y) { return l.story_at_point(0, x, y); };
+  expect_calls<const char*, float, float, std::optional<StoryRef>>(story_at, {
       {"on the text", first->x + 2, mid, StoryRef::body()},
       {"30 points past the last line", right + 30, mid, StoryRef::body()},
       {"50 points past it", right + 50, mid, std::nullopt},
@@ -1333,11 +1324,7 @@ TEST(ObjectQueries, StoriesUnderAPointAndPlacementGeometry) {
       {"behind-text box under the text", 30, mid, StoryRef::body()},
       {"behind-text box away from text", 25, 175, StoryRef::of_part(9)},
       {"pagination's own paragraph", first->x + 2, 125, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(l.story_at_point(0, c.x, c.y), c.story);
-  }
+  });
   EXPECT_FALSE(l.story_at_point(1, 30, mid));
   EXPECT_EQ(l.text_box_at(0, 30, 25), 8u);
   EXPECT_FALSE(l.text_box_at(0, 5, 5));

@@ -9,6 +9,8 @@
 #include "word/proof/dict/candidates.h"
 #include "word/proof/hunspell.h"
 #include "word/proof/proof.h"
+#include "common/text/tests/expect_each.h"
+#include "common/text/tests/expect_results.h"
 
 using namespace tavix::word::proof;
 namespace fs = std::filesystem;
@@ -36,10 +38,7 @@ HunspellDictionary work_dictionary() {
 }  // namespace
 
 TEST(HunspellReader, RefusesDamagedAffixFilesWithTheLineAndKeyword) {
-  struct Case {
-    const char* aff;
-    const char* error;
-  } cases[] = {
+  tavix::expect_each([](const char* aff) { return parse_error(aff); }, {
       {"PFX B 0\n", "line 1: short affix rule"},
       {"# c\nPFX BC 0 re .\n", "line 2: flag `BC` is not one character"},
       {"SFX\n", "line 1: flag `` is not one character"},
@@ -55,11 +54,7 @@ TEST(HunspellReader, RefusesDamagedAffixFilesWithTheLineAndKeyword) {
       // A byte order mark does not count as a line.
       {"\xEF\xBB\xBF" "ICONV 1\n", "line 1: ICONV is not supported"},
       {"SET UTF-8\r\nTRY abc\r\nKEEPCASE K\r\n", "line 3: KEEPCASE is not supported"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.aff);
-    EXPECT_EQ(parse_error(c.aff), c.error);
-  }
+  });
   // FLAG with a supported value, or none, is accepted.
   for (const char* ok : {"FLAG UTF-8\n", "FLAG\n", "FLAG default\n", "LANG it\nNAME x\n", "# only\n\n"})
     EXPECT_EQ(parse_error(ok), "(no error)") << ok;
@@ -227,13 +222,11 @@ TEST(HunspellLookup, ForbiddenContinuationAndScans) {
 }
 
 TEST(HunspellLookup, CasePatternAndCapitalize) {
-  struct Case {
-    const char* word;
-    CasePattern pattern;
-  } cases[] = {{"word", CasePattern::NoCapital}, {"123", CasePattern::NoCapital}, {"Word", CasePattern::Initial},
-               {"A", CasePattern::Initial},      {"WORD", CasePattern::AllCapitals}, {"1A", CasePattern::AllCapitals},
-               {"WoRD", CasePattern::Mixed},     {"Élan", CasePattern::Initial}};
-  for (const auto& c : cases) EXPECT_EQ(case_pattern(c.word), c.pattern) << c.word;
+  tavix::expect_results<const char*, CasePattern>(
+      case_pattern,
+      {{"word", CasePattern::NoCapital}, {"123", CasePattern::NoCapital}, {"Word", CasePattern::Initial},
+       {"A", CasePattern::Initial}, {"WORD", CasePattern::AllCapitals}, {"1A", CasePattern::AllCapitals},
+       {"WoRD", CasePattern::Mixed}, {"Élan", CasePattern::Initial}});
   EXPECT_EQ(capitalize_first("straße"), "Straße");
   EXPECT_EQ(capitalize_first("ßa"), "SSa");
   EXPECT_EQ(capitalize_first(""), "");

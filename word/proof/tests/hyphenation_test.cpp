@@ -11,6 +11,7 @@
 #include "word/proof/hyphen/word_list.h"
 #include "word/proof/hyphenation.h"
 #include "word/proof/log.h"
+#include "common/text/tests/expect_results.h"
 
 using namespace tavix::word::proof;
 using Positions = std::vector<std::uint64_t>;
@@ -230,11 +231,10 @@ TEST(SyllableRules, SharedHelpers) {
 
 TEST(Hyphenation, EnglishWordListPatternsAndLimits) {
   const HyphenationSettings s;  // 5, 2, 2, capitals hyphenated
-  struct Case {
-    const char* text;
-    ProofLanguage language;
-    const char* expected;
-  } cases[] = {
+  const auto hyphenated = [&](const auto& text, const auto& language) {
+    return marked(text, hyphenate_text(text, s, language));
+  };
+  tavix::expect_calls<const char*, ProofLanguage, const char*>(hyphenated, {
       {"children's", ProofLanguage::English, "chil-dren's"},
       {"walked", ProofLanguage::English, "walked"},
       {"hyphenation", ProofLanguage::English, "hy-phen-ation"},
@@ -249,11 +249,7 @@ TEST(Hyphenation, EnglishWordListPatternsAndLimits) {
       {"добро", ProofLanguage::Bulgarian, "до-бро"},
       {"kitaplar", ProofLanguage::Turkish, "ki-tap-lar"},
       {"hyphenation", ProofLanguage::None, "hy-phen-ation"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(marked(c.text, hyphenate_text(c.text, s, c.language)), c.expected);
-  }
+  });
   // Four letters never break; five letters only after the second or third.
   EXPECT_TRUE(hyphenate_text("baby", s, ProofLanguage::English).empty());
   for (auto p : hyphenate_text("table paper water", s, ProofLanguage::English)) {

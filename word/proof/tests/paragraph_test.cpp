@@ -10,6 +10,7 @@
 #include "word/proof/detail/word_helpers.h"
 #include "word/proof/log.h"
 #include "word/proof/proof.h"
+#include "common/text/tests/expect_results.h"
 
 using namespace tavix::word::proof;
 namespace fs = std::filesystem;
@@ -30,25 +31,21 @@ struct UserWords : ::testing::Test {
 }  // namespace
 
 TEST(Languages, FromTagsAndNormalisedTags) {
-  struct Case {
-    std::optional<std::string_view> tag;
-    ProofLanguage language;
-  } cases[] = {{"en-US", ProofLanguage::English},   {"EN", ProofLanguage::English},     {"eng", ProofLanguage::English},
-               {std::nullopt, ProofLanguage::English}, {"  ", ProofLanguage::English},   {"pt_BR", ProofLanguage::Portuguese},
-               {"in", ProofLanguage::Indonesian}, {"ind", ProofLanguage::Indonesian}, {"cze", ProofLanguage::Czech},
-               {"ces", ProofLanguage::Czech},     {"de", ProofLanguage::None},        {"e", ProofLanguage::None},
-               {"engl", ProofLanguage::None},     {"x-en", ProofLanguage::None},      {"it-IT", ProofLanguage::Italian}};
-  for (const auto& c : cases) EXPECT_EQ(language_from_tag(c.tag), c.language) << c.tag.value_or("(none)");
+  tavix::expect_results<std::optional<std::string_view>, ProofLanguage>(
+      language_from_tag,
+      {{"en-US", ProofLanguage::English}, {"EN", ProofLanguage::English}, {"eng", ProofLanguage::English},
+       {std::nullopt, ProofLanguage::English}, {"  ", ProofLanguage::English}, {"pt_BR", ProofLanguage::Portuguese},
+       {"in", ProofLanguage::Indonesian}, {"ind", ProofLanguage::Indonesian}, {"cze", ProofLanguage::Czech},
+       {"ces", ProofLanguage::Czech}, {"de", ProofLanguage::None}, {"e", ProofLanguage::None},
+       {"engl", ProofLanguage::None}, {"x-en", ProofLanguage::None}, {"it-IT", ProofLanguage::Italian}});
 
-  struct Norm {
-    const char* tag;
-    std::optional<std::string> result;
-  } norms[] = {{"EN_us", "en-US"}, {"zh-hant-tw", "zh-Hant-TW"}, {"SR_latn_rs", "sr-Latn-RS"}, {"es-419", "es-419"},
-               {"de-DE-1996", "de-DE-1996"}, {"en-US-x-Test", "en-US-x-test"}, {"x-Private-AB", "x-private-ab"},
-               {"I-KLINGON", "i-klingon"}, {"english", "english"}, {"a", std::nullopt}, {"a-b", std::nullopt},
-               {"1a", std::nullopt}, {"en--US", std::nullopt}, {"-en", std::nullopt}, {"en-", std::nullopt},
-               {"en-abcdefghi", std::nullopt}, {" en-us\n", "en-US"}, {"en us", std::nullopt}, {"fr-ÇA", std::nullopt}};
-  for (const auto& n : norms) EXPECT_EQ(normalize_language_tag(n.tag), n.result) << n.tag;
+  tavix::expect_results<const char*, std::optional<std::string>>(
+      normalize_language_tag,
+      {{"EN_us", "en-US"}, {"zh-hant-tw", "zh-Hant-TW"}, {"SR_latn_rs", "sr-Latn-RS"}, {"es-419", "es-419"},
+       {"de-DE-1996", "de-DE-1996"}, {"en-US-x-Test", "en-US-x-test"}, {"x-Private-AB", "x-private-ab"},
+       {"I-KLINGON", "i-klingon"}, {"english", "english"}, {"a", std::nullopt}, {"a-b", std::nullopt},
+       {"1a", std::nullopt}, {"en--US", std::nullopt}, {"-en", std::nullopt}, {"en-", std::nullopt},
+       {"en-abcdefghi", std::nullopt}, {" en-us\n", "en-US"}, {"en us", std::nullopt}, {"fr-ÇA", std::nullopt}});
   const std::string t35 = "abcdefgh-abcdefgh-abcdefgh-abcdefgh";  // 35 bytes
   EXPECT_TRUE(normalize_language_tag("  " + t35 + " ").has_value());
   EXPECT_FALSE(normalize_language_tag(t35 + "a").has_value());
@@ -208,12 +205,10 @@ TEST_F(UserWords, ParagraphCheckMergesSpansAndOrdersIssues) {
 }
 
 TEST(ScriptTest, VietnameseWordsAndTexts) {
-  EXPECT_FALSE(is_vietnamese_word(""));
-  EXPECT_TRUE(is_vietnamese_word("vi\u1EC7t"));
-  EXPECT_FALSE(is_vietnamese_word("caf\u00E9"));
-  EXPECT_FALSE(is_vietnamese_word("e\u0301"));
-  EXPECT_TRUE(is_vietnamese_word("e\u0302\u0301"));
-  EXPECT_TRUE(is_vietnamese_word("a\u0323"));
+  tavix::expect_results<const char*, bool>(is_vietnamese_word, {
+      {"", false}, {"vi\u1EC7t", true}, {"caf\u00E9", false}, {"e\u0301", false}, {"e\u0302\u0301", true},
+      {"a\u0323", true},
+  });
   EXPECT_FALSE(looks_vietnamese(""));
   EXPECT_FALSE(looks_vietnamese("... !!"));
   EXPECT_TRUE(looks_vietnamese("vi\u1EC7t one two"));

@@ -6,6 +6,7 @@
 #include "word/ui/canvas_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -83,12 +84,9 @@ TEST(AccessTree, TableAncestorsByPathLength) {
   Session s(Document::from_plain_text("x"));
   AccessTree tree;
   tree.root = 3;
-  struct Case {
-    IndexPath path;
-    bool some;
-  };
-  const Case cases[] = {{{}, true}, {{0}, true}, {{0, 1}, false}, {{0, 1, 2}, false}, {IndexPath(50, 0), false}};
-  for (const auto& c : cases) EXPECT_EQ(ensure_table_ancestors(tree, s.document(), c.path).has_value(), c.some);
+  expect_results<IndexPath, bool>(
+      [&](const auto& path) { return ensure_table_ancestors(tree, s.document(), path).has_value(); },
+      {{{}, true}, {{0}, true}, {{0, 1}, false}, {{0, 1, 2}, false}, {IndexPath(50, 0), false}});
   EXPECT_EQ(ensure_table_ancestors(tree, s.document(), {0}), 3u);
   // A paragraph in a cell: table, row and cell made once, nested.
   const auto cell = ensure_table_ancestors(tree, s.document(), {0, 1, 2, 0});

@@ -8,6 +8,7 @@
 #include "word/engine/picture_png.h"
 #include "word/ui/detail/clipboard.h"
 #include "word/ui/tests/fakes.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -36,21 +37,13 @@ TEST(PictureFileList, Rules) {
 }
 
 TEST(PicturePath, Extensions) {
-  struct Case {
-    std::string_view path;
-    bool picture;
-  };
-  const Case cases[] = {
+  expect_results<std::string_view, bool>(is_picture_path, {
       {"/a/b.png", true},     {"photo.JPG", true},    {"/x/y.jpeg", true},  {"c.Gif", true},
       {"d.bmp", true},        {"e.WEBP", true},       {"f.wmf", true},      {"g.emf", true},
       {"/a.tar.png", true},   {"/x/.hidden.png", true}, {"/x/y.jpe", false}, {"/x/y.tif", false},
       {"/x/y.png.", false},   {"/x/.png", false},     {".png", false},      {"/x/png", false},
       {"/x.png/y", false},    {"/x/y.pngg", false},   {"", false},          {"/x/y.p\xC3\xA9g", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.path);
-    EXPECT_EQ(is_picture_path(c.path), c.picture);
-  }
+  });
 }
 
 TEST(ClipboardPicturePng, LimitsAndDamage) {

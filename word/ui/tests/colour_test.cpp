@@ -5,6 +5,7 @@
 #include "word/ui/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -15,18 +16,12 @@ using test::EditorFixture;
 using test::FrameDriver;
 
 TEST(ApplyTint, TowardWhiteAndBlackTruncated) {
-  struct Case {
-    Rgb in;
-    float t;
-    std::string_view hex;
-  };
-  const Case cases[] = {{{0, 100, 255}, 0.8f, "CCE0FF"},  {{0, 0, 0}, 0.8f, "CCCCCC"},
-                        {{255, 255, 255}, -0.5f, "7F7F7F"}, {{255, 0, 10}, -0.25f, "BF0007"},
-                        {{12, 34, 56}, 0.f, "0C2238"},       {{255, 255, 255}, 0.4f, "FFFFFF"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.hex);
-    EXPECT_EQ(apply_tint(c.in, c.t).to_hex(), c.hex);
-  }
+  const auto tinted = [&](const auto& in, const auto& t) { return apply_tint(in, t).to_hex(); };
+  expect_calls<Rgb, float, std::string_view>(tinted, {
+      {{0, 100, 255}, 0.8f, "CCE0FF"},    {{0, 0, 0}, 0.8f, "CCCCCC"},
+      {{255, 255, 255}, -0.5f, "7F7F7F"}, {{255, 0, 10}, -0.25f, "BF0007"},
+      {{12, 34, 56}, 0.f, "0C2238"},      {{255, 255, 255}, 0.4f, "FFFFFF"},
+  });
 }
 
 TEST(ThemeRow, ColumnOrderAndMissingSlots) {

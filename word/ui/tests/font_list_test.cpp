@@ -8,6 +8,7 @@
 #include "word/ui/editor.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -19,22 +20,15 @@ using test::FrameDriver;
 TEST(FilterFonts, EqualThenPrefixThenInsideEachInListOrder) {
   const std::vector<std::string> names = {"Noto Serif", "Serifa", "Liberation Serif", "serif", "Arial",
                                           "SERIF Display", "Sans"};
-  struct Case {
-    std::string_view query;
-    std::vector<std::size_t> expected;
-  };
-  const Case cases[] = {
+  const auto filtered = [&](std::string_view query) { return filter_fonts(query, names); };
+  expect_results<std::string_view, std::vector<std::size_t>>(filtered, {
       {"serif", {3, 1, 5, 0, 2}},  // equal, then beginning with it, then containing it
       {"  SeRiF\t", {3, 1, 5, 0, 2}},
       {"   ", {0, 1, 2, 3, 4, 5, 6}},  // white space only matches every name
       {"", {0, 1, 2, 3, 4, 5, 6}},
       {"qqq", {}},
       {"a", {4, 1, 2, 5, 6}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.query));
-    EXPECT_EQ(filter_fonts(c.query, names), c.expected);
-  }
+  });
 }
 
 TEST(FontNames, OrderIgnoresCaseAndRecentFontsKeepOneSpelling) {

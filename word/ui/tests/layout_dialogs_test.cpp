@@ -7,21 +7,17 @@
 #include "word/ui/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/engine/tests/session_door.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::ui {
 namespace {
 
 TEST(LayoutDialogs, SeparatorCharacter) {
-  struct Case {
-    std::string_view separator, other;
-    std::optional<char32_t> want;
-  };
-  const Case cases[] = {
+  expect_calls<std::string_view, std::string_view, std::optional<char32_t>>(text_separator_char, {
       {"tab", "", U'\t'},        {"comma", ";", U','},        {"other", ";", U';'},
       {"other", "", U'-'},       {"other", "\u00a7x", U'\u00a7'}, {"paragraph", ";", std::nullopt},
       {"Tab", "", std::nullopt}, {"", "", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(text_separator_char(c.separator, c.other), c.want) << c.separator;
+  });
 }
 
 TEST(LayoutDialogs, PositionWithOffset) {

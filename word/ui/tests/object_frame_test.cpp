@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "word/ui/detail/object_frame.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -15,15 +16,9 @@ void expect_rect(const FrameRect& got, const FrameRect& want, float tol = 0.01f)
 }
 
 TEST(ObjectFrame, MiddleHandlesNeedFortyPoints) {
-  struct Case {
-    float w, h;
-    std::size_t handles;
-  };
-  const Case cases[] = {{39, 100, 6}, {40, 100, 8}, {30, 30, 4}, {100, 39.9f, 6}, {NAN, 100, 6}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
-    EXPECT_EQ(frame_handle_points({0, 0, c.w, c.h}, 0).size(), c.handles);
-  }
+  const auto handles = [&](const auto& w, const auto& h) { return frame_handle_points({0, 0, w, h}, 0).size(); };
+  expect_calls<float, float, std::size_t>(handles,
+                                          {{39, 100, 6}, {40, 100, 8}, {30, 30, 4}, {100, 39.9f, 6}, {NAN, 100, 6}});
 }
 
 TEST(ObjectFrame, HandlePointsTurnWithTheFrame) {

@@ -7,6 +7,7 @@
 #include "word/ui/detail/object_smart_art.h"
 #include "word/ui/editor.h"
 #include "word/engine/tests/session_door.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -40,11 +41,10 @@ TEST(SmartArtTextPane, ItemsArguments) {
 TEST(SmartArtTextPane, ButtonCorner) {
   const std::vector<Box> pages = {{20, 30, 1244, 1614}, {20, 1650, 1244, 3234}};
   const Box visible{0, 0, 800, 600};
-  struct Case {
-    ObjectFrame frame;
-    float zoom;
-    std::optional<std::pair<float, float>> corner;
-  } cases[] = {
+  const auto corner = [&](const auto& frame, const auto& zoom) {
+    return smart_art_button_corner(frame, pages, zoom, visible);
+  };
+  expect_calls<ObjectFrame, float, std::optional<std::pair<float, float>>>(corner, {
       {{0, 100, 50, 80, 100}, 2, std::pair{192.0f, 216.0f}},
       {{0, 3, 50, 80, 100}, 2, std::nullopt},            // closer than 28 pt to the canvas's left edge
       {{0, 4, 50, 80, 100}, 2, std::pair{0.0f, 216.0f}},  // edges included
@@ -53,11 +53,7 @@ TEST(SmartArtTextPane, ButtonCorner) {
       {{0, 100, 243, 80, 100}, 2, std::nullopt},
       {{1, 100, 50, 80, 100}, 2, std::nullopt},         // below the visible rectangle
       {{2, 100, 50, 80, 100}, 2, std::nullopt},         // no such page box
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.frame.page) + " " + std::to_string(c.frame.x) + " " + std::to_string(c.zoom));
-    EXPECT_EQ(smart_art_button_corner(c.frame, pages, c.zoom, visible), c.corner);
-  }
+  });
 }
 
 TEST(SmartArtTextPane, ButtonOnlyBesideASelectedDiagram) {

@@ -1,4 +1,5 @@
 #include "word/ui/pages_view.h"
+#include "common/text/tests/expect_results.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,8 @@ TEST(WordPagesView, OnlyPagesOverlappingTheViewAreInView) {
   const std::vector<std::pair<float, float>> sizes(30, {595, 842});
   const std::vector<WordPageSlot> slots = word_page_slots(sizes, 1, 800, 0, 20);
   // Each page takes 12 + 842 + 20 = 874.
-  struct Case {
-    float top, bottom;
-    std::vector<std::size_t> pages;
-  } cases[] = {
+  const auto in_view = [&](const auto& top, const auto& bottom) { return word_pages_in_view(slots, top, bottom); };
+  expect_calls<float, float, std::vector<std::size_t>>(in_view, {
       {0, 900, {0, 1}},             // the first page, and the top of the second
       {0, 12, {}},                  // only the gap above the first page
       {854, 886, {}},               // the first label and the second gap
@@ -40,19 +39,16 @@ TEST(WordPagesView, OnlyPagesOverlappingTheViewAreInView) {
       {874 * 10, 874 * 11, {10}},   // exactly one page's band
       {874 * 29 + 500, 1e9, {29}},  // past the end
       {1e9, 2e9, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.top) + ".." + std::to_string(c.bottom));
-    EXPECT_EQ(word_pages_in_view(slots, c.top, c.bottom), c.pages);
-  }
+  });
 }
 
 TEST(WordPagesView, ZoomWithinAHundredthKeepsTheTexture) {
-  struct Case {
-    float rendered, now;
-    bool fits;
-  } cases[] = {{1, 1, true}, {1, 1.009f, true}, {1, 0.991f, true}, {1, 1.25f, false}, {1.25f, 1, false}, {2, 1.98f, false}};
-  for (const Case& c : cases) EXPECT_EQ(word_texture_fits(c.rendered, c.now), c.fits) << c.rendered << " " << c.now;
+  expect_calls<float, float, bool>(word_texture_fits, {{1, 1, true},
+                                                       {1, 1.009f, true},
+                                                       {1, 0.991f, true},
+                                                       {1, 1.25f, false},
+                                                       {1.25f, 1, false},
+                                                       {2, 1.98f, false}});
   EXPECT_FLOAT_EQ(word_view_scale(1), 96.0f / 72.0f);
   EXPECT_FLOAT_EQ(word_view_scale(1.5f), 2);
 }

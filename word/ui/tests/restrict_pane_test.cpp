@@ -6,6 +6,7 @@
 #include "word/ui/restrict_pane.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -46,21 +47,13 @@ struct RestrictPaneFixture : test::EditorFixture {
 };
 
 TEST(RestrictStartArguments, FromThePanesChoices) {
-  struct Case {
-    JsonValue pane;
-    std::optional<JsonValue> args;
-  };
-  const Case cases[] = {
+  expect_results<JsonValue, std::optional<JsonValue>>(restrict_start_arguments, {
       {JsonValue{{"formatting", false}, {"limitEditing", false}, {"mode", "comments"}, {"password", ""}}, std::nullopt},
       {JsonValue{{"formatting", true}, {"limitEditing", false}, {"mode", "comments"}, {"password", ""}},
        JsonValue{{"formatting", true}}},
       {JsonValue{{"formatting", false}, {"limitEditing", true}, {"mode", "forms"}, {"password", "x"}},
        JsonValue{{"mode", "forms"}, {"formatting", false}, {"password", "x"}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.pane.dump());
-    EXPECT_EQ(restrict_start_arguments(c.pane), c.args);
-  }
+  });
 }
 
 TEST_F(RestrictPaneFixture, StartsWithAPasswordAndStopsOnlyWithIt) {

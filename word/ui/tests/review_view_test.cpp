@@ -13,6 +13,7 @@
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
 #include "word/engine/tests/session_door.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -320,41 +321,39 @@ TEST(BalloonText, RightToLeftRunsMirrorTheirBrackets) {
 
 TEST(FormattingDescriptions, OneLinePerProperty) {
   set_current_language(english());
-  struct Case {
-    const char* key;
-    const char* value;
-    const char* line;
+  // Each row: a property's key and its value as JSON text, and the line that
+  // describes the change.
+  const auto line = [](const std::pair<const char*, const char*>& change) {
+    return describe_property_change(change.first, JsonValue::parse(change.second));
   };
-  const Case cases[] = {
-      {"bold", "false", "Not Bold"},
-      {"bold", "true", "Bold"},
-      {"bold", "null", "Bold"},
-      {"size", "12.0", "Size: 12 pt"},
-      {"size", "10.25", "Size: 10.25 pt"},
-      {"size", "10.256", "Size: 10.26 pt"},
-      {"outlineLevel", "0", "Outline level: Level 1"},
-      {"outlineLevel", "8", "Outline level: Level 9"},
-      {"outlineLevel", "9", "Outline level: Body Text"},
-      {"outlineLevel", "2.0", "Outline level: Body Text"},
-      {"lineSpacing", R"({"rule": "exactly", "value": 12})", "Line spacing: Exactly 12 pt"},
-      {"lineSpacing", R"({"rule": "auto", "value": 1.15})", "Line spacing: 1.15 lines"},
-      {"lineSpacing", "{}", "Line spacing: 1 lines"},
-      {"color", R"("auto")", "Font color: Automatic"},
-      {"color", R"({"Rgb": [255, 0, 128]})", "Font color: #FF0080"},
-      {"color", R"({"Rgb": true})", "Font color: "},
-      {"highlight", "[300, 5]", "Highlight: #FF0500"},
-      {"align", R"("both")", "Alignment: Left"},
-      {"align", R"("center")", "Alignment: Centered"},
-      {"underline", R"("dotDotDash")", "Underline: Dot dot dash"},
-      {"dropCap", "3.0", "Drop cap: 3.0 lines"},
-      {"dropCap", "3", "Drop cap: 3 lines"},
-      {"scale", "99.999", "Scale: 100%"},
-      {"kern", "1", "kern: 1 pt"},
-      {"tabs", "[1, 2]", "Tabs"},
-      {"borders", R"({"top": 1})", "Borders"},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(describe_property_change(c.key, JsonValue::parse(c.value)), c.line) << c.key << " " << c.value;
+  expect_results<std::pair<const char*, const char*>, const char*>(line, {
+      {{"bold", "false"}, "Not Bold"},
+      {{"bold", "true"}, "Bold"},
+      {{"bold", "null"}, "Bold"},
+      {{"size", "12.0"}, "Size: 12 pt"},
+      {{"size", "10.25"}, "Size: 10.25 pt"},
+      {{"size", "10.256"}, "Size: 10.26 pt"},
+      {{"outlineLevel", "0"}, "Outline level: Level 1"},
+      {{"outlineLevel", "8"}, "Outline level: Level 9"},
+      {{"outlineLevel", "9"}, "Outline level: Body Text"},
+      {{"outlineLevel", "2.0"}, "Outline level: Body Text"},
+      {{"lineSpacing", R"({"rule": "exactly", "value": 12})"}, "Line spacing: Exactly 12 pt"},
+      {{"lineSpacing", R"({"rule": "auto", "value": 1.15})"}, "Line spacing: 1.15 lines"},
+      {{"lineSpacing", "{}"}, "Line spacing: 1 lines"},
+      {{"color", R"("auto")"}, "Font color: Automatic"},
+      {{"color", R"({"Rgb": [255, 0, 128]})"}, "Font color: #FF0080"},
+      {{"color", R"({"Rgb": true})"}, "Font color: "},
+      {{"highlight", "[300, 5]"}, "Highlight: #FF0500"},
+      {{"align", R"("both")"}, "Alignment: Left"},
+      {{"align", R"("center")"}, "Alignment: Centered"},
+      {{"underline", R"("dotDotDash")"}, "Underline: Dot dot dash"},
+      {{"dropCap", "3.0"}, "Drop cap: 3.0 lines"},
+      {{"dropCap", "3"}, "Drop cap: 3 lines"},
+      {{"scale", "99.999"}, "Scale: 100%"},
+      {{"kern", "1"}, "kern: 1 pt"},
+      {{"tabs", "[1, 2]"}, "Tabs"},
+      {{"borders", R"({"top": 1})"}, "Borders"},
+  });
   EXPECT_EQ(format_compact_number(100), "100");
   EXPECT_EQ(format_compact_number(0.001), "0");
   EXPECT_EQ(format_compact_number(std::nan("")), "0");

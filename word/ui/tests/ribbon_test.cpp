@@ -8,6 +8,7 @@
 #include "word/ui/ribbon_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -41,11 +42,7 @@ TEST(RibbonCatalogue, TabsByExactNameInSlotOrder) {
 }
 
 TEST(RibbonCatalogue, SlotsByIdThenLabelThenPrefix) {
-  struct Case {
-    std::string_view tab, command, label;
-    std::optional<std::size_t> slot;
-  };
-  const Case cases[] = {
+  expect_calls<std::string_view, std::string_view, std::string_view, std::optional<std::size_t>>(ribbon_slot, {
       {"Home", "format.bold", "Grassetto", 4},          // by id in any language
       {"Home", "ui.dialog", "Replace", 28},             // a dialog entry only by its label
       {"Home", "ui.dialog", "Edit", std::nullopt},
@@ -53,11 +50,7 @@ TEST(RibbonCatalogue, SlotsByIdThenLabelThenPrefix) {
       {"Home", "review.spelling", "", 31},
       {"Review", "review.spelling", "", 0},
       {"File", "file.save", "Save", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.tab) + " " + std::string(c.command) + " " + std::string(c.label));
-    EXPECT_EQ(ribbon_slot(c.tab, c.command, c.label), c.slot);
-  }
+  });
 }
 
 TEST(RibbonLocation, TabAndGroupSegments) {

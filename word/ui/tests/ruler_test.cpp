@@ -10,6 +10,7 @@
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
 #include "word/ui/tests/ruler_frames.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -275,12 +276,9 @@ TEST_F(RulerFrameFixture, TheTickNumbersAreDrawnAtTheirOwnSmallerSize) {
 
 TEST_F(RulerFrameFixture, MarginHandlesShowTheResizePointer) {
   const float s = scale();
-  struct Case {
-    const char* name;
-    std::pair<float, float> at;
-    PointerShape shape;
-  };
-  const Case cases[] = {
+  // The first of each row is its name.
+  const auto shape_at = [&](const auto&, const auto& at) { return frame({.pos = at}).pointer_shape; };
+  expect_calls<const char*, std::pair<float, float>, PointerShape>(shape_at, {
       {"left margin", {page_x(72) - 8, 12}, PointerShape::resize_horizontal},
       {"right margin", {page_x(540) + 8, 12}, PointerShape::resize_horizontal},
       {"top margin", {11, page().y0 + 72 * s}, PointerShape::resize_vertical},
@@ -288,8 +286,7 @@ TEST_F(RulerFrameFixture, MarginHandlesShowTheResizePointer) {
       {"the left indent over the margin", {page_x(72) + 2, 18}, PointerShape::arrow},
       {"the empty ruler", {page_x(300), 12}, PointerShape::arrow},
       {"the page", {page_x(300), page().y0 + 100 * s}, PointerShape::text},
-  };
-  for (const Case& c : cases) EXPECT_EQ(frame({.pos = c.at}).pointer_shape, c.shape) << c.name;
+  });
   // A held margin keeps the pointer while it wanders off the grip.
   const std::pair<float, float> grip{page_x(72) - 8, 12};
   frame({.pos = grip, .pressed = true, .down = true});

@@ -4,6 +4,8 @@
 #include "word/ui/tests/frames.h"
 #include "word/ui/detail/icons.h"
 #include "word/ui/widgets.h"
+#include "common/text/tests/expect_each.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -13,28 +15,18 @@ using test::EditorFixture;
 using test::FrameDriver;
 
 TEST(PlatformShortcut, ModBecomesCtrlEverywhere) {
-  struct Case {
-    std::string_view in, out;
-  };
-  const Case cases[] = {{"Mod+B", "Ctrl+B"},
-                        {"Mod+Shift+Mod+X", "Ctrl+Shift+Ctrl+X"},
-                        {"Alt+F2", "Alt+F2"},
-                        {"", ""},
-                        {"Mod", "Mod"},
-                        {"XMod+Y", "XCtrl+Y"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(platform_shortcut(c.in), c.out);
-  }
+  expect_each([](const char* in) { return platform_shortcut(in); },
+              {{"Mod+B", "Ctrl+B"},
+               {"Mod+Shift+Mod+X", "Ctrl+Shift+Ctrl+X"},
+               {"Alt+F2", "Alt+F2"},
+               {"", ""},
+               {"Mod", "Mod"},
+               {"XMod+Y", "XCtrl+Y"}});
 }
 
 TEST(HintContent, TitleLineAndBodyLines) {
-  struct Case {
-    std::string_view title, shortcut, description;
-    std::optional<std::string> reason;
-    HintLines expected;
-  };
-  const Case cases[] = {
+  expect_calls<std::string_view, std::string_view, std::string_view, std::optional<std::string>, HintLines>(
+      hint_content, {
       {"Bold", "Ctrl+B", "", std::nullopt, {"Bold (Ctrl+B)", {}}},
       {"Find (Ctrl+F)", "Ctrl+F", "", std::nullopt, {"Find (Ctrl+F)", {}}},
       {"Find (⌘F)", "Ctrl+F", "", std::nullopt, {"Find (⌘F)", {}}},
@@ -44,11 +36,7 @@ TEST(HintContent, TitleLineAndBodyLines) {
       {"Bold", "", "", std::string(), {"Bold", {"Not available right now"}}},
       {"Bold", "", "Home", std::string("select some text"), {"Bold", {"Home", "Select some text"}}},
       {"Bold", "", "", std::string("élan"), {"Bold", {"Élan"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.title);
-    EXPECT_EQ(hint_content(c.title, c.shortcut, c.description, c.reason), c.expected);
-  }
+  });
 }
 
 TEST_F(EditorFixture, CommandHintsNameShortcutPlaceAndReason) {
