@@ -10,6 +10,7 @@
 
 #include "common/text/ascii.h"
 #include "word/engine/text_helpers.h"
+#include "common/text/white_space.h"
 
 namespace tavix::word {
 
@@ -268,17 +269,10 @@ std::vector<PersonName> parse_person_names(std::string_view text) {
 
 std::string name_initials(std::string_view first_names, bool periods) {
   std::vector<std::string> letters;
-  bool in_word = false;
-  for (std::size_t i = 0; i < first_names.size();) {
-    const auto [c, len] = utf8_at(first_names, i);
-    if (is_unicode_space(c)) {
-      in_word = false;
-    } else if (!in_word) {
-      letters.emplace_back(first_names.substr(i, len));
-      in_word = true;
-    }
-    i += len;
-  }
+  utf8::for_each_token(first_names, [&letters](std::string_view name) {
+    letters.emplace_back(utf8::first_chars(name, 1));
+    return true;
+  });
   std::string out;
   for (std::size_t i = 0; i < letters.size(); ++i) {
     if (i > 0) out += periods ? ". " : " ";
