@@ -98,13 +98,6 @@ std::string citations_case_mapped(std::string_view text, bool upper) {
   return out;
 }
 
-std::string citations_ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
 // Appends, leaving out a leading "." where the text already ends with one.
 void citations_append(std::string& to, std::string_view text) {
   if (!text.empty() && text.front() == '.' && !to.empty() && to.back() == '.') text.remove_prefix(1);
@@ -140,7 +133,7 @@ std::string citations_names(const Source& source, const CitationStyle& style) {
 }
 
 std::string citations_type_code(const Source& source) {
-  const std::string kind = citations_ascii_lower(source.kind);
+  const std::string kind = ascii::lowered(source.kind);
   if (kind == "web" || kind == "website") return "EB/OL";
   std::string letter;
   if (!source.journal.empty()) letter = "J";

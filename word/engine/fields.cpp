@@ -8,6 +8,7 @@
 
 #include <unicode/uchar.h>
 
+#include "common/text/ascii.h"
 #include "common/text/ascii_upper.h"
 #include "word/doc/field_words.h"
 #include "word/engine/session.h"
@@ -164,9 +165,7 @@ std::string format_date_time(std::string_view picture, std::int64_t year, std::u
   std::size_t i = 0;
   while (i < picture.size()) {
     if (picture.size() - i >= 5) {
-      std::string five(picture.substr(i, 5));
-      for (char& c : five)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      const std::string five = ascii::lowered(picture.substr(i, 5));
       if (five == "am/pm") {
         out += hour < 12 ? "AM" : "PM";
         i += 5;

@@ -6,6 +6,7 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "common/text/ascii.h"
 #include "word/engine/detail/read_aloud.h"
 
 namespace tavix::word {
@@ -157,10 +158,7 @@ std::optional<std::string> valid_language_tag(std::string_view text) {
 }
 
 bool language_matches_script(std::string_view code, std::string_view tag) {
-  std::string primary(tag.substr(0, tag.find('-')));
-  for (char& c : primary) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
+  const std::string primary = ascii::lowered(tag.substr(0, tag.find('-')));
   const std::optional<std::string> a = script_family(code);
   const std::optional<std::string> b = script_family(primary);
   if (a == b) return true;

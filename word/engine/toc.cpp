@@ -7,6 +7,7 @@
 #include <charconv>
 #include <limits>
 
+#include "common/text/ascii.h"
 #include "common/text/ascii_upper.h"
 #include "word/engine/detail/orderings.h"
 #include "word/engine/params.h"
@@ -168,11 +169,7 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldInstructi
     if (!style_levels.empty()) {
       const Style* st = doc.styles->get(style);
       for (const auto& [name, lv] : style_levels) {
-        const bool by_name = st && st->name.size() == name.size() &&
-                             std::equal(name.begin(), name.end(), st->name.begin(), [](char a, char b) {
-                               auto low = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-                               return low(a) == low(b);
-                             });
+        const bool by_name = st && ascii::iequal(name, st->name);
         if (by_name || name == style) {
           level = static_cast<std::uint8_t>(lv);
           break;
