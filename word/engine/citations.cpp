@@ -9,8 +9,8 @@
 #include <unicode/uchar.h>
 
 #include "common/text/ascii.h"
-#include "word/engine/text_helpers.h"
 #include "common/text/white_space.h"
+#include "word/engine/text_helpers.h"
 
 namespace tavix::word {
 

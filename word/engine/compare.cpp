@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "common/text/matching_ends.h"
+#include "common/text/white_space.h"
 #include "word/engine/detail/hidden_text.h"
 #include "word/engine/detail/revisions.h"
 #include "word/engine/detail/ribbon_text.h"
@@ -12,8 +14,6 @@
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
-#include "common/text/matching_ends.h"
-#include "common/text/white_space.h"
 #include "word/formats/document_reading.h"
 
 namespace tavix::word {

@@ -4,12 +4,12 @@
 // half does the same to the other.
 #include <algorithm>
 
+#include "common/text/white_space.h"
 #include "word/engine/detail/paste.h"
 #include "word/engine/detail/orderings.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
-#include "common/text/white_space.h"
 
 namespace tavix::word {
 

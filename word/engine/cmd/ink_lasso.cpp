@@ -158,13 +158,13 @@ CommandResult draw_lasso_color(Session& s, const JsonValue& args) {
   if (!text) return std::unexpected(text.error());
   const auto color = Rgb::parse_hex(*text);
   if (!color) return std::unexpected(SessionError::bad_params("`color` is RRGGBB"));
-  const auto recolored =
-      change_lasso_objects(s, *selection, "nothing selected has an outline to recolour", [&color](InlineObject* obj) {
-    auto* sh = obj ? obj->as<InlineObject::Shape>() : nullptr;
-    if (!sh) return false;
-    sh->stroke = *color;
-    return true;
-  });
+  const auto recolored = change_lasso_objects(
+      s, *selection, "nothing selected has an outline to recolour", [&color](InlineObject* obj) {
+        auto* sh = obj ? obj->as<InlineObject::Shape>() : nullptr;
+        if (!sh) return false;
+        sh->stroke = *color;
+        return true;
+      });
   if (!recolored) return std::unexpected(recolored.error());
   JsonValue o = JsonValue::object();
   o["recolored"] = *recolored;
