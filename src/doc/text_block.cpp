@@ -6,6 +6,7 @@
 #include <cmath>
 #include <utility>
 
+#include "common/text/matching_ends.h"
 #include "common/text/utf8.h"
 
 namespace tavix::doc {
@@ -193,13 +194,7 @@ std::vector<CharFmt> reconcile_formats(std::string_view old_text, std::string_vi
   const std::vector<std::string_view> news = split_chars(new_text);
   if (old_text == new_text && old_formats.size() == news.size()) return old_formats;
 
-  std::size_t prefix = 0;
-  while (prefix < olds.size() && prefix < news.size() && olds[prefix] == news[prefix]) ++prefix;
-  std::size_t suffix = 0;
-  while (suffix < olds.size() - prefix && suffix < news.size() - prefix &&
-         olds[olds.size() - 1 - suffix] == news[news.size() - 1 - suffix]) {
-    ++suffix;
-  }
+  const auto [prefix, suffix] = matching_ends(olds, news);
 
   // The old format list may be shorter than the old text (a block not yet
   // aligned): a missing entry reads as the nearest one before it.

@@ -1,5 +1,6 @@
 #include "src/esempi/esempi.h"
 
+#include "common/text/ascii.h"
 #include "src/doc/welcome.h"
 #include "src/esempi_gestionali/esempi_gestionali.h"
 #include "src/esempi_produzione/esempi_produzione.h"
@@ -24,15 +25,6 @@ constexpr ExampleEntry kExamples[] = {
     {"🛁  Ristrutturazione bagno", "Testo formattato, cartelle, testo accanto ai fogli", 0},
 };
 
-bool same_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::span<const ExampleEntry> example_entries() { return kExamples; }
@@ -56,7 +48,7 @@ std::optional<uint8_t> example_by_name(std::string_view name) {
   for (const ExampleEntry& e : kExamples) {
     std::string_view bare = e.title;
     if (const std::size_t gap = bare.find("  "); gap != std::string_view::npos) bare.remove_prefix(gap + 2);
-    if (same_ascii_case(name, e.title) || same_ascii_case(name, bare)) return e.kind;
+    if (ascii::iequal(name, e.title) || ascii::iequal(name, bare)) return e.kind;
   }
   return std::nullopt;
 }

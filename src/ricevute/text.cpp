@@ -7,6 +7,8 @@
 
 #include <unicode/unistr.h>
 
+#include "common/text/ascii.h"
+#include "common/text/ascii_upper.h"
 #include "common/text/utf8.h"
 #include "common/unicode/case_map.h"
 #include "sheet/core/text.h"
@@ -70,19 +72,9 @@ std::vector<std::string_view> split_any(std::string_view s, std::string_view sep
 
 std::string lower_unicode(std::string_view s) { return locale_lower(s); }
 
-std::string lower_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+std::string lower_ascii(std::string_view s) { return ascii::lowered(s); }
 
-std::string upper_ascii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
+std::string upper_ascii(std::string_view s) { return ascii::uppered(s); }
 
 bool ends_with_ci(std::string_view s, std::string_view suffix) {
   return s.size() >= suffix.size() && lower_ascii(s.substr(s.size() - suffix.size())) == lower_ascii(suffix);

@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 
 #include "common/text/ascii.h"
+#include "common/text/white_space.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {
@@ -97,13 +98,6 @@ std::string citations_case_mapped(std::string_view text, bool upper) {
   return out;
 }
 
-std::string citations_ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
 // Appends, leaving out a leading "." where the text already ends with one.
 void citations_append(std::string& to, std::string_view text) {
   if (!text.empty() && text.front() == '.' && !to.empty() && to.back() == '.') text.remove_prefix(1);
@@ -139,7 +133,7 @@ std::string citations_names(const Source& source, const CitationStyle& style) {
 }
 
 std::string citations_type_code(const Source& source) {
-  const std::string kind = citations_ascii_lower(source.kind);
+  const std::string kind = ascii::lowered(source.kind);
   if (kind == "web" || kind == "website") return "EB/OL";
   std::string letter;
   if (!source.journal.empty()) letter = "J";
@@ -268,17 +262,10 @@ std::vector<PersonName> parse_person_names(std::string_view text) {
 
 std::string name_initials(std::string_view first_names, bool periods) {
   std::vector<std::string> letters;
-  bool in_word = false;
-  for (std::size_t i = 0; i < first_names.size();) {
-    const auto [c, len] = utf8_at(first_names, i);
-    if (is_unicode_space(c)) {
-      in_word = false;
-    } else if (!in_word) {
-      letters.emplace_back(first_names.substr(i, len));
-      in_word = true;
-    }
-    i += len;
-  }
+  utf8::for_each_token(first_names, [&letters](std::string_view name) {
+    letters.emplace_back(utf8::first_chars(name, 1));
+    return true;
+  });
   std::string out;
   for (std::size_t i = 0; i < letters.size(); ++i) {
     if (i > 0) out += periods ? ". " : " ";

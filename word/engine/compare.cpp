@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "common/text/matching_ends.h"
+#include "common/text/white_space.h"
 #include "word/engine/detail/hidden_text.h"
 #include "word/engine/detail/revisions.h"
 #include "word/engine/detail/ribbon_text.h"
@@ -22,18 +24,11 @@ std::string normalize_compare_text(const CompareOptions& options, std::string_vi
     work.assign(text);
   } else {
     work.reserve(text.size());
-    bool pending_space = false;
-    for (std::size_t i = 0; i < text.size();) {
-      const auto [c, len] = utf8_at(text, i);
-      if (is_unicode_space(c)) {
-        pending_space = !work.empty();
-      } else {
-        if (pending_space) work.push_back(' ');
-        pending_space = false;
-        work.append(text.substr(i, len));
-      }
-      i += len;
-    }
+    utf8::for_each_token(text, [&work](std::string_view word) {
+      if (!work.empty()) work.push_back(' ');
+      work.append(word);
+      return true;
+    });
   }
   if (options.case_changes) return work;
   return unicode_lower(work);
@@ -55,13 +50,7 @@ std::vector<std::string> comparison_texts(const BlockList& blocks, const Compare
 }
 
 std::vector<EditOp> compare_edit_script(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-  std::size_t prefix = 0;
-  while (prefix < a.size() && prefix < b.size() && a[prefix] == b[prefix]) ++prefix;
-  std::size_t suffix = 0;
-  while (suffix < a.size() - prefix && suffix < b.size() - prefix &&
-         a[a.size() - 1 - suffix] == b[b.size() - 1 - suffix]) {
-    ++suffix;
-  }
+  const auto [prefix, suffix] = matching_ends(a, b);
   std::vector<EditOp> out(prefix, EditOp::equal);
   const std::size_t ma = a.size() - prefix - suffix, mb = b.size() - prefix - suffix;
   const std::size_t rows = std::min(ma, kCompareWindow), cols = std::min(mb, kCompareWindow);

@@ -8,6 +8,8 @@
 
 #include <unicode/uchar.h>
 
+#include "common/text/ascii.h"
+#include "common/text/ascii_upper.h"
 #include "word/doc/field_words.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
@@ -49,9 +51,7 @@ FieldInstruction parse_field_instruction(std::string_view instruction) {
   if (words.empty()) return out;
   std::string_view type = words[0].text;
   while (!type.empty() && type.front() == '=') type.remove_prefix(1);
-  out.field_type.assign(type);
-  for (char& c : out.field_type)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  out.field_type = ascii::uppered(type);
   for (std::size_t i = 1; i < words.size(); ++i) {
     const FieldWord& w = words[i];
     if (!fields_is_switch(w)) {
@@ -165,9 +165,7 @@ std::string format_date_time(std::string_view picture, std::int64_t year, std::u
   std::size_t i = 0;
   while (i < picture.size()) {
     if (picture.size() - i >= 5) {
-      std::string five(picture.substr(i, 5));
-      for (char& c : five)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      const std::string five = ascii::lowered(picture.substr(i, 5));
       if (five == "am/pm") {
         out += hour < 12 ? "AM" : "PM";
         i += 5;

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <memory>
 
+#include "common/text/utf8.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
 
@@ -369,15 +370,8 @@ struct WideText {
     char16_t* buf = text.getBuffer(static_cast<std::int32_t>(utf8.size() + 1));
     std::int32_t n = 0;
     for (std::size_t i = 0; i < utf8.size();) {
-      const unsigned char b = static_cast<unsigned char>(utf8[i]);
-      char32_t c;
-      std::size_t len;
-      if (b < 0x80) {
-        c = b;
-        len = 1;
-      } else {
-        std::tie(c, len) = utf8_at(utf8, i);
-      }
+      const utf8::Decoded d = utf8::decode_or_replacement(utf8, i);
+      const char32_t c = d.code;
       if (c >= 0x10000) {
         buf[n++] = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
         buf[n++] = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
@@ -387,7 +381,7 @@ struct WideText {
         buf[n++] = static_cast<char16_t>(c);
         to_utf8.push_back(static_cast<std::uint32_t>(i));
       }
-      i += len;
+      i += d.length;
     }
     text.releaseBuffer(n);
     to_utf8.push_back(static_cast<std::uint32_t>(utf8.size()));

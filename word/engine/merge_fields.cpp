@@ -2,13 +2,13 @@
 // refresh of the shown results (word/engine/detail/merge_fields.h).
 #include "word/engine/detail/merge_fields.h"
 
-#include "common/text/ascii.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 
+#include "common/text/ascii.h"
+#include "common/text/ascii_upper.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
@@ -16,13 +16,6 @@
 namespace tavix::word {
 
 namespace {
-
-std::string merge_ascii_upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 // The first word of an already trimmed text (words end at Unicode white space).
 std::string_view merge_first_word(std::string_view text) {
@@ -196,7 +189,7 @@ std::optional<std::string> merge_field_placeholder(std::string_view instr) {
   const std::string_view t = trim_unicode_space(instr);
   const std::string_view word = merge_first_word(t);
   if (word.size() < 2 || word.size() > 12) return std::nullopt;
-  const std::string keyword = merge_ascii_upper(word);
+  const std::string keyword = ascii::uppered(word);
   if (keyword == "IF") {
     if (t.find("MERGEFIELD") == std::string_view::npos) return std::nullopt;
     return std::string();
@@ -331,7 +324,7 @@ std::optional<MergeFieldOutput> merge_field_value(const MergeState& m, std::stri
   const std::string_view t = trim_unicode_space(instr);
   if (!merge_field_placeholder(t)) return std::nullopt;
   if (auto name = parse_mergefield_name(t)) return MergeFieldOutput{Kind::text, record_field_value(m, record, *name)};
-  const std::string keyword = merge_ascii_upper(merge_first_word(t));
+  const std::string keyword = ascii::uppered(merge_first_word(t));
   if (keyword == "ADDRESSBLOCK") return MergeFieldOutput{Kind::text, address_block_text(m, record)};
   if (keyword == "GREETINGLINE") return MergeFieldOutput{Kind::text, greeting_line_text(m, record)};
   if (keyword == "MERGEREC") return MergeFieldOutput{Kind::text, std::to_string(record + 1)};

@@ -4,6 +4,7 @@
 // half does the same to the other.
 #include <algorithm>
 
+#include "common/text/white_space.h"
 #include "word/engine/detail/paste.h"
 #include "word/engine/detail/orderings.h"
 #include "word/engine/session.h"
@@ -38,17 +39,7 @@ bool is_whole_sentence(std::string_view text) {
   if (!(t.ends_with('.') || t.ends_with('!') || t.ends_with('?') || t.ends_with("\u2026"))) return false;
   // At least two pieces separated by white space.
   std::size_t pieces = 0;
-  bool in_piece = false;
-  for (std::size_t i = 0; i < t.size();) {
-    const auto [c, len] = utf8_at(t, i);
-    if (is_unicode_space(c)) {
-      in_piece = false;
-    } else if (!in_piece) {
-      in_piece = true;
-      ++pieces;
-    }
-    i += std::max<std::size_t>(len, 1);
-  }
+  utf8::for_each_token(t, [&pieces](std::string_view) { return ++pieces < 2; });
   return pieces >= 2;
 }
 

@@ -6,6 +6,8 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "common/text/ascii.h"
+#include "common/text/ascii_upper.h"
 #include "word/engine/detail/read_aloud.h"
 
 namespace tavix::word {
@@ -83,10 +85,12 @@ std::optional<std::string> script_family(std::string_view code) {
   return std::nullopt;
 }
 
+// ASCII white space: space, tab, line feed, carriage return, vertical tab, form feed.
+bool speech_ascii_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
 std::string_view speech_trim(std::string_view s) {
-  const auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
+  while (!s.empty() && speech_ascii_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && speech_ascii_space(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -119,20 +123,10 @@ std::string clean_up(std::string text) {
 bool is_citation_field(std::string_view instruction) {
   const auto first_word = [](std::string_view s) {
     std::size_t a = 0;
-    while (a < s.size() && (s[a] == ' ' || s[a] == '\t' || s[a] == '\n' || s[a] == '\r' || s[a] == '\v' ||
-                            s[a] == '\f')) {
-      ++a;
-    }
+    while (a < s.size() && speech_ascii_space(s[a])) ++a;
     std::size_t b = a;
-    while (b < s.size() && !(s[b] == ' ' || s[b] == '\t' || s[b] == '\n' || s[b] == '\r' || s[b] == '\v' ||
-                             s[b] == '\f')) {
-      ++b;
-    }
-    std::string w(s.substr(a, b - a));
-    for (char& c : w) {
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
-    return std::make_pair(w, a);
+    while (b < s.size() && !speech_ascii_space(s[b])) ++b;
+    return std::make_pair(ascii::uppered(s.substr(a, b - a)), a);
   };
   const auto [word, at] = first_word(instruction);
   if (word == "CITATION" || word == "BIBLIOGRAPHY") return true;
@@ -157,10 +151,7 @@ std::optional<std::string> valid_language_tag(std::string_view text) {
 }
 
 bool language_matches_script(std::string_view code, std::string_view tag) {
-  std::string primary(tag.substr(0, tag.find('-')));
-  for (char& c : primary) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
+  const std::string primary = ascii::lowered(tag.substr(0, tag.find('-')));
   const std::optional<std::string> a = script_family(code);
   const std::optional<std::string> b = script_family(primary);
   if (a == b) return true;

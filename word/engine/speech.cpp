@@ -18,6 +18,7 @@
 #include <thread>
 #include <variant>
 
+#include "common/text/ascii.h"
 #include "word/engine/detail/read_aloud.h"
 
 extern char** environ;
@@ -60,9 +61,7 @@ std::vector<std::string> speech_arguments(float rate, const std::optional<std::s
                              return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
                            });
       if (letters) {
-        for (char& c : primary) {
-          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        }
+        primary = ascii::lowered(primary);
         if (primary != "en") {
           args.push_back("-v");
           args.push_back(primary);

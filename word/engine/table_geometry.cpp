@@ -460,6 +460,12 @@ std::optional<float> corner_drag_factor(float size, float delta) {
   return f;
 }
 
+void scale_column_widths(std::vector<float>& widths, float factor) {
+  for (float& c : widths) c = std::clamp(c * factor, 6.0f, 1584.0f);
+}
+
+float dragged_row_height(float height) { return std::clamp(height, 4.0f, 1584.0f); }
+
 TableDragPlan plan_table_drag(const TableBorderHit& hit, const Table&, ResizeMode mode, float dx, float dy) {
   auto clean = [](float v) { return std::isfinite(v) ? std::clamp(v, -1584.0f, 1584.0f) : 0.0f; };
   dx = clean(dx);
@@ -513,7 +519,7 @@ TableDragPlan plan_table_drag(const TableBorderHit& hit, const Table&, ResizeMod
     case TableHitKind::RowBorder: {
       for (const RowBand& b : g.rows) {
         if (b.row != hit.index) continue;
-        plan.row_heights.emplace_back(b.row, std::clamp(b.bottom - b.top + dy, 4.0f, 1584.0f));
+        plan.row_heights.emplace_back(b.row, dragged_row_height(b.bottom - b.top + dy));
         break;
       }
       return plan;
@@ -522,11 +528,11 @@ TableDragPlan plan_table_drag(const TableBorderHit& hit, const Table&, ResizeMod
       const auto fx = corner_drag_factor(g.edges.empty() ? 0 : g.edges.back() - g.edges.front(), dx);
       const auto fy = corner_drag_factor(g.bottom() - g.top(), dy);
       if (fx) {
-        for (float& c : widths) c = std::clamp(c * *fx, 6.0f, 1584.0f);
+        scale_column_widths(widths, *fx);
         plan.grid_widths = std::move(widths);
       }
       for (const RowBand& b : g.rows) {
-        if (fy) plan.row_heights.emplace_back(b.row, std::clamp((b.bottom - b.top) * *fy, 4.0f, 1584.0f));
+        if (fy) plan.row_heights.emplace_back(b.row, dragged_row_height((b.bottom - b.top) * *fy));
       }
       return plan;
     }

@@ -170,6 +170,10 @@ float column_fit_right_limit(const std::vector<layout::LayoutPage>& pages, const
 // (size + delta) / size within 0.01..100; none when the size is at most
 // 1 pt or the factor is within 0.001 of 1.
 std::optional<float> corner_drag_factor(float size, float delta);
+// Each column width times a corner drag's factor, kept within 6..1584 pt.
+void scale_column_widths(std::vector<float>& widths, float factor);
+// A row height a drag asks for, kept within 4..1584 pt.
+float dragged_row_height(float height);
 
 // The change a drag from the hit by (dx, dy) makes.
 TableDragPlan plan_table_drag(const TableBorderHit& hit, const Table& t, ResizeMode mode, float dx, float dy);

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "common/text/utf8.h"
+#include "common/text/white_space.h"
 #include "common/unicode/case_map.h"
 #include "word/doc/code_pages.h"
 #include "word/doc/text_boundaries.h"
@@ -93,10 +94,7 @@ std::optional<std::pair<std::size_t, std::size_t>> word_before_offset(std::strin
   return std::pair{start, end};
 }
 
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
+bool is_unicode_space(char32_t c) { return utf8::is_unicode_space(c); }
 
 std::string_view trim_unicode_space(std::string_view t) {
   while (!t.empty() && is_unicode_space(utf8_at(t, 0).first)) t.remove_prefix(utf8_at(t, 0).second);
@@ -199,20 +197,12 @@ std::string lower_case_by_character(std::string_view text) {
 }
 
 std::string words_joined_by_underscores(std::string_view text) {
-  std::string out, word;
-  const auto flush = [&] {
-    if (word.empty()) return;
+  std::string out;
+  utf8::for_each_token(text, [&out](std::string_view word) {
     if (!out.empty()) out += '_';
     out += word;
-    word.clear();
-  };
-  for (std::size_t i = 0; i < text.size();) {
-    const auto [c, len] = utf8_at(text, i);
-    if (is_unicode_space(c)) flush();
-    else word.append(text.substr(i, len));
-    i += len;
-  }
-  flush();
+    return true;
+  });
   return out;
 }
 

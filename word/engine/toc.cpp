@@ -7,6 +7,8 @@
 #include <charconv>
 #include <limits>
 
+#include "common/text/ascii.h"
+#include "common/text/ascii_upper.h"
 #include "word/engine/detail/orderings.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -136,9 +138,7 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldInstructi
     if (const auto r = parse_level_range(*a)) tc_range = *r;
   std::optional<std::string> tc_id;
   if (instruction.has_switch("f")) {
-    tc_id = instruction.switch_arg("f").value_or("");
-    for (char& c : *tc_id)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    tc_id = ascii::uppered(instruction.switch_arg("f").value_or(""));
   }
   std::vector<std::pair<std::string, std::uint32_t>> style_levels;
   if (const auto t = instruction.switch_arg("t")) {
@@ -169,11 +169,7 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldInstructi
     if (!style_levels.empty()) {
       const Style* st = doc.styles->get(style);
       for (const auto& [name, lv] : style_levels) {
-        const bool by_name = st && st->name.size() == name.size() &&
-                             std::equal(name.begin(), name.end(), st->name.begin(), [](char a, char b) {
-                               auto low = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-                               return low(a) == low(b);
-                             });
+        const bool by_name = st && ascii::iequal(name, st->name);
         if (by_name || name == style) {
           level = static_cast<std::uint8_t>(lv);
           break;
@@ -212,9 +208,7 @@ std::vector<TocEntry> collect_toc_entries(const Session& s, const FieldInstructi
       if (!f) continue;
       const FieldInstruction tc = parse_field_instruction(f->instr);
       if (tc.field_type != "TC") continue;
-      std::string id = tc.switch_arg("f").value_or("C");
-      for (char& c : id)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      const std::string id = ascii::uppered(tc.switch_arg("f").value_or("C"));
       if (!tc_id->empty() && id != *tc_id) continue;
       std::uint8_t tc_level = 1;
       if (const auto a = tc.switch_arg("l"))

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/text/ascii.h"
+
 namespace tavix::word {
 
 namespace {
@@ -115,14 +117,7 @@ std::expected<int, ZoteroError> zotero_connect(const ZoteroSettings& settings) {
 
 std::optional<ZoteroCommand> zotero_command_from_name(std::string_view name) {
   for (std::size_t i = 0; i < kZoteroCommandNames.size(); ++i) {
-    const std::string_view known = kZoteroCommandNames[i];
-    if (known.size() != name.size()) continue;
-    bool same = true;
-    for (std::size_t k = 0; k < known.size() && same; ++k) {
-      auto low = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-      same = low(known[k]) == low(name[k]);
-    }
-    if (same) return static_cast<ZoteroCommand>(i);
+    if (ascii::iequal(kZoteroCommandNames[i], name)) return static_cast<ZoteroCommand>(i);
   }
   return std::nullopt;
 }

@@ -72,7 +72,7 @@ TableResize compute_table_resize(const TableDragGeometry& g, ResizeMode mode, fl
     case TableDragGeometry::Part::RowBottom: {
       for (const TableDragRow& r : g.rows) {
         if (r.id != g.index) continue;
-        out.row_heights.emplace_back(r.id, std::clamp(r.bottom - r.top + dy, 4.0f, 1584.0f));
+        out.row_heights.emplace_back(r.id, dragged_row_height(r.bottom - r.top + dy));
         break;
       }
       return out;
@@ -82,11 +82,11 @@ TableResize compute_table_resize(const TableDragGeometry& g, ResizeMode mode, fl
       const auto fy = corner_drag_factor(g.rows.empty() ? 0 : g.rows.back().bottom - g.rows.front().top, dy);
       if (fx) {
         std::vector<float> widths = table_resize_widths(g.borders);
-        for (float& c : widths) c = std::clamp(c * *fx, 6.0f, 1584.0f);
+        scale_column_widths(widths, *fx);
         out.column_widths = std::move(widths);
       }
       for (const TableDragRow& r : g.rows) {
-        if (fy) out.row_heights.emplace_back(r.id, std::clamp((r.bottom - r.top) * *fy, 4.0f, 1584.0f));
+        if (fy) out.row_heights.emplace_back(r.id, dragged_row_height((r.bottom - r.top) * *fy));
       }
       return out;
     }

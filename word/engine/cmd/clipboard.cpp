@@ -5,6 +5,7 @@
 #include <cmath>
 #include <set>
 
+#include "common/text/ascii.h"
 #include "word/engine/detail/content_controls.h"
 #include "word/engine/detail/paste.h"
 #include "word/engine/paste_formats.h"
@@ -353,10 +354,7 @@ Result edit_paste_special(Session& s, const JsonValue& args) {
     v["formats"] = std::move(names);
     return v;
   }
-  std::string lower = as.get_ref<const std::string&>();
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  const std::string lower = ascii::lowered(as.get_ref<const std::string&>());
   const auto format = paste_format_named(lower);
   if (!format) {
     return std::unexpected(

@@ -5,6 +5,7 @@
 #include <array>
 #include <filesystem>
 
+#include "common/text/ascii.h"
 #include "word/engine/command.h"
 #include "word/engine/detail/file_commands.h"
 #include "word/engine/params.h"
@@ -28,11 +29,7 @@ namespace {
 using Result = CommandResult;
 
 std::string lower_extension(std::string_view path) {
-  std::string ext = tavix::file_extension(path).value_or("");
-  for (char& c : ext) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  }
-  return ext;
+  return ascii::lowered(tavix::file_extension(path).value_or(""));
 }
 
 // The door's kinds of failure, as the engine's callers see them.

@@ -108,10 +108,11 @@ CommandResult draw_lasso(Session& s, const JsonValue& args) {
 }
 
 // Offers each lassoed object (null where none stands any more) to `change`,
-// which answers whether it changed it: how many it changed.
+// which answers whether it changed it: how many it changed, or `unchanged`
+// as the failure when it changed none. The lasso is redrawn after a change.
 template <class Change>
 std::expected<std::uint64_t, SessionError> change_lasso_objects(Session& s, const std::vector<Pos>& selection,
-                                                                Change change) {
+                                                                std::string_view unchanged, Change change) {
   std::uint64_t changed = 0;
   for (const Pos& pos : selection) {
     auto para = s.state().document.paragraph_at_or_err(pos);
@@ -120,6 +121,8 @@ std::expected<std::uint64_t, SessionError> change_lasso_objects(Session& s, cons
     (*para)->renew_rev();
     ++changed;
   }
+  if (changed == 0) return std::unexpected(SessionError::failed(std::string(unchanged)));
+  refresh_lasso(s);
   return changed;
 }
 
@@ -131,7 +134,7 @@ CommandResult draw_lasso_move(Session& s, const JsonValue& args) {
   auto dy = ink_number_arg(args, "dy");
   if (!dy) return std::unexpected(dy.error());
   const float mx = std::clamp(*dx, -10000.0f, 10000.0f), my = std::clamp(*dy, -10000.0f, 10000.0f);
-  const auto changed = change_lasso_objects(s, *selection, [mx, my](InlineObject* obj) {
+  const auto moved = change_lasso_objects(s, *selection, "nothing selected can be moved", [mx, my](InlineObject* obj) {
     if (!obj || !(obj->is<InlineObject::Image>() || obj->is<InlineObject::Graphic>() ||
                   obj->is<InlineObject::Shape>() || obj->is<InlineObject::Group>())) {
       return false;
@@ -142,12 +145,9 @@ CommandResult draw_lasso_move(Session& s, const JsonValue& args) {
     if (!f->v_align) f->y += my;
     return true;
   });
-  if (!changed) return std::unexpected(changed.error());
-  const std::uint64_t moved = *changed;
-  if (moved == 0) return std::unexpected(SessionError::failed("nothing selected can be moved"));
-  refresh_lasso(s);
+  if (!moved) return std::unexpected(moved.error());
   JsonValue o = JsonValue::object();
-  o["moved"] = moved;
+  o["moved"] = *moved;
   return o;
 }
 
@@ -158,18 +158,16 @@ CommandResult draw_lasso_color(Session& s, const JsonValue& args) {
   if (!text) return std::unexpected(text.error());
   const auto color = Rgb::parse_hex(*text);
   if (!color) return std::unexpected(SessionError::bad_params("`color` is RRGGBB"));
-  const auto changed = change_lasso_objects(s, *selection, [&color](InlineObject* obj) {
-    auto* sh = obj ? obj->as<InlineObject::Shape>() : nullptr;
-    if (!sh) return false;
-    sh->stroke = *color;
-    return true;
-  });
-  if (!changed) return std::unexpected(changed.error());
-  const std::uint64_t recolored = *changed;
-  if (recolored == 0) return std::unexpected(SessionError::failed("nothing selected has an outline to recolour"));
-  refresh_lasso(s);
+  const auto recolored = change_lasso_objects(
+      s, *selection, "nothing selected has an outline to recolour", [&color](InlineObject* obj) {
+        auto* sh = obj ? obj->as<InlineObject::Shape>() : nullptr;
+        if (!sh) return false;
+        sh->stroke = *color;
+        return true;
+      });
+  if (!recolored) return std::unexpected(recolored.error());
   JsonValue o = JsonValue::object();
-  o["recolored"] = recolored;
+  o["recolored"] = *recolored;
   o["color"] = color->to_hex();
   return o;
 }

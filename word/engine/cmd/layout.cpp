@@ -6,35 +6,19 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
 
+#include "common/text/ascii.h"
 #include "word/engine/detail/layout_commands.h"
 #include "word/engine/detail/support.h"
 #include "word/engine/params.h"
+#include "word/geom/paper.h"
 
 namespace tavix::word {
 
 namespace layout_cmd {
 
 namespace {
-
-struct PaperEntry {
-  std::string_view name;
-  float w, h;
-};
-constexpr std::array<PaperEntry, 12> kPaperSizes{{
-    {"Letter", 612, 792},
-    {"Legal", 612, 1008},
-    {"Executive", 522, 756},
-    {"A3", 841.89f, 1190.55f},
-    {"A4", 595.28f, 841.89f},
-    {"A5", 419.53f, 595.28f},
-    {"B4 (JIS)", 728.5f, 1031.8f},
-    {"B5 (JIS)", 515.9f, 728.5f},
-    {"Tabloid", 792, 1224},
-    {"Statement", 396, 612},
-    {"Envelope #10", 297, 684},
-    {"Envelope DL", 311.8f, 623.6f},
-}};
 
 struct MarginPreset {
   std::string_view name;
@@ -49,15 +33,6 @@ constexpr std::array<MarginPreset, 6> kMarginPresets{{
     {"mirrored", 72, 72, 90, 72, true},
     {"office2003", 72, 72, 90, 90, false},
 }};
-
-bool paper_name_equal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 std::string whole_points(float v) {
   char buf[32];
@@ -138,11 +113,12 @@ CommandResult size(Session& s, const JsonValue& args) {
   float w = 0, h = 0;
   if (const JsonValue& name = arg(args, "name"); name.is_string()) {
     const std::string& n = name.get_ref<const std::string&>();
-    const auto it = std::find_if(kPaperSizes.begin(), kPaperSizes.end(),
-                                 [&n](const PaperEntry& p) { return n.size() <= 15 && paper_name_equal(p.name, n); });
-    if (it == kPaperSizes.end()) return std::unexpected(SessionError::bad_params("unknown paper `" + n + "`"));
-    w = it->w;
-    h = it->h;
+    const std::span<const PaperSize> papers = paper_sizes();
+    const auto it = std::find_if(papers.begin(), papers.end(),
+                                 [&n](const PaperSize& p) { return n.size() <= 15 && ascii::iequal(p.name, n); });
+    if (it == papers.end()) return std::unexpected(SessionError::bad_params("unknown paper `" + n + "`"));
+    w = it->width;
+    h = it->height;
   } else {
     const auto width = arg_points(args, "width");
     if (!width) return std::unexpected(SessionError::bad_params("`width` (number) is required"));

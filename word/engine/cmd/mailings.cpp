@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/text/ascii.h"
+#include "common/text/ascii_upper.h"
 #include "word/engine/command.h"
 #include "word/engine/detail/fields.h"
 #include "word/engine/detail/mailings_commands.h"
@@ -154,9 +155,7 @@ CommandResult mailings_greeting_line(Session& s, const JsonValue&) {
 }
 
 CommandResult mailings_rules(Session& s, const JsonValue& args) {
-  std::string rule = optional_text(args, "rule").value_or("");
-  for (char& c : rule)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::string rule = ascii::uppered(optional_text(args, "rule").value_or(""));
   const std::string field = quote_field_name(optional_text(args, "field").value_or("Field"));
   const std::string value = optional_text(args, "value").value_or("");
   std::string instr = "NEXT";

@@ -145,20 +145,9 @@ std::expected<std::size_t, SessionError> smart_art_moved_item(const SmartArtSpec
   return i;
 }
 
-Result smart_art_promote(Session& s, const JsonValue& args) {
-  auto index = parse_smart_art_index_arg(args, "index");
-  if (!index) return std::unexpected(index.error());
-  return smart_art_edit(s, [&](SmartArtSpec& spec) -> std::expected<void, SessionError> {
-    auto i = smart_art_moved_item(spec, *index);
-    if (!i) return std::unexpected(i.error());
-    if (spec.items[*i].level == 0) return std::unexpected(SessionError::failed("this item is already at the top level"));
-    const std::size_t end = smart_art_subtree(spec.items, *i).second;
-    for (std::size_t k = *i; k < end; ++k) spec.items[k].level = static_cast<std::uint8_t>(spec.items[k].level - 1);
-    return {};
-  });
-}
-
-Result smart_art_demote(Session& s, const JsonValue& args) {
+// Moves the item "index" (else the last) with the items under it one level
+// up (a promotion) or down (a demotion).
+Result smart_art_change_level(Session& s, const JsonValue& args, bool down) {
   auto index = parse_smart_art_index_arg(args, "index");
   if (!index) return std::unexpected(index.error());
   return smart_art_edit(s, [&](SmartArtSpec& spec) -> std::expected<void, SessionError> {
@@ -166,16 +155,24 @@ Result smart_art_demote(Session& s, const JsonValue& args) {
     if (!i) return std::unexpected(i.error());
     auto& items = spec.items;
     const std::size_t end = smart_art_subtree(items, *i).second;
-    bool blocked = *i == 0 || items[*i - 1].level < items[*i].level;
-    for (std::size_t k = *i; k < end && !blocked; ++k) blocked = items[k].level >= SMART_ART_MAX_LEVEL;
-    if (blocked) {
-      return std::unexpected(
-          SessionError::failed("this item can't go down a level (it needs an item before it at its level)"));
+    if (down) {
+      bool blocked = *i == 0 || items[*i - 1].level < items[*i].level;
+      for (std::size_t k = *i; k < end && !blocked; ++k) blocked = items[k].level >= SMART_ART_MAX_LEVEL;
+      if (blocked) {
+        return std::unexpected(
+            SessionError::failed("this item can't go down a level (it needs an item before it at its level)"));
+      }
+    } else if (items[*i].level == 0) {
+      return std::unexpected(SessionError::failed("this item is already at the top level"));
     }
-    for (std::size_t k = *i; k < end; ++k) items[k].level = static_cast<std::uint8_t>(items[k].level + 1);
+    for (std::size_t k = *i; k < end; ++k) items[k].level = static_cast<std::uint8_t>(items[k].level + (down ? 1 : -1));
     return {};
   });
 }
+
+Result smart_art_promote(Session& s, const JsonValue& args) { return smart_art_change_level(s, args, false); }
+
+Result smart_art_demote(Session& s, const JsonValue& args) { return smart_art_change_level(s, args, true); }
 
 // Sets one choice of the selected diagram read from the arguments, which
 // must give it (`required` otherwise).

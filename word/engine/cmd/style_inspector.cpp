@@ -63,15 +63,8 @@ JsonValue style_inspector_report(const Session& s) {
 
   CharProps chr;
   if (!s.state().selection.collapsed() && p && start.off < p->text.size()) {
-    chr = *p->mark;
-    std::uint64_t at = 0;
-    for (const Run& r : p->runs) {
-      at += r.len;
-      if (at > start.off) {
-        chr = *r.props;
-        break;
-      }
-    }
+    // The first selected character's (the run that holds it).
+    chr = p->char_props_at(static_cast<std::size_t>(start.off) + 1);
   } else {
     chr = s.caret_char_props();
   }

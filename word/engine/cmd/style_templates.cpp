@@ -110,9 +110,7 @@ std::expected<Document, SessionError> read_template_document(const Session& s, s
   if (!resolved) return std::unexpected(SessionError::failed("`" + std::string(path) + "` is not a local file"));
   std::string name = std::filesystem::path(*resolved).filename().string();
   std::string ext;
-  if (auto dot = name.rfind('.'); dot != std::string::npos) ext = name.substr(dot + 1);
-  std::transform(ext.begin(), ext.end(), ext.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  if (auto dot = name.rfind('.'); dot != std::string::npos) ext = ascii::lowered(name.substr(dot + 1));
   if (ext.empty() || ext == "txt" || ext == "text") {
     return std::unexpected(
         SessionError::bad_params("`" + std::string(path) + "` is not a document or template with styles"));

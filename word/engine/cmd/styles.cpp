@@ -383,15 +383,8 @@ Result styles_update_to_match(Session& s, const JsonValue& args) {
   if (s.state().selection.collapsed()) {
     run = first->char_props_at(static_cast<std::size_t>(start.off));
   } else {
-    run = *first->mark;
-    std::uint64_t at = 0;
-    for (const Run& r : first->runs) {
-      at += r.len;
-      if (at > start.off) {
-        run = *r.props;
-        break;
-      }
-    }
+    // The run that holds the first selected character.
+    run = first->char_props_at(static_cast<std::size_t>(start.off) + 1);
   }
   run.sym_font.reset();
   const auto [chain_para, chain_chr] = style_cmd_chain_props(sheet, para_style);

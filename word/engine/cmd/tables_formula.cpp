@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 
+#include "common/text/ascii_upper.h"
 #include "word/engine/detail/paragraphs.h"
 #include "word/engine/detail/tables.h"
 #include "word/engine/session.h"
@@ -13,13 +14,6 @@ namespace tavix::word::tables_cmd {
 
 namespace {
 
-std::string tables_ascii_upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -27,9 +21,9 @@ std::string normalize_table_formula(std::string_view text) {
   std::string_view t = trim_unicode_space(text);
   if (!t.empty() && t.front() == '=') t.remove_prefix(1);
   if (const std::size_t at = t.find("\\#"); at != std::string_view::npos) {
-    return "=" + tables_ascii_upper(trim_unicode_space(t.substr(0, at))) + " " + std::string(t.substr(at));
+    return "=" + ascii::uppered(trim_unicode_space(t.substr(0, at))) + " " + std::string(t.substr(at));
   }
-  return "=" + tables_ascii_upper(trim_unicode_space(t));
+  return "=" + ascii::uppered(trim_unicode_space(t));
 }
 
 std::string formula_with_direction(const Table& t, std::size_t row, std::size_t cell, std::string formula,

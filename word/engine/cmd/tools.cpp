@@ -16,6 +16,9 @@ namespace tavix::word {
 
 void register_tools_commands(std::vector<CommandSpec>& out) {
   namespace t = tools_cmd;
+  // Compare and Combine take the same arguments.
+  constexpr std::string_view kCompareArgs =
+      R"~({"path"?: string (revised document), "text"?: string (revised text), "original"?: string (original document; default: this one), "author"?: string (label changes with), "caseChanges"?: bool, "whiteSpace"?: bool, "formatting"?: bool (default true: differences count), "level"?: "word|character", "showIn"?: "original|revised|new" (revised/new: an untitled document), "moves"|"comments"|"tables"|"headersFooters"|"footnotes"|"textBoxes"|"fields"?: bool (accepted; not honoured yet except tables, always compared)})~";
   const CommandSpec records[] = {
       {"edit.repeat", "Repeat", "Quick Access Toolbar", "F4",
        R"~({})~",
@@ -39,10 +42,10 @@ void register_tools_commands(std::vector<CommandSpec>& out) {
        R"~({"query"?: string} → {matches: [{id, label, location, shortcut}]} (every word of the query in the label, location or id; at most 50); no query opens the Search box)~",
        nullptr, tools_search, false},
       {"review.compare", "Compare", "Review › Compare", "",
-       R"~({"path"?: string (revised document), "text"?: string (revised text), "original"?: string (original document; default: this one), "author"?: string (label changes with), "caseChanges"?: bool, "whiteSpace"?: bool, "formatting"?: bool (default true: differences count), "level"?: "word|character", "showIn"?: "original|revised|new" (revised/new: an untitled document), "moves"|"comments"|"tables"|"headersFooters"|"footnotes"|"textBoxes"|"fields"?: bool (accepted; not honoured yet except tables, always compared)})~",
+       kCompareArgs,
        nullptr, review_compare, true},
       {"review.combine", "Combine", "Review › Compare", "",
-       R"~({"path"?: string (revised document), "text"?: string (revised text), "original"?: string (original document; default: this one), "author"?: string (label changes with), "caseChanges"?: bool, "whiteSpace"?: bool, "formatting"?: bool (default true: differences count), "level"?: "word|character", "showIn"?: "original|revised|new" (revised/new: an untitled document), "moves"|"comments"|"tables"|"headersFooters"|"footnotes"|"textBoxes"|"fields"?: bool (accepted; not honoured yet except tables, always compared)})~",
+       kCompareArgs,
        nullptr, review_compare, true},
       {"file.accessibility", "Check Accessibility", "Review › Accessibility", "", "{}", nullptr, file_accessibility,
        false},

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/text/ascii.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
@@ -157,11 +158,7 @@ Result view_numeral(Session& s, const JsonValue& args) {
   if (v.is_null()) return JsonValue{{"value", std::string(enum_name(s.state().view.numeral))}};
   std::optional<NumeralShape> mode;
   if (v.is_string()) {
-    std::string lower = v.get<std::string>();
-    for (char& c : lower) {
-      if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    }
-    mode = enum_from_name<NumeralShape>(lower);
+    mode = enum_from_name<NumeralShape>(ascii::lowered(v.get_ref<const std::string&>()));
   }
   if (!mode) return std::unexpected(SessionError::bad_params("numeral mode: arabic|hindi|context|system"));
   s.state().view.numeral = *mode;
