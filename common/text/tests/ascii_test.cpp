@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "common/text/ascii.h"
+#include "common/text/ascii_upper.h"
 
 namespace tavix {
 namespace {
@@ -28,6 +29,13 @@ TEST(Ascii, EqualButForTheCaseOfAsciiLetters) {
     EXPECT_EQ(ascii::iequal(c.a, c.b), c.equal);
   }
   static_assert(ascii::lower('Z') == 'z' && ascii::lower('z') == 'z' && ascii::lower('1') == '1');
+}
+
+TEST(Ascii, CapitalsAndSmallLettersOfAsciiOnly) {
+  // Both ends of the alphabet, the bytes next to it, and UTF-8 left whole.
+  EXPECT_EQ(ascii::uppered("azAZ@[`{09 \xC3\xA4"), "AZAZ@[`{09 \xC3\xA4");
+  EXPECT_EQ(ascii::lowered("azAZ@[`{09 \xC3\x84"), "azaz@[`{09 \xC3\x84");
+  EXPECT_EQ(ascii::uppered(""), "");
 }
 
 }  // namespace
