@@ -396,14 +396,7 @@ std::expected<ImportedWorkbook, SpreadsheetFileError> read_xls_workbook(std::spa
     std::string text = formula_to_text(*tree);
     if (n.builtin) {
       if (scope && (n.builtin_code == 6 || n.builtin_code == 7)) {
-        Sheet* sheet = wb.sheet_mut(*scope);
-        if (n.builtin_code == 6) {
-          sheet->print.print_area = parse_print_area(text);
-        } else {
-          const PrintTitles titles = parse_print_titles(text);
-          sheet->print.title_rows = titles.rows;
-          sheet->print.title_cols = titles.cols;
-        }
+        apply_print_name(wb.sheet_mut(*scope)->print, n.builtin_code == 6, text);
       }
       continue;
     }
