@@ -204,29 +204,29 @@ Value fn_len(Args args, EvalContext&) {
 
 // ---- Letters ------------------------------------------------------------------------
 
-Value fn_lower(Args args, EvalContext&) {
+namespace {
+
+// LOWER or UPPER (`upper`): an ASCII text through the scratch buffer, any
+// other by the full case mapping.
+Value changed_case(Args args, bool upper) {
   std::string storage;
   TAVIX_TRY(s, text_arg(args, 0, storage));
   if (is_ascii(s)) {
     std::string& out = scratch_text();
     out.append(s);
-    for (char& c : out) c = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+    const char first = upper ? 'a' : 'A';
+    const char last = upper ? 'z' : 'Z';
+    for (char& c : out) c = (c >= first && c <= last) ? char(c ^ 0x20) : c;
     return text_result_copy(out);
   }
-  return text_result(map_case(s, false));
+  return text_result(map_case(s, upper));
 }
 
-Value fn_upper(Args args, EvalContext&) {
-  std::string storage;
-  TAVIX_TRY(s, text_arg(args, 0, storage));
-  if (is_ascii(s)) {
-    std::string& out = scratch_text();
-    out.append(s);
-    for (char& c : out) c = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-    return text_result_copy(out);
-  }
-  return text_result(map_case(s, true));
-}
+}  // namespace
+
+Value fn_lower(Args args, EvalContext&) { return changed_case(args, false); }
+
+Value fn_upper(Args args, EvalContext&) { return changed_case(args, true); }
 
 Value fn_proper(Args args, EvalContext&) {
   std::string storage;

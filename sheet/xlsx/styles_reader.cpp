@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/text/decimal.h"
+#include "sheet/core/input.h"
 #include "sheet/core/text.h"
 #include "sheet/xlsx/detail/style_names.h"
 
@@ -17,12 +18,7 @@ std::string_view trim(std::string_view s) { return trim_xml_space(s); }
 std::optional<double> attr_float(const SheetXmlElement& e, std::string_view name) {
   const auto raw = e.attr_text(name);
   if (!raw) return std::nullopt;
-  std::string_view s = trim(*raw);
-  if (s.starts_with('+')) s.remove_prefix(1);
-  double v = 0;
-  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
+  return parse_plain_number(trim(*raw));
 }
 
 std::vector<const SheetXmlElement*> children_named(const SheetXmlElement* parent, std::string_view name) {

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sheet/core/clock.h"
@@ -291,6 +293,43 @@ TEST(ParseNumberText, TrimsUnicodeWhiteSpaceOnly) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(parse_number_text(c.input), c.value);
   }
+}
+
+TEST(ParsePlainNumber, WholeTextInTheCForm) {
+  struct Case {
+    std::string_view input;
+    std::optional<double> value;
+  };
+  const Case cases[] = {
+      {"1.5", 1.5},
+      {"+2", 2},
+      {"-3e2", -300},
+      {".5", 0.5},
+      {"1e-400", std::nullopt},  // out of range, as an overflow is
+      {"+-1", -1},    // one plus sign, then the number with its own sign
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"++1", std::nullopt},
+      {" 1", std::nullopt},
+      {"1 ", std::nullopt},
+      {"1,5", std::nullopt},
+      {"0x10", std::nullopt},
+      {"inf", std::nullopt},
+      {"-nan", std::nullopt},
+      {"1e999", std::nullopt},
+      {"50%", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(parse_plain_number(c.input), c.value);
+  }
+}
+
+TEST(UndoubleApostrophes, Cases) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"It''s", "It's"}, {"''''", "''"}, {"'''", "''"}, {"'", "'"}, {"a'b", "a'b"}, {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(undouble_apostrophes(in), out) << in;
 }
 
 TEST(ParseTimeText, ValueAndFlags) {
