@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/workbook_reads.h"
 #include "sheet/xlsx/ods/ods_content.h"
 #include "sheet/xlsx/ods_reader.h"
 #include "sheet/xlsx/ods/tests/ods_fixture.h"
@@ -68,13 +69,8 @@ std::string make_content() {
 
 void BM_ReadOds(benchmark::State& state) {
   const std::string file = tavix::test::ods_package(make_content());
-  if (const char* out = std::getenv("TAVIX_BENCH_ODS_OUT")) std::ofstream(out, std::ios::binary) << file;
-  for (auto _ : state) {
-    auto r = tavix::read_ods(file);
-    if (!r || r->workbook.sheets.empty()) state.SkipWithError("the workbook did not read");
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+  tavix_bench::time_workbook_reads(state, file, "TAVIX_BENCH_ODS_OUT",
+                                   [](const std::string& f) { return tavix::read_ods(f); });
 }
 BENCHMARK(BM_ReadOds)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -169,24 +169,20 @@ const std::vector<Value>& column() {
   return c;
 }
 
-void BM_SortPrecomputedKeys(benchmark::State& state) {
+// Times one whole sort of the column per pass of the loop.
+void time_sort(benchmark::State& state, std::vector<uint32_t> (*sort)(const std::vector<Value>&)) {
   const auto& c = column();
   for (auto _ : state) {
-    auto order = sort_by_keys(c);
+    auto order = sort(c);
     benchmark::DoNotOptimize(order.data());
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(c.size()));
 }
+
+void BM_SortPrecomputedKeys(benchmark::State& state) { time_sort(state, sort_by_keys); }
 BENCHMARK(BM_SortPrecomputedKeys)->Unit(benchmark::kMillisecond);
 
-void BM_SortDirect(benchmark::State& state) {
-  const auto& c = column();
-  for (auto _ : state) {
-    auto order = sort_directly(c);
-    benchmark::DoNotOptimize(order.data());
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(c.size()));
-}
+void BM_SortDirect(benchmark::State& state) { time_sort(state, sort_directly); }
 BENCHMARK(BM_SortDirect)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -26,13 +26,13 @@
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the sheet so CTest can run the program once.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "bench/process_usage.h"
 #include "bench/smoke.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/detail/edit_session.h"
@@ -45,21 +45,11 @@ namespace {
 
 using namespace tavix;
 
+using tavix_bench::minor_faults;
+using tavix_bench::peak_rss_mb;
 using tavix_bench::smoke;
 
 uint32_t row_count() { return smoke() ? 200 : 100000; }
-
-double peak_rss_mb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) / 1024.0;
-}
-
-long minor_faults() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_minflt;
-}
 
 // Peak memory and the first-touch memory per iteration since `faults`.
 void report_memory(benchmark::State& state, long faults) {

@@ -296,32 +296,13 @@ TEST(ParseNumberText, TrimsUnicodeWhiteSpaceOnly) {
 }
 
 TEST(ParsePlainNumber, WholeTextInTheCForm) {
-  struct Case {
-    std::string_view input;
-    std::optional<double> value;
-  };
-  const Case cases[] = {
-      {"1.5", 1.5},
-      {"+2", 2},
-      {"-3e2", -300},
-      {".5", 0.5},
-      {"1e-400", std::nullopt},  // out of range, as an overflow is
-      {"+-1", -1},    // one plus sign, then the number with its own sign
-      {"", std::nullopt},
-      {"+", std::nullopt},
-      {"++1", std::nullopt},
-      {" 1", std::nullopt},
-      {"1 ", std::nullopt},
-      {"1,5", std::nullopt},
-      {"0x10", std::nullopt},
-      {"inf", std::nullopt},
-      {"-nan", std::nullopt},
-      {"1e999", std::nullopt},
-      {"50%", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.input);
-    EXPECT_EQ(parse_plain_number(c.input), c.value);
+  // One plus sign may come first, then the number with its own sign.
+  const std::pair<std::string_view, double> numbers[] = {
+      {"1.5", 1.5}, {"+2", 2}, {"-3e2", -300}, {".5", 0.5}, {"+-1", -1}};
+  for (const auto& [text, value] : numbers) EXPECT_EQ(parse_plain_number(text), value) << text;
+  // No white space, separators or words; out of range either way.
+  for (std::string_view text : {"", "+", "++1", " 1", "1 ", "1,5", "0x10", "inf", "-nan", "1e999", "1e-400", "50%"}) {
+    EXPECT_EQ(parse_plain_number(text), std::nullopt) << text;
   }
 }
 
