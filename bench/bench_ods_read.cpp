@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
 #include "bench/workbook_reads.h"
 #include "sheet/xlsx/ods/ods_content.h"
 #include "sheet/xlsx/ods_reader.h"
@@ -23,8 +24,7 @@
 namespace {
 
 std::size_t row_count() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 500 : 100000;
+  return tavix_bench::smoke() ? 500 : 100000;
 }
 
 constexpr std::string_view kWords[] = {"north", "south", "east", "west", "centre", "harbour", "hill", "lake"};

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
 #include "bench/workbook_reads.h"
 #include "sheet/xlsx/xlsb/tests/xlsb_writer.h"
 #include "sheet/xlsx/xlsb_package.h"
@@ -22,8 +23,7 @@ namespace {
 using namespace tavix::test::xlsb;
 
 std::size_t row_count() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 500 : 100000;
+  return tavix_bench::smoke() ? 500 : 100000;
 }
 
 constexpr std::string_view kWords[] = {"north", "south", "east", "west", "centre", "harbour", "hill", "lake"};

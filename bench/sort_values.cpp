@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/smoke.h"
 #include "sheet/core/value.h"
 
 namespace {
@@ -31,8 +32,7 @@ using tavix::Value;
 using tavix::ValueKind;
 
 size_t column_size() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 1000 : 1000000;
+  return tavix_bench::smoke() ? 1000 : 1000000;
 }
 
 // Numbers (with near-duplicates that only compare equal after rounding),

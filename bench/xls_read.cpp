@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
 #include "bench/workbook_reads.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/tests/xls_fixture.h"
@@ -26,8 +27,7 @@ namespace {
 using namespace tavix::test;
 
 std::size_t row_count() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 500 : 100000;
+  return tavix_bench::smoke() ? 500 : 100000;
 }
 
 constexpr std::string_view kWords[] = {"north", "south", "east", "west", "centre", "harbour", "hill", "lake"};

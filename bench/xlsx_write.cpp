@@ -16,6 +16,7 @@
 
 #include "bench/alloc_counter.h"
 #include "bench/process_usage.h"
+#include "bench/smoke.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/xlsx_writer.h"
@@ -32,8 +33,7 @@ using namespace tavix;
 using tavix_bench::peak_rss_mb;
 
 uint32_t row_count() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 500 : 100000;
+  return tavix_bench::smoke() ? 500 : 100000;
 }
 
 const Workbook& big_workbook() {
