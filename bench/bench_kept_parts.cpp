@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/smoke.h"
 #include "bench/zip_entries.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/xlsx_reader.h"
@@ -25,8 +26,7 @@ namespace {
 using tavix::bench::zip_entries;
 
 int item_count() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 16 : 2'048;  // two parts an item: 4,096 kept parts
+  return tavix_bench::smoke() ? 16 : 2'048;  // two parts an item: 4,096 kept parts
 }
 
 constexpr std::string_view kRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";

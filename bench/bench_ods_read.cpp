@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
+#include "bench/workbook_reads.h"
 #include "sheet/xlsx/ods/ods_content.h"
 #include "sheet/xlsx/ods_reader.h"
 #include "sheet/xlsx/ods/tests/ods_fixture.h"
@@ -22,8 +24,7 @@
 namespace {
 
 std::size_t row_count() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 500 : 100000;
+  return tavix_bench::smoke() ? 500 : 100000;
 }
 
 constexpr std::string_view kWords[] = {"north", "south", "east", "west", "centre", "harbour", "hill", "lake"};
@@ -68,13 +69,8 @@ std::string make_content() {
 
 void BM_ReadOds(benchmark::State& state) {
   const std::string file = tavix::test::ods_package(make_content());
-  if (const char* out = std::getenv("TAVIX_BENCH_ODS_OUT")) std::ofstream(out, std::ios::binary) << file;
-  for (auto _ : state) {
-    auto r = tavix::read_ods(file);
-    if (!r || r->workbook.sheets.empty()) state.SkipWithError("the workbook did not read");
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+  tavix_bench::time_workbook_reads(state, file, "TAVIX_BENCH_ODS_OUT",
+                                   [](const std::string& f) { return tavix::read_ods(f); });
 }
 BENCHMARK(BM_ReadOds)->Unit(benchmark::kMillisecond)->Iterations(1);
 

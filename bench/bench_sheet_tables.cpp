@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
 #include "word/formats/sheet_table/sheet_document.h"
 #include "word/formats/sheet_table/sheet_table.h"
 #include "word/formats/tests/sheet_table_fixture.h"
@@ -25,8 +26,7 @@ namespace {
 using namespace tavix::formats::sheet_test;
 
 std::size_t row_count() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 500 : 100'000;
+  return tavix_bench::smoke() ? 500 : 100'000;
 }
 
 constexpr std::string_view kWords[] = {"north", "south", "east", "west", "centre", "harbour", "hill", "lake"};

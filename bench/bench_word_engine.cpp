@@ -112,28 +112,25 @@ void BM_DispatchTypeOnLongDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchTypeOnLongDocument)->Unit(benchmark::kMicrosecond);
 
-void BM_TypeOnPage150WithRelayout(benchmark::State& state) {
+// One command on page 150 of the long document and the layout after it,
+// per pass (its arguments made afresh each time, as a caller makes them).
+void edit_on_page_150(benchmark::State& state, const char* command, const JsonValue& args) {
   Session s(fixture());
   put_caret_on_page(s, smoke() ? 1 : 149);
   for (auto _ : state) {
-    auto r = s.execute("text.insert", JsonValue{{"text", "a"}});
+    auto r = s.execute(command, JsonValue(args));
     auto layout = s.layout();
     benchmark::DoNotOptimize(layout);
     benchmark::DoNotOptimize(r);
   }
+}
+
+void BM_TypeOnPage150WithRelayout(benchmark::State& state) {
+  edit_on_page_150(state, "text.insert", JsonValue{{"text", "a"}});
 }
 BENCHMARK(BM_TypeOnPage150WithRelayout)->Unit(benchmark::kMillisecond);
 
-void BM_EditAddingALine(benchmark::State& state) {
-  Session s(fixture());
-  put_caret_on_page(s, smoke() ? 1 : 149);
-  for (auto _ : state) {
-    auto r = s.execute("text.newParagraph", JsonValue::object());
-    auto layout = s.layout();
-    benchmark::DoNotOptimize(layout);
-    benchmark::DoNotOptimize(r);
-  }
-}
+void BM_EditAddingALine(benchmark::State& state) { edit_on_page_150(state, "text.newParagraph", JsonValue::object()); }
 BENCHMARK(BM_EditAddingALine)->Unit(benchmark::kMillisecond);
 
 // 500 modifying commands in different paragraphs, each its own step.

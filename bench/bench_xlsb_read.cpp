@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
+#include "bench/workbook_reads.h"
 #include "sheet/xlsx/xlsb/tests/xlsb_writer.h"
 #include "sheet/xlsx/xlsb_package.h"
 
@@ -21,8 +23,7 @@ namespace {
 using namespace tavix::test::xlsb;
 
 std::size_t row_count() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 500 : 100000;
+  return tavix_bench::smoke() ? 500 : 100000;
 }
 
 constexpr std::string_view kWords[] = {"north", "south", "east", "west", "centre", "harbour", "hill", "lake"};
@@ -50,14 +51,8 @@ std::string make_workbook() {
 }
 
 void BM_ReadXlsb(benchmark::State& state) {
-  const std::string file = make_workbook();
-  if (const char* out = std::getenv("TAVIX_BENCH_XLSB_OUT")) std::ofstream(out, std::ios::binary) << file;
-  for (auto _ : state) {
-    auto r = tavix::read_xlsb_workbook(file);
-    if (!r || r->workbook.sheets.empty()) state.SkipWithError("the workbook did not read");
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+  tavix_bench::time_workbook_reads(state, make_workbook(), "TAVIX_BENCH_XLSB_OUT",
+                                   [](const std::string& f) { return tavix::read_xlsb_workbook(f); });
 }
 BENCHMARK(BM_ReadXlsb)->Unit(benchmark::kMillisecond)->Iterations(3);
 

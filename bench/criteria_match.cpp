@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/smoke.h"
 #include "sheet/core/value.h"
 #include "sheet/functions/detail/criteria.h"
 
@@ -26,8 +27,7 @@ using tavix::Criterion;
 using tavix::Value;
 
 size_t column_size() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 1000 : 1000000;
+  return tavix_bench::smoke() ? 1000 : 1000000;
 }
 
 // Texts of 4 to 24 characters, weighted towards a, b and c so that many

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/xlsx/csv_import.h"
@@ -23,8 +24,7 @@
 namespace {
 
 std::size_t row_count() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 1000 : 1000000;
+  return tavix_bench::smoke() ? 1000 : 1000000;
 }
 
 std::string make_csv(std::size_t rows) {

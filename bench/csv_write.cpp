@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/file_html.h"
 #include "sheet/engine/detail/delimited_text.h"
@@ -17,8 +18,7 @@
 namespace {
 
 uint32_t row_count() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 500 : 100000;
+  return tavix_bench::smoke() ? 500 : 100000;
 }
 
 const tavix::Workbook& table_workbook() {

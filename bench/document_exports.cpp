@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
 #include "src/doc/document.h"
 #include "src/export/docx.h"
 #include "src/export/html.h"
@@ -22,8 +23,7 @@ namespace {
 using namespace tavix;
 
 uint32_t sheet_rows() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 50 : 2000;
+  return tavix_bench::smoke() ? 50 : 2000;
 }
 
 constexpr uint32_t kCols = 26;

@@ -24,12 +24,12 @@
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the block to 100 x 100 so CTest runs it once.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
 
+#include "bench/process_usage.h"
 #include "bench/smoke.h"
 #include "sheet/calc/graph_build.h"
 #include "sheet/calc/recalc.h"
@@ -46,22 +46,11 @@ using tavix::Cell;
 using tavix::EngineState;
 using tavix::JsonValue;
 
+using tavix_bench::cpu_ms;
+using tavix_bench::peak_rss_mb;
 using tavix_bench::smoke;
 
 uint32_t side() { return smoke() ? 100 : 1000; }
-
-double peak_rss_mb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) / 1024.0;
-}
-
-double cpu_ms() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  const auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
-  return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
 
 std::string block_a1() { return "A1:" + tavix::CellRef{side() - 1, side() - 1}.to_a1(); }
 

@@ -17,7 +17,6 @@
 // TAVIX_BENCH_SMOKE=1 shrinks every size so CTest can run the program once.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/process_usage.h"
 #include "sheet/calc/graph_build.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
@@ -43,17 +43,12 @@ using tavix::EngineState;
 using tavix::JsonValue;
 using tavix::Value;
 
+using tavix_bench::peak_rss_mb;
 using tavix_bench::smoke;
 
 constexpr uint32_t kCols = 10;
 
 double megabytes(long long bytes) { return double(bytes) / (1024.0 * 1024.0); }
-
-double peak_rss_mb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-}
 
 // A blank window whose first sheet holds rows x kCols numbers, installed as
 // the window's opened workbook.

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/xorshift.h"
 #include "sheet/core/value.h"
 #include "sheet/functions/registry.h"
 #include "bench/function_bench.h"
@@ -63,11 +64,9 @@ void BM_Hex2DecTexts(benchmark::State& state) {
   const size_t rows = smoke() ? 1000 : 1000000;
   std::vector<Value> texts;
   texts.reserve(rows);
-  uint64_t seed = 88172645463325252ull;
+  tavix_bench::XorShift64 bits;
   for (size_t i = 0; i < rows; ++i) {
-    seed ^= seed << 13;
-    seed ^= seed >> 7;
-    seed ^= seed << 17;
+    const uint64_t seed = bits.next();
     // 1 to 10 digits, in either case; ten-digit texts from 8 up are negative.
     const int digits = int(seed % 10) + 1;
     std::string t;

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/smoke.h"
 #include "sheet/numfmt/render.h"
 
 #include "bench/alloc_counter.h"
@@ -29,8 +30,7 @@ using tavix::FormatBuffer;
 using tavix::Value;
 
 size_t column_size() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 1000 : 1000000;
+  return tavix_bench::smoke() ? 1000 : 1000000;
 }
 
 enum class Column { Amounts, Ratios, Timestamps, Mixed, Fractions };

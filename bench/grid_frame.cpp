@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
 #include "sheet/formula/language.h"
 #include "src/grid/block_ui.h"
 #include "src/grid/cond_formats.h"
@@ -41,8 +42,7 @@ namespace {
 using namespace tavix;
 
 uint32_t sheet_rows() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 200 : 40000;
+  return tavix_bench::smoke() ? 200 : 40000;
 }
 
 // Four conditional formats over whole columns: a colour scale, a data bar,

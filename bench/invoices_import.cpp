@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/smoke.h"
 #include "common/package/zip_writer.h"
 #include "src/doc/document.h"
 #include "src/ricevute/received.h"
@@ -19,8 +20,7 @@
 namespace {
 
 std::size_t invoice_count() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 20 : 1000;
+  return tavix_bench::smoke() ? 20 : 1000;
 }
 
 std::string invoice_xml(std::size_t i) {

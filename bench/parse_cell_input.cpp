@@ -13,13 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/smoke.h"
 #include "sheet/core/input.h"
 
 namespace {
 
 size_t input_count() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 1000 : 1000000;
+  return tavix_bench::smoke() ? 1000 : 1000000;
 }
 
 std::string number_text(double v, int decimals) {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "bench/smoke.h"
+#include "bench/xorshift.h"
 #include "sheet/engine/cmd/pivot_commands.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
@@ -41,16 +42,10 @@ Workbook make_workbook() {
   for (int i = 0; i < 10; ++i) variants.push_back(Value::text("Variant " + std::to_string(i)));
   for (int i = 0; i < 12; ++i) months.push_back(Value::text("M" + std::to_string(i + 1)));
   for (int i = 0; i < 8; ++i) regions.push_back(Value::text("Region " + std::to_string(i)));
-  uint64_t x = 88172645463325252ull;
-  auto next = [&] {
-    x ^= x << 13;
-    x ^= x >> 7;
-    x ^= x << 17;
-    return x;
-  };
+  tavix_bench::XorShift64 bits;
   const uint32_t rows = source_rows();
   for (uint32_t r = 1; r <= rows; ++r) {
-    const uint64_t v = next();
+    const uint64_t v = bits.next();
     data->cells.put(r, 0, Cell::from_value(products[v % 1000]));
     data->cells.put(r, 1, Cell::from_value(variants[(v >> 10) % 10]));
     data->cells.put(r, 2, Cell::from_value(months[(v >> 14) % 12]));

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
 #include "sheet/core/ref.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
@@ -24,8 +25,7 @@ namespace {
 using namespace tavix;
 
 uint32_t side() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 10 : 1000;
+  return tavix_bench::smoke() ? 10 : 1000;
 }
 
 EngineState& filled_state() {

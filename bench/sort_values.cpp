@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/smoke.h"
 #include "sheet/core/value.h"
 
 namespace {
@@ -31,8 +32,7 @@ using tavix::Value;
 using tavix::ValueKind;
 
 size_t column_size() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 1000 : 1000000;
+  return tavix_bench::smoke() ? 1000 : 1000000;
 }
 
 // Numbers (with near-duplicates that only compare equal after rounding),
@@ -169,24 +169,20 @@ const std::vector<Value>& column() {
   return c;
 }
 
-void BM_SortPrecomputedKeys(benchmark::State& state) {
+// Times one whole sort of the column per pass of the loop.
+void time_sort(benchmark::State& state, std::vector<uint32_t> (*sort)(const std::vector<Value>&)) {
   const auto& c = column();
   for (auto _ : state) {
-    auto order = sort_by_keys(c);
+    auto order = sort(c);
     benchmark::DoNotOptimize(order.data());
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(c.size()));
 }
+
+void BM_SortPrecomputedKeys(benchmark::State& state) { time_sort(state, sort_by_keys); }
 BENCHMARK(BM_SortPrecomputedKeys)->Unit(benchmark::kMillisecond);
 
-void BM_SortDirect(benchmark::State& state) {
-  const auto& c = column();
-  for (auto _ : state) {
-    auto order = sort_directly(c);
-    benchmark::DoNotOptimize(order.data());
-  }
-  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(c.size()));
-}
+void BM_SortDirect(benchmark::State& state) { time_sort(state, sort_directly); }
 BENCHMARK(BM_SortDirect)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -26,13 +26,13 @@
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the sheet so CTest can run the program once.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "bench/process_usage.h"
 #include "bench/smoke.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/detail/edit_session.h"
@@ -45,27 +45,30 @@ namespace {
 
 using namespace tavix;
 
+using tavix_bench::minor_faults;
+using tavix_bench::peak_rss_mb;
 using tavix_bench::smoke;
 
 uint32_t row_count() { return smoke() ? 200 : 100000; }
-
-double peak_rss_mb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) / 1024.0;
-}
-
-long minor_faults() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_minflt;
-}
 
 // Peak memory and the first-touch memory per iteration since `faults`.
 void report_memory(benchmark::State& state, long faults) {
   state.counters["peak_rss_mb"] = peak_rss_mb();
   const double pages = double(minor_faults() - faults) / double(std::max<int64_t>(state.iterations(), 1));
   state.counters["fresh_mb"] = pages * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Times `edit` on a fresh copy of `base` per pass (the copy timed too),
+// then reports the memory.
+template <class Edit>
+void time_edits_of_copies(benchmark::State& state, const Workbook& base, Edit edit) {
+  const long faults = minor_faults();
+  for (auto _ : state) {
+    Workbook wb = base;
+    edit(wb);
+    benchmark::DoNotOptimize(wb);
+  }
+  report_memory(state, faults);
 }
 
 const Workbook& base_workbook() {
@@ -106,28 +109,16 @@ void line_edit(Workbook& wb, LineEdit edit) {
 }
 
 void insert_row_at_top(benchmark::State& state, const Workbook& base) {
-  const long faults = minor_faults();
-  for (auto _ : state) {
-    Workbook wb = base;
-    line_edit(wb, LineEdit{Axis::Rows, 0, 1, true});
-    benchmark::DoNotOptimize(wb);
-  }
-  report_memory(state, faults);
+  time_edits_of_copies(state, base, [](Workbook& wb) { line_edit(wb, LineEdit{Axis::Rows, 0, 1, true}); });
 }
 
 void BM_InsertOneRowAtTop(benchmark::State& state) { insert_row_at_top(state, base_workbook()); }
 BENCHMARK(BM_InsertOneRowAtTop)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DeleteThousandRows(benchmark::State& state) {
-  const Workbook& base = base_workbook();
   const uint32_t count = smoke() ? 10 : 1000;
-  const long faults = minor_faults();
-  for (auto _ : state) {
-    Workbook wb = base;
-    line_edit(wb, LineEdit{Axis::Rows, 10, count, false});
-    benchmark::DoNotOptimize(wb);
-  }
-  report_memory(state, faults);
+  time_edits_of_copies(state, base_workbook(),
+                       [count](Workbook& wb) { line_edit(wb, LineEdit{Axis::Rows, 10, count, false}); });
 }
 BENCHMARK(BM_DeleteThousandRows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -156,18 +147,14 @@ void BM_RenameReferencedSheet(benchmark::State& state) {
     }
     return wb;
   }();
-  const long faults = minor_faults();
-  for (auto _ : state) {
-    Workbook wb = named;
+  time_edits_of_copies(state, named, [](Workbook& wb) {
     wb.sheet_mut(0)->name = "Renamed";
     for (std::size_t s = 0; s < wb.sheets.size(); ++s) {
       rewrite_sheet_formulas(wb, s, [](std::size_t, FormulaExpr e) {
         return rename_sheet_references(std::move(e), "Sheet1", "Renamed");
       }, StoreRewritten::WhenChanged);
     }
-    benchmark::DoNotOptimize(wb);
-  }
-  report_memory(state, faults);
+  });
 }
 BENCHMARK(BM_RenameReferencedSheet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -196,33 +183,23 @@ BENCHMARK(BM_InsertOneRowAboveSharedFormulas)->Unit(benchmark::kMillisecond)->Us
 
 void BM_RenameSheetOfSharedFormulas(benchmark::State& state) {
   // Every formula names its own sheet: the one shape is renamed once.
-  const Workbook& base = shared_workbook();
-  const long faults = minor_faults();
-  for (auto _ : state) {
-    Workbook wb = base;
+  time_edits_of_copies(state, shared_workbook(), [](Workbook& wb) {
     wb.sheet_mut(0)->name = "Renamed";
     auto rename = [](FormulaExpr e) { return rename_sheet_references(std::move(e), "Sheet1", "Renamed"); };
     ShapeRewriter by_shape = ShapeRewriter::whole_shape(rename);
     rewrite_sheet_formulas(wb, 0, [&](std::size_t, FormulaExpr e) { return rename(std::move(e)); },
                            StoreRewritten::WhenChanged, {}, nullptr, &by_shape);
-    benchmark::DoNotOptimize(wb);
-  }
-  report_memory(state, faults);
+  });
 }
 BENCHMARK(BM_RenameSheetOfSharedFormulas)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CopySheet(benchmark::State& state) {
-  const Workbook& base = base_workbook();
-  const long faults = minor_faults();
-  for (auto _ : state) {
-    Workbook wb = base;
+  time_edits_of_copies(state, base_workbook(), [](Workbook& wb) {
     Sheet copy = *wb.sheets[0];
     copy.tables.clear();
     copy.name = "Sheet1 (2)";
     wb.sheets.push_back(Shared<Sheet>::make(std::move(copy)));
-    benchmark::DoNotOptimize(wb);
-  }
-  report_memory(state, faults);
+  });
 }
 BENCHMARK(BM_CopySheet)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -145,7 +145,6 @@
 // standard error and a non-zero exit.
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +166,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/process_usage.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/file_access.h"
@@ -213,6 +213,7 @@ namespace {
 using namespace tavix;
 
 using Clock = std::chrono::steady_clock;
+using tavix_bench::peak_rss_kb;
 
 constexpr std::string_view kUsage =
     "usage: tavix-bench recalc FILE [--csv OUT]\n"
@@ -254,12 +255,6 @@ using Status = std::expected<void, std::string>;
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-long peak_rss_kb() {
-  rusage usage{};
-  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
-  return usage.ru_maxrss;  // kilobytes on Linux
 }
 
 // Shortest text that reads back as the same double.

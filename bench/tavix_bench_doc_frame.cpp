@@ -1,3 +1,4 @@
+#include "bench/process_usage.h"
 #include "bench/tavix_bench_doc_frame.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include <span>
 #include <unordered_map>
 
-#include <sys/resource.h>
 
 #include "bench/null_canvas_host.h"
 #include "word/ui/canvas_view.h"
@@ -22,6 +22,7 @@ namespace tavix::bench {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using tavix_bench::peak_rss_kb;
 using tavix::JsonValue;
 namespace ui = tavix::word::ui;
 
@@ -74,12 +75,6 @@ struct KeptTextures : ui::Textures {
   }
   void free_texture(ImTextureID id) override { pixels.erase(reinterpret_cast<std::uintptr_t>(id)); }
 };
-
-long peak_rss_kb() {
-  rusage usage{};
-  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
-  return usage.ru_maxrss;  // kilobytes on Linux
-}
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "bench/smoke.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/formula/language.h"
@@ -18,8 +19,7 @@
 namespace {
 
 uint32_t reader_count() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 1000 : 100000;
+  return tavix_bench::smoke() ? 1000 : 100000;
 }
 
 void TraceDependentsCommand(benchmark::State& bench) {

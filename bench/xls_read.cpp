@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "bench/smoke.h"
+#include "bench/workbook_reads.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/tests/xls_fixture.h"
 #include "sheet/xlsx/xls_reader.h"
@@ -25,8 +27,7 @@ namespace {
 using namespace tavix::test;
 
 std::size_t row_count() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 500 : 100000;
+  return tavix_bench::smoke() ? 500 : 100000;
 }
 
 constexpr std::string_view kWords[] = {"north", "south", "east", "west", "centre", "harbour", "hill", "lake"};
@@ -72,14 +73,9 @@ std::string make_workbook() {
 
 void BM_ReadXls(benchmark::State& state) {
   tavix::install_default_formula_language();
-  const std::string file = make_workbook();
-  if (const char* out = std::getenv("TAVIX_BENCH_XLS_OUT")) std::ofstream(out, std::ios::binary) << file;
-  for (auto _ : state) {
-    auto r = tavix::read_xls_workbook({reinterpret_cast<const uint8_t*>(file.data()), file.size()});
-    if (!r || r->workbook.sheets.empty()) state.SkipWithError("the workbook did not read");
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+  tavix_bench::time_workbook_reads(state, make_workbook(), "TAVIX_BENCH_XLS_OUT", [](const std::string& f) {
+    return tavix::read_xls_workbook({reinterpret_cast<const uint8_t*>(f.data()), f.size()});
+  });
 }
 BENCHMARK(BM_ReadXls)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,24 +61,40 @@ const Workbook& chart_workbook() {
   return wb;
 }
 
+// The package of `wb`; none, with the benchmark skipped, when it does not
+// save.
+std::optional<std::string> saved_or_skip(benchmark::State& state, const Workbook& wb) {
+  auto bytes = write_xlsx(wb, XlsxFlavour::PlainWorkbook);
+  if (!bytes) {
+    state.SkipWithError("the save failed");
+    return std::nullopt;
+  }
+  return std::move(*bytes);
+}
+
+// The number of charts read back from `bytes`; none, with the benchmark
+// skipped, when they do not read.
+std::optional<std::size_t> charts_read_or_skip(benchmark::State& state, std::string bytes) {
+  auto read = read_xlsx_workbook(std::move(bytes));
+  if (!read) {
+    state.SkipWithError("the read failed");
+    return std::nullopt;
+  }
+  benchmark::DoNotOptimize(read);
+  return read->workbook.sheets.at(0)->charts.size();
+}
+
 void BM_WriteAndReadCharts(benchmark::State& state) {
   install_default_formula_language();
   const Workbook& wb = chart_workbook();
   std::size_t size = 0, charts = 0;
   for (auto _ : state) {
-    auto bytes = write_xlsx(wb, XlsxFlavour::PlainWorkbook);
-    if (!bytes) {
-      state.SkipWithError("the save failed");
-      return;
-    }
+    auto bytes = saved_or_skip(state, wb);
+    if (!bytes) return;
     size = bytes->size();
-    auto read = read_xlsx_workbook(std::move(*bytes));
-    if (!read) {
-      state.SkipWithError("the read failed");
-      return;
-    }
-    charts = read->workbook.sheets.at(0)->charts.size();
-    benchmark::DoNotOptimize(read);
+    const auto read = charts_read_or_skip(state, std::move(*bytes));
+    if (!read) return;
+    charts = *read;
   }
   state.counters["package_mb"] = double(size) / (1024.0 * 1024.0);
   state.counters["charts_read"] = double(charts);
@@ -90,11 +107,8 @@ void BM_WriteCharts(benchmark::State& state) {
   const Workbook& wb = chart_workbook();
   std::size_t size = 0;
   for (auto _ : state) {
-    auto bytes = write_xlsx(wb, XlsxFlavour::PlainWorkbook);
-    if (!bytes) {
-      state.SkipWithError("the save failed");
-      return;
-    }
+    auto bytes = saved_or_skip(state, wb);
+    if (!bytes) return;
     size = bytes->size();
     benchmark::DoNotOptimize(bytes);
   }
@@ -104,23 +118,16 @@ BENCHMARK(BM_WriteCharts)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ReadCharts(benchmark::State& state) {
   install_default_formula_language();
-  auto written = write_xlsx(chart_workbook(), XlsxFlavour::PlainWorkbook);
-  if (!written) {
-    state.SkipWithError("the save failed");
-    return;
-  }
+  const auto written = saved_or_skip(state, chart_workbook());
+  if (!written) return;
   std::size_t charts = 0;
   for (auto _ : state) {
     state.PauseTiming();
     std::string bytes = *written;
     state.ResumeTiming();
-    auto read = read_xlsx_workbook(std::move(bytes));
-    if (!read) {
-      state.SkipWithError("the read failed");
-      return;
-    }
-    charts = read->workbook.sheets.at(0)->charts.size();
-    benchmark::DoNotOptimize(read);
+    const auto read = charts_read_or_skip(state, std::move(bytes));
+    if (!read) return;
+    charts = *read;
   }
   state.counters["charts_read"] = double(charts);
 }

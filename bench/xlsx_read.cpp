@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/smoke.h"
 #include "bench/zip_entries.h"
 #include "sheet/core/ref.h"
 #include "sheet/formula/language.h"
@@ -31,8 +32,7 @@ namespace {
 using tavix::bench::zip_entries;
 
 std::size_t row_count() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 500 : 100000;
+  return tavix_bench::smoke() ? 500 : 100000;
 }
 
 constexpr std::string_view kMain = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";

@@ -9,13 +9,14 @@
 // TAVIX_BENCH_SMOKE=1 shrinks the workbook so that CTest only proves it
 // runs.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "bench/alloc_counter.h"
+#include "bench/process_usage.h"
+#include "bench/smoke.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/xlsx_writer.h"
@@ -29,16 +30,10 @@
 namespace {
 
 using namespace tavix;
+using tavix_bench::peak_rss_mb;
 
 uint32_t row_count() {
-  const char* smoke = std::getenv("TAVIX_BENCH_SMOKE");
-  return (smoke && std::string_view(smoke) == "1") ? 500 : 100000;
-}
-
-double peak_rss_mb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return double(usage.ru_maxrss) / 1024.0;
+  return tavix_bench::smoke() ? 500 : 100000;
 }
 
 const Workbook& big_workbook() {

@@ -13,9 +13,9 @@
 #include <variant>
 #include <vector>
 
+#include "fuzz/formula_language.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/model_equal.h"
-#include "sheet/formula/language.h"
 #include "sheet/model/json_workbook.h"
 #include "src/doc/document.h"
 
@@ -75,8 +75,7 @@ const std::string& empty_workbook() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = (install_default_formula_language(), true);
-  (void)ready;
+  fuzz::install_formula_language_once();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   check_file(bytes);
   check_file("{\"pages\": [{\"name\": \"P\", \"blocks\": [" + std::string(bytes) + "]}], \"workbook\": " +

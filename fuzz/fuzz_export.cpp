@@ -8,13 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/formula_language.h"
 #include "fuzz/fuzz_check.h"
 #include "sheet/engine/cmd/file_kinds.h"
 #include "sheet/engine/cmd/file_open.h"
 #include "sheet/engine/detail/delimited_text.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
-#include "sheet/formula/language.h"
 #include "sheet/xlsx/csv_import.h"
 
 using namespace tavix;
@@ -38,8 +38,7 @@ std::string csv_again(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static const bool installed = (install_default_formula_language(), true);
-  (void)installed;
+  fuzz::install_formula_language_once();
   auto opened = open_workbook_bytes(data[0] & 1 ? "f.xlsx" : "f.csv",
                                     std::string(reinterpret_cast<const char*>(data) + 1, size - 1), std::nullopt);
   if (!opened) return 0;

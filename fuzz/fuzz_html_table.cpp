@@ -7,15 +7,14 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz/formula_language.h"
 #include "fuzz/fuzz_check.h"
 #include "sheet/engine/cmd/html_table.h"
-#include "sheet/formula/language.h"
 
 using namespace tavix;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool installed = (install_default_formula_language(), true);
-  (void)installed;
+  fuzz::install_formula_language_once();
   const std::string_view html(reinterpret_cast<const char*>(data), size);
   const HtmlRows rows = read_html_table(html);
   std::size_t cells = 0;

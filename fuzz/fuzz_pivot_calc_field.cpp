@@ -6,16 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/formula_language.h"
 #include "fuzz/fuzz_check.h"
 #include "sheet/engine/pivot_report.h"
-#include "sheet/formula/language.h"
 #include "sheet/formula/walk.h"
 
 using namespace tavix;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static const bool installed = (install_default_formula_language(), true);
-  (void)installed;
+  fuzz::install_formula_language_once();
   const std::string text(reinterpret_cast<const char*>(data), size);
   const std::vector<std::string> fields = {"Sales", "Cost", "Unit Price", "Qty"};
   const std::vector<PivotCalcField> calc = {{"Profit", text}, {"Double", "Profit * 2"}};

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "common/text/utf8.h"
+#include "fuzz/fuzz_check.h"
 #include "word/engine/detail/ribbon_text.h"
 #include "word/engine/detail/tools_front.h"
 #include "word/engine/keyboard.h"
@@ -36,10 +37,7 @@ namespace {
 using namespace tavix::word;
 using tavix::JsonValue;
 
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "fuzz_ribbon_layout: %s\n", what.c_str());
-  std::abort();
-}
+[[noreturn]] void fail(const std::string& what) { tavix::fuzz::fail_in("fuzz_ribbon_layout", what.c_str()); }
 
 void check_commands(const std::vector<std::string>& ids, std::size_t limit, const std::string& where) {
   if (ids.size() > limit) fail(where + ": too many commands");

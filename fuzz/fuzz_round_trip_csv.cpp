@@ -5,16 +5,15 @@
 #include <cstdint>
 #include <string_view>
 
+#include "fuzz/formula_language.h"
 #include "fuzz/round_trip.h"
-#include "sheet/formula/language.h"
 #include "sheet/xlsx/csv_import.h"
 
 using namespace tavix;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static const bool installed = (install_default_formula_language(), true);
-  (void)installed;
+  fuzz::install_formula_language_once();
   CsvOptions options;
   options.date_system = 0;
   options.parse_values = 1;

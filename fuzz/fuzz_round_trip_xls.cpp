@@ -5,16 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/formula_language.h"
 #include "fuzz/round_trip.h"
-#include "sheet/formula/language.h"
 #include "sheet/xlsx/tests/xls_fixture.h"
 #include "sheet/xlsx/xls_reader.h"
 
 using namespace tavix;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool installed = (install_default_formula_language(), true);
-  (void)installed;
+  fuzz::install_formula_language_once();
   const std::string file = test::make_cfb({{"Workbook", std::string(reinterpret_cast<const char*>(data), size)}});
   auto first = read_xls_workbook({reinterpret_cast<const uint8_t*>(file.data()), file.size()});
   if (first) fuzz::check_xlsx_round_trip(first->workbook);

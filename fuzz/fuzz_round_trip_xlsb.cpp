@@ -7,17 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/formula_language.h"
 #include "fuzz/round_trip.h"
 #include "fuzz/xlsb_input.h"
-#include "sheet/formula/language.h"
 #include "sheet/xlsx/xlsb_package.h"
 
 using namespace tavix;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  static const bool installed = (install_default_formula_language(), true);
-  (void)installed;
+  fuzz::install_formula_language_once();
   const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::string file = data[0] == 0 ? std::string(rest) : fuzz::xlsb_package_of(fuzz::cut_parts(rest, 4));
   auto first = read_xlsb_workbook(std::move(file));

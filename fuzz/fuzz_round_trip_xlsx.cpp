@@ -4,14 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/formula_language.h"
 #include "fuzz/round_trip.h"
-#include "sheet/formula/language.h"
 
 using namespace tavix;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool installed = (install_default_formula_language(), true);
-  (void)installed;
+  fuzz::install_formula_language_once();
   auto first = read_xlsx_workbook(std::string(reinterpret_cast<const char*>(data), size));
   if (first) fuzz::check_xlsx_round_trip(first->workbook);
   return 0;

@@ -7,15 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/formula_language.h"
 #include "fuzz/fuzz_check.h"
 #include "sheet/engine/detail/rows_json.h"
-#include "sheet/formula/language.h"
 
 using namespace tavix;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool installed = (install_default_formula_language(), true);
-  (void)installed;
+  fuzz::install_formula_language_once();
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   auto shared = read_rows_json(bytes);
   auto own = read_rows_json(bytes, false);

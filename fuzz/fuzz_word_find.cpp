@@ -13,23 +13,19 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/document_json.h"
 #include "fuzz/fuzz_check.h"
 #include "word/engine/detail/find.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
-#include "word/json/doc_json_records.h"
 
 namespace {
 
 using namespace tavix::word;
 using tavix::JsonValue;
+using tavix::fuzz::document_json_text;
 
 [[noreturn]] void fail(const char* what) { tavix::fuzz::fail_in("fuzz_word_find", what); }
-
-std::string json_text(const Document& doc) {
-  auto json = document_to_json(doc);
-  return json ? *json : std::string("<unwritable>");
-}
 
 void check_matches(const Document& doc, const std::vector<FindMatch>& ms, bool spans) {
   for (const FindMatch& m : ms) {
@@ -102,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // broken before anything is replaced.)
   if (found && !found->empty() && (mode & 3) != 3 && !check_document(doc)) {
     Session s(doc);
-    const std::string before = json_text(s.document());
+    const std::string before = document_json_text(s.document());
     JsonValue args{{"text", state.text},          {"with", state.replace_with}, {"wildcards", o.wildcards},
                    {"regex", o.regex},            {"special", !o.literal},      {"matchCase", o.match_case},
                    {"wholeWord", o.whole_word},   {"ignorePunct", o.ignore_punct},
@@ -115,8 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (r) {
       s.execute("edit.undo", JsonValue::object());
-      if (json_text(s.document()) != before) fail("undoing Replace All did not give the document back");
-    } else if (json_text(s.document()) != before) {
+      if (document_json_text(s.document()) != before) fail("undoing Replace All did not give the document back");
+    } else if (document_json_text(s.document()) != before) {
       fail("a failed Replace All changed the document");
     }
   }

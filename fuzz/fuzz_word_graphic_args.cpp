@@ -10,17 +10,18 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/document_json.h"
 #include "fuzz/fuzz_check.h"
 #include "word/engine/detail/charts.h"
 #include "word/engine/detail/smart_art.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
-#include "word/json/doc_json_records.h"
 
 namespace {
 
 using namespace tavix::word;
 using tavix::JsonValue;
+using tavix::fuzz::document_json_text;
 using tavix::fuzz::check;
 
 std::size_t graphic_args_chars(std::string_view s) {
@@ -43,11 +44,6 @@ void check_items(const std::vector<SmartArtItem>& items) {
     check(i.level <= SMART_ART_MAX_LEVEL, "level too deep");
     check(graphic_args_chars(i.text) <= 255, "item text too long", i.text);
   }
-}
-
-std::string graphic_args_doc_text(const Document& doc) {
-  auto json = document_to_json(doc);
-  return json ? *json : std::string("<unwritable>");
 }
 
 // The object at the selection, which every successful command leaves a
@@ -116,10 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     end.off += 3;
     s.set_selection(Selection{chart, end});
   }
-  const std::string before = graphic_args_doc_text(s.document());
+  const std::string before = document_json_text(s.document());
   auto r = s.execute(id, args);
   if (!r) {
-    check(graphic_args_doc_text(s.document()) == before, "a failed command changed the document", id,
+    check(document_json_text(s.document()) == before, "a failed command changed the document", id,
           r.error().display());
     return 0;
   }

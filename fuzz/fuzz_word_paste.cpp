@@ -10,25 +10,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz/document_json.h"
+#include "fuzz/fuzz_check.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
-#include "word/json/doc_json_records.h"
 
 namespace {
 
 using namespace tavix::word;
 using tavix::JsonValue;
+using tavix::fuzz::document_json_text;
 
-std::string json_text(const Document& doc) {
-  auto json = document_to_json(doc);
-  return json ? *json : std::string("<unwritable>");
-}
-
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "fuzz_word_paste: %s\n", what.c_str());
-  std::abort();
-}
+[[noreturn]] void fail(const std::string& what) { tavix::fuzz::fail_in("fuzz_word_paste", what.c_str()); }
 
 void check(const Session& s, const char* when) {
   if (auto problem = check_document(s.document())) fail(std::string(when) + ": " + *problem);
@@ -72,18 +66,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: id = "edit.pasteSpecial"; break;  // the dialog's format list
   }
 
-  const std::string before = json_text(s.document());
+  const std::string before = document_json_text(s.document());
   const std::size_t depth = s.undo().size();
   auto result = s.execute(id, args);
   check(s, "after the paste");
   if (!result) {
-    if (json_text(s.document()) != before) fail(std::string(id) + " failed but changed the document");
+    if (document_json_text(s.document()) != before) fail(std::string(id) + " failed but changed the document");
     if (s.undo().size() != depth) fail(std::string(id) + " failed but changed the undo list");
     return 0;
   }
   if (s.undo().size() > depth) {
     if (!s.execute("edit.undo", JsonValue::object())) fail("undo");
-    if (json_text(s.document()) != before) fail(std::string(id) + " undone differs");
+    if (document_json_text(s.document()) != before) fail(std::string(id) + " undone differs");
     if (!s.execute("edit.redo", JsonValue::object())) fail("redo");
     check(s, "after redo");
   }

@@ -11,18 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/document_json.h"
+#include "fuzz/fuzz_check.h"
 #include "word/engine/detail/charts.h"
 #include "word/engine/detail/smart_art.h"
 #include "word/doc/drawing.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
-#include "word/json/doc_json_records.h"
 
 namespace {
 
 using namespace tavix::word;
 using tavix::JsonValue;
+using tavix::fuzz::document_json_text;
 
 struct Input {
   const std::uint8_t* p;
@@ -35,15 +37,7 @@ struct Input {
   bool done() const { return n == 0; }
 };
 
-std::string json_text(const Document& doc) {
-  auto json = document_to_json(doc);
-  return json ? *json : std::string("<unwritable>");
-}
-
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "fuzz_word_session: %s\n", what.c_str());
-  std::abort();
-}
+[[noreturn]] void fail(const std::string& what) { tavix::fuzz::fail_in("fuzz_word_session", what.c_str()); }
 
 JsonValue random_pos(Input& in) {
   JsonValue path = JsonValue::array();
@@ -385,7 +379,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     default: break;
   }
   const std::vector<CommandSpec>& commands = s.commands()->commands();
-  std::vector<std::string> seen{json_text(s.document())};
+  std::vector<std::string> seen{document_json_text(s.document())};
   int steps = 0;
   while (!in.done() && steps < 64) {
     ++steps;
@@ -401,7 +395,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       auto macro = s.macros().find(args["run"].get<std::string>());
       if (macro != s.macros().end() && macro->second.size() > 256) continue;
     }
-    const std::string before = json_text(s.document());
+    const std::string before = document_json_text(s.document());
     const std::size_t undo_before = s.undo().size();
     const Selection sel_before = s.selection();
     auto r = s.execute(id, args);
@@ -409,7 +403,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A macro stops at its first failing step and keeps the steps before
     // it, each with its own undo step; every other failure changes nothing.
     if (!r && id != "tools.macros") {
-      if (json_text(s.document()) != before || s.undo().size() != undo_before || !(s.selection() == sel_before)) {
+      if (document_json_text(s.document()) != before || s.undo().size() != undo_before || !(s.selection() == sel_before)) {
         fail(id + " failed but changed the session: " + r.error().display());
       }
       continue;
@@ -418,8 +412,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // that was current when it was pushed.
     const std::size_t depth = s.undo().size();
     seen.resize(depth + 1);
-    for (std::size_t j = undo_before; j < depth; ++j) seen[j] = json_text(s.undo()[j]->document);
-    seen[depth] = json_text(s.document());
+    for (std::size_t j = undo_before; j < depth; ++j) seen[j] = document_json_text(s.undo()[j]->document);
+    seen[depth] = document_json_text(s.document());
   }
   // Walk back and forth.
   const std::size_t depth = s.undo().size();
@@ -429,12 +423,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (u.error().display().find("use Stop Protection") != std::string::npos) return 0;
       fail("undo failed: " + u.error().display());
     }
-    if (json_text(s.document()) != seen[i]) fail("undo did not give back step " + std::to_string(i));
+    if (document_json_text(s.document()) != seen[i]) fail("undo did not give back step " + std::to_string(i));
     if (auto broken = check_document(s.document())) fail("undo broke the document: " + *broken);
   }
   for (std::size_t i = 1; i <= depth; ++i) {
     if (auto u = s.execute("edit.redo", JsonValue::object()); !u) fail("redo failed: " + u.error().display());
-    if (json_text(s.document()) != seen[i]) fail("redo did not give back step " + std::to_string(i));
+    if (document_json_text(s.document()) != seen[i]) fail("redo did not give back step " + std::to_string(i));
   }
   return 0;
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/formula_language.h"
 #include "fuzz/fuzz_check.h"
-#include "sheet/formula/language.h"
 #include "sheet/xlsx/xlsx_reader.h"
 
 using namespace tavix;
@@ -41,8 +41,7 @@ void check_same_read(const Workbook& one, const Workbook& two) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool installed = (install_default_formula_language(), true);
-  (void)installed;
+  fuzz::install_formula_language_once();
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   auto read = read_xlsx_workbook(bytes, XlsxReadOptions{1});
   XlsxReadOptions pieces{2};

@@ -16,27 +16,7 @@
 
 namespace tavix::fuzz {
 
-inline bool same_value(const Value& a, const Value& b) {
-  if (a.kind() != b.kind()) return false;
-  switch (a.kind()) {
-    case ValueKind::Empty: return true;
-    case ValueKind::Number:
-      return a.as_number() == b.as_number() || (std::isnan(a.as_number()) && std::isnan(b.as_number()));
-    case ValueKind::Text: return a.as_text() == b.as_text();
-    case ValueKind::Bool: return a.as_bool() == b.as_bool();
-    case ValueKind::Error: return a.as_error() == b.as_error();
-    case ValueKind::Array: {
-      const Array& p = a.as_array();
-      const Array& q = b.as_array();
-      if (p.rows != q.rows || p.cols != q.cols || p.data.size() != q.data.size()) return false;
-      for (size_t i = 0; i < p.data.size(); ++i) {
-        if (!same_value(p.data[i], q.data[i])) return false;
-      }
-      return true;
-    }
-  }
-  return false;
-}
+inline bool same_value(const Value& a, const Value& b) { return value_identical(a, b); }
 
 template <class T>
 bool equal_if_comparable(const T& a, const T& b) {

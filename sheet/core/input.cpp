@@ -462,6 +462,15 @@ CellInput parse_cell_input(std::string_view text, bool date1904) {
   return {Value::text_from_str(text), {}};
 }
 
+std::optional<double> parse_plain_number(std::string_view text) noexcept {
+  if (text.starts_with('+')) text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  double value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
 std::optional<double> parse_number_text(std::string_view text) {
   return parse_number_text_with_system(text, false);
 }

@@ -37,6 +37,10 @@ std::optional<TypedNumber> parse_typed_number(std::string_view text, bool date19
 // The text trimmed of Unicode white space and read by parse_typed_number.
 std::optional<double> parse_number_text(std::string_view text);
 std::optional<double> parse_number_text_with_system(std::string_view text, bool date1904);
+// All of the text as a finite number in the C form ("-1.5e3"), after one
+// optional "+": none for an empty text, anything more, an infinity or NaN.
+// For numbers that files and parameters write, never for typed input.
+std::optional<double> parse_plain_number(std::string_view text) noexcept;
 
 struct TimeText {
   double fraction = 0;       // of a day; 1 or more for durations

@@ -83,4 +83,14 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
+std::string undouble_apostrophes(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    out += s[i];
+    if (s[i] == '\'' && i + 1 < s.size() && s[i + 1] == '\'') ++i;
+  }
+  return out;
+}
+
 }  // namespace tavix

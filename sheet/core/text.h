@@ -21,6 +21,10 @@ size_t white_space_length_before(std::string_view s, size_t end) noexcept;
 // Compares without regard to ASCII letter case only.
 bool equals_ascii_caseless(std::string_view a, std::string_view b) noexcept;
 std::string ascii_lower(std::string_view s);
+
+// The text with every doubled apostrophe made single, as a quoted sheet
+// name holds it between its quotes ("It''s" -> "It's").
+std::string undouble_apostrophes(std::string_view s);
 constexpr char ascii_lower_char(char c) noexcept {
   return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }

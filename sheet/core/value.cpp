@@ -359,6 +359,21 @@ bool value_equal(const Value& a, const Value& b) noexcept {
   return false;
 }
 
+bool value_identical(const Value& a, const Value& b) noexcept {
+  if (a.is_number() && b.is_number()) {
+    const double x = a.as_number(), y = b.as_number();
+    return x == y || (std::isnan(x) && std::isnan(y));
+  }
+  if (!a.is_array() || !b.is_array()) return value_equal(a, b);
+  const Array& p = a.as_array();
+  const Array& q = b.as_array();
+  if (p.rows != q.rows || p.cols != q.cols || p.data.size() != q.data.size()) return false;
+  for (size_t i = 0; i < p.data.size(); ++i) {
+    if (!value_identical(p.data[i], q.data[i])) return false;
+  }
+  return true;
+}
+
 bool values_equal(std::span<const Value> a, std::span<const Value> b) noexcept {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

@@ -148,6 +148,9 @@ public:
 // -0, NaN equals nothing), texts byte for byte, arrays element by element.
 bool values_equal(std::span<const Value> a, std::span<const Value> b) noexcept;
 bool value_equal(const Value& a, const Value& b) noexcept;
+// The same stored cell as value_equal says, except that a NaN is the same
+// as a NaN: what a value read back or evaluated twice must be.
+bool value_identical(const Value& a, const Value& b) noexcept;
 
 // Texts compared after the full Unicode lowercase mapping of every character
 // on its own (no context, no language rules), code point by code point. A

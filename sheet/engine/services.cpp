@@ -183,15 +183,7 @@ std::vector<ObjectPosition> object_positions(std::span<const std::pair<uint32_t,
   return out;
 }
 
-std::string unescape_apostrophes(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    out += text[i];
-    if (text[i] == '\'' && i + 1 < text.size() && text[i + 1] == '\'') ++i;
-  }
-  return out;
-}
+std::string unescape_apostrophes(std::string_view text) { return undouble_apostrophes(text); }
 
 std::vector<std::string> pivot_item_labels(std::span<const JsonValue> values) {
   std::vector<std::string> out;

@@ -118,32 +118,38 @@ std::optional<CellError> gather_array_numbers(const Array& a, std::vector<double
   return std::nullopt;
 }
 
+// The numbers of one value the same way, added to `out`: a number, an
+// array's numbers, nothing for an empty value; a text or boolean converted,
+// or skipped when it comes from a reference; the first error ends it.
+std::optional<CellError> gather_value_numbers(const Value& v, bool from_reference, std::vector<double>& out) {
+  switch (v.kind()) {
+    case ValueKind::Number:
+      out.push_back(v.as_number());
+      return std::nullopt;
+    case ValueKind::Array:
+      return gather_array_numbers(v.as_array(), out);
+    case ValueKind::Error:
+      return v.as_error();
+    case ValueKind::Empty:
+      return std::nullopt;
+    case ValueKind::Text:
+    case ValueKind::Bool: {
+      if (from_reference) return std::nullopt;
+      FnResult<double> x = v.to_number();
+      if (!x) return x.error();
+      out.push_back(*x);
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 FnResult<std::vector<double>> collect_numbers(std::span<const FunctionArg> args) {
   std::vector<double> out;
   for (const FunctionArg& arg : args) {
-    const Value& v = arg.value;
-    switch (v.kind()) {
-      case ValueKind::Number:
-        out.push_back(v.as_number());
-        break;
-      case ValueKind::Array:
-        if (auto e = gather_array_numbers(v.as_array(), out)) return std::unexpected(*e);
-        break;
-      case ValueKind::Error:
-        return std::unexpected(v.as_error());
-      case ValueKind::Empty:
-        break;
-      case ValueKind::Text:
-      case ValueKind::Bool: {
-        if (arg.from_reference) break;
-        FnResult<double> x = v.to_number();
-        if (!x) return std::unexpected(x.error());
-        out.push_back(*x);
-        break;
-      }
-    }
+    if (auto e = gather_value_numbers(arg.value, arg.from_reference, out)) return std::unexpected(*e);
   }
   return out;
 }
@@ -192,25 +198,7 @@ FnResult<std::vector<double>> collect_numbers_a(std::span<const FunctionArg> arg
 
 FnResult<std::vector<double>> numbers_of_value(const Value& v) {
   std::vector<double> out;
-  switch (v.kind()) {
-    case ValueKind::Number:
-      out.push_back(v.as_number());
-      break;
-    case ValueKind::Error:
-      return std::unexpected(v.as_error());
-    case ValueKind::Array:
-      if (auto e = gather_array_numbers(v.as_array(), out)) return std::unexpected(*e);
-      break;
-    case ValueKind::Empty:
-      break;
-    case ValueKind::Text:
-    case ValueKind::Bool: {
-      FnResult<double> x = v.to_number();
-      if (!x) return std::unexpected(x.error());
-      out.push_back(*x);
-      break;
-    }
-  }
+  if (auto e = gather_value_numbers(v, false, out)) return std::unexpected(*e);
   return out;
 }
 

@@ -23,15 +23,9 @@ struct Dimensions {
 // Rows from argument 0 and columns from argument 1, each 1 unless given; a
 // blank cell given by reference reads as 0.
 FnResult<Dimensions> array_dimensions(std::span<const FunctionArg> args) {
-  double rows = 1, cols = 1;
-  if (arg_given(args, 0)) {
-    TAVIX_TRY(x, arg_number(args, 0));
-    rows = std::trunc(x);
-  }
-  if (arg_given(args, 1)) {
-    TAVIX_TRY(x, arg_number(args, 1));
-    cols = std::trunc(x);
-  }
+  TAVIX_TRY(rows_in, given_number_or(args, 0, 1));
+  TAVIX_TRY(cols_in, given_number_or(args, 1, 1));
+  const double rows = std::trunc(rows_in), cols = std::trunc(cols_in);
   if (!std::isfinite(rows) || rows < 0) return std::unexpected(CellError::Value);
   if (!std::isfinite(cols) || cols < 0) return std::unexpected(CellError::Value);
   if (rows == 0 || cols == 0) return std::unexpected(CellError::Calc);
@@ -49,15 +43,8 @@ Value generated_cell(double x) { return finish_result(x); }
 // SEQUENCE(rows, [columns], [start], [step]).
 Value fn_sequence(std::span<const FunctionArg> args, EvalContext&) {
   TAVIX_TRY(dim, array_dimensions(args));
-  double start = 1, step = 1;
-  if (arg_given(args, 2)) {
-    TAVIX_TRY(x, arg_number(args, 2));
-    start = x;
-  }
-  if (arg_given(args, 3)) {
-    TAVIX_TRY(x, arg_number(args, 3));
-    step = x;
-  }
+  TAVIX_TRY(start, given_number_or(args, 2, 1));
+  TAVIX_TRY(step, given_number_or(args, 3, 1));
   const size_t n = dim.rows * dim.cols;
   std::vector<Value> cells;
   cells.reserve(n);
@@ -69,20 +56,9 @@ Value fn_sequence(std::span<const FunctionArg> args, EvalContext&) {
 // the evaluation's generator per cell, in row-major order.
 Value fn_randarray(std::span<const FunctionArg> args, EvalContext& ctx) {
   TAVIX_TRY(dim, array_dimensions(args));
-  double lo = 0, hi = 1;
-  bool whole = false;
-  if (arg_given(args, 2)) {
-    TAVIX_TRY(x, arg_number(args, 2));
-    lo = x;
-  }
-  if (arg_given(args, 3)) {
-    TAVIX_TRY(x, arg_number(args, 3));
-    hi = x;
-  }
-  if (arg_given(args, 4)) {
-    TAVIX_TRY(b, arg_bool_or(args, 4, false));
-    whole = b;
-  }
+  TAVIX_TRY(lo, given_number_or(args, 2, 0));
+  TAVIX_TRY(hi, given_number_or(args, 3, 1));
+  TAVIX_TRY(whole, given_bool_or(args, 4, false));
   // Written so that NaN bounds fail too.
   if (!(lo <= hi)) return Value::error(CellError::Value);
   const size_t n = dim.rows * dim.cols;

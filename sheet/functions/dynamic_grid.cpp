@@ -37,6 +37,21 @@ bool arg_given(std::span<const FunctionArg> args, size_t i) noexcept {
   return i < args.size() && !is_omitted(args[i]);
 }
 
+FnResult<double> given_number_or(std::span<const FunctionArg> args, size_t i, double def) noexcept {
+  if (!arg_given(args, i)) return def;
+  return arg_number(args, i);
+}
+
+FnResult<int64_t> given_integer_or(std::span<const FunctionArg> args, size_t i, int64_t def) noexcept {
+  if (!arg_given(args, i)) return def;
+  return arg_integer(args, i);
+}
+
+FnResult<bool> given_bool_or(std::span<const FunctionArg> args, size_t i, bool def) noexcept {
+  if (!arg_given(args, i)) return def;
+  return arg_bool(args, i);
+}
+
 const Value& grid_cell(const Array& a, size_t r, size_t c) noexcept {
   if (r >= a.rows || c >= a.cols) return detail::empty_value();
   // r * cols + c < rows * cols, which the element list bounds in practice;

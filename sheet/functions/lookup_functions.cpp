@@ -137,17 +137,8 @@ Value fn_xlookup(std::span<const FunctionArg> args, EvalContext& ctx) {
   }
   if (vertical ? r.rows != l.rows : r.cols != l.cols) return Value::error(CellError::Value);
 
-  int64_t match_mode = 0, search_mode = 1;
-  if (args.size() >= 5) {
-    if (arg_given(args, 4)) {
-      TAVIX_TRY(m, arg_integer(args, 4));
-      match_mode = m;
-    }
-    if (arg_given(args, 5)) {
-      TAVIX_TRY(s, arg_integer(args, 5));
-      search_mode = s;
-    }
-  }
+  TAVIX_TRY(match_mode, given_integer_or(args, 4, 0));
+  TAVIX_TRY(search_mode, given_integer_or(args, 5, 1));
   const ExactMatchIndex* index = l.cols == 1 ? ctx.exact_match_index(l, 0) : nullptr;
   TAVIX_TRY(found, search_with_modes(lookup, l.data, match_mode, search_mode, index));
   if (!found) {
@@ -170,15 +161,8 @@ Value fn_xlookup(std::span<const FunctionArg> args, EvalContext& ctx) {
 // one area.
 Value fn_index(std::span<const FunctionArg> args, EvalContext&) {
   TAVIX_TRY(array_value, table_arg(args, 0));
-  double row = 0, col = 0;
-  if (arg_given(args, 1)) {
-    TAVIX_TRY(x, arg_number(args, 1));
-    row = x;
-  }
-  if (arg_given(args, 2)) {
-    TAVIX_TRY(x, arg_number(args, 2));
-    col = x;
-  }
+  TAVIX_TRY(row, given_number_or(args, 1, 0));
+  TAVIX_TRY(col, given_number_or(args, 2, 0));
   if (arg_given(args, 3)) {
     TAVIX_TRY(area, arg_number(args, 3));
     if (std::trunc(area) != 1) return Value::error(CellError::Ref);
@@ -231,16 +215,8 @@ Value fn_address(std::span<const FunctionArg> args, EvalContext&) {
   TAVIX_TRY(row_x, arg_number(args, 0));
   TAVIX_TRY(col_x, arg_number(args, 1));
   const double row = std::trunc(row_x), col = std::trunc(col_x);
-  int64_t abs_num = 1;
-  if (arg_given(args, 2)) {
-    TAVIX_TRY(a, arg_integer(args, 2));
-    abs_num = a;
-  }
-  bool a1 = true;
-  if (arg_given(args, 3)) {
-    TAVIX_TRY(b, arg_bool_or(args, 3, true));
-    a1 = b;
-  }
+  TAVIX_TRY(abs_num, given_integer_or(args, 2, 1));
+  TAVIX_TRY(a1, given_bool_or(args, 3, true));
   if (!(row >= 1 && row <= 1048576) || !(col >= 1 && col <= 16384) || abs_num < 1 || abs_num > 4)
     return Value::error(CellError::Value);
   const bool col_abs = abs_num == 1 || abs_num == 3;

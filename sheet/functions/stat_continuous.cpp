@@ -109,15 +109,20 @@ Value fn_t_inv_2t(Args args, EvalContext&) {
   return finish_result(t_upper_inverse(df, p * 0.5));
 }
 
-Value fn_confidence_t(Args args, EvalContext&) {
+FnResult<ConfidenceArgs> confidence_args(Args args) {
   TAVIX_TRY(alpha, arg_number(args, 0));
   TAVIX_TRY(sd, arg_number(args, 1));
   TAVIX_TRY(size, arg_number(args, 2));
   const double n = std::trunc(size);
   if (!(alpha > 0 && alpha < 1) || !(sd > 0) || !(n >= 1)) return num_error();
-  if (n == 1) return div0_error();
-  const double t = alpha * 0.5 >= 0.5 ? 0.0 : t_upper_inverse(n - 1, alpha * 0.5);
-  return finish_result(sd * t / std::sqrt(n));
+  return ConfidenceArgs{alpha, sd, n};
+}
+
+Value fn_confidence_t(Args args, EvalContext&) {
+  TAVIX_TRY(c, confidence_args(args));
+  if (c.n == 1) return div0_error();
+  const double t = c.alpha * 0.5 >= 0.5 ? 0.0 : t_upper_inverse(c.n - 1, c.alpha * 0.5);
+  return finish_result(c.sd * t / std::sqrt(c.n));
 }
 
 Value fn_chisq_dist(Args args, EvalContext&) {

@@ -97,12 +97,8 @@ Value fn_weibull_dist(Args args, EvalContext&) {
 }
 
 Value fn_confidence_norm(Args args, EvalContext&) {
-  TAVIX_TRY(alpha, arg_number(args, 0));
-  TAVIX_TRY(sd, arg_number(args, 1));
-  TAVIX_TRY(size, arg_number(args, 2));
-  const double n = std::trunc(size);
-  if (!(alpha > 0 && alpha < 1) || !(sd > 0) || !(n >= 1)) return num_error();
-  return finish_result(sd * normal_inverse(alpha * -0.5 + 1) / std::sqrt(n));
+  TAVIX_TRY(c, confidence_args(args));
+  return finish_result(c.sd * normal_inverse(c.alpha * -0.5 + 1) / std::sqrt(c.n));
 }
 
 Value fn_phi(Args args, EvalContext&) {

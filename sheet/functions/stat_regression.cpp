@@ -328,29 +328,20 @@ Value trend_or_growth(Args args, bool exponential) {
     }
     return finish_result(array_result(nx.rows, nx.cols, std::move(cells)));
   }
-  if (data.ys_is_row) {
-    // Each column of new_xs is one observation.
-    if (nx.rows != k) return CellFailure{CellError::Ref};
-    std::vector<double> obs(k);
-    for (size_t col = 0; col < nx.cols; ++col) {
-      for (size_t i = 0; i < k; ++i) {
-        TAVIX_TRY(x, number_element(nx.data[i * nx.cols + col]));
-        obs[i] = x;
-      }
-      cells.push_back(predict([&](size_t i) { return obs[i]; }));
-    }
-    return finish_result(array_result(1, nx.cols, std::move(cells)));
-  }
-  if (nx.cols != k) return CellFailure{CellError::Ref};
+  // Each column of new_xs is one observation when the known ys are a row,
+  // each row otherwise.
+  const bool by_column = data.ys_is_row;
+  if ((by_column ? nx.rows : nx.cols) != k) return CellFailure{CellError::Ref};
+  const size_t count = by_column ? nx.cols : nx.rows;
   std::vector<double> obs(k);
-  for (size_t row = 0; row < nx.rows; ++row) {
+  for (size_t o = 0; o < count; ++o) {
     for (size_t i = 0; i < k; ++i) {
-      TAVIX_TRY(x, number_element(nx.data[row * nx.cols + i]));
+      TAVIX_TRY(x, number_element(nx.data[by_column ? i * nx.cols + o : o * nx.cols + i]));
       obs[i] = x;
     }
     cells.push_back(predict([&](size_t i) { return obs[i]; }));
   }
-  return finish_result(array_result(nx.rows, 1, std::move(cells)));
+  return finish_result(array_result(by_column ? 1 : count, by_column ? count : 1, std::move(cells)));
 }
 
 }  // namespace

@@ -179,29 +179,29 @@ Value fn_len(Args args, EvalContext&) {
 
 // ---- Letters ------------------------------------------------------------------------
 
-Value fn_lower(Args args, EvalContext&) {
+namespace {
+
+// LOWER or UPPER (`upper`): an ASCII text through the scratch buffer, any
+// other by the full case mapping.
+Value changed_case(Args args, bool upper) {
   std::string storage;
   TAVIX_TRY(s, text_arg(args, 0, storage));
   if (is_ascii(s)) {
     std::string& out = scratch_text();
     out.append(s);
-    for (char& c : out) c = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+    const char first = upper ? 'a' : 'A';
+    const char last = upper ? 'z' : 'Z';
+    for (char& c : out) c = (c >= first && c <= last) ? char(c ^ 0x20) : c;
     return text_result_copy(out);
   }
-  return text_result(map_case(s, false));
+  return text_result(map_case(s, upper));
 }
 
-Value fn_upper(Args args, EvalContext&) {
-  std::string storage;
-  TAVIX_TRY(s, text_arg(args, 0, storage));
-  if (is_ascii(s)) {
-    std::string& out = scratch_text();
-    out.append(s);
-    for (char& c : out) c = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-    return text_result_copy(out);
-  }
-  return text_result(map_case(s, true));
-}
+}  // namespace
+
+Value fn_lower(Args args, EvalContext&) { return changed_case(args, false); }
+
+Value fn_upper(Args args, EvalContext&) { return changed_case(args, true); }
 
 Value fn_proper(Args args, EvalContext&) {
   std::string storage;
@@ -258,22 +258,36 @@ Value fn_exact(Args args, EvalContext&) {
 
 // ---- Single characters ----------------------------------------------------------------
 
+namespace {
+
+// The one-character text of code point c.
+Value character_text(char32_t c) {
+  std::string out;
+  utf8::append(out, c);
+  return text_result(std::move(out));
+}
+
+// The first character of argument 0's text; #VALUE! for an empty text.
+FnResult<utf8::Decoded> first_character(Args args) {
+  std::string storage;
+  TAVIX_TRY(s, text_arg(args, 0, storage));
+  if (s.empty()) return std::unexpected(CellError::Value);
+  return utf8::decode(s, 0);
+}
+
+}  // namespace
+
 Value fn_char(Args args, EvalContext&) {
   TAVIX_TRY(x, arg_number(args, 0));
   const double k = std::trunc(x);
   if (!(k >= 1 && k <= 255)) return Value::error(CellError::Value);
   const unsigned code = static_cast<unsigned>(k);
   const char32_t c = (code >= 128 && code <= 159) ? kWindows1252High[code - 128] : code;
-  std::string out;
-  utf8::append(out, c);
-  return text_result(std::move(out));
+  return character_text(c);
 }
 
 Value fn_code(Args args, EvalContext&) {
-  std::string storage;
-  TAVIX_TRY(s, text_arg(args, 0, storage));
-  if (s.empty()) return Value::error(CellError::Value);
-  const utf8::Decoded d = utf8::decode(s, 0);
+  TAVIX_TRY(d, first_character(args));
   if (!d.valid) return finish_result(63.0);
   const char32_t c = d.code;
   if (c <= 0x7F || (c >= 0xA0 && c <= 0xFF)) return finish_result(static_cast<double>(c));
@@ -289,16 +303,11 @@ Value fn_unichar(Args args, EvalContext&) {
   if (!(k >= 1 && k <= 0x10FFFF)) return Value::error(CellError::Value);
   const char32_t c = static_cast<char32_t>(k);
   if (c >= 0xD800 && c <= 0xDFFF) return Value::error(CellError::NA);
-  std::string out;
-  utf8::append(out, c);
-  return text_result(std::move(out));
+  return character_text(c);
 }
 
 Value fn_unicode(Args args, EvalContext&) {
-  std::string storage;
-  TAVIX_TRY(s, text_arg(args, 0, storage));
-  if (s.empty()) return Value::error(CellError::Value);
-  const utf8::Decoded d = utf8::decode(s, 0);
+  TAVIX_TRY(d, first_character(args));
   // A byte that starts no character has no code point: it reads as the
   // replacement character, as a decoder would show it.
   return finish_result(static_cast<double>(d.valid ? d.code : utf8::kReplacement));

@@ -21,14 +21,7 @@ std::optional<int64_t> read_integer(std::string_view s) {
   return v;
 }
 
-std::optional<double> read_decimal(std::string_view s) {
-  if (s.starts_with('+')) s.remove_prefix(1);
-  if (s.empty()) return std::nullopt;
-  double v = 0;
-  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
-}
+std::optional<double> read_decimal(std::string_view s) { return parse_plain_number(s); }
 
 // Cuts `s` at the first `sep`: what precedes it is returned, `s` keeps the
 // rest; without `sep` everything is returned and `found` is false.

@@ -5,29 +5,20 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/text/decimal.h"
+#include "sheet/core/input.h"
 #include "sheet/core/text.h"
 #include "sheet/xlsx/detail/style_names.h"
 
 namespace tavix {
 namespace {
 
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
+std::string_view trim(std::string_view s) { return trim_xml_space(s); }
 
 std::optional<double> attr_float(const SheetXmlElement& e, std::string_view name) {
   const auto raw = e.attr_text(name);
   if (!raw) return std::nullopt;
-  std::string_view s = trim(*raw);
-  if (s.starts_with('+')) s.remove_prefix(1);
-  double v = 0;
-  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
+  return parse_plain_number(trim(*raw));
 }
 
 std::vector<const SheetXmlElement*> children_named(const SheetXmlElement* parent, std::string_view name) {
@@ -39,15 +30,7 @@ std::vector<const SheetXmlElement*> children_named(const SheetXmlElement* parent
 }
 
 // A bag index: trimmed, optional "+", decimal digits, an unsigned 32-bit value.
-std::optional<uint32_t> read_bag_index(std::string_view text) {
-  std::string_view s = trim(text);
-  if (s.starts_with('+')) s.remove_prefix(1);
-  if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-  uint32_t v = 0;
-  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-  return v;
-}
+std::optional<uint32_t> read_bag_index(std::string_view text) { return ascii::parse_unsigned<uint32_t>(trim(text)); }
 
 std::optional<uint32_t> bag_id_for_key(const SheetXmlElement& bag, std::string_view key) {
   for (const SheetXmlElement& c : bag.children) {

@@ -34,13 +34,7 @@ void append_hex6(std::string& out, uint32_t rgb) {
   for (int shift = 20; shift >= 0; shift -= 4) out += kDigits[(rgb >> shift) & 0xF];
 }
 
-std::string_view trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
-    s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
-    s.remove_suffix(1);
-  return s;
-}
+std::string_view trimmed(std::string_view s) { return trim_xml_space(s); }
 
 std::optional<uint32_t> read_hex(std::optional<std::string_view> raw) {
   if (!raw) return std::nullopt;

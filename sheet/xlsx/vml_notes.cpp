@@ -1,5 +1,6 @@
 #include "sheet/xlsx/detail/vml_notes.h"
 
+#include "common/text/decimal.h"
 #include "sheet/core/text.h"
 
 #include <charconv>
@@ -12,13 +13,7 @@ constexpr uint32_t kMaxVmlDepth = 256;
 
 std::optional<uint32_t> read_index(const SheetXmlElement* element) {
   if (!element) return std::nullopt;
-  std::string_view text = trim_unicode(element->text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  uint32_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  return ascii::parse_unsigned<uint32_t>(trim_unicode(element->text));
 }
 
 void mark_shape(const SheetXmlElement& shape, Sheet& sheet) {

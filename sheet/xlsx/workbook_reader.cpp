@@ -1,4 +1,5 @@
 #include "sheet/xlsx/detail/workbook_reader.h"
+#include "common/text/decimal.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -41,12 +42,9 @@ std::string after_last_bang_without_dollars(std::string_view s) {
 }
 
 std::optional<uint32_t> row_number(std::string_view s) {
-  if (s.starts_with('+')) s.remove_prefix(1);
-  if (s.empty() || !std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
-  uint64_t v = 0;
-  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size() || v < 1 || v > 1'048'576) return std::nullopt;
-  return uint32_t(v);
+  const std::optional<uint64_t> v = ascii::parse_unsigned<uint64_t>(s);
+  if (!v || *v < 1 || *v > 1'048'576) return std::nullopt;
+  return uint32_t(*v);
 }
 
 std::optional<uint32_t> column_number(std::string_view s) {
@@ -82,6 +80,16 @@ std::string make_unique_sheet_name(const Workbook& workbook, std::string_view pr
 std::optional<RangeRef> parse_print_area(std::string_view text) {
   text = text.substr(0, std::min(text.find(','), text.size()));
   return parse_range_ref(after_last_bang_without_dollars(trim_spaces(text)));
+}
+
+void apply_print_name(PrintSettings& print, bool area, std::string_view formula) {
+  if (area) {
+    print.print_area = parse_print_area(formula);
+    return;
+  }
+  const PrintTitles titles = parse_print_titles(formula);
+  print.title_rows = titles.rows;
+  print.title_cols = titles.cols;
 }
 
 PrintTitles parse_print_titles(std::string_view text) {

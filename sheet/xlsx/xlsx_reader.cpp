@@ -126,13 +126,7 @@ void read_defined_names(const SheetXmlElement& root, const std::vector<std::opti
       if (!position || *position >= sheet_map.size() || !sheet_map[*position]) continue;
       scope = *sheet_map[*position];
     }
-    std::string_view formula = e.text;
-    while (!formula.empty() && (formula.front() == ' ' || formula.front() == '\t' || formula.front() == '\n' ||
-                                formula.front() == '\r'))
-      formula.remove_prefix(1);
-    while (!formula.empty() &&
-           (formula.back() == ' ' || formula.back() == '\t' || formula.back() == '\n' || formula.back() == '\r'))
-      formula.remove_suffix(1);
+    const std::string_view formula = trim_xml_space(e.text);
     std::string lower(*name);
     for (char& c : lower)
       if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
@@ -141,13 +135,7 @@ void read_defined_names(const SheetXmlElement& root, const std::vector<std::opti
       if (!scope) continue;
       Sheet* sheet = wb.sheet_mut(*scope);
       if (!sheet) continue;
-      if (lower == "_xlnm.print_area") {
-        sheet->print.print_area = parse_print_area(formula);
-      } else {
-        const PrintTitles titles = parse_print_titles(formula);
-        sheet->print.title_rows = titles.rows;
-        sheet->print.title_cols = titles.cols;
-      }
+      apply_print_name(sheet->print, lower == "_xlnm.print_area", formula);
       continue;
     }
     if (!is_valid_defined_name(*name)) {

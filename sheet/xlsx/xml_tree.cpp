@@ -6,6 +6,7 @@
 
 #include "sheet/core/text.h"
 #include "common/text/tag_end.h"
+#include "common/text/decimal.h"
 #include "common/text/utf8.h"
 
 #include <algorithm>
@@ -535,14 +536,7 @@ bool next_xml_attribute(std::string_view attrs, std::size_t& i, std::string_view
   return false;
 }
 
-std::optional<uint64_t> xml_index(std::string_view s) {
-  if (s.starts_with('+')) s.remove_prefix(1);
-  if (!all_digits(s)) return std::nullopt;
-  uint64_t v = 0;
-  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-  return v;
-}
+std::optional<uint64_t> xml_index(std::string_view s) { return ascii::parse_unsigned<uint64_t>(s); }
 
 std::string_view trim_xml_space(std::string_view s) {
   while (!s.empty() && is_xml_space(s.front())) s.remove_prefix(1);
@@ -651,13 +645,7 @@ std::optional<uint32_t> xml_u32(std::optional<std::string_view> raw) {
     }
     if (digits) return value;
   }
-  std::string_view s = trimmed(raw);
-  if (s.starts_with('+')) s.remove_prefix(1);
-  if (!all_digits(s)) return std::nullopt;
-  uint32_t value = 0;
-  const auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
-  return value;
+  return ascii::parse_unsigned<uint32_t>(trimmed(raw));
 }
 
 std::optional<bool> xml_flag(std::optional<std::string_view> raw) {

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sheet/core/clock.h"
@@ -291,6 +293,24 @@ TEST(ParseNumberText, TrimsUnicodeWhiteSpaceOnly) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(parse_number_text(c.input), c.value);
   }
+}
+
+TEST(ParsePlainNumber, WholeTextInTheCForm) {
+  // One plus sign may come first, then the number with its own sign.
+  const std::pair<std::string_view, double> numbers[] = {
+      {"1.5", 1.5}, {"+2", 2}, {"-3e2", -300}, {".5", 0.5}, {"+-1", -1}};
+  for (const auto& [text, value] : numbers) EXPECT_EQ(parse_plain_number(text), value) << text;
+  // No white space, separators or words; out of range either way.
+  for (std::string_view text : {"", "+", "++1", " 1", "1 ", "1,5", "0x10", "inf", "-nan", "1e999", "1e-400", "50%"}) {
+    EXPECT_EQ(parse_plain_number(text), std::nullopt) << text;
+  }
+}
+
+TEST(UndoubleApostrophes, Cases) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"It''s", "It's"}, {"''''", "''"}, {"'''", "''"}, {"'", "'"}, {"a'b", "a'b"}, {"", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(undouble_apostrophes(in), out) << in;
 }
 
 TEST(ParseTimeText, ValueAndFlags) {

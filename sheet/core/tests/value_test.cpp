@@ -294,29 +294,37 @@ TEST(ValuesEqual, Cases) {
     const char* name;
     Value a, b;
     bool equal;
+    bool identical;  // value_identical: as value_equal, but NaN is NaN
   };
   const Case cases[] = {
-      {"empty", Value(), Value(), true},
-      {"zero and minus zero", num(0.0), num(-0.0), true},
-      {"NaN", num(kNaN), num(kNaN), false},
-      {"numbers apart in the 16th digit", num(0.1 + 0.2), num(0.3), false},
-      {"texts differing in case", txt("a"), txt("A"), false},
-      {"texts", txt("a\xFF"), txt("a\xFF"), true},
-      {"number and bool", num(1), boolean(true), false},
-      {"empty and empty text", Value(), txt(""), false},
-      {"errors", err(CellError::NA), err(CellError::NA), true},
-      {"different errors", err(CellError::NA), err(CellError::Num), false},
-      {"arrays", arr(1, 2, {num(1), txt("x")}), arr(1, 2, {num(1), txt("x")}), true},
-      {"arrays of other shapes", arr(1, 2, {num(1), num(2)}), arr(2, 1, {num(1), num(2)}), false},
-      {"nested arrays", arr(1, 1, {arr(1, 1, {num(1)})}), arr(1, 1, {arr(1, 1, {num(1)})}), true},
+      {"empty", Value(), Value(), true, true},
+      {"zero and minus zero", num(0.0), num(-0.0), true, true},
+      {"NaN", num(kNaN), num(kNaN), false, true},
+      {"numbers apart in the 16th digit", num(0.1 + 0.2), num(0.3), false, false},
+      {"texts differing in case", txt("a"), txt("A"), false, false},
+      {"texts", txt("a\xFF"), txt("a\xFF"), true, true},
+      {"number and bool", num(1), boolean(true), false, false},
+      {"empty and empty text", Value(), txt(""), false, false},
+      {"errors", err(CellError::NA), err(CellError::NA), true, true},
+      {"different errors", err(CellError::NA), err(CellError::Num), false, false},
+      {"arrays", arr(1, 2, {num(1), txt("x")}), arr(1, 2, {num(1), txt("x")}), true, true},
+      {"arrays of other shapes", arr(1, 2, {num(1), num(2)}), arr(2, 1, {num(1), num(2)}), false, false},
+      {"nested arrays", arr(1, 1, {arr(1, 1, {num(1)})}), arr(1, 1, {arr(1, 1, {num(1)})}), true, true},
       {"nested arrays differing", arr(1, 1, {arr(1, 1, {num(1)})}), arr(1, 1, {arr(1, 1, {num(2)})}),
-       false},
-      {"one shared array holding NaN", shared_nan, shared_nan, false},
+       false, false},
+      {"one shared array holding NaN", shared_nan, shared_nan, false, true},
+      {"NaN and a number", num(kNaN), num(1), false, false},
+      {"NaN and an empty value", num(kNaN), Value(), false, false},
+      {"arrays holding NaN", arr(1, 2, {num(kNaN), num(1)}), arr(1, 2, {num(kNaN), num(1)}), false, true},
+      {"arrays holding NaN and other numbers", arr(1, 2, {num(kNaN), num(1)}), arr(1, 2, {num(kNaN), num(2)}),
+       false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(value_equal(c.a, c.b), c.equal);
     EXPECT_EQ(value_equal(c.b, c.a), c.equal);
+    EXPECT_EQ(value_identical(c.a, c.b), c.identical);
+    EXPECT_EQ(value_identical(c.b, c.a), c.identical);
   }
   std::vector<Value> one{num(1)}, two{num(1), num(2)};
   EXPECT_FALSE(values_equal(one, two));

@@ -45,14 +45,7 @@ std::string decimal(uint64_t n) { return std::to_string(n); }
 
 // --- argument readers
 
-std::optional<double> decimal_number(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
-  return value;
-}
+std::optional<double> decimal_number(std::string_view text) { return parse_plain_number(text); }
 
 std::expected<std::optional<double>, std::string> read_number(const JsonValue& params, std::string_view key) {
   const JsonValue* v = param_value(params, key);

@@ -23,29 +23,7 @@
 namespace tavix {
 namespace {
 
-bool same_value(const Value& a, const Value& b) {
-  if (a.kind() != b.kind()) return false;
-  switch (a.kind()) {
-    case ValueKind::Empty: return true;
-    case ValueKind::Number: {
-      const double x = a.as_number(), y = b.as_number();
-      return x == y || (std::isnan(x) && std::isnan(y));
-    }
-    case ValueKind::Text: return a.as_text() == b.as_text();
-    case ValueKind::Bool: return a.as_bool() == b.as_bool();
-    case ValueKind::Error: return a.as_error() == b.as_error();
-    case ValueKind::Array: {
-      const Array& p = a.as_array();
-      const Array& q = b.as_array();
-      if (p.rows != q.rows || p.cols != q.cols || p.data.size() != q.data.size()) return false;
-      for (std::size_t i = 0; i < p.data.size(); ++i) {
-        if (!same_value(p.data[i], q.data[i])) return false;
-      }
-      return true;
-    }
-  }
-  return false;
-}
+bool same_value(const Value& a, const Value& b) { return value_identical(a, b); }
 
 class FormulaReadBack : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/files/tests/file_bytes.h"
 #include "sheet/engine/cmd/pivot_commands.h"
 #include "sheet/engine/tests/edit_fixture.h"
 #include "sheet/engine/tests/expect_each.h"
@@ -245,12 +246,10 @@ TEST_F(PivotCommandTest, CalculatedFieldsThroughTheCommand) {
 // Product on the columns, Sum and Average of Sales, a filter keeping East and
 // West) opens and refreshes to the values LibreOffice wrote.
 TEST_F(PivotCommandTest, LibreOfficePivotRefreshesToItsCells) {
-  std::ifstream file(std::string(TAVIX_XLSX_FIXTURES) + "/../../pivot/tests/fixtures/libreoffice-pivot.xlsx",
-                     std::ios::binary);
-  ASSERT_TRUE(file);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  auto read = read_xlsx_workbook(bytes.str());
+  const std::string bytes =
+      test::file_bytes(std::string(TAVIX_XLSX_FIXTURES) + "/../../pivot/tests/fixtures/libreoffice-pivot.xlsx");
+  ASSERT_FALSE(bytes.empty());
+  auto read = read_xlsx_workbook(bytes);
   ASSERT_TRUE(read);
   const Workbook before = read->workbook;
   auto report = compute_pivot_report(before, before.sheet(1)->pivots[0], 1);

@@ -54,6 +54,11 @@ std::span<const Value> grid_row(const Array& a, size_t r) noexcept;
 bool is_omitted(const FunctionArg& a) noexcept;
 // Argument i exists and is not omitted.
 bool arg_given(std::span<const FunctionArg> args, size_t i) noexcept;
+// Argument i read as a number, an integer or a boolean when given; `def`
+// when it is missing or omitted.
+FnResult<double> given_number_or(std::span<const FunctionArg> args, size_t i, double def) noexcept;
+FnResult<int64_t> given_integer_or(std::span<const FunctionArg> args, size_t i, int64_t def) noexcept;
+FnResult<bool> given_bool_or(std::span<const FunctionArg> args, size_t i, bool def) noexcept;
 
 // Cell (r, c), or an empty value outside the grid or past its element list.
 const Value& grid_cell(const Array& a, size_t r, size_t c) noexcept;

@@ -67,6 +67,16 @@ FnResult<NumberPairs> collect_number_pairs(Args args, size_t i, size_t j);
 
 // ---- Student t, chi-squared, F (stat_continuous.cpp) ----
 
+// The arguments of CONFIDENCE.NORM and CONFIDENCE.T: alpha strictly between
+// 0 and 1, a positive standard deviation and the sample size truncated, at
+// least 1; #NUM! otherwise.
+struct ConfidenceArgs {
+  double alpha;
+  double sd;
+  double n;
+};
+FnResult<ConfidenceArgs> confidence_args(Args args);
+
 // The probability that a t variable with df degrees of freedom exceeds |t|:
 // half the incomplete beta at df / (t² + df).
 double t_upper_tail(double t, double df) noexcept;

@@ -173,6 +173,18 @@ void append_point(std::string& out, std::size_t i, Text text) {
   out += "</c:v></c:pt>";
 }
 
+// The element <c:{tag}> around what `body` writes.
+template <typename Body>
+void append_chart_element(std::string& out, std::string_view tag, Body body) {
+  out += "<c:";
+  out += tag;
+  out += '>';
+  body();
+  out += "</c:";
+  out += tag;
+  out += '>';
+}
+
 // The cache element of the cells of `range`: numbers only for a number
 // source, the display text of every value shown for a text source.
 void write_cache(std::string& out, const Sheet& sheet, const RangeRef& range, bool numbers) {
@@ -210,64 +222,52 @@ void append_formula_element(std::string& out, std::string_view text) {
 // the formula and the cache of the cells it names.
 void append_reference_source(std::string& out, std::string_view ref, std::string_view t, const Workbook& workbook,
                              std::size_t sheet_index, ChartCaches& caches, bool numbers) {
-  out += "<c:";
-  out += ref;
-  out += '>';
-  append_formula_element(out, t);
-  if (const auto area = cache_area(workbook, sheet_index, t, caches)) caches.append_cache(out, area->sheet, area->range, numbers);
-  out += "</c:";
-  out += ref;
-  out += '>';
+  append_chart_element(out, ref, [&] {
+    append_formula_element(out, t);
+    if (const auto area = cache_area(workbook, sheet_index, t, caches)) caches.append_cache(out, area->sheet, area->range, numbers);
+  });
 }
 
 // A number source under `tag`.
 void append_number_source(std::string& out, std::string_view tag, std::string_view text, const Workbook& workbook,
                           std::size_t sheet_index, ChartCaches& caches) {
   const std::string_view t = trim(text);
-  out += "<c:";
-  out += tag;
-  out += '>';
-  if (t.empty()) {
-    out += "<c:numLit><c:ptCount val=\"0\"/></c:numLit>";
-  } else if (t.front() == '{') {
-    const std::vector<std::string_view> items = split_number_items(strip_braces(t));
-    out += "<c:numLit><c:formatCode>General</c:formatCode>";
-    append_val(out, "c:ptCount", items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      const std::optional<double> v = literal_number(items[i]);
-      if (!v) continue;
-      append_point(out, i, [&] { append_xml_number_text(out, *v); });
+  append_chart_element(out, tag, [&] {
+    if (t.empty()) {
+      out += "<c:numLit><c:ptCount val=\"0\"/></c:numLit>";
+    } else if (t.front() == '{') {
+      const std::vector<std::string_view> items = split_number_items(strip_braces(t));
+      out += "<c:numLit><c:formatCode>General</c:formatCode>";
+      append_val(out, "c:ptCount", items.size());
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::optional<double> v = literal_number(items[i]);
+        if (!v) continue;
+        append_point(out, i, [&] { append_xml_number_text(out, *v); });
+      }
+      out += "</c:numLit>";
+    } else {
+      append_reference_source(out, "numRef", t, workbook, sheet_index, caches, true);
     }
-    out += "</c:numLit>";
-  } else {
-    append_reference_source(out, "numRef", t, workbook, sheet_index, caches, true);
-  }
-  out += "</c:";
-  out += tag;
-  out += '>';
+  });
 }
 
 // A text source under `tag`.
 void append_text_source(std::string& out, std::string_view tag, std::string_view text, const Workbook& workbook,
                         std::size_t sheet_index, ChartCaches& caches) {
   const std::string_view t = trim(text);
-  out += "<c:";
-  out += tag;
-  out += '>';
-  if (!t.empty() && t.front() == '{') {
-    const std::vector<std::string> items = split_text_items(strip_braces(t));
-    out += "<c:strLit>";
-    append_val(out, "c:ptCount", items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      append_point(out, i, [&] { append_escaped_xml_text(out, items[i]); });
+  append_chart_element(out, tag, [&] {
+    if (!t.empty() && t.front() == '{') {
+      const std::vector<std::string> items = split_text_items(strip_braces(t));
+      out += "<c:strLit>";
+      append_val(out, "c:ptCount", items.size());
+      for (std::size_t i = 0; i < items.size(); ++i) {
+        append_point(out, i, [&] { append_escaped_xml_text(out, items[i]); });
+      }
+      out += "</c:strLit>";
+    } else {
+      append_reference_source(out, "strRef", t, workbook, sheet_index, caches, false);
     }
-    out += "</c:strLit>";
-  } else {
-    append_reference_source(out, "strRef", t, workbook, sheet_index, caches, false);
-  }
-  out += "</c:";
-  out += tag;
-  out += '>';
+  });
 }
 
 void append_solid_fill_sppr(std::string& out, const std::string& color) {

@@ -34,6 +34,9 @@ struct PrintTitles {
 // The title rows and columns of a print-titles name's formula
 // ("Sheet1!$A:$B,Sheet1!$1:$3"); pieces that are neither are ignored.
 PrintTitles parse_print_titles(std::string_view text);
+// A print-area name's formula (`area`) or a print-titles name's, set on the
+// sheet's print settings.
+void apply_print_name(PrintSettings& print, bool area, std::string_view formula);
 
 // True when `name` equals none of the sheets' names, both cut to their first
 // 31 characters and compared with ASCII letters caseless (other characters

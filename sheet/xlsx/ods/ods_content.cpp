@@ -4,6 +4,7 @@
 #include <charconv>
 #include <limits>
 
+#include "common/text/decimal.h"
 #include "common/text/utf8.h"
 #include "sheet/model/sheet_name.h"
 #include "sheet/xlsx/ods/ods_xml.h"
@@ -484,18 +485,10 @@ OdsElementKind classify_ods_element(std::string_view uri, std::string_view local
 
 std::expected<uint32_t, SpreadsheetFileError> parse_ods_count(const std::optional<std::string>& text, uint32_t max) {
   if (!text) return 1u;
-  std::string_view digits = *text;
-  if (digits.starts_with('+')) digits.remove_prefix(1);
-  bool ok = !digits.empty();
-  for (const char c : digits) ok = ok && c >= '0' && c <= '9';
-  uint32_t n = 0;
-  if (ok) {
-    const auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    ok = ec == std::errc() && p == digits.data() + digits.size();
-  }
-  if (!ok) return invalid("invalid ODS repeat or span count");
-  if (n == 0 || n > max) return too_large("ODS repeat or span exceeds worksheet bounds");
-  return n;
+  const std::optional<uint32_t> n = ascii::parse_unsigned<uint32_t>(*text);
+  if (!n) return invalid("invalid ODS repeat or span count");
+  if (*n == 0 || *n > max) return too_large("ODS repeat or span exceeds worksheet bounds");
+  return *n;
 }
 
 std::expected<void, SpreadsheetFileError> read_ods_content(OdsReaderState& state, std::string_view content) {

@@ -27,13 +27,7 @@ std::string name_source_xml(std::string_view name) {
 // "'It''s'" -> "It's"; a name without quotes stays as it is.
 std::string unquote_sheet_part(std::string_view part) {
   if (part.size() >= 2 && part.front() == '\'' && part.back() == '\'') part = part.substr(1, part.size() - 2);
-  std::string out;
-  out.reserve(part.size());
-  for (std::size_t i = 0; i < part.size(); ++i) {
-    out += part[i];
-    if (part[i] == '\'' && i + 1 < part.size() && part[i + 1] == '\'') ++i;
-  }
-  return out;
+  return undouble_apostrophes(part);
 }
 
 std::optional<PivotSource> table_source(const Workbook& workbook, const TableLocation& where) {

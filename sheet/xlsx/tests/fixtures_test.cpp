@@ -2,6 +2,7 @@
 // tools/make-xlsx-fixtures) open with the values, formula texts, names,
 // merges and formats those programs show; each program's CSV export of the
 // first sheet is the oracle of the values.
+#include "common/files/tests/file_bytes.h"
 #include "sheet/formula/language.h"
 #include "sheet/core/input.h"
 #include "sheet/xlsx/xlsx_reader.h"
@@ -10,18 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 namespace tavix {
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // RFC 4180 fields, rows ended by a line feed.
 std::vector<std::vector<std::string>> parse_csv(std::string_view text) {
@@ -102,13 +94,13 @@ class ProgramFixtures : public test::DefaultFormulaLanguage_<::testing::TestWith
 
 TEST_P(ProgramFixtures, OpenWithWhatTheProgramShows) {
   const std::string base = std::string(TAVIX_XLSX_FIXTURES) + "/" + GetParam();
-  auto read = read_xlsx_workbook(slurp(base + ".xlsx"));
+  auto read = read_xlsx_workbook(test::file_bytes(base + ".xlsx"));
   ASSERT_TRUE(read.has_value()) << spreadsheet_file_error_message(read.error());
   const Workbook& wb = read->workbook;
   ASSERT_EQ(wb.sheet_names(), (std::vector<std::string_view>{"Data", "Other Sheet"}));
   const Sheet& s = *wb.sheets[0];
 
-  const auto rows = parse_csv(slurp(base + ".csv"));
+  const auto rows = parse_csv(test::file_bytes(base + ".csv"));
   ASSERT_EQ(rows.size(), 8u);
   for (uint32_t r = 0; r < rows.size(); ++r) {
     for (uint32_t c = 0; c < rows[r].size(); ++c) {

@@ -110,10 +110,16 @@ TEST(NotesReader, MissingAndDamagedParts) {
   EXPECT_EQ(f.context.notices[2], "missing part xl/threaded9.xml");
 }
 
-TEST(NotesReader, OversizedNotesPartFailsTheWorksheet) {
-  std::string zip = test::make_zip({{"c.xml", std::string(kNotes)}, {"x", "x"}});
+// A package of the part `name` and a small filler, whose part declares
+// 600 MiB expanded: more than the reader may inflate.
+std::string oversized_zip(const char* name, std::string_view content) {
+  std::string zip = test::make_zip({{name, std::string(content)}, {"x", "x"}});
   test::patch_declared_size(zip, 0, 600u << 20);
-  auto package = ZipPackage::open(zip);
+  return zip;
+}
+
+TEST(NotesReader, OversizedNotesPartFailsTheWorksheet) {
+  auto package = ZipPackage::open(oversized_zip("c.xml", kNotes));
   ASSERT_TRUE(package);
   XlsxReadContext context(std::move(*package));
   Sheet sheet("S");
@@ -146,9 +152,7 @@ TEST(NotesReader, VisibilityWalkIsBoundedInDepth) {
 TEST(NotesReader, NoCommentsMeansNoVisibilityRead) {
   // A VML drawing is only read when there is a note to mark: a package
   // whose drawing would be too large gives no error.
-  std::string zip = test::make_zip({{"d.vml", std::string(kVml)}, {"x", "x"}});
-  test::patch_declared_size(zip, 0, 600u << 20);
-  auto package = ZipPackage::open(zip);
+  auto package = ZipPackage::open(oversized_zip("d.vml", kVml));
   ASSERT_TRUE(package);
   XlsxReadContext context(std::move(*package));
   Sheet sheet("S");

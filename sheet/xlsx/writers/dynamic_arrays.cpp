@@ -153,12 +153,7 @@ Flags analyse_name(ArrayAnalysis& state, std::string_view text, std::size_t shee
     } else {
       while (sheet_part.starts_with('\'')) sheet_part.remove_prefix(1);
       while (sheet_part.ends_with('\'')) sheet_part.remove_suffix(1);
-      std::string sheet_name;
-      for (std::size_t i = 0; i < sheet_part.size(); ++i) {
-        sheet_name += sheet_part[i];
-        if (sheet_part[i] == '\'' && i + 1 < sheet_part.size() && sheet_part[i + 1] == '\'') ++i;
-      }
-      if (auto quoted = state.workbook.sheet_index(sheet_name)) sheet = *quoted;
+      if (auto quoted = state.workbook.sheet_index(undouble_apostrophes(sheet_part))) sheet = *quoted;
     }
   }
   if (const DefinedName* defined = state.workbook.defined_name(name, sheet)) {

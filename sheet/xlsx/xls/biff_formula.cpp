@@ -410,6 +410,18 @@ class Decoder {
     }
     // Bytes the token needs after its first.
     auto need = [&](std::size_t n) { return in.has(n); };
+    // A token of n more bytes that adds nothing to the formula, or (below)
+    // stands for a reference to nothing: #REF!.
+    auto skip = [&](std::size_t n) -> Step {
+      if (!need(n)) return std::unexpected(kTruncated);
+      in.skip(n);
+      return {};
+    };
+    auto ref_error_after = [&](std::size_t n) -> Step {
+      if (!need(n)) return std::unexpected(kTruncated);
+      in.skip(n);
+      return push(FormulaExpr::error(CellError::Ref));
+    };
     switch (t) {
       case 0x01: return std::unexpected("nested shared or array formula reference");
       case 0x02: return std::unexpected("what-if data tables");
@@ -516,22 +528,10 @@ class Decoder {
         return {};
       }
       case 0x27:
-      case 0x28:
-        if (!need(6)) return std::unexpected(kTruncated);
-        in.skip(6);
-        return {};
-      case 0x29:
-        if (!need(2)) return std::unexpected(kTruncated);
-        in.skip(2);
-        return {};
-      case 0x2A:
-        if (!need(4)) return std::unexpected(kTruncated);
-        in.skip(4);
-        return push(FormulaExpr::error(CellError::Ref));
-      case 0x2B:
-        if (!need(8)) return std::unexpected(kTruncated);
-        in.skip(8);
-        return push(FormulaExpr::error(CellError::Ref));
+      case 0x28: return skip(6);
+      case 0x29: return skip(2);
+      case 0x2A: return ref_error_after(4);
+      case 0x2B: return ref_error_after(8);
       case 0x39: {
         if (!need(6)) return std::unexpected(kTruncated);
         const uint16_t ixti = in.u16();
@@ -562,14 +562,8 @@ class Decoder {
                                                     corner(r2, c2, names(), base_row_, base_col_),
                                                     std::move(**sheet))));
       }
-      case 0x3C:
-        if (!need(6)) return std::unexpected(kTruncated);
-        in.skip(6);
-        return push(FormulaExpr::error(CellError::Ref));
-      case 0x3D:
-        if (!need(10)) return std::unexpected(kTruncated);
-        in.skip(10);
-        return push(FormulaExpr::error(CellError::Ref));
+      case 0x3C: return ref_error_after(6);
+      case 0x3D: return ref_error_after(10);
       default: return std::unexpected("unknown formula token");
     }
   }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,11 @@ inline constexpr uint64_t kMaxXlsTextBytes = 268'435'456;
 // The version and substream type of a BOF record; another record is "a
 // substream does not start with a BOF record".
 std::expected<std::pair<uint16_t, uint16_t>, SpreadsheetFileError> read_bof(const BiffRecord& record);
+// The same of the first record at the cursor, read into `record`; `missing`
+// is the error when the stream ends there.
+std::expected<std::pair<uint16_t, uint16_t>, SpreadsheetFileError> read_first_bof(StreamCursor& cursor,
+                                                                                   BiffRecord& record,
+                                                                                   std::string_view missing);
 
 std::optional<SpreadsheetFileError> count_xls_record(XlsBudget& budget);
 std::optional<SpreadsheetFileError> count_xls_cell(XlsBudget& budget);

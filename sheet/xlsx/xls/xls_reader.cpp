@@ -234,6 +234,15 @@ std::expected<std::pair<uint16_t, uint16_t>, SpreadsheetFileError> read_bof(cons
   return std::pair{version, type};
 }
 
+std::expected<std::pair<uint16_t, uint16_t>, SpreadsheetFileError> read_first_bof(StreamCursor& cursor,
+                                                                                   BiffRecord& record,
+                                                                                   std::string_view missing) {
+  auto first = next_biff_record(cursor, record);
+  if (!first) return std::unexpected(std::move(first.error()));
+  if (!*first) return std::unexpected(xls_error(missing));
+  return read_bof(record);
+}
+
 std::optional<SpreadsheetFileError> count_xls_record(XlsBudget& budget) {
   budget.records = saturating_add(budget.records, 1);
   if (budget.records > budget.max_records) return too_large("XLS: too many records");
@@ -290,11 +299,8 @@ std::expected<ImportedWorkbook, SpreadsheetFileError> read_xls_workbook(std::spa
 
   StreamCursor cursor{stream, 0};
   BiffRecord record;
-  auto first = next_biff_record(cursor, record);
-  if (!first) return std::unexpected(std::move(first.error()));
-  if (!*first) return std::unexpected(xls_error("empty Workbook stream"));
   {
-    auto bof = read_bof(record);
+    auto bof = read_first_bof(cursor, record, "empty Workbook stream");
     if (!bof) return std::unexpected(std::move(bof.error()));
     const auto [version, type] = *bof;
     if (version == kBiff5Version) return std::unexpected(xls_error(kBiff5Message));
@@ -396,14 +402,7 @@ std::expected<ImportedWorkbook, SpreadsheetFileError> read_xls_workbook(std::spa
     std::string text = formula_to_text(*tree);
     if (n.builtin) {
       if (scope && (n.builtin_code == 6 || n.builtin_code == 7)) {
-        Sheet* sheet = wb.sheet_mut(*scope);
-        if (n.builtin_code == 6) {
-          sheet->print.print_area = parse_print_area(text);
-        } else {
-          const PrintTitles titles = parse_print_titles(text);
-          sheet->print.title_rows = titles.rows;
-          sheet->print.title_cols = titles.cols;
-        }
+        apply_print_name(wb.sheet_mut(*scope)->print, n.builtin_code == 6, text);
       }
       continue;
     }

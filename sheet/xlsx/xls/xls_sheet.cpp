@@ -469,10 +469,7 @@ std::expected<XlsSheetRead, SpreadsheetFileError> read_xls_sheet(std::span<const
   }
   StreamCursor cursor{stream, bound.stream_offset};
   BiffRecord bof;
-  auto first = next_biff_record(cursor, bof);
-  if (!first) return std::unexpected(std::move(first.error()));
-  if (!*first) return std::unexpected(xls_error("missing sheet substream"));
-  auto head = read_bof(bof);
+  auto head = read_first_bof(cursor, bof, "missing sheet substream");
   if (!head) return std::unexpected(std::move(head.error()));
   const auto [version, type] = *head;
   if (version != kBiff8Version || type != kWorksheetSubstream) return XlsSheetRead{};

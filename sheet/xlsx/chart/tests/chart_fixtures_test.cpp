@@ -3,11 +3,10 @@
 // and titles, through the whole tree and through the lean one alike.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/files/tests/file_bytes.h"
 #include "sheet/xlsx/chart/chart_parts.h"
 
 namespace tavix {
@@ -15,11 +14,9 @@ namespace {
 
 std::string fixture(std::string_view name) {
   const std::string path = std::string(TAVIX_XLSX_FIXTURES) + "/../../chart/tests/fixtures/" + std::string(name);
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in.good()) << path;
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
+  std::string bytes = test::file_bytes(path);
+  EXPECT_FALSE(bytes.empty()) << path;
+  return bytes;
 }
 
 // The chart a part's text holds, none when it does not parse or read.

@@ -351,10 +351,7 @@ TEST_F(KeptRoundTrip, CommittedPackageKeepsItsControlsBesideNewNotes) {
   std::vector<std::string> names;
   for (const KeptElement& e : kept->elements) names.push_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{"pageSetup", "picture", "oleObjects", "controls"}));
-  Comment note;
-  note.author = "Ann";
-  note.text = "new";
-  first.workbook.sheet_mut(0)->comments.emplace(CellRef{0, 0}, note);
+  first.workbook.sheet_mut(0)->comments.emplace(CellRef{0, 0}, Comment{.author = "Ann", .text = "new"});
   const std::string saved = write(first.workbook);
   const std::string drawing = part(saved, "xl/drawings/vmlDrawing1.vml");
   EXPECT_NE(drawing.find("data=\"1,2,3\""), std::string::npos) << drawing;
@@ -377,10 +374,7 @@ TEST_F(KeptRoundTrip, CommittedPackageKeepsItsControlsBesideNewNotes) {
 TEST_F(KeptRoundTrip, NotesJoinTheKeptDrawing) {
   XlsxRead first = read(everything_zip());
   ASSERT_EQ(first.workbook.sheets.size(), 2u);
-  Comment note;
-  note.author = "Ann";
-  note.text = "check";
-  first.workbook.sheet_mut(0)->comments.emplace(CellRef{2, 1}, note);
+  first.workbook.sheet_mut(0)->comments.emplace(CellRef{2, 1}, Comment{.author = "Ann", .text = "check"});
   const std::string saved = write(first.workbook);
   const std::string sheet = part(saved, "xl/worksheets/sheet1.xml");
   EXPECT_EQ(sheet.find("<legacyDrawing"), sheet.rfind("<legacyDrawing")) << sheet;

@@ -3,9 +3,8 @@
 // values, filters, grouping and layout.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
+#include "common/files/tests/file_bytes.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/xlsx_reader.h"
 #include "sheet/xlsx/xlsx_writer.h"
@@ -170,12 +169,10 @@ TEST(PivotRoundTrip, NoPivotTablesNoPivotCaches) {
 // Region (descending, West hidden) and Date by years on the rows, Product
 // on the columns, and the sum and the average of Sales.
 TEST(PivotRoundTrip, ReadsAndResavesWhatLibreOfficeWrites) {
-  std::ifstream file(std::string(TAVIX_XLSX_FIXTURES) + "/../../pivot/tests/fixtures/libreoffice-pivot.xlsx",
-                     std::ios::binary);
-  ASSERT_TRUE(file);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  auto read = read_xlsx_workbook(bytes.str());
+  const std::string bytes =
+      test::file_bytes(std::string(TAVIX_XLSX_FIXTURES) + "/../../pivot/tests/fixtures/libreoffice-pivot.xlsx");
+  ASSERT_FALSE(bytes.empty());
+  auto read = read_xlsx_workbook(bytes);
   ASSERT_TRUE(read);
   for (const std::string& notice : read->notices) EXPECT_EQ(notice.find("PivotTable"), std::string::npos) << notice;
   ASSERT_EQ(read->workbook.sheets.size(), 2u);

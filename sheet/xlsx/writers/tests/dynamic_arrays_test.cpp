@@ -17,17 +17,12 @@ TEST_F(WorksheetWriterTest, DynamicArrayDetection) {
   names.push_back(DefinedName{"Bad", std::nullopt, "=(((", "", false});
   names.push_back(DefinedName{"Local", uint64_t{1}, "=$B$1:$B$3", "", false});
   names.push_back(DefinedName{"MyFn", std::nullopt, "=LAMBDA(x,x*2)", "", false});
-  Table t;
-  t.name = "Sales";
-  t.range = RangeRef::from_corners(9, 0, 19, 2);
-  t.header_row = true;
-  t.columns = {TableColumn{.name = "Item"}, TableColumn{.name = "Qty"}, TableColumn{.name = "Price"}};
-  sheet().tables.push_back(t);
-  Table narrow;
-  narrow.name = "Narrow";
-  narrow.range = RangeRef::from_corners(30, 5, 35, 5);
-  narrow.header_row = true;
-  sheet().tables.push_back(narrow);
+  sheet().tables.push_back(Table{.name = "Sales",
+                                 .range = RangeRef::from_corners(9, 0, 19, 2),
+                                 .header_row = true,
+                                 .columns = {TableColumn{.name = "Item"}, TableColumn{.name = "Qty"},
+                                             TableColumn{.name = "Price"}}});
+  sheet().tables.push_back(Table{.name = "Narrow", .range = RangeRef::from_corners(30, 5, 35, 5), .header_row = true});
 
   struct Case {
     const char* formula;

@@ -139,24 +139,14 @@ TEST_F(WorksheetWriterTest, RowRecords) {
     LineInfo info;
     std::string want;
   };
-  LineInfo tall;
-  tall.size = 30;
-  LineInfo tall_custom = tall;
-  tall_custom.custom = true;
-  LineInfo custom_only;
-  custom_only.custom = true;
-  LineInfo styled;
-  styled.style = 900;
-  LineInfo hidden;
-  hidden.hidden = true;
-  hidden.collapsed = true;
-  hidden.outline = 9;
+  const LineInfo tall{.size = 30.0f};
   const Case cases[] = {
       {"height", tall, "<row r=\"7\" ht=\"22.5\"/>"},
-      {"custom height", tall_custom, "<row r=\"7\" ht=\"22.5\" customHeight=\"1\"/>"},
-      {"custom without size", custom_only, "<row r=\"7\"/>"},
-      {"style past the table", styled, "<row r=\"7\" s=\"0\" customFormat=\"1\"/>"},
-      {"hidden outline", hidden, "<row r=\"7\" hidden=\"1\" outlineLevel=\"7\" collapsed=\"1\"/>"},
+      {"custom height", LineInfo{.size = 30.0f, .custom = true}, "<row r=\"7\" ht=\"22.5\" customHeight=\"1\"/>"},
+      {"custom without size", LineInfo{.custom = true}, "<row r=\"7\"/>"},
+      {"style past the table", LineInfo{.style = 900}, "<row r=\"7\" s=\"0\" customFormat=\"1\"/>"},
+      {"hidden outline", LineInfo{.hidden = true, .outline = 9, .collapsed = true},
+       "<row r=\"7\" hidden=\"1\" outlineLevel=\"7\" collapsed=\"1\"/>"},
       {"nothing set", LineInfo{}, ""},
   };
   for (const Case& c : cases) {
@@ -178,12 +168,11 @@ TEST_F(WorksheetWriterTest, RowRecords) {
 }
 
 TEST_F(WorksheetWriterTest, TableHeadersReplaceStoredCells) {
-  Table t;
-  t.name = "T";
-  t.range = RangeRef::from_corners(0, 0, 4, 2);
-  t.header_row = true;
-  t.columns = {TableColumn{.name = "Qty"}, TableColumn{.name = ""}, TableColumn{.name = "Qty"}};
-  sheet().tables.push_back(t);
+  sheet().tables.push_back(Table{.name = "T",
+                                 .range = RangeRef::from_corners(0, 0, 4, 2),
+                                 .header_row = true,
+                                 .columns = {TableColumn{.name = "Qty"}, TableColumn{.name = ""},
+                                             TableColumn{.name = "Qty"}}});
   sheet().cells.put(0, 0, formula_cell("=1+1", Value::number(2)));
   sheet().put_value(0, 2, Value::number(9));
   EXPECT_EQ(sheet_data(write()),
@@ -212,12 +201,10 @@ TEST_F(WorksheetWriterTest, PicturesKeepOneNumberPerRecord) {
 // the count of every use, and what a late row asks of the package.
 TEST_F(WorksheetWriterTest, LargeSheetWritesAsRowsInTurn) {
   constexpr uint32_t kRows = 70'000;
-  Table t;
-  t.name = "T";
-  t.range = RangeRef::from_corners(0, 0, 4, 1);
-  t.header_row = true;
-  t.columns = {TableColumn{.name = "Name"}, TableColumn{.name = "Qty"}};
-  sheet().tables.push_back(t);
+  sheet().tables.push_back(Table{.name = "T",
+                                 .range = RangeRef::from_corners(0, 0, 4, 1),
+                                 .header_row = true,
+                                 .columns = {TableColumn{.name = "Name"}, TableColumn{.name = "Qty"}}});
   const auto text_of = [](uint32_t r) {
     return r % 9'000 == 17 ? "late" + std::to_string(r) : "t" + std::to_string(r % 7);
   };

@@ -173,22 +173,11 @@ TEST_F(WorksheetWriterTest, EmptyRowRecordsKeepEachSettingAlone) {
     const char* what;
     LineInfo info;
   };
-  LineInfo hidden;
-  hidden.hidden = true;
-  LineInfo outlined;
-  outlined.outline = 2;
-  LineInfo collapsed;
-  collapsed.collapsed = true;
-  LineInfo tall;
-  tall.size = 40;
-  tall.custom = true;
-  LineInfo hidden_tall = tall;
-  hidden_tall.hidden = true;
-  const Case cases[] = {{"hidden", hidden},
-                        {"outline level", outlined},
-                        {"collapsed", collapsed},
-                        {"custom height", tall},
-                        {"hidden with a height", hidden_tall}};
+  const Case cases[] = {{"hidden", LineInfo{.hidden = true}},
+                        {"outline level", LineInfo{.outline = 2}},
+                        {"collapsed", LineInfo{.collapsed = true}},
+                        {"custom height", LineInfo{.size = 40.0f, .custom = true}},
+                        {"hidden with a height", LineInfo{.size = 40.0f, .hidden = true, .custom = true}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     workbook = Workbook();
