@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <new>
+#include <ostream>
 
 #include "common/memory/record_pool.h"
 #include "sheet/model/file_formula.h"
@@ -16,8 +17,9 @@ constinit std::atomic<ShapeShift> g_shift{nullptr};
 constinit std::atomic<ShapeTextMaker> g_text_maker{nullptr};
 
 // A million formula cells hold a million records: the anchor must not make
-// the record larger than 72 bytes.
-static_assert(sizeof(Formula) <= 72);
+// the record larger than 48 bytes, and a column index fits its 16 bits.
+static_assert(sizeof(Formula) <= 48);
+static_assert(kColCount <= 65536);
 
 // Records come from the record pool (common/memory/record_pool.h): a
 // record costs a pop or a bump without a lock.
@@ -25,6 +27,8 @@ static_assert(alignof(Formula) <= alignof(void*));
 using FormulaPool = RecordPool<sizeof(Formula)>;
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& out, const ShortText& t) { return out << t.view(); }
 
 void* Formula::operator new(std::size_t size) { return FormulaPool::allocate(size); }
 void Formula::operator delete(void* p, std::size_t size) noexcept { FormulaPool::release(p, size); }
@@ -248,7 +252,7 @@ Formula Formula::anchored(Shared<FormulaTree> shape, CellRef anchor, std::string
   f.text = std::move(text);
   f.array = array;
   f.anchor_row_ = anchor.row;
-  f.anchor_col_ = anchor.col;
+  f.anchor_col_ = uint16_t(anchor.col);
   f.tree_ = std::move(shape);
   return f;
 }

@@ -13,7 +13,9 @@
 //
 // Records are held by cells through Shared<Formula> and are immutable once
 // shared; `text` and `array` are plain fields for the builders (file
-// readers) and must not be changed on a record that carries a tree.
+// readers) and must not be changed on a record that carries a tree. Both
+// are small (detail/formula_fields.h): a text of a filled column stays in the
+// record, an array range lives out of it.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +26,7 @@
 
 #include "sheet/core/ref.h"
 #include "common/memory/shared.h"
+#include "sheet/model/detail/formula_fields.h"
 #include "sheet/model/formula_language.h"
 
 namespace tavix {
@@ -32,15 +35,20 @@ class FormulaShapes;
 
 class Formula : public Counted {
   // The anchor's row sits in the room after the reference count and its
-  // column in the room after `array` (see is_anchored): a record is then
-  // 72 bytes, an 80-byte block, and a million formula cells hold a million.
+  // column in the room after `text` (see is_anchored): a record is then
+  // 48 bytes, and a million formula cells hold a million.
   uint32_t anchor_row_ = 0;
 
 public:
   // The formula text without the leading "=".
-  std::string text;
+  ShortText text;
+
+private:
+  uint16_t anchor_col_ = 0;
+
+public:
   // For a cell of a multi-cell array formula, the range the formula covers.
-  std::optional<RangeRef> array;
+  OptionalRange array;
 
   Formula() = default;
 
@@ -101,7 +109,7 @@ public:
 private:
   // An anchored record whose text is copied straight into place.
   Formula(std::string_view text, CellRef anchor, Shared<FormulaTree>&& shape)
-      : anchor_row_(anchor.row), text(text), anchor_col_(anchor.col), tree_(std::move(shape)) {}
+      : anchor_row_(anchor.row), text(text), anchor_col_(uint16_t(anchor.col)), tree_(std::move(shape)) {}
 
   // A record is anchored exactly when its anchor is not A1: a shape
   // anchored at A1 is the absolute tree, kept as such. The anchor lives in
@@ -112,7 +120,6 @@ private:
   // is installed.
   std::unique_ptr<FormulaTree> absolute() const;
 
-  uint32_t anchor_col_ = 0;
   Shared<FormulaTree> tree_;
 };
 

@@ -77,6 +77,29 @@ struct JsonRecord<RangeRef> {
   }
 };
 
+// A formula record's own text and array fields, as the string and the
+// optional range they stand for.
+template <>
+struct JsonCodec<ShortText> {
+  static bool read(JsonReader& r, ShortText& v) {
+    std::string s;
+    if (!json_detail::read_string(r, s)) return false;
+    v = s;
+    return true;
+  }
+  static void write(JsonWriter& w, const ShortText& v) { w.string(v.view()); }
+};
+template <>
+struct JsonCodec<OptionalRange> {
+  static bool read(JsonReader& r, OptionalRange& v) {
+    std::optional<RangeRef> range;
+    if (!JsonCodec<std::optional<RangeRef>>::read(r, range)) return false;
+    v = range;
+    return true;
+  }
+  static void write(JsonWriter& w, const OptionalRange& v) { JsonCodec<std::optional<RangeRef>>::write(w, v.get()); }
+};
+
 // A formula's stored members; the parsed form is made again from the text
 // when first needed.
 struct FormulaFields {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -325,6 +326,87 @@ TEST(ShapeTextTest, GoingDownAColumnAnswersAsAFreshTest) {
     read(c.text(13), CellRef{12, 2});
     read(c.text(12), CellRef{11, 1});
     read(c.text(13), CellRef{12, 1});
+  }
+}
+
+// A record read from a file gives back the text the file held, whichever
+// way it was built (from the string's bytes, from the text, parsed), on
+// either side of the room a record keeps a text in, and so do its copies
+// and the records of a copy to another cell.
+TEST(ShapeTextTest, FileRecordsReadBackTheirTexts) {
+  install_default_formula_language();
+  static const auto n = [](uint64_t row) { return std::to_string((row - 1) % kRowCount + 1); };
+  struct Column {
+    const char* name;
+    std::string (*text)(uint32_t row);  // for a 1-based row of column B
+    bool from_bytes;  // some rows are built from the string's bytes
+    bool copies;      // copies to another cell are built from the shape
+  };
+  const Column columns[] = {
+      {"filled down", [](uint32_t r) { return "A" + n(r) + "*2+1"; }, true, true},
+      {"area", [](uint32_t r) { return "SUM(A" + n(r) + ":A" + n(r + 99ull) + ")"; }, true, true},
+      {"absolute", [](uint32_t r) { return "$A$1+A" + n(r) + "*B$3-$C" + n(r); }, true, true},
+      {"row wrap", [](uint32_t r) { return "A" + n(r + kRowCount - 2ull) + "+C" + n(r + 9ull); }, true, true},
+      {"quotes", [](uint32_t r) { return "A" + n(r) + "&\"A1 \"\"x\"\"\""; }, false, true},
+      {"long", [](uint32_t r) {
+         return "IF(AND(A" + n(r) + ">0,C" + n(r) + "<100),A" + n(r) + "*2+C" + n(r) + "/3,\"none of it at all\")";
+       }, false, true},
+      {"long, no quotes", [](uint32_t r) {
+         return "IF(AND(A" + n(r) + ">0,C" + n(r) + "<100),A" + n(r) + "*2+C" + n(r) + "/3,SUM(A" + n(r) + ":C" + n(r) + ")-1)";
+       }, true, true},
+      {"spelling", [](uint32_t r) { return "a" + n(r) + " * 2"; }, false, true},
+      {"no parse", [](uint32_t r) { return "SUM(A" + n(r) + ":"; }, false, false},
+  };
+  const uint32_t rows[] = {2, 3, 4, 5, 9, 10, 11, 99, 100, 101, 99999, 100000, 100001, 1048575, 1048576};
+  for (const Column& c : columns) {
+    SCOPED_TRACE(c.name);
+    FormulaShapes shapes;
+    std::vector<std::pair<CellRef, Shared<Formula>>> read;
+    std::size_t from_bytes = 0, copies = 0;
+    for (const uint32_t r : rows) {
+      const CellRef at{r - 1, 1};
+      // The text and the bytes of the JSON string that holds it.
+      const std::string text = c.text(r);
+      std::string bytes;
+      for (const char ch : text) {
+        if (ch == '"' || ch == '\\') bytes += '\\';
+        bytes += ch;
+      }
+      bytes += "\"]";
+      SCOPED_TRACE(text);
+      std::size_t length = 0;
+      Shared<Formula> f = quoted_formula_from_file(bytes, at, &shapes, length);
+      if (f) {
+        ++from_bytes;
+        EXPECT_EQ(length, text.size());
+      } else {
+        f = shared_formula_from_file(text, at, &shapes);
+      }
+      ASSERT_TRUE(f);
+      EXPECT_EQ(f->text, text);
+      EXPECT_EQ(f->text.size(), text.size());
+      EXPECT_EQ(f->text.on_heap(), text.size() > ShortText::kInline);
+      const Formula copy = *f;
+      EXPECT_EQ(copy.text, text);
+      EXPECT_TRUE(copy == *f);
+      EXPECT_EQ(formula_from_file(text, at, &shapes).text, text);
+      read.emplace_back(at, f);
+    }
+    // Copied three rows and a column on, the text is the moved tree printed.
+    for (const auto& [at, f] : read) {
+      if (at.row + 3 > kMaxRow) continue;
+      const CellRef to{at.row + 3, at.col + 1};
+      const Shared<FormulaTree> shape = shapes.shape_of(*f, at);
+      if (!shape) continue;
+      const std::optional<Formula> moved = shapes.copied(shape, at, to);
+      if (!moved) continue;
+      auto tree = parse_formula(std::string(f->text));
+      ASSERT_TRUE(tree);
+      EXPECT_EQ(moved->text, formula_to_text(shift_references(std::move(*tree), 3, 1)));
+      ++copies;
+    }
+    EXPECT_EQ(from_bytes > 0, c.from_bytes);
+    EXPECT_EQ(copies > 0, c.copies);
   }
 }
 
