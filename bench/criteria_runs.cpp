@@ -17,7 +17,6 @@
 #include <memory>
 #include <string>
 
-#include "bench/direct_and_general.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
@@ -83,14 +82,28 @@ void recalc(benchmark::State& state, Kind kind, bool direct) {
   state.counters["formulas"] = formula_count(kind);
 }
 
-[[maybe_unused]] const bool kRegistered = tavix_bench::register_direct_and_general<Kind>(
-    {{"SumIfsWindows", Kind::SumIfsWindows},
-     {"CountIfsWindows", Kind::CountIfsWindows},
-     {"SumIfWindows", Kind::SumIfWindows},
-     {"SumIfsColumns", Kind::SumIfsColumns},
-     {"SumProductRows", Kind::SumProductRows}},
-    recalc);
+void BM_SumIfsWindows(benchmark::State& s) { recalc(s, Kind::SumIfsWindows, true); }
+void BM_SumIfsWindowsGeneral(benchmark::State& s) { recalc(s, Kind::SumIfsWindows, false); }
+void BM_CountIfsWindows(benchmark::State& s) { recalc(s, Kind::CountIfsWindows, true); }
+void BM_CountIfsWindowsGeneral(benchmark::State& s) { recalc(s, Kind::CountIfsWindows, false); }
+void BM_SumIfWindows(benchmark::State& s) { recalc(s, Kind::SumIfWindows, true); }
+void BM_SumIfWindowsGeneral(benchmark::State& s) { recalc(s, Kind::SumIfWindows, false); }
+void BM_SumIfsColumns(benchmark::State& s) { recalc(s, Kind::SumIfsColumns, true); }
+void BM_SumIfsColumnsGeneral(benchmark::State& s) { recalc(s, Kind::SumIfsColumns, false); }
+void BM_SumProductRows(benchmark::State& s) { recalc(s, Kind::SumProductRows, true); }
+void BM_SumProductRowsGeneral(benchmark::State& s) { recalc(s, Kind::SumProductRows, false); }
 
 }  // namespace
+
+BENCHMARK(BM_SumIfsWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SumIfsWindowsGeneral)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CountIfsWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CountIfsWindowsGeneral)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SumIfWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SumIfWindowsGeneral)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SumIfsColumns)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SumIfsColumnsGeneral)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SumProductRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SumProductRowsGeneral)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

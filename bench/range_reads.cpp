@@ -14,7 +14,6 @@
 #include <memory>
 #include <string>
 
-#include "bench/direct_and_general.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
@@ -64,11 +63,24 @@ void recalc(benchmark::State& state, Kind kind, bool direct) {
   state.counters["formulas"] = formulas;
 }
 
-[[maybe_unused]] const bool kRegistered = tavix_bench::register_direct_and_general<Kind>(
-    {{"MinWindows", Kind::Min}, {"MaxWindows", Kind::Max}, {"SumProductWindows", Kind::SumProduct},
-     {"CountIfWindows", Kind::CountIf}},
-    recalc);
+void BM_MinWindows(benchmark::State& s) { recalc(s, Kind::Min, true); }
+void BM_MinWindowsGeneral(benchmark::State& s) { recalc(s, Kind::Min, false); }
+void BM_MaxWindows(benchmark::State& s) { recalc(s, Kind::Max, true); }
+void BM_MaxWindowsGeneral(benchmark::State& s) { recalc(s, Kind::Max, false); }
+void BM_SumProductWindows(benchmark::State& s) { recalc(s, Kind::SumProduct, true); }
+void BM_SumProductWindowsGeneral(benchmark::State& s) { recalc(s, Kind::SumProduct, false); }
+void BM_CountIfWindows(benchmark::State& s) { recalc(s, Kind::CountIf, true); }
+void BM_CountIfWindowsGeneral(benchmark::State& s) { recalc(s, Kind::CountIf, false); }
 
 }  // namespace
+
+BENCHMARK(BM_MinWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MinWindowsGeneral)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MaxWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MaxWindowsGeneral)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SumProductWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SumProductWindowsGeneral)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CountIfWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CountIfWindowsGeneral)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();
