@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "sheet/calc/dependents.h"
@@ -83,6 +84,24 @@ void add_clipped_readers(const CalcState& calc, uint64_t sheet, std::vector<uint
     if (slot.key.sheet == sheet) seeds.push_back(slot.key);
 }
 
+// Cells of a column of one form finished with numbers, one a row, are
+// written together (CellStore::write_numbers_down), a stretch of up to
+// this many at a time.
+constexpr size_t kNumberRun = 256;
+
+// The Done cells from entry `i` (before `end`) that hold numbers and follow
+// one another down a column of one form, at most kNumberRun, their numbers
+// into `out`: how many (0 when entry `i` holds no number).
+size_t number_run(const PassCells& cells, const std::vector<PassCell>& all, size_t i, size_t end, double* out) {
+  size_t n = 0;
+  for (size_t j = i; j < end && n < kNumberRun; ++j, ++n) {
+    const PassCell& pc = all[j];
+    if (j > i && (pc.form != all[j - 1].form || pc.row != all[j - 1].row + 1)) break;
+    if (pc.state != PassState::Done || !cells.number(pc, out[n])) break;
+  }
+  return n;
+}
+
 // Results are written on the workers for a pass of as many cells as the
 // parallel evaluation asks for (parallel.h); a task takes at least
 // kWriteTask cells (fewer when that threshold is lower) and ends where a
@@ -157,12 +176,22 @@ bool write_values_on_workers(Workbook& workbook, const PassCells& cells, SheetWr
       BandCursor cursor;
       CellWriter writer;
       uint64_t written = 0;
+      double numbers[kNumberRun];
       for (size_t i = starts[t]; i < starts[t + 1]; ++i) {
         const PassCell& pc = all[i];
         if (pc.state != PassState::Done) continue;
         const CellKey key = cells.key(pc);
         Sheet* sheet = own[size_t(key.sheet)];
         if (!sheet) continue;
+        if (const size_t run = number_run(cells, all, i, starts[t + 1], numbers); run > 1) {
+          // Compared and written in one walk down the column; the cursor
+          // and the writer look the bands up again after it.
+          written += sheet->cells.write_numbers_down(key.col, key.row, std::span<const double>(numbers, run));
+          cursor = BandCursor();
+          writer.reset();
+          i += run - 1;
+          continue;
+        }
         // The cursor reads the band the writer writes: a write moves no
         // slot, and a band made private leaves the old one to the cursor
         // with the values it had, the ones compared with.
@@ -249,11 +278,25 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
   if (!write_values_on_workers(workbook, cells, writable)) {
     BandCursor cursor;
     CellWriter writer;
-    for (const PassCell& pc : cells.all()) {
+    const std::vector<PassCell>& all = cells.all();
+    double numbers[kNumberRun];
+    for (size_t i = 0; i < all.size(); ++i) {
+      const PassCell& pc = all[i];
       if (pc.state != PassState::Done) continue;
       const CellKey key = cells.key(pc);
       const Sheet* sheet = workbook.sheet(size_t(key.sheet));
       if (!sheet) continue;
+      // A sheet this workbook alone holds is taken for writing at no cost:
+      // a column's numbers are compared and written in one walk.
+      if (workbook.sheets[size_t(key.sheet)].unique()) {
+        if (const size_t run = number_run(cells, all, i, all.size(), numbers); run > 1) {
+          writable(key.sheet)->cells.write_numbers_down(key.col, key.row, std::span<const double>(numbers, run));
+          cursor = BandCursor();
+          writer.reset();
+          i += run - 1;
+          continue;
+        }
+      }
       const CellPtr cell = cursor.get(*sheet, key.row, key.col);
       if (!cell) continue;
       Value fresh = cells.value(pc);
