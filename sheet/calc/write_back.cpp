@@ -102,6 +102,14 @@ size_t number_run(const PassCells& cells, const std::vector<PassCell>& all, size
   return n;
 }
 
+// The stored cell already holds this number (value_equal).
+bool holds_number(const detail::SlotView& slot, double d) noexcept {
+  if (slot.is_number()) return slot.number() == d;
+  if (!slot.is_block()) return false;
+  const Value& v = slot.block_cell().value;
+  return v.is_number() && v.as_number() == d;
+}
+
 // Results are written on the workers for a pass of as many cells as the
 // parallel evaluation asks for (parallel.h); a task takes at least
 // kWriteTask cells (fewer when that threshold is lower) and ends where a
@@ -213,12 +221,32 @@ bool write_values_on_workers(Workbook& workbook, const PassCells& cells, SheetWr
   std::vector<std::vector<uint64_t>> sheets_changed(tasks);
   const bool ran = run_on_recalc_workers(tasks, [&](size_t t) {
     BandCursor cursor;
+    double numbers[kNumberRun];
     for (size_t i = starts[t]; i < starts[t + 1]; ++i) {
       const PassCell& pc = all[i];
       if (pc.state != PassState::Done) continue;
       const CellKey key = cells.key(pc);
       const Sheet* sheet = workbook.sheet(size_t(key.sheet));
       if (!sheet) continue;
+      if (const size_t run = number_run(cells, all, i, starts[t + 1], numbers); run > 1) {
+        // Compared in one walk down the column.
+        bool any = false;
+        for_each_column_slot(*sheet, key.col, key.row, key.row + uint32_t(run - 1),
+                             [&](uint32_t row, const detail::SlotView& slot) {
+                               const size_t k = row - key.row;
+                               if (!holds_number(slot, numbers[k])) {
+                                 changed[i + k] = 1;
+                                 any = true;
+                               }
+                               return true;
+                             });
+        if (any) {
+          std::vector<uint64_t>& mine = sheets_changed[t];
+          if (mine.empty() || mine.back() != key.sheet) mine.push_back(key.sheet);
+        }
+        i += run - 1;
+        continue;
+      }
       const CellPtr cell = cursor.get(*sheet, key.row, key.col);
       if (!cell || result_unchanged(cell->value, cells.value(pc))) continue;
       changed[i] = 1;
@@ -241,11 +269,19 @@ bool write_values_on_workers(Workbook& workbook, const PassCells& cells, SheetWr
     if (sheets_changed[t].empty()) return;
     CellWriter writer;
     uint64_t written = 0;
+    double numbers[kNumberRun];
     for (size_t i = starts[t]; i < starts[t + 1]; ++i) {
       if (!changed[i]) continue;
       const CellKey key = cells.key(all[i]);
       Sheet* sheet = taken[size_t(key.sheet)];
       if (!sheet) continue;
+      if (const size_t run = number_run(cells, all, i, starts[t + 1], numbers); run > 1) {
+        // The run's cells that differ are the ones marked.
+        written += sheet->cells.write_numbers_down(key.col, key.row, std::span<const double>(numbers, run));
+        writer.reset();
+        i += run - 1;
+        continue;
+      }
       if (CellHandle m = writer.get_mut(sheet->cells, key.row, key.col)) {
         m->value = cells.value(all[i]);
         ++written;
