@@ -625,39 +625,47 @@ std::size_t CellStore::write_numbers_down(uint32_t col, uint32_t first_row, std:
       if (base > row) row = base;
       const uint32_t to = std::min<uint32_t>(last_row - base, kBandRows - 1);
       const Band& seen = *ref.band;
-      const std::size_t size = seen.size();
       // The column's cells from the first row wanted: after a hit the next
       // row's cell is looked for as far on as the last two hits lay apart
-      // (rows alike), else slot by slot.
-      uint32_t want = slot_key(row - base, col);
-      const uint32_t end = slot_key(to, col);
+      // (rows alike), else slot by slot. Those whose value differs are
+      // noted.
       std::size_t n = 0;
-      std::size_t i = seen.lower_key(0, want);
-      std::size_t last_hit = SIZE_MAX, stride = 0;
-      while (i < size) {
-        const uint32_t key = seen.key(i);
-        if (key == want) {
-          const uint32_t r = key_row(key);
-          if (!holds_number(seen.slot(i), numbers[base + r - first_row])) {
-            at[n] = uint32_t(i);
-            rows[n++] = uint8_t(r);
+      const auto scan = [&](std::size_t size, auto&& slot_at) {
+        uint32_t want = slot_key(row - base, col);
+        const uint32_t end = slot_key(to, col);
+        std::size_t i = seen.lower_key(0, want);
+        std::size_t last_hit = SIZE_MAX, stride = 0;
+        while (i < size) {
+          const detail::SlotView s = slot_at(i);
+          const uint32_t key = s.key();
+          if (key == want) {
+            const uint32_t r = key_row(key);
+            if (!holds_number(s, numbers[base + r - first_row])) {
+              at[n] = uint32_t(i);
+              rows[n++] = uint8_t(r);
+            }
+            if (last_hit != SIZE_MAX) stride = i - last_hit;
+            last_hit = i;
+            if (want == end) break;
+            want += kRowStep;
+            i = stride && i + stride < size && slot_at(i + stride).key() == want ? i + stride : i + 1;
+          } else if (key < want) {
+            ++i;
+            if (i < size && slot_at(i).key() < want && key_row(slot_at(i).key()) < key_row(want))
+              i = seen.lower_key(i, want);  // past a row of other columns at once
+          } else {
+            // No cell at the wanted row: on to the slot's row, or the next.
+            const uint32_t r = key_row(key) + (key_col(key) > col ? 1 : 0);
+            if (r > to) break;
+            want = slot_key(r, col);
+            last_hit = SIZE_MAX;
           }
-          if (last_hit != SIZE_MAX) stride = i - last_hit;
-          last_hit = i;
-          if (want == end) break;
-          want += kRowStep;
-          i = stride && i + stride < size && seen.key(i + stride) == want ? i + stride : i + 1;
-        } else if (key < want) {
-          ++i;
-          if (i < size && seen.key(i) < want && key_row(seen.key(i)) < key_row(want))
-            i = seen.lower_key(i, want);  // past a row of other columns at once
-        } else {
-          // No cell at the wanted row: on to the slot's row, or the next.
-          const uint32_t r = key_row(key) + (key_col(key) > col ? 1 : 0);
-          if (r > to) break;
-          want = slot_key(r, col);
-          last_hit = SIZE_MAX;
         }
+      };
+      if (const detail::CellSlot* slots = seen.slot_data()) {
+        scan(seen.size(), [slots](std::size_t i) -> detail::SlotView { return slots[i]; });
+      } else {
+        scan(seen.size(), [&seen](std::size_t i) { return seen.slot(i); });
       }
       if (n > 0) {
         // The chunk first, then the band; the copies keep the order, so the

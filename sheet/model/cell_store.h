@@ -345,7 +345,15 @@ public:
     if (is_block()) {
       CellBlock* b = mutable_block();
       if (b->formula && b->count.load(std::memory_order_acquire) == 1) [[likely]] {
-        b->value = Value::number(d);
+        const ValueKind was = b->value.kind();
+        if (was != ValueKind::Text && was != ValueKind::Array) [[likely]] {
+          // The old value holds nothing counted: its payload is replaced.
+          uint64_t bits;
+          std::memcpy(&bits, &d, sizeof d);
+          ValueAccess::put(b->value, bits, ValueKind::Number);
+        } else {
+          b->value = Value::number(d);
+        }
         return;
       }
     } else if (kind() != uint32_t(ValueKind::Text)) {
