@@ -700,36 +700,13 @@ ReadWay read_way(RecalcRun& run, const PassCell& pc, PlainReads& reads) {
 
 // The end of the stretch that starts at entry `i`, and the start of the one
 // that ends just before entry `end`.
-//
-// Entries alike but for their rows (one state, kind and ordering mark, as
-// a fresh pass has them) are stepped over first by their second 8 bytes,
-// the row in the low bits beside the form: one comparison an entry. The
-// exact test takes over where that one stops.
-inline uint64_t row_and_form(const PassCell& c) noexcept {
-  uint64_t w;
-  std::memcpy(&w, reinterpret_cast<const unsigned char*>(&c) + sizeof(c.payload), sizeof w);
-  return w;
-}
-constexpr PassCell entry_of_row(uint32_t row) noexcept {
-  PassCell c;
-  c.row = row;
-  return c;
-}
-// The row is the low bits of those 8 bytes, the form the high half.
-static_assert(sizeof(PassCell) == 16 && offsetof(PassCell, form) == 12);
-static_assert(std::bit_cast<std::array<uint32_t, 4>>(entry_of_row(1))[2] == 1 &&
-              std::bit_cast<std::array<uint32_t, 4>>(entry_of_row(kMaxRow))[2] == kMaxRow);
 inline size_t stretch_end(const std::vector<PassCell>& all, size_t i) noexcept {
-  size_t j = i + 1;
-  const PassCell* const cells = all.data();
-  while (j < all.size() && row_and_form(cells[j]) == row_and_form(cells[j - 1]) + 1) ++j;
-  while (j < all.size() && all[j].form == all[i].form && all[j].row == all[j - 1].row + 1) ++j;
-  return j;
+  return next_of_other_stretch(all.data(), all.size(), i);
 }
 inline size_t stretch_begin(const std::vector<PassCell>& all, size_t end) noexcept {
   size_t j = end - 1;
   const PassCell* const cells = all.data();
-  while (j > 0 && row_and_form(cells[j]) == row_and_form(cells[j - 1]) + 1) --j;
+  while (j > 0 && detail::row_and_form(cells[j]) == detail::row_and_form(cells[j - 1]) + 1) --j;
   while (j > 0 && all[j - 1].form == all[end - 1].form && all[j].row == all[j - 1].row + 1) --j;
   return j;
 }

@@ -630,6 +630,11 @@ std::size_t CellStore::write_numbers_down(uint32_t col, uint32_t first_row, std:
       // (rows alike), else slot by slot. Those whose value differs are
       // noted.
       std::size_t n = 0;
+      // A band this store alone holds, in a chunk it alone holds, is
+      // written as it is walked; any other is only looked at first.
+      Band* own = nullptr;
+      if (chunks_[c].chunk->use_count() == 1 && ref.band->use_count() == 1 && !seen.is_run())
+        own = &const_cast<Band&>(seen);  // as writable() gives a private block
       const auto scan = [&](std::size_t size, auto&& slot_at) {
         uint32_t want = slot_key(row - base, col);
         const uint32_t end = slot_key(to, col);
@@ -640,9 +645,15 @@ std::size_t CellStore::write_numbers_down(uint32_t col, uint32_t first_row, std:
           const uint32_t key = s.key();
           if (key == want) {
             const uint32_t r = key_row(key);
-            if (!holds_number(s, numbers[base + r - first_row])) {
-              at[n] = uint32_t(i);
-              rows[n++] = uint8_t(r);
+            const double d = numbers[base + r - first_row];
+            if (!holds_number(s, d)) {
+              if (own) {
+                own->slots_[i].put_number(d);
+                ++written;
+              } else {
+                at[n] = uint32_t(i);
+                rows[n++] = uint8_t(r);
+              }
             }
             if (last_hit != SIZE_MAX) stride = i - last_hit;
             last_hit = i;

@@ -2022,6 +2022,11 @@ TEST(CellStore, NumbersWrittenDownAColumnMatchCellByCellWrites) {
       EXPECT_EQ(bool(cell.formula), bool(other->formula)) << row << "," << col;
     }
     EXPECT_TRUE(base.changed_cells(numbers_down_base()).empty()) << "the copy the writes started from is untouched";
+    // A store sharing nothing is written as it is walked: the same cells.
+    CellStore alone = numbers_down_base();
+    EXPECT_EQ(alone.write_numbers_down(c.col, c.first_row, numbers), expected);
+    expect_sound(alone);
+    EXPECT_EQ(all_cells(alone), all_cells(by_cells));
     for (const BandRef& b : base.bands()) {
       EXPECT_EQ(by_call.band(b.number) == b.band.get(), !bands_written.contains(b.number)) << "band " << b.number;
     }
