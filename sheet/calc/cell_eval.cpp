@@ -980,8 +980,7 @@ size_t finish_stretch_numbers(RecalcRun& run, ColumnStretch& stretch, const Stre
             if (!std::isfinite(v)) break;
             if (v == 0) v = 0.0;  // no negative zero
             last = v;
-            pc.state = PassState::Done;
-            run.cells.set_number(pc, v);
+            run.cells.finish_number(pc, v);
             if (noted) run.note_done(pc);
           }
           done += i - j;

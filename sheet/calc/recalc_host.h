@@ -643,6 +643,14 @@ public:
     c.kind = kNumber;
     c.payload = std::bit_cast<uint64_t>(d);
   }
+  // Gives a cell the number and marks it Done, both in one write of the
+  // entry's state bits.
+  void finish_number(PassCell& c, double d) noexcept {
+    if (c.kind == kKept) [[unlikely]] clear_value(c);
+    c.state = PassState::Done;
+    c.kind = kNumber;
+    c.payload = std::bit_cast<uint64_t>(d);
+  }
   // Forgets the cell's value (a value kept apart is released).
   void clear_value(PassCell& c) noexcept;
   const FormulaExpr* root(const PassCell& c) const noexcept { return forms_[c.form].root; }

@@ -1,6 +1,7 @@
 #include "sheet/calc/write_back.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 #include <span>
 #include <utility>
@@ -93,10 +94,19 @@ constexpr size_t kNumberRun = 256;
 // one another down a column of one form, at most kNumberRun, their numbers
 // into `out`: how many (0 when entry `i` holds no number).
 size_t number_run(const PassCells& cells, const std::vector<PassCell>& all, size_t i, size_t end, double* out) {
-  size_t n = 0;
-  for (size_t j = i; j < end && n < kNumberRun; ++j, ++n) {
+  if (all[i].state != PassState::Done || !cells.number(all[i], out[0])) return 0;
+  // The entries after it in the same state and of the same kind, its form
+  // on the next rows, differ from the one before by 1 in their second 8
+  // bytes (detail::row_and_form); the others are taken one by one.
+  size_t n = 1;
+  const size_t last = std::min(end, i + kNumberRun);
+  for (size_t j = i + 1; j < last; ++j, ++n) {
     const PassCell& pc = all[j];
-    if (j > i && (pc.form != all[j - 1].form || pc.row != all[j - 1].row + 1)) break;
+    if (detail::row_and_form(pc) == detail::row_and_form(all[j - 1]) + 1) {
+      out[n] = std::bit_cast<double>(pc.payload);
+      continue;
+    }
+    if (pc.form != all[j - 1].form || pc.row != all[j - 1].row + 1) break;
     if (pc.state != PassState::Done || !cells.number(pc, out[n])) break;
   }
   return n;
@@ -145,8 +155,7 @@ bool write_values_on_workers(Workbook& workbook, const PassCells& cells, SheetWr
       // sheet and in its column. Their rows follow one another, so a chunk
       // starts exactly at a row that is a multiple of its size: the tasks'
       // starts in the stretch are worked out, not looked for cell by cell.
-      size_t end = i + 1;
-      while (end < n && all[end].form == all[end - 1].form && all[end].row == all[end - 1].row + 1) ++end;
+      const size_t end = next_of_other_stretch(all.data(), n, i);
       constexpr uint32_t kChunkMask = (uint32_t(1) << kChunkRows) - 1;
       for (;;) {
         const size_t from = std::max(i, starts.back() + task_cells);
