@@ -353,12 +353,7 @@ bool large_style_code(uint32_t style, uint32_t& code) noexcept {
 }
 
 void CellSlot::drop_block(CellBlock* b) noexcept {
-  // The one holder left frees the block without a locked decrement (a
-  // store dropped whole frees a million so): no other thread holds it to
-  // count it up meanwhile, and the acquiring load sees every write the
-  // holders before it made.
-  if (b->count.load(std::memory_order_acquire) == 1 || b->count.fetch_sub(1, std::memory_order_acq_rel) == 1)
-    delete b;
+  if (b->count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete b;
 }
 
 void CellSlot::fill_block(Cell&& c) {
