@@ -1101,12 +1101,7 @@ std::optional<ReadWay> stretch_read_way(const std::vector<PassCell>& all, size_t
 // outside it, a pass the workers take level by level, parallel.h).
 // `stretches`: set when the pass holds a stretch of two cells or more that
 // take_stretch took.
-// The stretches pass_read_way took whole, as [first, end) entries in
-// ascending order: the evaluation finds their extents here instead of
-// walking them again.
-using KnownStretches = std::vector<std::pair<size_t, size_t>>;
-
-ReadWay pass_read_way(RecalcRun& run, bool& stretches, KnownStretches& known) {
+ReadWay pass_read_way(RecalcRun& run, bool& stretches) {
   if (!plain_paths || run.iterative || !run.met_before.empty() || !run.chain.empty() || !run.spills.empty())
     return ReadWay::Other;
   ReadWay way = ReadWay::None;
@@ -1131,7 +1126,6 @@ ReadWay pass_read_way(RecalcRun& run, bool& stretches, KnownStretches& known) {
     if (!whole) one_by_one = std::max(one_by_one, end);
     if (whole) {
       stretches = true;
-      known.emplace_back(i, end);
       // The stretch's cells, each read landing in its column at the rows
       // worked out for the stretch.
       const uint64_t own_sheet = run.cells.sheet(pc);
@@ -1275,10 +1269,9 @@ Value evaluate_cell_entry(RecalcRun& run, PassCell& cell) {
 // The cells of a row-order pass from the far end (`down`: the last first),
 // stretch by stretch (ColumnStretch); a cell the stretch's numbers do not
 // finish takes the plain way, which gives what finish_numbers would.
-void evaluate_stretches(RecalcRun& run, bool down, const KnownStretches& known) {
+void evaluate_stretches(RecalcRun& run, bool down) {
   std::vector<PassCell>& all = run.cells.all();
   const size_t n = all.size();
-  size_t next_known = down ? known.size() : 0;
   const bool d1904 = run.book.date_system == DateSystem::D1904;
   ColumnStretch stretch;
   StretchCode code;
@@ -1293,13 +1286,9 @@ void evaluate_stretches(RecalcRun& run, bool down, const KnownStretches& known) 
       hi = at + 1;
       if ((down ? at > 0 : at + 1 < n) && all[down ? at - 1 : at + 1].form == pc.form) {
         if (down) {
-          while (next_known > 0 && known[next_known - 1].first > at) --next_known;
-          const bool seen = next_known > 0 && known[next_known - 1].second == hi;
-          lo = seen ? known[next_known - 1].first : stretch_begin(all, hi);
+          lo = stretch_begin(all, hi);
         } else {
-          while (next_known < known.size() && known[next_known].first < at) ++next_known;
-          const bool seen = next_known < known.size() && known[next_known].first == at;
-          hi = seen ? known[next_known].second : stretch_end(all, lo);
+          hi = stretch_end(all, lo);
         }
       }
       whole = hi - lo > 1 && take_stretch(run, all[lo], all[hi - 1], stretch);
@@ -1343,14 +1332,13 @@ bool plain_formula_steps(const FormulaExpr& root, std::vector<const FormulaExpr*
 
 bool evaluate_in_row_order(RecalcRun& run) {
   bool stretches = false;
-  KnownStretches known;
-  const ReadWay way = pass_read_way(run, stretches, known);
+  const ReadWay way = pass_read_way(run, stretches);
   if (way != ReadWay::Down && way != ReadWay::Up) return false;
   std::vector<PassCell>& all = run.cells.all();
   const size_t n = all.size();
   // The pass's cells lie in ascending order: a row below comes after.
   if (stretches) {
-    evaluate_stretches(run, way == ReadWay::Down, known);
+    evaluate_stretches(run, way == ReadWay::Down);
   } else {
     // No stretch to take (a column typed cell by cell holds a tree each).
     LastPlan last;
