@@ -250,6 +250,57 @@ void full_from_file(benchmark::State& state, bool down) {
   tavix_bench::time_full_recalculation(state, *book);
   state.counters["formulas"] = n;
 }
+// The write-back's column call on its own: 1,000,000 results written into
+// the formula cells of column B (numbers beside them in column A), once
+// into a store of its own (nothing shared, every cell changes), once into
+// a copy sharing every band with the original (each band copied), once
+// with the results already in place (nothing written, nothing copied).
+void BM_WriteNumbersDown(benchmark::State& state) {
+  static std::unique_ptr<Workbook> book;
+  const uint32_t n = smoke() ? 1000 : 1000000;
+  if (!book) {
+    install_default_formula_language();
+    book = std::make_unique<Workbook>();
+    Sheet& sheet = *book->sheet_mut(0);
+    FormulaShapes shapes;
+    for (uint32_t r = 0; r < n; ++r) {
+      sheet.put_value(r, 0, Value::number(r + 1));
+      sheet.cells.put(r, 1, Cell::from_formula(formula_from_file("A" + std::to_string(r + 1), CellRef{r, 1}, &shapes)));
+    }
+  }
+  const int mode = int(state.range(0));  // 0 alone, 1 shared copy, 2 unchanged
+  std::vector<double> numbers(n);
+  for (uint32_t r = 0; r < n; ++r) numbers[r] = r * 0.5 + 1;
+  size_t written = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto original = std::make_unique<CellStore>(book->sheet(0)->cells);
+    if (mode != 1) {
+      // A store of its own: every band copied once, outside the timing.
+      CellStore alone;
+      for (const auto& [row, col, cell] : original->iter_range(RangeRef::from_corners(0, 0, n - 1, 1)))
+        alone.put(row, col, Cell(cell));
+      *original = std::move(alone);
+      if (mode == 2) original->write_numbers_down(1, 0, numbers);
+    }
+    CellStore store;
+    if (mode == 1) {
+      store = *original;
+    } else {
+      store = std::move(*original);
+    }
+    state.ResumeTiming();
+    written = store.write_numbers_down(1, 0, numbers);
+    benchmark::DoNotOptimize(written);
+    state.PauseTiming();
+    store = CellStore();
+    original.reset();
+    state.ResumeTiming();
+  }
+  state.counters["written"] = double(written);
+}
+BENCHMARK(BM_WriteNumbersDown)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1)->Arg(2);
+
 void BM_FullRunningTotalsFromFile(benchmark::State& s) { full_from_file(s, false); }
 void BM_FullChainFromFile(benchmark::State& s) { full_from_file(s, true); }
 

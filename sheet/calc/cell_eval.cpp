@@ -3,8 +3,11 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -698,12 +701,12 @@ ReadWay read_way(RecalcRun& run, const PassCell& pc, PlainReads& reads) {
 // The end of the stretch that starts at entry `i`, and the start of the one
 // that ends just before entry `end`.
 inline size_t stretch_end(const std::vector<PassCell>& all, size_t i) noexcept {
-  size_t j = i + 1;
-  while (j < all.size() && all[j].form == all[i].form && all[j].row == all[j - 1].row + 1) ++j;
-  return j;
+  return next_of_other_stretch(all.data(), all.size(), i);
 }
 inline size_t stretch_begin(const std::vector<PassCell>& all, size_t end) noexcept {
   size_t j = end - 1;
+  const PassCell* const cells = all.data();
+  while (j > 0 && detail::row_and_form(cells[j]) == detail::row_and_form(cells[j - 1]) + 1) --j;
   while (j > 0 && all[j - 1].form == all[end - 1].form && all[j].row == all[j - 1].row + 1) --j;
   return j;
 }
@@ -977,8 +980,7 @@ size_t finish_stretch_numbers(RecalcRun& run, ColumnStretch& stretch, const Stre
             if (!std::isfinite(v)) break;
             if (v == 0) v = 0.0;  // no negative zero
             last = v;
-            pc.state = PassState::Done;
-            run.cells.set_number(pc, v);
+            run.cells.finish_number(pc, v);
             if (noted) run.note_done(pc);
           }
           done += i - j;

@@ -201,9 +201,7 @@ void PassCells::seal() {
         if (step == 1 && i + 1 < cells_.size() && cells_[i + 1].form == c.form) {
           // The entries right after it of its form on the next rows (a
           // column of one shape) go on with the run at once.
-          uint32_t next = i + 1;
-          while (next < cells_.size() && cells_[next].form == c.form && cells_[next].row == cells_[next - 1].row + 1)
-            ++next;
+          const uint32_t next = uint32_t(next_of_other_stretch(cells_.data(), cells_.size(), i));
           const uint32_t more = next - (i + 1);
           col.last_row += more;
           m.count += more;

@@ -47,6 +47,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -545,6 +546,37 @@ struct PassCell {
 static_assert(sizeof(PassCell) == 16);
 static_assert(kMaxRow < (uint32_t(1) << 20) && kMaxCol <= UINT16_MAX);
 
+namespace detail {
+// An entry's second 8 bytes: its row in the low bits, its state, kind and
+// ordering marks above, its form in the high half. Entries alike but for
+// their rows (as a fresh pass has them) that follow one another down a
+// column of one form differ there by exactly 1.
+inline uint64_t row_and_form(const PassCell& c) noexcept {
+  uint64_t w;
+  std::memcpy(&w, reinterpret_cast<const unsigned char*>(&c) + sizeof(c.payload), sizeof w);
+  return w;
+}
+constexpr PassCell entry_of_row(uint32_t row) noexcept {
+  PassCell c;
+  c.row = row;
+  return c;
+}
+static_assert(offsetof(PassCell, form) == 12);
+static_assert(std::bit_cast<std::array<uint32_t, 4>>(entry_of_row(1))[2] == 1 &&
+              std::bit_cast<std::array<uint32_t, 4>>(entry_of_row(kMaxRow))[2] == kMaxRow);
+}  // namespace detail
+
+// The first entry after `from` (of `size`) that does not hold the form of
+// the one before it on the next row: the end of the stretch from `from`.
+// Entries alike but for their rows are stepped over by one comparison each
+// (detail::row_and_form), the exact test taking over where that stops.
+inline size_t next_of_other_stretch(const PassCell* cells, size_t size, size_t from) noexcept {
+  size_t j = from + 1;
+  while (j < size && detail::row_and_form(cells[j]) == detail::row_and_form(cells[j - 1]) + 1) ++j;
+  while (j < size && cells[j].form == cells[from].form && cells[j].row == cells[j - 1].row + 1) ++j;
+  return j;
+}
+
 // The formula cells of a pass, kept densely in ascending key order, so the
 // pass loop and the write-back walk them (and the cell store) in memory
 // order. Lookups go through a small table of columns: a column whose cells
@@ -608,6 +640,14 @@ public:
   // The same for a number.
   void set_number(PassCell& c, double d) noexcept {
     if (c.kind == kKept) clear_value(c);
+    c.kind = kNumber;
+    c.payload = std::bit_cast<uint64_t>(d);
+  }
+  // Gives a cell the number and marks it Done, both in one write of the
+  // entry's state bits.
+  void finish_number(PassCell& c, double d) noexcept {
+    if (c.kind == kKept) [[unlikely]] clear_value(c);
+    c.state = PassState::Done;
     c.kind = kNumber;
     c.payload = std::bit_cast<uint64_t>(d);
   }

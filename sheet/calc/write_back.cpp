@@ -1,7 +1,9 @@
 #include "sheet/calc/write_back.h"
 
 #include <algorithm>
+#include <bit>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "sheet/calc/dependents.h"
@@ -83,6 +85,41 @@ void add_clipped_readers(const CalcState& calc, uint64_t sheet, std::vector<uint
     if (slot.key.sheet == sheet) seeds.push_back(slot.key);
 }
 
+// Cells of a column of one form finished with numbers, one a row, are
+// written together (CellStore::write_numbers_down), a stretch of up to
+// this many at a time.
+constexpr size_t kNumberRun = 256;
+
+// The Done cells from entry `i` (before `end`) that hold numbers and follow
+// one another down a column of one form, at most kNumberRun, their numbers
+// into `out`: how many (0 when entry `i` holds no number).
+size_t number_run(const PassCells& cells, const std::vector<PassCell>& all, size_t i, size_t end, double* out) {
+  if (all[i].state != PassState::Done || !cells.number(all[i], out[0])) return 0;
+  // The entries after it in the same state and of the same kind, its form
+  // on the next rows, differ from the one before by 1 in their second 8
+  // bytes (detail::row_and_form); the others are taken one by one.
+  size_t n = 1;
+  const size_t last = std::min(end, i + kNumberRun);
+  for (size_t j = i + 1; j < last; ++j, ++n) {
+    const PassCell& pc = all[j];
+    if (detail::row_and_form(pc) == detail::row_and_form(all[j - 1]) + 1) {
+      out[n] = std::bit_cast<double>(pc.payload);
+      continue;
+    }
+    if (pc.form != all[j - 1].form || pc.row != all[j - 1].row + 1) break;
+    if (pc.state != PassState::Done || !cells.number(pc, out[n])) break;
+  }
+  return n;
+}
+
+// The stored cell already holds this number (value_equal).
+bool holds_number(const detail::SlotView& slot, double d) noexcept {
+  if (slot.is_number()) return slot.number() == d;
+  if (!slot.is_block()) return false;
+  const Value& v = slot.block_cell().value;
+  return v.is_number() && v.as_number() == d;
+}
+
 // Results are written on the workers for a pass of as many cells as the
 // parallel evaluation asks for (parallel.h); a task takes at least
 // kWriteTask cells (fewer when that threshold is lower) and ends where a
@@ -118,8 +155,7 @@ bool write_values_on_workers(Workbook& workbook, const PassCells& cells, SheetWr
       // sheet and in its column. Their rows follow one another, so a chunk
       // starts exactly at a row that is a multiple of its size: the tasks'
       // starts in the stretch are worked out, not looked for cell by cell.
-      size_t end = i + 1;
-      while (end < n && all[end].form == all[end - 1].form && all[end].row == all[end - 1].row + 1) ++end;
+      const size_t end = next_of_other_stretch(all.data(), n, i);
       constexpr uint32_t kChunkMask = (uint32_t(1) << kChunkRows) - 1;
       for (;;) {
         const size_t from = std::max(i, starts.back() + task_cells);
@@ -157,12 +193,22 @@ bool write_values_on_workers(Workbook& workbook, const PassCells& cells, SheetWr
       BandCursor cursor;
       CellWriter writer;
       uint64_t written = 0;
+      double numbers[kNumberRun];
       for (size_t i = starts[t]; i < starts[t + 1]; ++i) {
         const PassCell& pc = all[i];
         if (pc.state != PassState::Done) continue;
         const CellKey key = cells.key(pc);
         Sheet* sheet = own[size_t(key.sheet)];
         if (!sheet) continue;
+        if (const size_t run = number_run(cells, all, i, starts[t + 1], numbers); run > 1) {
+          // Compared and written in one walk down the column; the cursor
+          // and the writer look the bands up again after it.
+          written += sheet->cells.write_numbers_down(key.col, key.row, std::span<const double>(numbers, run));
+          cursor = BandCursor();
+          writer.reset();
+          i += run - 1;
+          continue;
+        }
         // The cursor reads the band the writer writes: a write moves no
         // slot, and a band made private leaves the old one to the cursor
         // with the values it had, the ones compared with.
@@ -184,12 +230,32 @@ bool write_values_on_workers(Workbook& workbook, const PassCells& cells, SheetWr
   std::vector<std::vector<uint64_t>> sheets_changed(tasks);
   const bool ran = run_on_recalc_workers(tasks, [&](size_t t) {
     BandCursor cursor;
+    double numbers[kNumberRun];
     for (size_t i = starts[t]; i < starts[t + 1]; ++i) {
       const PassCell& pc = all[i];
       if (pc.state != PassState::Done) continue;
       const CellKey key = cells.key(pc);
       const Sheet* sheet = workbook.sheet(size_t(key.sheet));
       if (!sheet) continue;
+      if (const size_t run = number_run(cells, all, i, starts[t + 1], numbers); run > 1) {
+        // Compared in one walk down the column.
+        bool any = false;
+        for_each_column_slot(*sheet, key.col, key.row, key.row + uint32_t(run - 1),
+                             [&](uint32_t row, const detail::SlotView& slot) {
+                               const size_t k = row - key.row;
+                               if (!holds_number(slot, numbers[k])) {
+                                 changed[i + k] = 1;
+                                 any = true;
+                               }
+                               return true;
+                             });
+        if (any) {
+          std::vector<uint64_t>& mine = sheets_changed[t];
+          if (mine.empty() || mine.back() != key.sheet) mine.push_back(key.sheet);
+        }
+        i += run - 1;
+        continue;
+      }
       const CellPtr cell = cursor.get(*sheet, key.row, key.col);
       if (!cell || result_unchanged(cell->value, cells.value(pc))) continue;
       changed[i] = 1;
@@ -212,11 +278,19 @@ bool write_values_on_workers(Workbook& workbook, const PassCells& cells, SheetWr
     if (sheets_changed[t].empty()) return;
     CellWriter writer;
     uint64_t written = 0;
+    double numbers[kNumberRun];
     for (size_t i = starts[t]; i < starts[t + 1]; ++i) {
       if (!changed[i]) continue;
       const CellKey key = cells.key(all[i]);
       Sheet* sheet = taken[size_t(key.sheet)];
       if (!sheet) continue;
+      if (const size_t run = number_run(cells, all, i, starts[t + 1], numbers); run > 1) {
+        // The run's cells that differ are the ones marked.
+        written += sheet->cells.write_numbers_down(key.col, key.row, std::span<const double>(numbers, run));
+        writer.reset();
+        i += run - 1;
+        continue;
+      }
       if (CellHandle m = writer.get_mut(sheet->cells, key.row, key.col)) {
         m->value = cells.value(all[i]);
         ++written;
@@ -249,11 +323,25 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
   if (!write_values_on_workers(workbook, cells, writable)) {
     BandCursor cursor;
     CellWriter writer;
-    for (const PassCell& pc : cells.all()) {
+    const std::vector<PassCell>& all = cells.all();
+    double numbers[kNumberRun];
+    for (size_t i = 0; i < all.size(); ++i) {
+      const PassCell& pc = all[i];
       if (pc.state != PassState::Done) continue;
       const CellKey key = cells.key(pc);
       const Sheet* sheet = workbook.sheet(size_t(key.sheet));
       if (!sheet) continue;
+      // A sheet this workbook alone holds is taken for writing at no cost:
+      // a column's numbers are compared and written in one walk.
+      if (workbook.sheets[size_t(key.sheet)].unique()) {
+        if (const size_t run = number_run(cells, all, i, all.size(), numbers); run > 1) {
+          writable(key.sheet)->cells.write_numbers_down(key.col, key.row, std::span<const double>(numbers, run));
+          cursor = BandCursor();
+          writer.reset();
+          i += run - 1;
+          continue;
+        }
+      }
       const CellPtr cell = cursor.get(*sheet, key.row, key.col);
       if (!cell) continue;
       Value fresh = cells.value(pc);

@@ -593,6 +593,106 @@ CellHandle CellWriter::enter(CellStore& store, uint32_t row, uint32_t col) {
   return hit(i);
 }
 
+namespace {
+// The stored cell already holds this number (value_equal).
+inline bool holds_number(const detail::SlotView& s, double d) noexcept {
+  if (s.is_number()) return s.number() == d;
+  if (!s.is_block()) return false;
+  const Value& v = s.block_cell().value;
+  return v.is_number() && v.as_number() == d;
+}
+}  // namespace
+
+std::size_t CellStore::write_numbers_down(uint32_t col, uint32_t first_row, std::span<const double> numbers) {
+  if (col > kMaxCol || first_row > kMaxRow || numbers.empty()) return 0;
+  const uint32_t last_row = uint32_t(std::min<uint64_t>(uint64_t(first_row) + numbers.size() - 1, kMaxRow));
+  constexpr uint32_t kRowStep = uint32_t(1) << detail::kColBits;
+  std::size_t written = 0;
+  // The cells of the band that change: their slots and rows within it.
+  std::array<uint32_t, kBandRows> at;
+  std::array<uint8_t, kBandRows> rows;
+  uint32_t row = first_row;
+  for (std::size_t c = lower_index(chunks_, chunk_of(row >> kBandShift)); c < chunks_.size() && row <= last_row;
+       ++c) {
+    const uint64_t chunk_start = uint64_t(chunks_[c].number) << (kChunkShift + kBandShift);
+    if (chunk_start > last_row) break;
+    if (chunk_start > row) row = uint32_t(chunk_start);
+    for (std::size_t b = lower_index(chunks_[c].chunk->bands_, row >> kBandShift);
+         b < chunks_[c].chunk->bands_.size(); ++b) {
+      const BandRef& ref = chunks_[c].chunk->bands_[b];
+      const uint32_t base = ref.number << kBandShift;
+      if (base > last_row) break;
+      if (base > row) row = base;
+      const uint32_t to = std::min<uint32_t>(last_row - base, kBandRows - 1);
+      const Band& seen = *ref.band;
+      // The column's cells from the first row wanted: after a hit the next
+      // row's cell is looked for as far on as the last two hits lay apart
+      // (rows alike), else slot by slot. Those whose value differs are
+      // noted.
+      std::size_t n = 0;
+      // A band this store alone holds, in a chunk it alone holds, is
+      // written as it is walked; any other is only looked at first.
+      Band* own = nullptr;
+      if (chunks_[c].chunk->use_count() == 1 && ref.band->use_count() == 1 && !seen.is_run())
+        own = &const_cast<Band&>(seen);  // as writable() gives a private block
+      const auto scan = [&](std::size_t size, auto&& slot_at) {
+        uint32_t want = slot_key(row - base, col);
+        const uint32_t end = slot_key(to, col);
+        std::size_t i = seen.lower_key(0, want);
+        std::size_t last_hit = SIZE_MAX, stride = 0;
+        while (i < size) {
+          const detail::SlotView s = slot_at(i);
+          const uint32_t key = s.key();
+          if (key == want) {
+            const uint32_t r = key_row(key);
+            const double d = numbers[base + r - first_row];
+            if (!holds_number(s, d)) {
+              if (own) {
+                own->slots_[i].put_number(d);
+                ++written;
+              } else {
+                at[n] = uint32_t(i);
+                rows[n++] = uint8_t(r);
+              }
+            }
+            if (last_hit != SIZE_MAX) stride = i - last_hit;
+            last_hit = i;
+            if (want == end) break;
+            want += kRowStep;
+            i = stride && i + stride < size && slot_at(i + stride).key() == want ? i + stride : i + 1;
+          } else if (key < want) {
+            ++i;
+            if (i < size && slot_at(i).key() < want && key_row(slot_at(i).key()) < key_row(want))
+              i = seen.lower_key(i, want);  // past a row of other columns at once
+          } else {
+            // No cell at the wanted row: on to the slot's row, or the next.
+            const uint32_t r = key_row(key) + (key_col(key) > col ? 1 : 0);
+            if (r > to) break;
+            want = slot_key(r, col);
+            last_hit = SIZE_MAX;
+          }
+        }
+      };
+      if (const detail::CellSlot* slots = seen.slot_data()) {
+        scan(seen.size(), [slots](std::size_t i) -> detail::SlotView { return slots[i]; });
+      } else {
+        scan(seen.size(), [&seen](std::size_t i) { return seen.slot(i); });
+      }
+      if (n > 0) {
+        // The chunk first, then the band; the copies keep the order, so the
+        // indexes still hold (a run turned into slots too).
+        Band& band = writable(writable(chunks_[c].chunk).bands_[b].band);
+        band.to_slots();
+        for (std::size_t k = 0; k < n; ++k) band.slots_[at[k]].put_number(numbers[base + rows[k] - first_row]);
+        written += n;
+      }
+      row = base + to + 1;
+      if (row > last_row) return written;
+    }
+  }
+  return written;
+}
+
 void CellStore::put(uint32_t row, uint32_t col, Cell cell) {
   if (row > kMaxRow || col > kMaxCol) return;
   if (cell.is_blank()) {

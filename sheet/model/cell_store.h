@@ -83,6 +83,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -337,6 +338,32 @@ public:
   Cell& hold();
   // A private block whose cell now fits a slot gives way to the plain form.
   void settle() noexcept;
+  // The cell takes the number as its value, as `hold`, writing the value
+  // and `settle` leave it: its formula and style stay. A private formula
+  // block and a plain cell holding nothing counted are written in place.
+  void put_number(double d) {
+    if (is_block()) {
+      CellBlock* b = mutable_block();
+      if (b->formula && b->count.load(std::memory_order_acquire) == 1) [[likely]] {
+        const ValueKind was = b->value.kind();
+        if (was != ValueKind::Text && was != ValueKind::Array) [[likely]] {
+          // The old value holds nothing counted: its payload is replaced.
+          uint64_t bits;
+          std::memcpy(&bits, &d, sizeof d);
+          ValueAccess::put(b->value, bits, ValueKind::Number);
+        } else {
+          b->value = Value::number(d);
+        }
+        return;
+      }
+    } else if (kind() != uint32_t(ValueKind::Text)) {
+      tag_ = (tag_ & ~(uint32_t(7) << kKindShift)) | uint32_t(ValueKind::Number) << kKindShift;
+      std::memcpy(&payload_, &d, sizeof d);
+      return;
+    }
+    hold().value = Value::number(d);
+    settle();
+  }
 
   // The cell fits a slot without a block (its style has a code).
   static bool fits(const Cell& c) noexcept {
@@ -927,6 +954,14 @@ public:
   void put(uint32_t row, uint32_t col, Cell cell);
   // Takes the cell out; emptied bands disappear. A miss copies nothing.
   std::optional<Cell> remove(uint32_t row, uint32_t col);
+  // The cells of column `col` from row `first_row` down take the numbers
+  // one a row, as `get_mut(row, col)->value = Value::number(n)` would give
+  // each cell whose value is not equal to its number (value_equal): a
+  // formula keeps its formula, a cell its style, a row without a cell stays
+  // empty and rows past the sheet's last are dropped. A band none of whose
+  // cells changes stays shared. One walk down the column: each chunk and
+  // band is looked up once. Returns the number of cells written.
+  std::size_t write_numbers_down(uint32_t col, uint32_t first_row, std::span<const double> numbers);
   // A cell is stored there and it has a value or a formula (a style alone
   // gives false).
   bool has_content(uint32_t row, uint32_t col) const noexcept;

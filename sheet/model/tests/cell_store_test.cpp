@@ -11,6 +11,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <set>
 #include <thread>
 #include <tuple>
 
@@ -1909,6 +1910,145 @@ TEST(CellSlot, EntriesCopiedOutOfAWalkKeepTheirCells) {
       EXPECT_EQ(e.cell.value.as_text(), std::to_string(e.row));
     }
   }
+}
+
+}  // namespace
+}  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// ---------------------------------------------------------------------------
+// Numbers written down a column
+
+// A store of every form a column of results meets: run bands of numbers
+// (rows 0..191, columns 0..1), then slot bands with formula cells in column
+// 1 beside numbers in column 0, styled and text cells, rows without cells
+// and a band with no cell of column 1; a few rows across a chunk edge.
+CellStore numbers_down_base() {
+  constexpr uint32_t K = kChunkRows;
+  CellStore s;
+  CellAppender appender;
+  for (const auto& [at, cell] : numbers_block(0, 192, 0, 2)) appender.append(s, at.row, at.col, Cell(cell));
+  for (uint32_t r = 192; r < 400; ++r) {
+    if (r % 11 == 3) continue;  // a row without cells
+    s.put(r, 0, num(r * 10.0));
+    if (r >= 320 && r < 384) continue;  // a band with column 0 only
+    Cell f = Cell::from_formula(Formula::from_text("A1+1"));
+    if (r % 7 == 0) f.value = Value::number(r + 1.0);  // a stored result equal to the one written
+    if (r % 5 == 0) f.style = 3;
+    if (r % 13 == 0) f.style = 70000;  // a style without a code
+    if (r % 17 == 0) f.value = Value::text_from_str("old");
+    s.put(r, 1, std::move(f));
+    if (r % 4 == 0) s.put(r, 2, Cell::from_value(Value::text_from_str("beside")));
+  }
+  s.put(200, 3, Cell::from_value(Value::text_from_str("text in the column")));
+  s.put(201, 3, styled(5));
+  s.put(202, 3, Cell::from_value(Value::boolean(true), 2));
+  s.put(203, 3, num(203.0 + 1));
+  for (uint32_t r = K - 3; r < K + 3; ++r) s.put(r, 1, Cell::from_formula(Formula::from_text("A1")));
+  s.put(kMaxRow, 1, Cell::from_formula(Formula::from_text("A1")));
+  return s;
+}
+
+// The write-back's numbers: row r gets r + 1 (some stored results already
+// hold it), a few rows a value of their own.
+std::vector<double> numbers_from(uint32_t first_row, size_t count) {
+  std::vector<double> out;
+  for (size_t i = 0; i < count; ++i) out.push_back(first_row + double(i) + 1);
+  if (count > 2) out[1] = -0.0;
+  if (count > 5) out[5] = std::numeric_limits<double>::quiet_NaN();
+  return out;
+}
+
+// write_numbers_down must give what the cell-by-cell writes it replaces
+// give (a cell whose value differs taken with get_mut and given the
+// number), keep every invariant, and leave shared every band it does not
+// change.
+TEST(CellStore, NumbersWrittenDownAColumnMatchCellByCellWrites) {
+  StubLanguageScope lang;
+  constexpr uint32_t K = kChunkRows;
+  struct Case {
+    const char* what;
+    uint32_t col;
+    uint32_t first_row;
+    size_t count;
+  };
+  const Case cases[] = {
+      {"formula cells of slot bands, across band edges", 1, 192, 208},
+      {"a span starting and ending inside bands", 1, 250, 70},
+      {"a band with no cell of the column in the span", 1, 320, 64},
+      {"one cell", 1, 200, 1},
+      {"into run bands, across their edge", 0, 60, 10},
+      {"a run band's second column", 1, 5, 130},
+      {"from a run band into slot bands", 0, 150, 100},
+      {"a column of mixed plain cells", 3, 199, 6},
+      {"a column beside every cell", 4, 0, 400},
+      {"rows with no band at all", 1, 1000, 500},
+      {"across a chunk edge", 1, K - 5, 10},
+      {"from empty chunks into a chunk", 1, K - 300, 400},
+      {"past the sheet's last row", 1, kMaxRow - 2, 10},
+      {"the whole written part", 1, 0, K + 10},
+  };
+  const CellStore base = numbers_down_base();
+  expect_sound(base);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<double> numbers = numbers_from(c.first_row, c.count);
+    CellStore by_call = base;
+    CellStore by_cells = base;
+    size_t expected = 0;
+    std::set<uint32_t> bands_written;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+      const uint64_t row = uint64_t(c.first_row) + i;
+      if (row > kMaxRow) break;
+      const Value fresh = Value::number(numbers[i]);
+      const CellPtr stored = by_cells.get(uint32_t(row), c.col);
+      if (!stored || value_equal(stored->value, fresh)) continue;
+      CellHandle h = by_cells.get_mut(uint32_t(row), c.col);
+      ASSERT_TRUE(h);
+      h->value = fresh;
+      ++expected;
+      bands_written.insert(uint32_t(row) >> detail::kBandShift);
+    }
+    EXPECT_EQ(by_call.write_numbers_down(c.col, c.first_row, numbers), expected);
+    expect_sound(by_call);
+    expect_sound(base);
+    // (changed_cells would tell the NaN results apart from themselves.)
+    EXPECT_EQ(all_cells(by_call), all_cells(by_cells)) << "the same values, kinds and styles";
+    for (const auto& [row, col, cell] : by_call.iter_range(RangeRef::from_corners(0, 0, kMaxRow, kMaxCol))) {
+      const CellPtr other = by_cells.get(row, col);
+      ASSERT_TRUE(other);
+      EXPECT_EQ(bool(cell.formula), bool(other->formula)) << row << "," << col;
+    }
+    EXPECT_TRUE(base.changed_cells(numbers_down_base()).empty()) << "the copy the writes started from is untouched";
+    // A store sharing nothing is written as it is walked: the same cells.
+    CellStore alone = numbers_down_base();
+    EXPECT_EQ(alone.write_numbers_down(c.col, c.first_row, numbers), expected);
+    expect_sound(alone);
+    EXPECT_EQ(all_cells(alone), all_cells(by_cells));
+    for (const BandRef& b : base.bands()) {
+      EXPECT_EQ(by_call.band(b.number) == b.band.get(), !bands_written.contains(b.number)) << "band " << b.number;
+    }
+  }
+}
+
+// Written twice, the second call finds every number in place: it writes
+// nothing and copies no block of a store shared since.
+TEST(CellStore, NumbersWrittenDownAgainChangeNothing) {
+  StubLanguageScope lang;
+  CellStore s = numbers_down_base();
+  const std::vector<double> numbers = numbers_from(192, 208);
+  EXPECT_GT(s.write_numbers_down(1, 192, numbers), 0u);
+  const CellStore snapshot = s;
+  EXPECT_EQ(s.write_numbers_down(1, 192, numbers), 1u) << "the NaN row only (NaN equals nothing)";
+  expect_sound(s);
+  EXPECT_EQ(all_cells(s), all_cells(snapshot));
+  for (const BandRef& b : snapshot.bands())
+    EXPECT_EQ(s.band(b.number) == b.band.get(), b.number != 197 / detail::kBandRows) << "band " << b.number;
+  EXPECT_EQ(s.write_numbers_down(1, 192, {}), 0u);
+  EXPECT_EQ(s.write_numbers_down(kMaxCol + 1, 192, numbers), 0u);
+  EXPECT_EQ(s.write_numbers_down(1, kMaxRow + 1, numbers), 0u);
 }
 
 }  // namespace
