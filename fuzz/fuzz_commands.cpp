@@ -130,6 +130,45 @@ void check_parallel_against_sequential(const Workbook& wb, const Workbook& seque
   }
 }
 
+// Two spills that want one area: an anchor whose area is already covered
+// by a spill of an earlier pass shows #SPILL!, while a full recalculation,
+// which starts with no spills, lets the first anchor in cell order spill.
+// Which of them spills then depends on the order of the edits, and the two
+// workbooks may rightly differ. True when every anchor that spills in one
+// workbook only shows #SPILL! in the other, and its area meets the area of
+// an anchor that spills in the other workbook only.
+bool spills_compete(const Workbook& incremental, const Workbook& full) {
+  bool any = false;
+  for (size_t i = 0; i < full.sheets.size(); ++i) {
+    const Sheet& a = *incremental.sheets[i];
+    const Sheet& b = *full.sheets[i];
+    const auto only_in = [](const Sheet& one, const Sheet& other) {
+      std::vector<std::pair<CellRef, RangeRef>> out;
+      for (const auto& [anchor, area] : one.spill_ranges) {
+        const auto it = other.spill_ranges.find(anchor);
+        if (it == other.spill_ranges.end() || !(it->second == area)) out.emplace_back(anchor, area);
+      }
+      return out;
+    };
+    const auto a_only = only_in(a, b), b_only = only_in(b, a);
+    if (a_only.empty() && b_only.empty()) continue;
+    const auto blocked_by = [](const Sheet& where, const std::vector<std::pair<CellRef, RangeRef>>& mine,
+                               const std::vector<std::pair<CellRef, RangeRef>>& theirs) {
+      for (const auto& [anchor, area] : mine) {
+        const Value& v = where.value_at(anchor.row, anchor.col);
+        if (!v.is_error() || v.as_error() != CellError::Spill) return false;
+        bool meets = false;
+        for (const auto& other : theirs) meets = meets || RangeRef::intersect(area, other.second).has_value();
+        if (!meets) return false;
+      }
+      return true;
+    };
+    if (!blocked_by(a, b_only, a_only) || !blocked_by(b, a_only, b_only)) return false;
+    any = true;
+  }
+  return any;
+}
+
 // The incremental values against a full recalculation of a copy: formula
 // cells and spilled values alike. The full recalculation is the sequential
 // one, which the parallel one is compared with.
@@ -142,6 +181,10 @@ void check_against_full_recalculation(const WorkbookWindow& w) {
   set_recalc_workers(1);
   recalculate_workbook(fresh, full);
   set_recalc_workers(0);
+  if (spills_compete(incremental, full)) {
+    check_parallel_against_sequential(incremental, full, fresh);
+    return;
+  }
   const std::string d = fuzz::workbook_difference(incremental, full);
   fuzz::check(d.empty(), "incremental values differ from a full recalculation", d);
   for (size_t i = 0; i < full.sheets.size(); ++i) {
