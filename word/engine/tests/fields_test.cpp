@@ -2,6 +2,7 @@
 // field update.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/detail/fields.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -63,12 +64,8 @@ const InlineObject::Field& field_at(const Session& s, std::uint32_t block, std::
 }
 
 TEST(FieldInstructionParse, Examples) {
-  struct Case {
-    std::string_view instr;
-    FieldInstruction want;
-  };
   using S = FieldSwitch;
-  const std::vector<Case> cases = {
+  expect_results<std::string_view, FieldInstruction>(parse_field_instruction, {
       {R"(DATE \@ "MMMM d" \* roman)", {"DATE", {}, {S{"@", "MMMM d"}, S{"*", "roman"}}}},
       {R"(TOC \o "1-3" \h \z)", {"TOC", {}, {S{"o", "1-3"}, S{"h", {}}, S{"z", {}}}}},
       {R"(REF _Ref123 \h)", {"REF", {"_Ref123"}, {S{"h", {}}}}},
@@ -97,11 +94,7 @@ TEST(FieldInstructionParse, Examples) {
       {R"(X a"b"c)", {"X", {"a", "b", "c"}, {}}},
       {"X\xE3\x80\x80" "a\xC2\xA0" "b", {"X", {"a", "b"}, {}}},
       {"X a\xE2\x80\x8B" "b", {"X", {"a\xE2\x80\x8B" "b"}, {}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.instr);
-    EXPECT_EQ(parse_field_instruction(c.instr), c.want);
-  }
+  });
   const FieldInstruction twice = parse_field_instruction(R"(TOC \o \o "1-3")");
   EXPECT_EQ(twice.switch_arg("o"), std::nullopt);
   EXPECT_TRUE(twice.has_switch("o"));
