@@ -59,12 +59,8 @@ TEST(StyleListFilter, FlagSettersTouchOneField) {
 }
 
 TEST(TextEdgeTrimming, Sets) {
-  struct Case {
-    std::string_view (*trim)(std::string_view);
-    const char* text;
-    const char* want;
-  };
-  const Case cases[] = {
+  using Trim = std::string_view (*)(std::string_view);
+  expect_calls<Trim, const char*, const char*>([](Trim trim, const char* text) { return trim(text); }, {
       {trim_closing_quotes, "word.\u201D)", "word."},
       {trim_closing_quotes, "it's'", "it's"},
       {trim_closing_quotes, "\"')]", ""},
@@ -78,11 +74,7 @@ TEST(TextEdgeTrimming, Sets) {
       {trim_sentence_end, "", ""},
       // A character that ends in the byte of a closing mark is not one.
       {trim_sentence_end, "x\u0129", "x\u0129"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(c.trim(c.text), c.want);
-  }
+  });
 }
 
 }  // namespace

@@ -293,19 +293,14 @@ TEST(TextHelpers, WordBeforeOffset) {
 }
 
 TEST(TextHelpers, LowerCaseByCharacter) {
-  struct Case {
-    std::string_view text;
-    std::string_view lower;
-  };
-  const Case cases[] = {
+  expect_results<std::string_view, std::string_view>(lower_case_by_character, {
       {"Banana", "banana"},
       {"\u00c9COLE", "\u00e9cole"},
       {"\u0130", "i\u0307"},                 // one character lower-cases to two
       {"\u039f\u03a3", "\u03bf\u03c3"},        // character by character: no final sigma
       {"a\xff", "a\ufffd"},                  // a broken byte stands as U+FFFD
       {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(lower_case_by_character(c.text), c.lower) << c.text;
+  });
 }
 
 TEST(TextHelpers, SplitAtAndJoined) {
