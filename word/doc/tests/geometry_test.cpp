@@ -5,6 +5,7 @@
 #include <limits>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "word/doc/connector.h"
 #include "word/doc/freeform.h"
 #include "word/doc/inline_object.h"
@@ -199,10 +200,7 @@ TEST(WrapOutline, Presets) {
 }
 
 TEST(ConvexHull, Table) {
-  struct Case {
-    std::vector<WrapPoint> in, out;
-  };
-  const Case cases[] = {
+  expect_results<std::vector<WrapPoint>, std::vector<WrapPoint>>(convex_hull, {
       {{{0, 0}, {2, 0}, {1, 0}, {0, 0}}, {{0, 0}, {2, 0}}},
       {{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}}, {{0, 0}, {10, 0}, {10, 10}, {0, 10}}},
       {{{3, 3}}, {{3, 3}}},
@@ -212,11 +210,7 @@ TEST(ConvexHull, Table) {
       // Extreme coordinates must not overflow the turn test.
       {{{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}, {0, 0}},
        {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in.size());
-    EXPECT_EQ(convex_hull(c.in), c.out);
-  }
+  });
 }
 
 TEST(SimplifyPolygon, Table) {

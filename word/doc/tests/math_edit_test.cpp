@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/doc/math_edit.h"
 #include "word/doc/math_linear.h"
 #include "word/doc/tests/math_dump.h"
@@ -21,23 +22,16 @@ MathPos at(std::vector<MathStep> path, std::uint32_t off) { return MathPos{std::
 TEST(MathPositions, ResolveAgainstAChangedTree) {
   MList root = {run("ab"), frac({run("x")}, {run("yz")}), run("c")};
   EXPECT_EQ(math_caret_len(root), 4u);
-  struct Case {
-    const char* name;
-    MathPos in, out;
-  };
   std::vector<MathStep> deep(70, MathStep{0, 0});
-  const Case cases[] = {
+  expect_calls<const char*, MathPos, MathPos>(
+      [&](const char*, const MathPos& in) { return math_resolve_pos(root, in); }, {
       {"valid", at({{1, 1}}, 1), at({{1, 1}}, 1)},
       {"offset past the end", at({{1, 1}}, 9), at({{1, 1}}, 2)},
       {"removed node", at({{5, 0}}, 0), at({}, 4)},
       {"run has no argument", at({{0, 0}}, 0), at({}, 0)},
       {"missing argument", at({{1, 2}}, 0), at({}, 2)},
       {"root offset", at({}, 99), at({}, 4)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(math_resolve_pos(root, c.in), c.out);
-  }
+  });
 
   // A path of 70 steps through 70 nested boxes keeps its first 64.
   MNode n = run("x");

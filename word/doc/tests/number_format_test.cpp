@@ -2,17 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
+
 namespace tavix::word {
 namespace {
 
 TEST(NumFormat, Texts) {
-  struct Case {
-    NumFormat f;
-    std::uint32_t n;
-    std::string want;
-  };
   using F = NumFormat;
-  const Case cases[] = {
+  expect_calls<NumFormat, std::uint32_t, std::string>(format_number, {
       {F::Decimal, 0, "0"},
       {F::Hex, 255, "255"},
       {F::DollarText, 7, "7"},
@@ -108,11 +105,7 @@ TEST(NumFormat, Texts) {
       {F::JapaneseDigitalTenThousand, 10000, "一万〇〇〇〇"},
       {F::JapaneseDigitalTenThousand, 100000000, "一億〇〇〇〇万〇〇〇〇"},
       {F::JapaneseDigitalTenThousand, 0, "〇"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(enum_name(c.f)) + " " + std::to_string(c.n));
-    EXPECT_EQ(format_number(c.f, c.n), c.want);
-  }
+  });
 }
 
 TEST(NumFormat, EveryFormatWritesTheLargestNumber) {

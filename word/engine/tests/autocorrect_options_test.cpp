@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/detail/tools_front.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
@@ -75,10 +76,7 @@ TEST(AutoCorrectOptions, AddReplaceAndDeleteEntries) {
 TEST(AutoCorrectOptions, EntryLimits) {
   Session s;
   const std::string limits = "bad parameters: an entry replaces 1\u2013255 characters (one line) with at most 2000";
-  struct Case {
-    std::string args, want;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::string>([&](const std::string& args) { return failure(s, args); }, {
       {R"({"add": {"from": "   ", "to": "x"}})", limits},
       {R"({"add": {"from": "a\nb", "to": "x"}})", limits},
       {R"({"add": {"from": "ab", "to": "x\ry"}})", limits},
@@ -86,11 +84,7 @@ TEST(AutoCorrectOptions, EntryLimits) {
       {R"({"add": {"from": "ab", "to": ")" + std::string(2001, 'x') + R"("}})", limits},
       {R"({"add": {"from": "ab"}})", R"(bad parameters: `add` is {"from": string, "to": string})"},
       {R"({"add": "ab"})", R"(bad parameters: `add` is {"from": string, "to": string})"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    EXPECT_EQ(failure(s, c.args), c.want);
-  }
+  });
   options(s, R"({"add": {"from": ")" + std::string(255, 'a') + R"(", "to": ""}})");
   EXPECT_EQ(s.autocorrect().entries.size(), 1u);
 }

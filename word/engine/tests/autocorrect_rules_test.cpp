@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/autocorrect.h"
 
 namespace tavix::word {
@@ -21,18 +22,11 @@ TEST(AutoCorrectRules, SingleWord) {
 }
 
 TEST(AutoCorrectRules, WordBeforePeriod) {
-  struct Case {
-    std::string text, want;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::string>(word_before_period, {
       {"He said \u201Cetc.\u201D", "etc."}, {"(See fig.)", "fig."}, {"Hello", ""},
       {"It ends.   ", "ends."},             {"", ""},               {"Approx.", "approx."},
       {"x \"[Dr.]\"  ", "dr."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(word_before_period(c.text), c.want);
-  }
+  });
 }
 
 TEST(AutoCorrectRules, CaseOfOneCharacterWithTheTurkicRule) {
@@ -48,38 +42,21 @@ TEST(AutoCorrectRules, CaseOfOneCharacterWithTheTurkicRule) {
 
 TEST(AutoCorrectRules, EndsSentence) {
   const std::vector<std::string> exceptions = AutoCorrectState{}.effective_exceptions();
-  struct Case {
-    std::string before;
-    bool want;
-  };
-  const Case cases[] = {
+  expect_results<std::string, bool>([&](const std::string& before) { return ends_sentence(before, exceptions); }, {
       {"", true},        {"   ", true},        {"The end. ", true},    {"Really? ", true},  {"Wow! ", true},
       {"He said \"yes.\" ", true},              {"The end.", false},    {"wait.. ", false},  {"wait\u2026 ", false},
       {"see i.e. ", false}, {"about approx. ", false}, {"Mr J. ", false}, {"word ", false},
       {"(end.) ", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.before);
-    EXPECT_EQ(ends_sentence(c.before, exceptions), c.want);
-  }
+  });
 }
 
 TEST(AutoCorrectRules, CapitalisableWord) {
-  struct Case {
-    std::string word;
-    char32_t trigger;
-    bool want;
-  };
-  const Case cases[] = {
+  expect_calls<std::string, char32_t, bool>(capitalisable_word, {
       {"the", U' ', true},   {"e.g.", U' ', true},  {"i.e.", U' ', true},  {"don't", U' ', true},
       {"well-known", U' ', true}, {"a", U'.', false}, {"a.", U' ', false},  {"ab", U'.', true},
       {"u.s.", U' ', false}, {"The", U' ', false},  {"iPhone", U' ', false}, {"(the", U' ', false},
       {"x1", U' ', false},   {"", U' ', false},     {"\u00E9t\u00E9", U' ', true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.word);
-    EXPECT_EQ(capitalisable_word(c.word, c.trigger), c.want);
-  }
+  });
 }
 
 TEST(AutoCorrectRules, Ordinals) {
@@ -96,21 +73,13 @@ TEST(AutoCorrectRules, Ordinals) {
 
 TEST(AutoCorrectRules, Lookup) {
   AutoCorrectState ac;
-  struct Case {
-    std::string word;
-    bool english;
-    std::optional<std::string> want;
-  };
-  const Case cases[] = {
+  expect_calls<std::string, bool, std::optional<std::string>>(
+      [&](const std::string& word, bool english) { return ac.lookup(word, english); }, {
       {"teh", true, "the"},   {"Teh", true, "The"},       {"TEH", true, "The"},   {"tEH", true, std::nullopt},
       {"teh", false, std::nullopt}, {"(c)", false, "\u00A9"}, {"1/2", true, "\u00BD"}, {"dont", true, "don't"},
       {"Dont", true, "Don't"}, {"i", true, "I"},           {"alot", true, "a lot"}, {"Alot", true, "A lot"},
       {"hello", true, std::nullopt}, {":)", true, "\u263A"}, {"-->", true, "\u2192"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.word);
-    EXPECT_EQ(ac.lookup(c.word, c.english), c.want);
-  }
+  });
   ac.fractions = false;
   EXPECT_EQ(ac.lookup("1/2", true), std::nullopt);
   ac.fractions = true;

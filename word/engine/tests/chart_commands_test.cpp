@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/detail/charts.h"
 #include "word/engine/tests/objects_fixture.h"
 #include "word/engine/tests/sections_fixture.h"
@@ -229,10 +230,8 @@ TEST(ChartInsert, CategoryAndNameTexts) {
 }
 
 TEST(ChartReaders, ValuesFromJson) {
-  struct Case {
-    std::string_view json;
-    std::optional<double> value;
-  } cases[] = {
+  expect_results<std::string_view, std::optional<double>>(
+      [&](std::string_view json) { return chart_value_from_json(objects_json(json)); }, {
       {"1", 1.0},           {"-2", -2.0},          {R"("2.5")", 2.5},    {R"("  3 ")", 3.0},
       {R"("\u00a04\u2003")", 4.0}, {R"(".5")", 0.5}, {R"("5.")", 5.0},   {R"("+6")", 6.0},
       {R"("-1e2")", -100.0}, {R"("1E-2")", 0.01},  {R"("1e-999")", 0.0}, {"1.5e300", 1.5e300},
@@ -241,11 +240,7 @@ TEST(ChartReaders, ValuesFromJson) {
       {R"("Infinity")", std::nullopt}, {R"("inf")", std::nullopt}, {R"("1e999")", std::nullopt},
       {R"("")", std::nullopt}, {"null", std::nullopt}, {"true", std::nullopt}, {"[1]", std::nullopt},
       {R"({"v": 1})", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
-    EXPECT_EQ(chart_value_from_json(objects_json(c.json)), c.value);
-  }
+  });
 }
 
 TEST(ChartReaders, SeriesFromJson) {
@@ -321,17 +316,11 @@ TEST(ChartEdit, LegendSwitchesAndMoves) {
 
 TEST(ChartEdit, DataLabels) {
   SelectedChart d;
-  struct Step {
-    std::string_view args;
-    bool after;
-  } steps[] = {
+  expect_results<std::string_view, bool>(
+      [&](std::string_view args) { return d.ok("chart.dataLabels", args)["chart"]["dataLabels"]; }, {
       {"{}", true}, {R"({"on": "yes"})", false}, {R"({"on": true})", true},
       {R"({"value": false})", false}, {R"({"on": false, "value": true})", false},
-  };
-  for (const Step& step : steps) {
-    SCOPED_TRACE(step.args);
-    EXPECT_EQ(d.ok("chart.dataLabels", step.args)["chart"]["dataLabels"], step.after);
-  }
+  });
 }
 
 TEST(ChartEdit, EditData) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
 #include "word/engine/detail/paste.h"
@@ -515,20 +516,13 @@ TEST(UndoTo, CountsAndErrors) {
   Session s;
   EXPECT_EQ(fails(s, "edit.undoTo", R"({"count": 1})"), "not available: edit.undoTo: there is nothing to undo");
   for (int i = 0; i < 3; ++i) run(s, "text.newParagraph");
-  struct Case {
-    std::string args, error;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::string>([&](const std::string& args) { return fails(s, "edit.undoTo", args); }, {
       {R"({})", "bad parameters: `count` (whole number, 1 or more) is required"},
       {R"({"count": -1})", "bad parameters: `count` (whole number, 1 or more) is required"},
       {R"({"count": "2"})", "bad parameters: `count` (whole number, 1 or more) is required"},
       {R"({"count": 0})", "bad parameters: `count` must be 1 or more"},
       {R"({"count": 0.5})", "bad parameters: `count` must be 1 or more"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    EXPECT_EQ(fails(s, "edit.undoTo", c.args), c.error);
-  }
+  });
   JsonValue r = run(s, "edit.undoTo", R"({"count": 1.9})");
   EXPECT_EQ(r["undone"], 1);
   EXPECT_EQ(r["depth"], 2);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/command_orderings.h"
 
 namespace tavix::word {
@@ -20,23 +21,14 @@ TEST(CommandOrderings, AutoCorrectEntriesByLowerCaseThenByBytes) {
 }
 
 TEST(CommandOrderings, PermissionNamesMatchTheUser) {
-  struct Case {
-    std::vector<std::string> names;
-    const char* user;
-    bool match;
-  };
-  const Case cases[] = {
+  expect_calls<std::vector<std::string>, const char*, bool>(permission_names_match, {
       {{"EVERYONE"}, "anyone", true},
       {{"Reviewer A"}, "reviewer a  ", true},
       {{"Reviewer A"}, "reviewer b", false},
       {{"RÉDACTION"}, "rédaction", false},
       {{}, "x", false},
       {{" Reviewer A"}, "Reviewer A", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.user);
-    EXPECT_EQ(permission_names_match(c.names, c.user), c.match);
-  }
+  });
 }
 
 TEST(CommandOrderings, AccessibilityIssuesErrorsThenWarningsThenTheRest) {

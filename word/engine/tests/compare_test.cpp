@@ -7,6 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/detail/compare.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -35,12 +36,11 @@ std::vector<std::pair<std::string, std::string>> compare_runs(const Document& do
 using RunMarks = std::vector<std::pair<std::string, std::string>>;
 
 TEST(CompareKeys, NormalisedTexts) {
-  struct Case {
-    const char* name;
-    bool case_changes, white_space;
-    std::string in, out;
-  };
-  const Case cases[] = {
+  expect_calls<const char*, bool, bool, std::string, std::string>(
+      [&](const char*, bool case_changes, bool white_space, const std::string& in) {
+        return normalize_compare_text({case_changes, white_space}, in);
+      },
+      {
       {"both on: a plain copy", true, true, " A\tB  c ", " A\tB  c "},
       {"white space off: runs become one space", true, false, "  A\t\nB \u00A0 c\u3000", "A B c"},
       {"white space off: only blanks", true, false, " \t\u2028 ", ""},
@@ -50,22 +50,15 @@ TEST(CompareKeys, NormalisedTexts) {
       {"case off: a final sigma", false, true, "ΟΔΟΣ", "οδος"},
       {"case off: sigma inside a word", false, true, "ΣΑΣ", "σας"},
       {"case off: dotted capital I", false, true, "\u0130", "i\u0307"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(normalize_compare_text({c.case_changes, c.white_space}, c.in), c.out);
-  }
+  });
 }
 
 // The clipboard pane's one-line preview shares the white-space rule of the keys.
 TEST(CompareKeys, ClipboardPreview) {
   const std::string w120(120, 'w'), w121(121, 'w');
   const std::string w60(60, 'a'), w59(59, 'b');
-  struct Case {
-    const char* name;
-    std::string in, out;
-  };
-  const Case cases[] = {
+  expect_calls<const char*, std::string, std::string>(
+      [&](const char*, const std::string& in) { return clipboard_item_preview(in); }, {
       {"empty", "", ""},
       {"separators only", " \t\uFFFC\u3000\uFFFC ", ""},
       {"white space collapses", "  a\tb\n\u00A0c\u3000d  ", "a b c d"},
@@ -74,11 +67,7 @@ TEST(CompareKeys, ClipboardPreview) {
       {"a word of 120 characters whole", w120, w120},
       {"a word of 121 characters cut", w121, w120 + "\u2026"},
       {"exactly 120 and a further word", w60 + " " + w59 + " more", w60 + " " + w59 + " \u2026"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(clipboard_item_preview(c.in), c.out);
-  }
+  });
 }
 
 TEST(CompareKeys, TablesDifferFromParagraphs) {
@@ -97,12 +86,7 @@ TEST(CompareScript, DiffOfKeyLists) {
   using V = std::vector<std::string>;
   using O = std::vector<EditOp>;
   constexpr auto E = EditOp::equal, D = EditOp::original_only, I = EditOp::revised_only;
-  struct Case {
-    const char* name;
-    V a, b;
-    O script;
-  };
-  const Case cases[] = {
+  expect_calls<const char*, V, V, O>([&](const char*, const V& a, const V& b) { return compare_edit_script(a, b); }, {
       {"equal", {"a", "b"}, {"a", "b"}, {E, E}},
       {"both empty", {}, {}, {}},
       {"all inserted", {}, {"a", "b"}, {I, I}},
@@ -110,11 +94,7 @@ TEST(CompareScript, DiffOfKeyLists) {
       {"a change in the middle: the original side first", {"a", "x", "c"}, {"a", "y", "c"}, {E, D, I, E}},
       {"prefix and suffix never overlap", {"a", "a"}, {"a", "a", "a"}, {E, E, I}},
       {"a common middle", {"x", "m", "y"}, {"p", "m", "q"}, {D, I, E, D, I}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(compare_edit_script(c.a, c.b), c.script);
-  }
+  });
 }
 
 TEST(CompareScript, MiddlesPastTheWindowStayBounded) {

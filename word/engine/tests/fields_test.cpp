@@ -2,6 +2,7 @@
 // field update.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/detail/fields.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -63,12 +64,8 @@ const InlineObject::Field& field_at(const Session& s, std::uint32_t block, std::
 }
 
 TEST(FieldInstructionParse, Examples) {
-  struct Case {
-    std::string_view instr;
-    FieldInstruction want;
-  };
   using S = FieldSwitch;
-  const std::vector<Case> cases = {
+  expect_results<std::string_view, FieldInstruction>(parse_field_instruction, {
       {R"(DATE \@ "MMMM d" \* roman)", {"DATE", {}, {S{"@", "MMMM d"}, S{"*", "roman"}}}},
       {R"(TOC \o "1-3" \h \z)", {"TOC", {}, {S{"o", "1-3"}, S{"h", {}}, S{"z", {}}}}},
       {R"(REF _Ref123 \h)", {"REF", {"_Ref123"}, {S{"h", {}}}}},
@@ -97,11 +94,7 @@ TEST(FieldInstructionParse, Examples) {
       {R"(X a"b"c)", {"X", {"a", "b", "c"}, {}}},
       {"X\xE3\x80\x80" "a\xC2\xA0" "b", {"X", {"a", "b"}, {}}},
       {"X a\xE2\x80\x8B" "b", {"X", {"a\xE2\x80\x8B" "b"}, {}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.instr);
-    EXPECT_EQ(parse_field_instruction(c.instr), c.want);
-  }
+  });
   const FieldInstruction twice = parse_field_instruction(R"(TOC \o \o "1-3")");
   EXPECT_EQ(twice.switch_arg("o"), std::nullopt);
   EXPECT_TRUE(twice.has_switch("o"));
@@ -134,29 +127,25 @@ TEST(FieldHelpers, PictureSwitchPSwitchAndHeadingLevel) {
 }
 
 TEST(FieldHelpers, DateTimePictures) {
-  struct Case {
-    std::string_view picture;
-    std::uint32_t hour, minute;
-    std::string_view want;
-  };
   // 2024-03-05, day 19787, a Tuesday.
-  for (const Case& c : std::vector<Case>{{"dddd, MMMM d, yyyy", 14, 7, "Tuesday, March 5, 2024"},
-                                         {"M/d/yyyy", 14, 7, "3/5/2024"},
-                                         {"dd.MM.yy", 14, 7, "05.03.24"},
-                                         {"MMM ddd", 14, 7, "Mar Tue"},
-                                         {"yyy", 14, 7, "24"},
-                                         {"h:mm am/pm", 14, 7, "2:07 PM"},
-                                         {"H:mm", 14, 7, "14:07"},
-                                         {"HH:mm:ss", 14, 7, "14:07:09"},
-                                         {"hh:mm a", 14, 7, "02:07 PM"},
-                                         {"h:mm", 9, 5, "9:05"},
-                                         {"hh:mm", 9, 5, "09:05"},
-                                         {"AM/PM", 9, 5, "AM"},
-                                         {"h", 0, 30, "12"},
-                                         {"Today", 14, 7, "To5PM24"}}) {
-    SCOPED_TRACE(c.picture);
-    EXPECT_EQ(format_date_time(c.picture, 2024, 3, 5, c.hour, c.minute, 9, 19787), c.want);
-  }
+  expect_calls<std::string_view, std::uint32_t, std::uint32_t, std::string_view>(
+      [](std::string_view picture, std::uint32_t hour, std::uint32_t minute) {
+        return format_date_time(picture, 2024, 3, 5, hour, minute, 9, 19787);
+      },
+      {{"dddd, MMMM d, yyyy", 14, 7, "Tuesday, March 5, 2024"},
+       {"M/d/yyyy", 14, 7, "3/5/2024"},
+       {"dd.MM.yy", 14, 7, "05.03.24"},
+       {"MMM ddd", 14, 7, "Mar Tue"},
+       {"yyy", 14, 7, "24"},
+       {"h:mm am/pm", 14, 7, "2:07 PM"},
+       {"H:mm", 14, 7, "14:07"},
+       {"HH:mm:ss", 14, 7, "14:07:09"},
+       {"hh:mm a", 14, 7, "02:07 PM"},
+       {"h:mm", 9, 5, "9:05"},
+       {"hh:mm", 9, 5, "09:05"},
+       {"AM/PM", 9, 5, "AM"},
+       {"h", 0, 30, "12"},
+       {"Today", 14, 7, "To5PM24"}});
   EXPECT_EQ(format_date_time("dddd", 1969, 12, 31, 0, 0, 0, -1), "Wednesday");
   EXPECT_EQ(format_date_time("MMMM", 2024, 13, 1, 0, 0, 0, 0), "January");
   // The current date: the year of the ISO clock text.

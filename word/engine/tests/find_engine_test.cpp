@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/doc/table.h"
 #include "word/engine/detail/find.h"
 #include "word/engine/text_helpers.h"
@@ -60,10 +61,7 @@ FindOptions wild() {
 }
 
 TEST(FindPattern, WildcardErrors) {
-  struct Case {
-    std::string text, error;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::string>([&](const std::string& text) { return error_of(text, wild()); }, {
       {"[c-a]", "[c-a] is not in ascending order"},
       {"a{2,1}", "{2,1} is not a valid count"},
       {"a{1001}", "counts go up to 1000"},
@@ -77,11 +75,7 @@ TEST(FindPattern, WildcardErrors) {
       {"[!]", "[ ] needs at least one character"},
       {"(a)\\1", "back-references (\\1) work in Replace with, not in Find what"},
       {"\\0", "back-references (\\1) work in Replace with, not in Find what"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(error_of(c.text, wild()), c.error);
-  }
+  });
 }
 
 TEST(FindPattern, WildcardTranslations) {
@@ -169,11 +163,8 @@ TEST(FindPattern, LengthLimitInEveryMode) {
 }
 
 TEST(FindPattern, CharacterCodes) {
-  struct Case {
-    std::u32string chars;
-    std::optional<std::pair<char32_t, std::size_t>> want;
-  };
-  const Case cases[] = {
+  expect_results<std::u32string, std::optional<std::pair<char32_t, std::size_t>>>(
+      [&](const std::u32string& chars) { return parse_char_code(chars, 0); }, {
       {U"0169", std::pair<char32_t, std::size_t>{0xA9, 4}},
       {U"u8212", std::pair<char32_t, std::size_t>{0x2014, 5}},
       {U"12345", std::pair<char32_t, std::size_t>{1234, 4}},
@@ -187,11 +178,7 @@ TEST(FindPattern, CharacterCodes) {
       {U"u55296", std::nullopt},
       {U"u", std::nullopt},
       {U"x", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.chars.size());
-    EXPECT_EQ(parse_char_code(c.chars, 0), c.want);
-  }
+  });
 }
 
 TEST(FindReplaceTemplate, Expansion) {

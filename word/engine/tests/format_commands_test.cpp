@@ -3,6 +3,7 @@
 // clearing, underline and enclosed characters.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/detail/format_commands.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -91,18 +92,12 @@ TEST(FormatCommands, ClampedNumbers) {
 }
 
 TEST(FormatCommands, HighlightNames) {
-  struct Case {
-    std::string_view text;
-    Highlight value;
-  };
-  const Case cases[] = {{"green", Highlight::BrightGreen}, {"darkGreen", Highlight::Green},
-                        {"GRAY-50%", Highlight::Gray50},   {"gray 25", Highlight::Gray25},
-                        {"Turquoise", Highlight::Turquoise}, {"none", Highlight::None},
-                        {"No Color", Highlight::None},     {"cyan", Highlight::Turquoise}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text));
-    EXPECT_EQ(format_cmd::highlight_from_text(c.text), c.value);
-  }
+  expect_results<std::string_view, Highlight>(
+      format_cmd::highlight_from_text,
+      {{"green", Highlight::BrightGreen}, {"darkGreen", Highlight::Green},
+       {"GRAY-50%", Highlight::Gray50},   {"gray 25", Highlight::Gray25},
+       {"Turquoise", Highlight::Turquoise}, {"none", Highlight::None},
+       {"No Color", Highlight::None},     {"cyan", Highlight::Turquoise}});
   EXPECT_EQ(format_cmd::highlight_from_text("mauve"), std::nullopt);
   Session s;
   load_text(s, "abc");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "word/doc/drawing.h"
 #include "word/engine/ink.h"
 #include "word/engine/params.h"
@@ -81,12 +82,8 @@ struct InkDoc : ObjectDoc {
 // --- the recogniser
 
 TEST(InkRecogniser, NamesTheShapeAStrokeLooksLike) {
-  struct Case {
-    const char* what;
-    std::vector<Point> points;
-    const char* name;
-  };
-  const std::vector<Case> cases = {
+  expect_calls<const char*, std::vector<Point>, const char*>(
+      [&](const char*, const std::vector<Point>& points) { return ink_shape_name(recognize_ink_shape(points)); }, {
       {"straight within 6 pt of its chord", ink_polyline({{0, 0}, {50, 6}, {100, 0}}), "line"},
       {"straying 7 pt", ink_polyline({{0, 0}, {50, 7}, {100, 0}}), ""},
       {"5 pt each way", ink_polyline({{0, 0}, {5, 5}, {0, 5}}), ""},
@@ -98,11 +95,7 @@ TEST(InkRecogniser, NamesTheShapeAStrokeLooksLike) {
       {"three corners", ink_polyline({{0, 0}, {100, 0}, {50, 80}, {0, 0}}), "triangle"},
       {"open ends apart", ink_polyline({{0, 0}, {100, 0}, {100, 60}, {0, 60}}), ""},
       {"one-stroke arrow", ink_one_stroke_arrow(), "arrow"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(ink_shape_name(recognize_ink_shape(c.points)), c.name);
-  }
+  });
 }
 
 TEST(InkRecogniser, SnapsNearSquareBoxesAboutTheirCentre) {

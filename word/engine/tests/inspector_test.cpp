@@ -2,6 +2,7 @@
 // inspector's report and removals.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/detail/hidden_text.h"
 #include "word/engine/detail/inspector.h"
 #include "word/engine/params.h"
@@ -160,12 +161,8 @@ TEST(HiddenText, BlockTextAndMarkingStopAtTheDepthLimit) {
 TEST(HiddenText, Rows) {
   Document doc = inspect_doc({Block(inspect_para("aé b"))});
   const std::uint32_t note = doc.add_part_id(PartKind::footnote, {Block::shared(inspect_para("note"))});
-  struct Case {
-    const char* name;
-    HiddenTextItem item;
-    JsonValue row;
-  };
-  const Case cases[] = {
+  expect_calls<const char*, HiddenTextItem, JsonValue>(
+      [&](const char*, const HiddenTextItem& item) { return hidden_text_row(item, doc); }, {
       {"body", {StoryRef::body(), {0}, 0, 3, false}, inspect_J(R"({"story": "body", "text": "aé"})")},
       {"footnote", {StoryRef::of_part(note), {0}, 1, 3, false},
        JsonValue{{"story", "footnote"}, {"text", "ot"}, {"part", note}}},
@@ -174,11 +171,7 @@ TEST(HiddenText, Rows) {
       {"ends inside a character", {StoryRef::body(), {0}, 0, 2, false}, inspect_J(R"({"story": "body", "text": ""})")},
       {"starts after it ends", {StoryRef::body(), {0}, 3, 1, false}, inspect_J(R"({"story": "body", "text": ""})")},
       {"empty", {StoryRef::body(), {0}, 1, 1, false}, inspect_J(R"({"story": "body", "text": ""})")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(hidden_text_row(c.item, doc), c.row);
-  }
+  });
 }
 
 TEST(Inspector, ReportWithoutRemoval) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/detail/merge_fields.h"
 #include "word/engine/tests/mailing_fixture.h"
 
@@ -161,17 +162,11 @@ TEST(MergeFields, DeeplyNestedTablesKeepTheirFields) {
 }
 
 TEST(MergeFields, NumberSyntax) {
-  struct Case {
-    std::string_view text;
-    bool number;
-  };
-  const Case cases[] = {{"5", true},   {"-5.", true},  {"+.5e3", true}, {"1E-2", true}, {"InFinity", true},
-                        {"-nan", true}, {".", false},   {"1e", false},   {"0x10", false}, {"5 ", false},
-                        {"", false},    {"1,5", false}, {"e5", false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text));
-    EXPECT_EQ(merge_number(c.text).has_value(), c.number);
-  }
+  expect_results<std::string_view, bool>(
+      [&](std::string_view text) { return merge_number(text).has_value(); },
+      {{"5", true},   {"-5.", true},  {"+.5e3", true}, {"1E-2", true}, {"InFinity", true},
+       {"-nan", true}, {".", false},   {"1e", false},   {"0x10", false}, {"5 ", false},
+       {"", false},    {"1,5", false}, {"e5", false}});
   EXPECT_EQ(merge_number("1e999"), std::numeric_limits<double>::infinity());
 }
 

@@ -12,10 +12,7 @@ using test::ObjectDoc;
 // page with 72 pt margins.
 struct Arranged : ObjectDoc {
   Pos obj;
-  Arranged() : ObjectDoc("abc") {
-    obj = add(at(0, 1), test::shape_object(ShapeKind::Rectangle, 100, 50));
-    select(obj);
-  }
+  Arranged() : ObjectDoc("abc") { obj = add_selected_rectangle(100, 50); }
   const Float& f() const { return float_of(obj); }
 };
 

@@ -86,6 +86,13 @@ struct ObjectDoc : CommandRunner {
     s.state().selection = Selection{obj, end};
   }
   void caret(const Pos& p) { s.state().selection = Selection::collapsed_at(p); }
+  // A w x h rectangle in line with the text after the first character,
+  // selected; answers its position.
+  Pos add_selected_rectangle(float w, float h) {
+    const Pos obj = add(at(0, 1), test::shape_object(ShapeKind::Rectangle, w, h));
+    select(obj);
+    return obj;
+  }
 
   const InlineObject* object(const Pos& p) const {
     const Paragraph* para = s.document().paragraph_at(p);

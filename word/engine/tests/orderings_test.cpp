@@ -3,19 +3,16 @@
 // list control entries, \t switch pairs and the selected paragraph text.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/detail/orderings.h"
 
 namespace tavix::word {
 namespace {
 
 TEST(Orderings, PageNumbers) {
-  struct Case {
-    const char* side;
-    std::uint64_t pages;
-    std::expected<std::uint64_t, std::string> want;
-  };
   const auto bad = std::unexpected(std::string("`2-x` isn't a page or a range like 2-4"));
-  const Case cases[] = {
+  expect_calls<const char*, std::uint64_t, std::expected<std::uint64_t, std::string>>(
+      [&](const char* side, std::uint64_t pages) { return parse_page_number(side, "2-x", pages); }, {
       {"+3", 5, 3},
       {"5", 5, 5},
       {"0", 1, std::unexpected(std::string("page 0 doesn't exist; the document has 1 page"))},
@@ -26,11 +23,7 @@ TEST(Orderings, PageNumbers) {
       {"3a", 5, bad},
       {"++3", 5, bad},
       {"99999999999999999999999", 5, bad},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.side);
-    EXPECT_EQ(parse_page_number(c.side, "2-x", c.pages), c.want);
-  }
+  });
 }
 
 TEST(Orderings, FirstParagraphInCells) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/detail/content_controls.h"
 #include "word/engine/detail/paste.h"
 #include "word/engine/params.h"
@@ -44,10 +45,7 @@ const Paragraph& para(const Document& d, std::uint32_t i) { return *d.paragraph_
 // Clipboard HTML
 
 TEST(PasteHtml, FragmentOfTheClipboardHeader) {
-  struct Case {
-    std::string text, want;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::string>(html_clipboard_fragment, {
       {"<b>whole</b>", "<b>whole</b>"},
       {"Version:1\nStartFragment: 3\nEndFragment:+7\n", "sion"},
       {"Version:1\nStartFragment:3\nEndFragment:999\n<p>x</p>", "<p>x</p>"},
@@ -55,11 +53,7 @@ TEST(PasteHtml, FragmentOfTheClipboardHeader) {
       {"Version:1\nStartFragment:x\nEndFragment:3\nno markup", ""},
       {"Version:1\nStartFragment:99999999999999999999\nEndFragment:3\n<a>", "<a>"},
       {"version:1 <p>lower case header</p>", "version:1 <p>lower case header</p>"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(html_clipboard_fragment(c.text), c.want);
-  }
+  });
   // Offsets that cut a character in two are not used.
   EXPECT_EQ(html_clipboard_fragment("Version:1\nStartFragment:46\nEndFragment:47\n<p>\xC3\xA9</p>"),
             "<p>\xC3\xA9</p>");
@@ -428,17 +422,10 @@ TEST(PasteAdjusters, QuoteToIndentsKeepsOwnIndents) {
 }
 
 TEST(PasteAdjusters, RevisionShiftBounds) {
-  struct Case {
-    std::uint32_t limit, base, r;
-    std::optional<std::uint32_t> want;
-  };
-  const Case cases[] = {
+  expect_calls<std::uint32_t, std::uint32_t, std::uint32_t, std::optional<std::uint32_t>>(
+      [&](std::uint32_t limit, std::uint32_t base, std::uint32_t r) { return RevisionShift{limit, base}.apply(r); }, {
       {5, 10, 3, 13u}, {5, 10, 7, std::nullopt}, {5, 10, 5, std::nullopt}, {5, UINT32_MAX, 1, std::nullopt}, {1, 0, 0, 0u},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.r);
-    EXPECT_EQ((RevisionShift{c.limit, c.base}.apply(c.r)), c.want);
-  }
+  });
 }
 
 TEST(PasteAdjusters, TrackedPasteMarksRunsAndNewMarks) {
@@ -463,11 +450,7 @@ TEST(PasteAdjusters, TrackedPasteMarksRunsAndNewMarks) {
 // Tracked moves
 
 TEST(TrackedMoves, WholeSentences) {
-  struct Case {
-    std::string text;
-    bool want;
-  };
-  const Case cases[] = {
+  expect_results<std::string, bool>(is_whole_sentence, {
       {"Hello world.", true},
       {"Hello", false},
       {"Yes.", false},
@@ -478,11 +461,7 @@ TEST(TrackedMoves, WholeSentences) {
       {"\u2026", false},
       {"Wait for it\u2026", true},
       {"\u201D\u2019", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(is_whole_sentence(c.text), c.want);
-  }
+  });
 }
 
 void cut_range(Session& s, Pos a, Pos b) {

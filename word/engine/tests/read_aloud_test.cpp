@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/detail/read_aloud.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -38,11 +39,7 @@ std::vector<std::string> read_text(std::string_view text) {
 }
 
 TEST(ReadingChunks, SentenceEnds) {
-  struct Case {
-    std::string_view text;
-    std::vector<std::string> chunks;
-  };
-  const Case cases[] = {
+  expect_results<std::string_view, std::vector<std::string>>(read_text, {
       {"Dr. Smith arrived. He sat.", {"Dr. Smith arrived.", "He sat."}},
       {"See e.g. the table. Next.", {"See e.g. the table.", "Next."}},
       {"It costs 3.50 dollars.", {"It costs 3.50 dollars."}},
@@ -52,11 +49,7 @@ TEST(ReadingChunks, SentenceEnds) {
       {"\xE2\x80\x94 ...", {}},
       {"one\ttwo   three", {"one two three"}},
       {"First line.\nSecond line", {"First line.", "Second line"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(read_text(c.text), c.chunks);
-  }
+  });
 }
 
 TEST(ReadingChunks, LongSentencesAreCutAtSpacesAfter600Characters) {
@@ -89,29 +82,18 @@ TEST(ReadingChunks, RangesAndCitationFieldsSkipped) {
 }
 
 TEST(ReadingChunks, CitationFieldTest) {
-  struct Case {
-    std::string_view instr;
-    bool citation;
-  };
-  const Case cases[] = {
+  expect_results<std::string_view, bool>(is_citation_field, {
       {" CITATION Smi20 \\l 1033", true},  {"bibliography", true},
       {"ADDIN ZOTERO_ITEM CSL_CITATION", true}, {"ADDIN  csl_bibliography", true},
       {"ADDIN EN.CITE <x/>", true},       {"ADDIN EN.REFLISTX", true},
       {"ADDIN OTHER", false},              {"PAGE", false},
       {"", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.instr);
-    EXPECT_EQ(is_citation_field(c.instr), c.citation);
-  }
+  });
 }
 
 TEST(ReadingChunks, Languages) {
-  struct Case {
-    std::string_view text;
-    std::optional<std::string> lang, bidi, want;
-  };
-  const Case cases[] = {
+  expect_calls<std::string_view, std::optional<std::string>, std::optional<std::string>, std::optional<std::string>>(
+      speech_language, {
       {"\xCE\x9A\xCE\xB1\xCE\xBB\xCE\xB7\xCE\xBC\xCE\xAD\xCF\x81\xCE\xB1", "de-DE", std::nullopt, "el"},
       {"Good morning", "de-DE", std::nullopt, "de-DE"},
       {"\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85", "en-US", "fa-IR", "fa-IR"},
@@ -123,11 +105,7 @@ TEST(ReadingChunks, Languages) {
       {"\xE6\x97\xA5\xE6\x9C\xAC", "ja-JP", std::nullopt, "ja-JP"},
       {"\xE3\x81\xAE\xE3\x81\xAE", "zh-CN", std::nullopt, "ja"},
       {"plain", "12", std::nullopt, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(speech_language(c.text, c.lang, c.bidi), c.want);
-  }
+  });
   // 10 Greek letters among 60 Latin ones: no script.
   std::string mixed(60, 'a');
   for (int i = 0; i < 10; ++i) mixed += "\xCE\xB1";
@@ -135,12 +113,7 @@ TEST(ReadingChunks, Languages) {
 }
 
 TEST(SpeechProgram, Arguments) {
-  struct Case {
-    float rate;
-    std::optional<std::string> lang;
-    std::vector<std::string> args;
-  };
-  const Case cases[] = {
+  expect_calls<float, std::optional<std::string>, std::vector<std::string>>(speech_arguments, {
       {1.0f, std::nullopt, {"-s", "180", "--stdin"}},
       {0.5f, "en-GB", {"-s", "90", "--stdin"}},
       {3.0f, "de-DE", {"-s", "540", "-v", "de", "--stdin"}},
@@ -148,11 +121,7 @@ TEST(SpeechProgram, Arguments) {
       {1.0f, "12", {"-s", "180", "--stdin"}},
       {1.0f, "x_y", {"-s", "180", "--stdin"}},
       {1.0f, "FRA", {"-s", "180", "-v", "fra", "--stdin"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.lang.value_or("-"));
-    EXPECT_EQ(speech_arguments(c.rate, c.lang), c.args);
-  }
+  });
 }
 
 // --- the commands, silent

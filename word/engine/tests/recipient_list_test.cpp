@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/detail/recipients.h"
 #include "word/engine/tests/mailing_fixture.h"
 #include "word/formats/data_uri.h"
@@ -17,11 +18,7 @@ using test::J;
 using mailing_test::ok;
 
 TEST(RecipientList, DelimiterChoiceAndQuotes) {
-  struct Case {
-    std::string_view text;
-    RecipientRows rows;
-  };
-  const Case cases[] = {
+  expect_results<std::string_view, RecipientRows>(read_delimited_text, {
       // Two semicolons beat one comma.
       {"a;b;c,d\n1;2;3", {{"a", "b", "c,d"}, {"1", "2", "3"}}},
       // One of each: the tie goes to tab.
@@ -36,11 +33,7 @@ TEST(RecipientList, DelimiterChoiceAndQuotes) {
       {"a,b\n\n,,\n \n", {{"a", "b"}, {" "}}},
       // CR LF and a lone CR both end records.
       {"a,b\r\n1,2\r3,4", {{"a", "b"}, {"1", "2"}, {"3", "4"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text));
-    EXPECT_EQ(read_delimited_text(c.text), c.rows);
-  }
+  });
 }
 
 TEST(RecipientList, DelimitedTextStopsAfterTheMostRecords) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/recovery_worker.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
@@ -124,22 +125,15 @@ TEST(RecoveryNames, ListingSkipsWhatIsNotACopy) {
 
 TEST(RecoveryNames, CopiesOfThisRunAreToldFromThoseOfEarlierRuns) {
   constexpr std::int64_t start = 1798507800;  // 2026-12-29 01:30:00 UTC
-  struct Case {
-    std::string_view what, id;
-    bool this_run;
-  };
-  const Case cases[] = {
+  expect_calls<std::string_view, std::string_view, bool>(
+      [&](std::string_view, std::string_view id) { return made_by_run(id, 42, start); }, {
       {"this process, after the start", "A~20261229-013500-42-1.recovery.docx", true},
       {"this process, the start's second", "A~20261229-013000-42-1.recovery.docx", true},
       {"same id, an earlier run", "A~20261229-012959-42-1.recovery.docx", false},
       {"another process", "A~20261229-013500-43-1.recovery.docx", false},
       {"no stamp", "A~x-42-1.recovery.docx", false},
       {"a month that isn't", "A~20261329-013500-42-1.recovery.docx", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(made_by_run(c.id, 42, start), c.this_run);
-  }
+  });
   EXPECT_EQ(recovery_copy_time(recovery_copy_name("B", start + 61, 7, 1)), start + 61);
 
   // The process's own copies, stamped now, are left out of the list; one an

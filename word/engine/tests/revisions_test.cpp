@@ -3,6 +3,7 @@
 // the word count and the thesaurus.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/detail/revisions.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -182,11 +183,7 @@ TEST(FormatRevisions, NothingRecordedWithoutTrackFormattingOrOnOwnInsertions) {
 }
 
 TEST(FormatRevisions, Descriptions) {
-  struct Case {
-    JsonValue changes;
-    std::string want;
-  };
-  const Case cases[] = {
+  expect_results<JsonValue, std::string>(format_change_description, {
       {J(R"([{"prop":"bold","value":true},{"prop":"size","value":14}])"), "Formatted: Bold, Size: 14"},
       {J(R"([{"prop":"size","value":10.5}])"), "Formatted: Size: 10.5"},
       {J(R"([{"prop":"size","value":12.0}])"), "Formatted: Size: 12"},
@@ -195,11 +192,7 @@ TEST(FormatRevisions, Descriptions) {
       {J(R"([{"prop":"underlineColor","value":"FF0000"}])"), "Formatted: Underline color: FF0000"},
       {J(R"([{"prop":"tabs","value":[1,2]}])"), "Formatted: Tabs: [1,2]"},
       {J("[]"), "Formatted"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.want);
-    EXPECT_EQ(format_change_description(c.changes), c.want);
-  }
+  });
   EXPECT_EQ(humanize_property_name("textDirectionSet"), "Text direction set");
   EXPECT_EQ(humanize_property_name("fontCs"), "Font cs");
   EXPECT_EQ(humanize_property_name(std::string(70, 'a')), "A" + std::string(63, 'a'));

@@ -11,10 +11,7 @@ using test::ObjectDoc;
 
 struct Shaped : ObjectDoc {
   Pos shape;
-  Shaped() : ObjectDoc("abc") {
-    shape = add(at(0, 1), test::shape_object(ShapeKind::Rectangle, 40, 30));
-    select(shape);
-  }
+  Shaped() : ObjectDoc("abc") { shape = add_selected_rectangle(40, 30); }
   const InlineObject::Shape& sh() const { return as<InlineObject::Shape>(shape); }
   ShapeEffects effects() const { return sh().effects ? *sh().effects : ShapeEffects{}; }
 };

@@ -2,6 +2,7 @@
 // trimmers.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/autocorrect.h"
 #include "word/engine/styles.h"
 
@@ -27,17 +28,11 @@ TEST(StyleListFilter, LinkedPairsAndKinds) {
       filter_style("ToNothing", StyleKind::Character, "Missing"), filter_style("T", StyleKind::Table),
       filter_style("N", StyleKind::Numbering),           filter_style("Plain", StyleKind::Character),
   };
-  struct Case {
-    const char* id;
-    bool listed;
-  };
-  const Case cases[] = {{"P", true},      {"PChar", false},  {"Q", true},        {"QChar", true},
-                        {"R", true},      {"RChar", true},   {"ToChar", true},   {"ToTable", true},
-                        {"ToNothing", true}, {"T", true},    {"N", false},       {"Plain", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    EXPECT_EQ(style_list_filter(sheet, *sheet.get(c.id)), c.listed);
-  }
+  expect_results<const char*, bool>(
+      [&](const char* id) { return style_list_filter(sheet, *sheet.get(id)); },
+      {{"P", true},      {"PChar", false},  {"Q", true},        {"QChar", true},
+       {"R", true},      {"RChar", true},   {"ToChar", true},   {"ToTable", true},
+       {"ToNothing", true}, {"T", true},    {"N", false},       {"Plain", true}});
 }
 
 TEST(StyleListFilter, FlagSettersTouchOneField) {
@@ -64,12 +59,8 @@ TEST(StyleListFilter, FlagSettersTouchOneField) {
 }
 
 TEST(TextEdgeTrimming, Sets) {
-  struct Case {
-    std::string_view (*trim)(std::string_view);
-    const char* text;
-    const char* want;
-  };
-  const Case cases[] = {
+  using Trim = std::string_view (*)(std::string_view);
+  expect_calls<Trim, const char*, const char*>([](Trim trim, const char* text) { return trim(text); }, {
       {trim_closing_quotes, "word.\u201D)", "word."},
       {trim_closing_quotes, "it's'", "it's"},
       {trim_closing_quotes, "\"')]", ""},
@@ -83,11 +74,7 @@ TEST(TextEdgeTrimming, Sets) {
       {trim_sentence_end, "", ""},
       // A character that ends in the byte of a closing mark is not one.
       {trim_sentence_end, "x\u0129", "x\u0129"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(c.trim(c.text), c.want);
-  }
+  });
 }
 
 }  // namespace

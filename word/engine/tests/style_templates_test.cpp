@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
@@ -144,12 +145,7 @@ TEST(StyleCopy, TemplateWithoutStylesStillReplacesDefaults) {
 }
 
 TEST(TemplatePaths, Resolution) {
-  struct Case {
-    const char* text;
-    std::optional<std::string> base;
-    std::optional<std::string> want;
-  };
-  const Case cases[] = {
+  expect_calls<const char*, std::optional<std::string>, std::optional<std::string>>(resolve_template_path, {
       {"file:///a/b.dotx", std::nullopt, "/a/b.dotx"},
       {"file://localhost/a/b.dotx", std::nullopt, "/a/b.dotx"},
       {"FILE://LOCALHOST/a/my%20t.dotx", std::nullopt, "/a/my t.dotx"},
@@ -163,11 +159,7 @@ TEST(TemplatePaths, Resolution) {
       {"t.dotx", std::nullopt, "t.dotx"},
       {"/abs/t.dotx", std::string("/home/u/doc.docx"), "/abs/t.dotx"},
       {"", std::nullopt, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(resolve_template_path(c.text, c.base), c.want);
-  }
+  });
 }
 
 TEST(TemplateCommands, LinkAttachDetach) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/doc/numbers_in_text.h"
 #include "word/engine/detail/tables.h"
 #include "word/engine/session.h"
@@ -41,10 +42,7 @@ std::string eval_text(const Table& t, std::string_view f, std::size_t row = 2, s
 
 TEST(TableFormula, ArithmeticAndErrors) {
   const Table t = grid_table();
-  struct Case {
-    std::string_view formula, want;
-  };
-  const std::vector<Case> cases = {
+  expect_results<std::string_view, std::string_view>([&](std::string_view formula) { return eval_text(t, formula); }, {
       {"=2+3*4", "14"},
       {"=(2+3)*4", "20"},
       {"=2^3^2", "512"},
@@ -97,11 +95,7 @@ TEST(TableFormula, ArithmeticAndErrors) {
       {"=B2*C2", "30"},
       {"=SUM(LEFT)", "15"},
       {"=SUM(ABOVE)", "9"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.formula);
-    EXPECT_EQ(eval_text(t, c.formula), c.want);
-  }
+  });
 }
 
 TEST(TableFormula, DirectionRuns) {
@@ -164,11 +158,7 @@ TEST(TableFormula, Limits) {
 }
 
 TEST(TableFormula, Pictures) {
-  struct Case {
-    double value;
-    std::string_view picture, want;
-  };
-  const std::vector<Case> cases = {
+  expect_calls<double, std::string_view, std::string_view>(format_number_picture, {
       {1234.5, "#,##0.00", "1,234.50"},
       {1234.5, "$#,##0", "$1,235"},
       {-1234.5, "#,##0.00", "-1,234.50"},
@@ -188,11 +178,7 @@ TEST(TableFormula, Pictures) {
       {-0.004, "0.00", "0.00"},
       {2.0 / 3.0, "0.0000000000000000000", "0.666666666666667"},
       {5, "none", "none"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.picture);
-    EXPECT_EQ(format_number_picture(c.value, c.picture), c.want);
-  }
+  });
 }
 
 TEST(TableFormula, FieldResults) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/engine/table_geometry.h"
@@ -195,20 +196,14 @@ TEST(TableFitColumn, ColumnTakesItsWidestContent) {
 
 TEST(TableBorderDrag, BadArguments) {
   LaidOutTable f;
-  struct Case {
-    std::string_view args, error;
-  };
-  const std::vector<Case> cases = {
+  expect_results<std::string_view, std::string_view>(
+      [&](std::string_view args) { return error_of(f.s.execute("table.resizeDrag", J(args))); }, {
       {R"({"x": 1, "y": 1, "toX": 1, "toY": 1})", "bad parameters: `page` (number) is required"},
       {R"({"page": -1, "x": 1, "y": 1, "toX": 1, "toY": 1})", "bad parameters: `page` (number) is required"},
       {R"({"page": 0, "x": 1, "toX": 1, "toY": 1})", "bad parameters: `y` (number) is required"},
       {R"({"page": 9, "x": 1, "y": 1, "toX": 1, "toY": 1})", "bad parameters: no page 9"},
       {R"({"page": 0.7, "x": 1, "y": 1, "toX": 1, "toY": 1})", "there's no table border or resize handle there"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    EXPECT_EQ(error_of(f.s.execute("table.resizeDrag", J(c.args))), c.error);
-  }
+  });
 }
 
 using namespace tabletest;
@@ -307,12 +302,11 @@ TEST(TableClickFeedback, MoveHandleAndInsertIndicators) {
   g.edges.front() = 72;
 
   using P = std::pair<float, float>;
-  struct Case {
-    TableClickKind kind;
-    std::uint64_t index;
-    std::optional<InsertIndicator> want;
-  };
-  const Case cases[] = {
+  expect_calls<TableClickKind, std::uint64_t, std::optional<InsertIndicator>>(
+      [&](const TableClickKind& kind, std::uint64_t index) {
+        return (TableClick{g, kind, index, 0}.insert_indicator());
+      },
+      {
       {TableClickKind::ColumnInsertButton, 1, InsertIndicator{P{222, 92}, P{222, 100}, P{222, 150}}},
       {TableClickKind::ColumnInsertButton, 3, std::nullopt},  // no such edge
       {TableClickKind::RowInsertButton, 0, InsertIndicator{P{64, 100}, P{72, 100}, P{372, 100}}},  // top of row 0
@@ -321,11 +315,7 @@ TEST(TableClickFeedback, MoveHandleAndInsertIndicators) {
       {TableClickKind::RowInsertButton, 4, std::nullopt},  // neither neighbour on the page
       {TableClickKind::ColumnArea, 1, std::nullopt},
       {TableClickKind::MoveHandle, 0, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(int(c.kind) * 10 + int(c.index));
-    EXPECT_EQ((TableClick{g, c.kind, c.index, 0}.insert_indicator()), c.want);
-  }
+  });
 }
 
 TEST(TableClickFeedback, TheTableUnderThePointerShowsItsHandle) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/table_grid.h"
 
 namespace tavix::word {
@@ -125,19 +126,11 @@ TEST(TableGrid, HitTest) {
   const auto grid = table_grid(doc, StoryRef::body(), kTable, full_boxes(2, 2, 0, 0, 100));
   ASSERT_TRUE(grid);
   // R = 201, B = 41; the handle runs from R - 1.5 to R + 7.5 with tolerance 3.
-  struct Case {
-    float x, y;
-    bool hit;
-  };
-  const Case cases[] = {
+  expect_calls<float, float, bool>([&](float x, float y) { return table_grid_hit(x, y, 3, *grid); }, {
       {0, 0, true},        {200, 40, true},      {100, 20, true},       {-0.1f, 10, false},
       {199.5f, 48, true},  {199.5f, 49, false},  {199.4f, 45, false},   {208.5f, 41, true},
       {208.6f, 41, false}, {205, 39.5f, true},   {205, 39.4f, false},   {202, 42, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-    EXPECT_EQ(table_grid_hit(c.x, c.y, 3, *grid), c.hit);
-  }
+  });
   // Without tolerance the handle is the 6 pt square alone.
   EXPECT_TRUE(table_grid_hit(203, 43, 0, *grid));
   EXPECT_FALSE(table_grid_hit(200.5f, 45, 0, *grid));

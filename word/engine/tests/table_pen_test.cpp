@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/engine/table_pen.h"
@@ -46,12 +47,11 @@ TEST(TablePen, ClassifiesStrokesInsideAndOutsideTables) {
   const TableCellBox c = d.box(1, 1);
   const float below = d.box(2, 0).y + d.box(2, 0).height + 40;
   const float cx = c.x + c.width / 2, cy = c.y + c.height / 2;
-  struct Case {
-    const char* what;
-    float x0, y0, x1, y1;
-    PenStroke::Kind kind;
-  };
-  const std::vector<Case> cases = {
+  expect_calls<const char*, float, float, float, float, PenStroke::Kind>(
+      [&](const char*, float x0, float y0, float x1, float y1) {
+        return classify_pen_stroke(*d.s.layout(), d.s.document(), 0, x0, y0, x1, y1).kind;
+      },
+      {
       {"12 x 12 outside", 100, below, 112, below + 12, PenStroke::Kind::Rectangle},
       {"11.9 wide outside", 100, below, 111.9f, below + 12, PenStroke::Kind::Unusable},
       {"rectangle starting in a cell", cx, cy, cx + 150, cy + 150, PenStroke::Kind::Unusable},
@@ -60,11 +60,7 @@ TEST(TablePen, ClassifiesStrokesInsideAndOutsideTables) {
       {"5 pt inside", cx, cy, cx, cy + 5, PenStroke::Kind::Unusable},
       {"6 pt inside", cx, cy, cx, cy + 6, PenStroke::Kind::VerticalLine},
       {"not finite", cx, NAN, cx, cy, PenStroke::Kind::Unusable},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.what);
-    EXPECT_EQ(classify_pen_stroke(*d.s.layout(), d.s.document(), 0, k.x0, k.y0, k.x1, k.y1).kind, k.kind);
-  }
+  });
   const PenStroke r = classify_pen_stroke(*d.s.layout(), d.s.document(), 0, 112, below + 12, 100, below);
   EXPECT_EQ(r, (PenStroke{PenStroke::Kind::Rectangle, 100, below, 12, 12}));
 }

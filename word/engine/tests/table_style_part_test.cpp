@@ -1,6 +1,7 @@
 // Reading a table style part object, and the mailing label presets.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/detail/label_presets.h"
 #include "word/engine/detail/table_style_part.h"
 #include "word/engine/tests/test_json.h"
@@ -70,15 +71,12 @@ TEST(TableStylePart, NullInheritsAgain) {
 }
 
 TEST(TableStylePart, Borders) {
-  struct Case {
-    std::string_view json;
-    std::optional<Borders> borders;
-  };
   Borders top_red = Borders{};
   top_red.top = line(BorderStyle::Dotted, 1.5f, Rgb{0xFF, 0, 0});
   Borders outside_then_inside = all_six(line(BorderStyle::Double, 6));
   outside_then_inside.between = outside_then_inside.inside_v = kNone;
-  const Case cases[] = {
+  expect_results<std::string_view, std::optional<Borders>>(
+      [&](std::string_view json) { return applied(json).borders; }, {
       {R"({"borders": true})", all_six(line(BorderStyle::Single, 0.5f))},
       {R"({"borders": true, "borderWidth": 10, "borderColor": "0000FF"})",
        all_six(line(BorderStyle::Single, 6, Rgb{0, 0, 0xFF}))},
@@ -90,11 +88,7 @@ TEST(TableStylePart, Borders) {
       {R"({"borders": [{"style": "double", "width": 10}, {"edges": "inside", "style": "none", "color": 7}]})",
        outside_then_inside},
       {R"({"borders": [{"style": "thick"}, {"edges": "none", "style": "single"}]})", all_six(kNone)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
-    EXPECT_EQ(applied(c.json).borders, c.borders);
-  }
+  });
 }
 
 TEST(TableStylePart, FailuresLeaveThePartAlone) {

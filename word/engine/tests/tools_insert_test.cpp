@@ -1,5 +1,6 @@
 // Insert commands of the tools family: document properties, the signature
 // line, objects from a file and the spreadsheet table.
+#include "common/text/tests/expect_results.h"
 #include "word/engine/tests/tools_fixture.h"
 
 #include "word/engine/detail/tools_commands.h"
@@ -157,11 +158,7 @@ TEST(InsertTools, SpreadsheetFillsTheTable) {
 
 TEST(InsertTools, DelimitedText) {
   using Records = std::vector<std::vector<std::string>>;
-  struct Case {
-    std::string_view text;
-    Records records;
-  };
-  const Case cases[] = {
+  expect_results<std::string_view, Records>(tools_cmd::parse_delimited_text, {
       {"a,b\nc,d\n", {{"a", "b"}, {"c", "d"}}},
       {"a;b;c,d\r\ne;f", {{"a", "b", "c,d"}, {"e", "f"}}},
       {"a\tb\tc;d", {{"a", "b", "c;d"}}},
@@ -170,11 +167,7 @@ TEST(InsertTools, DelimitedText) {
       {"\"line\nbreak\",\"say \"\"hi\"\"\"\nnext", {{"line\nbreak", "say \"hi\""}, {"next"}}},
       {"a,", {{"a", ""}}},
       {"", {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(tools_cmd::parse_delimited_text(c.text), c.records);
-  }
+  });
 }
 
 }  // namespace

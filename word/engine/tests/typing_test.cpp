@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
@@ -176,20 +177,13 @@ TEST(Typing, CharacterCodes) {
 }
 
 TEST(Typing, KeypadCodes) {
-  struct Case {
-    std::string_view code;
-    std::uint16_t oem;
-    std::optional<char32_t> c;
-  };
-  const Case cases[] = {{"0233", 437, U'\u00E9'}, {"233", 437, U'\u0398'}, {"233", 850, U'\u00DA'},
-                        {"0128", 437, U'\u20AC'}, {"1", 437, U'\u263A'},   {"127", 437, U'\u2302'},
-                        {"0001", 437, std::nullopt}, {"0", 437, std::nullopt}, {"", 437, std::nullopt},
-                        {"65", 437, U'A'},          {"8364", 437, U'\u20AC'}, {"12345678", 437, std::nullopt},
-                        {"00000065", 437, U'A'},    {"55296", 437, std::nullopt}, {"12a", 437, std::nullopt}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.code) + " " + std::to_string(c.oem));
-    EXPECT_EQ(char_from_keypad_code(c.code, 1252, c.oem), c.c);
-  }
+  expect_calls<std::string_view, std::uint16_t, std::optional<char32_t>>(
+      [](std::string_view code, std::uint16_t oem) { return char_from_keypad_code(code, 1252, oem); },
+      {{"0233", 437, U'\u00E9'}, {"233", 437, U'\u0398'}, {"233", 850, U'\u00DA'},
+       {"0128", 437, U'\u20AC'}, {"1", 437, U'\u263A'},   {"127", 437, U'\u2302'},
+       {"0001", 437, std::nullopt}, {"0", 437, std::nullopt}, {"", 437, std::nullopt},
+       {"65", 437, U'A'},          {"8364", 437, U'\u20AC'}, {"12345678", 437, std::nullopt},
+       {"00000065", 437, U'A'},    {"55296", 437, std::nullopt}, {"12a", 437, std::nullopt}});
   Session s;
   auto r = s.execute("text.typeCode", J(R"({"code":"0233","ansi":1252.9})"));
   ASSERT_TRUE(r);
@@ -299,19 +293,14 @@ TEST(TextHelpers, WordBeforeOffset) {
 }
 
 TEST(TextHelpers, LowerCaseByCharacter) {
-  struct Case {
-    std::string_view text;
-    std::string_view lower;
-  };
-  const Case cases[] = {
+  expect_results<std::string_view, std::string_view>(lower_case_by_character, {
       {"Banana", "banana"},
       {"\u00c9COLE", "\u00e9cole"},
       {"\u0130", "i\u0307"},                 // one character lower-cases to two
       {"\u039f\u03a3", "\u03bf\u03c3"},        // character by character: no final sigma
       {"a\xff", "a\ufffd"},                  // a broken byte stands as U+FFFD
       {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(lower_case_by_character(c.text), c.lower) << c.text;
+  });
 }
 
 TEST(TextHelpers, SplitAtAndJoined) {

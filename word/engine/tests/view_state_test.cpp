@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/keyboard.h"
 #include "word/engine/view_state.h"
 
@@ -41,11 +42,7 @@ TEST(ViewStateValue, EveryKeyAlwaysWrittenInKeyOrder) {
 // The drawing-tool and outline objects: every key always, printed in key
 // order; the mode is a plain name except while a pen is held.
 TEST(ViewStateValue, DrawingToolAndOutlineStates) {
-  struct Case {
-    DrawMode mode;
-    const char* json;
-  };
-  const Case modes[] = {
+  expect_results<DrawMode, const char*>([&](const DrawMode& mode) { return draw_mode_value(mode).dump(); }, {
       {{DrawTool::Select}, R"("select")"},
       {{DrawTool::Lasso}, R"("lasso")"},
       {{DrawTool::Eraser}, R"("eraser")"},
@@ -54,11 +51,7 @@ TEST(ViewStateValue, DrawingToolAndOutlineStates) {
       {{DrawTool::Pen, InkTool::Highlighter}, R"({"pen":"highlighter"})"},
       // The pen field does not leak into a plain tool's name.
       {{DrawTool::Eraser, InkTool::Highlighter}, R"("eraser")"},
-  };
-  for (const Case& c : modes) {
-    SCOPED_TRACE(c.json);
-    EXPECT_EQ(draw_mode_value(c.mode).dump(), c.json);
-  }
+  });
 
   DrawState d;
   d.mode = {DrawTool::Pen, InkTool::Highlighter};

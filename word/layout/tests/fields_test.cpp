@@ -96,10 +96,7 @@ TEST(Fields, KeywordsSwitchesAndCodes) {
   EXPECT_EQ(field_number_format("PAGE \\* CHINESENUM1"), NumFormat::ChineseCountingThousand);
   EXPECT_EQ(field_number_format("PAGE \\* Hex \\* Upper"), std::nullopt);
   EXPECT_EQ(field_code_text("  PAGE \\* roman  "), "{ PAGE \\* roman }");
-  struct Case {
-    const char* instr;
-    std::optional<std::string> target;
-  } refs[] = {
+  expect_results<const char*, std::optional<std::string>>(ref_hyperlink_target, {
       {"REF intro \\h", "#intro"},
       {" ref \"a name\" \\H", "#a name"},
       {"REF \"a \\h name\"", std::nullopt},
@@ -108,8 +105,7 @@ TEST(Fields, KeywordsSwitchesAndCodes) {
       {"REF intro", std::nullopt},
       {"REF \"open", std::nullopt},
       {"REF intro\\h", "#intro"},
-  };
-  for (const auto& r : refs) EXPECT_EQ(ref_hyperlink_target(r.instr), r.target) << r.instr;
+  });
 }
 
 TEST(NoteLabels, TableEntryWinsOverTheDefault) {

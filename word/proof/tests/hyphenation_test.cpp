@@ -188,11 +188,9 @@ TEST(PatternSets, EmbeddedSetsBuildOnFirstUseOnly) {
 }
 
 TEST(SyllableRules, BreakWordsByRule) {
-  struct Case {
-    Positions (*rule)(const Chars&);
-    const char* word;
-    const char* expected;
-  } cases[] = {
+  using Rule = Positions (*)(const Chars&);
+  tavix::expect_calls<Rule, const char*, const char*>(
+      [](Rule rule, const char* word) { return marked(word, rule(chars(word))); }, {
       {syllable_breaks, "ribbon", "rib-bon"},     {syllable_breaks, "problem", "pro-blem"},
       {syllable_breaks, "system", "sy-stem"},     {syllable_breaks, "named", "named"},
       {syllable_breaks, "table", "table"},        {syllable_breaks, "make", "make"},
@@ -211,11 +209,7 @@ TEST(SyllableRules, BreakWordsByRule) {
       {bulgarian_hyphen_points, "шофьор", "шо-фьор"}, {bulgarian_hyphen_points, "оджа", "о-джа"},
       {bulgarian_hyphen_points, "одза", "о-дза"},   {bulgarian_hyphen_points, "Мама", "Мама"},
       {bulgarian_hyphen_points, "сняг", "сняг"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.word);
-    EXPECT_EQ(marked(c.word, c.rule(chars(c.word))), c.expected);
-  }
+  });
 }
 
 TEST(SyllableRules, SharedHelpers) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/text/tests/expect_results.h"
 #include "word/ui/canvas_view.h"
 #include "word/ui/detail/controls_overlay.h"
 #include "word/ui/tests/fakes.h"
@@ -424,25 +425,19 @@ TEST_F(CanvasFrameFixture, AClickOnACheckBoxControlTogglesIt) {
 }
 
 TEST(ReadPageGlide, ApproachesAtRateEighteenAndLandsWithinHalfAPixel) {
-  struct Case {
-    const char* name;
-    float x, target, dt;
-    bool animated;
-    float expected;
-  };
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const Case cases[] = {
+  expect_near_calls<const char*, float, float, float, bool, float>(
+      [](const char*, float x, float target, float dt, bool animated) {
+        return read_glide_step(x, target, dt, animated);
+      },
+      1e-3, {
       {"one frame at 60 a second", 0, 100, 1.f / 60, true, 100 * (1 - std::exp(-18.f / 60))},
       {"a long frame counts as a tenth", 0, 100, 0.1f, true, 100 * (1 - std::exp(-1.8f))},
       {"within half a pixel it lands", 99.6f, 100, 1.f / 60, true, 100},
       {"backwards", 300, 100, 1.f / 60, true, 300 - 200 * (1 - std::exp(-18.f / 60))},
       {"no animations: at once", 0, 100, 1.f / 60, false, 100},
       {"a position not a number", nan, 100, 1.f / 60, true, 100},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_NEAR(read_glide_step(c.x, c.target, c.dt, c.animated), c.expected, 1e-3);
-  }
+  });
 }
 
 // In read mode the wheel turns pages: a touchpad's points gather to 55 for

@@ -2,6 +2,7 @@
 // states: read from the engine's answers, defaults where they say nothing.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/params.h"
 #include "word/ui/detail/caret_dialogs.h"
 #include "word/ui/detail/dialog.h"
@@ -108,12 +109,12 @@ TEST(CaretDialogJson, EveryFieldUnderItsName) {
 }
 
 TEST(ControlPropertiesState, StartPositions) {
-  struct Case {
-    JsonValue start;
-    JsonValue expected;
-  };
   const JsonValue part_pos = {{"story", {{"part", 4}}}, {"path", {0}}, {"off", 3}};
-  const Case cases[] = {
+  expect_results<JsonValue, JsonValue>(
+      [&](const JsonValue& start) {
+        return control_properties_from_answer(JsonValue{{"start", start}, {"title", "t"}}).start;
+      },
+      {
       {part_pos, part_pos},
       {JsonValue::array({"body", {2}, 6}), {{"story", "body"}, {"path", {2}}, {"off", 6}}},
       {JsonValue::array({"body", {2}}), JsonValue()},                                 // two elements
@@ -123,11 +124,7 @@ TEST(ControlPropertiesState, StartPositions) {
       {{{"story", "body"}, {"path", "0"}, {"off", 0}}, JsonValue()},                  // path not an array
       {"body", JsonValue()},
       {JsonValue(), JsonValue()},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.start.dump());
-    EXPECT_EQ(control_properties_from_answer(JsonValue{{"start", c.start}, {"title", "t"}}).start, c.expected);
-  }
+  });
 }
 
 using test::EditorFixture;

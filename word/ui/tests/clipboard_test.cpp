@@ -16,24 +16,16 @@ namespace {
 using test::EditorFixture;
 
 TEST(PictureFileList, Rules) {
-  struct Case {
-    std::string text;
-    bool list;
-  };
   std::string twenty, twenty_one;
   for (int i = 0; i < 20; ++i) twenty += "/p/" + std::to_string(i) + ".png\n# note\n\n";
   twenty_one = twenty + "/p/x.png";
-  const Case cases[] = {
+  expect_results<std::string, bool>(is_picture_file_list, {
       {"file:///home/user/a.PNG", true}, {"/home/user/a.png", true}, {"home/user/a.png", false},
       {"file://a.png", true},           {"FILE:///x.png", false},    {"/tmp/photo.jpeg\r\n/tmp/d.emf", true},
       {"/tmp/scan.tiff", false},        {"/tmp/picture", false},     {"# only\n# comments", false},
       {twenty, true},                   {twenty_one, false},         {"/a.png\nrelative.png", false},
       {"/tmp/.png", false},             {std::string(65537, ' ') + "/a.png", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text.substr(0, 60));
-    EXPECT_EQ(is_picture_file_list(c.text), c.list);
-  }
+  });
 }
 
 TEST(PicturePath, Extensions) {
