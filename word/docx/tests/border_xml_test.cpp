@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "word/docx/tests/element_xml_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -120,18 +121,13 @@ TEST(BorderXml, ThemeColoursTintShadeAndMapping) {
 }
 
 TEST(BorderXml, ThemeFractions) {
-  struct Case {
-    std::string value;
-    std::optional<double> expected;
+  const auto tint = [](const std::string& value) {
+    return parse_theme_fraction(parse_fragment("<w:color w:themeTint=\"" + value + "\"/>"), "w:themeTint");
   };
-  const Case cases[] = {{"FF", 1.0},     {"00", 0.0},         {"+80", 128 / 255.0}, {"00FF", 1.0},
-                        {"100", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt},  {"-1", std::nullopt},
-                        {" 7f ", 127 / 255.0}, {"g0", std::nullopt}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
-    EXPECT_EQ(parse_theme_fraction(parse_fragment("<w:color w:themeTint=\"" + c.value + "\"/>"), "w:themeTint"),
-              c.expected);
-  }
+  expect_results<std::string, std::optional<double>>(tint, {
+      {"FF", 1.0},     {"00", 0.0},         {"+80", 128 / 255.0}, {"00FF", 1.0},
+      {"100", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt},  {"-1", std::nullopt},
+      {" 7f ", 127 / 255.0}, {"g0", std::nullopt}});
 }
 
 TEST(BorderXml, HighlightNamesBothWays) {

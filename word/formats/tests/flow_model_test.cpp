@@ -6,6 +6,7 @@
 #include "word/formats/flow_model.h"
 #include "word/formats/flow_ops.h"
 #include "word/formats/tests/flow_builders.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
@@ -204,20 +205,12 @@ TEST(FlowOps, MonospaceFonts) {
 }
 
 TEST(FlowOps, CssColours) {
-  struct Case {
-    const char* text;
-    std::optional<Rgb> rgb;
-  };
-  const Case cases[] = {
+  expect_results<const char*, std::optional<Rgb>>(parse_css_color, {
       {" #ABC ", Rgb{0xAA, 0xBB, 0xCC}}, {"#abcd", std::nullopt},          {"#12345g", std::nullopt},
       {"rgb(255, 0, 0)", Rgb{255, 0, 0}}, {"rgba(0,0,255,0.5)", Rgb{0, 0, 255}}, {"rgb(1,2)", std::nullopt},
       {"Teal", Rgb{0, 0x80, 0x80}},       {"transparent", std::nullopt},     {"#f80", Rgb{0xFF, 0x88, 0}},
       {"#FF8000", Rgb{0xFF, 0x80, 0}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(parse_css_color(c.text), c.rgb);
-  }
+  });
   struct Parts {
     const char* text;
     std::vector<std::uint8_t> bytes;

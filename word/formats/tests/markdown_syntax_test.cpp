@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "word/formats/markdown/markdown_syntax.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
@@ -9,19 +10,11 @@ using A = ColumnAlignment;
 using Cells = std::vector<std::string>;
 
 TEST(MarkdownSyntax, SplitTableRow) {
-  struct Case {
-    const char* line;
-    Cells cells;
-  };
-  const Case cases[] = {
+  expect_results<const char*, Cells>(split_table_row, {
       {"| a | b |", {"a", "b"}},   {"a|b", {"a", "b"}},           {"no pipes", {"no pipes"}},
       {"| a \\| b |", {"a | b"}},  {"| a \\\\|", {"a \\\\"}},      {"| x \\|", {"x |"}},
       {"|", {""}},                 {"| a || c |", {"a", "", "c"}}, {"|\xE3\x80\x80" "a\xC2\xA0|", {"a"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(split_table_row(c.line), c.cells);
-  }
+  });
 }
 
 TEST(MarkdownSyntax, DelimiterRows) {

@@ -8,6 +8,7 @@
 #include "word/formats/rtf/rtf_picture.h"
 #include "word/formats/tests/flow_describe.h"
 #include "word/formats/tests/rtf_test_support.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
@@ -40,11 +41,8 @@ TEST(RtfReader, OnlyInputBeginningWithTheSignatureIsAccepted) {
 }
 
 TEST(RtfReader, TokensEscapesAndCodePages) {
-  struct Case {
-    const char* name;
-    std::string rtf;
-    std::string text;
-  } cases[] = {
+  expect_calls<const char*, std::string, std::string>(
+      [](const char*, const std::string& rtf) { return text_of(parsed(rtf)); }, {
       {"starred unknown group dropped", "{\\rtf1 {\\*\\foo text}x}", "x"},
       {"unknown group kept", "{\\rtf1 {\\foo text}}", "text"},
       {"starred word not first", "{\\rtf1 {\\b\\*\\foo text}}", "text"},
@@ -79,12 +77,7 @@ TEST(RtfReader, TokensEscapesAndCodePages) {
       {"cpg then charset", "{\\rtf1{\\fonttbl{\\f1\\cpg1253\\fcharset204 X;}}\\f1 \\'e1}", "\u0431"},
       {"charset 0 removes code page", "{\\rtf1{\\fonttbl{\\f1\\cpg1253\\fcharset0 X;}}\\f1 \\'e1}", "\u00E1"},
       {"deff font code page", "{\\rtf1\\deff1{\\fonttbl{\\f1\\fcharset204 X;}}\\'e1}", "\u0431"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const RtfImport in = parsed(c.rtf);
-    EXPECT_EQ(text_of(in), c.text);
-  }
+  });
 }
 
 TEST(RtfReader, CharacterFormats) {

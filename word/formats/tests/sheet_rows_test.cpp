@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "word/formats/sheet_table/detail/sheet_rows.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats::sheets {
 namespace {
@@ -72,20 +73,13 @@ TEST(SheetRows, ChooseSheet) {
 }
 
 TEST(SheetRows, NumberFormatKinds) {
-  struct Case {
-    std::string code;
-    std::optional<DateKind> want;
-  } cases[] = {
+  expect_results<std::string, std::optional<DateKind>>(classify_number_format, {
       {"yyyy-mm-dd", DateKind::Date},  {"mmmm", DateKind::Date},         {"[h]:mm:ss", DateKind::Time},
       {"hh:mm", DateKind::Time},       {"m/d/yyyy h:mm", DateKind::DateTime}, {"0.00%", std::nullopt},
       {"#,##0", std::nullopt},         {"General", std::nullopt},       {"[Red]0.00", std::nullopt},
       {"0\"days\"", std::nullopt},     {"dd/mm/yyyy;General", DateKind::Date}, {"[h]", std::nullopt},
       {"\\d0", std::nullopt},          {"[Blue", std::nullopt},         {"", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    EXPECT_EQ(classify_number_format(c.code), c.want);
-  }
+  });
   const CustomFormats none;
   const CustomFormats own{{14, std::nullopt}, {164, DateKind::Time}};
   EXPECT_EQ(format_date_kind(14, none), DateKind::Date);

@@ -7,6 +7,7 @@
 #include "word/formats/sheet_table/sheet_document.h"
 #include "word/formats/sheet_table/sheet_table.h"
 #include "word/formats/tests/sheet_table_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
@@ -165,20 +166,13 @@ TEST(OdsTable, NamesAndRepeats) {
   EXPECT_EQ(rows_of(bytes, 1), (Rows{{"b"}}));
   EXPECT_EQ(read(bytes, 2), std::unexpected(std::string("the workbook has 2 sheets; there is no sheet 3")));
 
-  struct Case {
-    std::string rows;
-    Rows want;
-  } cases[] = {
+  expect_results<std::string, Rows>([](const std::string& rows) { return rows_of(ods_of(table("T", rows))); }, {
       {row(text_cell("a") + empty_cell("table:number-columns-repeated=\"3\"") + text_cell("b")), {{"a", "", "", "", "b"}}},
       {row(text_cell("a") + empty_cell("table:number-columns-repeated=\"16000\"")), {{"a"}}},
       {row(text_cell("x", "table:number-columns-repeated=\"2000\"")), {TableRow(1000, "x")}},
       {row(text_cell("r"), "table:number-rows-repeated=\"3\""), {{"r"}, {"r"}, {"r"}}},
       {row(empty_cell(), "table:number-rows-repeated=\"1048000\"") + row(text_cell("z")), {{"z"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.rows.substr(0, 120));
-    EXPECT_EQ(rows_of(ods_of(table("T", c.rows))), c.want);
-  }
+  });
   // A sheet claiming 10^9 rows stops at the row limit.
   EXPECT_EQ(rows_of(ods_of(table("T", row(text_cell("r"), "table:number-rows-repeated=\"1000000000\"")))).size(),
             100'000u);

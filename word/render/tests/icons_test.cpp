@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_each.h"
+
 namespace tavix::word::render {
 namespace {
 
@@ -90,11 +92,11 @@ TEST(IconPaths, LanguageCases) {
   EXPECT_EQ(parse("M1 1 2 2")->at(0).points, (std::vector<std::pair<float, float>>{{1, 1}, {2, 2}}));
   EXPECT_EQ(parse("M3-4 L5 6")->at(0).points.front(), (std::pair<float, float>{3, -4}));
   EXPECT_TRUE(parse("M0 0 L1 1", 1)->at(0).closed);  // fill paths are closed
-  struct Case {
-    const char* text;
-    const char* error;
+  const auto error_of = [](const char* text) {
+    const auto r = parse(text);
+    return r ? std::string("<parsed>") : r.error();
   };
-  const Case cases[] = {
+  expect_each(error_of, {
       {"L1 1", "test: L without a current point"},
       {"M1 1 Z L2 2", "test: L without a current point"},
       {"O1 1 0", "test: bad circle"},
@@ -107,13 +109,7 @@ TEST(IconPaths, LanguageCases) {
       {"M1..5 2", "test: bad number 1..5"},
       {"M1e5 2", "test: M needs 2 numbers"},  // 1e5 is 1, the letter e and 5
       {"M1 2 e5", "test: unknown command e"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    const auto r = parse(c.text);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), c.error);
-  }
+  });
 }
 
 TEST(IconRendering, SizesColourAndStrokeWidth) {
