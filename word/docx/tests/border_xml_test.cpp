@@ -16,24 +16,16 @@ using word::BorderStyle;
 using word::Rgb;
 
 TEST(BorderXml, ReadsOneLine) {
-  struct Case {
-    std::string xml;
-    Border expected;
-  };
-  const Case cases[] = {
+  expect_results<std::string, Border>([](const std::string& xml) { return read_border(parse_fragment(xml)); }, {
       {"<w:top/>", {BorderStyle::Single, 0.5f, std::nullopt, 0}},
       {"<w:top w:val=\"none\" w:sz=\"4\"/>", {BorderStyle::None, 0.5f, std::nullopt, 0}},
       {"<w:top w:val=\"double\" w:sz=\"200\" w:space=\"40\" w:color=\"#ff0000\"/>",
-       {BorderStyle::Double, 12, Rgb{255, 0, 0}, 31}},
+      {BorderStyle::Double, 12, Rgb{255, 0, 0}, 31}},
       {"<w:top w:val=\"Single\" w:sz=\"x\" w:space=\"-3\" w:color=\"auto\"/>", {BorderStyle::Single, 0.5f, std::nullopt, 0}},
       {"<w:top w:val=\"NIL\" w:sz=\"1.5pt\"/>", {BorderStyle::Single, 1.5f, std::nullopt, 0}},
       {"<w:top w:val=\"dashSmallGap\" w:sz=\"12\"/>", {BorderStyle::Dashed, 1.5f, std::nullopt, 0}},
       {"<w:top w:val=\"doubleWave\"/>", {BorderStyle::Wave, 0.5f, std::nullopt, 0}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.xml);
-    EXPECT_EQ(read_border(parse_fragment(c.xml)), c.expected);
-  }
+  });
 }
 
 TEST(BorderXml, WritesClampedLinesAndReadsThemBack) {
@@ -73,11 +65,8 @@ TEST(BorderXml, SetsUseLocalNamesAndTheCallersFifthName) {
 
 TEST(BorderXml, ShadingPicksOneFill) {
   const ReadContext ctx = test::theme_context();
-  struct Case {
-    std::string xml;
-    std::optional<Rgb> expected;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::optional<Rgb>>(
+      [&](const std::string& xml) { return read_shading(ctx, parse_fragment(xml)); }, {
       {"<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"auto\"/>", std::nullopt},
       {"<w:shd w:val=\"solid\" w:color=\"FF0000\" w:fill=\"auto\"/>", Rgb{255, 0, 0}},
       {"<w:shd w:val=\"clear\" w:fill=\"00ff00\"/>", Rgb{0, 255, 0}},
@@ -85,11 +74,7 @@ TEST(BorderXml, ShadingPicksOneFill) {
       {"<w:shd w:themeFill=\"accent1\" w:fill=\"00FF00\"/>", Rgb{0x15, 0x60, 0x82}},
       {"<w:shd w:themeFill=\"accent9\" w:fill=\"00FF00\"/>", Rgb{0, 255, 0}},
       {"<w:shd w:val=\"solid\" w:themeColor=\"dark2\"/>", Rgb{0x0E, 0x28, 0x41}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.xml);
-    EXPECT_EQ(read_shading(ctx, parse_fragment(c.xml)), c.expected);
-  }
+  });
   std::string out;
   write_shading(out, {1, 2, 3});
   EXPECT_EQ(out, "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"010203\"/>");

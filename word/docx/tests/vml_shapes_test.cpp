@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "word/docx/tests/drawing_xml_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -170,16 +171,9 @@ TEST(VmlShapes, Watermarks) {
 }
 
 TEST(VmlShapes, FractionsAndPairs) {
-  struct Case {
-    std::string text;
-    std::optional<float> value;
-  };
-  const Case cases[] = {{"50%", 0.5f}, {"32768f", 0.5f}, {"1.5", 1.0f}, {"-3", 0.0f},
-                        {" 0.25 ", 0.25f}, {"x", std::nullopt}, {"", std::nullopt}, {"inf", std::nullopt}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(parse_vml_fraction(c.text), c.value);
-  }
+  expect_results<std::string, std::optional<float>>(parse_vml_fraction, {
+      {"50%", 0.5f}, {"32768f", 0.5f}, {"1.5", 1.0f}, {"-3", 0.0f},
+      {" 0.25 ", 0.25f}, {"x", std::nullopt}, {"", std::nullopt}, {"inf", std::nullopt}});
   XmlElement e = parse_element("<v:shape a=\"21600,21600\" b=\"3pt, x\" c=\"12\" d=\"1in,-2\"/>");
   EXPECT_EQ(parse_number_pair(e, "a"), (std::pair<float, float>{14400, 14400}));
   EXPECT_FALSE(parse_number_pair(e, "b"));

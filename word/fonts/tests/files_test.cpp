@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "word/fonts/fontdb.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::fonts {
 namespace {
@@ -11,11 +12,8 @@ namespace {
 std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 TEST(FontFiles, DetectKind) {
-  struct Case {
-    std::string head;
-    std::optional<FontFileKind> kind;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::optional<FontFileKind>>(
+      [](const std::string& head) { return detect_font_kind(bytes(head)); }, {
       {"OTT", std::nullopt},
       {"OTTO", FontFileKind::OpenType},
       {"true", FontFileKind::TrueType},
@@ -25,11 +23,7 @@ TEST(FontFiles, DetectKind) {
       {"ttcF", std::nullopt},
       {"wOFF", FontFileKind::Woff},
       {"wOF2", FontFileKind::Woff2},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.head);
-    EXPECT_EQ(detect_font_kind(bytes(c.head)), c.kind);
-  }
+  });
 }
 
 TEST(FontFiles, StyleWords) {

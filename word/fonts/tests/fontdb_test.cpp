@@ -8,6 +8,7 @@
 
 #include "word/fonts/fontdb.h"
 #include "word/fonts/tests/font_fixtures.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::fonts {
 namespace {
@@ -357,17 +358,11 @@ TEST(Matching, LastResortAndEmptyDatabase) {
 }
 
 TEST(Matching, ListsAndLanguageTags) {
-  struct Case {
-    const char *req, *cand;
-    bool match;
-  };
-  const Case cases[] = {{"it-IT", "it", true},  {"zh-Hant-TW", "zh-HK", true}, {"zh", "zh-CN", true},
-                        {"zh", "zh", false},    {"zh", "zh-TW", false},      {"", "en", false},
-                        {"ja", "ja-jp", true},  {"ja", "ko", false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.req) + " " + c.cand);
-    EXPECT_EQ(language_tags_match(c.req, c.cand), c.match);
-  }
+  expect_calls<const char*, const char*, bool>(
+      language_tags_match, {
+      {"it-IT", "it", true},  {"zh-Hant-TW", "zh-HK", true}, {"zh", "zh-CN", true},
+      {"zh", "zh", false},    {"zh", "zh-TW", false},      {"", "en", false},
+      {"ja", "ja-jp", true},  {"ja", "ko", false}});
   EXPECT_EQ(regular_style_score("Regular"), -1);
   EXPECT_EQ(regular_style_score("Medium"), 100);
   EXPECT_EQ(regular_style_score("Bold"), 300);

@@ -4,6 +4,7 @@
 
 #include "word/formats/data_uri.h"
 #include "word/formats/markdown/markdown_reader.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
@@ -35,10 +36,7 @@ std::string describe(const FlowInlines& inlines) {
 std::string inl(std::string_view text) { return describe(read_markdown_inlines(text, FlowFormat{}, 0)); }
 
 TEST(MarkdownInline, WorkedExamples) {
-  struct Case {
-    std::string text;
-    std::string expected;
-  } cases[] = {
+  expect_results<std::string, std::string>(inl, {
       {"*a*", "{i:a}"},
       {"**a**", "{b:a}"},
       {"***a***", "{bi:a}"},
@@ -88,11 +86,7 @@ TEST(MarkdownInline, WorkedExamples) {
       {"![alt](photo.png)", "alt"},
       {"![a *b*](p.png)", "a b"},
       {"[`]`](u)", "{c>u:]}"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(inl(c.text), c.expected);
-  }
+  });
 }
 
 TEST(MarkdownInline, EmbeddedImage) {

@@ -4,6 +4,7 @@
 #include "word/formats/entry_points.h"
 #include "word/formats/plain_text.h"
 #include "word/formats/text_decoding.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
@@ -11,11 +12,7 @@ namespace {
 using namespace std::string_literals;
 
 TEST(TextDecoding, GuessesEncodings) {
-  struct Case {
-    std::string bytes;
-    std::string text;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::string>(decode_text_bytes, {
       {"h\0i\0"s, "hi"},
       {"\0h\0i"s, "hi"},
       {"\xFF\xFE"s, ""},
@@ -26,11 +23,7 @@ TEST(TextDecoding, GuessesEncodings) {
       {"\xFF\xFE=\xD8\0\xDE"s, "\xF0\x9F\x98\x80"},  // a surrogate pair
       {"\xFF\xFE\0\xD8" "a\0"s, "\xEF\xBF\xBD" "a"},  // unpaired high surrogate
       {"caf\xC3\xA9", "caf\xC3\xA9"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(decode_text_bytes(c.bytes), c.text);
-  }
+  });
 }
 
 TEST(TextDecoding, LegacyBytesThroughTheDetector) {

@@ -52,11 +52,10 @@ TEST(SheetRows, RepeatsAndCellsStopAtTheLimits) {
 
 TEST(SheetRows, ChooseSheet) {
   const std::vector<std::string> names{"Clienti", "DATA", "Élan"};
-  struct Case {
-    std::optional<std::string> name;
-    std::size_t index;
-    std::expected<std::size_t, std::string> want;
-  } cases[] = {
+  expect_calls<std::optional<std::string>, std::size_t, std::expected<std::size_t, std::string>>(
+      [&](const std::optional<std::string>& name, std::size_t index) {
+        return choose_sheet(names, SheetSelector{name, index});
+      }, {
       {std::nullopt, 0, 0},
       {std::nullopt, 2, 2},
       {std::nullopt, 5, std::unexpected("the workbook has 3 sheets; there is no sheet 6")},
@@ -64,11 +63,7 @@ TEST(SheetRows, ChooseSheet) {
       {" data ", 0, 1},
       {"élan", 0, std::unexpected("no sheet named \"élan\"")},
       {"Missing ", 0, std::unexpected("no sheet named \"Missing \"")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name.value_or("#" + std::to_string(c.index)));
-    EXPECT_EQ(choose_sheet(names, SheetSelector{c.name, c.index}), c.want);
-  }
+  });
   EXPECT_EQ(choose_sheet({}, SheetSelector{"x", 0}), std::unexpected(std::string("the workbook has no sheets")));
 }
 
@@ -93,10 +88,7 @@ TEST(SheetRows, NumberFormatKinds) {
 }
 
 TEST(SheetRows, NumberTexts) {
-  struct Case {
-    double x;
-    std::string want;
-  } cases[] = {
+  expect_results<double, std::string>(format_number, {
       {3, "3"},
       {2.5, "2.5"},
       {-42, "-42"},
@@ -116,11 +108,7 @@ TEST(SheetRows, NumberTexts) {
       {-0.015, "-0.015"},
       {std::numeric_limits<double>::quiet_NaN(), "NaN"},
       {-std::numeric_limits<double>::infinity(), "-inf"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.want);
-    EXPECT_EQ(format_number(c.x), c.want);
-  }
+  });
 }
 
 TEST(SheetRows, DateSerialsAndIsoDates) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/text/tests/expect_each.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::render {
 namespace {
@@ -35,12 +36,10 @@ TEST(IconCatalogue, CategoriesAndIds) {
 
 TEST(IconCatalogue, Search) {
   using V = std::vector<std::string_view>;
-  struct Case {
-    const char* query;
-    std::optional<IconCategory> category;
-    V expected;
-  };
-  const Case cases[] = {
+  expect_calls<const char*, std::optional<IconCategory>, V>(
+      [](const char* query, const std::optional<IconCategory>& category) {
+        return ids(search_icons(query, category));
+      }, {
       {"ARROW", {}, {"arrow-right", "arrow-left", "arrow-up", "arrow-down", "refresh", "swap"}},
       {"message", {}, {"mail", "chat", "inbox"}},
       {"new user", {}, {"person-add"}},
@@ -50,11 +49,7 @@ TEST(IconCatalogue, Search) {
       {"tr", {}, {"swap", "inbox", "tree", "triangle", "flag", "car", "bicycle", "airplane", "bus", "sailboat", "map-pin"}},
       {" \t ", IconCategory::Shapes, {"circle", "square", "triangle", "star", "hexagon"}},
       {"o", IconCategory::Shapes, {"circle", "square", "star", "hexagon"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.query);
-    EXPECT_EQ(ids(search_icons(c.query, c.category)), c.expected);
-  }
+  });
   EXPECT_EQ(search_icons("", {}).size(), 61u);
 }
 
