@@ -162,23 +162,18 @@ TEST(ChartPart, GroupingAndPercentStacking) {
 }
 
 TEST(ChartPart, LabelsSettings) {
-  struct Case {
-    std::string chart_labels, series_labels;
-    bool shown;
+  const auto shown = [](const std::string& chart_labels, const std::string& series_labels) {
+    const ChartModel m = model_of(chart_space("<c:lineChart>" + series({5}, "", series_labels) + chart_labels + "</c:lineChart>"));
+    return m.series[0].show_values;
   };
-  const Case cases[] = {
+  expect_calls<std::string, std::string, bool>(shown, {
       {"", "", false},
       {"<c:dLbls><c:showVal val=\"1\"/></c:dLbls>", "", true},
       {"<c:dLbls><c:showVal val=\"1\"/></c:dLbls>", "<c:dLbls><c:delete val=\"1\"/></c:dLbls>", false},
       {"<c:dLbls><c:showVal val=\"0\"/></c:dLbls>", "<c:dLbls><c:showVal/></c:dLbls>", true},
       {"<c:dLbls><c:showVal val=\" true \"/></c:dLbls>", "<c:dLbls/>", true},
       {"<c:dLbls><c:showVal val=\"1\"/></c:dLbls>", "<c:dLbls><c:showCatName val=\"1\"/></c:dLbls>", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.chart_labels + c.series_labels);
-    const ChartModel m = model_of(chart_space("<c:lineChart>" + series({5}, "", c.series_labels) + c.chart_labels + "</c:lineChart>"));
-    EXPECT_EQ(m.series[0].show_values, c.shown);
-  }
+  });
 }
 
 TEST(ChartPart, ParametersLegendAndPalette) {

@@ -5,6 +5,7 @@
 #include "word/doc/wrap.h"
 #include "word/docx/detail/drawingml/drawing_fill_xml.h"
 #include "word/docx/tests/drawing_xml_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -90,12 +91,14 @@ TEST(DrawingAnchor, Positions) {
 }
 
 TEST(DrawingAnchor, AlignTokens) {
-  EXPECT_EQ(parse_float_align("top"), FloatAlign::Start);
-  EXPECT_EQ(parse_float_align("left"), FloatAlign::Start);
-  EXPECT_EQ(parse_float_align("bottom"), FloatAlign::End);
-  EXPECT_EQ(parse_float_align("outside"), FloatAlign::Outside);
-  EXPECT_FALSE(parse_float_align("Center"));
-  EXPECT_FALSE(parse_float_align(""));
+  expect_results<std::string_view, std::optional<FloatAlign>>(parse_float_align, {
+      {"top", FloatAlign::Start},
+      {"left", FloatAlign::Start},
+      {"bottom", FloatAlign::End},
+      {"outside", FloatAlign::Outside},
+      {"Center", std::nullopt},
+      {"", std::nullopt},
+  });
 }
 
 TEST(DrawingAnchor, DistancesAndCells) {
