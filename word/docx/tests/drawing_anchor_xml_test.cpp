@@ -260,11 +260,13 @@ TEST(DrawingFill, FillsDashesAndLabels) {
   for (std::size_t at = out.find("<a:ds "); at != std::string::npos; at = out.find("<a:ds ", at + 1)) ++n;
   EXPECT_EQ(n, 64u);
 
-  EXPECT_EQ(object_label(LabelKind::Ink, InkLabel{word::InkTool::Pencil, true, 7}, "Ink 1"), "Ink Pencil Ink 1 #7");
-  EXPECT_EQ(object_label(LabelKind::Ink, InkLabel{word::InkTool::Highlighter, false, 7}, "n"), "Ink Highlighter n");
-  EXPECT_EQ(object_label(LabelKind::Ink, InkLabel{std::nullopt, true, 7}, "n"), "Shape n");
-  EXPECT_EQ(object_label(LabelKind::Ink, std::nullopt, "n"), "Shape n");
-  EXPECT_EQ(object_label(LabelKind::Shape, InkLabel{word::InkTool::Pen, true, 1}, "n"), "Shape n");
+  expect_calls<LabelKind, std::optional<InkLabel>, std::string_view, std::string>(object_label, {
+      {LabelKind::Ink, InkLabel{word::InkTool::Pencil, true, 7}, "Ink 1", "Ink Pencil Ink 1 #7"},
+      {LabelKind::Ink, InkLabel{word::InkTool::Highlighter, false, 7}, "n", "Ink Highlighter n"},
+      {LabelKind::Ink, InkLabel{std::nullopt, true, 7}, "n", "Shape n"},
+      {LabelKind::Ink, std::nullopt, "n", "Shape n"},
+      {LabelKind::Shape, InkLabel{word::InkTool::Pen, true, 1}, "n", "Shape n"},
+  });
 }
 
 }  // namespace

@@ -34,11 +34,13 @@ TEST(TextRuns, ScriptRuns) {
 }
 
 TEST(TextRuns, StrongRtlAndFeature) {
-  EXPECT_TRUE(is_strong_rtl(0x05D0));
-  EXPECT_TRUE(is_strong_rtl(0x0627));
-  EXPECT_FALSE(is_strong_rtl(0x0661));
-  EXPECT_TRUE(is_strong_rtl(0x200F));
-  EXPECT_FALSE(is_strong_rtl('a'));
+  expect_results<std::uint32_t, bool>(is_strong_rtl, {
+      {0x05D0, true},
+      {0x0627, true},
+      {0x0661, false},
+      {0x200F, true},
+      {'a', false},
+  });
   auto f = shaping_feature(0x6B65726E, 1);
   EXPECT_EQ(f.start, 0u);
   EXPECT_EQ(f.end, 4294967295u);

@@ -285,16 +285,20 @@ TEST(DataUri, Decoding) {
   const auto png = decode_data_uri("  data:image/png;base64,iVBORw0KGgo=  ");
   ASSERT_TRUE(png);
   EXPECT_EQ(*png, (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
-  EXPECT_EQ(decode_data_uri("data:,a%20b"), (std::vector<std::uint8_t>{'a', ' ', 'b'}));
-  EXPECT_EQ(decode_data_uri("data:;base64,"), std::vector<std::uint8_t>{});
-  EXPECT_EQ(decode_data_uri("data:text/plain"), std::nullopt);
-  EXPECT_EQ(decode_data_uri("DATA:,x"), std::nullopt);
-  EXPECT_EQ(decode_data_uri("data:;BASE64,QQ=="), (std::vector<std::uint8_t>{'Q', 'Q', '=', '='}));
-  EXPECT_EQ(decode_base64_payload("QU\nJD"), (std::vector<std::uint8_t>{'A', 'B', 'C'}));
-  EXPECT_EQ(decode_base64_payload("QQ==QUJD"), (std::vector<std::uint8_t>{'A'}));
-  EXPECT_EQ(decode_base64_payload("QU*J"), std::nullopt);
-  EXPECT_EQ(decode_base64_payload("-_8"), (std::vector<std::uint8_t>{0xFB, 0xFF}));
-  EXPECT_EQ(decode_base64_payload("Q"), std::vector<std::uint8_t>{});
+  expect_results<std::string_view, std::optional<std::vector<std::uint8_t>>>(decode_data_uri, {
+      {"data:,a%20b", std::vector<std::uint8_t>{'a', ' ', 'b'}},
+      {"data:;base64,", std::vector<std::uint8_t>{}},
+      {"data:text/plain", std::nullopt},
+      {"DATA:,x", std::nullopt},
+      {"data:;BASE64,QQ==", std::vector<std::uint8_t>{'Q', 'Q', '=', '='}},
+  });
+  expect_results<std::string_view, std::optional<std::vector<std::uint8_t>>>(decode_base64_payload, {
+      {"QU\nJD", std::vector<std::uint8_t>{'A', 'B', 'C'}},
+      {"QQ==QUJD", std::vector<std::uint8_t>{'A'}},
+      {"QU*J", std::nullopt},
+      {"-_8", std::vector<std::uint8_t>{0xFB, 0xFF}},
+      {"Q", std::vector<std::uint8_t>{}},
+  });
   EXPECT_EQ(percent_decode("a%"), "a%");
   EXPECT_EQ(percent_decode("a%4"), "a%4");
   EXPECT_EQ(percent_decode("%zz%4a%4A+"), "%zzJJ+");

@@ -148,11 +148,13 @@ TEST(HtmlBytes, CharsetRules) {
 }
 
 TEST(HtmlBytes, SniffedLabel) {
-  EXPECT_EQ(sniff_charset_label("<meta charset = \"utf-8\">"), "utf-8");
-  EXPECT_EQ(sniff_charset_label("<meta charset='\"koi8-r'/>"), "koi8-r");
-  EXPECT_EQ(sniff_charset_label("content=\"text/html;charset=shift_jis;x\""), "shift_jis");
-  EXPECT_EQ(sniff_charset_label("no declaration"), "");
-  EXPECT_EQ(sniff_charset_label("charset"), "");
+  expect_results<std::string_view, std::string>(sniff_charset_label, {
+      {"<meta charset = \"utf-8\">", "utf-8"},
+      {"<meta charset='\"koi8-r'/>", "koi8-r"},
+      {"content=\"text/html;charset=shift_jis;x\"", "shift_jis"},
+      {"no declaration", ""},
+      {"charset", ""},
+  });
 }
 
 }  // namespace

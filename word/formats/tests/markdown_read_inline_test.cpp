@@ -128,11 +128,13 @@ TEST(MarkdownInline, HostileInputIsLinear) {
 
 TEST(MarkdownInline, Helpers) {
   EXPECT_EQ(unescape_backslashes("a\\)b\\q\\\\"), "a)b\\q\\");
-  EXPECT_EQ(html_attribute_value("a id=\"x\" name=y", "id"), "x");
-  EXPECT_EQ(html_attribute_value("a ID='q'", "id"), "q");
-  EXPECT_EQ(html_attribute_value("a name=y>", "name"), "y");
-  EXPECT_EQ(html_attribute_value("a href=u", "id"), std::nullopt);
-  EXPECT_EQ(html_attribute_value("a id", "id"), "");
+  expect_calls<std::string_view, std::string_view, std::optional<std::string>>(html_attribute_value, {
+      {"a id=\"x\" name=y", "id", "x"},
+      {"a ID='q'", "id", "q"},
+      {"a name=y>", "name", "y"},
+      {"a href=u", "id", std::nullopt},
+      {"a id", "id", ""},
+  });
 }
 
 }  // namespace

@@ -18,12 +18,14 @@ TEST(MarkdownSyntax, SplitTableRow) {
 }
 
 TEST(MarkdownSyntax, DelimiterRows) {
-  EXPECT_EQ(parse_delimiter_row("|:-:|--:|:--|---|"), (std::vector<A>{A::Center, A::Right, A::None, A::None}));
-  EXPECT_EQ(parse_delimiter_row(":--:"), (std::vector<A>{A::Center}));
-  EXPECT_EQ(parse_delimiter_row("| --- | : |"), std::nullopt);
-  EXPECT_EQ(parse_delimiter_row("| -x- |"), std::nullopt);
-  EXPECT_EQ(parse_delimiter_row("| :: |"), std::nullopt);
-  EXPECT_EQ(parse_delimiter_row("| a | b |"), std::nullopt);
+  expect_results<std::string_view, std::optional<std::vector<A>>>(parse_delimiter_row, {
+      {"|:-:|--:|:--|---|", std::vector<A>{A::Center, A::Right, A::None, A::None}},
+      {":--:", std::vector<A>{A::Center}},
+      {"| --- | : |", std::nullopt},
+      {"| -x- |", std::nullopt},
+      {"| :: |", std::nullopt},
+      {"| a | b |", std::nullopt},
+  });
 }
 
 TEST(MarkdownSyntax, EmphasizedText) {

@@ -77,13 +77,15 @@ TEST(SheetRows, NumberFormatKinds) {
   });
   const CustomFormats none;
   const CustomFormats own{{14, std::nullopt}, {164, DateKind::Time}};
-  EXPECT_EQ(format_date_kind(14, none), DateKind::Date);
-  EXPECT_EQ(format_date_kind(14, own), std::nullopt);
-  EXPECT_EQ(format_date_kind(164, none), std::nullopt);
-  EXPECT_EQ(format_date_kind(164, own), DateKind::Time);
-  EXPECT_EQ(format_date_kind(22, none), DateKind::DateTime);
-  EXPECT_EQ(format_date_kind(47, none), DateKind::Time);
-  EXPECT_EQ(format_date_kind(49, none), std::nullopt);
+  expect_calls<std::uint32_t, CustomFormats, std::optional<DateKind>>(format_date_kind, {
+      {14, none, DateKind::Date},
+      {14, own, std::nullopt},
+      {164, none, std::nullopt},
+      {164, own, DateKind::Time},
+      {22, none, DateKind::DateTime},
+      {47, none, DateKind::Time},
+      {49, none, std::nullopt},
+  });
   EXPECT_EQ(date_kinds_for_formats({0, 14, 164}, own), (std::vector<std::uint8_t>{kNoDateKind, kNoDateKind, 1}));
 }
 

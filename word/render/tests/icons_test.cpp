@@ -24,11 +24,13 @@ std::expected<std::vector<IconSubpath>, std::string> parse(std::string_view text
 
 TEST(IconCatalogue, CategoriesAndIds) {
   EXPECT_EQ(icon_library().size(), 61u);
-  EXPECT_EQ(icon_category_from_name(" arrows "), IconCategory::Arrows);
-  EXPECT_EQ(icon_category_from_name("ARROWS"), IconCategory::Arrows);
-  EXPECT_EQ(icon_category_from_name("Transport"), IconCategory::Transport);
-  EXPECT_FALSE(icon_category_from_name("Arrow"));
-  EXPECT_FALSE(icon_category_from_name("Arrows!"));
+  expect_results<std::string_view, std::optional<IconCategory>>(icon_category_from_name, {
+      {" arrows ", IconCategory::Arrows},
+      {"ARROWS", IconCategory::Arrows},
+      {"Transport", IconCategory::Transport},
+      {"Arrow", std::nullopt},
+      {"Arrows!", std::nullopt},
+  });
   ASSERT_TRUE(icon_by_id(" arrow-right "));
   EXPECT_EQ(icon_by_id(" arrow-right ")->label, "Arrow Right");
   EXPECT_FALSE(icon_by_id("Arrow-Right"));

@@ -194,14 +194,16 @@ TEST(PixelConversions, GradientStopsAndOpacities) {
 }
 
 TEST(PageSizes, SidesAndBudgetBeforeAllocating) {
-  EXPECT_EQ(pixel_side(0), 1u);
-  EXPECT_EQ(pixel_side(-5), 1u);
-  EXPECT_EQ(pixel_side(std::nan("")), 1u);
-  EXPECT_EQ(pixel_side(1190.0), 1190u);
-  EXPECT_EQ(pixel_side(1189.2), 1190u);
-  EXPECT_EQ(pixel_side(16'000), 16'000u);
-  EXPECT_EQ(pixel_side(16'000.5), 16'000u);
-  EXPECT_EQ(pixel_side(1e300), 16'000u);
+  expect_results<double, std::uint32_t>(pixel_side, {
+      {0, 1u},
+      {-5, 1u},
+      {std::nan(""), 1u},
+      {1190.0, 1190u},
+      {1189.2, 1190u},
+      {16'000, 16'000u},
+      {16'000.5, 16'000u},
+      {1e300, 16'000u},
+  });
 
   struct Case {
     std::uint32_t w, h, want_w, want_h;
