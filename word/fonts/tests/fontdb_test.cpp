@@ -250,17 +250,19 @@ TEST(SystemScan, CatalogRulesAndLimits) {
   auto count = [&](std::string_view family) {
     return std::count_if(entries.begin(), entries.end(), [&](const auto& e) { return e.face.family == family; });
   };
-  EXPECT_EQ(count("Upper"), 1);
-  EXPECT_EQ(count("Web"), 0);
-  EXPECT_EQ(count("Dotonly"), 0);
-  EXPECT_EQ(count("Backup"), 0);
-  EXPECT_EQ(count("Hidden"), 1);
-  EXPECT_EQ(count("Many"), 256);
-  EXPECT_EQ(count("Zero"), 0);
-  EXPECT_EQ(count("BigName"), 0);
-  EXPECT_EQ(count("LimitName"), 1);
-  EXPECT_EQ(count("Emoji"), 1);
-  EXPECT_EQ(count("Bare"), 0);
+  expect_results<std::string_view, std::ptrdiff_t>(count, {
+      {"Upper", 1},
+      {"Web", 0},
+      {"Dotonly", 0},
+      {"Backup", 0},
+      {"Hidden", 1},
+      {"Many", 256},
+      {"Zero", 0},
+      {"BigName", 0},
+      {"LimitName", 1},
+      {"Emoji", 1},
+      {"Bare", 0},
+  });
   std::vector<std::string> coll;
   for (const auto& e : entries)
     if (e.path.filename() == "coll.ttc") {

@@ -987,11 +987,13 @@ TEST(OdtOperations, StyleNamesFontsAndColumns) {
     c.widths.assign(entries, {100.0f, 10.0f});
     return c;
   };
-  EXPECT_EQ(changed_section_columns(std::nullopt, cols(2, 10)), std::nullopt);
-  EXPECT_EQ(changed_section_columns(cols(1, 10), cols(1, 20)), std::nullopt);
-  EXPECT_EQ(changed_section_columns(cols(2, 10), cols(3, 10)), cols(2, 10));
-  EXPECT_EQ(changed_section_columns(cols(2, 10, 2), cols(2, 10, 3)), cols(2, 10, 2));
-  EXPECT_EQ(changed_section_columns(cols(2, 10), cols(2, 10)), std::nullopt);
+  expect_calls<std::optional<Columns>, Columns, std::optional<Columns>>(changed_section_columns, {
+      {std::nullopt, cols(2, 10), std::nullopt},
+      {cols(1, 10), cols(1, 20), std::nullopt},
+      {cols(2, 10), cols(3, 10), cols(2, 10)},
+      {cols(2, 10, 2), cols(2, 10, 3), cols(2, 10, 2)},
+      {cols(2, 10), cols(2, 10), std::nullopt},
+  });
   const float nan = std::nanf("");
   EXPECT_TRUE(changed_section_columns(cols(2, nan), cols(2, nan)).has_value());
 }
