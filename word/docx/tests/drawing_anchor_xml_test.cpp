@@ -92,12 +92,8 @@ TEST(DrawingAnchor, Positions) {
 
 TEST(DrawingAnchor, AlignTokens) {
   expect_results<std::string_view, std::optional<FloatAlign>>(parse_float_align, {
-      {"top", FloatAlign::Start},
-      {"left", FloatAlign::Start},
-      {"bottom", FloatAlign::End},
-      {"outside", FloatAlign::Outside},
-      {"Center", std::nullopt},
-      {"", std::nullopt},
+      {"top", FloatAlign::Start}, {"left", FloatAlign::Start}, {"bottom", FloatAlign::End},
+      {"outside", FloatAlign::Outside}, {"Center", std::nullopt}, {"", std::nullopt},
   });
 }
 

@@ -19,12 +19,8 @@ std::string error_text(const DocxError& e) { return e.text(); }
 
 TEST(AgileCrypto, HashNamesAndDerivation) {
   expect_results<std::string_view, std::optional<HashAlgorithm>>(parse_agile_hash_algorithm, {
-      {"sha-512", HashAlgorithm::Sha512},
-      {"SHA512", HashAlgorithm::Sha512},
-      {"Sha-5-1-2", HashAlgorithm::Sha512},
-      {"SHA-1", HashAlgorithm::Sha1},
-      {"SHA-3-512", std::nullopt},
-      {"MD5", std::nullopt},
+      {"sha-512", HashAlgorithm::Sha512}, {"SHA512", HashAlgorithm::Sha512}, {"Sha-5-1-2", HashAlgorithm::Sha512},
+      {"SHA-1", HashAlgorithm::Sha1}, {"SHA-3-512", std::nullopt}, {"MD5", std::nullopt},
   });
   const std::vector<uint8_t> salt(16, 3);
   const SecretBytes h0 = agile_password_hash(HashAlgorithm::Sha1, salt, "pw", 0);

@@ -72,7 +72,8 @@ TEST(PackageWrite, RelativeTargets) {
       {"word/document.xml", "word/styles.xml", "styles.xml"},
       {"_rels.xml", "word/document.xml", "word/document.xml"},
       {"word/document.xml", "word/document.xml", "document.xml"},
-      {"word/document.xml", "word/a:b", "./a:b"}});
+      {"word/document.xml", "word/a:b", "./a:b"},
+  });
 }
 
 TEST(PackageOpen, NamesFoldersAndDuplicates) {

@@ -25,11 +25,8 @@ std::expected<std::vector<IconSubpath>, std::string> parse(std::string_view text
 TEST(IconCatalogue, CategoriesAndIds) {
   EXPECT_EQ(icon_library().size(), 61u);
   expect_results<std::string_view, std::optional<IconCategory>>(icon_category_from_name, {
-      {" arrows ", IconCategory::Arrows},
-      {"ARROWS", IconCategory::Arrows},
-      {"Transport", IconCategory::Transport},
-      {"Arrow", std::nullopt},
-      {"Arrows!", std::nullopt},
+      {" arrows ", IconCategory::Arrows}, {"ARROWS", IconCategory::Arrows}, {"Transport", IconCategory::Transport},
+      {"Arrow", std::nullopt}, {"Arrows!", std::nullopt},
   });
   ASSERT_TRUE(icon_by_id(" arrow-right "));
   EXPECT_EQ(icon_by_id(" arrow-right ")->label, "Arrow Right");
