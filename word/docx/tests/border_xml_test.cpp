@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "word/docx/tests/element_xml_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -15,24 +16,16 @@ using word::BorderStyle;
 using word::Rgb;
 
 TEST(BorderXml, ReadsOneLine) {
-  struct Case {
-    std::string xml;
-    Border expected;
-  };
-  const Case cases[] = {
+  expect_results<std::string, Border>([](const std::string& xml) { return read_border(parse_fragment(xml)); }, {
       {"<w:top/>", {BorderStyle::Single, 0.5f, std::nullopt, 0}},
       {"<w:top w:val=\"none\" w:sz=\"4\"/>", {BorderStyle::None, 0.5f, std::nullopt, 0}},
       {"<w:top w:val=\"double\" w:sz=\"200\" w:space=\"40\" w:color=\"#ff0000\"/>",
-       {BorderStyle::Double, 12, Rgb{255, 0, 0}, 31}},
+      {BorderStyle::Double, 12, Rgb{255, 0, 0}, 31}},
       {"<w:top w:val=\"Single\" w:sz=\"x\" w:space=\"-3\" w:color=\"auto\"/>", {BorderStyle::Single, 0.5f, std::nullopt, 0}},
       {"<w:top w:val=\"NIL\" w:sz=\"1.5pt\"/>", {BorderStyle::Single, 1.5f, std::nullopt, 0}},
       {"<w:top w:val=\"dashSmallGap\" w:sz=\"12\"/>", {BorderStyle::Dashed, 1.5f, std::nullopt, 0}},
       {"<w:top w:val=\"doubleWave\"/>", {BorderStyle::Wave, 0.5f, std::nullopt, 0}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.xml);
-    EXPECT_EQ(read_border(parse_fragment(c.xml)), c.expected);
-  }
+  });
 }
 
 TEST(BorderXml, WritesClampedLinesAndReadsThemBack) {
@@ -72,11 +65,8 @@ TEST(BorderXml, SetsUseLocalNamesAndTheCallersFifthName) {
 
 TEST(BorderXml, ShadingPicksOneFill) {
   const ReadContext ctx = test::theme_context();
-  struct Case {
-    std::string xml;
-    std::optional<Rgb> expected;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::optional<Rgb>>(
+      [&](const std::string& xml) { return read_shading(ctx, parse_fragment(xml)); }, {
       {"<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"auto\"/>", std::nullopt},
       {"<w:shd w:val=\"solid\" w:color=\"FF0000\" w:fill=\"auto\"/>", Rgb{255, 0, 0}},
       {"<w:shd w:val=\"clear\" w:fill=\"00ff00\"/>", Rgb{0, 255, 0}},
@@ -84,11 +74,7 @@ TEST(BorderXml, ShadingPicksOneFill) {
       {"<w:shd w:themeFill=\"accent1\" w:fill=\"00FF00\"/>", Rgb{0x15, 0x60, 0x82}},
       {"<w:shd w:themeFill=\"accent9\" w:fill=\"00FF00\"/>", Rgb{0, 255, 0}},
       {"<w:shd w:val=\"solid\" w:themeColor=\"dark2\"/>", Rgb{0x0E, 0x28, 0x41}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.xml);
-    EXPECT_EQ(read_shading(ctx, parse_fragment(c.xml)), c.expected);
-  }
+  });
   std::string out;
   write_shading(out, {1, 2, 3});
   EXPECT_EQ(out, "<w:shd w:val=\"clear\" w:color=\"auto\" w:fill=\"010203\"/>");
@@ -120,18 +106,13 @@ TEST(BorderXml, ThemeColoursTintShadeAndMapping) {
 }
 
 TEST(BorderXml, ThemeFractions) {
-  struct Case {
-    std::string value;
-    std::optional<double> expected;
+  const auto tint = [](const std::string& value) {
+    return parse_theme_fraction(parse_fragment("<w:color w:themeTint=\"" + value + "\"/>"), "w:themeTint");
   };
-  const Case cases[] = {{"FF", 1.0},     {"00", 0.0},         {"+80", 128 / 255.0}, {"00FF", 1.0},
-                        {"100", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt},  {"-1", std::nullopt},
-                        {" 7f ", 127 / 255.0}, {"g0", std::nullopt}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
-    EXPECT_EQ(parse_theme_fraction(parse_fragment("<w:color w:themeTint=\"" + c.value + "\"/>"), "w:themeTint"),
-              c.expected);
-  }
+  expect_results<std::string, std::optional<double>>(tint, {
+      {"FF", 1.0},     {"00", 0.0},         {"+80", 128 / 255.0}, {"00FF", 1.0},
+      {"100", std::nullopt}, {"", std::nullopt}, {"+", std::nullopt},  {"-1", std::nullopt},
+      {" 7f ", 127 / 255.0}, {"g0", std::nullopt}});
 }
 
 TEST(BorderXml, HighlightNamesBothWays) {

@@ -7,6 +7,7 @@
 
 #include "word/doc/inline_object.h"
 #include "word/docx/tests/drawing_xml_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -161,23 +162,18 @@ TEST(ChartPart, GroupingAndPercentStacking) {
 }
 
 TEST(ChartPart, LabelsSettings) {
-  struct Case {
-    std::string chart_labels, series_labels;
-    bool shown;
+  const auto shown = [](const std::string& chart_labels, const std::string& series_labels) {
+    const ChartModel m = model_of(chart_space("<c:lineChart>" + series({5}, "", series_labels) + chart_labels + "</c:lineChart>"));
+    return m.series[0].show_values;
   };
-  const Case cases[] = {
+  expect_calls<std::string, std::string, bool>(shown, {
       {"", "", false},
       {"<c:dLbls><c:showVal val=\"1\"/></c:dLbls>", "", true},
       {"<c:dLbls><c:showVal val=\"1\"/></c:dLbls>", "<c:dLbls><c:delete val=\"1\"/></c:dLbls>", false},
       {"<c:dLbls><c:showVal val=\"0\"/></c:dLbls>", "<c:dLbls><c:showVal/></c:dLbls>", true},
       {"<c:dLbls><c:showVal val=\" true \"/></c:dLbls>", "<c:dLbls/>", true},
       {"<c:dLbls><c:showVal val=\"1\"/></c:dLbls>", "<c:dLbls><c:showCatName val=\"1\"/></c:dLbls>", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.chart_labels + c.series_labels);
-    const ChartModel m = model_of(chart_space("<c:lineChart>" + series({5}, "", c.series_labels) + c.chart_labels + "</c:lineChart>"));
-    EXPECT_EQ(m.series[0].show_values, c.shown);
-  }
+  });
 }
 
 TEST(ChartPart, ParametersLegendAndPalette) {
@@ -291,12 +287,9 @@ TEST(ChartPart, CategoriesTitlesDatesAndSizes) {
   EXPECT_EQ(m.title, "Sales");  // automatic
   EXPECT_FLOAT_EQ(m.font_size, 24);
 
-  struct Case {
-    std::string chart_extra;
-    std::optional<std::string> title;
-  };
   const std::string one = "<c:barChart>" + series({1}, "Only") + "</c:barChart>";
-  const Case cases[] = {
+  expect_results<std::string, std::optional<std::string>>(
+      [&](const std::string& chart_extra) { return model_of(chart_space(one, chart_extra)).title; }, {
       {"", std::nullopt},
       {"<c:title/>", "Only"},
       {"<c:autoTitleDeleted val=\"1\"/><c:title/>", std::nullopt},
@@ -307,11 +300,7 @@ TEST(ChartPart, CategoriesTitlesDatesAndSizes) {
       {"<c:title><c:tx><c:strRef><c:strCache><c:pt idx=\"0\"><c:v>Ref</c:v></c:pt></c:strCache></c:strRef></c:tx>"
        "</c:title>",
        "Ref"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.chart_extra);
-    EXPECT_EQ(model_of(chart_space(one, c.chart_extra)).title, c.title);
-  }
+  });
   for (const std::string_view d : {"<c:date1904 val=\"0\"/>", "<c:date1904 val=\"yes\"/>", ""})
     EXPECT_FALSE(model_of(chart_space(one, "", std::string(d))).date1904) << d;
   EXPECT_TRUE(model_of(chart_space(one, "", "<c:date1904 val=\" 1 \"/>")).date1904);

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "common/text/tests/expect_results.h"
+
 namespace tavix {
 namespace {
 
@@ -135,15 +137,13 @@ TEST(ChartXml, ScatterXValues) {
 }
 
 TEST(ChartXml, NumberTexts) {
-  const std::pair<double, std::string_view> cases[] = {
+  expect_results<double, std::string_view>(chart_number_text, {
       {0.0, "0"}, {-0.0, "0"}, {2, "2"}, {0.1, "0.1"}, {-2.5, "-2.5"}, {1.5e-7, "0.00000015"},
-      {1e21, "1000000000000000000000"}, {123456.789, "123456.789"}};
-  for (const auto& [v, t] : cases) EXPECT_EQ(chart_number_text(v), t) << v;
-  const std::pair<std::string_view, std::optional<double>> parses[] = {
+      {1e21, "1000000000000000000000"}, {123456.789, "123456.789"}});
+  expect_results<std::string_view, std::optional<double>>(parse_chart_number, {
       {"1", 1.0}, {"+3", 3.0}, {"-2.5", -2.5}, {".5", 0.5}, {"5.", 5.0}, {"1e3", 1000.0}, {"", std::nullopt},
       {" 1", std::nullopt}, {"1 ", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e999", std::nullopt},
-      {"0x10", std::nullopt}, {"1,5", std::nullopt}};
-  for (const auto& [t, v] : parses) EXPECT_EQ(parse_chart_number(t), v) << t;
+      {"0x10", std::nullopt}, {"1,5", std::nullopt}});
 }
 
 // Charts this system did not write, or wrote differently, keep only their drawing.

@@ -4,6 +4,7 @@
 
 #include "word/docx/detail/wml/content_control_placement.h"
 #include "word/docx/tests/element_xml_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -39,19 +40,13 @@ TEST(ContentControlXml, AbsentPropertiesGiveABlockRichTextControl) {
 }
 
 TEST(ContentControlXml, IdsLocksAndFlags) {
-  struct Case {
-    std::string xml;
-    std::optional<std::int64_t> id;
-  };
-  const Case ids[] = {{"<w:id w:val=\" -42 \"/>", -42},
-                      {"<w:id w:val=\"+\"/>", std::nullopt},
-                      {"<w:id w:val=\"12a\"/>", std::nullopt},
-                      {"<w:id w:val=\"-9223372036854775808\"/>", INT64_MIN},
-                      {"<w:id w:val=\"9223372036854775808\"/>", std::nullopt}};
-  for (const Case& c : ids) {
-    SCOPED_TRACE(c.xml);
-    EXPECT_EQ(read(c.xml).id, c.id);
-  }
+  expect_results<std::string, std::optional<std::int64_t>>(
+      [](const std::string& xml) { return read(xml).id; }, {
+      {"<w:id w:val=\" -42 \"/>", -42},
+      {"<w:id w:val=\"+\"/>", std::nullopt},
+      {"<w:id w:val=\"12a\"/>", std::nullopt},
+      {"<w:id w:val=\"-9223372036854775808\"/>", INT64_MIN},
+      {"<w:id w:val=\"9223372036854775808\"/>", std::nullopt}});
   EXPECT_EQ(start_of(read("<w:id w:val=\" -42 \"/>")), "<w:sdt><w:sdtPr><w:id w:val=\"-42\"/></w:sdtPr><w:sdtContent>");
   EXPECT_EQ(start_of(read("<w:id w:val=\"+\"/>")).find("w:id"), std::string::npos);
 

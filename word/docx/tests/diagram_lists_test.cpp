@@ -6,6 +6,7 @@
 #include "word/docx/detail/drawingml/preset_outlines.h"
 #include "word/docx/detail/drawingml/smartart_lists.h"
 #include "drawing_xml_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -35,18 +36,11 @@ TEST(DiagramOutlines, PentagonBlockArcAndArrows) {
   EXPECT_EQ(block_arc_points(std::nullopt, inner).size(), 37u);
 
   const std::vector<OutlinePoint> base{{10, 2}};
-  struct Case {
-    const char* preset;
-    OutlinePoint point;
-  };
-  const Case cases[] = {
+  expect_results<const char*, OutlinePoint>(
+      [&](const char* preset) { return orient_arrow_points(preset, base, 100, 100)[0]; }, {
       {"upArrow", {2, 90}}, {"leftArrow", {90, 2}}, {"downArrow", {2, 10}},
       {"UpArrow", {10, 2}}, {"rightArrow", {10, 2}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.preset);
-    EXPECT_EQ(orient_arrow_points(c.preset, base, 100, 100)[0], c.point);
-  }
+  });
   EXPECT_EQ(transpose_up_down_arrow("upDownArrow", base)[0], (OutlinePoint{2, 10}));
   EXPECT_EQ(transpose_up_down_arrow("leftRightArrow", base)[0], (OutlinePoint{10, 2}));
 }

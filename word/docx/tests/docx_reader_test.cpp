@@ -10,6 +10,7 @@
 #include "word/docx/detail/read/docx_text_summary.h"
 #include "word/docx/encrypted_package.h"
 #include "common/files/tests/file_bytes.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -74,15 +75,9 @@ std::string_view trim_view(std::string_view s) {
 using test::file_bytes;
 
 TEST(DocxOpen, KindFromExtension) {
-  struct Case {
-    std::string_view ext;
-    std::optional<DocxKind> kind;
-  } cases[] = {{"docx", DocxKind::Docx}, {"DOCM", DocxKind::Docm}, {"Dotx", DocxKind::Dotx}, {"dotm", DocxKind::Dotm},
-               {".docx", std::nullopt},  {"doc", std::nullopt},     {"docx ", std::nullopt},  {"", std::nullopt}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.ext);
-    EXPECT_EQ(docx_kind_from_extension(c.ext), c.kind);
-  }
+  expect_results<std::string_view, std::optional<DocxKind>>(docx_kind_from_extension, {
+      {"docx", DocxKind::Docx}, {"DOCM", DocxKind::Docm}, {"Dotx", DocxKind::Dotx}, {"dotm", DocxKind::Dotm},
+      {".docx", std::nullopt},  {"doc", std::nullopt},     {"docx ", std::nullopt},  {"", std::nullopt}});
 }
 
 TEST(DocxOpen, FatalErrorsHaveTheirTexts) {

@@ -6,6 +6,7 @@
 
 #include "word/docx/detail/read/paragraph_assembly.h"
 #include "word/docx/tests/element_xml_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -45,11 +46,13 @@ TEST(DocxShared, AlternateContentChoice) {
 
 TEST(DocxShared, FlagsTextsAndInstructions) {
   const XmlElement e = parse_fragment("<v:shape a=\"False\" b=\"off\" c=\"\" d=\"0\"/>");
-  EXPECT_TRUE(attr_flag(e, "a"));
-  EXPECT_FALSE(attr_flag(e, "b"));
-  EXPECT_TRUE(attr_flag(e, "c"));
-  EXPECT_FALSE(attr_flag(e, "d"));
-  EXPECT_FALSE(attr_flag(e, "missing"));
+  expect_results<std::string_view, bool>([&](std::string_view name) { return attr_flag(e, name); }, {
+      {"a", true},
+      {"b", false},
+      {"c", true},
+      {"d", false},
+      {"missing", false},
+  });
 
   EXPECT_EQ(trimmed_text_limited("\tone\ntwo\r"), "one two");
   EXPECT_EQ(trimmed_text_limited(std::string(2000, 'x')), std::string(1024, 'x'));

@@ -5,6 +5,7 @@
 #include "word/doc/wrap.h"
 #include "word/docx/detail/drawingml/drawing_fill_xml.h"
 #include "word/docx/tests/drawing_xml_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -90,12 +91,10 @@ TEST(DrawingAnchor, Positions) {
 }
 
 TEST(DrawingAnchor, AlignTokens) {
-  EXPECT_EQ(parse_float_align("top"), FloatAlign::Start);
-  EXPECT_EQ(parse_float_align("left"), FloatAlign::Start);
-  EXPECT_EQ(parse_float_align("bottom"), FloatAlign::End);
-  EXPECT_EQ(parse_float_align("outside"), FloatAlign::Outside);
-  EXPECT_FALSE(parse_float_align("Center"));
-  EXPECT_FALSE(parse_float_align(""));
+  expect_results<std::string_view, std::optional<FloatAlign>>(parse_float_align, {
+      {"top", FloatAlign::Start}, {"left", FloatAlign::Start}, {"bottom", FloatAlign::End},
+      {"outside", FloatAlign::Outside}, {"Center", std::nullopt}, {"", std::nullopt},
+  });
 }
 
 TEST(DrawingAnchor, DistancesAndCells) {
@@ -257,11 +256,13 @@ TEST(DrawingFill, FillsDashesAndLabels) {
   for (std::size_t at = out.find("<a:ds "); at != std::string::npos; at = out.find("<a:ds ", at + 1)) ++n;
   EXPECT_EQ(n, 64u);
 
-  EXPECT_EQ(object_label(LabelKind::Ink, InkLabel{word::InkTool::Pencil, true, 7}, "Ink 1"), "Ink Pencil Ink 1 #7");
-  EXPECT_EQ(object_label(LabelKind::Ink, InkLabel{word::InkTool::Highlighter, false, 7}, "n"), "Ink Highlighter n");
-  EXPECT_EQ(object_label(LabelKind::Ink, InkLabel{std::nullopt, true, 7}, "n"), "Shape n");
-  EXPECT_EQ(object_label(LabelKind::Ink, std::nullopt, "n"), "Shape n");
-  EXPECT_EQ(object_label(LabelKind::Shape, InkLabel{word::InkTool::Pen, true, 1}, "n"), "Shape n");
+  expect_calls<LabelKind, std::optional<InkLabel>, std::string_view, std::string>(object_label, {
+      {LabelKind::Ink, InkLabel{word::InkTool::Pencil, true, 7}, "Ink 1", "Ink Pencil Ink 1 #7"},
+      {LabelKind::Ink, InkLabel{word::InkTool::Highlighter, false, 7}, "n", "Ink Highlighter n"},
+      {LabelKind::Ink, InkLabel{std::nullopt, true, 7}, "n", "Shape n"},
+      {LabelKind::Ink, std::nullopt, "n", "Shape n"},
+      {LabelKind::Shape, InkLabel{word::InkTool::Pen, true, 1}, "n", "Shape n"},
+  });
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "common/crypto/compound_writer.h"
 #include "word/docx/package.h"
 #include "common/files/tests/file_bytes.h"
+#include "common/text/tests/expect_results.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +18,10 @@ namespace {
 std::string error_text(const DocxError& e) { return e.text(); }
 
 TEST(AgileCrypto, HashNamesAndDerivation) {
-  EXPECT_EQ(parse_agile_hash_algorithm("sha-512"), HashAlgorithm::Sha512);
-  EXPECT_EQ(parse_agile_hash_algorithm("SHA512"), HashAlgorithm::Sha512);
-  EXPECT_EQ(parse_agile_hash_algorithm("Sha-5-1-2"), HashAlgorithm::Sha512);
-  EXPECT_EQ(parse_agile_hash_algorithm("SHA-1"), HashAlgorithm::Sha1);
-  EXPECT_FALSE(parse_agile_hash_algorithm("SHA-3-512"));
-  EXPECT_FALSE(parse_agile_hash_algorithm("MD5"));
+  expect_results<std::string_view, std::optional<HashAlgorithm>>(parse_agile_hash_algorithm, {
+      {"sha-512", HashAlgorithm::Sha512}, {"SHA512", HashAlgorithm::Sha512}, {"Sha-5-1-2", HashAlgorithm::Sha512},
+      {"SHA-1", HashAlgorithm::Sha1}, {"SHA-3-512", std::nullopt}, {"MD5", std::nullopt},
+  });
   const std::vector<uint8_t> salt(16, 3);
   const SecretBytes h0 = agile_password_hash(HashAlgorithm::Sha1, salt, "pw", 0);
   const SecretBytes pw = utf16le_bytes("pw");
@@ -208,16 +207,16 @@ TEST(EncryptedPackage, RefusalsAndDamage) {
   }
   EXPECT_EQ(decrypt_error(container("\x04\x00")), "encrypted document: EncryptionInfo is truncated");
 
-  struct Case {
-    std::string key_data, encryptor, error;
-  };
   const std::string spin = "spinCount=\"10\" ";
   const auto with = [&](std::string from, std::string to) {
     std::string p = kParams;
     p.replace(p.find(from), from.size(), to);
     return p;
   };
-  const Case cases[] = {
+  expect_calls<std::string, std::string, std::string>(
+      [](const std::string& key_data, const std::string& encryptor) {
+        return decrypt_error(container(agile_info(key_data, encryptor)), std::nullopt);
+      }, {
       {with("SHA512", "SHA-512"), spin + kParams + kValues, "this document is protected with a password"},
       {with("hashSize=\"64\"", "hashSize=\"20\""), spin + kParams + kValues,
        "encrypted document: hashSize doesn't match the hash algorithm"},
@@ -236,11 +235,7 @@ TEST(EncryptedPackage, RefusalsAndDamage) {
       {kParams, "spinCount=\"\" " + kParams + kValues, "encrypted document: bad spinCount"},
       {kParams, kParams + kValues,
        "encrypted document: this file isn't protected with a password (only certificate encryption is listed)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.error);
-    EXPECT_EQ(decrypt_error(container(agile_info(c.key_data, c.encryptor)), std::nullopt), c.error);
-  }
+  });
   // A prefixed keyData is found all the same.
   EXPECT_EQ(decrypt_error(container(agile_info(kParams, spin + kParams + kValues, "e:")), std::nullopt),
             "this document is protected with a password");

@@ -1,6 +1,7 @@
 #include "word/docx/flat_opc.h"
 
 #include "word/docx/detail/xml/xml_reader.h"
+#include "common/text/tests/expect_results.h"
 
 #include <gtest/gtest.h>
 
@@ -62,10 +63,7 @@ TEST(FlatOpc, ReadsXmlAndBinaryParts) {
 }
 
 TEST(FlatOpc, Errors) {
-  struct Case {
-    std::string input, error;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::string>(read_error, {
       {"<x/>", "not a Word document: the root element isn't a Flat OPC pkg:package"},
       {flat(""), "not a Word document: the Flat OPC package has no parts"},
       {flat(part("/a", "t", "<pkg:binaryData>eB==</pkg:binaryData>")), "malformed XML: part /a has invalid base64 data"},
@@ -73,11 +71,7 @@ TEST(FlatOpc, Errors) {
       {flat(part("/a", "t", "<pkg:binaryData>\xff</pkg:binaryData>")),
        "malformed XML: cannot decode input using UTF-8: invalid UTF-8 sequence at byte 0"},
       {kHead + "<pkg:part", "malformed XML: syntax error: tag not closed: `>` not found before end of input"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.input);
-    EXPECT_EQ(read_error(c.input), c.error);
-  }
+  });
   std::string deep = kHead + part("/a", "t", "<pkg:binaryData>eA==</pkg:binaryData>");
   for (int i = 0; i < 259; ++i) deep += "<d>";
   EXPECT_EQ(read_error(deep), "ok");

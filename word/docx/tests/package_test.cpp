@@ -2,6 +2,7 @@
 #include "word/docx/package.h"
 
 #include "common/package/tests/zip_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -65,19 +66,14 @@ TEST(PackageWrite, StoresPicturesDeflatesTheRestDeterministically) {
 }
 
 TEST(PackageWrite, RelativeTargets) {
-  struct Case {
-    std::string source, target, expected;
-  };
-  const Case cases[] = {{"word/document.xml", "word/media/image1.png", "media/image1.png"},
-                        {"word/document.xml", "customXml/item1.xml", "../customXml/item1.xml"},
-                        {"word/document.xml", "word/styles.xml", "styles.xml"},
-                        {"_rels.xml", "word/document.xml", "word/document.xml"},
-                        {"word/document.xml", "word/document.xml", "document.xml"},
-                        {"word/document.xml", "word/a:b", "./a:b"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.target);
-    EXPECT_EQ(relative_target(c.source, c.target), c.expected);
-  }
+  expect_calls<std::string, std::string, std::string>(relative_target, {
+      {"word/document.xml", "word/media/image1.png", "media/image1.png"},
+      {"word/document.xml", "customXml/item1.xml", "../customXml/item1.xml"},
+      {"word/document.xml", "word/styles.xml", "styles.xml"},
+      {"_rels.xml", "word/document.xml", "word/document.xml"},
+      {"word/document.xml", "word/document.xml", "document.xml"},
+      {"word/document.xml", "word/a:b", "./a:b"},
+  });
 }
 
 TEST(PackageOpen, NamesFoldersAndDuplicates) {

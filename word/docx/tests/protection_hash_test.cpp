@@ -1,4 +1,5 @@
 #include "word/docx/detail/package/protection_hash.h"
+#include "common/text/tests/expect_results.h"
 
 #include <gtest/gtest.h>
 
@@ -40,18 +41,14 @@ TEST(ProtectionHash, SpinCountsSaltsAndSizes) {
   const std::vector<uint8_t> salt(16, 9);
   const std::string salt64 = base64_encode(salt);
   const std::string hash7 = base64_encode(protection_password_hash(HashAlgorithm::Sha512, salt, "pw", 7));
-  struct Case {
-    std::optional<std::string> spin;
-    ProtectionCheck expected;
-  };
-  const Case cases[] = {{"+7", ProtectionCheck::Correct},     {"7", ProtectionCheck::Correct},
-                        {"8", ProtectionCheck::Incorrect},    {"10000001", ProtectionCheck::Unsupported},
-                        {"+", ProtectionCheck::Unsupported},  {"-5", ProtectionCheck::Unsupported},
-                        {"1e3", ProtectionCheck::Unsupported}, {"", ProtectionCheck::Unsupported}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.spin.value_or("none"));
-    EXPECT_EQ(check_protection_hash(HashAlgorithm::Sha512, hash7, salt64, c.spin, "pw"), c.expected);
-  }
+  expect_results<std::optional<std::string>, ProtectionCheck>(
+      [&](const std::optional<std::string>& spin) {
+        return check_protection_hash(HashAlgorithm::Sha512, hash7, salt64, spin, "pw");
+      }, {
+      {"+7", ProtectionCheck::Correct},     {"7", ProtectionCheck::Correct},
+      {"8", ProtectionCheck::Incorrect},    {"10000001", ProtectionCheck::Unsupported},
+      {"+", ProtectionCheck::Unsupported},  {"-5", ProtectionCheck::Unsupported},
+      {"1e3", ProtectionCheck::Unsupported}, {"", ProtectionCheck::Unsupported}});
   EXPECT_EQ(check_protection_hash(HashAlgorithm::Sha512, hash7, salt64, "10000000", "pw"), ProtectionCheck::Incorrect);
   const std::string big_salt = base64_encode(std::vector<uint8_t>(1025, 1));
   EXPECT_EQ(check_protection_hash(HashAlgorithm::Sha512, hash7, big_salt, "7", "pw"), ProtectionCheck::Unsupported);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
+
 namespace tavix {
 namespace {
 
@@ -18,11 +20,13 @@ TEST(Shapes, KindsFromPresetsAndVmlTypes) {
   EXPECT_EQ(shape_kind_from_preset("star6"), ShapeKind::Star);
   EXPECT_EQ(shape_kind_from_preset("flowChartExtract"), ShapeKind::Triangle);
   EXPECT_EQ(shape_kind_from_preset("bentConnector3"), ShapeKind::ElbowConnector);
-  EXPECT_EQ(shape_kind_from_vml_type(1), ShapeKind::Rectangle);
-  EXPECT_EQ(shape_kind_from_vml_type(7), ShapeKind::Rectangle);
-  EXPECT_EQ(shape_kind_from_vml_type(202), ShapeKind::TextBox);
-  EXPECT_EQ(shape_kind_from_vml_type(32), ShapeKind::Line);
-  EXPECT_EQ(shape_kind_from_vml_type(187), ShapeKind::Star);
+  expect_results<std::int64_t, std::optional<ShapeKind>>(shape_kind_from_vml_type, {
+      {1, ShapeKind::Rectangle},
+      {7, ShapeKind::Rectangle},
+      {202, ShapeKind::TextBox},
+      {32, ShapeKind::Line},
+      {187, ShapeKind::Star},
+  });
   for (const int64_t none : {0, 75, 150, 201, 203, 24, 31}) EXPECT_FALSE(shape_kind_from_vml_type(none)) << none;
 }
 
@@ -54,11 +58,13 @@ TEST(Shapes, VmlColoursPercentagesAndInkNames) {
   }
   EXPECT_FALSE(parse_vml_colour("rgb(255,x,0)"));
   EXPECT_EQ(parse_vml_colour("#ffc000 [7]"), (word::Rgb{0xFF, 0xC0, 0x00}));
-  EXPECT_EQ(parse_drawing_percentage(" 50% "), 50000u);
-  EXPECT_EQ(parse_drawing_percentage("50000"), 50000u);
-  EXPECT_FALSE(parse_drawing_percentage("-1%"));
-  EXPECT_FALSE(parse_drawing_percentage("+"));
-  EXPECT_FALSE(parse_drawing_percentage("4294967296"));
+  expect_results<std::string_view, std::optional<std::uint32_t>>(parse_drawing_percentage, {
+      {" 50% ", 50000u},
+      {"50000", 50000u},
+      {"-1%", std::nullopt},
+      {"+", std::nullopt},
+      {"4294967296", std::nullopt},
+  });
   EXPECT_EQ(ink_tool_from_drawing_name("Ink pen 1 #3"), word::InkTool::Pen);
   EXPECT_EQ(ink_index_from_drawing_name("Ink pen 1 #3"), 3u);
   EXPECT_EQ(ink_tool_from_drawing_name("Ink Highlighter 2"), word::InkTool::Highlighter);

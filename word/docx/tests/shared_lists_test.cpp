@@ -10,6 +10,7 @@
 #include "word/docx/detail/drawingml/drawing_geometry.h"
 #include "word/docx/detail/xml/selections.h"
 #include "drawing_xml_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -113,11 +114,7 @@ TEST(DrawingGeometry, InterpolationScalingAndRelativePoints) {
 }
 
 TEST(DrawingGeometry, ColourComponents) {
-  struct Case {
-    const char* text;
-    std::vector<std::uint8_t> bytes;
-  };
-  const Case cases[] = {
+  expect_results<const char*, std::vector<std::uint8_t>>(parse_colour_components, {
       {"255, 0, 0", {255, 0, 0}},
       {"50%, 100%, 0%", {128, 255, 0}},  // 50 x 2.55 is 127.5 in floats
       {"300, -4, 12.5", {255, 0, 13}},
@@ -126,11 +123,7 @@ TEST(DrawingGeometry, ColourComponents) {
       {"1, x, 3, 4", {1, 3}},
       {" 10 , 20% , 30", {10, 51, 30}},
       {"", {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(parse_colour_components(c.text), c.bytes);
-  }
+  });
 }
 
 TEST(Selections, OffsetsDefaultsRowsAndTargets) {

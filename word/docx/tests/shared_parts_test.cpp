@@ -15,6 +15,7 @@
 #include "word/docx/detail/package/manifest.h"
 #include "word/docx/detail/drawingml/vml_style.h"
 #include "word/docx/xml_tree.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -172,23 +173,25 @@ TEST(Bibliography, FieldsNamesAndDates) {
   ASSERT_TRUE(read) << read.error().text();
   EXPECT_EQ(read->style, "APA");
   ASSERT_EQ(read->sources.size(), 4u);
-  const word::Source& a = read->sources[0];
-  EXPECT_EQ(a.kind, "article");
-  EXPECT_EQ(a.author, "Smith, John; Doe, Jane Q; , Solo");
-  EXPECT_EQ(a.editor, "Ed");
-  EXPECT_EQ(a.accessed, "2020-5-9");
-  EXPECT_EQ(a.doi, "ISBN");
-  EXPECT_EQ(a.journal, "J");
-  const word::Source& b = read->sources[1];
-  EXPECT_EQ(b.kind, "book");
-  EXPECT_EQ(b.author, "");
-  EXPECT_EQ(b.editor, "Inner");
-  EXPECT_EQ(b.accessed, "2020-5");
-  EXPECT_EQ(b.doi, "10.1/x");
-  EXPECT_EQ(read->sources[2].kind, "other");
-  EXPECT_EQ(read->sources[2].accessed, "2020");
-  EXPECT_EQ(read->sources[3].kind, "strange");
-  EXPECT_EQ(read->sources[3].editor, "Outer");
+  // Each row: which source, which of its fields, and the text read into it.
+  using Field = std::string word::Source::*;
+  expect_calls<std::size_t, Field, std::string>([&](std::size_t i, Field field) { return read->sources[i].*field; }, {
+      {0, &word::Source::kind, "article"},
+      {0, &word::Source::author, "Smith, John; Doe, Jane Q; , Solo"},
+      {0, &word::Source::editor, "Ed"},
+      {0, &word::Source::accessed, "2020-5-9"},
+      {0, &word::Source::doi, "ISBN"},
+      {0, &word::Source::journal, "J"},
+      {1, &word::Source::kind, "book"},
+      {1, &word::Source::author, ""},
+      {1, &word::Source::editor, "Inner"},
+      {1, &word::Source::accessed, "2020-5"},
+      {1, &word::Source::doi, "10.1/x"},
+      {2, &word::Source::kind, "other"},
+      {2, &word::Source::accessed, "2020"},
+      {3, &word::Source::kind, "strange"},
+      {3, &word::Source::editor, "Outer"},
+  });
   for (auto [type, kind] : {std::pair{"Book", "book"}, {"book", "book"}, {"BOOK", "book"}, {"InternetSite", "website"},
                             {"JOURNALARTICLE", "journalarticle"}, {"BookSection", "bookSection"},
                             {"booksection", "bookSection"}, {"ConferenceProceedings", "conference"}}) {

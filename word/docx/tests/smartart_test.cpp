@@ -12,6 +12,7 @@
 #include "word/docx/detail/drawingml/smartart_parts.h"
 #include "word/docx/detail/drawingml/smartart_reader.h"
 #include "word/docx/tests/replaced_text.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -553,12 +554,15 @@ TEST(SmartArtReader, TextSizesAndPlacement) {
 }
 
 TEST(SmartArtReader, WordWrap) {
-  EXPECT_EQ(wrap_text_lines("uno due tre", 10, 10, 5.5 * 7), (std::vector<std::string>{"uno due", "tre"}));
-  EXPECT_EQ(wrap_text_lines("lunghissima a", 10, 10, 10), (std::vector<std::string>{"lunghissima", "a"}));
-  EXPECT_EQ(wrap_text_lines("a b c d", 2, 10, 1), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(wrap_text_lines("  a \t b  ", 10, 0, 0), (std::vector<std::string>{"a b"}));
-  EXPECT_TRUE(wrap_text_lines("a", 0, 10, 10).empty());
-  EXPECT_TRUE(wrap_text_lines("   ", 5, 10, 10).empty());
+  using Lines = std::vector<std::string>;
+  expect_calls<std::string_view, std::size_t, float, float, Lines>(wrap_text_lines, {
+      {"uno due tre", 10, 10, 5.5 * 7, Lines{"uno due", "tre"}},
+      {"lunghissima a", 10, 10, 10, Lines{"lunghissima", "a"}},
+      {"a b c d", 2, 10, 1, Lines{"a", "b"}},
+      {"  a \t b  ", 10, 0, 0, Lines{"a b"}},
+      {"a", 0, 10, 10, Lines{}},
+      {"   ", 5, 10, 10, Lines{}},
+  });
 }
 
 // 10,000 shapes are collected and 50,000 items made at most.

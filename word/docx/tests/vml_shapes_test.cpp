@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "word/docx/tests/drawing_xml_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -18,12 +19,14 @@ word::Float vml_float(const std::string& style, const std::string& children = ""
 
 TEST(VmlShapes, StyleProperties) {
   const std::string style = "position:absolute; Z-INDEX : -5 ;left:10pt;junk;top";
-  EXPECT_EQ(css_property(style, "z-index"), "-5");
-  EXPECT_EQ(css_property(style, "position"), "absolute");
-  EXPECT_FALSE(css_property(style, "top"));
-  EXPECT_FALSE(css_property(style, "junk"));
-  EXPECT_FALSE(css_property(style, "z-inde"));
-  EXPECT_EQ(css_property("a:1;a:2", "A"), "1");
+  expect_calls<std::string_view, std::string_view, std::optional<std::string_view>>(css_property, {
+      {style, "z-index", "-5"},
+      {style, "position", "absolute"},
+      {style, "top", std::nullopt},
+      {style, "junk", std::nullopt},
+      {style, "z-inde", std::nullopt},
+      {"a:1;a:2", "A", "1"},
+  });
 }
 
 TEST(VmlShapes, InlineAndFloating) {
@@ -170,22 +173,18 @@ TEST(VmlShapes, Watermarks) {
 }
 
 TEST(VmlShapes, FractionsAndPairs) {
-  struct Case {
-    std::string text;
-    std::optional<float> value;
-  };
-  const Case cases[] = {{"50%", 0.5f}, {"32768f", 0.5f}, {"1.5", 1.0f}, {"-3", 0.0f},
-                        {" 0.25 ", 0.25f}, {"x", std::nullopt}, {"", std::nullopt}, {"inf", std::nullopt}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(parse_vml_fraction(c.text), c.value);
-  }
+  expect_results<std::string, std::optional<float>>(parse_vml_fraction, {
+      {"50%", 0.5f}, {"32768f", 0.5f}, {"1.5", 1.0f}, {"-3", 0.0f},
+      {" 0.25 ", 0.25f}, {"x", std::nullopt}, {"", std::nullopt}, {"inf", std::nullopt}});
   XmlElement e = parse_element("<v:shape a=\"21600,21600\" b=\"3pt, x\" c=\"12\" d=\"1in,-2\"/>");
-  EXPECT_EQ(parse_number_pair(e, "a"), (std::pair<float, float>{14400, 14400}));
-  EXPECT_FALSE(parse_number_pair(e, "b"));
-  EXPECT_FALSE(parse_number_pair(e, "c"));
-  EXPECT_FALSE(parse_number_pair(e, "missing"));
-  EXPECT_EQ(parse_number_pair(e, "d"), (std::pair<float, float>{72, -2}));
+  using Pair = std::optional<std::pair<float, float>>;
+  expect_results<std::string_view, Pair>([&](std::string_view attribute) { return parse_number_pair(e, attribute); }, {
+      {"a", std::pair<float, float>{14400, 14400}},
+      {"b", std::nullopt},
+      {"c", std::nullopt},
+      {"missing", std::nullopt},
+      {"d", std::pair<float, float>{72, -2}},
+  });
 }
 
 TEST(VmlShapes, PathPointMapping) {

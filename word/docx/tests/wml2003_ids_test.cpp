@@ -2,6 +2,7 @@
 // are a signed 64-bit number, "0" otherwise.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/docx/wml2003_reader.h"
 #include "word/docx/xml_tree.h"
 
@@ -22,11 +23,7 @@ std::string bookmark_id(const std::string& id) {
 }
 
 TEST(WordMl2003Ids, SignedNumbersAreKeptAsWritten) {
-  struct Case {
-    const char* in;
-    const char* out;
-  };
-  const Case cases[] = {
+  expect_results<const char*, std::string>(bookmark_id, {
       {"12", "12"},
       {"+5", "+5"},
       {"-7", "-7"},
@@ -40,8 +37,7 @@ TEST(WordMl2003Ids, SignedNumbersAreKeptAsWritten) {
       {"", "0"},
       {"5x", "0"},
       {" 5", "0"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(bookmark_id(c.in), c.out) << '"' << c.in << '"';
+  });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "word/docx/detail/xml/xml_values.h"
 #include "word/docx/detail/xml/xml_write.h"
 #include "common/text/tests/expect_each.h"
+#include "common/text/tests/expect_results.h"
 
 #include <gtest/gtest.h>
 
@@ -217,25 +218,29 @@ TEST(XmlWrite, EscapingAndPrimitives) {
   write_val_element(out, "w:jc", "center");
   EXPECT_EQ(out, "<w:jc w:val=\"center\"/>");
   EXPECT_EQ(XML_DECLARATION.size(), 56u);
-  EXPECT_EQ(pt_to_emu_string(1), "12700");
-  EXPECT_EQ(pt_to_emu_string(0.5f), "6350");
-  EXPECT_EQ(pt_to_emu_string(-1), "-12700");
-  EXPECT_EQ(pt_to_emu_string(20000), "182880000");
-  EXPECT_EQ(pt_to_emu_string(-1e30f), "-182880000");
-  EXPECT_EQ(pt_to_emu_string(std::numeric_limits<float>::quiet_NaN()), "0");
+  expect_results<float, std::string>(pt_to_emu_string, {
+      {1, "12700"},
+      {0.5f, "6350"},
+      {-1, "-12700"},
+      {20000, "182880000"},
+      {-1e30f, "-182880000"},
+      {std::numeric_limits<float>::quiet_NaN(), "0"},
+  });
 }
 
 TEST(XmlValues, IntegersLengthsAndSwitches) {
-  EXPECT_EQ(parse_xml_int(" 42 "), 42);
-  EXPECT_EQ(parse_xml_int("+7"), 7);
-  EXPECT_EQ(parse_xml_int("12.5"), 13);
-  EXPECT_EQ(parse_xml_int("-4.5"), -5);
-  EXPECT_EQ(parse_xml_int("1e3"), 1000);
-  EXPECT_EQ(parse_xml_int(std::string(20, '9')), INT64_MAX);
-  EXPECT_FALSE(parse_xml_int("-"));
-  EXPECT_FALSE(parse_xml_int(""));
-  EXPECT_FALSE(parse_xml_int(std::string(41, '1')));
-  EXPECT_FALSE(parse_xml_int("inf"));
+  expect_results<std::string, std::optional<std::int64_t>>(parse_xml_int, {
+      {" 42 ", 42},
+      {"+7", 7},
+      {"12.5", 13},
+      {"-4.5", -5},
+      {"1e3", 1000},
+      {std::string(20, '9'), INT64_MAX},
+      {"-", std::nullopt},
+      {"", std::nullopt},
+      {std::string(41, '1'), std::nullopt},
+      {"inf", std::nullopt},
+  });
   EXPECT_EQ(parse_xml_float("1in", 20), 72.0f);
   EXPECT_NEAR(*parse_xml_float("2.54cm", 20), 72.0f, 1e-4);
   EXPECT_EQ(parse_xml_float("12700emu", 20), 1.0f);

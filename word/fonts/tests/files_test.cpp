@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "word/fonts/fontdb.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::fonts {
 namespace {
@@ -11,11 +12,8 @@ namespace {
 std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
 TEST(FontFiles, DetectKind) {
-  struct Case {
-    std::string head;
-    std::optional<FontFileKind> kind;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::optional<FontFileKind>>(
+      [](const std::string& head) { return detect_font_kind(bytes(head)); }, {
       {"OTT", std::nullopt},
       {"OTTO", FontFileKind::OpenType},
       {"true", FontFileKind::TrueType},
@@ -25,11 +23,7 @@ TEST(FontFiles, DetectKind) {
       {"ttcF", std::nullopt},
       {"wOFF", FontFileKind::Woff},
       {"wOF2", FontFileKind::Woff2},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.head);
-    EXPECT_EQ(detect_font_kind(bytes(c.head)), c.kind);
-  }
+  });
 }
 
 TEST(FontFiles, StyleWords) {
@@ -65,12 +59,14 @@ TEST(FontFiles, UserFontFileNames) {
   auto otf = bytes("OTTO....");
   auto ttc = bytes("ttcf....");
   auto none = bytes("");
-  EXPECT_EQ(user_font_file_name("C:\\fonts\\My Font.TTF", otf), "My Font.otf");
-  EXPECT_EQ(user_font_file_name("/a/b/c!d.ttf", none), "c_d.ttf");
-  EXPECT_EQ(user_font_file_name(".ttf", ttc), "font.ttc");
-  EXPECT_EQ(user_font_file_name("-x.ttf", none), "font-x.ttf");
-  EXPECT_EQ(user_font_file_name(std::string(100, 'a') + ".ttf", none), std::string(64, 'a') + ".ttf");
-  EXPECT_EQ(user_font_file_name("\xE6\x97\xA5\xE6\x9C\xAC.otf", none), "\xE6\x97\xA5\xE6\x9C\xAC.ttf");
+  expect_calls<std::string, std::vector<std::uint8_t>, std::string>(user_font_file_name, {
+      {"C:\\fonts\\My Font.TTF", otf, "My Font.otf"},
+      {"/a/b/c!d.ttf", none, "c_d.ttf"},
+      {".ttf", ttc, "font.ttc"},
+      {"-x.ttf", none, "font-x.ttf"},
+      {std::string(100, 'a') + ".ttf", none, std::string(64, 'a') + ".ttf"},
+      {"\xE6\x97\xA5\xE6\x9C\xAC.otf", none, "\xE6\x97\xA5\xE6\x9C\xAC.ttf"},
+  });
   EXPECT_EQ(unique_user_font_name("A.ttf", {"a.TTF"}), "A-2.ttf");
   EXPECT_EQ(unique_user_font_name("A.ttf", {"a.TTF", "A-2.ttf"}), "A-3.ttf");
   EXPECT_EQ(unique_user_font_name("B.ttf", {"a.TTF"}), "B.ttf");

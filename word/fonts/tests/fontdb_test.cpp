@@ -8,6 +8,7 @@
 
 #include "word/fonts/fontdb.h"
 #include "word/fonts/tests/font_fixtures.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::word::fonts {
 namespace {
@@ -249,17 +250,19 @@ TEST(SystemScan, CatalogRulesAndLimits) {
   auto count = [&](std::string_view family) {
     return std::count_if(entries.begin(), entries.end(), [&](const auto& e) { return e.face.family == family; });
   };
-  EXPECT_EQ(count("Upper"), 1);
-  EXPECT_EQ(count("Web"), 0);
-  EXPECT_EQ(count("Dotonly"), 0);
-  EXPECT_EQ(count("Backup"), 0);
-  EXPECT_EQ(count("Hidden"), 1);
-  EXPECT_EQ(count("Many"), 256);
-  EXPECT_EQ(count("Zero"), 0);
-  EXPECT_EQ(count("BigName"), 0);
-  EXPECT_EQ(count("LimitName"), 1);
-  EXPECT_EQ(count("Emoji"), 1);
-  EXPECT_EQ(count("Bare"), 0);
+  expect_results<std::string_view, std::ptrdiff_t>(count, {
+      {"Upper", 1},
+      {"Web", 0},
+      {"Dotonly", 0},
+      {"Backup", 0},
+      {"Hidden", 1},
+      {"Many", 256},
+      {"Zero", 0},
+      {"BigName", 0},
+      {"LimitName", 1},
+      {"Emoji", 1},
+      {"Bare", 0},
+  });
   std::vector<std::string> coll;
   for (const auto& e : entries)
     if (e.path.filename() == "coll.ttc") {
@@ -357,17 +360,11 @@ TEST(Matching, LastResortAndEmptyDatabase) {
 }
 
 TEST(Matching, ListsAndLanguageTags) {
-  struct Case {
-    const char *req, *cand;
-    bool match;
-  };
-  const Case cases[] = {{"it-IT", "it", true},  {"zh-Hant-TW", "zh-HK", true}, {"zh", "zh-CN", true},
-                        {"zh", "zh", false},    {"zh", "zh-TW", false},      {"", "en", false},
-                        {"ja", "ja-jp", true},  {"ja", "ko", false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.req) + " " + c.cand);
-    EXPECT_EQ(language_tags_match(c.req, c.cand), c.match);
-  }
+  expect_calls<const char*, const char*, bool>(
+      language_tags_match, {
+      {"it-IT", "it", true},  {"zh-Hant-TW", "zh-HK", true}, {"zh", "zh-CN", true},
+      {"zh", "zh", false},    {"zh", "zh-TW", false},      {"", "en", false},
+      {"ja", "ja-jp", true},  {"ja", "ko", false}});
   EXPECT_EQ(regular_style_score("Regular"), -1);
   EXPECT_EQ(regular_style_score("Medium"), 100);
   EXPECT_EQ(regular_style_score("Bold"), 300);

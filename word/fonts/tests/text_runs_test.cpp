@@ -2,36 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
+
 namespace tavix::word::fonts {
 namespace {
 
 using Runs = std::vector<std::pair<std::size_t, std::size_t>>;
 
 TEST(TextRuns, DirectionRuns) {
-  struct Case {
-    std::string text;
-    std::vector<DirectionRun> runs;
-  };
   const std::string heb = "\xD7\xA9\xD7\x9C\xD7\x9D";  // three Hebrew letters, 6 bytes
-  const Case cases[] = {
+  expect_results<std::string, std::vector<DirectionRun>>(split_direction_runs, {
       {"abc " + heb + " def", {{0, 4, false}, {4, 11, true}, {11, 14, false}}},
       {heb + " 123", {{0, 10, true}}},
       {"12,3 (4)", {{0, 8, false}}},
       {"", {{0, 0, false}}},
       {"  " + heb, {{0, 8, true}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(split_direction_runs(c.text), c.runs);
-  }
+  });
 }
 
 TEST(TextRuns, ScriptRuns) {
-  struct Case {
-    std::string text;
-    Runs runs;
-  };
-  const Case cases[] = {
+  expect_results<std::string, Runs>(split_script_runs, {
       {"Hello, world 123!", {{0, 17}}},
       {"", {{0, 0}}},
       // Latin, then Han with Hiragana in the same run
@@ -40,19 +30,17 @@ TEST(TextRuns, ScriptRuns) {
       {"\xCE\xB1\xCE\xB2 ab", {{0, 5}, {5, 7}}},
       // a leading combining mark and punctuation join the first real script
       {"\xCC\x81.\xCE\xB1", {{0, 5}}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(split_script_runs(c.text), c.runs);
-  }
+  });
 }
 
 TEST(TextRuns, StrongRtlAndFeature) {
-  EXPECT_TRUE(is_strong_rtl(0x05D0));
-  EXPECT_TRUE(is_strong_rtl(0x0627));
-  EXPECT_FALSE(is_strong_rtl(0x0661));
-  EXPECT_TRUE(is_strong_rtl(0x200F));
-  EXPECT_FALSE(is_strong_rtl('a'));
+  expect_results<std::uint32_t, bool>(is_strong_rtl, {
+      {0x05D0, true},
+      {0x0627, true},
+      {0x0661, false},
+      {0x200F, true},
+      {'a', false},
+  });
   auto f = shaping_feature(0x6B65726E, 1);
   EXPECT_EQ(f.start, 0u);
   EXPECT_EQ(f.end, 4294967295u);

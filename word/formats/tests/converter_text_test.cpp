@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
+
 namespace tavix::formats {
 namespace {
 
@@ -53,16 +55,10 @@ TEST(ConverterText, LatexValues) {
   EXPECT_EQ(latex_byte_rgb_components("127.9, 300, -2"), (std::vector<std::uint8_t>{127, 255, 0}));
   EXPECT_EQ(latex_byte_rgb_components("a,1,2"), (std::vector<std::uint8_t>{1, 2}));
   EXPECT_EQ(latex_byte_rgb_components("inf,nan,5"), (std::vector<std::uint8_t>{255, 0, 5}));
-  struct Case {
-    std::string text;
-    std::optional<float> value;
-  } numbers[] = {{"1", 1.0f}, {"+.5", 0.5f}, {"5.", 5.0f}, {"-2e3", -2000.0f}, {"1E-2", 0.01f},
-                 {"", std::nullopt}, {" 1", std::nullopt}, {"1px", std::nullopt}, {"0x10", std::nullopt},
-                 {"1,5", std::nullopt}, {".", std::nullopt}, {"1e", std::nullopt}, {"1.2.3", std::nullopt}};
-  for (const Case& c : numbers) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(parse_decimal_float(c.text), c.value);
-  }
+  expect_results<std::string, std::optional<float>>(parse_decimal_float, {
+      {"1", 1.0f}, {"+.5", 0.5f}, {"5.", 5.0f}, {"-2e3", -2000.0f}, {"1E-2", 0.01f},
+      {"", std::nullopt}, {" 1", std::nullopt}, {"1px", std::nullopt}, {"0x10", std::nullopt},
+      {"1,5", std::nullopt}, {".", std::nullopt}, {"1e", std::nullopt}, {"1.2.3", std::nullopt}});
   EXPECT_TRUE(std::isinf(*parse_decimal_float("-Infinity")));
   EXPECT_TRUE(std::isinf(*parse_decimal_float("1e999")));
   EXPECT_TRUE(std::isnan(*parse_decimal_float("NaN")));

@@ -24,10 +24,14 @@ Paragraph text_para(std::string_view text, CharProps props = {}) {
   return p;
 }
 
-Document doc_of(std::vector<Paragraph> paras) {
-  Document d;
+void set_body(Document& d, std::vector<Paragraph> paras) {
   d.body.clear();
   for (auto& p : paras) d.body.push_back(Block::shared(std::move(p)));
+}
+
+Document doc_of(std::vector<Paragraph> paras) {
+  Document d;
+  set_body(d, std::move(paras));
   return d;
 }
 
@@ -45,9 +49,7 @@ TEST(FlowFromDocument, PageBreaksSplitParagraphs) {
   p.props.mut().numbering = word::NumRef{num, 0};
   Paragraph only = text_para("\x0C");
   only.props.mut().numbering = word::NumRef{num, 0};
-  d.body.clear();
-  d.body.push_back(Block::shared(p));
-  d.body.push_back(Block::shared(only));
+  set_body(d, {p, only});
   const FlowDocument f = flow_from_document(d, false);
   ASSERT_EQ(f.blocks.size(), 3u);
   EXPECT_EQ(ftext(fpara(f.blocks, 0)), "one");
@@ -77,9 +79,7 @@ TEST(FlowFromDocument, ALevelWithoutALabelIsNoList) {
   heading.props.mut().numbering = word::NumRef{outline, 0};
   Paragraph item = text_para("voce");
   item.props.mut().numbering = word::NumRef{bullets, 0};
-  d.body.clear();
-  d.body.push_back(Block::shared(heading));
-  d.body.push_back(Block::shared(item));
+  set_body(d, {heading, item});
   const FlowDocument f = flow_from_document(d, false);
   ASSERT_EQ(f.blocks.size(), 2u);
   EXPECT_EQ(fpara(f.blocks, 0).kind, FlowParagraphKind::Heading);

@@ -6,6 +6,7 @@
 #include "word/formats/flow_model.h"
 #include "word/formats/flow_ops.h"
 #include "word/formats/tests/flow_builders.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
@@ -204,20 +205,12 @@ TEST(FlowOps, MonospaceFonts) {
 }
 
 TEST(FlowOps, CssColours) {
-  struct Case {
-    const char* text;
-    std::optional<Rgb> rgb;
-  };
-  const Case cases[] = {
+  expect_results<const char*, std::optional<Rgb>>(parse_css_color, {
       {" #ABC ", Rgb{0xAA, 0xBB, 0xCC}}, {"#abcd", std::nullopt},          {"#12345g", std::nullopt},
       {"rgb(255, 0, 0)", Rgb{255, 0, 0}}, {"rgba(0,0,255,0.5)", Rgb{0, 0, 255}}, {"rgb(1,2)", std::nullopt},
       {"Teal", Rgb{0, 0x80, 0x80}},       {"transparent", std::nullopt},     {"#f80", Rgb{0xFF, 0x88, 0}},
       {"#FF8000", Rgb{0xFF, 0x80, 0}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(parse_css_color(c.text), c.rgb);
-  }
+  });
   struct Parts {
     const char* text;
     std::vector<std::uint8_t> bytes;
@@ -292,16 +285,20 @@ TEST(DataUri, Decoding) {
   const auto png = decode_data_uri("  data:image/png;base64,iVBORw0KGgo=  ");
   ASSERT_TRUE(png);
   EXPECT_EQ(*png, (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'}));
-  EXPECT_EQ(decode_data_uri("data:,a%20b"), (std::vector<std::uint8_t>{'a', ' ', 'b'}));
-  EXPECT_EQ(decode_data_uri("data:;base64,"), std::vector<std::uint8_t>{});
-  EXPECT_EQ(decode_data_uri("data:text/plain"), std::nullopt);
-  EXPECT_EQ(decode_data_uri("DATA:,x"), std::nullopt);
-  EXPECT_EQ(decode_data_uri("data:;BASE64,QQ=="), (std::vector<std::uint8_t>{'Q', 'Q', '=', '='}));
-  EXPECT_EQ(decode_base64_payload("QU\nJD"), (std::vector<std::uint8_t>{'A', 'B', 'C'}));
-  EXPECT_EQ(decode_base64_payload("QQ==QUJD"), (std::vector<std::uint8_t>{'A'}));
-  EXPECT_EQ(decode_base64_payload("QU*J"), std::nullopt);
-  EXPECT_EQ(decode_base64_payload("-_8"), (std::vector<std::uint8_t>{0xFB, 0xFF}));
-  EXPECT_EQ(decode_base64_payload("Q"), std::vector<std::uint8_t>{});
+  expect_results<std::string_view, std::optional<std::vector<std::uint8_t>>>(decode_data_uri, {
+      {"data:,a%20b", std::vector<std::uint8_t>{'a', ' ', 'b'}},
+      {"data:;base64,", std::vector<std::uint8_t>{}},
+      {"data:text/plain", std::nullopt},
+      {"DATA:,x", std::nullopt},
+      {"data:;BASE64,QQ==", std::vector<std::uint8_t>{'Q', 'Q', '=', '='}},
+  });
+  expect_results<std::string_view, std::optional<std::vector<std::uint8_t>>>(decode_base64_payload, {
+      {"QU\nJD", std::vector<std::uint8_t>{'A', 'B', 'C'}},
+      {"QQ==QUJD", std::vector<std::uint8_t>{'A'}},
+      {"QU*J", std::nullopt},
+      {"-_8", std::vector<std::uint8_t>{0xFB, 0xFF}},
+      {"Q", std::vector<std::uint8_t>{}},
+  });
   EXPECT_EQ(percent_decode("a%"), "a%");
   EXPECT_EQ(percent_decode("a%4"), "a%4");
   EXPECT_EQ(percent_decode("%zz%4a%4A+"), "%zzJJ+");

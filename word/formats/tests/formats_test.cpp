@@ -12,6 +12,7 @@
 #include "word/formats/document_writing.h"
 #include "word/formats/entry_points.h"
 #include "word/formats/tests/notes_support.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -207,11 +208,8 @@ TEST(DocumentFormats, FileKindsAreToldByContent) {
   const std::string doc = doc_fixture("pandoc-features.doc");
   const std::string docx = docx_fixture("pandoc-features.docx");
   const std::string xlsx = slurp(std::string(TAVIX_XLSX_FIXTURES) + "/" + "libreoffice.xlsx");
-  struct Case {
-    std::string name;
-    std::string bytes;
-    FileKind kind;
-  } cases[] = {
+  expect_calls<std::string, std::string, FileKind>(
+      detect_file_kind, {
       {"lettera.xlsx", doc, FileKind::Word},
       {"lettera.xls", docx, FileKind::Word},
       {"conti.docx", xlsx, FileKind::Spreadsheet},
@@ -227,11 +225,7 @@ TEST(DocumentFormats, FileKindsAreToldByContent) {
       {"foglio.xml", "<?xml version=\"1.0\"?><Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"/>",
        FileKind::Unknown},
       {"lettera.xml", doc_fixture("pandoc-features-2003.xml"), FileKind::Word},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(detect_file_kind(c.name, c.bytes), c.kind);
-  }
+  });
 }
 
 TEST(DocumentFormats, WebPagesAreToldByTheirStart) {

@@ -5,15 +5,13 @@
 
 #include "word/formats/html/char_refs.h"
 #include "word/formats/html/html_tokens.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
 
 TEST(CharReferences, LookupAndUnescape) {
-  struct Case {
-    std::string input;
-    std::string expected;
-  } cases[] = {
+  expect_results<std::string, std::string>(unescape_html_text, {
       {"&amp;amp;", "&amp;"},
       {"&&amp;", "&&"},
       {"&lt", "&lt"},
@@ -48,11 +46,7 @@ TEST(CharReferences, LookupAndUnescape) {
       {"no references", "no references"},
       // A reference without ";" stays, and an "&" inside its body starts its own.
       {"&x &amp;", "&x &"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.input);
-    EXPECT_EQ(unescape_html_text(c.input), c.expected);
-  }
+  });
   EXPECT_EQ(lookup_char_reference(""), std::nullopt);
   EXPECT_EQ(lookup_char_reference("quot"), "\"");
   EXPECT_EQ(lookup_char_reference("APOS"), "'");
@@ -95,10 +89,7 @@ std::vector<std::string> tokens(std::string_view text) {
 
 TEST(HtmlTokenizer, Cases) {
   using V = std::vector<std::string>;
-  struct Case {
-    std::string input;
-    V expected;
-  } cases[] = {
+  expect_results<std::string, V>(tokens, {
       {"<!-- a -- b -->c", {"T()", "T(c)"}},
       {"<!-->x-->y", {"T()", "T(y)"}},
       {"<!--x", {"T()"}},
@@ -121,11 +112,7 @@ TEST(HtmlTokenizer, Cases) {
       {"</3x>", {"E(3x)"}},
       {"<m:math>", {"S(m:math)"}},
       {"a&lt;b", {"T(a<b)"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.input);
-    EXPECT_EQ(tokens(c.input), c.expected);
-  }
+  });
 }
 
 TEST(HtmlTokenizer, KeepsTheFirst64Attributes) {
@@ -143,11 +130,8 @@ TEST(HtmlTokenizer, KeepsTheFirst64Attributes) {
 }
 
 TEST(HtmlBytes, CharsetRules) {
-  struct Case {
-    std::string name;
-    std::string bytes;
-    std::string expected;
-  } cases[] = {
+  expect_calls<std::string, std::string, std::string>(
+      [](const std::string&, const std::string& bytes) { return decode_html_bytes(bytes); }, {
       {"meta windows-1252", "<meta charset=\"windows-1252\"><p>caf\xE9", "<meta charset=\"windows-1252\"><p>caf\xC3\xA9"},
       {"http-equiv form", "<meta http-equiv=Content-Type content='text/html; charset=iso-8859-1'>\xE9",
        "<meta http-equiv=Content-Type content='text/html; charset=iso-8859-1'>\xC3\xA9"},
@@ -157,22 +141,20 @@ TEST(HtmlBytes, CharsetRules) {
       {"no label, UTF-8", "<p>\xC3\xA9</p>", "<p>\xC3\xA9</p>"},
       {"charset without =", "charset is <meta charset=windows-1252>\xC3\xA9", "charset is <meta charset=windows-1252>\xC3\xA9"},
       {"one byte", "a", "a"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(decode_html_bytes(c.bytes), c.expected);
-  }
+  });
   // Past the sniffing window the declaration is not seen: UTF-8 is taken.
   const std::string late = std::string(2100, ' ') + "<meta charset=windows-1252>\xC3\xA9";
   EXPECT_EQ(decode_html_bytes(late), late);
 }
 
 TEST(HtmlBytes, SniffedLabel) {
-  EXPECT_EQ(sniff_charset_label("<meta charset = \"utf-8\">"), "utf-8");
-  EXPECT_EQ(sniff_charset_label("<meta charset='\"koi8-r'/>"), "koi8-r");
-  EXPECT_EQ(sniff_charset_label("content=\"text/html;charset=shift_jis;x\""), "shift_jis");
-  EXPECT_EQ(sniff_charset_label("no declaration"), "");
-  EXPECT_EQ(sniff_charset_label("charset"), "");
+  expect_results<std::string_view, std::string>(sniff_charset_label, {
+      {"<meta charset = \"utf-8\">", "utf-8"},
+      {"<meta charset='\"koi8-r'/>", "koi8-r"},
+      {"content=\"text/html;charset=shift_jis;x\"", "shift_jis"},
+      {"no declaration", ""},
+      {"charset", ""},
+  });
 }
 
 }  // namespace

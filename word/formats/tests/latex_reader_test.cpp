@@ -3,6 +3,7 @@
 #include "word/formats/entry_points.h"
 #include "word/formats/latex/latex_reader.h"
 #include "word/formats/tests/flow_describe.h"
+#include "common/text/tests/expect_each.h"
 
 namespace tavix::formats {
 namespace {
@@ -105,11 +106,11 @@ TEST(LatexReader, EnvironmentsScopeTheirSettings) {
 }
 
 TEST(LatexReader, InlineCommands) {
-  struct Case {
-    const char* tex;
-    const char* text;
+  const auto text_of = [](const char* tex) {
+    const FlowDocument flow = read_latex_flow(tex);
+    return flow.blocks.empty() ? std::string() : FlowParagraph::plain_text(first(flow).inlines);
   };
-  const Case cases[] = {
+  expect_each(text_of, {
       {"\\foo{bar}", "bar"},
       {"\\foo[opt]{bar}", "bar"},
       {"\\alpha", ""},
@@ -133,12 +134,7 @@ TEST(LatexReader, InlineCommands) {
       {"\\ref{sec:intro}", "sec:intro"},
       {"\\LaTeXe{} and \\TeX", "LaTeX2ε and TeX"},
       {"x~y", "x\u00A0y"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.tex);
-    const FlowDocument flow = read_latex_flow(c.tex);
-    EXPECT_EQ(flow.blocks.empty() ? std::string() : FlowParagraph::plain_text(first(flow).inlines), c.text);
-  }
+  });
 }
 
 TEST(LatexReader, FormatsAndTheirScope) {

@@ -8,6 +8,7 @@
 #include "word/formats/markdown/markdown_reader.h"
 #include "word/formats/markdown/markdown_writer.h"
 #include "word/formats/tests/flow_describe.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
@@ -151,12 +152,14 @@ TEST(MarkdownBlocks, LineTests) {
   EXPECT_TRUE(m->ordered);
   EXPECT_TRUE(parse_list_marker("-"));
   EXPECT_FALSE(parse_list_marker("-x"));
-  EXPECT_TRUE(interrupts_paragraph("> q"));
-  EXPECT_TRUE(interrupts_paragraph("- x"));
-  EXPECT_FALSE(interrupts_paragraph("-"));
-  EXPECT_FALSE(interrupts_paragraph("2. x"));
-  EXPECT_FALSE(interrupts_paragraph("    # code"));
-  EXPECT_FALSE(interrupts_paragraph("| a |"));
+  expect_results<std::string_view, bool>(interrupts_paragraph, {
+      {"> q", true},
+      {"- x", true},
+      {"-", false},
+      {"2. x", false},
+      {"    # code", false},
+      {"| a |", false},
+  });
   EXPECT_EQ(join_paragraph_lines(std::vector<std::string>{"  a", "\\", "b  "}), "a \nb");
 }
 

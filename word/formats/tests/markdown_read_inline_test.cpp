@@ -4,6 +4,7 @@
 
 #include "word/formats/data_uri.h"
 #include "word/formats/markdown/markdown_reader.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
@@ -35,10 +36,7 @@ std::string describe(const FlowInlines& inlines) {
 std::string inl(std::string_view text) { return describe(read_markdown_inlines(text, FlowFormat{}, 0)); }
 
 TEST(MarkdownInline, WorkedExamples) {
-  struct Case {
-    std::string text;
-    std::string expected;
-  } cases[] = {
+  expect_results<std::string, std::string>(inl, {
       {"*a*", "{i:a}"},
       {"**a**", "{b:a}"},
       {"***a***", "{bi:a}"},
@@ -88,11 +86,7 @@ TEST(MarkdownInline, WorkedExamples) {
       {"![alt](photo.png)", "alt"},
       {"![a *b*](p.png)", "a b"},
       {"[`]`](u)", "{c>u:]}"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(inl(c.text), c.expected);
-  }
+  });
 }
 
 TEST(MarkdownInline, EmbeddedImage) {
@@ -134,11 +128,13 @@ TEST(MarkdownInline, HostileInputIsLinear) {
 
 TEST(MarkdownInline, Helpers) {
   EXPECT_EQ(unescape_backslashes("a\\)b\\q\\\\"), "a)b\\q\\");
-  EXPECT_EQ(html_attribute_value("a id=\"x\" name=y", "id"), "x");
-  EXPECT_EQ(html_attribute_value("a ID='q'", "id"), "q");
-  EXPECT_EQ(html_attribute_value("a name=y>", "name"), "y");
-  EXPECT_EQ(html_attribute_value("a href=u", "id"), std::nullopt);
-  EXPECT_EQ(html_attribute_value("a id", "id"), "");
+  expect_calls<std::string_view, std::string_view, std::optional<std::string>>(html_attribute_value, {
+      {"a id=\"x\" name=y", "id", "x"},
+      {"a ID='q'", "id", "q"},
+      {"a name=y>", "name", "y"},
+      {"a href=u", "id", std::nullopt},
+      {"a id", "id", ""},
+  });
 }
 
 }  // namespace

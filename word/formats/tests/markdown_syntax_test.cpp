@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "word/formats/markdown/markdown_syntax.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
@@ -9,28 +10,22 @@ using A = ColumnAlignment;
 using Cells = std::vector<std::string>;
 
 TEST(MarkdownSyntax, SplitTableRow) {
-  struct Case {
-    const char* line;
-    Cells cells;
-  };
-  const Case cases[] = {
+  expect_results<const char*, Cells>(split_table_row, {
       {"| a | b |", {"a", "b"}},   {"a|b", {"a", "b"}},           {"no pipes", {"no pipes"}},
       {"| a \\| b |", {"a | b"}},  {"| a \\\\|", {"a \\\\"}},      {"| x \\|", {"x |"}},
       {"|", {""}},                 {"| a || c |", {"a", "", "c"}}, {"|\xE3\x80\x80" "a\xC2\xA0|", {"a"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    EXPECT_EQ(split_table_row(c.line), c.cells);
-  }
+  });
 }
 
 TEST(MarkdownSyntax, DelimiterRows) {
-  EXPECT_EQ(parse_delimiter_row("|:-:|--:|:--|---|"), (std::vector<A>{A::Center, A::Right, A::None, A::None}));
-  EXPECT_EQ(parse_delimiter_row(":--:"), (std::vector<A>{A::Center}));
-  EXPECT_EQ(parse_delimiter_row("| --- | : |"), std::nullopt);
-  EXPECT_EQ(parse_delimiter_row("| -x- |"), std::nullopt);
-  EXPECT_EQ(parse_delimiter_row("| :: |"), std::nullopt);
-  EXPECT_EQ(parse_delimiter_row("| a | b |"), std::nullopt);
+  expect_results<std::string_view, std::optional<std::vector<A>>>(parse_delimiter_row, {
+      {"|:-:|--:|:--|---|", std::vector<A>{A::Center, A::Right, A::None, A::None}},
+      {":--:", std::vector<A>{A::Center}},
+      {"| --- | : |", std::nullopt},
+      {"| -x- |", std::nullopt},
+      {"| :: |", std::nullopt},
+      {"| a | b |", std::nullopt},
+  });
 }
 
 TEST(MarkdownSyntax, EmphasizedText) {
@@ -60,40 +55,46 @@ TEST(MarkdownSyntax, CodeSpanClosers) {
 }
 
 TEST(MarkdownSyntax, MarkersAndDashes) {
-  EXPECT_FALSE(list_item_can_interrupt_paragraph("2. text", 2, true, 2));
-  EXPECT_TRUE(list_item_can_interrupt_paragraph("1. text", 2, true, 1));
-  EXPECT_FALSE(list_item_can_interrupt_paragraph("-   ", 1, false, 0));
-  EXPECT_FALSE(list_item_can_interrupt_paragraph("-", 1, false, 0));
-  EXPECT_TRUE(list_item_can_interrupt_paragraph("- word", 1, false, 0));
-  EXPECT_FALSE(list_item_can_interrupt_paragraph("-\xC3\xA9", 2, false, 0));  // inside a character
-  EXPECT_TRUE(is_ordered_marker_end(". more"));
-  EXPECT_TRUE(is_ordered_marker_end(") more"));
-  EXPECT_FALSE(is_ordered_marker_end(".x"));
-  EXPECT_TRUE(is_ordered_marker_end("."));
-  EXPECT_TRUE(is_ordered_marker_end(")"));
-  EXPECT_FALSE(is_ordered_marker_end(""));
-  EXPECT_FALSE(has_non_dash("---"));
-  EXPECT_FALSE(has_non_dash(""));
-  EXPECT_TRUE(has_non_dash("-- -"));
+  expect_calls<std::string_view, std::size_t, bool, std::uint32_t, bool>(list_item_can_interrupt_paragraph, {
+      {"2. text", 2, true, 2, false},
+      {"1. text", 2, true, 1, true},
+      {"-   ", 1, false, 0, false},
+      {"-", 1, false, 0, false},
+      {"- word", 1, false, 0, true},
+      {"-\xC3\xA9", 2, false, 0, false},  // inside a character
+  });
+  expect_results<std::string_view, bool>(is_ordered_marker_end, {
+      {". more", true},
+      {") more", true},
+      {".x", false},
+      {".", true},
+      {")", true},
+      {"", false},
+  });
+  expect_results<std::string_view, bool>(has_non_dash, {{"---", false}, {"", false}, {"-- -", true}});
 }
 
 TEST(MarkdownSyntax, HardBreaksAndValues) {
   EXPECT_EQ(replace_hard_breaks("a\\\nb", "<br>"), "a<br>b");
   EXPECT_EQ(replace_hard_breaks("a\\b\\\\\n", " "), "a\\b\\ ");
-  EXPECT_EQ(unquoted_value_end("abc def"), 3u);
-  EXPECT_EQ(unquoted_value_end("abc>"), 3u);
-  EXPECT_EQ(unquoted_value_end("abc"), std::nullopt);
-  EXPECT_EQ(unquoted_value_end("a\xE3\x80\x80" "b"), 1u);
+  expect_results<std::string_view, std::optional<std::size_t>>(unquoted_value_end, {
+      {"abc def", 3u},
+      {"abc>", 3u},
+      {"abc", std::nullopt},
+      {"a\xE3\x80\x80" "b", 1u},
+  });
 }
 
 TEST(MarkdownSyntax, NonBlankLines) {
   using V = std::vector<std::string_view>;
-  EXPECT_EQ(non_blank_lines(""), V{});
-  EXPECT_EQ(non_blank_lines(" \t\r\n\n "), V{});
-  EXPECT_EQ(non_blank_lines("a\n\n b \r\nc"), (V{"a", " b ", "c"}));
-  EXPECT_EQ(non_blank_lines("a\r"), (V{"a\r"}));
-  EXPECT_EQ(non_blank_lines("a\r\n"), (V{"a"}));
-  EXPECT_EQ(non_blank_lines("\xC2\xA0\n\xE3\x80\x80"), V{});
+  expect_results<std::string_view, V>(non_blank_lines, {
+      {"", V{}},
+      {" \t\r\n\n ", V{}},
+      {"a\n\n b \r\nc", V{"a", " b ", "c"}},
+      {"a\r", V{"a\r"}},
+      {"a\r\n", V{"a"}},
+      {"\xC2\xA0\n\xE3\x80\x80", V{}},
+  });
 }
 
 }  // namespace

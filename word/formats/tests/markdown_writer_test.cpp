@@ -6,6 +6,7 @@
 #include "word/formats/markdown/markdown_writer.h"
 #include "word/formats/tests/flow_builders.h"
 #include "common/text/tests/expect_each.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
@@ -176,11 +177,13 @@ TEST(MarkdownWriter, CodeHoldingAPictureKeepsThePicture) {
 }
 
 TEST(MarkdownWriter, CodeSpansAndBlocks) {
-  EXPECT_EQ(code_span(""), "``");
-  EXPECT_EQ(code_span("a`b"), "``a`b``");
-  EXPECT_EQ(code_span("`a"), "`` `a ``");
-  EXPECT_EQ(code_span(" a "), "`  a  `");
-  EXPECT_EQ(code_span("  "), "`  `");
+  expect_results<std::string_view, std::string>(code_span, {
+      {"", "``"},
+      {"a`b", "``a`b``"},
+      {"`a", "`` `a ``"},
+      {" a ", "`  a  `"},
+      {"  ", "`  `"},
+  });
   FlowParagraph two = para("a ` b `");
   two.kind = FlowParagraphKind::Code;
   EXPECT_EQ(write_markdown_blocks({two}), "```\na ` b `\n```\n");

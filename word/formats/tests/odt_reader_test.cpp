@@ -11,6 +11,7 @@
 #include "word/formats/tests/number_cases.h"
 #include "word/formats/tests/odt_fixture.h"
 #include "word/layout/pages.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
@@ -961,11 +962,13 @@ TEST(OdtReader, FlatDocument) {
 }
 
 TEST(OdtOperations, StyleNamesFontsAndColumns) {
-  EXPECT_EQ(odf_style_display_name("Heading_20_1"), "Heading 1");
-  EXPECT_EQ(odf_style_display_name("a_20__20_b"), "a  b");
-  EXPECT_EQ(odf_style_display_name("_20_20_"), " 20_");
-  EXPECT_EQ(odf_style_display_name("plain_name"), "plain_name");
-  EXPECT_EQ(odf_style_display_name(""), "");
+  expect_results<std::string_view, std::string>(odf_style_display_name, {
+      {"Heading_20_1", "Heading 1"},
+      {"a_20__20_b", "a  b"},
+      {"_20_20_", " 20_"},
+      {"plain_name", "plain_name"},
+      {"", ""},
+  });
 
   const odt::OdtAttributes attrs{{"style:name", "x"},
                                  {"style:font-names", "No"},
@@ -984,11 +987,13 @@ TEST(OdtOperations, StyleNamesFontsAndColumns) {
     c.widths.assign(entries, {100.0f, 10.0f});
     return c;
   };
-  EXPECT_EQ(changed_section_columns(std::nullopt, cols(2, 10)), std::nullopt);
-  EXPECT_EQ(changed_section_columns(cols(1, 10), cols(1, 20)), std::nullopt);
-  EXPECT_EQ(changed_section_columns(cols(2, 10), cols(3, 10)), cols(2, 10));
-  EXPECT_EQ(changed_section_columns(cols(2, 10, 2), cols(2, 10, 3)), cols(2, 10, 2));
-  EXPECT_EQ(changed_section_columns(cols(2, 10), cols(2, 10)), std::nullopt);
+  expect_calls<std::optional<Columns>, Columns, std::optional<Columns>>(changed_section_columns, {
+      {std::nullopt, cols(2, 10), std::nullopt},
+      {cols(1, 10), cols(1, 20), std::nullopt},
+      {cols(2, 10), cols(3, 10), cols(2, 10)},
+      {cols(2, 10, 2), cols(2, 10, 3), cols(2, 10, 2)},
+      {cols(2, 10), cols(2, 10), std::nullopt},
+  });
   const float nan = std::nanf("");
   EXPECT_TRUE(changed_section_columns(cols(2, nan), cols(2, nan)).has_value());
 }

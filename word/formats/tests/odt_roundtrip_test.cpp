@@ -139,6 +139,13 @@ word::Document sample_document() {
   return doc;
 }
 
+// `doc` written as a package or, with `flat`, as one XML file, and read back.
+std::expected<word::Document, std::string> written_and_read(const word::Document& doc, bool flat) {
+  const auto bytes = flat ? write_flat_odt(doc) : write_odt(doc);
+  if (!bytes) return std::unexpected(bytes.error());
+  return read_odt(*bytes);
+}
+
 TEST(OdtRoundTrip, DocumentThroughBothForms) {
   const word::Document doc = sample_document();
   const std::vector<std::string> expected = described(doc);
@@ -148,18 +155,14 @@ TEST(OdtRoundTrip, DocumentThroughBothForms) {
   EXPECT_EQ(expected[14], "P0 kept added gone +(Ann:added) -(Bob: gone)");
   for (const bool flat : {false, true}) {
     SCOPED_TRACE(flat ? "flat" : "package");
-    auto bytes = flat ? write_flat_odt(doc) : write_odt(doc);
-    ASSERT_TRUE(bytes.has_value());
-    auto back = read_odt(*bytes);
+    auto back = written_and_read(doc, flat);
     ASSERT_TRUE(back.has_value()) << back.error();
     EXPECT_EQ(described(*back), expected);
     EXPECT_EQ(back->core.title, "Sample");
     EXPECT_EQ(back->core.creator, "Writer");
     EXPECT_TRUE(back->settings.track_changes);
     // Written again, the package is the same.
-    auto again = flat ? write_flat_odt(*back) : write_odt(*back);
-    ASSERT_TRUE(again.has_value());
-    auto twice = read_odt(*again);
+    auto twice = written_and_read(*back, flat);
     ASSERT_TRUE(twice.has_value());
     EXPECT_EQ(described(*twice), expected);
   }
@@ -506,9 +509,7 @@ TEST(OdtRoundTrip, NotesAndCommentsOfTheWordFixture) {
   ASSERT_EQ(want.size(), 3u);
   for (const bool flat : {false, true}) {
     SCOPED_TRACE(flat ? "fodt" : "odt");
-    auto written = flat ? write_flat_odt(doc) : write_odt(doc);
-    ASSERT_TRUE(written.has_value());
-    auto back = read_odt(*written);
+    auto back = written_and_read(doc, flat);
     ASSERT_TRUE(back.has_value()) << back.error();
     EXPECT_EQ(notes_and_comments(*back), want);
   }

@@ -11,6 +11,7 @@
 #include "word/formats/odt/odt.h"
 #include "word/formats/tests/flow_builders.h"
 #include "word/formats/tests/odt_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
@@ -44,16 +45,9 @@ TEST(OdtWriter, EscapingAndPoints) {
   EXPECT_EQ(escape_odt_text("<&>\"'"), "&lt;&amp;&gt;&quot;&apos;");
   EXPECT_EQ(escape_odt_text("a\tb\nc\rd\x01" "e\xC2\x85" "f"), "a\tb\ncdef");
   EXPECT_EQ(escape_odt_text("\xFF"), "\xEF\xBF\xBD");
-  struct Case {
-    float value;
-    const char* text;
-  };
-  const Case cases[] = {{12.0f, "12pt"}, {0.5f, "0.5pt"}, {595.28f, "595.28pt"}, {0, "0pt"}, {-18, "-18pt"},
-                        {841.89f, "841.89pt"}, {0.004f, "0pt"}, {10.10f, "10.1pt"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(format_odt_points(c.value), c.text);
-  }
+  expect_results<float, std::string>(format_odt_points, {
+      {12.0f, "12pt"}, {0.5f, "0.5pt"}, {595.28f, "595.28pt"}, {0, "0pt"}, {-18, "-18pt"},
+      {841.89f, "841.89pt"}, {0.004f, "0pt"}, {10.10f, "10.1pt"}});
 }
 
 TEST(OdtWriter, RunTextSpacesTabsAndBreaks) {

@@ -4,6 +4,7 @@
 #include "word/formats/entry_points.h"
 #include "word/formats/plain_text.h"
 #include "word/formats/text_decoding.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
@@ -11,11 +12,7 @@ namespace {
 using namespace std::string_literals;
 
 TEST(TextDecoding, GuessesEncodings) {
-  struct Case {
-    std::string bytes;
-    std::string text;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::string>(decode_text_bytes, {
       {"h\0i\0"s, "hi"},
       {"\0h\0i"s, "hi"},
       {"\xFF\xFE"s, ""},
@@ -26,11 +23,7 @@ TEST(TextDecoding, GuessesEncodings) {
       {"\xFF\xFE=\xD8\0\xDE"s, "\xF0\x9F\x98\x80"},  // a surrogate pair
       {"\xFF\xFE\0\xD8" "a\0"s, "\xEF\xBF\xBD" "a"},  // unpaired high surrogate
       {"caf\xC3\xA9", "caf\xC3\xA9"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(decode_text_bytes(c.bytes), c.text);
-  }
+  });
 }
 
 TEST(TextDecoding, LegacyBytesThroughTheDetector) {
@@ -42,13 +35,15 @@ TEST(TextDecoding, LegacyBytesThroughTheDetector) {
 }
 
 TEST(TextDecoding, Labels) {
-  EXPECT_EQ(decode_with_label("abc", "no-such-thing"), std::nullopt);
-  EXPECT_EQ(decode_with_label("\xFF\xFEh\0"s, "  UTF-8 "), "h");
-  EXPECT_EQ(decode_with_label("\xE9", "latin1"), "\xC3\xA9");
-  EXPECT_EQ(decode_with_label("\xE9", "ISO-8859-2"), "\xC3\xA9");
-  EXPECT_EQ(decode_with_label("\xCF\xF0\xE8", "cp1251"), "\xD0\x9F\xD1\x80\xD0\xB8");  // При
-  EXPECT_EQ(decode_with_label("h\0i"s, "utf-16le"), "h\xEF\xBF\xBD");
-  EXPECT_EQ(decode_with_label("\x82\xA0", "shift_jis"), "\xE3\x81\x82");  // あ
+  expect_calls<std::string, std::string_view, std::optional<std::string>>(decode_with_label, {
+      {"abc", "no-such-thing", std::nullopt},
+      {"\xFF\xFEh\0"s, "  UTF-8 ", "h"},
+      {"\xE9", "latin1", "\xC3\xA9"},
+      {"\xE9", "ISO-8859-2", "\xC3\xA9"},
+      {"\xCF\xF0\xE8", "cp1251", "\xD0\x9F\xD1\x80\xD0\xB8"},  // При
+      {"h\0i"s, "utf-16le", "h\xEF\xBF\xBD"},
+      {"\x82\xA0", "shift_jis", "\xE3\x81\x82"},  // あ
+  });
   EXPECT_EQ(encoding_for_label("Latin1"), "windows-1252");
   EXPECT_EQ(encoding_for_label("utf-16"), "utf-16le");
 }
@@ -56,13 +51,15 @@ TEST(TextDecoding, Labels) {
 TEST(TextDecoding, LooksLikeText) {
   std::string printable(100, 'a');
   printable[50] = '\a';
-  EXPECT_TRUE(looks_like_text(""));
-  EXPECT_TRUE(looks_like_text(printable));
-  EXPECT_FALSE(looks_like_text(printable.substr(1)));
-  EXPECT_FALSE(looks_like_text("abc\0def"s));
-  EXPECT_FALSE(looks_like_text("%PDF-1.7 hello"));
-  EXPECT_TRUE(looks_like_text("\xFF\xFE\x01\x02"));
-  EXPECT_TRUE(looks_like_text("h\0e\0l\0l\0o\0"s));
+  expect_results<std::string, bool>(looks_like_text, {
+      {"", true},
+      {printable, true},
+      {printable.substr(1), false},
+      {"abc\0def"s, false},
+      {"%PDF-1.7 hello", false},
+      {"\xFF\xFE\x01\x02", true},
+      {"h\0e\0l\0l\0o\0"s, true},
+  });
   // Only the first 64 KiB are sampled: a zero byte after them is not seen.
   std::string long_text(kTextSniffBytes, 'x');
   long_text += '\0';

@@ -8,6 +8,7 @@
 #include "word/formats/rtf/rtf_picture.h"
 #include "word/formats/tests/flow_describe.h"
 #include "word/formats/tests/rtf_test_support.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
@@ -40,11 +41,8 @@ TEST(RtfReader, OnlyInputBeginningWithTheSignatureIsAccepted) {
 }
 
 TEST(RtfReader, TokensEscapesAndCodePages) {
-  struct Case {
-    const char* name;
-    std::string rtf;
-    std::string text;
-  } cases[] = {
+  expect_calls<const char*, std::string, std::string>(
+      [](const char*, const std::string& rtf) { return text_of(parsed(rtf)); }, {
       {"starred unknown group dropped", "{\\rtf1 {\\*\\foo text}x}", "x"},
       {"unknown group kept", "{\\rtf1 {\\foo text}}", "text"},
       {"starred word not first", "{\\rtf1 {\\b\\*\\foo text}}", "text"},
@@ -79,12 +77,7 @@ TEST(RtfReader, TokensEscapesAndCodePages) {
       {"cpg then charset", "{\\rtf1{\\fonttbl{\\f1\\cpg1253\\fcharset204 X;}}\\f1 \\'e1}", "\u0431"},
       {"charset 0 removes code page", "{\\rtf1{\\fonttbl{\\f1\\cpg1253\\fcharset0 X;}}\\f1 \\'e1}", "\u00E1"},
       {"deff font code page", "{\\rtf1\\deff1{\\fonttbl{\\f1\\fcharset204 X;}}\\'e1}", "\u0431"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const RtfImport in = parsed(c.rtf);
-    EXPECT_EQ(text_of(in), c.text);
-  }
+  });
 }
 
 TEST(RtfReader, CharacterFormats) {
@@ -262,10 +255,7 @@ TEST(RtfReader, PictureShapesFloat) {
 }
 
 TEST(RtfReader, HyperlinkInstructions) {
-  struct Case {
-    std::string instruction;
-    std::optional<std::string> target;
-  } cases[] = {
+  expect_results<std::string, std::optional<std::string>>(parse_hyperlink_instruction, {
       {" HYPERLINK \"http://a.example/x\" \\o \"tip\" ", "http://a.example/x"},
       {"HYPERLINK \\l \"Sec1\"", "#Sec1"},
       {"HYPERLINK \"http://a\" \\l \"##Sec\"", "http://a#Sec"},
@@ -276,11 +266,7 @@ TEST(RtfReader, HyperlinkInstructions) {
       {"HYPERLINK", std::nullopt},
       {"HYPERLINK \"\"", std::nullopt},
       {"PAGE \\* MERGEFORMAT", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.instruction);
-    EXPECT_EQ(parse_hyperlink_instruction(c.instruction), c.target);
-  }
+  });
   const RtfImport in =
       parsed("{\\rtf1 {\\field{\\*\\fldinst{HYPERLINK \"https://x.example\"}}{\\fldrslt{\\plain link}}} after}");
   {
@@ -298,10 +284,7 @@ TEST(RtfReader, DatesOfRevisions) {
   const auto pack = [](int y, int mo, int d, int h, int mi) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(mi | h << 6 | d << 11 | mo << 16 | (y - 1900) << 20));
   };
-  struct Case {
-    std::int32_t value;
-    std::optional<std::string> text;
-  } cases[] = {
+  expect_results<std::int32_t, std::optional<std::string>>(format_dttm, {
       {0, std::nullopt},
       {pack(2023, 2, 29, 0, 0), std::nullopt},
       {pack(2024, 2, 29, 10, 5), "2024-02-29T10:05:00Z"},
@@ -311,11 +294,7 @@ TEST(RtfReader, DatesOfRevisions) {
       {pack(2024, 13, 1, 0, 0), std::nullopt},
       {static_cast<std::int32_t>(static_cast<std::uint32_t>(pack(2024, 3, 7, 10, 30)) | 0xA0000000u),
        "2024-03-07T10:30:00Z"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
-    EXPECT_EQ(format_dttm(c.value), c.text);
-  }
+  });
   // A date parameter above 2^31 arrives as its 32-bit pattern.
   const std::uint32_t thursday = static_cast<std::uint32_t>(pack(2024, 3, 7, 10, 30)) | (4u << 29);
   const RtfImport in = parsed("{\\rtf1{\\*\\revtbl{Unknown;}{Ann;}}{\\revised\\revauth1\\revdttm" +

@@ -7,6 +7,7 @@
 #include "word/formats/flow_convert.h"
 #include "word/formats/tests/rtf_test_support.h"
 #include "common/text/tests/expect_each.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
@@ -37,10 +38,7 @@ TEST(RtfWriter, EscapesText) {
 }
 
 TEST(RtfWriter, PacksRevisionDates) {
-  struct Case {
-    std::string date;
-    std::optional<std::int32_t> value;
-  } cases[] = {
+  expect_results<std::string, std::optional<std::int32_t>>(rtf_dttm, {
       {"2024-02-30", std::nullopt},
       {"1899-12-31", std::nullopt},
       {"2412-01-01", std::nullopt},
@@ -50,11 +48,7 @@ TEST(RtfWriter, PacksRevisionDates) {
       // Thursday 7 March 2024, 10:30: weekday 4 sets the top bits.
       {"2024-03-07T10:30", static_cast<std::int32_t>(30u + 64 * 10 + 2048 * 7 + 65536 * 3 + 1048576u * 124 + 536870912u * 4)},
       {"2024-02-29", static_cast<std::int32_t>(2048u * 29 + 65536 * 2 + 1048576u * 124 + 536870912u * 4)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.date);
-    EXPECT_EQ(rtf_dttm(c.date), c.value);
-  }
+  });
   EXPECT_EQ(rtf_dttm("2024-03-07 10:30"), rtf_dttm("2024-03-07T10:30:59Z"));
   EXPECT_LT(*rtf_dttm("2024-03-07T10:30"), 0);
 }

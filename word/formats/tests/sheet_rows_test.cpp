@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "word/formats/sheet_table/detail/sheet_rows.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats::sheets {
 namespace {
@@ -51,11 +52,10 @@ TEST(SheetRows, RepeatsAndCellsStopAtTheLimits) {
 
 TEST(SheetRows, ChooseSheet) {
   const std::vector<std::string> names{"Clienti", "DATA", "Élan"};
-  struct Case {
-    std::optional<std::string> name;
-    std::size_t index;
-    std::expected<std::size_t, std::string> want;
-  } cases[] = {
+  expect_calls<std::optional<std::string>, std::size_t, std::expected<std::size_t, std::string>>(
+      [&](const std::optional<std::string>& name, std::size_t index) {
+        return choose_sheet(names, SheetSelector{name, index});
+      }, {
       {std::nullopt, 0, 0},
       {std::nullopt, 2, 2},
       {std::nullopt, 5, std::unexpected("the workbook has 3 sheets; there is no sheet 6")},
@@ -63,46 +63,34 @@ TEST(SheetRows, ChooseSheet) {
       {" data ", 0, 1},
       {"élan", 0, std::unexpected("no sheet named \"élan\"")},
       {"Missing ", 0, std::unexpected("no sheet named \"Missing \"")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name.value_or("#" + std::to_string(c.index)));
-    EXPECT_EQ(choose_sheet(names, SheetSelector{c.name, c.index}), c.want);
-  }
+  });
   EXPECT_EQ(choose_sheet({}, SheetSelector{"x", 0}), std::unexpected(std::string("the workbook has no sheets")));
 }
 
 TEST(SheetRows, NumberFormatKinds) {
-  struct Case {
-    std::string code;
-    std::optional<DateKind> want;
-  } cases[] = {
+  expect_results<std::string, std::optional<DateKind>>(classify_number_format, {
       {"yyyy-mm-dd", DateKind::Date},  {"mmmm", DateKind::Date},         {"[h]:mm:ss", DateKind::Time},
       {"hh:mm", DateKind::Time},       {"m/d/yyyy h:mm", DateKind::DateTime}, {"0.00%", std::nullopt},
       {"#,##0", std::nullopt},         {"General", std::nullopt},       {"[Red]0.00", std::nullopt},
       {"0\"days\"", std::nullopt},     {"dd/mm/yyyy;General", DateKind::Date}, {"[h]", std::nullopt},
       {"\\d0", std::nullopt},          {"[Blue", std::nullopt},         {"", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code);
-    EXPECT_EQ(classify_number_format(c.code), c.want);
-  }
+  });
   const CustomFormats none;
   const CustomFormats own{{14, std::nullopt}, {164, DateKind::Time}};
-  EXPECT_EQ(format_date_kind(14, none), DateKind::Date);
-  EXPECT_EQ(format_date_kind(14, own), std::nullopt);
-  EXPECT_EQ(format_date_kind(164, none), std::nullopt);
-  EXPECT_EQ(format_date_kind(164, own), DateKind::Time);
-  EXPECT_EQ(format_date_kind(22, none), DateKind::DateTime);
-  EXPECT_EQ(format_date_kind(47, none), DateKind::Time);
-  EXPECT_EQ(format_date_kind(49, none), std::nullopt);
+  expect_calls<std::uint32_t, CustomFormats, std::optional<DateKind>>(format_date_kind, {
+      {14, none, DateKind::Date},
+      {14, own, std::nullopt},
+      {164, none, std::nullopt},
+      {164, own, DateKind::Time},
+      {22, none, DateKind::DateTime},
+      {47, none, DateKind::Time},
+      {49, none, std::nullopt},
+  });
   EXPECT_EQ(date_kinds_for_formats({0, 14, 164}, own), (std::vector<std::uint8_t>{kNoDateKind, kNoDateKind, 1}));
 }
 
 TEST(SheetRows, NumberTexts) {
-  struct Case {
-    double x;
-    std::string want;
-  } cases[] = {
+  expect_results<double, std::string>(format_number, {
       {3, "3"},
       {2.5, "2.5"},
       {-42, "-42"},
@@ -122,11 +110,7 @@ TEST(SheetRows, NumberTexts) {
       {-0.015, "-0.015"},
       {std::numeric_limits<double>::quiet_NaN(), "NaN"},
       {-std::numeric_limits<double>::infinity(), "-inf"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.want);
-    EXPECT_EQ(format_number(c.x), c.want);
-  }
+  });
 }
 
 TEST(SheetRows, DateSerialsAndIsoDates) {

@@ -7,6 +7,7 @@
 #include "word/formats/sheet_table/sheet_document.h"
 #include "word/formats/sheet_table/sheet_table.h"
 #include "word/formats/tests/sheet_table_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
@@ -165,20 +166,13 @@ TEST(OdsTable, NamesAndRepeats) {
   EXPECT_EQ(rows_of(bytes, 1), (Rows{{"b"}}));
   EXPECT_EQ(read(bytes, 2), std::unexpected(std::string("the workbook has 2 sheets; there is no sheet 3")));
 
-  struct Case {
-    std::string rows;
-    Rows want;
-  } cases[] = {
+  expect_results<std::string, Rows>([](const std::string& rows) { return rows_of(ods_of(table("T", rows))); }, {
       {row(text_cell("a") + empty_cell("table:number-columns-repeated=\"3\"") + text_cell("b")), {{"a", "", "", "", "b"}}},
       {row(text_cell("a") + empty_cell("table:number-columns-repeated=\"16000\"")), {{"a"}}},
       {row(text_cell("x", "table:number-columns-repeated=\"2000\"")), {TableRow(1000, "x")}},
       {row(text_cell("r"), "table:number-rows-repeated=\"3\""), {{"r"}, {"r"}, {"r"}}},
       {row(empty_cell(), "table:number-rows-repeated=\"1048000\"") + row(text_cell("z")), {{"z"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.rows.substr(0, 120));
-    EXPECT_EQ(rows_of(ods_of(table("T", c.rows))), c.want);
-  }
+  });
   // A sheet claiming 10^9 rows stops at the row limit.
   EXPECT_EQ(rows_of(ods_of(table("T", row(text_cell("r"), "table:number-rows-repeated=\"1000000000\"")))).size(),
             100'000u);
@@ -326,27 +320,25 @@ TEST(XlsTable, SharedStringsAcrossContinueRecords) {
 }
 
 TEST(XlsTable, CellRecords) {
-  struct Case {
-    std::string name;
-    std::string globals;
-    std::string sheet;
-    Rows want;
-  } cases[] = {
+  expect_calls<std::string, std::string, std::string, Rows>(
+      [](const std::string&, const std::string& globals, const std::string& sheet) {
+        return xls_rows(globals, sheet);
+      }, {
       {"formula string after SHRFMLA", "",
        formula_string(0, 0, 0) + record(0x04BC, std::string(10, '\0')) + string_record("res"), {{"res"}}},
       {"a LABEL between formula and STRING", "", formula_string(0, 0, 0) + label(0, 1, "L") + string_record("lost"),
-       {{"", "L"}}},
+      {{"", "L"}}},
       {"empty-text result", "", formula_string(0, 0, 3), {}},
       {"boolean and error results", "", formula_string(0, 0, 1, 1) + formula_string(0, 1, 2, 0x17), {{"TRUE", "#REF!"}}},
       {"BOOLERR", "",
        boolerr(0, 0, std::string("\x01", 1)) + boolerr(0, 1, std::string("\x07\x01", 2)) +
            boolerr(0, 2, std::string("\x2A\x01", 2)) + boolerr(0, 3, "") + boolerr(0, 4, std::string("\0\0", 2)),
-       {{"TRUE", "#DIV/0!", "#N/A", "FALSE", "FALSE"}}},
+      {{"TRUE", "#DIV/0!", "#N/A", "FALSE", "FALSE"}}},
       {"RK values", "", rk(0, 0, 6) + rk(0, 1, 7) + rk(0, 2, 0x3FF00000) + rk(0, 3, 0x3FF00001),
-       {{"1", "0.01", "1", "0.01"}}},
+      {{"1", "0.01", "1", "0.01"}}},
       {"a date number", xf_record(0) + xf_record(14), number(0, 0, 1, 1), {{"1900-01-01"}}},
       {"the 1904 system", record(0x0022, std::string("\x01\0", 2)) + xf_record(0) + xf_record(14), number(0, 0, 1, 1),
-       {{"1904-01-02"}}},
+      {{"1904-01-02"}}},
       {"a FORMAT that is no date", record(0x041E, std::string("\x0E\0", 2) + biff_string("0.00")) + xf_record(14),
        number(0, 0, 1, 0), {{"1"}}},
       {"column 1000 dropped", "", label(0, 1000, "x") + label(0, 0, "y"), {{"y"}}},
@@ -357,12 +349,8 @@ TEST(XlsTable, CellRecords) {
       {"MULRK", "",
        record(0x00BD, cell_head(1, 2) + std::string("\x06\0\0\0", 4) + std::string("\0\0", 2) +
                           std::string("\x0A\0\0\0", 4) + std::string("\x04\0", 2)),
-       {{"", "", "1", "2"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(xls_rows(c.globals, c.sheet), c.want);
-  }
+      {{"", "", "1", "2"}}},
+  });
 }
 
 TEST(XlsTable, SheetsListedAndChosen) {

@@ -6,6 +6,7 @@
 #include "word/docx/docx_reader.h"
 #include "word/docx/wml2003_reader.h"
 #include "word/docx/xml_tree.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -34,6 +35,12 @@ std::string body_xml(const Package& p) {
   return out;
 }
 
+// The body a fragment of a 2003 body becomes, or why it was not converted.
+std::string converted_body(const std::string& in) {
+  auto p = wordml2003_to_package(doc_of("<w:body>" + in + "</w:body>"));
+  return p ? body_xml(*p) : "not converted: " + p.error().text();
+}
+
 TEST(WordMl2003, MinimalFileGivesTheBasicParts) {
   auto p = wordml2003_to_package(doc_of("<w:body/>"));
   ASSERT_TRUE(p) << p.error().text();
@@ -48,11 +55,7 @@ TEST(WordMl2003, MinimalFileGivesTheBasicParts) {
 }
 
 TEST(WordMl2003, ElementsAndAttributesAreRenamed) {
-  struct Case {
-    std::string in;
-    std::string out;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::string>(converted_body, {
       {"<w:p><w:r><w:rPr><w:rFonts w:ascii=\"A\" w:fareast=\"B\" w:h-ansi=\"C\" wx:hint=\"x\"/></w:rPr></w:r></w:p>",
        "<w:p><w:r><w:rPr><w:rFonts w:ascii=\"A\" w:eastAsia=\"B\" w:hAnsi=\"C\"/></w:rPr></w:r></w:p>"},
       {"<w:p><w:r><w:rPr><w:sz-cs w:val=\"24\"/></w:rPr></w:r></w:p>", "<w:p><w:r><w:rPr><w:szCs w:val=\"24\"/></w:rPr></w:r></w:p>"},
@@ -64,12 +67,7 @@ TEST(WordMl2003, ElementsAndAttributesAreRenamed) {
        "<w:p><w:r><w:rPr><w:b/></w:rPr></w:r><w:r><w:t>in</w:t></w:r></w:p>"},
       {"<w:tbl><w:tr><w:tc><w:tcPr><w:vmerge w:val=\"restart\"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>",
        "<w:tbl><w:tr><w:tc><w:tcPr><w:vMerge w:val=\"restart\"/></w:tcPr><w:p/></w:tc></w:tr></w:tbl>"},
-  };
-  for (const auto& c : cases) {
-    auto p = wordml2003_to_package(doc_of("<w:body>" + c.in + "</w:body>"));
-    ASSERT_TRUE(p) << c.in;
-    EXPECT_EQ(body_xml(*p), c.out) << c.in;
-  }
+  });
 }
 
 TEST(WordMl2003, NumberFormats) {
@@ -136,11 +134,7 @@ TEST(WordMl2003, HyperlinksAndAnnotations) {
        "<aml:content><w:p/></aml:content></aml:annotation></w:p>",
        "<w:p><w:commentReference w:id=\"0\"/></w:p>"},
   };
-  for (const auto& c : cases) {
-    auto p = wordml2003_to_package(doc_of("<w:body>" + c.in + "</w:body>"));
-    ASSERT_TRUE(p) << c.in;
-    EXPECT_EQ(body_xml(*p), c.out) << c.in;
-  }
+  for (const auto& c : cases) EXPECT_EQ(converted_body(c.in), c.out) << c.in;
   auto p = wordml2003_to_package(doc_of(std::string("<w:body>") + cases[3].in + "</w:body>"));
   EXPECT_NE(part(*p, "word/comments.xml").find("<w:comment w:id=\"0\" w:author=\"A\" w:initials=\"AB\">"), std::string::npos);
 }

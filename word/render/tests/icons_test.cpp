@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_each.h"
+#include "common/text/tests/expect_results.h"
+
 namespace tavix::word::render {
 namespace {
 
@@ -21,11 +24,10 @@ std::expected<std::vector<IconSubpath>, std::string> parse(std::string_view text
 
 TEST(IconCatalogue, CategoriesAndIds) {
   EXPECT_EQ(icon_library().size(), 61u);
-  EXPECT_EQ(icon_category_from_name(" arrows "), IconCategory::Arrows);
-  EXPECT_EQ(icon_category_from_name("ARROWS"), IconCategory::Arrows);
-  EXPECT_EQ(icon_category_from_name("Transport"), IconCategory::Transport);
-  EXPECT_FALSE(icon_category_from_name("Arrow"));
-  EXPECT_FALSE(icon_category_from_name("Arrows!"));
+  expect_results<std::string_view, std::optional<IconCategory>>(icon_category_from_name, {
+      {" arrows ", IconCategory::Arrows}, {"ARROWS", IconCategory::Arrows}, {"Transport", IconCategory::Transport},
+      {"Arrow", std::nullopt}, {"Arrows!", std::nullopt},
+  });
   ASSERT_TRUE(icon_by_id(" arrow-right "));
   EXPECT_EQ(icon_by_id(" arrow-right ")->label, "Arrow Right");
   EXPECT_FALSE(icon_by_id("Arrow-Right"));
@@ -33,12 +35,10 @@ TEST(IconCatalogue, CategoriesAndIds) {
 
 TEST(IconCatalogue, Search) {
   using V = std::vector<std::string_view>;
-  struct Case {
-    const char* query;
-    std::optional<IconCategory> category;
-    V expected;
-  };
-  const Case cases[] = {
+  expect_calls<const char*, std::optional<IconCategory>, V>(
+      [](const char* query, const std::optional<IconCategory>& category) {
+        return ids(search_icons(query, category));
+      }, {
       {"ARROW", {}, {"arrow-right", "arrow-left", "arrow-up", "arrow-down", "refresh", "swap"}},
       {"message", {}, {"mail", "chat", "inbox"}},
       {"new user", {}, {"person-add"}},
@@ -48,11 +48,7 @@ TEST(IconCatalogue, Search) {
       {"tr", {}, {"swap", "inbox", "tree", "triangle", "flag", "car", "bicycle", "airplane", "bus", "sailboat", "map-pin"}},
       {" \t ", IconCategory::Shapes, {"circle", "square", "triangle", "star", "hexagon"}},
       {"o", IconCategory::Shapes, {"circle", "square", "star", "hexagon"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.query);
-    EXPECT_EQ(ids(search_icons(c.query, c.category)), c.expected);
-  }
+  });
   EXPECT_EQ(search_icons("", {}).size(), 61u);
 }
 
@@ -90,11 +86,11 @@ TEST(IconPaths, LanguageCases) {
   EXPECT_EQ(parse("M1 1 2 2")->at(0).points, (std::vector<std::pair<float, float>>{{1, 1}, {2, 2}}));
   EXPECT_EQ(parse("M3-4 L5 6")->at(0).points.front(), (std::pair<float, float>{3, -4}));
   EXPECT_TRUE(parse("M0 0 L1 1", 1)->at(0).closed);  // fill paths are closed
-  struct Case {
-    const char* text;
-    const char* error;
+  const auto error_of = [](const char* text) {
+    const auto r = parse(text);
+    return r ? std::string("<parsed>") : r.error();
   };
-  const Case cases[] = {
+  expect_each(error_of, {
       {"L1 1", "test: L without a current point"},
       {"M1 1 Z L2 2", "test: L without a current point"},
       {"O1 1 0", "test: bad circle"},
@@ -107,13 +103,7 @@ TEST(IconPaths, LanguageCases) {
       {"M1..5 2", "test: bad number 1..5"},
       {"M1e5 2", "test: M needs 2 numbers"},  // 1e5 is 1, the letter e and 5
       {"M1 2 e5", "test: unknown command e"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    const auto r = parse(c.text);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), c.error);
-  }
+  });
 }
 
 TEST(IconRendering, SizesColourAndStrokeWidth) {

@@ -1,6 +1,7 @@
 #include "word/render/render.h"
 #include "word/render/detail/canvas.h"
 #include "word/render/detail/metafiles.h"
+#include "common/text/tests/expect_results.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -193,14 +194,16 @@ TEST(PixelConversions, GradientStopsAndOpacities) {
 }
 
 TEST(PageSizes, SidesAndBudgetBeforeAllocating) {
-  EXPECT_EQ(pixel_side(0), 1u);
-  EXPECT_EQ(pixel_side(-5), 1u);
-  EXPECT_EQ(pixel_side(std::nan("")), 1u);
-  EXPECT_EQ(pixel_side(1190.0), 1190u);
-  EXPECT_EQ(pixel_side(1189.2), 1190u);
-  EXPECT_EQ(pixel_side(16'000), 16'000u);
-  EXPECT_EQ(pixel_side(16'000.5), 16'000u);
-  EXPECT_EQ(pixel_side(1e300), 16'000u);
+  expect_results<double, std::uint32_t>(pixel_side, {
+      {0, 1u},
+      {-5, 1u},
+      {std::nan(""), 1u},
+      {1190.0, 1190u},
+      {1189.2, 1190u},
+      {16'000, 16'000u},
+      {16'000.5, 16'000u},
+      {1e300, 16'000u},
+  });
 
   struct Case {
     std::uint32_t w, h, want_w, want_h;
@@ -758,12 +761,8 @@ TEST(KeptPictures, PagesInViewStayAndTheNearestFillTheBudget) {
     for (std::size_t p : list) out.push_back({p, 10});
     return out;
   };
-  struct Case {
-    std::vector<KeptPicture> kept;
-    std::size_t first, last;
-    std::uint64_t budget;
-    std::vector<std::size_t> drop;
-  } cases[] = {
+  using Kept = std::vector<KeptPicture>;
+  expect_calls<Kept, std::size_t, std::size_t, std::uint64_t, std::vector<std::size_t>>(pictures_to_drop, {
       {pages({0, 1, 2, 3, 4, 5, 6}), 3, 3, 70, {}},               // all fit
       {pages({0, 1, 2, 3, 4, 5, 6}), 3, 3, 30, {0, 1, 5, 6}},     // in view and one on each side
       {pages({0, 1, 2, 3, 4, 5, 6}), 3, 3, 20, {0, 1, 2, 5, 6}},  // a tie goes to the page after the view
@@ -775,11 +774,7 @@ TEST(KeptPictures, PagesInViewStayAndTheNearestFillTheBudget) {
       {{{4, 10}, {5, 100}, {6, 1}}, 4, 4, 50, {5, 6}},
       // A picture larger than any budget never wraps the sum.
       {{{0, 10}, {1, std::numeric_limits<std::uint64_t>::max()}}, 0, 0, 50, {1}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last) + " budget " + std::to_string(c.budget));
-    EXPECT_EQ(pictures_to_drop(c.kept, c.first, c.last, c.budget), c.drop);
-  }
+  });
 }
 
 }  // namespace
