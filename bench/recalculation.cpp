@@ -226,6 +226,22 @@ void BM_FullWholeColumnRows(benchmark::State& state) {
 }
 BENCHMARK(BM_FullWholeColumnRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The numbers 1..n in column A and beside each a formula as a file reader
+// stores it (one shape shared down column B), its text `text_of(row)`.
+template <class TextOf>
+std::unique_ptr<Workbook> column_book(uint32_t n, TextOf text_of) {
+  install_default_formula_language();
+  auto book = std::make_unique<Workbook>();
+  Sheet& sheet = *book->sheet_mut(0);
+  FormulaShapes shapes;
+  for (uint32_t r = 0; r < n; ++r) {
+    const std::string text = text_of(r);
+    sheet.put_value(r, 0, Value::number(r + 1));
+    sheet.cells.put(r, 1, Cell::from_formula(formula_from_file(text, CellRef{r, 1}, &shapes)));
+  }
+  return book;
+}
+
 // A column of formulas as a file gives it (one shape shared down the
 // column): 1,000,000 running totals `=B{i-1}+A{i}`, or 100,000 `=B{i+1}+A{i}`
 // read downwards (the last `=A{N}`), over the numbers 1..N in column A.
@@ -234,18 +250,11 @@ void full_from_file(benchmark::State& state, bool down) {
   std::unique_ptr<Workbook>& book = books[down ? 1 : 0];
   const uint32_t n = smoke() ? 1000 : down ? 100000 : 1000000;
   if (!book) {
-    install_default_formula_language();
-    book = std::make_unique<Workbook>();
-    Sheet& sheet = *book->sheet_mut(0);
-    FormulaShapes shapes;
-    for (uint32_t r = 0; r < n; ++r) {
+    book = column_book(n, [&](uint32_t r) {
       const std::string own = std::to_string(r + 1);
       const bool end = down ? r + 1 == n : r == 0;
-      const std::string text = end ? "A" + own : down ? "B" + std::to_string(r + 2) + "+A" + own
-                                                      : "B" + std::to_string(r) + "+A" + own;
-      sheet.put_value(r, 0, Value::number(r + 1));
-      sheet.cells.put(r, 1, Cell::from_formula(formula_from_file(text, CellRef{r, 1}, &shapes)));
-    }
+      return end ? "A" + own : down ? "B" + std::to_string(r + 2) + "+A" + own : "B" + std::to_string(r) + "+A" + own;
+    });
   }
   tavix_bench::time_full_recalculation(state, *book);
   state.counters["formulas"] = n;
@@ -258,16 +267,7 @@ void full_from_file(benchmark::State& state, bool down) {
 void BM_WriteNumbersDown(benchmark::State& state) {
   static std::unique_ptr<Workbook> book;
   const uint32_t n = smoke() ? 1000 : 1000000;
-  if (!book) {
-    install_default_formula_language();
-    book = std::make_unique<Workbook>();
-    Sheet& sheet = *book->sheet_mut(0);
-    FormulaShapes shapes;
-    for (uint32_t r = 0; r < n; ++r) {
-      sheet.put_value(r, 0, Value::number(r + 1));
-      sheet.cells.put(r, 1, Cell::from_formula(formula_from_file("A" + std::to_string(r + 1), CellRef{r, 1}, &shapes)));
-    }
-  }
+  if (!book) book = column_book(n, [](uint32_t r) { return "A" + std::to_string(r + 1); });
   const int mode = int(state.range(0));  // 0 alone, 1 shared copy, 2 unchanged
   std::vector<double> numbers(n);
   for (uint32_t r = 0; r < n; ++r) numbers[r] = r * 0.5 + 1;
