@@ -112,14 +112,6 @@ size_t number_run(const PassCells& cells, const std::vector<PassCell>& all, size
   return n;
 }
 
-// The stored cell already holds this number (value_equal).
-bool holds_number(const detail::SlotView& slot, double d) noexcept {
-  if (slot.is_number()) return slot.number() == d;
-  if (!slot.is_block()) return false;
-  const Value& v = slot.block_cell().value;
-  return v.is_number() && v.as_number() == d;
-}
-
 // Results are written on the workers for a pass of as many cells as the
 // parallel evaluation asks for (parallel.h); a task takes at least
 // kWriteTask cells (fewer when that threshold is lower) and ends where a
@@ -243,7 +235,7 @@ bool write_values_on_workers(Workbook& workbook, const PassCells& cells, SheetWr
         for_each_column_slot(*sheet, key.col, key.row, key.row + uint32_t(run - 1),
                              [&](uint32_t row, const detail::SlotView& slot) {
                                const size_t k = row - key.row;
-                               if (!holds_number(slot, numbers[k])) {
+                               if (!detail::holds_number(slot, numbers[k])) {
                                  changed[i + k] = 1;
                                  any = true;
                                }

@@ -593,15 +593,6 @@ CellHandle CellWriter::enter(CellStore& store, uint32_t row, uint32_t col) {
   return hit(i);
 }
 
-namespace {
-// The stored cell already holds this number (value_equal).
-inline bool holds_number(const detail::SlotView& s, double d) noexcept {
-  if (s.is_number()) return s.number() == d;
-  if (!s.is_block()) return false;
-  const Value& v = s.block_cell().value;
-  return v.is_number() && v.as_number() == d;
-}
-}  // namespace
 
 std::size_t CellStore::write_numbers_down(uint32_t col, uint32_t first_row, std::span<const double> numbers) {
   if (col > kMaxCol || first_row > kMaxRow || numbers.empty()) return 0;
@@ -646,7 +637,7 @@ std::size_t CellStore::write_numbers_down(uint32_t col, uint32_t first_row, std:
           if (key == want) {
             const uint32_t r = key_row(key);
             const double d = numbers[base + r - first_row];
-            if (!holds_number(s, d)) {
+            if (!detail::holds_number(s, d)) {
               if (own) {
                 own->slots_[i].put_number(d);
                 ++written;

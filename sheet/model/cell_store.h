@@ -295,6 +295,15 @@ protected:
 };
 static_assert(sizeof(SlotView) == 12);
 
+// The slot's cell already holds the number `d`, compared as numbers are
+// (a NaN never does), so a write of it can be left out.
+inline bool holds_number(const SlotView& s, double d) noexcept {
+  if (s.is_number()) return s.number() == d;
+  if (!s.is_block()) return false;
+  const Value& v = s.block_cell().value;
+  return v.is_number() && v.as_number() == d;
+}
+
 class __attribute__((packed, aligned(4))) CellSlot : public SlotView {
 public:
   CellSlot() noexcept = default;
