@@ -3,6 +3,8 @@
 #include <atomic>
 #include <unordered_map>
 
+#include "src/ricevute/received.h"
+
 namespace tavix {
 
 namespace detail {
@@ -62,7 +64,12 @@ std::string_view trim(std::string_view text) {
 
 }  // namespace
 
-void set_ui_language(FormulaLang language) { g_language.store(language, std::memory_order_relaxed); }
+void set_ui_language(FormulaLang language) {
+  g_language.store(language, std::memory_order_relaxed);
+  // The invoice readers and the e-invoice export build their messages below
+  // this table, from their own pair of templates: they follow the same switch.
+  ricevute::set_invoice_texts_english(language == FormulaLang::En);
+}
 
 FormulaLang ui_language() { return g_language.load(std::memory_order_relaxed); }
 

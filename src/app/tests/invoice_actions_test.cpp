@@ -137,6 +137,17 @@ TEST(InvoiceActions, AnInvoiceNeedsItsSheets) {
   app.create_einvoice();
   EXPECT_TRUE(app.status_text.starts_with("Fattura elettronica non creata: ")) << app.status_text;
   EXPECT_FALSE(std::filesystem::exists("/tmp/never-written.xml"));
+
+  // In English the checks' own messages are English too, not only the lead-in.
+  app.set_language(FormulaLang::En);
+  app.create_einvoice();
+  EXPECT_TRUE(app.status_text.starts_with("E-invoice not created: Invalid seller VAT number: “”")) << app.status_text;
+  EXPECT_NE(app.status_text.find("The invoice has no lines (sheet Righe)."), std::string::npos) << app.status_text;
+  app.set_language(FormulaLang::It);
+  app.create_einvoice();
+  EXPECT_TRUE(app.status_text.starts_with("Fattura elettronica non creata: Partita IVA del cedente non valida"))
+      << app.status_text;
+  EXPECT_FALSE(std::filesystem::exists("/tmp/never-written.xml"));
 }
 
 TEST(PecReading, ProgressThenTheOutcome) {
