@@ -186,19 +186,34 @@ void title_band(Application& app, const FrameUi& ui) {
   ImGui::PopStyleVar();
 }
 
+// One line of text in at most `room` points: a longer one is cut with an
+// ellipsis and shown whole in a tooltip while the pointer rests on it.
+void fitted_text(std::string_view s, float room) {
+  const char* end = s.data() + s.size();
+  const ImVec2 size = ImGui::CalcTextSize(s.data(), end);
+  if (size.x <= room) {
+    text(s);
+    return;
+  }
+  room = std::max(room, 0.0f);
+  const ImVec2 at = ImGui::GetCursorScreenPos();
+  ImGui::Dummy(ImVec2(room, size.y));
+  ImGui::RenderTextEllipsis(ImGui::GetWindowDrawList(), at, ImVec2(at.x + room, at.y + size.y), at.x + room,
+                            at.x + room, s.data(), end, &size);
+  if (ImGui::IsItemHovered()) {
+    ImGui::BeginTooltip();
+    ImGui::PushTextWrapPos(ImGui::GetFontSize() * 40);
+    ImGui::TextUnformatted(s.data(), end);
+    ImGui::PopTextWrapPos();
+    ImGui::EndTooltip();
+  }
+}
+
 void status_bar(Application& app) {
   // A Word block with the focus: its caret's page and its own zoom.
   word::ui::Editor* editor = active_word_editor(app);
   std::optional<word::ui::EditorStatusFields> word_fields;
   if (editor != nullptr) word_fields = word::ui::editor_status_fields(*editor);
-  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
-  if (word_fields) {
-    text(word_fields->page_text);
-    ImGui::SameLine(0, 24);
-  }
-  text(app.status_line());
-  ImGui::PopStyleColor();
-
   // The zoom controls, laid out from the right end.
   const std::string percent =
       (word_fields ? word_fields->zoom_text : std::to_string(static_cast<int>(std::lround(app.zoom * 100))) + "%") +
@@ -209,7 +224,16 @@ void status_bar(Application& app) {
   const std::string aggregates = status_aggregates_text(app);
   const float aggregates_w = aggregates.empty() ? 0 : ImGui::CalcTextSize(aggregates.c_str()).x + style.ItemSpacing.x * 3;
   const float total = width("+") + width("\u2212") + width(percent.c_str()) + style.ItemSpacing.x * 2 + aggregates_w;
-  ImGui::SameLine(std::max(ImGui::GetCursorPosX() + style.ItemSpacing.x, ImGui::GetWindowContentRegionMax().x - total));
+  const float controls_x = ImGui::GetWindowContentRegionMax().x - total;
+
+  ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
+  if (word_fields) {
+    text(word_fields->page_text);
+    ImGui::SameLine(0, 24);
+  }
+  fitted_text(app.status_line(), controls_x - style.ItemSpacing.x - ImGui::GetCursorPosX());
+  ImGui::PopStyleColor();
+  ImGui::SameLine(std::max(ImGui::GetCursorPosX() + style.ItemSpacing.x, controls_x));
   if (!aggregates.empty()) {
     ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
     ImGui::TextUnformatted(aggregates.c_str());

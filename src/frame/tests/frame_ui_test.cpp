@@ -209,6 +209,32 @@ TEST_F(FrameUiTest, StatusBarZoomButtons) {
   EXPECT_FLOAT_EQ(app.zoom, 1.1f);
 }
 
+// A message longer than the window ran on under the zoom controls and
+// pushed them past the window's right end.
+TEST_F(FrameUiTest, LongStatusMessageEndsBeforeTheZoomControls) {
+  std::string message = "Fattura elettronica non creata:";
+  for (int i = 0; i < 12; ++i) message += " Codice destinatario non valido: «» (7 caratteri; 0000000 se si usa la PEC).";
+  app.status_text = message;
+  run();
+  run();
+  ImGuiWindow* status = window("status");
+  ASSERT_NE(status, nullptr);
+  const float y = status->Pos.y + status->Size.y / 2;
+  click_at(ImVec2(1280 - 10 - 6, y));
+  EXPECT_FLOAT_EQ(app.zoom, 1.1f) << "the \"+\" button stays at the right end";
+  EXPECT_LE(status->ContentSize.x, status->Size.x) << "nothing is laid out past the window";
+
+  // The whole message is shown while the pointer rests on it.
+  ImGui::GetIO().MousePos = ImVec2(status->Pos.x + 200, y);
+  ImGui::GetIO().DeltaTime = 1.0f;
+  run();
+  run();
+  ImGui::GetIO().DeltaTime = 1.0f / 60.0f;
+  ImGuiWindow* tip = ImGui::FindWindowByName("##Tooltip_00");
+  ASSERT_TRUE(tip != nullptr && tip->Active);
+  EXPECT_EQ(app.status_text, message) << "the message itself is not cut";
+}
+
 // The scrolling area of the page tabs inside the "pages" panel.
 ImGuiWindow* page_tabs() {
   for (ImGuiWindow* w : ImGui::GetCurrentContext()->Windows)
