@@ -322,11 +322,22 @@ bool switched_on(const Editor& editor, std::string_view command) {
 
 // A ribbon button whose click opens its menu (the table grid, the line
 // spacing); the menu is drawn after the ribbon's body from `pending`.
-void menu_button(Ui& ui, Editor& editor, const RibbonControl& c, const std::string& id, std::optional<Rect>* pending) {
-  Response r = ui.item(ui.scoped(id), {ui.painter.text_size(tr(c.label)).x + 30, 22});
+// In a group of labelled buttons its icon stands before the label, as on the
+// command buttons beside it; in a group of icons it keeps its label alone
+// (the group's width leaves the styles gallery in sight).
+void menu_button(Ui& ui, Editor& editor, const RibbonControl& c, const std::string& id, bool labelled_group,
+                 std::optional<Rect>* pending) {
+  const bool icon = labelled_group && has_command_icon(c.icon);
+  const float label_x = icon ? 24 : 6;
+  Response r = ui.item(ui.scoped(id), {ui.painter.text_size(tr(c.label)).x + label_x + 24, 22});
   const bool open = ui.memory.open_menu == ui.scoped(id);
   button_background(ui, r.rect, r, open || switched_on(editor, c.command));
-  ui.painter.text({r.rect.min.x + 6, r.rect.min.y + 4}, tr(c.label), ui.palette.text);
+  if (icon) {
+    const float cy = (r.rect.min.y + r.rect.max.y) / 2;
+    paint_command_icon(ui.painter, {{r.rect.min.x + 3.5f, cy - 8.5f}, {r.rect.min.x + 20.5f, cy + 8.5f}}, c.icon,
+                       ui.palette.icon, ui.palette.accent);
+  }
+  ui.painter.text({r.rect.min.x + label_x, r.rect.min.y + 4}, tr(c.label), ui.palette.text);
   ui.painter.text({r.rect.max.x - 14, r.rect.min.y + 4}, "▾", ui.palette.text);
   ui.offer_hint(r, command_hint_lines(editor, c.label, c.command));
   keytip_badge(ui, r.rect, c.keytip, c.command, 2);
@@ -711,8 +722,13 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
                                                              "multilevel", "quickparts",  "readcolumn"};
         const auto drop = std::find_if(std::begin(drop_downs), std::end(drop_downs),
                                        [&](const auto& d) { return d.first == c.command; });
+        // Home's font and paragraph buttons are icons (their names in the
+        // hints), so the styles gallery after them is in sight in a common
+        // window.
+        const bool icons_only = editor.ribbon_tab == "Home" && (g.name == "Font" || g.name == "Paragraph");
         if (drop != std::end(drop_downs)) {
-          menu_button(ui, editor, c, std::string(kDropDownIds[drop - std::begin(drop_downs)]), drop->second);
+          menu_button(ui, editor, c, std::string(kDropDownIds[drop - std::begin(drop_downs)]), !icons_only,
+                      drop->second);
           col_w = std::max(col_w, ui.cursor.x - before);
           if (++row == 3) {
             row = 0;
@@ -721,10 +737,6 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
           }
           continue;
         }
-        // Home's font and paragraph buttons are icons (their names in the
-        // hints), so the styles gallery after them is in sight in a common
-        // window.
-        const bool icons_only = editor.ribbon_tab == "Home" && (g.name == "Font" || g.name == "Paragraph");
         ribbon_control(ui, editor, c, state, !icons_only, &menu);
         if (flow_x) {
           col_w = std::max(col_w, ui.cursor.x - col_x);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <set>
@@ -251,6 +252,31 @@ TEST_F(RibbonFixture, TheDropDownsReachTheirDialogs) {
   ASSERT_TRUE(narrow);
   d.click({narrow->x + 3, narrow->y + 3});
   EXPECT_FLOAT_EQ(session().caret_section_props().margin_left, 36);
+}
+
+// The buttons that open a drop-down showed their label alone among labelled
+// buttons with icons.
+TEST_F(RibbonFixture, DropDownButtonsShowTheirIcons) {
+  struct Case {
+    std::string_view tab, button;
+  };
+  for (const Case& c :
+       {Case{"Home", "Paste"}, Case{"Insert", "Table"}, Case{"Insert", "Quick Parts"}, Case{"Layout", "Margins"}}) {
+    SCOPED_TRACE(std::string(c.button));
+    editor->ribbon_tab = std::string(c.tab);
+    d.frame();
+    const auto label = d.text_at(c.button);
+    ASSERT_TRUE(label);
+    // Something other than text is drawn in the 24 points before the label,
+    // on its line.
+    const bool drawn = std::any_of(d.painter.calls.begin(), d.painter.calls.end(), [&](const auto& call) {
+      const float left = std::min(call.rect.min.x, call.rect.max.x), right = std::max(call.rect.min.x, call.rect.max.x);
+      const float top = std::min(call.rect.min.y, call.rect.max.y), bottom = std::max(call.rect.min.y, call.rect.max.y);
+      return call.kind != "text" && left >= label->x - 24 && right <= label->x && top >= label->y - 8 &&
+             bottom <= label->y + 22;
+    });
+    EXPECT_TRUE(drawn);
+  }
 }
 
 TEST_F(RibbonFixture, AutoSaveSwitchFlipsTheSessionsFlag) {
