@@ -368,6 +368,20 @@ void imgui_advances(const paint::FontSpec& spec, std::span<const char32_t> chars
 
 bool key_pressed(ImGuiKey key) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(key)); }
 
+// Whether a text field of another window (find, page setup, a dialog) holds
+// the keyboard, or held it at the end of the last frame: this frame's keys
+// are that field's even where it let go of them already (Enter ends a field
+// drawn before the pages).
+bool text_field_elsewhere() {
+  const ImGuiContext& g = *GImGui;
+  const ImGuiWindow* here = ImGui::GetCurrentWindow();
+  const auto field_of_another_window = [&](ImGuiID id, const ImGuiWindow* window) {
+    return id != 0 && g.InputTextState.ID == id && window != nullptr && window != here;
+  };
+  return field_of_another_window(g.ActiveId, g.ActiveIdWindow) ||
+         field_of_another_window(g.ActiveIdPreviousFrame, g.ActiveIdPreviousFrameWindow);
+}
+
 // The paragraph takes the keyboard: it holds the text caret, the grid lets
 // go, a cell typed in is committed.
 void take_focus(Application& app, std::size_t index, uint64_t id) {
@@ -439,9 +453,12 @@ void paragraph_block_editor(Application& app, std::size_t block_index, std::vect
     place_caret(ed, id, s, e);
   }
   bool focused = app.text_focus == id && !app.sheet_active && ed.block == id;
+  // The paragraph keeps its caret while a field elsewhere holds the
+  // keyboard, but none of the keys pressed there is its own.
+  const bool field_elsewhere = text_field_elsewhere();
 
   // 2. The keys that cross paragraph boundaries, before the editor sees them.
-  if (focused && !placed_now) {
+  if (focused && !placed_now && !field_elsewhere) {
     const auto [a, b] = sorted_selection(ed.state);
     std::optional<BoundaryKey> key;
     if (key_pressed(ImGuiKey_Enter) || key_pressed(ImGuiKey_KeyPadEnter))
@@ -498,11 +515,7 @@ void paragraph_block_editor(Application& app, std::size_t block_index, std::vect
   const textcore::STB_TexteditState state_before = ed.state;
 
   // The rest of the keys go to the editor, unless a text field of another
-  // window (find, page setup, a dialog) holds the keyboard: the paragraph
-  // keeps its caret but what is typed there is not its text.
-  const ImGuiContext& g = *GImGui;
-  const bool field_elsewhere = g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId &&
-                               g.ActiveIdWindow != nullptr && g.ActiveIdWindow != ImGui::GetCurrentWindow();
+  // window holds the keyboard: what is typed there is not its text.
   if (focused && !placed_now && !field_elsewhere) {
     const int shift = io.KeyShift ? STB_TEXTEDIT_K_SHIFT : 0;
     const bool ctrl = io.KeyCtrl || io.KeySuper;

@@ -357,6 +357,64 @@ TEST_F(EditorFrame, TypingIntoAnotherWindowsFieldLeavesTheParagraphAlone) {
   EXPECT_EQ(texts(), (std::vector<std::string>{"abc"}));
 }
 
+// Enter in the find field split the paragraph holding the caret; Delete,
+// Tab and Ctrl+V there reached the paragraph too. The field may be drawn
+// before the page (it lets go of the keyboard on Enter before the
+// paragraphs see the key) or after it.
+TEST_F(EditorFrame, KeysPressedInAnotherWindowsFieldLeaveTheParagraphAlone) {
+  for (const bool field_first : {false, true}) {
+    SCOPED_TRACE(field_first ? "field drawn first" : "field drawn last");
+    app = test::quiet_app();
+    frame();  // a field of the last round lets go of the keyboard
+    frame();
+    std::string field;
+    const auto dialog = [&] {
+      test::in_window("dialog", ImVec2(100, 400), ImVec2(300, 100), [&] {
+        ImGui::SetCursorPos(ImVec2(10, 10));
+        ImGui::SetNextItemWidth(200);
+        ImGui::InputText("##other", &field);
+      });
+    };
+    const auto both = [&] {
+      painter = paint::RecordingPainter();
+      ui.frame([&] {
+        if (field_first) dialog();
+        page_window(true);
+        if (!field_first) dialog();
+      });
+    };
+    const auto press_in_both = [&](ImGuiKey key, bool ctrl = false) {
+      ImGuiIO& io = ImGui::GetIO();
+      io.KeyCtrl = ctrl;
+      io.KeysDown[io.KeyMap[key]] = true;
+      both();
+      io.KeysDown[io.KeyMap[key]] = false;
+      io.KeyCtrl = false;
+      both();
+    };
+    both();
+    type("ab");
+    press(ImGuiKey_LeftArrow);  // the caret between the two letters
+    ASSERT_EQ(texts(), (std::vector<std::string>{"ab"}));
+    struct Case {
+      const char* name;
+      ImGuiKey key;
+      bool ctrl;
+    };
+    for (const Case& c : {Case{"Enter", ImGuiKey_Enter, false}, Case{"Delete", ImGuiKey_Delete, false},
+                          Case{"Tab", ImGuiKey_Tab, false}, Case{"Ctrl+X", ImGuiKey_X, true},
+                          Case{"Ctrl+V", ImGuiKey_V, true}}) {
+      SCOPED_TRACE(c.name);
+      test::click(ImVec2(150, 420), both);  // into the field
+      ImGui::GetIO().AddInputCharactersUTF8("q");
+      both();
+      press_in_both(c.key, c.ctrl);
+      EXPECT_EQ(texts(), (std::vector<std::string>{"ab"}));
+    }
+    EXPECT_EQ(app.undo_stack.size(), 1u) << "only the typing of \"ab\" is a step";
+  }
+}
+
 TEST_F(EditorFrame, ArrowsCrossParagraphsAndDrawingShowsTheLook) {
   app.document.blocks.clear();
   for (const char* t : {"uno", "due", "tre"}) app.document.blocks.push_back(doc::DocBlock::paragraph(t));
