@@ -182,6 +182,9 @@ void draw_find_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   }
   text_box(ui, d.state, "find", tr("Find what:"), field_w);
   if (replace) text_box(ui, d.state, "replace", tr("Replace with:"), field_w);
+  // Tab (or Shift+Tab) moves between the two fields.
+  if (replace && ui.input.tab)
+    ui.memory.focused_field = ui.memory.focused_field == "find:find" ? "find:replace" : "find:find";
   for (const FindOption& option : kOptions) {
     if (option.key == "matchPrefix") {
       ui.cursor = {panel.min.x + 16 + width / 2, panel.min.y + 80 + (replace ? 64 : 32)};

@@ -189,6 +189,23 @@ TEST_F(WindowFixture, ReplaceAllFromTheDialogReportsTheCountInItalian) {
   EXPECT_EQ(status_text("All done. We made 1 replacements."), "Operazione completata. È stata eseguita 1 sostituzione.");
 }
 
+// Tab in Find and Replace left the keyboard in "Find what": the replacement
+// typed after it went on the end of the searched text.
+TEST_F(WindowFixture, TabMovesBetweenFindWhatAndReplaceWith) {
+  open("rosso verde rosso");
+  keys("Ctrl+H");
+  type("rosso");
+  keys("Tab");
+  type("blu");
+  EXPECT_EQ(last.focus, "find:replace");
+  click_text("Replace All");
+  EXPECT_EQ(body(), "blu verde blu");
+  keys("Tab");
+  EXPECT_EQ(last.focus, "find:find") << "and back";
+  keys("Shift+Tab");
+  EXPECT_EQ(last.focus, "find:replace");
+}
+
 TEST_F(WindowFixture, GoToMovesToTheParagraphTyped) {
   open("uno");
   ASSERT_TRUE(editor->run_command("text.newParagraph"));
