@@ -131,9 +131,10 @@ Result evaluated_at(const std::optional<std::tuple<uint64_t, uint32_t, uint32_t>
 }  // namespace
 
 EvalResult TestHost::eval_result(std::string_view formula, std::string_view at) {
-  return evaluated_at<EvalResult>(locate(at), formula, [&](const FormulaExpr& tree, uint64_t s, uint32_t r, uint32_t c) {
-    return evaluate_formula_result(*this, tree, s, r, c);
-  });
+  return evaluated_at<EvalResult>(locate(at), formula,
+                                  [&](const FormulaExpr& tree, uint64_t s, uint32_t r, uint32_t c) {
+                                    return evaluate_formula_result(*this, tree, s, r, c);
+                                  });
 }
 
 Value TestHost::eval(std::string_view formula, std::string_view at) {
