@@ -254,6 +254,42 @@ std::expected<void, std::string> check_index(const SpanIndex<Span>& index, Graph
   return {};
 }
 
+// One kind of span index against the spans the recorded formulas say it
+// must hold: each index sound, each live span in it wanted, each wanted span
+// live. `where_of` names an index by its key, `reader_of` a span by the cell
+// that reads it, `unread` says what a span no formula wants lacks.
+template <class Key, class Span, class Dirty, class WhereOf, class ReaderOf>
+std::expected<void, std::string> check_spans(const FlatMap<Key, SpanIndex<Span>>& indexes,
+                                             const std::map<std::pair<Key, Span>, int>& want, GraphCheck mode,
+                                             const Dirty& dirty, const std::string& kind, WhereOf where_of,
+                                             ReaderOf reader_of, const char* unread) {
+  size_t have = 0;
+  for (const auto& slot : indexes) {
+    const std::string where = kind + " index " + where_of(slot.key);
+    if (auto ok = check_index<Span, Key>(slot.value, mode, dirty.contains(slot.key), where); !ok) return ok;
+    std::string fault;
+    auto visit = [&](const Span& s) {
+      ++have;
+      if (fault.empty() && !want.contains({slot.key, s}))
+        fault = where + " holds a span of " + key_text(reader_of(s)) + " " + unread;
+    };
+    for (const Span& s : slot.value.pending) visit(s);
+    for (size_t i = 0; i < slot.value.spans.size(); ++i)
+      if (!slot.value.removed[i]) visit(slot.value.spans[i]);
+    if (!fault.empty()) return std::unexpected(fault);
+  }
+  for (const auto& [entry, count] : want) {
+    const auto* index = indexes.find(entry.first);
+    if (!index || !live_in(*index, entry.second))
+      return std::unexpected(kind + " span of " + key_text(reader_of(entry.second)) + " not live");
+  }
+  if (have != want.size()) return std::unexpected(kind + " span count mismatch");
+  return {};
+}
+
+std::string column_key_text(const ColumnKey& k) { return std::to_string(k.sheet) + ":" + std::to_string(k.col); }
+std::string sheet_key_text(uint64_t sheet) { return std::to_string(sheet); }
+
 }  // namespace
 
 bool reads_clipped_area(const RangeRef& range) noexcept {
@@ -310,52 +346,14 @@ std::expected<void, std::string> check_graph_invariants(const CalcState& calc, G
   }
   if (have_cells != want_cells.size()) return std::unexpected("a single-cell precedent is missing its dependent");
 
-  size_t have_columns = 0;
-  for (const auto& slot : calc.column_spans) {
-    const std::string where = "column index " + std::to_string(slot.key.sheet) + ":" + std::to_string(slot.key.col);
-    if (auto ok = check_index<ColumnSpan, ColumnKey>(slot.value, mode, calc.dirty_columns.contains(slot.key), where);
-        !ok)
-      return ok;
-    std::string fault;
-    auto visit = [&](const ColumnSpan& s) {
-      ++have_columns;
-      if (fault.empty() && !want_columns.contains({slot.key, s}))
-        fault = where + " holds a span of " + key_text(s.dependent) + " that it does not read";
-    };
-    for (const ColumnSpan& s : slot.value.pending) visit(s);
-    for (size_t i = 0; i < slot.value.spans.size(); ++i)
-      if (!slot.value.removed[i]) visit(slot.value.spans[i]);
-    if (!fault.empty()) return std::unexpected(fault);
-  }
-  for (const auto& [entry, count] : want_columns) {
-    const auto* index = calc.column_spans.find(entry.first);
-    if (!index || !live_in(*index, entry.second))
-      return std::unexpected("column span of " + key_text(entry.second.dependent) + " not live");
-  }
-  if (have_columns != want_columns.size()) return std::unexpected("column span count mismatch");
-
-  size_t have_areas = 0;
-  for (const auto& slot : calc.area_spans) {
-    const std::string where = "area index " + std::to_string(slot.key);
-    if (auto ok = check_index<AreaSpan, uint64_t>(slot.value, mode, calc.dirty_sheets.contains(slot.key), where); !ok)
-      return ok;
-    std::string fault;
-    auto visit = [&](const AreaSpan& s) {
-      ++have_areas;
-      if (fault.empty() && !want_areas.contains({slot.key, s}))
-        fault = where + " holds a span of " + key_text(s.dependent) + " that it does not read";
-    };
-    for (const AreaSpan& s : slot.value.pending) visit(s);
-    for (size_t i = 0; i < slot.value.spans.size(); ++i)
-      if (!slot.value.removed[i]) visit(slot.value.spans[i]);
-    if (!fault.empty()) return std::unexpected(fault);
-  }
-  for (const auto& [entry, count] : want_areas) {
-    const auto* index = calc.area_spans.find(entry.first);
-    if (!index || !live_in(*index, entry.second))
-      return std::unexpected("area span of " + key_text(entry.second.dependent) + " not live");
-  }
-  if (have_areas != want_areas.size()) return std::unexpected("area span count mismatch");
+  if (auto ok = check_spans(calc.column_spans, want_columns, mode, calc.dirty_columns, "column", column_key_text,
+                            [](const ColumnSpan& s) { return s.dependent; }, "that it does not read");
+      !ok)
+    return ok;
+  if (auto ok = check_spans(calc.area_spans, want_areas, mode, calc.dirty_sheets, "area", sheet_key_text,
+                            [](const AreaSpan& s) { return s.dependent; }, "that it does not read");
+      !ok)
+    return ok;
 
   std::map<std::pair<ColumnKey, ShiftSpan>, int> want_shifts;
   uint64_t in_runs = 0;
@@ -386,30 +384,8 @@ std::expected<void, std::string> check_graph_invariants(const CalcState& calc, G
     }
   }
   if (in_runs != calc.run_cells) return std::unexpected("run_cells does not count the runs' cells");
-  size_t have_shifts = 0;
-  for (const auto& slot : calc.shift_spans) {
-    const std::string where = "shift index " + std::to_string(slot.key.sheet) + ":" + std::to_string(slot.key.col);
-    if (auto ok = check_index<ShiftSpan, ColumnKey>(slot.value, mode, calc.dirty_columns.contains(slot.key), where);
-        !ok)
-      return ok;
-    std::string fault;
-    auto visit = [&](const ShiftSpan& s) {
-      ++have_shifts;
-      if (fault.empty() && !want_shifts.contains({slot.key, s}))
-        fault = where + " holds a span of " + key_text(s.first_reader) + " that no run reads";
-    };
-    for (const ShiftSpan& s : slot.value.pending) visit(s);
-    for (size_t i = 0; i < slot.value.spans.size(); ++i)
-      if (!slot.value.removed[i]) visit(slot.value.spans[i]);
-    if (!fault.empty()) return std::unexpected(fault);
-  }
-  for (const auto& [entry, count] : want_shifts) {
-    const auto* index = calc.shift_spans.find(entry.first);
-    if (!index || !live_in(*index, entry.second))
-      return std::unexpected("shift span of " + key_text(entry.second.first_reader) + " not live");
-  }
-  if (have_shifts != want_shifts.size()) return std::unexpected("shift span count mismatch");
-  return {};
+  return check_spans(calc.shift_spans, want_shifts, mode, calc.dirty_columns, "shift", column_key_text,
+                     [](const ShiftSpan& s) { return s.first_reader; }, "that no run reads");
 }
 
 }  // namespace tavix

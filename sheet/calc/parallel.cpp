@@ -496,21 +496,15 @@ public:
   }
   bool visit_number_runs(uint64_t sheet, const RangeRef& range, NumberRunVisitor numbers,
                          CellVisitor visit) override {
-    RangeRef norm;
-    const Sheet* s = unspilled(sheet, range, norm);
-    if (!s) return false;
-    stream_number_runs(
-        *s, norm, [&](uint32_t row, uint32_t col) { return read(CellKey{sheet, row, col}); }, numbers, visit);
-    return true;
+    return walk_unspilled(sheet, range, [&](const Sheet& s, const RangeRef& norm, auto&& formula_value) {
+      stream_number_runs(s, norm, formula_value, numbers, visit);
+    });
   }
   bool visit_placed_runs(uint64_t sheet, const RangeRef& range, PlacedRunVisitor numbers,
                          PlacedVisitor visit) override {
-    RangeRef norm;
-    const Sheet* s = unspilled(sheet, range, norm);
-    if (!s) return false;
-    stream_placed_runs(
-        *s, norm, [&](uint32_t row, uint32_t col) { return read(CellKey{sheet, row, col}); }, numbers, visit);
-    return true;
+    return walk_unspilled(sheet, range, [&](const Sheet& s, const RangeRef& norm, auto&& formula_value) {
+      stream_placed_runs(s, norm, formula_value, numbers, visit);
+    });
   }
   // RecalcRun::reads_stored_values: a range holding no formula cell of the
   // pass and covered by no spill reads the stored values.
@@ -536,15 +530,25 @@ private:
     return s;
   }
 
-  template <class Visit>
-  bool stream_stored(uint64_t sheet, const RangeRef& range, Visit&& visit) {
+  // `walk(sheet, norm, formula_value)` over the range when no spill covers
+  // it, `formula_value(row, col)` giving a formula cell's value in the pass;
+  // false, having walked nothing, otherwise.
+  template <class Walk>
+  bool walk_unspilled(uint64_t sheet, const RangeRef& range, Walk&& walk) {
     RangeRef norm;
     const Sheet* s = unspilled(sheet, range, norm);
     if (!s) return false;
-    for_each_stored(*s, norm, [&](uint32_t row, uint32_t col, const Cell& cell) {
-      return cell.formula ? visit(row, col, read(CellKey{sheet, row, col})) : visit(row, col, cell.value);
-    });
+    walk(*s, norm, [&](uint32_t row, uint32_t col) { return read(CellKey{sheet, row, col}); });
     return true;
+  }
+
+  template <class Visit>
+  bool stream_stored(uint64_t sheet, const RangeRef& range, Visit&& visit) {
+    return walk_unspilled(sheet, range, [&](const Sheet& s, const RangeRef& norm, auto&& formula_value) {
+      for_each_stored(s, norm, [&](uint32_t row, uint32_t col, const Cell& cell) {
+        return cell.formula ? visit(row, col, formula_value(row, col)) : visit(row, col, cell.value);
+      });
+    });
   }
 
   void refuse() noexcept { refused = true; }

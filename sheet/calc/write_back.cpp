@@ -112,6 +112,25 @@ size_t number_run(const PassCells& cells, const std::vector<PassCell>& all, size
   return n;
 }
 
+// The value of the Done cell `pc` at `key`, compared with the one stored
+// on `sheet` (read through `cursor`) and written unless equal, into the
+// cell store `store()` gives (asked for only then): whether it was written.
+// The cursor may read the band the writer writes: a write moves no slot,
+// and a band made private leaves the old one to the cursor with the values
+// it had, the ones compared with.
+template <class Store>
+bool write_if_changed(const PassCells& cells, const PassCell& pc, const CellKey& key, const Sheet& sheet,
+                      BandCursor& cursor, CellWriter& writer, Store&& store) {
+  const CellPtr cell = cursor.get(sheet, key.row, key.col);
+  if (!cell) return false;
+  Value fresh = cells.value(pc);
+  if (result_unchanged(cell->value, fresh)) return false;
+  CellHandle m = writer.get_mut(store(), key.row, key.col);
+  if (!m) return false;
+  m->value = std::move(fresh);
+  return true;
+}
+
 // Results are written on the workers for a pass of as many cells as the
 // parallel evaluation asks for (parallel.h); a task takes at least
 // kWriteTask cells (fewer when that threshold is lower) and ends where a
@@ -201,17 +220,8 @@ bool write_values_on_workers(Workbook& workbook, const PassCells& cells, SheetWr
           i += run - 1;
           continue;
         }
-        // The cursor reads the band the writer writes: a write moves no
-        // slot, and a band made private leaves the old one to the cursor
-        // with the values it had, the ones compared with.
-        const CellPtr cell = cursor.get(*sheet, key.row, key.col);
-        if (!cell) continue;
-        Value fresh = cells.value(pc);
-        if (result_unchanged(cell->value, fresh)) continue;
-        if (CellHandle m = writer.get_mut(sheet->cells, key.row, key.col)) {
-          m->value = std::move(fresh);
-          ++written;
-        }
+        written +=
+            write_if_changed(cells, pc, key, *sheet, cursor, writer, [&]() -> CellStore& { return sheet->cells; });
       }
       count_parallel_results_written(written);
     };
@@ -334,11 +344,8 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
           continue;
         }
       }
-      const CellPtr cell = cursor.get(*sheet, key.row, key.col);
-      if (!cell) continue;
-      Value fresh = cells.value(pc);
-      if (result_unchanged(cell->value, fresh)) continue;
-      if (CellHandle m = writer.get_mut(writable(key.sheet)->cells, key.row, key.col)) m->value = std::move(fresh);
+      write_if_changed(cells, pc, key, *sheet, cursor, writer,
+                       [&]() -> CellStore& { return writable(key.sheet)->cells; });
     }
   }
 

@@ -49,6 +49,22 @@ std::vector<size_t> sorted_order(size_t n, std::span<const Value> keys, size_t w
   return order;
 }
 
+// The rows of `a` stably sorted by their key lists (`width` keys a row,
+// `keys_of(r)` those of row r), turned back into columns when `by_columns`.
+template <class KeysOf>
+Value rows_sorted(const Array& a, size_t width, std::span<const int64_t> directions, bool by_columns,
+                  KeysOf&& keys_of) {
+  std::vector<Value> keys;
+  keys.reserve(a.rows * width);
+  for (size_t r = 0; r < a.rows; ++r) {
+    std::vector<Value> row_keys = keys_of(r);
+    for (Value& v : row_keys) keys.push_back(std::move(v));
+  }
+  const std::vector<size_t> order = sorted_order(a.rows, keys, width, directions);
+  const Value out = rows_in_order(a, order);
+  return by_columns ? transposed(out) : out;
+}
+
 // An include flag of FILTER: empty FALSE, text #VALUE! (even "TRUE"), an
 // error itself, anything else by its truth.
 FnResult<bool> include_flag(const Value& v) {
@@ -138,16 +154,8 @@ Value fn_sort(std::span<const FunctionArg> args, EvalContext&) {
   if (directions.size() < indexes.size()) directions.resize(indexes.size(), directions.front());
 
   const std::vector<size_t> positions(indexes.begin(), indexes.end());
-  const size_t width = positions.size();
-  std::vector<Value> keys;
-  keys.reserve(a.rows * width);
-  for (size_t r = 0; r < a.rows; ++r) {
-    std::vector<Value> row_keys = elements_at_positions(positions, grid_row(a, r));
-    for (Value& v : row_keys) keys.push_back(std::move(v));
-  }
-  const std::vector<size_t> order = sorted_order(a.rows, keys, width, directions);
-  const Value out = rows_in_order(a, order);
-  return by_col ? transposed(out) : out;
+  return rows_sorted(a, positions.size(), directions, by_col,
+                     [&](size_t r) { return elements_at_positions(positions, grid_row(a, r)); });
 }
 
 // SORTBY(array, by_array1, [sort_order1], ...): array, then each key array
@@ -196,16 +204,7 @@ Value fn_sortby(std::span<const FunctionArg> args, EvalContext&) {
   std::vector<std::span<const Value>> lists;
   lists.reserve(key_grids.size());
   for (const Value& g : key_grids) lists.push_back(g.as_array().data);
-  const size_t width = lists.size();
-  std::vector<Value> keys;
-  keys.reserve(a.rows * width);
-  for (size_t p = 0; p < a.rows; ++p) {
-    std::vector<Value> row_keys = nth_of_each_list(lists, p);
-    for (Value& v : row_keys) keys.push_back(std::move(v));
-  }
-  const std::vector<size_t> order = sorted_order(a.rows, keys, width, directions);
-  const Value out = rows_in_order(a, order);
-  return by_columns ? transposed(out) : out;
+  return rows_sorted(a, lists.size(), directions, by_columns, [&](size_t p) { return nth_of_each_list(lists, p); });
 }
 
 // UNIQUE(array, [by_col], [exactly_once]): array, by_col, exactly_once.

@@ -65,15 +65,11 @@ struct BondArgs {
 FnResult<BondArgs> read_bond_args(Args args, const EvalContext& ctx, bool price_given) {
   TAVIX_TRY(settlement, read_date(args, 0, ctx));
   TAVIX_TRY(maturity, read_date(args, 1, ctx));
-  TAVIX_TRY(rate, arg_number(args, 2));
-  TAVIX_TRY(fourth, arg_number(args, 3));
-  TAVIX_TRY(redemption, arg_number(args, 4));
-  TAVIX_TRY(frequency, read_frequency(args, 5));
-  TAVIX_TRY(basis, read_basis(args, 6));
-  const bool fourth_bad = price_given ? fourth <= 0 : fourth < 0;
-  if (rate < 0 || fourth_bad || redemption <= 0) return std::unexpected(CellError::Num);
-  TAVIX_TRY(b, bond_context(calendar_of(ctx), basis, settlement, maturity, frequency));
-  return BondArgs{b, rate, fourth, redemption};
+  TAVIX_TRY(t, read_coupon_terms(args, 2));
+  const bool fourth_bad = price_given ? t.given <= 0 : t.given < 0;
+  if (t.rate < 0 || fourth_bad || t.redemption <= 0) return std::unexpected(CellError::Num);
+  TAVIX_TRY(b, bond_context(calendar_of(ctx), t.basis, settlement, maturity, t.frequency));
+  return BondArgs{b, t.rate, t.given, t.redemption};
 }
 
 struct Duration {

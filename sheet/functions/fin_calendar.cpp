@@ -40,6 +40,15 @@ FnResult<double> read_par(Args args, size_t i) noexcept {
   return arg_number(args, i);
 }
 
+FnResult<CouponTerms> read_coupon_terms(Args args, size_t first) noexcept {
+  TAVIX_TRY(rate, arg_number(args, first));
+  TAVIX_TRY(given, arg_number(args, first + 1));
+  TAVIX_TRY(redemption, arg_number(args, first + 2));
+  TAVIX_TRY(frequency, read_frequency(args, first + 3));
+  TAVIX_TRY(basis, read_basis(args, first + 4));
+  return CouponTerms{rate, given, redemption, frequency, basis};
+}
+
 // ---- Calendar ------------------------------------------------------------------
 
 FnResult<Ymd> Calendar::parts(int64_t serial) const noexcept {

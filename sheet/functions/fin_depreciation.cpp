@@ -41,6 +41,21 @@ void vdb_schedule(bool no_switch, double count, double cost, double salvage, dou
   }
 }
 
+// SLN, SYD, DB, DDB and VDB start with the cost, the salvage value and the
+// life.
+struct Asset {
+  double cost = 0;
+  double salvage = 0;
+  double life = 0;
+};
+
+FnResult<Asset> read_asset(Args args) noexcept {
+  TAVIX_TRY(cost, arg_number(args, 0));
+  TAVIX_TRY(salvage, arg_number(args, 1));
+  TAVIX_TRY(life, arg_number(args, 2));
+  return Asset{cost, salvage, life};
+}
+
 struct FrenchArgs {
   double cost = 0;
   double salvage = 0;
@@ -71,26 +86,23 @@ FnResult<FrenchArgs> read_french_args(Args args, const EvalContext& ctx, double 
 }  // namespace
 
 Value fn_sln(Args args, EvalContext&) {
-  TAVIX_TRY(cost, arg_number(args, 0));
-  TAVIX_TRY(salvage, arg_number(args, 1));
-  TAVIX_TRY(life, arg_number(args, 2));
+  TAVIX_TRY(asset, read_asset(args));
+  const auto [cost, salvage, life] = asset;
   if (life == 0) return Value::error(CellError::Div0);
   return finish_result((cost - salvage) / life);
 }
 
 Value fn_syd(Args args, EvalContext&) {
-  TAVIX_TRY(cost, arg_number(args, 0));
-  TAVIX_TRY(salvage, arg_number(args, 1));
-  TAVIX_TRY(life, arg_number(args, 2));
+  TAVIX_TRY(asset, read_asset(args));
+  const auto [cost, salvage, life] = asset;
   TAVIX_TRY(per, arg_number(args, 3));
   if (salvage < 0 || per > life || life <= 0 || per <= 0) return Value::error(CellError::Num);
   return finish_result((cost - salvage) * (life - per + 1) * 2 / ((life + 1) * life));
 }
 
 Value fn_db(Args args, EvalContext&) {
-  TAVIX_TRY(cost, arg_number(args, 0));
-  TAVIX_TRY(salvage, arg_number(args, 1));
-  TAVIX_TRY(life, arg_number(args, 2));
+  TAVIX_TRY(asset, read_asset(args));
+  const auto [cost, salvage, life] = asset;
   TAVIX_TRY(period_in, arg_number(args, 3));
   TAVIX_TRY(month_in, arg_number_or(args, 4, 12.0));
   const double period = std::trunc(period_in);
@@ -116,9 +128,8 @@ Value fn_db(Args args, EvalContext&) {
 }
 
 Value fn_ddb(Args args, EvalContext&) {
-  TAVIX_TRY(cost, arg_number(args, 0));
-  TAVIX_TRY(salvage, arg_number(args, 1));
-  TAVIX_TRY(life, arg_number(args, 2));
+  TAVIX_TRY(asset, read_asset(args));
+  const auto [cost, salvage, life] = asset;
   TAVIX_TRY(period, arg_number(args, 3));
   TAVIX_TRY(factor, arg_number_or(args, 4, 2.0));
   if (period > life || cost < 0 || salvage < 0 || life <= 0 || period <= 0 || factor <= 0) {
@@ -138,9 +149,8 @@ Value fn_ddb(Args args, EvalContext&) {
 }
 
 Value fn_vdb(Args args, EvalContext&) {
-  TAVIX_TRY(cost, arg_number(args, 0));
-  TAVIX_TRY(salvage, arg_number(args, 1));
-  TAVIX_TRY(life, arg_number(args, 2));
+  TAVIX_TRY(asset, read_asset(args));
+  const auto [cost, salvage, life] = asset;
   TAVIX_TRY(start, arg_number(args, 3));
   TAVIX_TRY(end, arg_number(args, 4));
   TAVIX_TRY(factor, arg_number_or(args, 5, 2.0));

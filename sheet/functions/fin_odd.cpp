@@ -92,15 +92,11 @@ FnResult<OddFirstArgs> read_odd_first(Args args, const EvalContext& ctx) {
   TAVIX_TRY(maturity, read_date(args, 1, ctx));
   TAVIX_TRY(issue, read_date(args, 2, ctx));
   TAVIX_TRY(first_coupon, read_date(args, 3, ctx));
-  TAVIX_TRY(rate, arg_number(args, 4));
-  TAVIX_TRY(sixth, arg_number(args, 5));
-  TAVIX_TRY(redemption, arg_number(args, 6));
-  TAVIX_TRY(frequency, read_frequency(args, 7));
-  TAVIX_TRY(basis, read_basis(args, 8));
-  if (rate < 0 || redemption <= 0) return std::unexpected(CellError::Num);
-  TAVIX_TRY(o, odd_first_context(calendar_of(ctx), basis, settlement, maturity, issue,
-                                 first_coupon, frequency));
-  return OddFirstArgs{o, rate, sixth, redemption};
+  TAVIX_TRY(t, read_coupon_terms(args, 4));
+  if (t.rate < 0 || t.redemption <= 0) return std::unexpected(CellError::Num);
+  TAVIX_TRY(o, odd_first_context(calendar_of(ctx), t.basis, settlement, maturity, issue,
+                                 first_coupon, t.frequency));
+  return OddFirstArgs{o, t.rate, t.given, t.redemption};
 }
 
 struct OddLast {
@@ -159,15 +155,11 @@ FnResult<OddLastArgs> read_odd_last(Args args, const EvalContext& ctx) {
   TAVIX_TRY(settlement, read_date(args, 0, ctx));
   TAVIX_TRY(maturity, read_date(args, 1, ctx));
   TAVIX_TRY(last_interest, read_date(args, 2, ctx));
-  TAVIX_TRY(rate, arg_number(args, 3));
-  TAVIX_TRY(fifth, arg_number(args, 4));
-  TAVIX_TRY(redemption, arg_number(args, 5));
-  TAVIX_TRY(frequency, read_frequency(args, 6));
-  TAVIX_TRY(basis, read_basis(args, 7));
-  if (rate < 0 || redemption <= 0) return std::unexpected(CellError::Num);
-  TAVIX_TRY(s, odd_last_sums(calendar_of(ctx), basis, settlement, maturity, last_interest,
-                             frequency));
-  return OddLastArgs{s, rate, fifth, redemption, frequency};
+  TAVIX_TRY(t, read_coupon_terms(args, 3));
+  if (t.rate < 0 || t.redemption <= 0) return std::unexpected(CellError::Num);
+  TAVIX_TRY(s, odd_last_sums(calendar_of(ctx), t.basis, settlement, maturity, last_interest,
+                             t.frequency));
+  return OddLastArgs{s, t.rate, t.given, t.redemption, t.frequency};
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <span>
 #include <vector>
 
 #include "sheet/functions/detail/order_statistics.h"
@@ -89,6 +90,21 @@ FnResult<DataAndNumber> data_and_number(Args args) {
   return DataAndNumber{std::move(data), x};
 }
 
+// A lifted call over the data set of argument 0: its reading (an error
+// stands for every element, after which the element's own arguments are
+// not read, as in the one-element call) and its sort are shared by all the
+// elements, each answered by `each(sorted, call)`.
+template <class Each>
+Value lift_over_sorted_data(Args args, std::span<const uint8_t> marks, Each&& each) {
+  if (args.size() < 2) return value_error();
+  FnResult<std::vector<double>> data = numbers_of_value(args[0].value);
+  if (data) sort_numbers(*data);
+  return lift_each(lifted_shape(marks, args), args, [&](Args call) -> Value {
+    if (!data) return Value::error(data.error());
+    return each(*data, call);
+  });
+}
+
 }  // namespace
 
 namespace {
@@ -122,17 +138,10 @@ Value order_statistic(Args args, OrderKind kind) {
   return from_number(order_of_sorted(kind, d.data, d.number));
 }
 
-// The data set's reading (an error stands for every element, after which
-// the element's own number is not read, as in the one-element call) and
-// its sort are shared by all the elements.
 Value lifted_order_statistic(Args args, OrderKind kind) {
-  if (args.size() < 2) return value_error();
-  FnResult<std::vector<double>> data = numbers_of_value(args[0].value);
-  if (data) sort_numbers(*data);
-  return lift_each(lifted_shape(kMarksDataScalar, args), args, [&](Args call) -> Value {
-    if (!data) return Value::error(data.error());
+  return lift_over_sorted_data(args, kMarksDataScalar, [&](const std::vector<double>& sorted, Args call) -> Value {
     TAVIX_TRY(x, arg_number(call, 1));
-    return from_number(order_of_sorted(kind, *data, x));
+    return from_number(order_of_sorted(kind, sorted, x));
   });
 }
 
@@ -176,13 +185,9 @@ Value fn_trimmean(Args args, EvalContext&) {
 }
 
 Value lifted_trimmean(Args args, EvalContext&) {
-  if (args.size() < 2) return value_error();
-  FnResult<std::vector<double>> data = numbers_of_value(args[0].value);
-  if (data) sort_numbers(*data);
-  return lift_each(lifted_shape(kMarksDataScalar, args), args, [&](Args call) -> Value {
-    if (!data) return Value::error(data.error());
+  return lift_over_sorted_data(args, kMarksDataScalar, [](const std::vector<double>& sorted, Args call) -> Value {
     TAVIX_TRY(percent, arg_number(call, 1));
-    return trimmean_of_sorted(*data, percent);
+    return trimmean_of_sorted(sorted, percent);
   });
 }
 
@@ -283,12 +288,8 @@ Value percent_rank(Args args, bool exclusive) {
 }
 
 Value lifted_percent_rank(Args args, bool exclusive) {
-  if (args.size() < 2) return value_error();
-  FnResult<std::vector<double>> data = numbers_of_value(args[0].value);
-  if (data) sort_numbers(*data);
-  return lift_each(lifted_shape(kMarksDataTwoScalars, args), args, [&](Args call) -> Value {
-    if (!data) return Value::error(data.error());
-    return percent_rank_in_sorted(*data, call, exclusive);
+  return lift_over_sorted_data(args, kMarksDataTwoScalars, [&](const std::vector<double>& sorted, Args call) {
+    return percent_rank_in_sorted(sorted, call, exclusive);
   });
 }
 

@@ -178,12 +178,14 @@ TEST_F(CallsTest, NamesCalledAsFunctions) {
   h.define_name("Twice", "LAMBDA(x,2*x)");
   h.define_name("Rate", "0.5");
   h.define_name("Self", "LAMBDA(n,Self(n+1))");
-  EXPECT_EQ(eval("=Twice(4)"), "8");
-  EXPECT_EQ(eval("=Rate(4)"), "#NAME?");
-  // Endless self-application stops at the nesting limit with #CALC!, which
-  // IFERROR catches.
-  EXPECT_EQ(eval("=Self(1)"), "#CALC!");
-  EXPECT_EQ(eval("=IFERROR(Self(1),\"stopped\")"), "\"stopped\"");
+  expect_values(h, {
+      {"=Twice(4)", "8"},
+      {"=Rate(4)", "#NAME?"},
+      // Endless self-application stops at the nesting limit with #CALC!,
+      // which IFERROR catches.
+      {"=Self(1)", "#CALC!"},
+      {"=IFERROR(Self(1),\"stopped\")", "\"stopped\""},
+  }, "Z100");
 }
 
 TEST_F(CallsTest, SumifGivesItsSumRangeTheShapeOfItsRange) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sheet/calc/calc_state.h"
@@ -77,18 +78,18 @@ TEST_F(CircularFill, SmallFillsKeepTheirResults) {
   EXPECT_EQ(joined(fill_and_recalculate("=SUM(A:A)", 3, true).values),
             "1.28027771953937E+80 6.96072929308022E+79 3.7844720369716E+79 ");
 
-  const Outcome counta = fill_and_recalculate("=COUNTA(A:A)", 20, false);
-  EXPECT_EQ(joined(counta.values), joined(std::vector<std::string>(20, "21")));
-  EXPECT_EQ(rows_of(counta.circular), first_met(20));
-  const Outcome sum = fill_and_recalculate("=SUM(A:A)", 20, false);
-  EXPECT_EQ(joined(sum.values), joined(std::vector<std::string>(20, "#CIRC!")));
-  EXPECT_EQ(rows_of(sum.circular), first_met(20));
-  const Outcome rows = fill_and_recalculate("=ROWS(TRIMRANGE(A:A))", 20, false);
-  EXPECT_EQ(joined(rows.values), joined(std::vector<std::string>(20, "1048576")));
-  EXPECT_EQ(rows_of(rows.circular), first_met(20));
-  const Outcome trim = fill_and_recalculate("=TRIMRANGE(A:A)", 20, false);
-  EXPECT_EQ(joined(trim.values), joined(std::vector<std::string>(20, "#CIRC!")));
-  EXPECT_EQ(rows_of(trim.circular), first_met(20));
+  const std::pair<const char*, const char*> without_iteration[] = {
+      {"=COUNTA(A:A)", "21"},
+      {"=SUM(A:A)", "#CIRC!"},
+      {"=ROWS(TRIMRANGE(A:A))", "1048576"},
+      {"=TRIMRANGE(A:A)", "#CIRC!"},
+  };
+  for (const auto& [f, each] : without_iteration) {
+    SCOPED_TRACE(f);
+    const Outcome out = fill_and_recalculate(f, 20, false);
+    EXPECT_EQ(joined(out.values), joined(std::vector<std::string>(20, each)));
+    EXPECT_EQ(rows_of(out.circular), first_met(20));
+  }
   for (const char* f : {"=COUNTA(A:A)", "=ROWS(TRIMRANGE(A:A))"}) {
     SCOPED_TRACE(f);
     const Outcome it = fill_and_recalculate(f, 20, true);

@@ -25,7 +25,7 @@ protected:
   CriteriaRuns() : ThreeWays("runs") {}
 
   uint64_t bits(uint32_t row, uint32_t col) const {
-    const Value& v = fast.wb.sheets[0]->value_at(row, col);
+    const Value& v = stored(row, col);
     return v.is_number() ? std::bit_cast<uint64_t>(v.as_number()) : 0;
   }
 
@@ -181,8 +181,8 @@ TEST_F(CriteriaRuns, PickedNumbersAddRowByRow) {
   ASSERT_FALSE(HasFatalFailure());
   double want = 0;
   for (uint32_t r = 0; r < 3000; ++r) {
-    const Value& a = fast.wb.sheets[0]->value_at(r, 0);
-    if (a.is_number() && a.as_number() > 1) want += fast.wb.sheets[0]->value_at(r, 1).as_number();
+    const Value& a = stored(r, 0);
+    if (a.is_number() && a.as_number() > 1) want += stored(r, 1).as_number();
   }
   EXPECT_EQ(bits(0, 7), std::bit_cast<uint64_t>(want));
   EXPECT_EQ(shown(16, 7), "#DIV/0!");  // C2001, the only error picked

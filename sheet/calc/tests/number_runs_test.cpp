@@ -31,7 +31,7 @@ protected:
   NumberRuns() : ThreeWays("runs") {}
 
   double number(uint32_t row, uint32_t col) const {
-    const Value& v = fast.wb.sheets[0]->value_at(row, col);
+    const Value& v = stored(row, col);
     return v.is_number() ? v.as_number() : std::nan("");
   }
 
@@ -78,7 +78,7 @@ TEST_F(NumberRuns, SumsAddRowByRowBitForBit) {
   EXPECT_EQ(std::bit_cast<uint64_t>(number(1, 4)), std::bit_cast<uint64_t>(row_major / 6));
   double column = 0;
   for (uint32_t r = 10; r < 1010; ++r) {
-    const Value& v = fast.wb.sheets[0]->value_at(r, 0);
+    const Value& v = stored(r, 0);
     if (v.is_number()) column += v.as_number();
   }
   EXPECT_EQ(std::bit_cast<uint64_t>(number(2, 4)), std::bit_cast<uint64_t>(column));

@@ -220,8 +220,8 @@ TEST_F(RangeReads, AnAreaTooLargeForAnArrayReadsAsTheFunctionsReadIt) {
   });
   recalculate_all("a large used area");
   ASSERT_FALSE(HasFatalFailure());
-  EXPECT_EQ(show(fast.wb.sheets[0]->value_at(0, 27)), "#NUM!");
-  EXPECT_EQ(show(fast.wb.sheets[0]->value_at(5, 27)), "1");
+  EXPECT_EQ(shown(0, 27), "#NUM!");
+  EXPECT_EQ(shown(5, 27), "1");
 }
 
 TEST(RangeReadsHost, MinAndMaxStreamTheirReferences) {

@@ -114,22 +114,33 @@ void TestHost::add_table(uint64_t sheet, std::string name, const RangeRef& range
   sheet_mut(sheet).tables.push_back(std::move(t));
 }
 
-EvalResult TestHost::eval_result(std::string_view formula, std::string_view at) {
-  auto where = locate(at);
-  if (!where) return EvalResult::error(CellError::Ref);
+namespace {
+
+// `formula` parsed and handed to `evaluate` with the cell `where` names:
+// #REF! for a place that is no cell, #NAME? for a formula that does not parse.
+template <class Result, class Evaluate>
+Result evaluated_at(const std::optional<std::tuple<uint64_t, uint32_t, uint32_t>>& where, std::string_view formula,
+                    Evaluate&& evaluate) {
+  if (!where) return Result::error(CellError::Ref);
   auto tree = parse_formula(formula);
-  if (!tree) return EvalResult::error(CellError::Name);
+  if (!tree) return Result::error(CellError::Name);
   auto [s, r, c] = *where;
-  return evaluate_formula_result(*this, *tree, s, r, c);
+  return evaluate(*tree, s, r, c);
+}
+
+}  // namespace
+
+EvalResult TestHost::eval_result(std::string_view formula, std::string_view at) {
+  return evaluated_at<EvalResult>(locate(at), formula,
+                                  [&](const FormulaExpr& tree, uint64_t s, uint32_t r, uint32_t c) {
+                                    return evaluate_formula_result(*this, tree, s, r, c);
+                                  });
 }
 
 Value TestHost::eval(std::string_view formula, std::string_view at) {
-  auto where = locate(at);
-  if (!where) return Value::error(CellError::Ref);
-  auto tree = parse_formula(formula);
-  if (!tree) return Value::error(CellError::Name);
-  auto [s, r, c] = *where;
-  return evaluate_formula(*this, *tree, s, r, c);
+  return evaluated_at<Value>(locate(at), formula, [&](const FormulaExpr& tree, uint64_t s, uint32_t r, uint32_t c) {
+    return evaluate_formula(*this, tree, s, r, c);
+  });
 }
 
 Value TestHost::value(std::string_view where) {

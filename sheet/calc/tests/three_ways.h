@@ -68,8 +68,9 @@ protected:
   void recalculate_all(const std::string& what) {
     each_way([](ThreeWayBook& b) { recalculate_workbook(b.calc, b.wb); }, what);
   }
-  // A cell of the book read the short way, as shown.
-  std::string shown(uint32_t row, uint32_t col) const { return show(fast.wb.sheets[0]->value_at(row, col)); }
+  // A cell of the book read the short way, as it is and as shown.
+  Value stored(uint32_t row, uint32_t col) const { return fast.wb.sheets[0]->value_at(row, col); }
+  std::string shown(uint32_t row, uint32_t col) const { return show(stored(row, col)); }
 
   // Each book recalculated in full its way, then the values of the block
   // rows x cols at A1 compared: for cycles, whose circular cells the
@@ -86,7 +87,7 @@ protected:
       for (uint32_t c = 0; c < cols; ++c) {
         SCOPED_TRACE(a1_name(r, c));
         const std::string want = show(general.wb.sheets[0]->value_at(r, c));
-        EXPECT_EQ(show(fast.wb.sheets[0]->value_at(r, c)), want);
+        EXPECT_EQ(show(stored(r, c)), want);
         EXPECT_EQ(show(parallel.wb.sheets[0]->value_at(r, c)), want);
       }
     }

@@ -44,6 +44,17 @@ FnResult<int> read_basis(Args args, size_t i) noexcept;
 // The par of ACCRINT and ACCRINTM: 1000 when absent or an omitted place in
 // the argument list; an empty cell converts to 0 like any number.
 FnResult<double> read_par(Args args, size_t i) noexcept;
+// What a coupon security's price or yield takes after its dates, read in
+// order from position `first`: the coupon rate, the yield or the price, the
+// redemption per 100, the frequency and the basis.
+struct CouponTerms {
+  double rate = 0;
+  double given = 0;  // yld or pr
+  double redemption = 0;
+  int frequency = 1;
+  int basis = 0;
+};
+FnResult<CouponTerms> read_coupon_terms(Args args, size_t first) noexcept;
 // The payment-timing flag: 0 for type 0, 1 for any other value.
 inline double type_flag(double type) noexcept { return type == 0 ? 0.0 : 1.0; }
 // The arguments of PMT, PV, FV, NPER and RATE, read in order: three
