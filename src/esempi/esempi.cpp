@@ -13,7 +13,7 @@ constexpr ExampleEntry kExamples[] = {
     {"📝  Preventivo e fattura con listino", "Codici con CERCA.VERT: scrivi un codice e la riga si compila", 1},
     {"📦  Gestione magazzino", "Articoli, carichi e scarichi, giacenze e scorte minime", 2},
     {"🚚  Ordini a fornitori", "Ordine con fornitore da elenco, catalogo, lotti minimi e riepilogo", 3},
-    {"📑  Fattura elettronica (SDI)", "Fattura con i dati FatturaPA: File ▸ Esporta ▸ XML SDI", 4},
+    {"📑  Fattura elettronica (SDI)", "Fattura con i dati FatturaPA: File ▸ Crea XML", 4},
     {"🗄  Query SQL sui fogli", "Clienti, prodotti e ordini interrogati con sei query: filtri, JOIN, GROUP BY, date", 6},
     {"📊  Analisi vendite con tabelle pivot", "Vendite di sei mesi riassunte per zona, categoria, mese e agente", 5},
     {"🏭  Pianificazione della produzione (MRP)",

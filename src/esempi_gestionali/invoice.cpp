@@ -129,7 +129,7 @@ CompositeDocument build_invoice_example() {
                                     " " + std::string(kCustomerCity) + " (" + std::string(kCustomerProvince) +
                                     ") · P.IVA " + std::string(kCustomerVat);
   const std::string explanation =
-      "Questa fattura contiene tutti i dati della fattura elettronica. Con File ▸ Esporta ▸ XML SDI crei il file "
+      "Questa fattura contiene tutti i dati della fattura elettronica. Con File ▸ Crea XML crei il file "
       "FatturaPA (per esempio IT" +
       std::string(kFirmVat) +
       "_00001.xml) da trasmettere al Sistema di Interscambio: caricalo sul portale «Fatture e Corrispettivi» "
