@@ -44,6 +44,12 @@ class FrameUiTest : public ::testing::Test {
   void click_at(ImVec2 at) {
     test::click(at, [&] { run(); });
   }
+  // Clicks "+", the last control of the status bar, at its right end.
+  void click_zoom_in() {
+    ImGuiWindow* status = window("status");
+    ASSERT_NE(status, nullptr);
+    click_at(ImVec2(1280 - 10 - 6, status->Pos.y + status->Size.y / 2));
+  }
 
   int saves = 0;
   test::HeadlessUi ui_host;
@@ -201,11 +207,7 @@ TEST_F(FrameUiTest, LogoOpensAboutAndHistoryButtonsFollowTheStacks) {
 TEST_F(FrameUiTest, StatusBarZoomButtons) {
   run();
   run();
-  // "+" is the last control of the status bar, at its right end.
-  ImGuiWindow* status = window("status");
-  ASSERT_NE(status, nullptr);
-  const float y = status->Pos.y + status->Size.y / 2;
-  click_at(ImVec2(1280 - 10 - 6, y));
+  click_zoom_in();
   EXPECT_FLOAT_EQ(app.zoom, 1.1f);
 }
 
@@ -217,15 +219,13 @@ TEST_F(FrameUiTest, LongStatusMessageEndsBeforeTheZoomControls) {
   app.status_text = message;
   run();
   run();
-  ImGuiWindow* status = window("status");
-  ASSERT_NE(status, nullptr);
-  const float y = status->Pos.y + status->Size.y / 2;
-  click_at(ImVec2(1280 - 10 - 6, y));
+  click_zoom_in();
   EXPECT_FLOAT_EQ(app.zoom, 1.1f) << "the \"+\" button stays at the right end";
+  ImGuiWindow* status = window("status");
   EXPECT_LE(status->ContentSize.x, status->Size.x) << "nothing is laid out past the window";
 
   // The whole message is shown while the pointer rests on it.
-  ImGui::GetIO().MousePos = ImVec2(status->Pos.x + 200, y);
+  ImGui::GetIO().MousePos = ImVec2(status->Pos.x + 200, status->Pos.y + status->Size.y / 2);
   ImGui::GetIO().DeltaTime = 1.0f;
   run();
   run();

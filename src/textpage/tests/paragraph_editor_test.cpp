@@ -4,6 +4,7 @@
 #include "src/textpage/paragraph_editor.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -268,14 +269,19 @@ class EditorFrame : public ::testing::Test {
       frame();
     }
   }
-  void press(ImGuiKey key, bool shift = false) {
+  // Presses `key` in one frame and lets it go in the next, each drawn by
+  // `draw` (the page alone when none is given).
+  void press(ImGuiKey key, bool shift = false, bool ctrl = false, const std::function<void()>& draw = {}) {
     ImGuiIO& io = ImGui::GetIO();
+    const auto next = [&] { draw ? draw() : frame(); };
     io.KeyShift = shift;
+    io.KeyCtrl = ctrl;
     io.KeysDown[io.KeyMap[key]] = true;
-    frame();
+    next();
     io.KeysDown[io.KeyMap[key]] = false;
     io.KeyShift = false;
-    frame();
+    io.KeyCtrl = false;
+    next();
   }
   std::vector<std::string> texts() const {
     std::vector<std::string> out;
@@ -383,15 +389,6 @@ TEST_F(EditorFrame, KeysPressedInAnotherWindowsFieldLeaveTheParagraphAlone) {
         if (!field_first) dialog();
       });
     };
-    const auto press_in_both = [&](ImGuiKey key, bool ctrl = false) {
-      ImGuiIO& io = ImGui::GetIO();
-      io.KeyCtrl = ctrl;
-      io.KeysDown[io.KeyMap[key]] = true;
-      both();
-      io.KeysDown[io.KeyMap[key]] = false;
-      io.KeyCtrl = false;
-      both();
-    };
     both();
     type("ab");
     press(ImGuiKey_LeftArrow);  // the caret between the two letters
@@ -408,7 +405,7 @@ TEST_F(EditorFrame, KeysPressedInAnotherWindowsFieldLeaveTheParagraphAlone) {
       test::click(ImVec2(150, 420), both);  // into the field
       ImGui::GetIO().AddInputCharactersUTF8("q");
       both();
-      press_in_both(c.key, c.ctrl);
+      press(c.key, false, c.ctrl, both);
       EXPECT_EQ(texts(), (std::vector<std::string>{"ab"}));
     }
     EXPECT_EQ(app.undo_stack.size(), 1u) << "only the typing of \"ab\" is a step";
