@@ -642,9 +642,8 @@ std::string write_pivot_cache_list(const PivotWriteContext& context, Relationshi
     const std::string id = add_relationship(workbook_relationships, "pivotCacheDefinition", target);
     out += "<pivotCache";
     append_decimal_attr(out, "cacheId", n);
-    out += " r:id=\"";
-    out += id;
-    out += "\"/>";
+    append_text_attr(out, "r:id", id);
+    out += "/>";
   }
   out += "</pivotCaches>";
   return out;
