@@ -146,9 +146,9 @@ void append_inline_value(std::string& out, const Value& v, bool as_date, bool da
       return;
     }
     case ValueKind::Text:
-      out += "<s v=\"";
-      append_escaped_xml_attr(out, v.as_text());
-      out += "\"/>";
+      out += "<s";
+      append_text_attr(out, "v", v.as_text());
+      out += "/>";
       return;
     case ValueKind::Bool: out += v.as_bool() ? "<b v=\"1\"/>" : "<b v=\"0\"/>"; return;
     case ValueKind::Error:
@@ -355,9 +355,9 @@ void append_cache_field(std::string& out, const CacheField& f, bool date1904) {
     append_decimal(out, f.group_items.size());
     out += "\">";
     for (const std::string& item : f.group_items) {
-      out += "<s v=\"";
-      append_escaped_xml_attr(out, item);
-      out += "\"/>";
+      out += "<s";
+      append_text_attr(out, "v", item);
+      out += "/>";
     }
     out += "</groupItems></fieldGroup>";
   }

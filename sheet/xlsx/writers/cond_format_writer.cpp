@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "sheet/xlsx/detail/file_formula.h"
+#include "sheet/xlsx/detail/rule_names.h"
 #include "sheet/xlsx/writers/sheet_data_writer.h"
 #include "sheet/xlsx/writers/styles_writer.h"
 #include "sheet/xlsx/writers/xml_names.h"
@@ -169,17 +170,8 @@ std::string quote_formula_text(std::string_view text) {
 }
 
 std::string_view compare_op_file_name(CompareOp op) noexcept {
-  switch (op) {
-    case CompareOp::Between: return "between";
-    case CompareOp::NotBetween: return "notBetween";
-    case CompareOp::Equal: return "equal";
-    case CompareOp::NotEqual: return "notEqual";
-    case CompareOp::Greater: return "greaterThan";
-    case CompareOp::Less: return "lessThan";
-    case CompareOp::GreaterOrEqual: return "greaterThanOrEqual";
-    case CompareOp::LessOrEqual: return "lessThanOrEqual";
-  }
-  return "between";
+  const std::string_view name = named_values::name_of(rule_names::kCompareOpNames, op);
+  return name.empty() ? "between" : name;
 }
 
 std::string write_cfvo(const CfValueKind& value) {
