@@ -66,7 +66,7 @@ std::optional<Table> read_table(XlsxReadContext& context, const SheetXmlElement&
 
 TableColumn read_table_column(const SheetXmlElement& element) {
   TableColumn col;
-  if (auto fn = named_values::value_of<TotalsFunction>(rule_names::kTotalsFunctionNames,
+  if (auto fn = value_names::value_named<TotalsFunction>(rule_names::kTotalsFunctionNames,
                                                         element.attr_text("totalsRowFunction")))
     col.totals = *fn;
   if (col.totals == TotalsFunction::Custom) {

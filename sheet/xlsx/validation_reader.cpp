@@ -36,7 +36,7 @@ std::optional<Validation> read_data_validation(const SheetXmlElement& element) {
   Validation v;
   v.ranges = sheet_elements::parse_range_list(cells);
   if (v.ranges.empty()) return std::nullopt;
-  v.kind = named_values::value_of<ValidationKind>(rule_names::kValidationKindNames, element.attr_text("type"))
+  v.kind = value_names::value_named<ValidationKind>(rule_names::kValidationKindNames, element.attr_text("type"))
                .value_or(ValidationKind::Any);
   v.op = read_comparison_operator(element.attr_text("operator"));
 
@@ -68,7 +68,7 @@ std::optional<Validation> read_data_validation(const SheetXmlElement& element) {
 }
 
 CompareOp read_comparison_operator(std::optional<std::string_view> text) {
-  return named_values::value_of<CompareOp>(rule_names::kCompareOpNames, text).value_or(CompareOp::Between);
+  return value_names::value_named<CompareOp>(rule_names::kCompareOpNames, text).value_or(CompareOp::Between);
 }
 
 CfValueKind read_cf_value(const SheetXmlElement& element) {

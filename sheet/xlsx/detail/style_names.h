@@ -1,19 +1,40 @@
 // The names the styles part gives fill patterns, border line styles and
-// alignments, read and written by one list each (named_values.h). A value
-// with no name here (no fill, no line, general or bottom alignment) is
-// written by leaving it out.
+// alignments: the reader turns them into values, the writer values into
+// them, so that both go by one list. A value with no name here (no fill, no
+// line, general or bottom alignment) is written by leaving it out.
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "sheet/model/style.h"
-#include "sheet/xlsx/detail/named_values.h"
 
 namespace tavix::style_names {
 
-using named_values::NamedValue;
-using named_values::name_of;
-using named_values::value_of;
+struct NamedValue {
+  std::string_view name;
+  uint8_t value;
+};
+
+// The value of `name`; none for an absent or unlisted name.
+template <class E, std::size_t N>
+std::optional<E> value_of(const std::array<NamedValue, N>& table, std::optional<std::string_view> name) {
+  if (!name) return std::nullopt;
+  for (const NamedValue& nv : table)
+    if (nv.name == *name) return E(nv.value);
+  return std::nullopt;
+}
+
+// The name of `value`; empty for a value with none.
+template <class E, std::size_t N>
+std::string_view name_of(const std::array<NamedValue, N>& table, E value) {
+  for (const NamedValue& nv : table)
+    if (nv.value == uint8_t(value)) return nv.name;
+  return {};
+}
 
 inline constexpr std::array<NamedValue, 18> kFillPatternNames{{
     {"solid", uint8_t(FillPattern::Solid)},

@@ -330,7 +330,7 @@ std::optional<PivotTable> read_pivot_table_definition(XlsxReadContext& context, 
       PivotValue value;
       value.source_col = std::string(cache.fields[*fld]->attr_text("name").value_or(""));
       if (const auto subtotal = d.attr_text("subtotal")) {
-        if (const auto func = named_values::value_of<PivotFunction>(pivot_names::kFunctionNames, subtotal)) {
+        if (const auto func = value_names::value_named<PivotFunction>(pivot_names::kFunctionNames, subtotal)) {
           value.func = *func;
         } else {
           push_notice(notices, "PivotTable function " + std::string(*subtotal) + " is not supported; using Sum");
@@ -340,7 +340,7 @@ std::optional<PivotTable> read_pivot_table_definition(XlsxReadContext& context, 
         if (*ext == "rankDescending") value.show_as = PivotShowAs::Rank;
         else push_notice(notices, "PivotTable show-values-as " + std::string(*ext) + " is not supported");
       } else if (const auto show = d.attr_text("showDataAs")) {
-        if (const auto known = named_values::value_of<PivotShowAs>(pivot_names::kShowAsNames, show)) {
+        if (const auto known = value_names::value_named<PivotShowAs>(pivot_names::kShowAsNames, show)) {
           value.show_as = *known;
         } else {
           push_notice(notices, "PivotTable show-values-as " + std::string(*show) + " is not supported");

@@ -308,8 +308,8 @@ std::string pivot_table_definition_xml(const PivotTable& pivot, const PivotCache
       out += '"';
       written.push_back(std::move(caption));
       if (value->func != PivotFunction::Sum)
-        append_text_attr(out, "subtotal", named_values::name_of(pivot_names::kFunctionNames, value->func));
-      const std::string_view show_as = named_values::name_of(pivot_names::kShowAsNames, value->show_as);
+        append_text_attr(out, "subtotal", value_names::name_of(pivot_names::kFunctionNames, value->func));
+      const std::string_view show_as = value_names::name_of(pivot_names::kShowAsNames, value->show_as);
       if (value->show_as != PivotShowAs::Normal && !show_as.empty()) append_text_attr(out, "showDataAs", show_as);
       const bool from_base = value->show_as == PivotShowAs::RunningTotal || value->show_as == PivotShowAs::Rank;
       append_decimal_attr(out, "baseField", from_base ? base_field : 0);

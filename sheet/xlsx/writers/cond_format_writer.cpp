@@ -170,7 +170,7 @@ std::string quote_formula_text(std::string_view text) {
 }
 
 std::string_view compare_op_file_name(CompareOp op) noexcept {
-  const std::string_view name = named_values::name_of(rule_names::kCompareOpNames, op);
+  const std::string_view name = value_names::name_of(rule_names::kCompareOpNames, op);
   return name.empty() ? "between" : name;
 }
 

@@ -34,7 +34,7 @@ void append_table_column(std::string& out, const Table& t, std::size_t k, const 
       if (col->totals_label) append_text_attr(out, "totalsRowLabel", *col->totals_label);
     } else {
       out += " totalsRowFunction=\"";
-      out += named_values::name_of(rule_names::kTotalsFunctionNames, col->totals);
+      out += value_names::name_of(rule_names::kTotalsFunctionNames, col->totals);
       out += '"';
     }
   }

@@ -17,7 +17,7 @@ namespace tavix {
 namespace {
 
 std::string_view validation_type_name(ValidationKind kind) noexcept {
-  const std::string_view name = named_values::name_of(rule_names::kValidationKindNames, kind);
+  const std::string_view name = value_names::name_of(rule_names::kValidationKindNames, kind);
   return name.empty() ? "none" : name;
 }
 
