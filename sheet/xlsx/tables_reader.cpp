@@ -23,8 +23,7 @@ std::optional<std::string> child_formula(const SheetXmlElement& element, std::st
 }
 
 std::optional<Table> read_table(XlsxReadContext& context, const SheetXmlElement& root) {
-  const auto ref = root.attr_text("ref");
-  const auto range = ref ? parse_range_ref(*ref) : std::nullopt;
+  const auto range = sheet_elements::ref_range(root);
   if (!range) return std::nullopt;
   Table t;
   t.range = *range;
