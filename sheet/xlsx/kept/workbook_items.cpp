@@ -7,6 +7,7 @@
 #include "sheet/xlsx/kept/kept_relationships.h"
 #include "sheet/xlsx/kept/kept_xml.h"
 #include "sheet/xlsx/detail/sheet_element_helpers.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 #include "sheet/xlsx/writers/xml_names.h"
 #include "common/package/xml_text.h"
 
@@ -43,9 +44,9 @@ void keep_external_links(PartKeeper& keeper, XlsxReadContext& context, KeptParts
   text += xlsx_names::kRelationships;
   text += "\">";
   for (const std::string& id : ids) {
-    text += "<externalReference r:id=\"";
-    append_escaped_xml_attr(text, id);
-    text += "\"/>";
+    text += "<externalReference";
+    append_text_attr(text, "r:id", id);
+    text += "/>";
   }
   text += "</externalReferences>";
   kept.elements.push_back(KeptElement{"externalReferences", std::move(text)});
@@ -82,9 +83,9 @@ void keep_calc_features(KeptParts& kept, const SheetXmlElement& workbook) {
     if (f.name != "feature") continue;
     const auto name = f.attr_text("name");
     if (!name) continue;
-    text += "<xcalcf:feature name=\"";
-    append_escaped_xml_attr(text, *name);
-    text += "\"/>";
+    text += "<xcalcf:feature";
+    append_text_attr(text, "name", *name);
+    text += "/>";
   }
   text += "</xcalcf:calcFeatures></ext>";
   kept.elements.push_back(KeptElement{"ext", std::move(text)});

@@ -181,6 +181,18 @@ void append_text_element(std::string& out, std::string_view name, std::string_vi
   out += '>';
 }
 
+void close_element(std::string& out, std::string_view name, std::string_view children) {
+  if (children.empty()) {
+    out += "/>";
+    return;
+  }
+  out += '>';
+  out += children;
+  out += "</";
+  out += name;
+  out += '>';
+}
+
 void append_root_start(std::string& out, std::string_view root, std::initializer_list<XmlNamespace> namespaces) {
   out += '<';
   out += root;

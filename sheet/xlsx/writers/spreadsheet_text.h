@@ -36,6 +36,10 @@ void append_text_attr(std::string& out, std::string_view name, std::string_view 
 // `<name>text</name>`, the text escaped.
 void append_text_element(std::string& out, std::string_view name, std::string_view text);
 
+// Ends a start tag left open: "/>" when `children` is empty, else ">", the
+// children and the end tag of `name`.
+void close_element(std::string& out, std::string_view name, std::string_view children);
+
 // A namespace a part's root declares; the empty prefix is the default one.
 struct XmlNamespace {
   std::string_view prefix;

@@ -62,13 +62,7 @@ void append_table_column(std::string& out, const Table& t, std::size_t k, const 
       children += "\"/>";
     }
   }
-  if (children.empty()) {
-    out += "/>";
-  } else {
-    out += '>';
-    out += children;
-    out += "</tableColumn>";
-  }
+  close_element(out, "tableColumn", children);
 }
 
 }  // namespace
