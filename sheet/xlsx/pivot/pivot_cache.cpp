@@ -140,9 +140,9 @@ void append_inline_value(std::string& out, const Value& v, bool as_date, bool da
           return;
         }
       }
-      out += "<n v=\"";
-      append_xml_number_text(out, v.as_number());
-      out += "\"/>";
+      out += "<n";
+      append_number_attr(out, "v", v.as_number());
+      out += "/>";
       return;
     }
     case ValueKind::Text:
@@ -322,11 +322,8 @@ void append_cache_field(std::string& out, const CacheField& f, bool date1904) {
       if (f.has_number) {
         out += " containsNumber=\"1\"";
         if (!f.has_non_integer) out += " containsInteger=\"1\"";
-        out += " minValue=\"";
-        append_xml_number_text(out, f.min);
-        out += "\" maxValue=\"";
-        append_xml_number_text(out, f.max);
-        out += '"';
+        append_number_attr(out, "minValue", f.min);
+        append_number_attr(out, "maxValue", f.max);
       }
       if (f.has_long_text) out += " longText=\"1\"";
     }

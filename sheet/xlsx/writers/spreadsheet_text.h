@@ -29,6 +29,9 @@ std::string xml_t_element(std::string_view text);
 void append_xml_number_text(std::string& out, double value);
 std::string xml_number_text(double value);
 
+// ` name="number"`: an attribute holding a number in that form.
+void append_number_attr(std::string& out, std::string_view name, double value);
+
 // ` name="text"`: an attribute, its leading space included and its text
 // escaped.
 void append_text_attr(std::string& out, std::string_view name, std::string_view text);
