@@ -30,17 +30,7 @@ inline constexpr uint32_t kMaxTrendlines = 16;
 inline constexpr uint32_t kPaletteLength = 36;
 
 // A model trendline with its colour resolved (always opaque).
-struct ChartTrendline {
-  TrendlineKind kind;
-  std::optional<std::string> name;
-  double forward = 0;
-  double backward = 0;
-  std::optional<double> intercept;
-  bool display_equation = false;
-  bool display_r_squared = false;
-  std::optional<Color> color;
-  std::optional<float> width;
-  std::optional<DashStyle> dash;
+struct ChartTrendline : Trendline {
   Rgba rgba;
 };
 

@@ -56,18 +56,7 @@ std::vector<ChartTrendline> resolve_trendlines(const std::vector<Trendline>& tre
   out.reserve(std::min<std::size_t>(trendlines.size(), kMaxTrendlines));
   for (const Trendline& t : trendlines) {
     if (out.size() == kMaxTrendlines) break;
-    ChartTrendline c;
-    c.kind = t.kind;
-    c.name = t.name;
-    c.forward = t.forward;
-    c.backward = t.backward;
-    c.intercept = t.intercept;
-    c.display_equation = t.display_equation;
-    c.display_r_squared = t.display_r_squared;
-    c.color = t.color;
-    c.width = t.width;
-    c.dash = t.dash;
-    c.rgba = series_color;
+    ChartTrendline c{t, series_color};
     c.rgba.a = 255;
     if (t.color) {
       if (auto rgb = t.color->to_rgb(theme)) c.rgba = Rgba{rgb->r, rgb->g, rgb->b, 255};

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "sheet/core/text.h"
+#include "sheet/xlsx/detail/sheet_element_helpers.h"
 
 namespace tavix {
 
@@ -29,14 +30,9 @@ std::optional<uint32_t> block_number(std::optional<std::string_view> raw) {
 }  // namespace
 
 std::optional<uint32_t> rich_value_index(const SheetXmlElement& block) {
-  const SheetXmlElement* list = block.child("extLst");
-  if (list == nullptr) return std::nullopt;
-  for (const SheetXmlElement& ext : list->children) {
-    if (ext.name != "ext" || !equals_ascii_caseless(ext.attr_text("uri").value_or(""), kRichValueBlockUri)) continue;
-    const SheetXmlElement* rvb = ext.child("rvb");
-    return rvb != nullptr ? rvb->attr_u32("i") : std::nullopt;
-  }
-  return std::nullopt;
+  const SheetXmlElement* ext = sheet_elements::extension_with_uri(block, kRichValueBlockUri);
+  const SheetXmlElement* rvb = ext != nullptr ? ext->child("rvb") : nullptr;
+  return rvb != nullptr ? rvb->attr_u32("i") : std::nullopt;
 }
 
 std::shared_ptr<const CellPicture> value_block_picture(const SheetXmlElement& block, uint32_t rich_value_type,

@@ -87,9 +87,7 @@ std::optional<uint16_t> read_legacy_hash(std::string_view text) {
 }  // namespace
 
 std::optional<AutoFilter> read_auto_filter(XlsxReadContext& context, const SheetXmlElement& element) {
-  const auto ref = element.attr_text("ref");
-  if (!ref) return std::nullopt;
-  const auto range = parse_range_ref(*ref);
+  const auto range = sheet_elements::ref_range(element);
   if (!range) return std::nullopt;
   AutoFilter out;
   out.range = *range;

@@ -11,9 +11,7 @@ using sheet_elements::flag_true;
 void read_merge_cells(Sheet& sheet, const SheetXmlElement& element) {
   for (const SheetXmlElement& c : element.children) {
     if (c.name != "mergeCell") continue;
-    const auto ref = c.attr_text("ref");
-    if (!ref) continue;
-    const auto range = parse_range_ref(*ref);
+    const auto range = sheet_elements::ref_range(c);
     if (!range || range->start == range->end) continue;
     sheet.merges.push_back(*range);
   }
@@ -23,8 +21,7 @@ void read_hyperlinks(XlsxReadContext& context, Sheet& sheet, const std::vector<R
                      const SheetXmlElement& element, WorksheetWalk& walk) {
   for (const SheetXmlElement& c : element.children) {
     if (c.name != "hyperlink") continue;
-    const auto ref = c.attr_text("ref");
-    const auto range = ref ? parse_range_ref(*ref) : std::nullopt;
+    const auto range = sheet_elements::ref_range(c);
     if (!range) continue;
 
     std::string target;

@@ -18,8 +18,7 @@ void read_notes_part(Sheet& sheet, const SheetXmlElement& root) {
   if (!list) return;
   for (const SheetXmlElement& c : list->children) {
     if (c.name != "comment") continue;
-    const auto ref = c.attr_text("ref");
-    const auto cell = ref ? parse_cell_ref(*ref) : std::nullopt;
+    const auto cell = sheet_elements::ref_cell(c);
     if (!cell) continue;
     std::string author;
     if (auto id = c.attr_u32("authorId"); id && *id < authors.size()) author = authors[*id];
@@ -51,8 +50,7 @@ void read_threaded_part(const XlsxReadContext& context, Sheet& sheet, const Shee
   std::vector<WaitingReply> replies;
   for (const SheetXmlElement& c : root.children) {
     if (c.name != "threadedComment") continue;
-    const auto ref = c.attr_text("ref");
-    const auto cell = ref ? parse_cell_ref(*ref) : std::nullopt;
+    const auto cell = sheet_elements::ref_cell(c);
     if (!cell) continue;
     std::string author;
     if (auto person = c.attr_text("personId")) {

@@ -22,6 +22,25 @@ std::vector<RangeRef> parse_range_list(std::string_view text) {
   return out;
 }
 
+std::optional<CellRef> ref_cell(const SheetXmlElement& element) {
+  const auto ref = element.attr_text("ref");
+  return ref ? parse_cell_ref(*ref) : std::nullopt;
+}
+
+std::optional<RangeRef> ref_range(const SheetXmlElement& element) {
+  const auto ref = element.attr_text("ref");
+  return ref ? parse_range_ref(*ref) : std::nullopt;
+}
+
+const SheetXmlElement* extension_with_uri(const SheetXmlElement& element, std::string_view uri) {
+  const SheetXmlElement* list = element.child("extLst");
+  if (!list) return nullptr;
+  for (const SheetXmlElement& ext : list->children) {
+    if (ext.name == "ext" && equals_ascii_caseless(ext.attr_text("uri").value_or(""), uri)) return &ext;
+  }
+  return nullptr;
+}
+
 std::vector<std::string> child_texts(const SheetXmlElement& element, std::string_view name) {
   std::vector<std::string> out;
   for (const SheetXmlElement& c : element.children) {

@@ -3,6 +3,7 @@
 #include "sheet/core/text.h"
 #include "sheet/xlsx/detail/file_formula.h"
 #include "sheet/xlsx/detail/filter_password_reader.h"
+#include "sheet/xlsx/detail/rule_names.h"
 #include "sheet/xlsx/detail/sheet_element_helpers.h"
 
 #include <array>
@@ -15,14 +16,6 @@ using sheet_elements::flag_true;
 
 namespace {
 
-constexpr std::array<std::pair<std::string_view, TotalsFunction>, 9> kTotals{{
-    {"average", TotalsFunction::Average}, {"count", TotalsFunction::Count},
-    {"countNums", TotalsFunction::CountNums}, {"max", TotalsFunction::Max},
-    {"min", TotalsFunction::Min}, {"sum", TotalsFunction::Sum},
-    {"stdDev", TotalsFunction::StdDev}, {"var", TotalsFunction::Var},
-    {"custom", TotalsFunction::Custom},
-}};
-
 std::optional<std::string> child_formula(const SheetXmlElement& element, std::string_view name) {
   const SheetXmlElement* c = element.child(name);
   if (!c) return std::nullopt;
@@ -30,8 +23,7 @@ std::optional<std::string> child_formula(const SheetXmlElement& element, std::st
 }
 
 std::optional<Table> read_table(XlsxReadContext& context, const SheetXmlElement& root) {
-  const auto ref = root.attr_text("ref");
-  const auto range = ref ? parse_range_ref(*ref) : std::nullopt;
+  const auto range = sheet_elements::ref_range(root);
   if (!range) return std::nullopt;
   Table t;
   t.range = *range;
@@ -73,11 +65,9 @@ std::optional<Table> read_table(XlsxReadContext& context, const SheetXmlElement&
 
 TableColumn read_table_column(const SheetXmlElement& element) {
   TableColumn col;
-  if (auto fn = element.attr_text("totalsRowFunction")) {
-    for (const auto& [name, value] : kTotals) {
-      if (name == *fn) col.totals = value;
-    }
-  }
+  if (auto fn = value_names::value_named<TotalsFunction>(rule_names::kTotalsFunctionNames,
+                                                        element.attr_text("totalsRowFunction")))
+    col.totals = *fn;
   if (col.totals == TotalsFunction::Custom) {
     col.totals_label = child_formula(element, "totalsRowFormula");
   } else if (auto label = element.attr_text("totalsRowLabel")) {

@@ -2,6 +2,7 @@
 
 #include "sheet/core/text.h"
 #include "sheet/xlsx/detail/file_formula.h"
+#include "sheet/xlsx/detail/rule_names.h"
 #include "sheet/xlsx/detail/sheet_element_helpers.h"
 
 namespace tavix {
@@ -9,17 +10,6 @@ namespace tavix {
 using sheet_elements::flag_true;
 
 namespace {
-
-ValidationKind validation_kind(std::optional<std::string_view> type) {
-  if (type == "whole") return ValidationKind::Whole;
-  if (type == "decimal") return ValidationKind::Decimal;
-  if (type == "list") return ValidationKind::List;
-  if (type == "date") return ValidationKind::Date;
-  if (type == "time") return ValidationKind::Time;
-  if (type == "textLength") return ValidationKind::TextLength;
-  if (type == "custom") return ValidationKind::Custom;
-  return ValidationKind::Any;
-}
 
 // The trimmed text of a `formula1`/`formula2` child: its `f` child's text
 // when it has one, else its own.
@@ -46,7 +36,8 @@ std::optional<Validation> read_data_validation(const SheetXmlElement& element) {
   Validation v;
   v.ranges = sheet_elements::parse_range_list(cells);
   if (v.ranges.empty()) return std::nullopt;
-  v.kind = validation_kind(element.attr_text("type"));
+  v.kind = value_names::value_named<ValidationKind>(rule_names::kValidationKindNames, element.attr_text("type"))
+               .value_or(ValidationKind::Any);
   v.op = read_comparison_operator(element.attr_text("operator"));
 
   if (const std::string_view f1 = formula_child_text(element, "formula1"); !f1.empty()) {
@@ -77,14 +68,7 @@ std::optional<Validation> read_data_validation(const SheetXmlElement& element) {
 }
 
 CompareOp read_comparison_operator(std::optional<std::string_view> text) {
-  if (text == "notBetween") return CompareOp::NotBetween;
-  if (text == "equal") return CompareOp::Equal;
-  if (text == "notEqual") return CompareOp::NotEqual;
-  if (text == "greaterThan") return CompareOp::Greater;
-  if (text == "lessThan") return CompareOp::Less;
-  if (text == "greaterThanOrEqual") return CompareOp::GreaterOrEqual;
-  if (text == "lessThanOrEqual") return CompareOp::LessOrEqual;
-  return CompareOp::Between;
+  return value_names::value_named<CompareOp>(rule_names::kCompareOpNames, text).value_or(CompareOp::Between);
 }
 
 CfValueKind read_cf_value(const SheetXmlElement& element) {

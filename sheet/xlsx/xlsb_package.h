@@ -10,6 +10,7 @@
 // declarations, so no entity is ever expanded.
 #pragma once
 
+#include "common/package/relationships.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/package.h"
 #include "sheet/xlsx/xls_reader.h"
@@ -31,10 +32,8 @@ inline constexpr std::string_view kXlsbImportNotice =
 inline constexpr std::string_view kXlsbWorkbookContentType = "application/vnd.ms-excel.main";
 inline constexpr std::string_view kXlsbMacroWorkbookContentType =
     "application/vnd.ms-excel.sheet.binary.macroEnabled.main";
-inline constexpr std::string_view kContentTypesNamespace =
-    "http://schemas.openxmlformats.org/package/2006/content-types";
-inline constexpr std::string_view kRelationshipsNamespace =
-    "http://schemas.openxmlformats.org/package/2006/relationships";
+inline constexpr std::string_view kContentTypesNamespace = package_names::kContentTypes;
+inline constexpr std::string_view kRelationshipsNamespace = package_names::kPackageRelationships;
 inline constexpr std::size_t kMaxXlsbSheets = 1024;
 inline constexpr uint64_t kMaxPackageMetadataBytes = 1ull << 20;
 

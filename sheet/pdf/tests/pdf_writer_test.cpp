@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_each.h"
+#include "common/text/tests/expect_results.h"
 #include "sheet/pdf/tests/pdf_check.h"
 
 namespace tavix {
@@ -23,27 +25,16 @@ size_t count(std::string_view hay, std::string_view needle) {
 }
 
 TEST(PdfWriter, Numbers) {
-  struct Case {
-    float v;
-    std::string_view text;
-  };
-  const Case cases[] = {
+  expect_results<float, std::string_view>(pdf_number, {
       {12, "12"},       {0.5f, "0.5"},         {0.1234f, "0.123"},       {72.0004f, "72"},
       {-3.25f, "-3.25"}, {-0.0f, "0"},          {-0.0001f, "0"},          {kNaN, "0"},
       {kInf, "0"},      {2e9f, "10000000"},     {-2e9f, "-10000000"},     {0.0005f, "0.001"},
       {-0.0005f, "-0.001"}, {1.1f, "1.1"},     {128.0f / 255.0f, "0.502"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(pdf_number(c.v), c.text);
-  }
+  });
 }
 
 TEST(PdfWriter, Strings) {
-  struct Case {
-    std::string_view text, literal;
-  };
-  const Case literals[] = {
+  expect_each(pdf_literal_string, {
       {"a(b)\\c", "(a\\(b\\)\\\\c)"},
       {"Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac" "5", "(Gr\\374\\337e \\2005)"},
       {"\xe4\xb8\xad", "(?)"},
@@ -52,22 +43,14 @@ TEST(PdfWriter, Strings) {
       {"\x7f\x01", "(?" "?)"},
       {"\xc3", "(?)"},  // a cut sequence
       {"", "()"},
-  };
-  for (const Case& c : literals) {
-    SCOPED_TRACE(c.literal);
-    EXPECT_EQ(pdf_literal_string(c.text), c.literal);
-  }
-  const Case info[] = {
+  });
+  expect_each(pdf_text_string, {
       {"Bilancio 2024", "(Bilancio 2024)"},
       {"Citt\xc3\xa0", "<FEFF004300690074007400E0>"},
       {"a)", "(a\\))"},
       {"\xf0\x9f\x98\x80", "<FEFFD83DDE00>"},
       {"", "()"},
-  };
-  for (const Case& c : info) {
-    SCOPED_TRACE(c.literal);
-    EXPECT_EQ(pdf_text_string(c.text), c.literal);
-  }
+  });
   EXPECT_EQ(pdf_text_string(std::string(2000, 'x')), "(" + std::string(1024, 'x') + ")");
   std::string long_accented;
   for (int i = 0; i < 2000; ++i) long_accented += "\xc3\xa0";

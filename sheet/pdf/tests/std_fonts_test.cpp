@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "common/text/tests/expect_results.h"
+
 namespace tavix {
 namespace {
 
@@ -35,22 +37,14 @@ TEST(StdFonts, IndexAndBaseNames) {
 }
 
 TEST(StdFonts, FamilyFromCellFontName) {
-  struct Case {
-    std::string_view name;
-    FontFamily family;
-  };
-  const Case cases[] = {
+  expect_results<std::string_view, FontFamily>(font_family_for, {
       {"Calibri", FontFamily::Helvetica},         {"Arial", FontFamily::Helvetica},
       {"Times New Roman", FontFamily::Times},     {"Bookman", FontFamily::Times},
       {"DejaVu Sans Mono", FontFamily::Courier},  {"Noto Sans Serif", FontFamily::Helvetica},
       {"COURIER NEW", FontFamily::Courier},       {"Source Code Pro", FontFamily::Courier},
       {"Georgia", FontFamily::Times},             {"", FontFamily::Helvetica},
       {"Liberation Serif", FontFamily::Times},    {"Lucida Console", FontFamily::Courier},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(font_family_for(c.name), c.family);
-  }
+  });
 }
 
 TEST(StdFonts, PublishedWidths) {

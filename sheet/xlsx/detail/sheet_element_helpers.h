@@ -22,6 +22,15 @@ namespace tavix::sheet_elements {
 // not parse are skipped. One pass over the text.
 std::vector<RangeRef> parse_range_list(std::string_view text);
 
+// The cell, or the range, an element's `ref` attribute names; none when it
+// has none or the reference does not parse.
+std::optional<CellRef> ref_cell(const SheetXmlElement& element);
+std::optional<RangeRef> ref_range(const SheetXmlElement& element);
+
+// The first `ext` child of an element's `extLst` whose `uri` is that one
+// (letter case aside); null when there is none.
+const SheetXmlElement* extension_with_uri(const SheetXmlElement& element, std::string_view uri);
+
 // Colour elements read as the styles part reads them.
 using ::tavix::read_color;
 

@@ -9,6 +9,7 @@
 
 #include "sheet/xlsx/chart/chart_parts.h"
 #include "sheet/xlsx/drawing/ink_shape.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 #include "common/package/xml_text.h"
 
 namespace tavix {
@@ -191,13 +192,7 @@ void append_text_body(std::string& out, const Shape& shape, const Theme& theme) 
     } else {
       out += "<a:r><a:rPr lang=\"en-US\"";
       out += attributes;
-      if (children.empty()) {
-        out += "/>";
-      } else {
-        out += '>';
-        out += children;
-        out += "</a:rPr>";
-      }
+      close_element(out, "a:rPr", children);
       out += "<a:t>";
       append_escaped_xml_text(out, piece);
       out += "</a:t></a:r></a:p>";

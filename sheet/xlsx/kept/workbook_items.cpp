@@ -7,6 +7,7 @@
 #include "sheet/xlsx/kept/kept_relationships.h"
 #include "sheet/xlsx/kept/kept_xml.h"
 #include "sheet/xlsx/detail/sheet_element_helpers.h"
+#include "sheet/xlsx/writers/spreadsheet_text.h"
 #include "sheet/xlsx/writers/xml_names.h"
 #include "common/package/xml_text.h"
 
@@ -43,9 +44,9 @@ void keep_external_links(PartKeeper& keeper, XlsxReadContext& context, KeptParts
   text += xlsx_names::kRelationships;
   text += "\">";
   for (const std::string& id : ids) {
-    text += "<externalReference r:id=\"";
-    append_escaped_xml_attr(text, id);
-    text += "\"/>";
+    text += "<externalReference";
+    append_text_attr(text, "r:id", id);
+    text += "/>";
   }
   text += "</externalReferences>";
   kept.elements.push_back(KeptElement{"externalReferences", std::move(text)});
@@ -70,31 +71,24 @@ void keep_file_version(KeptParts& kept, const SheetXmlElement& workbook) {
 }
 
 void keep_calc_features(KeptParts& kept, const SheetXmlElement& workbook) {
-  const SheetXmlElement* list = workbook.child("extLst");
-  if (!list) return;
-  for (const SheetXmlElement& ext : list->children) {
-    if (ext.name != "ext") continue;
-    const auto uri = ext.attr_text("uri");
-    if (!uri || !equals_ascii_caseless(*uri, kCalcFeaturesUri)) continue;
-    const SheetXmlElement* features = ext.child("calcFeatures");
-    if (!features) return;
-    std::string text = "<ext uri=\"";
-    text += kCalcFeaturesUri;
-    text += "\" xmlns:xcalcf=\"";
-    text += xlsx_names::kCalcFeatures;
-    text += "\"><xcalcf:calcFeatures>";
-    for (const SheetXmlElement& f : features->children) {
-      if (f.name != "feature") continue;
-      const auto name = f.attr_text("name");
-      if (!name) continue;
-      text += "<xcalcf:feature name=\"";
-      append_escaped_xml_attr(text, *name);
-      text += "\"/>";
-    }
-    text += "</xcalcf:calcFeatures></ext>";
-    kept.elements.push_back(KeptElement{"ext", std::move(text)});
-    return;
+  const SheetXmlElement* ext = sheet_elements::extension_with_uri(workbook, kCalcFeaturesUri);
+  const SheetXmlElement* features = ext ? ext->child("calcFeatures") : nullptr;
+  if (!features) return;
+  std::string text = "<ext uri=\"";
+  text += kCalcFeaturesUri;
+  text += "\" xmlns:xcalcf=\"";
+  text += xlsx_names::kCalcFeatures;
+  text += "\"><xcalcf:calcFeatures>";
+  for (const SheetXmlElement& f : features->children) {
+    if (f.name != "feature") continue;
+    const auto name = f.attr_text("name");
+    if (!name) continue;
+    text += "<xcalcf:feature";
+    append_text_attr(text, "name", *name);
+    text += "/>";
   }
+  text += "</xcalcf:calcFeatures></ext>";
+  kept.elements.push_back(KeptElement{"ext", std::move(text)});
 }
 
 }  // namespace

@@ -140,15 +140,15 @@ void append_inline_value(std::string& out, const Value& v, bool as_date, bool da
           return;
         }
       }
-      out += "<n v=\"";
-      append_xml_number_text(out, v.as_number());
-      out += "\"/>";
+      out += "<n";
+      append_number_attr(out, "v", v.as_number());
+      out += "/>";
       return;
     }
     case ValueKind::Text:
-      out += "<s v=\"";
-      append_escaped_xml_attr(out, v.as_text());
-      out += "\"/>";
+      out += "<s";
+      append_text_attr(out, "v", v.as_text());
+      out += "/>";
       return;
     case ValueKind::Bool: out += v.as_bool() ? "<b v=\"1\"/>" : "<b v=\"0\"/>"; return;
     case ValueKind::Error:
@@ -322,11 +322,8 @@ void append_cache_field(std::string& out, const CacheField& f, bool date1904) {
       if (f.has_number) {
         out += " containsNumber=\"1\"";
         if (!f.has_non_integer) out += " containsInteger=\"1\"";
-        out += " minValue=\"";
-        append_xml_number_text(out, f.min);
-        out += "\" maxValue=\"";
-        append_xml_number_text(out, f.max);
-        out += '"';
+        append_number_attr(out, "minValue", f.min);
+        append_number_attr(out, "maxValue", f.max);
       }
       if (f.has_long_text) out += " longText=\"1\"";
     }
@@ -355,9 +352,9 @@ void append_cache_field(std::string& out, const CacheField& f, bool date1904) {
     append_decimal(out, f.group_items.size());
     out += "\">";
     for (const std::string& item : f.group_items) {
-      out += "<s v=\"";
-      append_escaped_xml_attr(out, item);
-      out += "\"/>";
+      out += "<s";
+      append_text_attr(out, "v", item);
+      out += "/>";
     }
     out += "</groupItems></fieldGroup>";
   }
@@ -642,9 +639,8 @@ std::string write_pivot_cache_list(const PivotWriteContext& context, Relationshi
     const std::string id = add_relationship(workbook_relationships, "pivotCacheDefinition", target);
     out += "<pivotCache";
     append_decimal_attr(out, "cacheId", n);
-    out += " r:id=\"";
-    out += id;
-    out += "\"/>";
+    append_text_attr(out, "r:id", id);
+    out += "/>";
   }
   out += "</pivotCaches>";
   return out;

@@ -15,6 +15,7 @@
 #include "sheet/xlsx/pivot/pivot_cache.h"
 #include "sheet/xlsx/pivot/pivot_fields.h"
 #include "sheet/xlsx/pivot/pivot_items.h"
+#include "sheet/xlsx/pivot/pivot_names.h"
 #include "sheet/xlsx/pivot/pivot_refs.h"
 #include "sheet/xlsx/detail/read_context.h"
 #include "sheet/xlsx/detail/workbook_reader.h"
@@ -29,34 +30,6 @@ std::string decimal_text(uint64_t v) {
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
-}
-
-std::optional<PivotFunction> function_named(std::string_view name) {
-  static constexpr std::array<std::pair<std::string_view, PivotFunction>, 11> kNames{{
-      {"sum", PivotFunction::Sum},
-      {"count", PivotFunction::Count},
-      {"average", PivotFunction::Average},
-      {"max", PivotFunction::Max},
-      {"min", PivotFunction::Min},
-      {"product", PivotFunction::Product},
-      {"countNums", PivotFunction::CountNumbers},
-      {"stdDev", PivotFunction::StdDev},
-      {"stdDevp", PivotFunction::StdDevP},
-      {"var", PivotFunction::Var},
-      {"varp", PivotFunction::VarP},
-  }};
-  for (const auto& [text, func] : kNames)
-    if (text == name) return func;
-  return std::nullopt;
-}
-
-std::optional<PivotShowAs> show_as_named(std::string_view name) {
-  if (name == "normal") return PivotShowAs::Normal;
-  if (name == "percentOfTotal") return PivotShowAs::PercentOfGrandTotal;
-  if (name == "percentOfCol") return PivotShowAs::PercentOfColumnTotal;
-  if (name == "percentOfRow") return PivotShowAs::PercentOfRowTotal;
-  if (name == "runTotal") return PivotShowAs::RunningTotal;
-  return std::nullopt;
 }
 
 // The x14 `pivotShowAs` of a data field's extension list, if any.
@@ -357,7 +330,7 @@ std::optional<PivotTable> read_pivot_table_definition(XlsxReadContext& context, 
       PivotValue value;
       value.source_col = std::string(cache.fields[*fld]->attr_text("name").value_or(""));
       if (const auto subtotal = d.attr_text("subtotal")) {
-        if (const auto func = function_named(*subtotal)) {
+        if (const auto func = value_names::value_named<PivotFunction>(pivot_names::kFunctionNames, subtotal)) {
           value.func = *func;
         } else {
           push_notice(notices, "PivotTable function " + std::string(*subtotal) + " is not supported; using Sum");
@@ -367,8 +340,11 @@ std::optional<PivotTable> read_pivot_table_definition(XlsxReadContext& context, 
         if (*ext == "rankDescending") value.show_as = PivotShowAs::Rank;
         else push_notice(notices, "PivotTable show-values-as " + std::string(*ext) + " is not supported");
       } else if (const auto show = d.attr_text("showDataAs")) {
-        if (const auto known = show_as_named(*show)) value.show_as = *known;
-        else push_notice(notices, "PivotTable show-values-as " + std::string(*show) + " is not supported");
+        if (const auto known = value_names::value_named<PivotShowAs>(pivot_names::kShowAsNames, show)) {
+          value.show_as = *known;
+        } else {
+          push_notice(notices, "PivotTable show-values-as " + std::string(*show) + " is not supported");
+        }
       }
       if (const auto id = d.attr_u32("numFmtId"); id && *id != 0) {
         if (const auto code = builtin_number_format(*id)) {

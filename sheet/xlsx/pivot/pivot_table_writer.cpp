@@ -8,6 +8,7 @@
 #include "sheet/core/text.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/pivot/pivot_items.h"
+#include "sheet/xlsx/pivot/pivot_names.h"
 #include "sheet/xlsx/writers/package_record.h"
 #include "sheet/xlsx/writers/sheet_data_writer.h"
 #include "sheet/xlsx/writers/spreadsheet_text.h"
@@ -19,10 +20,6 @@ namespace {
 
 constexpr std::string_view kTableType = "application/vnd.openxmlformats-officedocument.spreadsheetml.pivotTable+xml";
 constexpr std::string_view kRankExtension = "{E15A36E0-9728-4e99-A89B-3F7291B0FE68}";
-
-// By PivotFunction: the `subtotal` value ("" for Sum, not written).
-constexpr std::array<std::string_view, 11> kSubtotalNames{"",        "count",     "average", "max",  "min", "product",
-                                                          "countNums", "stdDev", "stdDevp", "var", "varp"};
 
 bool same_name(std::string_view a, std::string_view b) { return compare_text_caseless(a, b) == 0; }
 
@@ -297,7 +294,6 @@ std::string pivot_table_definition_xml(const PivotTable& pivot, const PivotCache
     out += "\">";
     std::vector<std::string> written;
     for (const auto& [field, value] : layout.data) {
-      const auto func = static_cast<std::size_t>(value->func);
       std::string first = value->name;
       if (blank(first)) first = default_value_caption(value->func, cache.fields[field].name);
       std::string caption = first;
@@ -311,27 +307,13 @@ std::string pivot_table_definition_xml(const PivotTable& pivot, const PivotCache
       append_decimal(out, field);
       out += '"';
       written.push_back(std::move(caption));
-      if (!kSubtotalNames[func].empty()) {
-        out += " subtotal=\"";
-        out += kSubtotalNames[func];
-        out += '"';
-      }
-      switch (value->show_as) {
-        case PivotShowAs::Normal: out += " baseField=\"0\" baseItem=\"0\""; break;
-        case PivotShowAs::PercentOfGrandTotal: out += " showDataAs=\"percentOfTotal\" baseField=\"0\" baseItem=\"0\""; break;
-        case PivotShowAs::PercentOfColumnTotal: out += " showDataAs=\"percentOfCol\" baseField=\"0\" baseItem=\"0\""; break;
-        case PivotShowAs::PercentOfRowTotal: out += " showDataAs=\"percentOfRow\" baseField=\"0\" baseItem=\"0\""; break;
-        case PivotShowAs::RunningTotal:
-          out += " showDataAs=\"runTotal\" baseField=\"";
-          append_decimal(out, base_field);
-          out += "\" baseItem=\"0\"";
-          break;
-        case PivotShowAs::Rank:
-          out += " baseField=\"";
-          append_decimal(out, base_field);
-          out += "\" baseItem=\"0\"";
-          break;
-      }
+      if (value->func != PivotFunction::Sum)
+        append_text_attr(out, "subtotal", value_names::name_of(pivot_names::kFunctionNames, value->func));
+      const std::string_view show_as = value_names::name_of(pivot_names::kShowAsNames, value->show_as);
+      if (value->show_as != PivotShowAs::Normal && !show_as.empty()) append_text_attr(out, "showDataAs", show_as);
+      const bool from_base = value->show_as == PivotShowAs::RunningTotal || value->show_as == PivotShowAs::Rank;
+      append_decimal_attr(out, "baseField", from_base ? base_field : 0);
+      out += " baseItem=\"0\"";
       if (value->number_format) {
         if (const auto id = number_format_id(*value->number_format)) append_decimal_attr(out, "numFmtId", *id);
       }

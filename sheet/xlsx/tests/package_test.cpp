@@ -1,6 +1,7 @@
 #include "sheet/xlsx/package.h"
 
 #include "common/package/tests/zip_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 #include <gtest/gtest.h>
 
@@ -257,10 +258,7 @@ TEST(PartPaths, NormalFormSplitAndTargets) {
     EXPECT_EQ(file, s.file) << s.in;
   }
 
-  struct Target {
-    std::string_view folder, target, out;
-  };
-  const Target targets[] = {
+  expect_calls<std::string_view, std::string_view, std::string_view>(resolve_part_target, {
       {"xl/worksheets", "../drawings/drawing1.xml", "xl/drawings/drawing1.xml"},
       {"xl/worksheets", "/xl/styles.xml", "xl/styles.xml"},
       {"xl/worksheets", "sheet2.xml#A1", "xl/worksheets/sheet2.xml"},
@@ -269,8 +267,7 @@ TEST(PartPaths, NormalFormSplitAndTargets) {
       {"xl", "./a//b/./c", "xl/a/b/c"},
       {"xl/drawings", "..\\media\\image1.png", "xl/media/image1.png"},
       {"", "", ""},
-  };
-  for (const auto& t : targets) EXPECT_EQ(resolve_part_target(t.folder, t.target), t.out) << t.target;
+  });
 }
 
 TEST(PartPaths, RelationshipElement) {

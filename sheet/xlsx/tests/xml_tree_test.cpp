@@ -1,5 +1,6 @@
 #include "sheet/xlsx/detail/xml_tree.h"
 
+#include "common/text/tests/expect_each.h"
 #include "common/text/utf8.h"
 
 #include <gtest/gtest.h>
@@ -45,10 +46,7 @@ TEST(XmlTree, PrefixesAreDroppedAndNamespacesNotStored) {
 }
 
 TEST(XmlTree, TextAndReferences) {
-  struct Case {
-    std::string_view xml, text;
-  };
-  const Case cases[] = {
+  expect_each([](std::string_view xml) { return parse_ok(xml).text; }, {
       {"<a>x&lt;y&foo;&#x263A;&#xZZ;</a>", "x<y&foo;\u263A&#xZZ;"},
       {"<a>&amp;&quot;&apos;&gt;&#65;&#0;&#xD800;</a>", "&\"'>A&#0;&#xD800;"},
       {"<a>fish & chips</a>", "fish & chips"},  // a lone ampersand is text
@@ -61,11 +59,7 @@ TEST(XmlTree, TextAndReferences) {
       {"<t>\n\t</t>", "\n\t"},  // a leaf keeps its white space
       // Indentation between elements is not text.
       {"<a>\n  <b/>\n  <c/>\n</a>", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.xml);
-    EXPECT_EQ(parse_ok(c.xml).text, c.text);
-  }
+  });
 }
 
 TEST(XmlTree, PreservedWhiteSpaceInsideSharedStrings) {
@@ -111,18 +105,14 @@ TEST(XmlTree, LenientStructure) {
 }
 
 TEST(XmlTree, ReaderErrorsCarryTheOffset) {
-  struct Case {
-    std::string_view xml, detail;
-  };
-  const Case cases[] = {
+  expect_each(parse_error, {
       {"<a><!-- open", "unterminated comment at byte 3"},
       {"<a><![CDATA[x", "unterminated CDATA section at byte 3"},
       {"<a><b x=\"1", "unterminated start tag at byte 3"},
       {"<a></a", "unterminated end tag at byte 3"},
       {"<a>< b/></a>", "invalid tag name at byte 3"},
       {"<!DOCTYPE a [ <!ENTITY x \"y\">", "unterminated declaration at byte 0"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(parse_error(c.xml), c.detail) << c.xml;
+  });
 }
 
 TEST(XmlTree, DepthLimit) {

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "sheet/xlsx/detail/file_formula.h"
+#include "sheet/xlsx/detail/rule_names.h"
 #include "sheet/xlsx/writers/sheet_data_writer.h"
 #include "sheet/xlsx/writers/styles_writer.h"
 #include "sheet/xlsx/writers/xml_names.h"
@@ -169,17 +170,8 @@ std::string quote_formula_text(std::string_view text) {
 }
 
 std::string_view compare_op_file_name(CompareOp op) noexcept {
-  switch (op) {
-    case CompareOp::Between: return "between";
-    case CompareOp::NotBetween: return "notBetween";
-    case CompareOp::Equal: return "equal";
-    case CompareOp::NotEqual: return "notEqual";
-    case CompareOp::Greater: return "greaterThan";
-    case CompareOp::Less: return "lessThan";
-    case CompareOp::GreaterOrEqual: return "greaterThanOrEqual";
-    case CompareOp::LessOrEqual: return "lessThanOrEqual";
-  }
-  return "between";
+  const std::string_view name = value_names::name_of(rule_names::kCompareOpNames, op);
+  return name.empty() ? "between" : name;
 }
 
 std::string write_cfvo(const CfValueKind& value) {
@@ -225,6 +217,16 @@ std::string write_cond_format_rule(const CondFormat& format, uint32_t priority, 
     if (!formula.empty()) append_formula_element(out, formula);
     out += "</cfRule>";
   };
+  // A rule on a cell's text: its type, its operator, the text and the
+  // generated formula.
+  auto text_rule = [&](std::string_view type, std::string_view op, const Style& style, std::string_view text,
+                       std::string_view formula) {
+    open_styled_rule(out, type, style, priority, stop, dxfs);
+    append_text_attributes(out, op, text);
+    out += '>';
+    append_formula_element(out, formula);
+    out += "</cfRule>";
+  };
   std::visit(
       Overloaded{
           [&](const cf::CellIs& r) {
@@ -243,33 +245,20 @@ std::string write_cond_format_rule(const CondFormat& format, uint32_t priority, 
             out += "</cfRule>";
           },
           [&](const cf::ContainsText& r) {
-            open_styled_rule(out, "containsText", r.style, priority, stop, dxfs);
-            append_text_attributes(out, "containsText", r.text);
-            out += '>';
-            append_formula_element(out,
-                                   fill_template("NOT(ISERROR(SEARCH({},{})))", {quote_formula_text(r.text), anchor}));
-            out += "</cfRule>";
+            text_rule("containsText", "containsText", r.style, r.text,
+                      fill_template("NOT(ISERROR(SEARCH({},{})))", {quote_formula_text(r.text), anchor}));
           },
           [&](const cf::NotContainsText& r) {
-            open_styled_rule(out, "notContainsText", r.style, priority, stop, dxfs);
-            append_text_attributes(out, "notContains", r.text);
-            out += '>';
-            append_formula_element(out, fill_template("ISERROR(SEARCH({},{}))", {quote_formula_text(r.text), anchor}));
-            out += "</cfRule>";
+            text_rule("notContainsText", "notContains", r.style, r.text,
+                      fill_template("ISERROR(SEARCH({},{}))", {quote_formula_text(r.text), anchor}));
           },
           [&](const cf::BeginsWith& r) {
-            open_styled_rule(out, "beginsWith", r.style, priority, stop, dxfs);
-            append_text_attributes(out, "beginsWith", r.text);
-            out += '>';
-            append_formula_element(out, fill_template("LEFT({},LEN({}))={1}", {anchor, quote_formula_text(r.text)}));
-            out += "</cfRule>";
+            text_rule("beginsWith", "beginsWith", r.style, r.text,
+                      fill_template("LEFT({},LEN({}))={1}", {anchor, quote_formula_text(r.text)}));
           },
           [&](const cf::EndsWith& r) {
-            open_styled_rule(out, "endsWith", r.style, priority, stop, dxfs);
-            append_text_attributes(out, "endsWith", r.text);
-            out += '>';
-            append_formula_element(out, fill_template("RIGHT({},LEN({}))={1}", {anchor, quote_formula_text(r.text)}));
-            out += "</cfRule>";
+            text_rule("endsWith", "endsWith", r.style, r.text,
+                      fill_template("RIGHT({},LEN({}))={1}", {anchor, quote_formula_text(r.text)}));
           },
           [&](const cf::Blanks& r) { styled("containsBlanks", r.style, fill_template("LEN(TRIM({}))=0", {anchor})); },
           [&](const cf::NoBlanks& r) {

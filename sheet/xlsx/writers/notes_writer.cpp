@@ -90,11 +90,7 @@ void append_notes(std::string& out, const Sheet& sheet, std::size_t sheet_index,
     notes += xlsx_names::kRevision;
   }
   notes += "\"><authors>";
-  for (const std::string& a : authors) {
-    notes += "<author>";
-    append_escaped_xml_text(notes, a);
-    notes += "</author>";
-  }
+  for (const std::string& a : authors) append_text_element(notes, "author", a);
   notes += "</authors><commentList>";
   {
     std::size_t i = 0;

@@ -362,9 +362,7 @@ void open_row(CellWriterContext& ctx, uint32_t row, const LineInfo* info) {
     out += "\" customFormat=\"1\"";
   }
   if (info->size) {
-    out += " ht=\"";
-    append_xml_number_text(out, pixels_to_points(*info->size));
-    out += '"';
+    append_number_attr(out, "ht", pixels_to_points(*info->size));
     if (info->custom) out += " customHeight=\"1\"";
   }
   if (info->hidden) out += " hidden=\"1\"";

@@ -165,6 +165,12 @@ std::string xml_number_text(double value) {
   return out;
 }
 
+void append_number_attr(std::string& out, std::string_view name, double value) {
+  out.append(1, ' ').append(name).append("=\"");
+  append_xml_number_text(out, value);
+  out += '"';
+}
+
 void append_text_attr(std::string& out, std::string_view name, std::string_view text) {
   out.append(1, ' ').append(name).append("=\"");
   append_escaped_xml_attr(out, text);
@@ -176,6 +182,18 @@ void append_text_element(std::string& out, std::string_view name, std::string_vi
   out += name;
   out += '>';
   append_escaped_xml_text(out, text);
+  out += "</";
+  out += name;
+  out += '>';
+}
+
+void close_element(std::string& out, std::string_view name, std::string_view children) {
+  if (children.empty()) {
+    out += "/>";
+    return;
+  }
+  out += '>';
+  out += children;
   out += "</";
   out += name;
   out += '>';

@@ -29,12 +29,19 @@ std::string xml_t_element(std::string_view text);
 void append_xml_number_text(std::string& out, double value);
 std::string xml_number_text(double value);
 
+// ` name="number"`: an attribute holding a number in that form.
+void append_number_attr(std::string& out, std::string_view name, double value);
+
 // ` name="text"`: an attribute, its leading space included and its text
 // escaped.
 void append_text_attr(std::string& out, std::string_view name, std::string_view text);
 
 // `<name>text</name>`, the text escaped.
 void append_text_element(std::string& out, std::string_view name, std::string_view text);
+
+// Ends a start tag left open: "/>" when `children` is empty, else ">", the
+// children and the end tag of `name`.
+void close_element(std::string& out, std::string_view name, std::string_view children);
 
 // A namespace a part's root declares; the empty prefix is the default one.
 struct XmlNamespace {

@@ -21,11 +21,7 @@ std::string write_color_attributes(const Color& color) {
     }
     case ColorKind::Theme: {
       std::string out = "theme=\"" + std::to_string(static_cast<unsigned>(color.theme_index)) + "\"";
-      if (color.tint != 0) {
-        out += " tint=\"";
-        append_xml_number_text(out, static_cast<double>(color.tint) / 1000.0);
-        out += '"';
-      }
+      if (color.tint != 0) append_number_attr(out, "tint", static_cast<double>(color.tint) / 1000.0);
       return out;
     }
   }
@@ -138,9 +134,9 @@ void write_font_element(std::string& out, const Font& f, bool full, bool minor_s
   if (f.vert == FontVert::Superscript) out += "<vertAlign val=\"superscript\"/>";
   if (f.vert == FontVert::Subscript) out += "<vertAlign val=\"subscript\"/>";
   if (full) {
-    out += "<sz val=\"";
-    append_xml_number_text(out, static_cast<double>(f.size));
-    out += "\"/>";
+    out += "<sz";
+    append_number_attr(out, "val", static_cast<double>(f.size));
+    out += "/>";
     if (f.color.is_auto()) out += "<color theme=\"1\"/>";
     else append_color_element(out, "color", f.color);
     out += "<name val=\"";

@@ -2,6 +2,7 @@
 
 #include "sheet/model/tables.h"
 #include "sheet/xlsx/detail/file_formula.h"
+#include "sheet/xlsx/detail/rule_names.h"
 #include "sheet/xlsx/writers/sheet_data_writer.h"
 #include "sheet/xlsx/writers/table_names.h"
 #include "sheet/xlsx/writers/validation_writer.h"
@@ -12,22 +13,6 @@
 namespace tavix {
 
 namespace {
-
-std::string_view totals_function_text(TotalsFunction f) {
-  switch (f) {
-    case TotalsFunction::Average: return "average";
-    case TotalsFunction::Count: return "count";
-    case TotalsFunction::CountNums: return "countNums";
-    case TotalsFunction::Max: return "max";
-    case TotalsFunction::Min: return "min";
-    case TotalsFunction::Sum: return "sum";
-    case TotalsFunction::StdDev: return "stdDev";
-    case TotalsFunction::Var: return "var";
-    case TotalsFunction::Custom: return "custom";
-    case TotalsFunction::None: break;
-  }
-  return {};
-}
 
 // The filter range of a table: its range without the totals row.
 RangeRef table_filter_range(const Table& t) {
@@ -49,7 +34,7 @@ void append_table_column(std::string& out, const Table& t, std::size_t k, const 
       if (col->totals_label) append_text_attr(out, "totalsRowLabel", *col->totals_label);
     } else {
       out += " totalsRowFunction=\"";
-      out += totals_function_text(col->totals);
+      out += value_names::name_of(rule_names::kTotalsFunctionNames, col->totals);
       out += '"';
     }
   }
@@ -77,13 +62,7 @@ void append_table_column(std::string& out, const Table& t, std::size_t k, const 
       children += "\"/>";
     }
   }
-  if (children.empty()) {
-    out += "/>";
-  } else {
-    out += '>';
-    out += children;
-    out += "</tableColumn>";
-  }
+  close_element(out, "tableColumn", children);
 }
 
 }  // namespace

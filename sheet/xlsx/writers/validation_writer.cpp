@@ -5,6 +5,7 @@
 
 #include "sheet/core/text.h"
 #include "sheet/xlsx/detail/file_formula.h"
+#include "sheet/xlsx/detail/rule_names.h"
 #include "sheet/xlsx/writers/cond_format_writer.h"
 #include "sheet/xlsx/writers/sheet_data_writer.h"
 #include "sheet/xlsx/writers/spreadsheet_text.h"
@@ -16,17 +17,8 @@ namespace tavix {
 namespace {
 
 std::string_view validation_type_name(ValidationKind kind) noexcept {
-  switch (kind) {
-    case ValidationKind::Any: return "none";
-    case ValidationKind::Whole: return "whole";
-    case ValidationKind::Decimal: return "decimal";
-    case ValidationKind::List: return "list";
-    case ValidationKind::Date: return "date";
-    case ValidationKind::Time: return "time";
-    case ValidationKind::TextLength: return "textLength";
-    case ValidationKind::Custom: return "custom";
-  }
-  return "none";
+  const std::string_view name = value_names::name_of(rule_names::kValidationKindNames, kind);
+  return name.empty() ? "none" : name;
 }
 
 void append_text_attribute(std::string& out, std::string_view name, std::string_view text) {

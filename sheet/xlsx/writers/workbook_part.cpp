@@ -101,11 +101,7 @@ std::string calc_properties_xml(const CalcSettings& calc, bool full_calc_on_load
   if (calc.iterative) out += " iterate=\"1\"";
   if (calc.iterative || calc.max_iterations != 100) append_decimal_attr(out, "iterateCount", calc.max_iterations);
   // `!=` also holds for a NaN, which must not pass for the default.
-  if (calc.iterative || calc.max_change != 0.001) {
-    out += " iterateDelta=\"";
-    append_xml_number_text(out, calc.max_change);
-    out += '"';
-  }
+  if (calc.iterative || calc.max_change != 0.001) append_number_attr(out, "iterateDelta", calc.max_change);
   if (calc.precision_as_displayed) out += " fullPrecision=\"0\"";
   if (full_calc_on_load) out += " fullCalcOnLoad=\"1\"";
   out += "/>";

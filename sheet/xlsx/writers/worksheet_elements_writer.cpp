@@ -168,9 +168,8 @@ void append_breaks(std::string& out, std::string_view element, const std::vector
     if (b == 0) continue;
     out += "<brk";
     append_decimal_attr(out, "id", b);
-    out += " max=\"";
-    out += max;
-    out += "\" man=\"1\"/>";
+    append_text_attr(out, "max", max);
+    out += " man=\"1\"/>";
   }
   out += "</";
   out += element;

@@ -44,9 +44,8 @@ void write_col_element(const Sheet& sheet, uint64_t style_count, std::string& ou
   append_decimal(out, uint64_t(span.first) + 1);
   out += "\" max=\"";
   append_decimal(out, uint64_t(span.last) + 1);
-  out += "\" width=\"";
-  append_xml_number_text(out, col_width_to_file(info.size ? *info.size : sheet.default_col_width));
   out += '"';
+  append_number_attr(out, "width", col_width_to_file(info.size ? *info.size : sheet.default_col_width));
   if (info.style) append_decimal_attr(out, "style", *info.style < style_count ? *info.style : 0);
   if (info.hidden) out += " hidden=\"1\"";
   if (info.size) out += " customWidth=\"1\"";
@@ -139,13 +138,9 @@ void append_sheet_views(std::string& out, const Sheet& sheet, bool active) {
 void append_sheet_format_pr(std::string& out, const Sheet& sheet) {
   out += "<sheetFormatPr";
   if (!(std::fabs(sheet.default_col_width - 64.0f) <= 0.01f)) {
-    out += " defaultColWidth=\"";
-    append_xml_number_text(out, col_width_to_file(sheet.default_col_width));
-    out += '"';
+    append_number_attr(out, "defaultColWidth", col_width_to_file(sheet.default_col_width));
   }
-  out += " defaultRowHeight=\"";
-  append_xml_number_text(out, pixels_to_points(sheet.default_row_height));
-  out += '"';
+  append_number_attr(out, "defaultRowHeight", pixels_to_points(sheet.default_row_height));
   if (!(std::fabs(sheet.default_row_height - 20.0f) <= 0.01f)) out += " customHeight=\"1\"";
   uint32_t row_level = 0;
   for (const auto& [i, info] : sheet.rows) row_level = std::max<uint32_t>(row_level, info.outline);

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <utility>
 
 #include "common/crypto/compound_file.h"
 
@@ -502,20 +503,14 @@ class Decoder {
       case 0x24:
       case 0x2C: {
         if (!need(4)) return std::unexpected(kTruncated);
-        const uint16_t row = in.u16();
-        const Corner c = corner(row, in.u16(), t == 0x2C, base_row_, base_col_);
+        const Corner c = read_corner(in, t == 0x2C);
         return push(FormulaExpr::ref(Reference::cell({c.row, c.col, c.row_abs, c.col_abs})));
       }
       case 0x25:
       case 0x2D: {
         if (!need(8)) return std::unexpected(kTruncated);
-        const uint16_t r1 = in.u16();
-        const uint16_t r2 = in.u16();
-        const uint16_t c1 = in.u16();
-        const uint16_t c2 = in.u16();
-        const bool offset = t == 0x2D;
-        return push(FormulaExpr::ref(area_reference(corner(r1, c1, offset, base_row_, base_col_),
-                                                    corner(r2, c2, offset, base_row_, base_col_), {})));
+        const auto [first, last] = read_area(in, t == 0x2D);
+        return push(FormulaExpr::ref(area_reference(first, last, {})));
       }
       case 0x26: {
         if (!need(6)) return std::unexpected(kTruncated);
@@ -540,27 +535,20 @@ class Decoder {
       case 0x3A: {
         if (!need(6)) return std::unexpected(kTruncated);
         const uint16_t ixti = in.u16();
-        const uint16_t row = in.u16();
-        const uint16_t col = in.u16();
+        const Corner c = read_corner(in, names());
         auto sheet = sheet_of(ixti);
         if (!sheet) return std::unexpected(sheet.error());
         if (!*sheet) return push(FormulaExpr::error(CellError::Ref));
-        const Corner c = corner(row, col, names(), base_row_, base_col_);
         return push(FormulaExpr::ref(Reference::cell({c.row, c.col, c.row_abs, c.col_abs}, std::move(**sheet))));
       }
       case 0x3B: {
         if (!need(10)) return std::unexpected(kTruncated);
         const uint16_t ixti = in.u16();
-        const uint16_t r1 = in.u16();
-        const uint16_t r2 = in.u16();
-        const uint16_t c1 = in.u16();
-        const uint16_t c2 = in.u16();
+        const auto [first, last] = read_area(in, names());
         auto sheet = sheet_of(ixti);
         if (!sheet) return std::unexpected(sheet.error());
         if (!*sheet) return push(FormulaExpr::error(CellError::Ref));
-        return push(FormulaExpr::ref(area_reference(corner(r1, c1, names(), base_row_, base_col_),
-                                                    corner(r2, c2, names(), base_row_, base_col_),
-                                                    std::move(**sheet))));
+        return push(FormulaExpr::ref(area_reference(first, last, std::move(**sheet))));
       }
       case 0x3C: return ref_error_after(6);
       case 0x3D: return ref_error_after(10);
@@ -570,6 +558,22 @@ class Decoder {
 
   // 3-D references of defined names are read against the base cell.
   bool names() const { return kind_ == BiffFormulaKind::DefinedName; }
+
+  // A cell token's row, then its column field with the relative flags.
+  Corner read_corner(Bytes& in, bool offset) const {
+    const uint16_t row = in.u16();
+    return corner(row, in.u16(), offset, base_row_, base_col_);
+  }
+
+  // An area token's first and last rows, then its first and last column
+  // fields: the area's two corners.
+  std::pair<Corner, Corner> read_area(Bytes& in, bool offset) const {
+    const uint16_t r1 = in.u16();
+    const uint16_t r2 = in.u16();
+    const uint16_t c1 = in.u16();
+    const uint16_t c2 = in.u16();
+    return {corner(r1, c1, offset, base_row_, base_col_), corner(r2, c2, offset, base_row_, base_col_)};
+  }
 
   std::span<const uint8_t> extra_;
   std::size_t extra_pos_ = 0;

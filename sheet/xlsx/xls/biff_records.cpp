@@ -100,6 +100,12 @@ bool RecordCursor::settle() {
   return true;
 }
 
+bool RecordCursor::has(std::size_t n) noexcept {
+  if (remaining() >= n) return true;
+  fail(Fault::Short);
+  return false;
+}
+
 uint8_t RecordCursor::read_u8() {
   if (!settle()) return 0;
   --left_;
@@ -113,28 +119,19 @@ uint16_t RecordCursor::read_u16() {
     left_ -= 2;
     return v;
   }
-  if (remaining() < 2) {
-    fail(Fault::Short);
-    return 0;
-  }
+  if (!has(2)) return 0;
   const uint16_t lo = read_u8();
   return uint16_t(lo | read_u8() << 8);
 }
 
 uint32_t RecordCursor::read_u32() {
-  if (remaining() < 4) {
-    fail(Fault::Short);
-    return 0;
-  }
+  if (!has(4)) return 0;
   const uint32_t lo = read_u16();
   return lo | uint32_t(read_u16()) << 16;
 }
 
 uint64_t RecordCursor::read_8_bytes() {
-  if (remaining() < 8) {
-    fail(Fault::Short);
-    return 0;
-  }
+  if (!has(8)) return 0;
   const uint64_t lo = read_u32();
   return lo | uint64_t(read_u32()) << 32;
 }
@@ -142,10 +139,7 @@ uint64_t RecordCursor::read_8_bytes() {
 double RecordCursor::read_f64() { return std::bit_cast<double>(read_8_bytes()); }
 
 void RecordCursor::skip(std::size_t n) {
-  if (remaining() < n) {
-    fail(Fault::Short);
-    return;
-  }
+  if (!has(n)) return;
   while (n > 0 && settle()) {
     const std::size_t take = std::min(n, (*pieces_)[piece_].size() - pos_);
     pos_ += take;

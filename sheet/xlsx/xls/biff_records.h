@@ -86,6 +86,8 @@ class RecordCursor {
   // Makes the current piece one with a byte left; false (and the fault set)
   // when none is left.
   bool settle();
+  // Whether `n` more bytes are left; when not, the record fails as short.
+  bool has(std::size_t n) noexcept;
   void fail(Fault f) noexcept {
     if (fault_ == Fault::None) fault_ = f;
   }

@@ -108,28 +108,8 @@ class SheetReader {
       case 0x001C: return notice("Cell comments in .xls files are not imported yet.");
       case 0x007D: return column_info(c);
       case 0x00B0: return notice("PivotTables in .xls files are not imported yet; their values were kept.");
-      case 0x00BD: {
-        const uint32_t row = c.read_u16();
-        const uint32_t first = c.read_u16();
-        const std::size_t left = c.remaining();
-        const std::size_t n = left >= 2 ? (left - 2) / 6 : 0;
-        for (std::size_t i = 0; i < n; ++i) {
-          const uint16_t xf = c.read_u16();
-          const uint32_t rk = c.read_u32();
-          if (auto e = put_cell(row, column_at(first, i), xf, rk_value(rk))) return e;
-        }
-        return std::nullopt;
-      }
-      case 0x00BE: {
-        const uint32_t row = c.read_u16();
-        const uint32_t first = c.read_u16();
-        const std::size_t left = c.remaining();
-        const std::size_t n = left >= 2 ? (left - 2) / 2 : 0;
-        for (std::size_t i = 0; i < n; ++i) {
-          if (auto e = put_cell(row, column_at(first, i), c.read_u16(), Value())) return e;
-        }
-        return std::nullopt;
-      }
+      case 0x00BD: return row_of_cells(c, true);
+      case 0x00BE: return row_of_cells(c, false);
       case 0x00E5: return merged_cells(c);
       case 0x00EC: return notice("Pictures, charts and shapes in .xls files are not imported yet.");
       case 0x00FD: {
@@ -388,6 +368,21 @@ class SheetReader {
     }
     if (info == LineInfo{}) return std::nullopt;
     s_.rows[row] = info;
+    return std::nullopt;
+  }
+
+  // MULRK (a style and an RK number a cell) or MULBLANK (a style a cell):
+  // the row, the first column, the cells, and the last column's two bytes.
+  std::optional<SpreadsheetFileError> row_of_cells(RecordCursor& c, bool numbers) {
+    const uint32_t row = c.read_u16();
+    const uint32_t first = c.read_u16();
+    const std::size_t left = c.remaining();
+    const std::size_t n = left >= 2 ? (left - 2) / (numbers ? 6 : 2) : 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const uint16_t xf = c.read_u16();
+      Value value = numbers ? rk_value(c.read_u32()) : Value();
+      if (auto e = put_cell(row, column_at(first, i), xf, std::move(value))) return e;
+    }
     return std::nullopt;
   }
 

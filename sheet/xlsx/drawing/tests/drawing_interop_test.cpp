@@ -11,8 +11,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
+#include "common/files/tests/file_bytes.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/ink.h"
 #include "sheet/model/workbook.h"
@@ -83,9 +83,7 @@ TEST(DrawingInterop, SavedElsewhereKeepsThePlaces) {
   const char* file = std::getenv("TAVIX_XLSX_INTEROP_IN");
   if (!file) GTEST_SKIP() << "TAVIX_XLSX_INTEROP_IN not set";
   install_default_formula_language();
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto read = read_xlsx_workbook(std::move(bytes));
+  auto read = read_xlsx_workbook(test::file_bytes(file));
   ASSERT_TRUE(read.has_value()) << read.error().detail;
   for (const std::string& n : read->notices) std::cout << "notice: " << n << "\n";
   const Workbook written = sample();

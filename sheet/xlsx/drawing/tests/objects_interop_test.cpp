@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
+#include "common/files/tests/file_bytes.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/sheet.h"
 #include "sheet/model/tables.h"
@@ -175,9 +175,7 @@ TEST(ObjectsInterop, ReadSummariseAndSaveAgain) {
   const char* folder = std::getenv("TAVIX_XLSX_OBJECTS_OUT");
   if (!file || !folder) GTEST_SKIP() << "TAVIX_XLSX_OBJECTS_IN or _OUT not set";
   install_default_formula_language();
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  auto read = read_xlsx_workbook(std::move(bytes));
+  auto read = read_xlsx_workbook(test::file_bytes(file));
   ASSERT_TRUE(read.has_value()) << read.error().detail;
   const std::string name = std::filesystem::path(file).stem().string();
   std::ofstream text(std::string(folder) + "/" + name + ".txt");

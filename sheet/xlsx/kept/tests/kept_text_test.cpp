@@ -5,6 +5,8 @@
 #include "sheet/xlsx/kept/sheet_items.h"
 #include "sheet/xlsx/kept/vml_shapes.h"
 #include "common/package/xml_text.h"
+#include "common/text/tests/expect_each.h"
+#include "common/text/tests/expect_results.h"
 
 #include <gtest/gtest.h>
 
@@ -221,10 +223,8 @@ TEST(KeptRelationships, ReaddedInOrderSkippingUnwritten) {
 
 TEST(KeptNames, KnownLocationsKeepHarmlessNames) {
   KeptNameRegistry registry;
-  struct Case {
-    std::string old_name, expected;
-  };
-  const Case cases[] = {
+  // In order: each name taken counts in the next one's choice.
+  expect_each([&](std::string_view old_name) { return unique_kept_part_name(registry, old_name); }, {
       {"xl/embeddings/oleObject1.bin", "xl/embeddings/oleObject1.bin"},
       {"xl/embeddings/OLEOBJECT1.BIN", "xl/embeddings/OLEOBJECT1_1.BIN"},
       {"Xl/Embeddings/Package2.bin", "Xl/Embeddings/Package2.bin"},
@@ -238,32 +238,20 @@ TEST(KeptNames, KnownLocationsKeepHarmlessNames) {
       {"customXml/../../x.xml", "xl/kept7.xml"},
       {"xl/embeddings/x.b\x7fn", "xl/kept8.bin"},
       {"customXml/_RELS/item1.xml.rels", "xl/kept9.rels"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.old_name);
-    EXPECT_EQ(unique_kept_part_name(registry, c.old_name), c.expected);
-  }
+  });
 }
 
 // --- chart sheets on writing
 
 TEST(KeptChartSheets, FormulaSheetNames) {
-  struct Case {
-    std::string formula;
-    std::vector<std::string> names;
-  };
-  const Case cases[] = {
+  expect_results<std::string_view, std::vector<std::string>>(formula_sheet_names, {
       {"Sheet1!$B$2:$B$9", {"Sheet1"}},
       {"('Q1 ''24'!$A$1,Data!$A$2)", {"Q1 '24", "Data"}},
       {"[1]Sheet1!$A$1", {}},
       {"'[Book2.xlsx]Sheet1'!$A$1", {}},
       {"Sheet1!$A$1+Sheet2!$A$1", {"Sheet1", "$A$1+Sheet2"}},
       {"'open", {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.formula);
-    EXPECT_EQ(formula_sheet_names(c.formula), c.names);
-  }
+  });
 }
 
 TEST(KeptChartSheets, EntriesAroundTheWorksheets) {

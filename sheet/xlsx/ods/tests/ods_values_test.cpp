@@ -12,6 +12,14 @@ namespace {
 
 double serial(int y, int m, int d) { return *date_to_serial(false, y, m, d); }
 
+// Both none, or both a number within the tolerance.
+void expect_near_or_none(std::optional<double> got, std::optional<double> want, double tolerance) {
+  ASSERT_EQ(got.has_value(), want.has_value());
+  if (got) {
+    EXPECT_NEAR(*got, *want, tolerance);
+  }
+}
+
 TEST(OdsDates, DatesAndDateTimes) {
   struct Case {
     std::string_view text;
@@ -45,10 +53,10 @@ TEST(OdsDates, DatesAndDateTimes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     const auto d = parse_ods_date(c.text);
-    ASSERT_EQ(d.has_value(), c.serial.has_value());
-    if (!d) continue;
-    EXPECT_NEAR(d->serial, *c.serial, 1e-9);
-    EXPECT_EQ(d->format, c.format);
+    expect_near_or_none(d ? std::optional(d->serial) : std::nullopt, c.serial, 1e-9);
+    if (d) {
+      EXPECT_EQ(d->format, c.format);
+    }
   }
 }
 
@@ -81,11 +89,7 @@ TEST(OdsDurations, IsoDurations) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const auto d = parse_ods_duration(c.text);
-    ASSERT_EQ(d.has_value(), c.days.has_value());
-    if (d) {
-      EXPECT_NEAR(*d, *c.days, 1e-12);
-    }
+    expect_near_or_none(parse_ods_duration(c.text), c.days, 1e-12);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/xlsx/writers/cond_format_writer.h"
 #include "sheet/xlsx/writers/part_order.h"
 #include "sheet/xlsx/writers/styles_writer.h"
@@ -11,10 +12,7 @@ namespace tavix {
 namespace {
 
 TEST(PartOrder, RankByExactBytes) {
-  const struct {
-    std::string_view name;
-    int rank;
-  } cases[] = {
+  expect_results<std::string_view, int>(package_part_rank, {
       {"_rels/.rels", 0},
       {"docProps/core.xml", 1},
       {"docProps/app.xml", 1},
@@ -31,11 +29,7 @@ TEST(PartOrder, RankByExactBytes) {
       {"xl/worksheets/_rels/sheet1.xml.rels", 4},
       {"xl/styles.xml", 4},
       {"", 4},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(package_part_rank(c.name), c.rank);
-  }
+  });
   EXPECT_TRUE(package_part_before("_rels/.rels", "docProps/app.xml"));
   EXPECT_FALSE(package_part_before("docProps/app.xml", "docProps/core.xml"));
   EXPECT_FALSE(package_part_before("docProps/core.xml", "docProps/app.xml"));
@@ -155,10 +149,9 @@ TEST(RecordIdentity, FontsFillsAndBordersAreNumberedOncePerValue) {
 
 TEST(RecordIdentity, NumberFormatIds) {
   StyleNumbering numbering(Font{});
-  const struct {
-    std::string_view code;
-    uint32_t id;
-  } cases[] = {
+  // In order: a custom code keeps the id it was first given.
+  const auto intern = [&](std::string_view code) { return numbering.intern_number_format(code); };
+  expect_results<std::string_view, uint32_t>(intern, {
       {"General", 0},
       {"0.00", 2},
       {"m/d/yyyy", 14},
@@ -171,11 +164,7 @@ TEST(RecordIdentity, NumberFormatIds) {
       {R"("$"#,##0_);\("$"#,##0\))", 164},
       {"general", 166},  // codes compare byte for byte
       {"0.000", 165},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
-    EXPECT_EQ(numbering.intern_number_format(c.code), c.id);
-  }
+  });
   EXPECT_EQ(numbering.custom_codes(), (std::vector<std::string>{R"("$"#,##0_);\("$"#,##0\))", "0.000", "general"}));
   EXPECT_EQ(builtin_number_format_id(R"("$"#,##0.00_);[Red]\("$"#,##0.00\))"), std::nullopt);
   EXPECT_EQ(builtin_number_format_id("[h]:mm:ss"), 46u);
