@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "common/files/files.h"
@@ -103,36 +104,29 @@ TEST(OdtReader, PartDeclaredPastTheLimitIsMissing) {
 }
 
 TEST(OdtReader, MetaProperties) {
-  struct Case {
-    const char* meta;
-    const char* title;
-    const char* author;
-    const char* keywords;
-    const char* created;
-  };
-  const Case cases[] = {
-      {"<dc:title>A &amp; B</dc:title>", "A & B", "", "", ""},
-      {"<meta:keyword>x</meta:keyword><meta:keyword>y</meta:keyword>", "", "", "x, y", ""},
-      {"<meta:keyword>R&amp;D</meta:keyword>", "", "", "R&D", ""},
-      {"<meta:initial-creator>first</meta:initial-creator><dc:creator>second</dc:creator>", "", "first", "", ""},
-      {"<dc:creator>second</dc:creator>", "", "second", "", ""},
-      {"<meta:creation-date>2024-05-01T10:20:30.125</meta:creation-date>", "", "", "", "2024-05-01T10:20:30Z"},
-      {"<meta:creation-date>2024-05-01T10:20:30Z</meta:creation-date>", "", "", "", "2024-05-01T10:20:30Z"},
-      {"<meta:creation-date>2024-05-01T10:20:30+02:00</meta:creation-date>", "", "", "", "2024-05-01T10:20:30+02:00"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.meta);
+  // The title, author, keywords and creation time the meta part gives.
+  const auto properties = [](const std::string& meta) -> std::array<std::string, 4> {
     OdtParts parts;
     parts.content = content_xml("<text:p>x</text:p>");
-    parts.meta = std::string("<office:document-meta ") + std::string(odt_test::kOdtNs) + "><office:meta>" + c.meta +
+    parts.meta = std::string("<office:document-meta ") + std::string(odt_test::kOdtNs) + "><office:meta>" + meta +
                  "</office:meta></office:document-meta>";
     auto r = flow_from_odt(zip_parts(parts));
-    ASSERT_TRUE(r.has_value());
-    EXPECT_EQ(r->flow.title, c.title);
-    EXPECT_EQ(r->flow.author, c.author);
-    EXPECT_EQ(r->flow.keywords, c.keywords);
-    EXPECT_EQ(r->flow.created, c.created);
-  }
+    if (!r) {
+      ADD_FAILURE() << meta << ": " << r.error();
+      return {};
+    }
+    return {r->flow.title, r->flow.author, r->flow.keywords, r->flow.created};
+  };
+  expect_results<std::string, std::array<std::string, 4>>(properties, {
+      {"<dc:title>A &amp; B</dc:title>", {"A & B", "", "", ""}},
+      {"<meta:keyword>x</meta:keyword><meta:keyword>y</meta:keyword>", {"", "", "x, y", ""}},
+      {"<meta:keyword>R&amp;D</meta:keyword>", {"", "", "R&D", ""}},
+      {"<meta:initial-creator>first</meta:initial-creator><dc:creator>second</dc:creator>", {"", "first", "", ""}},
+      {"<dc:creator>second</dc:creator>", {"", "second", "", ""}},
+      {"<meta:creation-date>2024-05-01T10:20:30.125</meta:creation-date>", {"", "", "", "2024-05-01T10:20:30Z"}},
+      {"<meta:creation-date>2024-05-01T10:20:30Z</meta:creation-date>", {"", "", "", "2024-05-01T10:20:30Z"}},
+      {"<meta:creation-date>2024-05-01T10:20:30+02:00</meta:creation-date>", {"", "", "", "2024-05-01T10:20:30+02:00"}},
+  });
 }
 
 TEST(OdtReader, WhiteSpaceSpacesTabsAndBreaks) {
@@ -345,11 +339,18 @@ TEST(OdtReader, Lists) {
 }
 
 TEST(OdtReader, EmptyNumberFormatsShowALabelOnlyWithAffixes) {
-  struct Case {
-    const char* level;
-    std::optional<FlowList> list;
+  // The list a one-item list with the level's style gives its paragraph.
+  const auto listed = [](const std::string& level) -> std::optional<FlowList> {
+    const OdtImport r = read_body(
+        "<text:list text:style-name=\"L\"><text:list-item><text:p>item</text:p></text:list-item></text:list>",
+        "<text:list-style style:name=\"L\">" + level + "</text:list-style>");
+    if (r.flow.blocks.size() != 1) {
+      ADD_FAILURE() << level << ": " << r.flow.blocks.size() << " blocks";
+      return std::nullopt;
+    }
+    return r.flow.blocks[0].paragraph()->list;
   };
-  const Case cases[] = {
+  expect_results<std::string, std::optional<FlowList>>(listed, {
       {"<text:list-level-style-number text:level=\"1\" style:num-format=\"\"/>", std::nullopt},
       {"<text:list-level-style-number text:level=\"1\"/>", std::nullopt},
       {"<text:list-level-style-number text:level=\"1\" style:num-format=\"\" style:num-suffix=\"\"/>", std::nullopt},
@@ -359,14 +360,7 @@ TEST(OdtReader, EmptyNumberFormatsShowALabelOnlyWithAffixes) {
        FlowList{1, 0, false}},
       {"<text:list-level-style-number text:level=\"1\" style:num-format=\"a\"/>",
        FlowList{1, 0, true, word::NumFormat::LowerLetter}},
-  };
-  for (const Case& c : cases) {
-    const OdtImport r = read_body(
-        "<text:list text:style-name=\"L\"><text:list-item><text:p>item</text:p></text:list-item></text:list>",
-        std::string("<text:list-style style:name=\"L\">") + c.level + "</text:list-style>");
-    ASSERT_EQ(r.flow.blocks.size(), 1u) << c.level;
-    EXPECT_EQ(r.flow.blocks[0].paragraph()->list, c.list) << c.level;
-  }
+  });
 }
 
 TEST(OdtReader, LibreOfficeOutlineHeadingsHaveNoLabel) {
