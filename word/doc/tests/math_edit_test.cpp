@@ -446,28 +446,33 @@ TEST(MathBuildUp, LatexInput) {
 }
 
 TEST(MathBuildUp, AutocorrectSymbol) {
-  // The equation after the symbol's name is replaced, the caret at its end;
-  // none when nothing is replaced, and the equation is as it was.
-  const auto corrected = [](const std::string& typed) -> std::optional<std::string> {
-    MList root;
-    MathPos p = math_insert_text(root, {}, typed, false);
-    const std::string before = dump(root);
-    auto r = math_autocorrect_symbol(root, p);
-    if (!r) {
-      EXPECT_EQ(dump(root), before) << typed;
-      return std::nullopt;
-    }
-    EXPECT_EQ(r->off, math_caret_len(root)) << typed;
-    return dump(root);
+  struct Case {
+    const char* typed;
+    const char* after;  // nullptr: unchanged
   };
-  expect_results<std::string, std::optional<std::string>>(corrected, {
+  const Case cases[] = {
       {"\\alpha", "['\u03B1']"},
       {"x\\to", "['x\u2192']"},
-      {"\\alpha2", std::nullopt},
-      {"\\al-", std::nullopt},
-      {"\\", std::nullopt},
-      {"alpha", std::nullopt},
-  });
+      {"\\alpha2", nullptr},
+      {"\\al-", nullptr},
+      {"\\", nullptr},
+      {"alpha", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    MList root;
+    MathPos p = math_insert_text(root, {}, c.typed, false);
+    std::string before = dump(root);
+    auto r = math_autocorrect_symbol(root, p);
+    if (!c.after) {
+      EXPECT_FALSE(r);
+      EXPECT_EQ(dump(root), before);
+    } else {
+      ASSERT_TRUE(r);
+      EXPECT_EQ(dump(root), c.after);
+      EXPECT_EQ(r->off, math_caret_len(root));
+    }
+  }
   MList normal;
   MathPos p = math_insert_text(normal, {}, "\\alpha", true);
   EXPECT_FALSE(math_autocorrect_symbol(normal, p));

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 
 #include "common/files/files.h"
@@ -104,29 +103,36 @@ TEST(OdtReader, PartDeclaredPastTheLimitIsMissing) {
 }
 
 TEST(OdtReader, MetaProperties) {
-  // The title, author, keywords and creation time the meta part gives.
-  const auto properties = [](const std::string& meta) -> std::array<std::string, 4> {
+  struct Case {
+    const char* meta;
+    const char* title;
+    const char* author;
+    const char* keywords;
+    const char* created;
+  };
+  const Case cases[] = {
+      {"<dc:title>A &amp; B</dc:title>", "A & B", "", "", ""},
+      {"<meta:keyword>x</meta:keyword><meta:keyword>y</meta:keyword>", "", "", "x, y", ""},
+      {"<meta:keyword>R&amp;D</meta:keyword>", "", "", "R&D", ""},
+      {"<meta:initial-creator>first</meta:initial-creator><dc:creator>second</dc:creator>", "", "first", "", ""},
+      {"<dc:creator>second</dc:creator>", "", "second", "", ""},
+      {"<meta:creation-date>2024-05-01T10:20:30.125</meta:creation-date>", "", "", "", "2024-05-01T10:20:30Z"},
+      {"<meta:creation-date>2024-05-01T10:20:30Z</meta:creation-date>", "", "", "", "2024-05-01T10:20:30Z"},
+      {"<meta:creation-date>2024-05-01T10:20:30+02:00</meta:creation-date>", "", "", "", "2024-05-01T10:20:30+02:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.meta);
     OdtParts parts;
     parts.content = content_xml("<text:p>x</text:p>");
-    parts.meta = std::string("<office:document-meta ") + std::string(odt_test::kOdtNs) + "><office:meta>" + meta +
+    parts.meta = std::string("<office:document-meta ") + std::string(odt_test::kOdtNs) + "><office:meta>" + c.meta +
                  "</office:meta></office:document-meta>";
     auto r = flow_from_odt(zip_parts(parts));
-    if (!r) {
-      ADD_FAILURE() << meta << ": " << r.error();
-      return {};
-    }
-    return {r->flow.title, r->flow.author, r->flow.keywords, r->flow.created};
-  };
-  expect_results<std::string, std::array<std::string, 4>>(properties, {
-      {"<dc:title>A &amp; B</dc:title>", {"A & B", "", "", ""}},
-      {"<meta:keyword>x</meta:keyword><meta:keyword>y</meta:keyword>", {"", "", "x, y", ""}},
-      {"<meta:keyword>R&amp;D</meta:keyword>", {"", "", "R&D", ""}},
-      {"<meta:initial-creator>first</meta:initial-creator><dc:creator>second</dc:creator>", {"", "first", "", ""}},
-      {"<dc:creator>second</dc:creator>", {"", "second", "", ""}},
-      {"<meta:creation-date>2024-05-01T10:20:30.125</meta:creation-date>", {"", "", "", "2024-05-01T10:20:30Z"}},
-      {"<meta:creation-date>2024-05-01T10:20:30Z</meta:creation-date>", {"", "", "", "2024-05-01T10:20:30Z"}},
-      {"<meta:creation-date>2024-05-01T10:20:30+02:00</meta:creation-date>", {"", "", "", "2024-05-01T10:20:30+02:00"}},
-  });
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->flow.title, c.title);
+    EXPECT_EQ(r->flow.author, c.author);
+    EXPECT_EQ(r->flow.keywords, c.keywords);
+    EXPECT_EQ(r->flow.created, c.created);
+  }
 }
 
 TEST(OdtReader, WhiteSpaceSpacesTabsAndBreaks) {
