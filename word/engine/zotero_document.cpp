@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "common/text/ascii.h"
+#include "word/doc/copy_members.h"
 #include "word/engine/params.h"
 #include "word/engine/detail/private_commands.h"
 #include "word/engine/text_helpers.h"
@@ -181,11 +182,8 @@ using ZoteroParagraph = std::vector<ZoteroRun>;
 
 CharProps zotero_format(const CharProps& from) {
   CharProps out;
-  out.bold = from.bold;
-  out.italic = from.italic;
-  out.underline = from.underline;
-  out.small_caps = from.small_caps;
-  out.vert_align = from.vert_align;
+  copy_members(out, from, &CharProps::bold, &CharProps::italic, &CharProps::underline, &CharProps::small_caps,
+               &CharProps::vert_align);
   return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include "common/text/utf8.h"
 #include "word/doc/block.h"
+#include "word/doc/copy_members.h"
 #include "word/doc/math_linear.h"
 #include "word/doc/numbering.h"
 #include "word/doc/resolved_props.h"
@@ -100,11 +101,8 @@ struct ParagraphBuilder {
 
   void split_at_page_break() {
     FlowParagraph next;
-    next.kind = current.kind;
-    next.heading_level = current.heading_level;
-    next.keep_with_next = current.keep_with_next;
-    next.align = current.align;
-    next.borders = current.borders;
+    copy_members(next, current, &FlowParagraph::kind, &FlowParagraph::heading_level, &FlowParagraph::keep_with_next,
+                 &FlowParagraph::align, &FlowParagraph::borders);
     next.page_break_before = true;
     if (current.inlines.empty()) {
       next.list = current.list;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "word/doc/copy_members.h"
+
 namespace tavix::word::layout {
 
 std::uint8_t paragraph_outline_level(const Document& doc, const Paragraph& paragraph) {
@@ -75,15 +77,8 @@ std::vector<std::uint8_t> hidden_inline_objects(std::vector<std::uint8_t> caller
 
 CharProps essential_char_props(const CharProps& props) {
   CharProps out;
-  out.lang = props.lang;
-  out.lang_bidi = props.lang_bidi;
-  out.link = props.link;
-  out.hidden = props.hidden;
-  out.no_proof = props.no_proof;
-  out.rtl = props.rtl;
-  out.cs = props.cs;
-  out.ins = props.ins;
-  out.del = props.del;
+  copy_members(out, props, &CharProps::lang, &CharProps::lang_bidi, &CharProps::link, &CharProps::hidden,
+               &CharProps::no_proof, &CharProps::rtl, &CharProps::cs, &CharProps::ins, &CharProps::del);
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "common/text/tests/expect_results.h"
 #include "word/docbin/detail/docbin_internal.h"
 #include "word/docbin/docbin.h"
 #include "word/docbin/tests/doc_builder.h"
@@ -670,27 +671,25 @@ std::string hex_of(std::span<const std::uint8_t> b) {
 }
 
 TEST(DocbinCrypt, Rc4AndSha1KnownAnswers) {
-  struct Case {
-    std::string key, text, want;
-  };
-  const Case cases[] = {
-      {"Key", "Plaintext", "bbf316e8d940af0ad3"},
-      {"Wiki", "pedia", "1021bf0420"},
-      {"Secret", "Attack at dawn", "45a01f645fc35b383552544b9bf5"},
-  };
-  for (const auto& c : cases) {
-    std::vector<std::uint8_t> data(c.text.begin(), c.text.end());
-    Rc4State st = rc4_init(bytes_of(c.key));
+  // The text enciphered with the key, in hex.
+  const auto enciphered = [](const std::string& key, const std::string& text) {
+    std::vector<std::uint8_t> data(text.begin(), text.end());
+    Rc4State st = rc4_init(bytes_of(key));
     rc4_apply(st, data);
-    EXPECT_EQ(hex_of(data), c.want) << c.key;
     // The key stream continues across calls: two halves give the same bytes.
-    std::vector<std::uint8_t> split(c.text.begin(), c.text.end());
-    Rc4State again = rc4_init(bytes_of(c.key));
+    std::vector<std::uint8_t> split(text.begin(), text.end());
+    Rc4State again = rc4_init(bytes_of(key));
     const std::size_t half = split.size() / 2;
     rc4_apply(again, std::span<std::uint8_t>(split.data(), half));
     rc4_apply(again, std::span<std::uint8_t>(split.data() + half, split.size() - half));
-    EXPECT_EQ(split, data) << c.key;
-  }
+    EXPECT_EQ(split, data) << key;
+    return hex_of(data);
+  };
+  expect_calls<std::string, std::string, std::string>(enciphered, {
+      {"Key", "Plaintext", "bbf316e8d940af0ad3"},
+      {"Wiki", "pedia", "1021bf0420"},
+      {"Secret", "Attack at dawn", "45a01f645fc35b383552544b9bf5"},
+  });
   const std::string a = "a", bc = "bc";
   const Bytes parts[] = {bytes_of(a), bytes_of(bc)};
   EXPECT_EQ(hex_of(sha1_of(parts)), "a9993e364706816aba3e25717850c26c9cd0d89d");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text/tests/texts_of.h"
 #include "word/doc/content_control.h"
 
 namespace tavix {
@@ -43,9 +44,7 @@ word::BlockList story(std::vector<Paragraph> paragraphs) {
 }
 
 std::vector<std::string> tags(const std::vector<ContentControl>& controls) {
-  std::vector<std::string> out;
-  for (const ContentControl& c : controls) out.push_back(c.tag);
-  return out;
+  return texts_of(controls, &ContentControl::tag);
 }
 
 TEST(ControlPlan, AroundBlocksOrInsideParagraphs) {

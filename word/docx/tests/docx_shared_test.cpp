@@ -58,13 +58,10 @@ TEST(DocxShared, FlagsTextsAndInstructions) {
   EXPECT_EQ(trimmed_text_limited(std::string(2000, 'x')), std::string(1024, 'x'));
   EXPECT_EQ(trimmed_text_limited(std::string(1023, 'y') + "  z"), std::string(1023, 'y'));
 
-  EXPECT_TRUE(is_toc_instruction(" TOC \\o \"1-3\" \\h"));
-  EXPECT_TRUE(is_toc_instruction("toc"));
-  EXPECT_FALSE(is_toc_instruction("TOCX"));
-  EXPECT_FALSE(is_toc_instruction(""));
-  EXPECT_TRUE(is_toc_or_addin_instruction(" ADDIN ZOTERO_ITEM"));
-  EXPECT_TRUE(is_toc_or_addin_instruction("addinEN.CITE"));
-  EXPECT_FALSE(is_toc_or_addin_instruction("PAGE"));
+  expect_results<std::string_view, bool>(is_toc_instruction,
+                                         {{" TOC \\o \"1-3\" \\h", true}, {"toc", true}, {"TOCX", false}, {"", false}});
+  expect_results<std::string_view, bool>(is_toc_or_addin_instruction,
+                                         {{" ADDIN ZOTERO_ITEM", true}, {"addinEN.CITE", true}, {"PAGE", false}});
 }
 
 TEST(DocxShared, KeptXmlWithDrawings) {

@@ -184,11 +184,14 @@ TEST(EncryptedPackage, RefusalsAndDamage) {
   EXPECT_FALSE(is_encrypted_package(info_only));
   EXPECT_EQ(decrypt_error(info_only), "encrypted document: can't read EncryptedPackage (no such stream)");
 
-  struct Version {
-    uint16_t major, minor;
-    std::string error;
+  // Why a file of an encryption version is refused.
+  const auto version_error = [&](uint16_t major, uint16_t minor) {
+    std::string info = agile_info(kParams, kParams);
+    info[0] = char(major);
+    info[2] = char(minor);
+    return decrypt_error(container(info));
   };
-  const Version versions[] = {
+  expect_calls<uint16_t, uint16_t, std::string>(version_error, {
       {4, 2, "encrypted document: this file uses RC4 encryption, which Pennavelo can't open"},
       {3, 2, "encrypted document: this file uses RC4 encryption, which Pennavelo can't open"},
       {2, 2, "encrypted document: this file uses RC4 encryption, which Pennavelo can't open"},
@@ -197,14 +200,7 @@ TEST(EncryptedPackage, RefusalsAndDamage) {
       {2, 3, "encrypted document: unknown encryption version 2.3"},
       {4, 5, "encrypted document: unknown encryption version 4.5"},
       {1, 1, "encrypted document: unknown encryption version 1.1"},
-  };
-  for (const Version& v : versions) {
-    SCOPED_TRACE(v.error);
-    std::string info = agile_info(kParams, kParams);
-    info[0] = char(v.major);
-    info[2] = char(v.minor);
-    EXPECT_EQ(decrypt_error(container(info)), v.error);
-  }
+  });
   EXPECT_EQ(decrypt_error(container("\x04\x00")), "encrypted document: EncryptionInfo is truncated");
 
   const std::string spin = "spinCount=\"10\" ";

@@ -7,18 +7,20 @@ namespace tavix::word {
 namespace {
 
 TEST(AutoCorrectRules, SingleWord) {
-  EXPECT_FALSE(is_single_word(""));
-  EXPECT_FALSE(is_single_word("   "));
-  EXPECT_FALSE(is_single_word("a b"));
-  EXPECT_FALSE(is_single_word("a\u00A0b"));
-  EXPECT_FALSE(is_single_word("a\uFFFCb"));
-  EXPECT_FALSE(is_single_word(std::string(256, 'a')));
-  EXPECT_TRUE(is_single_word(std::string(255, 'a')));
-  EXPECT_TRUE(is_single_word("e.g."));
   // Counted in characters, not bytes.
   std::string accents;
   for (int i = 0; i < 255; ++i) accents += "\u00E9";
-  EXPECT_TRUE(is_single_word(accents));
+  expect_results<std::string, bool>(is_single_word, {
+      {"", false},
+      {"   ", false},
+      {"a b", false},
+      {"a\u00A0b", false},
+      {"a\uFFFCb", false},
+      {std::string(256, 'a'), false},
+      {std::string(255, 'a'), true},
+      {"e.g.", true},
+      {accents, true},
+  });
 }
 
 TEST(AutoCorrectRules, WordBeforePeriod) {

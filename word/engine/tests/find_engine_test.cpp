@@ -79,38 +79,37 @@ TEST(FindPattern, WildcardErrors) {
 }
 
 TEST(FindPattern, WildcardTranslations) {
-  struct Case {
-    std::string text, pattern;
-    bool spans;
+  // The pattern and whether it reaches past a paragraph's end; a wildcard
+  // search always matches case.
+  const auto translated = [](const std::string& text) -> std::pair<std::string, bool> {
+    auto p = build_search_pattern(text, wild());
+    if (!p) {
+      ADD_FAILURE() << text << ": " << p.error();
+      return {};
+    }
+    EXPECT_FALSE(p->case_insensitive) << text;
+    return {p->pattern, p->spans_paragraphs};
   };
-  const Case cases[] = {
-      {"lo@t", "lo+t", false},
-      {"a{2}", "a{2}", false},
-      {"a{ +2 ;}", "a{2,}", false},
-      {"a{,3}", "a{0,3}", false},
-      {"a{1;3}", "a{1,3}", false},
-      {"?", "[^\\r\\x{1D}]", false},
-      {"*", "[^\\r\\x{1D}]*?", false},
-      {"[!a-c]", "[^\\r\\x{1D}a-c]", false},
-      {"[\\-x]", "[\\-x]", false},
-      {"a^p", "a\\r", true},
-      {"^b", "\\x{1D}", true},
-      {"^013", "\\r", true},
-      {"^t^#", "\\t[0-9]", false},
-      {"^", "\\^", false},
-      {"\\", "\\\\", false},
-      {"^q", "\\^q", false},
-      {"\\*", "\\*", false},
-      {"a.b", "a\\.b", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    auto p = build_search_pattern(c.text, wild());
-    ASSERT_TRUE(p) << p.error();
-    EXPECT_EQ(p->pattern, c.pattern);
-    EXPECT_EQ(p->spans_paragraphs, c.spans);
-    EXPECT_FALSE(p->case_insensitive);
-  }
+  expect_results<std::string, std::pair<std::string, bool>>(translated, {
+      {"lo@t", {"lo+t", false}},
+      {"a{2}", {"a{2}", false}},
+      {"a{ +2 ;}", {"a{2,}", false}},
+      {"a{,3}", {"a{0,3}", false}},
+      {"a{1;3}", {"a{1,3}", false}},
+      {"?", {"[^\\r\\x{1D}]", false}},
+      {"*", {"[^\\r\\x{1D}]*?", false}},
+      {"[!a-c]", {"[^\\r\\x{1D}a-c]", false}},
+      {"[\\-x]", {"[\\-x]", false}},
+      {"a^p", {"a\\r", true}},
+      {"^b", {"\\x{1D}", true}},
+      {"^013", {"\\r", true}},
+      {"^t^#", {"\\t[0-9]", false}},
+      {"^", {"\\^", false}},
+      {"\\", {"\\\\", false}},
+      {"^q", {"\\^q", false}},
+      {"\\*", {"\\*", false}},
+      {"a.b", {"a\\.b", false}},
+  });
 }
 
 TEST(FindPattern, PlainModeAndWordWrapping) {

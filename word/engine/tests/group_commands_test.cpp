@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/params.h"
 #include "word/engine/tests/objects_fixture.h"
 #include "word/engine/detail/session_state.h"
@@ -53,31 +54,29 @@ void expect_near_box(const layout::Rect& got, const layout::Rect& want, float to
 }
 
 TEST(ArrangeBounds, SizesAreClampedByKind) {
-  struct Case {
-    const char* args;
-    bool text_box;
-    float w, h;
-  };
-  const Case cases[] = {
-      {R"({"width": 1})", false, 4, 30},     {R"({"width": 1})", true, 18, 30},
-      {R"({"width": 5000})", false, 4000, 30}, {R"({"width": "wide", "height": 2})", false, 40, 4},
-      {R"({})", false, 40, 30},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
+  // The size a rectangle or a text box of 40 x 30 is given; the command
+  // answers the object and where it stands.
+  const auto bounded = [](const std::string& args, bool text_box) {
     ObjectDoc d("abc");
-    InlineObject obj = test::shape_object(c.text_box ? ShapeKind::TextBox : ShapeKind::Rectangle, 40, 30);
-    if (c.text_box) {
+    InlineObject obj = test::shape_object(text_box ? ShapeKind::TextBox : ShapeKind::Rectangle, 40, 30);
+    if (text_box) {
       obj.as<InlineObject::Shape>()->story =
           d.s.state().document.add_part_id(PartKind::textBox, BlockList(Document::from_plain_text("in").body));
     }
     const Pos p = d.add(ObjectDoc::at(0, 1), std::move(obj));
     d.select(p);
-    const JsonValue r = d.ok("arrange.bounds", c.args);
-    EXPECT_EQ(drawing_object_size(*d.object(p)), (std::pair{c.w, c.h}));
-    EXPECT_EQ(r["pos"]["off"].get<std::uint64_t>(), 1u);
-    EXPECT_TRUE(r["object"].is_object());
-  }
+    const JsonValue r = d.ok("arrange.bounds", args);
+    EXPECT_EQ(r["pos"]["off"].get<std::uint64_t>(), 1u) << args;
+    EXPECT_TRUE(r["object"].is_object()) << args;
+    return drawing_object_size(*d.object(p));
+  };
+  expect_calls<std::string, bool, std::pair<float, float>>(bounded, {
+      {R"({"width": 1})", false, {4, 30}},
+      {R"({"width": 1})", true, {18, 30}},
+      {R"({"width": 5000})", false, {4000, 30}},
+      {R"({"width": "wide", "height": 2})", false, {40, 4}},
+      {R"({})", false, {40, 30}},
+  });
 }
 
 TEST(ArrangeBounds, ACanvasKeepsItsMembersAPlainGroupScalesThem) {

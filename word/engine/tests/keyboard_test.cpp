@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "ribbon_fixture.h"
 #include "word/engine/keyboard.h"
 #include "word/engine/detail/session_state.h"
@@ -91,11 +92,15 @@ TEST(Keyboard, ShortcutFieldsAndBuiltinLookup) {
   EXPECT_EQ(shortcut_chords("Mod+G / F3 / Shift+F4"), (std::vector<std::string_view>{"Mod+G", "F3", "Shift+F4"}));
   EXPECT_EQ(shortcut_chords("Mod+/ / F3"), (std::vector<std::string_view>{"Mod+/", "F3"}));
 
-  struct Case {
-    const char* chord;
-    const char* id;  // null: nothing
+  // The command a chord runs ("" for none): the one the built-in table names.
+  CustomizeSession s;
+  const auto command_of = [&](const std::string& chord) -> std::string {
+    const CommandSpec* spec = s.command_for_key(chord);
+    if (!spec) return "";
+    EXPECT_EQ(builtin_command_for_chord(*table, *normalize_chord(chord))->name, spec->name) << chord;
+    return std::string(spec->name);
   };
-  const Case cases[] = {
+  expect_results<std::string, std::string>(command_of, {
       {"mod+g", "edit.findNext"},
       {"F3", "edit.findNext"},
       {"Shift+F4", "edit.findNext"},
@@ -103,21 +108,9 @@ TEST(Keyboard, ShortcutFieldsAndBuiltinLookup) {
       {"Mod+Alt+Shift+S", "para.style"},  // the field is not in normal form
       {"Mod+Alt+A", "review.accent"},     // after a chord of the field that is no chord
       {"Mod+Shift+Z", "edit.redo"},
-      {"Mod+Q", nullptr},
-      {"Hyper+A", nullptr},
-  };
-  CustomizeSession s;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.chord);
-    const CommandSpec* spec = s.command_for_key(c.chord);
-    if (c.id) {
-      ASSERT_NE(spec, nullptr);
-      EXPECT_EQ(spec->name, c.id);
-      EXPECT_EQ(builtin_command_for_chord(*table, *normalize_chord(c.chord))->name, c.id);
-    } else {
-      EXPECT_EQ(spec, nullptr);
-    }
-  }
+      {"Mod+Q", ""},
+      {"Hyper+A", ""},
+  });
   EXPECT_EQ(s.keys_for_command("edit.findNext"),
             (std::vector<std::string>{"Mod+G", "F3", "Shift+F4", "Mod+PageDown"}));
   EXPECT_EQ(s.keys_for_command("para.style"), std::vector<std::string>{"Mod+Alt+Shift+S"});

@@ -1,5 +1,6 @@
 // The layout family: which sections a command targets, paper sizes and
 // margins, section breaks and text columns.
+#include "common/text/tests/expect_results.h"
 #include "word/engine/tests/sections_fixture.h"
 #include "word/engine/detail/session_state.h"
 
@@ -58,58 +59,50 @@ TEST(SectionServices, TargetsAndCaretSection) {
 }
 
 TEST(LayoutSize, PapersSidesAndOrientation) {
-  struct Case {
-    const char* args;
-    bool landscape;
-    float w, h;
-  };
-  const Case cases[] = {
-      {R"({"name": "a4"})", false, 595.28f, 841.89f},
-      {R"({"name": "a4"})", true, 841.89f, 595.28f},
-      {R"({"name": "LETTER", "width": "x"})", false, 612, 792},
-      {R"({"name": "envelope #10"})", false, 297, 684},
-      {R"~({"name": "b5 (jis)"})~", false, 515.9f, 728.5f},
-      {R"({"name": 4, "width": 800, "height": 600})", false, 600, 800},
-      {R"({"width": 600, "height": 800})", true, 800, 600},
-      {R"({"width": 2000, "height": 1000})", false, 1000, 1584},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.args) + (c.landscape ? " landscape" : ""));
+  // The page's width and height on a page that was landscape or not: it
+  // stays so, and the command answers the section report.
+  const auto sized = [](const std::string& args, bool landscape) -> std::pair<float, float> {
     Document doc;
-    doc.last_section.landscape = c.landscape;
+    doc.last_section.landscape = landscape;
     Session s(std::move(doc));
-    auto r = run_layout(s, "layout.size", c.args);
-    ASSERT_TRUE(r) << r.error().display();
+    auto r = run_layout(s, "layout.size", args);
+    if (!r) {
+      ADD_FAILURE() << args << ": " << r.error().display();
+      return {};
+    }
     const SectionProps sp = s.caret_section_props();
-    EXPECT_EQ(sp.page_w, c.w);
-    EXPECT_EQ(sp.page_h, c.h);
-    EXPECT_EQ(sp.landscape, c.landscape);
-    EXPECT_EQ(*r, s.section_report());
-  }
+    EXPECT_EQ(sp.landscape, landscape) << args;
+    EXPECT_EQ(*r, s.section_report()) << args;
+    return {sp.page_w, sp.page_h};
+  };
+  expect_calls<std::string, bool, std::pair<float, float>>(sized, {
+      {R"({"name": "a4"})", false, {595.28f, 841.89f}},
+      {R"({"name": "a4"})", true, {841.89f, 595.28f}},
+      {R"({"name": "LETTER", "width": "x"})", false, {612, 792}},
+      {R"({"name": "envelope #10"})", false, {297, 684}},
+      {R"~({"name": "b5 (jis)"})~", false, {515.9f, 728.5f}},
+      {R"({"name": 4, "width": 800, "height": 600})", false, {600, 800}},
+      {R"({"width": 600, "height": 800})", true, {800, 600}},
+      {R"({"width": 2000, "height": 1000})", false, {1000, 1584}},
+  });
 }
 
 TEST(LayoutSize, RefusalsChangeNothing) {
-  struct Case {
-    const char* args;
-    const char* error;
+  const auto refused = [](const std::string& args) -> std::string {
+    Session s;
+    const std::string before = doc_text(s.document());
+    auto r = run_layout(s, "layout.size", args);
+    EXPECT_EQ(doc_text(s.document()), before) << args;
+    return r ? "(succeeded)" : r.error().display();
   };
-  const Case cases[] = {
+  expect_results<std::string, std::string>(refused, {
       {R"({"name": "B6"})", "bad parameters: unknown paper `B6`"},
       {R"({"name": "Envelope #10 long name"})", "bad parameters: unknown paper `Envelope #10 long name`"},
       {R"({"height": 700})", "bad parameters: `width` (number) is required"},
       {R"({"width": 700, "height": "tall"})", "bad parameters: `height` (number) is required"},
       {R"({"width": 3000, "height": 5})",
        "bad parameters: The margins don't fit on a page this size; make the margins smaller first."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    Session s;
-    const std::string before = doc_text(s.document());
-    auto r = run_layout(s, "layout.size", c.args);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().display(), c.error);
-    EXPECT_EQ(doc_text(s.document()), before);
-  }
+  });
   // Two sections selected: the second's margins do not fit, so neither changes.
   Session s(doc_with_sections({"a", "b"}, {0}));
   s.state().document.last_section.margin_left = 350;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/tests/objects_fixture.h"
 #include "word/engine/detail/session_state.h"
 
@@ -158,27 +159,20 @@ TEST(ObjectArrange, RotateComposesTurnsAndMirrors) {
 }
 
 TEST(ObjectArrange, RotationSetsTheExactAngle) {
-  struct Case {
-    const char* args;
-    float angle;
-    bool flip_h, flip_v;
-  };
-  const Case cases[] = {
-      {R"({"degrees": 450})", 90, true, false},
-      {R"({"degrees": -90})", 270, true, false},
-      {R"({"degrees": 720})", 0, true, false},
-      {R"({"degrees": 10, "flipV": true})", 10, true, true},
-      {R"({"degrees": 10, "flipH": false})", 10, false, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
+  // The angle and the two flips of an object flipped across before.
+  const auto rotated = [](const std::string& args) {
     Arranged a;
     a.ok("arrange.rotate", R"({"direction": "flipH"})");
-    a.ok("arrange.rotation", c.args);
-    EXPECT_FLOAT_EQ(a.f().rot, c.angle);
-    EXPECT_EQ(a.f().flip_h, c.flip_h);
-    EXPECT_EQ(a.f().flip_v, c.flip_v);
-  }
+    a.ok("arrange.rotation", args);
+    return std::tuple{a.f().rot, a.f().flip_h, a.f().flip_v};
+  };
+  expect_results<std::string, std::tuple<float, bool, bool>>(rotated, {
+      {R"({"degrees": 450})", {90, true, false}},
+      {R"({"degrees": -90})", {270, true, false}},
+      {R"({"degrees": 720})", {0, true, false}},
+      {R"({"degrees": 10, "flipV": true})", {10, true, true}},
+      {R"({"degrees": 10, "flipH": false})", {10, false, false}},
+  });
   Arranged a;
   EXPECT_EQ(a.fails("arrange.rotation", R"({"degrees": "90"})"), "bad parameters: `degrees` (number) is required");
   EXPECT_EQ(a.fails("arrange.rotation", R"({"degrees": 1e300})"), "bad parameters: `degrees` (number) is required");

@@ -2,6 +2,7 @@
 // them by their text.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/detail/paragraphs.h"
 #include "word/engine/tests/paragraph_fixture.h"
 #include "word/engine/detail/session_state.h"
@@ -52,31 +53,27 @@ TEST(ParagraphMoves, UpMovesTheNeighbourBelowTheRange) {
 }
 
 TEST(ParagraphMoves, Refusals) {
-  struct Case {
-    const char* name;
-    const char* command;
-    Pos anchor, focus;
-    const char* error;
+  // Each refusal leaves the text and the selection as they were.
+  const auto refused = [](const char* name, const char* command, const Pos& anchor, const Pos& focus) {
+    SCOPED_TRACE(name);
+    Session s;
+    load(s, "A\nB\nC");
+    insert_table(s, 1);  // A, table, B, C
+    select(s, anchor, focus);
+    const Texts before = texts(s);
+    const std::string error = error_of(s.execute(command, JsonValue::object()));
+    EXPECT_EQ(texts(s), before);
+    EXPECT_EQ(s.selection(), (Selection{anchor, focus}));
+    return error;
   };
   const Pos cell{StoryRef::body(), {1, 0, 0, 0}, 0};
-  const Case cases[] = {
+  expect_calls<const char*, const char*, Pos, Pos, std::string>(refused, {
       {"top", "para.moveUp", at(0, 1), at(0, 1), "already at the top"},
       {"bottom", "para.moveDown", at(3, 0), at(3, 0), "already at the bottom"},
       {"table", "para.moveUp", at(2, 0), at(2, 0), "a table is in the way"},
       {"first of a cell", "para.moveUp", cell, cell, "already at the top"},
       {"cell to body", "para.moveDown", cell, at(2, 0), "select paragraphs in one place (not across table cells) to move them"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Session s;
-    load(s, "A\nB\nC");
-    insert_table(s, 1);  // A, table, B, C
-    select(s, c.anchor, c.focus);
-    const Texts before = texts(s);
-    EXPECT_EQ(error_of(s.execute(c.command, JsonValue::object())), c.error);
-    EXPECT_EQ(texts(s), before);
-    EXPECT_EQ(s.selection(), (Selection{c.anchor, c.focus}));
-  }
+  });
 }
 
 TEST(ParagraphMoves, SectionBreaksStayPut) {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "common/text/tests/expect_results.h"
+#include "common/text/tests/texts_of.h"
 #include "word/engine/detail/read_aloud.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -28,9 +29,7 @@ using test::at;
 using test::J;
 
 std::vector<std::string> chunk_texts(const std::vector<ReadingChunk>& chunks) {
-  std::vector<std::string> out;
-  for (const ReadingChunk& c : chunks) out.push_back(c.text);
-  return out;
+  return texts_of(chunks, &ReadingChunk::text);
 }
 
 std::vector<std::string> read_text(std::string_view text) {

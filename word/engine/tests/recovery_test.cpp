@@ -68,23 +68,20 @@ void type_text(Session& s, std::string_view text) {
 }
 
 TEST(RecoveryNames, CopiesAreNamedSafelyAndFoundByTheirNames) {
-  struct Case {
-    std::string_view label, name;
+  // Each name is a valid recovery id that gives back the process id.
+  const auto named = [](std::string_view label) {
+    const std::string name = recovery_copy_name(label, 1798507800, 42, 1);
+    EXPECT_TRUE(valid_recovery_id(name)) << name;
+    EXPECT_EQ(recovery_copy_pid(name), 42u) << name;
+    return name;
   };
-  const Case cases[] = {
+  expect_results<std::string_view, std::string_view>(named, {
       {"Report", "Report~20261229-013000-42-1.recovery.docx"},
       {"../etc/passwd", "___etc_passwd~20261229-013000-42-1.recovery.docx"},
       {"Città", "Citt__~20261229-013000-42-1.recovery.docx"},
       {"", "Document~20261229-013000-42-1.recovery.docx"},
       {"  .hidden", "_hidden~20261229-013000-42-1.recovery.docx"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    const std::string name = recovery_copy_name(c.label, 1798507800, 42, 1);
-    EXPECT_EQ(name, c.name);
-    EXPECT_TRUE(valid_recovery_id(name));
-    EXPECT_EQ(recovery_copy_pid(name), 42u);
-  }
+  });
   for (std::string_view bad : {"x.docx", "../a~1.recovery.docx", ".a~1.recovery.docx", "a/b~1.recovery.docx",
                                "plain.recovery.docx", ".recovery.docx"}) {
     SCOPED_TRACE(bad);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
+#include "common/text/tests/texts_of.h"
 #include "ribbon_fixture.h"
 #include "word/engine/ribbon.h"
 
@@ -16,11 +18,7 @@ namespace {
 using testing::CustomizeSession;
 using test::J;
 
-std::vector<std::string> names(const std::vector<RibbonTab>& tabs) {
-  std::vector<std::string> out;
-  for (const RibbonTab& t : tabs) out.push_back(t.name);
-  return out;
-}
+std::vector<std::string> names(const std::vector<RibbonTab>& tabs) { return texts_of(tabs, &RibbonTab::name); }
 
 const std::vector<std::string> kDefaultNames = {"Home",     "Insert", "Draw", "Design",    "Layout", "References",
                                                 "Mailings", "Review", "View", "Developer", "Zotero", "Help"};
@@ -441,11 +439,18 @@ TEST(CustomizeRibbon, LayoutArgument) {
 }
 
 TEST(CustomizeRibbon, Errors) {
-  struct Case {
-    const char* args;
-    const char* error;
+  // Each refusal is a bad-parameters one and leaves the ribbon and the
+  // window as they were.
+  const auto refused = [](const std::string& args) -> std::string {
+    CustomizeSession s;
+    auto r = s.execute("tools.customizeRibbon", J(args));
+    EXPECT_EQ(s.ribbon(), RibbonLayout()) << args;
+    EXPECT_TRUE(s.ui_requests().empty()) << args;
+    if (r) return "(succeeded)";
+    EXPECT_EQ(r.error().kind(), SessionError::Kind::bad_params) << args;
+    return r.error().message();
   };
-  const Case cases[] = {
+  expect_results<std::string, std::string>(refused, {
       {R"({"reset": false})", "`reset` is true, \"ribbon\" or \"qat\""},
       {R"({"reset": "all"})", "`reset` is true, \"ribbon\" or \"qat\""},
       {R"({"move": {"tab": "Home"}})", "`by` (integer, e.g. -1 or 1) is required"},
@@ -464,17 +469,7 @@ TEST(CustomizeRibbon, Errors) {
       {R"({"qatMove": {"by": 1}})", "`command` (string) is required"},
       {R"({"qatAdd": "no.such"})", "unknown command `no.such`"},
       {R"({"hide": "File"})", "no tab `File`"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    CustomizeSession s;
-    auto r = s.execute("tools.customizeRibbon", J(c.args));
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind(), SessionError::Kind::bad_params);
-    EXPECT_EQ(r.error().message(), c.error);
-    EXPECT_EQ(s.ribbon(), RibbonLayout());
-    EXPECT_TRUE(s.ui_requests().empty());
-  }
+  });
 }
 
 TEST(CustomizeRibbon, StepsBeforeAFailureStay) {

@@ -3,6 +3,7 @@
 // registered modifying command.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/engine/tests/test_json.h"
@@ -87,12 +88,19 @@ TEST(Rollback, EveryModifyingCommandRefusedAfterItsWork) {
 }
 
 TEST(Rollback, BadArgumentsChangeNothing) {
-  struct Case {
-    std::string_view id;
-    std::string_view args;
-    std::string_view error;
+  // A refusal is also the session's notice, and leaves the session as it was.
+  const auto refused = [](std::string_view id, std::string_view args) -> std::string {
+    SCOPED_TRACE(std::string(id) + " " + std::string(args));
+    Session s;
+    prepare(s);
+    const Snapshot before = snapshot(s);
+    auto r = s.execute(id, J(args));
+    expect_unchanged(s, before);
+    if (r) return "(succeeded)";
+    EXPECT_EQ(s.notice(), r.error().display());
+    return r.error().display();
   };
-  const Case cases[] = {
+  expect_calls<std::string_view, std::string_view, std::string_view>(refused, {
       {"text.insert", "{}", "bad parameters: `text` (string) is required"},
       {"text.insert", R"({"text":null})", "bad parameters: `text` (string) is required"},
       {"text.insert", R"({"text":["a"]})", "bad parameters: `text` (string) is required"},
@@ -137,18 +145,7 @@ TEST(Rollback, BadArgumentsChangeNothing) {
       {"document.setText", "{}", "bad parameters: `text` (string) is required"},
       {"document.paragraph", R"({"path":[99]})", "bad parameters: no paragraph there"},
       {"document.text", R"({"story":"head"})", "bad parameters: bad `story`"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.id) + " " + std::string(c.args));
-    Session s;
-    prepare(s);
-    const Snapshot before = snapshot(s);
-    auto r = s.execute(c.id, J(c.args));
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().display(), c.error);
-    EXPECT_EQ(s.notice(), c.error);
-    expect_unchanged(s, before);
-  }
+  });
 }
 
 // Every registered command under arguments of the wrong shape: whatever it

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "word/doc/shape_effects.h"
 #include "word/engine/tests/objects_fixture.h"
 #include "word/engine/detail/session_state.h"
@@ -136,24 +137,20 @@ TEST(ShapeEffects, OmittedKeysStayAndBadValuesChangeNothing) {
   EXPECT_TRUE(s.effects().shadow);
   EXPECT_TRUE(s.effects().glow);
   EXPECT_EQ(s.effects().soft_edge, 5.0f);
-  struct Case {
-    const char* args;
-    const char* error;
+  const ShapeEffects before = s.effects();
+  const auto refused = [&](const std::string& args) {
+    const std::string error = s.fails("shape.effects", args);
+    EXPECT_EQ(s.effects(), before) << args;
+    return error;
   };
-  const Case cases[] = {
+  expect_results<std::string, std::string>(refused, {
       {R"({"shadow": 3})", "bad parameters: `shadow`: a preset name, an object or null"},
       {R"({"shadow": "huge"})", "bad parameters: unknown shadow preset `huge`"},
       {R"({"shadow": {"preset": "huge"}})", "bad parameters: unknown shadow preset `huge`"},
       {R"({"glow": "big"})", "bad parameters: `glow`: a size in points, an object or null"},
       {R"({"glow": true})", "bad parameters: `glow`: a size in points, an object or null"},
       {R"({"softEdge": "soft"})", "bad parameters: `softEdge`: a radius in points or null"},
-  };
-  const ShapeEffects before = s.effects();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    EXPECT_EQ(s.fails("shape.effects", c.args), c.error);
-    EXPECT_EQ(s.effects(), before);
-  }
+  });
 }
 
 TEST(ShapeEffects, ExtentFollowsTheEffects) {

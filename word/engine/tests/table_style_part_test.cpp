@@ -92,10 +92,18 @@ TEST(TableStylePart, Borders) {
 }
 
 TEST(TableStylePart, FailuresLeaveThePartAlone) {
-  struct Case {
-    std::string_view json, error;
+  // A refusal is a bad-parameters one and leaves the parts as they were.
+  const auto refused = [](std::string_view json) -> std::string {
+    TableStyleParts parts;
+    EXPECT_TRUE(apply_style_part(parts, TableRegion::WholeTable, J(R"({"size": 9, "fill": "ABCDEF"})")));
+    const TableStyleParts before = parts;
+    auto r = apply_style_part(parts, TableRegion::WholeTable, J(json));
+    EXPECT_EQ(parts, before) << json;
+    if (r) return "(succeeded)";
+    EXPECT_EQ(r.error().kind(), SessionError::Kind::bad_params) << json;
+    return r.error().message();
   };
-  const Case cases[] = {
+  expect_results<std::string_view, std::string_view>(refused, {
       {R"(5)", "a part is an object"},
       {R"({"bold": true, "align": "Center"})", "unknown alignment `Center`"},
       {R"({"align": 3})", "`align` is a name or null"},
@@ -116,18 +124,7 @@ TEST(TableStylePart, FailuresLeaveThePartAlone) {
       {R"({"borders": {"edges": "Top"}})", "unknown border edges `Top`"},
       {R"({"borders": {"color": "xyz"}})", "`color`: bad colour `xyz`"},
       {R"({"borders": [{"edges": "top"}, 3]})", R"(`borders` is true, false, null or {"edges", "style", "width", "color"})"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
-    TableStyleParts parts;
-    ASSERT_TRUE(apply_style_part(parts, TableRegion::WholeTable, J(R"({"size": 9, "fill": "ABCDEF"})")));
-    const TableStyleParts before = parts;
-    auto r = apply_style_part(parts, TableRegion::WholeTable, J(c.json));
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().kind(), SessionError::Kind::bad_params);
-    EXPECT_EQ(r.error().message(), c.error);
-    EXPECT_EQ(parts, before);
-  }
+  });
   // The 65th edges object of a list is not read.
   JsonValue many = JsonValue::array();
   for (int i = 0; i < 64; ++i) many.push_back(J(R"({"edges": "top", "width": 2})"));

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/text/tests/expect_results.h"
 #include "word/doc/drawing.h"
 #include "word/doc/text_effects.h"
 #include "word/engine/tests/objects_fixture.h"
@@ -185,11 +186,19 @@ TEST(FormatTextEffects, AnEffectLeftOutStaysAsItWas) {
 }
 
 TEST(FormatTextEffects, BadArgumentsChangeNothing) {
-  struct Case {
-    const char* args;
-    const char* error;
+  // Each refusal is a bad-parameters one, told after "bad parameters: ", and
+  // leaves the document as it was.
+  const auto refused = [](const std::string& args) {
+    Effected d;
+    d.ok("format.textEffects", R"({"style": "solid"})");
+    const Document before = d.s.document();
+    const std::string error = d.fails("format.textEffects", args);
+    EXPECT_EQ(d.s.document().body, before.body) << args;
+    constexpr std::string_view kBad = "bad parameters: ";
+    EXPECT_TRUE(error.starts_with(kBad)) << error;
+    return error.substr(std::min(error.size(), kBad.size()));
   };
-  const Case cases[] = {
+  expect_results<std::string, std::string>(refused, {
       {R"({"style": "neon"})", "unknown WordArt style `neon`"},
       {R"({"fill": "red"})", "`fill`: a colour, \"none\", an object or null"},
       {R"({"fill": 3})", "`fill`: a colour, \"none\", an object or null"},
@@ -203,15 +212,7 @@ TEST(FormatTextEffects, BadArgumentsChangeNothing) {
       {R"({"glow": "big"})", "`glow`: a size in points, an object or null"},
       {R"({"reflection": 2})", "`reflection`: true, \"none\", an object or null"},
       {R"({"fill": "00FF00", "glow": []})", "`glow`: a size in points, an object or null"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.args);
-    Effected d;
-    d.ok("format.textEffects", R"({"style": "solid"})");
-    const Document before = d.s.document();
-    EXPECT_EQ(d.fails("format.textEffects", c.args), std::string("bad parameters: ") + c.error);
-    EXPECT_EQ(d.s.document().body, before.body);
-  }
+  });
 }
 
 TEST(FormatTextEffects, ABoxIsFormattedWholeUnlessPartOfItsTextIsSelected) {

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/text/tests/expect_results.h"
 #include "word/docx/encrypted_package.h"
 #include "word/docx/package.h"
 #include "word/formats/tests/notes_support.h"
@@ -19,11 +20,17 @@ std::string first_text(const word::Document& doc) { return doc.body.at(0)->para(
 TEST(DocumentReading, ContentDecidesWhenTheExtensionLies) {
   const std::string docx = slurp(std::string(TAVIX_DOCX_FIXTURES) + "/pandoc-features.docx");
   const std::string flat = slurp(std::string(TAVIX_DOCX_FIXTURES) + "/writer-features-flat.xml");
-  struct Case {
-    std::string name;
-    std::string bytes;
-    std::string first;
-  } cases[] = {
+  // The first text of the bytes read under a name.
+  const auto first_read = [](const std::string& name, const std::string& bytes) -> std::string {
+    auto read = read_document_data(name, bytes, std::nullopt);
+    if (!read) {
+      ADD_FAILURE() << name << ": " << read.error();
+      return {};
+    }
+    EXPECT_FALSE(read->encrypted) << name;
+    return first_text(read->document);
+  };
+  expect_calls<std::string, std::string, std::string>(first_read, {
       {"report.docx", docx, "Pandoc fixture"},
       {"report.DOCX", docx, "Pandoc fixture"},
       {"report.txt", "plain\nlines", "plain"},
@@ -32,14 +39,7 @@ TEST(DocumentReading, ContentDecidesWhenTheExtensionLies) {
       {"page.xml", flat, "Chapter one"},
       {"notes.rtf", "just text", "just text"},
       {"page.docx", "<html><body><p>web page</p></body></html>", "web page"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto read = read_document_data(c.name, c.bytes, std::nullopt);
-    ASSERT_TRUE(read) << read.error();
-    EXPECT_EQ(first_text(read->document), c.first);
-    EXPECT_FALSE(read->encrypted);
-  }
+  });
 }
 
 TEST(DocumentReading, FailuresNameTheFile) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/text/tests/expect_results.h"
 #include "word/doc/block.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/tests/flow_builders.h"
@@ -89,24 +90,20 @@ TEST(FlowFromDocument, ALevelWithoutALabelIsNoList) {
 }
 
 TEST(FlowFromDocument, KindsFromStyles) {
-  struct Case {
-    const char* style;
-    FlowParagraphKind kind;
-    std::uint8_t level;
-  };
-  const Case cases[] = {
-      {"Heading1", FlowParagraphKind::Heading, 1}, {"IntenseQuote", FlowParagraphKind::Quote, 0},
-      {"Title", FlowParagraphKind::Title, 0},      {"Code", FlowParagraphKind::Code, 0},
-      {"Normal", FlowParagraphKind::Normal, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.style);
+  // The kind and heading level of a paragraph of the style.
+  const auto kind_of = [](const char* style) {
     Paragraph p = text_para("x");
-    p.props.mut().style = c.style;
+    p.props.mut().style = style;
     const FlowDocument f = flow_from_document(doc_of({p}), false);
-    EXPECT_EQ(fpara(f.blocks, 0).kind, c.kind);
-    EXPECT_EQ(fpara(f.blocks, 0).heading_level, c.level);
-  }
+    return std::pair{fpara(f.blocks, 0).kind, fpara(f.blocks, 0).heading_level};
+  };
+  expect_results<const char*, std::pair<FlowParagraphKind, std::uint8_t>>(kind_of, {
+      {"Heading1", {FlowParagraphKind::Heading, 1}},
+      {"IntenseQuote", {FlowParagraphKind::Quote, 0}},
+      {"Title", {FlowParagraphKind::Title, 0}},
+      {"Code", {FlowParagraphKind::Code, 0}},
+      {"Normal", {FlowParagraphKind::Normal, 0}},
+  });
   Paragraph deep = text_para("x");
   deep.props.mut().outline_level = 8;
   EXPECT_EQ(fpara(flow_from_document(doc_of({deep}), false).blocks, 0).heading_level, 6);

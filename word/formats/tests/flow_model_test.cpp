@@ -6,6 +6,7 @@
 #include "word/formats/flow_model.h"
 #include "word/formats/flow_ops.h"
 #include "word/formats/tests/flow_builders.h"
+#include "common/text/tests/expect_each.h"
 #include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
@@ -299,12 +300,9 @@ TEST(DataUri, Decoding) {
       {"-_8", std::vector<std::uint8_t>{0xFB, 0xFF}},
       {"Q", std::vector<std::uint8_t>{}},
   });
-  EXPECT_EQ(percent_decode("a%"), "a%");
-  EXPECT_EQ(percent_decode("a%4"), "a%4");
-  EXPECT_EQ(percent_decode("%zz%4a%4A+"), "%zzJJ+");
-  EXPECT_EQ(mime_type_for_extension("jpg"), "image/jpeg");
-  EXPECT_EQ(mime_type_for_extension("jpeg"), "image/jpeg");
-  EXPECT_EQ(mime_type_for_extension("JPG"), "application/octet-stream");
+  expect_each(percent_decode, {{"a%", "a%"}, {"a%4", "a%4"}, {"%zz%4a%4A+", "%zzJJ+"}});
+  expect_each(mime_type_for_extension,
+              {{"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"JPG", "application/octet-stream"}});
 }
 
 TEST(DataUri, Base64RoundTrip) {

@@ -116,30 +116,29 @@ TEST(LatexWriter, PicturesBookmarksAndEquations) {
 // the same linear text: grouping of scripts, n-ary operands and fractions
 // survives both ways.
 TEST(LatexWriter, EquationsKeepTheirGroupingBothWays) {
-  struct Case {
-    const char* linear;
-    const char* latex;
-  };
-  const Case cases[] = {
-      {"e^(i\u03C0)+1=0", "{e}^{i\\pi }+1=0"},
-      {"\u2211_(k=1)^n\u2592k=(n(n+1))/2", "\\sum_{k=1}^{n} {k}=\\frac{n\\left(n+1\\right)}{2}"},
-      {"x_(ij)^(ab)", "{x}_{ij}^{ab}"},
-      {"sin\u2061x", "\\sin {x}"},
-      {"50%", "50\\%"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.linear);
+  // An equation's LaTeX; the document written with it reads back as the
+  // same one equation.
+  const auto to_latex = [](const char* linear) {
     FlowParagraph p;
-    p.inlines.push_back(FlowMath{c.linear, false});
+    p.inlines.push_back(FlowMath{linear, false});
     const std::string tex = inlines(p.inlines);
-    EXPECT_EQ(tex, std::string("$") + c.latex + "$");
     FlowDocument doc;
     doc.blocks.push_back(std::move(p));
     const FlowDocument back = read_latex_flow(write_latex_flow(doc));
-    ASSERT_EQ(back.blocks.size(), 1u);
-    ASSERT_EQ(back.blocks[0].paragraph()->inlines.size(), 1u);
-    EXPECT_EQ(std::get<FlowMath>(back.blocks[0].paragraph()->inlines[0]).linear, c.linear);
-  }
+    if (back.blocks.size() == 1 && back.blocks[0].paragraph()->inlines.size() == 1) {
+      EXPECT_EQ(std::get<FlowMath>(back.blocks[0].paragraph()->inlines[0]).linear, linear);
+    } else {
+      ADD_FAILURE() << linear << " reads back as " << back.blocks.size() << " blocks";
+    }
+    return tex;
+  };
+  expect_each(to_latex, {
+      {"e^(i\u03C0)+1=0", "${e}^{i\\pi }+1=0$"},
+      {"\u2211_(k=1)^n\u2592k=(n(n+1))/2", "$\\sum_{k=1}^{n} {k}=\\frac{n\\left(n+1\\right)}{2}$"},
+      {"x_(ij)^(ab)", "${x}_{ij}^{ab}$"},
+      {"sin\u2061x", "$\\sin {x}$"},
+      {"50%", "$50\\%$"},
+  });
 }
 
 TEST(LatexWriter, BlocksHeadingsQuotesCodeAndRules) {

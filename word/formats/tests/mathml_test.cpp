@@ -7,6 +7,7 @@
 #include "word/formats/mathml/mathml_reader.h"
 #include "word/formats/mathml/mathml_writer.h"
 #include "common/text/tests/expect_each.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::formats {
 namespace {
@@ -135,22 +136,16 @@ TEST(MathmlReader, TheAnnotationWins) {
 }
 
 TEST(MathmlReader, MarkupBecomesNodes) {
-  struct Case {
-    const char* body;
-    const char* linear;
-  };
-  const Case cases[] = {
-      {"<mi>sin</mi><mi>x</mi>", "sin\u2061x"},
-      {"<mfrac><mi>a</mi><mi>b</mi></mfrac>", "a/b"},
-      {"<msup><mi>x</mi><mn>2</mn></msup>", "x^2"},
-      {"<msqrt><mi>x</mi></msqrt>", "\u221Ax"},
-      {"<mpadded width=\"0pt\"><mi>x</mi></mpadded>", "x"},
-      {"<menclose><mi>x</mi></menclose>", "x"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.body);
-    EXPECT_EQ(linear(markup(c.body)), word::math_to_linear(word::math_parse_linear(c.linear)));
-  }
+  const auto read_as = [](const std::string& body) { return linear(markup(body)); };
+  const auto equation = [](const char* text) { return word::math_to_linear(word::math_parse_linear(text)); };
+  expect_results<std::string, std::string>(read_as, {
+      {"<mi>sin</mi><mi>x</mi>", equation("sin\u2061x")},
+      {"<mfrac><mi>a</mi><mi>b</mi></mfrac>", equation("a/b")},
+      {"<msup><mi>x</mi><mn>2</mn></msup>", equation("x^2")},
+      {"<msqrt><mi>x</mi></msqrt>", equation("\u221Ax")},
+      {"<mpadded width=\"0pt\"><mi>x</mi></mpadded>", equation("x")},
+      {"<menclose><mi>x</mi></menclose>", equation("x")},
+  });
   EXPECT_EQ(linear(markup("<mi>sin</mi><mo>\u2061</mo>")), "sin\u2061");
   EXPECT_EQ(linear(markup("")), "<none>");
 }

@@ -345,11 +345,18 @@ TEST(OdtReader, Lists) {
 }
 
 TEST(OdtReader, EmptyNumberFormatsShowALabelOnlyWithAffixes) {
-  struct Case {
-    const char* level;
-    std::optional<FlowList> list;
+  // The list a one-item list with the level's style gives its paragraph.
+  const auto listed = [](const std::string& level) -> std::optional<FlowList> {
+    const OdtImport r = read_body(
+        "<text:list text:style-name=\"L\"><text:list-item><text:p>item</text:p></text:list-item></text:list>",
+        "<text:list-style style:name=\"L\">" + level + "</text:list-style>");
+    if (r.flow.blocks.size() != 1) {
+      ADD_FAILURE() << level << ": " << r.flow.blocks.size() << " blocks";
+      return std::nullopt;
+    }
+    return r.flow.blocks[0].paragraph()->list;
   };
-  const Case cases[] = {
+  expect_results<std::string, std::optional<FlowList>>(listed, {
       {"<text:list-level-style-number text:level=\"1\" style:num-format=\"\"/>", std::nullopt},
       {"<text:list-level-style-number text:level=\"1\"/>", std::nullopt},
       {"<text:list-level-style-number text:level=\"1\" style:num-format=\"\" style:num-suffix=\"\"/>", std::nullopt},
@@ -359,14 +366,7 @@ TEST(OdtReader, EmptyNumberFormatsShowALabelOnlyWithAffixes) {
        FlowList{1, 0, false}},
       {"<text:list-level-style-number text:level=\"1\" style:num-format=\"a\"/>",
        FlowList{1, 0, true, word::NumFormat::LowerLetter}},
-  };
-  for (const Case& c : cases) {
-    const OdtImport r = read_body(
-        "<text:list text:style-name=\"L\"><text:list-item><text:p>item</text:p></text:list-item></text:list>",
-        std::string("<text:list-style style:name=\"L\">") + c.level + "</text:list-style>");
-    ASSERT_EQ(r.flow.blocks.size(), 1u) << c.level;
-    EXPECT_EQ(r.flow.blocks[0].paragraph()->list, c.list) << c.level;
-  }
+  });
 }
 
 TEST(OdtReader, LibreOfficeOutlineHeadingsHaveNoLabel) {

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "common/text/tests/expect_results.h"
 #include "word/formats/document_reading.h"
 
 namespace tavix {
@@ -57,30 +58,27 @@ void collect(const word::BlockList& blocks, std::vector<std::string>& out, unsig
 }
 
 TEST(OlderWordFiles, OpenByExtensionAndByContent) {
-  struct Case {
-    const char* fixture;
-    const char* name;  // the name the bytes are read under
-    const char* first_line;
+  // The first line of a fixture's text read under a name: by its extension
+  // or, where that does not fit, by its content.
+  const auto first_line = [](const std::string& fixture, const std::string& name) -> std::string {
+    auto read = read_document_data(name, load(fixture), std::nullopt);
+    if (!read) {
+      ADD_FAILURE() << fixture << " as " << name << ": " << read.error();
+      return {};
+    }
+    EXPECT_FALSE(read->encrypted) << fixture << " as " << name;
+    std::vector<std::string> lines;
+    collect(read->document.body, lines);
+    return lines.empty() ? "(no text)" : lines[0];
   };
-  const Case cases[] = {
+  expect_calls<std::string, std::string, std::string>(first_line, {
       {"writer-features.doc", "letter.doc", "Chapter one"},
       {"writer-features.doc", "letter", "Chapter one"},
       {"writer-features.doc", "renamed.docx", "Chapter one"},
       {"writer-features-2003.xml", "letter.xml", "Chapter one"},
       {"writer-features-2003.xml", "letter", "Chapter one"},
-      {"pandoc-features-2003.xml", "notes.xml", ""},
-  };
-  for (const auto& c : cases) {
-    auto read = read_document_data(c.name, load(c.fixture), std::nullopt);
-    ASSERT_TRUE(read) << c.fixture << " as " << c.name << ": " << read.error();
-    EXPECT_FALSE(read->encrypted);
-    std::vector<std::string> lines;
-    collect(read->document.body, lines);
-    ASSERT_FALSE(lines.empty());
-    if (*c.first_line) {
-      EXPECT_EQ(lines[0], c.first_line) << c.fixture << " as " << c.name;
-    }
-  }
+      {"pandoc-features-2003.xml", "notes.xml", "Pandoc fixture"},
+  });
 }
 
 TEST(OlderWordFiles, ProtectedDocAsksForItsPassword) {

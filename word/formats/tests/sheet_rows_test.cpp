@@ -114,12 +114,7 @@ TEST(SheetRows, NumberTexts) {
 }
 
 TEST(SheetRows, DateSerialsAndIsoDates) {
-  struct Serial {
-    bool date1904;
-    DateKind kind;
-    double serial;
-    std::optional<std::string> want;
-  } serials[] = {
+  expect_calls<bool, DateKind, double, std::optional<std::string>>(format_date_serial, {
       {false, DateKind::Date, 45366, "2024-03-15"},
       {false, DateKind::DateTime, 45366.5, "2024-03-15 12:00"},
       {false, DateKind::Time, 0.75, "18:00"},
@@ -134,15 +129,8 @@ TEST(SheetRows, DateSerialsAndIsoDates) {
       {false, DateKind::Date, -1, std::nullopt},
       {false, DateKind::Date, 2958466, std::nullopt},
       {false, DateKind::Date, std::nan(""), std::nullopt},
-  };
-  for (const Serial& c : serials) {
-    SCOPED_TRACE(c.serial);
-    EXPECT_EQ(format_date_serial(c.date1904, c.kind, c.serial), c.want);
-  }
-  struct Iso {
-    std::string text;
-    std::optional<std::string> want;
-  } isos[] = {
+  });
+  expect_results<std::string, std::optional<std::string>>(iso_date_text, {
       {"2024-03-15", "2024-03-15"},
       {"2024-03-15T00:00:00", "2024-03-15"},
       {"2024-03-15T09:05:00Z", "2024-03-15 09:05"},
@@ -153,11 +141,7 @@ TEST(SheetRows, DateSerialsAndIsoDates) {
       {"-2024-01-01", std::nullopt},
       {"2024-02", std::nullopt},
       {"2024-02-", std::nullopt},
-  };
-  for (const Iso& c : isos) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(iso_date_text(c.text), c.want);
-  }
+  });
 }
 
 TEST(SheetRows, CellTextsStopAt32767Characters) {

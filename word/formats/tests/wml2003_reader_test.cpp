@@ -140,26 +140,29 @@ TEST(WordMl2003, HyperlinksAndAnnotations) {
 }
 
 TEST(WordMl2003, PicturesByContentAndName) {
-  struct Case {
-    const char* name;
-    const char* base64;
-    const char* part;
-  };
-  const Case cases[] = {
-      {"a.jpg", "iVBORw0KGgo=", "word/media/image1.png"},
-      {"b.TIFF", "AAAA", "word/media/image1.tiff"},
-      {"c.jpeg2000", "AAAA", "word/media/image1.bin"},
-      {"d.XML", "AAAA", "word/media/image1.bin"},
-      {"e.gif", "R0lG", "word/media/image1.gif"},
-  };
-  for (const auto& c : cases) {
-    auto p = wordml2003_to_package(doc_of(std::string("<w:body><w:p><w:r><w:pict><w:binData w:name=\"") + c.name + "\">" +
-                                          c.base64 + "</w:binData><v:shape><v:imagedata src=\"" + c.name +
+  // The media parts of a picture's bytes under a name; the body refers to it.
+  const auto media = [](const std::string& name, const std::string& base64) {
+    std::vector<std::string> parts;
+    auto p = wordml2003_to_package(doc_of("<w:body><w:p><w:r><w:pict><w:binData w:name=\"" + name + "\">" + base64 +
+                                          "</w:binData><v:shape><v:imagedata src=\"" + name +
                                           "\"/></v:shape></w:pict></w:r></w:p></w:body>"));
-    ASSERT_TRUE(p);
-    EXPECT_TRUE(p->find_part(c.part)) << c.name;
-    EXPECT_NE(body_xml(*p).find("r:id=\"rId1\""), std::string::npos) << c.name;
-  }
+    if (!p) {
+      ADD_FAILURE() << name;
+      return parts;
+    }
+    EXPECT_NE(body_xml(*p).find("r:id=\"rId1\""), std::string::npos) << name;
+    for (const auto& [part, bytes] : p->parts()) {
+      if (part.starts_with("word/media/")) parts.push_back(part);
+    }
+    return parts;
+  };
+  expect_calls<std::string, std::string, std::vector<std::string>>(media, {
+      {"a.jpg", "iVBORw0KGgo=", {"word/media/image1.png"}},
+      {"b.TIFF", "AAAA", {"word/media/image1.tiff"}},
+      {"c.jpeg2000", "AAAA", {"word/media/image1.bin"}},
+      {"d.XML", "AAAA", {"word/media/image1.bin"}},
+      {"e.gif", "R0lG", {"word/media/image1.gif"}},
+  });
   // Broken base64 is skipped with a warning; the next picture takes the
   // next number; a duplicate name is ignored.
   std::vector<std::string> warnings;

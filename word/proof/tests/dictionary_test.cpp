@@ -233,34 +233,26 @@ TEST(HunspellLookup, CasePatternAndCapitalize) {
 }
 
 TEST(DictionaryLoading, DecodesTheDeclaredCharacterSet) {
-  struct Case {
-    std::string aff, dic;
-    std::string error;    // empty: decodes
-    std::string dic_text;  // expected word-list text
-  } cases[] = {
-      {"\xEF\xBB\xBFSET UTF-8\n", "caffè\n", "", "caffè\n"},
-      {"SET utf-8\n", "x\n", "", "x\n"},
-      {"set KOI8-R\n", "\xC1\n", ".dic: not UTF-8: invalid byte 0xC1 at offset 0", ""},
-      {"SET ISO8859-15\n", "", "unsupported encoding ISO8859-15", ""},
-      {"SET    \n", "", "unsupported encoding ", ""},
-      {"SET cp1251\n", "\x98\xC0\n", "", "\xEF\xBF\xBD\xD0\x90\n"},
-      {"SET KOI8-R\n# \xFF\n", "\xC1\n", "", "\xD0\xB0\n"},
-      {"SET ISO8859-2\n", "\xB3\xF3\n", "", "łó\n"},
-      {"SET ISO8859-1\n", "caf\xE9\n", "", "café\n"},
-      {"SET UTF-8\n", "ok\n\xFF\n", ".dic: not UTF-8: invalid byte 0xFF at offset 3", ""},
-      {std::string(8200, '#') + "\nSET KOI8-R\n", "\xC1\n", ".dic: not UTF-8: invalid byte 0xC1 at offset 0", ""},
+  // The word-list text, or why the two texts do not decode.
+  const auto decoded = [](const std::string& aff, const std::string& dic) -> std::expected<std::string, std::string> {
+    auto r = decode_dictionary_texts(aff, dic);
+    if (!r) return std::unexpected(r.error());
+    return r->second;
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.aff.substr(0, 20));
-    auto r = decode_dictionary_texts(c.aff, c.dic);
-    if (c.error.empty()) {
-      ASSERT_TRUE(r.has_value()) << r.error();
-      EXPECT_EQ(r->second, c.dic_text);
-    } else {
-      ASSERT_FALSE(r.has_value());
-      EXPECT_EQ(r.error(), c.error);
-    }
-  }
+  tavix::expect_calls<std::string, std::string, std::expected<std::string, std::string>>(decoded, {
+      {"\xEF\xBB\xBFSET UTF-8\n", "caffè\n", "caffè\n"},
+      {"SET utf-8\n", "x\n", "x\n"},
+      {"set KOI8-R\n", "\xC1\n", std::unexpected(".dic: not UTF-8: invalid byte 0xC1 at offset 0")},
+      {"SET ISO8859-15\n", "", std::unexpected("unsupported encoding ISO8859-15")},
+      {"SET    \n", "", std::unexpected("unsupported encoding ")},
+      {"SET cp1251\n", "\x98\xC0\n", "\xEF\xBF\xBD\xD0\x90\n"},
+      {"SET KOI8-R\n# \xFF\n", "\xC1\n", "\xD0\xB0\n"},
+      {"SET ISO8859-2\n", "\xB3\xF3\n", "łó\n"},
+      {"SET ISO8859-1\n", "caf\xE9\n", "café\n"},
+      {"SET UTF-8\n", "ok\n\xFF\n", std::unexpected(".dic: not UTF-8: invalid byte 0xFF at offset 3")},
+      {std::string(8200, '#') + "\nSET KOI8-R\n", "\xC1\n",
+       std::unexpected(".dic: not UTF-8: invalid byte 0xC1 at offset 0")},
+  });
 }
 
 namespace {
@@ -378,13 +370,12 @@ TEST(SuggestionCandidates, AcceptsDictionaryWordsOnceWithTheBestPriority) {
 TEST(CompoundWords, EveryPartMustBeKnown) {
   auto d = parse_ok("", "guarda\nchuva\nbuku\nrumah\nlo\nobat\n");
   clear_user_words_for_tests();
-  EXPECT_FALSE(compound_has_unknown_part(d, "guarda-chuva"));
-  EXPECT_TRUE(compound_has_unknown_part(d, "guarda-xyzzy"));
-  EXPECT_FALSE(compound_has_unknown_part(d, "--"));
-  EXPECT_FALSE(indonesian_compound_has_unknown_part(d, "buku-buku"));
-  EXPECT_FALSE(indonesian_compound_has_unknown_part(d, "rumah-Nya"));
-  EXPECT_FALSE(indonesian_compound_has_unknown_part(d, "obat-COVID"));
-  EXPECT_TRUE(indonesian_compound_has_unknown_part(d, "rumah-ABCDEFG"));
+  tavix::expect_results<std::string_view, bool>(
+      [&](std::string_view word) { return compound_has_unknown_part(d, word); },
+      {{"guarda-chuva", false}, {"guarda-xyzzy", true}, {"--", false}});
+  tavix::expect_results<std::string_view, bool>(
+      [&](std::string_view word) { return indonesian_compound_has_unknown_part(d, word); },
+      {{"buku-buku", false}, {"rumah-Nya", false}, {"obat-COVID", false}, {"rumah-ABCDEFG", true}});
   add_custom_word("xyzzy");
   EXPECT_FALSE(compound_has_unknown_part(d, "guarda-xyzzy"));
   clear_user_words_for_tests();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/text/tests/expect_results.h"
 #include "word/engine/params.h"
 #include "word/ui/tests/fakes.h"
 #include "word/engine/tests/session_door.h"
@@ -159,12 +160,7 @@ TEST_F(EditorFixture, ReplacingTheDocumentDropsTheOpenPrompt) {
 }
 
 TEST_F(EditorFixture, DialogTableDecidesByTheArguments) {
-  struct Case {
-    std::string_view id;
-    JsonValue args;
-    std::optional<std::string_view> dialog;
-  };
-  const Case cases[] = {
+  expect_calls<std::string_view, JsonValue, std::optional<std::string>>(dialog_for_command, {
       {"para.tabs", JsonValue::object(), "tabs"},
       {"para.tabs", JsonValue::array(), "tabs"},
       {"para.tabs", JsonValue{{"x", 1}}, std::nullopt},
@@ -181,12 +177,7 @@ TEST_F(EditorFixture, DialogTableDecidesByTheArguments) {
       {"tools.templates", JsonValue{{"name", "x"}}, "templates"},
       {"review.combine", JsonValue::object(), "combine"},
       {"text.insert", JsonValue::object(), std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.id) + " " + c.args.dump());
-    auto d = dialog_for_command(c.id, c.args);
-    EXPECT_EQ(d, c.dialog ? std::optional<std::string>(*c.dialog) : std::nullopt);
-  }
+  });
 }
 
 TEST_F(EditorFixture, ADialogOpensOnlyForAnEnabledCommand) {

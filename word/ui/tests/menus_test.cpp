@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/text/tests/texts_of.h"
 #include "word/ui/menus.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
@@ -13,9 +14,7 @@ using test::EditorFixture;
 using test::FrameDriver;
 
 std::vector<std::string> labels(const std::vector<ContextEntry>& entries) {
-  std::vector<std::string> out;
-  for (const auto& e : entries) out.push_back(e.label);
-  return out;
+  return texts_of(entries, &ContextEntry::label);
 }
 
 TEST_F(EditorFixture, MisspeltWordGetsSuggestionsFirst) {
