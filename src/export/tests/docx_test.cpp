@@ -13,6 +13,7 @@
 #include "src/export/number_text.h"
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::exports {
 namespace {
@@ -59,22 +60,14 @@ doc::DocBlock image_block(std::vector<uint8_t> data, std::string mime) {
 }
 
 TEST(XmlText, EscapesAndKeepsTheOutputWellFormed) {
-  struct Case {
-    std::string in;
-    std::string out;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::string>(escape_xml_quoted, {
       {"a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d&quot;e'f"},
       {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
       {std::string("nul\0x", 5) + "\x01\x1F", "nulx"},                    // controls XML 1.0 forbids
       {"\xEF\xBF\xBE\xEF\xBF\xBFok", "ok"},                                // U+FFFE, U+FFFF
       {"bad\xC3(", "bad\xEF\xBF\xBD("},                                    // broken UTF-8 repaired
       {"città €", "città €"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(escape_xml_quoted(c.in), c.out);
-  }
+  });
 }
 
 TEST(XmlText, RoundsHalfAwayFromZeroAndSaturates) {
@@ -88,23 +81,15 @@ TEST(XmlText, RoundsHalfAwayFromZeroAndSaturates) {
 }
 
 TEST(RunContent, SplitsLinesAndTabs) {
-  struct Case {
-    std::string in;
-    std::string out;
-  };
   const std::string t = R"(<w:t xml:space="preserve">)";
-  const Case cases[] = {
+  expect_results<std::string, std::string>(run_content_xml, {
       {"a\tb\nc", t + "a</w:t><w:tab/>" + t + "b</w:t><w:br/>" + t + "c</w:t>"},
       {"\t", "<w:tab/>"},
       {"", ""},
       {"x\n", t + "x</w:t><w:br/>"},
       {" two  spaces ", t + " two  spaces </w:t>"},
       {"\x02", ""},  // a piece of dropped characters writes no element
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(run_content_xml(c.in), c.out);
-  }
+  });
 }
 
 TEST(DocxBody, ParagraphPropertiesAndRuns) {

@@ -5,6 +5,7 @@
 #include "src/export/tests/export_fixture.h"
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::exports {
 namespace {
@@ -73,11 +74,7 @@ TEST(WebPage, PicturesInlineAndOnlyAsPictures) {
 }
 
 TEST(FileNames, SanitizedNames) {
-  struct Case {
-    std::string in;
-    std::string out;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::string>(sanitize_file_name, {
       {"Q1/Q2: \"rev\"", "Q1-Q2- -rev-"},
       {"a\\b*c?d<e>f|g", "a-b-c-d-e-f-g"},
       {"città", "città"},
@@ -86,11 +83,7 @@ TEST(FileNames, SanitizedNames) {
       {".", "-"},
       {"..", "--"},
       {"...", "..."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(sanitize_file_name(c.in), c.out);
-  }
+  });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/fonti/fonti.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::fonti {
 namespace {
@@ -18,11 +19,7 @@ TEST(ExtValues, UniqueColumnNames) {
 }
 
 TEST(ExtValues, DatesInTexts) {
-  struct Case {
-    const char* text;
-    ExtValue want;
-  };
-  const Case cases[] = {
+  expect_results<const char*, ExtValue>(ext_value_from_text, {
       {"2024-05-06", ExtDate{2024, 5, 6}},
       {"2024-05-06 07:08", ExtDateTime{2024, 5, 6, 7, 8, 0}},
       {"2024-05-06T00:00:00Z", ExtDate{2024, 5, 6}},
@@ -42,11 +39,7 @@ TEST(ExtValues, DatesInTexts) {
       {"2024-05-06x", std::string("2024-05-06x")},
       {"01/03/2024", std::string("01/03/2024")},
       {"", std::string("")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(ext_value_from_text(c.text), c.want);
-  }
+  });
 }
 
 TEST(ExtValues, DisplayTexts) {

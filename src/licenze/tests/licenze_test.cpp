@@ -12,6 +12,7 @@
 #include <string>
 
 #include "src/licenze/tests/scoped_tmpdir.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::licenze {
 namespace {
@@ -57,11 +58,7 @@ TEST(FindNotice, ASectionRunsFromItsHeadingToTheNextRule) {
 }
 
 TEST(SplitComponentLine, FieldsAtTheTabs) {
-  struct Case {
-    std::string_view line;
-    std::optional<Component> expected;
-  };
-  const Case cases[] = {
+  expect_results<std::string_view, std::optional<Component>>(split_component_line, {
       {"icu\t72.1-3\tMIT\thttps://icu.unicode.org/", Component{"icu", "72.1-3", "MIT\thttps://icu.unicode.org/"}},
       {"a\t1\tMIT", Component{"a", "1", "MIT"}},
       {"a\t1", Component{"a", "1", "1"}},  // one tab: the rest repeats the version
@@ -69,11 +66,7 @@ TEST(SplitComponentLine, FieldsAtTheTabs) {
       {"", std::nullopt},
       {"no tab at all", std::nullopt},
       {"a\t\tMIT", Component{"a", "", "MIT"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.line));
-    EXPECT_EQ(split_component_line(c.line), c.expected);
-  }
+  });
   EXPECT_EQ(component_licence(Component{"icu", "72", "MIT OR Apache-2.0\thttps://x"}), "MIT OR Apache-2.0");
 }
 
@@ -199,11 +192,7 @@ TEST_F(Viewer, OnlyPlainFileNames) {
 }
 
 TEST(SmallTexts, IsoDateFromDayMonthYear) {
-  struct Case {
-    std::string_view text;
-    std::optional<std::string> iso;
-  };
-  const Case cases[] = {
+  expect_results<std::string_view, std::optional<std::string>>(iso_date_from_text, {
       {"5/3/2026", "2026-03-05"},
       {"31/02/2026", "2026-02-31"},  // no calendar check
       {"  05/12/1999 ", "1999-12-05"},
@@ -214,11 +203,7 @@ TEST(SmallTexts, IsoDateFromDayMonthYear) {
       {"5/3a/2026", std::nullopt},
       {"//2026", std::nullopt},
       {"５/3/2026", std::nullopt},  // a full-width digit is not an ASCII digit
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text));
-    EXPECT_EQ(iso_date_from_text(c.text), c.iso);
-  }
+  });
 }
 
 // The search text was not lower-cased, so "ROS" found nothing in
