@@ -426,22 +426,15 @@ TEST(DocxTable, CellFormats) {
 
 TEST(DocxTable, BorderSides) {
   const Workbook wb;
-  struct Case {
-    BorderLineStyle style;
-    std::string expected;
-  };
-  const Case cases[] = {
+  const auto left = [&](BorderLineStyle style) { return cell_border_xml("left", {style, Color::automatic()}, wb); };
+  expect_results<BorderLineStyle, std::string>(left, {
       {BorderLineStyle::None, ""},
       {BorderLineStyle::Thin, R"(<w:left w:val="single" w:sz="4" w:space="0" w:color="000000"/>)"},
       {BorderLineStyle::Thick, R"(<w:left w:val="single" w:sz="18" w:space="0" w:color="000000"/>)"},
       {BorderLineStyle::Double, R"(<w:left w:val="double" w:sz="4" w:space="0" w:color="000000"/>)"},
       {BorderLineStyle::MediumDashDotDot, R"(<w:left w:val="single" w:sz="12" w:space="0" w:color="000000"/>)"},
       {BorderLineStyle::SlantDashDot, R"(<w:left w:val="dashed" w:sz="4" w:space="0" w:color="000000"/>)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.style));
-    EXPECT_EQ(cell_border_xml("left", {c.style, Color::automatic()}, wb), c.expected);
-  }
+  });
 }
 
 TEST(DocxPackage, PartsInOrderAndNoPicturesByDefault) {

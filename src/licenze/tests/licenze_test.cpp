@@ -33,12 +33,10 @@ std::string small_notices() {
 
 TEST(FindNotice, ASectionRunsFromItsHeadingToTheNextRule) {
   const std::string notices = small_notices();
-  struct Case {
-    const char* name;
-    const char* version;
-    std::string expected;
+  const auto notice = [&](std::string_view name, std::string_view version) {
+    return find_notice_in(notices, name, version);
   };
-  const Case cases[] = {
+  expect_calls<std::string_view, std::string_view, std::string>(notice, {
       {"alpha", "1.0",
        "alpha 1.0\nLicenza / License: MIT\nSorgente / Source: https://a\nAutori / Authors: A\n\nMIT text of alpha"},
       // The last component ends at the rule of the first standard text.
@@ -48,11 +46,7 @@ TEST(FindNotice, ASectionRunsFromItsHeadingToTheNextRule) {
       {"alpha", "1.1", ""},  // the version is part of the heading
       {"alph", "1.0", ""},
       {"gamma", "1.0", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " " + c.version);
-    EXPECT_EQ(find_notice_in(notices, c.name, c.version), c.expected);
-  }
+  });
   // Without a rule after it, a section runs to the end of the text.
   EXPECT_EQ(find_notice_in("x\nz 1\nLicenza / License: A\n\ntext", "z", "1"), "z 1\nLicenza / License: A\n\ntext");
 }
@@ -209,11 +203,8 @@ TEST(SmallTexts, IsoDateFromDayMonthYear) {
 // The search text was not lower-cased, so "ROS" found nothing in
 // "Rosso". Both sides are folded now.
 TEST(SmallTexts, FilterItemMatchesFoldsBothSides) {
-  struct Case {
-    std::string_view search, id, label;
-    bool matches;
-  };
-  const Case cases[] = {
+  // The search, the item's id and label, and whether they match.
+  expect_calls<std::string_view, std::string_view, std::string_view, bool>(filter_item_matches, {
       {"", "", "", true},
       {"", "1", "Rosso", true},
       {"ros", "1", "Rosso", true},
@@ -221,11 +212,7 @@ TEST(SmallTexts, FilterItemMatchesFoldsBothSides) {
       {"ros", "ROSA", "x", true},  // the id is searched first
       {"verde", "1", "Rosso", false},
       {"città", "2", "CITTÀ DI MILANO", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.search) + " in " + std::string(c.label));
-    EXPECT_EQ(filter_item_matches(c.search, c.id, c.label), c.matches);
-  }
+  });
 }
 
 TEST(SmallTexts, PreviewSummaryAndClock) {
