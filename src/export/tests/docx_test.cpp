@@ -19,6 +19,7 @@ namespace tavix::exports {
 namespace {
 
 using testing::count_of;
+using testing::merged_a1_b2_document;
 using testing::part;
 using testing::sheet_document;
 using testing::style_cell;
@@ -353,11 +354,9 @@ TEST(DocxTable, TrailingRowsOfEmptyFormulasAreLeftOut) {
 }
 
 TEST(DocxTable, MergedCells) {
-  doc::CompositeDocument d = sheet_document("F", 2, 3);
-  ASSERT_TRUE(d.set_cell("F", 0, 0, "Unito"));
+  doc::CompositeDocument d = merged_a1_b2_document(2, 3);
   ASSERT_TRUE(d.set_cell("F", 0, 2, "C1"));
   ASSERT_TRUE(d.set_cell("F", 1, 2, "C2"));
-  d.sheet_mut("F")->merges.push_back(RangeRef::from_corners(0, 0, 1, 1));
   const std::string t = table(d, "F", 2, 3);
   const std::size_t row1 = t.find("<w:tr>", t.find("<w:tr>") + 1);
   const std::string first = t.substr(0, row1);

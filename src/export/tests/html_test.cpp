@@ -11,6 +11,7 @@ namespace tavix::exports {
 namespace {
 
 using testing::count_of;
+using testing::merged_a1_b2_document;
 using testing::sheet_document;
 
 TEST(WebPage, PagesParagraphsAndPlaceholders) {
@@ -48,11 +49,9 @@ TEST(WebPage, AWordBlockShowsItsPagesAsPictures) {
 }
 
 TEST(WebPage, SheetsAsTables) {
-  doc::CompositeDocument d = sheet_document("F", 3, 3);
-  ASSERT_TRUE(d.set_cell("F", 0, 0, "Unito"));
+  doc::CompositeDocument d = merged_a1_b2_document(3, 3);
   ASSERT_TRUE(d.set_cell("F", 0, 2, "12"));
   ASSERT_TRUE(d.set_cell("F", 2, 0, "a<b"));
-  d.sheet_mut("F")->merges.push_back(RangeRef::from_corners(0, 0, 1, 1));
   d.sheet_mut("F")->rows[1].hidden = true;
   const std::string html = export_html(d, {});
   EXPECT_EQ(count_of(html, "<tr "), 2u);  // the hidden row is left out
