@@ -72,11 +72,13 @@ TEST(XmlText, EscapesAndKeepsTheOutputWellFormed) {
 }
 
 TEST(XmlText, RoundsHalfAwayFromZeroAndSaturates) {
-  EXPECT_EQ(round_saturated(2.5), 3);
-  EXPECT_EQ(round_saturated(-2.5), -3);
-  EXPECT_EQ(round_saturated(std::nan("")), 0);
-  EXPECT_EQ(round_saturated(1e300), INT64_MAX);
-  EXPECT_EQ(round_saturated(-1e300), INT64_MIN);
+  expect_results<double, int64_t>(round_saturated, {
+      {2.5, 3},
+      {-2.5, -3},
+      {std::nan(""), 0},
+      {1e300, INT64_MAX},
+      {-1e300, INT64_MIN},
+  });
   EXPECT_EQ(truncate_saturated(12.9), 12);
   EXPECT_EQ(truncate_saturated(-12.9), -12);
 }

@@ -85,16 +85,18 @@ TEST(ExtValues, PreviewCutsAtFortyCharacters) {
 }
 
 TEST(ExtValues, DaySerials) {
-  EXPECT_EQ(ext_value_serial(ExtDate{1900, 1, 1}), 2.0);
-  EXPECT_EQ(ext_value_serial(ExtDate{2024, 3, 5}), 45356.0);
-  EXPECT_EQ(ext_value_serial(ExtDateTime{2024, 3, 5, 12, 0, 0}), 45356.5);
-  EXPECT_EQ(ext_value_serial(ExtDate{1899, 12, 30}), 0.0);
-  EXPECT_EQ(ext_value_serial(ExtDate{1899, 12, 29}), -1.0);
-  EXPECT_EQ(ext_value_serial(ExtDate{2023, 2, 29}), std::nullopt);
-  EXPECT_EQ(ext_value_serial(ExtDate{2024, 0, 1}), std::nullopt);
-  EXPECT_EQ(ext_value_serial(ExtValue(int64_t(3))), std::nullopt);
-  // Out-of-range clock parts are capped.
-  EXPECT_EQ(ext_value_serial(ExtDateTime{1899, 12, 30, 30, 70, 70}), (23 * 3600 + 59 * 60 + 59) / 86400.0);
+  expect_results<ExtValue, std::optional<double>>(ext_value_serial, {
+      {ExtDate{1900, 1, 1}, 2.0},
+      {ExtDate{2024, 3, 5}, 45356.0},
+      {ExtDateTime{2024, 3, 5, 12, 0, 0}, 45356.5},
+      {ExtDate{1899, 12, 30}, 0.0},
+      {ExtDate{1899, 12, 29}, -1.0},
+      {ExtDate{2023, 2, 29}, std::nullopt},
+      {ExtDate{2024, 0, 1}, std::nullopt},
+      {ExtValue(int64_t(3)), std::nullopt},
+      // Out-of-range clock parts are capped.
+      {ExtDateTime{1899, 12, 30, 30, 70, 70}, (23 * 3600 + 59 * 60 + 59) / 86400.0},
+  });
 }
 
 }  // namespace
