@@ -43,33 +43,27 @@ TEST(ExtValues, DatesInTexts) {
 }
 
 TEST(ExtValues, DisplayTexts) {
-  struct Case {
-    ExtValue value;
-    const char* italian;
-    const char* english;
+  // The Italian text and the English one.
+  const auto texts = [](const ExtValue& value) {
+    return std::pair<std::string, std::string>{ext_value_display(value, false), ext_value_display(value, true)};
   };
-  const Case cases[] = {
-      {std::monostate{}, "", ""},
-      {std::numeric_limits<int64_t>::min(), "-9223372036854775808", "-9223372036854775808"},
-      {3.0, "3", "3"},
-      {1.5, "1.5", "1.5"},
-      {0.1, "0.1", "0.1"},
-      {1e21, "1000000000000000000000", "1000000000000000000000"},
-      {-std::numeric_limits<double>::infinity(), "-inf", "-inf"},
-      {std::numeric_limits<double>::quiet_NaN(), "NaN", "NaN"},
-      {std::string("testo"), "testo", "testo"},
-      {ExtDate{2024, 3, 5}, "05/03/2024", "05/03/2024"},
-      {ExtDateTime{2024, 12, 31, 23, 59, 59}, "31/12/2024 23:59:59", "31/12/2024 23:59:59"},
-      {ExtDateTime{2024, 3, 5, 7, 8, 9}, "05/03/2024 07:08:09", "05/03/2024 07:08:09"},
-      {true, "VERO", "TRUE"},
-      {false, "FALSO", "FALSE"},
-      {ExtBytes{1024}, "[1024 byte]", "[1024 byte]"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.italian);
-    EXPECT_EQ(ext_value_display(c.value, false), c.italian);
-    EXPECT_EQ(ext_value_display(c.value, true), c.english);
-  }
+  expect_results<ExtValue, std::pair<std::string, std::string>>(texts, {
+      {std::monostate{}, {"", ""}},
+      {std::numeric_limits<int64_t>::min(), {"-9223372036854775808", "-9223372036854775808"}},
+      {3.0, {"3", "3"}},
+      {1.5, {"1.5", "1.5"}},
+      {0.1, {"0.1", "0.1"}},
+      {1e21, {"1000000000000000000000", "1000000000000000000000"}},
+      {-std::numeric_limits<double>::infinity(), {"-inf", "-inf"}},
+      {std::numeric_limits<double>::quiet_NaN(), {"NaN", "NaN"}},
+      {std::string("testo"), {"testo", "testo"}},
+      {ExtDate{2024, 3, 5}, {"05/03/2024", "05/03/2024"}},
+      {ExtDateTime{2024, 12, 31, 23, 59, 59}, {"31/12/2024 23:59:59", "31/12/2024 23:59:59"}},
+      {ExtDateTime{2024, 3, 5, 7, 8, 9}, {"05/03/2024 07:08:09", "05/03/2024 07:08:09"}},
+      {true, {"VERO", "TRUE"}},
+      {false, {"FALSO", "FALSE"}},
+      {ExtBytes{1024}, {"[1024 byte]", "[1024 byte]"}},
+  });
 }
 
 TEST(ExtValues, PreviewCutsAtFortyCharacters) {
