@@ -7,6 +7,7 @@
 #include <gif_lib.h>
 
 #include "common/image/image_decode.h"
+#include "common/image/jpeg_frame.h"
 
 namespace tavix::oggetti {
 
@@ -15,7 +16,6 @@ namespace {
 uint32_t be32(std::span<const uint8_t> b, std::size_t at) {
   return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
 }
-uint32_t be16(std::span<const uint8_t> b, std::size_t at) { return (uint32_t{b[at]} << 8) | b[at + 1]; }
 uint32_t le16(std::span<const uint8_t> b, std::size_t at) { return b[at] | (uint32_t{b[at + 1]} << 8); }
 uint32_t le32(std::span<const uint8_t> b, std::size_t at) {
   return b[at] | (uint32_t{b[at + 1]} << 8) | (uint32_t{b[at + 2]} << 16) | (uint32_t{b[at + 3]} << 24);
@@ -24,31 +24,6 @@ uint32_t le32(std::span<const uint8_t> b, std::size_t at) {
 constexpr ImageLimits kLimits{kMaxPictureSide, kMaxPicturePixels};
 
 bool within_limits(PixelSize s) { return image_size_within(s.width, s.height, kLimits); }
-
-std::optional<PixelSize> jpeg_size(std::span<const uint8_t> b) {
-  std::size_t i = 2;
-  while (i + 4 <= b.size()) {
-    if (b[i] != 0xFF) return std::nullopt;
-    const uint8_t marker = b[i + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++i;
-      continue;
-    }
-    if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-      i += 2;
-      continue;
-    }
-    const uint32_t len = be16(b, i + 2);
-    if (len < 2) return std::nullopt;
-    const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (sof) {
-      if (i + 9 > b.size()) return std::nullopt;
-      return PixelSize{be16(b, i + 7), be16(b, i + 5)};
-    }
-    i += 2 + len;
-  }
-  return std::nullopt;
-}
 
 // --- PNG and JPEG through the shared decoder, under this program's limits.
 
@@ -222,7 +197,11 @@ std::optional<PixelSize> picture_pixel_size(std::span<const uint8_t> b) {
     case PictureFormat::Png:
       if (b.size() < 24 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) return std::nullopt;
       return PixelSize{be32(b, 16), be32(b, 20)};
-    case PictureFormat::Jpeg: return jpeg_size(b);
+    case PictureFormat::Jpeg: {
+      const std::optional<std::pair<uint32_t, uint32_t>> size = jpeg_frame_size(b);
+      if (!size) return std::nullopt;
+      return PixelSize{size->first, size->second};
+    }
     case PictureFormat::Gif:
       if (b.size() < 10) return std::nullopt;
       return PixelSize{le16(b, 6), le16(b, 8)};

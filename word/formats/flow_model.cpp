@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/image/jpeg_frame.h"
 #include "common/text/utf8.h"
 #include "word/doc/symbol_fonts.h"
 
@@ -351,31 +352,9 @@ bool starts_with(std::span<const std::uint8_t> b, std::string_view sig, std::siz
 using PixelSize = std::optional<std::pair<std::uint32_t, std::uint32_t>>;
 
 PixelSize jpeg_size(std::span<const std::uint8_t> b) {
-  std::size_t i = 2;
-  while (i + 4 <= b.size()) {
-    if (b[i] != 0xFF) return std::nullopt;
-    const std::uint8_t marker = b[i + 1];
-    if (marker == 0xFF) {  // fill byte
-      ++i;
-      continue;
-    }
-    if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
-      i += 2;
-      continue;
-    }
-    if (marker == 0xD9 || marker == 0xDA) return std::nullopt;  // no frame header before the data
-    const std::uint32_t len = be16(b, i + 2);
-    if (len < 2) return std::nullopt;
-    const bool sof = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
-    if (sof) {
-      if (i + 9 > b.size()) return std::nullopt;
-      const std::uint32_t h = be16(b, i + 5), w = be16(b, i + 7);
-      if (w == 0 || h == 0) return std::nullopt;
-      return std::pair{w, h};
-    }
-    i += 2 + len;
-  }
-  return std::nullopt;
+  const PixelSize size = jpeg_frame_size(b);
+  if (!size || size->first == 0 || size->second == 0) return std::nullopt;
+  return size;
 }
 
 PixelSize webp_size(std::span<const std::uint8_t> b) {

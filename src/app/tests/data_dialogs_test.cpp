@@ -11,6 +11,7 @@
 #include "sheet/formula/language.h"
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
+#include "common/text/tests/expect_each.h"
 
 namespace tavix {
 namespace {
@@ -112,14 +113,16 @@ TEST(FilterLabels, SearchIsALowerCasedSubstring) {
     for (std::size_t i = 0; i < values.size(); ++i) out += filter_value_matches(lowered, values, i) ? '1' : '0';
     return out;
   };
-  EXPECT_EQ(found(""), "1111111");
-  EXPECT_EQ(found("ROSSO"), "1101000");
-  EXPECT_EQ(found("rosso "), "0000000");
-  EXPECT_EQ(found(" "), "1000000");
-  EXPECT_EQ(found("1.5"), "0000100");
-  EXPECT_EQ(found("1,5"), "0000000");
-  EXPECT_EQ(found("\u03A3"), "0000000");  // σ; the word's last Σ lowers to ς
-  EXPECT_EQ(found("STRASSE"), "0000000");
+  expect_each(found, {
+      {"", "1111111"},
+      {"ROSSO", "1101000"},
+      {"rosso ", "0000000"},
+      {" ", "1000000"},
+      {"1.5", "0000100"},
+      {"1,5", "0000000"},
+      {"\u03A3", "0000000"},  // σ; the word's last Σ lowers to ς
+      {"STRASSE", "0000000"},
+  });
 }
 
 TEST(SortDialog, ArgumentsAndNewLevels) {

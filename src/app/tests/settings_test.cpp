@@ -14,6 +14,7 @@
 #include <string>
 
 #include "src/shell/options.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -280,22 +281,18 @@ TEST(SettingsFormat, PrettyTextInFixedOrder) {
 }
 
 TEST(SettingsFormat, TheInterfaceSizeReadsBackWithinItsRange) {
-  struct Case {
-    std::string_view text;
-    float zoom;
+  const auto zoom = [](std::string_view text) -> std::optional<float> {
+    const auto read = parse_settings(text);
+    if (!read) return std::nullopt;
+    return read->interface_zoom;
   };
-  const Case cases[] = {
+  expect_results<std::string_view, std::optional<float>>(zoom, {
       {R"({})", 1.0f},
       {R"({"interface_zoom": 1.5})", 1.5f},
       {R"({"interface_zoom": 1.25})", 1.25f},
       {R"({"interface_zoom": 2.0})", 1.0f},
       {R"({"interface_zoom": 0.5})", 1.0f},
-  };
-  for (const Case& c : cases) {
-    const auto read = parse_settings(c.text);
-    ASSERT_TRUE(read.has_value()) << c.text;
-    EXPECT_EQ(read->interface_zoom, c.zoom) << c.text;
-  }
+  });
   EXPECT_FALSE(parse_settings(R"({"interface_zoom": "big"})").has_value());
 }
 

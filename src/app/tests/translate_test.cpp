@@ -1,4 +1,5 @@
 #include "src/app/translate.h"
+#include "common/text/tests/expect_results.h"
 
 #include <gtest/gtest.h>
 
@@ -83,11 +84,9 @@ TEST_F(Translation, EveryEntryShowsInEnglishAndStaysItalianInItalian) {
 }
 
 TEST_F(Translation, KnownPairsAndExactMatching) {
-  struct Case {
-    std::string_view italian;
-    std::string_view english;
-  };
-  const Case cases[] = {
+  set_ui_language(FormulaLang::En);
+  const auto english = [](std::string_view italian) { return translate_ui_text(italian); };
+  expect_results<std::string_view, std::string_view>(english, {
       {"Generale", "General"},
       {"Annulla", "Cancel"},
       {"Annulla (Ctrl+Z)", "Undo (Ctrl+Z)"},
@@ -106,9 +105,7 @@ TEST_F(Translation, KnownPairsAndExactMatching) {
       {"Testo che non è nella tabella", "Testo che non è nella tabella"},
       {"", ""},
       {std::string_view("Annulla\0", 8), std::string_view("Annulla\0", 8)},
-  };
-  set_ui_language(FormulaLang::En);
-  for (const Case& c : cases) EXPECT_EQ(translate_ui_text(c.italian), c.english) << c.italian;
+  });
 
   const std::string_view unknown = "Testo sconosciuto";
   EXPECT_EQ(translate_ui_text(unknown).data(), unknown.data());

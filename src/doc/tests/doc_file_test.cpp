@@ -11,6 +11,7 @@
 #include "src/doc/document.h"
 #include "src/doc/welcome.h"
 #include "src/doc/tests/doc_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::doc {
 namespace {
@@ -139,11 +140,8 @@ TEST_F(DocFileTest, ParagraphsAreWrittenInTheFullFormWithRunsAndLook) {
   all.kind = ParaStyle::Heading2;
   all.align = ParaAlign::Justify;
   all.indent = 3;
-  struct Case {
-    TextBlock block;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
+  const auto text_json = [](const TextBlock& block) { return block_json(DocBlock{block}); };
+  expect_results<TextBlock, std::string>(text_json, {
       {bold_a,
        R"({"Text":{"text":"ab","runs":[[1,{"bold":true}],[1,{}]],"kind":"Normal","align":"Left","indent":0}})"},
       {empty, R"({"Text":{"text":"","runs":[],"kind":"Normal","align":"Left","indent":0}})"},
@@ -153,8 +151,7 @@ TEST_F(DocFileTest, ParagraphsAreWrittenInTheFullFormWithRunsAndLook) {
        R"({"Text":{"text":"x","runs":[[1,{}]],"kind":"Normal","align":"Left","indent":0,"look":{"line":1.0,"shade":16772608,"border":"Box"}}})"},
       {all,
        R"({"Text":{"text":"é€","runs":[[1,{"bold":true,"italic":true,"underline":true,"strike":true,"color":1,"highlight":2,"size":11,"font":3,"sup":true}],[1,{"sub":true}]],"kind":"Heading2","align":"Justify","indent":3}})"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(block_json(DocBlock{c.block}), c.expected);
+  });
 }
 
 TEST_F(DocFileTest, OtherBlocksAreWrittenInTheirStoredForms) {
@@ -180,11 +177,7 @@ TEST_F(DocFileTest, OtherBlocksAreWrittenInTheirStoredForms) {
   image.width = 1;
   image.height = 2;
   WordBlock word = word_block_from_docx({'P', 'K', 3, 4, 0}, true);
-  struct Case {
-    DocBlock block;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
+  expect_results<DocBlock, std::string>(block_json, {
       {DocBlock{book},
        R"({"Sheet":{"title":"Vendite","sheets":[{"name":"Foglio1","rows":20,"cols":8,"controls":[],"query":null}],"active":0,"wrap":"TextLeft"}})"},
       {DocBlock{rich},
@@ -202,8 +195,7 @@ TEST_F(DocFileTest, OtherBlocksAreWrittenInTheirStoredForms) {
        R"({"Figure":{"kind":{"Image":{"data":"iVBORw==","mime":"image/png"}},"width":1.0,"height":2.0,"align":"Left"}})"},
       {DocBlock{word}, R"({"Word":{"docx":"UEsDBAA=","page":true}})"},
       {DocBlock{PageBreak{}}, R"("PageBreak")"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(block_json(c.block), c.expected);
+  });
 }
 
 TEST_F(DocFileTest, SourceWritesOnlyTheKeysThatCarrySomething) {

@@ -8,6 +8,7 @@
 
 #include "sheet/engine/execute.h"
 #include "src/doc/tests/doc_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::doc {
 namespace {
@@ -204,11 +205,9 @@ TEST_F(DocumentTest, ShownSheetNamesListTheActivePageFirst) {
 
 TEST_F(DocumentTest, PageOfSheetPrefersTheActivePageAndComparesBytes) {
   CompositeDocument doc = three_pages();
-  struct Case {
-    const char* name;
-    std::optional<std::size_t> page;
-  } cases[] = {{"C", 1}, {"A", 0}, {"B", 0}, {"a", std::nullopt}, {"D", std::nullopt}};
-  for (const Case& c : cases) EXPECT_EQ(doc.page_of_sheet(c.name), c.page) << c.name;
+  const auto page = [&](const char* name) { return doc.page_of_sheet(name); };
+  expect_results<const char*, std::optional<std::size_t>>(
+      page, {{"C", 1}, {"A", 0}, {"B", 0}, {"a", std::nullopt}, {"D", std::nullopt}});
   doc.switch_page(2);
   EXPECT_EQ(doc.page_of_sheet("A"), 2u);
 }

@@ -8,6 +8,7 @@
 #include "sheet/engine/execute.h"
 #include "sheet/formula/language.h"
 #include "src/doc/tests/doc_fixture.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::doc {
 namespace {
@@ -155,20 +156,15 @@ TEST_F(EngineBridge, CellQueries) {
   ASSERT_TRUE(doc.set_cell("Foglio1", 1, 0, "testo"));
   ASSERT_TRUE(doc.set_cell("Foglio1", 2, 0, "=A1*2"));
   ASSERT_TRUE(doc.set_cell("Foglio1", 3, 0, "=\"  \""));
-  struct Case {
-    const char* sheet;
-    uint32_t row;
-    bool number;
-    bool shows;
+  // A cell of column A by sheet and row, then one step of a count from 4 over
+  // it (5 when it holds a number) and whether it shows a text.
+  const auto queries = [&](const char* sheet, uint32_t row) {
+    return std::pair<std::size_t, bool>{count_number_cells(doc, sheet, 0, 4, row), cell_shows_text(doc, sheet, row, 0)};
   };
-  const Case cases[] = {
-      {"Foglio1", 0, true, true},   {"Foglio1", 1, false, true}, {"Foglio1", 2, true, true},
-      {"Foglio1", 3, false, false}, {"Foglio1", 4, false, false}, {"Foglio9", 0, false, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(count_number_cells(doc, c.sheet, 0, 4, c.row), c.number ? 5u : 4u) << c.sheet << c.row;
-    EXPECT_EQ(cell_shows_text(doc, c.sheet, c.row, 0), c.shows) << c.sheet << c.row;
-  }
+  expect_calls<const char*, uint32_t, std::pair<std::size_t, bool>>(queries, {
+      {"Foglio1", 0, {5, true}},   {"Foglio1", 1, {4, true}},   {"Foglio1", 2, {5, true}},
+      {"Foglio1", 3, {4, false}},  {"Foglio1", 4, {4, false}},  {"Foglio9", 0, {4, false}},
+  });
   EXPECT_EQ(doc.input_text_at("Foglio9", 0, 0), "");
   EXPECT_FALSE(doc.has_formula("Foglio9", 2, 0));
 }

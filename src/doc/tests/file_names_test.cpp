@@ -1,4 +1,5 @@
 #include "src/doc/file_names.h"
+#include "common/text/tests/expect_results.h"
 
 #include <gtest/gtest.h>
 
@@ -9,11 +10,7 @@ namespace tavix::doc {
 namespace {
 
 TEST(FileNames, ReservedAndControlCharactersBecomeHyphens) {
-  struct Case {
-    std::string name;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
+  expect_results<std::string, std::string>(sanitize_file_name, {
       {"Q1/Q2: \"rev\"", "Q1-Q2- -rev-"},
       {"A/B: C", "A-B- C"},
       {"a\\b*c?d<e>f|g", "a-b-c-d-e-f-g"},
@@ -25,8 +22,7 @@ TEST(FileNames, ReservedAndControlCharactersBecomeHyphens) {
       {"..", "--"},
       {"...", "..."},
       {".nascosto", ".nascosto"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(sanitize_file_name(c.name), c.expected) << c.name;
+  });
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "src/doc/text_block.h"
+#include "common/text/tests/expect_results.h"
 
 #include <gtest/gtest.h>
 
@@ -286,20 +287,13 @@ TEST(CharFormat, SuperscriptAndSubscriptExcludeEachOther) {
 }
 
 TEST(CharFormat, SizeStepsThroughTheStandardList) {
-  struct Case {
-    bool grow;
-    float size, want;
-  };
-  const Case cases[] = {
+  // Grow or shrink, the size and the size it steps to.
+  expect_calls<bool, float, float>(next_font_size, {
       {true, 11, 12},  {true, 72, 72},     {false, 8, 8},   {false, 13, 12}, {true, 24, 28},
       {true, 28, 36},  {false, 60, 48},    {true, 7, 8},    {false, 100, 72}, {true, 200, 72},
       {false, 5, 8},   {true, 11.005f, 12}, {false, 11.995f, 11}, {true, 12.5f, 14},
       {true, 11.995f, 14}, {false, 12.005f, 11}, {true, 71.995f, 72},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.grow ? "grow " : "shrink ") << c.size);
-    EXPECT_EQ(next_font_size(c.grow, c.size), c.want);
-  }
+  });
 
   // Each character moves from its own size; one without a size from the default.
   TextBlock b = TextBlock::paragraph("abc");

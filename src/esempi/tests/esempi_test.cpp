@@ -8,6 +8,8 @@
 #include "src/esempi/esempi.h"
 #include "src/esempi_gestionali/esempi_gestionali.h"
 #include "src/sql/sql.h"
+#include "common/text/tests/expect_each.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::examples {
 namespace {
@@ -36,6 +38,16 @@ class Opened {
     return cell_display_text(d_.workbook(), *s, cell->row, cell->col);
   }
   void recalculate() { d_.recalc_all(); }
+  std::vector<std::string> page_names() const {
+    std::vector<std::string> names;
+    for (const auto& p : d_.pages) names.push_back(p.name);
+    return names;
+  }
+  std::vector<std::string> sheet_names() const {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < d_.workbook().sheets.size(); ++i) names.push_back(d_.workbook().sheet(i)->name);
+    return names;
+  }
 
  private:
   CompositeDocument d_;
@@ -174,11 +186,8 @@ TEST(SheetQueriesExample, SixQueriesOverThreeTablesAndASummary) {
   ASSERT_EQ(o.doc().pages.size(), 2u);
   EXPECT_EQ(o.doc().pages[0].name, "Query");
   EXPECT_EQ(o.doc().pages[1].name, "Dati");
-  std::vector<std::string> sheets;
-  for (std::size_t i = 0; i < o.doc().workbook().sheets.size(); ++i)
-    sheets.push_back(o.doc().workbook().sheet(i)->name);
-  EXPECT_EQ(sheets, (std::vector<std::string>{"QClientiMI", "QOrdini", "QFatturato", "QMesi", "QQuote", "QCategorie",
-                                              "Sintesi", "Clienti", "Prodotti", "Ordini"}));
+  EXPECT_EQ(o.sheet_names(), (std::vector<std::string>{"QClientiMI", "QOrdini", "QFatturato", "QMesi", "QQuote",
+                                                       "QCategorie", "Sintesi", "Clienti", "Prodotti", "Ordini"}));
   // Every query ran and is remembered by its sheet.
   const auto queries = sql::list_sheet_queries(o.doc());
   ASSERT_EQ(queries.size(), 6u);
@@ -186,13 +195,15 @@ TEST(SheetQueriesExample, SixQueriesOverThreeTablesAndASummary) {
   EXPECT_EQ(o.text("Ordini", "B2"), "12/01/2026");
 
   // Milan's three customers, by name, three columns.
-  EXPECT_EQ(o.text("QClientiMI", "A1"), "Ragione sociale");
-  EXPECT_EQ(o.text("QClientiMI", "C1"), "Settore");
-  EXPECT_EQ(o.text("QClientiMI", "D1"), "");
-  EXPECT_EQ(o.text("QClientiMI", "A2"), "Albergo Stella Alpina Srl");
-  EXPECT_EQ(o.text("QClientiMI", "A3"), "Palestra Forma Viva Ssd");
-  EXPECT_EQ(o.text("QClientiMI", "A4"), "Studio Medico Salus Associato");
-  EXPECT_EQ(o.text("QClientiMI", "A5"), "");
+  expect_each([&](const char* a) { return o.text("QClientiMI", a); }, {
+      {"A1", "Ragione sociale"},
+      {"C1", "Settore"},
+      {"D1", ""},
+      {"A2", "Albergo Stella Alpina Srl"},
+      {"A3", "Palestra Forma Viva Ssd"},
+      {"A4", "Studio Medico Salus Associato"},
+      {"A5", ""},
+  });
   // Seven customers above 1,000: C06 first with 19,882; C07 (538) left out.
   EXPECT_EQ(o.text("QFatturato", "A2"), "Hotel Riva Serena Srl");
   EXPECT_DOUBLE_EQ(o.number("QFatturato", "C2"), 19882);
@@ -220,9 +231,7 @@ TEST(SheetQueriesExample, SixQueriesOverThreeTablesAndASummary) {
 
 TEST(WarehouseExample, StockSummaryAndInventory) {
   Opened o = open_example(2);
-  std::vector<std::string> pages;
-  for (const auto& p : o.doc().pages) pages.push_back(p.name);
-  EXPECT_EQ(pages, (std::vector<std::string>{"Giacenze", "Movimenti", "Inventario", "Articoli"}));
+  EXPECT_EQ(o.page_names(), (std::vector<std::string>{"Giacenze", "Movimenti", "Inventario", "Articoli"}));
   EXPECT_EQ(o.doc().workbook().sheets.size(), 10u);
   struct Case {
     int row;
@@ -251,11 +260,13 @@ TEST(WarehouseExample, StockSummaryAndInventory) {
   const double summary[] = {3996.6, 1962.9, 2033.7, 10, 21, 585};
   for (int r = 1; r <= 6; ++r) EXPECT_NEAR(o.number("Riepilogo", "B" + std::to_string(r)), summary[r - 1], 1e-9) << r;
   // The inventory.
-  EXPECT_EQ(o.text("InvRighe", "J2"), "⚠ Mancano 8");
-  EXPECT_EQ(o.text("InvRighe", "J11"), "⚠ In più 2");
-  EXPECT_EQ(o.text("InvRighe", "J18"), "⚠ Mancano 5");
-  EXPECT_EQ(o.text("InvRighe", "J28"), "Da contare");
-  EXPECT_EQ(o.text("InvRighe", "J6"), "✓");
+  expect_each([&](const char* a) { return o.text("InvRighe", a); }, {
+      {"J2", "⚠ Mancano 8"},
+      {"J11", "⚠ In più 2"},
+      {"J18", "⚠ Mancano 5"},
+      {"J28", "Da contare"},
+      {"J6", "✓"},
+  });
   EXPECT_DOUBLE_EQ(o.number("InvRighe", "H28"), 376);
   EXPECT_DOUBLE_EQ(o.number("InvRighe", "I28"), 376);
   const double params[] = {27, 1, 3, 3996.6, 3981.6, -15};
@@ -339,19 +350,20 @@ TEST(PurchaseOrdersExample, OrderSummaryAndRegistries) {
 
 TEST(QuoteInvoiceExample, LinesFromThePriceList) {
   Opened o = open_example(1);
-  std::vector<std::string> pages;
-  for (const auto& p : o.doc().pages) pages.push_back(p.name);
-  EXPECT_EQ(pages, (std::vector<std::string>{"Preventivo", "Fattura", "Listino"}));
+  EXPECT_EQ(o.page_names(), (std::vector<std::string>{"Preventivo", "Fattura", "Listino"}));
   EXPECT_EQ(o.text("Preventivo", "B5"), "Gres porcellanato 60x60 grigio");
   EXPECT_NEAR(o.number("Preventivo", "G5"), 190.13, 1e-9);
   EXPECT_EQ(o.text("Preventivo", "A13"), "");
   EXPECT_EQ(o.text("Preventivo", "B13"), "");
   EXPECT_EQ(o.text("Fattura", "A13"), "RUB-141");
-  EXPECT_NEAR(o.number("Preventivo", "G17"), 5011.68, 1e-9);
-  EXPECT_NEAR(o.number("Preventivo", "G19"), 5512.85, 1e-9);
-  EXPECT_NEAR(o.number("Fattura", "G19"), 5944.05, 1e-9);
-  EXPECT_NEAR(o.number("Pagamento", "B1"), 5944.05, 1e-9);
-  EXPECT_NEAR(o.number("Pagamento", "B2"), 1653.86, 1e-9);
+  expect_near_calls<const char*, const char*, double>(
+      [&](const char* sheet, const char* a) { return o.number(sheet, a); }, 1e-9, {
+          {"Preventivo", "G17", 5011.68},
+          {"Preventivo", "G19", 5512.85},
+          {"Fattura", "G19", 5944.05},
+          {"Pagamento", "B1", 5944.05},
+          {"Pagamento", "B2", 1653.86},
+      });
   EXPECT_EQ(o.text("Pagamento", "B5"), "30/11/2026");
   EXPECT_EQ(o.text("Fattura", "F3"), "0%");
   // The payment box stands at the right of the customer's data.
@@ -373,17 +385,17 @@ TEST(QuoteInvoiceExample, LinesFromThePriceList) {
 
 TEST(StaffPlanExample, ChecksCoverageLoadAndProgramme) {
   Opened o = open_example(8);
-  std::vector<std::string> pages;
-  for (const auto& p : o.doc().pages) pages.push_back(p.name);
-  EXPECT_EQ(pages, (std::vector<std::string>{"Pianificazione", "Attività", "Dipendenti", "Programma"}));
+  EXPECT_EQ(o.page_names(), (std::vector<std::string>{"Pianificazione", "Attività", "Dipendenti", "Programma"}));
   EXPECT_EQ(o.doc().workbook().sheets.size(), 11u);
   // The plan: the apprentice misses a level, Saturday is not a working day.
-  EXPECT_EQ(o.text("Piano", "C2"), "26/10/2026");
-  EXPECT_EQ(o.text("Piano", "D2"), "08:00");
-  EXPECT_EQ(o.text("Piano", "F2"), "✓");
-  EXPECT_EQ(o.text("Piano", "F6"), "⚠ Manca: Idraulica (liv. 2)");
-  EXPECT_EQ(o.text("Piano", "G15"), "⚠ Sabato non lavorativo");
-  EXPECT_EQ(o.text("Piano", "K9"), "D01-2");
+  expect_each([&](const char* a) { return o.text("Piano", a); }, {
+      {"C2", "26/10/2026"},
+      {"D2", "08:00"},
+      {"F2", "✓"},
+      {"F6", "⚠ Manca: Idraulica (liv. 2)"},
+      {"G15", "⚠ Sabato non lavorativo"},
+      {"K9", "D01-2"},
+  });
   for (const char* c : {"C", "F", "G", "H", "K", "L"}) EXPECT_EQ(o.text("Piano", std::string(c) + "16"), "") << c;
   // The programme of D03.
   EXPECT_EQ(o.text("ProgTestata", "B2"), "Tecnico elettrico");
@@ -415,9 +427,7 @@ TEST(StaffPlanExample, ChecksCoverageLoadAndProgramme) {
 
 TEST(CleaningScheduleExample, DueDatesCalendarAndSummary) {
   Opened o = open_example(9);
-  std::vector<std::string> pages;
-  for (const auto& p : o.doc().pages) pages.push_back(p.name);
-  EXPECT_EQ(pages, (std::vector<std::string>{"Programma", "Piano delle pulizie", "Anagrafiche", "Calcolo"}));
+  EXPECT_EQ(o.page_names(), (std::vector<std::string>{"Programma", "Piano delle pulizie", "Anagrafiche", "Calcolo"}));
   // The grid: 27 plan rows by 92 days of formulas.
   const Sheet* grid = o.doc().find_sheet("Scadenze");
   ASSERT_NE(grid, nullptr);
@@ -452,11 +462,13 @@ TEST(CleaningScheduleExample, DueDatesCalendarAndSummary) {
   EXPECT_EQ(o.text("Piano", "G2"), "7.5");
   EXPECT_EQ(o.text("Piano", "F17"), "");
   // The calendar: numbered without gaps, in date order, plan order within a day.
-  EXPECT_EQ(o.text("ProgCal", "B2"), "02/11/2026");
-  EXPECT_EQ(o.text("ProgCal", "C2"), "Lunedì");
-  EXPECT_EQ(o.text("ProgCal", "H2"), "Chiavi in portineria");
-  EXPECT_EQ(o.text("ProgCal", "F3"), "Lavaggio ascensore");
-  EXPECT_EQ(o.text("ProgCal", "H3"), "");
+  expect_each([&](const char* a) { return o.text("ProgCal", a); }, {
+      {"B2", "02/11/2026"},
+      {"C2", "Lunedì"},
+      {"H2", "Chiavi in portineria"},
+      {"F3", "Lavaggio ascensore"},
+      {"H3", ""},
+  });
   EXPECT_DOUBLE_EQ(o.number("ProgCal", "A63"), 62);
   EXPECT_EQ(o.text("ProgCal", "A64"), "");
   EXPECT_EQ(o.text("ProgCal", "I64"), "");
@@ -483,15 +495,12 @@ TEST(CleaningScheduleExample, DueDatesCalendarAndSummary) {
 
 TEST(ProductionPlanningExample, TwoLevelPlanAndOrderForms) {
   Opened o = open_example(7);
-  std::vector<std::string> pages;
-  for (const auto& p : o.doc().pages) pages.push_back(p.name);
-  EXPECT_EQ(pages, (std::vector<std::string>{"MRP", "Ordini di produzione", "Ordini a fornitori", "Magazzino",
-                                             "Anagrafiche", "Modulo ordine fornitore", "Modulo ordine di produzione"}));
-  std::vector<std::string> sheets;
-  for (std::size_t i = 0; i < o.doc().workbook().sheets.size(); ++i) sheets.push_back(o.doc().workbook().sheet(i)->name);
-  EXPECT_EQ(sheets, (std::vector<std::string>{"Parametri", "MRP", "PerFornitore", "OP", "OF", "RigheOF", "Inventario",
-                                              "Movimenti", "Articoli", "Distinta", "Fornitori", "Liste", "ModOF",
-                                              "ModOFRighe", "ModOP", "ModOPRighe"}));
+  EXPECT_EQ(o.page_names(),
+            (std::vector<std::string>{"MRP", "Ordini di produzione", "Ordini a fornitori", "Magazzino", "Anagrafiche",
+                                      "Modulo ordine fornitore", "Modulo ordine di produzione"}));
+  EXPECT_EQ(o.sheet_names(), (std::vector<std::string>{"Parametri", "MRP", "PerFornitore", "OP", "OF", "RigheOF",
+                                                       "Inventario", "Movimenti", "Articoli", "Distinta", "Fornitori",
+                                                       "Liste", "ModOF", "ModOFRighe", "ModOP", "ModOPRighe"}));
   // The plan, rows 2 to 19: D E F G H I J, L M, N, Q.
   struct Row {
     double d, e, f, g, h, i, j;
@@ -548,11 +557,14 @@ TEST(ProductionPlanningExample, TwoLevelPlanAndOrderForms) {
   EXPECT_EQ(o.text("RigheOF", "I2"), "26/10/2026");
   EXPECT_DOUBLE_EQ(o.number("OF", "F3"), 1000);
   // The order forms.
-  EXPECT_EQ(o.text("ModOF", "B2"), "14/10/2026");
-  EXPECT_EQ(o.text("ModOF", "B4"), "Ruote e Componenti S.p.A.");
-  EXPECT_EQ(o.text("ModOFRighe", "A3"), "RAG-01");
-  EXPECT_EQ(o.text("ModOFRighe", "G3"), "23/10/2026");
-  EXPECT_EQ(o.text("ModOFRighe", "A5"), "");
+  expect_calls<const char*, const char*, const char*>(
+      [&](const char* sheet, const char* a) { return o.text(sheet, a); }, {
+          {"ModOF", "B2", "14/10/2026"},
+          {"ModOF", "B4", "Ruote e Componenti S.p.A."},
+          {"ModOFRighe", "A3", "RAG-01"},
+          {"ModOFRighe", "G3", "23/10/2026"},
+          {"ModOFRighe", "A5", ""},
+      });
   EXPECT_NEAR(o.number("ModOFRighe", "F14"), 1220, 1e-9);
   EXPECT_EQ(o.text("ModOP", "B6"), "12/11/2026");
   EXPECT_EQ(o.text("ModOPRighe", "B3"), "RUO-28");

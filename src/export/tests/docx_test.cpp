@@ -13,11 +13,13 @@
 #include "src/export/number_text.h"
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::exports {
 namespace {
 
 using testing::count_of;
+using testing::merged_a1_b2_document;
 using testing::part;
 using testing::sheet_document;
 using testing::style_cell;
@@ -59,52 +61,38 @@ doc::DocBlock image_block(std::vector<uint8_t> data, std::string mime) {
 }
 
 TEST(XmlText, EscapesAndKeepsTheOutputWellFormed) {
-  struct Case {
-    std::string in;
-    std::string out;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::string>(escape_xml_quoted, {
       {"a&b<c>d\"e'f", "a&amp;b&lt;c&gt;d&quot;e'f"},
       {"tab\tlf\ncr\r", "tab\tlf\ncr\r"},
       {std::string("nul\0x", 5) + "\x01\x1F", "nulx"},                    // controls XML 1.0 forbids
       {"\xEF\xBF\xBE\xEF\xBF\xBFok", "ok"},                                // U+FFFE, U+FFFF
       {"bad\xC3(", "bad\xEF\xBF\xBD("},                                    // broken UTF-8 repaired
       {"città €", "città €"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(escape_xml_quoted(c.in), c.out);
-  }
+  });
 }
 
 TEST(XmlText, RoundsHalfAwayFromZeroAndSaturates) {
-  EXPECT_EQ(round_saturated(2.5), 3);
-  EXPECT_EQ(round_saturated(-2.5), -3);
-  EXPECT_EQ(round_saturated(std::nan("")), 0);
-  EXPECT_EQ(round_saturated(1e300), INT64_MAX);
-  EXPECT_EQ(round_saturated(-1e300), INT64_MIN);
+  expect_results<double, int64_t>(round_saturated, {
+      {2.5, 3},
+      {-2.5, -3},
+      {std::nan(""), 0},
+      {1e300, INT64_MAX},
+      {-1e300, INT64_MIN},
+  });
   EXPECT_EQ(truncate_saturated(12.9), 12);
   EXPECT_EQ(truncate_saturated(-12.9), -12);
 }
 
 TEST(RunContent, SplitsLinesAndTabs) {
-  struct Case {
-    std::string in;
-    std::string out;
-  };
   const std::string t = R"(<w:t xml:space="preserve">)";
-  const Case cases[] = {
+  expect_results<std::string, std::string>(run_content_xml, {
       {"a\tb\nc", t + "a</w:t><w:tab/>" + t + "b</w:t><w:br/>" + t + "c</w:t>"},
       {"\t", "<w:tab/>"},
       {"", ""},
       {"x\n", t + "x</w:t><w:br/>"},
       {" two  spaces ", t + " two  spaces </w:t>"},
       {"\x02", ""},  // a piece of dropped characters writes no element
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(run_content_xml(c.in), c.out);
-  }
+  });
 }
 
 TEST(DocxBody, ParagraphPropertiesAndRuns) {
@@ -368,11 +356,9 @@ TEST(DocxTable, TrailingRowsOfEmptyFormulasAreLeftOut) {
 }
 
 TEST(DocxTable, MergedCells) {
-  doc::CompositeDocument d = sheet_document("F", 2, 3);
-  ASSERT_TRUE(d.set_cell("F", 0, 0, "Unito"));
+  doc::CompositeDocument d = merged_a1_b2_document(2, 3);
   ASSERT_TRUE(d.set_cell("F", 0, 2, "C1"));
   ASSERT_TRUE(d.set_cell("F", 1, 2, "C2"));
-  d.sheet_mut("F")->merges.push_back(RangeRef::from_corners(0, 0, 1, 1));
   const std::string t = table(d, "F", 2, 3);
   const std::size_t row1 = t.find("<w:tr>", t.find("<w:tr>") + 1);
   const std::string first = t.substr(0, row1);
@@ -441,22 +427,15 @@ TEST(DocxTable, CellFormats) {
 
 TEST(DocxTable, BorderSides) {
   const Workbook wb;
-  struct Case {
-    BorderLineStyle style;
-    std::string expected;
-  };
-  const Case cases[] = {
+  const auto left = [&](BorderLineStyle style) { return cell_border_xml("left", {style, Color::automatic()}, wb); };
+  expect_results<BorderLineStyle, std::string>(left, {
       {BorderLineStyle::None, ""},
       {BorderLineStyle::Thin, R"(<w:left w:val="single" w:sz="4" w:space="0" w:color="000000"/>)"},
       {BorderLineStyle::Thick, R"(<w:left w:val="single" w:sz="18" w:space="0" w:color="000000"/>)"},
       {BorderLineStyle::Double, R"(<w:left w:val="double" w:sz="4" w:space="0" w:color="000000"/>)"},
       {BorderLineStyle::MediumDashDotDot, R"(<w:left w:val="single" w:sz="12" w:space="0" w:color="000000"/>)"},
       {BorderLineStyle::SlantDashDot, R"(<w:left w:val="dashed" w:sz="4" w:space="0" w:color="000000"/>)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.style));
-    EXPECT_EQ(cell_border_xml("left", {c.style, Color::automatic()}, wb), c.expected);
-  }
+  });
 }
 
 TEST(DocxPackage, PartsInOrderAndNoPicturesByDefault) {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "common/package/tests/package_entries.h"
 #include "sheet/model/style.h"
 #include "src/doc/document.h"
@@ -36,6 +38,15 @@ inline std::size_t count_of(std::string_view text, std::string_view needle) {
 inline doc::CompositeDocument sheet_document(std::string_view sheet, uint32_t rows, uint32_t cols) {
   doc::CompositeDocument d = doc::CompositeDocument::new_empty();
   (void)d.add_sheets(1, "Dati", {std::string(sheet)}, rows, cols);
+  return d;
+}
+
+// A workbook block showing sheet "F" whose A1:B2 is one merged cell
+// holding "Unito".
+inline doc::CompositeDocument merged_a1_b2_document(uint32_t rows, uint32_t cols) {
+  doc::CompositeDocument d = sheet_document("F", rows, cols);
+  EXPECT_TRUE(d.set_cell("F", 0, 0, "Unito"));
+  d.sheet_mut("F")->merges.push_back(RangeRef::from_corners(0, 0, 1, 1));
   return d;
 }
 

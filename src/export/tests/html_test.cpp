@@ -5,11 +5,13 @@
 #include "src/export/tests/export_fixture.h"
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::exports {
 namespace {
 
 using testing::count_of;
+using testing::merged_a1_b2_document;
 using testing::sheet_document;
 
 TEST(WebPage, PagesParagraphsAndPlaceholders) {
@@ -47,11 +49,9 @@ TEST(WebPage, AWordBlockShowsItsPagesAsPictures) {
 }
 
 TEST(WebPage, SheetsAsTables) {
-  doc::CompositeDocument d = sheet_document("F", 3, 3);
-  ASSERT_TRUE(d.set_cell("F", 0, 0, "Unito"));
+  doc::CompositeDocument d = merged_a1_b2_document(3, 3);
   ASSERT_TRUE(d.set_cell("F", 0, 2, "12"));
   ASSERT_TRUE(d.set_cell("F", 2, 0, "a<b"));
-  d.sheet_mut("F")->merges.push_back(RangeRef::from_corners(0, 0, 1, 1));
   d.sheet_mut("F")->rows[1].hidden = true;
   const std::string html = export_html(d, {});
   EXPECT_EQ(count_of(html, "<tr "), 2u);  // the hidden row is left out
@@ -73,11 +73,7 @@ TEST(WebPage, PicturesInlineAndOnlyAsPictures) {
 }
 
 TEST(FileNames, SanitizedNames) {
-  struct Case {
-    std::string in;
-    std::string out;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::string>(sanitize_file_name, {
       {"Q1/Q2: \"rev\"", "Q1-Q2- -rev-"},
       {"a\\b*c?d<e>f|g", "a-b-c-d-e-f-g"},
       {"città", "città"},
@@ -86,11 +82,7 @@ TEST(FileNames, SanitizedNames) {
       {".", "-"},
       {"..", "--"},
       {"...", "..."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(sanitize_file_name(c.in), c.out);
-  }
+  });
 }
 
 }  // namespace

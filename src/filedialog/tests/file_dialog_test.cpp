@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
+
 extern char** environ;
 
 namespace tavix::filedialog {
@@ -42,11 +44,7 @@ fs::path fresh_folder(const char* name) {
 }
 
 TEST(FileUri, DecodesLocalPathsOnly) {
-  struct Case {
-    std::string uri;
-    std::optional<std::string> path;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::optional<std::string>>(path_from_file_uri, {
       {"file:///home/ada/a%20b.json", "/home/ada/a b.json"},
       {"file://localhost/tmp/x", "/tmp/x"},
       {"file:///tmp/%C3%A8.xlsx", "/tmp/\u00E8.xlsx"},
@@ -57,8 +55,7 @@ TEST(FileUri, DecodesLocalPathsOnly) {
       {"file:///tmp/%zz", std::nullopt},
       {"file:///tmp/a%00b", std::nullopt},
       {std::string("file:///tmp/a\0b", 16), std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(path_from_file_uri(c.uri), c.path) << c.uri;
+  });
 }
 
 TEST(Zenity, ArgumentsByKind) {

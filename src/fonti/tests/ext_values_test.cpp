@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/fonti/fonti.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::fonti {
 namespace {
@@ -18,11 +19,7 @@ TEST(ExtValues, UniqueColumnNames) {
 }
 
 TEST(ExtValues, DatesInTexts) {
-  struct Case {
-    const char* text;
-    ExtValue want;
-  };
-  const Case cases[] = {
+  expect_results<const char*, ExtValue>(ext_value_from_text, {
       {"2024-05-06", ExtDate{2024, 5, 6}},
       {"2024-05-06 07:08", ExtDateTime{2024, 5, 6, 7, 8, 0}},
       {"2024-05-06T00:00:00Z", ExtDate{2024, 5, 6}},
@@ -42,41 +39,31 @@ TEST(ExtValues, DatesInTexts) {
       {"2024-05-06x", std::string("2024-05-06x")},
       {"01/03/2024", std::string("01/03/2024")},
       {"", std::string("")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(ext_value_from_text(c.text), c.want);
-  }
+  });
 }
 
 TEST(ExtValues, DisplayTexts) {
-  struct Case {
-    ExtValue value;
-    const char* italian;
-    const char* english;
+  // The Italian text and the English one.
+  const auto texts = [](const ExtValue& value) {
+    return std::pair<std::string, std::string>{ext_value_display(value, false), ext_value_display(value, true)};
   };
-  const Case cases[] = {
-      {std::monostate{}, "", ""},
-      {std::numeric_limits<int64_t>::min(), "-9223372036854775808", "-9223372036854775808"},
-      {3.0, "3", "3"},
-      {1.5, "1.5", "1.5"},
-      {0.1, "0.1", "0.1"},
-      {1e21, "1000000000000000000000", "1000000000000000000000"},
-      {-std::numeric_limits<double>::infinity(), "-inf", "-inf"},
-      {std::numeric_limits<double>::quiet_NaN(), "NaN", "NaN"},
-      {std::string("testo"), "testo", "testo"},
-      {ExtDate{2024, 3, 5}, "05/03/2024", "05/03/2024"},
-      {ExtDateTime{2024, 12, 31, 23, 59, 59}, "31/12/2024 23:59:59", "31/12/2024 23:59:59"},
-      {ExtDateTime{2024, 3, 5, 7, 8, 9}, "05/03/2024 07:08:09", "05/03/2024 07:08:09"},
-      {true, "VERO", "TRUE"},
-      {false, "FALSO", "FALSE"},
-      {ExtBytes{1024}, "[1024 byte]", "[1024 byte]"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.italian);
-    EXPECT_EQ(ext_value_display(c.value, false), c.italian);
-    EXPECT_EQ(ext_value_display(c.value, true), c.english);
-  }
+  expect_results<ExtValue, std::pair<std::string, std::string>>(texts, {
+      {std::monostate{}, {"", ""}},
+      {std::numeric_limits<int64_t>::min(), {"-9223372036854775808", "-9223372036854775808"}},
+      {3.0, {"3", "3"}},
+      {1.5, {"1.5", "1.5"}},
+      {0.1, {"0.1", "0.1"}},
+      {1e21, {"1000000000000000000000", "1000000000000000000000"}},
+      {-std::numeric_limits<double>::infinity(), {"-inf", "-inf"}},
+      {std::numeric_limits<double>::quiet_NaN(), {"NaN", "NaN"}},
+      {std::string("testo"), {"testo", "testo"}},
+      {ExtDate{2024, 3, 5}, {"05/03/2024", "05/03/2024"}},
+      {ExtDateTime{2024, 12, 31, 23, 59, 59}, {"31/12/2024 23:59:59", "31/12/2024 23:59:59"}},
+      {ExtDateTime{2024, 3, 5, 7, 8, 9}, {"05/03/2024 07:08:09", "05/03/2024 07:08:09"}},
+      {true, {"VERO", "TRUE"}},
+      {false, {"FALSO", "FALSE"}},
+      {ExtBytes{1024}, {"[1024 byte]", "[1024 byte]"}},
+  });
 }
 
 TEST(ExtValues, PreviewCutsAtFortyCharacters) {
@@ -92,16 +79,18 @@ TEST(ExtValues, PreviewCutsAtFortyCharacters) {
 }
 
 TEST(ExtValues, DaySerials) {
-  EXPECT_EQ(ext_value_serial(ExtDate{1900, 1, 1}), 2.0);
-  EXPECT_EQ(ext_value_serial(ExtDate{2024, 3, 5}), 45356.0);
-  EXPECT_EQ(ext_value_serial(ExtDateTime{2024, 3, 5, 12, 0, 0}), 45356.5);
-  EXPECT_EQ(ext_value_serial(ExtDate{1899, 12, 30}), 0.0);
-  EXPECT_EQ(ext_value_serial(ExtDate{1899, 12, 29}), -1.0);
-  EXPECT_EQ(ext_value_serial(ExtDate{2023, 2, 29}), std::nullopt);
-  EXPECT_EQ(ext_value_serial(ExtDate{2024, 0, 1}), std::nullopt);
-  EXPECT_EQ(ext_value_serial(ExtValue(int64_t(3))), std::nullopt);
-  // Out-of-range clock parts are capped.
-  EXPECT_EQ(ext_value_serial(ExtDateTime{1899, 12, 30, 30, 70, 70}), (23 * 3600 + 59 * 60 + 59) / 86400.0);
+  expect_results<ExtValue, std::optional<double>>(ext_value_serial, {
+      {ExtDate{1900, 1, 1}, 2.0},
+      {ExtDate{2024, 3, 5}, 45356.0},
+      {ExtDateTime{2024, 3, 5, 12, 0, 0}, 45356.5},
+      {ExtDate{1899, 12, 30}, 0.0},
+      {ExtDate{1899, 12, 29}, -1.0},
+      {ExtDate{2023, 2, 29}, std::nullopt},
+      {ExtDate{2024, 0, 1}, std::nullopt},
+      {ExtValue(int64_t(3)), std::nullopt},
+      // Out-of-range clock parts are capped.
+      {ExtDateTime{1899, 12, 30, 30, 70, 70}, (23 * 3600 + 59 * 60 + 59) / 86400.0},
+  });
 }
 
 }  // namespace

@@ -59,6 +59,12 @@ class MariaDb : public ::testing::Test {
     s.user = " tavix ";
     return s;
   }
+  // The source of one table of the test database.
+  static Source table_source(std::string table) {
+    Source s = source();
+    s.table = std::move(table);
+    return s;
+  }
 };
 
 TEST_F(MariaDb, ListsTablesAndViewsOverVerifiedTls) {
@@ -73,8 +79,7 @@ TEST_F(MariaDb, ListsTablesAndViewsOverVerifiedTls) {
 }
 
 TEST_F(MariaDb, PreviewReadsTwentyRowsAndImportReadsAll) {
-  Source s = source();
-  s.table = "numeri";
+  Source s = table_source("numeri");
   auto preview = fetch_source_table(s, kPassword, kPreviewRowLimit, false);
   ASSERT_TRUE(preview) << preview.error();
   EXPECT_EQ(preview->rows.size(), 20u);
@@ -90,8 +95,7 @@ TEST_F(MariaDb, PreviewReadsTwentyRowsAndImportReadsAll) {
 }
 
 TEST_F(MariaDb, ATableNameIsQuotedByTheServersRules) {
-  Source s = source();
-  s.table = " we`ird; DROP TABLE numeri ";
+  Source s = table_source(" we`ird; DROP TABLE numeri ");
   auto table = fetch_source_table(s, kPassword, kImportRowLimit, false);
   ASSERT_TRUE(table) << table.error();
   EXPECT_EQ(table->rows, (std::vector<std::vector<ExtValue>>{{int64_t(7)}}));
@@ -129,8 +133,7 @@ TEST_F(MariaDb, ImportConvertsServerTypes) {
 }
 
 TEST_F(MariaDb, RefreshReadsTheCurrentRows) {
-  Source s = source();
-  s.table = "Vista";
+  Source s = table_source("Vista");
   auto before = fetch_source_table(s, kPassword, kImportRowLimit, false);
   ASSERT_TRUE(before) << before.error();
   EXPECT_EQ(before->rows.size(), 2u);

@@ -27,6 +27,13 @@ class SqlServerTest : public ::testing::Test {
   void SetUp() override {
     test_certificates();
   }
+
+  // The error of a connection to `server` that must fail within `within`.
+  static std::string connect_error(const TdsResponder& server, milliseconds within, bool english = false) {
+    auto connection = sqlserver_connect_within(source_for(server.port()), "segreto", within, english);
+    EXPECT_FALSE(connection) << "the connection succeeded";
+    return connection ? std::string() : connection.error();
+  }
 };
 
 // --- Settings from the source ------------------------------------------------------
@@ -351,22 +358,16 @@ TEST_F(SqlServerTest, SilentServerEndsAtTheDeadline) {
   o.silent = true;
   TdsResponder server(o);
   auto started = std::chrono::steady_clock::now();
-  auto connection = sqlserver_connect_within(source_for(server.port()), "segreto", milliseconds(1000), false);
-  ASSERT_FALSE(connection);
-  EXPECT_EQ(connection.error(), "Il server non risponde (dopo 1 secondi).");
+  EXPECT_EQ(connect_error(server, milliseconds(1000)), "Il server non risponde (dopo 1 secondi).");
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
-  connection = sqlserver_connect_within(source_for(server.port()), "segreto", milliseconds(300), true);
-  ASSERT_FALSE(connection);
-  EXPECT_EQ(connection.error(), "The server does not answer (after 0 seconds).");
+  EXPECT_EQ(connect_error(server, milliseconds(300), true), "The server does not answer (after 0 seconds).");
 }
 
 TEST_F(SqlServerTest, StalledHandshakeEndsAtTheDeadline) {
   TdsResponder::Options o;
   o.hang_in_handshake = true;
   TdsResponder server(o);
-  auto connection = sqlserver_connect_within(source_for(server.port()), "segreto", milliseconds(1000), false);
-  ASSERT_FALSE(connection);
-  EXPECT_EQ(connection.error(), "Il server non risponde (dopo 1 secondi).");
+  EXPECT_EQ(connect_error(server, milliseconds(1000)), "Il server non risponde (dopo 1 secondi).");
 }
 
 TEST_F(SqlServerTest, RefusedConnectionGivesTheSystemTextAndTheHint) {

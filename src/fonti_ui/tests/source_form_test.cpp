@@ -11,6 +11,7 @@
 
 #include "src/app/translate.h"
 #include "src/shell/tests/headless_ui.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::fonti_ui {
 namespace {
@@ -36,14 +37,12 @@ TEST(SourceForm, ANewKindTakesItsPortAndEmptiesWhatTheOldOneFound) {
   EXPECT_FALSE(state.preview.has_value());
   EXPECT_FALSE(state.message.has_value());
   EXPECT_EQ(state.source.server, "db");  // the typed texts stay
-  struct Case {
-    SourceKind kind;
-    uint16_t port;
-  } const cases[] = {{SourceKind::SqlServer, 1433}, {SourceKind::Sqlite, 0}, {SourceKind::MySql, 3306}};
-  for (const Case& c : cases) {
-    change_source_kind(state, c.kind);
-    EXPECT_EQ(state.source.port, c.port);
-  }
+  const auto port = [&](SourceKind kind) {
+    change_source_kind(state, kind);
+    return state.source.port;
+  };
+  expect_results<SourceKind, uint16_t>(port,
+                                       {{SourceKind::SqlServer, 1433}, {SourceKind::Sqlite, 0}, {SourceKind::MySql, 3306}});
 }
 
 // Every kind draws its rows (also the kinds only an older document

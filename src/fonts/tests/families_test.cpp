@@ -1,23 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "src/fonts/families.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::fonts {
 namespace {
 
 TEST(FontFamilyTest, NamesMatchWholeIgnoringAsciiCase) {
-  struct Case {
-    std::string_view name;
-    std::optional<std::size_t> index;
-  };
-  const Case cases[] = {
+  expect_results<std::string_view, std::optional<std::size_t>>(font_family_index, {
       {"TIMES NEW ROMAN", 2}, {"Times New Roman ", std::nullopt}, {"calibri", 0}, {"Segoe UI", 5},
       {"Courier New", 6},     {"Arial Black", std::nullopt},      {"", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(font_family_index(c.name), c.index);
-  }
+  });
 }
 
 TEST(FontFamilyTest, FaceChoiceFallsBackWithoutSynthesizingBold) {

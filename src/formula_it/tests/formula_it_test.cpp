@@ -2,11 +2,13 @@
 
 #include <random>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/core/text.h"
 
 namespace tavix {
@@ -95,24 +97,33 @@ constexpr Pair kFormulaPairs[] = {
     {"=INT(MAX(1,2))", "=INT(MAX(1;2))"},
 };
 
-TEST(InterfaceFormula, FormulaPairsConvertBothWays) {
-  for (const Pair& p : kFormulaPairs) {
+// With the Italian setting each pair's engine text shows as its Italian
+// one, and the Italian one typed gives the engine text.
+void expect_both_ways(std::span<const Pair> pairs) {
+  for (const Pair& p : pairs) {
     SCOPED_TRACE(p.english);
     EXPECT_EQ(to_interface_formula(p.english, true), p.italian);
     EXPECT_EQ(from_interface_formula(p.italian, true), p.english);
   }
 }
 
+// Each text comes out as it went in, both ways, with the setting given.
+void expect_unchanged(std::span<const std::string_view> texts, bool italian) {
+  for (std::string_view t : texts) {
+    SCOPED_TRACE(t);
+    EXPECT_EQ(to_interface_formula(t, italian), t);
+    EXPECT_EQ(from_interface_formula(t, italian), t);
+  }
+}
+
+TEST(InterfaceFormula, FormulaPairsConvertBothWays) { expect_both_ways(kFormulaPairs); }
+
 TEST(InterfaceFormula, PlainNumbersGetDecimalComma) {
   constexpr Pair kNumbers[] = {
       {"1.5", "1,5"}, {"-0.25", "-0,25"}, {"3E-5", "3E-5"}, {"1.5e+3", "1,5e+3"},
       {"12.5%", "12,5%"}, {".5", ",5"}, {"+7.", "+7,"}, {"42", "42"},
   };
-  for (const Pair& p : kNumbers) {
-    SCOPED_TRACE(p.english);
-    EXPECT_EQ(to_interface_formula(p.english, true), p.italian);
-    EXPECT_EQ(from_interface_formula(p.italian, true), p.english);
-  }
+  expect_both_ways(kNumbers);
 }
 
 TEST(InterfaceFormula, OtherTextsAreUnchanged) {
@@ -120,42 +131,28 @@ TEST(InterfaceFormula, OtherTextsAreUnchanged) {
       "", "hello", "1.2.3", "1,2,3", "3/15/2023", "2023-03-15 12:00:00", "A1", "'1.5", "1.5 kg",
       "1,5 kg", "€ 1.5", "1e", "-", "%", "SUM(1,2)", "1.5%%", " 1.5",
   };
-  for (std::string_view t : kTexts) {
-    SCOPED_TRACE(t);
-    EXPECT_EQ(to_interface_formula(t, true), t);
-    EXPECT_EQ(from_interface_formula(t, true), t);
-  }
+  expect_unchanged(kTexts, true);
 }
 
 TEST(InterfaceFormula, EnglishSettingChangesNothing) {
   constexpr std::string_view kTexts[] = {"=SUM(1.5,2)", "=SOMMA(1,5;2)", "1.5", "1,5", "={1,2;3,4}"};
-  for (std::string_view t : kTexts) {
-    SCOPED_TRACE(t);
-    EXPECT_EQ(to_interface_formula(t, false), t);
-    EXPECT_EQ(from_interface_formula(t, false), t);
-  }
+  expect_unchanged(kTexts, false);
 }
 
 // Display conversions that do not come back byte for byte: the table's
 // upper-case names replace names written in another case.
 TEST(InterfaceFormula, NamesInAnyCaseGetTheTableName) {
-  constexpr Pair kCases[] = {
+  const auto shown = [](std::string_view english) { return to_interface_formula(english, true); };
+  expect_results<std::string_view, std::string_view>(shown, {
       {"=sum(1.5)", "=SOMMA(1,5)"},
       {"=Vlookup(1,A:B,2)", "=CERCA.VERT(1;A:B;2)"},
-  };
-  for (const Pair& p : kCases) {
-    SCOPED_TRACE(p.english);
-    EXPECT_EQ(to_interface_formula(p.english, true), p.italian);
-  }
+  });
 }
 
 // What a user types with the Italian setting and what the engine receives.
 TEST(InterfaceFormula, TypedItalianTexts) {
-  struct Case {
-    std::string_view typed;
-    std::string_view engine;
-  };
-  constexpr Case kCases[] = {
+  const auto engine = [](std::string_view typed) { return from_interface_formula(typed, true); };
+  expect_results<std::string_view, std::string_view>(engine, {
       // Names in any case, accented letters included.
       {"=somma(1;2)", "=SUM(1,2)"},
       {"=Somma.Più.Se(A:A;B:B;1)", "=SUMIFS(A:A,B:B,1)"},
@@ -188,11 +185,7 @@ TEST(InterfaceFormula, TypedItalianTexts) {
       {"=#", "=#"},
       {"=1,5E", "=1.5E"},
       {"=1,5E+", "=1.5E+"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.typed);
-    EXPECT_EQ(from_interface_formula(c.typed, true), c.engine);
-  }
+  });
 }
 
 // Formulas assembled from pieces that stress the cutting rules (numbers

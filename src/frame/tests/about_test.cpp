@@ -18,6 +18,7 @@
 #include "src/licenze/tests/scoped_tmpdir.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/translate.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -91,22 +92,14 @@ TEST(AboutTexts, TheCountLinesFollowTheInterfaceLanguageNotTheTable) {
 }
 
 TEST(DesktopOpen, OnlyAbsolutePathsAndWebOrMailAddresses) {
-  struct Case {
-    std::string target;
-    bool allowed;
-  };
-  const Case cases[] = {
+  expect_results<std::string, bool>(openable_target, {
       {"/tmp/tavix-0/THIRD-PARTY-NOTICES.txt", true}, {"https://example.org", true}, {"http://example.org", true},
       {"mailto:a@example.org", true},                 {"--help", false},             {"relative.txt", false},
       {"file:///etc/passwd", false},                  {"javascript:x", false},       {"", false},
       {std::string("/a\0b", 4), false},
       {"HTTPS://example.org", true},                  {"MailTo:a@example.org", true}, {"FILE:///etc/passwd", false},
       {"HTTP", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.target);
-    EXPECT_EQ(openable_target(c.target), c.allowed);
-  }
+  });
 }
 
 class AboutWindow : public ::testing::Test {

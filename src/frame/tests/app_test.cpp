@@ -17,6 +17,7 @@
 #include "src/frame/frame.h"
 #include "src/app/translate.h"
 #include "word/docx/docx_reader.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -779,25 +780,21 @@ TEST(AppStandardReaders, EveryOpeningMessageSpeaksTheInterfaceLanguage) {
 }
 
 TEST(AppStandardReaders, SystemErrorsHaveTextsInBothLanguages) {
-  struct Case {
-    int error;
-    const char* italian;
-    const char* english;
-  };
-  const Case cases[] = {
-      {ENOENT, "il file non esiste.", "the file does not exist."},
-      {EACCES, "non hai il permesso di leggere il file.", "you do not have permission to read the file."},
-      {EPERM, "non hai il permesso di leggere il file.", "you do not have permission to read the file."},
-      {EISDIR, "è una cartella del disco, non un file.", "it is a folder, not a file."},
-      {EFBIG, "il file è troppo grande.", "the file is too large."},
-      {EIO, "il file non si può leggere (errore di sistema 5).", "the file cannot be read (system error 5)."},
-  };
-  for (const Case& c : cases) {
+  // The text with the Italian interface and the one with the English.
+  const auto texts = [](int error) {
     set_ui_language(FormulaLang::It);
-    EXPECT_EQ(file_error_text(c.error), c.italian);
+    std::string italian = file_error_text(error);
     set_ui_language(FormulaLang::En);
-    EXPECT_EQ(file_error_text(c.error), c.english);
-  }
+    return std::pair<std::string, std::string>{std::move(italian), file_error_text(error)};
+  };
+  expect_results<int, std::pair<std::string, std::string>>(texts, {
+      {ENOENT, {"il file non esiste.", "the file does not exist."}},
+      {EACCES, {"non hai il permesso di leggere il file.", "you do not have permission to read the file."}},
+      {EPERM, {"non hai il permesso di leggere il file.", "you do not have permission to read the file."}},
+      {EISDIR, {"è una cartella del disco, non un file.", "it is a folder, not a file."}},
+      {EFBIG, {"il file è troppo grande.", "the file is too large."}},
+      {EIO, {"il file non si può leggere (errore di sistema 5).", "the file cannot be read (system error 5)."}},
+  });
   set_ui_language(FormulaLang::It);
 }
 

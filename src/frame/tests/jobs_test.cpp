@@ -18,6 +18,7 @@
 #include "src/shell/shell.h"
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -180,19 +181,15 @@ TEST(BackgroundJobs, PollingNeverWaitsAndKeepsPendingJobsInOrder) {
 }
 
 TEST(BackgroundJobs, OnlyImportsAndRefreshesTargetASheet) {
-  struct Case {
-    JobKind kind;
-    bool targets;
-  };
-  const Case cases[] = {
+  const auto targets_dati = [](const JobKind& kind) { return kind.targets_sheet("Dati"); };
+  expect_results<JobKind, bool>(targets_dati, {
       {JobKind::tables(), false},
       {JobKind::preview(), false},
       {JobKind::import(std::nullopt), false},
       {JobKind::import("Dati"), true},
       {JobKind::refresh("Dati"), true},
       {JobKind::refresh("Dati2"), false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.kind.targets_sheet("Dati"), c.targets);
+  });
 }
 
 TEST(BackgroundJobs, TheLostTextFollowsTheInterfaceLanguage) {

@@ -15,6 +15,7 @@
 #include "src/app/translate.h"
 #include "src/oggetti/figures.h"
 #include "src/paint/recording_painter.h"
+#include "src/frame/tests/whole_frame.h"
 #include "src/frame_windows/pivot_panel.h"
 
 namespace tavix {
@@ -99,15 +100,8 @@ TEST(PageView, KeptSelectionIsOneRectanglePerVisualLine) {
 }
 
 // The whole frame without a window, with synthetic pointer input.
-class PageFrameTest : public ::testing::Test {
+class PageFrameTest : public test::WholeFrameTest {
  protected:
-  void TearDown() override { set_ui_language(FormulaLang::It); }
-
-  void run() {
-    FrameInput input;
-    WindowCommands commands;
-    ui_host.frame([&] { draw_frame(app, input, commands, ui); });
-  }
   // Runs frames until the window's layout holds still: the ribbon learns
   // its groups' size in its first frame and makes room for the sideways
   // bar in a later one, moving the page below. Positions read before that
@@ -152,10 +146,6 @@ class PageFrameTest : public ::testing::Test {
     ASSERT_NE(paper, nullptr);
     click(ImVec2(paper->Pos.x + 300, paper->Pos.y + y), 1);
   }
-
-  test::HeadlessUi ui_host;
-  Application app = test::quiet_app();
-  FrameUi ui;
 };
 
 TEST_F(PageFrameTest, APageBreakCutsThePaperInTwo) {

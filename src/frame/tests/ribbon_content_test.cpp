@@ -14,6 +14,7 @@
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
 #include "src/frame_windows/new_workbook.h"
+#include "src/frame/tests/whole_frame.h"
 
 namespace tavix {
 namespace {
@@ -154,14 +155,8 @@ TEST(PageButtons, PageWidthZoomFillsTheAreaWithinItsLimits) {
   }
 }
 
-class RibbonFrame : public ::testing::Test {
+class RibbonFrame : public test::WholeFrameTest {
  protected:
-  void TearDown() override { set_ui_language(FormulaLang::It); }
-  void run() {
-    WindowCommands commands;
-    FrameInput input;
-    ui_host.frame([&] { draw_frame(app, input, commands, ui); });
-  }
   void resize(float width) { ImGui::GetIO().DisplaySize = ImVec2(width, 900); }
   void click_at(ImVec2 at) {
     test::click(at, [&] { run(); });
@@ -194,10 +189,6 @@ class RibbonFrame : public ::testing::Test {
     }
     return opened;
   }
-  // The rectangle of the last-drawn item whose id is `label` in the ribbon.
-  test::HeadlessUi ui_host;
-  Application app = quiet_app();
-  FrameUi ui;
 };
 
 TEST_F(RibbonFrame, ClickingATabChangesTheGroupsAndTheLanguageButtonsWork) {

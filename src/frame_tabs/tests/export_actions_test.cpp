@@ -25,6 +25,7 @@
 #include "src/frame_tabs/file_tab.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/translate.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -114,13 +115,11 @@ auto export_group_drawer(Application& app) {
 }
 
 TEST(ExportNames, ProposedNamesByKind) {
-  struct Case {
-    std::optional<std::string> path;
-    std::string kind;
-    std::string page;
-    std::string expected;
+  // The document's file, the export kind, the page and the name proposed.
+  const auto proposed = [](const std::optional<std::string>& path, std::string_view kind, std::string_view page) {
+    return export_proposed_name(path, kind, page);
   };
-  const Case cases[] = {
+  expect_calls<std::optional<std::string>, std::string, std::string, std::string>(proposed, {
       {"/home/u/preventivo.tvdoc.json", "pdf", "Pagina 1", "preventivo.pdf"},
       {"/home/u/preventivo.tvdoc.json", "docx-page", "Pagina 2", "preventivo - Pagina 2.docx"},
       {"/home/u/preventivo.tvdoc.json", "docx-page", "A/B: C", "preventivo - A-B- C.docx"},
@@ -128,11 +127,7 @@ TEST(ExportNames, ProposedNamesByKind) {
       {std::nullopt, "html", "x", "documento.html"},
       {"/tmp/a.json.json", "xlsx", "x", "a.xlsx"},
       {"/tmp/conti", "qualcosa", "x", "conti.csv"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.expected);
-    EXPECT_EQ(export_proposed_name(c.path, c.kind, c.page), c.expected);
-  }
+  });
   EXPECT_EQ(export_kind("docx-page").filter_name, "Documento di Word");
   EXPECT_EQ(export_kind("html").filter_name, "Pagina web (si apre con Word)");
   EXPECT_EQ(export_kind("").filter_name, "CSV");

@@ -286,8 +286,9 @@ TEST(FindRequests, ANewDocumentForgetsTheOccurrence) {
 
 // --- the window, drawn without a display
 
-class FindWindow : public ::testing::Test {
+class FindWindow : public ::testing::Test, protected test::WindowFrames {
  protected:
+  FindWindow() : WindowFrames("###find", ImVec2(8, 6), [this] { draw_find_window(app); }) {}
   void SetUp() override {
     ImGuiIO& io = ImGui::GetIO();
     io.KeyMap[ImGuiKey_Enter] = kEnter;
@@ -301,31 +302,9 @@ class FindWindow : public ::testing::Test {
   static constexpr int kTab = 9;
   static constexpr int kPadEnter = 14;
 
-  void frame() {
-    ui_host.frame([&] { draw_find_window(app); });
-  }
-  static ImGuiWindow* window() { return ImGui::FindWindowByName("###find"); }
-  static ImGuiContext& context() { return *ImGui::GetCurrentContext(); }
-
-  // A point over the item `id`, found by moving the pointer over the window.
-  std::optional<ImVec2> locate(ImGuiID id) {
-    ImGuiWindow* w = window();
-    return test::hover_point([w] { return w->Rect(); }, id, ImVec2(8, 6), [&] { frame(); });
-  }
   ImGuiID button(std::string_view italian) { return window()->GetID(translate_ui_text(italian).data()); }
   ImGuiID find_field() { return ImHashStr("##find_text", 0, window()->GetID("find_grid")); }
 
-  void click(ImVec2 at) {
-    test::click(at, [&] { frame(); });
-  }
-  void press(int key) {
-    test::press_key(key, [&] { frame(); });
-  }
-  void type(std::string_view text) {
-    test::type_text(text, [&] { frame(); });
-  }
-
-  test::HeadlessUi ui_host;
   Application app = app_with_paragraphs({"abab"});
 };
 

@@ -20,6 +20,7 @@
 #include "src/doc/word_blocks.h"
 #include "src/app/translate.h"
 #include "src/shell/tests/headless_ui.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -61,10 +62,7 @@ int64_t utc(int64_t y, int m, int d, int hh, int mm, int ss = 0) {
 }
 
 TEST(InsertTab, ItalianLocalTimeWhateverTheMachinesZone) {
-  struct Case {
-    int64_t seconds;
-    LocalTime local;
-  } const cases[] = {
+  expect_results<int64_t, LocalTime>(local_time_italy, {
       {utc(2026, 3, 5, 8, 7), {2026, 3, 5, 9, 7}},          // winter: UTC+1
       {utc(2026, 7, 1, 10, 0), {2026, 7, 1, 12, 0}},        // summer: UTC+2
       {utc(2026, 3, 29, 0, 59, 59), {2026, 3, 29, 1, 59}},  // the last winter second
@@ -74,24 +72,15 @@ TEST(InsertTab, ItalianLocalTimeWhateverTheMachinesZone) {
       {utc(2025, 12, 31, 23, 30), {2026, 1, 1, 0, 30}},     // a new year in Italy only
       {utc(2024, 2, 28, 23, 0), {2024, 2, 29, 0, 0}},       // leap day
       {-5, {1970, 1, 1, 1, 0}},                             // a clock before 1970 reads 0
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.seconds);
-    EXPECT_EQ(local_time_italy(c.seconds), c.local);
-  }
+  });
 }
 
 TEST(InsertTab, ItalianNumberText) {
-  const struct {
-    double value;
-    std::string_view text;
-  } cases[] = {{1234.5, "1.234,5"}, {1000, "1.000"},   {2.999, "3"},    {-1234567.891, "-1.234.567,89"},
-               {0.004, "0"},        {0.5, "0,5"},      {100, "100"},    
-               {-0.004, "0"},       {123456, "123.456"}, {12.30, "12,3"}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
-    EXPECT_EQ(italian_number_text(c.value), c.text);
-  }
+  expect_results<double, std::string_view>(italian_number_text, {
+      {1234.5, "1.234,5"}, {1000, "1.000"},      {2.999, "3"},     {-1234567.891, "-1.234.567,89"},
+      {0.004, "0"},        {0.5, "0,5"},         {100, "100"},     {-0.004, "0"},
+      {123456, "123.456"}, {12.30, "12,3"},
+  });
 }
 
 TEST(InsertTab, DateTextsPadDaysExceptInTheWordForm) {

@@ -14,6 +14,7 @@
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -21,16 +22,11 @@ namespace {
 constexpr float kCm = static_cast<float>(kPixelsPerCm);
 
 TEST(PageSetup, DecimalCommaNumbersAndNothingNonFinite) {
-  struct Case {
-    std::string_view text;
-    std::optional<double> value;
-  };
-  const Case cases[] = {
+  expect_results<std::string_view, std::optional<double>>(parse_decimal_comma, {
       {" 12,5 ", 12.5}, {"1,000", 1.0}, {"7", 7.0},   {"+3", 3.0},  {"-2.5", -2.5},      {"1e2", 100.0},
       {"1e400", {}},    {"nan", {}},    {"NaN", {}},  {"inf", {}},  {"-infinity", {}}, {"", {}},
       {"  ", {}},       {"1.234,5", {}}, {"7cm", {}}, {"abc", {}},
-  };
-  for (const Case& c : cases) EXPECT_EQ(parse_decimal_comma(c.text), c.value) << c.text;
+  });
 }
 
 TEST(PageSetup, LengthsInCentimetresOrInches) {

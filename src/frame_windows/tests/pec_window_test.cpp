@@ -55,8 +55,9 @@ TEST(PecForm, DownloadNeedsHostAddressAndNoRunningReading) {
   }
 }
 
-class PecWindow : public ::testing::Test {
+class PecWindow : public ::testing::Test, protected test::WindowFrames {
  protected:
+  PecWindow() : WindowFrames("###pec", ImVec2(7, 5), [this] { pec_window(app); }) {}
   void SetUp() override {
     app.settings.pec.user = "azienda@pec.it";
     app.pec_open = true;
@@ -81,27 +82,13 @@ class PecWindow : public ::testing::Test {
     return s;
   }
 
-  void frame() {
-    ui_host.frame([&] { pec_window(app); });
-  }
-  static ImGuiWindow* window() { return ImGui::FindWindowByName("###pec"); }
-  static ImGuiContext& context() { return *ImGui::GetCurrentContext(); }
-  std::optional<ImVec2> locate(ImGuiID id) {
-    ImGuiWindow* w = window();
-    if (w == nullptr) return std::nullopt;
-    return test::hover_point([w] { return w->Rect(); }, id, ImVec2(7, 5), [&] { frame(); });
-  }
   ImGuiID button(std::string_view italian) { return window()->GetID(translate_ui_text(italian).data()); }
   ImGuiID forget_button() {
     return ImHashStr(translate_ui_text(std::string_view("Dimentica")).data(), 0, window()->GetID("pec_grid"));
   }
-  void click(ImVec2 at) {
-    test::click(at, [&] { frame(); });
-  }
 
   std::map<std::string, std::string> keys;
   int readings = 0;
-  test::HeadlessUi ui_host;
   Application app = Application::create(services(), std::nullopt);
 };
 

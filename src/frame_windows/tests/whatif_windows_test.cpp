@@ -15,6 +15,7 @@
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
 #include "src/shell/tests/headless_ui.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -33,15 +34,11 @@ std::string shown(const Result& r) {
 }
 
 TEST_F(ItalianUi, FormNumbersReadBothDecimalMarks) {
-  struct Case {
-    const char* text;
-    std::optional<double> number;
-  } const cases[] = {
+  expect_results<const char*, std::optional<double>>(form_number, {
       {"25", 25},         {" 2,5 ", 2.5},    {"2.5", 2.5},        {"-1.234,5", -1234.5}, {"1e3", 1000},
       {"", std::nullopt}, {"abc", std::nullopt}, {"1,2,3", std::nullopt}, {"12x", std::nullopt},
       {"inf", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(form_number(c.text), c.number) << c.text;
+  });
 }
 
 TEST_F(ItalianUi, FormsGiveTheirCommandsArguments) {
@@ -102,10 +99,7 @@ TEST_F(ItalianUi, FormsGiveTheirCommandsArguments) {
 }
 
 TEST_F(ItalianUi, EngineErrorsShowInTheInterfaceLanguage) {
-  struct Case {
-    const char* engine;
-    const char* italian;
-  } const cases[] = {
+  expect_results<const char*, const char*>(whatif_error_text, {
       {"Cell must contain a formula.", "La cella deve contenere una formula."},
       {"invalid parameters for `data.goalSeek`: missing `set`", "Argomenti non validi: manca «set»."},
       {"invalid parameters for `data.goalSeek`: `set` is not a cell: `B2:B3`",
@@ -116,8 +110,7 @@ TEST_F(ItalianUi, EngineErrorsShowInTheInterfaceLanguage) {
        "Argomenti non validi: la tabella deve avere almeno due righe e due colonne."},
       // Texts the application gave already translated pass as they are.
       {"Seleziona prima una o più celle di un foglio.", "Seleziona prima una o più celle di un foglio."},
-  };
-  for (const Case& c : cases) EXPECT_EQ(whatif_error_text(c.engine), c.italian) << c.engine;
+  });
   set_ui_language(FormulaLang::En);
   EXPECT_EQ(whatif_error_text("Cell must contain a formula."), "Cell must contain a formula.");
   EXPECT_EQ(shown(goal_seek_call({"", "1", "B2"})), "error: Missing «Set cell».");

@@ -7,6 +7,7 @@
 
 #include "sheet/formula/language.h"
 #include "src/shell/tests/headless_ui.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::grid {
 namespace {
@@ -63,11 +64,14 @@ TEST(ControlPopupDates, CalendarStartsOnMondayAndStepsAcrossYears) {
 
 TEST(ControlPopupList, SearchIgnoresLetterCaseInLabelsAndValues) {
   const std::vector<doc::ListEntry> entries = {{"Rosso", "1"}, {"Verde", "2"}, {"Rosa", "3"}, {"Perché", "PRZ"}};
-  EXPECT_EQ(matching_entries(entries, "ROS"), (std::vector<std::size_t>{0, 2}));
-  EXPECT_EQ(matching_entries(entries, ""), (std::vector<std::size_t>{0, 1, 2, 3}));
-  EXPECT_EQ(matching_entries(entries, "PERCHÉ"), (std::vector<std::size_t>{3}));
-  EXPECT_EQ(matching_entries(entries, "prz"), (std::vector<std::size_t>{3}));
-  EXPECT_EQ(matching_entries(entries, "3"), (std::vector<std::size_t>{2}));
+  const auto matching = [&](std::string_view search) { return matching_entries(entries, search); };
+  expect_results<std::string_view, std::vector<std::size_t>>(matching, {
+      {"ROS", {0, 2}},
+      {"", {0, 1, 2, 3}},
+      {"PERCHÉ", {3}},
+      {"prz", {3}},
+      {"3", {2}},
+  });
 }
 
 // A workbook with Foglio1; the popup drawn at the window's corner with no

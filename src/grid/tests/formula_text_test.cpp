@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/grid/formula_text.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::grid {
 namespace {
@@ -26,11 +27,14 @@ TEST(FormulaTextTest, ReferenceSpansAndTheirColours) {
 }
 
 TEST(FormulaTextTest, SpansSkipStringsFunctionsAndSurviveBrokenText) {
-  struct Case {
-    std::string_view text;
+  // The texts of the references found in each formula, in order.
+  const auto references = [](std::string_view text) {
     std::vector<std::string_view> refs;
+    for (const ReferenceSpan& span : formula_reference_spans(text))
+      refs.push_back(text.substr(span.start, span.end - span.start));
+    return refs;
   };
-  const Case cases[] = {
+  expect_results<std::string_view, std::vector<std::string_view>>(references, {
       {"=SOMMA(A1;B2:B9)", {"A1", "B2:B9"}},
       {"=\"A1\"&C5", {"C5"}},
       {"='Vendite 2024'!C4*2", {"'Vendite 2024'!C4"}},
@@ -39,14 +43,7 @@ TEST(FormulaTextTest, SpansSkipStringsFunctionsAndSurviveBrokenText) {
       {"=A:C", {"A:C"}},
       {"A1", {}},
       {"=", {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const std::vector<ReferenceSpan> spans = formula_reference_spans(c.text);
-    ASSERT_EQ(spans.size(), c.refs.size());
-    for (std::size_t i = 0; i < spans.size(); ++i)
-      EXPECT_EQ(c.text.substr(spans[i].start, spans[i].end - spans[i].start), c.refs[i]);
-  }
+  });
 }
 
 TEST(FormulaTextTest, RepeatedReferencesShareAColourAndThePaletteWraps) {

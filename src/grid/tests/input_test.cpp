@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/grid/input.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::grid {
 namespace {
@@ -53,11 +54,14 @@ TEST(GridInputTest, EditorGrowsWithItsTextUpTo160PastTheGrid) {
 }
 
 TEST(GridInputTest, EditorKeysFirstOfEscapeEnterTab) {
-  EXPECT_EQ(editor_key(true, true, false, false), EditorKey::Cancel);
-  EXPECT_EQ(editor_key(false, true, true, true), EditorKey::CommitUp);
-  EXPECT_EQ(editor_key(false, false, true, false), EditorKey::CommitRight);
-  EXPECT_EQ(editor_key(false, false, true, true), EditorKey::CommitLeft);
-  EXPECT_EQ(editor_key(false, false, false, true), EditorKey::None);
+  // Escape, Enter, Tab and Shift held, and the key they make.
+  expect_calls<bool, bool, bool, bool, EditorKey>(editor_key, {
+      {true, true, false, false, EditorKey::Cancel},
+      {false, true, true, true, EditorKey::CommitUp},
+      {false, false, true, false, EditorKey::CommitRight},
+      {false, false, true, true, EditorKey::CommitLeft},
+      {false, false, false, true, EditorKey::None},
+  });
 }
 
 }  // namespace

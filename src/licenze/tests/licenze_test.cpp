@@ -12,6 +12,7 @@
 #include <string>
 
 #include "src/licenze/tests/scoped_tmpdir.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::licenze {
 namespace {
@@ -32,12 +33,10 @@ std::string small_notices() {
 
 TEST(FindNotice, ASectionRunsFromItsHeadingToTheNextRule) {
   const std::string notices = small_notices();
-  struct Case {
-    const char* name;
-    const char* version;
-    std::string expected;
+  const auto notice = [&](std::string_view name, std::string_view version) {
+    return find_notice_in(notices, name, version);
   };
-  const Case cases[] = {
+  expect_calls<std::string_view, std::string_view, std::string>(notice, {
       {"alpha", "1.0",
        "alpha 1.0\nLicenza / License: MIT\nSorgente / Source: https://a\nAutori / Authors: A\n\nMIT text of alpha"},
       // The last component ends at the rule of the first standard text.
@@ -47,21 +46,13 @@ TEST(FindNotice, ASectionRunsFromItsHeadingToTheNextRule) {
       {"alpha", "1.1", ""},  // the version is part of the heading
       {"alph", "1.0", ""},
       {"gamma", "1.0", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.name) + " " + c.version);
-    EXPECT_EQ(find_notice_in(notices, c.name, c.version), c.expected);
-  }
+  });
   // Without a rule after it, a section runs to the end of the text.
   EXPECT_EQ(find_notice_in("x\nz 1\nLicenza / License: A\n\ntext", "z", "1"), "z 1\nLicenza / License: A\n\ntext");
 }
 
 TEST(SplitComponentLine, FieldsAtTheTabs) {
-  struct Case {
-    std::string_view line;
-    std::optional<Component> expected;
-  };
-  const Case cases[] = {
+  expect_results<std::string_view, std::optional<Component>>(split_component_line, {
       {"icu\t72.1-3\tMIT\thttps://icu.unicode.org/", Component{"icu", "72.1-3", "MIT\thttps://icu.unicode.org/"}},
       {"a\t1\tMIT", Component{"a", "1", "MIT"}},
       {"a\t1", Component{"a", "1", "1"}},  // one tab: the rest repeats the version
@@ -69,11 +60,7 @@ TEST(SplitComponentLine, FieldsAtTheTabs) {
       {"", std::nullopt},
       {"no tab at all", std::nullopt},
       {"a\t\tMIT", Component{"a", "", "MIT"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.line));
-    EXPECT_EQ(split_component_line(c.line), c.expected);
-  }
+  });
   EXPECT_EQ(component_licence(Component{"icu", "72", "MIT OR Apache-2.0\thttps://x"}), "MIT OR Apache-2.0");
 }
 
@@ -199,11 +186,7 @@ TEST_F(Viewer, OnlyPlainFileNames) {
 }
 
 TEST(SmallTexts, IsoDateFromDayMonthYear) {
-  struct Case {
-    std::string_view text;
-    std::optional<std::string> iso;
-  };
-  const Case cases[] = {
+  expect_results<std::string_view, std::optional<std::string>>(iso_date_from_text, {
       {"5/3/2026", "2026-03-05"},
       {"31/02/2026", "2026-02-31"},  // no calendar check
       {"  05/12/1999 ", "1999-12-05"},
@@ -214,21 +197,14 @@ TEST(SmallTexts, IsoDateFromDayMonthYear) {
       {"5/3a/2026", std::nullopt},
       {"//2026", std::nullopt},
       {"５/3/2026", std::nullopt},  // a full-width digit is not an ASCII digit
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text));
-    EXPECT_EQ(iso_date_from_text(c.text), c.iso);
-  }
+  });
 }
 
 // The search text was not lower-cased, so "ROS" found nothing in
 // "Rosso". Both sides are folded now.
 TEST(SmallTexts, FilterItemMatchesFoldsBothSides) {
-  struct Case {
-    std::string_view search, id, label;
-    bool matches;
-  };
-  const Case cases[] = {
+  // The search, the item's id and label, and whether they match.
+  expect_calls<std::string_view, std::string_view, std::string_view, bool>(filter_item_matches, {
       {"", "", "", true},
       {"", "1", "Rosso", true},
       {"ros", "1", "Rosso", true},
@@ -236,11 +212,7 @@ TEST(SmallTexts, FilterItemMatchesFoldsBothSides) {
       {"ros", "ROSA", "x", true},  // the id is searched first
       {"verde", "1", "Rosso", false},
       {"città", "2", "CITTÀ DI MILANO", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.search) + " in " + std::string(c.label));
-    EXPECT_EQ(filter_item_matches(c.search, c.id, c.label), c.matches);
-  }
+  });
 }
 
 TEST(SmallTexts, PreviewSummaryAndClock) {

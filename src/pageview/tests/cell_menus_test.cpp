@@ -16,6 +16,7 @@
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -112,13 +113,15 @@ TEST(CellMenus, MenuOrderSeparatorsAndHeadings) {
       s += e.kind == CellMenuEntry::Kind::Command ? 'c' : e.kind == CellMenuEntry::Kind::Separator ? '-' : 'h';
     return s;
   };
-  EXPECT_EQ(shape(CellMenu::Currency), "c-hcccc");
-  EXPECT_EQ(shape(CellMenu::Borders), "cccccccccc");
-  EXPECT_EQ(shape(CellMenu::CellStyles), "hcccc-hcccccccc-hcccccc");
-  EXPECT_EQ(shape(CellMenu::ConditionalFormat), "cccccc-c");
-  EXPECT_EQ(shape(CellMenu::Fill), "cccc-ccc");
-  EXPECT_EQ(shape(CellMenu::Clear), "ccc");
-  EXPECT_EQ(shape(CellMenu::TableStyles), "hcccccc");
+  expect_results<CellMenu, std::string>(shape, {
+      {CellMenu::Currency, "c-hcccc"},
+      {CellMenu::Borders, "cccccccccc"},
+      {CellMenu::CellStyles, "hcccc-hcccccccc-hcccccc"},
+      {CellMenu::ConditionalFormat, "cccccc-c"},
+      {CellMenu::Fill, "cccc-ccc"},
+      {CellMenu::Clear, "ccc"},
+      {CellMenu::TableStyles, "hcccccc"},
+  });
   EXPECT_EQ(line(CellMenu::Fill, "Serie lineare (+1)").tooltip, "Seleziona l'intervallo: parte dal primo valore");
 }
 

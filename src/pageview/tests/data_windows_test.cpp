@@ -17,6 +17,7 @@
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -192,22 +193,15 @@ namespace tavix {
 namespace {
 
 TEST(ColumnChoiceLabel, HeaderTextAndLettersOrTheColumnsLetters) {
-  struct Case {
-    std::string_view header;
-    uint32_t col;
-    bool headers, english;
-    std::string_view want;
-  } cases[] = {
+  // The header's text, the column, whether the range has headers, English,
+  // and the label.
+  expect_calls<std::string_view, uint32_t, bool, bool, std::string_view>(column_choice_label, {
       {"Nome", 0, true, false, "Nome (A)"},
       {"Nome", 0, false, false, "Colonna A"},
       {"", 2, true, false, "Colonna C"},
       {"", 27, false, true, "Column AB"},
       {"2024", 1, true, true, "2024 (B)"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.want));
-    EXPECT_EQ(column_choice_label(c.header, c.col, c.headers, c.english), c.want);
-  }
+  });
 }
 
 }  // namespace

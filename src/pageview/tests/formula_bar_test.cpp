@@ -10,6 +10,7 @@
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -23,20 +24,16 @@ Application app_with_sheet() {
 
 TEST(FormulaBar, NameBoxShowsTheSheetAndTheSelection) {
   Application app = app_with_sheet();
-  struct Case {
-    std::optional<ActiveSelection> selection;
-    std::string text;
+  const auto shown = [&](const std::optional<ActiveSelection>& selection) {
+    app.sheet_selection = selection;
+    return name_box_text(app);
   };
-  const Case cases[] = {
+  expect_results<std::optional<ActiveSelection>, std::string>(shown, {
       {std::nullopt, "\u2014"},
       {ActiveSelection{"Foglio1", 2, 2, 2, 2}, "Foglio1!C3"},
       {ActiveSelection{"Foglio1", 1, 1, 8, 3}, "Foglio1!B2:D9"},
       {ActiveSelection{"Foglio1", 8, 3, 1, 1}, "Foglio1!B2:D9"},  // anchor below and right of the active cell
-  };
-  for (const Case& c : cases) {
-    app.sheet_selection = c.selection;
-    EXPECT_EQ(name_box_text(app), c.text);
-  }
+  });
 }
 
 TEST(FormulaBar, HelpLineOnlyWhileAFormulaIsTyped) {

@@ -17,6 +17,7 @@
 #include "src/shell/tests/headless_ui.h"
 #include "src/sql/sql.h"
 #include "src/esempi_gestionali/toolkit.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -81,15 +82,12 @@ TEST_F(QueryBlocksTest, TheDefaultQueryReadsTheFirstTableAndNamesNeedingQuotesAr
   EXPECT_EQ(cell("Query1", 0, 0), "Voce");
   EXPECT_EQ(cell("Query1", 1, 0), "Affitto");
 
-  struct Case {
-    std::string_view name, appended;
-  } const cases[] = {{"Prezzo", " Prezzo"},
-                     {"Città", " Città"},
-                     {"Cod_1", " Cod_1"},
-                     {"Ragione sociale", " \"Ragione sociale\""},
-                     {"a\"b", " \"a\"\"b\""},
-                     {"% sul totale", " \"% sul totale\""}};
-  for (const Case& c : cases) EXPECT_EQ(sql_name_for_insert(c.name), c.appended) << c.name;
+  expect_results<std::string_view, std::string_view>(sql_name_for_insert, {{"Prezzo", " Prezzo"},
+                                                                         {"Città", " Città"},
+                                                                         {"Cod_1", " Cod_1"},
+                                                                         {"Ragione sociale", " \"Ragione sociale\""},
+                                                                         {"a\"b", " \"a\"\"b\""},
+                                                                         {"% sul totale", " \"% sul totale\""}});
 }
 
 TEST_F(QueryBlocksTest, ResultLinesForCutAndWholeResultsAndFailures) {

@@ -6,17 +6,16 @@
 #include <limits>
 
 #include "src/ribbon/tests/headless.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::ribbon {
 namespace {
 
 TEST(FontGroup, SizeIsRoundedAndClampedForTheChooser) {
-  struct Case {
-    float size;
-    uint8_t given;
-  } const cases[] = {{10.6f, 11}, {10.4f, 10}, {11, 11}, {300, 255}, {255, 255}, {-3, 0},
-                     {std::numeric_limits<float>::quiet_NaN(), 0}, {std::numeric_limits<float>::infinity(), 255}};
-  for (const Case& c : cases) EXPECT_EQ(size_for_chooser(c.size), c.given) << c.size;
+  expect_results<float, uint8_t>(size_for_chooser,
+                                 {{10.6f, 11}, {10.4f, 10}, {11, 11}, {300, 255}, {255, 255}, {-3, 0},
+                                  {std::numeric_limits<float>::quiet_NaN(), 0},
+                                  {std::numeric_limits<float>::infinity(), 255}});
 }
 
 TEST(FontGroup, MenusListInstalledFamiliesInTableOrder) {

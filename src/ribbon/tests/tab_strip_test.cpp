@@ -5,6 +5,7 @@
 #include <string>
 
 #include "src/ribbon/tests/headless.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::ribbon {
 namespace {
@@ -19,10 +20,7 @@ TEST(TabStrip, TabsInOrderWithTheirMarks) {
 }
 
 TEST(TabStrip, WidthIsLabelPlus28AtLeast46) {
-  struct Case {
-    float label, width;
-  } const cases[] = {{0, 46}, {7, 46}, {18, 46}, {18.5f, 46.5f}, {60, 88}};
-  for (const Case& c : cases) EXPECT_EQ(tab_width(c.label), c.width) << c.label;
+  expect_results<float, float>(tab_width, {{0, 46}, {7, 46}, {18, 46}, {18.5f, 46.5f}, {60, 88}});
 }
 
 TEST(TabStrip, SpreadsheetLabelsTurnGreenOnlyInASpreadsheetContext) {

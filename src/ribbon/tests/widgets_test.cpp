@@ -6,16 +6,13 @@
 #include "src/ribbon/spinner.h"
 #include "src/ribbon/tab_strip.h"
 #include "src/ribbon/tests/headless.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::ribbon {
 namespace {
 
 TEST(RibbonWidgets, WidthsFollowTheLabelWithTheirLeastSizes) {
-  struct Case {
-    float label;
-    float button;
-  } const cases[] = {{0, 58}, {30, 58}, {44, 58}, {44.5f, 58.5f}, {100, 114}};
-  for (const Case& c : cases) EXPECT_EQ(large_button_width(c.label), c.button) << c.label;
+  expect_results<float, float>(large_button_width, {{0, 58}, {30, 58}, {44, 58}, {44.5f, 58.5f}, {100, 114}});
   EXPECT_EQ(group_min_width(50), 58);
 }
 

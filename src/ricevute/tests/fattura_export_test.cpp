@@ -8,6 +8,7 @@
 
 #include "src/ricevute/fattura_export.h"
 #include "src/ricevute/received.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::ricevute {
 namespace {
@@ -314,11 +315,14 @@ TEST(FatturaExport, DatesNumbersAndTexts) {
     EXPECT_EQ(fattura_label_date(d, "Data"), c.date);
   }
   CompositeDocument d = invoice_doc({}, {{"a", "'1.5", "", "'1.234,50 €", "'22%"}, {"b", "", "", "x"}});
-  EXPECT_EQ(righe_number(d, 1, 1), 15.0);
-  EXPECT_EQ(righe_number(d, 1, 3), 1234.5);
-  EXPECT_EQ(righe_number(d, 1, 4), 22.0);
-  EXPECT_EQ(righe_number(d, 2, 1), std::nullopt);
-  EXPECT_EQ(righe_number(d, 2, 3), std::nullopt);
+  const auto number = [&](uint32_t row, uint32_t col) { return righe_number(d, row, col); };
+  expect_calls<uint32_t, uint32_t, std::optional<double>>(number, {
+      {1, 1, 15.0},
+      {1, 3, 1234.5},
+      {1, 4, 22.0},
+      {2, 1, std::nullopt},
+      {2, 3, std::nullopt},
+  });
 
   EXPECT_TRUE(partita_iva_valid("01234567897"));
   EXPECT_FALSE(partita_iva_valid("01234567890"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/ricevute/received.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::ricevute {
 namespace {
@@ -56,11 +57,12 @@ TEST(PortalList, Amounts) {
   EXPECT_EQ(list[0].tax, 2.5);
   EXPECT_EQ(list[0].total, 12.63);
   EXPECT_EQ(list[1].taxable, 0.0);  // the row ends before the column
-  struct Case {
-    std::string in;
-    double out;
-  } cases[] = {{"1.234,56", 1234.56}, {"-50,5", -50.5}, {"1234.56", 123456}, {"€ 5", 0}, {"", 0}, {"\"'3,5'\"", 3.5}};
-  for (const Case& c : cases) EXPECT_EQ(parse_portal_amount(c.in), c.out) << c.in;
+  expect_results<std::string, double>(parse_portal_amount, {{"1.234,56", 1234.56},
+                                                           {"-50,5", -50.5},
+                                                           {"1234.56", 123456},
+                                                           {"€ 5", 0},
+                                                           {"", 0},
+                                                           {"\"'3,5'\"", 3.5}});
 }
 
 TEST(PortalList, Refusals) {

@@ -2,6 +2,7 @@
 
 #include "sheet/engine/queries.h"
 #include "src/ricevute/register.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::ricevute {
 namespace {
@@ -67,11 +68,14 @@ TEST(Register, BuildsOnceAppendsAndSkipsDuplicates) {
   auto second = register_received_invoices(d, {invoice("7", "TD04"), invoice("0042")});
   ASSERT_TRUE(second);
   EXPECT_EQ(*second, (RegisterCounts{1, 1}));
-  EXPECT_EQ(input(d, "Ricevute", 2, 3), "-100");
-  EXPECT_EQ(input(d, "Ricevute", 2, 5), "-122");
-  EXPECT_EQ(input(d, "RigheRicevute", 2, 6), "-80.25");
-  EXPECT_EQ(input(d, "RigheRicevute", 2, 3), "2");
-  EXPECT_EQ(input(d, "Ricevute", 0, 0), "Data");
+  const auto typed = [&](std::string_view sheet, uint32_t r, uint32_t c) { return input(d, sheet, r, c); };
+  expect_calls<std::string_view, uint32_t, uint32_t, std::string_view>(typed, {
+      {"Ricevute", 2, 3, "-100"},
+      {"Ricevute", 2, 5, "-122"},
+      {"RigheRicevute", 2, 6, "-80.25"},
+      {"RigheRicevute", 2, 3, "2"},
+      {"Ricevute", 0, 0, "Data"},
+  });
   EXPECT_EQ(d.pages.size(), 2u);
   // The summary follows the rows.
   const Workbook& wb = d.workbook();

@@ -208,4 +208,40 @@ class WindowDriver {
   std::function<void()> draw_;
 };
 
+// A window that opens and closes itself, drawn by `draw` in frames of its
+// own: `name` is the name ImGui knows it by ("###find"), and the points
+// `locate` tries stand `step` apart. The pointer and the keys act through
+// such frames.
+class WindowFrames {
+ public:
+  WindowFrames(const char* name, ImVec2 step, std::function<void()> draw)
+      : name_(name), step_(step), draw_(std::move(draw)) {}
+
+  void frame() { ui_host.frame(draw_); }
+  ImGuiWindow* window() const { return ImGui::FindWindowByName(name_); }
+  static ImGuiContext& context() { return *ImGui::GetCurrentContext(); }
+  // A point over the item `id`, found by moving the pointer over the window.
+  std::optional<ImVec2> locate(ImGuiID id) {
+    ImGuiWindow* w = window();
+    if (w == nullptr) return std::nullopt;
+    return hover_point([w] { return w->Rect(); }, id, step_, [&] { frame(); });
+  }
+  void click(ImVec2 at) {
+    test::click(at, [&] { frame(); });
+  }
+  void press(int key) {
+    test::press_key(key, [&] { frame(); });
+  }
+  void type(std::string_view text) {
+    test::type_text(text, [&] { frame(); });
+  }
+
+  HeadlessUi ui_host;
+
+ private:
+  const char* name_;
+  ImVec2 step_;
+  std::function<void()> draw_;
+};
+
 }  // namespace tavix::test

@@ -1,4 +1,5 @@
 #include "src/shell/options.h"
+#include "common/text/tests/expect_results.h"
 
 #include <gtest/gtest.h>
 
@@ -85,18 +86,11 @@ TEST(NativeOptions, SavedPlacementUsedOrIgnoredAsAWhole) {
 }
 
 TEST(NativeOptions, ScreenUnitsRoundAndClamp) {
-  struct Case {
-    float value;
-    int expected;
-  };
-  const Case cases[] = {
+  const auto units = [](float value) { return to_screen_units(value, -32767, 32767); };
+  expect_results<float, int>(units, {
       {1280.0f, 1280}, {719.6f, 720}, {-20.4f, -20}, {-20.6f, -21},
       {1e30f, 32767},  {kInf, 32767}, {-kInf, -32767}, {kNaN, -32767},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
-    EXPECT_EQ(to_screen_units(c.value, -32767, 32767), c.expected);
-  }
+  });
 }
 
 }  // namespace

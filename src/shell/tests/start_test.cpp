@@ -1,4 +1,5 @@
 #include "src/shell/start.h"
+#include "common/text/tests/expect_results.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,12 @@ namespace tavix {
 namespace {
 
 TEST(RendererChoice, OnlyExactlyOneMeansOpenGl) {
-  struct Case {
-    const char* value;
-    Renderer expected;
-  };
-  const Case cases[] = {
+  // An unset variable is a null pointer.
+  expect_results<const char*, Renderer>(renderer_from_env, {
       {"1", Renderer::OpenGl},     {nullptr, Renderer::Vulkan}, {"", Renderer::Vulkan},
       {"0", Renderer::Vulkan},     {"true", Renderer::Vulkan},  {"11", Renderer::Vulkan},
       {" 1", Renderer::Vulkan},    {"1 ", Renderer::Vulkan},    {"1\n", Renderer::Vulkan},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.value == nullptr ? "(unset)" : c.value);
-    EXPECT_EQ(renderer_from_env(c.value), c.expected);
-  }
+  });
 }
 
 // A fake window shell: records which renderers were started and answers with

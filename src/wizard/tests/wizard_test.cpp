@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "src/formula_it/formula_it.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix::wizard {
 namespace {
@@ -101,11 +102,8 @@ TEST(WizardRows, GrowWithTheFilledArgumentsUpToTwelve) {
   const ArgSpecs sum = parse_arg_specs("num1; [num2]; ...");
   ASSERT_EQ(sum.args.size(), 2u);
   EXPECT_EQ(sum.args[1], (ArgSpec{"num2", true}));
-  struct Case {
-    std::vector<std::string> args;
-    std::size_t rows;
-  };
-  const Case cases[] = {
+  const auto rows = [&](const std::vector<std::string>& args) { return wizard_row_count(sum, args); };
+  expect_results<std::vector<std::string>, std::size_t>(rows, {
       {{}, 2},
       {{"A1", ""}, 2},
       {{"A1", "B1"}, 3},
@@ -113,8 +111,7 @@ TEST(WizardRows, GrowWithTheFilledArgumentsUpToTwelve) {
       {{"", "", "  "}, 2},  // blank texts count as empty
       {{"", "", "", "", "x"}, 6},
       {std::vector<std::string>(20, "x"), 12},
-  };
-  for (const Case& c : cases) EXPECT_EQ(wizard_row_count(sum, c.args), c.rows) << c.args.size();
+  });
   EXPECT_EQ(wizard_row_spec(sum, 2, "valore"), (ArgSpec{"num3", true}));
   EXPECT_EQ(wizard_row_spec(sum, 0, "valore"), (ArgSpec{"num1", false}));
 

@@ -1,0 +1,59 @@
+#include "common/image/jpeg_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "common/image/tests/test_jpeg.h"
+
+namespace tavix {
+namespace {
+
+using Size = std::optional<std::pair<uint32_t, uint32_t>>;
+
+// Start of image, then `segments` as they stand.
+std::vector<uint8_t> jpeg_of(std::vector<uint8_t> segments) {
+  std::vector<uint8_t> b = {0xFF, 0xD8};
+  b.insert(b.end(), segments.begin(), segments.end());
+  return b;
+}
+
+// A baseline frame header of w x h, one component.
+std::vector<uint8_t> sof0(uint16_t w, uint16_t h) {
+  return {0xFF, 0xC0, 0x00, 0x0B, 0x08, uint8_t(h >> 8), uint8_t(h), uint8_t(w >> 8), uint8_t(w), 0x01, 0x01, 0x11,
+          0x00};
+}
+
+std::vector<uint8_t> joined(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> out;
+  for (const std::vector<uint8_t>& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+TEST(JpegFrame, SizeFromTheFirstFrameHeader) {
+  const std::vector<uint8_t> app0 = {0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00};
+  const std::vector<uint8_t> sos = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00};
+  const std::vector<uint8_t> dht = {0xFF, 0xC4, 0x00, 0x04, 0x00, 0x00};
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    Size size;
+  };
+  const Case cases[] = {
+      {"a compressed picture", test_jpeg::grey(24, 9, 0), std::pair{24u, 9u}},
+      {"after an application segment", jpeg_of(joined({app0, sof0(300, 200)})), std::pair{300u, 200u}},
+      {"fill bytes between markers", jpeg_of(joined({{0xFF}, app0, {0xFF, 0xFF}, sof0(5, 7)})), std::pair{5u, 7u}},
+      {"a Huffman table is not a frame", jpeg_of(joined({dht, sof0(2, 3)})), std::pair{2u, 3u}},
+      {"a zero side is given as it stands", jpeg_of(sof0(0, 4)), std::pair{0u, 4u}},
+      {"scan data before any frame", jpeg_of(joined({sos, sof0(5, 7)})), std::nullopt},
+      {"the image ends first", jpeg_of(joined({{0xFF, 0xD9}, sof0(5, 7)})), std::nullopt},
+      {"no marker where one is due", jpeg_of(joined({{0x00}, sof0(5, 7)})), std::nullopt},
+      {"a segment length under two", jpeg_of({0xFF, 0xE0, 0x00, 0x01, 0x00, 0x00}), std::nullopt},
+      {"a frame header cut short", jpeg_of({0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00}), std::nullopt},
+      {"only the start of image", jpeg_of({}), std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(jpeg_frame_size(c.bytes), c.size) << c.what;
+}
+
+}  // namespace
+}  // namespace tavix
