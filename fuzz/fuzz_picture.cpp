@@ -14,6 +14,9 @@ using namespace tavix;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
+  // The size read from the header alone (a JPEG's markers walked) stays
+  // inside the bytes.
+  (void)oggetti::picture_pixel_size(bytes);
   const auto picture = oggetti::decode_picture(bytes, 256);
   if (!picture) return 0;
   fuzz::check(picture->width >= 1 && picture->height >= 1, "empty picture decoded");
