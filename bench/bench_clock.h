@@ -5,6 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace tavix_bench {
 
@@ -27,5 +30,29 @@ void add_ms(double& total_ms, Step&& step) {
 inline benchmark::Counter mean_ms(double total_ms) {
   return benchmark::Counter(total_ms, benchmark::Counter::kAvgIterations);
 }
+
+// The named steps of each iteration: every name's milliseconds summed over
+// the iterations, and reported as its mean per iteration, each in the
+// counter of its name.
+class StepTimes {
+ public:
+  // Runs `step`, adding the milliseconds it took to `name`'s total.
+  template <class Step>
+  void add(const char* name, Step&& step) {
+    add_ms(total(name), std::forward<Step>(step));
+  }
+  void report(benchmark::State& state) const {
+    for (const auto& [name, total_ms] : totals_) state.counters[name] = mean_ms(total_ms);
+  }
+
+ private:
+  double& total(const char* name) {
+    for (auto& [known, total_ms] : totals_) {
+      if (known == name) return total_ms;
+    }
+    return totals_.emplace_back(name, 0.0).second;
+  }
+  std::vector<std::pair<std::string, double>> totals_;
+};
 
 }  // namespace tavix_bench

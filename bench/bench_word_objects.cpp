@@ -99,17 +99,16 @@ void BM_GroupAndUngroup(benchmark::State& state) {
                             CharProps{});
   }
   Session s(std::move(doc));
-  double group_ms = 0, ungroup_ms = 0;
+  tavix_bench::StepTimes times;
   s.set_selection(Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 3)});
   for (std::size_t i = 1; i < shapes; ++i) s.state().added_objects.push_back(Pos::body_start_of_block(0, 3 * i));
   for (auto _ : state) {
     // Ungrouping leaves the former members selected together.
     if (s.selected_objects().size() != shapes) std::abort();
-    tavix_bench::add_ms(group_ms, [&] { if (!s.execute("arrange.group", JsonValue::object())) std::abort(); });
-    tavix_bench::add_ms(ungroup_ms, [&] { if (!s.execute("arrange.ungroup", JsonValue::object())) std::abort(); });
+    times.add("group_ms", [&] { if (!s.execute("arrange.group", JsonValue::object())) std::abort(); });
+    times.add("ungroup_ms", [&] { if (!s.execute("arrange.ungroup", JsonValue::object())) std::abort(); });
   }
-  state.counters["group_ms"] = tavix_bench::mean_ms(group_ms);
-  state.counters["ungroup_ms"] = tavix_bench::mean_ms(ungroup_ms);
+  times.report(state);
   state.counters["shapes"] = static_cast<double>(shapes);
 }
 BENCHMARK(BM_GroupAndUngroup)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 10);
