@@ -16,8 +16,6 @@
 namespace {
 
 using namespace tavix_bench;
-using tavix::FunctionArg;
-using tavix::Value;
 
 // DATE(year column, month, day): 1,000,000 years spread over 1900..9999.
 void BM_DateLifted(benchmark::State& state) {

@@ -23,8 +23,6 @@
 namespace {
 
 using namespace tavix_bench;
-using tavix::FunctionArg;
-using tavix::Value;
 
 void BM_BesselJWorstCase(benchmark::State& state) {
   const double x = smoke() ? 1000 : 1999960;

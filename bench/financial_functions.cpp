@@ -18,8 +18,6 @@
 namespace {
 
 using namespace tavix_bench;
-using tavix::FunctionArg;
-using tavix::Value;
 
 double serial(int y, int m, int d) { return *tavix::date_to_serial(false, y, m, d); }
 

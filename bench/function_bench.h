@@ -20,6 +20,10 @@
 
 namespace tavix_bench {
 
+// The names every function benchmark speaks in.
+using tavix::FunctionArg;
+using tavix::Value;
+
 inline tavix::Value array_of(size_t rows, size_t cols, std::vector<tavix::Value>&& values) {
   return tavix::Value::from_array(*tavix::Array::from_rows(rows, cols, std::move(values)));
 }

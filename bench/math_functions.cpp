@@ -20,8 +20,6 @@
 namespace {
 
 using namespace tavix_bench;
-using tavix::FunctionArg;
-using tavix::Value;
 
 void BM_SqrtLifted(benchmark::State& state) {
   const size_t side = smoke() ? 100 : 1000;

@@ -23,8 +23,6 @@
 namespace {
 
 using namespace tavix_bench;
-using tavix::FunctionArg;
-using tavix::Value;
 
 // A deterministic scatter of numbers in [0, 1).
 double scatter(size_t i) {

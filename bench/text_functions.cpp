@@ -23,8 +23,6 @@
 namespace {
 
 using namespace tavix_bench;
-using tavix::FunctionArg;
-using tavix::Value;
 
 size_t scaled(size_t n) { return smoke() ? n / 100 : n; }
 
