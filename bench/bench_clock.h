@@ -1,5 +1,6 @@
 // The wall clock the benchmark files time their steps with, in
-// milliseconds, and the counter of a step's mean time.
+// milliseconds, the counter of a step's mean time, and the record of an
+// iteration's named steps.
 #pragma once
 
 #include <benchmark/benchmark.h>

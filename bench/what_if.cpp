@@ -58,6 +58,17 @@ void put_number(tavix::Sheet& sheet, uint32_t row, uint32_t col, double x) {
   sheet.cells.put(row, col, Cell::from_value(Value::number(x)));
 }
 
+// The first row's cells from A1 to column `last`: the variables of the
+// Solver models below.
+std::string first_row(const std::string& last) { return "A1:" + last + "1"; }
+
+// =SUMPRODUCT of the first row and row `row` (counted from 1), both to
+// column `last`.
+std::string sumproduct_with_first_row(const std::string& last, uint32_t row) {
+  const std::string r = std::to_string(row);
+  return "=SUMPRODUCT(" + first_row(last) + ",A" + r + ":" + last + r + ")";
+}
+
 void BM_GoalSeekChain(benchmark::State& state) {
   const uint32_t n = size_or_smoke(100'000, 1'000);
   tavix::Workbook wb;
@@ -107,12 +118,11 @@ void BM_SimplexDense(benchmark::State& state) {
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t row = 2 + i;
     for (uint32_t j = 0; j < n; ++j) put_number(sheet, row, j, double(1 + random() % 9));
-    const std::string r = std::to_string(row + 1);
-    put_formula(sheet, 300 + i, 0, "=SUMPRODUCT(A1:" + last + "1,A" + r + ":" + last + r + ")");
+    put_formula(sheet, 300 + i, 0, sumproduct_with_first_row(last, row + 1));
     constraints.push_back("A" + std::to_string(301 + i) + " <= " + std::to_string(100 + random() % 900));
   }
-  put_formula(sheet, 299, 1, "=SUMPRODUCT(A1:" + last + "1,A2:" + last + "2)");
-  const JsonValue params{{"objective", "B300"}, {"variables", "A1:" + last + "1"}, {"constraints", constraints},
+  put_formula(sheet, 299, 1, sumproduct_with_first_row(last, 2));
+  const JsonValue params{{"objective", "B300"}, {"variables", first_row(last)}, {"constraints", constraints},
                          {"method", "simplex"}, {"saveModel", false}};
   measure_command(state, wb, "data.solver", params);
 }
@@ -129,8 +139,8 @@ void BM_GrgSmooth(benchmark::State& state) {
     objective += "+(" + c + "-" + std::to_string(j % 7 + 1) + ")^2";
   }
   put_formula(sheet, 2, 0, objective);
-  put_formula(sheet, 3, 0, "=SUM(A1:" + last + "1)");
-  const JsonValue params{{"objective", "A3"}, {"goal", "min"}, {"variables", "A1:" + last + "1"},
+  put_formula(sheet, 3, 0, "=SUM(" + first_row(last) + ")");
+  const JsonValue params{{"objective", "A3"}, {"goal", "min"}, {"variables", first_row(last)},
                          {"constraints", {"A4 <= " + std::to_string(2 * n)}}, {"saveModel", false},
                          {"maxEvaluations", 200000}};
   measure_command(state, wb, "data.solver", params);
@@ -150,10 +160,10 @@ void BM_KnapsackBranchAndBound(benchmark::State& state) {
     put_number(sheet, 2, j, w);  // weights
     total += w;
   }
-  put_formula(sheet, 4, 0, "=SUMPRODUCT(A1:" + last + "1,A2:" + last + "2)");
-  put_formula(sheet, 5, 0, "=SUMPRODUCT(A1:" + last + "1,A3:" + last + "3)");
-  const JsonValue params{{"objective", "A5"}, {"variables", "A1:" + last + "1"},
-                         {"constraints", {"A6 <= " + std::to_string(int(total / 2)), "A1:" + last + "1 bin"}},
+  put_formula(sheet, 4, 0, sumproduct_with_first_row(last, 2));
+  put_formula(sheet, 5, 0, sumproduct_with_first_row(last, 3));
+  const JsonValue params{{"objective", "A5"}, {"variables", first_row(last)},
+                         {"constraints", {"A6 <= " + std::to_string(int(total / 2)), first_row(last) + " bin"}},
                          {"method", "simplex"}, {"saveModel", false}};
   measure_command(state, wb, "data.solver", params);
 }

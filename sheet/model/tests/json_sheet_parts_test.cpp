@@ -133,8 +133,7 @@ TEST(JsonSheetParts, ChartsAndPivots) {
   auto chart = read_json_document<Chart>(chart13 + "]");
   ASSERT_TRUE(chart) << chart.error().text();
   EXPECT_FALSE(chart->pivot);
-  EXPECT_EQ(error_of<Chart>(one_short(chart13)),
-            "invalid length 12, expected struct Chart with 18 elements");
+  EXPECT_EQ(error_of<Chart>(one_short(chart13)), "invalid length 12, expected struct Chart with 18 elements");
   // The plot fill, axis text and tick marks a file sets are kept and left
   // out of the text when absent, so older files read as before.
   EXPECT_EQ(flat(*write_json_document(*chart)).find("plot_fill"), std::string::npos);
