@@ -1,6 +1,6 @@
 // The wall clock the benchmark files time their steps with, in
-// milliseconds, the counter of a step's mean time, and the record of an
-// iteration's named steps.
+// milliseconds, the counter of a step's mean time, the record of an
+// iteration's named steps, and a timed pass that counts what it gave.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -30,6 +30,19 @@ void add_ms(double& total_ms, Step&& step) {
 // mean per iteration.
 inline benchmark::Counter mean_ms(double total_ms) {
   return benchmark::Counter(total_ms, benchmark::Counter::kAvgIterations);
+}
+
+// Times `measure` once a pass; the number the last pass gave is reported in
+// the counter `name`.
+template <class Measure>
+void time_counted(benchmark::State& state, const char* name, const Measure& measure) {
+  double last = 0;
+  for (auto _ : state) {
+    const auto n = measure();
+    benchmark::DoNotOptimize(n);
+    last = static_cast<double>(n);
+  }
+  state.counters[name] = last;
 }
 
 // The named steps of each iteration: every name's milliseconds summed over
