@@ -27,8 +27,6 @@ namespace {
 
 using namespace tavix::word;
 using tavix::JsonValue;
-using tavix_bench::BenchClock;
-using tavix_bench::ms_since;
 using tavix_bench::smoke;
 
 InlineObject objects_bench_shape(ShapeKind kind, float x, float y, std::uint32_t id) {
@@ -74,17 +72,17 @@ void BM_NudgeWithGluedConnectors(benchmark::State& state) {
   const std::size_t pairs = smoke() ? 20 : 200;
   Session s;
   objects_bench_fill(s, pairs);
-  double step_ms = 0;
+  tavix_bench::StepTimes times;
   float dy = 1;
   for (auto _ : state) {
-    auto t = BenchClock::now();
-    JsonValue args = JsonValue::object();
-    args["dy"] = dy;
-    if (!s.execute("arrange.nudge", args)) std::abort();
-    step_ms += ms_since(t);
+    times.add("step_ms", [&] {
+      JsonValue args = JsonValue::object();
+      args["dy"] = dy;
+      if (!s.execute("arrange.nudge", args)) std::abort();
+    });
     dy = -dy;
   }
-  state.counters["step_ms"] = tavix_bench::mean_ms(step_ms);
+  times.report(state);
   state.counters["connectors"] = static_cast<double>(pairs);
 }
 BENCHMARK(BM_NudgeWithGluedConnectors)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 20);
