@@ -20,8 +20,6 @@
 namespace {
 
 using namespace tavix::word;
-using tavix_bench::BenchClock;
-using tavix_bench::ms_since;
 using tavix_bench::smoke;
 
 Document compare_bench_revised(const Document& original) {

@@ -22,8 +22,6 @@ namespace {
 using namespace tavix::word;
 using tavix::JsonValue;
 
-using tavix_bench::BenchClock;
-using tavix_bench::ms_since;
 using tavix_bench::smoke;
 
 // "1/a+2/a+…": `n` fractions joined by plus signs.

@@ -22,8 +22,6 @@ namespace {
 using namespace tavix::word;
 using tavix::JsonValue;
 
-using tavix_bench::BenchClock;
-using tavix_bench::ms_since;
 using tavix_bench::smoke;
 
 JsonValue graphics_bench_chart_data(int series, int points) {

@@ -20,8 +20,6 @@ namespace {
 using namespace tavix::word;
 using tavix::JsonValue;
 
-using tavix_bench::BenchClock;
-using tavix_bench::ms_since;
 using tavix_bench::smoke;
 
 // 1,000 items of a numbered list made through para.numbering.
@@ -54,24 +52,19 @@ void BM_InsertAtTopOfThousandItemList(benchmark::State& state) {
   Session s(numbered_list_document(smoke() ? 20 : 1000));
   s.layout();
   const Selection top = Selection::collapsed_at(Pos::body_start_of_block(0, 0));
-  double insert_ms = 0, renumber_ms = 0, layout_ms = 0;
+  tavix_bench::StepTimes times;
   std::size_t labels = 0;
   for (auto _ : state) {
     s.set_selection(top);
-    tavix_bench::add_ms(insert_ms, [&] { if (!s.execute("text.newParagraph", JsonValue::object())) std::abort(); });
-    tavix_bench::add_ms(renumber_ms, [&] { labels = renumber_body(s.document()); });
-    const auto t2 = BenchClock::now();
-    auto layout = s.layout();
-    layout_ms += ms_since(t2);
-    benchmark::DoNotOptimize(layout);
+    times.add("insert_ms", [&] { if (!s.execute("text.newParagraph", JsonValue::object())) std::abort(); });
+    times.add("renumber_ms", [&] { labels = renumber_body(s.document()); });
+    times.add("layout_ms", [&] { benchmark::DoNotOptimize(s.layout()); });
     state.PauseTiming();
     s.undo_step();
     s.clear_history();
     state.ResumeTiming();
   }
-  state.counters["insert_ms"] = tavix_bench::mean_ms(insert_ms);
-  state.counters["renumber_ms"] = tavix_bench::mean_ms(renumber_ms);
-  state.counters["layout_ms"] = tavix_bench::mean_ms(layout_ms);
+  times.report(state);
   state.counters["labels"] = static_cast<double>(labels);
 }
 BENCHMARK(BM_InsertAtTopOfThousandItemList)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 20);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/alloc_counter.h"
+#include "bench/bench_clock.h"
 #include "bench/smoke.h"
 #include "bench/word_documents.h"
 
@@ -128,12 +129,7 @@ BENCHMARK(BM_StyleRewrite)->Unit(benchmark::kMillisecond);
 
 void BM_WordCount(benchmark::State& state) {
   const Document& d = built();
-  std::uint64_t words = 0;
-  for (auto _ : state) {
-    words = d.body_word_count();
-    benchmark::DoNotOptimize(words);
-  }
-  state.counters["words"] = static_cast<double>(words);
+  tavix_bench::time_counted(state, "words", [&] { return d.body_word_count(); });
 }
 BENCHMARK(BM_WordCount)->Unit(benchmark::kMillisecond);
 

@@ -27,8 +27,6 @@ namespace {
 
 using namespace tavix::word;
 using tavix::JsonValue;
-using tavix_bench::BenchClock;
-using tavix_bench::ms_since;
 using tavix_bench::smoke;
 
 InlineObject objects_bench_shape(ShapeKind kind, float x, float y, std::uint32_t id) {
@@ -74,17 +72,17 @@ void BM_NudgeWithGluedConnectors(benchmark::State& state) {
   const std::size_t pairs = smoke() ? 20 : 200;
   Session s;
   objects_bench_fill(s, pairs);
-  double step_ms = 0;
+  tavix_bench::StepTimes times;
   float dy = 1;
   for (auto _ : state) {
-    auto t = BenchClock::now();
-    JsonValue args = JsonValue::object();
-    args["dy"] = dy;
-    if (!s.execute("arrange.nudge", args)) std::abort();
-    step_ms += ms_since(t);
+    times.add("step_ms", [&] {
+      JsonValue args = JsonValue::object();
+      args["dy"] = dy;
+      if (!s.execute("arrange.nudge", args)) std::abort();
+    });
     dy = -dy;
   }
-  state.counters["step_ms"] = tavix_bench::mean_ms(step_ms);
+  times.report(state);
   state.counters["connectors"] = static_cast<double>(pairs);
 }
 BENCHMARK(BM_NudgeWithGluedConnectors)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 20);
@@ -99,17 +97,16 @@ void BM_GroupAndUngroup(benchmark::State& state) {
                             CharProps{});
   }
   Session s(std::move(doc));
-  double group_ms = 0, ungroup_ms = 0;
+  tavix_bench::StepTimes times;
   s.set_selection(Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 3)});
   for (std::size_t i = 1; i < shapes; ++i) s.state().added_objects.push_back(Pos::body_start_of_block(0, 3 * i));
   for (auto _ : state) {
     // Ungrouping leaves the former members selected together.
     if (s.selected_objects().size() != shapes) std::abort();
-    tavix_bench::add_ms(group_ms, [&] { if (!s.execute("arrange.group", JsonValue::object())) std::abort(); });
-    tavix_bench::add_ms(ungroup_ms, [&] { if (!s.execute("arrange.ungroup", JsonValue::object())) std::abort(); });
+    times.add("group_ms", [&] { if (!s.execute("arrange.group", JsonValue::object())) std::abort(); });
+    times.add("ungroup_ms", [&] { if (!s.execute("arrange.ungroup", JsonValue::object())) std::abort(); });
   }
-  state.counters["group_ms"] = tavix_bench::mean_ms(group_ms);
-  state.counters["ungroup_ms"] = tavix_bench::mean_ms(ungroup_ms);
+  times.report(state);
   state.counters["shapes"] = static_cast<double>(shapes);
 }
 BENCHMARK(BM_GroupAndUngroup)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 10);

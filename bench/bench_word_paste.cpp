@@ -24,8 +24,6 @@ namespace {
 using namespace tavix::word;
 using tavix::JsonValue;
 
-using tavix_bench::BenchClock;
-using tavix_bench::ms_since;
 using tavix_bench::smoke;
 
 // Another document: 1,000 paragraphs of 80 characters (about 50 pages) with
@@ -67,24 +65,20 @@ void timed_pastes(benchmark::State& state, Prepare&& prepare, Paste&& paste) {
   s.layout();
   const Selection at = middle_of(s);
   s.set_selection(at);
-  double paste_ms = 0, layout_ms = 0;
+  tavix_bench::StepTimes times;
   for (auto _ : state) {
     state.PauseTiming();
     prepare(s);
     state.ResumeTiming();
-    tavix_bench::add_ms(paste_ms, [&] { if (!paste(s)) std::abort(); });
-    const auto t1 = BenchClock::now();
-    auto layout = s.layout();
-    layout_ms += ms_since(t1);
-    benchmark::DoNotOptimize(layout);
+    times.add("paste_ms", [&] { if (!paste(s)) std::abort(); });
+    times.add("layout_ms", [&] { benchmark::DoNotOptimize(s.layout()); });
     state.PauseTiming();
     s.undo_step();
     s.clear_history();
     s.set_selection(at);
     state.ResumeTiming();
   }
-  state.counters["paste_ms"] = tavix_bench::mean_ms(paste_ms);
-  state.counters["layout_ms"] = tavix_bench::mean_ms(layout_ms);
+  times.report(state);
   state.counters["pages"] = static_cast<double>(s.layout()->pages.size());
 }
 

@@ -61,17 +61,16 @@ void BM_AcceptAllAndUndo(benchmark::State& state) {
   const std::size_t changes = smoke() ? 300 : 3000;
   Session s(review_bench_document(changes));
   if (change_list(s.document()).size() != changes) std::abort();
-  double accept_ms = 0, undo_ms = 0;
+  tavix_bench::StepTimes times;
   for (auto _ : state) {
-    tavix_bench::add_ms(accept_ms, [&] { if (!s.execute("review.acceptAll", JsonValue::object())) std::abort(); });
-    tavix_bench::add_ms(undo_ms, [&] { if (!s.undo_step()) std::abort(); });
+    times.add("accept_ms", [&] { if (!s.execute("review.acceptAll", JsonValue::object())) std::abort(); });
+    times.add("undo_ms", [&] { if (!s.undo_step()) std::abort(); });
     state.PauseTiming();
     if (s.document().revisions.size() != changes) std::abort();
     s.clear_history();
     state.ResumeTiming();
   }
-  state.counters["accept_ms"] = tavix_bench::mean_ms(accept_ms);
-  state.counters["undo_ms"] = tavix_bench::mean_ms(undo_ms);
+  times.report(state);
   state.counters["changes"] = static_cast<double>(changes);
 }
 BENCHMARK(BM_AcceptAllAndUndo)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 5);

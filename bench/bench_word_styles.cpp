@@ -20,8 +20,6 @@ namespace {
 
 using namespace tavix::word;
 using tavix::JsonValue;
-using tavix_bench::BenchClock;
-using tavix_bench::ms_since;
 using tavix_bench::smoke;
 
 Document style_bench_document() {
@@ -47,20 +45,17 @@ void BM_ApplyStyleToEveryParagraphAndUndo(benchmark::State& state) {
   Session s(style_bench_document());
   s.layout();
   if (!s.execute("select.all", JsonValue::object())) std::abort();
-  double apply_ms = 0, apply_layout_ms = 0, undo_ms = 0, undo_layout_ms = 0;
+  tavix_bench::StepTimes times;
   for (auto _ : state) {
-    tavix_bench::add_ms(apply_ms, [&] { if (!style_bench_apply(s, "Heading2")) std::abort(); });
-    tavix_bench::add_ms(apply_layout_ms, [&] { benchmark::DoNotOptimize(s.layout()); });
-    tavix_bench::add_ms(undo_ms, [&] { if (!s.undo_step()) std::abort(); });
-    tavix_bench::add_ms(undo_layout_ms, [&] { benchmark::DoNotOptimize(s.layout()); });
+    times.add("apply_ms", [&] { if (!style_bench_apply(s, "Heading2")) std::abort(); });
+    times.add("apply_layout_ms", [&] { benchmark::DoNotOptimize(s.layout()); });
+    times.add("undo_ms", [&] { if (!s.undo_step()) std::abort(); });
+    times.add("undo_layout_ms", [&] { benchmark::DoNotOptimize(s.layout()); });
     state.PauseTiming();
     s.clear_history();
     state.ResumeTiming();
   }
-  state.counters["apply_ms"] = tavix_bench::mean_ms(apply_ms);
-  state.counters["apply_layout_ms"] = tavix_bench::mean_ms(apply_layout_ms);
-  state.counters["undo_ms"] = tavix_bench::mean_ms(undo_ms);
-  state.counters["undo_layout_ms"] = tavix_bench::mean_ms(undo_layout_ms);
+  times.report(state);
   state.counters["paragraphs"] = static_cast<double>(s.document().body_paragraph_count());
   state.counters["pages"] = static_cast<double>(s.layout()->pages.size());
 }

@@ -20,8 +20,6 @@ namespace {
 using namespace tavix::word;
 using tavix::JsonValue;
 
-using tavix_bench::BenchClock;
-using tavix_bench::ms_since;
 using tavix_bench::smoke;
 
 int tables_bench_rows() { return smoke() ? 20 : 500; }
@@ -51,40 +49,37 @@ Selection tables_bench_caret(int row, int cell) {
 void BM_InsertRowInFiveHundredRowTable(benchmark::State& state) {
   Session s(tables_bench_document(tables_bench_rows()));
   s.layout();
-  double insert_ms = 0, layout_ms = 0, undo_ms = 0;
+  tavix_bench::StepTimes times;
   for (auto _ : state) {
     s.set_selection(tables_bench_caret(tables_bench_rows() / 2, 1));
-    tavix_bench::add_ms(insert_ms, [&] { if (!s.execute("table.insertRowBelow", JsonValue::object())) std::abort(); });
-    tavix_bench::add_ms(layout_ms, [&] { benchmark::DoNotOptimize(s.layout()); });
-    tavix_bench::add_ms(undo_ms, [&] { s.undo_step(); });
+    times.add("insert_ms", [&] { if (!s.execute("table.insertRowBelow", JsonValue::object())) std::abort(); });
+    times.add("layout_ms", [&] { benchmark::DoNotOptimize(s.layout()); });
+    times.add("undo_ms", [&] { s.undo_step(); });
     state.PauseTiming();
     s.clear_history();
     s.layout();
     state.ResumeTiming();
   }
-  state.counters["insert_ms"] = tavix_bench::mean_ms(insert_ms);
-  state.counters["layout_ms"] = tavix_bench::mean_ms(layout_ms);
-  state.counters["undo_ms"] = tavix_bench::mean_ms(undo_ms);
+  times.report(state);
 }
 BENCHMARK(BM_InsertRowInFiveHundredRowTable)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 20);
 
 void BM_SortFiveHundredRowTable(benchmark::State& state) {
   Session s(tables_bench_document(tables_bench_rows()));
   s.layout();
-  double sort_ms = 0, layout_ms = 0;
+  tavix_bench::StepTimes times;
   const JsonValue args = JsonValue::parse(R"({"column": 1})");
   for (auto _ : state) {
     s.set_selection(tables_bench_caret(0, 0));
-    tavix_bench::add_ms(sort_ms, [&] { if (!s.execute("table.sort", args)) std::abort(); });
-    tavix_bench::add_ms(layout_ms, [&] { benchmark::DoNotOptimize(s.layout()); });
+    times.add("sort_ms", [&] { if (!s.execute("table.sort", args)) std::abort(); });
+    times.add("layout_ms", [&] { benchmark::DoNotOptimize(s.layout()); });
     state.PauseTiming();
     s.undo_step();
     s.clear_history();
     s.layout();
     state.ResumeTiming();
   }
-  state.counters["sort_ms"] = tavix_bench::mean_ms(sort_ms);
-  state.counters["layout_ms"] = tavix_bench::mean_ms(layout_ms);
+  times.report(state);
 }
 BENCHMARK(BM_SortFiveHundredRowTable)->Unit(benchmark::kMillisecond)->Iterations(smoke() ? 1 : 20);
 

@@ -22,8 +22,6 @@ namespace {
 
 using namespace tavix::word;
 using tavix::JsonValue;
-using tavix_bench::BenchClock;
-using tavix_bench::ms_since;
 using tavix_bench::smoke;
 
 Document toc_bench_document() {
@@ -58,14 +56,14 @@ std::string toc_bench_entry(const Session& s, std::uint32_t heading_block) {
 }
 
 void BM_TocInsertAndUpdateAfterEdit(benchmark::State& state) {
-  double insert_ms = 0, update_ms = 0;
+  tavix_bench::StepTimes times;
   std::size_t entries = 0, pages = 0;
   for (auto _ : state) {
     state.PauseTiming();
     Session s(toc_bench_document());
     s.layout();
     state.ResumeTiming();
-    tavix_bench::add_ms(insert_ms, [&] { if (!s.execute("references.toc", JsonValue{{"levels", 3}})) std::abort(); });
+    times.add("insert_ms", [&] { if (!s.execute("references.toc", JsonValue{{"levels", 3}})) std::abort(); });
     state.PauseTiming();
     const auto range = find_toc_range(s.document().body);
     entries = range->second - range->first;
@@ -77,14 +75,13 @@ void BM_TocInsertAndUpdateAfterEdit(benchmark::State& state) {
     if (!s.execute("para.pageBreakBefore", JsonValue::object())) std::abort();
     s.layout();
     state.ResumeTiming();
-    tavix_bench::add_ms(update_ms, [&] { if (!s.execute("references.updateToc", JsonValue::object())) std::abort(); });
+    times.add("update_ms", [&] { if (!s.execute("references.updateToc", JsonValue::object())) std::abort(); });
     state.PauseTiming();
     if (toc_bench_entry(s, heading) == before) std::abort();  // the page number moved on
     pages = s.layout()->pages.size();
     state.ResumeTiming();
   }
-  state.counters["insert_ms"] = tavix_bench::mean_ms(insert_ms);
-  state.counters["update_ms"] = tavix_bench::mean_ms(update_ms);
+  times.report(state);
   state.counters["entries"] = static_cast<double>(entries);
   state.counters["pages"] = static_cast<double>(pages);
 }

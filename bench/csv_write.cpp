@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/bench_clock.h"
 #include "bench/smoke.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/file_html.h"
@@ -48,27 +49,21 @@ const tavix::Workbook& table_workbook() {
 
 void BM_SheetCsv(benchmark::State& state) {
   const tavix::Workbook& wb = table_workbook();
-  std::size_t bytes = 0;
-  for (auto _ : state) {
+  tavix_bench::time_counted(state, "bytes", [&] {
     auto text = tavix::sheet_delimited_text(wb, *wb.sheets[0], ',', tavix::kDelimitedTextLimit);
     if (!text) state.SkipWithError(text.error().c_str());
-    bytes = text ? text->size() : 0;
-    benchmark::DoNotOptimize(text);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+    return text ? text->size() : 0;
+  });
 }
 BENCHMARK(BM_SheetCsv)->Unit(benchmark::kMillisecond);
 
 void BM_SheetHtmlPage(benchmark::State& state) {
   const tavix::Workbook& wb = table_workbook();
-  std::size_t bytes = 0;
-  for (auto _ : state) {
+  tavix_bench::time_counted(state, "bytes", [&] {
     auto page = tavix::sheet_html_page(wb, 0);
     if (!page) state.SkipWithError(page.error().c_str());
-    bytes = page ? page->size() : 0;
-    benchmark::DoNotOptimize(page);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+    return page ? page->size() : 0;
+  });
 }
 BENCHMARK(BM_SheetHtmlPage)->Unit(benchmark::kMillisecond);
 

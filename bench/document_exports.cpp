@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "bench/bench_clock.h"
 #include "bench/smoke.h"
 #include "src/doc/document.h"
 #include "src/export/docx.h"
@@ -79,13 +80,7 @@ BENCHMARK(DocxPage)->Unit(benchmark::kMillisecond);
 
 void WebPage(benchmark::State& state) {
   const doc::CompositeDocument& d = document();
-  std::size_t bytes = 0;
-  for (auto _ : state) {
-    const std::string html = exports::export_html(d, {});
-    bytes = html.size();
-    benchmark::DoNotOptimize(bytes);
-  }
-  state.counters["bytes"] = static_cast<double>(bytes);
+  tavix_bench::time_counted(state, "bytes", [&] { return exports::export_html(d, {}).size(); });
 }
 BENCHMARK(WebPage)->Unit(benchmark::kMillisecond);
 

@@ -23,17 +23,14 @@
 namespace {
 
 using namespace tavix_bench;
-using tavix::FunctionArg;
-using tavix::Value;
 
 void BM_BesselJWorstCase(benchmark::State& state) {
   const double x = smoke() ? 1000 : 1999960;
   const std::vector<FunctionArg> args = {FunctionArg{Value::number(x), false},
                                          FunctionArg{Value::number(1), false}};
-  const tavix::FunctionSpec& besselj = function("BESSELJ");
-  const Value r = call(besselj, args);
-  check(r.is_number() && std::fabs(r.as_number() - std::cyl_bessel_j(1.0, x)) <= 1e-12, "BESSELJ");
-  time_calls(state, besselj, args);
+  check_then_time(state, "BESSELJ", args, [&](const Value& r) {
+    return r.is_number() && std::fabs(r.as_number() - std::cyl_bessel_j(1.0, x)) <= 1e-12;
+  });
   state.SetItemsProcessed(int64_t(state.iterations()));
 }
 BENCHMARK(BM_BesselJWorstCase)->Unit(benchmark::kMillisecond);
@@ -52,59 +49,46 @@ void BM_ConvertCells(benchmark::State& state) {
   const std::vector<FunctionArg> args = {FunctionArg{column_of(std::move(numbers)), true},
                                          FunctionArg{column_of(std::move(from)), true},
                                          FunctionArg{Value::text_from_str("km"), false}};
-  const tavix::FunctionSpec& convert = function("CONVERT");
-  const Value r = call(convert, args);
-  check(r.is_array() && r.as_array().data.size() == rows && r.as_array().data[1].as_number() == 1.5,
-        "CONVERT");
-  time_calls(state, convert, args, int64_t(rows));
+  check_then_time(
+      state, "CONVERT", args,
+      [&](const Value& r) {
+        return r.is_array() && r.as_array().data.size() == rows && r.as_array().data[1].as_number() == 1.5;
+      },
+      int64_t(rows));
 }
 BENCHMARK(BM_ConvertCells)->Unit(benchmark::kMillisecond);
 
 void BM_Hex2DecTexts(benchmark::State& state) {
   const size_t rows = smoke() ? 1000 : 1000000;
-  std::vector<Value> texts;
-  texts.reserve(rows);
   tavix_bench::XorShift64 bits;
-  for (size_t i = 0; i < rows; ++i) {
+  std::vector<Value> texts = texts_of(rows, [&](size_t) {
     const uint64_t seed = bits.next();
     // 1 to 10 digits, in either case; ten-digit texts from 8 up are negative.
     const int digits = int(seed % 10) + 1;
     std::string t;
     for (int d = 0; d < digits; ++d) t.push_back("0123456789abcdefABCDEF"[(seed >> (4 * d + 8)) % 22]);
-    texts.push_back(Value::text(std::move(t)));
-  }
+    return t;
+  });
   texts[0] = Value::text_from_str("FFFFFFFFFF");
   const std::vector<FunctionArg> args = {FunctionArg{column_of(std::move(texts)), true}};
-  const tavix::FunctionSpec& hex2dec = function("HEX2DEC");
-  const Value r = call(hex2dec, args);
-  check(r.is_array() && r.as_array().data[0].as_number() == -1, "HEX2DEC");
-  time_calls(state, hex2dec, args, int64_t(rows));
+  check_then_time(
+      state, "HEX2DEC", args, [&](const Value& r) { return r.is_array() && r.as_array().data[0].as_number() == -1; },
+      int64_t(rows));
 }
 BENCHMARK(BM_Hex2DecTexts)->Unit(benchmark::kMillisecond);
 
 void BM_ImSumTexts(benchmark::State& state) {
   const size_t rows = smoke() ? 1000 : 100000;
-  std::vector<Value> texts;
-  texts.reserve(rows);
   // Pairs that cancel, so the exact sum is known: k + (k/4)i and -k - (k/4)i,
   // and an "i" every 10,000 rows.
-  for (size_t i = 0; i < rows; ++i) {
+  std::vector<Value> texts = texts_of(rows, [](size_t i) -> std::string {
     const size_t k = i / 2;
-    std::string t;
-    if (i % 10000 == 9999) {
-      t = "i";
-    } else if (i % 2 == 0) {
-      t = std::to_string(k) + "." + std::to_string(k % 10) + "+" + std::to_string(k / 4) + ".25i";
-    } else {
-      t = "-" + std::to_string(k) + "." + std::to_string(k % 10) + "-" + std::to_string(k / 4) +
-          ".25i";
-    }
-    texts.push_back(Value::text(std::move(t)));
-  }
+    if (i % 10000 == 9999) return "i";
+    if (i % 2 == 0) return std::to_string(k) + "." + std::to_string(k % 10) + "+" + std::to_string(k / 4) + ".25i";
+    return "-" + std::to_string(k) + "." + std::to_string(k % 10) + "-" + std::to_string(k / 4) + ".25i";
+  });
   const std::vector<FunctionArg> args = {FunctionArg{column_of(std::move(texts)), true}};
-  const tavix::FunctionSpec& imsum = function("IMSUM");
-  check(call(imsum, args).is_text(), "IMSUM");
-  time_calls(state, imsum, args, int64_t(rows));
+  check_then_time(state, "IMSUM", args, [](const Value& r) { return r.is_text(); }, int64_t(rows));
 }
 BENCHMARK(BM_ImSumTexts)->Unit(benchmark::kMillisecond);
 

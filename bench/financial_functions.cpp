@@ -18,8 +18,6 @@
 namespace {
 
 using namespace tavix_bench;
-using tavix::FunctionArg;
-using tavix::Value;
 
 double serial(int y, int m, int d) { return *tavix::date_to_serial(false, y, m, d); }
 
@@ -28,19 +26,16 @@ FunctionArg lit(double x) { return FunctionArg{Value::number(x), false}; }
 // One settlement date per row (a day apart from 2 January 2024), the other
 // arguments shared.
 Value settlement_column(size_t rows) {
-  std::vector<Value> settlements;
-  settlements.reserve(rows);
   const double first = serial(2024, 1, 2);
-  for (size_t i = 0; i < rows; ++i) settlements.push_back(Value::number(first + double(i % 3000)));
-  return column_of(std::move(settlements));
+  return number_column(rows, [&](size_t i) { return first + double(i % 3000); });
 }
 
-void expect_numbers(const Value& r, const char* what) {
+bool all_numbers(const Value& r) {
   bool ok = r.is_array();
   if (ok) {
     for (const Value& v : r.as_array().data) ok = ok && v.is_number();
   }
-  check(ok, what);
+  return ok;
 }
 
 void BM_YieldRows(benchmark::State& state) {
@@ -48,9 +43,7 @@ void BM_YieldRows(benchmark::State& state) {
   const std::vector<FunctionArg> args = {
       FunctionArg{settlement_column(rows), true}, lit(serial(2054, 6, 30)), lit(0.045), lit(93.5),
       lit(100), lit(2), lit(0)};
-  const tavix::FunctionSpec& fn = function("YIELD");
-  expect_numbers(call(fn, args), "YIELD");
-  time_calls(state, fn, args, int64_t(rows));
+  check_then_time(state, "YIELD", args, all_numbers, int64_t(rows));
 }
 BENCHMARK(BM_YieldRows)->Unit(benchmark::kMillisecond);
 
@@ -65,28 +58,18 @@ void BM_OddFirstYieldRows(benchmark::State& state) {
                                          lit(100),
                                          lit(2),
                                          lit(1)};
-  const tavix::FunctionSpec& fn = function("ODDFYIELD");
-  expect_numbers(call(fn, args), "ODDFYIELD");
-  time_calls(state, fn, args, int64_t(rows));
+  check_then_time(state, "ODDFYIELD", args, all_numbers, int64_t(rows));
 }
 BENCHMARK(BM_OddFirstYieldRows)->Unit(benchmark::kMillisecond);
 
 // An investment of 10,000 flows a week apart: one outlay, then returns.
 void BM_XirrFlows(benchmark::State& state) {
   const size_t n = smoke() ? 100 : 10000;
-  std::vector<Value> values, dates;
-  values.reserve(n);
-  dates.reserve(n);
   const double first = serial(1950, 1, 2);
-  for (size_t i = 0; i < n; ++i) {
-    values.push_back(Value::number(i == 0 ? -100000.0 : 20.0 + double(i % 7)));
-    dates.push_back(Value::number(first + 7.0 * double(i)));
-  }
-  const std::vector<FunctionArg> args = {FunctionArg{column_of(std::move(values)), true},
-                                         FunctionArg{column_of(std::move(dates)), true}};
-  const tavix::FunctionSpec& fn = function("XIRR");
-  check(call(fn, args).is_number(), "XIRR");
-  time_calls(state, fn, args);
+  const Value values = number_column(n, [](size_t i) { return i == 0 ? -100000.0 : 20.0 + double(i % 7); });
+  const Value dates = number_column(n, [&](size_t i) { return first + 7.0 * double(i); });
+  const std::vector<FunctionArg> args = {FunctionArg{values, true}, FunctionArg{dates, true}};
+  check_then_time(state, "XIRR", args, [](const Value& r) { return r.is_number(); });
 }
 BENCHMARK(BM_XirrFlows)->Unit(benchmark::kMillisecond);
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -19,6 +20,10 @@
 
 namespace tavix_bench {
 
+// The names every function benchmark speaks in.
+using tavix::FunctionArg;
+using tavix::Value;
+
 inline tavix::Value array_of(size_t rows, size_t cols, std::vector<tavix::Value>&& values) {
   return tavix::Value::from_array(*tavix::Array::from_rows(rows, cols, std::move(values)));
 }
@@ -26,6 +31,30 @@ inline tavix::Value array_of(size_t rows, size_t cols, std::vector<tavix::Value>
 inline tavix::Value column_of(std::vector<tavix::Value>&& values) {
   const size_t rows = values.size();
   return array_of(rows, 1, std::move(values));
+}
+
+// An array of `rows` x `cols` numbers, the i-th in row order `number(i)`.
+template <class Number>
+tavix::Value number_array(size_t rows, size_t cols, const Number& number) {
+  std::vector<tavix::Value> values;
+  values.reserve(rows * cols);
+  for (size_t i = 0; i < rows * cols; ++i) values.push_back(tavix::Value::number(number(i)));
+  return array_of(rows, cols, std::move(values));
+}
+
+// A column of `rows` numbers, row i holding `number(i)`.
+template <class Number>
+tavix::Value number_column(size_t rows, const Number& number) {
+  return number_array(rows, 1, number);
+}
+
+// `count` texts, the i-th `text(i)` (a std::string).
+template <class Text>
+std::vector<tavix::Value> texts_of(size_t count, const Text& text) {
+  std::vector<tavix::Value> values;
+  values.reserve(count);
+  for (size_t i = 0; i < count; ++i) values.push_back(tavix::Value::text(text(i)));
+  return values;
 }
 
 // The registry's entry of a function; a missing name ends the program, since
@@ -64,6 +93,16 @@ inline void time_calls(benchmark::State& state, const tavix::FunctionSpec& fn,
     benchmark::DoNotOptimize(v);
   }
   if (items_per_call != 0) state.SetItemsProcessed(int64_t(state.iterations()) * items_per_call);
+}
+
+// One call of the registry's `name`, its result checked by `right` (a wrong
+// one ends the program), then calls timed as `time_calls` times them.
+template <class Check>
+void check_then_time(benchmark::State& state, std::string_view name, std::span<const tavix::FunctionArg> args,
+                     const Check& right, int64_t items_per_call = 0) {
+  const tavix::FunctionSpec& fn = function(name);
+  check(right(call(fn, args)), std::string(name).c_str());
+  time_calls(state, fn, args, items_per_call);
 }
 
 }  // namespace tavix_bench

@@ -20,21 +20,18 @@
 namespace {
 
 using namespace tavix_bench;
-using tavix::FunctionArg;
-using tavix::Value;
 
 void BM_SqrtLifted(benchmark::State& state) {
   const size_t side = smoke() ? 100 : 1000;
-  std::vector<Value> values;
-  values.reserve(side * side);
-  for (size_t i = 0; i < side * side; ++i) values.push_back(Value::number(double(i)));
-  const std::vector<FunctionArg> args = {FunctionArg{array_of(side, side, std::move(values)), true}};
-  const tavix::FunctionSpec& sqrt_fn = function("SQRT");
-  const Value r = call(sqrt_fn, args);
-  check(r.is_array() && r.as_array().data.size() == side * side &&
-            r.as_array().data.back().as_number() == std::sqrt(double(side * side - 1)),
-        "SQRT");
-  time_calls(state, sqrt_fn, args, int64_t(side * side));
+  const Value values = number_array(side, side, [](size_t i) { return double(i); });
+  const std::vector<FunctionArg> args = {FunctionArg{values, true}};
+  check_then_time(
+      state, "SQRT", args,
+      [&](const Value& r) {
+        return r.is_array() && r.as_array().data.size() == side * side &&
+               r.as_array().data.back().as_number() == std::sqrt(double(side * side - 1));
+      },
+      int64_t(side * side));
 }
 BENCHMARK(BM_SqrtLifted)->Unit(benchmark::kMillisecond);
 
@@ -64,24 +61,16 @@ void BM_SumIfsTwoCriteria(benchmark::State& state) {
       FunctionArg{array_of(rows, 1, std::move(qty)), true},
       FunctionArg{Value::text_from_str(">=50"), false},
   };
-  const tavix::FunctionSpec& sumifs = function("SUMIFS");
-  const Value r = call(sumifs, args);
-  check(r.is_number() && r.as_number() == expected, "SUMIFS");
-  time_calls(state, sumifs, args, int64_t(rows));
+  check_then_time(
+      state, "SUMIFS", args, [&](const Value& r) { return r.is_number() && r.as_number() == expected; }, int64_t(rows));
 }
 BENCHMARK(BM_SumIfsTwoCriteria)->Unit(benchmark::kMillisecond);
 
 void BM_Mmult1000(benchmark::State& state) {
   const size_t side = smoke() ? 50 : 1000;
-  std::vector<Value> a, b;
-  a.reserve(side * side);
-  b.reserve(side * side);
-  for (size_t i = 0; i < side * side; ++i) {
-    a.push_back(Value::number(double(i % side + 1) + double(i / side + 1) / 7));
-    b.push_back(Value::number(double(i / side + 1) / 3 - double(i % side + 1)));
-  }
-  const std::vector<FunctionArg> args = {FunctionArg{array_of(side, side, std::move(a)), true},
-                                         FunctionArg{array_of(side, side, std::move(b)), true}};
+  const Value a = number_array(side, side, [&](size_t i) { return double(i % side + 1) + double(i / side + 1) / 7; });
+  const Value b = number_array(side, side, [&](size_t i) { return double(i / side + 1) / 3 - double(i % side + 1); });
+  const std::vector<FunctionArg> args = {FunctionArg{a, true}, FunctionArg{b, true}};
   const tavix::FunctionSpec& mmult = function("MMULT");
   tavix::NullEvalContext ctx;
   for (auto _ : state) {

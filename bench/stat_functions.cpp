@@ -23,8 +23,6 @@
 namespace {
 
 using namespace tavix_bench;
-using tavix::FunctionArg;
-using tavix::Value;
 
 // A deterministic scatter of numbers in [0, 1).
 double scatter(size_t i) {
@@ -37,15 +35,11 @@ double scatter(size_t i) {
 
 void BM_NormSDistLifted(benchmark::State& state) {
   const size_t cells = smoke() ? 10000 : 1000000;
-  std::vector<Value> zs;
-  zs.reserve(cells);
-  for (size_t i = 0; i < cells; ++i) zs.push_back(Value::number(scatter(i) * 12 - 6));
-  const std::vector<FunctionArg> args = {FunctionArg{array_of(cells, 1, std::move(zs)), true},
-                                         FunctionArg{Value::boolean(true), false}};
-  const tavix::FunctionSpec& fn = function("NORM.S.DIST");
-  const Value r = call(fn, args);
-  check(r.is_array() && r.as_array().data.size() == cells, "NORM.S.DIST");
-  time_calls(state, fn, args, int64_t(cells));
+  const Value zs = number_column(cells, [](size_t i) { return scatter(i) * 12 - 6; });
+  const std::vector<FunctionArg> args = {FunctionArg{zs, true}, FunctionArg{Value::boolean(true), false}};
+  check_then_time(
+      state, "NORM.S.DIST", args, [&](const Value& r) { return r.is_array() && r.as_array().data.size() == cells; },
+      int64_t(cells));
 }
 BENCHMARK(BM_NormSDistLifted)->Unit(benchmark::kMillisecond);
 
@@ -88,26 +82,20 @@ void BM_ModeDistinct(benchmark::State& state) {
   for (size_t i = 0; i < n; ++i) xs.push_back(Value::number(double(i) * 1.5 - 7));
   xs.push_back(Value::number(-7));  // one repeat, found last
   const std::vector<FunctionArg> args = {FunctionArg{array_of(n + 1, 1, std::move(xs)), true}};
-  const tavix::FunctionSpec& fn = function("MODE");
-  const Value r = call(fn, args);
-  check(r.is_number() && r.as_number() == -7, "MODE");
-  time_calls(state, fn, args, int64_t(n));
+  check_then_time(
+      state, "MODE", args, [&](const Value& r) { return r.is_number() && r.as_number() == -7; }, int64_t(n));
 }
 BENCHMARK(BM_ModeDistinct)->Unit(benchmark::kMillisecond);
 
 void BM_Frequency(benchmark::State& state) {
   const size_t n = smoke() ? 10000 : 1000000;
   const size_t bins = smoke() ? 100 : 10000;
-  std::vector<Value> data, edges;
-  data.reserve(n);
-  for (size_t i = 0; i < n; ++i) data.push_back(Value::number(scatter(i) * 1000));
-  for (size_t i = 0; i < bins; ++i) edges.push_back(Value::number(scatter(i + n) * 1000));
-  const std::vector<FunctionArg> args = {FunctionArg{array_of(n, 1, std::move(data)), true},
-                                         FunctionArg{array_of(bins, 1, std::move(edges)), true}};
-  const tavix::FunctionSpec& fn = function("FREQUENCY");
-  const Value r = call(fn, args);
-  check(r.is_array() && r.as_array().data.size() == bins + 1, "FREQUENCY");
-  time_calls(state, fn, args, int64_t(n));
+  const Value data = number_column(n, [](size_t i) { return scatter(i) * 1000; });
+  const Value edges = number_column(bins, [&](size_t i) { return scatter(i + n) * 1000; });
+  const std::vector<FunctionArg> args = {FunctionArg{data, true}, FunctionArg{edges, true}};
+  check_then_time(
+      state, "FREQUENCY", args, [&](const Value& r) { return r.is_array() && r.as_array().data.size() == bins + 1; },
+      int64_t(n));
 }
 BENCHMARK(BM_Frequency)->Unit(benchmark::kMillisecond);
 
@@ -130,11 +118,10 @@ void BM_Linest64(benchmark::State& state) {
                                          FunctionArg{array_of(rows, k, std::move(xs)), true},
                                          FunctionArg{Value::boolean(true), false},
                                          FunctionArg{Value::boolean(true), false}};
-  const tavix::FunctionSpec& fn = function("LINEST");
-  const Value r = call(fn, args);
-  check(r.is_array() && r.as_array().rows == 5 && r.as_array().cols == k + 1,
-          "LINEST");
-  time_calls(state, fn, args, int64_t(rows));
+  check_then_time(
+      state, "LINEST", args,
+      [&](const Value& r) { return r.is_array() && r.as_array().rows == 5 && r.as_array().cols == k + 1; },
+      int64_t(rows));
 }
 BENCHMARK(BM_Linest64)->Unit(benchmark::kMillisecond);
 

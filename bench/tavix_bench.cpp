@@ -205,6 +205,7 @@
 #include "bench/doc_dialog.h"
 #include "bench/doc_icons.h"
 #include "bench/tavix_bench_doc_find.h"
+#include "bench/tavix_bench_failure.h"
 #include "bench/tavix_bench_script.h"
 #include "bench/word_documents.h"
 
@@ -249,7 +250,8 @@ constexpr std::string_view kUsage =
     "           (the password from TAVIX_SOURCE_PASSWORD; for sqlite HOST is the file)\n"
     "       tavix-bench commands SCRIPT\n";
 
-constexpr int kFailed = 1;
+using tavix::bench::fail_command;
+using tavix::bench::kFailed;
 
 using Status = std::expected<void, std::string>;
 
@@ -534,15 +536,9 @@ int recalc_command(const std::vector<std::string>& args) {
   const Clock::time_point start = Clock::now();
   EngineState engine;
   auto times = open_workbook(engine, args[0]);
-  if (!times) {
-    std::fprintf(stderr, "tavix-bench: %s\n", times.error().c_str());
-    return kFailed;
-  }
+  if (!times) return fail_command(times.error());
   if (csv) {
-    if (Status written = write_csv(*engine.active_window()->workbook, *csv); !written) {
-      std::fprintf(stderr, "tavix-bench: %s\n", written.error().c_str());
-      return kFailed;
-    }
+    if (Status written = write_csv(*engine.active_window()->workbook, *csv); !written) return fail_command(written.error());
   }
   ResultLine result;
   result.millis("ms", ms_since(start));
@@ -566,10 +562,7 @@ int load_command(const std::vector<std::string>& args) {
   if (args.size() != 1) return -1;
   const Clock::time_point start = Clock::now();
   auto workbook = load_workbook(args[0]);
-  if (!workbook) {
-    std::fprintf(stderr, "tavix-bench: %s\n", workbook.error().c_str());
-    return kFailed;
-  }
+  if (!workbook) return fail_command(workbook.error());
   return print_time_and_peak(start);
 }
 
@@ -578,10 +571,7 @@ int open_command(const std::vector<std::string>& args) {
   const Clock::time_point start = Clock::now();
   EngineState engine;
   auto opened = execute_command(engine, "file.open", {{"path", args[0]}});
-  if (!opened) {
-    std::fprintf(stderr, "tavix-bench: %s: %s\n", args[0].c_str(), opened.error().c_str());
-    return kFailed;
-  }
+  if (!opened) return fail_command(args[0] + ": " + opened.error());
   return print_time_and_peak(start);
 }
 
@@ -591,13 +581,11 @@ int save_pdf_command(const std::vector<std::string>& args) {
   const Clock::time_point start = Clock::now();
   EngineState engine;
   if (auto opened = execute_command(engine, "file.open", {{"path", args[0]}}); !opened) {
-    std::fprintf(stderr, "tavix-bench: %s: %s\n", args[0].c_str(), opened.error().c_str());
-    return kFailed;
+    return fail_command(args[0] + ": " + opened.error());
   }
   const Clock::time_point saving = Clock::now();
   if (auto printed = execute_command(engine, "file.exportPdf", {{"path", args[1]}, {"sheets", "all"}}); !printed) {
-    std::fprintf(stderr, "tavix-bench: %s: %s\n", args[1].c_str(), printed.error().c_str());
-    return kFailed;
+    return fail_command(args[1] + ": " + printed.error());
   }
   std::error_code ec;
   const uintmax_t size = std::filesystem::file_size(args[1], ec);
@@ -617,23 +605,14 @@ int save_command(const std::vector<std::string>& args) {
   const Clock::time_point start = Clock::now();
   EngineState engine;
   auto times = open_workbook(engine, args[0]);
-  if (!times) {
-    std::fprintf(stderr, "tavix-bench: %s\n", times.error().c_str());
-    return kFailed;
-  }
+  if (!times) return fail_command(times.error());
   const Clock::time_point saving = Clock::now();
   auto bytes = write_xlsx(*engine.active_window()->workbook, workbook_flavour_from_extension(args[1]));
-  if (!bytes) {
-    std::fprintf(stderr, "tavix-bench: %s\n", spreadsheet_file_error_message(bytes.error()).c_str());
-    return kFailed;
-  }
+  if (!bytes) return fail_command(spreadsheet_file_error_message(bytes.error()));
   const uint64_t size = bytes->size();
   OutFile out(args[1]);
   out.buffer() = std::move(*bytes);
-  if (Status written = out.close(); !written) {
-    std::fprintf(stderr, "tavix-bench: %s\n", written.error().c_str());
-    return kFailed;
-  }
+  if (Status written = out.close(); !written) return fail_command(written.error());
   const double save_ms = ms_since(saving);
   ResultLine result;
   result.millis("ms", ms_since(start));
@@ -690,24 +669,15 @@ int edit_command(const std::vector<std::string>& args) {
     if (c && std::any_of(cases.begin(), cases.end(), [&](const EditCase& e) { return e.name == c->name; })) {
       c = std::unexpected("the case name `" + c->name + "` is given twice");
     }
-    if (!c) {
-      std::fprintf(stderr, "tavix-bench: %s\n", c.error().c_str());
-      return kFailed;
-    }
+    if (!c) return fail_command(c.error());
     cases.push_back(std::move(*c));
   }
   const auto reps = edit_reps();
-  if (!reps) {
-    std::fprintf(stderr, "tavix-bench: %s\n", reps.error().c_str());
-    return kFailed;
-  }
+  if (!reps) return fail_command(reps.error());
 
   const Clock::time_point start = Clock::now();
   EngineState engine;
-  if (auto opened = open_workbook(engine, args[0]); !opened) {
-    std::fprintf(stderr, "tavix-bench: %s\n", opened.error().c_str());
-    return kFailed;
-  }
+  if (auto opened = open_workbook(engine, args[0]); !opened) return fail_command(opened.error());
   ResultLine result;
   for (const EditCase& c : cases) {
     const WorkbookWindow& window = *engine.active_window();
@@ -835,10 +805,7 @@ int generate_command(const std::vector<std::string>& args) {
     out.flush_if_full();
   }
   out.buffer().append("]}\n");
-  if (Status written = out.close(); !written) {
-    std::fprintf(stderr, "tavix-bench: %s\n", written.error().c_str());
-    return kFailed;
-  }
+  if (Status written = out.close(); !written) return fail_command(written.error());
   return 0;
 }
 
@@ -949,10 +916,7 @@ int doc_lines_command(const std::vector<std::string>& args) {
   word::Document doc;
   if (lower_extension(args[0]) == "txt") {
     auto file = MappedFile::open(args[0]);
-    if (!file) {
-      std::fprintf(stderr, "tavix-bench: %s\n", file.error().c_str());
-      return kFailed;
-    }
+    if (!file) return fail_command(file.error());
     doc = word::Document::from_plain_text(file->bytes());
   } else {
     DocxReadLog log;
@@ -1169,10 +1133,7 @@ int doc_pdf_command(const std::vector<std::string>& args) {
   const double layout_ms = ms_since(start) - read_ms;
   const auto pdf = word::pdf::export_laid_out_pdf(*doc, layout, {});
   const double pdf_ms = ms_since(start) - read_ms - layout_ms;
-  if (!pdf) {
-    std::fprintf(stderr, "tavix-bench: %s\n", pdf.error().display().c_str());
-    return kFailed;
-  }
+  if (!pdf) return fail_command(pdf.error().display());
   if (!write_file_or_report(args[1], *pdf)) return kFailed;
   const double ms = ms_since(start);
   ResultLine result;
@@ -1275,20 +1236,14 @@ int doc_convert_command(const std::vector<std::string>& args) {
   }
   const Clock::time_point start = Clock::now();
   auto read = read_document_file(in);
-  if (!read) {
-    std::fprintf(stderr, "tavix-bench: %s\n", read.error().text.c_str());
-    return kFailed;
-  }
+  if (!read) return fail_command(read.error().text);
   const double read_ms = ms_since(start);
   const long read_peak_kb = peak_rss_kb();
   const Clock::time_point write_start = Clock::now();
   SaveOptions options;
   options.wordml2003 = true;
   std::expected<std::string, std::string> text = encode_document_by_extension(out, read->document, options);
-  if (!text) {
-    std::fprintf(stderr, "tavix-bench: %s: %s\n", out.c_str(), text.error().c_str());
-    return kFailed;
-  }
+  if (!text) return fail_command(out + ": " + text.error());
   if (!write_file_or_report(out, *text)) return kFailed;
   ResultLine result;
   result.millis("ms", ms_since(start));

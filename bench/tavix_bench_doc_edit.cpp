@@ -35,6 +35,7 @@
 #include "word/engine/detail/session_state.h"
 #include "word/json/doc_json_records.h"
 #include "word/render/render.h"
+#include "bench/tavix_bench_failure.h"
 
 namespace tavix::bench {
 
@@ -141,10 +142,7 @@ int doc_edit_command(const std::vector<std::string>& all_args) {
   confined.reset();
   if (args.size() == 3) {
     auto r = s.execute("file.saveAs", JsonValue{{"path", args[2]}});
-    if (!r) {
-      std::fprintf(stderr, "tavix-bench: %s\n", r.error().display().c_str());
-      return 1;
-    }
+    if (!r) return fail_command(r.error().display());
   }
   print_line(doc_edit_summary(s, ms, script.size(), failed));
   return 0;
@@ -214,10 +212,7 @@ int doc_type_command(const std::vector<std::string>& args) {
     const char ch = static_cast<char>('a' + i % 26);
     const Clock::time_point t0 = Clock::now();
     auto r = s.execute("text.insert", JsonValue{{"text", std::string(1, ch)}});
-    if (!r) {
-      std::fprintf(stderr, "tavix-bench: %s\n", r.error().display().c_str());
-      return 1;
-    }
+    if (!r) return fail_command(r.error().display());
     const Clock::time_point t1 = Clock::now();
     layout = s.layout();
     const Clock::time_point t2 = Clock::now();
@@ -294,10 +289,7 @@ int doc_undo_command(const std::vector<std::string>& args) {
         r = s.execute("text.delete", JsonValue::object());
         break;
     }
-    if (!r) {
-      std::fprintf(stderr, "tavix-bench: %s\n", r.error().display().c_str());
-      return 1;
-    }
+    if (!r) return fail_command(r.error().display());
     s.end_typing_run();  // each command its own undo step
     remembered.push_back(fingerprint());
   }

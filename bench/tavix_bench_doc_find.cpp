@@ -6,6 +6,8 @@
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 
+#include "bench/tavix_bench_failure.h"
+
 namespace tavix::bench {
 
 int doc_find_command(const std::vector<std::string>& args) {
@@ -13,10 +15,7 @@ int doc_find_command(const std::vector<std::string>& args) {
   JsonValue find = JsonValue::parse(args[1], nullptr, false);
   if (!find.is_object()) return -1;
   word::Session s;
-  if (auto r = s.execute("file.open", JsonValue{{"path", args[0]}}); !r) {
-    std::fprintf(stderr, "tavix-bench: %s\n", r.error().display().c_str());
-    return 1;
-  }
+  if (auto r = s.execute("file.open", JsonValue{{"path", args[0]}}); !r) return fail_command(r.error().display());
   find["in"] = "main";
   const auto start = std::chrono::steady_clock::now();
   auto r = s.execute("edit.advancedFind", find);

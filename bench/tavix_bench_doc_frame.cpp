@@ -1,5 +1,6 @@
 #include "bench/process_usage.h"
 #include "bench/tavix_bench_doc_frame.h"
+#include "bench/tavix_bench_failure.h"
 
 #include <algorithm>
 #include <charconv>
@@ -161,10 +162,7 @@ int doc_frame_command(const std::vector<std::string>& args) {
       std::fprintf(stderr, "tavix-bench: doc-frame --pane takes navigation, styles, styleInspector, clipboard, accessibility, altText or reviewing\n");
       return 1;
     }
-    if (auto opened = editor.run_command(command); !opened) {
-      std::fprintf(stderr, "tavix-bench: %s\n", opened.error().c_str());
-      return 1;
-    }
+    if (auto opened = editor.run_command(command); !opened) return fail_command(opened.error());
     pane_input = ui::UiInput{};
   }
   const auto draw_panes = [&] {

@@ -20,6 +20,8 @@
 #include "src/fonti/fonti.h"
 #include "src/sql/sql.h"
 
+#include "bench/tavix_bench_failure.h"
+
 namespace tavix::bench {
 
 namespace {
@@ -61,30 +63,18 @@ int sql_sheets_command(const std::vector<std::string>& args) {
   if (args.size() != 2) return -1;
   const Clock::time_point start = Clock::now();
   auto doc = doc::CompositeDocument::open_spreadsheet(args[0]);
-  if (!doc) {
-    std::fprintf(stderr, "tavix-bench: %s: %s\n", args[0].c_str(), doc.error().c_str());
-    return 1;
-  }
+  if (!doc) return fail_command(args[0] + ": " + doc.error());
   const double open_ms = ms_since(start);
   const Clock::time_point run = Clock::now();
   auto tables = sql::collect_sheet_tables(*doc, "", false);
-  if (!tables) {
-    std::fprintf(stderr, "tavix-bench: %s\n", tables.error().c_str());
-    return 1;
-  }
+  if (!tables) return fail_command(tables.error());
   const double tables_ms = ms_since(run);
   auto db = sql::build_sheet_database(*tables);
-  if (!db) {
-    std::fprintf(stderr, "tavix-bench: %s\n", db.error().c_str());
-    return 1;
-  }
+  if (!db) return fail_command(db.error());
   const double build_ms = ms_since(run);
   const Clock::time_point query = Clock::now();
   auto result = sql::run_query(*db, args[1], false);
-  if (!result) {
-    std::fprintf(stderr, "tavix-bench: %s\n", result.error().c_str());
-    return 1;
-  }
+  if (!result) return fail_command(result.error());
   nlohmann::ordered_json line;
   line["ms"] = ms_since(run);  // the query run: tables built and filled, statement run
   line["open_ms"] = open_ms;
@@ -130,10 +120,7 @@ int source_import_command(const std::vector<std::string>& args) {
   const char* password = std::getenv("TAVIX_SOURCE_PASSWORD");
   const Clock::time_point start = Clock::now();
   auto table = fonti::fetch_source_table(source, password ? password : "", fonti::kImportRowLimit, false);
-  if (!table) {
-    std::fprintf(stderr, "tavix-bench: %s\n", table.error().c_str());
-    return 1;
-  }
+  if (!table) return fail_command(table.error());
   nlohmann::ordered_json line;
   line["ms"] = ms_since(start);
   line["truncated"] = table->truncated;

@@ -23,52 +23,39 @@
 namespace {
 
 using namespace tavix_bench;
-using tavix::FunctionArg;
-using tavix::Value;
 
 size_t scaled(size_t n) { return smoke() ? n / 100 : n; }
 
 // Product codes like "AB1234", with every seventh one broken ("ab12x").
 std::vector<Value> codes(size_t n) {
-  std::vector<Value> out;
-  out.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
+  return texts_of(n, [](size_t i) {
+    if (i % 7 == 0) return "ab" + std::to_string(i % 100) + "x";
     std::string s;
-    if (i % 7 == 0) {
-      s = "ab" + std::to_string(i % 100) + "x";
-    } else {
-      s.push_back(char('A' + i % 26));
-      s.push_back(char('A' + (i / 26) % 26));
-      s += std::to_string(i);
-    }
-    out.push_back(Value::text(std::move(s)));
-  }
-  return out;
+    s.push_back(char('A' + i % 26));
+    s.push_back(char('A' + (i / 26) % 26));
+    return s + std::to_string(i);
+  });
 }
 
 // Short sentences of words, some with accented letters.
 std::vector<Value> sentences(size_t n) {
   const char* words[] = {"alpha", "beta", "caff\xC3\xA8", "delta", "perch\xC3\xA9", "omega"};
-  std::vector<Value> out;
-  out.reserve(n);
-  for (size_t i = 0; i < n; ++i) {
+  return texts_of(n, [&](size_t i) {
     std::string s;
     for (size_t w = 0; w < 4; ++w) {
       if (w) s.push_back(' ');
       s += words[(i + w * 5) % 6];
     }
-    out.push_back(Value::text(std::move(s)));
-  }
-  return out;
+    return s;
+  });
 }
 
 void BM_LenLifted(benchmark::State& state) {
   const size_t n = scaled(1'000'000);
   const std::vector<FunctionArg> args = {FunctionArg{column_of(sentences(n)), true}};
-  const tavix::FunctionSpec& len = function("LEN");
-  const Value r = call(len, args);
-  check(r.is_array() && r.as_array().data[2].as_number() == 22, "LEN");
-  time_calls(state, len, args, int64_t(n));
+  check_then_time(
+      state, "LEN", args, [&](const Value& r) { return r.is_array() && r.as_array().data[2].as_number() == 22; },
+      int64_t(n));
 }
 BENCHMARK(BM_LenLifted)->Unit(benchmark::kMillisecond);
 
@@ -78,10 +65,10 @@ void BM_RegexTestLifted(benchmark::State& state) {
       FunctionArg{column_of(codes(n)), true},
       FunctionArg{Value::text_from_str("^[A-Z]{2}[0-9]+$"), false},
   };
-  const tavix::FunctionSpec& regextest = function("REGEXTEST");
-  const Value r = call(regextest, args);
-  check(r.is_array() && !r.as_array().data[0].as_bool() && r.as_array().data[1].as_bool(), "REGEXTEST");
-  time_calls(state, regextest, args, int64_t(n));
+  check_then_time(
+      state, "REGEXTEST", args,
+      [&](const Value& r) { return r.is_array() && !r.as_array().data[0].as_bool() && r.as_array().data[1].as_bool(); },
+      int64_t(n));
 }
 BENCHMARK(BM_RegexTestLifted)->Unit(benchmark::kMillisecond);
 
@@ -109,10 +96,9 @@ void BM_TextJoinColumn(benchmark::State& state) {
       FunctionArg{Value::boolean(true), false},
       FunctionArg{column_of(std::move(cells)), true},
   };
-  const tavix::FunctionSpec& textjoin = function("TEXTJOIN");
-  const Value r = call(textjoin, args);
-  check(r.is_text() && r.as_text().starts_with("0, 500, 1000"), "TEXTJOIN");
-  time_calls(state, textjoin, args, int64_t(n));
+  check_then_time(
+      state, "TEXTJOIN", args, [&](const Value& r) { return r.is_text() && r.as_text().starts_with("0, 500, 1000"); },
+      int64_t(n));
 }
 BENCHMARK(BM_TextJoinColumn)->Unit(benchmark::kMillisecond);
 
@@ -123,11 +109,12 @@ void BM_SubstituteLifted(benchmark::State& state) {
       FunctionArg{Value::text_from_str("a"), false},
       FunctionArg{Value::text_from_str("[A]"), false},
   };
-  const tavix::FunctionSpec& substitute = function("SUBSTITUTE");
-  const Value r = call(substitute, args);
-  check(r.is_array() && r.as_array().data[0].as_text() == "[A]lph[A] omeg[A] perch\xC3\xA9 delt[A]",
-        "SUBSTITUTE");
-  time_calls(state, substitute, args, int64_t(n));
+  check_then_time(
+      state, "SUBSTITUTE", args,
+      [](const Value& r) {
+        return r.is_array() && r.as_array().data[0].as_text() == "[A]lph[A] omeg[A] perch\xC3\xA9 delt[A]";
+      },
+      int64_t(n));
 }
 BENCHMARK(BM_SubstituteLifted)->Unit(benchmark::kMillisecond);
 
@@ -137,10 +124,9 @@ void BM_FindLifted(benchmark::State& state) {
       FunctionArg{Value::text_from_str("delta"), false},
       FunctionArg{column_of(sentences(n)), true},
   };
-  const tavix::FunctionSpec& find = function("FIND");
-  const Value r = call(find, args);
-  check(r.is_array() && r.as_array().data[0].as_number() == 20, "FIND");
-  time_calls(state, find, args, int64_t(n));
+  check_then_time(
+      state, "FIND", args, [&](const Value& r) { return r.is_array() && r.as_array().data[0].as_number() == 20; },
+      int64_t(n));
 }
 BENCHMARK(BM_FindLifted)->Unit(benchmark::kMillisecond);
 

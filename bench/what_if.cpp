@@ -91,71 +91,75 @@ void BM_DataTableTwoVariable(benchmark::State& state) {
   measure_command(state, wb, "data.dataTable", params);
 }
 
+// A Solver model's workbook: `n` variables in the first row, all 0.
+struct SolverSheet {
+  explicit SolverSheet(uint32_t count) : n(count), last(tavix::column_letters(count - 1)) {
+    for (uint32_t j = 0; j < n; ++j) put_number(sheet, 0, j, 0);
+  }
+  // The variables' cells, A1 to the last column.
+  std::string variables() const { return "A1:" + last + "1"; }
+  // =SUMPRODUCT of the variables and row `row` (counted from 1).
+  std::string sumproduct_with(uint32_t row) const {
+    const std::string r = std::to_string(row);
+    return "=SUMPRODUCT(" + variables() + ",A" + r + ":" + last + r + ")";
+  }
+
+  uint32_t n;
+  tavix::Workbook wb;
+  tavix::Sheet& sheet = wb.sheets[0].make_mut();
+  std::string last;  // the last variable's column letters
+};
+
 // Variables in row 1 (columns A..), coefficients below; constraint i in
 // column A of row 300 + i as SUMPRODUCT of its coefficient row.
 void BM_SimplexDense(benchmark::State& state) {
-  const uint32_t n = size_or_smoke(200, 10);
-  tavix::Workbook wb;
-  tavix::Sheet& sheet = wb.sheets[0].make_mut();
+  SolverSheet m(size_or_smoke(200, 10));
   std::mt19937_64 random(7);
-  const std::string last = tavix::column_letters(n - 1);
-  for (uint32_t j = 0; j < n; ++j) {
-    put_number(sheet, 0, j, 0);
-    put_number(sheet, 1, j, double(1 + random() % 20));  // objective coefficients
-  }
+  for (uint32_t j = 0; j < m.n; ++j) put_number(m.sheet, 1, j, double(1 + random() % 20));  // objective coefficients
   JsonValue constraints = JsonValue::array();
-  for (uint32_t i = 0; i < n; ++i) {
+  for (uint32_t i = 0; i < m.n; ++i) {
     const uint32_t row = 2 + i;
-    for (uint32_t j = 0; j < n; ++j) put_number(sheet, row, j, double(1 + random() % 9));
-    const std::string r = std::to_string(row + 1);
-    put_formula(sheet, 300 + i, 0, "=SUMPRODUCT(A1:" + last + "1,A" + r + ":" + last + r + ")");
+    for (uint32_t j = 0; j < m.n; ++j) put_number(m.sheet, row, j, double(1 + random() % 9));
+    put_formula(m.sheet, 300 + i, 0, m.sumproduct_with(row + 1));
     constraints.push_back("A" + std::to_string(301 + i) + " <= " + std::to_string(100 + random() % 900));
   }
-  put_formula(sheet, 299, 1, "=SUMPRODUCT(A1:" + last + "1,A2:" + last + "2)");
-  const JsonValue params{{"objective", "B300"}, {"variables", "A1:" + last + "1"}, {"constraints", constraints},
+  put_formula(m.sheet, 299, 1, m.sumproduct_with(2));
+  const JsonValue params{{"objective", "B300"}, {"variables", m.variables()}, {"constraints", constraints},
                          {"method", "simplex"}, {"saveModel", false}};
-  measure_command(state, wb, "data.solver", params);
+  measure_command(state, m.wb, "data.solver", params);
 }
 
 void BM_GrgSmooth(benchmark::State& state) {
-  const uint32_t n = size_or_smoke(50, 5);
-  tavix::Workbook wb;
-  tavix::Sheet& sheet = wb.sheets[0].make_mut();
-  const std::string last = tavix::column_letters(n - 1);
+  SolverSheet m(size_or_smoke(50, 5));
   std::string objective = "=0";
-  for (uint32_t j = 0; j < n; ++j) {
-    put_number(sheet, 0, j, 0);
+  for (uint32_t j = 0; j < m.n; ++j) {
     const std::string c = tavix::column_letters(j) + "1";
     objective += "+(" + c + "-" + std::to_string(j % 7 + 1) + ")^2";
   }
-  put_formula(sheet, 2, 0, objective);
-  put_formula(sheet, 3, 0, "=SUM(A1:" + last + "1)");
-  const JsonValue params{{"objective", "A3"}, {"goal", "min"}, {"variables", "A1:" + last + "1"},
-                         {"constraints", {"A4 <= " + std::to_string(2 * n)}}, {"saveModel", false},
+  put_formula(m.sheet, 2, 0, objective);
+  put_formula(m.sheet, 3, 0, "=SUM(" + m.variables() + ")");
+  const JsonValue params{{"objective", "A3"}, {"goal", "min"}, {"variables", m.variables()},
+                         {"constraints", {"A4 <= " + std::to_string(2 * m.n)}}, {"saveModel", false},
                          {"maxEvaluations", 200000}};
-  measure_command(state, wb, "data.solver", params);
+  measure_command(state, m.wb, "data.solver", params);
 }
 
 void BM_KnapsackBranchAndBound(benchmark::State& state) {
-  const uint32_t n = size_or_smoke(30, 8);
-  tavix::Workbook wb;
-  tavix::Sheet& sheet = wb.sheets[0].make_mut();
+  SolverSheet m(size_or_smoke(30, 8));
   std::mt19937_64 random(11);
-  const std::string last = tavix::column_letters(n - 1);
   double total = 0;
-  for (uint32_t j = 0; j < n; ++j) {
-    put_number(sheet, 0, j, 0);
-    put_number(sheet, 1, j, double(10 + random() % 90));  // values
+  for (uint32_t j = 0; j < m.n; ++j) {
+    put_number(m.sheet, 1, j, double(10 + random() % 90));  // values
     const double w = double(5 + random() % 45);
-    put_number(sheet, 2, j, w);  // weights
+    put_number(m.sheet, 2, j, w);  // weights
     total += w;
   }
-  put_formula(sheet, 4, 0, "=SUMPRODUCT(A1:" + last + "1,A2:" + last + "2)");
-  put_formula(sheet, 5, 0, "=SUMPRODUCT(A1:" + last + "1,A3:" + last + "3)");
-  const JsonValue params{{"objective", "A5"}, {"variables", "A1:" + last + "1"},
-                         {"constraints", {"A6 <= " + std::to_string(int(total / 2)), "A1:" + last + "1 bin"}},
+  put_formula(m.sheet, 4, 0, m.sumproduct_with(2));
+  put_formula(m.sheet, 5, 0, m.sumproduct_with(3));
+  const JsonValue params{{"objective", "A5"}, {"variables", m.variables()},
+                         {"constraints", {"A6 <= " + std::to_string(int(total / 2)), m.variables() + " bin"}},
                          {"method", "simplex"}, {"saveModel", false}};
-  measure_command(state, wb, "data.solver", params);
+  measure_command(state, m.wb, "data.solver", params);
 }
 
 // Descriptive statistics (the thirteen summary rows and a confidence row)

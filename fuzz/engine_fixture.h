@@ -47,6 +47,12 @@ inline void open_sample(EngineState& state) {
   (void)execute_command(state, "formulas.defineName", {{"name", "abcd"}, {"refersTo", "=2"}});
 }
 
+// Writes `rows` (an array of arrays of values) from `corner` on, as
+// range.setValues does.
+inline void set_values(EngineState& state, std::string_view corner, JsonValue rows) {
+  (void)execute_command(state, "range.setValues", {{"range", std::string(corner)}, {"values", std::move(rows)}});
+}
+
 // Runs `command` with `params`; a refused command must leave the workbook
 // as it was.
 inline void run_checked_command(EngineState& state, std::string_view command, JsonValue params) {

@@ -27,6 +27,18 @@ std::string wrapper_start() {
   return s + ">";
 }
 
+// `once`, written from the input, read again inside the wrapper and written
+// by `write_again` (from the wrapper element) must parse and come out the same.
+template <class WriteAgain>
+void check_stable(std::string_view input, const std::string& once, const char* unparsed, const char* unstable,
+                  const WriteAgain& write_again) {
+  if (once.empty()) return;
+  auto again = parse_xml_tree(wrapper_start() + once + "</wrap>");
+  fuzz::check(again.has_value(), unparsed, input, once);
+  const std::string twice = write_again(*again);
+  fuzz::check(once == twice, unstable, once, twice);
+}
+
 void read_drawing(const XmlElement& e, std::string_view input) {
   (void)read_anchor_float(e);
   (void)read_alt_text(&e);
@@ -41,13 +53,11 @@ void read_drawing(const XmlElement& e, std::string_view input) {
   const word::ShapeEffects fx = read_effect_list(e);
   std::string once;
   write_effect_list(once, fx);
-  if (!once.empty()) {
-    auto again = parse_xml_tree(wrapper_start() + once + "</wrap>");
-    fuzz::check(again.has_value(), "written effect list does not parse", input, once);
+  check_stable(input, once, "written effect list does not parse", "effect list not stable", [](const XmlElement& wrap) {
     std::string twice;
-    write_effect_list(twice, read_effect_list(*again->children.front().element()));
-    fuzz::check(once == twice, "effect list not stable", once, twice);
-  }
+    write_effect_list(twice, read_effect_list(*wrap.children.front().element()));
+    return twice;
+  });
   const std::string_view style = e.attr("style").value_or("");
   (void)float_from_vml_style(e, style, false);
   (void)vml_shape_type_number(e, nullptr, e.attr("type").value_or(""));
@@ -59,16 +69,15 @@ void read_drawing(const XmlElement& e, std::string_view input) {
     if (const XmlElement* c = n.element()) (void)read_text_effect(*c, {}, effects);
   std::string first;
   write_text_effects(first, effects);
-  if (!first.empty()) {
-    auto again = parse_xml_tree(wrapper_start() + first + "</wrap>");
-    fuzz::check(again.has_value(), "written text effects do not parse", input, first);
-    word::TextEffects back;
-    for (const XmlNode& n : again->children)
-      if (const XmlElement* c = n.element()) (void)read_text_effect(*c, {}, back);
-    std::string second;
-    write_text_effects(second, back);
-    fuzz::check(first == second, "text effects not stable", first, second);
-  }
+  check_stable(input, first, "written text effects do not parse", "text effects not stable",
+               [](const XmlElement& wrap) {
+                 word::TextEffects back;
+                 for (const XmlNode& n : wrap.children)
+                   if (const XmlElement* c = n.element()) (void)read_text_effect(*c, {}, back);
+                 std::string second;
+                 write_text_effects(second, back);
+                 return second;
+               });
 
   for (const auto& item : draw_chart_part(e, {}, 400, 300)) {
     if (const auto* t = std::get_if<word::GraphicItem::Text>(&item.v))

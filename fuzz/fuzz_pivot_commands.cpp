@@ -24,13 +24,10 @@ constexpr std::string_view kCommands[] = {
 
 void open_source(EngineState& state) {
   fuzz::open_sample(state);
-  (void)execute_command(
-      state, "range.setValues",
-      {{"range", "E1"},
-       {"values", JsonValue::array({JsonValue::array({"Region", "City", "Amount"}),
-                                    JsonValue::array({"East", "Rome", 1}), JsonValue::array({"West", "Turin", 2}),
-                                    JsonValue::array({"east", "Milan", 3}), JsonValue::array({"", "Rome", 4}),
-                                    JsonValue::array({"North", 45658, 5})})}});
+  fuzz::set_values(state, "E1",
+                   JsonValue::array({JsonValue::array({"Region", "City", "Amount"}), JsonValue::array({"East", "Rome", 1}),
+                                     JsonValue::array({"West", "Turin", 2}), JsonValue::array({"east", "Milan", 3}),
+                                     JsonValue::array({"", "Rome", 4}), JsonValue::array({"North", 45658, 5})}));
   (void)execute_command(state, "insert.pivotTable",
                         {{"source", "E1:G6"}, {"destination", "J3"}, {"rows", "Region"}, {"values", "Amount"}});
 }

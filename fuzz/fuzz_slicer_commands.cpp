@@ -24,12 +24,10 @@ constexpr std::string_view kCommands[] = {"insert.slicer", "table.insertSlicer",
 
 void open_table(EngineState& state) {
   fuzz::open_sample(state);
-  (void)execute_command(
-      state, "range.setValues",
-      {{"range", "E1"},
-       {"values", JsonValue::array({JsonValue::array({"Region", "Amount"}), JsonValue::array({"East", 1}),
-                                    JsonValue::array({"West", 2}), JsonValue::array({"east", 3}),
-                                    JsonValue::array({"", 4}), JsonValue::array({"North", 5})})}});
+  fuzz::set_values(state, "E1",
+                   JsonValue::array({JsonValue::array({"Region", "Amount"}), JsonValue::array({"East", 1}),
+                                     JsonValue::array({"West", 2}), JsonValue::array({"east", 3}),
+                                     JsonValue::array({"", 4}), JsonValue::array({"North", 5})}));
   (void)execute_command(state, "insert.table", {{"range", "E1:F6"}});
   (void)execute_command(state, "insert.slicer", {{"table", "Table1"}});
 }

@@ -115,6 +115,12 @@ std::string unknown_variant(std::string_view name, std::span<const std::string_v
 // "invalid length N, expected struct X with M elements".
 std::string invalid_record_length(std::size_t given, std::string_view record, std::size_t members);
 
+// Enters an object read as a map; any other value fails, as not "a map".
+inline bool begin_map(JsonReader& r) {
+  if (r.peek() != JsonToken::Object) return r.fail_invalid_type("a map");
+  return r.begin_object();
+}
+
 template <class T>
 constexpr std::string_view int_name() {
   if constexpr (std::is_same_v<T, uint8_t>) return "u8";
@@ -319,8 +325,7 @@ template <class T>
 struct JsonCodec<std::map<uint32_t, T>> {
   static bool read(JsonReader& r, std::map<uint32_t, T>& v) {
     v.clear();
-    if (r.peek() != JsonToken::Object) return r.fail_invalid_type("a map");
-    if (!r.begin_object()) return false;
+    if (!json_detail::begin_map(r)) return false;
     uint32_t key = 0;
     while (r.next_numeric_key(key)) {
       T t = json_default<T>();

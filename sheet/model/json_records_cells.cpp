@@ -245,8 +245,7 @@ template <>
 struct JsonCodec<BandRows> {
   static bool read(JsonReader& r, BandRows& b) {
     StoreReading& s = *b.reading;
-    if (r.peek() != JsonToken::Object) return r.fail_invalid_type("a map");
-    if (!r.begin_object()) return false;
+    if (!json_detail::begin_map(r)) return false;
     uint32_t row = 0;
     while (r.next_numeric_key(row)) {
       if (row > kMaxRow) {
@@ -255,8 +254,7 @@ struct JsonCodec<BandRows> {
       }
       s.drop_row(row);
       s.rows_by_band.emplace_back(b.band_key, row);
-      if (r.peek() != JsonToken::Object) return r.fail_invalid_type("a map");
-      if (!r.begin_object()) return false;
+      if (!json_detail::begin_map(r)) return false;
       uint32_t col = 0;
       while (r.next_numeric_key(col)) {
         if (col > kMaxCol) {
@@ -287,8 +285,7 @@ template <>
 struct JsonCodec<StoreBands> {
   static bool read(JsonReader& r, StoreBands& b) {
     StoreReading& s = *b.reading;
-    if (r.peek() != JsonToken::Object) return r.fail_invalid_type("a map");
-    if (!r.begin_object()) return false;
+    if (!json_detail::begin_map(r)) return false;
     uint32_t key = 0;
     while (r.next_numeric_key(key)) {
       s.drop_band(key);

@@ -72,8 +72,7 @@ bool a1_key_cell(JsonReader& r, std::string_view key, CellRef& cell);
 template <class T>
 bool JsonCodec<std::map<CellRef, T>>::read(JsonReader& r, std::map<CellRef, T>& out) {
   out.clear();
-  if (r.peek() != JsonToken::Object) return r.fail_invalid_type("a map");
-  if (!r.begin_object()) return false;
+  if (!json_detail::begin_map(r)) return false;
   std::map<std::string, std::pair<CellRef, T>> by_key;
   std::string_view key;
   while (r.next_key(key)) {

@@ -6,16 +6,13 @@
 #include <limits>
 #include <string>
 
+#include "common/text/tests/expect_each.h"
 #include "sheet/model/json_records_cells.h"
+#include "sheet/model/tests/json_texts.h"
 
 namespace tavix {
 
 namespace {
-
-std::string written(const Value& v) {
-  auto t = write_json_document(v);
-  return t ? *t : "error: " + t.error();
-}
 
 TEST(JsonCells, ValueForms) {
   EXPECT_EQ(written(Value()), "{\n  \"t\": \"Empty\"\n}");
@@ -33,11 +30,8 @@ TEST(JsonCells, ValueForms) {
 }
 
 TEST(JsonCells, ValueReading) {
-  struct Case {
-    const char* json;
-    const char* written_back;  // the value written again, or the error
-  };
-  const Case cases[] = {
+  // Each text and the value written again, or the error.
+  expect_each(read_back<Value>, {
       {"{\"v\": 3, \"t\": \"Number\"}", "{\n  \"t\": \"Number\",\n  \"v\": 3.0\n}"},
       {"{\"t\": \"Number\", \"v\": 3}", "{\n  \"t\": \"Number\",\n  \"v\": 3.0\n}"},
       {"{\"t\": \"Empty\"}", "{\n  \"t\": \"Empty\"\n}"},
@@ -80,12 +74,7 @@ TEST(JsonCells, ValueReading) {
       {"{\"t\": \"Array\", \"v\": {\"rows\": 9223372036854775808, \"cols\": 2, \"data\": []}}",
        "invalid value: an array of 9223372036854775808 rows and 2 columns, expected at most 17179869184 values at "
        "line 1 column 72"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
-    auto v = read_json_document<Value>(c.json);
-    EXPECT_EQ(v ? written(*v) : v.error().text(), c.written_back);
-  }
+  });
 }
 
 // Arrays inside arrays: each level opens three containers (the value, the
@@ -123,22 +112,12 @@ TEST(JsonCells, CellAndFormula) {
   ASSERT_TRUE(back) << back.error().text();
   EXPECT_EQ(*back, c);
 
-  struct Case {
-    const char* json;
-    const char* error;
-  };
-  const Case cases[] = {
+  expect_read_errors<Cell>({
       {"{\"value\": [\"Empty\", null], \"formula\": null}", "missing field `style` at line 1 column 43"},
       {"[[\"Empty\", null], null]", "invalid length 2, expected struct Cell with 3 elements at line 1 column 23"},
       {"{\"value\": [\"Empty\", null], \"style\": 1, \"formula\": [\"A1\"]}",
        "invalid length 1, expected struct Formula with 2 elements at line 1 column 56"},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.json);
-    auto r = read_json_document<Cell>(k.json);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().text(), k.error);
-  }
+  });
   auto style_only = read_json_document<Cell>("[[\"Empty\", null], null, 4]");
   ASSERT_TRUE(style_only);
   EXPECT_TRUE(style_only->value.is_empty());

@@ -7,15 +7,12 @@
 #include <string>
 
 #include "sheet/model/json_records_workbook.h"
+#include "sheet/model/tests/json_texts.h"
 
 namespace tavix {
 namespace {
 
-std::string sheet_text(const Sheet& sheet) {
-  auto text = write_json_document(sheet);
-  EXPECT_TRUE(text) << text.error();
-  return text ? *text : std::string();
-}
+std::string sheet_text(const Sheet& sheet) { return written_ok(write_json_document(sheet)); }
 
 // Position of `needle` in `text`, failing the test when it is missing.
 std::size_t at(const std::string& text, std::string_view needle) {

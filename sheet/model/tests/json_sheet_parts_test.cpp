@@ -6,7 +6,10 @@
 #include <map>
 #include <string>
 
+#include "common/text/tests/expect_each.h"
+#include "common/text/tests/expect_results.h"
 #include "sheet/model/json_records_workbook.h"
+#include "sheet/model/tests/json_texts.h"
 
 namespace tavix {
 
@@ -16,14 +19,6 @@ template <class T>
 std::string error_of(std::string_view json) {
   auto r = read_json_document<T>(json);
   return r ? std::string("ok") : r.error().message;
-}
-
-template <class T>
-std::string rewritten(std::string_view json) {
-  auto r = read_json_document<T>(json);
-  if (!r) return r.error().text();
-  auto w = write_json_document(*r);
-  return w ? *w : w.error();
 }
 
 // The whole text on one line, for short expectations.
@@ -51,8 +46,7 @@ TEST(JsonSheetParts, Tables) {
   EXPECT_TRUE(table->filter.empty());
   EXPECT_FALSE(table->table_type);
   EXPECT_FALSE(table->columns[0].unique_name);
-  const std::string eleven = twelve.substr(0, twelve.rfind(','));
-  EXPECT_EQ(error_of<Table>(eleven + "]"), "invalid length 11, expected struct Table with 15 elements");
+  EXPECT_EQ(error_of<Table>(one_short(twelve)), "invalid length 11, expected struct Table with 15 elements");
   EXPECT_EQ(error_of<TableColumn>("[\"A\", \"None\", null]"), "invalid length 3, expected struct TableColumn with 6 elements");
 
   struct Case {
@@ -93,8 +87,8 @@ TEST(JsonSheetParts, Tables) {
             "missing field `criteria`");
   // A slicer's selection: absent and empty stay apart.
   const std::string slicer = "[1, \"T\", \"A\", \"A\", [{\"row\": 0, \"col\": 0}, 0, 0, 100, 80], ";
-  EXPECT_NE(rewritten<Slicer>(slicer + "null, 1]").find("\"selected\": null"), std::string::npos);
-  EXPECT_NE(rewritten<Slicer>(slicer + "[], 1]").find("\"selected\": []"), std::string::npos);
+  EXPECT_NE(read_back<Slicer>(slicer + "null, 1]").find("\"selected\": null"), std::string::npos);
+  EXPECT_NE(read_back<Slicer>(slicer + "[], 1]").find("\"selected\": []"), std::string::npos);
   EXPECT_EQ(error_of<Slicer>(slicer + "null]"), "invalid length 6, expected struct Slicer with 7 elements");
 }
 
@@ -104,11 +98,7 @@ TEST(JsonSheetParts, ConditionalFormatsAndValidations) {
   auto rule = read_json_document<CfRule>(cell_is);
   ASSERT_TRUE(rule) << rule.error().text();
   EXPECT_NE(flat(*write_json_document(*rule)).find("\"a\": \"10\",\"b\": null,"), std::string::npos);
-  struct Case {
-    std::string json;
-    const char* error;
-  };
-  const Case cases[] = {
+  expect_results<std::string, std::string>(error_of<CfRule>, {
       {"\"Blanks\"", "invalid type: unit variant, expected struct variant"},
       {"{\"CellIs\": {\"op\": \"less\", \"a\": \"1\", \"style\": " + style + "}}",
        "unknown variant `less`, expected one of `Between`, `NotBetween`, `Equal`, `NotEqual`, `Greater`, `Less`, "
@@ -119,11 +109,7 @@ TEST(JsonSheetParts, ConditionalFormatsAndValidations) {
        "invalid value: integer `-1`, expected u32"},
       {"{\"AboveAverage\": {\"below\": true, \"equal\": false, \"std_dev\": 256, \"style\": " + style + "}}",
        "invalid value: integer `256`, expected u8"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
-    EXPECT_EQ(error_of<CfRule>(c.json), c.error);
-  }
+  });
   auto scale = read_json_document<CfRule>("{\"ColorScale\": {\"stops\": [[{\"Min\": null}, \"Auto\"], [{\"Number\": 5}, {\"Rgb\": 1}]]}}");
   ASSERT_TRUE(scale);
   EXPECT_NE(flat(*write_json_document(*scale)).find("[\"Min\",\"Auto\"],[{\"Number\": 5.0},{\"Rgb\": 1}]"),
@@ -135,7 +121,7 @@ TEST(JsonSheetParts, ConditionalFormatsAndValidations) {
   auto v = read_json_document<Validation>(v14);
   ASSERT_TRUE(v) << v.error().text();
   EXPECT_FALSE(v->f2);
-  EXPECT_EQ(error_of<Validation>(v14.substr(0, v14.rfind(',')) + "]"),
+  EXPECT_EQ(error_of<Validation>(one_short(v14)),
             "invalid length 13, expected struct Validation with 14 elements");
   EXPECT_EQ(error_of<Validation>("{\"ranges\": [], \"f1\": \"\"}"), "missing field `kind`");
 }
@@ -147,8 +133,7 @@ TEST(JsonSheetParts, ChartsAndPivots) {
   auto chart = read_json_document<Chart>(chart13 + "]");
   ASSERT_TRUE(chart) << chart.error().text();
   EXPECT_FALSE(chart->pivot);
-  EXPECT_EQ(error_of<Chart>(chart13.substr(0, chart13.rfind(',')) + "]"),
-            "invalid length 12, expected struct Chart with 18 elements");
+  EXPECT_EQ(error_of<Chart>(one_short(chart13)), "invalid length 12, expected struct Chart with 18 elements");
   // The plot fill, axis text and tick marks a file sets are kept and left
   // out of the text when absent, so older files read as before.
   EXPECT_EQ(flat(*write_json_document(*chart)).find("plot_fill"), std::string::npos);
@@ -162,23 +147,19 @@ TEST(JsonSheetParts, ChartsAndPivots) {
   EXPECT_EQ(read_json_document<Chart>(*text), styled);
   EXPECT_EQ(error_of<Series>("[null, null, \"A1\", null, null]"), "invalid length 5, expected struct Series with 9 elements");
   EXPECT_EQ(error_of<Series>("{\"name\": null}"), "missing field `values`");
-  struct Case {
-    const char* json;
-    const char* expect;
+  // Each kind written back on one line, or the error message.
+  const auto kind_back = [](std::string_view json) {
+    auto k = read_json_document<TrendlineKind>(json);
+    return k ? flat(*write_json_document(*k)) : k.error().message;
   };
-  const Case kinds[] = {
+  expect_each(kind_back, {
       {"{\"Polynomial\": 3}", "{\"Polynomial\": 3}"},
       {"{\"Linear\": null}", "\"Linear\""},
       {"\"Polynomial\"", "invalid type: unit variant, expected newtype variant"},
       {"{\"Polynomial\": 256}", "invalid value: integer `256`, expected u8"},
       {"{\"MovingAverage\": 70000}", "{\"MovingAverage\": 70000}"},
       {"0", "expected value"},
-  };
-  for (const Case& c : kinds) {
-    SCOPED_TRACE(c.json);
-    auto k = read_json_document<TrendlineKind>(c.json);
-    EXPECT_EQ(k ? flat(*write_json_document(*k)) : k.error().message, c.expect);
-  }
+  });
   EXPECT_EQ(error_of<ChartType>("\"pie\"").substr(0, 23), "unknown variant `pie`, ");
 
   auto pivot = read_json_document<PivotTable>("{}");
@@ -228,7 +209,7 @@ TEST(JsonSheetParts, ProtectionCommentsAndDrawings) {
   EXPECT_EQ(error_of<SheetProtection>("{\"password\": \"Legacy\"}"), "invalid type: unit variant, expected newtype variant");
   EXPECT_EQ(error_of<SheetProtection>("{\"password\": {\"Legacy\": 65536}}"), "invalid value: integer `65536`, expected u16");
   EXPECT_EQ(error_of<EditRange>("[\"T\", []]"), "invalid length 2, expected struct EditRange with 4 elements");
-  EXPECT_EQ(flat(rewritten<EditRange>("[\"Budget\", [], null, null]")), "{\"title\": \"Budget\",\"ranges\": [],\"password\": null}");
+  EXPECT_EQ(flat(read_back<EditRange>("[\"Budget\", [], null, null]")), "{\"title\": \"Budget\",\"ranges\": [],\"password\": null}");
   using Comments = std::map<CellRef, Comment>;
   auto comments = read_json_document<Comments>(
       "{\"B7\": [\"b\", \"plain\", [], false, false, false], \"$B$7\": [\"a\", \"dollar\", [], false, false, false], "

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "common/text/tests/expect_each.h"
 #include "sheet/model/json_records_style.h"
+#include "sheet/model/tests/json_texts.h"
 
 namespace tavix {
 
@@ -37,11 +39,8 @@ TEST(JsonStyle, DefaultStyleIsWrittenWhole) {
 }
 
 TEST(JsonStyle, Colors) {
-  struct Case {
-    const char* json;
-    const char* expect;  // written back, or the error
-  };
-  const Case cases[] = {
+  // Each text and the colour written back, or the error.
+  expect_each(read_back<Color>, {
       {"\"Auto\"", "\"Auto\""},
       {"{\"Auto\": null}", "\"Auto\""},
       {"{\"Rgb\": 255}", "{\n  \"Rgb\": 255\n}"},
@@ -57,12 +56,7 @@ TEST(JsonStyle, Colors) {
       {"\"auto\"", "unknown variant `auto`, expected one of `Auto`, `Rgb`, `Theme` at line 1 column 6"},
       {"{\"Rgb\": 1, \"Theme\": [1, 1]}", "expected value at line 1 column 10"},
       {"0", "expected value at line 1 column 1"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
-    auto color = read_json_document<Color>(c.json);
-    EXPECT_EQ(color ? *write_json_document(*color) : color.error().text(), c.expect);
-  }
+  });
 }
 
 TEST(JsonStyle, RecordsRequireEveryKey) {
@@ -77,11 +71,7 @@ TEST(JsonStyle, RecordsRequireEveryKey) {
   EXPECT_EQ(back.find("shadow"), std::string::npos);
   EXPECT_NE(back.find("\"size\": 11.0,"), std::string::npos);
 
-  struct Case {
-    std::string json;
-    const char* error;
-  };
-  const Case cases[] = {
+  expect_read_errors<Font>({
       {"{\"name\": \"A\", \"size\": 1, \"bold\": true, \"italic\": false, \"underline\": \"None\", \"strike\": false, "
        "\"color\": \"Auto\"}",
        "missing field `vert` at line 1 column 110"},
@@ -91,16 +81,8 @@ TEST(JsonStyle, RecordsRequireEveryKey) {
        "unknown variant `single`, expected one of `None`, `Single`, `Double`, `SingleAccounting`, `DoubleAccounting` "
        "at line 1 column 30"},
       {"[\"A\", 1, true, false, 1, false, \"Auto\", \"Baseline\"]", "expected value at line 1 column 23"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.json);
-    auto r = read_json_document<Font>(c.json);
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error().text(), c.error);
-  }
-  auto style = read_json_document<Style>("{\"font\": 1}");
-  ASSERT_FALSE(style);
-  EXPECT_EQ(style.error().text(), "invalid type: integer `1`, expected struct Font at line 1 column 10");
+  });
+  expect_read_errors<Style>({{"{\"font\": 1}", "invalid type: integer `1`, expected struct Font at line 1 column 10"}});
 }
 
 TEST(JsonStyle, StylesRoundTrip) {

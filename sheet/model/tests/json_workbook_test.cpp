@@ -9,16 +9,13 @@
 
 #include "sheet/model/json_records_workbook.h"
 #include "sheet/model/json_workbook.h"
+#include "sheet/model/tests/json_texts.h"
 
 namespace tavix {
 
 namespace {
 
-std::string write_ok(const Workbook& wb) {
-  auto text = write_workbook_json(wb);
-  EXPECT_TRUE(text) << text.error();
-  return text ? *text : std::string();
-}
+std::string write_ok(const Workbook& wb) { return written_ok(write_workbook_json(wb)); }
 
 // The first line of each root member, in order.
 std::vector<std::string> root_keys(const std::string& text) {
