@@ -85,15 +85,12 @@ TEST(DefinedNameText, AbsoluteTextsAndReferenceLists) {
   EXPECT_EQ(absolute_cell_text(4, 2), "$C$5");
   EXPECT_EQ(absolute_range_text("Data", RangeRef::single(at("B2"))), "Data!$B$2:$B$2");
   EXPECT_EQ(absolute_range_text("Q1 Data", RangeRef::from_corners(1, 1, 4, 3)), "'Q1 Data'!$B$2:$D$5");
-  struct Case {
-    std::string_view in, out;
-  } cases[] = {
+  expect_each(normalise_reference_list, {
       {"Sheet1!$B$2:$B$4, $D$1", "B2:B4,D1"},
       {"'My Sheet'!$A$1,B2", "A1,B2"},
       {"'It''s'!$C$3", "C3"},
       {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(normalise_reference_list(c.in), c.out) << c.in;
+  });
 }
 
 // --- removal rules
@@ -158,21 +155,19 @@ TEST_F(NamesTest, DefiningReplacesTheSameNameInItsScopeOnly) {
 
 TEST_F(NamesTest, RefersToIsStoredRelativeToA1) {
   window().set_selection({RangeRef::single(at("C3"))}, at("C3"), at("C3"));
-  struct Case {
-    std::string_view refers_to, stored;
-  } cases[] = {
+  // The formula the name stores; the command's error when it fails.
+  const auto stored = [&](std::string_view refers_to) -> std::string {
+    auto r = run("formulas.defineName", {{"name", "N"}, {"refersTo", refers_to}});
+    if (!r.has_value()) return "error: " + r.error();
+    return names().back().formula;
+  };
+  expect_each(stored, {
       {"==Sheet1!C4", "Sheet1!A2"},
       {"=Sheet1!$C$4", "Sheet1!$C$4"},
       {"=$C4", "$C2"},
       {"=A1", "XFC1048575"},
       {"=  1 + 2", "  1 + 2"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.refers_to));
-    auto r = run("formulas.defineName", {{"name", "N"}, {"refersTo", c.refers_to}});
-    ASSERT_TRUE(r.has_value()) << r.error();
-    EXPECT_EQ(names().back().formula, c.stored);
-  }
+  });
 }
 
 TEST_F(NamesTest, WithoutRefersToTheSelectionIsNamed) {

@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+#include "common/text/tests/expect_results.h"
+
 namespace tavix {
 namespace {
 
@@ -109,12 +111,13 @@ TEST(StyleJson, ReadsTheArrayFormAndLenientForms) {
 }
 
 TEST(StyleJson, ReaderErrors) {
-  // Each patch is merged into the default style's JSON before reading.
-  struct Case {
-    const char* patch;
-    const char* error;
+  // Each patch is merged into the default style's JSON before reading; ""
+  // when it reads.
+  const auto error_of = [](const char* patch) {
+    const auto got = style_from_json(merge_json(style_to_json(Style{}), JsonValue::parse(patch)));
+    return got.has_value() ? std::string() : got.error();
   };
-  const Case cases[] = {
+  expect_results<const char*, std::string>(error_of, {
       {R"({"font": {"size": null}})", "invalid type: null, expected f32"},
       {R"({"font": {"size": "11"}})", R"(invalid type: string "11", expected f32)"},
       {R"({"font": {"bold": 1}})", "invalid type: integer `1`, expected a boolean"},
@@ -158,13 +161,7 @@ TEST(StyleJson, ReaderErrors) {
       {R"([1, 2, 3, 4, 5, 6, 7])", "invalid length 7, expected fewer elements in array"},
       {R"(true)", "invalid type: boolean `true`, expected struct Style"},
       {R"(null)", "invalid type: null, expected struct Style"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.patch);
-    const auto got = style_from_json(merge_json(style_to_json(Style{}), JsonValue::parse(c.patch)));
-    ASSERT_FALSE(got.has_value());
-    EXPECT_EQ(got.error(), c.error);
-  }
+  });
 
   // A missing key names itself, at any level.
   struct Missing {
