@@ -3,6 +3,7 @@
 // of a multiple selection glued into one block.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/clipboard.h"
 #include "sheet/engine/cmd/html_table.h"
@@ -141,12 +142,7 @@ TEST(HtmlReader, HostileTablesStayBounded) {
 }
 
 TEST(HtmlReader, InferredNumberFormats) {
-  struct Case {
-    std::string_view text;
-    double number;
-    std::optional<std::string> code;
-  };
-  const Case cases[] = {
+  expect_calls<std::string_view, double, std::optional<std::string>>(infer_number_format, {
       {"EUR 1,234.50", 1234.5, "\"EUR \"#,##0.00"},
       {"1.234,50 \u20AC", 1234.5, std::nullopt},
       {"12 kg", 12, "0\" kg\""},
@@ -155,11 +151,7 @@ TEST(HtmlReader, InferredNumberFormats) {
       {"abc", 1, std::nullopt},
       {"1 2", 12, std::nullopt},
       {"0.1234567890123456789012345678901", 0.1234567890123456789, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(infer_number_format(c.text, c.number), c.code);
-  }
+  });
   EXPECT_EQ(normalise_spaces("\u00A0 a \u2003 b\u00A0"), "a b");
   EXPECT_EQ(quote_format_literal("a\"b"), "\"ab\"");
   EXPECT_EQ(quote_format_literal(""), "");
