@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/image/tests/test_png.h"
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
@@ -298,17 +299,12 @@ TEST_F(InsertObjects, MoveDeleteAndAnchorMode) {
 TEST_F(InsertObjects, LinkTargetsInsideAndOutside) {
   run("home.insertSheet", {{"name", "Sheet2"}});
   run("sheet.activate", {{"sheet", 0}});
-  struct Case {
-    const char* target;
-    bool external;
-  };
-  const Case cases[] = {{"Sheet2!A1", false}, {"Missing!A1", false}, {"#Data", false}, {"A1:B3", false},
-                        {"Book.xlsx", true},  {"C:\\x.xlsx", true},  {"Sheet2!Z9x", true}, {"https://example.com", true},
-                        {"a/b!A1", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.target);
-    EXPECT_EQ(is_external_link_target(*window().workbook, 0, c.target), c.external);
-  }
+  const auto external = [&](const char* target) { return is_external_link_target(*window().workbook, 0, target); };
+  expect_results<const char*, bool>(external, {
+      {"Sheet2!A1", false}, {"Missing!A1", false}, {"#Data", false}, {"A1:B3", false},
+      {"Book.xlsx", true},  {"C:\\x.xlsx", true},  {"Sheet2!Z9x", true}, {"https://example.com", true},
+      {"a/b!A1", true},
+  });
 }
 
 TEST_F(InsertObjects, LinkWritesTextAndStyleAndRemoves) {

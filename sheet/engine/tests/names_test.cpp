@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/detail/names.h"
@@ -51,34 +52,20 @@ protected:
 TEST(DefinedNameText, Validity) {
   const std::string long_ok(255, 'a');
   const std::string too_long(256, 'a');
-  struct Case {
-    std::string_view text;
-    bool valid;
-  } cases[] = {
+  expect_results<std::string, bool>(is_valid_defined_name, {
       {"Sales_2024", true}, {"_x", true},    {"\\path", true},  {"Tax\xC3\xA9", true}, {"Rate", true},
       {"CAT", true},        {"R1X", true},   {"C1A", true},     {"a.b?c", true},       {long_ok, true},
       {"2024", false},      {"A1", false},   {"$B$7", false},   {"R", false},          {"r12", false},
       {"C", false},         {"c7", false},   {"RC", false},     {"R1C1", false},       {"rc3", false},
       {"Total Sales", false}, {too_long, false}, {"", false},   {"a-b", false},        {"\xFF\xFE", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text.substr(0, 20)));
-    EXPECT_EQ(is_valid_defined_name(c.text), c.valid);
-  }
+  });
 }
 
 TEST(DefinedNameText, LabelsBecomeNames) {
-  struct Case {
-    std::string_view label;
-    std::optional<std::string> name;
-  } cases[] = {
+  expect_results<std::string_view, std::optional<std::string>>(label_to_defined_name, {
       {"Total Sales", "Total_Sales"}, {"  Jan  ", "Jan"}, {"2020", "_2020"}, {"", std::nullopt},
       {"   ", std::nullopt},          {"a.b", "a.b"},     {"A1", "_A1"},     {"Q1-Q2", "Q1_Q2"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.label));
-    EXPECT_EQ(label_to_defined_name(c.label), c.name);
-  }
+  });
 }
 
 TEST(DefinedNameText, AbsoluteTextsAndReferenceLists) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/cmd/solver.h"
 #include "sheet/engine/tests/edit_fixture.h"
 #include "sheet/engine/tests/expect_each.h"
@@ -112,21 +113,13 @@ TEST_F(SolverTest, ConstraintTextsAndBounds) {
 // The saved model's reference lists: each piece trimmed, absolute, under the
 // model's sheet; empty pieces and pieces that are no range are dropped.
 TEST(SolverParts, ReferenceLists) {
-  const struct {
-    std::string_view text;
-    std::string_view sheet;
-    std::vector<std::string> references;
-  } cases[] = {
+  expect_calls<std::string_view, std::string_view, std::vector<std::string>>(solver_range_list, {
       {" B1:B3 , , C5 ", "Plan", {"Plan!$B$1:$B$3", "Plan!$C$5"}},
       {"B1,nope,$D$2", "Plan", {"Plan!$B$1", "Plan!$D$2"}},
       // A typed sheet gives way to the model's sheet; a name with a space is quoted.
       {"Altro!A1:B2", "Dati 2024", {"'Dati 2024'!$A$1:$B$2"}},
       {"", "Plan", {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.text));
-    EXPECT_EQ(solver_range_list(c.text, c.sheet), c.references);
-  }
+  });
   EXPECT_EQ(solver_reference_text("Plan", " A1:A1 "), "Plan!$A$1") << "one cell written as a cell";
   EXPECT_EQ(solver_reference_text("Plan", "A1:"), std::nullopt);
 }
