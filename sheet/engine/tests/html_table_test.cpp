@@ -8,6 +8,7 @@
 #include "sheet/engine/cmd/clipboard.h"
 #include "sheet/engine/cmd/html_table.h"
 #include "sheet/engine/tests/edit_fixture.h"
+#include "sheet/engine/tests/expect_each.h"
 
 namespace tavix {
 namespace {
@@ -87,11 +88,8 @@ std::string cells_text(const HtmlRows& rows) {
 }
 
 TEST(HtmlReader, ReadsTheFirstTable) {
-  struct Case {
-    std::string_view html;
-    std::string_view cells;
-  };
-  const Case cases[] = {
+  const auto cells = [](std::string_view html) { return cells_text(read_html_table(html)); };
+  expect_each(cells, {
       {"<table><tr><td>a</td><td>b</td></tr><tr><td>c</tr></table>", "[a|b|][c|]"},
       {"<TABLE><TR><TD colspan=3>a<TD>b</TABLE>", "[a|||b|]"},
       {"<table><tr><td colspan=\" +2 \">a<td colspan=-1>b<td colspan=0>c<td colspan=2x>d", "[a||b|c|d|]"},
@@ -111,11 +109,7 @@ TEST(HtmlReader, ReadsTheFirstTable) {
       {"<table><tr><td>a<script>no end", "[a|]"},
       {"<table><tr><td>tail text", "[tail text|]"},
       {"", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.html);
-    EXPECT_EQ(cells_text(read_html_table(c.html)), c.cells);
-  }
+  });
 }
 
 TEST(HtmlReader, HostileTablesStayBounded) {

@@ -1075,11 +1075,8 @@ TEST_F(SheetStructTest, CellRecordsFollowTheLineRule) {
 }
 
 TEST(LineRule, MapPositionAndRekeying) {
-  struct Case {
-    LineEdit edit;
-    CellRef from;
-    std::optional<CellRef> to;
-  } cases[] = {
+  const auto mapped = [](const LineEdit& edit, CellRef from) { return edit.map_position(from); };
+  expect_calls<LineEdit, CellRef, std::optional<CellRef>>(mapped, {
       {{Axis::Rows, 4, 3, false}, {3, 2}, CellRef{3, 2}},
       {{Axis::Rows, 4, 3, false}, {4, 2}, std::nullopt},
       {{Axis::Rows, 4, 3, false}, {6, 2}, std::nullopt},
@@ -1090,11 +1087,7 @@ TEST(LineRule, MapPositionAndRekeying) {
       // The rule itself has no sheet end, only the 32-bit one.
       {{Axis::Rows, 0, 10, true}, {kMaxRow, 0}, CellRef{kMaxRow + 10, 0}},
       {{Axis::Rows, 0, UINT32_MAX, true}, {1, 0}, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.from.to_a1());
-    EXPECT_EQ(c.edit.map_position(c.from), c.to);
-  }
+  });
 
   // Several records landing on one cell: the one with the largest old
   // position stays; the rebuilt map is in new-position order.
