@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/cmd/analysis.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
@@ -390,15 +391,10 @@ TEST_F(AnalysisTest, PlacementAndFaults) {
 TEST(ToolPakReaders, ArgumentsAndReportCells) {
   const JsonValue p = JsonValue::parse(
       R"({"a": "TRUE", "b": "1", "c": "yes", "d": " true", "e": 2, "f": "2", "g": "95%", "h": 0.95, "i": " 12 %% ", "j": "x"})");
-  EXPECT_TRUE(tool_param_bool(p, "a"));
-  EXPECT_TRUE(tool_param_bool(p, "b"));
-  EXPECT_FALSE(tool_param_bool(p, "c"));
-  EXPECT_FALSE(tool_param_bool(p, "d"));
-  EXPECT_TRUE(tool_param_bool(p, "e"));
-  EXPECT_FALSE(tool_param_bool(p, "f"));
-  EXPECT_EQ(tool_param_number(p, "g"), 95);
-  EXPECT_EQ(tool_param_number(p, "i"), 12);
-  EXPECT_EQ(tool_param_number(p, "j"), std::nullopt);
+  expect_results<const char*, bool>([&](const char* key) { return tool_param_bool(p, key); },
+                                    {{"a", true}, {"b", true}, {"c", false}, {"d", false}, {"e", true}, {"f", false}});
+  expect_results<const char*, std::optional<double>>([&](const char* key) { return tool_param_number(p, key); },
+                                                     {{"g", 95}, {"i", 12}, {"j", std::nullopt}});
   EXPECT_EQ(*tool_confidence_level(JsonValue{{"confidence", 0.95}}), 95);
   EXPECT_EQ(*tool_confidence_level(JsonValue{{"confidence", 1}}), 1);
   EXPECT_FALSE(tool_confidence_level(JsonValue{{"confidence", 0}}).has_value());

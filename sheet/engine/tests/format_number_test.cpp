@@ -31,15 +31,16 @@ TEST(StepFormatSectionDecimals, Cases) {
 }
 
 TEST(StepFormatDecimals, GeneralCountsTheActiveNumberAndOtherCodesStepEverySection) {
-  EXPECT_EQ(step_format_decimals("General", Value::number(1.5), 1), "0.00");
-  EXPECT_EQ(step_format_decimals("General", Value::number(3), 1), "0.0");
-  EXPECT_EQ(step_format_decimals("General", Value::text_from_str("x"), 1), "0.0");
-  EXPECT_EQ(step_format_decimals("General", Value::number(1.5), -1), "0");
-  EXPECT_EQ(step_format_decimals("General", Value::number(1.25), -1), "0.0");
-  EXPECT_EQ(step_format_decimals("General", Value::number(3), -1), "0");
-  EXPECT_EQ(step_format_decimals(kCommaFormat, Value(), 1),
-            R"(_(* #,##0.000_);_(* \(#,##0.000\);_(* "-"??.0_);_(@_))");
-  EXPECT_EQ(step_format_decimals("0;;", Value(), 1), "0.0;;");
+  expect_calls<std::string_view, Value, int32_t, std::string_view>(step_format_decimals, {
+      {"General", Value::number(1.5), 1, "0.00"},
+      {"General", Value::number(3), 1, "0.0"},
+      {"General", Value::text_from_str("x"), 1, "0.0"},
+      {"General", Value::number(1.5), -1, "0"},
+      {"General", Value::number(1.25), -1, "0.0"},
+      {"General", Value::number(3), -1, "0"},
+      {kCommaFormat, Value(), 1, R"(_(* #,##0.000_);_(* \(#,##0.000\);_(* "-"??.0_);_(@_))"},
+      {"0;;", Value(), 1, "0.0;;"},
+  });
 }
 
 TEST_F(FormatTest, NumberFormatCommands) {
