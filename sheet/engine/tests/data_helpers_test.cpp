@@ -54,7 +54,9 @@ TEST_F(ValidationFormulaTest, NumberForm) {
   type("A1", "12");
   sheet_mut().set_cell(1, 0, Cell::from_value(Value::text_from_str("12"), kDefaultStyleId));
   sheet_mut().set_cell(2, 0, Cell::from_value(Value::text_from_str("twelve"), kDefaultStyleId));
-  const auto formula_number = [&](std::string_view formula) { return validation_formula_number(at("A1", "A1"), formula); };
+  const auto formula_number = [&](std::string_view formula) {
+    return validation_formula_number(at("A1", "A1"), formula);
+  };
   expect_results<std::string_view, std::optional<double>>(formula_number, {
       {"TRUE", 1.0},  {"FALSE", 0.0}, {"Z99", 0.0},   {"A2", 12.0}, {"A1*2", 24.0},
       {"A3", std::nullopt}, {"1/0", std::nullopt}, {"NA()", std::nullopt}, {"\"x\"", std::nullopt},

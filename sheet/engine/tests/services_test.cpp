@@ -424,8 +424,8 @@ TEST(FormulaServices, QualifyOnlyUnqualifiedReferences) {
   const auto qualified = [](std::string_view in) -> std::string {
     auto tree = parse_formula(in);
     if (!tree.has_value()) return "not a formula";
-    return formula_to_text(
-        rewrite_references(std::move(*tree), [](FormulaExpr& node) { qualify_unqualified_reference("My Data", node); }));
+    const auto qualify = [](FormulaExpr& node) { qualify_unqualified_reference("My Data", node); };
+    return formula_to_text(rewrite_references(std::move(*tree), qualify));
   };
   expect_each(qualified, {
       {"A1+B2:C3", "'My Data'!A1+'My Data'!B2:C3"},

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "common/text/tests/expect_results.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/formula/language.h"
@@ -40,17 +39,14 @@ TEST_F(StatisticsFormulasTest, AverageCountAndExtremesCompute) {
   run("range.setValues", {{"range", "A1"}, {"values", {1, 2, 6}}});
   enter("B1", "abc");
   enter("B2", "TRUE");
-  const auto shown = [&](std::string_view cell, std::string_view input) { return enter(cell, input); };
-  expect_calls<std::string_view, std::string_view, std::string>(shown, {
-      {"C1", "=AVERAGE(A1:A3)", "3"},
-      {"C2", "=COUNT(A1:A3,B1:B2,1,\"2\",\"x\",TRUE)", "6"},
-      {"C3", "=AVERAGE(A1:B3)", "3"},
-      {"C4", "=MIN(A1:A3)", "1"},
-      {"C5", "=MAX(A1:A3,-4)", "6"},
-      {"C6", "=COUNTA(A1:B3)", "5"},
-      {"C7", "=AVERAGE(B1)", "#DIV/0!"},
-      {"C8", "=STDEV.P(A1:A3)^2*3", "14"},
-  });
+  EXPECT_EQ(enter("C1", "=AVERAGE(A1:A3)"), "3");
+  EXPECT_EQ(enter("C2", "=COUNT(A1:A3,B1:B2,1,\"2\",\"x\",TRUE)"), "6");
+  EXPECT_EQ(enter("C3", "=AVERAGE(A1:B3)"), "3");
+  EXPECT_EQ(enter("C4", "=MIN(A1:A3)"), "1");
+  EXPECT_EQ(enter("C5", "=MAX(A1:A3,-4)"), "6");
+  EXPECT_EQ(enter("C6", "=COUNTA(A1:B3)"), "5");
+  EXPECT_EQ(enter("C7", "=AVERAGE(B1)"), "#DIV/0!");
+  EXPECT_EQ(enter("C8", "=STDEV.P(A1:A3)^2*3"), "14");
   // A change of an input flows through.
   run("cell.set", {{"cell", "A3"}, {"input", "9"}});
   EXPECT_EQ(run("cell.get", {{"cell", "C1"}}).at("value").get<double>(), 4);
