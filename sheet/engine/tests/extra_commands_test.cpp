@@ -116,22 +116,17 @@ TEST_F(Extra, HiddenStoreRoundTripsQuotesAndMovesToTheEnd) {
 }
 
 TEST_F(Extra, ScriptCommandsCheckTheirParameters) {
-  struct Case {
-    const char* id;
-    JsonValue params;
-    const char* detail;
-  };
-  const Case cases[] = {
-      {"automate.newScript", JsonValue::object(), "missing `name`"},
-      {"automate.newScript", {{"name", "a"}, {"commands", nullptr}}, "`commands` must be an array"},
-      {"automate.deleteScript", {{"name", 3}}, "missing `name`"},
-      {"automate.runScript", JsonValue::object(), "missing `name`"},
-      {"automate.runScript", {{"name", "nope"}}, "no such script"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.detail);
-    EXPECT_EQ(error_of(c.id, c.params), invalid_params_error(c.id, c.detail));
-  }
+  expect_invalid_params("automate.newScript", {
+      {JsonValue::object(), "missing `name`"},
+      {{{"name", "a"}, {"commands", nullptr}}, "`commands` must be an array"},
+  });
+  expect_invalid_params("automate.deleteScript", {
+      {{{"name", 3}}, "missing `name`"},
+  });
+  expect_invalid_params("automate.runScript", {
+      {JsonValue::object(), "missing `name`"},
+      {{{"name", "nope"}}, "no such script"},
+  });
   EXPECT_TRUE(window().undo.empty());
 }
 

@@ -10,6 +10,7 @@
 #include "common/text/tests/expect_results.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/engine/tests/edit_fixture.h"
+#include "sheet/engine/tests/expect_each.h"
 
 namespace tavix {
 namespace {
@@ -333,11 +334,22 @@ TEST_F(InsertObjects, LinkWritesTextAndStyleAndRemoves) {
 }
 
 TEST_F(InsertObjects, OpenLinkAllowsOnlyWebAndMailAddresses) {
-  struct Case {
-    const char* url;
-    const char* error;  // empty: opened
+  // The refusal, or "" when the address goes out to be opened.
+  const auto refusal = [&](const char* url) -> std::string {
+    state.ui_requests.clear();
+    CommandResult r = execute_command(state, "link.open", {{"url", url}});
+    if (!r.has_value()) {
+      EXPECT_TRUE(state.ui_requests.empty()) << url;
+      return r.error();
+    }
+    EXPECT_EQ(state.ui_requests.size(), 1u) << url;
+    if (state.ui_requests.size() == 1) {
+      EXPECT_EQ(state.ui_requests[0].kind, UiRequest::Kind::OpenAddress) << url;
+      EXPECT_EQ(*state.ui_requests[0].text, (*r)["opened"].get<std::string>()) << url;
+    }
+    return "";
   };
-  const Case cases[] = {
+  expect_each(refusal, {
       {"https://example.com/a b", ""},
       {"HTTP://example.com", ""},
       {"\thttps://example.com\t", ""},
@@ -352,22 +364,7 @@ TEST_F(InsertObjects, OpenLinkAllowsOnlyWebAndMailAddresses) {
       {"https://a\nb", "The link contains control characters."},
       {"\\\\server\\share", "Links to network locations aren't opened."},
       {"//server/share", "Links to network locations aren't opened."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.url);
-    state.ui_requests.clear();
-    CommandResult r = execute_command(state, "link.open", {{"url", c.url}});
-    if (std::string_view(c.error).empty()) {
-      ASSERT_TRUE(r.has_value()) << r.error();
-      ASSERT_EQ(state.ui_requests.size(), 1u);
-      EXPECT_EQ(state.ui_requests[0].kind, UiRequest::Kind::OpenAddress);
-      EXPECT_EQ(*state.ui_requests[0].text, (*r)["opened"].get<std::string>());
-    } else {
-      ASSERT_FALSE(r.has_value());
-      EXPECT_EQ(r.error(), c.error);
-      EXPECT_TRUE(state.ui_requests.empty());
-    }
-  }
+  });
   EXPECT_EQ(error_of("link.open", {{"cell", "Z9"}}), "There's no hyperlink in this cell.");
 }
 
