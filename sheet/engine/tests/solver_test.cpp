@@ -274,26 +274,24 @@ TEST_F(SolverTest, LinearModelsAgreeWithGlpk) {
 TEST_F(SolverTest, StatusesOfTheSimplexMethod) {
   type("A1", "0");
   type("A2", "0");
-  struct Case {
-    const char* objective;
-    JsonValue extra;
-    const char* status;
-  };
-  for (const Case& c : {Case{"=A1*A1", JsonValue::object(), "notLinear"},
-                        Case{"=1/0", JsonValue::object(), "notLinear"},
-                        Case{"=3*A1+2*A2", {{"nonNegative", false}}, "unbounded"},
-                        Case{"=A1+A2", {{"goal", "value"}, {"value", 10}, {"constraints", {"A1 <= 3", "A2 <= 4"}}}, "infeasible"},
-                        Case{"=A1+A2", {{"maxEvaluations", 3}}, "iterationLimit"}}) {
-    SCOPED_TRACE(c.objective);
-    type("B1", c.objective);
-    JsonValue p = c.extra;
+  // The status of a simplex run of the objective in B1 over A1:A2, which
+  // changes no value.
+  const auto status = [&](const char* objective, JsonValue p) {
+    type("B1", objective);
     p["objective"] = "B1";
     p["variables"] = "A1:A2";
     p["method"] = "simplex";
     JsonValue r = run("data.solver", p);
-    EXPECT_EQ(r["status"], c.status) << r.dump();
-    EXPECT_EQ(r["values"], JsonValue::object());
-  }
+    EXPECT_EQ(r["values"], JsonValue::object()) << objective;
+    return r["status"].is_string() ? r["status"].get<std::string>() : r.dump();
+  };
+  expect_calls<const char*, JsonValue, std::string>(status, {
+      {"=A1*A1", JsonValue::object(), "notLinear"},
+      {"=1/0", JsonValue::object(), "notLinear"},
+      {"=3*A1+2*A2", {{"nonNegative", false}}, "unbounded"},
+      {"=A1+A2", {{"goal", "value"}, {"value", 10}, {"constraints", {"A1 <= 3", "A2 <= 4"}}}, "infeasible"},
+      {"=A1+A2", {{"maxEvaluations", 3}}, "iterationLimit"},
+  });
 }
 
 TEST_F(SolverTest, GrgFindsKnownOptima) {
@@ -428,28 +426,17 @@ TEST_F(SolverTest, RefusedLimitsReportLeavesTheWorkbookAsItWas) {
   // the Answer report asked beside it all stay out.
   type("B2", "1");
   type("B10", "=3*B2");
-  struct Case {
-    const char* what;
-    JsonValue params;
-    const char* error;
-  };
-  const Case cases[] = {
-      {"an integer variable",
-       {{"objective", "B10"}, {"variables", "B2"}, {"constraints", {"B2 <= 10", "B2 int"}}, {"method", "simplex"},
+  expect_refused("data.solver", {
+      // An integer variable.
+      {{{"objective", "B10"}, {"variables", "B2"}, {"constraints", {"B2 <= 10", "B2 int"}}, {"method", "simplex"},
         {"reports", {"answer", "limits"}}},
        "The Limits report doesn't apply to models with integer or binary constraints."},
-      {"the Evolutionary method",
-       {{"objective", "B10"}, {"variables", "B2"}, {"constraints", {"B2 <= 10", "B2 >= 0"}},
+      // The Evolutionary method.
+      {{{"objective", "B10"}, {"variables", "B2"}, {"constraints", {"B2 <= 10", "B2 >= 0"}},
         {"method", "evolutionary"}, {"reports", {"limits"}}},
        "The Limits report is available for Simplex LP and GRG Nonlinear."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const WorkbookRef before = window().workbook;
-    EXPECT_EQ(error_of("data.solver", c.params), c.error);
-    EXPECT_EQ(window().workbook.get(), before.get());
-    EXPECT_EQ(number("B2"), 1);
-  }
+  });
+  EXPECT_EQ(number("B2"), 1);
   // Without the Limits report the same integer model solves.
   JsonValue r = run("data.solver", {{"objective", "B10"}, {"variables", "B2"}, {"constraints", {"B2 <= 10", "B2 int"}},
                                     {"method", "simplex"}, {"reports", {"answer"}}});
