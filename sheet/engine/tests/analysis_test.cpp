@@ -338,12 +338,7 @@ TEST_F(AnalysisTest, PlacementAndFaults) {
   samples();
   type("G2", "=1+1");  // above the diagonal of the correlation block at E1
   const WorkbookRef before = window().workbook;
-  struct Case {
-    JsonValue params;
-    const char* error;
-  };
-  const std::string p = "invalid parameters for `data.analysisToolPak`: ";
-  const std::vector<Case> cases = {
+  expect_invalid_params("data.analysisToolPak", {
       {{{"tool", "tTest"}}, "unknown tool `tTest`"},
       {{{"tool", "---"}}, "unknown tool `---`"},
       {{{"tool", "fTest"}, {"range1", "  "}, {"range2", "A1:A7"}}, "missing `range1` (the input range)"},
@@ -356,11 +351,7 @@ TEST_F(AnalysisTest, PlacementAndFaults) {
        "choose at least one of summary, confidence, kthLargest or kthSmallest"},
       {{{"tool", "covariance"}, {"range", "A1:A7"}, {"outputTo", "range"}}, "missing `output` (the output range)"},
       {{{"tool", "covariance"}, {"range", "A1:A7"}, {"output", "Nope!A1"}}, "no sheet named `Nope`"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.params.dump());
-    EXPECT_EQ(error_of("data.analysisToolPak", c.params), p + c.error);
-  }
+  });
   const std::vector<std::pair<JsonValue, const char*>> messages = {
       {{{"tool", "tTestPaired"}, {"range1", "A1:A7"}, {"range2", "B1:B6"}},
        "Input ranges must have the same number of values."},

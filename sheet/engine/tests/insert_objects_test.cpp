@@ -219,22 +219,14 @@ TEST_F(InsertObjects, TextBoxTextChecksAndCountsCharacters) {
   const uint32_t rect = run("insert.shape")["shape"].get<uint32_t>();
   std::string e_acute;
   for (int i = 0; i < 32767; ++i) e_acute += "\xC3\xA9";
-  struct Case {
-    JsonValue params;
-    const char* detail;
-  };
-  const Case cases[] = {
+  expect_invalid_params("shape.setText", {
       {{{"id", -1}, {"text", "x"}}, "`id` must be a text box id"},
       {{{"id", 4294967296ull}, {"text", "x"}}, "`id` must be a text box id"},
       {{{"id", box}, {"text", 5}}, "`text` must be a string"},
       {{{"id", box}, {"text", e_acute + "x"}}, "`text` is longer than 32,767 characters"},
       {{{"id", 999}, {"text", "x"}}, "no such text box"},
       {{{"id", rect}, {"text", "x"}}, "the shape is not a text box"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.detail);
-    EXPECT_EQ(error_of("shape.setText", c.params), invalid_params_error("shape.setText", c.detail));
-  }
+  });
   const std::size_t steps = window().undo.size();
   run("shape.setText", {{"id", box}, {"text", "a"}});  // unchanged: no edit
   EXPECT_EQ(window().undo.size(), steps);

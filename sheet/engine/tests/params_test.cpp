@@ -149,27 +149,22 @@ TEST(ParamsNoWorkbook, LocationReadersAndChecks) {
 }
 
 TEST(SplitSheetReference, LastBangAndApostrophes) {
-  struct Case {
-    const char* text;
-    std::optional<std::string> sheet;
-    const char* rest;
+  // The sheet part, if any, and the rest.
+  using Split = std::pair<std::optional<std::string>, std::string>;
+  const auto split = [](const char* text) {
+    SheetReference got = split_sheet_reference(text);
+    return Split{got.sheet, std::string(got.rest)};
   };
-  const Case cases[] = {
-      {"B2", std::nullopt, "B2"},
-      {"'Q1 Sales'!B2", "Q1 Sales", "B2"},
-      {"Q1 Sales!B2", "Q1 Sales", "B2"},
-      {"'It''s'!B2", "It's", "B2"},
-      {"a!b!C3", "a!b", "C3"},
-      {"''''!A1", "", "A1"},
-      {"!A1", "", "A1"},
-      {"Sheet2!", "Sheet2", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    SheetReference got = split_sheet_reference(c.text);
-    EXPECT_EQ(got.sheet, c.sheet);
-    EXPECT_EQ(got.rest, c.rest);
-  }
+  expect_results<const char*, Split>(split, {
+      {"B2", Split{std::nullopt, "B2"}},
+      {"'Q1 Sales'!B2", Split{"Q1 Sales", "B2"}},
+      {"Q1 Sales!B2", Split{"Q1 Sales", "B2"}},
+      {"'It''s'!B2", Split{"It's", "B2"}},
+      {"a!b!C3", Split{"a!b", "C3"}},
+      {"''''!A1", Split{"", "A1"}},
+      {"!A1", Split{"", "A1"}},
+      {"Sheet2!", Split{"Sheet2", ""}},
+  });
 }
 
 TEST(ValueReaders, WrongTypeCountsAsAbsent) {
