@@ -185,12 +185,11 @@ TEST(StyleJson, ReaderErrors) {
 }
 
 TEST(StyleJson, MergeJson) {
-  struct Case {
-    const char* base;
-    const char* patch;
-    const char* want;
+  // The merge as compact text (keys in order), as each row writes it.
+  const auto merged = [](const char* base, const char* patch) {
+    return merge_json(JsonValue::parse(base), JsonValue::parse(patch)).dump();
   };
-  const Case cases[] = {
+  expect_calls<const char*, const char*, std::string>(merged, {
       // Objects merge key by key, at every depth; unnamed keys stay.
       {R"({"a":1,"b":{"c":2,"d":3}})", R"({"b":{"c":5}})", R"({"a":1,"b":{"c":5,"d":3}})"},
       {R"({"a":1})", R"({"n":{"m":1}})", R"({"a":1,"n":{"m":1}})"},
@@ -206,11 +205,7 @@ TEST(StyleJson, MergeJson) {
       {R"([1,2])", R"([3])", R"([3])"},
       // Two colours of different kinds become one object with both keys.
       {R"({"color":{"Theme":[4,0]}})", R"({"color":{"Rgb":1}})", R"({"color":{"Rgb":1,"Theme":[4,0]}})"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.base) + " + " + c.patch);
-    EXPECT_EQ(merge_json(JsonValue::parse(c.base), JsonValue::parse(c.patch)), JsonValue::parse(c.want));
-  }
+  });
 }
 
 TEST(CfRuleJson, EveryShapeOfRule) {
