@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/cmd/analysis.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
@@ -337,12 +338,7 @@ TEST_F(AnalysisTest, PlacementAndFaults) {
   samples();
   type("G2", "=1+1");  // above the diagonal of the correlation block at E1
   const WorkbookRef before = window().workbook;
-  struct Case {
-    JsonValue params;
-    const char* error;
-  };
-  const std::string p = "invalid parameters for `data.analysisToolPak`: ";
-  const std::vector<Case> cases = {
+  expect_invalid_params("data.analysisToolPak", {
       {{{"tool", "tTest"}}, "unknown tool `tTest`"},
       {{{"tool", "---"}}, "unknown tool `---`"},
       {{{"tool", "fTest"}, {"range1", "  "}, {"range2", "A1:A7"}}, "missing `range1` (the input range)"},
@@ -355,11 +351,7 @@ TEST_F(AnalysisTest, PlacementAndFaults) {
        "choose at least one of summary, confidence, kthLargest or kthSmallest"},
       {{{"tool", "covariance"}, {"range", "A1:A7"}, {"outputTo", "range"}}, "missing `output` (the output range)"},
       {{{"tool", "covariance"}, {"range", "A1:A7"}, {"output", "Nope!A1"}}, "no sheet named `Nope`"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.params.dump());
-    EXPECT_EQ(error_of("data.analysisToolPak", c.params), p + c.error);
-  }
+  });
   const std::vector<std::pair<JsonValue, const char*>> messages = {
       {{{"tool", "tTestPaired"}, {"range1", "A1:A7"}, {"range2", "B1:B6"}},
        "Input ranges must have the same number of values."},
@@ -390,15 +382,10 @@ TEST_F(AnalysisTest, PlacementAndFaults) {
 TEST(ToolPakReaders, ArgumentsAndReportCells) {
   const JsonValue p = JsonValue::parse(
       R"({"a": "TRUE", "b": "1", "c": "yes", "d": " true", "e": 2, "f": "2", "g": "95%", "h": 0.95, "i": " 12 %% ", "j": "x"})");
-  EXPECT_TRUE(tool_param_bool(p, "a"));
-  EXPECT_TRUE(tool_param_bool(p, "b"));
-  EXPECT_FALSE(tool_param_bool(p, "c"));
-  EXPECT_FALSE(tool_param_bool(p, "d"));
-  EXPECT_TRUE(tool_param_bool(p, "e"));
-  EXPECT_FALSE(tool_param_bool(p, "f"));
-  EXPECT_EQ(tool_param_number(p, "g"), 95);
-  EXPECT_EQ(tool_param_number(p, "i"), 12);
-  EXPECT_EQ(tool_param_number(p, "j"), std::nullopt);
+  expect_results<const char*, bool>([&](const char* key) { return tool_param_bool(p, key); },
+                                    {{"a", true}, {"b", true}, {"c", false}, {"d", false}, {"e", true}, {"f", false}});
+  expect_results<const char*, std::optional<double>>([&](const char* key) { return tool_param_number(p, key); },
+                                                     {{"g", 95}, {"i", 12}, {"j", std::nullopt}});
   EXPECT_EQ(*tool_confidence_level(JsonValue{{"confidence", 0.95}}), 95);
   EXPECT_EQ(*tool_confidence_level(JsonValue{{"confidence", 1}}), 1);
   EXPECT_FALSE(tool_confidence_level(JsonValue{{"confidence", 0}}).has_value());

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/tests/engine_fixture.h"
@@ -139,18 +140,11 @@ TEST_F(Auditing, EvaluateFormulaShowsAtMostTwoHundredSteps) {
 TEST_F(Auditing, EvaluateLeavesTheSheetAlone) {
   open({{0, "A1", "4"}});
   const WorkbookRef before = state.active_window()->workbook;
-  struct Case {
-    std::string_view formula;
-    JsonValue want;
-  };
-  const Case cases[] = {
+  const auto evaluated = [&](std::string_view formula) { return run("formulas.evaluate", {{"formula", formula}}); };
+  expect_results<std::string_view, JsonValue>(evaluated, {
       {"=1/0", "#DIV/0!"},    {"=A1*2", 8},    {"1+", "#NAME?"},
       {"=\"a\"&\"b\"", "ab"}, {"=A1>3", true}, {"={1,2}", JsonValue::parse("[[1,2]]")},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.formula));
-    EXPECT_EQ(run("formulas.evaluate", {{"formula", c.formula}}), c.want);
-  }
+  });
   EXPECT_EQ(error_of("formulas.evaluate"), "invalid parameters for `formulas.evaluate`: missing `formula`");
   EXPECT_EQ(error_of("formulas.evaluate", {{"formula", 1}}),
             "invalid parameters for `formulas.evaluate`: missing `formula`");

@@ -14,6 +14,7 @@
 #include "sheet/engine/execute.h"
 #include "sheet/formula/language.h"
 #include "sheet/functions/registry.h"
+#include "sheet/engine/tests/expect_each.h"
 
 namespace tavix {
 namespace {
@@ -127,19 +128,12 @@ TEST_F(ParserTest, TextFormatKeepsTheTypingVerbatim) {
 }
 
 TEST_F(ParserTest, AutomaticFormatsOfFormulas) {
-  struct Case {
-    std::string_view typed;
-    std::string_view code;
-  };
-  const Case cases[] = {
+  const auto code = [&](std::string_view typed) { return code_of(parse(typed).cell.style); };
+  expect_each(code, {
       {"=today()", "m/d/yyyy"},        {"=DATE(2024,1,1)+7", "m/d/yyyy"}, {"=EOMONTH(1,1)", "m/d/yyyy"},
       {"=NOW()", "m/d/yyyy h:mm"},     {"=TIME(1,2,3)", "h:mm AM/PM"},    {"=1+NOW()", "General"},
       {"=DATEVALUE(\"1/1/2020\")", "General"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    EXPECT_EQ(code_of(parse(c.typed).cell.style), c.code);
-  }
+  });
   sheet().set_style_at(0, 0, style_with_code("0.00"));
   EXPECT_EQ(code_of(parse("=TODAY()").cell.style), "0.00");
 }

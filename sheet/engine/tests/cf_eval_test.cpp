@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/calc/side_eval.h"
 #include "sheet/core/clock.h"
 #include "sheet/engine/cmd/edit_find.h"
@@ -211,13 +212,10 @@ TEST_F(CfEval, FormulasMoveFromTheAnchor) {
 
 TEST(CfFormulaAtCell, Cases) {
   install_default_formula_language();
-  struct Case {
-    const char* text;
-    const char* anchor;
-    const char* target;
-    const char* expect;
+  const auto moved = [&](const char* text, const char* anchor, const char* target) {
+    return cf_formula_at_cell(text, cell(anchor), cell(target));
   };
-  const Case cases[] = {
+  expect_calls<const char*, const char*, const char*, std::string>(moved, {
       {"=A1>B$1", "A1", "A1", "=A1>B$1"},   // the anchor keeps the text as it is
       {"A1>B$1", "A1", "C3", "C3>D$1"},
       {"==A1", "A1", "A2", "A2"},           // every leading "=" goes
@@ -225,11 +223,7 @@ TEST(CfFormulaAtCell, Cases) {
       {"A2", "A2", "A1", "A1"},
       {"A1", "B2", "A1", "#REF!"},          // moved off the sheet
       {"1+", "A1", "B2", "1+"},             // does not parse: unchanged
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(cf_formula_at_cell(c.text, cell(c.anchor), cell(c.target)), c.expect);
-  }
+  });
 }
 
 TEST(CfThresholdValue, Cases) {

@@ -2,6 +2,7 @@
 // Copy, and paste of text from another program.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/cmd/clipboard.h"
 #include "sheet/engine/cmd/query_tsv.h"
 #include "sheet/engine/params.h"
@@ -103,11 +104,7 @@ TEST_F(ClipboardTest, RefusalsKeepTheClipboard) {
 }
 
 TEST_F(ClipboardTest, PastedTextIsReadWithQuotes) {
-  struct Case {
-    std::string_view text;
-    TextGrid grid;
-  };
-  const Case cases[] = {
+  expect_results<std::string_view, TextGrid>(parse_pasted_text, {
       {"a\tb\nc", {{"a", "b"}, {"c"}}},
       {"a\tb\nc\n", {{"a", "b"}, {"c"}}},
       {"a\r\nb", {{"a"}, {"b"}}},
@@ -120,11 +117,7 @@ TEST_F(ClipboardTest, PastedTextIsReadWithQuotes) {
       {"\n\n", {{""}, {""}}},
       {"", {}},
       {"\"open", {{"open"}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(parse_pasted_text(c.text), c.grid);
-  }
+  });
 }
 
 TEST_F(ClipboardTest, PasteOfOutsideTextTypesEveryCell) {

@@ -9,6 +9,7 @@
 #include "sheet/engine/command_routines.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/tests/edit_fixture.h"
+#include "sheet/engine/tests/expect_each.h"
 
 namespace tavix {
 namespace {
@@ -43,18 +44,13 @@ TEST(SheetMutOrError, OutsideTheWorkbookIsNoSuchSheet) {
 }
 
 TEST(RenameSheetInFormulaText, RewritesReferencesAndKeepsWhatDoesNotParse) {
-  struct Case {
-    std::string_view text, renamed;
-  } cases[] = {
+  const auto renamed = [](const char* text) { return rename_sheet_in_formula_text("Old", "New", text); };
+  expect_each(renamed, {
       {"Old!$A$1:$A$3", "New!$A$1:$A$3"},
       {"SUM(old!A1,Other!B2)", "SUM(New!A1,Other!B2)"},
       {"1+(", "1+("},             // does not parse: as it was
       {"sum( B1 ,2)", "SUM(B1,2)"},  // no reference to the sheet: as the printer writes it
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(rename_sheet_in_formula_text("Old", "New", c.text), c.renamed);
-  }
+  });
   EXPECT_EQ(rename_sheet_in_formula_text("Old", "New Name", "Old!A1"), "'New Name'!A1");
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/formula/language.h"
 
 namespace tavix {
@@ -90,21 +91,12 @@ TEST(DataClosures, CalculatedFieldNamesStandForTheirSums) {
 }
 
 TEST(DataClosures, MonthOffsets) {
-  struct Case {
-    int32_t base_year, base_month;
-    std::optional<std::pair<int32_t, int32_t>> date;
-    int32_t offset;
-    bool matches;
-  } const cases[] = {
+  expect_calls<int32_t, int32_t, std::optional<std::pair<int32_t, int32_t>>, int32_t, bool>(month_offset_matches, {
       {2024, 1, std::pair{2023, 12}, -1, true},  {2024, 12, std::pair{2025, 1}, 1, true},
       {2024, 1, std::pair{2022, 12}, -13, true}, {2024, 1, std::pair{2024, 1}, 0, true},
       {2024, 1, std::pair{2024, 12}, -1, false}, {2024, 1, std::nullopt, 0, false},
       {2024, 1, std::nullopt, -1, false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(month_offset_matches(c.base_year, c.base_month, c.date, c.offset), c.matches)
-        << c.base_year << "-" << c.base_month << " " << c.offset;
-  }
+  });
   EXPECT_EQ(invalid_reference_message(), "The reference isn't valid.");
   EXPECT_EQ(invalid_reference_message().size(), 26u);
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/cmd/data_filter.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
@@ -168,13 +169,15 @@ TEST_F(DataFilterTest, FilterSurvivesSaveAndReopen) {
 }
 
 TEST(MatchCustomCondition, NumbersAgainstTexts) {
-  EXPECT_TRUE(match_custom_condition(ValueKind::Number, "12", 12, ">", "10"));
-  EXPECT_FALSE(match_custom_condition(ValueKind::Number, "9", 9, ">", "10"));
-  EXPECT_TRUE(match_custom_condition(ValueKind::Text, "9", 0, ">", "10"));
-  EXPECT_TRUE(match_custom_condition(ValueKind::Text, "abc", 0, "<>", "ABD"));
-  EXPECT_FALSE(match_custom_condition(ValueKind::Text, "abc", 0, "<>", "ABC"));
-  EXPECT_TRUE(match_custom_condition(ValueKind::Text, "\u00c9cole", 0, "beginsWith", "\u00e9c"));
-  EXPECT_TRUE(match_custom_condition(ValueKind::Text, "x", 0, "", "y"));
+  expect_calls<ValueKind, std::string_view, double, std::string_view, std::string_view, bool>(match_custom_condition, {
+      {ValueKind::Number, "12", 12, ">", "10", true},
+      {ValueKind::Number, "9", 9, ">", "10", false},
+      {ValueKind::Text, "9", 0, ">", "10", true},
+      {ValueKind::Text, "abc", 0, "<>", "ABD", true},
+      {ValueKind::Text, "abc", 0, "<>", "ABC", false},
+      {ValueKind::Text, "\u00c9cole", 0, "beginsWith", "\u00e9c", true},
+      {ValueKind::Text, "x", 0, "", "y", true},
+  });
 }
 
 }  // namespace

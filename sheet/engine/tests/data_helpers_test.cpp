@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
 namespace tavix {
@@ -53,36 +54,23 @@ TEST_F(ValidationFormulaTest, NumberForm) {
   type("A1", "12");
   sheet_mut().set_cell(1, 0, Cell::from_value(Value::text_from_str("12"), kDefaultStyleId));
   sheet_mut().set_cell(2, 0, Cell::from_value(Value::text_from_str("twelve"), kDefaultStyleId));
-  struct Case {
-    std::string_view formula;
-    std::optional<double> expected;
+  const auto formula_number = [&](std::string_view formula) {
+    return validation_formula_number(at("A1", "A1"), formula);
   };
-  const Case cases[] = {
+  expect_results<std::string_view, std::optional<double>>(formula_number, {
       {"TRUE", 1.0},  {"FALSE", 0.0}, {"Z99", 0.0},   {"A2", 12.0}, {"A1*2", 24.0},
       {"A3", std::nullopt}, {"1/0", std::nullopt}, {"NA()", std::nullopt}, {"\"x\"", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.formula);
-    EXPECT_EQ(validation_formula_number(at("A1", "A1"), c.formula), c.expected);
-  }
+  });
 }
 
 TEST(CustomFilterWildcard, MatchesWholeTextWithoutCase) {
-  struct Case {
-    std::string_view text, criterion;
-    bool expected;
-  };
-  const Case cases[] = {
+  expect_calls<std::string_view, std::string_view, bool>(custom_filter_wildcard_match, {
       {"Apple", "a*", true},   {"A", "a*", true},         {"Banana", "a*", false},
       {"ab", "a?", true},      {"a", "a?", false},        {"abc", "a?", false},
       {"a*", "a~*", true},     {"ab", "a~*", false},      {"", "*", true},
       {"ab", "ab~", true},     {"ÄPFEL", "äp*", true},    {"x", "", false},
       {"", "", true},          {"Banana", "*AN*", true},  {"a?", "a~?", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text) + " / " + std::string(c.criterion));
-    EXPECT_EQ(custom_filter_wildcard_match(c.text, c.criterion), c.expected);
-  }
+  });
 }
 
 TEST(CustomFilterSecondCondition, ValueTextOfEveryKind) {

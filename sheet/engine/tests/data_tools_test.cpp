@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/cmd/data_tools.h"
 #include "sheet/model/json_workbook.h"
 #include "sheet/engine/tests/edit_fixture.h"
@@ -17,13 +18,10 @@ namespace {
 using Strings = std::vector<std::string>;
 
 TEST(SplitDelimited, Cases) {
-  struct Case {
-    const char* text;
-    std::vector<char32_t> delimiters;
-    bool consecutive;
-    Strings want;
+  const auto split = [](const char* text, const std::vector<char32_t>& delimiters, bool consecutive) {
+    return split_delimited(text, delimiters, consecutive, U'"');
   };
-  const std::vector<Case> cases = {
+  expect_calls<const char*, std::vector<char32_t>, bool, Strings>(split, {
       {"a, b", {U'\t'}, false, {"a, b"}},
       {"a,\"b,c\",d", {U','}, false, {"a", "b,c", "d"}},
       {"\"say \"\"hi\"\"\",x", {U','}, false, {"say \"hi\"", "x"}},
@@ -32,11 +30,7 @@ TEST(SplitDelimited, Cases) {
       {"a,b", {}, false, {"a,b"}},
       {"", {U','}, false, {""}},
       {"\u00e9\u2192x\u2192y", {U'\u2192'}, false, {"\u00e9", "x", "y"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(split_delimited(c.text, c.delimiters, c.consecutive, U'"'), c.want);
-  }
+  });
 }
 
 TEST(SplitFixed, Cases) {

@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/tests/workbook_fixture.h"
 #include "sheet/engine/detail/delimited_text.h"
@@ -127,12 +128,15 @@ TEST_F(DelimitedTextTest, MatchesTheGridAcrossBandsAndFormats) {
 }
 
 TEST_F(DelimitedTextTest, QuotesFieldsThatWouldSplit) {
-  struct Case {
-    std::string cell;
-    uint8_t delimiter;
-    std::string out;
+  // The one line the cell gives, without its line end.
+  const auto line = [&](const std::string& cell, uint8_t delimiter) -> std::string {
+    put("A1", Value::text_from_str(cell));
+    std::string out = text(delimiter);
+    if (!out.ends_with("\r\n")) return "no line end: " + out;
+    out.resize(out.size() - 2);
+    return out;
   };
-  const Case cases[] = {
+  expect_calls<std::string, uint8_t, std::string>(line, {
       {"a,b", 0, "\"a,b\""},
       {"two\nlines", 0, "\"two\nlines\""},
       {"cr\rhere", 0, "\"cr\rhere\""},
@@ -147,12 +151,7 @@ TEST_F(DelimitedTextTest, QuotesFieldsThatWouldSplit) {
       // A leading U+FEFF would read back as the byte order mark.
       {"\xEF\xBB\xBF" "x", 0, "\"\xEF\xBB\xBF" "x\""},
       {"x\xEF\xBB\xBF", 0, "x\xEF\xBB\xBF"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.cell);
-    put("A1", Value::text_from_str(c.cell));
-    EXPECT_EQ(text(c.delimiter), c.out + "\r\n");
-  }
+  });
   // Read back, the first cell keeps its leading U+FEFF.
   put("A1", Value::text_from_str("\xEF\xBB\xBF" "x"));
   CsvOptions options;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/detail/services.h"
 #include "sheet/engine/tests/edit_fixture.h"
@@ -23,11 +24,7 @@ class FindTest : public EditFixture {
 };
 
 TEST(CellTextMatches, CaseWholeCellAndWildcards) {
-  struct Case {
-    std::string_view text, what;
-    bool match_case, whole_cell, expected;
-  };
-  const Case cases[] = {
+  expect_calls<std::string_view, std::string_view, bool, bool, bool>(cell_text_matches, {
       {"Banana", "a", false, false, true},
       {"Banana", "a", false, true, false},
       {"A", "a", false, true, true},
@@ -45,11 +42,7 @@ TEST(CellTextMatches, CaseWholeCellAndWildcards) {
       {"ÄBC", "äbc", false, true, true},
       {"ÄBC", "äbc", true, true, false},
       {"straße", "STRASSE", false, false, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text) + " / " + std::string(c.what));
-    EXPECT_EQ(cell_text_matches(c.text, c.what, c.match_case, c.whole_cell), c.expected);
-  }
+  });
 }
 
 TEST(CellTextMatches, CaselessRewrite) {

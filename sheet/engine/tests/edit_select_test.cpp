@@ -3,6 +3,7 @@
 // and Go To Special.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/cmd/edit_select.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
@@ -100,24 +101,19 @@ TEST_F(SelectTest, MovingAroundMergedAreas) {
 }
 
 TEST_F(SelectTest, NextStepsThroughTheFrameAndWraps) {
-  struct Case {
-    const char* range;
-    const char* active;
-    bool forward, by_row;
-    const char* to;
+  // Where the active cell goes (the whole answer when it holds more); the
+  // selection stays.
+  const auto next = [&](const char* range, const char* active, bool forward, bool by_row) -> std::string {
+    select(range, active);
+    const JsonValue r = run("selection.next", {{"forward", forward}, {"byRow", by_row}});
+    EXPECT_EQ(selection_text(), range);
+    return r.size() == 1 && r.contains("active") && r["active"].is_string() ? r["active"].get<std::string>() : r.dump();
   };
-  const Case cases[] = {
+  expect_calls<const char*, const char*, bool, bool, std::string>(next, {
       {"A1:B2", "B2", true, false, "A1"},  {"A1:B2", "A1", false, false, "B2"}, {"A1:B2", "A1", true, false, "A2"},
       {"A1:B2", "A2", true, false, "B1"},  {"A1:B2", "A1", true, true, "B1"},   {"A1:B2", "B1", true, true, "A2"},
       {"A1:B2", "A2", false, true, "B1"},  {"C3", "C3", true, false, "C3"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.range) + " from " + c.active + " to " + c.to);
-    select(c.range, c.active);
-    JsonValue r = run("selection.next", {{"forward", c.forward}, {"byRow", c.by_row}});
-    EXPECT_EQ(r, (JsonValue{{"active", c.to}}));
-    EXPECT_EQ(selection_text(), c.range);
-  }
+  });
 }
 
 TEST_F(SelectTest, SelectAllRegionRowsAndColumns) {

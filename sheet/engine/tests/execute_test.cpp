@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
@@ -113,11 +114,8 @@ protected:
 };
 
 TEST_F(ExecuteTest, LookupComesBeforeAvailability) {
-  struct Case {
-    std::string_view id;
-    std::string_view error;
-  };
-  const Case cases[] = {
+  const auto error = [&](std::string_view id) { return error_of(id, {{"cell", "A1"}, {"input", "5"}}); };
+  expect_results<std::string_view, std::string>(error, {
       {"xx.yy", "unknown command `xx.yy`"},
       {"", "unknown command ``"},
       {"Cell.set", "unknown command `Cell.set`"},
@@ -127,11 +125,7 @@ TEST_F(ExecuteTest, LookupComesBeforeAvailability) {
       {"edit.undo", "command `edit.undo` is not available right now: no workbook open"},
       {"edit.redo", "command `edit.redo` is not available right now: no workbook open"},
       {"edit.beginEdit", "command `edit.beginEdit` is not available right now: no workbook open"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    EXPECT_EQ(error_of(c.id, {{"cell", "A1"}, {"input", "5"}}), c.error);
-  }
+  });
   EXPECT_TRUE(state.command_log.empty());
   EXPECT_TRUE(state.ui_requests.empty());
 }

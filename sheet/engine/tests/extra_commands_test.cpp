@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/cmd/insert_objects.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
@@ -116,22 +117,17 @@ TEST_F(Extra, HiddenStoreRoundTripsQuotesAndMovesToTheEnd) {
 }
 
 TEST_F(Extra, ScriptCommandsCheckTheirParameters) {
-  struct Case {
-    const char* id;
-    JsonValue params;
-    const char* detail;
-  };
-  const Case cases[] = {
-      {"automate.newScript", JsonValue::object(), "missing `name`"},
-      {"automate.newScript", {{"name", "a"}, {"commands", nullptr}}, "`commands` must be an array"},
-      {"automate.deleteScript", {{"name", 3}}, "missing `name`"},
-      {"automate.runScript", JsonValue::object(), "missing `name`"},
-      {"automate.runScript", {{"name", "nope"}}, "no such script"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.detail);
-    EXPECT_EQ(error_of(c.id, c.params), invalid_params_error(c.id, c.detail));
-  }
+  expect_invalid_params("automate.newScript", {
+      {JsonValue::object(), "missing `name`"},
+      {{{"name", "a"}, {"commands", nullptr}}, "`commands` must be an array"},
+  });
+  expect_invalid_params("automate.deleteScript", {
+      {{{"name", 3}}, "missing `name`"},
+  });
+  expect_invalid_params("automate.runScript", {
+      {JsonValue::object(), "missing `name`"},
+      {{{"name", "nope"}}, "no such script"},
+  });
   EXPECT_TRUE(window().undo.empty());
 }
 
@@ -394,24 +390,19 @@ TEST_F(Extra, ImportJsonRecordsMakesASheet) {
 }
 
 TEST_F(Extra, ImportDelimitedText) {
-  struct Case {
-    JsonValue params;
-    const char* b2;
-    const char* sheet;
-  };
-  const Case cases[] = {
-      {{{"text", "x\ty\n1\t2"}}, "2", nullptr},
-      {{{"text", "x;y\n1;2"}}, "", nullptr},  // semicolons are never guessed
-      {{{"text", "x;y\n1;2"}, {"delimiter", ";"}}, "2", nullptr},
-      {{{"text", "x,y\n=A1,'007"}}, "7", nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.params.dump());
-    JsonValue r = run("data.fromTextCsv", c.params);
+  // What B2 of the new sheet shows; the answer names that sheet.
+  const auto b2 = [&](const JsonValue& params) {
+    JsonValue r = run("data.fromTextCsv", params);
     const std::size_t last = window().workbook->sheets.size() - 1;
-    EXPECT_EQ(r["sheet"], sheet(last).name);
-    EXPECT_EQ(sheet(last).value_at(1, 1).display_text(), c.b2);
-  }
+    EXPECT_EQ(r["sheet"], sheet(last).name) << params.dump();
+    return sheet(last).value_at(1, 1).display_text();
+  };
+  expect_results<JsonValue, std::string>(b2, {
+      {{{"text", "x\ty\n1\t2"}}, "2"},
+      {{{"text", "x;y\n1;2"}}, ""},  // semicolons are never guessed
+      {{{"text", "x;y\n1;2"}, {"delimiter", ";"}}, "2"},
+      {{{"text", "x,y\n=A1,'007"}}, "7"},
+  });
   EXPECT_EQ(error_of("data.fromTextCsv", {{"text", ""}}), "The file is empty.");
   EXPECT_TRUE(error_of("data.fromTextCsv", {{"text", "[1,"}}).starts_with("invalid parameters for `data.getData`: "));
   EXPECT_TRUE(error_of("data.fromTextCsv", {{"text", "a\"b"}, {"delimiter", "\""}})

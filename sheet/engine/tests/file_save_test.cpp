@@ -16,6 +16,7 @@
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/file_access.h"
+#include "sheet/engine/tests/expect_each.h"
 #include "common/json/base64.h"
 #include "sheet/xlsx/xlsx_writer.h"
 
@@ -62,24 +63,21 @@ protected:
 TEST_F(FileSaveTest, OneSheetKindsLeaveTheWindowAsItWas) {
   fill_small();
   ASSERT_TRUE(window().is_dirty());
-  struct Case {
-    std::string name;
-    std::string text;
+  // The text written; the answer counts its bytes and the window keeps no path.
+  const auto saved = [&](const char* name) -> std::string {
+    auto r = run("file.save", {{"path", path(name)}});
+    if (!r) return "error: " + r.error();
+    const std::string text = file_text(dir / name);
+    EXPECT_EQ(*r, (JsonValue{{"path", path(name)}, {"bytes", text.size()}})) << name;
+    EXPECT_TRUE(window().is_dirty()) << name;
+    EXPECT_FALSE(window().path) << name;
+    return text;
   };
-  const Case cases[] = {
+  expect_each(saved, {
       {"out.csv", "1,\r\n,x\r\n"},
       {"out.TSV", "1\t\r\n\tx\r\n"},
       {"out.txt", "1\t\r\n\tx\r\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto r = run("file.save", {{"path", path(c.name)}});
-    ASSERT_TRUE(r) << r.error();
-    EXPECT_EQ(*r, (JsonValue{{"path", path(c.name)}, {"bytes", c.text.size()}}));
-    EXPECT_EQ(file_text(dir / c.name), c.text);
-    EXPECT_TRUE(window().is_dirty());
-    EXPECT_FALSE(window().path);
-  }
+  });
   auto html = run("file.save", {{"path", path("page.htm")}});
   ASSERT_TRUE(html) << html.error();
   EXPECT_TRUE(file_text(dir / "page.htm").starts_with("<!doctype html>"));
@@ -126,11 +124,15 @@ TEST_F(FileSaveTest, CsvWindowSavesBackAsCsvAndBecomesCleanOnlyAsAWholeWorkbook)
 
 TEST_F(FileSaveTest, RefusedKindsWriteNothing) {
   fill_small();
-  struct Case {
-    std::string name;
-    std::string error;
+  // The refusal ("" when it saves); nothing is written, not even a temporary file.
+  const auto refusal = [&](const std::string& name) -> std::string {
+    auto r = run("file.save", {{"path", path(name)}});
+    EXPECT_FALSE(std::filesystem::exists(dir / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists(dir / (name + ".sctmp"))) << name;
+    EXPECT_TRUE(window().is_dirty()) << name;
+    return r ? std::string() : r.error();
   };
-  const Case cases[] = {
+  expect_each(refusal, {
       {"old.xls",
        "Excel 97-2003 (.xls) is supported for import only. Save as .xlsx or another supported export format."},
       {"old.XLT",
@@ -139,16 +141,7 @@ TEST_F(FileSaveTest, RefusedKindsWriteNothing) {
       {"c.ods", "ODS is supported for data import only. Save as .xlsx or another supported export format."},
       {"d.doc", "d.doc: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
       {"noext", "noext: unknown file format. Save as .xlsx, .csv, .tsv, .json or .html."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    auto r = run("file.save", {{"path", path(c.name)}});
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), c.error);
-    EXPECT_FALSE(std::filesystem::exists(dir / c.name));
-    EXPECT_FALSE(std::filesystem::exists(dir / (c.name + ".sctmp")));
-    EXPECT_TRUE(window().is_dirty());
-  }
+  });
 }
 
 TEST_F(FileSaveTest, PdfTargetRunsThePdfExportWithThePathAlone) {

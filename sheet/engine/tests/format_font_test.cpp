@@ -1,6 +1,7 @@
 // Font, colour and on/off commands.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/tests/format_fixture.h"
 
@@ -8,12 +9,9 @@ namespace tavix::format_test {
 namespace {
 
 TEST(ParseColorParam, Forms) {
-  struct Case {
-    JsonValue value;
-    std::optional<Color> want;
-  };
   const Color c00000 = Color::from_rgb(0xC00000);
-  const Case cases[] = {
+  const auto parsed = [](const JsonValue& value) { return parse_color_param(&value); };
+  expect_results<JsonValue, std::optional<Color>>(parsed, {
       {"#c00000", c00000},
       {"C00000", c00000},
       {"##C00000", c00000},
@@ -35,11 +33,7 @@ TEST(ParseColorParam, Forms) {
       {{{"tint", 0.5}}, std::nullopt},
       {5, std::nullopt},
       {nullptr, std::nullopt},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.value.dump());
-    EXPECT_EQ(parse_color_param(&k.value), k.want);
-  }
+  });
   EXPECT_EQ(parse_color_param(nullptr), std::nullopt);
 }
 

@@ -2,6 +2,7 @@
 // decimal step of a format section.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/tests/format_fixture.h"
 
@@ -9,12 +10,7 @@ namespace tavix::format_test {
 namespace {
 
 TEST(StepFormatSectionDecimals, Cases) {
-  struct Case {
-    std::string_view section;
-    int32_t step;
-    std::string_view want;
-  };
-  const Case cases[] = {
+  expect_calls<std::string_view, int32_t, std::string>(step_format_section_decimals, {
       {"0.00", 1, "0.000"},
       {"0.00", -1, "0.0"},
       {"0.0", -1, "0"},
@@ -31,23 +27,20 @@ TEST(StepFormatSectionDecimals, Cases) {
       {"0\\0", 1, "0\\0.0"},
       {"_(* \"-\"??_)", 1, "_(* \"-\"??.0_)"},
       {"\xC3\xA9 0", 1, "\xC3\xA9 0.0"},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.section);
-    EXPECT_EQ(step_format_section_decimals(k.section, k.step), k.want);
-  }
+  });
 }
 
 TEST(StepFormatDecimals, GeneralCountsTheActiveNumberAndOtherCodesStepEverySection) {
-  EXPECT_EQ(step_format_decimals("General", Value::number(1.5), 1), "0.00");
-  EXPECT_EQ(step_format_decimals("General", Value::number(3), 1), "0.0");
-  EXPECT_EQ(step_format_decimals("General", Value::text_from_str("x"), 1), "0.0");
-  EXPECT_EQ(step_format_decimals("General", Value::number(1.5), -1), "0");
-  EXPECT_EQ(step_format_decimals("General", Value::number(1.25), -1), "0.0");
-  EXPECT_EQ(step_format_decimals("General", Value::number(3), -1), "0");
-  EXPECT_EQ(step_format_decimals(kCommaFormat, Value(), 1),
-            R"(_(* #,##0.000_);_(* \(#,##0.000\);_(* "-"??.0_);_(@_))");
-  EXPECT_EQ(step_format_decimals("0;;", Value(), 1), "0.0;;");
+  expect_calls<std::string_view, Value, int32_t, std::string_view>(step_format_decimals, {
+      {"General", Value::number(1.5), 1, "0.00"},
+      {"General", Value::number(3), 1, "0.0"},
+      {"General", Value::text_from_str("x"), 1, "0.0"},
+      {"General", Value::number(1.5), -1, "0"},
+      {"General", Value::number(1.25), -1, "0.0"},
+      {"General", Value::number(3), -1, "0"},
+      {kCommaFormat, Value(), 1, R"(_(* #,##0.000_);_(* \(#,##0.000\);_(* "-"??.0_);_(@_))"},
+      {"0;;", Value(), 1, "0.0;;"},
+  });
 }
 
 TEST_F(FormatTest, NumberFormatCommands) {

@@ -9,6 +9,7 @@
 #include "sheet/engine/cmd/print/header_footer_texts.h"
 #include "sheet/engine/cmd/print/print_plan.h"
 #include "sheet/engine/tests/edit_fixture.h"
+#include "sheet/engine/tests/expect_each.h"
 
 namespace tavix {
 namespace {
@@ -148,21 +149,14 @@ namespace tavix {
 namespace {
 
 TEST(HeaderFooterTexts, FieldNames) {
-  struct Case {
-    std::string_view in, out;
-  };
-  const Case cases[] = {
+  expect_each(convert_header_field_names, {
       {"Page &[Page] of &[Pages]", "Page &P of &N"},
       {"&[page]", "&[page]"},
       {"Total &", "Total &&"},
       {"&&[Page]", "&&[Page]"},
       {"&[Date] &[Time] &[Path] &[File] &[Tab] &[Picture]", "&D &T &Z &F &A &G"},
       {"&P+1", "&P+1"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(convert_header_field_names(c.in), c.out);
-  }
+  });
 }
 
 TEST(HeaderFooterTexts, SplitAndJoin) {

@@ -3,10 +3,12 @@
 // of a multiple selection glued into one block.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/clipboard.h"
 #include "sheet/engine/cmd/html_table.h"
 #include "sheet/engine/tests/edit_fixture.h"
+#include "sheet/engine/tests/expect_each.h"
 
 namespace tavix {
 namespace {
@@ -86,11 +88,8 @@ std::string cells_text(const HtmlRows& rows) {
 }
 
 TEST(HtmlReader, ReadsTheFirstTable) {
-  struct Case {
-    std::string_view html;
-    std::string_view cells;
-  };
-  const Case cases[] = {
+  const auto cells = [](std::string_view html) { return cells_text(read_html_table(html)); };
+  expect_each(cells, {
       {"<table><tr><td>a</td><td>b</td></tr><tr><td>c</tr></table>", "[a|b|][c|]"},
       {"<TABLE><TR><TD colspan=3>a<TD>b</TABLE>", "[a|||b|]"},
       {"<table><tr><td colspan=\" +2 \">a<td colspan=-1>b<td colspan=0>c<td colspan=2x>d", "[a||b|c|d|]"},
@@ -110,11 +109,7 @@ TEST(HtmlReader, ReadsTheFirstTable) {
       {"<table><tr><td>a<script>no end", "[a|]"},
       {"<table><tr><td>tail text", "[tail text|]"},
       {"", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.html);
-    EXPECT_EQ(cells_text(read_html_table(c.html)), c.cells);
-  }
+  });
 }
 
 TEST(HtmlReader, HostileTablesStayBounded) {
@@ -141,12 +136,7 @@ TEST(HtmlReader, HostileTablesStayBounded) {
 }
 
 TEST(HtmlReader, InferredNumberFormats) {
-  struct Case {
-    std::string_view text;
-    double number;
-    std::optional<std::string> code;
-  };
-  const Case cases[] = {
+  expect_calls<std::string_view, double, std::optional<std::string>>(infer_number_format, {
       {"EUR 1,234.50", 1234.5, "\"EUR \"#,##0.00"},
       {"1.234,50 \u20AC", 1234.5, std::nullopt},
       {"12 kg", 12, "0\" kg\""},
@@ -155,11 +145,7 @@ TEST(HtmlReader, InferredNumberFormats) {
       {"abc", 1, std::nullopt},
       {"1 2", 12, std::nullopt},
       {"0.1234567890123456789012345678901", 0.1234567890123456789, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(infer_number_format(c.text, c.number), c.code);
-  }
+  });
   EXPECT_EQ(normalise_spaces("\u00A0 a \u2003 b\u00A0"), "a b");
   EXPECT_EQ(quote_format_literal("a\"b"), "\"ab\"");
   EXPECT_EQ(quote_format_literal(""), "");

@@ -2,6 +2,7 @@
 // and the range of a chart series' values.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/insert_closures.h"
 #include "sheet/formula/language.h"
 
@@ -35,14 +36,16 @@ TEST(InsertClosures, SeriesValuesRange) {
     s.values = text;
     return series_values_range(s);
   };
-  EXPECT_EQ(range_of("Sheet1!$B$2:$B$9"), RangeRef::from_corners(1, 1, 8, 1));
-  EXPECT_EQ(range_of("B:B"), RangeRef::from_corners(0, 1, kMaxRow, 1));
-  EXPECT_EQ(range_of("3:4"), RangeRef::from_corners(2, 0, 3, kMaxCol));
-  EXPECT_EQ(range_of("C7"), RangeRef::from_corners(6, 2, 6, 2));
-  EXPECT_EQ(range_of("(B2:B3,C2:C3)"), std::nullopt);
-  EXPECT_EQ(range_of("SUM(B2:B3)"), std::nullopt);
-  EXPECT_EQ(range_of(""), std::nullopt);
-  EXPECT_EQ(range_of("(("), std::nullopt);
+  expect_results<const char*, std::optional<RangeRef>>(range_of, {
+      {"Sheet1!$B$2:$B$9", RangeRef::from_corners(1, 1, 8, 1)},
+      {"B:B", RangeRef::from_corners(0, 1, kMaxRow, 1)},
+      {"3:4", RangeRef::from_corners(2, 0, 3, kMaxCol)},
+      {"C7", RangeRef::from_corners(6, 2, 6, 2)},
+      {"(B2:B3,C2:C3)", std::nullopt},
+      {"SUM(B2:B3)", std::nullopt},
+      {"", std::nullopt},
+      {"((", std::nullopt},
+  });
 }
 
 }  // namespace

@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "common/image/tests/test_png.h"
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/engine/tests/edit_fixture.h"
+#include "sheet/engine/tests/expect_each.h"
 
 namespace tavix {
 namespace {
@@ -217,22 +219,14 @@ TEST_F(InsertObjects, TextBoxTextChecksAndCountsCharacters) {
   const uint32_t rect = run("insert.shape")["shape"].get<uint32_t>();
   std::string e_acute;
   for (int i = 0; i < 32767; ++i) e_acute += "\xC3\xA9";
-  struct Case {
-    JsonValue params;
-    const char* detail;
-  };
-  const Case cases[] = {
+  expect_invalid_params("shape.setText", {
       {{{"id", -1}, {"text", "x"}}, "`id` must be a text box id"},
       {{{"id", 4294967296ull}, {"text", "x"}}, "`id` must be a text box id"},
       {{{"id", box}, {"text", 5}}, "`text` must be a string"},
       {{{"id", box}, {"text", e_acute + "x"}}, "`text` is longer than 32,767 characters"},
       {{{"id", 999}, {"text", "x"}}, "no such text box"},
       {{{"id", rect}, {"text", "x"}}, "the shape is not a text box"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.detail);
-    EXPECT_EQ(error_of("shape.setText", c.params), invalid_params_error("shape.setText", c.detail));
-  }
+  });
   const std::size_t steps = window().undo.size();
   run("shape.setText", {{"id", box}, {"text", "a"}});  // unchanged: no edit
   EXPECT_EQ(window().undo.size(), steps);
@@ -298,17 +292,12 @@ TEST_F(InsertObjects, MoveDeleteAndAnchorMode) {
 TEST_F(InsertObjects, LinkTargetsInsideAndOutside) {
   run("home.insertSheet", {{"name", "Sheet2"}});
   run("sheet.activate", {{"sheet", 0}});
-  struct Case {
-    const char* target;
-    bool external;
-  };
-  const Case cases[] = {{"Sheet2!A1", false}, {"Missing!A1", false}, {"#Data", false}, {"A1:B3", false},
-                        {"Book.xlsx", true},  {"C:\\x.xlsx", true},  {"Sheet2!Z9x", true}, {"https://example.com", true},
-                        {"a/b!A1", true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.target);
-    EXPECT_EQ(is_external_link_target(*window().workbook, 0, c.target), c.external);
-  }
+  const auto external = [&](const char* target) { return is_external_link_target(*window().workbook, 0, target); };
+  expect_results<const char*, bool>(external, {
+      {"Sheet2!A1", false}, {"Missing!A1", false}, {"#Data", false}, {"A1:B3", false},
+      {"Book.xlsx", true},  {"C:\\x.xlsx", true},  {"Sheet2!Z9x", true}, {"https://example.com", true},
+      {"a/b!A1", true},
+  });
 }
 
 TEST_F(InsertObjects, LinkWritesTextAndStyleAndRemoves) {
@@ -337,11 +326,22 @@ TEST_F(InsertObjects, LinkWritesTextAndStyleAndRemoves) {
 }
 
 TEST_F(InsertObjects, OpenLinkAllowsOnlyWebAndMailAddresses) {
-  struct Case {
-    const char* url;
-    const char* error;  // empty: opened
+  // The refusal, or "" when the address goes out to be opened.
+  const auto refusal = [&](const char* url) -> std::string {
+    state.ui_requests.clear();
+    CommandResult r = execute_command(state, "link.open", {{"url", url}});
+    if (!r.has_value()) {
+      EXPECT_TRUE(state.ui_requests.empty()) << url;
+      return r.error();
+    }
+    EXPECT_EQ(state.ui_requests.size(), 1u) << url;
+    if (state.ui_requests.size() == 1) {
+      EXPECT_EQ(state.ui_requests[0].kind, UiRequest::Kind::OpenAddress) << url;
+      EXPECT_EQ(*state.ui_requests[0].text, (*r)["opened"].get<std::string>()) << url;
+    }
+    return "";
   };
-  const Case cases[] = {
+  expect_each(refusal, {
       {"https://example.com/a b", ""},
       {"HTTP://example.com", ""},
       {"\thttps://example.com\t", ""},
@@ -356,22 +356,7 @@ TEST_F(InsertObjects, OpenLinkAllowsOnlyWebAndMailAddresses) {
       {"https://a\nb", "The link contains control characters."},
       {"\\\\server\\share", "Links to network locations aren't opened."},
       {"//server/share", "Links to network locations aren't opened."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.url);
-    state.ui_requests.clear();
-    CommandResult r = execute_command(state, "link.open", {{"url", c.url}});
-    if (std::string_view(c.error).empty()) {
-      ASSERT_TRUE(r.has_value()) << r.error();
-      ASSERT_EQ(state.ui_requests.size(), 1u);
-      EXPECT_EQ(state.ui_requests[0].kind, UiRequest::Kind::OpenAddress);
-      EXPECT_EQ(*state.ui_requests[0].text, (*r)["opened"].get<std::string>());
-    } else {
-      ASSERT_FALSE(r.has_value());
-      EXPECT_EQ(r.error(), c.error);
-      EXPECT_TRUE(state.ui_requests.empty());
-    }
-  }
+  });
   EXPECT_EQ(error_of("link.open", {{"cell", "Z9"}}), "There's no hyperlink in this cell.");
 }
 

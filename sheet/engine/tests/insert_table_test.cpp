@@ -157,12 +157,8 @@ TEST_F(TableTest, AHeaderRowPushesTheBlockDownAndFormulasKeepTheirAddresses) {
   expect_shown({{"A1", "Column1"}, {"C1", "Column3"}, {"A2", "1"}, {"C3", "6"}, {"D1", "stays"}});
   // The formulas keep the addresses they had: they now read the new header
   // and the moved cells under it.
-  EXPECT_EQ(input("E1"), "=SUM(A1:C2)");
-  EXPECT_EQ(shown("E1"), "6");
-  EXPECT_EQ(input("E2"), "=B2");
-  EXPECT_EQ(shown("E2"), "2");
-  EXPECT_EQ(input("E3"), "=A1");
-  EXPECT_EQ(shown("E3"), "Column1");
+  expect_inputs({{"E1", "=SUM(A1:C2)"}, {"E2", "=B2"}, {"E3", "=A1"}});
+  expect_shown({{"E1", "6"}, {"E2", "2"}, {"E3", "Column1"}});
   run("edit.undo");
   EXPECT_EQ(window().workbook.get(), before.get());
 }
@@ -325,8 +321,7 @@ TEST_F(TableTest, TotalRowOverwritesTheRowBelow) {
   EXPECT_EQ(shown("A6"), "Total");
   EXPECT_EQ(sheet().cell_at(5, 1), nullptr);
   EXPECT_EQ(input("C6"), "=SUBTOTAL(109,Table1[Qty])");
-  EXPECT_EQ(shown("C6"), "100");
-  EXPECT_EQ(shown("D6"), "beside");
+  expect_shown({{"C6", "100"}, {"D6", "beside"}});
   run("edit.undo");
   EXPECT_EQ(window().workbook.get(), before.get());
   EXPECT_EQ(shown("B6"), "keep?");
@@ -421,9 +416,8 @@ TEST_F(TableTest, RenameRewritesFormulasEverywhere) {
   run("cell.set", {{"sheet", "Other"}, {"cell", "A1"}, {"input", "=SUM(TABLE1[Price])"}});
   run("table.rename", {{"table", "Table1"}, {"name", "Sales"}});
   EXPECT_EQ(table().name, "Sales");
-  EXPECT_EQ(input("E1"), "=SUM(Sales[Qty])");
+  expect_inputs({{"E1", "=SUM(Sales[Qty])"}, {"E2", "=ROWS(Sales)"}});
   EXPECT_EQ(shown("E1"), "100");
-  EXPECT_EQ(input("E2"), "=ROWS(Sales)");
   EXPECT_EQ(sheet(1).input_text_at(0, 0), "=SUM(Sales[Price])");
   // Its own name in another case is no clash.
   run("table.rename", {{"table", "Sales"}, {"name", "sales"}});
@@ -486,11 +480,8 @@ TEST_F(TableTest, ConvertToRangeKeepsTheTextOfTableReferences) {
   run("cell.set", {{"sheet", "Other"}, {"cell", "A1"}, {"input", "=SUM(Table1[Price])"}});
   run("table.convertToRange", {{"table", "Table1"}});
   EXPECT_TRUE(sheet().tables.empty());
-  EXPECT_EQ(input("F1"), "=SUM(Table1[Qty])");
-  EXPECT_EQ(shown("F1"), "#REF!");
-  EXPECT_EQ(input("F2"), "=ROWS(Table1[#All])");
-  EXPECT_EQ(shown("F2"), "#REF!");
-  EXPECT_EQ(shown("F3"), "100");
+  expect_inputs({{"F1", "=SUM(Table1[Qty])"}, {"F2", "=ROWS(Table1[#All])"}});
+  expect_shown({{"F1", "#REF!"}, {"F2", "#REF!"}, {"F3", "100"}});
   EXPECT_EQ(sheet(1).input_text_at(0, 0), "=SUM(Table1[Price])");
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/detail/names.h"
@@ -51,49 +52,32 @@ protected:
 TEST(DefinedNameText, Validity) {
   const std::string long_ok(255, 'a');
   const std::string too_long(256, 'a');
-  struct Case {
-    std::string_view text;
-    bool valid;
-  } cases[] = {
+  expect_results<std::string, bool>(is_valid_defined_name, {
       {"Sales_2024", true}, {"_x", true},    {"\\path", true},  {"Tax\xC3\xA9", true}, {"Rate", true},
       {"CAT", true},        {"R1X", true},   {"C1A", true},     {"a.b?c", true},       {long_ok, true},
       {"2024", false},      {"A1", false},   {"$B$7", false},   {"R", false},          {"r12", false},
       {"C", false},         {"c7", false},   {"RC", false},     {"R1C1", false},       {"rc3", false},
       {"Total Sales", false}, {too_long, false}, {"", false},   {"a-b", false},        {"\xFF\xFE", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text.substr(0, 20)));
-    EXPECT_EQ(is_valid_defined_name(c.text), c.valid);
-  }
+  });
 }
 
 TEST(DefinedNameText, LabelsBecomeNames) {
-  struct Case {
-    std::string_view label;
-    std::optional<std::string> name;
-  } cases[] = {
+  expect_results<std::string_view, std::optional<std::string>>(label_to_defined_name, {
       {"Total Sales", "Total_Sales"}, {"  Jan  ", "Jan"}, {"2020", "_2020"}, {"", std::nullopt},
       {"   ", std::nullopt},          {"a.b", "a.b"},     {"A1", "_A1"},     {"Q1-Q2", "Q1_Q2"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.label));
-    EXPECT_EQ(label_to_defined_name(c.label), c.name);
-  }
+  });
 }
 
 TEST(DefinedNameText, AbsoluteTextsAndReferenceLists) {
   EXPECT_EQ(absolute_cell_text(4, 2), "$C$5");
   EXPECT_EQ(absolute_range_text("Data", RangeRef::single(at("B2"))), "Data!$B$2:$B$2");
   EXPECT_EQ(absolute_range_text("Q1 Data", RangeRef::from_corners(1, 1, 4, 3)), "'Q1 Data'!$B$2:$D$5");
-  struct Case {
-    std::string_view in, out;
-  } cases[] = {
+  expect_each(normalise_reference_list, {
       {"Sheet1!$B$2:$B$4, $D$1", "B2:B4,D1"},
       {"'My Sheet'!$A$1,B2", "A1,B2"},
       {"'It''s'!$C$3", "C3"},
       {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(normalise_reference_list(c.in), c.out) << c.in;
+  });
 }
 
 // --- removal rules
@@ -158,21 +142,19 @@ TEST_F(NamesTest, DefiningReplacesTheSameNameInItsScopeOnly) {
 
 TEST_F(NamesTest, RefersToIsStoredRelativeToA1) {
   window().set_selection({RangeRef::single(at("C3"))}, at("C3"), at("C3"));
-  struct Case {
-    std::string_view refers_to, stored;
-  } cases[] = {
+  // The formula the name stores; the command's error when it fails.
+  const auto stored = [&](std::string_view refers_to) -> std::string {
+    auto r = run("formulas.defineName", {{"name", "N"}, {"refersTo", refers_to}});
+    if (!r.has_value()) return "error: " + r.error();
+    return names().back().formula;
+  };
+  expect_each(stored, {
       {"==Sheet1!C4", "Sheet1!A2"},
       {"=Sheet1!$C$4", "Sheet1!$C$4"},
       {"=$C4", "$C2"},
       {"=A1", "XFC1048575"},
       {"=  1 + 2", "  1 + 2"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.refers_to));
-    auto r = run("formulas.defineName", {{"name", "N"}, {"refersTo", c.refers_to}});
-    ASSERT_TRUE(r.has_value()) << r.error();
-    EXPECT_EQ(names().back().formula, c.stored);
-  }
+  });
 }
 
 TEST_F(NamesTest, WithoutRefersToTheSelectionIsNamed) {

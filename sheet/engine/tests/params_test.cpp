@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/formula/language.h"
 
@@ -24,16 +25,24 @@ protected:
   }
 
   static JsonValue P(const char* json) { return JsonValue::parse(json); }
+  // A reader's value; a failure is a test failure that shows its error.
+  template <class T>
+  static T value_of(const std::expected<T, std::string>& got) {
+    EXPECT_TRUE(got) << got.error();
+    return got.value_or(T{});
+  }
+  // A reader's error; "" when it succeeds where it must fail.
+  template <class T>
+  static std::string error_of(const std::expected<T, std::string>& got) {
+    return got ? std::string() : got.error();
+  }
 
   EngineState state;
 };
 
 TEST_F(ParamsTest, SheetChoice) {
-  struct Case {
-    const char* params;
-    std::size_t sheet;
-  };
-  const Case cases[] = {
+  const auto sheet = [&](const char* params) { return value_of(param_sheet_range(state, P(params))); };
+  expect_results<const char*, std::size_t>(sheet, {
       {R"({})", 1},
       {R"({"sheet":"SHEET1"})", 0},
       {R"({"sheet":3})", 3},
@@ -47,21 +56,12 @@ TEST_F(ParamsTest, SheetChoice) {
       {R"({"range":5,"cell":"sheet1!B2"})", 0},          // a range that is not a string is passed over
       {R"({"range":"A1","cell":"Sheet1!B2"})", 1},       // `cell` is not read when `range` is a string
       {R"([1,2])", 1},                                   // not an object: every key absent
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.params);
-    auto got = param_sheet_range(state, P(c.params));
-    ASSERT_TRUE(got) << got.error();
-    EXPECT_EQ(*got, c.sheet);
-  }
+  });
 }
 
 TEST_F(ParamsTest, RangeChoice) {
-  struct Case {
-    const char* params;
-    std::vector<RangeRef> ranges;
-  };
-  const Case cases[] = {
+  const auto ranges = [&](const char* params) { return value_of(param_range_or_selection(state, P(params))); };
+  expect_results<const char*, std::vector<RangeRef>>(ranges, {
       {R"({})", {r("B2:C3"), r("E5")}},
       {R"({"range":5})", {r("B2:C3"), r("E5")}},
       {R"({"range":"Sheet2!A1:B2,D4"})", {r("A1:B2"), r("D4")}},
@@ -70,13 +70,7 @@ TEST_F(ParamsTest, RangeChoice) {
       {R"({"range":"3:1"})", {RangeRef::whole_rows(0, 2)}},
       {R"({"range":"$b$2:a1,A1,a1"})", {r("A1:B2"), r("A1"), r("A1")}},
       {R"({"range":5,"cell":"B2"})", {r("B2")}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.params);
-    auto got = param_range_or_selection(state, P(c.params));
-    ASSERT_TRUE(got) << got.error();
-    EXPECT_EQ(*got, c.ranges);
-  }
+  });
 }
 
 TEST_F(ParamsTest, CellUnderAKey) {
@@ -91,42 +85,26 @@ TEST_F(ParamsTest, CellUnderAKey) {
 }
 
 TEST_F(ParamsTest, ErrorsNameTheParameter) {
-  struct Case {
-    const char* params;
-    const char* error;
-  };
-  const Case sheet_cases[] = {
+  const auto sheet_error = [&](const char* params) { return error_of(param_sheet_range(state, P(params))); };
+  expect_results<const char*, std::string>(sheet_error, {
       {R"({"sheet":"Nope"})", "invalid parameters for `sheet`: no sheet named `Nope`"},
       {R"({"sheet":7})", "invalid parameters for `sheet`: no such sheet"},
       {R"({"sheet":"Nope","range":"Also!A1"})", "invalid parameters for `sheet`: no sheet named `Nope`"},
       {R"({"range":"Sheet1!A1,Sheet2!B2"})", "invalid parameters for `range`: no sheet named `Sheet1!A1,Sheet2`"},
       {R"({"cell":"Nope!B2"})", "invalid parameters for `range`: no sheet named `Nope`"},
-  };
-  for (const Case& c : sheet_cases) {
-    SCOPED_TRACE(c.params);
-    auto got = param_sheet_range(state, P(c.params));
-    ASSERT_FALSE(got);
-    EXPECT_EQ(got.error(), c.error);
-  }
-  const Case range_cases[] = {
+  });
+  const auto range_error = [&](const char* params) { return error_of(param_range_or_selection(state, P(params))); };
+  expect_results<const char*, std::string>(range_error, {
       {R"({"range":"A1,,C3"})", "invalid parameters for `range`: not a range: ``"},
       {R"({"range":"Sheet2!"})", "invalid parameters for `range`: not a range: ``"},
       {R"({"range":"A1:"})", "invalid parameters for `range`: not a range: `A1:`"},
       {R"({"range":"A1, B0 ,C3"})", "invalid parameters for `range`: not a range: ` B0 `"},
       {R"({"cell":"XFE1"})", "invalid parameters for `range`: not a range: `XFE1`"},
+  });
+  const auto cell_error = [&](const char* params, const char* key) {
+    return error_of(param_cell_named(state, P(params), key, 1));
   };
-  for (const Case& c : range_cases) {
-    SCOPED_TRACE(c.params);
-    auto got = param_range_or_selection(state, P(c.params));
-    ASSERT_FALSE(got);
-    EXPECT_EQ(got.error(), c.error);
-  }
-  struct CellCase {
-    const char* params;
-    const char* key;
-    const char* error;
-  };
-  const CellCase cell_cases[] = {
+  expect_calls<const char*, const char*, std::string>(cell_error, {
       {R"({"at":3})", "at", "invalid parameters for `cell`: invalid cell reference `3` for `at`"},
       {R"({"at":true})", "at", "invalid parameters for `cell`: invalid cell reference `true` for `at`"},
       {R"({"at":{"row":1}})", "at", "invalid parameters for `cell`: invalid cell reference `{\"row\":1}` for `at`"},
@@ -136,13 +114,7 @@ TEST_F(ParamsTest, ErrorsNameTheParameter) {
       {R"({"fromCell":"Sheet1!B2"})", "fromCell",
        "invalid parameters for `cell`: `Sheet1!B2` for `fromCell` names a sheet other than the one this command "
        "works on"},
-  };
-  for (const CellCase& c : cell_cases) {
-    SCOPED_TRACE(c.params);
-    auto got = param_cell_named(state, P(c.params), c.key, 1);
-    ASSERT_FALSE(got);
-    EXPECT_EQ(got.error(), c.error);
-  }
+  });
 }
 
 TEST_F(ParamsTest, ReadersOnlyReadTheState) {
@@ -177,27 +149,22 @@ TEST(ParamsNoWorkbook, LocationReadersAndChecks) {
 }
 
 TEST(SplitSheetReference, LastBangAndApostrophes) {
-  struct Case {
-    const char* text;
-    std::optional<std::string> sheet;
-    const char* rest;
+  // The sheet part, if any, and the rest.
+  using Split = std::pair<std::optional<std::string>, std::string>;
+  const auto split = [](const char* text) {
+    SheetReference got = split_sheet_reference(text);
+    return Split{got.sheet, std::string(got.rest)};
   };
-  const Case cases[] = {
-      {"B2", std::nullopt, "B2"},
-      {"'Q1 Sales'!B2", "Q1 Sales", "B2"},
-      {"Q1 Sales!B2", "Q1 Sales", "B2"},
-      {"'It''s'!B2", "It's", "B2"},
-      {"a!b!C3", "a!b", "C3"},
-      {"''''!A1", "", "A1"},
-      {"!A1", "", "A1"},
-      {"Sheet2!", "Sheet2", ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    SheetReference got = split_sheet_reference(c.text);
-    EXPECT_EQ(got.sheet, c.sheet);
-    EXPECT_EQ(got.rest, c.rest);
-  }
+  expect_results<const char*, Split>(split, {
+      {"B2", Split{std::nullopt, "B2"}},
+      {"'Q1 Sales'!B2", Split{"Q1 Sales", "B2"}},
+      {"Q1 Sales!B2", Split{"Q1 Sales", "B2"}},
+      {"'It''s'!B2", Split{"It's", "B2"}},
+      {"a!b!C3", Split{"a!b", "C3"}},
+      {"''''!A1", Split{"", "A1"}},
+      {"!A1", Split{"", "A1"}},
+      {"Sheet2!", Split{"Sheet2", ""}},
+  });
 }
 
 TEST(ValueReaders, WrongTypeCountsAsAbsent) {

@@ -3,6 +3,7 @@
 // parsing and matching, and every bound chart following a refresh.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/cmd/pivot_commands.h"
 
 namespace tavix {
@@ -78,11 +79,7 @@ TEST(PivotChartSeries, AtMostTheFirstTenThousandItemRows) {
 
 TEST(PivotChartSeries, BindingTextsParseAndMatch) {
   using Ref = std::optional<std::pair<std::string, std::string>>;
-  struct Case {
-    std::string text;
-    Ref want;
-  };
-  const std::vector<Case> cases{
+  expect_results<const char*, Ref>(parse_pivot_ref, {
       {"Data!Pivot1", Ref({"Data", "Pivot1"})},
       {"  [Book1.xlsx]Data ! Pivot1 ", Ref({"Data", "Pivot1"})},
       {"'My ''own'' data'!P", Ref({"My 'own' data", "P"})},
@@ -92,11 +89,7 @@ TEST(PivotChartSeries, BindingTextsParseAndMatch) {
       {"NoSeparator", std::nullopt},
       {"!P", std::nullopt},
       {"Data!", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(parse_pivot_ref(c.text), c.want);
-  }
+  });
   EXPECT_TRUE(pivot_ref_matches("[x]DATA!pivot1", "Data", "Pivot1"));
   EXPECT_FALSE(pivot_ref_matches("Data!Pivot2", "Data", "Pivot1"));
   EXPECT_FALSE(pivot_ref_matches("Other!Pivot1", "Data", "Pivot1"));

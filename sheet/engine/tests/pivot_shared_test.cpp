@@ -6,24 +6,19 @@
 #include "sheet/engine/list_filters.h"
 #include "sheet/engine/pivot_shared.h"
 #include "sheet/engine/tests/edit_fixture.h"
+#include "sheet/engine/tests/expect_each.h"
 
 namespace tavix {
 namespace {
 
 TEST(QuoteNameIfNeeded, BareOnlyWhenTheNameReadsBackAsOneSheet) {
-  struct Case {
-    std::string_view name, quoted;
-  } cases[] = {
+  expect_each(quote_name_if_needed, {
       {"Sales", "Sales"},         {"Q1_2024", "Q1_2024"},   {"Net.Sales", "Net.Sales"}, {"Città", "Città"},
       {"My Sheet", "'My Sheet'"}, {"2024", "'2024'"},       {"", "''"},                 {"O'Brien", "'O''Brien'"},
       {"A-B", "'A-B'"},
       // A cell address or a boolean written bare would read as that instead.
       {"A1", "'A1'"},             {"true", "'true'"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(quote_name_if_needed(c.name), c.quoted);
-  }
+  });
 }
 
 TEST(QualifiedRangeText, BothCornersAbsolute) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/cmd/print/print_commands.h"
 #include "sheet/engine/cmd/print/sheet_pdf.h"
 #include "sheet/engine/tests/edit_fixture.h"
@@ -59,22 +60,14 @@ TEST_F(PrintCommands, ExportAndPrintToAPath) {
 }
 
 TEST_F(PrintCommands, BadRequests) {
-  struct Case {
-    std::string_view id;
-    JsonValue args;
-    std::string_view error;
-  };
-  const Case cases[] = {
+  const Workbook* before = window().workbook.get();
+  const auto error = [&](std::string_view id, const JsonValue& args) { return error_of(id, args); };
+  expect_calls<std::string_view, JsonValue, std::string_view>(error, {
       {"file.exportPdf", {{"sheets", "ALL"}},
        "invalid parameters for `file.exportPdf`: `sheets` must be active or all, not `ALL`"},
       {"file.print", {{"range", " Q "}}, "invalid parameters for `file.print`: not a range: `Q`"},
       {"file.printPreview", {{"page", 3}}, "invalid parameters for `file.printPreview`: there are only 1 pages"},
-  };
-  const Workbook* before = window().workbook.get();
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    EXPECT_EQ(error_of(c.id, c.args), c.error);
-  }
+  });
   EXPECT_EQ(window().workbook.get(), before);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet/engine/tests/expect_each.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
 #include "sheet/formula/rewrite.h"
@@ -420,23 +421,18 @@ TEST(DescriptionServices, TablesNamesEditRangesAndPrecedents) {
 }
 
 TEST(FormulaServices, QualifyOnlyUnqualifiedReferences) {
-  struct Case {
-    std::string_view in, want;
+  const auto qualified = [](std::string_view in) -> std::string {
+    auto tree = parse_formula(in);
+    if (!tree.has_value()) return "not a formula";
+    const auto qualify = [](FormulaExpr& node) { qualify_unqualified_reference("My Data", node); };
+    return formula_to_text(rewrite_references(std::move(*tree), qualify));
   };
-  const Case cases[] = {
+  expect_each(qualified, {
       {"A1+B2:C3", "'My Data'!A1+'My Data'!B2:C3"},
       {"Other!A1+A2", "Other!A1+'My Data'!A2"},
       {"SUM(1,2)&\"A1\"", "SUM(1,2)&\"A1\""},
       {"Rate*2", "Rate*2"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.in));
-    auto tree = parse_formula(c.in);
-    ASSERT_TRUE(tree.has_value());
-    const FormulaExpr out =
-        rewrite_references(std::move(*tree), [](FormulaExpr& node) { qualify_unqualified_reference("My Data", node); });
-    EXPECT_EQ(formula_to_text(out), c.want);
-  }
+  });
 }
 
 TEST(OutlineServices, GroupPredicatesAtTheEdges) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/command.h"
 #include "sheet/engine/engine_state.h"
@@ -1074,11 +1075,8 @@ TEST_F(SheetStructTest, CellRecordsFollowTheLineRule) {
 }
 
 TEST(LineRule, MapPositionAndRekeying) {
-  struct Case {
-    LineEdit edit;
-    CellRef from;
-    std::optional<CellRef> to;
-  } cases[] = {
+  const auto mapped = [](const LineEdit& edit, CellRef from) { return edit.map_position(from); };
+  expect_calls<LineEdit, CellRef, std::optional<CellRef>>(mapped, {
       {{Axis::Rows, 4, 3, false}, {3, 2}, CellRef{3, 2}},
       {{Axis::Rows, 4, 3, false}, {4, 2}, std::nullopt},
       {{Axis::Rows, 4, 3, false}, {6, 2}, std::nullopt},
@@ -1089,11 +1087,7 @@ TEST(LineRule, MapPositionAndRekeying) {
       // The rule itself has no sheet end, only the 32-bit one.
       {{Axis::Rows, 0, 10, true}, {kMaxRow, 0}, CellRef{kMaxRow + 10, 0}},
       {{Axis::Rows, 0, UINT32_MAX, true}, {1, 0}, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.from.to_a1());
-    EXPECT_EQ(c.edit.map_position(c.from), c.to);
-  }
+  });
 
   // Several records landing on one cell: the one with the largest old
   // position stays; the rebuilt map is in new-position order.
@@ -1317,23 +1311,16 @@ TEST(RetargetFormulaText, FollowsTheEditsOfTheEditedSheet) {
   const StructuralChange insert_rows[] = {{StructuralChange::Insert{1, 2, Axis::Rows}}};
   const StructuralChange insert_then_delete[] = {{StructuralChange::Insert{1, 2, Axis::Rows}},
                                                  {StructuralChange::Delete{0, 1, Axis::Columns}}};
-  struct Case {
-    std::string_view text;
-    std::string_view host;
-    std::span<const StructuralChange> changes;
-    std::string_view want;
+  const auto retargeted = [](std::string_view text, std::string_view host, std::span<const StructuralChange> changes) {
+    return retarget_formula_text(text, host, "Sheet1", changes);
   };
-  const Case cases[] = {
+  expect_calls<std::string_view, std::string_view, std::span<const StructuralChange>, std::string>(retargeted, {
       {"SUM(A1:A3)", "Sheet1", insert_rows, "SUM(A1:A5)"},
       {"Sheet1!$B$2*2", "Other", insert_rows, "Sheet1!$B$4*2"},
       {"Other!B2", "Sheet1", insert_rows, "Other!B2"},
       {"SUM(A1:A3)+B2", "Sheet1", insert_then_delete, "SUM(#REF!)+A4"},
       {"SUM((A1", "Sheet1", insert_rows, "SUM((A1"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(retarget_formula_text(c.text, c.host, "Sheet1", c.changes), c.want);
-  }
+  });
 }
 
 }  // namespace

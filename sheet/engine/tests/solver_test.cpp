@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/cmd/solver.h"
 #include "sheet/engine/tests/edit_fixture.h"
 #include "sheet/engine/tests/expect_each.h"
@@ -112,21 +113,13 @@ TEST_F(SolverTest, ConstraintTextsAndBounds) {
 // The saved model's reference lists: each piece trimmed, absolute, under the
 // model's sheet; empty pieces and pieces that are no range are dropped.
 TEST(SolverParts, ReferenceLists) {
-  const struct {
-    std::string_view text;
-    std::string_view sheet;
-    std::vector<std::string> references;
-  } cases[] = {
+  expect_calls<std::string_view, std::string_view, std::vector<std::string>>(solver_range_list, {
       {" B1:B3 , , C5 ", "Plan", {"Plan!$B$1:$B$3", "Plan!$C$5"}},
       {"B1,nope,$D$2", "Plan", {"Plan!$B$1", "Plan!$D$2"}},
       // A typed sheet gives way to the model's sheet; a name with a space is quoted.
       {"Altro!A1:B2", "Dati 2024", {"'Dati 2024'!$A$1:$B$2"}},
       {"", "Plan", {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.text));
-    EXPECT_EQ(solver_range_list(c.text, c.sheet), c.references);
-  }
+  });
   EXPECT_EQ(solver_reference_text("Plan", " A1:A1 "), "Plan!$A$1") << "one cell written as a cell";
   EXPECT_EQ(solver_reference_text("Plan", "A1:"), std::nullopt);
 }
@@ -281,26 +274,24 @@ TEST_F(SolverTest, LinearModelsAgreeWithGlpk) {
 TEST_F(SolverTest, StatusesOfTheSimplexMethod) {
   type("A1", "0");
   type("A2", "0");
-  struct Case {
-    const char* objective;
-    JsonValue extra;
-    const char* status;
-  };
-  for (const Case& c : {Case{"=A1*A1", JsonValue::object(), "notLinear"},
-                        Case{"=1/0", JsonValue::object(), "notLinear"},
-                        Case{"=3*A1+2*A2", {{"nonNegative", false}}, "unbounded"},
-                        Case{"=A1+A2", {{"goal", "value"}, {"value", 10}, {"constraints", {"A1 <= 3", "A2 <= 4"}}}, "infeasible"},
-                        Case{"=A1+A2", {{"maxEvaluations", 3}}, "iterationLimit"}}) {
-    SCOPED_TRACE(c.objective);
-    type("B1", c.objective);
-    JsonValue p = c.extra;
+  // The status of a simplex run of the objective in B1 over A1:A2, which
+  // changes no value.
+  const auto status = [&](const char* objective, JsonValue p) {
+    type("B1", objective);
     p["objective"] = "B1";
     p["variables"] = "A1:A2";
     p["method"] = "simplex";
     JsonValue r = run("data.solver", p);
-    EXPECT_EQ(r["status"], c.status) << r.dump();
-    EXPECT_EQ(r["values"], JsonValue::object());
-  }
+    EXPECT_EQ(r["values"], JsonValue::object()) << objective;
+    return r["status"].is_string() ? r["status"].get<std::string>() : r.dump();
+  };
+  expect_calls<const char*, JsonValue, std::string>(status, {
+      {"=A1*A1", JsonValue::object(), "notLinear"},
+      {"=1/0", JsonValue::object(), "notLinear"},
+      {"=3*A1+2*A2", {{"nonNegative", false}}, "unbounded"},
+      {"=A1+A2", {{"goal", "value"}, {"value", 10}, {"constraints", {"A1 <= 3", "A2 <= 4"}}}, "infeasible"},
+      {"=A1+A2", {{"maxEvaluations", 3}}, "iterationLimit"},
+  });
 }
 
 TEST_F(SolverTest, GrgFindsKnownOptima) {
@@ -435,28 +426,17 @@ TEST_F(SolverTest, RefusedLimitsReportLeavesTheWorkbookAsItWas) {
   // the Answer report asked beside it all stay out.
   type("B2", "1");
   type("B10", "=3*B2");
-  struct Case {
-    const char* what;
-    JsonValue params;
-    const char* error;
-  };
-  const Case cases[] = {
-      {"an integer variable",
-       {{"objective", "B10"}, {"variables", "B2"}, {"constraints", {"B2 <= 10", "B2 int"}}, {"method", "simplex"},
+  expect_refused("data.solver", {
+      // An integer variable.
+      {{{"objective", "B10"}, {"variables", "B2"}, {"constraints", {"B2 <= 10", "B2 int"}}, {"method", "simplex"},
         {"reports", {"answer", "limits"}}},
        "The Limits report doesn't apply to models with integer or binary constraints."},
-      {"the Evolutionary method",
-       {{"objective", "B10"}, {"variables", "B2"}, {"constraints", {"B2 <= 10", "B2 >= 0"}},
+      // The Evolutionary method.
+      {{{"objective", "B10"}, {"variables", "B2"}, {"constraints", {"B2 <= 10", "B2 >= 0"}},
         {"method", "evolutionary"}, {"reports", {"limits"}}},
        "The Limits report is available for Simplex LP and GRG Nonlinear."},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const WorkbookRef before = window().workbook;
-    EXPECT_EQ(error_of("data.solver", c.params), c.error);
-    EXPECT_EQ(window().workbook.get(), before.get());
-    EXPECT_EQ(number("B2"), 1);
-  }
+  });
+  EXPECT_EQ(number("B2"), 1);
   // Without the Limits report the same integer model solves.
   JsonValue r = run("data.solver", {{"objective", "B10"}, {"variables", "B2"}, {"constraints", {"B2 <= 10", "B2 int"}},
                                     {"method", "simplex"}, {"reports", {"answer"}}});

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/cmd/view_review.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
@@ -35,20 +36,13 @@ TEST(WordList, LoadsTheFirstReadableFileTrimmedAndLowered) {
 TEST(WordList, KnownWordsAndSuffixRules) {
   const auto words = words_of({"try", "make", "box", "cat", "run", "walk", "happy"});
   const std::vector<std::string> user = {"Zorbl"};
-  struct Case {
-    const char* word;
-    bool known;
-  };
-  const Case cases[] = {
+  const auto known = [&](const char* word) { return is_known_word(words, user, word); };
+  expect_results<const char*, bool>(known, {
       {"cat", true},    {"Cat", true},     {"cats", true},    {"boxes", true},  {"tries", true},
       {"making", true}, {"walked", true},  {"walker", true},  {"walkers", true}, {"cat's", true},
       {"happily", false}, {"dogs", false}, {"zorbl", true},   {"ZORBL", true},  {"runs", true},
       {"ings", false},  {"ses", false},    {"makeing", true},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.word);
-    EXPECT_EQ(is_known_word(words, user, k.word), k.known);
-  }
+  });
 }
 
 TEST(WordList, SuggestionsAreEditsInByteOrder) {

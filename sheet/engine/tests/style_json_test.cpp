@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+#include "common/text/tests/expect_results.h"
+
 namespace tavix {
 namespace {
 
@@ -109,12 +111,13 @@ TEST(StyleJson, ReadsTheArrayFormAndLenientForms) {
 }
 
 TEST(StyleJson, ReaderErrors) {
-  // Each patch is merged into the default style's JSON before reading.
-  struct Case {
-    const char* patch;
-    const char* error;
+  // Each patch is merged into the default style's JSON before reading; ""
+  // when it reads.
+  const auto error_of = [](const char* patch) {
+    const auto got = style_from_json(merge_json(style_to_json(Style{}), JsonValue::parse(patch)));
+    return got.has_value() ? std::string() : got.error();
   };
-  const Case cases[] = {
+  expect_results<const char*, std::string>(error_of, {
       {R"({"font": {"size": null}})", "invalid type: null, expected f32"},
       {R"({"font": {"size": "11"}})", R"(invalid type: string "11", expected f32)"},
       {R"({"font": {"bold": 1}})", "invalid type: integer `1`, expected a boolean"},
@@ -158,13 +161,7 @@ TEST(StyleJson, ReaderErrors) {
       {R"([1, 2, 3, 4, 5, 6, 7])", "invalid length 7, expected fewer elements in array"},
       {R"(true)", "invalid type: boolean `true`, expected struct Style"},
       {R"(null)", "invalid type: null, expected struct Style"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.patch);
-    const auto got = style_from_json(merge_json(style_to_json(Style{}), JsonValue::parse(c.patch)));
-    ASSERT_FALSE(got.has_value());
-    EXPECT_EQ(got.error(), c.error);
-  }
+  });
 
   // A missing key names itself, at any level.
   struct Missing {
@@ -188,12 +185,11 @@ TEST(StyleJson, ReaderErrors) {
 }
 
 TEST(StyleJson, MergeJson) {
-  struct Case {
-    const char* base;
-    const char* patch;
-    const char* want;
+  // The merge as compact text (keys in order), as each row writes it.
+  const auto merged = [](const char* base, const char* patch) {
+    return merge_json(JsonValue::parse(base), JsonValue::parse(patch)).dump();
   };
-  const Case cases[] = {
+  expect_calls<const char*, const char*, std::string>(merged, {
       // Objects merge key by key, at every depth; unnamed keys stay.
       {R"({"a":1,"b":{"c":2,"d":3}})", R"({"b":{"c":5}})", R"({"a":1,"b":{"c":5,"d":3}})"},
       {R"({"a":1})", R"({"n":{"m":1}})", R"({"a":1,"n":{"m":1}})"},
@@ -209,11 +205,7 @@ TEST(StyleJson, MergeJson) {
       {R"([1,2])", R"([3])", R"([3])"},
       // Two colours of different kinds become one object with both keys.
       {R"({"color":{"Theme":[4,0]}})", R"({"color":{"Rgb":1}})", R"({"color":{"Rgb":1,"Theme":[4,0]}})"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.base) + " + " + c.patch);
-    EXPECT_EQ(merge_json(JsonValue::parse(c.base), JsonValue::parse(c.patch)), JsonValue::parse(c.want));
-  }
+  });
 }
 
 TEST(CfRuleJson, EveryShapeOfRule) {

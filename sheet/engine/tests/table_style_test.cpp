@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/cmd/print/sheet_pdf.h"
 
 namespace tavix {
@@ -9,21 +10,13 @@ namespace {
 
 TEST(TableStyle, Names) {
   using F = TableStyleFamily;
-  struct Case {
-    const char* name;
-    TableStyleName parsed;
-  };
-  const Case cases[] = {
+  expect_results<const char*, TableStyleName>(parse_table_style_name, {
       {"TableStyleMedium2", {F::Medium, 2}}, {"TableStyleLight1", {F::Light, 1}}, {"Dark3", {F::Dark, 3}},
       {"TableStyleDark0", {F::Dark, 1}},     {"Light+12", {F::Light, 12}},       {"Light", {F::Light, 2}},
       {"Light+", {F::Light, 2}},             {"Light-", {F::Light, 2}},          {"Light9x", {F::Light, 2}},
       {"Light99999999999", {F::Light, 2}},   {"Pretty", {F::Medium, 2}},         {"", {F::Medium, 2}},
       {"TableStyle", {F::Medium, 2}},        {"light3", {F::Medium, 2}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(parse_table_style_name(c.name), c.parsed);
-  }
+  });
 }
 
 TEST(TableStyle, Colours) {

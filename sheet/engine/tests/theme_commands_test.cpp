@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
 namespace tavix {
@@ -33,19 +34,11 @@ TEST(ThemePresets, OrderAndLookup) {
 }
 
 TEST(ThemePresets, ColorTexts) {
-  struct Case {
-    const char* text;
-    std::optional<uint32_t> value;
-  };
-  const Case cases[] = {
+  expect_results<const char*, std::optional<uint32_t>>(parse_theme_color, {
       {"#FF0000", 0xFF0000}, {"##1f", 0x1F}, {"+ABC", 0xABC}, {"AABBCCDD", 0xAABBCCDD},
       {"100000000", std::nullopt}, {"", std::nullopt}, {"#", std::nullopt}, {"-1", std::nullopt},
       {"12 ", std::nullopt}, {"xyz", std::nullopt}, {"+-1", std::nullopt}, {"000000000FF", 0xFF},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(parse_theme_color(c.text), c.value);
-  }
+  });
 }
 
 TEST_F(Themes, PresetByNameKeepsTheCallersLetters) {
