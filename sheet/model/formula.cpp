@@ -263,8 +263,10 @@ Shared<Formula> shared_formula_from_file(std::string_view text, CellRef at, Form
   return Shared<Formula>::adopt_new(new Formula(formula_from_file(std::string(text), at, shapes)));
 }
 
-Shared<Formula> quoted_formula_from_file(std::string_view rest, CellRef at, FormulaShapes* shapes,
-                                         std::size_t& length) {
+// Down a filled column this is the whole read of a formula: the shapes'
+// test and the record's building are one body, with no call between.
+[[gnu::flatten]] Shared<Formula> quoted_formula_from_file(std::string_view rest, CellRef at,
+                                                          FormulaShapes* shapes, std::size_t& length) {
   // At A1 a shape is the absolute tree, which the record keeps as such.
   if (!shapes || (at.row == 0 && at.col == 0) || !g_shift.load(std::memory_order_acquire)) return {};
   const FormulaTree* known = shapes->take_quoted(rest, at, length);
