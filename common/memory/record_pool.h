@@ -56,7 +56,9 @@ public:
       unpoison(r);
       return r;
     }
-    if (t.next != t.end) {
+    // Records set aside go before never-used ones, which would touch fresh
+    // pages.
+    if (!t.full && t.next != t.end) {
       void* r = t.next;
       t.next += kRecordBytes;
       return r;
