@@ -108,7 +108,7 @@ public:
   // is the whole test down a filled column, without a call: true when `at`
   // is that row, with `length` what matches_quoted gives there; false (the
   // kept text untouched) for any other cell, where matches_quoted answers.
-  // A shape whose text a JSON string escapes gives 0 for every cell.
+  // A shape whose text a JSON string escapes answers 0 for every cell.
   bool quoted_below(std::string_view rest, CellRef at, std::size_t& length) const noexcept {
     length = 0;
     if (!json_plain_) return true;
