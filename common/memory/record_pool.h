@@ -4,10 +4,11 @@
 // allocation apiece would make a million calls and a million malloc
 // headers.
 //
-// Each thread keeps a short list of free records and a run of never-used
-// ones, so a record costs a pop or a bump without a lock; the runs come from
-// blocks of 2 MiB, and a thread whose list grows long hands a batch back to
-// the shared list, where others take it. A record may be released on any
+// Each thread keeps a batch of free records, one more whole batch set
+// aside, and a run of never-used ones, so a record costs a pop or a bump
+// without a lock; the runs come from blocks of 2 MiB, and a thread that
+// fills a third batch hands one back to the shared list in one step, where
+// others take it whole. A record may be released on any
 // thread. Blocks are never returned to the system: a record freed is a
 // record the next workbook reuses. A thread that ends hands its records
 // back to the shared list.
@@ -16,7 +17,7 @@
 // so LeakSanitizer reaches every block and reads the aligned pointers the
 // live records hold (a record itself may be reached only through a packed,
 // unaligned pointer). A free record is cleared and poisoned but for its
-// link, so a use after its release is still caught and its old contents
+// links, so a use after its release is still caught and its old contents
 // keep nothing alive.
 //
 // There is one pool per record size; a type that takes its records from a
@@ -42,28 +43,27 @@ namespace tavix {
 
 template <std::size_t kRecordBytes>
 class RecordPool {
-  static_assert(kRecordBytes >= sizeof(void*) && kRecordBytes % alignof(void*) == 0);
+  static_assert(kRecordBytes >= 3 * sizeof(void*) && kRecordBytes % alignof(void*) == 0);
 
 public:
   // A record of kRecordBytes, aligned as a pointer is; throws bad_alloc when
   // the system has no memory left.
   static void* allocate() {
     Local& t = t_local;
-    for (;;) {
-      if (t.free) {
-        Free* r = t.free;
-        t.free = r->next;
-        --t.free_count;
-        unpoison(r);
-        return r;
-      }
-      if (t.next != t.end) {
-        void* r = t.next;
-        t.next += kRecordBytes;
-        return r;
-      }
-      if (!refill(t)) throw std::bad_alloc();
+    if (Free* r = t.free) {
+      t.free = r->next;
+      --t.free_count;
+      unpoison(r);
+      return r;
     }
+    // Records set aside go before never-used ones, which would touch fresh
+    // pages.
+    if (!t.full && t.next != t.end) {
+      void* r = t.next;
+      t.next += kRecordBytes;
+      return r;
+    }
+    return allocate_refilled();
   }
 
   // For the operator new and delete of a type of kRecordBytes: its records
@@ -84,19 +84,13 @@ public:
     auto* r = static_cast<Free*>(p);
     clear_and_poison(r);
     Local& t = t_local;
-    if (t.gone) {
-      Common& s = common();
-      const std::lock_guard lock(s.mutex);
-      push(s.free, s.free_count, r);
+    if (t.gone || !t.free) [[unlikely]] {
+      release_first(r);
       return;
     }
-    if (!t.free) (void)&t_exit;  // a thread that only releases hands them back too
-    push(t.free, t.free_count, r);
-    if (t.free_count > 2 * kBatch) {
-      Common& s = common();
-      const std::lock_guard lock(s.mutex);
-      move_records(t.free, t.free_count, s.free, s.free_count, kBatch);
-    }
+    r->next = t.free;
+    t.free = r;
+    if (++t.free_count == kBatch) [[unlikely]] set_aside(t);
   }
 
 private:
@@ -107,20 +101,26 @@ private:
   static constexpr std::size_t kBlockRecords = kBlockBytes / kRecordBytes / kBatch * kBatch;
   static_assert(kBlockRecords >= kBatch);
 
+  // A free record. Free records travel in batches, lists linked through
+  // `next`; the first record of a batch on the shared list also links the
+  // next batch and says how many records its own holds, so a batch moves
+  // between a thread and the shared list in one step, whatever its size.
   struct Free {
     Free* next;
+    Free* next_batch;
+    std::size_t batch_count;
   };
   struct Common {
     std::mutex mutex;
-    Free* free = nullptr;
-    std::size_t free_count = 0;
+    Free* batches = nullptr;
     char* next = nullptr;  // the never-used part of the newest block
     char* end = nullptr;
     std::vector<char*> blocks;  // sanitized builds: every block, for LeakSanitizer
   };
   struct Local {
-    Free* free = nullptr;
+    Free* free = nullptr;  // the batch being used, free_count records
     std::size_t free_count = 0;
+    Free* full = nullptr;  // a whole batch set aside, or null
     char* next = nullptr;  // a run of never-used records
     char* end = nullptr;
     bool gone = false;  // the thread is ending: releases go to the shared list
@@ -132,8 +132,21 @@ private:
       t.gone = true;
       Common& s = common();
       const std::lock_guard lock(s.mutex);
-      for (; t.next != t.end; t.next += kRecordBytes) push(s.free, s.free_count, reinterpret_cast<Free*>(t.next));
-      move_records(t.free, t.free_count, s.free, s.free_count, t.free_count);
+      if (t.next != t.end) {
+        // The never-used run becomes a batch.
+        Free* run = nullptr;
+        std::size_t count = 0;
+        for (; t.next != t.end; t.next += kRecordBytes, ++count) {
+          auto* r = reinterpret_cast<Free*>(t.next);
+          r->next = run;
+          run = r;
+        }
+        push_batch(s, run, count);
+      }
+      push_batch(s, t.free, t.free_count);
+      push_batch(s, t.full, kBatch);
+      t.free = t.full = nullptr;
+      t.free_count = 0;
     }
   };
 
@@ -145,6 +158,72 @@ private:
   static inline constinit thread_local Local t_local;
   static inline thread_local Exit t_exit;
 
+  // Puts the batch of `count` records at `head` (none when null) on the
+  // shared list. Called with the shared lock held.
+  static void push_batch(Common& s, Free* head, std::size_t count) noexcept {
+    if (!head) return;
+    head->next_batch = s.batches;
+    head->batch_count = count;
+    s.batches = head;
+  }
+
+  // allocate once the thread's batch and run ran out.
+  [[gnu::noinline]] static void* allocate_refilled() {
+    Local& t = t_local;
+    for (;;) {
+      if (t.free) {
+        Free* r = t.free;
+        t.free = r->next;
+        --t.free_count;
+        unpoison(r);
+        return r;
+      }
+      if (t.full) {
+        t.free = t.full;
+        t.free_count = kBatch;
+        t.full = nullptr;
+        continue;
+      }
+      if (t.next != t.end) {
+        void* r = t.next;
+        t.next += kRecordBytes;
+        return r;
+      }
+      if (!refill(t)) throw std::bad_alloc();
+    }
+  }
+
+  // release of a record that starts the thread's batch, or of one released
+  // while the thread ends.
+  [[gnu::noinline]] static void release_first(Free* r) noexcept {
+    Local& t = t_local;
+    if (t.gone) {
+      r->next = nullptr;
+      Common& s = common();
+      const std::lock_guard lock(s.mutex);
+      push_batch(s, r, 1);
+      return;
+    }
+    (void)&t_exit;  // a thread that only releases hands them back too
+    r->next = nullptr;
+    t.free = r;
+    t.free_count = 1;
+  }
+
+  // The thread's batch is whole: it is set aside, and the one set aside
+  // before, if any, goes to the shared list, so a thread keeps at most two
+  // batches and a release or an allocation between them moves no batch.
+  [[gnu::noinline]] static void set_aside(Local& t) noexcept {
+    if (t.full) {
+      Common& s = common();
+      const std::lock_guard lock(s.mutex);
+      push_batch(s, t.full, kBatch);
+    }
+    t.full = t.free;
+    t.free = nullptr;
+    t.free_count = 0;
+  }
+
 #if defined(__SANITIZE_ADDRESS__)
   static void unpoison(void* r) noexcept { ASAN_UNPOISON_MEMORY_REGION(r, kRecordBytes); }
   static void clear_and_poison(Free* r) noexcept {
@@ -155,22 +234,6 @@ private:
   static void unpoison(void*) noexcept {}
   static void clear_and_poison(Free*) noexcept {}
 #endif
-
-  static void push(Free*& list, std::size_t& count, Free* r) noexcept {
-    r->next = list;
-    list = r;
-    ++count;
-  }
-  // Moves up to `n` records from the front of `from` onto `to`.
-  static void move_records(Free*& from, std::size_t& from_count, Free*& to, std::size_t& to_count,
-                           std::size_t n) noexcept {
-    while (n-- > 0 && from) {
-      Free* r = from;
-      from = r->next;
-      --from_count;
-      push(to, to_count, r);
-    }
-  }
 
   // A fresh block of kBlockBytes, advised to be backed by a huge page; null
   // when the system has no memory left. Called with the shared lock held.
@@ -207,8 +270,10 @@ private:
     (void)&t_exit;  // registers the hand-back at thread exit
     Common& s = common();
     const std::lock_guard lock(s.mutex);
-    if (s.free) {
-      move_records(s.free, s.free_count, t.free, t.free_count, kBatch);
+    if (Free* batch = s.batches) {
+      s.batches = batch->next_batch;
+      t.free = batch;
+      t.free_count = batch->batch_count;
       return true;
     }
     if (s.next == s.end) {

@@ -108,32 +108,6 @@ inline bool read_corner(const char* text, size_t n, size_t& p, Corner& out) noex
   return true;
 }
 
-// The first and the last word of `n` bytes (n from one to two words, so
-// the two overlap or meet) against the text's.
-template <class Word>
-inline bool same_ends(const char* a, const char* b, size_t n) noexcept {
-  Word x0, y0, x1, y1;
-  std::memcpy(&x0, a, sizeof(Word));
-  std::memcpy(&y0, b, sizeof(Word));
-  std::memcpy(&x1, a + n - sizeof(Word), sizeof(Word));
-  std::memcpy(&y1, b + n - sizeof(Word), sizeof(Word));
-  return ((x0 ^ y0) | (x1 ^ y1)) == 0;
-}
-
-// The bytes of a fixed piece against the text's: the pieces between the
-// references of a shape, and most whole texts, are short, so they are
-// compared in at most four words instead of a call.
-inline bool same_bytes(const char* a, const char* b, size_t n) noexcept {
-  if (n > 32) return std::memcmp(a, b, n) == 0;
-  if (n > 16) return same_ends<uint64_t>(a, b, 16) && same_ends<uint64_t>(a + n - 16, b + n - 16, 16);
-  if (n >= 8) return same_ends<uint64_t>(a, b, n);
-  if (n >= 4) return same_ends<uint32_t>(a, b, n);
-  for (size_t i = 0; i < n; ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
-
 // True when a JSON string holds `text` byte for byte: no quote, backslash
 // or control character, which it would escape.
 bool json_plain(std::string_view text) noexcept {
@@ -143,16 +117,10 @@ bool json_plain(std::string_view text) noexcept {
   return true;
 }
 
-// Where the digits of a relative row stand in a text passed.
-struct Run {
-  uint32_t begin = 0;
-  uint32_t length = 0;
-};
-
 class TemplateText final : public ShapeText {
 public:
   TemplateText(std::string printed, std::vector<Slot> slots)
-      : printed_(std::move(printed)), slots_(std::move(slots)), json_plain_(json_plain(printed_)) {
+      : ShapeText(json_plain(printed)), printed_(std::move(printed)), slots_(std::move(slots)) {
     size_t relative_rows = 0;
     for (const Slot& s : slots_) relative_rows += !s.corner[0].row_abs + (s.area && !s.corner[1].row_abs);
     runs_.resize(relative_rows);
@@ -164,10 +132,10 @@ public:
   bool matches(std::string_view text, CellRef at) const noexcept override {
     const char* t = text.data();
     const size_t n = text.size();
-    if (next_row(at)) return n == last_.size() && same_bytes(t, last_.data(), n);
+    if (next_row(at)) return n == last_.size() && same_short_bytes(t, last_.data(), n);
     const size_t end = match_end(t, n, at);
     if (end != n) return false;
-    keep(t, end, at);
+    keep(t, end, at, found_);
     return true;
   }
 
@@ -175,16 +143,13 @@ public:
   // that needs no escape, bytes that match need none either, and stand for
   // themselves up to the quote after them.
   std::size_t matches_quoted(std::string_view rest, CellRef at) const noexcept override {
-    if (!json_plain_) return 0;
+    size_t length = 0;
+    if (quoted_below(rest, at, length)) return length;
     const char* t = rest.data();
     const size_t n = rest.size();
-    if (next_row(at)) {
-      const size_t length = last_.size();
-      return n > length && t[length] == '"' && same_bytes(t, last_.data(), length) ? length : 0;
-    }
     const size_t end = match_end(t, n, at);
     if (end >= n || t[end] != '"') return 0;
-    keep(t, end, at);
+    keep(t, end, at, found_);
     return end;
   }
 
@@ -220,7 +185,7 @@ private:
     size_t run = 0;
     for (const Slot& s : slots_) {
       const size_t fixed = s.begin - p;
-      if (n - q < fixed || !same_bytes(t + q, printed + p, fixed)) return kNoMatch;
+      if (n - q < fixed || !same_short_bytes(t + q, printed + p, fixed)) return kNoMatch;
       q += fixed;
       if (!corner_fits(t, n, q, s.corner[0], at, found_, run)) return kNoMatch;
       if (s.area) {
@@ -231,55 +196,8 @@ private:
       p = s.end;
     }
     const size_t rest = printed_.size() - p;
-    if (n - q < rest || !same_bytes(t + q, printed + p, rest)) return kNoMatch;
+    if (n - q < rest || !same_short_bytes(t + q, printed + p, rest)) return kNoMatch;
     return q + rest;
-  }
-
-  // A cell's text of the shape is one text (letters in upper case, rows
-  // without leading zeros), so the text passed for a cell tells the next
-  // row's: the same bytes with each relative row one up. The test keeps
-  // the last text it passed and compares the next row's with it, which
-  // down a filled column is the whole test. One reader uses a test at a
-  // time.
-  void keep(const char* t, size_t length, CellRef at) const noexcept {
-    try {
-      last_.assign(t, length);
-      runs_.swap(found_);
-      last_at_ = at;
-      have_last_ = true;
-    } catch (...) {
-      have_last_ = false;
-    }
-  }
-
-  // Moves the text kept to the row below it when `at` is that row; false
-  // (nothing kept) for any other cell, or where a row would wrap.
-  bool next_row(CellRef at) const noexcept {
-    if (!have_last_ || at.col != last_at_.col || at.row != last_at_.row + 1) return false;
-    have_last_ = false;
-    int shift = 0;  // bytes the runs before have grown by
-    for (Run& r : runs_) {
-      r.begin += uint32_t(shift);
-      char* digits = last_.data() + r.begin;
-      if (r.length == 7 && std::memcmp(digits, "1048576", 7) == 0) return false;
-      uint32_t i = r.length;
-      while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
-      if (i > 0) {
-        ++digits[i - 1];
-        continue;
-      }
-      // 9...9 up to 10...0: a digit more.
-      try {
-        last_.insert(last_.begin() + r.begin, '1');
-      } catch (...) {
-        return false;
-      }
-      ++r.length;
-      ++shift;
-    }
-    last_at_ = at;
-    have_last_ = true;
-    return true;
   }
 
   // Writes the corner of the shape anchored at `from`, its relative parts
@@ -322,14 +240,7 @@ private:
 
   std::string printed_;
   std::vector<Slot> slots_;
-  bool json_plain_ = false;
-  // The text passed last, for the cell last_at_, and where its relative
-  // rows' digits stand, in the order of the slots; match_end finds them
-  // in found_, which keep takes.
-  mutable std::string last_;
-  mutable CellRef last_at_;
-  mutable bool have_last_ = false;
-  mutable std::vector<Run> runs_;
+  // Where match_end finds the relative rows' digits, for keep.
   mutable std::vector<Run> found_;
 };
 

@@ -36,6 +36,47 @@ void Formula::operator delete(void* p, std::size_t size) noexcept { FormulaPool:
 void install_shape_shift(ShapeShift shift) noexcept { g_shift.store(shift, std::memory_order_release); }
 void install_shape_text(ShapeTextMaker make) noexcept { g_text_maker.store(make, std::memory_order_release); }
 
+void ShapeText::keep(const char* t, std::size_t length, CellRef at, std::vector<Run>& found) const noexcept {
+  try {
+    last_.assign(t, length);
+    runs_.swap(found);
+    last_at_ = at;
+    have_last_ = true;
+  } catch (...) {
+    have_last_ = false;
+  }
+}
+
+bool ShapeText::longer_rows(std::size_t k, CellRef at) const noexcept {
+  // 9...9 up to 10...0: a digit more, and every run after it stands a byte
+  // further on.
+  uint32_t shift = 0;
+  for (; k < runs_.size(); ++k) {
+    Run& r = runs_[k];
+    r.begin += shift;
+    char* digits = last_.data() + r.begin;
+    if (shift != 0) {
+      if (r.length == 7 && std::memcmp(digits, "1048576", 7) == 0) return false;
+      uint32_t i = r.length;
+      while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+      if (i > 0) {
+        ++digits[i - 1];
+        continue;
+      }
+    }
+    try {
+      last_.insert(last_.begin() + r.begin, '1');
+    } catch (...) {
+      return false;
+    }
+    ++r.length;
+    ++shift;
+  }
+  last_at_ = at;
+  have_last_ = true;
+  return true;
+}
+
 Shared<FormulaTree> FormulaShapes::remember(Shared<FormulaTree> shape) {
   // Its own slot when it is there, else the oldest, makes room at the front.
   std::size_t i = 0;
@@ -84,17 +125,28 @@ Shared<FormulaTree> FormulaShapes::match(std::string_view text, CellRef at) {
   return find(text, at) ? recent_[0].hand_out() : Shared<FormulaTree>();
 }
 
-Shared<FormulaTree> FormulaShapes::take_quoted(std::string_view rest, CellRef at, std::size_t& length) {
-  for (std::size_t i = 0; i < kRecent; ++i) {
+const FormulaTree* FormulaShapes::take_quoted(std::string_view rest, CellRef at, std::size_t& length) {
+  // Down a filled column the shape of the row above is first, and its
+  // test answers for the row below without a call.
+  if (const ShapeText* first = recent_[0].text; first && first->quoted_below(rest, at, length)) {
+    if (length != 0) return recent_[0].hand_out_count();
+    return take_quoted_from(1, rest, at, length);
+  }
+  return take_quoted_from(0, rest, at, length);
+}
+
+const FormulaTree* FormulaShapes::take_quoted_from(std::size_t i, std::string_view rest, CellRef at,
+                                                   std::size_t& length) {
+  for (; i < kRecent; ++i) {
     const Recent& known = recent_[i];
     if (!known.shape) break;
     if (!known.text) continue;
     length = known.text->matches_quoted(rest, at);
     if (length == 0) continue;
     if (i != 0) remember(known.shape);
-    return recent_[0].hand_out();
+    return recent_[0].hand_out_count();
   }
-  return {};
+  return nullptr;
 }
 
 const FormulaTree* FormulaShapes::find(std::string_view text, CellRef at) {
@@ -211,13 +263,20 @@ Shared<Formula> shared_formula_from_file(std::string_view text, CellRef at, Form
   return Shared<Formula>::adopt_new(new Formula(formula_from_file(std::string(text), at, shapes)));
 }
 
-Shared<Formula> quoted_formula_from_file(std::string_view rest, CellRef at, FormulaShapes* shapes,
-                                         std::size_t& length) {
+// Down a filled column this is the whole read of a formula: the shapes'
+// test and the record's building are one body, with no call between.
+[[gnu::flatten]] Shared<Formula> quoted_formula_from_file(std::string_view rest, CellRef at,
+                                                          FormulaShapes* shapes, std::size_t& length) {
   // At A1 a shape is the absolute tree, which the record keeps as such.
   if (!shapes || (at.row == 0 && at.col == 0) || !g_shift.load(std::memory_order_acquire)) return {};
-  Shared<FormulaTree> known = shapes->take_quoted(rest, at, length);
+  const FormulaTree* known = shapes->take_quoted(rest, at, length);
   if (!known) return {};
-  return Shared<Formula>::adopt_new(new Formula(std::string_view(rest.data(), length), at, std::move(known)));
+  try {
+    return Shared<Formula>::adopt_new(new Formula(std::string_view(rest.data(), length), rest.size(), at, known));
+  } catch (...) {
+    Shared<FormulaTree>::adopt(const_cast<FormulaTree*>(known));  // the count goes back
+    throw;
+  }
 }
 
 const FormulaTree* formula_shape(const Formula& f, CellRef& anchor) noexcept {

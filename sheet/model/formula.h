@@ -110,6 +110,13 @@ private:
   // An anchored record whose text is copied straight into place.
   Formula(std::string_view text, CellRef anchor, Shared<FormulaTree>&& shape)
       : anchor_row_(anchor.row), text(text), anchor_col_(uint16_t(anchor.col)), tree_(std::move(shape)) {}
+  // The same with `readable` bytes readable from the text's start, taking
+  // over a count raised on `shape` before.
+  Formula(std::string_view text, std::size_t readable, CellRef anchor, const FormulaTree* shape)
+      : anchor_row_(anchor.row),
+        text(text, readable),
+        anchor_col_(uint16_t(anchor.col)),
+        tree_(Shared<FormulaTree>::adopt(const_cast<FormulaTree*>(shape))) {}
 
   // A record is anchored exactly when its anchor is not A1: a shape
   // anchored at A1 is the absolute tree, kept as such. The anchor lives in

@@ -33,6 +33,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,29 @@ using ShapeShift = std::unique_ptr<FormulaTree> (*)(std::unique_ptr<FormulaTree>
 // Installs the move (nullptr: none). Same threading rule as the language:
 // installed once before any worker starts.
 void install_shape_shift(ShapeShift shift) noexcept;
+
+// The bytes of `a` and `b`, `n` of each, alike: the pieces between the
+// references of a shape, and most whole texts, are short, so they are
+// compared in at most four words instead of a call.
+inline bool same_short_bytes(const char* a, const char* b, std::size_t n) noexcept {
+  const auto ends = [](const char* x, const char* y, std::size_t m, auto word) noexcept {
+    using Word = decltype(word);
+    Word x0, y0, x1, y1;
+    std::memcpy(&x0, x, sizeof(Word));
+    std::memcpy(&y0, y, sizeof(Word));
+    std::memcpy(&x1, x + m - sizeof(Word), sizeof(Word));
+    std::memcpy(&y1, y + m - sizeof(Word), sizeof(Word));
+    return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+  };
+  if (n > 32) return std::memcmp(a, b, n) == 0;
+  if (n > 16) return ends(a, b, 16, uint64_t()) && ends(a + n - 16, b + n - 16, 16, uint64_t());
+  if (n >= 8) return ends(a, b, n, uint64_t());
+  if (n >= 4) return ends(a, b, n, uint32_t());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
 
 // A test of formula texts against one shape, built by the formula layer:
 // reading a text that has the form of a shape the file met before costs a
@@ -79,6 +103,75 @@ public:
   // moves it; false (`out` then says nothing) when such a part would leave
   // the sheet, where a copy writes #REF! instead.
   virtual bool copied_text(CellRef from, CellRef to, std::string& out) const = 0;
+
+  // matches_quoted for the row below the cell the test passed last, which
+  // is the whole test down a filled column, without a call: true when `at`
+  // is that row, with `length` what matches_quoted gives there; false (the
+  // kept text untouched) for any other cell, where matches_quoted answers.
+  // A shape whose text a JSON string escapes answers 0 for every cell.
+  bool quoted_below(std::string_view rest, CellRef at, std::size_t& length) const noexcept {
+    length = 0;
+    if (!json_plain_) return true;
+    if (!next_row(at)) return false;
+    const std::size_t n = last_.size();
+    if (rest.size() > n && rest[n] == '"' && same_short_bytes(rest.data(), last_.data(), n)) length = n;
+    return true;
+  }
+
+protected:
+  // Where the digits of a relative row stand in a text passed.
+  struct Run {
+    uint32_t begin = 0;
+    uint32_t length = 0;
+  };
+
+  explicit ShapeText(bool json_plain) noexcept : json_plain_(json_plain) {}
+
+  // A cell's text of the shape is one text (letters in upper case, rows
+  // without leading zeros), so the text passed for a cell tells the next
+  // row's: the same bytes with each relative row one up. The test keeps
+  // the last text it passed (`length` bytes at `t`, for `at`, its relative
+  // rows' digits at `found`, which this takes) and compares the next row's
+  // with it.
+  void keep(const char* t, std::size_t length, CellRef at, std::vector<Run>& found) const noexcept;
+
+  // Moves the text kept to the row below it when `at` is that row; false
+  // (nothing kept) for any other cell, or where a row would wrap.
+  bool next_row(CellRef at) const noexcept {
+    if (!have_last_ || at.col != last_at_.col || at.row != last_at_.row + 1) return false;
+    have_last_ = false;
+    // The bytes written below are the text's, not the runs': both are
+    // read once.
+    char* const text = last_.data();
+    const Run* const runs = runs_.data();
+    const std::size_t count = runs_.size();
+    for (std::size_t k = 0; k < count; ++k) {
+      const Run r = runs[k];
+      char* digits = text + r.begin;
+      if (r.length == 7 && std::memcmp(digits, "1048576", 7) == 0) return false;
+      uint32_t i = r.length;
+      while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+      if (i == 0) return longer_rows(k, at);
+      ++digits[i - 1];
+    }
+    last_at_ = at;
+    have_last_ = true;
+    return true;
+  }
+
+  // The text passed last, for the cell last_at_, and where its relative
+  // rows' digits stand, in the order of the slots.
+  mutable std::string last_;
+  mutable CellRef last_at_;
+  mutable bool have_last_ = false;
+  mutable std::vector<Run> runs_;
+  // The shape's text holds nothing a JSON string escapes.
+  const bool json_plain_ = false;
+
+private:
+  // The rest of next_row from run `k`, nines that became zeros: a digit
+  // more in front of them, then the runs after it as next_row moves them.
+  bool longer_rows(std::size_t k, CellRef at) const noexcept;
 };
 
 // Builds the test of `shape`, or null for a shape that has none.
@@ -105,9 +198,10 @@ public:
   // The recent shape whose text test accepts the formula at the start of
   // `rest`, the bytes of a JSON string after its opening quote and "="
   // (ShapeText::matches_quoted), with `length` the text's length; else
-  // null. The handle comes from counts raised on the shape in batches, so
-  // a column of a million records costs no atomic step each.
-  Shared<FormulaTree> take_quoted(std::string_view rest, CellRef at, std::size_t& length);
+  // null. The shape comes with one count raised on it for the caller's
+  // handle (Shared::adopt), from counts raised in batches, so a column of
+  // a million records costs no atomic step each.
+  const FormulaTree* take_quoted(std::string_view rest, CellRef at, std::size_t& length);
   // Builds the text test of `shape`, a shape met again and now the most
   // recent one, unless it was built (or found impossible) before.
   void learn_text(const Shared<FormulaTree>& shape);
@@ -156,13 +250,17 @@ private:
     }
     // One more handle on `shape`, from the spare counts.
     Shared<FormulaTree> hand_out() noexcept {
+      return Shared<FormulaTree>::adopt(const_cast<FormulaTree*>(hand_out_count()));
+    }
+    // The shape with one spare count given to the caller.
+    const FormulaTree* hand_out_count() noexcept {
       if (spare == 0) {
         constexpr uint32_t kBatch = 4096;
         shape.add_counts(kBatch);
         spare = kBatch;
       }
       --spare;
-      return Shared<FormulaTree>::adopt(const_cast<FormulaTree*>(shape.get()));
+      return shape.get();
     }
   };
   // The shapes found last, newest first. The rows of a file repeat the
@@ -184,6 +282,9 @@ private:
 
   // The text test of `shape`, built on the first ask; null when it has none.
   const ShapeText* text_test(const Shared<FormulaTree>& shape);
+  // take_quoted from the recent shape `i` on, each test asked in full.
+  [[gnu::noinline]] const FormulaTree* take_quoted_from(std::size_t i, std::string_view rest, CellRef at,
+                                                        std::size_t& length);
   // Puts `shape` first among the recent ones and gives it back.
   Shared<FormulaTree> remember(Shared<FormulaTree> shape);
 };

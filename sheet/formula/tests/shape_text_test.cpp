@@ -291,8 +291,10 @@ TEST(ShapeTextTest, GoingDownAColumnAnswersAsAFreshTest) {
   };
   // Rows (1-based) in the order read; 0 stands for a text of another form
   // at the next row, which the row after follows as usual.
+  // Rows from 90 on make a later reference gain a digit while an earlier
+  // one does not.
   std::vector<uint32_t> rows;
-  for (const uint32_t start : {2u, 7u, 96u, 995u, 9996u, 99995u, 999994u, 1048472u, 1048565u, 1048571u}) {
+  for (const uint32_t start : {2u, 7u, 96u, 995u, 9996u, 99995u, 999994u, 1048472u, 1048565u, 1048571u, 90u}) {
     for (uint32_t r = start; r < start + 8 && r <= kRowCount; ++r) rows.push_back(r);
   }
   rows.insert(rows.begin() + 5, 0);

@@ -35,6 +35,16 @@ public:
   explicit ShortText(std::string_view s) { set(s); }
   // A literal converts, so `cell ? f.text : "none"` reads as it did.
   ShortText(const char* s) { set(std::string_view(s)); }
+  // The same for `s` when `readable` bytes (at least s.size()) may be read
+  // from its start: a text kept in place is then copied in one fixed move.
+  ShortText(std::string_view s, std::size_t readable) {
+    if (s.size() <= kInline && readable > kInline) {
+      std::memcpy(b_, s.data(), sizeof b_);
+      set_inline_size(s.size());
+    } else {
+      set(s);
+    }
+  }
   ShortText(const ShortText& o) { set(o.view()); }
   ShortText(ShortText&& o) noexcept {
     std::memcpy(b_, o.b_, sizeof b_);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace tavix {
@@ -34,6 +36,18 @@ TEST(ShortText, ReadsBackWhatItWasGivenOnEitherSideOfTheInlineRoom) {
     EXPECT_EQ(t.on_heap(), s.size() > ShortText::kInline);
     EXPECT_EQ(t.c_str()[s.size()], '\0') << "the bytes end with a NUL";
     EXPECT_EQ(std::string(t), s);
+
+    // Made from bytes followed by more that may be read (a text inside a
+    // file's bytes), however many follow: the same text, nothing after it.
+    for (const std::size_t more : {std::size_t(0), std::size_t(1), ShortText::kInline, std::size_t(64)}) {
+      std::string bytes = s + std::string(more, '"');
+      const ShortText from_bytes(std::string_view(bytes.data(), s.size()), bytes.size());
+      EXPECT_EQ(from_bytes.view(), s) << more << " bytes after it";
+      EXPECT_EQ(from_bytes.on_heap(), s.size() > ShortText::kInline);
+      EXPECT_EQ(from_bytes.c_str()[s.size()], '\0');
+      bytes.assign(bytes.size(), '!');  // the bytes read are a copy
+      EXPECT_EQ(from_bytes, t);
+    }
 
     ShortText copy(t);
     EXPECT_EQ(copy, t);

@@ -1,0 +1,86 @@
+#include "common/memory/record_pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace tavix {
+namespace {
+
+// A size of its own, so no other user of the pool shares these records.
+using Pool = RecordPool<72>;
+
+// Takes `n` records, each filled with its own byte, and checks that no two
+// overlap and each is aligned as a pointer is.
+std::vector<void*> take(std::size_t n) {
+  std::vector<void*> out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    void* r = Pool::allocate();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(r) % alignof(void*), 0u);
+    std::memset(r, int(i & 0xFF), 72);
+    out.push_back(r);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto* bytes = static_cast<const unsigned char*>(out[i]);
+    EXPECT_TRUE(bytes[0] == (i & 0xFF) && bytes[71] == (i & 0xFF)) << "record " << i << " was written over";
+  }
+  return out;
+}
+
+std::size_t distinct(const std::vector<void*>& records) {
+  return std::set<void*>(records.begin(), records.end()).size();
+}
+
+// Records released in any number, on the thread that took them or on
+// another, and by threads that end, come back as distinct records and
+// are never handed out twice at once.
+TEST(RecordPool, ReleasedRecordsComeBackDistinct) {
+  for (const std::size_t n : {std::size_t(1), std::size_t(255), std::size_t(256), std::size_t(257),
+                              std::size_t(511), std::size_t(512), std::size_t(513), std::size_t(3000)}) {
+    SCOPED_TRACE(n);
+    std::vector<void*> first = take(n);
+    EXPECT_EQ(distinct(first), n);
+    for (void* r : first) Pool::release(r);
+    // Taken again with as many more: none twice.
+    std::vector<void*> again = take(2 * n);
+    EXPECT_EQ(distinct(again), 2 * n);
+    // Released on another thread, which then ends and hands them back.
+    std::thread([&] {
+      for (void* r : again) Pool::release(r);
+    }).join();
+    std::vector<void*> third = take(2 * n);
+    EXPECT_EQ(distinct(third), 2 * n);
+    for (void* r : third) Pool::release(r);
+  }
+}
+
+// Threads that take and release at once never share a record.
+TEST(RecordPool, ThreadsNeverShareARecord) {
+  constexpr std::size_t kThreads = 4;
+  std::vector<std::vector<void*>> kept(kThreads);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        std::vector<void*> mine;
+        for (int i = 0; i < 700; ++i) mine.push_back(Pool::allocate());
+        for (std::size_t i = 0; i < mine.size(); i += 2) Pool::release(mine[i]);
+        for (std::size_t i = 1; i < mine.size(); i += 2) kept[t].push_back(mine[i]);
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
+  std::vector<void*> all;
+  for (const auto& k : kept) all.insert(all.end(), k.begin(), k.end());
+  EXPECT_EQ(distinct(all), all.size());
+  for (void* r : all) Pool::release(r);
+}
+
+}  // namespace
+}  // namespace tavix
