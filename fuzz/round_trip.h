@@ -10,6 +10,7 @@
 // first workbook before comparing.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -81,9 +82,13 @@ inline void compare_lines(const Sheet& sa, const Sheet& sb, const Workbook& a, c
   }
 }
 
-inline void compare_sheets(const Workbook& a, const Workbook& b, const Sheet& sa, const Sheet& sb) {
+// `forced_visible`: the writer shows this sheet whatever its visibility (the first
+// one of a workbook whose sheets are all hidden: a file needs one visible
+// sheet to open).
+inline void compare_sheets(const Workbook& a, const Workbook& b, const Sheet& sa, const Sheet& sb,
+                           bool forced_visible = false) {
   check(sa.name == sb.name, "sheet name differs", sa.name, sb.name);
-  check(sa.visibility == sb.visibility, "visibility differs", sa.name);
+  check((forced_visible ? SheetVisibility::Visible : sa.visibility) == sb.visibility, "visibility differs", sa.name);
   // Cells, both ways: a position either side stores compares with what the
   // other shows there (nothing: an empty value, no formula, the default
   // style).
@@ -135,7 +140,10 @@ inline std::vector<DefinedName> written_names(const Workbook& wb) {
 inline void compare_workbooks(const Workbook& a, const Workbook& b) {
   check(a.sheets.size() == b.sheets.size(), "sheet count differs", std::to_string(a.sheets.size()),
         std::to_string(b.sheets.size()));
-  for (std::size_t i = 0; i < a.sheets.size(); ++i) compare_sheets(a, b, *a.sheets[i], *b.sheets[i]);
+  const bool all_hidden = std::none_of(a.sheets.begin(), a.sheets.end(),
+                                       [](const auto& s) { return s->visibility == SheetVisibility::Visible; });
+  for (std::size_t i = 0; i < a.sheets.size(); ++i)
+    compare_sheets(a, b, *a.sheets[i], *b.sheets[i], all_hidden && i == 0);
   const std::vector<DefinedName> names = written_names(a);
   check(names.size() == b.names->size(), "name count differs", std::to_string(names.size()),
         std::to_string(b.names->size()));
