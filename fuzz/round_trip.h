@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "sheet/core/value.h"
@@ -95,6 +96,18 @@ inline void compare_sheets(const Workbook& a, const Workbook& b, const Sheet& sa
   std::set<std::pair<uint32_t, uint32_t>> positions;
   for (const CellEntry e : sa.cells.iter_range(RangeRef::whole_sheet())) positions.emplace(e.row, e.col);
   for (const CellEntry e : sb.cells.iter_range(RangeRef::whole_sheet())) positions.emplace(e.row, e.col);
+  // A cell inside another cell's array area holds that formula's result: a
+  // file keeps only its last value, which the reader leaves to the
+  // recalculation (a damaged .xls may give such a cell a number of its own).
+  std::vector<std::pair<RangeRef, std::pair<uint32_t, uint32_t>>> arrays;  // area, anchor
+  for (const auto& [row, col] : positions)
+    if (const CellPtr c = sa.cell_at(row, col); c && c->formula && c->formula->array)
+      arrays.push_back({*c->formula->array, {row, col}});
+  const auto array_member = [&](uint32_t row, uint32_t col) {
+    return std::any_of(arrays.begin(), arrays.end(), [&](const auto& a) {
+      return a.first.contains(CellRef{row, col}) && a.second != std::pair{row, col};
+    });
+  };
   for (const auto& [row, col] : positions) {
     const std::string where = cell_name(sa, row, col);
     const CellPtr x = sa.cell_at(row, col);
@@ -110,7 +123,8 @@ inline void compare_sheets(const Workbook& a, const Workbook& b, const Sheet& sa
             y->formula->text);
       check(x->formula->array == y->formula->array, "array area differs", where);
     }
-    check(same_value(vx, vy), "value differs", where + " " + shown(vx), shown(vy));
+    if (!(array_member(row, col) && !fx && !fy))
+      check(same_value(vx, vy), "value differs", where + " " + shown(vx), shown(vy));
     check(a.styles->get(x ? x->style : 0) == b.styles->get(y ? y->style : 0), "cell style differs", where);
   }
   check(sa.merges == sb.merges, "merges differ", sa.name);
