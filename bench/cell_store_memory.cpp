@@ -98,7 +98,7 @@ void BM_NumbersBlock(benchmark::State& state) { fill(state, 100000, 10); }
 
 BENCHMARK(BM_NumbersColumn)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NumbersBlock)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FilledFormulaRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilledFormulaRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
