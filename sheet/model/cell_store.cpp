@@ -751,8 +751,13 @@ void CellAppender::append_to_run(CellStore& store, uint32_t row, uint32_t col, C
   p.push_back(ValueAccess::bits(cell.value));  // within the room: no allocation
 }
 
+// What `append` does with the cells the fast paths leave: a run band's
+// number goes to append_to_run, everything else to append_slow (a cell
+// that fits the band's room after its last cell never comes here).
 void CellAppender::append_number_slow(CellStore& store, uint32_t row, uint32_t col, double d) {
-  append(store, row, col, Cell::from_value(Value::number(d)));
+  Cell cell = Cell::from_value(Value::number(d));
+  if (holds_last(store, row, col) && band_->slots_.capacity() == 0) return append_to_run(store, row, col, std::move(cell));
+  append_slow(store, row, col, std::move(cell));
 }
 
 void CellAppender::append_formula(CellStore& store, uint32_t row, uint32_t col, Shared<Formula>&& formula) {
@@ -771,9 +776,10 @@ void CellAppender::append_formula(CellStore& store, uint32_t row, uint32_t col, 
 }
 
 void CellAppender::append_formula_slow(CellStore& store, uint32_t row, uint32_t col, Shared<Formula>&& formula) {
+  // A run band holds numbers only, so `append` would end in append_slow too.
   Cell cell;
   cell.formula = std::move(formula);
-  append(store, row, col, std::move(cell));
+  append_slow(store, row, col, std::move(cell));
 }
 
 void CellAppender::append_to_run_rarely(CellStore& store, uint32_t row, uint32_t col, Cell&& cell) {

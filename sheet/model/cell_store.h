@@ -1243,7 +1243,7 @@ private:
   [[gnu::noinline]] void append_formula_slow(CellStore& store, uint32_t row, uint32_t col, Shared<Formula>&& formula);
   // The remembered band is still the store's last band, in its last chunk,
   // and both are private.
-  [[gnu::always_inline]] bool still_last(const CellStore& store) const noexcept {
+  bool still_last(const CellStore& store) const noexcept {
     if (store.chunks_.empty()) return false;
     const ChunkRef& c = store.chunks_.back();
     if (c.chunk.get() != chunk_ || c.chunk->use_count() != 1) return false;
