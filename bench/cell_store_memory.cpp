@@ -1,5 +1,5 @@
-// The memory and the time of plain numbers stored as a file reader stores
-// them (a CellAppender, row by row, default style):
+// The memory and the time of cells stored as a file reader stores them (a
+// CellAppender, row by row, default style); plain numbers:
 //   column: 1,000,000 numbers in column A (the constants of the formula
 //           workbooks, `tavix-bench generate constants`);
 //   block:  100,000 rows x 10 columns.
@@ -11,13 +11,15 @@
 // of the bands that keep their numbers as a run (8 bytes a number).
 // The first run meets fresh allocators; run one benchmark at a time
 // (--benchmark_filter) for the figure of a process that reads one file.
+// BM_FilledFormulaRows: numbers beside formulas (see there).
 //
-// TAVIX_BENCH_SMOKE=1 shrinks the stores to 10,000 cells.
+// TAVIX_BENCH_SMOKE=1 shrinks the stores to 10,000 cells (rows).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "sheet/model/cell_store.h"
@@ -66,11 +68,37 @@ void fill(benchmark::State& state, uint32_t rows, uint32_t cols) {
   state.SetItemsProcessed(int64_t(state.iterations() * cells));
 }
 
+// The store's part of reading a column of filled-down formulas: 1,000,000
+// rows of a number in A and a formula in B, appended as the JSON rows
+// reader appends them (the number straight onto its band, the formula's
+// block made around its record), then the store let go, as closing the
+// file lets it go. Every cell shares one record, so the time is the
+// store's alone, not the records'.
+void BM_FilledFormulaRows(benchmark::State& state) {
+  const uint32_t rows = smoke() ? 10000 : 1000000;
+  const Shared<Formula> formula = Shared<Formula>::make(Formula::from_text("A1*2+1"));
+  for (auto _ : state) {
+    auto store = std::make_unique<CellStore>();
+    const long before = resident_bytes();
+    CellAppender appender(2);
+    for (uint32_t r = 0; r < rows; ++r) {
+      appender.append_number(*store, r, 0, r + 1);
+      appender.append_formula(*store, r, 1, Shared<Formula>(formula));
+    }
+    const long after = resident_bytes();
+    benchmark::DoNotOptimize(store->len());
+    state.counters["resident_bytes_per_row"] = double(after - before) / rows;
+    store.reset();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations() * rows));
+}
+
 void BM_NumbersColumn(benchmark::State& state) { fill(state, 1000000, 1); }
 void BM_NumbersBlock(benchmark::State& state) { fill(state, 100000, 10); }
 
 BENCHMARK(BM_NumbersColumn)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NumbersBlock)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilledFormulaRows)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "common/json/json_read.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -24,6 +25,21 @@ std::string JsonReadError::text() const {
 namespace {
 
 bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+
+// The token each first byte starts.
+constexpr auto kTokenOf = [] {
+  std::array<JsonToken, 256> t{};
+  t.fill(JsonToken::Invalid);
+  t['n'] = JsonToken::Null;
+  t['t'] = t['f'] = JsonToken::Bool;
+  t['"'] = JsonToken::String;
+  t['['] = JsonToken::Array;
+  t['{'] = JsonToken::Object;
+  t['-'] = JsonToken::Number;
+  for (int c = '0'; c <= '9'; ++c) t[std::size_t(c)] = JsonToken::Number;
+  return t;
+}();
 
 int hex_value(char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';
@@ -157,21 +173,17 @@ bool JsonReader::fail_syntax(std::string_view message) { return fail_at(pos_, me
 
 bool JsonReader::fail_value(std::string_view message) { return fail_at(pos_ == 0 ? 0 : pos_ - 1, message); }
 
+// The first byte at or after `p` that is not white space, or `n`.
+std::size_t JsonReader::skip_ws_from(const char* data, std::size_t p, std::size_t n) noexcept {
+  while (p < n && is_ws(data[p])) ++p;
+  return p;
+}
+
 JsonToken JsonReader::peek() noexcept {
-  skip_ws();
-  if (pos_ >= in_.size()) return JsonToken::End;
-  switch (in_[pos_]) {
-    case 'n': return JsonToken::Null;
-    case 't':
-    case 'f': return JsonToken::Bool;
-    case '"': return JsonToken::String;
-    case '[': return JsonToken::Array;
-    case '{': return JsonToken::Object;
-    case '-':
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9': return JsonToken::Number;
-    default: return JsonToken::Invalid;
-  }
+  const std::size_t n = in_.size();
+  pos_ = skip_ws_from(in_.data(), pos_, n);
+  if (pos_ >= n) return JsonToken::End;
+  return kTokenOf[static_cast<unsigned char>(in_[pos_])];
 }
 
 bool JsonReader::enter(bool object) {
@@ -246,21 +258,24 @@ bool JsonReader::next_numeric_key(uint32_t& key) {
   return true;
 }
 
-bool JsonReader::next_element() {
+bool JsonReader::next_element_rest() {
   if (failed_) return false;
   Frame& f = stack_.back();
-  skip_ws();
-  if (pos_ >= in_.size()) return eof_error(false);
-  const char c = in_[pos_];
+  const char* const data = in_.data();
+  const std::size_t n = in_.size();
+  std::size_t p = skip_ws_from(data, pos_, n);
+  pos_ = p;
+  if (p >= n) return eof_error(false);
+  const char c = data[p];
   if (c == ']') {
     leave();
     return false;
   }
   if (f.has_items) {
     if (c != ',') return fail_syntax("expected `,` or `]`");
-    ++pos_;
-    skip_ws();
-    if (pos_ < in_.size() && in_[pos_] == ']') return fail_syntax("trailing comma");
+    p = skip_ws_from(data, p + 1, n);
+    pos_ = p;
+    if (p < n && data[p] == ']') return fail_syntax("trailing comma");
   }
   f.has_items = true;
   return true;
@@ -336,6 +351,36 @@ bool JsonReader::read_number(JsonNumber& out) {
 bool JsonReader::parse_number(JsonNumber& out) {
   const std::size_t start = pos_;
   const std::size_t n = in_.size();
+  {
+    // Most numbers of a file are integers of a few digits: up to 19 digits
+    // fit 64 bits, so they are read without a test of overflow, and any
+    // other number (a fraction, an exponent, a leading zero, more digits,
+    // -0, a fault) is read again below from its first byte.
+    const char* const data = in_.data();
+    std::size_t p = start;
+    const bool negative = p < n && data[p] == '-';
+    p += negative;
+    const std::size_t first = p;
+    const std::size_t stop = n - p > 19 ? p + 19 : n;
+    uint64_t mant = 0;
+    while (p < stop && is_digit(data[p])) mant = mant * 10 + uint64_t(data[p++] - '0');
+    const std::size_t digits = p - first;
+    const bool ends = p >= n || !(is_digit(data[p]) || data[p] == '.' || data[p] == 'e' || data[p] == 'E');
+    if (digits > 0 && ends && (digits == 1 || data[first] != '0')) {
+      if (!negative) {
+        pos_ = p;
+        out.form = JsonNumber::Form::Unsigned;
+        out.u = mant;
+        return true;
+      }
+      if (mant != 0 && mant <= uint64_t(1) << 63) {
+        pos_ = p;
+        out.form = JsonNumber::Form::Negative;
+        out.i = mant == uint64_t(1) << 63 ? std::numeric_limits<int64_t>::min() : -int64_t(mant);
+        return true;
+      }
+    }
+  }
   bool negative = false;
   if (pos_ < n && in_[pos_] == '-') {
     negative = true;

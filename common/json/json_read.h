@@ -87,7 +87,34 @@ public:
   bool begin_array();
   // True when another element follows (its separator taken); false at the
   // closing bracket (taken, level given back) or on an error.
-  bool next_element();
+  bool next_element() {
+    // The steps of nearly every array, in line: the first element, a comma
+    // with at most one byte of white space after it, the closing bracket.
+    // Anything else, white space before them included, is read by
+    // next_element_rest from the same place.
+    if (!failed_ && !stack_.empty() && pos_ + 2 < in_.size()) [[likely]] {
+      Frame& f = stack_.back();
+      const char* const d = in_.data() + pos_;
+      if (d[0] == ']') {
+        leave();
+        return false;
+      }
+      if (!f.has_items) {
+        if (!is_ws(d[0])) {
+          f.has_items = true;
+          return true;
+        }
+      } else if (d[0] == ',') {
+        const std::size_t skip = is_ws(d[1]) ? 2 : 1;
+        const char c = d[skip];
+        if (!is_ws(c) && c != ']') {
+          pos_ += skip;
+          return true;
+        }
+      }
+    }
+    return next_element_rest();
+  }
   // The end of an array that must end here (a record's array form, a pair):
   // "]" is taken, anything else is "trailing characters" ("trailing comma"
   // when only a comma comes before the bracket).
@@ -146,6 +173,14 @@ private:
     bool object;
     bool has_items;
   };
+  // Space, tab, line feed or carriage return.
+  static bool is_ws(char c) noexcept {
+    constexpr uint64_t kWs = uint64_t(1) << ' ' | uint64_t(1) << '\t' | uint64_t(1) << '\n' | uint64_t(1) << '\r';
+    const auto u = static_cast<unsigned char>(c);
+    return u <= ' ' && (kWs >> u & 1) != 0;
+  }
+  bool next_element_rest();
+  static std::size_t skip_ws_from(const char* data, std::size_t p, std::size_t n) noexcept;
   void skip_ws() noexcept {
     while (pos_ < in_.size()) {
       const char c = in_[pos_];

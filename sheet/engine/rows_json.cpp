@@ -102,7 +102,7 @@ private:
       case JsonToken::Number: {
         double d = 0;
         if (!read_number(d)) return false;
-        put(Cell::from_value(Value::number(d)));
+        appender_.append_number(sheet_.cells, row_, col_, d);
         break;
       }
       default: {
@@ -156,11 +156,11 @@ private:
       while (end < all.size() && std::string_view("+-.0123456789eE").find(all[end]) != std::string_view::npos) ++end;
       return out_of_range(all.substr(start, end - start));
     }
-    const std::string_view text = in_.input().substr(start, in_.offset() - start);
     if (n.form != JsonNumber::Form::Float) {
       d = n.as_double();
       return true;
     }
+    const std::string_view text = in_.input().substr(start, in_.offset() - start);
     if (text == "-0") {
       d = 0;
       return true;
@@ -174,7 +174,16 @@ private:
     return fail(where() + ": the number " + std::string(text) + " is out of range");
   }
 
-  void put(Cell&& c) { appender_.append(sheet_.cells, row_, col_, std::move(c)); }
+  void put(Cell&& c) {
+    // A formula cell (its value empty, style 0) gets its block made around
+    // the formula in place.
+    if (c.formula && c.value.is_empty() && c.style == 0) [[likely]] {
+      appender_.append_formula(sheet_.cells, row_, col_, std::move(c.formula));
+    } else {
+      put_other(std::move(c));
+    }
+  }
+  [[gnu::noinline]] void put_other(Cell&& c) { appender_.append(sheet_.cells, row_, col_, std::move(c)); }
 
   std::string where() const {
     return "row " + std::to_string(uint64_t(row_) + 1) + ", cell " + std::to_string(uint64_t(col_) + 1);

@@ -353,7 +353,19 @@ bool large_style_code(uint32_t style, uint32_t& code) noexcept {
 }
 
 void CellSlot::drop_block(CellBlock* b) noexcept {
-  if (b->count.fetch_sub(1, std::memory_order_acq_rel) == 1) delete b;
+  // The only holder (a band let go whole, as a sheet is closed) needs no
+  // atomic step: no other slot can take a count on the block meanwhile.
+  if (b->count.load(std::memory_order_acquire) != 1 && b->count.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+  const ValueKind kind = b->value.kind();
+  if (kind == ValueKind::Text || kind == ValueKind::Array) {
+    delete b;
+    return;
+  }
+  // A formula cell's value (empty or a computed scalar) holds nothing
+  // counted: the formula goes and the record with it, without the
+  // value's destructor, which would find nothing to give back.
+  b->formula.reset();
+  CellBlock::operator delete(b, sizeof(CellBlock));
 }
 
 void CellSlot::fill_block(Cell&& c) {
@@ -737,6 +749,37 @@ void CellAppender::append_to_run(CellStore& store, uint32_t row, uint32_t col, C
   band.run_step(key);
   ++store.len_;
   p.push_back(ValueAccess::bits(cell.value));  // within the room: no allocation
+}
+
+// What `append` does with the cells the fast paths leave: a run band's
+// number goes to append_to_run, everything else to append_slow (a cell
+// that fits the band's room after its last cell never comes here).
+void CellAppender::append_number_slow(CellStore& store, uint32_t row, uint32_t col, double d) {
+  Cell cell = Cell::from_value(Value::number(d));
+  if (holds_last(store, row, col) && band_->slots_.capacity() == 0) return append_to_run(store, row, col, std::move(cell));
+  append_slow(store, row, col, std::move(cell));
+}
+
+void CellAppender::append_formula(CellStore& store, uint32_t row, uint32_t col, Shared<Formula>&& formula) {
+  if (formula && holds_last(store, row, col)) [[likely]] {
+    Slots& s = band_->slots_;
+    const uint32_t key = slot_key(row & (kBandRows - 1), col);
+    if (s.size() < s.capacity() && s.back().key() < key) {
+      // The block is made before the slot: the room is there, so nothing
+      // can fail once the slot is pushed.
+      s.emplace_back(new detail::CellBlock(std::move(formula)), key);
+      ++store.len_;
+      return;
+    }
+  }
+  append_formula_slow(store, row, col, std::move(formula));
+}
+
+void CellAppender::append_formula_slow(CellStore& store, uint32_t row, uint32_t col, Shared<Formula>&& formula) {
+  // A run band holds numbers only, so `append` would end in append_slow too.
+  Cell cell;
+  cell.formula = std::move(formula);
+  append_slow(store, row, col, std::move(cell));
 }
 
 void CellAppender::append_to_run_rarely(CellStore& store, uint32_t row, uint32_t col, Cell&& cell) {

@@ -75,6 +75,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -193,6 +194,8 @@ inline void keep_for_leak_check([[maybe_unused]] uint64_t block) noexcept {
 struct CellBlock : Cell {
   explicit CellBlock(Cell&& c) noexcept : Cell(std::move(c)) {}
   explicit CellBlock(const Cell& c) : Cell(c) {}
+  // A formula cell as a file reader stores it: an empty value, style 0.
+  explicit CellBlock(Shared<Formula>&& f) noexcept : Cell{Value(), std::move(f), 0} {}
 
   std::atomic<uint32_t> count{1};
 
@@ -308,6 +311,12 @@ class __attribute__((packed, aligned(4))) CellSlot : public SlotView {
 public:
   CellSlot() noexcept = default;
   CellSlot(Cell&& c, uint32_t key) : SlotView(0, key) { fill(std::move(c)); }
+  // A plain number of style 0, as `CellSlot(Cell::from_value(Value::number(d)), key)` holds it.
+  CellSlot(double d, uint32_t key) noexcept
+      : SlotView(std::bit_cast<uint64_t>(d), key | uint32_t(ValueKind::Number) << kKindShift) {}
+  // Takes over a block whose one count is this slot's.
+  CellSlot(CellBlock* owned, uint32_t key) noexcept
+      : SlotView(reinterpret_cast<uint64_t>(owned), key | kSlotBlock << kKindShift) {}
   CellSlot(const CellSlot& o) noexcept : SlotView(o) { o.add_ref(); }
   // A slot of its own for the cell a view shows (a reference more to what
   // it points at).
@@ -1192,8 +1201,46 @@ public:
     }
     append_slow(store, row, col, std::move(cell));
   }
+  // As `append(store, row, col, Cell::from_value(Value::number(d)))`: the
+  // number goes straight onto the remembered band, a run or slots, without
+  // a cell made and dropped on the way.
+  void append_number(CellStore& store, uint32_t row, uint32_t col, double d) {
+    if (holds_last(store, row, col)) [[likely]] {
+      Band& band = *band_;
+      detail::BandSlots& s = band.slots_;
+      const uint32_t key = detail::slot_key(row & (detail::kBandRows - 1), col);
+      if (s.size() < s.capacity()) {
+        if (s.back().key() < key) {
+          s.emplace_back(d, key);
+          ++store.len_;
+          return;
+        }
+      } else if (s.capacity() == 0) {
+        auto& p = band.run_.payloads;
+        constexpr uint32_t kTag = uint32_t(ValueKind::Number) << detail::kKindShift;  // style 0
+        if (p.size() < p.capacity() && band.run_takes(key, kTag)) {
+          band.run_step(key);
+          ++store.len_;
+          p.push_back(std::bit_cast<uint64_t>(d));  // within the room: no allocation
+          return;
+        }
+      }
+    }
+    append_number_slow(store, row, col, d);
+  }
+  // As `append` of a cell holding the formula alone (an empty value, style
+  // 0): its block is made around the formula in the band's next slot.
+  void append_formula(CellStore& store, uint32_t row, uint32_t col, Shared<Formula>&& formula);
 
 private:
+  // The cell goes after the remembered band's last cell or nowhere near
+  // it: the band is this store's last, private, and holds the row (a
+  // remembered store always comes with its band).
+  [[gnu::always_inline]] bool holds_last(const CellStore& store, uint32_t row, uint32_t col) const noexcept {
+    return &store == store_ && (row >> detail::kBandShift) == number_ && col <= kMaxCol && still_last(store);
+  }
+  [[gnu::noinline]] void append_number_slow(CellStore& store, uint32_t row, uint32_t col, double d);
+  [[gnu::noinline]] void append_formula_slow(CellStore& store, uint32_t row, uint32_t col, Shared<Formula>&& formula);
   // The remembered band is still the store's last band, in its last chunk,
   // and both are private.
   bool still_last(const CellStore& store) const noexcept {
@@ -1219,7 +1266,7 @@ private:
     return uint32_t(ValueKind::Number) << detail::kKindShift | code << detail::kStyleShift;
   }
 
-  CellStore* store_ = nullptr;
+  CellStore* store_ = nullptr;  // set exactly while band_ is
   const BandChunk* chunk_ = nullptr;
   Band* band_ = nullptr;  // null: nothing remembered
   uint32_t number_ = 0;

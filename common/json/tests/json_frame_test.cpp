@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/json/json_codec.h"
+#include "common/json/json_read.h"
 #include "sheet/model/sheet.h"
 
 namespace tavix {
@@ -371,6 +372,67 @@ TEST(JsonFrame, FloatMembersRefuseWhatCannotBeWrittenBack) {
   auto opt = write_json_document(std::optional<double>(std::numeric_limits<double>::infinity()));
   ASSERT_TRUE(opt);
   EXPECT_EQ(*opt, "null");
+}
+
+// Numbers as the reader gives them: integers that fit 64 bits in their own
+// form, whatever their length up to the limits, every other number as the
+// nearest double, and the faults of a number where they stand. What follows
+// a number is left for the next read.
+TEST(JsonFrame, NumbersReadInTheirForms) {
+  using Form = JsonNumber::Form;
+  struct Case {
+    const char* text;
+    const char* error;  // empty: reads
+    Form form;
+    double value;
+    std::size_t taken;  // bytes the number spans
+  };
+  const Case cases[] = {
+      {"0", "", Form::Unsigned, 0, 1},
+      {"7", "", Form::Unsigned, 7, 1},
+      {"1234567", "", Form::Unsigned, 1234567, 7},
+      {"9999999999999999999", "", Form::Unsigned, 9999999999999999999.0, 19},
+      {"12345678901234567890", "", Form::Unsigned, 12345678901234567890.0, 20},
+      {"18446744073709551615", "", Form::Unsigned, 18446744073709551615.0, 20},
+      {"18446744073709551616", "", Form::Float, 18446744073709551616.0, 20},
+      {"-7", "", Form::Negative, -7, 2},
+      {"-9223372036854775807", "", Form::Negative, -9223372036854775807.0, 20},
+      {"-9223372036854775808", "", Form::Negative, -9223372036854775808.0, 20},
+      {"-9223372036854775809", "", Form::Float, -9223372036854775809.0, 20},
+      {"-9999999999999999999", "", Form::Float, -9999999999999999999.0, 20},
+      {"-0", "", Form::Float, -0.0, 2},
+      {"0.5", "", Form::Float, 0.5, 3},
+      {"12e2", "", Form::Float, 1200, 4},
+      {"12E-1", "", Form::Float, 1.2, 5},
+      {"-3.25", "", Form::Float, -3.25, 5},
+      {"42]", "", Form::Unsigned, 42, 2},
+      {"42,", "", Form::Unsigned, 42, 2},
+      {"5x", "", Form::Unsigned, 5, 1},
+      {"-", "EOF while parsing a value at line 1 column 1", Form::Unsigned, 0, 0},
+      {"-x", "invalid number at line 1 column 2", Form::Unsigned, 0, 0},
+      {"01", "invalid number at line 1 column 2", Form::Unsigned, 0, 0},
+      {"-01", "invalid number at line 1 column 3", Form::Unsigned, 0, 0},
+      {"1.", "EOF while parsing a value at line 1 column 2", Form::Unsigned, 0, 0},
+      {"1.e", "invalid number at line 1 column 3", Form::Unsigned, 0, 0},
+      {"1e400", "number out of range at line 1 column 5", Form::Unsigned, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    JsonReader in(c.text);
+    ASSERT_EQ(in.peek(), JsonToken::Number);
+    JsonNumber n;
+    const bool read = in.read_number(n);
+    if (*c.error) {
+      EXPECT_FALSE(read);
+      EXPECT_EQ(in.error().text(), c.error);
+      continue;
+    }
+    ASSERT_TRUE(read) << in.error().text();
+    EXPECT_EQ(n.form, c.form);
+    EXPECT_EQ(n.as_double(), c.value);
+    EXPECT_EQ(std::signbit(n.as_double()), std::signbit(c.value));
+    EXPECT_EQ(in.offset(), c.taken);
+  }
 }
 
 }  // namespace

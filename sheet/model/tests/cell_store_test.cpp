@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <set>
 #include <thread>
@@ -2049,6 +2050,198 @@ TEST(CellStore, NumbersWrittenDownAgainChangeNothing) {
   EXPECT_EQ(s.write_numbers_down(1, 192, {}), 0u);
   EXPECT_EQ(s.write_numbers_down(kMaxCol + 1, 192, numbers), 0u);
   EXPECT_EQ(s.write_numbers_down(1, kMaxRow + 1, numbers), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// The appender's number and formula writes
+
+// `append_number` and `append_formula` must leave what `put` of the same
+// cells leaves, one by one: numbers onto runs and slots, formula blocks made
+// in place, across band and chunk edges, beside blanks and cells of other
+// kinds appended the ordinary way, out of order, twice at one position and
+// off the sheet. A copy taken halfway keeps the cells it had then, and the
+// records are the very ones handed in.
+TEST(CellAppender, NumbersAndFormulasAppendedMatchCellByCellWrites) {
+  StubLanguageScope lang;
+  constexpr uint32_t K = kChunkRows;
+  enum class Kind { Number, Formula, NoFormula, Text, Blank, StyledNumber };
+  struct Step {
+    uint32_t row;
+    uint32_t col;
+    Kind kind;
+    double number = 0;
+  };
+  using Steps = std::vector<Step>;
+  // Rows first..last of [number, formula], as a file of filled-down formulas
+  // holds them.
+  const auto filled = [](uint32_t first, uint32_t last) {
+    Steps out;
+    for (uint32_t r = first; r <= last; ++r) {
+      out.push_back({r, 0, Kind::Number, r + 0.5});
+      out.push_back({r, 1, Kind::Formula});
+    }
+    return out;
+  };
+  const auto numbers = [](uint32_t first, uint32_t last, uint32_t cols) {
+    Steps out;
+    for (uint32_t r = first; r <= last; ++r) {
+      for (uint32_t c = 0; c < cols; ++c) out.push_back({r, c, Kind::Number, r * 10.0 + c});
+    }
+    return out;
+  };
+  const auto cat = [](Steps a, const Steps& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const double nan = std::nan("");
+  struct Case {
+    const char* what;
+    Steps steps;
+    uint32_t width;
+  };
+  const Case cases[] = {
+      {"numbers and formulas across band edges", filled(0, 200), 2},
+      {"the same without a declared width", filled(0, 200), 0},
+      {"across a chunk edge", filled(K - 70, K + 70), 2},
+      {"a column of numbers: runs, and their room running out", numbers(0, 300, 1), 0},
+      {"rows of numbers with a lying width", numbers(0, 150, 7), 1},
+      {"a run broken by a formula, then numbers again", cat(cat(numbers(0, 10, 3), filled(11, 12)), numbers(13, 140, 3)),
+       3},
+      {"formulas alone, down a column", [] {
+         Steps out;
+         for (uint32_t r = 0; r < 150; ++r) out.push_back({r, 4, Kind::Formula});
+         return out;
+       }(), 0},
+      {"mixed kinds and blanks in each row", [nan] {
+         Steps out;
+         for (uint32_t r = 0; r < 140; ++r) {
+           out.push_back({r, 0, Kind::Number, -0.0});
+           out.push_back({r, 1, Kind::Text});
+           out.push_back({r, 2, Kind::Formula});
+           out.push_back({r, 3, Kind::Blank});
+           out.push_back({r, 4, Kind::NoFormula});
+           out.push_back({r, 5, Kind::StyledNumber, double(r)});
+           out.push_back({r, 6, Kind::Number, r % 5 == 0 ? nan : r * 0.25});
+         }
+         return out;
+       }(), 7},
+      {"out of order, twice at one position, off the sheet",
+       {{0, 0, Kind::Number, 1}, {0, 3, Kind::Formula}, {0, 2, Kind::Number, 2}, {0, 1, Kind::Formula},
+        {0, 3, Kind::Number, 3}, {0, 3, Kind::Formula}, {70, 0, Kind::Formula}, {5, 0, Kind::Number, 4},
+        {5, 1, Kind::Formula}, {70, 1, Kind::Number, 5}, {kMaxRow + 1, 0, Kind::Number, 6},
+        {kMaxRow + 1, 1, Kind::Formula}, {70, kMaxCol + 1, Kind::Number, 7}, {70, kMaxCol + 1, Kind::Formula},
+        {kMaxRow, kMaxCol - 1, Kind::Number, 8}, {kMaxRow, kMaxCol, Kind::Formula}},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CellStore by_put, by_append;
+    CellAppender appender(c.width);
+    std::vector<std::tuple<uint32_t, uint32_t, const Formula*>> records;
+    std::optional<CellStore> half_put, half_append;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const Step& st = c.steps[i];
+      if (i == c.steps.size() / 2) {
+        half_put.emplace(by_put);
+        half_append.emplace(by_append);
+      }
+      switch (st.kind) {
+        case Kind::Number:
+          by_put.put(st.row, st.col, num(st.number));
+          appender.append_number(by_append, st.row, st.col, st.number);
+          break;
+        case Kind::Formula: {
+          const Shared<Formula> f = Shared<Formula>::make(Formula::from_text("A" + std::to_string(st.row + 1)));
+          Cell cell;
+          cell.formula = f;
+          by_put.put(st.row, st.col, std::move(cell));
+          appender.append_formula(by_append, st.row, st.col, Shared<Formula>(f));
+          if (st.row <= kMaxRow && st.col <= kMaxCol) records.emplace_back(st.row, st.col, f.get());
+          break;
+        }
+        case Kind::NoFormula:  // a blank: it clears the position
+          by_put.put(st.row, st.col, Cell());
+          appender.append_formula(by_append, st.row, st.col, Shared<Formula>());
+          break;
+        case Kind::Text:
+          by_put.put(st.row, st.col, Cell::from_value(Value::text_from_str("t" + std::to_string(st.row))));
+          appender.append(by_append, st.row, st.col, Cell::from_value(Value::text_from_str("t" + std::to_string(st.row))));
+          break;
+        case Kind::Blank:
+          by_put.put(st.row, st.col, Cell());
+          appender.append(by_append, st.row, st.col, Cell());
+          break;
+        case Kind::StyledNumber:
+          by_put.put(st.row, st.col, num(st.number, 3));
+          appender.append(by_append, st.row, st.col, num(st.number, 3));
+          break;
+      }
+    }
+    expect_sound(by_append);
+    EXPECT_EQ(by_append.len(), by_put.len());
+    EXPECT_EQ(all_cells(by_append), all_cells(by_put)) << "the same payloads, kinds and styles";
+    // Both stores hold the same records, so the comparison finds only the
+    // NaN numbers (a NaN equals nothing, itself included).
+    const auto only_nans = [](const CellStore& a, const CellStore& b) {
+      for (const CellRef& at : a.changed_cells(b)) {
+        const CellPtr x = a.get(at.row, at.col), y = b.get(at.row, at.col);
+        EXPECT_TRUE(x && y && x->value.is_number() && std::isnan(x->value.as_number()) && y->value.is_number() &&
+                    std::isnan(y->value.as_number()))
+            << at.row << "," << at.col;
+      }
+    };
+    only_nans(by_append, by_put);
+    only_nans(by_put, by_append);
+    for (const auto& [row, col, record] : records) {
+      const CellPtr put_cell = by_put.get(row, col);
+      const CellPtr appended = by_append.get(row, col);
+      ASSERT_TRUE(put_cell && appended) << row << "," << col;
+      EXPECT_EQ(appended->formula.get(), put_cell->formula.get()) << row << "," << col;
+      EXPECT_TRUE(appended->value.is_empty());
+      EXPECT_EQ(appended->style, 0u);
+    }
+    ASSERT_TRUE(half_append);
+    expect_sound(*half_append);
+    EXPECT_EQ(all_cells(*half_append), all_cells(*half_put)) << "the copy keeps what it had";
+    only_nans(*half_append, *half_put);
+  }
+}
+
+// Dropping a store lets each formula block go while other stores still
+// read the records and the blocks they share, whatever value a block holds.
+TEST(CellAppender, AppendedFormulaBlocksOutliveTheStoresThatDropThem) {
+  StubLanguageScope lang;
+  const Shared<Formula> f = Shared<Formula>::make(Formula::from_text("B1"));
+  auto first = std::make_unique<CellStore>();
+  CellAppender appender;
+  for (uint32_t r = 0; r < 100; ++r) {
+    appender.append_number(*first, r, 0, r);
+    appender.append_formula(*first, r, 1, Shared<Formula>(f));
+  }
+  // Computed values of each kind a formula cell takes: a number, a text, an
+  // error, none.
+  CellWriter writer;
+  for (uint32_t r = 0; r < 100; ++r) {
+    CellHandle h = writer.get_mut(*first, r, 1);
+    ASSERT_TRUE(h);
+    h->value = r % 4 == 0 ? Value::number(r) : r % 4 == 1 ? Value::text_from_str("x" + std::to_string(r))
+               : r % 4 == 2 ? Value::error(CellError::Div0) : Value();
+  }
+  // A write into each band of the copy gives it bands of its own, whose
+  // slots share the blocks with the first store's.
+  CellStore copy = *first;
+  copy.put(0, 5, num(-1));
+  copy.put(64, 5, num(-2));
+  first.reset();
+  expect_sound(copy);
+  EXPECT_EQ(copy.len(), 202u);
+  for (uint32_t r = 0; r < 100; ++r) {
+    const CellPtr cell = copy.get(r, 1);
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->formula.get(), f.get());
+    if (r % 4 == 1) EXPECT_EQ(cell->value.as_text(), "x" + std::to_string(r));
+  }
+  EXPECT_EQ(f->use_count(), 101u) << "the copy's hundred cells and this handle";
 }
 
 }  // namespace
