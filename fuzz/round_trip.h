@@ -45,6 +45,16 @@ inline std::string shown(const Value& v) {
 
 // Two values alike as a file keeps them: numbers bit for bit except the sign
 // of zero, everything else by the value's own equality.
+// A style as the XLSX form carries it: its number format without the
+// control characters XML cannot hold, which the writer drops.
+inline Style as_written(Style s) {
+  std::string code;
+  for (const char c : s.num_fmt.view())
+    if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') code.push_back(c);
+  if (code.size() != s.num_fmt.size()) s.num_fmt = SharedStr(code);
+  return s;
+}
+
 inline bool same_value(const Value& a, const Value& b) {
   if (a.is_number() && b.is_number()) return a.as_number() == b.as_number();
   return a.kind() == b.kind() && value_equal(a, b);
@@ -125,7 +135,7 @@ inline void compare_sheets(const Workbook& a, const Workbook& b, const Sheet& sa
     }
     if (!(array_member(row, col) && !fx && !fy))
       check(same_value(vx, vy), "value differs", where + " " + shown(vx), shown(vy));
-    check(a.styles->get(x ? x->style : 0) == b.styles->get(y ? y->style : 0), "cell style differs", where);
+    check(as_written(a.styles->get(x ? x->style : 0)) == b.styles->get(y ? y->style : 0), "cell style differs", where);
   }
   check(sa.merges == sb.merges, "merges differ", sa.name);
   compare_lines(sa, sb, a, b, sa.rows, sb.rows, kRowCount, sa.default_row_height, sb.default_row_height, 0.5f, "row");
