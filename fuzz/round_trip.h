@@ -18,11 +18,13 @@
 #include <tuple>
 #include <vector>
 
+#include "common/package/xml_text.h"
 #include "fuzz/fuzz_check.h"
 #include "sheet/core/value.h"
 #include "sheet/model/defined_name.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/detail/workbook_reader.h"
+#include "sheet/xlsx/writers/package_writer.h"
 #include "sheet/xlsx/xlsx_reader.h"
 #include "sheet/xlsx/xlsx_writer.h"
 
@@ -50,7 +52,7 @@ inline std::string shown(const Value& v) {
 inline Style as_written(Style s) {
   std::string code;
   for (const char c : s.num_fmt.view())
-    if (static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\n' || c == '\r') code.push_back(c);
+    if (static_cast<unsigned char>(c) >= 0x80 || xml_character_allowed(static_cast<unsigned char>(c))) code.push_back(c);
   if (code.size() != s.num_fmt.size()) s.num_fmt = SharedStr(code);
   return s;
 }
@@ -93,9 +95,9 @@ inline void compare_lines(const Sheet& sa, const Sheet& sb, const Workbook& a, c
   }
 }
 
-// `forced_visible`: the writer shows this sheet whatever its visibility (the first
-// one of a workbook whose sheets are all hidden: a file needs one visible
-// sheet to open).
+// `forced_visible`: the writer shows this sheet whatever its visibility (the
+// active tab of a workbook whose sheets are all hidden: a file needs one
+// visible sheet to open).
 inline void compare_sheets(const Workbook& a, const Workbook& b, const Sheet& sa, const Sheet& sb,
                            bool forced_visible = false) {
   check(sa.name == sb.name, "sheet name differs", sa.name, sb.name);
@@ -166,8 +168,9 @@ inline void compare_workbooks(const Workbook& a, const Workbook& b) {
         std::to_string(b.sheets.size()));
   const bool all_hidden = std::none_of(a.sheets.begin(), a.sheets.end(),
                                        [](const auto& s) { return s->visibility == SheetVisibility::Visible; });
+  const std::size_t shown = xlsx_active_tab(a);
   for (std::size_t i = 0; i < a.sheets.size(); ++i)
-    compare_sheets(a, b, *a.sheets[i], *b.sheets[i], all_hidden && i == 0);
+    compare_sheets(a, b, *a.sheets[i], *b.sheets[i], all_hidden && i == shown);
   const std::vector<DefinedName> names = written_names(a);
   check(names.size() == b.names->size(), "name count differs", std::to_string(names.size()),
         std::to_string(b.names->size()));

@@ -103,6 +103,9 @@ public:
 
   // Number of references to the shared payload (1 for scalars); for tests.
   uint32_t payload_use_count() const noexcept;
+  // Whether the value holds a counted payload (a text or an array), the
+  // only thing its destructor gives back.
+  bool holds_payload() const noexcept { return kind_ == ValueKind::Text || kind_ == ValueKind::Array; }
 
 private:
   friend struct ValueAccess;

@@ -356,14 +356,13 @@ void CellSlot::drop_block(CellBlock* b) noexcept {
   // The only holder (a band let go whole, as a sheet is closed) needs no
   // atomic step: no other slot can take a count on the block meanwhile.
   if (b->count.load(std::memory_order_acquire) != 1 && b->count.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  const ValueKind kind = b->value.kind();
-  if (kind == ValueKind::Text || kind == ValueKind::Array) {
+  if (b->value.holds_payload()) {
     delete b;
     return;
   }
-  // A formula cell's value (empty or a computed scalar) holds nothing
-  // counted: the formula goes and the record with it, without the
-  // value's destructor, which would find nothing to give back.
+  // A value of no payload (a formula cell's empty or computed scalar): the
+  // formula goes and the record with it, without the value's destructor,
+  // which would find nothing to give back.
   b->formula.reset();
   CellBlock::operator delete(b, sizeof(CellBlock));
 }
