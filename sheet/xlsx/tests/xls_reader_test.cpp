@@ -90,6 +90,17 @@ TEST_F(XlsImport, ValuesOfEveryRecord) {
   EXPECT_EQ(last_.notices.front(), kXlsImportNotice);
 }
 
+// A control character in a sheet's name was kept, while the saved .xlsx
+// dropped it: the name changed on the way, and two sheets could come to
+// share one.
+TEST_F(XlsImport, SheetNamesLoseTheControlCharactersAFileCannotCarry) {
+  auto r = read_xls_workbook(bytes_of(make_xls("", {{std::string("Dati\x01 ven\x00" "dite", 14), ""}})));
+  ASSERT_TRUE(r) << spreadsheet_file_error_message(r.error());
+  EXPECT_EQ(r->workbook.sheets[0]->name, "Dati vendite");
+  EXPECT_EQ(error_of(make_xls("", {{"AB", ""}, {std::string("A\x1f" "B"), ""}})),
+            "the file is not a valid spreadsheet: XLS: That name is already taken. Try a different one.");
+}
+
 TEST_F(XlsImport, CellsOutsideTheGrid) {
   const std::string records = number_record(0, 256, 1) + number_record(0, 300, 1) +
                               biff(0x00BE, le16(1) + le16(255) + le16(2) + le16(2) + le16(2)) +
