@@ -50,9 +50,7 @@ inline std::string shown(const Value& v) {
 // A style as the XLSX form carries it: its number format without the
 // control characters XML cannot hold, which the writer drops.
 inline Style as_written(Style s) {
-  std::string code;
-  for (const char c : s.num_fmt.view())
-    if (static_cast<unsigned char>(c) >= 0x80 || xml_character_allowed(static_cast<unsigned char>(c))) code.push_back(c);
+  const std::string code = xml_carried_text(s.num_fmt.view());
   if (code.size() != s.num_fmt.size()) s.num_fmt = SharedStr(code);
   return s;
 }

@@ -145,4 +145,15 @@ bool append_unescaped_xml(std::string& out, std::string_view s) {
   return clean;
 }
 
+std::string xml_carried_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const utf8::Decoded d = utf8::decode(text, i);
+    if (!d.valid || xml_character_allowed(d.code)) out.append(text.substr(i, d.length));
+    i += d.length;
+  }
+  return out;
+}
+
 }  // namespace tavix

@@ -25,6 +25,11 @@ constexpr bool xml_character_allowed(char32_t c) noexcept {
   return c != 0xFFFE && c != 0xFFFF;
 }
 
+// `text` without the characters XML 1.0 cannot carry, which every escaper
+// below drops: what of a text a saved file keeps. Bytes that are not
+// UTF-8 are kept as they are.
+std::string xml_carried_text(std::string_view text);
+
 // Element content: & < > escaped, characters XML 1.0 cannot carry dropped,
 // TAB, LF, CR and quotes copied. Bytes that are not UTF-8 become U+FFFD.
 void append_escaped_xml_text(std::string& out, std::string_view text);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/package/xml_text.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/detail/workbook_reader.h"
 #include "xls_fixture.h"
@@ -97,6 +98,8 @@ TEST_F(XlsImport, SheetNamesLoseTheControlCharactersAFileCannotCarry) {
   auto r = read_xls_workbook(bytes_of(make_xls("", {{std::string("Dati\x01 ven\x00" "dite", 14), ""}})));
   ASSERT_TRUE(r) << spreadsheet_file_error_message(r.error());
   EXPECT_EQ(r->workbook.sheets[0]->name, "Dati vendite");
+  EXPECT_EQ(xml_carried_text("a\xEF\xBF\xBF" "b\x0B" "c\td\xC3\xA8\xFF"), "abc\td\xC3\xA8\xFF")
+      << "U+FFFF and VT go, TAB and è stay, a stray byte is kept";
   EXPECT_EQ(error_of(make_xls("", {{"AB", ""}, {std::string("A\x1f" "B"), ""}})),
             "the file is not a valid spreadsheet: XLS: That name is already taken. Try a different one.");
 }

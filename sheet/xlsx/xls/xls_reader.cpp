@@ -16,17 +16,6 @@
 
 namespace tavix {
 namespace {
-
-// A sheet's name as a saved workbook can carry it: without the control
-// characters XML cannot hold, which the writer would drop, so that the name
-// the formulas and defined names read is the one the saved file keeps.
-std::string carried_sheet_name(std::string name) {
-  std::erase_if(name, [](char c) {
-    return static_cast<unsigned char>(c) < 0x80 && !xml_character_allowed(static_cast<unsigned char>(c));
-  });
-  return name;
-}
-
 constexpr std::string_view kBiff5Message =
     "Excel 5.0/95 workbooks (BIFF5) are not supported; save the file as .xlsx in Excel and try again.";
 constexpr std::size_t kMaxBoundSheets = 4096;
@@ -161,7 +150,9 @@ std::optional<SpreadsheetFileError> globals_record(const BiffRecord& r, GlobalsR
       b.stream_offset = c.read_u32();
       const uint8_t state = c.read_u8();
       b.sheet_type = c.read_u8();
-      b.name = carried_sheet_name(c.read_short_xl_string());
+      // The name as a saved workbook carries it (the writer drops what XML
+      // cannot hold), so the name formulas read is the one the file keeps.
+      b.name = xml_carried_text(c.read_short_xl_string());
       if (!c.ok()) return c.error();
       if (!offsets.insert(b.stream_offset).second) return xls_error("two sheets point at the same substream");
       switch (state & 3) {
