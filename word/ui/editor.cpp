@@ -358,6 +358,13 @@ CommandAnswer Editor::run_command(std::string_view id, JsonValue args) {
   result = explain_paste_failure(*this, id, std::move(result));
   // 14.
   if (id == "file.accessibility" && result) session->set_view_switch(&tavix::word::ViewState::accessibility_pane, true);
+  // The Reviewing Pane button: the list it answers fills the reviewing
+  // pane, which the button opens, or closes when that pane is open.
+  if (id == "review.changes" && result) {
+    const bool open = session->view().comments_pane || session->view().track_changes_pane;
+    session->set_view_switch(&tavix::word::ViewState::track_changes_pane, !open);
+    if (open) session->set_view_switch(&tavix::word::ViewState::comments_pane, false);
+  }
   // 15. What Match Fields and Check for Errors found is shown in their dialog.
   if (result)
     if (auto found = mail_merge_result_dialog(id, *result)) dialog = std::move(*found);

@@ -229,8 +229,8 @@ TEST_F(WindowFixture, EveryPaneIsDrawnWhileItsFlagIsOnAndClosesWithItsCross) {
                         Case{"styles.inspector", "styleInspector"}, Case{"edit.clipboardPane", "clipboard"},
                         Case{"smartArt.textPane", "smartArtText"}, Case{"view.accessibilityPane", "accessibility"},
                         Case{"view.altTextPane", "altText"}, Case{"view.commentsPane", "reviewing"},
-                        Case{"ui.dialog", "restrictEditing"}}) {
-    SCOPED_TRACE(c.pane);
+                        Case{"review.changes", "reviewing"}, Case{"ui.dialog", "restrictEditing"}}) {
+    SCOPED_TRACE(c.command);
     open("testo");
     const float whole = editor->canvas.canvas_rect->x1 - editor->canvas.canvas_rect->x0;
     const JsonValue args = c.command == "ui.dialog" ? JsonValue{{"name", "restrictEditing"}} : JsonValue::object();
