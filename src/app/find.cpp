@@ -14,6 +14,7 @@
 #include "common/text/utf8.h"
 #include "sheet/engine/queries.h"
 #include "src/app/app.h"
+#include "src/shell/dialog_window.h"
 #include "src/shell/look.h"
 #include "src/app/translate.h"
 
@@ -317,7 +318,7 @@ void draw_find_window(Application& app) {
   // The title changes with the mode; the window stays the same window.
   const std::string title = std::string(find_window_title(app.find.replace_mode)) + "###find";
   bool open = true;
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
+  if (begin_dialog_window(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
     draw_find_body(app.find);
   ImGui::End();
   if (!open) app.find.open = false;

@@ -24,6 +24,7 @@
 #include "src/pageview/formula_bar.h"
 #include "src/frame_windows/function_wizard.h"
 #include "src/frame_windows/pivot_panel.h"
+#include "src/shell/dialog_window.h"
 #include "src/shell/look.h"
 #include "src/shell/zoom.h"
 #include "src/frame_windows/page_setup_window.h"
@@ -310,7 +311,7 @@ void about_window(Application& app, float top) {
   ImGui::SetNextWindowSize(ImVec2(600, 0), ImGuiCond_Always);
   const std::string title = std::string(translate_ui_text("Informazioni su Tavix")) + "###about";
   bool open = true;
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+  if (begin_dialog_window(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
     // Kept below the ribbon as the ribbon grows, or when dragged up.
     if (ImGui::GetWindowPos().y < vp->Pos.y + top) ImGui::SetWindowPos(ImVec2(ImGui::GetWindowPos().x, vp->Pos.y + top + 12));
     // A low window shortens the text area, so the whole window, its Close
@@ -414,7 +415,7 @@ void shortcuts_window(Application& app) {
   ImGui::SetNextWindowSize(ImVec2(520, 460), ImGuiCond_FirstUseEver);
   const std::string title = std::string(translate_ui_text("⌨  Scorciatoie da tastiera")) + "###shortcuts";
   bool open = true;
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
+  if (begin_dialog_window(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
     shortcuts_body();
   ImGui::End();
   app.shortcuts_open = open;

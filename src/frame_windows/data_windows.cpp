@@ -18,6 +18,7 @@
 #include "src/ribbon/icons.h"
 #include "src/ribbon/kit.h"
 #include "src/ribbon/widgets.h"
+#include "src/shell/dialog_window.h"
 #include "src/shell/look.h"
 #include "src/textpage/text_actions.h"
 
@@ -436,7 +437,7 @@ void data_windows(Application& app) {
     const std::string title = tr("Ordina") + "###sort_window";
     ImGui::SetNextWindowSize(ImVec2(560, 220), ImGuiCond_FirstUseEver);
     bool open = true;
-    if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
+    if (begin_dialog_window(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
       sort_window_body(app.sort_dialog, target, columns, range_columns, lists, app.english());
     ImGui::End();
     if (!open) app.sort_dialog.open = false;

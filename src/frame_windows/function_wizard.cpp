@@ -6,6 +6,7 @@
 #include "sheet/numfmt/format.h"
 #include "src/formula_it/formula_it.h"
 #include "src/grid/formula_text.h"
+#include "src/shell/dialog_window.h"
 #include "src/shell/look.h"
 #include "src/app/engine_messages.h"
 #include "src/app/translate.h"
@@ -135,7 +136,7 @@ void function_wizard_window(Application& app) {
   const std::string title = std::string(translate_ui_text("ƒx  Inserisci funzione")) + "###function_wizard";
   bool open = true;
   wizard::WizardAnswer answer = wizard::WizardAnswer::None;
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+  if (begin_dialog_window(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
     wizard::draw_wizard_search_row(look, app.wizard);
     ImGui::Separator();
     // The result is computed when the formula changes, not every frame: on

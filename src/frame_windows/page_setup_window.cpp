@@ -10,6 +10,7 @@
 #include <imgui_stdlib.h>
 
 #include "src/frame_actions/block_actions.h"
+#include "src/shell/dialog_window.h"
 #include "src/shell/look.h"
 #include "src/app/translate.h"
 
@@ -186,8 +187,8 @@ void page_setup_window(Application& app) {
   bool open = true;
   PageSetupAnswer answer = PageSetupAnswer::None;
   ImGui::SetNextWindowSize(ImVec2(460, 0), ImGuiCond_FirstUseEver);
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                             ImGuiWindowFlags_AlwaysAutoResize))
+  if (begin_dialog_window(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                                                         ImGuiWindowFlags_AlwaysAutoResize))
     answer = draw_page_setup_body(edit, app.english());
   ImGui::End();
   if (answer == PageSetupAnswer::Confirm) {

@@ -8,6 +8,7 @@
 
 #include "src/app/app.h"
 #include "src/app/translate.h"
+#include "src/shell/dialog_window.h"
 #include "src/shell/look.h"
 
 namespace tavix {
@@ -186,7 +187,7 @@ void pec_window(Application& app) {
   const std::string title = std::string(translate_ui_text("📨 Fatture ricevute dalla PEC")) + "###pec";
   bool open = true;
   PecWindowRequests requests;
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+  if (begin_dialog_window(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
     requests = draw_pec_window_body(app);
   }
   ImGui::End();

@@ -13,6 +13,7 @@
 #include "src/pivot/suggest.h"
 #include "src/ribbon/icons.h"
 #include "src/ribbon/widgets.h"
+#include "src/shell/dialog_window.h"
 #include "src/shell/look.h"
 #include "src/ribbon/kit.h"
 
@@ -251,8 +252,8 @@ void pivot_window(Application& app) {
   const std::string title = tr("Tabella pivot") + "###pivot_window";
   ImGui::SetNextWindowSize(ImVec2(520, 0), ImGuiCond_Appearing);
   ImGui::SetNextWindowSizeConstraints(ImVec2(470, 0), ImVec2(FLT_MAX, FLT_MAX));
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
-                                             ImGuiWindowFlags_AlwaysAutoResize))
+  if (begin_dialog_window(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings |
+                                                         ImGuiWindowFlags_AlwaysAutoResize))
     pivot_panel(*app.pivot_dialog, apply, cancel, app.english());
   ImGui::End();
   if (!open || cancel) {

@@ -8,6 +8,7 @@
 
 #include "src/app/translate.h"
 #include "src/fonti_ui/preview.h"
+#include "src/shell/dialog_window.h"
 #include "src/shell/look.h"
 
 namespace tavix {
@@ -173,7 +174,7 @@ std::optional<SourceWindowLayout> source_window(Application& app, const fonti_ui
   bool close = false;
   ImGui::SetNextWindowSize(ImVec2(kWidth + 2 * ImGui::GetStyle().WindowPadding.x, 0), ImGuiCond_Always);
   ImGui::SetNextWindowPos(ImGui::GetMainViewport()->GetCenter(), ImGuiCond_Appearing, ImVec2(0.5f, 0.5f));
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
+  if (begin_dialog_window(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
     layout = source_window_body(app, busy, close, services);
   ImGui::End();
   if (!open || close) app.source_open = false;

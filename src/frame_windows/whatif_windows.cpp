@@ -17,6 +17,7 @@
 #include "src/app/data_dialogs.h"
 #include "src/app/translate.h"
 #include "src/ribbon/widgets.h"
+#include "src/shell/dialog_window.h"
 #include "src/shell/look.h"
 
 namespace tavix {
@@ -804,7 +805,7 @@ void whatif_windows(Application& app) {
   bool open = true;
   bool run = false;
   std::optional<WhatIfCall> extra;
-  if (ImGui::Begin(title.c_str(), &open,
+  if (begin_dialog_window(title.c_str(), &open,
                    ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_AlwaysAutoResize)) {
     switch (tool) {
       case WhatIfTool::GoalSeek: goal_seek_body(app); break;

@@ -13,6 +13,7 @@
 #include "sheet/core/value.h"
 #include "sheet/engine/queries.h"
 #include "src/grid/draw.h"
+#include "src/shell/dialog_window.h"
 #include "src/shell/look.h"
 #include "src/app/engine_messages.h"
 #include "src/app/translate.h"
@@ -313,7 +314,7 @@ void document_dialogs(Application& app) {
     bool insert = false;
     bool cancel = false;
     ImGui::SetNextWindowSize(ImVec2(420, 0), ImGuiCond_Always);
-    if (ImGui::Begin(window.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+    if (begin_dialog_window(window.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
       draw_control_dialog_body(*dialog, selection_ref, app.document, insert, cancel);
     }
     ImGui::End();

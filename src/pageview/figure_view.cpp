@@ -14,6 +14,7 @@
 
 #include "src/filedialog/file_dialog.h"
 #include "src/pageview/insert_blocks.h"
+#include "src/shell/dialog_window.h"
 #include "src/shell/look.h"
 #include "src/frame_actions/block_actions.h"
 #include "src/app/translate.h"
@@ -373,7 +374,7 @@ std::optional<bool> shape_text_window(const std::string& title, std::string& tex
   bool open = true;
   std::optional<uint8_t> answer;
   ImGui::SetNextWindowSize(ImVec2(0, 0), ImGuiCond_Always);
-  if (ImGui::Begin(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
+  if (begin_dialog_window(title.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
     shape_text_window_body(text, answer);
   ImGui::End();
   if (answer == 1) return true;

@@ -301,6 +301,7 @@ class FindWindow : public ::testing::Test, protected test::WindowFrames {
   static constexpr int kEnter = 13;
   static constexpr int kTab = 9;
   static constexpr int kPadEnter = 14;
+  static constexpr int kEscape = 27;
 
   ImGuiID button(std::string_view italian) { return window()->GetID(translate_ui_text(italian).data()); }
   ImGuiID find_field() { return ImHashStr("##find_text", 0, window()->GetID("find_grid")); }
@@ -371,6 +372,20 @@ TEST_F(FindWindow, ClosingTheWindowClearsTheFlag) {
   ASSERT_TRUE(close);
   click(*close);
   EXPECT_FALSE(app.find.open);
+}
+
+TEST_F(FindWindow, EscapeLeavesTheFindFieldThenClosesTheWindow) {
+  ImGui::GetIO().KeyMap[ImGuiKey_Escape] = kEscape;
+  open_find(app, false);
+  frame();
+  frame();
+  ASSERT_EQ(context().ActiveId, find_field());
+  press(kEscape);
+  EXPECT_TRUE(app.find.open);  // the field lets go of the keyboard first
+  EXPECT_EQ(context().ActiveId, 0u);
+  press(kEscape);
+  EXPECT_FALSE(app.find.open);
+  EXPECT_EQ(paragraph(app, 0), "abab");
 }
 
 }  // namespace

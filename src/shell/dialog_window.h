@@ -1,0 +1,17 @@
+// The frame's dialog windows (find, sort, page setup, the what-if tools,
+// ...): each is a toolkit window with a close button, and Escape closes it
+// as that button does.
+#pragma once
+
+#include <imgui.h>
+
+namespace tavix {
+
+// ImGui::Begin with a close button bound to `open`. Escape pressed in this
+// frame sets `open` to false while this window or one of its children has
+// the keyboard focus, unless a text field takes the key (its first Escape
+// only leaves the field) or a menu or list is open (Escape closes that
+// first). Returns what ImGui::Begin returns; ImGui::End follows as always.
+bool begin_dialog_window(const char* title, bool* open, ImGuiWindowFlags flags);
+
+}  // namespace tavix
