@@ -126,12 +126,19 @@ BENCHMARK(BM_ParseColumnTexts)->Unit(benchmark::kMillisecond);
 void BM_ParseWindowTexts(benchmark::State& state) { parse_column(state, true); }
 BENCHMARK(BM_ParseWindowTexts)->Unit(benchmark::kMillisecond);
 
-void BM_FileColumnIntoRecords(benchmark::State& state) {
-  tavix::install_default_formula_language();
+// A filled-down column's texts, `A{i}*2+1`.
+std::vector<std::string> filled_column_texts() {
   const size_t n = smoke() ? 1000 : 1000000;
   std::vector<std::string> texts;
   texts.reserve(n);
   for (size_t i = 1; i <= n; ++i) texts.push_back("A" + std::to_string(i) + "*2+1");
+  return texts;
+}
+
+void BM_FileColumnIntoRecords(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  const std::vector<std::string> texts = filled_column_texts();
+  const size_t n = texts.size();
   for (auto _ : state) {
     tavix::FormulaShapes shapes;
     std::vector<tavix::Formula> records;
@@ -187,10 +194,8 @@ BENCHMARK(BM_FileWindowsIntoCells)->Unit(benchmark::kMillisecond);
 // them: the records keep no text, so each is made from the shape and kept.
 void BM_FileColumnTextsRead(benchmark::State& state) {
   tavix::install_default_formula_language();
-  const size_t n = smoke() ? 1000 : 1000000;
-  std::vector<std::string> texts;
-  texts.reserve(n);
-  for (size_t i = 1; i <= n; ++i) texts.push_back("A" + std::to_string(i) + "*2+1");
+  const std::vector<std::string> texts = filled_column_texts();
+  const size_t n = texts.size();
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<tavix::Shared<tavix::Formula>> records;

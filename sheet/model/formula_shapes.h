@@ -3,7 +3,10 @@
 // A file holds formula texts; a reader turns each into a Formula record
 // (formula.h) once, parsing it there, so that no recalculation ever parses it
 // again. The text stays as the file wrote it: that is what the cell shows and
-// what a writer writes back.
+// what a writer writes back. A record whose text the text test of a shape
+// (below) passed keeps no text at all: the test proves the text is the
+// shape's text at the record's anchor, which the record writes when it is
+// first read (Formula::shaped).
 //
 // Shapes. A record built for a cell may keep its tree as a shape: the tree
 // with every row and column written without `$` taken relative to an anchor
