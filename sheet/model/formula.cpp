@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <ostream>
@@ -79,6 +80,39 @@ void free_range(uint32_t id) noexcept {
     t.free.push_back(id);
   } catch (...) {
     // The entry stays taken: a range's worth of memory, nothing more.
+  }
+}
+
+namespace {
+// The pools of short text blocks: 24 bytes hold `A1000000*2+1`, 32 bytes
+// `SUM(A999901:A1000000)`.
+using ShortBlocks = RecordPool<24>;
+using LongerBlocks = RecordPool<32>;
+}  // namespace
+
+char* new_text_block(std::string_view s) {
+  const std::size_t bytes = sizeof(uint32_t) + s.size() + 1;
+  char* block = bytes <= 24   ? static_cast<char*>(ShortBlocks::allocate())
+                : bytes <= 32 ? static_cast<char*>(LongerBlocks::allocate())
+                              : new char[bytes];
+  const auto n = uint32_t(s.size());
+  std::memcpy(block, &n, sizeof n);
+  if (!s.empty()) std::memcpy(block + sizeof n, s.data(), s.size());
+  block[sizeof n + s.size()] = '\0';
+  return block;
+}
+
+void free_text_block(const char* block) noexcept {
+  uint32_t n;
+  std::memcpy(&n, block, sizeof n);
+  const std::size_t bytes = sizeof(uint32_t) + n + 1;
+  char* b = const_cast<char*>(block);
+  if (bytes <= 24) {
+    ShortBlocks::release(b);
+  } else if (bytes <= 32) {
+    LongerBlocks::release(b);
+  } else {
+    delete[] b;
   }
 }
 

@@ -50,15 +50,11 @@ uint32_t new_range(const RangeRef& r);
 RangeRef& range(uint32_t id) noexcept;
 void free_range(uint32_t id) noexcept;
 
-// A text's block: 4 bytes of size, the bytes, a NUL.
-inline char* new_text_block(std::string_view s) {
-  char* block = new char[sizeof(uint32_t) + s.size() + 1];
-  const auto n = uint32_t(s.size());
-  std::memcpy(block, &n, sizeof n);
-  if (!s.empty()) std::memcpy(block + sizeof n, s.data(), s.size());
-  block[sizeof n + s.size()] = '\0';
-  return block;
-}
+// A text's block: 4 bytes of size, the bytes, a NUL; short ones come from
+// the record pools, so a text made for each of a million records costs no
+// malloc header (formula.cpp).
+char* new_text_block(std::string_view s);
+void free_text_block(const char* block) noexcept;
 }  // namespace formula_fields
 
 class ShortText {
@@ -281,7 +277,7 @@ private:
       return made;
     }
     // Another thread made it first: its block is the text.
-    delete[] made;
+    formula_fields::free_text_block(made);
     return reinterpret_cast<const char*>(expected);
   }
 
@@ -308,10 +304,10 @@ private:
   void free_block() noexcept {
     const uint8_t f = form();
     if (f == kOwnBlock) {
-      delete[] word();
+      formula_fields::free_text_block(word());
     } else if (f == kShaped) {
       const uintptr_t w = atomic_word().load(std::memory_order_acquire);
-      if ((w & 1) == 0) delete[] reinterpret_cast<char*>(w);
+      if ((w & 1) == 0) formula_fields::free_text_block(reinterpret_cast<const char*>(w));
     }
   }
   void set_empty_block(CellRef at) {
