@@ -3,8 +3,8 @@
 // prefixes, texts, conditions, arrays, table references, whole columns);
 // and a file's column of 1,000,000 `=A{i}*2+1` read into formula records
 // that share one shape (the reader's path without the file format), and
-// such columns stored into a sheet's cells as the reader stores them; and
-// the parser alone over such a column's texts.
+// such columns stored into a sheet's cells as the reader stores them, and
+// their texts read back; and the parser alone over such a column's texts.
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the input so CTest only proves it runs.
 #include <benchmark/benchmark.h>
@@ -126,12 +126,19 @@ BENCHMARK(BM_ParseColumnTexts)->Unit(benchmark::kMillisecond);
 void BM_ParseWindowTexts(benchmark::State& state) { parse_column(state, true); }
 BENCHMARK(BM_ParseWindowTexts)->Unit(benchmark::kMillisecond);
 
-void BM_FileColumnIntoRecords(benchmark::State& state) {
-  tavix::install_default_formula_language();
+// A filled-down column's texts, `A{i}*2+1`.
+std::vector<std::string> filled_column_texts() {
   const size_t n = smoke() ? 1000 : 1000000;
   std::vector<std::string> texts;
   texts.reserve(n);
   for (size_t i = 1; i <= n; ++i) texts.push_back("A" + std::to_string(i) + "*2+1");
+  return texts;
+}
+
+void BM_FileColumnIntoRecords(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  const std::vector<std::string> texts = filled_column_texts();
+  const size_t n = texts.size();
   for (auto _ : state) {
     tavix::FormulaShapes shapes;
     std::vector<tavix::Formula> records;
@@ -182,3 +189,31 @@ void BM_FileColumnIntoCells(benchmark::State& state) { file_column_into_cells(st
 BENCHMARK(BM_FileColumnIntoCells)->Unit(benchmark::kMillisecond);
 void BM_FileWindowsIntoCells(benchmark::State& state) { file_column_into_cells(state, "SUM(A", ")", true); }
 BENCHMARK(BM_FileWindowsIntoCells)->Unit(benchmark::kMillisecond);
+
+// The texts of such a column read back the first time, as a writer reads
+// them: the records keep no text, so each is made from the shape and kept.
+void BM_FileColumnTextsRead(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  const std::vector<std::string> texts = filled_column_texts();
+  const size_t n = texts.size();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<tavix::Shared<tavix::Formula>> records;
+    {
+      tavix::FormulaShapes shapes;
+      records.reserve(n);
+      for (size_t i = 0; i < n; ++i) {
+        records.push_back(tavix::shared_formula_from_file(texts[i], tavix::CellRef{uint32_t(i), 1}, &shapes));
+      }
+    }
+    state.ResumeTiming();
+    size_t bytes = 0;
+    for (const tavix::Shared<tavix::Formula>& f : records) bytes += f->text.size();
+    benchmark::DoNotOptimize(bytes);
+    state.PauseTiming();
+    records.clear();
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * n));
+}
+BENCHMARK(BM_FileColumnTextsRead)->Unit(benchmark::kMillisecond);

@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstring>
+#include <mutex>
 #include <new>
 #include <ostream>
+#include <vector>
 
 #include "common/memory/record_pool.h"
 #include "sheet/model/file_formula.h"
@@ -16,10 +19,26 @@ namespace {
 constinit std::atomic<ShapeShift> g_shift{nullptr};
 constinit std::atomic<ShapeTextMaker> g_text_maker{nullptr};
 
-// A million formula cells hold a million records: the anchor must not make
-// the record larger than 48 bytes, and a column index fits its 16 bits.
-static_assert(sizeof(Formula) <= 48);
+// A million formula cells hold a million records: a record is 32 bytes,
+// and an anchor's column index fits its 16 bits.
+static_assert(sizeof(Formula) == 32);
 static_assert(kColCount <= 65536);
+
+// The table of array ranges: chunks that never move, so a range is read
+// without a lock; entries are taken and given back under one.
+constexpr uint32_t kRangesPerChunk = 4096;
+constexpr uint32_t kRangeChunks = 16384;
+struct RangeTable {
+  std::mutex mutex;
+  std::atomic<RangeRef*> chunks[kRangeChunks] = {};
+  uint32_t next = 1;  // 0 stands for no range
+  std::vector<uint32_t> free;
+};
+// Never destroyed: records may still be released by static destructors.
+RangeTable& range_table() {
+  static RangeTable* const table = new RangeTable;
+  return *table;
+}
 
 // Records come from the record pool (common/memory/record_pool.h): a
 // record costs a pop or a bump without a lock.
@@ -29,6 +48,92 @@ using FormulaPool = RecordPool<sizeof(Formula)>;
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const ShortText& t) { return out << t.view(); }
+
+namespace formula_fields {
+
+uint32_t new_range(const RangeRef& r) {
+  RangeTable& t = range_table();
+  const std::lock_guard lock(t.mutex);
+  uint32_t id;
+  if (!t.free.empty()) {
+    id = t.free.back();
+    t.free.pop_back();
+  } else {
+    if (t.next / kRangesPerChunk >= kRangeChunks) throw std::bad_alloc();
+    id = t.next;
+    std::atomic<RangeRef*>& chunk = t.chunks[id / kRangesPerChunk];
+    if (!chunk.load(std::memory_order_relaxed)) chunk.store(new RangeRef[kRangesPerChunk], std::memory_order_release);
+    ++t.next;
+  }
+  range(id) = r;
+  return id;
+}
+
+RangeRef& range(uint32_t id) noexcept {
+  return range_table().chunks[id / kRangesPerChunk].load(std::memory_order_acquire)[id % kRangesPerChunk];
+}
+
+void free_range(uint32_t id) noexcept {
+  RangeTable& t = range_table();
+  const std::lock_guard lock(t.mutex);
+  try {
+    t.free.push_back(id);
+  } catch (...) {
+    // The entry stays taken: a range's worth of memory, nothing more.
+  }
+}
+
+namespace {
+// The pools of short text blocks: 24 bytes hold `A1000000*2+1`, 32 bytes
+// `SUM(A999901:A1000000)`.
+using ShortBlocks = RecordPool<24>;
+using LongerBlocks = RecordPool<32>;
+}  // namespace
+
+char* new_text_block(std::string_view s) {
+  const std::size_t bytes = sizeof(uint32_t) + s.size() + 1;
+  char* block = bytes <= 24   ? static_cast<char*>(ShortBlocks::allocate())
+                : bytes <= 32 ? static_cast<char*>(LongerBlocks::allocate())
+                              : new char[bytes];
+  const auto n = uint32_t(s.size());
+  std::memcpy(block, &n, sizeof n);
+  if (!s.empty()) std::memcpy(block + sizeof n, s.data(), s.size());
+  block[sizeof n + s.size()] = '\0';
+  return block;
+}
+
+void free_text_block(const char* block) noexcept {
+  uint32_t n;
+  std::memcpy(&n, block, sizeof n);
+  const std::size_t bytes = sizeof(uint32_t) + n + 1;
+  char* b = const_cast<char*>(block);
+  if (bytes <= 24) {
+    ShortBlocks::release(b);
+  } else if (bytes <= 32) {
+    LongerBlocks::release(b);
+  } else {
+    delete[] b;
+  }
+}
+
+char* make_shape_text(const FormulaTree* shape, CellRef anchor) {
+  // The shape keeps the test its records' texts are made with: made once,
+  // read by any thread (a test writes texts without changing).
+  const FormulaTree::Attachment* kept = shape->attachment();
+  if (!kept) {
+    const ShapeTextMaker make = g_text_maker.load(std::memory_order_acquire);
+    if (std::unique_ptr<ShapeText> test = make ? make(*shape) : nullptr) kept = shape->attach(std::move(test));
+  }
+  // The text a shape's test passes at a cell is the one its test writes
+  // there: the same pieces, each reference in its one spelling.
+  thread_local std::string out;
+  if (kept && static_cast<const ShapeText*>(kept)->copied_text(anchor, anchor, out)) return new_text_block(out);
+  const ShapeShift shift = g_shift.load(std::memory_order_acquire);
+  std::unique_ptr<FormulaTree> tree = shift ? shift(shape->clone(), int64_t(anchor.row), int64_t(anchor.col)) : nullptr;
+  return new_text_block(tree ? print_formula_tree(*tree) : std::string());
+}
+
+}  // namespace formula_fields
 
 void* Formula::operator new(std::size_t size) { return FormulaPool::allocate(size); }
 void Formula::operator delete(void* p, std::size_t size) noexcept { FormulaPool::release(p, size); }
@@ -208,9 +313,10 @@ Shared<FormulaTree> FormulaShapes::shape_of(const Formula& source, CellRef from)
 std::optional<Formula> FormulaShapes::copied(const Shared<FormulaTree>& shape, CellRef from, CellRef to) {
   const ShapeText* test = text_test(shape);
   if (test == nullptr) return std::nullopt;
-  std::string text;
-  if (!test->copied_text(from, to, text)) return std::nullopt;
-  return Formula::anchored(shape, to, std::move(text), std::nullopt);
+  // The text written for the copy is the shape's text at `to`, which the
+  // record makes when read.
+  if (!test->copied_text(from, to, copy_text_)) return std::nullopt;
+  return Formula::shaped(shape, to, std::nullopt);
 }
 
 Formula formula_from_file(std::string text, std::optional<RangeRef> array) {
@@ -229,9 +335,7 @@ Formula formula_from_file(std::string text, CellRef at, FormulaShapes* shapes, s
   const bool at_a1 = at.row == 0 && at.col == 0;
   if (!at_a1) {
     // The common case of a file: the row above had this shape.
-    if (Shared<FormulaTree> known = shapes->match(text, at)) {
-      return Formula::anchored(std::move(known), at, std::move(text), array);
-    }
+    if (Shared<FormulaTree> known = shapes->match(text, at)) return Formula::shaped(std::move(known), at, array);
   }
   auto tree = parse_formula_text(text);
   if (!tree) return Formula::from_text(std::move(text), array);
@@ -253,11 +357,11 @@ Formula formula_from_file(std::string text, CellRef at, FormulaShapes* shapes, s
 
 Shared<Formula> shared_formula_from_file(std::string_view text, CellRef at, FormulaShapes* shapes) {
   // Down a filled column the text has the shape of the row above: the
-  // record is built in its block, with no tree, no copy of the text but its
-  // own and no handle on the shape but the record's.
+  // record is built in its block, with no tree, no text (it is made from
+  // the shape when read) and no handle on the shape but the record's.
   if (shapes && (at.row != 0 || at.col != 0) && g_shift.load(std::memory_order_acquire)) {
     if (Shared<FormulaTree> known = shapes->match(text, at)) {
-      return Shared<Formula>::adopt_new(new Formula(text, at, std::move(known)));
+      return Shared<Formula>::adopt_new(new Formula(at, std::move(known)));
     }
   }
   return Shared<Formula>::adopt_new(new Formula(formula_from_file(std::string(text), at, shapes)));
@@ -272,7 +376,7 @@ Shared<Formula> shared_formula_from_file(std::string_view text, CellRef at, Form
   const FormulaTree* known = shapes->take_quoted(rest, at, length);
   if (!known) return {};
   try {
-    return Shared<Formula>::adopt_new(new Formula(std::string_view(rest.data(), length), rest.size(), at, known));
+    return Shared<Formula>::adopt_new(new Formula(at, known));
   } catch (...) {
     Shared<FormulaTree>::adopt(const_cast<FormulaTree*>(known));  // the count goes back
     throw;
@@ -308,18 +412,24 @@ Formula Formula::from_tree(std::unique_ptr<FormulaTree> tree) {
 Formula Formula::anchored(Shared<FormulaTree> shape, CellRef anchor, std::string text,
                           std::optional<RangeRef> array) {
   Formula f;
-  f.text = std::move(text);
+  ShortText own(text, anchor);
+  f.text.take(own);
   f.array = array;
-  f.anchor_row_ = anchor.row;
-  f.anchor_col_ = uint16_t(anchor.col);
   f.tree_ = std::move(shape);
+  return f;
+}
+
+Formula Formula::shaped(Shared<FormulaTree> shape, CellRef anchor, std::optional<RangeRef> array) {
+  Formula f(anchor, std::move(shape));
+  f.array = array;
   return f;
 }
 
 std::unique_ptr<FormulaTree> Formula::absolute() const {
   const ShapeShift shift = g_shift.load(std::memory_order_acquire);
   if (!shift) return nullptr;
-  return shift(tree_->clone(), int64_t(anchor_row_), int64_t(anchor_col_));
+  const CellRef at = anchor();
+  return shift(tree_->clone(), int64_t(at.row), int64_t(at.col));
 }
 
 Formula Formula::from_text(std::string text, std::optional<RangeRef> array) {
@@ -352,6 +462,10 @@ Shared<FormulaTree> Formula::shared_tree() const {
 
 bool operator==(const Formula& a, const Formula& b) {
   if (&a == &b) return true;
+  // Texts made from one shape at one anchor are one text: neither is made.
+  if (a.text.from_shape() && b.text.from_shape() && a.tree_ == b.tree_ && a.anchor() == b.anchor()) {
+    return a.array == b.array;
+  }
   if (!(a.text == b.text && a.array == b.array)) return false;
   if (!a.is_anchored() && !b.is_anchored()) return formula_trees_equal(a.tree_.get(), b.tree_.get());
   if (a.anchor() == b.anchor()) return formula_trees_equal(a.tree_.get(), b.tree_.get());

@@ -14,8 +14,9 @@
 // Records are held by cells through Shared<Formula> and are immutable once
 // shared; `text` and `array` are plain fields for the builders (file
 // readers) and must not be changed on a record that carries a tree. Both
-// are small (detail/formula_fields.h): a text of a filled column stays in the
-// record, an array range lives out of it.
+// are small (detail/formula_fields.h): the record of a filled-down formula
+// keeps no text, which is made from its shape when read, an array range
+// lives out of the record.
 #pragma once
 
 #include <cstddef>
@@ -34,23 +35,40 @@ namespace tavix {
 class FormulaShapes;
 
 class Formula : public Counted {
-  // The anchor's row sits in the room after the reference count and its
-  // column in the room after `text` (see is_anchored): a record is then
-  // 48 bytes, and a million formula cells hold a million.
-  uint32_t anchor_row_ = 0;
-
-public:
-  // The formula text without the leading "=".
-  ShortText text;
-
-private:
-  uint16_t anchor_col_ = 0;
-
 public:
   // For a cell of a multi-cell array formula, the range the formula covers.
   OptionalRange array;
 
+private:
+  // The parsed tree, or an anchored record's shape (is_anchored).
+  Shared<FormulaTree> tree_;
+
+public:
+  // The formula text without the leading "=". An anchored record's anchor
+  // lives in it (ShortText): a record is then 32 bytes, and a million
+  // formula cells hold a million.
+  ShortText text;
+
   Formula() = default;
+  // A copy's text made from the shape stays so; a moved record keeps its
+  // anchor and its text's form.
+  Formula(const Formula& o)
+      : Counted(o), array(o.array), tree_(o.tree_), text(ShortText::record_copy(o.text, o.tree_.get())) {}
+  Formula(Formula&& o) noexcept
+      : array(std::move(o.array)), tree_(std::move(o.tree_)), text(o.text, ShortText::Taken{}) {}
+  Formula& operator=(const Formula& o) {
+    if (this != &o) *this = Formula(o);
+    return *this;
+  }
+  Formula& operator=(Formula&& o) noexcept {
+    if (this != &o) {
+      array = std::move(o.array);
+      tree_ = std::move(o.tree_);
+      text.take(o.text);
+    }
+    return *this;
+  }
+  ~Formula() = default;
 
   // Records live in blocks of many, handed out and taken back by a pool
   // (formula.cpp): a million formula cells hold a million records, which
@@ -106,28 +124,29 @@ public:
   friend Shared<Formula> quoted_formula_from_file(std::string_view rest, CellRef at, FormulaShapes* shapes,
                                                   std::size_t& length);
 
+  // An anchored record whose text is the text a text test of `shape`
+  // (formula_shapes.h) passes at `anchor`, made from the shape when read:
+  // for a text such a test passed, which the record need not keep.
+  static Formula shaped(Shared<FormulaTree> shape, CellRef anchor, std::optional<RangeRef> array);
+
 private:
-  // An anchored record whose text is copied straight into place.
-  Formula(std::string_view text, CellRef anchor, Shared<FormulaTree>&& shape)
-      : anchor_row_(anchor.row), text(text), anchor_col_(uint16_t(anchor.col)), tree_(std::move(shape)) {}
-  // The same with `readable` bytes readable from the text's start, taking
-  // over a count raised on `shape` before.
-  Formula(std::string_view text, std::size_t readable, CellRef anchor, const FormulaTree* shape)
-      : anchor_row_(anchor.row),
-        text(text, readable),
-        anchor_col_(uint16_t(anchor.col)),
-        tree_(Shared<FormulaTree>::adopt(const_cast<FormulaTree*>(shape))) {}
+  // The same, built in place.
+  Formula(CellRef anchor, Shared<FormulaTree>&& shape) : tree_(std::move(shape)), text(tree_.get(), anchor) {}
+  // The same taking over a count raised on `shape` before.
+  Formula(CellRef anchor, const FormulaTree* shape)
+      : tree_(Shared<FormulaTree>::adopt(const_cast<FormulaTree*>(shape))), text(shape, anchor) {}
 
   // A record is anchored exactly when its anchor is not A1: a shape
   // anchored at A1 is the absolute tree, kept as such. The anchor lives in
   // the record, which saves every cell of a shared group a block of its own.
-  bool is_anchored() const noexcept { return anchor_row_ != 0 || anchor_col_ != 0; }
-  CellRef anchor() const noexcept { return CellRef{anchor_row_, anchor_col_}; }
+  bool is_anchored() const noexcept {
+    const CellRef at = text.anchor();
+    return at.row != 0 || at.col != 0;
+  }
+  CellRef anchor() const noexcept { return text.anchor(); }
   // The absolute tree of an anchored record, built now; null when no move
   // is installed.
   std::unique_ptr<FormulaTree> absolute() const;
-
-  Shared<FormulaTree> tree_;
 };
 
 }  // namespace tavix

@@ -23,6 +23,7 @@
 // usable from any thread (it holds no mutable state).
 #pragma once
 
+#include <atomic>
 #include <expected>
 #include <functional>
 #include <memory>
@@ -38,7 +39,14 @@ namespace tavix {
 // the model never looks inside.
 class FormulaTree : public Counted {
 public:
-  virtual ~FormulaTree() = default;
+  // What the model keeps with a tree, made once and deleted with it: the
+  // text test a shape's records make their texts with (formula_shapes.h).
+  class Attachment {
+  public:
+    virtual ~Attachment() = default;
+  };
+
+  virtual ~FormulaTree() { delete attachment_.load(std::memory_order_acquire); }
 
   // A deep copy that shares nothing a later rebuild could change.
   virtual std::unique_ptr<FormulaTree> clone() const = 0;
@@ -49,10 +57,26 @@ public:
   // Trees of different implementations are never equal. Never fails.
   virtual bool equals(const FormulaTree& other) const = 0;
 
+  // The attachment, or null.
+  const Attachment* attachment() const noexcept { return attachment_.load(std::memory_order_acquire); }
+  // Attaches `a` unless one is attached already, and gives the one that
+  // stays; safe when threads attach at once (the loser's is deleted).
+  const Attachment* attach(std::unique_ptr<Attachment> a) const noexcept {
+    Attachment* expected = nullptr;
+    if (attachment_.compare_exchange_strong(expected, a.get(), std::memory_order_acq_rel, std::memory_order_acquire)) {
+      return a.release();
+    }
+    return expected;
+  }
+
 protected:
   FormulaTree() = default;
-  FormulaTree(const FormulaTree&) = default;
-  FormulaTree& operator=(const FormulaTree&) = default;
+  // A copy has no attachment of its own yet.
+  FormulaTree(const FormulaTree& o) : Counted(o) {}
+  FormulaTree& operator=(const FormulaTree&) { return *this; }
+
+private:
+  mutable std::atomic<Attachment*> attachment_{nullptr};
 };
 
 // A rule for renaming function calls: given the called name, the new name,

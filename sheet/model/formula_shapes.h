@@ -3,7 +3,10 @@
 // A file holds formula texts; a reader turns each into a Formula record
 // (formula.h) once, parsing it there, so that no recalculation ever parses it
 // again. The text stays as the file wrote it: that is what the cell shows and
-// what a writer writes back.
+// what a writer writes back. A record whose text the text test of a shape
+// (below) passed keeps no text at all: the test proves the text is the
+// shape's text at the record's anchor, which the record writes when it is
+// first read (Formula::shaped).
 //
 // Shapes. A record built for a cell may keep its tree as a shape: the tree
 // with every row and column written without `$` taken relative to an anchor
@@ -85,9 +88,8 @@ inline bool same_short_bytes(const char* a, const char* b, std::size_t n) noexce
 // scan of its characters instead of a parse and a tree. A test may keep the
 // text it passed last to pass the next row's faster, so one reader uses it
 // at a time (the FormulaShapes that made it).
-class ShapeText {
+class ShapeText : public FormulaTree::Attachment {
 public:
-  virtual ~ShapeText() = default;
   // True only when `text`, as the formula of cell `at`, parses into exactly
   // the shape moved by `at` (false says nothing: the caller parses).
   virtual bool matches(std::string_view text, CellRef at) const noexcept = 0;
@@ -101,7 +103,9 @@ public:
   // Writes to `out` the text of the shape anchored at `from` with every
   // part of a reference without `$` moved as a copy from `from` to `to`
   // moves it; false (`out` then says nothing) when such a part would leave
-  // the sheet, where a copy writes #REF! instead.
+  // the sheet, where a copy writes #REF! instead. It changes nothing in
+  // the test: many threads may ask one test at once (the test a shape
+  // keeps for its records' texts, Formula::shaped).
   virtual bool copied_text(CellRef from, CellRef to, std::string& out) const = 0;
 
   // matches_quoted for the row below the cell the test passed last, which
@@ -279,6 +283,8 @@ private:
   // for one shape a million times over.
   const FormulaTree* last_tested_ = nullptr;
   const ShapeText* last_test_ = nullptr;
+  // The text `copied` checks a copy with, kept for its room.
+  std::string copy_text_;
 
   // The text test of `shape`, built on the first ask; null when it has none.
   const ShapeText* text_test(const Shared<FormulaTree>& shape);

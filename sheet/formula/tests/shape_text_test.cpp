@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -332,9 +333,10 @@ TEST(ShapeTextTest, GoingDownAColumnAnswersAsAFreshTest) {
 }
 
 // A record read from a file gives back the text the file held, whichever
-// way it was built (from the string's bytes, from the text, parsed), on
-// either side of the room a record keeps a text in, and so do its copies
-// and the records of a copy to another cell.
+// way it was built (from the string's bytes, from the text, parsed; its
+// text made from the shape or kept), on either side of the room a record
+// keeps a text in, and so do its copies, moved records and the records of
+// a copy to another cell.
 TEST(ShapeTextTest, FileRecordsReadBackTheirTexts) {
   install_default_formula_language();
   static const auto n = [](uint64_t row) { return std::to_string((row - 1) % kRowCount + 1); };
@@ -343,28 +345,30 @@ TEST(ShapeTextTest, FileRecordsReadBackTheirTexts) {
     std::string (*text)(uint32_t row);  // for a 1-based row of column B
     bool from_bytes;  // some rows are built from the string's bytes
     bool copies;      // copies to another cell are built from the shape
+    bool shaped;      // some records keep no text, made from the shape
   };
   const Column columns[] = {
-      {"filled down", [](uint32_t r) { return "A" + n(r) + "*2+1"; }, true, true},
-      {"area", [](uint32_t r) { return "SUM(A" + n(r) + ":A" + n(r + 99ull) + ")"; }, true, true},
-      {"absolute", [](uint32_t r) { return "$A$1+A" + n(r) + "*B$3-$C" + n(r); }, true, true},
-      {"row wrap", [](uint32_t r) { return "A" + n(r + kRowCount - 2ull) + "+C" + n(r + 9ull); }, true, true},
-      {"quotes", [](uint32_t r) { return "A" + n(r) + "&\"A1 \"\"x\"\"\""; }, false, true},
+      {"filled down", [](uint32_t r) { return "A" + n(r) + "*2+1"; }, true, true, true},
+      {"area", [](uint32_t r) { return "SUM(A" + n(r) + ":A" + n(r + 99ull) + ")"; }, true, true, true},
+      {"absolute", [](uint32_t r) { return "$A$1+A" + n(r) + "*B$3-$C" + n(r); }, true, true, true},
+      {"row wrap", [](uint32_t r) { return "A" + n(r + kRowCount - 2ull) + "+C" + n(r + 9ull); }, true, true, true},
+      {"quotes", [](uint32_t r) { return "A" + n(r) + "&\"A1 \"\"x\"\"\""; }, false, true, true},
+      {"sheet names", [](uint32_t r) { return "Sheet2!A" + n(r) + "+'My Sheet'!$B" + n(r + 1ull); }, true, true, true},
       {"long", [](uint32_t r) {
          return "IF(AND(A" + n(r) + ">0,C" + n(r) + "<100),A" + n(r) + "*2+C" + n(r) + "/3,\"none of it at all\")";
-       }, false, true},
+       }, false, true, true},
       {"long, no quotes", [](uint32_t r) {
          return "IF(AND(A" + n(r) + ">0,C" + n(r) + "<100),A" + n(r) + "*2+C" + n(r) + "/3,SUM(A" + n(r) + ":C" + n(r) + ")-1)";
-       }, true, true},
-      {"spelling", [](uint32_t r) { return "a" + n(r) + " * 2"; }, false, true},
-      {"no parse", [](uint32_t r) { return "SUM(A" + n(r) + ":"; }, false, false},
+       }, true, true, true},
+      {"spelling", [](uint32_t r) { return "a" + n(r) + " * 2"; }, false, true, false},
+      {"no parse", [](uint32_t r) { return "SUM(A" + n(r) + ":"; }, false, false, false},
   };
   const uint32_t rows[] = {2, 3, 4, 5, 9, 10, 11, 99, 100, 101, 99999, 100000, 100001, 1048575, 1048576};
   for (const Column& c : columns) {
     SCOPED_TRACE(c.name);
     FormulaShapes shapes;
     std::vector<std::pair<CellRef, Shared<Formula>>> read;
-    std::size_t from_bytes = 0, copies = 0;
+    std::size_t from_bytes = 0, copies = 0, shaped = 0;
     for (const uint32_t r : rows) {
       const CellRef at{r - 1, 1};
       // The text and the bytes of the JSON string that holds it.
@@ -385,12 +389,38 @@ TEST(ShapeTextTest, FileRecordsReadBackTheirTexts) {
         f = shared_formula_from_file(text, at, &shapes);
       }
       ASSERT_TRUE(f);
+      // A copy made before the text was ever read reads it as well.
+      const Formula early_copy = *f;
+      shaped += f->text.from_shape();
+      EXPECT_EQ(early_copy.text.from_shape(), f->text.from_shape());
       EXPECT_EQ(f->text, text);
       EXPECT_EQ(f->text.size(), text.size());
-      EXPECT_EQ(f->text.on_heap(), text.size() > ShortText::kInline);
+      EXPECT_EQ(f->text.c_str()[text.size()], '\0');
+      // An anchored record keeps its text in a block, its own or made.
+      CellRef anchor;
+      (void)formula_shape(*f, anchor);
+      EXPECT_EQ(f->text.on_heap(), text.size() > ShortText::kInline || !(anchor == CellRef{}));
+      EXPECT_EQ(f->text.data(), f->text.data()) << "a text made is kept";
+      EXPECT_EQ(early_copy.text, text);
       const Formula copy = *f;
       EXPECT_EQ(copy.text, text);
       EXPECT_TRUE(copy == *f);
+      EXPECT_TRUE(early_copy == copy);
+      Formula moved = Formula(copy);
+      EXPECT_EQ(moved.text, text);
+      Formula assigned = Formula::parse_input("=1+2");
+      assigned = std::move(moved);
+      EXPECT_EQ(assigned.text, text);
+      EXPECT_TRUE(assigned == *f);
+      // A text taken out of a record outlives it.
+      ShortText taken = std::move(Formula(*f).text);
+      EXPECT_EQ(taken, text);
+      // With an array range, which the record keeps out of its bytes.
+      const RangeRef covered = RangeRef::from_corners(at.row, at.col, at.row + 1, at.col + 2);
+      const Formula array = formula_from_file(text, at, &shapes, covered);
+      EXPECT_EQ(array.text, text);
+      EXPECT_EQ(array.array, covered);
+      EXPECT_EQ(Formula(array).array, covered);
       EXPECT_EQ(formula_from_file(text, at, &shapes).text, text);
       read.emplace_back(at, f);
     }
@@ -409,6 +439,41 @@ TEST(ShapeTextTest, FileRecordsReadBackTheirTexts) {
     }
     EXPECT_EQ(from_bytes > 0, c.from_bytes);
     EXPECT_EQ(copies > 0, c.copies);
+    EXPECT_EQ(shaped > 0, c.shaped);
+  }
+}
+
+// Records whose texts are made from their shape, read by many threads at
+// once: each reads the file's text, and all of them the same bytes.
+TEST(ShapeTextTest, ShapedTextsReadAtOnceByManyThreads) {
+  install_default_formula_language();
+  FormulaShapes shapes;
+  constexpr uint32_t kRows = 2000;
+  std::vector<std::string> texts;
+  std::vector<Shared<Formula>> records;
+  for (uint32_t r = 1; r <= kRows; ++r) {
+    const CellRef at{r, 3};
+    texts.push_back("SUM(A" + std::to_string(r + 1) + ":B" + std::to_string(r + 10) + ")*$C$1");
+    records.push_back(shared_formula_from_file(texts.back(), at, &shapes));
+  }
+  std::size_t shaped = 0;
+  for (const Shared<Formula>& f : records) shaped += f->text.from_shape();
+  EXPECT_GT(shaped, kRows - 3);
+  std::vector<std::vector<const char*>> seen(4);
+  std::vector<std::thread> readers;
+  for (std::vector<const char*>& mine : seen) {
+    readers.emplace_back([&] {
+      for (uint32_t i = 0; i < kRows; ++i) {
+        const std::string_view t = records[i]->text;
+        mine.push_back(t == texts[i] ? t.data() : nullptr);
+      }
+    });
+  }
+  for (std::thread& t : readers) t.join();
+  for (uint32_t i = 0; i < kRows; ++i) {
+    SCOPED_TRACE(texts[i]);
+    ASSERT_NE(seen[0][i], nullptr);
+    for (const std::vector<const char*>& other : seen) EXPECT_EQ(other[i], seen[0][i]) << "one text kept";
   }
 }
 

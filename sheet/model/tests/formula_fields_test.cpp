@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace tavix {
 namespace {
@@ -20,7 +21,8 @@ TEST(ShortText, ReadsBackWhatItWasGivenOnEitherSideOfTheInlineRoom) {
       "1",
       "A1000000*2+1",
       std::string(ShortText::kInline - 1, 'x'),
-      "SUM(A999901:A1000000)",  // exactly the room
+      std::string(ShortText::kInline, 'w'),  // exactly the room
+      "SUM(A999901:A1000000)",
       std::string(ShortText::kInline + 1, 'y'),
       "IF(AND(A2>0,B2<100),CONCATENATE(\"long text \",A2),\"none of it\")",
       std::string("a\0b", 3),  // a NUL inside stays
@@ -130,6 +132,20 @@ TEST(OptionalRange, HoldsARangeOrNoneAsAnOptionalDoes) {
   moved = std::nullopt;
   EXPECT_FALSE(moved);
   EXPECT_EQ(moved.value_or(r), r);
+}
+
+// Ranges live in a table out of the records: many at once each read back
+// their own, and one given back is taken again, not lost.
+TEST(OptionalRange, ManyRangesEachKeepTheirOwn) {
+  std::vector<OptionalRange> ranges;
+  for (uint32_t i = 0; i < 10000; ++i) ranges.emplace_back(RangeRef::from_corners(i, 1, i + 2, 3));
+  for (uint32_t i = 0; i < 10000; i += 2) ranges[i].reset();
+  for (uint32_t i = 0; i < 10000; i += 2) ranges[i] = RangeRef::from_corners(i, 5, i, 6);
+  for (uint32_t i = 0; i < 10000; ++i) {
+    const RangeRef want = i % 2 ? RangeRef::from_corners(i, 1, i + 2, 3) : RangeRef::from_corners(i, 5, i, 6);
+    ASSERT_EQ(*ranges[i], want) << i;
+  }
+  static_assert(sizeof(OptionalRange) == 4);
 }
 
 }  // namespace

@@ -229,6 +229,52 @@ TEST(Formula, FileFormulasWithoutAMoveOrACacheKeepTreesOfTheirOwn) {
   EXPECT_TRUE(at_a1.cached_tree()->equals(*stub_tree("f(1)")));
 }
 
+// An anchored record's anchor lives beside its text: replacing, clearing,
+// copying or moving the text keeps the record anchored where it was, and a
+// text moved into another record does not bring the anchor along.
+TEST(Formula, AnchoredRecordsKeepTheirAnchorWhateverTheirText) {
+  StubLanguageScope lang;
+  ShiftScope shift;
+  const CellRef at{41, 7};
+  const RangeRef covered = RangeRef::from_corners(41, 7, 43, 8);
+  const auto anchor_of = [](const Formula& r) {
+    CellRef a;
+    (void)formula_shape(r, a);
+    return a;
+  };
+  Formula f = Formula::anchored(Shared<FormulaTree>(stub_tree("f(1)").release()), at, "f(1)", covered);
+  ASSERT_NE(shared_shape_of(f), nullptr);
+  EXPECT_EQ(anchor_of(f), at);
+  for (const std::string& text : {std::string("f(2)"), std::string(), std::string(40, 'x'), std::string("g")}) {
+    SCOPED_TRACE(text);
+    f.text = text;
+    EXPECT_EQ(f.text, text);
+    EXPECT_EQ(anchor_of(f), at);
+    const Formula copy = f;
+    EXPECT_EQ(copy.text, text);
+    EXPECT_EQ(anchor_of(copy), at);
+    EXPECT_EQ(copy.array, covered);
+    Formula moved = Formula::parse_input("=h(1)");
+    moved = Formula(copy);
+    EXPECT_EQ(moved.text, text);
+    EXPECT_EQ(anchor_of(moved), at);
+    EXPECT_EQ(moved.array, covered);
+    ShortText other(std::string_view("h(3)"));
+    moved.text = std::move(other);
+    EXPECT_EQ(moved.text, "h(3)");
+    EXPECT_EQ(anchor_of(moved), at);
+  }
+  f.text.clear();
+  EXPECT_TRUE(f.text.empty());
+  EXPECT_EQ(anchor_of(f), at);
+  f.text = "f(1)";
+  Formula plain = Formula::parse_input("=h(1)");
+  plain.text = std::move(f.text);
+  EXPECT_EQ(plain.text, "f(1)");
+  EXPECT_EQ(shared_shape_of(plain), nullptr) << "the anchor stays with its record";
+  EXPECT_EQ(anchor_of(f), at);
+}
+
 TEST(Formula, CellInputText) {
   StubLanguageScope lang;
   struct Case {
