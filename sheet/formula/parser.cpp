@@ -69,21 +69,32 @@ const OperatorForm* operator_form(std::string_view stored_name) noexcept {
   return nullptr;
 }
 
-// The stored names of functions met by this thread's parses, one shared
-// text each, so a million calls of SUM keep one copy of "SUM" and parse
-// without allocating it. Unknown names could be endless (a file's own
-// user-defined functions), so the table starts over when it grows large.
-SharedText interned_function_name(std::string&& stored) {
+// The stored names of functions met by this thread's parses, by the name
+// as written, one shared text each, so a million calls of SUM keep one copy
+// of "SUM" and parse without allocating it (or working out the stored name
+// again). Unknown names could be endless (a file's own user-defined
+// functions), so the table starts over when it grows large.
+const SharedText& function_name(std::string_view written) {
   struct Hash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
   };
-  thread_local std::unordered_map<std::string, SharedText, Hash, std::equal_to<>> names;
-  if (auto it = names.find(std::string_view(stored)); it != names.end()) return it->second;
-  if (names.size() >= 4096) names.clear();
-  SharedText text(std::string_view{stored});
-  names.emplace(std::move(stored), text);
-  return text;
+  struct Names {
+    std::unordered_map<std::string, SharedText, Hash, std::equal_to<>> by_written;
+    // The last name looked up: a column of formulas calls one function.
+    std::string last_written;
+    const SharedText* last = nullptr;
+  };
+  thread_local Names names;
+  if (names.last && names.last_written == written) return *names.last;
+  auto it = names.by_written.find(written);
+  if (it == names.by_written.end()) {
+    if (names.by_written.size() >= 4096) names.by_written.clear();
+    it = names.by_written.emplace(std::string(written), SharedText(stored_function_name(written))).first;
+  }
+  names.last_written.assign(written);
+  names.last = &it->second;
+  return it->second;
 }
 
 // Arguments read so far by the open calls of one parse, innermost last
@@ -259,7 +270,8 @@ private:
   ParseStatus function(std::string_view written, FormulaExpr& out) {
     const size_t base = args_.size();
     if (auto st = arguments(); !st) return st;
-    std::string name = stored_function_name(written);
+    const SharedText& stored = function_name(written);
+    const std::string_view name = stored.view();
     if (args_.size() - base == 1) {
       if (const OperatorForm* form = operator_form(name)) {
         FormulaExpr& arg = args_.top();
@@ -273,7 +285,7 @@ private:
         }
       }
     }
-    out.payload.emplace<10>(FunctionNode{interned_function_name(std::move(name)), args_.take_from(base)});
+    out.payload.emplace<10>(FunctionNode{stored, args_.take_from(base)});
     return {};
   }
 

@@ -219,12 +219,15 @@ bool is_boolean_word(std::string_view w, bool& value) noexcept {
 
 // Rule 12, at a word character: a sheet prefix, a function name, a boolean
 // or a word. Returns the position after the token.
-size_t read_word(std::string_view s, size_t i, Token& out) {
+// `next_run` holds the run after a `:` that was read to look for a 3-D
+// prefix (`A1:B2`), so the word that starts there is not read twice.
+size_t read_word(std::string_view s, size_t i, Token& out, WordRun& next_run) {
   const size_t n = s.size();
-  const size_t j = word_run_end(s, i);
+  const size_t j = next_run.start == i ? next_run.end : word_run_end(s, i);
   std::string_view run = s.substr(i, j - i);
   if (j < n && s[j] == ':') {
     size_t m = word_run_end(s, j + 1);
+    next_run = {j + 1, m};
     if (m > j + 1 && m < n && s[m] == '!') {
       Token& t = set_token(out, TokenKind::Sheet, i, m + 1);
       t.text = run;
@@ -625,7 +628,7 @@ bool FormulaScanner::fail_after_eof() {
   size_t len = 0;
   char32_t ch = decode_utf8_at(s, i, len);
   if (is_formula_word_char(ch)) {
-    i_ = read_word(s, i, t);
+    i_ = read_word(s, i, t, next_run_);
     after_word_ = t.kind == TokenKind::Word;
     return true;
   }

@@ -81,6 +81,12 @@ inline bool is_op(const Token& t, char c) noexcept {
 // The kind's name ("Number", "LParen", ...).
 std::string_view token_kind_name(TokenKind k) noexcept;
 
+// A run of word characters [start, end) of a formula text.
+struct WordRun {
+  size_t start = size_t(-1);
+  size_t end = 0;
+};
+
 // Cuts formula text into tokens one at a time, for a reader that takes
 // them as it goes (the parser) and so keeps no list of them. The tokens view
 // the text, which must outlive them. After Eof every read gives Eof again;
@@ -109,6 +115,7 @@ private:
 
   std::string_view s_;
   size_t i_ = 0;             // where the next token starts
+  WordRun next_run_;         // a run of word characters already measured
   bool after_word_ = false;  // the token just read is a Word (a `#` here is the spill)
   State state_ = State::Reading;
   ParseError error_;
