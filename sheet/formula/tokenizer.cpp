@@ -430,13 +430,6 @@ std::optional<ParseError> tokenize_formula_into(std::string_view s, std::vector<
   }
 }
 
-FormulaScanner::FormulaScanner(std::string_view text) noexcept : s_(text) {
-  if (text.size() >= std::numeric_limits<uint32_t>::max()) {
-    s_ = {};
-    state_ = State::TooLong;
-  }
-}
-
 bool FormulaScanner::fail(const char* message, size_t at) {
   state_ = State::Failed;
   error_ = ParseError{message, at};

@@ -94,7 +94,18 @@ struct WordRun {
 // are refused ("formula is too long" at 0) on the first read.
 class FormulaScanner {
 public:
-  explicit FormulaScanner(std::string_view text) noexcept;
+  explicit FormulaScanner(std::string_view text) noexcept { restart(text); }
+
+  // Starts over on `text`, as a new scanner would.
+  void restart(std::string_view text) noexcept {
+    // Texts of 4 GiB or more are refused on the first read.
+    const bool too_long = text.size() >= uint32_t(-1);
+    s_ = too_long ? std::string_view{} : text;
+    i_ = 0;
+    next_run_ = {};
+    after_word_ = false;
+    state_ = too_long ? State::TooLong : State::Reading;
+  }
 
   // The next token into `t` (every field set afresh); false at a lexical
   // error, which error() then holds.
@@ -147,7 +158,7 @@ public:
   // Starts over on `text`, as a new cursor would (a parser that reads
   // many formulas keeps one cursor and its slots).
   void restart(std::string_view text) noexcept {
-    scanner_ = FormulaScanner(text);
+    scanner_.restart(text);
     head_ = 0;
     count_ = 0;
     before_ = TokenKind::Space;
