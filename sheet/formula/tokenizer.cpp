@@ -436,7 +436,7 @@ bool FormulaScanner::fail(const char* message, size_t at) {
   return false;
 }
 
-bool FormulaScanner::fail_after_eof() {
+bool FormulaScanner::fail_again() {
   // A text refused for its length fails on the first read, at 0.
   if (state_ == State::TooLong) return fail("formula is too long", 0);
   return false;
@@ -451,7 +451,7 @@ bool FormulaScanner::fail_after_eof() {
       set_token(t, TokenKind::Eof, n, n);
       return true;
     }
-    return fail_after_eof();
+    return fail_again();
   }
   if (i >= n) {
     set_token(t, TokenKind::Eof, n, n);

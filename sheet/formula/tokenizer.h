@@ -107,13 +107,11 @@ public:
     state_ = too_long ? State::TooLong : State::Reading;
   }
 
-  // The next token into `t` (every field set afresh); false at a lexical
-  // error, which error() then holds.
+  // The next token into `t` (the fields its kind uses set afresh); false
+  // at a lexical error, which error() then holds.
   bool next(Token& t);
   // The first lexical error; only after next() returned false.
   const ParseError& error() const noexcept { return error_; }
-  // True once Eof or an error was read.
-  bool done() const noexcept { return state_ == State::Ended || state_ == State::Failed; }
 
 private:
   friend class TokenCursor;
@@ -122,7 +120,8 @@ private:
   bool scan(Token& t);
   [[gnu::cold]] bool fail(const char* message, size_t at);
   [[gnu::cold]] bool fail_character(char32_t c, size_t at);
-  bool fail_after_eof();
+  // A read after a fault (or of a text too long): fails as the first did.
+  bool fail_again();
 
   std::string_view s_;
   size_t i_ = 0;             // where the next token starts
