@@ -641,7 +641,7 @@ bool FormulaScanner::fail_character(char32_t c, size_t at) {
 
 bool FormulaScanner::next(Token& t) { return scan(t); }
 
-inline void TokenCursor::read(Token& t) {
+[[gnu::always_inline]] inline void TokenCursor::read(Token& t) {
   if (!finished_) {
     if (scanner_.scan(t)) {
       if (t.kind == TokenKind::Eof) finished_ = true;
@@ -652,17 +652,9 @@ inline void TokenCursor::read(Token& t) {
   t = Token{};  // kind Eof, span starting at 0
 }
 
-void TokenCursor::fill() {
-  if (finished_) {
-    slot(count_++) = Token{};  // past the end: kind Eof, span starting at 0
-    return;
-  }
-  do {
-    fill_one();
-  } while (!finished_ && count_ + 2 <= kSlots);
-}
+void TokenCursor::read_apart(Token& t) { read(t); }
 
-inline void TokenCursor::fill_one() {
+[[gnu::always_inline]] inline void TokenCursor::fill_one() {
   Token& t = slot(count_);
   read(t);
   if (t.kind == TokenKind::Space) {
@@ -670,7 +662,7 @@ inline void TokenCursor::fill_one() {
     const uint32_t start = t.start;
     const uint32_t end = t.end;
     const TokenKind before = before_;
-    read(t);
+    read_apart(t);
     const TokenKind after = t.kind;
     const bool keep = (before == TokenKind::Error || before == TokenKind::Word || before == TokenKind::Struct ||
                        before == TokenKind::RParen) &&
@@ -689,9 +681,19 @@ inline void TokenCursor::fill_one() {
   ++count_;
 }
 
+void TokenCursor::fill() {
+  if (finished_) {
+    slot(count_++) = Token{};  // past the end: kind Eof, span starting at 0
+    return;
+  }
+  do {
+    fill_one();
+  } while (!finished_ && count_ + 2 <= kSlots);
+}
+
 const ParseError* TokenCursor::lexical_error() {
   Token rest;
-  while (!finished_) read(rest);
+  while (!finished_) read_apart(rest);
   return failed_ ? &scanner_.error() : nullptr;
 }
 

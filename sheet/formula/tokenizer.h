@@ -205,6 +205,9 @@ private:
   // The next token of the text into `t`; after a fault the Eof token that
   // starts at 0.
   void read(Token& t);
+  // The same, out of line: the scanner is inlined only into the loop of
+  // fill().
+  [[gnu::noinline]] void read_apart(Token& t);
 
   FormulaScanner scanner_;
   std::array<Token, kSlots> ring_;
