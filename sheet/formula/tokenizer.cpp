@@ -60,7 +60,7 @@ constexpr std::array<bool, 128> kAsciiWordChar = [] {
 }();
 
 // Length of the run of word characters starting at `p` (0 when none).
-size_t word_run_end(std::string_view s, size_t p) noexcept {
+[[gnu::always_inline]] inline size_t word_run_end(std::string_view s, size_t p) noexcept {
   while (p < s.size()) {
     unsigned char b = static_cast<unsigned char>(s[p]);
     if (b < 0x80) {
@@ -417,18 +417,6 @@ std::expected<std::vector<Token>, ParseError> tokenize_formula(std::string_view 
   return out;
 }
 
-std::optional<ParseError> tokenize_formula_into(std::string_view s, std::vector<Token>& out) {
-  out.clear();
-  FormulaScanner scanner(s);
-  for (;;) {
-    Token& t = out.emplace_back();
-    if (!scanner.next(t)) {
-      out.pop_back();
-      return scanner.error();
-    }
-    if (t.kind == TokenKind::Eof) return std::nullopt;
-  }
-}
 
 bool FormulaScanner::fail(const char* message, size_t at) {
   state_ = State::Failed;
@@ -695,6 +683,20 @@ const ParseError* TokenCursor::lexical_error() {
   Token rest;
   while (!finished_) read_apart(rest);
   return failed_ ? &scanner_.error() : nullptr;
+}
+
+std::optional<ParseError> tokenize_formula_into(std::string_view s, std::vector<Token>& out) {
+  out.clear();
+  FormulaScanner scanner(s);
+  for (;;) {
+    // A fresh token each: the fields its kind leaves unused stay clear.
+    Token& t = out.emplace_back();
+    if (!scanner.scan(t)) {
+      out.pop_back();
+      return scanner.error();
+    }
+    if (t.kind == TokenKind::Eof) return std::nullopt;
+  }
 }
 
 }  // namespace tavix

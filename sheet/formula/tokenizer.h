@@ -115,6 +115,7 @@ public:
 
 private:
   friend class TokenCursor;
+  friend std::optional<ParseError> tokenize_formula_into(std::string_view text, std::vector<Token>& out);
   enum class State : uint8_t { Reading, Ended, Failed, TooLong };
   // next() itself, inlined where tokens are read in a loop.
   bool scan(Token& t);
