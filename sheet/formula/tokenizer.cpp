@@ -430,10 +430,10 @@ bool FormulaScanner::fail_again() {
   return false;
 }
 
-[[gnu::always_inline]] inline bool FormulaScanner::scan(Token& t) {
+[[gnu::always_inline]] inline bool FormulaScanner::scan(Token& t, Position& p) {
   const std::string_view s = s_;
   const size_t n = s.size();
-  size_t i = i_;
+  size_t i = p.i;
   if (state_ != State::Reading) {
     if (state_ == State::Ended) {
       set_token(t, TokenKind::Eof, n, n);
@@ -446,8 +446,8 @@ bool FormulaScanner::fail_again() {
     state_ = State::Ended;
     return true;
   }
-  const bool after_word = after_word_;
-  after_word_ = false;
+  const bool after_word = p.after_word;
+  p.after_word = false;
   const char c = s[i];
   // Every rule but the last starts with an ASCII character of its own,
   // apart from "." (a trim operator, a number or a word, in that order)
@@ -458,7 +458,7 @@ bool FormulaScanner::fail_again() {
       size_t j = i + 1;
       while (j < n && is_blank(s[j])) ++j;
       set_token(t, TokenKind::Space, i, j);
-      i_ = j;
+      p.i = j;
       return true;
     }
 
@@ -470,7 +470,7 @@ bool FormulaScanner::fail_again() {
       set_token(t, TokenKind::Text, i, close + 1);
       t.text = s.substr(i + 1, close - i - 1);
       t.doubled_quotes = doubled;
-      i_ = close + 1;
+      p.i = close + 1;
       return true;
     }
 
@@ -478,7 +478,7 @@ bool FormulaScanner::fail_again() {
     case '#': {
       if (after_word) {
         set_token(t, TokenKind::Op, i, i + 1).text = std::string_view(s.data() + i, 1);
-        i_ = i + 1;
+        p.i = i + 1;
         return true;
       }
       // #CIRC! (the last error) is not a literal.
@@ -486,7 +486,7 @@ bool FormulaScanner::fail_again() {
         std::string_view lit = error_literal(CellError(e));
         if (n - i >= lit.size() && equals_ascii_caseless(s.substr(i, lit.size()), lit)) {
           set_token(t, TokenKind::Error, i, i + lit.size()).error = CellError(e);
-          i_ = i + lit.size();
+          p.i = i + lit.size();
           return true;
         }
       }
@@ -513,7 +513,7 @@ bool FormulaScanner::fail_again() {
         t.last = name.substr(colon + 1);
         t.has_last = true;
       }
-      i_ = after + 1;
+      p.i = after + 1;
       return true;
     }
 
@@ -522,16 +522,16 @@ bool FormulaScanner::fail_again() {
       if (i + 1 < n && s[i + 1] == ':') {
         if (i + 3 < n && s[i + 2] == '.' && (s[i + 3] == '$' || is_alnum(s[i + 3]))) {
           set_token(t, TokenKind::Trim, i, i + 3).trim = TrimKind::All;
-          i_ = i + 3;
+          p.i = i + 3;
         } else {
           set_token(t, TokenKind::Trim, i, i + 2).trim = TrimKind::Leading;
-          i_ = i + 2;
+          p.i = i + 2;
         }
         return true;
       }
       if (i + 1 < n && is_digit(s[i + 1])) {
-        i_ = read_number(s, i, t);
-        after_word_ = t.kind == TokenKind::Word;
+        p.i = read_number(s, i, t);
+        p.after_word = t.kind == TokenKind::Word;
         return true;
       }
       break;
@@ -559,39 +559,39 @@ bool FormulaScanner::fail_again() {
       }
       if (!closed) return fail("unbalanced [", i);
       set_token(t, TokenKind::Struct, i, j + 1).text = s.substr(i + 1, j - i - 1);
-      i_ = j + 1;
+      p.i = j + 1;
       return true;
     }
 
     // 7. A number, or the row number that starts a row range (`1:3`).
     case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-      i_ = read_number(s, i, t);
-      after_word_ = t.kind == TokenKind::Word;
+      p.i = read_number(s, i, t);
+      p.after_word = t.kind == TokenKind::Word;
       return true;
 
     // 8, 9. Brackets and separators.
-    case '(': set_token(t, TokenKind::LParen, i, i + 1); i_ = i + 1; return true;
-    case ')': set_token(t, TokenKind::RParen, i, i + 1); i_ = i + 1; return true;
-    case '{': set_token(t, TokenKind::LBrace, i, i + 1); i_ = i + 1; return true;
-    case '}': set_token(t, TokenKind::RBrace, i, i + 1); i_ = i + 1; return true;
-    case ',': set_token(t, TokenKind::Comma, i, i + 1); i_ = i + 1; return true;
-    case ';': set_token(t, TokenKind::Semicolon, i, i + 1); i_ = i + 1; return true;
+    case '(': set_token(t, TokenKind::LParen, i, i + 1); p.i = i + 1; return true;
+    case ')': set_token(t, TokenKind::RParen, i, i + 1); p.i = i + 1; return true;
+    case '{': set_token(t, TokenKind::LBrace, i, i + 1); p.i = i + 1; return true;
+    case '}': set_token(t, TokenKind::RBrace, i, i + 1); p.i = i + 1; return true;
+    case ',': set_token(t, TokenKind::Comma, i, i + 1); p.i = i + 1; return true;
+    case ';': set_token(t, TokenKind::Semicolon, i, i + 1); p.i = i + 1; return true;
 
     // 10. `:` or `:.`.
     case ':':
       if (i + 2 < n && s[i + 1] == '.' && (s[i + 2] == '$' || is_alnum(s[i + 2]))) {
         set_token(t, TokenKind::Trim, i, i + 2).trim = TrimKind::Trailing;
-        i_ = i + 2;
+        p.i = i + 2;
       } else {
         set_token(t, TokenKind::Colon, i, i + 1);
-        i_ = i + 1;
+        p.i = i + 1;
       }
       return true;
 
     // 11. Operators.
     case '%': case '&': case '*': case '+': case '-': case '/': case '=': case '@': case '^':
       set_token(t, TokenKind::Op, i, i + 1).text = std::string_view(s.data() + i, 1);
-      i_ = i + 1;
+      p.i = i + 1;
       return true;
     case '<':
     case '>': {
@@ -599,7 +599,7 @@ bool FormulaScanner::fail_again() {
       const bool pair = i + 1 < n && (s[i + 1] == '=' || (c == '<' && s[i + 1] == '>'));
       const size_t w = pair ? 2 : 1;
       set_token(t, TokenKind::Op, i, i + w).text = std::string_view(s.data() + i, w);
-      i_ = i + w;
+      p.i = i + w;
       return true;
     }
     default: break;
@@ -609,8 +609,8 @@ bool FormulaScanner::fail_again() {
   size_t len = 0;
   char32_t ch = decode_utf8_at(s, i, len);
   if (is_formula_word_char(ch)) {
-    i_ = read_word(s, i, t, next_run_);
-    after_word_ = t.kind == TokenKind::Word;
+    p.i = read_word(s, i, t, p.next_run);
+    p.after_word = t.kind == TokenKind::Word;
     return true;
   }
 
@@ -627,11 +627,11 @@ bool FormulaScanner::fail_character(char32_t c, size_t at) {
   return false;
 }
 
-bool FormulaScanner::next(Token& t) { return scan(t); }
+bool FormulaScanner::next(Token& t) { return scan(t, pos_); }
 
-[[gnu::always_inline]] inline void TokenCursor::read(Token& t) {
+[[gnu::always_inline]] inline void TokenCursor::read(Token& t, FormulaScanner::Position& p) {
   if (!finished_) {
-    if (scanner_.scan(t)) {
+    if (scanner_.scan(t, p)) {
       if (t.kind == TokenKind::Eof) finished_ = true;
       return;
     }
@@ -640,17 +640,17 @@ bool FormulaScanner::next(Token& t) { return scan(t); }
   t = Token{};  // kind Eof, span starting at 0
 }
 
-void TokenCursor::read_apart(Token& t) { read(t); }
+void TokenCursor::read_apart(Token& t) { read(t, scanner_.pos_); }
 
-[[gnu::always_inline]] inline void TokenCursor::fill_one() {
+[[gnu::always_inline]] inline void TokenCursor::fill_one(FormulaScanner::Position& p) {
   Token& t = slot(count_);
-  read(t);
+  read(t, p);
   if (t.kind == TokenKind::Space) {
     // Spaces come one run at a time, so the token after a blank is none.
     const uint32_t start = t.start;
     const uint32_t end = t.end;
     const TokenKind before = before_;
-    read_apart(t);
+    read(t, p);
     const TokenKind after = t.kind;
     const bool keep = (before == TokenKind::Error || before == TokenKind::Word || before == TokenKind::Struct ||
                        before == TokenKind::RParen) &&
@@ -674,9 +674,12 @@ void TokenCursor::fill() {
     slot(count_++) = Token{};  // past the end: kind Eof, span starting at 0
     return;
   }
+  // The scanner's position stays in registers for the batch.
+  FormulaScanner::Position p = scanner_.pos_;
   do {
-    fill_one();
+    fill_one(p);
   } while (!finished_ && count_ + 2 <= kSlots);
+  scanner_.pos_ = p;
 }
 
 const ParseError* TokenCursor::lexical_error() {
@@ -688,10 +691,11 @@ const ParseError* TokenCursor::lexical_error() {
 std::optional<ParseError> tokenize_formula_into(std::string_view s, std::vector<Token>& out) {
   out.clear();
   FormulaScanner scanner(s);
+  FormulaScanner::Position p;  // in registers for the loop
   for (;;) {
     // A fresh token each: the fields its kind leaves unused stay clear.
     Token& t = out.emplace_back();
-    if (!scanner.scan(t)) {
+    if (!scanner.scan(t, p)) {
       out.pop_back();
       return scanner.error();
     }

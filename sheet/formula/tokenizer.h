@@ -101,9 +101,7 @@ public:
     // Texts of 4 GiB or more are refused on the first read.
     const bool too_long = text.size() >= uint32_t(-1);
     s_ = too_long ? std::string_view{} : text;
-    i_ = 0;
-    next_run_ = {};
-    after_word_ = false;
+    pos_ = {};
     state_ = too_long ? State::TooLong : State::Reading;
   }
 
@@ -115,19 +113,24 @@ public:
 
 private:
   friend class TokenCursor;
+  // Where the scanning stands; loops that read many tokens keep a copy in
+  // registers.
+  struct Position {
+    size_t i = 0;             // where the next token starts
+    bool after_word = false;  // the token just read is a Word (a `#` here is the spill)
+    WordRun next_run;         // a run of word characters already measured
+  };
   friend std::optional<ParseError> tokenize_formula_into(std::string_view text, std::vector<Token>& out);
   enum class State : uint8_t { Reading, Ended, Failed, TooLong };
-  // next() itself, inlined where tokens are read in a loop.
-  bool scan(Token& t);
+  // next() itself at `p`, inlined where tokens are read in a loop.
+  bool scan(Token& t, Position& p);
   [[gnu::cold]] bool fail(const char* message, size_t at);
   [[gnu::cold]] bool fail_character(char32_t c, size_t at);
   // A read after a fault (or of a text too long): fails as the first did.
   bool fail_again();
 
   std::string_view s_;
-  size_t i_ = 0;             // where the next token starts
-  WordRun next_run_;         // a run of word characters already measured
-  bool after_word_ = false;  // the token just read is a Word (a `#` here is the spill)
+  Position pos_;
   State state_ = State::Reading;
   ParseError error_;
 };
@@ -202,12 +205,12 @@ private:
   void fill();
   // Appends the next kept token or two (a kept blank and the token after
   // it).
-  void fill_one();
+  void fill_one(FormulaScanner::Position& p);
   // The next token of the text into `t`; after a fault the Eof token that
   // starts at 0.
-  void read(Token& t);
-  // The same, out of line: the scanner is inlined only into the loop of
-  // fill().
+  void read(Token& t, FormulaScanner::Position& p);
+  // The same at the scanner's own position, out of line: the scanner is
+  // inlined only into the loop of fill().
   [[gnu::noinline]] void read_apart(Token& t);
 
   FormulaScanner scanner_;
