@@ -39,34 +39,12 @@ std::optional<InfixOp> infix_of(std::string_view t) noexcept {
       default: return std::nullopt;
     }
   }
-  if (t == "<>") return InfixOp{BinaryOp::Ne, 10};
-  if (t == "<=") return InfixOp{BinaryOp::Le, 10};
-  if (t == ">=") return InfixOp{BinaryOp::Ge, 10};
-  return std::nullopt;
-}
-
-// The blank filter: a blank stays, as the intersection
-// operator, only between something that can end a reference and something
-// that can start one.
-void filter_blanks(std::vector<Token>& tokens) {
-  size_t kept = 0;
-  for (size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i].kind == TokenKind::Space) {
-      bool keep = false;
-      if (kept > 0 && i + 1 < tokens.size()) {
-        TokenKind before = tokens[kept - 1].kind;
-        TokenKind after = tokens[i + 1].kind;
-        keep = (before == TokenKind::Error || before == TokenKind::Word || before == TokenKind::Struct ||
-                before == TokenKind::RParen) &&
-               (after == TokenKind::Error || after == TokenKind::Word || after == TokenKind::Sheet ||
-                after == TokenKind::Func || after == TokenKind::LParen);
-      }
-      if (!keep) continue;
-    }
-    if (kept != i) tokens[kept] = std::move(tokens[i]);
-    ++kept;
+  if (t.size() == 2 && t[0] == '<') {
+    if (t[1] == '>') return InfixOp{BinaryOp::Ne, 10};
+    if (t[1] == '=') return InfixOp{BinaryOp::Le, 10};
   }
-  tokens.resize(kept);
+  if (t.size() == 2 && t[0] == '>' && t[1] == '=') return InfixOp{BinaryOp::Ge, 10};
+  return std::nullopt;
 }
 
 // The functions that the parser turns into operators when they have one
@@ -91,21 +69,32 @@ const OperatorForm* operator_form(std::string_view stored_name) noexcept {
   return nullptr;
 }
 
-// The stored names of functions met by this thread's parses, one shared
-// text each, so a million calls of SUM keep one copy of "SUM" and parse
-// without allocating it. Unknown names could be endless (a file's own
-// user-defined functions), so the table starts over when it grows large.
-SharedText interned_function_name(std::string&& stored) {
+// The stored names of functions met by this thread's parses, by the name
+// as written, one shared text each, so a million calls of SUM keep one copy
+// of "SUM" and parse without allocating it (or working out the stored name
+// again). Unknown names could be endless (a file's own user-defined
+// functions), so the table starts over when it grows large.
+const SharedText& function_name(std::string_view written) {
   struct Hash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
   };
-  thread_local std::unordered_map<std::string, SharedText, Hash, std::equal_to<>> names;
-  if (auto it = names.find(std::string_view(stored)); it != names.end()) return it->second;
-  if (names.size() >= 4096) names.clear();
-  SharedText text(std::string_view{stored});
-  names.emplace(std::move(stored), text);
-  return text;
+  struct Names {
+    std::unordered_map<std::string, SharedText, Hash, std::equal_to<>> by_written;
+    // The last name looked up: a column of formulas calls one function.
+    std::string last_written;
+    const SharedText* last = nullptr;
+  };
+  thread_local Names names;
+  if (names.last && names.last_written == written) return *names.last;
+  auto it = names.by_written.find(written);
+  if (it == names.by_written.end()) {
+    if (names.by_written.size() >= 4096) names.by_written.clear();
+    it = names.by_written.emplace(std::string(written), SharedText(stored_function_name(written))).first;
+  }
+  names.last_written.assign(written);
+  names.last = &it->second;
+  return it->second;
 }
 
 // Arguments read so far by the open calls of one parse, innermost last
@@ -136,8 +125,7 @@ private:
 
 class Parser {
 public:
-  Parser(std::span<const Token> tokens, std::vector<FormulaExpr>& arguments) noexcept
-      : cur_(tokens), args_(arguments) {}
+  Parser(TokenCursor& cursor, std::vector<FormulaExpr>& arguments) noexcept : cur_(cursor), args_(arguments) {}
 
   ParseStatus parse(FormulaExpr& out) {
     if (auto st = expression(0, false, out); !st) return st;
@@ -177,7 +165,7 @@ private:
       int power;
       switch (t.kind) {
         case TokenKind::Op: {
-          if (t.text == "%") {
+          if (is_op(t, '%')) {
             if (min > 70) return {};
             cur_.next();
             wrap_unary(out, UnaryOp::Percent);
@@ -240,13 +228,17 @@ private:
       case TokenKind::Bool: out.payload.emplace<2>(t.boolean); return {};
       case TokenKind::Error: out.payload.emplace<3>(t.error); return {};
       case TokenKind::Text: set_text(out, t); return {};
-      case TokenKind::Word: return parse_word_operand(cur_, t, out);
-      case TokenKind::Sheet: return parse_sheet_operand(cur_, t, out);
-      case TokenKind::Struct: return parse_bare_structured_operand(cur_, t, out);
+      // The cursor reads on from here: what is needed of `t` goes along.
+      case TokenKind::Word: return parse_word_operand(cur_, t.text, out);
+      case TokenKind::Sheet: {
+        const Token sheet = t;
+        return parse_sheet_operand(cur_, sheet, out);
+      }
+      case TokenKind::Struct: return parse_bare_structured_operand(cur_, t.text, out);
       case TokenKind::Op:
-        if (t.text == "-") return prefix(UnaryOp::Negate, 60, union_on, out);
-        if (t.text == "+") return prefix(UnaryOp::Plus, 60, union_on, out);
-        if (t.text == "@") return prefix(UnaryOp::Implicit, 95, union_on, out);
+        if (is_op(t, '-')) return prefix(UnaryOp::Negate, 60, union_on, out);
+        if (is_op(t, '+')) return prefix(UnaryOp::Plus, 60, union_on, out);
+        if (is_op(t, '@')) return prefix(UnaryOp::Implicit, 95, union_on, out);
         break;
       case TokenKind::LParen: {
         ParenNode& p = out.payload.emplace<13>();
@@ -259,11 +251,11 @@ private:
         cur_.next();
         return {};
       }
-      case TokenKind::Func: return function(t, out);
+      case TokenKind::Func: return function(t.text, out);
       case TokenKind::LBrace: return array(out);
       default: break;
     }
-    return fail("unexpected " + describe_token(t), cur_.next_start());
+    return fail_found(cur_, "unexpected ", t);
   }
 
   static void set_text(FormulaExpr& out, const Token& t) {
@@ -274,10 +266,12 @@ private:
     }
   }
 
-  ParseStatus function(const Token& t, FormulaExpr& out) {
+  // A call of the function written `written`, after its `(`.
+  ParseStatus function(std::string_view written, FormulaExpr& out) {
     const size_t base = args_.size();
     if (auto st = arguments(); !st) return st;
-    std::string name = stored_function_name(t.text);
+    const SharedText& stored = function_name(written);
+    const std::string_view name = stored.view();
     if (args_.size() - base == 1) {
       if (const OperatorForm* form = operator_form(name)) {
         FormulaExpr& arg = args_.top();
@@ -291,7 +285,7 @@ private:
         }
       }
     }
-    out.payload.emplace<10>(FunctionNode{interned_function_name(std::move(name)), args_.take_from(base)});
+    out.payload.emplace<10>(FunctionNode{stored, args_.take_from(base)});
     return {};
   }
 
@@ -319,7 +313,7 @@ private:
       const Token& sep = cur_.next();
       if (sep.kind == TokenKind::Comma) continue;
       if (sep.kind == TokenKind::RParen) break;
-      return fail("expected `,` or `)`, found " + describe_token(sep), cur_.next_start());
+      return fail_found(cur_, "expected `,` or `)`, found ", sep);
     }
     if (args_.size() - base > kMaxFormulaArguments) return fail("too many arguments", cur_.next_start());
     return {};
@@ -350,18 +344,18 @@ private:
         case TokenKind::Bool: args_.push(FormulaExpr::boolean(t.boolean)); break;
         case TokenKind::Error: args_.push(FormulaExpr::error(t.error)); break;
         case TokenKind::Op:
-          if (t.text == "+" || t.text == "-") {
-            const bool negate = t.text == "-";
+          if (is_op(t, '+') || is_op(t, '-')) {
+            const bool negate = is_op(t, '-');
             const Token& num = cur_.next();
             if (num.kind != TokenKind::Number) {
-              return fail("expected a number in array, found " + describe_token(num), cur_.next_start());
+              return fail_found(cur_, "expected a number in array, found ", num);
             }
             args_.push(FormulaExpr::number(negate ? -num.number : num.number));
             break;
           }
           [[fallthrough]];
         default:
-          return fail("array constants may only contain constants, found " + describe_token(t), cur_.next_start());
+          return fail_found(cur_, "array constants may only contain constants, found ", t);
       }
       const Token& sep = cur_.next();
       if (sep.kind == TokenKind::Comma) continue;
@@ -373,7 +367,7 @@ private:
         rows.push_back(args_.take_from(base));
         break;
       }
-      return fail("expected `,`, `;` or `}`, found " + describe_token(sep), cur_.next_start());
+      return fail_found(cur_, "expected `,`, `;` or `}`, found ", sep);
     }
     for (const auto& row : rows) {
       if (row.size() != rows[0].size()) return fail("array rows must have the same length", cur_.next_start());
@@ -382,7 +376,7 @@ private:
     return {};
   }
 
-  TokenCursor cur_;
+  TokenCursor& cur_;
   ArgumentStack args_;
   int depth_ = 0;
 };
@@ -421,27 +415,30 @@ std::string describe_token(const Token& t) {
 
 std::expected<FormulaExpr, ParseError> parse_formula(std::string_view text) {
   if (!text.empty() && text[0] == '=') text.remove_prefix(1);
-  // One token list and one argument stack per thread, reused: formulas are
+  // One argument stack and one cursor per thread, reused: formulas are
   // parsed by the million (file loading, recalculation of defined names),
-  // and fresh ones for each would cost allocations every time. Nothing the
-  // parser calls parses again, so they are never used twice at once.
-  thread_local std::vector<Token> tokens;
+  // and fresh ones for each would cost allocations (and clearing the
+  // cursor's slots) every time. Nothing the parser calls parses again, so
+  // they are never used twice at once.
   thread_local std::vector<FormulaExpr> arguments;
+  thread_local TokenCursor cursor{std::string_view{}};
   struct Release {
-    // A huge formula must not pin its lists for the thread's life.
+    // A huge formula must not pin its list for the thread's life.
     ~Release() {
-      if (tokens.capacity() > 4096) std::vector<Token>().swap(tokens);
       if (arguments.capacity() > 1024) std::vector<FormulaExpr>().swap(arguments);
     }
   } release;
   std::expected<FormulaExpr, ParseError> result;
-  if (auto err = tokenize_formula_into(text, tokens)) {
-    result = std::unexpected(std::move(*err));
-    return result;
+  cursor.restart(text);
+  Parser p(cursor, arguments);
+  ParseStatus st = p.parse(*result);
+  // A lexical fault anywhere comes first, even when the parse failed
+  // before reaching it.
+  if (const ParseError* lexical = cursor.lexical_error()) {
+    result = std::unexpected(*lexical);
+  } else if (!st) {
+    result = std::unexpected(std::move(st.error()));
   }
-  filter_blanks(tokens);
-  Parser p(tokens, arguments);
-  if (auto st = p.parse(*result); !st) result = std::unexpected(std::move(st.error()));
   return result;
 }
 

@@ -41,9 +41,16 @@ void set_reference(FormulaExpr& out, const Reference& shape, SheetSpec&& sheet) 
   if (!sheet.is_none()) r.sheet = std::move(sheet);
 }
 
+// The separator after a reference word: `:`, a trim operator, or none.
+struct Separator {
+  bool present = false;
+  bool trim = false;
+  TrimKind kind = TrimKind::Leading;
+};
+
 // Puts `out` under the trim operator when the separator `sep` is one.
-void wrap_trim(FormulaExpr& out, const Token& sep) {
-  if (sep.kind == TokenKind::Trim) wrap_unary(out, trim_op(sep.trim));
+void wrap_trim(FormulaExpr& out, Separator sep) {
+  if (sep.trim) wrap_unary(out, trim_op(sep.kind));
 }
 
 // The decimal text of a Number token that holds a whole number of at least
@@ -68,9 +75,10 @@ SheetSpec sheet_spec_of(const Token& sheet) {
 
 }  // namespace
 
-const Token& TokenCursor::past_end() noexcept {
-  static const Token eof{};  // kind Eof, span starting at 0
-  return eof;
+std::unexpected<ParseError> fail_found(TokenCursor& cur, std::string_view message, const Token& found) {
+  std::string text(message);
+  text += describe_token(found);  // before the cursor reads on
+  return std::unexpected(ParseError{std::move(text), cur.next_start()});
 }
 
 void wrap_unary(FormulaExpr& node, UnaryOp op) {
@@ -131,8 +139,11 @@ std::optional<LineBound> parse_row_bound(std::string_view text) noexcept {
 
 ParseStatus parse_reference_word(TokenCursor& cur, SheetSpec&& sheet, std::string_view word, FormulaExpr& out) {
   // 1. A separator: `:` or a trim operator.
-  const Token& sep = cur.peek();
-  const bool has_sep = sep.kind == TokenKind::Colon || sep.kind == TokenKind::Trim;
+  Separator sep;
+  if (const Token& t = cur.peek(); t.kind == TokenKind::Colon || t.kind == TokenKind::Trim) {
+    sep = {true, t.kind == TokenKind::Trim, t.trim};
+  }
+  const bool has_sep = sep.present;
 
   // 2. A complete cell reference: a cell, an area, or a spill.
   if (auto c = parse_cell_word(word)) {
@@ -150,7 +161,7 @@ ParseStatus parse_reference_word(TokenCursor& cur, SheetSpec&& sheet, std::strin
     }
     set_reference(out, Reference::cell(*c), std::move(sheet));
     const Token& after = cur.peek();
-    if (after.kind == TokenKind::Op && after.text == "#") {
+    if (is_op(after, '#')) {
       cur.next();
       wrap_unary(out, UnaryOp::Spill);
     }
@@ -213,15 +224,15 @@ ParseStatus parse_reference_word(TokenCursor& cur, SheetSpec&& sheet, std::strin
   return {};
 }
 
-ParseStatus parse_word_operand(TokenCursor& cur, const Token& word, FormulaExpr& out) {
-  if (cur.peek().kind == TokenKind::Struct && !parse_cell_word(word.text)) {
+ParseStatus parse_word_operand(TokenCursor& cur, std::string_view word, FormulaExpr& out) {
+  if (cur.peek().kind == TokenKind::Struct && !parse_cell_word(word)) {
     const Token& bracket = cur.next();
-    auto s = parse_structured_ref(word.text, bracket.text);
+    auto s = parse_structured_ref(word, bracket.text);
     if (!s) return fail(std::move(s.error()), bracket.start);
     out.payload.emplace<7>(std::make_unique<StructuredRef>(std::move(*s)));
     return {};
   }
-  return parse_reference_word(cur, SheetSpec::none(), word.text, out);
+  return parse_reference_word(cur, SheetSpec::none(), word, out);
 }
 
 ParseStatus parse_sheet_operand(TokenCursor& cur, const Token& sheet, FormulaExpr& out) {
@@ -231,11 +242,11 @@ ParseStatus parse_sheet_operand(TokenCursor& cur, const Token& sheet, FormulaExp
     return {};
   }
   if (t.kind == TokenKind::Word) return parse_reference_word(cur, sheet_spec_of(sheet), t.text, out);
-  return fail("expected a reference after the sheet name, found " + describe_token(t), cur.next_start());
+  return fail_found(cur, "expected a reference after the sheet name, found ", t);
 }
 
-ParseStatus parse_bare_structured_operand(TokenCursor& cur, const Token& bracket, FormulaExpr& out) {
-  auto s = parse_structured_ref({}, bracket.text);
+ParseStatus parse_bare_structured_operand(TokenCursor& cur, std::string_view bracket, FormulaExpr& out) {
+  auto s = parse_structured_ref({}, bracket);
   if (!s) return fail(std::move(s.error()), cur.next_start());
   out.payload.emplace<7>(std::make_unique<StructuredRef>(std::move(*s)));
   return {};

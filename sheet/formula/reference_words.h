@@ -24,32 +24,10 @@ namespace tavix {
 // The outcome of one step of the parser: done, or the first error.
 using ParseStatus = std::expected<void, ParseError>;
 
-// The parser's position in its (blank-filtered) token list. Reading past
-// the last token gives an Eof token whose span starts at 0, so
-// positions of errors "after" the end are 0.
-class TokenCursor {
-public:
-  explicit TokenCursor(std::span<const Token> tokens) noexcept : tokens_(tokens) {}
-
-  // The token `ahead` places after the next one, without consuming.
-  const Token& peek(size_t ahead = 0) const noexcept {
-    return pos_ + ahead < tokens_.size() ? tokens_[pos_ + ahead] : past_end();
-  }
-  // Consumes the next token.
-  const Token& next() noexcept {
-    const Token& t = peek();
-    ++pos_;
-    return t;
-  }
-  // The start of the next token (0 past the end): the position of most
-  // messages.
-  size_t next_start() const noexcept { return peek().start; }
-
-private:
-  static const Token& past_end() noexcept;
-  std::span<const Token> tokens_;
-  size_t pos_ = 0;
-};
+// The error `message` followed by the description of `found` (the token
+// just consumed), at the start of the token after it: the form of most
+// messages.
+std::unexpected<ParseError> fail_found(TokenCursor& cur, std::string_view message, const Token& found);
 
 // The parser writes every node straight into the slot that holds it (the
 // result, an argument, a child's box) rather than returning it, so a node
@@ -64,11 +42,13 @@ void wrap_binary(FormulaExpr& node, BinaryOp op, std::unique_ptr<FormulaExpr> ri
 // consumed: a table reference when a Struct follows and the word is not a
 // complete cell reference, otherwise `parse_reference_word` without a sheet
 // prefix.
-ParseStatus parse_word_operand(TokenCursor& cur, const Token& word, FormulaExpr& out);
-// Reads into `out` the operand after the Sheet token `sheet` just consumed.
+ParseStatus parse_word_operand(TokenCursor& cur, std::string_view word, FormulaExpr& out);
+// Reads into `out` the operand after the Sheet token `sheet` just consumed
+// (a copy: the cursor reads on).
 ParseStatus parse_sheet_operand(TokenCursor& cur, const Token& sheet, FormulaExpr& out);
-// Reads the Struct token `bracket` just consumed, with no table name.
-ParseStatus parse_bare_structured_operand(TokenCursor& cur, const Token& bracket, FormulaExpr& out);
+// Reads the Struct token just consumed, whose text is `bracket`, with no
+// table name.
+ParseStatus parse_bare_structured_operand(TokenCursor& cur, std::string_view bracket, FormulaExpr& out);
 
 // A cell, an area, whole rows or columns (possibly trimmed, or a spill), or
 // a name, from `word` with the prefix `sheet`, into `out`; consumes what

@@ -60,7 +60,7 @@ constexpr std::array<bool, 128> kAsciiWordChar = [] {
 }();
 
 // Length of the run of word characters starting at `p` (0 when none).
-size_t word_run_end(std::string_view s, size_t p) noexcept {
+[[gnu::always_inline]] inline size_t word_run_end(std::string_view s, size_t p) noexcept {
   while (p < s.size()) {
     unsigned char b = static_cast<unsigned char>(s[p]);
     if (b < 0x80) {
@@ -170,9 +170,13 @@ double convert_number(std::string_view t) {
   return d;
 }
 
-Token& push_token(std::vector<Token>& out, TokenKind k, size_t a, size_t b) {
-  Token& t = out.emplace_back();
+// Starts the token `t` of kind `k` over [a, b). Only the fields its kind
+// reads are set afresh (the caller sets the payload): a token slot is
+// rewritten for every token of a text.
+Token& set_token(Token& t, TokenKind k, size_t a, size_t b) noexcept {
   t.kind = k;
+  t.has_last = false;
+  t.doubled_quotes = false;
   t.start = uint32_t(a);
   t.end = uint32_t(b);
   return t;
@@ -180,13 +184,26 @@ Token& push_token(std::vector<Token>& out, TokenKind k, size_t a, size_t b) {
 
 // Rule 7, at a digit or at "." before a digit: a number, or the row number
 // that starts a row range (`1:3`). Returns the position after the token.
-size_t read_number(std::string_view s, size_t i, std::vector<Token>& out) {
+size_t read_number(std::string_view s, size_t i, Token& t) {
+  // Most numbers are a few digits followed by an operator or the end: their
+  // value is the digits' integer, exact below 2^53.
+  {
+    const size_t n = s.size();
+    size_t j = i;
+    uint64_t value = 0;
+    while (j < n && j - i < 15 && is_digit(s[j])) value = value * 10 + uint64_t(s[j++] - '0');
+    const char after = j < n ? s[j] : '\0';
+    if (j > i && !is_digit(after) && after != '.' && after != ':' && after != 'e' && after != 'E') {
+      set_token(t, TokenKind::Number, i, j).number = double(value);
+      return j;
+    }
+  }
   const NumberScan scan = scan_formula_number(s, i);
   if (scan.row_number) {
-    push_token(out, TokenKind::Word, i, scan.digits_end).text = s.substr(i, scan.digits_end - i);
+    set_token(t, TokenKind::Word, i, scan.digits_end).text = s.substr(i, scan.digits_end - i);
     return scan.digits_end;
   }
-  push_token(out, TokenKind::Number, i, scan.end).number = convert_number(s.substr(i, scan.end - i));
+  set_token(t, TokenKind::Number, i, scan.end).number = convert_number(s.substr(i, scan.end - i));
   return scan.end;
 }
 
@@ -202,14 +219,17 @@ bool is_boolean_word(std::string_view w, bool& value) noexcept {
 
 // Rule 12, at a word character: a sheet prefix, a function name, a boolean
 // or a word. Returns the position after the token.
-size_t read_word(std::string_view s, size_t i, std::vector<Token>& out) {
+// `next_run` holds the run after a `:` that was read to look for a 3-D
+// prefix (`A1:B2`), so the word that starts there is not read twice.
+size_t read_word(std::string_view s, size_t i, Token& out, WordRun& next_run) {
   const size_t n = s.size();
-  const size_t j = word_run_end(s, i);
+  const size_t j = next_run.start == i ? next_run.end : word_run_end(s, i);
   std::string_view run = s.substr(i, j - i);
   if (j < n && s[j] == ':') {
     size_t m = word_run_end(s, j + 1);
+    next_run = {j + 1, m};
     if (m > j + 1 && m < n && s[m] == '!') {
-      Token& t = push_token(out, TokenKind::Sheet, i, m + 1);
+      Token& t = set_token(out, TokenKind::Sheet, i, m + 1);
       t.text = run;
       t.last = s.substr(j + 1, m - j - 1);
       t.has_last = true;
@@ -217,24 +237,24 @@ size_t read_word(std::string_view s, size_t i, std::vector<Token>& out) {
     }
   }
   if (j < n && s[j] == '!') {
-    push_token(out, TokenKind::Sheet, i, j + 1).text = run;
+    set_token(out, TokenKind::Sheet, i, j + 1).text = run;
     return j + 1;
   }
   if (j < n && s[j] == '(') {
-    push_token(out, TokenKind::Func, i, j + 1).text = run;
+    set_token(out, TokenKind::Func, i, j + 1).text = run;
     return j + 1;
   }
   bool value = false;
   if (is_boolean_word(run, value) && !(j < n && s[j] == '[')) {
-    push_token(out, TokenKind::Bool, i, j).boolean = value;
+    set_token(out, TokenKind::Bool, i, j).boolean = value;
     return j;
   }
   if (run.size() > 1 && run.back() == '.' && j < n && s[j] == ':' &&
       has_reference_shape(run.substr(0, run.size() - 1))) {
-    push_token(out, TokenKind::Word, i, j - 1).text = run.substr(0, run.size() - 1);
+    set_token(out, TokenKind::Word, i, j - 1).text = run.substr(0, run.size() - 1);
     return j - 1;  // the `.` starts the trim operator
   }
-  push_token(out, TokenKind::Word, i, j).text = run;
+  set_token(out, TokenKind::Word, i, j).text = run;
   return j;
 }
 
@@ -397,188 +417,290 @@ std::expected<std::vector<Token>, ParseError> tokenize_formula(std::string_view 
   return out;
 }
 
-std::optional<ParseError> tokenize_formula_into(std::string_view s, std::vector<Token>& out) {
+
+bool FormulaScanner::fail(const char* message, size_t at) {
+  state_ = State::Failed;
+  error_ = ParseError{message, at};
+  return false;
+}
+
+bool FormulaScanner::fail_again() {
+  // A text refused for its length fails on the first read, at 0.
+  if (state_ == State::TooLong) return fail("formula is too long", 0);
+  return false;
+}
+
+[[gnu::always_inline]] inline bool FormulaScanner::scan(Token& t, Position& p) {
+  const std::string_view s = s_;
   const size_t n = s.size();
-  out.clear();
-  if (n >= std::numeric_limits<uint32_t>::max()) return ParseError{"formula is too long", 0};
-  auto fail = [](std::string message, size_t at) { return ParseError{std::move(message), at}; };
-  auto push = [&](TokenKind k, size_t a, size_t b) -> Token& { return push_token(out, k, a, b); };
-
-  size_t i = 0;
-  while (i < n) {
-    const char c = s[i];
-    // Every rule but the last starts with an ASCII character of its own,
-    // apart from "." (a trim operator, a number or a word, in that order)
-    // and the digits (a number before a word).
-    switch (c) {
-      // 1. A run of blanks.
-      case ' ': case '\t': case '\n': case '\r': {
-        size_t j = i + 1;
-        while (j < n && is_blank(s[j])) ++j;
-        push(TokenKind::Space, i, j);
-        i = j;
-        continue;
-      }
-
-      // 2. A text literal; `""` stands for one quote.
-      case '"': {
-        bool doubled = false;
-        const size_t close = find_closing_quote(s, i + 1, '"', doubled);
-        if (close == std::string_view::npos) return fail("unterminated text", i);
-        Token& t = push(TokenKind::Text, i, close + 1);
-        t.text = s.substr(i + 1, close - i - 1);
-        t.doubled_quotes = doubled;
-        i = close + 1;
-        continue;
-      }
-
-      // 3. The spill operator touching its word, or an error literal.
-      case '#': {
-        if (!out.empty() && out.back().kind == TokenKind::Word && out.back().end == i) {
-          push(TokenKind::Op, i, i + 1).text = s.substr(i, 1);
-          ++i;
-          continue;
-        }
-        bool matched = false;
-        // #CIRC! (the last error) is not a literal.
-        for (int e = 0; e < kCellErrorCount - 1 && !matched; ++e) {
-          std::string_view lit = error_literal(CellError(e));
-          if (n - i >= lit.size() && equals_ascii_caseless(s.substr(i, lit.size()), lit)) {
-            push(TokenKind::Error, i, i + lit.size()).error = CellError(e);
-            i += lit.size();
-            matched = true;
-          }
-        }
-        if (!matched) return fail("unknown error literal", i);
-        continue;
-      }
-
-      // 4. A quoted sheet name, which must be followed by `!`.
-      case '\'': {
-        bool doubled = false;
-        const size_t close = find_closing_quote(s, i + 1, '\'', doubled);
-        if (close == std::string_view::npos) return fail("unterminated sheet name", i);
-        const size_t after = close + 1;
-        if (after >= n || s[after] != '!') return fail("expected ! after sheet name", after);
-        Token& t = push(TokenKind::Sheet, i, after + 1);
-        t.doubled_quotes = doubled;
-        // Splitting before the doubled quotes are undone splits alike: ":"
-        // is no quote.
-        const std::string_view name = s.substr(i + 1, close - i - 1);
-        const size_t colon = name.find(':');
-        if (colon == std::string_view::npos) {
-          t.text = name;
-        } else {
-          t.text = name.substr(0, colon);
-          t.last = name.substr(colon + 1);
-          t.has_last = true;
-        }
-        i = after + 1;
-        continue;
-      }
-
-      // 5. `.:` and `.:.`; otherwise a number (`.5`) or a word.
-      case '.':
-        if (i + 1 < n && s[i + 1] == ':') {
-          if (i + 3 < n && s[i + 2] == '.' && (s[i + 3] == '$' || is_alnum(s[i + 3]))) {
-            push(TokenKind::Trim, i, i + 3).trim = TrimKind::All;
-            i += 3;
-          } else {
-            push(TokenKind::Trim, i, i + 2).trim = TrimKind::Leading;
-            i += 2;
-          }
-          continue;
-        }
-        if (i + 1 < n && is_digit(s[i + 1])) {
-          i = read_number(s, i, out);
-          continue;
-        }
-        break;
-
-      // 6. A structured-reference bracket up to its matching `]`.
-      case '[': {
-        size_t depth = 0;
-        size_t j = i;
-        bool closed = false;
-        while (j < n) {
-          char b = s[j];
-          if (b == '\'') {
-            j += 2;  // the next character is ordinary
-            continue;
-          }
-          if (b == '[') {
-            ++depth;
-          } else if (b == ']') {
-            if (--depth == 0) {
-              closed = true;
-              break;
-            }
-          }
-          ++j;
-        }
-        if (!closed) return fail("unbalanced [", i);
-        push(TokenKind::Struct, i, j + 1).text = s.substr(i + 1, j - i - 1);
-        i = j + 1;
-        continue;
-      }
-
-      // 7. A number, or the row number that starts a row range (`1:3`).
-      case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
-        i = read_number(s, i, out);
-        continue;
-
-      // 8, 9. Brackets and separators.
-      case '(': push(TokenKind::LParen, i, i + 1); ++i; continue;
-      case ')': push(TokenKind::RParen, i, i + 1); ++i; continue;
-      case '{': push(TokenKind::LBrace, i, i + 1); ++i; continue;
-      case '}': push(TokenKind::RBrace, i, i + 1); ++i; continue;
-      case ',': push(TokenKind::Comma, i, i + 1); ++i; continue;
-      case ';': push(TokenKind::Semicolon, i, i + 1); ++i; continue;
-
-      // 10. `:` or `:.`.
-      case ':':
-        if (i + 2 < n && s[i + 1] == '.' && (s[i + 2] == '$' || is_alnum(s[i + 2]))) {
-          push(TokenKind::Trim, i, i + 2).trim = TrimKind::Trailing;
-          i += 2;
-        } else {
-          push(TokenKind::Colon, i, i + 1);
-          ++i;
-        }
-        continue;
-
-      // 11. Operators.
-      case '%': case '&': case '*': case '+': case '-': case '/': case '=': case '@': case '^':
-        push(TokenKind::Op, i, i + 1).text = s.substr(i, 1);
-        ++i;
-        continue;
-      case '<':
-      case '>': {
-        // `<=`, `<>` and `>=` are one operator.
-        const bool pair = i + 1 < n && (s[i + 1] == '=' || (c == '<' && s[i + 1] == '>'));
-        const size_t w = pair ? 2 : 1;
-        push(TokenKind::Op, i, i + w).text = s.substr(i, w);
-        i += w;
-        continue;
-      }
-      default: break;
+  size_t i = p.i;
+  if (state_ != State::Reading) {
+    if (state_ == State::Ended) {
+      set_token(t, TokenKind::Eof, n, n);
+      return true;
     }
-
-    // 12. A run of word characters.
-    size_t len = 0;
-    char32_t ch = decode_utf8_at(s, i, len);
-    if (is_formula_word_char(ch)) {
-      i = read_word(s, i, out);
-      continue;
-    }
-
-    // 13. Nothing else starts a token.
-    std::string message = "unexpected character `";
-    utf8::append(message, ch);
-    message += '`';
-    return fail(std::move(message), i);
+    return fail_again();
   }
-  push(TokenKind::Eof, n, n);
-  return std::nullopt;
+  if (i >= n) {
+    set_token(t, TokenKind::Eof, n, n);
+    state_ = State::Ended;
+    return true;
+  }
+  const bool after_word = p.after_word;
+  p.after_word = false;
+  const char c = s[i];
+  // Every rule but the last starts with an ASCII character of its own,
+  // apart from "." (a trim operator, a number or a word, in that order)
+  // and the digits (a number before a word).
+  switch (c) {
+    // 1. A run of blanks.
+    case ' ': case '\t': case '\n': case '\r': {
+      size_t j = i + 1;
+      while (j < n && is_blank(s[j])) ++j;
+      set_token(t, TokenKind::Space, i, j);
+      p.i = j;
+      return true;
+    }
+
+    // 2. A text literal; `""` stands for one quote.
+    case '"': {
+      bool doubled = false;
+      const size_t close = find_closing_quote(s, i + 1, '"', doubled);
+      if (close == std::string_view::npos) return fail("unterminated text", i);
+      set_token(t, TokenKind::Text, i, close + 1);
+      t.text = s.substr(i + 1, close - i - 1);
+      t.doubled_quotes = doubled;
+      p.i = close + 1;
+      return true;
+    }
+
+    // 3. The spill operator touching its word, or an error literal.
+    case '#': {
+      if (after_word) {
+        set_token(t, TokenKind::Op, i, i + 1).text = std::string_view(s.data() + i, 1);
+        p.i = i + 1;
+        return true;
+      }
+      // #CIRC! (the last error) is not a literal.
+      for (int e = 0; e < kCellErrorCount - 1; ++e) {
+        std::string_view lit = error_literal(CellError(e));
+        if (n - i >= lit.size() && equals_ascii_caseless(s.substr(i, lit.size()), lit)) {
+          set_token(t, TokenKind::Error, i, i + lit.size()).error = CellError(e);
+          p.i = i + lit.size();
+          return true;
+        }
+      }
+      return fail("unknown error literal", i);
+    }
+
+    // 4. A quoted sheet name, which must be followed by `!`.
+    case '\'': {
+      bool doubled = false;
+      const size_t close = find_closing_quote(s, i + 1, '\'', doubled);
+      if (close == std::string_view::npos) return fail("unterminated sheet name", i);
+      const size_t after = close + 1;
+      if (after >= n || s[after] != '!') return fail("expected ! after sheet name", after);
+      set_token(t, TokenKind::Sheet, i, after + 1);
+      t.doubled_quotes = doubled;
+      // Splitting before the doubled quotes are undone splits alike: ":"
+      // is no quote.
+      const std::string_view name = s.substr(i + 1, close - i - 1);
+      const size_t colon = name.find(':');
+      if (colon == std::string_view::npos) {
+        t.text = name;
+      } else {
+        t.text = name.substr(0, colon);
+        t.last = name.substr(colon + 1);
+        t.has_last = true;
+      }
+      p.i = after + 1;
+      return true;
+    }
+
+    // 5. `.:` and `.:.`; otherwise a number (`.5`) or a word.
+    case '.':
+      if (i + 1 < n && s[i + 1] == ':') {
+        if (i + 3 < n && s[i + 2] == '.' && (s[i + 3] == '$' || is_alnum(s[i + 3]))) {
+          set_token(t, TokenKind::Trim, i, i + 3).trim = TrimKind::All;
+          p.i = i + 3;
+        } else {
+          set_token(t, TokenKind::Trim, i, i + 2).trim = TrimKind::Leading;
+          p.i = i + 2;
+        }
+        return true;
+      }
+      if (i + 1 < n && is_digit(s[i + 1])) {
+        p.i = read_number(s, i, t);
+        p.after_word = t.kind == TokenKind::Word;
+        return true;
+      }
+      break;
+
+    // 6. A structured-reference bracket up to its matching `]`.
+    case '[': {
+      size_t depth = 0;
+      size_t j = i;
+      bool closed = false;
+      while (j < n) {
+        char b = s[j];
+        if (b == '\'') {
+          j += 2;  // the next character is ordinary
+          continue;
+        }
+        if (b == '[') {
+          ++depth;
+        } else if (b == ']') {
+          if (--depth == 0) {
+            closed = true;
+            break;
+          }
+        }
+        ++j;
+      }
+      if (!closed) return fail("unbalanced [", i);
+      set_token(t, TokenKind::Struct, i, j + 1).text = s.substr(i + 1, j - i - 1);
+      p.i = j + 1;
+      return true;
+    }
+
+    // 7. A number, or the row number that starts a row range (`1:3`).
+    case '0': case '1': case '2': case '3': case '4': case '5': case '6': case '7': case '8': case '9':
+      p.i = read_number(s, i, t);
+      p.after_word = t.kind == TokenKind::Word;
+      return true;
+
+    // 8, 9. Brackets and separators.
+    case '(': set_token(t, TokenKind::LParen, i, i + 1); p.i = i + 1; return true;
+    case ')': set_token(t, TokenKind::RParen, i, i + 1); p.i = i + 1; return true;
+    case '{': set_token(t, TokenKind::LBrace, i, i + 1); p.i = i + 1; return true;
+    case '}': set_token(t, TokenKind::RBrace, i, i + 1); p.i = i + 1; return true;
+    case ',': set_token(t, TokenKind::Comma, i, i + 1); p.i = i + 1; return true;
+    case ';': set_token(t, TokenKind::Semicolon, i, i + 1); p.i = i + 1; return true;
+
+    // 10. `:` or `:.`.
+    case ':':
+      if (i + 2 < n && s[i + 1] == '.' && (s[i + 2] == '$' || is_alnum(s[i + 2]))) {
+        set_token(t, TokenKind::Trim, i, i + 2).trim = TrimKind::Trailing;
+        p.i = i + 2;
+      } else {
+        set_token(t, TokenKind::Colon, i, i + 1);
+        p.i = i + 1;
+      }
+      return true;
+
+    // 11. Operators.
+    case '%': case '&': case '*': case '+': case '-': case '/': case '=': case '@': case '^':
+      set_token(t, TokenKind::Op, i, i + 1).text = std::string_view(s.data() + i, 1);
+      p.i = i + 1;
+      return true;
+    case '<':
+    case '>': {
+      // `<=`, `<>` and `>=` are one operator.
+      const bool pair = i + 1 < n && (s[i + 1] == '=' || (c == '<' && s[i + 1] == '>'));
+      const size_t w = pair ? 2 : 1;
+      set_token(t, TokenKind::Op, i, i + w).text = std::string_view(s.data() + i, w);
+      p.i = i + w;
+      return true;
+    }
+    default: break;
+  }
+
+  // 12. A run of word characters.
+  size_t len = 0;
+  char32_t ch = decode_utf8_at(s, i, len);
+  if (is_formula_word_char(ch)) {
+    p.i = read_word(s, i, t, p.next_run);
+    p.after_word = t.kind == TokenKind::Word;
+    return true;
+  }
+
+  // 13. Nothing else starts a token.
+  return fail_character(ch, i);
+}
+
+bool FormulaScanner::fail_character(char32_t c, size_t at) {
+  std::string message = "unexpected character `";
+  utf8::append(message, c);
+  message += '`';
+  state_ = State::Failed;
+  error_ = ParseError{std::move(message), at};
+  return false;
+}
+
+bool FormulaScanner::next(Token& t) { return scan(t, pos_); }
+
+[[gnu::always_inline]] inline void TokenCursor::read(Token& t, FormulaScanner::Position& p) {
+  if (!finished_) {
+    if (scanner_.scan(t, p)) {
+      if (t.kind == TokenKind::Eof) finished_ = true;
+      return;
+    }
+    finished_ = failed_ = true;
+  }
+  t = Token{};  // kind Eof, span starting at 0
+}
+
+void TokenCursor::read_apart(Token& t) { read(t, scanner_.pos_); }
+
+[[gnu::always_inline]] inline void TokenCursor::fill_one(FormulaScanner::Position& p) {
+  Token& t = slot(count_);
+  read(t, p);
+  if (t.kind == TokenKind::Space) {
+    // Spaces come one run at a time, so the token after a blank is none.
+    const uint32_t start = t.start;
+    const uint32_t end = t.end;
+    const TokenKind before = before_;
+    read(t, p);
+    const TokenKind after = t.kind;
+    const bool keep = (before == TokenKind::Error || before == TokenKind::Word || before == TokenKind::Struct ||
+                       before == TokenKind::RParen) &&
+                      (after == TokenKind::Error || after == TokenKind::Word || after == TokenKind::Sheet ||
+                       after == TokenKind::Func || after == TokenKind::LParen);
+    if (keep) {
+      slot(count_ + 1) = t;
+      t = Token{};
+      t.kind = TokenKind::Space;
+      t.start = start;
+      t.end = end;
+      ++count_;
+    }
+  }
+  before_ = slot(count_).kind;
+  ++count_;
+}
+
+void TokenCursor::fill() {
+  if (finished_) {
+    slot(count_++) = Token{};  // past the end: kind Eof, span starting at 0
+    return;
+  }
+  // The scanner's position stays in registers for the batch.
+  FormulaScanner::Position p = scanner_.pos_;
+  do {
+    fill_one(p);
+  } while (!finished_ && count_ + 2 <= kSlots);
+  scanner_.pos_ = p;
+}
+
+const ParseError* TokenCursor::lexical_error() {
+  Token rest;
+  while (!finished_) read_apart(rest);
+  return failed_ ? &scanner_.error() : nullptr;
+}
+
+std::optional<ParseError> tokenize_formula_into(std::string_view s, std::vector<Token>& out) {
+  out.clear();
+  FormulaScanner scanner(s);
+  FormulaScanner::Position p;  // in registers for the loop
+  for (;;) {
+    // A fresh token each: the fields its kind leaves unused stay clear.
+    Token& t = out.emplace_back();
+    if (!scanner.scan(t, p)) {
+      out.pop_back();
+      return scanner.error();
+    }
+    if (t.kind == TokenKind::Eof) return std::nullopt;
+  }
 }
 
 }  // namespace tavix

@@ -43,6 +43,27 @@ bool FormulaExpr::has_grandchildren() const noexcept {
   return found;
 }
 
+namespace {
+
+// How many releases of composite nodes are under way on this thread, one
+// inside the other. Up to the limit a node's children are released by the
+// payload's own destructors, one stack frame or three per level; at the
+// limit the rest of the subtree is taken apart by release_deep().
+thread_local unsigned t_release_depth = 0;
+constexpr unsigned kRecursiveReleaseDepth = 48;
+
+}  // namespace
+
+void FormulaExpr::release_children() noexcept {
+  if (t_release_depth >= kRecursiveReleaseDepth) {
+    if (has_grandchildren()) release_deep();
+    return;
+  }
+  ++t_release_depth;
+  payload.emplace<12>();  // the children go here, within the depth limit
+  --t_release_depth;
+}
+
 // Takes the subtree below this node apart without recursion. Every owned
 // child that has children is taken out of its slot (`owned`), and every
 // list (arguments, array row) holding an element with children is moved

@@ -261,10 +261,11 @@ public:
   // would make as many calls and malloc headers.
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
-  // Iterative for deep subtrees; leaves and nodes over leaves are released
-  // in place, one level deep.
+  // Recursive down to a fixed depth, iterative below it, so any tree is
+  // released in bounded stack space and an ordinary one at the cost of its
+  // nodes alone.
   ~FormulaExpr() {
-    if (may_have_children() && has_grandchildren()) release_deep();
+    if (may_have_children()) release_children();
   }
   FormulaExpr(FormulaExpr&&) noexcept = default;
   FormulaExpr& operator=(FormulaExpr&& o) noexcept;
@@ -342,6 +343,8 @@ private:
   // True when some child has children of its own: only then can releasing
   // this node go deeper than one level.
   bool has_grandchildren() const noexcept;
+  // Releases the children (see tree.cpp).
+  void release_children() noexcept;
   // The iterative release of a deep subtree (see tree.cpp).
   void release_deep() noexcept;
 };

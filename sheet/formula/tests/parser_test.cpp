@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "sheet/formula/language.h"
 #include "sheet/formula/reference_words.h"
+#include "sheet/formula/tests/formula_generator.h"
 #include "sheet/formula/tests/tree_dump.h"
 #include "sheet/model/formula.h"
 
@@ -392,6 +394,31 @@ TEST(Parser, LexicalFaultsComeFirstWhereverTheyStand) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message, "unterminated text");
   EXPECT_EQ(r.error().position, 302u);
+}
+
+// The parser reads its tokens as it goes, yet a lexical fault still wins
+// over a fault of the parse that stands before it: for every prefix of
+// generated texts (with stray characters thrown in), a text the tokenizer
+// refuses fails with the tokenizer's error.
+TEST(Parser, LexicalFaultOfEveryPrefixComesFirst) {
+  test::FormulaGenerator gen(311);
+  std::mt19937_64 rng(5);
+  const std::string_view stray = " ()#'\"[]{},;:.!~";
+  size_t lexical = 0;
+  for (int i = 0; i < 1500; ++i) {
+    std::string text = gen.next().substr(1);
+    if (i % 2) text.insert(text.begin() + long(rng() % (text.size() + 1)), stray[rng() % stray.size()]);
+    for (size_t n = 0; n <= text.size(); ++n) {
+      const std::string_view prefix = std::string_view(text).substr(0, n);
+      auto tokens = tokenize_formula(prefix);
+      if (tokens) continue;
+      ++lexical;
+      auto r = parse_formula(prefix);
+      ASSERT_FALSE(r) << prefix;
+      ASSERT_EQ(r.error(), tokens.error()) << prefix;
+    }
+  }
+  EXPECT_GT(lexical, 1000u);  // the texts do reach the tokenizer's faults
 }
 
 std::string repeat(std::string_view s, size_t n) {

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <random>
 #include <string>
+#include <vector>
+
+#include "sheet/formula/tests/formula_generator.h"
 
 namespace tavix {
 namespace {
@@ -232,6 +236,137 @@ TEST(Tokenizer, Utf8Decoding) {
   EXPECT_EQ(len, 1u);
   EXPECT_EQ(decode_utf8_at("\xED\xA0\x80", 0, len), U'\uFFFD');  // surrogate
   EXPECT_EQ(decode_utf8_at("\xE4\xB8", 0, len), U'\uFFFD');      // cut short
+}
+
+
+// The parser's cursor against the token list: the same tokens, blank-
+// filtered, and the same lexical fault, for tricky texts, generated ones and
+// every prefix of both (which puts a fault, or the end, at every position).
+namespace stream {
+
+// The blank filter over a whole token list: a blank stays only when the
+// token kept before it can end a reference and the token after it can
+// start one.
+std::vector<Token> filtered(std::vector<Token> tokens) {
+  std::vector<Token> out;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].kind == TokenKind::Space) {
+      if (out.empty() || i + 1 == tokens.size()) continue;
+      const TokenKind before = out.back().kind;
+      const TokenKind after = tokens[i + 1].kind;
+      const bool ends = before == TokenKind::Error || before == TokenKind::Word || before == TokenKind::Struct ||
+                        before == TokenKind::RParen;
+      const bool starts = after == TokenKind::Error || after == TokenKind::Word || after == TokenKind::Sheet ||
+                          after == TokenKind::Func || after == TokenKind::LParen;
+      if (!ends || !starts) continue;
+    }
+    out.push_back(tokens[i]);
+  }
+  return out;
+}
+
+std::string form(const Token& t) {
+  return t.debug_text() + "@" + std::to_string(t.start) + "-" + std::to_string(t.end);
+}
+
+// Reads `text` through a cursor, peeking one or two ahead in a pattern the
+// seed picks, as the parser does; compares with the filtered list.
+void expect_same_stream(std::string_view text, uint64_t seed) {
+  SCOPED_TRACE(std::string(text));
+  auto list = tokenize_formula(text);
+  TokenCursor cur(text);
+  if (!list) {
+    // However far the tokens are read first, the fault is the list's.
+    for (uint64_t k = 0; k < seed % 5; ++k) (void)cur.next();
+    const ParseError* fault = cur.lexical_error();
+    ASSERT_NE(fault, nullptr);
+    EXPECT_EQ(*fault, list.error());
+    return;
+  }
+  const std::vector<Token> want = filtered(std::move(*list));
+  std::mt19937_64 rng(seed);
+  for (size_t i = 0; i < want.size(); ++i) {
+    if (rng() % 3 == 0) {
+      const Token& ahead = cur.peek(1);
+      const std::string expected = i + 1 < want.size() ? form(want[i + 1]) : "Eof@0-0";
+      ASSERT_EQ(form(ahead), expected) << "token " << i + 1;
+    }
+    ASSERT_EQ(form(cur.peek()), form(want[i])) << "token " << i;
+    ASSERT_EQ(form(cur.next()), form(want[i])) << "token " << i;
+  }
+  // Past the end: Eof starting at 0, however often.
+  EXPECT_EQ(form(cur.next()), "Eof@0-0");
+  EXPECT_EQ(form(cur.peek(1)), "Eof@0-0");
+  EXPECT_EQ(cur.next_start(), 0u);
+  EXPECT_EQ(cur.lexical_error(), nullptr);
+}
+
+}  // namespace stream
+
+TEST(TokenCursor, ReadsTheFilteredTokensOfTheList) {
+  const std::string long_text = "\"" + std::string(100000, 'x') + "\"&A1 B1";
+  std::string long_chain = "1";
+  for (int i = 0; i < 3000; ++i) long_chain += i % 2 ? " + A1 B1" : "*(C1 )";
+  const std::string texts[] = {
+      "",
+      " ",
+      " 1 + 2 ",
+      "A1 B1 C1",
+      "A1  :B2",
+      "A1: B2",
+      "(A1) (B1)",
+      "(A1)\t\n(B1)",
+      "SUM (A1)",
+      "SUM( A1 , B1 )",
+      "A1 Sheet2!B1",
+      "A1 'My Sheet'!B1",
+      "#REF! A1",
+      "#N/A #N/A",
+      "Sales[x] A1",
+      "Sales [x]",
+      "A1 SUM(1)",
+      "A1 #",
+      "A1# B1#",
+      "A1:B2 B2:C3",
+      "-- 1",
+      "- + -A1 %",
+      "@ A1",
+      "\"a\"\"b\" \"\"",
+      "\"a\"\"",
+      "'It''s'!A1 'a:b'!B2",
+      "'x' A1",
+      "Jan:Mar!A1 Jan:Mar!B2",
+      "Sales[[#Totals],[Amount]] [@Amount]",
+      "['[]",
+      "{1, -2; 3 ,4}",
+      "{ }",
+      "1 2 3",
+      "1:3 A:C",
+      "1 :3",
+      "A1 .:B2",
+      "A1.: B2",
+      "A1 :.B2",
+      "TRUE FALSE",
+      "Übersicht!A1 日本語",
+      "A1 ~",
+      "1 + \"",
+      long_text,
+      long_chain,
+  };
+  uint64_t seed = 1;
+  for (const std::string& text : texts) {
+    for (size_t n = 0; n <= std::min<size_t>(text.size(), 200); ++n) stream::expect_same_stream(text.substr(0, n), ++seed);
+    stream::expect_same_stream(text, ++seed);
+  }
+}
+
+TEST(TokenCursor, ReadsTheFilteredTokensOfGeneratedTexts) {
+  test::FormulaGenerator gen(105);
+  uint64_t seed = 7;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string text = gen.next().substr(1);
+    for (size_t n = 0; n <= text.size(); ++n) stream::expect_same_stream(std::string_view(text).substr(0, n), ++seed);
+  }
 }
 
 }  // namespace
