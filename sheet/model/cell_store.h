@@ -1179,16 +1179,26 @@ private:
 // and it and its chunk are private, all checked on every call against the
 // store itself: other writes to the store between two calls (a style set,
 // a picture placed, a copy taken) are allowed and cost the next call one
-// ordinary `put`.
+// ordinary `put`. A `sole` appender is told instead that the store changes
+// through it alone while it is used (a reader filling the sheet it has just
+// made, which nobody else sees yet): the band it remembers, made private
+// and last by its own `put`, then stays so, and the calls do not ask again.
 class CellAppender {
 public:
   // `width`: the columns a row of the input is expected to span (a file's
   // declared dimension), 0 when unknown; it sizes the first band only.
   explicit CellAppender(uint32_t width = 0) noexcept : width_(width) {}
+  // An appender for a store that nothing else writes, copies or assigns to
+  // while the appender is used.
+  static CellAppender sole(uint32_t width = 0) noexcept {
+    CellAppender a(width);
+    a.sole_ = true;
+    return a;
+  }
 
   void append(CellStore& store, uint32_t row, uint32_t col, Cell&& cell) {
     if (band_ && &store == store_ && (row >> detail::kBandShift) == number_ && !cell.is_blank() &&
-        col <= kMaxCol && still_last(store)) [[likely]] {
+        col <= kMaxCol && (sole_ || still_last(store))) [[likely]] {
       detail::BandSlots& s = band_->slots_;
       const uint32_t key = detail::slot_key(row & (detail::kBandRows - 1), col);
       if (s.size() < s.capacity() && s.back().key() < key) {
@@ -1237,7 +1247,8 @@ private:
   // it: the band is this store's last, private, and holds the row (a
   // remembered store always comes with its band).
   [[gnu::always_inline]] bool holds_last(const CellStore& store, uint32_t row, uint32_t col) const noexcept {
-    return &store == store_ && (row >> detail::kBandShift) == number_ && col <= kMaxCol && still_last(store);
+    return &store == store_ && (row >> detail::kBandShift) == number_ && col <= kMaxCol &&
+           (sole_ || still_last(store));
   }
   [[gnu::noinline]] void append_number_slow(CellStore& store, uint32_t row, uint32_t col, double d);
   [[gnu::noinline]] void append_formula_slow(CellStore& store, uint32_t row, uint32_t col, Shared<Formula>&& formula);
@@ -1279,6 +1290,7 @@ private:
   // not hold stops the next bands from starting as runs.
   bool started_run_ = false;
   bool runs_break_ = false;
+  bool sole_ = false;  // the store changes through this appender only
 };
 
 }  // namespace tavix
