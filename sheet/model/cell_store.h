@@ -199,6 +199,10 @@ struct CellBlock : Cell {
 
   std::atomic<uint32_t> count{1};
 
+  // A new block of a file reader's formula cell, its one count the
+  // caller's (CellAppender::append_formula).
+  static CellBlock* around(Shared<Formula>&& f);
+
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
 };
@@ -1214,7 +1218,7 @@ public:
   // As `append(store, row, col, Cell::from_value(Value::number(d)))`: the
   // number goes straight onto the remembered band, a run or slots, without
   // a cell made and dropped on the way.
-  void append_number(CellStore& store, uint32_t row, uint32_t col, double d) {
+  [[gnu::always_inline]] void append_number(CellStore& store, uint32_t row, uint32_t col, double d) {
     if (holds_last(store, row, col)) [[likely]] {
       Band& band = *band_;
       detail::BandSlots& s = band.slots_;
@@ -1240,7 +1244,21 @@ public:
   }
   // As `append` of a cell holding the formula alone (an empty value, style
   // 0): its block is made around the formula in the band's next slot.
-  void append_formula(CellStore& store, uint32_t row, uint32_t col, Shared<Formula>&& formula);
+  [[gnu::always_inline]] void append_formula(CellStore& store, uint32_t row, uint32_t col,
+                                             Shared<Formula>&& formula) {
+    if (holds_last(store, row, col)) [[likely]] {
+      detail::BandSlots& s = band_->slots_;
+      const uint32_t key = detail::slot_key(row & (detail::kBandRows - 1), col);
+      if (s.size() < s.capacity() && s.back().key() < key && formula) {
+        // The block is made before the slot: the room is there, so nothing
+        // can fail once the slot is pushed.
+        s.emplace_back(detail::CellBlock::around(std::move(formula)), key);
+        ++store.len_;
+        return;
+      }
+    }
+    append_formula_slow(store, row, col, std::move(formula));
+  }
 
 private:
   // The cell goes after the remembered band's last cell or nowhere near
