@@ -745,7 +745,7 @@ void CellAppender::append_to_run(CellStore& store, uint32_t row, uint32_t col, C
   Band& band = *band_;
   auto& p = band.run_.payloads;
   const uint32_t key = slot_key(row & (kBandRows - 1), col);
-  if (!cell.value.is_number() || cell.formula || cell.style >= detail::kInlineStyles || p.size() == p.capacity()) {
+  if (!cell.value.is_number() || cell.formula || cell.style >= detail::kInlineStyles || !detail::has_room(p)) {
     return append_to_run_rarely(store, row, col, std::move(cell));
   }
   const uint32_t tag = uint32_t(ValueKind::Number) << detail::kKindShift | cell.style << detail::kStyleShift;

@@ -478,6 +478,15 @@ struct SlabAllocator {
 
 using BandSlots = std::vector<CellSlot, SlabAllocator<CellSlot>>;
 
+// The vector has room for one more element, asked as the vector asks it
+// itself (its end against the end of its room), so that a push after this
+// test is compiled without its growth: the appender's fast paths stay free
+// of the code (and the registers) a reallocation needs.
+template <class V>
+inline bool has_room(const V& v) noexcept {
+  return v.data() + v.size() != v.data() + v.capacity();
+}
+
 inline constexpr uint32_t kBandRows = 64;
 inline constexpr uint32_t kBandShift = 6;
 inline constexpr uint32_t kBandCount = kRowCount / kBandRows;  // 16384
@@ -1205,7 +1214,7 @@ public:
         col <= kMaxCol && (sole_ || still_last(store))) [[likely]] {
       detail::BandSlots& s = band_->slots_;
       const uint32_t key = detail::slot_key(row & (detail::kBandRows - 1), col);
-      if (s.size() < s.capacity() && s.back().key() < key) {
+      if (detail::has_room(s) && s.back().key() < key) {
         s.emplace_back(std::move(cell), key);
         ++store.len_;
         return;
@@ -1223,7 +1232,7 @@ public:
       Band& band = *band_;
       detail::BandSlots& s = band.slots_;
       const uint32_t key = detail::slot_key(row & (detail::kBandRows - 1), col);
-      if (s.size() < s.capacity()) {
+      if (detail::has_room(s)) {
         if (s.back().key() < key) {
           s.emplace_back(d, key);
           ++store.len_;
@@ -1232,7 +1241,7 @@ public:
       } else if (s.capacity() == 0) {
         auto& p = band.run_.payloads;
         constexpr uint32_t kTag = uint32_t(ValueKind::Number) << detail::kKindShift;  // style 0
-        if (p.size() < p.capacity() && band.run_takes(key, kTag)) {
+        if (detail::has_room(p) && band.run_takes(key, kTag)) {
           band.run_step(key);
           ++store.len_;
           p.push_back(std::bit_cast<uint64_t>(d));  // within the room: no allocation
@@ -1249,7 +1258,7 @@ public:
     if (holds_last(store, row, col)) [[likely]] {
       detail::BandSlots& s = band_->slots_;
       const uint32_t key = detail::slot_key(row & (detail::kBandRows - 1), col);
-      if (s.size() < s.capacity() && s.back().key() < key && formula) {
+      if (detail::has_room(s) && s.back().key() < key && formula) {
         // The block is made before the slot: the room is there, so nothing
         // can fail once the slot is pushed.
         s.emplace_back(detail::CellBlock::around(std::move(formula)), key);
