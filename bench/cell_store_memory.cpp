@@ -11,7 +11,7 @@
 // of the bands that keep their numbers as a run (8 bytes a number).
 // The first run meets fresh allocators; run one benchmark at a time
 // (--benchmark_filter) for the figure of a process that reads one file.
-// BM_FilledFormulaRows: numbers beside formulas (see there).
+// BM_FilledFormulaRows(Sole): numbers beside formulas (see there).
 //
 // TAVIX_BENCH_SMOKE=1 shrinks the stores to 10,000 cells (rows).
 #include <benchmark/benchmark.h>
@@ -73,14 +73,15 @@ void fill(benchmark::State& state, uint32_t rows, uint32_t cols) {
 // reader appends them (the number straight onto its band, the formula's
 // block made around its record), then the store let go, as closing the
 // file lets it go. Every cell shares one record, so the time is the
-// store's alone, not the records'.
-void BM_FilledFormulaRows(benchmark::State& state) {
+// store's alone, not the records'. The rows reader's appender is a sole one
+// (BM_FilledFormulaRowsSole); other readers' check the store at each cell.
+void filled_formula_rows(benchmark::State& state, bool sole) {
   const uint32_t rows = smoke() ? 10000 : 1000000;
   const Shared<Formula> formula = Shared<Formula>::make(Formula::from_text("A1*2+1"));
   for (auto _ : state) {
     auto store = std::make_unique<CellStore>();
     const long before = resident_bytes();
-    CellAppender appender(2);
+    CellAppender appender = sole ? CellAppender::sole(2) : CellAppender(2);
     for (uint32_t r = 0; r < rows; ++r) {
       appender.append_number(*store, r, 0, r + 1);
       appender.append_formula(*store, r, 1, Shared<Formula>(formula));
@@ -92,6 +93,8 @@ void BM_FilledFormulaRows(benchmark::State& state) {
   }
   state.SetItemsProcessed(int64_t(state.iterations() * rows));
 }
+void BM_FilledFormulaRows(benchmark::State& state) { filled_formula_rows(state, false); }
+void BM_FilledFormulaRowsSole(benchmark::State& state) { filled_formula_rows(state, true); }
 
 void BM_NumbersColumn(benchmark::State& state) { fill(state, 1000000, 1); }
 void BM_NumbersBlock(benchmark::State& state) { fill(state, 100000, 10); }
@@ -99,6 +102,7 @@ void BM_NumbersBlock(benchmark::State& state) { fill(state, 100000, 10); }
 BENCHMARK(BM_NumbersColumn)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NumbersBlock)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FilledFormulaRows)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilledFormulaRowsSole)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -27,20 +27,6 @@ namespace {
 bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 
-// The token each first byte starts.
-constexpr auto kTokenOf = [] {
-  std::array<JsonToken, 256> t{};
-  t.fill(JsonToken::Invalid);
-  t['n'] = JsonToken::Null;
-  t['t'] = t['f'] = JsonToken::Bool;
-  t['"'] = JsonToken::String;
-  t['['] = JsonToken::Array;
-  t['{'] = JsonToken::Object;
-  t['-'] = JsonToken::Number;
-  for (int c = '0'; c <= '9'; ++c) t[std::size_t(c)] = JsonToken::Number;
-  return t;
-}();
-
 int hex_value(char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -179,7 +165,7 @@ std::size_t JsonReader::skip_ws_from(const char* data, std::size_t p, std::size_
   return p;
 }
 
-JsonToken JsonReader::peek() noexcept {
+JsonToken JsonReader::peek_past_ws() noexcept {
   const std::size_t n = in_.size();
   pos_ = skip_ws_from(in_.data(), pos_, n);
   if (pos_ >= n) return JsonToken::End;

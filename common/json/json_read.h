@@ -27,6 +27,7 @@
 // was first reported.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -74,7 +75,15 @@ public:
   const JsonReadError& error() const noexcept { return error_; }
 
   // Skips white space and tells what the next byte starts.
-  JsonToken peek() noexcept;
+  JsonToken peek() noexcept {
+    // Nearly every value starts right where the reader stands (a separator
+    // and its white space already taken).
+    if (pos_ < in_.size()) [[likely]] {
+      const char c = in_[pos_];
+      if (!is_ws(c)) return kTokenOf[static_cast<unsigned char>(c)];
+    }
+    return peek_past_ws();
+  }
 
   // --- containers
   // Takes "{" (the caller peeked Object) and one level of the budget.
@@ -169,6 +178,20 @@ public:
   bool at_end() noexcept { return peek() == JsonToken::End; }
 
 private:
+  // The token each first byte starts.
+  static constexpr std::array<JsonToken, 256> kTokenOf = [] {
+    std::array<JsonToken, 256> t{};
+    t.fill(JsonToken::Invalid);
+    t['n'] = JsonToken::Null;
+    t['t'] = t['f'] = JsonToken::Bool;
+    t['"'] = JsonToken::String;
+    t['['] = JsonToken::Array;
+    t['{'] = JsonToken::Object;
+    t['-'] = JsonToken::Number;
+    for (int c = '0'; c <= '9'; ++c) t[std::size_t(c)] = JsonToken::Number;
+    return t;
+  }();
+  JsonToken peek_past_ws() noexcept;
   struct Frame {
     bool object;
     bool has_items;

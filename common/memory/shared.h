@@ -40,7 +40,9 @@ public:
   explicit Shared(T* p) noexcept : p_(p) { acquire(); }
   Shared(const Shared& o) noexcept : p_(o.p_) { acquire(); }
   Shared(Shared&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-  ~Shared() { release(); }
+  ~Shared() {
+    if (p_) release();  // a handle moved from costs no call
+  }
 
   Shared& operator=(const Shared& o) noexcept {
     if (p_ != o.p_) { Shared(o).swap(*this); }

@@ -111,9 +111,7 @@ private:
         if (!in_.read_string(s)) return syntax(false);
         if (!s.empty() && s.front() == '=') {
           s.remove_prefix(1);
-          Cell cell;
-          cell.formula = shared_formula_from_file(s, CellRef{row_, col_}, shapes_);
-          put(std::move(cell));
+          put_formula(shared_formula_from_file(s, CellRef{row_, col_}, shapes_));
         } else {
           put(Cell::from_value(Value::text_from_str(s)));
         }
@@ -138,9 +136,7 @@ private:
     Shared<Formula> f = quoted_formula_from_file(rest, CellRef{row_, col_}, shapes_, length);
     if (!f) return false;
     in_.seek(quote + 2 + length + 1);
-    Cell cell;
-    cell.formula = std::move(f);
-    put(std::move(cell));
+    put_formula(std::move(f));
     return true;
   }
 
@@ -174,16 +170,17 @@ private:
     return fail(where() + ": the number " + std::string(text) + " is out of range");
   }
 
-  void put(Cell&& c) {
-    // A formula cell (its value empty, style 0) gets its block made around
-    // the formula in place.
-    if (c.formula && c.value.is_empty() && c.style == 0) [[likely]] {
-      appender_.append_formula(sheet_.cells, row_, col_, std::move(c.formula));
+  void put(Cell&& c) { appender_.append(sheet_.cells, row_, col_, std::move(c)); }
+  // A formula read from the file: its cell (the value empty, style 0) gets
+  // its block made around the formula in place, with no cell made on the
+  // way.
+  void put_formula(Shared<Formula>&& f) {
+    if (f) [[likely]] {
+      appender_.append_formula(sheet_.cells, row_, col_, std::move(f));
     } else {
-      put_other(std::move(c));
+      put(Cell());
     }
   }
-  [[gnu::noinline]] void put_other(Cell&& c) { appender_.append(sheet_.cells, row_, col_, std::move(c)); }
 
   std::string where() const {
     return "row " + std::to_string(uint64_t(row_) + 1) + ", cell " + std::to_string(uint64_t(col_) + 1);
@@ -206,7 +203,9 @@ private:
 
   JsonReader in_;
   Sheet& sheet_;
-  CellAppender appender_;
+  // Nothing else sees the sheet while it is read: the appender need not ask
+  // cell by cell whether the band it fills is still the store's last.
+  CellAppender appender_ = CellAppender::sole();
   FormulaShapes* shapes_;
   const RowsReadBehind& read_behind_;
   std::size_t behind_next_ = kRowsReadBehindStep;  // the offset past which the caller is told next

@@ -242,9 +242,12 @@ struct Carving {
 // what a thread holds back is at most the unused end of one slab.
 thread_local Carving carving;
 
-// Smaller blocks fill the general heap's pages well enough; larger ones
-// would leave much of a slab's end unused.
-constexpr std::size_t kSlabMinBlock = 4096;
+// The heap's fresh pages fault 4 KiB at a time however small the blocks
+// on them, so the bands of a narrow file go to slabs too: from a column of
+// numbers (64 payloads, 512 bytes) or of a number and a formula (128 slots,
+// 1,536 bytes) up. Smaller blocks (a sparse band's) fill the heap's pages
+// well enough; larger ones would leave much of a slab's end unused.
+constexpr std::size_t kSlabMinBlock = 512;
 constexpr std::size_t kSlabMaxBlock = SlabArena::kSlab / 8;
 
 }  // namespace
@@ -316,6 +319,8 @@ void* CellBlock::operator new(std::size_t size) {
   if (size != sizeof(CellBlock)) return ::operator new(size);
   return CellBlockPool::allocate();
 }
+
+CellBlock* CellBlock::around(Shared<Formula>&& f) { return new CellBlock(std::move(f)); }
 
 void CellBlock::operator delete(void* p, std::size_t size) noexcept {
   if (size != sizeof(CellBlock)) {
@@ -740,7 +745,7 @@ void CellAppender::append_to_run(CellStore& store, uint32_t row, uint32_t col, C
   Band& band = *band_;
   auto& p = band.run_.payloads;
   const uint32_t key = slot_key(row & (kBandRows - 1), col);
-  if (!cell.value.is_number() || cell.formula || cell.style >= detail::kInlineStyles || p.size() == p.capacity()) {
+  if (!cell.value.is_number() || cell.formula || cell.style >= detail::kInlineStyles || !detail::has_room(p)) {
     return append_to_run_rarely(store, row, col, std::move(cell));
   }
   const uint32_t tag = uint32_t(ValueKind::Number) << detail::kKindShift | cell.style << detail::kStyleShift;
@@ -757,21 +762,6 @@ void CellAppender::append_number_slow(CellStore& store, uint32_t row, uint32_t c
   Cell cell = Cell::from_value(Value::number(d));
   if (holds_last(store, row, col) && band_->slots_.capacity() == 0) return append_to_run(store, row, col, std::move(cell));
   append_slow(store, row, col, std::move(cell));
-}
-
-void CellAppender::append_formula(CellStore& store, uint32_t row, uint32_t col, Shared<Formula>&& formula) {
-  if (formula && holds_last(store, row, col)) [[likely]] {
-    Slots& s = band_->slots_;
-    const uint32_t key = slot_key(row & (kBandRows - 1), col);
-    if (s.size() < s.capacity() && s.back().key() < key) {
-      // The block is made before the slot: the room is there, so nothing
-      // can fail once the slot is pushed.
-      s.emplace_back(new detail::CellBlock(std::move(formula)), key);
-      ++store.len_;
-      return;
-    }
-  }
-  append_formula_slow(store, row, col, std::move(formula));
 }
 
 void CellAppender::append_formula_slow(CellStore& store, uint32_t row, uint32_t col, Shared<Formula>&& formula) {

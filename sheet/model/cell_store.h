@@ -199,6 +199,10 @@ struct CellBlock : Cell {
 
   std::atomic<uint32_t> count{1};
 
+  // A new block of a file reader's formula cell, its one count the
+  // caller's (CellAppender::append_formula).
+  static CellBlock* around(Shared<Formula>&& f);
+
   static void* operator new(std::size_t size);
   static void operator delete(void* p, std::size_t size) noexcept;
 };
@@ -473,6 +477,15 @@ struct SlabAllocator {
 };
 
 using BandSlots = std::vector<CellSlot, SlabAllocator<CellSlot>>;
+
+// The vector has room for one more element, asked as the vector asks it
+// itself (its end against the end of its room), so that a push after this
+// test is compiled without its growth: the appender's fast paths stay free
+// of the code (and the registers) a reallocation needs.
+template <class V>
+inline bool has_room(const V& v) noexcept {
+  return v.data() + v.size() != v.data() + v.capacity();
+}
 
 inline constexpr uint32_t kBandRows = 64;
 inline constexpr uint32_t kBandShift = 6;
@@ -1179,19 +1192,29 @@ private:
 // and it and its chunk are private, all checked on every call against the
 // store itself: other writes to the store between two calls (a style set,
 // a picture placed, a copy taken) are allowed and cost the next call one
-// ordinary `put`.
+// ordinary `put`. A `sole` appender is told instead that the store changes
+// through it alone while it is used (a reader filling the sheet it has just
+// made, which nobody else sees yet): the band it remembers, made private
+// and last by its own `put`, then stays so, and the calls do not ask again.
 class CellAppender {
 public:
   // `width`: the columns a row of the input is expected to span (a file's
   // declared dimension), 0 when unknown; it sizes the first band only.
   explicit CellAppender(uint32_t width = 0) noexcept : width_(width) {}
+  // An appender for a store that nothing else writes, copies or assigns to
+  // while the appender is used.
+  static CellAppender sole(uint32_t width = 0) noexcept {
+    CellAppender a(width);
+    a.sole_ = true;
+    return a;
+  }
 
   void append(CellStore& store, uint32_t row, uint32_t col, Cell&& cell) {
     if (band_ && &store == store_ && (row >> detail::kBandShift) == number_ && !cell.is_blank() &&
-        col <= kMaxCol && still_last(store)) [[likely]] {
+        col <= kMaxCol && (sole_ || still_last(store))) [[likely]] {
       detail::BandSlots& s = band_->slots_;
       const uint32_t key = detail::slot_key(row & (detail::kBandRows - 1), col);
-      if (s.size() < s.capacity() && s.back().key() < key) {
+      if (detail::has_room(s) && s.back().key() < key) {
         s.emplace_back(std::move(cell), key);
         ++store.len_;
         return;
@@ -1204,12 +1227,12 @@ public:
   // As `append(store, row, col, Cell::from_value(Value::number(d)))`: the
   // number goes straight onto the remembered band, a run or slots, without
   // a cell made and dropped on the way.
-  void append_number(CellStore& store, uint32_t row, uint32_t col, double d) {
+  [[gnu::always_inline]] void append_number(CellStore& store, uint32_t row, uint32_t col, double d) {
     if (holds_last(store, row, col)) [[likely]] {
       Band& band = *band_;
       detail::BandSlots& s = band.slots_;
       const uint32_t key = detail::slot_key(row & (detail::kBandRows - 1), col);
-      if (s.size() < s.capacity()) {
+      if (detail::has_room(s)) {
         if (s.back().key() < key) {
           s.emplace_back(d, key);
           ++store.len_;
@@ -1218,7 +1241,7 @@ public:
       } else if (s.capacity() == 0) {
         auto& p = band.run_.payloads;
         constexpr uint32_t kTag = uint32_t(ValueKind::Number) << detail::kKindShift;  // style 0
-        if (p.size() < p.capacity() && band.run_takes(key, kTag)) {
+        if (detail::has_room(p) && band.run_takes(key, kTag)) {
           band.run_step(key);
           ++store.len_;
           p.push_back(std::bit_cast<uint64_t>(d));  // within the room: no allocation
@@ -1230,14 +1253,29 @@ public:
   }
   // As `append` of a cell holding the formula alone (an empty value, style
   // 0): its block is made around the formula in the band's next slot.
-  void append_formula(CellStore& store, uint32_t row, uint32_t col, Shared<Formula>&& formula);
+  [[gnu::always_inline]] void append_formula(CellStore& store, uint32_t row, uint32_t col,
+                                             Shared<Formula>&& formula) {
+    if (holds_last(store, row, col)) [[likely]] {
+      detail::BandSlots& s = band_->slots_;
+      const uint32_t key = detail::slot_key(row & (detail::kBandRows - 1), col);
+      if (detail::has_room(s) && s.back().key() < key && formula) {
+        // The block is made before the slot: the room is there, so nothing
+        // can fail once the slot is pushed.
+        s.emplace_back(detail::CellBlock::around(std::move(formula)), key);
+        ++store.len_;
+        return;
+      }
+    }
+    append_formula_slow(store, row, col, std::move(formula));
+  }
 
 private:
   // The cell goes after the remembered band's last cell or nowhere near
   // it: the band is this store's last, private, and holds the row (a
   // remembered store always comes with its band).
   [[gnu::always_inline]] bool holds_last(const CellStore& store, uint32_t row, uint32_t col) const noexcept {
-    return &store == store_ && (row >> detail::kBandShift) == number_ && col <= kMaxCol && still_last(store);
+    return &store == store_ && (row >> detail::kBandShift) == number_ && col <= kMaxCol &&
+           (sole_ || still_last(store));
   }
   [[gnu::noinline]] void append_number_slow(CellStore& store, uint32_t row, uint32_t col, double d);
   [[gnu::noinline]] void append_formula_slow(CellStore& store, uint32_t row, uint32_t col, Shared<Formula>&& formula);
@@ -1279,6 +1317,7 @@ private:
   // not hold stops the next bands from starting as runs.
   bool started_run_ = false;
   bool runs_break_ = false;
+  bool sole_ = false;  // the store changes through this appender only
 };
 
 }  // namespace tavix

@@ -2060,7 +2060,8 @@ TEST(CellStore, NumbersWrittenDownAgainChangeNothing) {
 // in place, across band and chunk edges, beside blanks and cells of other
 // kinds appended the ordinary way, out of order, twice at one position and
 // off the sheet. A copy taken halfway keeps the cells it had then, and the
-// records are the very ones handed in.
+// records are the very ones handed in. A sole appender (no copy taken: the
+// store is its alone) leaves the same.
 TEST(CellAppender, NumbersAndFormulasAppendedMatchCellByCellWrites) {
   StubLanguageScope lang;
   constexpr uint32_t K = kChunkRows;
@@ -2133,77 +2134,81 @@ TEST(CellAppender, NumbersAndFormulasAppendedMatchCellByCellWrites) {
         {kMaxRow, kMaxCol - 1, Kind::Number, 8}, {kMaxRow, kMaxCol, Kind::Formula}},
        0},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    CellStore by_put, by_append;
-    CellAppender appender(c.width);
-    std::vector<std::tuple<uint32_t, uint32_t, const Formula*>> records;
-    std::optional<CellStore> half_put, half_append;
-    for (std::size_t i = 0; i < c.steps.size(); ++i) {
-      const Step& st = c.steps[i];
-      if (i == c.steps.size() / 2) {
-        half_put.emplace(by_put);
-        half_append.emplace(by_append);
-      }
-      switch (st.kind) {
-        case Kind::Number:
-          by_put.put(st.row, st.col, num(st.number));
-          appender.append_number(by_append, st.row, st.col, st.number);
-          break;
-        case Kind::Formula: {
-          const Shared<Formula> f = Shared<Formula>::make(Formula::from_text("A" + std::to_string(st.row + 1)));
-          Cell cell;
-          cell.formula = f;
-          by_put.put(st.row, st.col, std::move(cell));
-          appender.append_formula(by_append, st.row, st.col, Shared<Formula>(f));
-          if (st.row <= kMaxRow && st.col <= kMaxCol) records.emplace_back(st.row, st.col, f.get());
-          break;
+  for (const bool sole : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      SCOPED_TRACE(sole ? "sole" : "checked");
+      CellStore by_put, by_append;
+      CellAppender appender = sole ? CellAppender::sole(c.width) : CellAppender(c.width);
+      std::vector<std::tuple<uint32_t, uint32_t, const Formula*>> records;
+      std::optional<CellStore> half_put, half_append;
+      for (std::size_t i = 0; i < c.steps.size(); ++i) {
+        const Step& st = c.steps[i];
+        if (i == c.steps.size() / 2 && !sole) {
+          half_put.emplace(by_put);
+          half_append.emplace(by_append);
         }
-        case Kind::NoFormula:  // a blank: it clears the position
-          by_put.put(st.row, st.col, Cell());
-          appender.append_formula(by_append, st.row, st.col, Shared<Formula>());
-          break;
-        case Kind::Text:
-          by_put.put(st.row, st.col, Cell::from_value(Value::text_from_str("t" + std::to_string(st.row))));
-          appender.append(by_append, st.row, st.col, Cell::from_value(Value::text_from_str("t" + std::to_string(st.row))));
-          break;
-        case Kind::Blank:
-          by_put.put(st.row, st.col, Cell());
-          appender.append(by_append, st.row, st.col, Cell());
-          break;
-        case Kind::StyledNumber:
-          by_put.put(st.row, st.col, num(st.number, 3));
-          appender.append(by_append, st.row, st.col, num(st.number, 3));
-          break;
+        switch (st.kind) {
+          case Kind::Number:
+            by_put.put(st.row, st.col, num(st.number));
+            appender.append_number(by_append, st.row, st.col, st.number);
+            break;
+          case Kind::Formula: {
+            const Shared<Formula> f = Shared<Formula>::make(Formula::from_text("A" + std::to_string(st.row + 1)));
+            Cell cell;
+            cell.formula = f;
+            by_put.put(st.row, st.col, std::move(cell));
+            appender.append_formula(by_append, st.row, st.col, Shared<Formula>(f));
+            if (st.row <= kMaxRow && st.col <= kMaxCol) records.emplace_back(st.row, st.col, f.get());
+            break;
+          }
+          case Kind::NoFormula:  // a blank: it clears the position
+            by_put.put(st.row, st.col, Cell());
+            appender.append_formula(by_append, st.row, st.col, Shared<Formula>());
+            break;
+          case Kind::Text:
+            by_put.put(st.row, st.col, Cell::from_value(Value::text_from_str("t" + std::to_string(st.row))));
+            appender.append(by_append, st.row, st.col, Cell::from_value(Value::text_from_str("t" + std::to_string(st.row))));
+            break;
+          case Kind::Blank:
+            by_put.put(st.row, st.col, Cell());
+            appender.append(by_append, st.row, st.col, Cell());
+            break;
+          case Kind::StyledNumber:
+            by_put.put(st.row, st.col, num(st.number, 3));
+            appender.append(by_append, st.row, st.col, num(st.number, 3));
+            break;
+        }
       }
-    }
-    expect_sound(by_append);
-    EXPECT_EQ(by_append.len(), by_put.len());
-    EXPECT_EQ(all_cells(by_append), all_cells(by_put)) << "the same payloads, kinds and styles";
-    // Both stores hold the same records, so the comparison finds only the
-    // NaN numbers (a NaN equals nothing, itself included).
-    const auto only_nans = [](const CellStore& a, const CellStore& b) {
-      for (const CellRef& at : a.changed_cells(b)) {
-        const CellPtr x = a.get(at.row, at.col), y = b.get(at.row, at.col);
-        EXPECT_TRUE(x && y && x->value.is_number() && std::isnan(x->value.as_number()) && y->value.is_number() &&
-                    std::isnan(y->value.as_number()))
-            << at.row << "," << at.col;
+      expect_sound(by_append);
+      EXPECT_EQ(by_append.len(), by_put.len());
+      EXPECT_EQ(all_cells(by_append), all_cells(by_put)) << "the same payloads, kinds and styles";
+      // Both stores hold the same records, so the comparison finds only the
+      // NaN numbers (a NaN equals nothing, itself included).
+      const auto only_nans = [](const CellStore& a, const CellStore& b) {
+        for (const CellRef& at : a.changed_cells(b)) {
+          const CellPtr x = a.get(at.row, at.col), y = b.get(at.row, at.col);
+          EXPECT_TRUE(x && y && x->value.is_number() && std::isnan(x->value.as_number()) && y->value.is_number() &&
+                      std::isnan(y->value.as_number()))
+              << at.row << "," << at.col;
+        }
+      };
+      only_nans(by_append, by_put);
+      only_nans(by_put, by_append);
+      for (const auto& [row, col, record] : records) {
+        const CellPtr put_cell = by_put.get(row, col);
+        const CellPtr appended = by_append.get(row, col);
+        ASSERT_TRUE(put_cell && appended) << row << "," << col;
+        EXPECT_EQ(appended->formula.get(), put_cell->formula.get()) << row << "," << col;
+        EXPECT_TRUE(appended->value.is_empty());
+        EXPECT_EQ(appended->style, 0u);
       }
-    };
-    only_nans(by_append, by_put);
-    only_nans(by_put, by_append);
-    for (const auto& [row, col, record] : records) {
-      const CellPtr put_cell = by_put.get(row, col);
-      const CellPtr appended = by_append.get(row, col);
-      ASSERT_TRUE(put_cell && appended) << row << "," << col;
-      EXPECT_EQ(appended->formula.get(), put_cell->formula.get()) << row << "," << col;
-      EXPECT_TRUE(appended->value.is_empty());
-      EXPECT_EQ(appended->style, 0u);
+      if (sole) continue;
+      ASSERT_TRUE(half_append);
+      expect_sound(*half_append);
+      EXPECT_EQ(all_cells(*half_append), all_cells(*half_put)) << "the copy keeps what it had";
+      only_nans(*half_append, *half_put);
     }
-    ASSERT_TRUE(half_append);
-    expect_sound(*half_append);
-    EXPECT_EQ(all_cells(*half_append), all_cells(*half_put)) << "the copy keeps what it had";
-    only_nans(*half_append, *half_put);
   }
 }
 
