@@ -1,5 +1,6 @@
 #include "sheet/formula/print.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -606,8 +607,9 @@ std::string_view range_operator_text(std::optional<UnaryOp> trim, const FormulaE
 }
 
 // True when the right operand of the range operator on top of the stack
-// starts with a name: that name takes the prefix (it can do so without
-// changing its letters), so the one before it stays as written.
+// starts with a name that can take the prefix without changing its letters
+// (a prefixed name reads back in capitals, so it has no small letters): it
+// takes the prefix, and the one before it stays as written.
 bool first_is_name(const detail::NodeStack<PrintTask, 64>& stack) {
   // After ":." and ".:." the right operand must start with a letter, a digit
   // or "$" (see trim_form): there the name before the operator takes it.
@@ -617,7 +619,10 @@ bool first_is_name(const detail::NodeStack<PrintTask, 64>& stack) {
   const FormulaExpr* e = right != nullptr && !right->text ? right->node : nullptr;
   while (e != nullptr) {
     switch (e->kind()) {
-      case ExprKind::Name: return true;
+      case ExprKind::Name: {
+        const std::string_view name = e->as_name();
+        return std::none_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+      }
       case ExprKind::Binary: e = e->as_binary().left.get(); continue;
       case ExprKind::Call: e = e->as_call().callee.get(); continue;
       case ExprKind::Unary:

@@ -44,6 +44,10 @@ TEST(ReadBack, Issue15PrintedTextsReadBackAsTheSameFormula) {
       {"=_xleta.1", "_xleta.1", true},
       {"=_xleta._xleta.x", "_xleta._XLETA.X", true},
       {"=_xleta.A:_xleta.B", "A:_xleta.B", true},
+      // The name after the operator has small letters, which its prefix
+      // would make capitals: the name before takes the prefix.
+      {"=_xlEta.B:hxl", "_xleta.B:hxl", true},
+      {"=_xlEta.B:_xleta.:_xlEta.B:hxl", "B:_xleta. :_xleta.B:hxl", true},
       {"=x SINGLE(A1)", "x SINGLE(A1)", true},
       {"=SINGLE({1}) (A1)", "SINGLE({1}) (A1)", true},
       {"=ANCHORARRAY(A1) B1", "ANCHORARRAY(A1) B1", true},
