@@ -49,7 +49,8 @@ inline std::string cells_difference(const Workbook& wa, const Sheet& a, const Wo
       if (e.cell.is_blank()) continue;
       return "a cell is missing: " + where();
     }
-    if ((how.values || !e.cell.formula) && !same_value(e.cell.value, other->value)) return "a value differs: " + where();
+    if ((how.values || !e.cell.formula) && !same_value(e.cell.value, other->value))
+      return "a value differs: " + where() + " (" + e.cell.value.display_text() + " against " + other->value.display_text() + ")";
     if (how.formulas && bool(e.cell.formula) != bool(other->formula)) return "a formula is missing: " + where();
     if (how.formulas && e.cell.formula && !(*e.cell.formula == *other->formula)) return "a formula differs: " + where();
     if (how.styles && !(wa.styles->get(e.cell.style) == wb.styles->get(other->style)))
