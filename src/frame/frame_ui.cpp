@@ -631,9 +631,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // Escape: it does not keep a menu open over it.
   {
     ImGuiContext& g = *ImGui::GetCurrentContext();
-    const int escape = ImGui::GetKeyIndex(ImGuiKey_Escape);
-    const bool field_active = g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId;
-    if (escape >= 0 && ImGui::IsKeyPressed(escape, false) && !field_active && g.OpenPopupStack.Size > 0) {
+    if (escape_pressed_outside_fields() && g.OpenPopupStack.Size > 0) {
       const ImGuiWindow* top = g.OpenPopupStack.back().Window;
       if (top == nullptr || (top->Flags & ImGuiWindowFlags_Modal) == 0)
         ImGui::ClosePopupToLevel(g.OpenPopupStack.Size - 1, true);

@@ -7,6 +7,14 @@
 
 namespace tavix {
 
+// A toolkit text field is being typed in: it takes Escape (and the other
+// keys) before any window does.
+bool text_field_active();
+
+// Escape was pressed in this frame and no text field takes it: what the
+// frame's menus and dialog windows close on.
+bool escape_pressed_outside_fields();
+
 // ImGui::Begin with a close button bound to `open`. Escape pressed in this
 // frame sets `open` to false while this window or one of its children has
 // the keyboard focus, unless a text field takes the key (its first Escape

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/shell/dialog_window.h"
 #include "src/shell/frame_renderer.h"
 #include "src/shell/gl_renderer.h"
 #include "src/shell/input_queue.h"
@@ -96,7 +97,7 @@ IdleState toolkit_idle_state(const InputQueue& queue, std::optional<double> repa
   idle.repaint_in = repaint_in;
   idle.input_queued = !queue.empty();
   const ImGuiContext& g = *ImGui::GetCurrentContext();
-  if (g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId) idle.caret_time = g.InputTextState.CursorAnim;
+  if (text_field_active()) idle.caret_time = g.InputTextState.CursorAnim;
   if (g.HoveredId != 0) idle.hover_time = g.HoveredIdTimer;
   // SetKeyboardFocusHere submits a move request that the next frame
   // resolves into an activation of the widget.
