@@ -237,7 +237,7 @@ Value read_plain(RecalcRun& run, uint64_t sheet, CellRef at) {
     return evaluate_cell_entry(run, *d);
   }
   if (!run.spills.empty()) return run.RecalcRun::cell_value(sheet, at.row, at.col);
-  return run.stored_value(key);
+  return run.outside_value(key);
 }
 
 // The value of a plain formula, as evaluate_formula gives it.
@@ -407,7 +407,7 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
     if (run.iterative && run.cycle_tainted.contains(key)) run.touched_cycle = true;
     return run.cells.value(*pc);
   }
-  if (!pc) return run.stored_value(key);
+  if (!pc) return run.outside_value(key);
   if (run.unwinding) return dropped();
   if (pc->state == PassState::Open) return circular_read(run, key, *pc);
   return evaluate_waiting(run, key, pc);

@@ -444,7 +444,14 @@ public:
     }
     if (sheet->spills.empty()) return Value();
     const Value* spilled = sheet->spills.find({key.row, key.col});
-    return spilled ? *spilled : Value();
+    if (!spilled) return Value();
+    // The old spill of a formula of the pass is not read: the pass's own
+    // order answers it.
+    if (run_.has_pass_old_spills()) {
+      refused = true;
+      return Value::error(CellError::Calc);
+    }
+    return *spilled;
   }
 
   const Workbook& workbook() const override { return run_.book; }

@@ -387,6 +387,67 @@ std::optional<PassSpills::Hit> PassSpills::covering(uint64_t sheet, uint32_t row
 RecalcRun::RecalcRun(const Workbook& workbook, PassCells pass_cells, uint64_t& random, double now)
     : book(workbook), cells(std::move(pass_cells)), random_state(random), now_serial(now) {
   if (!cells.sealed()) cells.seal();
+  gather_pass_old_spills();
+}
+
+void RecalcRun::gather_pass_old_spills() {
+  for (size_t i = 0; i < book.sheets.size(); ++i) {
+    const Sheet& s = *book.sheets[i];
+    if (s.spill_ranges.empty()) continue;
+    std::map<CellRef, RangeRef> areas;
+    for (const auto& [anchor, area] : s.spill_ranges)
+      if (cells.find(CellKey{i, anchor.row, anchor.col})) areas.emplace(anchor, area);
+    if (areas.empty()) continue;
+    PassOldSpills& p = pass_old_spills_[i];
+    p.areas = std::move(areas);
+    p.index = std::make_unique<SpillAreaIndex>(p.areas);
+  }
+}
+
+const PassCell* RecalcRun::pass_old_spill_anchor(uint64_t sheet, CellRef at) const {
+  if (iterative || pass_old_spills_.empty()) return nullptr;
+  if (last_old_anchor_.sheet == sheet && last_old_area_.contains(at))
+    return cells.find(last_old_anchor_);
+  const auto it = pass_old_spills_.find(sheet);
+  if (it == pass_old_spills_.end()) return nullptr;
+  const std::vector<SpillAreaIndex::Hit> hits = it->second.index->meeting(RangeRef::single(at));
+  if (hits.empty()) return nullptr;
+  last_old_anchor_ = CellKey{sheet, hits.front().anchor.row, hits.front().anchor.col};
+  last_old_area_ = hits.front().area;
+  return cells.find(last_old_anchor_);
+}
+
+bool RecalcRun::hides_old_spill(uint64_t sheet, CellRef at) const {
+  if (pass_old_spill_anchor(sheet, at)) return true;
+  const RangeRef* own = own_old_spill(sheet, at);
+  return own && own->contains(at);
+}
+
+void RecalcRun::settle_old_spills(uint64_t sheet, const RangeRef& norm) {
+  if (iterative || pass_old_spills_.empty()) return;
+  const auto it = pass_old_spills_.find(sheet);
+  if (it == pass_old_spills_.end()) return;
+  for (const SpillAreaIndex::Hit& h : it->second.index->meeting(norm)) {
+    const PassCell* a = cells.find(CellKey{sheet, h.anchor.row, h.anchor.col});
+    if (a && a->state == PassState::Waiting) cell_value(sheet, h.anchor.row, h.anchor.col);
+    if (unwinding) return;
+  }
+}
+
+Value RecalcRun::outside_value(const CellKey& key) {
+  Value v = stored_value(key);
+  if (!v.is_empty() || iterative || pass_old_spills_.empty()) return v;
+  const PassCell* a = pass_old_spill_anchor(key.sheet, {key.row, key.col});
+  if (!a) return v;
+  if (a->state == PassState::Waiting) {
+    const CellKey anchor = last_old_anchor_;
+    cell_value(anchor.sheet, anchor.row, anchor.col);
+    if (unwinding) return Value();
+  }
+  if (!spills.empty()) {
+    if (auto hit = spills.covering(key.sheet, key.row, key.col)) return std::move(hit->element);
+  }
+  return Value();
 }
 
 Value RecalcRun::stored_value(const CellKey& key) const {
@@ -400,8 +461,7 @@ Value RecalcRun::stored_value(const CellKey& key) const {
   if (sheet->spills.empty()) return Value();
   const Value* spilled = sheet->spills.find({key.row, key.col});
   if (!spilled) return Value();
-  const CellRef at{key.row, key.col};
-  if (const RangeRef* own = own_old_spill(key.sheet, at); own && own->contains(at)) return Value();
+  if (hides_old_spill(key.sheet, {key.row, key.col})) return Value();
   return *spilled;
 }
 
@@ -450,7 +510,7 @@ Value RecalcRun::cell_value(uint64_t sheet, uint32_t row, uint32_t col) {
       return std::move(hit->element);
     }
   }
-  return stored_value(key);
+  return outside_value(key);
 }
 
 double RecalcRun::next_random() {
@@ -508,6 +568,8 @@ Value RecalcRun::range_array(uint64_t sheet, const RangeRef& range) {
     return array_of(read_range(sheet, range), range);
   const Sheet* s = book.sheet(size_t(sheet));
   const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
+  settle_old_spills(sheet, norm);
+  if (unwinding) return Value::error(CellError::Calc);
   // The reader's own old spill reads as empty to it alone.
   if (s && meets_own_old_spill(sheet, *s, norm)) return array_of(read_range(sheet, range), range);
   const auto key = std::make_tuple(sheet, range.start.row, range.start.col, range.end.row, range.end.col);
@@ -554,6 +616,8 @@ std::optional<uint64_t> RecalcRun::count_filled(uint64_t sheet, const RangeRef& 
     return std::nullopt;
   const RangeRef norm = RangeRef::from_corners(range.start.row, range.start.col, range.end.row, range.end.col);
   if (meets_own_old_spill(sheet, *s, norm)) return std::nullopt;
+  settle_old_spills(sheet, norm);
+  if (unwinding) return 0;  // an abandoned read, dropped anyway
   uint64_t filled = 0;
   const Value array = patched_read(sheet, *s, norm, &filled);
   if (array.is_array()) return filled;
@@ -826,8 +890,10 @@ void RecalcRun::layer_stored(uint64_t sheet, const Sheet& s, const RangeRef& nor
   //    the reader's own old spill.
   if (!s.spills.empty()) {
     const RangeRef* own = s.spill_ranges.empty() ? nullptr : own_old_spill(sheet, norm.end);
+    const bool pass_anchors = !iterative && pass_old_spills_.contains(sheet);
     const auto fill = [&](const CellRef& at, const Value& v) {
       if (own && own->contains(at)) return;
+      if (pass_anchors && pass_old_spill_anchor(sheet, at)) return;
       Value& held = slot(at.row, at.col);
       if (held.is_empty()) held = v;
     };
@@ -837,6 +903,7 @@ void RecalcRun::layer_stored(uint64_t sheet, const Sheet& s, const RangeRef& nor
 
 template <class Slot>
 void RecalcRun::layer_range(uint64_t sheet, const Sheet* s, const RangeRef& norm, Slot&& slot) {
+  settle_old_spills(sheet, norm);
   std::vector<CellRef> formulas;
   layer_stored(sheet, *s, norm, formulas, slot);
   // 3. Formula cells with their values of this pass.

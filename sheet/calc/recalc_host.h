@@ -9,8 +9,15 @@
 //  - a cell covered by a spill recorded in this pass reads the spilled
 //    element, also before the write-back;
 //  - any other cell reads what the sheet stores (its value, else an old
-//    spilled value), but for the old spill of the anchor whose formula is
-//    being evaluated: that formula reads its own old spill as empty.
+//    spilled value), but for the old spills of the pass's own formulas:
+//    outside iterative calculation an old spill whose anchor is a formula
+//    of the pass is never read. A read of a cell in it first evaluates the
+//    anchor when it is waiting, and then sees the anchor's new spill, or
+//    an empty cell where that spill does not reach. While the anchor is
+//    open (the read comes from the anchor or from a cell it waits on, on a
+//    cycle through its spill) the cell reads as empty. In iterative
+//    calculation only the anchor being evaluated reads its own old spill
+//    as empty.
 //
 // Each cell of the pass goes Waiting -> Open -> Done. A cell reached while
 // it is Open is a circular reference. Between iterations of iterative
@@ -1055,6 +1062,13 @@ public:
 
   // The value the sheet stores at a cell; empty beyond the sheet list.
   Value stored_value(const CellKey& key) const;
+  // The value of a cell that is no formula of the pass, as the pass reads
+  // it: stored_value, but a cell of the old spill of a waiting anchor of
+  // the pass has the anchor evaluated first and reads its new spill.
+  Value outside_value(const CellKey& key);
+  // Whether some sheet holds an old spill of a formula of the pass (which
+  // the pass does not read). Any thread.
+  bool has_pass_old_spills() const noexcept { return !pass_old_spills_.empty(); }
   // The same when the cell stores a number (stored_value is that number);
   // false for anything else, which stored_value then answers.
   bool stored_number(const CellKey& key, double& out) const;
@@ -1162,6 +1176,28 @@ private:
   const RangeRef* own_old_spill(uint64_t sheet, CellRef last) const;
   // Whether that old spill meets the range (corners in order).
   bool meets_own_old_spill(uint64_t sheet, const Sheet& s, const RangeRef& norm) const;
+
+  // The stored spill areas of the pass's formulas, by sheet (outside
+  // iterative calculation none of them is read: see the top of this
+  // file). Made with the run; the sheets do not change during a pass.
+  struct PassOldSpills {
+    std::map<CellRef, RangeRef> areas;
+    std::unique_ptr<SpillAreaIndex> index;
+  };
+  std::map<uint64_t, PassOldSpills> pass_old_spills_;
+  void gather_pass_old_spills();
+  // The anchor (a formula of the pass) of an old spill holding the cell;
+  // null when there is none or in iterative calculation. Keeps the last
+  // area found: calling thread only.
+  const PassCell* pass_old_spill_anchor(uint64_t sheet, CellRef at) const;
+  mutable CellKey last_old_anchor_{UINT64_MAX, 0, 0};
+  mutable RangeRef last_old_area_{};
+  // Whether the old spilled value at the cell is not read (above, or the
+  // reader's own old spill).
+  bool hides_old_spill(uint64_t sheet, CellRef at) const;
+  // Evaluates the waiting anchors of the pass whose old spills meet the
+  // range, so that a read of the range sees their new spills.
+  void settle_old_spills(uint64_t sheet, const RangeRef& norm);
   mutable CellKey own_spill_of_{UINT64_MAX, 0, 0};
   mutable const RangeRef* own_spill_ = nullptr;
   mutable std::map<uint64_t, std::unique_ptr<SpillAreaIndex>> spill_areas_;

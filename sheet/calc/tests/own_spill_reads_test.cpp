@@ -115,5 +115,56 @@ TEST_F(OwnSpillReads, AnAnchorRecalculatedReadsItsOldSpillAsEmpty) {
   }
 }
 
+// A cycle through a spill: an anchor reads a column, and a cell of that
+// column reads (through other cells) a cell of the anchor's spill. After a
+// change the recalculation must give what a full recalculation gives,
+// whatever the spill held before: the cells of the cycle may not keep the
+// values they had before they became formulas.
+TEST_F(OwnSpillReads, ACycleThroughASpillDoesNotKeepTheOldSpill) {
+  struct Case {
+    const char* what;
+    std::vector<std::tuple<uint32_t, uint32_t, std::string>> change;
+    const char* a2;
+  };
+  // The columns A:B filled with =OFFSET(A1,1,1): A2 reads B3, which reads
+  // C4, a cell of C3's spill of column A, while C3 is being evaluated (C3
+  // reads A1, which reads B2, which reads C3): C4 reads as empty. A2 = C4
+  // alone is evaluated before C3: C3 is evaluated first, meets A2 open, and
+  // the cycle shows.
+  std::vector<std::tuple<uint32_t, uint32_t, std::string>> fill;
+  for (uint32_t r = 0; r < 3; ++r)
+    for (uint32_t c = 0; c < 2; ++c)
+      fill.emplace_back(r, c, "=OFFSET(" + a1_name(r, c) + ",1,1)");
+  const Case cases[] = {
+      {"a fill of OFFSET", fill, "0"},
+      {"one cell reading the spill", {{1, 0, "=C4"}}, "#CIRC!"},
+      {"one cell reading the spill's range", {{1, 0, "=SUM(C4:C5)"}}, "#CIRC!"},
+  };
+  for (const unsigned workers : {1u, 8u}) {
+    set_recalc_workers(workers);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + " with " + std::to_string(workers) + " workers");
+      Workbook wb;
+      CalcState calc;
+      for (const auto& [row, col, text] : std::vector<std::tuple<uint32_t, uint32_t, std::string>>{
+               {0, 0, "1"}, {1, 0, "2"}, {2, 0, "=A1+A2"}, {0, 1, "0.5"}, {1, 1, "x"}, {2, 1, "TRUE"},
+               {0, 2, "=SUM(A:A)"}, {2, 2, "=TRIMRANGE(A:A)"}})
+        store_input(wb, 0, row, col, text);
+      recalculate_workbook(calc, wb);
+      std::vector<CellKey> changed;
+      for (const auto& [row, col, text] : c.change) {
+        store_input(wb, 0, row, col, text);
+        changed.push_back({0, row, col});
+      }
+      recalculate_changed_cells(calc, wb, changed);
+      Workbook full = wb;
+      CalcState fresh;
+      recalculate_workbook(fresh, full);
+      EXPECT_EQ(grid(wb), grid(full));
+      EXPECT_EQ(show(wb.sheets[0]->value_at(1, 0)), c.a2);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tavix
