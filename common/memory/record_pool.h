@@ -6,10 +6,10 @@
 //
 // Each thread keeps a batch of free records, one more whole batch set
 // aside, and a run of never-used ones, so a record costs a pop or a bump
-// without a lock; the runs come from blocks of 2 MiB, and a thread that
-// fills a third batch hands one back to the shared list in one step, where
-// others take it whole. A record may be released on any
-// thread. Blocks are never returned to the system: a record freed is a
+// without a lock; the runs come from blocks of 2 MiB (after a small first
+// one), and a thread that fills a third batch hands one back to the shared
+// list in one step, where others take it whole. A record may be released
+// on any thread. Blocks are never returned to the system: a record freed is a
 // record the next workbook reuses. A thread that ends hands its records
 // back to the shared list.
 //
@@ -100,6 +100,13 @@ private:
   static constexpr std::size_t kBlockBytes = std::size_t(2) << 20;
   static constexpr std::size_t kBlockRecords = kBlockBytes / kRecordBytes / kBatch * kBatch;
   static_assert(kBlockRecords >= kBatch);
+  // A pool's first block is a few batches of ordinary pages: a pool that
+  // hands out a handful of records (the texts of a column's first
+  // formulas) then costs a page or two, not a huge page zeroed whole. The
+  // blocks after it are huge pages.
+  static constexpr std::size_t kFirstBlockRecords = 4 * kBatch;
+  static constexpr std::size_t kFirstBlockBytes = kFirstBlockRecords * kRecordBytes;
+  static_assert(kFirstBlockRecords <= kBlockRecords && kFirstBlockBytes % 4096 == 0);
 
   // A free record. Free records travel in batches, lists linked through
   // `next`; the first record of a batch on the shared list also links the
@@ -115,6 +122,7 @@ private:
     Free* batches = nullptr;
     char* next = nullptr;  // the never-used part of the newest block
     char* end = nullptr;
+    bool started = false;  // the first block was made
     std::vector<char*> blocks;  // sanitized builds: every block, for LeakSanitizer
   };
   struct Local {
@@ -235,11 +243,12 @@ private:
   static void clear_and_poison(Free*) noexcept {}
 #endif
 
-  // A fresh block of kBlockBytes, advised to be backed by a huge page; null
-  // when the system has no memory left. Called with the shared lock held.
-  static char* new_block(Common& s) noexcept {
+  // A fresh block of `bytes`: kBlockBytes advised to be backed by a huge
+  // page, or the first block's ordinary pages; null when the system has no
+  // memory left. Called with the shared lock held.
+  static char* new_block(Common& s, std::size_t bytes) noexcept {
 #if defined(__SANITIZE_ADDRESS__)
-    char* block = static_cast<char*>(::operator new(kBlockBytes, std::nothrow));
+    char* block = static_cast<char*>(::operator new(bytes, std::nothrow));
     if (!block) return nullptr;
     try {
       s.blocks.push_back(block);
@@ -250,6 +259,10 @@ private:
     return block;
 #else
     (void)s;
+    if (bytes != kBlockBytes) {
+      void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+    }
     void* p = ::mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(p);
@@ -277,10 +290,12 @@ private:
       return true;
     }
     if (s.next == s.end) {
-      char* block = new_block(s);
+      const std::size_t records = s.started ? kBlockRecords : kFirstBlockRecords;
+      char* block = new_block(s, s.started ? kBlockBytes : kFirstBlockBytes);
       if (!block) return false;
+      s.started = true;
       s.next = block;
-      s.end = block + kBlockRecords * kRecordBytes;
+      s.end = block + records * kRecordBytes;
     }
     t.next = s.next;
     t.end = s.next + kBatch * kRecordBytes;
