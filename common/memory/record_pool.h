@@ -31,6 +31,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <span>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -93,6 +94,49 @@ public:
     if (++t.free_count == kBatch) [[unlikely]] set_aside(t);
   }
 
+  // Makes sure that at least `records` never-used records follow the part
+  // of the pool handed out so far, mapping blocks for them now, and gives
+  // the memory not yet given by an earlier call, in the order it will be
+  // handed out: another thread can fault it in (populate_block) while this
+  // one fills the records before it. False when the system has no memory
+  // left for a block (what was made stays).
+  static bool blocks_ahead(std::size_t records, std::vector<std::span<char>>& out) {
+    Common& s = common();
+    const std::lock_guard lock(s.mutex);
+    std::size_t have = std::size_t(s.end - s.next) / kRecordBytes + (s.ahead.size() - s.ahead_used) * kBlockRecords;
+    if (s.next != s.end && s.shown != s.end) {
+      out.emplace_back(s.next, std::size_t(s.end - s.next));
+      s.shown = s.end;
+    }
+    for (; have < records; have += kBlockRecords) {
+      char* block = new_block(s, kBlockBytes);
+      if (!block) return false;
+      try {
+        s.ahead.push_back(block);
+        out.emplace_back(block, kBlockRecords * kRecordBytes);
+      } catch (...) {
+        // Not kept: the block is lost to the pool, which costs address
+        // space only, since nothing wrote to it.
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Gives the pages of blocks made ahead and not begun back to the
+  // system; the blocks stay the pool's and fault in again when used.
+  static void trim_ahead() noexcept {
+    Common& s = common();
+    const std::lock_guard lock(s.mutex);
+#if !defined(__SANITIZE_ADDRESS__)
+    for (std::size_t i = s.ahead_used; i < s.ahead.size(); ++i) {
+      (void)::madvise(s.ahead[i], kBlockBytes, MADV_DONTNEED);
+    }
+#else
+    (void)s;  // the heap's blocks keep their pages
+#endif
+  }
+
 private:
   static constexpr std::size_t kBatch = 256;
   // A block is one huge page, aligned to it: a million records then cost
@@ -123,6 +167,10 @@ private:
     char* next = nullptr;  // the never-used part of the newest block
     char* end = nullptr;
     bool started = false;  // the first block was made
+    // Blocks made ahead (blocks_ahead), used in order from ahead_used on.
+    std::vector<char*> ahead;
+    std::size_t ahead_used = 0;
+    char* shown = nullptr;  // `end` once blocks_ahead gave the newest block's rest
     std::vector<char*> blocks;  // sanitized builds: every block, for LeakSanitizer
   };
   struct Local {
@@ -290,12 +338,23 @@ private:
       return true;
     }
     if (s.next == s.end) {
-      const std::size_t records = s.started ? kBlockRecords : kFirstBlockRecords;
-      char* block = new_block(s, s.started ? kBlockBytes : kFirstBlockBytes);
-      if (!block) return false;
-      s.started = true;
-      s.next = block;
-      s.end = block + records * kRecordBytes;
+      if (s.ahead_used < s.ahead.size()) {
+        char* block = s.ahead[s.ahead_used++];
+        if (s.ahead_used == s.ahead.size()) {
+          s.ahead.clear();
+          s.ahead_used = 0;
+        }
+        s.started = true;
+        s.next = block;
+        s.end = s.shown = block + kBlockRecords * kRecordBytes;
+      } else {
+        const std::size_t records = s.started ? kBlockRecords : kFirstBlockRecords;
+        char* block = new_block(s, s.started ? kBlockBytes : kFirstBlockBytes);
+        if (!block) return false;
+        s.started = true;
+        s.next = s.shown = block;
+        s.end = block + records * kRecordBytes;
+      }
     }
     t.next = s.next;
     t.end = s.next + kBatch * kRecordBytes;

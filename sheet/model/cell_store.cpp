@@ -183,7 +183,13 @@ public:
     uint32_t slab = kNone;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (!free_.empty()) {
+      if (ahead_used_ < ahead_.size()) {
+        slab = ahead_[ahead_used_++];
+        if (ahead_used_ == ahead_.size()) {
+          ahead_.clear();
+          ahead_used_ = 0;
+        }
+      } else if (!free_.empty()) {
         slab = free_.back();
         free_.pop_back();
       } else if (next_ < kSlabs) {
@@ -192,6 +198,37 @@ public:
     }
     if (slab != kNone) live_[slab].store(1, std::memory_order_relaxed);
     return slab;
+  }
+  // Sets slabs aside, to be taken before any other, until at least
+  // `bytes` follow `carved` (the rest of the calling thread's slab), and
+  // gives the ones set aside by this call; false when every slab is in use.
+  bool take_ahead(std::size_t carved, std::size_t bytes, std::vector<std::span<char>>& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t have = carved + (ahead_.size() - ahead_used_) * kSlab;
+    for (; have < bytes; have += kSlab) {
+      uint32_t slab;
+      if (!free_.empty()) {
+        slab = free_.back();
+        free_.pop_back();
+      } else if (next_ < kSlabs) {
+        slab = next_++;
+      } else {
+        return false;
+      }
+      try {
+        ahead_.push_back(slab);
+      } catch (...) {
+        free_.push_back(slab);  // room for it: it was taken from there or is new
+        return false;
+      }
+      out.emplace_back(slab_start(slab), kSlab);
+    }
+    return true;
+  }
+  // Gives the pages of the slabs set aside and not yet taken back.
+  void trim_ahead() noexcept {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = ahead_used_; i < ahead_.size(); ++i) ::madvise(slab_start(ahead_[i]), kSlab, MADV_DONTNEED);
   }
   void add_block(uint32_t slab) noexcept { live_[slab].fetch_add(1, std::memory_order_relaxed); }
   // Drops one count (a block or the carving thread's); the last one gives
@@ -214,6 +251,9 @@ private:
   std::mutex mutex_;
   std::vector<uint32_t> free_;
   uint32_t next_ = 0;
+  // Slabs set aside ahead of use, taken in order from ahead_used_ on.
+  std::vector<uint32_t> ahead_;
+  std::size_t ahead_used_ = 0;
 };
 
 // Made at the first slab block and never destroyed: blocks may be freed by
@@ -233,6 +273,7 @@ struct Carving {
   uint32_t slab = SlabArena::kNone;
   std::size_t used = 0;
   uint32_t scopes = 0;
+  std::size_t taken = 0;  // the bytes of every block carved on this thread
   ~Carving() {
     if (slab != SlabArena::kNone) arena().drop(slab);
   }
@@ -268,6 +309,7 @@ void* slab_allocate(std::size_t bytes) noexcept {
   }
   void* p = a.slab_start(carving.slab) + carving.used;
   carving.used += bytes;
+  carving.taken += bytes;
   a.add_block(carving.slab);
   return p;
 }
@@ -282,6 +324,82 @@ bool slab_free(void* p) noexcept {
 }
 
 }  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Memory ahead
+
+namespace {
+using BlockPool = detail::RecordPool<sizeof(detail::CellBlock)>;
+using FormulaRecordPool = detail::RecordPool<sizeof(Formula)>;
+// The pieces `populate` faults in one at a time (a huge page each), and
+// between which it looks whether the reader has finished.
+constexpr std::size_t kPopulatePiece = std::size_t(2) << 20;
+}  // namespace
+
+CellMemoryAhead::~CellMemoryAhead() {
+  if (!planned_) return;
+  BlockPool::trim_ahead();
+  if constexpr (sizeof(detail::CellBlock) != sizeof(Formula)) FormulaRecordPool::trim_ahead();
+  if (detail::SlabArena* a = detail::made_arena.load(std::memory_order_acquire)) a->trim_ahead();
+}
+
+std::size_t CellMemoryAhead::slab_bytes_taken() noexcept { return detail::carving.taken; }
+
+void CellMemoryAhead::plan(std::size_t formulas, std::size_t slab_bytes) {
+  std::vector<std::span<char>> made;
+  // A formula cell is a block and a record; the two may share a pool.
+  if constexpr (sizeof(detail::CellBlock) == sizeof(Formula)) {
+    (void)BlockPool::blocks_ahead(2 * formulas, made);
+  } else {
+    (void)BlockPool::blocks_ahead(formulas, made);
+    (void)FormulaRecordPool::blocks_ahead(formulas, made);
+  }
+  if (slab_bytes > 0) {
+    detail::SlabArena& a = detail::arena();
+    const std::size_t carved =
+        detail::carving.slab == detail::SlabArena::kNone ? 0 : detail::SlabArena::kSlab - detail::carving.used;
+    if (a.usable()) (void)a.take_ahead(carved, slab_bytes, made);
+  }
+  planned_ = true;
+  if (made.empty()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    for (const std::span<char> span : made) {
+      for (std::size_t at = 0; at < span.size(); at += kPopulatePiece) {
+        pieces_.push_back(span.subspan(at, std::min(kPopulatePiece, span.size() - at)));
+      }
+    }
+  }
+  plans_.fetch_add(1, std::memory_order_release);
+  plans_.notify_all();
+}
+
+void CellMemoryAhead::finish() noexcept {
+  finished_.store(true, std::memory_order_relaxed);
+  plans_.fetch_add(1, std::memory_order_release);
+  plans_.notify_all();
+}
+
+void CellMemoryAhead::populate() noexcept {
+  for (;;) {
+    std::span<char> piece;
+    uint32_t seen = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      if (next_piece_ < pieces_.size()) {
+        piece = pieces_[next_piece_++];
+      } else {
+        seen = plans_.load(std::memory_order_acquire);
+      }
+    }
+    if (finished_.load(std::memory_order_relaxed)) return;
+    if (piece.empty()) {
+      plans_.wait(seen, std::memory_order_acquire);
+    } else {
+      populate_block(piece.data(), piece.size());
+    }
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Cell
