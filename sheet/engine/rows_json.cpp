@@ -23,7 +23,7 @@ namespace {
 // every kAheadStep bytes, each for the cells of the next kAheadWindow
 // bytes, taking as much as the bytes read so far did.
 constexpr std::size_t kAheadFrom = std::size_t(1) << 20;
-constexpr std::size_t kAheadFirst = std::size_t(1) << 14;
+constexpr std::size_t kAheadFirst = std::size_t(1) << 12;
 constexpr std::size_t kAheadStep = std::size_t(1) << 18;
 constexpr std::size_t kAheadWindow = std::size_t(4) << 20;
 // A fresh huge page takes a core about as long to fault in as the reader
@@ -110,6 +110,13 @@ private:
     if (ahead_ && at >= ahead_next_) {
       const std::size_t next = std::min(in_.input().size(), at + kAheadWindow) - at;
       const auto share = [&](std::size_t so_far) { return std::size_t(double(so_far) * double(next) / double(at)); };
+      // The input of the step after the next, mapped in before the
+      // reader gets there.
+      const std::size_t read_until = std::min(in_.input().size(), at + 2 * kAheadStep);
+      if (read_until > read_ahead_) {
+        ahead_->read_ahead(in_.input().data() + std::max(at, read_ahead_), read_until - std::max(at, read_ahead_));
+        read_ahead_ = read_until;
+      }
       ahead_->plan(share(formulas_), share(CellMemoryAhead::slab_bytes_taken() - slabs_before_));
       ahead_next_ = at + kAheadStep;
     }
@@ -254,6 +261,7 @@ private:
   std::size_t next_stop_ = kRowsReadBehindStep;  // the nearer of the two
   std::size_t slabs_before_ = 0;  // the thread's slab bytes when the reading began
   std::size_t formulas_ = 0;  // formula cells stored
+  std::size_t read_ahead_ = 0;  // the input is mapped in ahead up to here
   uint32_t row_ = 0;
   uint32_t col_ = 0;
   std::string error_;

@@ -374,6 +374,16 @@ void CellMemoryAhead::plan(std::size_t formulas, std::size_t slab_bytes) {
   plans_.notify_all();
 }
 
+void CellMemoryAhead::read_ahead(const char* data, std::size_t size) {
+  if (size == 0) return;
+  {
+    const std::lock_guard lock(mutex_);
+    reads_.emplace_back(data, size);
+  }
+  plans_.fetch_add(1, std::memory_order_release);
+  plans_.notify_all();
+}
+
 void CellMemoryAhead::finish() noexcept {
   finished_.store(true, std::memory_order_relaxed);
   plans_.fetch_add(1, std::memory_order_release);
@@ -383,20 +393,26 @@ void CellMemoryAhead::finish() noexcept {
 void CellMemoryAhead::populate() noexcept {
   for (;;) {
     std::span<char> piece;
+    std::span<const char> read;
     uint32_t seen = 0;
     {
       const std::lock_guard lock(mutex_);
-      if (next_piece_ < pieces_.size()) {
+      if (!reads_.empty()) {
+        read = reads_.front();
+        reads_.erase(reads_.begin());
+      } else if (next_piece_ < pieces_.size()) {
         piece = pieces_[next_piece_++];
       } else {
         seen = plans_.load(std::memory_order_acquire);
       }
     }
     if (finished_.load(std::memory_order_relaxed)) return;
-    if (piece.empty()) {
-      plans_.wait(seen, std::memory_order_acquire);
-    } else {
+    if (!read.empty()) {
+      populate_read(read.data(), read.size());
+    } else if (!piece.empty()) {
       populate_block(piece.data(), piece.size());
+    } else {
+      plans_.wait(seen, std::memory_order_acquire);
     }
   }
 }
