@@ -18,7 +18,7 @@ namespace tavix {
 namespace {
 
 // Inputs from this size on are read with their model's memory made ahead
-// (CellMemoryAhead) and faulted in on another core: the first plan once
+// (CellMemoryAhead) and faulted in on other cores: the first plan once
 // kAheadFirst bytes have shown what a byte of the input takes, then one
 // every kAheadStep bytes, each for the cells of the next kAheadWindow
 // bytes, taking as much as the bytes read so far did.
