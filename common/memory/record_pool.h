@@ -26,6 +26,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -108,11 +109,17 @@ public:
       out.emplace_back(s.next, std::size_t(s.end - s.next));
       s.shown = s.end;
     }
+    // Blocks made ahead before and given back since (trim_ahead) are given
+    // again.
+    for (; s.ahead_shown < s.ahead.size(); ++s.ahead_shown) {
+      out.emplace_back(s.ahead[s.ahead_shown], kBlockRecords * kRecordBytes);
+    }
     for (; have < records; have += kBlockRecords) {
       char* block = new_block(s, kBlockBytes);
       if (!block) return false;
       try {
         s.ahead.push_back(block);
+        s.ahead_shown = s.ahead.size();
         out.emplace_back(block, kBlockRecords * kRecordBytes);
       } catch (...) {
         // Not kept: the block is lost to the pool, which costs address
@@ -132,9 +139,10 @@ public:
     for (std::size_t i = s.ahead_used; i < s.ahead.size(); ++i) {
       (void)::madvise(s.ahead[i], kBlockBytes, MADV_DONTNEED);
     }
-#else
-    (void)s;  // the heap's blocks keep their pages
 #endif
+    // The heap's blocks of sanitized builds keep their pages; either way
+    // the next blocks_ahead gives them again.
+    s.ahead_shown = s.ahead_used;
   }
 
 private:
@@ -170,6 +178,7 @@ private:
     // Blocks made ahead (blocks_ahead), used in order from ahead_used on.
     std::vector<char*> ahead;
     std::size_t ahead_used = 0;
+    std::size_t ahead_shown = 0;  // blocks_ahead gave them up to here
     char* shown = nullptr;  // `end` once blocks_ahead gave the newest block's rest
     std::vector<char*> blocks;  // sanitized builds: every block, for LeakSanitizer
   };
@@ -340,9 +349,10 @@ private:
     if (s.next == s.end) {
       if (s.ahead_used < s.ahead.size()) {
         char* block = s.ahead[s.ahead_used++];
+        s.ahead_shown = std::max(s.ahead_shown, s.ahead_used);
         if (s.ahead_used == s.ahead.size()) {
           s.ahead.clear();
-          s.ahead_used = 0;
+          s.ahead_used = s.ahead_shown = 0;
         }
         s.started = true;
         s.next = block;

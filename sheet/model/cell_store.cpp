@@ -185,15 +185,13 @@ public:
       std::lock_guard<std::mutex> lock(mutex_);
       if (ahead_used_ < ahead_.size()) {
         slab = ahead_[ahead_used_++];
+        ahead_shown_ = std::max(ahead_shown_, ahead_used_);
         if (ahead_used_ == ahead_.size()) {
           ahead_.clear();
-          ahead_used_ = 0;
+          ahead_used_ = ahead_shown_ = 0;
         }
-      } else if (!free_.empty()) {
-        slab = free_.back();
-        free_.pop_back();
-      } else if (next_ < kSlabs) {
-        slab = next_++;
+      } else {
+        slab = unused();
       }
     }
     if (slab != kNone) live_[slab].store(1, std::memory_order_relaxed);
@@ -205,20 +203,23 @@ public:
   bool take_ahead(std::size_t carved, std::size_t bytes, std::vector<std::span<char>>& out) {
     std::lock_guard<std::mutex> lock(mutex_);
     std::size_t have = carved + (ahead_.size() - ahead_used_) * kSlab;
+    // Slabs set aside before and given back since (trim_ahead) are given
+    // again.
+    for (; ahead_shown_ < ahead_.size(); ++ahead_shown_) out.emplace_back(slab_start(ahead_[ahead_shown_]), kSlab);
     for (; have < bytes; have += kSlab) {
-      uint32_t slab;
-      if (!free_.empty()) {
-        slab = free_.back();
-        free_.pop_back();
-      } else if (next_ < kSlabs) {
-        slab = next_++;
-      } else {
-        return false;
-      }
+      const uint32_t slab = unused();
+      if (slab == kNone) return false;
       try {
         ahead_.push_back(slab);
+        ahead_shown_ = ahead_.size();
       } catch (...) {
-        free_.push_back(slab);  // room for it: it was taken from there or is new
+        // Back where it came from: the newest slab, or the free list, which
+        // still has the room it was popped from.
+        if (slab + 1 == next_) {
+          --next_;
+        } else {
+          free_.push_back(slab);
+        }
         return false;
       }
       out.emplace_back(slab_start(slab), kSlab);
@@ -229,6 +230,7 @@ public:
   void trim_ahead() noexcept {
     std::lock_guard<std::mutex> lock(mutex_);
     for (std::size_t i = ahead_used_; i < ahead_.size(); ++i) ::madvise(slab_start(ahead_[i]), kSlab, MADV_DONTNEED);
+    ahead_shown_ = ahead_used_;
   }
   void add_block(uint32_t slab) noexcept { live_[slab].fetch_add(1, std::memory_order_relaxed); }
   // Drops one count (a block or the carving thread's); the last one gives
@@ -246,6 +248,17 @@ public:
   }
 
 private:
+  // A slab nobody uses, a freed one first; kNone when every slab is in
+  // use. Called with the lock held.
+  uint32_t unused() noexcept {
+    if (!free_.empty()) {
+      const uint32_t slab = free_.back();
+      free_.pop_back();
+      return slab;
+    }
+    return next_ < kSlabs ? next_++ : kNone;
+  }
+
   char* base_ = nullptr;
   std::unique_ptr<std::atomic<uint32_t>[]> live_;
   std::mutex mutex_;
@@ -254,6 +267,7 @@ private:
   // Slabs set aside ahead of use, taken in order from ahead_used_ on.
   std::vector<uint32_t> ahead_;
   std::size_t ahead_used_ = 0;
+  std::size_t ahead_shown_ = 0;  // take_ahead gave them up to here
 };
 
 // Made at the first slab block and never destroyed: blocks may be freed by

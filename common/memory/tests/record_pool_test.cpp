@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -87,7 +88,7 @@ TEST(RecordPool, ThreadsNeverShareARecord) {
 
 // The memory made ahead is the memory handed out next, in the order it was
 // given; a second ask for no more gives nothing new, and the blocks given
-// back unused by trim_ahead are still handed out, whole.
+// back unused by trim_ahead are given again and still handed out, whole.
 TEST(RecordPool, BlocksMadeAheadAreHandedOutInOrder) {
   using Ahead = RecordPool<80>;  // a size of its own, its memory never used before
   // A whole run of the thread's first: what follows comes from the pool's
@@ -101,6 +102,14 @@ TEST(RecordPool, BlocksMadeAheadAreHandedOutInOrder) {
   std::vector<std::span<char>> none;
   ASSERT_TRUE(Ahead::blocks_ahead(kRecords / 2, none));
   EXPECT_TRUE(none.empty());
+  // Given back before any use, the blocks are given again, and no other.
+  Ahead::trim_ahead();
+  std::vector<std::span<char>> again;
+  ASSERT_TRUE(Ahead::blocks_ahead(kRecords / 2, again));
+  ASSERT_FALSE(again.empty());
+  for (const std::span<char> a : again) {
+    EXPECT_TRUE(std::ranges::any_of(spans, [&](std::span<char> s) { return s.data() == a.data() && s.size() == a.size(); }));
+  }
   for (const std::span<char> s : spans) populate_block(s.data(), s.size());
 
   std::vector<void*> taken;
