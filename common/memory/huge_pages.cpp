@@ -27,4 +27,15 @@ void populate_block([[maybe_unused]] void* data, [[maybe_unused]] std::size_t si
 #endif
 }
 
+void populate_read([[maybe_unused]] const void* data, [[maybe_unused]] std::size_t size) noexcept {
+#ifdef MADV_POPULATE_READ
+  constexpr std::uintptr_t kPage = 4096;
+  // Every page that holds one of the bytes is mapped already: the whole
+  // pages around them may be asked for.
+  const auto first = reinterpret_cast<std::uintptr_t>(data) & ~(kPage - 1);
+  const auto last = (reinterpret_cast<std::uintptr_t>(data) + size + kPage - 1) & ~(kPage - 1);
+  if (size > 0) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_READ);
+#endif
+}
+
 }  // namespace tavix

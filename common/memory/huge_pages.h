@@ -18,4 +18,8 @@ void advise_huge_block(void* data, std::size_t size) noexcept;
 // leaves the pages to the writes.
 void populate_block(void* data, std::size_t size) noexcept;
 
+// The same for reading: maps in the pages that hold `size` bytes at
+// `data` (a file mapped, say), so their first reads take no fault.
+void populate_read(const void* data, std::size_t size) noexcept;
+
 }  // namespace tavix

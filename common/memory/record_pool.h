@@ -6,10 +6,10 @@
 //
 // Each thread keeps a batch of free records, one more whole batch set
 // aside, and a run of never-used ones, so a record costs a pop or a bump
-// without a lock; the runs come from blocks of 2 MiB, and a thread that
-// fills a third batch hands one back to the shared list in one step, where
-// others take it whole. A record may be released on any
-// thread. Blocks are never returned to the system: a record freed is a
+// without a lock; the runs come from blocks of 2 MiB (after a small first
+// one), and a thread that fills a third batch hands one back to the shared
+// list in one step, where others take it whole. A record may be released
+// on any thread. Blocks are never returned to the system: a record freed is a
 // record the next workbook reuses. A thread that ends hands its records
 // back to the shared list.
 //
@@ -26,11 +26,13 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <span>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -93,6 +95,56 @@ public:
     if (++t.free_count == kBatch) [[unlikely]] set_aside(t);
   }
 
+  // Makes sure that at least `records` never-used records follow the part
+  // of the pool handed out so far, mapping blocks for them now, and gives
+  // the memory not yet given by an earlier call, in the order it will be
+  // handed out: another thread can fault it in (populate_block) while this
+  // one fills the records before it. False when the system has no memory
+  // left for a block (what was made stays).
+  static bool blocks_ahead(std::size_t records, std::vector<std::span<char>>& out) {
+    Common& s = common();
+    const std::lock_guard lock(s.mutex);
+    std::size_t have = std::size_t(s.end - s.next) / kRecordBytes + (s.ahead.size() - s.ahead_used) * kBlockRecords;
+    if (s.next != s.end && s.shown != s.end) {
+      out.emplace_back(s.next, std::size_t(s.end - s.next));
+      s.shown = s.end;
+    }
+    // Blocks made ahead before and given back since (trim_ahead) are given
+    // again.
+    for (; s.ahead_shown < s.ahead.size(); ++s.ahead_shown) {
+      out.emplace_back(s.ahead[s.ahead_shown], kBlockRecords * kRecordBytes);
+    }
+    for (; have < records; have += kBlockRecords) {
+      char* block = new_block(s, kBlockBytes);
+      if (!block) return false;
+      try {
+        s.ahead.push_back(block);
+        s.ahead_shown = s.ahead.size();
+        out.emplace_back(block, kBlockRecords * kRecordBytes);
+      } catch (...) {
+        // Not kept: the block is lost to the pool, which costs address
+        // space only, since nothing wrote to it.
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Gives the pages of blocks made ahead and not begun back to the
+  // system; the blocks stay the pool's and fault in again when used.
+  static void trim_ahead() noexcept {
+    Common& s = common();
+    const std::lock_guard lock(s.mutex);
+#if !defined(__SANITIZE_ADDRESS__)
+    for (std::size_t i = s.ahead_used; i < s.ahead.size(); ++i) {
+      (void)::madvise(s.ahead[i], kBlockBytes, MADV_DONTNEED);
+    }
+#endif
+    // The heap's blocks of sanitized builds keep their pages; either way
+    // the next blocks_ahead gives them again.
+    s.ahead_shown = s.ahead_used;
+  }
+
 private:
   static constexpr std::size_t kBatch = 256;
   // A block is one huge page, aligned to it: a million records then cost
@@ -100,6 +152,13 @@ private:
   static constexpr std::size_t kBlockBytes = std::size_t(2) << 20;
   static constexpr std::size_t kBlockRecords = kBlockBytes / kRecordBytes / kBatch * kBatch;
   static_assert(kBlockRecords >= kBatch);
+  // A pool's first block is a few batches of ordinary pages: a pool that
+  // hands out a handful of records (the texts of a column's first
+  // formulas) then costs a page or two, not a huge page zeroed whole. The
+  // blocks after it are huge pages.
+  static constexpr std::size_t kFirstBlockRecords = 4 * kBatch;
+  static constexpr std::size_t kFirstBlockBytes = kFirstBlockRecords * kRecordBytes;
+  static_assert(kFirstBlockRecords <= kBlockRecords && kFirstBlockBytes % 4096 == 0);
 
   // A free record. Free records travel in batches, lists linked through
   // `next`; the first record of a batch on the shared list also links the
@@ -115,6 +174,12 @@ private:
     Free* batches = nullptr;
     char* next = nullptr;  // the never-used part of the newest block
     char* end = nullptr;
+    bool started = false;  // the first block was made
+    // Blocks made ahead (blocks_ahead), used in order from ahead_used on.
+    std::vector<char*> ahead;
+    std::size_t ahead_used = 0;
+    std::size_t ahead_shown = 0;  // blocks_ahead gave them up to here
+    char* shown = nullptr;  // `end` once blocks_ahead gave the newest block's rest
     std::vector<char*> blocks;  // sanitized builds: every block, for LeakSanitizer
   };
   struct Local {
@@ -235,11 +300,12 @@ private:
   static void clear_and_poison(Free*) noexcept {}
 #endif
 
-  // A fresh block of kBlockBytes, advised to be backed by a huge page; null
-  // when the system has no memory left. Called with the shared lock held.
-  static char* new_block(Common& s) noexcept {
+  // A fresh block of `bytes`: kBlockBytes advised to be backed by a huge
+  // page, or the first block's ordinary pages; null when the system has no
+  // memory left. Called with the shared lock held.
+  static char* new_block(Common& s, std::size_t bytes) noexcept {
 #if defined(__SANITIZE_ADDRESS__)
-    char* block = static_cast<char*>(::operator new(kBlockBytes, std::nothrow));
+    char* block = static_cast<char*>(::operator new(bytes, std::nothrow));
     if (!block) return nullptr;
     try {
       s.blocks.push_back(block);
@@ -250,6 +316,10 @@ private:
     return block;
 #else
     (void)s;
+    if (bytes != kBlockBytes) {
+      void* p = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      return p == MAP_FAILED ? nullptr : static_cast<char*>(p);
+    }
     void* p = ::mmap(nullptr, 2 * kBlockBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(p);
@@ -277,10 +347,24 @@ private:
       return true;
     }
     if (s.next == s.end) {
-      char* block = new_block(s);
-      if (!block) return false;
-      s.next = block;
-      s.end = block + kBlockRecords * kRecordBytes;
+      if (s.ahead_used < s.ahead.size()) {
+        char* block = s.ahead[s.ahead_used++];
+        s.ahead_shown = std::max(s.ahead_shown, s.ahead_used);
+        if (s.ahead_used == s.ahead.size()) {
+          s.ahead.clear();
+          s.ahead_used = s.ahead_shown = 0;
+        }
+        s.started = true;
+        s.next = block;
+        s.end = s.shown = block + kBlockRecords * kRecordBytes;
+      } else {
+        const std::size_t records = s.started ? kBlockRecords : kFirstBlockRecords;
+        char* block = new_block(s, s.started ? kBlockBytes : kFirstBlockBytes);
+        if (!block) return false;
+        s.started = true;
+        s.next = s.shown = block;
+        s.end = block + records * kRecordBytes;
+      }
     }
     t.next = s.next;
     t.end = s.next + kBatch * kRecordBytes;

@@ -1,17 +1,34 @@
 #include "sheet/engine/detail/rows_json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <exception>
 #include <utility>
 
+#include "sheet/model/cell_store.h"
 #include "sheet/model/file_formula.h"
 #include "sheet/model/formula_shapes.h"
 #include "common/json/json_read.h"
+#include "common/memory/cores.h"
 
 namespace tavix {
 
 namespace {
+
+// Inputs from this size on are read with their model's memory made ahead
+// (CellMemoryAhead) and faulted in on other cores: the first plan once
+// kAheadFirst bytes have shown what a byte of the input takes, then one
+// every kAheadStep bytes, each for the cells of the next kAheadWindow
+// bytes, taking as much as the bytes read so far did.
+constexpr std::size_t kAheadFrom = std::size_t(1) << 20;
+constexpr std::size_t kAheadFirst = std::size_t(1) << 12;
+constexpr std::size_t kAheadStep = std::size_t(1) << 18;
+constexpr std::size_t kAheadWindow = std::size_t(4) << 20;
+// A fresh huge page takes a core about as long to fault in as the reader
+// takes to fill it: two cores fault them in.
+constexpr std::size_t kAheadThreads = 2;
 
 // Streams the rows straight into the sheet with the pull reader: a
 // million-row file never exists as a JSON tree beside the model, and no
@@ -49,6 +66,14 @@ public:
 
   const std::string& error() const noexcept { return error_; }
 
+  // Plans the memory of the cells ahead into `ahead` as the rows go.
+  void plan_into(CellMemoryAhead* ahead) noexcept {
+    ahead_ = ahead;
+    ahead_next_ = kAheadFirst;
+    slabs_before_ = CellMemoryAhead::slab_bytes_taken();
+    next_stop_ = std::min(behind_next_, ahead_next_);
+  }
+
 private:
   bool read_rows() {
     if (in_.peek() != JsonToken::Array) {
@@ -68,13 +93,34 @@ private:
       }
       if (in_.failed()) return syntax(false);
       ++row_;
-      if (in_.offset() >= behind_next_ && read_behind_) [[unlikely]] {
-        read_behind_(in_.offset());
-        behind_next_ = in_.offset() + kRowsReadBehindStep;
-      }
+      if (in_.offset() >= next_stop_) [[unlikely]] between_rows();
     }
     if (in_.failed()) return syntax(false);
     return true;
+  }
+
+  // What the reader does every so many bytes, between two rows: tells the
+  // caller how far it read, plans the memory ahead.
+  void between_rows() {
+    const std::size_t at = in_.offset();
+    if (at >= behind_next_) {
+      if (read_behind_) read_behind_(at);
+      behind_next_ = at + kRowsReadBehindStep;
+    }
+    if (ahead_ && at >= ahead_next_) {
+      const std::size_t next = std::min(in_.input().size(), at + kAheadWindow) - at;
+      const auto share = [&](std::size_t so_far) { return std::size_t(double(so_far) * double(next) / double(at)); };
+      // The input of the step after the next, mapped in before the
+      // reader gets there.
+      const std::size_t read_until = std::min(in_.input().size(), at + 2 * kAheadStep);
+      if (read_until > read_ahead_) {
+        ahead_->read_ahead(in_.input().data() + std::max(at, read_ahead_), read_until - std::max(at, read_ahead_));
+        read_ahead_ = read_until;
+      }
+      ahead_->plan(share(formulas_), share(CellMemoryAhead::slab_bytes_taken() - slabs_before_));
+      ahead_next_ = at + kAheadStep;
+    }
+    next_stop_ = ahead_ ? std::min(behind_next_, ahead_next_) : behind_next_;
   }
 
   // One cell position of a row: stores the cell when the position is on the
@@ -176,6 +222,7 @@ private:
   // way.
   void put_formula(Shared<Formula>&& f) {
     if (f) [[likely]] {
+      ++formulas_;
       appender_.append_formula(sheet_.cells, row_, col_, std::move(f));
     } else {
       put(Cell());
@@ -209,6 +256,12 @@ private:
   FormulaShapes* shapes_;
   const RowsReadBehind& read_behind_;
   std::size_t behind_next_ = kRowsReadBehindStep;  // the offset past which the caller is told next
+  CellMemoryAhead* ahead_ = nullptr;
+  std::size_t ahead_next_ = 0;  // the offset past which the next plan is made
+  std::size_t next_stop_ = kRowsReadBehindStep;  // the nearer of the two
+  std::size_t slabs_before_ = 0;  // the thread's slab bytes when the reading began
+  std::size_t formulas_ = 0;  // formula cells stored
+  std::size_t read_ahead_ = 0;  // the input is mapped in ahead up to here
   uint32_t row_ = 0;
   uint32_t col_ = 0;
   std::string error_;
@@ -229,7 +282,30 @@ std::expected<Workbook, std::string> read_rows_json(std::string_view bytes, bool
       read_behind ? RowsReadBehind([&](std::size_t end) { read_behind(skipped + end); }) : RowsReadBehind();
   FormulaShapes shapes;
   RowsReader reader(bytes, *sheet, share_shapes ? &shapes : nullptr, behind);
-  if (!reader.read()) return std::unexpected(reader.error());
+  bool read = false;
+  if (bytes.size() < kAheadFrom) {
+    read = reader.read();
+  } else {
+    // The reader on one core, the faulting in of its memory on others; on
+    // a machine with one core the rows are read alone.
+    CellMemoryAhead ahead;
+    std::exception_ptr thrown;
+    for_each_on_cores(
+        1 + kAheadThreads,
+        [&](std::size_t k) {
+          if (k != 0) return ahead.populate();
+          try {
+            reader.plan_into(&ahead);
+            read = reader.read();
+          } catch (...) {
+            thrown = std::current_exception();
+          }
+          ahead.finish();
+        },
+        1 + kAheadThreads);
+    if (thrown) std::rethrow_exception(thrown);
+  }
+  if (!read) return std::unexpected(reader.error());
   return workbook;
 }
 

@@ -183,15 +183,54 @@ public:
     uint32_t slab = kNone;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (!free_.empty()) {
-        slab = free_.back();
-        free_.pop_back();
-      } else if (next_ < kSlabs) {
-        slab = next_++;
+      if (ahead_used_ < ahead_.size()) {
+        slab = ahead_[ahead_used_++];
+        ahead_shown_ = std::max(ahead_shown_, ahead_used_);
+        if (ahead_used_ == ahead_.size()) {
+          ahead_.clear();
+          ahead_used_ = ahead_shown_ = 0;
+        }
+      } else {
+        slab = unused();
       }
     }
     if (slab != kNone) live_[slab].store(1, std::memory_order_relaxed);
     return slab;
+  }
+  // Sets slabs aside, to be taken before any other, until at least
+  // `bytes` follow `carved` (the rest of the calling thread's slab), and
+  // gives the ones set aside by this call; false when every slab is in use.
+  bool take_ahead(std::size_t carved, std::size_t bytes, std::vector<std::span<char>>& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t have = carved + (ahead_.size() - ahead_used_) * kSlab;
+    // Slabs set aside before and given back since (trim_ahead) are given
+    // again.
+    for (; ahead_shown_ < ahead_.size(); ++ahead_shown_) out.emplace_back(slab_start(ahead_[ahead_shown_]), kSlab);
+    for (; have < bytes; have += kSlab) {
+      const uint32_t slab = unused();
+      if (slab == kNone) return false;
+      try {
+        ahead_.push_back(slab);
+        ahead_shown_ = ahead_.size();
+      } catch (...) {
+        // Back where it came from: the newest slab, or the free list, which
+        // still has the room it was popped from.
+        if (slab + 1 == next_) {
+          --next_;
+        } else {
+          free_.push_back(slab);
+        }
+        return false;
+      }
+      out.emplace_back(slab_start(slab), kSlab);
+    }
+    return true;
+  }
+  // Gives the pages of the slabs set aside and not yet taken back.
+  void trim_ahead() noexcept {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = ahead_used_; i < ahead_.size(); ++i) ::madvise(slab_start(ahead_[i]), kSlab, MADV_DONTNEED);
+    ahead_shown_ = ahead_used_;
   }
   void add_block(uint32_t slab) noexcept { live_[slab].fetch_add(1, std::memory_order_relaxed); }
   // Drops one count (a block or the carving thread's); the last one gives
@@ -209,11 +248,26 @@ public:
   }
 
 private:
+  // A slab nobody uses, a freed one first; kNone when every slab is in
+  // use. Called with the lock held.
+  uint32_t unused() noexcept {
+    if (!free_.empty()) {
+      const uint32_t slab = free_.back();
+      free_.pop_back();
+      return slab;
+    }
+    return next_ < kSlabs ? next_++ : kNone;
+  }
+
   char* base_ = nullptr;
   std::unique_ptr<std::atomic<uint32_t>[]> live_;
   std::mutex mutex_;
   std::vector<uint32_t> free_;
   uint32_t next_ = 0;
+  // Slabs set aside ahead of use, taken in order from ahead_used_ on.
+  std::vector<uint32_t> ahead_;
+  std::size_t ahead_used_ = 0;
+  std::size_t ahead_shown_ = 0;  // take_ahead gave them up to here
 };
 
 // Made at the first slab block and never destroyed: blocks may be freed by
@@ -233,6 +287,7 @@ struct Carving {
   uint32_t slab = SlabArena::kNone;
   std::size_t used = 0;
   uint32_t scopes = 0;
+  std::size_t taken = 0;  // the bytes of every block carved on this thread
   ~Carving() {
     if (slab != SlabArena::kNone) arena().drop(slab);
   }
@@ -268,6 +323,7 @@ void* slab_allocate(std::size_t bytes) noexcept {
   }
   void* p = a.slab_start(carving.slab) + carving.used;
   carving.used += bytes;
+  carving.taken += bytes;
   a.add_block(carving.slab);
   return p;
 }
@@ -282,6 +338,98 @@ bool slab_free(void* p) noexcept {
 }
 
 }  // namespace detail
+
+// ---------------------------------------------------------------------------
+// Memory ahead
+
+namespace {
+using BlockPool = detail::RecordPool<sizeof(detail::CellBlock)>;
+using FormulaRecordPool = detail::RecordPool<sizeof(Formula)>;
+// The pieces `populate` faults in one at a time (a huge page each), and
+// between which it looks whether the reader has finished.
+constexpr std::size_t kPopulatePiece = std::size_t(2) << 20;
+}  // namespace
+
+CellMemoryAhead::~CellMemoryAhead() {
+  if (!planned_) return;
+  BlockPool::trim_ahead();
+  if constexpr (sizeof(detail::CellBlock) != sizeof(Formula)) FormulaRecordPool::trim_ahead();
+  if (detail::SlabArena* a = detail::made_arena.load(std::memory_order_acquire)) a->trim_ahead();
+}
+
+std::size_t CellMemoryAhead::slab_bytes_taken() noexcept { return detail::carving.taken; }
+
+void CellMemoryAhead::plan(std::size_t formulas, std::size_t slab_bytes) {
+  std::vector<std::span<char>> made;
+  // A formula cell is a block and a record; the two may share a pool.
+  if constexpr (sizeof(detail::CellBlock) == sizeof(Formula)) {
+    (void)BlockPool::blocks_ahead(2 * formulas, made);
+  } else {
+    (void)BlockPool::blocks_ahead(formulas, made);
+    (void)FormulaRecordPool::blocks_ahead(formulas, made);
+  }
+  if (slab_bytes > 0) {
+    detail::SlabArena& a = detail::arena();
+    const std::size_t carved =
+        detail::carving.slab == detail::SlabArena::kNone ? 0 : detail::SlabArena::kSlab - detail::carving.used;
+    if (a.usable()) (void)a.take_ahead(carved, slab_bytes, made);
+  }
+  planned_ = true;
+  if (made.empty()) return;
+  {
+    const std::lock_guard lock(mutex_);
+    for (const std::span<char> span : made) {
+      for (std::size_t at = 0; at < span.size(); at += kPopulatePiece) {
+        pieces_.push_back(span.subspan(at, std::min(kPopulatePiece, span.size() - at)));
+      }
+    }
+  }
+  plans_.fetch_add(1, std::memory_order_release);
+  plans_.notify_all();
+}
+
+void CellMemoryAhead::read_ahead(const char* data, std::size_t size) {
+  if (size == 0) return;
+  {
+    const std::lock_guard lock(mutex_);
+    reads_.emplace_back(data, size);
+  }
+  plans_.fetch_add(1, std::memory_order_release);
+  plans_.notify_all();
+}
+
+void CellMemoryAhead::finish() noexcept {
+  finished_.store(true, std::memory_order_relaxed);
+  plans_.fetch_add(1, std::memory_order_release);
+  plans_.notify_all();
+}
+
+void CellMemoryAhead::populate() noexcept {
+  for (;;) {
+    std::span<char> piece;
+    std::span<const char> read;
+    uint32_t seen = 0;
+    {
+      const std::lock_guard lock(mutex_);
+      if (!reads_.empty()) {
+        read = reads_.front();
+        reads_.erase(reads_.begin());
+      } else if (next_piece_ < pieces_.size()) {
+        piece = pieces_[next_piece_++];
+      } else {
+        seen = plans_.load(std::memory_order_acquire);
+      }
+    }
+    if (finished_.load(std::memory_order_relaxed)) return;
+    if (!read.empty()) {
+      populate_read(read.data(), read.size());
+    } else if (!piece.empty()) {
+      populate_block(piece.data(), piece.size());
+    } else {
+      plans_.wait(seen, std::memory_order_acquire);
+    }
+  }
+}
 
 // ---------------------------------------------------------------------------
 // Cell

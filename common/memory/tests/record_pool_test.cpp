@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <span>
 #include <thread>
 #include <vector>
+
+#include "common/memory/huge_pages.h"
 
 namespace tavix {
 namespace {
@@ -80,6 +84,50 @@ TEST(RecordPool, ThreadsNeverShareARecord) {
   for (const auto& k : kept) all.insert(all.end(), k.begin(), k.end());
   EXPECT_EQ(distinct(all), all.size());
   for (void* r : all) Pool::release(r);
+}
+
+// The memory made ahead is the memory handed out next, in the order it was
+// given; a second ask for no more gives nothing new, and the blocks given
+// back unused by trim_ahead are given again and still handed out, whole.
+TEST(RecordPool, BlocksMadeAheadAreHandedOutInOrder) {
+  using Ahead = RecordPool<80>;  // a size of its own, its memory never used before
+  // A whole run of the thread's first: what follows comes from the pool's
+  // shared part, which is what is made ahead.
+  std::vector<void*> first;
+  for (int i = 0; i < 256; ++i) first.push_back(Ahead::allocate());
+  constexpr std::size_t kRecords = 60000;  // about 4.6 MiB: several blocks
+  std::vector<std::span<char>> spans;
+  ASSERT_TRUE(Ahead::blocks_ahead(kRecords, spans));
+  ASSERT_GE(spans.size(), 2u);
+  std::vector<std::span<char>> none;
+  ASSERT_TRUE(Ahead::blocks_ahead(kRecords / 2, none));
+  EXPECT_TRUE(none.empty());
+  // Given back before any use, the blocks are given again, and no other.
+  Ahead::trim_ahead();
+  std::vector<std::span<char>> again;
+  ASSERT_TRUE(Ahead::blocks_ahead(kRecords / 2, again));
+  ASSERT_FALSE(again.empty());
+  for (const std::span<char> a : again) {
+    EXPECT_TRUE(std::ranges::any_of(spans, [&](std::span<char> s) { return s.data() == a.data() && s.size() == a.size(); }));
+  }
+  for (const std::span<char> s : spans) populate_block(s.data(), s.size());
+
+  std::vector<void*> taken;
+  std::size_t span = 0;
+  for (std::size_t i = 0; i < kRecords; ++i) {
+    if (i == kRecords / 3) Ahead::trim_ahead();
+    char* r = static_cast<char*>(Ahead::allocate());
+    std::memset(r, int(i & 0xFF), 80);
+    taken.push_back(r);
+    while (span < spans.size() && !(r >= spans[span].data() && r + 80 <= spans[span].data() + spans[span].size())) ++span;
+    ASSERT_LT(span, spans.size()) << "record " << i << " is not in the memory made ahead, or out of its order";
+  }
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    const auto* bytes = static_cast<const unsigned char*>(taken[i]);
+    ASSERT_TRUE(bytes[0] == (i & 0xFF) && bytes[79] == (i & 0xFF)) << "record " << i << " was written over";
+  }
+  for (void* r : taken) Ahead::release(r);
+  for (void* r : first) Ahead::release(r);
 }
 
 }  // namespace

@@ -134,6 +134,44 @@ TEST(RowsJson, BytesBehindTheReaderAreNeverReadAgain) {
       << failed.error();
 }
 
+// An input large enough to have its model's memory made ahead on other
+// cores: formulas down the first half, numbers and texts alone in the
+// second (so the memory planned from the first half is more than the rest
+// takes), every cell read as written, and a fault at the end still named.
+TEST(RowsJson, ALargeInputReadsEveryCellAsWritten) {
+  install_default_formula_language();
+  constexpr int kRows = 60000;
+  std::string json = R"({"rows": [)";
+  for (int i = 1; i <= kRows; ++i) {
+    const std::string r = std::to_string(i);
+    json += i == 1 ? "[" : ",\n[";
+    json += r + (i <= kRows / 2 ? ", \"=SUM(A" + r + ":A" + std::to_string(i + 9) + ")\", \"=A" + r + "*2+1\"]"
+                                : ", \"row " + r + "\"]");
+  }
+  ASSERT_GT(json.size(), std::size_t(1) << 20);
+  auto wb = read_rows_json(json + "]}");
+  ASSERT_TRUE(wb.has_value()) << wb.error();
+  const Sheet& sheet = *wb->sheet(0);
+  EXPECT_EQ(sheet.cells.len(), std::size_t(kRows / 2 * 3 + kRows / 2 * 2));
+  for (int i = 1; i <= kRows; ++i) {
+    const std::string r = std::to_string(i);
+    const auto row = uint32_t(i - 1);
+    ASSERT_EQ(sheet.value_at(row, 0).as_number(), double(i)) << i;
+    if (i <= kRows / 2) {
+      ASSERT_EQ(sheet.cell_at(row, 1)->formula->text, "SUM(A" + r + ":A" + std::to_string(i + 9) + ")") << i;
+      ASSERT_EQ(sheet.cell_at(row, 2)->formula->text, "A" + r + "*2+1") << i;
+    } else {
+      ASSERT_EQ(sheet.value_at(row, 1).as_text(), "row " + r) << i;
+      ASSERT_EQ(sheet.cell_at(row, 2), nullptr) << i;
+    }
+  }
+
+  auto failed = read_rows_json(json + R"(,[1, {}]]})");
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_NE(failed.error().find("row " + std::to_string(kRows + 1) + ", cell 2: a cell must be"), std::string::npos)
+      << failed.error();
+}
+
 TEST(RowsJson, BadInputIsAMessageNamingThePlace) {
   struct Case {
     std::string json;
