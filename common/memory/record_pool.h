@@ -35,6 +35,8 @@
 #include <span>
 #include <vector>
 
+#include "common/memory/ahead_list.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #endif
@@ -104,22 +106,19 @@ public:
   static bool blocks_ahead(std::size_t records, std::vector<std::span<char>>& out) {
     Common& s = common();
     const std::lock_guard lock(s.mutex);
-    std::size_t have = std::size_t(s.end - s.next) / kRecordBytes + (s.ahead.size() - s.ahead_used) * kBlockRecords;
+    std::size_t have = std::size_t(s.end - s.next) / kRecordBytes + s.ahead.unused() * kBlockRecords;
     if (s.next != s.end && s.shown != s.end) {
       out.emplace_back(s.next, std::size_t(s.end - s.next));
       s.shown = s.end;
     }
     // Blocks made ahead before and given back since (trim_ahead) are given
     // again.
-    for (; s.ahead_shown < s.ahead.size(); ++s.ahead_shown) {
-      out.emplace_back(s.ahead[s.ahead_shown], kBlockRecords * kRecordBytes);
-    }
+    s.ahead.give_unshown([&](char* block) { out.emplace_back(block, kBlockRecords * kRecordBytes); });
     for (; have < records; have += kBlockRecords) {
       char* block = new_block(s, kBlockBytes);
       if (!block) return false;
       try {
-        s.ahead.push_back(block);
-        s.ahead_shown = s.ahead.size();
+        s.ahead.add(block);
         out.emplace_back(block, kBlockRecords * kRecordBytes);
       } catch (...) {
         // Not kept: the block is lost to the pool, which costs address
@@ -135,14 +134,13 @@ public:
   static void trim_ahead() noexcept {
     Common& s = common();
     const std::lock_guard lock(s.mutex);
-#if !defined(__SANITIZE_ADDRESS__)
-    for (std::size_t i = s.ahead_used; i < s.ahead.size(); ++i) {
-      (void)::madvise(s.ahead[i], kBlockBytes, MADV_DONTNEED);
-    }
-#endif
     // The heap's blocks of sanitized builds keep their pages; either way
     // the next blocks_ahead gives them again.
-    s.ahead_shown = s.ahead_used;
+    s.ahead.give_back([]([[maybe_unused]] char* block) {
+#if !defined(__SANITIZE_ADDRESS__)
+      (void)::madvise(block, kBlockBytes, MADV_DONTNEED);
+#endif
+    });
   }
 
 private:
@@ -175,10 +173,7 @@ private:
     char* next = nullptr;  // the never-used part of the newest block
     char* end = nullptr;
     bool started = false;  // the first block was made
-    // Blocks made ahead (blocks_ahead), used in order from ahead_used on.
-    std::vector<char*> ahead;
-    std::size_t ahead_used = 0;
-    std::size_t ahead_shown = 0;  // blocks_ahead gave them up to here
+    AheadList<char*> ahead;  // blocks made ahead (blocks_ahead)
     char* shown = nullptr;  // `end` once blocks_ahead gave the newest block's rest
     std::vector<char*> blocks;  // sanitized builds: every block, for LeakSanitizer
   };
@@ -347,13 +342,8 @@ private:
       return true;
     }
     if (s.next == s.end) {
-      if (s.ahead_used < s.ahead.size()) {
-        char* block = s.ahead[s.ahead_used++];
-        s.ahead_shown = std::max(s.ahead_shown, s.ahead_used);
-        if (s.ahead_used == s.ahead.size()) {
-          s.ahead.clear();
-          s.ahead_used = s.ahead_shown = 0;
-        }
+      if (s.ahead.unused() > 0) {
+        char* block = s.ahead.take();
         s.started = true;
         s.next = block;
         s.end = s.shown = block + kBlockRecords * kRecordBytes;

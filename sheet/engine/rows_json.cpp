@@ -7,7 +7,7 @@
 #include <exception>
 #include <utility>
 
-#include "sheet/model/cell_store.h"
+#include "sheet/model/cell_memory_ahead.h"
 #include "sheet/model/file_formula.h"
 #include "sheet/model/formula_shapes.h"
 #include "common/json/json_read.h"

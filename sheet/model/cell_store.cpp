@@ -1,5 +1,7 @@
 #include "sheet/model/cell_store.h"
+#include "sheet/model/cell_memory_ahead.h"
 
+#include "common/memory/ahead_list.h"
 #include "common/memory/huge_pages.h"
 #include "sheet/model/detail/record_pool.h"
 
@@ -183,16 +185,7 @@ public:
     uint32_t slab = kNone;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (ahead_used_ < ahead_.size()) {
-        slab = ahead_[ahead_used_++];
-        ahead_shown_ = std::max(ahead_shown_, ahead_used_);
-        if (ahead_used_ == ahead_.size()) {
-          ahead_.clear();
-          ahead_used_ = ahead_shown_ = 0;
-        }
-      } else {
-        slab = unused();
-      }
+      slab = ahead_.unused() > 0 ? ahead_.take() : unused();
     }
     if (slab != kNone) live_[slab].store(1, std::memory_order_relaxed);
     return slab;
@@ -202,16 +195,15 @@ public:
   // gives the ones set aside by this call; false when every slab is in use.
   bool take_ahead(std::size_t carved, std::size_t bytes, std::vector<std::span<char>>& out) {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::size_t have = carved + (ahead_.size() - ahead_used_) * kSlab;
+    std::size_t have = carved + ahead_.unused() * kSlab;
     // Slabs set aside before and given back since (trim_ahead) are given
     // again.
-    for (; ahead_shown_ < ahead_.size(); ++ahead_shown_) out.emplace_back(slab_start(ahead_[ahead_shown_]), kSlab);
+    ahead_.give_unshown([&](uint32_t slab) { out.emplace_back(slab_start(slab), kSlab); });
     for (; have < bytes; have += kSlab) {
       const uint32_t slab = unused();
       if (slab == kNone) return false;
       try {
-        ahead_.push_back(slab);
-        ahead_shown_ = ahead_.size();
+        ahead_.add(slab);
       } catch (...) {
         // Back where it came from: the newest slab, or the free list, which
         // still has the room it was popped from.
@@ -229,8 +221,7 @@ public:
   // Gives the pages of the slabs set aside and not yet taken back.
   void trim_ahead() noexcept {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (std::size_t i = ahead_used_; i < ahead_.size(); ++i) ::madvise(slab_start(ahead_[i]), kSlab, MADV_DONTNEED);
-    ahead_shown_ = ahead_used_;
+    ahead_.give_back([&](uint32_t slab) { ::madvise(slab_start(slab), kSlab, MADV_DONTNEED); });
   }
   void add_block(uint32_t slab) noexcept { live_[slab].fetch_add(1, std::memory_order_relaxed); }
   // Drops one count (a block or the carving thread's); the last one gives
@@ -264,10 +255,7 @@ private:
   std::mutex mutex_;
   std::vector<uint32_t> free_;
   uint32_t next_ = 0;
-  // Slabs set aside ahead of use, taken in order from ahead_used_ on.
-  std::vector<uint32_t> ahead_;
-  std::size_t ahead_used_ = 0;
-  std::size_t ahead_shown_ = 0;  // take_ahead gave them up to here
+  AheadList<uint32_t> ahead_;  // slabs set aside ahead of use (take_ahead)
 };
 
 // Made at the first slab block and never destroyed: blocks may be freed by
