@@ -397,24 +397,20 @@ void RecalcRun::gather_pass_old_spills() {
     std::map<CellRef, RangeRef> areas;
     for (const auto& [anchor, area] : s.spill_ranges)
       if (cells.find(CellKey{i, anchor.row, anchor.col})) areas.emplace(anchor, area);
-    if (areas.empty()) continue;
-    PassOldSpills& p = pass_old_spills_[i];
-    p.areas = std::move(areas);
-    p.index = std::make_unique<SpillAreaIndex>(p.areas);
+    if (!areas.empty()) pass_old_spills_[i] = std::make_unique<SpillAreaIndex>(areas);
   }
 }
 
-const PassCell* RecalcRun::pass_old_spill_anchor(uint64_t sheet, CellRef at) const {
-  if (iterative || pass_old_spills_.empty()) return nullptr;
-  if (last_old_anchor_.sheet == sheet && last_old_area_.contains(at))
-    return cells.find(last_old_anchor_);
+std::optional<CellKey> RecalcRun::pass_old_spill_anchor(uint64_t sheet, CellRef at) const {
+  if (iterative || pass_old_spills_.empty()) return std::nullopt;
+  if (last_old_anchor_.sheet == sheet && last_old_area_.contains(at)) return last_old_anchor_;
   const auto it = pass_old_spills_.find(sheet);
-  if (it == pass_old_spills_.end()) return nullptr;
-  const std::vector<SpillAreaIndex::Hit> hits = it->second.index->meeting(RangeRef::single(at));
-  if (hits.empty()) return nullptr;
+  if (it == pass_old_spills_.end()) return std::nullopt;
+  const std::vector<SpillAreaIndex::Hit> hits = it->second->meeting(RangeRef::single(at));
+  if (hits.empty()) return std::nullopt;
   last_old_anchor_ = CellKey{sheet, hits.front().anchor.row, hits.front().anchor.col};
   last_old_area_ = hits.front().area;
-  return cells.find(last_old_anchor_);
+  return last_old_anchor_;
 }
 
 bool RecalcRun::hides_old_spill(uint64_t sheet, CellRef at) const {
@@ -427,7 +423,7 @@ void RecalcRun::settle_old_spills(uint64_t sheet, const RangeRef& norm) {
   if (iterative || pass_old_spills_.empty()) return;
   const auto it = pass_old_spills_.find(sheet);
   if (it == pass_old_spills_.end()) return;
-  for (const SpillAreaIndex::Hit& h : it->second.index->meeting(norm)) {
+  for (const SpillAreaIndex::Hit& h : it->second->meeting(norm)) {
     const PassCell* a = cells.find(CellKey{sheet, h.anchor.row, h.anchor.col});
     if (a && a->state == PassState::Waiting) cell_value(sheet, h.anchor.row, h.anchor.col);
     if (unwinding) return;
@@ -437,11 +433,10 @@ void RecalcRun::settle_old_spills(uint64_t sheet, const RangeRef& norm) {
 Value RecalcRun::outside_value(const CellKey& key) {
   Value v = stored_value(key);
   if (!v.is_empty() || iterative || pass_old_spills_.empty()) return v;
-  const PassCell* a = pass_old_spill_anchor(key.sheet, {key.row, key.col});
-  if (!a) return v;
-  if (a->state == PassState::Waiting) {
-    const CellKey anchor = last_old_anchor_;
-    cell_value(anchor.sheet, anchor.row, anchor.col);
+  const std::optional<CellKey> anchor = pass_old_spill_anchor(key.sheet, {key.row, key.col});
+  if (!anchor) return v;
+  if (cells.find(*anchor)->state == PassState::Waiting) {
+    cell_value(anchor->sheet, anchor->row, anchor->col);
     if (unwinding) return Value();
   }
   if (!spills.empty()) {

@@ -1180,16 +1180,12 @@ private:
   // The stored spill areas of the pass's formulas, by sheet (outside
   // iterative calculation none of them is read: see the top of this
   // file). Made with the run; the sheets do not change during a pass.
-  struct PassOldSpills {
-    std::map<CellRef, RangeRef> areas;
-    std::unique_ptr<SpillAreaIndex> index;
-  };
-  std::map<uint64_t, PassOldSpills> pass_old_spills_;
+  std::map<uint64_t, std::unique_ptr<SpillAreaIndex>> pass_old_spills_;
   void gather_pass_old_spills();
   // The anchor (a formula of the pass) of an old spill holding the cell;
-  // null when there is none or in iterative calculation. Keeps the last
+  // none when there is none or in iterative calculation. Keeps the last
   // area found: calling thread only.
-  const PassCell* pass_old_spill_anchor(uint64_t sheet, CellRef at) const;
+  std::optional<CellKey> pass_old_spill_anchor(uint64_t sheet, CellRef at) const;
   mutable CellKey last_old_anchor_{UINT64_MAX, 0, 0};
   mutable RangeRef last_old_area_{};
   // Whether the old spilled value at the cell is not read (above, or the
