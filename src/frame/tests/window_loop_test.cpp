@@ -19,6 +19,7 @@
 
 #include "src/frame/frame_ui.h"
 #include "src/frame/tavix_app.h"
+#include "src/shell/dialog_window.h"
 #include "src/shell/input_queue.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/tests/quiet_app.h"
@@ -490,9 +491,7 @@ TEST(InputQueue, AClickWaitsForTheKeysTypedBeforeIt) {
     for (const QueuedInput& e : q.take_frame(io.WantTextInput)) feed_toolkit(io, e);
     q.apply_pointer(io);
     ui.frame([&] {
-      const ImGuiContext& g = *GImGui;
-      const bool field_active = g.ActiveId != 0 && g.InputTextState.ID == g.ActiveId;
-      if (!field_active)
+      if (!text_field_active())
         for (const ImWchar c : io.InputQueueCharacters) page += static_cast<char>(c);
       if (!open) return;
       test::in_window("PEC", ImVec2(50, 50), ImVec2(300, 120), [&] {
