@@ -34,10 +34,20 @@ void write_stderr(std::string_view text) { std::fwrite(text.data(), 1, text.size
 
 int main(int argc, char** argv) {
   tavix::keep_freed_memory_for_reuse();
-  // Further arguments are ignored. The path is kept as the bytes the system
-  // gave: file names on Linux need not be UTF-8.
-  std::optional<std::string> start_path;
-  if (argc > 1 && argv[1] != nullptr) start_path = argv[1];
+  // The path is kept as the bytes the system gave: file names on Linux need
+  // not be UTF-8.
+  const tavix::CommandLine command_line = tavix::parse_command_line(argc, argv);
+  if (command_line.kind != tavix::CommandLine::Kind::Run) {
+    const bool english = tavix::load_settings().formula_lang == tavix::FormulaLang::En;
+    if (command_line.kind == tavix::CommandLine::Kind::Help) {
+      const std::string usage = tavix::usage_text(english);
+      std::fwrite(usage.data(), 1, usage.size(), stdout);
+      return 0;
+    }
+    write_stderr(tavix::unknown_option_line(command_line.option, english) + tavix::usage_text(english));
+    return 2;
+  }
+  const std::optional<std::string> start_path = command_line.start_path;
 
   auto run = [&](tavix::Renderer renderer) {
     // The settings file is read again for every attempt: the OpenGL run after

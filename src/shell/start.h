@@ -8,10 +8,30 @@
 
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace tavix {
+
+// What the command line asks for. The first argument is a file to open; an
+// argument that starts with "-" is an option, and only --help (or -h) is one:
+// any other option is refused rather than opened as a file. "--" ends the
+// options, so a file whose name starts with "-" still opens ("--" "-a.xlsx").
+// Arguments after the file are ignored.
+struct CommandLine {
+  enum class Kind { Run, Help, UnknownOption };
+  Kind kind = Kind::Run;
+  std::optional<std::string> start_path;  // Run only
+  std::string option;                     // UnknownOption: the option as given
+};
+CommandLine parse_command_line(int argc, const char* const* argv);
+
+// The text --help prints (and an unknown option prints after its error line),
+// in the interface language.
+std::string usage_text(bool english);
+// "tavix: opzione sconosciuta: --x" (or the English), line break included.
+std::string unknown_option_line(std::string_view option, bool english);
 
 enum class Renderer { OpenGl, Vulkan };
 

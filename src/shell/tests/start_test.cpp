@@ -86,3 +86,33 @@ TEST(Fallback, OtherVulkanFailuresReportAndRetryWithOpenGl) {
 
 }  // namespace
 }  // namespace tavix
+
+TEST(CommandLine, FirstArgumentIsAFileAndOptionsAreNever) {
+  using Kind = tavix::CommandLine::Kind;
+  struct Case {
+    std::vector<const char*> args;
+    Kind kind;
+    std::optional<std::string> path;
+    std::string option;
+  };
+  const std::vector<Case> cases = {
+      {{"tavix"}, Kind::Run, std::nullopt, ""},
+      {{"tavix", "conti.xlsx", "ignored"}, Kind::Run, "conti.xlsx", ""},
+      {{"tavix", "--help"}, Kind::Help, std::nullopt, ""},
+      {{"tavix", "-h", "conti.xlsx"}, Kind::Help, std::nullopt, ""},
+      {{"tavix", "--version"}, Kind::UnknownOption, std::nullopt, "--version"},
+      {{"tavix", "--", "--help"}, Kind::Run, "--help", ""},
+      {{"tavix", "-"}, Kind::Run, "-", ""},
+      {{"tavix", "conti.xlsx", "--help"}, Kind::Run, "conti.xlsx", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.size() > 1 ? c.args[1] : "(none)");
+    const tavix::CommandLine got = tavix::parse_command_line(static_cast<int>(c.args.size()), c.args.data());
+    EXPECT_EQ(got.kind, c.kind);
+    EXPECT_EQ(got.start_path, c.path);
+    EXPECT_EQ(got.option, c.option);
+  }
+  EXPECT_EQ(tavix::unknown_option_line("--x", false), "tavix: opzione sconosciuta: --x\n");
+  EXPECT_TRUE(tavix::usage_text(false).starts_with("Uso: tavix [FILE]\n"));
+  EXPECT_TRUE(tavix::usage_text(true).starts_with("Usage: tavix [FILE]\n"));
+}
