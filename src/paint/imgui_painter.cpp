@@ -71,7 +71,12 @@ void ImGuiPainter::fill_rect(const Rect& r, Rgba colour, float radius) {
 }
 
 void ImGuiPainter::stroke_rect(const Rect& r, Rgba colour, float width, float radius) {
-  list_->AddRect(v(r.min()), v(r.max()), to_imgui_colour(colour), radius, 0, width);
+  // ImGui strokes the path half a pixel inside the corners it is given (so
+  // that a one-pixel outline of a whole-pixel box covers its own edge pixels);
+  // the painter's stroke is centred on the rectangle's edges, so the corners
+  // go half a pixel out first. Without this, stroke_inside's ring lands half
+  // a pixel inside its box: a solid core between two half-covered rows.
+  list_->AddRect(v(r.grown(0.5f).min()), v(r.grown(0.5f).max()), to_imgui_colour(colour), radius, 0, width);
 }
 
 void ImGuiPainter::line(Vec2 from, Vec2 to, Rgba colour, float width) {

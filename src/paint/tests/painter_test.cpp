@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "src/shell/tests/headless_ui.h"
 #include "src/paint/draw_list_painter.h"
 #include "src/paint/imgui_painter.h"
@@ -133,6 +136,60 @@ TEST(DrawListPainterTest, DrawsIntoTheWindowsListAndBalancesItsClips) {
       p.push_clip({o, ImVec2(o.x + 50, o.y + 50)});  // left pushed
     }
   });
+}
+
+// The alpha a pixel of the list gets, sampled at the pixel's centre as the
+// rasteriser does: the largest of the triangles covering it, each with its
+// vertices' alphas interpolated.
+float sampled_alpha(const ImDrawList& list, int x, int y) {
+  const float px = x + 0.5f;
+  const float py = y + 0.5f;
+  float best = 0;
+  for (int i = 0; i + 2 < list.IdxBuffer.Size; i += 3) {
+    const ImDrawVert& a = list.VtxBuffer[list.IdxBuffer[i]];
+    const ImDrawVert& b = list.VtxBuffer[list.IdxBuffer[i + 1]];
+    const ImDrawVert& c = list.VtxBuffer[list.IdxBuffer[i + 2]];
+    const float d = (b.pos.y - c.pos.y) * (a.pos.x - c.pos.x) + (c.pos.x - b.pos.x) * (a.pos.y - c.pos.y);
+    if (std::abs(d) < 1e-6f) continue;
+    const float wa = ((b.pos.y - c.pos.y) * (px - c.pos.x) + (c.pos.x - b.pos.x) * (py - c.pos.y)) / d;
+    const float wb = ((c.pos.y - a.pos.y) * (px - c.pos.x) + (a.pos.x - c.pos.x) * (py - c.pos.y)) / d;
+    const float wc = 1 - wa - wb;
+    if (wa < -1e-4f || wb < -1e-4f || wc < -1e-4f) continue;
+    auto alpha = [](const ImDrawVert& v) { return static_cast<float>((v.col >> IM_COL32_A_SHIFT) & 0xFF); };
+    best = std::max(best, wa * alpha(a) + wb * alpha(b) + wc * alpha(c));
+  }
+  return best;
+}
+
+// The grid's selection is a 2-pixel ring and its outlines 1 pixel, stroked
+// inside their boxes: the pixels on the screen, not the rectangle handed to
+// ImGui, must be the box's own edge pixels, fully covered, and nothing
+// outside or further in.
+TEST(ImGuiPainterTest, StrokeInsideCoversExactlyTheEdgePixels) {
+  for (const float width : {1.0f, 2.0f}) {
+    SCOPED_TRACE(width);
+    paint_in_window("ring", [&](ImDrawList* list, int) {
+      // Lines drawn from the font atlas's baked texture take their edges from
+      // texels this sampler does not read; the geometric edges are the same.
+      list->Flags &= ~ImDrawListFlags_AntiAliasedLinesUseTex;
+      ImGuiPainter p(list);
+      const int before = list->IdxBuffer.Size;
+      stroke_inside(p, {100, 100, 140, 130}, opaque(0x217346), width);
+      ImDrawList ring(list->_Data);
+      ring.VtxBuffer = list->VtxBuffer;
+      for (int i = before; i < list->IdxBuffer.Size; ++i) ring.IdxBuffer.push_back(list->IdxBuffer[i]);
+      const int w = static_cast<int>(width);
+      // Across the left and right edges on a middle row, and down the top edge.
+      for (int x = 97; x < 143; ++x) {
+        const bool edge = (x >= 100 && x < 100 + w) || (x >= 140 - w && x < 140);
+        EXPECT_NEAR(sampled_alpha(ring, x, 115), edge ? 255 : 0, 1) << "x " << x;
+      }
+      for (int y = 97; y < 110; ++y) {
+        const bool edge = y >= 100 && y < 100 + w;
+        EXPECT_NEAR(sampled_alpha(ring, 120, y), edge ? 255 : 0, 1) << "y " << y;
+      }
+    });
+  }
 }
 
 }  // namespace
