@@ -84,7 +84,15 @@ std::expected<OpenedDocument, OpenFailure> read_word_file(const std::string& pat
   // Read once, by the door: the block holds the document read, and the
   // file's own bytes only when they are the DOCX package it was read from.
   std::expected<FormatRead, ReadError> read = read_document(path, view, ReadOptions{password});
-  if (!read) return std::unexpected(word_failure(read.error()));
+  if (!read) {
+    // An empty file is not a damaged one: nothing was ever written to it.
+    if (bytes->empty() && (read.error().kind == ReadErrorKind::Damaged || read.error().kind == ReadErrorKind::NotDocument)) {
+      const std::string_view format =
+          read.error().format ? document_format(*read.error().format).name : std::string_view("Word");
+      return std::unexpected(format_ui_text("il file è vuoto: non contiene un documento {f}.", {format}));
+    }
+    return std::unexpected(word_failure(read.error()));
+  }
   std::shared_ptr<const std::vector<uint8_t>> original;
   if (read->format == FormatId::Docx && !read->encrypted)
     original = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));

@@ -456,6 +456,11 @@ TEST_F(DocFilesTest, AWordFileThatDoesNotOpenLeavesTheOpenDocumentAlone) {
       {"rotto.doc", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + "troncato",
        "il documento Word 97-2003 è danneggiato e non si può aprire.",
        "the Word 97-2003 document is damaged and cannot be opened."},
+      // Nothing was ever written to it: empty, not damaged.
+      {"vuoto.docx", "", "il file è vuoto: non contiene un documento Word.",
+       "the file is empty: it holds no Word document."},
+      {"vuoto.doc", "", "il file è vuoto: non contiene un documento Word 97-2003.",
+       "the file is empty: it holds no Word 97-2003 document."},
   };
   for (const FormulaLang lang : {FormulaLang::It, FormulaLang::En}) {
     stored.formula_lang = lang;
