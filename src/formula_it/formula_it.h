@@ -56,6 +56,21 @@ std::string to_interface_formula(std::string_view text, bool italian);
 // letters included) and become the table's English names; a plain number
 // typed with a decimal comma ("1,5") gets a decimal point. Anything the
 // Italian form does not explain stays as typed.
+//
+// Dates: the engine reads typed dates month first; the Italian interface
+// types and shows them day first. A typed "2/3/2027", "02/03/27",
+// "2-3-2027", "2/3" or "2 marzo 2027" (an optional " h:mm" after it) becomes
+// the engine's "3/2/2027"; a day-first shape with no such day or month
+// ("2/13/2027") becomes a text ("'2/13/2027"), never a month-first date. A
+// number grouped the Italian way, "1.234,56", becomes "1,234.56".
+// to_interface_formula shows the engine's month-first date text day first
+// with two-digit day and month ("3/2/2027" -> "02/03/2027").
 std::string from_interface_formula(std::string_view text, bool italian);
+
+// The format code a cell is shown with: the short date codes the engine
+// gives typed dates and files' built-in short dates ("m/d/yyyy",
+// "m/d/yyyy h:mm") are the locale's own, day first in the Italian interface
+// ("dd/mm/yyyy"); every other code as it is.
+std::string_view interface_date_code(std::string_view code, bool italian) noexcept;
 
 }  // namespace tavix

@@ -8,6 +8,7 @@
 #include "sheet/core/text.h"
 #include "sheet/engine/queries.h"
 #include "sheet/numfmt/format.h"
+#include "sheet/numfmt/render.h"
 #include "src/formula_it/formula_it.h"
 #include "src/grid/chart_paint.h"
 #include "src/grid/cond_formats.h"
@@ -410,7 +411,13 @@ void GridPainter::cell_text(const DrawnCell& cell) {
     // A date or time format writes its own separators ("15.01.2024"): only
     // the decimal point and the thousands separator of a number trade places.
     const Shared<ParsedFormat> format = parsed_number_format(style.num_fmt.view());
-    if (!format || !has_date_section(*format)) text = swap_decimal_separators(text);
+    if (!format || !has_date_section(*format)) {
+      text = swap_decimal_separators(text);
+    } else if (const std::string_view own = interface_date_code(style.num_fmt.view(), true);
+               own != style.num_fmt.view()) {
+      // The short date is the locale's: day first.
+      if (auto shown = format_with_code(value, own, wb_.date_system == DateSystem::D1904)) text = std::move(*shown);
+    }
   } else if (value.is_bool() && in_.italian) {
     // The engine writes a logical in English; the Italian interface reads it
     // as its own function names do.

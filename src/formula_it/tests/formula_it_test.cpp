@@ -128,7 +128,7 @@ TEST(InterfaceFormula, PlainNumbersGetDecimalComma) {
 
 TEST(InterfaceFormula, OtherTextsAreUnchanged) {
   constexpr std::string_view kTexts[] = {
-      "", "hello", "1.2.3", "1,2,3", "3/15/2023", "2023-03-15 12:00:00", "A1", "'1.5", "1.5 kg",
+      "", "hello", "1.2.3", "1,2,3", "2023-03-15 12:00:00", "A1", "'1.5", "1.5 kg",
       "1,5 kg", "€ 1.5", "1e", "-", "%", "SUM(1,2)", "1.5%%", " 1.5",
   };
   expect_unchanged(kTexts, true);
@@ -137,6 +137,50 @@ TEST(InterfaceFormula, OtherTextsAreUnchanged) {
 TEST(InterfaceFormula, EnglishSettingChangesNothing) {
   constexpr std::string_view kTexts[] = {"=SUM(1.5,2)", "=SOMMA(1,5;2)", "1.5", "1,5", "={1,2;3,4}"};
   expect_unchanged(kTexts, false);
+}
+
+// Dates day first in the Italian interface, month first in the engine; a
+// number grouped with points and a decimal comma.
+TEST(InterfaceFormula, ItalianDatesAreDayFirst) {
+  constexpr Pair kDates[] = {
+      {"3/2/2027", "02/03/2027"},
+      {"12/19/2016", "19/12/2016"},
+      {"1/4/2027 10:30", "04/01/2027 10:30"},
+      {"3/2/27", "02/03/27"},
+  };
+  expect_both_ways(kDates);
+  const auto engine = [](std::string_view typed) { return from_interface_formula(typed, true); };
+  expect_results<std::string_view, std::string_view>(engine, {
+      {"2/3/2027", "3/2/2027"},
+      {"13/02/2027", "2/13/2027"},
+      {"2-3-2027", "3/2/2027"},
+      {"2/3", "3/2"},
+      {"2 marzo 2027", "3/2/2027"},
+      {"2 Mar 2027", "3/2/2027"},
+      {"15-ago-2026", "8/15/2026"},
+      {"2 marzo", "3/2"},
+      {"02/03/2027 9:05:30", "3/2/2027 9:05:30"},
+      // The shape of a day-first date without such a month: a text, never
+      // read month first.
+      {"3/15/2023", "'3/15/2023"},
+      {"32/1/2027", "'32/1/2027"},
+      // Not dates: as typed.
+      {"2-3", "2-3"},
+      {"2/3/20271", "2/3/20271"},
+      {"2/3/2027 dopo", "2/3/2027 dopo"},
+      {"2 marzolino 2027", "2 marzolino 2027"},
+      {"1/2/3/4", "1/2/3/4"},
+      // Thousands points with a decimal comma.
+      {"1.234,56", "1,234.56"},
+      {"-12.345.678,9", "-12,345,678.9"},
+      {"1.234,5%", "1,234.5%"},
+      {"1.23,5", "1.23,5"},
+      {"1.234", "1.234"},
+  });
+  EXPECT_EQ(interface_date_code("m/d/yyyy", true), "dd/mm/yyyy");
+  EXPECT_EQ(interface_date_code("m/d/yyyy h:mm", true), "dd/mm/yyyy h:mm");
+  EXPECT_EQ(interface_date_code("m/d/yyyy", false), "m/d/yyyy");
+  EXPECT_EQ(interface_date_code("d-mmm-yy", true), "d-mmm-yy");
 }
 
 // Display conversions that do not come back byte for byte: the table's

@@ -302,6 +302,32 @@ TEST_F(AppTest, ValidationAlertsRefuseOrWarnAsTheirStyleSays) {
   EXPECT_EQ(app.status_text, "This value doesn't match the data validation restrictions defined for this cell.");
 }
 
+// Issue 127: a date typed in the Italian interface is read day first, and
+// the formula bar shows it day first again; the English interface keeps
+// month first.
+TEST_F(AppTest, TypedDatesAreDayFirstInItalian) {
+  Application app = make();
+  add_sheet_block(app);
+  app.document.run_on_range("Foglio1", "B1", "cell.set", JsonValue{{"cell", "B1"}, {"input", "=MONTH(A1)"}});
+  auto month = [&] { return app.document.workbook().sheet(0)->value_at(0, 1); };
+  app.cell_text = "02/03/2027";
+  app.cell_text_changed = true;
+  app.commit_cell_edit();
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 1), "=MONTH(A1)");
+  EXPECT_EQ(month().as_number(), 3) << app.status_text;
+  EXPECT_EQ(app.cell_text, "02/03/2027") << "reloaded day first";
+  app.cell_text = "13/02/2027";
+  app.cell_text_changed = true;
+  app.commit_cell_edit();
+  EXPECT_EQ(month().as_number(), 2) << "13 February, not a text";
+
+  app.formula_lang = FormulaLang::En;
+  app.cell_text = "02/03/2027";
+  app.cell_text_changed = true;
+  app.commit_cell_edit();
+  EXPECT_EQ(month().as_number(), 2);
+}
+
 TEST_F(AppTest, CommitWritesOnlyChangedTextInTheFormulaLanguage) {
   Application app = make();
   add_sheet_block(app);

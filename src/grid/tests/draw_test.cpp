@@ -163,6 +163,37 @@ TEST_F(GridDrawTest, NumbersTradeSeparatorsInItalianButDatesKeepTheirs) {
   EXPECT_NE(text_op(en, "1,234.50"), nullptr);
 }
 
+// Issue 127: the short date that typed dates and files' built-in short
+// dates carry is the locale's, day first in the Italian interface; a date
+// format of the cell's own shows as written.
+TEST_F(GridDrawTest, ShortDatesAreDayFirstInItalian) {
+  make(3, 3, [](Workbook& wb, Sheet& s) {
+    s.default_col_width = 140;
+    Style short_date;
+    short_date.num_fmt = shared_str_from("m/d/yyyy");
+    Style date_time;
+    date_time.num_fmt = shared_str_from("m/d/yyyy h:mm");
+    Style own;
+    own.num_fmt = shared_str_from("mm/dd/yyyy");
+    s.put_value(0, 0, Value::number(46083));  // 2 March 2026
+    s.set_style_at(0, 0, wb.styles.mut().intern(short_date));
+    s.put_value(1, 0, Value::number(46024.4375));  // 2 January 2026 10:30
+    s.set_style_at(1, 0, wb.styles.mut().intern(date_time));
+    s.put_value(2, 0, Value::number(46083));
+    s.set_style_at(2, 0, wb.styles.mut().intern(own));
+  });
+  RecordingPainter p;
+  paint(p);
+  EXPECT_NE(text_op(p, "02/03/2026"), nullptr);
+  EXPECT_NE(text_op(p, "02/01/2026 10:30"), nullptr);
+  EXPECT_NE(text_op(p, "03/02/2026"), nullptr);
+  in_.italian = false;
+  RecordingPainter en;
+  paint(en);
+  EXPECT_NE(text_op(en, "3/2/2026"), nullptr);
+  EXPECT_NE(text_op(en, "1/2/2026 10:30"), nullptr);
+}
+
 // Issue 69: a logical reads VERO or FALSO in the Italian interface, TRUE or
 // FALSE in the English one.
 TEST_F(GridDrawTest, LogicalsAreWordsOfTheInterfaceLanguage) {
