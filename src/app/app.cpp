@@ -1,4 +1,5 @@
 #include "src/app/app.h"
+#include "src/formula_it/formula_it.h"
 
 #include "src/ricevute/key_store.h"
 #include "src/ricevute/received.h"
@@ -258,6 +259,17 @@ bool Application::run_on_sheet(std::string_view command, JsonValue args, JsonVal
   reload_cell_text();
   if (result_out != nullptr) *result_out = std::move(*result);
   return true;
+}
+
+bool Application::paste_text_on_sheet(std::string_view text) {
+  auto without_breaks = [](std::string_view t) {
+    while (!t.empty() && (t.back() == '\r' || t.back() == '\n')) t.remove_suffix(1);
+    return t;
+  };
+  const bool own_copy = document.engine.clipboard && without_breaks(text) == without_breaks(document.engine.clipboard->text);
+  JsonValue args = JsonValue::object();
+  args["text"] = own_copy ? std::string(text) : from_interface_pasted_text(text, !english());
+  return run_on_sheet("edit.paste", std::move(args));
 }
 
 void Application::add_sheet_to_block(std::size_t block) {

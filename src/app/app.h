@@ -535,6 +535,11 @@ class Application {
   // reloads the cell text. True when the command ran; its result goes to
   // `result` when one is given.
   bool run_on_sheet(std::string_view command, JsonValue args, JsonValue* result = nullptr);
+  // Pastes the system clipboard's text on the selected cells. Cells another
+  // program copied are read as typed ones are in the interface language
+  // (day-first dates and decimal commas in Italian); the text of the
+  // document's own copy goes to the engine as it is, which pastes its cells.
+  bool paste_text_on_sheet(std::string_view text);
   // --- filtering and sorting (data_actions.cpp)
   // Opens the filter popup of sheet column `column` at the screen point
   // (x, y), listing the column's values; nothing when the column lies

@@ -11,6 +11,7 @@
 // makes the round trip exact.
 #include "src/formula_it/formula_it.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -568,6 +569,39 @@ std::span<const FunctionNamePair> function_name_pairs() noexcept { return kNames
 std::string to_interface_formula(std::string_view text, bool italian) {
   if (!italian) return std::string(text);
   return translated_entry(text, Direction::ToItalian, '.', ',');
+}
+
+std::string from_interface_pasted_text(std::string_view text, bool italian) {
+  if (!italian) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i <= text.size()) {
+    // One cell: up to the next tab or line break, or a quoted cell whole.
+    if (i < text.size() && text[i] == '"') {
+      size_t j = i + 1;
+      while (j < text.size()) {
+        if (text[j] == '"' && j + 1 < text.size() && text[j + 1] == '"') {
+          j += 2;
+        } else if (text[j] == '"') {
+          ++j;
+          break;
+        } else {
+          ++j;
+        }
+      }
+      const size_t end = text.find_first_of("\t\r\n", j);
+      out.append(text.substr(i, (end == std::string_view::npos ? text.size() : end) - i));
+      i = end == std::string_view::npos ? text.size() : end;
+    } else {
+      const size_t end = std::min(text.find_first_of("\t\r\n", i), text.size());
+      out += translated_entry(text.substr(i, end - i), Direction::ToEnglish, ',', '.');
+      i = end;
+    }
+    if (i >= text.size()) break;
+    out += text[i++];
+  }
+  return out;
 }
 
 std::string_view interface_date_code(std::string_view code, bool italian) noexcept {

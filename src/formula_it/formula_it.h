@@ -67,6 +67,13 @@ std::string to_interface_formula(std::string_view text, bool italian);
 // with two-digit day and month ("3/2/2027" -> "02/03/2027").
 std::string from_interface_formula(std::string_view text, bool italian);
 
+// Text pasted from another program, tab-separated cells in lines, read as
+// the interface reads typed cells: each cell through from_interface_formula.
+// A quoted cell ("a\tb", the form a program writes for a cell holding tabs
+// or line breaks) is left as it is. With `italian` false the text is
+// returned unchanged.
+std::string from_interface_pasted_text(std::string_view text, bool italian);
+
 // The format code a cell is shown with: the short date codes the engine
 // gives typed dates and files' built-in short dates ("m/d/yyyy",
 // "m/d/yyyy h:mm") are the locale's own, day first in the Italian interface

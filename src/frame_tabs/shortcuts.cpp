@@ -94,12 +94,7 @@ void clipboard_and_typing(Application& app, ShortcutInput& in, ShortcutOutput& o
         }
         break;
       }
-      case InputEvent::Kind::Paste: {
-        JsonValue args = JsonValue::object();
-        args["text"] = e.text;
-        app.run_on_sheet("edit.paste", std::move(args));
-        break;
-      }
+      case InputEvent::Kind::Paste: app.paste_text_on_sheet(e.text); break;
       case InputEvent::Kind::Text:
         app.begin_cell_edit(std::move(e.text));
         typed = true;

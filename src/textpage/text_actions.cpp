@@ -405,7 +405,7 @@ void clipboard_action(Application& app, ClipboardKind kind) {
   if (sheet_target(app)) {
     if (kind == ClipboardKind::Paste) {
       const char* clip = ImGui::GetClipboardText();
-      app.run_on_sheet("edit.paste", JsonValue{{"text", clip != nullptr ? clip : ""}});
+      app.paste_text_on_sheet(clip != nullptr ? clip : "");
       return;
     }
     JsonValue result;

@@ -61,7 +61,7 @@ void word_block_view(Application& app, std::size_t block_index, float width, pai
     put(std::string(translate_ui_text("Documento Word non leggibile.")), kUnreadable);
   }
   const float bottom = y - kParagraphGap + kPadding;
-  paint::stroke_inside(p, {origin.x, origin.y, origin.x + width, bottom}, kFrame, 1);
+  p.stroke_rect({origin.x, origin.y, origin.x + width, bottom}, kFrame, 1);
   ImGui::Dummy(ImVec2(width, bottom - origin.y));
 }
 

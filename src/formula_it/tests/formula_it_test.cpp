@@ -183,6 +183,22 @@ TEST(InterfaceFormula, ItalianDatesAreDayFirst) {
   EXPECT_EQ(interface_date_code("d-mmm-yy", true), "d-mmm-yy");
 }
 
+// Cells pasted from another program in the Italian interface read as typed
+// ones: 10,000 rows of "1,5" must sum to 15,000, not to 0.
+TEST(InterfaceFormula, PastedCellsReadAsTypedOnes) {
+  const auto pasted = [](std::string_view text) { return from_interface_pasted_text(text, true); };
+  expect_results<std::string_view, std::string_view>(pasted, {
+      {"1,5\n2,25\n", "1.5\n2.25\n"},
+      {"1,5\t02/03/2027\r\n1.234,56\ttesto", "1.5\t3/2/2027\r\n1,234.56\ttesto"},
+      {"=SOMMA(1;2)\t\t3", "=SUM(1,2)\t\t3"},
+      {"\"1,5\tuno\"\t1,5", "\"1,5\tuno\"\t1.5"},
+      {"\"a\"\"b\"\n4,5", "\"a\"\"b\"\n4.5"},
+      {"", ""},
+      {"\n", "\n"},
+  });
+  EXPECT_EQ(from_interface_pasted_text("1,5\t02/03/2027", false), "1,5\t02/03/2027");
+}
+
 // Display conversions that do not come back byte for byte: the table's
 // upper-case names replace names written in another case.
 TEST(InterfaceFormula, NamesInAnyCaseGetTheTableName) {

@@ -328,6 +328,32 @@ TEST_F(AppTest, TypedDatesAreDayFirstInItalian) {
   EXPECT_EQ(month().as_number(), 2);
 }
 
+// Issue 127: Italian decimals and dates pasted from another program are
+// numbers, so their sum is no silent 0; the document's own copy pastes its
+// cells as they are.
+TEST_F(AppTest, PastedItalianNumbersAndDatesAreNumbers) {
+  Application app = make();
+  add_sheet_block(app);
+  std::string rows;
+  for (int i = 0; i < 100; ++i) rows += "1,5\t02/03/2027\n";
+  ASSERT_TRUE(app.paste_text_on_sheet(rows)) << app.status_text;
+  app.document.run_on_range("Foglio1", "C1", "cell.set", JsonValue{{"cell", "C1"}, {"input", "=SUM(A1:A100)"}});
+  app.document.run_on_range("Foglio1", "D1", "cell.set", JsonValue{{"cell", "D1"}, {"input", "=MONTH(B100)"}});
+  // The workbook is copied on write: each read takes the current one.
+  auto value = [&](uint32_t row, uint32_t col) { return app.document.workbook().sheet(0)->value_at(row, col); };
+  EXPECT_EQ(value(0, 2).as_number(), 150);
+  EXPECT_EQ(value(0, 3).as_number(), 3);
+
+  // Copied inside the document, month-first text and all: pasted as cells.
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 1, 0, 1};
+  JsonValue copied;
+  ASSERT_TRUE(app.run_on_sheet("edit.copy", JsonValue::object(), &copied));
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 4, 0, 4};
+  ASSERT_TRUE(app.paste_text_on_sheet(copied["text"].get<std::string>()));
+  ASSERT_TRUE(value(0, 4).is_number());
+  EXPECT_EQ(value(0, 4).as_number(), value(0, 1).as_number());
+}
+
 TEST_F(AppTest, CommitWritesOnlyChangedTextInTheFormulaLanguage) {
   Application app = make();
   add_sheet_block(app);
