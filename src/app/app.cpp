@@ -360,6 +360,12 @@ void Application::run_file_action(PendingAction action) {
     case PendingKind::Close:
       close_confirmed = true;
       return;
+    case PendingKind::CloseDocument:
+      document = doc::CompositeDocument::new_empty();
+      reset_document_state();
+      file_path.reset();
+      status_text = std::string(translate_ui_text("Documento chiuso."));
+      return;
   }
 }
 

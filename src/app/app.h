@@ -56,7 +56,9 @@ struct WordBlockEditor;  // src/app/word_editors.h
 // OpenPath: a file already chosen (in a Word editor's File tab). New with
 // payload kNewWordDocument: a new document holding one empty Word page (the
 // Word editor's "Nuovo").
-enum class PendingKind : uint8_t { New, Example, Open, OpenRecent, Close, OpenAsDocument, OpenPath };
+// Close quits the program; CloseDocument closes the document and leaves the
+// window on a new empty one (the Word editor's File ▸ Chiudi).
+enum class PendingKind : uint8_t { New, Example, Open, OpenRecent, Close, OpenAsDocument, OpenPath, CloseDocument };
 
 inline constexpr uint64_t kNewWordDocument = 1;
 

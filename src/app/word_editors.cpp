@@ -269,7 +269,7 @@ void run_word_file_requests(Application& app, WordFileRequests& requests) {
         app.request_file_action(r.path ? PendingAction::open_path(std::move(*r.path)) : PendingAction{PendingKind::Open});
         break;
       case WindowFileAction::New: app.request_file_action(PendingAction{PendingKind::New, kNewWordDocument}); break;
-      case WindowFileAction::Close: app.request_file_action(PendingAction{PendingKind::Close}); break;
+      case WindowFileAction::Close: app.request_file_action(PendingAction{PendingKind::CloseDocument}); break;
     }
     // A request that replaced the document ends the others: they were
     // made for the document before it.

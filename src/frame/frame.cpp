@@ -104,6 +104,7 @@ SavePromptTexts save_prompt_texts(const Application& app) {
       case PendingKind::OpenPath:
       case PendingKind::OpenRecent: reason = "prima di aprire un altro documento"; break;
       case PendingKind::Close: reason = "prima di chiudere Tavix"; break;
+      case PendingKind::CloseDocument: reason = "prima di chiudere il documento"; break;
     }
   }
   const std::string what(translate_ui_text(reason));

@@ -243,20 +243,24 @@ TEST_F(WordFilesFrameTest, TheEditorsOpenGoesBehindTheSavePromptAndCtrlSThenWrit
   }
 }
 
-// 3. Close from the editor is the window's Close: the save prompt when
-// modified, never a silent write over the file.
+// 3. Close from the editor closes the document, not the program: the save
+// prompt when modified, never a silent write over the file, and the window
+// stays on a new empty document (issue 124).
 TEST_F(WordFilesFrameTest, TheEditorsCloseAsksBeforeClosingAndNeverWritesByItself) {
   open(first);
   file_tab("file.close");
-  EXPECT_TRUE(app.close_confirmed) << "nothing to save: the window closes";
+  EXPECT_FALSE(app.close_confirmed) << "the window stays";
+  EXPECT_FALSE(app.word_file_path.has_value()) << "the Word file is closed";
+  EXPECT_FALSE(app.file_path.has_value());
+  EXPECT_FALSE(app.modified);
   EXPECT_EQ(file_bytes(first), first_bytes);
 
-  app.close_confirmed = false;
   open(first);
   type("Kq7");
   file_tab("file.close");
   ASSERT_TRUE(app.pending_action.has_value());
-  EXPECT_EQ(app.pending_action->kind, PendingKind::Close);
+  EXPECT_EQ(app.pending_action->kind, PendingKind::CloseDocument);
+  EXPECT_EQ(save_prompt_texts(app).question.find("prima di chiudere il documento") != std::string::npos, true);
   EXPECT_FALSE(app.close_confirmed);
   answer_save_prompt(app, SaveAnswer::Cancel);
   run();
