@@ -101,8 +101,8 @@ AppServices AppServices::standard() {
   s.build_example = [](uint8_t kind) { return examples::build_example(kind); };
   s.open_with_default_program = [](const std::string& target) { tavix::open_with_default_program(target); };
   s.choose_export_path = choose_export_path_with_dialog;
-  s.choose_word_save_path = [](const filedialog::FileFilter& filter, std::string_view proposed_name) {
-    std::optional<std::string> chosen = filedialog::save_file(translate_ui_text("Salva con nome"), {filter}, proposed_name);
+  s.choose_word_save_path = [](const std::vector<filedialog::FileFilter>& filters, std::string_view proposed_name) {
+    std::optional<std::string> chosen = filedialog::save_file(translate_ui_text("Salva con nome"), filters, proposed_name);
     if (chosen) *chosen = doc::make_well_formed(*chosen);
     return chosen;
   };
@@ -507,12 +507,30 @@ bool Application::save_to(const std::string& path) {
   return save();
 }
 
+std::vector<filedialog::FileFilter> Application::word_save_filters() {
+  std::vector<filedialog::FileFilter> filters;
+  for (const DocumentFormat& format : document_formats()) {
+    // The document JSON form and MathML are a script's and an equation's
+    // forms, not a document's file.
+    if (format.write == nullptr || format.id == FormatId::Json || format.id == FormatId::MathMl) continue;
+    filedialog::FileFilter filter{format.id == FormatId::Text ? std::string(translate_ui_text("Testo semplice"))
+                                                              : std::string(format.name),
+                                  {}};
+    for (std::string_view e : format.extensions) filter.extensions.emplace_back(e);
+    if (format.id == FormatId::Docx) {
+      filters.insert(filters.begin(), std::move(filter));
+    } else {
+      filters.push_back(std::move(filter));
+    }
+  }
+  return filters;
+}
+
 bool Application::save_word_as() {
   commit_cell_edit();
   if (!is_word_file()) return save_as();
   if (!services_.choose_word_save_path) return false;
-  const filedialog::FileFilter filter{"Word", {"docx"}};
-  std::optional<std::string> chosen = services_.choose_word_save_path(filter, proposed_file_name(".docx"));
+  std::optional<std::string> chosen = services_.choose_word_save_path(word_save_filters(), proposed_file_name(".docx"));
   if (!chosen || chosen->empty()) {
     if (!chosen) tell_if_dialog_failed();
     return false;
@@ -522,6 +540,9 @@ bool Application::save_word_as() {
 
 bool Application::save_as() {
   commit_cell_edit();
+  // One Save As road for a Word file, whichever File menu asked: it stays a
+  // Word file (or becomes one of the formats it can be written in).
+  if (is_word_file()) return save_word_as();
   if (!services_.choose_save_path) return false;
   std::optional<std::string> chosen = services_.choose_save_path(proposed_file_name(".tvdoc.json"));
   if (!chosen || chosen->empty()) {

@@ -203,9 +203,11 @@ struct AppServices {
   // it proposes; none when the user cancels it.
   std::function<std::optional<std::string>(const filedialog::FileFilter& filter, std::string_view proposed_name)>
       choose_export_path;
-  // The Save As dialog of a document that is one Word file, with the Word
-  // filter and the name it proposes; none when the user cancels it.
-  std::function<std::optional<std::string>(const filedialog::FileFilter& filter, std::string_view proposed_name)>
+  // The Save As dialog of a document that is one Word file, with the
+  // formats it can be written in (Word first, selected) and the name it
+  // proposes; none when the user cancels it.
+  std::function<std::optional<std::string>(const std::vector<filedialog::FileFilter>& filters,
+                                           std::string_view proposed_name)>
       choose_word_save_path;
   // Whether the last file dialog could not be shown at all (neither the
   // desktop portal nor zenity answered), as opposed to being cancelled.
@@ -615,6 +617,8 @@ class Application {
   // (`is_word_file`) asks for a Word file name and becomes that file; any
   // other document is saved as `save_as` saves it.
   bool save_word_as();
+  // The formats the Save As of a Word file offers, Word first.
+  static std::vector<filedialog::FileFilter> word_save_filters();
   // Saves under `path` already chosen: a document that is one Word file in
   // the Word format the ending names (it then is that file: title, page
   // name, next Ctrl+S), any other as the own document.

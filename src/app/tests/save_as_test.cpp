@@ -132,7 +132,7 @@ TEST(SaveAs, TheDesktopDialogOfAWordFilesSaveAsIsTitledSaveAs) {
   const AppServices services = AppServices::standard();
   const filedialog::FileFilter word{"Word", {"docx"}};
   ASSERT_TRUE(services.choose_word_save_path);
-  EXPECT_EQ(services.choose_word_save_path(word, "lettera.docx"), std::optional<std::string>("/tmp/scelto.docx"));
+  EXPECT_EQ(services.choose_word_save_path({word}, "lettera.docx"), std::optional<std::string>("/tmp/scelto.docx"));
   const std::string save_as = title();
   EXPECT_EQ(services.choose_export_path(word, "lettera.docx"), std::optional<std::string>("/tmp/scelto.docx"));
   const std::string exported = title();

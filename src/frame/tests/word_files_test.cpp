@@ -5,6 +5,8 @@
 // written without the user asking.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -80,8 +82,9 @@ class WordFilesFrameTest : public ::testing::Test {
       export_filters.push_back(filter.extensions.empty() ? "" : filter.extensions.front());
       return save_answer;
     };
-    s.choose_word_save_path = [this](const filedialog::FileFilter& filter, std::string_view) {
-      save_as_filters.push_back(filter.extensions.empty() ? "" : filter.extensions.front());
+    s.choose_word_save_path = [this](const std::vector<filedialog::FileFilter>& filters, std::string_view) {
+      save_as_filters.push_back(filters.empty() || filters.front().extensions.empty() ? ""
+                                                                                      : filters.front().extensions.front());
       return save_answer;
     };
     s.choose_open_path = [this] { return open_answer; };
@@ -241,6 +244,36 @@ TEST_F(WordFilesFrameTest, TheEditorsOpenGoesBehindTheSavePromptAndCtrlSThenWrit
     fs::copy_file(fs::path(TAVIX_WORD_FIXTURES) / "pandoc-features.docx", second);
     second_bytes = file_bytes(second);
   }
+}
+
+// Issue 124: the window's own File ▸ Salva con nome of a Word file is the
+// editor's Save As: Word first (with the other formats it is written in),
+// never a silent change into an own document; the next Ctrl+S writes the
+// Word copy.
+TEST_F(WordFilesFrameTest, TheWindowsSaveAsKeepsAWordFileAWordFile) {
+  open(first);
+  type("Kq7");
+  const fs::path copy = folder / "writer-features-finestra.docx";
+  save_answer = copy.string();
+  ASSERT_TRUE(app.save_as()) << app.status_text;
+  EXPECT_EQ(save_as_filters, std::vector<std::string>{"docx"}) << "the Word Save As, not the own document's";
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_EQ(file_bytes(copy).substr(0, 2), "PK") << "a Word package";
+  EXPECT_FALSE(app.file_path.has_value()) << "not an own document";
+  EXPECT_EQ(app.word_file_path, std::optional<std::string>(copy.string()));
+  type("Wz3");
+  chord(kGlfwS, Key::S);
+  EXPECT_NE(file_text(copy).find("Wz3"), std::string::npos) << app.status_text;
+  EXPECT_EQ(file_bytes(first), first_bytes);
+
+  const std::vector<filedialog::FileFilter> offered = Application::word_save_filters();
+  ASSERT_FALSE(offered.empty());
+  EXPECT_EQ(offered.front().extensions.front(), "docx");
+  std::vector<std::string> firsts;
+  for (const filedialog::FileFilter& f : offered) firsts.push_back(f.extensions.front());
+  for (const char* e : {"odt", "rtf", "html", "md", "txt"})
+    EXPECT_NE(std::find(firsts.begin(), firsts.end(), e), firsts.end()) << e;
+  EXPECT_EQ(std::find(firsts.begin(), firsts.end(), "json"), firsts.end());
 }
 
 // 3. Close from the editor closes the document, not the program: the save
