@@ -76,6 +76,10 @@ class DocFilesTest : public ::testing::Test {
       proposed_names.emplace_back(proposed);
       return dialog_answer;
     };
+    s.choose_word_save_path = [this](const std::vector<filedialog::FileFilter>&, std::string_view proposed) {
+      proposed_names.emplace_back(proposed);
+      return dialog_answer;
+    };
     return s;
   }
 
@@ -564,7 +568,7 @@ TEST_F(DocFilesTest, ContentDecidesTheReaderWhateverTheName) {
 // Nothing of the previous document stays: the title names the file opened,
 // the formula bar and the status line start afresh, and save and export
 // propose the file's own name ("documento.tvdoc.json" and "documento.pdf"
-// before).
+// before); a Word file's Save As proposes a Word file (issue 124).
 TEST_F(DocFilesTest, AnOpenedFileCarriesNoStateOfThePreviousDocument) {
   const std::string file = path("relazione.docx");
   std::ofstream(file, std::ios::binary) << fixture(TAVIX_WORD_FIXTURES, "writer-features.docx");
@@ -581,7 +585,7 @@ TEST_F(DocFilesTest, AnOpenedFileCarriesNoStateOfThePreviousDocument) {
   dialog_answer.reset();
   app.save_as();
   ASSERT_EQ(proposed_names.size(), 1u);
-  EXPECT_EQ(proposed_names[0], "relazione.tvdoc.json");
+  EXPECT_EQ(proposed_names[0], "relazione.docx");
   // A new document forgets the file.
   app.run_file_action(PendingAction{PendingKind::New});
   EXPECT_EQ(app.document_name(), "Documento senza nome");
