@@ -530,7 +530,7 @@ bool Application::save_word_as() {
   commit_cell_edit();
   if (!is_word_file()) return save_as();
   if (!services_.choose_word_save_path) return false;
-  std::optional<std::string> chosen = services_.choose_word_save_path(word_save_filters(), proposed_file_name(".docx"));
+  std::optional<std::string> chosen = services_.choose_word_save_path(word_save_filters(), proposed_save_path(".docx"));
   if (!chosen || chosen->empty()) {
     if (!chosen) tell_if_dialog_failed();
     return false;
@@ -544,7 +544,7 @@ bool Application::save_as() {
   // Word file (or becomes one of the formats it can be written in).
   if (is_word_file()) return save_word_as();
   if (!services_.choose_save_path) return false;
-  std::optional<std::string> chosen = services_.choose_save_path(proposed_file_name(".tvdoc.json"));
+  std::optional<std::string> chosen = services_.choose_save_path(proposed_save_path(".tvdoc.json"));
   if (!chosen || chosen->empty()) {
     // Cancelled, or no dialog could be shown: the document stays as it was.
     if (!chosen) tell_if_dialog_failed();
@@ -583,6 +583,15 @@ std::string Application::status_line() const {
                                             : "Risultato salvato nel file: Tavix non ha le funzioni {f}. La formula "
                                               "si ricalcola quando cambiano i dati che legge.",
                         {names});
+}
+
+std::string Application::proposed_save_path(std::string_view ending) const {
+  const std::optional<std::string>& file = word_file_path ? word_file_path : file_path;
+  std::string name = proposed_file_name(ending);
+  if (!file) return name;
+  const std::filesystem::path folder = std::filesystem::path(*file).parent_path();
+  if (folder.empty()) return name;
+  return (folder / name).string();
 }
 
 std::string Application::proposed_file_name(std::string_view ending) const {

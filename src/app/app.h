@@ -617,6 +617,10 @@ class Application {
   // (`is_word_file`) asks for a Word file name and becomes that file; any
   // other document is saved as `save_as` saves it.
   bool save_word_as();
+  // The proposed name of a Save As in the folder of the document's file
+  // (the Word file, else the own document), so that the dialog opens
+  // there; the name alone when the document has no file yet.
+  std::string proposed_save_path(std::string_view ending) const;
   // The formats the Save As of a Word file offers, Word first.
   static std::vector<filedialog::FileFilter> word_save_filters();
   // Saves under `path` already chosen: a document that is one Word file in

@@ -33,7 +33,9 @@ struct DialogRequest {
   DialogKind kind = DialogKind::Open;
   std::string title;
   std::vector<FileFilter> filters;  // the first one is selected
-  std::string proposed_name;        // Save: the name offered
+  // Save: the name offered, or a path whose folder the dialog opens in and
+  // whose last part is the name offered.
+  std::string proposed_name;
 };
 
 // Where the dialogs are looked for; the defaults are the user's session.

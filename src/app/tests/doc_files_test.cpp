@@ -585,7 +585,7 @@ TEST_F(DocFilesTest, AnOpenedFileCarriesNoStateOfThePreviousDocument) {
   dialog_answer.reset();
   app.save_as();
   ASSERT_EQ(proposed_names.size(), 1u);
-  EXPECT_EQ(proposed_names[0], "relazione.docx");
+  EXPECT_EQ(proposed_names[0], path("relazione.docx")) << "in the file's own folder";
   // A new document forgets the file.
   app.run_file_action(PendingAction{PendingKind::New});
   EXPECT_EQ(app.document_name(), "Documento senza nome");

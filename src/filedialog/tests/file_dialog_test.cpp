@@ -209,6 +209,7 @@ struct PortalScript {
   std::vector<std::string> filter_names;
   std::vector<std::string> first_patterns;
   std::string current_name;
+  std::optional<std::string> current_folder;  // as sent, without its NUL
   bool multiple = false;
 };
 
@@ -245,6 +246,15 @@ int on_file_chooser(sd_bus_message* m, void* userdata, sd_bus_error*) {
       const char* v = nullptr;
       sd_bus_message_read(m, "v", "s", &v);
       (k == "handle_token" ? s.token : s.current_name) = v;
+    } else if (k == "current_folder") {
+      sd_bus_message_enter_container(m, 'v', "ay");
+      const void* bytes = nullptr;
+      size_t size = 0;
+      sd_bus_message_read_array(m, 'y', &bytes, &size);
+      std::string folder(static_cast<const char*>(bytes), size);
+      if (!folder.empty() && folder.back() == '\0') folder.pop_back();
+      s.current_folder = folder;
+      sd_bus_message_exit_container(m);
     } else if (k == "multiple") {
       int v = 0;
       sd_bus_message_read(m, "v", "b", &v);
@@ -375,6 +385,17 @@ TEST_F(Portal, SaveProposesTheNameAndCancelGivesNone) {
   EXPECT_EQ(save_file("Salva con nome", kFilters, "Bilancio.tvdoc.json", env), std::nullopt);
   EXPECT_EQ(script.method, "SaveFile");
   EXPECT_EQ(script.current_name, "Bilancio.tvdoc.json");
+  EXPECT_FALSE(script.current_folder.has_value()) << "a bare name: the portal's own folder";
+}
+
+// A proposed path opens the dialog in the document's folder (issue 124).
+TEST_F(Portal, SaveOfAProposedPathOpensInItsFolder) {
+  script.code = 1;
+  ASSERT_NO_FATAL_FAILURE(start());
+  env.zenity = "/nonexistent/zenity-must-not-run";
+  EXPECT_EQ(save_file("Salva con nome", kFilters, "/home/anna/Lettere/Invito.docx", env), std::nullopt);
+  EXPECT_EQ(script.current_name, "Invito.docx");
+  EXPECT_EQ(script.current_folder, std::optional<std::string>("/home/anna/Lettere"));
 }
 
 TEST_F(Portal, AResponseFromAnotherProgramIsIgnored) {
