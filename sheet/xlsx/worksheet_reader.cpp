@@ -129,6 +129,7 @@ WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string by
     }
     return read_sheet_row_text(context, s, state, doc, start);
   };
+  std::optional<std::size_t> ended_open_at;
   auto root = parse_kept_sheet_xml_tree(
       bytes, kStreamed,
       [&](SheetXmlElement element) -> std::expected<void, SpreadsheetFileError> {
@@ -139,7 +140,13 @@ WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string by
         }
         return {};
       },
-      &fast_rows);
+      &fast_rows, &ended_open_at);
+  // A part that breaks off parses (the open elements are closed at the end)
+  // but has lost the rows after the break, and the cell it broke in: the
+  // user is told, as for the shared strings.
+  if (root && ended_open_at)
+    root = std::unexpected(SpreadsheetFileError{SpreadsheetFileErrorKind::InvalidXml,
+                                                "the part ends inside an element at byte " + std::to_string(*ended_open_at)});
   out.notices = std::move(state.notices);
   out.dynamic_formulas = std::move(state.dynamic_formulas);
   std::sort(out.dynamic_formulas.begin(), out.dynamic_formulas.end());

@@ -438,7 +438,12 @@ void Application::adopt_opened_document(OpenedDocument opened, const std::string
   if (word) name_page_after_file(*this, path);
   add_recent_file(settings, path);
   if (services_.save_settings) services_.save_settings(settings);
-  status_text = format_ui_text("Aperto {p}", {path});
+  // Never silently partial: what the reader lost is named.
+  std::string said;
+  for (const std::string& w : opened.warnings)
+    if (is_loss_warning(w)) said += (said.empty() ? "" : "; ") + open_warning_text(w, english());
+  status_text = said.empty() ? format_ui_text("Aperto {p}", {path})
+                             : format_ui_text("Aperto {p}, ma non tutto: {w}", {path, said});
 }
 
 void Application::open_path_as_document(const std::string& path) {

@@ -144,6 +144,9 @@ struct AboutState {
 struct OpenedDocument {
   doc::CompositeDocument document;
   bool word_pages = false;  // show the file's pages as Word lays them out
+  // What the reader could not keep (a damaged part, cells dropped), in the
+  // reader's words: the opening says so instead of a bare "Aperto".
+  std::vector<std::string> warnings;
 };
 
 // Why a reader opened nothing: a text made in the interface language,

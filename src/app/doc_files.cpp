@@ -46,11 +46,12 @@ std::expected<OpenedDocument, std::string> read_spreadsheet_file(const std::stri
   // A missing file or a folder is said in the interface language, as for
   // every other reader; what the engine finds in a file, in its words.
   if (std::optional<std::string> why = unreadable_file_reason(path)) return std::unexpected(std::move(*why));
-  std::expected<doc::CompositeDocument, std::string> doc = doc::CompositeDocument::open_spreadsheet(path);
+  std::vector<std::string> warnings;
+  std::expected<doc::CompositeDocument, std::string> doc = doc::CompositeDocument::open_spreadsheet(path, &warnings);
   // The engine's own texts are shown as they come; the document layer's
   // one refusal has its translation.
   if (!doc) return std::unexpected(std::string(translate_ui_text(doc.error())));
-  return OpenedDocument{std::move(*doc), false};
+  return OpenedDocument{std::move(*doc), false, std::move(warnings)};
 }
 
 namespace {

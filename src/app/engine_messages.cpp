@@ -233,6 +233,33 @@ std::string with_program_name(std::string_view text) {
   return out;
 }
 
+bool is_loss_warning(std::string_view warning) {
+  constexpr std::string_view kLoss[] = {" is damaged (", "could not be read", " dropped", "skipped",
+                                        "missing part", "missing picture"};
+  for (std::string_view mark : kLoss)
+    if (warning.find(mark) != std::string_view::npos) return true;
+  return false;
+}
+
+std::string open_warning_text(std::string_view warning, bool english) {
+  if (english) return std::string(warning);
+  // sheet "NAME" is damaged (DETAIL); kept N rows
+  constexpr std::string_view kSheet = "sheet \"";
+  constexpr std::string_view kDamaged = "\" is damaged (";
+  constexpr std::string_view kKept = "); kept ";
+  if (warning.starts_with(kSheet) && warning.ends_with(" rows")) {
+    const std::size_t damaged = warning.find(kDamaged);
+    const std::size_t kept = warning.rfind(kKept);
+    if (damaged != std::string_view::npos && kept != std::string_view::npos && kept > damaged) {
+      const std::string_view name = warning.substr(kSheet.size(), damaged - kSheet.size());
+      const std::string_view rows = warning.substr(kept + kKept.size(), warning.size() - kept - kKept.size() - 5);
+      return "il foglio \u00AB" + std::string(name) + "\u00BB è danneggiato: si sono lette solo " + std::string(rows) +
+             " righe";
+    }
+  }
+  return std::string(warning);
+}
+
 std::string open_failure_text(std::string_view engine_error, bool english) {
   const std::string program_named = with_program_name(without_file_name(engine_error));
   const std::string_view text = program_named;

@@ -25,5 +25,13 @@ std::string engine_message_text(std::string_view engine_text, bool english);
 // zip package: Not a zip archive" becomes "il file non è un pacchetto zip
 // valido (non è un archivio zip)".
 std::string open_failure_text(std::string_view engine_error, bool english);
+// A reader's warning about a file it opened, in the interface language where
+// it has a translation ("sheet "Dati" is damaged (...); kept 12 rows" says
+// which sheet and how many rows stayed), else as the reader wrote it.
+std::string open_warning_text(std::string_view warning, bool english);
+// Whether a reader's warning says something of the file was lost (a damaged
+// part, cells, sheets or objects dropped or skipped), as opposed to a note
+// on what was kept ("no styles part", results stored in the file).
+bool is_loss_warning(std::string_view warning);
 
 }  // namespace tavix

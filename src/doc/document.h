@@ -288,7 +288,7 @@ class CompositeDocument {
   // A new document showing the workbook the spreadsheet engine opens from
   // `path` (any kind the engine reads): a title, one block with every
   // sheet, an empty paragraph. The error is the engine's text.
-  static std::expected<CompositeDocument, std::string> open_spreadsheet(const std::string& path);
+  static std::expected<CompositeDocument, std::string> open_spreadsheet(const std::string& path, std::vector<std::string>* warnings = nullptr);
   // The spreadsheet engine saves a copy of the workbook to `path`, in the
   // kind its ending names; this document is not touched.
   std::expected<void, DocError> export_workbook(const std::string& path) const;

@@ -16,11 +16,13 @@
 
 namespace tavix::doc {
 
-std::expected<CompositeDocument, std::string> CompositeDocument::open_spreadsheet(const std::string& path) {
+std::expected<CompositeDocument, std::string> CompositeDocument::open_spreadsheet(const std::string& path,
+                                                                                std::vector<std::string>* warnings) {
   // Read as the engine's "file.open" reads it; the document's engine makes
   // the one window and calculates it once (from_workbook).
   auto read = read_workbook_file(path);
   if (!read) return std::unexpected(std::move(read.error()));
+  if (warnings != nullptr) *warnings = std::move(read->warnings);
   Workbook workbook = std::move(read->workbook);
 
   // The file's name; bytes that are no UTF-8 become replacement characters.

@@ -279,6 +279,47 @@ TEST_F(DocFilesTest, TheStatusLineSaysWhyACellShowsItsStoredResult) {
   EXPECT_EQ(app.status_line(), "Aperto " + file);
 }
 
+// Issue 127: a workbook whose sheet part is cut opens with what could be
+// read, and the opening says which sheet lost rows, never a bare "Aperto".
+TEST_F(DocFilesTest, ASheetPartCutShortIsAnnouncedOnOpening) {
+  const std::string file = path("tagliato.xlsx");
+  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+  const std::string rels_ns = "http://schemas.openxmlformats.org/package/2006/relationships";
+  const std::string package_rels = "<Relationships xmlns=\"" + rels_ns + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                                   "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+  const std::string book = "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
+                           "\"><sheets><sheet name=\"Dati\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  const std::string book_rels = "<Relationships xmlns=\"" + rels_ns + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
+                                "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
+  // Cut in the middle of its third row's formula.
+  const std::string sheet = "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                            "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row><row r=\"3\"><c r=\"A3\"><f>SUM(A1:";
+  const ZipWriteEntry entries[] = {
+      {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+      {"_rels/.rels", package_rels},
+      {"xl/workbook.xml", book},
+      {"xl/_rels/workbook.xml.rels", book_rels},
+      {"xl/worksheets/sheet1.xml", sheet},
+  };
+  const auto zip = write_zip_archive(entries);
+  ASSERT_TRUE(zip.has_value());
+  std::ofstream(file, std::ios::binary) << *zip;
+  Application app = Application::create(services(), std::nullopt);
+  app.open_path(file);
+  // (The fixture has no styles part either: a note, not a loss.)
+  EXPECT_EQ(app.status_text, "Aperto " + file +
+                                 ", ma non tutto: il foglio \u00ABDati\u00BB è danneggiato: si sono lette solo 3 righe");
+  stored.formula_lang = FormulaLang::En;
+  Application english = Application::create(services(), std::nullopt);
+  english.open_path(file);
+  EXPECT_TRUE(english.status_text.starts_with("Opened " + file + ", but not all of it: ")) << english.status_text;
+  EXPECT_NE(english.status_text.find("sheet \"Dati\" is damaged ("), std::string::npos) << english.status_text;
+  EXPECT_NE(english.status_text.find("the part ends inside an element"), std::string::npos) << english.status_text;
+  stored.formula_lang = FormulaLang::It;
+  set_ui_language(FormulaLang::It);
+}
+
 TEST_F(DocFilesTest, SavingADocumentOpenedFromASpreadsheetFileAsksForAName) {
   // The engine's own workbook form under an ending that is not ".json"
   // takes the spreadsheet road.
