@@ -322,6 +322,95 @@ std::vector<DataPoint> series_points(const SeriesData& s) {
   return out;
 }
 
+std::vector<double> abs_values(const OptNumbers& values, std::size_t limit) {
+  const std::size_t n = std::min(values.size(), limit);
+  std::vector<double> out(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = values[i] ? std::abs(*values[i]) : 0;
+  return out;
+}
+
+std::vector<double> series_abs_values(const SeriesData& s, std::size_t a, std::size_t b) {
+  std::vector<double> out;
+  out.reserve(b > a ? b - a : 0);
+  for (std::size_t i = a; i < b; ++i) out.push_back(i < s.values.size() && s.values[i] ? std::abs(*s.values[i]) : 0);
+  return out;
+}
+
+std::vector<std::pair<std::size_t, double>> positive_items(const OptNumbers& values, std::size_t limit) {
+  std::vector<std::pair<std::size_t, double>> out;
+  const std::size_t n = std::min(values.size(), limit);
+  for (std::size_t i = 0; i < n; ++i)
+    if (values[i] && *values[i] > 0) out.emplace_back(i, *values[i]);
+  return out;
+}
+
+std::vector<XY> present_points(const std::vector<DataPoint>& points) {
+  std::vector<XY> out;
+  for (const DataPoint& p : points)
+    if (p.present) out.push_back({p.x, p.y});
+  return out;
+}
+
+std::vector<Bubble> bubble_list(const std::vector<OptPoint>& mapped, const OptNumbers& sizes, std::size_t limit) {
+  std::vector<Bubble> out;
+  for (std::size_t i = 0; i < mapped.size() && out.size() < limit; ++i) {
+    if (!mapped[i].present) continue;
+    const Point at{mapped[i].x, mapped[i].y};
+    if (sizes.empty()) out.push_back({at, 1});
+    else if (i < sizes.size() && sizes[i] && *sizes[i] > 0) out.push_back({at, *sizes[i]});
+  }
+  return out;
+}
+
+// --- plot geometry
+
+std::vector<OptPoint> map_scatter_points(const std::vector<DataPoint>& points, const AxisScale& xs,
+                                         const AxisScale& ys, const PlotRect& in) {
+  std::vector<OptPoint> out(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (!points[i].present) continue;
+    out[i] = {true, in.x + float(value_fraction(points[i].x, xs.min, xs.max)) * in.width,
+              in.y + in.height - float(value_fraction(points[i].y, ys.min, ys.max)) * in.height};
+  }
+  return out;
+}
+
+namespace {
+
+// The point at `fraction` of a turn from 12 o'clock, clockwise.
+Point on_circle(float fraction, float radius, Point centre) {
+  const float a = fraction * kFullTurn;
+  return Point{centre.x + radius * std::sin(a), centre.y - radius * std::cos(a)};
+}
+
+}  // namespace
+
+std::vector<Point> radar_points(const SeriesData& s, std::size_t a, std::size_t b, std::size_t n, double scale_min,
+                                double scale_max, float radius, Point centre) {
+  std::vector<Point> out;
+  out.reserve(b > a ? b - a : 0);
+  for (std::size_t i = a; i < b; ++i) {
+    const double v = i < s.values.size() && s.values[i] ? *s.values[i] : scale_min;
+    const float rho = float(value_fraction(v, scale_min, scale_max)) * radius;
+    out.push_back(on_circle(float(i) / float(n), rho, centre));
+  }
+  return out;
+}
+
+std::vector<Point> ring_points(std::size_t a, std::size_t b, std::size_t n, float radius, Point centre) {
+  std::vector<Point> out;
+  out.reserve(b > a ? b - a : 0);
+  for (std::size_t i = a; i < b; ++i) out.push_back(on_circle(float(i) / float(n), radius, centre));
+  return out;
+}
+
+std::vector<Point> circle_points(std::size_t a, std::size_t b, float radius, Point centre) {
+  std::vector<Point> out;
+  out.reserve(b >= a ? b - a + 1 : 0);
+  for (std::size_t m = a; m <= b; ++m) out.push_back(on_circle(float(m) / 48, radius, centre));
+  return out;
+}
+
 // --- the entry
 
 ChartLayout layout_chart(const Chart& chart, const ChartData& data, const TextMeasurer& measurer, float width,

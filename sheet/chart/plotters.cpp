@@ -69,19 +69,11 @@ void plot_scatter(const Builder& b, const Chart& chart, const LayoutData& data, 
   if (!usable(in)) return;
   const AxisScale& xs = xaxis.scale;
   const AxisScale& ys = yaxis.scale;
-  auto map = [&](double x, double y) {
-    return Point{in.x + float(value_fraction(x, xs.min, xs.max)) * in.width, ypos(in, ys, y)};
-  };
   const float r0 = 0.12f * std::min(in.width, in.height);
   for (std::size_t si = 0; si < data.series.size(); ++si) {
     const SeriesData& s = data.series[si];
     const auto& pts = points[si];
-    std::vector<OptPoint> mapped(pts.size());
-    for (std::size_t i = 0; i < pts.size(); ++i)
-      if (pts[i].present) {
-        const Point p = map(pts[i].x, pts[i].y);
-        mapped[i] = {true, p.x, p.y};
-      }
+    const std::vector<OptPoint> mapped = map_scatter_points(pts, xs, ys, in);
     if (chart.kind == ChartType::Bubble) {
       const bool sized = s.bubble_sizes && !s.bubble_sizes->empty();
       double smax = 0;
@@ -91,17 +83,7 @@ void plot_scatter(const Builder& b, const Chart& chart, const LayoutData& data, 
       } else {
         smax = 1;
       }
-      struct Bubble {
-        Point at;
-        double size;
-      };
-      std::vector<Bubble> bubbles;
-      for (std::size_t i = 0; i < mapped.size() && bubbles.size() < kMaxBubbles; ++i) {
-        if (!mapped[i].present) continue;
-        if (!sized) bubbles.push_back({{mapped[i].x, mapped[i].y}, 1});
-        else if (i < s.bubble_sizes->size() && (*s.bubble_sizes)[i] && *(*s.bubble_sizes)[i] > 0)
-          bubbles.push_back({{mapped[i].x, mapped[i].y}, *(*s.bubble_sizes)[i]});
-      }
+      std::vector<Bubble> bubbles = bubble_list(mapped, sized ? *s.bubble_sizes : OptNumbers{}, kMaxBubbles);
       std::stable_sort(bubbles.begin(), bubbles.end(), [](const Bubble& a, const Bubble& c) { return a.size > c.size; });
       Rgba fill = s.color;
       fill.a = 192;
@@ -124,9 +106,7 @@ void plot_scatter(const Builder& b, const Chart& chart, const LayoutData& data, 
   for (std::size_t si = 0; si < data.series.size(); ++si) {
     const SeriesData& s = data.series[si];
     if (s.trendlines.empty()) continue;
-    std::vector<XY> present;
-    for (const DataPoint& p : points[si])
-      if (p.present) present.push_back({p.x, p.y});
+    const std::vector<XY> present = present_points(points[si]);
     TrendMaps maps;
     maps.normalise = [&](double x, double y) {
       return XY{(x - xs.min) / (xs.max - xs.min), (y - ys.min) / (ys.max - ys.min)};

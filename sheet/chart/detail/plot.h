@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sheet/chart/data.h"
@@ -64,6 +65,10 @@ void push_legend_swatch(ChartLayout& out, SwatchKind kind, Rgba color, float x, 
 float swatch_allowance(SwatchKind kind);
 
 // --- list builders
+struct OptPoint {
+  bool present = false;
+  float x = 0, y = 0;
+};
 OptNumbers sanitize_values(const OptNumbers& values, std::size_t limit);
 std::vector<SeriesData> copy_layout_series(const std::vector<SeriesData>& series, std::size_t count);
 std::string category_label(std::span<const std::string> categories, std::size_t i);
@@ -82,6 +87,37 @@ struct DataPoint {
   double x = 0, y = 0;
 };
 std::vector<DataPoint> series_points(const SeriesData& series);
+// |value| of the first `limit` entries, 0 where absent.
+std::vector<double> abs_values(const OptNumbers& values, std::size_t limit);
+// |value i| for i in a..b, 0 where absent or past the end.
+std::vector<double> series_abs_values(const SeriesData& series, std::size_t a, std::size_t b);
+// (position, value) of the first `limit` entries that are present and above 0.
+std::vector<std::pair<std::size_t, double>> positive_items(const OptNumbers& values, std::size_t limit);
+
+// (x, y) of every present point, in order.
+std::vector<XY> present_points(const std::vector<DataPoint>& points);
+// (position, size) of the present mapped points with a size above 0 (size
+// 1 for each when there are no sizes), at most `limit`.
+struct Bubble {
+  Point at;
+  double size = 0;
+};
+std::vector<Bubble> bubble_list(const std::vector<OptPoint>& mapped, const OptNumbers& sizes, std::size_t limit);
+
+// --- plot geometry (angles from 12 o'clock, clockwise)
+// Each present point at (x0 + tx·w, y0 + h − ty·h), tx and ty its value
+// fractions on the two spans.
+std::vector<OptPoint> map_scatter_points(const std::vector<DataPoint>& points, const AxisScale& xs,
+                                         const AxisScale& ys, const PlotRect& in);
+// For i in a..b: the point at angle i / n of a turn and the distance of
+// value i's fraction of the scale times the radius (an absent value at the
+// scale minimum, so at the centre).
+std::vector<Point> radar_points(const SeriesData& series, std::size_t a, std::size_t b, std::size_t n,
+                                double scale_min, double scale_max, float radius, Point centre);
+// For i in a..b: the point at angle i / n of a turn and the radius.
+std::vector<Point> ring_points(std::size_t a, std::size_t b, std::size_t n, float radius, Point centre);
+// For m in a..=b: the point at angle m / 48 of a turn and the radius.
+std::vector<Point> circle_points(std::size_t a, std::size_t b, float radius, Point centre);
 
 // --- axis frame
 struct ValueAxis {
@@ -113,10 +149,6 @@ bool usable(const PlotRect& r);
 
 // --- lines, thinning, trendlines, markers
 std::vector<Point> thin_polyline(std::vector<Point> points, std::size_t target);
-struct OptPoint {
-  bool present = false;
-  float x = 0, y = 0;
-};
 void add_series_line(ChartLayout& out, const std::vector<OptPoint>& points, Rgba color,
                      const std::optional<PlotRect>& smoothing, float width);
 void mark_points(ChartLayout& out, const std::vector<OptPoint>& points, Rgba color);
