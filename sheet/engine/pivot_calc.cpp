@@ -5,6 +5,7 @@
 #include <unicode/utf8.h>
 
 #include "sheet/calc/side_eval.h"
+#include "sheet/engine/cmd/shared_routines.h"
 #include "sheet/engine/cmd/review_helpers.h"
 #include "sheet/engine/pivot_report.h"
 #include "sheet/formula/parser.h"
@@ -225,8 +226,8 @@ std::vector<std::string> calc_field_source_fields(const CalcFieldSet& set, std::
     for (const std::string& v : set.compiled[k]->variables) {
       if (auto c = find_calc_field(set, v)) {
         stack.push_back(*c);
-      } else if (std::none_of(out.begin(), out.end(), [&](const std::string& o) { return pivot_name_equal(o, v); })) {
-        out.push_back(v);
+      } else {
+        push_if_absent_caseless(out, v, out);
       }
     }
   }

@@ -1,3 +1,4 @@
+#include "sheet/engine/detail/names.h"
 #include "sheet/engine/detail/undo.h"
 
 #include <algorithm>
@@ -90,7 +91,7 @@ void carry_watch_names(const Workbook& before, WorkbookWindow& window) {
   std::optional<DefinedName> kept;
   if (old_watch) kept = *old_watch;  // copied first: `before` may be the window's workbook
   std::vector<DefinedName>& names = window.workbook_mut().names.mut();
-  std::erase_if(names, [](const DefinedName& n) { return n.name == kWatchName; });
+  remove_watch_names(names);
   if (kept) names.push_back(std::move(*kept));
 }
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "sheet/calc/graph_build.h"
+#include "sheet/engine/cmd/shared_routines.h"
 #include "sheet/engine/detail/list_entries.h"
 #include "sheet/engine/cmd/extra_commands.h"
 #include "sheet/engine/detail/edit_session.h"
@@ -179,12 +180,7 @@ CommandResult record_actions_command(EngineState& state, const JsonValue& params
   out["recording"] = false;
   if (!mark) return out;
   JsonValue steps = JsonValue::array();
-  for (std::size_t i = static_cast<std::size_t>(*mark); i < state.command_log.size(); ++i) {
-    const CommandLogEntry& entry = state.command_log[i];
-    if (entry.id.starts_with("automate.")) continue;
-    JsonValue step = JsonValue::object();
-    step["command"] = entry.id;
-    step["params"] = entry.params;
+  for (JsonValue& step : recorded_script_steps(state.command_log, static_cast<std::size_t>(*mark))) {
     steps.push_back(std::move(step));
   }
   const std::size_t count = steps.size();

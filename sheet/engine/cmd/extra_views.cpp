@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "sheet/calc/graph_build.h"
+#include "sheet/engine/cmd/table_commands.h"
 #include "sheet/engine/cmd/edit_select.h"
 #include "sheet/engine/cmd/extra_commands.h"
 #include "sheet/engine/cmd/inspect.h"
@@ -317,14 +318,7 @@ CommandResult queries_connections_command(EngineState& state, const JsonValue&) 
   if (window == nullptr) return no_workbook();
   JsonValue out = JsonValue::array();
   for (const Shared<Sheet>& sheet : window->workbook->sheets) {
-    for (const Table& table : sheet->tables) {
-      JsonValue entry = JsonValue::object();
-      entry["name"] = table.name;
-      entry["sheet"] = sheet->name;
-      entry["range"] = table.range.to_a1();
-      entry["rows"] = table.range.end.row - table.range.start.row;
-      out.push_back(std::move(entry));
-    }
+    for (const Table& table : sheet->tables) out.push_back(table_listing_entry(table, sheet->name));
   }
   return out;
 }

@@ -31,10 +31,6 @@ enum class CaseMode : uint8_t { AsIs = 0, Upper = 1, Lower = 2, Capitalized = 3 
 // Capitalized: the first character in capitals, the rest in small letters.
 std::string apply_case(std::string_view text, CaseMode mode);
 
-// The maximal runs of word characters (ASCII letters and digits, the
-// apostrophe, Unicode alphabetic and numeric characters), in order.
-std::vector<std::string_view> split_words(std::string_view text);
-
 // One step of a learned program. A word index counts from the first word
 // (0, 1, ...) or, below 0, from the last (-1 is the last word).
 struct FlashFillStep {

@@ -13,6 +13,7 @@
 
 #include "sheet/core/text.h"
 #include "common/text/utf8.h"
+#include "sheet/engine/cmd/shared_routines.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/edit_session.h"
@@ -277,18 +278,7 @@ CommandResult move_sheet_command(EngineState& state, const JsonValue& params) {
       sheet.tables.clear();
       const std::string source_name = sheet.name;
       sheet.name = copy_name(wb, source_name);
-      std::vector<DefinedName> added;
-      for (const DefinedName& n : *wb.names) {
-        if (n.scope != s) continue;
-        DefinedName local = n;
-        local.scope = position;
-        if (auto text = rewrite_formula_text(n.formula, 0, [&](std::size_t, FormulaExpr e) {
-              return rename_sheet_references(std::move(e), source_name, sheet.name);
-            })) {
-          local.formula = std::move(*text);
-        }
-        added.push_back(std::move(local));
-      }
+      std::vector<DefinedName> added = copy_sheet_scoped_names(*wb.names, s, source_name, position, sheet.name);
       const bool shifts = std::any_of(wb.names->begin(), wb.names->end(),
                                       [&](const DefinedName& n) { return n.scope >= position; });
       if (shifts || !added.empty()) {
