@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "sheet/core/text.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/detail/calc_options.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/execute.h"
@@ -266,10 +267,12 @@ CommandResult auto_sum_command(EngineState& state, const JsonValue& params) {
   const uint32_t last_data = last_row_empty ? (r2 == 0 ? 0 : r2 - 1) : r2;
   if (totals_row > kMaxRow) return command_message("There's no room below the selection for the totals.");
 
+  std::vector<uint32_t> columns;
+  for (uint32_t c = box.start.col; c <= last_col; ++c) columns.push_back(c);
   std::vector<AutoSumEntry> entries;
-  for (uint32_t c = box.start.col; c <= last_col; ++c) {
-    const RangeRef data = RangeRef::from_corners(r1, c, last_data, c);
-    entries.push_back(AutoSumEntry{uint32_t(totals_row), c, "=" + function + "(" + data.to_a1() + ")"});
+  entries.reserve(columns.size());
+  for (PlacedFormula& f : autosum_formulas(uint32_t(totals_row), r1, last_data, function, columns)) {
+    entries.push_back(AutoSumEntry{f.row, f.col, std::move(f.text)});
   }
   auto done = run_edit(state, [&](EditSession& s) -> CommandResult {
     if (!s.workbook.sheet(si)) return invalid_params(kAutoSum, "no such sheet");
