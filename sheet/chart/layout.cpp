@@ -281,6 +281,34 @@ std::vector<std::string> tick_texts(const std::vector<double>& ticks, const Char
   return out;
 }
 
+std::vector<std::string> bin_labels(double first_lower, double width, const std::vector<double>& upper_edges,
+                                    const ChartNumberFormat& format, std::size_t a, std::size_t b) {
+  std::vector<std::string> out;
+  out.reserve(b > a ? b - a : 0);
+  for (std::size_t i = a; i < b; ++i) {
+    const double lower = first_lower + double(i) * width;
+    const double upper = i < upper_edges.size() ? upper_edges[i] : lower;
+    out.push_back(std::string(i == 0 ? "[" : "(") + chart_number_text(format, width / 10, lower) + ", " +
+                  chart_number_text(format, width / 10, upper) + "]");
+  }
+  return out;
+}
+
+std::vector<std::string> series_names(const std::vector<SeriesData>& series) {
+  std::vector<std::string> out;
+  out.reserve(series.size());
+  for (const SeriesData& s : series) out.push_back(s.name);
+  return out;
+}
+
+std::vector<XY> index_points(const OptNumbers& values, std::size_t limit) {
+  std::vector<XY> out;
+  const std::size_t n = std::min(values.size(), limit);
+  for (std::size_t i = 0; i < n; ++i)
+    if (values[i]) out.push_back({double(i + 1), *values[i]});
+  return out;
+}
+
 std::vector<double> present_values(const OptNumbers& values) {
   std::vector<double> out;
   out.reserve(values.size());
@@ -302,6 +330,14 @@ ValueRange values_range(const std::vector<SeriesData>& series) {
       if (*v > r.max) r.max = *v;
     }
   return r;
+}
+
+ValueRange stacked_range(std::span<const std::vector<StackedPoint>> lists, bool top_only) {
+  std::optional<Extent> ext;
+  for (const auto& list : lists)
+    for (const StackedPoint& p : list)
+      if (p.present) ext = fold_value_extent(top_only, ext, std::pair{p.base, p.top});
+  return ext ? ValueRange{true, ext->lo, ext->hi} : ValueRange{};
 }
 
 std::vector<DataPoint> series_points(const SeriesData& s) {
@@ -363,6 +399,19 @@ std::vector<Bubble> bubble_list(const std::vector<OptPoint>& mapped, const OptNu
 }
 
 // --- plot geometry
+
+std::vector<OptPoint> map_category_points(const std::vector<StackedPoint>& points, std::size_t first,
+                                          bool horizontal, const PlotRect& in, float band, const AxisScale& span) {
+  std::vector<OptPoint> out(points.size());
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    if (!points[k].present) continue;
+    const float i = float(first + k);
+    const float t = float(value_fraction(points[k].top, span.min, span.max));
+    out[k] = horizontal ? OptPoint{true, in.y + in.height - (i + 0.5f) * band, in.x + t * in.width}
+                        : OptPoint{true, in.x + (i + 0.5f) * band, in.y + in.height - t * in.height};
+  }
+  return out;
+}
 
 std::vector<OptPoint> map_scatter_points(const std::vector<DataPoint>& points, const AxisScale& xs,
                                          const AxisScale& ys, const PlotRect& in) {

@@ -142,12 +142,7 @@ void plot_histogram(const Builder& b, const Chart& chart, const LayoutData& data
   const uint64_t most = *std::max_element(counts.begin(), counts.end());
   const ValueAxis axis = make_axis(true, 0, double(most), "General");
   const ChartNumberFormat fmt = chart_number_format(s.num_fmt);
-  std::vector<std::string> labels;
-  for (std::size_t j = 0; j < k; ++j) {
-    const double lower = lo + double(j) * bw;
-    labels.push_back(std::string(j == 0 ? "[" : "(") + chart_number_text(fmt, bw / 10, lower) + ", " +
-                     chart_number_text(fmt, bw / 10, edges[j]) + "]");
-  }
+  const std::vector<std::string> labels = bin_labels(lo, bw, edges, fmt, 0, k);
   const PlotRect in = draw_labelled_axes(b, chart, data, plot, labels, axis);
   if (!usable(in)) return;
   const float band = in.width / float(k);
@@ -244,8 +239,7 @@ void layout_box_whisker(const Builder& b, const Chart& chart, const LayoutData& 
   }
   if (!ext) return;
   const ValueAxis axis = make_axis(false, ext->lo, ext->hi, data.series.front().num_fmt);
-  std::vector<std::string> names;
-  for (const SeriesData& s : data.series) names.push_back(s.name);
+  const std::vector<std::string> names = series_names(data.series);
   const PlotRect in = draw_labelled_axes(b, chart, data, plot, names, axis);
   if (!usable(in)) return;
   const float band = in.width / float(data.series.size());

@@ -76,12 +76,26 @@ std::vector<std::string> category_labels(std::span<const std::string> categories
 std::vector<std::string> slot_labels(std::span<const std::string> categories, std::size_t n, std::size_t a,
                                      std::size_t b);
 std::vector<std::string> tick_texts(const std::vector<double>& ticks, const ChartNumberFormat& format, double step);
+// "[" for bin 0, "(" after; then the lower edge, ", ", the upper edge (the
+// lower one again past the list) and "]", as tick texts at step width / 10.
+std::vector<std::string> bin_labels(double first_lower, double width, const std::vector<double>& upper_edges,
+                                    const ChartNumberFormat& format, std::size_t a, std::size_t b);
+std::vector<std::string> series_names(const std::vector<SeriesData>& series);
 std::vector<double> present_values(const OptNumbers& values);
+// (i + 1, value i) for the present entries among the first `limit`.
+std::vector<XY> index_points(const OptNumbers& values, std::size_t limit);
+// A category point of the category plotter, its stack's base and top.
+struct StackedPoint {
+  bool present = false;
+  double base = 0, top = 0;
+};
 struct ValueRange {
   bool found = false;
   double min = 0, max = 0;
 };
 ValueRange values_range(const std::vector<SeriesData>& series);
+// Over the present points of every list: base then top, or the top alone.
+ValueRange stacked_range(std::span<const std::vector<StackedPoint>> lists, bool top_only);
 struct DataPoint {
   bool present = false;
   double x = 0, y = 0;
@@ -107,6 +121,11 @@ std::vector<Bubble> bubble_list(const std::vector<OptPoint>& mapped, const OptNu
 // --- plot geometry (angles from 12 o'clock, clockwise)
 // Each present point at (x0 + tx·w, y0 + h − ty·h), tx and ty its value
 // fractions on the two spans.
+// Each present point of categories first, first + 1, ...: the category
+// centre (from the bottom when horizontal) as x and the place of its top on
+// the value span as y; a horizontal caller swaps the two.
+std::vector<OptPoint> map_category_points(const std::vector<StackedPoint>& points, std::size_t first,
+                                          bool horizontal, const PlotRect& in, float band, const AxisScale& span);
 std::vector<OptPoint> map_scatter_points(const std::vector<DataPoint>& points, const AxisScale& xs,
                                          const AxisScale& ys, const PlotRect& in);
 // For i in a..b: the point at angle i / n of a turn and the distance of
