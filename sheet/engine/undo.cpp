@@ -1,4 +1,3 @@
-#include "sheet/engine/detail/names.h"
 #include "sheet/engine/detail/undo.h"
 
 #include <algorithm>
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "sheet/calc/graph_build.h"
+#include "sheet/engine/detail/names.h"
 
 namespace tavix {
 

@@ -8,6 +8,7 @@
 #include "sheet/engine/detail/list_entries.h"
 #include "sheet/engine/cmd/extra_commands.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/detail/names.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/params.h"
@@ -66,7 +67,7 @@ void write_hidden_store(Workbook& workbook, std::string_view store, const JsonVa
   name.formula = "\"" + double_the_quotes(json_compact_text(value)) + "\"";
   name.hidden = true;
   std::vector<DefinedName>& names = workbook.names.mut();
-  std::erase_if(names, [&](const DefinedName& n) { return n.name == store; });
+  remove_names_exact(names, store);
   names.push_back(std::move(name));
 }
 

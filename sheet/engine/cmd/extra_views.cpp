@@ -268,13 +268,7 @@ CommandResult ruler_command(EngineState& state, const JsonValue& params) {
 CommandResult watch_window_command(EngineState& state, const JsonValue& params) {
   WorkbookWindow* window = state.active_window();
   if (window == nullptr) return no_workbook();
-  std::vector<std::string> list;
-  const JsonValue store = read_hidden_store(*window->workbook->names, kWatch);
-  if (store.is_array()) {
-    for (const JsonValue& v : store) {
-      if (v.is_string()) list.push_back(v.get<std::string>());
-    }
-  }
+  std::vector<std::string> list = json_string_items(read_hidden_store(*window->workbook->names, kWatch));
   const std::optional<std::string_view> add = param_str(params, "add");
   const std::optional<std::string_view> remove = param_str(params, "remove");
   if (add && std::find(list.begin(), list.end(), *add) == list.end()) list.emplace_back(*add);

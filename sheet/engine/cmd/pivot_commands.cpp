@@ -315,7 +315,7 @@ CommandResult calculated_field_command(EngineState& state, const JsonValue& para
       if (it == p.calculated_fields.end()) return invalid_params(id, "no calculated field `" + name + "`");
       const std::string stored = it->name;
       p.calculated_fields.erase(it);
-      std::erase_if(p.values, [&](const PivotValue& v) { return pivot_name_equal(v.source_col, stored); });
+      remove_value_fields_of(p.values, stored);
       out["name"] = stored;
       out["deleted"] = true;
       return {};

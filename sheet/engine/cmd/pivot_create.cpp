@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "sheet/engine/command_routines.h"
+#include "sheet/engine/cmd/review_helpers.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/pivot_course.h"
 #include "sheet/engine/params.h"
@@ -277,9 +278,7 @@ CommandResult insert_pivot_table(EngineState& state, const JsonValue& params) {
     out->pivots.push_back(p);
     auto range = refresh_pivot_report(w, n, w.sheet(n)->pivots.size() - 1, replace);
     if (!range) return command_message(range.error());
-    session.selection = {RangeRef::single(anchor)};
-    session.active_cell = anchor;
-    session.anchor = anchor;
+    select_single_cell(session, anchor);
     w.active_sheet = n;
     session.full_recalc = true;
     JsonValue o = JsonValue::object();

@@ -14,6 +14,13 @@ SheetSelection single_cell_selection(uint32_t row, uint32_t col) {
   return SheetSelection{{RangeRef::single(cell)}, cell, cell};
 }
 
+void select_single_cell(EditSession& session, CellRef cell) {
+  SheetSelection chosen = single_cell_selection(cell.row, cell.col);
+  session.selection = std::move(chosen.selection);
+  session.active_cell = chosen.active_cell;
+  session.anchor = chosen.anchor;
+}
+
 namespace {
 
 // One edge of the grid: the cached value inside the span [first, last + 1]
@@ -34,7 +41,7 @@ float page_edge(uint32_t index, uint32_t first, uint32_t last, const std::vector
 
 }  // namespace
 
-PageRect page_grid_rect(const PageGrid& grid, const RangeRef& range) {
+PageGridRect page_grid_rect(const PageGrid& grid, const RangeRef& range) {
   const auto next = [](uint32_t i) { return i == UINT32_MAX ? i : i + 1; };
   const auto col = [&](uint32_t c) {
     return page_edge(c, grid.first_col, grid.last_col, grid.col_lefts, grid.scale, &Sheet::column_offset, grid.sheet);
@@ -44,7 +51,7 @@ PageRect page_grid_rect(const PageGrid& grid, const RangeRef& range) {
   };
   const float left = col(range.start.col), top = row(range.start.row);
   const float right = col(next(range.end.col)), bottom = row(next(range.end.row));
-  return PageRect{left, top, right - left, bottom - top};
+  return PageGridRect{left, top, right - left, bottom - top};
 }
 
 std::optional<FlashFillProgram> find_consistent_program(

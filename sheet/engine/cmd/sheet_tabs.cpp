@@ -14,6 +14,7 @@
 #include "sheet/core/text.h"
 #include "common/text/utf8.h"
 #include "sheet/engine/cmd/shared_routines.h"
+#include "sheet/engine/cmd/review_helpers.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/edit_session.h"
@@ -32,11 +33,7 @@ constexpr std::string_view kRename = "sheet.rename";
 constexpr std::string_view kMove = "sheet.move";
 
 // The selection of a sheet just made active by a structure edit.
-void select_a1(EditSession& session) {
-  session.selection = {RangeRef::single({})};
-  session.active_cell = {};
-  session.anchor = {};
-}
+void select_a1(EditSession& session) { select_single_cell(session, CellRef{}); }
 
 std::size_t visible_sheet_count(const Workbook& workbook) {
   return static_cast<std::size_t>(std::count_if(workbook.sheets.begin(), workbook.sheets.end(), [](const auto& s) {

@@ -11,6 +11,7 @@
 
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/detail/names.h"
 #include "sheet/engine/detail/data_helpers.h"
 #include "sheet/engine/cmd/sheet_filters.h"
@@ -284,9 +285,8 @@ std::expected<SolverModel, std::string> read_solver_model(const EngineState& sta
       m.variable_cells.push_back(c);
     }
   }
-  for (const CellRef& c : m.variable_cells) {
-    const CellPtr cell = sheet->cell_at(c.row, c.col);
-    if (cell != nullptr && cell->formula) return command_message("Variable cells must hold constants, not formulas.");
+  if (first_formula_cell(*sheet, m.variable_cells)) {
+    return command_message("Variable cells must hold constants, not formulas.");
   }
 
   if (const JsonValue* list = param_value(params, "constraints")) {

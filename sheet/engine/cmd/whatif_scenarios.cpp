@@ -194,9 +194,9 @@ std::expected<Found, std::string> find_scenario(const Workbook& book, const Json
 
 std::string cells_text(const std::vector<CellRef>& cells) {
   std::string out;
-  for (const CellRef& c : cells) {
+  for (const std::string& text : cells_to_texts(cells)) {
     if (!out.empty()) out += ',';
-    out += c.to_a1();
+    out += text;
   }
   return out;
 }

@@ -137,7 +137,7 @@ TEST(PageGridRect, CachedEdgesInsideTheSpanScaledSheetDistancesOutside) {
   grid.scale = 0.5f;
   struct Case {
     const char* range;
-    PageRect rect;
+    PageGridRect rect;
   };
   const Case cases[] = {
       {"B2:C3", {10, 5, 128, 40}},          // wholly cached, right and bottom one past the span
@@ -158,7 +158,7 @@ TEST(PageGridRect, CachedEdgesInsideTheSpanScaledSheetDistancesOutside) {
   grid.col_lefts.clear();
   EXPECT_EQ(page_grid_rect(grid, *parse_range_ref("E2")).left, 3 * 64 * 0.5f);
   // The last column's right edge stays at the largest index.
-  const PageRect last = page_grid_rect(grid, RangeRef::from_corners(1, UINT32_MAX, 1, UINT32_MAX));
+  const PageGridRect last = page_grid_rect(grid, RangeRef::from_corners(1, UINT32_MAX, 1, UINT32_MAX));
   EXPECT_EQ(last.width, 0.0f);
 }
 
