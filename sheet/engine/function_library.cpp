@@ -6,6 +6,7 @@
 
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/family_helpers.h"
+#include "sheet/engine/cmd/review_helpers.h"
 #include "sheet/engine/detail/calc_options.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/execute.h"
@@ -110,17 +111,9 @@ CommandResult functions_command(EngineState&, const JsonValue& params) {
       param_str(params, "category").transform([](std::string_view s) { return ascii_lower(s); });
   const std::optional<std::string> search =
       param_str(params, "search").transform([](std::string_view s) { return ascii_lower(s); });
-  std::vector<FunctionEntry> chosen;
-  for (FunctionEntry& entry : list_functions()) {
-    if (category && ascii_lower(entry.category) != *category) continue;
-    if (search && ascii_lower(entry.name).find(*search) == std::string::npos &&
-        ascii_lower(entry.description).find(*search) == std::string::npos) {
-      continue;
-    }
-    chosen.push_back(std::move(entry));
-  }
+  const std::vector<JsonValue> catalogue = function_catalogue_entries(list_functions());
   JsonValue out = JsonValue::array();
-  for (JsonValue& entry : function_catalogue_entries(chosen)) out.push_back(std::move(entry));
+  for (JsonValue& entry : filter_catalog_entries(catalogue, category, search)) out.push_back(std::move(entry));
   return out;
 }
 

@@ -36,10 +36,6 @@ std::size_t remove_names_if(std::vector<DefinedName>& names, Pred pred) {
   return std::erase_if(names, pred);
 }
 
-bool is_alphabetic(UChar32 c) noexcept { return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0; }
-bool is_numeric(UChar32 c) noexcept { return u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE; }
-bool is_alphanumeric(UChar32 c) noexcept { return is_alphabetic(c) || is_numeric(c); }
-
 // The code points of the text; none when it is not valid UTF-8.
 std::optional<std::vector<UChar32>> code_points(std::string_view text) {
   std::vector<UChar32> out;
@@ -179,14 +175,9 @@ std::optional<std::string> label_to_defined_name(std::string_view label) {
   auto end = points->end();
   while (begin != end && u_isUWhiteSpace(*begin)) ++begin;
   while (end != begin && u_isUWhiteSpace(*(end - 1))) --end;
-  std::string name;
-  for (auto it = begin; it != end; ++it) {
-    if (is_alphanumeric(*it) || *it == '.') {
-      append_utf8(name, *it);
-    } else {
-      name += '_';
-    }
-  }
+  std::string trimmed;
+  for (auto it = begin; it != end; ++it) append_utf8(trimmed, *it);
+  std::string name = name_characters(trimmed);
   if (!name.empty() && !is_valid_defined_name(name)) name.insert(name.begin(), '_');
   if (!is_valid_defined_name(name)) return std::nullopt;
   return name;

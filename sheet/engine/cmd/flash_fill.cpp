@@ -4,6 +4,7 @@
 #include <unicode/unistr.h>
 
 #include "common/text/utf8.h"
+#include "sheet/engine/cmd/review_helpers.h"
 #include "sheet/engine/cmd/shared_routines.h"
 #include "sheet/engine/params.h"
 
@@ -142,22 +143,6 @@ std::optional<std::string> apply_flash_fill_program(const FlashFillProgram& prog
   return out;
 }
 
-const FlashFillProgram* choose_flash_fill_program(const std::vector<FlashFillProgram>& programs,
-                                                  const std::vector<FlashFillExample>& examples) {
-  for (const FlashFillProgram& p : programs) {
-    bool all = true;
-    for (const auto& [source, wanted] : examples) {
-      const auto got = apply_flash_fill_program(p, source);
-      if (!got || *got != wanted) {
-        all = false;
-        break;
-      }
-    }
-    if (all) return &p;
-  }
-  return nullptr;
-}
-
 std::expected<uint64_t, std::string> flash_fill(EditSession& s, std::size_t sheet_index, uint32_t r, uint32_t c) {
   const Sheet* sheet = s.workbook.sheet(sheet_index);
   if (sheet == nullptr || c == 0) return 0;
@@ -185,8 +170,8 @@ std::expected<uint64_t, std::string> flash_fill(EditSession& s, std::size_t shee
   const std::vector<FlashFillProgram> programs{
       learn_flash_fill_program(examples.front().first, examples.front().second, false),
       learn_flash_fill_program(examples.front().first, examples.front().second, true)};
-  const FlashFillProgram* chosen = choose_flash_fill_program(programs, examples);
-  if (chosen == nullptr) return 0;
+  const std::optional<FlashFillProgram> chosen = find_consistent_program(programs, examples);
+  if (!chosen) return 0;
 
   const StyleId style = sheet->style_id_at(top, c);
   std::vector<std::pair<uint32_t, std::string>> results;

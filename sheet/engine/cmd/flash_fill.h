@@ -65,9 +65,6 @@ std::optional<std::string> apply_flash_fill_program(const FlashFillProgram& prog
 
 // An example: (source text, wanted text).
 using FlashFillExample = std::pair<std::string, std::string>;
-// The first program whose replay gives every example's wanted text exactly.
-const FlashFillProgram* choose_flash_fill_program(const std::vector<FlashFillProgram>& programs,
-                                                  const std::vector<FlashFillExample>& examples);
 
 // Fills the block around the target cell in the session's workbook; the
 // number of cells written (0: no pattern).

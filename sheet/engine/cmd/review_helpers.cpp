@@ -129,7 +129,11 @@ std::string name_characters(std::string_view text) {
     const utf8::Decoded d = utf8::decode(text, pos);
     const std::string_view bytes = text.substr(pos, d.length);
     pos += d.length;
-    if (d.valid && (d.code == U'.' || u_isalnum(UChar32(d.code)))) {
+    // The letters and numbers a defined name accepts: every alphabetic
+    // character (vowel signs included) and every numeric one.
+    const bool kept = d.valid && (d.code == U'.' || u_hasBinaryProperty(UChar32(d.code), UCHAR_ALPHABETIC) ||
+                                  u_getIntPropertyValue(UChar32(d.code), UCHAR_NUMERIC_TYPE) != U_NT_NONE);
+    if (kept) {
       out += bytes;
     } else {
       out += '_';

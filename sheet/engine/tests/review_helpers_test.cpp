@@ -62,6 +62,11 @@ TEST(ReviewHelpers, MessagesAndNames) {
   EXPECT_EQ(report_sheet_name(ReportKind::Limits, 1, wb, planned), "Limits Report 1");
   EXPECT_EQ(name_characters("Totale 2024 (\xE2\x82\xAC)"), "Totale_2024____");
   EXPECT_EQ(name_characters("\xC3\xA0.b"), "\xC3\xA0.b");
+  // A Devanagari word keeps its vowel signs and anusvara, and a numeral of
+  // another kind stays too: they are characters a defined name accepts.
+  EXPECT_EQ(name_characters("\xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\x82\xE0\xA4\xA6\xE0\xA5\x80"),
+            "\xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\x82\xE0\xA4\xA6\xE0\xA5\x80");
+  EXPECT_EQ(name_characters("x\xC2\xBD"), "x\xC2\xBD");
 }
 
 TEST(ReviewHelpers, RenamesAndCalculatedFields) {
