@@ -67,7 +67,7 @@ std::string cell_format_code(std::string_view code) {
       hour |= is_part(t, DatePart::Hour) || is_part(t, DatePart::ElapsedHours);
     }
   }
-  const uint32_t d = decimals_of(f);
+  const uint32_t d = format_decimals(code);
   if (percent) return with_decimals("P", d);
   if (scientific) return with_decimals("S", d);
   if (currency) return with_decimals("C", d);

@@ -41,11 +41,6 @@ bool is_stacking(PlotClass c) {
          c == PlotClass::StackedArea;
 }
 
-struct StackedPoint {
-  bool present = false;
-  double base = 0, top = 0;
-};
-
 struct SeriesPlan {
   ChartType kind;
   PlotClass cls;
@@ -145,9 +140,8 @@ void plot_category_chart(const Builder& b, const Chart& chart, const LayoutData&
       any = true;
       all_percent &= plans[i].cls == PlotClass::PercentBar;
       zero |= !is_line(plans[i].cls);
-      const bool top_only = is_line(plans[i].cls);
-      for (const StackedPoint& sp : plans[i].points)
-        if (sp.present) ext = fold_value_extent(top_only, ext, std::pair{sp.base, sp.top});
+      const ValueRange r = stacked_range(std::span(&plans[i].points, 1), is_line(plans[i].cls));
+      if (r.found) ext = fold_value_extent(false, ext, std::pair{r.min, r.max});
     }
     const double lo = ext ? ext->lo : 0, hi = ext ? ext->hi : 0;
     if (any && all_percent) {
@@ -308,13 +302,9 @@ void plot_category_chart(const Builder& b, const Chart& chart, const LayoutData&
     if (!is_line(plans[i].cls)) continue;
     const ValueAxis& ax = axis_of(i);
     const Rgba color = data.series[i].color;
-    std::vector<OptPoint> pts(n);
-    for (std::size_t c = 0; c < n; ++c) {
-      const StackedPoint& sp = plans[i].points[c];
-      if (!sp.present) continue;
-      const Point p = place(centre(c), position(sp.top, ax), horizontal);
-      pts[c] = {true, p.x, p.y};
-    }
+    std::vector<OptPoint> pts = map_category_points(plans[i].points, 0, horizontal, in, band, ax.scale);
+    if (horizontal)
+      for (OptPoint& p : pts) std::swap(p.x, p.y);
     add_series_line(b.out, pts, color, data.series[i].smooth ? std::optional<PlotRect>(in) : std::nullopt, 2.25f);
     if (plans[i].kind == ChartType::LineMarkers && band >= 3) mark_points(b.out, pts, color);
     if (labels_on)
@@ -329,9 +319,7 @@ void plot_category_chart(const Builder& b, const Chart& chart, const LayoutData&
   for (std::size_t i = 0; i < plans.size(); ++i) {
     const SeriesData& sd = data.series[i];
     if (sd.trendlines.empty() || !chart_kind_has_trendlines(plans[i].kind)) continue;
-    std::vector<XY> points;
-    for (std::size_t c = 0; c < std::min(n, sd.values.size()); ++c)
-      if (sd.values[c]) points.push_back({double(c + 1), *sd.values[c]});
+    const std::vector<XY> points = index_points(sd.values, n);
     const ValueAxis& ax = axis_of(i);
     const double span = ax.scale.max - ax.scale.min;
     TrendMaps maps;

@@ -21,13 +21,10 @@ float measure_or_zero(const Builder& b, std::string_view t, float size) { return
 
 void layout_pie(const Builder& b, const Chart& chart, const LayoutData& data, PlotRect r) {
   const SeriesData& s = data.series.front();
-  const std::size_t count = std::min(s.values.size(), kMaxSectors);
-  std::vector<double> values(count);
+  const std::vector<double> values = abs_values(s.values, kMaxSectors);
+  const std::size_t count = values.size();
   double total = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    values[i] = s.values[i] ? std::abs(*s.values[i]) : 0;
-    total += values[i];
-  }
+  for (const double v : values) total += v;
   if (!std::isfinite(total) || !(total > 0)) return;
   const float R = std::min(r.width, r.height) * 0.5f * 0.92f;
   if (!(R >= 2)) return;
@@ -87,28 +84,22 @@ void layout_radar(const Builder& b, const Chart& chart, const LayoutData& data, 
   const float radius = std::max(std::min(r.height - 37.2f, r.width - 2 * (8 + lw)) * 0.5f, 0.0f);
   if (!(radius >= 5)) return;
   const float cx = r.x + r.width * 0.5f, cy = r.y + r.height * 0.5f;
+  const Point centre{cx, cy};
   const ValueRange vr = values_range(data.series);
   const AxisScale sc = axis_scale(true, vr.found ? vr.min : 0, vr.found ? vr.max : 0);
   const auto ticks = scale_ticks(sc.min, sc.max, sc.step);
   const ChartNumberFormat fmt = chart_number_format(data.series.front().num_fmt);
   const float spacing = radius / float(std::max<std::size_t>(ticks.size() - 1, 1));
   const std::size_t k = std::max<std::size_t>(1, std::size_t(std::ceil(11.7f / std::max(spacing, 0.001f))));
-  auto at = [&](std::size_t i, float rho) {
-    const float a = float(i) / float(n) * kFullTurn;
-    return Point{cx + rho * std::sin(a), cy - rho * std::cos(a)};
-  };
   for (std::size_t j = 0; j < ticks.size(); ++j) {
     const float rho = float(value_fraction(ticks[j], sc.min, sc.max)) * radius;
     if (rho > 0.5f && chart.gridlines) {
       std::vector<Point> ring;
       if (n >= 3) {
-        for (std::size_t i = 0; i < n; ++i) ring.push_back(at(i, rho));
+        ring = ring_points(0, n, n, rho, centre);
         ring.push_back(ring.front());
       } else {
-        for (int m = 0; m <= 48; ++m) {
-          const float a = float(m) / 48 * kFullTurn;
-          ring.push_back({cx + rho * std::sin(a), cy - rho * std::cos(a)});
-        }
+        ring = circle_points(0, 48, rho, centre);
       }
       if (ring.size() >= 2) b.out.emplace_back(Polyline{std::move(ring), kGridGrey, 0.75f, false});
     }
@@ -128,12 +119,7 @@ void layout_radar(const Builder& b, const Chart& chart, const LayoutData& data, 
               cy - (radius + 6) * ca, 9);
   }
   for (const SeriesData& s : data.series) {
-    std::vector<Point> pts;
-    pts.reserve(n + 1);
-    for (std::size_t i = 0; i < n; ++i) {
-      const double v = i < s.values.size() && s.values[i] ? *s.values[i] : sc.min;
-      pts.push_back(at(i, float(value_fraction(v, sc.min, sc.max)) * radius));
-    }
+    std::vector<Point> pts = radar_points(s, 0, n, n, sc.min, sc.max, radius, centre);
     if (pts.empty()) continue;
     pts.push_back(pts.front());
     b.out.emplace_back(Polyline{std::move(pts), s.color, 2, false});
@@ -144,12 +130,9 @@ void layout_funnel(const Builder& b, const Chart& chart, const LayoutData& data,
   const SeriesData& s = data.series.front();
   const std::size_t n = std::min(std::max(data.categories.size(), s.values.size()), kMaxPlotCategories);
   if (n == 0) return;
-  std::vector<double> values(n);
+  const std::vector<double> values = series_abs_values(s, 0, n);
   double largest = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    values[i] = i < s.values.size() && s.values[i] ? std::abs(*s.values[i]) : 0;
-    largest = std::max(largest, values[i]);
-  }
+  for (const double v : values) largest = std::max(largest, v);
   if (!(largest > 0)) return;
   const auto labels = category_labels(data.categories, 0, n);
   float c = 8;
@@ -234,10 +217,7 @@ void layout_row(const std::vector<std::pair<std::size_t, double>>& row, Remainin
 
 void layout_treemap(const Builder& b, const Chart& chart, const LayoutData& data, PlotRect r) {
   const SeriesData& s = data.series.front();
-  std::vector<std::pair<std::size_t, double>> items;
-  const std::size_t limit = std::min(s.values.size(), kMaxTiles);
-  for (std::size_t i = 0; i < limit; ++i)
-    if (s.values[i] && *s.values[i] > 0) items.emplace_back(i, *s.values[i]);
+  std::vector<std::pair<std::size_t, double>> items = positive_items(s.values, kMaxTiles);
   std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& c) { return a.second > c.second; });
   double total = 0;
   for (const auto& it : items) total += it.second;

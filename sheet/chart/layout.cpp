@@ -281,6 +281,34 @@ std::vector<std::string> tick_texts(const std::vector<double>& ticks, const Char
   return out;
 }
 
+std::vector<std::string> bin_labels(double first_lower, double width, const std::vector<double>& upper_edges,
+                                    const ChartNumberFormat& format, std::size_t a, std::size_t b) {
+  std::vector<std::string> out;
+  out.reserve(b > a ? b - a : 0);
+  for (std::size_t i = a; i < b; ++i) {
+    const double lower = first_lower + double(i) * width;
+    const double upper = i < upper_edges.size() ? upper_edges[i] : lower;
+    out.push_back(std::string(i == 0 ? "[" : "(") + chart_number_text(format, width / 10, lower) + ", " +
+                  chart_number_text(format, width / 10, upper) + "]");
+  }
+  return out;
+}
+
+std::vector<std::string> series_names(const std::vector<SeriesData>& series) {
+  std::vector<std::string> out;
+  out.reserve(series.size());
+  for (const SeriesData& s : series) out.push_back(s.name);
+  return out;
+}
+
+std::vector<XY> index_points(const OptNumbers& values, std::size_t limit) {
+  std::vector<XY> out;
+  const std::size_t n = std::min(values.size(), limit);
+  for (std::size_t i = 0; i < n; ++i)
+    if (values[i]) out.push_back({double(i + 1), *values[i]});
+  return out;
+}
+
 std::vector<double> present_values(const OptNumbers& values) {
   std::vector<double> out;
   out.reserve(values.size());
@@ -304,6 +332,14 @@ ValueRange values_range(const std::vector<SeriesData>& series) {
   return r;
 }
 
+ValueRange stacked_range(std::span<const std::vector<StackedPoint>> lists, bool top_only) {
+  std::optional<Extent> ext;
+  for (const auto& list : lists)
+    for (const StackedPoint& p : list)
+      if (p.present) ext = fold_value_extent(top_only, ext, std::pair{p.base, p.top});
+  return ext ? ValueRange{true, ext->lo, ext->hi} : ValueRange{};
+}
+
 std::vector<DataPoint> series_points(const SeriesData& s) {
   std::vector<DataPoint> out(s.values.size());
   for (std::size_t i = 0; i < s.values.size(); ++i) {
@@ -319,6 +355,108 @@ std::vector<DataPoint> series_points(const SeriesData& s) {
       p.present = bool(v);
     }
   }
+  return out;
+}
+
+std::vector<double> abs_values(const OptNumbers& values, std::size_t limit) {
+  const std::size_t n = std::min(values.size(), limit);
+  std::vector<double> out(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = values[i] ? std::abs(*values[i]) : 0;
+  return out;
+}
+
+std::vector<double> series_abs_values(const SeriesData& s, std::size_t a, std::size_t b) {
+  std::vector<double> out;
+  out.reserve(b > a ? b - a : 0);
+  for (std::size_t i = a; i < b; ++i) out.push_back(i < s.values.size() && s.values[i] ? std::abs(*s.values[i]) : 0);
+  return out;
+}
+
+std::vector<std::pair<std::size_t, double>> positive_items(const OptNumbers& values, std::size_t limit) {
+  std::vector<std::pair<std::size_t, double>> out;
+  const std::size_t n = std::min(values.size(), limit);
+  for (std::size_t i = 0; i < n; ++i)
+    if (values[i] && *values[i] > 0) out.emplace_back(i, *values[i]);
+  return out;
+}
+
+std::vector<XY> present_points(const std::vector<DataPoint>& points) {
+  std::vector<XY> out;
+  for (const DataPoint& p : points)
+    if (p.present) out.push_back({p.x, p.y});
+  return out;
+}
+
+std::vector<Bubble> bubble_list(const std::vector<OptPoint>& mapped, const OptNumbers& sizes, std::size_t limit) {
+  std::vector<Bubble> out;
+  for (std::size_t i = 0; i < mapped.size() && out.size() < limit; ++i) {
+    if (!mapped[i].present) continue;
+    const Point at{mapped[i].x, mapped[i].y};
+    if (sizes.empty()) out.push_back({at, 1});
+    else if (i < sizes.size() && sizes[i] && *sizes[i] > 0) out.push_back({at, *sizes[i]});
+  }
+  return out;
+}
+
+// --- plot geometry
+
+std::vector<OptPoint> map_category_points(const std::vector<StackedPoint>& points, std::size_t first,
+                                          bool horizontal, const PlotRect& in, float band, const AxisScale& span) {
+  std::vector<OptPoint> out(points.size());
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    if (!points[k].present) continue;
+    const float i = float(first + k);
+    const float t = float(value_fraction(points[k].top, span.min, span.max));
+    out[k] = horizontal ? OptPoint{true, in.y + in.height - (i + 0.5f) * band, in.x + t * in.width}
+                        : OptPoint{true, in.x + (i + 0.5f) * band, in.y + in.height - t * in.height};
+  }
+  return out;
+}
+
+std::vector<OptPoint> map_scatter_points(const std::vector<DataPoint>& points, const AxisScale& xs,
+                                         const AxisScale& ys, const PlotRect& in) {
+  std::vector<OptPoint> out(points.size());
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    if (!points[i].present) continue;
+    out[i] = {true, in.x + float(value_fraction(points[i].x, xs.min, xs.max)) * in.width,
+              in.y + in.height - float(value_fraction(points[i].y, ys.min, ys.max)) * in.height};
+  }
+  return out;
+}
+
+namespace {
+
+// The point at `fraction` of a turn from 12 o'clock, clockwise.
+Point on_circle(float fraction, float radius, Point centre) {
+  const float a = fraction * kFullTurn;
+  return Point{centre.x + radius * std::sin(a), centre.y - radius * std::cos(a)};
+}
+
+}  // namespace
+
+std::vector<Point> radar_points(const SeriesData& s, std::size_t a, std::size_t b, std::size_t n, double scale_min,
+                                double scale_max, float radius, Point centre) {
+  std::vector<Point> out;
+  out.reserve(b > a ? b - a : 0);
+  for (std::size_t i = a; i < b; ++i) {
+    const double v = i < s.values.size() && s.values[i] ? *s.values[i] : scale_min;
+    const float rho = float(value_fraction(v, scale_min, scale_max)) * radius;
+    out.push_back(on_circle(float(i) / float(n), rho, centre));
+  }
+  return out;
+}
+
+std::vector<Point> ring_points(std::size_t a, std::size_t b, std::size_t n, float radius, Point centre) {
+  std::vector<Point> out;
+  out.reserve(b > a ? b - a : 0);
+  for (std::size_t i = a; i < b; ++i) out.push_back(on_circle(float(i) / float(n), radius, centre));
+  return out;
+}
+
+std::vector<Point> circle_points(std::size_t a, std::size_t b, float radius, Point centre) {
+  std::vector<Point> out;
+  out.reserve(b >= a ? b - a + 1 : 0);
+  for (std::size_t m = a; m <= b; ++m) out.push_back(on_circle(float(m) / 48, radius, centre));
   return out;
 }
 

@@ -69,19 +69,11 @@ void plot_scatter(const Builder& b, const Chart& chart, const LayoutData& data, 
   if (!usable(in)) return;
   const AxisScale& xs = xaxis.scale;
   const AxisScale& ys = yaxis.scale;
-  auto map = [&](double x, double y) {
-    return Point{in.x + float(value_fraction(x, xs.min, xs.max)) * in.width, ypos(in, ys, y)};
-  };
   const float r0 = 0.12f * std::min(in.width, in.height);
   for (std::size_t si = 0; si < data.series.size(); ++si) {
     const SeriesData& s = data.series[si];
     const auto& pts = points[si];
-    std::vector<OptPoint> mapped(pts.size());
-    for (std::size_t i = 0; i < pts.size(); ++i)
-      if (pts[i].present) {
-        const Point p = map(pts[i].x, pts[i].y);
-        mapped[i] = {true, p.x, p.y};
-      }
+    const std::vector<OptPoint> mapped = map_scatter_points(pts, xs, ys, in);
     if (chart.kind == ChartType::Bubble) {
       const bool sized = s.bubble_sizes && !s.bubble_sizes->empty();
       double smax = 0;
@@ -91,17 +83,7 @@ void plot_scatter(const Builder& b, const Chart& chart, const LayoutData& data, 
       } else {
         smax = 1;
       }
-      struct Bubble {
-        Point at;
-        double size;
-      };
-      std::vector<Bubble> bubbles;
-      for (std::size_t i = 0; i < mapped.size() && bubbles.size() < kMaxBubbles; ++i) {
-        if (!mapped[i].present) continue;
-        if (!sized) bubbles.push_back({{mapped[i].x, mapped[i].y}, 1});
-        else if (i < s.bubble_sizes->size() && (*s.bubble_sizes)[i] && *(*s.bubble_sizes)[i] > 0)
-          bubbles.push_back({{mapped[i].x, mapped[i].y}, *(*s.bubble_sizes)[i]});
-      }
+      std::vector<Bubble> bubbles = bubble_list(mapped, sized ? *s.bubble_sizes : OptNumbers{}, kMaxBubbles);
       std::stable_sort(bubbles.begin(), bubbles.end(), [](const Bubble& a, const Bubble& c) { return a.size > c.size; });
       Rgba fill = s.color;
       fill.a = 192;
@@ -124,9 +106,7 @@ void plot_scatter(const Builder& b, const Chart& chart, const LayoutData& data, 
   for (std::size_t si = 0; si < data.series.size(); ++si) {
     const SeriesData& s = data.series[si];
     if (s.trendlines.empty()) continue;
-    std::vector<XY> present;
-    for (const DataPoint& p : points[si])
-      if (p.present) present.push_back({p.x, p.y});
+    const std::vector<XY> present = present_points(points[si]);
     TrendMaps maps;
     maps.normalise = [&](double x, double y) {
       return XY{(x - xs.min) / (xs.max - xs.min), (y - ys.min) / (ys.max - ys.min)};
@@ -162,12 +142,7 @@ void plot_histogram(const Builder& b, const Chart& chart, const LayoutData& data
   const uint64_t most = *std::max_element(counts.begin(), counts.end());
   const ValueAxis axis = make_axis(true, 0, double(most), "General");
   const ChartNumberFormat fmt = chart_number_format(s.num_fmt);
-  std::vector<std::string> labels;
-  for (std::size_t j = 0; j < k; ++j) {
-    const double lower = lo + double(j) * bw;
-    labels.push_back(std::string(j == 0 ? "[" : "(") + chart_number_text(fmt, bw / 10, lower) + ", " +
-                     chart_number_text(fmt, bw / 10, edges[j]) + "]");
-  }
+  const std::vector<std::string> labels = bin_labels(lo, bw, edges, fmt, 0, k);
   const PlotRect in = draw_labelled_axes(b, chart, data, plot, labels, axis);
   if (!usable(in)) return;
   const float band = in.width / float(k);
@@ -264,8 +239,7 @@ void layout_box_whisker(const Builder& b, const Chart& chart, const LayoutData& 
   }
   if (!ext) return;
   const ValueAxis axis = make_axis(false, ext->lo, ext->hi, data.series.front().num_fmt);
-  std::vector<std::string> names;
-  for (const SeriesData& s : data.series) names.push_back(s.name);
+  const std::vector<std::string> names = series_names(data.series);
   const PlotRect in = draw_labelled_axes(b, chart, data, plot, names, axis);
   if (!usable(in)) return;
   const float band = in.width / float(data.series.size());

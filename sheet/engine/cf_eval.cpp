@@ -659,7 +659,7 @@ std::optional<CondFormatResult> evaluate_cell_conditional_formats(CondFormatStat
   return std::move(eval->result);
 }
 
-std::string cf_formula_at_cell(std::string_view formula, CellRef anchor, CellRef target) {
+std::string relocate_formula_text(std::string_view formula, CellRef anchor, CellRef target) {
   if (anchor == target) return std::string(formula);
   auto tree = parse_formula(without_leading_equals(formula));
   if (!tree) return std::string(formula);

@@ -111,12 +111,14 @@ std::optional<CondFormatResult> evaluate_cell_conditional_formats(CondFormatStat
                                                                   const Workbook& workbook, std::size_t sheet,
                                                                   uint32_t row, uint32_t col);
 
-// A rule formula written for `anchor`, as it reads at `target`: the same
-// text when the cells are equal; otherwise the text without its leading "="
-// signs, parsed and printed back with every relative reference moved by the
-// target's offset from the anchor (a reference moved off the sheet becomes
-// #REF!). A text that does not parse comes back unchanged.
-std::string cf_formula_at_cell(std::string_view formula, CellRef anchor, CellRef target);
+// A formula written for `anchor`, as it reads at `target` (a rule formula
+// at each cell of its range, a validation or paste formula at its new
+// cell): the same text when the cells are equal; otherwise the text
+// without its leading "=" signs, parsed and printed back with every
+// relative reference moved by the target's offset from the anchor (a
+// reference moved off the sheet becomes #REF!). A text that does not parse
+// comes back unchanged.
+std::string relocate_formula_text(std::string_view formula, CellRef anchor, CellRef target);
 
 // A colour-scale, data-bar or icon-set threshold as a number, with the
 // format's statistics: Min / Max the lowest / highest number (0 without

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "sheet/calc/side_eval.h"
+#include "sheet/engine/cf_eval.h"
 #include "sheet/engine/cmd/paste_special.h"
 #include "sheet/engine/pivot_shared.h"
 #include "sheet/formula/print.h"
@@ -35,14 +36,7 @@ bool inside(const RangeRef& r, uint32_t row, uint32_t col) noexcept {
 
 std::optional<double> rule_f2_number(const Workbook& workbook, std::size_t sheet, CellRef target, CellRef anchor,
                                      std::string_view f2) {
-  std::string moved(f2);
-  if (!(target == anchor)) {
-    std::string_view rest = f2;
-    while (!rest.empty() && rest.front() == '=') rest.remove_prefix(1);
-    std::string shifted = shift_formula_text("=" + std::string(rest), anchor, target);
-    moved = shifted.starts_with('=') ? shifted.substr(1) : shifted;
-    if (shifted == "=" + std::string(rest)) moved = std::string(f2);  // did not parse, or nothing moved
-  }
+  const std::string moved = relocate_formula_text(f2, anchor, target);
   const Value v = evaluate_formula_text(workbook, sheet, target.row, target.col, moved);
   const std::expected<double, CellError> x = v.to_number();
   if (!x) return std::nullopt;

@@ -4,6 +4,7 @@
 
 #include "sheet/calc/side_eval.h"
 #include "sheet/core/ref.h"
+#include "sheet/engine/cf_eval.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/edit_find.h"
 #include "sheet/engine/cmd/paste_special.h"
@@ -12,7 +13,7 @@ namespace tavix {
 
 Value validation_formula_value(const ValidationFormulaContext& at, std::string_view formula) {
   const std::string moved =
-      shift_formula_text(formula, CellRef{at.anchor_row, at.anchor_col}, CellRef{at.row, at.col});
+      relocate_formula_text(formula, CellRef{at.anchor_row, at.anchor_col}, CellRef{at.row, at.col});
   return evaluate_formula_text(*at.workbook, at.sheet, at.row, at.col, moved);
 }
 

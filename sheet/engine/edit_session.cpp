@@ -12,6 +12,7 @@
 
 #include "sheet/calc/recalc.h"
 #include "common/text/utf8.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/queries.h"
 #include "sheet/engine/command_routines.h"
 #include "sheet/engine/edit_support.h"
@@ -130,7 +131,7 @@ std::expected<void, std::string> check_locked_cell_edit(const Sheet& sheet, uint
     return std::unexpected("The range \"" + first_with_password->title +
                            "\" needs its password before it can be changed (Review \xE2\x80\xBA Allow Edit Ranges).");
   }
-  return std::unexpected(std::string("The cell or chart you're trying to change is on a protected sheet."));
+  return protected_sheet_error();
 }
 
 std::expected<void, std::string> compare_edited_sheets(const Workbook& before, const Workbook& after,

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sheet/calc/recalc.h"
+#include "sheet/model/sheet_name.h"
 
 namespace tavix {
 
@@ -13,15 +14,6 @@ namespace {
 // Shared by every engine state of the process: clipboard records carry the
 // id to tell where a copy came from, so two windows must never share one.
 std::atomic<uint64_t> g_next_document_id{1};
-
-// The first of "Sheet1", "Sheet2", ... that the workbook does not use
-// (ASCII case ignored, as sheet names are compared).
-std::string unused_sheet_name(const Workbook& wb) {
-  for (uint64_t n = 1;; ++n) {
-    std::string name = "Sheet" + std::to_string(n);
-    if (!wb.sheet_index(name)) return name;
-  }
-}
 
 }  // namespace
 
@@ -152,7 +144,7 @@ uint64_t EngineState::new_blank_window() {
   Workbook wb;
   const uint64_t wanted = std::min(options.new_workbook_sheets, kMaxNewWorkbookSheets);
   for (uint64_t i = 1; i < wanted; ++i) {
-    wb.sheets.push_back(Shared<Sheet>::make(unused_sheet_name(wb)));
+    wb.sheets.push_back(Shared<Sheet>::make(unused_sheet_name(wb.sheet_names())));
   }
   return install_window(new_workbook_window(std::move(wb), std::nullopt, std::move(title)));
 }

@@ -5,6 +5,8 @@
 #include <unordered_set>
 
 #include "sheet/core/text.h"
+#include "sheet/engine/cmd/family_helpers.h"
+#include "sheet/engine/cmd/review_helpers.h"
 #include "sheet/engine/detail/calc_options.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/execute.h"
@@ -109,17 +111,9 @@ CommandResult functions_command(EngineState&, const JsonValue& params) {
       param_str(params, "category").transform([](std::string_view s) { return ascii_lower(s); });
   const std::optional<std::string> search =
       param_str(params, "search").transform([](std::string_view s) { return ascii_lower(s); });
-  std::vector<FunctionEntry> chosen;
-  for (FunctionEntry& entry : list_functions()) {
-    if (category && ascii_lower(entry.category) != *category) continue;
-    if (search && ascii_lower(entry.name).find(*search) == std::string::npos &&
-        ascii_lower(entry.description).find(*search) == std::string::npos) {
-      continue;
-    }
-    chosen.push_back(std::move(entry));
-  }
+  const std::vector<JsonValue> catalogue = function_catalogue_entries(list_functions());
   JsonValue out = JsonValue::array();
-  for (JsonValue& entry : function_catalogue_entries(chosen)) out.push_back(std::move(entry));
+  for (JsonValue& entry : filter_catalog_entries(catalogue, category, search)) out.push_back(std::move(entry));
   return out;
 }
 
@@ -266,10 +260,12 @@ CommandResult auto_sum_command(EngineState& state, const JsonValue& params) {
   const uint32_t last_data = last_row_empty ? (r2 == 0 ? 0 : r2 - 1) : r2;
   if (totals_row > kMaxRow) return command_message("There's no room below the selection for the totals.");
 
+  std::vector<uint32_t> columns;
+  for (uint32_t c = box.start.col; c <= last_col; ++c) columns.push_back(c);
   std::vector<AutoSumEntry> entries;
-  for (uint32_t c = box.start.col; c <= last_col; ++c) {
-    const RangeRef data = RangeRef::from_corners(r1, c, last_data, c);
-    entries.push_back(AutoSumEntry{uint32_t(totals_row), c, "=" + function + "(" + data.to_a1() + ")"});
+  entries.reserve(columns.size());
+  for (PlacedFormula& f : autosum_formulas(uint32_t(totals_row), r1, last_data, function, columns)) {
+    entries.push_back(AutoSumEntry{f.row, f.col, std::move(f.text)});
   }
   auto done = run_edit(state, [&](EditSession& s) -> CommandResult {
     if (!s.workbook.sheet(si)) return invalid_params(kAutoSum, "no such sheet");

@@ -10,8 +10,10 @@
 #include "sheet/calc/evaluator.h"
 #include "sheet/calc/recalc_host.h"
 #include "sheet/calc/side_eval.h"
+#include "sheet/core/text.h"
 #include "sheet/engine/cmd/inspect.h"
 #include "sheet/engine/cmd/review_helpers.h"
+#include "sheet/engine/cmd/shared_routines.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
@@ -33,10 +35,6 @@ template <class Pred>
 std::size_t remove_names_if(std::vector<DefinedName>& names, Pred pred) {
   return std::erase_if(names, pred);
 }
-
-bool is_alphabetic(UChar32 c) noexcept { return u_hasBinaryProperty(c, UCHAR_ALPHABETIC) != 0; }
-bool is_numeric(UChar32 c) noexcept { return u_getIntPropertyValue(c, UCHAR_NUMERIC_TYPE) != U_NT_NONE; }
-bool is_alphanumeric(UChar32 c) noexcept { return is_alphabetic(c) || is_numeric(c); }
 
 // The code points of the text; none when it is not valid UTF-8.
 std::optional<std::vector<UChar32>> code_points(std::string_view text) {
@@ -167,7 +165,7 @@ std::size_t remove_solver_names(std::vector<DefinedName>& names, uint64_t sheet)
 }
 
 std::size_t remove_scenario_names(std::vector<DefinedName>& names) {
-  return remove_workbook_names(names, "_sc_scenarios");
+  return remove_names_if(names, [](const DefinedName& n) { return !not_scenario_store_name(n); });
 }
 
 std::optional<std::string> label_to_defined_name(std::string_view label) {
@@ -177,14 +175,9 @@ std::optional<std::string> label_to_defined_name(std::string_view label) {
   auto end = points->end();
   while (begin != end && u_isUWhiteSpace(*begin)) ++begin;
   while (end != begin && u_isUWhiteSpace(*(end - 1))) --end;
-  std::string name;
-  for (auto it = begin; it != end; ++it) {
-    if (is_alphanumeric(*it) || *it == '.') {
-      append_utf8(name, *it);
-    } else {
-      name += '_';
-    }
-  }
+  std::string trimmed;
+  for (auto it = begin; it != end; ++it) append_utf8(trimmed, *it);
+  std::string name = name_characters(trimmed);
   if (!name.empty() && !is_valid_defined_name(name)) name.insert(name.begin(), '_');
   if (!is_valid_defined_name(name)) return std::nullopt;
   return name;
@@ -208,15 +201,13 @@ std::string absolute_range_text(std::string_view sheet_name, const RangeRef& ran
 }
 
 std::string normalise_reference_list(std::string_view text) {
-  constexpr std::string_view blanks = " \t\r\n\f\v";
   std::string out;
   std::size_t start = 0;
   while (true) {
     const std::size_t comma = text.find(',', start);
-    std::string_view piece =
-        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-    const std::size_t b = piece.find_first_not_of(blanks);
-    piece = b == std::string_view::npos ? std::string_view() : piece.substr(b, piece.find_last_not_of(blanks) - b + 1);
+    // Lists typed into the Solver dialog may carry any Unicode blank.
+    const std::string_view piece = trim_unicode(
+        text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
     if (start != 0) out += ',';
     for (char c : split_sheet_reference(piece).rest) {
       if (c != '$') out += c;

@@ -5,7 +5,9 @@
 #include <unicode/utf8.h>
 
 #include "sheet/calc/side_eval.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/review_helpers.h"
+#include "sheet/engine/cmd/shared_routines.h"
 #include "sheet/engine/pivot_report.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/walk.h"
@@ -170,15 +172,9 @@ CalcFieldSet compile_calc_fields(std::span<const PivotCalcField> fields, std::sp
   CalcFieldSet set;
   const std::size_t n = std::min(fields.size(), kPivotMaxCalcFields);
   for (std::size_t i = 0; i < n; ++i) set.names.push_back(fields[i].name);
-  const PivotNameResolver resolve = [&](std::string_view name) -> std::optional<std::string> {
-    for (const std::string& f : source_fields) {
-      if (same_name(f, name)) return f;
-    }
-    for (const std::string& f : set.names) {
-      if (same_name(f, name)) return f;
-    }
-    return std::nullopt;
-  };
+  const std::vector<std::string> sources(source_fields.begin(), source_fields.end());
+  // Source columns are found before calculated fields of the same name.
+  const PivotNameResolver resolve = [&](std::string_view name) { return find_name_in_lists(name, sources, set.names); };
   for (std::size_t i = 0; i < n; ++i) set.compiled.push_back(compile_calc_field(fields[i].formula, resolve));
   return set;
 }
@@ -225,8 +221,8 @@ std::vector<std::string> calc_field_source_fields(const CalcFieldSet& set, std::
     for (const std::string& v : set.compiled[k]->variables) {
       if (auto c = find_calc_field(set, v)) {
         stack.push_back(*c);
-      } else if (std::none_of(out.begin(), out.end(), [&](const std::string& o) { return pivot_name_equal(o, v); })) {
-        out.push_back(v);
+      } else {
+        push_if_absent_caseless(out, v, out);
       }
     }
   }

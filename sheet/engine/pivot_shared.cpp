@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "sheet/core/text.h"
 #include "sheet/formula/print.h"
 
 namespace tavix {
@@ -39,6 +40,15 @@ std::vector<std::string> source_field_item_labels(const Workbook& workbook, cons
   out.reserve(std::min(limit, items.size()));
   for (std::size_t i = 0; i < items.size() && i < limit; ++i) out.push_back(std::move(items[i].label));
   return out;
+}
+
+bool pivot_name_in_use(const std::vector<Shared<Sheet>>& sheets, std::string_view name) noexcept {
+  for (const Shared<Sheet>& sheet : sheets) {
+    for (const PivotTable& pivot : sheet->pivots) {
+      if (equals_ascii_caseless(pivot.name, name)) return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace tavix

@@ -32,4 +32,9 @@ inline constexpr std::size_t kSourceItemListCap = 100000;
 std::vector<std::string> source_field_item_labels(const Workbook& workbook, const PivotSourceData& source,
                                                   std::size_t column, PivotDateGroup group, std::size_t limit);
 
+// Whether a pivot table on some sheet carries the name, compared without
+// regard to ASCII letter case (bytes of other characters must match). The
+// caller trims the name first.
+bool pivot_name_in_use(const std::vector<Shared<Sheet>>& sheets, std::string_view name) noexcept;
+
 }  // namespace tavix

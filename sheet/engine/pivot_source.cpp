@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "sheet/core/text.h"
+#include "sheet/engine/data_closures.h"
 #include "sheet/engine/pivot_report.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
@@ -37,7 +38,7 @@ std::expected<std::pair<std::size_t, RangeRef>, std::string> resolve_pivot_sourc
                                                                                      std::string_view text,
                                                                                      std::size_t sheet,
                                                                                      unsigned depth) {
-  auto bad = [] { return std::unexpected(std::string(kPivotBadReference)); };
+  auto bad = [] { return std::unexpected(invalid_reference_message()); };
   text = trim_unicode(text);
   while (!text.empty() && text.front() == '=') text.remove_prefix(1);
   text = trim_unicode(text);
@@ -95,7 +96,7 @@ std::expected<PivotSourceData, std::string> load_pivot_source_columns(const Work
   auto where = resolve_pivot_source_ref(workbook, text, sheet_index, 0);
   if (!where) return std::unexpected(where.error());
   const auto [index, range] = *where;
-  if (index >= workbook.sheets.size()) return std::unexpected(std::string(kPivotBadReference));
+  if (index >= workbook.sheets.size()) return std::unexpected(invalid_reference_message());
   if (range.rows() * range.cols() > kPivotMaxSourceCells) return std::unexpected(std::string(kPivotSourceTooLarge));
   const Sheet& sheet = *workbook.sheet(index);
 

@@ -74,8 +74,7 @@ CommandResult set_selection(EngineState& state, const RangeRef& range, CellRef a
 std::expected<ReadWorkbook, std::string> read_workbook_file(const std::string& path) {
   auto bytes = read_file_limited_text(path);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
-  const SpreadsheetFileKind content = sniff_spreadsheet_kind(*bytes);
-  auto opened = open_sniffed_bytes(path, std::move(*bytes), content, std::nullopt);
+  auto opened = open_workbook_bytes(path, std::move(*bytes), std::nullopt);
   if (!opened) return std::unexpected(std::move(opened.error()));
   opened->workbook.kept_source = absolute_path_text(path);
   return ReadWorkbook{std::move(opened->workbook), std::move(opened->warnings)};

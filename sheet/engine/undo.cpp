@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sheet/calc/graph_build.h"
+#include "sheet/engine/detail/names.h"
 
 namespace tavix {
 
@@ -90,7 +91,7 @@ void carry_watch_names(const Workbook& before, WorkbookWindow& window) {
   std::optional<DefinedName> kept;
   if (old_watch) kept = *old_watch;  // copied first: `before` may be the window's workbook
   std::vector<DefinedName>& names = window.workbook_mut().names.mut();
-  std::erase_if(names, [](const DefinedName& n) { return n.name == kWatchName; });
+  remove_watch_names(names);
   if (kept) names.push_back(std::move(*kept));
 }
 

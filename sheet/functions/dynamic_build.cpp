@@ -6,6 +6,7 @@
 // copying the remaining arguments.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "sheet/functions/detail/args.h"
@@ -88,10 +89,8 @@ Value fn_vstack(std::span<const FunctionArg> args, EvalContext&) {
     const Array& a = grid.as_array();
     total += a.data.size();
     if (total > kMaxResultCells) return Value::error(CellError::Num);
-    for (size_t r = 0; r < a.rows; ++r) {
-      const std::span<const Value> row = grid_row(a, r);
-      rows.emplace_back(row.begin(), row.end());
-    }
+    std::vector<Row> own = array_rows(a, 0, a.rows);
+    rows.insert(rows.end(), std::make_move_iterator(own.begin()), std::make_move_iterator(own.end()));
   }
   return rows_to_array(std::move(rows), Value::error(CellError::NA));
 }

@@ -130,7 +130,7 @@ Value find_text(Args args, bool wildcards) {
   const size_t from = static_cast<size_t>(std::trunc(start)) - 1;
   if (needle.empty()) return finish_result(double(from + 1));
   if (wildcards) {
-    const std::optional<size_t> at = compile_wildcard_pattern(needle).search(within, from);
+    const std::optional<size_t> at = wildcard_search(needle, within, from);
     if (!at) return Value::error(CellError::Value);
     return finish_result(double(*at + 1));
   }

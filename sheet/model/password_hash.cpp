@@ -100,13 +100,13 @@ std::expected<bool, std::string> verify_iterated(const IteratedPasswordHash& r, 
   const auto salt = bytes_from_base64(r.salt);
   if (!stored || !salt) return std::unexpected(std::string(kDamaged));
   const std::string alg = normalise_algorithm(r.algorithm);
-  const EVP_MD* md = nullptr;
-  if (alg == "SHA-512") md = EVP_sha512();
-  else if (alg == "SHA-384") md = EVP_sha384();
-  else if (alg == "SHA-256") md = EVP_sha256();
+  std::vector<uint8_t> (*hash)(std::string_view, std::span<const uint8_t>, uint32_t) = nullptr;
+  if (alg == "SHA-512") hash = iterated_sha512;
+  else if (alg == "SHA-384") hash = iterated_sha384;
+  else if (alg == "SHA-256") hash = iterated_sha256;
   else return std::unexpected("passwords hashed with " + r.algorithm + " aren't supported");
 
-  std::vector<uint8_t> d = iterated_digest(md, password, *salt, r.spin_count);
+  std::vector<uint8_t> d = hash(password, *salt, r.spin_count);
   Wipe wipe_d{d};
   return bytes_equal_const_time(d, *stored);
 }

@@ -6,6 +6,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include "sheet/engine/pivot_shared.h"
 #include "src/app/translate.h"
 #include "src/paint/painter.h"
 #include "src/doc/workbook_blocks.h"
@@ -55,13 +56,6 @@ bool same_name(std::string_view a, std::string_view b) {
     auto low = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
     return low(x) == low(y);
   });
-}
-
-bool pivot_name_in_use(const Workbook& wb, std::string_view name) {
-  for (std::size_t i = 0; i < wb.sheets.size(); ++i)
-    for (const PivotTable& p : wb.sheet(i)->pivots)
-      if (same_name(p.name, name)) return true;
-  return false;
 }
 
 bool is_paragraph(const Application& app, std::size_t i) {
@@ -190,7 +184,7 @@ std::expected<std::string, std::string> insert_pivot_block(Application& app, con
   std::string name;
   for (;; ++n) {
     name = "Pivot" + std::to_string(n);
-    if (app.document.check_sheet_name(name, std::nullopt) && !pivot_name_in_use(app.document.workbook(), name)) break;
+    if (app.document.check_sheet_name(name, std::nullopt) && !pivot_name_in_use(app.document.workbook().sheets, name)) break;
   }
   // A failure leaves the document as it was and no undo step behind.
   const auto fail = [&](std::string text) -> std::expected<std::string, std::string> {

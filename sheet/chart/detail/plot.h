@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sheet/chart/data.h"
@@ -64,6 +65,10 @@ void push_legend_swatch(ChartLayout& out, SwatchKind kind, Rgba color, float x, 
 float swatch_allowance(SwatchKind kind);
 
 // --- list builders
+struct OptPoint {
+  bool present = false;
+  float x = 0, y = 0;
+};
 OptNumbers sanitize_values(const OptNumbers& values, std::size_t limit);
 std::vector<SeriesData> copy_layout_series(const std::vector<SeriesData>& series, std::size_t count);
 std::string category_label(std::span<const std::string> categories, std::size_t i);
@@ -71,17 +76,67 @@ std::vector<std::string> category_labels(std::span<const std::string> categories
 std::vector<std::string> slot_labels(std::span<const std::string> categories, std::size_t n, std::size_t a,
                                      std::size_t b);
 std::vector<std::string> tick_texts(const std::vector<double>& ticks, const ChartNumberFormat& format, double step);
+// "[" for bin 0, "(" after; then the lower edge, ", ", the upper edge (the
+// lower one again past the list) and "]", as tick texts at step width / 10.
+std::vector<std::string> bin_labels(double first_lower, double width, const std::vector<double>& upper_edges,
+                                    const ChartNumberFormat& format, std::size_t a, std::size_t b);
+std::vector<std::string> series_names(const std::vector<SeriesData>& series);
 std::vector<double> present_values(const OptNumbers& values);
+// (i + 1, value i) for the present entries among the first `limit`.
+std::vector<XY> index_points(const OptNumbers& values, std::size_t limit);
+// A category point of the category plotter, its stack's base and top.
+struct StackedPoint {
+  bool present = false;
+  double base = 0, top = 0;
+};
 struct ValueRange {
   bool found = false;
   double min = 0, max = 0;
 };
 ValueRange values_range(const std::vector<SeriesData>& series);
+// Over the present points of every list: base then top, or the top alone.
+ValueRange stacked_range(std::span<const std::vector<StackedPoint>> lists, bool top_only);
 struct DataPoint {
   bool present = false;
   double x = 0, y = 0;
 };
 std::vector<DataPoint> series_points(const SeriesData& series);
+// |value| of the first `limit` entries, 0 where absent.
+std::vector<double> abs_values(const OptNumbers& values, std::size_t limit);
+// |value i| for i in a..b, 0 where absent or past the end.
+std::vector<double> series_abs_values(const SeriesData& series, std::size_t a, std::size_t b);
+// (position, value) of the first `limit` entries that are present and above 0.
+std::vector<std::pair<std::size_t, double>> positive_items(const OptNumbers& values, std::size_t limit);
+
+// (x, y) of every present point, in order.
+std::vector<XY> present_points(const std::vector<DataPoint>& points);
+// (position, size) of the present mapped points with a size above 0 (size
+// 1 for each when there are no sizes), at most `limit`.
+struct Bubble {
+  Point at;
+  double size = 0;
+};
+std::vector<Bubble> bubble_list(const std::vector<OptPoint>& mapped, const OptNumbers& sizes, std::size_t limit);
+
+// --- plot geometry (angles from 12 o'clock, clockwise)
+// Each present point at (x0 + tx·w, y0 + h − ty·h), tx and ty its value
+// fractions on the two spans.
+// Each present point of categories first, first + 1, ...: the category
+// centre (from the bottom when horizontal) as x and the place of its top on
+// the value span as y; a horizontal caller swaps the two.
+std::vector<OptPoint> map_category_points(const std::vector<StackedPoint>& points, std::size_t first,
+                                          bool horizontal, const PlotRect& in, float band, const AxisScale& span);
+std::vector<OptPoint> map_scatter_points(const std::vector<DataPoint>& points, const AxisScale& xs,
+                                         const AxisScale& ys, const PlotRect& in);
+// For i in a..b: the point at angle i / n of a turn and the distance of
+// value i's fraction of the scale times the radius (an absent value at the
+// scale minimum, so at the centre).
+std::vector<Point> radar_points(const SeriesData& series, std::size_t a, std::size_t b, std::size_t n,
+                                double scale_min, double scale_max, float radius, Point centre);
+// For i in a..b: the point at angle i / n of a turn and the radius.
+std::vector<Point> ring_points(std::size_t a, std::size_t b, std::size_t n, float radius, Point centre);
+// For m in a..=b: the point at angle m / 48 of a turn and the radius.
+std::vector<Point> circle_points(std::size_t a, std::size_t b, float radius, Point centre);
 
 // --- axis frame
 struct ValueAxis {
@@ -113,10 +168,6 @@ bool usable(const PlotRect& r);
 
 // --- lines, thinning, trendlines, markers
 std::vector<Point> thin_polyline(std::vector<Point> points, std::size_t target);
-struct OptPoint {
-  bool present = false;
-  float x = 0, y = 0;
-};
 void add_series_line(ChartLayout& out, const std::vector<OptPoint>& points, Rgba color,
                      const std::optional<PlotRect>& smoothing, float width);
 void mark_points(ChartLayout& out, const std::vector<OptPoint>& points, Rgba color);

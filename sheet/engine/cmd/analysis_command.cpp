@@ -6,6 +6,7 @@
 
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/analysis.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
@@ -158,30 +159,20 @@ CommandResult analysis_toolpak_command(EngineState& state, const JsonValue& para
                              " already holds data; pass overwrite: true to replace it.");
     }
   }
+  ToolpakOutput report_output;
+  report_output.new_sheet_name = sheet_name;
+  report_output.target_sheet = sheet_index;
+  report_output.output_origin = top_left;
+  report_output.report_cells = std::move(report->cells);
+  report_output.percent_cells = std::move(report->percent_cells);
+  report_output.clear_cells = std::move(occupied);
   auto edited = run_edit(state, [&](EditSession& session) -> CommandResult {
-    if (sheet_name) {
-      session.workbook.sheets.push_back(Shared<Sheet>::make(Sheet(*sheet_name)));
-      session.full_recalc = true;
-    }
-    Sheet* out = session.sheet_mut(sheet_index);
-    if (out == nullptr) return no_workbook();
-    for (const CellRef& c : occupied) {
-      session.put_cell(sheet_index, c.row, c.col, Cell::from_value(Value(), out->style_id_at(c.row, c.col)));
-    }
-    std::vector<std::pair<uint32_t, uint32_t>> percent = report->percent_cells;
-    std::sort(percent.begin(), percent.end());
-    for (auto& [at, value] : report->cells) {
-      const uint32_t row = top_left.row + at.first, col = top_left.col + at.second;
-      StyleId style = out->style_id_at(row, col);
-      if (std::binary_search(percent.begin(), percent.end(), at)) {
-        style = style_with_number_format(session.workbook.styles.mut(), style, "0.00%");
-      }
-      session.put_cell(sheet_index, row, col, Cell::from_value(std::move(value), style));
-    }
+    auto written = write_toolpak_output(session, report_output);
+    if (!written) return std::unexpected(std::move(written.error()));
     return JsonValue{{"cols", cols},
                      {"range", rect.to_a1()},
                      {"rows", rows},
-                     {"sheet", sheet_name ? *sheet_name : out->name},
+                     {"sheet", session.workbook.sheet(written->second)->name},
                      {"tool", tool->id}};
   });
   if (!edited) return edited;

@@ -338,7 +338,7 @@ std::optional<std::pair<std::string, bool>> derive_chart_source(const std::vecto
 std::expected<Sheet*, std::string> drawing_sheet_mut(EditSession& session, std::size_t index) {
   const Sheet* shared = session.workbook.sheet(index);
   if (shared == nullptr) return command_message("no such sheet");
-  if (shared->protection) return command_message(std::string(kProtectedSheetMessage));
+  if (shared->protection) return protected_sheet_error();
   return session.sheet_mut(index);
 }
 

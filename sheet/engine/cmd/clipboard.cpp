@@ -10,6 +10,7 @@
 #include "sheet/engine/cmd/query_tsv.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -105,13 +106,6 @@ std::optional<GluedSelection> glue_selection(const WorkbookRef& workbook, std::s
   return GluedSelection{std::move(copy), glued};
 }
 
-RangeRef normalise_copy_range(const Sheet& sheet, RangeRef range) {
-  if (!range.is_whole_columns() && !range.is_whole_rows()) return range;
-  const RangeRef box = span_union(sheet.used_range().value_or(RangeRef::single(range.start)),
-                                  RangeRef::single(range.start));
-  return RangeRef::intersect(range, box).value_or(range);
-}
-
 CommandResult copy_selection(EngineState& state, const JsonValue& params, bool cut) {
   auto sheet_ranges = param_sheet_and_ranges(state, params);
   if (!sheet_ranges) return std::unexpected(std::move(sheet_ranges.error()));
@@ -125,14 +119,14 @@ CommandResult copy_selection(EngineState& state, const JsonValue& params, bool c
   const RangeRef source = ranges.empty() ? RangeRef::single({}) : ranges.front();
   EngineClipboard clip;
   if (ranges.size() >= 2) {
-    for (const RangeRef& r : ranges) clip.ranges.push_back(normalise_copy_range(*sheet, r));
+    clip.ranges = clip_to_used_area(ranges, *sheet);
     std::optional<GluedSelection> glued = glue_selection(w->workbook, sheet_index, clip.ranges);
     if (!glued) return command_message(std::string(kMultipleSelections));
     clip.workbook = std::move(glued->workbook);
     clip.range = glued->range;
   } else {
     clip.workbook = w->workbook;
-    clip.range = normalise_copy_range(*sheet, source);
+    clip.range = clip_to_used_area({source}, *sheet).front();
   }
   clip.text = range_to_tsv(*clip.workbook, sheet_index, clip.range);
   clip.sheet = sheet_index;

@@ -39,9 +39,6 @@ namespace tavix {
 // The largest HTML flavour a paste reads; a longer one is ignored.
 inline constexpr std::size_t kMaxPasteHtmlBytes = 16'777'216;
 
-// Whole rows or whole columns cut down to the used area (widened to the
-// range's top-left cell); any other range as it is.
-RangeRef normalise_copy_range(const Sheet& sheet, RangeRef range);
 
 // A multiple selection glued into one block: ranges that all span the same
 // rows (placed side by side) or all the same columns (one below the other)

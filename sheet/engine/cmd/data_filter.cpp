@@ -19,6 +19,7 @@
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/services.h"
 #include "sheet/engine/engine_state.h"
+#include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 
@@ -144,7 +145,7 @@ std::optional<FilterCriterion> read_criterion(const JsonValue& params) {
   if (auto it = params.find("clear"); it != params.end() && it->is_boolean() && it->get<bool>()) return std::nullopt;
   if (auto it = params.find("values"); it != params.end() && it->is_array()) {
     filter::Values v;
-    for (const JsonValue& e : *it) v.values.push_back(value_to_plain_text(e));
+    v.values = json_items_plain_texts(*it);
     v.blanks = param_bool(params, "blanks").value_or(false);
     return v;
   }

@@ -17,6 +17,7 @@
 #include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
+#include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 #include "sheet/formula/language.h"
@@ -774,13 +775,7 @@ CommandResult sort_command(EngineState& state, const JsonValue& params) {
       const std::optional<std::string_view> order = param_str(k, "order");
       key.descending = order && *order == "desc";
       if (std::optional<std::string_view> by = param_str(k, "by")) key.mode = std::string(*by);
-      if (auto cl = k.find("customList"); cl != k.end() && cl->is_array()) {
-        std::vector<std::string> list;
-        for (const JsonValue& e : *cl) {
-          if (e.is_string()) list.push_back(e.get<std::string>());
-        }
-        key.custom_list = std::move(list);
-      }
+      if (auto cl = k.find("customList"); cl != k.end() && cl->is_array()) key.custom_list = json_string_items(*cl);
       keys.push_back(std::move(key));
     }
   }

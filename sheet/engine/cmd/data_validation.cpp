@@ -8,6 +8,7 @@
 #include "sheet/engine/cmd/paste_special.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
+#include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/parser.h"
 #include "sheet/engine/data_closures.h"
@@ -112,9 +113,7 @@ std::vector<std::string> validation_list_items(const Workbook& workbook, std::si
   const CellRef at = anchor_of(rule);
   const Value v = evaluate_formula_text(workbook, sheet, at.row, at.col, source);
   if (v.is_array()) {
-    for (const Value& e : v.as_array().data) {
-      if (!e.is_empty()) items.push_back(e.display_text());
-    }
+    items = array_display_texts(v);
   } else if (!v.is_empty() && !v.is_error()) {
     items.push_back(v.display_text());
   }

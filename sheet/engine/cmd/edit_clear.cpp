@@ -6,6 +6,7 @@
 
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/paste_writes.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
 
@@ -45,10 +46,7 @@ bool selection_has_checked_checkbox(std::span<const RangeRef> ranges, const Work
       if (!inside) continue;
       cut = *inside;
     }
-    for (CellEntry e : sheet->cells.iter_range(cut)) {
-      const Value& v = e.cell.value;
-      if (v.is_bool() && v.as_bool() && is_checkbox(*workbook.styles, e.cell.style)) return true;
-    }
+    if (has_true_checkbox(*sheet, cut, *workbook.styles)) return true;
   }
   return false;
 }

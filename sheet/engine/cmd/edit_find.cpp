@@ -242,21 +242,7 @@ bool CellTextMatcher::matches(std::string_view text) const {
 }
 
 bool cell_text_matches(std::string_view text, std::string_view what, bool match_case, bool whole_cell) {
-  std::string folded_text, folded_what;
-  if (!match_case) {
-    folded_text = fold_lower(text);
-    folded_what = fold_lower(what);
-    text = folded_text;
-    what = folded_what;
-  }
-  if (what.find_first_of("*?") != std::string_view::npos) {
-    if (whole_cell) return find_wildcard_match(text, what);
-    std::string pattern = "*";
-    pattern.append(what);
-    pattern += '*';
-    return find_wildcard_match(text, pattern);
-  }
-  return whole_cell ? text == what : text.find(what) != std::string_view::npos;
+  return CellTextMatcher(what, match_case, whole_cell).matches(text);
 }
 
 std::string replace_text_caseless(std::string_view text, std::string_view what, std::string_view with) {

@@ -27,7 +27,8 @@ std::string fold_lower(std::string_view text);
 // "~" that ends the pattern is dropped and the texts come already folded.
 bool find_wildcard_match(std::string_view text, std::string_view pattern);
 
-// The one matching rule of find and replace.
+// The one matching rule of find and replace, for one text; the commands
+// walk whole sheets with a CellTextMatcher, which holds the rule.
 bool cell_text_matches(std::string_view text, std::string_view what, bool match_case, bool whole_cell);
 
 // The same rule with the searched text prepared once for a whole sheet:

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 
@@ -60,9 +61,9 @@ JsonValue select_one_range(WorkbookWindow& w, RangeRef range) {
 
 std::string ranges_to_text(std::span<const RangeRef> ranges) {
   std::string out;
-  for (std::size_t i = 0; i < ranges.size(); ++i) {
-    if (i > 0) out += ',';
-    out += ranges[i].to_a1();
+  for (const std::string& text : ranges_to_texts(std::vector<RangeRef>(ranges.begin(), ranges.end()))) {
+    if (!out.empty()) out += ',';
+    out += text;
   }
   return out;
 }

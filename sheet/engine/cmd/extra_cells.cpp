@@ -9,6 +9,7 @@
 #include "sheet/engine/detail/services.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -102,10 +103,7 @@ CommandResult theme_fonts_command(EngineState& state, const JsonValue& params) {
   JsonValue theme_params = JsonValue::object();
   theme_params["name"] = theme.name;
   JsonValue colors = JsonValue::array();
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  for (uint32_t c : theme.colors) {
-    std::string text = "#";
-    for (int shift = 20; shift >= 0; shift -= 4) text += kHex[(c >> shift) & 0xF];
+  for (std::string& text : color_texts(std::vector<uint32_t>(theme.colors.begin(), theme.colors.end()))) {
     colors.push_back(std::move(text));
   }
   theme_params["colors"] = std::move(colors);

@@ -4,9 +4,11 @@
 #include <utility>
 
 #include "sheet/calc/graph_build.h"
+#include "sheet/engine/cmd/shared_routines.h"
 #include "sheet/engine/detail/list_entries.h"
 #include "sheet/engine/cmd/extra_commands.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/detail/names.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/params.h"
@@ -65,7 +67,7 @@ void write_hidden_store(Workbook& workbook, std::string_view store, const JsonVa
   name.formula = "\"" + double_the_quotes(json_compact_text(value)) + "\"";
   name.hidden = true;
   std::vector<DefinedName>& names = workbook.names.mut();
-  std::erase_if(names, [&](const DefinedName& n) { return n.name == store; });
+  remove_names_exact(names, store);
   names.push_back(std::move(name));
 }
 
@@ -179,12 +181,7 @@ CommandResult record_actions_command(EngineState& state, const JsonValue& params
   out["recording"] = false;
   if (!mark) return out;
   JsonValue steps = JsonValue::array();
-  for (std::size_t i = static_cast<std::size_t>(*mark); i < state.command_log.size(); ++i) {
-    const CommandLogEntry& entry = state.command_log[i];
-    if (entry.id.starts_with("automate.")) continue;
-    JsonValue step = JsonValue::object();
-    step["command"] = entry.id;
-    step["params"] = entry.params;
+  for (JsonValue& step : recorded_script_steps(state.command_log, static_cast<std::size_t>(*mark))) {
     steps.push_back(std::move(step));
   }
   const std::size_t count = steps.size();

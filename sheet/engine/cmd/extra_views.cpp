@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "sheet/calc/graph_build.h"
+#include "sheet/engine/cmd/table_commands.h"
 #include "sheet/engine/cmd/edit_select.h"
 #include "sheet/engine/cmd/extra_commands.h"
 #include "sheet/engine/cmd/inspect.h"
@@ -267,13 +268,7 @@ CommandResult ruler_command(EngineState& state, const JsonValue& params) {
 CommandResult watch_window_command(EngineState& state, const JsonValue& params) {
   WorkbookWindow* window = state.active_window();
   if (window == nullptr) return no_workbook();
-  std::vector<std::string> list;
-  const JsonValue store = read_hidden_store(*window->workbook->names, kWatch);
-  if (store.is_array()) {
-    for (const JsonValue& v : store) {
-      if (v.is_string()) list.push_back(v.get<std::string>());
-    }
-  }
+  std::vector<std::string> list = json_string_items(read_hidden_store(*window->workbook->names, kWatch));
   const std::optional<std::string_view> add = param_str(params, "add");
   const std::optional<std::string_view> remove = param_str(params, "remove");
   if (add && std::find(list.begin(), list.end(), *add) == list.end()) list.emplace_back(*add);
@@ -317,14 +312,7 @@ CommandResult queries_connections_command(EngineState& state, const JsonValue&) 
   if (window == nullptr) return no_workbook();
   JsonValue out = JsonValue::array();
   for (const Shared<Sheet>& sheet : window->workbook->sheets) {
-    for (const Table& table : sheet->tables) {
-      JsonValue entry = JsonValue::object();
-      entry["name"] = table.name;
-      entry["sheet"] = sheet->name;
-      entry["range"] = table.range.to_a1();
-      entry["rows"] = table.range.end.row - table.range.start.row;
-      out.push_back(std::move(entry));
-    }
+    for (const Table& table : sheet->tables) out.push_back(table_listing_entry(table, sheet->name));
   }
   return out;
 }

@@ -16,6 +16,7 @@
 #include "sheet/core/text.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/paste_writes.h"
+#include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 #include "sheet/formula/language.h"
@@ -70,15 +71,13 @@ bool is_date_format(std::string_view code) noexcept {
 // lists.
 std::vector<std::vector<std::string>> name_lists(std::span<const std::vector<std::string>> custom) {
   std::vector<std::vector<std::string>> lists;
-  auto add = [&](auto names, bool short_form) {
-    std::vector<std::string> list;
-    for (std::string_view n : names) list.emplace_back(short_form ? n.substr(0, 3) : n);
+  auto add = [&](auto names) {
+    std::vector<std::string> list(names.begin(), names.end());
+    lists.push_back(three_letter_names(list));
     lists.push_back(std::move(list));
   };
-  add(kDayNames, true);
-  add(kDayNames, false);
-  add(kMonthNames, true);
-  add(kMonthNames, false);
+  add(kDayNames);
+  add(kMonthNames);
   lists.push_back({"Q1", "Q2", "Q3", "Q4"});
   for (const auto& l : custom) lists.push_back(l);
   return lists;

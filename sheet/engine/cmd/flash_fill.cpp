@@ -1,10 +1,11 @@
 #include "sheet/engine/cmd/flash_fill.h"
 
 #include <unicode/locid.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include "common/text/utf8.h"
+#include "sheet/engine/cmd/review_helpers.h"
+#include "sheet/engine/cmd/shared_routines.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -13,11 +14,6 @@ namespace {
 
 constexpr CaseMode kWordModes[] = {CaseMode::AsIs, CaseMode::Upper, CaseMode::Lower, CaseMode::Capitalized};
 constexpr CaseMode kInitialModes[] = {CaseMode::AsIs, CaseMode::Upper, CaseMode::Lower};
-
-bool is_word_char(char32_t c) {
-  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '\'';
-  return u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC) || u_getNumericValue(UChar32(c)) != U_NO_NUMERIC_VALUE;
-}
 
 bool is_ascii(std::string_view s) {
   for (char c : s) {
@@ -51,7 +47,7 @@ std::string_view first_char(std::string_view s) {
   return s.empty() ? s : s.substr(0, utf8::decode(s, 0).length);
 }
 
-std::optional<std::string_view> word_at(const std::vector<std::string_view>& words, int32_t index) {
+std::optional<std::string_view> word_at(const std::vector<std::string>& words, int32_t index) {
   const int64_t n = int64_t(words.size());
   const int64_t i = index >= 0 ? index : n + index;
   if (i < 0 || i >= n) return std::nullopt;
@@ -73,26 +69,8 @@ std::string apply_case(std::string_view text, CaseMode mode) {
   return std::string(text);
 }
 
-std::vector<std::string_view> split_words(std::string_view text) {
-  std::vector<std::string_view> words;
-  std::size_t start = std::string_view::npos;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const utf8::Decoded d = utf8::decode(text, i);
-    const bool word = d.valid && is_word_char(d.code);
-    if (word && start == std::string_view::npos) start = i;
-    if (!word && start != std::string_view::npos) {
-      words.push_back(text.substr(start, i - start));
-      start = std::string_view::npos;
-    }
-    i += d.length;
-  }
-  if (start != std::string_view::npos) words.push_back(text.substr(start));
-  return words;
-}
-
 FlashFillProgram learn_flash_fill_program(std::string_view source, std::string_view wanted, bool from_last) {
-  const std::vector<std::string_view> words = split_words(source);
+  const std::vector<std::string> words = word_tokens(source);
   const int32_t n = int32_t(std::min<std::size_t>(words.size(), INT32_MAX));
   auto index_of = [&](int32_t k) { return from_last ? k - n : k; };
   FlashFillProgram program;
@@ -147,7 +125,7 @@ FlashFillProgram learn_flash_fill_program(std::string_view source, std::string_v
 }
 
 std::optional<std::string> apply_flash_fill_program(const FlashFillProgram& program, std::string_view text) {
-  const std::vector<std::string_view> words = split_words(text);
+  const std::vector<std::string> words = word_tokens(text);
   std::string out;
   for (const FlashFillStep& s : program) {
     if (const auto* lit = std::get_if<FlashFillStep::Literal>(&s.step)) {
@@ -163,22 +141,6 @@ std::optional<std::string> apply_flash_fill_program(const FlashFillProgram& prog
     }
   }
   return out;
-}
-
-const FlashFillProgram* choose_flash_fill_program(const std::vector<FlashFillProgram>& programs,
-                                                  const std::vector<FlashFillExample>& examples) {
-  for (const FlashFillProgram& p : programs) {
-    bool all = true;
-    for (const auto& [source, wanted] : examples) {
-      const auto got = apply_flash_fill_program(p, source);
-      if (!got || *got != wanted) {
-        all = false;
-        break;
-      }
-    }
-    if (all) return &p;
-  }
-  return nullptr;
 }
 
 std::expected<uint64_t, std::string> flash_fill(EditSession& s, std::size_t sheet_index, uint32_t r, uint32_t c) {
@@ -208,8 +170,8 @@ std::expected<uint64_t, std::string> flash_fill(EditSession& s, std::size_t shee
   const std::vector<FlashFillProgram> programs{
       learn_flash_fill_program(examples.front().first, examples.front().second, false),
       learn_flash_fill_program(examples.front().first, examples.front().second, true)};
-  const FlashFillProgram* chosen = choose_flash_fill_program(programs, examples);
-  if (chosen == nullptr) return 0;
+  const std::optional<FlashFillProgram> chosen = find_consistent_program(programs, examples);
+  if (!chosen) return 0;
 
   const StyleId style = sheet->style_id_at(top, c);
   std::vector<std::pair<uint32_t, std::string>> results;

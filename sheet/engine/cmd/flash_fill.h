@@ -31,10 +31,6 @@ enum class CaseMode : uint8_t { AsIs = 0, Upper = 1, Lower = 2, Capitalized = 3 
 // Capitalized: the first character in capitals, the rest in small letters.
 std::string apply_case(std::string_view text, CaseMode mode);
 
-// The maximal runs of word characters (ASCII letters and digits, the
-// apostrophe, Unicode alphabetic and numeric characters), in order.
-std::vector<std::string_view> split_words(std::string_view text);
-
 // One step of a learned program. A word index counts from the first word
 // (0, 1, ...) or, below 0, from the last (-1 is the last word).
 struct FlashFillStep {
@@ -69,9 +65,6 @@ std::optional<std::string> apply_flash_fill_program(const FlashFillProgram& prog
 
 // An example: (source text, wanted text).
 using FlashFillExample = std::pair<std::string, std::string>;
-// The first program whose replay gives every example's wanted text exactly.
-const FlashFillProgram* choose_flash_fill_program(const std::vector<FlashFillProgram>& programs,
-                                                  const std::vector<FlashFillExample>& examples);
 
 // Fills the block around the target cell in the session's workbook; the
 // number of cells written (0: no pattern).

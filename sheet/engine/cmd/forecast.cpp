@@ -19,10 +19,12 @@
 #include "sheet/core/text.h"
 #include "sheet/engine/cmd/analysis.h"
 #include "sheet/engine/cmd/family_helpers.h"
+#include "sheet/engine/cmd/review_helpers.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 #include "sheet/engine/detail/services.h"
@@ -292,7 +294,7 @@ std::expected<ForecastPlan, std::string> plan_forecast(const EngineState& state,
     const Value yv = value_at(y);
     plan.points.push_back(Point{xv.as_number(), yv.is_number() ? std::optional(yv.as_number()) : std::nullopt});
   }
-  std::stable_sort(plan.points.begin(), plan.points.end(), [](const Point& a, const Point& b) { return a.x < b.x; });
+  std::stable_sort(plan.points.begin(), plan.points.end(), [](const Point& a, const Point& b) { return forecast_point_order(a.x, b.x); });
   // 13-14: the timeline's step and some values.
   std::vector<double> xs_values;
   for (const Point& p : plan.points) xs_values.push_back(p.x);
@@ -505,9 +507,7 @@ std::size_t write_forecast_sheet(EditSession& session, const ForecastPlan& plan,
     }
   }
   wb.active_sheet = at;
-  session.selection = {RangeRef::single(CellRef{})};
-  session.active_cell = CellRef{};
-  session.anchor = CellRef{};
+  select_single_cell(session, CellRef{});
   session.full_recalc = true;
   return at;
 }

@@ -9,6 +9,7 @@
 
 #include "sheet/core/input.h"
 #include "sheet/engine/detail/cell_entry.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/format_handlers.h"
 #include "sheet/engine/detail/edit_session.h"
@@ -170,9 +171,7 @@ CommandResult conditional_format_command(EngineState& state, const JsonValue& pa
   } else if (type == "colorScale") {
     std::vector<Color> colors;
     if (const JsonValue* list = param_value(rule, "colors"); list != nullptr && list->is_array()) {
-      for (const JsonValue& item : *list) {
-        if (auto c = parse_color_param(&item)) colors.push_back(*c);
-      }
+      colors = read_color_list(*list);
     } else {
       colors = {Color::from_rgb(0xF8696B), Color::from_rgb(0xFFEB84), Color::from_rgb(0x63BE7B)};
     }

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/detail/edit_session.h"
@@ -224,7 +225,7 @@ std::expected<void, std::string> check_format_allowed(const EngineState& state, 
                        : permission == FormatPermission::Rows ? p.format_rows
                                                               : p.format_columns;
   if (allowed) return {};
-  return command_message(std::string(kProtectedSheetMessage));
+  return protected_sheet_error();
 }
 
 CommandResult restyle_target(EngineState& state, const JsonValue& params, StyleTransform transform) {

@@ -9,6 +9,7 @@
 #include "common/text/tag_end.h"
 #include "common/text/utf8.h"
 #include "sheet/engine/detail/cell_entry.h"
+#include "sheet/engine/cmd/file_html.h"
 #include "sheet/engine/cmd/query_tsv.h"
 #include "sheet/engine/queries.h"
 #include "sheet/numfmt/render.h"
@@ -214,28 +215,6 @@ std::size_t find_closing(std::string_view html, std::size_t from, std::string_vi
 
 }  // namespace
 
-std::string cell_css(const Workbook& workbook, const Sheet& sheet, uint32_t row, uint32_t col) {
-  const Style& style = workbook.styles->get(sheet.style_id_at(row, col));
-  std::string css;
-  if (style.font.bold) css += "font-weight:bold;";
-  if (style.font.italic) css += "font-style:italic;";
-  if (auto hex = style.font.color.to_hex(workbook.theme)) css += "color:" + *hex + ";";
-  if (style.fill.pattern != FillPattern::None) {
-    if (auto hex = style.fill.fg.to_hex(workbook.theme)) css += "background:" + *hex + ";";
-  }
-  std::string_view align;
-  switch (style.align.h) {
-    case HAlign::Left: align = "left"; break;
-    case HAlign::Center: align = "center"; break;
-    case HAlign::Right: align = "right"; break;
-    default: align = sheet.value_at(row, col).is_number() ? "right" : "left";
-  }
-  css += "text-align:";
-  css += align;
-  css += ';';
-  return css;
-}
-
 std::optional<std::string> range_to_html(const Workbook& workbook, std::size_t sheet_index, RangeRef range,
                                          std::size_t text_length) {
   if (range.rows() * range.cols() > kMaxTsvCells) {
@@ -265,7 +244,7 @@ std::optional<std::string> range_to_html(const Workbook& workbook, std::size_t s
         spans = " rowspan=\"" + decimal(visible_rows) + "\" colspan=\"" + decimal(area.cols()) + "\"";
       }
       const bool ok = html.add("<td style=\"") && html.add(kCellStyle) &&
-                      html.add(cell_css(workbook, *sheet, row, col)) && html.add("\"") && html.add(spans) &&
+                      html.add(cell_html_style(workbook, *sheet, row, col)) && html.add("\"") && html.add(spans) &&
                       html.add(">") && escape_cell_text(html, grid_cell_text(workbook, *sheet, row, col)) &&
                       html.add("</td>");
       if (!ok) return std::nullopt;

@@ -38,12 +38,6 @@ inline constexpr std::size_t kMaxHtmlCopyBytes = 4'194'304;
 inline constexpr uint32_t kMaxHtmlColspan = 16'384;
 inline constexpr std::size_t kMaxHtmlCells = 1'048'576;
 
-// Inline CSS declarations of the style that applies to the cell (its own,
-// else its row's, else its column's): bold, italic, font colour, fill
-// colour, then the horizontal alignment (general: right for a number,
-// else left). Each declaration ends in ";".
-std::string cell_css(const Workbook& workbook, const Sheet& sheet, uint32_t row, uint32_t col);
-
 // The block as one HTML table; nothing when a limit is passed or the sheet
 // index is out of range. `text_length` is the length of the text form.
 std::optional<std::string> range_to_html(const Workbook& workbook, std::size_t sheet, RangeRef range,

@@ -307,7 +307,7 @@ CommandResult set_text_box_text_command(EngineState& state, const JsonValue& par
   const auto it = std::find_if(sheet->shapes.begin(), sheet->shapes.end(), [&](const Shape& s) { return s.id == *id; });
   if (it == sheet->shapes.end()) return invalid_params(kId, "no such text box");
   if (it->kind != ShapeType::TextBox) return invalid_params(kId, "the shape is not a text box");
-  if (sheet->protection) return command_message("The cell or chart you're trying to change is on a protected sheet.");
+  if (sheet->protection) return protected_sheet_error();
   if (it->text == *text) return JsonValue();
   return run_sheet_edit(state, sheet_index, [&](EditSession&, Sheet& target) -> CommandResult {
     Shape* shape = find_by_id(target.shapes, *id);

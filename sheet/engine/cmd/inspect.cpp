@@ -211,7 +211,7 @@ JsonValue describe_sheet(const Sheet& sheet, const Theme& theme) {
   JsonValue tables = JsonValue::array();
   for (const Table& t : sheet.tables) tables.push_back(describe_table(t));
   JsonValue merges = JsonValue::array();
-  for (const RangeRef& m : sheet.merges) merges.push_back(m.to_a1());
+  for (std::string& m : ranges_to_texts(sheet.merges)) merges.push_back(std::move(m));
   const std::optional<RangeRef> used = sheet.used_range();
   std::optional<std::string> tab;
   if (sheet.tab_color) tab = sheet.tab_color->to_hex(theme);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "sheet/engine/cf_eval.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/edit_select.h"
 #include "sheet/engine/cmd/paste_writes.h"
@@ -22,6 +23,15 @@
 namespace tavix {
 
 namespace {
+
+// A validation formula or value moved with the pasted cell; a formula keeps
+// its "=".
+std::string moved_validation_formula(const std::string& text, CellRef from, CellRef to) {
+  if (from == to) return text;
+  std::string moved = relocate_formula_text(text, from, to);
+  if (text.starts_with('=')) moved.insert(0, 1, '=');
+  return moved;
+}
 
 constexpr std::string_view kMultipleSelections = "This action won't work on multiple selections.";
 
@@ -176,8 +186,8 @@ struct PasteWalk {
     if (!validations_cleared) remove_validation_ranges(target->validations, std::span<const RangeRef>(&here, 1));
     if (found) {
       const CellRef origin = found->ranges.empty() ? from : found->ranges.front().start;
-      found->f1 = shift_formula_text(found->f1, origin, to);
-      if (found->f2) found->f2 = shift_formula_text(*found->f2, origin, to);
+      found->f1 = moved_validation_formula(found->f1, origin, to);
+      if (found->f2) found->f2 = moved_validation_formula(*found->f2, origin, to);
       found->ranges = {here};
       target->validations.push_back(std::move(*found));
     }
@@ -302,17 +312,6 @@ void remove_validation_ranges(std::vector<Validation>& validations, std::span<co
     }
   }
   std::erase_if(validations, [](const Validation& v) { return v.ranges.empty(); });
-}
-
-std::string shift_formula_text(std::string_view text, CellRef from, CellRef to) {
-  if (from == to) return std::string(text);
-  const bool has_equals = !text.empty() && text.front() == '=';
-  auto parsed = parse_formula(has_equals ? text.substr(1) : text);
-  if (!parsed) return std::string(text);
-  FormulaExpr moved = shift_references(std::move(*parsed), int64_t(to.row) - from.row, int64_t(to.col) - from.col);
-  std::string out = formula_to_text(moved);
-  if (out == (has_equals ? text.substr(1) : text)) return std::string(text);
-  return has_equals ? "=" + out : out;
 }
 
 std::expected<void, std::string> paste_cells(EditSession& s, const PasteRequest& req) {

@@ -98,9 +98,5 @@ StyleId style_with_borders(StyleTable& styles, StyleId id, const Borders& border
 // left without a range goes. The others keep their order.
 void remove_validation_ranges(std::vector<Validation>& validations, std::span<const RangeRef> cut);
 
-// A formula text (a leading "=" kept) with its relative references moved
-// from one cell to another; the given text when nothing moves, when it
-// prints the same or when it does not parse.
-std::string shift_formula_text(std::string_view text, CellRef from, CellRef to);
 
 }  // namespace tavix

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "sheet/engine/cmd/shared_routines.h"
 #include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/pivot_course.h"
@@ -314,7 +315,7 @@ CommandResult calculated_field_command(EngineState& state, const JsonValue& para
       if (it == p.calculated_fields.end()) return invalid_params(id, "no calculated field `" + name + "`");
       const std::string stored = it->name;
       p.calculated_fields.erase(it);
-      std::erase_if(p.values, [&](const PivotValue& v) { return pivot_name_equal(v.source_col, stored); });
+      remove_value_fields_of(p.values, stored);
       out["name"] = stored;
       out["deleted"] = true;
       return {};
@@ -451,12 +452,11 @@ CommandResult collapse_command(EngineState& state, const JsonValue& params) {
     if (!collapse && (items == nullptr || !items->is_array())) {
       a->collapsed_items.clear();
     } else {
-      for (const std::string& l : labels) {
-        auto same = [&](const std::string& c) { return pivot_name_equal(c, l); };
-        const bool listed = std::any_of(a->collapsed_items.begin(), a->collapsed_items.end(), same);
-        if (collapse && !listed) a->collapsed_items.push_back(l);
+      if (collapse) {
+        for (const std::string& l : labels) push_if_absent_caseless(a->collapsed_items, l, a->collapsed_items);
+      } else {
+        remove_listed_names(a->collapsed_items, labels);
       }
-      if (!collapse) remove_listed_names(a->collapsed_items, labels);
     }
     out["collapsed"] = a->collapsed_items;
     return {};

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "sheet/engine/command_routines.h"
+#include "sheet/engine/cmd/review_helpers.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/pivot_course.h"
 #include "sheet/engine/params.h"
+#include "sheet/engine/pivot_shared.h"
 #include "sheet/engine/queries.h"
 #include "sheet/model/sheet_name.h"
 
@@ -53,12 +55,8 @@ std::expected<void, std::string> place_field_specs(PivotTable& p, const PivotSou
 
 std::string default_pivot_name(const Workbook& wb) {
   for (uint64_t n = 1;; ++n) {
-    const std::string name = "PivotTable" + std::to_string(n);
-    bool used = false;
-    for (const auto& s : wb.sheets) {
-      for (const PivotTable& p : s->pivots) used = used || pivot_name_equal(p.name, name);
-    }
-    if (!used) return name;
+    std::string name = "PivotTable" + std::to_string(n);
+    if (!pivot_name_in_use(wb.sheets, name)) return name;
   }
 }
 
@@ -220,11 +218,7 @@ CommandResult insert_pivot_table(EngineState& state, const JsonValue& params) {
   std::string name;
   if (const auto n = param_str(params, "name"); n && !pivot_trim(*n).empty()) {
     name = std::string(pivot_trim(*n));
-    for (const auto& s : wb.sheets) {
-      for (const PivotTable& p : s->pivots) {
-        if (pivot_name_equal(p.name, name)) return command_message("A PivotTable with that name already exists.");
-      }
-    }
+    if (pivot_name_in_use(wb.sheets, name)) return command_message("A PivotTable with that name already exists.");
   } else {
     name = default_pivot_name(wb);
   }
@@ -284,9 +278,7 @@ CommandResult insert_pivot_table(EngineState& state, const JsonValue& params) {
     out->pivots.push_back(p);
     auto range = refresh_pivot_report(w, n, w.sheet(n)->pivots.size() - 1, replace);
     if (!range) return command_message(range.error());
-    session.selection = {RangeRef::single(anchor)};
-    session.active_cell = anchor;
-    session.anchor = anchor;
+    select_single_cell(session, anchor);
     w.active_sheet = n;
     session.full_recalc = true;
     JsonValue o = JsonValue::object();

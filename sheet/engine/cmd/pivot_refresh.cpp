@@ -6,6 +6,7 @@
 #include <span>
 #include <unordered_map>
 
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/pivot_commands.h"
 #include "sheet/engine/data_closures.h"
 #include "sheet/engine/detail/edit_session.h"
@@ -161,7 +162,7 @@ std::expected<RangeRef, std::string> refresh_pivot_report(Workbook& workbook, st
       return fail("A PivotTable report cannot overlap another PivotTable report.");
     }
   }
-  if (sheet.protection) return fail("The cell or chart you're trying to change is on a protected sheet.");
+  if (sheet.protection) return protected_sheet_error();
   if (auto src = resolve_pivot_source_ref(workbook, pivot.source, sheet_index, 0)) {
     if (src->first == sheet_index && RangeRef::intersect(src->second, range)) {
       return fail("The PivotTable report can't overlap its source data. Choose a different location.");

@@ -14,6 +14,13 @@ SheetSelection single_cell_selection(uint32_t row, uint32_t col) {
   return SheetSelection{{RangeRef::single(cell)}, cell, cell};
 }
 
+void select_single_cell(EditSession& session, CellRef cell) {
+  SheetSelection chosen = single_cell_selection(cell.row, cell.col);
+  session.selection = std::move(chosen.selection);
+  session.active_cell = chosen.active_cell;
+  session.anchor = chosen.anchor;
+}
+
 namespace {
 
 // One edge of the grid: the cached value inside the span [first, last + 1]
@@ -34,7 +41,7 @@ float page_edge(uint32_t index, uint32_t first, uint32_t last, const std::vector
 
 }  // namespace
 
-PageRect page_grid_rect(const PageGrid& grid, const RangeRef& range) {
+PageGridRect page_grid_rect(const PageGrid& grid, const RangeRef& range) {
   const auto next = [](uint32_t i) { return i == UINT32_MAX ? i : i + 1; };
   const auto col = [&](uint32_t c) {
     return page_edge(c, grid.first_col, grid.last_col, grid.col_lefts, grid.scale, &Sheet::column_offset, grid.sheet);
@@ -44,7 +51,7 @@ PageRect page_grid_rect(const PageGrid& grid, const RangeRef& range) {
   };
   const float left = col(range.start.col), top = row(range.start.row);
   const float right = col(next(range.end.col)), bottom = row(next(range.end.row));
-  return PageRect{left, top, right - left, bottom - top};
+  return PageGridRect{left, top, right - left, bottom - top};
 }
 
 std::optional<FlashFillProgram> find_consistent_program(
@@ -122,7 +129,11 @@ std::string name_characters(std::string_view text) {
     const utf8::Decoded d = utf8::decode(text, pos);
     const std::string_view bytes = text.substr(pos, d.length);
     pos += d.length;
-    if (d.valid && (d.code == U'.' || u_isalnum(UChar32(d.code)))) {
+    // The letters and numbers a defined name accepts: every alphabetic
+    // character (vowel signs included) and every numeric one.
+    const bool kept = d.valid && (d.code == U'.' || u_hasBinaryProperty(UChar32(d.code), UCHAR_ALPHABETIC) ||
+                                  u_getIntPropertyValue(UChar32(d.code), UCHAR_NUMERIC_TYPE) != U_NT_NONE);
+    if (kept) {
       out += bytes;
     } else {
       out += '_';

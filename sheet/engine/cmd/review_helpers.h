@@ -23,6 +23,8 @@ namespace tavix {
 
 // One range covering the cell, which is the active cell and the anchor.
 SheetSelection single_cell_selection(uint32_t row, uint32_t col);
+// The edit's selection becomes that of `single_cell_selection` for the cell.
+void select_single_cell(EditSession& session, CellRef cell);
 
 // The column and row geometry of a sheet laid out on pages: the left edges
 // of the columns from `first_col` on and the top edges of the rows from
@@ -38,14 +40,14 @@ struct PageGrid {
   std::vector<float> row_tops;
   float scale = 1;
 };
-struct PageRect {
+struct PageGridRect {
   float left = 0, top = 0, width = 0, height = 0;
-  friend bool operator==(const PageRect&, const PageRect&) = default;
+  friend bool operator==(const PageGridRect&, const PageGridRect&) = default;
 };
 // The rectangle of the range on the page: each edge is the cached edge of
 // its line when the line lies in the cached span (or one past it), else
 // the first cached edge moved by the sheet's distance between the lines.
-PageRect page_grid_rect(const PageGrid& grid, const RangeRef& range);
+PageGridRect page_grid_rect(const PageGrid& grid, const RangeRef& range);
 
 // The first candidate whose output is, byte for byte, the expected output
 // of every example (input, output).

@@ -74,13 +74,4 @@ std::optional<double> solver_goal_value(std::optional<double> number, const Json
 
 std::optional<bool> toolpak_condition_query(int64_t, int64_t, uint64_t) noexcept { return std::nullopt; }
 
-bool pivot_name_in_use(const std::vector<Shared<Sheet>>& sheets, std::string_view name) noexcept {
-  for (const Shared<Sheet>& sheet : sheets) {
-    for (const PivotTable& pivot : sheet->pivots) {
-      if (equals_ascii_caseless(pivot.name, name)) return true;
-    }
-  }
-  return false;
-}
-
 }  // namespace tavix

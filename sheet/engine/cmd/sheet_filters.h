@@ -80,9 +80,4 @@ std::optional<double> solver_goal_value(std::optional<double> number, const Json
 // record.
 std::optional<bool> toolpak_condition_query(int64_t row_offset, int64_t col_offset, uint64_t record) noexcept;
 
-// Whether a pivot table on some sheet carries the name, compared without
-// regard to ASCII letter case (bytes of other characters must match). The
-// caller trims the name first.
-bool pivot_name_in_use(const std::vector<Shared<Sheet>>& sheets, std::string_view name) noexcept;
-
 }  // namespace tavix

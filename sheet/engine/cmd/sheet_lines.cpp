@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sheet/core/text.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/services.h"
@@ -38,7 +39,6 @@ constexpr std::string_view kNoSheet = "[names]";
 constexpr std::string_view kRangeSheet = "[range]";
 
 constexpr std::string_view kPastTheEnd = "the inserted lines would extend past the end of the worksheet";
-constexpr std::string_view kProtectedSheet = "The cell or chart you're trying to change is on a protected sheet.";
 
 std::string_view axis_key(Axis axis) { return axis == Axis::Rows ? "rows" : "cols"; }
 uint32_t line_limit(Axis axis) { return axis == Axis::Rows ? kRowCount : kColCount; }
@@ -56,31 +56,6 @@ std::string ticked(std::string_view text) { return "`" + std::string(text) + "`"
 std::optional<std::string_view> lines_text(const JsonValue& params, Axis axis) {
   if (auto text = param_str(params, axis_key(axis))) return text;
   return param_str(params, "range");
-}
-
-bool style_locked(const Workbook& wb, StyleId id) { return wb.styles->get(id).protection.locked; }
-
-// A line of first..last whose own record carries a locked style (a line
-// without a record, or without a style, has style 0).
-bool lines_have_locked_style(const Workbook& wb, const Sheet& sheet, Axis axis, uint32_t first, uint32_t last) {
-  const auto& records = axis == Axis::Rows ? sheet.rows : sheet.cols;
-  const bool default_locked = style_locked(wb, 0);
-  uint32_t expected = first;
-  for (auto it = records.lower_bound(first); it != records.end() && it->first <= last; ++it) {
-    // A gap before this record holds lines without a record.
-    if (it->first > expected && default_locked) return true;
-    if (style_locked(wb, it->second.style.value_or(0))) return true;
-    expected = it->first + 1;
-  }
-  return expected <= last && default_locked;
-}
-
-// A stored cell of the range whose style is locked.
-bool cells_have_locked_style(const Workbook& wb, const Sheet& sheet, const RangeRef& range) {
-  for (auto [row, col, cell] : sheet.cells.iter_range(range)) {
-    if (style_locked(wb, cell.style)) return true;
-  }
-  return false;
 }
 
 // --- the line rule
@@ -528,15 +503,15 @@ std::expected<void, std::string> check_line_edit_protection(const EngineState& s
   const SheetProtection& p = *sheet->protection;
   if (insert) {
     if (axis == Axis::Rows ? p.insert_rows : p.insert_columns) return {};
-    return std::unexpected(std::string(kProtectedSheet));
+    return protected_sheet_error();
   }
-  if (!(axis == Axis::Rows ? p.delete_rows : p.delete_columns)) return std::unexpected(std::string(kProtectedSheet));
+  if (!(axis == Axis::Rows ? p.delete_rows : p.delete_columns)) return protected_sheet_error();
   const uint32_t limit_last = line_limit(axis) - 1;
   const uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(span.first) + span.count - 1, limit_last));
   if (span.first > limit_last) return {};
-  if (lines_have_locked_style(wb, *sheet, axis, span.first, last) ||
-      cells_have_locked_style(wb, *sheet, whole_lines(axis, span.first, last))) {
-    return std::unexpected(std::string(kProtectedSheet));
+  if (has_locked_row_style(axis == Axis::Rows ? sheet->rows : sheet->cols, span.first, last, *wb.styles) ||
+      has_locked_cell(*sheet, whole_lines(axis, span.first, last), std::nullopt, *wb.styles)) {
+    return protected_sheet_error();
   }
   return {};
 }

@@ -13,6 +13,8 @@
 
 #include "sheet/core/text.h"
 #include "common/text/utf8.h"
+#include "sheet/engine/cmd/shared_routines.h"
+#include "sheet/engine/cmd/review_helpers.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/edit_session.h"
@@ -31,11 +33,7 @@ constexpr std::string_view kRename = "sheet.rename";
 constexpr std::string_view kMove = "sheet.move";
 
 // The selection of a sheet just made active by a structure edit.
-void select_a1(EditSession& session) {
-  session.selection = {RangeRef::single({})};
-  session.active_cell = {};
-  session.anchor = {};
-}
+void select_a1(EditSession& session) { select_single_cell(session, CellRef{}); }
 
 std::size_t visible_sheet_count(const Workbook& workbook) {
   return static_cast<std::size_t>(std::count_if(workbook.sheets.begin(), workbook.sheets.end(), [](const auto& s) {
@@ -277,18 +275,7 @@ CommandResult move_sheet_command(EngineState& state, const JsonValue& params) {
       sheet.tables.clear();
       const std::string source_name = sheet.name;
       sheet.name = copy_name(wb, source_name);
-      std::vector<DefinedName> added;
-      for (const DefinedName& n : *wb.names) {
-        if (n.scope != s) continue;
-        DefinedName local = n;
-        local.scope = position;
-        if (auto text = rewrite_formula_text(n.formula, 0, [&](std::size_t, FormulaExpr e) {
-              return rename_sheet_references(std::move(e), source_name, sheet.name);
-            })) {
-          local.formula = std::move(*text);
-        }
-        added.push_back(std::move(local));
-      }
+      std::vector<DefinedName> added = copy_sheet_scoped_names(*wb.names, s, source_name, position, sheet.name);
       const bool shifts = std::any_of(wb.names->begin(), wb.names->end(),
                                       [&](const DefinedName& n) { return n.scope >= position; });
       if (shifts || !added.empty()) {

@@ -14,6 +14,7 @@
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
+#include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -69,9 +70,7 @@ CommandResult unhide_sheet_command(EngineState& state, const JsonValue& params) 
     if (window == nullptr) return no_workbook();
     if (window->workbook->protected_structure) return command_message(std::string(kWorkbookProtected));
     JsonValue hidden = JsonValue::array();
-    for (const auto& sheet : window->workbook->sheets) {
-      if (!visible(*sheet)) hidden.push_back(sheet->name);
-    }
+    for (std::string& name : hidden_sheet_names(*window->workbook)) hidden.push_back(std::move(name));
     if (hidden.empty()) return command_message(std::string(kNoSheetsHidden));
     JsonValue args = JsonValue::object();
     args["sheets"] = std::move(hidden);

@@ -11,6 +11,8 @@
 
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
+#include "sheet/engine/cmd/family_helpers.h"
+#include "sheet/engine/detail/names.h"
 #include "sheet/engine/detail/data_helpers.h"
 #include "sheet/engine/cmd/sheet_filters.h"
 #include "sheet/engine/cmd/solver.h"
@@ -283,9 +285,8 @@ std::expected<SolverModel, std::string> read_solver_model(const EngineState& sta
       m.variable_cells.push_back(c);
     }
   }
-  for (const CellRef& c : m.variable_cells) {
-    const CellPtr cell = sheet->cell_at(c.row, c.col);
-    if (cell != nullptr && cell->formula) return command_message("Variable cells must hold constants, not formulas.");
+  if (first_formula_cell(*sheet, m.variable_cells)) {
+    return command_message("Variable cells must hold constants, not formulas.");
   }
 
   if (const JsonValue* list = param_value(params, "constraints")) {
@@ -346,10 +347,7 @@ void write_saved_solver_model(Workbook& workbook, const SolverModel& model) {
   if (sheet == nullptr) return;
   const std::string sheet_name = sheet->name;
   std::vector<DefinedName>& names = workbook.names.mut();
-  std::erase_if(names, [&](const DefinedName& n) {
-    return n.scope == std::optional<uint64_t>(model.sheet) && n.name.size() > 6 &&
-           ascii_lower(n.name).starts_with("solver_");
-  });
+  remove_solver_names(names, model.sheet);
   auto put = [&](std::string name, std::string formula) {
     names.push_back(DefinedName{std::move(name), uint64_t(model.sheet), std::move(formula), "", true});
   };
@@ -397,23 +395,6 @@ std::optional<JsonValue> read_saved_solver_params(const std::vector<DefinedName>
     }
     return std::nullopt;
   };
-  auto clean = [](std::string_view list) {
-    std::string out;
-    bool first = true;
-    std::size_t start = 0;
-    while (start <= list.size()) {
-      std::size_t comma = list.find(',', start);
-      if (comma == std::string_view::npos) comma = list.size();
-      const SheetReference parts = split_sheet_reference(trim_unicode(list.substr(start, comma - start)));
-      if (!first) out += ',';
-      first = false;
-      for (char c : parts.rest) {
-        if (c != '$') out += c;
-      }
-      start = comma + 1;
-    }
-    return out;
-  };
   auto number = [](const std::optional<std::string>& s) -> std::optional<double> {
     if (!s) return std::nullopt;
     auto n = parse_number_text(trim_unicode(*s));
@@ -421,9 +402,9 @@ std::optional<JsonValue> read_saved_solver_params(const std::vector<DefinedName>
   };
   auto code = [&](const char* name) { return std::string(trim_unicode(setting(name).value_or(""))); };
   const std::optional<std::string> opt = setting("solver_opt");
-  if (!opt || clean(*opt).empty()) return std::nullopt;
+  if (!opt || normalise_reference_list(*opt).empty()) return std::nullopt;
   JsonValue p = JsonValue::object();
-  p["objective"] = clean(*opt);
+  p["objective"] = normalise_reference_list(*opt);
   const std::string typ = code("solver_typ");
   p["goal"] = typ == "3" ? "value" : typ == "2" ? "min" : "max";
   p["value"] = number(setting("solver_val")).value_or(0);
@@ -434,16 +415,16 @@ std::optional<JsonValue> read_saved_solver_params(const std::vector<DefinedName>
     const std::optional<std::string> lhs = setting("solver_lhs" + n);
     const std::string rel = std::string(trim_unicode(setting("solver_rel" + n).value_or("")));
     if (!lhs || rel.size() != 1 || rel[0] < '1' || rel[0] > '5') continue;
-    const std::string left = clean(*lhs);
+    const std::string left = normalise_reference_list(*lhs);
     if (rel == "4" || rel == "5") {
       constraints.push_back(left + (rel == "4" ? " int" : " bin"));
       continue;
     }
     const std::string rhs_raw = setting("solver_rhs" + n).value_or("");
-    const std::string right = number(rhs_raw) ? rhs_raw : clean(rhs_raw);
+    const std::string right = number(rhs_raw) ? rhs_raw : normalise_reference_list(rhs_raw);
     constraints.push_back(left + (rel == "1" ? " <= " : rel == "2" ? " = " : " >= ") + right);
   }
-  p["variables"] = clean(setting("solver_adj").value_or(""));
+  p["variables"] = normalise_reference_list(setting("solver_adj").value_or(""));
   p["constraints"] = std::move(constraints);
   p["nonNegative"] = code("solver_neg") != "2";
   const std::string eng = code("solver_eng");

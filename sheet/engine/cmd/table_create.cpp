@@ -21,6 +21,7 @@
 #include <utility>
 
 #include "sheet/core/text.h"
+#include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/format.h"
 #include "sheet/engine/cmd/sheet_structure.h"
 #include "sheet/engine/cmd/table_commands.h"
@@ -232,7 +233,7 @@ CommandResult insert_table_command(EngineState& state, const JsonValue& params) 
   if (name_is_taken(workbook, t.name)) return command_message(std::string(kTableNameTaken));
   if (!t.header) {
     // Moving cells skips the commit's cell-by-cell protection check.
-    if (sheet->protection) return command_message(std::string(kProtectedSheetMessage));
+    if (sheet->protection) return protected_sheet_error();
     for (const Table& other : sheet->tables) {
       const bool shares_column = other.range.start.col <= range->end.col && other.range.end.col >= range->start.col;
       if (shares_column && other.range.end.row >= range->start.row) {

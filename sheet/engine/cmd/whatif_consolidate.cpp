@@ -12,6 +12,7 @@
 #include "sheet/engine/cmd/edit_find.h"
 #include "sheet/engine/cmd/whatif.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
 
@@ -83,9 +84,7 @@ CommandResult consolidate_command(EngineState& state, const JsonValue& params) {
   std::vector<std::string> sources;
   if (const JsonValue* s = param_value(params, "sources")) {
     if (s->is_array()) {
-      for (const JsonValue& e : *s) {
-        if (e.is_string()) sources.push_back(e.get<std::string>());
-      }
+      sources = json_string_items(*s);
     } else if (s->is_string()) {
       const std::string& text = s->get_ref<const std::string&>();
       std::size_t start = 0;

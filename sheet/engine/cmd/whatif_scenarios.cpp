@@ -11,6 +11,7 @@
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
 #include "common/text/utf8.h"
+#include "sheet/engine/cmd/shared_routines.h"
 #include "sheet/engine/cmd/sheet_filters.h"
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/cmd/whatif.h"
@@ -32,7 +33,7 @@ constexpr std::size_t kMaxScenarioCells = 32;
 constexpr std::size_t kMaxSummaryResultCells = 255;
 constexpr std::size_t kPieceChars = 250;
 
-bool is_store_name(const DefinedName& n) { return !n.scope && equals_ascii_caseless(n.name, kStoreName); }
+bool is_store_name(const DefinedName& n) { return !not_scenario_store_name(n); }
 
 // The contents of every string literal of the formula, concatenated.
 std::string decode_literals(std::string_view formula) {
@@ -96,26 +97,16 @@ std::optional<std::string> scenario_store_formula(const std::vector<Scenario>& s
   std::string json;
   if (!write_scenario_list_json(json, scenarios)) return std::nullopt;
   std::string out;
-  std::size_t i = 0;
-  while (i < json.size()) {
+  for (const std::string& piece : chunk_quoted_texts(json, kPieceChars)) {
     if (!out.empty()) out += '&';
-    out += '"';
-    for (std::size_t chars = 0; chars < kPieceChars && i < json.size(); ++chars) {
-      const std::size_t len = utf8::decode(json, i).length;
-      for (std::size_t k = 0; k < len; ++k) {
-        if (json[i + k] == '"') out += '"';
-        out += json[i + k];
-      }
-      i += len;
-    }
-    out += '"';
+    out += piece;
   }
   return out;
 }
 
 void write_scenario_store(Workbook& workbook, const std::vector<Scenario>& scenarios) {
   std::vector<DefinedName>& names = workbook.names.mut();
-  std::erase_if(names, is_store_name);
+  remove_scenario_names(names);
   if (scenarios.empty()) return;
   std::optional<std::string> formula = scenario_store_formula(scenarios);
   if (!formula) return;
@@ -203,9 +194,9 @@ std::expected<Found, std::string> find_scenario(const Workbook& book, const Json
 
 std::string cells_text(const std::vector<CellRef>& cells) {
   std::string out;
-  for (const CellRef& c : cells) {
+  for (const std::string& text : cells_to_texts(cells)) {
     if (!out.empty()) out += ',';
-    out += c.to_a1();
+    out += text;
   }
   return out;
 }
@@ -264,12 +255,13 @@ CommandResult scenario_add_command(EngineState& state, const JsonValue& params) 
   if (auto comment = param_str(params, "comment")) added.comment = std::string(*comment);
   const bool replace = param_bool(params, "replace").value_or(false);
   std::vector<Scenario> list = read_scenario_store(book);
-  auto same = std::find_if(list.begin(), list.end(), [&](const Scenario& s) {
-    return equals_ascii_caseless(s.name, added.name) && equals_ascii_caseless(s.sheet, added.sheet);
-  });
-  if (same != list.end()) {
+  std::vector<std::pair<std::string, std::string>> stored;
+  stored.reserve(list.size());
+  for (const Scenario& s : list) stored.emplace_back(s.name, s.sheet);
+  const std::optional<std::size_t> same = position_of_pair_caseless(stored, added.name, added.sheet);
+  if (same) {
     if (!replace) return command_message("A scenario named '" + added.name + "' already exists on this sheet.");
-    *same = added;
+    list[*same] = added;
   } else {
     if (list.size() >= kMaxScenarios) return invalid_params(kId, "too many scenarios");
     list.push_back(added);

@@ -213,7 +213,7 @@ TEST_F(CfEval, FormulasMoveFromTheAnchor) {
 TEST(CfFormulaAtCell, Cases) {
   install_default_formula_language();
   const auto moved = [&](const char* text, const char* anchor, const char* target) {
-    return cf_formula_at_cell(text, cell(anchor), cell(target));
+    return relocate_formula_text(text, cell(anchor), cell(target));
   };
   expect_calls<const char*, const char*, const char*, std::string>(moved, {
       {"=A1>B$1", "A1", "A1", "=A1>B$1"},   // the anchor keeps the text as it is
@@ -616,7 +616,7 @@ TEST_F(CfEval, MovedRuleFormulasMatchTheFormulaMovedToEachCell) {
     for (const char* a1 : cells) {
       SCOPED_TRACE(a1);
       const CellRef at = cell(a1);
-      const std::string moved = cf_formula_at_cell(c.formula, anchor, at);
+      const std::string moved = relocate_formula_text(c.formula, anchor, at);
       const Value expected = evaluate_formula_text(book, 0, at.row, at.col, "=" + moved);
       const auto truth = expected.to_bool();
       const auto got = evaluate_cell_conditional_formats(cache, book, 0, at.row, at.col);

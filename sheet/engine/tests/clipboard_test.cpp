@@ -5,6 +5,7 @@
 #include "common/text/tests/expect_results.h"
 #include "sheet/engine/cmd/clipboard.h"
 #include "sheet/engine/cmd/query_tsv.h"
+#include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
@@ -79,13 +80,13 @@ TEST_F(ClipboardTest, WholeLinesAreCutToTheUsedArea) {
   EXPECT_TRUE(state.clipboard->cut);
 
   Sheet empty;
-  EXPECT_EQ(normalise_copy_range(empty, RangeRef::whole_columns(0, 2)).to_a1(), "A1");
-  EXPECT_EQ(normalise_copy_range(empty, RangeRef::whole_rows(2, 3)).to_a1(), "A3");
+  EXPECT_EQ(clip_to_used_area({RangeRef::whole_columns(0, 2)}, empty).front().to_a1(), "A1");
+  EXPECT_EQ(clip_to_used_area({RangeRef::whole_rows(2, 3)}, empty).front().to_a1(), "A3");
   Sheet used;
   used.set_cell(9, 2, Cell::from_value(Value::number(1)));  // C10
   used.set_cell(4, 0, Cell::from_value(Value::number(1)));  // A5
-  EXPECT_EQ(normalise_copy_range(used, RangeRef::whole_columns(1, 1)).to_a1(), "B1:B10");
-  EXPECT_EQ(normalise_copy_range(used, *parse_range_ref("B2:C3")).to_a1(), "B2:C3");
+  EXPECT_EQ(clip_to_used_area({RangeRef::whole_columns(1, 1)}, used).front().to_a1(), "B1:B10");
+  EXPECT_EQ(clip_to_used_area({*parse_range_ref("B2:C3")}, used).front().to_a1(), "B2:C3");
 }
 
 TEST_F(ClipboardTest, RefusalsKeepTheClipboard) {

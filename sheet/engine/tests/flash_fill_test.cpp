@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "sheet/engine/cmd/flash_fill.h"
+#include "sheet/engine/cmd/shared_routines.h"
 #include "sheet/engine/tests/edit_fixture.h"
 
 namespace tavix {
@@ -87,9 +88,13 @@ TEST_F(FlashFillTest, BlockFollowsTheSourceColumnAndTakesTheTopStyle) {
 }
 
 TEST(FlashFillProgram, WordsCasesAndReplay) {
-  using V = std::vector<std::string_view>;
-  EXPECT_EQ(split_words("O'Neil, 3rd-Ave. Zoë"), (V{"O'Neil", "3rd", "Ave", "Zoë"}));
-  EXPECT_EQ(split_words(" ,. "), V{});
+  using V = std::vector<std::string>;
+  EXPECT_EQ(word_tokens("O'Neil, 3rd-Ave. Zoë"), (V{"O'Neil", "3rd", "Ave", "Zoë"}));
+  EXPECT_EQ(word_tokens(" ,. "), V{});
+  EXPECT_EQ(word_tokens("O'Neil, Mary-Ann 2nd"), (V{"O'Neil", "Mary", "Ann", "2nd"}));
+  EXPECT_EQ(word_tokens("l'été 3½"), (V{"l'été", "3½"}));
+  EXPECT_EQ(word_tokens("a_b"), (V{"a", "b"}));
+  EXPECT_EQ(word_tokens("- -  -"), V{});
   EXPECT_EQ(apply_case("straße", CaseMode::Upper), "STRASSE");
   EXPECT_EQ(apply_case("éCOLE", CaseMode::Capitalized), "École");
   EXPECT_EQ(apply_case("", CaseMode::Capitalized), "");

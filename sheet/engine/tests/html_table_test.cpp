@@ -6,6 +6,7 @@
 #include "common/text/tests/expect_results.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/clipboard.h"
+#include "sheet/engine/cmd/file_html.h"
 #include "sheet/engine/cmd/html_table.h"
 #include "sheet/engine/tests/edit_fixture.h"
 #include "sheet/engine/tests/expect_each.h"
@@ -40,8 +41,9 @@ TEST_F(HtmlTableTest, CopiedBlockIsOneTableOnOneLine) {
   s.fill.fg = Color::from_rgb(0xFFFF00);
   s.align.h = HAlign::Center;
   sheet_mut().set_style_at(0, 0, window().workbook_mut().styles.mut().intern(s));
-  EXPECT_EQ(cell_css(*window().workbook, sheet(), 0, 0),
-            "font-weight:bold;font-style:italic;color:#112233;background:#FFFF00;text-align:center;");
+  const std::string css = "font-weight:bold;font-style:italic;color:#112233;background:#FFFF00;text-align:center;";
+  EXPECT_EQ(cell_html_style(*window().workbook, sheet(), 0, 0), css);
+  EXPECT_EQ(html("A1"), std::string(kOpen) + "<tr>" + td(css, "ab") + "</tr></table>");
   sheet_mut().set_cell(1, 0, Cell::from_value(Value::text_from_str("a\r\nb\rc\nd <b> & \"q\"")));
   EXPECT_EQ(html("A2"), std::string(kOpen) + "<tr>" +
                             td("text-align:left;", "a<br>b<br>c<br>d &lt;b&gt; &amp; &quot;q&quot;") +

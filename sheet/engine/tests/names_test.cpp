@@ -77,6 +77,8 @@ TEST(DefinedNameText, AbsoluteTextsAndReferenceLists) {
       {"'My Sheet'!$A$1,B2", "A1,B2"},
       {"'It''s'!$C$3", "C3"},
       {"", ""},
+      // The Solver's saved lists may carry any Unicode blank around a piece.
+      {"\xC2\xA0Sheet1!$A$1 ,\xE3\x80\x80" "B2", "A1,B2"},
   });
 }
 

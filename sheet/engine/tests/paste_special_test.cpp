@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "sheet/engine/cf_eval.h"
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/paste_special.h"
 #include "sheet/engine/cmd/paste_writes.h"
@@ -327,6 +328,7 @@ TEST_F(PasteSpecialTest, ValidationsCommentsAndColumnRecords) {
   v.ranges = {*parse_range_ref("A1:C3")};
   v.kind = ValidationKind::Custom;
   v.f1 = "A1>0";
+  v.f2 = "=$A$1+B2";
   sheet_mut().validations.push_back(v);
   Validation target;
   target.ranges = {*parse_range_ref("E1:G6")};
@@ -343,6 +345,7 @@ TEST_F(PasteSpecialTest, ValidationsCommentsAndColumnRecords) {
   EXPECT_EQ(vs[1].ranges[0].to_a1(), "E4:G6");
   EXPECT_EQ(vs[2].ranges[0].to_a1(), "E1");
   EXPECT_EQ(vs[2].f1, "E1>0");
+  EXPECT_EQ(vs[2].f2, std::optional<std::string>("=$A$1+F2"));  // a formula keeps its "="
   EXPECT_EQ(vs[10].ranges[0].to_a1(), "G3");
   EXPECT_EQ(vs[10].f1, "G3>0");
   EXPECT_FALSE(sheet().comments.contains(at("E1")));
@@ -412,11 +415,11 @@ TEST_F(PasteSpecialTest, RefusalsChangeNothing) {
   EXPECT_TRUE(state.clipboard);
 }
 
-TEST_F(PasteSpecialTest, ShiftFormulaTextAndValidationRanges) {
-  EXPECT_EQ(shift_formula_text("=A1+$B$1", CellRef{0, 0}, CellRef{2, 1}), "=B3+$B$1");
-  EXPECT_EQ(shift_formula_text("A1", CellRef{0, 0}, CellRef{0, 0}), "A1");
-  EXPECT_EQ(shift_formula_text("=(", CellRef{0, 0}, CellRef{1, 1}), "=(");
-  EXPECT_EQ(shift_formula_text("10", CellRef{0, 0}, CellRef{1, 1}), "10");
+TEST_F(PasteSpecialTest, RelocateFormulaTextAndValidationRanges) {
+  EXPECT_EQ(relocate_formula_text("=A1+$B$1", CellRef{0, 0}, CellRef{2, 1}), "B3+$B$1");
+  EXPECT_EQ(relocate_formula_text("=A1", CellRef{0, 0}, CellRef{0, 0}), "=A1");
+  EXPECT_EQ(relocate_formula_text("=(", CellRef{0, 0}, CellRef{1, 1}), "=(");
+  EXPECT_EQ(relocate_formula_text("10", CellRef{0, 0}, CellRef{1, 1}), "10");
 
   Validation a;
   a.ranges = {*parse_range_ref("A1:C3")};

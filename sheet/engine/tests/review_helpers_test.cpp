@@ -62,6 +62,11 @@ TEST(ReviewHelpers, MessagesAndNames) {
   EXPECT_EQ(report_sheet_name(ReportKind::Limits, 1, wb, planned), "Limits Report 1");
   EXPECT_EQ(name_characters("Totale 2024 (\xE2\x82\xAC)"), "Totale_2024____");
   EXPECT_EQ(name_characters("\xC3\xA0.b"), "\xC3\xA0.b");
+  // A Devanagari word keeps its vowel signs and anusvara, and a numeral of
+  // another kind stays too: they are characters a defined name accepts.
+  EXPECT_EQ(name_characters("\xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\x82\xE0\xA4\xA6\xE0\xA5\x80"),
+            "\xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\x82\xE0\xA4\xA6\xE0\xA5\x80");
+  EXPECT_EQ(name_characters("x\xC2\xBD"), "x\xC2\xBD");
 }
 
 TEST(ReviewHelpers, RenamesAndCalculatedFields) {
@@ -137,7 +142,7 @@ TEST(PageGridRect, CachedEdgesInsideTheSpanScaledSheetDistancesOutside) {
   grid.scale = 0.5f;
   struct Case {
     const char* range;
-    PageRect rect;
+    PageGridRect rect;
   };
   const Case cases[] = {
       {"B2:C3", {10, 5, 128, 40}},          // wholly cached, right and bottom one past the span
@@ -158,7 +163,7 @@ TEST(PageGridRect, CachedEdgesInsideTheSpanScaledSheetDistancesOutside) {
   grid.col_lefts.clear();
   EXPECT_EQ(page_grid_rect(grid, *parse_range_ref("E2")).left, 3 * 64 * 0.5f);
   // The last column's right edge stays at the largest index.
-  const PageRect last = page_grid_rect(grid, RangeRef::from_corners(1, UINT32_MAX, 1, UINT32_MAX));
+  const PageGridRect last = page_grid_rect(grid, RangeRef::from_corners(1, UINT32_MAX, 1, UINT32_MAX));
   EXPECT_EQ(last.width, 0.0f);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sheet/engine/cmd/sheet_filters.h"
+#include "sheet/engine/pivot_shared.h"
 
 namespace tavix {
 namespace {
