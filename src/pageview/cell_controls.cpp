@@ -300,6 +300,37 @@ void insert_cell_control(Application& app, const CellControlDialog& d) {
   app.modified = true;
 }
 
+void open_control_dialog(Application& app, ControlDialogKind kind) {
+  app.commit_cell_edit();
+  if (!app.sheet_selection) {
+    app.status_text = tr("Seleziona prima una o più celle di un foglio.");
+    return;
+  }
+  CellControlDialog d;
+  d.kind = kind;
+  d.sheet = app.sheet_selection->sheet;
+  d.range = app.sheet_selection->range();
+  app.control_dialog = std::move(d);
+}
+
+void remove_selected_cell_controls(Application& app) {
+  app.commit_cell_edit();
+  if (!app.sheet_selection) {
+    app.status_text = tr("Seleziona prima una o più celle di un foglio.");
+    return;
+  }
+  const ActiveSelection& sel = *app.sheet_selection;
+  app.snapshot_for_edit();
+  const std::size_t removed = app.document.remove_cell_controls(sel.sheet, sel.range());
+  if (removed == 0) {
+    app.drop_last_snapshot();
+    app.status_text = tr("Nessun controllo nelle celle selezionate.");
+    return;
+  }
+  app.modified = true;
+  app.status_text = format_ui_text("Controlli rimossi: {}.", {std::to_string(removed)});
+}
+
 void document_dialogs(Application& app) {
   // 5. The window that sets up a control.
   if (std::optional<CellControlDialog> dialog = std::move(app.control_dialog)) {
