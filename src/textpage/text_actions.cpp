@@ -134,7 +134,7 @@ std::pair<uint64_t, std::size_t> insert_lines(doc::CompositeDocument& d, std::si
   t->replace_range(s, e, lines.front());
   if (lines.size() == 1) return {t->id, s + utf8::count(doc::make_well_formed(lines.front()))};
   const std::size_t split_at = s + utf8::count(doc::make_well_formed(lines.front()));
-  const doc::CharFmt tmpl = s < t->formats.size() ? t->formats[s] : t->formats.empty() ? doc::CharFmt{} : t->formats.back();
+  const doc::CharFmt tmpl = doc::extend_char_formats(t->formats, s, s + 1).front();
   doc::TextBlock tail = t->split_off(split_at);
   // Every pasted line takes the look of the paragraph it was pasted into.
   // (Copied first: inserting blocks moves the paragraph `t` points to.)
