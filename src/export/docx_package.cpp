@@ -59,11 +59,14 @@ std::string document_tail(const PageSetup& setup) {
   return out;
 }
 
+// The content type of a picture stored with the file ending `ext`.
+std::string image_content_type(std::string_view ext) { return "image/" + std::string(ext); }
+
 std::string content_types_part() {
   static constexpr std::array<std::string_view, 4> kExtensions{"png", "jpeg", "gif", "bmp"};
   DefaultContentTypes defaults{{"rels", "application/vnd.openxmlformats-package.relationships+xml"},
                                {"xml", "application/xml"}};
-  for (const std::string_view ext : kExtensions) defaults.emplace(std::string(ext), "image/" + std::string(ext));
+  for (const std::string_view ext : kExtensions) defaults.emplace(std::string(ext), image_content_type(ext));
   const ContentTypeOverrides overrides{
       {"/word/document.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"},
       {"/word/styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"},
@@ -214,7 +217,7 @@ std::string docx_image_relationships(std::span<const std::string> file_names, ui
 
 std::string docx_image_content_types(std::span<const std::string_view> extensions) {
   std::string out;
-  for (std::string_view ext : extensions) append_default_content_type(out, ext, "image/" + std::string(ext));
+  for (std::string_view ext : extensions) append_default_content_type(out, ext, image_content_type(ext));
   return out;
 }
 
