@@ -289,19 +289,24 @@ void cell_cells_group(Application& app) {
   group("Celle", [&] { cell_size_button(app); });
 }
 
+// "Σ Somma ⏷": the AutoSum menu below the button, in the popup `popup`.
+void autosum_button(Application& app, const char* popup) {
+  const std::string sum = tr("Σ Somma") + " ⏷";
+  if (ribbon::ribbon_button(sum, false, tr("Somma automatica: sotto o accanto ai numeri selezionati"))) {
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+    ImGui::OpenPopup(popup);
+  }
+  if (ImGui::BeginPopup(popup)) {
+    home_autosum_menu(app);
+    ImGui::EndPopup();
+  }
+}
+
 // "Σ Somma", "⬇ Riempi", "⌫ Cancella" and "🔍": the same in Home and
 // Tabella.
 void editing_group(Application& app) {
   group("Modifica", [&] {
-    const std::string sum = tr("Σ Somma") + " ⏷";
-    if (ribbon::ribbon_button(sum, false, tr("Somma automatica: sotto o accanto ai numeri selezionati"))) {
-      ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
-      ImGui::OpenPopup("home_autosum");
-    }
-    if (ImGui::BeginPopup("home_autosum")) {
-      home_autosum_menu(app);
-      ImGui::EndPopup();
-    }
+    autosum_button(app, "home_autosum");
     ImGui::SameLine();
     cell_menu_button(app, "⬇ Riempi", "Riempi le celle selezionate", CellMenu::Fill);
     cell_menu_button(app, "⌫ Cancella", "Cancella contenuto o formati", CellMenu::Clear);
@@ -501,15 +506,7 @@ void formulas_function_group(Application& app) {
     if (ribbon::symbol_text_button("\u0192x", tr("Inserisci funzione"),
                                    tr("Sceglie una funzione e ne compila gli argomenti")))
       open_function_wizard(app);
-    const std::string sum = tr("Σ Somma") + " ⏷";
-    if (ribbon::ribbon_button(sum, false, tr("Somma automatica: sotto o accanto ai numeri selezionati"))) {
-      ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
-      ImGui::OpenPopup("formulas_autosum");
-    }
-    if (ImGui::BeginPopup("formulas_autosum")) {
-      home_autosum_menu(app);
-      ImGui::EndPopup();
-    }
+    autosum_button(app, "formulas_autosum");
   });
 }
 
