@@ -14,7 +14,7 @@
 
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
-#include "src/pageview/detail/word_pages_view.h"
+#include "src/pageview/page_view.h"
 #include "src/ribbon/tab_strip.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/shell/zoom.h"
