@@ -598,9 +598,8 @@ void paragraph_block_editor(Application& app, std::size_t block_index, std::vect
     buf.reset_to_block();
   }
 
-  // 8. The text format painter takes the selection made with it, when the
-  // pointer that made it is let go.
-  if (app.text_format_painter && focused && ImGui::IsMouseReleased(ImGuiMouseButton_Left)) {
+  // 8. The text format painter takes the selection made with it.
+  if (app.text_format_painter && focused && ImGui::IsItemDeactivated()) {
     const auto [s, e] = sorted_selection(ed.state);
     if (s < e) {
       app.snapshot_for_edit();
