@@ -500,16 +500,6 @@ void table_controls_group(Application& app) {
   });
 }
 
-// Formule ▸ "Funzione": the function wizard and AutoSum.
-void formulas_function_group(Application& app) {
-  group("Funzione", [&] {
-    if (ribbon::symbol_text_button("\u0192x", tr("Inserisci funzione"),
-                                   tr("Sceglie una funzione e ne compila gli argomenti")))
-      open_function_wizard(app);
-    autosum_button(app, "formulas_autosum");
-  });
-}
-
 // Formule ▸ "Calcolo e controllo": recalculation and the formulas shown in
 // the cells instead of their results.
 void formulas_calculation_group(Application& app) {
@@ -530,7 +520,7 @@ void help_groups(Application& app) {
   group("Aiuto", [&] {
     if (ribbon::symbol_text_button("\u2328", tr("Scorciatoie da tastiera"), tr("Tutti i tasti del programma (F1)")))
       app.shortcuts_open = true;
-    if (ribbon::symbol_text_button("\u24D8", tr("Informazioni su Tavix"), tr("Versione, contratto e componenti")))
+    if (ribbon::ribbon_button(tr("Informazioni su Tavix"), app.about_open, tr("Versione, contratto e componenti")))
       app.about_open = true;
   });
   // The product's own name, not translated.
@@ -810,7 +800,7 @@ void ribbon_tab_content(Application& app) {
       table_controls_group(app);
       break;
     case Tab::Formulas:
-      formulas_function_group(app);
+      group("Funzione", [&] { function_group(app); });
       group("Libreria di funzioni", [&] { function_library_group(app); });
       formulas_calculation_group(app);
       break;
