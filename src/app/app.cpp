@@ -436,8 +436,7 @@ void Application::adopt_opened_document(OpenedDocument opened, const std::string
   source_file_name = own ? std::string() : std::filesystem::path(path).filename().string();
   // The page strip names the file, not a page of a new document.
   if (word) name_page_after_file(*this, path);
-  add_recent_file(settings, path);
-  if (services_.save_settings) services_.save_settings(settings);
+  remember_recent_file(settings, path, services_.save_settings);
   // Never silently partial: what the reader lost is named.
   std::string said;
   for (const std::string& w : opened.warnings)
@@ -563,6 +562,10 @@ bool Application::save_as() {
 void Application::tell_if_dialog_failed() {
   if (services_.dialog_failed && services_.dialog_failed())
     status_text = std::string(translate_ui_text(kNoDialogText));
+}
+
+void Application::remember_recent(std::string_view path) {
+  remember_recent_file(settings, path, services_.save_settings);
 }
 
 void Application::write_settings() {

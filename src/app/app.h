@@ -655,6 +655,8 @@ class Application {
   void forget_stored_pec_password();
   // Writes the settings file now (failures are not reported).
   void write_settings();
+  // The path goes first in the recent files, and the settings are saved.
+  void remember_recent(std::string_view path);
   // Writes `text` to `file_name` in this user's private temporary folder,
   // opens it with the desktop's default program and puts the outcome in the
   // status line.

@@ -24,17 +24,18 @@ void start_source_job(std::vector<BackgroundJob>& jobs, const RedrawHandle& redr
   }
   start_job(jobs, redraw, std::move(kind),
             [job = std::move(job), source, password = std::move(password), english](JobSender<JobResult>& sender) mutable {
-              fonti::SourceJobResult result = fonti::run_source_job(job, source, password, english);
-              // The copy of the password goes before the answer does.
-              std::fill(password.begin(), password.end(), '\0');
-              password.clear();
-              if (auto* tables = std::get_if<fonti::SourceTables>(&result)) {
-                sender.send(JobResult(TableNames{std::move(tables->names)}));
-              } else if (auto* table = std::get_if<fonti::ExtTable>(&result)) {
-                sender.send(JobResult(std::move(*table)));
-              } else {
-                sender.send(std::unexpected(std::move(std::get<fonti::SourceFailed>(result).message)));
-              }
+              fonti::SourceJobRecord record{std::move(job), source, std::move(password), english, {}, {}};
+              record.send = [&sender](fonti::SourceJobResult result) {
+                if (auto* tables = std::get_if<fonti::SourceTables>(&result)) {
+                  sender.send(JobResult(TableNames{std::move(tables->names)}));
+                } else if (auto* table = std::get_if<fonti::ExtTable>(&result)) {
+                  sender.send(JobResult(std::move(*table)));
+                } else {
+                  sender.send(std::unexpected(std::move(std::get<fonti::SourceFailed>(result).message)));
+                }
+              };
+              // The thread's end asks for the redraw (start_job).
+              fonti::source_job_body(std::move(record));
             });
   jobs.back().source = source;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "src/doc/workbook_blocks.h"
 #include "src/grid/control_popup.h"
 #include "src/grid/formula_text.h"
 
@@ -67,10 +68,10 @@ std::optional<SheetCommand> filter_popup_command(const ColumnFilterPopup& popup,
     case FilterAnswer::Ascending:
     case FilterAnswer::Descending: {
       if (!autofilter) return std::nullopt;
-      const std::string_view order = choice.answer == FilterAnswer::Ascending ? "asc" : "desc";
+      const bool descending = choice.answer == FilterAnswer::Descending;
       return SheetCommand{"data.sort", JsonValue{{"range", autofilter->to_a1()},
                                                  {"header", true},
-                                                 {"keys", JsonValue::array({{{"column", letters}, {"order", order}}})}}};
+                                                 {"keys", doc::sort_keys_json({{popup.column, descending}})}}};
     }
     case FilterAnswer::Top10:
       return filter_by({{"top", {{"count", popup.top_count}, {"bottom", popup.top_bottom}, {"percent", popup.top_percent}}}});
@@ -93,15 +94,17 @@ std::optional<SheetCommand> filter_popup_command(const ColumnFilterPopup& popup,
 
 JsonValue sort_arguments(const SortDialog& dialog, const std::optional<RangeRef>& range,
                          const std::vector<std::vector<std::string>>& custom_lists) {
-  JsonValue keys = JsonValue::array();
-  for (const SortLevel& level : dialog.levels) {
-    JsonValue key = JsonValue{{"column", column_letters(static_cast<uint32_t>(std::max(level.column, 0)))},
-                              {"order", level.descending ? "desc" : "asc"}};
+  std::vector<std::pair<uint32_t, bool>> columns;
+  for (const SortLevel& level : dialog.levels)
+    columns.emplace_back(static_cast<uint32_t>(std::max(level.column, 0)), level.descending);
+  JsonValue keys = doc::sort_keys_json(columns);
+  for (std::size_t i = 0; i < dialog.levels.size(); ++i) {
+    const SortLevel& level = dialog.levels[i];
+    JsonValue& key = keys[i];
     if (level.by == SortBy::CellColour) key["by"] = "cellColor";
     if (level.by == SortBy::FontColour) key["by"] = "fontColor";
     if (level.by == SortBy::Values && level.custom_list && *level.custom_list < custom_lists.size())
       key["customList"] = custom_lists[*level.custom_list];
-    keys.push_back(std::move(key));
   }
   JsonValue args = JsonValue{{"header", dialog.header}, {"keys", std::move(keys)}};
   if (range) args["range"] = range->to_a1();

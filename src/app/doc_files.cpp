@@ -137,8 +137,7 @@ bool write_saved_file(Application& app, const std::string& path, std::string_vie
   }
   app.modified = false;
   word_blocks_saved(app);
-  add_recent_file(app.settings, path);
-  app.write_settings();
+  app.remember_recent(path);
   app.status_text = format_ui_text("Salvato in {path}", {path});
   return true;
 }

@@ -439,9 +439,10 @@ void save_settings(const AppSettings& settings) {
   (void)write_settings_file(*path, settings);
 }
 
-void remember_recent_file(AppSettings& settings, std::string_view path) {
+void remember_recent_file(AppSettings& settings, std::string_view path,
+                          const std::function<void(const AppSettings&)>& save) {
   add_recent_file(settings, path);
-  save_settings(settings);
+  if (save) save(settings);
 }
 
 }  // namespace tavix

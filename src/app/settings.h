@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,8 +78,10 @@ AppSettings load_settings();
 void save_settings(const AppSettings& settings);
 
 // Puts `path` first in the recent list (removing an equal entry, keeping at
-// most kMaxRecentFiles) and saves the settings at once.
-void remember_recent_file(AppSettings& settings, std::string_view path);
+// most kMaxRecentFiles) and saves the settings at once, with `save` (the
+// application passes its own, which tests replace; none saves nothing).
+void remember_recent_file(AppSettings& settings, std::string_view path,
+                          const std::function<void(const AppSettings&)>& save = save_settings);
 
 // --- What the functions above are built from. ---
 

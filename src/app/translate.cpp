@@ -88,20 +88,7 @@ const char* translate_ui_text(const char* text) {
 std::string_view ui_text_table() { return detail::kUiTextTable; }
 
 ArgumentList parse_argument_list(std::string_view argument_text) {
-  ArgumentList list;
-  std::string_view rest = translate_ui_text(argument_text);
-  while (true) {
-    const std::size_t semicolon = rest.find(';');
-    const std::string_view item = trim(rest.substr(0, semicolon));
-    if (item == "...") {
-      list.variadic = true;
-    } else if (!item.empty()) {
-      list.arguments.push_back({std::string(item), item.front() == '['});
-    }
-    if (semicolon == std::string_view::npos) break;
-    rest.remove_prefix(semicolon + 1);
-  }
-  return list;
+  return parse_argument_list(argument_text, [](std::string_view text) { return translate_ui_text(text); });
 }
 
 std::string format_ui_text(std::string_view italian_template, std::initializer_list<std::string_view> values) {

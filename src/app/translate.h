@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "src/app/settings.h"
+#include "src/wizard/wizard.h"
 #include "word/ui/host.h"
 
 namespace tavix {
@@ -50,22 +51,9 @@ class InterfaceTexts final : public word::ui::Texts {
 // the English text.
 std::string_view ui_text_table();
 
-struct FunctionArgument {
-  std::string text;  // as written, brackets included
-  bool optional = false;
-  bool operator==(const FunctionArgument&) const = default;
-};
-
-struct ArgumentList {
-  std::vector<FunctionArgument> arguments;
-  bool variadic = false;  // further arguments of the last kind may follow
-  bool operator==(const ArgumentList&) const = default;
-};
-
-// The argument list of a worksheet function's catalogue entry, as the
-// function wizard shows it: translated, split at semicolons, each argument
-// trimmed, empty ones skipped; "..." marks the function as variadic and an
-// argument starting with "[" is optional.
+// The argument list of a worksheet function's catalogue entry, translated
+// with translate_ui_text (the rule: src/wizard/wizard.h, where the function
+// wizard, below this library, calls it with its own translator).
 ArgumentList parse_argument_list(std::string_view argument_text);
 
 }  // namespace tavix

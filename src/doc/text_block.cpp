@@ -81,10 +81,26 @@ void TextBlock::set_para_fmt(const ParaFmt& f) {
 
 std::size_t TextBlock::char_count() const noexcept { return utf8::count(text); }
 
+std::vector<CharFmt> extend_char_formats(std::span<const CharFmt> formats, std::size_t start, std::size_t end) {
+  std::vector<CharFmt> out;
+  if (end <= start) return out;
+  out.reserve(end - start);
+  for (std::size_t i = start; i < end; ++i) {
+    if (i < formats.size()) {
+      out.push_back(formats[i]);
+    } else {
+      // Past the list every position takes the same format.
+      out.insert(out.end(), end - i, formats.empty() ? CharFmt{} : formats.back());
+      break;
+    }
+  }
+  return out;
+}
+
 void TextBlock::replace_range(std::size_t start, std::size_t end, std::string_view inserted) {
   repair(text);
   const std::string added = make_well_formed(inserted);
-  const CharFmt tmpl = start < formats.size() ? formats[start] : (formats.empty() ? CharFmt{} : formats.back());
+  const CharFmt tmpl = extend_char_formats(formats, start, start + 1).front();
   end = std::max(start, end);
 
   const std::size_t from = byte_offset(text, start);
@@ -120,8 +136,8 @@ void TextBlock::append(TextBlock&& other) {
 std::size_t TextBlock::fill_formats() {
   const std::size_t n = char_count();
   if (formats.size() < n) {
-    const CharFmt pad = formats.empty() ? CharFmt{} : formats.back();
-    formats.resize(n, pad);
+    const std::vector<CharFmt> pad = extend_char_formats(formats, formats.size(), n);
+    formats.insert(formats.end(), pad.begin(), pad.end());
   } else {
     formats.resize(n);
   }

@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -131,6 +132,12 @@ struct CharFmtState {
 // 8 9 10 11 12 14 16 18 20 22 24 28 36 48 60 72; 72 past the top, 8 past
 // the bottom. Sizes within 0.01 of a standard size count as that size.
 float next_font_size(bool grow, float size) noexcept;
+
+// The formats for positions [start, end) of a paragraph whose per-character
+// list is `formats`: each position's own format while the list reaches it,
+// past its end the list's last format, and the default format for an empty
+// list. Text inserted or replaced in a paragraph takes its formats so.
+std::vector<CharFmt> extend_char_formats(std::span<const CharFmt> formats, std::size_t start, std::size_t end);
 
 // One paragraph.
 struct TextBlock {

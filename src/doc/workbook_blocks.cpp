@@ -362,4 +362,33 @@ std::vector<SheetView> sheet_entries_for_names(const std::vector<std::string>& n
   return out;
 }
 
+bool row_has_text_constant(const Sheet& sheet, uint32_t row, uint32_t first_col, uint32_t last_col) {
+  for (uint32_t c = first_col; c <= last_col; ++c) {
+    const CellPtr cell = sheet.cell_at(row, c);
+    if (cell != nullptr && !cell->formula && cell->value.is_text()) return true;
+    if (c == UINT32_MAX) break;
+  }
+  return false;
+}
+
+bool block_has_text_constant(const Sheet& sheet, uint32_t first_row, uint32_t last_row, uint32_t first_col,
+                             uint32_t last_col) {
+  // Only stored cells can hold a text: the scan stays inside the used range.
+  const std::optional<RangeRef> used = sheet.used_range();
+  if (!used) return false;
+  const std::optional<RangeRef> area =
+      RangeRef::intersect(RangeRef::from_corners(first_row, first_col, last_row, last_col), *used);
+  if (!area) return false;
+  for (uint32_t r = area->start.row; r <= area->end.row; ++r)
+    if (row_has_text_constant(sheet, r, area->start.col, area->end.col)) return true;
+  return false;
+}
+
+JsonValue sort_keys_json(const std::vector<std::pair<uint32_t, bool>>& keys) {
+  JsonValue out = JsonValue::array();
+  for (const auto& [column, descending] : keys)
+    out.push_back(JsonValue{{"column", column_letters(column)}, {"order", descending ? "desc" : "asc"}});
+  return out;
+}
+
 }  // namespace tavix::doc

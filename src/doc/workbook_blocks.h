@@ -2,7 +2,9 @@
 // entries a new workbook block shows.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "src/doc/document.h"
@@ -25,5 +27,19 @@ std::vector<SheetView> sheet_entries_for_workbook(const Workbook& workbook);
 
 // One entry per name, each showing `rows` rows and `cols` columns.
 std::vector<SheetView> sheet_entries_for_names(const std::vector<std::string>& names, uint32_t rows, uint32_t cols);
+
+// Whether a cell of row `row` from `first_col` to `last_col` (inclusive)
+// exists, has no formula and holds a text: a typed text, which AutoFill
+// copies instead of counting it up as a series.
+bool row_has_text_constant(const Sheet& sheet, uint32_t row, uint32_t first_col, uint32_t last_col);
+// The same over the rows `first_row` to `last_row`, row by row; only the
+// stored cells are visited, so a whole-column range costs what the sheet
+// holds.
+bool block_has_text_constant(const Sheet& sheet, uint32_t first_row, uint32_t last_row, uint32_t first_col,
+                             uint32_t last_col);
+
+// The `keys` of the engine's "data.sort": {"column": letters, "order":
+// "asc" or "desc"} for each (column, descending) in order.
+JsonValue sort_keys_json(const std::vector<std::pair<uint32_t, bool>>& keys);
 
 }  // namespace tavix::doc

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "sheet/engine/queries.h"
+#include "src/doc/workbook_blocks.h"
 
 namespace tavix::examples {
 
@@ -186,12 +187,8 @@ std::expected<void, std::string> auto_fill(CompositeDocument& d, std::string_vie
   if (s == nullptr) return std::unexpected(std::string("Foglio inesistente."));
   // A typed text in the source would become a series ("Voce1", "Voce2"):
   // such a source is copied.
-  bool typed_text = false;
-  for (uint32_t r = source.start.row; r <= source.end.row && !typed_text; ++r) {
-    for (uint32_t c = source.start.col; c <= source.end.col && !typed_text; ++c) {
-      typed_text = !d.has_formula(sheet, r, c) && s->value_at(r, c).is_text();
-    }
-  }
+  const bool typed_text =
+      doc::block_has_text_constant(*s, source.start.row, source.end.row, source.start.col, source.end.col);
   auto r = d.run_sheet_command(sheet, source.start.row, source.start.col, source, "edit.autoFill",
                                JsonValue{{"source", source.to_a1()},
                                          {"target", target.to_a1()},

@@ -59,18 +59,30 @@ std::string document_tail(const PageSetup& setup) {
   return out;
 }
 
+// The content type of a picture stored with the file ending `ext`.
+std::string image_content_type(std::string_view ext) { return "image/" + std::string(ext); }
+
+// `text` put in `part` just before the first `before`, which the writer of
+// the part always writes.
+std::string inserted_before(std::string part, std::string_view before, std::string_view text) {
+  part.insert(part.find(before), text);
+  return part;
+}
+
 std::string content_types_part() {
   static constexpr std::array<std::string_view, 4> kExtensions{"png", "jpeg", "gif", "bmp"};
-  DefaultContentTypes defaults{{"rels", "application/vnd.openxmlformats-package.relationships+xml"},
-                               {"xml", "application/xml"}};
-  for (const std::string_view ext : kExtensions) defaults.emplace(std::string(ext), "image/" + std::string(ext));
+  const DefaultContentTypes defaults{{"rels", "application/vnd.openxmlformats-package.relationships+xml"},
+                                     {"xml", "application/xml"}};
   const ContentTypeOverrides overrides{
       {"/word/document.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"},
       {"/word/styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"},
       {"/word/numbering.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"},
       {"/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml"},
   };
-  return write_content_types_xml(defaults, overrides);
+  // The pictures' endings follow the package's own defaults, before the
+  // overrides.
+  return inserted_before(write_content_types_xml(defaults, overrides), "<Override",
+                         docx_image_content_types(kExtensions));
 }
 
 std::string package_relationships_part() {
@@ -98,8 +110,8 @@ std::string document_relationships_part(const std::vector<DocxMedia>& media) {
   std::vector<std::string> names;
   names.reserve(media.size());
   for (const DocxMedia& m : media) names.push_back(m.file_name);
-  add_image_relationships(rels, names, 0);
-  return write_relationships_xml(rels);
+  // The pictures' relationships close the list.
+  return inserted_before(write_relationships_xml(rels), "</Relationships>", docx_image_relationships(names, 0));
 }
 
 std::string core_part() {
@@ -214,7 +226,7 @@ std::string docx_image_relationships(std::span<const std::string> file_names, ui
 
 std::string docx_image_content_types(std::span<const std::string_view> extensions) {
   std::string out;
-  for (std::string_view ext : extensions) append_default_content_type(out, ext, "image/" + std::string(ext));
+  for (std::string_view ext : extensions) append_default_content_type(out, ext, image_content_type(ext));
   return out;
 }
 

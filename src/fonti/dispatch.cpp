@@ -133,6 +133,9 @@ SourceJobResult run_source_job(const SourceJob& job, const Source& source, const
 
 void source_job_body(SourceJobRecord record) {
   SourceJobResult result = run_source_job(record.job, record.source, record.password, record.english);
+  // The copy of the password goes before the answer does.
+  std::fill(record.password.begin(), record.password.end(), '\0');
+  record.password.clear();
   // A receiver that is gone takes nothing; the sender discards quietly.
   if (record.send) record.send(std::move(result));
   if (record.request_redraw) record.request_redraw();

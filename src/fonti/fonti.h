@@ -192,8 +192,8 @@ struct SourceJobRecord {
   std::function<void()> request_redraw;
 };
 
-// The thread's whole work: runs the job, sends its one result, asks for a
-// redraw and releases the record (the password copy with it).
+// The thread's whole work: runs the job, wipes the password copy, sends its
+// one result, asks for a redraw and releases the record.
 void source_job_body(SourceJobRecord record);
 
 }  // namespace tavix::fonti

@@ -29,14 +29,14 @@ std::string machine_name() {
   return buffer;
 }
 
-std::string connect_failure(TdsConnection& connection, std::string error, std::chrono::milliseconds limit,
-                            bool english) {
-  if (connection.timed_out()) {
+std::string connect_failure(const SqlServerConnectFailure& failure, std::chrono::milliseconds limit, bool english) {
+  const std::string& error = failure.text;
+  if (failure.timed_out) {
     auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
     return english ? fill("The server does not answer (after {} seconds).", seconds)
                      : fill("Il server non risponde (dopo {} secondi).", seconds);
   }
-  if (connection.refused()) {
+  if (failure.refused) {
     return error + "\n" +
            (english
                 ? "The server refuses the connection: check name and port, and that SQL Server accepts TCP/IP "
@@ -111,12 +111,11 @@ std::expected<void, std::string> open_session(TdsConnection& connection, const S
 
 }  // namespace
 
-std::expected<std::unique_ptr<TdsConnection>, std::string> sqlserver_connect(const SqlServerSettings& settings,
-                                                                             std::string_view server,
-                                                                             TdsClock::time_point deadline) {
+std::expected<std::unique_ptr<TdsConnection>, SqlServerConnectFailure> sqlserver_connect(
+    const SqlServerSettings& settings, std::string_view server, TdsClock::time_point deadline) {
   auto connection = std::make_unique<TdsConnection>();
   if (auto opened = open_session(*connection, settings, server, deadline); !opened)
-    return std::unexpected(opened.error());
+    return std::unexpected(SqlServerConnectFailure{opened.error(), connection->timed_out(), connection->refused()});
   return connection;
 }
 
@@ -127,11 +126,10 @@ std::expected<std::unique_ptr<TdsConnection>, std::string> sqlserver_connect_wit
   auto deadline = TdsClock::now() + limit;
   auto settings = sqlserver_config(source, password, english);
   if (!settings) return std::unexpected(settings.error());
-  auto connection = std::make_unique<TdsConnection>();
-  auto opened = open_session(*connection, *settings, source.server, deadline);
+  auto connection = sqlserver_connect(*settings, source.server, deadline);
   std::fill(settings->password.begin(), settings->password.end(), '\0');
-  if (!opened) return std::unexpected(connect_failure(*connection, opened.error(), limit, english));
-  return connection;
+  if (!connection) return std::unexpected(connect_failure(connection.error(), limit, english));
+  return std::move(*connection);
 }
 
 std::expected<std::unique_ptr<TdsConnection>, std::string> sqlserver_connect_with_deadline(

@@ -45,10 +45,18 @@ struct SqlServerSettings {
 std::expected<SqlServerSettings, std::string> sqlserver_config(const doc::Source& source, std::string_view password,
                                                                bool english);
 
+// Why a session did not open: the connection's own text, and whether the
+// server stayed silent past the deadline or refused the connection (the
+// caller words its message for the user from these).
+struct SqlServerConnectFailure {
+  std::string text;
+  bool timed_out = false;
+  bool refused = false;
+};
+
 // Opens the TCP connection and the TDS session; the deadline is the caller's.
-std::expected<std::unique_ptr<TdsConnection>, std::string> sqlserver_connect(const SqlServerSettings& settings,
-                                                                             std::string_view server,
-                                                                             TdsClock::time_point deadline);
+std::expected<std::unique_ptr<TdsConnection>, SqlServerConnectFailure> sqlserver_connect(
+    const SqlServerSettings& settings, std::string_view server, TdsClock::time_point deadline);
 
 // Opens a session within 15 seconds, with the messages the user sees for a
 // silent or refusing server in the interface language.

@@ -15,6 +15,9 @@
 #include "src/frame_windows/pivot_panel.h"
 #include "src/pageview/slicer_button.h"
 #include "src/pageview/query_blocks.h"
+#include "src/pageview/cell_controls.h"
+#include "src/pageview/insert_blocks.h"
+#include "src/pageview/page_strip.h"
 #include "src/frame_tabs/file_tab.h"
 #include "src/frame_actions/block_actions.h"
 #include "src/shell/look.h"
@@ -168,6 +171,11 @@ void clipboard_group(Application& app) {
       if (ribbon::ribbon_button(kButtons[i].label, false, translate_ui_text(kButtons[i].tooltip)))
         clipboard_action(app, kKinds[i]);
     }
+    ImGui::SameLine();
+    const bool holding = app.format_painter || app.text_format_painter.has_value();
+    if (ribbon::ribbon_button("\U0001F58C", holding,
+                              translate_ui_text("Copia formato: poi seleziona le celle o il testo a cui darlo")))
+      format_painter_action(app);
   });
 }
 
@@ -206,6 +214,10 @@ void paragraph_group(Application& app) {
     text_menu_button(app, "A↓Z", "Ordina", "paragraph_sort_menu", draw_paragraph_sort_menu);
     ImGui::SameLine();
     text_menu_button(app, "▣", "Bordi", "paragraph_border_menu", draw_paragraph_border_menu);
+    ImGui::SameLine();
+    if (ribbon::ribbon_button("\u00B6", app.show_formatting_marks,
+                              translate_ui_text("Mostra o nasconde i segni di formattazione")))
+      toggle_formatting_marks(app);
   });
 }
 
@@ -277,19 +289,24 @@ void cell_cells_group(Application& app) {
   group("Celle", [&] { cell_size_button(app); });
 }
 
+// "Σ Somma ⏷": the AutoSum menu below the button, in the popup `popup`.
+void autosum_button(Application& app, const char* popup) {
+  const std::string sum = tr("Σ Somma") + " ⏷";
+  if (ribbon::ribbon_button(sum, false, tr("Somma automatica: sotto o accanto ai numeri selezionati"))) {
+    ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+    ImGui::OpenPopup(popup);
+  }
+  if (ImGui::BeginPopup(popup)) {
+    home_autosum_menu(app);
+    ImGui::EndPopup();
+  }
+}
+
 // "Σ Somma", "⬇ Riempi", "⌫ Cancella" and "🔍": the same in Home and
 // Tabella.
 void editing_group(Application& app) {
   group("Modifica", [&] {
-    const std::string sum = tr("Σ Somma") + " ⏷";
-    if (ribbon::ribbon_button(sum, false, tr("Somma automatica: sotto o accanto ai numeri selezionati"))) {
-      ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
-      ImGui::OpenPopup("home_autosum");
-    }
-    if (ImGui::BeginPopup("home_autosum")) {
-      home_autosum_menu(app);
-      ImGui::EndPopup();
-    }
+    autosum_button(app, "home_autosum");
     ImGui::SameLine();
     cell_menu_button(app, "⬇ Riempi", "Riempi le celle selezionate", CellMenu::Fill);
     cell_menu_button(app, "⌫ Cancella", "Cancella contenuto o formati", CellMenu::Clear);
@@ -404,6 +421,119 @@ void insert_illustrations_group(Application& app) {
       draw_icon_picker(app);
       ImGui::EndPopup();
     }
+  });
+}
+
+// Inserisci ▸ "Pagine": a new page after the last one, and a page break at
+// the cursor.
+void insert_pages_group(Application& app) {
+  group("Pagine", [&] {
+    if (ribbon::symbol_text_button("\U0001F5CB", tr("Nuova pagina"), tr("Aggiunge una pagina al documento")))
+      apply_page_action(app, PageAction{PageActionKind::New, app.document.pages.size()});
+    if (ribbon::symbol_text_button("\u2913", tr("Interruzione di pagina"),
+                                   tr("Il testo che segue il cursore va su una nuova pagina stampata")))
+      insert_block(app, doc::DocBlock{doc::PageBreak{}});
+  });
+}
+
+// Layout ▸ "Dimensioni": the popup with the page's width and height and,
+// below them, the standard paper sizes.
+void layout_size_group(Application& app) {
+  group("Dimensioni", [&] {
+    const std::optional<PaperSize> paper = current_paper_size(app.page_setup);
+    const std::string shown = (paper ? std::string(paper->name) : tr("Personalizzato")) + " \u23F7";
+    if (ribbon::symbol_text_button("\u2B1A", shown, tr("Dimensioni della carta e della pagina"))) {
+      ImGui::SetNextWindowPos(ImVec2(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y));
+      ImGui::OpenPopup("page_size_popup");
+    }
+    if (ImGui::BeginPopup("page_size_popup")) {
+      if (ImGui::BeginTable("page_size_fields", 2, ImGuiTableFlags_SizingFixedFit)) {
+        draw_page_size_fields(app.page_setup, app.english());
+        ImGui::EndTable();
+      }
+      // A smaller page cuts the margins in the same frame.
+      bound_margins(app.page_setup);
+      ImGui::Separator();
+      draw_paper_size_menu(app.page_setup, app.english());
+      ImGui::EndPopup();
+    }
+  });
+}
+
+// Layout ▸ "Paragrafo": indents, line spacing and borders of the paragraph
+// holding the cursor.
+void layout_paragraph_group(Application& app) {
+  group("Paragrafo", [&] {
+    if (ribbon::ribbon_button("\u21E0", false, translate_ui_text("Riduci rientro"))) app.decrease_indent();
+    ImGui::SameLine();
+    if (ribbon::ribbon_button("\u21E2", false, translate_ui_text("Aumenta rientro"))) app.increase_indent();
+    text_menu_button(app, "\u2195", "Interlinea", "layout_spacing_menu", draw_line_spacing_menu);
+    ImGui::SameLine();
+    text_menu_button(app, "\u25A3", "Bordi", "layout_border_menu", draw_paragraph_border_menu);
+  });
+}
+
+// Tabella ▸ "Controlli": the window that turns the selected cells into a
+// drop-down list, a date picker or a spinner, and the removal of the
+// controls over the selected cells.
+void table_controls_group(Application& app) {
+  group("Controlli", [&] {
+    struct Kind {
+      std::string_view symbol, label, tooltip;
+      ControlDialogKind kind;
+    };
+    constexpr Kind kKinds[] = {
+        {"\u25BE", "Elenco", "Elenco a discesa: le voci vengono da celle del foglio", ControlDialogKind::List},
+        {"\U0001F4C5", "Data", "Selettore di data: un calendario nella cella", ControlDialogKind::Date},
+        {"\u21D5", "Contatore", "Contatore: un numero che si cambia con ▲▼ nella cella", ControlDialogKind::Spin},
+    };
+    for (std::size_t i = 0; i < std::size(kKinds); ++i) {
+      const Kind& k = kKinds[i];
+      if (i == 1) ImGui::SameLine();
+      const bool open = app.control_dialog && app.control_dialog->kind == k.kind;
+      if (ribbon::ribbon_button(ribbon::symbol_text(k.symbol, tr(k.label)), open, tr(k.tooltip)))
+        open_control_dialog(app, k.kind);
+    }
+    ImGui::SameLine();
+    if (ribbon::symbol_text_button("\u2716", tr("Rimuovi"), tr("Toglie i controlli dalle celle selezionate")))
+      remove_selected_cell_controls(app);
+  });
+}
+
+// Formule ▸ "Calcolo e controllo": recalculation and the formulas shown in
+// the cells instead of their results.
+void formulas_calculation_group(Application& app) {
+  group("Calcolo e controllo", [&] {
+    if (ribbon::symbol_text_button("\u27F3", tr("Calcola ora"), tr("Ricalcola tutte le formule della cartella (F9)")))
+      app.run_on_sheet("formulas.calculateNow", JsonValue::object());
+    const Sheet* sheet = app.sheet_selection ? app.document.find_sheet(app.sheet_selection->sheet) : nullptr;
+    const bool showing = sheet != nullptr && sheet->show_formulas;
+    if (ribbon::ribbon_button(ribbon::symbol_text("\u0192", tr("Mostra formule")), showing,
+                              tr("Mostra nelle celle le formule invece dei risultati")))
+      app.run_on_sheet("formulas.showFormulas", JsonValue::object());
+  });
+}
+
+// "?": the keyboard shortcuts and the About window, and its tabs of the
+// program's components and legal notes.
+void help_groups(Application& app) {
+  group("Aiuto", [&] {
+    if (ribbon::symbol_text_button("\u2328", tr("Scorciatoie da tastiera"), tr("Tutti i tasti del programma (F1)")))
+      app.shortcuts_open = true;
+    if (ribbon::ribbon_button(tr("Informazioni su Tavix"), app.about_open, tr("Versione, contratto e componenti")))
+      app.about_open = true;
+  });
+  // The product's own name, not translated.
+  ribbon::ribbon_group("Tavix", [&] {
+    const auto about_tab = [&](std::string_view label, std::string_view tooltip, AboutTab tab) {
+      if (ribbon::ribbon_button(tr(label), false, tr(tooltip))) {
+        app.about.tab = tab;
+        app.about_open = true;
+      }
+    };
+    about_tab("Componenti open source", "I componenti open source contenuti nel programma e le loro licenze",
+              AboutTab::Components);
+    about_tab("Note legali", "Le note legali del programma", AboutTab::Legal);
   });
 }
 
@@ -579,19 +709,15 @@ constexpr std::string_view kPickACell = "Fai clic su una cella di un foglio per 
 }  // namespace
 
 std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_t tab) {
-  // Groups wait here for their commands: File "Fattura elettronica";
-  // Inserisci "Pagine", "Word"; Layout
-  // "Dimensioni", "Paragrafo"; Tabella "Controlli"; Formule
-  // "Funzione", "Calcolo e controllo"; Dati; "?".
   switch (static_cast<Tab>(tab)) {
-    case Tab::File: return {"Documento", "Esporta e stampa"};
+    case Tab::File: return {"Documento", "Esporta e stampa", "Fattura elettronica"};
     case Tab::Home: return {"Appunti", "Carattere", "Paragrafo", "Stili", "Modifica"};
     case Tab::Table:
       if (!spreadsheet_context(app)) return {};
-      return {"Carattere", "Allineamento", "Numeri", "Bordi e stili", "Celle", "Modifica"};
-    case Tab::Formulas: return {"Libreria di funzioni"};
-    case Tab::Insert: return {"Tabelle", "Illustrazioni", "Grafici", "Simboli", "Testo"};
-    case Tab::Layout: return {"Pagina", "Imposta pagina", "Disposizione del foglio"};
+      return {"Carattere", "Allineamento", "Numeri", "Bordi e stili", "Celle", "Modifica", "Controlli"};
+    case Tab::Formulas: return {"Funzione", "Libreria di funzioni", "Calcolo e controllo"};
+    case Tab::Insert: return {"Pagine", "Tabelle", "Word", "Illustrazioni", "Grafici", "Simboli", "Testo"};
+    case Tab::Layout: return {"Pagina", "Dimensioni", "Imposta pagina", "Disposizione del foglio", "Paragrafo"};
     case Tab::Data:
       if (!spreadsheet_context(app)) return {"Recupera dati"};
       return {"Recupera dati", "Ordina e filtra", "Query e pivot", "Strumenti dati", "Analisi di simulazione"};
@@ -601,8 +727,9 @@ std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_
                 "Revisione"};
       return {"Documento Word", "Zoom della pagina", "Dimensione interfaccia", "Finestra"};
     case Tab::Options: return {"Lingua"};
-    default: return {};
+    case Tab::Help: return {"Aiuto", "Tavix"};
   }
+  return {};
 }
 
 bool interface_size_selected(float zoom, float size) { return std::fabs(zoom - size) <= 0.01f; }
@@ -644,17 +771,20 @@ void ribbon_tab_content(Application& app) {
       editing_group(app);
       break;
     case Tab::Insert:
+      insert_pages_group(app);
       insert_tables_group(app);
+      group("Word", [&] { insert_word_group(app); });
       insert_illustrations_group(app);
       group("Grafici", [&] { insert_charts_group(app); });
       group("Simboli", [&] { insert_symbols_group(app); });
       group("Testo", [&] { insert_text_group(app); });
-      group("Documento Word", [&] { insert_word_group(app); });
       break;
     case Tab::Layout:
       layout_page_group(app);
+      layout_size_group(app);
       layout_page_setup_group(app);
       layout_arrangement_group(app);
+      layout_paragraph_group(app);
       break;
     case Tab::Table:
       if (!spreadsheet_context(app)) {
@@ -667,9 +797,12 @@ void ribbon_tab_content(Application& app) {
       cell_borders_and_styles_group(app);
       cell_cells_group(app);
       editing_group(app);
+      table_controls_group(app);
       break;
     case Tab::Formulas:
+      group("Funzione", [&] { function_group(app); });
       group("Libreria di funzioni", [&] { function_library_group(app); });
+      formulas_calculation_group(app);
       break;
     case Tab::Data:
       data_sources_group(app);
@@ -688,7 +821,7 @@ void ribbon_tab_content(Application& app) {
       if (spreadsheet_context(app)) view_sheet_groups(app);
       break;
     case Tab::Options: options_language_group(app); break;
-    case Tab::Help: break;
+    case Tab::Help: help_groups(app); break;
   }
 }
 

@@ -526,8 +526,7 @@ void draw_quick_format_submenu(Application& app) {
 void cell_context_menu(Application& app) {
   ImGui::Dummy(ImVec2(220, 0));
   const auto entry = [](std::string_view glyph, std::string_view label) {
-    const std::string text = ribbon::symbol_text(glyph, tr(label));
-    return ImGui::Selectable(text.c_str());
+    return ribbon::menu_entry(glyph, translate_ui_text(label));
   };
   const grid::CellMenuKind kind = app.cell_menu_kind;
   const bool cells = kind == grid::CellMenuKind::Cells;
@@ -566,6 +565,7 @@ void cell_context_menu(Application& app) {
     draw_quick_format_submenu(app);
     ImGui::EndMenu();
   }
+  font_colour_submenus(app);
   if (!rows && app.sheet_selection && entry("↔", "Adatta larghezza colonna"))
     action = on_columns("home.autofitColumnWidth");
   if (rows && entry("↕", "Adatta altezza righe")) action = on_rows("home.autofitRowHeight");
@@ -577,10 +577,7 @@ void cell_context_menu(Application& app) {
     ImGui::Separator();
     if (entry("ƒx", "Inserisci funzione…")) action = [&] { open_function_wizard(app); };
   }
-  if (action) {
-    ImGui::CloseCurrentPopup();
-    action();
-  }
+  if (action) action();
 }
 
 void draw_structure_buttons(Application& app, bool insert) {

@@ -170,19 +170,24 @@ void home_autosum_menu(Application& app) {
   if (std::optional<std::string_view> f = wizard::draw_home_autosum_menu(wizard_look(app))) run_autosum(app, *f);
 }
 
-void function_library_group(Application& app) {
+void function_group(Application& app) {
   const wizard::WizardLook look = wizard_look(app);
   ImGui::BeginGroup();
   const std::string insert = std::string(translate_ui_text("ƒx  Inserisci funzione")) + "###lib_insert";
   if (ImGui::Button(insert.c_str(), ImVec2(0, 52))) open_function_wizard(app);
   ImGui::SameLine();
-  ImGui::BeginGroup();
   const std::string autosum = "\u03A3 " + std::string(translate_ui_text("Somma automatica")) + " \u23F7###lib_autosum";
   if (ImGui::SmallButton(autosum.c_str())) ImGui::OpenPopup("lib_autosum_menu");
   if (ImGui::BeginPopup("lib_autosum_menu")) {
     if (std::optional<std::string_view> f = wizard::draw_formulas_autosum_menu(look)) run_autosum(app, *f);
     ImGui::EndPopup();
   }
+  ImGui::EndGroup();
+}
+
+void function_library_group(Application& app) {
+  const wizard::WizardLook look = wizard_look(app);
+  ImGui::BeginGroup();
   for (std::size_t i = 0; i < std::size(kCategoryMenus); ++i) {
     const CategoryMenu& m = kCategoryMenus[i];
     // Four menus a column, so the group keeps the ribbon's height.
@@ -199,7 +204,6 @@ void function_library_group(Application& app) {
       ImGui::EndPopup();
     }
   }
-  ImGui::EndGroup();
   ImGui::EndGroup();
 }
 

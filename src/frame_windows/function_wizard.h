@@ -46,9 +46,12 @@ void function_wizard_window(Application& app);
 // reports the outcome in the status line.
 bool insert_wizard_formula(Application& app);
 
-// The controls of the Formulas tab's "Libreria di funzioni" group (the
-// ribbon captions it): "Inserisci funzione", the AutoSum menu and one menu
-// per function category.
+// The controls of the Formulas tab's "Funzione" group (the ribbon captions
+// it): "Inserisci funzione" and the AutoSum menu.
+void function_group(Application& app);
+
+// The controls of the Formulas tab's "Libreria di funzioni" group: one
+// menu per function category.
 void function_library_group(Application& app);
 
 // The Home tab's AutoSum menu, drawn inside its open popup.

@@ -211,24 +211,25 @@ bool apply_object_move(GridHost& host, const DragObject& drag, const GridLayout&
 }
 
 void formula_text_layouter(const std::string& text, ImFont* font, ImVec2 text_at, ImVec2 clip_min, ImVec2 clip_max) {
-  const std::vector<ReferenceSpan> spans = formula_reference_spans(text);
-  if (spans.empty() || font == nullptr) return;
-  const std::vector<uint32_t> colours = reference_colours(spans);
+  if (font == nullptr) return;
+  // The field lays the whole text out in the base colour; the sections of
+  // the formula's layout job that take another colour (its references) are
+  // painted over it at the same places.
+  constexpr paint::Rgba kBase = paint::opaque(0x1F242B);
+  const paint::TextJob job = formula_text_job(text, paint::FontSpec{paint::kUiFamily, false, false, false, font->FontSize}, kBase);
+  if (std::none_of(job.sections.begin(), job.sections.end(),
+                   [&](const paint::TextSection& s) { return s.colour != kBase; }))
+    return;
   ImDrawList* list = ImGui::GetWindowDrawList();
   list->PushClipRect(clip_min, clip_max, true);
-  // Widths are added up span by span, so a long formula is measured once.
+  // Widths are added up section by section, so a long formula is measured once.
   float x = 0;
-  std::size_t measured = 0;
-  auto width = [&](std::size_t from, std::size_t to) {
-    return font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, text.data() + from, text.data() + to).x;
-  };
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    if (spans[i].start < measured || spans[i].end > text.size() || spans[i].start > spans[i].end) break;
-    x += width(measured, spans[i].start);
-    list->AddText(font, font->FontSize, ImVec2(text_at.x + x, text_at.y), paint::to_imgui_colour(paint::opaque(colours[i])),
-                  text.data() + spans[i].start, text.data() + spans[i].end);
-    x += width(spans[i].start, spans[i].end);
-    measured = spans[i].end;
+  for (const paint::TextSection& s : job.sections) {
+    if (s.start > s.end || s.end > text.size()) break;
+    const char* from = text.data() + s.start;
+    const char* to = text.data() + s.end;
+    if (s.colour != kBase) list->AddText(font, font->FontSize, ImVec2(text_at.x + x, text_at.y), paint::to_imgui_colour(s.colour), from, to);
+    x += font->CalcTextSizeA(font->FontSize, FLT_MAX, 0, from, to).x;
   }
   list->PopClipRect();
 }

@@ -13,6 +13,7 @@
 #include <unicode/unistr.h>
 
 #include "sheet/core/text.h"
+#include "src/licenze/licenze.h"
 
 namespace tavix::grid {
 
@@ -258,13 +259,9 @@ void step_month(int64_t& year, uint32_t& month, int delta) noexcept {
 }
 
 std::vector<std::size_t> matching_entries(const std::vector<doc::ListEntry>& entries, std::string_view search) {
-  const std::string needle = lower_for_search(search);
   std::vector<std::size_t> out;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (needle.empty() || lower_for_search(entries[i].label).find(needle) != std::string::npos ||
-        lower_for_search(entries[i].id).find(needle) != std::string::npos)
-      out.push_back(i);
-  }
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (licenze::filter_item_matches(search, entries[i].id, entries[i].label)) out.push_back(i);
   return out;
 }
 

@@ -68,8 +68,9 @@ void step_month(int64_t& year, uint32_t& month, int delta) noexcept;
 // the popups' searches compare.
 std::string lower_for_search(std::string_view text);
 
-// The entries shown for a search: each whose label or value, lowercased,
-// contains the lowercased search text; indices into `entries`, in order.
+// The entries shown for a search: each that licenze::filter_item_matches
+// keeps (its id or label, lowercased, contains the lowercased search text);
+// indices into `entries`, in order.
 std::vector<std::size_t> matching_entries(const std::vector<doc::ListEntry>& entries, std::string_view search);
 
 // What the popup keeps while it is open (the application owns it).

@@ -3,31 +3,18 @@
 #include <optional>
 #include <string>
 
+#include "src/doc/workbook_blocks.h"
 #include "src/grid/appearance.h"
 
 namespace tavix::grid {
-
-bool block_has_text_constant(const Sheet& sheet, const RangeRef& range) {
-  // Only stored cells can hold a text: the scan stays inside the used range,
-  // so a whole-column source costs what the sheet holds.
-  const std::optional<RangeRef> used = sheet.used_range();
-  if (!used) return false;
-  const std::optional<RangeRef> area = RangeRef::intersect(range, *used);
-  if (!area) return false;
-  for (uint32_t r = area->start.row; r <= area->end.row; ++r) {
-    for (uint32_t c = area->start.col; c <= area->end.col; ++c) {
-      const CellPtr cell = sheet.cell_at(r, c);
-      if (cell != nullptr && !cell->formula && cell->value.is_text()) return true;
-    }
-  }
-  return false;
-}
 
 JsonValue auto_fill_args(const Sheet& sheet, const RangeRef& source, const RangeRef& target) {
   JsonValue args = JsonValue::object();
   args["source"] = source.to_a1();
   args["target"] = target.to_a1();
-  args["mode"] = block_has_text_constant(sheet, source) ? "copy" : "series";
+  args["mode"] = doc::block_has_text_constant(sheet, source.start.row, source.end.row, source.start.col, source.end.col)
+                     ? "copy"
+                     : "series";
   return args;
 }
 

@@ -24,10 +24,6 @@
 
 namespace tavix::grid {
 
-// Whether a cell of the range (scanned row by row) is stored, has no
-// formula and holds a text: such a source is copied rather than continued.
-bool block_has_text_constant(const Sheet& sheet, const RangeRef& range);
-
 // The arguments of "edit.autoFill" for a fill from `source` into `target`:
 // mode "copy" when the source holds a constant text, else "series".
 JsonValue auto_fill_args(const Sheet& sheet, const RangeRef& source, const RangeRef& target);

@@ -51,7 +51,7 @@ bool write_cell(Application& app, std::string_view sheet, uint32_t row, uint32_t
 
 // The fields of a list (16.142): items and, optionally, IDs, each with a
 // button that takes the sheet's selection.
-void control_list_rows(CellControlDialog& d, const std::optional<std::string>& selection_ref) {
+void draw_list_control_fields(CellControlDialog& d, const std::optional<std::string>& selection_ref) {
   ImGui::TableNextRow();
   ImGui::TableNextColumn();
   ImGui::AlignTextToFramePadding();
@@ -84,7 +84,7 @@ void control_list_rows(CellControlDialog& d, const std::optional<std::string>& s
 
 // The fields of a spinner (16.142): minimum and maximum without limits, a
 // step of at least 0.0001.
-void control_spin_rows(CellControlDialog& d) {
+void draw_spin_control_fields(CellControlDialog& d) {
   auto row = [](const char* label, const char* id, double* value, float speed, double lo, double hi, bool clamp) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
@@ -208,7 +208,7 @@ void draw_control_dialog_body(CellControlDialog& d, const std::optional<std::str
       ImGui::TextWrapped("%s", tr("Un numero che si cambia con le frecce ▲▼ nella cella."));
       ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4, 3));
       if (ImGui::BeginTable("ctl_spin", 2)) {
-        control_spin_rows(d);
+        draw_spin_control_fields(d);
         ImGui::EndTable();
       }
       ImGui::PopStyleVar();
@@ -218,7 +218,7 @@ void draw_control_dialog_body(CellControlDialog& d, const std::optional<std::str
                                   "nella cella viene scritto l'ID e si vede la voce."));
       ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4, 4));
       if (ImGui::BeginTable("ctl_list", 3)) {
-        control_list_rows(d, selection_ref);
+        draw_list_control_fields(d, selection_ref);
         ImGui::EndTable();
       }
       ImGui::PopStyleVar();
@@ -298,6 +298,37 @@ void insert_cell_control(Application& app, const CellControlDialog& d) {
     }
   }
   app.modified = true;
+}
+
+void open_control_dialog(Application& app, ControlDialogKind kind) {
+  app.commit_cell_edit();
+  if (!app.sheet_selection) {
+    app.status_text = tr("Seleziona prima una o più celle di un foglio.");
+    return;
+  }
+  CellControlDialog d;
+  d.kind = kind;
+  d.sheet = app.sheet_selection->sheet;
+  d.range = app.sheet_selection->range();
+  app.control_dialog = std::move(d);
+}
+
+void remove_selected_cell_controls(Application& app) {
+  app.commit_cell_edit();
+  if (!app.sheet_selection) {
+    app.status_text = tr("Seleziona prima una o più celle di un foglio.");
+    return;
+  }
+  const ActiveSelection& sel = *app.sheet_selection;
+  app.snapshot_for_edit();
+  const std::size_t removed = app.document.remove_cell_controls(sel.sheet, sel.range());
+  if (removed == 0) {
+    app.drop_last_snapshot();
+    app.status_text = tr("Nessun controllo nelle celle selezionate.");
+    return;
+  }
+  app.modified = true;
+  app.status_text = format_ui_text("Controlli rimossi: {}.", {std::to_string(removed)});
 }
 
 void document_dialogs(Application& app) {

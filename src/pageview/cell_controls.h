@@ -67,6 +67,16 @@ void draw_control_dialog_body(CellControlDialog& dialog, const std::optional<std
 // range as dates), and the status line says how to use it.
 void insert_cell_control(Application& app, const CellControlDialog& dialog);
 
+// Tabella ▸ Controlli: opens the window that sets up a control of `kind`
+// on the selected cells, its fields at their defaults. Without a sheet
+// selection the status line asks for one and nothing opens.
+void open_control_dialog(Application& app, ControlDialogKind kind);
+
+// Tabella ▸ Controlli ▸ "Rimuovi": one undo step taking away every control
+// that overlaps the selected cells (their values stay); when none does, no
+// step is kept and the status line says so.
+void remove_selected_cell_controls(Application& app);
+
 // The control window and the control popup, while they are open.
 void document_dialogs(Application& app);
 

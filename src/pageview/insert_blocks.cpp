@@ -25,7 +25,7 @@ namespace tavix {
 namespace {
 
 // The menu entry's label, translated.
-bool menu_entry(std::string_view italian) {
+bool insert_menu_item(std::string_view italian) {
   const std::string label(translate_ui_text(italian));
   return ImGui::MenuItem(label.c_str());
 }
@@ -33,7 +33,7 @@ bool menu_entry(std::string_view italian) {
 // A menu entry that, chosen, inserts with `insert` and closes the menu.
 template <class Insert>
 void insert_entry(std::string_view italian, Insert insert) {
-  if (!menu_entry(italian)) return;
+  if (!insert_menu_item(italian)) return;
   insert();
   ImGui::CloseCurrentPopup();
 }

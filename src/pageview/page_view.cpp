@@ -12,6 +12,7 @@
 #include "src/frame_actions/block_actions.h"
 #include "src/pageview/grid_block.h"
 #include "src/pageview/insert_blocks.h"
+#include "src/ribbon/kit.h"
 #include "src/shell/look.h"
 #include "src/frame_windows/paper_sizes.h"
 #include "src/frame_windows/page_setup_window.h"
@@ -219,13 +220,13 @@ void page_context_menu(Application& app) {
       ImGui::EndMenu();
     }
   };
-  if (icon_menu_entry("\U0001F4CB", "Incolla")) clipboard_action(app, ClipboardKind::Paste);
+  if (ribbon::menu_entry("\U0001F4CB", translate_ui_text("Incolla"))) clipboard_action(app, ClipboardKind::Paste);
   submenu("+  Inserisci qui", [&] { draw_page_insert_menu(app); });
   submenu("▭  Margini", [&] { draw_margins_menu(app.page_setup); });
   submenu("⟲  Orientamento", [&] { draw_orientation_menu(app.page_setup); });
   submenu("⬚  Dimensioni", [&] { draw_paper_size_menu(app.page_setup, app.english()); });
-  if (icon_menu_entry("\u2699", "Imposta pagina\u2026")) open_page_setup(app);
-  if (icon_menu_entry("\U0001F5A8", "Stampa\u2026")) app.print_document();
+  if (ribbon::menu_entry("\u2699", translate_ui_text("Imposta pagina\u2026"))) open_page_setup(app);
+  if (ribbon::menu_entry("\U0001F5A8", translate_ui_text("Stampa\u2026"))) app.print_document();
 }
 
 void paged_view(Application& app, PageViewState& state) {

@@ -10,7 +10,9 @@
 
 #include "src/app/export_actions.h"
 #include "src/app/translate.h"
+#include "src/app/word_editors.h"
 #include "src/paint/draw_list_painter.h"
+#include "src/ribbon/tab_strip.h"
 #include "src/shell/look.h"
 
 namespace tavix {
@@ -69,6 +71,16 @@ bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float 
   return word::ui::draw_page_column(state, painter, width, zoom);
 }
 
+void leave_word_pages_view(Application& app) {
+  app.commit_cell_edit();
+  app.word_view_visible = false;
+  // The way back stays in sight: the Tavix ribbon on its Visualizza tab,
+  // whose "Diru vi Divo" shows the pages again. No Word block holds the
+  // keyboard, so its own ribbon does not take the strip's place.
+  leave_word_block(app);
+  app.ribbon_tab = static_cast<uint8_t>(ribbon::Tab::View);
+}
+
 bool word_pages_view_shown(const Application& app) {
   if (!app.word_view_visible) return false;
   bool word = false;
@@ -88,6 +100,12 @@ void draw_word_pages(Application& app, WordPagesState& state, float zoom, std::v
   ImGui::SetCursorPosX(ImGui::GetCursorPosX() + kMinLeft);
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(translate_ui_text("Le pagine come le impagina Word, in sola lettura."));
+  ImGui::SameLine();
+  if (ImGui::Button(translate_ui_text("✎  Modifica in Tavix"))) leave_word_pages_view(app);
+  if (ImGui::IsItemHovered() && tooltip_due())
+    ImGui::SetTooltip("%s", translate_ui_text(
+                                "Passa alla vista normale, dove il documento si modifica (Visualizza ▸ Diru vi Divo per "
+                                "tornare qui)"));
   ImGui::Dummy(ImVec2(0, 10));
 
   const bool to_top = std::exchange(app.scroll_page_to_top, false);

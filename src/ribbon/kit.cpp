@@ -92,6 +92,23 @@ std::string symbol_text(std::string_view symbol, std::string_view label) {
   return out;
 }
 
+bool menu_entry(std::string_view icon, std::string_view label) {
+  const std::string text = symbol_text(icon, label);
+  const ImVec2 size = ImGui::CalcTextSize(text.c_str());
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 least(std::max(210.0f, size.x + 2 * style.FramePadding.x), std::max(20.0f, size.y));
+  ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImGui::GetColorU32(ImGuiCol_HeaderHovered));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImGui::GetColorU32(ImGuiCol_HeaderActive));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.0f);
+  ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.0f, 0.5f));
+  const bool clicked = ImGui::Button(text.c_str(), least);
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor(3);
+  if (clicked) ImGui::CloseCurrentPopup();
+  return clicked;
+}
+
 bool symbol_text_button(std::string_view symbol, std::string_view label, std::string_view tooltip) {
   // The ribbon's small button: at least 26 high, the text in the symbol size.
   static_assert(kSmallButtonMinHeight >= 24);

@@ -31,6 +31,11 @@ ButtonResponse ribbon_tile_button(std::string_view symbol, std::string_view capt
 // "🔍  Trova": the symbol, two blanks and the label.
 std::string symbol_text(std::string_view symbol, std::string_view label);
 
+// An entry of a context menu: `symbol_text` of the icon and the label (both
+// shown as given), on a button without a frame at least 210 x 20. True when
+// clicked; the click also closes the menu the entry is in.
+bool menu_entry(std::string_view icon, std::string_view label);
+
 // The ribbon's standard button showing `symbol_text`, at least 24 high.
 // True when clicked.
 bool symbol_text_button(std::string_view symbol, std::string_view label, std::string_view tooltip);

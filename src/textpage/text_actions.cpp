@@ -22,6 +22,10 @@
 #include "src/app/app.h"
 #include "src/app/find.h"
 #include "src/app/translate.h"
+#include "src/ribbon/colour_menu.h"
+#include "src/ribbon/font_group.h"
+#include "src/ribbon/kit.h"
+#include "src/shell/look.h"
 #include "src/text/text_format.h"
 
 namespace tavix {
@@ -130,7 +134,7 @@ std::pair<uint64_t, std::size_t> insert_lines(doc::CompositeDocument& d, std::si
   t->replace_range(s, e, lines.front());
   if (lines.size() == 1) return {t->id, s + utf8::count(doc::make_well_formed(lines.front()))};
   const std::size_t split_at = s + utf8::count(doc::make_well_formed(lines.front()));
-  const doc::CharFmt tmpl = s < t->formats.size() ? t->formats[s] : t->formats.empty() ? doc::CharFmt{} : t->formats.back();
+  const doc::CharFmt tmpl = doc::extend_char_formats(t->formats, s, s + 1).front();
   doc::TextBlock tail = t->split_off(split_at);
   // Every pasted line takes the look of the paragraph it was pasted into.
   // (Copied first: inserting blocks moves the paragraph `t` points to.)
@@ -463,6 +467,44 @@ std::optional<doc::CharFmt> current_char_format(const Application& app) {
   return text::common_char_format(t.formats, s, e);
 }
 
+void format_painter_action(Application& app) {
+  if (app.format_painter || app.text_format_painter) {
+    app.format_painter = false;
+    app.text_format_painter.reset();
+    return;
+  }
+  if (sheet_target(app)) {
+    app.commit_cell_edit();
+    const ActiveSelection sel = *app.sheet_selection;
+    // Picking up changes nothing in the workbook: no undo step.
+    const CommandResult picked = app.document.run_sheet_command(sel.sheet, sel.row, sel.col, sel.range(),
+                                                                "edit.formatPainter", JsonValue::object());
+    if (!picked) {
+      app.status_text = picked.error();
+      return;
+    }
+    app.format_painter = true;
+    app.status_text = std::string(translate_ui_text("Seleziona le celle a cui dare il formato."));
+    return;
+  }
+  const std::optional<std::size_t> index = app.focused_paragraph();
+  if (!index) {
+    app.status_text = std::string(translate_ui_text("Fai clic in un paragrafo."));
+    return;
+  }
+  std::optional<doc::CharFmt> format = current_char_format(app);
+  if (!format) {
+    // A selection of mixed formats gives the format of its first character.
+    const doc::TextBlock& t = *app.document.blocks[*index].text();
+    const std::size_t start = app.paragraph_selection(t.id).first;
+    format = start < t.formats.size() ? t.formats[start] : doc::CharFmt{};
+  }
+  app.text_format_painter = *format;
+  app.status_text = std::string(translate_ui_text("Seleziona il testo a cui dare il formato."));
+}
+
+void toggle_formatting_marks(Application& app) { app.show_formatting_marks = !app.show_formatting_marks; }
+
 // --- menus
 
 namespace {
@@ -531,6 +573,38 @@ void draw_character_menu(Application& app) {
     if (menu_item(label)) apply_font_action(app, action);
 }
 
+void font_colour_submenus(Application& app) {
+  const std::string family_title(translate_ui_text("Tt  Tipo di carattere"));
+  if (ImGui::BeginMenu(family_title.c_str())) {
+    const DocumentFaces& faces = document_faces();
+    ribbon::FamilyFonts family_faces{};
+    for (std::size_t f = 0; f < fonts::kFamilyCount; ++f) family_faces[f] = faces[f][0];
+    if (const std::optional<std::size_t> f =
+            ribbon::draw_font_family_menu(ribbon::listed_families(fonts::loaded_faces()), family_faces))
+      apply_font_action(app, FontAction::font(static_cast<uint8_t>(*f)));
+    ImGui::EndMenu();
+  }
+  // The cells have no highlighter of their own: on a sheet both the fill
+  // and the highlighter colour the cells' background, as the ribbon's
+  // marker button does.
+  struct ColourMenu {
+    std::string_view title, first_entry;
+    bool highlight;
+  };
+  constexpr ColourMenu kMenus[] = {{"🎨  Colore carattere", "Automatico", false},
+                                   {"▧  Colore riempimento", "Nessun colore", true},
+                                   {"🖍  Colore evidenziatore", "Nessun colore", true}};
+  for (const ColourMenu& m : kMenus) {
+    const std::string title(translate_ui_text(m.title));
+    if (!ImGui::BeginMenu(title.c_str())) continue;
+    ribbon::ColourChoice choice;
+    ribbon::color_palette_menu(translate_ui_text(m.first_entry), choice);
+    ImGui::EndMenu();
+    if (const std::optional<FontAction> action = ribbon::colour_action(choice, m.highlight))
+      apply_font_action(app, *action);
+  }
+}
+
 void draw_paragraph_style_menu(Application& app) {
   static constexpr std::pair<std::string_view, doc::ParaStyle> kStyles[] = {
       {"Normale", doc::ParaStyle::Normal},     {"Nessuna spaziatura", doc::ParaStyle::NoSpacing},
@@ -559,15 +633,10 @@ void draw_paragraph_menu(Application& app) {
   if (menu_item("⇤ Riduci rientro")) app.decrease_indent();
 }
 
-bool icon_menu_entry(std::string_view icon, std::string_view label) {
-  std::string text(icon);
-  text += "  ";
-  text += translate_ui_text(label);
-  return ImGui::MenuItem(text.c_str());
-}
-
 void paragraph_menu(Application& app, std::size_t block_index, MenuContents insert_here) {
-  const auto entry = icon_menu_entry;
+  const auto entry = [](std::string_view icon, std::string_view label) {
+    return ribbon::menu_entry(icon, translate_ui_text(label));
+  };
   if (entry("✂", "Taglia")) clipboard_action(app, ClipboardKind::Cut);
   if (entry("⎘", "Copia")) clipboard_action(app, ClipboardKind::Copy);
   if (entry("📋", "Incolla")) clipboard_action(app, ClipboardKind::Paste);
@@ -580,6 +649,7 @@ void paragraph_menu(Application& app, std::size_t block_index, MenuContents inse
     }
   };
   submenu("A  Carattere", draw_character_menu);
+  font_colour_submenus(app);
   submenu("Aa  Maiuscole/minuscole", draw_case_menu);
   submenu("¶  Stile", draw_paragraph_style_menu);
   submenu("☰  Paragrafo", draw_paragraph_menu);

@@ -48,6 +48,15 @@ void clipboard_action(Application& app, ClipboardKind kind);
 // format of the selection; none without a focused paragraph.
 std::optional<doc::CharFmt> current_char_format(const Application& app);
 
+// "🖌 Copia formato": picks up the format of the selected cells (the next
+// selection made in the grid takes it) or of the focused paragraph's text
+// (the next text selected with the pointer takes it). A second click while
+// a format is held puts it down.
+void format_painter_action(Application& app);
+
+// "¶": shows or hides the formatting marks of the text paragraphs.
+void toggle_formatting_marks(Application& app);
+
 // --- menus of text paragraphs (drawn inside an open drop-down or context
 // menu of a current ImGui frame; each click acts, then closes the menu)
 
@@ -65,6 +74,12 @@ void draw_character_menu(Application& app);
 void draw_paragraph_style_menu(Application& app);
 // Lists, alignments and indent.
 void draw_paragraph_menu(Application& app);
+// Inside an open context menu: the submenus "Tt  Tipo di carattere",
+// "🎨  Colore carattere", "▧  Colore riempimento" and
+// "🖍  Colore evidenziatore", whose choices go through apply_font_action to
+// the selected cells or the focused paragraph's text.
+void font_colour_submenus(Application& app);
+
 // A menu's contents, drawn inside an open menu.
 using MenuContents = void (*)(Application& app);
 
@@ -72,10 +87,6 @@ using MenuContents = void (*)(Application& app);
 // the "Inserisci qui" submenu (the blocks that can be inserted are the
 // window's business); without it the submenu is left out.
 void paragraph_menu(Application& app, std::size_t block_index, MenuContents insert_here);
-
-// A context-menu entry: the icon, two spaces and the translated label.
-// Whether it was chosen.
-bool icon_menu_entry(std::string_view icon, std::string_view label);
 
 // The line-spacing factors the menu stores, with their labels.
 struct SpacingChoice {

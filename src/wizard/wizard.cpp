@@ -120,31 +120,23 @@ std::optional<FunctionHelp> function_help_at_end(std::string_view formula, bool 
   return std::nullopt;
 }
 
-ArgSpecs parse_arg_specs(std::string_view syntax) {
+ArgSpecs arg_specs(const ArgumentList& list) {
   ArgSpecs out;
-  while (true) {
-    const std::size_t cut = syntax.find(';');
-    const std::string_view piece = trim(syntax.substr(0, cut));
-    if (!piece.empty()) out.pieces.emplace_back(piece);
-    if (cut == std::string_view::npos) break;
-    syntax.remove_prefix(cut + 1);
+  for (const FunctionArgument& a : list.arguments) {
+    out.pieces.push_back(a.text);
+    std::string_view name = a.text;
+    if (a.optional) name.remove_prefix(1);
+    if (!name.empty() && name.back() == ']') name.remove_suffix(1);
+    out.args.push_back(ArgSpec{std::string(trim(name)), a.optional});
   }
-  for (std::size_t i = 0; i < out.pieces.size(); ++i) {
-    std::string_view piece = out.pieces[i];
-    if (piece == "...") {
-      // Only a last "..." makes the list variadic; one elsewhere names nothing.
-      if (i + 1 == out.pieces.size()) out.variadic = true;
-      continue;
-    }
-    ArgSpec spec;
-    spec.optional = piece.front() == '[';
-    if (spec.optional) piece.remove_prefix(1);
-    if (!piece.empty() && piece.back() == ']') piece.remove_suffix(1);
-    spec.name = std::string(trim(piece));
-    out.args.push_back(std::move(spec));
+  if (list.variadic) {
+    out.pieces.emplace_back("...");
+    out.variadic = true;
   }
   return out;
 }
+
+ArgSpecs parse_arg_specs(std::string_view syntax) { return arg_specs(parse_argument_list(syntax, nullptr)); }
 
 bool help_piece_current(const ArgSpecs& specs, std::size_t piece, std::size_t argument) noexcept {
   if (piece == argument) return true;
@@ -219,3 +211,24 @@ void reset_wizard(FunctionWizard& wizard, std::optional<std::size_t> function) {
 }
 
 }  // namespace tavix::wizard
+
+namespace tavix {
+
+ArgumentList parse_argument_list(std::string_view argument_text, std::string_view (*translate)(std::string_view)) {
+  ArgumentList list;
+  std::string_view rest = translate != nullptr ? translate(argument_text) : argument_text;
+  while (true) {
+    const std::size_t semicolon = rest.find(';');
+    const std::string_view item = wizard::trim(rest.substr(0, semicolon));
+    if (item == "...") {
+      list.variadic = true;
+    } else if (!item.empty()) {
+      list.arguments.push_back({std::string(item), item.front() == '['});
+    }
+    if (semicolon == std::string_view::npos) break;
+    rest.remove_prefix(semicolon + 1);
+  }
+  return list;
+}
+
+}  // namespace tavix

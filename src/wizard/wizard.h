@@ -12,6 +12,29 @@
 
 #include "src/wizard/catalogue.h"
 
+namespace tavix {
+
+struct FunctionArgument {
+  std::string text;  // as written, brackets included
+  bool optional = false;
+  bool operator==(const FunctionArgument&) const = default;
+};
+
+struct ArgumentList {
+  std::vector<FunctionArgument> arguments;
+  bool variadic = false;  // further arguments of the last kind may follow
+  bool operator==(const ArgumentList&) const = default;
+};
+
+// The argument list of a worksheet function's catalogue entry, as the
+// function wizard shows it: translated with `translate` (none: taken as
+// given), split at semicolons, each argument trimmed, empty ones skipped;
+// "..." marks the function as variadic and an argument starting with "[" is
+// optional.
+ArgumentList parse_argument_list(std::string_view argument_text, std::string_view (*translate)(std::string_view));
+
+}  // namespace tavix
+
 namespace tavix::wizard {
 
 // The function whose argument list is open at the end of a formula being
@@ -42,8 +65,11 @@ struct ArgSpecs {
   bool variadic = false;            // "..." ends the list
 };
 
-// A syntax text ("num1; [num2]; ...", translated first) split at ";", each
-// piece trimmed and empty pieces dropped.
+// The help line's pieces and the wizard's named arguments of an argument
+// list: the arguments as written, then "..." for a variadic one; the names
+// without their square brackets.
+ArgSpecs arg_specs(const ArgumentList& list);
+// The same of a syntax text already translated ("num1; [num2]; ...").
 ArgSpecs parse_arg_specs(std::string_view syntax);
 
 // Whether piece `piece` of the help line is the one being typed: its

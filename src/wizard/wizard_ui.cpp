@@ -47,7 +47,7 @@ void draw_function_help(const WizardLook& look, bool english_names, std::size_t 
   ImGui::Indent(160);
   ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, ImGui::GetStyle().ItemSpacing.y));
   coloured(str(english_names ? e.english : e.italian) + "(", kGrey, look.mono);
-  const ArgSpecs specs = parse_arg_specs(look.tr(e.syntax));
+  const ArgSpecs specs = arg_specs(parse_argument_list(e.syntax, look.translate));
   for (std::size_t i = 0; i < specs.pieces.size(); ++i) {
     if (i > 0) {
       ImGui::SameLine();
@@ -159,7 +159,7 @@ void draw_wizard_function_list(const WizardLook& look, FunctionWizard& wizard, b
     const std::string_view syntax = look.tr(e.syntax);
     coloured(str(english_names ? e.english : e.italian) + "(" + str(syntax) + ")", kGrey, look.mono);
     ImGui::Separator();
-    const ArgSpecs specs = parse_arg_specs(syntax);
+    const ArgSpecs specs = arg_specs(parse_argument_list(e.syntax, look.translate));
     draw_wizard_args(look, wizard_row_count(specs, wizard.args), specs, wizard, selection_reference, has_selection);
     ImGui::Separator();
     if (const std::optional<std::string> formula = wizard_formula_text(wizard, english_names)) {

@@ -344,5 +344,24 @@ TEST(Names, EveryEnumeratorHasAName) {
   EXPECT_EQ(para_border_name(ParaBorder::TopBottom), "TopBottom");
 }
 
+TEST(ExtendCharFormats, OwnFormatsThenTheLastThenTheDefault) {
+  struct Case {
+    std::string_view formats;
+    std::size_t start, end;
+    std::string_view expected;
+  } const cases[] = {
+      {"BIU", 0, 3, "BIU"}, {"BIU", 1, 2, "I"},    {"BIU", 2, 5, "UUU"}, {"BIU", 4, 6, "UU"},
+      {"", 0, 2, ".."},     {"BI", 1, 1, ""},      {"BI", 3, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.formats) + " " + std::to_string(c.start) + ".." + std::to_string(c.end));
+    EXPECT_EQ(marks(extend_char_formats(fmts(c.formats), c.start, c.end)), c.expected);
+  }
+  // A paragraph whose list falls short of its text is padded the same way.
+  TextBlock b = block("abcd", "BI");
+  EXPECT_EQ(b.fill_formats(), 4u);
+  EXPECT_EQ(marks(b.formats), "BIII");
+}
+
 }  // namespace
 }  // namespace tavix::doc

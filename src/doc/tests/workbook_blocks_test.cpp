@@ -258,5 +258,34 @@ TEST(SheetEntries, ForAWorkbookFromItsUsedAreasWithinTheLimits) {
             (std::vector<SheetView>{{"A", 4, 3, {}, std::nullopt}, {"B", 4, 3, {}, std::nullopt}}));
 }
 
+TEST_F(WorkbookBlocks, TextConstantProbesSeeOnlyTypedTexts) {
+  ASSERT_TRUE(doc.set_cell("Dati", 0, 0, "Voce"));
+  ASSERT_TRUE(doc.set_cell("Dati", 0, 1, "=\"calcolato\""));
+  ASSERT_TRUE(doc.set_cell("Dati", 1, 1, "12"));
+  const Sheet& sheet = *doc.find_sheet("Dati");
+  struct Case {
+    uint32_t r0, r1, c0, c1;
+    bool expected;
+  } const cases[] = {
+      {0, 0, 0, 0, true},           // a typed text
+      {0, 0, 1, 1, false},          // a formula's text
+      {1, 1, 0, 1, false},          // an empty cell and a number
+      {0, 1, 1, 2, false},          // formula, number, nothing
+      {1, 3, 0, 2, false},          // below the text
+      {0, 1048575, 0, 16383, true}, // the whole sheet
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.r0) + ":" + std::to_string(c.c0));
+    EXPECT_EQ(block_has_text_constant(sheet, c.r0, c.r1, c.c0, c.c1), c.expected);
+    if (c.r0 == c.r1) EXPECT_EQ(row_has_text_constant(sheet, c.r0, c.c0, c.c1), c.expected);
+  }
+}
+
+TEST(SortKeysJson, OneObjectPerKeyInOrder) {
+  EXPECT_EQ(sort_keys_json({{1, false}, {27, true}}),
+            JsonValue::array({JsonValue{{"column", "B"}, {"order", "asc"}}, JsonValue{{"column", "AB"}, {"order", "desc"}}}));
+  EXPECT_EQ(sort_keys_json({}), JsonValue::array());
+}
+
 }  // namespace
 }  // namespace tavix::doc

@@ -136,6 +136,13 @@ class PageFrameTest : public test::WholeFrameTest {
     const float step = g.FontSize + g.Style.ItemSpacing.y;
     return ImVec2(w->Pos.x + 40, w->DC.CursorStartPos.y + k * step + g.FontSize / 2);
   }
+  // The centre of the k-th entry counted back from the bottom of the menu at
+  // `level`: the menu's entries are 20 high, apart by the item spacing.
+  static ImVec2 popup_entry_from_bottom(std::size_t level, int k) {
+    ImGuiContext& g = *ImGui::GetCurrentContext();
+    ImGuiWindow* w = g.OpenPopupStack[static_cast<int>(level)].Window;
+    return ImVec2(w->Pos.x + 40, w->DC.CursorMaxPos.y - 10 - k * (20 + g.Style.ItemSpacing.y));
+  }
   int popups() const { return ImGui::GetCurrentContext()->OpenPopupStack.Size; }
   // The first two frames, then a right click on the first paper, 300 points
   // in and `y` down: the page menu opens.
@@ -323,7 +330,7 @@ TEST_F(PageFrameTest, ThePageMenuOpensThePageSetupOnACopy) {
   app.page_setup.landscape = true;
   ASSERT_NO_FATAL_FAILURE(open_page_menu(300));
   ASSERT_EQ(popups(), 1);
-  click(popup_row(0, 5));  // "⚙  Imposta pagina…", after the four submenus
+  click(popup_entry_from_bottom(0, 1));  // "⚙  Imposta pagina…", after the four submenus
   ASSERT_TRUE(app.page_setup_edit.has_value());
   EXPECT_TRUE(app.page_setup_edit->landscape);
   EXPECT_EQ(popups(), 0);
@@ -335,7 +342,7 @@ TEST_F(PageFrameTest, ThePageMenuOpensThePageSetupOnACopy) {
 TEST_F(PageFrameTest, ThePageMenuPrintsThroughTheBrowser) {
   ASSERT_NO_FATAL_FAILURE(open_page_menu(300));
   ASSERT_EQ(popups(), 1);
-  click(popup_row(0, 6));  // "🖨  Stampa…", the last entry
+  click(popup_entry_from_bottom(0, 0));  // "🖨  Stampa…", the last entry
   EXPECT_EQ(app.status_text, "Documento aperto nel browser per la stampa.");
   EXPECT_EQ(popups(), 0);
 }

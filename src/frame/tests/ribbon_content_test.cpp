@@ -30,16 +30,20 @@ void select_a_cell(Application& app) {
 TEST(RibbonGroups, TabsShowTheGroupsWhoseCommandsExist) {
   Application app = quiet_app();
   using V = std::vector<std::string_view>;
-  EXPECT_EQ(shown_ribbon_groups(app, 0), (V{"Documento", "Esporta e stampa"}));
+  EXPECT_EQ(shown_ribbon_groups(app, 0), (V{"Documento", "Esporta e stampa", "Fattura elettronica"}));
   EXPECT_EQ(shown_ribbon_groups(app, 1), (V{"Appunti", "Carattere", "Paragrafo", "Stili", "Modifica"}));
-  EXPECT_EQ(shown_ribbon_groups(app, 2), (V{"Tabelle", "Illustrazioni", "Grafici", "Simboli", "Testo"}));
-  EXPECT_EQ(shown_ribbon_groups(app, 3), (V{"Pagina", "Imposta pagina", "Disposizione del foglio"}));
-  EXPECT_EQ(shown_ribbon_groups(app, 5), (V{"Libreria di funzioni"}));
+  EXPECT_EQ(shown_ribbon_groups(app, 2),
+            (V{"Pagine", "Tabelle", "Word", "Illustrazioni", "Grafici", "Simboli", "Testo"}));
+  EXPECT_EQ(shown_ribbon_groups(app, 3),
+            (V{"Pagina", "Dimensioni", "Imposta pagina", "Disposizione del foglio", "Paragrafo"}));
+  EXPECT_EQ(shown_ribbon_groups(app, 5), (V{"Funzione", "Libreria di funzioni", "Calcolo e controllo"}));
   // Tabella waits for a selected cell.
   EXPECT_EQ(shown_ribbon_groups(app, 4), V{});
   select_a_cell(app);
-  EXPECT_EQ(shown_ribbon_groups(app, 4), (V{"Carattere", "Allineamento", "Numeri", "Bordi e stili", "Celle", "Modifica"}));
+  EXPECT_EQ(shown_ribbon_groups(app, 4),
+            (V{"Carattere", "Allineamento", "Numeri", "Bordi e stili", "Celle", "Modifica", "Controlli"}));
   EXPECT_EQ(shown_ribbon_groups(app, 8), (V{"Lingua"}));
+  EXPECT_EQ(shown_ribbon_groups(app, 9), (V{"Aiuto", "Tavix"}));
 }
 
 TEST(NewWorkbook, GridHoverHighlightAndLabel) {
@@ -175,14 +179,19 @@ class RibbonFrame : public test::WholeFrameTest {
     // Nor "Query SQL", which inserts a block.
     const std::string query(translate_ui_text("Query SQL"));
     const ImGuiID query_button = ImHashStr("large", 0, area->GetID(query.c_str()));
+    // Nor the "Pagine" buttons, which add a page or a page break.
+    const std::string new_page = "###\U0001F5CB  " + std::string(translate_ui_text("Nuova pagina"));
+    const std::string page_break = "###\u2913  " + std::string(translate_ui_text("Interruzione di pagina"));
+    const ImGuiID page_buttons[] = {area->GetID(new_page.c_str()), area->GetID(page_break.c_str())};
     bool opened = false;
     for (float x = area->Pos.x + 5; x < area->Pos.x + area->Size.x && !opened; x += 12) {
       // Any other popup (the new-workbook one) is closed away from the row.
       if (!ImGui::GetCurrentContext()->OpenPopupStack.empty()) click_at(ImVec2(640, 890));
       ImGui::GetIO().MousePos = ImVec2(x, area->Pos.y + 20);
       run();
-      if (ImGui::GetCurrentContext()->HoveredId == picture_button ||
-          ImGui::GetCurrentContext()->HoveredId == query_button)
+      const ImGuiID hovered = ImGui::GetCurrentContext()->HoveredId;
+      if (hovered == picture_button || hovered == query_button || hovered == page_buttons[0] ||
+          hovered == page_buttons[1])
         continue;
       click_at(ImVec2(x, area->Pos.y + 20));
       opened = ImGui::IsPopupOpen(shapes, 0) || ImGui::IsPopupOpen(icons, 0);

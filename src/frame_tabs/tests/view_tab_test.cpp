@@ -14,6 +14,7 @@
 
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
+#include "src/pageview/page_view.h"
 #include "src/ribbon/tab_strip.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/shell/zoom.h"
@@ -70,6 +71,21 @@ TEST_F(ViewTabTest, TheInterfaceSizeButtonsSetTheSizeAndKeepIt) {
   click(ImVec2((at100->first + at100->second) / 2, row_y()));
   EXPECT_EQ(interface_zoom(), 1.0f);
   EXPECT_EQ(saved, (std::vector<float>{1.5f, 1.0f}));
+}
+
+TEST_F(ViewTabTest, EditInTavixLeavesTheWordPagesWithDiruViDivoToComeBack) {
+  app.run_file_action(PendingAction{PendingKind::New, kNewWordDocument, {}});
+  ASSERT_TRUE(app.word_view_visible);
+  app.ribbon_tab = static_cast<uint8_t>(ribbon::Tab::Home);
+  leave_word_pages_view(app);  // "✎  Modifica in Tavix"
+  EXPECT_FALSE(app.word_view_visible);
+  // The ribbon drawn next is Visualizza, and its "Diru vi Divo" shows the
+  // pages again.
+  frame(ImVec2(0, 0), false);
+  const auto button = span_of("Diru vi Divo", row_y());
+  ASSERT_TRUE(button);
+  click(ImVec2((button->first + button->second) / 2, row_y()));
+  EXPECT_TRUE(app.word_view_visible);
 }
 
 TEST(InterfaceSize, SelectedWithinAHundredth) {

@@ -170,9 +170,10 @@ TEST_F(FunctionWizardUi, WindowComputesTheResultWhenTheFormulaChangesAndInserts)
   EXPECT_EQ(app.document.input_text_at("Foglio1", 3, 0), "=SUM(A1:A3)");
 }
 
-TEST_F(FunctionWizardUi, LibraryGroupOpensTheWizardWithoutAFunction) {
+TEST_F(FunctionWizardUi, FunctionGroupOpensTheWizardWithoutAFunction) {
   auto draw = [&] {
     test::in_window("ribbon_test", ImVec2(0, 0), ImVec2(1000, 140), [&] {
+      function_group(app);
       function_library_group(app);
     });
   };

@@ -80,8 +80,12 @@ bool word_block_pages(WordBlockPages& pages, const doc::WordBlock& block, float 
 // page's blocks instead (the Word block among them as its pages).
 bool word_pages_view_shown(const Application& app);
 
+// "✎  Modifica in Tavix": the normal, editable view of the document; the
+// ribbon turns to Visualizza, whose "Diru vi Divo" comes back to the pages.
+void leave_word_pages_view(Application& app);
+
 // The whole view for the first Word block of the active page: the header
-// saying the pages are read-only, then the pages (word::ui::draw_pages). A
+// saying the pages are read-only with "✎  Modifica in Tavix", then the pages (word::ui::draw_pages). A
 // document opened anew starts at its top; a key typed into the pages says
 // in the status line that they cannot be edited. Appends to `drawn` the
 // indexes of the pages painted on this frame.

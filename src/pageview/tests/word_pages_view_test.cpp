@@ -17,6 +17,7 @@
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
 #include "word/layout/display.h"
+#include "src/ribbon/tab_strip.h"
 #include "src/shell/tests/headless_ui.h"
 
 namespace tavix {
@@ -304,22 +305,27 @@ TEST(WordPagesView, FileNameFieldsShowTheOpenFileAndBalloonsSpeakTheInterfaceLan
   set_ui_language(FormulaLang::It);
 }
 
-TEST(WordPagesView, TheHeaderOffersNoWayOutOfTheView) {
-  // The header only says the pages are read-only: where a button once
-  // turned the view into a picture with no way back, a click does nothing.
+TEST(WordPagesView, EditInTavixLeavesForTheNormalViewWithTheWayBackInSight) {
+  // "✎  Modifica in Tavix" stands after the header's text: the normal view,
+  // with the ribbon on Visualizza, whose "Diru vi Divo" comes back here, and
+  // no Word block holding the keyboard (its ribbon would hide that button).
   ViewRun run(fixture_bytes("writer-features.docx"));
+  run.app.ribbon_tab = static_cast<uint8_t>(ribbon::Tab::Home);
+  run.app.active_word_block = std::get<doc::WordBlock>(run.app.document.blocks.front().data).id;
   run.frame(1);
   const std::string text = "Le pagine come le impagina Word, in sola lettura.";
   std::vector<std::size_t> unused;
   const ImGuiStyle& style = ImGui::GetStyle();
-  const ImVec2 after_text(style.WindowPadding.x + 16 + ImGui::CalcTextSize(text.c_str()).x + style.ItemSpacing.x + 20,
-                          style.WindowPadding.y + 10 + style.ItemSpacing.y + ImGui::GetFrameHeight() / 2);
-  run.ui.click(after_text, [&] {
+  const ImVec2 on_button(style.WindowPadding.x + 16 + ImGui::CalcTextSize(text.c_str()).x + style.ItemSpacing.x + 20,
+                         style.WindowPadding.y + 10 + style.ItemSpacing.y + ImGui::GetFrameHeight() / 2);
+  run.ui.click(on_button, [&] {
     test::in_window("central", ImVec2(0, 0), ImVec2(1000, 700), [&] {
       if (run.app.word_view_visible) draw_word_pages(run.app, run.state, 1, unused);
     });
   });
-  EXPECT_TRUE(run.app.word_view_visible);
+  EXPECT_FALSE(run.app.word_view_visible);
+  EXPECT_EQ(run.app.ribbon_tab, static_cast<uint8_t>(ribbon::Tab::View));
+  EXPECT_FALSE(run.app.active_word_block.has_value());
 }
 
 // A document of `pages` pages, each holding one line "Pagina i".

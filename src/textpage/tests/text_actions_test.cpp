@@ -401,6 +401,7 @@ TEST_F(MenuFrame, TheContextMenuReachesTheParagraphMenus) {
     const char* entry;  // the submenu's label
     const char* item;   // the entry clicked in it, if any
     std::function<bool(const Application&)> holds;
+    std::function<void(doc::CharFmt&)> first_format = nullptr;  // set before the menu opens
   };
   // Each submenu opens from its row; the line spacing's "3,0" is clicked
   // through (the menus' own buttons are tried above).
@@ -408,10 +409,24 @@ TEST_F(MenuFrame, TheContextMenuReachesTheParagraphMenus) {
       {"\u2195  Interlinea", "3,0", [](const Application& a) { return para(a, 0).line == 2.6f; }},
       {"\u25A3  Bordi", nullptr, nullptr},
       {"A\u2193Z  Ordina", nullptr, nullptr},
+      // The ribbon's font and colour entries follow "A  Carattere".
+      {"Tt  Tipo di carattere", nullptr, nullptr},
+      {"\U0001F3A8  Colore carattere", "Automatico",
+       [](const Application& a) { return !para(a, 0).formats[0].color.has_value() && a.undo_stack.size() == 1; },
+       [](doc::CharFmt& f) { f.color = 0xC00000; }},
+      {"\u25A7  Colore riempimento", nullptr, nullptr},
+      {"\U0001F58D  Colore evidenziatore", "Nessun colore",
+       [](const Application& a) { return !para(a, 0).formats[0].highlight.has_value() && a.undo_stack.size() == 1; },
+       [](doc::CharFmt& f) { f.highlight = 0xFFFF00; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entry);
     app = with_paragraphs({"a", "b"}, 0, 0, 1);
+    if (c.first_format) {
+      doc::TextBlock& t = *app.document.blocks[0].text();
+      t.fill_formats();
+      c.first_format(t.formats[0]);
+    }
     frame(menu);
     // The submenu's row, found by its identifier down the menu.
     ImGuiWindow* w = ImGui::FindWindowByName("menu");

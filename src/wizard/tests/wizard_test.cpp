@@ -98,6 +98,20 @@ TEST(FunctionHelp, MarksTheArgumentBeingTyped) {
   EXPECT_FALSE(help_piece_current(fixed, 1, 4));
 }
 
+TEST(WizardArguments, TheCatalogueListTranslatedAndSplitOnce) {
+  // The wizard reads an entry's list through parse_argument_list with its
+  // own translator: English names, brackets kept in the pieces, "..." last.
+  const auto english = [](std::string_view text) -> std::string_view {
+    return text == "num1; [num2]; ..." ? "number1; [number2]; ..." : text;
+  };
+  const ArgSpecs specs = arg_specs(parse_argument_list("num1; [num2]; ...", english));
+  EXPECT_EQ(specs.pieces, (std::vector<std::string>{"number1", "[number2]", "..."}));
+  EXPECT_EQ(specs.args, (std::vector<ArgSpec>{{"number1", false}, {"number2", true}}));
+  EXPECT_TRUE(specs.variadic);
+  EXPECT_EQ(arg_specs(parse_argument_list("testo;  [ num_caratteri ] ", nullptr)).args,
+            (std::vector<ArgSpec>{{"testo", false}, {"num_caratteri", true}}));
+}
+
 TEST(WizardRows, GrowWithTheFilledArgumentsUpToTwelve) {
   const ArgSpecs sum = parse_arg_specs("num1; [num2]; ...");
   ASSERT_EQ(sum.args.size(), 2u);
