@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "word/engine/detail/paste.h"
 #include "word/engine/detail/revisions.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -141,26 +142,15 @@ struct MarkedPiece {
   bool inserted, deleted, formatted;
 };
 
-// The marked pieces of the runs between `from` and `to`, cut at both ends;
-// `only` (when given) keeps the runs whose insertion or deletion carries
-// one of the move names.
-std::vector<MarkedPiece> marked_pieces(const Document& doc, const Paragraph& p, std::uint64_t from, std::uint64_t to,
-                                       const std::set<std::string>* only) {
+// The marked pieces of the runs between `from` and `to`, cut at both ends.
+std::vector<MarkedPiece> marked_pieces(const Paragraph& p, std::uint64_t from, std::uint64_t to) {
   std::vector<MarkedPiece> out;
   std::uint64_t start = 0;
   for (const Run& run : p.runs) {
     const std::uint64_t end = start + run.len;
     const std::uint64_t a = std::max(start, from), b = std::min(end, to);
     const CharProps& c = *run.props;
-    bool keep = a < b && (c.ins || c.del || c.fmt_change);
-    if (keep && only) {
-      const auto moved = [&](std::optional<std::uint32_t> rev) {
-        const Revision* r = revision_at(doc, rev);
-        return r && r->move_name && only->contains(*r->move_name);
-      };
-      keep = moved(c.ins) || moved(c.del);
-    }
-    if (keep) out.push_back({a, b, c.ins.has_value(), c.del.has_value(), c.fmt_change.has_value()});
+    if (a < b && (c.ins || c.del || c.fmt_change)) out.push_back({a, b, c.ins.has_value(), c.del.has_value(), c.fmt_change.has_value()});
     start = end;
   }
   return out;
@@ -173,8 +163,7 @@ std::expected<void, SessionError> resolve_pieces(Paragraph& p, const std::vector
       if (auto ok = p.delete_range(it->start, it->end); !ok) return std::unexpected(SessionError::from_edit(ok.error()));
     } else {
       auto ok = p.format_range(it->start, it->end, [accept](CharProps& c) {
-        c.ins.reset();
-        c.del.reset();
+        clear_revision_marks(c, true, true);
         resolve_char_format_change(c, accept);
       });
       if (!ok) return std::unexpected(SessionError::from_edit(ok.error()));
@@ -200,8 +189,7 @@ std::expected<void, SessionError> resolve_mark(Document& doc, StoryRef story, co
   if (!mark.ins && !mark.del) return {};
   const bool remove = (accept && mark.del) || (!accept && mark.ins);
   const auto clear_marks = [&](Paragraph& para) {
-    para.mark.mut().ins.reset();
-    para.mark.mut().del.reset();
+    clear_revision_marks(para.mark.mut(), true, true);
     para.renew_rev();
   };
   if (!remove) {
@@ -243,7 +231,7 @@ std::expected<void, SessionError> accept_reject_paragraph(Document& doc, StoryRe
     resolve_para_format_change((*p)->props.mut(), accept);
     (*p)->renew_rev();
   }
-  const std::vector<MarkedPiece> pieces = marked_pieces(doc, **p, from, to, nullptr);
+  const std::vector<MarkedPiece> pieces = marked_pieces(**p, from, to);
   if (!pieces.empty()) {
     if (auto ok = resolve_pieces(**p, pieces, accept); !ok) return ok;
     (*p)->normalize_runs();
@@ -389,51 +377,6 @@ CaretChoice caret_choice(const Document& doc, const Pos& caret) {
   return {CaretTarget::table, 0, 0};
 }
 
-void collect_move_names(const Document& doc, const Paragraph& p, std::uint64_t from, std::uint64_t to,
-                        bool with_mark, std::set<std::string>& names) {
-  std::uint64_t start = 0;
-  const auto add = [&](const CharProps& c) {
-    for (auto rev : {c.ins, c.del}) {
-      if (const Revision* r = revision_at(doc, rev); r && r->move_name) names.insert(*r->move_name);
-    }
-  };
-  for (const Run& run : p.runs) {
-    const std::uint64_t end = start + run.len;
-    if (std::max(start, from) < std::min(end, to) || (from == to && start <= from && from <= end)) add(*run.props);
-    start = end;
-  }
-  if (with_mark) add(*p.mark);
-}
-
-std::expected<void, SessionError> complete_moves(Document& doc, const std::set<std::string>& names, bool accept) {
-  if (names.empty()) return {};
-  const auto moved = [&](std::optional<std::uint32_t> rev) {
-    const Revision* r = revision_at(doc, rev);
-    return r && r->move_name && names.contains(*r->move_name);
-  };
-  for (StoryRef story : doc.story_list()) {
-    const std::vector<IndexPath> paths = doc.paragraph_paths(story);
-    for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
-      const Paragraph* seen = doc.paragraph_at_path(story, *it);
-      if (!seen) continue;
-      const std::vector<MarkedPiece> pieces = marked_pieces(doc, *seen, 0, seen->text.size(), &names);
-      const bool mark_moved = moved(seen->mark->ins) || moved(seen->mark->del);
-      if (pieces.empty() && !mark_moved) continue;
-      if (!pieces.empty()) {
-        auto p = doc.paragraph_at_or_err(story, *it);
-        if (!p) return std::unexpected(SessionError::from_edit(p.error()));
-        if (auto ok = resolve_pieces(**p, pieces, accept); !ok) return ok;
-        (*p)->normalize_runs();
-        (*p)->renew_rev();
-      }
-      if (mark_moved) {
-        if (auto ok = resolve_mark(doc, story, *it, accept); !ok) return ok;
-      }
-    }
-  }
-  return {};
-}
-
 }  // namespace
 
 CommandResult accept_reject_selection(Session& s, bool accept) {
@@ -457,16 +400,10 @@ CommandResult accept_reject_selection(Session& s, bool accept) {
     }
   }
   const std::vector<IndexPath> paths = doc.paragraphs_in_range(start, end);
-  // 2: the move names of moved runs meeting the range
-  std::set<std::string> moves;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    const Paragraph* p = doc.paragraph_at_path(start.story, paths[i]);
-    if (!p) continue;
-    const std::uint64_t from = i == 0 ? start.off : 0;
-    const std::uint64_t to = i + 1 == paths.size() ? end.off : p->text.size();
-    const bool mark = i + 1 < paths.size() || caret.target == CaretTarget::mark;
-    collect_move_names(doc, *p, from, to, mark, moves);
-  }
+  // 2: the move names of moved runs meeting the range; the last
+  // paragraph's mark only when the caret chose it
+  const std::set<std::string> moves = move_names_in_range(
+      doc, start, end, caret.target == CaretTarget::mark ? std::optional<IndexPath>(end.path) : std::nullopt);
   // 3
   for (std::size_t n = paths.size(); n-- > 0;) {
     const Paragraph* p = doc.paragraph_at_path(start.story, paths[n]);
@@ -487,7 +424,7 @@ CommandResult accept_reject_selection(Session& s, bool accept) {
     if (!empty && start.story == StoryRef::body()) accept_reject_table_props(doc, paths[n], accept);
   }
   // 4
-  if (auto ok = complete_moves(doc, moves, accept); !ok) return std::unexpected(ok.error());
+  if (auto ok = resolve_move_partners(s, moves, accept); !ok) return std::unexpected(ok.error());
   // 5
   s.state().selection = Selection::collapsed_at(start);
   s.revalidate();
