@@ -67,6 +67,8 @@ std::vector<ContextEntry> context_menu_entries(const Editor& editor) {
       for (const auto& suggestion : miss->suggestions)
         out.push_back({suggestion, "spelling.replace", JsonValue{{"text", suggestion}}, false});
       if (miss->suggestions.empty()) out.push_back({"(No Spelling Suggestions)", "", JsonValue::object()});
+      out.push_back({"Ignore All", "review.ignoreAll"});
+      out.push_back({"Add to Dictionary", "review.addToDictionary", JsonValue{{"word", miss->word}}});
     }
   const bool separator = !out.empty();
   out.push_back({"Cut", "edit.cut", JsonValue::object(), true, separator});
@@ -77,9 +79,22 @@ std::vector<ContextEntry> context_menu_entries(const Editor& editor) {
   if (has_synonyms) out.push_back({"Synonyms", "", JsonValue::object(), true, true, ContextSubmenu::synonyms});
   out.push_back({"Font…", "ui.dialog", JsonValue{{"name", "font"}}, true, !has_synonyms});
   out.push_back({"Paragraph…", "ui.dialog", JsonValue{{"name", "paragraph"}}});
+  out.push_back({"Link…", "ui.dialog", JsonValue{{"name", "link"}}});
+  out.push_back({"New Comment", "review.newComment"});
+  // The fields the selection touches, else the table of contents at the caret.
+  if (!s.selected_fields().empty()) {
+    out.push_back({"Update Field", "references.updateFields", JsonValue::object(), true, true});
+    out.push_back({"Edit Field…", "fields.setCode"});
+    out.push_back({"Toggle Field Codes", "fields.toggleCode"});
+  } else if (caret_in_toc(s)) {
+    out.push_back({"Update Field", "references.updateToc", JsonValue::object(), true, true});
+    out.push_back({"Remove Table of Contents", "references.removeToc"});
+  }
   // A selected picture: its own entries; its size and crop are on its tab.
   // Any object the selection covers exactly: its caption and its wrapping.
   const auto primary = s.primary_selected_object();
+  if (primary || tavix::word::path_enclosing_cell(s.selection().focus.path))
+    out.push_back({"View Alt Text…", "view.altTextPane", JsonValue{{"value", true}}});
   const bool exact = s.selected_object().has_value();
   const ContextEntry wrap{"Wrap Text", "", JsonValue::object(), true, false, ContextSubmenu::wrap_text};
   if (primary && primary->object.is<InlineObject::Image>()) {
