@@ -173,7 +173,7 @@ std::optional<CommandAnswer> fill_paste_arguments(Editor& editor, std::string_vi
   if (!args.contains("text") && editor.host.clipboard) {
     const std::string& text = clipboard().text;
     if (!text.empty()) {
-      if (id == "edit.paste" && !editor.session->equation_edit())
+      if (id == "edit.paste" && !editor.session->equation_edit() && is_picture_file_list(text))
         if (auto done = paste_picture_files(editor, text)) return done;
       args["text"] = text;
     }

@@ -246,7 +246,8 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
     // Paste bookkeeping.
     if (const auto* paste = std::get_if<PasteInput>(&event)) {
       keys.paste_event_seen = true;
-      if (!session.equation_edit() && !now.alt)
+      // Picture files copied in a file manager are inserted as pictures.
+      if (!session.equation_edit() && !now.alt && is_picture_file_list(paste->text))
         if (auto done = paste_picture_files(editor, paste->text)) continue;
     }
     if (press && !press->pressed && (press->key == Key::V || press->key == Key::Paste)) {
