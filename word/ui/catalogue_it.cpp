@@ -1134,6 +1134,10 @@ std::string_view italian_catalogue_text() {
 	Shift+Tab	Maiusc+Tab
 	Change Structure	Cambia struttura
 	Change to Display	Cambia in Visualizzato
+	Change to Inline	Cambia in In linea
+	Professional	Professionale
+	Linear	Lineare
+	Close Equation	Chiudi equazione
 	Delete Back in Equation	Elimina indietro nell'equazione
 	Delete in Equation	Elimina nell'equazione
 	Edit Equation	Modifica equazione

@@ -122,6 +122,24 @@ TEST_F(EditorFixture, ContextMenuOffersAltTextInATable) {
   EXPECT_EQ(alt->args, (JsonValue{{"value", true}}));
 }
 
+TEST_F(EditorFixture, WhileAnEquationIsEditedTheMenuHoldsItsActionsOnly) {
+  make("x");
+  ASSERT_TRUE(editor->run_command("insert.equation", JsonValue{{"linear", "a/b"}}));
+  ASSERT_TRUE(session().equation_edit());
+  const auto entries = context_menu_entries(*editor);
+  const auto names = labels(entries);
+  EXPECT_EQ(std::find(names.begin(), names.end(), "Cut"), names.end());
+  const auto form = std::find_if(entries.begin(), entries.end(), [](const ContextEntry& e) { return e.command == "equation.display"; });
+  ASSERT_NE(form, entries.end());
+  EXPECT_EQ(form->args, (JsonValue{{"value", form->label == "Change to Display"}}));
+  EXPECT_TRUE(form->separator_before || form == entries.begin());
+  for (std::string_view label : {"Professional", "Linear", "Equation Number", "Close Equation"})
+    EXPECT_NE(entry_labelled(entries, label), nullptr) << label;
+  EXPECT_EQ(names.back(), "Close Equation");
+  run_context_entry(*editor, *entry_labelled(entries, "Close Equation"));
+  EXPECT_FALSE(session().equation_edit());
+}
+
 TEST_F(EditorFixture, ContextMenuOpensTheFontDialogAndCloses) {
   make("Ciao");
   editor->canvas.menu_open = true;
