@@ -173,7 +173,8 @@ std::expected<void, SessionError> resolve_pieces(Paragraph& p, const std::vector
 }
 
 // Step 3 of one paragraph: the mark's formatting and its insertion or deletion.
-std::expected<void, SessionError> resolve_mark(Document& doc, StoryRef story, const IndexPath& path, bool accept) {
+std::expected<void, SessionError> resolve_mark(Session& s, StoryRef story, const IndexPath& path, bool accept) {
+  Document& doc = s.state().document;
   auto p = doc.paragraph_at_or_err(story, path);
   if (!p) return std::unexpected(SessionError::from_edit(p.error()));
   if ((*p)->mark->fmt_change || ((*p)->section && (*p)->section->fmt_change)) {
@@ -196,35 +197,23 @@ std::expected<void, SessionError> resolve_mark(Document& doc, StoryRef story, co
     clear_marks(**p);
     return {};
   }
-  const std::optional<IndexPath> next = next_paragraph_sibling(doc, story, path);
-  if (!next) {
-    clear_marks(**p);
-    return {};
-  }
-  if ((*p)->text.empty() && !(*p)->section) {
-    if (auto ok = doc.remove_block(story, path); !ok) return std::unexpected(SessionError::from_edit(ok.error()));
-    return {};
-  }
-  const Paragraph* following = doc.paragraph_at_path(story, *next);
-  const std::optional<std::uint32_t> ins = following ? following->mark->ins : std::nullopt;
-  const std::optional<std::uint32_t> del = following ? following->mark->del : std::nullopt;
-  const Pos end{story, path, (*p)->text.size()};
-  if (auto ok = doc.delete_range(end, Pos{story, *next, 0}); !ok) {
-    return std::unexpected(SessionError::from_edit(ok.error()));
-  }
-  auto joined = doc.paragraph_at_or_err(story, path);
-  if (!joined) return std::unexpected(SessionError::from_edit(joined.error()));
-  (*joined)->mark.mut().ins = ins;
-  (*joined)->mark.mut().del = del;
-  (*joined)->renew_rev();
+  // The mark goes: an empty paragraph goes with it, else the next
+  // paragraph joins this one; the last paragraph keeps its mark.
+  auto removed = s.remove_empty_paragraph(story, path);
+  if (!removed) return std::unexpected(removed.error());
+  if (*removed) return {};
+  auto joined = s.join_next_paragraph(story, path);
+  if (!joined) return std::unexpected(joined.error());
+  if (!*joined) clear_marks(**p);
   return {};
 }
 
 }  // namespace
 
-std::expected<void, SessionError> accept_reject_paragraph(Document& doc, StoryRef story, const IndexPath& path,
+std::expected<void, SessionError> accept_reject_paragraph(Session& s, StoryRef story, const IndexPath& path,
                                                           std::uint64_t from, std::uint64_t to, bool include_mark,
                                                           bool include_paragraph_changes, bool accept) {
+  Document& doc = s.state().document;
   auto p = doc.paragraph_at_or_err(story, path);
   if (!p) return std::unexpected(SessionError::from_edit(p.error()));
   if (include_paragraph_changes && ((*p)->props->fmt_change || (*p)->props->num_change)) {
@@ -237,7 +226,7 @@ std::expected<void, SessionError> accept_reject_paragraph(Document& doc, StoryRe
     (*p)->normalize_runs();
     (*p)->renew_rev();
   }
-  if (include_mark) return resolve_mark(doc, story, path, accept);
+  if (include_mark) return resolve_mark(s, story, path, accept);
   return {};
 }
 
@@ -260,13 +249,14 @@ bool accept_reject_table_props(Document& doc, const IndexPath& path, bool accept
   return true;
 }
 
-std::expected<void, SessionError> accept_reject_all(Document& doc, bool accept) {
+std::expected<void, SessionError> accept_reject_all(Session& s, bool accept) {
+  Document& doc = s.state().document;
   for (StoryRef story : doc.story_list()) {
     const std::vector<IndexPath> paths = doc.paragraph_paths(story);
     for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
       const Paragraph* p = doc.paragraph_at_path(story, *it);
       if (!p) continue;
-      if (auto ok = accept_reject_paragraph(doc, story, *it, 0, p->text.size(), true, true, accept); !ok) return ok;
+      if (auto ok = accept_reject_paragraph(s, story, *it, 0, p->text.size(), true, true, accept); !ok) return ok;
     }
   }
   resolve_structure_format_changes(doc.body, accept, 0);
@@ -417,7 +407,7 @@ CommandResult accept_reject_selection(Session& s, bool accept) {
     if (empty && caret.target == CaretTarget::mark) include_mark = true;
     if (empty && caret.target == CaretTarget::paragraph) include_para = true;
     if (empty && caret.target == CaretTarget::runs) include_mark = include_para = false;
-    if (auto ok = accept_reject_paragraph(doc, start.story, paths[n], from, to, include_mark, include_para, accept);
+    if (auto ok = accept_reject_paragraph(s, start.story, paths[n], from, to, include_mark, include_para, accept);
         !ok) {
       return std::unexpected(ok.error());
     }

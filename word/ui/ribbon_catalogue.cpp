@@ -357,7 +357,7 @@ std::vector<std::pair<std::string, std::string>> ribbon_tab_commands(const Edito
   // By label ignoring case, then by id.
   std::vector<NamedEntry> entries;
   for (const auto& spec : editor.session->commands()->commands())
-    if (location_tab(spec.location) == tab && !tab.empty()) entries.push_back({std::string(tr(spec.label)), spec.name});
+    if (location_tab(spec.location) == tab && !tab.empty()) entries.push_back({std::string(tr(spec.label)), std::string(spec.name)});
   sort_named_entries(entries);
   std::vector<std::pair<std::string, std::string>> out;
   out.reserve(entries.size());
