@@ -32,8 +32,6 @@ std::vector<Ch> chars_of(std::string_view text, std::size_t base) {
   return out;
 }
 
-bool url_tail(char32_t c) { return is_sentence_end_mark(c); }
-
 // The properties of the character at `off` (the mark's past the text),
 // without a symbol font.
 CharProps props_of_char(const Paragraph& p, std::size_t off) {
@@ -208,10 +206,8 @@ std::expected<void, SessionError> Session::autocorrect_word(bool at_paragraph_en
     for (char& ch : lower) ch = ascii::lower(ch);
     const bool www = lower.starts_with("www.");
     if ((www || lower.starts_with("http://") || lower.starts_with("https://")) && word.size() >= 9) {
-      std::string_view address = word;
-      while (!address.empty() && url_tail(utf8_at(address, utf8_prev(address, address.size())).first)) {
-        address = address.substr(0, utf8_prev(address, address.size()));
-      }
+      // The sentence's punctuation after an address is not part of it.
+      const std::string_view address = trim_sentence_end(word);
       if (!address.empty()) {
         const std::string target = www ? "http://" + std::string(address) : std::string(address);
         auto r = state().document.format_range(Pos{focus.story, focus.path, word_start},

@@ -27,10 +27,8 @@ void sort_autocorrect_entries(std::vector<AutoCorrectEntry>& entries);
 // sort by the rules in word/engine/detail/support.h.
 
 // Whether the permission names let the user in: "everyone", or the user's
-// name trimmed, ASCII letters compared without case. The protection
-// commands do not use it: a permission range keeps its group ("everyone")
-// and its editor apart, and a range's editor named "everyone" is one user
-// (region_belongs_to in protection.cpp).
+// name trimmed, ASCII letters compared without case. The protection checks
+// ask it with a range's names (region_belongs_to in protection.cpp).
 bool permission_names_match(std::span<const std::string> names, std::string_view user);
 
 // Issues of the accessibility check: errors, then warnings, then the rest,

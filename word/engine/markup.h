@@ -54,5 +54,8 @@ struct ChangeEntry {
   JsonValue details = JsonValue::array();
 };
 std::vector<ChangeEntry> change_list(const Document& doc);
+// Whether some paragraph of the body holds a tracked move (one of its
+// runs or its mark refers to a revision with a move name).
+bool has_move_revisions(const Document& doc);
 
 }  // namespace tavix::word

@@ -4,10 +4,12 @@
 // hidden content, and the upkeep after every command that keeps collapse
 // marks on their headings and the caret out of hidden paragraphs.
 #include <algorithm>
+#include <limits>
 #include <cstdlib>
 
 #include "word/engine/detail/outline_view.h"
 #include "word/engine/detail/paragraphs.h"
+#include "word/engine/detail/search.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/layout/outline.h"
@@ -208,11 +210,11 @@ void Session::refresh_outline(const Selection& before) {
       if (is_heading(i) && !used.contains(i) && hashes[i] == hash) {
         at = i;
       } else {
-        for (std::uint64_t j = 0; j < levels.size(); ++j) {
-          if (!is_heading(j) || used.contains(j) || hashes[j] != hash) continue;
-          const auto dist = [i](std::uint64_t k) { return k > i ? k - i : i - k; };
-          if (!at || dist(j) < dist(*at)) at = j;
-        }
+        // The nearest free heading that still reads the same.
+        constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+        const auto [distance, nearest] =
+            nearest_marked_position(0, levels.size(), levels, used, hashes, hash, i, {kNone, 0});
+        if (distance != kNone) at = nearest;
         if (!at && is_heading(i) && !used.contains(i)) at = i;
       }
       if (!at) continue;

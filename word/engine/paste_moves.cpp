@@ -7,6 +7,7 @@
 #include "common/text/white_space.h"
 #include "word/engine/detail/paste.h"
 #include "word/engine/detail/orderings.h"
+#include "word/engine/detail/search.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
@@ -137,31 +138,21 @@ std::expected<void, SessionError> resolve_move_partners(Session& s, const std::s
     for (std::size_t k = paths.size(); k-- > 0;) {
       const Paragraph* seen = s.state().document.paragraph_at_path(story, paths[k]);
       if (!seen) continue;
-      struct Piece {
-        std::uint64_t a, b;
-        bool ins, del;
-      };
-      std::vector<Piece> pieces;
-      std::uint64_t pos = 0;
-      for (const Run& run : seen->runs) {
-        const bool ins = in_move(run.props->ins), del = in_move(run.props->del);
-        if (ins || del) pieces.push_back({pos, pos + run.len, ins, del});
-        pos += run.len;
-      }
+      const std::vector<MovedRunRange> pieces = moved_run_ranges(seen->runs, 0, s.state().document, names);
       const bool mark_ins = in_move(seen->mark->ins), mark_del = in_move(seen->mark->del);
       if (pieces.empty() && !mark_ins && !mark_del) continue;
       auto para = s.state().document.paragraph_at_or_err(story, paths[k]);
       if (!para) return std::unexpected(SessionError::from_edit(para.error()));
       Paragraph& p = **para;
       for (std::size_t i = pieces.size(); i-- > 0;) {
-        const Piece& piece = pieces[i];
+        const MovedRunRange& piece = pieces[i];
         std::expected<void, EditError> r;
         if (accept) {
-          r = piece.del ? p.delete_range(piece.a, piece.b)
-                        : p.format_range(piece.a, piece.b, [](CharProps& c) { clear_revision_marks(c, true, false); });
+          r = piece.deletion ? p.delete_range(piece.start, piece.end)
+                             : p.format_range(piece.start, piece.end, [](CharProps& c) { clear_revision_marks(c, true, false); });
         } else {
-          r = piece.ins ? p.delete_range(piece.a, piece.b)
-                        : p.format_range(piece.a, piece.b, [](CharProps& c) { clear_revision_marks(c, false, true); });
+          r = piece.insertion ? p.delete_range(piece.start, piece.end)
+                              : p.format_range(piece.start, piece.end, [](CharProps& c) { clear_revision_marks(c, false, true); });
         }
         if (!r) return std::unexpected(SessionError::from_edit(r.error()));
       }

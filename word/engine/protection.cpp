@@ -5,7 +5,9 @@
 #include <unordered_set>
 
 #include "word/doc/debug_form.h"
+#include "word/engine/command_orderings.h"
 #include "word/engine/detail/revisions.h"
+#include "word/engine/detail/search.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
 
@@ -58,10 +60,11 @@ bool limited_to_styles(std::string_view id, const JsonValue& args) {
 }  // namespace
 
 bool region_belongs_to(const PermissionRange& region, std::string_view user) {
-  if (region.group && is_everyone_group(*region.group)) return true;
-  if (!region.editor || region.editor->empty()) return false;
-  const std::string_view trimmed = trim_unicode_space(user);
-  return region.editor->size() == trimmed.size() && ascii_names_equal(*region.editor, trimmed);
+  // The range's names: its group when that is everyone, and its editor.
+  std::vector<std::string> names;
+  if (region.group && is_everyone_group(*region.group)) names.emplace_back("everyone");
+  if (region.editor && !region.editor->empty()) names.push_back(*region.editor);
+  return permission_names_match(names, user);
 }
 
 bool user_has_editable_region(const Document& doc, std::string_view user) {
@@ -277,13 +280,9 @@ void protected_story(ProtectWalk& w, StoryRef story) {
     } else {
       buffer.clear();
     }
-    IndexPath prefix;
-    const bool added = w.out.size() > items_before;
-    for (std::size_t n = 0; n + 1 < path.size(); ++n) {
-      prefix.push_back(path[n]);
-      with_paragraphs.insert(prefix);
-      if (added) with_content.insert(prefix);
-    }
+    // Every proper ancestor of the paragraph's path.
+    path_prefixes(path, 1, path.size(), with_paragraphs);
+    if (w.out.size() > items_before) path_prefixes(path, 1, path.size(), with_content);
   }
   protected_table_items(*blocks, {}, with_content, with_paragraphs, w.out, 0);
 }

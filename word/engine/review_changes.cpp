@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "word/engine/detail/paste.h"
 #include "word/engine/detail/revisions.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -141,26 +142,15 @@ struct MarkedPiece {
   bool inserted, deleted, formatted;
 };
 
-// The marked pieces of the runs between `from` and `to`, cut at both ends;
-// `only` (when given) keeps the runs whose insertion or deletion carries
-// one of the move names.
-std::vector<MarkedPiece> marked_pieces(const Document& doc, const Paragraph& p, std::uint64_t from, std::uint64_t to,
-                                       const std::set<std::string>* only) {
+// The marked pieces of the runs between `from` and `to`, cut at both ends.
+std::vector<MarkedPiece> marked_pieces(const Paragraph& p, std::uint64_t from, std::uint64_t to) {
   std::vector<MarkedPiece> out;
   std::uint64_t start = 0;
   for (const Run& run : p.runs) {
     const std::uint64_t end = start + run.len;
     const std::uint64_t a = std::max(start, from), b = std::min(end, to);
     const CharProps& c = *run.props;
-    bool keep = a < b && (c.ins || c.del || c.fmt_change);
-    if (keep && only) {
-      const auto moved = [&](std::optional<std::uint32_t> rev) {
-        const Revision* r = revision_at(doc, rev);
-        return r && r->move_name && only->contains(*r->move_name);
-      };
-      keep = moved(c.ins) || moved(c.del);
-    }
-    if (keep) out.push_back({a, b, c.ins.has_value(), c.del.has_value(), c.fmt_change.has_value()});
+    if (a < b && (c.ins || c.del || c.fmt_change)) out.push_back({a, b, c.ins.has_value(), c.del.has_value(), c.fmt_change.has_value()});
     start = end;
   }
   return out;
@@ -173,8 +163,7 @@ std::expected<void, SessionError> resolve_pieces(Paragraph& p, const std::vector
       if (auto ok = p.delete_range(it->start, it->end); !ok) return std::unexpected(SessionError::from_edit(ok.error()));
     } else {
       auto ok = p.format_range(it->start, it->end, [accept](CharProps& c) {
-        c.ins.reset();
-        c.del.reset();
+        clear_revision_marks(c, true, true);
         resolve_char_format_change(c, accept);
       });
       if (!ok) return std::unexpected(SessionError::from_edit(ok.error()));
@@ -184,7 +173,8 @@ std::expected<void, SessionError> resolve_pieces(Paragraph& p, const std::vector
 }
 
 // Step 3 of one paragraph: the mark's formatting and its insertion or deletion.
-std::expected<void, SessionError> resolve_mark(Document& doc, StoryRef story, const IndexPath& path, bool accept) {
+std::expected<void, SessionError> resolve_mark(Session& s, StoryRef story, const IndexPath& path, bool accept) {
+  Document& doc = s.state().document;
   auto p = doc.paragraph_at_or_err(story, path);
   if (!p) return std::unexpected(SessionError::from_edit(p.error()));
   if ((*p)->mark->fmt_change || ((*p)->section && (*p)->section->fmt_change)) {
@@ -200,56 +190,43 @@ std::expected<void, SessionError> resolve_mark(Document& doc, StoryRef story, co
   if (!mark.ins && !mark.del) return {};
   const bool remove = (accept && mark.del) || (!accept && mark.ins);
   const auto clear_marks = [&](Paragraph& para) {
-    para.mark.mut().ins.reset();
-    para.mark.mut().del.reset();
+    clear_revision_marks(para.mark.mut(), true, true);
     para.renew_rev();
   };
   if (!remove) {
     clear_marks(**p);
     return {};
   }
-  const std::optional<IndexPath> next = next_paragraph_sibling(doc, story, path);
-  if (!next) {
-    clear_marks(**p);
-    return {};
-  }
-  if ((*p)->text.empty() && !(*p)->section) {
-    if (auto ok = doc.remove_block(story, path); !ok) return std::unexpected(SessionError::from_edit(ok.error()));
-    return {};
-  }
-  const Paragraph* following = doc.paragraph_at_path(story, *next);
-  const std::optional<std::uint32_t> ins = following ? following->mark->ins : std::nullopt;
-  const std::optional<std::uint32_t> del = following ? following->mark->del : std::nullopt;
-  const Pos end{story, path, (*p)->text.size()};
-  if (auto ok = doc.delete_range(end, Pos{story, *next, 0}); !ok) {
-    return std::unexpected(SessionError::from_edit(ok.error()));
-  }
-  auto joined = doc.paragraph_at_or_err(story, path);
-  if (!joined) return std::unexpected(SessionError::from_edit(joined.error()));
-  (*joined)->mark.mut().ins = ins;
-  (*joined)->mark.mut().del = del;
-  (*joined)->renew_rev();
+  // The mark goes: an empty paragraph goes with it, else the next
+  // paragraph joins this one; the last paragraph keeps its mark.
+  auto removed = s.remove_empty_paragraph(story, path);
+  if (!removed) return std::unexpected(removed.error());
+  if (*removed) return {};
+  auto joined = s.join_next_paragraph(story, path);
+  if (!joined) return std::unexpected(joined.error());
+  if (!*joined) clear_marks(**p);
   return {};
 }
 
 }  // namespace
 
-std::expected<void, SessionError> accept_reject_paragraph(Document& doc, StoryRef story, const IndexPath& path,
+std::expected<void, SessionError> accept_reject_paragraph(Session& s, StoryRef story, const IndexPath& path,
                                                           std::uint64_t from, std::uint64_t to, bool include_mark,
                                                           bool include_paragraph_changes, bool accept) {
+  Document& doc = s.state().document;
   auto p = doc.paragraph_at_or_err(story, path);
   if (!p) return std::unexpected(SessionError::from_edit(p.error()));
   if (include_paragraph_changes && ((*p)->props->fmt_change || (*p)->props->num_change)) {
     resolve_para_format_change((*p)->props.mut(), accept);
     (*p)->renew_rev();
   }
-  const std::vector<MarkedPiece> pieces = marked_pieces(doc, **p, from, to, nullptr);
+  const std::vector<MarkedPiece> pieces = marked_pieces(**p, from, to);
   if (!pieces.empty()) {
     if (auto ok = resolve_pieces(**p, pieces, accept); !ok) return ok;
     (*p)->normalize_runs();
     (*p)->renew_rev();
   }
-  if (include_mark) return resolve_mark(doc, story, path, accept);
+  if (include_mark) return resolve_mark(s, story, path, accept);
   return {};
 }
 
@@ -272,13 +249,14 @@ bool accept_reject_table_props(Document& doc, const IndexPath& path, bool accept
   return true;
 }
 
-std::expected<void, SessionError> accept_reject_all(Document& doc, bool accept) {
+std::expected<void, SessionError> accept_reject_all(Session& s, bool accept) {
+  Document& doc = s.state().document;
   for (StoryRef story : doc.story_list()) {
     const std::vector<IndexPath> paths = doc.paragraph_paths(story);
     for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
       const Paragraph* p = doc.paragraph_at_path(story, *it);
       if (!p) continue;
-      if (auto ok = accept_reject_paragraph(doc, story, *it, 0, p->text.size(), true, true, accept); !ok) return ok;
+      if (auto ok = accept_reject_paragraph(s, story, *it, 0, p->text.size(), true, true, accept); !ok) return ok;
     }
   }
   resolve_structure_format_changes(doc.body, accept, 0);
@@ -389,51 +367,6 @@ CaretChoice caret_choice(const Document& doc, const Pos& caret) {
   return {CaretTarget::table, 0, 0};
 }
 
-void collect_move_names(const Document& doc, const Paragraph& p, std::uint64_t from, std::uint64_t to,
-                        bool with_mark, std::set<std::string>& names) {
-  std::uint64_t start = 0;
-  const auto add = [&](const CharProps& c) {
-    for (auto rev : {c.ins, c.del}) {
-      if (const Revision* r = revision_at(doc, rev); r && r->move_name) names.insert(*r->move_name);
-    }
-  };
-  for (const Run& run : p.runs) {
-    const std::uint64_t end = start + run.len;
-    if (std::max(start, from) < std::min(end, to) || (from == to && start <= from && from <= end)) add(*run.props);
-    start = end;
-  }
-  if (with_mark) add(*p.mark);
-}
-
-std::expected<void, SessionError> complete_moves(Document& doc, const std::set<std::string>& names, bool accept) {
-  if (names.empty()) return {};
-  const auto moved = [&](std::optional<std::uint32_t> rev) {
-    const Revision* r = revision_at(doc, rev);
-    return r && r->move_name && names.contains(*r->move_name);
-  };
-  for (StoryRef story : doc.story_list()) {
-    const std::vector<IndexPath> paths = doc.paragraph_paths(story);
-    for (auto it = paths.rbegin(); it != paths.rend(); ++it) {
-      const Paragraph* seen = doc.paragraph_at_path(story, *it);
-      if (!seen) continue;
-      const std::vector<MarkedPiece> pieces = marked_pieces(doc, *seen, 0, seen->text.size(), &names);
-      const bool mark_moved = moved(seen->mark->ins) || moved(seen->mark->del);
-      if (pieces.empty() && !mark_moved) continue;
-      if (!pieces.empty()) {
-        auto p = doc.paragraph_at_or_err(story, *it);
-        if (!p) return std::unexpected(SessionError::from_edit(p.error()));
-        if (auto ok = resolve_pieces(**p, pieces, accept); !ok) return ok;
-        (*p)->normalize_runs();
-        (*p)->renew_rev();
-      }
-      if (mark_moved) {
-        if (auto ok = resolve_mark(doc, story, *it, accept); !ok) return ok;
-      }
-    }
-  }
-  return {};
-}
-
 }  // namespace
 
 CommandResult accept_reject_selection(Session& s, bool accept) {
@@ -457,16 +390,10 @@ CommandResult accept_reject_selection(Session& s, bool accept) {
     }
   }
   const std::vector<IndexPath> paths = doc.paragraphs_in_range(start, end);
-  // 2: the move names of moved runs meeting the range
-  std::set<std::string> moves;
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    const Paragraph* p = doc.paragraph_at_path(start.story, paths[i]);
-    if (!p) continue;
-    const std::uint64_t from = i == 0 ? start.off : 0;
-    const std::uint64_t to = i + 1 == paths.size() ? end.off : p->text.size();
-    const bool mark = i + 1 < paths.size() || caret.target == CaretTarget::mark;
-    collect_move_names(doc, *p, from, to, mark, moves);
-  }
+  // 2: the move names of moved runs meeting the range; the last
+  // paragraph's mark only when the caret chose it
+  const std::set<std::string> moves = move_names_in_range(
+      doc, start, end, caret.target == CaretTarget::mark ? std::optional<IndexPath>(end.path) : std::nullopt);
   // 3
   for (std::size_t n = paths.size(); n-- > 0;) {
     const Paragraph* p = doc.paragraph_at_path(start.story, paths[n]);
@@ -480,14 +407,14 @@ CommandResult accept_reject_selection(Session& s, bool accept) {
     if (empty && caret.target == CaretTarget::mark) include_mark = true;
     if (empty && caret.target == CaretTarget::paragraph) include_para = true;
     if (empty && caret.target == CaretTarget::runs) include_mark = include_para = false;
-    if (auto ok = accept_reject_paragraph(doc, start.story, paths[n], from, to, include_mark, include_para, accept);
+    if (auto ok = accept_reject_paragraph(s, start.story, paths[n], from, to, include_mark, include_para, accept);
         !ok) {
       return std::unexpected(ok.error());
     }
     if (!empty && start.story == StoryRef::body()) accept_reject_table_props(doc, paths[n], accept);
   }
   // 4
-  if (auto ok = complete_moves(doc, moves, accept); !ok) return std::unexpected(ok.error());
+  if (auto ok = resolve_move_partners(s, moves, accept); !ok) return std::unexpected(ok.error());
   // 5
   s.state().selection = Selection::collapsed_at(start);
   s.revalidate();

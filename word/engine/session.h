@@ -52,6 +52,7 @@
 #include <utility>
 #include <vector>
 
+#include "word/doc/math_eq_field.h"
 #include "word/doc/document.h"
 #include "word/doc/math_edit.h"
 #include "word/doc/smart_art.h"
@@ -685,5 +686,13 @@ private:
 
 // "2026-01-05T09:03:07Z" of the current UTC time.
 std::string now_utc_iso8601();
+
+// The enclosed characters that `format.enclose` would change: the object
+// selected alone, else the one before the caret, else the one after it.
+std::optional<EnclosedChars> enclosed_chars_at_selection(const Session& s);
+
+// Whether the caret stands in the body's table of contents (its paragraph
+// form, else a complex TOC field), at the top level.
+bool caret_in_toc(const Session& s);
 
 }  // namespace tavix::word

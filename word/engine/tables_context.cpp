@@ -4,6 +4,7 @@
 #include <set>
 
 #include "word/engine/detail/content_controls.h"
+#include "word/engine/detail/orderings.h"
 #include "word/engine/detail/tables.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -152,16 +153,20 @@ CommandResult select_cell_rectangle(Session& s, StoryRef story, const IndexPath&
   rect.contiguous = rect.top_row == rect.bottom_row || (rect.left_column == 0 && std::max(c, d) >= last_column);
   const std::vector<CellRef> covered =
       rect_table_cells(*t, rect.top_row, rect.bottom_row, rect.left_column, rect.right_column);
-  const std::set<CellRef> covered_set(covered.begin(), covered.end());
+  std::set<std::pair<std::uint32_t, std::uint32_t>> covered_set;
+  for (const auto& [r, k] : covered) covered_set.emplace(static_cast<std::uint32_t>(r), static_cast<std::uint32_t>(k));
+  const std::vector<IndexPath> paths = s.state().document.paragraph_paths(story);
+  // The anchor: the first paragraph of the covered cells.
+  const std::optional<IndexPath> first = first_paragraph_in_cells(paths, table, table.size(), covered_set);
+  if (!first) return std::unexpected(SessionError::failed("there are no cells to select there"));
   std::optional<std::size_t> last_direct;
-  for (const IndexPath& p : s.state().document.paragraph_paths(story)) {
+  for (const IndexPath& p : paths) {
     if (p.size() < table.size() + 3 || !tables_starts_with(p, table)) continue;
     if (!covered_set.contains({p[table.size()], p[table.size() + 1]})) continue;
     if (p.size() == table.size() + 3) last_direct = rect.ranges.size();
     rect.ranges.emplace_back(Pos{story, p, 0}, Pos{story, p, tables_text_len(s.state().document, story, p)});
   }
-  if (rect.ranges.empty()) return std::unexpected(SessionError::failed("there are no cells to select there"));
-  rect.anchor = rect.ranges.front().first;
+  rect.anchor = Pos{story, *first, 0};
   rect.focus = rect.ranges[last_direct.value_or(rect.ranges.size() - 1)].second;
   s.state().selection = Selection{rect.anchor, rect.focus};
   s.state().cell_rect = std::move(rect);

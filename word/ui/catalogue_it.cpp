@@ -209,6 +209,9 @@ std::string_view italian_catalogue_text() {
 	Save Changes	Salva modifiche
 	Font…	Carattere…
 	Paragraph…	Paragrafo…
+	Link…	Collegamento…
+	Edit Field…	Modifica campo…
+	View Alt Text…	Visualizza testo alternativo…
 	Standard Colors	Colori standard
 	Automatic	Automatico
 	No Color	Nessun colore
@@ -1131,6 +1134,10 @@ std::string_view italian_catalogue_text() {
 	Shift+Tab	Maiusc+Tab
 	Change Structure	Cambia struttura
 	Change to Display	Cambia in Visualizzato
+	Change to Inline	Cambia in In linea
+	Professional	Professionale
+	Linear	Lineare
+	Close Equation	Chiudi equazione
 	Delete Back in Equation	Elimina indietro nell'equazione
 	Delete in Equation	Elimina nell'equazione
 	Edit Equation	Modifica equazione

@@ -115,32 +115,52 @@ std::optional<CommandAnswer> paste_picture_files(Editor& editor, std::string_vie
   return last;
 }
 
+namespace {
+
+// The clipboard's picture as file bytes: the bytes it holds, else its raw
+// pixels made a PNG; none without a picture, else why it can't be used.
+std::optional<std::expected<std::string, std::string>> clipboard_picture_file(const ClipboardData& data) {
+  if (data.picture && !data.picture->empty()) return *data.picture;
+  if (data.pixels) {
+    auto png = clipboard_picture_png(data.pixels->width, data.pixels->height, data.pixels->rgba);
+    if (!png) return std::unexpected(std::move(png.error()));
+    return std::string(png->begin(), png->end());
+  }
+  if (!data.picture_failure.empty())
+    return std::unexpected("the picture on the clipboard couldn't be read: " + data.picture_failure);
+  return std::nullopt;
+}
+
+// Base64 grows by a third: the limit is checked on the bytes first.
+bool fits_base64(const std::string& bytes) { return (bytes.size() + 2) / 3 * 4 <= kMaxPictureBase64; }
+
+std::string base64_of(const std::string& bytes) {
+  return base64_encode(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace
+
 std::optional<std::string> clipboard_picture_base64(Editor& editor) {
   if (!editor.host.clipboard) return std::nullopt;
-  const ClipboardData data = editor.host.clipboard->read();
-  if (!data.picture || data.picture->empty()) return std::nullopt;
-  // Base64 grows by a third: the limit is checked on the bytes first.
-  if ((data.picture->size() + 2) / 3 * 4 > kMaxPictureBase64) return std::nullopt;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.picture->data());
-  return base64_encode(std::span<const std::uint8_t>(bytes, data.picture->size()));
+  const auto file = clipboard_picture_file(editor.host.clipboard->read());
+  if (!file || !*file || !fits_base64(**file)) return std::nullopt;
+  return base64_of(**file);
 }
 
 std::optional<CommandAnswer> paste_clipboard_picture(Editor& editor) {
   if (!editor.host.clipboard) return std::nullopt;
   const ClipboardData data = editor.host.clipboard->read();
-  if (!data.picture || data.picture->empty()) return std::nullopt;
-  if (data.picture->size() > kMaxPastedPictureBytes) {
-    std::string message = "the clipboard picture is larger than 200 MB";
+  auto file = clipboard_picture_file(data);
+  if (!file) return std::nullopt;
+  auto refuse = [&](std::string message) -> CommandAnswer {
     editor.set_status(message);
     return std::unexpected(std::move(message));
-  }
-  auto encoded = clipboard_picture_base64(editor);
-  if (!encoded) {
-    std::string message = "`picture` is larger than 96 MB";
-    editor.set_status(message);
-    return std::unexpected(std::move(message));
-  }
-  return editor.run_command("insert.picture", JsonValue{{"data", std::move(*encoded)}});
+  };
+  if (!*file) return refuse(std::move(file->error()));
+  if (data.picture && data.picture->size() > kMaxPastedPictureBytes)
+    return refuse("the clipboard picture is larger than 200 MB");
+  if (!fits_base64(**file)) return refuse("`picture` is larger than 96 MB");
+  return editor.run_command("insert.picture", JsonValue{{"data", base64_of(**file)}});
 }
 
 std::optional<CommandAnswer> fill_paste_arguments(Editor& editor, std::string_view id, JsonValue& args) {
@@ -153,7 +173,7 @@ std::optional<CommandAnswer> fill_paste_arguments(Editor& editor, std::string_vi
   if (!args.contains("text") && editor.host.clipboard) {
     const std::string& text = clipboard().text;
     if (!text.empty()) {
-      if (id == "edit.paste" && !editor.session->equation_edit())
+      if (id == "edit.paste" && !editor.session->equation_edit() && is_picture_file_list(text))
         if (auto done = paste_picture_files(editor, text)) return done;
       args["text"] = text;
     }

@@ -117,19 +117,6 @@ JsonValue paragraph_state_of(const Session& s, const Paragraph& p, int page) {
   return out;
 }
 
-JsonValue paragraph_props_in(const JsonValue& st, float ppu) {
-  JsonValue out = JsonValue::object();
-  out["bidi"] = flag(st, "bidi");
-  out["align"] = text(st, "align");
-  out["left"] = num(st, "left") * ppu;
-  out["right"] = num(st, "right") * ppu;
-  out["indentFirst"] = num(st, "firstLine") * ppu;
-  out["spaceBefore"] = num(st, "spaceBefore");
-  out["spaceAfter"] = num(st, "spaceAfter");
-  out["lineSpacing"] = {{"rule", "multiple"}, {"value", num(st, "lineMultiple", 1)}};
-  for (const auto& [key, field] : kParaFlags) out[std::string(key)] = flag(st, key);
-  return out;
-}
 
 std::optional<EditorDialog> open_paragraph(Editor& editor, int page) {
   const Session& s = *editor.session;
@@ -141,10 +128,10 @@ std::optional<EditorDialog> open_paragraph(Editor& editor, int page) {
   if (paragraphs.empty()) return std::nullopt;
   const float ppu = per_unit(s);
   EditorDialog d("paragraph", 0, paragraph_state_of(s, *paragraphs.front(), page));
-  const JsonValue props0 = paragraph_props_in(d.state, ppu);
+  const JsonValue props0 = paragraph_dialog_props(d.state, ppu);
   JsonValue common = props0;
   for (std::size_t i = 1; i < paragraphs.size() && !common.empty(); ++i) {
-    const JsonValue props = paragraph_props_in(paragraph_state_of(s, *paragraphs[i], page), ppu);
+    const JsonValue props = paragraph_dialog_props(paragraph_state_of(s, *paragraphs[i], page), ppu);
     for (auto it = common.begin(); it != common.end();)
       it = props.contains(it.key()) && props[it.key()] == *it ? std::next(it) : common.erase(it);
   }
@@ -158,7 +145,7 @@ std::optional<EditorDialog> open_paragraph(Editor& editor, int page) {
 }
 
 std::vector<DialogCall> paragraph_calls(const JsonValue& st, float ppu) {
-  const JsonValue now = paragraph_props_in(st, ppu);
+  const JsonValue now = paragraph_dialog_props(st, ppu);
   const JsonValue& was = detail::member(st, "initialProps");
   JsonValue props = JsonValue::object(), on_page = JsonValue::object();
   for (auto it = now.begin(); it != now.end(); ++it) {
@@ -1322,26 +1309,8 @@ std::optional<EditorDialog> open_merge_field(Editor& editor) {
 
 constexpr std::string_view kEncloseShapes[] = {"circle", "square", "triangle", "diamond"};
 
-// The enclosed characters the selection covers or the caret touches.
-std::optional<EnclosedChars> enclosed_at_selection(const Session& s) {
-  constexpr std::string_view kMark = "\xEF\xBF\xBC";
-  const auto [start, end] = s.selection().ordered();
-  if (!(start.story == end.story) || start.path != end.path) return std::nullopt;
-  const Paragraph* p = s.document().paragraph_at(start);
-  if (p == nullptr) return std::nullopt;
-  std::vector<std::uint64_t> at{start.off};
-  if (start.off == end.off && start.off >= 3) at.push_back(start.off - 3);
-  for (std::uint64_t off : at) {
-    if (off + 3 > p->text.size() || std::string_view(p->text).substr(off, 3) != kMark) continue;
-    const InlineObject* o = p->object_at(off);
-    if (const auto* f = o ? o->as<InlineObject::Field>() : nullptr)
-      if (auto e = parse_eq_field_code(f->instr)) return e;
-  }
-  return std::nullopt;
-}
-
 std::optional<EditorDialog> open_enclose(Editor& editor) {
-  const auto found = enclosed_at_selection(*editor.session);
+  const auto found = enclosed_chars_at_selection(*editor.session);
   JsonValue st{{"text", found ? found->text : std::string()},
                {"style", found && found->style == EncloseStyle::enlarge ? "enlarge" : "shrink"},
                {"shape", std::string(kEncloseShapes[found ? std::size_t(found->shape) % 4 : 0])},
@@ -1740,8 +1709,18 @@ JsonValue font_dialog_props(const JsonValue& st) {
   return out;
 }
 
-JsonValue paragraph_dialog_props(const JsonValue& state, float points_per_unit) {
-  return paragraph_props_in(state, points_per_unit);
+JsonValue paragraph_dialog_props(const JsonValue& st, float ppu) {
+  JsonValue out = JsonValue::object();
+  out["bidi"] = flag(st, "bidi");
+  out["align"] = text(st, "align");
+  out["left"] = num(st, "left") * ppu;
+  out["right"] = num(st, "right") * ppu;
+  out["indentFirst"] = num(st, "firstLine") * ppu;
+  out["spaceBefore"] = num(st, "spaceBefore");
+  out["spaceAfter"] = num(st, "spaceAfter");
+  out["lineSpacing"] = {{"rule", "multiple"}, {"value", num(st, "lineMultiple", 1)}};
+  for (const auto& [key, field] : kParaFlags) out[std::string(key)] = flag(st, key);
+  return out;
 }
 
 bool is_form_dialog(std::string_view name) {

@@ -59,6 +59,9 @@ double now_ms() {
 Editor::Editor(std::unique_ptr<Session> s, Host h) : session(std::move(s)), host(std::move(h)), clock(now_ms) {
   if (!session) session = std::make_unique<Session>();
   apply_interface_language();
+  // The keypad's Alt codes read their DOS code page from the desktop's locale.
+  const std::vector<std::string> locales = locale_candidates();
+  set_system_locale(locales.empty() ? std::nullopt : std::optional<std::string>(locales.front()));
 }
 
 bool Editor::no_document_open() const {

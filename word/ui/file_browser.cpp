@@ -4,10 +4,10 @@
 #include <system_error>
 
 #include <unicode/unistr.h>
-#include <unicode/locid.h>
 
 #include "common/text/ascii.h"
 #include "word/formats/formats.h"
+#include "word/ui/detail/orders.h"
 
 namespace tavix::word::ui {
 
@@ -22,14 +22,6 @@ std::string display_text(const std::string& bytes) {
   u.toUTF8String(out);
   return out;
 }
-
-std::string unicode_lower(const std::string& text) {
-  icu::UnicodeString u = icu::UnicodeString::fromUTF8(text);
-  std::string out;
-  u.toLower(icu::Locale::getRoot()).toUTF8String(out);
-  return out;
-}
-
 
 bool valid_utf8(const std::string& s) { return display_text(s) == s; }
 
@@ -105,18 +97,16 @@ void file_browser_list_folder(FileBrowser& b, const fs::path& folder) {
     out.entries.push_back({name, entry.path(), is_folder});
   }
   if (out.entries.size() >= 2) {
-    std::vector<std::pair<std::string, std::size_t>> keys;
+    // Folders (kind 0) before files, each by the lower-cased name, equal
+    // names in reading order.
+    std::vector<FileBrowserEntry> keys;
     keys.reserve(out.entries.size());
-    for (std::size_t i = 0; i < out.entries.size(); ++i) keys.emplace_back(unicode_lower(out.entries[i].name), i);
-    std::vector<std::size_t> order(out.entries.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-      if (out.entries[x].is_folder != out.entries[y].is_folder) return out.entries[x].is_folder;
-      return keys[x].first < keys[y].first;
-    });
+    for (std::size_t i = 0; i < out.entries.size(); ++i)
+      keys.push_back({std::uint8_t(out.entries[i].is_folder ? 0 : 1), lower_case(out.entries[i].name), i});
+    sort_file_browser_entries(keys);
     std::vector<FolderEntry> sorted;
-    sorted.reserve(order.size());
-    for (std::size_t i : order) sorted.push_back(std::move(out.entries[i]));
+    sorted.reserve(keys.size());
+    for (const FileBrowserEntry& key : keys) sorted.push_back(std::move(out.entries[key.number]));
     out.entries = std::move(sorted);
   }
   b.listing = std::move(out);

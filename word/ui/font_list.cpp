@@ -38,7 +38,7 @@ std::vector<std::string> font_family_list(FontListCache& cache, fonts::FontDb& d
   std::erase_if(names, [](const std::string& n) { return n.starts_with('.'); });
   for (std::string_view must : {"Aptos", "Aptos Display"})
     if (std::find(names.begin(), names.end(), must) == names.end()) names.emplace_back(must);
-  sort_names_ignoring_case(names);
+  std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return font_name_less(a, b); });
   names.erase(std::unique(names.begin(), names.end()), names.end());
   cache.display_by_lower_name.clear();
   cache.name_by_display.clear();

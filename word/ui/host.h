@@ -95,6 +95,17 @@ struct ClipboardData {
   std::optional<std::string> rtf;
   // A picture file's bytes (PNG when this program copies it).
   std::optional<std::string> picture;
+  // A picture the clipboard holds as raw pixels instead: four bytes per
+  // pixel (red, green, blue, alpha), rows from the top.
+  struct Pixels {
+    std::uint64_t width = 0;
+    std::uint64_t height = 0;
+    std::vector<std::uint8_t> rgba;
+  };
+  std::optional<Pixels> pixels;
+  // Why the clipboard's picture couldn't be read, in English; empty when
+  // there was none or it could.
+  std::string picture_failure;
   // Read only: the names of the forms the clipboard offers ("text/html",
   // "image/png", ...), empty when the window can't list them; the forms
   // left out because they were larger than the editor takes ("text",

@@ -5,6 +5,7 @@
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/clipboard.h"
 #include "word/ui/detail/crop_view.h"
+#include "word/ui/detail/object_smart_art.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/canvas_view.h"
 #include "word/ui/editor.h"
@@ -125,6 +126,14 @@ void type_text(Editor& editor, std::string_view text) {
 
 namespace {
 
+// Typed or composed text goes to a selected SmartArt graphic's item, else
+// into a selected shape's text box, else to the caret.
+void offer_typed_text(Editor& editor, std::string_view text) {
+  if (smart_art_type_text(editor, text)) return;
+  (void)enter_selected_text_box(editor);
+  type_text(editor, text);
+}
+
 // The input method replaces text around the caret: the characters are
 // selected and deleted, and their format goes to the text it commits next.
 void ime_delete_surrounding(Editor& editor, std::uint32_t before, std::uint32_t after) {
@@ -227,6 +236,7 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
       if (alt_up && !keys.alt_code_digits.empty()) {
         std::string digits = std::move(keys.alt_code_digits);
         keys.alt_code_digits.clear();
+        (void)enter_selected_text_box(editor);
         auto result = editor.run_command("text.typeCode", JsonValue{{"code", digits}});
         if (result && result->is_object() && result->contains("char") && (*result)["char"].is_string())
           keys.typed_code_echo = (*result)["char"].get<std::string>();
@@ -236,7 +246,8 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
     // Paste bookkeeping.
     if (const auto* paste = std::get_if<PasteInput>(&event)) {
       keys.paste_event_seen = true;
-      if (!session.equation_edit() && !now.alt)
+      // Picture files copied in a file manager are inserted as pictures.
+      if (!session.equation_edit() && !now.alt && is_picture_file_list(paste->text))
         if (auto done = paste_picture_files(editor, paste->text)) continue;
     }
     if (press && !press->pressed && (press->key == Key::V || press->key == Key::Paste)) {
@@ -309,12 +320,12 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
       (void)editor.run_command(id, JsonValue{{"text", paste->text}});
     } else if (const auto* text = std::get_if<TextInput>(&event)) {
       if (now.ctrl || now.primary || text->text.empty() || control_character(text->text)) continue;
-      type_text(editor, text->text);
+      offer_typed_text(editor, text->text);
     } else if (const auto* preedit = std::get_if<ImePreedit>(&event)) {
       keys.ime_preedit = preedit->text;
     } else if (const auto* commit = std::get_if<ImeCommit>(&event)) {
       keys.ime_preedit.clear();
-      if (!commit->text.empty()) type_text(editor, commit->text);
+      if (!commit->text.empty()) offer_typed_text(editor, commit->text);
     } else if (const auto* surrounding = std::get_if<ImeDeleteSurrounding>(&event)) {
       ime_delete_surrounding(editor, surrounding->before, surrounding->after);
     } else if (press && press->pressed) {

@@ -58,15 +58,56 @@ TableSelectionShape table_selection_shape(const Session& session) {
                                                                  : TableSelectionShape::one_cell;
 }
 
+namespace {
+
+// While an equation is edited the menu holds its actions only: the
+// structure changes the engine offers at its caret, grouped by level, then
+// its form, its number and the way out.
+std::vector<ContextEntry> equation_menu_entries(Session& session) {
+  std::vector<ContextEntry> out;
+  if (auto actions = session.execute("equation.structureActions", JsonValue::object()); actions && actions->is_object())
+    if (auto list = actions->find("actions"); list != actions->end() && list->is_array()) {
+      std::optional<std::uint64_t> previous;
+      for (const JsonValue& a : *list) {
+        if (!a.is_object()) continue;
+        const auto action = a.find("action"), label = a.find("label"), level = a.find("level");
+        if (action == a.end() || !action->is_string() || label == a.end() || !label->is_string() || level == a.end() ||
+            !level->is_number_integer() || level->get<std::int64_t>() < 0)
+          continue;
+        const std::uint64_t at = level->get<std::uint64_t>();
+        out.push_back({label->get<std::string>(), "equation.structure",
+                       JsonValue{{"action", action->get<std::string>()}, {"level", at}}, true,
+                       previous.has_value() && *previous != at});
+        previous = at;
+      }
+    }
+  bool display = false;
+  if (auto got = session.execute("equation.get", JsonValue::object()); got && got->is_object())
+    if (auto d = got->find("display"); d != got->end() && d->is_boolean()) display = d->get<bool>();
+  const bool separator = !out.empty();
+  out.push_back({display ? "Change to Inline" : "Change to Display", "equation.display", JsonValue{{"value", !display}},
+                 true, separator});
+  out.push_back({"Professional", "equation.convert", JsonValue{{"to", "professional"}}});
+  out.push_back({"Linear", "equation.convert", JsonValue{{"to", "linear"}}});
+  out.push_back({"Equation Number", "equation.number"});
+  out.push_back({"Close Equation", "equation.exit"});
+  return out;
+}
+
+}  // namespace
+
 std::vector<ContextEntry> context_menu_entries(const Editor& editor) {
   std::vector<ContextEntry> out;
   if (editor.no_document_open()) return out;
+  if (editor.session->equation_edit()) return equation_menu_entries(*editor.session);
   const Session& s = *editor.session;
   if (s.view().proofing && s.selection().collapsed())
     if (auto miss = misspelt_word_at_caret(s)) {
       for (const auto& suggestion : miss->suggestions)
         out.push_back({suggestion, "spelling.replace", JsonValue{{"text", suggestion}}, false});
       if (miss->suggestions.empty()) out.push_back({"(No Spelling Suggestions)", "", JsonValue::object()});
+      out.push_back({"Ignore All", "review.ignoreAll"});
+      out.push_back({"Add to Dictionary", "review.addToDictionary", JsonValue{{"word", miss->word}}});
     }
   const bool separator = !out.empty();
   out.push_back({"Cut", "edit.cut", JsonValue::object(), true, separator});
@@ -77,9 +118,22 @@ std::vector<ContextEntry> context_menu_entries(const Editor& editor) {
   if (has_synonyms) out.push_back({"Synonyms", "", JsonValue::object(), true, true, ContextSubmenu::synonyms});
   out.push_back({"Font…", "ui.dialog", JsonValue{{"name", "font"}}, true, !has_synonyms});
   out.push_back({"Paragraph…", "ui.dialog", JsonValue{{"name", "paragraph"}}});
+  out.push_back({"Link…", "ui.dialog", JsonValue{{"name", "link"}}});
+  out.push_back({"New Comment", "review.newComment"});
+  // The fields the selection touches, else the table of contents at the caret.
+  if (!s.selected_fields().empty()) {
+    out.push_back({"Update Field", "references.updateFields", JsonValue::object(), true, true});
+    out.push_back({"Edit Field…", "fields.setCode"});
+    out.push_back({"Toggle Field Codes", "fields.toggleCode"});
+  } else if (caret_in_toc(s)) {
+    out.push_back({"Update Field", "references.updateToc", JsonValue::object(), true, true});
+    out.push_back({"Remove Table of Contents", "references.removeToc"});
+  }
   // A selected picture: its own entries; its size and crop are on its tab.
   // Any object the selection covers exactly: its caption and its wrapping.
   const auto primary = s.primary_selected_object();
+  if (primary || tavix::word::path_enclosing_cell(s.selection().focus.path))
+    out.push_back({"View Alt Text…", "view.altTextPane", JsonValue{{"value", true}}});
   const bool exact = s.selected_object().has_value();
   const ContextEntry wrap{"Wrap Text", "", JsonValue::object(), true, false, ContextSubmenu::wrap_text};
   if (primary && primary->object.is<InlineObject::Image>()) {

@@ -69,9 +69,9 @@ bool accepts_object_box(const Editor& editor, const ObjectBoxHit& box) {
 
 std::optional<PagePoint> pointer_page_point(std::span<const Box> pages, const tavix::word::DocumentLayout& layout,
                                             float zoom, float px, float py) {
-  const auto index = nearest_box(pages, px, py);
-  if (!index || *index >= layout.pages.size()) return std::nullopt;
-  return to_page_point(pages[*index], layout.pages[*index].width, zoom, *index, px, py);
+  const auto at = locate_in_boxes(pages, page_sizes(layout), zoom, px, py);
+  if (!at || at->page >= layout.pages.size()) return std::nullopt;
+  return at;
 }
 
 std::optional<ObjectBoxHit> pickable_object_at(const Editor& editor, const tavix::word::DocumentLayout& layout,

@@ -155,9 +155,9 @@ float markup_column_width(const Session& s) {
     return 0;
   if (m.comments && m.comment_display == CommentDisplay::margin && !s.document().comments.empty()) return 216;
   if (!m.formatting && !m.insertions_deletions) return 0;
+  if (m.insertions_deletions && has_move_revisions(s.document())) return 216;
   for (const ChangeEntry& e : change_list(s.document())) {
     if (m.formatting && e.kind == "format") return 216;
-    if (m.insertions_deletions && (e.kind == "moveFrom" || e.kind == "moveTo")) return 216;
     if (m.insertions_deletions && m.balloons == BalloonMode::revisions && e.kind == "delete") return 216;
   }
   return 0;

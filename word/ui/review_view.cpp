@@ -17,6 +17,7 @@
 #include "common/text/utf8.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/canvas_view.h"
+#include "word/ui/detail/clipboard.h"
 #include "word/ui/detail/dashes.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
@@ -96,18 +97,6 @@ bool has_right_to_left(std::string_view text) {
   return false;
 }
 
-void push_mirrored(std::string& out, std::string_view ch) {
-  static constexpr std::pair<std::string_view, std::string_view> kPairs[] = {
-      {"(", ")"}, {")", "("}, {"<", ">"}, {">", "<"}, {"[", "]"}, {"]", "["}, {"{", "}"},
-      {"}", "{"}, {"\u00AB", "\u00BB"}, {"\u00BB", "\u00AB"}, {"\u2039", "\u203A"}, {"\u203A", "\u2039"}};
-  for (const auto& [from, to] : kPairs)
-    if (ch == from) {
-      out += to;
-      return;
-    }
-  out += ch;
-}
-
 // A line's UTF-8 text with its UTF-16 form and the byte offset of every
 // UTF-16 index (one more for the end).
 struct BidiLine {
@@ -182,9 +171,10 @@ std::string visual_range(const BidiLine& line, std::size_t start, std::size_t en
       const auto [stop, space] = words[w];
       out += run.substr(space, stop - space);
       for (std::size_t i = starts[w]; i < space;) {
-        const std::uint32_t n = utf8::decode_or_replacement(run, i).length;
-        push_mirrored(out, run.substr(i, n));
-        i += n;
+        const utf8::Decoded d = utf8::decode_or_replacement(run, i);
+        if (d.valid) utf8::append(out, mirror_bracket(d.code));
+        else out += run.substr(i, d.length);
+        i += d.length;
       }
     }
   }

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "word/engine/ribbon.h"
+#include "word/ui/detail/orders.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
-#include "common/text/ascii.h"
 
 namespace tavix::word::ui {
 
@@ -270,8 +270,6 @@ constexpr Row kCatalogue[] = {
 
 constexpr std::string_view kSeparator = " \u203a ";
 
-std::string ascii_lower(std::string_view text) { return ascii::lowered(text); }
-
 }  // namespace
 
 std::vector<RibbonEntry> ribbon_catalogue(std::string_view tab) {
@@ -356,13 +354,14 @@ std::vector<std::string> ribbon_tab_names(const Editor& editor) {
 }
 
 std::vector<std::pair<std::string, std::string>> ribbon_tab_commands(const Editor& editor, std::string_view tab) {
-  std::vector<std::pair<std::string, std::string>> out;
+  // By label ignoring case, then by id.
+  std::vector<NamedEntry> entries;
   for (const auto& spec : editor.session->commands()->commands())
-    if (location_tab(spec.location) == tab && !tab.empty()) out.emplace_back(spec.name, tr(spec.label));
-  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
-    const std::string la = ascii_lower(a.second), lb = ascii_lower(b.second);
-    return la != lb ? la < lb : a.first < b.first;
-  });
+    if (location_tab(spec.location) == tab && !tab.empty()) entries.push_back({std::string(tr(spec.label)), std::string(spec.name)});
+  sort_named_entries(entries);
+  std::vector<std::pair<std::string, std::string>> out;
+  out.reserve(entries.size());
+  for (NamedEntry& e : entries) out.emplace_back(std::move(e.secondary), std::move(e.primary));
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "word/ui/canvas_view.h"
+#include "word/ui/detail/canvas.h"
 #include "word/ui/detail/table_resize_math.h"
 #include "word/ui/editor.h"
 
@@ -39,8 +40,9 @@ std::optional<std::pair<float, float>> table_page_point(std::span<const Box> pag
                                                        const tavix::word::DocumentLayout& layout, std::size_t i,
                                                        float zoom, float x, float y) {
   if (i >= pages.size()) return std::nullopt;
-  const float s = table_page_scale(pages, layout, i, zoom);
-  return std::pair{(x - pages[i].x0) / s, (y - pages[i].y0) / s};
+  const float width = i < layout.pages.size() ? layout.pages[i].width : 0;
+  const PagePoint at = to_page_point(pages[i], width, zoom, i, x, y);
+  return std::pair{at.x, at.y};
 }
 
 void table_drag_follow(std::pair<float, float>& current, const PointerFrame& pointer, std::span<const Box> pages,
@@ -51,11 +53,9 @@ void table_drag_follow(std::pair<float, float>& current, const PointerFrame& poi
 
 std::optional<TablePointerAt> table_pointer_at(std::span<const Box> pages, const tavix::word::DocumentLayout& layout,
                                               float zoom, std::pair<float, float> screen) {
-  const auto i = nearest_box(pages, screen.first, screen.second);
-  if (!i || *i >= layout.pages.size()) return std::nullopt;
-  const auto at = table_page_point(pages, layout, *i, zoom, screen.first, screen.second);
-  if (!at) return std::nullopt;
-  return TablePointerAt{*i, *at, 4 / table_page_scale(pages, layout, *i, zoom)};
+  const auto at = locate_in_boxes(pages, page_sizes(layout), zoom, screen.first, screen.second);
+  if (!at || at->page >= layout.pages.size()) return std::nullopt;
+  return TablePointerAt{at->page, {at->x, at->y}, 4 / table_page_scale(pages, layout, at->page, zoom)};
 }
 
 float table_page_scale(std::span<const Box> pages, const tavix::word::DocumentLayout& layout, std::size_t i,
@@ -147,6 +147,8 @@ bool table_pointer_input(Editor& editor, const CanvasFrame& frame, std::span<con
   if (!hit) return false;
   shape = shape_of(hit->kind);
   if (!p.pressed) return false;
+  // A column line pressed beside selected cells moves in those cells only.
+  tavix::word::limit_hit_to_selection(*hit, *editor.session, under->at.second);
   editor.table_border_drag = TableBorderDrag{std::move(*hit), under->page, under->at, under->at, false};
   return true;
 }
@@ -162,16 +164,28 @@ TablePreviewLines previewed_table_lines(const TableBorderDrag& drag) {
     case tavix::word::TableHitKind::ResizeHandle: geometry.part = TableDragGeometry::Part::Corner; break;
   }
   geometry.index = drag.hit.index;
+  // A line moved in the selected cells only: those rows keep cells of their own.
+  for (const auto& limited : g.limited_rows) {
+    if (limited.boundaries.empty() ||
+        std::any_of(limited.boundaries.begin(), limited.boundaries.end(), [&](std::uint64_t b) { return b >= g.edges.size(); }))
+      continue;
+    TableDragOwnCells own{limited.row, {}};
+    for (std::size_t k = 1; k < limited.boundaries.size(); ++k)
+      own.widths.push_back(g.edges[limited.boundaries[k]] - g.edges[limited.boundaries[k - 1]]);
+    geometry.own_cells.push_back(std::move(own));
+  }
   const TableResize r = compute_table_resize(geometry, drag_mode(drag), drag.current.first - drag.start.first,
                                              drag.current.second - drag.start.second);
-  // Column edges from the new widths, row lines from the new heights.
+  const tavix::word::TableDragPlan plan{r.row_heights, r.row_cell_widths, r.column_widths, r.indent_shift};
   TablePreviewLines out;
-  out.edges = g.edges;
-  if (r.column_widths && !out.edges.empty()) {
-    float x = out.edges.front() + r.indent_shift.value_or(0);
-    out.edges.assign(1, x);
-    for (float w : *r.column_widths) out.edges.push_back(x += w);
-  }
+  for (std::uint64_t k = 0; k < g.edges.size(); ++k) out.edges.push_back(tavix::word::border_x_in_row(g, plan, false, 0, k));
+  if (!g.limited_rows.empty())
+    for (const auto& band : g.rows) {
+      std::vector<float> xs;
+      for (std::uint64_t b : band.boundaries) xs.push_back(tavix::word::border_x_in_row(g, plan, true, band.row, b));
+      out.band_edges.push_back(std::move(xs));
+    }
+  // Row lines from the new heights.
   float y = g.rows.empty() ? 0 : g.rows.front().top;
   out.lines.push_back(y);
   for (const auto& row : g.rows) {
@@ -196,7 +210,14 @@ void paint_table_pointer(const Editor& editor, Painter& painter, std::span<const
   const float top = b.y0 + lines.front() * s, bottom = b.y0 + lines.back() * s;
   const float left = edges.empty() ? b.x0 : b.x0 + edges.front() * s;
   const float right = edges.empty() ? b.x0 : b.x0 + edges.back() * s;
-  for (float x : edges) painter.line(ImVec2(b.x0 + x * s, top), ImVec2(b.x0 + x * s, bottom), colour, 1);
+  if (preview.band_edges.empty()) {
+    for (float x : edges) painter.line(ImVec2(b.x0 + x * s, top), ImVec2(b.x0 + x * s, bottom), colour, 1);
+  } else {
+    // Each row's own cell lines, between its lines as previewed.
+    for (std::size_t i = 0; i < preview.band_edges.size() && i + 1 < lines.size(); ++i)
+      for (float x : preview.band_edges[i])
+        painter.line(ImVec2(b.x0 + x * s, b.y0 + lines[i] * s), ImVec2(b.x0 + x * s, b.y0 + lines[i + 1] * s), colour, 1);
+  }
   for (float ly : lines) painter.line(ImVec2(left, b.y0 + ly * s), ImVec2(right, b.y0 + ly * s), colour, 1);
 }
 

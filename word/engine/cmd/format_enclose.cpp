@@ -38,7 +38,7 @@ struct EncloseTarget {
   CharProps props;
 };
 
-std::expected<EncloseTarget, SessionError> enclosed_chars_at_selection(const Session& s) {
+std::expected<EncloseTarget, SessionError> enclose_target(const Session& s) {
   auto [start, end] = s.state().selection.ordered();
   if (!(start.story == end.story) || start.path != end.path) {
     return std::unexpected(SessionError::failed("select characters within one paragraph"));
@@ -99,7 +99,7 @@ Result enclose(Session& s, const JsonValue& args) {
       return std::unexpected(SessionError::bad_params("text: one full-width character or up to two half-width characters"));
     }
   }
-  auto found = enclosed_chars_at_selection(s);
+  auto found = enclose_target(s);
   EncloseTarget target;
   if (!found) {
     if (!text || !s.state().selection.collapsed()) return std::unexpected(found.error());
@@ -129,3 +129,12 @@ Result enclose(Session& s, const JsonValue& args) {
 }
 
 }  // namespace tavix::word::format_cmd
+
+namespace tavix::word {
+
+std::optional<EnclosedChars> enclosed_chars_at_selection(const Session& s) {
+  auto found = format_cmd::enclose_target(s);
+  return found ? found->existing : std::nullopt;
+}
+
+}  // namespace tavix::word

@@ -233,20 +233,27 @@ Result sort(Session& s, const JsonValue& args) { return s.sort_paragraphs(arg_bo
 
 // --- line and page breaks, outline level
 
-Result break_flag(Session& s, const JsonValue& args, std::optional<bool> ParaProps::*field) {
+// Toggles the flag as the focus paragraph has it, or sets "value"; the
+// setter writes it into each selected paragraph.
+Result break_flag(Session& s, const JsonValue& args, std::optional<bool> ParaProps::*field,
+                  void (*set)(ParaProps&, std::optional<bool>)) {
   bool value = true;
   if (auto v = arg_bool(args, "value")) {
     value = *v;
   } else if (const Paragraph* p = s.state().document.paragraph_at(s.state().selection.focus)) {
     value = !((*p->props).*field).value_or(false);
   }
-  return s.for_each_selected_paragraph([=](ParaProps& p) { p.*field = value; });
+  return s.for_each_selected_paragraph([=](ParaProps& p) { set(p, value); });
 }
 
-Result keep_next(Session& s, const JsonValue& a) { return break_flag(s, a, &ParaProps::keep_next); }
-Result keep_lines(Session& s, const JsonValue& a) { return break_flag(s, a, &ParaProps::keep_lines); }
-Result page_break_before(Session& s, const JsonValue& a) { return break_flag(s, a, &ParaProps::page_break_before); }
-Result widow_control(Session& s, const JsonValue& a) { return break_flag(s, a, &ParaProps::widow_control); }
+Result keep_next(Session& s, const JsonValue& a) { return break_flag(s, a, &ParaProps::keep_next, set_para_keep_next); }
+Result keep_lines(Session& s, const JsonValue& a) { return break_flag(s, a, &ParaProps::keep_lines, set_para_keep_lines); }
+Result page_break_before(Session& s, const JsonValue& a) {
+  return break_flag(s, a, &ParaProps::page_break_before, set_para_page_break_before);
+}
+Result widow_control(Session& s, const JsonValue& a) {
+  return break_flag(s, a, &ParaProps::widow_control, set_para_widow_control);
+}
 
 Result outline_level(Session& s, const JsonValue& args) {
   std::optional<std::uint8_t> level;

@@ -108,13 +108,13 @@ CommandResult review_tracking_options(Session& s, const JsonValue& args) {
 }  // namespace
 
 CommandResult review_accept_all(Session& s, const JsonValue&) {
-  if (auto ok = accept_reject_all(s.state().document, true); !ok) return std::unexpected(ok.error());
+  if (auto ok = accept_reject_all(s, true); !ok) return std::unexpected(ok.error());
   s.revalidate();
   return s.selection_value();
 }
 
 CommandResult review_reject_all(Session& s, const JsonValue&) {
-  if (auto ok = accept_reject_all(s.state().document, false); !ok) return std::unexpected(ok.error());
+  if (auto ok = accept_reject_all(s, false); !ok) return std::unexpected(ok.error());
   s.revalidate();
   return s.selection_value();
 }

@@ -4,6 +4,7 @@
 
 #include "word/doc/text_filters.h"
 #include "word/engine/command.h"
+#include "word/engine/detail/search.h"
 #include "word/engine/detail/table_style_part.h"
 #include "word/engine/detail/tables.h"
 #include "word/engine/params.h"
@@ -194,19 +195,6 @@ std::expected<void, SessionError> apply_style_part_args(Style& st, const JsonVal
 
 std::size_t replace_table_style_in_blocks(BlockList& blocks, const std::string& old_id,
                                           const std::optional<std::string>& replacement, std::uint32_t depth);
-
-bool table_uses_style(const Table& t, const std::string& id, std::uint32_t depth) {
-  if (t.props.style == id) return true;
-  if (depth >= kTableStyleDepth) return false;
-  for (const Row& row : t.rows) {
-    for (const Cell& c : row.cells) {
-      for (const SharedBlock& b : c.blocks) {
-        if (const Table* inner = b->table(); inner && table_uses_style(*inner, id, depth + 1)) return true;
-      }
-    }
-  }
-  return false;
-}
 
 std::size_t replace_table_style_in_blocks(BlockList& blocks, const std::string& old_id,
                                           const std::optional<std::string>& replacement, std::uint32_t depth) {

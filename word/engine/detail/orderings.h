@@ -34,8 +34,7 @@ std::expected<std::uint64_t, std::string> parse_page_number(std::string_view sid
 
 // The first path (in the given order) inside the table at `table` whose
 // (row, cell) pair at depth `depth` is in `cells`.
-// The table selections do not call it: select_cell_rectangle (tables_context.cpp)
-// gathers every paragraph of the covered cells in one walk and anchors at the first.
+// The table selections anchor a cell rectangle there.
 std::optional<IndexPath> first_paragraph_in_cells(std::span<const IndexPath> paths, const IndexPath& table,
                                                   std::size_t depth,
                                                   const std::set<std::pair<std::uint32_t, std::uint32_t>>& cells);

@@ -30,6 +30,7 @@
 
 #include "word/doc/document.h"
 #include "word/engine/command.h"
+#include "word/engine/markup.h"
 #include "word/json/doc_json_value.h"
 
 namespace tavix::word {
@@ -152,6 +153,5 @@ bool revision_in_use(const Document& doc, std::uint32_t index);
 std::set<std::string> move_names_in_range(const Document& doc, const Pos& start, const Pos& end,
                                           const std::optional<IndexPath>& mark_path);
 std::expected<void, SessionError> resolve_move_partners(Session& s, const std::set<std::string>& names, bool accept);
-bool has_move_revisions(const Document& doc);
 
 }  // namespace tavix::word

@@ -70,11 +70,11 @@ JsonValue tracked_change_entry(const Document& doc, const ChangeEntry& e);
 
 // --- accepting and rejecting
 
-std::expected<void, SessionError> accept_reject_paragraph(Document& doc, StoryRef story, const IndexPath& path,
+std::expected<void, SessionError> accept_reject_paragraph(Session& s, StoryRef story, const IndexPath& path,
                                                           std::uint64_t from, std::uint64_t to, bool include_mark,
                                                           bool include_paragraph_changes, bool accept);
 bool accept_reject_table_props(Document& doc, const IndexPath& path, bool accept);
-std::expected<void, SessionError> accept_reject_all(Document& doc, bool accept);
+std::expected<void, SessionError> accept_reject_all(Session& s, bool accept);
 CommandResult accept_reject_selection(Session& s, bool accept);
 // Selects the next (+1) or previous (-1) change, wrapping round.
 JsonValue go_to_change(Session& s, int direction);

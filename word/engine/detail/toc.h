@@ -48,6 +48,5 @@ TocStyleTabs collect_toc_style_tabs(const Session& s);
 // A complex TOC field of the body becomes the paragraph form.
 std::expected<void, SessionError> adopt_complex_toc(Session& s);
 bool is_toc_complex_field(const Session& s, const FieldRange& field);
-bool caret_in_toc(const Session& s);
 
 }  // namespace tavix::word

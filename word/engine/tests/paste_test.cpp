@@ -511,16 +511,40 @@ TEST(TrackedMoves, CutAndPasteBecomeOneMove) {
   EXPECT_EQ(*s.document().revisions[s.document().revisions.size() - 1].move_name, "move2");
 }
 
-TEST(TrackedMoves, RejectingRestoresTheSource) {
-  Session s;
+// "Hello world." cut and pasted after "Next": one tracked move.
+void move_first_sentence_to_the_end(Session& s) {
   fill(s, "Hello world. Next");
   s.state().document.settings.track_changes = true;
   cut_range(s, at(0, 0), at(0, 12));
   s.state().selection = Selection::collapsed_at(at(0, 17));
   run(s, "edit.paste", JsonValue::object());
+}
+
+TEST(TrackedMoves, RejectingRestoresTheSource) {
+  Session s;
+  move_first_sentence_to_the_end(s);
   ASSERT_TRUE(resolve_move_partners(s, {"move1"}, false));
   EXPECT_EQ(paragraphs(s), std::vector<std::string>{"Hello world. Next"});
   EXPECT_FALSE(para(s.document(), 0).char_props_at(0).del);
+}
+
+TEST(TrackedMoves, ReviewingOneHalfResolvesItsPartner) {
+  // review.accept and review.reject on the pasted half settle the cut half too.
+  struct Case {
+    const char* command;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {{"review.accept", {" NextHello world."}}, {"review.reject", {"Hello world. Next"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Session s;
+    move_first_sentence_to_the_end(s);
+    ASSERT_TRUE(has_move_revisions(s.document()));
+    s.state().selection = Selection{at(0, 17), at(0, 29)};
+    run(s, c.command, JsonValue::object());
+    EXPECT_EQ(paragraphs(s), c.want);
+    EXPECT_FALSE(has_move_revisions(s.document()));
+  }
 }
 
 TEST(TrackedMoves, NoMoveForPartsOrOtherText) {

@@ -262,6 +262,10 @@ TEST(ProtectionCheck, RegionOwnership) {
       {std::nullopt, "Maria", "Maria Rossi", false},
       {"editors", "", "Maria", false},
       {"editors", std::nullopt, "", false},
+      // An editor named everyone, in any case, lets every user in; letters
+      // outside ASCII match exactly.
+      {std::nullopt, "EVERYONE", "Maria", true},
+      {std::nullopt, "R\u00C9DACTION", "r\u00E9daction", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.user));

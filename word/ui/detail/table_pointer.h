@@ -90,9 +90,11 @@ bool table_pointer_input(Editor& editor, const CanvasFrame& frame, std::span<con
 
 // The lines of a dragged table where the drag would leave them (page
 // points): the column edges, and the row lines from the top of the first
-// row on the page to the bottom of each row.
+// row on the page to the bottom of each row. A line moved in selected cells
+// only also gives, per row on the page, where its cells' lines stand.
 struct TablePreviewLines {
   std::vector<float> edges, lines;
+  std::vector<std::vector<float>> band_edges;
 };
 TablePreviewLines previewed_table_lines(const TableBorderDrag& drag);
 void paint_table_pointer(const Editor& editor, Painter& painter, std::span<const Box> pages,

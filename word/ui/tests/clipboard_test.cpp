@@ -235,5 +235,46 @@ TEST_F(EditorFixture, APictureAloneOnTheClipboardIsPastedAndOfferedToPasteSpecia
   EXPECT_TRUE(clipboard.written.back().rtf->starts_with("{\\rtf"));
 }
 
+TEST_F(EditorFixture, RawPixelsOnTheClipboardArePastedAsAPng) {
+  clipboard.data = {};
+  clipboard.data.pixels = ClipboardData::Pixels{2, 1, std::vector<std::uint8_t>(8, 90)};
+  auto pasted = editor->run_command("edit.paste", JsonValue::object());
+  ASSERT_TRUE(pasted) << pasted.error();
+  ASSERT_EQ(session().document().media.size(), 1u);
+  const auto& bytes = *session().document().media.begin()->second;
+  ASSERT_GE(bytes.size(), 8u);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()) + 1, 3), "PNG");
+  // Paste Special is offered the same PNG.
+  JsonValue special = JsonValue::object();
+  EXPECT_FALSE(fill_paste_arguments(*editor, "edit.pasteSpecial", special));
+  EXPECT_TRUE(special.contains("picture"));
+}
+
+TEST_F(EditorFixture, AClipboardPictureThatCantBeUsedSaysWhy) {
+  struct Case {
+    std::optional<ClipboardData::Pixels> pixels;
+    std::string failure, message;
+  };
+  const Case cases[] = {
+      {ClipboardData::Pixels{0, 4, {}}, "", "the clipboard picture is empty"},
+      {ClipboardData::Pixels{16001, 1, {}}, "", "the clipboard picture is too large to paste (16001 \u00d7 1 pixels)"},
+      {ClipboardData::Pixels{2, 2, std::vector<std::uint8_t>(15, 0)}, "",
+       "the clipboard picture is damaged (its size doesn't match its pixels)"},
+      {std::nullopt, "the image was cut short", "the picture on the clipboard couldn't be read: the image was cut short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    clipboard.data = {};
+    clipboard.data.pixels = c.pixels;
+    clipboard.data.picture_failure = c.failure;
+    auto failed = editor->run_command("edit.paste", JsonValue::object());
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error(), c.message);
+    ASSERT_TRUE(editor->status);
+    EXPECT_EQ(editor->status->text, c.message);
+    EXPECT_TRUE(session().document().media.empty());
+  }
+}
+
 }  // namespace
 }  // namespace tavix::word::ui

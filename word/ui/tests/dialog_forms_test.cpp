@@ -1076,6 +1076,11 @@ TEST_F(FormFixture, ChartDataRefusesAValueThatIsNoNumber) {
 TEST_F(FormFixture, EncloseOpensOnTheEnclosedCharacters) {
   session().set_selection(Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 1)});
   ASSERT_TRUE(session().execute("format.enclose", JsonValue{{"shape", "triangle"}, {"style", "enlarge"}}));
+  // A selection wider than the enclosed characters is not them, as for the
+  // command itself.
+  session().set_selection(Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 4)});
+  ASSERT_TRUE(open("enclose"));
+  EXPECT_EQ(editor->dialog->state["existing"], false);
   session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
   ASSERT_TRUE(open("enclose"));
   EXPECT_EQ(editor->dialog->state["text"], "C");

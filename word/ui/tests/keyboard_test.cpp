@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+
 #include "word/ui/detail/keyboard.h"
 #include "word/ui/tests/fakes.h"
 
@@ -69,6 +74,35 @@ TEST_F(EditorFixture, AltCodeTypesOneCharacter) {
                      mods);
   EXPECT_EQ(body(), "x\xC3\xA9");  // é (0233 in the ANSI page), typed once; the platform's echo dropped
   EXPECT_TRUE(editor->keys.alt_code_digits.empty());
+}
+
+TEST_F(EditorFixture, AltCodeReadsTheDesktopsDosCodePage) {
+  // The editor hands the desktop's locale to the engine when it starts: an
+  // Italian desktop reads Alt+233 in code page 850, an American one in 437.
+  struct Case {
+    const char* lang;
+    const char* want;
+  };
+  const Case cases[] = {{"it_IT.UTF-8", "\xC3\x9A"}, {"en_US.UTF-8", "\xCE\x98"}, {"en_GB.UTF-8", "\xC3\x9A"}};
+  std::map<std::string, std::optional<std::string>> saved;
+  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(name);
+    saved[name] = value ? std::optional<std::string>(value) : std::nullopt;
+    unsetenv(name);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    setenv("LANG", c.lang, 1);
+    make("x");
+    auto mods = alt();
+    handle_canvas_keys(*editor, {press(Key::D2, mods), press(Key::D3, mods), press(Key::D3, mods), release(Key::AltLeft, mods)},
+                       mods);
+    EXPECT_EQ(body(), std::string("x") + c.want);
+  }
+  for (const auto& [name, value] : saved)
+    if (value) setenv(name.c_str(), value->c_str(), 1);
+    else unsetenv(name.c_str());
+  make();
 }
 
 TEST_F(EditorFixture, AltCodeKeepsEightDigitsAndShiftClearsThem) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/text/tests/texts_of.h"
+#include "word/engine/tables.h"
 #include "word/ui/menus.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
@@ -28,7 +29,11 @@ TEST_F(EditorFixture, MisspeltWordGetsSuggestionsFirst) {
   auto cut = std::find(names.begin(), names.end(), "Cut");
   ASSERT_NE(cut, names.end());
   EXPECT_TRUE(entries[std::size_t(cut - names.begin())].separator_before);
-  EXPECT_EQ(names.back(), "Paragraph…");
+  // The spelling entries end with the dictionary's; the dialogs and a new
+  // comment come last.
+  EXPECT_EQ(entries[std::size_t(cut - names.begin()) - 1].command, "review.addToDictionary");
+  EXPECT_EQ(entries[std::size_t(cut - names.begin()) - 1].args, (JsonValue{{"word", "tset"}}));
+  EXPECT_EQ(names.back(), "New Comment");
   // Choosing the suggestion replaces the word, and only it.
   const auto at = std::find_if(entries.begin(), entries.end(), [](auto& e) { return e.label == "test"; });
   run_context_entry(*editor, *at);
@@ -50,6 +55,89 @@ TEST_F(EditorFixture, CorrectWordsAndSelectionsGetNoSuggestions) {
     ASSERT_FALSE(entries.empty());
     EXPECT_EQ(entries.front().label, "Cut");
   }
+}
+
+const ContextEntry* entry_labelled(const std::vector<ContextEntry>& entries, std::string_view label) {
+  const auto at = std::find_if(entries.begin(), entries.end(), [&](const ContextEntry& e) { return e.label == label; });
+  return at == entries.end() ? nullptr : &*at;
+}
+
+TEST_F(EditorFixture, ContextMenuUpdatesTheTableOfContentsAtTheCaret) {
+  make("Chapter A");
+  ASSERT_TRUE(editor->run_command("para.style", JsonValue{{"style", "Heading1"}}));
+  session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
+  ASSERT_TRUE(editor->run_command("references.toc", JsonValue::object()));
+  // The caret on an entry of the table of contents, which holds no field.
+  const std::size_t blocks = session().document().body.size();
+  ASSERT_GE(blocks, 3u);
+  session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(2, 0)));
+  ASSERT_TRUE(session().selected_fields().empty());
+  auto entries = context_menu_entries(*editor);
+  const ContextEntry* update = entry_labelled(entries, "Update Field");
+  ASSERT_NE(update, nullptr);
+  EXPECT_EQ(update->command, "references.updateToc");
+  EXPECT_TRUE(update->separator_before);
+  const ContextEntry* remove = entry_labelled(entries, "Remove Table of Contents");
+  ASSERT_NE(remove, nullptr);
+  EXPECT_EQ(remove->command, "references.removeToc");
+  // Past the table of contents: neither entry.
+  session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(blocks - 1, 0)));
+  entries = context_menu_entries(*editor);
+  EXPECT_EQ(entry_labelled(entries, "Update Field"), nullptr);
+  EXPECT_EQ(entry_labelled(entries, "Remove Table of Contents"), nullptr);
+  // The link and comment entries are always there; the alt text only on an
+  // object or in a table.
+  EXPECT_NE(entry_labelled(entries, "Link…"), nullptr);
+  EXPECT_NE(entry_labelled(entries, "New Comment"), nullptr);
+  EXPECT_EQ(entry_labelled(entries, "View Alt Text…"), nullptr);
+}
+
+TEST_F(EditorFixture, ContextMenuActsOnTheFieldsTheSelectionTouches) {
+  make("x");
+  ASSERT_TRUE(editor->run_command("insert.field", JsonValue{{"instr", "AUTHOR"}, {"result", "me"}}));
+  ASSERT_TRUE(editor->run_command("select.all", JsonValue::object()));
+  ASSERT_FALSE(session().selected_fields().empty());
+  auto entries = context_menu_entries(*editor);
+  struct Case {
+    std::string_view label, command;
+  };
+  for (const Case c : {Case{"Update Field", "references.updateFields"}, Case{"Edit Field…", "fields.setCode"},
+                       Case{"Toggle Field Codes", "fields.toggleCode"}}) {
+    SCOPED_TRACE(c.label);
+    const ContextEntry* e = entry_labelled(entries, c.label);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->command, c.command);
+  }
+  EXPECT_EQ(entry_labelled(entries, "Remove Table of Contents"), nullptr);
+}
+
+TEST_F(EditorFixture, ContextMenuOffersAltTextInATable) {
+  make();
+  ASSERT_TRUE(session().execute("insert.table", JsonValue{{"rows", 2}, {"cols", 2}}));
+  ASSERT_TRUE(tavix::word::path_enclosing_cell(session().selection().focus.path));
+  const auto entries = context_menu_entries(*editor);
+  const ContextEntry* alt = entry_labelled(entries, "View Alt Text…");
+  ASSERT_NE(alt, nullptr);
+  EXPECT_EQ(alt->command, "view.altTextPane");
+  EXPECT_EQ(alt->args, (JsonValue{{"value", true}}));
+}
+
+TEST_F(EditorFixture, WhileAnEquationIsEditedTheMenuHoldsItsActionsOnly) {
+  make("x");
+  ASSERT_TRUE(editor->run_command("insert.equation", JsonValue{{"linear", "a/b"}}));
+  ASSERT_TRUE(session().equation_edit());
+  const auto entries = context_menu_entries(*editor);
+  const auto names = labels(entries);
+  EXPECT_EQ(std::find(names.begin(), names.end(), "Cut"), names.end());
+  const auto form = std::find_if(entries.begin(), entries.end(), [](const ContextEntry& e) { return e.command == "equation.display"; });
+  ASSERT_NE(form, entries.end());
+  EXPECT_EQ(form->args, (JsonValue{{"value", form->label == "Change to Display"}}));
+  EXPECT_TRUE(form->separator_before || form == entries.begin());
+  for (std::string_view label : {"Professional", "Linear", "Equation Number", "Close Equation"})
+    EXPECT_NE(entry_labelled(entries, label), nullptr) << label;
+  EXPECT_EQ(names.back(), "Close Equation");
+  run_context_entry(*editor, *entry_labelled(entries, "Close Equation"));
+  EXPECT_FALSE(session().equation_edit());
 }
 
 TEST_F(EditorFixture, ContextMenuOpensTheFontDialogAndCloses) {

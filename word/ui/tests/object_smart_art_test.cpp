@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "word/ui/detail/keyboard.h"
 #include "word/ui/detail/object_smart_art.h"
 #include "word/ui/editor.h"
 #include "word/engine/tests/session_door.h"
@@ -100,6 +101,14 @@ TEST(SmartArtTextPane, TypingGoesIntoTheFirstItemAndJoinsItsUndoStep) {
   editor->smart_art_typing.item = 9;
   EXPECT_TRUE(smart_art_type_text(*editor, "y"));
   EXPECT_EQ(diagram_items(*editor)[0].text, "Ay") << "an index past the items types into the first";
+}
+
+TEST(SmartArtTextPane, TheKeyboardOffersTypedAndComposedTextToTheDiagram) {
+  auto editor = editor_with_diagram(JsonValue::array({"A", "\tB"}));
+  const std::string body = editor->session->document().story_text(StoryRef::body());
+  handle_canvas_keys(*editor, {TextInput{"t"}, ImeCommit{"u"}}, {});
+  EXPECT_EQ(diagram_items(*editor), (std::vector<SmartArtItem>{{"Atu", 0}, {"B", 1}}));
+  EXPECT_EQ(editor->session->document().story_text(StoryRef::body()), body) << "nothing typed into the document";
 }
 
 TEST(SmartArtTextPane, TypingWithoutADiagramOrItems) {

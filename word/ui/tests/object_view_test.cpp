@@ -494,6 +494,32 @@ TEST_F(ObjectCanvasFixture, EnterPutsTheCaretIntoASelectedTextBox) {
   EXPECT_EQ(session().selection().focus, session().document().story_end(StoryRef::of_part(box->second)));
 }
 
+TEST_F(ObjectCanvasFixture, TypingWithATextBoxSelectedTypesIntoIt) {
+  ASSERT_TRUE(session().execute("caret.set", at_body(1, 0)));
+  ASSERT_TRUE(session().execute("insert.textBox", JsonValue{{"text", "dentro"}}));
+  auto box = session().selected_text_box();
+  ASSERT_TRUE(box);
+  const std::string body = session().document().story_text(StoryRef::body());
+  // Typed text, an input method's commit and an Alt code all go into the box.
+  for (const auto& keys : std::vector<std::vector<KeyEvent>>{
+           {TextInput{"!"}},
+           {ImeCommit{"?"}},
+           {KeyPress{Key::D6, true, false, {.alt = true}}, KeyPress{Key::D5, true, false, {.alt = true}},
+            KeyPress{Key::AltLeft, false, false, {.alt = true}}}}) {
+    select(box->first);
+    editor->canvas.has_focus = true;
+    CanvasFrame f;
+    f.keys = keys;
+    if (keys.size() > 1) f.mods = {.alt = true};
+    frame(f);
+    EXPECT_EQ(session().selection().focus.story, StoryRef::of_part(box->second));
+  }
+  // (AutoCorrect capitalises the box's first word once a sentence ends.)
+  const std::string inside = session().document().story_text(StoryRef::of_part(box->second));
+  EXPECT_TRUE(inside.ends_with("entro!?A")) << inside;
+  EXPECT_EQ(session().document().story_text(StoryRef::body()), body);
+}
+
 TEST_F(ObjectCanvasFixture, ARightClickOnAnObjectSelectsItForTheMenu) {
   const Pos shape = add_shape("square");
   settle();

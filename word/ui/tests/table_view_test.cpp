@@ -3,11 +3,13 @@
 // frames of the canvas with a synthetic pointer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "word/doc/numbers_in_text.h"
 #include "word/geom/length.h"
 #include "word/ui/detail/dialog.h"
+#include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/table_view.h"
 #include "word/ui/editor.h"
 #include "word/ui/tests/harness.h"
@@ -284,6 +286,30 @@ TEST_F(TableFrameFixture, AltDuringAColumnLineDragShowsTheWidthsOnTheRuler) {
   frame({.pos = to, .released = true, .click_count = 1});
   EXPECT_FALSE(ruler_shows_column_widths(*editor, true, 0));
   EXPECT_NEAR(table().grid[0], first + 15, 0.05f);
+}
+
+TEST_F(TableFrameFixture, AColumnLineBesideSelectedCellsPreviewsTheirRowsOnly) {
+  // The first two cells of the first row selected: the line between them
+  // moves in that row alone, and the preview shows it so.
+  session().set_selection(Selection{Pos{StoryRef::body(), IndexPath{1, 0, 0, 0}, 0},
+                                    Pos{StoryRef::body(), IndexPath{1, 0, 1, 0}, 2}});
+  const auto from = screen(geometry.edges[1], row_mid(geometry, 0));
+  frame({.pos = from, .pressed = true, .down = true});
+  ASSERT_TRUE(editor->table_border_drag);
+  EXPECT_FALSE(editor->table_border_drag->hit.geometry.limited_rows.empty());
+  frame({.pos = std::pair{from.first + 20, from.second}, .down = true});
+  ASSERT_TRUE(editor->table_border_drag);
+  const TablePreviewLines preview = previewed_table_lines(*editor->table_border_drag);
+  ASSERT_EQ(preview.band_edges.size(), geometry.rows.size());
+  auto near = [](const std::vector<float>& xs, float x) {
+    return std::any_of(xs.begin(), xs.end(), [x](float v) { return std::fabs(v - x) < 0.5f; });
+  };
+  EXPECT_TRUE(near(preview.band_edges[0], geometry.edges[1] + 15));
+  EXPECT_FALSE(near(preview.band_edges[0], geometry.edges[1]));
+  EXPECT_TRUE(near(preview.band_edges[1], geometry.edges[1]));
+  EXPECT_FALSE(near(preview.band_edges[1], geometry.edges[1] + 15));
+  frame({.pos = std::pair{from.first + 20, from.second}, .released = true, .click_count = 1});
+  EXPECT_FALSE(editor->table_border_drag);
 }
 
 }  // namespace
