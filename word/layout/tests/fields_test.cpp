@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace tavix::word::layout {
@@ -522,6 +523,40 @@ TEST(FieldsOnPages, PageFieldsShowTheirPage) {
   const auto coded = layout_document(doc, other, codes);
   text = shown_text(doc, coded.pages[0]);
   EXPECT_NE(text.find("{ PAGE \\* roman }{ NUMPAGES }"), std::string::npos) << text;
+}
+
+TEST(FieldsOnPages, RefWithHyperlinkSwitchLinksItsResult) {
+  CharProps cp;
+  cp.font = "DejaVu Serif";
+  cp.size = 11;
+  CharProps own = cp;
+  own.link = "https://example.org";
+  Paragraph p = Paragraph::from_text("See ", cp);
+  const auto add = [&](std::string instr, std::string result, const CharProps& props) {
+    InlineObject::Field f;
+    f.instr = std::move(instr);
+    f.result = std::move(result);
+    (void)p.insert_object(p.text.size(), InlineObject(f), props);
+    (void)p.insert_text(p.text.size(), " ", cp);
+  };
+  add("REF intro \\h", "Linked", cp);
+  add("REF intro", "Plain", cp);
+  add("REF intro \\h", "Own", own);
+  Document doc;
+  doc.body = StoryBlocks{};
+  doc.body.push_back(Block::shared(std::move(p)));
+  LayoutCache cache;
+  const auto pages = layout_document(doc, cache, {});
+  ASSERT_EQ(pages.pages.size(), 1u);
+  std::map<std::string, std::optional<std::string>> links;
+  for (const auto& item : build_page_display_list(doc, pages.pages[0], {}))
+    if (const auto* g = std::get_if<display::GlyphRun>(&item.v))
+      for (const char* word : {"Linked", "Plain", "Own"})
+        if (g->text.find(word) != std::string::npos) links[word] = g->link;
+  ASSERT_TRUE(links.count("Linked") && links.count("Plain") && links.count("Own"));
+  EXPECT_EQ(links["Linked"], std::optional<std::string>("#intro"));
+  EXPECT_EQ(links["Plain"], std::nullopt);
+  EXPECT_EQ(links["Own"], std::optional<std::string>("https://example.org"));
 }
 
 TEST(KeyTexts, EveryFieldCounts) {
