@@ -294,6 +294,17 @@ TEST(StyleRef, CleanFieldText) {
   EXPECT_EQ(clean_field_text(""), "");
 }
 
+TEST(LayoutFingerprint, NumberFormatsAreWrittenByName) {
+  Document d = doc_of({styled("text", "Normal")});
+  d.settings.footnote_format = NumFormat::UpperRoman;
+  Level level;
+  level.format = NumFormat::LowerLetter;
+  (void)d.numbering.mut().add({level}, std::nullopt);
+  const std::string text = layout_fingerprint_text(d);
+  EXPECT_NE(text.find("footnote_format: \"upperRoman\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"lowerLetter\""), std::string::npos) << text;
+}
+
 TEST(LayoutFingerprint, FollowsStylesListsSettingsAndOptions) {
   const Document base = doc_of({styled("text", "Normal")});
   const LayoutOptions o;
