@@ -34,6 +34,14 @@ FieldPageContext page(std::uint32_t number, NumFormat format = NumFormat::Decima
   return c;
 }
 
+// A document whose body is the one paragraph.
+Document with_body_paragraph(Paragraph p) {
+  Document doc;
+  doc.body = StoryBlocks{};
+  doc.body.push_back(Block::shared(std::move(p)));
+  return doc;
+}
+
 // The text of the page's glyph runs (those of nested lists left out).
 std::string shown_text(const Document& doc, const LayoutPage& page) {
   std::string text;
@@ -519,9 +527,7 @@ TEST(FieldsOnPages, PageFieldsShowTheirPage) {
   count.instr = "NUMPAGES";
   count.result = "8";
   (void)p.insert_object(p.text.size(), InlineObject(count), cp);
-  Document doc;
-  doc.body = StoryBlocks{};
-  doc.body.push_back(Block::shared(std::move(p)));
+  const Document doc = with_body_paragraph(std::move(p));
   LayoutCache cache;
   const auto pages = layout_document(doc, cache, {});
   ASSERT_EQ(pages.pages.size(), 1u);
@@ -553,9 +559,7 @@ TEST(FieldsOnPages, RefWithHyperlinkSwitchLinksItsResult) {
   add("REF intro \\h", "Linked", cp);
   add("REF intro", "Plain", cp);
   add("REF intro \\h", "Own", own);
-  Document doc;
-  doc.body = StoryBlocks{};
-  doc.body.push_back(Block::shared(std::move(p)));
+  const Document doc = with_body_paragraph(std::move(p));
   LayoutCache cache;
   const auto pages = layout_document(doc, cache, {});
   ASSERT_EQ(pages.pages.size(), 1u);
