@@ -486,9 +486,11 @@ std::optional<ObjectPlacement> find_placement(const std::vector<LayoutPage>& pag
   return std::nullopt;
 }
 
-bool object_hit(const ObjectItem& o, float x, float y, float tolerance) {
+bool object_hit(const ObjectPlacement& placement, float x, float y, float tolerance) {
+  const ObjectItem& o = placement.item;
   const Rect& r = o.rect;
-  const Point p = o.spin.apply_to_point_inverse(r.x + 0.5f * r.width, r.y + 0.5f * r.height, x, y);
+  const auto [px, py] = placement.to_object_frame(x, y);
+  const Point p{px, py};
   const word::Rect box{r.x, r.y, r.width, r.height};
   const word::Rect grown = box.inflate(tolerance);
   const auto inside = [&](const word::Rect& b) {
@@ -553,10 +555,10 @@ std::optional<ObjectPlacement> DocumentLayout::object_at(std::uint64_t page_inde
     text = part_text_at(page, part_id, x, y);
   }
   for (const auto& c : candidates)
-    if (c.item.wrap != WrapKind::BehindText && object_hit(c.item, x, y, tolerance)) return c;
+    if (c.item.wrap != WrapKind::BehindText && object_hit(c, x, y, tolerance)) return c;
   if (!text)
     for (const auto& c : candidates)
-      if (c.item.wrap == WrapKind::BehindText && object_hit(c.item, x, y, tolerance)) return c;
+      if (c.item.wrap == WrapKind::BehindText && object_hit(c, x, y, tolerance)) return c;
   return std::nullopt;
 }
 
