@@ -156,25 +156,11 @@ void Document::note_part_ids(bool footnotes, bool endnotes, std::unordered_set<s
 }
 
 std::expected<std::uint32_t, EditError> Document::add_part(PartKind kind, BlockList blocks) {
-  std::uint32_t id = 1;
-  if (!parts.empty()) {
-    const std::uint32_t largest = parts.rbegin()->first;
-    if (largest < UINT32_MAX) {
-      id = largest + 1;
-    } else {
-      // Every id from 1 is compared with the sorted ids; the first gap wins.
-      std::uint64_t candidate = 1;
-      for (const auto& [used, part] : parts) {
-        if (candidate < used) break;
-        if (used >= candidate) candidate = static_cast<std::uint64_t>(used) + 1;
-      }
-      if (candidate > UINT32_MAX) return std::unexpected(EditError::message("no free part id"));
-      id = static_cast<std::uint32_t>(candidate);
-    }
-  }
+  const auto id = next_free_id(part_ids_from(parts, 1), 1);
+  if (!id) return std::unexpected(EditError::message("no free part id"));
   if (blocks.empty()) blocks.push_back(Block::shared(Paragraph::make()));
-  parts[id] = Part{kind, std::move(blocks), TextBody{}};
-  return id;
+  parts[*id] = Part{kind, std::move(blocks), TextBody{}};
+  return *id;
 }
 
 std::uint32_t Document::add_part_id(PartKind kind, BlockList blocks) {

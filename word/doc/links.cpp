@@ -20,12 +20,7 @@ bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 }  // namespace
 
 bool is_allowed_link_target(std::string_view target) {
-  std::string t;
-  t.reserve(target.size());
-  for (char ch : target) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b > 0x20 && b != 0x7F) t.push_back(ch);
-  }
+  const std::string t = strip_spaces_and_controls(target);
   if (t.empty()) return false;
   std::string slashes = t;
   std::replace(slashes.begin(), slashes.end(), '\\', '/');

@@ -235,11 +235,8 @@ std::vector<std::uint32_t> Numbering::num_ids_from(std::uint32_t min) const {
 
 std::expected<std::uint32_t, std::string> Numbering::add(std::vector<Level> levels,
                                                          std::optional<std::string> name) {
-  std::vector<std::uint32_t> aids, nids;
-  for (const auto& a : abstracts) aids.push_back(a.id);
-  for (const auto& n : nums) nids.push_back(n.id);
-  const auto aid = next_free_id(aids, 0);
-  const auto nid = next_free_id(nids, 1);
+  const auto aid = next_free_id(abstract_ids_from(0), 0);
+  const auto nid = next_free_id(num_ids_from(1), 1);
   if (!aid || !nid) return std::unexpected(std::string("no free list id"));
   AbstractNum a;
   a.id = *aid;
@@ -299,9 +296,7 @@ std::vector<std::pair<std::uint8_t, std::uint32_t>> Numbering::level_starts(
 std::optional<std::uint32_t> Numbering::restart(std::uint32_t num_id) {
   const Num* n = num(num_id);
   if (!n) return std::nullopt;
-  std::vector<std::uint32_t> nids;
-  for (const auto& x : nums) nids.push_back(x.id);
-  const auto nid = next_free_id(nids, 1);
+  const auto nid = next_free_id(num_ids_from(1), 1);
   if (!nid) return std::nullopt;
   std::size_t count = 0;
   for (const auto& ab : abstracts)

@@ -1,10 +1,10 @@
 #include "word/doc/styles.h"
 
 #include "word/doc/detail/text_util.h"
+#include "word/doc/text_filters.h"
 
 #include <algorithm>
 #include <cmath>
-#include <unicode/uchar.h>
 
 namespace tavix::word {
 
@@ -116,21 +116,7 @@ Style& StyleSheet::insert_or_replace(Style style) {
 }
 
 std::string StyleSheet::unique_style_id(std::string_view name) const {
-  std::string base;
-  for (std::size_t i = 0; i < name.size();) {
-    const auto d = utf8::decode(name, i);
-    const char32_t c = d.code;
-    bool keep = false;
-    if (c < 0x80) {
-      keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-    } else if (d.valid) {
-      const auto cat = u_charType(static_cast<UChar32>(c));
-      keep = u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC) ||
-             cat == U_DECIMAL_DIGIT_NUMBER || cat == U_LETTER_NUMBER || cat == U_OTHER_NUMBER;
-    }
-    if (keep) base.append(name.substr(i, d.length));
-    i += d.length;
-  }
+  std::string base = keep_alphanumerics(name);
   if (base.empty()) base = "Style";
   if (!get(base)) return base;
   for (int n = 1; n <= 9999; ++n) {

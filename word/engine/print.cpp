@@ -208,10 +208,10 @@ CommandResult write_pdf(const std::string& path, const std::string& bytes) {
 
 // The pages as they print: the spelling and grammar marks are a screen aid
 // and never reach a printed or exported page.
-std::shared_ptr<const layout::DocumentLayout> printed_layout(Session& s) {
+std::shared_ptr<const layout::DocumentLayout> printed_layout(Session& s, bool markup) {
   // Laid out afresh with the default view settings: the view mode, the
   // formatting marks and field codes shown on screen change nothing printed.
-  return s.layout_uncached();
+  return s.layout_uncached(markup);
 }
 
 CommandResult print_pdf(Session& s, const JsonValue& args) {
@@ -239,7 +239,7 @@ CommandResult export_pdf(Session& s, const JsonValue& args) {
   const bool markup = markup_arg && markup_arg->is_boolean() ? markup_arg->get<bool>() : s.state().print_markup;
   pdf::PdfExportOptions options;
   options.markup = markup;
-  auto layout = printed_layout(s);
+  auto layout = printed_layout(s, markup);
   auto bytes = pdf::export_laid_out_pdf(s.state().document, *layout, options);
   if (!bytes) return std::unexpected(SessionError::failed(bytes.error().display()));
   if (auto written = write_pdf(path, *bytes); !written) return written;
@@ -262,7 +262,7 @@ CommandResult print_markup(Session& s, const JsonValue& args) {
 std::expected<PrintedPdf, SessionError> build_print_job(Session& s, const JsonValue& args) {
   const JsonValue* markup_arg = member(args, "markup");
   const bool markup = markup_arg && markup_arg->is_boolean() ? markup_arg->get<bool>() : s.state().print_markup;
-  auto layout = printed_layout(s);
+  auto layout = printed_layout(s, markup);
   const auto [start, end] = s.state().selection.ordered();
   const std::uint64_t first = page_of(*layout, start);
   std::uint64_t last = page_of(*layout, end);

@@ -436,7 +436,10 @@ LayoutOptions Session::layout_options() const {
   o.ignore_numbers = state().options.ignore_numbers;
   o.ignore_internet = state().options.ignore_internet;
   o.show_field_codes = state().view.field_codes;
-  o.numeral_mode = static_cast<std::uint8_t>(state().view.numeral);
+  // "System" digits follow the session's default language.
+  const auto& language = state().default_language;
+  o.numeral_mode = layout::resolve_numeral_mode(static_cast<std::uint8_t>(state().view.numeral),
+                                                language ? std::optional<std::string_view>(*language) : std::nullopt);
   if (state().view.mode == ViewMode::Outline) {
     OutlineView outline;
     for (const auto& entry : state().view.outline.collapsed) outline.collapsed.push_back(entry.first);
@@ -451,8 +454,9 @@ LayoutOptions Session::layout_options() const {
   return o;
 }
 
-std::shared_ptr<const DocumentLayout> Session::layout_uncached() const {
+std::shared_ptr<const DocumentLayout> Session::layout_uncached(bool markup) const {
   LayoutOptions options;
+  options.export_balloons = markup && state().markup.comments;
   if (state().file_path) options.file_name = *state().file_path;
   LayoutCache cache;
   return std::make_shared<const DocumentLayout>(layout_document(state().document, cache, options));

@@ -420,8 +420,11 @@ public:
   std::shared_ptr<const DocumentLayout> layout();
   // A layout with the default view settings (Print Layout, no formatting
   // marks or field codes, markup shown) and a cache of its own, for
-  // export and printing: what the window shows never changes a PDF.
-  std::shared_ptr<const DocumentLayout> layout_uncached() const;
+  // export and printing: what the window shows never changes a PDF. With
+  // `markup`, the comments are laid out beside the pages when the markup
+  // options show them.
+  std::shared_ptr<const DocumentLayout> layout_uncached(bool markup) const;
+  std::shared_ptr<const DocumentLayout> layout_uncached_default() const { return layout_uncached(false); }
   void invalidate_layout();
   LayoutOptions layout_options() const;
 

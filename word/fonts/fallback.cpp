@@ -400,7 +400,7 @@ bool FontDb::load_fallback_fonts(std::uint32_t c) {
   }
   {
     std::lock_guard lock(coverage_index_mutex_);
-    const auto stamp = catalog_stamp_.load();
+    const auto stamp = catalog_stamp();
     if (!coverage_built_ || coverage_stamp_ != stamp) {
       std::vector<std::filesystem::path> paths;
       {

@@ -1,5 +1,6 @@
 // Font files, file names and the words of style names.
 
+#include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,7 +73,22 @@ std::string unicode_lower(std::string_view text) {
   return out;
 }
 
-bool compare_family_names(std::string_view a, std::string_view b) { return unicode_lower(a) < unicode_lower(b); }
+bool compare_family_names(std::string_view a, std::string_view b) {
+  // Most family names are ASCII, whose full lower-case form is the ASCII
+  // one: they compare without building either form.
+  const auto ascii = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
+  if (ascii(a) && ascii(b)) {
+    const auto lower = [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + 32) : u;
+    };
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [&](char x, char y) { return lower(x) < lower(y); });
+  }
+  return unicode_lower(a) < unicode_lower(b);
+}
 
 std::optional<std::vector<std::uint8_t>> read_font_file(const std::filesystem::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -286,13 +286,12 @@ std::vector<std::pair<std::string, std::string>> FontDb::localized_family_pairs(
 
 namespace {
 void sort_and_dedup(std::vector<std::string>& names) {
-  std::vector<std::pair<std::string, std::string>> keyed;
-  keyed.reserve(names.size());
-  for (auto& n : names) keyed.emplace_back(unicode_lower(n), std::move(n));
-  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  names.clear();
-  for (auto& [k, n] : keyed)
-    if (names.empty() || !equal_ignoring_ascii_case(names.back(), n)) names.push_back(std::move(n));
+  std::stable_sort(names.begin(), names.end(), compare_family_names);
+  std::vector<std::string> kept;
+  kept.reserve(names.size());
+  for (auto& n : names)
+    if (kept.empty() || !equal_ignoring_ascii_case(kept.back(), n)) kept.push_back(std::move(n));
+  names = std::move(kept);
 }
 }  // namespace
 

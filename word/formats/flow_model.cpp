@@ -6,6 +6,7 @@
 #include "common/image/jpeg_frame.h"
 #include "common/text/utf8.h"
 #include "word/doc/symbol_fonts.h"
+#include "word/doc/text_filters.h"
 
 namespace tavix::formats {
 
@@ -165,7 +166,7 @@ std::string FlowParagraph::symbol_mapped_text(const FlowInlines& inlines) {
   std::string out;
   for (const FlowInline& inl : inlines) {
     if (const auto* t = std::get_if<FlowText>(&inl)) {
-      if (t->format.font && word::is_symbol_font(*t->format.font)) out += word::symbol_font_text(*t->format.font, t->text);
+      if (t->format.font && word::is_symbol_font(*t->format.font)) out += word::symbol_font_to_unicode(t->text, *t->format.font);
       else out += t->text;
     } else if (const auto* m = std::get_if<FlowMath>(&inl)) {
       out += m->linear;

@@ -5,6 +5,7 @@
 // break finding and run painting share.
 
 #include "word/layout/layout.h"
+#include "word/layout/fields.h"
 #include "word/layout/detail/text.h"
 #include "word/doc/text_boundaries.h"
 
@@ -271,9 +272,7 @@ std::vector<std::uint64_t> break_opportunities(std::string_view text, bool kinso
     for (std::size_t k = 1; k < bounds.size(); ++k) {
       const auto a = bounds[k - 1], b = bounds[k];
       if (a >= text.size() || b >= text.size()) continue;
-      const char32_t ca = detail::decode(text, a).c, cb = detail::decode(text, b).c;
-      if (alphanumeric(ca) && alphanumeric(cb) && !detail::is_east_asian(ca) && !detail::is_east_asian(cb))
-        out.push_back(b);
+      if (is_latin_word_start(text.substr(a)) && is_latin_word_start(text.substr(b))) out.push_back(b);
     }
   }
   std::sort(out.begin(), out.end());

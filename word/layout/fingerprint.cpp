@@ -2,6 +2,7 @@
 // paragraph layout depends on (styles, lists, a few settings, the options
 // of the run and the proofing generation) condensed into 64 bits.
 #include "word/layout/siphash.h"
+#include "word/layout/fields.h"
 #include "word/layout/fingerprint.h"
 #include "word/layout/pages.h"
 
@@ -35,6 +36,7 @@ public:
     if constexpr (std::is_same_v<T, bool>) out_ += v ? "true" : "false";
     else if constexpr (std::is_same_v<T, float>) append_float(v, out_);
     else if constexpr (std::is_same_v<T, std::string>) out_ += debug_text(v);
+    else if constexpr (std::is_same_v<T, NumFormat>) serialize_num_format_json(v, out_);  // list level formats
     else if constexpr (std::is_enum_v<T>) out_ += std::to_string(std::uint64_t(v));
     else if constexpr (std::is_integral_v<T>) out_ += std::to_string(std::uint64_t(v));
     else append_debug_form(out_, v);
@@ -209,7 +211,7 @@ std::string fingerprint_key_with(const Document& doc, std::string_view records) 
   if (std::isfinite(tab)) append_float(tab, key);
   else key += "None";
   key += ", footnote_format: ";
-  append_debug_form(key, doc.settings.footnote_format);
+  serialize_num_format_json(doc.settings.footnote_format, key);
   return key;
 }
 

@@ -64,7 +64,8 @@ MathBox shape_math_text(const fonts::FontFace& math_face, const fonts::MathData*
                         std::string_view text, float size, std::uint32_t level, Rgb colour, bool embolden,
                         bool slant) {
   std::vector<detail::Feature> features;
-  if (level > 0) features.push_back({std::uint32_t('s') << 24 | 's' << 16 | 't' << 8 | 'y', level});
+  if (level > 0)
+    features.push_back(fonts::shaping_feature(std::uint32_t('s') << 24 | 's' << 16 | 't' << 8 | 'y', level));
   const auto shaped = detail::shape_text_directed(face, text, features, false);
   const float k = face_scale(face, size);
   MathBox box;

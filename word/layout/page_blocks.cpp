@@ -751,10 +751,7 @@ namespace {
 float append_table_rows(PlacedBlocks& out, TableLayout& tl, float x, float top) {
   float row_top = top;
   for (auto& row : tl.rows) {
-    for (auto b : row.blocks) {
-      translate_block(b, x, row_top);
-      out.blocks.push_back(std::move(b));
-    }
+    append_shifted_items(out.blocks, row.blocks, x, row_top);
     for (auto& o : row.page_objects) out.page_objects.push_back(std::move(o));
     row_top += row.height;
   }

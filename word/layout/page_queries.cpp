@@ -430,15 +430,21 @@ std::optional<VerticalStep> DocumentLayout::vertical_step(const Pos& pos, bool h
     return VerticalStep{Pos{t.story, *t.path, off}, goal};
   };
   const auto all = line_candidates(pages[box->page], pos.story.kind, pos.story.part);
-  std::vector<LineCandidate> beyond;
-  for (const auto& c : all) {
-    const float centre = (c.y0 + c.y1) / 2;
-    if (up ? centre < mid - 1 && !(c.y1 > mid) : centre > mid + 1 && !(c.y0 < mid)) beyond.push_back(c);
-  }
+  // The lines beyond the caret in the direction, then those of them under
+  // the goal x, each taken back to its candidate.
+  std::vector<LineBox> boxes;
+  boxes.reserve(all.size());
+  for (const auto& c : all) boxes.push_back(LineBox{c.y0, c.y1, c.x0, c.x1});
+  const auto candidates_of = [&](const std::vector<const LineBox*>& lines) {
+    std::vector<LineCandidate> out;
+    out.reserve(lines.size());
+    for (const LineBox* l : lines) out.push_back(all[static_cast<std::size_t>(l - boxes.data())]);
+    return out;
+  };
+  const auto beyond_boxes = lines_toward_caret_direction(boxes, direction, mid, mid);
+  const std::vector<LineCandidate> beyond = candidates_of(beyond_boxes);
   std::optional<LineCandidate> target;
-  std::vector<LineCandidate> under;
-  for (const auto& c : beyond)
-    if (goal >= c.x0 - 2 && goal <= c.x1 + 2) under.push_back(c);
+  const std::vector<LineCandidate> under = candidates_of(lines_spanning_x(beyond_boxes, goal));
   if (under.empty()) {
     target = next_line_target(beyond, direction, goal);
   } else {
@@ -480,9 +486,11 @@ std::optional<ObjectPlacement> find_placement(const std::vector<LayoutPage>& pag
   return std::nullopt;
 }
 
-bool object_hit(const ObjectItem& o, float x, float y, float tolerance) {
+bool object_hit(const ObjectPlacement& placement, float x, float y, float tolerance) {
+  const ObjectItem& o = placement.item;
   const Rect& r = o.rect;
-  const Point p = o.spin.apply_to_point_inverse(r.x + 0.5f * r.width, r.y + 0.5f * r.height, x, y);
+  const auto [px, py] = placement.to_object_frame(x, y);
+  const Point p{px, py};
   const word::Rect box{r.x, r.y, r.width, r.height};
   const word::Rect grown = box.inflate(tolerance);
   const auto inside = [&](const word::Rect& b) {
@@ -547,10 +555,10 @@ std::optional<ObjectPlacement> DocumentLayout::object_at(std::uint64_t page_inde
     text = part_text_at(page, part_id, x, y);
   }
   for (const auto& c : candidates)
-    if (c.item.wrap != WrapKind::BehindText && object_hit(c.item, x, y, tolerance)) return c;
+    if (c.item.wrap != WrapKind::BehindText && object_hit(c, x, y, tolerance)) return c;
   if (!text)
     for (const auto& c : candidates)
-      if (c.item.wrap == WrapKind::BehindText && object_hit(c.item, x, y, tolerance)) return c;
+      if (c.item.wrap == WrapKind::BehindText && object_hit(c, x, y, tolerance)) return c;
   return std::nullopt;
 }
 
@@ -638,6 +646,17 @@ std::optional<Pos> DocumentLayout::nearest_body_line_start(std::uint64_t page_in
   if (page_index >= pages.size()) return std::nullopt;
   const auto line = nearest_body_line(pages[page_index], top_level_only, y);
   if (!line || !line->path || !line->layout || line->line >= line->layout->lines.size()) return std::nullopt;
+  return Pos{StoryRef::body(), *line->path, line->layout->lines[line->line].start};
+}
+
+std::optional<Pos> DocumentLayout::margin_line_start_at(std::uint64_t page_index, float x, float y) const {
+  if (page_index >= pages.size() || !std::isfinite(x) || x < 0 || !std::isfinite(y)) return std::nullopt;
+  const LayoutPage& page = pages[page_index];
+  const Rect& body = page.body;
+  if (!(x < body.x) || !(y >= body.y && y <= body.y + body.height)) return std::nullopt;
+  const auto line = nearest_body_line(page, false, y);
+  if (!line || !line->path || !line->layout || line->line >= line->layout->lines.size()) return std::nullopt;
+  if (line->path->size() >= 2 || !(line->x0 >= body.x - 0.5f)) return std::nullopt;
   return Pos{StoryRef::body(), *line->path, line->layout->lines[line->line].start};
 }
 

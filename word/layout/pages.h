@@ -394,6 +394,11 @@ struct DocumentLayout {
   // The start of the body line nearest a height on a page; with
   // `top_level_only`, lines in tables are passed over.
   std::optional<Pos> nearest_body_line_start(std::uint64_t page, bool top_level_only, float y) const;
+  // For a point in the left margin beside the body (left of it, within its
+  // height), the start of the nearest body line, when that line belongs to
+  // a top-level paragraph and starts at most half a point left of the body;
+  // none beside a table or away from the margin.
+  std::optional<Pos> margin_line_start_at(std::uint64_t page, float x, float y) const;
   // The equation whose object stands at a position, for painting it.
   std::optional<EquationPlacement> equation_layout_at(const Pos& pos, std::uint64_t preferred_page) const;
   // The inline equation of a story (kind 0 body, 1 a part) under a page

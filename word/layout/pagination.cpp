@@ -544,10 +544,7 @@ void Paginator::place_page_footnotes() {
   auto& items = pages_.back().items;
   const auto& slot = ps_.seps[continued ? 1 : 0];
   if (slot) {
-    for (auto b : slot->items) {
-      translate_block(b, x, top);
-      items.push_back(std::move(b));
-    }
+    append_shifted_items(items, slot->items, x, top);
   } else {
     const float len = continued ? text_width(s) : 144.0f;
     items.push_back(RuleItem{x, top + 6, x + len, top + 6, thin_rule()});
@@ -559,11 +556,7 @@ void Paginator::place_page_footnotes() {
     }
     place_page_objects(n.page_objects);
   }
-  if (cut && ps_.seps[2])
-    for (auto b : ps_.seps[2]->items) {
-      translate_block(b, x, y);
-      items.push_back(std::move(b));
-    }
+  if (cut && ps_.seps[2]) append_shifted_items(items, ps_.seps[2]->items, x, y);
 }
 
 // ---- pages ----
@@ -1396,10 +1389,7 @@ bool Paginator::place_floating_table(const Table& t, const TableLayout& tl, std:
   auto& page = pages_.back();
   float row_top = r.y;
   for (const auto& row : tl.rows) {
-    for (auto b : row.blocks) {
-      translate_block(b, r.x, row_top);
-      page.items.push_back(std::move(b));
-    }
+    append_shifted_items(page.items, row.blocks, r.x, row_top);
     page_for_objects();
     place_page_objects(row.page_objects);
     row_top += row.height;
@@ -1447,10 +1437,7 @@ void Paginator::place_table(StoryRef story, const IndexPath& path, const Table& 
   const auto put = [&](const RowLayout& piece) {
     auto& page = pages_.back();
     const float x = col_x() + tl.x;
-    for (auto b : piece.blocks) {
-      translate_block(b, x, ps_.y);
-      page.items.push_back(std::move(b));
-    }
+    append_shifted_items(page.items, piece.blocks, x, ps_.y);
     place_page_objects(piece.page_objects);
     ps_.y += piece.height;
     ps_.lowest = std::max(ps_.lowest, ps_.y);

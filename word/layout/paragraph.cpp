@@ -681,7 +681,16 @@ void ClusterBuilder::field_object(const InlineObject::Field* field, std::size_t 
           if (at <= run_start + i) page = number;
         shown = evaluate_field(field->instr, field->result, *context.fields, page).text;
       }
-      detail::shape_atomic_text(state, shown, run_start + i, run_start + i + n, rc);
+      // A REF field with \h links its result to the bookmark, unless the
+      // run carries a link of its own.
+      auto shown_props = rc;
+      if (!rc->link)
+        if (auto target = ref_hyperlink_target(field->instr)) {
+          auto linked = std::make_shared<ResolvedChar>(*rc);
+          linked->link = std::move(*target);
+          shown_props = linked;
+        }
+      detail::shape_atomic_text(state, shown, run_start + i, run_start + i + n, shown_props);
     }
   }
 }

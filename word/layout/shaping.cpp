@@ -237,7 +237,7 @@ std::vector<GlyphRecord> shape_text_directed(const FontFace& face, std::string_v
   thread_local const std::unique_ptr<hb_buffer_t, BufferFree> owned(hb_buffer_create());
   hb_buffer_t* buffer = owned.get();
   std::vector<hb_feature_t> hb_features;
-  for (const auto& f : features) hb_features.push_back({f.tag, f.value, 0, static_cast<unsigned>(-1)});
+  for (const auto& f : features) hb_features.push_back({f.tag, f.value, f.start, f.end});
   for (auto [s, e] : fonts::split_script_runs(text)) {
     if (e <= s) continue;
     hb_buffer_clear_contents(buffer);
@@ -478,12 +478,13 @@ void shape_run_fonts(ShapingState& state, std::string_view text, std::uint64_t b
     const std::string_view input = copy ? std::string_view(shaped) : source;
 
     std::vector<Feature> features;
-    if (!(sp->kern > 0 && sp->size >= sp->kern)) features.push_back({HB_TAG('k', 'e', 'r', 'n'), 0});
+    if (!(sp->kern > 0 && sp->size >= sp->kern))
+      features.push_back(fonts::shaping_feature(HB_TAG('k', 'e', 'r', 'n'), 0));
     if (sp->ligatures) {
-      features.push_back({HB_TAG('l', 'i', 'g', 'a'), sp->ligatures->standard ? 1u : 0u});
-      features.push_back({HB_TAG('c', 'l', 'i', 'g'), sp->ligatures->contextual ? 1u : 0u});
-      features.push_back({HB_TAG('h', 'l', 'i', 'g'), sp->ligatures->historical ? 1u : 0u});
-      features.push_back({HB_TAG('d', 'l', 'i', 'g'), sp->ligatures->discretional ? 1u : 0u});
+      features.push_back(fonts::shaping_feature(HB_TAG('l', 'i', 'g', 'a'), sp->ligatures->standard ? 1u : 0u));
+      features.push_back(fonts::shaping_feature(HB_TAG('c', 'l', 'i', 'g'), sp->ligatures->contextual ? 1u : 0u));
+      features.push_back(fonts::shaping_feature(HB_TAG('h', 'l', 'i', 'g'), sp->ligatures->historical ? 1u : 0u));
+      features.push_back(fonts::shaping_feature(HB_TAG('d', 'l', 'i', 'g'), sp->ligatures->discretional ? 1u : 0u));
     }
     std::vector<GlyphRecord> records;
     if (face) records = have_levels ? shape_text_directed(*face, input, features, seg.rtl) : shape_text(*face, input, features);

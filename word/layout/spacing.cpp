@@ -4,8 +4,7 @@
 
 #include "word/layout/detail/shaping.h"
 #include "word/layout/detail/text.h"
-
-#include <unicode/uchar.h>
+#include "word/layout/fields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,24 +20,6 @@ bool grid_char(char32_t c) {
          (c >= 0xA960 && c <= 0xA97F) || (c >= 0xAC00 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFAFF) ||
          (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF01 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) ||
          (c >= 0x20000 && c <= 0x3FFFF);
-}
-
-bool spacing_hangul(char32_t c) {
-  return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F) || (c >= 0xA960 && c <= 0xA97F) ||
-         (c >= 0xAC00 && c <= 0xD7FF) || (c >= 0xFFA0 && c <= 0xFFDC);
-}
-
-bool east_asian_letter(char32_t c) {
-  if (!is_east_asian(c) || spacing_hangul(c)) return false;
-  if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
-  return u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC) ||
-         (c > 0xB1 && u_getIntPropertyValue(UChar32(c), UCHAR_NUMERIC_TYPE) != U_NT_NONE);
-}
-
-bool latin_letter(char32_t c) {
-  const bool letter = c < 0x80 ? ((c | 0x20) >= 'a' && (c | 0x20) <= 'z')
-                               : c >= 0xAA && u_hasBinaryProperty(UChar32(c), UCHAR_ALPHABETIC);
-  return letter && !is_east_asian(c) && !spacing_hangul(c);
 }
 
 }  // namespace
@@ -84,7 +65,7 @@ void east_asian_spacing(ShapingState& state, std::string_view text, const Resolv
   };
   auto size_of = [&](const Cluster& c) { return c.style < state.styles.size() ? state.styles[c.style].size : 0.0f; };
   auto qualifies = [&](char32_t c) {
-    return (rp.auto_space_de && latin_letter(c)) || (rp.auto_space_dn && c >= '0' && c <= '9');
+    return (rp.auto_space_de && is_latin_letter(c)) || (rp.auto_space_dn && c >= '0' && c <= '9');
   };
   for (std::size_t i = 0; i < clusters.size(); ++i) {
     const auto& c = clusters[i];
@@ -102,9 +83,9 @@ void east_asian_spacing(ShapingState& state, std::string_view text, const Resolv
     const char32_t last = decode_before(t, t.size()).c;
     if (prev) {
       float size = NAN;
-      if (east_asian_letter(*prev) && qualifies(first))
+      if (is_east_asian_letter(*prev) && qualifies(first))
         size = size_of(clusters[prev_index]);
-      else if (east_asian_letter(first) && qualifies(*prev))
+      else if (is_east_asian_letter(first) && qualifies(*prev))
         size = size_of(c);
       if (!std::isnan(size)) {
         const float space = std::isfinite(size) ? std::clamp(0.25f * size, 0.0f, 400.0f) : 0.0f;

@@ -93,9 +93,7 @@ PointerShape pointer_shape(const Editor& editor, std::span<const Box> pages, con
   if (!editor.session->selection().focus.story.is_body()) return PointerShape::text;
   if (canvas.unit_drag && canvas.unit_drag->unit == "line") return PointerShape::arrow;
   auto point = pointer_page_point(pages, layout, scale, x, y);
-  if (point && point->x < layout.pages[point->page].body.x &&
-      layout.nearest_body_line_start(point->page, false, point->y))
-    return PointerShape::arrow;
+  if (point && layout.margin_line_start_at(point->page, point->x, point->y)) return PointerShape::arrow;
   return PointerShape::text;
 }
 

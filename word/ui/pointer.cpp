@@ -42,12 +42,6 @@ std::optional<tavix::word::layout::EquationHit> equation_under(const Session& se
   return layout.equation_hit(point.page, focus.kind, focus.part, point.x, point.y);
 }
 
-// The start of the body line at a height, when the point lies left of the text column.
-std::optional<Pos> margin_line_at(const tavix::word::DocumentLayout& layout, std::uint64_t page, float x, float y) {
-  if (page >= layout.pages.size() || x >= layout.pages[page].body.x) return std::nullopt;
-  return layout.nearest_body_line_start(page, false, y);
-}
-
 void press(Editor& editor, const PointerFrame& frame, std::pair<float, float> screen, const PagePoint& point,
            const tavix::word::DocumentLayout& layout) {
   Canvas& canvas = editor.canvas;
@@ -85,7 +79,7 @@ void press(Editor& editor, const PointerFrame& frame, std::pair<float, float> sc
 
   // 6. The left margin selects lines, paragraphs or the whole document.
   if (focus.is_body() && !frame.mods.alt)
-    if (auto line = margin_line_at(layout, point.page, point.x, point.y)) {
+    if (auto line = layout.margin_line_start_at(point.page, point.x, point.y)) {
       canvas.column_drag.reset();
       canvas.page_hint = point.page;
       if (frame.mods.shift) {

@@ -3,7 +3,6 @@
 
 #include "word/engine/params.h"
 #include "word/ui/detail/object_boxes.h"
-#include "word/ui/detail/object_search.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
@@ -30,15 +29,13 @@ bool text_box_link_pointer(Editor& editor, const PointerFrame& pointer, bool esc
   }
   const TextBoxLinkSource source = *editor.link_source;
   editor.link_source.reset();
-  // The box painted on top under the press, when it is a text box.
-  std::optional<ObjectBoxHit> placed;
+  // The text box painted on top under the press on its page, and the
+  // object that carries it.
+  std::optional<tavix::word::layout::ObjectPlacement> placed;
   if (pointer.pos)
-    if (const auto point = pointer_page_point(pages, layout, 0, pointer.pos->first, pointer.pos->second)) {
-      placed = find_object_hit<ObjectBoxHit>(layout.pages.size(), point->page, [&](std::size_t page) {
-        return object_box_at(layout.pages[page], page, point->page, point->x, point->y);
-      });
-      if (placed && !placed->item.text_box) placed.reset();
-    }
+    if (const auto point = pointer_page_point(pages, layout, 0, pointer.pos->first, pointer.pos->second))
+      if (const auto part = layout.text_box_at(point->page, point->x, point->y))
+        placed = layout.find_text_box(*part, point->page);
   if (!placed) {
     editor.set_status(tr("Not linked: click a text box"));
     return true;

@@ -60,6 +60,8 @@ TEST(StyleSheet, FindInsertUniqueDelete) {
   EXPECT_EQ(u.unique_style_id("My Style!"), "MyStyle2");
   EXPECT_EQ(u.unique_style_id("?!."), "Style");
   EXPECT_EQ(u.unique_style_id("Città 2"), "Città2");
+  // Numbers of every kind stay: a fraction (No) and a Roman numeral (Nl).
+  EXPECT_EQ(u.unique_style_id("Nota \u00BD \u2160-\u00B7"), "Nota\u00BD\u2160");
 
   StyleSheet d;
   Style h2 = pstyle("Heading2", "Heading1");

@@ -504,6 +504,57 @@ TEST(DocxWriterModel, LinkedTextBoxesStayLinked) {
   EXPECT_EQ(first.text_box_chains()[0].size(), 2u);
 }
 
+TEST(DocxWriterModel, TightShapesWithoutAPolygonGetTheirPresetOutline) {
+  struct Case {
+    ShapeKind kind;
+    WrapKind wrap;
+    std::size_t points;  // read back; 0: no polygon
+  };
+  const Case cases[] = {
+      {ShapeKind::Ellipse, WrapKind::Tight, 48},
+      {ShapeKind::Diamond, WrapKind::Through, 4},
+      // A rectangle's outline is its box, read back as no polygon.
+      {ShapeKind::Rectangle, WrapKind::Tight, 0},
+      // Square wrapping carries no polygon at all.
+      {ShapeKind::Ellipse, WrapKind::Square, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(word::enum_name(c.kind)) + " " + std::string(word::enum_name(c.wrap)));
+    Document d = with_text("shape ");
+    InlineObject::Shape s;
+    s.kind = c.kind;
+    s.w = 100;
+    s.h = 50;
+    s.float_.wrap = c.wrap;
+    put(d, std::move(s), 6);
+    const Document back = round(d);
+    ASSERT_FALSE(back.body.empty());
+    const auto& objects = back.body.at(0)->para()->objects;
+    ASSERT_EQ(objects.size(), 1u);
+    const Float* f = objects[0].float_anchor();
+    ASSERT_NE(f, nullptr);
+    if (!c.points) {
+      EXPECT_FALSE(f->wrap_polygon);
+      continue;
+    }
+    ASSERT_TRUE(f->wrap_polygon);
+    EXPECT_FALSE(f->wrap_polygon->edited);
+    ASSERT_EQ(f->wrap_polygon->points.size(), c.points);
+  }
+  // The ellipse's outline starts at the middle of its right side.
+  Document d = with_text("shape ");
+  InlineObject::Shape s;
+  s.kind = ShapeKind::Ellipse;
+  s.w = 100;
+  s.h = 50;
+  s.float_.wrap = WrapKind::Tight;
+  put(d, std::move(s), 6);
+  const Document back = round(d);
+  const Float* f = back.body.at(0)->para()->objects.at(0).float_anchor();
+  ASSERT_TRUE(f && f->wrap_polygon);
+  EXPECT_EQ(f->wrap_polygon->points.front(), (WrapPoint{21600, 10800}));
+}
+
 TEST(DocxWriterModel, TheMacroProjectGoesOnlyIntoMacroKinds) {
   Document d = with_text("macro");
   const std::string project = "VBA project bytes";

@@ -1,4 +1,5 @@
 #include "word/docx/detail/wml/run_direction.h"
+#include "word/doc/text_boundaries.h"
 
 #include <gtest/gtest.h>
 
@@ -114,8 +115,8 @@ TEST(RunDirection, FallbackLanguageDigitsAndOtherScripts) {
   EXPECT_EQ(rtl_language_tag("x\u0710"), "syr-SY");
   EXPECT_EQ(rtl_language_tag("\u0780"), "dv-MV");
   EXPECT_FALSE(rtl_language_tag("\u07CA"));
-  EXPECT_TRUE(text_may_be_rtl("\U00010900"));
-  EXPECT_FALSE(text_may_be_rtl(""));
+  EXPECT_TRUE(word::contains_rtl("\U00010900"));
+  EXPECT_FALSE(word::contains_rtl(""));
 }
 
 TEST(RunDirection, TrackedChangesGetTheSameMarks) {

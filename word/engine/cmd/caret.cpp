@@ -62,21 +62,6 @@ bool paragraph_rtl(const Document& doc, const Pos& p) {
   return bidi && *bidi;
 }
 
-// A code point of a right-to-left script (Hebrew, Arabic, Syriac, Thaana,
-// NKo and their presentation forms, and the supplementary RTL blocks).
-bool has_rtl_text(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    auto [c, len] = utf8_at(text, i);
-    if (len == 0) break;
-    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
-        (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF)) {
-      return true;
-    }
-    i += len;
-  }
-  return false;
-}
-
 // {"extend"?: bool}: only JSON true extends.
 struct MoveArgs {
   bool extend = false;
@@ -110,7 +95,7 @@ Result caret_horizontal(Session& s, const JsonValue& args, bool left) {
     return s.selection_value();
   }
   const Paragraph* para = s.state().document.paragraph_at(s.state().selection.focus);
-  if (!para || !(has_rtl_text(para->text) || paragraph_rtl(s.state().document, s.state().selection.focus))) {
+  if (!para || !(contains_rtl(para->text) || paragraph_rtl(s.state().document, s.state().selection.focus))) {
     return move_with(s, args, left ? previous_position : next_position);
   }
   // Visual order: the caret stop next on screen, or past the line's edge.

@@ -172,7 +172,7 @@ std::string Session::simple_field_display_text(const FieldRef& field) {
     file_name = slash == std::string::npos ? *state().file_path : state().file_path->substr(slash + 1);
   }
   layout::set_document_properties(ctx, state().document, file_name);
-  return layout::evaluate_field(instr, result, ctx, ctx.page_number).text;
+  return layout::evaluate_field_on_page(instr, result, ctx).text;
 }
 
 CommandResult Session::goto_adjacent_field(bool next) {

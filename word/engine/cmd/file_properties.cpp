@@ -124,15 +124,8 @@ Result file_export_png(Session& s, const JsonValue& args) {
   const std::uint64_t page = page_export_number(arg(args, "page"));
   const float scale = page_export_scale(arg(args, "scale"));
   const bool markup = arg_bool(args, "markup").value_or(s.state().print_markup);
-  std::shared_ptr<const DocumentLayout> laid_out;
-  if (markup && s.state().markup.comments) {
-    LayoutOptions options = s.layout_options();
-    options.export_balloons = true;
-    LayoutCache cache;
-    laid_out = std::make_shared<const DocumentLayout>(layout::layout_document(s.state().document, cache, options));
-  } else {
-    laid_out = s.layout();
-  }
+  // Laid out as it prints, whatever the window shows.
+  const std::shared_ptr<const DocumentLayout> laid_out = s.layout_uncached(markup);
   if (page > laid_out->pages.size()) return std::unexpected(SessionError::bad_params("no page " + std::to_string(page)));
   const render::PagePixmap pixmap =
       render::render_page_scaled(s.state().document, laid_out->pages[page - 1], render::RenderOptions{}, scale);

@@ -15,7 +15,6 @@
 #include "word/engine/detail/session_state.h"
 #include "word/engine/text_helpers.h"
 #include "word/formats/file_access.h"
-#include "word/metafile/metafile.h"
 #include "word/render/icons.h"
 #include "word/render/render.h"
 
@@ -39,20 +38,9 @@ std::optional<InsertNatural> insert_natural_size(std::span<const std::uint8_t> b
   if (auto raster = picture_bytes_natural_size(bytes)) {
     return InsertNatural{raster->first, raster->second, picture_extension_for_bytes(bytes)};
   }
-  if (!metafile::is_metafile(bytes)) return std::nullopt;
-  auto played = metafile::play_metafile(bytes);
-  if (!played || !std::isfinite(played->width) || !std::isfinite(played->height) || played->width <= 0 ||
-      played->height <= 0) {
-    return std::nullopt;
-  }
-  float w = played->width, h = played->height;
-  const float longer = std::max(w, h);
-  if (longer > kInsertMaxMetafileSide) {
-    w = w * kInsertMaxMetafileSide / longer;
-    h = h * kInsertMaxMetafileSide / longer;
-  }
-  const bool emf = bytes.size() >= 4 && bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0;
-  return InsertNatural{w, h, emf ? "emf" : "wmf"};
+  const auto info = render::metafile_picture_info(bytes);
+  if (!info) return std::nullopt;
+  return InsertNatural{info->width, info->height, info->kind == "emf" ? "emf" : "wmf"};
 }
 
 float insert_text_width(const Document& doc) {

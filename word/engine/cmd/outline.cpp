@@ -78,13 +78,12 @@ Result outline_fold(Session& s, const JsonValue& args) {
   const std::vector<std::uint8_t> levels = layout::outline_block_levels(s.state().document);
   std::set<std::uint64_t> set = s.outline_collapsed_set();
   const std::vector<std::uint64_t> targets = outline_targets(s, args, levels);
-  auto has_children = [&](std::uint64_t i) { return subtree_end(levels, i) > i + 1; };
   if (F == Fold::Toggle) {
     const bool expand = !targets.empty() && set.contains(targets.front());
     for (const std::uint64_t t : targets) {
       if (expand) {
         for (std::uint64_t j = t; j < subtree_end(levels, t); ++j) set.erase(j);
-      } else if (has_children(t)) {
+      } else if (layout::outline_has_children(levels, t)) {
         set.insert(t);
       }
     }
@@ -104,12 +103,12 @@ Result outline_fold(Session& s, const JsonValue& args) {
         if (levels[j] == best) set.erase(j);
       }
     } else {
-      if (!has_children(t) || set.contains(t)) continue;
+      if (!layout::outline_has_children(levels, t) || set.contains(t)) continue;
       const std::vector<std::uint8_t> hidden = hidden_flags(levels, set, 0);
       std::vector<std::uint64_t> candidates;
       std::uint8_t best = 0;
       for (std::uint64_t j = t + 1; j < subtree_end(levels, t); ++j) {
-        if (levels[j] > 9 || !has_children(j) || set.contains(j) || hidden[j]) continue;
+        if (levels[j] > 9 || !layout::outline_has_children(levels, j) || set.contains(j) || hidden[j]) continue;
         candidates.push_back(j);
         best = std::max(best, levels[j]);
       }

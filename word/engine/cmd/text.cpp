@@ -475,7 +475,7 @@ Result backspace_body(Session& s) {
   const Pos caret = s.state().selection.focus;
   const Paragraph* p = s.state().document.paragraph_at(caret);
   if (caret.off > 0) {
-    const std::size_t b = prev_cluster_boundary(p->text, static_cast<std::size_t>(caret.off));
+    const std::size_t b = prev_delete_boundary(p->text, static_cast<std::size_t>(caret.off));
     return delete_range_selected(s, Pos{caret.story, caret.path, b}, caret);
   }
   auto para = s.state().document.paragraph_at_or_err(caret);
@@ -833,7 +833,7 @@ Result text_type_code(Session& s, const JsonValue& args) {
   auto ansi = code_page_arg(args, "ansi", kAnsi, 1252,
                             "ansi must be one of [874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]");
   if (!ansi) return std::unexpected(ansi.error());
-  auto oem = code_page_arg(args, "oem", kOem, oem_page_for_locale(system_locale()),
+  auto oem = code_page_arg(args, "oem", kOem, oem_page_for_locale(s.state().default_language),
                            "oem must be one of [437, 737, 850, 852, 857, 866]");
   if (!oem) return std::unexpected(oem.error());
   auto c = char_from_keypad_code(*code, *ansi, *oem);

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "common/text/ascii.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
+#include "word/layout/pages.h"
 
 namespace tavix::word {
 
@@ -157,9 +157,9 @@ Result view_numeral(Session& s, const JsonValue& args) {
   const JsonValue& v = arg(args, "value");
   if (v.is_null()) return JsonValue{{"value", std::string(enum_name(s.state().view.numeral))}};
   std::optional<NumeralShape> mode;
-  if (v.is_string()) {
-    mode = enum_from_name<NumeralShape>(ascii::lowered(v.get_ref<const std::string&>()));
-  }
+  if (v.is_string())
+    if (const auto parsed = layout::parse_numeral_mode(v.get_ref<const std::string&>()))
+      mode = static_cast<NumeralShape>(*parsed);
   if (!mode) return std::unexpected(SessionError::bad_params("numeral mode: arabic|hindi|context|system"));
   s.state().view.numeral = *mode;
   s.invalidate_layout();

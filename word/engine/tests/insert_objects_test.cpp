@@ -116,6 +116,35 @@ TEST(InsertPicture, Sizes) {
   }
 }
 
+// A Windows metafile of a `w` x `h` window holding nothing but its extent.
+std::string wmf_data(std::uint16_t w, std::uint16_t h) {
+  std::vector<std::uint8_t> b;
+  const auto word = [&](std::uint32_t v) {
+    b.push_back(std::uint8_t(v & 0xFF));
+    b.push_back(std::uint8_t(v >> 8));
+  };
+  for (std::uint32_t v : {1u, 9u, 0x0300u, 17u, 0u, 0u, 5u, 0u, 0u}) word(v);
+  for (std::uint32_t v : {5u, 0u, 0x020Cu, std::uint32_t(h), std::uint32_t(w)}) word(v);  // window extent
+  for (std::uint32_t v : {3u, 0u, 0u}) word(v);                                           // end of file
+  return formats::encode_base64(b);
+}
+
+TEST(InsertPicture, MetafilesTakeTheirSizeCappedAtTheLongestSide) {
+  struct Case {
+    std::uint16_t w, h;
+    float want_w, want_h;
+  };
+  // 3000 x 1500 is first capped to 1584 x 792, then narrowed to the text.
+  for (const Case& c : {Case{400, 200, 400, 200}, Case{3000, 1500, 468, 234}}) {
+    SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
+    ObjectDoc d("ab");
+    const JsonValue r = d.ok("insert.picture", R"({"data": ")" + wmf_data(c.w, c.h) + R"("})");
+    EXPECT_FLOAT_EQ(r["width"].get<float>(), c.want_w);
+    EXPECT_FLOAT_EQ(r["height"].get<float>(), c.want_h);
+    EXPECT_TRUE(r["media"].get<std::string>().ends_with(".wmf")) << r["media"];
+  }
+}
+
 std::string picture_temp_path(std::string_view name) {
   return (std::filesystem::temp_directory_path() / ("tavix-pic-" + std::to_string(::getpid()) + "-" + std::string(name)))
       .string();

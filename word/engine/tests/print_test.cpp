@@ -277,5 +277,35 @@ TEST_F(PrintFixture, ExportsAndPrintsIgnoreTheViewSettings) {
   }
 }
 
+// Export and printing lay the comments out beside the pages when asked for
+// markup and the markup options show comments; the window's layout never.
+TEST_F(PrintFixture, ExportsWithMarkupLayTheCommentsBesideThePages) {
+  Session s;
+  ASSERT_TRUE(s.execute("text.insert", JsonValue{{"text", "Some text to comment on."}}));
+  ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
+  ASSERT_TRUE(s.execute("review.newComment", JsonValue{{"text", "check this"}}));
+  EXPECT_GT(s.layout_uncached(true)->pages.at(0).markup_width, 0.0f);
+  EXPECT_EQ(s.layout_uncached(false)->pages.at(0).markup_width, 0.0f);
+  EXPECT_EQ(s.layout_uncached_default()->pages.at(0).markup_width, 0.0f);
+  EXPECT_EQ(s.layout()->pages.at(0).markup_width, 0.0f);
+  // The PNG of a page is the printed page: wider with the comments, and the
+  // same whatever view the window shows.
+  const fs::path png = folder / "page.png";
+  const auto width = [&](bool markup) {
+    auto r = s.execute("file.exportPng", JsonValue{{"path", png.string()}, {"scale", 1}, {"markup", markup}});
+    EXPECT_TRUE(r) << (r ? "" : r.error().display());
+    return r ? (*r)["width"].get<std::uint32_t>() : 0u;
+  };
+  const std::uint32_t plain = width(false), marked = width(true);
+  EXPECT_GT(marked, plain);
+  s.state().view.mode = ViewMode::Web;
+  s.invalidate_layout();
+  EXPECT_EQ(width(false), plain);
+  // Comments hidden in the markup options: nothing beside the pages.
+  s.state().markup.comments = false;
+  EXPECT_EQ(s.layout_uncached(true)->pages.at(0).markup_width, 0.0f);
+  EXPECT_EQ(width(true), plain);
+}
+
 }  // namespace
 }  // namespace tavix::word

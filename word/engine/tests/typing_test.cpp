@@ -149,6 +149,29 @@ TEST(Typing, DeletionsAndEnter) {
   EXPECT_EQ(text_of(s), "");
 }
 
+TEST(Typing, BackspaceRemovesOneCodePointInBrahmicScripts) {
+  struct Case {
+    std::string typed, want;
+  };
+  const Case cases[] = {
+      // Devanagari ksha: only the last consonant goes, then the virama.
+      {"\u0915\u094D\u0937", "\u0915\u094D"},
+      // A vowel sign goes on its own.
+      {"\u0915\u093F", "\u0915"},
+      // Myanmar stacked consonant: one code point.
+      {"\u1000\u1039\u1000", "\u1000\u1039"},
+      // Elsewhere the whole cluster goes: e with a combining acute.
+      {"ae\u0301", "a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Session s;
+    type(s, c.typed, true);
+    ASSERT_TRUE(s.execute("text.backspace", JsonValue::object()));
+    EXPECT_EQ(text_of(s), c.want);
+  }
+}
+
 TEST(Typing, TrackedDeletionOfOwnInsertionLeavesNoTrace) {
   Session s;
   s.state().document.settings.track_changes = true;
@@ -201,6 +224,23 @@ TEST(Typing, KeypadCodes) {
   Session q;  // the character goes through typing: a smart quote
   ASSERT_TRUE(q.execute("text.typeCode", J(R"({"code":"0034"})")));
   EXPECT_EQ(text_of(q), "\u201c");
+}
+
+TEST(Typing, KeypadCodesTakeTheOemPageOfTheDefaultLanguage) {
+  struct Case {
+    std::optional<std::string> language;
+    const char* want;  // what 233 types
+  };
+  const Case cases[] = {{"it-IT", "\u00DA"}, {"en-GB", "\u00DA"}, {"en-US", "\u0398"}, {"ja", "\u0398"},
+                        {std::nullopt, "\u0398"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language.value_or("-"));
+    Session s;
+    s.state().default_language = c.language;
+    auto r = s.execute("text.typeCode", J(R"({"code":"233"})"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ((*r)["char"], c.want);
+  }
 }
 
 TEST(Typing, ToggleUnicodeBothWays) {

@@ -195,5 +195,24 @@ TEST(ViewCommands, WindowsThemeAndNumerals) {
   EXPECT_TRUE(s.undo().empty());
 }
 
+TEST(ViewCommands, SystemNumeralsFollowTheDefaultLanguage) {
+  struct Case {
+    const char* value;
+    std::optional<std::string> language;
+    std::uint8_t want;
+  };
+  const Case cases[] = {
+      {"system", "fa-IR", 1}, {"system", "ckb", 1}, {"system", "en-US", 0}, {"system", std::nullopt, 0},
+      {"Hindi", "en-US", 1},  {"context", "ar", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " " + c.language.value_or("-"));
+    Session s;
+    s.state().default_language = c.language;
+    ASSERT_TRUE(run_view(s, "view.numeral", std::string(R"({"value": ")") + c.value + "\"}"));
+    EXPECT_EQ(s.layout_options().numeral_mode, c.want);
+  }
+}
+
 }  // namespace
 }  // namespace tavix::word

@@ -384,6 +384,21 @@ TEST(Matching, ListsAndLanguageTags) {
   EXPECT_TRUE(db->has_family("\xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF"));
 }
 
+TEST(Matching, FamilyListingSortsByLowerCaseForms) {
+  // ASCII and non-ASCII names in one listing: lower-case forms compared
+  // as bytes, so É (U+00E9 lower-cased) follows every ASCII letter, and
+  // the name first listed of two equal ignoring case is kept.
+  auto db = empty_db();
+  db->add_fonts({{std::nullopt, build_font(simple_font("\xC3\x89" "clat", "Regular"))},
+                 {std::nullopt, build_font(simple_font("zed", "Regular"))},
+                 {std::nullopt, build_font(simple_font("ALPHA", "Regular"))},
+                 {std::nullopt, build_font(simple_font("alpha", "Bold"))},
+                 {std::nullopt, build_font(simple_font("Beta", "Regular"))}});
+  EXPECT_EQ(db->all_family_names(), (std::vector<std::string>{"ALPHA", "Beta", "zed", "\xC3\x89" "clat"}));
+  EXPECT_EQ(db->family_names_for_language("en"),
+            (std::vector<std::string>{"ALPHA", "Beta", "zed", "\xC3\x89" "clat"}));
+}
+
 TEST(Resolution, NameRules) {
   EXPECT_EQ(strip_font_script_suffix("Arial Cyr"), "Arial");
   EXPECT_EQ(strip_font_script_suffix(" Cyr"), " Cyr");

@@ -2,6 +2,7 @@
 // style runs, font choice per character, run shaping and unbreakable texts.
 #pragma once
 
+#include "word/fonts/text_runs.h"
 #include "word/layout/layout.h"
 
 #include <memory>
@@ -51,10 +52,8 @@ struct GlyphRecord {
   std::uint32_t gid = 0;
   std::int32_t x_advance = 0, x_offset = 0, y_offset = 0;
 };
-struct Feature {
-  std::uint32_t tag = 0;
-  std::uint32_t value = 0;
-};
+// An OpenType feature over the whole text (`fonts::shaping_feature`).
+using Feature = fonts::ShapingFeature;
 // Shapes `text` with `face` in one direction, cut into script runs; the
 // records come back in logical order.
 std::vector<GlyphRecord> shape_text_directed(const FontFace& face, std::string_view text,

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace tavix::word::layout {
@@ -31,6 +32,14 @@ FieldPageContext page(std::uint32_t number, NumFormat format = NumFormat::Decima
   (*marks)["two words"] = {9, NumFormat::Decimal};
   c.bookmark_pages = marks;
   return c;
+}
+
+// A document whose body is the one paragraph.
+Document with_body_paragraph(Paragraph p) {
+  Document doc;
+  doc.body = StoryBlocks{};
+  doc.body.push_back(Block::shared(std::move(p)));
+  return doc;
 }
 
 // The text of the page's glyph runs (those of nested lists left out).
@@ -293,6 +302,17 @@ TEST(StyleRef, CleanFieldText) {
   EXPECT_EQ(clean_field_text(""), "");
 }
 
+TEST(LayoutFingerprint, NumberFormatsAreWrittenByName) {
+  Document d = doc_of({styled("text", "Normal")});
+  d.settings.footnote_format = NumFormat::UpperRoman;
+  Level level;
+  level.format = NumFormat::LowerLetter;
+  (void)d.numbering.mut().add({level}, std::nullopt);
+  const std::string text = layout_fingerprint_text(d);
+  EXPECT_NE(text.find("footnote_format: \"upperRoman\""), std::string::npos) << text;
+  EXPECT_NE(text.find("\"lowerLetter\""), std::string::npos) << text;
+}
+
 TEST(LayoutFingerprint, FollowsStylesListsSettingsAndOptions) {
   const Document base = doc_of({styled("text", "Normal")});
   const LayoutOptions o;
@@ -507,9 +527,7 @@ TEST(FieldsOnPages, PageFieldsShowTheirPage) {
   count.instr = "NUMPAGES";
   count.result = "8";
   (void)p.insert_object(p.text.size(), InlineObject(count), cp);
-  Document doc;
-  doc.body = StoryBlocks{};
-  doc.body.push_back(Block::shared(std::move(p)));
+  const Document doc = with_body_paragraph(std::move(p));
   LayoutCache cache;
   const auto pages = layout_document(doc, cache, {});
   ASSERT_EQ(pages.pages.size(), 1u);
@@ -522,6 +540,38 @@ TEST(FieldsOnPages, PageFieldsShowTheirPage) {
   const auto coded = layout_document(doc, other, codes);
   text = shown_text(doc, coded.pages[0]);
   EXPECT_NE(text.find("{ PAGE \\* roman }{ NUMPAGES }"), std::string::npos) << text;
+}
+
+TEST(FieldsOnPages, RefWithHyperlinkSwitchLinksItsResult) {
+  CharProps cp;
+  cp.font = "DejaVu Serif";
+  cp.size = 11;
+  CharProps own = cp;
+  own.link = "https://example.org";
+  Paragraph p = Paragraph::from_text("See ", cp);
+  const auto add = [&](std::string instr, std::string result, const CharProps& props) {
+    InlineObject::Field f;
+    f.instr = std::move(instr);
+    f.result = std::move(result);
+    (void)p.insert_object(p.text.size(), InlineObject(f), props);
+    (void)p.insert_text(p.text.size(), " ", cp);
+  };
+  add("REF intro \\h", "Linked", cp);
+  add("REF intro", "Plain", cp);
+  add("REF intro \\h", "Own", own);
+  const Document doc = with_body_paragraph(std::move(p));
+  LayoutCache cache;
+  const auto pages = layout_document(doc, cache, {});
+  ASSERT_EQ(pages.pages.size(), 1u);
+  std::map<std::string, std::optional<std::string>> links;
+  for (const auto& item : build_page_display_list(doc, pages.pages[0], {}))
+    if (const auto* g = std::get_if<display::GlyphRun>(&item.v))
+      for (const char* word : {"Linked", "Plain", "Own"})
+        if (g->text.find(word) != std::string::npos) links[word] = g->link;
+  ASSERT_TRUE(links.count("Linked") && links.count("Plain") && links.count("Own"));
+  EXPECT_EQ(links["Linked"], std::optional<std::string>("#intro"));
+  EXPECT_EQ(links["Plain"], std::nullopt);
+  EXPECT_EQ(links["Own"], std::optional<std::string>("https://example.org"));
 }
 
 TEST(KeyTexts, EveryFieldCounts) {

@@ -69,6 +69,9 @@ TEST(BreakOpportunities, Table) {
       {"uno due", true, true, {4}},
       {"line\n", true, true, {}},
       {"abc", true, false, {1, 2}},
+      // Without word wrap, breaks also fall between the letters of
+      // Latin-type words, Hangul among them.
+      {"\xEA\xB0\x80\xEA\xB0\x81", true, false, {3}},
       {"\xE4\xB8\x80\xE4\xBA\x8C", false, true, {3}},            // two ideographs, kinsoku off
       {"\xE3\x81\x82\xE3\x80\x82", true, true, {}},               // no break before U+3002
   });
@@ -994,6 +997,9 @@ TEST(EastAsianSpacing, AutomaticSpaceAndGrid) {
       {"digits only: latin", "\xE4\xB8\x80" "a", false, true, SIZE_MAX},
       {"digits only: digit", "\xE4\xB8\x80" "7", false, true, 0},
       {"a space between", "\xE4\xB8\x80 a", true, true, SIZE_MAX},
+      // Hangul is no East Asian letter here, and a Greek letter is Latin.
+      {"hangul then latin", "\xEA\xB0\x80" "a", true, true, SIZE_MAX},
+      {"ideograph then greek", "\xE4\xB8\x80\xCE\xB1", true, false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

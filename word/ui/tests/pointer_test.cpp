@@ -137,6 +137,27 @@ TEST_F(PointerFixture, MarginClickSelectsTheLine) {
   EXPECT_EQ(session().selection_text(), "Altro paragrafo");
 }
 
+TEST_F(PointerFixture, MarginClickBesideATableSelectsNoLine) {
+  ASSERT_TRUE(session().execute("caret.docEnd", JsonValue::object()));
+  ASSERT_TRUE(session().execute("insert.table", JsonValue{{"rows", 1}, {"cols", 2}}));
+  ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", "cella"}}));
+  const Pos cell = session().selection().focus;
+  ASSERT_GT(cell.path.size(), 1u);
+  relayout();
+  auto box = layout->caret_box(cell, 0);
+  ASSERT_TRUE(box);
+  const Box& page = boxes[box->page];
+  const float s = editor->canvas.scale;
+  std::pair<float, float> at{page.x0 + 10, page.y0 + (box->y + box->height / 2) * s};
+  time += 1;
+  click(at);
+  // The click is an ordinary one: the caret goes into the cell, no line
+  // is selected and no line drag starts.
+  EXPECT_TRUE(session().selection().collapsed());
+  EXPECT_FALSE(editor->canvas.unit_drag);
+  EXPECT_EQ(session().selection().focus.path, cell.path);
+}
+
 TEST(Links, Followable) {
   const std::pair<std::string_view, bool> cases[] = {
       {"HTTPS://example.org", true}, {"mailto:a@b", true}, {"ftp://x", false}, {"", false}, {"#bookmark", false}};

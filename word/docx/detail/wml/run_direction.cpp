@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "common/text/utf8.h"
+#include "word/doc/text_boundaries.h"
 #include "word/docx/detail/unicode.h"
 
 namespace tavix {
@@ -14,11 +15,6 @@ namespace tavix {
 namespace dd = docx_detail;
 
 namespace {
-
-bool in_rtl_block(char32_t c) {
-  return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
-         (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF);
-}
 
 std::optional<std::string_view> script_tag(char32_t c) {
   if ((c >= 0x0590 && c <= 0x05FF) || (c >= 0xFB1D && c <= 0xFB4F)) return "he-IL";
@@ -82,15 +78,6 @@ std::vector<UBiDiLevel> byte_levels(std::string_view text, bool base_rtl) {
 
 }  // namespace
 
-bool text_may_be_rtl(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const dd::Utf8Char c = dd::decode_utf8(text, i);
-    if (c.valid && in_rtl_block(c.ch)) return true;
-    i += c.len;
-  }
-  return false;
-}
-
 std::optional<std::string_view> rtl_language_tag(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const dd::Utf8Char c = dd::decode_utf8(text, i);
@@ -136,7 +123,7 @@ std::vector<RunSegment> split_runs_by_direction(std::string_view text, std::span
   std::vector<RunSegment> out;
   out.reserve(runs.size());
   std::uint64_t at = 0;
-  if (!text_may_be_rtl(text)) {
+  if (!word::contains_rtl(text)) {
     for (const word::Run& run : runs) {
       RunSegment seg;
       seg.start = at;

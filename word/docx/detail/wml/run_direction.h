@@ -43,7 +43,5 @@ RunSegment direction_segment_props(std::uint64_t start, std::uint64_t end, bool 
 // "he-IL", "ar-SA", "syr-SY" or "dv-MV" for the first character of those
 // scripts in the text.
 std::optional<std::string_view> rtl_language_tag(std::string_view text);
-// Some character lies in a right-to-left block.
-bool text_may_be_rtl(std::string_view text);
 
 }  // namespace tavix

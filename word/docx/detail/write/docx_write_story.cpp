@@ -989,6 +989,12 @@ void write_object(Writer& w, std::string& out, const InlineObject& o, const Char
   } else if (const auto* s = o.as<InlineObject::Shape>()) {
     std::string id = w.drawing_id_for_shape(s->extra ? s->extra->id : 0);
     word::Float fl = s->float_;
+    // A tightly wrapped shape with no polygon of its own carries its
+    // preset outline, so other programs wrap text around the same shape.
+    if ((fl.wrap == word::WrapKind::Tight || fl.wrap == word::WrapKind::Through) && !fl.wrap_polygon)
+      if (auto outline = word::preset_wrap_outline(s->kind, s->extra ? s->extra->corner : std::nullopt, s->w, s->h))
+        if (auto polygon = word::WrapPolygon::from_unit_points(*outline, false))
+          fl.wrap_polygon = word::SharedBox<word::WrapPolygon>::make(std::move(*polygon));
     if (s->effects) {
       const auto ext = word::shape_effect_extents(*s->effects);
       const float computed[4] = {ext.left, ext.top, ext.right, ext.bottom};
