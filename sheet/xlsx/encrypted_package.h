@@ -36,6 +36,10 @@ using StandardEncryptionInfo = StandardDescription;
 using AgileCipherParams = AgileCipher;
 using AgileEncryptionInfo = AgileDescription;
 
+// The password Excel encrypts read-only recommended workbooks with; every
+// reader tries it before asking the user for one.
+inline constexpr std::string_view kDefaultOpenPassword = "VelvetSweatshop";
+
 // Success: a supported encrypted package whose description reads, so that
 // asking for a password makes sense. Never WrongPassword.
 std::expected<void, EncryptedPackageError> check_ooxml_package(std::span<const uint8_t> file);

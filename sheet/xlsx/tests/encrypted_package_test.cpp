@@ -36,12 +36,17 @@ std::string describe(const DecryptionError& e) {
 TEST(EncryptedPackage, FixturesDecryptToThePlainPackage) {
   const std::string plain = fixture("libreoffice.xlsx");
   ASSERT_FALSE(plain.empty());
-  for (const char* name : {"agile.xlsx", "standard-aes128.xlsx", "standard-aes256.xlsx"}) {
-    SCOPED_TRACE(name);
-    const std::string file = fixture(std::string("encrypted/") + name);
+  struct Case {
+    const char* name;
+    std::string_view password;
+  };
+  for (const Case& c : {Case{"agile.xlsx", "Passw0rd"}, Case{"standard-aes128.xlsx", "Passw0rd"},
+                        Case{"standard-aes256.xlsx", "Passw0rd"}, Case{"default-password.xlsx", kDefaultOpenPassword}}) {
+    SCOPED_TRACE(c.name);
+    const std::string file = fixture(std::string("encrypted/") + c.name);
     ASSERT_FALSE(file.empty());
     EXPECT_TRUE(check_ooxml_package(bytes_of(file)));
-    auto r = decrypt_ooxml_package(bytes_of(file), "Passw0rd");
+    auto r = decrypt_ooxml_package(bytes_of(file), c.password);
     ASSERT_TRUE(r) << describe(r.error());
     EXPECT_EQ(std::string(r->begin(), r->end()), plain);
     auto wrong = decrypt_ooxml_package(bytes_of(file), "passw0rd");

@@ -214,6 +214,7 @@ bool is_general(std::string_view code) {
 }
 
 std::expected<std::vector<uint8_t>, SpreadsheetFileError> workbook_stream(std::span<const uint8_t> bytes) {
+  if (is_bare_legacy_biff(bytes)) return std::unexpected(xls_error(kBiff5Message));
   auto file = open_compound_file(bytes);
   if (!file) return std::unexpected(xls_error(file.error()));
   auto stream = read_stream(*file, "Workbook");
@@ -283,6 +284,17 @@ std::vector<StyleId> legacy_format_style_ids(const std::vector<uint16_t>& format
     ids.push_back(styles.intern(std::move(style)));
   }
   return ids;
+}
+
+bool is_bare_legacy_biff(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 8) return false;
+  const auto u16 = [&](std::size_t at) { return uint16_t(bytes[at] | bytes[at + 1] << 8); };
+  const uint16_t type = u16(0), length = u16(2);
+  // BIFF2 BOF: version, document type; BIFF3 and BIFF4: version, type and
+  // a build number.
+  if (type == 0x0009) return length == 4;
+  if (type == 0x0209 || type == 0x0409) return length == 6;
+  return type == kBiffBof && length >= 4 && u16(4) == kBiff5Version;
 }
 
 bool probe_xls(std::span<const uint8_t> bytes) {
