@@ -72,7 +72,10 @@ NameRecord read_name_record(RecordCursor& c) {
     char32_t first = 0;
     if (!n.name.empty()) first = utf8::decode(n.name, 0).code;
     n.builtin_code = static_cast<uint8_t>(std::min<char32_t>(first, 255));
-    if (n.builtin_code < kBuiltinNames.size()) n.name = std::string(kBuiltinNames[n.builtin_code]);
+    // A known code takes its fixed name; another keeps the name's own text.
+    const std::optional<std::string_view> fixed =
+        n.builtin_code < kBuiltinNames.size() ? std::optional(kBuiltinNames[n.builtin_code]) : std::nullopt;
+    n.name = text_or_copy(fixed, n.name);
   }
   std::vector<uint8_t> rest = c.read_rest();
   const std::size_t split = std::min(rest.size(), cce);
@@ -240,7 +243,7 @@ std::expected<std::pair<uint16_t, uint16_t>, SpreadsheetFileError> read_bof(cons
 std::expected<std::pair<uint16_t, uint16_t>, SpreadsheetFileError> read_first_bof(StreamCursor& cursor,
                                                                                    BiffRecord& record,
                                                                                    std::string_view missing) {
-  auto first = next_biff_record(cursor, record);
+  auto first = read_biff_record(cursor, record);
   if (!first) return std::unexpected(std::move(first.error()));
   if (!*first) return std::unexpected(xls_error(missing));
   return read_bof(record);
@@ -332,7 +335,7 @@ std::expected<ImportedWorkbook, SpreadsheetFileError> read_xls_workbook(std::spa
   GlobalsRead g;
   std::set<uint32_t> offsets;
   for (;;) {
-    auto more = next_biff_record(cursor, record);
+    auto more = read_biff_record(cursor, record);
     if (!more) return std::unexpected(std::move(more.error()));
     if (!*more) break;
     if (auto e = count_xls_record(budget)) return std::unexpected(std::move(*e));
