@@ -161,30 +161,34 @@ TEST_F(FileOpenTest, RefusalMessages) {
   // Bare worksheets of Excel 2 to 4 are refused as Excel 5.0/95 workbooks
   // are, and an Excel 2003 XML spreadsheet is refused rather than read as
   // lines of text.
-  const std::pair<const char*, std::string> older_formats[] = {
-      {"old.xls", std::string("\x09\x04\x06\x00\x00\x00\x10\x00\x00\x00\x0A\x00\x00\x00", 14)},
-      {"old.xlt", std::string("\x09\x02\x06\x00\x00\x00\x10\x00\x00\x00\x0A\x00\x00\x00", 14)},
-  };
-  for (const auto& [name, bytes] : older_formats) {
-    SCOPED_TRACE(name);
-    auto r = run("file.open", {{"name", name}, {"base64", encode_text_base64(bytes)}});
-    ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "We can't open '" + std::string(name) +
-                             "': the file is not a valid spreadsheet: XLS: Excel 5.0/95 workbooks (BIFF5) are not "
-                             "supported; save the file as .xlsx in Excel and try again.");
-  }
+  const std::string biff5 =
+      "': the file is not a valid spreadsheet: XLS: Excel 5.0/95 workbooks (BIFF5) are not supported; save the file "
+      "as .xlsx in Excel and try again.";
+  const std::string xml2003 =
+      "' is an Excel 2003 XML spreadsheet, a format Tabellium can't open. Save it as .xlsx in Excel and try again.";
   const std::string xml =
       "<?xml version=\"1.0\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n<Workbook "
       "xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
       " <Worksheet ss:Name=\"Sheet1\"><Table><Row><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row></Table>"
       "</Worksheet>\n</Workbook>\n";
-  for (const char* name : {"book.xml", "book.xls"}) {
-    SCOPED_TRACE(name);
-    auto r = run("file.open", {{"name", name}, {"base64", encode_text_base64(xml)}});
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string message;
+  };
+  const Case older_formats[] = {
+      {"old.xls", std::string("\x09\x04\x06\x00\x00\x00\x10\x00\x00\x00\x0A\x00\x00\x00", 14),
+       "We can't open 'old.xls" + biff5},
+      {"old.xlt", std::string("\x09\x02\x06\x00\x00\x00\x10\x00\x00\x00\x0A\x00\x00\x00", 14),
+       "We can't open 'old.xlt" + biff5},
+      {"book.xml", xml, "'book.xml" + xml2003},
+      {"book.xls", xml, "'book.xls" + xml2003},
+  };
+  for (const Case& c : older_formats) {
+    SCOPED_TRACE(c.name);
+    auto r = run("file.open", {{"name", c.name}, {"base64", encode_text_base64(c.bytes)}});
     ASSERT_FALSE(r);
-    EXPECT_EQ(r.error(), "'" + std::string(name) +
-                             "' is an Excel 2003 XML spreadsheet, a format Tabellium can't open. Save it as .xlsx in "
-                             "Excel and try again.");
+    EXPECT_EQ(r.error(), c.message);
   }
   EXPECT_EQ(state.windows.size(), 1u);
 }
