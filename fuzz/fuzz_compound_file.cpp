@@ -9,7 +9,6 @@
 #include "fuzz/fuzz_check.h"
 #include "sheet/formula/language.h"
 #include "common/crypto/compound_file.h"
-#include "sheet/xlsx/detail/compound_probe.h"
 #include "sheet/xlsx/xls_reader.h"
 
 using namespace tavix;
@@ -18,8 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   install_default_formula_language();
   const std::span<const uint8_t> bytes(data, size);
   (void)has_encryption_streams(bytes);
-  (void)has_workbook_stream(bytes);
-  (void)is_encrypted_ooxml(bytes);
   const bool xls = probe_xls(bytes);
   auto file = open_compound_file(bytes);
   if (!file) {

@@ -10,7 +10,7 @@
 #include "fuzz/fuzz_check.h"
 #include "sheet/engine/cmd/file_open.h"
 #include "sheet/formula/language.h"
-#include "sheet/xlsx/detail/compound_probe.h"
+#include "common/crypto/compound_file.h"
 
 using namespace tavix;
 

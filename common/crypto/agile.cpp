@@ -25,10 +25,16 @@ SecretBytes fit(SecretBytes v, std::size_t size) {
 
 std::expected<SecretBytes, AgileKeyFault> cbc_decrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
                                                       std::span<const uint8_t> data) {
-  if (key.size() != 16 && key.size() != 24 && key.size() != 32) return std::unexpected(AgileKeyFault::BadKeyLength);
-  if (data.size() % 16 != 0) return std::unexpected(AgileKeyFault::NotWholeBlocks);
   SecretBytes out(data.begin(), data.end());
-  if (!aes_decrypt_blocks(key, iv.data(), out)) return std::unexpected(AgileKeyFault::CipherFailed);
+  if (auto ok = aes_cbc_decrypt(key, iv, out); !ok) {
+    switch (ok.error()) {
+      case AesFault::BadKeyLength: return std::unexpected(AgileKeyFault::BadKeyLength);
+      case AesFault::NotWholeBlocks: return std::unexpected(AgileKeyFault::NotWholeBlocks);
+      case AesFault::BadIv:
+      case AesFault::CipherFailed: break;
+    }
+    return std::unexpected(AgileKeyFault::CipherFailed);
+  }
   return out;
 }
 
@@ -40,34 +46,22 @@ const std::span<const uint8_t> kKeyValueBlockKey{kKeyValue};
 const std::span<const uint8_t> kHmacKeyBlockKey{kHmacKey};
 const std::span<const uint8_t> kHmacValueBlockKey{kHmacValue};
 
-SecretBytes digest_parts(HashAlgorithm hash, std::span<const std::span<const uint8_t>> parts) {
-  return secret_digest(hash, parts);
-}
-
 SecretBytes agile_password_hash_of_units(HashAlgorithm hash, std::span<const uint8_t> salt,
                                          std::span<const uint8_t> utf16_password, uint32_t spin_count) {
-  const std::span<const uint8_t> first[] = {salt, utf16_password};
-  SecretBytes h = secret_digest(hash, first);
-  const uint32_t n = std::min(spin_count, kMaxAgileSpinCount);
-  for (uint32_t i = 0; i < n; ++i) {
-    const uint8_t counter[4] = {uint8_t(i), uint8_t(i >> 8), uint8_t(i >> 16), uint8_t(i >> 24)};
-    const std::span<const uint8_t> parts[] = {counter, h};
-    h = secret_digest(hash, parts);
-  }
-  return h;
+  return iterated_password_hash(hash, utf16_password, salt, std::min(spin_count, kMaxAgileSpinCount));
 }
 
 SecretBytes derive_agile_key(HashAlgorithm hash, std::span<const uint8_t> password_hash,
                              std::span<const uint8_t> block_key, std::size_t key_bytes) {
   const std::span<const uint8_t> parts[] = {password_hash, block_key};
-  return fit(secret_digest(hash, parts), key_bytes);
+  return fit(digest_parts(hash, parts), key_bytes);
 }
 
 SecretBytes derive_agile_iv(HashAlgorithm hash, std::span<const uint8_t> salt,
                             std::optional<std::span<const uint8_t>> block_key, std::size_t block_size) {
   if (!block_key) return fit(SecretBytes(salt.begin(), salt.end()), block_size);
   const std::span<const uint8_t> parts[] = {salt, *block_key};
-  return fit(secret_digest(hash, parts), block_size);
+  return fit(digest_parts(hash, parts), block_size);
 }
 
 SecretBytes agile_segment_iv(HashAlgorithm hash, std::span<const uint8_t> key_data_salt, uint32_t segment) {

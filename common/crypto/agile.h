@@ -29,7 +29,6 @@ extern const std::span<const uint8_t> kKeyValueBlockKey;
 extern const std::span<const uint8_t> kHmacKeyBlockKey;
 extern const std::span<const uint8_t> kHmacValueBlockKey;
 
-SecretBytes digest_parts(HashAlgorithm hash, std::span<const std::span<const uint8_t>> parts);
 // H0 = hash(salt, password); H(i+1) = hash(i, H(i)); the spin count is cut
 // to kMaxAgileSpinCount. `utf16_password` is the password's UTF-16LE bytes.
 SecretBytes agile_password_hash_of_units(HashAlgorithm hash, std::span<const uint8_t> salt,

@@ -21,7 +21,7 @@ const DescriptionElement* DescriptionElement::child(std::string_view child_name)
   return nullptr;
 }
 
-std::optional<std::vector<uint8_t>> decode_description_base64(std::string_view text) {
+std::optional<std::vector<uint8_t>> decode_agile_base64(std::string_view text) {
   std::vector<uint8_t> out;
   out.reserve(text.size() * 3 / 4);
   uint32_t bits = 0;
@@ -53,7 +53,9 @@ std::optional<std::vector<uint8_t>> decode_description_base64(std::string_view t
   return out;
 }
 
-std::optional<uint64_t> parse_description_number(std::string_view text) {
+namespace {
+
+std::optional<uint64_t> parse_number(std::string_view text) {
   // Unicode white space at both ends.
   std::size_t begin = text.size(), end = 0, i = 0;
   while (i < text.size()) {
@@ -74,8 +76,6 @@ std::optional<uint64_t> parse_description_number(std::string_view text) {
   return value;
 }
 
-namespace {
-
 using Fault = DescriptionFault;
 
 std::unexpected<DescriptionError> fail(Fault fault, std::string_view text = {}, uint64_t value = 0,
@@ -85,32 +85,45 @@ std::unexpected<DescriptionError> fail(Fault fault, std::string_view text = {}, 
 
 }  // namespace
 
-std::expected<AgileCipher, DescriptionError> read_agile_cipher(const DescriptionElement& e) {
+std::optional<uint64_t> parse_uint_attr(const DescriptionElement& element, std::string_view name) {
+  const std::optional<std::string_view> text = element.attr(name);
+  return text ? parse_number(*text) : std::nullopt;
+}
+
+std::expected<std::vector<uint8_t>, DescriptionError> decode_base64_attr(const DescriptionElement& element,
+                                                                         std::string_view name) {
+  const std::optional<std::string_view> text = element.attr(name);
+  if (!text) return fail(Fault::MissingValue, name);
+  std::optional<std::vector<uint8_t>> bytes = decode_agile_base64(*text);
+  if (!bytes) return fail(Fault::BadBase64, name);
+  return std::move(*bytes);
+}
+
+std::expected<AgileCipher, DescriptionError> parse_agile_cipher_params(const DescriptionElement& e) {
   const std::string_view cipher = e.attr("cipherAlgorithm").value_or("AES");
   if (!ascii::iequal(cipher, "AES")) return fail(Fault::Cipher, cipher);
   const std::string_view chaining = e.attr("cipherChaining").value_or("ChainingModeCBC");
   if (chaining != "ChainingModeCBC") return fail(Fault::Chaining, chaining);
   const std::string_view hash_name = e.attr("hashAlgorithm").value_or("SHA1");
-  const std::optional<HashAlgorithm> hash = parse_encryption_hash_name(hash_name);
+  const std::optional<HashAlgorithm> hash = parse_hash_algorithm(hash_name);
   if (!hash) return fail(Fault::Hash, hash_name);
-  if (const auto text = e.attr("hashSize")) {
-    const std::optional<uint64_t> size = parse_description_number(*text);
+  if (e.attr("hashSize")) {
+    const std::optional<uint64_t> size = parse_uint_attr(e, "hashSize");
     if (!size) return fail(Fault::HashSize, {}, 0, true);
     if (*size != digest_size(*hash)) return fail(Fault::HashSize, {}, *size);
   }
-  const std::optional<uint64_t> block = parse_description_number(e.attr("blockSize").value_or(""));
+  const std::optional<uint64_t> block = parse_uint_attr(e, "blockSize");
   if (!block) return fail(Fault::BlockSize, {}, 0, true);
   if (*block != 16) return fail(Fault::BlockSize, {}, *block);
-  const std::optional<uint64_t> key_bits = parse_description_number(e.attr("keyBits").value_or(""));
+  const std::optional<uint64_t> key_bits = parse_uint_attr(e, "keyBits");
   if (!key_bits) return fail(Fault::KeyBits, {}, 0, true);
   if (*key_bits != 128 && *key_bits != 192 && *key_bits != 256) return fail(Fault::KeyBits, {}, *key_bits);
-  const std::optional<std::string_view> salt_text = e.attr("saltValue");
-  if (!salt_text) return fail(Fault::NoSalt);
-  std::optional<std::vector<uint8_t>> salt = decode_description_base64(*salt_text);
-  if (!salt) return fail(Fault::BadBase64, "saltValue");
+  if (!e.attr("saltValue")) return fail(Fault::NoSalt);
+  auto salt = decode_base64_attr(e, "saltValue");
+  if (!salt) return std::unexpected(salt.error());
   if (salt->empty() || salt->size() > 64) return fail(Fault::SaltLength, {}, salt->size());
-  if (const auto text = e.attr("saltSize")) {
-    const std::optional<uint64_t> size = parse_description_number(*text);
+  if (e.attr("saltSize")) {
+    const std::optional<uint64_t> size = parse_uint_attr(e, "saltSize");
     if (!size) return fail(Fault::SaltSize, {}, 0, true);
     if (*size != salt->size()) return fail(Fault::SaltSize, {}, *size);
   }
@@ -118,14 +131,6 @@ std::expected<AgileCipher, DescriptionError> read_agile_cipher(const Description
 }
 
 namespace {
-
-std::expected<std::vector<uint8_t>, DescriptionError> read_value(const DescriptionElement& e, std::string_view name) {
-  const std::optional<std::string_view> text = e.attr(name);
-  if (!text) return fail(Fault::MissingValue, name);
-  std::optional<std::vector<uint8_t>> bytes = decode_description_base64(*text);
-  if (!bytes) return fail(Fault::BadBase64, name);
-  return std::move(*bytes);
-}
 
 const DescriptionElement* password_key_encryptor(const DescriptionElement& encryptors) {
   for (const DescriptionElement& e : encryptors.children) {
@@ -158,13 +163,13 @@ std::expected<AgileDescription, DescriptionError> read_agile_description(const D
   const DescriptionElement* key_data = root.child("keyData");
   if (key_data == nullptr) return fail(Fault::NoKeyData);
   AgileDescription d;
-  auto data_cipher = read_agile_cipher(*key_data);
+  auto data_cipher = parse_agile_cipher_params(*key_data);
   if (!data_cipher) return std::unexpected(data_cipher.error());
   d.key_data = std::move(*data_cipher);
   if (const DescriptionElement* integrity = root.child("dataIntegrity")) {
-    auto key = read_value(*integrity, "encryptedHmacKey");
+    auto key = decode_base64_attr(*integrity, "encryptedHmacKey");
     if (!key) return std::unexpected(key.error());
-    auto value = read_value(*integrity, "encryptedHmacValue");
+    auto value = decode_base64_attr(*integrity, "encryptedHmacValue");
     if (!value) return std::unexpected(value.error());
     d.integrity = AgileIntegrity{std::move(*key), std::move(*value)};
   }
@@ -174,10 +179,10 @@ std::expected<AgileDescription, DescriptionError> read_agile_description(const D
   if (encryptor == nullptr) return fail(Fault::NoPasswordKey);
   const DescriptionElement* key = password_key(*encryptor);
   if (key == nullptr) return fail(Fault::NoEncryptedKey);
-  auto key_cipher = read_agile_cipher(*key);
+  auto key_cipher = parse_agile_cipher_params(*key);
   if (!key_cipher) return std::unexpected(key_cipher.error());
   d.key_encryptor = std::move(*key_cipher);
-  const std::optional<uint64_t> spin = parse_description_number(key->attr("spinCount").value_or(""));
+  const std::optional<uint64_t> spin = parse_uint_attr(*key, "spinCount");
   if (!spin) return fail(Fault::NoSpinCount);
   if (*spin > kMaxAgileSpinCount) return fail(Fault::SpinCount, {}, *spin);
   d.spin_count = uint32_t(*spin);
@@ -187,7 +192,7 @@ std::expected<AgileDescription, DescriptionError> read_agile_description(const D
       {"encryptedKeyValue", &d.encrypted_key_value},
   };
   for (const auto& [name, target] : values) {
-    auto bytes = read_value(*key, name);
+    auto bytes = decode_base64_attr(*key, name);
     if (!bytes) return std::unexpected(bytes.error());
     *target = std::move(*bytes);
   }

@@ -82,15 +82,20 @@ struct DescriptionError {
 
 std::expected<AgileDescription, DescriptionError> read_agile_description(const DescriptionElement& root);
 // The cipher attributes of one "keyData" or "encryptedKey" element.
-std::expected<AgileCipher, DescriptionError> read_agile_cipher(const DescriptionElement& element);
+std::expected<AgileCipher, DescriptionError> parse_agile_cipher_params(const DescriptionElement& element);
 
 // The base64 of the description: the standard alphabet; white space and
 // "=" skipped wherever they stand, bits left over at the end dropped. None
 // for any other character.
-std::optional<std::vector<uint8_t>> decode_description_base64(std::string_view text);
-// An unsigned decimal with an optional "+", Unicode white space around it
-// ignored; none when it is not one or does not fit.
-std::optional<uint64_t> parse_description_number(std::string_view text);
+std::optional<std::vector<uint8_t>> decode_agile_base64(std::string_view text);
+// An attribute's bytes by that base64; MissingValue when it is absent,
+// BadBase64 (both with the attribute's name as text).
+std::expected<std::vector<uint8_t>, DescriptionError> decode_base64_attr(const DescriptionElement& element,
+                                                                         std::string_view name);
+// An attribute read as an unsigned decimal with an optional "+", Unicode
+// white space around it ignored; none when it is absent, not one, or does
+// not fit.
+std::optional<uint64_t> parse_uint_attr(const DescriptionElement& element, std::string_view name);
 
 inline constexpr std::string_view kPasswordKeyEncryptorUri =
     "http://schemas.microsoft.com/office/2006/keyEncryptor/password";

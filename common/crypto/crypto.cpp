@@ -118,24 +118,22 @@ void wipe_bytes(void* data, std::size_t size) noexcept {
   if (data && size) OPENSSL_cleanse(data, size);
 }
 
-std::vector<uint8_t> hash_parts(HashAlgorithm hash, std::span<const std::span<const uint8_t>> parts) {
-  std::vector<uint8_t> out;
-  digest_into(hash, parts, out);
-  return out;
-}
-
-SecretBytes secret_digest(HashAlgorithm hash, std::span<const std::span<const uint8_t>> parts) {
+SecretBytes digest_parts(HashAlgorithm hash, std::span<const std::span<const uint8_t>> parts) {
   SecretBytes out;
   digest_into(hash, parts, out);
   return out;
 }
 
-std::vector<uint8_t> iterated_password_hash(HashAlgorithm hash, std::span<const uint8_t> password,
-                                            std::span<const uint8_t> salt, uint32_t rounds) {
+SecretBytes secret_digest(HashAlgorithm hash, std::span<const std::span<const uint8_t>> parts) {
+  return digest_parts(hash, parts);
+}
+
+SecretBytes iterated_password_hash(HashAlgorithm hash, std::span<const uint8_t> password,
+                                   std::span<const uint8_t> salt, uint32_t rounds) {
   // One context serves every round.
   std::unique_ptr<EVP_MD_CTX, MdCtxFree> ctx(EVP_MD_CTX_new());
   const EVP_MD* md = md_of(hash);
-  std::vector<uint8_t> h(digest_size(hash));
+  SecretBytes h(digest_size(hash));
   unsigned int n = 0;
   EVP_DigestInit_ex(ctx.get(), md, nullptr);
   EVP_DigestUpdate(ctx.get(), salt.data(), salt.size());
@@ -161,8 +159,27 @@ SecretBytes hmac_digest(HashAlgorithm hash, std::span<const uint8_t> key, std::s
   return out;
 }
 
-bool aes_decrypt_blocks(std::span<const uint8_t> key, const uint8_t* iv, std::span<uint8_t> data) {
-  return aes_blocks(key, iv, data, false);
+namespace {
+
+std::expected<void, AesFault> aes_decrypt(std::span<const uint8_t> key, const uint8_t* iv, std::span<uint8_t> data) {
+  if (key.size() != 16 && key.size() != 24 && key.size() != 32) return std::unexpected(AesFault::BadKeyLength);
+  if (data.size() % 16 != 0) return std::unexpected(AesFault::NotWholeBlocks);
+  if (!aes_blocks(key, iv, data, false)) return std::unexpected(AesFault::CipherFailed);
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, AesFault> aes_cbc_decrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
+                                              std::span<uint8_t> data) {
+  if (key.size() != 16 && key.size() != 24 && key.size() != 32) return std::unexpected(AesFault::BadKeyLength);
+  if (data.size() % 16 != 0) return std::unexpected(AesFault::NotWholeBlocks);
+  if (iv.size() != 16) return std::unexpected(AesFault::BadIv);
+  return aes_decrypt(key, iv.data(), data);
+}
+
+std::expected<void, AesFault> aes_ecb_decrypt(std::span<const uint8_t> key, std::span<uint8_t> data) {
+  return aes_decrypt(key, nullptr, data);
 }
 
 bool aes_encrypt_blocks(std::span<const uint8_t> key, const uint8_t* iv, std::span<uint8_t> data) {

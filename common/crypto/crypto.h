@@ -47,22 +47,37 @@ struct WipingAllocator {
 // Key material: hashes, derived keys, verifiers, plaintext copies.
 using SecretBytes = std::vector<uint8_t, WipingAllocator<uint8_t>>;
 
-// The digest of the parts' concatenation, fed part by part.
-std::vector<uint8_t> hash_parts(HashAlgorithm hash, std::span<const std::span<const uint8_t>> parts);
-// The same into a wiped buffer.
+// The digest of the parts' concatenation, fed part by part, into a wiped
+// buffer.
+SecretBytes digest_parts(HashAlgorithm hash, std::span<const std::span<const uint8_t>> parts);
+// The same; the older name some readers still call.
 SecretBytes secret_digest(HashAlgorithm hash, std::span<const std::span<const uint8_t>> parts);
 // H0 = hash(salt, password); then H = hash(n as 4 bytes little-endian, H)
-// for n from 0 to rounds - 1. `password` is the UTF-16LE bytes.
-std::vector<uint8_t> iterated_password_hash(HashAlgorithm hash, std::span<const uint8_t> password,
-                                            std::span<const uint8_t> salt, uint32_t rounds);
+// for n from 0 to rounds - 1, one digest context for every round.
+// `password` is the UTF-16LE bytes.
+SecretBytes iterated_password_hash(HashAlgorithm hash, std::span<const uint8_t> password,
+                                   std::span<const uint8_t> salt, uint32_t rounds);
 // HMAC (RFC 2104) of `data` under `key`.
 SecretBytes hmac_digest(HashAlgorithm hash, std::span<const uint8_t> key, std::span<const uint8_t> data);
 
-// AES over whole 16-byte blocks, in place, no padding; the key is 16, 24
-// or 32 bytes, the IV 16 bytes (none: ECB). False when the key, the IV or
-// the length does not fit, or the cipher fails; the caller words the
-// error.
-bool aes_decrypt_blocks(std::span<const uint8_t> key, const uint8_t* iv, std::span<uint8_t> data);
+// Why an AES operation refused its input; the format words it.
+enum class AesFault : uint8_t {
+  BadKeyLength,    // a key that is not 16, 24 or 32 bytes
+  NotWholeBlocks,  // data that is not a whole number of 16-byte blocks
+  BadIv,           // an IV that is not 16 bytes
+  CipherFailed,    // the cipher itself failed
+};
+
+// AES decryption in place of whole 16-byte blocks, no padding removed; the
+// key length chooses AES-128, -192 or -256. The checks come in this order:
+// the key length, the whole blocks, then (CBC) the IV. Empty data is
+// accepted.
+std::expected<void, AesFault> aes_cbc_decrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
+                                              std::span<uint8_t> data);
+std::expected<void, AesFault> aes_ecb_decrypt(std::span<const uint8_t> key, std::span<uint8_t> data);
+// AES encryption in place over whole blocks, no padding; the IV 16 bytes
+// (none: ECB). False when the key, the IV or the length does not fit, or
+// the cipher fails; the caller words the error.
 bool aes_encrypt_blocks(std::span<const uint8_t> key, const uint8_t* iv, std::span<uint8_t> data);
 
 // Equal length and equal bytes, looking at every byte whatever differs.

@@ -15,29 +15,20 @@ uint16_t le16(std::span<const uint8_t> b, std::size_t at) { return uint16_t(b[at
 
 std::unexpected<PackageDecryptFault> fault(PackageDecryptFault f) { return std::unexpected(f); }
 
-// StreamSize and the whole AES blocks that hold it, checked against the
-// stream.
-struct PackageSpan {
-  uint64_t size = 0;
-  std::span<const uint8_t> blocks;  // the padded length, from offset 8
-};
-
-std::expected<PackageSpan, PackageDecryptFault> package_span(std::span<const uint8_t> stream) {
-  if (stream.size() < 8) return fault(PackageDecryptFault::TruncatedStream);
-  const uint64_t size = le32(stream, 0) | uint64_t{le32(stream, 4)} << 32;
-  const uint64_t available = stream.size() - 8;
-  if (size > available) return fault(PackageDecryptFault::ShorterThanStated);
-  const uint64_t padded = (size + 15) / 16 * 16;  // size <= available: no overflow
-  if (padded > available) return fault(PackageDecryptFault::PartialBlock);
-  return PackageSpan{size, stream.subspan(8, std::size_t(padded))};
+PackageDecryptFault aes_fault(AesFault f) {
+  switch (f) {
+    case AesFault::BadKeyLength: return PackageDecryptFault::BadKeyLength;
+    case AesFault::NotWholeBlocks: return PackageDecryptFault::NotWholeBlocks;
+    case AesFault::BadIv:
+    case AesFault::CipherFailed: break;
+  }
+  return PackageDecryptFault::CipherFailed;
 }
 
 std::expected<SecretBytes, PackageDecryptFault> cbc_decrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
                                                             std::span<const uint8_t> data) {
-  if (key.size() != 16 && key.size() != 24 && key.size() != 32) return fault(PackageDecryptFault::BadKeyLength);
-  if (data.size() % 16 != 0) return fault(PackageDecryptFault::NotWholeBlocks);
   SecretBytes out(data.begin(), data.end());
-  if (!aes_decrypt_blocks(key, iv.data(), out)) return fault(PackageDecryptFault::CipherFailed);
+  if (auto ok = aes_cbc_decrypt(key, iv, out); !ok) return fault(aes_fault(ok.error()));
   return out;
 }
 
@@ -75,7 +66,17 @@ std::expected<void, PackageDecryptFault> check_integrity(const AgileCipher& key_
 
 }  // namespace
 
-std::optional<HashAlgorithm> parse_encryption_hash_name(std::string_view name) {
+std::expected<PackageHeader, PackageDecryptFault> read_package_header(std::span<const uint8_t> stream) {
+  if (stream.size() < 8) return fault(PackageDecryptFault::TruncatedStream);
+  const uint64_t size = le32(stream, 0) | uint64_t{le32(stream, 4)} << 32;
+  const uint64_t available = stream.size() - 8;
+  if (size > available) return fault(PackageDecryptFault::ShorterThanStated);
+  const uint64_t padded = (size + 15) / 16 * 16;  // size <= available: no overflow
+  if (padded > available) return fault(PackageDecryptFault::PartialBlock);
+  return PackageHeader{size, stream.subspan(8, std::size_t(padded))};
+}
+
+std::optional<HashAlgorithm> parse_hash_algorithm(std::string_view name) {
   std::string folded;
   for (const char c : name) {
     if (c == '-') continue;
@@ -158,35 +159,35 @@ std::expected<SecretBytes, PackageDecryptFault> decrypt_agile_package(const Agil
     }
   }
 
-  const auto package = package_span(package_stream);
+  const auto package = read_package_header(package_stream);
   if (!package) return std::unexpected(package.error());
-  if ((package->blocks.size() + 4095) / 4096 > (uint64_t(1) << 32)) return fault(PackageDecryptFault::TooManySegments);
-  SecretBytes out(package->blocks.begin(), package->blocks.end());
+  if ((package->encrypted.size() + 4095) / 4096 > (uint64_t(1) << 32)) {
+    return fault(PackageDecryptFault::TooManySegments);
+  }
+  SecretBytes out(package->encrypted.begin(), package->encrypted.end());
   for (std::size_t at = 0, segment = 0; at < out.size(); at += 4096, ++segment) {
     const SecretBytes iv = agile_segment_iv(description.key_data.hash, description.key_data.salt, uint32_t(segment));
     const std::size_t n = std::min<std::size_t>(4096, out.size() - at);
-    if (!aes_decrypt_blocks(key, iv.data(), std::span<uint8_t>(out).subspan(at, n))) {
-      return fault(PackageDecryptFault::CipherFailed);
+    if (auto ok = aes_cbc_decrypt(key, iv, std::span<uint8_t>(out).subspan(at, n)); !ok) {
+      return fault(aes_fault(ok.error()));
     }
   }
-  out.resize(std::size_t(package->size));
+  out.resize(std::size_t(package->stream_size));
   return out;
 }
 
 std::expected<SecretBytes, PackageDecryptFault> decrypt_standard_package(const StandardDescription& description,
                                                                          std::span<const uint8_t> utf16_password,
                                                                          std::span<const uint8_t> package_stream) {
-  std::vector<uint8_t> rounds = iterated_password_hash(HashAlgorithm::Sha1, utf16_password, description.salt, 50'000);
-  const SecretBytes h(rounds.begin(), rounds.end());
-  wipe_bytes(rounds.data(), rounds.size());
+  const SecretBytes h = iterated_password_hash(HashAlgorithm::Sha1, utf16_password, description.salt, 50'000);
   const uint8_t block[4] = {0, 0, 0, 0};
   const std::span<const uint8_t> final_parts[] = {h, block};
-  const SecretBytes h_final = secret_digest(HashAlgorithm::Sha1, final_parts);
+  const SecretBytes h_final = digest_parts(HashAlgorithm::Sha1, final_parts);
   const auto derive = [&](uint8_t fill) {
     SecretBytes buf(64, fill);
     for (std::size_t i = 0; i < h_final.size(); ++i) buf[i] ^= h_final[i];
     const std::span<const uint8_t> parts[] = {buf};
-    return secret_digest(HashAlgorithm::Sha1, parts);
+    return digest_parts(HashAlgorithm::Sha1, parts);
   };
   // The key is the first key_len bytes of X1 followed by X2: with X1 alone
   // (20 bytes) a 192- or 256-bit key could not be made.
@@ -198,19 +199,18 @@ std::expected<SecretBytes, PackageDecryptFault> decrypt_standard_package(const S
   key.resize(description.key_len);
   SecretBytes verifier(description.encrypted_verifier.begin(), description.encrypted_verifier.end());
   SecretBytes verifier_hash(description.encrypted_verifier_hash.begin(), description.encrypted_verifier_hash.end());
-  if (!aes_decrypt_blocks(key, nullptr, verifier) || !aes_decrypt_blocks(key, nullptr, verifier_hash)) {
-    return fault(PackageDecryptFault::CipherFailed);
-  }
+  if (auto ok = aes_ecb_decrypt(key, verifier); !ok) return fault(aes_fault(ok.error()));
+  if (auto ok = aes_ecb_decrypt(key, verifier_hash); !ok) return fault(aes_fault(ok.error()));
   const std::span<const uint8_t> verifier_parts[] = {verifier};
-  const SecretBytes digest = secret_digest(HashAlgorithm::Sha1, verifier_parts);
+  const SecretBytes digest = digest_parts(HashAlgorithm::Sha1, verifier_parts);
   if (!constant_time_equal(digest, std::span<const uint8_t>(verifier_hash).first(20))) {
     return fault(PackageDecryptFault::WrongPassword);
   }
-  const auto package = package_span(package_stream);
+  const auto package = read_package_header(package_stream);
   if (!package) return std::unexpected(package.error());
-  SecretBytes out(package->blocks.begin(), package->blocks.end());
-  if (!aes_decrypt_blocks(key, nullptr, out)) return fault(PackageDecryptFault::CipherFailed);
-  out.resize(std::size_t(package->size));
+  SecretBytes out(package->encrypted.begin(), package->encrypted.end());
+  if (auto ok = aes_ecb_decrypt(key, out); !ok) return fault(aes_fault(ok.error()));
+  out.resize(std::size_t(package->stream_size));
   return out;
 }
 

@@ -35,7 +35,7 @@ namespace tavix {
 
 // "SHA1", "SHA-1", "sha256", "Sha-512" ...: ASCII case folded, hyphens
 // dropped; SHA-1, SHA-256, SHA-384 and SHA-512.
-std::optional<HashAlgorithm> parse_encryption_hash_name(std::string_view name);
+std::optional<HashAlgorithm> parse_hash_algorithm(std::string_view name);
 
 enum class EncryptionScheme : uint8_t { Standard, Agile, Extensible, Unknown };
 
@@ -113,6 +113,15 @@ enum class PackageDecryptFault : uint8_t {
   PartialBlock,         // StreamSize fits, its last AES block does not
   TooManySegments,      // a segment number that would reach 2^32
 };
+
+// The "EncryptedPackage" stream's StreamSize and the whole AES blocks that
+// hold that many bytes, from offset 8; bytes past them are not the
+// package's. TruncatedStream, ShorterThanStated or PartialBlock.
+struct PackageHeader {
+  uint64_t stream_size = 0;
+  std::span<const uint8_t> encrypted;
+};
+std::expected<PackageHeader, PackageDecryptFault> read_package_header(std::span<const uint8_t> package_stream);
 
 // `utf16_password` is the password's UTF-16LE bytes; `package_stream` the
 // whole "EncryptedPackage" stream, StreamSize included. The result is

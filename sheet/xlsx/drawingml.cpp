@@ -3,6 +3,8 @@
 #include <string_view>
 #include <utility>
 
+#include "sheet/xlsx/detail/workbook_reader.h"
+
 namespace tavix {
 
 std::optional<Color> read_fill_color(const SheetXmlElement& fill) {
@@ -34,9 +36,7 @@ std::vector<std::string> text_body_paragraphs(const SheetXmlElement& body) {
   for (const SheetXmlElement& p : body.children) {
     if (p.name != "p") continue;
     std::string line;
-    for (const SheetXmlElement& run : p.children)
-      if (run.name == "r")
-        if (const SheetXmlElement* t = run.child("t")) line += t->text;
+    paragraph_run_text(p, "r", line);
     lines.push_back(std::move(line));
   }
   return lines;

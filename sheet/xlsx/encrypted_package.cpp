@@ -20,10 +20,6 @@ std::unexpected<Error> unsupported(std::string detail) {
   return std::unexpected(Error{Kind::Unsupported, std::move(detail)});
 }
 
-uint32_t le32(std::span<const uint8_t> b, std::size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-
 std::string decimal(uint64_t v) {
   char buf[24];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
@@ -38,15 +34,6 @@ std::string hex4(uint32_t v) {
   for (char& c : digits) c = char(std::toupper(static_cast<unsigned char>(c)));
   if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
   return "0x" + digits;
-}
-
-std::expected<void, Error> aes_decrypt(std::span<const uint8_t> key, const uint8_t* iv, std::span<uint8_t> data) {
-  if (key.size() != 16 && key.size() != 24 && key.size() != 32) {
-    return damaged("a " + decimal(key.size()) + "-byte AES key");
-  }
-  if (data.size() % 16 != 0) return damaged("ciphertext isn't whole AES blocks");
-  if (!aes_decrypt_blocks(key, iv, data)) return damaged("AES decryption failed");
-  return {};
 }
 
 // The shared flow's faults in this reader's words.
@@ -141,16 +128,6 @@ std::expected<StandardEncryptionInfo, Error> parse_standard_encryption_info(std:
   return damaged("truncated Standard encryption header");
 }
 
-std::expected<HashAlgorithm, Error> parse_hash_algorithm(std::string_view name) {
-  if (const std::optional<HashAlgorithm> hash = parse_encryption_hash_name(name)) return *hash;
-  return unsupported(std::string(name) + " hash");
-}
-
-std::expected<std::vector<uint8_t>, Error> decode_agile_base64(std::string_view text) {
-  if (std::optional<std::vector<uint8_t>> bytes = decode_description_base64(text)) return std::move(*bytes);
-  return damaged("invalid base64");
-}
-
 namespace {
 
 // The element and, `depth` levels down, its children, as the shared
@@ -196,42 +173,12 @@ Error description_fault(const DescriptionError& e) {
 
 }  // namespace
 
-std::expected<AgileCipherParams, Error> parse_agile_cipher_params(const SheetXmlElement& element) {
-  auto cipher = read_agile_cipher(description_element(element, 1));
-  if (!cipher) return std::unexpected(description_fault(cipher.error()));
-  return std::move(*cipher);
-}
-
 std::expected<AgileEncryptionInfo, Error> parse_agile_encryption_info(std::span<const uint8_t> xml) {
   auto root = parse_sheet_xml_tree(std::string_view(reinterpret_cast<const char*>(xml.data()), xml.size()));
   if (!root) return damaged(spreadsheet_file_error_message(root.error()));
   auto info = read_agile_description(description_element(*root, kAgileDescriptionDepth));
   if (!info) return std::unexpected(description_fault(info.error()));
   return std::move(*info);
-}
-
-std::expected<PackageHeader, Error> read_package_header(std::span<const uint8_t> package) {
-  if (package.size() < 8) return damaged("truncated EncryptedPackage");
-  const uint64_t size = le32(package, 0) | uint64_t{le32(package, 4)} << 32;
-  if (size > package.size() - 8) return damaged("the package is shorter than its stated size");
-  return PackageHeader{size, package.subspan(8)};
-}
-
-std::array<uint8_t, 16> agile_segment_iv(const AgileCipherParams& key_data, uint32_t segment) {
-  const SecretBytes iv = tavix::agile_segment_iv(key_data.hash, key_data.salt, segment);
-  std::array<uint8_t, 16> out;
-  std::copy_n(iv.begin(), 16, out.begin());
-  return out;
-}
-
-std::expected<void, Error> aes_ecb_decrypt(std::span<const uint8_t> key, std::span<uint8_t> data) {
-  return aes_decrypt(key, nullptr, data);
-}
-
-std::expected<void, Error> aes_cbc_decrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
-                                           std::span<uint8_t> data) {
-  if (iv.size() != 16) return damaged("an IV that isn't one AES block");
-  return aes_decrypt(key, iv.data(), data);
 }
 
 std::expected<void, Error> check_ooxml_package(std::span<const uint8_t> file) {

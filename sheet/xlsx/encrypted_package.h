@@ -36,6 +36,10 @@ using StandardEncryptionInfo = StandardDescription;
 using AgileCipherParams = AgileCipher;
 using AgileEncryptionInfo = AgileDescription;
 
+// The password Excel encrypts read-only recommended workbooks with; every
+// reader tries it before asking the user for one.
+inline constexpr std::string_view kDefaultOpenPassword = "VelvetSweatshop";
+
 // Success: a supported encrypted package whose description reads, so that
 // asking for a password makes sense. Never WrongPassword.
 std::expected<void, EncryptedPackageError> check_ooxml_package(std::span<const uint8_t> file);
@@ -58,24 +62,9 @@ std::expected<EncryptionVersion, EncryptedPackageError> read_encryption_version(
 std::expected<StandardEncryptionInfo, EncryptedPackageError> parse_standard_encryption_info(
     std::span<const uint8_t> body);
 std::expected<AgileEncryptionInfo, EncryptedPackageError> parse_agile_encryption_info(std::span<const uint8_t> xml);
-std::expected<AgileCipherParams, EncryptedPackageError> parse_agile_cipher_params(const SheetXmlElement& element);
-std::expected<HashAlgorithm, EncryptedPackageError> parse_hash_algorithm(std::string_view name);
-std::expected<std::vector<uint8_t>, EncryptedPackageError> decode_agile_base64(std::string_view text);
-
-// The digests, AES and the decryption flow come from common/crypto; the
-// wording of their failures is this reader's.
-
-struct PackageHeader {
-  uint64_t stream_size = 0;
-  std::span<const uint8_t> encrypted;
-};
-std::expected<PackageHeader, EncryptedPackageError> read_package_header(std::span<const uint8_t> package);
-
-std::array<uint8_t, 16> agile_segment_iv(const AgileCipherParams& key_data, uint32_t segment);
-
-// AES decryption in place of whole 16-byte blocks, no padding removed.
-std::expected<void, EncryptedPackageError> aes_ecb_decrypt(std::span<const uint8_t> key, std::span<uint8_t> data);
-std::expected<void, EncryptedPackageError> aes_cbc_decrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
-                                                           std::span<uint8_t> data);
+// The smaller steps (the cipher parameters of one element, hash names, the
+// description's base64 and numbers, the package header, AES, the key and
+// IV derivation) are the shared ones of common/crypto, with their faults
+// worded by this reader.
 
 }  // namespace tavix

@@ -18,10 +18,6 @@ std::string decryption_error_text(std::string_view file_name, const DecryptionEr
   return {};
 }
 
-std::string json_read_error_text(std::string_view reader_error) {
-  return "not a Tabellium JSON workbook: " + std::string(reader_error);
-}
-
 std::string text_import_error_text(const SpreadsheetFileError& error) { return spreadsheet_file_error_message(error); }
 
 std::vector<std::string> drop_password_note(std::vector<std::string> warnings) {

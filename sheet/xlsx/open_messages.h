@@ -28,9 +28,6 @@ struct DecryptionError {
 // or "We can't open '<name>': the encrypted file is damaged (<detail>).".
 std::string decryption_error_text(std::string_view file_name, const DecryptionError& error);
 
-// "not a Tabellium JSON workbook: <error>".
-std::string json_read_error_text(std::string_view reader_error);
-
 // The text import's error as its own display text.
 std::string text_import_error_text(const SpreadsheetFileError& error);
 

@@ -1,8 +1,9 @@
 #include "sheet/xlsx/sniff.h"
 
 #include "common/text/utf8.h"
-#include "sheet/xlsx/detail/compound_probe.h"
+#include "common/crypto/compound_file.h"
 #include "sheet/xlsx/ods_reader.h"
+#include "sheet/xlsx/xls_reader.h"
 
 #include <algorithm>
 #include <span>
@@ -30,9 +31,19 @@ SpreadsheetFileKind zip_kind(std::string_view bytes) {
 
 SpreadsheetFileKind compound_kind(std::string_view bytes) {
   const std::span<const uint8_t> b(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-  if (is_encrypted_ooxml(b)) return SpreadsheetFileKind::EncryptedPackage;
-  if (has_workbook_stream(b)) return SpreadsheetFileKind::Xls;
+  if (has_encryption_streams(b)) return SpreadsheetFileKind::EncryptedPackage;
+  if (probe_xls(b)) return SpreadsheetFileKind::Xls;
   return SpreadsheetFileKind::CompoundFile;
+}
+
+// XML (after a UTF-8 mark and white space) naming the Excel 2003 XML
+// spreadsheet's namespace or its program id near the start.
+bool is_spreadsheet_xml_2003(std::string_view head) {
+  if (head.starts_with("\xEF\xBB\xBF")) head.remove_prefix(3);
+  const std::size_t first = head.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos || head[first] != '<') return false;
+  return head.find("urn:schemas-microsoft-com:office:spreadsheet") != std::string_view::npos ||
+         head.find("progid=\"Excel.Sheet\"") != std::string_view::npos;
 }
 
 }  // namespace
@@ -45,6 +56,10 @@ SpreadsheetFileKind sniff_spreadsheet_kind(std::string_view bytes) {
     return zip_kind(bytes);
   }
   if (bytes.size() >= 8 && starts_with_bytes(bytes, kCompoundSignature)) return compound_kind(bytes);
+  if (is_bare_legacy_biff(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))) {
+    return SpreadsheetFileKind::Xls;
+  }
+  if (is_spreadsheet_xml_2003(bytes.substr(0, 4096))) return SpreadsheetFileKind::SpreadsheetXml;
   if (starts_with_bytes(bytes, "\xFF\xFE"sv) || starts_with_bytes(bytes, "\xFE\xFF"sv) ||
       starts_with_bytes(bytes, "\xEF\xBB\xBF"sv)) {
     return SpreadsheetFileKind::Text;

@@ -20,15 +20,19 @@ enum class SpreadsheetFileKind : uint8_t {
   Ods = 2,               // an OpenDocument spreadsheet package
   Text = 3,              // a byte-order mark, or printable content
   EncryptedPackage = 4,  // a compound file holding an encrypted OOXML package
-  Xls = 5,               // a compound file with a `Workbook` or `Book` stream
+  Xls = 5,               // a compound file with a `Workbook` or `Book` stream, or a bare
+                         // BIFF2 to BIFF5 stream (which the import refuses)
   CompoundFile = 6,      // a compound file with neither
   Unrecognised = 7,      // empty, or binary content
+  SpreadsheetXml = 8,    // an Excel 2003 XML spreadsheet, which is not read
 };
 
 // Never fails. A probe that cannot answer counts as a no, so a damaged ZIP
 // package comes out as Xlsx (its reader then reports the damage) and a
 // damaged compound file as CompoundFile. Text is judged on the first 4,096
-// bytes: no zero byte and at most one control byte in twenty.
+// bytes: no zero byte and at most one control byte in twenty; an XML text
+// whose first 4,096 bytes name the Excel 2003 spreadsheet namespace or
+// program id is SpreadsheetXml.
 SpreadsheetFileKind sniff_spreadsheet_kind(std::string_view bytes);
 
 // The part of the package's one `officeDocument` relationship has the XLSB

@@ -1,5 +1,6 @@
 #include "sheet/xlsx/detail/workbook_reader.h"
 #include "common/text/decimal.h"
+#include "sheet/xlsx/xls/biff_records.h"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -35,10 +36,7 @@ std::string_view trim_spaces(std::string_view s) {
 
 std::string after_last_bang_without_dollars(std::string_view s) {
   if (const size_t bang = s.rfind('!'); bang != std::string_view::npos) s.remove_prefix(bang + 1);
-  std::string out;
-  for (char c : s)
-    if (c != '$') out += c;
-  return out;
+  return strip_dollars(s);
 }
 
 std::optional<uint32_t> row_number(std::string_view s) {

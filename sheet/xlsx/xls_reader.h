@@ -42,6 +42,12 @@ std::expected<ImportedWorkbook, SpreadsheetFileError> read_xls_workbook(std::spa
 // a `Book` stream; false on any failure.
 bool probe_xls(std::span<const uint8_t> bytes);
 
+// The bytes are a bare BIFF stream of an older Excel, outside any compound
+// file: they begin with the BOF record of BIFF2 (0x0009), BIFF3 (0x0209),
+// BIFF4 (0x0409), or a BIFF5 BOF (0x0809, version 0x0500). The import
+// refuses them as it refuses an Excel 5.0/95 workbook.
+bool is_bare_legacy_biff(std::span<const uint8_t> bytes);
+
 // One style id per cell format (XF) of a legacy workbook, from its
 // number-format index: the file's own code for the index, else the built-in
 // one; no code, or "General" in any letter case, gives the default style 0;

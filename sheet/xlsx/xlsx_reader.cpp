@@ -392,6 +392,9 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
   if (const RelationshipRecord* vba = find_relationship_by_kind(*rels, "vbaProject")) {
     if (auto done = read_vba_project(context, *vba, wb); !done) return std::unexpected(done.error());
   }
+  // Every sheet and name is in place: calls of LAMBDA names take the
+  // spelling of their definitions.
+  wb.respell_all_lambda_calls();
   return XlsxRead{std::move(wb), std::move(context.notices), std::move(dynamic_formulas)};
 }
 

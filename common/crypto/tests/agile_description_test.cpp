@@ -123,13 +123,53 @@ TEST(AgileDescription, OneRuleSetForEveryFormat) {
 }
 
 TEST(AgileDescription, NumbersAndBase64) {
-  EXPECT_EQ(parse_description_number(" +16 "), 16u);
-  EXPECT_EQ(parse_description_number("\xC2\xA0" "7\xE3\x80\x80"), 7u);
-  for (std::string_view bad : {"", "-1", "16.0", "+", "1 6", "99999999999999999999"})
-    EXPECT_EQ(parse_description_number(bad), std::nullopt) << bad;
-  EXPECT_EQ(decode_description_base64("AAEC\n AwQF =BgcI\tCQ=="), (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-  EXPECT_EQ(decode_description_base64("aGVsbG8"), (std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}));
-  EXPECT_EQ(decode_description_base64("AB-C"), std::nullopt);
+  const DescriptionElement e = element("k", {{"n", " +16 "},
+                                             {"u", "\xC2\xA0" "7\xE3\x80\x80"},
+                                             {"a", "aGVs\nbG8="},
+                                             {"b", "aGVsbG8"},
+                                             {"c", "AB-C"}});
+  EXPECT_EQ(parse_uint_attr(e, "n"), 16u);
+  EXPECT_EQ(parse_uint_attr(e, "u"), 7u);
+  EXPECT_EQ(parse_uint_attr(e, "x"), std::nullopt);
+  for (std::string_view bad : {"", "-1", "16.0", "+", "1 6", "99999999999999999999"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(parse_uint_attr(element("k", {{"v", bad}}), "v"), std::nullopt);
+  }
+  EXPECT_EQ(decode_agile_base64("AAEC\n AwQF =BgcI\tCQ=="), (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_EQ(decode_agile_base64("aGVsbG8"), (std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}));
+  EXPECT_EQ(decode_agile_base64("AB-C"), std::nullopt);
+  // Padding is neither needed nor checked; an attribute that is absent or
+  // holds another character names the attribute.
+  EXPECT_EQ(decode_base64_attr(e, "a")->size(), 5u);
+  EXPECT_EQ(decode_base64_attr(e, "b")->size(), 5u);
+  EXPECT_EQ(decode_base64_attr(e, "c").error().fault, DescriptionFault::BadBase64);
+  EXPECT_EQ(decode_base64_attr(e, "c").error().text, "c");
+  EXPECT_EQ(decode_base64_attr(e, "x").error().fault, DescriptionFault::MissingValue);
+  EXPECT_EQ(decode_base64_attr(e, "x").error().text, "x");
+}
+
+TEST(AgileDescription, CipherParamsOfOneElement) {
+  auto cipher = parse_agile_cipher_params(element("keyData", kCipher));
+  ASSERT_TRUE(cipher);
+  EXPECT_EQ(cipher->key_len, 32u);
+  EXPECT_EQ(cipher->hash, HashAlgorithm::Sha512);
+  EXPECT_EQ(cipher->salt.size(), 16u);
+  EXPECT_EQ(parse_agile_cipher_params(element("keyData", with(kCipher, "hashAlgorithm", "MD5"))).error().fault,
+            DescriptionFault::Hash);
+}
+
+TEST(AgileDescription, HashNames) {
+  struct Case {
+    std::string_view name;
+    std::optional<HashAlgorithm> hash;
+  };
+  for (const Case& c : {Case{"SHA1", HashAlgorithm::Sha1}, Case{"SHA-1", HashAlgorithm::Sha1},
+                        Case{"SHA256", HashAlgorithm::Sha256}, Case{"SHA-384", HashAlgorithm::Sha384},
+                        Case{"sha-512", HashAlgorithm::Sha512}, Case{"Sha-5-1-2", HashAlgorithm::Sha512},
+                        Case{"SHA-3-512", std::nullopt}, Case{"MD5", std::nullopt}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parse_hash_algorithm(c.name), c.hash);
+  }
 }
 
 }  // namespace

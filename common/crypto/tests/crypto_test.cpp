@@ -51,8 +51,8 @@ TEST(Base64, EncodesAndDecodesCanonicalText) {
 TEST(Digest, KnownValues) {
   const std::vector<uint8_t> abc = bytes_of("abc");
   const std::span<const uint8_t> parts[] = {abc};
-  EXPECT_EQ(hex(hash_parts(HashAlgorithm::Sha1, parts)), "a9993e364706816aba3e25717850c26c9cd0d89d");
-  EXPECT_EQ(hex(hash_parts(HashAlgorithm::Sha256, parts)),
+  EXPECT_EQ(hex(digest_parts(HashAlgorithm::Sha1, parts)), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_EQ(hex(digest_parts(HashAlgorithm::Sha256, parts)),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
   // RFC 4231, test case 2.
   const SecretBytes mac = hmac_digest(HashAlgorithm::Sha256, bytes_of("Jefe"), bytes_of("what do ya want for nothing?"));
@@ -66,7 +66,7 @@ TEST(Aes, KnownBlockAndChaining) {
   std::vector<uint8_t> block = unhex("00112233445566778899aabbccddeeff");
   ASSERT_TRUE(aes_encrypt_blocks(key, nullptr, block));
   EXPECT_EQ(hex(block), "69c4e0d86a7b0430d8cdb78070b4c55a");
-  ASSERT_TRUE(aes_decrypt_blocks(key, nullptr, block));
+  ASSERT_TRUE(aes_ecb_decrypt(key, block));
   EXPECT_EQ(hex(block), "00112233445566778899aabbccddeeff");
 
   const std::vector<uint8_t> iv(16, 7);
@@ -75,12 +75,40 @@ TEST(Aes, KnownBlockAndChaining) {
   const std::vector<uint8_t> plain = data;
   ASSERT_TRUE(aes_encrypt_blocks(key, iv.data(), data));
   EXPECT_NE(data, plain);
-  ASSERT_TRUE(aes_decrypt_blocks(key, iv.data(), data));
+  ASSERT_TRUE(aes_cbc_decrypt(key, iv, data));
   EXPECT_EQ(data, plain);
 
   std::vector<uint8_t> odd(15);
-  EXPECT_FALSE(aes_decrypt_blocks(key, iv.data(), odd));
   EXPECT_FALSE(aes_encrypt_blocks(unhex("0001"), iv.data(), data));
+  std::vector<uint8_t> empty;
+  EXPECT_TRUE(aes_cbc_decrypt(key, iv, empty));
+}
+
+TEST(Aes, DecryptionChecksInOrder) {
+  // The key length first, then whole blocks, then the IV.
+  const std::vector<uint8_t> key16(16), key20(20), iv(16), iv15(15);
+  std::vector<uint8_t> data15(15), data20(20), data16(16);
+  EXPECT_EQ(aes_ecb_decrypt(key20, data15).error(), AesFault::BadKeyLength);
+  EXPECT_EQ(aes_ecb_decrypt(key16, data20).error(), AesFault::NotWholeBlocks);
+  EXPECT_EQ(aes_cbc_decrypt(key20, iv15, data15).error(), AesFault::BadKeyLength);
+  EXPECT_EQ(aes_cbc_decrypt(key16, iv15, data15).error(), AesFault::NotWholeBlocks);
+  EXPECT_EQ(aes_cbc_decrypt(key16, iv15, data16).error(), AesFault::BadIv);
+  EXPECT_TRUE(aes_cbc_decrypt(key16, iv, data16));
+  EXPECT_TRUE(aes_cbc_decrypt(std::vector<uint8_t>(24), iv, data16));
+  EXPECT_TRUE(aes_ecb_decrypt(std::vector<uint8_t>(32), data16));
+}
+
+TEST(Digest, IteratedPasswordHash) {
+  // Zero rounds leave the first hash: the digest of the salt and the
+  // password; each round hashes the counter, then the previous digest.
+  const std::vector<uint8_t> salt{1, 2, 3};
+  const std::vector<uint8_t> pw{'a', 0};
+  const std::span<const uint8_t> first[] = {salt, pw};
+  const SecretBytes h0 = digest_parts(HashAlgorithm::Sha1, first);
+  EXPECT_EQ(iterated_password_hash(HashAlgorithm::Sha1, pw, salt, 0), h0);
+  const uint8_t counter[4] = {0, 0, 0, 0};
+  const std::span<const uint8_t> round[] = {counter, h0};
+  EXPECT_EQ(iterated_password_hash(HashAlgorithm::Sha1, pw, salt, 1), digest_parts(HashAlgorithm::Sha1, round));
 }
 
 TEST(ConstantTime, ComparesLengthAndBytes) {

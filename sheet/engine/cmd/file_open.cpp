@@ -7,6 +7,7 @@
 
 #include "common/text/utf8.h"
 #include "sheet/calc/stored_results.h"
+#include "sheet/engine/cmd/review_helpers.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/edit_support.h"
 #include "sheet/engine/file_access.h"
@@ -81,7 +82,7 @@ Opened read_text(std::string_view name, std::string_view bytes, uint8_t delimite
 
 Opened read_json(std::string_view bytes) {
   auto read = read_workbook_json(bytes);
-  if (!read) return std::unexpected(json_read_error_text(read.error().text()));
+  if (!read) return std::unexpected(json_workbook_message(read.error().text()));
   OpenedWorkbook out{std::move(*read), {}};
   if (out.workbook.sheets.empty()) out.workbook = Workbook();
   out.workbook.styles.mut().rebuild_index();
@@ -136,6 +137,10 @@ Opened read_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetF
       return std::unexpected("'" + std::string(name) +
                              "' is a legacy binary file but not an Excel workbook (no workbook stream). Tabellium "
                              "can't open it.");
+    case C::SpreadsheetXml:
+      return std::unexpected("'" + std::string(name) +
+                             "' is an Excel 2003 XML spreadsheet, a format Tabellium can't open. Save it as .xlsx "
+                             "in Excel and try again.");
     case C::Text:
     case C::EncryptedPackage:
     case C::Unrecognised: break;
@@ -170,9 +175,13 @@ Opened open_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetF
       // Worth asking for a password only when the encryption can be undone.
       auto check = check_ooxml_package(file);
       if (!check) return std::unexpected(decryption_error_text(name, check.error()));
+    }
+    // Without a password, the one Excel gives read-only recommended
+    // workbooks is tried first; only when it is wrong is the user asked.
+    auto plain = decrypt_ooxml_package(file, password.value_or(kDefaultOpenPassword));
+    if (!password && !plain && plain.error().kind == DecryptionError::Kind::WrongPassword) {
       return std::unexpected(password_needed_text(name));
     }
-    auto plain = decrypt_ooxml_package(file, *password);
     if (!plain) return std::unexpected(decryption_error_text(name, plain.error()));
     std::string decrypted(plain->begin(), plain->end());
     plain->clear();

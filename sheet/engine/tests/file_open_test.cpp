@@ -157,6 +157,40 @@ TEST_F(FileOpenTest, RefusalMessages) {
     }
   }
   EXPECT_EQ(state.windows.size(), 1u);
+
+  // Bare worksheets of Excel 2 to 4 are refused as Excel 5.0/95 workbooks
+  // are, and an Excel 2003 XML spreadsheet is refused rather than read as
+  // lines of text.
+  const std::string biff5 =
+      "': the file is not a valid spreadsheet: XLS: Excel 5.0/95 workbooks (BIFF5) are not supported; save the file "
+      "as .xlsx in Excel and try again.";
+  const std::string xml2003 =
+      "' is an Excel 2003 XML spreadsheet, a format Tabellium can't open. Save it as .xlsx in Excel and try again.";
+  const std::string xml =
+      "<?xml version=\"1.0\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n<Workbook "
+      "xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\" xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\n"
+      " <Worksheet ss:Name=\"Sheet1\"><Table><Row><Cell><Data ss:Type=\"Number\">1</Data></Cell></Row></Table>"
+      "</Worksheet>\n</Workbook>\n";
+  struct Case {
+    std::string name;
+    std::string bytes;
+    std::string message;
+  };
+  const Case older_formats[] = {
+      {"old.xls", std::string("\x09\x04\x06\x00\x00\x00\x10\x00\x00\x00\x0A\x00\x00\x00", 14),
+       "We can't open 'old.xls" + biff5},
+      {"old.xlt", std::string("\x09\x02\x06\x00\x00\x00\x10\x00\x00\x00\x0A\x00\x00\x00", 14),
+       "We can't open 'old.xlt" + biff5},
+      {"book.xml", xml, "'book.xml" + xml2003},
+      {"book.xls", xml, "'book.xls" + xml2003},
+  };
+  for (const Case& c : older_formats) {
+    SCOPED_TRACE(c.name);
+    auto r = run("file.open", {{"name", c.name}, {"base64", encode_text_base64(c.bytes)}});
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), c.message);
+  }
+  EXPECT_EQ(state.windows.size(), 1u);
 }
 
 TEST_F(FileOpenTest, EncryptedWorkbooksOpenWithTheirPassword) {
@@ -180,6 +214,21 @@ TEST_F(FileOpenTest, EncryptedWorkbooksOpenWithTheirPassword) {
     EXPECT_FALSE(state.windows[state.active].path.has_value());
     EXPECT_FALSE(state.command_log.back().params.dump().find("Passw0rd") != std::string::npos);
   }
+}
+
+TEST_F(FileOpenTest, TheDefaultPasswordOpensWithoutAsking) {
+  // Excel encrypts read-only recommended workbooks with "VelvetSweatshop":
+  // such a file opens as if it had no password, and saves without one.
+  const std::string path = std::string(TAVIX_XLSX_FIXTURES) + "/encrypted/default-password.xlsx";
+  auto r = run("file.open", {{"path", path}});
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ((*r)["sheets"], JsonValue::array({"Data", "Other Sheet"}));
+  EXPECT_EQ((*r)["warnings"][0], std::string(kPasswordNote));
+  EXPECT_FALSE(state.windows[state.active].path.has_value());
+  // A password given is the one tried.
+  auto wrong = run("file.open", {{"path", path}, {"password", "Passw0rd"}});
+  ASSERT_FALSE(wrong);
+  EXPECT_EQ(wrong.error(), "The password is incorrect. Check that Caps Lock is off and try again.");
 }
 
 TEST_F(FileOpenTest, XlsWorkbooksImportWithTheirNotice) {
@@ -253,7 +302,6 @@ TEST(OpenMessages, Builders) {
             "'a.xlsx' uses RC4 encryption, which Tabellium can't open yet. Remove the password in Excel and try again.");
   EXPECT_EQ(decryption_error_text("a.xlsx", {D::Damaged, "short key"}),
             "We can't open 'a.xlsx': the encrypted file is damaged (short key).");
-  EXPECT_EQ(json_read_error_text("oops"), "not a Tabellium JSON workbook: oops");
   EXPECT_EQ(text_import_error_text({SpreadsheetFileErrorKind::InvalidSpreadsheet,
                                     "the delimiter and quote character must differ"}),
             "the file is not a valid spreadsheet: the delimiter and quote character must differ");

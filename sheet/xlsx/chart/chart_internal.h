@@ -39,8 +39,8 @@ struct PlotGroup {
 using IndexedSeries = std::pair<std::size_t, const Series*>;
 
 // One `c:ser` element, appended to `out`.
-void append_chart_series(std::string& out, const PlotGroup& group, std::size_t position, const Series& series,
-                         const Workbook& workbook, std::size_t sheet_index, ChartCaches& caches);
+void write_chart_series(std::string& out, const PlotGroup& group, std::size_t position, const Series& series,
+                        const Workbook& workbook, std::size_t sheet_index, ChartCaches& caches);
 std::string write_chart_series(const PlotGroup& group, std::size_t position, const Series& series,
                                const Workbook& workbook, std::size_t sheet_index);
 

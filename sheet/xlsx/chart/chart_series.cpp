@@ -359,8 +359,8 @@ bool append_srgb_color(std::string& out, const std::optional<Color>& color, cons
   return true;
 }
 
-void append_chart_series(std::string& out, const PlotGroup& group, std::size_t position, const Series& series,
-                         const Workbook& workbook, std::size_t sheet_index, ChartCaches& caches) {
+void write_chart_series(std::string& out, const PlotGroup& group, std::size_t position, const Series& series,
+                        const Workbook& workbook, std::size_t sheet_index, ChartCaches& caches) {
   out += "<c:ser>";
   append_val(out, "c:idx", position);
   append_val(out, "c:order", position);
@@ -448,7 +448,7 @@ std::string write_chart_series(const PlotGroup& group, std::size_t position, con
                                const Workbook& workbook, std::size_t sheet_index) {
   std::string out;
   ChartCaches caches(workbook);
-  append_chart_series(out, group, position, series, workbook, sheet_index, caches);
+  write_chart_series(out, group, position, series, workbook, sheet_index, caches);
   return out;
 }
 

@@ -209,7 +209,7 @@ void append_group(std::string& out, const PlotGroup& group, const std::vector<In
   out += element;
   out += '>';
   out += head;
-  for (const auto& [position, s] : series) append_chart_series(out, group, position, *s, workbook, sheet_index, caches);
+  for (const auto& [position, s] : series) write_chart_series(out, group, position, *s, workbook, sheet_index, caches);
   append_labels(out, chart);
   out += tail;
   if (axes) append_axis_ids(out, axis1, axis2);

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "common/text/utf8.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 #include "sheet/xlsx/kept/kept_relationships.h"
 #include "sheet/xlsx/writers/xml_names.h"
 #include "common/package/xml_text.h"
@@ -285,20 +286,11 @@ std::vector<std::pair<uint64_t, const SheetXmlElement*>> find_chart_sheets(
 }
 
 std::optional<std::string> element_relationship_id(std::string_view start_tag) {
-  if (start_tag.starts_with('<')) start_tag.remove_prefix(1);
-  std::size_t i = 0;
-  while (i < start_tag.size() && !is_space(start_tag[i]) && start_tag[i] != '/' && start_tag[i] != '>') ++i;
-  std::string_view attrs = start_tag.substr(i);
-  if (const std::size_t gt = attrs.find('>'); gt != std::string_view::npos) attrs = attrs.substr(0, gt);
-  while (!attrs.empty() && (attrs.back() == '/' || is_space(attrs.back()))) attrs.remove_suffix(1);
-  const auto attributes = raw_xml_attributes(attrs);
-  if (!attributes) return std::nullopt;
-  for (const RawXmlAttribute& a : *attributes) {
-    if (local_part(a.name) != "id" || prefix_part(a.name).empty()) continue;
-    if (!utf8::is_well_formed(a.value)) return std::nullopt;
-    return std::string(a.value);
-  }
-  return std::nullopt;
+  // The id as the tree reader gives an attribute: references decoded, so
+  // that it matches the relationship's Id as the relationships part reads.
+  std::optional<std::string> id = find_prefixed_id_attr(start_tag);
+  if (!id || !utf8::is_well_formed(*id)) return std::nullopt;
+  return id;
 }
 
 }  // namespace tavix

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "sheet/core/input.h"
+#include "sheet/xlsx/pivot/pivot_refs.h"
 #include "sheet/core/text.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/pivot/pivot_source.h"
@@ -445,16 +446,14 @@ std::expected<PivotCache, PivotSkip> build_pivot_cache(const Workbook& workbook,
 
   // Data rows: every row under the header with something in it.
   std::vector<uint32_t> data_rows;
-  std::vector<Value> row_values(columns);
   for (uint32_t r = range.start.row + 1; r <= range.end.row; ++r) {
     bool any = false;
-    for (std::size_t k = 0; k < columns; ++k) {
-      row_values[k] = scalar_of(sheet->value_at(r, range.start.col + uint32_t(k)));
-      any = any || !row_values[k].is_empty();
-    }
+    for (std::size_t k = 0; k < columns && !any; ++k) any = cell_has_value(*sheet, r, range.start.col + uint32_t(k));
     if (!any) continue;
     data_rows.push_back(r);
-    for (std::size_t k = 0; k < columns; ++k) update_statistics(cache.fields[k], row_values[k]);
+    for (std::size_t k = 0; k < columns; ++k) {
+      update_statistics(cache.fields[k], scalar_of(sheet->value_at(r, range.start.col + uint32_t(k))));
+    }
   }
   cache.record_count = data_rows.size();
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sheet/model/password_hash.h"
+#include "common/crypto/agile.h"
 #include "sheet/xlsx/encrypted_package.h"
 #include "sheet/xlsx/tests/xls_fixture.h"
 
@@ -52,26 +53,25 @@ inline std::string make_agile_file(const AgileFile& a) {
   const std::vector<uint8_t> key_salt(16, 0x11), encryptor_salt(16, 0x22);
   const std::vector<uint8_t> package_key(32, 0x33);
   const std::vector<uint8_t> pw = password_utf16le(a.password);
-  const std::vector<uint8_t> h = iterated_password_hash(HashAlgorithm::Sha512, pw, encryptor_salt, a.spin_count);
+  const SecretBytes h = iterated_password_hash(HashAlgorithm::Sha512, pw, encryptor_salt, a.spin_count);
   auto value = [&](std::vector<uint8_t> block, const std::string& v) {
     const std::span<const uint8_t> parts[] = {h, block};
-    std::vector<uint8_t> key = hash_parts(HashAlgorithm::Sha512, parts);
+    SecretBytes key = digest_parts(HashAlgorithm::Sha512, parts);
     key.resize(32);
     return aes_cbc_encrypt(key, encryptor_salt, v);
   };
   const std::string verifier(16, 'v');
   const std::span<const uint8_t> verifier_parts[] = {
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(verifier.data()), verifier.size())};
-  const std::vector<uint8_t> verifier_hash = hash_parts(HashAlgorithm::Sha512, verifier_parts);
+  const SecretBytes verifier_hash = digest_parts(HashAlgorithm::Sha512, verifier_parts);
   const std::string input = value({0xFE, 0xA7, 0xD2, 0x76, 0x3B, 0x4B, 0x9E, 0x79}, verifier);
   const std::string hash_value =
       value({0xD7, 0xAA, 0x0F, 0x6D, 0x30, 0x61, 0x34, 0x4E}, std::string(verifier_hash.begin(), verifier_hash.end()));
   const std::string key_value =
       value({0x14, 0x6E, 0x0B, 0xE7, 0xAB, 0xAC, 0xD0, 0xD6}, std::string(package_key.begin(), package_key.end()));
   std::string encrypted;
-  const AgileCipherParams key_data{key_salt, 32, HashAlgorithm::Sha512};
   for (std::size_t at = 0, segment = 0; at < a.plain.size(); at += 4096, ++segment) {
-    const std::array<uint8_t, 16> iv = agile_segment_iv(key_data, uint32_t(segment));
+    const SecretBytes iv = agile_segment_iv(HashAlgorithm::Sha512, key_salt, uint32_t(segment));
     encrypted += aes_cbc_encrypt(package_key, iv, a.plain.substr(at, 4096));
   }
   if (a.encrypted_bytes) encrypted.resize(*a.encrypted_bytes, '\0');

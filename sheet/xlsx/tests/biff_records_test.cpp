@@ -19,13 +19,22 @@ std::span<const uint8_t> bytes_of(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
+// The next record of the stream as a record of its own; none at the end.
+std::expected<std::optional<BiffRecord>, SpreadsheetFileError> next_record(StreamCursor& stream) {
+  BiffRecord record;
+  auto read = read_biff_record(stream, record);
+  if (!read) return std::unexpected(std::move(read.error()));
+  if (!*read) return std::optional<BiffRecord>{};
+  return std::optional<BiffRecord>(std::move(record));
+}
+
 // The record at the start of `stream`, which must read. Records view
 // their stream, so the streams are kept for the whole test run.
 BiffRecord first_record(const std::string& stream) {
   static std::list<std::string> kept;
   kept.push_back(stream);
   StreamCursor c{bytes_of(kept.back()), 0};
-  auto r = read_biff_record(c);
+  auto r = next_record(c);
   EXPECT_TRUE(r && *r);
   return r && *r ? **r : BiffRecord{};
 }
@@ -33,11 +42,11 @@ BiffRecord first_record(const std::string& stream) {
 TEST(BiffRecords, CuttingTheStream) {
   const std::string one = biff(0x0203, "abcd");
   StreamCursor c{bytes_of(one), 0};
-  auto r = read_biff_record(c);
+  auto r = next_record(c);
   ASSERT_TRUE(r && *r);
   EXPECT_EQ((*r)->type, 0x0203);
   ASSERT_EQ((*r)->pieces.size(), 1u);
-  auto end = read_biff_record(c);
+  auto end = next_record(c);
   ASSERT_TRUE(end);
   EXPECT_FALSE(*end);
 
@@ -55,8 +64,8 @@ TEST(BiffRecords, CuttingTheStream) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     StreamCursor s{bytes_of(k.stream), 0};
-    auto first = read_biff_record(s);
-    if (first && *first) first = read_biff_record(s);
+    auto first = next_record(s);
+    if (first && *first) first = next_record(s);
     ASSERT_FALSE(first);
     EXPECT_EQ(first.error().kind, SpreadsheetFileErrorKind::InvalidSpreadsheet);
     EXPECT_EQ(first.error().detail, k.error);
@@ -89,11 +98,11 @@ TEST(BiffRecords, PieceLimit) {
   std::string stream = biff(0x00FC, "a");
   for (int i = 0; i < 65'536; ++i) stream += biff(0x003C, "b");
   StreamCursor c{bytes_of(stream), 0};
-  auto r = read_biff_record(c);
+  auto r = next_record(c);
   ASSERT_TRUE(r && *r);
   EXPECT_EQ((*r)->pieces.size(), 65'536u);
   // The CONTINUE past the limit comes back as a record of its own.
-  auto next = read_biff_record(c);
+  auto next = next_record(c);
   ASSERT_TRUE(next && *next);
   EXPECT_EQ((*next)->type, 0x003C);
 }

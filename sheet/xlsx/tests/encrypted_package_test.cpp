@@ -36,12 +36,17 @@ std::string describe(const DecryptionError& e) {
 TEST(EncryptedPackage, FixturesDecryptToThePlainPackage) {
   const std::string plain = fixture("libreoffice.xlsx");
   ASSERT_FALSE(plain.empty());
-  for (const char* name : {"agile.xlsx", "standard-aes128.xlsx", "standard-aes256.xlsx"}) {
-    SCOPED_TRACE(name);
-    const std::string file = fixture(std::string("encrypted/") + name);
+  struct Case {
+    const char* name;
+    std::string_view password;
+  };
+  for (const Case& c : {Case{"agile.xlsx", "Passw0rd"}, Case{"standard-aes128.xlsx", "Passw0rd"},
+                        Case{"standard-aes256.xlsx", "Passw0rd"}, Case{"default-password.xlsx", kDefaultOpenPassword}}) {
+    SCOPED_TRACE(c.name);
+    const std::string file = fixture(std::string("encrypted/") + c.name);
     ASSERT_FALSE(file.empty());
     EXPECT_TRUE(check_ooxml_package(bytes_of(file)));
-    auto r = decrypt_ooxml_package(bytes_of(file), "Passw0rd");
+    auto r = decrypt_ooxml_package(bytes_of(file), c.password);
     ASSERT_TRUE(r) << describe(r.error());
     EXPECT_EQ(std::string(r->begin(), r->end()), plain);
     auto wrong = decrypt_ooxml_package(bytes_of(file), "passw0rd");
@@ -267,57 +272,6 @@ TEST(EncryptedPackage, AgileDescriptions) {
   ASSERT_TRUE(sha1);
   EXPECT_EQ(sha1->key_data.hash, HashAlgorithm::Sha512);
   EXPECT_EQ(sha1->key_data.key_len, 16u);
-}
-
-TEST(EncryptedPackage, SmallOperations) {
-  auto b = decode_agile_base64("AAEC\n AwQF =BgcI\tCQ==");
-  ASSERT_TRUE(b);
-  EXPECT_EQ(*b, (std::vector<uint8_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-  EXPECT_EQ(describe(decode_agile_base64("AB-C").error()), "damaged: invalid base64");
-
-  const std::pair<const char*, HashAlgorithm> hashes[] = {
-      {"SHA1", HashAlgorithm::Sha1},     {"SHA-1", HashAlgorithm::Sha1},     {"SHA256", HashAlgorithm::Sha256},
-      {"SHA-384", HashAlgorithm::Sha384}, {"SHA512", HashAlgorithm::Sha512}, {"SHA-512", HashAlgorithm::Sha512},
-      {"sha-256", HashAlgorithm::Sha256}, {"sha512", HashAlgorithm::Sha512},
-  };
-  for (const auto& [name, hash] : hashes) EXPECT_EQ(parse_hash_algorithm(name), hash) << name;
-  EXPECT_EQ(describe(parse_hash_algorithm("MD5").error()), "unsupported: MD5 hash");
-
-  struct Header {
-    std::string bytes;
-    std::string result;
-  };
-  const Header headers[] = {
-      {"1234567", "damaged: truncated EncryptedPackage"},
-      {test::le32(0) + test::le32(0), "0"},
-      {test::le32(100) + test::le32(0) + std::string(99, 'x'), "damaged: the package is shorter than its stated size"},
-      {test::le32(100) + test::le32(0) + std::string(104, 'x'), "100"},
-  };
-  for (const Header& h : headers) {
-    auto r = read_package_header(bytes_of(h.bytes));
-    EXPECT_EQ(r ? std::to_string(r->stream_size) : describe(r.error()), h.result);
-  }
-
-  std::vector<uint8_t> data(20);
-  const std::vector<uint8_t> key16(16), key20(20), iv(16), iv15(15);
-  EXPECT_EQ(describe(aes_ecb_decrypt(key20, data).error()), "damaged: a 20-byte AES key");
-  EXPECT_EQ(describe(aes_ecb_decrypt(key16, data).error()), "damaged: ciphertext isn't whole AES blocks");
-  data.resize(16);
-  EXPECT_EQ(describe(aes_cbc_decrypt(key16, iv15, data).error()), "damaged: an IV that isn't one AES block");
-  EXPECT_TRUE(aes_cbc_decrypt(key16, iv, data));
-
-  // Zero rounds leave the first hash: SHA-1 of the salt and the password.
-  const std::vector<uint8_t> salt{1, 2, 3};
-  const std::vector<uint8_t> pw{'a', 0};
-  const std::span<const uint8_t> parts[] = {salt, pw};
-  EXPECT_EQ(iterated_password_hash(HashAlgorithm::Sha1, pw, salt, 0), hash_parts(HashAlgorithm::Sha1, parts));
-  // A 12-byte salt gives segment IVs from the digest, never from the salt.
-  AgileCipherParams key_data{std::vector<uint8_t>(12, 9), 16, HashAlgorithm::Sha256};
-  const uint8_t counter[4] = {1, 0, 0, 0};
-  const std::span<const uint8_t> iv_parts[] = {key_data.salt, counter};
-  const std::vector<uint8_t> digest = hash_parts(HashAlgorithm::Sha256, iv_parts);
-  const std::array<uint8_t, 16> segment_iv = agile_segment_iv(key_data, 1);
-  EXPECT_TRUE(std::equal(segment_iv.begin(), segment_iv.end(), digest.begin()));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // What a file's bytes hold, whatever its name says: ZIP packages (ODS,
 // XLSB, XLSX), compound files (encrypted package, legacy workbook, other)
 // and text; and the small routines of the compound-file probe.
-#include "sheet/xlsx/detail/compound_probe.h"
+#include "common/crypto/compound_file.h"
 #include "sheet/xlsx/sniff.h"
 
 #include "compound_fixture.h"
@@ -90,10 +90,31 @@ TEST(Sniff, KindsByContent) {
       {"stream names ignore ASCII case", make_compound({"WORKBOOK"}), K::Xls},
       {"word document", make_compound({"WordDocument"}), K::CompoundFile},
       {"encrypted package", make_compound({"DataSpaces", "EncryptionInfo", "EncryptedPackage"}), K::EncryptedPackage},
-      {"only half of an encrypted package", make_compound({"EncryptionInfo"}), K::CompoundFile},
+      // Either stream is enough: the encrypted-package reader then names
+      // what is missing ("rights-management", "no EncryptedPackage stream").
+      {"only half of an encrypted package", make_compound({"EncryptionInfo"}), K::EncryptedPackage},
+      {"only the package stream", make_compound({"EncryptedPackage"}), K::EncryptedPackage},
+      // The directory holding the names is cut off.
       {"damaged compound file", encrypted_damaged, K::CompoundFile},
-      {"looping directory chain", looping, K::Xls},
+      // A workbook is one whose file opens and holds the stream.
+      {"looping directory chain", looping, K::CompoundFile},
       {"compound signature alone", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8), K::CompoundFile},
+      // Bare BIFF streams of older versions go to the import, which refuses
+      // them; an Excel 2003 XML spreadsheet is known and not read as text.
+      {"BIFF2 worksheet", std::string("\x09\x00\x04\x00\x02\x00\x10\x00\x01\x02\x02\x00", 12), K::Xls},
+      {"BIFF3 worksheet", std::string("\x09\x02\x06\x00\x00\x00\x10\x00\x00\x00", 10), K::Xls},
+      {"BIFF4 worksheet", std::string("\x09\x04\x06\x00\x00\x00\x10\x00\x00\x00", 10), K::Xls},
+      {"bare BIFF5 stream", std::string("\x09\x08\x08\x00\x00\x05\x05\x00\x00\x00\x00\x00", 12), K::Xls},
+      {"BIFF4 type with another length", std::string("\x09\x04\x07\x00\x00\x00\x10\x00\x00\x00", 10),
+       K::Unrecognised},
+      {"Excel 2003 XML spreadsheet",
+       "<?xml version=\"1.0\"?>\n<?mso-application progid=\"Excel.Sheet\"?>\n<Workbook "
+       "xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"><Worksheet/></Workbook>",
+       K::SpreadsheetXml},
+      {"Excel 2003 XML with a mark, namespace only",
+       "\xEF\xBB\xBF <ss:Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"/>", K::SpreadsheetXml},
+      {"other XML", "<?xml version=\"1.0\"?><root>urn:other</root>", K::Text},
+      {"text naming the namespace", "see urn:schemas-microsoft-com:office:spreadsheet", K::Text},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

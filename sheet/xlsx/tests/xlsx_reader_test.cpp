@@ -438,6 +438,17 @@ TEST_F(XlsxRead_, DefinedNamesAndTheirScopes) {
   EXPECT_EQ(r.workbook.sheets[1]->print.title_rows, (std::pair<uint32_t, uint32_t>{0, 2}));
 }
 
+TEST_F(XlsxRead_, CallsOfLambdaNamesTakeTheDefinitionsSpelling) {
+  XlsxFixture f;
+  f.sheets = {{"S", sheet_xml(R"(<row r="1"><c r="A1"><f>myfunc(3)+MYFUNC(4)</f><v>14</v></c>)"
+                              R"(<c r="B1"><f>MyFunc(1)</f><v>2</v></c><c r="C1"><f>SUM(1,2)</f><v>3</v></c></row>)")}};
+  f.after_sheets = R"(<definedNames><definedName name="MyFunc">_xlfn.LAMBDA(_xlpm.x,_xlpm.x*2)</definedName></definedNames>)";
+  const XlsxRead r = read_ok(f.build());
+  EXPECT_EQ(formula_at(r, "A1"), "MyFunc(3)+MyFunc(4)");
+  EXPECT_EQ(formula_at(r, "B1"), "MyFunc(1)");
+  EXPECT_EQ(formula_at(r, "C1"), "SUM(1,2)");
+}
+
 TEST_F(XlsxRead_, ChartSheetPositionsCountForActiveTabAndScopes) {
   XlsxFixture f;
   f.sheets = {{"A", sheet_xml("")}};

@@ -11,6 +11,7 @@
 #include "sheet/xlsx/detail/rule_names.h"
 #include "sheet/xlsx/writers/sheet_data_writer.h"
 #include "sheet/xlsx/writers/styles_writer.h"
+#include "sheet/xlsx/writers/writer_selections.h"
 #include "sheet/xlsx/writers/xml_names.h"
 #include "sheet/xlsx/writers/spreadsheet_text.h"
 
@@ -363,19 +364,17 @@ std::string write_conditional_formattings(std::span<const CondFormat> formats, s
   return out;
 }
 
-std::string write_data_bar_extension(std::span<const CondFormat> formats, std::span<const uint32_t> priorities) {
+std::string write_data_bar_extension(const std::vector<CondFormat>& formats, const std::vector<uint32_t>& priorities) {
   std::string body;
-  for (std::size_t i = 0; i < formats.size() && i < priorities.size(); ++i) {
-    const CondFormat& f = formats[i];
-    const auto* bar = std::get_if<cf::DataBar>(&f.rule);
-    if (f.ranges.empty() || bar == nullptr || bar->gradient) continue;
+  for (const auto& [f, number] : x14_data_bars(formats, 0, priorities)) {
+    const auto& bar = std::get<cf::DataBar>(f->rule);
     body += "<x14:conditionalFormatting><x14:cfRule type=\"dataBar\" id=\"";
-    body += data_bar_extension_id(priorities[i]);
+    body += data_bar_extension_id(number);
     body += "\"><x14:dataBar gradient=\"0\">";
-    body += write_x14_cfvo(bar->min);
-    body += write_x14_cfvo(bar->max);
+    body += write_x14_cfvo(bar.min);
+    body += write_x14_cfvo(bar.max);
     body += "</x14:dataBar></x14:cfRule><xm:sqref>";
-    body += range_list_text(f.ranges);
+    body += range_list_text(f->ranges);
     body += "</xm:sqref></x14:conditionalFormatting>";
   }
   if (body.empty()) return body;

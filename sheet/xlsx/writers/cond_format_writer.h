@@ -48,7 +48,7 @@ std::string write_conditional_formattings(std::span<const CondFormat> formats, s
 
 // The `ext` element of the worksheet's `extLst` that carries the solid data
 // bars (those with ranges and `gradient` false), or "" when there is none.
-std::string write_data_bar_extension(std::span<const CondFormat> formats, std::span<const uint32_t> priorities);
+std::string write_data_bar_extension(const std::vector<CondFormat>& formats, const std::vector<uint32_t>& priorities);
 
 // The id linking a solid data bar to its extension entry:
 // {00000000-0000-0000-0000-000000000007} for priority 7.

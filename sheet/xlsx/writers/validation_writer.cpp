@@ -10,6 +10,7 @@
 #include "sheet/xlsx/writers/sheet_data_writer.h"
 #include "sheet/xlsx/writers/spreadsheet_text.h"
 #include "sheet/xlsx/writers/styles_writer.h"
+#include "sheet/xlsx/writers/writer_selections.h"
 #include "common/package/xml_text.h"
 
 namespace tavix {
@@ -90,16 +91,13 @@ std::string validation_formula_text(std::string_view text) {
   return escape_xml_text(formula_to_file_text(t));
 }
 
-std::string write_data_validations(std::span<const Validation> validations) {
-  std::size_t count = 0;
-  for (const Validation& v : validations) count += v.ranges.empty() ? 0 : 1;
-  if (count == 0) return {};
+std::string write_data_validations(const std::vector<Validation>& validations) {
+  const std::vector<const Validation*> written = written_validations(validations);
+  if (written.empty()) return {};
   std::string out = "<dataValidations count=\"";
-  append_decimal(out, count);
+  append_decimal(out, written.size());
   out += "\">";
-  for (const Validation& v : validations) {
-    if (!v.ranges.empty()) append_validation(out, v);
-  }
+  for (const Validation* v : written) append_validation(out, *v);
   out += "</dataValidations>";
   return out;
 }

@@ -21,7 +21,7 @@ namespace tavix {
 
 // The `dataValidations` element of the validations that have ranges, or ""
 // when none has.
-std::string write_data_validations(std::span<const Validation> validations);
+std::string write_data_validations(const std::vector<Validation>& validations);
 
 // The escaped text of a `formula1`/`formula2` element: a quoted literal
 // list stays as written; anything else loses one leading "=" and is put in

@@ -132,9 +132,9 @@ void append_page_setup(std::string& out, const PrintSettings& p, std::optional<s
 }
 
 void append_header_footer(std::string& out, const PrintSettings& p) {
-  const bool any_text = !p.header.empty() || !p.footer.empty() || !p.first_header.empty() ||
-                        !p.first_footer.empty() || !p.even_header.empty() || !p.even_footer.empty();
-  if (!(any_text || p.different_odd_even || p.different_first || !p.hf_scale_with_doc || !p.hf_align_with_margins))
+  // The element also carries the flags of a setup whose texts are all
+  // empty, so that they are not lost.
+  if (!(p.has_header_footer() || p.different_odd_even || p.different_first || !p.hf_scale_with_doc || !p.hf_align_with_margins))
     return;
   out += "<headerFooter";
   if (p.different_odd_even) out += " differentOddEven=\"1\"";

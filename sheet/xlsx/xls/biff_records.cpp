@@ -52,7 +52,7 @@ SpreadsheetFileError xls_error(std::string_view message) {
   return {SpreadsheetFileErrorKind::InvalidSpreadsheet, "XLS: " + std::string(message)};
 }
 
-std::expected<bool, SpreadsheetFileError> next_biff_record(StreamCursor& stream, BiffRecord& record) {
+std::expected<bool, SpreadsheetFileError> read_biff_record(StreamCursor& stream, BiffRecord& record) {
   const std::span<const uint8_t> b = stream.bytes;
   record.pieces.clear();
   if (stream.pos >= b.size()) return false;
@@ -76,14 +76,6 @@ std::expected<bool, SpreadsheetFileError> next_biff_record(StreamCursor& stream,
     record.pieces.push_back(*more);
   }
   return true;
-}
-
-std::expected<std::optional<BiffRecord>, SpreadsheetFileError> read_biff_record(StreamCursor& stream) {
-  BiffRecord record;
-  auto read = next_biff_record(stream, record);
-  if (!read) return std::unexpected(std::move(read.error()));
-  if (!*read) return std::optional<BiffRecord>{};
-  return std::optional<BiffRecord>(std::move(record));
 }
 
 bool RecordCursor::settle() {

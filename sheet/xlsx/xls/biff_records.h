@@ -40,11 +40,10 @@ struct BiffRecord {
   std::vector<std::span<const uint8_t>> pieces;
 };
 
-// The next record into `record` (its piece list is reused): true when one
-// was read, false at the end of the stream.
-std::expected<bool, SpreadsheetFileError> next_biff_record(StreamCursor& stream, BiffRecord& record);
-// The same as a new record; none at the end of the stream.
-std::expected<std::optional<BiffRecord>, SpreadsheetFileError> read_biff_record(StreamCursor& stream);
+// The next record into `record` (its piece list is reused, so a stream is
+// read without an allocation per record): true when one was read, false
+// at the end of the stream.
+std::expected<bool, SpreadsheetFileError> read_biff_record(StreamCursor& stream, BiffRecord& record);
 
 class RecordCursor {
  public:

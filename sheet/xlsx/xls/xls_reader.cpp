@@ -72,7 +72,10 @@ NameRecord read_name_record(RecordCursor& c) {
     char32_t first = 0;
     if (!n.name.empty()) first = utf8::decode(n.name, 0).code;
     n.builtin_code = static_cast<uint8_t>(std::min<char32_t>(first, 255));
-    if (n.builtin_code < kBuiltinNames.size()) n.name = std::string(kBuiltinNames[n.builtin_code]);
+    // A known code takes its fixed name; another keeps the name's own text.
+    const std::optional<std::string_view> fixed =
+        n.builtin_code < kBuiltinNames.size() ? std::optional(kBuiltinNames[n.builtin_code]) : std::nullopt;
+    n.name = text_or_copy(fixed, n.name);
   }
   std::vector<uint8_t> rest = c.read_rest();
   const std::size_t split = std::min(rest.size(), cce);
@@ -214,6 +217,7 @@ bool is_general(std::string_view code) {
 }
 
 std::expected<std::vector<uint8_t>, SpreadsheetFileError> workbook_stream(std::span<const uint8_t> bytes) {
+  if (is_bare_legacy_biff(bytes)) return std::unexpected(xls_error(kBiff5Message));
   auto file = open_compound_file(bytes);
   if (!file) return std::unexpected(xls_error(file.error()));
   auto stream = read_stream(*file, "Workbook");
@@ -239,7 +243,7 @@ std::expected<std::pair<uint16_t, uint16_t>, SpreadsheetFileError> read_bof(cons
 std::expected<std::pair<uint16_t, uint16_t>, SpreadsheetFileError> read_first_bof(StreamCursor& cursor,
                                                                                    BiffRecord& record,
                                                                                    std::string_view missing) {
-  auto first = next_biff_record(cursor, record);
+  auto first = read_biff_record(cursor, record);
   if (!first) return std::unexpected(std::move(first.error()));
   if (!*first) return std::unexpected(xls_error(missing));
   return read_bof(record);
@@ -285,6 +289,17 @@ std::vector<StyleId> legacy_format_style_ids(const std::vector<uint16_t>& format
   return ids;
 }
 
+bool is_bare_legacy_biff(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 8) return false;
+  const auto u16 = [&](std::size_t at) { return uint16_t(bytes[at] | bytes[at + 1] << 8); };
+  const uint16_t type = u16(0), length = u16(2);
+  // BIFF2 BOF: version, document type; BIFF3 and BIFF4: version, type and
+  // a build number.
+  if (type == 0x0009) return length == 4;
+  if (type == 0x0209 || type == 0x0409) return length == 6;
+  return type == kBiffBof && length >= 4 && u16(4) == kBiff5Version;
+}
+
 bool probe_xls(std::span<const uint8_t> bytes) {
   auto file = open_compound_file(bytes);
   if (!file) return false;
@@ -320,7 +335,7 @@ std::expected<ImportedWorkbook, SpreadsheetFileError> read_xls_workbook(std::spa
   GlobalsRead g;
   std::set<uint32_t> offsets;
   for (;;) {
-    auto more = next_biff_record(cursor, record);
+    auto more = read_biff_record(cursor, record);
     if (!more) return std::unexpected(std::move(more.error()));
     if (!*more) break;
     if (auto e = count_xls_record(budget)) return std::unexpected(std::move(*e));

@@ -63,7 +63,7 @@ class SheetReader {
     BiffRecord r;
     int depth = 1;
     for (;;) {
-      auto more = next_biff_record(cursor, r);
+      auto more = read_biff_record(cursor, r);
       if (!more) return std::unexpected(std::move(more.error()));
       if (!*more) break;
       if (auto e = count_xls_record(budget_)) return std::unexpected(std::move(*e));

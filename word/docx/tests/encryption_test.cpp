@@ -42,32 +42,20 @@ TEST(AgileCrypto, HashNamesAndDerivation) {
 
 TEST(AgileCrypto, AesChecksInOrder) {
   const std::vector<uint8_t> key(16, 1), iv(16, 2), bad_iv(8, 2), data15(15, 0), data32(32, 5);
-  EXPECT_EQ(error_text(aes_cbc_decrypt(key, bad_iv, data15).error()),
-            "encrypted document: encrypted data isn't a whole number of blocks");
   EXPECT_EQ(error_text(aes_cbc_encrypt(key, bad_iv, data15).error()), "encrypted document: bad initialization vector");
   EXPECT_EQ(error_text(aes_cbc_encrypt(std::vector<uint8_t>(20), iv, data32).error()),
             "encrypted document: unsupported AES key length 160 bits");
   const auto c = aes_cbc_encrypt(key, iv, data32);
   ASSERT_TRUE(c);
-  const auto p = aes_cbc_decrypt(key, iv, *c);
-  ASSERT_TRUE(p);
-  EXPECT_EQ(std::vector<uint8_t>(p->begin(), p->end()), data32);
-  EXPECT_TRUE(aes_cbc_decrypt(key, iv, {})->empty());
+  // What the writer encrypts the one decryption road gives back.
+  SecretBytes p = *c;
+  ASSERT_TRUE(aes_cbc_decrypt(key, iv, p));
+  EXPECT_EQ(std::vector<uint8_t>(p.begin(), p.end()), data32);
   EXPECT_EQ(pad_to_aes_block(std::vector<uint8_t>(17, 1)).size(), 32u);
   EXPECT_EQ(pad_to_aes_block({}).size(), 0u);
 }
 
 TEST(AgileCrypto, AttributesAndPasswords) {
-  auto e = parse_xml_tree("<k a=\"aGVs\nbG8=\" b=\"aGVsbG8\" n=\" +16 \" m=\"-16\" f=\"16.0\" z=\"\"/>");
-  ASSERT_TRUE(e);
-  EXPECT_EQ(decode_base64_attr(*e, "a")->size(), 5u);
-  const XmlElement& k = *e;
-  EXPECT_EQ(error_text(decode_base64_attr(*e, "b").error()), "encrypted document: b isn't valid base64");
-  EXPECT_EQ(error_text(decode_base64_attr(*e, "x").error()), "encrypted document: x is missing");
-  EXPECT_EQ(parse_uint_attr(*e, "n"), 16u);
-  for (const char* bad : {"m", "f", "z", "x"}) {
-    EXPECT_EQ(error_text(parse_uint_attr(k, bad).error()), "encrypted document: bad " + std::string(bad));
-  }
   EXPECT_TRUE(validate_password(std::string(255, 'a')));
   EXPECT_EQ(error_text(validate_password(std::string(256, 'a')).error()),
             "encrypted document: passwords are at most 255 characters");
@@ -229,6 +217,10 @@ TEST(EncryptedPackage, RefusalsAndDamage) {
        "encrypted document: spinCount 10000001 is over the allowed maximum"},
       {kParams, "spinCount=\"-1\" " + kParams + kValues, "encrypted document: bad spinCount"},
       {kParams, "spinCount=\"\" " + kParams + kValues, "encrypted document: bad spinCount"},
+      {with("keyBits=\"256\"", "keyBits=\"x\""), spin + kParams + kValues, "encrypted document: bad keyBits"},
+      {kParams, spin + kParams + " encryptedVerifierHashInput=\"A*\"",
+       "encrypted document: encryptedVerifierHashInput isn't valid base64"},
+      {kParams, spin + kParams, "encrypted document: encryptedVerifierHashInput is missing"},
       {kParams, kParams + kValues,
        "encrypted document: this file isn't protected with a password (only certificate encryption is listed)"},
   });

@@ -159,7 +159,7 @@ TEST(KeptXml, SheetObjectsScan) {
   const std::string controls = "<controls><control r:id=\"rId2\"/></controls>";
   const std::string sheet = "<worksheet xmlns:r=\"" + std::string(kRel) +
                             "\" xmlns:q='a\"b'><sheetData><row><c><v>1</v></c></row></sheetData>"
-                            "<pageSetup r:id=\"rId1\"/><legacyDrawing r:id=\"rId3\"/><picture r:id=\"rId4\"/>" +
+                            "<pageSetup r:id=\"rId&#49;\"/><legacyDrawing r:id=\"rId3\"/><picture r:id=\"rId4\"/>" +
                             controls + "<oleObjects>" + big + "</oleObjects></worksheet>";
   const SheetObjectScan scan = scan_sheet_objects(sheet);
   EXPECT_EQ(scan.state, SheetObjectScan::State::Read);

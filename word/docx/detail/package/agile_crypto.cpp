@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 
-#include "common/crypto/agile_description.h"
 #include "common/crypto/package_decryption.h"
 #include "word/docx/detail/unicode.h"
 #include "word/docx/detail/xml/text_filters.h"
@@ -28,24 +27,12 @@ DocxError encrypted(std::string d) { return DocxError::encrypted(std::move(d)); 
 }  // namespace
 
 std::optional<HashAlgorithm> parse_agile_hash_algorithm(std::string_view name) {
-  return parse_encryption_hash_name(name);
+  return parse_hash_algorithm(name);
 }
 
 SecretBytes agile_password_hash(HashAlgorithm hash, std::span<const uint8_t> salt, std::string_view password,
                                 uint32_t spin_count) {
   return agile_password_hash_of_units(hash, salt, utf16le_bytes(password), spin_count);
-}
-
-std::expected<SecretBytes, DocxError> aes_cbc_decrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
-                                                      std::span<const uint8_t> data) {
-  if (key.size() != 16 && key.size() != 24 && key.size() != 32) {
-    return std::unexpected(encrypted("unsupported AES key length " + docx_detail::decimal(uint64_t(key.size() * 8)) + " bits"));
-  }
-  if (data.size() % 16 != 0) return std::unexpected(encrypted("encrypted data isn't a whole number of blocks"));
-  if (iv.size() != 16) return std::unexpected(encrypted("bad initialization vector"));
-  SecretBytes out(data.begin(), data.end());
-  if (!aes_decrypt_blocks(key, iv.data(), out)) return std::unexpected(encrypted("AES decryption failed"));
-  return out;
 }
 
 std::expected<SecretBytes, DocxError> aes_cbc_encrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
@@ -58,21 +45,6 @@ std::expected<SecretBytes, DocxError> aes_cbc_encrypt(std::span<const uint8_t> k
   SecretBytes out(data.begin(), data.end());
   if (!aes_encrypt_blocks(key, iv.data(), out)) return std::unexpected(encrypted("AES encryption failed"));
   return out;
-}
-
-std::expected<std::vector<uint8_t>, DocxError> decode_base64_attr(const XmlElement& element, std::string_view name) {
-  const auto value = element.attr(name);
-  if (!value) return std::unexpected(encrypted(std::string(name) + " is missing"));
-  auto bytes = base64_decode(strip_ascii_whitespace(*value));
-  if (!bytes) return std::unexpected(encrypted(std::string(name) + " isn't valid base64"));
-  return std::move(*bytes);
-}
-
-std::expected<uint64_t, DocxError> parse_uint_attr(const XmlElement& element, std::string_view name) {
-  const auto value = element.attr(name);
-  const std::optional<uint64_t> number = value ? parse_description_number(*value) : std::nullopt;
-  if (!number) return std::unexpected(encrypted("bad " + std::string(name)));
-  return *number;
 }
 
 std::expected<void, DocxError> validate_password(std::string_view password) {

@@ -1,8 +1,9 @@
 // The building blocks of agile encryption and of protection hashes, with
 // this format's error wording, over the shared arithmetic of
 // common/crypto/agile.h: hash names, the password hash of a UTF-8
-// password, AES-CBC without padding, the base64 and number attributes of
-// an encryption descriptor, the password rule. Everything derived from a
+// password, AES-CBC encryption without padding, the password rule. The
+// descriptor's attributes and the decryption are read once for both
+// engines (common/crypto/agile_description.h, package_decryption.h). Everything derived from a
 // password is held in `SecretBytes`, wiped before its memory goes.
 #pragma once
 
@@ -17,7 +18,6 @@
 #include "common/crypto/agile.h"
 #include "common/crypto/crypto.h"
 #include "word/docx/docx_error.h"
-#include "word/docx/xml_tree.h"
 
 namespace tavix {
 
@@ -30,12 +30,8 @@ std::optional<HashAlgorithm> parse_agile_hash_algorithm(std::string_view name);
 // form.
 SecretBytes agile_password_hash(HashAlgorithm hash, std::span<const uint8_t> salt, std::string_view password,
                                 uint32_t spin_count);
-std::expected<SecretBytes, DocxError> aes_cbc_decrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
-                                                      std::span<const uint8_t> data);
 std::expected<SecretBytes, DocxError> aes_cbc_encrypt(std::span<const uint8_t> key, std::span<const uint8_t> iv,
                                                       std::span<const uint8_t> data);
-std::expected<std::vector<uint8_t>, DocxError> decode_base64_attr(const XmlElement& element, std::string_view name);
-std::expected<uint64_t, DocxError> parse_uint_attr(const XmlElement& element, std::string_view name);
 std::expected<void, DocxError> validate_password(std::string_view password);
 std::expected<SecretBytes, DocxError> random_secret(std::size_t count);
 
