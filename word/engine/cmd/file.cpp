@@ -104,6 +104,10 @@ Result file_open(Session& s, const JsonValue& args) {
     s.state().view.fit = std::string(enum_name(*zoom->fit));
   }
   s.state().file_path = a.path;
+  // The password that opened a protected document protects its saves; any
+  // other document opened starts without one, so a password given to the
+  // last document never reaches this one.
+  s.state().save_password = encrypted ? a.password : std::nullopt;
   JsonValue v = JsonValue::object();
   v["path"] = a.path;
   v["paragraphs"] = s.state().document.body_paragraph_count();
