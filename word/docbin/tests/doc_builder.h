@@ -37,6 +37,7 @@ struct DocBuilder {
   std::vector<std::pair<std::size_t, std::pair<std::uint32_t, std::uint32_t>>> pairs;  // pair index to (fc, lcb) in extra
   unsigned ident = 0xA5EC;
   std::string papx_page;  // one PAPX page for the whole text, when not empty
+  std::string chpx_page;  // one CHPX page for the whole text, when not empty (8-bit text only)
   std::u16string wide;     // when set, the text is one UTF-16 piece instead
 
   std::string word_stream() const {
@@ -55,6 +56,10 @@ struct DocBuilder {
     if (!papx_page.empty()) {
       w.resize(2048, '\0');
       std::memcpy(&w[1536], papx_page.data(), 512);
+    }
+    if (!chpx_page.empty()) {
+      w.resize(2560, '\0');
+      std::memcpy(&w[2048], chpx_page.data(), 512);
     }
     return w;
   }
@@ -91,6 +96,15 @@ struct DocBuilder {
       const std::uint32_t at = static_cast<std::uint32_t>(table.size());
       table += bin;
       set_pair(13, at, 12);
+    }
+    if (!chpx_page.empty()) {
+      std::string bin;
+      add32(bin, 1024);
+      add32(bin, 1024 + static_cast<std::uint32_t>(text.size()));
+      add32(bin, 4);
+      const std::uint32_t at = static_cast<std::uint32_t>(table.size());
+      table += bin;
+      set_pair(12, at, 12);
     }
     CompoundFileWriter cfw;
     EXPECT_TRUE(cfw.add_stream("WordDocument", w));
