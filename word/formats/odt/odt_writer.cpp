@@ -729,6 +729,13 @@ struct Writer {
       const FlowParagraph& p = *heads[k]->paragraph();
       const std::size_t want = std::min<std::size_t>(p.list->level, 8) + 1;
       while (stack.size() > want) pop();
+      // The rest of an item after a page break: one more paragraph of the
+      // item still open.
+      if (p.list->continued && stack.size() == want && stack.back()) {
+        auto g = groups.find(k);
+        write_paragraph(p, g == groups.end() ? nullptr : &g->second, out);
+        continue;
+      }
       while (true) {
         if (stack.size() == want) {
           if (stack.back()) out += "</text:list-item>";
