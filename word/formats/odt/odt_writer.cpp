@@ -52,6 +52,8 @@ std::string escape_odt_text(std::string_view text) {
       case '>': out += "&gt;"; continue;
       case '\t':
       case '\n': out += static_cast<char>(c); continue;
+      // A raw one would read back as a line feed.
+      case '\r': out += "&#13;"; continue;
       default: break;
     }
     // XML cannot carry the other controls, nor U+FFFE and U+FFFF.
@@ -357,12 +359,13 @@ struct Writer {
       // around them are written as if they were not there: flushed before
       // them as a literal space, a space ending the paragraph would be
       // taken for collapsed white space and lost on reading.
-      if (d.valid && d.code >= 0x0B && d.code <= 0x0E) continue;
+      if (d.valid && (d.code == 0x0B || d.code == 0x0C || d.code == 0x0E)) continue;
       flush_spaces(pending, line_start, false, out);
       if (d.valid && d.code == '\t') {
         out += "<text:tab/>";
         line_start = true;
-      } else if (d.valid && d.code == '\n') {
+      } else if (d.valid && (d.code == '\n' || d.code == '\r')) {
+        // A carriage return breaks the line, as the Word writers write it.
         out += "<text:line-break/>";
         line_start = true;
       } else {
