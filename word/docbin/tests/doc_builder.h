@@ -88,24 +88,18 @@ struct DocBuilder {
     };
     set_pair(33, 0, base);
     for (const auto& [i, fl] : pairs) set_pair(i, base + fl.first, fl.second);
-    if (!papx_page.empty()) {
+    // The bin table of one page `pn` covering the whole text, at fib pair `pair`.
+    auto add_bin_table = [&](std::size_t pair, std::uint32_t pn) {
       std::string bin;
       add32(bin, 1024);
       add32(bin, 1024 + static_cast<std::uint32_t>(text.size()));
-      add32(bin, 3);
+      add32(bin, pn);
       const std::uint32_t at = static_cast<std::uint32_t>(table.size());
       table += bin;
-      set_pair(13, at, 12);
-    }
-    if (!chpx_page.empty()) {
-      std::string bin;
-      add32(bin, 1024);
-      add32(bin, 1024 + static_cast<std::uint32_t>(text.size()));
-      add32(bin, 4);
-      const std::uint32_t at = static_cast<std::uint32_t>(table.size());
-      table += bin;
-      set_pair(12, at, 12);
-    }
+      set_pair(pair, at, 12);
+    };
+    if (!papx_page.empty()) add_bin_table(13, 3);
+    if (!chpx_page.empty()) add_bin_table(12, 4);
     CompoundFileWriter cfw;
     EXPECT_TRUE(cfw.add_stream("WordDocument", w));
     EXPECT_TRUE(cfw.add_stream("0Table", table));
