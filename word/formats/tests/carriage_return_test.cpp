@@ -5,10 +5,13 @@
 // reference and reads back as it was.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "common/package/zip_reader.h"
 #include "word/doc/block.h"
 #include "word/formats/document_writing.h"
 #include "word/formats/formats.h"
+#include "word/formats/tests/odt_fixture.h"
 
 namespace tavix::formats {
 namespace {
@@ -66,6 +69,32 @@ TEST(CarriageReturns, TheDocumentWritersEscapeThem) {
     ASSERT_FALSE(back->document.body.empty());
     EXPECT_EQ(back->document.body.front()->para()->text, "before\nafter");
     EXPECT_EQ(back->document.core.title, "Title\rline");
+  }
+}
+
+// A literal CR LF in the text of an XML file reads as the LF that XML's
+// line-end rule makes of it.
+TEST(CarriageReturns, ALiteralCrLfReadsAsALineFeed) {
+  auto flat_opc = [](std::string_view text) {
+    auto bytes = encode_document_by_extension("a.xml", document_with("MARK"), SaveOptions{});
+    EXPECT_TRUE(bytes);
+    std::string xml = bytes ? *bytes : std::string();
+    const std::size_t at = xml.find("MARK");
+    if (at != std::string::npos) xml.replace(at, 4, text);
+    return xml;
+  };
+  auto odt = [](std::string_view text) { return odt_test::odt_with_body("<text:p>" + std::string(text) + "</text:p>"); };
+  struct Case {
+    const char* name;
+    std::function<std::string(std::string_view)> file;
+  } cases[] = {{"a.xml", flat_opc}, {"a.odt", odt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto crlf = read_document(c.name, c.file("one\r\ntwo"));
+    auto lf = read_document(c.name, c.file("one\ntwo"));
+    ASSERT_TRUE(crlf && lf);
+    EXPECT_EQ(crlf->document.body.front()->para()->text, lf->document.body.front()->para()->text);
+    EXPECT_EQ(crlf->document.body.front()->para()->text.find('\r'), std::string::npos);
   }
 }
 
