@@ -12,6 +12,8 @@ endforeach()
 if(NOT _imgui_dir)
   message(FATAL_ERROR "Dear ImGui source not found under build/deps: run tools/setup first")
 endif()
+# The source folder, for the notices of the window's build (src/licenze).
+set(TAVIX_IMGUI_DIR "${_imgui_dir}")
 
 find_package(Freetype REQUIRED)
 find_package(PkgConfig REQUIRED)

@@ -30,6 +30,7 @@
 #include "src/shell/zoom.h"
 #include "src/export/docx.h"
 #include "word/formats/document_reading.h"
+#include "word/formats/document_writing.h"
 #include "word/formats/formats.h"
 
 namespace tavix {
@@ -377,6 +378,7 @@ void Application::reset_document_state() {
   word_view_visible = false;
   source_file_name.clear();
   word_file_path.reset();
+  word_file_password.reset();
   sheet_selection.reset();
   // Nothing of the old document stays shown: its cell in the formula bar,
   // its last message in the status line.
@@ -424,15 +426,18 @@ void Application::adopt_opened_document(OpenedDocument opened, const std::string
     file_path = path;
   else
     file_path.reset();
-  // A DOCX read as it is (not protected) is saved back to its file. Its
-  // block takes the focus when clicked into, as every Word block: a caret
-  // blinking from the start would keep the idle window drawing.
-  if (word)
+  // A DOCX read as it is, or a protected Word package with the password
+  // that opened it, is saved back to its file. Its block takes the focus
+  // when clicked into, as every Word block: a caret blinking from the start
+  // would keep the idle window drawing.
+  if (word) {
+    word_file_password = std::move(opened.word_password);
     for (const doc::DocBlock& block : document.blocks)
       if (const auto* word_block = std::get_if<doc::WordBlock>(&block.data)) {
-        if (word_block->original) word_file_path = path;
+        if (word_block->original || (word_file_password && is_ooxml_word_path(path))) word_file_path = path;
         break;
       }
+  }
   source_file_name = own ? std::string() : std::filesystem::path(path).filename().string();
   // The page strip names the file, not a page of a new document.
   if (word) name_page_after_file(*this, path);

@@ -147,6 +147,9 @@ struct OpenedDocument {
   // What the reader could not keep (a damaged part, cells dropped), in the
   // reader's words: the opening says so instead of a bare "Aperto".
   std::vector<std::string> warnings;
+  // The password that opened a protected Word file: its saves are
+  // encrypted with it again. None for every other file.
+  std::optional<std::string> word_password;
 };
 
 // Why a reader opened nothing: a text made in the interface language,
@@ -264,6 +267,11 @@ class Application {
   // writes the document back to it as DOCX while the document is still
   // that file's Word block alone. None for every other document.
   std::optional<std::string> word_file_path;
+  // The password of the protected Word file the document was read from:
+  // its saves as a Word file are encrypted with it, and its Word block's
+  // editor keeps no recovery copy in the clear. None for every other
+  // document.
+  std::optional<std::string> word_file_password;
   std::size_t current_block = 0;
   std::optional<uint64_t> text_focus;
   std::optional<TextRange> pending_cursor;

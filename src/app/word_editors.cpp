@@ -106,15 +106,24 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
   // The block that holds the focus already (a Word file just opened) has
   // the keyboard at once.
   slot->editor->canvas.focus_request = app.active_word_block == block.id && !app.sheet_active;
-  slot->written_change = slot->editor->session->change_counter();
   word::ui::Editor* editor = slot->editor.get();
+  // A protected Word file's editor holds its password, as a session that
+  // opened the file would: it then keeps no recovery copy of the document,
+  // which would be written in the clear; one that cannot hold it keeps none
+  // at all.
+  bool keeps_copies = true;
+  if (app.word_file_password) {
+    keeps_copies = editor->session->execute("file.encrypt", JsonValue{{"password", *app.word_file_password}}).has_value();
+    editor->session->mark_saved();
+  }
+  slot->written_change = slot->editor->session->change_counter();
   apply_interface_locale(*editor->session, interface_locale(app, system_locale_name()));
   // The block is named after the file it came from, so its recovery copies
   // and its prompts say which document they are.
   if (std::optional<std::string> name = word_block_file_name(app)) editor->session->set_document_name(std::move(name));
   // Copies of unsaved documents: kept while this one is edited; the first
   // editor of a run offers those that an earlier run left behind.
-  if (app.word_recovery_folder) {
+  if (app.word_recovery_folder && keeps_copies) {
     word::connect_recovery(*editor->session, *app.word_recovery_folder);
     if (!std::exchange(app.recovery_offered, true) &&
         !word::copies_of_earlier_runs(editor->session->recovery()->copies).empty())

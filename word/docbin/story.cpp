@@ -8,6 +8,7 @@
 
 #include "common/text/utf8.h"
 #include "word/docbin/detail/docbin_internal.h"
+#include "word/doc/text_filters.h"
 
 namespace tavix::docbin {
 
@@ -245,6 +246,25 @@ std::vector<StoryParagraph> read_story(const StoryContext& ctx, std::uint32_t st
     b = Builder{};
   };
 
+  // A symbol character: the text holds "(" in its place, and its
+  // properties name the font and the character (sprmCSymbol), which is
+  // taken as the Unicode character it shows in that font.
+  auto symbol_at = [&](std::uint32_t cp) -> std::optional<char32_t> {
+    std::optional<char32_t> found;
+    walk_sprms(chpx_at(*ctx.chpx, ctx.word, piece_fc_of(pt, cp)), [&](const Sprm& s) {
+      if (s.opcode != 0x6A09 || s.operand.size() < 4) return;
+      const std::size_t font = u16(s.operand, 0);
+      const char32_t code = u16(s.operand, 2);
+      std::string in;
+      utf8::append(in, code);
+      const std::string shown = font < fonts.size() ? word::symbol_font_to_unicode(in, fonts[font]) : in;
+      std::size_t at = 0;
+      const utf8::Decoded d = utf8::decode(shown, at);
+      if (d.valid && d.code >= 0x20) found = d.code;
+    });
+    return found;
+  };
+
   auto keep = [&](std::uint32_t cp, char32_t c) {
     // The object marker stands only for objects: one stored as text has
     // nothing behind it.
@@ -397,6 +417,7 @@ std::vector<StoryParagraph> read_story(const StoryContext& ctx, std::uint32_t st
           }
         }
         break;
+      case 0x28: keep(cp, symbol_at(cp).value_or(c)); break;
       default:
         if (c >= 0x20) keep(cp, c);
         break;

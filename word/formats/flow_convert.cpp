@@ -107,6 +107,12 @@ struct ParagraphBuilder {
     if (current.inlines.empty()) {
       next.list = current.list;
     } else {
+      // The part after the break stays in its list item.
+      if (current.list) {
+        next.list = current.list;
+        next.list->continued = true;
+        next.list->restart = false;
+      }
       out.emplace_back(std::move(current));
     }
     current = std::move(next);

@@ -505,6 +505,8 @@ void set_list_starts_from_numbers(FlowBlocks& blocks) {
       walk.reset();
       continue;
     }
+    // The rest of an item after a page break is not counted.
+    if (p.list->continued) continue;
     walk.item(*p.list);
   }
 }

@@ -176,6 +176,9 @@ struct FlowList {
   // level (a second list right after another); `start` is otherwise the
   // first number of the item's run of its level.
   bool restart = false;
+  // The rest of the item before it, after a page break inside that item:
+  // the same item, not counted again and shown without its marker.
+  bool continued = false;
   friend bool operator==(const FlowList&, const FlowList&) = default;
 };
 

@@ -18,7 +18,10 @@ void collect_text_lines(const FlowBlocks& blocks, std::vector<std::string>& line
   for (const FlowBlock& b : blocks) {
     if (const FlowParagraph* p = b.paragraph()) {
       std::string line;
-      if (p->list) {
+      if (p->list && p->list->continued) {
+        // The rest of an item after a page break: under the item's text.
+        line.append(p->list->level + 1, '\t');
+      } else if (p->list) {
         line.append(p->list->level, '\t');
         line += list_marker_text(counters, *p->list);
         line += '\t';

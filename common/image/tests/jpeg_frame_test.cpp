@@ -34,6 +34,10 @@ TEST(JpegFrame, SizeFromTheFirstFrameHeader) {
   const std::vector<uint8_t> app0 = {0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00};
   const std::vector<uint8_t> sos = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00};
   const std::vector<uint8_t> dht = {0xFF, 0xC4, 0x00, 0x04, 0x00, 0x00};
+  // Arithmetic conditioning (DAC) and the reserved JPG marker: their bytes
+  // read as a frame header would give 0x1122 x 0x3344.
+  const std::vector<uint8_t> dac = {0xFF, 0xCC, 0x00, 0x08, 0x00, 0x33, 0x44, 0x11, 0x22, 0x00};
+  const std::vector<uint8_t> jpg = {0xFF, 0xC8, 0x00, 0x08, 0x00, 0x33, 0x44, 0x11, 0x22, 0x00};
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
@@ -44,6 +48,8 @@ TEST(JpegFrame, SizeFromTheFirstFrameHeader) {
       {"after an application segment", jpeg_of(joined({app0, sof0(300, 200)})), std::pair{300u, 200u}},
       {"fill bytes between markers", jpeg_of(joined({{0xFF}, app0, {0xFF, 0xFF}, sof0(5, 7)})), std::pair{5u, 7u}},
       {"a Huffman table is not a frame", jpeg_of(joined({dht, sof0(2, 3)})), std::pair{2u, 3u}},
+      {"an arithmetic conditioning segment is not a frame", jpeg_of(joined({dac, sof0(2, 3)})), std::pair{2u, 3u}},
+      {"the JPG marker is not a frame", jpeg_of(joined({jpg, sof0(2, 3)})), std::pair{2u, 3u}},
       {"a zero side is given as it stands", jpeg_of(sof0(0, 4)), std::pair{0u, 4u}},
       {"scan data before any frame", jpeg_of(joined({sos, sof0(5, 7)})), std::nullopt},
       {"the image ends first", jpeg_of(joined({{0xFF, 0xD9}, sof0(5, 7)})), std::nullopt},

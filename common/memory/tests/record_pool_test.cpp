@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <future>
 #include <set>
 #include <span>
 #include <thread>
@@ -84,6 +85,46 @@ TEST(RecordPool, ThreadsNeverShareARecord) {
   for (const auto& k : kept) all.insert(all.end(), k.begin(), k.end());
   EXPECT_EQ(distinct(all), all.size());
   for (void* r : all) Pool::release(r);
+}
+
+// A short batch left on the shared list by an ending thread counts as what
+// it holds: the thread that takes it keeps the records it releases then up
+// to two whole batches, and none of them reaches another thread before.
+TEST(RecordPool, AShortBatchTakenFromAnEndingThreadCountsWhatItHolds) {
+  using Short = RecordPool<88>;  // a size of its own: the shared list starts empty
+  std::vector<void*> kept;
+  std::thread([&] {
+    // Two whole runs taken, three records released: the thread ends with a
+    // batch of three, which goes to the shared list.
+    for (int i = 0; i < 512; ++i) kept.push_back(Short::allocate());
+    for (int i = 0; i < 3; ++i) {
+      Short::release(kept.back());
+      kept.pop_back();
+    }
+  }).join();
+  // 300 records released on top of the two left in the short batch: one
+  // whole batch set aside and 46 records in use, all kept by the thread.
+  const std::vector<void*> given(kept.begin(), kept.begin() + 299);
+  std::set<void*> held(given.begin(), given.end());
+  std::promise<void> released, looked;
+  std::thread holder([&] {
+    void* first = Short::allocate();  // takes the short batch
+    held.insert(first);
+    Short::release(first);
+    for (void* r : given) Short::release(r);
+    released.set_value();
+    looked.get_future().wait();
+  });
+  released.get_future().wait();
+  std::vector<void*> elsewhere;
+  std::thread([&] {
+    for (int i = 0; i < 8; ++i) elsewhere.push_back(Short::allocate());
+  }).join();
+  looked.set_value();
+  holder.join();
+  for (void* r : elsewhere) EXPECT_FALSE(held.contains(r)) << "a record the holder kept reached another thread";
+  for (void* r : elsewhere) Short::release(r);
+  for (auto r = kept.begin() + 299; r != kept.end(); ++r) Short::release(*r);
 }
 
 // The memory made ahead is the memory handed out next, in the order it was

@@ -792,18 +792,22 @@ TEST_F(SheetStructTest, TableColumnsFollowColumnEdits) {
 // A column inserted inside a table with a header row is named "Column"
 // and the first counter past the table's column count whose name is free
 // (letter case ignored), and its header cell shows that name; the other
-// columns keep their names.
+// columns keep their names. Cells inserted across the whole table with
+// the shift to the right add columns the same way.
 TEST_F(SheetStructTest, ColumnsInsertedInsideATableTakeTheNextFreeName) {
   struct Case {
     std::vector<std::string> headers;
     const char* cols;
     std::vector<std::string> names;
+    bool cells = false;  // home.insertCells over `cols` (a range), shifting right
   };
   const Case cases[] = {
       {{"Column1", "Column2", "Column3"}, "B:B", {"Column1", "Column4", "Column2", "Column3"}},
       {{"Column1", "column4", "Column3"}, "C:C", {"Column1", "column4", "Column5", "Column3"}},
       {{"Item", "Price", "Qty"}, "B:C", {"Item", "Column4", "Column5", "Price", "Qty"}},
       {{"Column4", "Column5", "Column6"}, "C:C", {"Column4", "Column5", "Column7", "Column6"}},
+      {{"Column1", "Column2", "Column3"}, "B1:B3", {"Column1", "Column4", "Column2", "Column3"}, true},
+      {{"Item", "Price", "Qty"}, "C1:D3", {"Item", "Price", "Column4", "Column5", "Qty"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cols);
@@ -817,7 +821,11 @@ TEST_F(SheetStructTest, ColumnsInsertedInsideATableTakeTheNextFreeName) {
     Sheet& sheet = *window().workbook_mut().sheet_mut(0);
     for (uint32_t col = 0; col < 3; ++col) sheet.put_value(0, col, Value::text_from_str(c.headers[col]));
     sheet.tables.push_back(table);
-    ok("home.insertColumns", {{"cols", c.cols}});
+    if (c.cells) {
+      ok("home.insertCells", {{"range", c.cols}, {"shift", "right"}});
+    } else {
+      ok("home.insertColumns", {{"cols", c.cols}});
+    }
     const Sheet& after = *book().sheet(0);
     ASSERT_EQ(after.tables.size(), 1u);
     std::vector<std::string> names, shown;

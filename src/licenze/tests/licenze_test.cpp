@@ -70,7 +70,12 @@ TEST(SplitComponentLine, FieldsAtTheTabs) {
 TEST(BuildNotices, EveryListedComponentHasItsSection) {
   const std::vector<Component>& list = components();
   ASSERT_GE(list.size(), 2u);
+  // Dear ImGui comes first where the window is built, and only there.
+#if defined(TAVIX_NOTICES_WITH_WINDOW)
   EXPECT_EQ(list.front().name, "Dear ImGui");
+#else
+  for (const Component& c : list) EXPECT_NE(c.name, "Dear ImGui");
+#endif
   const std::string_view notices = notices_text();
   EXPECT_TRUE(notices.starts_with("Tavix"));
   EXPECT_NE(notices.find("\nComponenti / Components: " + std::to_string(list.size()) + "\n"), std::string_view::npos);

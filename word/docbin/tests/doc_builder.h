@@ -37,6 +37,7 @@ struct DocBuilder {
   std::vector<std::pair<std::size_t, std::pair<std::uint32_t, std::uint32_t>>> pairs;  // pair index to (fc, lcb) in extra
   unsigned ident = 0xA5EC;
   std::string papx_page;  // one PAPX page for the whole text, when not empty
+  std::string chpx_page;  // one CHPX page for the whole text, when not empty (8-bit text only)
   std::u16string wide;     // when set, the text is one UTF-16 piece instead
 
   std::string word_stream() const {
@@ -55,6 +56,10 @@ struct DocBuilder {
     if (!papx_page.empty()) {
       w.resize(2048, '\0');
       std::memcpy(&w[1536], papx_page.data(), 512);
+    }
+    if (!chpx_page.empty()) {
+      w.resize(2560, '\0');
+      std::memcpy(&w[2048], chpx_page.data(), 512);
     }
     return w;
   }
@@ -83,15 +88,18 @@ struct DocBuilder {
     };
     set_pair(33, 0, base);
     for (const auto& [i, fl] : pairs) set_pair(i, base + fl.first, fl.second);
-    if (!papx_page.empty()) {
+    // The bin table of one page `pn` covering the whole text, at fib pair `pair`.
+    auto add_bin_table = [&](std::size_t pair, std::uint32_t pn) {
       std::string bin;
       add32(bin, 1024);
       add32(bin, 1024 + static_cast<std::uint32_t>(text.size()));
-      add32(bin, 3);
+      add32(bin, pn);
       const std::uint32_t at = static_cast<std::uint32_t>(table.size());
       table += bin;
-      set_pair(13, at, 12);
-    }
+      set_pair(pair, at, 12);
+    };
+    if (!papx_page.empty()) add_bin_table(13, 3);
+    if (!chpx_page.empty()) add_bin_table(12, 4);
     CompoundFileWriter cfw;
     EXPECT_TRUE(cfw.add_stream("WordDocument", w));
     EXPECT_TRUE(cfw.add_stream("0Table", table));

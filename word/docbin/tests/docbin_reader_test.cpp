@@ -35,6 +35,49 @@ TEST(DocbinReader, ReadsTextOfOnePiece) {
   EXPECT_EQ(texts(*doc), (std::vector<std::string>{"First", "Second \xE2\x80\x9Cquoted\xE2\x80\x9D"}));
 }
 
+// A symbol character stands in the text as "(" with its font and character
+// in the properties (sprmCSymbol): it reads as the Unicode character it
+// shows in that font; a "(" without them stays one.
+TEST(DocbinReader, SymbolCharactersReadAsWhatTheirFontShows) {
+  DocBuilder d;
+  d.text = "a(b(c(d(\r";
+  // The font table: Times New Roman, Symbol, Wingdings.
+  std::string fonts;
+  add16(fonts, 3);
+  add16(fonts, 0);
+  for (const std::u16string_view name : {u"Times New Roman", u"Symbol", u"Wingdings"}) {
+    fonts += static_cast<char>(39 + 2 * (name.size() + 1));
+    fonts += std::string(39, '\0');
+    for (const char16_t u : name) add16(fonts, u);
+    add16(fonts, 0);
+  }
+  d.extra_table = fonts;
+  d.pairs.push_back({15, {0, static_cast<std::uint32_t>(fonts.size())}});
+  // Runs of one character, the last of the rest; the symbols' properties
+  // at bytes 400, 420 and 440 of the page.
+  struct Run {
+    unsigned font, code;  // code 0: no symbol
+  } runs[] = {{0, 0}, {1, 0xF06D}, {0, 0}, {2, 0xF0FC}, {0, 0}, {1, 0xF0B0}, {0, 0}};
+  std::string page(512, '\0');
+  const std::size_t crun = std::size(runs);
+  for (std::size_t i = 0; i < crun; ++i) put32(page, 4 * i, static_cast<std::uint32_t>(1024 + i));
+  put32(page, 4 * crun, static_cast<std::uint32_t>(1024 + d.text.size()));
+  for (std::size_t i = 0, at = 400; i < crun; ++i) {
+    if (runs[i].code == 0) continue;
+    page[4 * (crun + 1) + i] = static_cast<char>(at / 2);
+    page[at] = 6;
+    put16(page, at + 1, 0x6A09);
+    put16(page, at + 3, runs[i].font);
+    put16(page, at + 5, runs[i].code);
+    at += 20;
+  }
+  page[511] = static_cast<char>(crun);
+  d.chpx_page = page;
+  auto doc = open(d.file());
+  ASSERT_TRUE(doc) << doc.error().fmt();
+  EXPECT_EQ(texts(*doc), (std::vector<std::string>{"a\u03BCb\u2713c\u00B0d("}));
+}
+
 TEST(DocbinReader, StoredMarkersAndControlsLeaveNoTrace) {
   // A UTF-16 piece: an object marker stored as text (there is no object
   // behind it), a dropped control character, a surrogate pair and a

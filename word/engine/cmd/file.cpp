@@ -21,6 +21,9 @@
 #include "word/engine/detail/templates.h"
 #include "word/engine/detail/print.h"
 #include "word/engine/detail/properties.h"
+#include "word/layout/pages.h"
+#include "word/pdf/pdf_export.h"
+#include "word/render/render.h"
 
 namespace tavix::word {
 
@@ -104,6 +107,10 @@ Result file_open(Session& s, const JsonValue& args) {
     s.state().view.fit = std::string(enum_name(*zoom->fit));
   }
   s.state().file_path = a.path;
+  // The password that opened a protected document protects its saves; any
+  // other document opened starts without one, so a password given to the
+  // last document never reaches this one.
+  s.state().save_password = encrypted ? a.password : std::nullopt;
   JsonValue v = JsonValue::object();
   v["path"] = a.path;
   v["paragraphs"] = s.state().document.body_paragraph_count();
@@ -138,7 +145,8 @@ std::expected<std::optional<SaveArgs>, SessionError> read_save_args(const Sessio
     a.password = pw.get<std::string>();
   }
   const std::string ext = lower_extension(a.target);
-  if (auto markup = arg_bool(args, "markup")) a.options.markup = *markup;
+  a.options.markup = arg_bool(args, "markup").value_or(s.state().print_markup);
+  a.options.markup_comments = a.options.markup && s.state().markup.comments;
   const JsonValue& format = arg(args, "format");
   if (!format.is_null()) {
     const bool xml = ext == "xml";
@@ -149,6 +157,37 @@ std::expected<std::optional<SaveArgs>, SessionError> read_save_args(const Sessio
   return std::optional<SaveArgs>{std::move(a)};
 }
 
+// The bytes of the file `target` names: a PDF of every page or a picture of
+// the first page, laid out here; every other format by the format door.
+std::expected<std::string, std::string> encode_for_save(const std::string& target, const Document& doc,
+                                                        std::optional<std::string_view> password,
+                                                        const tavix::SaveOptions& options) {
+  const std::string ext = lower_extension(target);
+  if (ext != "pdf" && ext != "png") return tavix::encode_document(target, doc, password, options);
+  LayoutOptions lo;
+  lo.export_balloons = options.markup_comments;
+  if (ext == "pdf") {
+    lo.hide_markup = !options.markup;
+    lo.paragraphs_ahead = true;
+  }
+  DocumentLayout laid_out;
+  {
+    LayoutCache cache;
+    laid_out = layout::layout_document(doc, cache, lo);
+  }
+  if (ext == "png") {
+    if (laid_out.pages.empty()) return std::unexpected(std::string("no page 1"));
+    const std::vector<std::uint8_t> png =
+        render::pixmap_to_png(render::render_page_scaled(doc, laid_out.pages[0], render::RenderOptions{}, 2.0f));
+    return std::string(reinterpret_cast<const char*>(png.data()), png.size());
+  }
+  pdf::PdfExportOptions pdf_options;
+  pdf_options.tagged = true;
+  pdf_options.markup = options.markup;
+  auto bytes = pdf::export_laid_out_pdf(doc, laid_out, pdf_options);
+  if (!bytes) return std::unexpected(bytes.error().display());
+  return std::move(*bytes);
+}
 
 Result save_with(Session& s, const SaveArgs& a, const std::optional<std::string>& password) {
   s.stamp_for_save();
@@ -157,7 +196,7 @@ Result save_with(Session& s, const SaveArgs& a, const std::optional<std::string>
   if (auto refused = tavix::check_write_access(a.target)) return std::unexpected(SessionError::failed(*refused));
   // Headers and footers opened for editing and left empty are not written.
   const std::optional<Document> without_empty = s.document_without_empty_headers();
-  auto bytes = tavix::encode_document(a.target, without_empty ? *without_empty : s.state().document, pw, a.options);
+  auto bytes = encode_for_save(a.target, without_empty ? *without_empty : s.state().document, pw, a.options);
   if (!bytes) return std::unexpected(SessionError::failed(bytes.error()));
   if (auto r = safe_write_file(a.target, *bytes); !r) {
     return std::unexpected(SessionError::failed(a.target + ": " + r.error().text));

@@ -119,6 +119,7 @@ CommandResult file_new_from_template(Session& s, const JsonValue& args) {
   if (!read) return std::unexpected(SessionError::failed(read.error()));
   s.load_document(std::move(read->document));
   s.state().file_path.reset();
+  s.state().save_password.reset();
   s.state().modified = true;
   return s.selection_value();
 }

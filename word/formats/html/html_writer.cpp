@@ -184,6 +184,13 @@ std::size_t write_list_run(const FlowBlocks& blocks, std::size_t i, std::string&
     if (!p || !p->list) break;
     const std::size_t level = std::min<std::size_t>(p->list->level, 8);
     const bool ordered = p->list->ordered;
+    // The rest of an item after a page break: inside the item still open.
+    if (p->list->continued && stack.size() == level + 1 && stack[level].ordered == ordered && stack[level].item_open) {
+      out += "<div" + paragraph_style_attr(p->page_break_before, p->align) + ">";
+      out += write_html_inlines(p->inlines);
+      out += "</div>";
+      continue;
+    }
     while (stack.size() > level + 1) {
       close_list(out, stack.back());
       stack.pop_back();

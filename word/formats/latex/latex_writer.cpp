@@ -302,7 +302,8 @@ void write_latex_blocks(LatexWriter& w, const FlowBlocks& blocks) {
     if (is_list_item(*p)) {
       if (p->page_break_before && !w.in_table_cell) w.output += "\\clearpage\n\n";
       w.output.append(lists.size() * 2, ' ');
-      w.output += "\\item " + trim_copy(write_latex_inlines(w, p->inlines)) + "\n";
+      // The rest of an item after a page break goes on in the same item.
+      w.output += (p->list->continued ? "" : "\\item ") + trim_copy(write_latex_inlines(w, p->inlines)) + "\n";
       ++i;
       continue;
     }

@@ -121,8 +121,24 @@ struct Writer {
   }
 
   std::size_t last_level = 0;
+  std::size_t last_text_column = 0;  // where the last item's text starts
 
   void list_item(const FlowParagraph& p, bool previous_was_list, bool next_is_list) {
+    // The rest of an item after a page break: a paragraph of that item,
+    // under its text.
+    if (p.list->continued && previous_was_list && !written_as_code(p)) {
+      const std::string under(last_text_column, ' ');
+      std::string text =
+          replace_all_text(escape_block_starts(write_markdown_inlines(p.inlines, false)), "\\\n", "\\\n" + under);
+      std::string line = under + text;
+      line.resize(word::trim_end_whitespace(line).size());
+      if (line.size() > under.size()) {
+        if (!lines.empty() && !lines.back().empty()) lines.emplace_back();
+        lines.push_back(std::move(line));
+      }
+      if (!next_is_list) lines.emplace_back();
+      return;
+    }
     // An item sits at most one level below the item before it (none before
     // it: at the top): deeper, its indent would read as code, not an item.
     const std::size_t level =
@@ -142,6 +158,7 @@ struct Writer {
     const std::string marker = ordered ? std::to_string(counters[level]) + "." : "-";
     const std::string indent(4 * level, ' ');
     const std::string continuation(indent.size() + marker.size() + 1, ' ');
+    last_text_column = continuation.size();
     std::string text;
     if (written_as_code(p)) {
       text = code_span(FlowParagraph::plain_text(p.inlines));

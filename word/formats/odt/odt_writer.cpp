@@ -52,6 +52,8 @@ std::string escape_odt_text(std::string_view text) {
       case '>': out += "&gt;"; continue;
       case '\t':
       case '\n': out += static_cast<char>(c); continue;
+      // A raw one would read back as a line feed.
+      case '\r': out += "&#13;"; continue;
       default: break;
     }
     // XML cannot carry the other controls, nor U+FFFE and U+FFFF.
@@ -357,12 +359,13 @@ struct Writer {
       // around them are written as if they were not there: flushed before
       // them as a literal space, a space ending the paragraph would be
       // taken for collapsed white space and lost on reading.
-      if (d.valid && d.code >= 0x0B && d.code <= 0x0E) continue;
+      if (d.valid && (d.code == 0x0B || d.code == 0x0C || d.code == 0x0E)) continue;
       flush_spaces(pending, line_start, false, out);
       if (d.valid && d.code == '\t') {
         out += "<text:tab/>";
         line_start = true;
-      } else if (d.valid && d.code == '\n') {
+      } else if (d.valid && (d.code == '\n' || d.code == '\r')) {
+        // A carriage return breaks the line, as the Word writers write it.
         out += "<text:line-break/>";
         line_start = true;
       } else {
@@ -729,6 +732,13 @@ struct Writer {
       const FlowParagraph& p = *heads[k]->paragraph();
       const std::size_t want = std::min<std::size_t>(p.list->level, 8) + 1;
       while (stack.size() > want) pop();
+      // The rest of an item after a page break: one more paragraph of the
+      // item still open.
+      if (p.list->continued && stack.size() == want && stack.back()) {
+        auto g = groups.find(k);
+        write_paragraph(p, g == groups.end() ? nullptr : &g->second, out);
+        continue;
+      }
       while (true) {
         if (stack.size() == want) {
           if (stack.back()) out += "</text:list-item>";

@@ -701,6 +701,10 @@ void RtfWriter::write_blocks(const FlowBlocks& blocks, bool in_cell, std::string
     std::optional<std::string> label;
     if (!p.list) {
       list_active = false;
+    } else if (p.list->continued && list_active) {
+      // The rest of an item after a page break: its indent, no number of
+      // its own.
+      paragraph_prefix = "\\li" + num(720 * (std::min<std::uint8_t>(p.list->level, 8) + 1)) + " " + paragraph_prefix;
     } else {
       const FlowList& item = *p.list;
       // A level-0 item that counts again starts a list of its own.

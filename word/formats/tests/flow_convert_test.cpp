@@ -5,7 +5,9 @@
 #include "common/text/tests/expect_results.h"
 #include "word/doc/block.h"
 #include "word/formats/flow_convert.h"
+#include "word/formats/document_writing.h"
 #include "word/formats/tests/flow_builders.h"
+#include "word/formats/tests/odt_fixture.h"
 
 namespace tavix::formats {
 namespace {
@@ -58,10 +60,62 @@ TEST(FlowFromDocument, PageBreaksSplitParagraphs) {
   EXPECT_TRUE(fpara(f.blocks, 0).list->ordered);
   EXPECT_EQ(ftext(fpara(f.blocks, 1)), "two");
   EXPECT_TRUE(fpara(f.blocks, 1).page_break_before);
-  EXPECT_FALSE(fpara(f.blocks, 1).list.has_value());
+  // The part after the break stays in its item.
+  ASSERT_TRUE(fpara(f.blocks, 1).list.has_value());
+  EXPECT_TRUE(fpara(f.blocks, 1).list->continued);
+  EXPECT_FALSE(fpara(f.blocks, 0).list->continued);
   EXPECT_TRUE(fpara(f.blocks, 2).inlines.empty());
   EXPECT_TRUE(fpara(f.blocks, 2).page_break_before);
   EXPECT_TRUE(fpara(f.blocks, 2).list.has_value());
+}
+
+// A page break inside a list item leaves the rest of the item in it: the
+// list goes on counting after it, and an item nested under it stays nested.
+TEST(FlowFromDocument, APageBreakInsideAListItemKeepsTheItem) {
+  Document d;
+  const std::uint32_t num = add_list(d, word::ListTemplate::Kind::Numbered);
+  auto item_para = [&](std::string_view text, std::uint8_t level) {
+    Paragraph p = text_para(text);
+    p.props.mut().numbering = word::NumRef{num, level};
+    return p;
+  };
+  set_body(d, {item_para("one", 0), item_para("two\x0Cthree", 0), item_para("nested", 1), item_para("four", 0)});
+  auto written = [&](std::string_view name) {
+    auto bytes = encode_document_by_extension(name, d, SaveOptions{});
+    EXPECT_TRUE(bytes) << name;
+    return bytes ? *bytes : std::string();
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::string> in_order;  // each found after the one before
+    std::vector<std::string> absent;
+  } cases[] = {
+      {"a.html",
+       {"<ol><li>one</li>", "<li>two<div style=\"break-before:page;page-break-before:always\">three</div><ol><li>nested</li></ol></li>",
+        "<li>four</li></ol>"},
+       {"</ol><p"}},
+      {"a.md", {"1. one\n2. two\n\n   three\n    1. nested\n3. four"}, {}},
+      {"a.rtf", {"{\\listtext\\pard\\plain 2.\\tab}", "\\li720 three", "{\\listtext\\pard\\plain 3.\\tab}"},
+       {"{\\listtext\\pard\\plain 4."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string out = written(c.name);
+    std::size_t at = 0;
+    for (const std::string& piece : c.in_order) {
+      const std::size_t found = out.find(piece, at);
+      ASSERT_NE(found, std::string::npos) << piece << "\n" << out;
+      at = found + piece.size();
+    }
+    for (const std::string& piece : c.absent) EXPECT_EQ(out.find(piece), std::string::npos) << piece << "\n" << out;
+  }
+  // ODT: the paragraph after the break is the item's second paragraph.
+  const std::string content = odt_test::package_part(written("a.odt"), "content.xml");
+  const std::size_t two = content.find(">two<");
+  ASSERT_NE(two, std::string::npos) << content;
+  const std::size_t three = content.find(">three<", two);
+  ASSERT_NE(three, std::string::npos) << content;
+  EXPECT_EQ(content.substr(two, three - two).find("text:list-item"), std::string::npos) << content;
 }
 
 // A heading numbered by a level that shows no label (the outline numbering

@@ -729,6 +729,17 @@ TEST(OdtReader, ListNumbersKeepTheirFormsStartsAndContinuation) {
   const auto doc = read_odt(odt_test::list_numbering_odt());
   ASSERT_TRUE(doc.has_value()) << doc.error();
   EXPECT_EQ(document_labels(*doc), odt_test::list_numbering_labels());
+  // A nested level starts at its own level's start value: here level 2
+  // alone states one.
+  const auto nested = read_odt(odt_test::odt_with_body(
+      "<text:list text:style-name=\"L1\"><text:list-item><text:p>one</text:p><text:list><text:list-item>"
+      "<text:p>sub</text:p></text:list-item><text:list-item><text:p>sub two</text:p></text:list-item></text:list>"
+      "</text:list-item></text:list>",
+      "<text:list-style style:name=\"L1\"><text:list-level-style-number text:level=\"1\" style:num-suffix=\".\" "
+      "style:num-format=\"1\"/><text:list-level-style-number text:level=\"2\" style:num-suffix=\".\" "
+      "style:num-format=\"1\" text:start-value=\"3\"/></text:list-style>"));
+  ASSERT_TRUE(nested.has_value()) << nested.error();
+  EXPECT_EQ(document_labels(*nested), (std::vector<std::string>{"1.", "3.", "4."}));
 }
 
 TEST(OdtReader, Pictures) {

@@ -43,7 +43,9 @@ std::string body_of(const std::string& content) {
 
 TEST(OdtWriter, EscapingAndPoints) {
   EXPECT_EQ(escape_odt_text("<&>\"'"), "&lt;&amp;&gt;&quot;&apos;");
-  EXPECT_EQ(escape_odt_text("a\tb\nc\rd\x01" "e\xC2\x85" "f"), "a\tb\ncdef");
+  // A carriage return as a reference (a raw one reads as a line feed); the
+  // controls XML cannot carry dropped.
+  EXPECT_EQ(escape_odt_text("a\tb\nc\rd\x01" "e\xC2\x85" "f"), "a\tb\nc&#13;def");
   EXPECT_EQ(escape_odt_text("\xFF"), "\xEF\xBF\xBD");
   expect_results<float, std::string>(format_odt_points, {
       {12.0f, "12pt"}, {0.5f, "0.5pt"}, {595.28f, "595.28pt"}, {0, "0pt"}, {-18, "-18pt"},

@@ -51,10 +51,18 @@ TEST(TextDecoding, Labels) {
 TEST(TextDecoding, LooksLikeText) {
   std::string printable(100, 'a');
   printable[50] = '\a';
+  // UTF-16: the bound of one bad unit in a hundred counts units, not bytes.
+  std::string utf16;
+  for (int i = 0; i < 100; ++i) utf16 += "a\0"s;
+  std::string utf16_one_bad = utf16, utf16_two_bad = utf16;
+  utf16_one_bad[20] = '\x01';
+  utf16_two_bad[20] = utf16_two_bad[60] = '\x01';
   expect_results<std::string, bool>(looks_like_text, {
       {"", true},
       {printable, true},
       {printable.substr(1), false},
+      {utf16_one_bad, true},
+      {utf16_two_bad, false},
       {"abc\0def"s, false},
       {"%PDF-1.7 hello", false},
       {"\xFF\xFE\x01\x02", true},

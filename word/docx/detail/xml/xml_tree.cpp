@@ -228,6 +228,27 @@ struct Builder {
   void text(std::string_view t) {
     if (!open.empty()) open.back().push_text(t);
   }
+
+  // Text as written in the file, with its line ends as XML reads them: CR
+  // LF and a lone CR are one LF (a CR written as a reference comes through
+  // `text` and stays).
+  void literal_text(std::string_view t) {
+    if (t.find('\r') == std::string_view::npos) {
+      text(t);
+      return;
+    }
+    std::string lf;
+    lf.reserve(t.size());
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] != '\r') {
+        lf.push_back(t[i]);
+        continue;
+      }
+      lf.push_back('\n');
+      if (i + 1 < t.size() && t[i + 1] == '\n') ++i;
+    }
+    text(lf);
+  }
 };
 
 std::expected<void, DocxError> check_utf8(std::string_view t) {
@@ -292,10 +313,10 @@ std::expected<bool, DocxError> apply_event(Builder& b, const XmlEvent& ev) {
     }
     case XmlEventKind::Text:
       if (auto ok = check_utf8(ev.text); !ok) return std::unexpected(ok.error());
-      b.text(ev.text);
+      b.literal_text(ev.text);
       break;
     case XmlEventKind::CData:
-      b.text(lossy_utf8(ev.text));
+      b.literal_text(lossy_utf8(ev.text));
       break;
     case XmlEventKind::Ref: {
       if (b.open.empty()) break;
