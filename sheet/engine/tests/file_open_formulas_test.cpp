@@ -211,7 +211,17 @@ TEST_F(FileOpenFormulas, LegacyFormulasEvaluateAsTheirWriterDid) {
   }
   rows += "<row r=\"6\"><c r=\"C6\" t=\"e\"><f>SUM(A1:A5*B1:B5)</f><v>#VALUE!</v></c>"
           "<c r=\"D6\"><f>SUMPRODUCT(A1:A5*B1:B5)</f><v>55</v></c>"
-          "<c r=\"E6\"><f>IF(A1:A5&gt;2,1,0)</f><v>0</v></c></row>";
+          "<c r=\"E6\"><f>IF(A1:A5&gt;2,1,0)</f><v>0</v></c></row>"
+          // Arguments the catalogue takes whole: a database, a schedule,
+          // an array, a negated range in array context.
+          "<row r=\"7\"><c r=\"A7\" t=\"str\"><v>A</v></c><c r=\"B7\" t=\"str\"><v>B</v></c><c r=\"C7\"><f>SUMPRODUCT(-A1:A5,B1:B5)</f><v>-55</v></c>"
+          "<c r=\"D7\"><f>FVSCHEDULE(1,{0.09,0.11,0.1})</f><v>1.33089</v></c>"
+          "<c r=\"E7\"><f>TYPE({1,2,3})</f><v>64</v></c>"
+          "<c r=\"F7\"><f>DSUM(A7:B12,\"B\",G7:G8)</f><v>14</v></c>"
+          "<c r=\"G7\" t=\"str\"><v>A</v></c></row>"
+          "<row r=\"8\"><c r=\"A8\"><v>1</v></c><c r=\"B8\"><v>2</v></c><c r=\"G8\" t=\"str\"><v>&gt;2</v></c></row>"
+          "<row r=\"9\"><c r=\"A9\"><v>3</v></c><c r=\"B9\"><v>4</v></c></row>"
+          "<row r=\"10\"><c r=\"A10\"><v>5</v></c><c r=\"B10\"><v>10</v></c></row>";
   // The dynamic formula's cell carries the metadata index.
   std::string sheet = test::sheet_xml(rows);
   const std::string marker = "<c r=\"H1\">";
@@ -229,6 +239,7 @@ TEST_F(FileOpenFormulas, LegacyFormulasEvaluateAsTheirWriterDid) {
       {"F4", ""}, {"E6", "#VALUE!"}, {"J1", "0.5"}, {"K1", ""}, {"J2", ""},
       {"H1", "2"}, {"H3", "6"}, {"H5", "10"},  // dynamic: spilled
       {"I1", "10"}, {"I2", "20"},              // a legacy array formula over its range
+      {"C7", "-55"}, {"D7", "1.33089"}, {"E7", "64"}, {"F7", "14"},
   };
   const auto shown_anywhere = [&](std::string_view a1) {
     const CellRef p = *parse_cell_ref(a1);
