@@ -109,6 +109,31 @@ TEST_F(FileOpenFormulas, StoredResultsOfUnknownFunctionsSurviveOpenAndSave) {
   });
 }
 
+// A multi-cell array formula in the workbook changes nothing of that:
+// the formulas calling functions the engine lacks keep their stored
+// results on opening and in the saved file, an array formula calling one
+// among them.
+TEST_F(FileOpenFormulas, StoredResultsStandBesideArrayFormulas) {
+  const std::string rows =
+      "<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><f>FOOBAR(A1)</f><v>7</v></c>"
+      "<c r=\"C1\"><f>_xlfn.ECMA.CEILING(A1,3)</f><v>3</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><v>4</v></c><c r=\"B2\"><f t=\"array\" ref=\"B2:C2\">TRANSPOSE(A1:A2)</f><v>2</v></c>"
+      "<c r=\"C2\"><v>4</v></c></row>"
+      "<row r=\"3\"><c r=\"B3\"><f t=\"array\" ref=\"B3:C3\">FOOBAR(A1:A2)</f><v>5</v></c>"
+      "<c r=\"C3\"><v>6</v></c></row>";
+  open("arrays.xlsx", one_sheet(rows));
+  const auto shown_anywhere = [&](const char* a1) {
+    const CellRef p = *parse_cell_ref(a1);
+    return state.windows[state.active].workbook->sheets[0]->value_at(p.row, p.col).display_text();
+  };
+  const auto check = [&] {
+    expect_each(shown_anywhere, {{"B1", "7"}, {"C1", "3"}, {"B2", "2"}, {"C2", "4"}, {"B3", "5"}});
+  };
+  check();
+  save_and_reopen("arrays-again.xlsx");
+  check();
+}
+
 // The stored results stand through full recalculations: Calculate Now, a
 // row inserted above them, manual calculation; a save and a second open
 // keep them; only a change of a cell they read evaluates them.
