@@ -246,7 +246,11 @@ TEST_F(FileOpenFormulas, LegacyFormulasEvaluateAsTheirWriterDid) {
           "<c r=\"G7\" t=\"str\"><v>A</v></c></row>"
           "<row r=\"8\"><c r=\"A8\"><v>1</v></c><c r=\"B8\"><v>2</v></c><c r=\"G8\" t=\"str\"><v>&gt;2</v></c></row>"
           "<row r=\"9\"><c r=\"A9\"><v>3</v></c><c r=\"B9\"><v>4</v></c></row>"
-          "<row r=\"10\"><c r=\"A10\"><v>5</v></c><c r=\"B10\"><v>10</v></c></row>";
+          "<row r=\"10\"><c r=\"A10\"><v>5</v></c><c r=\"B10\"><v>10</v></c>"
+          // An array formula over one cell gives its first value.
+          "<c r=\"C10\"><f t=\"array\" ref=\"C10\">UNIQUE(A8:A10)</f><v>1</v></c>"
+          "<c r=\"D10\"><f t=\"array\" ref=\"D10\">A8:A10*2</f><v>2</v></c></row>"
+          "<row r=\"11\"><c r=\"D11\"><v>9</v></c></row>";
   // The dynamic formula's cell carries the metadata index.
   std::string sheet = test::sheet_xml(rows);
   const std::string marker = "<c r=\"H1\">";
@@ -265,6 +269,7 @@ TEST_F(FileOpenFormulas, LegacyFormulasEvaluateAsTheirWriterDid) {
       {"H1", "2"}, {"H3", "6"}, {"H5", "10"},  // dynamic: spilled
       {"I1", "10"}, {"I2", "20"},              // a legacy array formula over its range
       {"C7", "-55"}, {"D7", "1.33089"}, {"E7", "64"}, {"F7", "14"},
+      {"C10", "1"}, {"C11", ""}, {"D10", "2"}, {"D11", "9"},
   };
   const auto shown_anywhere = [&](std::string_view a1) {
     const CellRef p = *parse_cell_ref(a1);
