@@ -673,6 +673,25 @@ TEST_F(XlsxRead_, CarriageReturnsSurviveSaving) {
   EXPECT_EQ(value_at(r, "B1"), "s:x\r");
 }
 
+// A sheet name the workbook holds is written as it is, whatever its
+// characters (a control character read from a binary workbook goes as its
+// _xHHHH_ escape), so two names never become one and none becomes empty.
+TEST_F(XlsxRead_, SheetNamesAreWrittenAsTheWorkbookHasThem) {
+  Workbook wb;
+  wb.sheets.clear();
+  const std::vector<std::string> names = {"Data", "Data\x07", "\x07", "a_x0041_b", "x\xEF\xBF\xBF"};
+  for (const std::string& n : names) wb.sheets.push_back(Shared<Sheet>::make(n));
+  for (std::size_t i = 0; i < names.size(); ++i) wb.sheet_mut(i)->cells.put(0, 0, Cell::from_value(Value::number(double(i))));
+  auto bytes = write_xlsx(wb, XlsxFlavour::PlainWorkbook);
+  ASSERT_TRUE(bytes) << bytes.error().detail;
+  const XlsxRead r = read_ok(std::move(*bytes));
+  ASSERT_EQ(r.workbook.sheets.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(r.workbook.sheets[i]->name, names[i]) << i;
+    EXPECT_EQ(show(r.workbook.sheets[i]->cell_at(0, 0)->value), "n:" + std::to_string(i)) << i;
+  }
+}
+
 TEST_F(XlsxRead_, DocumentPropertiesAndMacros) {
   XlsxFixture f;
   f.sheets = {{"S", sheet_xml("")}};
