@@ -167,6 +167,11 @@ TEST_F(WorksheetWriterTest, LegacyFormulasTakeRangesWhereTheCatalogueDoes) {
       {"=FVSCHEDULE(1,{0.09,0.11,0.1})", ""},
       {"=TYPE({1,2,3})", ""},
       {"=WORKDAY(A1,5,C1:C9)", ""},
+      {"=NETWORKDAYS(A1,B1,(C1:C3,E1:E3))", ""},
+      {"=SUM((A1:A3,C1:C3))", ""},
+      {"=LARGE((A1:A3,C1:C3),2)", ""},
+      {"=RANK(A1,(A1:A3,C1:C3))", ""},
+      {"=DPRODUCT(A1:C9,2,E1:E2)", ""},
       {"=ABS(-A1:A5)", "ABS(-@A1:A5)"},
       {"=IF(A1:A3,1,2)", "IF(@A1:A3,1,2)"},
   };
