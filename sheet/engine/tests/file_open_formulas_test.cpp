@@ -134,6 +134,27 @@ TEST_F(FileOpenFormulas, StoredResultsStandBesideArrayFormulas) {
   check();
 }
 
+// A formula reading a cell of another workbook keeps the result its file
+// stored, as one calling a function the engine lacks does, through opening,
+// full recalculations and saving.
+TEST_F(FileOpenFormulas, StoredResultsOfOtherWorkbooksCellsStand) {
+  const std::string rows =
+      "<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><f>[1]Sheet1!$A$1*3</f><v>30</v></c>"
+      "<c r=\"C1\"><f>'[Other.xlsx]Sheet1'!$A$1+A1</f><v>31</v></c>"
+      "<c r=\"D1\"><f>SUM('[Other.xlsx]Sheet1'!A1:A3)</f><v>33</v></c>"
+      "<c r=\"E1\"><f>'[Missing'!A1</f><v>34</v></c></row>";
+  open("other-books.xlsx", one_sheet(rows));
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    expect_each([&](const char* a) { return shown(a); }, {{"B1", "30"}, {"C1", "31"}, {"D1", "33"}, {"E1", "#REF!"}});
+  };
+  check("opened");
+  ASSERT_TRUE(run("formulas.calculateNow"));
+  check("calculated");
+  save_and_reopen("other-books-again.xlsx");
+  check("saved and opened again");
+}
+
 // The stored results stand through full recalculations: Calculate Now, a
 // row inserted above them, manual calculation; a save and a second open
 // keep them; only a change of a cell they read evaluates them.
