@@ -111,47 +111,35 @@ TEST_F(FileOpenFormulas, StoredResultsOfUnknownFunctionsSurviveOpenAndSave) {
 
 // A multi-cell array formula in the workbook changes nothing of that:
 // the formulas calling functions the engine lacks keep their stored
-// results on opening and in the saved file, an array formula calling one
-// among them.
-TEST_F(FileOpenFormulas, StoredResultsStandBesideArrayFormulas) {
+// results on opening, through full recalculations and in the saved file,
+// an array formula calling one among them. So does a formula reading a
+// cell of another workbook.
+TEST_F(FileOpenFormulas, StoredResultsStandBesideArrayFormulasAndForOtherWorkbooks) {
   const std::string rows =
       "<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><f>FOOBAR(A1)</f><v>7</v></c>"
       "<c r=\"C1\"><f>_xlfn.ECMA.CEILING(A1,3)</f><v>3</v></c></row>"
       "<row r=\"2\"><c r=\"A2\"><v>4</v></c><c r=\"B2\"><f t=\"array\" ref=\"B2:C2\">TRANSPOSE(A1:A2)</f><v>2</v></c>"
       "<c r=\"C2\"><v>4</v></c></row>"
       "<row r=\"3\"><c r=\"B3\"><f t=\"array\" ref=\"B3:C3\">FOOBAR(A1:A2)</f><v>5</v></c>"
-      "<c r=\"C3\"><v>6</v></c></row>";
+      "<c r=\"C3\"><v>6</v></c></row>"
+      "<row r=\"4\"><c r=\"B4\"><f>[1]Sheet1!$A$1*3</f><v>30</v></c>"
+      "<c r=\"C4\"><f>'[Other.xlsx]Sheet1'!$A$1+A1</f><v>31</v></c>"
+      "<c r=\"D4\"><f>SUM('[Other.xlsx]Sheet1'!A1:A3)</f><v>33</v></c>"
+      "<c r=\"E4\"><f>'[Missing'!A1</f><v>34</v></c></row>";
   open("arrays.xlsx", one_sheet(rows));
   const auto shown_anywhere = [&](const char* a1) {
     const CellRef p = *parse_cell_ref(a1);
     return state.windows[state.active].workbook->sheets[0]->value_at(p.row, p.col).display_text();
   };
-  const auto check = [&] {
-    expect_each(shown_anywhere, {{"B1", "7"}, {"C1", "3"}, {"B2", "2"}, {"C2", "4"}, {"B3", "5"}});
-  };
-  check();
-  save_and_reopen("arrays-again.xlsx");
-  check();
-}
-
-// A formula reading a cell of another workbook keeps the result its file
-// stored, as one calling a function the engine lacks does, through opening,
-// full recalculations and saving.
-TEST_F(FileOpenFormulas, StoredResultsOfOtherWorkbooksCellsStand) {
-  const std::string rows =
-      "<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><f>[1]Sheet1!$A$1*3</f><v>30</v></c>"
-      "<c r=\"C1\"><f>'[Other.xlsx]Sheet1'!$A$1+A1</f><v>31</v></c>"
-      "<c r=\"D1\"><f>SUM('[Other.xlsx]Sheet1'!A1:A3)</f><v>33</v></c>"
-      "<c r=\"E1\"><f>'[Missing'!A1</f><v>34</v></c></row>";
-  open("other-books.xlsx", one_sheet(rows));
   const auto check = [&](const char* when) {
     SCOPED_TRACE(when);
-    expect_each([&](const char* a) { return shown(a); }, {{"B1", "30"}, {"C1", "31"}, {"D1", "33"}, {"E1", "#REF!"}});
+    expect_each(shown_anywhere, {{"B1", "7"}, {"C1", "3"}, {"B2", "2"}, {"C2", "4"}, {"B3", "5"}, {"B4", "30"},
+                                 {"C4", "31"}, {"D4", "33"}, {"E4", "#REF!"}});
   };
   check("opened");
   ASSERT_TRUE(run("formulas.calculateNow"));
   check("calculated");
-  save_and_reopen("other-books-again.xlsx");
+  save_and_reopen("arrays-again.xlsx");
   check("saved and opened again");
 }
 
