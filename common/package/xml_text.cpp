@@ -53,7 +53,8 @@ void append_escaped(std::string& out, std::string_view text) {
       case '\'': out.append(Mode == Escape::Markup ? "&apos;" : "'"); break;
       case '\t': out.append(Mode == Escape::Attr || Mode == Escape::Markup ? "&#9;" : "\t"); break;
       case '\n': out.append(Mode == Escape::Attr || Mode == Escape::Markup ? "&#10;" : "\n"); break;
-      case '\r': out.append(Mode == Escape::Attr || Mode == Escape::Markup ? "&#13;" : "\r"); break;
+      // A raw CR would reach any reader as a line feed (XML's line ends).
+      case '\r': out.append(Mode == Escape::Quoted ? "\r" : "&#13;"); break;
       default:
         if (xml_character_allowed(d.code)) append_char(out, text, i, d);
         break;

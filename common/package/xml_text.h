@@ -31,7 +31,8 @@ constexpr bool xml_character_allowed(char32_t c) noexcept {
 std::string xml_carried_text(std::string_view text);
 
 // Element content: & < > escaped, characters XML 1.0 cannot carry dropped,
-// TAB, LF, CR and quotes copied. Bytes that are not UTF-8 become U+FFFD.
+// TAB, LF and quotes copied, CR as "&#13;" (a raw one would be read back
+// as a line feed). Bytes that are not UTF-8 become U+FFFD.
 void append_escaped_xml_text(std::string& out, std::string_view text);
 std::string escape_xml_text(std::string_view text);
 

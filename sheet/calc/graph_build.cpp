@@ -16,6 +16,7 @@
 #include "sheet/calc/detail/parallel.h"
 #include "sheet/calc/passes.h"
 #include "sheet/calc/placed.h"
+#include "sheet/calc/stored_results.h"
 #include "sheet/calc/tree_prefetch.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/walk.h"
@@ -107,6 +108,10 @@ void own_contribution(const FormulaExpr& e, const Workbook& wb, uint64_t sheet, 
     case ExprKind::Ref: {
       const Reference& ref = e.as_ref();
       on_sheets(ref.sheet, placed_range(ref, anchor), wb, sheet, sink);
+      // A cell of another workbook: the formula keeps the result its file
+      // stored (stored_results.h), which full recalculations ask of the
+      // volatile cells only.
+      if (ref.sheet.kind() == SheetSpec::Kind::Single && names_other_workbook(wb, ref.sheet.first())) is_volatile = true;
       return;
     }
     case ExprKind::Name:

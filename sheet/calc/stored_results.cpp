@@ -35,7 +35,24 @@ std::vector<std::string_view> lacking_functions(const Workbook& workbook, uint64
   return lacking;
 }
 
+// Whether the tree reads a cell of another workbook.
+bool reads_other_workbook(const Workbook& workbook, const FormulaExpr& root) {
+  bool found = false;
+  for_each_node(root, [&](const FormulaExpr& node) {
+    if (found || !node.is(ExprKind::Ref)) return;
+    const SheetSpec& sheet = node.as_ref().sheet;
+    found = sheet.kind() != SheetSpec::Kind::None && names_other_workbook(workbook, sheet.first());
+  });
+  return found;
+}
+
 }  // namespace
+
+bool names_other_workbook(const Workbook& workbook, std::string_view sheet) {
+  if (!sheet.starts_with('[')) return false;
+  const std::size_t close = sheet.find(']');
+  return close != std::string_view::npos && close > 1 && !workbook.sheet_index(sheet);
+}
 
 std::vector<CellKey> stored_results_among(const Workbook& workbook, std::span<const CellKey> candidates) {
   std::vector<CellKey> out;
@@ -45,7 +62,8 @@ std::vector<CellKey> stored_results_among(const Workbook& workbook, std::span<co
     if (!cell || !cell->formula || cell->value.is_empty()) continue;
     const Shared<FormulaTree> tree = cell->formula->shared_tree();
     const FormulaExpr* root = formula_expr(tree.get());
-    if (root && !lacking_functions(workbook, std::size_t(k.sheet), *root).empty()) out.push_back(k);
+    if (root && (!lacking_functions(workbook, std::size_t(k.sheet), *root).empty() || reads_other_workbook(workbook, *root)))
+      out.push_back(k);
   }
   std::sort(out.begin(), out.end());
   return out;
@@ -74,7 +92,7 @@ StoredResults formulas_keeping_stored_results(const Workbook& workbook) {
         keeps = it->second;
       } else {
         const std::vector<std::string_view> lacking = lacking_functions(workbook, s, *root);
-        keeps = !lacking.empty();
+        keeps = !lacking.empty() || reads_other_workbook(workbook, *root);
         for (std::string_view f : lacking) out.functions.emplace_back(f);
         if (!hold) by_shape.emplace(shape, keeps);
       }

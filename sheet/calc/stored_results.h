@@ -11,6 +11,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sheet/calc/calc_state.h"
@@ -30,9 +31,16 @@ struct StoredResults {
 // The formula cells holding a stored value whose formulas call a function
 // that is neither a worksheet function, an evaluator form, a defined name
 // visible from the cell (a named LAMBDA) nor a name the formula binds
-// itself (LET, LAMBDA). Formulas whose text does not parse are not listed:
-// every recalculation leaves them as they are anyway.
+// itself (LET, LAMBDA), or read a cell of another workbook
+// ('[Book.xlsx]Sheet1'!A1, when no sheet of this one has that name).
+// Formulas whose text does not parse are not listed: every recalculation
+// leaves them as they are anyway. `functions` names only the functions.
 StoredResults formulas_keeping_stored_results(const Workbook& workbook);
+
+// A sheet name written as another workbook's ("[Book.xlsx]Sheet1") that no
+// sheet of this workbook has: the engine cannot read the other file, so a
+// formula reading it keeps its stored result and counts as volatile.
+bool names_other_workbook(const Workbook& workbook, std::string_view sheet);
 
 // The cells of `candidates` that formulas_keeping_stored_results lists,
 // ascending: a full recalculation asks only about its volatile cells, as

@@ -454,9 +454,12 @@ std::vector<CellKey> write_back_results(const CalcState& calc, Workbook& workboo
   }
 
   // 3. The volatile formulas once per recalculation: what they read is not
-  //    in the graph, so a new spill may concern them.
+  //    in the graph, so a new spill may concern them. Those keeping the
+  //    results their file stored (stored_results.h) are not volatile: they
+  //    are only listed with them.
   if (!spills.empty() && volatile_reseed) {
-    for (const auto& slot : calc.volatile_cells) seeds.push_back(slot.key);
+    for (const auto& slot : calc.volatile_cells)
+      if (!calc.kept_results.contains(slot.key)) seeds.push_back(slot.key);
     volatile_reseed = false;
   }
 

@@ -200,7 +200,10 @@ ParseStatus parse_reference_word(TokenCursor& cur, SheetSpec&& sheet, std::strin
     }
   }
 
-  // 4. A name.
+  // 4. A name. A word starting with a digit names nothing, after a sheet
+  //    name or not: only a failed row range (`0:3`, `Sheet1!0:3`) leaves
+  //    such a word.
+  if (!word.empty() && is_digit(word[0])) return fail("unexpected `" + std::string(word) + "`", cur.next_start());
   switch (sheet.kind()) {
     case SheetSpec::Kind::Single: {
       std::string name = sheet.first();
@@ -211,10 +214,6 @@ ParseStatus parse_reference_word(TokenCursor& cur, SheetSpec&& sheet, std::strin
     }
     case SheetSpec::Kind::Range: return fail("invalid 3-D reference", cur.next_start());
     case SheetSpec::Kind::None: break;
-  }
-  if (!word.empty() && is_digit(word[0])) {
-    // Only a failed row range (`0:3`) leaves such a word.
-    return fail("unexpected `" + std::string(word) + "`", cur.next_start());
   }
   if (word.size() >= 7 && equals_ascii_caseless(word.substr(0, 7), "_xleta.")) {
     out.payload.emplace<6>(NameNode{SharedText(ascii_upper(word.substr(7)))});

@@ -7,6 +7,10 @@
 
 namespace tavix {
 
+namespace {
+constexpr std::string_view kForbiddenCharacters = "A sheet name can't contain any of these characters: : \\ / ? * [ ]";
+}  // namespace
+
 bool sheet_names_equal(std::string_view a, std::string_view b) noexcept { return equals_ascii_caseless(a, b); }
 
 std::optional<std::size_t> find_sheet_name(std::span<const std::string_view> names, std::string_view name) noexcept {
@@ -24,7 +28,7 @@ std::optional<std::string_view> validate_sheet_name(std::span<const std::string_
   // All seven forbidden characters are ASCII, so a byte scan cannot match
   // inside a multi-byte character.
   if (name.find_first_of(":\\/?*[]") != std::string_view::npos) {
-    return "A sheet name can't contain any of these characters: : \\ / ? * [ ]";
+    return kForbiddenCharacters;
   }
   if (name.front() == '\'' || name.back() == '\'') return "A sheet name can't begin or end with an apostrophe.";
   if (name.size() == 7 && equals_ascii_caseless(name, "history")) return "\"History\" is a reserved name.";
@@ -32,6 +36,23 @@ std::optional<std::string_view> validate_sheet_name(std::span<const std::string_
     return "That name is already taken. Try a different one.";
   }
   return std::nullopt;
+}
+
+std::optional<std::string_view> validate_typed_sheet_name(std::span<const std::string_view> names,
+                                                          std::string_view name, bool keep_own,
+                                                          std::size_t own_index) noexcept {
+  const std::optional<std::string_view> refused = validate_sheet_name(names, name, keep_own, own_index);
+  // Blank and too long come first, as for any name.
+  if (refused && name.empty()) return refused;
+  for (std::size_t i = 0; i < name.size();) {
+    const utf8::Decoded d = utf8::decode(name, i);
+    if (d.valid && (d.code < 0x20 || d.code == 0xFFFE || d.code == 0xFFFF)) {
+      if (refused && utf8::count(name) > kMaxSheetNameChars) return refused;
+      return kForbiddenCharacters;
+    }
+    i += d.length;
+  }
+  return refused;
 }
 
 std::string unused_sheet_name(std::span<const std::string_view> names) {

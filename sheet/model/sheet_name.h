@@ -29,6 +29,15 @@ std::optional<std::size_t> find_sheet_name(std::span<const std::string_view> nam
 std::optional<std::string_view> validate_sheet_name(std::span<const std::string_view> names, std::string_view name,
                                                     bool keep_own, std::size_t own_index) noexcept;
 
+// validate_sheet_name for a name a user gives (renaming a sheet, naming a
+// new one): also refuses, with the message of the forbidden characters, the
+// characters no saved workbook can carry in a sheet name (the controls
+// U+0000..U+001F, U+FFFE and U+FFFF). A name read from a file is checked by
+// validate_sheet_name alone and kept as the file gives it.
+std::optional<std::string_view> validate_typed_sheet_name(std::span<const std::string_view> names,
+                                                          std::string_view name, bool keep_own,
+                                                          std::size_t own_index) noexcept;
+
 // "Sheet" + the smallest n >= 1 that no sheet uses.
 std::string unused_sheet_name(std::span<const std::string_view> names);
 

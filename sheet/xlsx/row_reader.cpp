@@ -407,7 +407,7 @@ std::optional<std::string_view> leaf_text(XmlPullCursor& cursor, std::string_vie
     token = cursor.next();
   }
   if (token != Token::End || cursor.name() != name) return std::nullopt;
-  if (text.find('&') != std::string_view::npos) {
+  if (text.find_first_of("&\r") != std::string_view::npos) {
     std::string& out = state.unescaped.emplace_back();
     append_xml_text(out, text);
     return std::string_view(out);

@@ -12,6 +12,7 @@
 #include "sheet/xlsx/detail/theme_part.h"
 #include "sheet/xlsx/detail/workbook_reader.h"
 #include "sheet/xlsx/detail/worksheet_reader.h"
+#include "sheet/xlsx/detail/xml_tree.h"
 #include "sheet/xlsx/detail/sheet_views_reader.h"
 
 #include "common/memory/cores.h"
@@ -293,7 +294,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
       if (e.name != "sheet") continue;
       SheetEntry& entry = entries.emplace_back();
       entry.element = &e;
-      entry.raw_name = std::string(e.attr_text("name").value_or(""));
+      entry.raw_name = decode_underscore_escapes(e.attr_text("name").value_or(""));
       entry.name = make_unique_sheet_name(wb, entry.raw_name, position++);
       const auto id = e.attr_text("id");
       entry.rel = id ? find_relationship_by_id(*rels, *id) : nullptr;

@@ -391,12 +391,12 @@ class TreeBuilder {
     if (stack_.empty()) return;
     Frame& f = stack_.back();
     if (!f.preserve && all_xml_space(raw)) {
-      f.pending_space.append(raw);
+      append_with_line_ends(f.pending_space, raw);
       return;
     }
     f.element.text += f.pending_space;
     f.pending_space.clear();
-    append_unescaped_xml(f.element.text, raw);
+    append_xml_text(f.element.text, raw);
   }
 
   void cdata(std::string_view content) {
@@ -404,7 +404,7 @@ class TreeBuilder {
     Frame& f = stack_.back();
     f.element.text += f.pending_space;
     f.pending_space.clear();
-    f.element.text.append(content);
+    append_with_line_ends(f.element.text, content);
   }
 
   std::span<const std::string_view> streamed_;
@@ -546,7 +546,27 @@ std::string_view trim_xml_space(std::string_view s) {
 
 std::string unescape_xml_attribute(std::string_view raw) { return unescape_attribute(raw); }
 
-void append_xml_text(std::string& out, std::string_view raw) { append_unescaped_xml(out, raw); }
+void append_with_line_ends(std::string& out, std::string_view raw) {
+  for (std::size_t cr = raw.find('\r'); cr != std::string_view::npos; cr = raw.find('\r')) {
+    out.append(raw.substr(0, cr));
+    out.push_back('\n');
+    raw.remove_prefix(cr + 1);
+    if (raw.starts_with('\n')) raw.remove_prefix(1);
+  }
+  out.append(raw);
+}
+
+void append_xml_text(std::string& out, std::string_view raw) {
+  // Line ends are made one before references are replaced: "&#13;" is a
+  // carriage return the writer meant.
+  if (raw.find('\r') == std::string_view::npos) {
+    append_unescaped_xml(out, raw);
+    return;
+  }
+  std::string lines;
+  append_with_line_ends(lines, raw);
+  append_unescaped_xml(out, lines);
+}
 
 std::optional<std::string_view> SheetXmlElement::attr_text(std::string_view attr) const {
   for (const auto& [n, v] : attributes) {

@@ -125,7 +125,7 @@ CommandResult analysis_toolpak_command(EngineState& state, const JsonValue& para
     const std::optional<std::string_view> given = param_str(params, "newSheet");
     std::string name = given && !trim_unicode(*given).empty() ? std::string(trim_unicode(*given))
                                                               : unused_sheet_name(names);
-    if (auto refused = validate_sheet_name(names, name, false, 0)) return command_message(std::string(*refused));
+    if (auto refused = validate_typed_sheet_name(names, name, false, 0)) return command_message(std::string(*refused));
     sheet_name = std::move(name);
     sheet_index = book.sheets.size();
   } else {

@@ -28,6 +28,11 @@ namespace {
 constexpr std::size_t kInspectHistoryLabels = 20;
 
 constexpr std::string_view kTooLarge = "range larger than 1,000,000 cells; read it in parts";
+// The texts of one answer are bounded as its cells are: a long text shared
+// by thousands of cells would otherwise be copied into the answer once per
+// cell, past any memory.
+constexpr std::size_t kMaxReadTextBytes = std::size_t(256) << 20;
+constexpr std::string_view kTextTooLarge = "range holds more than 256 MB of text; read it in parts";
 
 JsonValue optional_text(const std::optional<std::string>& text) {
   return text ? JsonValue(*text) : JsonValue(nullptr);
@@ -299,21 +304,22 @@ CommandResult read_range(EngineState& state, const JsonValue& params) {
   const bool formatted = param_bool(params, "formatted").value_or(false);
   JsonValue rows = JsonValue::array();
   rows.get_ref<JsonValue::array_t&>().reserve(range.end.row - range.start.row + 1);
+  std::size_t text_bytes = 0;
   for (uint32_t r = range.start.row; r <= range.end.row; ++r) {
     JsonValue row = JsonValue::array();
     auto& entries = row.get_ref<JsonValue::array_t&>();
     entries.reserve(range.end.col - range.start.col + 1);
     for (uint32_t c = range.start.col; c <= range.end.col; ++c) {
-      if (formulas) {
-        if (std::optional<std::string> f = visible_formula(book, sheet, r, c)) {
-          entries.emplace_back(std::move(*f));
-          continue;
-        }
-      }
-      if (formatted) {
-        entries.emplace_back(grid_cell_text(book, sheet, r, c));
+      std::optional<std::string> text = formulas ? visible_formula(book, sheet, r, c) : std::nullopt;
+      if (!text && formatted) text = grid_cell_text(book, sheet, r, c);
+      const Value v = text ? Value() : sheet.value_at(r, c);
+      const std::size_t bytes = text ? text->size() : v.is_text() ? v.as_text().size() : 0;
+      if (bytes > kMaxReadTextBytes - text_bytes) return invalid_params("sheet.read", kTextTooLarge);
+      text_bytes += bytes;
+      if (text) {
+        entries.emplace_back(std::move(*text));
       } else {
-        entries.push_back(value_to_json(sheet.value_at(r, c)));
+        entries.push_back(value_to_json(v));
       }
     }
     rows.push_back(std::move(row));

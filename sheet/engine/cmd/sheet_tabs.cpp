@@ -129,7 +129,7 @@ CommandResult insert_sheet_command(EngineState& state, const JsonValue& params) 
   } else {
     name = unused_sheet_name(names);
   }
-  if (auto refused = validate_sheet_name(names, name, false, 0)) return command_message(std::string(*refused));
+  if (auto refused = validate_typed_sheet_name(names, name, false, 0)) return command_message(std::string(*refused));
   const uint64_t requested = param_u64(params, "before").value_or((*workbook)->active_sheet + 1);
 
   std::size_t position = 0;
@@ -227,7 +227,7 @@ CommandResult rename_sheet_command(EngineState& state, const JsonValue& params) 
   if (!workbook) return std::unexpected(std::move(workbook.error()));
   const std::vector<std::string_view> names = (*workbook)->sheet_names();
   // The sheet's own name is no clash: a rename may change only the case.
-  if (auto refused = validate_sheet_name(names, name, true, p)) return command_message(std::string(*refused));
+  if (auto refused = validate_typed_sheet_name(names, name, true, p)) return command_message(std::string(*refused));
 
   return run_edit(state, [&](EditSession& session) -> CommandResult {
     Workbook& wb = session.workbook;

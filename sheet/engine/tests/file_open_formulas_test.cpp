@@ -109,6 +109,40 @@ TEST_F(FileOpenFormulas, StoredResultsOfUnknownFunctionsSurviveOpenAndSave) {
   });
 }
 
+// A multi-cell array formula in the workbook changes nothing of that:
+// the formulas calling functions the engine lacks keep their stored
+// results on opening, through full recalculations and in the saved file,
+// an array formula calling one among them. So does a formula reading a
+// cell of another workbook.
+TEST_F(FileOpenFormulas, StoredResultsStandBesideArrayFormulasAndForOtherWorkbooks) {
+  const std::string rows =
+      "<row r=\"1\"><c r=\"A1\"><v>2</v></c><c r=\"B1\"><f>FOOBAR(A1)</f><v>7</v></c>"
+      "<c r=\"C1\"><f>_xlfn.ECMA.CEILING(A1,3)</f><v>3</v></c></row>"
+      "<row r=\"2\"><c r=\"A2\"><v>4</v></c><c r=\"B2\"><f t=\"array\" ref=\"B2:C2\">TRANSPOSE(A1:A2)</f><v>2</v></c>"
+      "<c r=\"C2\"><v>4</v></c></row>"
+      "<row r=\"3\"><c r=\"B3\"><f t=\"array\" ref=\"B3:C3\">FOOBAR(A1:A2)</f><v>5</v></c>"
+      "<c r=\"C3\"><v>6</v></c></row>"
+      "<row r=\"4\"><c r=\"B4\"><f>[1]Sheet1!$A$1*3</f><v>30</v></c>"
+      "<c r=\"C4\"><f>'[Other.xlsx]Sheet1'!$A$1+A1</f><v>31</v></c>"
+      "<c r=\"D4\"><f>SUM('[Other.xlsx]Sheet1'!A1:A3)</f><v>33</v></c>"
+      "<c r=\"E4\"><f>'[Missing'!A1</f><v>34</v></c></row>";
+  open("arrays.xlsx", one_sheet(rows));
+  const auto shown_anywhere = [&](const char* a1) {
+    const CellRef p = *parse_cell_ref(a1);
+    return state.windows[state.active].workbook->sheets[0]->value_at(p.row, p.col).display_text();
+  };
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    expect_each(shown_anywhere, {{"B1", "7"}, {"C1", "3"}, {"B2", "2"}, {"C2", "4"}, {"B3", "5"}, {"B4", "30"},
+                                 {"C4", "31"}, {"D4", "33"}, {"E4", "#REF!"}});
+  };
+  check("opened");
+  ASSERT_TRUE(run("formulas.calculateNow"));
+  check("calculated");
+  save_and_reopen("arrays-again.xlsx");
+  check("saved and opened again");
+}
+
 // The stored results stand through full recalculations: Calculate Now, a
 // row inserted above them, manual calculation; a save and a second open
 // keep them; only a change of a cell they read evaluates them.
@@ -211,7 +245,21 @@ TEST_F(FileOpenFormulas, LegacyFormulasEvaluateAsTheirWriterDid) {
   }
   rows += "<row r=\"6\"><c r=\"C6\" t=\"e\"><f>SUM(A1:A5*B1:B5)</f><v>#VALUE!</v></c>"
           "<c r=\"D6\"><f>SUMPRODUCT(A1:A5*B1:B5)</f><v>55</v></c>"
-          "<c r=\"E6\"><f>IF(A1:A5&gt;2,1,0)</f><v>0</v></c></row>";
+          "<c r=\"E6\"><f>IF(A1:A5&gt;2,1,0)</f><v>0</v></c></row>"
+          // Arguments the catalogue takes whole: a database, a schedule,
+          // an array, a negated range in array context.
+          "<row r=\"7\"><c r=\"A7\" t=\"str\"><v>A</v></c><c r=\"B7\" t=\"str\"><v>B</v></c><c r=\"C7\"><f>SUMPRODUCT(-A1:A5,B1:B5)</f><v>-55</v></c>"
+          "<c r=\"D7\"><f>FVSCHEDULE(1,{0.09,0.11,0.1})</f><v>1.33089</v></c>"
+          "<c r=\"E7\"><f>TYPE({1,2,3})</f><v>64</v></c>"
+          "<c r=\"F7\"><f>DSUM(A7:B12,\"B\",G7:G8)</f><v>14</v></c>"
+          "<c r=\"G7\" t=\"str\"><v>A</v></c></row>"
+          "<row r=\"8\"><c r=\"A8\"><v>1</v></c><c r=\"B8\"><v>2</v></c><c r=\"G8\" t=\"str\"><v>&gt;2</v></c></row>"
+          "<row r=\"9\"><c r=\"A9\"><v>3</v></c><c r=\"B9\"><v>4</v></c></row>"
+          "<row r=\"10\"><c r=\"A10\"><v>5</v></c><c r=\"B10\"><v>10</v></c>"
+          // An array formula over one cell gives its first value.
+          "<c r=\"C10\"><f t=\"array\" ref=\"C10\">UNIQUE(A8:A10)</f><v>1</v></c>"
+          "<c r=\"D10\"><f t=\"array\" ref=\"D10\">A8:A10*2</f><v>2</v></c></row>"
+          "<row r=\"11\"><c r=\"D11\"><v>9</v></c></row>";
   // The dynamic formula's cell carries the metadata index.
   std::string sheet = test::sheet_xml(rows);
   const std::string marker = "<c r=\"H1\">";
@@ -229,6 +277,8 @@ TEST_F(FileOpenFormulas, LegacyFormulasEvaluateAsTheirWriterDid) {
       {"F4", ""}, {"E6", "#VALUE!"}, {"J1", "0.5"}, {"K1", ""}, {"J2", ""},
       {"H1", "2"}, {"H3", "6"}, {"H5", "10"},  // dynamic: spilled
       {"I1", "10"}, {"I2", "20"},              // a legacy array formula over its range
+      {"C7", "-55"}, {"D7", "1.33089"}, {"E7", "64"}, {"F7", "14"},
+      {"C10", "1"}, {"C11", ""}, {"D10", "2"}, {"D11", "9"},
   };
   const auto shown_anywhere = [&](std::string_view a1) {
     const CellRef p = *parse_cell_ref(a1);

@@ -266,6 +266,21 @@ TEST_F(InspectTest, ReadRefusesMoreThanAMillionCells) {
   EXPECT_EQ(fails("sheet.read", {{"range", "A1:XFC1048575"}}), "invalid parameters for `sheet.read`: " + tail);
 }
 
+// The texts of an answer are bounded too: one long text shared by many
+// cells (a shared string of a file) is refused past 256 MB, not copied
+// into the answer once per cell without end.
+TEST_F(InspectTest, ReadRefusesMoreThanItsTextBound) {
+  const Value long_text = Value::text(std::string(std::size_t(4) << 20, 'x'));
+  Sheet& sheet = *window().workbook_mut().sheet_mut(0);
+  for (uint32_t r = 0; r < 70; ++r) sheet.put_value(r, 0, long_text);
+  const std::string refused = "invalid parameters for `sheet.read`: range holds more than 256 MB of text; read it in parts";
+  EXPECT_EQ(fails("sheet.read", JsonValue::object()), refused);
+  EXPECT_EQ(fails("sheet.read", {{"formatted", true}}), refused);
+  const JsonValue part = run("sheet.read", {{"range", "A1:A60"}});
+  ASSERT_EQ(part["values"].size(), 60u);
+  EXPECT_EQ(part["values"][59][0].get<std::string>().size(), std::size_t(4) << 20);
+}
+
 TEST_F(InspectTest, ReadParameterErrorsPassThrough) {
   EXPECT_EQ(fails("sheet.read", {{"range", "A1:"}}), "invalid parameters for `range`: not a range: `A1:`");
   EXPECT_EQ(fails("sheet.read", {{"sheet", "Nope"}}), "invalid parameters for `sheet`: no sheet named `Nope`");

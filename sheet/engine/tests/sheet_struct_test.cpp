@@ -333,6 +333,17 @@ TEST_F(SheetStructTest, RenameChecks) {
   EXPECT_EQ(sheet_names()[0], "DATA");
   refused("sheet.rename", {{"sheet", 0}, {"name", "other"}}, "That name is already taken. Try a different one.");
   refused("sheet.rename", {{"sheet", 0}, {"name", " \t "}}, "A sheet name can't be blank.");
+  // The characters no saved workbook can carry in a sheet name.
+  for (const char* name : {"Other\x07", "\x07", "Da\tta", "Da\nta", "Da\rta", "\x01" "Data", "x\xEF\xBF\xBE",
+                           "x\xEF\xBF\xBFy"}) {
+    SCOPED_TRACE(name);
+    refused("sheet.rename", {{"sheet", 0}, {"name", name}},
+            "A sheet name can't contain any of these characters: : \\ / ? * [ ]");
+    refused("home.insertSheet", {{"name", name}}, "A sheet name can't contain any of these characters: : \\ / ? * [ ]");
+  }
+  refused("sheet.rename", {{"sheet", 0}, {"name", std::string(40, 'x') + "\x07"}},
+          "A sheet name can't be longer than 31 characters.");
+  EXPECT_EQ(sheet_names(), (std::vector<std::string>{"DATA", "Other"}));
   refused("sheet.rename", {{"sheet", 0}}, "invalid parameters for `sheet.rename`: missing `name`");
   refused("sheet.rename", {{"sheet", 0}, {"name", 3}}, "invalid parameters for `sheet.rename`: missing `name`");
   refused("sheet.rename", {{"sheet", "Nope"}, {"name", "X"}}, "invalid parameters for `sheet`: no sheet named `Nope`");

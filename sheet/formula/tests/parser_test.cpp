@@ -349,6 +349,10 @@ TEST(Parser, ErrorsAndPositions) {
       {"=1:3.5", "unexpected `1`", 1},
       {"=1:0", "unexpected `1`", 1},
       {"=1:1048577", "unexpected `1`", 1},
+      // The same after a sheet name: no name starts with a digit.
+      {"=Sheet1!0:4", "unexpected `0`", 8},
+      {"=Sheet1!1:0", "unexpected `1`", 8},
+      {"='My Data'!0:4+1", "unexpected `0`", 11},
       {"=Jan:Mar!Total", "invalid 3-D reference", 13},
       {"=Jan:Mar!Total+1", "invalid 3-D reference", 13},
       {"=Sheet1!5", "expected a reference after the sheet name, found Number(5.0)", 8},

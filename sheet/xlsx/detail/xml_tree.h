@@ -126,8 +126,12 @@ bool next_xml_attribute(std::string_view attrs, std::size_t& i, std::string_view
 
 // An attribute value unescaped as the tree does (a value holding an unknown
 // reference stays as written), and character data appended unescaped.
+// Character data gets XML's line ends: a literal CR LF or a lone CR is one
+// LF, while a CR written as a reference ("&#13;") stays a CR.
 std::string unescape_xml_attribute(std::string_view raw);
 void append_xml_text(std::string& out, std::string_view raw);
+// Raw text (CDATA, white space) with XML's line ends and nothing else done.
+void append_with_line_ends(std::string& out, std::string_view raw);
 
 // The plain text of a string item (`si`, `is`): `t` children and the `t`
 // children of `r` children, with the `_xHHHH_` escapes undone.

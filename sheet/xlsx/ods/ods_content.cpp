@@ -100,6 +100,12 @@ class ContentReader {
           if (auto e = text_step(r_.text()); !e) return e;
           break;
         case OdsXmlEvent::CharRef: {
+          // A CR written as a reference is one the writer meant to keep;
+          // a literal one is a line end, white space like any other.
+          if (r_.character() == U'\r') {
+            if (auto e = kept_character('\r'); !e) return e;
+            break;
+          }
           std::string one;
           utf8::append(one, r_.character());
           if (auto e = text_step(one); !e) return e;
@@ -310,6 +316,16 @@ class ContentReader {
     s_.content_seen = true;
     if (s_.text.size() + n > kMaxCellText) return text_too_long();
     s_.text.append(n, c);
+    return {};
+  }
+
+  // One character that is content, never white space to collapse.
+  Result kept_character(char c) {
+    if (!text_counts()) return {};
+    if (auto e = write_pending_space(); !e) return e;
+    if (s_.text.size() >= kMaxCellText) return text_too_long();
+    s_.text.push_back(c);
+    s_.content_seen = true;
     return {};
   }
 

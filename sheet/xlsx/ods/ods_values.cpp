@@ -65,6 +65,15 @@ OdsCellValue fallback(const OdsCellInput& cell, Notices& warnings) {
   return {Value::text_from_str(cell.has_formula ? kOdsUnavailableFormula : kOdsUnsupportedValue), 0};
 }
 
+// The error a formula cell's displayed text spells exactly ("#DIV/0!"),
+// none for any other text.
+std::optional<CellError> shown_error(const OdsCellInput& cell) {
+  if (!cell.has_formula) return std::nullopt;
+  const std::optional<CellError> e = parse_error_literal(cell.text);
+  if (!e || error_literal(*e) != cell.text) return std::nullopt;
+  return e;
+}
+
 }  // namespace
 
 std::expected<OdsCellStart, SpreadsheetFileError> read_ods_cell_start(const OdsXmlReader& reader) {
@@ -108,6 +117,12 @@ OdsCellValue finish_ods_cell(const OdsCellInput& cell, StyleTable& styles, OdsFo
   if (type == "float" || type == "currency" || type == "percentage") {
     const std::optional<double> v = cell.raw_value ? parse_ods_number(*cell.raw_value) : std::nullopt;
     if (!v) return fallback(cell, warnings);
+    // A formula's error result stored as the number 0 with the error as
+    // its text, by writers that have no error type: the file's own
+    // dependents read it as the error, and so does every reader.
+    if (*v == 0) {
+      if (const std::optional<CellError> e = shown_error(cell)) return {Value::error(*e), 0};
+    }
     const StyleId style = type == "percentage" ? style_for_format(kPercentFormat, styles, cache) : 0;
     return {Value::number(*v), style};
   }

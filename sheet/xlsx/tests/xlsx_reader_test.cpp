@@ -634,6 +634,75 @@ TEST_F(XlsxRead_, SharedStringsKeepTheirSpaces) {
   EXPECT_EQ(value_at(r, "A1"), "s: x ");
 }
 
+// A literal CR LF or lone CR in a part's text is one line feed, as XML's
+// line ends say; a CR written as a reference or as _x000D_ stays a CR.
+// Shared strings, inline strings and a formula's saved text alike.
+TEST_F(XlsxRead_, LineEndsInTextAreXmlLineEnds) {
+  struct Case {
+    const char* shared;  // the text of the first shared string, as the part holds it
+    const char* value;
+  };
+  const Case cases[] = {
+      {"a\r\nb", "s:a\nb"},     {"a\rb", "s:a\nb"},        {"a\r\r\nb", "s:a\n\nb"},
+      {"a&#13;\nb", "s:a\r\nb"}, {"a_x000D_\nb", "s:a\r\nb"}, {"a&#xD;b", "s:a\rb"},
+      {"\r\n", "s:\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shared);
+    const XlsxRead r = read_ok(one_sheet_xlsx(R"(<row r="1"><c r="A1" t="s"><v>0</v></c></row>)", {c.shared}));
+    EXPECT_EQ(value_at(r, "A1"), c.value);
+  }
+  const XlsxRead r = read_ok(one_sheet_xlsx(
+      "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x\r\ny&#13;</t></is></c>"
+      "<c r=\"B1\" t=\"str\"><f>\"p\"&amp;CHAR(13)</f><v>p\r\nq&#13;</v></c>"
+      "<c r=\"C1\" t=\"inlineStr\"><is><r><t><![CDATA[c\r\nd]]></t></r></is></c></row>"));
+  EXPECT_EQ(value_at(r, "A1"), "s:x\ny\r");
+  EXPECT_EQ(value_at(r, "B1"), "s:p\nq\r");
+  EXPECT_EQ(value_at(r, "C1"), "s:c\nd");
+}
+
+// A CR of a cell's text, a saved result or a shared string is written as
+// a reference, so that it reads back as a CR and not as a line feed.
+TEST_F(XlsxRead_, CarriageReturnsSurviveSaving) {
+  Workbook wb;
+  wb.sheets.push_back(Shared<Sheet>::make("S"));
+  Sheet& sheet = *wb.sheet_mut(0);
+  sheet.cells.put(0, 0, Cell::from_value(Value::text("one\r\ntwo\r")));
+  Cell formula = Cell::from_formula(Formula::parse_input("=\"x\"&CHAR(13)"));
+  formula.value = Value::text("x\r");
+  sheet.cells.put(0, 1, formula);
+  auto bytes = write_xlsx(wb, XlsxFlavour::PlainWorkbook);
+  ASSERT_TRUE(bytes) << bytes.error().detail;
+  auto package = ZipPackage::open(*bytes);
+  ASSERT_TRUE(package);
+  for (const char* name : {"xl/worksheets/sheet1.xml", "xl/sharedStrings.xml"}) {
+    const auto part = package->read_part(name);
+    if (part && *part) EXPECT_EQ((*part)->find('\r'), std::string::npos) << name;
+  }
+  const XlsxRead r = read_ok(std::move(*bytes));
+  EXPECT_EQ(value_at(r, "A1"), "s:one\r\ntwo\r");
+  EXPECT_EQ(value_at(r, "B1"), "s:x\r");
+}
+
+// A sheet name the workbook holds is written as it is, whatever its
+// characters (a control character read from a binary workbook goes as its
+// _xHHHH_ escape), so two names never become one and none becomes empty.
+TEST_F(XlsxRead_, SheetNamesAreWrittenAsTheWorkbookHasThem) {
+  Workbook wb;
+  wb.sheets.clear();
+  const std::vector<std::string> names = {"Data", "Data\x07", "\x07", "a_x0041_b", "x\xEF\xBF\xBF"};
+  for (const std::string& n : names) wb.sheets.push_back(Shared<Sheet>::make(n));
+  for (std::size_t i = 0; i < names.size(); ++i) wb.sheet_mut(i)->cells.put(0, 0, Cell::from_value(Value::number(double(i))));
+  auto bytes = write_xlsx(wb, XlsxFlavour::PlainWorkbook);
+  ASSERT_TRUE(bytes) << bytes.error().detail;
+  const XlsxRead r = read_ok(std::move(*bytes));
+  ASSERT_EQ(r.workbook.sheets.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(r.workbook.sheets[i]->name, names[i]) << i;
+    EXPECT_EQ(show(r.workbook.sheets[i]->cell_at(0, 0)->value), "n:" + std::to_string(i)) << i;
+  }
+}
+
 TEST_F(XlsxRead_, DocumentPropertiesAndMacros) {
   XlsxFixture f;
   f.sheets = {{"S", sheet_xml("")}};

@@ -12,6 +12,7 @@
 #include "sheet/formula/children.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
+#include "sheet/functions/registry.h"
 #include "sheet/model/formula.h"
 #include "sheet/model/sheet.h"
 #include "sheet/model/workbook.h"
@@ -61,46 +62,45 @@ constexpr std::array<std::string_view, 33> kAlwaysArray{
 
 constexpr std::array<std::string_view, 6> kIfFamily{"IF", "IFS", "IFNA", "IFERROR", "SWITCH", "CHOOSE"};
 
-// Argument positions that take arrays without lifting the call.
-constexpr std::array<std::string_view, 62> kArraysEverywhere{
-    "OR",       "SUM",        "MIN",        "MAX",         "VAR",       "AND",       "XOR",       "RSQ",
-    "ROW",      "MINA",       "MAXA",       "MODE",        "VARP",      "KURT",      "SKEW",      "ROWS",
-    "COUNT",    "SUMSQ",      "STDEV",      "VAR.S",       "VAR.P",     "DEVSQ",     "COVAR",     "SLOPE",
-    "STEYX",    "AREAS",      "ISREF",      "MMULT",       "COUNTA",    "MEDIAN",    "STDEVP",    "AVEDEV",
-    "SKEW.P",   "CORREL",     "COLUMN",     "CONCAT",      "VSTACK",    "HSTACK",    "AVERAGE",   "PRODUCT",
-    "STDEV.S",  "STDEV.P",    "GEOMEAN",    "HARMEAN",     "SUMXMY2",   "PEARSON",   "COLUMNS",   "MDETERM",
-    "AVERAGEA", "SUMX2MY2",   "SUMX2PY2",   "MINVERSE",    "MODE.SNGL", "INTERCEPT", "TRANSPOSE", "FREQUENCY",
-    "COUNTBLANK", "SUMPRODUCT", "ANCHORARRAY", "COVARIANCE.P", "COVARIANCE.S", "FORECAST.ETS.CONFINT"};
-constexpr std::array<std::string_view, 24> kArraysFirst{
-    "IRR",        "MIRR",       "SORT",         "TAKE",         "DROP",           "INDEX",
-    "LARGE",      "SMALL",      "TOROW",        "TOCOL",        "OFFSET",         "UNIQUE",
-    "EXPAND",     "COUNTIF",    "QUARTILE",     "WRAPROWS",     "WRAPCOLS",       "PERCENTILE",
-    "CHOOSECOLS", "CHOOSEROWS", "QUARTILE.INC", "QUARTILE.EXC", "PERCENTILE.INC", "PERCENTILE.EXC"};
-constexpr std::array<std::string_view, 7> kArraysSecond{"RANK",    "MATCH",   "XMATCH",  "RANK.EQ",
-                                                        "VLOOKUP", "HLOOKUP", "RANK.AVG"};
-constexpr std::array<std::string_view, 9> kArraysFirstTwo{
-    "XIRR", "TREND", "FILTER", "SORTBY", "LINEST", "LOGEST", "GROWTH", "FORECAST.ETS.STAT",
-    "FORECAST.ETS.SEASONALITY"};
-constexpr std::array<std::string_view, 2> kArraysSecondThird{"XLOOKUP", "FORECAST.ETS"};
-constexpr std::array<std::string_view, 6> kArraysFromSecond{"NPV",      "XNPV",     "LOOKUP",
-                                                            "SUBTOTAL", "FORECAST", "FORECAST.LINEAR"};
-constexpr std::array<std::string_view, 2> kArraysFromThird{"TEXTJOIN", "AGGREGATE"};
-constexpr std::array<std::string_view, 2> kArraysButSecond{"SUMIF", "AVERAGEIF"};
-constexpr std::array<std::string_view, 4> kArraysFirstAndOdd{"SUMIFS", "MINIFS", "MAXIFS", "AVERAGEIFS"};
-constexpr std::array<std::string_view, 1> kArraysEven{"COUNTIFS"};
+// The forms the evaluator computes itself read their arguments their own
+// way, whatever a catalogue entry of the same name marks (IF's [0] only says
+// that the dispatcher lifts nothing): the positions where each takes a
+// reference or an array whole. The IF family takes its conditions and CHOOSE
+// its index as one value; the values they pass on are judged by
+// passes_argument_on.
+enum class FormTakes : uint8_t { Nothing, Everything, First, SecondAndThird, FromSecond, FromThird };
+struct FormArguments {
+  std::string_view name;
+  FormTakes takes;
+};
+constexpr FormArguments kFormArguments[] = {
+    {"IF", FormTakes::Nothing},          {"IFS", FormTakes::Nothing},       {"IFNA", FormTakes::Nothing},
+    {"IFERROR", FormTakes::Nothing},     {"SWITCH", FormTakes::Nothing},    {"CHOOSE", FormTakes::Nothing},
+    {"TEXT", FormTakes::Nothing},        {"INDIRECT", FormTakes::Nothing},  {"ROW", FormTakes::Everything},
+    {"COLUMN", FormTakes::Everything},   {"ROWS", FormTakes::Everything},   {"COLUMNS", FormTakes::Everything},
+    {"AREAS", FormTakes::Everything},    {"ISREF", FormTakes::Everything},  {"INDEX", FormTakes::First},
+    {"OFFSET", FormTakes::First},        {"XLOOKUP", FormTakes::SecondAndThird},
+    {"SUBTOTAL", FormTakes::FromSecond}, {"AGGREGATE", FormTakes::FromThird},
+};
 
+// Whether argument i of f takes a range or an array whole, so that an array
+// there neither lifts the call nor is intersected in a legacy formula: the
+// forms' own rule above, else the catalogue entry's mark (0: taken whole).
+// A function the engine does not know takes single values.
 bool takes_array_at(std::string_view f, std::size_t i) {
-  if (listed(kArraysEverywhere, f)) return true;
-  if (listed(kArraysFirst, f)) return i == 0;
-  if (listed(kArraysSecond, f)) return i == 1;
-  if (listed(kArraysFirstTwo, f)) return i <= 1;
-  if (listed(kArraysSecondThird, f)) return i == 1 || i == 2;
-  if (listed(kArraysFromSecond, f)) return i >= 1;
-  if (listed(kArraysFromThird, f)) return i >= 2;
-  if (listed(kArraysButSecond, f)) return i != 1;
-  if (listed(kArraysFirstAndOdd, f)) return i == 0 || i % 2 == 1;
-  if (listed(kArraysEven, f)) return i % 2 == 0;
-  return false;
+  for (const FormArguments& form : kFormArguments) {
+    if (form.name != f) continue;
+    switch (form.takes) {
+      case FormTakes::Nothing: return false;
+      case FormTakes::Everything: return true;
+      case FormTakes::First: return i == 0;
+      case FormTakes::SecondAndThird: return i == 1 || i == 2;
+      case FormTakes::FromSecond: return i >= 1;
+      case FormTakes::FromThird: return i >= 2;
+    }
+  }
+  const FunctionSpec* spec = lookup_function(f);
+  return spec && spec->scalar_mark(i) == 0;
 }
 
 // Width and height of a reference node in cells.

@@ -57,7 +57,10 @@ void append_sheet_entry(std::string& out, const Sheet& sheet, uint32_t sheet_id,
     while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) ++cut;
     ++chars;
   }
-  append_escaped_xml_attr(out, name.substr(0, cut));
+  // The name as the workbook has it: a character the attribute cannot
+  // carry (a control character read from another format) goes as its
+  // _xHHHH_ escape, never dropped, so that two names never become one.
+  append_escaped_xml_attr(out, encode_underscore_escapes(name.substr(0, cut)));
   out += "\" sheetId=\"";
   append_decimal(out, sheet_id);
   out += '"';

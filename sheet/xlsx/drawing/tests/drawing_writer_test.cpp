@@ -198,7 +198,7 @@ TEST_F(DrawingWriter_, ShapesWithTheirOutlineFillAndText) {
            "anchor=\"b\"/><a:lstStyle/><a:p><a:pPr algn=\"r\"/><a:r><a:rPr lang=\"en-US\" sz=\"100\" b=\"1\" "
            "i=\"1\"><a:ln w=\"1270000\"><a:solidFill><a:srgbClr val=\"0000FF\"/></a:solidFill></a:ln><a:solidFill>"
            "<a:srgbClr val=\"FF0000\"/></a:solidFill><a:latin typeface=\"A &quot;B&quot;\"/></a:rPr>"
-           "<a:t>x&lt;y\r</a:t></a:r></a:p></xdr:txBody></xdr:sp>"},
+           "<a:t>x&lt;y&#13;</a:t></a:r></a:p></xdr:txBody></xdr:sp>"},
       {"font size 5000 is 4000", big,
        "<xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>" + geom +
            "<a:prstGeom prst=\"triangle\"><a:avLst/></a:prstGeom></xdr:spPr><xdr:txBody><a:bodyPr wrap=\"square\" "

@@ -251,6 +251,10 @@ TEST(OdsContent, CellText) {
       {"note inside a paragraph dropped", "<text:p>a<text:note><text:p>n</text:p></text:note>b</text:p>", "ab"},
       {"references", "<text:p>&lt;a&gt; &amp; &#160;&#x41;</text:p>", "<a> & \xC2\xA0" "A"},
       {"CDATA", "<text:p><![CDATA[x  y]]></text:p>", "x y"},
+      // A literal CR LF is a line end, white space; a CR written as a
+      // reference stays.
+      {"literal line ends", "<text:p>a\r\nb\rc</text:p>", "a b c"},
+      {"escaped carriage return", "<text:p>a&#13;b &#xD;</text:p>", "a\rb \r"},
       {"comment", "<text:p>a<!-- c -->b</text:p>", "ab"},
       {"empty paragraph then text", "<text:p/><text:p>z</text:p>", "\nz"},
       {"table inside a cell", "<table:table><table:table-row><table:table-cell><text:p>in</text:p></table:table-cell>"

@@ -183,6 +183,12 @@ TEST(OdsReader, DateCellsTakeTheFormatOfTheirDataStyle) {
       R"(<style:style style:name="ce1" style:family="table-cell" style:data-style-name="N37"/>)"
       R"(<style:style style:name="ce2" style:family="table-cell" style:data-style-name="N60"/>)"
       R"(<style:style style:name="ce3" style:family="table-cell" style:data-style-name="N99"/>)"
+      // The day of the week, long and short.
+      R"(<number:date-style style:name="N70"><number:day-of-week number:style="long"/></number:date-style>)"
+      R"(<number:date-style style:name="N71"><number:day-of-week/><number:text>/</number:text><number:day/>)"
+      R"(</number:date-style>)"
+      R"(<style:style style:name="ce4" style:family="table-cell" style:data-style-name="N70"/>)"
+      R"(<style:style style:name="ce5" style:family="table-cell" style:data-style-name="N71"/>)"
       R"(</office:automatic-styles>)";
   const auto cell = [](std::string_view style, std::string_view value) {
     std::string c = R"(<table:table-cell office:value-type="date" office:date-value=")" + std::string(value) + "\"";
@@ -191,7 +197,8 @@ TEST(OdsReader, DateCellsTakeTheFormatOfTheirDataStyle) {
   };
   const std::string row = "<table:table-row>" + cell("ce1", "2024-03-05T14:30:00") + cell("Datum", "2024-03-05") +
                           cell("ce2", "2024-03-05T00:00:00") + cell("ce3", "2024-03-05T08:00:00") +
-                          cell("", "2024-03-05") + "</table:table-row>";
+                          cell("", "2024-03-05") + cell("ce4", "2024-03-05") + cell("ce5", "2024-03-05") +
+                          "</table:table-row>";
   // Cells without a style of their own take their column's default cell
   // style: A, B and C (two columns, one repeated cell) by their columns, D
   // by its own style, E from a column inside a header-columns group, F has
@@ -220,8 +227,9 @@ TEST(OdsReader, DateCellsTakeTheFormatOfTheirDataStyle) {
   ASSERT_TRUE(read) << read.error().detail;
   const Workbook& wb = read->workbook;
   const Sheet& sheet = *wb.sheets[0];
-  const char* expected[] = {"d/m\" at \"hh:mm", "dd.mm.yyyy", "mmm yy", "yyyy-mm-dd hh:mm:ss.000", "yyyy-mm-dd"};
-  for (uint32_t col = 0; col < 5; ++col) {
+  const char* expected[] = {"d/m\" at \"hh:mm", "dd.mm.yyyy", "mmm yy", "yyyy-mm-dd hh:mm:ss.000", "yyyy-mm-dd",
+                            "dddd",          "ddd/d"};
+  for (uint32_t col = 0; col < 7; ++col) {
     const CellPtr c = sheet.cells.get(0, col);
     ASSERT_NE(c, nullptr) << col;
     EXPECT_EQ(wb.styles->get(c->style).num_fmt.view(), expected[col]) << col;

@@ -142,6 +142,12 @@ TEST(OdsCellValues, EachValueTypeAndItsFallback) {
       {"boolean 0", S("boolean"), S("0"), "", 0, false, Value::boolean(false), "", false},
       {"boolean TRUE", S("boolean"), S("TRUE"), "", 0, false, Value::text_from_str("TRUE"), "", true},
       {"error", S("error"), S("0"), "#DIV/0!", 1, true, Value::text_from_str("#DIV/0!"), "", true},
+      // A formula's error result stored as 0 with exactly the error as its
+      // text is that error.
+      {"error as 0", S("float"), S("0"), "#NAME?", 1, true, Value::error(CellError::Name), "", false},
+      {"error as 0, lower case", S("float"), S("0"), "#name?", 1, true, Value::number(0), "", false},
+      {"error text, not 0", S("float"), S("1"), "#N/A", 1, true, Value::number(1), "", false},
+      {"error text, no formula", S("float"), S("0"), "#N/A", 1, false, Value::number(0), "", false},
       {"other word", S("Float"), S("1"), "", 0, false, Value::text_from_str("1"), "", true},
   };
   for (const CellCase& c : cases) {
@@ -160,6 +166,9 @@ TEST(OdsCellValues, EachValueTypeAndItsFallback) {
     }
     if (c.expected.kind() == ValueKind::Bool) {
       EXPECT_EQ(v.value.as_bool(), c.expected.as_bool());
+    }
+    if (c.expected.is_error()) {
+      EXPECT_EQ(v.value.as_error(), c.expected.as_error());
     }
     if (c.format.empty()) {
       EXPECT_EQ(v.style, 0u);

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "sheet/functions/registry.h"
 #include "sheet/model/formula.h"
 #include "sheet/xlsx/writers/dynamic_arrays.h"
 #include "worksheet_writer_fixture.h"
@@ -115,6 +120,66 @@ TEST_F(WorksheetWriterTest, DynamicArrayDetection) {
   EXPECT_TRUE(formula_returns_array(workbook, 0, 0, 0, Formula::parse_input(wide + ")")));
   // Text that does not parse is never an array formula.
   EXPECT_FALSE(formula_returns_array(workbook, 0, 0, 0, Formula::from_text("SUM((")));
+}
+
+// A formula of a legacy file keeps whole every argument its function takes
+// as a range or an array (the catalogue entry marks it 0) and intersects
+// every argument meant as one value (marked 1), for every function of the
+// catalogue: a database function's database, FVSCHEDULE's schedule,
+// TYPE's array, WORKDAY's holidays.
+TEST_F(WorksheetWriterTest, LegacyFormulasTakeRangesWhereTheCatalogueDoes) {
+  // The forms the evaluator computes itself read their arguments their own
+  // way: IF's conditions and CHOOSE's index are single values, XLOOKUP's
+  // last three too.
+  constexpr std::string_view kForms[] = {"IF", "IFS", "IFNA", "IFERROR", "SWITCH", "CHOOSE", "XLOOKUP"};
+  std::size_t whole = 0, intersected = 0;
+  for (const FunctionSpec& spec : FunctionRegistry::global().entries()) {
+    if (std::find(std::begin(kForms), std::end(kForms), spec.name) != std::end(kForms)) continue;
+    const uint64_t positions = std::min<uint64_t>(spec.max_args, 6);
+    for (uint64_t i = 0; i < positions; ++i) {
+      const uint64_t count = std::max<uint64_t>(spec.min_args, i + 1);
+      std::string text = "=" + std::string(spec.name) + "(";
+      for (uint64_t k = 0; k < count; ++k) {
+        if (k > 0) text += ",";
+        text += k == i ? "A1:A3" : "1";
+      }
+      text += ")";
+      SCOPED_TRACE(text);
+      const std::optional<Formula> legacy = legacy_formula(workbook, 0, 5, 5, Formula::parse_input(text));
+      const bool kept_whole = !legacy || legacy->text.view().find("@A1:A3") == std::string_view::npos;
+      EXPECT_EQ(kept_whole, spec.scalar_mark(i) == 0) << (legacy ? std::string(legacy->text.view()) : "unchanged");
+      ++(kept_whole ? whole : intersected);
+    }
+  }
+  EXPECT_GT(whole, 300u);
+  EXPECT_GT(intersected, 300u);
+
+  // Signs and percents inside an argument in array context stay whole.
+  struct Case {
+    const char* formula;
+    const char* legacy;  // "" when nothing changes
+  };
+  const Case cases[] = {
+      {"=SUMPRODUCT(-A1:A5,B1:B5)", ""},
+      {"=SUMPRODUCT(+A1:A5,B1:B5%)", ""},
+      {"=SUMPRODUCT(--(A1:A5>2),B1:B5)", ""},
+      {"=DAVERAGE(A24:E30,D2,A19:C21)", ""},
+      {"=FVSCHEDULE(1,{0.09,0.11,0.1})", ""},
+      {"=TYPE({1,2,3})", ""},
+      {"=WORKDAY(A1,5,C1:C9)", ""},
+      {"=NETWORKDAYS(A1,B1,(C1:C3,E1:E3))", ""},
+      {"=SUM((A1:A3,C1:C3))", ""},
+      {"=LARGE((A1:A3,C1:C3),2)", ""},
+      {"=RANK(A1,(A1:A3,C1:C3))", ""},
+      {"=DPRODUCT(A1:C9,2,E1:E2)", ""},
+      {"=ABS(-A1:A5)", "ABS(-@A1:A5)"},
+      {"=IF(A1:A3,1,2)", "IF(@A1:A3,1,2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.formula);
+    const std::optional<Formula> legacy = legacy_formula(workbook, 0, 5, 5, Formula::parse_input(c.formula));
+    EXPECT_EQ(legacy ? std::string(legacy->text.view()) : std::string(), c.legacy);
+  }
 }
 
 TEST_F(WorksheetWriterTest, SingleCellDynamicArrayIsWrittenAsArrayOfItself) {

@@ -21,7 +21,7 @@ struct EscapeCase {
 TEST(XmlText, EscapesByCharacter) {
   const EscapeCase cases[] = {
       {"a<b & \"c\"", "a&lt;b &amp; \"c\"", "a&lt;b &amp; &quot;c&quot;", "a<b & \"c\""},
-      {"t\tl\nr\r'", "t\tl\nr\r'", "t&#9;l&#10;r&#13;'", "t\tl\nr\r'"},
+      {"t\tl\nr\r'", "t\tl\nr&#13;'", "t&#9;l&#10;r&#13;'", "t\tl\nr\r'"},
       {"x\x01y", "xy", "xy", "x_x0001_y"},
       {"\xC2\x85", "\xC2\x85", "\xC2\x85", "_x0085_"},
       {"\xEF\xBF\xBE", "", "", "_xFFFE_"},
