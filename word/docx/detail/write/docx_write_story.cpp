@@ -29,11 +29,11 @@
 #include "word/docx/detail/wml/revision_marks.h"
 #include "word/docx/detail/wml/row_cell_props_xml.h"
 #include "word/docx/detail/drawingml/smartart_parts.h"
+#include "word/docx/detail/wml/run_direction.h"
 #include "word/docx/detail/wml/run_props_xml.h"
 #include "word/docx/detail/wml/section_props_xml.h"
 #include "word/docx/detail/drawingml/shape_props_xml.h"
 #include "word/docx/detail/wml/table_props_xml.h"
-#include "word/docx/detail/wml/text_effects_xml.h"
 #include "word/docx/xml_tree.h"
 #include "word/docx/detail/xml/xml_write.h"
 
@@ -211,9 +211,9 @@ void write_rpr(Writer& w, std::string& out, const CharProps& props) {
   CharProps shown = CharProps::without_sym_font(props);
   if (props.fmt_change) {
     XmlAttrs change = w.revision_attrs(props.fmt_change->rev);
-    write_run_props_with_change(out, shown, &change, write_text_effects);
+    write_run_props_with_change(out, shown, &change);
   } else {
-    write_run_props(out, shown, write_text_effects);
+    write_run_props(out, shown);
   }
 }
 
@@ -836,7 +836,7 @@ void write_ruby(Writer& w, std::string& out, const InlineObject::Ruby& r, const 
   const auto text_run = [&](std::string_view element, const CharProps& run_props, std::string_view text) {
     write_start_tag(out, element);
     write_start_tag(out, "w:r");
-    write_run_props(out, run_props, write_text_effects);
+    write_run_props(out, run_props);
     write_text_element(out, t, {{"xml:space", "preserve"}}, text);
     write_end_tag(out, "w:r");
     write_end_tag(out, element);
@@ -1047,13 +1047,20 @@ void write_paragraph_content(Writer& w, std::string& out, const Paragraph& p, Co
   }
   std::optional<std::string> link;
   std::size_t object = 0;
-  std::size_t off = 0;
   // Content controls opened in this paragraph and not yet closed.
   std::uint32_t open_controls = 0;
-  for (const word::Run& run : p.runs) {
-    const std::size_t end = std::min<std::size_t>(off + run.len, p.text.size());
-    const CharProps& props = run.props;
-    std::size_t i = off;
+  // Runs are written in pieces of one direction each, right-to-left pieces
+  // marked as such.
+  const word::StyleSheet& styles = w.doc.styles;
+  const bool base_rtl = styles.effective_para_props(*p.props, nullptr).bidi.value_or(false);
+  const bool style_cs_lang = styles.effective_char_props(p.props->style, nullptr, CharProps{}).lang_bidi.has_value();
+  const std::vector<RunSegment> segments =
+      split_runs_by_direction(p.text, std::span<const word::Run>(p.runs.data(), p.runs.size()), base_rtl,
+                              style_cs_lang, styles);
+  for (const RunSegment& segment : segments) {
+    const std::size_t end = std::min<std::size_t>(segment.end, p.text.size());
+    const CharProps& props = segment.props();
+    std::size_t i = std::min<std::size_t>(segment.start, end);
     while (i < end) {
       std::size_t next = p.text.find(word::OBJECT_MARKER, i);
       if (next == std::string::npos || next >= end) next = end;
@@ -1099,7 +1106,6 @@ void write_paragraph_content(Writer& w, std::string& out, const Paragraph& p, Co
         i += word::OBJECT_MARKER.size();
       }
     }
-    off = end;
   }
   if (link) write_end_tag(out, "w:hyperlink");
   while (open_controls-- > 0) {
@@ -1120,11 +1126,11 @@ void write_mark_props(Writer& w, std::string& out, const CharProps& mark) {
   shown.del.reset();
   shown.fmt_change.reset();
   shown.sym_font.reset();
-  write_char_props_children(inner, shown, write_text_effects);
+  write_char_props_children(inner, shown);
   if (mark.fmt_change) {
     write_start_tag(inner, "w:rPrChange", w.revision_attrs(mark.fmt_change->rev));
     write_start_tag(inner, "w:rPr");
-    write_char_props_children(inner, mark.fmt_change->old, write_text_effects);
+    write_char_props_children(inner, mark.fmt_change->old);
     write_end_tag(inner, "w:rPr");
     write_end_tag(inner, "w:rPrChange");
   }
