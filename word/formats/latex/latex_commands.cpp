@@ -6,7 +6,7 @@
 #include "word/doc/text_filters.h"
 #include "word/formats/detail/converter_text.h"
 #include "word/formats/latex/latex_reader.h"
-#include "word/formats/link_targets.h"
+#include "word/doc/links.h"
 
 namespace tavix::formats {
 
@@ -251,13 +251,13 @@ bool command_table(LatexReader& r, std::string_view name) {
     plain_argument(r);
   } else if (name == "href") {
     const std::string target = plain_argument(r);
-    const bool safe = is_safe_link_target(target);
+    const bool safe = word::is_allowed_link_target(target);
     render(r, [&](FlowFormat& f) {
       if (safe) f.link = target;
     });
   } else if (name == "url") {
     const std::string target = plain_argument(r);
-    push_linked(r, target, is_safe_link_target(target) ? std::optional<std::string>(target) : std::nullopt);
+    push_linked(r, target, word::is_allowed_link_target(target) ? std::optional<std::string>(target) : std::nullopt);
   } else if (name == "nolinkurl") {
     append_latex_text(r, plain_argument(r));
   } else if (name == "hyperlink") {

@@ -10,7 +10,7 @@
 #include "word/formats/flow_convert.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/flow_ops.h"
-#include "word/formats/link_targets.h"
+#include "word/doc/links.h"
 #include "word/formats/rtf/rtf_picture.h"
 
 namespace tavix::formats {
@@ -407,7 +407,7 @@ void RtfWriter::write_text(const FlowText& run, std::string& body) {
   if (f.background) r += "\\chcbpat" + num(static_cast<std::int64_t>(color_index(*f.background)));
   const std::string escaped = escape_rtf_text(run.text);
   const std::string t = r.empty() ? escaped : "{" + r + " " + escaped + "}";
-  if (f.link && is_safe_link_target(*f.link)) {
+  if (f.link && word::is_allowed_link_target(*f.link)) {
     std::string target;
     for (char c : *f.link) {
       if (c == '"') target += "%22";
