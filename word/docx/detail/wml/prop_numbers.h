@@ -13,6 +13,11 @@
 #include "word/docx/xml_tree.h"
 #include "word/docx/detail/xml/xml_write.h"
 
+namespace tavix {
+// The start tag of a change element (table_props_xml.h).
+void write_start_tag_with(std::string& out, std::string_view name, const XmlAttrs& attrs);
+}  // namespace tavix
+
 namespace tavix::docx_detail {
 
 // round(v) in single precision, half away from zero; NaN 0; saturating.
@@ -76,7 +81,7 @@ void write_with_change(std::string& out, std::string_view name, std::string_view
   write_start_tag(out, name);
   children(out, props);
   if (change && props.fmt_change) {
-    write_start_tag(out, change_name, *change);
+    write_start_tag_with(out, change_name, *change);
     write_start_tag(out, name);
     children(out, props.fmt_change->old);
     write_end_tag(out, name);

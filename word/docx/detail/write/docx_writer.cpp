@@ -191,7 +191,7 @@ void write_section_props(Writer& w, std::string& out, const word::SectionProps& 
   refs(props.footers, true);
   write_sect_pr_children(out, props);
   if (props.fmt_change) {
-    write_start_tag(out, "w:sectPrChange", w.revision_attrs(props.fmt_change->rev));
+    write_start_tag_with(out, "w:sectPrChange", w.revision_attrs(props.fmt_change->rev));
     write_start_tag(out, "w:sectPr");
     write_sect_pr_children(out, props.fmt_change->old);
     write_end_tag(out, "w:sectPr");
