@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "word/docx/detail/xml/selections.h"
+#include "word/docx/detail/xml/side_measurements.h"
 #include "word/doc/chart.h"
 #include "word/doc/content_control.h"
 #include "word/doc/smart_art.h"
@@ -308,9 +309,8 @@ void write_drawing_anchor(Writer& w, std::string& out, const word::Float& f, std
     write_end_tag(out, "wp:positionV");
   }
   write_empty_element(out, "wp:extent", {{"cx", extent_emu(width)}, {"cy", extent_emu(height)}});
-  write_empty_element(out, "wp:effectExtent",
-                      {{"l", offset_emu(eff[0])}, {"t", offset_emu(eff[1])}, {"r", offset_emu(eff[2])},
-                       {"b", offset_emu(eff[3])}});
+  const SideTexts effect = effect_extent_texts(eff[0], eff[1], eff[2], eff[3]);
+  write_empty_element(out, "wp:effectExtent", {{"l", effect[0]}, {"t", effect[1]}, {"r", effect[2]}, {"b", effect[3]}});
   switch (f.wrap) {
     case word::WrapKind::Inline: break;
     case word::WrapKind::Square:
@@ -549,7 +549,10 @@ void write_shape(Writer& w, std::string& out, const InlineObject::Shape& s, cons
     if (b.anchor == word::TextAnchor::bottom) body.emplace_back("anchor", "b");
     if (b.inset) {
       const char* names[] = {"lIns", "tIns", "rIns", "bIns"};
-      for (int i = 0; i < 4; ++i) body.emplace_back(names[i], dec(std::clamp<std::int64_t>((*b.inset)[i], 0, 20116800)));
+      // A negative inset is written as 0.
+      const auto emu = [&](int i) { return std::uint32_t(std::clamp<std::int64_t>((*b.inset)[i], 0, 20116800)); };
+      const SideTexts insets = inset_texts(emu(0), emu(1), emu(2), emu(3));
+      for (int i = 0; i < 4; ++i) body.emplace_back(names[i], insets[i]);
     }
     auto_fit = b.auto_fit;
   }
