@@ -5,6 +5,7 @@
 #include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/detail/converter_text.h"
+#include "word/formats/flow_ops.h"
 #include "word/formats/latex/latex_reader.h"
 #include "word/doc/links.h"
 
@@ -406,14 +407,7 @@ std::string latex_argument_plain_text(LatexReader& r) {
   nested.depth = r.depth + 1;
   if (r.depth + 1 <= kLatexMaxNesting) parse_latex_blocks(nested, std::nullopt);
   finish_latex_flow(nested);
-  std::string joined;
-  for (const FlowBlock& b : nested.blocks) {
-    if (const FlowParagraph* p = b.paragraph()) {
-      if (!joined.empty()) joined += ' ';
-      joined += FlowParagraph::plain_text(p->inlines);
-    }
-  }
-  return collapse(joined);
+  return collapse(join_with(paragraph_block_texts(nested.blocks), " "));
 }
 
 std::string latex_tokens_to_text(std::span<const LatexTok> tokens) {
