@@ -30,8 +30,7 @@ inline std::string twips_text(float points, float lo = -14400.0f, float hi = 144
 }
 // A set flag: true as the empty element, false with w:val "0".
 void write_on_off(std::string& out, std::string_view name, const std::optional<bool>& flag);
-// A twips attribute as points (a unit suffix taken as given).
-std::optional<float> twips_attr(const XmlElement& element, std::string_view name);
+// Twips attributes as points: XmlElement::length_attr.
 std::optional<std::int64_t> int_attr(const XmlElement& element, std::string_view name);
 // The text as the writers will put it into XML: characters XML cannot
 // carry dropped, bytes that start no UTF-8 character as U+FFFD. Texts
