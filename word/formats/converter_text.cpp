@@ -9,6 +9,7 @@
 #include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/flow_convert.h"
+#include "word/formats/flow_ops.h"
 
 namespace tavix::formats {
 
@@ -207,7 +208,7 @@ std::vector<std::uint8_t> latex_byte_rgb_components(std::string_view text) {
 }
 
 FlowBlocks clone_cell_blocks(const FlowCell& cell) {
-  FlowBlocks out = cell.blocks;
+  FlowBlocks out = clone_flow_blocks(cell.blocks);
   if (!cell.header) return out;
   for (FlowBlock& block : out) {
     if (FlowParagraph* p = block.paragraph()) {

@@ -87,10 +87,8 @@ bool known_or_user_word(const HunspellDictionary& d, std::string_view x) {
   return d.check(x) || is_user_word(text::lower(x));
 }
 
-bool check_hyphen_parts(const HunspellDictionary& d, std::string_view w) {
-  return text::every_hyphen_piece(
-      w, [&](std::string_view part) { return text::count(part) < 2 || known_or_user_word(d, part); });
-}
+// Every piece between hyphens passes: the check of the hyphen-joined words.
+bool check_hyphen_parts(const HunspellDictionary& d, std::string_view w) { return !compound_has_unknown_part(d, w); }
 
 bool is_id_clitic(std::string_view p) {
   for (std::string_view c : {"se", "nya", "ku", "mu", "lah", "kah", "pun"})
@@ -105,10 +103,7 @@ bool has_small(std::string_view p) {
 }
 
 bool id_check_hyphen_parts(const HunspellDictionary& d, std::string_view w) {
-  return text::every_hyphen_piece(w, [&](std::string_view part) {
-    const std::size_t n = text::count(part);
-    return n <= 1 || is_id_clitic(part) || (!has_small(part) && n < 7) || known_or_user_word(d, part);
-  });
+  return !indonesian_compound_has_unknown_part(d, w);
 }
 
 // Steps 1-7 of the screening: true when the word is accepted without a
@@ -277,10 +272,16 @@ void reload_dictionaries(std::optional<std::string> folder) {
   bump_proof_generation();
 }
 
-bool compound_has_unknown_part(const HunspellDictionary& d, std::string_view w) { return !check_hyphen_parts(d, w); }
+bool compound_has_unknown_part(const HunspellDictionary& d, std::string_view w) {
+  return !text::every_hyphen_piece(
+      w, [&](std::string_view part) { return text::count(part) < 2 || known_or_user_word(d, part); });
+}
 
 bool indonesian_compound_has_unknown_part(const HunspellDictionary& d, std::string_view w) {
-  return !id_check_hyphen_parts(d, w);
+  return !text::every_hyphen_piece(w, [&](std::string_view part) {
+    const std::size_t n = text::count(part);
+    return n <= 1 || is_id_clitic(part) || (!has_small(part) && n < 7) || known_or_user_word(d, part);
+  });
 }
 
 }  // namespace tavix::word::proof

@@ -5,11 +5,10 @@
 // score, recased to the typed word.
 #include <algorithm>
 #include <functional>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "common/text/white_space.h"
 #include "word/proof/detail/word_helpers.h"
+#include "word/proof/dict/candidates.h"
 #include "word/proof/detail/text.h"
 #include "word/proof/proof.h"
 
@@ -173,57 +172,20 @@ bool suggest_space(char32_t c) { return utf8::is_unicode_space(c); }
 struct Engine {
   const HunspellDictionary& d;
   const SuggestProfile& p;
-  FlagMask mask;
-  FlagMask both;
   std::string lower;
-  std::unordered_set<std::string> seen;
-  std::unordered_map<std::string, std::pair<std::uint32_t, std::uint64_t>> table;
-  std::uint64_t sequence = 0;
+  // The request's candidates: the plain list, or with `strict_masks` the
+  // strict one, which also refuses no-suggest words.
+  SuggestionCandidates list;
 
-  void insert_scored(const std::string& t, std::uint32_t score) {
-    ++sequence;
-    auto [it, fresh] = table.try_emplace(t, score, sequence);
-    if (!fresh && score < it->second.first) it->second = {score, sequence};
-  }
-  static std::vector<std::string_view> parts(std::string_view t) {
-    std::vector<std::string_view> out;
-    std::size_t at = 0;
-    while (true) {
-      const std::size_t sp = t.find(' ', at);
-      out.push_back(t.substr(at, sp == std::string_view::npos ? sp : sp - at));
-      if (sp == std::string_view::npos) return out;
-      at = sp + 1;
-    }
-  }
-  void insert_checked(const std::string& t, std::uint32_t score) {
-    for (auto part : parts(t))
-      if (!d.check(part, both)) return;
-    insert_scored(t, score);
-  }
+  // A text the engine found itself, entered without the seen set: checked
+  // first with `strict_masks`.
   void insert_direct(const std::string& t, std::uint32_t score) {
-    if (p.strict_masks) insert_checked(t, score);
-    else insert_scored(t, score);
+    if (p.strict_masks) accept_candidate(list, t, score);
+    else enter_candidate(list, t, score);
   }
   void add_candidate(const std::string& t, std::uint32_t score) {
-    if (t.empty() || t == lower) return;
-    if (!seen.insert(t).second) return;
-    std::string joined;
-    bool first = true;
-    for (auto part : parts(t)) {
-      std::string kept;
-      if (d.check_word(part, mask)) {
-        kept = std::string(part);
-      } else {
-        kept = capitalize_first(part);
-        if (!d.check_word(kept, mask)) return;
-        ++score;
-      }
-      if (!first) joined += ' ';
-      joined += kept;
-      first = false;
-    }
-    if (p.strict_masks) insert_checked(joined, score);
-    else insert_scored(joined, score);
+    if (p.strict_masks) add_candidate_strict(list, t, score);
+    else proof::add_candidate(list, t, score);
   }
 
   const std::vector<std::vector<char32_t>>& groups() const { return p.builtin_tables ? p.groups : d.map(); }
@@ -273,8 +235,10 @@ std::vector<std::string> run_engine(const HunspellDictionary& d, std::string_vie
   if (limit == 0 || n < 1 || n > 40 || d.stem_count() == 0) return {};
   for (std::size_t i = 0; i < trimmed.size();)
     if (suggest_space(text::next(trimmed, i))) return {};
-  Engine e{d, p, d.forbidden_mask(), d.forbidden_mask() | d.nosuggest_mask(), text::lower(trimmed), {}, {}, 0};
-  if (p.strict_masks) e.mask = e.both;
+  Engine e{d, p, text::lower(trimmed), {}};
+  // The list borrows the dictionary for this call only.
+  e.list.word = e.lower;
+  e.list.dictionary = SharedDictionary(SharedDictionary(), &d);
   const CasePattern wcase = case_pattern(trimmed);
   const std::vector<char32_t> C = text::decode(e.lower);
   const std::size_t N = C.size();
@@ -412,7 +376,7 @@ std::vector<std::string> run_engine(const HunspellDictionary& d, std::string_vie
     }
   // Step 8.
   std::size_t good = 0;
-  for (const auto& [t, v] : e.table) good += v.first < kGoodLimit;
+  for (const auto& [t, v] : e.list.accepted) good += v.first < kGoodLimit;
   if (good < limit && N > 0) {
     std::vector<std::pair<char32_t, char32_t>> pairs;
     std::vector<char32_t> K(N);
@@ -484,7 +448,7 @@ std::vector<std::string> run_engine(const HunspellDictionary& d, std::string_vie
     std::size_t divergence;
   };
   std::vector<Ranked> ranked;
-  for (const auto& [t, v] : e.table) {
+  for (const auto& [t, v] : e.list.accepted) {
     const auto tc = text::decode(t);
     std::size_t div = n;
     for (std::size_t k = 0; k < std::min(tc.size(), N); ++k)

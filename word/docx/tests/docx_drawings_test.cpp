@@ -823,6 +823,31 @@ TEST(DocxShapes, InkStrokesKeepToolAndOrderFromTheirName) {
   EXPECT_FALSE(shape->freeform->order);
 }
 
+TEST(DocxShapes, AFreeformTakesTheOpacityOfItsOutlineColour) {
+  const std::string path =
+      "<a:custGeom><a:pathLst><a:path w=\"100\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo><a:lnTo>"
+      "<a:pt x=\"100\" y=\"100\"/></a:lnTo></a:path></a:pathLst></a:custGeom>";
+  struct Case {
+    const char* line;
+    float alpha;
+  };
+  const Case cases[] = {
+      {"<a:ln w=\"12700\"><a:solidFill><a:srgbClr val=\"00FF00\"><a:alpha val=\"50000\"/></a:srgbClr></a:solidFill>"
+       "</a:ln>",
+       0.5f},
+      {"<a:ln><a:solidFill><a:srgbClr val=\"00FF00\"><a:alpha val=\"150000\"/></a:srgbClr></a:solidFill></a:ln>", 1.0f},
+      {"<a:ln><a:solidFill><a:srgbClr val=\"00FF00\"><a:alpha val=\"-5\"/></a:srgbClr></a:solidFill></a:ln>", 0.0f},
+      {"<a:ln><a:solidFill><a:srgbClr val=\"00FF00\"/></a:solidFill></a:ln>", 1.0f},
+      {"", 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::optional<Shape> shape = shape_of(sp_pr("rect", path + c.line) + kBody);
+    ASSERT_TRUE(shape && shape->freeform);
+    EXPECT_FLOAT_EQ(shape->freeform->alpha, c.alpha);
+  }
+}
+
 TEST(DocxShapes, PaintOutlineCornerAndArrows) {
   const std::string style =
       "<wps:style><a:lnRef idx=\"1\"><a:srgbClr val=\"112233\"/></a:lnRef><a:fillRef idx=\"1\"><a:srgbClr "

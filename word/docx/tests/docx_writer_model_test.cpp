@@ -908,5 +908,62 @@ TEST(DocxWriterModel, UnmodelledPartsAreCopiedWithTheirRelationships) {
   EXPECT_NE(test::entry(entries, "[Content_Types].xml")->find("application/vnd.ms-word.people+xml"), std::string::npos);
 }
 
+TEST(DocxWriterModel, RunsAreWrittenInPiecesOfOneDirection) {
+  // One run: Latin letters and a space, then Hebrew.
+  Document d = with_text("abc \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D");
+  const std::string xml = document_part(d);
+  EXPECT_NE(xml.find("<w:r><w:t xml:space=\"preserve\">abc </w:t></w:r>"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<w:rtl/><w:lang w:bidi=\"he-IL\"/></w:rPr><w:t xml:space=\"preserve\">\xD7\xA9"), std::string::npos) << xml;
+  const Document back = round(d);
+  const Paragraph& p = *back.body.at(0)->para();
+  ASSERT_EQ(p.runs.size(), 2u);
+  EXPECT_EQ(p.runs[0].len, 4u);
+  EXPECT_FALSE(p.runs[0].props->rtl);
+  EXPECT_EQ(p.runs[1].props->rtl, true);
+  EXPECT_EQ(p.runs[1].props->lang_bidi, "he-IL");
+  // The model itself is not changed by a write.
+  EXPECT_EQ(d.body.at(0)->para()->runs.size(), 1u);
+  // A run whose direction is fixed is written whole.
+  Block::make_mut(d.body[0]).para()->runs[0].props.mut().rtl = false;
+  EXPECT_EQ(document_part(d).find("he-IL"), std::string::npos);
+}
+
+TEST(DocxWriterModel, TheMathSettingsAreWrittenAfterTheCompatibilityBlock) {
+  struct Case {
+    MathProps props;
+    std::string xml;
+  };
+  const Case cases[] = {
+      {{BrkBin::after, BrkBinSub::plusMinus, 36, false},
+       "</w:compat><m:mathPr><m:brkBin m:val=\"after\"/><m:brkBinSub m:val=\"+-\"/><m:wrapIndent m:val=\"720\"/>"
+       "</m:mathPr></w:settings>"},
+      {{BrkBin::repeat, BrkBinSub::minusPlus, 36, true},
+       "<m:brkBin m:val=\"repeat\"/><m:brkBinSub m:val=\"-+\"/><m:wrapRight/></m:mathPr>"},
+      {{BrkBin::before, BrkBinSub::minusMinus, 2000, false}, "<m:wrapIndent m:val=\"31680\"/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xml);
+    Document d = with_text("x");
+    d.settings.math = c.props;
+    auto parts = write_docx_parts(d, DocxKind::Docx);
+    ASSERT_TRUE(parts.has_value());
+    std::string settings;
+    for (const auto& p : *parts)
+      if (p.name == "word/settings.xml") settings = p.data;
+    EXPECT_NE(settings.find(c.xml), std::string::npos) << settings;
+    EXPECT_EQ(test::xml_fault(settings), "");
+    const Document back = round(d);
+    ASSERT_TRUE(back.settings.math);
+    EXPECT_EQ(back.settings.math->brkBin, c.props.brkBin);
+    EXPECT_EQ(back.settings.math->brkBinSub, c.props.brkBinSub);
+    EXPECT_EQ(back.settings.math->wrapRight, c.props.wrapRight);
+  }
+  // A document without math settings writes none.
+  auto parts = write_docx_parts(with_text("x"), DocxKind::Docx);
+  ASSERT_TRUE(parts.has_value());
+  for (const auto& p : *parts)
+    if (p.name == "word/settings.xml") EXPECT_EQ(p.data.find("m:mathPr"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tavix

@@ -180,16 +180,23 @@ TEST(RunPropsXml, OutOfRangeNumbersWriteClamped) {
   EXPECT_EQ(write(p), "<w:spacing w:val=\"31680\"/><w:kern w:val=\"0\"/><w:position w:val=\"0\"/><w:sz w:val=\"2\"/>");
 }
 
-void stub_effect_reader(const ReadContext&, const XmlElement& e, word::TextEffects& effects) {
-  if (e.name == "w14:glow") effects.glow = word::Glow{};
-}
-
-TEST(RunPropsXml, TextEffectsGoThroughTheGivenReader) {
+TEST(RunPropsXml, TextEffectsAreReadFromTheW14Children) {
   ReadContext ctx;
+  const CharProps glow = read("<w14:glow w14:rad=\"63500\"><w14:schemeClr w14:val=\"accent1\"/></w14:glow>", ctx);
+  ASSERT_TRUE(glow.text_effects);
+  ASSERT_TRUE(glow.text_effects->glow);
+  EXPECT_FLOAT_EQ(glow.text_effects->glow->size, 5);
+  EXPECT_EQ(glow.text_effects->glow->color, (word::Rgb{0x15, 0x60, 0x82}));
+  // The document's theme colours are the ones the effect reader is given.
+  ctx.theme_colors.assign(12, word::Rgb{1, 2, 3});
+  EXPECT_EQ(read("<w14:glow w14:rad=\"63500\"><w14:schemeClr w14:val=\"accent1\"/></w14:glow>", ctx)
+                .text_effects->glow->color,
+            (word::Rgb{1, 2, 3}));
+  // A glow without a size and w14 elements that are no effect leave no record,
   EXPECT_FALSE(read("<w14:glow/>", ctx).text_effects);
-  ctx.text_effects = stub_effect_reader;
-  EXPECT_TRUE(read("<w14:glow/>", ctx).text_effects);
-  EXPECT_FALSE(read("<w14:shadow/>", ctx).text_effects);
+  EXPECT_FALSE(read("<w14:props3d/><w14:numForm w14:val=\"lining\"/>", ctx).text_effects);
+  // and written back by the run-properties writer.
+  EXPECT_EQ(write(glow), "<w14:glow w14:rad=\"63500\"><w14:srgbClr w14:val=\"156082\"/></w14:glow>");
 }
 
 }  // namespace

@@ -156,12 +156,8 @@ std::vector<CommentEntry> collect_comments(const word::Document& document) {
     }
     entry.author = comment_author_text(it->second.author);
     entry.text = comment_text(document, it->second.part);
-    if (const auto r = replies.find(id); r != replies.end()) {
-      for (std::uint32_t reply : r->second) {
-        const word::Comment& c = document.comments.at(reply);
-        entry.replies.push_back({comment_author_text(c.author), comment_text(document, c.part)});
-      }
-    }
+    const auto r = replies.find(id);
+    entry.replies = comment_reply_entries(r == replies.end() ? nullptr : &r->second, document);
     out.push_back(std::move(entry));
     if (out.size() >= kMaxCommentThreads) break;
   }
@@ -218,6 +214,17 @@ std::string append_comments_section(std::string exported, std::string_view exten
   if (body == std::string::npos) exported += section;
   else exported.insert(body, section);
   return exported;
+}
+
+std::vector<CommentReply> comment_reply_entries(const std::vector<std::uint32_t>* ids, const word::Document& document) {
+  std::vector<CommentReply> out;
+  if (!ids) return out;
+  for (std::uint32_t id : *ids) {
+    const auto it = document.comments.find(id);
+    if (it == document.comments.end()) continue;
+    out.push_back({comment_author_text(it->second.author), comment_text(document, it->second.part)});
+  }
+  return out;
 }
 
 }  // namespace tavix::formats

@@ -47,5 +47,8 @@ std::vector<CommentEntry> collect_comments(const word::Document& document);
 std::string comment_author_text(std::string_view author);
 // The comment part's text with every run of white space one space.
 std::string comment_text(const word::Document& document, std::uint32_t part);
+// The replies of the ids in order (none without a list), each with its
+// author and text; an id without a comment is passed over.
+std::vector<CommentReply> comment_reply_entries(const std::vector<std::uint32_t>* ids, const word::Document& document);
 
 }  // namespace tavix::formats

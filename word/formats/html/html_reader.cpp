@@ -12,7 +12,7 @@
 #include "word/formats/flow_convert.h"
 #include "word/formats/flow_ops.h"
 #include "word/formats/html/html_math.h"
-#include "word/formats/link_targets.h"
+#include "word/doc/links.h"
 #include "word/formats/detail/picture_inlines.h"
 #include "common/text/ascii.h"
 #include "common/text/split.h"
@@ -879,7 +879,7 @@ class Reader {
     else if (name == "mark") f.background = Rgb{255, 255, 0};
     else if (name == "font") apply_font(e, attributes);
     else if (name == "a") {
-      if (auto href = html_attr(attributes, "href"); href && is_safe_link_target(*href))
+      if (auto href = html_attr(attributes, "href"); href && word::is_allowed_link_target(*href))
         f.link = std::string(word::trim_whitespace(*href));
     }
     if (kind != Kind::Table) {

@@ -9,7 +9,7 @@
 #include "word/formats/data_uri.h"
 #include "word/formats/detail/converter_text.h"
 #include "word/formats/flow_convert.h"
-#include "word/formats/link_targets.h"
+#include "word/doc/links.h"
 #include "word/formats/mathml/mathml_writer.h"
 
 namespace tavix::formats {
@@ -69,7 +69,7 @@ void append_text_run(std::string& out, const FlowText& run) {
   const FlowFormat& f = run.format;
   bool nbsp_next = out.empty();
   std::vector<std::string_view> closers;
-  if (f.link && is_safe_link_target(*f.link)) {
+  if (f.link && word::is_allowed_link_target(*f.link)) {
     out += "<a href=\"";
     append_escaped_markup(out, *f.link);
     out += "\">";

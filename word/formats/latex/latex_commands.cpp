@@ -5,8 +5,9 @@
 #include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/detail/converter_text.h"
+#include "word/formats/flow_ops.h"
 #include "word/formats/latex/latex_reader.h"
-#include "word/formats/link_targets.h"
+#include "word/doc/links.h"
 
 namespace tavix::formats {
 
@@ -251,13 +252,13 @@ bool command_table(LatexReader& r, std::string_view name) {
     plain_argument(r);
   } else if (name == "href") {
     const std::string target = plain_argument(r);
-    const bool safe = is_safe_link_target(target);
+    const bool safe = word::is_allowed_link_target(target);
     render(r, [&](FlowFormat& f) {
       if (safe) f.link = target;
     });
   } else if (name == "url") {
     const std::string target = plain_argument(r);
-    push_linked(r, target, is_safe_link_target(target) ? std::optional<std::string>(target) : std::nullopt);
+    push_linked(r, target, word::is_allowed_link_target(target) ? std::optional<std::string>(target) : std::nullopt);
   } else if (name == "nolinkurl") {
     append_latex_text(r, plain_argument(r));
   } else if (name == "hyperlink") {
@@ -406,14 +407,7 @@ std::string latex_argument_plain_text(LatexReader& r) {
   nested.depth = r.depth + 1;
   if (r.depth + 1 <= kLatexMaxNesting) parse_latex_blocks(nested, std::nullopt);
   finish_latex_flow(nested);
-  std::string joined;
-  for (const FlowBlock& b : nested.blocks) {
-    if (const FlowParagraph* p = b.paragraph()) {
-      if (!joined.empty()) joined += ' ';
-      joined += FlowParagraph::plain_text(p->inlines);
-    }
-  }
-  return collapse(joined);
+  return collapse(join_with(paragraph_block_texts(nested.blocks), " "));
 }
 
 std::string latex_tokens_to_text(std::span<const LatexTok> tokens) {

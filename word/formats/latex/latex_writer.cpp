@@ -10,7 +10,8 @@
 #include "word/doc/text_filters.h"
 #include "word/formats/detail/converter_text.h"
 #include "word/formats/flow_convert.h"
-#include "word/formats/link_targets.h"
+#include "word/formats/markdown/markdown_syntax.h"
+#include "word/doc/links.h"
 
 namespace tavix::formats {
 
@@ -96,7 +97,7 @@ std::string text_run(LatexWriter& w, const FlowText& run) {
   if (f.link && !f.link->empty()) {
     if (f.link->starts_with('#')) {
       escaped = "\\hyperlink{" + escape_latex_argument(std::string_view(*f.link).substr(1)) + "}{" + escaped + "}";
-    } else if (is_safe_link_target(*f.link)) {
+    } else if (word::is_allowed_link_target(*f.link)) {
       escaped = "\\href{" + escape_latex_argument(*f.link) + "}{" + escaped + "}";
     }
   }
@@ -316,10 +317,10 @@ void write_latex_blocks(LatexWriter& w, const FlowBlocks& blocks) {
         write_code_group(w, group);
         continue;
       }
+      std::vector<std::string> texts;
+      for (const FlowParagraph* q : group) texts.push_back(write_latex_inlines(w, q->inlines));
       std::string joined;
-      for (const FlowParagraph* q : group) {
-        std::string text = trim_copy(write_latex_inlines(w, q->inlines));
-        if (text.empty()) continue;
+      for (std::string_view text : trimmed_nonempty_texts(texts)) {
         if (!joined.empty()) joined += w.in_table_cell ? "\\par\n" : "\n\n";
         joined += text;
       }
@@ -390,17 +391,9 @@ void write_latex_table(LatexWriter& parent, const FlowTable& table) {
         text = trim_copy(text);
         while (text.ends_with("\\par")) text = trim_end_copy(std::string_view(text).substr(0, text.size() - 4));
         std::string kept;
-        std::size_t start = 0;
-        while (start <= text.size()) {
-          std::size_t end = text.find('\n', start);
-          if (end == std::string::npos) end = text.size();
-          std::string_view line = std::string_view(text).substr(start, end - start);
-          if (line.ends_with('\r')) line.remove_suffix(1);
-          if (!word::trim_whitespace(line).empty()) {
-            if (!kept.empty()) kept += '\n';
-            kept += line;
-          }
-          start = end + 1;
+        for (std::string_view line : non_blank_lines(text)) {
+          if (!kept.empty()) kept += '\n';
+          kept += line;
         }
         text = std::move(kept);
         const std::uint32_t rowspan = cell.rowspan == 0 ? 1 : cell.rowspan;

@@ -7,7 +7,7 @@
 #include "word/doc/text_filters.h"
 #include "word/formats/data_uri.h"
 #include "word/formats/html/char_refs.h"
-#include "word/formats/link_targets.h"
+#include "word/doc/links.h"
 #include "word/formats/markdown/markdown_reader.h"
 #include "word/formats/markdown/markdown_syntax.h"
 #include "word/formats/detail/picture_inlines.h"
@@ -226,7 +226,7 @@ class InlineParser {
       const std::string target = mail ? "mailto:" + std::string(tag) : std::string(tag);
       flush_pending(i);
       FlowFormat format = base_;
-      if (is_safe_link_target(target)) format.link = target;
+      if (word::is_allowed_link_target(target)) format.link = target;
       push_text(tag, format);
       pending_ = gt + 1;
       return pending_;
@@ -402,7 +402,7 @@ class InlineParser {
       else push_text(alt, base_);
     } else {
       FlowFormat format = base_;
-      if (is_safe_link_target(destination->target)) format.link = destination->target;
+      if (word::is_allowed_link_target(destination->target)) format.link = destination->target;
       for (FlowInline& inl : read_markdown_inlines(inner, format, depth_ + 1)) push_finished(std::move(inl));
     }
     pending_ = destination->end;

@@ -11,7 +11,7 @@
 #include "word/formats/detail/converter_text.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/flow_ops.h"
-#include "word/formats/link_targets.h"
+#include "word/doc/links.h"
 #include "word/formats/markdown/markdown_syntax.h"
 
 namespace tavix::formats {
@@ -313,17 +313,9 @@ std::string escape_piece(std::string_view piece) {
 
 }  // namespace
 
+// Each line of the text, between its hard line breaks, escaped on its own.
 std::string escape_block_starts(std::string_view text) {
-  std::string out;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t at = text.find("\\\n", start);
-    out += escape_piece(text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
-    if (at == std::string_view::npos) break;
-    out += "\\\n";
-    start = at + 2;
-  }
-  return out;
+  return join_with(map_separated_pieces(text, "\\\n", [](std::string line) { return escape_piece(line); }), "\\\n");
 }
 
 std::string code_span(std::string_view text) {
@@ -377,7 +369,7 @@ std::string write_markdown_inlines(const FlowInlines& raw, bool in_table) {
   };
   for (const Segment& s : segments_of(inlines)) {
     std::optional<std::string> wanted;
-    if (!s.literal && s.format.link && is_safe_link_target(*s.format.link)) wanted = s.format.link;
+    if (!s.literal && s.format.link && word::is_allowed_link_target(*s.format.link)) wanted = s.format.link;
     if (wanted != link || s.literal) {
       close_markers_from(0);
       close_link();

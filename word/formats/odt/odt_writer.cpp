@@ -25,7 +25,7 @@
 #include "word/formats/data_uri.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/flow_ops.h"
-#include "word/formats/link_targets.h"
+#include "word/doc/links.h"
 #include "word/formats/mathml/mathml_writer.h"
 #include "word/formats/odt/detail/odt_frames.h"
 #include "word/formats/odt/odt.h"
@@ -430,7 +430,7 @@ struct Writer {
     for (std::size_t i = 0; i < inlines.size(); ++i) {
       const FlowInline& inl = inlines[i];
       if (const auto* t = std::get_if<FlowText>(&inl)) {
-        const bool link = t->format.link && is_safe_link_target(*t->format.link);
+        const bool link = t->format.link && word::is_allowed_link_target(*t->format.link);
         if (link) out += "<text:a xlink:type=\"simple\" xlink:href=\"" + escape_odt_text(*t->format.link) + "\">";
         const std::string props = run_properties(t->format);
         std::string body = run_text(t->text, line_start, i + 1 == inlines.size());

@@ -321,8 +321,7 @@ void close_table(Reader& r) {
   FlowTable table;
   table.rows = std::exchange(b.rows, {});
   std::vector<std::vector<std::int32_t>> bounds = std::exchange(b.row_boundaries, {});
-  std::vector<std::int32_t> grid;
-  for (const auto& row : bounds) grid.insert(grid.end(), row.begin(), row.end());
+  std::vector<std::int32_t> grid = positive_values(bounds);
   std::sort(grid.begin(), grid.end());
   grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
   bool valid = !grid.empty() && grid.size() <= 63 && bounds.size() == table.rows.size();

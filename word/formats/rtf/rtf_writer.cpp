@@ -9,8 +9,9 @@
 #include "common/text/utf8.h"
 #include "word/formats/flow_convert.h"
 #include "word/doc/text_filters.h"
+#include "word/formats/detail/converter_text.h"
 #include "word/formats/flow_ops.h"
-#include "word/formats/link_targets.h"
+#include "word/doc/links.h"
 #include "word/formats/rtf/rtf_picture.h"
 
 namespace tavix::formats {
@@ -407,7 +408,7 @@ void RtfWriter::write_text(const FlowText& run, std::string& body) {
   if (f.background) r += "\\chcbpat" + num(static_cast<std::int64_t>(color_index(*f.background)));
   const std::string escaped = escape_rtf_text(run.text);
   const std::string t = r.empty() ? escaped : "{" + r + " " + escaped + "}";
-  if (f.link && is_safe_link_target(*f.link)) {
+  if (f.link && word::is_allowed_link_target(*f.link)) {
     std::string target;
     for (char c : *f.link) {
       if (c == '"') target += "%22";
@@ -608,7 +609,7 @@ void RtfWriter::write_comment_mark(const FlowCommentMark& mark, std::string& bod
           escape_rtf_text(c.author) + "}\\chatn{\\*\\annotation{\\*\\atnref " + tag + "}";
   if (const auto date = rtf_dttm(c.date)) body += "{\\*\\atndate " + num(*date) + "}";
   body += "\n";
-  FlowBlocks text = c.blocks;
+  FlowBlocks text = clone_flow_blocks(c.blocks);
   if (text.empty()) text.emplace_back(FlowParagraph{});
   write_blocks(text, false, "", body, 1);
   body += "}";
@@ -655,7 +656,7 @@ void RtfWriter::write_table(const FlowTable& table, std::string& body) {
       if (cell.continuation) {
         body += "\\pard\\plain\\intbl \\cell\n";
       } else {
-        write_blocks(cell.blocks, true, "\\cell", body, 0);
+        write_blocks(clone_cell_blocks(cell), true, "\\cell", body, 0);
       }
     }
     body += "\\row\n";

@@ -8,6 +8,7 @@
 #include "common/text/ascii.h"
 #include "common/text/decimal.h"
 #include "common/text/utf8.h"
+#include "word/formats/detail/converter_text.h"
 
 namespace tavix::formats::sheets {
 
@@ -253,11 +254,9 @@ std::optional<std::string> iso_date_text(std::string_view text) {
   if (dash2 == std::string_view::npos) return std::nullopt;
   const auto month = ascii::parse_unsigned<std::uint64_t>(date.substr(dash1 + 1, dash2 - dash1 - 1));
   if (!month) return std::nullopt;
-  std::string_view rest = date.substr(dash2 + 1);
-  std::size_t digits = 0;
-  while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
-  if (digits == 0) return std::nullopt;
-  const auto day = ascii::parse_unsigned<std::uint64_t>(rest.substr(0, digits));
+  const std::string day_digits = leading_ascii_digits(date.substr(dash2 + 1));
+  if (day_digits.empty()) return std::nullopt;
+  const auto day = ascii::parse_unsigned<std::uint64_t>(day_digits);
   if (!day || *month < 1 || *month > 12 || *day < 1 || *day > 31) return std::nullopt;
   std::string out = date_text(year, *month, *day);
   if (!time) return out;

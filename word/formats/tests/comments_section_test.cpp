@@ -58,6 +58,14 @@ TEST(CommentsSection, AnchorsThreadsAndOrder) {
   EXPECT_EQ(entries[2].anchor, "");  // no range: listed last, without an anchor
 }
 
+TEST(CommentsSection, ReplyEntriesSkipIdsWithoutAComment) {
+  Doc d({"testo"});
+  d.comment(9, "  ", "una   risposta ");
+  EXPECT_TRUE(comment_reply_entries(nullptr, d.doc).empty());
+  const std::vector<std::uint32_t> ids{7, 9};
+  EXPECT_EQ(comment_reply_entries(&ids, d.doc), (std::vector<CommentReply>{{"Author", "una risposta"}}));
+}
+
 TEST(CommentsSection, LimitsOnAnchorsRangesThreadsAndReplies) {
   Doc d({std::string(250, 'x')});
   d.comment(1, "A");

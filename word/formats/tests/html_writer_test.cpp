@@ -2,7 +2,7 @@
 
 #include "word/formats/entry_points.h"
 #include "word/formats/html/html_writer.h"
-#include "word/formats/link_targets.h"
+#include "word/doc/links.h"
 #include "word/formats/tests/flow_builders.h"
 
 namespace tavix::formats {
@@ -124,7 +124,7 @@ TEST(HtmlWriter, RunsLinksAndPictures) {
                         {"java\tscript:x", false}, {"", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
-    EXPECT_EQ(is_safe_link_target(c.target), c.anchor);
+    EXPECT_EQ(word::is_allowed_link_target(c.target), c.anchor);
     FlowFormat f;
     f.link = c.target;
     const std::string html = write_html_inlines(para("t", f).inlines);

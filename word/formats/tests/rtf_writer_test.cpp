@@ -239,6 +239,10 @@ TEST(RtfWriter, Tables) {
     const std::string body = body_of({t});
     EXPECT_TRUE(holds(body, "\\trhdr\\clvmgf"));
     EXPECT_TRUE(holds(body, "\\clvmrg\\clbrdrt"));
+    // A header cell's text is written bold, the table's own cells unchanged.
+    EXPECT_TRUE(holds(body, "{\\b a}")) << body;
+    EXPECT_FALSE(top.blocks[0].paragraph()->inlines.empty());
+    EXPECT_FALSE(std::get<FlowText>(top.blocks[0].paragraph()->inlines[0]).format.bold);
   }
   {
     FlowTable inner;

@@ -141,6 +141,11 @@ TEST(SheetRows, DateSerialsAndIsoDates) {
       {"-2024-01-01", std::nullopt},
       {"2024-02", std::nullopt},
       {"2024-02-", std::nullopt},
+      // The day is the digits the text after the month starts with.
+      {"2024-03-15th", "2024-03-15"},
+      {"2024-03-x5", std::nullopt},
+      // The clock numbers stop at the first piece that is no number.
+      {"2024-03-15T09:xx:30", "2024-03-15"},
   });
 }
 

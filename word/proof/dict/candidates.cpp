@@ -8,12 +8,6 @@ namespace {
 
 std::vector<std::string_view> pieces(std::string_view t) { return tavix::split_at(t, ' '); }
 
-void enter(SuggestionCandidates& l, const std::string& t, std::uint32_t p) {
-  const std::uint64_t n = ++l.counter;
-  auto [it, fresh] = l.accepted.try_emplace(t, p, n);
-  if (!fresh && p < it->second.first) it->second = {p, n};
-}
-
 // Steps 1-4: the accepted text and its priority, or nothing.
 std::optional<std::pair<std::string, std::uint32_t>> accept_pieces(SuggestionCandidates& l, std::string_view c,
                                                                    std::uint32_t p, const FlagMask& mask) {
@@ -42,7 +36,7 @@ std::optional<std::pair<std::string, std::uint32_t>> accept_pieces(SuggestionCan
 
 void add_candidate(SuggestionCandidates& l, std::string_view c, std::uint32_t p) {
   if (!l.dictionary) return;
-  if (auto t = accept_pieces(l, c, p, l.dictionary->forbidden_mask())) enter(l, t->first, t->second);
+  if (auto t = accept_pieces(l, c, p, l.dictionary->forbidden_mask())) enter_candidate(l, t->first, t->second);
 }
 
 void add_candidate_strict(SuggestionCandidates& l, std::string_view c, std::uint32_t p) {
@@ -56,7 +50,13 @@ void accept_candidate(SuggestionCandidates& l, std::string_view t, std::uint32_t
   const FlagMask mask = l.dictionary->forbidden_mask() | l.dictionary->nosuggest_mask();
   for (auto piece : pieces(t))
     if (!l.dictionary->check(piece, mask)) return;
-  enter(l, std::string(t), p);
+  enter_candidate(l, t, p);
+}
+
+void enter_candidate(SuggestionCandidates& l, std::string_view t, std::uint32_t p) {
+  const std::uint64_t n = ++l.counter;
+  auto [it, fresh] = l.accepted.try_emplace(std::string(t), p, n);
+  if (!fresh && p < it->second.first) it->second = {p, n};
 }
 
 }  // namespace tavix::word::proof

@@ -28,5 +28,9 @@ void add_candidate(SuggestionCandidates& list, std::string_view candidate, std::
 // Strict variant: excludes forbidden and no-suggest words.
 void add_candidate_strict(SuggestionCandidates& list, std::string_view candidate, std::uint32_t priority);
 void accept_candidate(SuggestionCandidates& list, std::string_view text, std::uint32_t priority);
+// The entry both variants end with: the counter advanced, the text entered
+// or given the lower priority. The plain suggesters enter the spellings
+// they found in the dictionary themselves through it.
+void enter_candidate(SuggestionCandidates& list, std::string_view text, std::uint32_t priority);
 
 }  // namespace tavix::word::proof

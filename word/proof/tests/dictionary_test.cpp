@@ -379,6 +379,11 @@ TEST(CompoundWords, EveryPartMustBeKnown) {
   add_custom_word("xyzzy");
   EXPECT_FALSE(compound_has_unknown_part(d, "guarda-xyzzy"));
   clear_user_words_for_tests();
+  // The word checks of the languages take hyphen-joined words through them.
+  EXPECT_TRUE(module_check_word(ProofLanguage::Portuguese, d, "guarda-chuva"));
+  EXPECT_FALSE(module_check_word(ProofLanguage::Portuguese, d, "guarda-xyzzy"));
+  EXPECT_TRUE(module_check_word(ProofLanguage::Indonesian, d, "obat-COVID"));
+  EXPECT_FALSE(module_check_word(ProofLanguage::Indonesian, d, "rumah-ABCDEFG"));
 }
 
 #include "word/proof/tr/dictionary.h"

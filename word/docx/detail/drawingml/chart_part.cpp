@@ -378,9 +378,7 @@ ChartPartRead read_chart_model(const XmlElement& chart_space, std::span<const Rg
   }
 
   if (kind == ChartModelKind::Scatter) {
-    std::vector<const XmlElement*> axes;
-    for (const XmlNode& node : plot->children)
-      if (const XmlElement* e = node.element(); e && e->name == "c:valAx") axes.push_back(e);
+    const std::vector<const XmlElement*> axes = children_named_list(*plot, "c:valAx");
     const XmlElement* x_axis = nullptr;
     for (const XmlElement* a : axes)
       if (is_bottom_or_top(*a)) {

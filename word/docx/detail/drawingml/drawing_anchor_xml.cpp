@@ -1,5 +1,4 @@
 #include "word/docx/detail/drawingml/drawing_geometry.h"
-#include "word/docx/detail/xml/child_lists.h"
 #include "word/docx/detail/drawingml/drawing_anchor_xml.h"
 #include "word/docx/detail/drawingml/vml_style.h"
 
@@ -9,6 +8,7 @@
 #include "word/doc/wrap.h"
 #include "word/docx/detail/drawingml/draw_text.h"
 #include "word/docx/detail/unicode.h"
+#include "word/docx/detail/xml/child_lists.h"
 #include "word/docx/detail/xml/element_queries.h"
 #include "word/docx/detail/xml/xml_values.h"
 #include "word/docx/detail/xml/xml_write.h"
@@ -151,8 +151,7 @@ word::Float read_anchor_float(const XmlElement& anchor) {
     if (!c) continue;
     if (c->name == "mc:AlternateContent") {
       if (const XmlElement* fb = c->child("mc:Fallback"))
-        for (const XmlNode& inner : fb->children)
-          if (const XmlElement* e = inner.element()) read_anchor_child(*e, behind, f);
+        for (const XmlElement* e : element_children_list(*fb)) read_anchor_child(*e, behind, f);
       continue;
     }
     read_anchor_child(*c, behind, f);

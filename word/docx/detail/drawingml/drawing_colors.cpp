@@ -178,9 +178,9 @@ std::optional<Rgb> read_drawing_color(const XmlElement& element, std::span<const
       auto f = [&](uint8_t v) { return channel_of(v * t); };
       c = {f(c.r), f(c.g), f(c.b)};
     } else if (mn == "a:lumMod") {
-      c = hsl_lum_mod(c, t);
+      c = apply_lum_mod(c, t);
     } else if (raw) {
-      c = hsl_lum_off(c, t);
+      c = apply_lum_off(c, t);
     }
   }
   return c;

@@ -199,8 +199,7 @@ std::optional<VmlFreeform> freeform_from_vml_path(std::string_view path, std::op
   for (const Subpath& s : done) {
     word::FreePath fp;
     fp.closed = s.closed;
-    fp.pts.reserve(s.points.size());
-    for (const PathPoint& p : s.points) fp.pts.push_back({float((p.x - ox) * sx), float((p.y - oy) * sy)});
+    fp.pts = map_vml_points(s.points, ox, oy, sx, sy);
     result.shape.paths.push_back(std::move(fp));
   }
   result.shape.w = width;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "word/doc/freeform.h"
+#include "word/docx/detail/drawingml/vml_shapes.h"
 #include "word/docx/xml_tree.h"
 
 namespace tavix {
@@ -26,9 +27,8 @@ std::optional<VmlFreeform> freeform_from_vml_path(std::string_view path, std::op
 std::optional<word::Freeform> freeform_from_custom_geometry(const XmlElement& shape_properties, float width,
                                                             float height);
 
-struct PathPoint {
-  double x = 0, y = 0;
-};
+// A point of a path in the path's own coordinates.
+using PathPoint = VmlPoint;
 // De Casteljau: the point of the curve the control points define at t.
 PathPoint bezier_point(std::span<const PathPoint> controls, double t);
 

@@ -19,6 +19,7 @@
 #include "word/doc/drawing.h"
 #include "word/docx/docx_reader.h"
 #include "word/docx/package.h"
+#include "word/docx/detail/package/manifest.h"
 #include "word/docx/detail/read/read_context.h"
 #include "word/docx/xml_tree.h"
 
@@ -86,13 +87,8 @@ struct MoveRanges {
   std::optional<std::string> last_closed;
 };
 
-struct KeptPart {
-  std::string content_type;
-  std::vector<Relationship> relationships;
-};
-
-inline constexpr std::size_t kMaxKeptParts = 4096;
-inline constexpr std::size_t kMaxKeptRelationships = 1024;
+inline constexpr std::size_t kMaxKeptParts = kMaxManifestParts;
+inline constexpr std::size_t kMaxKeptRelationships = kMaxManifestRelationships;
 
 struct DocxReadContext {
   DocxReadContext(const Package& p, DocxReadLog* l) : package(p), log(l) {}
@@ -130,7 +126,7 @@ struct DocxReadContext {
   bool drawing_ids = false;
   // Parts kept whole for the writer, by name: content type and the
   // relationships kept with them (docx_read_kept.cpp).
-  std::map<std::string, KeptPart, std::less<>> kept_parts;
+  PartManifest kept_parts;
   std::optional<ContentTypes> content_types;
   // The shape ids connectors name as their start or end.
   std::unordered_set<uint32_t> connected_ids;
@@ -221,11 +217,8 @@ bool keep_part(DocxReadContext& ctx, std::string_view name);
 // false only when the part itself cannot be kept.
 bool keep_part_tree(DocxReadContext& ctx, std::string_view name);
 // The custom XML and unmodelled roots of the package and the main part,
-// then the kept-part map, into `passthrough`.
+// then the kept-part map as manifest text, into `passthrough`.
 void keep_unmodelled_parts(DocxReadContext& ctx, const Rels& package_rels);
-// "P\tname\ttype\n" per kept part, then "R\tname\tid\ttype\ttarget\tE|I\n"
-// per kept relationship, parts in name order.
-std::string encode_kept_parts(const std::map<std::string, KeptPart, std::less<>>& parts);
 
 // ---- pictures (docx_read_media.cpp)
 std::optional<std::string> import_media(DocxReadContext& ctx, std::string_view rel_id, const Rels& rels);

@@ -68,7 +68,7 @@ bool keep_part(DocxReadContext& ctx, std::string_view name) {
   std::string type(content_types(ctx).lookup(name).value_or(""));
   if (type.empty() || has_breaks(type)) type = "application/octet-stream";
   ctx.document.passthrough.try_emplace(std::string(name), bytes_of(*bytes));
-  ctx.kept_parts.insert_or_assign(std::string(name), KeptPart{std::move(type), {}});
+  ctx.kept_parts.insert_or_assign(std::string(name), ManifestPart{std::move(type), {}});
   return true;
 }
 
@@ -101,23 +101,6 @@ bool keep_part_tree(DocxReadContext& ctx, std::string_view name) {
     ctx.kept_parts[part].relationships = std::move(kept);
   }
   return true;
-}
-
-std::string encode_kept_parts(const std::map<std::string, KeptPart, std::less<>>& parts) {
-  std::string out;
-  for (const auto& [name, part] : parts) {
-    if (has_breaks(name) || has_breaks(part.content_type)) continue;
-    out.append("P\t").append(name).append("\t").append(part.content_type).append("\n");
-  }
-  for (const auto& [name, part] : parts) {
-    if (has_breaks(name)) continue;
-    for (const Relationship& r : part.relationships) {
-      if (has_breaks(r.id) || has_breaks(r.rel_type) || has_breaks(r.target)) continue;
-      out.append("R\t").append(name).append("\t").append(r.id).append("\t").append(r.rel_type).append("\t");
-      out.append(r.target).append(r.external ? "\tE\n" : "\tI\n");
-    }
-  }
-  return out;
 }
 
 void keep_unmodelled_parts(DocxReadContext& ctx, const Rels& package_rels) {
@@ -173,7 +156,7 @@ void keep_unmodelled_parts(DocxReadContext& ctx, const Rels& package_rels) {
   }
   if (!roots.empty()) ctx.document.passthrough["pennavelo:unmodelled.roots"] = bytes_of(roots);
   if (!ctx.kept_parts.empty())
-    ctx.document.passthrough["pennavelo:embedded.parts"] = bytes_of(encode_kept_parts(ctx.kept_parts));
+    ctx.document.passthrough["pennavelo:embedded.parts"] = bytes_of(write_part_manifest(ctx.kept_parts));
 }
 
 }  // namespace tavix::docx_read

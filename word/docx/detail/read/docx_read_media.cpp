@@ -120,13 +120,6 @@ std::optional<word::InlineObject> read_picture(DocxReadContext& ctx, const XmlEl
   return word::InlineObject(std::move(image));
 }
 
-// The opacity of an outline's solid colour, 0..1.
-float line_alpha(const XmlElement& line) {
-  const XmlElement* solid = line.child("a:solidFill");
-  if (!solid) return 1.0f;
-  return std::clamp(1.0f - read_drawing_color(solid->children).transparency / 100.0f, 0.0f, 1.0f);
-}
-
 // The colour an a:fillRef or a:lnRef of a shape's style stands for.
 std::optional<word::Rgb> style_colour(const XmlElement* style, std::string_view ref,
                                       std::span<const word::Rgb> theme) {
@@ -238,7 +231,7 @@ std::optional<word::InlineObject> read_wps(DocxReadContext& ctx, StoryState& st,
   if (!extra.is_empty()) shape.extra = word::Boxed<word::ShapeExtra>::make(std::move(extra));
   if (props) {
     if (std::optional<word::Freeform> freeform = freeform_from_custom_geometry(*props, w, h)) {
-      freeform->alpha = line ? line_alpha(*line) : 1.0f;
+      freeform->alpha = line ? solid_fill_opacity(*line) : 1.0f;
       shape.freeform = word::SharedBox<word::Freeform>::make(std::move(*freeform));
     }
   }

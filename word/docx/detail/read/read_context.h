@@ -29,11 +29,6 @@ struct ThemeFonts {
   std::optional<std::string> minor_cs;
 };
 
-// Reads one w14 text-effect element into the record (the run-properties
-// reader hands every "w14:" child but the ligatures to it).
-using TextEffectReader = void (*)(const ReadContext& context, const XmlElement& element,
-                                  word::TextEffects& effects);
-
 struct ReadContext {
   // dk1, lt1, dk2, lt2, accent1..6, hlink, folHlink; possibly shorter.
   std::vector<word::Rgb> theme_colors;
@@ -44,8 +39,6 @@ struct ReadContext {
   // Style ids as the file spells them -> the model's ids; an id missing
   // here is used as it is.
   std::map<std::string, std::string, std::less<>> style_ids;
-  // Without a reader, "w14:" effects inside run properties are skipped.
-  TextEffectReader text_effects = nullptr;
 };
 
 }  // namespace tavix

@@ -51,4 +51,9 @@ std::optional<word::MList> number_equation_rows(const word::MList& math, bool di
 void write_omml(std::string& out, std::string_view linear, bool display, const word::MList& math,
                 std::optional<word::Rgb> color);
 
+// Appends the document's equation settings as "m:mathPr": the binary
+// operator breaks always, then "m:wrapRight" or the wrap indent in
+// twentieths of a point (0 to 1584 points; 72 when not a number).
+void write_math_props(std::string& out, const word::MathProps& props);
+
 }  // namespace tavix

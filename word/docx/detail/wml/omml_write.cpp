@@ -3,6 +3,7 @@
 // written.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "word/docx/detail/wml/omml.h"
@@ -294,6 +295,21 @@ void write_omml(std::string& out, std::string_view linear, bool display, const w
   }
   write_end_tag(out, "m:oMath");
   if (display) write_end_tag(out, "m:oMathPara");
+}
+
+void write_math_props(std::string& out, const word::MathProps& props) {
+  write_start_tag(out, "m:mathPr");
+  static constexpr std::string_view bins[] = {"before", "after", "repeat"};
+  static constexpr std::string_view subs[] = {"--", "-+", "+-"};
+  val(out, "m:brkBin", bins[static_cast<std::size_t>(props.brkBin) % 3]);
+  val(out, "m:brkBinSub", subs[static_cast<std::size_t>(props.brkBinSub) % 3]);
+  if (props.wrapRight) {
+    write_empty_element(out, "m:wrapRight");
+  } else {
+    const double indent = std::isfinite(props.wrapIndent) ? std::clamp(double(props.wrapIndent), 0.0, 1584.0) : 72.0;
+    val(out, "m:wrapIndent", std::to_string(static_cast<std::int64_t>(std::round(indent * 20))));
+  }
+  write_end_tag(out, "m:mathPr");
 }
 
 }  // namespace tavix

@@ -37,8 +37,8 @@ constexpr dd::FlagField<ParaProps> kFlags[] = {
 };
 
 std::optional<float> twips_or(const XmlElement& e, std::string_view a, std::string_view b) {
-  if (auto v = dd::twips_attr(e, a)) return v;
-  return dd::twips_attr(e, b);
+  if (auto v = e.length_attr(a)) return v;
+  return e.length_attr(b);
 }
 
 // Hundredths of a character, clamped to +-1584 characters.
@@ -56,8 +56,8 @@ std::optional<float> chars_or(const XmlElement& e, std::string_view a, std::stri
 void read_indents(const XmlElement& e, ParaProps& p) {
   if (auto v = twips_or(e, "w:left", "w:start")) p.indent_left = v;
   if (auto v = twips_or(e, "w:right", "w:end")) p.indent_right = v;
-  if (auto h = dd::twips_attr(e, "w:hanging")) p.indent_first = -*h;
-  else if (auto f = dd::twips_attr(e, "w:firstLine")) p.indent_first = f;
+  if (auto h = e.length_attr("w:hanging")) p.indent_first = -*h;
+  else if (auto f = e.length_attr("w:firstLine")) p.indent_first = f;
   if (auto v = chars_or(e, "w:leftChars", "w:startChars")) p.indent_left_chars = v;
   if (auto v = chars_or(e, "w:rightChars", "w:endChars")) p.indent_right_chars = v;
   const auto h = chars_attr(e, "w:hangingChars");
@@ -73,8 +73,8 @@ std::optional<bool> auto_spacing(const XmlElement& e, std::string_view name) {
 }
 
 void read_spacing(const XmlElement& e, ParaProps& p) {
-  if (auto v = dd::twips_attr(e, "w:before")) p.space_before = std::max(*v, 0.0f);
-  if (auto v = dd::twips_attr(e, "w:after")) p.space_after = std::max(*v, 0.0f);
+  if (auto v = e.length_attr("w:before")) p.space_before = std::max(*v, 0.0f);
+  if (auto v = e.length_attr("w:after")) p.space_after = std::max(*v, 0.0f);
   if (auto v = auto_spacing(e, "w:beforeAutospacing")) p.space_before_auto = v;
   if (auto v = auto_spacing(e, "w:afterAutospacing")) p.space_after_auto = v;
   const auto line = e.attr("w:line");
@@ -110,7 +110,7 @@ void read_tabs(const XmlElement& e, ParaProps& p) {
 
 // A finite twips attribute clamped to +-1584 points.
 std::optional<float> frame_length(const XmlElement& e, std::string_view name) {
-  const auto v = dd::twips_attr(e, name);
+  const auto v = e.length_attr(name);
   if (!v || !std::isfinite(*v)) return std::nullopt;
   return std::clamp(*v, -1584.0f, 1584.0f);
 }
@@ -127,7 +127,7 @@ void read_frame(const XmlElement& e, ParaProps& p) {
     p.drop_cap = lines ? std::uint8_t(std::clamp<std::int64_t>(*lines, 1, 10)) : std::uint8_t(3);
     if (*drop == "margin") p.drop_cap_margin = true;
     else p.drop_cap_margin.reset();
-    const auto space = dd::twips_attr(e, "w:hSpace");
+    const auto space = e.length_attr("w:hSpace");
     if (space && std::isfinite(*space) && *space > 0) p.drop_cap_distance = std::min(*space, 1584.0f);
     else p.drop_cap_distance.reset();
     return;
@@ -170,7 +170,7 @@ std::optional<std::string> style_reference(const ReadContext& context, const Xml
 }
 
 std::optional<word::TabStop> read_tab_stop(const XmlElement& tab) {
-  const auto pos = dd::twips_attr(tab, "w:pos");
+  const auto pos = tab.length_attr("w:pos");
   if (!pos) return std::nullopt;
   word::TabStop t;
   t.pos = *pos;

@@ -30,12 +30,6 @@ void write_on_off(std::string& out, std::string_view name, const std::optional<b
   else write_val_element(out, name, "0");
 }
 
-std::optional<float> twips_attr(const XmlElement& element, std::string_view name) {
-  const auto v = element.attr(name);
-  if (!v) return std::nullopt;
-  return parse_xml_float(*v, 20.0f);
-}
-
 std::optional<std::int64_t> int_attr(const XmlElement& element, std::string_view name) {
   const auto v = element.attr(name);
   if (!v) return std::nullopt;

@@ -13,6 +13,11 @@
 #include "word/docx/xml_tree.h"
 #include "word/docx/detail/xml/xml_write.h"
 
+namespace tavix {
+// The start tag of a change element (table_props_xml.h).
+void write_start_tag_with(std::string& out, std::string_view name, const XmlAttrs& attrs);
+}  // namespace tavix
+
 namespace tavix::docx_detail {
 
 // round(v) in single precision, half away from zero; NaN 0; saturating.
@@ -25,8 +30,7 @@ inline std::string twips_text(float points, float lo = -14400.0f, float hi = 144
 }
 // A set flag: true as the empty element, false with w:val "0".
 void write_on_off(std::string& out, std::string_view name, const std::optional<bool>& flag);
-// A twips attribute as points (a unit suffix taken as given).
-std::optional<float> twips_attr(const XmlElement& element, std::string_view name);
+// Twips attributes as points: XmlElement::length_attr.
 std::optional<std::int64_t> int_attr(const XmlElement& element, std::string_view name);
 // The text as the writers will put it into XML: characters XML cannot
 // carry dropped, bytes that start no UTF-8 character as U+FFFD. Texts
@@ -76,7 +80,7 @@ void write_with_change(std::string& out, std::string_view name, std::string_view
   write_start_tag(out, name);
   children(out, props);
   if (change && props.fmt_change) {
-    write_start_tag(out, change_name, *change);
+    write_start_tag_with(out, change_name, *change);
     write_start_tag(out, name);
     children(out, props.fmt_change->old);
     write_end_tag(out, name);

@@ -23,7 +23,7 @@ std::uint32_t grid_count(const XmlElement& e) {
 
 std::optional<float> side_width(const XmlElement& e) {
   if (const auto t = e.attr("w:type"); t && *t != "dxa") return std::nullopt;
-  const auto v = dd::twips_attr(e, "w:w");
+  const auto v = e.length_attr("w:w");
   return v && *v >= 0 ? v : std::nullopt;
 }
 
@@ -44,7 +44,7 @@ word::RowProps read_tr_pr(const XmlElement& element) {
     else if (n == "w:wBefore") p.w_before = side_width(e);
     else if (n == "w:wAfter") p.w_after = side_width(e);
     else if (n == "w:trHeight") {
-      const auto v = dd::twips_attr(e, "w:val");
+      const auto v = e.length_attr("w:val");
       p.height = v ? std::optional(std::fabs(*v)) : std::nullopt;
       const std::string rule = dd::ascii_lowered(e.attr("w:hRule").value_or(""));
       p.height_rule = rule == "auto" ? word::HeightRule::Auto
@@ -64,7 +64,7 @@ CellPropsRead read_tc_pr(const ReadContext& context, const XmlElement& element) 
     if (n == "w:tcW") {
       const auto type = e.attr("w:type");
       if (!type || *type == "dxa") {
-        p.width = dd::positive_width(dd::twips_attr(e, "w:w"), 20.0f);
+        p.width = dd::positive_width(e.length_attr("w:w"), 20.0f);
       } else if (*type == "pct") {
         p.width_pct = dd::read_percent(e.attr("w:w").value_or("0"), 100);
       }

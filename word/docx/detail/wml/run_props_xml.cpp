@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "word/doc/text_effects.h"
+#include "word/docx/detail/wml/text_effects_xml.h"
 #include "word/docx/detail/wml/border_xml.h"
 #include "word/docx/detail/wml/prop_numbers.h"
 #include "word/docx/detail/unicode.h"
@@ -110,7 +111,7 @@ void read_east_asian_layout(const XmlElement& e, CharProps& p) {
 
 void read_effect(const ReadContext& context, const XmlElement& e, CharProps& p) {
   if (!p.text_effects) p.text_effects = word::Boxed<word::TextEffects>::make();
-  if (context.text_effects) context.text_effects(context, e, *p.text_effects);
+  read_text_effect(e, context.theme_colors, *p.text_effects);
   if (p.text_effects->is_empty()) p.text_effects.reset();
 }
 
@@ -204,7 +205,7 @@ std::string_view underline_token(word::Underline u) {
   return i < std::size(tokens) ? tokens[i] : "single";
 }
 
-void write_char_props_children(std::string& out, const CharProps& p, TextEffectWriter effects) {
+void write_char_props_children(std::string& out, const CharProps& p) {
   if (p.style) write_val_element(out, "w:rStyle", *p.style);
   if (p.font || p.font_ea || p.font_cs) {
     XmlAttrs a;
@@ -264,11 +265,11 @@ void write_char_props_children(std::string& out, const CharProps& p, TextEffectW
     if (l.vert_compress) a.emplace_back("w:vertCompress", flag(*l.vert_compress));
     write_empty_element(out, "w:eastAsianLayout", a);
   }
-  if (p.text_effects && effects) effects(out, *p.text_effects);
+  if (p.text_effects) write_text_effects(out, *p.text_effects);
   if (p.ligatures) write_empty_element(out, "w14:ligatures", {{"w14:val", p.ligatures->to_text()}});
 }
 
-void write_run_props(std::string& out, const CharProps& p, TextEffectWriter effects) {
+void write_run_props(std::string& out, const CharProps& p) {
   CharProps rest = p;
   rest.link.reset();
   rest.ins.reset();
@@ -276,18 +277,17 @@ void write_run_props(std::string& out, const CharProps& p, TextEffectWriter effe
   rest.fmt_change.reset();
   if (rest.is_default()) return;
   write_start_tag(out, "w:rPr");
-  write_char_props_children(out, p, effects);
+  write_char_props_children(out, p);
   write_end_tag(out, "w:rPr");
 }
 
-void write_run_props_with_change(std::string& out, const CharProps& p, const XmlAttrs* change,
-                                 TextEffectWriter effects) {
+void write_run_props_with_change(std::string& out, const CharProps& p, const XmlAttrs* change) {
   if (!change || !p.fmt_change) {
-    write_run_props(out, p, effects);
+    write_run_props(out, p);
     return;
   }
   dd::write_with_change(out, "w:rPr", "w:rPrChange", p, change,
-                        [&](std::string& o, const CharProps& props) { write_char_props_children(o, props, effects); });
+                        [&](std::string& o, const CharProps& props) { write_char_props_children(o, props); });
 }
 
 }  // namespace tavix

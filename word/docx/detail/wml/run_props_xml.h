@@ -19,22 +19,18 @@ namespace tavix {
 
 word::CharProps read_char_props(const ReadContext& context, const XmlElement& rpr);
 
-// Writes the w14 text effects of a run (the run-properties writer calls it
-// for a set `text_effects`; without one they are not written).
-using TextEffectWriter = void (*)(std::string& out, const word::TextEffects& effects);
-
-void write_char_props_children(std::string& out, const word::CharProps& props,
-                               TextEffectWriter effects = nullptr);
+// The w14 text effects of a set `text_effects` are written among the
+// children, and read back from every "w14:" child but the ligatures.
+void write_char_props_children(std::string& out, const word::CharProps& props);
 // The whole "w:rPr", or nothing when only link, revision marks or the
 // tracked change are set.
-void write_run_props(std::string& out, const word::CharProps& props, TextEffectWriter effects = nullptr);
+void write_run_props(std::string& out, const word::CharProps& props);
 
 // A run with a tracked formatting change: "w:rPr" with the children and,
 // as its last child, a "w:rPrChange" (`change`: w:id, w:author, w:date)
 // holding the old properties; written even when the current record holds
 // nothing. Without a change record or attributes, `write_run_props`.
-void write_run_props_with_change(std::string& out, const word::CharProps& props, const XmlAttrs* change,
-                                 TextEffectWriter effects = nullptr);
+void write_run_props_with_change(std::string& out, const word::CharProps& props, const XmlAttrs* change);
 
 std::string_view underline_token(word::Underline underline);
 // A theme font name ("minorHAnsi", "majorBidi", ...) through the theme's

@@ -21,8 +21,8 @@ namespace {
 bool is_off_text(std::string_view v) { return dd::one_of(v, {"false", "off", "0"}); }
 
 void read_page_size(const XmlElement& e, SectionProps& p) {
-  if (auto w = dd::twips_attr(e, "w:w"); w && *w >= 36) p.page_w = *w;
-  if (auto h = dd::twips_attr(e, "w:h"); h && *h >= 36) p.page_h = *h;
+  if (auto w = e.length_attr("w:w"); w && *w >= 36) p.page_w = *w;
+  if (auto h = e.length_attr("w:h"); h && *h >= 36) p.page_h = *h;
   if (const auto o = e.attr("w:orient")) p.landscape = *o == "landscape";
   else p.landscape = p.page_w > p.page_h;
 }
@@ -35,7 +35,7 @@ void read_margins(const XmlElement& e, SectionProps& p) {
       {"w:header", &SectionProps::header},    {"w:footer", &SectionProps::footer},
       {"w:gutter", &SectionProps::gutter}};
   for (const auto& [name, field] : fields) {
-    if (const auto v = dd::twips_attr(e, name)) p.*field = std::fabs(*v);
+    if (const auto v = e.length_attr(name)) p.*field = std::fabs(*v);
     p.*field = std::min(p.*field, bound);
   }
 }
@@ -44,7 +44,7 @@ word::Columns read_columns(const XmlElement& e) {
   word::Columns c;
   const auto num = dd::int_attr(e, "w:num");
   c.count = num ? std::uint32_t(std::clamp<std::int64_t>(*num, 1, 45)) : 1;
-  const auto space = dd::twips_attr(e, "w:space");
+  const auto space = e.length_attr("w:space");
   c.space = space ? std::max(*space, 0.0f) : 36.0f;
   const auto sep = e.attr("w:sep");
   c.separator = sep && !is_off_text(*sep);
@@ -62,7 +62,7 @@ word::LineNumbering read_line_numbers(const XmlElement& e) {
   l.count_by = by ? std::uint32_t(std::clamp<std::int64_t>(*by, 1, 100)) : 1;
   const auto start = dd::int_attr(e, "w:start");
   l.start = start ? std::uint32_t(1 + std::clamp<std::int64_t>(*start, 0, 32767)) : 1;
-  const auto d = dd::twips_attr(e, "w:distance");
+  const auto d = e.length_attr("w:distance");
   l.distance = d && *d > 0 ? *d : 0.0f;
   const std::string_view r = e.attr("w:restart").value_or("");
   l.restart = r == "newSection" ? word::LineNumberRestart::Section
@@ -74,7 +74,7 @@ word::LineNumbering read_line_numbers(const XmlElement& e) {
 word::DocGrid read_doc_grid(const XmlElement& e) {
   word::DocGrid g;
   if (const auto t = e.attr("w:type")) g.type = word::doc_grid_type_from_name(*t).value_or(word::DocGridType::Default);
-  const auto pitch = dd::twips_attr(e, "w:linePitch");
+  const auto pitch = e.length_attr("w:linePitch");
   g.line_pitch = pitch && std::isnormal(*pitch) && *pitch > 0 ? std::min(*pitch, 1584.0f) : 18.0f;
   const auto cs = dd::int_attr(e, "w:charSpace");
   g.char_space = cs ? std::int32_t(std::clamp<std::int64_t>(*cs, -6488064, 6488064)) : 0;

@@ -62,13 +62,13 @@ word::TableFloat read_float(const XmlElement& e) {
   f.overlap = true;
   f.h_rel = anchor_of(e.attr("w:horzAnchor"), word::RelativeFrom::Column);
   f.v_rel = anchor_of(e.attr("w:vertAnchor"), word::RelativeFrom::Paragraph);
-  f.x = dd::twips_attr(e, "w:tblpX").value_or(0);
-  f.y = dd::twips_attr(e, "w:tblpY").value_or(0);
+  f.x = e.length_attr("w:tblpX").value_or(0);
+  f.y = e.length_attr("w:tblpY").value_or(0);
   if (const auto v = e.attr("w:tblpXSpec")) f.h_align = float_align_from_token(*v);
   if (const auto v = e.attr("w:tblpYSpec")) f.v_align = float_align_from_token(*v);
   static constexpr std::string_view dist[] = {"w:leftFromText", "w:topFromText", "w:rightFromText",
                                               "w:bottomFromText"};
-  for (std::size_t i = 0; i < 4; ++i) f.dist[i] = std::clamp(dd::twips_attr(e, dist[i]).value_or(0), 0.0f, 1584.0f);
+  for (std::size_t i = 0; i < 4; ++i) f.dist[i] = std::clamp(e.length_attr(dist[i]).value_or(0), 0.0f, 1584.0f);
   return f;
 }
 
@@ -183,7 +183,7 @@ TableProps read_tbl_pr(const ReadContext& context, const XmlElement& element) {
       const auto v = e.attr("w:val");
       p.align = v ? std::optional(align_from_token(*v)) : std::nullopt;
     } else if (n == "w:tblInd") {
-      p.indent = dd::twips_attr(e, "w:w");
+      p.indent = e.length_attr("w:w");
     } else if (n == "w:tblBorders") {
       p.borders = read_borders(e);
     } else if (n == "w:shd") {
@@ -258,7 +258,7 @@ MarginSides read_margins(const XmlElement& element) {
     const XmlElement* e = element.child(a);
     if (!e && !b.empty()) e = element.child(b);
     if (!e) return std::nullopt;
-    const auto v = dd::twips_attr(*e, "w:w");
+    const auto v = e->length_attr("w:w");
     return v ? std::optional(std::clamp(*v, 0.0f, 1584.0f)) : std::nullopt;
   };
   return {side("w:top", ""), side("w:left", "w:start"), side("w:bottom", ""), side("w:right", "w:end")};

@@ -118,8 +118,8 @@ std::optional<std::pair<Rgb, float>> read_w14_color(std::span<const XmlNode> chi
     if (const auto a = m->attr("w14:val"))
       if (const auto n = parse_xml_int(*a)) v = std::clamp(double(*n) / 100000.0, -10.0, 10.0);
     if (m->name == "w14:alpha") transparency = float(std::clamp(v, 0.0, 1.0) * 100.0);
-    else if (m->name == "w14:lumMod") color = hsl_lum_mod(color, v);
-    else if (m->name == "w14:lumOff") color = hsl_lum_off(color, v);
+    else if (m->name == "w14:lumMod") color = apply_lum_mod(color, v);
+    else if (m->name == "w14:lumOff") color = apply_lum_off(color, v);
   }
   return std::pair{color, transparency};
 }

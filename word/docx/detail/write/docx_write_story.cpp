@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "word/docx/detail/xml/selections.h"
+#include "word/docx/detail/xml/side_measurements.h"
 #include "word/doc/chart.h"
 #include "word/doc/content_control.h"
 #include "word/doc/smart_art.h"
@@ -29,11 +30,11 @@
 #include "word/docx/detail/wml/revision_marks.h"
 #include "word/docx/detail/wml/row_cell_props_xml.h"
 #include "word/docx/detail/drawingml/smartart_parts.h"
+#include "word/docx/detail/wml/run_direction.h"
 #include "word/docx/detail/wml/run_props_xml.h"
 #include "word/docx/detail/wml/section_props_xml.h"
 #include "word/docx/detail/drawingml/shape_props_xml.h"
 #include "word/docx/detail/wml/table_props_xml.h"
-#include "word/docx/detail/wml/text_effects_xml.h"
 #include "word/docx/xml_tree.h"
 #include "word/docx/detail/xml/xml_write.h"
 
@@ -211,9 +212,9 @@ void write_rpr(Writer& w, std::string& out, const CharProps& props) {
   CharProps shown = CharProps::without_sym_font(props);
   if (props.fmt_change) {
     XmlAttrs change = w.revision_attrs(props.fmt_change->rev);
-    write_run_props_with_change(out, shown, &change, write_text_effects);
+    write_run_props_with_change(out, shown, &change);
   } else {
-    write_run_props(out, shown, write_text_effects);
+    write_run_props(out, shown);
   }
 }
 
@@ -308,9 +309,8 @@ void write_drawing_anchor(Writer& w, std::string& out, const word::Float& f, std
     write_end_tag(out, "wp:positionV");
   }
   write_empty_element(out, "wp:extent", {{"cx", extent_emu(width)}, {"cy", extent_emu(height)}});
-  write_empty_element(out, "wp:effectExtent",
-                      {{"l", offset_emu(eff[0])}, {"t", offset_emu(eff[1])}, {"r", offset_emu(eff[2])},
-                       {"b", offset_emu(eff[3])}});
+  const SideTexts effect = effect_extent_texts(eff[0], eff[1], eff[2], eff[3]);
+  write_empty_element(out, "wp:effectExtent", {{"l", effect[0]}, {"t", effect[1]}, {"r", effect[2]}, {"b", effect[3]}});
   switch (f.wrap) {
     case word::WrapKind::Inline: break;
     case word::WrapKind::Square:
@@ -549,7 +549,10 @@ void write_shape(Writer& w, std::string& out, const InlineObject::Shape& s, cons
     if (b.anchor == word::TextAnchor::bottom) body.emplace_back("anchor", "b");
     if (b.inset) {
       const char* names[] = {"lIns", "tIns", "rIns", "bIns"};
-      for (int i = 0; i < 4; ++i) body.emplace_back(names[i], dec(std::clamp<std::int64_t>((*b.inset)[i], 0, 20116800)));
+      // A negative inset is written as 0.
+      const auto emu = [&](int i) { return std::uint32_t(std::clamp<std::int64_t>((*b.inset)[i], 0, 20116800)); };
+      const SideTexts insets = inset_texts(emu(0), emu(1), emu(2), emu(3));
+      for (int i = 0; i < 4; ++i) body.emplace_back(names[i], insets[i]);
     }
     auto_fit = b.auto_fit;
   }
@@ -836,7 +839,7 @@ void write_ruby(Writer& w, std::string& out, const InlineObject::Ruby& r, const 
   const auto text_run = [&](std::string_view element, const CharProps& run_props, std::string_view text) {
     write_start_tag(out, element);
     write_start_tag(out, "w:r");
-    write_run_props(out, run_props, write_text_effects);
+    write_run_props(out, run_props);
     write_text_element(out, t, {{"xml:space", "preserve"}}, text);
     write_end_tag(out, "w:r");
     write_end_tag(out, element);
@@ -1053,13 +1056,20 @@ void write_paragraph_content(Writer& w, std::string& out, const Paragraph& p, Co
   }
   std::optional<std::string> link;
   std::size_t object = 0;
-  std::size_t off = 0;
   // Content controls opened in this paragraph and not yet closed.
   std::uint32_t open_controls = 0;
-  for (const word::Run& run : p.runs) {
-    const std::size_t end = std::min<std::size_t>(off + run.len, p.text.size());
-    const CharProps& props = run.props;
-    std::size_t i = off;
+  // Runs are written in pieces of one direction each, right-to-left pieces
+  // marked as such.
+  const word::StyleSheet& styles = w.doc.styles;
+  const bool base_rtl = styles.effective_para_props(*p.props, nullptr).bidi.value_or(false);
+  const bool style_cs_lang = styles.effective_char_props(p.props->style, nullptr, CharProps{}).lang_bidi.has_value();
+  const std::vector<RunSegment> segments =
+      split_runs_by_direction(p.text, std::span<const word::Run>(p.runs.data(), p.runs.size()), base_rtl,
+                              style_cs_lang, styles);
+  for (const RunSegment& segment : segments) {
+    const std::size_t end = std::min<std::size_t>(segment.end, p.text.size());
+    const CharProps& props = segment.props();
+    std::size_t i = std::min<std::size_t>(segment.start, end);
     while (i < end) {
       std::size_t next = p.text.find(word::OBJECT_MARKER, i);
       if (next == std::string::npos || next >= end) next = end;
@@ -1105,7 +1115,6 @@ void write_paragraph_content(Writer& w, std::string& out, const Paragraph& p, Co
         i += word::OBJECT_MARKER.size();
       }
     }
-    off = end;
   }
   if (link) write_end_tag(out, "w:hyperlink");
   while (open_controls-- > 0) {
@@ -1126,11 +1135,11 @@ void write_mark_props(Writer& w, std::string& out, const CharProps& mark) {
   shown.del.reset();
   shown.fmt_change.reset();
   shown.sym_font.reset();
-  write_char_props_children(inner, shown, write_text_effects);
+  write_char_props_children(inner, shown);
   if (mark.fmt_change) {
-    write_start_tag(inner, "w:rPrChange", w.revision_attrs(mark.fmt_change->rev));
+    write_start_tag_with(inner, "w:rPrChange", w.revision_attrs(mark.fmt_change->rev));
     write_start_tag(inner, "w:rPr");
-    write_char_props_children(inner, mark.fmt_change->old, write_text_effects);
+    write_char_props_children(inner, mark.fmt_change->old);
     write_end_tag(inner, "w:rPr");
     write_end_tag(inner, "w:rPrChange");
   }
@@ -1200,7 +1209,7 @@ void write_paragraph_once(Writer& w, std::string& out, const Paragraph& p, Conte
   write_mark_props(w, ppr, *p.mark);
   if (p.section) write_section_props(w, ppr, *p.section, ctx.rels);
   if (p.props->fmt_change) {
-    write_start_tag(ppr, "w:pPrChange", w.revision_attrs(p.props->fmt_change->rev));
+    write_start_tag_with(ppr, "w:pPrChange", w.revision_attrs(p.props->fmt_change->rev));
     write_start_tag(ppr, "w:pPr");
     write_para_props_children(ppr, p.props->fmt_change->old, true);
     write_end_tag(ppr, "w:pPr");
@@ -1367,7 +1376,7 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
       std::string tcpr;
       write_tc_pr_children(tcpr, *cell.props);
       if (cell.props->fmt_change) {
-        write_start_tag(tcpr, "w:tcPrChange", w.revision_attrs(cell.props->fmt_change->rev));
+        write_start_tag_with(tcpr, "w:tcPrChange", w.revision_attrs(cell.props->fmt_change->rev));
         write_start_tag(tcpr, "w:tcPr");
         write_tc_pr_children(tcpr, cell.props->fmt_change->old);
         write_end_tag(tcpr, "w:tcPr");

@@ -20,11 +20,11 @@
 #include "word/docx/detail/package/manifest.h"
 #include "word/docx/package.h"
 #include "word/docx/detail/wml/paragraph_props_xml.h"
+#include "word/docx/detail/wml/omml.h"
 #include "word/docx/detail/wml/run_props_xml.h"
 #include "word/docx/detail/wml/section_props_xml.h"
 #include "word/docx/detail/write/settings_merge.h"
 #include "word/docx/detail/wml/table_props_xml.h"
-#include "word/docx/detail/wml/text_effects_xml.h"
 #include "word/docx/detail/xml/text_filters.h"
 #include "word/docx/detail/xml/xml_write.h"
 
@@ -191,7 +191,7 @@ void write_section_props(Writer& w, std::string& out, const word::SectionProps& 
   refs(props.footers, true);
   write_sect_pr_children(out, props);
   if (props.fmt_change) {
-    write_start_tag(out, "w:sectPrChange", w.revision_attrs(props.fmt_change->rev));
+    write_start_tag_with(out, "w:sectPrChange", w.revision_attrs(props.fmt_change->rev));
     write_start_tag(out, "w:sectPr");
     write_sect_pr_children(out, props.fmt_change->old);
     write_end_tag(out, "w:sectPr");
@@ -251,7 +251,7 @@ void write_table_style_block(std::string& out, const word::TableStyleParts& t) {
       write_para_props_children(out, para, false);
       write_end_tag(out, "w:pPr");
     }
-    if (has_chr) write_run_props(out, f.chr, write_text_effects);
+    if (has_chr) write_run_props(out, f.chr);
     if (borders || f.fill || f.v_align) {
       write_start_tag(out, "w:tcPr");
       if (borders) write_borders(out, "w:tcBorders", *f.borders, "w:insideH");
@@ -270,7 +270,7 @@ std::string write_styles_part(const word::StyleSheet& sheet) {
   write_start_tag(out, "w:docDefaults");
   write_start_tag(out, "w:rPrDefault");
   write_start_tag(out, "w:rPr");
-  write_char_props_children(out, sheet.default_chr, write_text_effects);
+  write_char_props_children(out, sheet.default_chr);
   write_end_tag(out, "w:rPr");
   write_end_tag(out, "w:rPrDefault");
   if (sheet.default_para_present || !(sheet.default_para == word::ParaProps{})) {
@@ -334,7 +334,7 @@ std::string write_styles_part(const word::StyleSheet& sheet) {
       write_para_props_children(out, s.para, false);
       write_end_tag(out, "w:pPr");
     }
-    if (s.kind != word::StyleKind::Numbering) write_run_props(out, s.chr, write_text_effects);
+    if (s.kind != word::StyleKind::Numbering) write_run_props(out, s.chr);
     if (s.table) write_table_style_block(out, *s.table);
     write_end_tag(out, "w:style");
   }
@@ -372,7 +372,7 @@ void write_numbering_level(std::string& out, std::size_t index, const word::Leve
   }
   write_empty_element(out, "w:ind", ind);
   write_end_tag(out, "w:pPr");
-  write_run_props(out, l.chr, write_text_effects);
+  write_run_props(out, l.chr);
   write_end_tag(out, "w:lvl");
 }
 
@@ -483,6 +483,7 @@ std::string write_settings_part(const word::Document& doc, const std::optional<s
                        {"w:uri", "http://schemas.microsoft.com/office/word"},
                        {"w:val", dec(std::clamp<std::uint32_t>(s.compat_mode, 11, 15))}});
   write_end_tag(out, "w:compat");
+  if (s.math) write_math_props(out, *s.math);
   write_end_tag(out, "w:settings");
   return out;
 }

@@ -48,7 +48,7 @@ std::vector<std::pair<float, float>> read_column_widths(const XmlElement& cols) 
   for_children_named(cols, "w:col", [&](const XmlElement& col) {
     if (widths.size() >= kColumnWidthLimit) return false;
     const auto part = [&](std::string_view name) {
-      const auto v = docx_detail::twips_attr(col, name);
+      const auto v = col.length_attr(name);
       return v && *v > 0 ? *v : 0.0f;
     };
     widths.emplace_back(part("w:w"), part("w:space"));
