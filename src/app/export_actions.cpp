@@ -39,7 +39,7 @@ bool private_folder(const char* path) {
 ExportKind export_kind(std::string_view kind, bool word_document) noexcept {
   using W = ExportKind::Writer;
   if (kind == "pdf" && word_document) return {W::WordPdf, "PDF del documento di Word", "pdf"};
-  if (kind == "pdf") return {W::Workbook, "PDF (solo i fogli)", "pdf"};
+  if (kind == "pdf") return {W::DocumentPdf, "PDF del documento", "pdf"};
   if (kind == "docx") return {W::Docx, "Documento di Word", "docx"};
   if (kind == "docx-page") return {W::DocxPage, "Documento di Word", "docx"};
   if (kind == "html") return {W::Html, "Pagina web (si apre con Word)", "html"};
@@ -160,8 +160,8 @@ void Application::export_document(std::string_view kind) {
     case ExportKind::Writer::Docx:
     case ExportKind::Writer::DocxPage: {
       exports::DocxResult bytes = row.writer == ExportKind::Writer::Docx
-                                      ? exports::write_docx_document(document, setup)
-                                      : exports::write_docx_page(document, setup);
+                                      ? exports::write_docx_document(document, setup, !english())
+                                      : exports::write_docx_page(document, setup, !english());
       if (!bytes) {
         done = std::unexpected(bytes.error().text(english()));
       } else {
@@ -198,6 +198,14 @@ void Application::export_document(std::string_view kind) {
       options.file_name = document_file_name(*this);
       options.balloon_labels = interface_balloon_labels();
       auto pdf = exports::write_word_block_pdf(*word, options);
+      done = pdf ? write(*pdf) : std::unexpected(pdf.error().text(english()));
+      break;
+    }
+    case ExportKind::Writer::DocumentPdf: {
+      exports::WordPdfOptions options;
+      options.file_name = document_file_name(*this);
+      options.balloon_labels = interface_balloon_labels();
+      auto pdf = exports::write_document_pdf(document, setup, !english(), options);
       done = pdf ? write(*pdf) : std::unexpected(pdf.error().text(english()));
       break;
     }
