@@ -178,7 +178,7 @@ void Application::export_document(std::string_view kind) {
           break;
         }
       }
-      done = write(exports::export_html(document, setup, document_file_name(*this)));
+      done = write(exports::export_html(document, setup, document_file_name(*this), !english()));
       break;
     case ExportKind::Writer::Converted: {
       const std::string_view format = row.filter_name;
@@ -225,7 +225,7 @@ void Application::print_document() {
   commit_cell_edit();
   write_back_word_blocks(*this);
   const std::string html =
-      with_print_script(exports::export_html(document, page_setup, document_file_name(*this)));
+      with_print_script(exports::export_html(document, page_setup, document_file_name(*this), !english()));
   auto path = write_print_page(html, english());
   if (!path) {
     status_text = format_ui_text("Stampa non riuscita: {e}", {path.error()});
