@@ -270,7 +270,23 @@ bool Application::paste_text_on_sheet(std::string_view text) {
   const bool own_copy = document.engine.clipboard && without_breaks(text) == without_breaks(document.engine.clipboard->text);
   JsonValue args = JsonValue::object();
   args["text"] = own_copy ? std::string(text) : from_interface_pasted_text(text, !english());
-  return run_on_sheet("edit.paste", std::move(args));
+  const std::optional<ActiveSelection> before = sheet_selection;
+  JsonValue pasted;
+  if (!run_on_sheet("edit.paste", std::move(args), &pasted)) return false;
+  // The block shows every pasted row and column, as it shows a cell the
+  // active cell moves to: nothing pasted hides behind "Mostra tutto".
+  if (before && pasted.is_object() && pasted.contains("rows") && pasted.contains("cols") &&
+      pasted["rows"].is_number_unsigned() && pasted["cols"].is_number_unsigned()) {
+    if (const std::optional<ShownSheet> shown = block_showing(before->sheet)) {
+      doc::SheetView& view = document.blocks[shown->block].sheet()->sheets[shown->view];
+      const CellRef start = before->range().start;
+      const uint64_t rows = std::min<uint64_t>(start.row + pasted["rows"].get<uint64_t>(), uint64_t{kMaxRow} + 1);
+      const uint64_t cols = std::min<uint64_t>(start.col + pasted["cols"].get<uint64_t>(), uint64_t{kMaxCol} + 1);
+      view.rows = std::max(view.rows, static_cast<uint32_t>(rows));
+      view.cols = std::max(view.cols, static_cast<uint32_t>(cols));
+    }
+  }
+  return true;
 }
 
 void Application::add_sheet_to_block(std::size_t block) {

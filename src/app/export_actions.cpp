@@ -39,7 +39,7 @@ bool private_folder(const char* path) {
 ExportKind export_kind(std::string_view kind, bool word_document) noexcept {
   using W = ExportKind::Writer;
   if (kind == "pdf" && word_document) return {W::WordPdf, "PDF del documento di Word", "pdf"};
-  if (kind == "pdf") return {W::Workbook, "PDF (solo i fogli)", "pdf"};
+  if (kind == "pdf") return {W::DocumentPdf, "PDF del documento", "pdf"};
   if (kind == "docx") return {W::Docx, "Documento di Word", "docx"};
   if (kind == "docx-page") return {W::DocxPage, "Documento di Word", "docx"};
   if (kind == "html") return {W::Html, "Pagina web (si apre con Word)", "html"};
@@ -160,8 +160,8 @@ void Application::export_document(std::string_view kind) {
     case ExportKind::Writer::Docx:
     case ExportKind::Writer::DocxPage: {
       exports::DocxResult bytes = row.writer == ExportKind::Writer::Docx
-                                      ? exports::write_docx_document(document, setup)
-                                      : exports::write_docx_page(document, setup);
+                                      ? exports::write_docx_document(document, setup, !english())
+                                      : exports::write_docx_page(document, setup, !english());
       if (!bytes) {
         done = std::unexpected(bytes.error().text(english()));
       } else {
@@ -178,7 +178,7 @@ void Application::export_document(std::string_view kind) {
           break;
         }
       }
-      done = write(exports::export_html(document, setup, document_file_name(*this)));
+      done = write(exports::export_html(document, setup, document_file_name(*this), !english()));
       break;
     case ExportKind::Writer::Converted: {
       const std::string_view format = row.filter_name;
@@ -201,6 +201,14 @@ void Application::export_document(std::string_view kind) {
       done = pdf ? write(*pdf) : std::unexpected(pdf.error().text(english()));
       break;
     }
+    case ExportKind::Writer::DocumentPdf: {
+      exports::WordPdfOptions options;
+      options.file_name = document_file_name(*this);
+      options.balloon_labels = interface_balloon_labels();
+      auto pdf = exports::write_document_pdf(document, setup, !english(), options);
+      done = pdf ? write(*pdf) : std::unexpected(pdf.error().text(english()));
+      break;
+    }
     case ExportKind::Writer::Workbook:
       if (services_.export_workbook) {
         done = services_.export_workbook(document, *chosen);
@@ -217,7 +225,7 @@ void Application::print_document() {
   commit_cell_edit();
   write_back_word_blocks(*this);
   const std::string html =
-      with_print_script(exports::export_html(document, page_setup, document_file_name(*this)));
+      with_print_script(exports::export_html(document, page_setup, document_file_name(*this), !english()));
   auto path = write_print_page(html, english());
   if (!path) {
     status_text = format_ui_text("Stampa non riuscita: {e}", {path.error()});

@@ -40,7 +40,7 @@ inline constexpr std::string_view kPrintFileName = "tavix-stampa.html";
 // One row of the export table.
 struct ExportKind {
   // Converted: a Word document written by the document door's converters.
-  enum class Writer : uint8_t { Docx, DocxPage, Html, WordPdf, Workbook, Converted };
+  enum class Writer : uint8_t { Docx, DocxPage, Html, WordPdf, DocumentPdf, Workbook, Converted };
   Writer writer = Writer::Workbook;
   std::string_view filter_name;  // Italian; "CSV" is not translated
   std::string_view extension;
@@ -49,7 +49,8 @@ struct ExportKind {
 // The row of a kind text: "pdf", "docx", "docx-page", "html", "xlsx", and
 // for a Word document "rtf", "md", "txt"; any other text is CSV. "pdf" of a
 // Word document (`word_document`) is the Word document's PDF ("PDF del
-// documento di Word"), else the sheets'.
+// documento di Word"), else the whole composite document's ("PDF del
+// documento").
 ExportKind export_kind(std::string_view kind, bool word_document = false) noexcept;
 
 // The file name FILENAME fields of the document's Word blocks show: the

@@ -47,13 +47,16 @@ struct DocxBody {
 
 using DocxResult = std::expected<std::vector<uint8_t>, doc::DocError>;
 
-// Every page, the active one with the document's current blocks.
-DocxResult write_docx_document(const doc::CompositeDocument& document, const PageSetup& page_setup);
+// Every page, the active one with the document's current blocks. Cells
+// show their text as the grid shows it, in Italian when `italian`
+// (grid::interface_cell_text).
+DocxResult write_docx_document(const doc::CompositeDocument& document, const PageSetup& page_setup,
+                               bool italian = false);
 // The active page alone.
-DocxResult write_docx_page(const doc::CompositeDocument& document, const PageSetup& page_setup);
+DocxResult write_docx_page(const doc::CompositeDocument& document, const PageSetup& page_setup, bool italian = false);
 // The package of the given pages; the document lends its workbook.
 DocxResult build_docx_package(const doc::CompositeDocument& document, const PageSetup& page_setup,
-                              std::span<const doc::Page> pages);
+                              std::span<const doc::Page> pages, bool italian = false);
 
 // The one Word block of the pages when nothing else in them is written (an
 // empty plain paragraph writes nothing); none otherwise. A document made
@@ -64,7 +67,7 @@ const doc::WordBlock* lone_word_block(const doc::CompositeDocument& document);
 
 // The body of the pages, in page and block order.
 std::expected<DocxBody, doc::DocError> write_docx_body(const doc::CompositeDocument& document,
-                                                       std::span<const doc::Page> pages);
+                                                       std::span<const doc::Page> pages, bool italian = false);
 
 // The content of one run: lines at "\n" joined by w:br, pieces at "\t"
 // joined by w:tab, each non-empty piece one w:t that keeps its spaces.
@@ -79,10 +82,10 @@ std::string_view icon_symbol(std::string_view key) noexcept;
 // `rows` rows and `cols` columns, or "" when the workbook has no sheet of
 // that name (ASCII case ignored).
 std::string sheet_table_xml(const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
-                            uint32_t cols, doc::BlockWrap wrap);
+                            uint32_t cols, doc::BlockWrap wrap, bool italian = false);
 // The same element appended to `out`.
 void append_sheet_table_xml(std::string& out, const doc::CompositeDocument& document, std::string_view sheet,
-                            uint32_t rows, uint32_t cols, doc::BlockWrap wrap);
+                            uint32_t rows, uint32_t cols, doc::BlockWrap wrap, bool italian = false);
 // One border side of a cell (side "top", "left", "bottom" or "right"), or
 // "" for a side without a line.
 std::string cell_border_xml(std::string_view side, const BorderLine& line, const Workbook& workbook);

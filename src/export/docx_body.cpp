@@ -45,7 +45,7 @@ doc::DocError picture_error(std::size_t number, oggetti::PictureError why) {
 
 class BodyWriter {
  public:
-  explicit BodyWriter(const doc::CompositeDocument& document) : document_(document) {}
+  BodyWriter(const doc::CompositeDocument& document, bool italian) : document_(document), italian_(italian) {}
 
   std::expected<DocxBody, doc::DocError> run(std::span<const doc::Page> pages) {
     for (std::size_t p = 0; p < pages.size(); ++p) {
@@ -233,12 +233,12 @@ class BodyWriter {
     if (n == 0) return;
     if (block.wrap != doc::BlockWrap::Inline) {
       const doc::SheetView& view = block.sheets[std::min(block.active, n - 1)];
-      append_sheet_table_xml(out, document_, view.name, view.rows, view.cols, block.wrap);
+      append_sheet_table_xml(out, document_, view.name, view.rows, view.cols, block.wrap, italian_);
       return;
     }
     if (n == 1) {
       const doc::SheetView& view = block.sheets.front();
-      append_sheet_table_xml(out, document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline);
+      append_sheet_table_xml(out, document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline, italian_);
       return;
     }
     for (std::size_t i = 0; i < n; ++i) {
@@ -248,7 +248,7 @@ class BodyWriter {
           R"(<w:p><w:pPr><w:spacing w:before="120" w:after="40"/></w:pPr><w:r><w:rPr><w:color w:val="666666"/><w:sz w:val="18"/></w:rPr>)");
       append_run_content_xml(out, block.title + " \u25B8 " + view.name);
       out.append("</w:r></w:p>");
-      append_sheet_table_xml(out, document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline);
+      append_sheet_table_xml(out, document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline, italian_);
     }
   }
 
@@ -301,6 +301,7 @@ class BodyWriter {
   }
 
   const doc::CompositeDocument& document_;
+  bool italian_ = false;
   DocxBody body_;
   bool after_table_ = false;
   bool in_numbered_list_ = false;
@@ -354,8 +355,8 @@ std::string run_content_xml(std::string_view text) {
 }
 
 std::expected<DocxBody, doc::DocError> write_docx_body(const doc::CompositeDocument& document,
-                                                       std::span<const doc::Page> pages) {
-  return BodyWriter(document).run(pages);
+                                                       std::span<const doc::Page> pages, bool italian) {
+  return BodyWriter(document, italian).run(pages);
 }
 
 }  // namespace tavix::exports

@@ -268,7 +268,7 @@ const doc::WordBlock* lone_word_block(const doc::CompositeDocument& document) {
 }
 
 DocxResult build_docx_package(const doc::CompositeDocument& document, const PageSetup& page_setup,
-                              std::span<const doc::Page> pages) {
+                              std::span<const doc::Page> pages, bool italian) {
   // A Word document alone is written by the Word writer: the file its
   // block was read from, whole, while it is unchanged; bytes that never
   // opened as one are refused, not passed on, except a protected package,
@@ -285,7 +285,7 @@ DocxResult build_docx_package(const doc::CompositeDocument& document, const Page
                                            "the Word document cannot be written: " + bytes.error().text()});
     return std::move(*bytes);
   }
-  auto body = write_docx_body(document, pages);
+  auto body = write_docx_body(document, pages, italian);
   if (!body) return std::unexpected(body.error());
   const std::array<std::pair<const char*, std::string>, 6> parts{{
       {"[Content_Types].xml", content_types_part()},
@@ -316,15 +316,15 @@ DocxResult build_docx_package(const doc::CompositeDocument& document, const Page
   return std::vector<uint8_t>(archive->begin(), archive->end());
 }
 
-DocxResult write_docx_document(const doc::CompositeDocument& document, const PageSetup& page_setup) {
+DocxResult write_docx_document(const doc::CompositeDocument& document, const PageSetup& page_setup, bool italian) {
   const std::vector<doc::Page> pages = document.pages_with_current();
-  return build_docx_package(document, page_setup, pages);
+  return build_docx_package(document, page_setup, pages, italian);
 }
 
-DocxResult write_docx_page(const doc::CompositeDocument& document, const PageSetup& page_setup) {
+DocxResult write_docx_page(const doc::CompositeDocument& document, const PageSetup& page_setup, bool italian) {
   const std::vector<doc::Page> pages = document.pages_with_current();
   const std::size_t at = std::min(document.active_page, pages.size() - 1);
-  return build_docx_package(document, page_setup, std::span<const doc::Page>(pages).subspan(at, 1));
+  return build_docx_package(document, page_setup, std::span<const doc::Page>(pages).subspan(at, 1), italian);
 }
 
 }  // namespace tavix::exports

@@ -15,6 +15,7 @@
 #include "src/export/number_text.h"
 #include "src/grid/appearance.h"
 #include "src/grid/cond_formats.h"
+#include "src/grid/draw.h"
 
 namespace tavix::exports {
 
@@ -87,9 +88,9 @@ class TableWriter {
  public:
   // Writes into `out`, after what it holds: a large table is never built
   // apart and then copied into the body.
-  TableWriter(std::string& out, const Workbook& workbook, std::size_t sheet_index, const Sheet& sheet)
+  TableWriter(std::string& out, const Workbook& workbook, std::size_t sheet_index, const Sheet& sheet, bool italian)
       : workbook_(workbook), sheet_index_(sheet_index), sheet_(sheet), cf_(grid::cf_evaluator(cf_cache_, workbook)),
-        out_(out) {}
+        out_(out), italian_(italian) {}
 
   void run(uint32_t rows, uint32_t cols, doc::BlockWrap wrap) {
     widths_.resize(cols);
@@ -260,7 +261,7 @@ class TableWriter {
     if (style.font.underline != Underline::None) out_.append(R"(<w:u w:val="single"/>)");
     out_.append("</w:rPr>");
     if (!continuation && !(drawn.cf.present && drawn.cf.hide_value))
-      append_run_content_xml(out_, grid_cell_text(workbook_, sheet_, row, col));
+      append_run_content_xml(out_, grid::interface_cell_text(workbook_, sheet_, row, col, style, italian_));
     out_.append("</w:r></w:p></w:tc>");
   }
 
@@ -273,6 +274,7 @@ class TableWriter {
   uint32_t rows_ = 0;
   uint32_t cols_ = 0;
   std::string& out_;
+  bool italian_ = false;
 };
 
 }  // namespace
@@ -284,19 +286,19 @@ std::string cell_border_xml(std::string_view side, const BorderLine& line, const
 }
 
 void append_sheet_table_xml(std::string& out, const doc::CompositeDocument& document, std::string_view sheet,
-                            uint32_t rows, uint32_t cols, doc::BlockWrap wrap) {
+                            uint32_t rows, uint32_t cols, doc::BlockWrap wrap, bool italian) {
   const Workbook& workbook = document.workbook();
   const std::optional<std::size_t> index = workbook.sheet_index(sheet);
   if (!index) return;
   const Sheet* s = workbook.sheet(*index);
   if (s == nullptr) return;
-  TableWriter(out, workbook, *index, *s).run(rows, cols, wrap);
+  TableWriter(out, workbook, *index, *s, italian).run(rows, cols, wrap);
 }
 
 std::string sheet_table_xml(const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
-                            uint32_t cols, doc::BlockWrap wrap) {
+                            uint32_t cols, doc::BlockWrap wrap, bool italian) {
   std::string out;
-  append_sheet_table_xml(out, document, sheet, rows, cols, wrap);
+  append_sheet_table_xml(out, document, sheet, rows, cols, wrap, italian);
   return out;
 }
 

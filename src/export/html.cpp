@@ -15,6 +15,7 @@
 #include "src/export/number_text.h"
 #include "src/grid/appearance.h"
 #include "src/grid/cond_formats.h"
+#include "src/grid/draw.h"
 
 namespace tavix::exports {
 
@@ -116,8 +117,9 @@ void append_border_css(std::string& out, std::string_view side, const BorderLine
 
 class HtmlWriter {
  public:
-  HtmlWriter(const doc::CompositeDocument& document, const PageSetup& setup, std::string_view file_name)
-      : document_(document), setup_(setup), file_name_(file_name) {}
+  HtmlWriter(const doc::CompositeDocument& document, const PageSetup& setup, std::string_view file_name,
+             bool italian)
+      : document_(document), setup_(setup), file_name_(file_name), italian_(italian) {}
 
   std::string run() {
     head();
@@ -383,7 +385,7 @@ class HtmlWriter {
       out_.append("\"");
     }
     out_.append(">");
-    if (!(drawn.cf.present && drawn.cf.hide_value)) append_text_with_breaks(out_, grid_cell_text(workbook, sheet, row, col));
+    if (!(drawn.cf.present && drawn.cf.hide_value)) append_text_with_breaks(out_, grid::interface_cell_text(workbook, sheet, row, col, style, italian_));
     out_.append("</td>");
   }
 
@@ -442,6 +444,7 @@ class HtmlWriter {
   const doc::CompositeDocument& document_;
   const PageSetup& setup_;
   std::string_view file_name_;
+  bool italian_ = false;
   std::string out_;
   std::string_view list_;
 };
@@ -449,8 +452,8 @@ class HtmlWriter {
 }  // namespace
 
 std::string export_html(const doc::CompositeDocument& document, const PageSetup& page_setup,
-                        std::string_view file_name) {
-  return HtmlWriter(document, page_setup, file_name).run();
+                        std::string_view file_name, bool italian) {
+  return HtmlWriter(document, page_setup, file_name, italian).run();
 }
 
 }  // namespace tavix::exports

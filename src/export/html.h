@@ -25,8 +25,9 @@ inline constexpr std::string_view kWordPlaceholderItalian =
     "[Documento Word incorporato: questa versione non sa ancora mostrarlo]";
 
 // Word blocks show their pages; their FILENAME fields show `file_name` (the
-// open document's file name) when the field kept no result.
+// open document's file name) when the field kept no result. Cells show
+// their text as the grid shows it, in Italian when `italian`.
 std::string export_html(const doc::CompositeDocument& document, const PageSetup& page_setup,
-                        std::string_view file_name = {});
+                        std::string_view file_name = {}, bool italian = false);
 
 }  // namespace tavix::exports

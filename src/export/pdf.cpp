@@ -3,30 +3,25 @@
 #include <string_view>
 #include <utility>
 
+#include "src/export/docx.h"
 #include "word/doc/document.h"
+#include "word/docx/docx_reader.h"
 #include "word/pdf/pdf_export.h"
 #include "word/render/render.h"
 
 namespace tavix::exports {
 
-std::expected<std::string, doc::DocError> write_word_block_pdf(const doc::WordBlock& block,
-                                                               const WordPdfOptions& options) {
-  if (!block.document) {
-    const DocxError why = block.unreadable.value_or(DocxError::not_word_document("no document"));
-    if (why.kind == DocxErrorKind::PasswordRequired || why.kind == DocxErrorKind::Encrypted)
-      return std::unexpected(doc::DocError{"il documento Word è protetto da una password.",
-                                           "the Word document is protected by a password."});
-    return std::unexpected(doc::DocError{"il documento Word è danneggiato: " + why.text(),
-                                         "the Word document is damaged: " + why.text()});
-  }
-  const std::shared_ptr<const word::Document> document = block.document;
+namespace {
+
+// The Word PDF export of a document, its failures in both languages.
+std::expected<std::string, doc::DocError> word_pdf(const word::Document& document, const WordPdfOptions& options) {
   // The fonts the file carries are laid out and embedded like installed ones.
-  word::render::register_document_fonts(*document);
+  word::render::register_document_fonts(document);
   word::pdf::PdfExportOptions pdf;
   pdf.tagged = true;
   pdf.file_name = options.file_name;
   pdf.balloon_labels = options.balloon_labels;
-  word::pdf::PdfResult written = word::pdf::export_document_pdf(*document, pdf);
+  word::pdf::PdfResult written = word::pdf::export_document_pdf(document, pdf);
   if (written) return std::move(*written);
   const word::pdf::PdfExportError& e = written.error();
   switch (e.kind) {
@@ -38,6 +33,34 @@ std::expected<std::string, doc::DocError> write_word_block_pdf(const doc::WordBl
     case word::pdf::PdfExportError::Kind::PageOutOfRange: break;  // every page is asked for
   }
   return std::unexpected(doc::DocError{e.display(), e.display()});
+}
+
+}  // namespace
+
+std::expected<std::string, doc::DocError> write_word_block_pdf(const doc::WordBlock& block,
+                                                               const WordPdfOptions& options) {
+  if (!block.document) {
+    const DocxError why = block.unreadable.value_or(DocxError::not_word_document("no document"));
+    if (why.kind == DocxErrorKind::PasswordRequired || why.kind == DocxErrorKind::Encrypted)
+      return std::unexpected(doc::DocError{"il documento Word è protetto da una password.",
+                                           "the Word document is protected by a password."});
+    return std::unexpected(doc::DocError{"il documento Word è danneggiato: " + why.text(),
+                                         "the Word document is damaged: " + why.text()});
+  }
+  return word_pdf(*block.document, options);
+}
+
+std::expected<std::string, doc::DocError> write_document_pdf(const doc::CompositeDocument& document,
+                                                             const PageSetup& page_setup, bool italian,
+                                                             const WordPdfOptions& options) {
+  DocxResult package = write_docx_document(document, page_setup, italian);
+  if (!package) return std::unexpected(package.error());
+  const std::string_view bytes(reinterpret_cast<const char*>(package->data()), package->size());
+  std::expected<word::Document, DocxError> read = open_docx(bytes);
+  if (!read)
+    return std::unexpected(doc::DocError{"il documento non si può impaginare: " + read.error().text(),
+                                         "the document cannot be laid out: " + read.error().text()});
+  return word_pdf(*read, options);
 }
 
 }  // namespace tavix::exports

@@ -1,3 +1,9 @@
+// The PDF of the composite document: its Word package (the DOCX export,
+// every page of text and each block as its page shows it, on the paper and
+// margins of the page setup) is read back by the Word engine and written by
+// the Word PDF export. A document that is one Word block writes that
+// block's document.
+//
 // The PDF of a Word document held in a Word block: the block's package is
 // read, the fonts it carries are registered with the font database, and the
 // Word PDF export lays it out and writes it (embedded font subsets, the
@@ -9,6 +15,7 @@
 #include <string>
 
 #include "src/doc/document.h"
+#include "src/export/page_setup.h"
 #include "word/layout/pages.h"
 
 namespace tavix::exports {
@@ -25,5 +32,12 @@ struct WordPdfOptions {
 // document without pages, a failure of the PDF writer.
 std::expected<std::string, doc::DocError> write_word_block_pdf(const doc::WordBlock& block,
                                                                const WordPdfOptions& options);
+
+// The PDF bytes of every page of the document, cells showing their text in
+// Italian when `italian`; a failure of the package (the DOCX export's
+// message), of its reading back, or of the PDF writer, in both languages.
+std::expected<std::string, doc::DocError> write_document_pdf(const doc::CompositeDocument& document,
+                                                             const PageSetup& page_setup, bool italian,
+                                                             const WordPdfOptions& options);
 
 }  // namespace tavix::exports

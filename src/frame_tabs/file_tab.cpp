@@ -28,7 +28,7 @@ constexpr ExportEntry kExports[] = {
     {"Testo", "Il documento di Word come testo semplice (.txt)", "txt", false, true},
     {"Stampa", "Stampa il documento dal browser (Ctrl+P)", ""},
     {"Excel", "I fogli del documento come cartella di Excel (.xlsx)", "xlsx", true},
-    {"PDF", "I fogli del documento in PDF (solo i fogli)", "pdf", true},
+    {"PDF", "Il documento in PDF, pagina per pagina", "pdf", true},
     {"CSV", "I dati dei fogli come testo CSV (.csv)", "csv", true},
 };
 

@@ -213,6 +213,12 @@ void import_text_file(Application& app, const std::string& path) {
 }
 
 void insert_link(Application& app, std::string_view target) {
+  // The caret in the text: the address goes into the paragraph, never onto
+  // a cell of a block the caret left.
+  if (!app.sheet_active || !app.sheet_selection) {
+    insert_text_at_cursor(app, target);
+    return;
+  }
   JsonValue args = JsonValue::object();
   args["target"] = target;
   insert_object_at_selection(app, "insert.link", std::move(args));

@@ -401,28 +401,10 @@ void GridPainter::cell_text(const DrawnCell& cell) {
   if (cell.style.cf.present && cell.style.cf.hide_value) return;
   if (in_.editing && selection_here_ && in_.selection->row == cell.row && in_.selection->col == cell.col) return;
   if (!has_content(sheet_, cell.row, cell.col)) return;
-  std::string text = grid_cell_text(wb_, sheet_, cell.row, cell.col);
+  const Style& style = cell.style.style();
+  std::string text = interface_cell_text(wb_, sheet_, cell.row, cell.col, style, in_.italian);
   if (text.empty()) return;
   const Value value = sheet_.value_at(cell.row, cell.col);
-  const Style& style = cell.style.style();
-  if (sheet_.show_formulas && text.starts_with('=')) {
-    text = to_interface_formula(text, in_.italian);
-  } else if (value.is_number() && in_.italian) {
-    // A date or time format writes its own separators ("15.01.2024"): only
-    // the decimal point and the thousands separator of a number trade places.
-    const Shared<ParsedFormat> format = parsed_number_format(style.num_fmt.view());
-    if (!format || !has_date_section(*format)) {
-      text = swap_decimal_separators(text);
-    } else if (const std::string_view own = interface_date_code(style.num_fmt.view(), true);
-               own != style.num_fmt.view()) {
-      // The short date is the locale's: day first.
-      if (auto shown = format_with_code(value, own, wb_.date_system == DateSystem::D1904)) text = std::move(*shown);
-    }
-  } else if (value.is_bool() && in_.italian) {
-    // The engine writes a logical in English; the Italian interface reads it
-    // as its own function names do.
-    text = value.as_bool() ? "VERO" : "FALSO";
-  }
   bool labelled = false;
   if (const doc::CellControl* control = control_at(controls_, cell.row, cell.col)) {
     if (std::holds_alternative<doc::ControlCheck>(control->kind)) return;
@@ -704,6 +686,30 @@ void GridPainter::drag_previews() {
 }
 
 }  // namespace
+
+std::string interface_cell_text(const Workbook& workbook, const Sheet& sheet, uint32_t row, uint32_t col,
+                                const Style& style, bool italian) {
+  std::string text = grid_cell_text(workbook, sheet, row, col);
+  if (text.empty()) return text;
+  if (sheet.show_formulas && text.starts_with('=')) return to_interface_formula(text, italian);
+  if (!italian) return text;
+  const Value value = sheet.value_at(row, col);
+  if (value.is_number()) {
+    // A date or time format writes its own separators ("15.01.2024"): only
+    // the decimal point and the thousands separator of a number trade places.
+    const Shared<ParsedFormat> format = parsed_number_format(style.num_fmt.view());
+    if (!format || !has_date_section(*format)) return swap_decimal_separators(text);
+    if (const std::string_view own = interface_date_code(style.num_fmt.view(), true); own != style.num_fmt.view()) {
+      // The short date is the locale's: day first.
+      if (auto shown = format_with_code(value, own, workbook.date_system == DateSystem::D1904)) return std::move(*shown);
+    }
+  } else if (value.is_bool()) {
+    // The engine writes a logical in English; the Italian interface reads it
+    // as its own function names do.
+    return value.as_bool() ? "VERO" : "FALSO";
+  }
+  return text;
+}
 
 GridOutput paint_sheet_grid(Painter& painter, Vec2 origin, const GridInput& in) {
   GridOutput out;

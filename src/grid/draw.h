@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -95,6 +96,15 @@ inline constexpr uint32_t kHeaderTextRgb = 0x606873;
 inline constexpr uint32_t kHeaderSelectedRgb = 0xD6EBDF;
 inline constexpr uint32_t kSelectionRgb = 0x217346;
 inline constexpr uint32_t kFreezeLineRgb = 0x9AA0A6;
+// The text a cell shows in the interface language, from the engine's
+// `grid_cell_text` and the style the cell is drawn with: in Italian a
+// number's decimal point and thousands separator trade places, a date
+// under the short date shows day first, a logical reads VERO or FALSO; a
+// sheet that shows formulas writes them in the interface's function names.
+// The grid and the exports of the document show cells through it.
+std::string interface_cell_text(const Workbook& workbook, const Sheet& sheet, uint32_t row, uint32_t col,
+                                const Style& style, bool italian);
+
 inline constexpr uint32_t kErrorTextRgb = 0xC62828;
 inline constexpr paint::Rgba kSelectionFill{14, 48, 28, 22};
 inline constexpr paint::Rgba kActiveCellOutline{20, 69, 42, 153};

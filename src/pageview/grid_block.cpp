@@ -129,9 +129,9 @@ class AppGridHost final : public grid::GridHost {
 
 // Scrolls the current window, and the windows it sits in, until the
 // screen rectangle `r` shows whole with `margin` around it. The paper of a
-// page is a child window of its own that scrolls when a block runs past
-// its bottom; the page area around it scrolls too. A scroll takes effect
-// in the next frame. True when a scroll was asked for.
+// page is a child window of its own that grows to hold its blocks whole
+// (a frame late), so mostly the page area around it scrolls. A scroll
+// takes effect in the next frame. True when a scroll was asked for.
 bool bring_into_view(ImRect r, float margin) {
   bool scrolled = false;
   for (ImGuiWindow* w = ImGui::GetCurrentWindow(); w != nullptr;

@@ -75,9 +75,20 @@ std::size_t wrapped_workbook_view(Application& app, std::size_t index, std::size
 }
 
 // The white sheet of paper: a one-point border, a soft shadow, the margins
-// inside and the content drawn within them.
+// inside and the content drawn within them. The grid of a block is laid out
+// at full size and the page scrolls, never the paper: content wider or
+// taller than the paper (a wide pivot, the last rows of a long block)
+// widens or lengthens this sheet to hold it whole, from the size it took
+// in the frame before, and the wheel over the paper scrolls the page.
 template <typename Content>
-void paper_frame(const char* id, WindowSize size, const PageGeometry& page, float zoom, bool to_top, Content&& content) {
+void paper_frame(const char* id, WindowSize size, const PageGeometry& page, float zoom, Content&& content) {
+  ImGuiStorage* kept = ImGui::GetStateStorage();
+  const ImGuiID width_key = ImGui::GetID((std::string(id) + "#content_w").c_str());
+  const ImGuiID height_key = ImGui::GetID((std::string(id) + "#content_h").c_str());
+  const float inner_x = (page.margin_left + page.margin_right) * zoom;
+  const float inner_y = (page.margin_top + page.margin_bottom) * zoom;
+  size.width = std::max(size.width, kept->GetFloat(width_key, 0) + inner_x);
+  size.height = std::max(size.height, kept->GetFloat(height_key, 0) + inner_y);
   ImDrawList* list = ImGui::GetWindowDrawList();
   const ImVec2 min = ImGui::GetCursorScreenPos();
   const ImVec2 max(min.x + size.width, min.y + size.height);
@@ -88,20 +99,23 @@ void paper_frame(const char* id, WindowSize size, const PageGeometry& page, floa
   ImGui::PushStyleColor(ImGuiCol_Border, ui_color(0xD5D9DE));
   ImGui::PushStyleVar(ImGuiStyleVar_ChildRounding, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_ChildBorderSize, 1);
-  ImGui::BeginChild(id, ImVec2(size.width, size.height), true, ImGuiWindowFlags_NoScrollbar);
-  if (to_top) {
-    ImGui::SetScrollX(0);
-    ImGui::SetScrollY(0);
-  }
+  ImGui::BeginChild(id, ImVec2(size.width, size.height), true,
+                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse);
+  // The sheet holds its content whole, so it never scrolls itself.
+  ImGui::SetScrollX(0);
+  ImGui::SetScrollY(0);
   ImGui::SetCursorPos(ImVec2(page.margin_left * zoom, page.margin_top * zoom));
   ImGui::PushTextWrapPos(size.width - page.margin_right * zoom);
   ImGui::BeginGroup();
   content();
   ImGui::EndGroup();
+  const ImVec2 drawn = ImGui::GetItemRectSize();
   ImGui::PopTextWrapPos();
   ImGui::EndChild();
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor(2);
+  kept->SetFloat(width_key, drawn.x);
+  kept->SetFloat(height_key, drawn.y);
 }
 
 // The most height a Word block takes on a sheet of paper: the paper's
@@ -246,7 +260,7 @@ void paged_view(Application& app, PageViewState& state) {
     const float left = std::round(std::max(16.0f, (avail - paper.width) / 2) * 32.0f) / 32.0f;
     ImGui::SetCursorPosX(ImGui::GetCursorPosX() + left);
     const std::string id = "paper" + std::to_string(k);
-    paper_frame(id.c_str(), paper, app.page_setup, zoom, to_top, [&] {
+    paper_frame(id.c_str(), paper, app.page_setup, zoom, [&] {
       ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
       draw_page_blocks(app, state, pages[k].start, pages[k].end);
       ImGui::PopStyleColor();

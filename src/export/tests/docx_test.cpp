@@ -253,7 +253,7 @@ TEST(DocxBody, WordBlocksBecomeParagraphsOfTheirText) {
   d.blocks.push_back(text_block("prima"));
   d.blocks.push_back(doc::DocBlock{embedded});
   for (auto* write : {&write_docx_document, &write_docx_page}) {
-    auto bytes = (*write)(d, {});
+    auto bytes = (*write)(d, {}, false);
     EXPECT_TRUE(bytes.has_value()) << (bytes ? "" : bytes.error().italian);
   }
 }
@@ -265,7 +265,7 @@ TEST(DocxBody, AWordDocumentAloneExportsAsItsOwnFile) {
   auto d = doc::word_file_document(docx);
   ASSERT_TRUE(d.has_value());
   for (auto* write : {&write_docx_document, &write_docx_page}) {
-    auto bytes = (*write)(*d, {});
+    auto bytes = (*write)(*d, {}, false);
     ASSERT_TRUE(bytes.has_value()) << bytes.error().italian;
     EXPECT_EQ(*bytes, docx);
   }

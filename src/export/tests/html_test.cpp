@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "src/export/docx.h"
 #include "src/export/file_names.h"
 #include "src/export/html.h"
 #include "src/export/tests/export_fixture.h"
@@ -58,6 +59,32 @@ TEST(WebPage, SheetsAsTables) {
   EXPECT_NE(html.find("<td colspan=\"2\">Unito</td>"), std::string::npos);
   EXPECT_NE(html.find("<td style=\"text-align:right;\">12</td>"), std::string::npos);
   EXPECT_NE(html.find(">a&lt;b</td>"), std::string::npos);
+}
+
+// The print page and the Word package show cells as the grid does: in the
+// Italian interface the decimal comma, day-first short dates and VERO.
+TEST(WebPage, CellsShowAsTheGridShowsThemInTheInterfaceLanguage) {
+  doc::CompositeDocument d = sheet_document("F", 2, 3);
+  ASSERT_TRUE(d.set_cell("F", 0, 0, "2.8"));
+  ASSERT_TRUE(d.set_cell("F", 0, 1, "=1>0"));
+  ASSERT_TRUE(d.set_cell("F", 0, 2, "1/4/2027"));
+  d.recalc_all();
+  struct Case {
+    bool italian;
+    std::string number, logical, date;
+  } cases[] = {{true, ">2,8<", ">VERO<", ">04/01/2027<"}, {false, ">2.8<", ">TRUE<", ">1/4/2027<"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.italian);
+    const std::string html = export_html(d, {}, {}, c.italian);
+    const std::string table = sheet_table_xml(d, "F", 2, 3, doc::BlockWrap::Inline, c.italian);
+    for (const std::string& shown : {c.number, c.logical}) {
+      EXPECT_NE(html.find(shown), std::string::npos) << shown;
+      EXPECT_NE(table.find(shown), std::string::npos) << shown;
+    }
+    const std::string date = c.date.substr(1, c.date.size() - 2);
+    EXPECT_NE(html.find(date), std::string::npos) << date << "\n" << html.substr(html.find("<table"));
+    EXPECT_NE(table.find(date), std::string::npos) << date;
+  }
 }
 
 TEST(WebPage, PicturesInlineAndOnlyAsPictures) {

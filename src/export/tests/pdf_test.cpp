@@ -1,16 +1,24 @@
-// The PDF of a Word document: which document counts as one Word document,
-// and bytes that cannot give a PDF refused in both interface languages.
+// The PDF of the composite document (every page, cells as the grid shows
+// them, on the page setup's paper) and of a Word document: which document
+// counts as one Word document, and bytes that cannot give a PDF refused in
+// both interface languages.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
 #include "src/export/docx.h"
 #include "src/export/pdf.h"
+#include "src/export/tests/export_fixture.h"
 
 namespace tavix::exports {
 namespace {
@@ -62,6 +70,83 @@ TEST(WordPdf, BytesThatGiveNoPdfAreRefusedInBothLanguages) {
   const auto good = write_word_block_pdf(doc::word_block_from_docx(doc::testing::docx_of({"Uno"}), true), {});
   ASSERT_TRUE(good) << good.error().italian;
   EXPECT_TRUE(good->starts_with("%PDF-"));
+}
+
+// The output of a command, or none when it cannot run.
+std::optional<std::string> tool_output(const std::string& command) {
+  std::FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
+  if (p == nullptr) return std::nullopt;
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  if (::pclose(p) != 0) return std::nullopt;
+  return out;
+}
+
+// A composite document of two pages, each with a paragraph and a workbook
+// block of its own sheet.
+doc::CompositeDocument two_page_document() {
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  d.blocks[0].text()->replace_range(0, 0, "Relazione trimestrale");
+  EXPECT_TRUE(d.add_sheets(1, "Dati", {"Primo"}, 3, 2));
+  EXPECT_TRUE(d.set_cell("Primo", 0, 0, "2.8"));
+  EXPECT_TRUE(d.set_cell("Primo", 1, 0, "1234.5"));
+  EXPECT_TRUE(d.set_cell("Primo", 1, 1, "=A1>1"));
+  EXPECT_TRUE(d.add_page("Seconda"));
+  d.blocks[0].text()->replace_range(0, 0, "Pagina due");
+  EXPECT_TRUE(d.add_sheets(1, "Altri", {"Secondo"}, 3, 2));
+  EXPECT_TRUE(d.set_cell("Secondo", 0, 0, "7.25"));
+  d.recalc_all();
+  return d;
+}
+
+// The composite document's PDF: every page of text and every block, on the
+// page setup's paper (A4 by default), cells as the grid shows them in the
+// interface language.
+TEST(DocumentPdf, HoldsEveryPageAndBlockOnThePageSetupsPaper) {
+  for (const char* tool : {"pdftotext", "pdfinfo"})
+    if (!tool_output(std::string("command -v ") + tool)) GTEST_SKIP() << tool << " is not installed";
+  const doc::CompositeDocument d = two_page_document();
+  struct Case {
+    bool italian;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {true, {"Relazione trimestrale", "2,8", "1234,5", "VERO", "Pagina due", "7,25"}},
+      {false, {"Relazione trimestrale", "2.8", "1234.5", "TRUE", "Pagina due", "7.25"}},
+  };
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("tavix-document-pdf-" + std::to_string(::getpid()) + ".pdf");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.italian ? "italiano" : "english");
+    const auto pdf = write_document_pdf(d, PageSetup{}, c.italian, {});
+    ASSERT_TRUE(pdf) << pdf.error().english;
+    ASSERT_TRUE(pdf->starts_with("%PDF-"));
+    std::ofstream(file, std::ios::binary) << *pdf;
+    const std::optional<std::string> text = tool_output("pdftotext -layout '" + file.string() + "' -");
+    ASSERT_TRUE(text);
+    std::size_t from = 0;
+    for (const std::string& shown : c.shown) {
+      const std::size_t at = text->find(shown, from);
+      EXPECT_NE(at, std::string::npos) << shown << " in\n" << *text;
+      if (at != std::string::npos) from = at + shown.size();
+    }
+    const std::optional<std::string> info = tool_output("pdfinfo '" + file.string() + "'");
+    ASSERT_TRUE(info);
+    EXPECT_NE(info->find("Pages:           2"), std::string::npos) << *info;
+    EXPECT_NE(info->find("(A4)"), std::string::npos) << *info;
+  }
+  // Letter paper, turned, when the page setup says so.
+  PageSetup letter;
+  letter.width = 816;
+  letter.height = 1056;
+  letter.landscape = true;
+  const auto pdf = write_document_pdf(d, letter, true, {});
+  ASSERT_TRUE(pdf);
+  std::ofstream(file, std::ios::binary) << *pdf;
+  const std::optional<std::string> info = tool_output("pdfinfo '" + file.string() + "'");
+  ASSERT_TRUE(info);
+  EXPECT_NE(info->find("792 x 612 pts (letter)"), std::string::npos) << *info;
+  std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -354,6 +354,25 @@ TEST_F(AppTest, PastedItalianNumbersAndDatesAreNumbers) {
   EXPECT_EQ(value(0, 4).as_number(), value(0, 1).as_number());
 }
 
+// Issue 127: columns and rows pasted past a block's edge are shown by the
+// block, not hidden behind "Mostra tutto"; a paste inside it keeps its size.
+TEST_F(AppTest, APasteBeyondTheBlockGrowsItToShowThePastedCells) {
+  Application app = make();
+  add_sheet_block(app);
+  const doc::SheetView& view = app.document.blocks[1].sheet()->sheets[0];
+  ASSERT_EQ(view.rows, 6u);
+  ASSERT_EQ(view.cols, 4u);
+  app.sheet_selection = ActiveSelection{"Foglio1", 1, 1, 1, 1};
+  ASSERT_TRUE(app.paste_text_on_sheet("1\t2\n3\t4\n"));
+  EXPECT_EQ(view.rows, 6u);
+  EXPECT_EQ(view.cols, 4u);
+  app.sheet_selection = ActiveSelection{"Foglio1", 4, 2, 4, 2};
+  ASSERT_TRUE(app.paste_text_on_sheet("a\tb\tc\tTotale complessivo\nd\te\tf\tg\nh\ti\tj\tk\n"));
+  EXPECT_EQ(view.rows, 7u);
+  EXPECT_EQ(view.cols, 6u);
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 4, 5), "Totale complessivo");
+}
+
 TEST_F(AppTest, CommitWritesOnlyChangedTextInTheFormulaLanguage) {
   Application app = make();
   add_sheet_block(app);

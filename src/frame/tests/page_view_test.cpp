@@ -17,6 +17,8 @@
 #include "src/paint/recording_painter.h"
 #include "src/frame/tests/whole_frame.h"
 #include "src/frame_windows/pivot_panel.h"
+#include "src/grid/layout.h"
+#include "src/shell/zoom.h"
 
 namespace tavix {
 namespace {
@@ -163,6 +165,29 @@ TEST_F(PageFrameTest, APageBreakCutsThePaperInTwo) {
   EXPECT_NE(window_named("paper0"), nullptr);
   EXPECT_NE(window_named("paper1"), nullptr);
   EXPECT_EQ(window_named("paper2"), nullptr);
+}
+
+// A block wider and longer than the paper is shown whole: the sheet of
+// paper grows to hold it (the page scrolls, not the paper), and the wheel
+// over the paper scrolls the page.
+TEST_F(PageFrameTest, ThePaperHoldsAWideAndLongBlockWhole) {
+  ASSERT_TRUE(app.document.add_sheets(1, "Analisi", {"Larga"}, 90, 24));
+  ASSERT_TRUE(app.document.set_cell("Larga", 89, 23, "Totale complessivo"));
+  settle();
+  ImGuiWindow* paper = window_named("paper0");
+  ASSERT_NE(paper, nullptr);
+  const grid::GridLayout grid = grid::grid_layout(app.document.find_sheet("Larga"), 90, 24);
+  const float zoom = document_zoom();
+  EXPECT_GE(paper->Size.x, (grid.last_x() + app.page_setup.margin_left + app.page_setup.margin_right) * zoom);
+  EXPECT_GE(paper->Size.y, (grid.last_y() + app.page_setup.margin_top + app.page_setup.margin_bottom) * zoom);
+  EXPECT_EQ(paper->ScrollMax.x, 0.0f);
+  EXPECT_EQ(paper->ScrollMax.y, 0.0f);
+  EXPECT_NE(paper->Flags & ImGuiWindowFlags_NoScrollWithMouse, 0);
+  // The page area scrolls to the paper's bottom and right edge.
+  ImGuiWindow* central = window_named("central");
+  ASSERT_NE(central, nullptr);
+  EXPECT_GE(central->ContentSize.y, paper->Size.y);
+  EXPECT_GE(central->ScrollMax.x, paper->Size.x - central->InnerRect.GetWidth());
 }
 
 TEST_F(PageFrameTest, ThePageMenuInsertsAPageBreakAndAWorkbook) {

@@ -49,7 +49,9 @@ void insert_picture_on_sheet(Application& app, const std::string& path);
 // A text or CSV file imported into a new sheet as a table.
 void import_text_file(Application& app, const std::string& path);
 
-// A link in the selected cell.
+// A link in the selected cell while a sheet has the selection; otherwise the
+// address goes into the focused paragraph at its caret (as
+// `insert_text_at_cursor`, which says so when no paragraph has the caret).
 void insert_link(Application& app, std::string_view target);
 
 // Text at the cursor: into the entry of the cell being edited, else the

@@ -131,8 +131,9 @@ TEST(ExportNames, ProposedNamesByKind) {
   EXPECT_EQ(export_kind("docx-page").filter_name, "Documento di Word");
   EXPECT_EQ(export_kind("html").filter_name, "Pagina web (si apre con Word)");
   EXPECT_EQ(export_kind("").filter_name, "CSV");
-  // "pdf" of a Word document is that document's PDF; of any other, the sheets'.
-  EXPECT_EQ(export_kind("pdf").writer, ExportKind::Writer::Workbook);
+  // "pdf" of a Word document is that document's PDF; of any other, the whole
+  // composite document's, pages of text and blocks.
+  EXPECT_EQ(export_kind("pdf").writer, ExportKind::Writer::DocumentPdf);
   EXPECT_EQ(export_kind("pdf", true).writer, ExportKind::Writer::WordPdf);
   EXPECT_EQ(export_kind("pdf", true).extension, "pdf");
   EXPECT_EQ(export_kind("xlsx", true).writer, ExportKind::Writer::Workbook);
@@ -273,15 +274,16 @@ TEST(ExportGroup, EachButtonRunsItsKindInOrder) {
   EXPECT_EQ(filter_of["documento.docx"], "Documento di Word");
   EXPECT_EQ(filter_of["documento.html"], "Pagina web (si apre con Word)");
   EXPECT_EQ(filter_of["documento.xlsx"], "Cartella di Excel");
-  EXPECT_EQ(filter_of["documento.pdf"], "PDF (solo i fogli)");
+  EXPECT_EQ(filter_of["documento.pdf"], "PDF del documento");
   EXPECT_EQ(filter_of["documento.csv"], "CSV");
   EXPECT_TRUE(read_file(folder.path / "uscita documento.docx").starts_with("PK"));
   EXPECT_TRUE(read_file(folder.path / ("uscita documento - " + page + ".docx")).starts_with("PK"));
   EXPECT_NE(read_file(folder.path / "uscita documento.html").find("Nota"), std::string::npos);
+  // The PDF is the whole document's, not the engine's sheets.
+  EXPECT_TRUE(read_file(folder.path / "uscita documento.pdf").starts_with("%PDF"));
   // The workbook formats went to the engine's export with the chosen paths.
   std::set<std::string> workbook(world.workbook_exports.begin(), world.workbook_exports.end());
   EXPECT_EQ(workbook, (std::set<std::string>{(folder.path / "uscita documento.xlsx").string(),
-                                             (folder.path / "uscita documento.pdf").string(),
                                              (folder.path / "uscita documento.csv").string()}));
   EXPECT_FALSE(app.modified);
 }

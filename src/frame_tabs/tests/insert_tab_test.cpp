@@ -234,6 +234,31 @@ TEST_F(InsertRun, SparklineSymbolLinkAndCheckbox) {
   EXPECT_TRUE(sheet().value_at(1, 3).is_bool());
 }
 
+// Collegamento with the caret in a paragraph puts the address into the
+// paragraph at the caret and leaves the block's selected cell alone; with
+// no caret anywhere it says where to click.
+TEST_F(InsertRun, ALinkWithTheCaretInTheTextGoesIntoTheParagraph) {
+  select(1, 0, 1, 0);
+  app.sheet_active = false;
+  doc::TextBlock* first = nullptr;
+  for (doc::DocBlock& b : app.document.blocks)
+    if (first == nullptr) first = b.text();
+  ASSERT_NE(first, nullptr);
+  doc::TextBlock& t = *first;
+  t.replace_range(0, t.char_count(), "Vedi .");
+  app.text_focus = t.id;
+  app.editor_selection = TextRange{t.id, 5, 5};
+  insert_link(app, "https://example.com");
+  EXPECT_EQ(t.text, "Vedi https://example.com.");
+  EXPECT_FALSE(sheet().hyperlinks.contains(CellRef{1, 0}));
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+  app.text_focus.reset();
+  app.status_text.clear();
+  insert_link(app, "https://example.com");
+  EXPECT_EQ(app.status_text, "Fai clic nel testo dove vuoi inserire.");
+  EXPECT_TRUE(sheet().hyperlinks.empty());
+}
+
 TEST_F(InsertRun, TextWithoutAPlaceToGoSaysSo) {
   app.sheet_active = false;
   app.sheet_selection.reset();
