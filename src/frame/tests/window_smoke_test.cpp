@@ -1372,14 +1372,21 @@ std::vector<int> group_separators(const Screenshot& shot, int y0, int y1) {
 // holds three texts or more (the caption below is one), cut where the dark
 // columns leave a gap of 7 pixels or more (the space between two words is
 // narrower).
-std::vector<Box> first_group_large_labels(const Screenshot& shot, int card_y) {
+// Inserisci's groups: Pagine, then Tabelle.
+constexpr std::size_t kTablesGroup = 1;
+
+// The large buttons' labels of the ribbon's group `group` (0 the first),
+// between its separators.
+std::vector<Box> group_large_labels(const Screenshot& shot, int card_y, std::size_t group) {
   const std::vector<int> seps = group_separators(shot, card_y + 45, card_y + 88);
-  if (seps.empty()) return {};
-  const std::vector<Box> rows = text_rows(shot, 2, seps[0] - 2, card_y + 20, card_y + 115);
+  if (seps.size() <= group) return {};
+  const int left = group == 0 ? 2 : seps[group - 1] + 2;
+  const int right = seps[group] - 2;
+  const std::vector<Box> rows = text_rows(shot, left, right, card_y + 20, card_y + 115);
   for (auto band = rows.rbegin(); band != rows.rend(); ++band) {
     std::vector<Box> labels;
     int gap = 1000;
-    for (int x = 2; x < seps[0] - 2; ++x) {
+    for (int x = left; x < right; ++x) {
       bool ink = false;
       for (int y = band->y0; y <= band->y1 && !ink; ++y) ink = dark(shot.at(x, y));
       if (!ink) {
@@ -1502,7 +1509,7 @@ void pivot_from_the_window(const std::string& label, std::vector<std::string> en
       d, w,
       [&](const Screenshot& s) {
         return longest_run(s, accent_y, 0x2B579A, inserisci.x0, inserisci.x1 + 1) >= 20 &&
-               first_group_large_labels(s, card_y).size() >= 3;
+               group_large_labels(s, card_y, kTablesGroup).size() >= 3;
       },
       10s);
   ASSERT_TRUE(shot);
@@ -1510,9 +1517,10 @@ void pivot_from_the_window(const std::string& label, std::vector<std::string> en
   std::this_thread::sleep_for(500ms);
   shot = shot_when(d, w, [](const Screenshot&) { return true; });
   shot->save_png("window_pivot_" + label + "_insert.png");
-  // Tabelle: "Tabella pivot", "Pivot consigliate ⏷", "Query SQL" as large
-  // buttons (the Cartella and Tabella menus are small ones, in the top row).
-  const std::vector<Box> labels = first_group_large_labels(*shot, card_y);
+  // Tabelle, after Pagine: "Tabella pivot", "Pivot consigliate ⏷", "Query
+  // SQL" as large buttons (the Cartella and Tabella menus are small ones, in
+  // the top row).
+  const std::vector<Box> labels = group_large_labels(*shot, card_y, kTablesGroup);
   ASSERT_GE(labels.size(), 3u) << "the Tabelle group's large buttons (see window_pivot_" << label << "_insert.png)";
   // The button's icon, centred above its label.
   const int pivot_x = labels[0].cx(), pivot_y = labels[0].y0 - 22;

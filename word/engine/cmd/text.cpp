@@ -833,7 +833,7 @@ Result text_type_code(Session& s, const JsonValue& args) {
   auto ansi = code_page_arg(args, "ansi", kAnsi, 1252,
                             "ansi must be one of [874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258]");
   if (!ansi) return std::unexpected(ansi.error());
-  auto oem = code_page_arg(args, "oem", kOem, oem_page_for_locale(s.state().default_language),
+  auto oem = code_page_arg(args, "oem", kOem, oem_page_for_locale(system_locale()),
                            "oem must be one of [437, 737, 850, 852, 857, 866]");
   if (!oem) return std::unexpected(oem.error());
   auto c = char_from_keypad_code(*code, *ansi, *oem);

@@ -226,21 +226,27 @@ TEST(Typing, KeypadCodes) {
   EXPECT_EQ(text_of(q), "\u201c");
 }
 
-TEST(Typing, KeypadCodesTakeTheOemPageOfTheDefaultLanguage) {
+// The OEM page comes from the process-wide locale the editor takes from the
+// desktop, not from the document: an Italian desktop types Ú for 233 in an
+// English document too.
+TEST(Typing, KeypadCodesTakeTheOemPageOfTheSystemLocale) {
   struct Case {
-    std::optional<std::string> language;
+    std::optional<std::string> locale;
     const char* want;  // what 233 types
   };
   const Case cases[] = {{"it-IT", "\u00DA"}, {"en-GB", "\u00DA"}, {"en-US", "\u0398"}, {"ja", "\u0398"},
                         {std::nullopt, "\u0398"}};
+  const std::optional<std::string> saved = system_locale();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.language.value_or("-"));
+    SCOPED_TRACE(c.locale.value_or("-"));
+    set_system_locale(c.locale);
     Session s;
-    s.state().default_language = c.language;
+    s.state().default_language = "en-US";
     auto r = s.execute("text.typeCode", J(R"({"code":"233"})"));
     ASSERT_TRUE(r);
     EXPECT_EQ((*r)["char"], c.want);
   }
+  set_system_locale(saved);
 }
 
 TEST(Typing, ToggleUnicodeBothWays) {
