@@ -66,7 +66,11 @@ TEST_F(EditorFixture, ContextMenuUpdatesTheTableOfContentsAtTheCaret) {
   make("Chapter A");
   ASSERT_TRUE(editor->run_command("para.style", JsonValue{{"style", "Heading1"}}));
   session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
-  ASSERT_TRUE(editor->run_command("references.toc", JsonValue::object()));
+  {
+    auto toc = editor->run_command("references.toc", JsonValue{{"levels", 3}});
+    ASSERT_TRUE(toc);
+    ASSERT_FALSE(editor->dialog) << *toc;
+  }
   // The caret on an entry of the table of contents, which holds no field.
   const std::size_t blocks = session().document().body.size();
   ASSERT_GE(blocks, 3u);
