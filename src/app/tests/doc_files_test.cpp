@@ -267,6 +267,9 @@ TEST_F(DocFilesTest, TheStatusLineSaysWhyACellShowsItsStoredResult) {
   Application app = Application::create(services(), std::nullopt);
   app.open_path(file);
   ASSERT_EQ(app.status_text, "Aperto " + file);
+  // The page strip names the spreadsheet, not "Documento1".
+  ASSERT_FALSE(app.document.pages.empty());
+  EXPECT_EQ(app.document.pages[app.document.active_page].name, "conti");
   app.sheet_selection = ActiveSelection{"S", 0, 1, 0, 1};
   EXPECT_EQ(app.status_line(), "Risultato salvato nel file: Tavix non ha la funzione NUMFMT. La formula si ricalcola "
                                "quando cambiano i dati che legge.");
