@@ -455,8 +455,9 @@ void Application::adopt_opened_document(OpenedDocument opened, const std::string
       }
   }
   source_file_name = own ? std::string() : std::filesystem::path(path).filename().string();
-  // The page strip names the file, not a page of a new document.
-  if (word) name_page_after_file(*this, path);
+  // The page strip names the file, not a page of a new document: a Word
+  // file's or a spreadsheet's alike.
+  if (!own) name_page_after_file(*this, path);
   remember_recent_file(settings, path, services_.save_settings);
   // Never silently partial: what the reader lost is named.
   std::string said;

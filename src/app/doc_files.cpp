@@ -95,6 +95,11 @@ std::expected<OpenedDocument, OpenFailure> read_word_file(const std::string& pat
     }
     return std::unexpected(word_failure(read.error()));
   }
+  // Text and Markdown carry no language, and other files may state none:
+  // they take the interface's, as a new document does, and are proofed in it.
+  if (read->format == FormatId::Text || read->format == FormatId::Markdown || !read->document.styles->default_chr.lang)
+    read->document.styles.mut().default_chr.lang =
+        locale_tag(interface_locale(ui_language() == FormulaLang::En, system_locale_name()));
   std::shared_ptr<const std::vector<uint8_t>> original;
   if (read->format == FormatId::Docx && !read->encrypted)
     original = std::make_shared<const std::vector<uint8_t>>(std::move(*bytes));

@@ -287,9 +287,13 @@ void run_word_file_requests(Application& app, WordFileRequests& requests) {
 }
 
 word::LocaleInfo interface_locale(const Application& app, std::string_view system_locale) {
+  return interface_locale(app.english(), system_locale);
+}
+
+word::LocaleInfo interface_locale(bool english, std::string_view system_locale) {
   word::LocaleInfo locale;
-  locale.language = app.english() ? "en" : "it";
-  locale.region = app.english() ? "US" : "IT";
+  locale.language = english ? "en" : "it";
+  locale.region = english ? "US" : "IT";
   if (!system_locale.empty()) {
     const word::LocaleInfo system = word::parse_locale(system_locale);
     if (system.language == locale.language && !system.region.empty()) locale.region = system.region;

@@ -136,6 +136,7 @@ word::Document new_word_page_document(const PageGeometry& page, std::string_view
 // (Italian: Italy; English: the United States). `system_locale` is a POSIX
 // locale name ("it_IT.UTF-8", "en_GB"), empty when unknown.
 word::LocaleInfo interface_locale(const Application& app, std::string_view system_locale);
+word::LocaleInfo interface_locale(bool english, std::string_view system_locale);
 // The system locale the window runs under (LC_ALL, else LC_MESSAGES, else
 // LANG), empty when none is set.
 std::string system_locale_name();

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "sheet/engine/pivot_report.h"
 #include "sheet/engine/queries.h"
 #include "src/doc/engine_bridge.h"
 #include "src/pivot/detail/field_lists.h"
@@ -63,9 +64,16 @@ std::optional<PivotLayout> suggest_pivot_layout(const doc::CompositeDocument& d,
   const std::size_t data_rows = bottom - top;
   PivotLayout layout;
   layout.source = std::string(sheet) + "!" + absolute_cell(region->start) + ":" + absolute_cell(region->end);
+  // The fields are named as insert.pivotTable names them (numbers as
+  // shown, repeated names made unique), so every field offered is taken.
+  const std::expected<PivotSourceData, std::string> source =
+      load_pivot_source_columns(d.workbook(), layout.source, d.workbook().sheet_index(sheet).value_or(0), nullptr);
   std::vector<Column> stats;
   for (uint32_t c = region->start.col; c <= region->end.col; ++c) {
-    const std::string header = trimmed(cell_display_text(d.workbook(), *s, top, c));
+    const std::size_t k = c - region->start.col;
+    const std::string header = source && k < source->fields.size()
+                                   ? source->fields[k]
+                                   : trimmed(cell_display_text(d.workbook(), *s, top, c));
     if (header.empty()) continue;
     std::size_t numbers = 0;
     double sum = 0;

@@ -5,6 +5,7 @@
 
 #include "word/engine/sources.h"
 #include "word/engine/text_helpers.h"
+#include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {
@@ -85,10 +86,13 @@ std::optional<CreateSourceState> edit_source_state(const Session& s) {
 CaptionDialogState caption_dialog_defaults(const Editor& editor) {
   const Session& s = *editor.session;
   CaptionDialogState out;
-  if (s.selected_object()) out.label = "Figure";
-  else if (s.selection().focus.path.size() > 1) out.label = "Table";  // the focus lies in a table cell
-  else out.label = "Figure";
-  out.labels = {"Equation", "Figure", "Table"};
+  // The built-in labels are words of the interface's language: the label is
+  // the text the caption starts with ("Figura 1" in Italian).
+  const std::string figure(tr("Figure")), table(tr("Table")), equation(tr("Equation"));
+  if (s.selected_object()) out.label = figure;
+  else if (s.selection().focus.path.size() > 1) out.label = table;  // the focus lies in a table cell
+  else out.label = figure;
+  out.labels = {equation, figure, table};
   for (const std::string& label : editor.caption_labels)
     if (std::find(out.labels.begin(), out.labels.end(), label) == out.labels.end()) out.labels.push_back(label);
   return out;

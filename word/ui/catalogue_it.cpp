@@ -148,6 +148,11 @@ std::string_view italian_catalogue_text() {
 	Check Accessibility	Verifica accessibilità
 	Translate	Traduci
 	Language	Lingua
+	Contents	Sommario
+	DRAFT	BOZZA
+	Mark selected text as	Contrassegna il testo selezionato come
+	Do not check spelling or grammar	Non controllare ortografia e grammatica
+	Detect language automatically	Rileva automaticamente la lingua
 	New Comment	Nuovo commento
 	Previous	Precedente
 	Next	Successivo

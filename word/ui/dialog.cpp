@@ -148,13 +148,13 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
   } else if (kind == "insertSmartArt") {
     s = {{"layout", "basicList"}};
   } else if (kind == "link") {
-    s = {{"address", "https://"}, {"text", session.selection_text()}, {"newWindow", true}, {"second", false}};
+    s = {{"address", "https://"}, {"text", session.selection_text()}, {"newWindow", true}};
   } else if (kind == "wordCount") {
     s = {{"counts", engine_answer(editor, "review.wordCount")}};
   } else if (kind == "zoom") {
     s = {{"percent", std::round(double(session.view().zoom) * 100)}};
   } else if (kind == "watermark") {
-    s = {{"text", "CONFIDENTIAL"}, {"setting", 1}};
+    s = {{"text", std::string(tr("DRAFT"))}, {"setting", 1}};
   } else if (kind == "newStyle") {
     s = {{"name", "Style1"}, {"basedOn", "Normal"}, {"setting", 0}};
   } else if (auto layout = layout_dialog_state(kind, session)) {

@@ -288,7 +288,7 @@ constexpr std::pair<const char*, std::string FieldState::*> kFieldTexts[] = {
     {"category", &FieldState::category},       {"name", &FieldState::name},
     {"dateFormat", &FieldState::date_format},  {"numberFormat", &FieldState::number_format},
     {"argument", &FieldState::argument},       {"switches", &FieldState::switches},
-    {"code", &FieldState::code}};
+    {"code", &FieldState::code},               {"lang", &FieldState::lang}};
 constexpr std::pair<const char*, std::vector<std::string> FieldState::*> kFieldLists[] = {
     {"bookmarks", &FieldState::bookmarks}, {"mergeFields", &FieldState::merge_fields}, {"styles", &FieldState::styles}};
 
@@ -1736,7 +1736,7 @@ bool is_form_dialog(std::string_view name) {
 
 bool form_over_plain_state(std::string_view name) {
   constexpr std::string_view kNames[] = {"wordCount", "caption",   "crossReference", "markEntry",        "toc",
-                                         "tableSort", "organizer", "autoCorrect",    "controlProperties"};
+                                         "tableSort", "organizer", "autoCorrect",    "controlProperties", "language"};
   return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
@@ -1777,7 +1777,8 @@ std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& edit
   if (name == "bookmark") return open_bookmark(editor);
   if (name == "symbol") return open_symbol(editor, 0);
   if (name == "field") {
-    const FieldDialogState f = field_dialog_state(editor.session->document(), editor.session->merge().fields);
+    const FieldDialogState f = field_dialog_state(editor.session->document(), editor.session->merge().fields,
+                                                  editor.session->default_language().value_or("en-US"));
     return EditorDialog("field", 0, to_json(f));
   }
   if (name == "tableProperties") return open_table_properties(editor);
@@ -2157,6 +2158,10 @@ std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& 
     out.push_back(choice("format", "Format", caption_formats()));
     out.push_back(simple("excludeLabel", "Exclude label from caption", ControlKind::check));
     out.push_back(simple("updateFields", "Update fields", ControlKind::check));
+  } else if (name == "language") {
+    out.push_back(simple("lang", "Mark selected text as", ControlKind::text));
+    out.push_back(simple("noProof", "Do not check spelling or grammar", ControlKind::check));
+    out.push_back(simple("detect", "Detect language automatically", ControlKind::check));
   } else if (name == "crossReference") {
     out.push_back(choice("to", "Reference type",
                          {{"heading", "Heading"}, {"bookmark", "Bookmark"}, {"figure", "Figure"}, {"table", "Table"},

@@ -3,6 +3,7 @@
 #include "word/ui/detail/dialog_forms.h"
 
 #include "word/ui/detail/file_browser_view.h"
+#include "word/ui/detail/fields_dialog.h"
 
 #include <algorithm>
 #include <array>
@@ -206,6 +207,9 @@ std::optional<std::string> dialog_for_command(std::string_view id, const JsonVal
       {"review.wordCount", "wordCount", Rule::Empty, ""},
       {"review.language", "language", Rule::Empty, ""},
       {"review.trackingOptions", "trackChangesOptions", Rule::Empty, ""},
+      {"layout.columns", "columns", Rule::Empty, ""},
+      {"design.watermark", "watermark", Rule::Empty, ""},
+      {"references.toc", "toc", Rule::Empty, ""},
       {"list.define", "defineList", Rule::Absent, "levels"},
       {"format.enclose", "enclose", Rule::Absent, "shape"},
       {"picture.size", "pictureSize", Rule::Empty, ""},
@@ -315,6 +319,11 @@ CommandAnswer Editor::run_command(std::string_view id, JsonValue args) {
   if (id == "file.recover" && !is_object_with_members(args)) {
     backstage_open = true;
     backstage_page = "recover";
+  }
+  // The ribbon's date is written in the pattern of the document's language.
+  if (id == "insert.dateTime" && missing_or_null(args, "format")) {
+    if (!args.is_object()) args = JsonValue::object();
+    args["format"] = std::string(short_date_pattern(session->default_language().value_or("en-US")));
   }
   // 3-5. A dialog that collects the arguments first.
   if (auto name = dialog_for_command(id, args); name && command_enabled(id)) {

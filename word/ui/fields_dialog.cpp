@@ -47,8 +47,47 @@ FieldKind field_kind(std::string_view name) {
   return FieldKind::Other;
 }
 
-FieldDialogState field_dialog_state(const Document& doc, const std::vector<std::string>& merge_fields) {
+namespace {
+
+struct DatePatterns {
+  std::string_view language, date, time;
+};
+
+// By primary language; a region named after "-" picks its own row first.
+constexpr DatePatterns kDatePatterns[] = {
+    {"en-US", "M/d/yyyy", "h:mm am/pm"}, {"en", "dd/MM/yyyy", "HH:mm"},     {"it", "dd/MM/yyyy", "HH:mm"},
+    {"fr", "dd/MM/yyyy", "HH:mm"},       {"es", "dd/MM/yyyy", "H:mm"},      {"pt", "dd/MM/yyyy", "HH:mm"},
+    {"de", "dd.MM.yyyy", "HH:mm"},       {"pl", "dd.MM.yyyy", "HH:mm"},     {"ru", "dd.MM.yyyy", "H:mm"},
+    {"nl", "d-M-yyyy", "HH:mm"},         {"ja", "yyyy/MM/dd", "H:mm"},      {"zh", "yyyy/M/d", "H:mm"},
+    {"ko", "yyyy-MM-dd", "HH:mm"},       {"sv", "yyyy-MM-dd", "HH:mm"},     {"tr", "dd.MM.yyyy", "HH:mm"},
+};
+
+const DatePatterns& date_patterns(std::string_view lang) {
+  const auto same = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if ((a[i] | 0x20) != (b[i] | 0x20) && !(a[i] == '_' && b[i] == '-')) return false;
+    return true;
+  };
+  for (const DatePatterns& p : kDatePatterns)
+    if (same(lang, p.language)) return p;
+  const std::string_view primary = lang.substr(0, lang.find_first_of("-_"));
+  if (same(primary, "en") && lang.size() == primary.size()) return kDatePatterns[0];
+  for (const DatePatterns& p : kDatePatterns)
+    if (same(primary, p.language)) return p;
+  return kDatePatterns[0];
+}
+
+}  // namespace
+
+std::string_view short_date_pattern(std::string_view lang) { return date_patterns(lang).date; }
+std::string_view short_time_pattern(std::string_view lang) { return date_patterns(lang).time; }
+
+FieldDialogState field_dialog_state(const Document& doc, const std::vector<std::string>& merge_fields,
+                                    std::string_view lang) {
   FieldDialogState state;
+  state.lang = std::string(lang);
+  state.date_format = std::string(short_date_pattern(lang));
   for (const Bookmark& b : doc.bookmarks())
     if (!b.name.starts_with("_")) state.bookmarks.push_back(b.name);
   std::sort(state.bookmarks.begin(), state.bookmarks.end());
@@ -86,7 +125,8 @@ void set_field_name(FieldDialogState& state, std::string_view name) {
     default: state.argument.clear();
   }
   state.switches.clear();
-  if (kind == FieldKind::DateTime) state.date_format = name == "TIME" ? "h:mm am/pm" : "M/d/yyyy";
+  if (kind == FieldKind::DateTime)
+    state.date_format = std::string(name == "TIME" ? short_time_pattern(state.lang) : short_date_pattern(state.lang));
   state.code = build_field_code(state);
 }
 

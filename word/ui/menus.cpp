@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "word/engine/tables.h"
+#include "word/layout/layout.h"
 #include "word/proof/language.h"
 #include "word/proof/proof.h"
 #include "word/ui/detail/context_submenus.h"
@@ -17,16 +18,20 @@ std::optional<MisspeltWord> misspelt_word_at_caret(const Session& session) {
   const tavix::word::Pos& caret = session.selection().focus;
   const auto* para = session.document().paragraph_at(caret);
   if (!para) return std::nullopt;
-  for (const auto& [a, b] : proof::split_words(para->text)) {
-    if (caret.off < a || caret.off > b) continue;
-    const std::string word = para->text.substr(a, b - a);
-    const auto& props = para->char_props_at(a);
-    const proof::ProofLanguage language =
-        proof::language_from_tag(props.lang ? std::optional<std::string_view>(*props.lang) : std::nullopt);
-    if (proof::skip_word(word, false, true) || proof::is_word_correct(word, language, {})) return std::nullopt;
-    MisspeltWord out{caret, caret, word, proof::suggest_words(word, 5, language)};
-    out.start.off = a;
-    out.end.off = b;
+  // The spelling issues the document's proofing finds: the word's language
+  // is its run's, else its style's, else the document's default, so the
+  // suggestions come from that language's dictionary.
+  const auto spans = layout::paragraph_language_spans(session.document(), *para);
+  const EditorOptions& o = session.options();
+  const proof::ProofOptions opts{o.ignore_uppercase, o.ignore_numbers, o.ignore_internet};
+  for (const proof::ProofIssue& issue :
+       layout::proof_paragraph(*para, spans, opts, false, layout::paragraph_is_numbered(session.document(), *para))) {
+    if (issue.kind != proof::IssueKind::Spelling || caret.off < issue.start || caret.off > issue.end) continue;
+    const std::string word = para->text.substr(issue.start, issue.end - issue.start);
+    if (proof::skip_word(word, false, true)) return std::nullopt;
+    MisspeltWord out{caret, caret, word, proof::suggest_words(word, 5, issue.language)};
+    out.start.off = issue.start;
+    out.end.off = issue.end;
     return out;
   }
   return std::nullopt;

@@ -78,7 +78,9 @@ Runs references_toc_runs(const JsonValue& st) {
                  {"hyperlinks", member_flag(st, "hyperlinks")},
                  {"headingStyles", member_flag(st, "headingStyles")},
                  {"outlineLevels", member_flag(st, "outlineLevels")},
-                 {"tcFields", member_flag(st, "tcFields")}};
+                 {"tcFields", member_flag(st, "tcFields")},
+                 // The table's heading is a word of the interface's language.
+                 {"title", std::string(tr("Contents"))}};
   JsonValue levels = JsonValue::object();
   if (const JsonValue& list = detail::member(st, "styleLevels"); list.is_array())
     for (const JsonValue& e : list) {

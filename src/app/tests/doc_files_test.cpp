@@ -267,6 +267,9 @@ TEST_F(DocFilesTest, TheStatusLineSaysWhyACellShowsItsStoredResult) {
   Application app = Application::create(services(), std::nullopt);
   app.open_path(file);
   ASSERT_EQ(app.status_text, "Aperto " + file);
+  // The page strip names the spreadsheet, not "Documento1".
+  ASSERT_FALSE(app.document.pages.empty());
+  EXPECT_EQ(app.document.pages[app.document.active_page].name, "conti");
   app.sheet_selection = ActiveSelection{"S", 0, 1, 0, 1};
   EXPECT_EQ(app.status_line(), "Risultato salvato nel file: Tavix non ha la funzione NUMFMT. La formula si ricalcola "
                                "quando cambiano i dati che legge.");
@@ -571,6 +574,36 @@ TEST_F(DocFilesTest, ConvertedFormatsOpenAsWordDocumentsOrAreRefusedByName) {
         EXPECT_EQ(app.document.blocks[0].text()->text, "mio");
       }
     }
+  }
+}
+
+// A read document is proofed in the language its file states, else in the
+// interface's (Italian in the Italian interface), never in a default English.
+TEST_F(DocFilesTest, AnOpenedFileTakesTheLanguageItStatesElseTheInterfaces) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    FormulaLang interface;
+    const char* want;
+  } cases[] = {
+      {"lettera.rtf", "{\\rtf1\\ansi\\deflang1033{\\lang1040 Una letera}\\par}", FormulaLang::En, "it-IT"},
+      {"note.rtf", "{\\rtf1\\ansi Una letera\\par}", FormulaLang::It, "it-IT"},
+      {"note.md", "Una *letera*\n", FormulaLang::It, "it-IT"},
+      {"note.txt", "Una letera\n", FormulaLang::It, "it-IT"},
+      {"notes.md", "A *leter*\n", FormulaLang::En, "en-US"},
+      {"lettre.rtf", "{\\rtf1\\ansi\\deflang1036 Une lettre\\par}", FormulaLang::It, "fr-FR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stored.formula_lang = c.interface;
+    Application app = Application::create(services(), std::nullopt);
+    const std::string file = path(c.name);
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    app.open_path(file);
+    ASSERT_EQ(app.document.blocks[0].kind(), doc::DocBlock::Kind::Word);
+    const auto& block = std::get<doc::WordBlock>(app.document.blocks[0].data);
+    ASSERT_TRUE(block.document);
+    EXPECT_EQ(block.document->styles->default_chr.lang, std::optional<std::string>(c.want));
   }
 }
 

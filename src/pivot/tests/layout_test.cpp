@@ -12,6 +12,7 @@ namespace {
 
 using test::sales;
 using test::shown;
+using test::fill;
 
 PivotLayout layout_of(std::vector<std::pair<std::string, PivotArea>> fields) {
   PivotLayout l;
@@ -101,6 +102,25 @@ TEST(PivotApply, IncompleteLayoutSendsNothing) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error(), "Metti almeno un campo nelle righe o nelle colonne e uno nei valori.");
   EXPECT_TRUE(pivot_sheets(d).empty());
+}
+
+// On data whose first row is numbers, repeated ones too, the fields offered
+// are the ones insert.pivotTable takes: the suggestion applies as it is.
+TEST(PivotApply, FieldsOfANumberHeaderRowAreTheOnesTheReportTakes) {
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  (void)d.add_sheets(0, "Dati", {"Numeri"}, 10, 5);
+  fill(d, "Numeri", {{"5", "10", "45", "50", "50"},
+                     {"a", "1", "2", "3", "4"},
+                     {"b", "5", "6", "7", "8"},
+                     {"a", "9", "10", "11", "12"}});
+  (void)d.add_sheets(1, "P", {"P1"}, 4, 3);
+  const std::optional<PivotLayout> l = suggest_pivot_layout(d, "Numeri", 0, 0);
+  ASSERT_TRUE(l);
+  std::vector<std::string> names;
+  for (const PivotLayoutField& f : l->fields) names.push_back(f.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"5", "10", "45", "50", "502"}));
+  const auto made = apply_pivot(d, "P1", *l, false);
+  EXPECT_TRUE(made) << made.error();
 }
 
 TEST(PivotApply, MakeReadBackMoveAndRefresh) {

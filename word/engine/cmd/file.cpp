@@ -94,11 +94,13 @@ Result file_open(Session& s, const JsonValue& args) {
     doc = std::move(read->document);
     encrypted = read->encrypted;
   }
-  // Text and Markdown carry no language of their own: they take the one the
-  // session gives new documents, as a blank document does.
+  // Text and Markdown carry no language of their own, and other files may
+  // state none: they take the one the session gives new documents, as a
+  // blank document does.
   if (const tavix::DocumentFormat* format = tavix::format_for_extension(lower_extension(a.path));
       s.state().default_language && format != nullptr &&
-      (format->id == tavix::FormatId::Text || format->id == tavix::FormatId::Markdown))
+      (format->id == tavix::FormatId::Text || format->id == tavix::FormatId::Markdown ||
+       !doc.styles->default_chr.lang))
     doc.styles.mut().default_chr.lang = *s.state().default_language;
   refresh_date_time_fields(doc);
   s.load_document(std::move(doc));

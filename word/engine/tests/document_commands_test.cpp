@@ -417,9 +417,9 @@ TEST(FileCommands, AFailedOpenCarriesItsKind) {
   std::filesystem::remove_all(dir);
 }
 
-// Blank documents and documents read from plain text or Markdown take the
-// language the session gives new documents; a document with its own
-// settings does not.
+// Blank documents, documents read from plain text or Markdown and files
+// that state no language take the language the session gives new
+// documents; a document with its own settings does not.
 TEST(FileCommands, BlankAndTextDocumentsTakeTheDefaultLanguage) {
   const std::string docx = read(kWriterFeatures);
   const auto dir = scratch_dir("language");
@@ -435,7 +435,9 @@ TEST(FileCommands, BlankAndTextDocumentsTakeTheDefaultLanguage) {
       {JsonValue{{"path", "/nowhere/blank.docx"}, {"data", ""}}, true},
       {JsonValue{{"path", (dir / "empty.docx").string()}}, true},
       {JsonValue{{"path", "/nowhere/notes.docx"}, {"data", b64(docx)}}, false},
-      {JsonValue{{"path", "/nowhere/notes.rtf"}, {"data", b64("{\\rtf1\\ansi Ciao}")}}, false},
+      // An RTF that states no language takes the session's; one that does keeps its own.
+      {JsonValue{{"path", "/nowhere/notes.rtf"}, {"data", b64("{\\rtf1\\ansi Ciao}")}}, true},
+      {JsonValue{{"path", "/nowhere/lettera.rtf"}, {"data", b64("{\\rtf1\\ansi\\deflang1040 Ciao}")}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.dump());

@@ -778,8 +778,35 @@ bool is_formatting_word(std::string_view word) {
   return words.contains(word) || (word.size() <= 8 && word.starts_with("ul")) || is_border_word(word);
 }
 
+namespace {
+
+// The BCP 47 tag of a Windows language id; none for 1024 ("no language")
+// and ids not listed.
+std::optional<std::string> language_of_lcid(std::int32_t lcid) {
+  static constexpr std::pair<std::int32_t, std::string_view> kTags[] = {
+      {1033, "en-US"}, {2057, "en-GB"}, {3081, "en-AU"}, {4105, "en-CA"}, {1040, "it-IT"}, {2064, "it-CH"},
+      {1036, "fr-FR"}, {3084, "fr-CA"}, {1031, "de-DE"}, {2055, "de-CH"}, {3079, "de-AT"}, {1034, "es-ES"},
+      {3082, "es-ES"}, {2058, "es-MX"}, {1046, "pt-BR"}, {2070, "pt-PT"}, {1045, "pl-PL"}, {1049, "ru-RU"},
+      {1043, "nl-NL"}, {1029, "cs-CZ"}, {1050, "hr-HR"}, {1026, "bg-BG"}, {1055, "tr-TR"}, {1057, "id-ID"},
+      {1066, "vi-VN"}, {1053, "sv-SE"}, {1030, "da-DK"}, {1044, "nb-NO"}, {1035, "fi-FI"}, {1032, "el-GR"},
+      {1038, "hu-HU"}, {1048, "ro-RO"}, {1051, "sk-SK"}, {1060, "sl-SI"}, {1058, "uk-UA"}, {1041, "ja-JP"},
+      {2052, "zh-CN"}, {1028, "zh-TW"}, {1042, "ko-KR"}};
+  for (const auto& [id, tag] : kTags)
+    if (id == lcid) return std::string(tag);
+  return std::nullopt;
+}
+
+}  // namespace
+
 void handle_control_word(Reader& r, std::string_view word, bool has_param, std::int32_t param, bool starred,
                          bool first_in_group) {
+  if ((word == "lang" || word == "deflang") && has_param) {
+    if (auto tag = language_of_lcid(param)) {
+      if (word == "deflang") r.default_language = std::move(tag);
+      else if (!r.first_language) r.first_language = std::move(tag);
+    }
+    return;
+  }
   const W w = lookup(word);
   if (info_item(r, word)) return;
   if (word == "ftnalt" && r.note && r.note->kind == 0 && r.depth() == r.note->depth) {

@@ -451,6 +451,9 @@ void finish_input(Reader& r, RtfImport& out) {
   }
   out.section_header_footers = std::move(r.section_header_footers);
   if (doc.blocks.empty()) doc.blocks.emplace_back(FlowParagraph{});
+  // The text's own language marks before the file's default: a writer
+  // often leaves `\deflang` at US English under text marked otherwise.
+  out.language = r.first_language ? r.first_language : r.default_language;
   if (r.default_font) {
     const auto it = r.font_names.find(*r.default_font);
     if (it != r.font_names.end() && !is_monospace_font(it->second)) out.default_font_name = it->second;
@@ -670,6 +673,8 @@ std::expected<word::Document, std::string> read_rtf(std::string_view bytes) {
   styles.default_para.space_after = 0.0f;
   styles.default_para.line_spacing = word::LineSpacing{word::LineRule::Multiple, 1.0f};
   if (in.default_font_name) styles.default_chr.font = *in.default_font_name;
+  // A file that states no language leaves the choice to whoever opens it.
+  styles.default_chr.lang = in.language;
   return doc;
 }
 

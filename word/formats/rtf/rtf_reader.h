@@ -58,6 +58,8 @@ struct RtfImport {
   std::vector<std::vector<RtfHeaderFooter>> section_header_footers;
   // The `\deff` font, when it is in the font table and not monospace.
   std::optional<std::string> default_font_name;
+  // The language the file states for its text (a BCP 47 tag), if any.
+  std::optional<std::string> language;
 };
 
 std::expected<RtfImport, std::string> parse_rtf(std::string_view bytes);

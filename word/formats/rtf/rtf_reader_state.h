@@ -269,6 +269,9 @@ struct Reader {
   std::string revision_author_name;
   // document values
   std::optional<std::int32_t> default_font;
+  // The languages the file states: `\deflang`, and the first `\lang` of a
+  // language proofing knows.
+  std::optional<std::string> default_language, first_language;
   std::uint16_t document_code_page = 0;
   PageRecord document_page;
   SectionRecord section;

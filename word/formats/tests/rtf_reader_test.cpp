@@ -620,5 +620,32 @@ TEST(RtfReader, ReadRtfAttachesHeadersAndDefaults) {
   EXPECT_EQ(doc->body.at(0)->para()->text, "text");
 }
 
+// The document's default language is the one its text is marked with, else
+// `\deflang`; an unknown id or "no language" (1024) states none, and the
+// document has no default language of its own.
+TEST(RtfReader, TheDocumentTakesTheLanguageTheFileStates) {
+  struct Case {
+    std::string_view rtf;
+    std::optional<std::string> want;
+  };
+  const Case cases[] = {
+      {"{\\rtf1\\ansi\\deflang1040 Ciao\\par}", "it-IT"},
+      {"{\\rtf1\\ansi\\deflang1033{\\lang1040 Una letera}\\par}", "it-IT"},
+      {"{\\rtf1\\ansi\\deflang1033\\lang1036 Bonjour\\lang1040 ciao\\par}", "fr-FR"},
+      {"{\\rtf1\\ansi\\deflang2057{\\lang1024 x}\\par}", "en-GB"},
+      {"{\\rtf1\\ansi\\lang99999 plain\\par}", std::nullopt},
+      {"{\\rtf1\\ansi plain\\par}", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    auto doc = read_rtf(c.rtf);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->styles->default_chr.lang, c.want);
+  }
+  auto doc = read_rtf(cases[1].rtf);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->body.at(0)->para()->text, "Una letera") << "the language words add no text";
+}
+
 }  // namespace
 }  // namespace tavix::formats

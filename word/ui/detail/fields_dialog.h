@@ -15,6 +15,7 @@ enum class FieldKind { DateTime, Number, Reference, Sequence, MergeField, TableO
 struct FieldDialogState {
   std::string category = "(All)";
   std::string name = "DATE";
+  std::string lang = "en-US";  // the document's language: its date and time patterns
   std::string date_format = "M/d/yyyy";
   std::string number_format;
   std::string argument;  // a bookmark, sequence identifier, merge field or style name
@@ -32,8 +33,15 @@ struct StyleRefSwitch {
 };
 extern const std::vector<StyleRefSwitch> kStyleRefSwitches;
 
-// The initial state for a document and the editor's mail-merge field names.
-FieldDialogState field_dialog_state(const Document& doc, const std::vector<std::string>& merge_fields);
+// The short date and time patterns of a language tag ("it-IT": "dd/MM/yyyy"
+// and "HH:mm"); a language without its own has US English's.
+std::string_view short_date_pattern(std::string_view lang);
+std::string_view short_time_pattern(std::string_view lang);
+
+// The initial state for a document in language `lang` and the editor's
+// mail-merge field names.
+FieldDialogState field_dialog_state(const Document& doc, const std::vector<std::string>& merge_fields,
+                                    std::string_view lang = "en-US");
 FieldKind field_kind(std::string_view name);
 void set_field_name(FieldDialogState& state, std::string_view name);
 std::string build_field_code(const FieldDialogState& state);

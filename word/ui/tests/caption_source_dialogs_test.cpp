@@ -3,6 +3,7 @@
 
 #include "word/ui/detail/caption_source_dialogs.h"
 #include "word/ui/detail/dialog.h"
+#include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 #include "word/ui/tests/fakes.h"
 
@@ -49,6 +50,14 @@ TEST_F(CaptionSourceDialogTest, CaptionStartsFromTheDefaultsAndTheEditorsLabels)
   EXPECT_EQ(opened->state["label"], "Figure");
   EXPECT_EQ(opened->state["format"], "ARABIC");
   EXPECT_EQ(opened->state["labels"].size(), 5u);
+}
+
+TEST_F(CaptionSourceDialogTest, CaptionLabelsAreWordsOfTheInterfaceLanguage) {
+  set_current_language(italian());
+  const CaptionDialogState c = caption_dialog_defaults(*editor);
+  set_current_language(english());
+  EXPECT_EQ(c.label, "Figura");
+  EXPECT_EQ(c.labels, (std::vector<std::string>{"Equazione", "Figura", "Tabella"}));
 }
 
 TEST_F(CaptionSourceDialogTest, SourceDialogsAndTheNamesThatOpenNothing) {

@@ -7,6 +7,7 @@
 #include "word/json/doc_json_value.h"
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/dialog_forms.h"
+#include "word/ui/detail/fields_dialog.h"
 #include "word/ui/detail/references_dialogs.h"
 #include "word/ui/detail/table_style_dialogs.h"
 #include "word/ui/detail/texts.h"
@@ -383,6 +384,86 @@ TEST_F(FormFixture, TheFontDialogSendsWhatChanged) {
 
 // Caption Numbering and New Label hand their values back to the caption
 // dialog, whose OK inserts the caption numbered and labelled as chosen.
+// The Language and Link dialogs speak the interface's language: no field is
+// shown under its state key ("Lang", "No Proof", "Second").
+TEST_F(FormFixture, LanguageAndLinkDialogsShowTheirOwnLabels) {
+  set_current_language(italian());
+  ASSERT_TRUE(open("language"));
+  d.frame();
+  for (std::string_view raw : {"Lang", "Detect", "No Proof", "Rileva", "Lingua:"}) EXPECT_FALSE(d.shows(raw)) << raw;
+  EXPECT_TRUE(d.shows("Contrassegna il testo selezionato come"));
+  EXPECT_TRUE(d.shows("Rileva automaticamente la lingua"));
+  ASSERT_TRUE(d.shows("Non controllare ortografia e grammatica"));
+  click_text("Non controllare ortografia e grammatica");
+  ASSERT_TRUE(editor->dialog);
+  EXPECT_EQ(editor->dialog->state["noProof"], true);
+  ASSERT_TRUE(open("link"));
+  d.frame();
+  set_current_language(english());
+  EXPECT_FALSE(d.shows("Second"));
+  EXPECT_FALSE(editor->dialog->state.contains("second"));
+}
+
+// Columns, Watermark and Table of Contents from the ribbon (no arguments)
+// open their dialogs instead of acting; what they then insert is in the
+// interface's language.
+TEST_F(FormFixture, RibbonCommandsThatAskFirstOpenTheirDialogs) {
+  fresh("Capitolo uno");
+  ASSERT_TRUE(session().execute("para.style", JsonValue{{"style", "Heading1"}}));
+  const std::string before = session().document().story_text(StoryRef::body());
+  set_current_language(italian());
+  struct Case {
+    std::string_view command, dialog;
+  };
+  for (const Case c : {Case{"layout.columns", "columns"}, Case{"design.watermark", "watermark"},
+                       Case{"references.toc", "toc"}}) {
+    SCOPED_TRACE(c.command);
+    editor->dialog.reset();
+    auto answer = editor->run_command(c.command, JsonValue::object());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(*answer, (JsonValue{{"pending", std::string(c.dialog)}}));
+    ASSERT_TRUE(editor->dialog);
+    EXPECT_EQ(editor->dialog->name(), c.dialog);
+    EXPECT_EQ(session().document().story_text(StoryRef::body()), before) << "nothing changes before OK";
+  }
+  ASSERT_TRUE(open("watermark"));
+  EXPECT_EQ(editor->dialog->state["text"], "BOZZA");
+  ASSERT_TRUE(open("toc"));
+  auto done = confirm_dialog(*editor);
+  set_current_language(english());
+  ASSERT_TRUE(done) << done.error();
+  const std::string body = session().document().story_text(StoryRef::body());
+  EXPECT_NE(body.find("Sommario"), std::string::npos) << body;
+  EXPECT_EQ(body.find("Contents"), std::string::npos) << body;
+}
+
+// Dates the ribbon and the Field dialog insert follow the document's language.
+TEST_F(FormFixture, DatesFollowTheDocumentsLanguage) {
+  struct Case {
+    std::string_view lang, date, time;
+  };
+  for (const Case c : {Case{"it-IT", "dd/MM/yyyy", "HH:mm"}, Case{"en-US", "M/d/yyyy", "h:mm am/pm"},
+                       Case{"en-GB", "dd/MM/yyyy", "HH:mm"}, Case{"de-DE", "dd.MM.yyyy", "HH:mm"},
+                       Case{"it", "dd/MM/yyyy", "HH:mm"}, Case{"xx-YY", "M/d/yyyy", "h:mm am/pm"}}) {
+    SCOPED_TRACE(c.lang);
+    EXPECT_EQ(short_date_pattern(c.lang), c.date);
+    EXPECT_EQ(short_time_pattern(c.lang), c.time);
+  }
+  fresh("");
+  ASSERT_TRUE(session().execute("review.language", JsonValue{{"lang", "it-IT"}, {"default", true}}));
+  ASSERT_EQ(session().default_language(), "it-IT");
+  ASSERT_TRUE(editor->run_command("insert.dateTime", JsonValue::object()));
+  const std::string text = session().document().story_text(StoryRef::body());
+  ASSERT_GE(text.size(), 10u) << text;
+  EXPECT_EQ(text[2], '/') << text;  // dd/MM/yyyy: two-digit day and month
+  EXPECT_EQ(text[5], '/') << text;
+  ASSERT_TRUE(open("field"));
+  EXPECT_EQ(editor->dialog->state["dateFormat"], "dd/MM/yyyy");
+  EXPECT_EQ(editor->dialog->state["code"], "DATE \\@ \"dd/MM/yyyy\" \\* MERGEFORMAT");
+  ASSERT_TRUE(set("name", "TIME"));
+  EXPECT_EQ(editor->dialog->state["dateFormat"], "HH:mm");
+}
+
 TEST_F(FormFixture, CaptionNumberingAndNewLabelReturnToTheCaption) {
   ASSERT_TRUE(open("captionNumbering"));
   EXPECT_EQ(dialog_controls(*editor->dialog, *editor).size(), 2u);  // no chapter controls yet
@@ -677,7 +758,7 @@ TEST_F(FormFixture, TheFieldDialogBuildsItsCode) {
   // Every field of the dialog under its name, the names of its category beside them.
   std::vector<std::string> keys;
   for (const auto& [key, value] : editor->dialog->state.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"argument", "bookmarks", "category", "code", "dateFormat", "mergeFields",
+  EXPECT_EQ(keys, (std::vector<std::string>{"argument", "bookmarks", "category", "code", "dateFormat", "lang", "mergeFields",
                                             "name", "names", "numberFormat", "preserveFormatting", "styles",
                                             "switches"}));
   EXPECT_TRUE(editor->dialog->state["preserveFormatting"].get<bool>());

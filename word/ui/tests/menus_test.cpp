@@ -41,6 +41,35 @@ TEST_F(EditorFixture, MisspeltWordGetsSuggestionsFirst) {
   EXPECT_FALSE(editor->canvas.menu_open);
 }
 
+// In a document whose default language is Italian, a run without its own
+// language is proofed and corrected from the Italian dictionary: a word it
+// accepts gets no spelling entries, a misspelt one Italian suggestions.
+TEST_F(EditorFixture, SuggestionsComeFromTheDictionaryOfTheWordsLanguage) {
+  make("la letera tornato sbagliatta documeto");
+  ASSERT_TRUE(session().execute("review.language", JsonValue{{"lang", "it-IT"}, {"default", true}}));
+  session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
+  struct Case {
+    std::uint64_t off;
+    std::string_view word, want;  // want: empty for a correct word
+  };
+  for (const Case c : {Case{4, "letera", "lettera"}, Case{11, "tornato", ""}, Case{19, "sbagliatta", "sbagliata"},
+                       Case{30, "documeto", "documento"}}) {
+    SCOPED_TRACE(c.word);
+    session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, c.off)));
+    const auto miss = misspelt_word_at_caret(session());
+    if (c.want.empty()) {
+      EXPECT_FALSE(miss) << "a word the Italian dictionary accepts";
+      continue;
+    }
+    ASSERT_TRUE(miss);
+    EXPECT_EQ(miss->word, c.word);
+    EXPECT_NE(std::find(miss->suggestions.begin(), miss->suggestions.end(), c.want), miss->suggestions.end())
+        << testing::PrintToString(miss->suggestions);
+    for (std::string_view english : {"lefter", "lenora", "lester", "tornado"})
+      EXPECT_EQ(std::find(miss->suggestions.begin(), miss->suggestions.end(), english), miss->suggestions.end());
+  }
+}
+
 TEST_F(EditorFixture, CorrectWordsAndSelectionsGetNoSuggestions) {
   struct Case {
     std::string_view text;
@@ -66,7 +95,11 @@ TEST_F(EditorFixture, ContextMenuUpdatesTheTableOfContentsAtTheCaret) {
   make("Chapter A");
   ASSERT_TRUE(editor->run_command("para.style", JsonValue{{"style", "Heading1"}}));
   session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 0)));
-  ASSERT_TRUE(editor->run_command("references.toc", JsonValue::object()));
+  {
+    auto toc = editor->run_command("references.toc", JsonValue{{"levels", 3}});
+    ASSERT_TRUE(toc);
+    ASSERT_FALSE(editor->dialog) << *toc;
+  }
   // The caret on an entry of the table of contents, which holds no field.
   const std::size_t blocks = session().document().body.size();
   ASSERT_GE(blocks, 3u);

@@ -179,7 +179,7 @@ TEST_F(DialogConfirmTest, OkBuildsEachDialogsCommandFromItsFields) {
            "styleLevels": [{"style": "Title", "level": 1}, {"style": "Quote", "level": 0}]})",
        R"([["references.toc", {"levels": 2, "tabLeader": "hyphen", "pageNumbers": true, "rightAlign": true,
            "hyperlinks": false, "headingStyles": true, "outlineLevels": true, "tcFields": false,
-           "styleLevels": {"Title": 1}}]])"},
+           "styleLevels": {"Title": 1}, "title": "Contents"}]])"},
       {"index", R"({"entryLayout": "runIn", "columns": 3})",
        R"([["references.index", {"type": "runIn", "columns": 3, "rightAlign": false, "tabLeader": "dot", "headings": true}]])"},
       {"markEntry", R"({"entry": "Paris", "option": "crossReference", "crossReference": "See France", "bookmark": "b"})",
