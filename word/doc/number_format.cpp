@@ -1,6 +1,7 @@
 #include "word/doc/number_format.h"
 
 #include "word/doc/detail/text_util.h"
+#include "word/doc/text_filters.h"
 
 #include <algorithm>
 #include <charconv>
@@ -134,9 +135,9 @@ constexpr std::u32string_view kBranches = U"子丑寅卯辰巳午未申酉戌亥
 }  // namespace
 
 std::string digit_table_text(std::uint32_t n, std::u32string_view table) {
-  std::string out;
-  for (char d : decimal(n)) append_char(out, table.size() == 10 ? table[d - '0'] : U'?');
-  return out;
+  const std::string digits = decimal(n);
+  if (table.size() == 10) return map_decimal_digits(digits, std::span<const char32_t, 10>(table.data(), 10));
+  return std::string(digits.size(), '?');
 }
 
 std::string full_width_digits(std::uint32_t n) {

@@ -166,9 +166,9 @@ bool Numbering::has_label(std::uint32_t num_id, std::uint32_t lvl) const {
 std::optional<std::pair<std::string, Level>> Numbering::label_text(ListCounters& lc,
                                                                    std::uint32_t num_id,
                                                                    std::uint32_t lvl_index) const {
+  if (!has_label(num_id, lvl_index)) return std::nullopt;
   const Num* n = num(num_id);
   const AbstractNum* a = abstract_for(num_id);
-  if (!n || !a) return std::nullopt;
   const std::uint32_t L = std::min<std::uint32_t>(lvl_index, 8);
   const auto effective = [&](std::uint32_t k) -> const Level* {
     for (const auto& [idx, l] : n->level_overrides)
@@ -176,7 +176,6 @@ std::optional<std::pair<std::string, Level>> Numbering::label_text(ListCounters&
     return k < a->levels.size() ? &a->levels[k] : nullptr;
   };
   const Level* lvl = effective(L);
-  if (!lvl || lvl->format == NumFormat::None) return std::nullopt;
   auto [it, fresh] = lc.counters.try_emplace(a->id);
   if (fresh) it->second.fill(0);
   auto& c = it->second;

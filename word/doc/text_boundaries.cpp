@@ -209,12 +209,14 @@ std::vector<std::size_t> myanmar_syllable_breaks(std::string_view text) {
 
 namespace {
 
-// The first cluster boundary after `at` (before it unless `forward`).
+// The first cluster boundary after `at` (before it unless `forward`). Each
+// step's iterator is gone before the boundary test sets the thread's one
+// to the text again.
 std::size_t step_to_cluster_boundary(std::string_view text, std::size_t at, bool forward) {
-  Graphemes g(text);
   do {
+    Graphemes g(text);
     at = forward ? g.following(at, text) : g.preceding(at, text);
-  } while (!cluster_boundary(g, text, at));
+  } while (!is_cluster_boundary(text, at));
   return at;
 }
 

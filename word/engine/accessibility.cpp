@@ -78,7 +78,7 @@ std::optional<AccessObject> access_object(const InlineObject& o) {
   } else {
     return std::nullopt;
   }
-  if (a.anchor->alt.decorative || a.anchor->hidden) return std::nullopt;
+  if (o.is_decorative() || a.anchor->hidden) return std::nullopt;
   if (a.alt.empty()) a.alt = a.anchor->alt.text;
   return a;
 }

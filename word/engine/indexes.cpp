@@ -99,7 +99,7 @@ std::optional<Pos> index_bookmark_end(const Document& doc, std::string_view name
 }
 
 std::expected<Paragraph*, SessionError> index_paragraph_mut(Document& doc, std::uint32_t block) {
-  auto m = doc.paragraph_at_or_err(StoryRef::body(), IndexPath{block});
+  auto m = doc.paragraph_at_or_err(StoryRef::body(), path_single(block));
   if (!m) return std::unexpected(SessionError::from_edit(m.error()));
   return *m;
 }
@@ -165,7 +165,7 @@ std::expected<void, SessionError> build_index(Session& s, std::uint32_t block, s
     const Paragraph* old = doc.body[block + 1]->para();
     if (!old_leader && old->props->tabs && !old->props->tabs->empty()) old_leader = old->props->tabs->back().leader;
     if (old->section) kept = *old->section;
-    if (auto r = doc.remove_block(StoryRef::body(), IndexPath{block + 1}); !r)
+    if (auto r = doc.remove_block(StoryRef::body(), path_single(block + 1)); !r)
       return std::unexpected(SessionError::from_edit(r.error()));
   }
   s.invalidate_layout();
@@ -316,7 +316,7 @@ std::expected<void, SessionError> build_index(Session& s, std::uint32_t block, s
     p.props.mut().indent_left = static_cast<float>(lines[i].level + 1) * 18.0f;
     p.props.mut().indent_first = -18.0f;
     if (has_tab) p.props.mut().tabs = std::vector<TabStop>{{tab, TabAlign::Right, tab_leader}};
-    if (auto r = doc.insert_block(StoryRef::body(), IndexPath{static_cast<std::uint32_t>(block + 1 + i)}, Block(std::move(p)));
+    if (auto r = doc.insert_block(StoryRef::body(), path_single(static_cast<std::uint32_t>(block + 1 + i)), Block(std::move(p)));
         !r)
       return std::unexpected(SessionError::from_edit(r.error()));
   }
@@ -335,7 +335,7 @@ std::expected<void, SessionError> set_index_columns(Session& s, std::uint32_t bl
   if (columns > 1 && lines > 0) {
     const auto after = static_cast<std::uint32_t>(block + lines + 1);
     if (after >= doc.body.size())
-      if (auto r = doc.insert_block(StoryRef::body(), IndexPath{after}, Block(Paragraph::make())); !r)
+      if (auto r = doc.insert_block(StoryRef::body(), path_single(after), Block(Paragraph::make())); !r)
         return std::unexpected(SessionError::from_edit(r.error()));
     const SectionProps governing = index_section_of(doc.section_breaks(), doc, after);
     auto index_para = index_paragraph_mut(doc, block);

@@ -26,12 +26,7 @@ CharProps char_props_copy(const CharProps& p) {
   return c;
 }
 
-ParaProps para_props_copy(const ParaProps& p) {
-  ParaProps c = p;
-  c.num_change.reset();
-  c.fmt_change.reset();
-  return c;
-}
+ParaProps para_props_copy(const ParaProps& p) { return p.without_changes(); }
 
 SectionProps section_props_copy(const SectionProps& p) {
   SectionProps c = p;

@@ -133,16 +133,9 @@ std::vector<std::pair<float, float>> selection_spans_in_line(const ParaLayout& l
   if (index >= layout.lines.size()) return {};
   const Line& line = layout.lines[index];
   if (!line.vis.empty()) {
-    std::optional<std::uint64_t> first, last;
-    for (auto k = line.c0; k < line.c1 && k < layout.clusters.size(); ++k) {
-      const auto& c = layout.clusters[k];
-      if (c.start < to && c.end > from) {
-        if (!first) first = k;
-        last = k;
-      }
-    }
-    if (!first) return {};
-    return cluster_range_spans(line, *first, *last + 1);
+    const auto touching = items_touching_range(layout.clusters, line.c0, line.c1, from, to);
+    if (touching.empty()) return {};
+    return cluster_range_spans(line, touching.front(), touching.back() + 1);
   }
   auto x0 = caret_x_in_line(layout, index, from);
   auto x1 = caret_x_in_line(layout, index, to);

@@ -110,6 +110,8 @@ std::optional<CaretBox> DocumentLayout::caret_box(const Pos& pos, std::uint64_t 
     if (item.l0 >= L.lines.size() || line >= L.lines.size()) return std::nullopt;
     auto x = caret_x_in_line(L, line, pos.off);
     if (!x) return std::nullopt;
+    // White space hanging past the right edge does not carry the caret out.
+    if (const auto limit = line_text_end_x(L, line)) x = std::min(*x, *limit);
     const Line& ln = L.lines[line];
     const float rel = ln.top - L.lines[item.l0].top;
     const float base = ln.baseline - ln.top + rel;

@@ -80,7 +80,7 @@ struct Pass {
   bool trial = false;
   std::uint64_t trial_page = 0;
   float trial_h = 0;
-  std::vector<std::size_t> block_starts;
+  std::vector<std::uint64_t> block_starts;
   PageVAlign valign = PageVAlign::Top;
   std::uint32_t line_counter = 0;  // lines counted for line numbers
 };
@@ -424,18 +424,36 @@ const LaidOutNote* Paginator::footnote(std::uint32_t id) {
   return &it->second;
 }
 
+// A note may be cut below a line of its own top-level paragraphs, never
+// through anything else it holds (tables, pictures, nested content).
 std::vector<float> Paginator::note_break_candidates(const LaidOutNote& note) {
+  const auto keep = item_extents_except_part_text(note.items, note.id);
+  std::vector<float> bottoms;
+  float largest_top = -std::numeric_limits<float>::infinity();
+  for (const auto& b : note.items) {
+    const auto* l = b.as<LinesItem>();
+    if (!l || !l->para || l->turn != 0 || l->story.kind != 1 || l->story.part != note.id || l->path.size() != 1 ||
+        l->l0 >= l->para->lines.size())
+      continue;
+    const auto& lines = l->para->lines;
+    for (std::uint64_t i = l->l0; i < l->l1 && i < lines.size(); ++i) {
+      const float top = l->y + lines[i].top - lines[l->l0].top;
+      largest_top = std::max(largest_top, top);
+      bottoms.push_back(top + lines[i].height);
+    }
+  }
   std::vector<float> out;
-  for (const auto& b : note.items)
-    if (const auto* l = b.as<LinesItem>(); l && l->para && l->turn == 0)
-      for (std::uint64_t i = l->l0; i < l->l1 && i < l->para->lines.size(); ++i) {
-        const auto& line = l->para->lines[i];
-        const float bottom = l->y + line.top - l->para->lines[l->l0].top + line.height;
-        if (bottom > 0.01f && bottom + 0.01f < note.height) out.push_back(bottom);
-      }
+  for (const float b : bottoms) {
+    if (!(b > 0.01f) || !(b <= largest_top + 0.01f)) continue;
+    const bool inside = std::any_of(keep.begin(), keep.end(),
+                                    [b](const auto& k) { return k.first < b - 0.01f && b + 0.01f < k.second; });
+    if (!inside) out.push_back(b);
+  }
   sort_positions(out);
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-  return out;
+  std::vector<float> kept;
+  for (const float b : out)
+    if (kept.empty() || b - kept.back() > 0.01f) kept.push_back(b);
+  return kept;
 }
 
 std::pair<LaidOutNote, LaidOutNote> Paginator::split_note(const LaidOutNote& note, float c) {
@@ -570,9 +588,8 @@ void Paginator::apply_vertical_alignment() {
   if (ps_.valign == PageVAlign::Justify) {
     if (ps_.columns.size() > 1 || !(free > 0) || !std::isfinite(free)) return;
     const std::uint64_t f = front_.empty() ? 0 : front_.back();
-    std::vector<std::size_t> s;
-    for (auto v : ps_.block_starts)
-      if (v > ps_.first_body_item && v + f < items.size()) s.push_back(v);
+    const std::uint64_t body_end = items.size() > f ? items.size() - f : 0;
+    std::vector<std::uint64_t> s = offsets_strictly_between(ps_.block_starts, ps_.first_body_item, body_end);
     std::sort(s.begin(), s.end());
     s.erase(std::unique(s.begin(), s.end()), s.end());
     if (s.empty()) return;
@@ -1512,7 +1529,19 @@ float Paginator::header_extent(std::size_t si, const SectionProps& s, std::optio
     const float v = s.header + pb.height;
     return std::isnan(v) ? s.margin_top : std::max(s.margin_top, v);
   }
-  return s.page_h - s.footer - pb.height;
+  const float top = s.page_h - s.footer - pb.height;
+  // A rule along the top of a footer table keeps the body clear of its
+  // upper half.
+  float limit = top;
+  const auto frames = part_table_item_values(pb.blocks, *id, it->second.blocks);
+  for (const auto& b : pb.blocks) {
+    const auto* r = b.as<RuleItem>();
+    if (!r || !r->border.color || !(r->border.width > 0) || !(std::abs(r->y0 - r->y1) < 0.01f)) continue;
+    for (const Rect* f : frames)
+      if (std::abs(f->y - r->y0) < 0.01f && r->x0 <= f->x + 0.01f && f->x + f->width - 0.01f <= r->x1)
+        limit = std::min(limit, top + r->y0 - r->border.width / 2);
+  }
+  return limit;
 }
 
 std::optional<float> Paginator::inherited_width(std::size_t si, std::uint32_t id) const {

@@ -345,7 +345,8 @@ Label layout_label(ShapingState& state, const LabelInput& in, const CharProps& m
 // Indents given in characters count in the size of the mark's font; a
 // list label sets the indents the paragraph does not set itself, and
 // numbering turned off clears them.
-void apply_indents(ResolvedPara& rp, const Paragraph& paragraph, const ParaLayoutContext& context, float mark_size) {
+void apply_indents(ResolvedPara& rp, const Paragraph& paragraph, const ParaLayoutContext& context,
+                   const StyleSheet& sheet, float mark_size) {
   if (rp.indent_chars[0] != 0 || rp.indent_chars[1] != 0 || rp.indent_chars[2] != 0) {
     const float s = clamp_or(mark_size, 1, 1638, 12);
     float* targets[3] = {&rp.indent_left, &rp.indent_right, &rp.indent_first};
@@ -354,8 +355,15 @@ void apply_indents(ResolvedPara& rp, const Paragraph& paragraph, const ParaLayou
         *targets[k] = clamp_or(rp.indent_chars[std::size_t(k)] * s, -1584, 1584, 0);
   }
   const auto& own = *paragraph.props;
-  const bool left_direct = own.indent_left.has_value() || (own.indent_left_chars && *own.indent_left_chars != 0);
-  const bool first_direct = own.indent_first.has_value() || (own.indent_first_chars && *own.indent_first_chars != 0);
+  bool left_direct = own.indent_left.has_value() || (own.indent_left_chars && *own.indent_left_chars != 0);
+  bool first_direct = own.indent_first.has_value() || (own.indent_first_chars && *own.indent_first_chars != 0);
+  if (context.label && !own.numbering) {
+    // Numbering from the style: an indent a style sets at or below the
+    // numbered style keeps its value over the level's.
+    const auto [style_left, style_first] = sheet.numbering_indent_overrides(own.style ? *own.style : "Normal");
+    left_direct = left_direct || style_left;
+    first_direct = first_direct || style_first;
+  }
   if (context.label) {
     if (!left_direct) rp.indent_left = context.label->indent_left;
     if (!first_direct) rp.indent_first = -context.label->hanging;
@@ -804,7 +812,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
     rp.line_spacing = LineSpacing{LineRule::Multiple, *o};
 
   const auto mark_rc = std::make_shared<const ResolvedChar>(sheet.resolved_char_props(style_name, nullptr, *paragraph.mark));
-  apply_indents(rp, paragraph, context, mark_rc->size);
+  apply_indents(rp, paragraph, context, sheet, mark_rc->size);
   ShapingState state;
   state.settings = &settings;
   state.numeral_mode = context.numeral_mode;

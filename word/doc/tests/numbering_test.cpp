@@ -118,6 +118,11 @@ TEST(Numbering, MissingDefinitionsAndNoneFormat) {
   const auto id = *n.add_list(*ListTemplate::from_name("bullet"));
   EXPECT_TRUE(n.has_label(id, 20));
   EXPECT_EQ(n.label_text(c, id, 1)->first, "\u25CB");
+  // A level without a number format has no label, nor counts.
+  n.abstracts.back().levels[2].format = NumFormat::None;
+  EXPECT_FALSE(n.has_label(id, 2));
+  EXPECT_FALSE(n.label_text(c, id, 2));
+  EXPECT_EQ(c.counters_for(n, id)->at(2), 0u);
 }
 
 TEST(Numbering, Templates) {

@@ -96,7 +96,7 @@ Result indent_step(Session& s, bool increase) {
     } else {
       const float v = s.state().document.styles->resolved_para_props_wrapper(props).indent_left;
       props.indent_left = increase ? (std::floor(v / step) + 1) * step : std::max((std::ceil(v / step) - 1) * step, 0.0f);
-      props.indent_left_chars = 0;
+      props.zero_char_indents(true, false, false);
     }
     (*p)->renew_rev();
   }
@@ -110,8 +110,7 @@ Result hanging_indent(Session& s, const JsonValue&) {
   return s.for_each_selected_paragraph([](ParaProps& p) {
     p.indent_left = p.indent_left.value_or(0) + 36;
     p.indent_first = -36;
-    p.indent_left_chars = 0;
-    p.indent_first_chars = 0;
+    p.zero_char_indents(true, false, true);
   });
 }
 
@@ -119,8 +118,7 @@ Result remove_hanging(Session& s, const JsonValue&) {
   return s.for_each_selected_paragraph([](ParaProps& p) {
     p.indent_left = p.indent_left ? std::max(*p.indent_left - 36, 0.0f) : 0.0f;
     p.indent_first = 0;
-    p.indent_left_chars = 0;
-    p.indent_first_chars = 0;
+    p.zero_char_indents(true, false, true);
   });
 }
 
@@ -131,9 +129,10 @@ Result indents(Session& s, const JsonValue& args) {
   };
   const auto left = side("left"), right = side("right"), first = side("firstLine");
   return s.for_each_selected_paragraph([=](ParaProps& p) {
-    if (left) p.indent_left = *left, p.indent_left_chars = 0;
-    if (right) p.indent_right = *right, p.indent_right_chars = 0;
-    if (first) p.indent_first = *first, p.indent_first_chars = 0;
+    if (left) p.indent_left = *left;
+    if (right) p.indent_right = *right;
+    if (first) p.indent_first = *first;
+    p.zero_char_indents(left.has_value(), right.has_value(), first.has_value());
   });
 }
 

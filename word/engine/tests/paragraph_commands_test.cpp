@@ -247,6 +247,7 @@ TEST(ParagraphFormat, IndentsAreClampedAndSidesLeftAlone) {
   EXPECT_EQ(props_of(s, 0).indent_left_chars, 0.0f);
   EXPECT_EQ(props_of(s, 0).indent_first, -18.0f);
   EXPECT_EQ(props_of(s, 0).indent_right, 5.0f);
+  EXPECT_FALSE(props_of(s, 0).indent_right_chars);  // a side not given keeps its unset character indent
 }
 
 TEST(ParagraphFormat, LineSpacingRules) {

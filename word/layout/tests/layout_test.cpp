@@ -1069,5 +1069,44 @@ TEST(ListLabel, ShapedPlacedAndFallbackBullet) {
   EXPECT_FALSE(layout_paragraph(pb, ctx).label);
 }
 
+// A list style's numbering gives the label; an indent set by a style based
+// on it keeps its value, one set below the numbered style does not.
+TEST(ListLabel, StyleIndentsAtOrBelowTheNumberedStyleStay) {
+  Document doc;
+  Style base;
+  base.id = "Base";
+  base.para.indent_left = 5.0f;
+  Style list;
+  list.id = "List";
+  list.based_on = "Base";
+  list.para.numbering = NumRef{1, 0};
+  Style derived;
+  derived.id = "Derived";
+  derived.based_on = "List";
+  derived.para.indent_left = 20.0f;
+  doc.styles.mut().styles.push_back(base);
+  doc.styles.mut().styles.push_back(list);
+  doc.styles.mut().styles.push_back(derived);
+  auto ctx = width(300);
+  ctx.document = &doc;
+  LabelInput in;
+  in.text = "1.";
+  in.indent_left = 36;
+  in.hanging = 18;
+  ctx.label = in;
+  struct Case {
+    const char* style;
+    float left, first;
+  };
+  for (const Case& c : {Case{"List", 36, -18}, Case{"Derived", 20, -18}}) {
+    SCOPED_TRACE(c.style);
+    auto p = plain_para("testo");
+    p.props.mut().style = c.style;
+    const auto L = layout_paragraph(p, ctx);
+    EXPECT_FLOAT_EQ(L.rp.indent_left, c.left);
+    EXPECT_FLOAT_EQ(L.rp.indent_first, c.first);
+  }
+}
+
 }  // namespace
 }  // namespace tavix::word::layout

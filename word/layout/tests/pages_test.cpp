@@ -404,6 +404,21 @@ TEST(Pagination, PageBreakEndingABottomAlignedSection) {
   EXPECT_EQ(l.pages[1].width, 200);
 }
 
+TEST(Pagination, JustifiedPageSpreadsTheFreeRoomBetweenParagraphs) {
+  Document doc = small_pages({para("uno"), para("due"), para("tre")});
+  doc.last_section.valign = PageVAlign::Justify;
+  const auto l = lay_out(doc);
+  ASSERT_EQ(l.pages.size(), 1u);
+  std::vector<std::pair<float, float>> spans;
+  for (const auto& b : l.pages[0].items)
+    if (b.as<LinesItem>()) spans.push_back(block_vertical_extent(b));
+  ASSERT_EQ(spans.size(), 3u);
+  EXPECT_NEAR(spans[0].first, l.pages[0].body.y, 0.5f);  // the first stays at the top
+  EXPECT_GT(spans[2].second, l.pages[0].body.y + l.pages[0].body.height - 20.0f);  // the last near the bottom
+  EXPECT_NEAR(spans[1].first - spans[0].second, spans[2].first - spans[1].second, 0.01f);
+  EXPECT_GT(spans[1].first - spans[0].second, 20.0f);
+}
+
 TEST(Pagination, CentredPageOfTwoColumnsStaysOnThePage) {
   // Found by the fuzz target: the first column reaches lower than the
   // cursor in the second, and centring measured from the cursor pushed the
@@ -630,6 +645,52 @@ TEST(Pagination, Footnotes) {
   }
   EXPECT_GE(pages_with_note, 2);
   EXPECT_TRUE(wide);
+}
+
+TEST(Pagination, ALongNoteIsNeverCutThroughItsTable) {
+  Document doc = small_pages({para(words(5)), para(words(5))});
+  BlockList b;
+  for (int i = 0; i < 8; ++i) b.push_back(Block::shared(para("nota", 9)));
+  Table t = Table::new_grid(6, 2, 150);
+  for (auto& row : t.rows)
+    for (auto& cell : row.cells) cell.blocks = BlockList{Block::shared(para("cella", 9))};
+  b.push_back(Block::shared(std::move(t)));
+  for (int i = 0; i < 3; ++i) b.push_back(Block::shared(para("nota", 9)));
+  const std::uint32_t id = doc.add_part_id(PartKind::footnote, std::move(b));
+  InlineObject ref;
+  ref.v = InlineObject::NoteRef{NoteKind::Footnote, id, {}};
+  (void)Block::make_private(doc.body[0]).para()->insert_object(3, std::move(ref), serif());
+  const auto l = lay_out(doc);
+  std::set<std::size_t> note_pages, table_pages;
+  for (std::size_t p = 0; p < l.pages.size(); ++p)
+    for (const auto& item : l.pages[p].items)
+      if (const auto* lines = item.as<LinesItem>(); lines && lines->story == StoryRef::of_part(id)) {
+        note_pages.insert(p);
+        if (lines->path.size() > 1) table_pages.insert(p);
+      }
+  EXPECT_GE(note_pages.size(), 2u);  // the note goes on over the next page
+  EXPECT_EQ(table_pages.size(), 1u);  // its table stays whole
+}
+
+TEST(Pagination, FooterTableTopRuleKeepsTheBodyAboveIt) {
+  const auto body_bottom = [](std::optional<Rgb> color) {
+    Document doc = small_pages({para(words(5))});
+    Table t = Table::new_grid(1, 2, 160);
+    for (auto& cell : t.rows[0].cells) cell.blocks = BlockList{Block::shared(para("piede", 9))};
+    Border line;
+    line.width = 4;
+    line.color = color;
+    Borders borders;
+    borders.top = line;
+    t.props.borders = borders;
+    doc.last_section.footers.default_ = doc.add_part_id(PartKind::footer, BlockList{Block::shared(std::move(t))});
+    doc.last_section.footer = 60;
+    const auto l = lay_out(doc);
+    return l.pages[0].body.y + l.pages[0].body.height;
+  };
+  const float automatic = body_bottom(std::nullopt), coloured = body_bottom(Rgb{0, 0, 0});
+  EXPECT_LT(automatic, 180.0f);  // the footer reaches above the bottom margin
+  EXPECT_NEAR(coloured, automatic - 2.0f, 0.01f);  // half the rule's width
 }
 
 TEST(Pagination, SeparatorStoriesDrawTheirMarksAsRules) {
@@ -1189,6 +1250,19 @@ TEST(Queries, CaretHitAndSelection) {
   EXPECT_EQ(rects.back().page, frags.back().page);
   for (const auto& r : rects) EXPECT_GT(r.rect.width, 0);
   EXPECT_EQ(l.selection_rects(doc, end, Pos{StoryRef::body(), {*split}, 0}).size(), rects.size());
+}
+
+TEST(Queries, CaretInSpacesPastTheRightEdgeStaysAtTheEdge) {
+  Document doc = small_pages({para("parola" + std::string(300, ' ') + "fine")});
+  const auto l = lay_out(doc);
+  const auto in_spaces = l.caret_box(Pos{StoryRef::body(), {0}, 6 + 250}, 0);
+  ASSERT_TRUE(in_spaces);
+  EXPECT_LE(in_spaces->x, 180.01f);  // the page's right margin
+  EXPECT_GE(in_spaces->x, 60.0f);
+  const auto in_word = l.caret_box(Pos{StoryRef::body(), {0}, 3}, 0);
+  ASSERT_TRUE(in_word);
+  EXPECT_GT(in_word->x, 20.0f);
+  EXPECT_LT(in_word->x, in_spaces->x);
 }
 
 TEST(Queries, HeaderParagraphOnPreferredPage) {
