@@ -420,7 +420,6 @@ private:
   std::vector<FilterBinding> filters_;
   CalcFieldSet calc_;
   std::vector<std::size_t> calc_inputs_;      // source columns
-  std::vector<std::string> calc_input_names;  // their field names
   bool values_on_rows_ = false;
   uint32_t values_pos_ = 0;
   uint32_t row_levels_ = 0;
@@ -482,7 +481,6 @@ std::expected<void, std::string> Computation::bind() {
       const auto c = src_.find_field(name);
       if (!c || std::find(calc_inputs_.begin(), calc_inputs_.end(), *c) != calc_inputs_.end()) continue;
       calc_inputs_.push_back(*c);
-      calc_input_names.push_back(src_.fields[*c]);
     }
   }
   per_cell_ = values_.size() + calc_inputs_.size();
@@ -711,14 +709,15 @@ std::optional<Value> Computation::cell_value(uint32_t row, uint32_t col, uint32_
   if (!cell) return std::nullopt;
   const ValueBinding& b = values_[k];
   if (!b.calc) return finalise(figures(*cell, k), b.value->func);
+  // The cell's records: one per value field, then one per source column the
+  // calculated fields read; a field name stands for its column's sum there.
+  std::vector<PivotAggregate> records(per_cell_);
+  for (std::size_t j = values_.size(); j < per_cell_; ++j) {
+    const Accumulator s = figures(*cell, j);
+    records[j] = PivotAggregate{s.sum, s.first_error()};
+  }
   return evaluate_calc_field(wb_, calc_, *b.calc, [&](std::string_view name) -> Value {
-    for (std::size_t j = 0; j < calc_inputs_.size(); ++j) {
-      if (!pivot_name_equal(calc_input_names[j], name)) continue;
-      const Accumulator s = figures(*cell, values_.size() + j);
-      if (const auto e = s.first_error()) return Value::error(*e);
-      return finite(s.sum);
-    }
-    return Value::number(0);
+    return resolve_calc_field_name(src_.fields, calc_inputs_, records, values_.size(), name);
   });
 }
 
