@@ -321,6 +321,14 @@ TEST_F(PasteSpecialTest, MergesArePastedOnceRelativeToTheAnchor) {
   select("J1");
   paste({{"transpose", true}});
   EXPECT_EQ(sheet().merges.size(), 2u);
+
+  // A merge that only overlaps the copied block stays behind.
+  sheet_mut().merges.push_back(*parse_range_ref("B2:C2"));
+  copy("A1:B2");
+  select("A10");
+  paste();
+  ASSERT_EQ(sheet().merges.size(), 4u);
+  EXPECT_EQ(sheet().merges[3].to_a1(), "A10:B10");
 }
 
 TEST_F(PasteSpecialTest, ValidationsCommentsAndColumnRecords) {
