@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "sheet/engine/data_closures.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/pivot_report.h"
 
 namespace tavix {
@@ -293,6 +294,23 @@ struct AxisBinding {
   const PivotField* field;
   std::size_t column;
 };
+// The fields of an axis found among the source's headers, in axis order;
+// a field whose name no header carries is left out.
+void bind_axis(const std::vector<PivotField>& fields, std::span<const std::string> headers,
+               std::vector<AxisBinding>& out) {
+  std::vector<std::string> names;
+  names.reserve(fields.size());
+  for (const PivotField& f : fields) names.push_back(f.source_col);
+  std::size_t i = 0;
+  for (const auto& [column, name] : match_names_caseless(names, headers)) {
+    // Equal names are found or left out alike, so the next field of this
+    // name is the one matched.
+    while (fields[i].source_col != name) ++i;
+    out.push_back({&fields[i], column});
+    ++i;
+  }
+}
+
 struct ValueBinding {
   const PivotValue* value;
   std::optional<std::size_t> column;
@@ -448,12 +466,8 @@ private:
 };
 
 std::expected<void, std::string> Computation::bind() {
-  for (const PivotField& f : pivot_.rows) {
-    if (auto c = src_.find_field(f.source_col)) rows_.push_back({&f, *c});
-  }
-  for (const PivotField& f : pivot_.columns) {
-    if (auto c = src_.find_field(f.source_col)) cols_.push_back({&f, *c});
-  }
+  bind_axis(pivot_.rows, src_.fields, rows_);
+  bind_axis(pivot_.columns, src_.fields, cols_);
   calc_ = compile_calc_fields(pivot_.calculated_fields, src_.fields);
   for (const PivotValue& v : pivot_.values) {
     const auto resolved = resolve_value_field(src_.fields, calc_.names, v);
@@ -492,8 +506,8 @@ std::expected<void, std::string> Computation::bind() {
     std::size_t p = pivot_.rows.size();
     if (pivot_.values_position && *pivot_.values_position <= pivot_.rows.size()) p = *pivot_.values_position;
     uint32_t pos = 0;
-    for (std::size_t i = 0; i < p; ++i) {
-      if (src_.find_field(pivot_.rows[i].source_col)) ++pos;
+    for (const AxisBinding& b : rows_) {
+      if (std::size_t(b.field - pivot_.rows.data()) < p) ++pos;
     }
     values_pos_ = pos;
   }

@@ -161,6 +161,11 @@ TEST_F(PivotReportTest, ColumnFieldsGiveHeaderRowsTotalsAndSeries) {
                                                         "Rome|", ">Sum of Sales|18", ">Count|3", "Turin|",
                                                         ">Sum of Sales|5", ">Count|1", "Total Sum of Sales|43",
                                                         "Total Count|5"}));
+  // Fields are found among the headers without regard to case; one that no
+  // header carries is left out.
+  const std::vector<std::string> before = report_lines(p);
+  p.rows = {field("Gone"), field("cITY")};
+  EXPECT_EQ(report_lines(p), before);
 }
 
 TEST_F(PivotReportTest, FiltersPlaceholderAndValuesOnly) {
