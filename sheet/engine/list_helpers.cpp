@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <compare>
 #include <cstdio>
+#include <string_view>
 
 #include "common/text/utf8.h"
 #include "sheet/engine/cmd/inspect.h"
@@ -168,10 +169,18 @@ std::vector<std::string> point_texts(const std::vector<std::pair<double, double>
                                      std::pair<double, double> origin) {
   std::vector<std::string> out;
   out.reserve(points.size());
+  // A coordinate that rounds to zero prints as "0.0", whatever its sign.
+  const auto one_decimal = [](std::string& text, double v) {
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%.1f", v);
+    text += std::string_view(buffer) == "-0.0" ? "0.0" : buffer;
+  };
   for (const auto& [x, y] : points) {
-    char buffer[96];
-    std::snprintf(buffer, sizeof buffer, "%.1f,%.1f", x - origin.first, y - origin.second);
-    out.emplace_back(buffer);
+    std::string text;
+    one_decimal(text, x - origin.first);
+    text += ',';
+    one_decimal(text, y - origin.second);
+    out.push_back(std::move(text));
   }
   return out;
 }

@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "sheet/engine/data_closures.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/pivot_report.h"
 
 namespace tavix {
@@ -293,6 +294,23 @@ struct AxisBinding {
   const PivotField* field;
   std::size_t column;
 };
+// The fields of an axis found among the source's headers, in axis order;
+// a field whose name no header carries is left out.
+void bind_axis(const std::vector<PivotField>& fields, std::span<const std::string> headers,
+               std::vector<AxisBinding>& out) {
+  std::vector<std::string> names;
+  names.reserve(fields.size());
+  for (const PivotField& f : fields) names.push_back(f.source_col);
+  std::size_t i = 0;
+  for (const auto& [column, name] : match_names_caseless(names, headers)) {
+    // Equal names are found or left out alike, so the next field of this
+    // name is the one matched.
+    while (fields[i].source_col != name) ++i;
+    out.push_back({&fields[i], column});
+    ++i;
+  }
+}
+
 struct ValueBinding {
   const PivotValue* value;
   std::optional<std::size_t> column;
@@ -420,7 +438,6 @@ private:
   std::vector<FilterBinding> filters_;
   CalcFieldSet calc_;
   std::vector<std::size_t> calc_inputs_;      // source columns
-  std::vector<std::string> calc_input_names;  // their field names
   bool values_on_rows_ = false;
   uint32_t values_pos_ = 0;
   uint32_t row_levels_ = 0;
@@ -449,12 +466,8 @@ private:
 };
 
 std::expected<void, std::string> Computation::bind() {
-  for (const PivotField& f : pivot_.rows) {
-    if (auto c = src_.find_field(f.source_col)) rows_.push_back({&f, *c});
-  }
-  for (const PivotField& f : pivot_.columns) {
-    if (auto c = src_.find_field(f.source_col)) cols_.push_back({&f, *c});
-  }
+  bind_axis(pivot_.rows, src_.fields, rows_);
+  bind_axis(pivot_.columns, src_.fields, cols_);
   calc_ = compile_calc_fields(pivot_.calculated_fields, src_.fields);
   for (const PivotValue& v : pivot_.values) {
     const auto resolved = resolve_value_field(src_.fields, calc_.names, v);
@@ -482,7 +495,6 @@ std::expected<void, std::string> Computation::bind() {
       const auto c = src_.find_field(name);
       if (!c || std::find(calc_inputs_.begin(), calc_inputs_.end(), *c) != calc_inputs_.end()) continue;
       calc_inputs_.push_back(*c);
-      calc_input_names.push_back(src_.fields[*c]);
     }
   }
   per_cell_ = values_.size() + calc_inputs_.size();
@@ -494,8 +506,8 @@ std::expected<void, std::string> Computation::bind() {
     std::size_t p = pivot_.rows.size();
     if (pivot_.values_position && *pivot_.values_position <= pivot_.rows.size()) p = *pivot_.values_position;
     uint32_t pos = 0;
-    for (std::size_t i = 0; i < p; ++i) {
-      if (src_.find_field(pivot_.rows[i].source_col)) ++pos;
+    for (const AxisBinding& b : rows_) {
+      if (std::size_t(b.field - pivot_.rows.data()) < p) ++pos;
     }
     values_pos_ = pos;
   }
@@ -711,14 +723,15 @@ std::optional<Value> Computation::cell_value(uint32_t row, uint32_t col, uint32_
   if (!cell) return std::nullopt;
   const ValueBinding& b = values_[k];
   if (!b.calc) return finalise(figures(*cell, k), b.value->func);
+  // The cell's records: one per value field, then one per source column the
+  // calculated fields read; a field name stands for its column's sum there.
+  std::vector<PivotAggregate> records(per_cell_);
+  for (std::size_t j = values_.size(); j < per_cell_; ++j) {
+    const Accumulator s = figures(*cell, j);
+    records[j] = PivotAggregate{s.sum, s.first_error()};
+  }
   return evaluate_calc_field(wb_, calc_, *b.calc, [&](std::string_view name) -> Value {
-    for (std::size_t j = 0; j < calc_inputs_.size(); ++j) {
-      if (!pivot_name_equal(calc_input_names[j], name)) continue;
-      const Accumulator s = figures(*cell, values_.size() + j);
-      if (const auto e = s.first_error()) return Value::error(*e);
-      return finite(s.sum);
-    }
-    return Value::number(0);
+    return resolve_calc_field_name(src_.fields, calc_inputs_, records, values_.size(), name);
   });
 }
 

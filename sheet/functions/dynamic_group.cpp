@@ -198,7 +198,7 @@ Value aggregate_group(Aggregation agg, const Array& values, size_t column,
       for (double x : xs) p *= x;
       return finish_result(p);
     }
-    case Aggregation::Median: return finish_result(median_of_numbers(xs));
+    case Aggregation::Median: return finish_result(median_of_numbers(xs, /*loose_order=*/true));
     case Aggregation::StdevS: return n < 2 ? div0 : finish_result(std::sqrt(squares() / double(n - 1)));
     case Aggregation::StdevP: return n == 0 ? div0 : finish_result(std::sqrt(squares() / double(n)));
     case Aggregation::VarS: return n < 2 ? div0 : finish_result(squares() / double(n - 1));

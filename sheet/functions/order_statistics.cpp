@@ -25,9 +25,13 @@ double interpolate_sorted(std::span<const double> sorted, double pos) noexcept {
 
 }  // namespace
 
-FnResult<double> median_of_numbers(std::span<double> numbers) noexcept {
+FnResult<double> median_of_numbers(std::span<double> numbers, bool loose_order) noexcept {
   if (numbers.empty()) return num_error();
-  sort_numbers(numbers);
+  if (loose_order) {
+    std::stable_sort(numbers.begin(), numbers.end(), number_less_loose);
+  } else {
+    sort_numbers(numbers);
+  }
   const size_t n = numbers.size();
   if (n % 2 == 1) return numbers[n / 2];
   return (numbers[n / 2] + numbers[n / 2 - 1]) * 0.5;

@@ -123,21 +123,6 @@ void split_fixed_raw(const Decimal15& d, int32_t exponent, uint32_t decimals, Fi
   out.extra_zeros = decimals - stored;
 }
 
-void fixed_digits_raw(double x, uint32_t decimals, FixedRaw& out) noexcept {
-  if (std::isfinite(x) && x > 0) {
-    const Decimal15 d = decimal_digits15(x);
-    split_fixed_raw(d, d.exponent, decimals, out);
-    return;
-  }
-  // Non-positive and non-finite numbers show as zero.
-  const uint32_t zeros = std::min(decimals, kMaxDecimals);
-  const uint32_t stored = std::min(zeros, kMaxStoredDecimals);
-  std::memset(out.buf, '0', stored);
-  out.int_len = 0;
-  out.frac_len = stored;
-  out.extra_zeros = zeros - stored;
-}
-
 Decimal15 decimal_digits15_reference(double x) noexcept {
   Decimal15 r;
   if (!std::isfinite(x) || !(x > 0)) return r;

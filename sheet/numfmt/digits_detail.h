@@ -31,7 +31,6 @@ int32_t significant_digits_to(double x, int n, char* out) noexcept;
 
 // The split of split_fixed_digits; the exponent is clamped to -800..400.
 void split_fixed_raw(const Decimal15& d, int32_t exponent, uint32_t decimals, FixedRaw& out) noexcept;
-void fixed_digits_raw(double x, uint32_t decimals, FixedRaw& out) noexcept;
 
 // The General text of v in `width` characters, written to `out`; its length,
 // or 0 when nothing fits (every text has at least one character).

@@ -145,10 +145,10 @@ struct Whole {
   bool zero() const noexcept { return !big && u == 0; }
 
   // Decimal digits; empty for zero.
-  std::string_view text(char (&buf)[24], FixedRaw& raw) const noexcept {
+  std::string_view text(char (&buf)[24], FixedSplit& split) const noexcept {
     if (big) {
-      fixed_digits_raw(d, 0, raw);
-      return raw.integer();
+      split = fixed_digits(d, 0);
+      return split.integer;
     }
     if (u == 0) return {};
     auto r = std::to_chars(buf, buf + sizeof buf, u);
@@ -284,11 +284,11 @@ SectionRender render_fraction(const FormatSection& s, double a, size_t n, size_t
     num.u %= den;
   }
 
-  FixedRaw whole_raw, num_raw;
-  fixed_digits_raw(whole, 0, whole_raw);
-  std::string_view int_text = whole_raw.integer();
+  const FixedSplit whole_split = fixed_digits(whole, 0);
+  std::string_view int_text = whole_split.integer;
+  FixedSplit num_split;
   char num_buf[24], den_buf[24];
-  std::string_view num_text = num.text(num_buf, num_raw);
+  std::string_view num_text = num.text(num_buf, num_split);
   auto dr = std::to_chars(den_buf, den_buf + sizeof den_buf, den);
   std::string_view den_text(den_buf, size_t(dr.ptr - den_buf));
 
@@ -366,10 +366,11 @@ SectionRender render_number_format(const FormatSection& s, double a, FormatBuffe
   }
   const uint32_t d = uint32_t(frac_count);
 
+  FixedSplit plain;  // the digits without an exponent
   FixedRaw digits;
   int64_t shown_exp = 0;
   if (exp == n) {
-    fixed_digits_raw(a, d, digits);
+    plain = fixed_digits(a, d);
   } else if (a == 0) {
     std::fill_n(digits.buf, int_count + d, '0');
     digits.int_len = uint32_t(int_count);
@@ -390,8 +391,8 @@ SectionRender render_number_format(const FormatSection& s, double a, FormatBuffe
     }
     if (digits.int_len == 0 && only_zeros(digits.fraction())) shown_exp = 0;
   }
-  const std::string_view int_text = digits.integer();
-  const std::string_view frac_text = digits.fraction();
+  const std::string_view int_text = exp == n ? std::string_view(plain.integer) : digits.integer();
+  const std::string_view frac_text = exp == n ? std::string_view(plain.fraction) : digits.fraction();
 
   Slots slots(n);
   if (int_count > 0) {

@@ -6,6 +6,7 @@
 
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
+#include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -126,7 +127,13 @@ CommandResult ink_stroke_command(EngineState& state, const JsonValue& params) {
   shape.anchor.width = static_cast<float>(width);
   shape.anchor.height = static_cast<float>(height);
   shape.anchor.mode = AnchorMode::Absolute;
-  shape.text = format_ink_points(points, left, top);
+  std::vector<std::pair<double, double>> coordinates;
+  coordinates.reserve(points.size());
+  for (const InkPoint& p : points) coordinates.emplace_back(p.x, p.y);
+  for (const std::string& text : point_texts(coordinates, {left, top})) {
+    if (!shape.text.empty()) shape.text += ';';
+    shape.text += text;
+  }
   shape.id = workbook.next_object_id();
   shape.fill = ink_width_fill(stroke_width);
   shape.line = Color::from_rgb(parse_rgb_hex(color_text).value_or(kDefaultInkColor));

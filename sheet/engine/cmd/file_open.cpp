@@ -126,8 +126,9 @@ std::vector<RowWithCells> rows_with_cells(const Sheet& sheet, const StyleTable& 
 
 }  // namespace
 
-Opened read_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetFileKind content) {
+Opened read_workbook_bytes(std::string_view name, std::string bytes, std::optional<SpreadsheetFileKind> sniffed) {
   using C = SpreadsheetFileKind;
+  const SpreadsheetFileKind content = sniffed ? *sniffed : sniff_spreadsheet_kind(bytes);
   switch (content) {
     case C::Xlsx: return read_xlsx_bytes(name, std::move(bytes));
     case C::Xlsb: return read_xlsb_bytes(name, std::move(bytes));
@@ -162,11 +163,6 @@ Opened read_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetF
   return read_text(name, bytes, 0);
 }
 
-Opened read_workbook_bytes(std::string_view name, std::string bytes) {
-  const SpreadsheetFileKind content = sniff_spreadsheet_kind(bytes);
-  return read_sniffed_bytes(name, std::move(bytes), content);
-}
-
 Opened open_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetFileKind content,
                           std::optional<std::string_view> password) {
   if (content == SpreadsheetFileKind::EncryptedPackage) {
@@ -190,14 +186,14 @@ Opened open_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetF
       return std::unexpected("We can't open '" + std::string(name) +
                              "': the encrypted file is damaged (it holds another encrypted file).");
     }
-    Opened read = read_sniffed_bytes(name, std::move(decrypted), inner);
+    Opened read = read_workbook_bytes(name, std::move(decrypted), inner);
     if (!read) return read;
     settle_row_heights(read->workbook);
     if (auto notice = stored_results_notice(read->workbook)) read->warnings.push_back(std::move(*notice));
     read->warnings.insert(read->warnings.begin(), std::string(kPasswordNote));
     return read;
   }
-  Opened read = read_sniffed_bytes(name, std::move(bytes), content);
+  Opened read = read_workbook_bytes(name, std::move(bytes), content);
   if (read) {
     settle_row_heights(read->workbook);
     if (auto notice = stored_results_notice(read->workbook)) read->warnings.push_back(std::move(*notice));

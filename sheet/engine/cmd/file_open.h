@@ -27,12 +27,11 @@ struct OpenedWorkbook {
 
 // Reads the bytes with the reader that their content and the extension of
 // `name` choose. Failures are the whole messages the open command shows, with
-// `name` in single quotes where the message names the file.
-std::expected<OpenedWorkbook, std::string> read_workbook_bytes(std::string_view name, std::string bytes);
-
-// The same for bytes whose content kind is already known.
-std::expected<OpenedWorkbook, std::string> read_sniffed_bytes(std::string_view name, std::string bytes,
-                                                              SpreadsheetFileKind content);
+// `name` in single quotes where the message names the file. A caller that
+// has sniffed the bytes already passes their content kind, so they are not
+// sniffed twice.
+std::expected<OpenedWorkbook, std::string> read_workbook_bytes(
+    std::string_view name, std::string bytes, std::optional<SpreadsheetFileKind> sniffed = std::nullopt);
 
 // Reads the bytes as `read_workbook_bytes` does, with the row heights settled.
 // An encrypted package is decrypted with `password` and the plain package

@@ -14,6 +14,7 @@
 #include "sheet/engine/params.h"
 #include "sheet/engine/detail/services.h"
 #include "sheet/engine/edit_support.h"
+#include "sheet/engine/list_helpers.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
@@ -371,8 +372,7 @@ std::expected<void, std::string> paste_cells(EditSession& s, const PasteRequest&
     const int64_t dr = int64_t(req.anchor.row) - range.start.row;
     const int64_t dc = int64_t(req.anchor.col) - range.start.col;
     std::vector<RangeRef> moved;
-    for (const RangeRef& m : source->merges) {
-      if (!RangeRef::intersect(m, range) || *RangeRef::intersect(m, range) != m) continue;
+    for (const RangeRef& m : ranges_within(source->merges, range)) {
       auto a = m.start.offset(dr, dc);
       auto b = m.end.offset(dr, dc);
       if (a && b) moved.push_back(RangeRef::from_corners(a->row, a->col, b->row, b->col));

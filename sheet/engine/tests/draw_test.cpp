@@ -100,6 +100,8 @@ TEST_F(Draw, StrokeBoxAndPoints) {
   const Case cases[] = {
       {{{5, 5}, {5, 5}}, "0.0,0.0;0.0,0.0", 1, 1, {0, 0}, 5, 5},
       {{{-10, 4}, {6, 8}}, "-10.0,0.0;6.0,4.0", 6, 4, {0, 0}, 0, 4},
+      // Just left of the sheet's origin a point still reads 0.0, never -0.0.
+      {{{-0.04, 4}, {6, 8}}, "0.0,0.0;6.0,4.0", 6, 4, {0, 0}, 0, 4},
       // A text, a one-number point and a third coordinate: two points kept.
       {{{1, 2}, "x", {3}, {4, 5, 6}}, "0.0,0.0;3.0,3.0", 3, 3, {0, 0}, 1, 2},
       {{{100, 50}, {112.25, 61}}, "0.0,0.0;12.2,11.0", 12.25f, 11, {2, 1}, 36, 10},

@@ -127,6 +127,21 @@ TEST_F(FileOpenTest, ContentAndExtensionChooseTheReader) {
   }
 }
 
+TEST(ReadWorkbookBytes, SniffsTheBytesWhenTheCallerHasNot) {
+  // A text under a workbook extension is read as text; the same bytes
+  // declared by the caller as an ODS package go to that reader.
+  auto text = read_workbook_bytes("plain.xlsx", "a;b\nc;d\n");
+  ASSERT_TRUE(text) << text.error();
+  EXPECT_EQ(text->workbook.sheets[0]->name, "plain");
+  const std::string ods = test::make_zip({{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"}});
+  auto sniffed = read_workbook_bytes("any.csv", ods);
+  ASSERT_FALSE(sniffed);
+  EXPECT_TRUE(sniffed.error().starts_with("We can't import '")) << sniffed.error();
+  auto declared = read_workbook_bytes("plain.xlsx", "a;b\nc;d\n", SpreadsheetFileKind::Ods);
+  ASSERT_FALSE(declared);
+  EXPECT_TRUE(declared.error().starts_with("We can't import '")) << declared.error();
+}
+
 TEST_F(FileOpenTest, RefusalMessages) {
   const std::string xlsb_types =
       "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"><Default Extension=\"bin\" "

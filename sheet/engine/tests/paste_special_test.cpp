@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
+#include <vector>
 
 #include "sheet/engine/cf_eval.h"
 #include "sheet/engine/detail/cell_entry.h"
@@ -311,16 +313,23 @@ TEST_F(PasteSpecialTest, CutIntoAnotherDocumentCopies) {
 }
 
 TEST_F(PasteSpecialTest, MergesArePastedOnceRelativeToTheAnchor) {
+  // The merged areas of the sheet after the block A1:B2 is pasted at the
+  // selection.
+  const auto merges_after_paste = [&](const char* selection, JsonValue params = JsonValue::object()) {
+    copy("A1:B2");
+    select(selection);
+    paste(std::move(params));
+    std::vector<std::string> out;
+    for (const RangeRef& m : sheet().merges) out.push_back(m.to_a1());
+    return out;
+  };
   type("A1", "m");
   sheet_mut().merges.push_back(*parse_range_ref("A1:B1"));
-  copy("A1:B2");
-  select("D4:G5");
-  paste();
-  ASSERT_EQ(sheet().merges.size(), 2u);
-  EXPECT_EQ(sheet().merges[1].to_a1(), "D4:E4");
-  select("J1");
-  paste({{"transpose", true}});
-  EXPECT_EQ(sheet().merges.size(), 2u);
+  EXPECT_EQ(merges_after_paste("D4:G5"), (std::vector<std::string>{"A1:B1", "D4:E4"}));
+  EXPECT_EQ(merges_after_paste("J1", {{"transpose", true}}), (std::vector<std::string>{"A1:B1", "D4:E4"}));
+  // A merge that only overlaps the copied block stays behind.
+  sheet_mut().merges.push_back(*parse_range_ref("B2:C2"));
+  EXPECT_EQ(merges_after_paste("A10"), (std::vector<std::string>{"A1:B1", "D4:E4", "B2:C2", "A10:B10"}));
 }
 
 TEST_F(PasteSpecialTest, ValidationsCommentsAndColumnRecords) {

@@ -161,6 +161,11 @@ TEST_F(PivotReportTest, ColumnFieldsGiveHeaderRowsTotalsAndSeries) {
                                                         "Rome|", ">Sum of Sales|18", ">Count|3", "Turin|",
                                                         ">Sum of Sales|5", ">Count|1", "Total Sum of Sales|43",
                                                         "Total Count|5"}));
+  // Fields are found among the headers without regard to case; one that no
+  // header carries is left out.
+  const std::vector<std::string> before = report_lines(p);
+  p.rows = {field("Gone"), field("cITY")};
+  EXPECT_EQ(report_lines(p), before);
 }
 
 TEST_F(PivotReportTest, FiltersPlaceholderAndValuesOnly) {
@@ -353,6 +358,15 @@ TEST_F(PivotReportTest, CalculatedFieldsCompileAndEvaluate) {
   p.calculated_fields = {{"Tax", "Sales * 0.1"}};
   p.values = {PivotValue{" tax ", PivotFunction::Sum, "Tax", PivotShowAs::Normal, {}}};
   EXPECT_EQ(report_lines(p), (std::vector<std::string>{"Row Labels|Tax", "East|3.1", "West|1.2", "Grand Total|4.3"}));
+
+  // A field name in any case stands for its column's sum in the cell beside
+  // the plain value fields; an error among a cell's records shows there.
+  put(2, 2, Value::error(CellError::Div0));
+  p.calculated_fields = {{"Tax", "sALES * 0.1 + 1"}};
+  p.values = {sum_of("City", PivotFunction::Count),
+              PivotValue{" tax ", PivotFunction::Sum, "Tax", PivotShowAs::Normal, {}}};
+  EXPECT_EQ(report_lines(p), (std::vector<std::string>{"Row Labels|Sum of City|Tax", "East|3|#DIV/0!",
+                                                       "West|2|2.2", "Grand Total|5|#DIV/0!"}));
 }
 
 TEST_F(PivotReportTest, SourceReadingAndItsMessages) {

@@ -17,8 +17,9 @@
 namespace tavix {
 
 // Empty: #NUM!. Odd n: the middle number; even n: the mean of the two
-// middle numbers.
-FnResult<double> median_of_numbers(std::span<double> numbers) noexcept;
+// middle numbers. The numbers are sorted in number order, or, with
+// `loose_order`, stably by plain comparison (GROUPBY and PIVOTBY).
+FnResult<double> median_of_numbers(std::span<double> numbers, bool loose_order = false) noexcept;
 
 // The most frequent numbers in order of first appearance (floating-point
 // equality); empty when no number occurs twice or the list is empty.

@@ -7,6 +7,7 @@
 #include "common/text/utf8.h"
 #include "sheet/engine/cmd/print/header_footer.h"
 #include "sheet/engine/cmd/print/sheet_pdf_objects.h"
+#include "sheet/engine/list_helpers.h"
 #include "sheet/engine/queries.h"
 #include "sheet/engine/table_style.h"
 #include "sheet/numfmt/digits.h"
@@ -486,12 +487,11 @@ void draw_tile(const PageContext& pc, const PageTile& tile) {
     }
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    std::erase_if(positions, [&](CellRef p) { return in_any(merges, p.row, p.col); });
   } else {
-    positions.reserve(cells);
-    for (uint32_t r = range.start.row; r <= range.end.row; ++r)
-      for (uint32_t c = range.start.col; c <= range.end.col; ++c) positions.push_back({r, c});
+    // A bounded tile: every position outside the merged areas, row by row.
+    positions = cells_outside_ranges(range, merges);
   }
-  std::erase_if(positions, [&](CellRef p) { return in_any(merges, p.row, p.col); });
 
   const bool any_cf = !sheet.cond_formats.empty();
   std::vector<DrawnCell>& drawn = pc.scratch.drawn;
