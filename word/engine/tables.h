@@ -12,12 +12,18 @@
 #include <vector>
 
 #include "word/doc/document.h"
+#include "word/doc/table_style.h"
 #include "word/engine/command.h"
 #include "word/json/doc_json_value.h"
 
 namespace tavix::word {
 
 class Session;
+
+// The table-style region a part name gives ("headerRow" or "firstRow",
+// "band1Vert" or "bandedColumns", ... ASCII case ignored); none for
+// another name.
+std::optional<TableRegion> table_style_part_named(std::string_view name);
 
 // A rectangle of rows and grid columns of one table, as selected by a column
 // selection or a drag across cells. It counts only while the session's

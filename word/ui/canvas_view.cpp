@@ -78,12 +78,16 @@ std::optional<ZoomAnchor> zoom_gesture(Editor& editor, const CanvasFrame& frame)
   return anchor;
 }
 
-void size_reading_pages(Editor& editor, const CanvasFrame& frame, CanvasFrameResult& result) {
+// Sizes the reading pages; the reading place to show again once the pages
+// are laid out for a new size (none when nothing was relaid out).
+std::optional<Pos> size_reading_pages(Editor& editor, const CanvasFrame& frame, CanvasFrameResult& result) {
   Canvas& canvas = editor.canvas;
   const auto& view = editor.session->view();
   if (!view.read_mode) {
     canvas.read_size_watch.reset();
-    return;
+    canvas.reading_anchor.reset();
+    canvas.pending_read_page.reset();
+    return std::nullopt;
   }
   const float W = frame.rect.width(), H = frame.rect.height();
   const bool first = !canvas.read_size_watch;
@@ -92,13 +96,33 @@ void size_reading_pages(Editor& editor, const CanvasFrame& frame, CanvasFrameRes
   if (!watch || dw * dw + dh * dh > 0.5f) watch = Canvas::ReadSizeWatch{W, H, frame.time};
   const bool forced = std::exchange(canvas.reading_view_changed, false);
   const auto [pw, ph] = read_page_size(W, H, view.reading_text_scale, view.reading_column_width);
-  if (!(std::fabs(pw - view.reading_page_width) > 0.5f || std::fabs(ph - view.reading_page_height) > 0.5f)) return;
+  if (!(std::fabs(pw - view.reading_page_width) > 0.5f || std::fabs(ph - view.reading_page_height) > 0.5f)) {
+    // The same size, but the text size or the column width changed.
+    return forced && !first ? canvas.reading_anchor : std::nullopt;
+  }
   if (!forced && !first && frame.time - watch->time < 0.16) {
     result.repaint = true;
-    return;
+    return std::nullopt;
   }
   editor.session->set_reading_page_size(pw, ph);
-  if (first) canvas.reveal_caret = true;
+  if (first) {
+    canvas.reveal_caret = true;
+    return std::nullopt;
+  }
+  canvas.reveal_caret = false;
+  return canvas.reading_anchor;
+}
+
+// The reading place of read-mode page `k`: where its first body line
+// begins, else the start of its first body block.
+std::optional<Pos> reading_place(const tavix::word::DocumentLayout& layout, std::size_t k) {
+  if (k >= layout.pages.size()) return std::nullopt;
+  for (const tavix::word::layout::LayoutBlock& item : layout.pages[k].items) {
+    const auto* lines = item.as<tavix::word::layout::LinesItem>();
+    if (lines && lines->story == StoryRef::body() && lines->para && lines->l0 < lines->para->lines.size())
+      return Pos{StoryRef::body(), lines->path, lines->para->lines[lines->l0].start};
+  }
+  return Pos::body_start_of_block(std::uint32_t(layout.pages[k].first_block), 0);
 }
 
 }  // namespace
@@ -114,7 +138,10 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   // open: a dialog's Backspace edits its field, never the page behind it.
   if (canvas.has_focus && !editor.dialog && !comment_box_has_focus(editor) &&
       !editor.panes.search_focus)
-    handle_canvas_keys(editor, take_form_field_keys(editor, take_control_keys(editor, frame_in.keys)), frame_in.mods);
+    handle_canvas_keys(
+        editor,
+        take_form_field_keys(editor, take_control_keys(editor, consume_autoscroll_escape(canvas.autoscroll, frame_in.keys))),
+        frame_in.mods);
   else
     editor.keys.alt_code_digits.clear();
 
@@ -124,7 +151,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
 
   // Read mode: the reading pages follow the canvas's size (and the column
   // width and text size), once the size held still for 0.16 s.
-  size_reading_pages(editor, frame_in, result);
+  const std::optional<Pos> reading_restore = size_reading_pages(editor, frame_in, result);
 
   // Layout and placement.
   auto layout = session.layout();
@@ -148,6 +175,12 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   canvas.scale = g.scale;
   canvas.columns = g.columns;
   canvas.max_scroll = {std::max(g.content_width - vw, 0.f), std::max(g.content_height - vh, 0.f)};
+  // Read mode after a relayout: back to the page that holds the reading place.
+  if (reading_restore && !g.boxes.empty())
+    if (const auto box = layout->caret_box(*reading_restore, 0); box && box->page < g.boxes.size()) {
+      canvas.pending_read_page.reset();
+      canvas.pending_scroll = std::pair{(g.boxes[0].x1 - g.boxes[0].x0 + kPageGap) * float(box->page), 0.f};
+    }
   // The anchored point of the page stays under the pointer at the new zoom.
   if (anchor && anchor->page < g.boxes.size() && anchor->page < layout->pages.size()) {
     const Box& b = g.boxes[anchor->page];
@@ -246,6 +279,12 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   sx = std::clamp(sx, 0.f, canvas.max_scroll.first);
   sy = std::clamp(sy, 0.f, canvas.max_scroll.second);
   canvas.scroll_offset = {sx, sy};
+  // Read mode: the reading place is where the page in view begins.
+  if (session.view().read_mode && canvas.read_pitch > 0 && std::isfinite(canvas.read_pitch) && !layout->pages.empty()) {
+    const double q = std::round(double(sx) / double(canvas.read_pitch));
+    const std::size_t k = std::size_t(std::clamp(std::isfinite(q) ? q : 0.0, 0.0, double(layout->pages.size() - 1)));
+    canvas.reading_anchor = reading_place(*layout, k);
+  }
   // While the vertical thumb is dragged, the page at the top of the view.
   canvas.scrollbar_page.reset();
   if (bar_step.dragging_vertical && !layout->pages.empty() && !g.boxes.empty())
@@ -467,6 +506,8 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   paint_scroll_bars(painter, bars, bar_colours, canvas.scroll_offset, canvas.max_scroll, canvas.scroll_grab,
                     frame_in.pointer.hovered ? frame_in.pointer.pos : std::nullopt);
   painter.pop_clip();
+  // Middle-button autoscroll: its marker over the pages.
+  paint_autoscroll_marker(painter, canvas.autoscroll, frame.rect, frame.rect, bar_colours.track, bar_colours.tip_text);
 
   // The pointer, unless middle-button autoscroll holds it: the gap between
   // pages, the text, the right click and the menu asked for from the keys.
@@ -533,6 +574,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   }
   hand_over_pending_link(editor);
   if (bar_step.holds_pointer) result.pointer_shape = PointerShape::arrow;
+  if (canvas.autoscroll.active) result.pointer_shape = PointerShape::resize_vertical;
   if (first_seen) cache.trim(owner, result.first_page, result.last_page);
   // The page tip beside the pointer while the vertical thumb is dragged,
   // over everything else.

@@ -24,6 +24,12 @@ std::string_view italian_catalogue_text() {
 	Keywords	Parole chiave
 	Category	Categoria
 	A file dialog is already open.	Una finestra dei file è già aperta.
+	Added 1 font	Aggiunto 1 tipo di carattere
+	Added {n} fonts	Aggiunti {n} tipi di carattere
+	{names} and {n} more	{names} e altri {n}
+	{added}; {count} couldn't be read: {names}	{added}; impossibile leggerne {count}: {names}
+	{added}; {n} skipped (limit {max})	{added}; {n} saltati (limite {max})
+	the document for this save has been replaced	il documento di questo salvataggio è stato sostituito
 	the program that holds the clipboard did not answer	il programma che detiene gli appunti non ha risposto
 	Up one level	Su di un livello
 	Home folder	Cartella Home

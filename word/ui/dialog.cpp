@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "word/doc/chart.h"
 #include "word/ui/detail/caret_dialogs.h"
 #include "word/ui/detail/caption_source_dialogs.h"
 #include "word/ui/detail/define_list_dialogs.h"
@@ -59,7 +60,7 @@ constexpr Alias kAliases[] = {
     {"modifyTableStyle", "newTableStyle", 1}, {"customizeQuickAccess", "customizeRibbon", 1},
     {"combine", "compare", 1},       {"editSource", "createSource", 1},
     {"editFieldCode", "fieldCode", 1}, {"asianTypography", "paragraph", 0},
-    {"newRecipientList", "recipientList", 0},
+    {"newRecipientList", "recipientList", 0}, {"specialCharacters", "symbol", 1},
 };
 
 // The ids of the kinds with modes, by mode.
@@ -79,6 +80,7 @@ std::string mode_name(std::string_view kind, int mode) {
       {"compare", {"compare", "combine", ""}},
       {"createSource", {"createSource", "editSource", ""}},
       {"fieldCode", {"fieldCode", "editFieldCode", ""}},
+      {"symbol", {"symbol", "specialCharacters", ""}},
   };
   for (const auto& row : table)
     if (row.kind == kind && mode >= 0 && mode < 3 && !row.names[std::size_t(mode)].empty())
@@ -143,10 +145,17 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
   } else if (kind == "insertTable") {
     s = {{"columns", 2}, {"rows", 5}};
   } else if (kind == "insertChart") {
-    // A type to start from, so OK inserts a chart instead of asking again.
-    s = {{"type", "column"}};
+    // The selected chart's type, so OK keeps it unless another is picked;
+    // a new chart starts from a column chart, so OK inserts one instead of
+    // asking again. Changing the type needs a chart.
+    const ChartSpec* chart = selected_chart(session);
+    if (mode == 1 && !chart) {
+      editor.set_status(tr("Select a chart first."));
+      return std::nullopt;
+    }
+    s = {{"type", chart ? std::string(enum_name(chart->kind)) : std::string("column")}};
   } else if (kind == "insertSmartArt") {
-    s = {{"layout", "basicList"}};
+    s = {{"category", "All"}, {"layout", "basicList"}};
   } else if (kind == "link") {
     s = {{"address", "https://"}, {"text", session.selection_text()}, {"newWindow", true}};
   } else if (kind == "wordCount") {

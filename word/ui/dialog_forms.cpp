@@ -244,10 +244,24 @@ std::optional<EditorDialog> open_symbol(Editor& editor, int tab) {
     const ResolvedChar resolved = s.document().styles->resolved_char_props_wrapper(p->props->style, s.caret_char_props());
     if (!resolved.font.empty()) font = resolved.font;
   }
-  // The editor keeps no list of recently used symbols: nothing is selected.
-  JsonValue st{{"tab", tab}, {"symbolFont", ""}, {"font", font}, {"selected", JsonValue()}, {"code", ""},
-               {"gridStart", 0x20}};
-  return EditorDialog("symbol", 0, std::move(st));
+  // The symbol used last is chosen again, in its font.
+  std::string symbol_font;
+  JsonValue selected;
+  std::string code;
+  std::uint32_t grid_start = 0x20;
+  if (!editor.recent_symbols.empty()) {
+    const auto& [symbol, symbol_face] = editor.recent_symbols.front();
+    symbol_font = symbol_face;
+    if (!symbol.empty()) {
+      const std::uint32_t cp = tavix::word::utf8_at(symbol, 0).first;
+      selected = cp;
+      code = hex_code(cp);
+      if (is_offered_symbol(cp)) grid_start = (cp / 16) * 16;
+    }
+  }
+  JsonValue st{{"tab", tab}, {"symbolFont", symbol_font}, {"font", font}, {"selected", std::move(selected)},
+               {"code", code}, {"gridStart", grid_start}};
+  return EditorDialog("symbol", tab, std::move(st));
 }
 
 // The special characters tab: code points.
@@ -393,10 +407,16 @@ std::optional<EditorDialog> open_cell_margins(Editor& editor) {
   if (!read || !read->is_object()) return std::nullopt;
   constexpr std::array<double, 4> kDefaults{0, 5.4, 0, 5.4};
   std::array<double, 4> m = kDefaults;
+  // The table's own margins, else its style's (through the styles it is
+  // based on), else the defaults.
   const JsonValue& own = detail::member(*read, "cellMargins");
-  if (own.is_array() && own.size() == 4)
+  if (own.is_array() && own.size() == 4) {
     for (std::size_t i = 0; i < 4; ++i)
       if (own[i].is_number()) m[i] = own[i].get<double>();
+  } else if (const std::string style = text(*read, "style"); !style.empty()) {
+    if (const auto resolved = s.document().styles->resolved_table_style(style); resolved && resolved->parts.cell_margins)
+      for (std::size_t i = 0; i < 4; ++i) m[i] = (*resolved->parts.cell_margins)[i];
+  }
   for (std::size_t i = 0; i < 4; ++i) m[i] = std::isfinite(m[i]) ? std::clamp(m[i], 0.0, 144.0) : kDefaults[i];
   const float ppu = per_unit(s);
   JsonValue st{{"top", in_unit(m[0], ppu)}, {"left", in_unit(m[1], ppu)}, {"bottom", in_unit(m[2], ppu)},
@@ -1213,14 +1233,12 @@ std::string short_number(double v) {
 // The selected chart's categories and series: a row per category, a
 // column per series, values as texts (empty for a gap).
 std::optional<EditorDialog> open_chart_data(Editor& editor) {
-  const Session& s = *editor.session;
-  const auto primary = s.primary_selected_object();
-  const auto* g = primary ? primary->object.as<InlineObject::Graphic>() : nullptr;
-  if (!g || !g->graphic || !g->graphic->chart) {
+  const ChartSpec* chart = selected_chart(*editor.session);
+  if (!chart) {
     editor.set_status(tr("Select a chart first."));
     return std::nullopt;
   }
-  const ChartSpec& spec = *g->graphic->chart;
+  const ChartSpec& spec = *chart;
   JsonValue series = JsonValue::array();
   std::size_t points = spec.categories.size();
   for (const ChartSeries& one : spec.series) {
@@ -1575,25 +1593,45 @@ bool is_offered_symbol(std::uint32_t cp) {
   return cp >= 0x20 && !(cp >= 0x7F && cp <= 0x9F) && !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF;
 }
 
+const ChartSpec* selected_chart(const Session& s) {
+  const auto primary = s.primary_selected_object();
+  const auto* g = primary ? primary->object.as<InlineObject::Graphic>() : nullptr;
+  return g && g->graphic && g->graphic->chart ? &*g->graphic->chart : nullptr;
+}
+
 std::string caret_bookmark_name(const Session& s) {
   const Pos caret = s.selection().focus;
-  const std::vector<Bookmark> marks = s.document().bookmarks();
-  for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
-    if (it->name.starts_with("_")) continue;
-    if (it->pos.story != caret.story || it->pos.path != caret.path || it->pos.off > caret.off) continue;
-    // Its end marker in the same paragraph, else the paragraph's end.
-    const Paragraph* p = s.document().paragraph_at(it->pos);
-    if (p == nullptr) continue;
-    std::uint64_t end = p->text.size();
+  const Document& doc = s.document();
+  const std::vector<Bookmark> marks = doc.bookmarks();
+  if (marks.empty()) return {};
+  // Where each bookmark closes: its end marker, which may lie in a later
+  // paragraph (a bookmark over several paragraphs holds every one of them).
+  std::vector<std::pair<std::string, Pos>> ends;
+  for (const IndexPath& path : doc.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
+    if (!p || p->objects.empty()) continue;
     for (std::size_t off : p->object_offsets()) {
-      if (off < it->pos.off) continue;
       const InlineObject* o = p->object_at(off);
-      if (const auto* e = o ? o->as<InlineObject::BookmarkEnd>() : nullptr; e && e->name == it->name) {
-        end = off;
+      if (const auto* e = o ? o->as<InlineObject::BookmarkEnd>() : nullptr)
+        ends.emplace_back(e->name, Pos{StoryRef::body(), path, off});
+    }
+  }
+  for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+    if (it->name.starts_with("_") || compare_pos(it->pos, caret) > 0) continue;
+    // The first end of that name after the start; without one the
+    // bookmark closes at the end of its paragraph.
+    std::optional<Pos> end;
+    for (const auto& [name, at] : ends)
+      if (name == it->name && compare_pos(at, it->pos) >= 0) {
+        end = at;
         break;
       }
+    if (!end) {
+      const Paragraph* p = doc.paragraph_at(it->pos);
+      if (!p) continue;
+      end = Pos{it->pos.story, it->pos.path, p->text.size()};
     }
-    if (end >= caret.off) return it->name;
+    if (compare_pos(*end, caret) >= 0) return it->name;
   }
   return {};
 }
@@ -1725,7 +1763,8 @@ JsonValue paragraph_dialog_props(const JsonValue& st, float ppu) {
 
 bool is_form_dialog(std::string_view name) {
   constexpr std::string_view kNames[] = {
-      "font", "paragraph", "asianTypography", "pageSetup", "bookmark", "symbol", "field", "tableProperties",
+      "font", "paragraph", "asianTypography", "pageSetup", "bookmark", "symbol", "specialCharacters", "field",
+      "tableProperties",
       "tableCellMargins", "tabs", "borders", "pageBorders", "shading", "defineList", "columns", "dropCap",
       "trackChangesOptions", "customizeKeyboard", "customizeRibbon", "customizeQuickAccess", "ruleIf", "ruleSkipIf",
       "recipientList", "newRecipientList", "captionNumbering", "newLabel", "tocOptions", "tocStyles", "manualHyphenation", "newTableStyle", "modifyTableStyle", "phonetic", "matchFields", "checkErrors",
@@ -1776,6 +1815,7 @@ std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& edit
   if (name == "pageSetup") return open_page_setup(editor);
   if (name == "bookmark") return open_bookmark(editor);
   if (name == "symbol") return open_symbol(editor, 0);
+  if (name == "specialCharacters") return open_symbol(editor, 1);
   if (name == "field") {
     const FieldDialogState f = field_dialog_state(editor.session->document(), editor.session->merge().fields,
                                                   editor.session->default_language().value_or("en-US"));

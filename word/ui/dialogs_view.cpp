@@ -35,6 +35,7 @@ constexpr DialogCommand kDialogs[] = {
     {"modifyStyle", "styles.modify"},   {"manageStyles", "styles.manage"},
     {"newTableStyle", "table.newStyle"}, {"modifyTableStyle", "table.modifyStyle"},
     {"commands", ""},                   {"symbol", "insert.symbol"},
+    {"specialCharacters", "insert.symbol"},
     {"field", "insert.field"},          {"insertSmartArt", "insert.smartArt"},
     {"insertChart", "insert.chart"},    {"changeChartType", "chart.type"},
     {"chartData", "chart.editData"},    {"dropCap", "insert.dropCap"},

@@ -349,6 +349,11 @@ CommandAnswer Editor::run_command(std::string_view id, JsonValue args) {
     font = member(member(args, "props"), "font").get<std::string>();
   else if (id == "format.font" && member(args, "name").is_string())
     font = member(args, "name").get<std::string>();
+  // A symbol to remember, with its font.
+  std::optional<std::pair<std::string, std::string>> symbol;
+  if (id == "insert.symbol" && member(args, "char").is_string() && !member(args, "char").get<std::string>().empty())
+    symbol.emplace(member(args, "char").get<std::string>(),
+                   member(args, "font").is_string() ? member(args, "font").get<std::string>() : std::string());
   // Comments and tracked changes are signed with the user's own name; a new
   // comment opens its box.
   const bool new_comment = id == "review.newComment";
@@ -361,6 +366,7 @@ CommandAnswer Editor::run_command(std::string_view id, JsonValue args) {
   if (result) {
     if (message) set_status_owned(std::move(*message));
     if (font) remember_recent_font(recent_fonts, *font);
+    if (symbol) remember_recent_symbol(recent_symbols, std::move(symbol->first), std::move(symbol->second));
   }
   // Copied content goes onto the system clipboard.
   if (result && (id == "edit.copy" || id == "edit.cut")) place_copy_on_clipboard(*this, *result);
@@ -581,8 +587,6 @@ void Editor::handle_ui_request(const JsonValue& request) {
     toggle_split(*this);
   if (!member(request, "open").is_string()) return;
   std::string open = member(request, "open").get<std::string>();
-  // Find and Replace opens on the page asked for.
-  if (open == "findReplace") open = member(request, "tab").is_string() ? member(request, "tab").get<std::string>() : "replace";
   if (open == "print") {
     backstage_open = true;
     backstage_page = "print";
@@ -646,8 +650,9 @@ void Editor::request_file_dialog(std::string_view open) {
   };
   if (open == "saveAs") {
     auto filters = document_filters();
+    const std::uint64_t generation = session->generation();
     if (auto path = host.dialogs->save_file(tr("Save As"), filters, document_base_name() + ".docx"))
-      (void)execute_command("file.saveAs", JsonValue{{"path", *path}});
+      (void)save_as_chosen_path(*this, generation, *path);
     else report_failure();
   } else if (open == "openFile") {
     auto filters = document_filters();
@@ -673,8 +678,53 @@ void Editor::request_file_dialog(std::string_view open) {
     std::vector<FileFilter> filters = {{std::string(tr("Fonts")), {"ttf", "otf", "ttc", "woff", "woff2"}}};
     auto paths = host.dialogs->open_files(tr("Add Fonts"), filters);
     if (paths.empty()) report_failure();
-    for (const auto& path : paths) (void)run_command("font.add", JsonValue{{"path", path}});
+    else (void)add_fonts_from_paths(*this, paths);
   }
+}
+
+CommandAnswer save_as_chosen_path(Editor& editor, std::uint64_t generation, const std::string& path) {
+  // The document the dialog was started for has gone (opened over, new,
+  // recovered): saving the one there now under that name would be wrong.
+  if (generation != editor.session->generation()) {
+    std::string refusal(tr("the document for this save has been replaced"));
+    editor.set_status(refusal);
+    return std::unexpected(std::move(refusal));
+  }
+  return editor.execute_command("file.saveAs", JsonValue{{"path", path}});
+}
+
+CommandAnswer add_fonts_from_paths(Editor& editor, std::span<const std::string> paths) {
+  if (paths.size() == 1) return editor.run_command("font.add", JsonValue{{"path", paths.front()}});
+  constexpr std::size_t kMaxFonts = 2000;
+  const std::size_t skipped = paths.size() > kMaxFonts ? paths.size() - kMaxFonts : 0;
+  std::size_t added = 0;
+  std::vector<std::string> failed;
+  for (const std::string& path : paths.first(paths.size() - skipped)) {
+    if (editor.run_command("font.add", JsonValue{{"path", path}})) {
+      ++added;
+      continue;
+    }
+    std::string name = std::filesystem::path(path).filename().string();
+    failed.push_back(name.empty() ? path : std::move(name));
+  }
+  std::string message = added == 1 ? std::string(tr("Added 1 font"))
+                                   : tr_fill(tr("Added {n} fonts"), {{"n", std::to_string(added)}});
+  if (!failed.empty()) {
+    std::string names;
+    for (std::size_t i = 0; i < std::min<std::size_t>(failed.size(), 3); ++i)
+      names += (i ? ", " : "") + failed[i];
+    if (failed.size() > 3)
+      names = tr_fill(tr("{names} and {n} more"), {{"names", names}, {"n", std::to_string(failed.size() - 3)}});
+    message = tr_fill(tr("{added}; {count} couldn't be read: {names}"),
+                      {{"added", message}, {"count", std::to_string(failed.size())}, {"names", names}});
+  }
+  if (skipped)
+    message = tr_fill(tr("{added}; {n} skipped (limit {max})"),
+                      {{"added", message}, {"n", std::to_string(skipped)}, {"max", std::to_string(kMaxFonts)}});
+  editor.set_status_owned(std::move(message));
+  JsonValue failed_names = JsonValue::array();
+  for (std::string& name : failed) failed_names.push_back(std::move(name));
+  return JsonValue{{"added", added}, {"failed", std::move(failed_names)}, {"skipped", skipped}};
 }
 
 void apply_document_zoom(Session& session, std::uint32_t percent, std::optional<tavix::word::ZoomFit> fit) {
@@ -693,6 +743,13 @@ void remember_recent_font(std::vector<std::string>& fonts, std::string_view name
   remove_name_ignoring_case(fonts, tavix::word::fonts::unicode_lower(trimmed));
   fonts.insert(fonts.begin(), std::move(trimmed));
   if (fonts.size() > 10) fonts.resize(10);
+}
+
+void remember_recent_symbol(std::vector<std::pair<std::string, std::string>>& symbols, std::string symbol,
+                            std::string font) {
+  std::erase_if(symbols, [&](const auto& one) { return one.first == symbol && one.second == font; });
+  symbols.insert(symbols.begin(), {std::move(symbol), std::move(font)});
+  if (symbols.size() > 20) symbols.resize(20);
 }
 
 bool first_present_argument(std::initializer_list<std::string_view> keys, const JsonValue& args) {

@@ -119,6 +119,9 @@ class Editor {
   bool recipient_dialog_open = false;
   CommentBoxes comment_boxes;
   std::vector<std::string> recent_fonts;  // most recent first, at most 10
+  // The symbols inserted (text, font), most recent first, at most 20; the
+  // symbol dialog opens on the first.
+  std::vector<std::pair<std::string, std::string>> recent_symbols;
   std::vector<std::string> caption_labels;  // the user's own caption labels, in the order added
   std::optional<std::string> zotero_operation;  // the name of the Zotero operation under way
   ZoteroLink zotero;
@@ -296,6 +299,8 @@ std::string macro_list_text(const JsonValue& listing);
 
 // Follow-ups around commands.
 void remember_recent_font(std::vector<std::string>& fonts, std::string_view name);
+void remember_recent_symbol(std::vector<std::pair<std::string, std::string>>& symbols, std::string symbol,
+                            std::string font);
 void select_inserted_object(Editor& editor, const CommandAnswer& result);
 std::optional<std::string> selected_picture_media(const Editor& editor);
 CommandAnswer apply_picture_dialog_result(Editor& editor, JsonValue args);

@@ -94,11 +94,13 @@ void start_file_browser(Editor& editor, std::string_view purpose, bool no_system
   }
   editor.file_browser = file_browser_new(std::move(request), std::move(action), file_browser_start_folder(editor),
                                          no_system_dialog);
+  editor.file_browser->generation = editor.session->generation();
 }
 
 void finish_file_browser(Editor& editor, const std::optional<fs::path>& path) {
   if (!editor.file_browser) return;
   const std::string action = editor.file_browser->action;
+  const std::uint64_t generation = editor.file_browser->generation;
   editor.file_browser.reset();
   editor.chrome.focused_field.clear();
   if (!path) {
@@ -106,11 +108,11 @@ void finish_file_browser(Editor& editor, const std::optional<fs::path>& path) {
     return;
   }
   const JsonValue args{{"path", path->string()}};
-  if (action == "saveAs") (void)editor.execute_command("file.saveAs", args);
+  if (action == "saveAs") (void)save_as_chosen_path(editor, generation, path->string());
   else if (action == "insertPicture") (void)apply_picture_dialog_result(editor, args);
   else if (action == "exportPdf") (void)editor.run_command("file.exportPdf", args);
   else if (action == "exportPng") (void)editor.run_command("file.exportPng", args);
-  else if (action == "addFont") (void)editor.run_command("font.add", args);
+  else if (action == "addFont") (void)add_fonts_from_paths(editor, std::vector<std::string>{path->string()});
   else if (action == "loadRecipients") (void)editor.run_command("mailings.recipients", args);
   else (void)editor.run_command("file.open", args);
 }

@@ -92,6 +92,36 @@ std::vector<std::array<float, 2>> icon_arc_points(float cx, float cy, float rx, 
   return out;
 }
 
+std::vector<std::array<float, 2>> star_icon_points(std::size_t a, std::size_t b) {
+  std::vector<std::array<float, 2>> out;
+  for (std::size_t i = a; i < b; ++i) {
+    const float r = i % 2 == 0 ? 8.f : 3.3f;
+    const float theta = float(i) * kPi / 5 - kPi / 2;
+    out.push_back({10 + r * std::cos(theta), 10.8f + r * std::sin(theta)});
+  }
+  return out;
+}
+
+std::vector<std::array<float, 2>> heart_icon_points(std::size_t a, std::size_t b) {
+  std::vector<std::array<float, 2>> out;
+  for (std::size_t i = a; i < b; ++i) {
+    const float t = float(i) / 32 * 2 * kPi;
+    const float s = std::sin(t);
+    out.push_back({10 + 0.44f * 16 * s * s * s,
+                   9.6f - 0.44f * (13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t))});
+  }
+  return out;
+}
+
+std::vector<std::array<float, 2>> arch_icon_points(std::size_t a, std::size_t b) {
+  std::vector<std::array<float, 2>> out;
+  for (std::size_t i = a; i <= b && b != std::size_t(-1); ++i) {
+    const float theta = (1 - float(i) / 12) * kPi;
+    out.push_back({10 + 7.5f * std::cos(theta), 15 - 9 * std::sin(theta)});
+  }
+  return out;
+}
+
 void icon_ellipse(IconCanvas& c, ImU32 colour, float cx, float cy, float rx, float ry, bool filled) {
   // Enough sides that the outline stays round at 200 %.
   std::vector<std::array<float, 2>> pts = icon_arc_points(cx, cy, rx, ry, 0, 360, 28);

@@ -637,15 +637,6 @@ void closed_shape(C& c, std::span<const std::array<float, 2>> pts) {
   c.painter.fill_polygon(v, scale_colour(c.accent, 0.25f));
   icon_path(c, pts, c.ink, true);
 }
-std::vector<std::array<float, 2>> star_points() {
-  std::vector<std::array<float, 2>> out;
-  for (int k = 0; k < 10; ++k) {
-    const float a = (-90.f + 36.f * float(k)) * 3.14159265f / 180;
-    const float r = k % 2 == 0 ? 8.f : 3.3f;
-    out.push_back({10 + r * std::cos(a), 10.8f + r * std::sin(a)});
-  }
-  return out;
-}
 std::vector<std::array<float, 2>> curve_points() {
   std::vector<std::array<float, 2>> out;
   for (int k = 0; k <= 16; ++k) {
@@ -660,7 +651,7 @@ const IconDrawing kShapes[] = {
     {"shape.line", [](C& c, N) { icon_polyline(c, {{4, 16}, {16, 4}}, c.ink); }},
     {"shape.star",
      [](C& c, N) {
-       const std::vector<std::array<float, 2>> pts = star_points();
+       const std::vector<std::array<float, 2>> pts = star_icon_points(0, 10);
        std::vector<ImVec2> inner;
        for (std::size_t k = 1; k < pts.size(); k += 2) inner.push_back(c.at(pts[k][0], pts[k][1]));
        c.painter.fill_polygon(inner, scale_colour(c.accent, 0.25f));
@@ -673,14 +664,7 @@ const IconDrawing kShapes[] = {
      }},
     {"shape.heart",
      [](C& c, N) {
-       std::vector<std::array<float, 2>> pts;
-       for (int k = 0; k < 32; ++k) {
-         const float s = float(k) * 2 * 3.14159265f / 32;
-         const float sn = std::sin(s);
-         pts.push_back({10 + 0.44f * 16 * sn * sn * sn,
-                        9.6f - 0.44f * (13 * std::cos(s) - 5 * std::cos(2 * s) - 2 * std::cos(3 * s) - std::cos(4 * s))});
-       }
-       icon_path(c, pts, c.ink, true);
+       icon_path(c, heart_icon_points(0, 32), c.ink, true);
      }},
     {"shape.ellipse",
      [](C& c, N) {

@@ -158,7 +158,7 @@ const IconDrawing kLetters[] = {
      }},
     {"transform",
      [](C& c, N) {
-       icon_path(c, icon_arc_points(10, 12, 7, 7, 180, 360, 12), c.accent, false);
+       icon_path(c, arch_icon_points(0, 12), c.accent, false);
        icon_label(c, "A", c.ink, 10, 13, 10);
      }},
     {"inkToMath",

@@ -354,14 +354,10 @@ std::vector<std::string> ribbon_tab_names(const Editor& editor) {
 }
 
 std::vector<std::pair<std::string, std::string>> ribbon_tab_commands(const Editor& editor, std::string_view tab) {
-  // By label ignoring case, then by id.
-  std::vector<NamedEntry> entries;
+  std::vector<CommandEntry> out;
   for (const auto& spec : editor.session->commands()->commands())
-    if (location_tab(spec.location) == tab && !tab.empty()) entries.push_back({std::string(tr(spec.label)), std::string(spec.name)});
-  sort_named_entries(entries);
-  std::vector<std::pair<std::string, std::string>> out;
-  out.reserve(entries.size());
-  for (NamedEntry& e : entries) out.emplace_back(std::move(e.secondary), std::move(e.primary));
+    if (location_tab(spec.location) == tab && !tab.empty()) out.emplace_back(spec.name, tr(spec.label));
+  std::stable_sort(out.begin(), out.end(), command_label_less);
   return out;
 }
 

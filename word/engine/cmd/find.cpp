@@ -192,10 +192,13 @@ Result edit_find_replace(Session& s, const JsonValue& args) {
   std::string tab = "replace";
   if (const JsonValue& t = arg(args, "tab"); t.is_string()) {
     tab = t.get<std::string>();
-    if (tab != "find" && tab != "replace" && tab != "goto") return std::unexpected(SessionError::bad_params("bad `tab`"));
+    if (tab != "find" && tab != "replace" && tab != "goto")
+      return std::unexpected(SessionError::bad_params("`tab` is find, replace or goto, not `" + tab + "`"));
   }
-  s.state().ui_requests.push_back(JsonValue{{"open", "findReplace"}, {"tab", tab}});
-  return s.selection_value();
+  // The editor opens its Find and Replace dialog on that tab when it takes the request out.
+  JsonValue request{{"open", tab}};
+  s.state().ui_requests.push_back(request);
+  return request;
 }
 
 }  // namespace

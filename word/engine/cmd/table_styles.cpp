@@ -61,6 +61,8 @@ constexpr std::array<TableStylePartName, 23> kTableStylePartNames{{
     {"bottomLeftCell", TableRegion::SwCell},
 }};
 
+}  // namespace
+
 std::optional<TableRegion> table_style_part_named(std::string_view name) {
   if (name.size() > 15) return std::nullopt;
   for (const auto& p : kTableStylePartNames) {
@@ -68,6 +70,8 @@ std::optional<TableRegion> table_style_part_named(std::string_view name) {
   }
   return std::nullopt;
 }
+
+namespace {
 
 SessionError table_style_unknown(std::string_view text) {
   return SessionError::bad_params("no table style `" + std::string(text) + "`");

@@ -293,11 +293,25 @@ TEST(FindCommands, BadFindTextsChangeNothing) {
 
 TEST(FindCommands, FindReplaceOpensTheDialog) {
   Session s = session_of("x");
-  run(s, "edit.findReplace", JsonValue::object());
-  EXPECT_EQ(s.ui_requests().back(), J(R"({"open": "findReplace", "tab": "replace"})"));
-  run(s, "edit.findReplace", J(R"({"tab": "goto"})"));
-  EXPECT_EQ(s.ui_requests().back(), J(R"({"open": "findReplace", "tab": "goto"})"));
-  EXPECT_FALSE(s.execute("edit.findReplace", J(R"({"tab": "styles"})")));
+  struct Case {
+    const char* args;
+    const char* answer;
+  };
+  const Case cases[] = {{"{}", R"({"open": "replace"})"},
+                        {R"({"tab": "goto"})", R"({"open": "goto"})"},
+                        {R"({"tab": "find"})", R"({"open": "find"})"},
+                        {R"({"tab": 3})", R"({"open": "replace"})"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(run(s, "edit.findReplace", J(c.args)), J(c.answer));
+    EXPECT_EQ(s.ui_requests().back(), J(c.answer));
+  }
+  const std::size_t queued = s.ui_requests().size();
+  auto bad = s.execute("edit.findReplace", J(R"({"tab": "Find"})"));
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().kind(), SessionError::Kind::bad_params);
+  EXPECT_EQ(bad.error().display(), "bad parameters: `tab` is find, replace or goto, not `Find`");
+  EXPECT_EQ(s.ui_requests().size(), queued);
 }
 
 TEST(FindCommands, Records) {

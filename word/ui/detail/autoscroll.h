@@ -11,11 +11,14 @@
 #include <cstdint>
 #include <optional>
 #include <utility>
+#include <vector>
 
+#include "word/ui/detail/keyboard.h"
 
 namespace tavix::word::ui {
 
 struct Box;
+class Painter;
 
 enum class PointerButton : std::uint8_t { primary, secondary, middle, extra1, extra2 };
 
@@ -54,5 +57,14 @@ struct AutoscrollStep {
 AutoscrollStep autoscroll_step(Autoscroll& state, const AutoscrollInput& input, const Box& canvas_rect,
                                const Box& clip);
 void reset_autoscroll(Autoscroll& state);
+
+// While an autoscroll runs: the marker where it started (a 13-point circle
+// in `fill` outlined in `ink`, a dot and an arrow up and down in `ink`),
+// clipped to the canvas rectangle and the clip of its area.
+void paint_autoscroll_marker(Painter& painter, const Autoscroll& state, const Box& canvas_rect, const Box& clip,
+                             std::uint32_t fill, std::uint32_t ink);
+// The keys of a frame with an Escape press (no modifiers) taken out while
+// an autoscroll runs: that Escape ends the autoscroll and nothing else.
+std::vector<KeyEvent> consume_autoscroll_escape(const Autoscroll& state, const std::vector<KeyEvent>& keys);
 
 }  // namespace tavix::word::ui

@@ -136,6 +136,9 @@ struct Canvas {
     double time = 0;
   };
   std::optional<ReadSizeWatch> read_size_watch;
+  // Read mode: where the page in view begins (its first line), so that a
+  // relayout for a new size shows that text again.
+  std::optional<tavix::word::Pos> reading_anchor;
 
   // The page pictures: each page's fingerprint, computed once for the
   // layout it belongs to (absent until a page near the view needs it).

@@ -22,6 +22,7 @@
 
 namespace tavix::word {
 class Session;
+struct ChartSpec;
 }
 
 namespace tavix::word::ui {
@@ -128,5 +129,8 @@ bool is_offered_symbol(std::uint32_t cp);
 // The name of the bookmark that holds the caret, the last in reading
 // order; names beginning with "_" are left out. Empty when none does.
 std::string caret_bookmark_name(const Session& session);
+
+// The chart of the selected object, none when no chart is selected.
+const ChartSpec* selected_chart(const Session& session);
 
 }  // namespace tavix::word::ui

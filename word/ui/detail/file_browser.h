@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -50,6 +51,9 @@ struct FileBrowser {
   std::variant<FolderListing, std::string> listing;  // the entries, or why the folder can't be read
   std::optional<std::string> pending;
   std::string action;
+  // The document's generation when the browser opened: a save is refused
+  // when the document was replaced meanwhile.
+  std::uint64_t generation = 0;
   std::size_t selected_filter = 0;
   bool no_system_dialog = false;
   bool first_frame = true;

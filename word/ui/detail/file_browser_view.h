@@ -11,15 +11,17 @@
 // in view.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "word/ui/detail/file_browser.h"
+#include "word/ui/editor.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {
-
-class Editor;
 
 // Opens the browser for a purpose ("save", "recipients", "picture", "font",
 // anything else a document) in the folder of the document's file, else the
@@ -33,5 +35,15 @@ void draw_file_browser(Ui& ui, Editor& editor, const Rect& screen);
 
 // Closes the browser and hands `path` (none: cancelled) to its action.
 void finish_file_browser(Editor& editor, const std::optional<std::filesystem::path>& path);
+
+// Saves the document under a path a file dialog gave, unless the document
+// was replaced since the dialog started at `generation` (then refused, with
+// the refusal in the status line).
+CommandAnswer save_as_chosen_path(Editor& editor, std::uint64_t generation, const std::string& path);
+
+// Adds the font files a dialog gave. One path answers as "font.add" does;
+// several (the first 2000 tried) show "Added {n} fonts" with the files that
+// couldn't be read and answer {"added", "failed": [file names], "skipped"}.
+CommandAnswer add_fonts_from_paths(Editor& editor, std::span<const std::string> paths);
 
 }  // namespace tavix::word::ui

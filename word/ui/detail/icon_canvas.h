@@ -69,6 +69,14 @@ void icon_ellipse(IconCanvas& c, ImU32 colour, float cx, float cy, float rx, flo
 // both ends included.
 std::vector<std::array<float, 2>> icon_arc_points(float cx, float cy, float rx, float ry, float from, float to,
                                                   int steps);
+// The grid points of three icon outlines, for the indices [a, b) (star
+// and heart) or [a, b] (arch): a five-pointed star, tip first, tips and
+// inner corners alternating clockwise (10 points); a heart from the notch
+// at the top (32 points, not closed); the upper half of an ellipse from
+// (2.5, 15) over the apex (10, 6) to (17.5, 15) (13 points).
+std::vector<std::array<float, 2>> star_icon_points(std::size_t a, std::size_t b);
+std::vector<std::array<float, 2>> heart_icon_points(std::size_t a, std::size_t b);
+std::vector<std::array<float, 2>> arch_icon_points(std::size_t a, std::size_t b);
 // The size to ask of the painter for text `pixels` high on the screen.
 float icon_font_size(Painter& painter, std::string_view text, float pixels);
 // Text centred on (x, y) at `size` units; the semibold face is the plain

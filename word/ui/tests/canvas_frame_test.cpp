@@ -507,5 +507,111 @@ TEST_F(CanvasFrameFixture, ReadModePageKeysTakeNoModifiers) {
   EXPECT_EQ(editor->canvas.pending_read_page.value_or(99), 1u);
 }
 
+// Read mode keeps the reading place: after the window is resized (once
+// the size held still) or the text size changes, the page in view is the
+// one holding the text that began the page shown before.
+TEST_F(CanvasFrameFixture, ReadModeKeepsTheReadingPlaceAcrossRelayouts) {
+  ASSERT_TRUE(session().execute("view.readMode", JsonValue::object()));
+  editor->animations_mode = AnimationsMode::off;
+  settle();
+  ASSERT_GT(editor->canvas.page_count, 4u);
+  auto show = [&](Box rect) {
+    test::RecordingPainter p;
+    return show_canvas(*editor, p, *cache, next_frame({}, rect));
+  };
+  auto page_in_view = [&] {
+    const float pitch = editor->canvas.read_pitch;
+    return pitch > 0 ? std::uint64_t(std::lround(editor->canvas.scroll_offset.first / pitch)) : 0;
+  };
+  turn_read_pages(*editor, 3);
+  show({0, 0, 1000, 700});
+  ASSERT_EQ(page_in_view(), 3u);
+  ASSERT_TRUE(editor->canvas.reading_anchor);
+  const Pos place = *editor->canvas.reading_anchor;
+  EXPECT_GT(place.path.front(), 0u);
+  auto page_of = [&](const Pos& pos) {
+    const auto box = session().layout()->caret_box(pos, 0);
+    EXPECT_TRUE(box);
+    return box ? box->page : 0;
+  };
+  ASSERT_EQ(page_of(place), 3u);
+
+  // Narrower and shorter: the new size waits until it held still for 0.16 s.
+  show({0, 0, 640, 420});
+  time += 0.2;
+  show({0, 0, 640, 420});
+  show({0, 0, 640, 420});
+  const std::uint64_t k = page_of(place);
+  EXPECT_GT(k, 3u) << "smaller pages: the place moved to a later page";
+  EXPECT_EQ(page_in_view(), k);
+
+  // A larger text size: the pages hold less, the place is still in view.
+  const Pos again = *editor->canvas.reading_anchor;
+  ASSERT_TRUE(editor->run_command("view.readTextSize", JsonValue{{"value", 150}}));
+  show({0, 0, 640, 420});
+  show({0, 0, 640, 420});
+  EXPECT_EQ(page_in_view(), page_of(again));
+  EXPECT_GT(page_in_view(), k);
+  // Leaving read mode forgets it.
+  ASSERT_TRUE(session().execute("view.printLayout", JsonValue::object()));
+  show({0, 0, 640, 420});
+  EXPECT_FALSE(editor->canvas.reading_anchor);
+}
+
+// Middle-button autoscroll through whole frames: the marker where the
+// button went down, the vertical resize pointer, and Escape ending it
+// without reaching the page (the selection stays).
+TEST_F(CanvasFrameFixture, MiddleButtonAutoscrollPaintsItsMarkerAndEscapeEndsIt) {
+  settle();
+  session().set_selection(Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 4)});
+  const std::pair<float, float> origin{500, 300};
+  CanvasFrame press;
+  press.pointer = {.pos = origin, .time = time};
+  press.autoscroll.pointer_pos = origin;
+  press.autoscroll.middle_pressed = press.autoscroll.middle_down = true;
+  press.autoscroll.press_pos = origin;
+  test::RecordingPainter p;
+  frame(p, press);
+  CanvasFrame click = press;
+  click.autoscroll.middle_pressed = click.autoscroll.middle_down = false;
+  click.autoscroll.middle_released = true;
+  frame(p, click);
+  ASSERT_TRUE(editor->canvas.autoscroll.active);  // a click without moving: it stays on
+
+  CanvasFrame moving;
+  moving.pointer = {.pos = std::pair{500.f, 400.f}, .time = time};
+  moving.autoscroll.pointer_pos = std::pair{500.f, 400.f};
+  moving.autoscroll.frame_time = 0.05f;
+  test::RecordingPainter shown;
+  const CanvasFrameResult r = frame(shown, moving);
+  EXPECT_EQ(r.pointer_shape, PointerShape::resize_vertical);
+  EXPECT_TRUE(r.repaint);
+  EXPECT_GT(editor->canvas.scroll_offset.second, 0) << "below the marker scrolls down";
+  // The 26-point circle round the origin and the two arrows.
+  bool circle = false;
+  std::size_t arrows = 0;
+  for (const auto& c : shown.calls) {
+    if (c.kind == "fill" && std::fabs(c.rect.min.x - 487) < 0.01f && std::fabs(c.rect.max.y - 313) < 0.01f) circle = true;
+    if (c.kind == "polygon" && std::fabs((c.rect.min.x + c.rect.max.x) / 2 - 500) < 0.01f) ++arrows;
+  }
+  EXPECT_TRUE(circle);
+  EXPECT_EQ(arrows, 2u);
+
+  editor->canvas.has_focus = true;
+  CanvasFrame escape = moving;
+  escape.keys.push_back(KeyPress{Key::Escape});
+  escape.autoscroll.cancel = true;  // a key press ends it
+  test::RecordingPainter after;
+  const CanvasFrameResult ended = frame(after, escape);
+  EXPECT_FALSE(editor->canvas.autoscroll.active);
+  EXPECT_NE(ended.pointer_shape, PointerShape::resize_vertical);
+  EXPECT_FALSE(session().selection().collapsed()) << "the Escape went to the autoscroll only";
+  // Without an autoscroll, Escape reaches the page as before.
+  CanvasFrame plain;
+  plain.keys.push_back(KeyPress{Key::Escape});
+  frame(after, plain);
+  EXPECT_TRUE(session().selection().collapsed());
+}
+
 }  // namespace
 }  // namespace tavix::word::ui

@@ -53,6 +53,8 @@ TEST_F(DialogFixture, EveryDialogOpensAndCancels) {
     if (row.dialog == "pictureSize") ASSERT_TRUE(session().execute("insert.shape", JsonValue{{"kind", "rectangle"}}));
     // Chart Data opens on the selected chart.
     if (row.dialog == "chartData") ASSERT_TRUE(session().execute("insert.chart", JsonValue{{"type", "bar"}}));
+    // Change Chart Type needs a chart to change.
+    if (row.dialog == "changeChartType") ASSERT_TRUE(session().execute("insert.chart", JsonValue{{"type", "pie"}}));
     // Edit Field Code opens on a field of the selection.
     if (row.dialog == "editFieldCode") {
       ASSERT_TRUE(session().execute("insert.field", JsonValue{{"instr", "PAGE"}}));

@@ -41,6 +41,7 @@ class FakeTexts : public Texts {
 class FakeDialogs : public FileDialogs {
  public:
   std::optional<std::string> answer;
+  std::vector<std::string> many;  // what a choice of several files gives, when set
   std::vector<std::string> titles;
   bool failed = false;
   std::optional<std::string> open_file(std::string_view title, std::span<const FileFilter>) override {
@@ -49,6 +50,7 @@ class FakeDialogs : public FileDialogs {
   }
   std::vector<std::string> open_files(std::string_view title, std::span<const FileFilter>) override {
     titles.emplace_back(title);
+    if (!many.empty()) return many;
     return answer ? std::vector<std::string>{*answer} : std::vector<std::string>{};
   }
   std::optional<std::string> save_file(std::string_view title, std::span<const FileFilter>,

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "word/fonts/tests/font_fixtures.h"
+#include "word/ui/detail/file_browser_view.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
@@ -117,6 +119,69 @@ TEST_F(FileBrowserViewTest, StandsInForASystemDialogThatCouldNotShow) {
   EXPECT_TRUE(said);
   key(&UiInput::escape);
   EXPECT_FALSE(editor->file_browser);
+}
+
+// A document opened over the one the browser was saving: the save is
+// refused and nothing is written.
+TEST_F(FileBrowserViewTest, ASaveWhoseDocumentWasReplacedIsRefused) {
+  ASSERT_TRUE(editor->run_command("ui.fileBrowser", JsonValue{{"purpose", "save"}}));
+  ASSERT_TRUE(editor->run_command("file.open", JsonValue{{"path", (dir / "b.docx").string()}}));
+  d.frame();
+  for (int i = 0; i < 12; ++i) key(&UiInput::backspace);
+  d.type("copia.docx");
+  d.frame();
+  d.click(*d.text_at("Save"));
+  EXPECT_FALSE(editor->file_browser);
+  EXPECT_FALSE(fs::exists(dir / "copia.docx"));
+  ASSERT_TRUE(editor->status);
+  EXPECT_EQ(editor->status->text, "the document for this save has been replaced");
+  // Straight after, the same document saves.
+  EXPECT_TRUE(save_as_chosen_path(*editor, session().generation(), (dir / "copia.docx").string()));
+  EXPECT_TRUE(fs::exists(dir / "copia.docx"));
+}
+
+// Several font files from the Add Fonts dialog: the good ones are added,
+// the status line counts them and names the files that failed.
+TEST_F(FileBrowserViewTest, AddingFontsCountsThemAndNamesTheFailures) {
+  std::vector<std::string> paths;
+  for (const char* family : {"Fontina Uno", "Fontina Due", "Fontina Tre"}) {
+    const fs::path file = dir / (std::string(family) + ".ttf");
+    const auto bytes = fonts::test::build_font(fonts::test::simple_font(family, "Regular"));
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    paths.push_back(file.string());
+  }
+  for (const char* bad : {"rotto1.ttf", "rotto2.ttf", "rotto3.otf", "rotto4.ttf"}) {
+    std::ofstream(dir / bad) << "not a font";
+    paths.insert(paths.begin() + 1, (dir / bad).string());
+  }
+  const std::string third = paths.back();
+  paths.pop_back();
+  dialogs.many = paths;
+  ASSERT_TRUE(editor->run_command("font.add", JsonValue::object()));  // asks for the files
+  ASSERT_TRUE(editor->status);
+  EXPECT_EQ(editor->status->text, "Added 2 fonts; 4 couldn't be read: rotto4.ttf, rotto3.otf, rotto2.ttf and 1 more");
+
+  struct Case {
+    std::vector<std::string> paths;
+    std::string status;
+    JsonValue answer;
+  };
+  const Case cases[] = {
+      {{(dir / "rotto1.ttf").string(), third}, "Added 1 font; 1 couldn't be read: rotto1.ttf",
+       JsonValue{{"added", 1}, {"failed", JsonValue::array({"rotto1.ttf"})}, {"skipped", 0}}},
+      {{}, "Added 0 fonts", JsonValue{{"added", 0}, {"failed", JsonValue::array()}, {"skipped", 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    auto answer = add_fonts_from_paths(*editor, c.paths);
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(*answer, c.answer);
+    EXPECT_EQ(editor->status->text, c.status);
+  }
+  // One file answers as adding it does, with no summary.
+  editor->status.reset();
+  EXPECT_FALSE(add_fonts_from_paths(*editor, std::vector<std::string>{(dir / "rotto2.ttf").string()}));
+  EXPECT_FALSE(editor->status && editor->status->text.starts_with("Added"));
 }
 
 }  // namespace

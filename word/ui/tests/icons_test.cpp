@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "word/ui/detail/icon_canvas.h"
 #include "word/ui/detail/icons.h"
 #include "word/ui/widgets.h"
 #include "word/ui/tests/harness.h"
@@ -264,6 +266,71 @@ TEST(CommandIcons, EmptyRectangleShowsNothing) {
 
 TEST(CommandIcons, ScaledAccentScalesEveryChannel) {
   EXPECT_EQ(scale_colour(IM_COL32(200, 100, 50, 255), 0.5f), IM_COL32(100, 50, 25, 128));
+}
+
+// The star, heart and arch outlines in the icon grid.
+TEST(IconOutlines, StarHeartAndArchPoints) {
+  const auto star = star_icon_points(0, 10);
+  ASSERT_EQ(star.size(), 10u);
+  EXPECT_NEAR(star[0][0], 10, 1e-4);
+  EXPECT_NEAR(star[0][1], 2.8, 1e-4);  // the top tip
+  EXPECT_NEAR(std::hypot(star[1][0] - 10, star[1][1] - 10.8f), 3.3, 1e-4);
+  EXPECT_GT(star[1][0], 10);  // clockwise on screen
+  EXPECT_EQ(star_icon_points(3, 5).size(), 2u);
+  EXPECT_NEAR(star_icon_points(3, 5)[0][0], star[3][0], 1e-6);
+
+  const auto heart = heart_icon_points(0, 32);
+  ASSERT_EQ(heart.size(), 32u);
+  EXPECT_NEAR(heart[0][0], 10, 1e-4);
+  EXPECT_NEAR(heart[0][1], 7.4, 1e-4);  // the notch
+  EXPECT_NEAR(heart[16][0], 10, 1e-4);
+  for (const auto& p : heart) EXPECT_LE(p[1], heart[16][1] + 1e-4);  // the bottom tip is lowest
+  EXPECT_NE(heart.back()[1], heart.front()[1]);                       // not closed by a repeat
+
+  const auto arch = arch_icon_points(0, 12);
+  ASSERT_EQ(arch.size(), 13u);
+  EXPECT_NEAR(arch[0][0], 2.5, 1e-4);
+  EXPECT_NEAR(arch[0][1], 15, 1e-4);
+  EXPECT_NEAR(arch[6][0], 10, 1e-4);
+  EXPECT_NEAR(arch[6][1], 6, 1e-4);  // the apex: an ellipse 9 high, 7.5 wide
+  EXPECT_NEAR(arch[12][0], 17.5, 1e-4);
+  for (std::size_t i = 0; i < 13; ++i) {
+    EXPECT_NEAR(arch[i][0] - 10, 10 - arch[12 - i][0], 1e-4);
+    EXPECT_NEAR(arch[i][1], arch[12 - i][1], 1e-4);
+  }
+  EXPECT_TRUE(star_icon_points(4, 4).empty());
+  EXPECT_TRUE(heart_icon_points(5, 2).empty());
+  EXPECT_TRUE(arch_icon_points(3, 2).empty());
+}
+
+// The icons draw those outlines: each line of the star, heart and
+// transform icons starts at the next outline point.
+TEST(IconOutlines, TheIconsDrawTheirOutlines) {
+  struct Case {
+    std::string_view name;
+    std::vector<std::array<float, 2>> points;
+    ImU32 colour;
+  };
+  const Case cases[] = {{"shape.star", star_icon_points(0, 10), kInk},
+                        {"shape.heart", heart_icon_points(0, 32), kInk},
+                        {"transform", arch_icon_points(0, 12), kAccent}};
+  const Rect rect{{0, 0}, {40, 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingPainter p;
+    paint_command_icon(p, rect, c.name, kInk, kAccent);
+    RecordingPainter unused;
+    const IconCanvas grid = icon_canvas(unused, rect, kInk, kAccent);
+    std::vector<ImVec2> starts;
+    for (const auto& call : p.calls)
+      if (call.kind == "line" && call.colour == c.colour) starts.push_back(call.rect.min);
+    ASSERT_GE(starts.size(), c.points.size() - 1);
+    for (std::size_t i = 0; i + 1 < c.points.size(); ++i) {
+      const ImVec2 want = grid.at(c.points[i][0], c.points[i][1]);
+      EXPECT_NEAR(starts[i].x, want.x, 1e-3) << i;
+      EXPECT_NEAR(starts[i].y, want.y, 1e-3) << i;
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "word/ui/detail/ribbon_catalogue.h"
 #include "word/ui/ribbon_view.h"
+#include "word/ui/detail/orders.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 #include "common/text/tests/expect_results.h"
@@ -96,6 +97,7 @@ TEST_F(EditorFixture, TabNamesBuiltInsFirstThenOthersByBytes) {
       for (char& ch : *s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     EXPECT_TRUE(a < b || (a == b && home[i - 1].first < home[i].first)) << a << " / " << b;
   }
+  EXPECT_TRUE(std::is_sorted(home.begin(), home.end(), command_label_less));
   EXPECT_TRUE(ribbon_tab_commands(*editor, "").empty());
 }
 

@@ -171,6 +171,28 @@ TEST(Orders, IgnoringCaseAndFileBrowser) {
   EXPECT_EQ(files[3].name, "alpha");
 }
 
+// The customisation dialogs' command order: labels ignoring case in full
+// Unicode (an accented capital sorts with its small letter), then names.
+TEST(Orders, CommandLabelLess) {
+  struct Case {
+    CommandEntry first, second;  // `first` sorts before `second`
+  };
+  const Case cases[] = {
+      {{"b.align", "align left"}, {"a.zoom", "Zoom"}},
+      {{"a.x", "Style"}, {"b.x", "style"}},  // equal ignoring case: by name
+      {{"a.x", "style"}, {"b.x", "Style"}},
+      {{"z.font", "Font"}, {"a.color", "Font Color"}},  // a prefix first
+      {{"z.a", "\xC3\xA8" "a"}, {"a.b", "\xC3\x88" "b"}},    // èa before Èb
+      {{"z.a", "Zoom"}, {"a.b", "\xC3\x80 capo"}},     // À after Z, as à is
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first.second + " / " + c.second.second);
+    EXPECT_TRUE(command_label_less(c.first, c.second));
+    EXPECT_FALSE(command_label_less(c.second, c.first));
+  }
+  EXPECT_FALSE(command_label_less({"a", "\xC3\x89"}, {"a", "\xC3\xA9"}));  // É and é are one label
+}
+
 // Every place a ribbon command names in its hint ("View › Page Movement")
 // and every group the ribbon shows reads in Italian: the ribbon groups are
 // made from these places.
