@@ -90,10 +90,15 @@ std::expected<JsonValue, SessionError> Session::execute(std::string_view id, con
     rollback = Rollback{state().document, state().selection, state().undo, state().redo, state().typing_run, state().trimmed_steps, state().block_selection};
   }
   // 10
+  state().after_typing = state().typing_run && !state().undo.empty() && state().undo.back()->label == "Typing";
   if (spec->modifies) {
     const bool typing = id == "text.insert" || id == "equation.type";
-    if (!typing) state().typing_run = false;
+    // A Backspace or Delete at a caret continues the deletions made in
+    // this place; one that takes a selection away stands alone.
+    const bool deleting = (id == "text.backspace" || id == "text.delete") && state().selection.collapsed();
+    if (!typing && !deleting) state().typing_run = false;
     if (!(merge && !state().undo.empty())) push_undo(typing ? std::string_view("Typing") : spec->label);
+    if (!typing && !deleting) state().typing_run = false;
   } else if (starts_with(id, "caret.")) {
     state().typing_run = false;
   }

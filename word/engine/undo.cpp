@@ -18,12 +18,11 @@ UndoHandle take_step(std::vector<UndoHandle>& list) {
 }  // namespace
 
 void Session::push_undo(std::string_view label) {
-  if (label == "Typing") {
-    if (state().typing_run) return;
-    state().typing_run = true;
-  } else {
-    state().typing_run = false;
-  }
+  // Typing, and Backspace or Delete pressed again and again in one place,
+  // join the newest step while it is one of their own kind.
+  const bool run = label == "Typing" || label == "Backspace" || label == "Delete";
+  if (run && state().typing_run && !state().undo.empty() && state().undo.back()->label == label) return;
+  state().typing_run = run;
   auto step = std::make_shared<UndoSnapshot>(
       UndoSnapshot{std::string(label), state().document, state().selection, state().typing_format, state().block_selection});
   state().undo.push_back(std::move(step));

@@ -33,6 +33,20 @@ std::string number_text(double v) {
   return std::string(buf, r.ptr);
 }
 
+// The places a number field shows: none for a count, hundredths for a
+// measure.
+int shown_decimals(const DialogControl& c) {
+  return c.unit.empty() && c.step == std::floor(c.step) && c.min == std::floor(c.min) ? 0 : 2;
+}
+
+// A bound of a field's range as its message writes it, with the unit.
+std::string bound_text(const DialogControl& c, double v) {
+  std::string t = dialog_number_text(v, shown_decimals(c));
+  // Length units carry their own space (" cm") or none ("\""); the rest get one.
+  if (!c.unit.empty()) t += (c.unit.front() == ' ' || c.unit.front() == '"' ? "" : " ") + c.unit;
+  return t;
+}
+
 std::string value_text(const JsonValue& v) {
   if (v.is_string()) return v.get<std::string>();
   if (v.is_number()) return number_text(v.get<double>());
@@ -105,6 +119,15 @@ struct Form {
       for (const DialogControl& ctl : *all)
         if (ctl.kind == ControlKind::choice && ctl.key.starts_with(list.key + "/") && ctl.key.ends_with("/" + column))
           return choice_label(ctl, v);
+    // A number in a list shows as its field does (tab stops at 1,25 cm).
+    if (v.is_number() && !v.is_number_integer()) {
+      int places = 2;
+      if (all)
+        for (const DialogControl& ctl : *all)
+          if (ctl.kind == ControlKind::number && ctl.key.starts_with(list.key + "/") && ctl.key.ends_with("/" + column))
+            places = shown_decimals(ctl);
+      return dialog_number_text(v.get<double>(), places);
+    }
     return value_text(v);
   }
 
@@ -136,7 +159,7 @@ struct Form {
       (void)v;
       JsonValue value = state_value(d.state, c.key);
       const JsonValue before = value;
-      edit_value(ui, "form:" + c.key, value, box, false);
+      edit_value(ui, "form:" + c.key, value, box, false, shown_decimals(c));
       if (value != before) set(c.key, value);
     }
     ui.painter.text({box.max.x + 6, y + 5}, c.unit, ui.palette.text_disabled);
@@ -172,7 +195,10 @@ struct Form {
   void info(const DialogControl& c) {
     const float y = ui.cursor.y;
     label(c, y);
-    ui.painter.text({ui.cursor.x + label_w, y + 4}, value_text(state_value(d.state, c.key)), ui.palette.text_disabled);
+    const JsonValue v = state_value(d.state, c.key);
+    ui.painter.text({ui.cursor.x + label_w, y + 4},
+                    v.is_number() && !v.is_number_integer() ? dialog_number_text(v.get<double>()) : value_text(v),
+                    ui.palette.text_disabled);
   }
 
   void choice(const DialogControl& c) {
@@ -531,7 +557,7 @@ std::optional<std::string> check_form_fields(const EditorDialog& d, const Editor
                                                     : std::nullopt;
     if (!n || *n < c.min - 1e-9 || *n > c.max + 1e-9)
       return tr_fill(tr("{field} must be a number from {min} to {max}."),
-                     {{"field", tr(c.label)}, {"min", number_text(c.min)}, {"max", number_text(c.max)}});
+                     {{"field", tr(c.label)}, {"min", bound_text(c, c.min)}, {"max", bound_text(c, c.max)}});
   }
   return std::nullopt;
 }

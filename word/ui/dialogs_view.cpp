@@ -7,6 +7,7 @@
 #include <span>
 
 #include "common/icons/icon_catalogue.h"
+#include "word/engine/text_helpers.h"
 #include "word/ui/detail/dialog_forms.h"
 #include "word/ui/detail/file_browser_view.h"
 #include "word/ui/detail/references_dialogs.h"
@@ -109,11 +110,19 @@ bool internal_field(std::string_view key) {
 
 bool masked(std::string_view key) { return key == "password" || key == "confirm"; }
 
-std::string number_text(const JsonValue& v) {
+std::string number_text(const JsonValue& v, int decimals = 2) {
   if (v.is_number_integer()) return std::to_string(v.get<std::int64_t>());
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v.get<double>());
-  return std::string(buf, r.ptr);
+  return dialog_number_text(v.get<double>(), decimals);
+}
+
+bool decimal_comma() { return current_language().code == italian().code; }
+
+// A number written with the point alone, as a state's texts carry them.
+std::optional<double> plain_number(std::string_view text) {
+  double v = 0;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
 }
 
 void pop_utf8(std::string& s) {
@@ -136,10 +145,34 @@ std::string words_of(std::string_view camel) {
 }  // namespace
 
 std::optional<double> parse_dialog_number(std::string_view text) {
-  double v = 0;
-  const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return std::nullopt;
-  return v;
+  text = trim_unicode_space(text);
+  if (text.empty() || text.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
+  // A leading "+" is a sign the reader of the standard library refuses.
+  if (text.front() == '+') text.remove_prefix(1);
+  if (!decimal_comma() || text.find(',') == std::string_view::npos) return plain_number(text);
+  // One decimal separator: a comma, or a point, never both.
+  if (text.find('.') != std::string_view::npos || text.find(',') != text.rfind(',')) return std::nullopt;
+  std::string pointed(text);
+  pointed[pointed.find(',')] = '.';
+  return plain_number(pointed);
+}
+
+std::string dialog_number_text(double value, int decimals) {
+  if (!std::isfinite(value)) return {};
+  decimals = std::clamp(decimals, 0, 6);
+  const double scale = std::pow(10.0, decimals);
+  double rounded = std::round(value * scale) / scale;
+  if (rounded == 0) rounded = 0;  // no "-0"
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, decimals);
+  std::string out(buf, r.ptr);
+  if (out.find('.') != std::string::npos) {
+    while (out.back() == '0') out.pop_back();
+    if (out.back() == '.') out.pop_back();
+  }
+  if (decimal_comma())
+    if (auto dot = out.find('.'); dot != std::string::npos) out[dot] = ',';
+  return out;
 }
 
 std::span<const DialogCommand> dialog_commands() { return kDialogs; }
@@ -197,12 +230,9 @@ std::optional<std::string> check_dialog_fields(const EditorDialog& dialog) {
                                     : it->is_string() ? parse_dialog_number(it->get<std::string>())
                                                       : std::nullopt;
     if (!v || *v < r.min || *v > r.max) {
-      char lo[16], hi[16];
-      const auto a = std::to_chars(lo, lo + sizeof lo, std::int64_t(r.min));
-      const auto b = std::to_chars(hi, hi + sizeof hi, std::int64_t(r.max));
       return tr_fill(tr("{field} must be a number from {min} to {max}."),
-                     {{"field", tr(words_of(r.field))}, {"min", std::string_view(lo, std::size_t(a.ptr - lo))},
-                      {"max", std::string_view(hi, std::size_t(b.ptr - hi))}});
+                     {{"field", tr(words_of(r.field))}, {"min", dialog_number_text(r.min)},
+                      {"max", dialog_number_text(r.max)}});
     }
   }
   return std::nullopt;
@@ -226,7 +256,7 @@ std::optional<DialogCall> plain_dialog_call(const EditorDialog& dialog, const Se
   for (const std::string& key : editable_fields(dialog)) {
     const JsonValue& v = dialog.state[key];
     if (v.is_string())
-      if (auto n = parse_dialog_number(v.get<std::string>()); n && key != "name" && key != "text" && key != "password") {
+      if (auto n = plain_number(v.get<std::string>()); n && key != "name" && key != "text" && key != "password") {
         args[argument_name(name, key)] = *n;
         continue;
       }
@@ -395,14 +425,20 @@ void choice_field(Ui& ui, JsonValue& state, const std::string& key, std::span<co
 
 }  // namespace
 
-void edit_value(Ui& ui, const std::string& id, JsonValue& v, const Rect& box, bool hide) {
+void edit_value(Ui& ui, const std::string& id, JsonValue& v, const Rect& box, bool hide, int decimals) {
   UiMemory& m = ui.memory;
   Response r = ui.sense(id, box);
   const bool focused = m.focused_field == id;
   if (r.clicked) m.focused_field = id;
   ui.painter.fill_rect(box, ui.palette.popup_fill, 3);
   ui.painter.stroke_rect(box, focused ? ui.palette.accent : ui.palette.popup_border, focused ? 1.5f : 1, 3);
-  std::string text = v.is_string() ? v.get<std::string>() : v.is_number() ? number_text(v) : std::string();
+  // A number being typed shows its text as typed while it still reads as
+  // the value it gave; anything else shows the value.
+  if (m.edit_id == id && (!focused || m.edit_read != v)) m.edit_id.clear();
+  std::string text = m.edit_id == id ? m.edit_text
+                     : v.is_string() ? v.get<std::string>()
+                     : v.is_number() ? number_text(v, decimals)
+                                     : std::string();
   if (focused && (!ui.input.typed.empty() || ui.input.backspace)) {
     if (ui.input.backspace) pop_utf8(text);
     text += ui.input.typed;
@@ -414,6 +450,9 @@ void edit_value(Ui& ui, const std::string& id, JsonValue& v, const Rect& box, bo
         v = text;  // kept as typed; OK reports it
         m.numeric_edit = id;
       }
+      m.edit_id = id;
+      m.edit_text = text;
+      m.edit_read = v;
     } else {
       v = text;
     }

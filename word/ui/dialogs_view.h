@@ -41,8 +41,14 @@ std::string dialog_title(std::string_view name);
 // values the dialog keeps beside them.
 std::vector<std::string> editable_fields(const EditorDialog& dialog);
 
-// A number typed in a field (the whole text); none for anything else.
+// A number typed in a field (the whole text, blanks around it allowed);
+// none for anything else. The Italian interface takes the decimal comma
+// as well as the point.
 std::optional<double> parse_dialog_number(std::string_view text);
+
+// A number as a field shows it: rounded to `decimals` places, without
+// trailing zeros, with the decimal comma in the Italian interface.
+std::string dialog_number_text(double value, int decimals = 2);
 
 // A number field outside its range: the message, else nothing.
 std::optional<std::string> check_dialog_fields(const EditorDialog& dialog);
@@ -63,7 +69,7 @@ void state_field(Ui& ui, JsonValue& state, const std::string& key, float label_w
 // An edit box at `box` for a number or a text value: a click gives it the
 // typing; a number whose text does not read as one yet is kept as typed.
 // The value shows masked with `masked`.
-void edit_value(Ui& ui, const std::string& id, JsonValue& v, const Rect& box, bool masked);
+void edit_value(Ui& ui, const std::string& id, JsonValue& v, const Rect& box, bool masked, int decimals = 2);
 // What a dialog's field shows for `value`: the label of a value picked from
 // fixed choices ("below" in the caption dialog shows "Below selected item"),
 // in the interface language; other values as they are.

@@ -340,10 +340,15 @@ std::optional<std::string> font_combo(Ui& ui, Editor& editor, std::string_view i
   std::string text = before;
   if (focused) {
     in.arrows = state.list_open ? ui.input.arrow_down - ui.input.arrow_up : 0;
+    // The field keeps its editing keys: Ctrl+A selects its own text, never
+    // the document's, and what is typed next replaces it.
+    if (ui.input.chord == "Ctrl+A") state.all_selected = true;
     if (!ui.input.typed.empty() || ui.input.backspace) {
-      if (ui.input.backspace) pop_last_character(text);
+      if (state.all_selected) text.clear();
+      else if (ui.input.backspace) pop_last_character(text);
       text += ui.input.typed;
       state.typed = text;
+      state.all_selected = false;
     }
     enter = ui.input.enter;
     in.cancel = ui.input.escape || ui.input.tab;
@@ -358,6 +363,7 @@ std::optional<std::string> font_combo(Ui& ui, Editor& editor, std::string_view i
   in.pointer_over_list = state.list_area && ui.input.pointer_known && contains(*state.list_area, ui.input.pointer);
   std::optional<std::string> picked = font_combo_logic(state, in, current, fonts, recent);
   if (in.cancel) state.typed.reset();
+  if (!in.focused) state.all_selected = false;
 
   // The field's look.
   ui.painter.fill_rect(field.rect, ui.palette.popup_fill, 0);
@@ -365,6 +371,11 @@ std::optional<std::string> font_combo(Ui& ui, Editor& editor, std::string_view i
   const std::string shown = state.typed.value_or(std::string(current));
   ui.painter.push_clip(field.rect);
   const float th = ui.painter.text_size("Ag").y;
+  if (in.focused && state.all_selected && !shown.empty()) {
+    const float sy = (field.rect.min.y + field.rect.max.y - th) / 2;
+    ui.painter.fill_rect({{field.rect.min.x + 4, sy}, {field.rect.min.x + 6 + ui.painter.text_size(shown).x, sy + th}},
+                         ui.palette.checked_fill, 0);
+  }
   ui.painter.text({field.rect.min.x + 5, (field.rect.min.y + field.rect.max.y - th) / 2}, shown, ui.palette.text);
   if (in.focused && std::fmod(ui.input.time, 1.0) < 0.5) {
     const float x = field.rect.min.x + 5 + ui.painter.text_size(shown).x + 1;

@@ -193,8 +193,12 @@ bool font_boxes(Ui& ui, Editor& editor, const JsonValue& state, std::string_view
     std::replace(t.begin(), t.end(), ',', '.');
     double n = 0;
     const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), n);
-    if (ec == std::errc() && end == t.data() + t.size() && !t.empty() && std::isfinite(n))
+    // A size the document cannot take is refused in the box, with the range.
+    if (ec == std::errc() && end == t.data() + t.size() && !t.empty() && std::isfinite(n) && n >= 1 && n <= 1638)
       run("format.size", JsonValue{{"size", n}});
+    else
+      editor.set_status(tr_fill(tr("{field} must be a number from {min} to {max}."),
+                                {{"field", tr("Size")}, {"min", "1"}, {"max", "1638"}}));
   }
   return ran;
 }

@@ -94,6 +94,11 @@ struct UiMemory {
   // frame: their fields give the keyboard back when they close.
   bool fields_surface_open = false;
   std::string numeric_edit;      // a number field whose text does not read as one yet
+  // The text of the number field being typed in (`edit_id`), and the value
+  // it read as: shown as typed ("1," while "1,5" is on its way) until the
+  // value changes another way or another field takes the typing.
+  std::string edit_id, edit_text;
+  JsonValue edit_read;
   // The print settings of the File tab's Print page.
   JsonValue print_settings = JsonValue{{"pages", ""}, {"copies", 1}, {"collate", true}};
 };

@@ -193,7 +193,7 @@ Result text_insert(Session& s, const JsonValue& args) {
     if (!made) return std::unexpected(made.error());
     listed = *made;
   }
-  if (!listed) {
+  if (!listed && s.state().after_typing) {
     if (auto r = s.autocorrect_word(false); !r) {
       s.state().autocorrect_undo.reset();
       return std::unexpected(r.error());
@@ -440,7 +440,7 @@ Result text_new_paragraph(Session& s, const JsonValue&) {
       return s.selection_value();
     }
   }
-  if (s.state().selection.collapsed() && s.state().selection.focus.off != 0) {
+  if (s.state().selection.collapsed() && s.state().selection.focus.off != 0 && s.state().after_typing) {
     if (auto r = s.autocorrect_word(true); !r) return std::unexpected(r.error());
     // A correction made by Enter has no step of its own to learn from.
     if (s.state().autocorrect_undo && !s.state().autocorrect_undo->undo_depth) s.state().autocorrect_undo.reset();

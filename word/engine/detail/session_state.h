@@ -45,6 +45,11 @@ struct SessionState {
   std::vector<UndoHandle> redo;
   std::uint64_t trimmed_steps = 0;
   bool typing_run = false;
+  // Whether the running command continues typing made in this place (the
+  // newest step was a typing run as it began): AutoCorrect then acts on the
+  // word before the caret, which was just typed; never on a word that was
+  // there already.
+  bool after_typing = false;
   // Read and cleared by `execute`; the editor sets it through the session's
   // join_next_undo_step and keep_next_undo_step_apart, engine handlers that
   // run another command set it themselves.

@@ -235,6 +235,35 @@ TEST(AutoCorrectTyping, EnterFinishesTheLastWord) {
   EXPECT_EQ(text_of(t), "\nteh");
 }
 
+// Enter or a space after a word that was there already leaves it as it
+// is: AutoCorrect acts on the word just typed only. A word typed after the
+// caret was placed is corrected as ever.
+TEST(AutoCorrectTyping, AWordAlreadyThereStaysAsItIs) {
+  struct Case {
+    const char* name;
+    std::size_t at;         // the caret placed here in "uno. due. tre"
+    const char* command;    // then this
+    const char* typed;      // and these characters typed
+    const char* want;
+  };
+  const Case cases[] = {
+      {"Enter after due", 8, "text.newParagraph", "", "uno. due\n. tre"},
+      {"space after tre", 14, nullptr, " ", "uno. due. tre "},
+      {"a word typed there", 14, nullptr, " teh ", "uno. due. tre the "},
+      {"a sentence typed after it", 14, nullptr, " ok. due ", "uno. due. tre ok. Due "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    ASSERT_TRUE(s.execute("text.insert", JsonValue{{"text", "uno. due. tre"}}));
+    ASSERT_TRUE(s.execute("caret.home", JsonValue::object()));
+    for (std::size_t i = 0; i < c.at; ++i) ASSERT_TRUE(s.execute("caret.right", JsonValue::object()));
+    if (c.command) ASSERT_TRUE(s.execute(c.command, JsonValue::object()));
+    type_chars(s, c.typed);
+    EXPECT_EQ(text_of(s), c.want);
+  }
+}
+
 TEST(AutoCorrectTyping, CapitalAtTheStartOfACell) {
   Document doc;
   Table table = Table::new_grid(1, 2, 100);

@@ -169,6 +169,39 @@ TEST(Undo, PushLimitAndTrimmedSteps) {
   EXPECT_EQ(t.undo().size(), 3u);
 }
 
+// Backspace or Delete pressed again and again in one place is one undo
+// step, as typing is; a move of the caret, the other key, typing or a
+// selection taken away starts another.
+TEST(Undo, DeletionsInOnePlaceAreOneStep) {
+  struct Case {
+    const char* name;
+    std::vector<const char*> keys;  // after "uno due tre quattro" typed, the caret at the end
+    std::size_t undos;              // the undo steps the keys made
+  };
+  const Case cases[] = {
+      {"22 Backspaces", std::vector<const char*>(18, "text.backspace"), 1},
+      {"Deletes", {"caret.home", "text.delete", "text.delete", "text.delete"}, 1},
+      {"Backspace then Delete", {"caret.left", "caret.left", "text.backspace", "text.backspace", "text.delete"}, 2},
+      {"a move between", {"text.backspace", "caret.left", "text.backspace"}, 2},
+      {"typing between", {"text.backspace", "text.insert", "text.backspace"}, 3},
+      {"a selection", {"select.all", "text.backspace", "text.backspace"}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"uno due tre quattro"})")));
+    const std::string typed = s.document().story_text(StoryRef::body());
+    ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
+    ASSERT_TRUE(s.execute("caret.right", JsonValue::object()));
+    const std::size_t before = s.undo().size();
+    for (const char* key : c.keys)
+      ASSERT_TRUE(s.execute(key, std::string_view(key) == "text.insert" ? J(R"({"text":"x"})") : JsonValue::object())) << key;
+    EXPECT_EQ(s.undo().size() - before, c.undos);
+    for (std::size_t i = 0; i < c.undos; ++i) ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
+    EXPECT_EQ(s.document().story_text(StoryRef::body()), typed);
+  }
+}
+
 TEST(Undo, UndoRedoRestoreExactly) {
   Session s;
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"hello"})")));

@@ -138,12 +138,13 @@ TEST(Typing, DeletionsAndEnter) {
   ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
   ASSERT_TRUE(s.execute("caret.left", JsonValue::object()));
   ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
-  // Enter lets AutoCorrect finish the word before the caret.
-  EXPECT_EQ(text_of(s), "Hel\nlo");
+  // Enter inside a word the caret was moved into corrects nothing: the
+  // word was not just typed.
+  EXPECT_EQ(text_of(s), "hel\nlo");
   ASSERT_TRUE(s.execute("text.backspace", JsonValue::object()));
-  EXPECT_EQ(text_of(s), "Hello");
+  EXPECT_EQ(text_of(s), "hello");
   ASSERT_TRUE(s.execute("text.delete", JsonValue::object()));
-  EXPECT_EQ(text_of(s), "Helo");
+  EXPECT_EQ(text_of(s), "helo");
   ASSERT_TRUE(s.execute("caret.docStart", JsonValue::object()));
   ASSERT_TRUE(s.execute("text.deleteWordForward", JsonValue::object()));
   EXPECT_EQ(text_of(s), "");

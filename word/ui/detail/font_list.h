@@ -173,6 +173,7 @@ struct FontComboState {
   std::size_t list_rows = 0;
   ScrollListView view;
   bool menu_open = false;  // the drop-down of every font
+  bool all_selected = false;  // Ctrl+A in the field: what is typed next replaces its text
 };
 
 // What one frame of the box saw, for its logic.

@@ -322,6 +322,23 @@ TEST_F(ComboFrames, TypingOpensTheListAndEnterPicksTheHighlightedFont) {
   EXPECT_TRUE(d.shows("Calibri"));
 }
 
+// Ctrl+A in the box selects the box's text, not the document's: what is
+// typed next replaces it instead of being added to the name.
+TEST_F(ComboFrames, CtrlASelectsTheBoxTextAndTypingReplacesIt) {
+  ASSERT_TRUE(editor->run_command("caret.docStart", JsonValue::object()));
+  d.click({50, 20});
+  d.input.chord = "Ctrl+A";
+  d.frame();
+  d.input.chord.clear();
+  d.type("Cam");
+  EXPECT_TRUE(d.shows("Cam"));
+  EXPECT_FALSE(d.shows("CalibriCam"));
+  d.input.enter = true;
+  d.frame();
+  EXPECT_EQ(picked, "Cambria");
+  EXPECT_TRUE(session().selection().collapsed());
+}
+
 TEST_F(ComboFrames, TheDropDownListsEveryFontAndItsActionRows) {
   d.click({10 + 171 + 8, 20});  // the button right of the field
   EXPECT_TRUE(d.shows("Arial"));

@@ -65,6 +65,21 @@ TEST_F(EditorFixture, ShiftWithACaretMotionExtendsTheSelection) {
   EXPECT_EQ(body(), "Cao");
 }
 
+// Backspaces pressed one after another, each in a frame of its own, are
+// taken back by one Ctrl+Z, as the Deletes after them are by another.
+TEST_F(EditorFixture, RepeatedBackspacesAreOneUndo) {
+  make("Ciao mondo bello");
+  for (int i = 0; i < 6; ++i) handle_canvas_keys(*editor, {press(Key::Backspace)}, {});
+  EXPECT_EQ(body(), "Ciao mondo");
+  handle_canvas_keys(*editor, {press(Key::Home)}, {});
+  for (int i = 0; i < 5; ++i) handle_canvas_keys(*editor, {press(Key::Delete)}, {});
+  EXPECT_EQ(body(), "mondo");
+  handle_canvas_keys(*editor, {press(Key::Z, ctrl())}, ctrl());
+  EXPECT_EQ(body(), "Ciao mondo");
+  handle_canvas_keys(*editor, {press(Key::Z, ctrl())}, ctrl());
+  EXPECT_EQ(body(), "Ciao mondo bello");
+}
+
 TEST_F(EditorFixture, AltCodeTypesOneCharacter) {
   make("x");
   auto mods = alt();

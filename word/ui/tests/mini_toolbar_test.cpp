@@ -115,6 +115,20 @@ TEST_F(MiniToolbarFrames, TheSizeBoxSendsNumbersOnly) {
   EXPECT_DOUBLE_EQ(state()["size"].get<double>(), 13);
   d.frame();
   EXPECT_TRUE(d.shows("13"));
+  // A size beyond what a document takes is refused in the box, saying why.
+  type_into_size("2000");
+  EXPECT_DOUBLE_EQ(state()["size"].get<double>(), 13);
+  ASSERT_TRUE(editor->status);
+  EXPECT_EQ(editor->status->text, "Size must be a number from 1 to 1638.");
+  // Ctrl+A then a size replaces the box's text instead of adding to it.
+  d.click(size_box);
+  d.input.chord = "Ctrl+A";
+  d.frame();
+  d.input.chord.clear();
+  d.type("20");
+  d.input.enter = true;
+  d.frame();
+  EXPECT_DOUBLE_EQ(state()["size"].get<double>(), 20);
 }
 
 TEST_F(MiniToolbarFrames, TheHighlightDropDownRemembersTheColour) {
