@@ -64,6 +64,36 @@ std::expected<CsvImport, SpreadsheetFileError> import_interface_csv(std::string_
   return read;
 }
 
+std::expected<std::string, SpreadsheetFileError> interface_csv_engine_text(std::string_view bytes, uint8_t delimiter) {
+  CsvOptions options;
+  options.quote = '"';
+  options.delimiter = delimiter != 0 ? delimiter : interface_csv_delimiter(bytes, true);
+  options.parse_values = 0;
+  std::expected<CsvImport, SpreadsheetFileError> read = import_csv(bytes, options);
+  if (!read) return std::unexpected(std::move(read.error()));
+  const Sheet& sheet = *read->workbook.sheets[0];
+  std::string out;
+  const std::optional<RangeRef> extent = sheet.cells.extent();
+  if (!extent) return out;
+  for (uint32_t row = 0; row <= extent->end.row; ++row) {
+    uint32_t col = 0;
+    for (const auto [c, cell] : sheet.cells.iter_row(row, 0, extent->end.col)) {
+      for (; col < c; ++col) out += '\t';
+      const std::string_view field = cell.value.as_text();
+      const std::string typed = field.starts_with('=') ? std::string(field) : from_interface_formula(field, true);
+      if (typed.find_first_of("\t\"\r\n") == std::string::npos) {
+        out += typed;
+        continue;
+      }
+      out += '"';
+      for (const char ch : typed) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+      out += '"';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
 std::optional<std::expected<CsvImport, std::string>> read_interface_csv_file(const std::string& path, bool italian) {
   if (!italian) return std::nullopt;
   const std::optional<FileKind> kind = file_kind_of_path(path);

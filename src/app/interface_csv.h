@@ -27,6 +27,12 @@ uint8_t interface_csv_delimiter(std::string_view bytes, bool italian) noexcept;
 std::expected<CsvImport, SpreadsheetFileError> import_interface_csv(std::string_view bytes, uint8_t delimiter,
                                                                     bool italian);
 
+// The fields of an Italian delimited text in the engine's typed form, as
+// tab-separated text (a field holding a tab, a quote or a line break
+// quoted), for the text import command, which reads its text the engine's
+// way; the reader's error as for import_interface_csv.
+std::expected<std::string, SpreadsheetFileError> interface_csv_engine_text(std::string_view bytes, uint8_t delimiter);
+
 // A file with the CSV or TSV ending read as the file-open command reads it
 // (the sheet named after the file, row heights settled, the path kept),
 // its fields through import_interface_csv; the error in the engine's words.
