@@ -78,6 +78,35 @@ TEST_F(GestureTest, FillHandleDragFillsDownOrRightAsOneUndoStep) {
   }
 }
 
+// Issue 127: "gen" dragged down gave gen, gen. The Italian names continue;
+// any other text is still copied.
+TEST_F(GestureTest, FillHandleContinuesItalianDayAndMonthNames) {
+  struct Case {
+    const char* b2;
+    const char* b3;
+    std::vector<std::string> below;  // B4:B6 afterwards
+  };
+  const Case cases[] = {
+      {"gen", "", {"mar", "apr", "mag"}},
+      {"gennaio", "febbraio", {"marzo", "aprile", "maggio"}},
+      {"GEN", "", {"MAR", "APR", "MAG"}},
+      {"lun", "", {"mer", "gio", "ven"}},
+      {"venerdì", "", {"domenica", "lunedì", "martedì"}},
+      {"apr", "", {"giu", "lug", "ago"}},  // not the English April to May
+      {"uno", "", {"uno", "uno", "uno"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.b2);
+    SetUp();
+    put(1, 1, c.b2);
+    if (*c.b3) put(2, 1, c.b3);
+    host->sel = GridSelection{"Foglio1", 1, 1, *c.b3 ? 2u : 1u, 1};
+    drag(handle(*c.b3 ? 2 : 1, 1), centre(5, 1));
+    EXPECT_EQ(host->commands, std::vector<std::string>{"edit.autoFill"});
+    EXPECT_EQ((std::vector<std::string>{text_at(3, 1), text_at(4, 1), text_at(5, 1)}), c.below);
+  }
+}
+
 TEST_F(GestureTest, FillHandleDraggedUpOrLeftChangesNothing) {
   put(1, 1, "5");
   host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
