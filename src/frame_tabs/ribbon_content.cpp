@@ -340,8 +340,13 @@ void file_einvoice_group(Application& app) {
 void data_sources_group(Application& app) {
   group("Recupera dati", [&] {
     if (large("Fonte esterna", app.source_open,
+#ifdef _WIN32
               "Importa in un foglio nuovo una tabella o una query di SQL Server, MySQL, Oracle, Access, SQLite o di "
               "un'altra fonte ODBC",
+#else
+              // Access and the ODBC sources need Windows' drivers.
+              "Importa in un foglio nuovo una tabella o una query di SQL Server, MySQL, Oracle o SQLite",
+#endif
               [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) { ribbon::paint_table_icon(pt, box, c); }))
       open_new_source_dialog(app);
     ImGui::SameLine();

@@ -84,10 +84,29 @@ CommandResult paste_at_cell(GridHost& host, std::string_view sheet, CellRef cell
   return host.run_sheet_command(sheet, cell, RangeRef::single(cell), "edit.paste", std::move(args));
 }
 
-void finish_move(GridHost& host, const DragMove& drag) {
+namespace {
+
+// A cell of `target` outside `source` holds a value or a formula.
+bool lands_on_content(const Sheet& sheet, const RangeRef& source, const RangeRef& target) {
+  for (const auto [row, col, cell] : sheet.cells.iter_range(target)) {
+    if (source.contains(CellRef{row, col})) continue;
+    if (!cell.value.is_empty() || cell.formula) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void finish_move(GridHost& host, const DragMove& drag, bool replace_confirmed) {
   const RangeRef& s = drag.source;
   const CellRef to{drag.target_row, drag.target_col};
   if (to == s.start) return;
+  const RangeRef target = RangeRef::from_corners(to.row, to.col, to.row + (s.end.row - s.start.row),
+                                                 to.col + (s.end.col - s.start.col));
+  if (!replace_confirmed) {
+    const Sheet* sheet = host.document().find_sheet(drag.sheet);
+    if (sheet != nullptr && lands_on_content(*sheet, s, target) && host.ask_before_replacing(drag)) return;
+  }
   host.record_undo();
   JsonValue cut_args = JsonValue::object();
   cut_args["range"] = s.to_a1();

@@ -36,7 +36,9 @@ JsonValue auto_fill_args(const Sheet& sheet, const RangeRef& source, const Range
 CommandResult paste_at_cell(GridHost& host, std::string_view sheet, CellRef cell);
 
 void finish_fill(GridHost& host, const DragFill& drag);
-void finish_move(GridHost& host, const DragMove& drag);
+// `replace_confirmed`: the user agreed to replace the cells the range lands
+// on; without it a move onto cells that hold something asks the host first.
+void finish_move(GridHost& host, const DragMove& drag, bool replace_confirmed = false);
 // Only when the format painter is armed and a selection exists; disarms it.
 void apply_format_painter(GridHost& host);
 

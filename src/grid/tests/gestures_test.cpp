@@ -175,6 +175,34 @@ TEST_F(GestureTest, BorderDragMovesTheRangeInsideTheShownArea) {
   EXPECT_TRUE(host->modified);
 }
 
+// Issue 127: a border drag dropped the cells onto filled ones without
+// asking. The move waits for the answer when it would replace something;
+// onto empty cells it moves at once.
+TEST_F(GestureTest, BorderDragOntoFilledCellsAsksFirst) {
+  for (const bool filled : {true, false}) {
+    SCOPED_TRACE(filled);
+    SetUp();
+    host->asks_before_replacing = true;
+    put(1, 1, "7");
+    if (filled) put(3, 3, "x");
+    host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
+    frame({100, 41}, false);  // B2's left edge
+    frame({100, 41}, true);
+    frame(centre(3, 3), true);
+    frame(centre(3, 3), false);
+    EXPECT_EQ(host->asked_move.has_value(), filled);
+    if (filled) {
+      EXPECT_TRUE(host->commands.empty());
+      EXPECT_EQ(text_at(3, 3), "x");
+      EXPECT_EQ(text_at(1, 1), "7");
+      finish_move(*host, *host->asked_move, true);  // "Sostituisci"
+    }
+    EXPECT_EQ(host->commands, (std::vector<std::string>{"edit.cut", "edit.paste"}));
+    EXPECT_EQ(text_at(3, 3), "7");
+    EXPECT_EQ(text_at(1, 1), "");
+  }
+}
+
 TEST_F(GestureTest, FailedPasteRestoresTheDocumentFromTheUndoStep) {
   put(1, 1, "7");
   host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
