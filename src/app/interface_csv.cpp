@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "sheet/core/input.h"
-#include "sheet/engine/cmd/file_open.h"
+#include "sheet/engine/typed_door.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/xlsx/open_messages.h"
 #include "sheet/xlsx/sniff.h"
@@ -96,19 +96,19 @@ std::expected<std::string, SpreadsheetFileError> interface_csv_engine_text(std::
 
 std::optional<std::expected<CsvImport, std::string>> read_interface_csv_file(const std::string& path, bool italian) {
   if (!italian) return std::nullopt;
-  const std::optional<FileKind> kind = file_kind_of_path(path);
-  if (kind != FileKind::Csv && kind != FileKind::Tsv) return std::nullopt;
+  const std::size_t dot = path.find_last_of("./");
+  std::string ending = dot == std::string::npos || path[dot] != '.' ? std::string() : path.substr(dot + 1);
+  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  if (ending != "csv" && ending != "tsv") return std::nullopt;
   std::expected<std::vector<uint8_t>, std::string> bytes = read_file_limited(path);
   if (!bytes) return std::unexpected(std::move(bytes.error()));
   const std::string_view view(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   const SpreadsheetFileKind content = sniff_spreadsheet_kind(view);
   if (content != SpreadsheetFileKind::Text && content != SpreadsheetFileKind::Unrecognised) return std::nullopt;
   std::expected<CsvImport, SpreadsheetFileError> read =
-      import_interface_csv(view, kind == FileKind::Tsv ? uint8_t('\t') : uint8_t(0), true);
+      import_interface_csv(view, ending == "tsv" ? uint8_t('\t') : uint8_t(0), true);
   if (!read) return std::unexpected(text_import_error_text(read.error()));
-  name_sheet_after_file(read->workbook, path);
-  settle_row_heights(read->workbook);
-  read->workbook.kept_source = absolute_path_text(path);
+  finish_text_workbook(read->workbook, path);
   return std::move(*read);
 }
 
