@@ -80,6 +80,12 @@ std::expected<ReadWorkbook, std::string> read_workbook_file(const std::string& p
   return ReadWorkbook{std::move(opened->workbook), std::move(opened->warnings)};
 }
 
+void finish_text_workbook(Workbook& workbook, const std::string& path) {
+  name_sheet_after_file(workbook, path);
+  settle_row_heights(workbook);
+  workbook.kept_source = absolute_path_text(path);
+}
+
 std::size_t install_read_workbook(EngineState& state, Workbook workbook, std::optional<std::string> path,
                                   std::string title) {
   return static_cast<std::size_t>(

@@ -60,6 +60,11 @@ struct ReadWorkbook {
 };
 std::expected<ReadWorkbook, std::string> read_workbook_file(const std::string& path);
 
+// A workbook the caller read from the delimited text file at `path` made as
+// `file.open` makes a CSV's: the first sheet named after the file, the row
+// heights settled, the file's absolute path kept as its source.
+void finish_text_workbook(Workbook& workbook, const std::string& path);
+
 // Makes `workbook` a window of its own, calculated once, and the active one;
 // its index.
 std::size_t install_read_workbook(EngineState& state, Workbook workbook, std::optional<std::string> path,

@@ -252,7 +252,9 @@ bool Application::run_on_sheet(std::string_view command, JsonValue args, JsonVal
     status_text = engine_message_text(result.error(), english());
     return false;
   }
-  // The engine's messages for the user, in order: the last one stays shown.
+  // A line left by an earlier command ("Copiato.") says nothing of this
+  // one; the engine's messages for the user, in order: the last one stays.
+  status_text.clear();
   std::vector<UiRequest> requests = std::move(document.engine.ui_requests);
   document.engine.ui_requests.clear();
   for (UiRequest& r : requests)

@@ -346,6 +346,9 @@ class Application {
   bool rename_focus_request = false;
   // The sheet being renamed in its tab, and the text typed so far.
   std::optional<grid::SheetRename> sheet_rename;
+  // A range dragged onto cells that hold something, waiting for the user
+  // to say whether they are replaced.
+  std::optional<grid::DragMove> move_to_confirm;
   // The workbook block (its index on the active page) whose title is being
   // edited in its header, and the text typed so far; at most one at a time.
   std::optional<std::pair<std::size_t, std::string>> title_edit;

@@ -10,6 +10,7 @@
 #include "sheet/engine/queries.h"
 #include "src/app/app.h"
 #include "src/app/translate.h"
+#include "src/formula_it/formula_it.h"
 
 namespace tavix {
 
@@ -30,16 +31,13 @@ std::string hidden_rows_text(uint64_t n) {
 }  // namespace
 
 std::vector<std::vector<std::string>> sort_custom_lists(const Workbook& workbook) {
-  std::vector<std::vector<std::string>> lists = {
-      {"lunedì", "martedì", "mercoledì", "giovedì", "venerdì", "sabato", "domenica"},
-      {"lun", "mar", "mer", "gio", "ven", "sab", "dom"},
-      {"gennaio", "febbraio", "marzo", "aprile", "maggio", "giugno", "luglio", "agosto", "settembre", "ottobre",
-       "novembre", "dicembre"},
-      {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"},
+  const std::span<const std::vector<std::string>> italian = italian_name_lists();
+  std::vector<std::vector<std::string>> lists(italian.begin(), italian.end());
+  lists.insert(lists.end(), {
       {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"},
       {"January", "February", "March", "April", "May", "June", "July", "August", "September", "October",
        "November", "December"},
-  };
+  });
   for (const std::vector<std::string>& l : *workbook.custom_lists) lists.push_back(l);
   return lists;
 }

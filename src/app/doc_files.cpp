@@ -11,6 +11,7 @@
 #include "src/doc/word_blocks.h"
 #include "src/app/settings.h"
 #include "src/app/translate.h"
+#include "src/app/interface_csv.h"
 #include "src/app/word_editors.h"
 #include "src/export/docx.h"
 #include "word/docx/encrypted_package.h"
@@ -27,6 +28,19 @@ constexpr std::string_view kInvalidPrefix = "File non valido: ";
 std::string translated_invalid(std::string error) {
   if (!error.starts_with(kInvalidPrefix)) return error;
   return std::string(translate_ui_text("File non valido:")) + " " + error.substr(kInvalidPrefix.size());
+}
+
+// A CSV or TSV file in the Italian interface, read as typed cells are
+// read there; none for the files the engine reads.
+std::optional<std::expected<OpenedDocument, std::string>> read_interface_text_file(const std::string& path) {
+  std::optional<std::expected<CsvImport, std::string>> read =
+      read_interface_csv_file(path, ui_language() != FormulaLang::En);
+  if (!read) return std::nullopt;
+  if (!*read) return std::unexpected(std::move(read->error()));
+  std::expected<doc::CompositeDocument, std::string> doc =
+      doc::CompositeDocument::spreadsheet_document(path, std::move((*read)->workbook));
+  if (!doc) return std::unexpected(std::string(translate_ui_text(doc.error())));
+  return OpenedDocument{std::move(*doc), false, std::move((*read)->warnings)};
 }
 
 }  // namespace
@@ -47,6 +61,7 @@ std::expected<OpenedDocument, std::string> read_spreadsheet_file(const std::stri
   // A missing file or a folder is said in the interface language, as for
   // every other reader; what the engine finds in a file, in its words.
   if (std::optional<std::string> why = unreadable_file_reason(path)) return std::unexpected(std::move(*why));
+  if (auto italian = read_interface_text_file(path)) return std::move(*italian);
   std::vector<std::string> warnings;
   std::expected<doc::CompositeDocument, std::string> doc = doc::CompositeDocument::open_spreadsheet(path, &warnings);
   // The engine's own texts are shown as they come; the document layer's

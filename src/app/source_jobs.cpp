@@ -79,8 +79,10 @@ void apply_one(Application& app, FinishedJob& job, const InsertionPoint& inserti
         return;
       }
       if (TableNames* names = std::get_if<TableNames>(&*job.result)) {
-        window.message =
-            SourceNote{true, format_ui_text("Connessione riuscita: {} tabelle e viste.", {count_text(names->names.size())})};
+        window.message = SourceNote{true, names->names.size() == 1
+                                              ? std::string(translate_ui_text("Connessione riuscita: 1 tabella o vista."))
+                                              : format_ui_text("Connessione riuscita: {} tabelle e viste.",
+                                                               {count_text(names->names.size())})};
         window.tables = std::move(names->names);
       }
       return;

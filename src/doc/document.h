@@ -289,6 +289,8 @@ class CompositeDocument {
   // `path` (any kind the engine reads): a title, one block with every
   // sheet, an empty paragraph. The error is the engine's text.
   static std::expected<CompositeDocument, std::string> open_spreadsheet(const std::string& path, std::vector<std::string>* warnings = nullptr);
+  // The same document for a workbook already read from `path`.
+  static std::expected<CompositeDocument, std::string> spreadsheet_document(const std::string& path, Workbook workbook);
   // The spreadsheet engine saves a copy of the workbook to `path`, in the
   // kind its ending names; this document is not touched.
   std::expected<void, DocError> export_workbook(const std::string& path) const;

@@ -23,8 +23,11 @@ std::expected<CompositeDocument, std::string> CompositeDocument::open_spreadshee
   auto read = read_workbook_file(path);
   if (!read) return std::unexpected(std::move(read.error()));
   if (warnings != nullptr) *warnings = std::move(read->warnings);
-  Workbook workbook = std::move(read->workbook);
+  return spreadsheet_document(path, std::move(read->workbook));
+}
 
+std::expected<CompositeDocument, std::string> CompositeDocument::spreadsheet_document(const std::string& path,
+                                                                                     Workbook workbook) {
   // The file's name; bytes that are no UTF-8 become replacement characters.
   const std::string name = make_well_formed(std::filesystem::path(path).filename().string());
 

@@ -86,7 +86,7 @@ void draw_source_password_row(bool stored, SourceWindowState& state, const FormS
 
 void draw_source_file_row(fonti::Source& source, const FormServices& services) {
   const bool access = source.kind == SourceKind::Access;
-  text_field("##ext_file", source.file, 400, access ? "C:\\Dati\\Vendite.accdb" : "C:\\Dati\\archivio.sqlite");
+  text_field("##ext_file", source.file, 400, access ? "/home/utente/Documenti/Vendite.accdb" : "/home/utente/Documenti/archivio.sqlite");
   ImGui::SameLine();
   const std::string browse(translate_ui_text("Sfoglia…"));
   if (ImGui::Button(browse.c_str()) && services.choose_file)

@@ -616,4 +616,15 @@ std::string from_interface_formula(std::string_view text, bool italian) {
   return translated_entry(text, Direction::ToEnglish, ',', '.');
 }
 
+std::span<const std::vector<std::string>> italian_name_lists() {
+  static const std::vector<std::vector<std::string>> lists = {
+      {"lunedì", "martedì", "mercoledì", "giovedì", "venerdì", "sabato", "domenica"},
+      {"lun", "mar", "mer", "gio", "ven", "sab", "dom"},
+      {"gennaio", "febbraio", "marzo", "aprile", "maggio", "giugno", "luglio", "agosto", "settembre", "ottobre",
+       "novembre", "dicembre"},
+      {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"},
+  };
+  return lists;
+}
+
 }  // namespace tavix

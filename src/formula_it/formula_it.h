@@ -30,6 +30,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tavix {
 
@@ -79,5 +80,10 @@ std::string from_interface_pasted_text(std::string_view text, bool italian);
 // "m/d/yyyy h:mm") are the locale's own, day first in the Italian interface
 // ("dd/mm/yyyy"); every other code as it is.
 std::string_view interface_date_code(std::string_view code, bool italian) noexcept;
+
+// The day and month names of the Italian interface, as the sort and the
+// fill handle continue them: the days, their three-letter forms, the
+// months, their three-letter forms.
+std::span<const std::vector<std::string>> italian_name_lists();
 
 }  // namespace tavix

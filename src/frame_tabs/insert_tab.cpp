@@ -14,7 +14,9 @@
 #include <imgui_stdlib.h>
 
 #include "sheet/engine/chart_suggestions.h"
+#include "sheet/engine/file_access.h"
 #include "sheet/engine/queries.h"
+#include "src/app/interface_csv.h"
 #include "src/app/translate.h"
 #include "src/filedialog/file_dialog.h"
 #include "src/grid/chart_paint.h"
@@ -204,6 +206,22 @@ void insert_picture_on_sheet(Application& app, const std::string& path) {
 void import_text_file(Application& app, const std::string& path) {
   JsonValue args = JsonValue::object();
   args["path"] = path;
+  // The Italian interface reads the fields as its typed cells: the command
+  // gets them in the engine's form, the file still naming the sheet.
+  if (!app.english()) {
+    std::expected<std::vector<uint8_t>, std::string> bytes = read_file_limited(path);
+    const std::string_view view = bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())
+                                        : std::string_view();
+    const std::size_t first = view.find_first_not_of(" \t\r\n");
+    if (bytes && (first == std::string_view::npos || view[first] != '[')) {
+      const bool tabs = view.substr(0, view.find('\n')).find('\t') != std::string_view::npos;
+      if (std::expected<std::string, SpreadsheetFileError> text =
+              interface_csv_engine_text(view, tabs ? uint8_t('\t') : uint8_t(0))) {
+        args["text"] = std::move(*text);
+        args["delimiter"] = "\t";
+      }
+    }
+  }
   JsonValue result;
   if (!insert_object_at_selection(app, "data.fromTextCsv", std::move(args), &result)) return;
   if (result.is_object() && result.contains("sheet") && result["sheet"].is_string()) {

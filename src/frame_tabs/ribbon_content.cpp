@@ -340,8 +340,13 @@ void file_einvoice_group(Application& app) {
 void data_sources_group(Application& app) {
   group("Recupera dati", [&] {
     if (large("Fonte esterna", app.source_open,
+#ifdef _WIN32
               "Importa in un foglio nuovo una tabella o una query di SQL Server, MySQL, Oracle, Access, SQLite o di "
               "un'altra fonte ODBC",
+#else
+              // Access and the ODBC sources need Windows' drivers.
+              "Importa in un foglio nuovo una tabella o una query di SQL Server, MySQL, Oracle o SQLite",
+#endif
               [](paint::Painter& pt, const paint::Rect& box, paint::Rgba c) { ribbon::paint_table_icon(pt, box, c); }))
       open_new_source_dialog(app);
     ImGui::SameLine();
@@ -470,6 +475,25 @@ void layout_paragraph_group(Application& app) {
     text_menu_button(app, "\u2195", "Interlinea", "layout_spacing_menu", draw_line_spacing_menu);
     ImGui::SameLine();
     text_menu_button(app, "\u25A3", "Bordi", "layout_border_menu", draw_paragraph_border_menu);
+  });
+}
+
+// Dati ▸ "Convalida": the cells' drop-down list of allowed values and the
+// date picker through the window of Tabella ▸ Controlli, and their removal.
+void data_validation_group(Application& app) {
+  group("Convalida", [&] {
+    if (ribbon::ribbon_button(ribbon::symbol_text("\u25BE", tr("Elenco di valori…")),
+                              app.control_dialog && app.control_dialog->kind == ControlDialogKind::List,
+                              tr("Le celle accettano solo le voci di un elenco, scelte da un menu a discesa")))
+      open_control_dialog(app, ControlDialogKind::List);
+    ImGui::SameLine();
+    if (ribbon::ribbon_button(ribbon::symbol_text("\U0001F4C5", tr("Date…")),
+                              app.control_dialog && app.control_dialog->kind == ControlDialogKind::Date,
+                              tr("Le celle accettano date, scelte da un calendario")))
+      open_control_dialog(app, ControlDialogKind::Date);
+    ImGui::SameLine();
+    if (ribbon::ribbon_button(tr("Rimuovi convalida"), false, tr("Toglie l'elenco o il calendario dalle celle selezionate")))
+      remove_selected_cell_controls(app);
   });
 }
 
@@ -720,7 +744,8 @@ std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_
     case Tab::Layout: return {"Pagina", "Dimensioni", "Imposta pagina", "Disposizione del foglio", "Paragrafo"};
     case Tab::Data:
       if (!spreadsheet_context(app)) return {"Recupera dati"};
-      return {"Recupera dati", "Ordina e filtra", "Query e pivot", "Strumenti dati", "Analisi di simulazione"};
+      return {"Recupera dati", "Ordina e filtra", "Query e pivot", "Strumenti dati", "Analisi di simulazione",
+              "Convalida"};
     case Tab::View:
       if (spreadsheet_context(app))
         return {"Documento Word", "Zoom della pagina", "Dimensione interfaccia", "Finestra", "Mostra nei fogli",
@@ -812,6 +837,7 @@ void ribbon_tab_content(Application& app) {
       }
       data_tab_groups(app);
       whatif_group(app);
+      data_validation_group(app);
       break;
     case Tab::View:
       view_word_document_group(app);

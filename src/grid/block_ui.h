@@ -85,6 +85,13 @@ class GridHost {
   // `active` as the active cell; its errors are display texts.
   virtual CommandResult run_sheet_command(std::string_view sheet, CellRef active, const RangeRef& range,
                                           std::string_view command, JsonValue args) = 0;
+  // A range dragged by its border onto cells that hold something: true
+  // when the host asks the user first (the move then waits for the answer,
+  // `finish_move` with the replacement confirmed); false moves at once.
+  virtual bool ask_before_replacing(const DragMove& move) {
+    (void)move;
+    return false;
+  }
   // The undo step recorded last leaves the stack: its command failed and
   // changed nothing.
   virtual void drop_undo_step() = 0;

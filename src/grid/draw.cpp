@@ -20,6 +20,9 @@ namespace tavix::grid {
 
 namespace {
 
+// The side of a cell control's button in a cell `height` high.
+float control_button_side(float height) { return std::clamp(height - 4, 10.0f, 18.0f); }
+
 using paint::opaque;
 using paint::Painter;
 using paint::Rgba;
@@ -406,8 +409,11 @@ void GridPainter::cell_text(const DrawnCell& cell) {
   if (text.empty()) return;
   const Value value = sheet_.value_at(cell.row, cell.col);
   bool labelled = false;
+  bool button = false;  // a list or date button at the cell's right
   if (const doc::CellControl* control = control_at(controls_, cell.row, cell.col)) {
     if (std::holds_alternative<doc::ControlCheck>(control->kind)) return;
+    button = std::holds_alternative<doc::ControlList>(control->kind) ||
+             std::holds_alternative<doc::ControlDate>(control->kind);
     if (const auto* list = std::get_if<doc::ControlList>(&control->kind); list != nullptr && list->ids) {
       if (auto label = doc_.list_label_for_cell(in_.view->name, cell.row, cell.col, list->items, list->ids)) {
         text = std::move(*label);
@@ -421,6 +427,9 @@ void GridPainter::cell_text(const DrawnCell& cell) {
   // An icon keeps the left of the cell; the text takes the rest.
   Rect box = cell.rect;
   if (cell.style.cf.present && cell.style.cf.icon) box.left = std::min(box.left + icon_side(box.height()) + 4, box.right);
+  // The control's button keeps the right of the cell (its size as
+  // cell_control draws it): a date's year is never under the icon.
+  if (button) box.right = std::max(box.left, box.right - control_button_side(box.height()) - 2);
   paint::TextJob job = cell_text_job(std::move(text), style, wb_, colour, box.width() - 6, wraps, in_.zoom);
   paint::TextSize size = p_.measure(job);
   if (size.rows == 0) return;
@@ -474,7 +483,7 @@ void GridPainter::cell_control(const DrawnCell& cell) {
   const doc::CellControl* control = control_at(controls_, cell.row, cell.col);
   if (control == nullptr) return;
   const Rect& r = cell.rect;
-  const float s = std::clamp(r.height() - 4, 10.0f, 18.0f);
+  const float s = control_button_side(r.height());
   const float cy = (r.top + r.bottom) / 2;
   if (std::holds_alternative<doc::ControlList>(control->kind) ||
       std::holds_alternative<doc::ControlDate>(control->kind)) {

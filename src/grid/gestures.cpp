@@ -1,20 +1,54 @@
 #include "src/grid/gestures.h"
 
+#include <algorithm>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "src/doc/workbook_blocks.h"
+#include "src/formula_it/formula_it.h"
 #include "src/grid/appearance.h"
 
 namespace tavix::grid {
 
-JsonValue auto_fill_args(const Sheet& sheet, const RangeRef& source, const RangeRef& target) {
+namespace {
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  return out;
+}
+
+// Every constant text of the range is a name of one of the lists.
+bool texts_are_list_names(const Sheet& sheet, const RangeRef& range, std::span<const std::vector<std::string>> lists) {
+  for (const auto [row, col, cell] : sheet.cells.iter_range(range)) {
+    if (cell.formula || !cell.value.is_text()) continue;
+    const std::string text = ascii_lower(cell.value.as_text());
+    const bool named = std::ranges::any_of(lists, [&](const std::vector<std::string>& list) {
+      return std::ranges::any_of(list, [&](const std::string& name) { return ascii_lower(name) == text; });
+    });
+    if (!named) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+JsonValue auto_fill_args(const Sheet& sheet, const RangeRef& source, const RangeRef& target, bool italian) {
   JsonValue args = JsonValue::object();
   args["source"] = source.to_a1();
   args["target"] = target.to_a1();
-  args["mode"] = doc::block_has_text_constant(sheet, source.start.row, source.end.row, source.start.col, source.end.col)
-                     ? "copy"
-                     : "series";
+  const bool texts = doc::block_has_text_constant(sheet, source.start.row, source.end.row, source.start.col,
+                                                  source.end.col);
+  bool names = false;
+  if (italian) {
+    const std::span<const std::vector<std::string>> lists = italian_name_lists();
+    args["lists"] = JsonValue::array();
+    for (const std::vector<std::string>& list : lists) args["lists"].push_back(list);
+    names = texts && texts_are_list_names(sheet, source, lists);
+  }
+  args["mode"] = texts && !names ? "copy" : "series";
   return args;
 }
 
@@ -30,7 +64,7 @@ void finish_fill(GridHost& host, const DragFill& drag) {
   CommandResult done = sheet == nullptr
                            ? CommandResult(std::unexpected(std::string(host.translate("Foglio inesistente."))))
                            : host.run_sheet_command(drag.sheet, source.start, source, "edit.autoFill",
-                                                    auto_fill_args(*sheet, source, target));
+                                                    auto_fill_args(*sheet, source, target, host.italian()));
   if (!done) {
     // A failed fill that changed nothing leaves no undo step behind: undoing
     // it would do nothing and the document would count as changed.
@@ -50,10 +84,29 @@ CommandResult paste_at_cell(GridHost& host, std::string_view sheet, CellRef cell
   return host.run_sheet_command(sheet, cell, RangeRef::single(cell), "edit.paste", std::move(args));
 }
 
-void finish_move(GridHost& host, const DragMove& drag) {
+namespace {
+
+// A cell of `target` outside `source` holds a value or a formula.
+bool lands_on_content(const Sheet& sheet, const RangeRef& source, const RangeRef& target) {
+  for (const auto [row, col, cell] : sheet.cells.iter_range(target)) {
+    if (source.contains(CellRef{row, col})) continue;
+    if (!cell.value.is_empty() || cell.formula) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void finish_move(GridHost& host, const DragMove& drag, bool replace_confirmed) {
   const RangeRef& s = drag.source;
   const CellRef to{drag.target_row, drag.target_col};
   if (to == s.start) return;
+  const RangeRef target = RangeRef::from_corners(to.row, to.col, to.row + (s.end.row - s.start.row),
+                                                 to.col + (s.end.col - s.start.col));
+  if (!replace_confirmed) {
+    const Sheet* sheet = host.document().find_sheet(drag.sheet);
+    if (sheet != nullptr && lands_on_content(*sheet, s, target) && host.ask_before_replacing(drag)) return;
+  }
   host.record_undo();
   JsonValue cut_args = JsonValue::object();
   cut_args["range"] = s.to_a1();

@@ -25,15 +25,20 @@
 namespace tavix::grid {
 
 // The arguments of "edit.autoFill" for a fill from `source` into `target`:
-// mode "copy" when the source holds a constant text, else "series".
-JsonValue auto_fill_args(const Sheet& sheet, const RangeRef& source, const RangeRef& target);
+// mode "copy" when the source holds a constant text, else "series". In the
+// Italian interface the Italian day and month names go with them as
+// "lists", and a source whose texts are all such names ("gen", "lunedì")
+// continues as a series.
+JsonValue auto_fill_args(const Sheet& sheet, const RangeRef& source, const RangeRef& target, bool italian = false);
 
 // Runs "edit.paste" with {"at": the cell in A1 form} on `sheet` with the
 // selection set to that one cell; the engine's outcome unchanged.
 CommandResult paste_at_cell(GridHost& host, std::string_view sheet, CellRef cell);
 
 void finish_fill(GridHost& host, const DragFill& drag);
-void finish_move(GridHost& host, const DragMove& drag);
+// `replace_confirmed`: the user agreed to replace the cells the range lands
+// on; without it a move onto cells that hold something asks the host first.
+void finish_move(GridHost& host, const DragMove& drag, bool replace_confirmed = false);
 // Only when the format painter is armed and a selection exists; disarms it.
 void apply_format_painter(GridHost& host);
 

@@ -326,7 +326,7 @@ void draw_cell_size_menu(Application& app) {
   heading_label("Dimensioni celle");
   // A size row: the label, the value dragged or typed within its limits,
   // "Applica"; then the button that fits the size to the contents.
-  auto size_rows = [&](std::string_view label, float& value, float speed, float max, const char* format,
+  auto size_rows = [&](std::string_view label, float& value, float max, const char* format,
                        std::string_view set_command, std::string_view key, const std::string& text,
                        std::string_view value_key, std::string_view fit_label, std::string_view fit_command) {
     ImGui::PushID(label.data(), label.data() + label.size());
@@ -334,18 +334,21 @@ void draw_cell_size_menu(Application& app) {
     const std::string shown(translate_ui_text(label));
     ImGui::TextUnformatted(shown.c_str());
     ImGui::SameLine();
+    // A text field: a click gives it the keyboard, so typed keys never
+    // reach the selected cells; Enter sets the size, Escape leaves it.
     ImGui::SetNextItemWidth(90);
-    ImGui::DragFloat("##value", &value, speed, 4.0f, max, format, ImGuiSliderFlags_AlwaysClamp);
+    const bool entered = ImGui::InputFloat("##value", &value, 0.0f, 0.0f, format, ImGuiInputTextFlags_EnterReturnsTrue);
+    value = std::clamp(value, 4.0f, max);
     ImGui::SameLine();
-    if (ImGui::Button(translate_ui_text("Applica")))
+    if (ImGui::Button(translate_ui_text("Applica")) || entered)
       chosen.emplace(set_command, JsonValue{{key, text}, {value_key, static_cast<double>(value)}});
     const std::string fit(translate_ui_text(fit_label));
     if (ImGui::Button(fit.c_str())) chosen.emplace(fit_command, JsonValue{{key, text}});
     ImGui::PopID();
   };
-  size_rows("Altezza righe", app.row_height_input, 0.5f, 400.0f, "%.1f", "home.rowHeight", "rows", rows, "height",
+  size_rows("Altezza righe", app.row_height_input, 400.0f, "%g", "home.rowHeight", "rows", rows, "height",
             "Adatta altezza righe", "home.autofitRowHeight");
-  size_rows("Larghezza colonne", app.col_width_input, 1.0f, 1200.0f, "%.0f", "home.columnWidth", "cols", cols, "width",
+  size_rows("Larghezza colonne", app.col_width_input, 1200.0f, "%g", "home.columnWidth", "cols", cols, "width",
             "Adatta larghezza colonne", "home.autofitColumnWidth");
   ImGui::Separator();
   heading_label("Visibilità");

@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include "src/grid/block_ui.h"
+#include "src/grid/gestures.h"
 #include "src/grid/navigation.h"
 #include "src/grid/layout.h"
 #include "src/pageview/detail/block_header.h"
@@ -95,6 +96,10 @@ class AppGridHost final : public grid::GridHost {
   }
   void drop_undo_step() override { app_.drop_last_snapshot(); }
   void restore_undo_step() override { app_.restore_last_snapshot(); }
+  bool ask_before_replacing(const grid::DragMove& move) override {
+    app_.move_to_confirm = move;
+    return true;
+  }
   void set_status(std::string_view text) override { app_.status_text = std::string(text); }
   bool format_painter_armed() const override { return app_.format_painter; }
   void disarm_format_painter() override { app_.format_painter = false; }
@@ -244,6 +249,27 @@ static void draw_linked_sheet_row(Application& app, std::size_t index, float wid
   }
 }
 
+// The question of a move onto cells that hold something, asked by the
+// block that showed the drag: "Sostituisci" moves, "Annulla" or Escape
+// leaves every cell as it was.
+static void confirm_move(Application& app, grid::GridHost& host, std::size_t index) {
+  if (!app.move_to_confirm || index != app.current_block) return;
+  constexpr const char* kAsk = "##move_confirm";
+  if (!ImGui::IsPopupOpen(kAsk)) ImGui::OpenPopup(kAsk);
+  if (!ImGui::BeginPopupModal(kAsk, nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoTitleBar)) return;
+  ImGui::TextUnformatted(translate_ui_text("Le celle di destinazione contengono già dei dati. Sostituirli?"));
+  const bool replace = ImGui::Button(translate_ui_text("Sostituisci"));
+  ImGui::SameLine();
+  const bool cancel = ImGui::Button(translate_ui_text("Annulla")) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
+  if (replace || cancel) {
+    const grid::DragMove move = *std::exchange(app.move_to_confirm, std::nullopt);
+    ImGui::CloseCurrentPopup();
+    if (replace) grid::finish_move(host, move, true);
+    app.redraw.request();
+  }
+  ImGui::EndPopup();
+}
+
 void draw_workbook_block(Application& app, std::size_t index) {
   grid::set_grid_zoom(document_zoom());
   if (index >= app.document.blocks.size()) return;
@@ -280,6 +306,7 @@ void draw_workbook_block(Application& app, std::size_t index) {
   const grid::GridOutput out = grid::draw_sheet_block(host, index);
   if (host.menu_for) ImGui::OpenPopup(kObjectMenu);
   object_menu(app);
+  confirm_move(app, host, index);
   bool follows = false;
   if (out.drawn && app.sheet_selection && out.active_rect) {
     app.grid_page_rows = out.page_rows;

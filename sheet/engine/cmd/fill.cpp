@@ -67,10 +67,11 @@ bool is_date_format(std::string_view code) noexcept {
          (has_m && code.find('h') == std::string_view::npos);
 }
 
-// The built-in name lists, in the order they are tried, then the custom
-// lists.
-std::vector<std::vector<std::string>> name_lists(std::span<const std::vector<std::string>> custom) {
-  std::vector<std::vector<std::string>> lists;
+// The caller's lists, the built-in name lists in the order they are tried,
+// then the custom lists.
+std::vector<std::vector<std::string>> name_lists(std::span<const std::vector<std::string>> custom,
+                                                 std::span<const std::vector<std::string>> first) {
+  std::vector<std::vector<std::string>> lists(first.begin(), first.end());
   auto add = [&](auto names) {
     std::vector<std::string> list(names.begin(), names.end());
     lists.push_back(three_letter_names(list));
@@ -213,7 +214,7 @@ std::optional<double> add_months(DateSystem system, int64_t months, double seria
 
 FillSeries detect_fill_series(std::span<const FillSourceCell> cells,
                               std::span<const std::vector<std::string>> custom_lists, DateSystem system,
-                              std::string_view first_format) {
+                              std::string_view first_format, std::span<const std::vector<std::string>> first_lists) {
   if (cells.empty()) return FillNone{};
   auto value_of = [](const FillSourceCell& c) { return c.cell ? c.cell->value : Value(); };
   for (const FillSourceCell& c : cells) {
@@ -259,7 +260,7 @@ FillSeries detect_fill_series(std::span<const FillSourceCell> cells,
   if (!all_texts) return FillNone{};
   std::vector<std::string> texts;
   for (const auto& c : cells) texts.emplace_back(c.cell->value.as_text());
-  for (auto& list : name_lists(custom_lists)) {
+  for (auto& list : name_lists(custom_lists, first_lists)) {
     std::vector<int64_t> indices;
     for (const std::optional<std::size_t>& at : positions_in_list(texts, list)) {
       if (!at) break;
@@ -307,11 +308,13 @@ std::optional<Value> continue_series(const FillSeries& series, int64_t m, bool f
 }
 
 std::expected<void, std::string> autofill_range(EditSession& session, std::size_t sheet_index, RangeRef source,
-                                                RangeRef target, FillMode mode) {
+                                                RangeRef target, FillMode mode,
+                                                std::span<const std::vector<std::string>> first_lists) {
   const Workbook& book = session.workbook;
   const Sheet* sheet = book.sheet(sheet_index);
   if (sheet == nullptr) return {};
   const std::vector<std::vector<std::string>> lists = *book.custom_lists;
+
   const bool vertical = target.rows() != source.rows() || target.cols() == source.cols();
   const uint32_t src_first = vertical ? source.start.row : source.start.col;
   const uint32_t src_last = vertical ? source.end.row : source.end.col;
@@ -358,7 +361,7 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
     auto style_of = [](const FillSourceCell& c) { return c.cell ? c.cell->style : kDefaultStyleId; };
     FillSeries series = FillNone{};
     if (mode == FillMode::Series || mode == FillMode::Alternate) {
-      series = detect_fill_series(cells, lists, book.date_system, format_code_of(book, style_of(cells[0])));
+      series = detect_fill_series(cells, lists, book.date_system, format_code_of(book, style_of(cells[0])), first_lists);
       if (mode == FillMode::Alternate) {
         const bool lone_number = n == 1 && cells[0].cell && cells[0].cell->value.is_number() && !cells[0].cell->formula;
         if (lone_number && std::holds_alternative<FillNone>(series)) {
@@ -373,7 +376,8 @@ std::expected<void, std::string> autofill_range(EditSession& session, std::size_
     own.clear();
     if (per_cell) {
       for (const FillSourceCell& c : cells) {
-        own.push_back(detect_fill_series(std::span(&c, 1), lists, book.date_system, format_code_of(book, style_of(c))));
+        own.push_back(detect_fill_series(std::span(&c, 1), lists, book.date_system, format_code_of(book, style_of(c)),
+                                         first_lists));
       }
     }
     for (std::size_t k = 0; k < positions.size(); ++k) {
@@ -518,11 +522,24 @@ CommandResult autofill_command(EngineState& state, const JsonValue& params) {
   if (auto text = param_str(params, "target")) target = parse_range_ref(*text);
   if (!target) return invalid_params("edit.autoFill", missing_param_detail("target"));
   const FillMode mode = fill_mode_from_text(param_str(params, "mode").value_or(""));
+  // "lists": the interface's own name lists, arrays of texts.
+  std::vector<std::vector<std::string>> first_lists;
+  if (const JsonValue* lists = params.is_object() && params.contains("lists") ? &params["lists"] : nullptr;
+      lists != nullptr && lists->is_array()) {
+    for (const JsonValue& list : *lists) {
+      if (!list.is_array()) return invalid_params("edit.autoFill", "lists must be arrays of texts");
+      std::vector<std::string>& names = first_lists.emplace_back();
+      for (const JsonValue& name : list) {
+        if (!name.is_string()) return invalid_params("edit.autoFill", "lists must be arrays of texts");
+        names.push_back(name.get<std::string>());
+      }
+    }
+  }
   if (target->rows() * target->cols() > kMaxAutoFillCells || source->rows() * source->cols() > kMaxAutoFillCells) {
     return invalid_params("edit.autoFill", "range too large");
   }
   auto body = [&](EditSession& s) -> CommandResult {
-    if (auto done = autofill_range(s, *sheet_index, *source, *target, mode); !done) {
+    if (auto done = autofill_range(s, *sheet_index, *source, *target, mode, first_lists); !done) {
       return std::unexpected(std::move(done.error()));
     }
     s.selection = {span_union(*target, *source)};

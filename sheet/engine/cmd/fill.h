@@ -94,15 +94,19 @@ struct FillSourceCell {
 // What series the lane's cells form (see the header comment).
 FillSeries detect_fill_series(std::span<const FillSourceCell> cells,
                               std::span<const std::vector<std::string>> custom_lists, DateSystem system,
-                              std::string_view first_format);
+                              std::string_view first_format,
+                              std::span<const std::vector<std::string>> first_lists = {});
 
 // The value a description gives m steps on (forwards) or back; none when
 // it gives no value (the caller copies the source value).
 std::optional<Value> continue_series(const FillSeries& series, int64_t m, bool forwards, DateSystem system);
 
-// Fills `target` from `source` on the session's sheet.
+// Fills `target` from `source` on the session's sheet. `first_lists` are
+// name lists the caller's language adds (its day and month names), tried
+// before the built-in and the custom ones.
 std::expected<void, std::string> autofill_range(EditSession& session, std::size_t sheet, RangeRef source,
-                                                RangeRef target, FillMode mode);
+                                                RangeRef target, FillMode mode,
+                                                std::span<const std::vector<std::string>> first_lists = {});
 
 // The Series command's engine: each lane (row or column) of the range that
 // starts with a number continues by `step` ("linear", "growth" or "date"

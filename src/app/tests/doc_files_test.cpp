@@ -669,5 +669,38 @@ TEST_F(DocFilesTest, AnOpenedFileCarriesNoStateOfThePreviousDocument) {
   EXPECT_EQ(app.proposed_file_name(".docx"), "preventivo.docx");
 }
 
+
+// An Italian CSV (semicolons, decimal commas, point thousands, day-first
+// dates) opens as numbers and dates in the Italian interface, as typed
+// cells are read there; the English interface keeps the engine's reading.
+TEST_F(DocFilesTest, AnItalianCsvOpensAsNumbersAndDayFirstDates) {
+  const std::string file = path("spese.csv");
+  std::ofstream(file, std::ios::binary) << "Voce;Importo;Data\nPane;1,50;02/03/2027\n\"Vino; rosso\";1.234,56;13/02/2027\n"
+                                           "Olio;24,90;=A1\n";
+  const auto read_as = [&](FormulaLang language) {
+    set_ui_language(language);
+    std::expected<OpenedDocument, std::string> opened = read_spreadsheet_file(file);
+    if (!opened) ADD_FAILURE() << opened.error();
+    return std::move(opened->document);
+  };
+  const doc::CompositeDocument italian = read_as(FormulaLang::It);
+  const Sheet& sheet = *italian.workbook().sheets[0];
+  EXPECT_EQ(sheet.name, "spese");
+  const auto number = [&](uint32_t row, uint32_t col) { return sheet.value_at(row, col).is_number() ? sheet.value_at(row, col).as_number() : -1; };
+  EXPECT_EQ(sheet.value_at(2, 0).as_text(), "Vino; rosso");
+  EXPECT_DOUBLE_EQ(number(1, 1), 1.5);
+  EXPECT_DOUBLE_EQ(number(2, 1), 1234.56);
+  EXPECT_DOUBLE_EQ(number(3, 1), 24.9);
+  EXPECT_DOUBLE_EQ(number(1, 2), 46448);  // 2 March 2027
+  EXPECT_DOUBLE_EQ(number(2, 2), 46431);  // 13 February 2027
+  EXPECT_EQ(sheet.value_at(3, 2).as_text(), "=A1");  // a field is never a formula
+  // Sums no longer give 0: the document calculates with the numbers.
+  EXPECT_FALSE(sheet.value_at(1, 1).is_text());
+
+  const doc::CompositeDocument english = read_as(FormulaLang::En);
+  const Value english_price = english.workbook().sheets[0]->value_at(1, 1);
+  EXPECT_FALSE(english_price.is_number() && english_price.as_number() == 1.5);
+}
+
 }  // namespace
 }  // namespace tavix

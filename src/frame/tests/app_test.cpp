@@ -349,7 +349,9 @@ TEST_F(AppTest, PastedItalianNumbersAndDatesAreNumbers) {
   JsonValue copied;
   ASSERT_TRUE(app.run_on_sheet("edit.copy", JsonValue::object(), &copied));
   app.sheet_selection = ActiveSelection{"Foglio1", 0, 4, 0, 4};
+  app.status_text = "Copiato.";
   ASSERT_TRUE(app.paste_text_on_sheet(copied["text"].get<std::string>()));
+  EXPECT_EQ(app.status_text, "");  // the copy's line is gone after the paste
   ASSERT_TRUE(value(0, 4).is_number());
   EXPECT_EQ(value(0, 4).as_number(), value(0, 1).as_number());
 }

@@ -42,6 +42,9 @@ TEST(RibbonGroups, TabsShowTheGroupsWhoseCommandsExist) {
   select_a_cell(app);
   EXPECT_EQ(shown_ribbon_groups(app, 4),
             (V{"Carattere", "Allineamento", "Numeri", "Bordi e stili", "Celle", "Modifica", "Controlli"}));
+  // Dati ▸ Convalida reaches the list and date controls' window.
+  EXPECT_EQ(shown_ribbon_groups(app, 6), (V{"Recupera dati", "Ordina e filtra", "Query e pivot", "Strumenti dati",
+                                            "Analisi di simulazione", "Convalida"}));
   EXPECT_EQ(shown_ribbon_groups(app, 8), (V{"Lingua"}));
   EXPECT_EQ(shown_ribbon_groups(app, 9), (V{"Aiuto", "Tavix"}));
 }

@@ -73,7 +73,7 @@ TEST_F(SourceWindowTest, PreviewThenImportMakeASheetThatRemembersItsSourceAndRef
   ASSERT_TRUE(start_source_request(app, JobKind::tables()));
   wait_for_jobs();
   EXPECT_EQ(app.source_window.tables, std::vector<std::string>{"Clienti"});
-  EXPECT_EQ(app.source_window.message, (SourceNote{true, "Connessione riuscita: 1 tabelle e viste."}));
+  EXPECT_EQ(app.source_window.message, (SourceNote{true, "Connessione riuscita: 1 tabella o vista."}));
 
   ASSERT_TRUE(start_source_request(app, JobKind::preview()));
   wait_for_jobs();

@@ -259,6 +259,23 @@ TEST_F(InsertRun, ALinkWithTheCaretInTheTextGoesIntoTheParagraph) {
   EXPECT_TRUE(sheet().hyperlinks.empty());
 }
 
+TEST_F(InsertRun, AnItalianCsvImportsAsNumbersAndDayFirstDates) {
+  const std::string file = ::testing::TempDir() + "/spese.csv";
+  std::ofstream(file, std::ios::binary) << "Voce;Importo;Data\nPane;1,50;02/03/2027\n\"Vino; \"\"rosso\"\"\";1.234,56;13/02/2027\n";
+  select(0, 0, 0, 0);
+  import_text_file(app, file);
+  const Sheet* imported = app.document.find_sheet("spese");
+  ASSERT_NE(imported, nullptr) << app.status_text;
+  EXPECT_EQ(app.status_text, "Importato nel foglio spese.");
+  EXPECT_EQ(imported->value_at(0, 1).as_text(), "Importo");
+  EXPECT_EQ(imported->value_at(2, 0).as_text(), "Vino; \"rosso\"");
+  EXPECT_DOUBLE_EQ(imported->value_at(1, 1).as_number(), 1.5);
+  EXPECT_DOUBLE_EQ(imported->value_at(2, 1).as_number(), 1234.56);
+  EXPECT_DOUBLE_EQ(imported->value_at(1, 2).as_number(), 46448);  // 2 March 2027
+  EXPECT_DOUBLE_EQ(imported->value_at(2, 2).as_number(), 46431);  // 13 February 2027
+  std::remove(file.c_str());
+}
+
 TEST_F(InsertRun, TextWithoutAPlaceToGoSaysSo) {
   app.sheet_active = false;
   app.sheet_selection.reset();

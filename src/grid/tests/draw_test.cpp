@@ -492,6 +492,33 @@ TEST_F(GridDrawTest, ControlsDrawButtonsAndCheckBoxesHideText) {
   EXPECT_EQ(out.control_spots[3].action, 2);
 }
 
+// Issue 127: the date picker's icon covered the year of a right-aligned
+// date. The text ends left of the button; without a control it does not.
+TEST_F(GridDrawTest, ADatesTextEndsLeftOfItsPickerButton) {
+  controls_ = {{RangeRef::single({0, 0}), doc::ControlDate{}}};
+  make(2, 2, [](Workbook&, Sheet& s) {
+    s.put_value(0, 0, Value::number(46448));
+    s.put_value(0, 1, Value::number(46448));
+  });
+  RecordingPainter p;
+  const GridOutput out = paint(p);
+  ASSERT_EQ(out.control_spots.size(), 1u);
+  const Rect button = out.control_spots[0].rect;
+  std::vector<const PaintOp*> numbers;
+  for (const PaintOp* op : p.texts())
+    if (op->job.text == "46448") numbers.push_back(op);
+  ASSERT_EQ(numbers.size(), 2u);
+  const PaintOp* in_a1 = numbers[0]->at.x < numbers[1]->at.x ? numbers[0] : numbers[1];
+  const PaintOp* in_b1 = in_a1 == numbers[0] ? numbers[1] : numbers[0];
+  const float a1_end = in_a1->at.x + p.measure(in_a1->job).width;
+  EXPECT_LE(a1_end, button.left);
+  // B1 has no button: its number ends nearer its cell's right edge.
+  const float b1_end = in_b1->at.x + p.measure(in_b1->job).width;
+  EXPECT_GT(b1_end - in_b1->at.x, 0);
+  EXPECT_GT(out.layout.xs[2] - b1_end + 2, 0);
+  EXPECT_LT(out.layout.xs[2] - b1_end, out.layout.xs[1] - a1_end - 10);
+}
+
 TEST_F(GridDrawTest, ValidationListArrowAndInputMessageFollowTheActiveCell) {
   make(6, 4, [](Workbook&, Sheet& s) {
     Validation list;

@@ -85,10 +85,17 @@ class FakeHost final : public GridHost {
   std::optional<ObjectSelection> selected_object() const override { return object; }
   void set_selected_object(std::optional<ObjectSelection> selection) override { object = std::move(selection); }
   bool italian() const override { return true; }
+  bool ask_before_replacing(const DragMove& move) override {
+    if (!asks_before_replacing) return false;
+    asked_move = move;
+    return true;
+  }
   bool highlight_formulas() const override { return false; }
   const paint::FontResolver& fonts() const override { return resolver; }
 
   doc::CompositeDocument doc;
+  bool asks_before_replacing = false;
+  std::optional<DragMove> asked_move;
   std::optional<GridSelection> sel;
   GridDrag drag_state;
   std::string text;

@@ -78,6 +78,35 @@ TEST_F(GestureTest, FillHandleDragFillsDownOrRightAsOneUndoStep) {
   }
 }
 
+// Issue 127: "gen" dragged down gave gen, gen. The Italian names continue;
+// any other text is still copied.
+TEST_F(GestureTest, FillHandleContinuesItalianDayAndMonthNames) {
+  struct Case {
+    const char* b2;
+    const char* b3;
+    std::vector<std::string> below;  // B4:B6 afterwards
+  };
+  const Case cases[] = {
+      {"gen", "", {"mar", "apr", "mag"}},
+      {"gennaio", "febbraio", {"marzo", "aprile", "maggio"}},
+      {"GEN", "", {"MAR", "APR", "MAG"}},
+      {"lun", "", {"mer", "gio", "ven"}},
+      {"venerdì", "", {"domenica", "lunedì", "martedì"}},
+      {"apr", "", {"giu", "lug", "ago"}},  // not the English April to May
+      {"uno", "", {"uno", "uno", "uno"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.b2);
+    SetUp();
+    put(1, 1, c.b2);
+    if (*c.b3) put(2, 1, c.b3);
+    host->sel = GridSelection{"Foglio1", 1, 1, *c.b3 ? 2u : 1u, 1};
+    drag(handle(*c.b3 ? 2 : 1, 1), centre(5, 1));
+    EXPECT_EQ(host->commands, std::vector<std::string>{"edit.autoFill"});
+    EXPECT_EQ((std::vector<std::string>{text_at(3, 1), text_at(4, 1), text_at(5, 1)}), c.below);
+  }
+}
+
 TEST_F(GestureTest, FillHandleDraggedUpOrLeftChangesNothing) {
   put(1, 1, "5");
   host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
@@ -144,6 +173,34 @@ TEST_F(GestureTest, BorderDragMovesTheRangeInsideTheShownArea) {
   EXPECT_EQ(text_at(1, 3), "7");
   EXPECT_EQ(text_at(2, 4), "=D2*2") << "a moved formula follows its moved reference";
   EXPECT_TRUE(host->modified);
+}
+
+// Issue 127: a border drag dropped the cells onto filled ones without
+// asking. The move waits for the answer when it would replace something;
+// onto empty cells it moves at once.
+TEST_F(GestureTest, BorderDragOntoFilledCellsAsksFirst) {
+  for (const bool filled : {true, false}) {
+    SCOPED_TRACE(filled);
+    SetUp();
+    host->asks_before_replacing = true;
+    put(1, 1, "7");
+    if (filled) put(3, 3, "x");
+    host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
+    frame({100, 41}, false);  // B2's left edge
+    frame({100, 41}, true);
+    frame(centre(3, 3), true);
+    frame(centre(3, 3), false);
+    EXPECT_EQ(host->asked_move.has_value(), filled);
+    if (filled) {
+      EXPECT_TRUE(host->commands.empty());
+      EXPECT_EQ(text_at(3, 3), "x");
+      EXPECT_EQ(text_at(1, 1), "7");
+      finish_move(*host, *host->asked_move, true);  // "Sostituisci"
+    }
+    EXPECT_EQ(host->commands, (std::vector<std::string>{"edit.cut", "edit.paste"}));
+    EXPECT_EQ(text_at(3, 3), "7");
+    EXPECT_EQ(text_at(1, 1), "");
+  }
 }
 
 TEST_F(GestureTest, FailedPasteRestoresTheDocumentFromTheUndoStep) {

@@ -403,6 +403,40 @@ TEST_F(CellSizeMenuFrame, ApplySetsTheHeightOfTheSelectedRows) {
   EXPECT_NE(sheet->row_height(9), 33.5f);
 }
 
+// Issue 127: keys typed into the width field went into the selected cell.
+// The field takes the keyboard on a click, shows the size without ".0",
+// keeps every key, and Enter sets the width.
+TEST_F(CellSizeMenuFrame, TheWidthFieldKeepsTheKeysAndEnterSetsTheWidth) {
+  select(0, 2, 0, 2);
+  app.row_height_input = 20;
+  app.col_width_input = 64;
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Enter] = ImGuiKey_Enter;
+  io.KeyMap[ImGuiKey_Backspace] = ImGuiKey_Backspace;
+  ui.frame([&] { draw(); });
+  ImGuiWindow* w = ImGui::FindWindowByName("size_menu");
+  ASSERT_NE(w, nullptr);
+  const ImGuiID field = ImHashStr("##value", 0, ImHashStr("Larghezza colonne", 0, w->ID));
+  const std::optional<ImVec2> at = test::hover_point([&] { return w->Rect(); }, field, ImVec2(8, 3),
+                                                     [&] { ui.frame([&] { draw(); }); });
+  ASSERT_TRUE(at);
+  click(*at);
+  ASSERT_EQ(ImGui::GetActiveID(), field);  // the width field holds the keyboard
+  EXPECT_TRUE(io.WantTextInput);
+  const std::vector<ImGuiID> fields{0, field};
+  const ImGuiInputTextState* state = ImGui::GetInputTextState(fields[1]);
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(std::string(state->TextA.Data), "64");
+  for (int i = 0; i < 4; ++i) test::press_key(ImGuiKey_Backspace, [&] { ui.frame([&] { draw(); }); });
+  test::type_text("100", [&] { ui.frame([&] { draw(); }); });
+  EXPECT_TRUE(io.WantTextInput);
+  EXPECT_TRUE(app.undo_stack.empty());
+  test::press_key(ImGuiKey_Enter, [&] { ui.frame([&] { draw(); }); });
+  ASSERT_EQ(app.undo_stack.size(), 1u) << app.status_text;
+  EXPECT_FLOAT_EQ(app.document.find_sheet("Dati")->column_width(2), 100.0f);
+  EXPECT_TRUE(app.document.input_text_at("Dati", 0, 2).empty());
+}
+
 TEST_F(CellSizeMenuFrame, RenameTwiceLeavesOneRenameWithTheSheetsName) {
   select(0, 0, 0, 0);
   ui.frame([&] { draw(); });
