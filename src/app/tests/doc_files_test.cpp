@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -236,32 +237,42 @@ TEST_F(DocFilesTest, AJsonFileThatIsNoDocumentLeavesTheOpenDocumentAlone) {
             "Cannot open " + path("vuoto.json") + ": Invalid file: EOF while parsing a value at line 1 column 0");
 }
 
-// On a cell that shows the result its file stored for a function Tavix
-// lacks, the status line says so, in Italian and in English; elsewhere it
-// shows the last message.
-TEST_F(DocFilesTest, TheStatusLineSaysWhyACellShowsItsStoredResult) {
-  const std::string file = path("conti.xlsx");
-  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr std::string_view kSheetNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// A workbook package of one sheet named `name` whose part is `sheet_xml`, as
+// small as a reader takes it (no styles part).
+std::optional<std::string> one_sheet_workbook(std::string_view name, const std::string& sheet_xml) {
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   const std::string rels_ns = "http://schemas.openxmlformats.org/package/2006/relationships";
   const std::string package_rels = "<Relationships xmlns=\"" + rels_ns + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
                                    "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-  const std::string book = "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
-                           "\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+  const std::string book = "<workbook xmlns=\"" + std::string(kSheetNs) + "\" xmlns:r=\"" + rel +
+                           "\"><sheets><sheet name=\"" + std::string(name) +
+                           "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
   const std::string book_rels = "<Relationships xmlns=\"" + rels_ns + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
                                 "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
-  const std::string sheet =
-      "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c>"
-      "<c r=\"B1\" t=\"str\"><f>NUMFMT(A1,\"0.00\")</f><v>2.00</v></c><c r=\"C1\"><f>A1*2</f><v>4</v></c>"
-      "<c r=\"D1\"><f>GETPIVOTDATA(\"x\",A1)+EVALUATE(\"1\")</f><v>7</v></c></row></sheetData></worksheet>";
   const ZipWriteEntry entries[] = {
       {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
       {"_rels/.rels", package_rels},
       {"xl/workbook.xml", book},
       {"xl/_rels/workbook.xml.rels", book_rels},
-      {"xl/worksheets/sheet1.xml", sheet},
+      {"xl/worksheets/sheet1.xml", sheet_xml},
   };
-  const auto zip = write_zip_archive(entries);
+  auto zip = write_zip_archive(entries);
+  if (!zip) return std::nullopt;
+  return std::move(*zip);
+}
+
+// On a cell that shows the result its file stored for a function Tavix
+// lacks, the status line says so, in Italian and in English; elsewhere it
+// shows the last message.
+TEST_F(DocFilesTest, TheStatusLineSaysWhyACellShowsItsStoredResult) {
+  const std::string file = path("conti.xlsx");
+  const std::string sheet =
+      "<worksheet xmlns=\"" + std::string(kSheetNs) + "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c>"
+      "<c r=\"B1\" t=\"str\"><f>NUMFMT(A1,\"0.00\")</f><v>2.00</v></c><c r=\"C1\"><f>A1*2</f><v>4</v></c>"
+      "<c r=\"D1\"><f>GETPIVOTDATA(\"x\",A1)+EVALUATE(\"1\")</f><v>7</v></c></row></sheetData></worksheet>";
+  const std::optional<std::string> zip = one_sheet_workbook("S", sheet);
   ASSERT_TRUE(zip.has_value());
   std::ofstream(file, std::ios::binary) << *zip;
   Application app = Application::create(services(), std::nullopt);
@@ -286,26 +297,11 @@ TEST_F(DocFilesTest, TheStatusLineSaysWhyACellShowsItsStoredResult) {
 // read, and the opening says which sheet lost rows, never a bare "Aperto".
 TEST_F(DocFilesTest, ASheetPartCutShortIsAnnouncedOnOpening) {
   const std::string file = path("tagliato.xlsx");
-  const std::string main = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
-  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  const std::string rels_ns = "http://schemas.openxmlformats.org/package/2006/relationships";
-  const std::string package_rels = "<Relationships xmlns=\"" + rels_ns + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
-                                   "/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
-  const std::string book = "<workbook xmlns=\"" + main + "\" xmlns:r=\"" + rel +
-                           "\"><sheets><sheet name=\"Dati\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
-  const std::string book_rels = "<Relationships xmlns=\"" + rels_ns + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
-                                "/worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>";
   // Cut in the middle of its third row's formula.
-  const std::string sheet = "<worksheet xmlns=\"" + main + "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+  const std::string sheet = "<worksheet xmlns=\"" + std::string(kSheetNs) +
+                            "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
                             "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row><row r=\"3\"><c r=\"A3\"><f>SUM(A1:";
-  const ZipWriteEntry entries[] = {
-      {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
-      {"_rels/.rels", package_rels},
-      {"xl/workbook.xml", book},
-      {"xl/_rels/workbook.xml.rels", book_rels},
-      {"xl/worksheets/sheet1.xml", sheet},
-  };
-  const auto zip = write_zip_archive(entries);
+  const std::optional<std::string> zip = one_sheet_workbook("Dati", sheet);
   ASSERT_TRUE(zip.has_value());
   std::ofstream(file, std::ios::binary) << *zip;
   Application app = Application::create(services(), std::nullopt);
