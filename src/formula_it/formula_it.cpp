@@ -423,15 +423,15 @@ bool is_time_tail(std::string_view rest) noexcept {
   return false;
 }
 
-// The month of an Italian month name or its three-letter form, any case.
-std::optional<int> italian_month(std::string_view word) noexcept {
-  static constexpr std::array<std::string_view, 12> kMonths = {
-      "gennaio", "febbraio", "marzo", "aprile", "maggio", "giugno",
-      "luglio", "agosto", "settembre", "ottobre", "novembre", "dicembre"};
+// The month of an Italian month name or its three-letter form, any ASCII
+// case, from the same lists the fill handle and the sort continue.
+std::optional<int> italian_month(std::string_view word) {
   std::string lower(word);
   for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  for (size_t m = 0; m < kMonths.size(); ++m) {
-    if (lower == kMonths[m] || lower == kMonths[m].substr(0, 3)) return static_cast<int>(m + 1);
+  for (const std::vector<std::string>& list : italian_name_lists()) {
+    if (list.size() != 12) continue;  // the weekdays
+    for (size_t m = 0; m < list.size(); ++m)
+      if (lower == list[m]) return static_cast<int>(m + 1);
   }
   return std::nullopt;
 }
