@@ -47,6 +47,9 @@ struct Pair {
 
 constexpr Pair kFormulaPairs[] = {
     {"=SUM(A1,B1)", "=SOMMA(A1;B1)"},
+    // A sheet named like a logical keeps its name.
+    {"=FALSO!A1+FALSE", "=FALSO!A1+FALSO"},
+    {"=TRUE!B2:TRUE!C3", "=TRUE!B2:TRUE!C3"},
     {"=", "="},
     {"=SUMIFS(A:A,B:B,\">1.5\",C:C,\"<>x\")", "=SOMMA.PIÙ.SE(A:A;B:B;\">1.5\";C:C;\"<>x\")"},
     {"=IF(AND(A1>0.5,B1<2),VLOOKUP(A1,Sheet2!A:B,2,FALSE),NA())",
