@@ -384,8 +384,10 @@ std::string translate_formula(std::string_view s, Direction dir) {
       const std::string_view word = s.substr(i, j - i);
       std::optional<std::string_view> renamed;
       if (j < n && s[j] == '(') renamed = to_italian ? italian_for(word) : english_for(word);
-      // A word before "!" names a sheet ("FALSO!A1"): never the logical.
-      if (!renamed && !(j < n && s[j] == '!')) renamed = renamed_logical(word, to_italian);
+      // A word before "!" names a sheet ("FALSO!A1") and one after it a
+      // name of that sheet ("Foglio1!FALSO"): never the logical.
+      const bool qualifies = (j < n && s[j] == '!') || (i > 0 && s[i - 1] == '!');
+      if (!renamed && !qualifies) renamed = renamed_logical(word, to_italian);
       out.append(renamed ? *renamed : word);
       after_word = true;
       i = j;

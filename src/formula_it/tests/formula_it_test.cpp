@@ -50,6 +50,7 @@ constexpr Pair kFormulaPairs[] = {
     // A sheet named like a logical keeps its name.
     {"=FALSO!A1+FALSE", "=FALSO!A1+FALSO"},
     {"=TRUE!B2:TRUE!C3", "=TRUE!B2:TRUE!C3"},
+    {"=FALSO!FALSO+Sheet1!TRUE+'A b'!VERO", "=FALSO!FALSO+Sheet1!TRUE+'A b'!VERO"},
     {"=", "="},
     {"=SUMIFS(A:A,B:B,\">1.5\",C:C,\"<>x\")", "=SOMMA.PIÙ.SE(A:A;B:B;\">1.5\";C:C;\"<>x\")"},
     {"=IF(AND(A1>0.5,B1<2),VLOOKUP(A1,Sheet2!A:B,2,FALSE),NA())",
