@@ -451,7 +451,7 @@ std::optional<NumericDate> numeric_date(std::string_view s) noexcept {
   size_t i = 0;
   NumericDate d;
   std::optional<int> a = short_number(s, i);
-  if (!a || i - 0 > 2 || i == s.size() || (s[i] != '/' && s[i] != '-')) return std::nullopt;
+  if (!a || i > 2 || i == s.size() || (s[i] != '/' && s[i] != '-')) return std::nullopt;
   const char sep = s[i++];
   const size_t b_start = i;
   std::optional<int> b = short_number(s, i);
