@@ -21,6 +21,7 @@
 #include "src/app/translate.h"
 #include "src/filedialog/editor_dialogs.h"
 #include "src/shell/system_clipboard.h"
+#include "word/ui/interface_font.h"
 
 namespace tavix {
 
@@ -311,7 +312,11 @@ std::expected<std::unique_ptr<App>, std::string> create_tavix_app(CreationContex
   // 1. Fonts and look; the toolkit's own Ctrl+wheel scaling stays off, the
   // update handles the zoom keys itself.
   apply_light_style();
-  install_ui_fonts();
+  // The window speaks Italian or English, neither of a CJK script: the face
+  // for the Chinese, Japanese and Korean characters of names and cells is
+  // the one the Japanese interface texts choose.
+  const word::ui::InterfaceCjkFont* cjk = word::ui::interface_cjk_font(false, false);
+  install_ui_fonts(cjk != nullptr ? CjkFace{cjk->data, cjk->face_index} : CjkFace{});
   ImGui::GetIO().FontAllowUserScaling = false;
   // 4 to 10: settings, language, document, status line, the start file.
   Application application = Application::create(std::move(services), start_path);

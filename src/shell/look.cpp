@@ -14,8 +14,6 @@
 #include <imgui_freetype.h>
 #include <imgui_internal.h>
 
-#include "common/text/utf8.h"
-#include "word/fonts/ui_fallback.h"
 
 namespace tavix {
 
@@ -147,42 +145,24 @@ void merge_symbol_face(const fonts::FontScan& scan, float size) {
   (void)add_font_bytes(*ImGui::GetIO().Fonts, *scan.symbols, size, merge, symbol_glyph_ranges());
 }
 
-// The system face for the Chinese, Japanese and Korean characters of the
-// interface's texts (sheet names and cell texts of a Japanese or Chinese
-// workbook among them): the font library's choice among the known CJK font
-// files of the system folders. None on a machine without one.
-std::optional<word::fonts::UiFallbackFont> find_cjk_fallback() {
-  // The window's own texts hold no CJK characters; the face is for the
-  // documents' texts, so the sample is the kana and the first ideographs.
-  std::string text;
-  const auto add = [&text](char32_t c) { utf8::append(text, c); };
-  for (char32_t c = 0x3041; c <= 0x3096; ++c) add(c);
-  for (char32_t c = 0x30A1; c <= 0x30FA; ++c) add(c);
-  for (char32_t c = 0x4E00; c < 0x4E00 + 512; ++c) add(c);
-  const std::vector<std::uint32_t> sample =
-      word::fonts::uncovered_cjk_chars({text}, word::fonts::ui_cjk_faces(false, false));
-  return word::fonts::find_ui_fallback_font(false, false, sample);
-}
-
 // Kana, the common ideographs and CJK punctuation, fullwidth forms.
 const ImWchar* cjk_glyph_ranges() { return ImGui::GetIO().Fonts->GetGlyphRangesJapanese(); }
 
 // Fills in the CJK characters the font added last lacks, so no text a
-// workbook holds is drawn as replacement marks.
-// The face's bytes are large (a CJK collection runs to tens of megabytes):
-// every size merged reads the one copy kept here, which outlives the atlas.
-void merge_cjk_face(const std::optional<word::fonts::UiFallbackFont>& face, float size) {
-  static std::vector<std::uint8_t> kept;
-  if (!face || face->data.empty() || face->data.size() > static_cast<std::size_t>(INT32_MAX)) return;
-  if (kept != face->data) kept = face->data;
+// workbook holds is drawn as replacement marks. The face's bytes are large
+// (a CJK collection runs to tens of megabytes): every size merged reads the
+// caller's one copy, which outlives the atlas.
+void merge_cjk_face(const CjkFace& face, float size) {
+  if (face.data.empty() || face.data.size() > static_cast<std::size_t>(INT32_MAX)) return;
   ImFontConfig merge;
   merge.MergeMode = true;
   merge.OversampleH = 1;
   merge.OversampleV = 1;
-  merge.FontNo = static_cast<int>(face->face_index);
+  merge.FontNo = static_cast<int>(face.face_index);
   merge.FontDataOwnedByAtlas = false;
-  ImGui::GetIO().Fonts->AddFontFromMemoryTTF(kept.data(), static_cast<int>(kept.size()), size, &merge,
-                                            cjk_glyph_ranges());
+  // The toolkit takes the bytes as mutable but only reads them.
+  ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(face.data.data()),
+                                            static_cast<int>(face.data.size()), size, &merge, cjk_glyph_ranges());
 }
 
 // The interface face the document fonts offer: Segoe UI, else Arial.
@@ -342,7 +322,7 @@ const paint::FontResolver& interface_fonts() {
   return fonts;
 }
 
-UiFonts install_ui_fonts() {
+UiFonts install_ui_fonts(const CjkFace& cjk) {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
   // The document families found in the font folders (none on most Linux
@@ -354,7 +334,6 @@ UiFonts install_ui_fonts() {
   // pattern with its best match, which would merge the text font again.
   std::optional<std::string> symbols = find_font_file("Symbola");
   if (symbols && symbols->find("Symbola") == std::string::npos) symbols.reset();
-  const std::optional<word::fonts::UiFallbackFont> cjk = find_cjk_fallback();
   g_fonts.body = add_font(sans, symbols, 14.0f, interface_face(scan));  // first added: the default font
   merge_symbol_face(scan, 14.0f);
   merge_cjk_face(cjk, 14.0f);

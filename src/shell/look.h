@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include <imgui.h>
@@ -59,8 +61,14 @@ std::optional<std::string> find_font_file(const std::string& pattern);
 // The document families found in the font folders are installed too (and
 // Segoe UI, else Arial, becomes the interface face when found); the table
 // of loaded faces is set from what the atlas took.
+// `cjk`, when it holds a face, fills in the Chinese, Japanese and Korean
+// characters of every interface font; its bytes must outlive the atlas.
 // The fonts stay valid until the context is destroyed.
-UiFonts install_ui_fonts();
+struct CjkFace {
+  std::span<const std::uint8_t> data;
+  std::uint32_t face_index = 0;  // the face inside a collection file
+};
+UiFonts install_ui_fonts(const CjkFace& cjk = {});
 
 // The fonts installed last (all null before install_ui_fonts).
 const UiFonts& ui_fonts();

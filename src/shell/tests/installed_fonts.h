@@ -13,13 +13,13 @@
 
 namespace tavix::test {
 
-inline UiFonts installed_fonts() {
+inline UiFonts installed_fonts(const CjkFace& cjk = {}) {
 #if defined(__SANITIZE_ADDRESS__)
   // Fontconfig keeps its configuration and caches for the life of the
   // process; they are the library's, not a leak of ours.
   __lsan_disable();
 #endif
-  const UiFonts fonts = install_ui_fonts();
+  const UiFonts fonts = install_ui_fonts(cjk);
 #if defined(__SANITIZE_ADDRESS__)
   __lsan_enable();
 #endif

@@ -5,12 +5,14 @@
 #include <cfloat>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "src/shell/tests/headless_ui.h"
 #include "src/shell/tests/installed_fonts.h"
 #include "src/shell/zoom.h"
+#include "word/fonts/ui_fallback.h"
 
 namespace tavix {
 namespace {
@@ -58,7 +60,10 @@ TEST(DocumentFaces, FoundFacesEnterTheAtlasAndADamagedOneStaysOut) {
 // interface fonts take its characters as fallback, Latin staying their own.
 TEST(InterfaceFonts, JapaneseSheetNamesHaveGlyphs) {
   test::HeadlessUi ui;
-  const UiFonts fonts = test::installed_fonts();
+  const std::optional<word::fonts::UiFallbackFont> face =
+      word::fonts::find_ui_fallback_font(false, false, {0x30B7, 0x8868, 0x3042});
+  ASSERT_TRUE(face) << "a CJK font is installed (fonts-noto-cjk)";
+  const UiFonts fonts = test::installed_fonts(CjkFace{face->data, face->face_index});
   for (ImFont* font : {fonts.body, fonts.bold, fonts.mono}) {
     ASSERT_NE(font, nullptr);
     for (const ImWchar c : {ImWchar(0x30B7), ImWchar(0x30FC), ImWchar(0x30C8), ImWchar(0x8868), ImWchar(0x3042)}) {

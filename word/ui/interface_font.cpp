@@ -1,0 +1,60 @@
+#include "word/ui/interface_font.h"
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "common/text/utf8.h"
+#include "word/fonts/ui_fallback.h"
+#include "word/ui/detail/texts.h"
+
+namespace tavix::word::ui {
+
+namespace {
+
+bool names_cjk(std::string_view name) {
+  for (std::size_t i = 0; i < name.size();) {
+    const char32_t c = utf8::next_or_replacement(name, i);
+    if ((c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF)) return true;
+  }
+  return false;
+}
+
+std::optional<InterfaceCjkFont> find_face(bool chinese, bool korean) {
+  const std::vector<std::span<const std::uint8_t>> embedded = fonts::ui_cjk_faces(chinese, korean);
+  const CjkInterfaceTexts texts = cjk_interface_texts(chinese, korean);
+  std::vector<std::uint32_t> missing = fonts::uncovered_cjk_chars(texts.catalogue_texts, embedded);
+  if (missing.empty()) missing = fonts::uncovered_cjk_chars({texts.names}, embedded);
+  if (missing.empty()) return std::nullopt;
+  std::optional<fonts::UiFallbackFont> found = fonts::find_ui_fallback_font(chinese, korean, missing);
+  if (!found) return std::nullopt;
+  return InterfaceCjkFont{std::move(found->family), std::move(found->data), found->face_index};
+}
+
+}  // namespace
+
+CjkInterfaceTexts cjk_interface_texts(bool chinese, bool korean) {
+  CjkInterfaceTexts texts;
+  for (const UiLanguage& language : ui_languages()) {
+    if (!texts.names.empty()) texts.names += ' ';
+    texts.names += language.native_name;
+    if (!names_cjk(language.native_name) || language.chinese != chinese) continue;
+    const bool passes = language.code.size() == 2 ? (language.code == "ko") == korean : !korean;
+    if (passes) texts.catalogue_texts.push_back(language.catalogue_text);
+  }
+  return texts;
+}
+
+const InterfaceCjkFont* interface_cjk_font(bool chinese, bool korean) {
+  struct Cell {
+    std::once_flag once;
+    std::optional<InterfaceCjkFont> face;
+  };
+  static std::array<Cell, 3> cells;  // Korean, Chinese, Japanese
+  Cell& cell = cells[korean ? 0 : chinese ? 1 : 2];
+  std::call_once(cell.once, [&] { cell.face = find_face(chinese, korean); });
+  return cell.face ? &*cell.face : nullptr;
+}
+
+}  // namespace tavix::word::ui
