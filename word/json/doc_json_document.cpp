@@ -128,6 +128,9 @@ template <> struct DocRecord<SeparatorTexts> {
 std::expected<Document, std::string> document_from_json(std::string_view text) {
   auto doc = read_doc_json<Document>(text);
   if (!doc) return std::unexpected(doc.error().text());
+  // A file written by hand or by another program may hold runs past the
+  // text, inside a character or empty; the model keeps them sound.
+  doc->normalize_all_runs();
   return std::move(*doc);
 }
 

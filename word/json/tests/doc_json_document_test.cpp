@@ -217,6 +217,16 @@ TEST(DocJsonDocument, TagsMayStandAnywhereInTheirObject) {
   EXPECT_EQ(last.body[0]->para()->objects[0].as<InlineObject::BookmarkStart>()->name, "m");
 }
 
+// Runs another program wrote past the text, inside a character or empty
+// are put right on reading: one run over the whole text.
+TEST(DocJsonDocument, RunsAreMadeSoundOnReading) {
+  const Document doc =
+      from_json(R"({"body": [{"kind": "para", "text": "ab\u00e9", "runs": [{"len": 0}, {"len": 3}, {"len": 40}]}]})");
+  const Paragraph& p = *doc.body[0]->para();
+  ASSERT_EQ(p.runs.size(), 1u);
+  EXPECT_EQ(p.runs[0].len, 4u);
+}
+
 TEST(DocJsonDocument, TaggedValueFaults) {
   expect_each(error_of, {
       {R"({"body": [{"text": "", "runs": []}]})", "missing field `kind` at line 1 column 34"},
