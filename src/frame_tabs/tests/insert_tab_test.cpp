@@ -193,6 +193,27 @@ TEST_F(InsertRun, ChartGoesBelowTheDataWithTheItalianTitleInOneStep) {
   EXPECT_TRUE(sheet().charts.empty());
 }
 
+// Only the top of a table selected, or a second table below it: the new
+// chart goes down past every filled cell it would stand on, never over the
+// data.
+TEST_F(InsertRun, ANewChartNeverStandsOverTheData) {
+  for (uint32_t r = 5; r < 40; ++r) ASSERT_TRUE(app.document.set_cell("Dati", r, 1, std::to_string(r)));
+  // A note far right of the chart's columns does not move it.
+  ASSERT_TRUE(app.document.set_cell("Dati", 45, 30, "nota"));
+  select(0, 0, 2, 2);
+  std::optional<CellRef> at = chart_place(app);
+  ASSERT_TRUE(at);
+  EXPECT_EQ(at->to_a1(), "A42");
+  // A second table below the first, where the chart would go next.
+  ASSERT_TRUE(app.document.set_cell("Dati", 50, 5, "altro"));
+  at = chart_place(app);
+  ASSERT_TRUE(at);
+  EXPECT_EQ(at->to_a1(), "A53");
+  insert_chart(app, "column", "");
+  ASSERT_EQ(sheet().charts.size(), 1u) << app.status_text;
+  EXPECT_EQ(sheet().charts[0].anchor.cell.to_a1(), "A53");
+}
+
 TEST_F(InsertRun, RefusalsSayWhyInTheInterfaceLanguageAndLeaveNoStep) {
   app.sheet_selection.reset();
   insert_chart(app, "column", "");
