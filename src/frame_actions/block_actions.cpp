@@ -168,7 +168,8 @@ void fit_block_to_objects(Application& app, std::string_view sheet_name) {
     for (doc::SheetView& view : wb->sheets) {
       if (view.name != sheet_name) continue;
       view.rows = std::max(view.rows, rows);
-      view.cols = std::max(view.cols, std::min(cols, kMaxShownColumns));
+      // The whole object, however far right: the paper grows with the block.
+      view.cols = std::max(view.cols, cols);
     }
   }
 }

@@ -214,6 +214,24 @@ TEST_F(InsertRun, ANewChartNeverStandsOverTheData) {
   EXPECT_EQ(sheet().charts[0].anchor.cell.to_a1(), "A53");
 }
 
+// A chart of data right of column Z is shown whole: the block grows past
+// the 26 columns it is made with.
+TEST_F(InsertRun, AChartFarRightIsShownWhole) {
+  for (uint32_t r = 0; r < 4; ++r)
+    for (uint32_t c = 28; c < 30; ++c)
+      ASSERT_TRUE(app.document.set_cell("Dati", r, c, r == 0 ? "T" + std::to_string(c) : std::to_string(r * c)));
+  select(0, 28, 3, 29);
+  insert_chart(app, "column", "");
+  ASSERT_EQ(sheet().charts.size(), 1u) << app.status_text;
+  const Chart& chart = sheet().charts[0];
+  EXPECT_EQ(chart.anchor.cell.to_a1(), "AC6");
+  float right = 0;
+  uint32_t last = chart.anchor.cell.col;
+  for (; right + sheet().column_width(last) < chart.anchor.width; ++last) right += sheet().column_width(last);
+  EXPECT_GE(view().cols, last + 1);
+  EXPECT_GT(view().cols, 26u);
+}
+
 TEST_F(InsertRun, RefusalsSayWhyInTheInterfaceLanguageAndLeaveNoStep) {
   app.sheet_selection.reset();
   insert_chart(app, "column", "");
