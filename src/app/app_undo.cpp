@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "sheet/core/text.h"
 #include "src/formula_it/formula_it.h"
 #include "src/app/app.h"
 #include "src/app/engine_messages.h"
@@ -100,7 +101,17 @@ void Application::check_sheet_selection() {
 }
 
 std::string Application::load_cell_text(std::string_view sheet, uint32_t row, uint32_t col) const {
-  return to_interface_formula(document.input_text_at(sheet, row, col), !english());
+  std::string text = to_interface_formula(document.input_text_at(sheet, row, col), !english());
+  // A text that typed again would be a logical ("VERO", "true") keeps the
+  // apostrophe that makes it a text, so that Enter leaves the cell as it was.
+  if (const Sheet* s = document.find_sheet(sheet)) {
+    const CellPtr cell = s->cell_at(row, col);
+    if (cell != nullptr && !cell->formula && cell->value.is_text()) {
+      const std::string typed = from_interface_formula(text, !english());
+      if (equals_ascii_caseless(typed, "TRUE") || equals_ascii_caseless(typed, "FALSE")) text.insert(0, 1, '\'');
+    }
+  }
+  return text;
 }
 
 void Application::reload_cell_text() {
@@ -148,6 +159,16 @@ void Application::commit_cell_edit() {
   if (sheet_selection) {
     cell_text = load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col);
     cell_text_changed = false;
+  }
+  // A formula that ends up reading its own result shows #CIRC!: the status
+  // line says what that means.
+  if (const Sheet* s = document.find_sheet(sel.sheet); s != nullptr && !alert) {
+    const Value v = s->value_at(sel.row, sel.col);
+    if (v.is_error() && v.as_error() == CellError::Circ)
+      status_text = format_ui_text(
+          "Riferimento circolare: la formula in {cell} usa il proprio risultato, direttamente o attraverso altre "
+          "celle (#CIRC!).",
+          {column_letters(sel.col) + std::to_string(sel.row + 1)});
   }
   if (alert) status_text = *alert;
 }

@@ -22,7 +22,7 @@ std::optional<std::string_view> after(std::string_view text, std::string_view pr
 
 // The engine's messages that buttons and cell entries can meet, and their
 // Italian.
-constexpr std::array<Pair, 16> kCommandMessages{{
+constexpr std::array<Pair, 24> kCommandMessages{{
     {"Select data for the chart first.", "Seleziona prima i dati del grafico."},
     {"The cell or chart you're trying to change is on a protected sheet.",
      "La cella o il grafico che stai cercando di modificare si trova in un foglio protetto."},
@@ -42,6 +42,20 @@ constexpr std::array<Pair, 16> kCommandMessages{{
     {"range too large", "intervallo troppo grande"},
     {"range too large for a chart", "intervallo troppo grande per un grafico"},
     {"A PivotTable with that name already exists.", "Esiste già una tabella pivot con questo nome."},
+    {"The reference isn't valid.", "Il riferimento non è valido."},
+    {"The table needs a header row to be used as a PivotTable source.",
+     "Per fare da origine a una tabella pivot la tabella deve avere una riga di intestazione."},
+    {"The source range is too large for a PivotTable.",
+     "L'intervallo di origine è troppo grande per una tabella pivot."},
+    {"The PivotTable field name is not valid. To create a PivotTable, you must use data that is organized as a list "
+     "with labeled columns.",
+     "Il nome di campo della tabella pivot non è valido: ogni colonna dei dati deve avere un'intestazione nella prima "
+     "riga. Scegli un intervallo organizzato come elenco con colonne intitolate."},
+    {"The PivotTable report will not fit on the sheet.", "La tabella pivot non entra nel foglio."},
+    {"The PivotTable report is too large.", "La tabella pivot è troppo grande."},
+    {"A PivotTable can have at most 32 row and column fields.",
+     "Una tabella pivot può avere al massimo 32 campi di riga e di colonna."},
+    {"A PivotTable can have at most 256 value fields.", "Una tabella pivot può avere al massimo 256 campi valore."},
 }};
 
 // "The range \"Prezzi\" needs its password before it can be changed (…)."

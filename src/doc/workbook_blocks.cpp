@@ -92,7 +92,11 @@ std::expected<void, DocError> CompositeDocument::check_sheet_name(std::string_vi
 
 std::expected<void, DocError> CompositeDocument::push_sheet(std::string_view name) {
   if (auto ok = check_sheet_name(name, std::nullopt); !ok) return ok;
-  workbook_mut().sheets.push_back(Shared<Sheet>::make(Sheet(std::string(name))));
+  Sheet sheet{std::string(name)};
+  // A document's pages are A4 (its page setup starts so): its new sheets
+  // print on the same paper, not on the engine's Letter.
+  sheet.print.paper = "A4";
+  workbook_mut().sheets.push_back(Shared<Sheet>::make(std::move(sheet)));
   return {};
 }
 

@@ -554,6 +554,10 @@ std::optional<std::string> engine_number_from_grouped_italian(std::string_view s
 
 std::string translated_entry(std::string_view text, Direction direction, char from, char to) {
   if (text.starts_with('=')) return translate_formula(text, direction);
+  // A logical typed or shown alone ("FALSO" in the Italian interface is the
+  // logical FALSE, as the grid shows it).
+  if (std::optional<std::string_view> logical = renamed_logical(trim_unicode(text), direction == Direction::ToItalian))
+    return std::string(*logical);
   if (direction == Direction::ToEnglish) {
     if (std::optional<std::string> date = engine_date_from_italian(text)) return std::move(*date);
     if (std::optional<std::string> grouped = engine_number_from_grouped_italian(text)) return std::move(*grouped);

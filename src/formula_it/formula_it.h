@@ -49,14 +49,16 @@ std::span<const FunctionNamePair> function_name_pairs() noexcept;
 // returned unchanged. A formula (text starting with "=") gets the Italian
 // names (English names matched ignoring ASCII case), separators and decimal
 // commas; a text that is a plain number ("1.5", "-0.25", "3E-5", "12.5%")
-// gets a decimal comma; any other text is unchanged.
+// gets a decimal comma; a logical alone ("TRUE", "false") is VERO or FALSO;
+// any other text is unchanged.
 std::string to_interface_formula(std::string_view text, bool italian);
 
 // Text as typed in the interface -> engine text: the reverse of
 // `to_interface_formula`. Italian names are matched ignoring case (accented
 // letters included) and become the table's English names; a plain number
 // typed with a decimal comma ("1,5") gets a decimal point. Anything the
-// Italian form does not explain stays as typed.
+// Italian form does not explain stays as typed; VERO or FALSO alone (any
+// case) is the logical TRUE or FALSE.
 //
 // Dates: the engine reads typed dates month first; the Italian interface
 // types and shows them day first. A typed "2/3/2027", "02/03/27",

@@ -24,20 +24,6 @@ void cursor_to_start(Application& app, std::size_t i) {
 
 constexpr std::string_view kSelectACell = "Seleziona prima una cella del foglio in cui inserire l'oggetto.";
 
-// The rows and columns an extent of `size` units covers from `first` on,
-// walking the sheet's sizes (a hidden line counts 0); at most `limit`.
-template <typename SizeOf>
-uint32_t last_line_covered(uint32_t first, float offset_and_size, uint32_t limit, SizeOf size_of) {
-  float covered = 0;
-  uint32_t line = first;
-  while (line < limit) {
-    covered += size_of(line);
-    if (covered >= offset_and_size) break;
-    ++line;
-  }
-  return std::min(line, limit);
-}
-
 }  // namespace
 
 std::optional<std::size_t> paragraph_index(const Application& app, uint64_t id) {
@@ -182,7 +168,8 @@ void fit_block_to_objects(Application& app, std::string_view sheet_name) {
     for (doc::SheetView& view : wb->sheets) {
       if (view.name != sheet_name) continue;
       view.rows = std::max(view.rows, rows);
-      view.cols = std::max(view.cols, std::min(cols, kMaxShownColumns));
+      // The whole object, however far right: the paper grows with the block.
+      view.cols = std::max(view.cols, cols);
     }
   }
 }

@@ -62,6 +62,21 @@ bool insert_object_at_selection(Application& app, std::string_view command, Json
 // whole of every chart, picture and shape of the sheet.
 void fit_block_to_objects(Application& app, std::string_view sheet);
 
+// The last row or column an extent of `offset_and_size` units covers from
+// `first` on, walking the sheet's sizes (a hidden line counts 0); at most
+// `limit`.
+template <typename SizeOf>
+uint32_t last_line_covered(uint32_t first, float offset_and_size, uint32_t limit, SizeOf size_of) {
+  float covered = 0;
+  uint32_t line = first;
+  while (line < limit) {
+    covered += size_of(line);
+    if (covered >= offset_and_size) break;
+    ++line;
+  }
+  return line < limit ? line : limit;
+}
+
 // The zoom after a step: (zoom * 100) rounded half away from zero, limited
 // to 50..300, divided by 100.
 float stepped_zoom(float zoom) noexcept;

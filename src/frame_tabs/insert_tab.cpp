@@ -122,7 +122,24 @@ std::optional<CellRef> chart_place(const Application& app) {
     if (range.rows() == 1 && range.cols() == 1 && !sheet->cells.has_content(range.start.row, range.start.col))
       return std::nullopt;
   }
-  return CellRef{std::min<uint32_t>(range.end.row + 2, kMaxRow), range.start.col};
+  const Sheet* sheet = app.document.find_sheet(sel.sheet);
+  CellRef at{std::min<uint32_t>(range.end.row + 2, kMaxRow), range.start.col};
+  if (sheet == nullptr) return at;
+  // Never over cells that hold something (the rest of a table of which only
+  // the top was selected, a second table below): the chart moves down to
+  // two rows below the last of them.
+  const uint32_t last_col = last_line_covered(at.col, kNewChartWidth, kMaxCol,
+                                              [&](uint32_t c) { return sheet->column_width(c); });
+  for (int tries = 0; tries < 64 && at.row < kMaxRow; ++tries) {
+    const uint32_t last_row = last_line_covered(at.row, kNewChartHeight, kMaxRow,
+                                                [&](uint32_t r) { return sheet->row_height(r); });
+    std::optional<uint32_t> taken;
+    for (CellEntry e : sheet->cells.iter_range(RangeRef{{at.row, at.col}, {last_row, last_col}}))
+      if (sheet->cells.has_content(e.row, e.col)) taken = std::max(taken.value_or(0), e.row);
+    if (!taken) break;
+    at.row = std::min<uint32_t>(*taken + 2, kMaxRow);
+  }
+  return at;
 }
 
 std::optional<std::string> pivot_of_selection(Application& app) {
@@ -140,8 +157,8 @@ void insert_chart(Application& app, std::string_view type, std::string_view subt
   JsonValue args = JsonValue::object();
   args["type"] = type;
   args["subtype"] = subtype;
-  args["width"] = 480;
-  args["height"] = 288;
+  args["width"] = kNewChartWidth;
+  args["height"] = kNewChartHeight;
   // With the active cell in a pivot's report the chart is bound to the
   // pivot (it follows every refresh) and stands beside its report; anywhere
   // else, a sheet holding a pivot too, it is an ordinary chart of the data.

@@ -72,9 +72,17 @@ std::expected<pivot::PivotDialog, std::string> pivot_dialog_for(Application& app
     if (std::optional<pivot::PivotLayout> layout = pivot::read_pivot_layout(app.document, name))
       return pivot::PivotDialog{std::move(*layout), {}, name};
   }
-  std::optional<pivot::PivotLayout> layout = pivot::new_pivot_layout(app.document, sel.sheet, sel.row, sel.col);
+  std::optional<pivot::PivotLayout> layout =
+      pivot::new_pivot_layout(app.document, sel.sheet, sel.row, sel.col, sel.range());
   if (!layout) return std::unexpected(tr(kNoTable));
-  return pivot::PivotDialog{std::move(*layout), {}, std::nullopt};
+  pivot::PivotDialog dialog{std::move(*layout), {}, std::nullopt};
+  // A source the report cannot be made from (a column with no header) says
+  // why as the window opens, not only after Crea.
+  const std::expected<PivotSourceData, std::string> source = load_pivot_source_columns(
+      app.document.workbook(), dialog.layout.source, app.document.workbook().sheet_index(sel.sheet).value_or(0),
+      nullptr);
+  if (!source) dialog.error = insert_error_text(source.error(), app.english());
+  return dialog;
 }
 
 void open_pivot_dialog(Application& app) {
@@ -271,7 +279,7 @@ std::string pivot_suggestion_description(const pivot::PivotLayout& layout, bool 
 std::vector<pivot::PivotLayout> pivot_suggestions_for(Application& app) {
   if (!app.sheet_selection) return {};
   return pivot::recommended_pivot_layouts(app.document, app.sheet_selection->sheet, app.sheet_selection->row,
-                                          app.sheet_selection->col);
+                                          app.sheet_selection->col, app.sheet_selection->range());
 }
 
 void draw_pivot_suggestions(Application& app, const std::vector<pivot::PivotLayout>& list) {

@@ -6,7 +6,10 @@
 namespace tavix::grid {
 
 bool on_selection_border(const Rect& s, Vec2 p) noexcept {
-  return s.grown(3).contains(p) && !s.shrunk(3).contains(p);
+  // The outline is drawn 2 pixels inside the cells: the zone is those
+  // pixels and one more each side, so a press on a neighbouring cell just
+  // outside the selection selects that cell, it does not start a move.
+  return s.grown(1).contains(p) && !s.shrunk(3).contains(p);
 }
 
 CellRef move_target(const RangeRef& source, CellRef grab, CellRef pointer, uint32_t shown_rows,

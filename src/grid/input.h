@@ -12,8 +12,8 @@
 
 namespace tavix::grid {
 
-// On the selection's border: within 3 pixels of its outline, inside or
-// out (edges included).
+// On the selection's border: from 1 pixel outside its edge to 3 pixels
+// inside (the 2-pixel outline and one pixel each side; edges included).
 bool on_selection_border(const Rect& selection, Vec2 pointer) noexcept;
 
 // The top-left cell a range dragged by its border lands on: the pointer

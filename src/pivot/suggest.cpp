@@ -7,6 +7,7 @@
 
 #include "sheet/engine/pivot_report.h"
 #include "sheet/engine/queries.h"
+#include "sheet/numfmt/format.h"
 #include "src/doc/engine_bridge.h"
 #include "src/pivot/detail/field_lists.h"
 
@@ -25,6 +26,7 @@ std::string absolute_cell(CellRef c) { return "$" + column_letters(c.col) + "$" 
 struct Column {
   std::size_t distinct = 0;
   double magnitude = 0;  // sum of |numbers| / data rows
+  bool dates = false;     // most of its numbers carry a date or time format
 };
 
 }  // namespace
@@ -54,9 +56,39 @@ std::optional<RangeRef> data_region(const doc::CompositeDocument& d, std::string
   return RangeRef{{top, left}, {bottom, right}};
 }
 
+std::optional<RangeRef> pivot_source_region(const doc::CompositeDocument& d, std::string_view sheet, uint32_t row,
+                                            uint32_t col, std::optional<RangeRef> selected) {
+  const Sheet* s = d.find_sheet(sheet);
+  if (s == nullptr) return std::nullopt;
+  if (selected && selected->rows() >= 2) {
+    // A chosen range is the source as it is, within the cells the sheet uses.
+    const std::optional<RangeRef> used = s->used_range();
+    if (!used) return std::nullopt;
+    return RangeRef::intersect(*selected, *used);
+  }
+  std::optional<RangeRef> region = data_region(d, sheet, row, col);
+  if (!region) return std::nullopt;
+  auto shows = [&](uint32_t r, uint32_t c) { return doc::cell_shows_text(d, sheet, r, c); };
+  auto filled = [&](uint32_t r) {
+    std::size_t n = 0;
+    for (uint32_t c = region->start.col; c <= region->end.col; ++c) n += shows(r, c) ? 1 : 0;
+    return n;
+  };
+  // A title right above the table ("Vendite 2026" over its headers) is a
+  // row of one cell over a row of more: the headers are the row under it.
+  while (region->start.row < region->end.row && filled(region->start.row) == 1 &&
+         filled(region->start.row + 1) > 1)
+    ++region->start.row;
+  // Columns at the edges with no header (notes beside the table) are not the
+  // table's: a pivot field needs a name.
+  while (region->start.col < region->end.col && !shows(region->start.row, region->start.col)) ++region->start.col;
+  while (region->end.col > region->start.col && !shows(region->start.row, region->end.col)) --region->end.col;
+  return region;
+}
+
 std::optional<PivotLayout> suggest_pivot_layout(const doc::CompositeDocument& d, std::string_view sheet,
-                                                uint32_t row, uint32_t col) {
-  const std::optional<RangeRef> region = data_region(d, sheet, row, col);
+                                                uint32_t row, uint32_t col, std::optional<RangeRef> selected) {
+  const std::optional<RangeRef> region = pivot_source_region(d, sheet, row, col, selected);
   if (!region || region->start.row == region->end.row) return std::nullopt;
   const Sheet* s = d.find_sheet(sheet);
   if (s == nullptr) return std::nullopt;
@@ -68,6 +100,7 @@ std::optional<PivotLayout> suggest_pivot_layout(const doc::CompositeDocument& d,
   // shown, repeated names made unique), so every field offered is taken.
   const std::expected<PivotSourceData, std::string> source =
       load_pivot_source_columns(d.workbook(), layout.source, d.workbook().sheet_index(sheet).value_or(0), nullptr);
+  const StyleTable& styles = d.workbook().styles.get();
   std::vector<Column> stats;
   for (uint32_t c = region->start.col; c <= region->end.col; ++c) {
     const std::size_t k = c - region->start.col;
@@ -75,20 +108,24 @@ std::optional<PivotLayout> suggest_pivot_layout(const doc::CompositeDocument& d,
                                    ? source->fields[k]
                                    : trimmed(cell_display_text(d.workbook(), *s, top, c));
     if (header.empty()) continue;
-    std::size_t numbers = 0;
+    std::size_t numbers = 0, dates = 0;
     double sum = 0;
     std::set<std::string> texts;
     for (uint32_t r = top + 1; r <= bottom; ++r) {
       numbers = doc::count_number_cells(d, sheet, c, numbers, r);
       const CellPtr cell = s->cell_at(r, c);
-      if (cell != nullptr && cell->value.is_number()) sum += std::fabs(cell->value.as_number());
+      if (cell != nullptr && cell->value.is_number()) {
+        sum += std::fabs(cell->value.as_number());
+        const Shared<ParsedFormat> format = parsed_number_format(styles.get(s->style_id_at(r, c)).num_fmt.view());
+        if (format && has_date_section(*format)) ++dates;
+      }
       texts.insert(cell_display_text(d.workbook(), *s, r, c));
     }
     PivotLayoutField f;
     f.name = header;
     f.numeric = 2 * numbers > data_rows;
     layout.fields.push_back(std::move(f));
-    stats.push_back(Column{texts.size(), sum / double(data_rows)});
+    stats.push_back(Column{texts.size(), sum / double(data_rows), 2 * dates > numbers});
   }
   std::vector<SourceColumn> columns;
   std::optional<std::size_t> first_text;
@@ -99,9 +136,12 @@ std::optional<PivotLayout> suggest_pivot_layout(const doc::CompositeDocument& d,
   std::optional<std::size_t> rows_field = default_row_field(columns, data_rows);
   if (!rows_field) rows_field = first_text;
   if (rows_field) layout.fields[*rows_field].area = PivotArea::Rows;
+  // Dates are numbers too, but a sum of dates is no amount: a date column is
+  // never the first value field.
   std::optional<std::size_t> value_field;
   for (std::size_t i = 0; i < layout.fields.size(); ++i)
-    if (layout.fields[i].numeric && (!value_field || stats[i].magnitude >= stats[*value_field].magnitude))
+    if (layout.fields[i].numeric && !stats[i].dates &&
+        (!value_field || stats[i].magnitude >= stats[*value_field].magnitude))
       value_field = i;
   if (value_field) layout.fields[*value_field].area = PivotArea::Values;
   return layout;
@@ -161,9 +201,9 @@ JsonValue engine_suggestions(doc::CompositeDocument& d, std::string_view sheet, 
 }  // namespace
 
 std::vector<PivotLayout> recommended_pivot_layouts(doc::CompositeDocument& d, std::string_view sheet, uint32_t row,
-                                                   uint32_t col) {
+                                                   uint32_t col, std::optional<RangeRef> selected) {
   std::vector<PivotLayout> out;
-  const std::optional<PivotLayout> first = suggest_pivot_layout(d, sheet, row, col);
+  const std::optional<PivotLayout> first = suggest_pivot_layout(d, sheet, row, col, selected);
   if (!first) return out;
   const JsonValue suggestions = engine_suggestions(d, sheet, row, col, *first);
   if (!suggestions.is_array()) return out;
@@ -173,8 +213,8 @@ std::vector<PivotLayout> recommended_pivot_layouts(doc::CompositeDocument& d, st
 }
 
 std::optional<PivotLayout> new_pivot_layout(doc::CompositeDocument& d, std::string_view sheet, uint32_t row,
-                                            uint32_t col) {
-  std::optional<PivotLayout> first = suggest_pivot_layout(d, sheet, row, col);
+                                            uint32_t col, std::optional<RangeRef> selected) {
+  std::optional<PivotLayout> first = suggest_pivot_layout(d, sheet, row, col, selected);
   if (!first || pivot_is_complete(*first)) return first;
   if (std::optional<PivotLayout> l = first_complete_suggestion(engine_suggestions(d, sheet, row, col, *first), *first))
     return l;

@@ -25,22 +25,31 @@ inline constexpr uint32_t kRegionLastCol = 200;
 // empty.
 std::optional<RangeRef> data_region(const doc::CompositeDocument& d, std::string_view sheet, uint32_t row,
                                     uint32_t col);
-// A first layout: the header row gives the fields; a grouping text column
-// goes to Rows and the numeric column of the largest average magnitude to
-// Values. None without a region of two rows or more.
+// The cells a new pivot reads: the `selected` range when it spans two rows
+// or more (within the sheet's used cells), else the data region of (row,
+// col) from the table's own header row (a title above it, a row of one cell
+// over a row of more, is left out) and without edge columns that have no
+// header. None when the cell is empty or the sheet missing.
+std::optional<RangeRef> pivot_source_region(const doc::CompositeDocument& d, std::string_view sheet, uint32_t row,
+                                            uint32_t col, std::optional<RangeRef> selected = std::nullopt);
+// A first layout over `pivot_source_region`: the header row gives the
+// fields; a grouping text column goes to Rows and the numeric column of the
+// largest average magnitude that is not a column of dates to Values. None
+// without a region of two rows or more.
 std::optional<PivotLayout> suggest_pivot_layout(const doc::CompositeDocument& d, std::string_view sheet,
-                                                uint32_t row, uint32_t col);
+                                                uint32_t row, uint32_t col,
+                                                std::optional<RangeRef> selected = std::nullopt);
 // The engine's recommendations over the first layout's source, each as a
 // complete layout, in the engine's order.
 std::vector<PivotLayout> recommended_pivot_layouts(doc::CompositeDocument& d, std::string_view sheet, uint32_t row,
-                                                   uint32_t col);
+                                                   uint32_t col, std::optional<RangeRef> selected = std::nullopt);
 // The layout the pivot fields panel opens with for a new pivot table: the
 // first layout when it is complete, else the first of the engine's
 // recommendations that is (a table of dates and amounts, where the fixed
 // rules find no row field, gets its amounts by date), else the first layout
 // as it is; none without a region of two rows or more.
 std::optional<PivotLayout> new_pivot_layout(doc::CompositeDocument& d, std::string_view sheet, uint32_t row,
-                                            uint32_t col);
+                                            uint32_t col, std::optional<RangeRef> selected = std::nullopt);
 // One recommendation (its "rows", "columns" and "values") laid over the
 // fields of `first`; none when the result is not complete.
 std::optional<PivotLayout> layout_from_suggestion(const PivotLayout& first, const JsonValue& suggestion);

@@ -86,6 +86,19 @@ TEST_F(WorkbookBlocks, AddSheetsChecksEverythingFirstAndPlacesTheBlock) {
   EXPECT_EQ(next_free_sheet_name(doc), "Foglio3");
 }
 
+// The document's pages are A4: a sheet it makes, in a new block or as a new
+// tab, prints on A4 too.
+TEST_F(WorkbookBlocks, NewSheetsPrintOnA4) {
+  ASSERT_TRUE(doc.add_sheets(99, "Nuova", {"N1"}, 5, 4));
+  ASSERT_TRUE(doc.add_sheet_view(1, "N2"));
+  for (const char* name : {"N1", "N2"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(doc.find_sheet(name));
+    EXPECT_EQ(doc.find_sheet(name)->print.paper, "A4");
+    EXPECT_EQ(doc.find_sheet(name)->print.orientation, PageOrientation::Portrait);
+  }
+}
+
 TEST_F(WorkbookBlocks, AddSheetViewTakesTheActiveViewsSizeAtLeastFiveByFour) {
   struct Case {
     uint32_t rows, cols, want_rows, want_cols;

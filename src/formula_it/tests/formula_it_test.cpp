@@ -130,6 +130,21 @@ TEST(InterfaceFormula, PlainNumbersGetDecimalComma) {
   expect_both_ways(kNumbers);
 }
 
+// A logical alone is VERO or FALSO in the Italian interface, as the grid
+// shows it, and typed so it is the logical again; inside a text it is a word.
+TEST(InterfaceFormula, LogicalsAloneAreVeroAndFalso) {
+  constexpr Pair kLogicals[] = {{"TRUE", "VERO"}, {"FALSE", "FALSO"}};
+  expect_both_ways(kLogicals);
+  const auto engine = [](std::string_view typed) { return from_interface_formula(typed, true); };
+  expect_results<std::string_view, std::string_view>(engine, {
+      {"vero", "TRUE"}, {"Falso", "FALSE"}, {" FALSO ", "FALSE"}, {"'FALSO", "'FALSO"}, {"falsone", "falsone"},
+      {"non vero", "non vero"}, {"TRUE", "TRUE"},
+  });
+  EXPECT_EQ(to_interface_formula("false", true), "FALSO");
+  EXPECT_EQ(to_interface_formula("TRUE", false), "TRUE");
+  EXPECT_EQ(from_interface_formula("VERO", false), "VERO");
+}
+
 TEST(InterfaceFormula, OtherTextsAreUnchanged) {
   constexpr std::string_view kTexts[] = {
       "", "hello", "1.2.3", "1,2,3", "2023-03-15 12:00:00", "A1", "'1.5", "1.5 kg",

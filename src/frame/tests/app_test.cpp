@@ -305,6 +305,72 @@ TEST_F(AppTest, ValidationAlertsRefuseOrWarnAsTheirStyleSays) {
 // Issue 127: a date typed in the Italian interface is read day first, and
 // the formula bar shows it day first again; the English interface keeps
 // month first.
+// The formula bar shows a logical as the grid does (FALSO), Enter on it
+// keeps the logical, a typed "vero" is the logical, and a text that reads as
+// one keeps its apostrophe so that Enter leaves it a text.
+TEST_F(AppTest, LogicalsInTheFormulaBarAreItalian) {
+  Application app = make();
+  add_sheet_block(app);
+  const auto value = [&](uint32_t col) { return app.document.workbook().sheet(0)->value_at(0, col); };
+  auto enter = [&](uint32_t col, std::string text) {
+    app.sheet_selection = ActiveSelection{"Foglio1", 0, col, 0, col};
+    app.cell_text = std::move(text);
+    app.cell_text_changed = true;
+    app.commit_cell_edit();
+  };
+  enter(0, "=1>2");
+  EXPECT_EQ(app.cell_text, "=1>2");
+  app.document.run_on_range("Foglio1", "B1", "cell.set", JsonValue{{"cell", "B1"}, {"input", "FALSE"}});
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 1, 0, 1};
+  app.reload_cell_text();
+  EXPECT_EQ(app.cell_text, "FALSO");
+  enter(1, "FALSO");
+  ASSERT_TRUE(value(1).is_bool());
+  EXPECT_FALSE(value(1).as_bool());
+  enter(2, "vero");
+  ASSERT_TRUE(value(2).is_bool());
+  EXPECT_TRUE(value(2).as_bool());
+  EXPECT_EQ(app.cell_text, "VERO");
+  enter(3, "'VERO");
+  ASSERT_TRUE(value(3).is_text());
+  EXPECT_EQ(app.cell_text, "'VERO");
+  enter(3, app.cell_text);
+  EXPECT_TRUE(value(3).is_text()) << "Enter on the shown text keeps the text";
+  app.formula_lang = FormulaLang::En;
+  app.reload_cell_text();
+  EXPECT_EQ(app.cell_text, "VERO");
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 1, 0, 1};
+  app.reload_cell_text();
+  EXPECT_EQ(app.cell_text, "FALSE");
+}
+
+// A formula that reads its own result: the status line explains #CIRC! in
+// the interface language.
+TEST_F(AppTest, ACircularFormulaIsExplainedOnTheStatusLine) {
+  Application app = make();
+  add_sheet_block(app);
+  app.sheet_selection = ActiveSelection{"Foglio1", 1, 2, 1, 2};
+  app.cell_text = "=C2+1";
+  app.cell_text_changed = true;
+  app.commit_cell_edit();
+  ASSERT_TRUE(app.document.workbook().sheet(0)->value_at(1, 2).is_error());
+  EXPECT_EQ(app.status_text,
+            "Riferimento circolare: la formula in C2 usa il proprio risultato, direttamente o attraverso altre celle "
+            "(#CIRC!).");
+  app.formula_lang = FormulaLang::En;
+  set_ui_language(FormulaLang::En);
+  app.cell_text = "=SUM(C2)";
+  app.cell_text_changed = true;
+  app.commit_cell_edit();
+  EXPECT_EQ(app.status_text,
+            "Circular reference: the formula in C2 uses its own result, directly or through other cells (#CIRC!).");
+  app.cell_text = "5";
+  app.cell_text_changed = true;
+  app.status_text.clear();
+  app.commit_cell_edit();
+  EXPECT_EQ(app.status_text, "");
+}
+
 TEST_F(AppTest, TypedDatesAreDayFirstInItalian) {
   Application app = make();
   add_sheet_block(app);

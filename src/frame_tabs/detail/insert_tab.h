@@ -23,9 +23,14 @@
 
 namespace tavix {
 
-// The "at" of a new chart: two rows below the data, in its first column; a
-// single cell stands for the block around it, and an empty cell alone
-// gives none (the engine then places the chart beside the active cell).
+// The size a new chart is made with, in points.
+inline constexpr float kNewChartWidth = 480, kNewChartHeight = 288;
+
+// The "at" of a new chart: two rows below the data, in its first column,
+// and further down past any cell that holds something where the chart
+// would stand; a single cell stands for the block around it, and an empty
+// cell alone gives none (the engine then places the chart beside the
+// active cell).
 std::optional<CellRef> chart_place(const Application& app);
 
 // The cell of a pivot report that holds the selection's active cell, as

@@ -193,6 +193,45 @@ TEST_F(InsertRun, ChartGoesBelowTheDataWithTheItalianTitleInOneStep) {
   EXPECT_TRUE(sheet().charts.empty());
 }
 
+// Only the top of a table selected, or a second table below it: the new
+// chart goes down past every filled cell it would stand on, never over the
+// data.
+TEST_F(InsertRun, ANewChartNeverStandsOverTheData) {
+  for (uint32_t r = 5; r < 40; ++r) ASSERT_TRUE(app.document.set_cell("Dati", r, 1, std::to_string(r)));
+  // A note far right of the chart's columns does not move it.
+  ASSERT_TRUE(app.document.set_cell("Dati", 45, 30, "nota"));
+  select(0, 0, 2, 2);
+  std::optional<CellRef> at = chart_place(app);
+  ASSERT_TRUE(at);
+  EXPECT_EQ(at->to_a1(), "A42");
+  // A second table below the first, where the chart would go next.
+  ASSERT_TRUE(app.document.set_cell("Dati", 50, 5, "altro"));
+  at = chart_place(app);
+  ASSERT_TRUE(at);
+  EXPECT_EQ(at->to_a1(), "A53");
+  insert_chart(app, "column", "");
+  ASSERT_EQ(sheet().charts.size(), 1u) << app.status_text;
+  EXPECT_EQ(sheet().charts[0].anchor.cell.to_a1(), "A53");
+}
+
+// A chart of data right of column Z is shown whole: the block grows past
+// the 26 columns it is made with.
+TEST_F(InsertRun, AChartFarRightIsShownWhole) {
+  for (uint32_t r = 0; r < 4; ++r)
+    for (uint32_t c = 28; c < 30; ++c)
+      ASSERT_TRUE(app.document.set_cell("Dati", r, c, r == 0 ? "T" + std::to_string(c) : std::to_string(r * c)));
+  select(0, 28, 3, 29);
+  insert_chart(app, "column", "");
+  ASSERT_EQ(sheet().charts.size(), 1u) << app.status_text;
+  const Chart& chart = sheet().charts[0];
+  EXPECT_EQ(chart.anchor.cell.to_a1(), "AC6");
+  float right = 0;
+  uint32_t last = chart.anchor.cell.col;
+  for (; right + sheet().column_width(last) < chart.anchor.width; ++last) right += sheet().column_width(last);
+  EXPECT_GE(view().cols, last + 1);
+  EXPECT_GT(view().cols, 26u);
+}
+
 TEST_F(InsertRun, RefusalsSayWhyInTheInterfaceLanguageAndLeaveNoStep) {
   app.sheet_selection.reset();
   insert_chart(app, "column", "");

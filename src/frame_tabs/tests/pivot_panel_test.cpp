@@ -131,6 +131,60 @@ TEST_F(PivotPanelTest, ADatedTableOpensWithItsAmountsByDate) {
   EXPECT_EQ(app.status_text, "Tabella pivot «Somma di Importo per Data» nel foglio Pivot1.");
 }
 
+// A table under a title, with notes beside it and a column of dates: the
+// window proposes the table from its header row without the notes, sums the
+// amounts (not the dates), and "Crea" makes it; a chosen range is the source
+// as it is; a column with no header inside the data is said in Italian as
+// the window opens and again after "Crea", which makes nothing.
+TEST_F(PivotPanelTest, TheProposedSourceIsTheTableFromItsHeaderRow) {
+  const std::vector<std::vector<std::string>> rows = {{"Vendite 2026", "", "", ""},
+                                                      {"Data", "Cliente", "Importo", ""},
+                                                      {"2026-01-05", "Rossi", "10", "da verificare"},
+                                                      {"2026-02-05", "Bianchi", "5", ""},
+                                                      {"2026-04-07", "Rossi", "3", "ok"},
+                                                      {"2026-05-07", "Bianchi", "4", ""}};
+  for (uint32_t r = 0; r < rows.size(); ++r)
+    for (uint32_t c = 0; c < 4; ++c)
+      if (!rows[r][c].empty()) ASSERT_TRUE(app.document.set_cell("Vendite", 10 + r, 4 + c, rows[r][c]));
+  app.sheet_selection = ActiveSelection{"Vendite", 12, 5, 12, 5};
+  open_pivot_dialog(app);
+  ASSERT_TRUE(app.pivot_dialog);
+  EXPECT_EQ(app.pivot_dialog->layout.source, "Vendite!$E$12:$G$16");
+  EXPECT_EQ(app.pivot_dialog->error, "");
+  EXPECT_EQ(pivot::pivot_summary(app.pivot_dialog->layout, false), "Somma di Importo per Cliente");
+  frame(ImVec2(0, 0), false);
+  ImGuiWindow* w = window();
+  ASSERT_TRUE(w != nullptr);
+  ASSERT_TRUE(click_id(w, w->GetID("###pv_main"), w->Rect().Min.x + 30));
+  EXPECT_FALSE(app.pivot_dialog);
+  EXPECT_EQ(app.status_text, "Tabella pivot «Somma di Importo per Cliente» nel foglio Pivot1.");
+
+  // A chosen range (the first three rows of the table) is the source.
+  app.sheet_selection = ActiveSelection{"Vendite", 11, 4, 13, 6};
+  open_pivot_dialog(app);
+  ASSERT_TRUE(app.pivot_dialog);
+  EXPECT_EQ(app.pivot_dialog->layout.source, "Vendite!$E$12:$G$14");
+  app.pivot_dialog.reset();
+
+  // Cliente loses its header: the column inside the data has no name.
+  ASSERT_TRUE(app.document.set_cell("Vendite", 11, 5, ""));
+  app.sheet_selection = ActiveSelection{"Vendite", 12, 4, 12, 4};
+  open_pivot_dialog(app);
+  ASSERT_TRUE(app.pivot_dialog);
+  constexpr std::string_view kNoName =
+      "Il nome di campo della tabella pivot non è valido: ogni colonna dei dati deve avere un'intestazione nella "
+      "prima riga. Scegli un intervallo organizzato come elenco con colonne intitolate.";
+  EXPECT_EQ(app.pivot_dialog->error, kNoName);
+  app.pivot_dialog->layout.fields[0].area = PivotArea::Rows;  // complete, so "Crea" is enabled
+  ASSERT_TRUE(pivot::pivot_is_complete(app.pivot_dialog->layout));
+  app.pivot_dialog->error.clear();
+  w = window();
+  ASSERT_TRUE(click_id(w, w->GetID("###pv_main"), w->Rect().Min.x + 30));
+  ASSERT_TRUE(app.pivot_dialog);
+  EXPECT_EQ(app.pivot_dialog->error, kNoName);
+  EXPECT_FALSE(app.document.find_sheet("Pivot2"));
+}
+
 TEST_F(PivotPanelTest, CreateThenMoveAFieldAndApply) {
   open_pivot_dialog(app);
   ASSERT_TRUE(app.pivot_dialog);

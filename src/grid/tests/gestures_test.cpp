@@ -203,6 +203,20 @@ TEST_F(GestureTest, BorderDragOntoFilledCellsAsksFirst) {
   }
 }
 
+// A press on the neighbouring cell two pixels left of the selection's edge
+// selects from there: no move starts, nothing is cut or asked.
+TEST_F(GestureTest, APressJustOutsideTheSelectionSelectsItDoesNotMove) {
+  put(1, 1, "7");
+  put(3, 3, "x");
+  host->asks_before_replacing = true;
+  host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
+  drag({96, 41}, centre(3, 3));  // A2, 2 pixels left of B2
+  EXPECT_FALSE(host->asked_move.has_value());
+  EXPECT_TRUE(host->commands.empty());
+  EXPECT_EQ(text_at(1, 1), "7");
+  EXPECT_EQ(*host->sel, (GridSelection{"Foglio1", 1, 0, 3, 3}));
+}
+
 TEST_F(GestureTest, FailedPasteRestoresTheDocumentFromTheUndoStep) {
   put(1, 1, "7");
   host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};

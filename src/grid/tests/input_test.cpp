@@ -6,14 +6,15 @@
 namespace tavix::grid {
 namespace {
 
-TEST(GridInputTest, SelectionBorderIsThreePixelsEachSide) {
+TEST(GridInputTest, SelectionBorderIsItsOutlineAndAPixelEachSide) {
   const Rect s{100, 100, 200, 150};
   struct Case {
     Vec2 p;
     bool on;
   };
-  const Case cases[] = {{{97, 120}, true},  {{102.9f, 120}, true}, {{103, 120}, false}, {{96.9f, 120}, false},
-                        {{150, 153}, true}, {{150, 147.1f}, true},  {{150, 125}, false}};
+  const Case cases[] = {{{99, 120}, true},   {{102.9f, 120}, true}, {{103, 120}, false}, {{98.9f, 120}, false},
+                        {{97, 120}, false},  {{150, 151}, true},    {{150, 153}, false}, {{150, 147.1f}, true},
+                        {{150, 125}, false}, {{201, 149}, true},    {{202, 149}, false}};
   for (const Case& c : cases) EXPECT_EQ(on_selection_border(s, c.p), c.on) << c.p.x << "," << c.p.y;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sheet/engine/pivot_report.h"
 #include "src/pivot/tests/fixture.h"
 
 namespace tavix::pivot {
@@ -68,6 +69,63 @@ TEST(SuggestLayout, ValueFieldByMagnitude) {
   ASSERT_TRUE(l);
   EXPECT_EQ(l->fields[0].area, PivotArea::Rows);  // no qualifying column: the leftmost text one
   EXPECT_FALSE(pivot_is_complete(*l));
+}
+
+// The source of a new pivot: a chosen range as it is; else the table from
+// its own header row (a title above it left out) without edge columns that
+// have no header, which insert.pivotTable would refuse.
+TEST(SourceRegion, StartsAtTheTablesHeaderRowAndKeepsNamedColumns) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> cells;
+    uint32_t row, col;
+    std::optional<RangeRef> selected;
+    std::optional<RangeRef> want;
+  };
+  const std::vector<std::vector<std::string>> titled = {
+      {"Vendite 2026", "", "", ""}, {"Zona", "Mese", "Importo", ""}, {"Nord", "gen", "10", "da verificare"},
+      {"Sud", "feb", "5", ""}, {"Nord", "mar", "2", "ok"}};
+  const Case cases[] = {
+      {"a title right above the headers", titled, 3, 1, std::nullopt, RangeRef{{1, 0}, {4, 2}}},
+      {"entered on the title", titled, 0, 0, std::nullopt, RangeRef{{1, 0}, {4, 2}}},
+      {"a one-cell selection is the active cell", titled, 3, 1, RangeRef::single({3, 1}), RangeRef{{1, 0}, {4, 2}}},
+      {"a chosen range", titled, 2, 0, RangeRef{{1, 0}, {3, 1}}, RangeRef{{1, 0}, {3, 1}}},
+      {"whole columns stop at the used cells", titled, 2, 0, RangeRef{{0, 0}, {1048575, 2}}, RangeRef{{0, 0}, {4, 2}}},
+      {"a header on the left edge missing", {{"", "Zona", "Importo"}, {"x", "Nord", "1"}, {"y", "Sud", "2"}}, 1, 1,
+       std::nullopt, RangeRef{{0, 1}, {2, 2}}},
+      {"an empty header inside stays (the engine says why)",
+       {{"Zona", "", "Importo"}, {"Nord", "x", "1"}, {"Sud", "y", "2"}}, 1, 1, std::nullopt, RangeRef{{0, 0}, {2, 2}}},
+      {"headers over a full first row are kept", {{"A", "B"}, {"1", "2"}, {"3", "4"}}, 0, 0, std::nullopt,
+       RangeRef{{0, 0}, {2, 1}}},
+      {"an empty cell", titled, 8, 3, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc::CompositeDocument d = with_sheet();
+    fill(d, "S", c.cells);
+    EXPECT_EQ(pivot_source_region(d, "S", c.row, c.col, c.selected), c.want);
+  }
+  doc::CompositeDocument d = with_sheet();
+  fill(d, "S", titled);
+  const std::optional<PivotLayout> l = suggest_pivot_layout(d, "S", 2, 0);
+  ASSERT_TRUE(l);
+  EXPECT_EQ(l->source, "S!$A$2:$C$5");
+  EXPECT_TRUE(load_pivot_source_columns(d.workbook(), l->source, 0, nullptr));
+}
+
+// A column of dates holds numbers, but its sum is no amount: the first
+// value field is the amounts even where the dates are larger numbers.
+TEST(SuggestLayout, ADateColumnIsNeverTheValueField) {
+  doc::CompositeDocument d = with_sheet();
+  fill(d, "S", {{"Data", "Cliente", "Importo"}, {"2026-01-05", "Rossi", "10"}, {"2026-02-05", "Bianchi", "5"},
+                {"2026-04-07", "Rossi", "3"}});
+  ASSERT_TRUE(d.find_sheet("S")->value_at(1, 0).is_number());
+  const std::optional<PivotLayout> l = suggest_pivot_layout(d, "S", 0, 0);
+  ASSERT_TRUE(l);
+  EXPECT_TRUE(l->fields[0].numeric);
+  EXPECT_EQ(l->fields[0].area, PivotArea::None);
+  EXPECT_EQ(l->fields[1].area, PivotArea::Rows);
+  EXPECT_EQ(l->fields[2].area, PivotArea::Values);
 }
 
 TEST(Recommended, SuggestionsBecomeCompleteLayouts) {

@@ -193,7 +193,21 @@ Result caret_page(Session& s, const JsonValue& args, int dir) {
   if (dir < 0) page = page > 0 ? page - 1 : 0;
   else if (page + 1 < layout->pages.size()) ++page;
   Pos target = s.state().selection.focus;
-  if (auto hit = layout->hit_test(page, box->x, box->y + 1.0f); hit && hit->pos.story == target.story) target = hit->pos;
+  // The point at the caret's place on the next page; where it gives no
+  // position of that page in the caret's story (a page starting with a
+  // table, a picture or a taller line), the body line nearest that height,
+  // so that every press turns a page.
+  const auto on_page = [&](const Pos& p) {
+    const auto b = layout->caret_box(p, page);
+    return b && b->page == page;
+  };
+  if (auto hit = layout->hit_test(page, box->x, box->y + 1.0f);
+      hit && hit->pos.story == target.story && on_page(hit->pos)) {
+    target = hit->pos;
+  } else if (target.story.is_body()) {
+    if (auto start = layout->nearest_body_line_start(page, false, box->y + 1.0f); start && on_page(*start))
+      target = *start;
+  }
   s.state().pointer_page = page;
   return focus_keeping_goal(s, target, m.extend);
 }
