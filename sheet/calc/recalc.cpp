@@ -219,9 +219,20 @@ void recalculate_all_but(CalcState& calc, Workbook& workbook, std::span<const Ce
   for (size_t s = 0; s < workbook.sheets.size(); ++s) {
     const Sheet& view = *workbook.sheets[s];
     if (view.spills.empty() && view.spill_ranges.empty()) continue;
+    // The spill of a formula keeping its stored result is that result too.
+    std::vector<std::pair<RangeRef, Value>> standing;
+    if (!calc.kept_results.empty())
+      for (const auto& [anchor, area] : view.spill_ranges)
+        if (calc.kept_results.contains(CellKey{s, anchor.row, anchor.col}))
+          if (const SpillStore::Record* record = view.spills.record_at(area.start); record && record->area == area)
+            standing.emplace_back(area, record->values);
     Sheet& sheet = *workbook.sheet_mut(s);
     sheet.spills.clear();
     sheet.spill_ranges.clear();
+    for (auto& [area, values] : standing) {
+      sheet.spills.place(area, std::move(values));
+      sheet.spill_ranges.emplace(area.start, area);
+    }
   }
   remember_extents(calc, workbook);
   const double t2 = fine_clock_ms();

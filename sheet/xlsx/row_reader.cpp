@@ -89,6 +89,13 @@ Value read_value(const XlsxReadContext& context, Notices& notices, const RowCell
 // something of the file's own spelling are rewritten.
 std::string model_formula_text(std::string_view file_text) {
   std::string_view text = trim(file_text);
+  // A character XML cannot carry (a sheet name's control character) comes
+  // as its _xHHHH_ escape.
+  std::string decoded;
+  if (text.find("_x") != std::string_view::npos) {
+    decoded = decode_underscore_escapes(text);
+    text = decoded;
+  }
   if (!has_file_spelling(text)) {
     if (text.starts_with('=')) text.remove_prefix(1);
     return std::string(text);
@@ -275,6 +282,40 @@ bool ArrayAreaIndex::covers(uint32_t row, uint32_t col) {
   return sum > 0;
 }
 
+void place_array_results(Sheet& sheet, SheetReadState& state) {
+  std::vector<std::pair<CellRef, Value>>& values = state.array_values;
+  if (values.empty() || state.array_areas.empty()) return;
+  std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const RangeRef& area : state.array_areas.areas()) {
+    const CellPtr anchor = sheet.cells.get(area.start.row, area.start.col);
+    if (!anchor || !anchor->formula) continue;
+    const uint64_t rows = uint64_t(area.end.row) - area.start.row + 1, cols = uint64_t(area.end.col) - area.start.col + 1;
+    if (rows * cols > kMostSavedArrayCells) continue;
+    std::vector<Value> data(size_t(rows * cols));
+    data[0] = anchor->value;
+    for (uint32_t r = area.start.row; r <= area.end.row; ++r) {
+      auto it = std::lower_bound(values.begin(), values.end(), CellRef{r, area.start.col},
+                                 [](const auto& v, const CellRef& at) { return v.first < at; });
+      for (; it != values.end() && it->first.row == r && it->first.col <= area.end.col; ++it)
+        data[size_t((r - area.start.row) * cols + (it->first.col - area.start.col))] = it->second;
+      if (r == area.end.row) break;
+    }
+    place_saved_array_result(sheet, area, std::move(data));
+  }
+  values.clear();
+}
+
+void place_saved_array_result(Sheet& sheet, const RangeRef& area, std::vector<Value> values) {
+  if (sheet.spill_ranges.contains(area.start) ||
+      std::all_of(values.begin() + (values.empty() ? 0 : 1), values.end(), [](const Value& v) { return v.is_empty(); }))
+    return;
+  auto array = Array::from_rows(size_t(area.end.row - area.start.row) + 1, size_t(area.end.col - area.start.col) + 1,
+                                std::move(values));
+  if (!array) return;
+  sheet.spills.place(area, Value::from_array(std::move(*array)));
+  sheet.spill_ranges.insert_or_assign(area.start, area);
+}
+
 namespace {
 
 // The later of a remembered position and `at`.
@@ -371,7 +412,11 @@ void store_row(const XlsxReadContext& context, SheetReadState& state, const RowT
       cell.formula = read_formula(state, c, r32, c32, c.cm.has_value());
       if (cell.formula && c.cm) state.dynamic_formulas.push_back(CellRef{r32, c32});
     }
-    if (!cell.formula && !state.array_areas.empty() && state.array_areas.covers(r32, c32)) value = Value{};
+    if (!cell.formula && !state.array_areas.empty() && state.array_areas.covers(r32, c32)) {
+      // The array's own cell: its saved value is the formula's, not the cell's.
+      if (!value.is_empty()) state.array_values.emplace_back(CellRef{r32, c32}, std::move(value));
+      value = Value{};
+    }
     cell.value = std::move(value);
     into.cell(r32, c32, std::move(cell));
   }

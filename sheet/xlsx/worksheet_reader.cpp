@@ -147,6 +147,7 @@ WorksheetRows read_worksheet_rows(const XlsxReadContext& context, std::string by
   if (root && ended_open_at)
     root = std::unexpected(SpreadsheetFileError{SpreadsheetFileErrorKind::InvalidXml,
                                                 "the part ends inside an element at byte " + std::to_string(*ended_open_at)});
+  place_array_results(s, state);
   out.notices = std::move(state.notices);
   out.dynamic_formulas = std::move(state.dynamic_formulas);
   std::sort(out.dynamic_formulas.begin(), out.dynamic_formulas.end());

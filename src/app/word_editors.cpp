@@ -263,6 +263,12 @@ void WordFileRequests::request(word::ui::WindowFileAction action, std::optional<
 void run_word_file_requests(Application& app, WordFileRequests& requests) {
   using word::ui::WindowFileAction;
   std::vector<WordFileRequests::Request> taken = std::exchange(requests.waiting, {});
+  // A password given in the editor protects the file before its save.
+  if (std::optional<std::optional<std::string>> protection = std::exchange(requests.protection, std::nullopt);
+      protection && *protection != app.word_file_password) {
+    app.word_file_password = std::move(*protection);
+    app.modified = true;
+  }
   for (WordFileRequests::Request& r : taken) {
     switch (r.action) {
       case WindowFileAction::Save: app.save(); break;

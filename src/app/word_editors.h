@@ -109,8 +109,12 @@ class WordFileRequests final : public word::ui::WindowFiles {
     std::optional<std::string> path;
   };
   void request(word::ui::WindowFileAction action, std::optional<std::string> path) override;
+  void protect(std::optional<std::string> password) override { protection = std::move(password); }
   std::optional<std::string> location() const override { return kept_in; }
   std::vector<Request> waiting;
+  // The password the window's Word file is to be written with from now on
+  // (an inner none: as a plain package), while not yet taken.
+  std::optional<std::optional<std::string>> protection;
   // The window document's file (its Word file, else its own), set each frame.
   std::optional<std::string> kept_in;
 };

@@ -281,6 +281,22 @@ std::vector<StoryParagraph> read_story(const StoryContext& ctx, std::uint32_t st
     b.push_char(c, props);
   };
 
+  // A paragraph ends inside fields that gather their result: their results
+  // span paragraphs (a table of contents inside another field, an index),
+  // which stay the story's own. Each becomes live from here, its result so
+  // far in the story after its start marker.
+  auto results_into_story = [&] {
+    if (skipped_fields != 0) return;
+    for (FieldState& f : fields) {
+      if (f.live) continue;
+      if (!f.result) return;  // a paragraph mark inside an instruction
+      f.live = true;
+      b.push_object(InlineObject(InlineObject::FieldStart{trim_text(f.instr), false, false}));
+      for (FieldChar& fc : *f.result) b.push_char(fc.ch, fc.props);
+      f.result->clear();
+    }
+  };
+
   std::uint32_t cp = start;
   while (cp < end) {
     while (bookmark < ctx.bookmarks.size() && ctx.bookmarks[bookmark].cp <= cp) {
@@ -334,11 +350,18 @@ std::vector<StoryParagraph> read_story(const StoryContext& ctx, std::uint32_t st
         }
         break;
       }
-      case 0x07: end_paragraph(cp, true); break;
-      case 0x0D: end_paragraph(cp, false); break;
+      case 0x07:
+        results_into_story();
+        end_paragraph(cp, true);
+        break;
+      case 0x0D:
+        results_into_story();
+        end_paragraph(cp, false);
+        break;
       case 0x0C: {
         const std::uint32_t after = cp == 0xFFFFFFFF ? cp : cp + 1;
         if (std::binary_search(ctx.section_ends.begin(), ctx.section_ends.end(), after)) {
+          results_into_story();
           end_paragraph(cp, false);
         } else {
           keep(cp, 0x0C);

@@ -188,6 +188,10 @@ struct Grouper {
   std::optional<word::Borders> borders;
   std::uint32_t depth = 0;
   bool open = false;
+  // Each row's cell boundaries (its row end's; none for a row without),
+  // and the boundaries each of its cells runs between.
+  std::vector<std::vector<float>> row_edges;
+  std::vector<std::vector<std::pair<std::size_t, std::size_t>>> row_spans;
 
   void finish_cell() {
     word::Cell cell;
@@ -215,6 +219,8 @@ struct Grouper {
         if (c == n) cp.valign = v == 1 ? word::CellVAlign::Center : v == 2 ? word::CellVAlign::Bottom : word::CellVAlign::Top;
       }
     }
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    for (std::size_t n = 0; n < cells.size(); ++n) spans.emplace_back(n, n + 1);
     for (std::size_t m = 0; m < info.merges.size() && m < 63; ++m) {
       const std::size_t first = info.merges[m].first;
       const std::size_t lim = std::min<std::size_t>(info.merges[m].second, cells.size());
@@ -223,6 +229,8 @@ struct Grouper {
           for (auto& b : cells[k].blocks) cells[first].blocks.push_back(std::move(b));
         }
         cells.erase(cells.begin() + static_cast<std::ptrdiff_t>(first + 1), cells.begin() + static_cast<std::ptrdiff_t>(lim));
+        spans[first].second = spans[lim - 1].second;
+        spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(first + 1), spans.begin() + static_cast<std::ptrdiff_t>(lim));
         cells[first].props.mut().span = static_cast<std::uint32_t>(std::min<std::size_t>(lim - first, 63));
         auto& bl = cells[first].blocks;
         if (bl.size() > 1 && empty_paragraph(bl[0])) bl.erase(bl.begin());
@@ -244,6 +252,48 @@ struct Grouper {
     for (auto& c : cells) row.cells.push_back(std::move(c));
     cells.clear();
     rows.push_back(std::move(row));
+    row_edges.push_back(info.boundaries);
+    row_spans.push_back(std::move(spans));
+  }
+
+  // One grid for rows whose cells differ, as Word keeps it: the columns lie
+  // between every boundary of every row, each cell spans those between its
+  // own boundaries and is as wide as they are apart. A row whose boundaries
+  // do not describe its cells keeps what it had.
+  void place_on_grid() {
+    constexpr float kSame = 0.25f;  // points: boundaries this close are one
+    const auto fits = [&](std::size_t r) {
+      const std::vector<float>& edges = row_edges[r];
+      if (edges.size() < 2 || row_spans[r].size() != rows[r].cells.size() || row_spans[r].empty()) return false;
+      for (std::size_t i = 1; i < edges.size(); ++i)
+        if (!(edges[i] >= edges[i - 1])) return false;
+      for (const auto& [a, b] : row_spans[r])
+        if (b >= edges.size() || edges[b] - edges[a] < kSame) return false;
+      return true;
+    };
+    std::vector<float> at;
+    for (std::size_t r = 0; r < rows.size() && r < row_edges.size(); ++r)
+      if (fits(r)) at.insert(at.end(), row_edges[r].begin(), row_edges[r].end());
+    std::sort(at.begin(), at.end());
+    std::vector<float> lines;
+    for (float e : at)
+      if (lines.empty() || e - lines.back() >= kSame) lines.push_back(e);
+    if (lines.size() < 2 || lines.size() - 1 > 63) return;
+    const auto column = [&](float e) {
+      return static_cast<std::uint32_t>(std::lower_bound(lines.begin(), lines.end(), e - kSame / 2) - lines.begin());
+    };
+    for (std::size_t r = 0; r < rows.size() && r < row_edges.size(); ++r) {
+      if (!fits(r)) continue;
+      const std::vector<float>& edges = row_edges[r];
+      rows[r].props.grid_before = column(edges[row_spans[r].front().first]);
+      for (std::size_t k = 0; k < rows[r].cells.size(); ++k) {
+        const auto [a, b] = row_spans[r][k];
+        auto& props = rows[r].cells[k].props;
+        props.mut().span = std::max<std::uint32_t>(1, column(edges[b]) - column(edges[a]));
+        if (!props->width && !props->width_pct) props.mut().width = edges[b] - edges[a];
+      }
+    }
+    grid = grid_from_boundaries(lines);
   }
 
   void finish_table() {
@@ -260,6 +310,7 @@ struct Grouper {
           }
         }
       } else {
+        place_on_grid();
         word::Table t;
         t.grid = grid;
         t.rows = std::move(rows);
@@ -270,6 +321,8 @@ struct Grouper {
       }
     }
     rows.clear();
+    row_edges.clear();
+    row_spans.clear();
     grid.clear();
     align.reset();
     indent.reset();

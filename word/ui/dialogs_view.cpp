@@ -256,7 +256,7 @@ std::optional<DialogCall> plain_dialog_call(const EditorDialog& dialog, const Se
   for (const std::string& key : editable_fields(dialog)) {
     const JsonValue& v = dialog.state[key];
     if (v.is_string())
-      if (auto n = plain_number(v.get<std::string>()); n && key != "name" && key != "text" && key != "password") {
+      if (auto n = plain_number(v.get<std::string>()); n && key != "name" && key != "text" && !masked(key)) {
         args[argument_name(name, key)] = *n;
         continue;
       }

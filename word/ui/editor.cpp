@@ -11,10 +11,12 @@
 #include <filesystem>
 
 #include "common/text/ascii.h"
+#include "word/engine/command.h"
 #include "word/engine/form_fields.h"
 #include "word/engine/params.h"
 #include "word/ui/detail/crop_view.h"
 #include "word/fonts/fontdb.h"
+#include "word/formats/document_writing.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/review_view.h"
 #include "word/ui/detail/clipboard.h"
@@ -291,6 +293,24 @@ std::optional<CommandAnswer> window_file_command(Editor& editor, std::string_vie
   else if (id == "file.new") action = WindowFileAction::New;
   else if (id == "file.close") action = WindowFileAction::Close;
   else return std::nullopt;
+  // A save given a password protects the window's file with it, under the
+  // rules of the session's own save; the session holds it too, so no
+  // recovery copy of the document is written in the clear.
+  if (const JsonValue& password = member(args, "password");
+      !password.is_null() && (action == WindowFileAction::Save || action == WindowFileAction::SaveAs)) {
+    auto refuse = [&](std::string text) -> CommandAnswer {
+      text = tavix::word::SessionError::bad_params(std::move(text)).display();
+      editor.set_status_owned(status_text(text));
+      return std::unexpected(std::move(text));
+    };
+    if (!password.is_string() || password.get_ref<const std::string&>().empty())
+      return refuse("`password` must be a non-empty string (file.encrypt removes a password)");
+    if (path && !tavix::is_ooxml_word_path(*path))
+      return refuse("only Word documents (.docx, .docm, .dotx, .dotm) can be saved with a password");
+    CommandAnswer held = editor.execute_command_inner("file.encrypt", JsonValue{{"password", password}});
+    if (!held) return held;
+    editor.host.files->protect(password.get<std::string>());
+  }
   editor.backstage_open = false;
   editor.host.files->request(action, std::move(path));
   return JsonValue{{"pending", "window"}};
@@ -431,10 +451,24 @@ CommandAnswer Editor::execute_command(std::string_view id, JsonValue args) {
     }
     return execute_command_inner("file.saveAs", JsonValue{{"path", *path}});
   }
+  // A password is taken only as it was typed twice the same.
+  if (id == "file.encrypt" && member(args, "confirm").is_string() &&
+      member(args, "confirm") != member(args, "password") &&
+      !(member(args, "password").is_null() && member(args, "confirm").get_ref<const std::string&>().empty())) {
+    std::string text(tr("The passwords don't match."));
+    set_status(text);
+    return std::unexpected(std::move(text));
+  }
+  std::optional<std::string> protection;
+  if (id == "file.encrypt" && member(args, "password").is_string())
+    protection = member(args, "password").get<std::string>();
   JsonValue open_args;
   if (id == "file.open") open_args = args;
   last_open_failure = OpenFailure::none;
   CommandAnswer result = execute_command_inner(id, std::move(args));
+  // The window's Word file is protected as its editor's document now is.
+  if (id == "file.encrypt" && result && host.files != nullptr)
+    host.files->protect(member(*result, "encrypted") == true ? std::move(protection) : std::nullopt);
   if (id == "file.open" && !result && last_open_failure == OpenFailure::password_required) {
     std::string path = member(open_args, "path").is_string() ? member(open_args, "path").get<std::string>() : "";
     std::string name = std::filesystem::path(path).filename().string();

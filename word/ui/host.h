@@ -161,6 +161,11 @@ class WindowFiles {
   virtual ~WindowFiles() = default;
   // `path`: a file already chosen (Save As, Open); none lets the window ask.
   virtual void request(WindowFileAction action, std::optional<std::string> path) = 0;
+  // The window's Word file is written encrypted with `password` from its
+  // next save on (none: as a plain package), as the editor's Encrypt with
+  // Password or a save given a password asked. Comes before the request
+  // of that save.
+  virtual void protect(std::optional<std::string> password) { (void)password; }
   // The file the window's document is kept in, when it has one: the File
   // tab's Info page names it, since the session itself was given no path.
   virtual std::optional<std::string> location() const { return std::nullopt; }

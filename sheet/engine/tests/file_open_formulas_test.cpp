@@ -125,7 +125,10 @@ TEST_F(FileOpenFormulas, StoredResultsStandBesideArrayFormulasAndForOtherWorkboo
       "<row r=\"4\"><c r=\"B4\"><f>[1]Sheet1!$A$1*3</f><v>30</v></c>"
       "<c r=\"C4\"><f>'[Other.xlsx]Sheet1'!$A$1+A1</f><v>31</v></c>"
       "<c r=\"D4\"><f>SUM('[Other.xlsx]Sheet1'!A1:A3)</f><v>33</v></c>"
-      "<c r=\"E4\"><f>'[Missing'!A1</f><v>34</v></c></row>";
+      "<c r=\"E4\"><f>'[Missing'!A1</f><v>34</v></c></row>"
+      "<row r=\"5\"><c r=\"B5\"><f t=\"array\" ref=\"B5:C6\">FOOBAR(A1:A2)</f><v>1</v></c><c r=\"C5\"><v>2</v></c>"
+      "<c r=\"D5\"><f>C5*10+B6</f><v>0</v></c></row>"
+      "<row r=\"6\"><c r=\"B6\"><v>3</v></c><c r=\"C6\" t=\"str\"><v>quattro</v></c></row>";
   open("arrays.xlsx", one_sheet(rows));
   const auto shown_anywhere = [&](const char* a1) {
     const CellRef p = *parse_cell_ref(a1);
@@ -134,7 +137,9 @@ TEST_F(FileOpenFormulas, StoredResultsStandBesideArrayFormulasAndForOtherWorkboo
   const auto check = [&](const char* when) {
     SCOPED_TRACE(when);
     expect_each(shown_anywhere, {{"B1", "7"}, {"C1", "3"}, {"B2", "2"}, {"C2", "4"}, {"B3", "5"}, {"B4", "30"},
-                                 {"C4", "31"}, {"D4", "33"}, {"E4", "#REF!"}});
+                                 {"C4", "31"}, {"D4", "33"}, {"E4", "#REF!"},
+                                 // every cell of a kept array formula's area, and what reads them
+                                 {"C3", "6"}, {"B5", "1"}, {"C5", "2"}, {"B6", "3"}, {"C6", "quattro"}, {"D5", "23"}});
   };
   check("opened");
   ASSERT_TRUE(run("formulas.calculateNow"));

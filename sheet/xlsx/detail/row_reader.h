@@ -111,7 +111,25 @@ struct SheetReadState {
   // reader itself only reads the file's context, so worksheets can be
   // read side by side.
   Notices notices;
+  // The values the file saved in the cells of array formulas' areas other
+  // than their top-left cells, in reading order: the formulas' results as
+  // their writer computed them (place_array_results).
+  std::vector<std::pair<CellRef, Value>> array_values;
 };
+
+// Gives each array formula read whose area holds saved values its result
+// as the file saved it: the area's values spill from its top-left cell, so
+// a formula whose saved result stands (a function the engine lacks) shows
+// and writes back every cell of it. A recalculation replaces the spill of
+// every formula it evaluates.
+void place_array_results(Sheet& sheet, SheetReadState& state);
+
+// The saved result `values` (row by row over the area, the top-left cell's
+// first) of the array formula whose area is `area` spilled from its
+// top-left cell; nothing when only that cell saved a value. The area is
+// at most `kMostSavedArrayCells` cells.
+inline constexpr uint64_t kMostSavedArrayCells = uint64_t(1) << 20;
+void place_saved_array_result(Sheet& sheet, const RangeRef& area, std::vector<Value> values);
 
 // What a row's attributes say; its height is judged against the sheet's
 // default only when the record is stored.

@@ -152,6 +152,35 @@ TEST_F(XlsImport, Formulas) {
   EXPECT_FALSE(has_notice("Some formulas use syntax Tabellium can't parse yet; their saved results were kept as values."));
 }
 
+// FORMULA records of the BIFF3 and BIFF4 kinds in a BIFF8 file (some
+// writers put them there) are read, not dropped: laid out as the current
+// kind or without its four extra bytes, their formula and saved result
+// kept; one whose tokens fit neither layout keeps its saved result and is
+// named.
+TEST_F(XlsImport, FormulaRecordsOfOlderKindsAreRead) {
+  const std::string one_plus_two = std::string("\x1E\x01\x00\x1E\x02\x00\x03", 7);
+  const auto record = [](uint16_t type, uint16_t row, const std::string& after_options, double cached) {
+    return biff(type, cell_head(row, 1) + cached_number(cached) + le16(0) + after_options);
+  };
+  const std::string records =
+      number_record(0, 0, 5) + record(0x0406, 0, le32(0) + le16(7) + one_plus_two, 3) +
+      record(0x0206, 1, le16(7) + one_plus_two, 3) + record(0x0406, 2, le16(40) + "\x1E", 8) +
+      record(0x0406, 3, le32(0) + le16(3) + std::string("\x1E\x04\x00", 3), 4);
+  const Sheet& s = sheet_of(records);
+  struct Case {
+    uint32_t row;
+    const char* formula;
+    double value;
+  };
+  for (const Case& c : {Case{0, "1+2", 3}, Case{1, "1+2", 3}, Case{2, "<none>", 8}, Case{3, "4", 4}}) {
+    SCOPED_TRACE(c.row);
+    EXPECT_EQ(formula_at(s, c.row, 1), c.formula);
+    ASSERT_NE(s.cell_at(c.row, 1), nullptr);
+    EXPECT_EQ(s.cell_at(c.row, 1)->value.as_number(), c.value);
+  }
+  EXPECT_TRUE(has_notice("Some formulas use formula records Tabellium can't read; their saved results were kept as values."));
+}
+
 TEST_F(XlsImport, SharedFormulasResolveForEachCell) {
   // B1:B10 share "A{row}*2" (a relative PtgRefN one column left).
   std::string records;
@@ -193,6 +222,12 @@ TEST_F(XlsImport, ArrayFormulas) {
   EXPECT_TRUE(s.cell_at(0, 1)->value.is_empty());
   EXPECT_EQ(s.cell_at(0, 1)->style, s.cell_at(0, 0)->style);  // the XF's date style stays
   EXPECT_EQ(s.cell_at(1, 1), nullptr);                        // General: nothing left
+  // What the file saved in the other cells is the formula's saved result,
+  // shown from its first cell until a recalculation evaluates it.
+  EXPECT_EQ(s.spill_ranges.at(CellRef{0, 0}), RangeRef::from_corners(0, 0, 1, 1));
+  EXPECT_EQ(s.value_at(0, 1).as_number(), 2);
+  EXPECT_EQ(s.value_at(1, 0).as_number(), 3);
+  EXPECT_EQ(s.value_at(1, 1).as_number(), 4);
   EXPECT_EQ(formula_at(s, 5, 0), "9");
   EXPECT_EQ(s.cell_at(5, 0)->formula->array, RangeRef::single(CellRef{5, 0}));
 }

@@ -256,6 +256,12 @@ TEST_F(XlsxRead_, ArrayFormulasDropTheCachedValuesOfTheirArea) {
     EXPECT_EQ(value_at(r, "A2"), "");
     EXPECT_EQ(value_at(r, "B2"), "n:2");  // a formula of its own keeps its value
     EXPECT_EQ(value_at(r, "C1"), "n:7");
+    // They are the formula's saved result, shown from its cell until a
+    // recalculation evaluates it.
+    const Sheet& sheet = first_sheet(r);
+    EXPECT_EQ(sheet.spill_ranges.at(CellRef{0, 0}), *parse_range_ref("A1:B2"));
+    EXPECT_EQ(sheet.value_at(0, 1).display_text(), "2");
+    EXPECT_EQ(sheet.value_at(1, 0).display_text(), "3");
   }
 }
 

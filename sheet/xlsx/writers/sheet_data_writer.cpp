@@ -310,7 +310,7 @@ void write_cell(CellWriterContext& ctx, uint32_t row, uint32_t col, const Cell* 
     } else {
       out += "<f>";
     }
-    append_escaped_xml_text(out,
+    append_formula_xml_text(out,
                             formula_to_file_text(legacy_text ? std::string_view(*legacy_text) : formula->text.view()));
     out += "</f>";
     if (value->is_empty()) ctx.full_calc_on_load = true;

@@ -76,6 +76,23 @@ std::string encode_underscore_escapes(std::string_view text) {
   return out;
 }
 
+void append_formula_xml_text(std::string& out, std::string_view formula) {
+  bool needs_encoding = false;
+  for (std::size_t i = 0; i < formula.size() && !needs_encoding; ++i) {
+    const auto c = static_cast<unsigned char>(formula[i]);
+    if (c == '_') needs_encoding = starts_escape_pattern(formula, i);
+    else needs_encoding = (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F || c >= 0x80;
+    // Characters from U+0080 on are looked at whole: most are written as
+    // they are.
+    if (needs_encoding && c >= 0x80) needs_encoding = written_as_hex_escape(character_at(formula, i));
+  }
+  if (needs_encoding) {
+    append_escaped_xml_text(out, encode_underscore_escapes(formula));
+  } else {
+    append_escaped_xml_text(out, formula);
+  }
+}
+
 void append_xml_t_element(std::string& out, std::string_view text) {
   out.append(preserve_space(text) ? "<t xml:space=\"preserve\">" : "<t>");
   // Most texts need no _xHHHH_ escape: skip the extra copy for them.

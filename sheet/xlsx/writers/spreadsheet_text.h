@@ -17,6 +17,12 @@ namespace tavix {
 // escaping its underscore, so that the text reads back unchanged.
 std::string encode_underscore_escapes(std::string_view text);
 
+// The text of a formula element (`f`), escaped for XML and, where it holds
+// a character XML cannot carry (a sheet name's control character) or a
+// literal "_xHHHH_", in the _xHHHH_ form too: the formula reads back as it
+// was. Most formulas need no _xHHHH_ escape and cost no extra copy.
+void append_formula_xml_text(std::string& out, std::string_view formula);
+
 // The whole `t` element of a string item or run, with xml:space="preserve"
 // when the text starts or ends with white space or holds a line feed.
 void append_xml_t_element(std::string& out, std::string_view text);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sheet/formula/print.h"
+#include "sheet/xlsx/detail/row_reader.h"
 #include "sheet/xlsx/xls/xls_internal.h"
 
 namespace tavix {
@@ -89,6 +90,10 @@ class SheetReader {
   std::optional<SpreadsheetFileError> record(uint16_t type, RecordCursor& c) {
     switch (type) {
       case 0x0006: return formula(c);
+      // FORMULA records of the BIFF3 and BIFF4 kinds, which some writers
+      // put in BIFF8 files; read as other readers read them.
+      case 0x0206:
+      case 0x0406: return formula(c, true);
       case 0x000C: {
         const uint32_t n = c.read_u16();
         calc_.max_iterations = n == 0 ? 1 : std::min<uint32_t>(n, 32'767);
@@ -271,13 +276,46 @@ class SheetReader {
     s_.cells.put(row, col, std::move(cell));
   }
 
-  std::optional<SpreadsheetFileError> formula(RecordCursor& c) {
+  // An older kind's tokens: after the four bytes the current kind has when
+  // its token count fits there, else right after the options as the older
+  // kinds write them; none when neither fits.
+  static std::optional<FormulaBytes> older_formula_bytes(std::vector<uint8_t> rest) {
+    const auto fits_at = [&](std::size_t at) {
+      return rest.size() >= at + 2 && std::size_t(rest[at] | rest[at + 1] << 8) <= rest.size() - at - 2;
+    };
+    std::size_t at = 0;
+    if (fits_at(4)) at = 4;
+    else if (!fits_at(0)) return std::nullopt;
+    const std::size_t cce = std::size_t(rest[at] | rest[at + 1] << 8);
+    FormulaBytes out;
+    const auto start = rest.begin() + std::ptrdiff_t(at + 2);
+    out.tokens.assign(start, start + std::ptrdiff_t(cce));
+    out.extra.assign(start + std::ptrdiff_t(cce), rest.end());
+    return out;
+  }
+
+  std::optional<SpreadsheetFileError> formula(RecordCursor& c, bool older_kind = false) {
     const auto [row, col, xf] = read_head(c);
     uint8_t result[8];
     for (uint8_t& b : result) b = c.read_u8();
     c.read_u16();  // options
-    c.skip(4);
-    auto bytes = read_cell_formula(c);
+    std::expected<FormulaBytes, SpreadsheetFileError> bytes;
+    bool readable = true;
+    if (older_kind) {
+      std::vector<uint8_t> rest = c.read_rest();
+      if (!c.ok()) return std::nullopt;
+      if (auto found = older_formula_bytes(std::move(rest))) {
+        bytes = std::move(*found);
+      } else {
+        // The saved result stays; the formula is named as not kept.
+        reason("formula records Tabellium can't read");
+        bytes = FormulaBytes{};
+        readable = false;
+      }
+    } else {
+      c.skip(4);
+      bytes = read_cell_formula(c);
+    }
     if (!bytes) return std::move(bytes.error());
     if (col > kLastBiffColumn) {
       ++outside_grid_;
@@ -303,6 +341,7 @@ class SheetReader {
     s_.cells.put(row, col, Cell::from_value(std::move(cached), style));
     last_formula_ = Position{row, col};
     if (string_follows) pending_string_ = PendingString{row, col, style};
+    if (!readable) return std::nullopt;
     if (bytes->tokens.size() == 5 && bytes->tokens[0] == 0x01) {
       const auto& t = bytes->tokens;
       pending_refs_.push_back({row, col, uint32_t(t[1] | t[2] << 8), uint32_t(t[3] | t[4] << 8)});
@@ -414,15 +453,30 @@ class SheetReader {
       }
     }
     // The other cells of an array formula show its results, not values of
-    // their own.
+    // their own: what the file saved in them is the formula's saved result,
+    // spilled from its first cell until a recalculation evaluates it.
+    std::map<Position, std::vector<Value>> results;
     for (const PendingReference& p : pending_refs_) {
       if (p.row == p.master_row && p.col == p.master_col) continue;
       const CellPtr master = s_.cells.get(p.master_row, p.master_col);
       if (!master || !master->formula || !master->formula->array) continue;
       const RangeRef& range = *master->formula->array;
       if (!range.contains(CellRef{p.row, p.col})) continue;
+      const uint64_t cols = uint64_t(range.end.col) - range.start.col + 1;
+      const uint64_t cells = (uint64_t(range.end.row) - range.start.row + 1) * cols;
+      if (range.start == CellRef{p.master_row, p.master_col} && cells <= kMostSavedArrayCells) {
+        auto [saved, fresh] = results.try_emplace(Position{p.master_row, p.master_col});
+        if (fresh) {
+          saved->second.resize(std::size_t(cells));
+          saved->second[0] = master->value;
+        }
+        if (const CellPtr own = s_.cells.get(p.row, p.col))
+          saved->second[std::size_t((p.row - range.start.row) * cols + (p.col - range.start.col))] = own->value;
+      }
       s_.cells.put(p.row, p.col, Cell::from_value(Value(), s_.style_id_at(p.row, p.col)));
     }
+    for (auto& [master, values] : results)
+      place_saved_array_result(s_, *s_.cells.get(master.first, master.second)->formula->array, std::move(values));
     if (outside_grid_ != 0) {
       push_notice(notices_, std::to_string(outside_grid_) + " cells outside the grid were skipped.");
     }

@@ -29,6 +29,7 @@
 #include "word/engine/recovery_worker.h"
 #include "word/formats/formats.h"
 #include "word/ui/canvas_view.h"
+#include "word/ui/dialogs_view.h"
 #include "word/ui/mini_toolbar.h"
 
 namespace tavix {
@@ -696,6 +697,78 @@ TEST_F(WordFilesFrameTest, CtrlGRightAfterTheFirstClickIntoAWordBlockOpensGoTo) 
       leave_word_block(app);
       run();
     }
+}
+
+
+// A password given in the editor of a Word file in the window protects the
+// file the window writes: Save As with a password, and Encrypt with
+// Password (typed twice the same) before Ctrl+S, write an encrypted
+// package that opens only with that password; removing the password
+// writes a plain package again. A password for a file that cannot carry
+// one is refused and nothing is written.
+TEST_F(WordFilesFrameTest, APasswordGivenInTheEditorProtectsTheWindowsWordFile) {
+  auto is_compound_file = [](const fs::path& p) { return file_bytes(p).starts_with("\xD0\xCF\x11\xE0"); };
+  // The body text the file opens to with `password`, or the kind of failure.
+  auto opened_text = [](const fs::path& p, std::optional<std::string_view> password) -> std::string {
+    const std::string bytes = file_bytes(p);
+    std::expected<FormatRead, ReadError> read = read_document(p.string(), bytes, ReadOptions{password});
+    if (!read) return read.error().kind == ReadErrorKind::PasswordRequired ? "password required"
+                      : read.error().kind == ReadErrorKind::WrongPassword  ? "wrong password"
+                                                                           : "error: " + read.error().text;
+    return read->document.story_text(word::StoryRef::body());
+  };
+  open(first);
+  type("Kq7");
+  const fs::path locked = folder / "protetto.docx";
+  save_answer = locked.string();
+  file_tab("file.saveAs", JsonValue{{"password", "Segreto-56"}});
+  ASSERT_TRUE(fs::exists(locked)) << app.status_text;
+  EXPECT_TRUE(is_compound_file(locked)) << "written as a plain package";
+  EXPECT_EQ(opened_text(locked, std::nullopt), "password required");
+  EXPECT_EQ(opened_text(locked, "segreto-56"), "wrong password");
+  EXPECT_NE(opened_text(locked, "Segreto-56").find("Kq7"), std::string::npos);
+  EXPECT_FALSE(app.modified);
+
+  // Ctrl+S keeps it protected.
+  type("Wz3");
+  chord(kGlfwS, Key::S);
+  EXPECT_TRUE(is_compound_file(locked));
+  EXPECT_NE(opened_text(locked, "Segreto-56").find("Wz3"), std::string::npos) << app.status_text;
+
+  // Encrypt with Password: two different texts are refused and change
+  // nothing; the same twice protects the next save with the new password.
+  file_tab("file.encrypt");
+  ASSERT_TRUE(editor()->dialog);
+  ASSERT_EQ(editor()->dialog->name(), "encryptPassword");
+  editor()->dialog->state["password"] = "Altra-7";
+  editor()->dialog->state["confirm"] = "Altra-8";
+  EXPECT_FALSE(word::ui::confirm_dialog(*editor()));
+  ASSERT_TRUE(editor()->dialog) << "the dialog stays with what was typed";
+  run();
+  chord(kGlfwS, Key::S);
+  EXPECT_NE(opened_text(locked, "Segreto-56").find("Wz3"), std::string::npos) << "the mistyped password was taken";
+  editor()->dialog->state["confirm"] = "7";
+  editor()->dialog->state["password"] = "7";
+  ASSERT_TRUE(word::ui::confirm_dialog(*editor())) << app.status_text;
+  run();
+  EXPECT_TRUE(app.modified) << "a new password is a change to save";
+  chord(kGlfwS, Key::S);
+  EXPECT_TRUE(is_compound_file(locked));
+  EXPECT_EQ(opened_text(locked, "Segreto-56"), "wrong password");
+  EXPECT_NE(opened_text(locked, "7").find("Wz3"), std::string::npos) << app.status_text;
+
+  // A password for a file that is no Word package: refused, nothing written.
+  const fs::path odt = folder / "protetto.odt";
+  file_tab("file.saveAs", JsonValue{{"path", odt.string()}, {"password", "Segreto-56"}});
+  EXPECT_FALSE(fs::exists(odt));
+  chord(kGlfwS, Key::S);
+  EXPECT_NE(opened_text(locked, "7").find("Wz3"), std::string::npos) << "the refused password changed nothing";
+
+  // No password: the next save is a plain package again.
+  file_tab("file.encrypt", JsonValue{{"password", nullptr}});
+  chord(kGlfwS, Key::S);
+  EXPECT_TRUE(file_bytes(locked).starts_with("PK\x03\x04"));
+  EXPECT_NE(opened_text(locked, std::nullopt).find("Wz3"), std::string::npos);
 }
 
 }  // namespace word_files_frames

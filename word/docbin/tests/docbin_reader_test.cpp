@@ -502,6 +502,71 @@ TEST(DocbinReader, TableRowsFromCellMarks) {
   EXPECT_NE(flat[0]->para(), nullptr);
 }
 
+// Rows whose cells differ share one grid made of every row's boundaries:
+// each cell spans the columns between its own boundaries and is as wide as
+// they are apart, so no column collapses; a merged cell spans the columns
+// of the cells it joins; a row starting further right skips the columns
+// before it. A row whose boundaries cannot describe its cells keeps them.
+TEST(DocbinReader, TableCellsTakeTheirWidthsFromTheirRowsBoundaries) {
+  auto row = [](std::vector<std::string> texts, std::vector<float> edges,
+                std::vector<std::pair<std::uint8_t, std::uint8_t>> merges = {}) {
+    std::vector<StoryParagraph> out;
+    for (std::string& text : texts) {
+      StoryParagraph sp;
+      sp.paragraph.text = std::move(text);
+      sp.row.in_table = true;
+      sp.row.cell_mark = true;
+      out.push_back(std::move(sp));
+    }
+    StoryParagraph end;
+    end.row.in_table = true;
+    end.row.cell_mark = true;
+    end.row.row_end = true;
+    end.row.boundaries = std::move(edges);
+    end.row.merges = std::move(merges);
+    out.push_back(std::move(end));
+    return out;
+  };
+  std::vector<StoryParagraph> ps;
+  const auto add = [&](std::vector<StoryParagraph> r) {
+    for (auto& p : r) ps.push_back(std::move(p));
+  };
+  add(row({"Nome", "Descrizione"}, {0, 100, 400}));
+  add(row({"a", "b", "c", "d"}, {0, 50, 100, 250, 400}));
+  add(row({"uno", "due", "tre"}, {0, 50, 100, 400}, {{0, 2}}));
+  add(row({"rientro"}, {100, 400}));
+  add(row({"x", "y"}, {0, 0, 400}));
+  auto blocks = build_tables(std::move(ps));
+  ASSERT_EQ(blocks.size(), 1u);
+  const word::Table* t = blocks[0]->table();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->grid, (std::vector<float>{50, 50, 150, 150}));
+  struct Want {
+    std::uint32_t before;
+    std::vector<std::uint32_t> spans;
+    std::vector<float> widths;
+  };
+  const Want want[] = {{0, {2, 2}, {100, 300}},
+                       {0, {1, 1, 1, 1}, {50, 50, 150, 150}},
+                       {0, {2, 2}, {100, 300}},
+                       {2, {2}, {300}},
+                       {0, {1, 1}, {0, 0}}};  // a cell of no width: kept as it was
+  ASSERT_EQ(t->rows.size(), std::size(want));
+  for (std::size_t r = 0; r < t->rows.size(); ++r) {
+    SCOPED_TRACE(r);
+    const word::Row& got = t->rows[r];
+    EXPECT_EQ(got.props.grid_before, want[r].before);
+    std::vector<std::uint32_t> spans;
+    std::vector<float> widths;
+    for (const word::Cell& c : got.cells) {
+      spans.push_back(c.span());
+      widths.push_back(c.props->width.value_or(0));
+    }
+    EXPECT_EQ(spans, want[r].spans);
+    EXPECT_EQ(widths, want[r].widths);
+  }
+}
+
 TEST(DocbinReader, RowModifiers) {
   std::string g;
   add16(g, 0x9407);
@@ -558,6 +623,12 @@ TEST(DocbinReader, TablesOfContentsKeepTheirParagraphs) {
       {"nested result", "\x13 IF 1 = 1 \"\x13 PAGE \x14" "7\x15\" \x14x\x13 PAGE \x14" "7\x15y\x15\r",
        {"{IF 1 = 1 \"7\"=x7y}"}},
       {"contents inside another field", "\x13 IF \x14\x13 TOC \x14One\x15\x15\r", {"{IF=One}"}},
+      // Results that span paragraphs keep them, whatever the field.
+      {"contents of entries inside another field",
+       "\x13 IF \x14\x13 TOC \\o \x14One\t\x13 PAGEREF _Toc1 \x14" "1\x15\rTwo\t2\rThree\t3\r\x15\x15" "After\r",
+       {"[start IF][start TOC \\o]One\t1", "Two\t2", "Three\t3", "[end][end]After"}},
+      {"an index", "\x13 INDEX \\e \"\t\" \x14" "Alfa\t1\rBeta\t2\r\x15" "After\r",
+       {"[start INDEX \\e \"\t\"]Alfa\t1", "Beta\t2", "[end]After"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -194,6 +194,37 @@ TEST_F(WorksheetWriterTest, EmptyRowRecordsKeepEachSettingAlone) {
   }
 }
 
+// A formula naming a sheet whose name holds a character XML cannot carry
+// (a control character, U+FFFE) keeps it in the saved file as its _xHHHH_
+// escape, so it names that sheet again and not its neighbour; a literal
+// "_x0041_" in a formula's text reads back as written.
+TEST_F(WorksheetWriterTest, FormulasNamingSheetsWithControlCharactersKeepTheirNames) {
+  Workbook wb;
+  wb.sheets.clear();
+  for (const char* name : {"Data", "Data\x07", "\xEF\xBF\xBEx", "Dati"})
+    wb.sheets.push_back(Shared<Sheet>::make(name));
+  wb.sheet_mut(0)->put_value(0, 0, Value::number(10));
+  wb.sheet_mut(1)->put_value(0, 0, Value::number(20));
+  wb.sheet_mut(2)->put_value(0, 0, Value::number(30));
+  const std::string formulas[] = {"'Data\x07'!A1*10", "'\xEF\xBF\xBEx'!A1+1", "Data!A1&\"_x0041_\"",
+                                  "CONCAT(\"a\x01b\",\"\")"};
+  for (std::size_t i = 0; i < std::size(formulas); ++i)
+    wb.sheet_mut(3)->cells.put(uint32_t(i), 0, Cell::from_formula(Formula::parse_input("=" + formulas[i])));
+  auto bytes = write_xlsx(wb, XlsxFlavour::PlainWorkbook);
+  ASSERT_TRUE(bytes.has_value()) << bytes.error().detail;
+  auto read = read_xlsx_workbook(*bytes);
+  ASSERT_TRUE(read.has_value()) << read.error().detail;
+  ASSERT_EQ(read->workbook.sheets.size(), wb.sheets.size());
+  for (std::size_t s = 0; s < wb.sheets.size(); ++s) EXPECT_EQ(read->workbook.sheets[s]->name, wb.sheets[s]->name);
+  const Sheet& back = *read->workbook.sheets[3];
+  for (std::size_t i = 0; i < std::size(formulas); ++i) {
+    SCOPED_TRACE(i);
+    const CellPtr cell = back.cell_at(uint32_t(i), 0);
+    ASSERT_TRUE(cell && cell->formula);
+    EXPECT_EQ(cell->formula->text.view(), Formula::parse_input("=" + formulas[i]).text.view());
+  }
+}
+
 TEST_F(WorksheetWriterTest, RandomWorkbooksReadBackEqual) {
   static constexpr std::string_view kTexts[] = {"a", "a<b&c", " lead", "trail ", "x\ny", "_x0041_", "Straße",
                                                 "\xF0\x9F\x98\x80", "\x01\x1F", "\"q\"", "'", ""};
