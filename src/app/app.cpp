@@ -170,6 +170,7 @@ Application Application::create(AppServices services, const std::optional<std::s
   if (!app.document.blocks.empty()) {
     if (const doc::TextBlock* first = app.document.blocks.front().text()) app.pending_cursor = TextRange{first->id, 0, 0};
   }
+  app.mark_saved();
   if (start_path) app.open_path(*start_path);
   return app;
 }
@@ -432,7 +433,7 @@ void Application::reset_document_state() {
   std::erase_if(jobs, [](const BackgroundJob& job) {
     return job.kind.type == JobKind::Type::Import || job.kind.type == JobKind::Type::Refresh;
   });
-  modified = false;
+  mark_saved();
   new_sheet_name = doc::next_free_sheet_name(document);
 }
 
@@ -460,6 +461,7 @@ void Application::adopt_opened_document(OpenedDocument opened, const std::string
   // The page strip names the file, not a page of a new document: a Word
   // file's or a spreadsheet's alike.
   if (!own) name_page_after_file(*this, path);
+  mark_saved();  // the page named after the file is the file as opened
   remember_recent_file(settings, path, services_.save_settings);
   // Never silently partial: what the reader lost is named.
   std::string said;

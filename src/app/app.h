@@ -258,6 +258,10 @@ class Application {
   std::vector<doc::DocSnapshot> redo_stack;  // newest last
   std::optional<TypingMarker> typing_undo;
   bool modified = false;
+  // The document as it was last saved or opened (it shares the blocks and
+  // the workbook, so it costs no copy): an undo or redo back to it makes
+  // the document unmodified again. None for a document never in that state.
+  std::optional<doc::DocSnapshot> saved_state;
   std::optional<std::string> file_path;
   // The name of the file the document was read from when it is not an own
   // document (a Word file opened); FILENAME fields show it while the
@@ -490,6 +494,11 @@ class Application {
   // The document as an undo record, sharing the unchanged blocks with the
   // newest record.
   doc::DocSnapshot document_snapshot() const;
+  // Whether the document is the one `saved_state` holds: the same blocks of
+  // every page and the very workbook saved (a changed workbook is a copy).
+  bool matches_saved_state() const;
+  // The document as it is now becomes the saved one, unmodified.
+  void mark_saved();
   // Snapshot of the document, pushed; the typing merge starts over.
   void snapshot_for_edit();
   // Pops the snapshot pushed for an edit that then failed.

@@ -64,6 +64,7 @@ void Application::undo() {
   if (undo_stack.empty()) return;
   document.restore(take_newest(undo_stack, redo_stack, document));
   check_sheet_selection();
+  modified = !matches_saved_state();
   status_text = std::string(translate_ui_text("Annullato."));
 }
 
@@ -73,7 +74,35 @@ void Application::redo() {
   // empties the redo stack, so the undo stack still never exceeds its limit.
   document.restore(take_newest(redo_stack, undo_stack, document));
   check_sheet_selection();
+  modified = !matches_saved_state();
   status_text = std::string(translate_ui_text("Ripristinato."));
+}
+
+namespace {
+
+bool same_blocks(const std::vector<doc::DocBlock>& now, const doc::SharedBlocks& saved) {
+  if (now.size() != saved.size()) return false;
+  for (std::size_t i = 0; i < now.size(); ++i)
+    if (!(now[i] == saved[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool Application::matches_saved_state() const {
+  if (!saved_state) return false;
+  const doc::DocSnapshot& s = *saved_state;
+  if (document.active_page != s.active_page || document.window().workbook != s.workbook) return false;
+  if (!same_blocks(document.blocks, s.blocks) || document.pages.size() != s.pages.size()) return false;
+  for (std::size_t i = 0; i < s.pages.size(); ++i)
+    if (document.pages[i].name != s.pages[i].name || !same_blocks(document.pages[i].blocks, s.pages[i].blocks))
+      return false;
+  return true;
+}
+
+void Application::mark_saved() {
+  modified = false;
+  saved_state = document.snapshot(undo_stack.empty() ? nullptr : &undo_stack.back());
 }
 
 std::optional<Application::ShownSheet> Application::block_showing(std::string_view sheet) const {

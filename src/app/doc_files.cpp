@@ -159,7 +159,7 @@ bool write_saved_file(Application& app, const std::string& path, std::string_vie
     app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {written.error()});
     return false;
   }
-  app.modified = false;
+  app.mark_saved();
   word_blocks_saved(app);
   app.remember_recent(path);
   app.status_text = format_ui_text("Salvato in {path}", {path});

@@ -204,7 +204,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
 
   // The caret.
   auto caret = layout->caret_box(session.selection().focus, canvas.page_hint);
-  if (caret && !session.selection_is_whole_story()) canvas.page_hint = caret->page;
+  if (caret && (session.selection().collapsed() || !session.selection_is_whole_story())) canvas.page_hint = caret->page;
   std::uint64_t key_now = caret_key(session);
   if (canvas.last_caret_key != key_now) {
     canvas.last_caret_key = key_now;

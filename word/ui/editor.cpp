@@ -556,7 +556,10 @@ CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args)
   if (id == "view.readTextSize" || id == "view.readColumnWidth" || id == "view.readLineSpacing")
     canvas.reading_view_changed = true;
   // E. Scroll to the caret.
-  if (session->selection_is_whole_story() || id == "select.all" || canvas.table_drag_active)
+  // A whole story selected stays where it is; a caret in an empty story
+  // (a header just opened) is no selection of it and is shown.
+  if ((!session->selection().collapsed() && session->selection_is_whole_story()) || id == "select.all" ||
+      canvas.table_drag_active)
     canvas.scroll_to_caret = false;
   else if (!(id.starts_with("ui.") || id.starts_with("view.") || id.starts_with("document.") ||
              id.starts_with("draw.") || id.starts_with("format.state")))

@@ -120,8 +120,12 @@ Context match_context(const Session& s, const FindMatch& m) {
   const Paragraph* p = s.document().paragraph_at(m.start);
   if (!p) return c;
   const std::string& t = p->text;
-  const std::size_t a = std::min<std::size_t>(m.start.off, t.size());
-  const std::size_t b = m.end.path == m.start.path ? std::min<std::size_t>(m.end.off, t.size()) : t.size();
+  std::size_t a = std::min<std::size_t>(m.start.off, t.size());
+  std::size_t b = m.end.path == m.start.path ? std::min<std::size_t>(m.end.off, t.size()) : t.size();
+  // Never inside a character.
+  while (a > 0 && a < t.size() && utf8::is_continuation(t[a])) --a;
+  while (b < t.size() && utf8::is_continuation(t[b])) ++b;
+  b = std::max(a, b);
   std::size_t from = a;
   for (int n = 0; n < 24 && from > 0; ++n)
     while (from > 0 && utf8::is_continuation(t[--from])) {
@@ -147,6 +151,8 @@ void run_search(Editor& editor) {
   PanesState& st = editor.panes;
   st.current.reset();
   s.search_from_navigation_pane(st.search);
+  st.searched_change = s.change_counter();
+  st.searched_generation = s.generation();
 }
 
 void step_result(Editor& editor, bool forward) {
@@ -324,6 +330,8 @@ void navigation_pane(Ui& ui, Editor& editor, float x, float right, float bottom)
       text_line(ui, tr("Search for text in the document."), x, true);
       return;
     }
+    // Results found before an edit point into the old text.
+    if (st.searched_change != s.change_counter() || st.searched_generation != s.generation()) run_search(editor);
     const std::size_t n = s.find_state().matches.size();
     text_line(ui, n == 1 ? std::string(tr("1 result")) : tr_fill(tr("{count} results"), {{"count", std::to_string(n)}}), x, true);
     // Only the rows that fit are read and drawn.

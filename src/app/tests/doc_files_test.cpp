@@ -120,6 +120,50 @@ TEST_F(DocFilesTest, SavedDocumentOpensAgainWithTheSameBytes) {
   EXPECT_EQ(read_file(file), first);
 }
 
+// Undo back to the document as saved makes it unmodified again (no "•"),
+// redo modifies it again; a change no undo step holds keeps it modified
+// whatever is undone after it.
+TEST_F(DocFilesTest, UndoBackToTheSavedDocumentLeavesItUnmodified) {
+  Application app = Application::create(services(), std::nullopt);
+  auto add_page = [&](const char* name) {
+    app.snapshot_for_edit();
+    ASSERT_TRUE(app.document.add_page(name));
+  };
+  add_page("Nuova");
+  EXPECT_TRUE(app.modified);
+  app.undo();
+  EXPECT_FALSE(app.modified) << "the new document as it started";
+
+  ASSERT_TRUE(app.document.add_sheets(1, "Cartella1", {"Foglio1"}, 5, 4));
+  app.file_path = path("conti.tvdoc.json");
+  ASSERT_TRUE(save_document_file(app));
+  EXPECT_FALSE(app.modified);
+  add_page("Seconda");
+  app.undo();
+  EXPECT_FALSE(app.modified);
+  app.redo();
+  EXPECT_TRUE(app.modified);
+  app.undo();
+  EXPECT_FALSE(app.modified);
+
+  // A cell typed and undone: the workbook saved comes back.
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
+  app.cell_text = "12";
+  app.cell_text_changed = true;
+  app.commit_cell_edit();
+  ASSERT_TRUE(app.modified);
+  app.undo();
+  EXPECT_FALSE(app.modified);
+
+  // A paragraph changed with no step of its own, then a page added and
+  // undone: the paragraph is still changed, so the document is too.
+  app.document.blocks[0].text()->replace_range(0, 0, "nuovo ");
+  app.modified = true;
+  add_page("Terza");
+  app.undo();
+  EXPECT_TRUE(app.modified);
+}
+
 TEST_F(DocFilesTest, CapitalEndingIsAnOwnDocument) {
   Application app = Application::create(services(), std::nullopt);
   const std::string file = path("MAIUSCOLO.JSON");

@@ -259,9 +259,10 @@ TEST_F(AppTest, UndoDropsASelectionWhoseSheetIsNoLongerShown) {
   EXPECT_EQ(app.cell_text, "5");
   app.undo();
   EXPECT_FALSE(app.sheet_selection);
-  EXPECT_TRUE(app.modified);
+  EXPECT_FALSE(app.modified) << "back to the new document as it started";
 
   app.redo();
+  EXPECT_TRUE(app.modified);
   EXPECT_FALSE(app.sheet_selection) << "a dropped selection does not come back";
 }
 

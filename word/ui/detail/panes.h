@@ -31,6 +31,9 @@ struct PanesState {
   std::string search;               // the navigation pane's search text
   bool search_focus = false;        // the search box takes the typing
   std::optional<std::size_t> current;  // the result selected last
+  // The document's change counter and generation the results were found
+  // at: after an edit (a replace) the search runs again.
+  std::uint64_t searched_change = ~std::uint64_t(0), searched_generation = ~std::uint64_t(0);
   // The engine answers a pane shows, each remembered with the change
   // counter and the generation it was read at.
   struct Cached {

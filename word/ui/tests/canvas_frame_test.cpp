@@ -613,5 +613,34 @@ TEST_F(CanvasFrameFixture, MiddleButtonAutoscrollPaintsItsMarkerAndEscapeEndsIt)
   EXPECT_TRUE(session().selection().collapsed());
 }
 
+// Inserisci ▸ Intestazione with the caret low on the second page: the view
+// scrolls up to the header it opens, an empty story whose caret is shown
+// like any other.
+TEST_F(CanvasFrameFixture, TheHeaderOpenedIsScrolledIntoView) {
+  ASSERT_TRUE(session().execute("caret.docEnd", JsonValue::object()));
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(session().execute("text.newParagraph", JsonValue::object()));
+    ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", "Altra riga " + std::to_string(i)}}));
+  }
+  editor->canvas.scroll_to_caret = true;
+  settle();
+  const auto screen_y = [&] {
+    auto layout = session().layout();
+    const auto box = layout->caret_box(session().selection().focus, editor->canvas.page_hint);
+    if (!box || box->page >= editor->canvas.page_rects.size()) return -1e9f;
+    return editor->canvas.page_rects[box->page].y0 + box->y * editor->canvas.scale;
+  };
+  ASSERT_GT(editor->canvas.scroll_offset.second, 0);
+  const float body_y = screen_y();
+  ASSERT_GE(body_y, 0);
+  ASSERT_LE(body_y, 700);
+  ASSERT_TRUE(editor->run_command("insert.header", JsonValue::object()));
+  ASSERT_FALSE(session().selection().focus.story.is_body());
+  settle();
+  const float header_y = screen_y();
+  EXPECT_GE(header_y, 0) << "the header is above the view";
+  EXPECT_LE(header_y, 700);
+}
+
 }  // namespace
 }  // namespace tavix::word::ui

@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "common/text/utf8.h"
 #include "word/engine/params.h"
 #include "word/engine/speech_player.h"
 #include "word/ui/detail/page_marks.h"
@@ -514,6 +515,40 @@ TEST_F(ViewFixture, SearchResultsShowTheWordsWithoutAnchorMarkers) {
     context = context || c.text == "Commented ";
   }
   EXPECT_TRUE(context);
+}
+
+// A replace changes the text under the pane's results: the pane searches
+// again, so it lists what the document holds now, never a context cut
+// inside a character.
+TEST_F(ViewFixture, SearchResultsFollowAReplace) {
+  open("neve, neve e ancora neve.");
+  ASSERT_TRUE(editor->run_command("view.navigationPane"));
+  ASSERT_TRUE(editor->run_command("select.all"));
+  ASSERT_TRUE(editor->run_command("caret.docStart"));
+  editor->panes.search = "neve";
+  editor->panes.nav_tab = "results";
+  frame();
+  frame();
+  ASSERT_EQ(session().find_state().matches.size(), 3u);
+  ASSERT_TRUE(last_text_at("3 results"));
+  auto replaced = editor->run_command("edit.replaceAll", JsonValue{{"text", "neve"}, {"with", "né"}});
+  ASSERT_TRUE(replaced) << replaced.error();
+  editor->panes.search = "né";
+  frame();
+  frame();
+  EXPECT_EQ(session().find_state().matches.size(), 3u);
+  EXPECT_TRUE(last_text_at("3 results"));
+  for (const auto& c : painter.calls) {
+    if (c.kind != "text") continue;
+    EXPECT_TRUE(utf8::is_well_formed(c.text)) << c.text;
+  }
+  // The same search text after an edit that moves the matches: found again.
+  ASSERT_TRUE(editor->run_command("caret.docStart"));
+  ASSERT_TRUE(editor->run_command("text.insert", JsonValue{{"text", "è "}}));
+  frame();
+  ASSERT_FALSE(session().find_state().matches.empty());
+  const FindMatch& first = session().find_state().matches.front();
+  EXPECT_EQ(first.start.off, std::string("è ").size());
 }
 
 // View ▸ Macros (and Alt+F8) opens the Macros dialog: the session's
