@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "fuzz/document_json.h"
 #include "fuzz/fuzz_check.h"
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto opened = decrypt_package(*locked, password);
   fuzz::check(bool(opened), "the password it was saved with does not open it");
   if (data[0] != 0)
-    fuzz::check(std::equal(opened->begin(), opened->end(), plain->begin(), plain->end()),
+    fuzz::check(std::string_view(reinterpret_cast<const char*>(opened->data()), opened->size()) == *plain,
                 "decrypted to other bytes than were encrypted");
   fuzz::check(!decrypt_package(*locked, std::nullopt), "opened without its password");
   fuzz::check(!decrypt_package(*locked, password + "x"), "opened with another password");

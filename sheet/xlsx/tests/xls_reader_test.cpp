@@ -368,6 +368,30 @@ TEST_F(XlsImport, InvalidNamesAreDroppedWithANotice) {
   EXPECT_TRUE(has_notice(kInvalidNamesNotice));
 }
 
+// A cell using a name the workbook does not define (a name of the old grid
+// that is a cell of the new one, "VAT17"; one that reads as R1C1) keeps its
+// saved result, as one using a name whose formula failed does: it neither
+// reads the cell VAT17 nor gives #NAME?. A valid name is used as before.
+TEST_F(XlsImport, CellsUsingNamesThatAreNotDefinedKeepTheirSavedResults) {
+  auto name = [](std::string_view text, const std::string& tokens) {
+    return biff(0x0018, le16(0) + std::string(1, '\0') + char(text.size()) + le16(uint16_t(tokens.size())) + le16(0) +
+                            le16(0) + le32(0) + std::string(1, '\0') + std::string(text) + tokens);
+  };
+  const std::string five("\x1E\x05\x00", 3);
+  const std::string globals = name("VAT17", five) + name("R", five) + name("Rate", five);
+  // Each cell: the name times 2 (tName n, tInt 2, tMul), its saved result 10.
+  const auto times_two = [](uint16_t n) { return std::string("\x23", 1) + le16(n) + le16(0) + std::string("\x1E\x02\x00\x05", 4); };
+  const std::string records = formula_record(0, 0, times_two(1), cached_number(10)) +
+                              formula_record(1, 0, times_two(2), cached_number(10)) +
+                              formula_record(2, 0, times_two(3), cached_number(10));
+  const Sheet& s = sheet_of(records, globals);
+  EXPECT_EQ(formula_at(s, 0, 0), "<none>");
+  EXPECT_EQ(formula_at(s, 1, 0), "<none>");
+  EXPECT_EQ(formula_at(s, 2, 0), "Rate*2");
+  for (uint32_t r = 0; r < 3; ++r) EXPECT_EQ(s.cell_at(r, 0)->value.as_number(), 10) << r;
+  EXPECT_TRUE(has_notice("Some formulas use defined names Tabellium skipped; their saved results were kept as values."));
+}
+
 TEST_F(XlsImport, OnlyWorksheetHiddenIsStillActive) {
   auto r = read_xls_workbook(bytes_of(make_xls("", {{"Only", "", 0, 2}})));
   ASSERT_TRUE(r);

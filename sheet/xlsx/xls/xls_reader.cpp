@@ -343,15 +343,24 @@ std::expected<ImportedWorkbook, SpreadsheetFileError> read_xls_workbook(std::spa
     if (auto e = globals_record(record, g, budget, notices, offsets)) return std::unexpected(std::move(*e));
   }
 
-  // Names whose own formula cannot be read are refused where cells use them.
+  // Names whose own formula cannot be read are refused where cells use them,
+  // and so are names the workbook will not define (not a valid name here,
+  // such as "VAT17", a cell of the larger grid; the name of a sheet that is
+  // skipped): a cell using one keeps its saved result rather than read a
+  // cell of that name or give #NAME?.
   BiffFormulaContext& context = g.globals.formula;
   context.unusable_names.assign(g.names.size(), false);
   std::vector<bool> unusable(g.names.size(), false);
+  const auto skipped_scope = [&](const NameRecord& n) {
+    return n.sheet_index != 0 && (n.sheet_index > g.globals.bound_sheets.size() ||
+                                  g.globals.bound_sheets[n.sheet_index - 1u].sheet_type != 0);
+  };
   for (std::size_t i = 0; i < g.names.size(); ++i) {
     const NameRecord& n = g.names[i];
     if (!n.formula.empty()) {
       unusable[i] = !decode_biff_formula(n.formula, n.extra, 0, 0, BiffFormulaKind::DefinedName, context);
     }
+    if (!n.builtin && !n.macro && (!is_valid_defined_name(n.name) || skipped_scope(n))) unusable[i] = true;
   }
   context.unusable_names = std::move(unusable);
 

@@ -169,6 +169,7 @@ class InlineParser {
           if (i + 1 < s.size() && s[i + 1] == '[') i = bracket(i + 1, true);
           else ++i;
           break;
+        case '^': i = script(i); break;
         case '*':
         case '_':
         case '~': i = delimiter_run(i); break;
@@ -383,11 +384,88 @@ class InlineParser {
     return Destination{unescape_backslashes(dest), j};
   }
 
+  // Pandoc's superscript "x^2^" and subscript "H~2~O" at the mark at `i`:
+  // a text without white space between two single marks.
+  std::size_t script(std::size_t i) {
+    const char mark = text_[i];
+    if (depth_ >= kMarkdownMaxDepth) return i + 1;
+    std::optional<std::size_t> close;
+    for (std::size_t j = i + 1; j < text_.size(); ++j) {
+      const char c = text_[j];
+      if (c == '\\' && j + 1 < text_.size()) {
+        ++j;
+      } else if (c == mark) {
+        if (j > i + 1 && !(mark == '~' && j + 1 < text_.size() && text_[j + 1] == '~')) close = j;
+        break;
+      } else if (white_length(text_, j) != 0 || c == '\n') {
+        break;
+      }
+    }
+    if (!close) return i + 1;
+    flush_pending(i);
+    FlowFormat format = base_;
+    (mark == '^' ? format.superscript : format.subscript) = true;
+    for (FlowInline& inl : read_markdown_inlines(text_.substr(i + 1, *close - i - 1), format, depth_ + 1))
+      push_finished(std::move(inl));
+    pending_ = *close + 1;
+    return pending_;
+  }
+
+  // Whether `attributes` (between the braces after a bracketed text) is an
+  // attribute block as pandoc writes one: identifiers, classes and
+  // key=value pairs, at least one.
+  static bool is_attribute_block(std::string_view attributes) {
+    bool any = false;
+    std::size_t i = 0;
+    while (i < attributes.size()) {
+      while (i < attributes.size() && (attributes[i] == ' ' || attributes[i] == '\t')) ++i;
+      const std::size_t start = i;
+      while (i < attributes.size() && attributes[i] != ' ' && attributes[i] != '\t') ++i;
+      const std::string_view token = attributes.substr(start, i - start);
+      if (token.empty()) continue;
+      if (token.size() < 2 || !(token[0] == '.' || token[0] == '#' || token.find('=') != std::string_view::npos))
+        return false;
+      any = true;
+    }
+    return any;
+  }
+
+  static bool has_class(std::string_view attributes, std::string_view name) {
+    for (std::size_t at = attributes.find('.'); at != std::string_view::npos; at = attributes.find('.', at + 1)) {
+      const std::size_t end = at + 1 + name.size();
+      if ((at == 0 || attributes[at - 1] == ' ' || attributes[at - 1] == '\t') && attributes.substr(at + 1, name.size()) == name &&
+          (end == attributes.size() || attributes[end] == ' ' || attributes[end] == '\t'))
+        return true;
+    }
+    return false;
+  }
+
+  // Pandoc's bracketed span "[text]{.underline}" at the "[" of `open`
+  // whose "]" is at `close`: the text, underlined for the class
+  // "underline", its attribute block dropped; none when no attribute block
+  // follows.
+  std::optional<std::size_t> span(std::size_t open, std::size_t close) {
+    if (close + 1 >= text_.size() || text_[close + 1] != '{') return std::nullopt;
+    const std::size_t end = text_.find_first_of("}{\n", close + 2);
+    if (end == std::string_view::npos || text_[end] != '}') return std::nullopt;
+    const std::string_view attributes = text_.substr(close + 2, end - close - 2);
+    if (!is_attribute_block(attributes)) return std::nullopt;
+    flush_pending(open);
+    FlowFormat format = base_;
+    if (has_class(attributes, "underline")) format.underline = true;
+    for (FlowInline& inl : read_markdown_inlines(text_.substr(open + 1, close - open - 1), format, depth_ + 1))
+      push_finished(std::move(inl));
+    pending_ = end + 1;
+    return pending_;
+  }
+
   // At the "[" of `open`; `image` when a "!" stands before it.
   std::size_t bracket(std::size_t open, bool image) {
     const std::size_t start = image ? open - 1 : open;
     if (depth_ >= kMarkdownMaxDepth) return open + 1;
     const auto close = matching_bracket(open);
+    if (!image && close)
+      if (auto past = span(open, *close)) return *past;
     if (!close || *close + 1 >= text_.size() || text_[*close + 1] != '(') return open + 1;
     if (!image && base_.link) return open + 1;
     const auto destination = link_destination(*close + 1);
@@ -425,6 +503,7 @@ class InlineParser {
       can_open = left && (!right || before_punct);
       can_close = right && (!left || after_punct);
     }
+    if (c == '~' && length == 1) return script(i);
     if ((c == '~' && length != 2) || (!can_open && !can_close)) return i + length;
     flush_pending(i);
     DelimiterRun run;

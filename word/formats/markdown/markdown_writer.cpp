@@ -258,7 +258,8 @@ std::string escape_markdown_text(std::string_view text) {
   out.reserve(text.size() + 8);
   for (char c : text) {
     if (c == '\x0C' || c == '\x0E') continue;
-    if (std::string_view("&*<>[\\]_`|~").find(c) != std::string_view::npos) out += '\\';
+    // "^" and "~" too: the reader takes pandoc's superscripts and subscripts.
+    if (std::string_view("&*<>[\\]^_`|~").find(c) != std::string_view::npos) out += '\\';
     out += c;
   }
   return out;

@@ -111,8 +111,10 @@ void strip_implied_format(FlowParagraphKind kind, const FlowFormat& implied, Flo
   switch (kind) {
     case FlowParagraphKind::Heading:
     case FlowParagraphKind::Title:
+      // The size a heading's style gives is the document's heading style's;
+      // its bold is kept: the document's heading styles are not bold, and
+      // the heading shows as the file shows it.
       if (run.size && implied.size && *run.size == *implied.size) run.size.reset();
-      if (implied.bold) run.bold = false;
       break;
     case FlowParagraphKind::Quote:
       if (implied.italic) run.italic = false;

@@ -324,7 +324,9 @@ std::string RtfWriter::paragraph_properties(const FlowParagraph& p, bool in_cell
   }
   if (p.page_break_before) out += "\\pagebb";
   switch (p.kind) {
-    case FlowParagraphKind::Heading: out += std::string("\\sb240\\sa80\\keepn\\b\\fs") + kHeadingSizes[h - 1]; break;
+    // Not bold: the document's heading styles are not; a bold heading's
+    // runs say so themselves.
+    case FlowParagraphKind::Heading: out += std::string("\\sb240\\sa80\\keepn\\fs") + kHeadingSizes[h - 1]; break;
     case FlowParagraphKind::Title: out += "\\sa80\\fs56"; break;
     case FlowParagraphKind::Quote: out += "\\li720\\ri720\\i"; break;
     case FlowParagraphKind::Code:
@@ -533,7 +535,6 @@ void RtfWriter::write_paragraph(const FlowParagraph& p, bool in_cell, std::uint3
   base_format = FlowFormat{};
   switch (p.kind) {
     case FlowParagraphKind::Heading:
-      base_format.bold = true;
       base_format.size = kHeadingPoints[heading_number(p.heading_level) - 1];
       break;
     case FlowParagraphKind::Title: base_format.size = 28; break;
@@ -755,7 +756,7 @@ std::string RtfWriter::header(const FlowDocument& flow, const SectionProps& fina
   for (const Rgb& c : colors) out += "\\red" + num(c.r) + "\\green" + num(c.g) + "\\blue" + num(c.b) + ";";
   out += "}\n{\\*\\generator Pennavelo;}\n{\\stylesheet{\\s0\\snext0 Normal;}";
   for (int n = 1; n <= 6; ++n) {
-    out += "{\\s" + num(n) + "\\sbasedon0\\snext0\\outlinelevel" + num(n - 1) + "\\keepn\\b\\fs" + kHeadingSizes[n - 1] +
+    out += "{\\s" + num(n) + "\\sbasedon0\\snext0\\outlinelevel" + num(n - 1) + "\\keepn\\fs" + kHeadingSizes[n - 1] +
            " heading " + num(n) + ";}";
   }
   out += "{\\s7\\sbasedon0\\snext0\\fs56 Title;}{\\s8\\sbasedon0\\snext0\\li720\\ri720\\i Quote;}"

@@ -31,6 +31,8 @@ TEST(MarkdownBlocks, WorkedExamples) {
       {"# ##", {"h1:"}},
       {"Text\n---", {"h2:Text"}},
       {"\n---", {"hr"}},
+      // A horizontal rule as pandoc writes it.
+      {"Uno\n\n------------------------------------------------------------------------\n\nDue", {"Uno", "hr", "Due"}},
       {"Text\n- - -", {"Text", "hr"}},
       {"---\ntitle: x\n---", {"hr", "h2:title: x"}},
       {"***\n___", {"hr", "hr"}},

@@ -10,7 +10,8 @@ namespace tavix::formats {
 namespace {
 
 // Runs as text, formatted ones in braces with their flags: "{bi:x}" bold
-// italic, "{s:x}" strike, "{c:x}" code, "{>u:x}" linked to u; pictures as
+// italic, "{s:x}" strike, "{c:x}" code, "{u:x}" underlined, "{^:x}"
+// superscript, "{_:x}" subscript, "{>u:x}" linked to u; pictures as
 // "<pic alt>", bookmarks as "#name".
 std::string describe(const FlowInlines& inlines) {
   std::string out;
@@ -22,6 +23,9 @@ std::string describe(const FlowInlines& inlines) {
       if (f.italic) flags += 'i';
       if (f.strike) flags += 's';
       if (f.code) flags += 'c';
+      if (f.underline) flags += 'u';
+      if (f.superscript) flags += '^';
+      if (f.subscript) flags += '_';
       if (f.link) flags += ">" + *f.link;
       out += flags.empty() ? t->text : "{" + flags + ":" + t->text + "}";
     } else if (const auto* p = std::get_if<FlowPicture>(&inl)) {
@@ -35,13 +39,38 @@ std::string describe(const FlowInlines& inlines) {
 
 std::string inl(std::string_view text) { return describe(read_markdown_inlines(text, FlowFormat{}, 0)); }
 
+// What pandoc writes for the formats Markdown has no syntax of its own
+// for: a bracketed span with the class "underline", "^...^" superscript
+// and "~...~" subscript (a text without white space between single
+// marks). A span's other attributes go; what is no attribute block, and
+// marks around white space or nothing, stay as they are.
+TEST(MarkdownInline, PandocSpansAndScripts) {
+  expect_results<std::string, std::string>(inl, {
+      {"[sottolineato]{.underline}", "{u:sottolineato}"},
+      {"a [**b** c]{.underline} d", "a {bu:b}{u: c} d"},
+      {"[x]{#id .smallcaps lang=it}", "x"},
+      {"[x]{.mark .underline}", "{u:x}"},
+      {"[x]{not attributes}", "[x]{not attributes}"},
+      {"[x]{.underline", "[x]{.underline"},
+      {"[t](u){.underline}", "{>u:t}{.underline}"},
+      {"x^2^ e H~2~O", "x{^:2} e H{_:2}O"},
+      {"E = mc^2^.", "E = mc{^:2}."},
+      {"a^b c^", "a^b c^"},
+      {"^^", "^^"},
+      {"2^10", "2^10"},
+      {"x^*i*^", "x{i^:i}"},
+      {"~~barrato~~ e ~a b~", "{s:barrato} e ~a b~"},
+      {"a\\^b^", "a^b^"},
+  });
+}
+
 TEST(MarkdownInline, WorkedExamples) {
   expect_results<std::string, std::string>(inl, {
       {"*a*", "{i:a}"},
       {"**a**", "{b:a}"},
       {"***a***", "{bi:a}"},
       {"~~a~~", "{s:a}"},
-      {"~a~", "~a~"},
+      {"~a~", "{_:a}"},  // pandoc's subscript
       {"~~~a~~~", "~~~a~~~"},
       {"*a**", "{i:a}*"},
       {"**a*", "*{i:a}"},

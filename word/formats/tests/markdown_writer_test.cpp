@@ -28,6 +28,22 @@ TEST(MarkdownWriter, LineStartsAreEscaped) {
   });
 }
 
+// Text that reads as pandoc's superscript, subscript or span is written
+// escaped, so it reads back as the same text.
+TEST(MarkdownWriter, TextLikePandocScriptsReadsBackAsText) {
+  for (const char* text : {"x^2^ e H~2~O", "[nota]{.underline}", "2^10 ~ 3"}) {
+    SCOPED_TRACE(text);
+    const std::string written = write_markdown_blocks({para(text)});
+    const FlowDocument back = read_markdown_flow(written);
+    ASSERT_EQ(back.blocks.size(), 1u) << written;
+    const FlowParagraph* p = back.blocks[0].paragraph();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(FlowParagraph::plain_text(p->inlines), text) << written;
+    for (const FlowInline& inl : p->inlines)
+      if (const auto* t = std::get_if<FlowText>(&inl)) EXPECT_EQ(t->format, FlowFormat{}) << written;
+  }
+}
+
 // A paragraph's last spaces were written and dropped on reading, so a read
 // document wrote differently from the first writing.
 TEST(MarkdownWriter, AParagraphsTrailingSpaceIsNotWritten) {

@@ -351,7 +351,9 @@ TEST(RtfReader, ParagraphKindsAndImpliedFormats) {
     const RtfImport in = parsed("{\\rtf1" + styles + "\\pard\\s2\\b\\fs32 Big\\b0\\fs36  bigger\\par}");
     EXPECT_EQ(para(in).kind, FlowParagraphKind::Heading);
     EXPECT_EQ(para(in).heading_level, 2);
-    EXPECT_FALSE(run(in, 0, 0).format.bold);
+    // Bold as the file shows it: the heading styles it becomes are not bold.
+    EXPECT_TRUE(run(in, 0, 0).format.bold);
+    EXPECT_FALSE(run(in, 0, 1).format.bold);
     EXPECT_FALSE(run(in, 0, 0).format.size);
     EXPECT_EQ(run(in, 0, 1).format.size, 18.0f);
   }
@@ -406,6 +408,28 @@ TEST(RtfReader, ParagraphKindsAndImpliedFormats) {
     EXPECT_EQ(para(in).align, Align::Justify);
     EXPECT_EQ(para(in, 1).line_spacing, (LineSpacing{word::LineRule::Multiple, 2.0f}));
   }
+}
+
+// A heading as LibreOffice writes one (its style and its text bold) is a
+// bold heading in the document read: the document's heading styles are not
+// bold, so the bold stays on its text.
+TEST(RtfReader, AHeadingKeepsItsBoldInTheDocument) {
+  auto doc = read_rtf(
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Liberation Serif;}}{\\stylesheet{\\s0 Normal;}"
+      "{\\s1\\sbasedon0\\snext2\\outlinelevel0\\keepn\\b\\fs36 heading 1;}}"
+      "\\pard\\plain\\s1\\outlinelevel0\\keepn\\b\\fs36 Titolo del capitolo\\par"
+      "\\pard\\plain Testo.\\par}");
+  ASSERT_TRUE(doc) << doc.error();
+  ASSERT_GE(doc->body.size(), 2u);
+  const word::Paragraph* heading = doc->body[0]->para();
+  ASSERT_NE(heading, nullptr);
+  EXPECT_EQ(heading->props->style, "Heading1");
+  ASSERT_FALSE(heading->runs.empty());
+  const auto bold = [&](const word::Paragraph& p) {
+    return !p.runs.empty() && doc->styles->resolved_char_props_wrapper(p.props->style, *p.runs[0].props).bold;
+  };
+  EXPECT_TRUE(bold(*heading)) << "the heading lost its bold";
+  EXPECT_FALSE(bold(*doc->body[1]->para()));
 }
 
 TEST(RtfReader, ListsThroughTheirOverrides) {

@@ -59,7 +59,7 @@ TEST(RtfWriter, FrameOfAnEmptyDocument) {
   const std::string rtf = write_rtf(doc);
   EXPECT_TRUE(rtf.starts_with("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\uc1\n{\\fonttbl{\\f0\\fswiss\\fcharset0 "
                               "Aptos;}}\n{\\colortbl;}\n{\\*\\generator Pennavelo;}\n{\\stylesheet{\\s0\\snext0 Normal;}"
-                              "{\\s1\\sbasedon0\\snext0\\outlinelevel0\\keepn\\b\\fs40 heading 1;}"))
+                              "{\\s1\\sbasedon0\\snext0\\outlinelevel0\\keepn\\fs40 heading 1;}"))
       << rtf;
   EXPECT_TRUE(holds(rtf, "{\\s9\\sbasedon0\\snext9\\sa0\\fs20 Code;}}\n{\\info}\n\\paperw12240\\paperh15840\\margl1440"
                          "\\margr1440\\margt1440\\margb1440\\viewkind4\n\\sectd\\sbkpage\\pgwsxn12240"))
