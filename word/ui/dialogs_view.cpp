@@ -281,13 +281,8 @@ std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
   if (auto problem = check_dialog_fields(*editor.dialog)) return refuse(*problem);
   if (is_form_dialog(editor.dialog->name()))
     if (auto problem = check_form_fields(*editor.dialog, editor)) return refuse(*problem);
-  if (auto done = confirm_manual_hyphenation(editor)) return *done;
+  if (auto done = confirm_form_dialog(editor)) return *done;
   if (auto done = confirm_paste_special(editor)) return *done;
-  if (auto caption = caption_dialog_after(*editor.dialog, editor)) {
-    editor.dialog = std::move(*caption);
-    editor.chrome.focused_field.clear();
-    return JsonValue{{"dialog", "caption"}};
-  }
   if (auto done = confirm_reference_dialog(editor)) return *done;
   const std::string name = editor.dialog->name();
   if (auto calls = form_dialog_calls(*editor.dialog, editor)) {
