@@ -25,23 +25,9 @@ std::string_view control_kind_name(ControlKind kind) {
   return "text";
 }
 
-bool is_form_dialog(std::string_view name) { return form::find_row(name).row != nullptr; }
-
-bool form_over_plain_state(std::string_view name) {
+bool is_form_dialog(std::string_view name) {
   const form::Found found = form::find_row(name);
-  return found.row && !found.row->open;
-}
-
-void add_form_lists(EditorDialog& d) {
-  if (!d.state.is_object()) return;
-  const form::Found found = form::find_row(d.kind);
-  if (found.row && found.row->lists) found.row->lists(d);
-}
-
-std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& editor) {
-  const form::Found found = form::find_row(name);
-  if (!found.row || !found.row->open) return std::nullopt;
-  return found.row->open(editor, found.variant);
+  return found.row && found.row->controls;
 }
 
 std::vector<DialogControl> dialog_controls(const EditorDialog& d, const Editor& editor) {

@@ -62,17 +62,6 @@ struct DialogControl {
 // Whether the dialog of this name is drawn from its controls.
 bool is_form_dialog(std::string_view name);
 
-// The state of a form dialog, built from the editor's state; none for a
-// name of another dialog or when there is nothing to work on.
-std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& editor);
-
-// Whether a form dialog keeps the state `open_dialog` builds itself and is
-// confirmed as a plain form (word count, caption, cross-reference, mark
-// entry, table of contents, table sort, organizer, AutoCorrect, content
-// control properties); `add_form_lists` then adds what its controls show.
-bool form_over_plain_state(std::string_view name);
-void add_form_lists(EditorDialog& dialog);
-
 // The controls of a form dialog as its state stands (a list's selected row
 // shows its fields), in drawing order; empty for another dialog.
 std::vector<DialogControl> dialog_controls(const EditorDialog& dialog, const Editor& editor);

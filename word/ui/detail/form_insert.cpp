@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "common/icons/icon_catalogue.h"
+#include "word/doc/chart.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/fields_dialog.h"
@@ -289,20 +291,93 @@ Answer field_code_calls(const EditorDialog& d, const Editor&) {
   return Calls{{"insert.field", JsonValue{{"instr", code}}}};
 }
 
+// ---- link, icons, SmartArt, charts, picture size -------------------------
+
+std::optional<EditorDialog> open_link(Editor& editor, std::size_t) {
+  return opened("link", 0, {{"address", "https://"}, {"text", editor.session->selection_text()}, {"newWindow", true}});
+}
+
+std::optional<EditorDialog> open_icons(Editor&, std::size_t) { return opened("icons", 0, JsonValue::object()); }
+
+// The program's one icon catalogue, four rows of ten; a click picks one.
+void icon_grid(Ui& ui, EditorDialog& d) {
+  const std::string picked = d.state.value("name", std::string());
+  int n = 0;
+  for (const auto& icon : tavix::icons::icon_catalogue()) {
+    Response r = ui.item("icon:" + std::string(icon.name), {30, 30});
+    const bool chosen = picked == icon.name;
+    if (chosen || r.hovered) ui.painter.fill_rect(r.rect, chosen ? ui.palette.checked_fill : ui.palette.hover_fill, 4);
+    const ImVec2 g = ui.painter.text_size(icon.glyph);
+    ui.painter.text({r.rect.min.x + (30 - g.x) / 2, r.rect.min.y + (30 - g.y) / 2}, icon.glyph, ui.palette.text);
+    ui.offer_hint(r, {std::string(icon.label), {}});
+    if (r.clicked) d.state["name"] = std::string(icon.name);
+    if (++n % 10 == 0) ui.next_row(2);
+  }
+  ui.cursor.y += 8;
+}
+
+std::optional<EditorDialog> open_smart_art(Editor&, std::size_t) {
+  return opened("insertSmartArt", 0, {{"category", "All"}, {"layout", "basicList"}});
+}
+
+// The selected chart's type, so OK keeps it unless another is picked; a
+// new chart starts from a column chart, so OK inserts one instead of
+// asking again. Changing the type needs a chart.
+std::optional<EditorDialog> open_insert_chart(Editor& editor, std::size_t variant) {
+  const ChartSpec* chart = selected_chart(*editor.session);
+  if (variant == 1 && !chart) {
+    editor.set_status(tr("Select a chart first."));
+    return std::nullopt;
+  }
+  return opened("insertChart", int(variant),
+                {{"type", chart ? std::string(enum_name(chart->kind)) : std::string("column")}});
+}
+
+std::optional<EditorDialog> open_picture_size(Editor& editor, std::size_t) {
+  return open_layout(editor, "pictureSize", "Select a picture or shape first.");
+}
+
+constexpr FieldRename kFieldCodeRenames[] = {{"code", "instr"}};
+
+constexpr std::string_view kLink[] = {"link"};
+constexpr std::string_view kIcons[] = {"icons"};
+constexpr std::string_view kSmartArt[] = {"insertSmartArt"};
+constexpr std::string_view kInsertChart[] = {"insertChart", "changeChartType"};
+constexpr std::string_view kPictureSize[] = {"pictureSize"};
 constexpr std::string_view kBookmark[] = {"bookmark"};
 constexpr std::string_view kSymbol[] = {"symbol", "specialCharacters"};
 constexpr std::string_view kField[] = {"field"};
 constexpr std::string_view kFieldCode[] = {"fieldCode", "editFieldCode"};
 
 const Row kRows[] = {
-    {.names = kBookmark, .open = open_bookmark, .controls = bookmark_controls, .calls = bookmark_calls},
+    {.names = kBookmark,
+     .open = open_bookmark,
+     .controls = bookmark_controls,
+     .calls = bookmark_calls,
+     .commands = {"insert.bookmark"}},
     {.names = kSymbol,
      .open = open_symbol,
      .controls = symbol_controls,
      .calls = symbol_calls,
-     .after_set = symbol_after_set},
-    {.names = kField, .open = open_field, .controls = field_controls, .calls = field_calls, .after_set = field_after_set},
-    {.names = kFieldCode, .open = open_field_code, .controls = field_code_controls, .calls = field_code_calls},
+     .after_set = symbol_after_set,
+     .commands = {"insert.symbol", "insert.symbol"}},
+    {.names = kField,
+     .open = open_field,
+     .controls = field_controls,
+     .calls = field_calls,
+     .after_set = field_after_set,
+     .commands = {"insert.field"}},
+    {.names = kFieldCode,
+     .open = open_field_code,
+     .controls = field_code_controls,
+     .calls = field_code_calls,
+     .commands = {"insert.field", "fields.setCode"},
+     .renames = kFieldCodeRenames},
+    {.names = kLink, .open = open_link, .commands = {"insert.link"}},
+    {.names = kIcons, .open = open_icons, .commands = {"insert.icon"}, .draw_above = icon_grid, .above_height = 4 * 34 + 8},
+    {.names = kSmartArt, .open = open_smart_art, .commands = {"insert.smartArt"}},
+    {.names = kInsertChart, .open = open_insert_chart, .commands = {"insert.chart", "chart.type"}},
+    {.names = kPictureSize, .open = open_picture_size, .commands = {"picture.size"}},
 };
 
 }  // namespace

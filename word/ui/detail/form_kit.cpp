@@ -6,22 +6,44 @@
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 #include "word/geom/length.h"
+#include "word/ui/detail/layout_dialogs.h"
+#include "word/ui/detail/texts.h"
+#include "word/ui/editor.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui::form {
 
+std::span<const Row* const> all_rows() {
+  static const std::vector<const Row*> rows = [] {
+    std::vector<const Row*> out;
+    for (std::span<const Row> family : {text_rows(), page_rows(), table_rows(), insert_rows(), references_rows(),
+                                        review_rows(), mailings_rows(), program_rows(), file_rows()})
+      for (const Row& row : family) out.push_back(&row);
+    return out;
+  }();
+  return rows;
+}
+
 Found find_row(std::string_view name) {
-  // Every family's rows, indexed once by each id that opens them.
+  // Every row indexed once by each id that opens it.
   static const std::unordered_map<std::string_view, Found> index = [] {
     std::unordered_map<std::string_view, Found> out;
-    for (std::span<const Row> family : {text_rows(), page_rows(), table_rows(), insert_rows(), references_rows(),
-                                        review_rows(), mailings_rows(), program_rows()})
-      for (const Row& row : family)
-        for (std::size_t i = 0; i < row.names.size(); ++i) out.emplace(row.names[i], Found{&row, i});
+    for (const Row* row : all_rows())
+      for (std::size_t i = 0; i < row->names.size(); ++i) out.emplace(row->names[i], Found{row, i});
     return out;
   }();
   const auto it = index.find(name);
   return it == index.end() ? Found{} : it->second;
+}
+
+std::optional<EditorDialog> open_layout(Editor& editor, std::string_view kind, std::string_view missing) {
+  if (auto layout = layout_dialog_state(kind, *editor.session))
+    return opened(kind, 0, layout_dialog_json(*layout, *editor.session));
+  if (!missing.empty()) {
+    editor.set_status(tr(missing));
+    return std::nullopt;
+  }
+  return opened(kind, 0, JsonValue::object());
 }
 
 std::vector<std::string> texts_of(const JsonValue& list) {

@@ -10,6 +10,7 @@
 // control or a call cannot name a field the record does not have.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <expected>
 #include <optional>
@@ -39,11 +40,22 @@ using Choices = std::vector<std::pair<std::string, std::string>>;
 using Calls = std::vector<DialogCall>;
 using Answer = std::expected<Calls, std::string>;
 
-// One form dialog: the row of the dialog table. `names` are the ids that
-// open it, the first being the kind; `open` gets the index of the id it was
-// opened by. A row without `open` takes the state `open_dialog` builds for
-// the kind and then `lists`; a row without `calls` is confirmed as a plain
-// dialog.
+// A number field of a plain dialog with a range of its own.
+struct FieldRange {
+  std::string_view field;
+  double min, max;
+};
+// A field of a plain dialog whose command argument goes by another name.
+struct FieldRename {
+  std::string_view field, arg;
+};
+
+// One dialog: the row of the dialog table. `names` are the ids that open
+// it, the first being the kind; `open` gets the index of the id it was
+// opened by and builds the state from the document. A dialog with
+// `controls` is drawn as a form of them, another as its plain fields (or by
+// its own `draw`); a dialog without `calls` or `confirm` is confirmed as a
+// plain dialog: its fields are the arguments of its `commands` entry.
 struct Row {
   std::span<const std::string_view> names;
   std::optional<EditorDialog> (*open)(Editor& editor, std::size_t variant) = nullptr;
@@ -55,8 +67,6 @@ struct Row {
   std::expected<JsonValue, std::string> (*confirm)(Editor& editor) = nullptr;
   // Keeps the fields that follow another in step after `path` was set.
   void (*after_set)(EditorDialog& dialog, const Editor& editor, std::string_view path) = nullptr;
-  // Adds what the controls show to a state `open_dialog` built.
-  void (*lists)(EditorDialog& dialog) = nullptr;
   // Draws the preview under the controls, if the dialog has one.
   void (*preview)(Ui& ui, const EditorDialog& dialog, const Rect& box) = nullptr;
   // The dialog a button of this one leads on to, and the button's text.
@@ -68,6 +78,25 @@ struct Row {
   std::string_view ok_label = {};
   std::string_view delete_command = {};
   std::string_view delete_field = {};
+  // The id of each mode where that is not the id of the same index in
+  // `names` (a second id that opens the first mode); the command a plain
+  // OK runs, by the index of the dialog's id in `names` (empty: none).
+  std::array<std::string_view, 3> modes = {};
+  std::array<std::string_view, 3> commands = {};
+  // The id of a state whose mode does not say it (a rule says which).
+  std::string (*name_of)(const EditorDialog& dialog) = nullptr;
+  // The plain fields with a range, and those sent under another name.
+  std::span<const FieldRange> ranges = {};
+  std::span<const FieldRename> renames = {};
+  // A plain call's arguments completed with what the state keeps beside
+  // its fields.
+  void (*complete_args)(const EditorDialog& dialog, JsonValue& args) = nullptr;
+  // A dialog drawn by its own drawer; what a plain dialog draws above its
+  // fields and the height it takes; what Cancel does instead of closing.
+  void (*draw)(Ui& ui, Editor& editor, const Rect& screen) = nullptr;
+  void (*draw_above)(Ui& ui, EditorDialog& dialog) = nullptr;
+  float above_height = 0;
+  void (*cancel)(Editor& editor) = nullptr;
 };
 
 // The rows of each family of dialogs.
@@ -79,6 +108,10 @@ std::span<const Row> references_rows();  // caption, table of contents, cross-re
 std::span<const Row> review_rows();      // tracking options, word count, AutoCorrect
 std::span<const Row> mailings_rows();    // rules, recipients, merge results, merge fields
 std::span<const Row> program_rows();     // customisation, commands, macros, styles, about, content controls
+std::span<const Row> file_rows();        // rename, save, recovery, passwords, templates, find, paste special, zoom
+
+// Every row of the table, family by family.
+std::span<const Row* const> all_rows();
 
 // The row of a dialog id, the index of the id in its names beside it; none
 // for an id no form dialog has.
@@ -87,6 +120,16 @@ struct Found {
   std::size_t variant = 0;
 };
 Found find_row(std::string_view name);
+
+// A dialog of a kind and mode with its state.
+inline EditorDialog opened(std::string_view kind, int mode, JsonValue state) {
+  return EditorDialog(std::string(kind), mode, std::move(state));
+}
+
+// The state `layout_dialog_state` builds for a layout dialog; without one
+// the dialog opens empty, or, given a `missing` message, shows it and
+// opens nothing.
+std::optional<EditorDialog> open_layout(Editor& editor, std::string_view kind, std::string_view missing = {});
 
 // ---- reading a state ----------------------------------------------------
 

@@ -6,6 +6,7 @@
 #include "word/engine/mailings_state.h"
 #include "word/engine/session.h"
 #include "word/ui/detail/form_kit.h"
+#include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
@@ -229,6 +230,29 @@ Answer find_recipient_calls(const EditorDialog& d, const Editor&) {
   return Calls{{"mailings.findRecipient", JsonValue{{"text", text(d.state, "text")}}}};
 }
 
+// ---- recipient table, envelopes, labels ---------------------------------
+
+std::optional<EditorDialog> open_select_table(Editor&, std::size_t) {
+  return opened("selectTable", 0, JsonValue::object());
+}
+
+std::optional<EditorDialog> open_envelopes(Editor& editor, std::size_t) {
+  return opened("envelopes", 0, envelope_dialog_json(envelopes_dialog_state(*editor.session)));
+}
+
+std::optional<EditorDialog> open_labels(Editor& editor, std::size_t) {
+  return opened("labels", 0, labels_dialog_json(labels_dialog_state(*editor.session)));
+}
+
+// The rule the state holds says which of the two dialogs it is.
+std::string rule_name(const EditorDialog& d) { return text(d.state, "rule") == "SKIPIF" ? "ruleSkipIf" : "ruleIf"; }
+
+constexpr FieldRange kEnvelopeRanges[] = {{"size", 0, 7}};
+constexpr FieldRange kLabelRanges[] = {{"row", 1, 40}, {"col", 1, 10}};
+
+constexpr std::string_view kSelectTable[] = {"selectTable"};
+constexpr std::string_view kEnvelopes[] = {"envelopes"};
+constexpr std::string_view kLabels[] = {"labels"};
 constexpr std::string_view kRule[] = {"ruleIf", "ruleSkipIf"};
 constexpr std::string_view kRecipients[] = {"recipientList", "newRecipientList"};
 constexpr std::string_view kMatchFields[] = {"matchFields"};
@@ -237,15 +261,32 @@ constexpr std::string_view kMergeField[] = {"insertMergeField"};
 constexpr std::string_view kFindRecipient[] = {"findRecipient"};
 
 const Row kRows[] = {
-    {.names = kRule, .open = open_rule, .controls = rule_controls, .calls = rule_calls},
-    {.names = kRecipients, .open = open_recipients, .controls = recipients_controls, .calls = recipients_calls},
+    {.names = kRule,
+     .open = open_rule,
+     .controls = rule_controls,
+     .calls = rule_calls,
+     .commands = {"mailings.rules", "mailings.rules"},
+     .name_of = rule_name},
+    {.names = kRecipients,
+     .open = open_recipients,
+     .controls = recipients_controls,
+     .calls = recipients_calls,
+     .commands = {"mailings.editRecipients", "mailings.editRecipients"}},
     {.names = kMatchFields, .open = open_match_fields, .controls = match_fields_controls, .calls = no_calls},
     {.names = kCheckErrors, .open = open_check_errors, .controls = check_errors_controls, .calls = no_calls},
-    {.names = kMergeField, .open = open_merge_field, .controls = merge_field_controls, .calls = merge_field_calls},
+    {.names = kMergeField,
+     .open = open_merge_field,
+     .controls = merge_field_controls,
+     .calls = merge_field_calls,
+     .commands = {"mailings.insertField"}},
     {.names = kFindRecipient,
      .open = open_find_recipient,
      .controls = find_recipient_controls,
-     .calls = find_recipient_calls},
+     .calls = find_recipient_calls,
+     .commands = {"mailings.findRecipient"}},
+    {.names = kSelectTable, .open = open_select_table, .commands = {"mailings.recipients"}},
+    {.names = kEnvelopes, .open = open_envelopes, .commands = {"mailings.envelopes"}, .ranges = kEnvelopeRanges},
+    {.names = kLabels, .open = open_labels, .commands = {"mailings.labels"}, .ranges = kLabelRanges},
 };
 
 }  // namespace

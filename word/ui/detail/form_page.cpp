@@ -402,25 +402,58 @@ std::expected<JsonValue, std::string> hyphenation_confirm(Editor& editor) {
   return JsonValue{{"hyphenated", inserted > 0}, {"done", next.done}};
 }
 
+// ---- watermark, line numbers, hyphenation --------------------------------
+
+std::optional<EditorDialog> open_watermark(Editor&, std::size_t) {
+  return opened("watermark", 0, {{"text", std::string(tr("DRAFT"))}, {"setting", 1}});
+}
+
+std::optional<EditorDialog> open_line_numbers(Editor& editor, std::size_t) { return open_layout(editor, "lineNumbers"); }
+std::optional<EditorDialog> open_hyphenation_options(Editor& editor, std::size_t) {
+  return open_layout(editor, "hyphenation");
+}
+
+constexpr FieldRange kColumnsRanges[] = {{"count", 1, 45}};
+constexpr FieldRange kDropCapRanges[] = {{"lines", 1, 10}};
+constexpr FieldRange kLineNumbersRanges[] = {{"start", 1, 32767}, {"countBy", 1, 100}};
+
+constexpr std::string_view kWatermark[] = {"watermark"};
+constexpr std::string_view kLineNumbers[] = {"lineNumbers"};
+constexpr std::string_view kHyphenationOptions[] = {"hyphenation"};
 constexpr std::string_view kPageSetup[] = {"pageSetup"};
 constexpr std::string_view kColumns[] = {"columns"};
 constexpr std::string_view kDropCap[] = {"dropCap"};
 constexpr std::string_view kHyphenation[] = {"manualHyphenation"};
 
 const Row kRows[] = {
-    {.names = kPageSetup, .open = open_page_setup, .controls = page_setup_controls, .calls = page_setup_calls},
+    {.names = kPageSetup,
+     .open = open_page_setup,
+     .controls = page_setup_controls,
+     .calls = page_setup_calls,
+     .commands = {"layout.pageSetup"}},
     {.names = kColumns,
      .open = open_columns,
      .controls = columns_controls,
      .calls = columns_calls,
      .after_set = columns_after_set,
-     .preview = columns_preview},
+     .preview = columns_preview,
+     .commands = {"layout.columns"},
+     .ranges = kColumnsRanges},
     {.names = kDropCap,
      .open = open_drop_cap,
      .controls = drop_cap_controls,
      .calls = drop_cap_calls,
-     .preview = drop_cap_preview},
-    {.names = kHyphenation, .open = open_hyphenation, .controls = hyphenation_controls, .confirm = hyphenation_confirm},
+     .preview = drop_cap_preview,
+     .commands = {"insert.dropCap"},
+     .ranges = kDropCapRanges},
+    {.names = kHyphenation,
+     .open = open_hyphenation,
+     .controls = hyphenation_controls,
+     .confirm = hyphenation_confirm,
+     .commands = {"text.optionalHyphen"}},
+    {.names = kWatermark, .open = open_watermark, .commands = {"design.watermark"}},
+    {.names = kLineNumbers, .open = open_line_numbers, .commands = {"layout.lineNumbers"}, .ranges = kLineNumbersRanges},
+    {.names = kHyphenationOptions, .open = open_hyphenation_options, .commands = {"layout.hyphenation"}},
 };
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
+#include "word/ui/detail/caption_source_dialogs.h"
+#include "word/ui/detail/caret_dialogs.h"
 #include "word/ui/detail/form_kit.h"
 #include "word/ui/detail/ribbon_catalogue.h"
 #include "word/ui/detail/texts.h"
@@ -360,12 +362,14 @@ std::vector<DialogControl> organizer_controls(const EditorDialog&, const Editor&
 }
 
 // The styles of the file by name, the first picked.
-void organizer_lists(EditorDialog& d) {
-  JsonValue& st = d.state;
+std::optional<EditorDialog> open_organizer(Editor& editor, std::size_t) {
+  JsonValue st = organizer_dialog_json(open_style_organizer(editor, std::nullopt));
+  if (!st.is_object()) return opened("organizer", 0, std::move(st));
   JsonValue names = JsonValue::array();
   for (const JsonValue& one : detail::member(st, "styles")) names.push_back(text(one, "name"));
   st["styleNames"] = std::move(names);
   st["picked"] = st["styleNames"].empty() ? std::string() : st["styleNames"][0].get<std::string>();
+  return opened("organizer", 0, std::move(st));
 }
 
 // ---- about --------------------------------------------------------------
@@ -466,10 +470,19 @@ Answer control_properties_calls(const EditorDialog& d, const Editor& editor) {
   return Calls{std::move(*plain)};
 }
 
-void control_properties_lists(EditorDialog& d) {
-  JsonValue& st = d.state;
+// The properties of the content control at the caret, its first drop-down
+// entry selected.
+std::optional<EditorDialog> open_control_properties(Editor& editor, std::size_t) {
+  const auto control = control_properties_state(*editor.session);
+  if (!control) {
+    editor.set_status(tr("Put the caret in a content control first."));
+    return std::nullopt;
+  }
+  JsonValue st = control_properties_json(*control);
+  if (!st.is_object()) return opened("controlProperties", 0, std::move(st));
   st["selected"] = detail::member(st, "items").empty() ? JsonValue() : JsonValue(0);
   st["initialItems"] = detail::member(st, "items");
+  return opened("controlProperties", 0, std::move(st));
 }
 
 constexpr std::string_view kKeyboard[] = {"customizeKeyboard"};
@@ -486,14 +499,17 @@ const Row kRows[] = {
      .open = open_customize_keyboard,
      .controls = customize_keyboard_controls,
      .calls = customize_keyboard_calls,
-     .after_set = customize_keyboard_after_set},
+     .after_set = customize_keyboard_after_set,
+     .commands = {"tools.customizeKeyboard"}},
     {.names = kRibbon,
      .open = open_customize_ribbon,
      .controls = customize_ribbon_controls,
      .calls = customize_ribbon_calls,
      .after_set = customize_ribbon_after_set,
      .next = "customizeKeyboard",
-     .next_label = "Keyboard shortcuts: Customize\u2026"},
+     .next_label = "Keyboard shortcuts: Customize\u2026",
+     .modes = {"customizeRibbon", "customizeRibbon"},
+     .commands = {"tools.customizeRibbon", "tools.customizeRibbon"}},
     {.names = kCommands,
      .open = open_commands,
      .controls = commands_controls,
@@ -505,18 +521,21 @@ const Row kRows[] = {
      .calls = macros_calls,
      .ok_label = "Run",
      .delete_command = "tools.macros",
-     .delete_field = "macro"},
+     .delete_field = "macro",
+     .commands = {"tools.macros"}},
     {.names = kManageStyles,
      .open = open_manage_styles,
      .controls = manage_styles_controls,
      .calls = manage_styles_calls,
-     .after_set = manage_styles_after_set},
-    {.names = kOrganizer, .controls = organizer_controls, .lists = organizer_lists},
+     .after_set = manage_styles_after_set,
+     .commands = {"styles.manage"}},
+    {.names = kOrganizer, .open = open_organizer, .controls = organizer_controls, .commands = {"styles.organizer"}},
     {.names = kAbout, .open = open_about, .controls = about_controls, .calls = no_calls},
     {.names = kControlProperties,
+     .open = open_control_properties,
      .controls = control_properties_controls,
      .calls = control_properties_calls,
-     .lists = control_properties_lists},
+     .commands = {"developer.properties"}},
 };
 
 }  // namespace

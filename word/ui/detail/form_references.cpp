@@ -6,6 +6,7 @@
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/caption_source_dialogs.h"
+#include "word/ui/detail/caret_dialogs.h"
 #include "word/ui/detail/form_kit.h"
 #include "word/ui/detail/references_dialogs.h"
 #include "word/ui/detail/texts.h"
@@ -115,7 +116,38 @@ std::vector<DialogControl> toc_styles_controls(const EditorDialog&, const Editor
   return out;
 }
 
-// ---- the dialogs over the states `open_dialog` builds ---------------------
+// ---- caption, cross-reference, index, table of contents, sources ----------
+
+// The state of a references dialog as it opens on the document; empty when
+// there is nothing to open it on.
+std::optional<EditorDialog> open_reference(Editor& editor, std::string_view kind, std::size_t variant,
+                                           std::string_view name) {
+  JsonValue st = JsonValue::object();
+  if (auto state = open_reference_dialog(name, editor)) st = reference_dialog_json(*state);
+  return opened(kind, int(variant), std::move(st));
+}
+
+std::optional<EditorDialog> open_caption(Editor& editor, std::size_t) {
+  return open_reference(editor, "caption", 0, "caption");
+}
+std::optional<EditorDialog> open_cross_reference(Editor& editor, std::size_t) {
+  return open_reference(editor, "crossReference", 0, "crossReference");
+}
+std::optional<EditorDialog> open_mark_entry(Editor& editor, std::size_t) {
+  return open_reference(editor, "markEntry", 0, "markEntry");
+}
+std::optional<EditorDialog> open_toc(Editor& editor, std::size_t) { return open_reference(editor, "toc", 0, "toc"); }
+std::optional<EditorDialog> open_index(Editor& editor, std::size_t) { return open_reference(editor, "index", 0, "index"); }
+std::optional<EditorDialog> open_source_manager(Editor& editor, std::size_t) {
+  return open_reference(editor, "sourceManager", 0, "sourceManager");
+}
+std::optional<EditorDialog> open_source(Editor& editor, std::size_t variant) {
+  return open_reference(editor, "createSource", variant, variant == 1 ? "editSource" : "createSource");
+}
+
+std::optional<EditorDialog> open_note_options(Editor& editor, std::size_t) {
+  return opened("noteOptions", 0, note_options_json(note_options_state(*editor.session)));
+}
 
 std::vector<DialogControl> caption_controls(const EditorDialog&, const Editor&) {
   std::vector<DialogControl> out;
@@ -176,19 +208,40 @@ constexpr std::string_view kCaption[] = {"caption"};
 constexpr std::string_view kCrossReference[] = {"crossReference"};
 constexpr std::string_view kMarkEntry[] = {"markEntry"};
 constexpr std::string_view kToc[] = {"toc"};
+constexpr std::string_view kIndex[] = {"index"};
+constexpr std::string_view kSourceManager[] = {"sourceManager"};
+constexpr std::string_view kSource[] = {"createSource", "editSource"};
+constexpr std::string_view kNoteOptions[] = {"noteOptions"};
+
+constexpr FieldRange kTocRanges[] = {{"levels", 1, 9}};
+constexpr FieldRange kIndexRanges[] = {{"columns", 1, 4}};
+constexpr FieldRange kNoteRanges[] = {{"footnoteNumStart", 1, 32767}, {"endnoteNumStart", 1, 32767}};
 
 const Row kRows[] = {
     {.names = kCaptionNumbering,
      .open = open_caption_numbering,
      .controls = caption_numbering_controls,
-     .confirm = caption_part_confirm},
-    {.names = kNewLabel, .open = open_new_label, .controls = new_label_controls, .confirm = caption_part_confirm},
-    {.names = kTocOptions, .open = open_toc_options, .controls = toc_options_controls},
-    {.names = kTocStyles, .open = open_toc_styles, .controls = toc_styles_controls},
-    {.names = kCaption, .controls = caption_controls},
-    {.names = kCrossReference, .controls = cross_reference_controls, .after_set = cross_reference_after_set},
-    {.names = kMarkEntry, .controls = mark_entry_controls},
-    {.names = kToc, .controls = toc_controls},
+     .confirm = caption_part_confirm,
+     .commands = {"references.caption"}},
+    {.names = kNewLabel,
+     .open = open_new_label,
+     .controls = new_label_controls,
+     .confirm = caption_part_confirm,
+     .commands = {"references.caption"}},
+    {.names = kTocOptions, .open = open_toc_options, .controls = toc_options_controls, .commands = {"references.toc"}},
+    {.names = kTocStyles, .open = open_toc_styles, .controls = toc_styles_controls, .commands = {"references.toc"}},
+    {.names = kCaption, .open = open_caption, .controls = caption_controls, .commands = {"references.caption"}},
+    {.names = kCrossReference,
+     .open = open_cross_reference,
+     .controls = cross_reference_controls,
+     .after_set = cross_reference_after_set,
+     .commands = {"insert.crossReference"}},
+    {.names = kMarkEntry, .open = open_mark_entry, .controls = mark_entry_controls, .commands = {"references.markEntry"}},
+    {.names = kToc, .open = open_toc, .controls = toc_controls, .commands = {"references.toc"}, .ranges = kTocRanges},
+    {.names = kIndex, .open = open_index, .commands = {"references.index"}, .ranges = kIndexRanges},
+    {.names = kSourceManager, .open = open_source_manager, .commands = {"references.sources"}},
+    {.names = kSource, .open = open_source, .commands = {"references.citation", "references.citation"}},
+    {.names = kNoteOptions, .open = open_note_options, .commands = {"references.noteOptions"}, .ranges = kNoteRanges},
 };
 
 }  // namespace

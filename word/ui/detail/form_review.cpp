@@ -4,6 +4,7 @@
 
 #include "word/engine/session.h"
 #include "word/ui/detail/form_kit.h"
+#include "word/ui/detail/review_dialogs.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
@@ -135,6 +136,11 @@ Answer track_changes_calls(const EditorDialog& d, const Editor&) {
 
 // ---- word count ---------------------------------------------------------
 
+std::optional<EditorDialog> open_word_count(Editor& editor, std::size_t) {
+  auto counts = editor.session->execute("review.wordCount", JsonValue::object());
+  return opened("wordCount", 0, {{"counts", counts ? *counts : JsonValue::object()}});
+}
+
 std::vector<DialogControl> word_count_controls(const EditorDialog&, const Editor&) {
   std::vector<DialogControl> out;
   for (auto [k, l] : {std::pair{"pages", "Pages"}, {"words", "Words"}, {"characters", "Characters (no spaces)"},
@@ -180,26 +186,42 @@ std::vector<DialogControl> auto_correct_controls(const EditorDialog&, const Edit
   return out;
 }
 
-// The replacement entries as the list shows them, the first picked.
-void auto_correct_lists(EditorDialog& d) {
-  JsonValue& st = d.state;
+// The options as they stand, the replacement entries as the list shows
+// them, the first picked.
+std::optional<EditorDialog> open_auto_correct(Editor& editor, std::size_t) {
+  JsonValue st = auto_correct_dialog_json(auto_correct_dialog_state(*editor.session));
+  if (!st.is_object()) return opened("autoCorrect", 0, std::move(st));
   JsonValue shown = JsonValue::array();
   for (const JsonValue& e : detail::member(st, "entries")) shown.push_back(text(e, "from") + "  \u2192  " + text(e, "to"));
   st["entryTexts"] = std::move(shown);
   st["picked"] = st["entryTexts"].empty() ? std::string() : st["entryTexts"][0].get<std::string>();
+  return opened("autoCorrect", 0, std::move(st));
+}
+
+// ---- compare, combine ---------------------------------------------------
+
+std::optional<EditorDialog> open_compare(Editor& editor, std::size_t variant) {
+  return opened("compare", int(variant), compare_dialog_json(compare_dialog_state(*editor.session, variant == 1)));
 }
 
 constexpr std::string_view kTrackChanges[] = {"trackChangesOptions"};
 constexpr std::string_view kWordCount[] = {"wordCount"};
 constexpr std::string_view kAutoCorrect[] = {"autoCorrect"};
+constexpr std::string_view kCompare[] = {"compare", "combine"};
 
 const Row kRows[] = {
     {.names = kTrackChanges,
      .open = open_track_changes_options,
      .controls = track_changes_controls,
-     .calls = track_changes_calls},
-    {.names = kWordCount, .controls = word_count_controls, .calls = no_calls, .after_set = word_count_after_set},
-    {.names = kAutoCorrect, .controls = auto_correct_controls, .lists = auto_correct_lists},
+     .calls = track_changes_calls,
+     .commands = {"review.trackingOptions"}},
+    {.names = kWordCount,
+     .open = open_word_count,
+     .controls = word_count_controls,
+     .calls = no_calls,
+     .after_set = word_count_after_set},
+    {.names = kAutoCorrect, .open = open_auto_correct, .controls = auto_correct_controls, .commands = {"tools.autocorrect"}},
+    {.names = kCompare, .open = open_compare, .commands = {"review.compare", "review.combine"}},
 };
 
 }  // namespace

@@ -447,6 +447,30 @@ Answer chart_data_calls(const EditorDialog& d, const Editor&) {
   return Calls{{"chart.editData", JsonValue{{"data", {{"categories", std::move(categories)}, {"series", std::move(series)}}}}}};
 }
 
+// ---- insert table, formula, split, convert -------------------------------
+
+std::optional<EditorDialog> open_insert_table(Editor&, std::size_t) {
+  return opened("insertTable", 0, {{"columns", 2}, {"rows", 5}});
+}
+
+constexpr std::string_view kNoTable = "Put the caret in a table first.";
+std::optional<EditorDialog> open_table_sort(Editor& editor, std::size_t) { return open_layout(editor, "tableSort", kNoTable); }
+std::optional<EditorDialog> open_table_formula(Editor& editor, std::size_t) {
+  return open_layout(editor, "tableFormula", kNoTable);
+}
+std::optional<EditorDialog> open_split_cells(Editor& editor, std::size_t) {
+  return open_layout(editor, "splitCells", kNoTable);
+}
+std::optional<EditorDialog> open_text_to_table(Editor& editor, std::size_t) { return open_layout(editor, "textToTable"); }
+
+constexpr FieldRange kInsertTableRanges[] = {{"columns", 1, 63}, {"rows", 1, 32767}};
+constexpr FieldRange kTableSortRanges[] = {{"column", 1, 63}};
+constexpr FieldRange kSplitCellsRanges[] = {{"columns", 1, 63}, {"rows", 1, 32767}};
+
+constexpr std::string_view kInsertTable[] = {"insertTable"};
+constexpr std::string_view kTableFormula[] = {"tableFormula"};
+constexpr std::string_view kSplitCells[] = {"splitCells"};
+constexpr std::string_view kTextToTable[] = {"textToTable"};
 constexpr std::string_view kTableProperties[] = {"tableProperties"};
 constexpr std::string_view kCellMargins[] = {"tableCellMargins"};
 constexpr std::string_view kTableStyle[] = {"newTableStyle", "modifyTableStyle"};
@@ -457,11 +481,32 @@ const Row kRows[] = {
     {.names = kTableProperties,
      .open = open_table_properties,
      .controls = table_properties_controls,
-     .calls = table_properties_calls},
-    {.names = kCellMargins, .open = open_cell_margins, .controls = cell_margins_controls, .calls = cell_margins_calls},
-    {.names = kTableStyle, .open = open_table_style, .controls = table_style_controls, .calls = table_style_calls},
-    {.names = kTableSort, .controls = table_sort_controls},
-    {.names = kChartData, .open = open_chart_data, .controls = chart_data_controls, .calls = chart_data_calls},
+     .calls = table_properties_calls,
+     .commands = {"table.properties"}},
+    {.names = kCellMargins,
+     .open = open_cell_margins,
+     .controls = cell_margins_controls,
+     .calls = cell_margins_calls,
+     .commands = {"table.cellMargins"}},
+    {.names = kTableStyle,
+     .open = open_table_style,
+     .controls = table_style_controls,
+     .calls = table_style_calls,
+     .commands = {"table.newStyle", "table.modifyStyle"}},
+    {.names = kTableSort,
+     .open = open_table_sort,
+     .controls = table_sort_controls,
+     .commands = {"table.sort"},
+     .ranges = kTableSortRanges},
+    {.names = kChartData,
+     .open = open_chart_data,
+     .controls = chart_data_controls,
+     .calls = chart_data_calls,
+     .commands = {"chart.editData"}},
+    {.names = kInsertTable, .open = open_insert_table, .commands = {"insert.table"}, .ranges = kInsertTableRanges},
+    {.names = kTableFormula, .open = open_table_formula, .commands = {"table.formula"}},
+    {.names = kSplitCells, .open = open_split_cells, .commands = {"table.split"}, .ranges = kSplitCellsRanges},
+    {.names = kTextToTable, .open = open_text_to_table, .commands = {"table.fromText"}},
 };
 
 }  // namespace

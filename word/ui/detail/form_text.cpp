@@ -809,7 +809,21 @@ Answer enclose_calls(const EditorDialog& d, const Editor&) {
   return Calls{{"format.enclose", std::move(args)}};
 }
 
+// ---- styles -------------------------------------------------------------
+
+std::optional<EditorDialog> open_new_style(Editor&, std::size_t) {
+  return opened("newStyle", 0, {{"name", "Style1"}, {"basedOn", "Normal"}, {"setting", 0}});
+}
+
+std::optional<EditorDialog> open_modify_style(Editor&, std::size_t) {
+  return opened("modifyStyle", 0, JsonValue::object());
+}
+
 // ---- language -----------------------------------------------------------
+
+std::optional<EditorDialog> open_language(Editor& editor, std::size_t) {
+  return opened("language", 0, language_dialog_json(language_dialog_state(*editor.session)));
+}
 
 std::vector<DialogControl> language_controls(const EditorDialog&, const Editor&) {
   std::vector<DialogControl> out;
@@ -827,32 +841,52 @@ constexpr std::string_view kDefineList[] = {"defineList"};
 constexpr std::string_view kPhonetic[] = {"phonetic"};
 constexpr std::string_view kEnclose[] = {"enclose"};
 constexpr std::string_view kLanguage[] = {"language"};
+constexpr std::string_view kNewStyle[] = {"newStyle"};
+constexpr std::string_view kModifyStyle[] = {"modifyStyle"};
 
 const Row kRows[] = {
-    {.names = kFont, .open = open_font, .controls = font_controls, .calls = font_calls, .after_set = font_after_set},
+    {.names = kFont,
+     .open = open_font,
+     .controls = font_controls,
+     .calls = font_calls,
+     .after_set = font_after_set,
+     .commands = {"format.set"}},
     {.names = kParagraph,
      .open = open_paragraph,
      .controls = paragraph_controls,
      .calls = paragraph_calls,
      .preview = paragraph_preview,
      .next = "tabs",
-     .next_label = "Tabs\u2026"},
-    {.names = kTabs, .open = open_tabs, .controls = tabs_controls, .calls = tabs_calls},
+     .next_label = "Tabs\u2026",
+     .commands = {"para.indents", "para.indents"}},
+    {.names = kTabs, .open = open_tabs, .controls = tabs_controls, .calls = tabs_calls, .commands = {"para.tabs"}},
     {.names = kBorders,
      .open = open_borders,
      .controls = borders_controls,
      .calls = borders_calls,
      .after_set = borders_after_set,
-     .preview = borders_preview},
+     .preview = borders_preview,
+     .commands = {"para.borders", "design.pageBorders", "para.shading"}},
     {.names = kDefineList,
      .open = open_define_list,
      .controls = define_list_controls,
      .calls = define_list_calls,
      .after_set = define_list_after_set,
-     .preview = define_list_preview},
-    {.names = kPhonetic, .open = open_phonetic, .controls = phonetic_controls, .calls = phonetic_calls},
-    {.names = kEnclose, .open = open_enclose, .controls = enclose_controls, .calls = enclose_calls},
-    {.names = kLanguage, .controls = language_controls},
+     .preview = define_list_preview,
+     .commands = {"list.define"}},
+    {.names = kPhonetic,
+     .open = open_phonetic,
+     .controls = phonetic_controls,
+     .calls = phonetic_calls,
+     .commands = {"format.phonetic"}},
+    {.names = kEnclose,
+     .open = open_enclose,
+     .controls = enclose_controls,
+     .calls = enclose_calls,
+     .commands = {"format.enclose"}},
+    {.names = kLanguage, .open = open_language, .controls = language_controls, .commands = {"review.language"}},
+    {.names = kNewStyle, .open = open_new_style, .commands = {"styles.create"}},
+    {.names = kModifyStyle, .open = open_modify_style, .commands = {"styles.modify"}},
 };
 
 }  // namespace
