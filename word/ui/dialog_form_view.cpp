@@ -173,19 +173,17 @@ struct Form {
     const float y = ui.cursor.y;
     label(c, y);
     JsonValue value = state_value(d.state, c.key);
-    // A list level's number text in a symbol font shows the characters its
-    // private-use code points stand for, as the page does; it is stored
-    // as it is until edited.
-    if (c.key.ends_with("/text") && value.is_string()) {
-      const std::string font = value_text(state_value(d.state, c.key.substr(0, c.key.size() - 4) + "font"));
-      value = tavix::word::symbol_font_text(font, value.get<std::string>());
-    }
+    // A text in a symbol font shows the characters its private-use code
+    // points stand for, as the page does; it is stored as it is until
+    // edited.
+    if (!c.font.empty() && value.is_string())
+      value = tavix::word::symbol_font_text(value_text(state_value(d.state, c.font)), value.get<std::string>());
     const JsonValue before = value;
     const std::string id = "form:" + c.key;
     edit_value(ui, id, value, {{ui.cursor.x + label_w, y}, {right, y + 24}}, false);
     // The keyboard dialog's new shortcut is the chord pressed in its field,
     // not letters typed there.
-    if (c.key == "newKey" && ui.memory.focused_field == id && !ui.input.chord.empty()) value = JsonValue(ui.input.chord);
+    if (c.chord && ui.memory.focused_field == id && !ui.input.chord.empty()) value = JsonValue(ui.input.chord);
     if (value != before) set(c.key, value.is_string() ? value : JsonValue(value_text(value)));
   }
 
@@ -320,22 +318,7 @@ struct Form {
       return small_button(ui, "form:" + c.key + ":" + std::string(id), {{bx, box.min.y + row * 26}, {right, box.min.y + row * 26 + 22}}, tr(t));
     };
     if (button("add", "New", 0)) {
-      JsonValue row = !c.fresh.is_null() ? c.fresh : has_sel ? list[at] : list.empty() ? JsonValue::object() : list.back();
-      if (c.key == "qat") {
-        // The command picked in the list, with the label it shows there.
-        const std::string id = value_text(state_value(d.state, "command"));
-        const JsonValue ids = state_value(d.state, "commands"), labels = state_value(d.state, "commandLabels");
-        std::string shown = id;
-        for (std::size_t i = 0; ids.is_array() && i < ids.size(); ++i)
-          if (value_text(ids[i]) == id && labels.is_array() && i < labels.size()) shown = value_text(labels[i]);
-        row = JsonValue{{"command", id}, {"label", shown}};
-      }
-      if (c.key == "rows" && row.is_object())
-        for (auto it = row.begin(); it != row.end(); ++it) *it = "";
-      if (c.key == "tabs" && row.is_object() && !row.contains("name")) {
-        row = JsonValue{{"pos", row.is_object() && detail::member(row, "pos").is_number() ? detail::member(row, "pos").get<double>() + 0.5 : 0.5},
-                        {"align", "left"}, {"leader", "none"}};
-      }
+      const JsonValue row = !c.fresh.is_null() ? c.fresh : has_sel ? list[at] : list.empty() ? JsonValue::object() : list.back();
       list.push_back(row);
       set(c.key, list);
       d.state[sel_key] = list.size() - 1;

@@ -57,6 +57,8 @@ struct DialogControl {
                        // member holding the selected row ("selected" when empty)
   std::vector<std::string> columns;  // rows: the fields of one row
   JsonValue fresh;     // rows: the row Add puts in (null: a copy of the selected one)
+  bool chord = false;  // text: takes the chord pressed in it, not the letters typed
+  std::string font;    // text: the state path of the (symbol) font its characters show in
 };
 
 // Whether the dialog of this name is drawn from its controls.

@@ -54,6 +54,10 @@ std::vector<std::string> texts_of(const JsonValue& list) {
   return out;
 }
 
+float text_width(const SectionProps& sp) {
+  return std::max(18.0f, sp.page_w - sp.margin_left - sp.margin_right - sp.gutter);
+}
+
 float per_unit(const Session& s) { return tavix::word::points_per_unit(tavix::word::LengthUnit(s.units())); }
 
 std::string unit_text(const Session& s) {
@@ -159,6 +163,21 @@ DialogControl rows(std::string_view key, std::string label, std::vector<std::str
   DialogControl c = simple(key, std::move(label), ControlKind::rows, std::move(page));
   c.columns = std::move(columns);
   return c;
+}
+
+JsonValue selected_or_last(const JsonValue& st, const std::string& list, std::string_view selected) {
+  const JsonValue& items = detail::member(st, list);
+  const JsonValue& sel = detail::member(st, selected);
+  if (!items.is_array() || items.empty()) return JsonValue::object();
+  if (sel.is_number_integer() && sel.get<std::int64_t>() >= 0 && std::size_t(sel.get<std::int64_t>()) < items.size())
+    return items[std::size_t(sel.get<std::int64_t>())];
+  return items.back();
+}
+
+JsonValue blank_row(JsonValue row) {
+  if (row.is_object())
+    for (auto it = row.begin(); it != row.end(); ++it) *it = "";
+  return row;
 }
 
 void row_controls(std::vector<DialogControl>& out, const JsonValue& st, const std::string& list,

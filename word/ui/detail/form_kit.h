@@ -27,6 +27,7 @@
 
 namespace tavix::word {
 class Session;
+struct SectionProps;
 }
 
 namespace tavix::word::ui {
@@ -142,6 +143,10 @@ inline bool flag(const JsonValue& o, std::string_view key, bool fallback = false
 inline std::string text(const JsonValue& o, std::string_view key) { return detail::member_text(o, key); }
 std::vector<std::string> texts_of(const JsonValue& list);
 
+// The width of a section's text: the page without its margins and gutter,
+// an inch's quarter at the least.
+float text_width(const SectionProps& section);
+
 // Points per unit of the session's measure, and the unit's suffix.
 float per_unit(const Session& session);
 std::string unit_text(const Session& session);
@@ -175,6 +180,11 @@ DialogControl choice(std::string_view key, std::string label, Choices choices, s
 DialogControl pick(std::string_view key, std::string label, std::string source, std::string page = {},
                    std::string labels = {});
 DialogControl rows(std::string_view key, std::string label, std::vector<std::string> columns, std::string page = {});
+
+// The selected row of a list, else its last, else an empty object; and a
+// copy of it with every member emptied.
+JsonValue selected_or_last(const JsonValue& state, const std::string& list, std::string_view selected = "selected");
+JsonValue blank_row(JsonValue row);
 
 // The fields of the selected row of a list, as controls of their own.
 void row_controls(std::vector<DialogControl>& out, const JsonValue& state, const std::string& list,

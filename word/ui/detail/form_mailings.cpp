@@ -106,7 +106,10 @@ std::vector<DialogControl> recipients_controls(const EditorDialog& d, const Edit
     row_fields.push_back(simple(std::to_string(i), fields[i], ControlKind::text));
   }
   const std::string p0 = "Recipients", p1 = "Sort", p2 = "Filter";
-  out.push_back(rows("rows", "Recipients", cols, p0));
+  // A new recipient starts empty.
+  DialogControl recipients = rows("rows", "Recipients", cols, p0);
+  recipients.fresh = blank_row(selected_or_last(st, "rows"));
+  out.push_back(std::move(recipients));
   row_controls(out, st, "rows", std::move(row_fields));
   Choices field_choices;
   for (const std::string& f : fields) field_choices.emplace_back(f, f);

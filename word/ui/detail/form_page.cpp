@@ -17,10 +17,6 @@ namespace tavix::word::ui {
 namespace form {
 namespace {
 
-float text_width(const SectionProps& sp) {
-  return std::max(18.0f, sp.page_w - sp.margin_left - sp.margin_right - sp.gutter);
-}
-
 // ---- page setup ---------------------------------------------------------
 
 // The page setup dialog's fields: lengths in the session's unit.

@@ -107,7 +107,9 @@ std::vector<DialogControl> customize_keyboard_controls(const EditorDialog&, cons
   out.push_back(pick("category", "Categories", "categories", {}, "categoryLabels"));
   out.push_back(pick("command", "Commands", "commands", {}, "commandLabels"));
   out.push_back(simple("currentKeys", "Current keys", ControlKind::info));
-  out.push_back(simple("newKey", "Press new shortcut key", ControlKind::text));
+  DialogControl key_field = simple("newKey", "Press new shortcut key", ControlKind::text);
+  key_field.chord = true;
+  out.push_back(std::move(key_field));
   return out;
 }
 
@@ -144,13 +146,25 @@ std::optional<EditorDialog> open_customize_ribbon(Editor& editor, std::size_t va
   return EditorDialog("customizeRibbon", page, std::move(st));
 }
 
-std::vector<DialogControl> customize_ribbon_controls(const EditorDialog&, const Editor&) {
+std::vector<DialogControl> customize_ribbon_controls(const EditorDialog& d, const Editor&) {
+  const JsonValue& st = d.state;
   const std::string r = "Customize Ribbon", q = "Quick Access Toolbar";
   std::vector<DialogControl> out;
   out.push_back(rows("tabs", "Main Tabs", {"shown", "label"}, r));
   out.push_back(pick("category", "Choose commands from", "categories", q, "categoryLabels"));
   out.push_back(pick("command", "Commands", "commands", q, "commandLabels"));
-  out.push_back(rows("qat", "Quick Access Toolbar", {"label"}, q));
+  // New puts the command picked in the list on the toolbar, with the label
+  // it shows there.
+  DialogControl qat = rows("qat", "Quick Access Toolbar", {"label"}, q);
+  const std::string id = text(st, "command");
+  const JsonValue& ids = detail::member(st, "commands");
+  const JsonValue& labels = detail::member(st, "commandLabels");
+  std::string shown = id;
+  for (std::size_t i = 0; ids.is_array() && i < ids.size(); ++i)
+    if (ids[i] == JsonValue(id) && labels.is_array() && i < labels.size() && labels[i].is_string())
+      shown = labels[i].get<std::string>();
+  qat.fresh = JsonValue{{"command", id}, {"label", shown}};
+  out.push_back(std::move(qat));
   return out;
 }
 

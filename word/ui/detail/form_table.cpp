@@ -19,10 +19,6 @@ namespace tavix::word::ui {
 namespace form {
 namespace {
 
-float text_width(const SectionProps& sp) {
-  return std::max(18.0f, sp.page_w - sp.margin_left - sp.margin_right - sp.gutter);
-}
-
 // ---- table properties ---------------------------------------------------
 
 // The table properties dialog's fields: lengths in the session's unit.
@@ -413,7 +409,10 @@ std::vector<DialogControl> chart_data_controls(const EditorDialog& d, const Edit
     const std::string shown = text(series[k], "name");
     row_fields.push_back(simple(std::to_string(k), shown.empty() ? "Series " + std::to_string(k + 1) : shown, ControlKind::text));
   }
-  out.push_back(rows("rows", "Data", cols));
+  // A new row of data starts empty.
+  DialogControl data = rows("rows", "Data", cols);
+  data.fresh = blank_row(selected_or_last(st, "rows"));
+  out.push_back(std::move(data));
   row_controls(out, st, "rows", std::move(row_fields));
   return out;
 }

@@ -419,7 +419,12 @@ std::vector<DialogControl> tabs_controls(const EditorDialog& d, const Editor& ed
   const std::string u = unit_text(s);
   const double big = 1584 / per_unit(s);
   std::vector<DialogControl> out;
-  out.push_back(rows("tabs", "Tab stop position", {"pos", "align", "leader"}));
+  // A new tab stop half a unit after the selected one.
+  DialogControl tabs = rows("tabs", "Tab stop position", {"pos", "align", "leader"});
+  const JsonValue after = selected_or_last(d.state, "tabs");
+  const JsonValue& pos = detail::member(after, "pos");
+  tabs.fresh = JsonValue{{"pos", pos.is_number() ? pos.get<double>() + 0.5 : 0.5}, {"align", "left"}, {"leader", "none"}};
+  out.push_back(std::move(tabs));
   row_controls(out, d.state, "tabs",
                {number("pos", "Tab stop position", u, -big, big, 0.1),
                 choice("align", "Alignment",
@@ -628,7 +633,11 @@ std::vector<DialogControl> define_list_controls(const EditorDialog& d, const Edi
                         {"lowerRoman", "i, ii, iii, ..."}, {"upperRoman", "I, II, III, ..."},
                         {"decimalZero", "01, 02, 03, ..."}, {"ordinal", "1st, 2nd, 3rd, ..."}, {"bullet", "Bullet"},
                         {"none", "(none)"}}));
-  out.push_back(simple(at + "text", "Number format", ControlKind::text));
+  // The number text shows in the level's font (a symbol font's bullet as
+  // the bullet the page shows).
+  DialogControl number_text = simple(at + "text", "Number format", ControlKind::text);
+  number_text.font = at + "font";
+  out.push_back(std::move(number_text));
   out.push_back(number(at + "start", "Start at", "", 0, 32767, 1));
   out.push_back(simple(at + "restart", "Restart list after", ControlKind::check));
   out.push_back(number(at + "restartAfter", "Level", "", 1, 8, 1));

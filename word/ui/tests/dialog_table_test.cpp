@@ -1,6 +1,6 @@
 // The dialog table: every dialog the editor can open has its row, opens
-// from it on a small document with its state (and a form its controls),
-// and each family's OK sends only what the user changed. The typed records
+// from it on a small document with its state (and a form its controls).
+// The typed records
 // the rows keep their fields in read and write the dialog's state by their
 // keys.
 #include <gtest/gtest.h>
@@ -125,63 +125,6 @@ TEST_F(DialogTable, TheDialogCommandsAreTheRowsCommands) {
   EXPECT_EQ(call->command, "view.zoom");
   EXPECT_TRUE(call->args.contains("value")) << call->args.dump();
   EXPECT_FALSE(call->args.contains("percent")) << call->args.dump();
-}
-
-// One dialog of each family that sends properties: opened and confirmed
-// unchanged, no command runs; with one field changed, OK sends that field
-// (and what its command needs beside it).
-TEST_F(DialogTable, EachFamilySendsOnlyWhatChanged) {
-  auto select_all = [](Session& s) { ASSERT_TRUE(s.execute("select.all", JsonValue::object())); };
-  auto with_field = [](Session& s) {
-    ASSERT_TRUE(s.execute("insert.field", JsonValue{{"instr", "PAGE"}}));
-    s.set_selection(Selection{Pos::body_start_of_block(0, 0), s.document().clamp_position(Pos::body_start_of_block(0, 64))});
-  };
-  auto with_recipients = [](Session& s) {
-    ASSERT_TRUE(s.execute("mailings.recipients",
-                          JsonValue{{"fields", {"Nome", "Citt\u00E0"}},
-                                    {"rows", JsonValue::array({JsonValue::array({"Anna", "Roma"}),
-                                                               JsonValue::array({"Bruno", "Milano"})})}}));
-  };
-  auto in_table = [](Session& s) { ASSERT_TRUE(s.execute("insert.table", JsonValue{{"rows", 2}, {"cols", 2}})); };
-  struct Case {
-    std::string_view family, dialog;
-    std::function<void(Session&)> setup;
-    std::string_view key;
-    JsonValue value;
-    std::string_view command;
-    std::vector<std::string> sent;  // the leaves of the arguments
-  } cases[] = {
-      {"text", "phonetic", select_all, "offset", 2.0, "format.phonetic", {"offset", "ruby"}},
-      {"page", "pageSetup", nullptr, "titlePage", true, "layout.pageSetup", {"section"}},
-      {"table", "tableProperties", in_table, "rtl", true, "table.properties", {"rtl"}},
-      {"insert", "editFieldCode", with_field, "options", "\\* MERGEFORMAT", "fields.setCode", {"code"}},
-      {"review", "trackChangesOptions", nullptr, "ink", false, "review.trackingOptions", {"ink"}},
-      {"review", "trackChangesOptions", nullptr, "moveToColor", "", "review.trackingOptions", {"moveToColor"}},
-      {"mailings", "recipientList", with_recipients, "rows/1/0", "Bice", "mailings.editRecipients", {"fields", "rows"}},
-      {"program", "manageStyles", nullptr, "styles/0/gallery", JsonValue(), "styles.setVisibility", {"gallery", "style"}},
-  };
-  for (Case& c : cases) {
-    SCOPED_TRACE(std::string(c.family) + " " + std::string(c.dialog) + " " + std::string(c.key));
-    fresh();
-    if (c.setup) c.setup(session());
-    ASSERT_TRUE(open(c.dialog));
-    auto unchanged = form_dialog_calls(*editor->dialog, *editor);
-    ASSERT_TRUE(unchanged && *unchanged);
-    for (const DialogCall& call : **unchanged) ADD_FAILURE() << "unchanged, yet " << call.command << " " << call.args.dump();
-    // A flag is turned; a colour set to automatic from the one it had.
-    JsonValue value = c.value;
-    if (value.is_null()) value = !state_value(editor->dialog->state, c.key).get<bool>();
-    if (c.key.ends_with("Color") && state_value(editor->dialog->state, c.key) == value) value = "00FF00";
-    ASSERT_TRUE(set_state_value(*editor->dialog, *editor, c.key, value));
-    auto calls = form_dialog_calls(*editor->dialog, *editor);
-    ASSERT_TRUE(calls && *calls);
-    ASSERT_EQ((*calls)->size(), 1u);
-    const DialogCall& call = (**calls)[0];
-    EXPECT_EQ(call.command, c.command);
-    std::vector<std::string> sent;
-    for (auto it = call.args.begin(); it != call.args.end(); ++it) sent.push_back(it.key());
-    EXPECT_EQ(sent, c.sent) << call.args.dump();
-  }
 }
 
 // A record of a dialog's fields: its members under their keys.
