@@ -204,7 +204,7 @@ std::optional<DialogCall> plain_dialog_call(const EditorDialog& dialog, const Se
       }
     args[argument_name(row, key)] = v;
   }
-  if (auto mapped = dialog_command_arguments(name, args, session)) args = std::move(*mapped);
+  if (row->arguments) args = row->arguments(args, session);
   if (row->complete_args) row->complete_args(dialog, args);
   return DialogCall{std::string(command), std::move(args)};
 }

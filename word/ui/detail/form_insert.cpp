@@ -10,6 +10,7 @@
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/fields_dialog.h"
 #include "word/ui/detail/form_kit.h"
+#include "word/ui/detail/layout_dialogs.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
@@ -377,7 +378,7 @@ const Row kRows[] = {
     {.names = kIcons, .open = open_icons, .commands = {"insert.icon"}, .draw_above = icon_grid, .above_height = 4 * 34 + 8},
     {.names = kSmartArt, .open = open_smart_art, .commands = {"insert.smartArt"}},
     {.names = kInsertChart, .open = open_insert_chart, .commands = {"insert.chart", "chart.type"}},
-    {.names = kPictureSize, .open = open_picture_size, .commands = {"picture.size"}},
+    {.names = kPictureSize, .open = open_picture_size, .commands = {"picture.size"}, .arguments = picture_size_arguments},
 };
 
 }  // namespace

@@ -89,8 +89,9 @@ struct Row {
   // The plain fields with a range, and those sent under another name.
   std::span<const FieldRange> ranges = {};
   std::span<const FieldRename> renames = {};
-  // A plain call's arguments completed with what the state keeps beside
-  // its fields.
+  // A plain call's arguments made from its fields where they are not
+  // simply the fields, and completed with what the state keeps beside them.
+  JsonValue (*arguments)(const JsonValue& fields, const Session& session) = nullptr;
   void (*complete_args)(const EditorDialog& dialog, JsonValue& args) = nullptr;
   // A dialog drawn by its own drawer; what a plain dialog draws above its
   // fields and the height it takes; what Cancel does instead of closing.

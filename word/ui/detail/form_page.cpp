@@ -448,8 +448,15 @@ const Row kRows[] = {
      .confirm = hyphenation_confirm,
      .commands = {"text.optionalHyphen"}},
     {.names = kWatermark, .open = open_watermark, .commands = {"design.watermark"}},
-    {.names = kLineNumbers, .open = open_line_numbers, .commands = {"layout.lineNumbers"}, .ranges = kLineNumbersRanges},
-    {.names = kHyphenationOptions, .open = open_hyphenation_options, .commands = {"layout.hyphenation"}},
+    {.names = kLineNumbers,
+     .open = open_line_numbers,
+     .commands = {"layout.lineNumbers"},
+     .ranges = kLineNumbersRanges,
+     .arguments = line_numbers_arguments},
+    {.names = kHyphenationOptions,
+     .open = open_hyphenation_options,
+     .commands = {"layout.hyphenation"},
+     .arguments = hyphenation_arguments},
 };
 
 }  // namespace

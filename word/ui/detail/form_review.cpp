@@ -4,6 +4,7 @@
 
 #include "word/engine/session.h"
 #include "word/ui/detail/form_kit.h"
+#include "word/ui/detail/layout_dialogs.h"
 #include "word/ui/detail/review_dialogs.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
@@ -220,7 +221,11 @@ const Row kRows[] = {
      .controls = word_count_controls,
      .calls = no_calls,
      .after_set = word_count_after_set},
-    {.names = kAutoCorrect, .open = open_auto_correct, .controls = auto_correct_controls, .commands = {"tools.autocorrect"}},
+    {.names = kAutoCorrect,
+     .open = open_auto_correct,
+     .controls = auto_correct_controls,
+     .commands = {"tools.autocorrect"},
+     .arguments = auto_correct_arguments},
     {.names = kCompare, .open = open_compare, .commands = {"review.compare", "review.combine"}},
 };
 

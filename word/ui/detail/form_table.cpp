@@ -9,6 +9,7 @@
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/form_kit.h"
+#include "word/ui/detail/layout_dialogs.h"
 #include "word/ui/detail/table_style_dialogs.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
@@ -496,7 +497,8 @@ const Row kRows[] = {
      .open = open_table_sort,
      .controls = table_sort_controls,
      .commands = {"table.sort"},
-     .ranges = kTableSortRanges},
+     .ranges = kTableSortRanges,
+     .arguments = table_sort_arguments},
     {.names = kChartData,
      .open = open_chart_data,
      .controls = chart_data_controls,
@@ -504,8 +506,12 @@ const Row kRows[] = {
      .commands = {"chart.editData"}},
     {.names = kInsertTable, .open = open_insert_table, .commands = {"insert.table"}, .ranges = kInsertTableRanges},
     {.names = kTableFormula, .open = open_table_formula, .commands = {"table.formula"}},
-    {.names = kSplitCells, .open = open_split_cells, .commands = {"table.split"}, .ranges = kSplitCellsRanges},
-    {.names = kTextToTable, .open = open_text_to_table, .commands = {"table.fromText"}},
+    {.names = kSplitCells,
+     .open = open_split_cells,
+     .commands = {"table.split"},
+     .ranges = kSplitCellsRanges,
+     .arguments = split_cells_arguments},
+    {.names = kTextToTable, .open = open_text_to_table, .commands = {"table.fromText"}, .arguments = text_to_table_arguments},
 };
 
 }  // namespace

@@ -89,11 +89,16 @@ std::optional<LayoutDialogState> layout_dialog_state(std::string_view name, cons
 JsonValue layout_dialog_json(const LayoutDialogState& state, const Session& session);
 
 // The arguments OK gives the command of a dialog whose fields are not
-// simply the command's arguments (line numbers, hyphenation, sort,
-// split cells, text to table, picture size, AutoCorrect), from the fields
-// as typed (`fields`, numbers read); none for the other dialogs.
-std::optional<JsonValue> dialog_command_arguments(std::string_view name, const JsonValue& fields,
-                                                  const Session& session);
+// simply the command's arguments, from the fields as typed (`fields`,
+// numbers read): line numbers, hyphenation, sort, split cells, text to
+// table, picture size, AutoCorrect.
+JsonValue line_numbers_arguments(const JsonValue& fields, const Session& session);
+JsonValue hyphenation_arguments(const JsonValue& fields, const Session& session);
+JsonValue table_sort_arguments(const JsonValue& fields, const Session& session);
+JsonValue split_cells_arguments(const JsonValue& fields, const Session& session);
+JsonValue text_to_table_arguments(const JsonValue& fields, const Session& session);
+JsonValue picture_size_arguments(const JsonValue& fields, const Session& session);
+JsonValue auto_correct_arguments(const JsonValue& fields, const Session& session);
 
 // "tab" gives TAB, "comma" ",", "other" the first character of `other`
 // ("-" when it is empty); any other separator splits by paragraph only.
