@@ -37,9 +37,7 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
     show_restrict_editing_pane(editor);
     return std::nullopt;
   }
-  const form::Found found = form::find_row(name);
-  if (!found.row || !found.row->open) return std::nullopt;
-  return found.row->open(editor, found.variant);
+  return form::open_row(editor, form::find_row(name));
 }
 
 }  // namespace tavix::word::ui

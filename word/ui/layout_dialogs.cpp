@@ -1,4 +1,5 @@
 #include "word/ui/detail/layout_dialogs.h"
+#include "word/ui/detail/form_kit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,40 +152,55 @@ std::optional<PictureSizeDialog> picture_size(const Session& s) {
 
 }  // namespace
 
-std::optional<LayoutDialogState> layout_dialog_state(std::string_view name, const Session& s) {
-  if (name == "lineNumbers") return line_numbers(s);
-  if (name == "hyphenation") {
-    const Settings& st = s.document().settings;
-    return HyphenationDialog{st.auto_hyphenation, st.hyphenate_caps,
-                             float(in_unit(std::max(st.hyphenation_zone, 0.0f), s)), st.consecutive_hyphen_limit};
+std::optional<LayoutDialogState> line_numbers_state(const Session& s) { return line_numbers(s); }
+
+std::optional<LayoutDialogState> hyphenation_state(const Session& s) {
+  const Settings& st = s.document().settings;
+  return HyphenationDialog{st.auto_hyphenation, st.hyphenate_caps,
+                           float(in_unit(std::max(st.hyphenation_zone, 0.0f), s)), st.consecutive_hyphen_limit};
+}
+
+std::optional<LayoutDialogState> table_formula_state(const Session& s) {
+  const auto at = caret_table(s);
+  if (!at) return std::nullopt;
+  const Table& t = *at->first;
+  const std::size_t row = at->second.row, cell = at->second.cell;
+  const std::optional<std::string> language = s.citation_language();
+  const std::optional<std::string_view> lang = language ? std::optional<std::string_view>(*language) : std::nullopt;
+  auto before = [](std::size_t i) { return i == 0 ? std::nullopt : std::optional<std::size_t>(i - 1); };
+  if (holds_number(t, before(row), cell, lang)) return TableFormulaDialog{"=SUM(ABOVE)"};
+  if (holds_number(t, row, before(cell), lang)) return TableFormulaDialog{"=SUM(LEFT)"};
+  return TableFormulaDialog{"="};
+}
+
+std::optional<LayoutDialogState> table_sort_state(const Session& s) {
+  const auto at = caret_table(s);
+  if (!at) return std::nullopt;
+  const Table& t = *at->first;
+  TableSortDialog d;
+  if (!t.rows.empty()) {
+    for (const Cell& c : t.rows[0].cells) d.columns.push_back(joined_cell_text(c));
+    d.header = t.rows[0].props.header;
   }
-  if (name == "tableFormula") {
-    const auto at = caret_table(s);
-    if (!at) return std::nullopt;
-    const Table& t = *at->first;
-    const std::size_t row = at->second.row, cell = at->second.cell;
-    const std::optional<std::string> language = s.citation_language();
-    const std::optional<std::string_view> lang = language ? std::optional<std::string_view>(*language) : std::nullopt;
-    auto before = [](std::size_t i) { return i == 0 ? std::nullopt : std::optional<std::size_t>(i - 1); };
-    if (holds_number(t, before(row), cell, lang)) return TableFormulaDialog{"=SUM(ABOVE)"};
-    if (holds_number(t, row, before(cell), lang)) return TableFormulaDialog{"=SUM(LEFT)"};
-    return TableFormulaDialog{"="};
-  }
-  if (name == "tableSort") {
-    const auto at = caret_table(s);
-    if (!at) return std::nullopt;
-    const Table& t = *at->first;
-    TableSortDialog d;
-    if (!t.rows.empty()) {
-      for (const Cell& c : t.rows[0].cells) d.columns.push_back(joined_cell_text(c));
-      d.header = t.rows[0].props.header;
-    }
-    return d;
-  }
-  if (name == "splitCells") return split_cells(s);
-  if (name == "textToTable") return text_to_table(s);
-  if (name == "pictureSize") return picture_size(s);
+  return d;
+}
+
+std::optional<LayoutDialogState> split_cells_state(const Session& s) {
+  if (auto d = split_cells(s)) return *d;
   return std::nullopt;
+}
+
+std::optional<LayoutDialogState> text_to_table_state(const Session& s) { return text_to_table(s); }
+
+std::optional<LayoutDialogState> picture_size_state(const Session& s) {
+  if (auto d = picture_size(s)) return *d;
+  return std::nullopt;
+}
+
+std::optional<LayoutDialogState> layout_dialog_state(std::string_view name, const Session& s) {
+  const form::Row* row = form::find_row(name).row;
+  if (!row || !row->layout) return std::nullopt;
+  return row->layout(s);
 }
 
 JsonValue layout_dialog_json(const LayoutDialogState& state, const Session& session) {

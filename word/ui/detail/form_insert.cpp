@@ -334,10 +334,6 @@ std::optional<EditorDialog> open_insert_chart(Editor& editor, std::size_t varian
                 {{"type", chart ? std::string(enum_name(chart->kind)) : std::string("column")}});
 }
 
-std::optional<EditorDialog> open_picture_size(Editor& editor, std::size_t) {
-  return open_layout(editor, "pictureSize", "Select a picture or shape first.");
-}
-
 constexpr FieldRename kFieldCodeRenames[] = {{"code", "instr"}};
 
 constexpr std::string_view kLink[] = {"link"};
@@ -378,7 +374,11 @@ const Row kRows[] = {
     {.names = kIcons, .open = open_icons, .commands = {"insert.icon"}, .draw_above = icon_grid, .above_height = 4 * 34 + 8},
     {.names = kSmartArt, .open = open_smart_art, .commands = {"insert.smartArt"}},
     {.names = kInsertChart, .open = open_insert_chart, .commands = {"insert.chart", "chart.type"}},
-    {.names = kPictureSize, .open = open_picture_size, .commands = {"picture.size"}, .arguments = picture_size_arguments},
+    {.names = kPictureSize,
+     .commands = {"picture.size"},
+     .layout = picture_size_state,
+     .missing = "Select a picture or shape first.",
+     .arguments = picture_size_arguments},
 };
 
 }  // namespace

@@ -36,11 +36,15 @@ Found find_row(std::string_view name) {
   return it == index.end() ? Found{} : it->second;
 }
 
-std::optional<EditorDialog> open_layout(Editor& editor, std::string_view kind, std::string_view missing) {
-  if (auto layout = layout_dialog_state(kind, *editor.session))
-    return opened(kind, 0, layout_dialog_json(*layout, *editor.session));
-  if (!missing.empty()) {
-    editor.set_status(tr(missing));
+std::optional<EditorDialog> open_row(Editor& editor, const Found& found) {
+  const Row* row = found.row;
+  if (!row) return std::nullopt;
+  if (row->open) return row->open(editor, found.variant);
+  if (!row->layout) return std::nullopt;
+  const std::string_view kind = row->names.front();
+  if (auto layout = row->layout(*editor.session)) return opened(kind, 0, layout_dialog_json(*layout, *editor.session));
+  if (!row->missing.empty()) {
+    editor.set_status(tr(row->missing));
     return std::nullopt;
   }
   return opened(kind, 0, JsonValue::object());

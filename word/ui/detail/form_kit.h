@@ -23,6 +23,7 @@
 
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/dialog_forms.h"
+#include "word/ui/detail/layout_dialogs.h"
 #include "word/ui/detail/text_util.h"
 
 namespace tavix::word {
@@ -89,6 +90,11 @@ struct Row {
   // The plain fields with a range, and those sent under another name.
   std::span<const FieldRange> ranges = {};
   std::span<const FieldRename> renames = {};
+  // The builder of a layout dialog's state, and the message shown when it
+  // finds nothing to work on (without one the dialog opens empty); the
+  // dialog then needs no `open`.
+  std::optional<LayoutDialogState> (*layout)(const Session& session) = nullptr;
+  std::string_view missing = {};
   // A plain call's arguments made from its fields where they are not
   // simply the fields, and completed with what the state keeps beside them.
   JsonValue (*arguments)(const JsonValue& fields, const Session& session) = nullptr;
@@ -128,10 +134,10 @@ inline EditorDialog opened(std::string_view kind, int mode, JsonValue state) {
   return EditorDialog(std::string(kind), mode, std::move(state));
 }
 
-// The state `layout_dialog_state` builds for a layout dialog; without one
-// the dialog opens empty, or, given a `missing` message, shows it and
-// opens nothing.
-std::optional<EditorDialog> open_layout(Editor& editor, std::string_view kind, std::string_view missing = {});
+// A dialog opened by its row: by the row's `open`, else with the state its
+// `layout` builds (without one the dialog opens empty, or, given a
+// `missing` message, shows it and opens nothing).
+std::optional<EditorDialog> open_row(Editor& editor, const Found& found);
 
 // ---- reading a state ----------------------------------------------------
 

@@ -404,10 +404,6 @@ std::optional<EditorDialog> open_watermark(Editor&, std::size_t) {
   return opened("watermark", 0, {{"text", std::string(tr("DRAFT"))}, {"setting", 1}});
 }
 
-std::optional<EditorDialog> open_line_numbers(Editor& editor, std::size_t) { return open_layout(editor, "lineNumbers"); }
-std::optional<EditorDialog> open_hyphenation_options(Editor& editor, std::size_t) {
-  return open_layout(editor, "hyphenation");
-}
 
 constexpr FieldRange kColumnsRanges[] = {{"count", 1, 45}};
 constexpr FieldRange kDropCapRanges[] = {{"lines", 1, 10}};
@@ -449,13 +445,13 @@ const Row kRows[] = {
      .commands = {"text.optionalHyphen"}},
     {.names = kWatermark, .open = open_watermark, .commands = {"design.watermark"}},
     {.names = kLineNumbers,
-     .open = open_line_numbers,
      .commands = {"layout.lineNumbers"},
      .ranges = kLineNumbersRanges,
+     .layout = line_numbers_state,
      .arguments = line_numbers_arguments},
     {.names = kHyphenationOptions,
-     .open = open_hyphenation_options,
      .commands = {"layout.hyphenation"},
+     .layout = hyphenation_state,
      .arguments = hyphenation_arguments},
 };
 

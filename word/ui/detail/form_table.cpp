@@ -454,14 +454,6 @@ std::optional<EditorDialog> open_insert_table(Editor&, std::size_t) {
 }
 
 constexpr std::string_view kNoTable = "Put the caret in a table first.";
-std::optional<EditorDialog> open_table_sort(Editor& editor, std::size_t) { return open_layout(editor, "tableSort", kNoTable); }
-std::optional<EditorDialog> open_table_formula(Editor& editor, std::size_t) {
-  return open_layout(editor, "tableFormula", kNoTable);
-}
-std::optional<EditorDialog> open_split_cells(Editor& editor, std::size_t) {
-  return open_layout(editor, "splitCells", kNoTable);
-}
-std::optional<EditorDialog> open_text_to_table(Editor& editor, std::size_t) { return open_layout(editor, "textToTable"); }
 
 constexpr FieldRange kInsertTableRanges[] = {{"columns", 1, 63}, {"rows", 1, 32767}};
 constexpr FieldRange kTableSortRanges[] = {{"column", 1, 63}};
@@ -494,10 +486,11 @@ const Row kRows[] = {
      .calls = table_style_calls,
      .commands = {"table.newStyle", "table.modifyStyle"}},
     {.names = kTableSort,
-     .open = open_table_sort,
      .controls = table_sort_controls,
      .commands = {"table.sort"},
      .ranges = kTableSortRanges,
+     .layout = table_sort_state,
+     .missing = kNoTable,
      .arguments = table_sort_arguments},
     {.names = kChartData,
      .open = open_chart_data,
@@ -505,13 +498,14 @@ const Row kRows[] = {
      .calls = chart_data_calls,
      .commands = {"chart.editData"}},
     {.names = kInsertTable, .open = open_insert_table, .commands = {"insert.table"}, .ranges = kInsertTableRanges},
-    {.names = kTableFormula, .open = open_table_formula, .commands = {"table.formula"}},
+    {.names = kTableFormula, .commands = {"table.formula"}, .layout = table_formula_state, .missing = kNoTable},
     {.names = kSplitCells,
-     .open = open_split_cells,
      .commands = {"table.split"},
      .ranges = kSplitCellsRanges,
+     .layout = split_cells_state,
+     .missing = kNoTable,
      .arguments = split_cells_arguments},
-    {.names = kTextToTable, .open = open_text_to_table, .commands = {"table.fromText"}, .arguments = text_to_table_arguments},
+    {.names = kTextToTable, .commands = {"table.fromText"}, .layout = text_to_table_state, .arguments = text_to_table_arguments},
 };
 
 }  // namespace

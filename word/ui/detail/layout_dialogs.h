@@ -80,11 +80,18 @@ struct PictureSizeDialog {
 using LayoutDialogState = std::variant<LineNumbersDialog, HyphenationDialog, TableFormulaDialog,
                                        TableSortDialog, SplitCellsDialog, TextToTableDialog, PictureSizeDialog>;
 
-// The state a layout dialog opens with; none for a name of another family
-// (and for the three whose builders live apart) or when the document
-// offers nothing to work on (a table dialog outside tables, Picture Size
-// without a selected object).
+// The state a layout dialog opens with, each dialog's builder named by its
+// row of the dialog table: none for a dialog without one or when the
+// document offers nothing to work on (a table dialog outside tables,
+// Picture Size without a selected object).
 std::optional<LayoutDialogState> layout_dialog_state(std::string_view name, const Session& session);
+std::optional<LayoutDialogState> line_numbers_state(const Session& session);
+std::optional<LayoutDialogState> hyphenation_state(const Session& session);
+std::optional<LayoutDialogState> table_formula_state(const Session& session);
+std::optional<LayoutDialogState> table_sort_state(const Session& session);
+std::optional<LayoutDialogState> split_cells_state(const Session& session);
+std::optional<LayoutDialogState> text_to_table_state(const Session& session);
+std::optional<LayoutDialogState> picture_size_state(const Session& session);
 // The state as the dialog's fields, named as the dialog's OK hands them on.
 JsonValue layout_dialog_json(const LayoutDialogState& state, const Session& session);
 
