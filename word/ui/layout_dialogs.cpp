@@ -1,5 +1,4 @@
 #include "word/ui/detail/layout_dialogs.h"
-#include "word/ui/detail/form_kit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -195,12 +194,6 @@ std::optional<LayoutDialogState> text_to_table_state(const Session& s) { return 
 std::optional<LayoutDialogState> picture_size_state(const Session& s) {
   if (auto d = picture_size(s)) return *d;
   return std::nullopt;
-}
-
-std::optional<LayoutDialogState> layout_dialog_state(std::string_view name, const Session& s) {
-  const form::Row* row = form::find_row(name).row;
-  if (!row || !row->layout) return std::nullopt;
-  return row->layout(s);
 }
 
 JsonValue layout_dialog_json(const LayoutDialogState& state, const Session& session) {

@@ -40,8 +40,13 @@ std::optional<EditorDialog> open_row(Editor& editor, const Found& found) {
   const Row* row = found.row;
   if (!row) return std::nullopt;
   if (row->open) return row->open(editor, found.variant);
-  if (!row->layout) return std::nullopt;
   const std::string_view kind = row->names.front();
+  if (row->reference) {
+    JsonValue st = JsonValue::object();
+    if (auto state = row->reference(editor, found.variant)) st = reference_dialog_json(*state);
+    return opened(kind, int(found.variant), std::move(st));
+  }
+  if (!row->layout) return std::nullopt;
   if (auto layout = row->layout(*editor.session)) return opened(kind, 0, layout_dialog_json(*layout, *editor.session));
   if (!row->missing.empty()) {
     editor.set_status(tr(row->missing));
@@ -218,3 +223,19 @@ const Choices& border_styles() {
 }
 
 }  // namespace tavix::word::ui::form
+
+namespace tavix::word::ui {
+
+std::optional<LayoutDialogState> layout_dialog_state(std::string_view name, const Session& s) {
+  const form::Row* row = form::find_row(name).row;
+  if (!row || !row->layout) return std::nullopt;
+  return row->layout(s);
+}
+
+std::optional<ReferenceDialogState> open_reference_dialog(std::string_view name, const Editor& editor) {
+  const form::Found found = form::find_row(name);
+  if (!found.row || !found.row->reference) return std::nullopt;
+  return found.row->reference(editor, found.variant);
+}
+
+}  // namespace tavix::word::ui

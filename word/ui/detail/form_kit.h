@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "word/ui/detail/dialog.h"
+#include "word/ui/detail/caption_source_dialogs.h"
 #include "word/ui/detail/dialog_forms.h"
 #include "word/ui/detail/layout_dialogs.h"
 #include "word/ui/detail/text_util.h"
@@ -95,6 +96,10 @@ struct Row {
   // dialog then needs no `open`.
   std::optional<LayoutDialogState> (*layout)(const Session& session) = nullptr;
   std::string_view missing = {};
+  // The builder of a references dialog's state, by the index of the id it
+  // opens by; the dialog then needs no `open` (without a state it opens
+  // empty).
+  std::optional<ReferenceDialogState> (*reference)(const Editor& editor, std::size_t variant) = nullptr;
   // A plain call's arguments made from its fields where they are not
   // simply the fields, and completed with what the state keeps beside them.
   JsonValue (*arguments)(const JsonValue& fields, const Session& session) = nullptr;
@@ -135,8 +140,8 @@ inline EditorDialog opened(std::string_view kind, int mode, JsonValue state) {
 }
 
 // A dialog opened by its row: by the row's `open`, else with the state its
-// `layout` builds (without one the dialog opens empty, or, given a
-// `missing` message, shows it and opens nothing).
+// `layout` or `reference` builds (without one the dialog opens empty, or,
+// given a `missing` message, shows it and opens nothing).
 std::optional<EditorDialog> open_row(Editor& editor, const Found& found);
 
 // ---- reading a state ----------------------------------------------------

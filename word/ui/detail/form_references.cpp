@@ -118,31 +118,25 @@ std::vector<DialogControl> toc_styles_controls(const EditorDialog&, const Editor
 
 // ---- caption, cross-reference, index, table of contents, sources ----------
 
-// The state of a references dialog as it opens on the document; empty when
-// there is nothing to open it on.
-std::optional<EditorDialog> open_reference(Editor& editor, std::string_view kind, std::size_t variant,
-                                           std::string_view name) {
-  JsonValue st = JsonValue::object();
-  if (auto state = open_reference_dialog(name, editor)) st = reference_dialog_json(*state);
-  return opened(kind, int(variant), std::move(st));
+// The states the references dialogs open with.
+std::optional<ReferenceDialogState> caption_state(const Editor& editor, std::size_t) {
+  return caption_dialog_defaults(editor);
 }
-
-std::optional<EditorDialog> open_caption(Editor& editor, std::size_t) {
-  return open_reference(editor, "caption", 0, "caption");
+std::optional<ReferenceDialogState> cross_reference_state(const Editor& editor, std::size_t) {
+  return cross_reference_dialog_state(*editor.session, "heading");
 }
-std::optional<EditorDialog> open_cross_reference(Editor& editor, std::size_t) {
-  return open_reference(editor, "crossReference", 0, "crossReference");
+std::optional<ReferenceDialogState> mark_entry_state(const Editor& editor, std::size_t) {
+  return mark_entry_dialog_state(*editor.session);
 }
-std::optional<EditorDialog> open_mark_entry(Editor& editor, std::size_t) {
-  return open_reference(editor, "markEntry", 0, "markEntry");
+std::optional<ReferenceDialogState> toc_state(const Editor& editor, std::size_t) {
+  return toc_dialog_state(*editor.session);
 }
-std::optional<EditorDialog> open_toc(Editor& editor, std::size_t) { return open_reference(editor, "toc", 0, "toc"); }
-std::optional<EditorDialog> open_index(Editor& editor, std::size_t) { return open_reference(editor, "index", 0, "index"); }
-std::optional<EditorDialog> open_source_manager(Editor& editor, std::size_t) {
-  return open_reference(editor, "sourceManager", 0, "sourceManager");
+std::optional<ReferenceDialogState> index_state(const Editor& editor, std::size_t) {
+  return index_dialog_state(*editor.session);
 }
-std::optional<EditorDialog> open_source(Editor& editor, std::size_t variant) {
-  return open_reference(editor, "createSource", variant, variant == 1 ? "editSource" : "createSource");
+std::optional<ReferenceDialogState> source_manager_state(const Editor&, std::size_t) { return SourceManagerState{}; }
+std::optional<ReferenceDialogState> source_state(const Editor& editor, std::size_t variant) {
+  return source_dialog_state(editor, variant == 1);
 }
 
 std::optional<EditorDialog> open_note_options(Editor& editor, std::size_t) {
@@ -230,17 +224,17 @@ const Row kRows[] = {
      .commands = {"references.caption"}},
     {.names = kTocOptions, .open = open_toc_options, .controls = toc_options_controls, .commands = {"references.toc"}},
     {.names = kTocStyles, .open = open_toc_styles, .controls = toc_styles_controls, .commands = {"references.toc"}},
-    {.names = kCaption, .open = open_caption, .controls = caption_controls, .commands = {"references.caption"}},
+    {.names = kCaption, .controls = caption_controls, .commands = {"references.caption"}, .reference = caption_state},
     {.names = kCrossReference,
-     .open = open_cross_reference,
      .controls = cross_reference_controls,
      .after_set = cross_reference_after_set,
-     .commands = {"insert.crossReference"}},
-    {.names = kMarkEntry, .open = open_mark_entry, .controls = mark_entry_controls, .commands = {"references.markEntry"}},
-    {.names = kToc, .open = open_toc, .controls = toc_controls, .commands = {"references.toc"}, .ranges = kTocRanges},
-    {.names = kIndex, .open = open_index, .commands = {"references.index"}, .ranges = kIndexRanges},
-    {.names = kSourceManager, .open = open_source_manager, .commands = {"references.sources"}},
-    {.names = kSource, .open = open_source, .commands = {"references.citation", "references.citation"}},
+     .commands = {"insert.crossReference"},
+     .reference = cross_reference_state},
+    {.names = kMarkEntry, .controls = mark_entry_controls, .commands = {"references.markEntry"}, .reference = mark_entry_state},
+    {.names = kToc, .controls = toc_controls, .commands = {"references.toc"}, .ranges = kTocRanges, .reference = toc_state},
+    {.names = kIndex, .commands = {"references.index"}, .ranges = kIndexRanges, .reference = index_state},
+    {.names = kSourceManager, .commands = {"references.sources"}, .reference = source_manager_state},
+    {.names = kSource, .commands = {"references.citation", "references.citation"}, .reference = source_state},
     {.names = kNoteOptions, .open = open_note_options, .commands = {"references.noteOptions"}, .ranges = kNoteRanges},
 };
 

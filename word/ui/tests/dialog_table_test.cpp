@@ -80,7 +80,7 @@ TEST_F(DialogTable, EveryDialogHasItsRowAndOpensFromIt) {
     SCOPED_TRACE(name);
     const form::Found found = form::find_row(name);
     ASSERT_NE(found.row, nullptr) << "no row";
-    ASSERT_TRUE(found.row->open || found.row->layout);
+    ASSERT_TRUE(found.row->open || found.row->layout || found.row->reference);
     EXPECT_EQ(found.row->names[found.variant], name);
     fresh();
     prepare(name);
