@@ -135,7 +135,7 @@ const Row kRows[] = {
     {.names = kDiscardRecovery, .open = open_discard_recovery, .commands = {"file.recover"}, .draw = draw_discard_recovery},
     {.names = kPassword, .open = open_password, .commands = {"file.open"}, .complete_args = password_args},
     {.names = kEncryptPassword, .open = open_encrypt_password, .commands = {"file.encrypt"}},
-    {.names = kTemplates, .open = open_templates, .commands = {"tools.templates"}},
+    {.names = kTemplates, .open = open_templates, .commands = {"tools.templates"}, .runs = references_templates_runs},
     {.names = kFind,
      .open = open_find,
      .commands = {"edit.find", "edit.replace", "edit.goto"},

@@ -232,6 +232,12 @@ std::optional<LayoutDialogState> layout_dialog_state(std::string_view name, cons
   return row->layout(s);
 }
 
+std::optional<Runs> reference_dialog_runs(const EditorDialog& dialog) {
+  const form::Row* row = form::find_row(dialog.name()).row;
+  if (!row || !row->runs) return std::nullopt;
+  return row->runs(dialog.state);
+}
+
 std::optional<ReferenceDialogState> open_reference_dialog(std::string_view name, const Editor& editor) {
   const form::Found found = form::find_row(name);
   if (!found.row || !found.row->reference) return std::nullopt;

@@ -100,6 +100,9 @@ struct Row {
   // opens by; the dialog then needs no `open` (without a state it opens
   // empty).
   std::optional<ReferenceDialogState> (*reference)(const Editor& editor, std::size_t variant) = nullptr;
+  // The commands OK runs as one undo step, built from the state (the
+  // references and mail dialogs); runs before `calls` and plain fields.
+  Runs (*runs)(const JsonValue& state) = nullptr;
   // A plain call's arguments made from its fields where they are not
   // simply the fields, and completed with what the state keeps beside them.
   JsonValue (*arguments)(const JsonValue& fields, const Session& session) = nullptr;

@@ -7,6 +7,7 @@
 #include "word/engine/session.h"
 #include "word/ui/detail/form_kit.h"
 #include "word/ui/detail/mailing_dialogs.h"
+#include "word/ui/detail/references_dialogs.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
@@ -288,8 +289,16 @@ const Row kRows[] = {
      .calls = find_recipient_calls,
      .commands = {"mailings.findRecipient"}},
     {.names = kSelectTable, .open = open_select_table, .commands = {"mailings.recipients"}},
-    {.names = kEnvelopes, .open = open_envelopes, .commands = {"mailings.envelopes"}, .ranges = kEnvelopeRanges},
-    {.names = kLabels, .open = open_labels, .commands = {"mailings.labels"}, .ranges = kLabelRanges},
+    {.names = kEnvelopes,
+     .open = open_envelopes,
+     .commands = {"mailings.envelopes"},
+     .ranges = kEnvelopeRanges,
+     .runs = references_envelope_runs},
+    {.names = kLabels,
+     .open = open_labels,
+     .commands = {"mailings.labels"},
+     .ranges = kLabelRanges,
+     .runs = references_labels_runs},
 };
 
 }  // namespace
