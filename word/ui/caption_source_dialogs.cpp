@@ -98,23 +98,13 @@ CaptionDialogState caption_dialog_defaults(const Editor& editor) {
   return out;
 }
 
-std::optional<ReferenceDialogState> open_reference_dialog(std::string_view name, const Editor& editor) {
-  const Session& s = *editor.session;
-  if (name == "toc") return toc_dialog_state(s);
-  if (name == "index") return index_dialog_state(s);
-  if (name == "caption") return caption_dialog_defaults(editor);
-  if (name == "markEntry") return mark_entry_dialog_state(s);
-  if (name == "createSource") return CreateSourceState{};
-  if (name == "editSource") {
-    if (auto edited = edit_source_state(s)) return *edited;
-    // Without a citation at the selection it opens empty, as a new source.
-    CreateSourceState empty;
-    empty.insert_citation = false;
-    return empty;
-  }
-  if (name == "sourceManager") return SourceManagerState{};
-  if (name == "crossReference") return cross_reference_dialog_state(s, "heading");
-  return std::nullopt;
+ReferenceDialogState source_dialog_state(const Editor& editor, bool edit) {
+  if (!edit) return CreateSourceState{};
+  if (auto edited = edit_source_state(*editor.session)) return *edited;
+  // Without a citation at the selection it opens empty, as a new source.
+  CreateSourceState empty;
+  empty.insert_citation = false;
+  return empty;
 }
 
 OrganizerState open_style_organizer(const Editor& editor, std::optional<OrganizerChoice> choice) {

@@ -10,6 +10,7 @@
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/colour_grid.h"
 #include "word/ui/detail/dialog_forms.h"
+#include "word/ui/detail/form_kit.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
@@ -71,10 +72,6 @@ float control_height(const DialogControl& c) {
     case ControlKind::info: return 24;
     default: return kRow;
   }
-}
-
-bool has_preview(std::string_view kind) {
-  return kind == "paragraph" || kind == "borders" || kind == "columns" || kind == "dropCap" || kind == "defineList";
 }
 
 int current_page(EditorDialog& d, std::size_t pages) {
@@ -176,19 +173,17 @@ struct Form {
     const float y = ui.cursor.y;
     label(c, y);
     JsonValue value = state_value(d.state, c.key);
-    // A list level's number text in a symbol font shows the characters its
-    // private-use code points stand for, as the page does; it is stored
-    // as it is until edited.
-    if (c.key.ends_with("/text") && value.is_string()) {
-      const std::string font = value_text(state_value(d.state, c.key.substr(0, c.key.size() - 4) + "font"));
-      value = tavix::word::symbol_font_text(font, value.get<std::string>());
-    }
+    // A text in a symbol font shows the characters its private-use code
+    // points stand for, as the page does; it is stored as it is until
+    // edited.
+    if (!c.font.empty() && value.is_string())
+      value = tavix::word::symbol_font_text(value_text(state_value(d.state, c.font)), value.get<std::string>());
     const JsonValue before = value;
     const std::string id = "form:" + c.key;
     edit_value(ui, id, value, {{ui.cursor.x + label_w, y}, {right, y + 24}}, false);
     // The keyboard dialog's new shortcut is the chord pressed in its field,
     // not letters typed there.
-    if (c.key == "newKey" && ui.memory.focused_field == id && !ui.input.chord.empty()) value = JsonValue(ui.input.chord);
+    if (c.chord && ui.memory.focused_field == id && !ui.input.chord.empty()) value = JsonValue(ui.input.chord);
     if (value != before) set(c.key, value.is_string() ? value : JsonValue(value_text(value)));
   }
 
@@ -323,22 +318,7 @@ struct Form {
       return small_button(ui, "form:" + c.key + ":" + std::string(id), {{bx, box.min.y + row * 26}, {right, box.min.y + row * 26 + 22}}, tr(t));
     };
     if (button("add", "New", 0)) {
-      JsonValue row = !c.fresh.is_null() ? c.fresh : has_sel ? list[at] : list.empty() ? JsonValue::object() : list.back();
-      if (c.key == "qat") {
-        // The command picked in the list, with the label it shows there.
-        const std::string id = value_text(state_value(d.state, "command"));
-        const JsonValue ids = state_value(d.state, "commands"), labels = state_value(d.state, "commandLabels");
-        std::string shown = id;
-        for (std::size_t i = 0; ids.is_array() && i < ids.size(); ++i)
-          if (value_text(ids[i]) == id && labels.is_array() && i < labels.size()) shown = value_text(labels[i]);
-        row = JsonValue{{"command", id}, {"label", shown}};
-      }
-      if (c.key == "rows" && row.is_object())
-        for (auto it = row.begin(); it != row.end(); ++it) *it = "";
-      if (c.key == "tabs" && row.is_object() && !row.contains("name")) {
-        row = JsonValue{{"pos", row.is_object() && detail::member(row, "pos").is_number() ? detail::member(row, "pos").get<double>() + 0.5 : 0.5},
-                        {"align", "left"}, {"leader", "none"}};
-      }
+      const JsonValue row = !c.fresh.is_null() ? c.fresh : has_sel ? list[at] : list.empty() ? JsonValue::object() : list.back();
       list.push_back(row);
       set(c.key, list);
       d.state[sel_key] = list.size() - 1;
@@ -458,94 +438,6 @@ struct Form {
   }
 };
 
-// The preview of the dialogs that have one: a page with grey lines as the
-// paragraph, the borders, the columns, the drop cap or the list would put them.
-void preview(Ui& ui, const EditorDialog& d, const Rect& r) {
-  ui.painter.fill_rect(r, IM_COL32(255, 255, 255, 255), 2);
-  ui.painter.stroke_rect(r, ui.palette.popup_border, 1, 2);
-  const JsonValue& st = d.state;
-  const ImU32 grey = IM_COL32(190, 190, 190, 255), dark = IM_COL32(90, 90, 90, 255);
-  auto lines = [&](float x0, float x1, float y, int n, float first = 0) {
-    for (int i = 0; i < n; ++i) ui.painter.fill_rect({{x0 + (i == 0 ? first : 0), y + float(i) * 7}, {x1, y + float(i) * 7 + 3}}, dark, 0);
-  };
-  const float x0 = r.min.x + 12, x1 = r.max.x - 12;
-  if (d.kind == "paragraph") {
-    const double scale = 6;  // pixels per unit
-    const float left = x0 + float(std::clamp(detail::member(st, "left").is_number() ? st["left"].get<double>() : 0.0, -2.0, 6.0) * scale);
-    const float right = x1 - float(std::clamp(detail::member(st, "right").is_number() ? st["right"].get<double>() : 0.0, -2.0, 6.0) * scale);
-    const float first = float(std::clamp(detail::member(st, "firstLine").is_number() ? st["firstLine"].get<double>() : 0.0, -2.0, 6.0) * scale);
-    const float before = float(std::clamp(detail::member(st, "spaceBefore").is_number() ? st["spaceBefore"].get<double>() : 0.0, 0.0, 24.0)) / 2;
-    const double mult = std::clamp(detail::member(st, "lineMultiple").is_number() ? st["lineMultiple"].get<double>() : 1.0, 0.5, 3.0);
-    ui.painter.fill_rect({{x0, r.min.y + 8}, {x1, r.min.y + 11}}, grey, 0);
-    float y = r.min.y + 18 + before;
-    for (int i = 0; i < 4 && y < r.max.y - 18; ++i, y += float(5 * mult + 2)) {
-      const float a = i == 0 ? left + first : left;
-      const float b = i == 3 ? (left + right) / 2 : right;
-      const std::string align = detail::member(st, "align").is_string() ? st["align"].get<std::string>() : "left";
-      float s = a, e = b;
-      if (align == "right" && i == 3) { s = right - (b - a); e = right; }
-      if (align == "center" && i == 3) { const float w = b - a; s = (left + right - w) / 2; e = s + w; }
-      ui.painter.fill_rect({{s, y}, {std::max(s + 4, e), y + 3}}, dark, 0);
-    }
-    ui.painter.fill_rect({{x0, r.max.y - 12}, {x1, r.max.y - 9}}, grey, 0);
-  } else if (d.kind == "borders") {
-    const int page = detail::member(st, "page").is_number_integer() ? st["page"].get<int>() : 0;
-    const std::string p = page == 1 ? "page" : "border";
-    const Rect box{{x0 + 40, r.min.y + 14}, {x1 - 40, r.max.y - 14}};
-    lines(box.min.x + 8, box.max.x - 8, box.min.y + 8, 5);
-    const std::string hex = detail::member(st, p + "Color").is_string() ? st[p + "Color"].get<std::string>() : "";
-    const auto rgb = Rgb::parse_hex(hex);
-    const ImU32 ink = rgb ? to_imgui(*rgb) : IM_COL32(0, 0, 0, 255);
-    const float w = std::clamp(detail::member(st, p + "Width").is_number() ? st[p + "Width"].get<float>() : 1.f, 0.5f, 6.f);
-    auto on = [&](const char* side) { return detail::member(st, p + side).is_boolean() && st[p + side].get<bool>(); };
-    if (on("Top")) ui.painter.line(box.min, {box.max.x, box.min.y}, ink, w);
-    if (on("Bottom")) ui.painter.line({box.min.x, box.max.y}, box.max, ink, w);
-    if (on("Left")) ui.painter.line(box.min, {box.min.x, box.max.y}, ink, w);
-    if (on("Right")) ui.painter.line({box.max.x, box.min.y}, box.max, ink, w);
-    if (page == 2)
-      if (auto fill = Rgb::parse_hex(detail::member(st, "shadingColor").is_string() ? st["shadingColor"].get<std::string>() : ""))
-        ui.painter.fill_rect(box, to_imgui(*fill), 0);
-  } else if (d.kind == "columns") {
-    const JsonValue& cols = detail::member(st, "columns");
-    double total = 0;
-    for (const JsonValue& c : cols) total += detail::member(c, "width").is_number() ? c["width"].get<double>() : 0;
-    for (const JsonValue& c : cols) total += detail::member(c, "spacing").is_number() ? c["spacing"].get<double>() : 0;
-    float x = x0;
-    const float span = x1 - x0;
-    for (const JsonValue& c : cols) {
-      const float w = total > 0 ? float((detail::member(c, "width").is_number() ? c["width"].get<double>() : 0) / total) * span : span;
-      lines(x, x + w, r.min.y + 10, 9);
-      x += w;
-      const float gap = total > 0 ? float((detail::member(c, "spacing").is_number() ? c["spacing"].get<double>() : 0) / total) * span : 0;
-      if (detail::member(st, "lineBetween").is_boolean() && st["lineBetween"].get<bool>() && gap > 0)
-        ui.painter.line({x + gap / 2, r.min.y + 8}, {x + gap / 2, r.max.y - 8}, grey, 1);
-      x += gap;
-    }
-  } else if (d.kind == "dropCap") {
-    const std::string pos = detail::member(st, "position").is_string() ? st["position"].get<std::string>() : "none";
-    const int n = std::clamp(detail::member(st, "lines").is_number() ? st["lines"].get<int>() : 3, 1, 10);
-    const float h = float(std::min(n, 8)) * 7;
-    const float cap_x = pos == "margin" ? x0 - 2 : x0;
-    if (pos != "none") {
-      ui.painter.fill_rect({{cap_x, r.min.y + 10}, {cap_x + 20, r.min.y + 10 + h - 4}}, dark, 2);
-      lines(pos == "margin" ? x0 + 24 : x0 + 26, x1, r.min.y + 10, std::min(n, 8));
-    } else {
-      lines(x0, x1, r.min.y + 10, 8);
-    }
-  } else if (d.kind == "defineList") {
-    const JsonValue& levels = detail::member(st, "levels");
-    float y = r.min.y + 8;
-    for (std::size_t i = 0; i < levels.size() && y < r.max.y - 8; ++i, y += 8) {
-      const double at = detail::member(levels[i], "alignedAt").is_number() ? levels[i]["alignedAt"].get<double>() : 0;
-      const double indent = detail::member(levels[i], "indentAt").is_number() ? levels[i]["indentAt"].get<double>() : 0;
-      const float a = x0 + float(std::clamp(at, 0.0, 8.0) * 14), b = x0 + float(std::clamp(indent, 0.0, 8.0) * 14);
-      const bool chosen = detail::member(st, "level").is_number_integer() && std::size_t(st["level"].get<int>()) == i;
-      ui.painter.fill_rect({{a, y}, {a + 8, y + 4}}, chosen ? ui.palette.accent : dark, 0);
-      ui.painter.fill_rect({{std::max(b, a + 12), y}, {x1, y + 3}}, grey, 0);
-    }
-  }
-}
-
 }  // namespace
 
 std::optional<std::string> check_form_fields(const EditorDialog& d, const Editor& editor) {
@@ -564,6 +456,8 @@ std::optional<std::string> check_form_fields(const EditorDialog& d, const Editor
 
 void draw_form_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   EditorDialog& d = *editor.dialog;
+  const form::Row* row = form::find_row(d.kind).row;
+  if (!row) return;
   const std::vector<DialogControl> all = dialog_controls(d, editor);
   const std::vector<std::string> pages = dialog_pages(all);
   const int page = current_page(d, pages.size());
@@ -572,7 +466,7 @@ void draw_form_dialog(Ui& ui, Editor& editor, const Rect& screen) {
     if (pages.empty() || c.page == pages[std::size_t(page)]) shown.push_back(&c);
   float height = 44 + (pages.empty() ? 0 : 34) + 56 + 24;
   for (const DialogControl* c : shown) height += control_height(*c);
-  if (has_preview(d.kind)) height += kPreview + 10;
+  if (row->preview) height += kPreview + 10;
   height = std::min(height, screen.max.y - screen.min.y - 20);
   const Rect panel = dialog_panel(ui, screen, kWidth, height, tr(dialog_title(d.name())));
   // A press away from an open drop-down closes it; while open it takes the pointer.
@@ -623,9 +517,13 @@ void draw_form_dialog(Ui& ui, Editor& editor, const Rect& screen) {
     form.arrow_list = std::find(lists.begin(), lists.end(), ui.memory.focused_list) != lists.end() ? ui.memory.focused_list
                                                                                                  : lists.front();
   for (const DialogControl* c : shown) form.draw(*c);
-  if (has_preview(d.kind)) {
+  if (row->preview) {
     ui.painter.text({ui.cursor.x, ui.cursor.y}, tr("Preview"), ui.palette.text_disabled);
-    preview(ui, d, {{ui.cursor.x, ui.cursor.y + 18}, {panel.max.x - 16, ui.cursor.y + 18 + kPreview - 18}});
+    // The preview's page, on which the row draws.
+    const Rect box{{ui.cursor.x, ui.cursor.y + 18}, {panel.max.x - 16, ui.cursor.y + 18 + kPreview - 18}};
+    ui.painter.fill_rect(box, IM_COL32(255, 255, 255, 255), 2);
+    ui.painter.stroke_rect(box, ui.palette.popup_border, 1, 2);
+    row->preview(ui, d, box);
     ui.cursor.y += kPreview + 10;
   }
   const std::string error = detail::member(d.state, "error").is_string() ? d.state["error"].get<std::string>() : "";
@@ -640,30 +538,30 @@ void draw_form_dialog(Ui& ui, Editor& editor, const Rect& screen) {
       ui.memory.focused_field = at == fields.end() || at + 1 == fields.end() ? fields.front() : *(at + 1);
     }
   }
-  // The dialogs another one is reached from: Tabs from Paragraph, the
-  // keyboard from the ribbon's customisation.
-  const std::string_view next = d.kind == "paragraph" ? "tabs" : d.kind == "customizeRibbon" ? "customizeKeyboard" : "";
-  if (!next.empty()) {
+  // The dialog another one leads on to (Tabs from Paragraph, the keyboard
+  // from the ribbon's customisation).
+  if (!row->next.empty()) {
     ui.cursor = {panel.min.x + 16, panel.max.y - 40};
-    if (dialog_button(ui, "next", tr(next == "tabs" ? "Tabs\u2026" : "Keyboard shortcuts: Customize\u2026"), false)) {
-      (void)editor.run_command("ui.dialog", JsonValue{{"name", std::string(next)}});
+    if (dialog_button(ui, "next", tr(row->next_label), false)) {
+      (void)editor.run_command("ui.dialog", JsonValue{{"name", std::string(row->next)}});
       return;
     }
   }
-  // Macros: Delete removes the macro picked, the list shown again.
-  const bool macros = d.kind == "macros";
-  if (macros) {
+  // Delete removes the entry picked, the dialog shown again.
+  if (!row->delete_command.empty()) {
     ui.cursor = {panel.min.x + 16, panel.max.y - 40};
-    const std::string picked = value_text(state_value(d.state, "macro"));
+    const std::string picked = value_text(state_value(d.state, row->delete_field));
     if (dialog_button(ui, "delete", tr("Delete"), false) && !picked.empty()) {
-      (void)editor.run_command("tools.macros", JsonValue{{"delete", picked}});
-      if (auto again = open_dialog("macros", editor)) editor.dialog = std::move(*again);
+      const std::string kind = d.kind;
+      (void)editor.run_command(std::string(row->delete_command), JsonValue{{"delete", picked}});
+      if (auto again = open_dialog(kind, editor)) editor.dialog = std::move(*again);
       return;
     }
   }
   form.popups();
   ui.cursor = {panel.max.x - 16 - 2 * 84, panel.max.y - 40};
-  const bool ok = dialog_button(ui, "ok", tr(macros ? "Run" : "OK"), true) || (ui.input.enter && ui.memory.open_menu.empty());
+  const bool ok = dialog_button(ui, "ok", tr(row->ok_label.empty() ? std::string_view("OK") : row->ok_label), true) ||
+                  (ui.input.enter && ui.memory.open_menu.empty());
   const bool cancel = dialog_button(ui, "cancel", tr("Cancel"), false) || ui.input.escape;
   if (ok) (void)confirm_dialog(editor);
   else if (cancel) cancel_dialog(editor);

@@ -6,14 +6,13 @@
 #include <cmath>
 #include <span>
 
-#include "common/icons/icon_catalogue.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/dialog_forms.h"
 #include "word/ui/detail/file_browser_view.h"
+#include "word/ui/detail/form_kit.h"
 #include "word/ui/detail/references_dialogs.h"
 #include "word/ui/detail/layout_dialogs.h"
 #include "word/ui/detail/paste_special_dialog.h"
-#include "word/ui/detail/recovery_view.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
@@ -22,82 +21,15 @@ namespace tavix::word::ui {
 
 namespace {
 
-constexpr DialogCommand kDialogs[] = {
-    {"renameDocument", "file.rename"},  {"font", "format.set"},
-    {"paragraph", "para.indents"},      {"asianTypography", "para.indents"},
-    {"tabs", "para.tabs"},              {"borders", "para.borders"},
-    {"pageBorders", "design.pageBorders"}, {"shading", "para.shading"},
-    {"find", "edit.find"},              {"replace", "edit.replace"},
-    {"goto", "edit.goto"},              {"insertTable", "insert.table"},
-    {"pageSetup", "layout.pageSetup"},  {"link", "insert.link"},
-    {"bookmark", "insert.bookmark"},    {"wordCount", ""},
-    {"zoom", "view.zoom"},              {"watermark", "design.watermark"},
-    {"phonetic", "format.phonetic"},    {"newStyle", "styles.create"},
-    {"modifyStyle", "styles.modify"},   {"manageStyles", "styles.manage"},
-    {"newTableStyle", "table.newStyle"}, {"modifyTableStyle", "table.modifyStyle"},
-    {"commands", ""},                   {"symbol", "insert.symbol"},
-    {"specialCharacters", "insert.symbol"},
-    {"field", "insert.field"},          {"insertSmartArt", "insert.smartArt"},
-    {"insertChart", "insert.chart"},    {"changeChartType", "chart.type"},
-    {"chartData", "chart.editData"},    {"dropCap", "insert.dropCap"},
-    {"columns", "layout.columns"},      {"captionNumbering", "references.caption"},
-    {"newLabel", "references.caption"}, {"crossReference", "insert.crossReference"},
-    {"index", "references.index"},      {"markEntry", "references.markEntry"},
-    {"toc", "references.toc"},          {"tocOptions", "references.toc"},
-    {"tocStyles", "references.toc"}, {"sourceManager", "references.sources"},
-    {"createSource", "references.citation"}, {"editSource", "references.citation"},
-    {"caption", "references.caption"},  {"icons", "insert.icon"},
-    {"pasteSpecial", "edit.pasteSpecial"}, {"about", ""},
-    {"contributors", ""},               {"models", ""},
-    {"discardRecovery", "file.recover"}, {"saveChanges", "ui.saveChanges"},
-    {"recipientList", "mailings.editRecipients"}, {"newRecipientList", "mailings.editRecipients"},
-    {"selectTable", "mailings.recipients"}, {"insertMergeField", "mailings.insertField"},
-    {"fieldCode", "insert.field"},      {"editFieldCode", "fields.setCode"},
-    {"findRecipient", "mailings.findRecipient"}, {"ruleIf", "mailings.rules"},
-    {"ruleSkipIf", "mailings.rules"},   {"matchFields", ""},
-    {"checkErrors", ""},                {"tableProperties", "table.properties"},
-    {"tableCellMargins", "table.cellMargins"}, {"password", "file.open"},
-    {"encryptPassword", "file.encrypt"}, {"defineList", "list.define"},
-    {"trackChangesOptions", "review.trackingOptions"}, {"autoCorrect", "tools.autocorrect"},
-    {"compare", "review.compare"},      {"combine", "review.combine"},
-    {"customizeKeyboard", "tools.customizeKeyboard"}, {"customizeRibbon", "tools.customizeRibbon"},
-    {"customizeQuickAccess", "tools.customizeRibbon"}, {"controlProperties", "developer.properties"},
-    {"enclose", "format.enclose"},      {"noteOptions", "references.noteOptions"},
-    {"templates", "tools.templates"},   {"organizer", "styles.organizer"},
-    {"lineNumbers", "layout.lineNumbers"}, {"hyphenation", "layout.hyphenation"},
-    {"manualHyphenation", "text.optionalHyphen"}, {"language", "review.language"},
-    {"envelopes", "mailings.envelopes"}, {"labels", "mailings.labels"},
-    {"tableFormula", "table.formula"},  {"tableSort", "table.sort"},
-    {"splitCells", "table.split"},      {"textToTable", "table.fromText"},
-    {"pictureSize", "picture.size"},    {"macros", "tools.macros"},
-};
+// The command a plain OK of the dialog of this id runs; empty for none.
+std::string_view dialog_command(const form::Found& found) {
+  return found.row ? found.row->commands[std::min<std::size_t>(found.variant, 2)] : std::string_view();
+}
 
-struct Range {
-  std::string_view dialog, field;
-  double min, max;
-};
-// The number fields with a range of their own.
-constexpr Range kRanges[] = {
-    {"zoom", "percent", 10, 500},        {"insertTable", "columns", 1, 63},
-    {"insertTable", "rows", 1, 32767},   {"tableSort", "column", 1, 63},
-    {"splitCells", "columns", 1, 63},    {"splitCells", "rows", 1, 32767},
-    {"lineNumbers", "start", 1, 32767},  {"lineNumbers", "countBy", 1, 100},
-    {"columns", "count", 1, 45},         {"dropCap", "lines", 1, 10},
-    {"toc", "levels", 1, 9},             {"index", "columns", 1, 4},
-    {"noteOptions", "footnoteNumStart", 1, 32767}, {"noteOptions", "endnoteNumStart", 1, 32767},
-    {"envelopes", "size", 0, 7},         {"labels", "row", 1, 40},
-    {"labels", "col", 1, 10},
-};
-
-// Fields whose argument goes by another name.
-struct Rename {
-  std::string_view dialog, field, arg;
-};
-constexpr Rename kRenames[] = {{"zoom", "percent", "value"}, {"fieldCode", "code", "instr"}};
-
-std::string argument_name(std::string_view dialog, const std::string& field) {
-  for (const Rename& r : kRenames)
-    if (r.dialog == dialog && r.field == field) return std::string(r.arg);
+std::string argument_name(const form::Row* row, const std::string& field) {
+  if (row)
+    for (const form::FieldRename& r : row->renames)
+      if (r.field == field) return std::string(r.arg);
   return field;
 }
 
@@ -175,7 +107,15 @@ std::string dialog_number_text(double value, int decimals) {
   return out;
 }
 
-std::span<const DialogCommand> dialog_commands() { return kDialogs; }
+std::span<const DialogCommand> dialog_commands() {
+  static const std::vector<DialogCommand> table = [] {
+    std::vector<DialogCommand> out;
+    for (const form::Row* row : form::all_rows())
+      for (std::size_t i = 0; i < row->names.size(); ++i) out.push_back({row->names[i], row->commands[std::min<std::size_t>(i, 2)]});
+    return out;
+  }();
+  return table;
+}
 
 std::string dialog_title(std::string_view name) {
   // Titles the name alone does not give; every other title is the name in words.
@@ -221,9 +161,9 @@ std::vector<std::string> editable_fields(const EditorDialog& dialog) {
 }
 
 std::optional<std::string> check_dialog_fields(const EditorDialog& dialog) {
-  const std::string name = dialog.name();
-  for (const Range& r : kRanges) {
-    if (r.dialog != name || !dialog.state.is_object()) continue;
+  const form::Row* row = form::find_row(dialog.kind).row;
+  if (!row || !dialog.state.is_object()) return std::nullopt;
+  for (const form::FieldRange& r : row->ranges) {
     auto it = dialog.state.find(std::string(r.field));
     if (it == dialog.state.end()) continue;
     const std::optional<double> v = it->is_number() ? std::optional<double>(it->get<double>())
@@ -239,36 +179,34 @@ std::optional<std::string> check_dialog_fields(const EditorDialog& dialog) {
 }
 
 void cancel_dialog(Editor& editor) {
-  if (editor.dialog && editor.dialog->kind == "saveChanges") {
-    (void)editor.run_command("ui.saveChanges", JsonValue{{"answer", "cancel"}});
-    return;
-  }
+  if (editor.dialog)
+    if (const form::Row* row = form::find_row(editor.dialog->kind).row; row && row->cancel) {
+      row->cancel(editor);
+      return;
+    }
   editor.dialog.reset();
   editor.chrome.focused_field.clear();
 }
 
 std::optional<DialogCall> plain_dialog_call(const EditorDialog& dialog, const Session& session) {
   const std::string name = dialog.name();
-  const auto* row = std::find_if(std::begin(kDialogs), std::end(kDialogs),
-                                 [&](const DialogCommand& c) { return c.dialog == name; });
-  if (row == std::end(kDialogs) || row->command.empty()) return std::nullopt;
+  const form::Found found = form::find_row(name);
+  const std::string_view command = dialog_command(found);
+  if (command.empty()) return std::nullopt;
+  const form::Row* row = found.row;
   JsonValue args = JsonValue::object();
   for (const std::string& key : editable_fields(dialog)) {
     const JsonValue& v = dialog.state[key];
     if (v.is_string())
       if (auto n = plain_number(v.get<std::string>()); n && key != "name" && key != "text" && !masked(key)) {
-        args[argument_name(name, key)] = *n;
+        args[argument_name(row, key)] = *n;
         continue;
       }
-    args[argument_name(name, key)] = v;
+    args[argument_name(row, key)] = v;
   }
-  if (auto mapped = dialog_command_arguments(name, args, session)) args = std::move(*mapped);
-  if (name == "password" && dialog.state.contains("args") && dialog.state["args"].is_object()) {
-    JsonValue open = dialog.state["args"];
-    open["password"] = args["password"];
-    args = std::move(open);
-  }
-  return DialogCall{std::string(row->command), std::move(args)};
+  if (row->arguments) args = row->arguments(args, session);
+  if (row->complete_args) row->complete_args(dialog, args);
+  return DialogCall{std::string(command), std::move(args)};
 }
 
 std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
@@ -281,13 +219,8 @@ std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
   if (auto problem = check_dialog_fields(*editor.dialog)) return refuse(*problem);
   if (is_form_dialog(editor.dialog->name()))
     if (auto problem = check_form_fields(*editor.dialog, editor)) return refuse(*problem);
-  if (auto done = confirm_manual_hyphenation(editor)) return *done;
+  if (auto done = confirm_form_dialog(editor)) return *done;
   if (auto done = confirm_paste_special(editor)) return *done;
-  if (auto caption = caption_dialog_after(*editor.dialog, editor)) {
-    editor.dialog = std::move(*caption);
-    editor.chrome.focused_field.clear();
-    return JsonValue{{"dialog", "caption"}};
-  }
   if (auto done = confirm_reference_dialog(editor)) return *done;
   const std::string name = editor.dialog->name();
   if (auto calls = form_dialog_calls(*editor.dialog, editor)) {
@@ -310,28 +243,18 @@ std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
     }
     return last;
   }
-  const auto* row = std::find_if(std::begin(kDialogs), std::end(kDialogs),
-                                 [&](const DialogCommand& c) { return c.dialog == name; });
-  if (row == std::end(kDialogs) || row->command.empty()) {
+  auto call = plain_dialog_call(*editor.dialog, *editor.session);
+  if (!call) {
     editor.dialog.reset();
     return JsonValue::object();
   }
-  if (name == "saveChanges") {
-    auto answer = editor.run_command("ui.saveChanges", JsonValue{{"answer", "save"}});
-    if (!answer) return std::unexpected(answer.error());
-    return *answer;
-  }
-  DialogCall call = *plain_dialog_call(*editor.dialog, *editor.session);
-  JsonValue args = std::move(call.args);
-  const std::string command(row->command);
   EditorDialog kept = editor.dialog->clone();
   editor.dialog.reset();
   editor.chrome.focused_field.clear();
-  auto answer = editor.run_command(command, std::move(args));
+  auto answer = editor.run_command(call->command, std::move(call->args));
   // A command that opens its own dialog again lacked a value: the dialog
-  // stays with what was typed instead (the hyphenation walk goes on to the
-  // next word in a dialog of its own).
-  if (answer && editor.dialog && editor.dialog->name() == kept.name() && name != "manualHyphenation")
+  // stays with what was typed instead.
+  if (answer && editor.dialog && editor.dialog->name() == kept.name())
     answer = std::unexpected(std::string(tr("The dialog's values are not complete.")));
   if (!answer) {
     // The dialog stays open with what was typed, and says why.
@@ -504,71 +427,28 @@ void draw_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   }
   if (!editor.dialog) return;
   EditorDialog& d = *editor.dialog;
-  if (d.kind == "find") {
-    draw_find_dialog(ui, editor, screen);
+  const form::Row* row = form::find_row(d.kind).row;
+  if (row && row->draw) {
+    row->draw(ui, editor, screen);
     return;
   }
-  if (d.kind == "pasteSpecial") {
-    draw_paste_special_dialog(ui, editor, screen);
-    return;
-  }
-  const std::string name = d.name();
-  if (is_form_dialog(name)) {
+  if (row && row->controls) {
     draw_form_dialog(ui, editor, screen);
     return;
   }
+  const std::string name = d.name();
   const std::vector<std::string> fields = editable_fields(d);
   std::vector<std::string> other;
   if (d.state.is_object())
     for (auto it = d.state.begin(); it != d.state.end(); ++it)
       if (!internal_field(it.key()) && !(it->is_boolean() || it->is_number() || it->is_string())) other.push_back(it.key());
-  const bool prompt = name == "saveChanges";
-  const bool recovery_prompt = name == "discardRecovery";
-  const bool icon_grid = name == "icons";
   const float width = 440;
-  float height = 44 + 30 * float(fields.size()) + 20 * float(other.size()) + 56 + 22 + (icon_grid ? 4 * 34 + 8 : 0);
-  if (prompt || recovery_prompt) height = 160;
+  const float above = row && row->draw_above ? row->above_height : 0;
+  const float height = 44 + 30 * float(fields.size()) + 20 * float(other.size()) + 56 + 22 + above;
   const Rect panel = dialog_panel(ui, screen, width, height, tr(dialog_title(name)));
   ui.origin = ui.cursor = {panel.min.x + 16, panel.min.y + 44};
   ui.row_height = 0;
-  if (recovery_prompt) {
-    draw_discard_recovery_prompt(ui, editor, panel);
-    return;
-  }
-  if (prompt) {
-    const std::string question = tr_fill(tr("Do you want to save the changes to {name}?"),
-                                         {{"name", d.state.value("name", std::string())}});
-    ui.painter.text(ui.cursor, question, ui.palette.text);
-    const std::string error = d.state.value("error", std::string());
-    if (!error.empty()) ui.painter.text({ui.cursor.x, ui.cursor.y + 22}, error, ui.palette.text_disabled);
-    ui.cursor = {panel.max.x - 16 - 3 * 90, panel.max.y - 40};
-    if (button(ui, "save", tr("Save"), true)) {
-      (void)confirm_dialog(editor);
-      return;
-    }
-    if (button(ui, "dontSave", tr("Don't Save"), false)) {
-      (void)editor.run_command("ui.saveChanges", JsonValue{{"answer", "dontSave"}});
-      return;
-    }
-    if (button(ui, "cancel", tr("Cancel"), false) || ui.input.escape) cancel_dialog(editor);
-    return;
-  }
-  if (icon_grid) {
-    // The program's one icon catalogue, four rows of ten; a click picks one.
-    const std::string picked = d.state.value("name", std::string());
-    int n = 0;
-    for (const auto& icon : tavix::icons::icon_catalogue()) {
-      Response r = ui.item("icon:" + std::string(icon.name), {30, 30});
-      const bool chosen = picked == icon.name;
-      if (chosen || r.hovered) ui.painter.fill_rect(r.rect, chosen ? ui.palette.checked_fill : ui.palette.hover_fill, 4);
-      const ImVec2 g = ui.painter.text_size(icon.glyph);
-      ui.painter.text({r.rect.min.x + (30 - g.x) / 2, r.rect.min.y + (30 - g.y) / 2}, icon.glyph, ui.palette.text);
-      ui.offer_hint(r, {std::string(icon.label), {}});
-      if (r.clicked) d.state["name"] = std::string(icon.name);
-      if (++n % 10 == 0) ui.next_row(2);
-    }
-    ui.cursor.y += 8;
-  }
+  if (row && row->draw_above) row->draw_above(ui, d);
   float label_w = 0;
   for (const auto& f : fields) label_w = std::max(label_w, ui.painter.text_size(tr(words_of(f))).x);
   label_w += 12;

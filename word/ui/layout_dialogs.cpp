@@ -151,39 +151,48 @@ std::optional<PictureSizeDialog> picture_size(const Session& s) {
 
 }  // namespace
 
-std::optional<LayoutDialogState> layout_dialog_state(std::string_view name, const Session& s) {
-  if (name == "lineNumbers") return line_numbers(s);
-  if (name == "hyphenation") {
-    const Settings& st = s.document().settings;
-    return HyphenationDialog{st.auto_hyphenation, st.hyphenate_caps,
-                             float(in_unit(std::max(st.hyphenation_zone, 0.0f), s)), st.consecutive_hyphen_limit};
+std::optional<LayoutDialogState> line_numbers_state(const Session& s) { return line_numbers(s); }
+
+std::optional<LayoutDialogState> hyphenation_state(const Session& s) {
+  const Settings& st = s.document().settings;
+  return HyphenationDialog{st.auto_hyphenation, st.hyphenate_caps,
+                           float(in_unit(std::max(st.hyphenation_zone, 0.0f), s)), st.consecutive_hyphen_limit};
+}
+
+std::optional<LayoutDialogState> table_formula_state(const Session& s) {
+  const auto at = caret_table(s);
+  if (!at) return std::nullopt;
+  const Table& t = *at->first;
+  const std::size_t row = at->second.row, cell = at->second.cell;
+  const std::optional<std::string> language = s.citation_language();
+  const std::optional<std::string_view> lang = language ? std::optional<std::string_view>(*language) : std::nullopt;
+  auto before = [](std::size_t i) { return i == 0 ? std::nullopt : std::optional<std::size_t>(i - 1); };
+  if (holds_number(t, before(row), cell, lang)) return TableFormulaDialog{"=SUM(ABOVE)"};
+  if (holds_number(t, row, before(cell), lang)) return TableFormulaDialog{"=SUM(LEFT)"};
+  return TableFormulaDialog{"="};
+}
+
+std::optional<LayoutDialogState> table_sort_state(const Session& s) {
+  const auto at = caret_table(s);
+  if (!at) return std::nullopt;
+  const Table& t = *at->first;
+  TableSortDialog d;
+  if (!t.rows.empty()) {
+    for (const Cell& c : t.rows[0].cells) d.columns.push_back(joined_cell_text(c));
+    d.header = t.rows[0].props.header;
   }
-  if (name == "tableFormula") {
-    const auto at = caret_table(s);
-    if (!at) return std::nullopt;
-    const Table& t = *at->first;
-    const std::size_t row = at->second.row, cell = at->second.cell;
-    const std::optional<std::string> language = s.citation_language();
-    const std::optional<std::string_view> lang = language ? std::optional<std::string_view>(*language) : std::nullopt;
-    auto before = [](std::size_t i) { return i == 0 ? std::nullopt : std::optional<std::size_t>(i - 1); };
-    if (holds_number(t, before(row), cell, lang)) return TableFormulaDialog{"=SUM(ABOVE)"};
-    if (holds_number(t, row, before(cell), lang)) return TableFormulaDialog{"=SUM(LEFT)"};
-    return TableFormulaDialog{"="};
-  }
-  if (name == "tableSort") {
-    const auto at = caret_table(s);
-    if (!at) return std::nullopt;
-    const Table& t = *at->first;
-    TableSortDialog d;
-    if (!t.rows.empty()) {
-      for (const Cell& c : t.rows[0].cells) d.columns.push_back(joined_cell_text(c));
-      d.header = t.rows[0].props.header;
-    }
-    return d;
-  }
-  if (name == "splitCells") return split_cells(s);
-  if (name == "textToTable") return text_to_table(s);
-  if (name == "pictureSize") return picture_size(s);
+  return d;
+}
+
+std::optional<LayoutDialogState> split_cells_state(const Session& s) {
+  if (auto d = split_cells(s)) return *d;
+  return std::nullopt;
+}
+
+std::optional<LayoutDialogState> text_to_table_state(const Session& s) { return text_to_table(s); }
+
+std::optional<LayoutDialogState> picture_size_state(const Session& s) {
+  if (auto d = picture_size(s)) return *d;
   return std::nullopt;
 }
 
@@ -228,51 +237,56 @@ JsonValue layout_dialog_json(const LayoutDialogState& state, const Session& sess
       state);
 }
 
-std::optional<JsonValue> dialog_command_arguments(std::string_view name, const JsonValue& f, const Session& s) {
+JsonValue line_numbers_arguments(const JsonValue& f, const Session& s) {
   const double unit = unit_points(s);
-  if (name == "lineNumbers") {
-    JsonValue a{{"value", member_flag(f, "enabled") ? member_text_or_number(f, "restart") : std::string("none")},
-                {"start", member_number(f, "start", 1)},
-                {"countBy", member_number(f, "countBy", 1)},
-                {"distance", member_flag(f, "distanceAuto") ? 0.0 : member_number(f, "distance", 0) * unit}};
-    return a;
-  }
-  if (name == "hyphenation")
-    return JsonValue{{"value", member_flag(f, "auto")},
-                     {"caps", member_flag(f, "caps")},
-                     {"zone", std::max(member_number(f, "zone", 0), 0.0) * unit},
-                     {"limit", std::max(member_number(f, "limit", 0), 0.0)}};
-  if (name == "tableSort")
-    return JsonValue{{"column", std::max(member_number(f, "column", 1) - 1, 0.0)},
-                     {"descending", member_flag(f, "descending")},
-                     {"header", member_flag(f, "header")}};
-  if (name == "splitCells")
-    return JsonValue{{"columns", member_number(f, "columns", 2)},
-                     {"rows", member_number(f, "rows", 1)},
-                     {"mergeFirst", member_flag(f, "mergeFirst")}};
-  if (name == "textToTable") {
-    const std::string separator = member_text_or_number(f, "separator");
-    JsonValue a{{"separator", separator},
-                {"columns", member_number(f, "columns", 1)},
-                {"autofit", member_text_or_number(f, "autofit").empty() ? std::string("initial") : member_text_or_number(f, "autofit")}};
-    if (separator == "other") a["char"] = member_text_or_number(f, "other").empty() ? std::string("-") : member_text_or_number(f, "other");
-    // "Auto" (in whatever language) or nothing is 0; a length is in the unit.
-    const JsonValue& width = detail::member(f, "columnWidth");
-    a["width"] = width.is_number() ? std::max(width.get<double>(), 0.0) * unit : 0.0;
-    return a;
-  }
-  if (name == "pictureSize")
-    return JsonValue{{"width", member_number(f, "width", 0)}, {"height", member_number(f, "height", 0)},
-                     {"lockAspect", false}};
-  if (name == "autoCorrect") {
-    JsonValue a = JsonValue::object();
-    for (auto it = f.begin(); it != f.end(); ++it)
-      if (it->is_boolean()) a[it.key()] = *it;
-    const std::string from = member_text_or_number(f, "from");
-    if (!trim_unicode_space(from).empty()) a["add"] = JsonValue{{"from", from}, {"to", member_text_or_number(f, "to")}};
-    return a;
-  }
-  return std::nullopt;
+  return JsonValue{{"value", member_flag(f, "enabled") ? member_text_or_number(f, "restart") : std::string("none")},
+                   {"start", member_number(f, "start", 1)},
+                   {"countBy", member_number(f, "countBy", 1)},
+                   {"distance", member_flag(f, "distanceAuto") ? 0.0 : member_number(f, "distance", 0) * unit}};
+}
+
+JsonValue hyphenation_arguments(const JsonValue& f, const Session& s) {
+  return JsonValue{{"value", member_flag(f, "auto")},
+                   {"caps", member_flag(f, "caps")},
+                   {"zone", std::max(member_number(f, "zone", 0), 0.0) * unit_points(s)},
+                   {"limit", std::max(member_number(f, "limit", 0), 0.0)}};
+}
+
+JsonValue table_sort_arguments(const JsonValue& f, const Session&) {
+  return JsonValue{{"column", std::max(member_number(f, "column", 1) - 1, 0.0)},
+                   {"descending", member_flag(f, "descending")},
+                   {"header", member_flag(f, "header")}};
+}
+
+JsonValue split_cells_arguments(const JsonValue& f, const Session&) {
+  return JsonValue{{"columns", member_number(f, "columns", 2)},
+                   {"rows", member_number(f, "rows", 1)},
+                   {"mergeFirst", member_flag(f, "mergeFirst")}};
+}
+
+JsonValue text_to_table_arguments(const JsonValue& f, const Session& s) {
+  const std::string separator = member_text_or_number(f, "separator");
+  JsonValue a{{"separator", separator},
+              {"columns", member_number(f, "columns", 1)},
+              {"autofit", member_text_or_number(f, "autofit").empty() ? std::string("initial") : member_text_or_number(f, "autofit")}};
+  if (separator == "other") a["char"] = member_text_or_number(f, "other").empty() ? std::string("-") : member_text_or_number(f, "other");
+  // "Auto" (in whatever language) or nothing is 0; a length is in the unit.
+  const JsonValue& width = detail::member(f, "columnWidth");
+  a["width"] = width.is_number() ? std::max(width.get<double>(), 0.0) * unit_points(s) : 0.0;
+  return a;
+}
+
+JsonValue picture_size_arguments(const JsonValue& f, const Session&) {
+  return JsonValue{{"width", member_number(f, "width", 0)}, {"height", member_number(f, "height", 0)}, {"lockAspect", false}};
+}
+
+JsonValue auto_correct_arguments(const JsonValue& f, const Session&) {
+  JsonValue a = JsonValue::object();
+  for (auto it = f.begin(); it != f.end(); ++it)
+    if (it->is_boolean()) a[it.key()] = *it;
+  const std::string from = member_text_or_number(f, "from");
+  if (!trim_unicode_space(from).empty()) a["add"] = JsonValue{{"from", from}, {"to", member_text_or_number(f, "to")}};
+  return a;
 }
 
 std::optional<char32_t> text_separator_char(std::string_view separator, std::string_view other) {

@@ -68,7 +68,7 @@ std::optional<double> references_number(const JsonValue& state, std::string_view
 
 JsonValue references_whole(double v) { return JsonValue(static_cast<std::int64_t>(std::llround(v))); }
 
-using Runs = std::expected<std::vector<DialogRun>, std::string>;
+}  // namespace
 
 Runs references_toc_runs(const JsonValue& st) {
   JsonValue args{{"levels", references_whole(references_number(st, "levels").value_or(3))},
@@ -194,7 +194,6 @@ Runs references_labels_runs(const JsonValue& st) {
   return std::vector<DialogRun>{{"mailings.labels", std::move(args)}};
 }
 
-}  // namespace
 
 std::optional<FieldInstruction> find_field(std::string_view type, const InlineObject& item) {
   const auto* f = item.as<InlineObject::Field>();
@@ -309,30 +308,16 @@ JsonValue templates_dialog_json(const TemplatesDialog& d) {
                    {"initialLinkStyles", d.link_styles_before}};
 }
 
-std::optional<Runs> reference_dialog_runs(const EditorDialog& dialog) {
-  const std::string name = dialog.name();
-  const JsonValue& st = dialog.state;
-  if (name == "toc") return references_toc_runs(st);
-  // The options and styles of the table of contents rebuild it with them;
-  // unchanged, OK only closes them.
-  if (name == "tocOptions" || name == "tocStyles") {
-    Runs now = references_toc_runs(st);
-    if (now && references_toc_runs(detail::member(st, "initial")) == now) return Runs(std::vector<DialogRun>{});
-    return now;
-  }
-  if (name == "index") return references_index_runs(st);
-  if (name == "markEntry") return references_mark_entry_runs(st);
-  if (name == "crossReference") return references_cross_reference_runs(st);
-  if (name == "templates") return references_templates_runs(st);
-  if (name == "noteOptions") return references_note_options_runs(st);
-  if (name == "caption") return references_caption_runs(st);
-  if (name == "createSource" || name == "editSource") return references_source_runs(st);
-  if (name == "envelopes") return references_envelope_runs(st);
-  if (name == "labels") return references_labels_runs(st);
-  // The source manager changes the list as it goes; OK only closes it.
-  if (name == "sourceManager") return Runs(std::vector<DialogRun>{});
-  return std::nullopt;
+// The options and styles of the table of contents rebuild it with them;
+// unchanged, OK only closes them.
+Runs references_toc_part_runs(const JsonValue& st) {
+  Runs now = references_toc_runs(st);
+  if (now && references_toc_runs(detail::member(st, "initial")) == now) return Runs(std::vector<DialogRun>{});
+  return now;
 }
+
+// The source manager changes the list as it goes; OK only closes it.
+Runs references_no_runs(const JsonValue&) { return Runs(std::vector<DialogRun>{}); }
 
 std::optional<std::expected<JsonValue, std::string>> confirm_reference_dialog(Editor& editor) {
   if (!editor.dialog) return std::nullopt;

@@ -75,10 +75,14 @@ struct OrganizerChoice {
 using ReferenceDialogState = std::variant<TocDialog, IndexDialog, CaptionDialogState, MarkEntryDialog,
                                           CreateSourceState, SourceManagerState, CrossReferenceDialog>;
 
-// "toc", "index", "caption", "markEntry", "createSource", "editSource" (on
-// the source the citation at the selection cites; empty without one),
-// "sourceManager", "crossReference" (on headings); none for any other name.
+// The state a references dialog opens with, built by the builder its row
+// of the dialog table names: "toc", "index", "caption", "markEntry",
+// "createSource", "editSource", "sourceManager", "crossReference" (on
+// headings); none for any other name.
 std::optional<ReferenceDialogState> open_reference_dialog(std::string_view name, const Editor& editor);
+// Create Source, or Edit Source on the source the citation at the
+// selection cites (empty, as a new source, without one).
+ReferenceDialogState source_dialog_state(const Editor& editor, bool edit);
 CaptionDialogState caption_dialog_defaults(const Editor& editor);
 OrganizerState open_style_organizer(const Editor& editor, std::optional<OrganizerChoice> choice);
 // Reads the file's styles through the engine; on failure the state keeps

@@ -7,7 +7,9 @@
 // The states of these dialogs are JSON objects of named fields, as every
 // dialog's: a control names the field it edits by a path ("left",
 // "tabs/2/pos"). Each dialog keeps the values it opened with under
-// "initial", so that OK sends only what changed.
+// "initial", so that OK sends only what changed. Each form dialog is one
+// row of the dialog table (detail/form_kit.h); these calls find the row of
+// the dialog and do what it says.
 #pragma once
 
 #include <expected>
@@ -55,21 +57,12 @@ struct DialogControl {
                        // member holding the selected row ("selected" when empty)
   std::vector<std::string> columns;  // rows: the fields of one row
   JsonValue fresh;     // rows: the row Add puts in (null: a copy of the selected one)
+  bool chord = false;  // text: takes the chord pressed in it, not the letters typed
+  std::string font;    // text: the state path of the (symbol) font its characters show in
 };
 
 // Whether the dialog of this name is drawn from its controls.
 bool is_form_dialog(std::string_view name);
-
-// The state of a form dialog, built from the editor's state; none for a
-// name of another dialog or when there is nothing to work on.
-std::optional<EditorDialog> open_form_dialog(std::string_view name, Editor& editor);
-
-// Whether a form dialog keeps the state `open_dialog` builds itself and is
-// confirmed as a plain form (word count, caption, cross-reference, mark
-// entry, table of contents, table sort, organizer, AutoCorrect, content
-// control properties); `add_form_lists` then adds what its controls show.
-bool form_over_plain_state(std::string_view name);
-void add_form_lists(EditorDialog& dialog);
 
 // The controls of a form dialog as its state stands (a list's selected row
 // shows its fields), in drawing order; empty for another dialog.
@@ -97,19 +90,15 @@ struct DialogCall {
 std::optional<std::expected<std::vector<DialogCall>, std::string>> form_dialog_calls(const EditorDialog& dialog,
                                                                                     const Editor& editor);
 
-// OK of the caption numbering and new label dialogs: the caption dialog
-// they were opened from, with the numbering or the new label (added to the
-// editor's labels) in it. None for another dialog.
-std::optional<EditorDialog> caption_dialog_after(const EditorDialog& dialog, Editor& editor);
+// OK of a form dialog whose OK does more than run commands: the manual
+// hyphenation walks on to the next word, the caption numbering and new
+// label dialogs hand their values back to the caption dialog. None for
+// another dialog.
+std::optional<std::expected<JsonValue, std::string>> confirm_form_dialog(Editor& editor);
 
 // The Match Fields or Check for Errors dialog of what `mailings.matchFields`
 // or `mailings.checkErrors` answered; none for another command.
 std::optional<EditorDialog> mail_merge_result_dialog(std::string_view command, const JsonValue& result);
-
-// OK of the manual hyphenation dialog: the optional hyphen at the chosen
-// break point (none when the word is skipped), then the next word, or the
-// dialog closes when none is left. None for another dialog.
-std::optional<std::expected<JsonValue, std::string>> confirm_manual_hyphenation(Editor& editor);
 
 // The font dialog's values as character properties in the engine's JSON
 // form: every flag, the kerning as its mode says, and the font, size and

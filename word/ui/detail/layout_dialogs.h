@@ -80,20 +80,32 @@ struct PictureSizeDialog {
 using LayoutDialogState = std::variant<LineNumbersDialog, HyphenationDialog, TableFormulaDialog,
                                        TableSortDialog, SplitCellsDialog, TextToTableDialog, PictureSizeDialog>;
 
-// The state a layout dialog opens with; none for a name of another family
-// (and for the three whose builders live apart) or when the document
-// offers nothing to work on (a table dialog outside tables, Picture Size
-// without a selected object).
+// The state a layout dialog opens with, each dialog's builder named by its
+// row of the dialog table: none for a dialog without one or when the
+// document offers nothing to work on (a table dialog outside tables,
+// Picture Size without a selected object).
 std::optional<LayoutDialogState> layout_dialog_state(std::string_view name, const Session& session);
+std::optional<LayoutDialogState> line_numbers_state(const Session& session);
+std::optional<LayoutDialogState> hyphenation_state(const Session& session);
+std::optional<LayoutDialogState> table_formula_state(const Session& session);
+std::optional<LayoutDialogState> table_sort_state(const Session& session);
+std::optional<LayoutDialogState> split_cells_state(const Session& session);
+std::optional<LayoutDialogState> text_to_table_state(const Session& session);
+std::optional<LayoutDialogState> picture_size_state(const Session& session);
 // The state as the dialog's fields, named as the dialog's OK hands them on.
 JsonValue layout_dialog_json(const LayoutDialogState& state, const Session& session);
 
 // The arguments OK gives the command of a dialog whose fields are not
-// simply the command's arguments (line numbers, hyphenation, sort,
-// split cells, text to table, picture size, AutoCorrect), from the fields
-// as typed (`fields`, numbers read); none for the other dialogs.
-std::optional<JsonValue> dialog_command_arguments(std::string_view name, const JsonValue& fields,
-                                                  const Session& session);
+// simply the command's arguments, from the fields as typed (`fields`,
+// numbers read): line numbers, hyphenation, sort, split cells, text to
+// table, picture size, AutoCorrect.
+JsonValue line_numbers_arguments(const JsonValue& fields, const Session& session);
+JsonValue hyphenation_arguments(const JsonValue& fields, const Session& session);
+JsonValue table_sort_arguments(const JsonValue& fields, const Session& session);
+JsonValue split_cells_arguments(const JsonValue& fields, const Session& session);
+JsonValue text_to_table_arguments(const JsonValue& fields, const Session& session);
+JsonValue picture_size_arguments(const JsonValue& fields, const Session& session);
+JsonValue auto_correct_arguments(const JsonValue& fields, const Session& session);
 
 // "tab" gives TAB, "comma" ",", "other" the first character of `other`
 // ("-" when it is empty); any other separator splits by paragraph only.

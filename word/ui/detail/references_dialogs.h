@@ -124,7 +124,23 @@ struct DialogRun {
 //   labels          mailings.labels {text (when given), product, fromRecipients,
 //                   single: {row, col} (with "single")}
 //   sourceManager   nothing: the manager changes the sources as it goes
+// Each dialog's runs are built by the function its row of the dialog table
+// names (the options and styles of the table of contents: none when
+// unchanged).
 std::optional<std::expected<std::vector<DialogRun>, std::string>> reference_dialog_runs(const EditorDialog& dialog);
+using Runs = std::expected<std::vector<DialogRun>, std::string>;
+Runs references_toc_runs(const JsonValue& state);
+Runs references_toc_part_runs(const JsonValue& state);
+Runs references_index_runs(const JsonValue& state);
+Runs references_mark_entry_runs(const JsonValue& state);
+Runs references_cross_reference_runs(const JsonValue& state);
+Runs references_templates_runs(const JsonValue& state);
+Runs references_note_options_runs(const JsonValue& state);
+Runs references_caption_runs(const JsonValue& state);
+Runs references_source_runs(const JsonValue& state);
+Runs references_envelope_runs(const JsonValue& state);
+Runs references_labels_runs(const JsonValue& state);
+Runs references_no_runs(const JsonValue& state);
 
 // OK of those dialogs: runs their commands through the editor as one undo
 // step and closes the dialog; on a failure the dialog stays open with what

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/dialog_forms.h"
@@ -33,6 +34,39 @@ struct ChangedKeys : test::EditorFixture {
   bool open(std::string_view name) {
     auto answer = editor->run_command("ui.dialog", JsonValue{{"name", std::string(name)}});
     return answer && editor->dialog;
+  }
+  // The dialog opened on a fresh document after `setup` and confirmed
+  // unchanged runs nothing; opened again with `key` set to `value` (null:
+  // the flag turned), the one call its OK sends.
+  std::optional<DialogCall> one_change(std::string_view dialog, const std::function<void(Session&)>& setup,
+                                       std::string_view key, JsonValue value) {
+    fresh();
+    if (setup) setup(session());
+    if (!open(dialog)) {
+      ADD_FAILURE() << "did not open";
+      return std::nullopt;
+    }
+    auto unchanged = form_dialog_calls(*editor->dialog, *editor);
+    if (!unchanged || !*unchanged) {
+      ADD_FAILURE() << "no calls";
+      return std::nullopt;
+    }
+    for (const DialogCall& call : **unchanged) ADD_FAILURE() << "unchanged, yet " << call.command << " " << call.args.dump();
+    const auto counter = session().change_counter();
+    EXPECT_TRUE(confirm_dialog(*editor));
+    EXPECT_EQ(session().change_counter(), counter);
+    if (!open(dialog)) {
+      ADD_FAILURE() << "did not open again";
+      return std::nullopt;
+    }
+    if (value.is_null()) value = !state_value(editor->dialog->state, key).get<bool>();
+    EXPECT_TRUE(set_state_value(*editor->dialog, *editor, key, value));
+    auto calls = form_dialog_calls(*editor->dialog, *editor);
+    if (!calls || !*calls || (*calls)->size() != 1) {
+      ADD_FAILURE() << "not one call";
+      return std::nullopt;
+    }
+    return (**calls)[0];
   }
 };
 
@@ -64,22 +98,9 @@ TEST_F(ChangedKeys, OkSendsOnlyWhatChanged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.dialog) + " " + std::string(c.key));
-    fresh();
-    if (c.setup) c.setup(session());
-    ASSERT_TRUE(open(c.dialog));
-    auto unchanged = form_dialog_calls(*editor->dialog, *editor);
-    ASSERT_TRUE(unchanged && *unchanged);
-    for (const DialogCall& call : **unchanged) ADD_FAILURE() << "unchanged, yet " << call.command << " " << call.args.dump();
-    const auto counter = session().change_counter();
-    ASSERT_TRUE(confirm_dialog(*editor));
-    EXPECT_EQ(session().change_counter(), counter);
-
-    ASSERT_TRUE(open(c.dialog));
-    ASSERT_TRUE(set_state_value(*editor->dialog, *editor, c.key, c.value));
-    auto calls = form_dialog_calls(*editor->dialog, *editor);
-    ASSERT_TRUE(calls && *calls);
-    ASSERT_EQ((*calls)->size(), 1u);
-    const DialogCall& call = (**calls)[0];
+    const std::optional<DialogCall> one = one_change(c.dialog, c.setup, c.key, c.value);
+    ASSERT_TRUE(one);
+    const DialogCall& call = *one;
     std::vector<std::string> sent;
     leaf_names(call.args, call.command, sent);
     if (!c.whole) {
@@ -89,6 +110,50 @@ TEST_F(ChangedKeys, OkSendsOnlyWhatChanged) {
     }
     const std::string pointer = std::string(c.sent.substr(c.sent.find('/')));
     EXPECT_EQ(call.args.value(JsonValue::json_pointer(pointer), JsonValue()), c.sent_value) << call.args.dump();
+  }
+}
+
+// One dialog of each family that sends properties (beside those above):
+// with one field changed, OK sends that field and what its command needs
+// beside it, at the top of its arguments.
+TEST_F(ChangedKeys, EachFamilySendsOnlyWhatChanged) {
+  auto select_all = [](Session& s) { ASSERT_TRUE(s.execute("select.all", JsonValue::object())); };
+  auto with_field = [](Session& s) {
+    ASSERT_TRUE(s.execute("insert.field", JsonValue{{"instr", "PAGE"}}));
+    s.set_selection(Selection{Pos::body_start_of_block(0, 0), s.document().clamp_position(Pos::body_start_of_block(0, 64))});
+  };
+  auto with_recipients = [](Session& s) {
+    ASSERT_TRUE(s.execute("mailings.recipients",
+                          JsonValue{{"fields", {"Nome", "Citt\u00E0"}},
+                                    {"rows", JsonValue::array({JsonValue::array({"Anna", "Roma"}),
+                                                               JsonValue::array({"Bruno", "Milano"})})}}));
+  };
+  auto in_table = [](Session& s) { ASSERT_TRUE(s.execute("insert.table", JsonValue{{"rows", 2}, {"cols", 2}})); };
+  struct Case {
+    std::string_view family, dialog;
+    std::function<void(Session&)> setup;
+    std::string_view key;
+    JsonValue value;  // null: the flag turned
+    std::string_view command;
+    std::vector<std::string> sent;  // the members of the arguments
+  } cases[] = {
+      {"text", "phonetic", select_all, "offset", 2.0, "format.phonetic", {"offset", "ruby"}},
+      {"page", "pageSetup", nullptr, "titlePage", true, "layout.pageSetup", {"section"}},
+      {"table", "tableProperties", in_table, "rtl", true, "table.properties", {"rtl"}},
+      {"insert", "editFieldCode", with_field, "options", "\\* MERGEFORMAT", "fields.setCode", {"code"}},
+      {"review", "trackChangesOptions", nullptr, "ink", false, "review.trackingOptions", {"ink"}},
+      {"review", "trackChangesOptions", nullptr, "moveToColor", "00FF00", "review.trackingOptions", {"moveToColor"}},
+      {"mailings", "recipientList", with_recipients, "rows/1/0", "Bice", "mailings.editRecipients", {"fields", "rows"}},
+      {"program", "manageStyles", nullptr, "styles/0/gallery", JsonValue(), "styles.setVisibility", {"gallery", "style"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.family) + " " + std::string(c.dialog) + " " + std::string(c.key));
+    const std::optional<DialogCall> call = one_change(c.dialog, c.setup, c.key, c.value);
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->command, c.command);
+    std::vector<std::string> sent;
+    for (auto it = call->args.begin(); it != call->args.end(); ++it) sent.push_back(it.key());
+    EXPECT_EQ(sent, c.sent) << call->args.dump();
   }
 }
 

@@ -1,0 +1,157 @@
+// The dialogs of the file, of editing and of the view: Rename, the Save
+// Changes and recovered documents prompts, the passwords, Templates, Find
+// (with Replace and Go To), Paste Special and Zoom.
+#include <cmath>
+
+#include "word/engine/session.h"
+#include "word/ui/detail/find_dialog.h"
+#include "word/ui/detail/form_kit.h"
+#include "word/ui/detail/paste_special_dialog.h"
+#include "word/ui/detail/recovery_view.h"
+#include "word/ui/detail/references_dialogs.h"
+#include "word/ui/detail/texts.h"
+#include "word/ui/dialogs_view.h"
+#include "word/ui/editor.h"
+
+namespace tavix::word::ui {
+
+namespace form {
+namespace {
+
+std::optional<EditorDialog> open_rename(Editor& editor, std::size_t) {
+  return opened("renameDocument", 0, {{"name", editor.document_display_name()}, {"second", ""}, {"flag", true}});
+}
+
+// ---- save changes, recovered documents ----------------------------------
+
+std::optional<EditorDialog> open_save_changes(Editor&, std::size_t) {
+  return opened("saveChanges", 0, JsonValue::object());
+}
+
+// The question with Save, Don't Save and Cancel.
+void draw_save_changes(Ui& ui, Editor& editor, const Rect& screen) {
+  const EditorDialog& d = *editor.dialog;
+  const Rect panel = dialog_panel(ui, screen, 440, 160, tr(dialog_title(d.name())));
+  ui.origin = ui.cursor = {panel.min.x + 16, panel.min.y + 44};
+  ui.row_height = 0;
+  const std::string question =
+      tr_fill(tr("Do you want to save the changes to {name}?"), {{"name", d.state.value("name", std::string())}});
+  ui.painter.text(ui.cursor, question, ui.palette.text);
+  const std::string error = d.state.value("error", std::string());
+  if (!error.empty()) ui.painter.text({ui.cursor.x, ui.cursor.y + 22}, error, ui.palette.text_disabled);
+  ui.cursor = {panel.max.x - 16 - 3 * 90, panel.max.y - 40};
+  if (dialog_button(ui, "save", tr("Save"), true)) {
+    (void)confirm_dialog(editor);
+    return;
+  }
+  if (dialog_button(ui, "dontSave", tr("Don't Save"), false)) {
+    (void)editor.run_command("ui.saveChanges", JsonValue{{"answer", "dontSave"}});
+    return;
+  }
+  if (dialog_button(ui, "cancel", tr("Cancel"), false) || ui.input.escape) cancel_dialog(editor);
+}
+
+std::expected<JsonValue, std::string> save_changes_confirm(Editor& editor) {
+  return editor.run_command("ui.saveChanges", JsonValue{{"answer", "save"}});
+}
+
+void save_changes_cancel(Editor& editor) { (void)editor.run_command("ui.saveChanges", JsonValue{{"answer", "cancel"}}); }
+
+std::optional<EditorDialog> open_discard_recovery(Editor&, std::size_t) {
+  return opened("discardRecovery", 0, JsonValue::object());
+}
+
+void draw_discard_recovery(Ui& ui, Editor& editor, const Rect& screen) {
+  const Rect panel = dialog_panel(ui, screen, 440, 160, tr(dialog_title(editor.dialog->name())));
+  ui.origin = ui.cursor = {panel.min.x + 16, panel.min.y + 44};
+  ui.row_height = 0;
+  draw_discard_recovery_prompt(ui, editor, panel);
+}
+
+// ---- passwords ----------------------------------------------------------
+
+std::optional<EditorDialog> open_password(Editor&, std::size_t) { return opened("password", 0, JsonValue::object()); }
+
+// The open the password is for, with the password typed.
+void password_args(const EditorDialog& d, JsonValue& args) {
+  const JsonValue& open = detail::member(d.state, "args");
+  if (!open.is_object()) return;
+  JsonValue with = open;
+  with["password"] = args["password"];
+  args = std::move(with);
+}
+
+std::optional<EditorDialog> open_encrypt_password(Editor&, std::size_t) {
+  return opened("encryptPassword", 0, {{"password", ""}, {"confirm", ""}, {"error", ""}});
+}
+
+// ---- templates ----------------------------------------------------------
+
+std::optional<EditorDialog> open_templates(Editor& editor, std::size_t) {
+  std::optional<std::string> picked;  // the editor keeps no picked template file
+  return opened("templates", 0, templates_dialog_json(templates_dialog_state(*editor.session, picked)));
+}
+
+// ---- find, paste special, zoom ------------------------------------------
+
+std::optional<EditorDialog> open_find(Editor& editor, std::size_t variant) {
+  return opened("find", int(variant), find_dialog_state(*editor.session));
+}
+
+std::optional<EditorDialog> open_paste_special(Editor& editor, std::size_t) {
+  return paste_special_dialog(editor, JsonValue::object());
+}
+
+std::expected<JsonValue, std::string> paste_special_confirm(Editor& editor) {
+  auto done = confirm_paste_special(editor);
+  return done ? *done : JsonValue::object();
+}
+
+std::optional<EditorDialog> open_zoom(Editor& editor, std::size_t) {
+  return opened("zoom", 0, {{"percent", std::round(double(editor.session->view().zoom) * 100)}});
+}
+
+constexpr FieldRange kZoomRanges[] = {{"percent", 10, 500}};
+constexpr FieldRename kZoomRenames[] = {{"percent", "value"}};
+
+constexpr std::string_view kRename[] = {"renameDocument"};
+constexpr std::string_view kSaveChanges[] = {"saveChanges"};
+constexpr std::string_view kDiscardRecovery[] = {"discardRecovery"};
+constexpr std::string_view kPassword[] = {"password"};
+constexpr std::string_view kEncryptPassword[] = {"encryptPassword"};
+constexpr std::string_view kTemplates[] = {"templates"};
+constexpr std::string_view kFind[] = {"find", "replace", "goto"};
+constexpr std::string_view kPasteSpecial[] = {"pasteSpecial"};
+constexpr std::string_view kZoom[] = {"zoom"};
+
+const Row kRows[] = {
+    {.names = kRename, .open = open_rename, .commands = {"file.rename"}},
+    {.names = kSaveChanges,
+     .open = open_save_changes,
+     .confirm = save_changes_confirm,
+     .commands = {"ui.saveChanges"},
+     .draw = draw_save_changes,
+     .cancel = save_changes_cancel},
+    {.names = kDiscardRecovery, .open = open_discard_recovery, .commands = {"file.recover"}, .draw = draw_discard_recovery},
+    {.names = kPassword, .open = open_password, .commands = {"file.open"}, .complete_args = password_args},
+    {.names = kEncryptPassword, .open = open_encrypt_password, .commands = {"file.encrypt"}},
+    {.names = kTemplates, .open = open_templates, .commands = {"tools.templates"}, .runs = references_templates_runs},
+    {.names = kFind,
+     .open = open_find,
+     .commands = {"edit.find", "edit.replace", "edit.goto"},
+     .draw = draw_find_dialog},
+    {.names = kPasteSpecial,
+     .open = open_paste_special,
+     .confirm = paste_special_confirm,
+     .commands = {"edit.pasteSpecial"},
+     .draw = draw_paste_special_dialog},
+    {.names = kZoom, .open = open_zoom, .commands = {"view.zoom"}, .ranges = kZoomRanges, .renames = kZoomRenames},
+};
+
+}  // namespace
+
+std::span<const Row> file_rows() { return kRows; }
+
+}  // namespace form
+
+}  // namespace tavix::word::ui

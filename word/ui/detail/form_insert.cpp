@@ -1,0 +1,433 @@
+// The form dialogs of the insert group: Bookmark, Symbol (with its Special
+// Characters tab), Field and the field code views.
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+
+#include "common/icons/icon_catalogue.h"
+#include "word/doc/chart.h"
+#include "word/engine/session.h"
+#include "word/engine/text_helpers.h"
+#include "word/ui/detail/fields_dialog.h"
+#include "word/ui/detail/form_kit.h"
+#include "word/ui/detail/layout_dialogs.h"
+#include "word/ui/detail/texts.h"
+#include "word/ui/dialogs_view.h"
+#include "word/ui/editor.h"
+
+namespace tavix::word::ui {
+
+namespace form {
+namespace {
+
+std::string hex_code(std::uint32_t cp) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04X", cp);
+  return buf;
+}
+
+std::string utf8_of(std::uint32_t cp) {
+  std::string out;
+  append_utf8(out, char32_t(cp));
+  return out;
+}
+
+// ---- bookmark -----------------------------------------------------------
+
+struct BookmarkForm {
+  std::string name;
+  std::vector<std::string> bookmarks;
+  std::string action = "add";
+  bool sort_by_location = false, show_hidden = false, keep_text = false;
+  static constexpr auto fields() {
+    using F = BookmarkForm;
+    return std::tuple{field("name", &F::name),
+                      field("bookmarks", &F::bookmarks),
+                      field("action", &F::action),
+                      field("sortByLocation", &F::sort_by_location),
+                      field("showHidden", &F::show_hidden),
+                      field("keepText", &F::keep_text)};
+  }
+};
+
+std::optional<EditorDialog> open_bookmark(Editor& editor, std::size_t) {
+  const Session& s = *editor.session;
+  BookmarkForm f;
+  for (const Bookmark& b : s.document().bookmarks())
+    if (!b.name.starts_with("_")) f.bookmarks.push_back(b.name);
+  f.name = caret_bookmark_name(s);
+  return EditorDialog("bookmark", 0, record_state(f));
+}
+
+std::vector<DialogControl> bookmark_controls(const EditorDialog&, const Editor&) {
+  using F = BookmarkForm;
+  std::vector<DialogControl> out;
+  out.push_back(simple(key(&F::name), "Bookmark name", ControlKind::text));
+  out.push_back(pick(key(&F::name), "Bookmarks", std::string(key(&F::bookmarks))));
+  out.push_back(choice(key(&F::action), "Action", {{"add", "Add"}, {"delete", "Delete"}}));
+  return out;
+}
+
+Answer bookmark_calls(const EditorDialog& d, const Editor&) {
+  const BookmarkForm f = read_record<BookmarkForm>(d.state);
+  return Calls{{f.action == "delete" ? "insert.deleteBookmark" : "insert.bookmark", JsonValue{{"name", f.name}}}};
+}
+
+// ---- symbol -------------------------------------------------------------
+
+// The special characters tab: code points.
+constexpr std::uint32_t kSpecialCharacters[] = {0x2014, 0x2013, 0x00A0, 0x2011, 0x00AD, 0x2003, 0x2002, 0x2005, 0x00A9,
+                                                0x00AE, 0x2122, 0x00A7, 0x00B6, 0x2026, 0x2018, 0x2019, 0x201C, 0x201D};
+
+std::optional<EditorDialog> open_symbol(Editor& editor, std::size_t variant) {
+  const int tab = int(variant);
+  const Session& s = *editor.session;
+  std::string font = "Aptos";
+  if (const Paragraph* p = s.document().paragraph_at(s.selection().focus)) {
+    const ResolvedChar resolved = s.document().styles->resolved_char_props_wrapper(p->props->style, s.caret_char_props());
+    if (!resolved.font.empty()) font = resolved.font;
+  }
+  // The symbol used last is chosen again, in its font.
+  std::string symbol_font;
+  JsonValue selected;
+  std::string code;
+  std::uint32_t grid_start = 0x20;
+  if (!editor.recent_symbols.empty()) {
+    const auto& [symbol, symbol_face] = editor.recent_symbols.front();
+    symbol_font = symbol_face;
+    if (!symbol.empty()) {
+      const std::uint32_t cp = tavix::word::utf8_at(symbol, 0).first;
+      selected = cp;
+      code = hex_code(cp);
+      if (is_offered_symbol(cp)) grid_start = (cp / 16) * 16;
+    }
+  }
+  JsonValue st{{"tab", tab}, {"symbolFont", symbol_font}, {"font", font}, {"selected", std::move(selected)},
+               {"code", code}, {"gridStart", grid_start}};
+  return EditorDialog("symbol", tab, std::move(st));
+}
+
+std::vector<DialogControl> symbol_controls(const EditorDialog&, const Editor&) {
+  std::vector<DialogControl> out;
+  // Which of the dialog's two tabs shows (not the Tab key's name).
+  out.push_back(choice("tab", "Show", {{"0", "Symbols"}, {"1", "Special Characters"}}));
+  out.push_back(simple("symbolFont", "Font", ControlKind::text));
+  out.push_back(simple("selected", "Symbol", ControlKind::grid));
+  out.push_back(simple("code", "Character code", ControlKind::text));
+  return out;
+}
+
+Answer symbol_calls(const EditorDialog& d, const Editor&) {
+  const JsonValue& st = d.state;
+  const JsonValue& sel = detail::member(st, "selected");
+  JsonValue args{{"char", sel.is_number() ? utf8_of(sel.get<std::uint32_t>()) : std::string()}};
+  if (!text(st, "symbolFont").empty()) args["font"] = text(st, "symbolFont");
+  return Calls{{"insert.symbol", std::move(args)}};
+}
+
+// The code typed picks its character in the grid; a character picked shows
+// its code.
+void symbol_after_set(EditorDialog& d, const Editor&, std::string_view path) {
+  JsonValue& st = d.state;
+  if (path == "code") {
+    const std::string code = text(st, "code");
+    std::uint32_t cp = 0;
+    const auto r = std::from_chars(code.data(), code.data() + code.size(), cp, 16);
+    if (r.ec == std::errc() && r.ptr == code.data() + code.size() && is_offered_symbol(cp)) {
+      st["selected"] = cp;
+      st["gridStart"] = (cp / 16) * 16;
+    }
+  } else if (path == "selected" && st["selected"].is_number()) {
+    st["code"] = hex_code(st["selected"].get<std::uint32_t>());
+  }
+}
+
+// ---- field --------------------------------------------------------------
+
+struct FieldCategory {
+  std::string_view name;
+  std::vector<std::string_view> fields;
+};
+const std::vector<FieldCategory>& field_categories() {
+  static const std::vector<FieldCategory> table = {
+      {"Date and Time", {"CREATEDATE", "DATE", "PRINTDATE", "SAVEDATE", "TIME"}},
+      {"Document Information", {"AUTHOR", "FILENAME", "NUMPAGES", "NUMWORDS", "TITLE"}},
+      {"Index and Tables", {"TOC"}},
+      {"Links and References", {"HYPERLINK", "PAGEREF", "REF", "STYLEREF"}},
+      {"Mail Merge", {"MERGEFIELD"}},
+      {"Numbering", {"PAGE", "SECTION", "SECTIONPAGES", "SEQ"}},
+  };
+  return table;
+}
+
+JsonValue field_names_of(std::string_view category) {
+  std::vector<std::string> names;
+  for (const FieldCategory& c : field_categories())
+    if (category == "(All)" || c.name == category)
+      for (std::string_view f : c.fields) names.emplace_back(f);
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+// The Field dialog's record (`FieldDialogState`) under its keys in the
+// dialog's state.
+using FieldState = FieldDialogState;
+constexpr std::pair<const char*, std::string FieldState::*> kFieldTexts[] = {
+    {"category", &FieldState::category},       {"name", &FieldState::name},
+    {"dateFormat", &FieldState::date_format},  {"numberFormat", &FieldState::number_format},
+    {"argument", &FieldState::argument},       {"switches", &FieldState::switches},
+    {"code", &FieldState::code},               {"lang", &FieldState::lang}};
+constexpr std::pair<const char*, std::vector<std::string> FieldState::*> kFieldLists[] = {
+    {"bookmarks", &FieldState::bookmarks}, {"mergeFields", &FieldState::merge_fields}, {"styles", &FieldState::styles}};
+
+JsonValue field_state(const FieldDialogState& f) {
+  JsonValue out{{"names", field_names_of(f.category)}, {"preserveFormatting", f.preserve_formatting}};
+  for (const auto& [k, member] : kFieldTexts) out[k] = f.*member;
+  for (const auto& [k, member] : kFieldLists) out[k] = f.*member;
+  return out;
+}
+
+FieldDialogState field_of(const JsonValue& st) {
+  FieldDialogState f;
+  for (const auto& [k, member] : kFieldTexts) f.*member = text(st, k);
+  for (const auto& [k, member] : kFieldLists) f.*member = texts_of(detail::member(st, k));
+  f.preserve_formatting = flag(st, "preserveFormatting", true);
+  return f;
+}
+
+std::optional<EditorDialog> open_field(Editor& editor, std::size_t) {
+  const FieldDialogState f = field_dialog_state(editor.session->document(), editor.session->merge().fields,
+                                                editor.session->default_language().value_or("en-US"));
+  return EditorDialog("field", 0, field_state(f));
+}
+
+std::vector<DialogControl> field_controls(const EditorDialog& d, const Editor&) {
+  std::vector<DialogControl> out;
+  Choices cats{{"(All)", "(All)"}};
+  for (const FieldCategory& c : field_categories()) cats.emplace_back(std::string(c.name), std::string(c.name));
+  out.push_back(choice("category", "Categories", cats));
+  out.push_back(pick("name", "Field names", "names"));
+  const FieldKind kind = field_kind(text(d.state, "name"));
+  if (kind == FieldKind::DateTime) out.push_back(simple("dateFormat", "Date formats", ControlKind::text));
+  if (kind == FieldKind::Number || kind == FieldKind::Sequence)
+    out.push_back(choice("numberFormat", "Format",
+                         {{"", "(none)"}, {"Arabic", "1, 2, 3, ..."}, {"alphabetic", "a, b, c, ..."},
+                          {"ALPHABETIC", "A, B, C, ..."}, {"roman", "i, ii, iii, ..."}, {"ROMAN", "I, II, III, ..."}}));
+  if (kind == FieldKind::Reference) out.push_back(pick("argument", "Bookmark name", "bookmarks"));
+  if (kind == FieldKind::MergeField) out.push_back(pick("argument", "Field name", "mergeFields"));
+  if (kind == FieldKind::StyleReference) {
+    out.push_back(pick("argument", "Style name", "styles"));
+    out.push_back(simple("switches", "Switches", ControlKind::text));
+  }
+  if (kind == FieldKind::Sequence) out.push_back(simple("argument", "Identifier", ControlKind::text));
+  out.push_back(simple("preserveFormatting", "Preserve formatting during updates", ControlKind::check));
+  out.push_back(simple("code", "Field codes", ControlKind::text));
+  return out;
+}
+
+Answer field_calls(const EditorDialog& d, const Editor&) {
+  return Calls{{"insert.field", JsonValue{{"instr", field_of(d.state).code}}}};
+}
+
+// Another category lists its fields, another field name rebuilds the code
+// from that field's defaults, any other choice rebuilds the code.
+void field_after_set(EditorDialog& d, const Editor&, std::string_view path) {
+  FieldDialogState f = field_of(d.state);
+  if (path == "category") {
+    const JsonValue names = field_names_of(f.category);
+    if (!names.empty() && std::find(names.begin(), names.end(), JsonValue(f.name)) == names.end())
+      set_field_name(f, names.front().get<std::string>());
+  } else if (path == "name") {
+    set_field_name(f, f.name);
+  } else if (path != "code") {
+    f.code = build_field_code(f);
+  }
+  d.state = field_state(f);
+}
+
+// ---- field codes ----------------------------------------------------------
+
+struct FieldCodeForm {
+  std::string code, options;
+  bool edit = false;
+  static constexpr auto fields() {
+    using F = FieldCodeForm;
+    return std::tuple{field("code", &F::code), field("options", &F::options), field("edit", &F::edit)};
+  }
+};
+
+// Insert Field's code view, or the code of the selected field when editing.
+std::optional<EditorDialog> open_field_code(Editor& editor, std::size_t variant) {
+  FieldCodeForm f;
+  f.edit = variant == 1;
+  if (f.edit) {
+    const auto fields = editor.session->execute("fields.selected", JsonValue::object());
+    if (!fields || !fields->is_array() || fields->empty() || !detail::member((*fields)[0], "instr").is_string())
+      return std::nullopt;
+    f.code = (*fields)[0]["instr"].get<std::string>();
+  }
+  JsonValue st = record_state(f);
+  keep_initial(st);
+  return EditorDialog("fieldCode", f.edit ? 1 : 0, std::move(st));
+}
+
+std::vector<DialogControl> field_code_controls(const EditorDialog&, const Editor&) {
+  using F = FieldCodeForm;
+  std::vector<DialogControl> out;
+  out.push_back(simple(key(&F::code), "Field codes", ControlKind::text));
+  out.push_back(simple(key(&F::options), "Field options", ControlKind::text));
+  return out;
+}
+
+Answer field_code_calls(const EditorDialog& d, const Editor&) {
+  using F = FieldCodeForm;
+  const Edit<F> e(d.state);
+  const std::string options(trim_unicode_space(e.now.options));
+  const std::string code = std::string(trim_unicode_space(e.now.code)) + (options.empty() ? "" : " " + options);
+  if (e.now.edit) {
+    if (!e.changed(&F::code) && !e.changed(&F::options)) return Calls{};
+    return Calls{{"fields.setCode", JsonValue{{"code", code}}}};
+  }
+  return Calls{{"insert.field", JsonValue{{"instr", code}}}};
+}
+
+// ---- link, icons, SmartArt, charts, picture size -------------------------
+
+std::optional<EditorDialog> open_link(Editor& editor, std::size_t) {
+  return opened("link", 0, {{"address", "https://"}, {"text", editor.session->selection_text()}, {"newWindow", true}});
+}
+
+std::optional<EditorDialog> open_icons(Editor&, std::size_t) { return opened("icons", 0, JsonValue::object()); }
+
+// The program's one icon catalogue, four rows of ten; a click picks one.
+void icon_grid(Ui& ui, EditorDialog& d) {
+  const std::string picked = d.state.value("name", std::string());
+  int n = 0;
+  for (const auto& icon : tavix::icons::icon_catalogue()) {
+    Response r = ui.item("icon:" + std::string(icon.name), {30, 30});
+    const bool chosen = picked == icon.name;
+    if (chosen || r.hovered) ui.painter.fill_rect(r.rect, chosen ? ui.palette.checked_fill : ui.palette.hover_fill, 4);
+    const ImVec2 g = ui.painter.text_size(icon.glyph);
+    ui.painter.text({r.rect.min.x + (30 - g.x) / 2, r.rect.min.y + (30 - g.y) / 2}, icon.glyph, ui.palette.text);
+    ui.offer_hint(r, {std::string(icon.label), {}});
+    if (r.clicked) d.state["name"] = std::string(icon.name);
+    if (++n % 10 == 0) ui.next_row(2);
+  }
+  ui.cursor.y += 8;
+}
+
+std::optional<EditorDialog> open_smart_art(Editor&, std::size_t) {
+  return opened("insertSmartArt", 0, {{"category", "All"}, {"layout", "basicList"}});
+}
+
+// The selected chart's type, so OK keeps it unless another is picked; a
+// new chart starts from a column chart, so OK inserts one instead of
+// asking again. Changing the type needs a chart.
+std::optional<EditorDialog> open_insert_chart(Editor& editor, std::size_t variant) {
+  const ChartSpec* chart = selected_chart(*editor.session);
+  if (variant == 1 && !chart) {
+    editor.set_status(tr("Select a chart first."));
+    return std::nullopt;
+  }
+  return opened("insertChart", int(variant),
+                {{"type", chart ? std::string(enum_name(chart->kind)) : std::string("column")}});
+}
+
+constexpr FieldRename kFieldCodeRenames[] = {{"code", "instr"}};
+
+constexpr std::string_view kLink[] = {"link"};
+constexpr std::string_view kIcons[] = {"icons"};
+constexpr std::string_view kSmartArt[] = {"insertSmartArt"};
+constexpr std::string_view kInsertChart[] = {"insertChart", "changeChartType"};
+constexpr std::string_view kPictureSize[] = {"pictureSize"};
+constexpr std::string_view kBookmark[] = {"bookmark"};
+constexpr std::string_view kSymbol[] = {"symbol", "specialCharacters"};
+constexpr std::string_view kField[] = {"field"};
+constexpr std::string_view kFieldCode[] = {"fieldCode", "editFieldCode"};
+
+const Row kRows[] = {
+    {.names = kBookmark,
+     .open = open_bookmark,
+     .controls = bookmark_controls,
+     .calls = bookmark_calls,
+     .commands = {"insert.bookmark"}},
+    {.names = kSymbol,
+     .open = open_symbol,
+     .controls = symbol_controls,
+     .calls = symbol_calls,
+     .after_set = symbol_after_set,
+     .commands = {"insert.symbol", "insert.symbol"}},
+    {.names = kField,
+     .open = open_field,
+     .controls = field_controls,
+     .calls = field_calls,
+     .after_set = field_after_set,
+     .commands = {"insert.field"}},
+    {.names = kFieldCode,
+     .open = open_field_code,
+     .controls = field_code_controls,
+     .calls = field_code_calls,
+     .commands = {"insert.field", "fields.setCode"},
+     .renames = kFieldCodeRenames},
+    {.names = kLink, .open = open_link, .commands = {"insert.link"}},
+    {.names = kIcons, .open = open_icons, .commands = {"insert.icon"}, .draw_above = icon_grid, .above_height = 4 * 34 + 8},
+    {.names = kSmartArt, .open = open_smart_art, .commands = {"insert.smartArt"}},
+    {.names = kInsertChart, .open = open_insert_chart, .commands = {"insert.chart", "chart.type"}},
+    {.names = kPictureSize,
+     .commands = {"picture.size"},
+     .layout = picture_size_state,
+     .missing = "Select a picture or shape first.",
+     .arguments = picture_size_arguments},
+};
+
+}  // namespace
+
+std::span<const Row> insert_rows() { return kRows; }
+
+}  // namespace form
+
+std::span<const std::uint32_t> special_characters() { return form::kSpecialCharacters; }
+
+bool is_offered_symbol(std::uint32_t cp) {
+  return cp >= 0x20 && !(cp >= 0x7F && cp <= 0x9F) && !(cp >= 0xD800 && cp <= 0xDFFF) && cp <= 0x10FFFF;
+}
+
+std::string caret_bookmark_name(const Session& s) {
+  const Pos caret = s.selection().focus;
+  const Document& doc = s.document();
+  const std::vector<Bookmark> marks = doc.bookmarks();
+  if (marks.empty()) return {};
+  // Where each bookmark closes: its end marker, which may lie in a later
+  // paragraph (a bookmark over several paragraphs holds every one of them).
+  std::vector<std::pair<std::string, Pos>> ends;
+  for (const IndexPath& path : doc.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
+    if (!p || p->objects.empty()) continue;
+    for (std::size_t off : p->object_offsets()) {
+      const InlineObject* o = p->object_at(off);
+      if (const auto* e = o ? o->as<InlineObject::BookmarkEnd>() : nullptr)
+        ends.emplace_back(e->name, Pos{StoryRef::body(), path, off});
+    }
+  }
+  for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+    if (it->name.starts_with("_") || compare_pos(it->pos, caret) > 0) continue;
+    // The first end of that name after the start; without one the
+    // bookmark closes at the end of its paragraph.
+    std::optional<Pos> end;
+    for (const auto& [name, at] : ends)
+      if (name == it->name && compare_pos(at, it->pos) >= 0) {
+        end = at;
+        break;
+      }
+    if (!end) {
+      const Paragraph* p = doc.paragraph_at(it->pos);
+      if (!p) continue;
+      end = Pos{it->pos.story, it->pos.path, p->text.size()};
+    }
+    if (compare_pos(*end, caret) >= 0) return it->name;
+  }
+  return {};
+}
+
+}  // namespace tavix::word::ui

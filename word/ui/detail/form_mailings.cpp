@@ -1,0 +1,334 @@
+// The form dialogs of the mail merge: the IF and SKIPIF rules, the
+// recipient list, what Match Fields and Check for Errors found, Insert
+// Merge Field and Find Recipient.
+#include <algorithm>
+
+#include "word/engine/mailings_state.h"
+#include "word/engine/session.h"
+#include "word/ui/detail/form_kit.h"
+#include "word/ui/detail/mailing_dialogs.h"
+#include "word/ui/detail/references_dialogs.h"
+#include "word/ui/detail/texts.h"
+#include "word/ui/dialogs_view.h"
+#include "word/ui/editor.h"
+
+namespace tavix::word::ui {
+
+namespace form {
+namespace {
+
+// ---- rules --------------------------------------------------------------
+
+std::optional<EditorDialog> open_rule(Editor& editor, std::size_t variant) {
+  const bool skip = variant == 1;
+  const std::vector<std::string>& fields = editor.session->merge().fields;
+  JsonValue st{{"rule", skip ? "SKIPIF" : "IF"},
+               {"fields", fields},
+               {"field", fields.empty() ? std::string() : fields.front()},
+               {"value", ""}};
+  if (!skip) {
+    st["then"] = "";
+    st["else"] = "";
+  }
+  return EditorDialog("ruleIf", skip ? 1 : 0, std::move(st));
+}
+
+std::vector<DialogControl> rule_controls(const EditorDialog& d, const Editor&) {
+  std::vector<DialogControl> out;
+  out.push_back(pick("field", "Field name", "fields"));
+  out.push_back(simple("value", "Compare to", ControlKind::text));
+  if (d.state.contains("then")) {
+    out.push_back(simple("then", "Insert this text", ControlKind::text));
+    out.push_back(simple("else", "Otherwise insert this text", ControlKind::text));
+  }
+  return out;
+}
+
+Answer rule_calls(const EditorDialog& d, const Editor&) {
+  const JsonValue& st = d.state;
+  JsonValue args{{"rule", text(st, "rule")}, {"field", text(st, "field")}, {"value", text(st, "value")}};
+  if (st.contains("then")) {
+    args["then"] = text(st, "then");
+    args["else"] = text(st, "else");
+  }
+  return Calls{{"mailings.rules", std::move(args)}};
+}
+
+// ---- recipient list -----------------------------------------------------
+
+// Rows keep their values under the field's position ("0", "1", ...), so a
+// field name never has to be a path.
+constexpr std::string_view kFilterOps[] = {"equal", "notEqual", "less", "greater", "lessOrEqual",
+                                           "greaterOrEqual", "blank", "notBlank", "contains", "notContains"};
+
+std::optional<EditorDialog> open_recipients(Editor& editor, std::size_t) {
+  const MergeState& m = editor.session->merge();
+  std::vector<std::string> fields = m.fields;
+  std::vector<MergeRecord> records = m.all_records;
+  const bool source = !fields.empty() && !records.empty();
+  if (!source) {
+    fields = {"First Name", "Last Name", "Address", "City", "Postal Code"};
+    records = {MergeRecord(fields.size())};
+  }
+  JsonValue rows = JsonValue::array();
+  for (const MergeRecord& r : records) {
+    JsonValue row = JsonValue::object();
+    for (std::size_t i = 0; i < fields.size(); ++i) row[std::to_string(i)] = i < r.size() ? r[i] : std::string();
+    rows.push_back(std::move(row));
+  }
+  // The list's sort keys (the first three) and filter rules.
+  JsonValue sort = JsonValue::array(), rules = JsonValue::array();
+  if (source) {
+    for (std::size_t i = 0; i < m.sort.size() && i < 3; ++i)
+      sort.push_back({{"field", m.sort[i].field}, {"descending", m.sort[i].descending}});
+    for (const FilterRule& r : m.rules)
+      rules.push_back({{"field", r.field}, {"op", std::string(kFilterOps[std::size_t(r.op) % 10])}, {"value", r.value},
+                       {"join", r.join_or ? "or" : "and"}});
+  }
+  const bool filtered = !sort.empty() || !rules.empty();
+  JsonValue st{{"fields", fields},     {"rows", std::move(rows)},       {"selected", 0},
+               {"fromSource", source}, {"sort", std::move(sort)},       {"sortSelected", JsonValue()},
+               {"rules", std::move(rules)}, {"ruleSelected", JsonValue()}, {"filtered", filtered},
+               {"search", ""}};
+  if (!st["sort"].empty()) st["sortSelected"] = 0;
+  if (!st["rules"].empty()) st["ruleSelected"] = 0;
+  keep_initial(st);
+  return EditorDialog("recipientList", 0, std::move(st));
+}
+
+std::vector<DialogControl> recipients_controls(const EditorDialog& d, const Editor&) {
+  const JsonValue& st = d.state;
+  std::vector<DialogControl> out;
+  const std::vector<std::string> fields = texts_of(detail::member(st, "fields"));
+  std::vector<std::string> cols;
+  std::vector<DialogControl> row_fields;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    if (i < 4) cols.push_back(std::to_string(i));
+    row_fields.push_back(simple(std::to_string(i), fields[i], ControlKind::text));
+  }
+  const std::string p0 = "Recipients", p1 = "Sort", p2 = "Filter";
+  // A new recipient starts empty.
+  DialogControl recipients = rows("rows", "Recipients", cols, p0);
+  recipients.fresh = blank_row(selected_or_last(st, "rows"));
+  out.push_back(std::move(recipients));
+  row_controls(out, st, "rows", std::move(row_fields));
+  Choices field_choices;
+  for (const std::string& f : fields) field_choices.emplace_back(f, f);
+  DialogControl keys = rows("sort", "Sort by", {"field", "descending"}, p1);
+  keys.source = "sortSelected";
+  keys.fresh = JsonValue{{"field", fields.empty() ? std::string() : fields.front()}, {"descending", false}};
+  out.push_back(std::move(keys));
+  row_controls(out, st, "sort",
+               {choice("field", "Field", field_choices), simple("descending", "Descending", ControlKind::check)},
+               "sortSelected");
+  DialogControl rules = rows("rules", "Filter rules", {"field", "op", "value"}, p2);
+  rules.source = "ruleSelected";
+  rules.fresh = JsonValue{{"field", fields.empty() ? std::string() : fields.front()}, {"op", "equal"}, {"value", ""},
+                          {"join", "and"}};
+  out.push_back(std::move(rules));
+  row_controls(out, st, "rules",
+               {choice("join", "And / Or", {{"and", "And"}, {"or", "Or"}}), choice("field", "Field", field_choices),
+                choice("op", "Comparison",
+                       {{"equal", "Equal to"}, {"notEqual", "Not equal to"}, {"less", "Less than"},
+                        {"greater", "Greater than"}, {"lessOrEqual", "Less than or equal"},
+                        {"greaterOrEqual", "Greater than or equal"}, {"blank", "Is blank"},
+                        {"notBlank", "Is not blank"}, {"contains", "Contains"}, {"notContains", "Does not contain"}}),
+                simple("value", "Compare to", ControlKind::text)},
+               "ruleSelected");
+  return out;
+}
+
+Answer recipients_calls(const EditorDialog& d, const Editor&) {
+  const JsonValue& st = d.state;
+  const bool source = flag(st, "fromSource");
+  Calls calls;
+  const std::vector<std::string> fields = texts_of(detail::member(st, "fields"));
+  if (!source || changed(st, "rows")) {
+    JsonValue rows = JsonValue::array();
+    for (const JsonValue& r : detail::member(st, "rows")) {
+      JsonValue values = JsonValue::array();
+      for (std::size_t i = 0; i < fields.size(); ++i) values.push_back(text(r, std::to_string(i)));
+      rows.push_back(std::move(values));
+    }
+    calls.push_back({source ? "mailings.editRecipients" : "mailings.recipients",
+                     JsonValue{{"rows", std::move(rows)}, {"fields", fields}}});
+  }
+  if (changed(st, "sort") || changed(st, "rules")) {
+    JsonValue sort = JsonValue::array(), rules = JsonValue::array();
+    for (const JsonValue& k : detail::member(st, "sort"))
+      if (!text(k, "field").empty()) sort.push_back({{"field", text(k, "field")}, {"descending", flag(k, "descending")}});
+    for (const JsonValue& r : detail::member(st, "rules")) {
+      if (text(r, "field").empty()) continue;
+      JsonValue rule{{"field", text(r, "field")}, {"op", text(r, "op").empty() ? "equal" : text(r, "op")}};
+      if (text(r, "op") != "blank" && text(r, "op") != "notBlank") rule["value"] = text(r, "value");
+      if (!rules.empty()) rule["join"] = text(r, "join") == "or" ? "or" : "and";
+      rules.push_back(std::move(rule));
+    }
+    calls.push_back({"mailings.filterRecipients", JsonValue{{"rules", std::move(rules)}, {"sort", std::move(sort)}}});
+  }
+  return calls;
+}
+
+// ---- what the merge found -------------------------------------------------
+
+std::optional<EditorDialog> open_match_fields(Editor& editor, std::size_t) {
+  auto answer = editor.session->execute("mailings.matchFields", JsonValue::object());
+  return mail_merge_result_dialog("mailings.matchFields", answer ? *answer : JsonValue());
+}
+
+std::optional<EditorDialog> open_check_errors(Editor& editor, std::size_t) {
+  auto answer = editor.session->execute("mailings.checkErrors", JsonValue::object());
+  return mail_merge_result_dialog("mailings.checkErrors", answer ? *answer : JsonValue());
+}
+
+std::vector<DialogControl> match_fields_controls(const EditorDialog& d, const Editor&) {
+  // Each part of an address with the recipient field that gives it.
+  constexpr std::pair<std::string_view, std::string_view> kParts[] = {
+      {"title", "Courtesy Title"}, {"firstName", "First Name"}, {"lastName", "Last Name"}, {"company", "Company"},
+      {"address", "Address"},      {"city", "City"},            {"state", "State"},          {"postal", "Postal Code"},
+      {"country", "Country or Region"}};
+  std::vector<DialogControl> out;
+  const JsonValue& address = detail::member(d.state, "address");
+  for (auto [k, label] : kParts)
+    if (address.is_object() && address.contains(std::string(k)))
+      out.push_back(simple("address/" + std::string(k), std::string(label), ControlKind::info));
+  out.push_back(simple("fieldList", "Fields of the recipient list", ControlKind::info));
+  return out;
+}
+
+std::vector<DialogControl> check_errors_controls(const EditorDialog&, const Editor&) {
+  std::vector<DialogControl> out;
+  out.push_back(simple("records", "Records", ControlKind::info));
+  out.push_back(simple("unknownList", "Merge fields not in the recipient list", ControlKind::info));
+  return out;
+}
+
+// What the dialog shows: OK only closes.
+Answer no_calls(const EditorDialog&, const Editor&) { return Calls{}; }
+
+// ---- merge field, find recipient ----------------------------------------
+
+std::optional<EditorDialog> open_merge_field(Editor& editor, std::size_t) {
+  const std::vector<std::string>& fields = editor.session->merge().fields;
+  JsonValue st{{"fields", fields}, {"field", fields.empty() ? std::string() : fields.front()}};
+  return EditorDialog("insertMergeField", 0, std::move(st));
+}
+
+std::vector<DialogControl> merge_field_controls(const EditorDialog&, const Editor&) {
+  return {pick("field", "Fields", "fields")};
+}
+
+Answer merge_field_calls(const EditorDialog& d, const Editor&) {
+  return Calls{{"mailings.insertField", JsonValue{{"field", text(d.state, "field")}}}};
+}
+
+std::optional<EditorDialog> open_find_recipient(Editor&, std::size_t) {
+  return EditorDialog("findRecipient", 0, JsonValue{{"text", ""}, {"field", nullptr}});
+}
+
+std::vector<DialogControl> find_recipient_controls(const EditorDialog&, const Editor&) {
+  return {simple("text", "Find", ControlKind::text)};
+}
+
+Answer find_recipient_calls(const EditorDialog& d, const Editor&) {
+  return Calls{{"mailings.findRecipient", JsonValue{{"text", text(d.state, "text")}}}};
+}
+
+// ---- recipient table, envelopes, labels ---------------------------------
+
+std::optional<EditorDialog> open_select_table(Editor&, std::size_t) {
+  return opened("selectTable", 0, JsonValue::object());
+}
+
+std::optional<EditorDialog> open_envelopes(Editor& editor, std::size_t) {
+  return opened("envelopes", 0, envelope_dialog_json(envelopes_dialog_state(*editor.session)));
+}
+
+std::optional<EditorDialog> open_labels(Editor& editor, std::size_t) {
+  return opened("labels", 0, labels_dialog_json(labels_dialog_state(*editor.session)));
+}
+
+// The rule the state holds says which of the two dialogs it is.
+std::string rule_name(const EditorDialog& d) { return text(d.state, "rule") == "SKIPIF" ? "ruleSkipIf" : "ruleIf"; }
+
+constexpr FieldRange kEnvelopeRanges[] = {{"size", 0, 7}};
+constexpr FieldRange kLabelRanges[] = {{"row", 1, 40}, {"col", 1, 10}};
+
+constexpr std::string_view kSelectTable[] = {"selectTable"};
+constexpr std::string_view kEnvelopes[] = {"envelopes"};
+constexpr std::string_view kLabels[] = {"labels"};
+constexpr std::string_view kRule[] = {"ruleIf", "ruleSkipIf"};
+constexpr std::string_view kRecipients[] = {"recipientList", "newRecipientList"};
+constexpr std::string_view kMatchFields[] = {"matchFields"};
+constexpr std::string_view kCheckErrors[] = {"checkErrors"};
+constexpr std::string_view kMergeField[] = {"insertMergeField"};
+constexpr std::string_view kFindRecipient[] = {"findRecipient"};
+
+const Row kRows[] = {
+    {.names = kRule,
+     .open = open_rule,
+     .controls = rule_controls,
+     .calls = rule_calls,
+     .commands = {"mailings.rules", "mailings.rules"},
+     .name_of = rule_name},
+    {.names = kRecipients,
+     .open = open_recipients,
+     .controls = recipients_controls,
+     .calls = recipients_calls,
+     .commands = {"mailings.editRecipients", "mailings.editRecipients"}},
+    {.names = kMatchFields, .open = open_match_fields, .controls = match_fields_controls, .calls = no_calls},
+    {.names = kCheckErrors, .open = open_check_errors, .controls = check_errors_controls, .calls = no_calls},
+    {.names = kMergeField,
+     .open = open_merge_field,
+     .controls = merge_field_controls,
+     .calls = merge_field_calls,
+     .commands = {"mailings.insertField"}},
+    {.names = kFindRecipient,
+     .open = open_find_recipient,
+     .controls = find_recipient_controls,
+     .calls = find_recipient_calls,
+     .commands = {"mailings.findRecipient"}},
+    {.names = kSelectTable, .open = open_select_table, .commands = {"mailings.recipients"}},
+    {.names = kEnvelopes,
+     .open = open_envelopes,
+     .commands = {"mailings.envelopes"},
+     .ranges = kEnvelopeRanges,
+     .runs = references_envelope_runs},
+    {.names = kLabels,
+     .open = open_labels,
+     .commands = {"mailings.labels"},
+     .ranges = kLabelRanges,
+     .runs = references_labels_runs},
+};
+
+}  // namespace
+
+std::span<const Row> mailings_rows() { return kRows; }
+
+}  // namespace form
+
+std::optional<EditorDialog> mail_merge_result_dialog(std::string_view id, const JsonValue& result) {
+  auto joined = [](const JsonValue& list) {
+    std::string out;
+    for (const std::string& t : form::texts_of(list)) out += (out.empty() ? "" : ", ") + t;
+    return out;
+  };
+  if (id == "mailings.matchFields") {
+    const JsonValue& fields = detail::member(result, "fields");
+    JsonValue list = fields.is_array() ? fields : JsonValue::array();
+    JsonValue st{{"fields", list}, {"address", result.is_object() && result.contains("address") ? result["address"] : JsonValue()},
+                 {"fieldList", joined(list)}};
+    return EditorDialog("matchFields", 0, std::move(st));
+  }
+  if (id == "mailings.checkErrors") {
+    const JsonValue& unknown = detail::member(result, "unknownFields");
+    const JsonValue& records = detail::member(result, "records");
+    JsonValue st{{"unknownFields", unknown.is_array() ? unknown : JsonValue::array()},
+                 {"records", records.is_number_integer() && records.get<std::int64_t>() >= 0 ? records : JsonValue()},
+                 {"unknownList", joined(unknown)}};
+    return EditorDialog("checkErrors", 0, std::move(st));
+  }
+  return std::nullopt;
+}
+
+}  // namespace tavix::word::ui

@@ -1,0 +1,464 @@
+// The form dialogs of the page: Page Setup, Columns, Drop Cap and the
+// manual hyphenation walk.
+#include <algorithm>
+
+#include "word/engine/session.h"
+#include "word/engine/text_helpers.h"
+#include "word/json/doc_json_value.h"
+#include "word/ui/detail/form_kit.h"
+#include "word/ui/detail/layout_dialogs.h"
+#include "word/ui/detail/paragraph_dialogs.h"
+#include "word/ui/detail/texts.h"
+#include "word/ui/dialogs_view.h"
+#include "word/ui/editor.h"
+
+namespace tavix::word::ui {
+
+namespace form {
+namespace {
+
+// ---- page setup ---------------------------------------------------------
+
+// The page setup dialog's fields: lengths in the session's unit.
+struct PageSetupForm {
+  double margin_top = 0, margin_bottom = 0, margin_left = 0, margin_right = 0, gutter = 0;
+  std::string orientation = "portrait";
+  double page_width = 0, page_height = 0, header = 0, footer = 0;
+  std::string start, valign;
+  bool title_page = false, rtl = false;
+  int lines_per_page = 0, chars_per_line = 0;
+  bool mirror_margins = false, even_odd_headers = false;
+  static constexpr auto fields() {
+    using F = PageSetupForm;
+    return std::tuple{field("marginTop", &F::margin_top),       field("marginBottom", &F::margin_bottom),
+                      field("marginLeft", &F::margin_left),     field("marginRight", &F::margin_right),
+                      field("gutter", &F::gutter),              field("orientation", &F::orientation),
+                      field("pageWidth", &F::page_width),       field("pageHeight", &F::page_height),
+                      field("header", &F::header),              field("footer", &F::footer),
+                      field("start", &F::start),                field("valign", &F::valign),
+                      field("titlePage", &F::title_page),       field("rtl", &F::rtl),
+                      field("linesPerPage", &F::lines_per_page), field("charsPerLine", &F::chars_per_line),
+                      field("mirrorMargins", &F::mirror_margins), field("evenOddHeaders", &F::even_odd_headers)};
+  }
+};
+
+// The lengths of the dialog with the section's members they set.
+struct PageLength {
+  double PageSetupForm::*form;
+  std::string_view section;
+};
+constexpr PageLength kPageLengths[] = {
+    {&PageSetupForm::margin_top, "marginTop"},   {&PageSetupForm::margin_bottom, "marginBottom"},
+    {&PageSetupForm::margin_left, "marginLeft"}, {&PageSetupForm::margin_right, "marginRight"},
+    {&PageSetupForm::gutter, "gutter"},          {&PageSetupForm::page_width, "pageW"},
+    {&PageSetupForm::page_height, "pageH"},      {&PageSetupForm::header, "header"},
+    {&PageSetupForm::footer, "footer"}};
+
+std::optional<EditorDialog> open_page_setup(Editor& editor, std::size_t) {
+  const Session& s = *editor.session;
+  const SectionProps sp = s.caret_section_props();
+  const float ppu = per_unit(s);
+  const float base = s.document().styles->resolved_char_props(std::string("Normal"), nullptr, CharProps{}).size;
+  PageSetupForm f;
+  f.margin_top = in_unit(sp.margin_top, ppu);
+  f.margin_bottom = in_unit(sp.margin_bottom, ppu);
+  f.margin_left = in_unit(sp.margin_left, ppu);
+  f.margin_right = in_unit(sp.margin_right, ppu);
+  f.gutter = in_unit(sp.gutter, ppu);
+  f.orientation = sp.landscape ? "landscape" : "portrait";
+  f.page_width = in_unit(sp.page_w, ppu);
+  f.page_height = in_unit(sp.page_h, ppu);
+  f.header = in_unit(sp.header, ppu);
+  f.footer = in_unit(sp.footer, ppu);
+  f.start = std::string(enum_name(sp.start));
+  f.valign = std::string(enum_name(sp.valign));
+  f.title_page = sp.title_page;
+  f.rtl = sp.rtl;
+  f.lines_per_page = int(std::min<std::uint32_t>(sp.grid_lines_per_page(), 1000));
+  f.chars_per_line = int(std::min<std::uint32_t>(sp.grid_chars_per_line(base), 1000));
+  f.mirror_margins = s.document().settings.mirror_margins;
+  f.even_odd_headers = s.document().settings.even_odd_headers;
+  JsonValue st = record_state(f);
+  keep_initial(st);
+  return EditorDialog("pageSetup", 0, std::move(st));
+}
+
+std::vector<DialogControl> page_setup_controls(const EditorDialog&, const Editor& editor) {
+  using F = PageSetupForm;
+  const Session& s = *editor.session;
+  const std::string u = unit_text(s);
+  const double ppu = per_unit(s);
+  const double big = 1584 / ppu;
+  const std::string m = "Margins", p = "Paper", l = "Layout";
+  std::vector<DialogControl> out;
+  for (auto [k, lab] : {std::pair{key(&F::margin_top), "Top"}, {key(&F::margin_bottom), "Bottom"},
+                        {key(&F::margin_left), "Left"}, {key(&F::margin_right), "Right"}, {key(&F::gutter), "Gutter"}})
+    out.push_back(number(k, lab, u, 0, big, 0.1, m));
+  out.push_back(choice(key(&F::orientation), "Orientation", {{"portrait", "Portrait"}, {"landscape", "Landscape"}}, m));
+  out.push_back(simple(key(&F::mirror_margins), "Mirror margins", ControlKind::check, m));
+  out.push_back(number(key(&F::page_width), "Width", u, 7.2 / ppu, big, 0.1, p));
+  out.push_back(number(key(&F::page_height), "Height", u, 7.2 / ppu, big, 0.1, p));
+  out.push_back(choice(key(&F::start), "Section start",
+                       {{"nextPage", "New page"}, {"continuous", "Continuous"}, {"evenPage", "Even page"},
+                        {"oddPage", "Odd page"}, {"nextColumn", "New column"}},
+                       l));
+  out.push_back(simple(key(&F::title_page), "Different first page", ControlKind::check, l));
+  out.push_back(number(key(&F::header), "Header", u, 0, big, 0.1, l));
+  out.push_back(number(key(&F::footer), "Footer", u, 0, big, 0.1, l));
+  out.push_back(choice(key(&F::valign), "Vertical alignment",
+                       {{"top", "Top"}, {"center", "Center"}, {"justify", "Justified"}, {"bottom", "Bottom"}}, l));
+  out.push_back(simple(key(&F::lines_per_page), "Lines per page", ControlKind::info, l));
+  out.push_back(simple(key(&F::chars_per_line), "Characters per line", ControlKind::info, l));
+  return out;
+}
+
+// The section's whole record with what changed in it, then the mirrored
+// margins, a setting of the document.
+Answer page_setup_calls(const EditorDialog& d, const Editor& editor) {
+  using F = PageSetupForm;
+  const Session& s = *editor.session;
+  const Edit<F> e(d.state);
+  const float ppu = per_unit(s);
+  Calls calls;
+  JsonValue sec = serialize_section_props_value(s.caret_section_props());
+  bool any = false;
+  for (const PageLength& one : kPageLengths)
+    if (e.changed(one.form)) {
+      sec[std::string(one.section)] = e.now.*(one.form) * ppu;
+      any = true;
+    }
+  if (e.changed(&F::orientation) && !e.changed(&F::page_width) && !e.changed(&F::page_height)) {
+    // Turning the page swaps its sides.
+    const double w = num(sec, "pageW"), h = num(sec, "pageH");
+    const bool landscape = e.now.orientation == "landscape";
+    if ((w > h) != landscape) {
+      sec["pageW"] = h;
+      sec["pageH"] = w;
+    }
+    sec["landscape"] = landscape;
+    any = true;
+  }
+  for (auto [member, section] : {std::pair{&F::start, "start"}, {&F::valign, "valign"}})
+    if (e.changed(member)) {
+      sec[section] = e.now.*member;
+      any = true;
+    }
+  for (auto [member, section] : {std::pair{&F::title_page, "titlePage"}, {&F::rtl, "rtl"}})
+    if (e.changed(member)) {
+      sec[section] = e.now.*member;
+      any = true;
+    }
+  if (any) calls.push_back({"layout.pageSetup", JsonValue{{"section", std::move(sec)}}});
+  if (e.changed(&F::mirror_margins)) calls.push_back({"layout.margins", JsonValue{{"mirror", e.now.mirror_margins}}});
+  return calls;
+}
+
+// ---- columns ------------------------------------------------------------
+
+// Equal columns over the text's width, the spacing kept where it fits.
+void distribute(JsonValue& st, float ppu) {
+  const int count = std::clamp(int(num(st, "count", 1)), 1, 12);
+  const double total = num(st, "totalWidth");
+  double spacing = num(st, "spacing");
+  if (count > 1) spacing = std::clamp(spacing, 0.0, std::max(0.0, total - 18.0 / ppu * count) / (count - 1));
+  const double width = (total - (count - 1) * spacing) / count;
+  JsonValue cols = JsonValue::array();
+  for (int i = 0; i < count; ++i)
+    cols.push_back({{"width", std::round(width * 10000) / 10000}, {"spacing", i + 1 == count && count > 1 ? 0 : spacing}});
+  st["columns"] = std::move(cols);
+}
+
+std::optional<EditorDialog> open_columns(Editor& editor, std::size_t) {
+  const Session& s = *editor.session;
+  const SectionProps sp = s.caret_section_props();
+  const float ppu = per_unit(s);
+  const int count = std::clamp<int>(int(sp.columns.count), 1, 12);
+  const bool several = !s.document().section_breaks().empty();
+  const bool selection = !s.selection().collapsed();
+  JsonValue st{{"count", count},
+               {"totalWidth", in_unit(text_width(sp), ppu)},
+               {"applyTo", selection ? "selection" : several ? "section" : "document"},
+               {"lineBetween", sp.columns.separator},
+               {"spacing", in_unit(std::max(0.0f, sp.columns.space), ppu)}};
+  if (count > 1 && sp.columns.widths.size() == std::size_t(count)) {
+    st["equalWidth"] = false;
+    JsonValue cols = JsonValue::array();
+    for (const auto& [w, after] : sp.columns.widths) cols.push_back({{"width", in_unit(w, ppu)}, {"spacing", in_unit(after, ppu)}});
+    st["columns"] = std::move(cols);
+  } else {
+    st["equalWidth"] = true;
+    distribute(st, ppu);
+  }
+  st["selected"] = 0;
+  keep_initial(st);
+  return EditorDialog("columns", 0, std::move(st));
+}
+
+std::vector<DialogControl> columns_controls(const EditorDialog& d, const Editor& editor) {
+  const Session& s = *editor.session;
+  const std::string u = unit_text(s);
+  const double ppu = per_unit(s);
+  const double big = 1584 / ppu;
+  std::vector<DialogControl> out;
+  out.push_back(number("count", "Number of columns", "", 1, 12, 1));
+  out.push_back(simple("equalWidth", "Equal column width", ControlKind::check));
+  out.push_back(number("spacing", "Spacing", u, 0, 300 / ppu, 0.1));
+  out.push_back(simple("lineBetween", "Line between", ControlKind::check));
+  Choices apply{{"section", "This section"}, {"document", "Whole document"}};
+  if (!s.selection().collapsed()) apply.emplace(apply.begin(), "selection", "Selected text");
+  out.push_back(choice("applyTo", "Apply to", apply));
+  if (!flag(d.state, "equalWidth", true)) {
+    out.push_back(rows("columns", "Width and spacing", {"width", "spacing"}));
+    row_controls(out, d.state, "columns",
+                 {number("width", "Width", u, 18 / ppu, big, 0.1), number("spacing", "Spacing", u, 0, big, 0.1)});
+  }
+  return out;
+}
+
+Answer columns_calls(const EditorDialog& d, const Editor& editor) {
+  const JsonValue& st = d.state;
+  const float ppu = per_unit(*editor.session);
+  bool any = false;
+  for (std::string_view k : {"count", "spacing", "lineBetween", "equalWidth", "columns", "applyTo"}) any = any || changed(st, k);
+  if (!any) return Calls{};
+  JsonValue args{{"count", num(st, "count", 1)}, {"space", num(st, "spacing") * ppu}, {"separator", flag(st, "lineBetween")},
+                 {"apply", text(st, "applyTo")}};
+  if (!flag(st, "equalWidth", true)) {
+    JsonValue widths = JsonValue::array();
+    for (const JsonValue& c : detail::member(st, "columns"))
+      widths.push_back(JsonValue::array({num(c, "width") * ppu, num(c, "spacing") * ppu}));
+    args["widths"] = std::move(widths);
+  }
+  return Calls{{"layout.columns", std::move(args)}};
+}
+
+void columns_after_set(EditorDialog& d, const Editor& editor, std::string_view path) {
+  if (path == "count" || path == "spacing" || (path == "equalWidth" && flag(d.state, "equalWidth")))
+    distribute(d.state, per_unit(*editor.session));
+}
+
+// The columns side by side, the line between them where there is one.
+void columns_preview(Ui& ui, const EditorDialog& d, const Rect& r) {
+  const JsonValue& st = d.state;
+  const ImU32 grey = IM_COL32(190, 190, 190, 255);
+  const float x0 = r.min.x + 12, x1 = r.max.x - 12;
+  const JsonValue& cols = detail::member(st, "columns");
+  double total = 0;
+  for (const JsonValue& c : cols) total += num(c, "width") + num(c, "spacing");
+  float x = x0;
+  const float span = x1 - x0;
+  for (const JsonValue& c : cols) {
+    const float w = total > 0 ? float(num(c, "width") / total) * span : span;
+    preview_lines(ui, x, x + w, r.min.y + 10, 9);
+    x += w;
+    const float gap = total > 0 ? float(num(c, "spacing") / total) * span : 0;
+    if (flag(st, "lineBetween") && gap > 0) ui.painter.line({x + gap / 2, r.min.y + 8}, {x + gap / 2, r.max.y - 8}, grey, 1);
+    x += gap;
+  }
+}
+
+// ---- drop cap -----------------------------------------------------------
+
+struct DropCapForm {
+  std::string position = "none", font, text_font;
+  int lines = 3;
+  double distance = 0;
+  static constexpr auto fields() {
+    using F = DropCapForm;
+    return std::tuple{field("position", &F::position), field("font", &F::font), field("textFont", &F::text_font),
+                      field("lines", &F::lines), field("distance", &F::distance)};
+  }
+};
+
+std::optional<EditorDialog> open_drop_cap(Editor& editor, std::size_t) {
+  if (!editor.command_enabled("insert.dropCap")) return std::nullopt;
+  const Session& s = *editor.session;
+  const Paragraph* p = s.document().paragraph_at(s.selection().focus);
+  if (p == nullptr) return std::nullopt;
+  const ResolvedPara r = s.document().styles->resolved_para_props_wrapper(*p->props);
+  const ResolvedChar chars = s.document().styles->resolved_char_props_wrapper(p->props->style, *p->mark);
+  DropCapForm f;
+  f.text_font = chars.font.empty() ? "Aptos" : chars.font;
+  f.position = r.drop_cap == 0 ? "none" : r.drop_cap_margin ? "margin" : "dropped";
+  f.font = r.drop_cap_font.value_or(f.text_font);
+  f.lines = r.drop_cap == 0 ? 3 : std::min<int>(r.drop_cap, 10);
+  f.distance = in_unit(std::max(0.0f, r.drop_cap == 0 ? 0.0f : r.drop_cap_distance), per_unit(s));
+  JsonValue st = record_state(f);
+  keep_initial(st);
+  return EditorDialog("dropCap", 0, std::move(st));
+}
+
+std::vector<DialogControl> drop_cap_controls(const EditorDialog&, const Editor& editor) {
+  using F = DropCapForm;
+  const Session& s = *editor.session;
+  std::vector<DialogControl> out;
+  out.push_back(choice(key(&F::position), "Position", {{"none", "None"}, {"dropped", "Dropped"}, {"margin", "In margin"}}));
+  out.push_back(simple(key(&F::font), "Font", ControlKind::text));
+  out.push_back(number(key(&F::lines), "Lines to drop", "", 1, 10, 1));
+  out.push_back(number(key(&F::distance), "Distance from text", unit_text(s), 0, 1584 / per_unit(s), 0.1));
+  return out;
+}
+
+Answer drop_cap_calls(const EditorDialog& d, const Editor& editor) {
+  using F = DropCapForm;
+  const Edit<F> e(d.state);
+  if (!e.changed(&F::position) && !e.changed(&F::font) && !e.changed(&F::lines) && !e.changed(&F::distance))
+    return Calls{};
+  const float ppu = per_unit(*editor.session);
+  JsonValue args{{"position", e.now.position}, {"lines", num(d.state, key(&F::lines), 3)},
+                 {"distance", e.now.distance * ppu}};
+  if (e.now.font != e.now.text_font) args["font"] = e.now.font;
+  return Calls{{"insert.dropCap", std::move(args)}};
+}
+
+// The capital beside the lines it drops into, or in the margin.
+void drop_cap_preview(Ui& ui, const EditorDialog& d, const Rect& r) {
+  const DropCapForm f = read_record<DropCapForm>(d.state);
+  const ImU32 dark = IM_COL32(90, 90, 90, 255);
+  const float x0 = r.min.x + 12, x1 = r.max.x - 12;
+  const int n = std::clamp(f.lines, 1, 10);
+  const float h = float(std::min(n, 8)) * 7;
+  const float cap_x = f.position == "margin" ? x0 - 2 : x0;
+  if (f.position != "none") {
+    ui.painter.fill_rect({{cap_x, r.min.y + 10}, {cap_x + 20, r.min.y + 10 + h - 4}}, dark, 2);
+    preview_lines(ui, f.position == "margin" ? x0 + 24 : x0 + 26, x1, r.min.y + 10, std::min(n, 8));
+  } else {
+    preview_lines(ui, x0, x1, r.min.y + 10, 8);
+  }
+}
+
+// ---- manual hyphenation -------------------------------------------------
+
+EditorDialog hyphenation_dialog(const ManualHyphenationDialog& step) {
+  JsonValue st = detail::member(manual_hyphenation_json(step), "manualHyphenationDialog");
+  return EditorDialog("manualHyphenation", 0, std::move(st));
+}
+
+std::optional<EditorDialog> open_hyphenation(Editor& editor, std::size_t) {
+  return hyphenation_dialog(manual_hyphenation_start(editor));
+}
+
+std::vector<DialogControl> hyphenation_controls(const EditorDialog& d, const Editor&) {
+  const JsonValue& st = d.state;
+  std::vector<DialogControl> out;
+  if (flag(st, "done")) {
+    out.push_back(simple("word", "Hyphenation is complete.", ControlKind::info));
+    return out;
+  }
+  // Each break point shown as the word hyphenated there.
+  const std::string word = text(st, "word");
+  Choices at{{"0", "Do not hyphenate this word"}};
+  for (const JsonValue& p : detail::member(st, "points"))
+    if (p.is_number_unsigned()) {
+      const std::size_t cut = char_bytes(word, p.get<std::uint64_t>());
+      at.emplace_back(std::to_string(p.get<std::uint64_t>()), word.substr(0, cut) + "-" + word.substr(cut));
+    }
+  out.push_back(choice("suggestion", "Hyphenate at", std::move(at)));
+  return out;
+}
+
+// The optional hyphen at the chosen break point (none when the word is
+// skipped), then the next word, or the dialog closes when none is left.
+std::expected<JsonValue, std::string> hyphenation_confirm(Editor& editor) {
+  const JsonValue st = editor.dialog->state;
+  if (flag(st, "done")) {
+    editor.dialog.reset();
+    return JsonValue::object();
+  }
+  const JsonValue& pos = detail::member(st, "pos");
+  const std::string word = text(st, "word");
+  const JsonValue& pick = detail::member(st, "suggestion");
+  const std::uint64_t chosen = pick.is_number_unsigned() ? pick.get<std::uint64_t>() : 0;
+  const auto& points = detail::member(st, "points");
+  const bool listed = points.is_array() && std::find(points.begin(), points.end(), JsonValue(chosen)) != points.end();
+  const JsonValue& start = detail::member(pos, "off");
+  const std::uint64_t off = start.is_number_unsigned() ? start.get<std::uint64_t>() : 0;
+  std::size_t inserted = 0;
+  if (chosen > 0 && listed) {
+    const JsonValue at = position_with_offset(pos, off + char_bytes(word, chosen));
+    auto hyphen = editor.run_command("select.range", JsonValue{{"anchor", at}, {"focus", at}});
+    if (hyphen) hyphen = editor.run_command("text.optionalHyphen", JsonValue::object());
+    if (!hyphen) {
+      editor.dialog->state["error"] = hyphen.error();
+      editor.set_status(hyphen.error());
+      return std::unexpected(hyphen.error());
+    }
+    inserted = std::string_view("\u00AD").size();
+  }
+  // On to the next word, from after this one.
+  const ManualHyphenationDialog next =
+      manual_hyphenation_step(editor, position_with_offset(pos, off + word.size() + inserted));
+  if (next.done) {
+    editor.dialog.reset();
+    editor.set_status(tr("Hyphenation is complete."));
+  } else {
+    editor.dialog = hyphenation_dialog(next);
+  }
+  editor.chrome.focused_field.clear();
+  return JsonValue{{"hyphenated", inserted > 0}, {"done", next.done}};
+}
+
+// ---- watermark, line numbers, hyphenation --------------------------------
+
+std::optional<EditorDialog> open_watermark(Editor&, std::size_t) {
+  return opened("watermark", 0, {{"text", std::string(tr("DRAFT"))}, {"setting", 1}});
+}
+
+
+constexpr FieldRange kColumnsRanges[] = {{"count", 1, 45}};
+constexpr FieldRange kDropCapRanges[] = {{"lines", 1, 10}};
+constexpr FieldRange kLineNumbersRanges[] = {{"start", 1, 32767}, {"countBy", 1, 100}};
+
+constexpr std::string_view kWatermark[] = {"watermark"};
+constexpr std::string_view kLineNumbers[] = {"lineNumbers"};
+constexpr std::string_view kHyphenationOptions[] = {"hyphenation"};
+constexpr std::string_view kPageSetup[] = {"pageSetup"};
+constexpr std::string_view kColumns[] = {"columns"};
+constexpr std::string_view kDropCap[] = {"dropCap"};
+constexpr std::string_view kHyphenation[] = {"manualHyphenation"};
+
+const Row kRows[] = {
+    {.names = kPageSetup,
+     .open = open_page_setup,
+     .controls = page_setup_controls,
+     .calls = page_setup_calls,
+     .commands = {"layout.pageSetup"}},
+    {.names = kColumns,
+     .open = open_columns,
+     .controls = columns_controls,
+     .calls = columns_calls,
+     .after_set = columns_after_set,
+     .preview = columns_preview,
+     .commands = {"layout.columns"},
+     .ranges = kColumnsRanges},
+    {.names = kDropCap,
+     .open = open_drop_cap,
+     .controls = drop_cap_controls,
+     .calls = drop_cap_calls,
+     .preview = drop_cap_preview,
+     .commands = {"insert.dropCap"},
+     .ranges = kDropCapRanges},
+    {.names = kHyphenation,
+     .open = open_hyphenation,
+     .controls = hyphenation_controls,
+     .confirm = hyphenation_confirm,
+     .commands = {"text.optionalHyphen"}},
+    {.names = kWatermark, .open = open_watermark, .commands = {"design.watermark"}},
+    {.names = kLineNumbers,
+     .commands = {"layout.lineNumbers"},
+     .ranges = kLineNumbersRanges,
+     .layout = line_numbers_state,
+     .arguments = line_numbers_arguments},
+    {.names = kHyphenationOptions,
+     .commands = {"layout.hyphenation"},
+     .layout = hyphenation_state,
+     .arguments = hyphenation_arguments},
+};
+
+}  // namespace
+
+std::span<const Row> page_rows() { return kRows; }
+
+}  // namespace form
+
+}  // namespace tavix::word::ui

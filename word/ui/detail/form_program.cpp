@@ -1,0 +1,561 @@
+// The form dialogs of the program itself: Customize Keyboard, Customize
+// Ribbon (with the Quick Access Toolbar), the command search, Macros,
+// Manage Styles, the Organizer, About and the content control properties.
+#include <algorithm>
+
+#include "word/engine/session.h"
+#include "word/engine/text_helpers.h"
+#include "word/ui/detail/caption_source_dialogs.h"
+#include "word/ui/detail/caret_dialogs.h"
+#include "word/ui/detail/form_kit.h"
+#include "word/ui/detail/ribbon_catalogue.h"
+#include "word/ui/detail/texts.h"
+#include "word/ui/dialogs_view.h"
+#include "word/ui/editor.h"
+
+namespace tavix::word::ui {
+
+namespace form {
+namespace {
+
+// ---- customize keyboard, ribbon -----------------------------------------
+
+// The commands of the chosen category with their labels; with `pick_first`
+// the first of them chosen.
+void fill_category_commands(JsonValue& st, const Editor& editor, bool pick_first) {
+  JsonValue ids = JsonValue::array(), labels = JsonValue::array();
+  for (const auto& [id, label] : ribbon_tab_commands(editor, text(st, "category"))) {
+    ids.push_back(id);
+    labels.push_back(label);
+  }
+  if (pick_first) st["command"] = ids.empty() ? std::string() : ids.front().get<std::string>();
+  st["commands"] = std::move(ids);
+  st["commandLabels"] = std::move(labels);
+}
+
+// A chord as the user reads and types it and as the keyboard holds it: the
+// Ctrl key of this desktop is the chords' primary modifier, "Mod".
+std::string chord_shown(std::string chord) {
+  if (chord.starts_with("Mod+")) chord.replace(0, 3, "Ctrl");
+  return chord;
+}
+
+std::string chord_typed(std::string_view typed) {
+  // The key is the last piece ("Ctrl++" ends with the plus key).
+  std::string_view mods, k = typed;
+  if (typed.size() > 2 && typed.ends_with("++")) {
+    mods = typed.substr(0, typed.size() - 2);
+    k = "+";
+  } else if (const std::size_t plus = typed.rfind('+'); plus != std::string_view::npos && plus + 1 < typed.size()) {
+    mods = typed.substr(0, plus);
+    k = typed.substr(plus + 1);
+  }
+  std::string out;
+  bool primary = false;
+  while (!mods.empty()) {
+    const std::size_t plus = mods.find('+');
+    std::string word(mods.substr(0, plus));
+    mods = plus == std::string_view::npos ? std::string_view() : mods.substr(plus + 1);
+    const std::string lower = detail::ascii_lower(word);
+    if (lower == "ctrl" || lower == "mod") {
+      if (primary) continue;
+      primary = true;
+      word = "Mod";
+    }
+    out += word + "+";
+  }
+  return out + std::string(k);
+}
+
+void fill_current_keys(JsonValue& st, const Editor& editor) {
+  std::string keys;
+  if (const std::string id = text(st, "command"); !id.empty())
+    for (const std::string& k : editor.session->keys_for_command(id)) keys += (keys.empty() ? "" : ", ") + chord_shown(k);
+  st["currentKeys"] = keys;
+}
+
+JsonValue tab_names(const Editor& editor) {
+  JsonValue cats = JsonValue::array();
+  for (const std::string& t : ribbon_tab_names(editor)) cats.push_back(t);
+  return cats;
+}
+
+// The shown names of the tabs the categories list.
+JsonValue translated(const JsonValue& names) {
+  JsonValue out = JsonValue::array();
+  for (const JsonValue& n : names) out.push_back(std::string(tr(n.is_string() ? n.get<std::string>() : std::string())));
+  return out;
+}
+
+std::string command_label(const Editor& editor, std::string_view id) {
+  for (const auto& spec : editor.session->commands()->commands())
+    if (spec.name == id) return std::string(tr(spec.label));
+  return std::string(id);
+}
+
+std::optional<EditorDialog> open_customize_keyboard(Editor& editor, std::size_t) {
+  JsonValue cats = tab_names(editor);
+  JsonValue st{{"categories", cats}, {"categoryLabels", translated(cats)},
+               {"category", cats.empty() ? std::string() : cats.front().get<std::string>()}, {"newKey", ""}};
+  fill_category_commands(st, editor, true);
+  fill_current_keys(st, editor);
+  return EditorDialog("customizeKeyboard", 0, std::move(st));
+}
+
+std::vector<DialogControl> customize_keyboard_controls(const EditorDialog&, const Editor&) {
+  std::vector<DialogControl> out;
+  out.push_back(pick("category", "Categories", "categories", {}, "categoryLabels"));
+  out.push_back(pick("command", "Commands", "commands", {}, "commandLabels"));
+  out.push_back(simple("currentKeys", "Current keys", ControlKind::info));
+  DialogControl key_field = simple("newKey", "Press new shortcut key", ControlKind::text);
+  key_field.chord = true;
+  out.push_back(std::move(key_field));
+  return out;
+}
+
+Answer customize_keyboard_calls(const EditorDialog& d, const Editor&) {
+  const std::string k = chord_typed(trim_unicode_space(text(d.state, "newKey")));
+  if (k.empty()) return Calls{};
+  return Calls{{"tools.customizeKeyboard", JsonValue{{"assign", {{"command", text(d.state, "command")}, {"key", k}}}}}};
+}
+
+// Another category lists its commands; another command shows its keys.
+void customize_keyboard_after_set(EditorDialog& d, const Editor& editor, std::string_view path) {
+  if (path == "category") fill_category_commands(d.state, editor, true);
+  if (path == "category" || path == "command") fill_current_keys(d.state, editor);
+}
+
+std::optional<EditorDialog> open_customize_ribbon(Editor& editor, std::size_t variant) {
+  const int page = int(variant);
+  const Session& s = *editor.session;
+  JsonValue cats = tab_names(editor);
+  JsonValue tabs = JsonValue::array();
+  for (const auto& t : s.ribbon().effective_tabs())
+    tabs.push_back({{"name", t.name}, {"label", std::string(tr(t.name))}, {"shown", !t.hidden}});
+  JsonValue qat = JsonValue::array();
+  for (const std::string& id : s.ribbon().effective_qat()) qat.push_back({{"command", id}, {"label", command_label(editor, id)}});
+  JsonValue st{{"page", page},
+               {"categories", cats},
+               {"categoryLabels", translated(cats)},
+               {"category", cats.empty() ? std::string() : cats.front().get<std::string>()},
+               {"tabs", std::move(tabs)},
+               {"qat", std::move(qat)},
+               {"selected", JsonValue()}};
+  fill_category_commands(st, editor, true);
+  keep_initial(st);
+  return EditorDialog("customizeRibbon", page, std::move(st));
+}
+
+std::vector<DialogControl> customize_ribbon_controls(const EditorDialog& d, const Editor&) {
+  const JsonValue& st = d.state;
+  const std::string r = "Customize Ribbon", q = "Quick Access Toolbar";
+  std::vector<DialogControl> out;
+  out.push_back(rows("tabs", "Main Tabs", {"shown", "label"}, r));
+  out.push_back(pick("category", "Choose commands from", "categories", q, "categoryLabels"));
+  out.push_back(pick("command", "Commands", "commands", q, "commandLabels"));
+  // New puts the command picked in the list on the toolbar, with the label
+  // it shows there.
+  DialogControl qat = rows("qat", "Quick Access Toolbar", {"label"}, q);
+  const std::string id = text(st, "command");
+  const JsonValue& ids = detail::member(st, "commands");
+  const JsonValue& labels = detail::member(st, "commandLabels");
+  std::string shown = id;
+  for (std::size_t i = 0; ids.is_array() && i < ids.size(); ++i)
+    if (ids[i] == JsonValue(id) && labels.is_array() && i < labels.size() && labels[i].is_string())
+      shown = labels[i].get<std::string>();
+  qat.fresh = JsonValue{{"command", id}, {"label", shown}};
+  out.push_back(std::move(qat));
+  return out;
+}
+
+Answer customize_ribbon_calls(const EditorDialog& d, const Editor&) {
+  const JsonValue& st = d.state;
+  Calls calls;
+  const JsonValue& was = detail::member(st, "initial");
+  for (const JsonValue& t : detail::member(st, "tabs"))
+    for (const JsonValue& w : detail::member(was, "tabs"))
+      if (text(w, "name") == text(t, "name") && flag(w, "shown") != flag(t, "shown"))
+        calls.push_back({"tools.customizeRibbon", JsonValue{{flag(t, "shown") ? "show" : "hide", text(t, "name")}}});
+  if (changed(st, "qat")) {
+    std::vector<std::string> before, after;
+    for (const JsonValue& q : detail::member(was, "qat")) before.push_back(text(q, "command"));
+    for (const JsonValue& q : detail::member(st, "qat")) after.push_back(text(q, "command"));
+    for (const std::string& id : before)
+      if (std::find(after.begin(), after.end(), id) == after.end())
+        calls.push_back({"tools.customizeRibbon", JsonValue{{"qatRemove", id}}});
+    for (const std::string& id : after)
+      if (std::find(before.begin(), before.end(), id) == before.end())
+        calls.push_back({"tools.customizeRibbon", JsonValue{{"qatAdd", id}}});
+  }
+  return calls;
+}
+
+void customize_ribbon_after_set(EditorDialog& d, const Editor& editor, std::string_view path) {
+  if (path == "category") fill_category_commands(d.state, editor, true);
+}
+
+// ---- search commands ----------------------------------------------------
+
+// A command's words as the window shows them (label, tab and group in the
+// interface language) beside the engine's own label, location and id, so
+// "tastiera" and "keyboard" both find Customize Keyboard.
+std::string shown_command_words(const CommandSpec& spec) {
+  std::string words(tr(spec.label));
+  words.append(" ").append(tr(location_tab(spec.location)));
+  words.append(" ").append(tr(location_group(spec.location)));
+  words.append(" ").append(spec.label).append(" ").append(spec.location).append(" ").append(spec.name);
+  return words;
+}
+
+// The commands whose words hold the filter, in the order of the command
+// table and at most as many as the title bar's search lists; with
+// `enabledOnly` only those that can run now. The chosen one stays chosen
+// while it is listed.
+void fill_command_matches(JsonValue& st, const Editor& editor) {
+  JsonValue ids = JsonValue::array(), labels = JsonValue::array();
+  for (const CommandSpec* spec :
+       search_commands(*editor.session->commands(), text(st, "filter"), kMostCommandMatches, shown_command_words)) {
+    const std::string id(spec->name);
+    if (flag(st, "enabledOnly") && !editor.command_enabled(id)) continue;
+    ids.push_back(id);
+    labels.push_back(std::string(tr(spec->label)));
+  }
+  const JsonValue chosen = detail::member(st, "command");
+  if (std::find(ids.begin(), ids.end(), chosen) == ids.end())
+    st["command"] = ids.empty() ? std::string() : ids.front().get<std::string>();
+  st["matches"] = std::move(ids);
+  st["matchLabels"] = std::move(labels);
+}
+
+std::optional<EditorDialog> open_commands(Editor& editor, std::size_t) {
+  JsonValue st{{"filter", ""}, {"enabledOnly", true}, {"command", ""}};
+  fill_command_matches(st, editor);
+  // The search field takes the typing from the start.
+  editor.chrome.focused_field = "form:filter";
+  return EditorDialog("commands", 0, std::move(st));
+}
+
+std::vector<DialogControl> commands_controls(const EditorDialog&, const Editor&) {
+  std::vector<DialogControl> out;
+  out.push_back(simple("filter", "Search", ControlKind::text));
+  out.push_back(simple("enabledOnly", "Only the commands available now", ControlKind::check));
+  out.push_back(pick("command", "Commands", "matches", {}, "matchLabels"));
+  return out;
+}
+
+Answer commands_calls(const EditorDialog& d, const Editor&) {
+  if (text(d.state, "command").empty()) return Calls{};
+  return Calls{{text(d.state, "command"), JsonValue::object()}};
+}
+
+void commands_after_set(EditorDialog& d, const Editor& editor, std::string_view path) {
+  if (path == "filter" || path == "enabledOnly") fill_command_matches(d.state, editor);
+}
+
+// ---- macros -------------------------------------------------------------
+
+// The session's macros by name, the first one picked.
+std::optional<EditorDialog> open_macros(Editor& editor, std::size_t) {
+  JsonValue names = JsonValue::array();
+  for (const auto& [name, steps] : editor.session->macros()) names.push_back(name);
+  JsonValue st{{"macros", names}, {"macro", names.empty() ? std::string() : names.front().get<std::string>()}};
+  return EditorDialog("macros", 0, std::move(st));
+}
+
+std::vector<DialogControl> macros_controls(const EditorDialog& d, const Editor&) {
+  std::vector<DialogControl> out;
+  out.push_back(pick("macro", "Macro name", "macros"));
+  if (detail::member(d.state, "macros").empty())
+    out.push_back(simple("none", "No macros have been recorded.", ControlKind::info));
+  return out;
+}
+
+Answer macros_calls(const EditorDialog& d, const Editor&) {
+  if (text(d.state, "macro").empty()) return Calls{};
+  return Calls{{"tools.macros", JsonValue{{"run", text(d.state, "macro")}}}};
+}
+
+// ---- manage styles ------------------------------------------------------
+
+// Every style as `styles.manage` lists it, with its two visibility flags.
+JsonValue managed_styles(const Editor& editor, bool alphabetical) {
+  // The query's own request to open this dialog is dropped, the dialog
+  // being what is open.
+  Session& s = *editor.session;
+  const std::size_t requests = s.ui_requests().size();
+  const auto list = s.execute("styles.manage", JsonValue{{"sort", alphabetical ? "alphabetical" : "recommended"}});
+  s.keep_first_ui_requests(requests);
+  JsonValue out = JsonValue::array();
+  if (list && list->is_array())
+    for (const JsonValue& one : *list)
+      out.push_back({{"id", text(one, "id")}, {"name", text(one, "name")}, {"gallery", flag(one, "inGallery")},
+                     {"hidden", flag(one, "hidden")}});
+  return out;
+}
+
+void fill_style_picks(JsonValue& st) {
+  JsonValue at = JsonValue::array(), names = JsonValue::array();
+  const JsonValue& styles = detail::member(st, "styles");
+  for (std::size_t i = 0; i < styles.size(); ++i) {
+    at.push_back(i);
+    names.push_back(text(styles[i], "name"));
+  }
+  st["styleIndexes"] = std::move(at);
+  st["styleNames"] = std::move(names);
+}
+
+std::optional<EditorDialog> open_manage_styles(Editor& editor, std::size_t) {
+  auto format = editor.session->execute("format.state", JsonValue::object());
+  const std::string current = format ? text(*format, "style") : std::string();
+  JsonValue styles = managed_styles(editor, false);
+  std::size_t chosen = 0;
+  for (std::size_t i = 0; i < styles.size(); ++i)
+    if (text(styles[i], "name") == current || text(styles[i], "id") == current) chosen = i;
+  JsonValue st{{"style", current}, {"alphabetical", false}, {"styles", std::move(styles)}, {"selected", chosen}};
+  fill_style_picks(st);
+  JsonValue initial = JsonValue::object();
+  for (const JsonValue& one : st["styles"]) initial[text(one, "id")] = one;
+  st["initialStyles"] = std::move(initial);
+  return EditorDialog("manageStyles", 0, std::move(st));
+}
+
+std::vector<DialogControl> manage_styles_controls(const EditorDialog& d, const Editor&) {
+  const JsonValue& st = d.state;
+  std::vector<DialogControl> out;
+  out.push_back(simple("alphabetical", "Sort alphabetically", ControlKind::check));
+  out.push_back(pick("selected", "Styles", "styleIndexes", {}, "styleNames"));
+  const JsonValue& sel = detail::member(st, "selected");
+  if (sel.is_number_unsigned() && sel.get<std::uint64_t>() < detail::member(st, "styles").size()) {
+    const std::string at = "styles/" + std::to_string(sel.get<std::uint64_t>()) + "/";
+    out.push_back(simple(at + "gallery", "Show in the Styles gallery", ControlKind::check));
+    out.push_back(simple(at + "hidden", "Hide from the style lists", ControlKind::check));
+  }
+  return out;
+}
+
+Answer manage_styles_calls(const EditorDialog& d, const Editor&) {
+  Calls calls;
+  const JsonValue& was = detail::member(d.state, "initialStyles");
+  for (const JsonValue& one : detail::member(d.state, "styles")) {
+    const JsonValue& before = detail::member(was, text(one, "id"));
+    JsonValue args{{"style", text(one, "id")}};
+    for (auto [k, arg] : {std::pair{"gallery", "gallery"}, {"hidden", "hidden"}})
+      if (detail::member(before, k) != detail::member(one, k)) args[arg] = flag(one, k);
+    if (args.size() > 1) calls.push_back({"styles.setVisibility", std::move(args)});
+  }
+  return calls;
+}
+
+// The list again in the other order, with the flags already changed.
+void manage_styles_after_set(EditorDialog& d, const Editor& editor, std::string_view path) {
+  if (path != "alphabetical") return;
+  JsonValue& st = d.state;
+  const JsonValue& sel = detail::member(st, "selected");
+  const JsonValue& was = detail::member(st, "styles");
+  const std::string chosen =
+      sel.is_number_unsigned() && sel.get<std::uint64_t>() < was.size() ? text(was[sel.get<std::size_t>()], "id") : std::string();
+  JsonValue styles = managed_styles(editor, flag(st, "alphabetical"));
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < styles.size(); ++i) {
+    for (const JsonValue& old : was)
+      if (text(old, "id") == text(styles[i], "id")) styles[i] = old;
+    if (text(styles[i], "id") == chosen) at = i;
+  }
+  st["styles"] = std::move(styles);
+  st["selected"] = at;
+  fill_style_picks(st);
+}
+
+// ---- organizer ----------------------------------------------------------
+
+std::vector<DialogControl> organizer_controls(const EditorDialog&, const Editor&) {
+  std::vector<DialogControl> out;
+  out.push_back(simple("path", "Styles of the file", ControlKind::text));
+  out.push_back(pick("picked", "Styles", "styleNames"));
+  return out;
+}
+
+// The styles of the file by name, the first picked.
+std::optional<EditorDialog> open_organizer(Editor& editor, std::size_t) {
+  JsonValue st = organizer_dialog_json(open_style_organizer(editor, std::nullopt));
+  if (!st.is_object()) return opened("organizer", 0, std::move(st));
+  JsonValue names = JsonValue::array();
+  for (const JsonValue& one : detail::member(st, "styles")) names.push_back(text(one, "name"));
+  st["styleNames"] = std::move(names);
+  st["picked"] = st["styleNames"].empty() ? std::string() : st["styleNames"][0].get<std::string>();
+  return opened("organizer", 0, std::move(st));
+}
+
+// ---- about --------------------------------------------------------------
+
+// The document models the program comes with, as `file.new` names them.
+constexpr std::pair<std::string_view, std::string_view> kModels[] = {
+    {"blank", "Blank document"}, {"sample", "Sample document"}, {"letter", "Letter"},
+    {"resume", "Resume"},        {"report", "Report"}};
+
+// The program, the people who worked on the document (its author, who
+// saved it last, the authors of its comments and tracked changes) and the
+// document models.
+std::optional<EditorDialog> open_about(Editor& editor, std::size_t variant) {
+  const int page = int(variant);
+  const Document& doc = editor.session->document();
+  JsonValue people = JsonValue::array();
+  auto add = [&people](std::string_view name) {
+    const std::string n(trim_unicode_space(name));
+    if (!n.empty() && std::find(people.begin(), people.end(), JsonValue(n)) == people.end()) people.push_back(n);
+  };
+  add(doc.core.creator);
+  add(doc.core.last_modified_by);
+  for (const auto& [id, c] : doc.comments) add(c.author);
+  for (const Revision& r : doc.revisions) add(r.author);
+  JsonValue models = JsonValue::array(), labels = JsonValue::array();
+  for (auto [id, label] : kModels) {
+    models.push_back(std::string(id));
+    labels.push_back(std::string(tr(label)));
+  }
+  JsonValue st{{"page", page},
+               {"program", "Pennavelo"},
+               {"description", std::string(tr("The word processor of Tavix"))},
+               {"language", std::string(current_language().native_name)},
+               {"contributor", people.empty() ? std::string() : people.front().get<std::string>()},
+               {"contributors", std::move(people)},
+               {"model", "blank"},
+               {"models", std::move(models)},
+               {"modelLabels", std::move(labels)}};
+  return EditorDialog("about", page, std::move(st));
+}
+
+std::vector<DialogControl> about_controls(const EditorDialog&, const Editor&) {
+  const std::string a = "About", c = "Contributors", m = "Models";
+  std::vector<DialogControl> out;
+  out.push_back(simple("program", "Program", ControlKind::info, a));
+  out.push_back(simple("description", "Description", ControlKind::info, a));
+  out.push_back(simple("language", "Interface language", ControlKind::info, a));
+  out.push_back(pick("contributor", "People who worked on this document", "contributors", c));
+  out.push_back(pick("model", "Document models", "models", m, "modelLabels"));
+  return out;
+}
+
+// What the dialog shows: OK only closes.
+Answer no_calls(const EditorDialog&, const Editor&) { return Calls{}; }
+
+// ---- content control properties -------------------------------------------
+
+std::vector<DialogControl> control_properties_controls(const EditorDialog& d, const Editor&) {
+  const JsonValue& st = d.state;
+  std::vector<DialogControl> out;
+  out.push_back(simple("type", "Type", ControlKind::info));
+  out.push_back(simple("title", "Title", ControlKind::text));
+  out.push_back(simple("tag", "Tag", ControlKind::text));
+  out.push_back(simple("placeholder", "Placeholder text", ControlKind::text));
+  const std::string type = text(st, "type");
+  if (type == "dropDown" || type == "comboBox") {
+    DialogControl items = rows("items", "Drop-down list", {"display", "value"});
+    items.fresh = JsonValue{{"display", ""}, {"value", ""}};
+    out.push_back(std::move(items));
+    row_controls(out, st, "items",
+                 {simple("display", "Display name", ControlKind::text), simple("value", "Value", ControlKind::text)});
+  }
+  if (type == "date") out.push_back(simple("format", "Date format", ControlKind::text));
+  if (type == "checkBox") {
+    out.push_back(simple("checkedSymbol", "Checked symbol", ControlKind::text));
+    out.push_back(simple("uncheckedSymbol", "Unchecked symbol", ControlKind::text));
+  }
+  for (auto [k, l] : {std::pair{"lockDelete", "Content control cannot be deleted"},
+                      {"lockEdit", "Contents cannot be edited"},
+                      {"temporary", "Remove content control when contents are edited"},
+                      {"multiLine", "Allow carriage returns (multiple paragraphs)"}})
+    out.push_back(simple(k, l, ControlKind::check));
+  return out;
+}
+
+// The plain dialog's command, with the drop-down entries when they changed
+// (a value left empty is the entry's display name).
+Answer control_properties_calls(const EditorDialog& d, const Editor& editor) {
+  const JsonValue& st = d.state;
+  auto plain = plain_dialog_call(d, *editor.session);
+  if (!plain) return Calls{};
+  if (detail::member(st, "items") != detail::member(st, "initialItems")) {
+    JsonValue items = JsonValue::array();
+    for (const JsonValue& it : detail::member(st, "items"))
+      items.push_back({{"display", text(it, "display")}, {"value", text(it, "value").empty() ? text(it, "display") : text(it, "value")}});
+    plain->args["items"] = std::move(items);
+  }
+  return Calls{std::move(*plain)};
+}
+
+// The properties of the content control at the caret, its first drop-down
+// entry selected.
+std::optional<EditorDialog> open_control_properties(Editor& editor, std::size_t) {
+  const auto control = control_properties_state(*editor.session);
+  if (!control) {
+    editor.set_status(tr("Put the caret in a content control first."));
+    return std::nullopt;
+  }
+  JsonValue st = control_properties_json(*control);
+  if (!st.is_object()) return opened("controlProperties", 0, std::move(st));
+  st["selected"] = detail::member(st, "items").empty() ? JsonValue() : JsonValue(0);
+  st["initialItems"] = detail::member(st, "items");
+  return opened("controlProperties", 0, std::move(st));
+}
+
+constexpr std::string_view kKeyboard[] = {"customizeKeyboard"};
+constexpr std::string_view kRibbon[] = {"customizeRibbon", "customizeQuickAccess"};
+constexpr std::string_view kCommands[] = {"commands"};
+constexpr std::string_view kMacros[] = {"macros"};
+constexpr std::string_view kManageStyles[] = {"manageStyles"};
+constexpr std::string_view kOrganizer[] = {"organizer"};
+constexpr std::string_view kAbout[] = {"about", "contributors", "models"};
+constexpr std::string_view kControlProperties[] = {"controlProperties"};
+
+const Row kRows[] = {
+    {.names = kKeyboard,
+     .open = open_customize_keyboard,
+     .controls = customize_keyboard_controls,
+     .calls = customize_keyboard_calls,
+     .after_set = customize_keyboard_after_set,
+     .commands = {"tools.customizeKeyboard"}},
+    {.names = kRibbon,
+     .open = open_customize_ribbon,
+     .controls = customize_ribbon_controls,
+     .calls = customize_ribbon_calls,
+     .after_set = customize_ribbon_after_set,
+     .next = "customizeKeyboard",
+     .next_label = "Keyboard shortcuts: Customize\u2026",
+     .modes = {"customizeRibbon", "customizeRibbon"},
+     .commands = {"tools.customizeRibbon", "tools.customizeRibbon"}},
+    {.names = kCommands,
+     .open = open_commands,
+     .controls = commands_controls,
+     .calls = commands_calls,
+     .after_set = commands_after_set},
+    {.names = kMacros,
+     .open = open_macros,
+     .controls = macros_controls,
+     .calls = macros_calls,
+     .ok_label = "Run",
+     .delete_command = "tools.macros",
+     .delete_field = "macro",
+     .commands = {"tools.macros"}},
+    {.names = kManageStyles,
+     .open = open_manage_styles,
+     .controls = manage_styles_controls,
+     .calls = manage_styles_calls,
+     .after_set = manage_styles_after_set,
+     .commands = {"styles.manage"}},
+    {.names = kOrganizer, .open = open_organizer, .controls = organizer_controls, .commands = {"styles.organizer"}},
+    {.names = kAbout, .open = open_about, .controls = about_controls, .calls = no_calls},
+    {.names = kControlProperties,
+     .open = open_control_properties,
+     .controls = control_properties_controls,
+     .calls = control_properties_calls,
+     .commands = {"developer.properties"}},
+};
+
+}  // namespace
+
+std::span<const Row> program_rows() { return kRows; }
+
+}  // namespace form
+
+}  // namespace tavix::word::ui

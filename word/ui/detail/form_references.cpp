@@ -1,0 +1,283 @@
+// The form dialogs of the references group: Caption with its numbering and
+// new label, the table of contents with its options and styles, the
+// cross-reference and the index entry.
+#include <algorithm>
+
+#include "word/engine/session.h"
+#include "word/engine/text_helpers.h"
+#include "word/ui/detail/caption_source_dialogs.h"
+#include "word/ui/detail/caret_dialogs.h"
+#include "word/ui/detail/form_kit.h"
+#include "word/ui/detail/references_dialogs.h"
+#include "word/ui/detail/texts.h"
+#include "word/ui/dialogs_view.h"
+#include "word/ui/editor.h"
+
+namespace tavix::word::ui {
+
+namespace form {
+namespace {
+
+// ---- caption numbering, new label ---------------------------------------
+
+// The caption dialog's state with the values it opened with beside it: the
+// numbering and label dialogs hand their values back to the caption dialog.
+std::optional<EditorDialog> open_caption_part(Editor& editor, std::string_view name) {
+  JsonValue st = reference_dialog_json(caption_dialog_defaults(editor));
+  if (name == "newLabel") st["newLabel"] = "";
+  keep_initial(st);
+  return EditorDialog(std::string(name), 0, std::move(st));
+}
+
+std::optional<EditorDialog> open_caption_numbering(Editor& editor, std::size_t) {
+  return open_caption_part(editor, "captionNumbering");
+}
+std::optional<EditorDialog> open_new_label(Editor& editor, std::size_t) { return open_caption_part(editor, "newLabel"); }
+
+std::vector<DialogControl> caption_numbering_controls(const EditorDialog& d, const Editor&) {
+  std::vector<DialogControl> out;
+  out.push_back(choice("format", "Format", caption_formats()));
+  out.push_back(simple("includeChapter", "Include chapter number", ControlKind::check));
+  if (flag(d.state, "includeChapter")) {
+    out.push_back(number("chapter", "Chapter starts with heading level", "", 1, 9, 1));
+    out.push_back(choice("separator", "Use separator",
+                         {{"-", "- (hyphen)"}, {".", ". (period)"}, {":", ": (colon)"}, {"\u2014", "\u2014 (em dash)"},
+                          {"\u2013", "\u2013 (en dash)"}}));
+  }
+  return out;
+}
+
+std::vector<DialogControl> new_label_controls(const EditorDialog&, const Editor&) {
+  return {simple("newLabel", "Label", ControlKind::text)};
+}
+
+// The caption dialog again, with the numbering or the new label (added to
+// the editor's labels) in it.
+EditorDialog caption_after(const EditorDialog& d, Editor& editor) {
+  JsonValue st = d.state;
+  st.erase("initial");
+  if (d.kind == "newLabel") {
+    const std::string label(trim_unicode_space(text(st, "newLabel")));
+    st.erase("newLabel");
+    if (!label.empty()) {
+      std::vector<std::string>& own = editor.caption_labels;
+      if (std::find(own.begin(), own.end(), label) == own.end()) own.push_back(label);
+      JsonValue& labels = st["labels"];
+      if (!labels.is_array()) labels = JsonValue::array();
+      if (std::find(labels.begin(), labels.end(), JsonValue(label)) == labels.end()) labels.push_back(label);
+      st["label"] = label;
+    }
+  }
+  return EditorDialog("caption", 0, std::move(st));
+}
+
+std::expected<JsonValue, std::string> caption_part_confirm(Editor& editor) {
+  editor.dialog = caption_after(*editor.dialog, editor);
+  editor.chrome.focused_field.clear();
+  return JsonValue{{"dialog", "caption"}};
+}
+
+// ---- table of contents options, styles ----------------------------------
+
+std::optional<EditorDialog> open_toc_part(Editor& editor, std::string_view name) {
+  const TocDialog toc = toc_dialog_state(*editor.session);
+  JsonValue st = reference_dialog_json(toc);
+  st["selected"] = toc.style_levels.empty() ? JsonValue() : JsonValue(0);
+  if (name == "tocStyles") {
+    // The table's entries take the TOC 1 ... TOC n styles of the template.
+    JsonValue styles = JsonValue::array();
+    for (int i = 1; i <= std::clamp<int>(toc.levels, 1, 9); ++i) styles.push_back("TOC " + std::to_string(i));
+    st["tocLevelStyles"] = std::move(styles);
+    st["style"] = "TOC 1";
+    st["fromTemplate"] = true;
+  }
+  keep_initial(st);
+  return EditorDialog(std::string(name), 0, std::move(st));
+}
+
+std::optional<EditorDialog> open_toc_options(Editor& editor, std::size_t) { return open_toc_part(editor, "tocOptions"); }
+std::optional<EditorDialog> open_toc_styles(Editor& editor, std::size_t) { return open_toc_part(editor, "tocStyles"); }
+
+std::vector<DialogControl> toc_options_controls(const EditorDialog& d, const Editor&) {
+  std::vector<DialogControl> out;
+  out.push_back(simple("headingStyles", "Styles", ControlKind::check));
+  out.push_back(rows("styleLevels", "Available styles", {"style", "level"}));
+  row_controls(out, d.state, "styleLevels", {number("level", "TOC level", "", 0, 9, 1)});
+  out.push_back(simple("outlineLevels", "Outline levels", ControlKind::check));
+  out.push_back(simple("tcFields", "Table entry fields", ControlKind::check));
+  return out;
+}
+
+std::vector<DialogControl> toc_styles_controls(const EditorDialog&, const Editor&) {
+  std::vector<DialogControl> out;
+  out.push_back(pick("style", "Styles", "tocLevelStyles"));
+  out.push_back(number("levels", "Show levels", "", 1, 9, 1));
+  out.push_back(simple("fromTemplate", "From template", ControlKind::check));
+  return out;
+}
+
+// ---- caption, cross-reference, index, table of contents, sources ----------
+
+// The states the references dialogs open with.
+std::optional<ReferenceDialogState> caption_state(const Editor& editor, std::size_t) {
+  return caption_dialog_defaults(editor);
+}
+std::optional<ReferenceDialogState> cross_reference_state(const Editor& editor, std::size_t) {
+  return cross_reference_dialog_state(*editor.session, "heading");
+}
+std::optional<ReferenceDialogState> mark_entry_state(const Editor& editor, std::size_t) {
+  return mark_entry_dialog_state(*editor.session);
+}
+std::optional<ReferenceDialogState> toc_state(const Editor& editor, std::size_t) {
+  return toc_dialog_state(*editor.session);
+}
+std::optional<ReferenceDialogState> index_state(const Editor& editor, std::size_t) {
+  return index_dialog_state(*editor.session);
+}
+std::optional<ReferenceDialogState> source_manager_state(const Editor&, std::size_t) { return SourceManagerState{}; }
+std::optional<ReferenceDialogState> source_state(const Editor& editor, std::size_t variant) {
+  return source_dialog_state(editor, variant == 1);
+}
+
+std::optional<EditorDialog> open_note_options(Editor& editor, std::size_t) {
+  return opened("noteOptions", 0, note_options_json(note_options_state(*editor.session)));
+}
+
+std::vector<DialogControl> caption_controls(const EditorDialog&, const Editor&) {
+  std::vector<DialogControl> out;
+  out.push_back(simple("text", "Caption", ControlKind::text));
+  out.push_back(pick("label", "Label", "labels"));
+  out.push_back(choice("position", "Position", {{"below", "Below selected item"}, {"above", "Above selected item"}}));
+  out.push_back(choice("format", "Format", caption_formats()));
+  out.push_back(simple("excludeLabel", "Exclude label from caption", ControlKind::check));
+  out.push_back(simple("updateFields", "Update fields", ControlKind::check));
+  return out;
+}
+
+std::vector<DialogControl> cross_reference_controls(const EditorDialog&, const Editor&) {
+  std::vector<DialogControl> out;
+  out.push_back(choice("to", "Reference type",
+                       {{"heading", "Heading"}, {"bookmark", "Bookmark"}, {"figure", "Figure"}, {"table", "Table"},
+                        {"equation", "Equation"}}));
+  out.push_back(choice("show", "Insert reference to",
+                       {{"text", "Text"}, {"page", "Page number"}, {"number", "Number"}, {"aboveBelow", "Above/below"}}));
+  out.push_back(pick("target", "For which", "targets"));
+  return out;
+}
+
+// Another reference type lists its targets, the first one picked.
+void cross_reference_after_set(EditorDialog& d, const Editor& editor, std::string_view path) {
+  if (path != "to") return;
+  const std::vector<std::string> targets = editor.session->cross_reference_target_texts(text(d.state, "to"));
+  d.state["targets"] = targets;
+  d.state["target"] = targets.empty() ? std::string() : targets.front();
+}
+
+std::vector<DialogControl> mark_entry_controls(const EditorDialog& d, const Editor&) {
+  std::vector<DialogControl> out;
+  out.push_back(simple("entry", "Main entry", ControlKind::text));
+  out.push_back(simple("subentry", "Subentry", ControlKind::text));
+  out.push_back(choice("option", "Options",
+                       {{"crossReference", "Cross-reference"}, {"page", "Current page"}, {"pageRange", "Page range"}}));
+  const std::string option = text(d.state, "option");
+  if (option == "crossReference") out.push_back(simple("crossReference", "Cross-reference", ControlKind::text));
+  if (option == "pageRange") out.push_back(pick("bookmark", "Bookmark", "bookmarks"));
+  return out;
+}
+
+std::vector<DialogControl> toc_controls(const EditorDialog&, const Editor&) {
+  std::vector<DialogControl> out;
+  out.push_back(simple("pageNumbers", "Show page numbers", ControlKind::check));
+  out.push_back(simple("rightAlign", "Right align page numbers", ControlKind::check));
+  out.push_back(simple("hyperlinks", "Use hyperlinks instead of page numbers", ControlKind::check));
+  out.push_back(number("levels", "Show levels", "", 1, 9, 1));
+  return out;
+}
+
+constexpr std::string_view kCaptionNumbering[] = {"captionNumbering"};
+constexpr std::string_view kNewLabel[] = {"newLabel"};
+constexpr std::string_view kTocOptions[] = {"tocOptions"};
+constexpr std::string_view kTocStyles[] = {"tocStyles"};
+constexpr std::string_view kCaption[] = {"caption"};
+constexpr std::string_view kCrossReference[] = {"crossReference"};
+constexpr std::string_view kMarkEntry[] = {"markEntry"};
+constexpr std::string_view kToc[] = {"toc"};
+constexpr std::string_view kIndex[] = {"index"};
+constexpr std::string_view kSourceManager[] = {"sourceManager"};
+constexpr std::string_view kSource[] = {"createSource", "editSource"};
+constexpr std::string_view kNoteOptions[] = {"noteOptions"};
+
+constexpr FieldRange kTocRanges[] = {{"levels", 1, 9}};
+constexpr FieldRange kIndexRanges[] = {{"columns", 1, 4}};
+constexpr FieldRange kNoteRanges[] = {{"footnoteNumStart", 1, 32767}, {"endnoteNumStart", 1, 32767}};
+
+const Row kRows[] = {
+    {.names = kCaptionNumbering,
+     .open = open_caption_numbering,
+     .controls = caption_numbering_controls,
+     .confirm = caption_part_confirm,
+     .commands = {"references.caption"}},
+    {.names = kNewLabel,
+     .open = open_new_label,
+     .controls = new_label_controls,
+     .confirm = caption_part_confirm,
+     .commands = {"references.caption"}},
+    {.names = kTocOptions,
+     .open = open_toc_options,
+     .controls = toc_options_controls,
+     .commands = {"references.toc"},
+     .runs = references_toc_part_runs},
+    {.names = kTocStyles,
+     .open = open_toc_styles,
+     .controls = toc_styles_controls,
+     .commands = {"references.toc"},
+     .runs = references_toc_part_runs},
+    {.names = kCaption,
+     .controls = caption_controls,
+     .commands = {"references.caption"},
+     .reference = caption_state,
+     .runs = references_caption_runs},
+    {.names = kCrossReference,
+     .controls = cross_reference_controls,
+     .after_set = cross_reference_after_set,
+     .commands = {"insert.crossReference"},
+     .reference = cross_reference_state,
+     .runs = references_cross_reference_runs},
+    {.names = kMarkEntry,
+     .controls = mark_entry_controls,
+     .commands = {"references.markEntry"},
+     .reference = mark_entry_state,
+     .runs = references_mark_entry_runs},
+    {.names = kToc,
+     .controls = toc_controls,
+     .commands = {"references.toc"},
+     .ranges = kTocRanges,
+     .reference = toc_state,
+     .runs = references_toc_runs},
+    {.names = kIndex,
+     .commands = {"references.index"},
+     .ranges = kIndexRanges,
+     .reference = index_state,
+     .runs = references_index_runs},
+    {.names = kSourceManager,
+     .commands = {"references.sources"},
+     .reference = source_manager_state,
+     .runs = references_no_runs},
+    {.names = kSource,
+     .commands = {"references.citation", "references.citation"},
+     .reference = source_state,
+     .runs = references_source_runs},
+    {.names = kNoteOptions,
+     .open = open_note_options,
+     .commands = {"references.noteOptions"},
+     .ranges = kNoteRanges,
+     .runs = references_note_options_runs},
+};
+
+}  // namespace
+
+std::span<const Row> references_rows() { return kRows; }
+
+}  // namespace form
+
+}  // namespace tavix::word::ui

@@ -1,0 +1,523 @@
+// The form dialogs of tables and charts: Table Properties, Table Options
+// (the cell margins), New and Modify Table Style, Sort, and the chart's
+// data.
+#include <algorithm>
+#include <array>
+#include <charconv>
+
+#include "word/doc/chart.h"
+#include "word/engine/session.h"
+#include "word/engine/text_helpers.h"
+#include "word/ui/detail/form_kit.h"
+#include "word/ui/detail/layout_dialogs.h"
+#include "word/ui/detail/table_style_dialogs.h"
+#include "word/ui/detail/texts.h"
+#include "word/ui/dialogs_view.h"
+#include "word/ui/editor.h"
+
+namespace tavix::word::ui {
+
+namespace form {
+namespace {
+
+// ---- table properties ---------------------------------------------------
+
+// The table properties dialog's fields: lengths in the session's unit.
+struct TablePropertiesForm {
+  std::string align = "left";
+  double width = 0;
+  bool width_set = false, rtl = false;
+  int row_index = 0;
+  double row_height = 0;
+  bool height_set = false;
+  std::string height_rule = "atLeast";
+  bool allow_break = true, header_row = false;
+  double column_width = 0, cell_width = 0;
+  bool cell_width_set = false;
+  std::string valign = "top";
+  static constexpr auto fields() {
+    using F = TablePropertiesForm;
+    return std::tuple{field("align", &F::align),           field("width", &F::width),
+                      field("widthSet", &F::width_set),    field("rtl", &F::rtl),
+                      field("rowIndex", &F::row_index),    field("rowHeight", &F::row_height),
+                      field("heightSet", &F::height_set),  field("heightRule", &F::height_rule),
+                      field("allowBreak", &F::allow_break), field("headerRow", &F::header_row),
+                      field("columnWidth", &F::column_width), field("cellWidth", &F::cell_width),
+                      field("cellWidthSet", &F::cell_width_set), field("valign", &F::valign)};
+  }
+};
+
+std::optional<EditorDialog> open_table_properties(Editor& editor, std::size_t) {
+  Session& s = *editor.session;
+  auto read = s.execute("table.properties", JsonValue::object());
+  if (!read || !read->is_object()) return std::nullopt;
+  const JsonValue& t = *read;
+  const JsonValue& row = detail::member(t, "row");
+  const JsonValue& cell = detail::member(t, "cell");
+  const float ppu = per_unit(s);
+  const float tw = text_width(s.caret_section_props());
+  TablePropertiesForm f;
+  double width = tw;
+  if (detail::member(t, "width").is_number()) {
+    width = num(t, "width");
+    f.width_set = true;
+  } else if (detail::member(t, "widthPct").is_number()) {
+    width = std::min(num(t, "widthPct"), 100.0) / 100 * tw;
+    f.width_set = true;
+  }
+  const std::string align = text(t, "align");
+  const std::string valign = text(cell, "valign");
+  f.height_set = detail::member(row, "height").is_number();
+  f.align = align == "right" || align == "center" ? align : "left";
+  f.width = in_unit(finite_or(width, 0), ppu);
+  f.rtl = flag(t, "bidiVisual");
+  f.row_height = in_unit(f.height_set ? finite_or(num(row, "height"), 0) : 18, ppu);
+  f.height_rule = text(row, "heightRule") == "exact" ? "exact" : "atLeast";
+  f.allow_break = !flag(row, "cantSplit");
+  f.header_row = flag(row, "header");
+  f.column_width = in_unit(detail::member(t, "columnWidth").is_number() ? num(t, "columnWidth") : 72, ppu);
+  f.cell_width_set = detail::member(cell, "width").is_number();
+  f.cell_width = in_unit(f.cell_width_set ? finite_or(num(cell, "width"), 0) : 72, ppu);
+  f.valign = valign == "center" || valign == "bottom" ? valign : "top";
+  JsonValue st = record_state(f);
+  keep_initial(st);
+  return EditorDialog("tableProperties", 0, std::move(st));
+}
+
+std::vector<DialogControl> table_properties_controls(const EditorDialog&, const Editor& editor) {
+  using F = TablePropertiesForm;
+  const Session& s = *editor.session;
+  const std::string u = unit_text(s);
+  const double big = 1584 / per_unit(s);
+  const std::string t = "Table", r = "Row", c = "Column", e = "Cell";
+  std::vector<DialogControl> out;
+  out.push_back(simple(key(&F::width_set), "Preferred width", ControlKind::check, t));
+  out.push_back(number(key(&F::width), "Width", u, 0, big, 0.1, t));
+  out.push_back(choice(key(&F::align), "Alignment", {{"left", "Left"}, {"center", "Center"}, {"right", "Right"}}, t));
+  out.push_back(simple(key(&F::rtl), "Right-to-left table", ControlKind::check, t));
+  out.push_back(simple(key(&F::height_set), "Specify height", ControlKind::check, r));
+  out.push_back(number(key(&F::row_height), "Height", u, 0, big, 0.1, r));
+  out.push_back(choice(key(&F::height_rule), "Row height is", {{"atLeast", "At least"}, {"exact", "Exactly"}}, r));
+  out.push_back(simple(key(&F::allow_break), "Allow row to break across pages", ControlKind::check, r));
+  out.push_back(simple(key(&F::header_row), "Repeat as header row at the top of each page", ControlKind::check, r));
+  out.push_back(number(key(&F::column_width), "Preferred width", u, 0, big, 0.1, c));
+  out.push_back(simple(key(&F::cell_width_set), "Preferred width", ControlKind::check, e));
+  out.push_back(number(key(&F::cell_width), "Width", u, 0, big, 0.1, e));
+  out.push_back(choice(key(&F::valign), "Vertical alignment", {{"top", "Top"}, {"center", "Center"}, {"bottom", "Bottom"}}, e));
+  return out;
+}
+
+Answer table_properties_calls(const EditorDialog& d, const Editor& editor) {
+  using F = TablePropertiesForm;
+  const Edit<F> e(d.state);
+  const F& now = e.now;
+  const float ppu = per_unit(*editor.session);
+  JsonValue args = JsonValue::object();
+  if (e.changed(&F::align)) args["align"] = now.align;
+  if (e.changed(&F::rtl)) args["rtl"] = now.rtl;
+  if (e.changed(&F::width) || e.changed(&F::width_set)) args["width"] = now.width_set ? JsonValue(now.width * ppu) : JsonValue();
+  if (e.changed(&F::row_height) || e.changed(&F::height_set) || e.changed(&F::height_rule)) {
+    args["rowHeight"] = now.height_set || e.changed(&F::row_height) ? JsonValue(now.row_height * ppu) : JsonValue();
+    args["rowHeightRule"] = now.height_rule;
+  }
+  if (e.changed(&F::allow_break)) args["allowBreak"] = now.allow_break;
+  if (e.changed(&F::header_row)) args["headerRow"] = now.header_row;
+  if (e.changed(&F::column_width)) args["columnWidth"] = now.column_width * ppu;
+  if (e.changed(&F::cell_width) || e.changed(&F::cell_width_set))
+    args["cellWidth"] = now.cell_width_set || e.changed(&F::cell_width) ? JsonValue(now.cell_width * ppu) : JsonValue();
+  if (e.changed(&F::valign)) args["valign"] = now.valign;
+  if (args.empty()) return Calls{};
+  return Calls{{"table.properties", std::move(args)}};
+}
+
+// ---- cell margins -------------------------------------------------------
+
+struct CellMarginsForm {
+  double top = 0, left = 0, bottom = 0, right = 0;
+  static constexpr auto fields() {
+    using F = CellMarginsForm;
+    return std::tuple{field("top", &F::top), field("left", &F::left), field("bottom", &F::bottom),
+                      field("right", &F::right)};
+  }
+};
+
+// The margins in the order the table's record keeps them.
+constexpr double CellMarginsForm::*kMargins[] = {&CellMarginsForm::top, &CellMarginsForm::left,
+                                                 &CellMarginsForm::bottom, &CellMarginsForm::right};
+
+std::optional<EditorDialog> open_cell_margins(Editor& editor, std::size_t) {
+  Session& s = *editor.session;
+  auto read = s.execute("table.properties", JsonValue::object());
+  if (!read || !read->is_object()) return std::nullopt;
+  constexpr std::array<double, 4> kDefaults{0, 5.4, 0, 5.4};
+  std::array<double, 4> m = kDefaults;
+  // The table's own margins, else its style's (through the styles it is
+  // based on), else the defaults.
+  const JsonValue& own = detail::member(*read, "cellMargins");
+  if (own.is_array() && own.size() == 4) {
+    for (std::size_t i = 0; i < 4; ++i)
+      if (own[i].is_number()) m[i] = own[i].get<double>();
+  } else if (const std::string style = text(*read, "style"); !style.empty()) {
+    if (const auto resolved = s.document().styles->resolved_table_style(style); resolved && resolved->parts.cell_margins)
+      for (std::size_t i = 0; i < 4; ++i) m[i] = (*resolved->parts.cell_margins)[i];
+  }
+  const float ppu = per_unit(s);
+  CellMarginsForm f;
+  for (std::size_t i = 0; i < 4; ++i)
+    f.*kMargins[i] = in_unit(std::isfinite(m[i]) ? std::clamp(m[i], 0.0, 144.0) : kDefaults[i], ppu);
+  JsonValue st = record_state(f);
+  keep_initial(st);
+  return EditorDialog("tableCellMargins", 0, std::move(st));
+}
+
+std::vector<DialogControl> cell_margins_controls(const EditorDialog&, const Editor& editor) {
+  using F = CellMarginsForm;
+  const Session& s = *editor.session;
+  const std::string u = unit_text(s);
+  const double ppu = per_unit(s);
+  std::vector<DialogControl> out;
+  for (auto [k, l] : {std::pair{key(&F::top), "Top"}, {key(&F::bottom), "Bottom"}, {key(&F::left), "Left"},
+                      {key(&F::right), "Right"}})
+    out.push_back(number(k, l, u, 0, 144 / ppu, 0.01));
+  return out;
+}
+
+// The four margins together, when any of them changed.
+Answer cell_margins_calls(const EditorDialog& d, const Editor& editor) {
+  using F = CellMarginsForm;
+  const Edit<F> e(d.state);
+  const float ppu = per_unit(*editor.session);
+  if (!e.changed(&F::top) && !e.changed(&F::left) && !e.changed(&F::bottom) && !e.changed(&F::right)) return Calls{};
+  JsonValue args{{key(&F::top), e.now.top * ppu}, {key(&F::left), e.now.left * ppu},
+                 {key(&F::bottom), e.now.bottom * ppu}, {key(&F::right), e.now.right * ppu}};
+  return Calls{{"table.cellMargins", std::move(args)}};
+}
+
+// ---- table styles -------------------------------------------------------
+
+// The form's regions: the command's part name and the label shown.
+constexpr std::pair<std::string_view, std::string_view> kTableRegions[] = {
+    {"wholeTable", "Whole Table"},        {"headerRow", "Header Row"},
+    {"totalRow", "Total Row"},            {"firstColumn", "First Column"},
+    {"lastColumn", "Last Column"},        {"band1Horz", "Odd Banded Rows"},
+    {"band2Horz", "Even Banded Rows"},    {"band1Vert", "Odd Banded Columns"},
+    {"band2Vert", "Even Banded Columns"}, {"nwCell", "Top Left Cell"},
+    {"neCell", "Top Right Cell"},         {"swCell", "Bottom Left Cell"},
+    {"seCell", "Bottom Right Cell"}};
+
+// The edges of a region's borders in the order the form keeps them, with
+// the names the table style commands give them.
+constexpr std::pair<std::string_view, std::string_view> kStyleEdges[] = {
+    {"edgeTop", "top"},     {"edgeLeft", "left"},       {"edgeBottom", "bottom"},
+    {"edgeRight", "right"}, {"edgeInsideH", "insideH"}, {"edgeInsideV", "insideV"}};
+
+// A region's borders as the form edits them: which edges have a line, and
+// one style, width and colour for them (those of the first edge drawn).
+void flatten_region_borders(JsonValue& region) {
+  const JsonValue borders = detail::member(region, "borders");
+  JsonValue first;
+  for (std::size_t i = 0; i < std::size(kStyleEdges); ++i) {
+    const JsonValue b = borders.is_array() && i < borders.size() ? borders[i] : JsonValue();
+    const bool on = b.is_object() && text(b, "style") != "none" && num(b, "width", 0.5) > 0;
+    region[std::string(kStyleEdges[i].first)] = on;
+    if (on && first.is_null()) first = b;
+  }
+  region["borderStyle"] = !first.is_null() ? text(first, "style") : std::string("single");
+  region["borderWidth"] = !first.is_null() ? double(float(num(first, "width", 0.5))) : 0.5;
+  region["borderColor"] = !first.is_null() ? text(first, "color") : std::string();
+}
+
+std::optional<EditorDialog> open_table_style(Editor& editor, std::size_t variant) {
+  const std::string_view name = variant == 1 ? "modifyTableStyle" : "newTableStyle";
+  auto seed = table_style_dialog_seed(*editor.session, name);
+  if (!seed) return std::nullopt;
+  JsonValue st = detail::member(table_style_seed_json(*seed), "tableStyleDialog");
+  for (std::string_view list : {"form", "unedited"})
+    if (JsonValue& regions = st[std::string(list)]; regions.is_array())
+      for (JsonValue& region : regions) flatten_region_borders(region);
+  st["initialName"] = st["name"];
+  st["initialBasedOn"] = st["basedOn"];
+  return EditorDialog("newTableStyle", int(variant), std::move(st));
+}
+
+std::vector<DialogControl> table_style_controls(const EditorDialog& d, const Editor&) {
+  std::vector<DialogControl> out;
+  out.push_back(simple("name", "Name", ControlKind::text));
+  out.push_back(simple("basedOn", "Style based on", ControlKind::text));
+  Choices regions;
+  for (std::size_t i = 0; i < std::size(kTableRegions); ++i)
+    regions.emplace_back(std::to_string(i), std::string(kTableRegions[i].second));
+  out.push_back(choice("region", "Apply formatting to", std::move(regions)));
+  const JsonValue& r = detail::member(d.state, "region");
+  const std::string at =
+      "form/" + std::to_string(r.is_number_unsigned() ? std::min<std::uint64_t>(r.get<std::uint64_t>(), 12) : 0) + "/";
+  out.push_back(simple(at + "font", "Font", ControlKind::text));
+  out.push_back(simple(at + "size", "Size", ControlKind::text));
+  out.push_back(simple(at + "bold", "Bold", ControlKind::check));
+  out.push_back(simple(at + "italic", "Italic", ControlKind::check));
+  out.push_back(simple(at + "underline", "Underline", ControlKind::check));
+  out.push_back(simple(at + "color", "Font color", ControlKind::colour));
+  out.push_back(simple(at + "fill", "Fill", ControlKind::colour));
+  out.push_back(choice(at + "align", "Alignment",
+                       {{"", "(not set)"}, {"left", "Left"}, {"center", "Center"}, {"right", "Right"}, {"justify", "Justified"}}));
+  for (auto [k, label] : {std::pair{"edgeTop", "Top border"}, {"edgeBottom", "Bottom border"},
+                          {"edgeLeft", "Left border"}, {"edgeRight", "Right border"},
+                          {"edgeInsideH", "Inside horizontal border"}, {"edgeInsideV", "Inside vertical border"}})
+    out.push_back(simple(at + k, label, ControlKind::check));
+  out.push_back(choice(at + "borderStyle", "Border style", border_styles()));
+  out.push_back(number(at + "borderWidth", "Border width", "pt", 0.25, 6, 0.25));
+  out.push_back(simple(at + "borderColor", "Border color", ControlKind::colour));
+  return out;
+}
+
+// One region's changed fields in the command's form.
+JsonValue region_part(const JsonValue& now, const JsonValue& was) {
+  JsonValue part = JsonValue::object();
+  for (std::string_view k : {"bold", "italic", "underline"})
+    if (detail::member(now, k) != detail::member(was, k)) part[std::string(k)] = flag(now, k);
+  for (std::string_view k : {"font", "align"})
+    if (detail::member(now, k) != detail::member(was, k)) {
+      const std::string v(trim_unicode_space(text(now, k)));
+      part[std::string(k)] = v.empty() ? JsonValue() : JsonValue(v);
+    }
+  for (std::string_view k : {"color", "fill"})
+    if (detail::member(now, k) != detail::member(was, k)) {
+      const std::string v = colour_field(now, k);
+      part[std::string(k)] = v.empty() ? JsonValue() : JsonValue(v);
+    }
+  if (detail::member(now, "size") != detail::member(was, "size")) {
+    const std::string t(trim_unicode_space(text(now, "size")));
+    if (auto points = parse_dialog_number(t)) part["size"] = *points;
+  }
+  // The borders, every edge said, when any of them or their line changed.
+  bool borders = false;
+  for (auto [k, edge] : kStyleEdges) borders = borders || detail::member(now, k) != detail::member(was, k);
+  for (std::string_view k : {"borderStyle", "borderWidth", "borderColor"})
+    borders = borders || detail::member(now, k) != detail::member(was, k);
+  if (borders) {
+    JsonValue edges = JsonValue::array();
+    for (auto [k, edge] : kStyleEdges) {
+      JsonValue one{{"edges", std::string(edge)}};
+      if (flag(now, k)) {
+        one["style"] = text(now, "borderStyle").empty() ? std::string("single") : text(now, "borderStyle");
+        one["width"] = num(now, "borderWidth", 0.5);
+        const std::string c = colour_field(now, "borderColor");
+        one["color"] = c.empty() ? JsonValue() : JsonValue(c);
+      } else {
+        one["style"] = "none";
+      }
+      edges.push_back(std::move(one));
+    }
+    part["borders"] = std::move(edges);
+  }
+  return part;
+}
+
+Answer table_style_calls(const EditorDialog& d, const Editor&) {
+  const JsonValue& st = d.state;
+  const bool modify = !detail::member(st, "editing").is_null();
+  const std::string name(trim_unicode_space(text(st, "name")));
+  const std::string based(trim_unicode_space(text(st, "basedOn")));
+  JsonValue parts = JsonValue::array();
+  const JsonValue& form = detail::member(st, "form");
+  const JsonValue& unedited = detail::member(st, "unedited");
+  for (std::size_t i = 0; i < std::size(kTableRegions) && form.is_array() && i < form.size(); ++i) {
+    JsonValue part = region_part(form[i], unedited.is_array() && i < unedited.size() ? unedited[i] : JsonValue());
+    if (part.empty()) continue;
+    part["part"] = std::string(kTableRegions[i].first);
+    parts.push_back(std::move(part));
+  }
+  JsonValue args = JsonValue::object();
+  if (modify) {
+    args["style"] = detail::member(st, "editing");
+    if (name != text(st, "initialName")) args["name"] = name;
+    if (based != text(st, "initialBasedOn")) args["basedOn"] = based;
+    if (args.size() == 1 && parts.empty()) return Calls{};
+  } else {
+    args["name"] = name;
+    if (!based.empty()) args["basedOn"] = based;
+  }
+  if (!parts.empty()) args["parts"] = std::move(parts);
+  return Calls{{modify ? "table.modifyStyle" : "table.newStyle", std::move(args)}};
+}
+
+// ---- sort ---------------------------------------------------------------
+
+std::vector<DialogControl> table_sort_controls(const EditorDialog& d, const Editor&) {
+  std::vector<DialogControl> out;
+  Choices columns;
+  const JsonValue& names = detail::member(d.state, "columns");
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string t(trim_unicode_space(names[i].is_string() ? names[i].get<std::string>() : std::string()));
+    columns.emplace_back(std::to_string(i + 1), t.empty() ? std::to_string(i + 1) : t);
+  }
+  out.push_back(choice("column", "Sort by", std::move(columns)));
+  out.push_back(simple("descending", "Descending", ControlKind::check));
+  out.push_back(simple("header", "My list has a header row", ControlKind::check));
+  return out;
+}
+
+// ---- chart data ---------------------------------------------------------
+
+std::string short_number(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+// The selected chart's categories and series: a row per category, a
+// column per series, values as texts (empty for a gap).
+std::optional<EditorDialog> open_chart_data(Editor& editor, std::size_t) {
+  const ChartSpec* chart = selected_chart(*editor.session);
+  if (!chart) {
+    editor.set_status(tr("Select a chart first."));
+    return std::nullopt;
+  }
+  const ChartSpec& spec = *chart;
+  JsonValue series = JsonValue::array();
+  std::size_t points = spec.categories.size();
+  for (const ChartSeries& one : spec.series) {
+    series.push_back({{"name", one.name}});
+    points = std::max(points, one.values.size());
+  }
+  JsonValue rows = JsonValue::array();
+  for (std::size_t i = 0; i < points; ++i) {
+    JsonValue row{{"category", i < spec.categories.size() ? spec.categories[i] : std::string()}};
+    for (std::size_t k = 0; k < spec.series.size(); ++k) {
+      const auto& values = spec.series[k].values;
+      row[std::to_string(k)] = i < values.size() && values[i] ? short_number(*values[i]) : std::string();
+    }
+    rows.push_back(std::move(row));
+  }
+  JsonValue st{{"type", std::string(enum_name(spec.kind))},
+               {"series", std::move(series)},
+               {"selected", rows.empty() ? JsonValue() : JsonValue(0)},
+               {"rows", std::move(rows)}};
+  keep_initial(st);
+  return EditorDialog("chartData", 0, std::move(st));
+}
+
+std::vector<DialogControl> chart_data_controls(const EditorDialog& d, const Editor&) {
+  const JsonValue& st = d.state;
+  std::vector<DialogControl> out;
+  out.push_back(simple("type", "Chart type", ControlKind::info));
+  const JsonValue& series = detail::member(st, "series");
+  std::vector<std::string> cols{"category"};
+  std::vector<DialogControl> row_fields{simple("category", "Category", ControlKind::text)};
+  for (std::size_t k = 0; k < series.size(); ++k) {
+    out.push_back(simple("series/" + std::to_string(k) + "/name", "Series name", ControlKind::text));
+    if (k < 3) cols.push_back(std::to_string(k));
+    const std::string shown = text(series[k], "name");
+    row_fields.push_back(simple(std::to_string(k), shown.empty() ? "Series " + std::to_string(k + 1) : shown, ControlKind::text));
+  }
+  // A new row of data starts empty.
+  DialogControl data = rows("rows", "Data", cols);
+  data.fresh = blank_row(selected_or_last(st, "rows"));
+  out.push_back(std::move(data));
+  row_controls(out, st, "rows", std::move(row_fields));
+  return out;
+}
+
+Answer chart_data_calls(const EditorDialog& d, const Editor&) {
+  const JsonValue& st = d.state;
+  if (!changed(st, "series") && !changed(st, "rows")) return Calls{};
+  const JsonValue& rows = detail::member(st, "rows");
+  JsonValue categories = JsonValue::array(), series = JsonValue::array();
+  for (const JsonValue& r : rows) categories.push_back(text(r, "category"));
+  const JsonValue& names = detail::member(st, "series");
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    JsonValue values = JsonValue::array();
+    for (const JsonValue& r : rows) {
+      const JsonValue& v = detail::member(r, std::to_string(k));
+      if (v.is_number()) {
+        values.push_back(v);
+        continue;
+      }
+      const std::string t(trim_unicode_space(text(r, std::to_string(k))));
+      if (t.empty()) {
+        values.push_back(nullptr);
+      } else if (auto n = parse_dialog_number(t)) {
+        values.push_back(*n);
+      } else {
+        return std::unexpected(tr_fill(tr("{value} is not a number."), {{"value", t}}));
+      }
+    }
+    series.push_back({{"name", text(names[k], "name")}, {"values", std::move(values)}});
+  }
+  return Calls{{"chart.editData", JsonValue{{"data", {{"categories", std::move(categories)}, {"series", std::move(series)}}}}}};
+}
+
+// ---- insert table, formula, split, convert -------------------------------
+
+std::optional<EditorDialog> open_insert_table(Editor&, std::size_t) {
+  return opened("insertTable", 0, {{"columns", 2}, {"rows", 5}});
+}
+
+constexpr std::string_view kNoTable = "Put the caret in a table first.";
+
+constexpr FieldRange kInsertTableRanges[] = {{"columns", 1, 63}, {"rows", 1, 32767}};
+constexpr FieldRange kTableSortRanges[] = {{"column", 1, 63}};
+constexpr FieldRange kSplitCellsRanges[] = {{"columns", 1, 63}, {"rows", 1, 32767}};
+
+constexpr std::string_view kInsertTable[] = {"insertTable"};
+constexpr std::string_view kTableFormula[] = {"tableFormula"};
+constexpr std::string_view kSplitCells[] = {"splitCells"};
+constexpr std::string_view kTextToTable[] = {"textToTable"};
+constexpr std::string_view kTableProperties[] = {"tableProperties"};
+constexpr std::string_view kCellMargins[] = {"tableCellMargins"};
+constexpr std::string_view kTableStyle[] = {"newTableStyle", "modifyTableStyle"};
+constexpr std::string_view kTableSort[] = {"tableSort"};
+constexpr std::string_view kChartData[] = {"chartData"};
+
+const Row kRows[] = {
+    {.names = kTableProperties,
+     .open = open_table_properties,
+     .controls = table_properties_controls,
+     .calls = table_properties_calls,
+     .commands = {"table.properties"}},
+    {.names = kCellMargins,
+     .open = open_cell_margins,
+     .controls = cell_margins_controls,
+     .calls = cell_margins_calls,
+     .commands = {"table.cellMargins"}},
+    {.names = kTableStyle,
+     .open = open_table_style,
+     .controls = table_style_controls,
+     .calls = table_style_calls,
+     .commands = {"table.newStyle", "table.modifyStyle"}},
+    {.names = kTableSort,
+     .controls = table_sort_controls,
+     .commands = {"table.sort"},
+     .ranges = kTableSortRanges,
+     .layout = table_sort_state,
+     .missing = kNoTable,
+     .arguments = table_sort_arguments},
+    {.names = kChartData,
+     .open = open_chart_data,
+     .controls = chart_data_controls,
+     .calls = chart_data_calls,
+     .commands = {"chart.editData"}},
+    {.names = kInsertTable, .open = open_insert_table, .commands = {"insert.table"}, .ranges = kInsertTableRanges},
+    {.names = kTableFormula, .commands = {"table.formula"}, .layout = table_formula_state, .missing = kNoTable},
+    {.names = kSplitCells,
+     .commands = {"table.split"},
+     .ranges = kSplitCellsRanges,
+     .layout = split_cells_state,
+     .missing = kNoTable,
+     .arguments = split_cells_arguments},
+    {.names = kTextToTable, .commands = {"table.fromText"}, .layout = text_to_table_state, .arguments = text_to_table_arguments},
+};
+
+}  // namespace
+
+std::span<const Row> table_rows() { return kRows; }
+
+}  // namespace form
+
+const ChartSpec* selected_chart(const Session& s) {
+  const auto primary = s.primary_selected_object();
+  const auto* g = primary ? primary->object.as<InlineObject::Graphic>() : nullptr;
+  return g && g->graphic && g->graphic->chart ? &*g->graphic->chart : nullptr;
+}
+
+}  // namespace tavix::word::ui
