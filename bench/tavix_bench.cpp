@@ -170,6 +170,7 @@
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/file_access.h"
+#include "sheet/engine/memory_reuse.h"
 #include "sheet/engine/detail/rows_json.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/xlsx_writer.h"
@@ -1118,9 +1119,11 @@ int doc_png_command(const std::vector<std::string>& args) {
 }
 
 // The whole road of a print to PDF: read, lay out, write the PDF with
-// embedded font subsets, and the file written.
+// embedded font subsets, and the file written; the heap set up as the
+// program sets it at start.
 int doc_pdf_command(const std::vector<std::string>& args) {
   if (args.size() != 2) return -1;
+  keep_freed_memory_for_reuse();
   const Clock::time_point start = Clock::now();
   DocxReadLog log;
   auto doc = read_word_file_or_report(args[0], log);
