@@ -341,6 +341,17 @@ class DocumentWriter {
  private:
   // `body`: the page's display list when it was built already.
   void write_page(std::size_t p, const LayoutPage& page, const DisplayList* body);
+  // The page's content into `out`; with `share`, painted on its own beside
+  // other pages.
+  void paint_page(std::size_t p, const LayoutPage& page, const DisplayList* body, std::string& out,
+                  std::vector<LinkArea>& links, PageShare* share);
+  // The page's content stream and its link annotations.
+  void finish_page(std::size_t p, const LayoutPage& page, std::string&& content, const std::vector<LinkArea>& links);
+  // A page painted on its own taken into the file, in page order, as if it
+  // had been painted here; false, taking nothing, when a glyph of it stood
+  // for a text other than the one pages before it gave the glyph (that
+  // decides where the page writes its actual text).
+  bool take_page(std::size_t p, const LayoutPage& page, PageShare& share);
   void paint_body_tagged(PagePainter& painter, std::string& out, const Document& doc, const LayoutPage& page,
                          const layout::RenderOptions& opt);
   void begin_mc(std::string& out, std::size_t element);
@@ -530,20 +541,26 @@ void DocumentWriter::paint_body_tagged(PagePainter& painter, std::string& out, c
 }
 
 void DocumentWriter::write_page(std::size_t p, const LayoutPage& page, const DisplayList* body) {
+  ctx_.page_object = pages_[p].object;
+  if (ctx_.options.tagged) ctx_.parent_tree.emplace_back();
+  std::string out;
+  std::vector<LinkArea> links;
+  paint_page(p, page, body, out, links, nullptr);
+  finish_page(p, page, std::move(out), links);
+}
+
+void DocumentWriter::paint_page(std::size_t p, const LayoutPage& page, const DisplayList* body, std::string& out,
+                                std::vector<LinkArea>& links, PageShare* share) {
   const Document& doc = ctx_.doc;
   const bool tagged = ctx_.options.tagged;
   const PageGeometry g = page_geometry(page, ctx_.options.paper);
-  PageRecord& rec = pages_[p];
-  ctx_.page_object = rec.object;
-  ctx_.links.clear();
-  if (tagged) ctx_.parent_tree.emplace_back();
-  std::string out;
+  const PageRecord& rec = pages_[p];
   out.reserve(64 * 1024);
   // The page frame: y downward from the top-left corner.
   out += "1 0 0 -1 0 ";
   append_pdf_number(out, rec.height);
   out += " cm\n";
-  PagePainter painter(ctx_, out);
+  PagePainter painter(ctx_, out, links, share);
   const bool scaled = g.scale != 1 || g.x_offset != 0 || g.y_offset != 0;
   if (scaled) painter.push(Affine{g.scale, 0, 0, g.scale, g.x_offset, g.y_offset});
   const float dw = sanitise_side(g.content_width), dh = sanitise_side(page.height);
@@ -586,8 +603,14 @@ void DocumentWriter::write_page(std::size_t p, const LayoutPage& page, const Dis
     paint_body_tagged(painter, out, doc, page, opt);
   }
   if (scaled) painter.pop();
-  ctx_.file.stream_taking(rec.content, "", std::move(out), ctx_.options.compress);
-  for (const LinkArea& link : ctx_.links)
+}
+
+void DocumentWriter::finish_page(std::size_t p, const LayoutPage& page, std::string&& content,
+                                 const std::vector<LinkArea>& links) {
+  const PageGeometry g = page_geometry(page, ctx_.options.paper);
+  PageRecord& rec = pages_[p];
+  ctx_.file.stream_taking(rec.content, "", std::move(content), ctx_.options.compress);
+  for (const LinkArea& link : links)
     if (auto annot = link_annotation(link, g)) {
       const std::uint64_t n = ctx_.file.reserve();
       ctx_.file.begin(n);
@@ -595,6 +618,58 @@ void DocumentWriter::write_page(std::size_t p, const LayoutPage& page, const Dis
       ctx_.file.end();
       rec.annotations.push_back(n);
     }
+}
+
+bool DocumentWriter::take_page(std::size_t p, const LayoutPage& page, PageShare& share) {
+  // A glyph the file knows with a text decides the page's actual text spans
+  // when the page gave it another text, or more than one.
+  for (const auto& [id, font] : share.fonts) {
+    const auto known = ctx_.fonts.find(id);
+    if (!font || known == ctx_.fonts.end() || !known->second) continue;
+    const auto mixed = share.mixed.find(id);
+    for (const auto& [gid, text] : font->text) {
+      const auto was = known->second->text.find(gid);
+      if (was == known->second->text.end() || was->second.empty()) continue;
+      if (was->second != text || (mixed != share.mixed.end() && mixed->second.contains(gid))) return false;
+    }
+  }
+  // What the page used first, in its order, as painting it here would have
+  // taken it.
+  std::vector<std::uint32_t> number(share.uses.size(), 0);
+  for (std::size_t i = 0; i < share.uses.size(); ++i) {
+    const PageShare::Use& use = share.uses[i];
+    switch (use.kind) {
+      case PageShare::Use::Kind::Font:
+        if (const PdfFont* font = ctx_.font_for_face(*use.face)) number[i] = font->resource;
+        break;
+      case PageShare::Use::Kind::Picture: number[i] = ctx_.picture_object(use.media).resource; break;
+      case PageShare::Use::Kind::Opacity:
+        if (auto [it, fresh] = ctx_.opacities.emplace(use.alpha, 0); fresh) it->second = ctx_.file.reserve();
+        break;
+    }
+  }
+  for (const auto& [id, font] : share.fonts) {
+    if (!font) continue;
+    PdfFont& into = *ctx_.fonts.at(id);
+    for (const auto& [gid, text] : font->text)
+      if (auto [it, fresh] = into.text.emplace(gid, text); !fresh && it->second.empty()) it->second = text;
+    for (const auto& [gid, width] : font->widths) into.widths.emplace(gid, width);
+  }
+  std::string content;
+  if (share.numbers.empty()) {
+    content = std::move(share.content);
+  } else {
+    content.reserve(share.content.size() + 8 * share.numbers.size());
+    std::size_t from = 0;
+    for (const PageShare::Number& n : share.numbers) {
+      content.append(share.content, from, n.at - from);
+      append_pdf_uint(content, number[n.use]);
+      from = n.at;
+    }
+    content.append(share.content, from);
+  }
+  finish_page(p, page, std::move(content), share.links);
+  return true;
 }
 
 void DocumentWriter::write_outline(std::uint64_t root) {
@@ -725,23 +800,33 @@ std::variant<std::string, PdfExportError, FontFailure> DocumentWriter::run() {
     output_page_[i] = p;
   }
   write_outline(outline);
-  // The display lists of a batch of pages are built side by side; the pages
-  // are painted one after the other, in their order, which numbers the
-  // objects.
+  // The pages of a batch are painted side by side, each on its own; then
+  // the file takes them one after the other, in their order, which numbers
+  // the objects as painting them in turn would.
   constexpr std::size_t kBatch = 64;
   layout::RenderOptions opt;
   opt.show_markup = ctx_.options.markup;
   std::vector<DisplayList> lists;
+  std::vector<PageShare> shares;
   for (std::size_t first = 0; first < selection_.size(); first += kBatch) {
     const std::size_t n = std::min(kBatch, selection_.size() - first);
-    if (!ctx_.options.tagged) {
-      lists.assign(n, {});
-      for_each_on_cores(n, [&](std::size_t k) {
-        lists[k] = layout::build_page_display_list(ctx_.doc, ctx_.layout.pages[selection_[first + k]], opt);
-      });
+    if (ctx_.options.tagged) {
+      for (std::size_t k = 0; k < n; ++k) write_page(first + k, ctx_.layout.pages[selection_[first + k]], nullptr);
+      continue;
     }
-    for (std::size_t k = 0; k < n; ++k)
-      write_page(first + k, ctx_.layout.pages[selection_[first + k]], lists.empty() ? nullptr : &lists[k]);
+    lists.assign(n, {});
+    shares.clear();
+    shares.resize(n);
+    for_each_on_cores(n, [&](std::size_t k) {
+      const LayoutPage& page = ctx_.layout.pages[selection_[first + k]];
+      lists[k] = layout::build_page_display_list(ctx_.doc, page, opt);
+      paint_page(first + k, page, &lists[k], shares[k].content, shares[k].links, &shares[k]);
+    });
+    for (std::size_t k = 0; k < n; ++k) {
+      const LayoutPage& page = ctx_.layout.pages[selection_[first + k]];
+      if (!take_page(first + k, page, shares[k])) write_page(first + k, page, &lists[k]);
+      shares[k] = {};
+    }
   }
   std::uint64_t structure = 0;
   if (ctx_.options.tagged) {
