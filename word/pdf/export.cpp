@@ -810,7 +810,8 @@ std::variant<std::string, PdfExportError, FontFailure> DocumentWriter::run() {
   std::vector<PageShare> shares;
   for (std::size_t first = 0; first < selection_.size(); first += kBatch) {
     const std::size_t n = std::min(kBatch, selection_.size() - first);
-    if (ctx_.options.tagged) {
+    // On one core the pages are painted in turn.
+    if (ctx_.options.tagged || usable_cores() == 1) {
       for (std::size_t k = 0; k < n; ++k) write_page(first + k, ctx_.layout.pages[selection_[first + k]], nullptr);
       continue;
     }
