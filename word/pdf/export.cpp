@@ -838,9 +838,12 @@ std::variant<std::string, PdfExportError, FontFailure> DocumentWriter::run() {
 
   // The subsets are made side by side; the first font that fails in the
   // fonts' order is the one reported.
+  // In the order the pages first used them: the fonts' numbers in the
+  // process differ from run to run.
   std::vector<const PdfFont*> used;
   for (const auto& [id, font] : ctx_.fonts)
     if (font) used.push_back(font.get());
+  std::sort(used.begin(), used.end(), [](const PdfFont* a, const PdfFont* b) { return a->object < b->object; });
   std::vector<std::expected<FontProgram, FontEmbedFailure>> programs(used.size());
   for_each_on_cores(used.size(), [&](std::size_t i) { programs[i] = subset_font(*used[i]); });
   for (std::size_t i = 0; i < used.size(); ++i) {
@@ -866,8 +869,7 @@ std::variant<std::string, PdfExportError, FontFailure> DocumentWriter::run() {
   {
     std::string& o = file.out();
     o += "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font << ";
-    for (const auto& [id, font] : ctx_.fonts)
-      if (font) o += "/F" + std::to_string(font->resource) + " " + std::to_string(font->object) + " 0 R ";
+    for (const PdfFont* font : used) o += "/F" + std::to_string(font->resource) + " " + std::to_string(font->object) + " 0 R ";
     o += ">> /XObject << ";
     for (const auto& [name, pic] : ctx_.pictures)
       if (pic.object) o += "/Im" + std::to_string(pic.resource) + " " + std::to_string(pic.object) + " 0 R ";
