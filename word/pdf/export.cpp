@@ -352,9 +352,10 @@ class DocumentWriter {
   // for a text other than the one pages before it gave the glyph (that
   // decides where the page writes its actual text).
   bool take_page(std::size_t p, const LayoutPage& page, PageShare& share);
+  // With `share`, the elements are the page's marks.
   void paint_body_tagged(PagePainter& painter, std::string& out, const Document& doc, const LayoutPage& page,
-                         const layout::RenderOptions& opt);
-  void begin_mc(std::string& out, std::size_t element);
+                         const layout::RenderOptions& opt, PageShare* share);
+  void begin_mc(std::string& out, std::size_t element, PageShare* share);
   std::optional<std::string> link_annotation(const LinkArea& link, const PageGeometry& g);
   void write_outline(std::uint64_t root);
   std::string destination(std::uint64_t output_page, float x, float y) const;
@@ -439,13 +440,22 @@ std::optional<std::string> DocumentWriter::link_annotation(const LinkArea& link,
   return o;
 }
 
-void DocumentWriter::begin_mc(std::string& out, std::size_t element) {
-  auto& tree = ctx_.parent_tree.back();
-  const std::uint32_t mcid = std::uint32_t(tree.size());
-  tree.push_back(element);
-  ctx_.elements[element].kids.push_back({ctx_.page_object, mcid});
+void DocumentWriter::begin_mc(std::string& out, std::size_t element, PageShare* share) {
+  std::uint32_t mcid = 0;
+  const StructElement* el = nullptr;
+  if (share) {
+    mcid = share->next_mcid++;
+    share->marks.push_back({PageShare::Mark::Kind::Content, {}, {}, element, mcid});
+    el = &share->marks[element].element;
+  } else {
+    auto& tree = ctx_.parent_tree.back();
+    mcid = std::uint32_t(tree.size());
+    tree.push_back(element);
+    ctx_.elements[element].kids.push_back({ctx_.page_object, mcid});
+    el = &ctx_.elements[element];
+  }
   out += "/";
-  out += ctx_.elements[element].tag == "Div" ? "Figure" : "Span";
+  out += el->tag == "Div" ? "Figure" : "Span";
   out += " << /MCID ";
   append_pdf_uint(out, mcid);
   out += " >> BDC\n";
@@ -476,19 +486,24 @@ const layout::display::Image* first_picture(const DisplayItem& item) {
 }
 
 void DocumentWriter::paint_body_tagged(PagePainter& painter, std::string& out, const Document& doc,
-                                       const LayoutPage& page, const layout::RenderOptions& opt) {
+                                       const LayoutPage& page, const layout::RenderOptions& opt, PageShare* share) {
   // One entry at a time: a view of the page holding only that entry.
   LayoutPage view;
   view.width = page.width, view.height = page.height, view.body = page.body, view.number = page.number;
   view.markup_width = page.markup_width, view.section_index = page.section_index;
   const auto figure = [&](std::string alt) {
-    ctx_.elements.push_back({"Div", {}, alt.empty() ? std::string("picture") : std::move(alt), {}});
+    StructElement el{"Div", {}, alt.empty() ? std::string("picture") : std::move(alt), {}};
+    if (share) {
+      share->marks.push_back({PageShare::Mark::Kind::Figure, {}, std::move(el), 0, 0});
+      return share->marks.size() - 1;
+    }
+    ctx_.elements.push_back(std::move(el));
     return ctx_.elements.size() - 1;
   };
   // What `paint` draws, inside the marked content of `element` (an
   // artifact without one).
   const auto marked = [&](std::optional<std::size_t> element, const auto& paint) {
-    if (element) begin_mc(out, *element);
+    if (element) begin_mc(out, *element, share);
     else out += "/Artifact BMC\n";
     paint();
     out += "EMC\n";
@@ -498,21 +513,40 @@ void DocumentWriter::paint_body_tagged(PagePainter& painter, std::string& out, c
     const DisplayList items = layout::build_page_display_list(doc, view, opt);
     if (const auto* li = block.as<LinesItem>()) {
       const auto key = std::pair{std::pair{li->story.kind, li->story.part}, li->path};
-      auto found = ctx_.paragraph_elements.find(key);
-      if (found == ctx_.paragraph_elements.end()) {
+      const auto paragraph_element = [&] {
         StructElement el{"P", {}, {}, {}};
         if (const Paragraph* para = doc.paragraph_at_path(li->story, li->path))
           if (const auto level = outline_level(doc, *para); level && *level < 6) {
             el.tag = "H" + std::to_string(*level + 1);
             el.title = first_chars(trim(para->display_text()), 200);
           }
-        ctx_.elements.push_back(std::move(el));
-        found = ctx_.paragraph_elements.emplace(key, ctx_.elements.size() - 1).first;
+        return el;
+      };
+      std::size_t element = 0;
+      if (!share) {
+        auto found = ctx_.paragraph_elements.find(key);
+        if (found == ctx_.paragraph_elements.end()) {
+          ctx_.elements.push_back(paragraph_element());
+          found = ctx_.paragraph_elements.emplace(key, ctx_.elements.size() - 1).first;
+        }
+        element = found->second;
+      } else if (const auto mark = share->paragraph_marks.find(key); mark != share->paragraph_marks.end()) {
+        element = mark->second;
+      } else {
+        // A paragraph the file has an element for already needs only its tag.
+        StructElement el;
+        if (const auto known = ctx_.paragraph_elements.find(key); known != ctx_.paragraph_elements.end())
+          el.tag = ctx_.elements[known->second].tag;
+        else
+          el = paragraph_element();
+        share->marks.push_back({PageShare::Mark::Kind::Paragraph, key, std::move(el), 0, 0});
+        element = share->marks.size() - 1;
+        share->paragraph_marks.emplace(key, element);
       }
       for (const DisplayItem& item : items) {
         const auto paint_one = [&] { painter.paint_item(item); };
         if (item.as<layout::GlyphRun>() || item.as<layout::TurnedGroup>()) {
-          marked(found->second, paint_one);
+          marked(element, paint_one);
         } else if (const auto* im = item.as<layout::display::Image>()) {
           marked(figure(im->alt), paint_one);
         } else if (const auto* group = item.as<layout::TaggedGroup>()) {
@@ -600,7 +634,7 @@ void DocumentWriter::paint_page(std::size_t p, const LayoutPage& page, const Dis
         painter.paint(layout::build_page_display_list(doc, view, opt));
         out += "EMC\n";
       }
-    paint_body_tagged(painter, out, doc, page, opt);
+    paint_body_tagged(painter, out, doc, page, opt, share);
   }
   if (scaled) painter.pop();
 }
@@ -646,6 +680,35 @@ bool DocumentWriter::take_page(std::size_t p, const LayoutPage& page, PageShare&
       case PageShare::Use::Kind::Opacity:
         if (auto [it, fresh] = ctx_.opacities.emplace(use.alpha, 0); fresh) it->second = ctx_.file.reserve();
         break;
+    }
+  }
+  // The page's structure, as painting it here would have made it.
+  if (ctx_.options.tagged) {
+    ctx_.parent_tree.emplace_back();
+    std::vector<std::size_t> element(share.marks.size(), 0);
+    for (std::size_t i = 0; i < share.marks.size(); ++i) {
+      PageShare::Mark& mark = share.marks[i];
+      switch (mark.kind) {
+        case PageShare::Mark::Kind::Paragraph: {
+          auto found = ctx_.paragraph_elements.find(mark.key);
+          if (found == ctx_.paragraph_elements.end()) {
+            ctx_.elements.push_back(std::move(mark.element));
+            found = ctx_.paragraph_elements.emplace(mark.key, ctx_.elements.size() - 1).first;
+          }
+          element[i] = found->second;
+          break;
+        }
+        case PageShare::Mark::Kind::Figure:
+          ctx_.elements.push_back(std::move(mark.element));
+          element[i] = ctx_.elements.size() - 1;
+          break;
+        case PageShare::Mark::Kind::Content: {
+          const std::size_t e = element[mark.element_mark];
+          ctx_.parent_tree.back().push_back(e);
+          ctx_.elements[e].kids.push_back({pages_[p].object, mark.mcid});
+          break;
+        }
+      }
     }
   }
   for (const auto& [id, font] : share.fonts) {
@@ -811,21 +874,23 @@ std::variant<std::string, PdfExportError, FontFailure> DocumentWriter::run() {
   for (std::size_t first = 0; first < selection_.size(); first += kBatch) {
     const std::size_t n = std::min(kBatch, selection_.size() - first);
     // On one core the pages are painted in turn.
-    if (ctx_.options.tagged || usable_cores() == 1) {
+    if (usable_cores() == 1) {
       for (std::size_t k = 0; k < n; ++k) write_page(first + k, ctx_.layout.pages[selection_[first + k]], nullptr);
       continue;
     }
-    lists.assign(n, {});
+    // A tagged page builds the display list of each entry as it marks it.
+    const bool tagged = ctx_.options.tagged;
+    lists.assign(tagged ? 0 : n, {});
     shares.clear();
     shares.resize(n);
     for_each_on_cores(n, [&](std::size_t k) {
       const LayoutPage& page = ctx_.layout.pages[selection_[first + k]];
-      lists[k] = layout::build_page_display_list(ctx_.doc, page, opt);
-      paint_page(first + k, page, &lists[k], shares[k].content, shares[k].links, &shares[k]);
+      if (!tagged) lists[k] = layout::build_page_display_list(ctx_.doc, page, opt);
+      paint_page(first + k, page, tagged ? nullptr : &lists[k], shares[k].content, shares[k].links, &shares[k]);
     });
     for (std::size_t k = 0; k < n; ++k) {
       const LayoutPage& page = ctx_.layout.pages[selection_[first + k]];
-      if (!take_page(first + k, page, shares[k])) write_page(first + k, page, &lists[k]);
+      if (!take_page(first + k, page, shares[k])) write_page(first + k, page, tagged ? nullptr : &lists[k]);
       shares[k] = {};
     }
   }

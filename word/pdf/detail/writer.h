@@ -85,6 +85,20 @@ struct PageShare {
   };
   std::vector<Number> numbers;
   std::vector<LinkArea> links;
+  // The structure of a tagged page in the order painting made it: the
+  // element of a paragraph (unless the file has it already), a figure, and
+  // each piece of marked content with the mark that made its element.
+  using ParagraphKey = std::pair<std::pair<std::uint32_t, std::uint32_t>, IndexPath>;
+  struct Mark {
+    enum class Kind : std::uint8_t { Paragraph, Figure, Content } kind = Kind::Content;
+    ParagraphKey key;
+    StructElement element;
+    std::size_t element_mark = 0;
+    std::uint32_t mcid = 0;
+  };
+  std::vector<Mark> marks;
+  std::map<ParagraphKey, std::size_t> paragraph_marks;
+  std::uint32_t next_mcid = 0;
   std::string content;
 };
 

@@ -548,19 +548,22 @@ TEST(PdfExport, PagesPaintedSideBySideMakeTheFileOfPagesPaintedInTurn) {
     bool spans;
   };
   Case cases[] = {{"features", std::move(features), false}, {"two texts", Document::from_plain_text(words), true}};
-  for (Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    c.doc.core.created = "2024-05-01T10:20:30Z";
-    PdfExportOptions options;
-    options.compress = false;
-    const auto all = export_document_pdf(c.doc, options);
-    const auto single = export_on_one_core(c.doc, options);
-    ASSERT_TRUE(all);
-    ASSERT_TRUE(single);
-    EXPECT_GT(count(*all, "/Type /Page "), c.spans ? 10u : 64u);
-    EXPECT_TRUE(*all == *single);
-    EXPECT_EQ(count(*all, "/ActualText") > 0, c.spans);
-  }
+  for (Case& c : cases)
+    for (const bool tagged : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (tagged ? ", tagged" : ""));
+      c.doc.core.created = "2024-05-01T10:20:30Z";
+      PdfExportOptions options;
+      options.compress = false;
+      options.tagged = tagged;
+      const auto all = export_document_pdf(c.doc, options);
+      const auto single = export_on_one_core(c.doc, options);
+      ASSERT_TRUE(all);
+      ASSERT_TRUE(single);
+      EXPECT_GT(count(*all, "/Type /Page "), c.spans ? 10u : 64u);
+      EXPECT_TRUE(*all == *single);
+      EXPECT_EQ(count(*all, "/ActualText") > 0, c.spans);
+      EXPECT_EQ(count(*all, "/StructTreeRoot") > 0, tagged);
+    }
 }
 
 // A floating group of shapes is tagged as a figure named by its
