@@ -356,7 +356,8 @@ class DocumentWriter {
   void paint_body_tagged(PagePainter& painter, std::string& out, const Document& doc, const LayoutPage& page,
                          const layout::RenderOptions& opt, PageShare* share);
   void begin_mc(std::string& out, std::size_t element, PageShare* share);
-  std::optional<std::string> link_annotation(const LinkArea& link, const PageGeometry& g);
+  // The link annotation of an area on a PDF page that high.
+  std::optional<std::string> link_annotation(const LinkArea& link, const PageGeometry& g, float height);
   void write_outline(std::uint64_t root);
   std::string destination(std::uint64_t output_page, float x, float y) const;
   void write_structure(std::uint64_t root);
@@ -381,7 +382,8 @@ std::string DocumentWriter::destination(std::uint64_t output_page, float x, floa
   return d;
 }
 
-std::optional<std::string> DocumentWriter::link_annotation(const LinkArea& link, const PageGeometry& g) {
+std::optional<std::string> DocumentWriter::link_annotation(const LinkArea& link, const PageGeometry& g,
+                                                           float height) {
   const auto map = [&](float x, float y) { return std::pair{g.x_offset + g.scale * x, g.y_offset + g.scale * y}; };
   auto [l, t] = map(link.left, link.top);
   auto [r, b] = map(link.right, link.bottom);
@@ -432,7 +434,7 @@ std::optional<std::string> DocumentWriter::link_annotation(const LinkArea& link,
     literal += ')';
     action = "/A << /S /URI /URI " + literal + " >>";
   }
-  const float h = pages_.back().height;
+  const float h = height;
   std::string o = "<< /Type /Annot /Subtype /Link /Rect [";
   append_pdf_number(o, l), o += ' ', append_pdf_number(o, h - b), o += ' ';
   append_pdf_number(o, r), o += ' ', append_pdf_number(o, h - t);
@@ -645,7 +647,7 @@ void DocumentWriter::finish_page(std::size_t p, const LayoutPage& page, std::str
   PageRecord& rec = pages_[p];
   ctx_.file.stream_taking(rec.content, "", std::move(content), ctx_.options.compress);
   for (const LinkArea& link : links)
-    if (auto annot = link_annotation(link, g)) {
+    if (auto annot = link_annotation(link, g, rec.height)) {
       const std::uint64_t n = ctx_.file.reserve();
       ctx_.file.begin(n);
       ctx_.file.out() += *annot;

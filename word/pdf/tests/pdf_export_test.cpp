@@ -566,6 +566,31 @@ TEST(PdfExport, PagesPaintedSideBySideMakeTheFileOfPagesPaintedInTurn) {
     }
 }
 
+// A link's area is placed on its own page's height, whatever the height of
+// the last page.
+TEST(PdfExport, LinkAreaStandsOnItsOwnPage) {
+  std::string text = "Visit the site\n";
+  for (int i = 0; i < 80; ++i) text += "line " + std::to_string(i) + "\n";
+  Document doc = Document::from_plain_text(text);
+  ASSERT_TRUE(doc.format_range(at(0, 10), at(0, 14), [](CharProps& c) { c.link = "https://example.org"; }));
+  layout::LayoutCache cache;
+  auto laid_out = layout::layout_document(doc, cache, {});
+  ASSERT_GE(laid_out.pages.size(), 2u);
+  const float first_height = laid_out.pages[0].height;
+  laid_out.pages.back().height = first_height / 3;
+  PdfExportOptions options;
+  options.compress = false;
+  const auto pdf = export_laid_out_pdf(doc, laid_out, options);
+  ASSERT_TRUE(pdf);
+  const std::size_t rect = pdf->find("/Subtype /Link /Rect [");
+  ASSERT_NE(rect, std::string::npos);
+  float l = 0, b = 0, r = 0, t = 0;
+  ASSERT_EQ(std::sscanf(pdf->c_str() + rect + 22, "%f %f %f %f", &l, &b, &r, &t), 4);
+  // The first line stands near the top of the first page.
+  EXPECT_GT(b, first_height / 2);
+  EXPECT_LE(t, first_height);
+}
+
 // A floating group of shapes is tagged as a figure named by its
 // description, else as a group: never as a chart.
 TEST(PdfExport, AGroupOfShapesIsTaggedAsAGroup) {
