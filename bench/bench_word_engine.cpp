@@ -4,7 +4,9 @@
 // on a heavy one (the same text with 600 footnotes, 300 comments and 3,000
 // tracked changes); one undo and redo step; file.printPdf of pages
 // "2-4,7" of the 300-page fixture, its layout already made (as in the open
-// editor) and with the layout made first.
+// editor) and with the layout made first; the whole fixture to PDF, laid
+// out and its pages painted on every core, untagged (as tavix-bench
+// doc-pdf makes it) and tagged (as saving as PDF makes it).
 //
 // TAVIX_BENCH_SMOKE=1 runs a few steps so CTest can run the program once.
 #include <benchmark/benchmark.h>
@@ -19,6 +21,7 @@
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/formats/document_reading.h"
+#include "word/pdf/pdf_export.h"
 
 namespace {
 
@@ -220,6 +223,21 @@ void BM_PrintPdfChosenPagesWithLayout(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PrintPdfChosenPagesWithLayout)->Unit(benchmark::kMillisecond);
+
+void BM_PdfWholeDocument(benchmark::State& state) {
+  pdf::PdfExportOptions options;
+  options.tagged = state.range(0) != 0;
+  for (auto _ : state) {
+    const auto bytes = pdf::export_document_pdf(fixture(), options);
+    if (!bytes) {
+      state.SkipWithError(bytes.error().display().c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(bytes->data());
+    state.counters["bytes"] = static_cast<double>(bytes->size());
+  }
+}
+BENCHMARK(BM_PdfWholeDocument)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -163,6 +163,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -170,6 +171,7 @@
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
 #include "sheet/engine/file_access.h"
+#include "sheet/engine/memory_reuse.h"
 #include "sheet/engine/detail/rows_json.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/xlsx_writer.h"
@@ -179,6 +181,7 @@
 #include "word/docx/docx_writer.h"
 #include "word/docx/wordml2003_writer.h"
 #include "word/docx/detail/read/docx_text_summary.h"
+#include "word/fonts/fontdb.h"
 #include "word/formats/document_reading.h"
 #include "word/formats/document_writing.h"
 #include "word/formats/formats.h"
@@ -1118,13 +1121,19 @@ int doc_png_command(const std::vector<std::string>& args) {
 }
 
 // The whole road of a print to PDF: read, lay out, write the PDF with
-// embedded font subsets, and the file written.
+// embedded font subsets, and the file written; the heap set up as the
+// program sets it at start.
 int doc_pdf_command(const std::vector<std::string>& args) {
   if (args.size() != 2) return -1;
+  keep_freed_memory_for_reuse();
   const Clock::time_point start = Clock::now();
+  // The font database is made and the system fonts found while the file is
+  // read: layout needs both, the reading neither.
+  std::jthread fonts_found([] { word::fonts::font_database()->ensure_catalog(); });
   DocxReadLog log;
   auto doc = read_word_file_or_report(args[0], log);
   if (!doc) return kFailed;
+  fonts_found.join();
   const double read_ms = ms_since(start);
   word::layout::LayoutOptions options = printed_layout_options(args[0]);
   options.paragraphs_ahead = true;

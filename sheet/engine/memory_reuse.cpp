@@ -32,6 +32,9 @@ void keep_freed_memory_for_reuse() noexcept {
   // otherwise start from 128 KB and rise only as large blocks are freed.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
+  // Room made once when a thread's heap is made (and kept at the main heap's
+  // top): pages of it never written are never resident.
+  mallopt(M_TOP_PAD, 16 << 20);
 #endif
 }
 

@@ -12,7 +12,11 @@ namespace tavix {
 // next such command pays again for fresh, zero-filled pages, which costs far
 // more than the command's own work. Here freed memory up to 256 MB stays with
 // the process for reuse, and blocks below 32 MB come from the heap instead
-// of separate mappings. Without glibc this does nothing.
+// of separate mappings. The heaps of helper threads (laying out and printing
+// pages on every core) start 16 MB large: glibc otherwise grows such a heap a
+// page at a time, and each step takes the process's memory-map lock, which
+// stalls the page faults of every other thread. Without glibc this does
+// nothing.
 void keep_freed_memory_for_reuse() noexcept;
 
 // Before a build of very many small blocks whose total is known (the list of

@@ -2,7 +2,9 @@
 // generation, pinned faces and the glyph outline cache.
 
 #include <algorithm>
+#include <optional>
 
+#include "common/memory/cores.h"
 #include "word/fonts/detail/platform.h"
 #include "word/fonts/detail/text.h"
 #include "word/fonts/fontdb.h"
@@ -210,11 +212,13 @@ std::span<const CompiledInFont> compiled_in_list() {
 std::vector<std::span<const std::uint8_t>> compiled_in_files() {
   // Read once and kept for the life of the process, so faces borrow them.
   static const std::vector<std::vector<std::uint8_t>>* files = [] {
+    // Read side by side, kept in the list's order.
+    const auto list = compiled_in_list();
+    std::vector<std::optional<std::vector<std::uint8_t>>> read(list.size());
+    for_each_on_cores(list.size(), [&](std::size_t i) { read[i] = read_font_file(std::string(list[i].file)); });
     auto* v = new std::vector<std::vector<std::uint8_t>>;
-    for (const auto& f : compiled_in_list()) {
-      auto bytes = read_font_file(std::string(f.file));
+    for (auto& bytes : read)
       if (bytes) v->push_back(std::move(*bytes));
-    }
     return v;
   }();
   std::vector<std::span<const std::uint8_t>> out;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "common/memory/cores.h"
 #include "word/fonts/fontdb.h"
 
 namespace tavix::word::fonts {
@@ -147,7 +148,8 @@ std::vector<FaceDescriptor> catalog_font_file(int fd) {
 }
 
 std::vector<CatalogEntry> catalog_folders(const std::vector<std::filesystem::path>& folders) {
-  std::vector<CatalogEntry> out;
+  // The font files in the order the folders are walked ...
+  std::vector<std::filesystem::path> files;
   std::vector<std::filesystem::path> stack = folders;
   std::set<std::filesystem::path> visited;
   while (!stack.empty()) {
@@ -167,13 +169,20 @@ std::vector<CatalogEntry> catalog_folders(const std::vector<std::filesystem::pat
         stack.push_back(e);
         continue;
       }
-      if (!font_ending(e)) continue;
-      int fd = ::open(e.c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd < 0) continue;
-      for (auto& d : catalog_font_file(fd)) out.push_back({std::move(d), e});
-      ::close(fd);
+      if (font_ending(e)) files.push_back(e);
     }
   }
+  // ... each probed on the cores, their faces kept in that order.
+  std::vector<std::vector<FaceDescriptor>> faces(files.size());
+  for_each_on_cores(files.size(), [&](std::size_t i) {
+    const int fd = ::open(files[i].c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    faces[i] = catalog_font_file(fd);
+    ::close(fd);
+  });
+  std::vector<CatalogEntry> out;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    for (auto& d : faces[i]) out.push_back({std::move(d), files[i]});
   return out;
 }
 

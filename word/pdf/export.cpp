@@ -341,10 +341,23 @@ class DocumentWriter {
  private:
   // `body`: the page's display list when it was built already.
   void write_page(std::size_t p, const LayoutPage& page, const DisplayList* body);
+  // The page's content into `out`; with `share`, painted on its own beside
+  // other pages.
+  void paint_page(std::size_t p, const LayoutPage& page, const DisplayList* body, std::string& out,
+                  std::vector<LinkArea>& links, PageShare* share);
+  // The page's content stream and its link annotations.
+  void finish_page(std::size_t p, const LayoutPage& page, std::string&& content, const std::vector<LinkArea>& links);
+  // A page painted on its own taken into the file, in page order, as if it
+  // had been painted here; false, taking nothing, when a glyph of it stood
+  // for a text other than the one pages before it gave the glyph (that
+  // decides where the page writes its actual text).
+  bool take_page(std::size_t p, const LayoutPage& page, PageShare& share);
+  // With `share`, the elements are the page's marks.
   void paint_body_tagged(PagePainter& painter, std::string& out, const Document& doc, const LayoutPage& page,
-                         const layout::RenderOptions& opt);
-  void begin_mc(std::string& out, std::size_t element);
-  std::optional<std::string> link_annotation(const LinkArea& link, const PageGeometry& g);
+                         const layout::RenderOptions& opt, PageShare* share);
+  void begin_mc(std::string& out, std::size_t element, PageShare* share);
+  // The link annotation of an area on a PDF page that high.
+  std::optional<std::string> link_annotation(const LinkArea& link, const PageGeometry& g, float height);
   void write_outline(std::uint64_t root);
   std::string destination(std::uint64_t output_page, float x, float y) const;
   void write_structure(std::uint64_t root);
@@ -369,7 +382,8 @@ std::string DocumentWriter::destination(std::uint64_t output_page, float x, floa
   return d;
 }
 
-std::optional<std::string> DocumentWriter::link_annotation(const LinkArea& link, const PageGeometry& g) {
+std::optional<std::string> DocumentWriter::link_annotation(const LinkArea& link, const PageGeometry& g,
+                                                           float height) {
   const auto map = [&](float x, float y) { return std::pair{g.x_offset + g.scale * x, g.y_offset + g.scale * y}; };
   auto [l, t] = map(link.left, link.top);
   auto [r, b] = map(link.right, link.bottom);
@@ -420,7 +434,7 @@ std::optional<std::string> DocumentWriter::link_annotation(const LinkArea& link,
     literal += ')';
     action = "/A << /S /URI /URI " + literal + " >>";
   }
-  const float h = pages_.back().height;
+  const float h = height;
   std::string o = "<< /Type /Annot /Subtype /Link /Rect [";
   append_pdf_number(o, l), o += ' ', append_pdf_number(o, h - b), o += ' ';
   append_pdf_number(o, r), o += ' ', append_pdf_number(o, h - t);
@@ -428,13 +442,22 @@ std::optional<std::string> DocumentWriter::link_annotation(const LinkArea& link,
   return o;
 }
 
-void DocumentWriter::begin_mc(std::string& out, std::size_t element) {
-  auto& tree = ctx_.parent_tree.back();
-  const std::uint32_t mcid = std::uint32_t(tree.size());
-  tree.push_back(element);
-  ctx_.elements[element].kids.push_back({ctx_.page_object, mcid});
+void DocumentWriter::begin_mc(std::string& out, std::size_t element, PageShare* share) {
+  std::uint32_t mcid = 0;
+  const StructElement* el = nullptr;
+  if (share) {
+    mcid = share->next_mcid++;
+    share->marks.push_back({PageShare::Mark::Kind::Content, {}, {}, element, mcid});
+    el = &share->marks[element].element;
+  } else {
+    auto& tree = ctx_.parent_tree.back();
+    mcid = std::uint32_t(tree.size());
+    tree.push_back(element);
+    ctx_.elements[element].kids.push_back({ctx_.page_object, mcid});
+    el = &ctx_.elements[element];
+  }
   out += "/";
-  out += ctx_.elements[element].tag == "Div" ? "Figure" : "Span";
+  out += el->tag == "Div" ? "Figure" : "Span";
   out += " << /MCID ";
   append_pdf_uint(out, mcid);
   out += " >> BDC\n";
@@ -465,19 +488,24 @@ const layout::display::Image* first_picture(const DisplayItem& item) {
 }
 
 void DocumentWriter::paint_body_tagged(PagePainter& painter, std::string& out, const Document& doc,
-                                       const LayoutPage& page, const layout::RenderOptions& opt) {
+                                       const LayoutPage& page, const layout::RenderOptions& opt, PageShare* share) {
   // One entry at a time: a view of the page holding only that entry.
   LayoutPage view;
   view.width = page.width, view.height = page.height, view.body = page.body, view.number = page.number;
   view.markup_width = page.markup_width, view.section_index = page.section_index;
   const auto figure = [&](std::string alt) {
-    ctx_.elements.push_back({"Div", {}, alt.empty() ? std::string("picture") : std::move(alt), {}});
+    StructElement el{"Div", {}, alt.empty() ? std::string("picture") : std::move(alt), {}};
+    if (share) {
+      share->marks.push_back({PageShare::Mark::Kind::Figure, {}, std::move(el), 0, 0});
+      return share->marks.size() - 1;
+    }
+    ctx_.elements.push_back(std::move(el));
     return ctx_.elements.size() - 1;
   };
   // What `paint` draws, inside the marked content of `element` (an
   // artifact without one).
   const auto marked = [&](std::optional<std::size_t> element, const auto& paint) {
-    if (element) begin_mc(out, *element);
+    if (element) begin_mc(out, *element, share);
     else out += "/Artifact BMC\n";
     paint();
     out += "EMC\n";
@@ -487,21 +515,40 @@ void DocumentWriter::paint_body_tagged(PagePainter& painter, std::string& out, c
     const DisplayList items = layout::build_page_display_list(doc, view, opt);
     if (const auto* li = block.as<LinesItem>()) {
       const auto key = std::pair{std::pair{li->story.kind, li->story.part}, li->path};
-      auto found = ctx_.paragraph_elements.find(key);
-      if (found == ctx_.paragraph_elements.end()) {
+      const auto paragraph_element = [&] {
         StructElement el{"P", {}, {}, {}};
         if (const Paragraph* para = doc.paragraph_at_path(li->story, li->path))
           if (const auto level = outline_level(doc, *para); level && *level < 6) {
             el.tag = "H" + std::to_string(*level + 1);
             el.title = first_chars(trim(para->display_text()), 200);
           }
-        ctx_.elements.push_back(std::move(el));
-        found = ctx_.paragraph_elements.emplace(key, ctx_.elements.size() - 1).first;
+        return el;
+      };
+      std::size_t element = 0;
+      if (!share) {
+        auto found = ctx_.paragraph_elements.find(key);
+        if (found == ctx_.paragraph_elements.end()) {
+          ctx_.elements.push_back(paragraph_element());
+          found = ctx_.paragraph_elements.emplace(key, ctx_.elements.size() - 1).first;
+        }
+        element = found->second;
+      } else if (const auto mark = share->paragraph_marks.find(key); mark != share->paragraph_marks.end()) {
+        element = mark->second;
+      } else {
+        // A paragraph the file has an element for already needs only its tag.
+        StructElement el;
+        if (const auto known = ctx_.paragraph_elements.find(key); known != ctx_.paragraph_elements.end())
+          el.tag = ctx_.elements[known->second].tag;
+        else
+          el = paragraph_element();
+        share->marks.push_back({PageShare::Mark::Kind::Paragraph, key, std::move(el), 0, 0});
+        element = share->marks.size() - 1;
+        share->paragraph_marks.emplace(key, element);
       }
       for (const DisplayItem& item : items) {
         const auto paint_one = [&] { painter.paint_item(item); };
         if (item.as<layout::GlyphRun>() || item.as<layout::TurnedGroup>()) {
-          marked(found->second, paint_one);
+          marked(element, paint_one);
         } else if (const auto* im = item.as<layout::display::Image>()) {
           marked(figure(im->alt), paint_one);
         } else if (const auto* group = item.as<layout::TaggedGroup>()) {
@@ -530,20 +577,26 @@ void DocumentWriter::paint_body_tagged(PagePainter& painter, std::string& out, c
 }
 
 void DocumentWriter::write_page(std::size_t p, const LayoutPage& page, const DisplayList* body) {
+  ctx_.page_object = pages_[p].object;
+  if (ctx_.options.tagged) ctx_.parent_tree.emplace_back();
+  std::string out;
+  std::vector<LinkArea> links;
+  paint_page(p, page, body, out, links, nullptr);
+  finish_page(p, page, std::move(out), links);
+}
+
+void DocumentWriter::paint_page(std::size_t p, const LayoutPage& page, const DisplayList* body, std::string& out,
+                                std::vector<LinkArea>& links, PageShare* share) {
   const Document& doc = ctx_.doc;
   const bool tagged = ctx_.options.tagged;
   const PageGeometry g = page_geometry(page, ctx_.options.paper);
-  PageRecord& rec = pages_[p];
-  ctx_.page_object = rec.object;
-  ctx_.links.clear();
-  if (tagged) ctx_.parent_tree.emplace_back();
-  std::string out;
+  const PageRecord& rec = pages_[p];
   out.reserve(64 * 1024);
   // The page frame: y downward from the top-left corner.
   out += "1 0 0 -1 0 ";
   append_pdf_number(out, rec.height);
   out += " cm\n";
-  PagePainter painter(ctx_, out);
+  PagePainter painter(ctx_, out, links, share);
   const bool scaled = g.scale != 1 || g.x_offset != 0 || g.y_offset != 0;
   if (scaled) painter.push(Affine{g.scale, 0, 0, g.scale, g.x_offset, g.y_offset});
   const float dw = sanitise_side(g.content_width), dh = sanitise_side(page.height);
@@ -583,18 +636,105 @@ void DocumentWriter::write_page(std::size_t p, const LayoutPage& page, const Dis
         painter.paint(layout::build_page_display_list(doc, view, opt));
         out += "EMC\n";
       }
-    paint_body_tagged(painter, out, doc, page, opt);
+    paint_body_tagged(painter, out, doc, page, opt, share);
   }
   if (scaled) painter.pop();
-  ctx_.file.stream_taking(rec.content, "", std::move(out), ctx_.options.compress);
-  for (const LinkArea& link : ctx_.links)
-    if (auto annot = link_annotation(link, g)) {
+}
+
+void DocumentWriter::finish_page(std::size_t p, const LayoutPage& page, std::string&& content,
+                                 const std::vector<LinkArea>& links) {
+  const PageGeometry g = page_geometry(page, ctx_.options.paper);
+  PageRecord& rec = pages_[p];
+  ctx_.file.stream_taking(rec.content, "", std::move(content), ctx_.options.compress);
+  for (const LinkArea& link : links)
+    if (auto annot = link_annotation(link, g, rec.height)) {
       const std::uint64_t n = ctx_.file.reserve();
       ctx_.file.begin(n);
       ctx_.file.out() += *annot;
       ctx_.file.end();
       rec.annotations.push_back(n);
     }
+}
+
+bool DocumentWriter::take_page(std::size_t p, const LayoutPage& page, PageShare& share) {
+  // A glyph the file knows with a text decides the page's actual text spans
+  // when the page gave it another text, or more than one.
+  for (const auto& [id, font] : share.fonts) {
+    const auto known = ctx_.fonts.find(id);
+    if (!font || known == ctx_.fonts.end() || !known->second) continue;
+    const auto mixed = share.mixed.find(id);
+    for (const auto& [gid, text] : font->text) {
+      const auto was = known->second->text.find(gid);
+      if (was == known->second->text.end() || was->second.empty()) continue;
+      if (was->second != text || (mixed != share.mixed.end() && mixed->second.contains(gid))) return false;
+    }
+  }
+  // What the page used first, in its order, as painting it here would have
+  // taken it.
+  std::vector<std::uint32_t> number(share.uses.size(), 0);
+  for (std::size_t i = 0; i < share.uses.size(); ++i) {
+    const PageShare::Use& use = share.uses[i];
+    switch (use.kind) {
+      case PageShare::Use::Kind::Font:
+        if (const PdfFont* font = ctx_.font_for_face(*use.face)) number[i] = font->resource;
+        break;
+      case PageShare::Use::Kind::Picture: number[i] = ctx_.picture_object(use.media).resource; break;
+      case PageShare::Use::Kind::Opacity:
+        if (auto [it, fresh] = ctx_.opacities.emplace(use.alpha, 0); fresh) it->second = ctx_.file.reserve();
+        break;
+    }
+  }
+  // The page's structure, as painting it here would have made it.
+  if (ctx_.options.tagged) {
+    ctx_.parent_tree.emplace_back();
+    std::vector<std::size_t> element(share.marks.size(), 0);
+    for (std::size_t i = 0; i < share.marks.size(); ++i) {
+      PageShare::Mark& mark = share.marks[i];
+      switch (mark.kind) {
+        case PageShare::Mark::Kind::Paragraph: {
+          auto found = ctx_.paragraph_elements.find(mark.key);
+          if (found == ctx_.paragraph_elements.end()) {
+            ctx_.elements.push_back(std::move(mark.element));
+            found = ctx_.paragraph_elements.emplace(mark.key, ctx_.elements.size() - 1).first;
+          }
+          element[i] = found->second;
+          break;
+        }
+        case PageShare::Mark::Kind::Figure:
+          ctx_.elements.push_back(std::move(mark.element));
+          element[i] = ctx_.elements.size() - 1;
+          break;
+        case PageShare::Mark::Kind::Content: {
+          const std::size_t e = element[mark.element_mark];
+          ctx_.parent_tree.back().push_back(e);
+          ctx_.elements[e].kids.push_back({pages_[p].object, mark.mcid});
+          break;
+        }
+      }
+    }
+  }
+  for (const auto& [id, font] : share.fonts) {
+    if (!font) continue;
+    PdfFont& into = *ctx_.fonts.at(id);
+    for (const auto& [gid, text] : font->text)
+      if (auto [it, fresh] = into.text.emplace(gid, text); !fresh && it->second.empty()) it->second = text;
+    for (const auto& [gid, width] : font->widths) into.widths.emplace(gid, width);
+  }
+  std::string content;
+  if (share.numbers.empty()) {
+    content = std::move(share.content);
+  } else {
+    content.reserve(share.content.size() + 8 * share.numbers.size());
+    std::size_t from = 0;
+    for (const PageShare::Number& n : share.numbers) {
+      content.append(share.content, from, n.at - from);
+      append_pdf_uint(content, number[n.use]);
+      from = n.at;
+    }
+    content.append(share.content, from);
+  }
+  finish_page(p, page, std::move(content), share.links);
+  return true;
 }
 
 void DocumentWriter::write_outline(std::uint64_t root) {
@@ -725,23 +865,36 @@ std::variant<std::string, PdfExportError, FontFailure> DocumentWriter::run() {
     output_page_[i] = p;
   }
   write_outline(outline);
-  // The display lists of a batch of pages are built side by side; the pages
-  // are painted one after the other, in their order, which numbers the
-  // objects.
+  // The pages of a batch are painted side by side, each on its own; then
+  // the file takes them one after the other, in their order, which numbers
+  // the objects as painting them in turn would.
   constexpr std::size_t kBatch = 64;
   layout::RenderOptions opt;
   opt.show_markup = ctx_.options.markup;
   std::vector<DisplayList> lists;
+  std::vector<PageShare> shares;
   for (std::size_t first = 0; first < selection_.size(); first += kBatch) {
     const std::size_t n = std::min(kBatch, selection_.size() - first);
-    if (!ctx_.options.tagged) {
-      lists.assign(n, {});
-      for_each_on_cores(n, [&](std::size_t k) {
-        lists[k] = layout::build_page_display_list(ctx_.doc, ctx_.layout.pages[selection_[first + k]], opt);
-      });
+    // On one core the pages are painted in turn.
+    if (usable_cores() == 1) {
+      for (std::size_t k = 0; k < n; ++k) write_page(first + k, ctx_.layout.pages[selection_[first + k]], nullptr);
+      continue;
     }
-    for (std::size_t k = 0; k < n; ++k)
-      write_page(first + k, ctx_.layout.pages[selection_[first + k]], lists.empty() ? nullptr : &lists[k]);
+    // A tagged page builds the display list of each entry as it marks it.
+    const bool tagged = ctx_.options.tagged;
+    lists.assign(tagged ? 0 : n, {});
+    shares.clear();
+    shares.resize(n);
+    for_each_on_cores(n, [&](std::size_t k) {
+      const LayoutPage& page = ctx_.layout.pages[selection_[first + k]];
+      if (!tagged) lists[k] = layout::build_page_display_list(ctx_.doc, page, opt);
+      paint_page(first + k, page, tagged ? nullptr : &lists[k], shares[k].content, shares[k].links, &shares[k]);
+    });
+    for (std::size_t k = 0; k < n; ++k) {
+      const LayoutPage& page = ctx_.layout.pages[selection_[first + k]];
+      if (!take_page(first + k, page, shares[k])) write_page(first + k, page, tagged ? nullptr : &lists[k]);
+      shares[k] = {};
+    }
   }
   std::uint64_t structure = 0;
   if (ctx_.options.tagged) {
@@ -752,9 +905,12 @@ std::variant<std::string, PdfExportError, FontFailure> DocumentWriter::run() {
 
   // The subsets are made side by side; the first font that fails in the
   // fonts' order is the one reported.
+  // In the order the pages first used them: the fonts' numbers in the
+  // process differ from run to run.
   std::vector<const PdfFont*> used;
   for (const auto& [id, font] : ctx_.fonts)
     if (font) used.push_back(font.get());
+  std::sort(used.begin(), used.end(), [](const PdfFont* a, const PdfFont* b) { return a->object < b->object; });
   std::vector<std::expected<FontProgram, FontEmbedFailure>> programs(used.size());
   for_each_on_cores(used.size(), [&](std::size_t i) { programs[i] = subset_font(*used[i]); });
   for (std::size_t i = 0; i < used.size(); ++i) {
@@ -780,8 +936,7 @@ std::variant<std::string, PdfExportError, FontFailure> DocumentWriter::run() {
   {
     std::string& o = file.out();
     o += "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font << ";
-    for (const auto& [id, font] : ctx_.fonts)
-      if (font) o += "/F" + std::to_string(font->resource) + " " + std::to_string(font->object) + " 0 R ";
+    for (const PdfFont* font : used) o += "/F" + std::to_string(font->resource) + " " + std::to_string(font->object) + " 0 R ";
     o += ">> /XObject << ";
     for (const auto& [name, pic] : ctx_.pictures)
       if (pic.object) o += "/Im" + std::to_string(pic.resource) + " " + std::to_string(pic.object) + " 0 R ";

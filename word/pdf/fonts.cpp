@@ -10,6 +10,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 
@@ -44,10 +45,19 @@ std::string base_name(const fonts::FontFace& face) {
   return out.substr(0, 100);
 }
 
-// Six capital letters from the font's glyph set, as subset names take.
+// Six capital letters from the face and the font's glyph set, as subset
+// names take; the same in every run (the face's number in the process is
+// not: faces are numbered as they are first loaded).
 std::string subset_tag(const PdfFont& font) {
-  std::uint64_t h = 1469598103934665603ull ^ font.face->id;
-  for (const auto& [g, w] : font.widths) h = (h ^ g) * 1099511628211ull;
+  const fonts::FontFace& face = *font.face;
+  std::uint64_t h = 1469598103934665603ull;
+  const auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+  for (const std::string* s : {&face.family, &face.style})
+    for (const char c : *s) mix(static_cast<unsigned char>(c));
+  mix(face.index);
+  mix(face.data.bytes().size());
+  for (const auto& v : face.variations) mix(std::uint64_t(v.tag) << 32 | std::bit_cast<std::uint32_t>(v.value));
+  for (const auto& [g, w] : font.widths) mix(g);
   std::string tag;
   for (int i = 0; i < 6; ++i, h /= 26) tag += char('A' + h % 26);
   return tag;

@@ -69,62 +69,90 @@ MetafilePlayer& player() {
   return p;
 }
 
-// The picture as an image object (with a soft mask for its alpha), made
-// once per media name.
-PictureObject picture_object(ExportContext& ctx, const std::string& media) {
-  if (const auto it = ctx.pictures.find(media); it != ctx.pictures.end()) return it->second;
-  PictureObject result;
-  const auto it = ctx.doc.media.find(media);
-  if (it != ctx.doc.media.end() && it->second) {
-    const auto& bytes = *it->second;
-    if (auto pixmap = render::decode_picture(bytes)) {
-      const std::size_t n = std::size_t(pixmap->width) * pixmap->height;
-      std::string rgb(n * 3, '\0'), alpha(n, '\0');
-      bool opaque = true;
-      for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t p = pixmap->pixels[i];
-        const std::uint32_t a = p >> 24;
-        const auto straight = [&](std::uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
-        rgb[3 * i] = char(straight((p >> 16) & 0xFF));
-        rgb[3 * i + 1] = char(straight((p >> 8) & 0xFF));
-        rgb[3 * i + 2] = char(straight(p & 0xFF));
-        alpha[i] = char(a);
-        opaque = opaque && a == 255;
-      }
-      std::string size = "/Width " + std::to_string(pixmap->width) + " /Height " + std::to_string(pixmap->height) +
-                         " /BitsPerComponent 8";
-      std::uint64_t mask = 0;
-      const std::optional<int> jpeg = is_jpeg(bytes) && opaque ? jpeg_pass_components(bytes) : std::nullopt;
-      if (jpeg) {
-        // A JPEG goes in as it is stored; the decoding above was its check.
-        result.object = ctx.file.reserve();
-        const std::string dict = std::string("/Type /XObject /Subtype /Image /ColorSpace ") +
-                                 (*jpeg == 1 ? "/DeviceGray " : "/DeviceRGB ") + size +
-                                 " /Interpolate true /Filter /DCTDecode";
-        ctx.file.stream(result.object, dict,
-                        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), false);
-        result.resource = ctx.next_resource++;
-        ctx.pictures.emplace(media, result);
-        return result;
-      }
-      if (!opaque) {
-        mask = ctx.file.reserve();
-        ctx.file.stream_taking(mask, "/Type /XObject /Subtype /Image /ColorSpace /DeviceGray " + size, std::move(alpha), true);
-      }
-      result.object = ctx.file.reserve();
-      std::string dict = "/Type /XObject /Subtype /Image /ColorSpace /DeviceRGB " + size;
-      if (mask) dict += " /SMask " + std::to_string(mask) + " 0 R";
-      ctx.file.stream_taking(result.object, dict, std::move(rgb), true);
-      result.resource = ctx.next_resource++;
-    } else {
-    }
+// The picture's pixels as the file takes them: RGB with its alpha apart
+// (none when opaque), or a JPEG as it is stored when its colours allow.
+void prepare_picture(const std::vector<std::uint8_t>& bytes, PreparedPicture& result) {
+  auto pixmap = render::decode_picture(bytes);
+  if (!pixmap) return;
+  result.decoded = true;
+  const std::size_t n = std::size_t(pixmap->width) * pixmap->height;
+  std::string rgb(n * 3, '\0'), alpha(n, '\0');
+  bool opaque = true;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint32_t p = pixmap->pixels[i];
+    const std::uint32_t a = p >> 24;
+    const auto straight = [&](std::uint32_t c) { return a == 0 ? 0u : std::min(255u, (c * 255 + a / 2) / a); };
+    rgb[3 * i] = char(straight((p >> 16) & 0xFF));
+    rgb[3 * i + 1] = char(straight((p >> 8) & 0xFF));
+    rgb[3 * i + 2] = char(straight(p & 0xFF));
+    alpha[i] = char(a);
+    opaque = opaque && a == 255;
   }
-  if (!result.object) log_warning("PDF: picture `" + media + "` could not be decoded");
-  ctx.pictures.emplace(media, result);
-  return result;
+  result.size = "/Width " + std::to_string(pixmap->width) + " /Height " + std::to_string(pixmap->height) +
+                " /BitsPerComponent 8";
+  // A JPEG goes in as it is stored; the decoding above was its check.
+  result.jpeg = is_jpeg(bytes) && opaque ? jpeg_pass_components(bytes) : std::nullopt;
+  if (!result.jpeg) {
+    result.rgb = std::move(rgb);
+    if (!opaque) result.alpha = std::move(alpha);
+  }
 }
 
 }  // namespace
+
+std::shared_ptr<PreparedPicture> ExportContext::prepared_picture(const std::string& media) {
+  std::shared_ptr<PreparedPicture> slot;
+  {
+    std::lock_guard lock(shared_mutex);
+    auto& entry = prepared[media];
+    if (!entry) entry = std::make_shared<PreparedPicture>();
+    slot = entry;
+  }
+  std::call_once(slot->once, [&] {
+    const auto it = doc.media.find(media);
+    if (it != doc.media.end() && it->second) prepare_picture(*it->second, *slot);
+  });
+  return slot;
+}
+
+// The picture as an image object (with a soft mask for its alpha), made
+// once per media name.
+PictureObject ExportContext::picture_object(const std::string& media) {
+  if (const auto it = pictures.find(media); it != pictures.end()) return it->second;
+  PictureObject result;
+  const auto it = doc.media.find(media);
+  if (it != doc.media.end() && it->second) {
+    const std::shared_ptr<PreparedPicture> pic = prepared_picture(media);
+    if (pic->decoded && pic->jpeg) {
+      const auto& bytes = *it->second;
+      result.object = file.reserve();
+      const std::string dict = std::string("/Type /XObject /Subtype /Image /ColorSpace ") +
+                               (*pic->jpeg == 1 ? "/DeviceGray " : "/DeviceRGB ") + pic->size +
+                               " /Interpolate true /Filter /DCTDecode";
+      file.stream(result.object, dict, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                  false);
+      result.resource = next_resource++;
+    } else if (pic->decoded) {
+      std::uint64_t mask = 0;
+      if (!pic->alpha.empty()) {
+        mask = file.reserve();
+        file.stream_taking(mask, "/Type /XObject /Subtype /Image /ColorSpace /DeviceGray " + pic->size,
+                           std::move(pic->alpha), true);
+      }
+      result.object = file.reserve();
+      std::string dict = "/Type /XObject /Subtype /Image /ColorSpace /DeviceRGB " + pic->size;
+      if (mask) dict += " /SMask " + std::to_string(mask) + " 0 R";
+      file.stream_taking(result.object, dict, std::move(pic->rgb), true);
+      result.resource = next_resource++;
+    }
+    // The file holds the pixels now.
+    std::lock_guard lock(shared_mutex);
+    prepared.erase(media);
+  }
+  if (!result.object) log_warning("PDF: picture `" + media + "` could not be decoded");
+  pictures.emplace(media, result);
+  return result;
+}
 
 void log_warning(const std::string& message) { std::fprintf(stderr, "[pennavelo_pdf] %s\n", message.c_str()); }
 
@@ -132,30 +160,37 @@ float opacity_of(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) 
 
 bool usable(float v) { return std::isfinite(v) && std::abs(v) < MAX_COORD; }
 
+bool embeddable(const fonts::FontFace& face, std::string& error) {
+  const auto bytes = face.data.bytes();
+  const bool bad_variation = face.variations.size() > 256 ||
+                             std::any_of(face.variations.begin(), face.variations.end(),
+                                         [](const fonts::Variation& v) { return !std::isfinite(v.value); });
+  if (bytes.size() > MAX_EMBED_BYTES) error = "font exceeds the 536870912-byte embedding limit";
+  else if (bad_variation) error = "font variation coordinates must be finite and number at most 256";
+  else return !bytes.empty();
+  return false;
+}
+
 PdfFont* ExportContext::font_for_face(const fonts::FontFace& face) {
   if (excluded_fonts.count(face.id)) return nullptr;
   auto it = fonts.find(face.id);
   if (it != fonts.end()) return it->second.get();
   std::unique_ptr<PdfFont> font;
-  const auto bytes = face.data.bytes();
-  const bool bad_variation = face.variations.size() > 256 ||
-                             std::any_of(face.variations.begin(), face.variations.end(),
-                                         [](const fonts::Variation& v) { return !std::isfinite(v.value); });
-  if (bytes.size() > MAX_EMBED_BYTES) {
-    if (font_error.empty()) font_error = "font exceeds the 536870912-byte embedding limit";
-  } else if (bad_variation) {
-    if (font_error.empty()) font_error = "font variation coordinates must be finite and number at most 256";
-  } else if (!bytes.empty()) {
+  std::string error;
+  if (embeddable(face, error)) {
     font = std::make_unique<PdfFont>();
     font->face = &face;
     font->resource = next_resource++;
     font->object = file.reserve();
     font->units_per_em = std::max(face.units_per_em, 1.0);
+  } else if (font_error.empty()) {
+    font_error = error;
   }
   return fonts.emplace(face.id, std::move(font)).first->second.get();
 }
 
 const std::unordered_map<std::uint32_t, char32_t>& ExportContext::char_map_for_face(const fonts::FontFace& face) {
+  std::lock_guard lock(shared_mutex);
   auto& slot = char_maps[face.id];
   if (!slot) {
     auto map = std::make_shared<std::unordered_map<std::uint32_t, char32_t>>();
@@ -191,12 +226,51 @@ void PagePainter::pop() {
 void PagePainter::set_opacity(float opacity) {
   const auto a = std::uint32_t(std::lround(opacity_of(opacity) * 255));
   if (a == alpha_) return;
-  auto [it, fresh] = ctx_.opacities.emplace(a, 0);
-  if (fresh) it->second = ctx_.file.reserve();
+  if (!share_) {
+    auto [it, fresh] = ctx_.opacities.emplace(a, 0);
+    if (fresh) it->second = ctx_.file.reserve();
+  } else if (share_->opacities.insert(a).second) {
+    share_->uses.push_back({PageShare::Use::Kind::Opacity, nullptr, {}, a});
+  }
   out_ += "/GA";
   append_pdf_uint(out_, a);
   out_ += " gs\n";
   alpha_ = a;
+}
+
+PdfFont* PagePainter::font_for(const fonts::FontFace& face) {
+  if (!share_) return ctx_.font_for_face(face);
+  if (ctx_.excluded_fonts.count(face.id)) return nullptr;
+  auto it = share_->fonts.find(face.id);
+  if (it != share_->fonts.end()) return it->second.get();
+  std::unique_ptr<PdfFont> font;
+  std::string error;
+  if (embeddable(face, error)) {
+    font = std::make_unique<PdfFont>();
+    font->face = &face;
+    font->resource = std::uint32_t(share_->uses.size());
+    font->units_per_em = std::max(face.units_per_em, 1.0);
+  }
+  share_->uses.push_back({PageShare::Use::Kind::Font, &face, {}, 0});
+  return share_->fonts.emplace(face.id, std::move(font)).first->second.get();
+}
+
+PictureObject PagePainter::picture(const std::string& media) {
+  if (!share_) return ctx_.picture_object(media);
+  if (const auto it = share_->pictures.find(media); it != share_->pictures.end()) return it->second;
+  PictureObject pic;
+  // Pages painted earlier are in the file already.
+  if (const auto it = ctx_.pictures.find(media); it != ctx_.pictures.end()) pic.object = it->second.object ? 1 : 0;
+  else pic.object = ctx_.prepared_picture(media)->decoded ? 1 : 0;
+  pic.resource = std::uint32_t(share_->uses.size());
+  share_->uses.push_back({PageShare::Use::Kind::Picture, nullptr, media, 0});
+  share_->pictures.emplace(media, pic);
+  return pic;
+}
+
+void PagePainter::resource_number(std::uint32_t resource) {
+  if (share_) share_->numbers.push_back({out_.size(), resource});
+  else append_pdf_uint(out_, resource);
 }
 
 void PagePainter::color(Rgb c, bool stroke) {
@@ -323,7 +397,7 @@ void PagePainter::glyph_run(const layout::GlyphRun& run) {
       l = std::min(l, qx), r = std::max(r, qx), t = std::min(t, qy), b = std::max(b, qy);
     }
     if (usable(float(l)) && usable(float(t)) && usable(float(r)) && usable(float(b))) {
-      auto& links = ctx_.links;
+      auto& links = links_;
       if (!links.empty() && links.back().target == *run.link && std::abs(links.back().top - t) < 0.5 &&
           l - links.back().right < run.size) {
         links.back().left = std::min(links.back().left, float(l));
@@ -333,7 +407,7 @@ void PagePainter::glyph_run(const layout::GlyphRun& run) {
       }
     }
   }
-  PdfFont* font = ctx_.font_for_face(face);
+  PdfFont* font = font_for(face);
   if (!font) {
     if (!ctx_.excluded_fonts.count(face.id)) {
       log_warning("PDF: font " + face.family + " " + face.style + " could not be embedded");
@@ -375,6 +449,7 @@ void PagePainter::glyph_run(const layout::GlyphRun& run) {
     if (const auto it = font->text.find(gid); it == font->text.end()) {
       font->text.emplace(gid, std::string(piece));
     } else if (it->second != piece) {
+      if (share_) share_->mixed[face.id].insert(gid);
       if (it->second.empty()) it->second = piece;
       else actual = true;
     }
@@ -387,7 +462,7 @@ void PagePainter::glyph_run(const layout::GlyphRun& run) {
   }
   set_opacity(opacity);
   out_ += "BT\n/F";
-  append_pdf_uint(out_, font->resource);
+  resource_number(font->resource);
   out_ += " 1 Tf\n";
   color(run.color, false);
   if (run.embolden) {
@@ -518,7 +593,7 @@ void PagePainter::image(const layout::display::Image& im) {
     }
     log_warning("PDF: metafile `" + im.media + "` could not be read");
   }
-  const PictureObject pic = found && !is_metafile(*it->second) ? picture_object(ctx_, im.media) : PictureObject{};
+  const PictureObject pic = found && !is_metafile(*it->second) ? picture(im.media) : PictureObject{};
   if (!pic.object) {
     // A grey box where the picture cannot be shown.
     set_opacity(1);
@@ -538,7 +613,7 @@ void PagePainter::image(const layout::display::Image& im) {
   // Image space has y upward: flip it into the page frame.
   num(out_, w), out_ += "0 0 ", num(out_, -h), num(out_, x), num(out_, y + h);
   out_ += "cm /Im";
-  append_pdf_uint(out_, pic.resource);
+  resource_number(pic.resource);
   out_ += " Do\n";
   pop();
 }

@@ -95,7 +95,7 @@ void paint_watermark(ExportContext& ctx, PagePainter& painter, const Watermark& 
   } else {
     size = std::min(0.7 * W / w_em, 300.0);
   }
-  if (!ctx.font_for_face(*face) && !ctx.excluded_fonts.count(face->id)) return;
+  if (!painter.font_for(*face) && !ctx.excluded_fonts.count(face->id)) return;
   const double E = -(size * w_em) / 2, c = std::cos(theta), s = std::sin(theta);
   const double tx = c * E - 0.35 * size * s + W / 2;
   const double ty = 0.35 * size * c + E * s + H / 2;

@@ -263,6 +263,12 @@ TEST(SystemScan, CatalogRulesAndLimits) {
       {"Emoji", 1},
       {"Bare", 0},
   });
+  // Files are probed side by side; each file's faces stay together, in
+  // their order.
+  const auto c1 = std::find_if(entries.begin(), entries.end(), [](const auto& e) { return e.face.family == "C1"; });
+  ASSERT_GE(std::distance(c1, entries.end()), 3);
+  EXPECT_EQ(c1[1].face.family, "C2");
+  EXPECT_EQ(c1[2].face.family, "C3");
   std::vector<std::string> coll;
   for (const auto& e : entries)
     if (e.path.filename() == "coll.ttc") {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -49,6 +50,58 @@ struct StructElement {
   std::vector<MarkedRef> kids;
 };
 
+// A picture decoded for the file, made once per media name whichever page
+// (and thread) asks first; written when its first page is.
+struct PreparedPicture {
+  bool decoded = false;
+  std::optional<int> jpeg;  // the components of a JPEG that goes in as stored
+  std::string size;         // /Width, /Height and /BitsPerComponent
+  std::string rgb, alpha;   // alpha empty when opaque
+  std::once_flag once;
+};
+
+// What painting one page took of the file's shared state, when pages are
+// painted side by side: the fonts, pictures and opacities in the order the
+// page first used them, the texts the page's glyphs stood for, its link
+// areas, and its content with the places where the number of a font or
+// picture goes once the file has given them in page order.
+struct PageShare {
+  struct Use {
+    enum class Kind : std::uint8_t { Font, Picture, Opacity } kind = Kind::Font;
+    const fonts::FontFace* face = nullptr;
+    std::string media;
+    std::uint32_t alpha = 0;
+  };
+  std::vector<Use> uses;
+  // The page's own fonts (their `resource`: their use), by face id.
+  std::unordered_map<std::uint32_t, std::unique_ptr<PdfFont>> fonts;
+  // Per face id, the glyphs the page drew with more than one text.
+  std::unordered_map<std::uint32_t, std::set<std::uint32_t>> mixed;
+  std::map<std::string, PictureObject> pictures;  // `resource`: the use
+  std::set<std::uint32_t> opacities;
+  struct Number {
+    std::size_t at = 0;   // in the content
+    std::uint32_t use = 0;
+  };
+  std::vector<Number> numbers;
+  std::vector<LinkArea> links;
+  // The structure of a tagged page in the order painting made it: the
+  // element of a paragraph (unless the file has it already), a figure, and
+  // each piece of marked content with the mark that made its element.
+  using ParagraphKey = std::pair<std::pair<std::uint32_t, std::uint32_t>, IndexPath>;
+  struct Mark {
+    enum class Kind : std::uint8_t { Paragraph, Figure, Content } kind = Kind::Content;
+    ParagraphKey key;
+    StructElement element;
+    std::size_t element_mark = 0;
+    std::uint32_t mcid = 0;
+  };
+  std::vector<Mark> marks;
+  std::map<ParagraphKey, std::size_t> paragraph_marks;
+  std::uint32_t next_mcid = 0;
+  std::string content;
+};
+
 struct ExportContext {
   const Document& doc;
   const layout::DocumentLayout& layout;
@@ -61,7 +114,6 @@ struct ExportContext {
   std::map<std::string, PictureObject> pictures;
   std::map<std::uint32_t, std::uint64_t> opacities;  // alpha in 1/255 -> ExtGState object
   std::uint32_t next_resource = 1;
-  std::vector<LinkArea> links;
   // The structure tree under construction.
   std::vector<StructElement> elements;
   std::map<std::pair<std::pair<std::uint32_t, std::uint32_t>, IndexPath>, std::size_t> paragraph_elements;
@@ -77,13 +129,31 @@ struct ExportContext {
   // Glyph id -> the lowest code point the face's character map gives it.
   std::unordered_map<std::uint32_t, std::shared_ptr<const std::unordered_map<std::uint32_t, char32_t>>> char_maps;
   const std::unordered_map<std::uint32_t, char32_t>& char_map_for_face(const fonts::FontFace& face);
+  // The picture of that media name decoded, once, by whichever thread asks
+  // first; kept until the file takes its pixels.
+  std::shared_ptr<PreparedPicture> prepared_picture(const std::string& media);
+  // The image objects of a picture, written when it is first used.
+  PictureObject picture_object(const std::string& media);
+
+  // Guards the character maps and the prepared pictures, which pages
+  // painted side by side share.
+  std::mutex shared_mutex;
+  std::map<std::string, std::shared_ptr<PreparedPicture>> prepared;
 };
+
+// Whether the face's font can be embedded: the error the export reports
+// when it cannot (empty when it only has no font program to embed).
+bool embeddable(const fonts::FontFace& face, std::string& error);
 
 // Page content: operators in the page frame (the page's own transform
 // flips y once at the start).
 class PagePainter {
  public:
-  PagePainter(ExportContext& ctx, std::string& out) : ctx_(ctx), out_(out) {}
+  // With `share`, the page is painted on its own (beside other pages): what
+  // it takes of the shared state goes into `share`, and the file's state is
+  // only read.
+  PagePainter(ExportContext& ctx, std::string& out, std::vector<LinkArea>& links, PageShare* share = nullptr)
+      : ctx_(ctx), out_(out), links_(links), share_(share) {}
   void paint(const layout::DisplayList& items);
   void paint_item(const layout::DisplayItem& item);
   // Fills the path in the colour at that opacity.
@@ -91,8 +161,13 @@ class PagePainter {
   void push(const Affine& t);
   void pop();
   const Document& document() const { return ctx_.doc; }
+  // The font the face's glyphs are written in; none when it cannot be embedded.
+  PdfFont* font_for(const fonts::FontFace& face);
 
  private:
+  PictureObject picture(const std::string& media);
+  // /F or /Im followed by the number of the font or picture.
+  void resource_number(std::uint32_t resource);
   void glyph_run(const layout::GlyphRun& run);
   void fill_rect(const layout::FillRect& r);
   void line(const layout::display::Line& l);
@@ -107,6 +182,8 @@ class PagePainter {
 
   ExportContext& ctx_;
   std::string& out_;
+  std::vector<LinkArea>& links_;
+  PageShare* share_;
   std::vector<Affine> stack_{Affine{}};
   std::uint32_t alpha_ = 255;  // current fill and stroke alpha
   std::vector<std::uint32_t> alpha_stack_;

@@ -479,6 +479,19 @@ TEST(PdfExport, UncompressedStreamsWhenAsked) {
   EXPECT_NE(export_document_pdf(doc, options)->find("/FlateDecode"), std::string::npos);
 }
 
+// The export made while the process may use only the core this thread
+// runs on now: every step in turn.
+PdfResult export_on_one_core(const Document& doc, const PdfExportOptions& options) {
+  cpu_set_t held, one;
+  EXPECT_EQ(sched_getaffinity(0, sizeof held, &held), 0);
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  auto pdf = export_document_pdf(doc, options);
+  EXPECT_EQ(sched_setaffinity(0, sizeof held, &held), 0);
+  return pdf;
+}
+
 // The paragraphs, the pages' display lists, the font subsets and the
 // streams are made on several cores: the file is the same bytes when the
 // process may use only one, for plain and tagged exports, with pictures and
@@ -492,13 +505,7 @@ TEST(PdfExport, SameBytesOnOneCoreAsOnAll) {
       PdfExportOptions options;
       options.tagged = tagged;
       const auto all = export_document_pdf(doc, options);
-      cpu_set_t held, one;
-      ASSERT_EQ(sched_getaffinity(0, sizeof held, &held), 0);
-      CPU_ZERO(&one);
-      CPU_SET(sched_getcpu(), &one);  // the core this thread runs on now
-      ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-      const auto single = export_document_pdf(doc, options);
-      ASSERT_EQ(sched_setaffinity(0, sizeof held, &held), 0);
+      const auto single = export_on_one_core(doc, options);
       ASSERT_TRUE(all) << name;
       ASSERT_TRUE(single) << name;
       EXPECT_GE(count(*all, "/Type /Page "), 1u) << name;
@@ -519,6 +526,69 @@ TEST(PdfExport, SameBytesOnOneCoreAsOnAll) {
     }
     EXPECT_TRUE(bytes[0] == bytes[1]) << name;
   }
+}
+
+// Pages painted side by side, each on its own, make the file that painting
+// them in turn makes: over several batches of pages with headers, footers
+// with PAGE and NUMPAGES fields, footnotes, tables and a picture on many
+// pages, and when a glyph stands for another text than on the pages
+// before, which puts that page's actual text in spans.
+TEST(PdfExport, PagesPaintedSideBySideMakeTheFileOfPagesPaintedInTurn) {
+  Document features = fixture("writer-features.docx");
+  const StoryBlocks once = features.body;
+  for (int i = 0; i < 40; ++i) features.body.insert(features.body.end(), once.begin(), once.end());
+  // One glyph, two texts: a space, then a no-break space drawn with the
+  // space's glyph, pages apart.
+  std::string words;
+  for (int i = 0; i < 150; ++i) words += "plain words " + std::to_string(i) + "\n";
+  for (int i = 0; i < 150; ++i) words += "no\u00A0break\u00A0words\u00A0" + std::to_string(i) + "\n";
+  struct Case {
+    const char* name;
+    Document doc;
+    bool spans;
+  };
+  Case cases[] = {{"features", std::move(features), false}, {"two texts", Document::from_plain_text(words), true}};
+  for (Case& c : cases)
+    for (const bool tagged : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (tagged ? ", tagged" : ""));
+      c.doc.core.created = "2024-05-01T10:20:30Z";
+      PdfExportOptions options;
+      options.compress = false;
+      options.tagged = tagged;
+      const auto all = export_document_pdf(c.doc, options);
+      const auto single = export_on_one_core(c.doc, options);
+      ASSERT_TRUE(all);
+      ASSERT_TRUE(single);
+      EXPECT_GT(count(*all, "/Type /Page "), c.spans ? 10u : 64u);
+      EXPECT_TRUE(*all == *single);
+      EXPECT_EQ(count(*all, "/ActualText") > 0, c.spans);
+      EXPECT_EQ(count(*all, "/StructTreeRoot") > 0, tagged);
+    }
+}
+
+// A link's area is placed on its own page's height, whatever the height of
+// the last page.
+TEST(PdfExport, LinkAreaStandsOnItsOwnPage) {
+  std::string text = "Visit the site\n";
+  for (int i = 0; i < 80; ++i) text += "line " + std::to_string(i) + "\n";
+  Document doc = Document::from_plain_text(text);
+  ASSERT_TRUE(doc.format_range(at(0, 10), at(0, 14), [](CharProps& c) { c.link = "https://example.org"; }));
+  layout::LayoutCache cache;
+  auto laid_out = layout::layout_document(doc, cache, {});
+  ASSERT_GE(laid_out.pages.size(), 2u);
+  const float first_height = laid_out.pages[0].height;
+  laid_out.pages.back().height = first_height / 3;
+  PdfExportOptions options;
+  options.compress = false;
+  const auto pdf = export_laid_out_pdf(doc, laid_out, options);
+  ASSERT_TRUE(pdf);
+  const std::size_t rect = pdf->find("/Subtype /Link /Rect [");
+  ASSERT_NE(rect, std::string::npos);
+  float l = 0, b = 0, r = 0, t = 0;
+  ASSERT_EQ(std::sscanf(pdf->c_str() + rect + 22, "%f %f %f %f", &l, &b, &r, &t), 4);
+  // The first line stands near the top of the first page.
+  EXPECT_GT(b, first_height / 2);
+  EXPECT_LE(t, first_height);
 }
 
 // A floating group of shapes is tagged as a figure named by its

@@ -41,7 +41,8 @@ std::string painted(const layout::DisplayItem& item) {
   const std::set<std::uint32_t> excluded;
   detail::ExportContext ctx(doc, laid_out, options, excluded);
   std::string out;
-  detail::PagePainter painter(ctx, out);
+  std::vector<detail::LinkArea> links;
+  detail::PagePainter painter(ctx, out, links);
   painter.paint_item(item);
   return out;
 }
