@@ -396,7 +396,6 @@ void Application::reset_document_state() {
   word_view_visible = false;
   source_file_name.clear();
   word_file_path.reset();
-  word_file_password.reset();
   sheet_selection.reset();
   // Nothing of the old document stays shown: its cell in the formula bar,
   // its last message in the status line.
@@ -449,10 +448,9 @@ void Application::adopt_opened_document(OpenedDocument opened, const std::string
   // when clicked into, as every Word block: a caret blinking from the start
   // would keep the idle window drawing.
   if (word) {
-    word_file_password = std::move(opened.word_password);
     for (const doc::DocBlock& block : document.blocks)
       if (const auto* word_block = std::get_if<doc::WordBlock>(&block.data)) {
-        if (word_block->original || (word_file_password && is_ooxml_word_path(path))) word_file_path = path;
+        if (word_block->original || (word_block->password && is_ooxml_word_path(path))) word_file_path = path;
         break;
       }
   }
@@ -514,8 +512,6 @@ void Application::open_path(const std::string& path) {
 
 bool Application::save() {
   commit_cell_edit();
-  // What the Word blocks' editors changed goes into the blocks first.
-  write_back_word_blocks(*this);
   if (!file_path && word_file_path && exports::lone_word_block(document) != nullptr)
     return save_word_file(*this);
   // Never saved: a document that is one Word file asks for a Word file.
@@ -529,7 +525,6 @@ bool Application::is_word_file() const {
 
 bool Application::save_to(const std::string& path) {
   commit_cell_edit();
-  write_back_word_blocks(*this);
   if (is_word_file()) return save_word_file_as(*this, path);
   file_path = path;
   return save();

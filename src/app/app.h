@@ -147,9 +147,6 @@ struct OpenedDocument {
   // What the reader could not keep (a damaged part, cells dropped), in the
   // reader's words: the opening says so instead of a bare "Aperto".
   std::vector<std::string> warnings;
-  // The password that opened a protected Word file: its saves are
-  // encrypted with it again. None for every other file.
-  std::optional<std::string> word_password;
 };
 
 // Why a reader opened nothing: a text made in the interface language,
@@ -267,11 +264,6 @@ class Application {
   // writes the document back to it as DOCX while the document is still
   // that file's Word block alone. None for every other document.
   std::optional<std::string> word_file_path;
-  // The password of the protected Word file the document was read from:
-  // its saves as a Word file are encrypted with it, and its Word block's
-  // editor keeps no recovery copy in the clear. None for every other
-  // document.
-  std::optional<std::string> word_file_password;
   std::size_t current_block = 0;
   std::optional<uint64_t> text_focus;
   std::optional<TextRange> pending_cursor;
@@ -397,10 +389,14 @@ class Application {
   bool recovery_start_checked = false;
   bool recovery_start_prompt = false;
   bool word_canvas_focus = false;
-  // The text each Word block shows until the layout gives it pages, read
-  // from its bytes once, by block id: the body's lines, or the reader's
-  // error. A block's bytes change only with a new id.
-  std::unordered_map<uint64_t, std::expected<std::vector<std::string>, DocxError>> word_block_texts;
+  // The text each Word block shows until the layout gives it pages, by
+  // block id: the body's lines, or the reader's error, read again only for
+  // another version of the block's document.
+  struct WordBlockText {
+    uint64_t version = 0;
+    std::expected<std::vector<std::string>, DocxError> lines;
+  };
+  std::unordered_map<uint64_t, WordBlockText> word_block_texts;
   bool word_view_visible = false;  // the read-only pages of an opened Word file
   // A protected Word file waiting for its password: its path, the typed
   // text and whether the last password given was wrong. Opening the path

@@ -61,8 +61,12 @@ std::optional<std::string> word_block_file_name(const Application& app) {
 }  // namespace
 
 bool WordBlockEditor::changed() const {
-  return editor && editor->session && editor->session->change_counter() != written_change;
+  return editor && editor->session && editor->session->change_counter() != saved_change;
 }
+
+const word::Document& WordBlockEditor::document() const { return editor->session->document(); }
+
+uint64_t WordBlockEditor::change_counter() const { return editor->session->change_counter(); }
 
 std::unique_ptr<word::ui::Editor> new_word_editor(const word::Document& document, bool page, word::ui::Host host) {
   auto session = std::make_unique<word::Session>(document);
@@ -100,9 +104,10 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
       editor->host = host;
     return editor;
   }
-  if (!block.document) return nullptr;
+  const std::shared_ptr<const word::Document> document = block.document();
+  if (!document) return nullptr;
   auto slot = std::make_shared<WordBlockEditor>();
-  slot->editor = new_word_editor(*block.document, block.page, host);
+  slot->editor = new_word_editor(*document, block.page, host);
   // The block that holds the focus already (a Word file just opened) has
   // the keyboard at once.
   slot->editor->canvas.focus_request = app.active_word_block == block.id && !app.sheet_active;
@@ -112,11 +117,11 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
   // which would be written in the clear; one that cannot hold it keeps none
   // at all.
   bool keeps_copies = true;
-  if (app.word_file_password) {
-    keeps_copies = editor->session->execute("file.encrypt", JsonValue{{"password", *app.word_file_password}}).has_value();
+  if (block.password) {
+    keeps_copies = editor->session->execute("file.encrypt", JsonValue{{"password", *block.password}}).has_value();
     editor->session->mark_saved();
   }
-  slot->written_change = slot->editor->session->change_counter();
+  slot->saved_change = slot->editor->session->change_counter();
   apply_interface_locale(*editor->session, interface_locale(app, system_locale_name()));
   // The block is named after the file it came from, so its recovery copies
   // and its prompts say which document they are.
@@ -129,6 +134,9 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
         !word::copies_of_earlier_runs(editor->session->recovery()->copies).empty())
       (void)editor->run_command("file.recover", JsonValue::object());
   }
+  // From now on the block's document is the session's, for the block and
+  // every copy of it in the undo records.
+  block.attach(slot);
   app.word_editors[block.id] = std::move(slot);
   return editor;
 }
@@ -188,33 +196,11 @@ bool word_edits_pending(const Application& app) {
   return false;
 }
 
-namespace {
-
-void write_back(Application& app, uint64_t id, WordBlockEditor& slot) {
-  if (!slot.changed()) return;
-  doc::WordBlock* block = find_word_block(app.document, id);
-  if (block == nullptr) return;  // deleted; an undo may bring it back
-  block->replace_document(slot.editor->session->document());
-  slot.written_change = slot.editor->session->change_counter();
-  app.word_block_texts.erase(id);
-}
-
-}  // namespace
-
-void write_back_word_blocks(Application& app) {
-  for (auto& [id, slot] : app.word_editors)
-    if (slot) write_back(app, id, *slot);
-}
-
-void write_back_word_block(Application& app, uint64_t id) {
-  const auto found = app.word_editors.find(id);
-  if (found != app.word_editors.end() && found->second) write_back(app, id, *found->second);
-}
-
 void word_blocks_saved(Application& app) {
   for (auto& [id, slot] : app.word_editors) {
-    // Only a session whose document is the one the block was saved with.
-    if (!slot || !slot->editor || slot->changed() || find_word_block(app.document, id) == nullptr) continue;
+    // The block of a deleted one was not saved.
+    if (!slot || !slot->editor || find_word_block(app.document, id) == nullptr) continue;
+    slot->saved_change = slot->editor->session->change_counter();
     slot->editor->session->mark_saved();
     slot->editor->tick_recovery();
   }
@@ -233,8 +219,8 @@ std::optional<double> tick_word_recovery(Application& app) {
 
 std::optional<doc::WordBlock> word_block_from_docx(Application& app, std::vector<uint8_t> bytes) {
   doc::WordBlock block = doc::word_block_from_docx(std::move(bytes), true);
-  if (!block.document) return std::nullopt;
-  word::render::register_document_fonts(*block.document);
+  if (!block.read) return std::nullopt;
+  word::render::register_document_fonts(*block.read);
   app.word_editors.erase(block.id);
   ensure_word_editor(app, block);
   return block;

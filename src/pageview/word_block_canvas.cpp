@@ -311,7 +311,7 @@ void offer_word_recovery_at_start(Application& app) {
       !word::copies_of_earlier_runs(word::list_recovery_copies(*app.word_recovery_folder)).empty()) {
     const doc::WordBlock* first = nullptr;
     for (const doc::DocBlock& b : app.document.blocks)
-      if (const auto* word = std::get_if<doc::WordBlock>(&b.data); word != nullptr && word->document) {
+      if (const auto* word = std::get_if<doc::WordBlock>(&b.data); word != nullptr && word->document()) {
         first = word;
         break;
       }

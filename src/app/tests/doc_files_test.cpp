@@ -363,7 +363,7 @@ TEST_F(DocFilesTest, AWordFileOpensAsAWordBlockHoldingItsBytes) {
   const auto& block = std::get<doc::WordBlock>(app.document.blocks[0].data);
   // Read once: the block holds the document, and the file's bytes to save
   // it unchanged.
-  ASSERT_TRUE(block.document && block.original);
+  ASSERT_TRUE(block.document() && block.original);
   EXPECT_EQ(*block.original, bytes);
   EXPECT_EQ(doc::word_block_text(block), "Titolo\nCorpo");
   // Saving asks for a name: the Word file is not the document's file.
@@ -398,7 +398,7 @@ TEST_F(DocFilesTest, AWord97OrWord2003FileOpensLikeADocxInThePagesView) {
     EXPECT_TRUE(block.page);
     // The block holds the document read, not the file's bytes, which are
     // no package.
-    ASSERT_TRUE(block.document);
+    ASSERT_TRUE(block.document());
     EXPECT_FALSE(block.original);
     const std::string text = doc::word_block_text(block);
     EXPECT_TRUE(text.starts_with(c.first_line)) << text.substr(0, 80);
@@ -460,7 +460,7 @@ TEST_F(DocFilesTest, AProtectedWordPackageAsksForItsPasswordAndAWrongOneOpensNot
   const auto& block = std::get<doc::WordBlock>(app.document.blocks[0].data);
   // The block holds the document the password protected, and not the
   // protected bytes, which a save would not write unencrypted.
-  ASSERT_TRUE(block.document);
+  ASSERT_TRUE(block.document());
   EXPECT_FALSE(block.original);
   EXPECT_EQ(doc::word_block_text(block), "Testo riservato\nSeconda riga");
 
@@ -598,8 +598,8 @@ TEST_F(DocFilesTest, AnOpenedFileTakesTheLanguageItStatesElseTheInterfaces) {
     app.open_path(file);
     ASSERT_EQ(app.document.blocks[0].kind(), doc::DocBlock::Kind::Word);
     const auto& block = std::get<doc::WordBlock>(app.document.blocks[0].data);
-    ASSERT_TRUE(block.document);
-    EXPECT_EQ(block.document->styles->default_chr.lang, std::optional<std::string>(c.want));
+    ASSERT_TRUE(block.document());
+    EXPECT_EQ(block.document()->styles->default_chr.lang, std::optional<std::string>(c.want));
   }
 }
 

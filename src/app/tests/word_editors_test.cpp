@@ -76,49 +76,68 @@ class WordEditorsTest : public ::testing::Test {
   Application app = Application::create(services(), std::nullopt);
 };
 
-TEST_F(WordEditorsTest, OnlyEditedBlocksAreWrittenBackAndAnUneditedOneKeepsItsBytes) {
+TEST_F(WordEditorsTest, OnlyEditedBlocksAreWrittenAnewAndAnUneditedOneKeepsItsBytes) {
   const std::vector<uint8_t> bytes = read_bytes(TAVIX_WORD_FIXTURES "/writer-features.docx");
   ASSERT_FALSE(bytes.empty());
   two_blocks(bytes);
   const uint64_t kept = word_at(0).id, edited = word_at(2).id;
   ASSERT_NE(ensure_word_editor(app, word_at(0)), nullptr);
   EXPECT_FALSE(word_edits_pending(app)) << "an editor alone changes nothing";
+  EXPECT_FALSE(word_at(0).edited());
   ASSERT_TRUE(run_word_command(app, edited, "text.insert", JsonValue{{"text", "Aggiunto in Tavix "}}));
   EXPECT_TRUE(word_edits_pending(app));
 
-  write_back_word_blocks(app);
-  EXPECT_FALSE(word_edits_pending(app));
   // The unedited block: its document and bytes as read, byte for byte.
   ASSERT_EQ(word_at(0).id, kept);
   auto kept_bytes = doc::word_block_docx(word_at(0));
   ASSERT_TRUE(kept_bytes.has_value());
   EXPECT_TRUE(*kept_bytes == bytes);
-  // The edited one: a new document, written anew.
+  // The edited one reads its session's document, with nothing copied back,
+  // and is written anew.
   ASSERT_EQ(word_at(2).id, edited);
-  EXPECT_EQ(word_at(2).original, nullptr);
+  EXPECT_TRUE(word_at(2).edited());
+  EXPECT_EQ(word_at(2).document().get(), &word_editor(app, edited)->session->document());
   auto written = doc::word_block_docx(word_at(2));
   ASSERT_TRUE(written.has_value());
   const doc::WordBlock reread = doc::word_block_from_docx(*written, true);
-  ASSERT_TRUE(reread.document);
-  EXPECT_TRUE(body_text(*reread.document).starts_with("Aggiunto in Tavix ")) << body_text(*reread.document);
+  ASSERT_TRUE(reread.document());
+  EXPECT_TRUE(body_text(*reread.document()).starts_with("Aggiunto in Tavix ")) << body_text(*reread.document());
 
-  // A second write-back with nothing new leaves the block's document alone.
-  const auto document = word_at(2).document;
-  write_back_word_blocks(app);
-  EXPECT_EQ(word_at(2).document, document);
+  // Saved: the edits are no longer pending, the block still writes them.
+  word_blocks_saved(app);
+  EXPECT_FALSE(word_edits_pending(app));
+  EXPECT_TRUE(word_at(2).edited());
 }
 
-TEST_F(WordEditorsTest, AnEditOnAnotherPageIsWrittenBackToThatPage) {
+// Every copy of a block (the undo records, taken before its editor was
+// made or after) reads the one document its session holds.
+TEST_F(WordEditorsTest, EveryCopyOfABlockReadsItsSessionsDocument) {
+  two_blocks(doc::testing::docx_of({"Testo"}));
+  const doc::WordBlock before_editor = word_at(0);
+  const uint64_t id = word_at(0).id;
+  const uint64_t version = word_at(0).version();
+  ASSERT_TRUE(run_word_command(app, id, "text.insert", JsonValue{{"text", "Uno "}}));
+  const doc::WordBlock after_edit = word_at(0);
+  EXPECT_NE(word_at(0).version(), version);
+  ASSERT_TRUE(run_word_command(app, id, "text.insert", JsonValue{{"text", "Due "}}));
+  for (const doc::WordBlock* copy : {&before_editor, &after_edit, &word_at(0)}) {
+    ASSERT_TRUE(copy->document());
+    EXPECT_EQ(body_text(*copy->document()), "Uno Due Testo");
+    EXPECT_EQ(doc::word_block_text(*copy), "Uno Due Testo");
+  }
+  EXPECT_EQ(before_editor, word_at(0)) << "the same block: the Word edit is its session's step, not the page's";
+}
+
+TEST_F(WordEditorsTest, AnEditOnAnotherPageIsReadOnThatPage) {
   two_blocks(doc::testing::docx_of({"Prima"}));
   const uint64_t id = word_at(0).id;
   ASSERT_TRUE(run_word_command(app, id, "text.insert", JsonValue{{"text", "Nuovo "}}));
   // The block's page is no longer the active one.
   app.document.pages.push_back(doc::Page{"Altra", {}});
   std::swap(app.document.pages.back().blocks, app.document.blocks);
-  write_back_word_blocks(app);
   const auto& block = std::get<doc::WordBlock>(app.document.pages.back().blocks[0].data);
-  ASSERT_TRUE(block.document);
-  EXPECT_EQ(body_text(*block.document), "Nuovo Prima");
+  ASSERT_TRUE(block.document());
+  EXPECT_EQ(body_text(*block.document()), "Nuovo Prima");
 }
 
 TEST_F(WordEditorsTest, CommandsReachOnlyTheActiveBlockOffTheSheet) {
@@ -210,8 +229,8 @@ TEST_F(WordEditorsTest, AnOpenedWordFileIsSavedBackAsDocxAndReopensWithTheEdit) 
   again.open_path(file);
   ASSERT_EQ(again.document.blocks.size(), 2u);
   const auto& block = std::get<doc::WordBlock>(again.document.blocks[0].data);
-  ASSERT_TRUE(block.document);
-  EXPECT_TRUE(body_text(*block.document).starts_with("Modificato ")) << body_text(*block.document);
+  ASSERT_TRUE(block.document());
+  EXPECT_TRUE(body_text(*block.document()).starts_with("Modificato ")) << body_text(*block.document());
 }
 
 // A Word block's recovery copy goes when the application saves the
@@ -342,7 +361,7 @@ TEST_F(WordEditorsTest, AProtectedWordFileIsSavedEncryptedAndKeepsNoCopyInTheCle
       .write(reinterpret_cast<const char*>(plain_bytes.data()), static_cast<std::streamsize>(plain_bytes.size()));
   app.open_path(plain);
   ASSERT_EQ(app.status_text, "Aperto " + plain);
-  EXPECT_FALSE(app.word_file_password.has_value());
+  EXPECT_FALSE(std::get<doc::WordBlock>(app.document.blocks[0].data).password.has_value());
   const uint64_t next = std::get<doc::WordBlock>(app.document.blocks[0].data).id;
   ASSERT_TRUE(run_word_command(app, next, "text.insert", JsonValue{{"text", "Nuovo "}}));
   ASSERT_TRUE(app.save());
@@ -357,8 +376,8 @@ TEST_F(WordEditorsTest, AWorkbookOpenedAsADocumentShowsItsSheetsAsTablesInAWordB
   ASSERT_FALSE(app.document.blocks.empty());
   const auto* block = std::get_if<doc::WordBlock>(&app.document.blocks[0].data);
   ASSERT_NE(block, nullptr);
-  ASSERT_TRUE(block->document);
-  EXPECT_NE(body_text(*block->document).find("Label"), std::string::npos) << body_text(*block->document);
+  ASSERT_TRUE(block->document());
+  EXPECT_NE(body_text(*block->document()).find("Label"), std::string::npos) << body_text(*block->document());
   EXPECT_TRUE(app.word_view_visible);
   EXPECT_FALSE(app.word_file_path.has_value()) << "no DOCX to save back to";
   EXPECT_FALSE(app.file_path.has_value());
@@ -379,7 +398,6 @@ TEST_F(WordEditorsTest, EditsOfADeletedBlockAreNotPending) {
   ASSERT_TRUE(word_edits_pending(app));
   app.document.blocks.pop_back();
   EXPECT_FALSE(word_edits_pending(app));
-  write_back_word_blocks(app);  // nothing to write into
   EXPECT_EQ(app.document.blocks.size(), 2u);
 }
 
@@ -424,8 +442,8 @@ TEST_F(WordEditorsTest, EveryExportPrintAndSaveSeesTheEditorsDocument) {
   ASSERT_TRUE(run_word_command(app, id, "text.insert", JsonValue{{"text", "Stampata "}}));
   app.print_document();
   ASSERT_TRUE(printed.has_value()) << app.status_text;
-  ASSERT_TRUE(std::get<doc::WordBlock>(app.document.blocks[0].data).document);
-  EXPECT_NE(body_text(*std::get<doc::WordBlock>(app.document.blocks[0].data).document).find("Stampata "),
+  ASSERT_TRUE(std::get<doc::WordBlock>(app.document.blocks[0].data).document());
+  EXPECT_NE(body_text(*std::get<doc::WordBlock>(app.document.blocks[0].data).document()).find("Stampata "),
             std::string::npos);
 
   ASSERT_TRUE(run_word_command(app, id, "text.insert", JsonValue{{"text", "Salvata "}}));

@@ -474,8 +474,8 @@ TEST_F(InsertFrames, TheWordMenuInsertsAPageFlowingTextOrAWordFile) {
       EXPECT_TRUE(*block->original == fixture_bytes) << "the file's bytes, unchanged";
     } else {
       // A4 on the page setup, less its 72-pixel (54-point) margins.
-      EXPECT_NEAR(block->document->last_section.page_w, 595.3, 0.1);
-      EXPECT_FLOAT_EQ(block->document->last_section.margin_left, 54);
+      EXPECT_NEAR(block->document()->last_section.page_w, 595.3, 0.1);
+      EXPECT_FLOAT_EQ(block->document()->last_section.margin_left, 54);
     }
   }
   std::remove(not_word.c_str());
