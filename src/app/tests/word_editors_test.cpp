@@ -54,7 +54,7 @@ class WordEditorsTest : public ::testing::Test {
     s.save_settings = [](const AppSettings&) {};
     s.choose_save_path = [this](std::string_view proposed) {
       proposed_names.emplace_back(proposed);
-      return std::optional<std::string>();
+      return save_answer;
     };
     s.choose_export_path = [this](const filedialog::FileFilter&, std::string_view) { return export_answer; };
     s.open_with_default_program = [this](const std::string& target) { printed = target; };
@@ -72,7 +72,7 @@ class WordEditorsTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::vector<std::string> proposed_names;
-  std::optional<std::string> export_answer, printed;
+  std::optional<std::string> export_answer, printed, save_answer;
   Application app = Application::create(services(), std::nullopt);
 };
 
@@ -367,6 +367,68 @@ TEST_F(WordEditorsTest, AProtectedWordFileIsSavedEncryptedAndKeepsNoCopyInTheCle
   ASSERT_TRUE(app.save());
   EXPECT_TRUE(read_file(plain).starts_with("PK\x03\x04"));
   EXPECT_EQ(opened_text(plain, std::nullopt), "Nuovo Aperto");
+}
+
+// A protected Word file that gains other blocks is saved as the own
+// document: its Word block goes into it encrypted with the file's password,
+// never as a plain package, and stays so through the next open and save.
+TEST_F(WordEditorsTest, AProtectedWordBlockInACompositeDocumentIsSavedEncrypted) {
+  const auto package = write_docx_for_app(word::Document::from_plain_text("Testo riservato"));
+  ASSERT_TRUE(package);
+  const auto encrypted = encrypt_package_with_spin_count(*package, "Segreto-56", 1000);
+  ASSERT_TRUE(encrypted);
+  const std::string locked = path("segreto.docx");
+  std::ofstream(locked, std::ios::binary) << *encrypted;
+  app.open_path(locked);
+  ASSERT_TRUE(app.word_password.has_value());
+  app.word_password->typed = "Segreto-56";
+  app.open_path(locked);
+  ASSERT_EQ(app.status_text, "Aperto " + locked);
+  const uint64_t id = std::get<doc::WordBlock>(app.document.blocks[0].data).id;
+  ASSERT_TRUE(run_word_command(app, id, "text.insert", JsonValue{{"text", "Modificato "}}));
+  // A paragraph beside the Word block: the document is no longer one Word file.
+  app.document.blocks.push_back(doc::DocBlock::paragraph("Una nota"));
+  ASSERT_FALSE(app.is_word_file());
+
+  // The block's package as the own file stores it, and what it opens to.
+  auto stored_block = [](const std::string& file) -> std::optional<doc::WordBlock> {
+    const std::vector<uint8_t> bytes = read_bytes(file);
+    auto read = doc::CompositeDocument::from_json(std::string(bytes.begin(), bytes.end()));
+    if (!read) return std::nullopt;
+    for (const doc::DocBlock& b : read->blocks)
+      if (const auto* w = std::get_if<doc::WordBlock>(&b.data)) return *w;
+    return std::nullopt;
+  };
+  auto opens_to = [](const std::vector<uint8_t>& bytes, std::optional<std::string_view> password) -> std::string {
+    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    auto read = read_document("blocco.docx", view, ReadOptions{password});
+    if (!read) return read.error().kind == ReadErrorKind::PasswordRequired ? "password required" : read.error().text;
+    return body_text(read->document);
+  };
+
+  const std::string own = path("composto.tvdoc.json");
+  save_answer = own;
+  ASSERT_TRUE(app.save()) << app.status_text;
+  ASSERT_EQ(app.file_path, own);
+  std::optional<doc::WordBlock> stored = stored_block(own);
+  ASSERT_TRUE(stored.has_value());
+  ASSERT_TRUE(stored->original);
+  const std::vector<uint8_t> first = *stored->original;
+  EXPECT_TRUE(std::string(first.begin(), first.end()).starts_with("\xD0\xCF\x11\xE0")) << "a compound file";
+  EXPECT_FALSE(std::string(first.begin(), first.end()).starts_with("PK")) << "never the plain package";
+  ASSERT_TRUE(stored->unreadable.has_value());
+  EXPECT_EQ(stored->unreadable->kind, DocxErrorKind::PasswordRequired);
+  EXPECT_EQ(opens_to(first, std::nullopt), "password required");
+  EXPECT_EQ(opens_to(first, "Segreto-56"), "Modificato Testo riservato");
+
+  // Opened again and saved: the protected bytes go back as they are.
+  app.open_path(own);
+  ASSERT_EQ(app.status_text, "Aperto " + own);
+  app.document.blocks.push_back(doc::DocBlock::paragraph("Un'altra nota"));
+  ASSERT_TRUE(app.save()) << app.status_text;
+  stored = stored_block(own);
+  ASSERT_TRUE(stored.has_value() && stored->original);
+  EXPECT_EQ(*stored->original, first);
 }
 
 TEST_F(WordEditorsTest, AWorkbookOpenedAsADocumentShowsItsSheetsAsTablesInAWordBlock) {
