@@ -399,9 +399,8 @@ void Application::reset_document_state() {
   sheet_selection.reset();
   // Nothing of the old document stays shown: its cell in the formula bar,
   // its last message in the status line.
-  cell_text.clear();
+  cell_edit.show(std::string());
   status_text.clear();
-  cell_text_changed = false;
   current_block = 0;
   undo_stack.clear();
   redo_stack.clear();

@@ -31,6 +31,7 @@
 #include "src/doc/document.h"
 #include "src/export/page_setup.h"
 #include "src/filedialog/file_dialog.h"
+#include "src/grid/cell_edit.h"
 #include "src/grid/cond_formats.h"
 #include "src/grid/control_popup.h"
 #include "src/grid/state.h"
@@ -290,9 +291,11 @@ class Application {
   // by the window, which owns the textures.
   std::function<uintptr_t(const Image&)> sheet_picture_texture;
   bool sheet_active = false;
-  bool cell_editing = false;
+  // The one cell edit, the grid's record (src/grid/cell_edit.h): the text
+  // the formula bar and the in-cell editor share and the edit's state.
+  // `commit_cell_edit` enters what it gives into the active cell.
+  grid::CellEdit cell_edit;
   bool focus_formula_bar = false;
-  bool focus_cell_editor = false;
   // The active cell moved by the keyboard or by Go To: for this many more
   // frames the grid scrolls the page until the cell is drawn in view.
   uint8_t follow_active_cell = 0;
@@ -304,8 +307,6 @@ class Application {
   std::optional<paint::Rect> active_cell_rect;
   // The document was replaced: the page view goes back to its top.
   bool scroll_page_to_top = false;
-  std::string cell_text;
-  bool cell_text_changed = false;
   std::string new_sheet_name;
   uint32_t new_sheet_rows = 6;
   uint32_t new_sheet_cols = 4;

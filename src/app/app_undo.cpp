@@ -59,7 +59,7 @@ doc::DocSnapshot take_newest(From& from, To& to, const doc::CompositeDocument& d
 }  // namespace
 
 void Application::undo() {
-  cell_text_changed = false;  // an unconfirmed cell text is abandoned, not committed
+  cell_edit.cancel();  // an unconfirmed cell text is abandoned, not committed
   if (undo_stack.empty()) return;
   document.restore(take_newest(undo_stack, redo_stack, document));
   check_sheet_selection();
@@ -96,7 +96,7 @@ void Application::check_sheet_selection() {
   }
   text_focus.reset();
   text_selection.reset();
-  cell_text_changed = false;
+  cell_edit.cancel();
 }
 
 std::string Application::load_cell_text(std::string_view sheet, uint32_t row, uint32_t col) const {
@@ -104,61 +104,60 @@ std::string Application::load_cell_text(std::string_view sheet, uint32_t row, ui
 }
 
 void Application::reload_cell_text() {
-  if (sheet_selection) cell_text = load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col);
-  cell_text_changed = false;
+  if (sheet_selection)
+    cell_edit.show(load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col));
+  else
+    cell_edit.cancel();
 }
 
 void Application::commit_cell_edit() {
-  if (!sheet_selection || !cell_text_changed) return;
-  cell_text_changed = false;
+  if (!sheet_selection) return;
+  const std::optional<std::string> typed = cell_edit.commit();
+  if (!typed) return;
   const ActiveSelection sel = *sheet_selection;
   if (std::optional<ShownSheet> shown = block_showing(sel.sheet)) document.blocks[shown->block].sheet()->active = shown->view;
-  const std::string engine_text = from_interface_formula(cell_text, !english());
+  const std::string engine_text = from_interface_formula(*typed, !english());
   const std::string current = document.input_text_at(sel.sheet, sel.row, sel.col);
   // The cell's validation rule: its Stop alert refuses the entry, which
   // stays in the editor to be mended; a Warning or an Information alert lets
   // it in and shows its message in the status line. One engine call checks
-  // and sets.
+  // and sets; the document as it was becomes an undo step only when the
+  // entry changed it.
   std::optional<std::string> alert;
   if (engine_text != current) {
-    snapshot_for_edit();
+    doc::DocSnapshot before = document_snapshot();
     const uint64_t version = document.window().version;
     auto entered = document.enter_cell(sel.sheet, sel.row, sel.col, engine_text);
-    const bool refused = !entered || (*entered && (*entered)->stop);
-    // A refused entry changed nothing: the step goes again.
-    if (refused && document.window().version == version) drop_last_snapshot();
+    if (document.window().version != version) {
+      push_undo(std::move(before));
+      typing_undo.reset();
+    }
     if (!entered) {
       // What was typed stays in the editor to be mended (a refused formula
       // would otherwise be lost).
       status_text = cell_entry_error_text(entered.error(), english());
-      cell_text_changed = true;
-      focus_cell_editor = true;
+      cell_edit.refuse();
       return;
     }
     if (const std::optional<CellEntryAlert>& a = *entered) {
       alert = a->title.empty() ? a->message : a->title + ": " + a->message;
       if (a->stop) {
         status_text = *alert;
-        cell_text_changed = true;
-        focus_cell_editor = true;
+        cell_edit.refuse();
         return;
       }
     }
   }
-  if (sheet_selection) {
-    cell_text = load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col);
-    cell_text_changed = false;
-  }
+  if (sheet_selection) cell_edit.show(load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col));
   if (alert) status_text = *alert;
 }
 
 void Application::begin_cell_edit(std::optional<std::string> text) {
   if (!sheet_selection) return;
-  cell_editing = text.has_value();
-  cell_text = text ? std::move(*text) : load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col);
-  focus_cell_editor = true;
+  const bool typed = text.has_value();
+  cell_edit.begin(typed ? std::move(*text) : load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col),
+                  typed);
   sheet_active = true;
-  cell_text_changed = true;
 }
 
 void Application::move_active_cell(int64_t row_delta, int64_t col_delta, bool extend) {
@@ -226,8 +225,8 @@ void Application::go_to_cell(CellRef target, bool extend) {
 }
 
 bool Application::formula_pointing() const {
-  if (!cell_text_changed || !cell_text.starts_with('=')) return false;
-  std::string_view text = cell_text;
+  if (!cell_edit.active() || !cell_edit.text().starts_with('=')) return false;
+  std::string_view text = cell_edit.text();
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
     text.remove_suffix(1);
   if (!text.empty() && std::string_view("=+-*/^(,;:&<>").find(text.back()) != std::string_view::npos) return true;

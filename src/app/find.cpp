@@ -238,7 +238,7 @@ void replace_all(Application& app) {
     }
   }
   if (app.sheet_selection) app.reload_cell_text();
-  app.cell_text_changed = false;
+  app.cell_edit.cancel();
   app.status_text = format_ui_text("Sostituzioni: {} nel testo, {} nelle celle.", {count_text(in_text), count_text(in_cells)});
 }
 

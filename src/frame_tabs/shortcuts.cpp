@@ -65,7 +65,7 @@ void global_shortcuts(Application& app, ShortcutInput& in) {
 // The character, alignment and fill keys. They wait while a cell's text is
 // being typed: there the keys belong to the text, not to the document.
 void format_shortcuts(Application& app, ShortcutInput& in) {
-  if (app.sheet_active && app.cell_text_changed) return;
+  if (app.sheet_active && app.cell_edit.active()) return;
   if (take(in, Key::B)) apply_font_action(app, FontAction::bold());
   if (take(in, Key::I)) apply_font_action(app, FontAction::italic());
   if (take(in, Key::U)) apply_font_action(app, FontAction::underline());
@@ -203,7 +203,7 @@ void handle_shortcuts(Application& app, ShortcutInput& in, ShortcutOutput& out) 
   format_shortcuts(app, in);
   // The keys of a selected sheet object: Delete or Backspace removes it,
   // Escape deselects it; the cells do not get them.
-  if (app.selected_object && !in.widget_has_focus && !app.cell_text_changed) {
+  if (app.selected_object && !in.widget_has_focus && !app.cell_edit.active()) {
     if (pressed(in, Key::Delete) || pressed(in, Key::Backspace)) {
       delete_sheet_object(app, *app.selected_object);
       return;
@@ -214,7 +214,7 @@ void handle_shortcuts(Application& app, ShortcutInput& in, ShortcutOutput& out) 
     }
   }
   // An open cell popup (a control's or a validation list) has the keys.
-  const bool on_cells = app.sheet_active && app.sheet_selection && !app.cell_text_changed && !in.widget_has_focus &&
+  const bool on_cells = app.sheet_active && app.sheet_selection && !app.cell_edit.active() && !in.widget_has_focus &&
                         !app.cell_control_popup;
   if (!on_cells) return;
   bool typed = false;

@@ -644,11 +644,11 @@ TEST_F(DocFilesTest, AnOpenedFileCarriesNoStateOfThePreviousDocument) {
   std::ofstream(file, std::ios::binary) << fixture(TAVIX_WORD_FIXTURES, "writer-features.docx");
   Application app = Application::create(services(), std::nullopt);
   EXPECT_EQ(app.document_name(), "Documento senza nome");
-  app.cell_text = "=SOMMA(A1:A3)";
+  app.cell_edit.field() = "=SOMMA(A1:A3)";
   app.status_text = "Foglio Foglio2 aggiunto.";
   app.open_path(file);
   EXPECT_EQ(app.document_name(), "relazione.docx");
-  EXPECT_EQ(app.cell_text, "");
+  EXPECT_EQ(app.cell_edit.text(), "");
   EXPECT_EQ(app.status_text, "Aperto " + file);
   EXPECT_EQ(app.proposed_file_name(".pdf"), "relazione.pdf");
   EXPECT_EQ(export_proposed_name(app.proposed_file_name(""), "pdf", "Pagina 1"), "relazione.pdf");

@@ -128,7 +128,7 @@ TEST_F(FindCells, PositionsCountEntriesRowsAndColumns) {
   EXPECT_EQ(app.find_match, (FindMatch{1, 2 * 5 + 3}));
   EXPECT_EQ(app.sheet_selection, (ActiveSelection{"Foglio1", 2, 3, 2, 3}));
   EXPECT_TRUE(app.sheet_active);
-  EXPECT_EQ(app.cell_text, "Mela");
+  EXPECT_EQ(app.cell_edit.text(), "Mela");
   EXPECT_EQ(app.status_text, "Trovato «mela» in Foglio1!D3.");
 
   EXPECT_TRUE(find_next(app));

@@ -225,8 +225,8 @@ TEST_F(InsertRun, SparklineSymbolLinkAndCheckbox) {
   // While the cell is edited it joins the entry, not the cell.
   app.begin_cell_edit(std::string("x"));
   insert_text_at_cursor(app, "±");
-  EXPECT_EQ(app.cell_text, "x±");
-  app.cell_editing = false;
+  EXPECT_EQ(app.cell_edit.text(), "x±");
+  app.cell_edit.edit_in_place();
   insert_link(app, "https://example.com");
   EXPECT_TRUE(sheet().hyperlinks.contains(CellRef{1, 0}));
   select(0, 3, 1, 3);
