@@ -95,6 +95,17 @@ struct CellControlDialog {
   double step = 1;
 };
 
+// One step of the window's history, and the engine that made it. Each
+// engine keeps its own history: the page's steps (its blocks, its cells)
+// are snapshots of the document kept here; a Word block's steps stay in
+// its session, and the window's step only names the block, so that undo
+// and redo are handed to that session in the order the user made them.
+struct HistoryStep {
+  doc::DocSnapshot page;                // the page's step; empty for a Word step
+  std::optional<uint64_t> word_block;   // the Word block whose session made it
+  bool is_word() const noexcept { return word_block.has_value(); }
+};
+
 // Consecutive typing in one paragraph merges into one undo step.
 struct TypingMarker {
   uint64_t block = 0;
@@ -252,8 +263,8 @@ class Application {
  public:
   // --- document and editing state
   doc::CompositeDocument document = doc::CompositeDocument::new_empty();
-  std::deque<doc::DocSnapshot> undo_stack;  // newest last, at most kMaxUndoSnapshots
-  std::vector<doc::DocSnapshot> redo_stack;  // newest last
+  std::deque<HistoryStep> undo_stack;  // newest last, at most kMaxUndoSnapshots
+  std::vector<HistoryStep> redo_stack;  // newest last
   std::optional<TypingMarker> typing_undo;
   bool modified = false;
   std::optional<std::string> file_path;
@@ -482,10 +493,11 @@ class Application {
   // says so in the status line (the user would otherwise see nothing).
   void tell_if_dialog_failed();
 
-  // --- undo snapshots
+  // --- the window's history (app_undo.cpp)
+  // A page step: the document as it was before an edit of the page.
   void push_undo(doc::DocSnapshot snapshot);
   // The document as an undo record, sharing the unchanged blocks with the
-  // newest record.
+  // newest page step.
   doc::DocSnapshot document_snapshot() const;
   // Snapshot of the document, pushed; the typing merge starts over.
   void snapshot_for_edit();
@@ -494,6 +506,9 @@ class Application {
   // An edit of several steps failed part way: the document goes back to the
   // snapshot pushed last, which leaves the stack.
   void restore_last_snapshot();
+  // The newest step, undone or redone by the engine that made it: a page
+  // step restores its snapshot, a Word step is handed to its block's
+  // session (word_editors.h).
   void undo();
   void redo();
   void check_sheet_selection();

@@ -1,11 +1,13 @@
-// Undo snapshots of the whole document, the active cell and the one cell
-// text shared by the formula bar and the grid's in-cell editor.
+// The window's history, the active cell and the one cell edit shared by
+// the formula bar and the grid's in-cell editor.
 //
-// The application's history is independent of the spreadsheet engine's:
-// every edit pushes a snapshot of the document first. A snapshot shares the
-// workbook's sheets, and every block that did not change since the record
-// taken beside it, so it costs a copy of the changed blocks, not of the
-// cells or the whole page.
+// The history holds one list of steps in the order the user made them,
+// each with the engine that made it. A page step is a snapshot of the
+// document pushed before the edit; it shares the workbook's sheets, and
+// every block that did not change since the record taken beside it, so it
+// costs a copy of the changed blocks, not of the cells or the whole page.
+// A Word block's step stays in its session's history; the window's step
+// names the block, and undo and redo hand it there (word_editors.cpp).
 #include <algorithm>
 #include <utility>
 
@@ -13,18 +15,21 @@
 #include "src/app/app.h"
 #include "src/app/engine_messages.h"
 #include "src/app/translate.h"
+#include "src/app/word_editors.h"
 
 namespace tavix {
 
 void Application::push_undo(doc::DocSnapshot snapshot) {
-  undo_stack.push_back(std::move(snapshot));
+  undo_stack.push_back(HistoryStep{std::move(snapshot), std::nullopt});
   while (undo_stack.size() > kMaxUndoSnapshots) undo_stack.pop_front();
   redo_stack.clear();
   modified = true;
 }
 
 doc::DocSnapshot Application::document_snapshot() const {
-  return document.snapshot(undo_stack.empty() ? nullptr : &undo_stack.back());
+  for (auto step = undo_stack.rbegin(); step != undo_stack.rend(); ++step)
+    if (!step->is_word()) return document.snapshot(&step->page);
+  return document.snapshot(nullptr);
 }
 
 void Application::snapshot_for_edit() {
@@ -33,12 +38,12 @@ void Application::snapshot_for_edit() {
 }
 
 void Application::drop_last_snapshot() {
-  if (!undo_stack.empty()) undo_stack.pop_back();
+  if (!undo_stack.empty() && !undo_stack.back().is_word()) undo_stack.pop_back();
 }
 
 void Application::restore_last_snapshot() {
-  if (undo_stack.empty()) return;
-  doc::DocSnapshot snap = std::move(undo_stack.back());
+  if (undo_stack.empty() || undo_stack.back().is_word()) return;
+  doc::DocSnapshot snap = std::move(undo_stack.back().page);
   undo_stack.pop_back();
   document.restore(std::move(snap));
   check_sheet_selection();
@@ -46,13 +51,13 @@ void Application::restore_last_snapshot() {
 
 namespace {
 
-// The newest snapshot of `from`, taken off it; the document as it is now,
+// The newest page step of `from`, taken off it; the document as it is now,
 // recorded beside it, goes onto `to`.
 template <class From, class To>
 doc::DocSnapshot take_newest(From& from, To& to, const doc::CompositeDocument& document) {
-  doc::DocSnapshot snap = std::move(from.back());
+  doc::DocSnapshot snap = std::move(from.back().page);
   from.pop_back();
-  to.push_back(document.snapshot(&snap));
+  to.push_back(HistoryStep{document.snapshot(&snap), std::nullopt});
   return snap;
 }
 
@@ -61,6 +66,10 @@ doc::DocSnapshot take_newest(From& from, To& to, const doc::CompositeDocument& d
 void Application::undo() {
   cell_edit.cancel();  // an unconfirmed cell text is abandoned, not committed
   if (undo_stack.empty()) return;
+  if (undo_stack.back().is_word()) {
+    undo_word_step(*this);
+    return;
+  }
   document.restore(take_newest(undo_stack, redo_stack, document));
   check_sheet_selection();
   status_text = std::string(translate_ui_text("Annullato."));
@@ -68,6 +77,10 @@ void Application::undo() {
 
 void Application::redo() {
   if (redo_stack.empty()) return;
+  if (redo_stack.back().is_word()) {
+    redo_word_step(*this);
+    return;
+  }
   // Straight onto the undo stack: only push_undo adds new history, and it
   // empties the redo stack, so the undo stack still never exceeds its limit.
   document.restore(take_newest(redo_stack, undo_stack, document));

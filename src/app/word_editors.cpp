@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "src/app/translate.h"
+#include "src/export/docx.h"
 #include "src/doc/text_block.h"
 #include "src/doc/word_blocks.h"
 #include "word/engine/recovery_worker.h"
@@ -37,10 +38,28 @@ doc::WordBlock* find_word_block(doc::CompositeDocument& document, uint64_t id) {
   return const_cast<doc::WordBlock*>(find_word_block(std::as_const(document), id));
 }
 
-void run_on(Application& app, word::ui::Editor& editor, std::string_view id, JsonValue args) {
+void run_on(Application& app, uint64_t block, word::ui::Editor& editor, std::string_view id, JsonValue args) {
   word::ui::CommandAnswer answer = editor.run_command(id, std::move(args));
   editor.canvas.focus_request = true;
+  note_word_steps(app, block);
   if (!answer) app.status_text = std::move(answer.error());
+}
+
+// The newest `count` Word steps of block `id` in `from`, moved onto `to`
+// (or, with no `to`, dropped).
+template <class From, class To>
+void move_word_steps(From& from, To* to, uint64_t id, uint64_t count) {
+  for (uint64_t n = 0; n < count; ++n) {
+    auto step = std::find_if(from.rbegin(), from.rend(), [&](const HistoryStep& s) { return s.word_block == id; });
+    if (step == from.rend()) return;
+    if (to != nullptr) to->push_back(std::move(*step));
+    from.erase(std::next(step).base());
+  }
+}
+
+template <class Steps>
+uint64_t word_steps_of(const Steps& steps, uint64_t id) {
+  return static_cast<uint64_t>(std::count_if(steps.begin(), steps.end(), [&](const HistoryStep& s) { return s.word_block == id; }));
 }
 
 // The name of the file the window's document came from, without its
@@ -135,8 +154,11 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
       (void)editor->run_command("file.recover", JsonValue::object());
   }
   // From now on the block's document is the session's, for the block and
-  // every copy of it in the undo records.
+  // every copy of it in the undo records; the window's history starts from
+  // the session's as it is now.
   block.attach(slot);
+  slot->seen_depth = editor->session->undo_depth();
+  slot->seen_redo = editor->session->redo().size();
   app.word_editors[block.id] = std::move(slot);
   return editor;
 }
@@ -173,7 +195,7 @@ bool word_block_has_keys(const Application& app) {
 bool run_word_command(Application& app, std::string_view id, JsonValue args) {
   word::ui::Editor* editor = active_word_editor(app);
   if (editor == nullptr) return false;
-  run_on(app, *editor, id, std::move(args));
+  run_on(app, *app.active_word_block, *editor, id, std::move(args));
   return true;
 }
 
@@ -185,7 +207,90 @@ bool run_word_command(Application& app, uint64_t block, std::string_view id, Jso
     editor = ensure_word_editor(app, *word);
     if (editor == nullptr) return false;
   }
-  run_on(app, *editor, id, std::move(args));
+  run_on(app, block, *editor, id, std::move(args));
+  return true;
+}
+
+void note_word_steps(Application& app, uint64_t id) {
+  WordBlockEditor* slot = word_block_editor(app, id);
+  if (slot == nullptr || !slot->editor || !slot->editor->session) return;
+  const word::Session& session = *slot->editor->session;
+  const uint64_t depth = session.undo_depth();
+  const std::size_t redo = session.redo().size();
+  const uint64_t seen_depth = std::exchange(slot->seen_depth, depth);
+  const std::size_t seen_redo = std::exchange(slot->seen_redo, redo);
+  if (depth < seen_depth && redo == seen_redo + (seen_depth - depth)) {
+    // The session undid steps (its own Ctrl+Z): they wait on the redo list.
+    move_word_steps(app.undo_stack, &app.redo_stack, id, seen_depth - depth);
+    return;
+  }
+  if (depth > seen_depth && redo + (depth - seen_depth) == seen_redo) {
+    move_word_steps(app.redo_stack, &app.undo_stack, id, depth - seen_depth);
+    return;
+  }
+  // New steps. Those undone before them are gone from the session, and so
+  // is whatever it can no longer redo.
+  if (depth < seen_depth) move_word_steps(app.undo_stack, static_cast<std::vector<HistoryStep>*>(nullptr), id, seen_depth - depth);
+  const uint64_t kept_redo = word_steps_of(app.redo_stack, id);
+  if (kept_redo > redo) move_word_steps(app.redo_stack, static_cast<std::vector<HistoryStep>*>(nullptr), id, kept_redo - redo);
+  for (uint64_t n = seen_depth; n < depth; ++n) app.undo_stack.push_back(HistoryStep{{}, id});
+  while (app.undo_stack.size() > kMaxUndoSnapshots) app.undo_stack.pop_front();
+  if (depth > seen_depth) app.modified = true;
+}
+
+namespace {
+
+// The newest step of `steps`, a Word step, handed to its session's `command`
+// (edit.undo or edit.redo). A step whose block or session is gone, or that
+// the session can no longer take, leaves the list.
+template <class Steps>
+void hand_word_step(Application& app, Steps& steps, std::string_view command, std::string_view done) {
+  const uint64_t id = *steps.back().word_block;
+  word::ui::Editor* editor = word_editor(app, id);
+  if (editor == nullptr || find_word_block(std::as_const(app.document), id) == nullptr ||
+      !editor->command_enabled(command)) {
+    steps.pop_back();
+    return;
+  }
+  const std::size_t before = steps.size();
+  word::ui::CommandAnswer answer = editor->run_command(command, JsonValue::object());
+  note_word_steps(app, id);
+  // Never stuck on a step the session did not take.
+  if (steps.size() == before && !steps.empty() && steps.back().word_block == id) steps.pop_back();
+  app.status_text = answer ? std::string(translate_ui_text(done)) : std::move(answer.error());
+}
+
+}  // namespace
+
+void undo_word_step(Application& app) {
+  if (app.undo_stack.empty() || !app.undo_stack.back().is_word()) return;
+  hand_word_step(app, app.undo_stack, "edit.undo", "Annullato nel documento Word.");
+}
+
+void redo_word_step(Application& app) {
+  if (app.redo_stack.empty() || !app.redo_stack.back().is_word()) return;
+  hand_word_step(app, app.redo_stack, "edit.redo", "Ripristinato nel documento Word.");
+}
+
+std::optional<uint64_t> word_block_in_reach(const Application& app) {
+  if (!app.undo_stack.empty() && app.undo_stack.back().is_word()) {
+    const uint64_t id = *app.undo_stack.back().word_block;
+    if (find_word_block(app.document, id) != nullptr) return id;
+  }
+  if (const doc::WordBlock* alone = exports::lone_word_block(app.document)) return alone->id;
+  return std::nullopt;
+}
+
+bool find_in_word_block(Application& app, uint64_t id, bool replace) {
+  word::ui::Editor* editor = word_editor(app, id);
+  if (editor == nullptr) {
+    const doc::WordBlock* block = find_word_block(std::as_const(app.document), id);
+    if (block == nullptr || (editor = ensure_word_editor(app, *block)) == nullptr) return false;
+  }
+  enter_word_block(app, id);
+  const word::CommandSpec* spec = editor->session->command_for_key(replace ? "Mod+H" : "Mod+F");
+  run_on(app, id, *editor, spec != nullptr ? std::string_view(spec->name) : std::string_view(replace ? "edit.findReplace" : "edit.find"),
+         JsonValue::object());
   return true;
 }
 

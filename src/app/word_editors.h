@@ -36,6 +36,11 @@ struct WordBlockEditor final : doc::WordSessionDocument {
   // with its document (or when the editor was made).
   uint64_t saved_change = 0;
 
+  // The session's history as the window's history last saw it: its undo
+  // depth (trimmed steps counted) and its redo steps.
+  uint64_t seen_depth = 0;
+  std::size_t seen_redo = 0;
+
   // Whether the session changed the document since the window last saved it.
   bool changed() const;
 
@@ -79,6 +84,30 @@ bool run_word_command(Application& app, std::string_view id, JsonValue args = Js
 // The same on block `block`, whether active or not (an editor is made for
 // it when it has none). False when the page holds no such Word block.
 bool run_word_command(Application& app, uint64_t block, std::string_view id, JsonValue args = JsonValue::object());
+
+// The window's history and the Word blocks' sessions. Each session keeps
+// its own steps; the window's list holds a Word step for each, in the order
+// the user made them among the page's steps:
+//   note_word_steps(app, id)   brings what block `id`'s session did since it
+//                              last looked (new steps, its own undo and redo)
+//                              into the window's list; called after every
+//                              command and every frame of the block;
+//   undo_word_step / redo_word_step
+//                              hand the newest step of the window's undo or
+//                              redo list, a Word step, to its block's session;
+//   word_block_in_reach(app)   the Word block the window's undo, redo and find
+//                              go to while no block has the focus: the block
+//                              of the newest step when a Word block made it,
+//                              else the one Word block that is the whole
+//                              document; none otherwise.
+void note_word_steps(Application& app, uint64_t id);
+void undo_word_step(Application& app);
+void redo_word_step(Application& app);
+std::optional<uint64_t> word_block_in_reach(const Application& app);
+// Find (or, `replace`, Find and Replace) in Word block `id`: the block takes
+// the focus, and its editor opens what its own Ctrl+F (Ctrl+H) opens. False
+// when the block has no editor.
+bool find_in_word_block(Application& app, uint64_t id, bool replace);
 
 // Whether any Word block of the document (any page) has a session holding
 // edits the window's document has not been saved with.

@@ -55,8 +55,13 @@ void global_shortcuts(Application& app, ShortcutInput& in) {
   else if (take(in, Key::Z, true))
     app.redo();
   file_shortcuts(app, in);
-  if (take(in, Key::F)) open_find(app, false);
-  if (take(in, Key::H)) open_find(app, true);
+  // Find goes where undo goes: into the Word block last edited, or the one
+  // that is the whole document.
+  for (const bool replace : {false, true})
+    if (take(in, replace ? Key::H : Key::F)) {
+      const std::optional<uint64_t> word = word_block_in_reach(app);
+      if (!word || !find_in_word_block(app, *word, replace)) open_find(app, replace);
+    }
   // The column filter acts on the selected cells; with the text as the
   // target the chord is left to the text.
   if (app.sheet_active && app.sheet_selection && take(in, Key::L, true)) app.toggle_filter();

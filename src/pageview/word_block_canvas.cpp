@@ -292,6 +292,9 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   } else if (active && leave) {
     leave_word_block(app);
   }
+  // What the session did this frame (typing, its own undo) takes its
+  // place in the window's history.
+  note_word_steps(app, block.id);
   if (WordBlockEditor* slot = word_block_editor(app, block.id); slot != nullptr && slot->changed())
     app.modified = true;
   if (app.active_word_block == block.id) app.word_canvas_focus = editor->canvas.has_focus;

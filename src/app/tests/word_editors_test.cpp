@@ -128,6 +128,60 @@ TEST_F(WordEditorsTest, EveryCopyOfABlockReadsItsSessionsDocument) {
   EXPECT_EQ(before_editor, word_at(0)) << "the same block: the Word edit is its session's step, not the page's";
 }
 
+// One history for the window, each step undone by the engine that made it:
+// the Word blocks' sessions their own, the page its snapshots, in the order
+// the user made them; a block's own undo takes its step off the window's list.
+TEST_F(WordEditorsTest, EachStepIsUndoneAndRedoneByTheEngineThatMadeIt) {
+  two_blocks(doc::testing::docx_of({"Testo"}));
+  const uint64_t first = word_at(0).id, second = word_at(2).id;
+  auto text = [&](std::size_t i) { return doc::word_block_text(word_at(i)); };
+  ASSERT_TRUE(run_word_command(app, first, "text.insert", JsonValue{{"text", "Uno "}}));
+  app.push_undo(app.document_snapshot());
+  app.document.blocks[1].text()->text = "cambiato";
+  ASSERT_TRUE(run_word_command(app, second, "text.insert", JsonValue{{"text", "Due "}}));
+  ASSERT_EQ(app.undo_stack.size(), 3u);
+  EXPECT_EQ(app.undo_stack[0].word_block, std::optional<uint64_t>(first));
+  EXPECT_FALSE(app.undo_stack[1].is_word());
+  EXPECT_EQ(app.undo_stack[2].word_block, std::optional<uint64_t>(second));
+
+  struct Step {
+    bool undo;
+    std::string first, middle, second, status;
+  };
+  const Step steps[] = {
+      {true, "Uno Testo", "cambiato", "Testo", "Annullato nel documento Word."},
+      {true, "Uno Testo", "fra i due", "Testo", "Annullato."},
+      {true, "Testo", "fra i due", "Testo", "Annullato nel documento Word."},
+      {false, "Uno Testo", "fra i due", "Testo", "Ripristinato nel documento Word."},
+      {false, "Uno Testo", "cambiato", "Testo", "Ripristinato."},
+      {false, "Uno Testo", "cambiato", "Due Testo", "Ripristinato nel documento Word."},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.status + " " + step.second);
+    if (step.undo) app.undo(); else app.redo();
+    EXPECT_EQ(text(0), step.first);
+    EXPECT_EQ(app.document.blocks[1].text()->text, step.middle);
+    EXPECT_EQ(text(2), step.second);
+    EXPECT_EQ(app.status_text, step.status);
+  }
+  EXPECT_EQ(app.undo_stack.size(), 3u);
+  EXPECT_TRUE(app.redo_stack.empty());
+
+  // The block's own undo (its Ctrl+Z with the focus) takes its newest step
+  // off the window's list, past the page's step; a new edit there ends it.
+  ASSERT_TRUE(run_word_command(app, first, "edit.undo"));
+  EXPECT_EQ(text(0), "Testo");
+  ASSERT_EQ(app.undo_stack.size(), 2u);
+  EXPECT_FALSE(app.undo_stack[0].is_word());
+  ASSERT_EQ(app.redo_stack.size(), 1u);
+  ASSERT_TRUE(run_word_command(app, first, "text.insert", JsonValue{{"text", "Tre "}}));
+  EXPECT_TRUE(app.redo_stack.empty()) << "the session can no longer redo it";
+  ASSERT_EQ(app.undo_stack.size(), 3u);
+  app.undo();
+  EXPECT_EQ(text(0), "Testo");
+  EXPECT_EQ(text(2), "Due Testo");
+}
+
 TEST_F(WordEditorsTest, AnEditOnAnotherPageIsReadOnThatPage) {
   two_blocks(doc::testing::docx_of({"Prima"}));
   const uint64_t id = word_at(0).id;

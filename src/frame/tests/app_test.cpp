@@ -223,7 +223,7 @@ TEST_F(AppTest, UndoStackKeepsTwoHundredSnapshots) {
   }
   EXPECT_EQ(app.undo_stack.size(), kMaxUndoSnapshots);
   // The oldest left is the state after edit 0.
-  EXPECT_EQ(app.undo_stack.front().blocks.front().text()->text, "0");
+  EXPECT_EQ(app.undo_stack.front().page.blocks.front().text()->text, "0");
 
   app.undo();
   EXPECT_EQ(app.status_text, "Annullato.");

@@ -214,6 +214,20 @@ TEST(ReplaceAll, ReplacesEachParagraphFromTheLastOccurrence) {
   }
 }
 
+// A replace that finds nothing changes nothing: no undo step, and the
+// document stays unmodified.
+TEST_F(FindCells, AReplaceThatChangesNothingLeavesTheDocumentUnmodified) {
+  ASSERT_TRUE(app.document.set_cell("Foglio1", 0, 0, "banana"));
+  app.modified = false;
+  search(app, "kiwi");
+  app.find.replace_text = "mela";
+  replace_all(app);
+  EXPECT_EQ(app.status_text, "Sostituzioni: 0 nel testo, 0 nelle celle.");
+  EXPECT_TRUE(app.undo_stack.empty());
+  EXPECT_FALSE(app.modified);
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "banana");
+}
+
 TEST(ReplaceAll, WithoutWorkbookBlocksCountsNoCells) {
   Application app = app_with_paragraphs({"a", "b a"});
   search(app, "a");
