@@ -493,6 +493,16 @@ void Application::open_path(const std::string& path) {
     word_password = WordPassword{path, "", opened.error().ask == OpenAsk::WrongPassword};
     return;
   }
+  // An own document holding a protected Word block asks for the block's
+  // password as the Word file did, again after a wrong one; its blocks open
+  // with it, and nothing is opened meanwhile.
+  if (opened && kind == ReaderKind::Own && doc::has_locked_word_block(opened->document)) {
+    const bool typed = word_password && word_password->path == path;
+    if (!typed || !doc::unlock_word_blocks(opened->document, word_password->typed)) {
+      word_password = WordPassword{path, "", typed};
+      return;
+    }
+  }
   word_password.reset();
   if (opened) {
     adopt_opened_document(std::move(*opened), path, kind == ReaderKind::Own, kind == ReaderKind::Word);

@@ -1,6 +1,7 @@
 // The application object: the one object that lives for the whole run. It
-// owns the open composite document, the undo and redo stacks of document
-// snapshots, the status line, the settings and the states of the chrome.
+// owns the open composite document, the window's history (each step with
+// the engine that made it), the one cell edit, the status line, the
+// settings and the states of the chrome.
 //
 // Everything here is the application's state and the operations on it that
 // need no window, so they run and are tested without a display. The window

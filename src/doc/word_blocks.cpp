@@ -2,6 +2,8 @@
 
 #include <string_view>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
@@ -75,6 +77,52 @@ WordBlock word_block_from_docx(std::vector<uint8_t> bytes, bool page) {
   }
   block.original = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
   return block;
+}
+
+namespace {
+
+bool locked(const WordBlock& block) {
+  return !block.read && block.original && block.unreadable && block.unreadable->kind == DocxErrorKind::PasswordRequired;
+}
+
+template <class Visit>
+void each_word_block(CompositeDocument& document, const Visit& visit) {
+  for (DocBlock& block : document.blocks)
+    if (auto* word = std::get_if<WordBlock>(&block.data)) visit(*word);
+  for (Page& page : document.pages)
+    for (DocBlock& block : page.blocks)
+      if (auto* word = std::get_if<WordBlock>(&block.data)) visit(*word);
+}
+
+}  // namespace
+
+bool has_locked_word_block(const CompositeDocument& document) {
+  bool found = false;
+  each_word_block(const_cast<CompositeDocument&>(document), [&](const WordBlock& word) { found = found || locked(word); });
+  return found;
+}
+
+bool unlock_word_blocks(CompositeDocument& document, std::string_view password) {
+  // Every block is read first, so that a password that opens some only
+  // changes none.
+  std::vector<std::pair<WordBlock*, word::Document>> opened;
+  bool all = true;
+  each_word_block(document, [&](WordBlock& word) {
+    if (!all || !locked(word)) return;
+    std::expected<word::Document, DocxError> read = open_docx_with_password(bytes_of(*word.original), password);
+    if (read)
+      opened.emplace_back(&word, std::move(*read));
+    else
+      all = false;
+  });
+  if (!all) return false;
+  for (auto& [word, read] : opened) {
+    word->read = std::make_shared<const word::Document>(std::move(read));
+    word->password = std::string(password);
+    word->unreadable.reset();
+    ++word->read_version;
+  }
+  return true;
 }
 
 WordBlock word_block_of(word::Document document, bool page) {

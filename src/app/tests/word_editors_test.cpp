@@ -1,7 +1,8 @@
-// The Word blocks' live editors: commands reach the active block, what the
-// sessions changed goes back into the blocks (and only that), a Word file
-// opened is saved back to its file as DOCX, and unsaved Word edits hold a
-// file action behind the save prompt.
+// The Word blocks' live editors: commands reach the active block, every
+// copy of a block reads its session's document (an unedited one keeps its
+// bytes), each step is undone by the engine that made it, a Word file
+// opened is saved back to its file as DOCX (encrypted when it was), and
+// unsaved Word edits hold a file action behind the save prompt.
 #include "src/app/word_editors.h"
 
 #include <gtest/gtest.h>
@@ -475,9 +476,27 @@ TEST_F(WordEditorsTest, AProtectedWordBlockInACompositeDocumentIsSavedEncrypted)
   EXPECT_EQ(opens_to(first, std::nullopt), "password required");
   EXPECT_EQ(opens_to(first, "Segreto-56"), "Modificato Testo riservato");
 
-  // Opened again and saved: the protected bytes go back as they are.
+  // Opened again, the document asks for the block's password, as the Word
+  // file did; a wrong one opens nothing.
+  app.run_file_action(PendingAction{PendingKind::New});
+  app.open_path(own);
+  ASSERT_TRUE(app.word_password.has_value());
+  EXPECT_EQ(app.word_password->path, own);
+  EXPECT_FALSE(app.word_password->wrong);
+  EXPECT_NE(app.file_path, own) << "nothing opened meanwhile";
+  app.word_password->typed = "segreto-56";
+  app.open_path(own);
+  ASSERT_TRUE(app.word_password.has_value());
+  EXPECT_TRUE(app.word_password->wrong);
+  app.word_password->typed = "Segreto-56";
   app.open_path(own);
   ASSERT_EQ(app.status_text, "Aperto " + own);
+  EXPECT_FALSE(app.word_password.has_value());
+  const auto& reopened = std::get<doc::WordBlock>(app.document.blocks[0].data);
+  EXPECT_EQ(doc::word_block_text(reopened), "Modificato Testo riservato");
+  EXPECT_EQ(reopened.password, std::optional<std::string>("Segreto-56"));
+
+  // Saved again: the protected bytes go back as they are.
   app.document.blocks.push_back(doc::DocBlock::paragraph("Un'altra nota"));
   ASSERT_TRUE(app.save()) << app.status_text;
   stored = stored_block(own);
