@@ -42,17 +42,11 @@ class AppGridHost final : public grid::GridHost {
   std::optional<grid::GridSelection> selection() const override { return app_.sheet_selection; }
   void set_selection(const grid::GridSelection& s) override { app_.sheet_selection = s; }
   grid::GridDrag& drag() override { return app_.grid_drag; }
-  std::string& edit_text() override { return app_.cell_edit.field(); }
-  bool editing_in_place() const override { return app_.cell_edit.active(); }
-  void set_editing_in_place() override { app_.cell_edit.edit(); }
-  bool entered_by_typing() const override { return app_.cell_edit.typed(); }
-  void clear_entered_by_typing() override { app_.cell_edit.edit_in_place(); }
+  grid::CellEdit& cell_edit() override { return app_.cell_edit; }
   bool formula_pointing() const override {
     app_.reference_drag = std::holds_alternative<grid::DragPickReference>(app_.grid_drag);
     return app_.formula_pointing();
   }
-  bool take_editor_focus_request() override { return app_.cell_edit.take_focus_request(); }
-  void request_editor_focus() override { app_.cell_edit.request_focus(); }
   void request_formula_bar_focus() override { app_.focus_formula_bar = true; }
   void commit_cell_edit() override { app_.commit_cell_edit(); }
   void cancel_cell_edit() override {
