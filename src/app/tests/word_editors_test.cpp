@@ -71,6 +71,25 @@ class WordEditorsTest : public ::testing::Test {
   }
   const doc::WordBlock& word_at(std::size_t i) const { return std::get<doc::WordBlock>(app.document.blocks[i].data); }
 
+  // A Word file holding "Testo riservato", protected by "Segreto-56".
+  std::string protected_docx() const {
+    const auto package = write_docx_for_app(word::Document::from_plain_text("Testo riservato"));
+    const auto encrypted = package ? encrypt_package_with_spin_count(*package, "Segreto-56", 1000)
+                                   : std::expected<std::string, DocxError>(std::unexpected(package.error()));
+    EXPECT_TRUE(encrypted) << "the protected fixture";
+    const std::string locked = path("segreto.docx");
+    std::ofstream(locked, std::ios::binary) << encrypted.value_or(std::string());
+    return locked;
+  }
+  // The body text Word bytes open to with `password`, or the kind of failure.
+  static std::string opened_text(std::string_view bytes, std::optional<std::string_view> password) {
+    std::expected<FormatRead, ReadError> read = read_document("blocco.docx", bytes, ReadOptions{password});
+    if (!read) return read.error().kind == ReadErrorKind::PasswordRequired ? "password required"
+                      : read.error().kind == ReadErrorKind::WrongPassword  ? "wrong password"
+                                                                           : "error: " + read.error().text;
+    return body_text(read->document);
+  }
+
   std::filesystem::path dir_;
   std::vector<std::string> proposed_names;
   std::optional<std::string> export_answer, printed, save_answer;
@@ -354,21 +373,10 @@ TEST_F(WordEditorsTest, AProtectedWordFileIsSavedEncryptedAndKeepsNoCopyInTheCle
     return std::string(b.begin(), b.end());
   };
   auto is_compound_file = [&](const std::string& p) { return read_file(p).starts_with("\xD0\xCF\x11\xE0"); };
-  // The body text the file opens to with `password`, or the kind of failure.
-  auto opened_text = [&](const std::string& p, std::optional<std::string_view> password) -> std::string {
-    const std::string bytes = read_file(p);
-    std::expected<FormatRead, ReadError> read = read_document(p, bytes, ReadOptions{password});
-    if (!read) return read.error().kind == ReadErrorKind::PasswordRequired ? "password required"
-                      : read.error().kind == ReadErrorKind::WrongPassword  ? "wrong password"
-                                                                           : "error: " + read.error().text;
-    return body_text(read->document);
+  auto file_text = [&](const std::string& p, std::optional<std::string_view> password) {
+    return opened_text(read_file(p), password);
   };
-  const auto package = write_docx_for_app(word::Document::from_plain_text("Testo riservato"));
-  ASSERT_TRUE(package);
-  const auto encrypted = encrypt_package_with_spin_count(*package, "Segreto-56", 1000);
-  ASSERT_TRUE(encrypted);
-  const std::string locked = path("segreto.docx");
-  std::ofstream(locked, std::ios::binary) << *encrypted;
+  const std::string locked = protected_docx();
 
   app.word_recovery_folder = copies;
   app.open_path(locked);
@@ -398,15 +406,15 @@ TEST_F(WordEditorsTest, AProtectedWordFileIsSavedEncryptedAndKeepsNoCopyInTheCle
   EXPECT_TRUE(proposed_names.empty());
   EXPECT_FALSE(app.modified);
   EXPECT_TRUE(is_compound_file(locked));
-  EXPECT_EQ(opened_text(locked, std::nullopt), "password required");
-  EXPECT_EQ(opened_text(locked, "segreto-56"), "wrong password");
-  EXPECT_EQ(opened_text(locked, "Segreto-56"), "Modificato Testo riservato");
+  EXPECT_EQ(file_text(locked, std::nullopt), "password required");
+  EXPECT_EQ(file_text(locked, "segreto-56"), "wrong password");
+  EXPECT_EQ(file_text(locked, "Segreto-56"), "Modificato Testo riservato");
 
   // Salva con nome to another Word file: protected too.
   const std::string copy = path("copia.docx");
   ASSERT_TRUE(app.save_to(copy));
   EXPECT_TRUE(is_compound_file(copy));
-  EXPECT_EQ(opened_text(copy, "Segreto-56"), "Modificato Testo riservato");
+  EXPECT_EQ(file_text(copy, "Segreto-56"), "Modificato Testo riservato");
   EXPECT_EQ(app.word_file_path, copy);
 
   // The next file opened has no password: its saves are plain packages.
@@ -421,19 +429,14 @@ TEST_F(WordEditorsTest, AProtectedWordFileIsSavedEncryptedAndKeepsNoCopyInTheCle
   ASSERT_TRUE(run_word_command(app, next, "text.insert", JsonValue{{"text", "Nuovo "}}));
   ASSERT_TRUE(app.save());
   EXPECT_TRUE(read_file(plain).starts_with("PK\x03\x04"));
-  EXPECT_EQ(opened_text(plain, std::nullopt), "Nuovo Aperto");
+  EXPECT_EQ(file_text(plain, std::nullopt), "Nuovo Aperto");
 }
 
 // A protected Word file that gains other blocks is saved as the own
 // document: its Word block goes into it encrypted with the file's password,
 // never as a plain package, and stays so through the next open and save.
 TEST_F(WordEditorsTest, AProtectedWordBlockInACompositeDocumentIsSavedEncrypted) {
-  const auto package = write_docx_for_app(word::Document::from_plain_text("Testo riservato"));
-  ASSERT_TRUE(package);
-  const auto encrypted = encrypt_package_with_spin_count(*package, "Segreto-56", 1000);
-  ASSERT_TRUE(encrypted);
-  const std::string locked = path("segreto.docx");
-  std::ofstream(locked, std::ios::binary) << *encrypted;
+  const std::string locked = protected_docx();
   app.open_path(locked);
   ASSERT_TRUE(app.word_password.has_value());
   app.word_password->typed = "Segreto-56";
@@ -454,11 +457,8 @@ TEST_F(WordEditorsTest, AProtectedWordBlockInACompositeDocumentIsSavedEncrypted)
       if (const auto* w = std::get_if<doc::WordBlock>(&b.data)) return *w;
     return std::nullopt;
   };
-  auto opens_to = [](const std::vector<uint8_t>& bytes, std::optional<std::string_view> password) -> std::string {
-    const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    auto read = read_document("blocco.docx", view, ReadOptions{password});
-    if (!read) return read.error().kind == ReadErrorKind::PasswordRequired ? "password required" : read.error().text;
-    return body_text(read->document);
+  auto opens_to = [](const std::vector<uint8_t>& bytes, std::optional<std::string_view> password) {
+    return opened_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), password);
   };
 
   const std::string own = path("composto.tvdoc.json");
