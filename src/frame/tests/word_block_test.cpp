@@ -268,6 +268,20 @@ TEST_F(WordBlockFrameTest, EscapeOrAClickOutsideGivesTheFocusBack) {
   }
 }
 
+// F6 leaves the block as Escape does: the window's ribbon comes back, and
+// a click into the text gives the block its own again.
+TEST_F(WordBlockFrameTest, F6GivesTheFocusBackAndAClickTakesItAgain) {
+  constexpr int kGlfwF6 = 295;
+  enter_block();
+  ASSERT_NE(active_word_editor(app), nullptr);
+  key(kGlfwF6);
+  EXPECT_FALSE(app.active_word_block.has_value());
+  EXPECT_EQ(active_word_editor(app), nullptr) << "the window's ribbon";
+  EXPECT_FALSE(app.word_canvas_focus);
+  enter_block();
+  EXPECT_EQ(active_word_editor(app), editor()) << "the block's ribbon again";
+}
+
 // Ctrl with the wheel over the block that holds the focus zooms its editor
 // around the pointer and leaves the application's zoom; elsewhere it is the
 // application's zoom, which the block then follows. Never both.
