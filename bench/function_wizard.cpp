@@ -79,8 +79,7 @@ void BM_FormulaBarFrame(benchmark::State& state) {
   tavix::test::HeadlessUi ui;
   tavix::Application app = tavix::Application::create(quiet(), std::nullopt);
   app.sheet_selection = tavix::ActiveSelection{"Foglio1", 0, 0, 0, 0};
-  app.cell_text = long_formula(static_cast<std::size_t>(state.range(0)));
-  app.cell_text_changed = true;
+  app.cell_edit.edit(long_formula(static_cast<std::size_t>(state.range(0))));
   auto draw = [&] {
     ImGui::SetNextWindowPos(ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(1280, 80));

@@ -157,14 +157,8 @@ class BenchHost final : public grid::GridHost {
   std::optional<grid::GridSelection> selection() const override { return sel_; }
   void set_selection(const grid::GridSelection& s) override { sel_ = s; }
   grid::GridDrag& drag() override { return drag_; }
-  std::string& edit_text() override { return text_; }
-  bool editing_in_place() const override { return false; }
-  void set_editing_in_place() override {}
-  bool entered_by_typing() const override { return false; }
-  void clear_entered_by_typing() override {}
+  grid::CellEdit& cell_edit() override { return edit_; }
   bool formula_pointing() const override { return false; }
-  bool take_editor_focus_request() override { return false; }
-  void request_editor_focus() override {}
   void request_formula_bar_focus() override {}
   void commit_cell_edit() override {}
   void cancel_cell_edit() override {}
@@ -193,7 +187,7 @@ class BenchHost final : public grid::GridHost {
   const doc::CompositeDocument& doc_;
   std::optional<grid::GridSelection> sel_;
   grid::GridDrag drag_;
-  std::string text_;
+  grid::CellEdit edit_;
   paint::FontResolver fonts_;
 };
 

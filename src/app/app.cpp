@@ -397,13 +397,11 @@ void Application::reset_document_state() {
   word_view_visible = false;
   source_file_name.clear();
   word_file_path.reset();
-  word_file_password.reset();
   sheet_selection.reset();
   // Nothing of the old document stays shown: its cell in the formula bar,
   // its last message in the status line.
-  cell_text.clear();
+  cell_edit.show(std::string());
   status_text.clear();
-  cell_text_changed = false;
   current_block = 0;
   undo_stack.clear();
   redo_stack.clear();
@@ -450,10 +448,9 @@ void Application::adopt_opened_document(OpenedDocument opened, const std::string
   // when clicked into, as every Word block: a caret blinking from the start
   // would keep the idle window drawing.
   if (word) {
-    word_file_password = std::move(opened.word_password);
     for (const doc::DocBlock& block : document.blocks)
       if (const auto* word_block = std::get_if<doc::WordBlock>(&block.data)) {
-        if (word_block->original || (word_file_password && is_ooxml_word_path(path))) word_file_path = path;
+        if (word_block->original || (word_block->password && is_ooxml_word_path(path))) word_file_path = path;
         break;
       }
   }
@@ -498,6 +495,16 @@ void Application::open_path(const std::string& path) {
     word_password = WordPassword{path, "", opened.error().ask == OpenAsk::WrongPassword};
     return;
   }
+  // An own document holding a protected Word block asks for the block's
+  // password as the Word file did, again after a wrong one; its blocks open
+  // with it, and nothing is opened meanwhile.
+  if (opened && kind == ReaderKind::Own && doc::has_locked_word_block(opened->document)) {
+    const bool typed = word_password && word_password->path == path;
+    if (!typed || !doc::unlock_word_blocks(opened->document, word_password->typed)) {
+      word_password = WordPassword{path, "", typed};
+      return;
+    }
+  }
   word_password.reset();
   if (opened) {
     adopt_opened_document(std::move(*opened), path, kind == ReaderKind::Own, kind == ReaderKind::Word);
@@ -516,8 +523,6 @@ void Application::open_path(const std::string& path) {
 
 bool Application::save() {
   commit_cell_edit();
-  // What the Word blocks' editors changed goes into the blocks first.
-  write_back_word_blocks(*this);
   if (!file_path && word_file_path && exports::lone_word_block(document) != nullptr)
     return save_word_file(*this);
   // Never saved: a document that is one Word file asks for a Word file.
@@ -531,7 +536,6 @@ bool Application::is_word_file() const {
 
 bool Application::save_to(const std::string& path) {
   commit_cell_edit();
-  write_back_word_blocks(*this);
   if (is_word_file()) return save_word_file_as(*this, path);
   file_path = path;
   return save();

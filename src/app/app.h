@@ -1,6 +1,7 @@
 // The application object: the one object that lives for the whole run. It
-// owns the open composite document, the undo and redo stacks of document
-// snapshots, the status line, the settings and the states of the chrome.
+// owns the open composite document, the window's history (each step with
+// the engine that made it), the one cell edit, the status line, the
+// settings and the states of the chrome.
 //
 // Everything here is the application's state and the operations on it that
 // need no window, so they run and are tested without a display. The window
@@ -31,6 +32,7 @@
 #include "src/doc/document.h"
 #include "src/export/page_setup.h"
 #include "src/filedialog/file_dialog.h"
+#include "src/grid/cell_edit.h"
 #include "src/grid/cond_formats.h"
 #include "src/grid/control_popup.h"
 #include "src/grid/state.h"
@@ -94,6 +96,17 @@ struct CellControlDialog {
   double step = 1;
 };
 
+// One step of the window's history, and the engine that made it. Each
+// engine keeps its own history: the page's steps (its blocks, its cells)
+// are snapshots of the document kept here; a Word block's steps stay in
+// its session, and the window's step only names the block, so that undo
+// and redo are handed to that session in the order the user made them.
+struct HistoryStep {
+  doc::DocSnapshot page;                // the page's step; empty for a Word step
+  std::optional<uint64_t> word_block;   // the Word block whose session made it
+  bool is_word() const noexcept { return word_block.has_value(); }
+};
+
 // Consecutive typing in one paragraph merges into one undo step.
 struct TypingMarker {
   uint64_t block = 0;
@@ -147,9 +160,6 @@ struct OpenedDocument {
   // What the reader could not keep (a damaged part, cells dropped), in the
   // reader's words: the opening says so instead of a bare "Aperto".
   std::vector<std::string> warnings;
-  // The password that opened a protected Word file: its saves are
-  // encrypted with it again. None for every other file.
-  std::optional<std::string> word_password;
 };
 
 // Why a reader opened nothing: a text made in the interface language,
@@ -254,8 +264,8 @@ class Application {
  public:
   // --- document and editing state
   doc::CompositeDocument document = doc::CompositeDocument::new_empty();
-  std::deque<doc::DocSnapshot> undo_stack;  // newest last, at most kMaxUndoSnapshots
-  std::vector<doc::DocSnapshot> redo_stack;  // newest last
+  std::deque<HistoryStep> undo_stack;  // newest last, at most kMaxUndoSnapshots
+  std::vector<HistoryStep> redo_stack;  // newest last
   std::optional<TypingMarker> typing_undo;
   bool modified = false;
   // The document as it was last saved or opened (it shares the blocks and
@@ -271,11 +281,6 @@ class Application {
   // writes the document back to it as DOCX while the document is still
   // that file's Word block alone. None for every other document.
   std::optional<std::string> word_file_path;
-  // The password of the protected Word file the document was read from:
-  // its saves as a Word file are encrypted with it, and its Word block's
-  // editor keeps no recovery copy in the clear. None for every other
-  // document.
-  std::optional<std::string> word_file_password;
   std::size_t current_block = 0;
   std::optional<uint64_t> text_focus;
   std::optional<TextRange> pending_cursor;
@@ -302,9 +307,11 @@ class Application {
   // by the window, which owns the textures.
   std::function<uintptr_t(const Image&)> sheet_picture_texture;
   bool sheet_active = false;
-  bool cell_editing = false;
+  // The one cell edit, the grid's record (src/grid/cell_edit.h): the text
+  // the formula bar and the in-cell editor share and the edit's state.
+  // `commit_cell_edit` enters what it gives into the active cell.
+  grid::CellEdit cell_edit;
   bool focus_formula_bar = false;
-  bool focus_cell_editor = false;
   // The active cell moved by the keyboard or by Go To: for this many more
   // frames the grid scrolls the page until the cell is drawn in view.
   uint8_t follow_active_cell = 0;
@@ -316,8 +323,6 @@ class Application {
   std::optional<paint::Rect> active_cell_rect;
   // The document was replaced: the page view goes back to its top.
   bool scroll_page_to_top = false;
-  std::string cell_text;
-  bool cell_text_changed = false;
   std::string new_sheet_name;
   uint32_t new_sheet_rows = 6;
   uint32_t new_sheet_cols = 4;
@@ -401,10 +406,14 @@ class Application {
   bool recovery_start_checked = false;
   bool recovery_start_prompt = false;
   bool word_canvas_focus = false;
-  // The text each Word block shows until the layout gives it pages, read
-  // from its bytes once, by block id: the body's lines, or the reader's
-  // error. A block's bytes change only with a new id.
-  std::unordered_map<uint64_t, std::expected<std::vector<std::string>, DocxError>> word_block_texts;
+  // The text each Word block shows until the layout gives it pages, by
+  // block id: the body's lines, or the reader's error, read again only for
+  // another version of the block's document.
+  struct WordBlockText {
+    uint64_t version = 0;
+    std::expected<std::vector<std::string>, DocxError> lines;
+  };
+  std::unordered_map<uint64_t, WordBlockText> word_block_texts;
   bool word_view_visible = false;  // the read-only pages of an opened Word file
   // A protected Word file waiting for its password: its path, the typed
   // text and whether the last password given was wrong. Opening the path
@@ -489,10 +498,11 @@ class Application {
   // says so in the status line (the user would otherwise see nothing).
   void tell_if_dialog_failed();
 
-  // --- undo snapshots
+  // --- the window's history (app_undo.cpp)
+  // A page step: the document as it was before an edit of the page.
   void push_undo(doc::DocSnapshot snapshot);
   // The document as an undo record, sharing the unchanged blocks with the
-  // newest record.
+  // newest page step.
   doc::DocSnapshot document_snapshot() const;
   // Whether the document is the one `saved_state` holds: the same blocks of
   // every page and the very workbook saved (a changed workbook is a copy).
@@ -506,6 +516,9 @@ class Application {
   // An edit of several steps failed part way: the document goes back to the
   // snapshot pushed last, which leaves the stack.
   void restore_last_snapshot();
+  // The newest step, undone or redone by the engine that made it: a page
+  // step restores its snapshot, a Word step is handed to its block's
+  // session (word_editors.h).
   void undo();
   void redo();
   void check_sheet_selection();

@@ -1,11 +1,13 @@
-// Undo snapshots of the whole document, the active cell and the one cell
-// text shared by the formula bar and the grid's in-cell editor.
+// The window's history, the active cell and the one cell edit shared by
+// the formula bar and the grid's in-cell editor.
 //
-// The application's history is independent of the spreadsheet engine's:
-// every edit pushes a snapshot of the document first. A snapshot shares the
-// workbook's sheets, and every block that did not change since the record
-// taken beside it, so it costs a copy of the changed blocks, not of the
-// cells or the whole page.
+// The history holds one list of steps in the order the user made them,
+// each with the engine that made it. A page step is a snapshot of the
+// document pushed before the edit; it shares the workbook's sheets, and
+// every block that did not change since the record taken beside it, so it
+// costs a copy of the changed blocks, not of the cells or the whole page.
+// A Word block's step stays in its session's history; the window's step
+// names the block, and undo and redo hand it there (word_editors.cpp).
 #include <algorithm>
 #include <utility>
 
@@ -14,18 +16,21 @@
 #include "src/app/app.h"
 #include "src/app/engine_messages.h"
 #include "src/app/translate.h"
+#include "src/app/word_editors.h"
 
 namespace tavix {
 
 void Application::push_undo(doc::DocSnapshot snapshot) {
-  undo_stack.push_back(std::move(snapshot));
+  undo_stack.push_back(HistoryStep{std::move(snapshot), std::nullopt});
   while (undo_stack.size() > kMaxUndoSnapshots) undo_stack.pop_front();
   redo_stack.clear();
   modified = true;
 }
 
 doc::DocSnapshot Application::document_snapshot() const {
-  return document.snapshot(undo_stack.empty() ? nullptr : &undo_stack.back());
+  for (auto step = undo_stack.rbegin(); step != undo_stack.rend(); ++step)
+    if (!step->is_word()) return document.snapshot(&step->page);
+  return document.snapshot(nullptr);
 }
 
 void Application::snapshot_for_edit() {
@@ -34,12 +39,12 @@ void Application::snapshot_for_edit() {
 }
 
 void Application::drop_last_snapshot() {
-  if (!undo_stack.empty()) undo_stack.pop_back();
+  if (!undo_stack.empty() && !undo_stack.back().is_word()) undo_stack.pop_back();
 }
 
 void Application::restore_last_snapshot() {
-  if (undo_stack.empty()) return;
-  doc::DocSnapshot snap = std::move(undo_stack.back());
+  if (undo_stack.empty() || undo_stack.back().is_word()) return;
+  doc::DocSnapshot snap = std::move(undo_stack.back().page);
   undo_stack.pop_back();
   document.restore(std::move(snap));
   check_sheet_selection();
@@ -47,21 +52,25 @@ void Application::restore_last_snapshot() {
 
 namespace {
 
-// The newest snapshot of `from`, taken off it; the document as it is now,
+// The newest page step of `from`, taken off it; the document as it is now,
 // recorded beside it, goes onto `to`.
 template <class From, class To>
 doc::DocSnapshot take_newest(From& from, To& to, const doc::CompositeDocument& document) {
-  doc::DocSnapshot snap = std::move(from.back());
+  doc::DocSnapshot snap = std::move(from.back().page);
   from.pop_back();
-  to.push_back(document.snapshot(&snap));
+  to.push_back(HistoryStep{document.snapshot(&snap), std::nullopt});
   return snap;
 }
 
 }  // namespace
 
 void Application::undo() {
-  cell_text_changed = false;  // an unconfirmed cell text is abandoned, not committed
+  cell_edit.cancel();  // an unconfirmed cell text is abandoned, not committed
   if (undo_stack.empty()) return;
+  if (undo_stack.back().is_word()) {
+    undo_word_step(*this);
+    return;
+  }
   document.restore(take_newest(undo_stack, redo_stack, document));
   check_sheet_selection();
   modified = !matches_saved_state();
@@ -70,6 +79,10 @@ void Application::undo() {
 
 void Application::redo() {
   if (redo_stack.empty()) return;
+  if (redo_stack.back().is_word()) {
+    redo_word_step(*this);
+    return;
+  }
   // Straight onto the undo stack: only push_undo adds new history, and it
   // empties the redo stack, so the undo stack still never exceeds its limit.
   document.restore(take_newest(redo_stack, undo_stack, document));
@@ -102,7 +115,7 @@ bool Application::matches_saved_state() const {
 
 void Application::mark_saved() {
   modified = false;
-  saved_state = document.snapshot(undo_stack.empty() ? nullptr : &undo_stack.back());
+  saved_state = document_snapshot();
 }
 
 std::optional<Application::ShownSheet> Application::block_showing(std::string_view sheet) const {
@@ -126,7 +139,7 @@ void Application::check_sheet_selection() {
   }
   text_focus.reset();
   text_selection.reset();
-  cell_text_changed = false;
+  cell_edit.cancel();
 }
 
 std::string Application::load_cell_text(std::string_view sheet, uint32_t row, uint32_t col) const {
@@ -144,51 +157,51 @@ std::string Application::load_cell_text(std::string_view sheet, uint32_t row, ui
 }
 
 void Application::reload_cell_text() {
-  if (sheet_selection) cell_text = load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col);
-  cell_text_changed = false;
+  if (sheet_selection)
+    cell_edit.show(load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col));
+  else
+    cell_edit.cancel();
 }
 
 void Application::commit_cell_edit() {
-  if (!sheet_selection || !cell_text_changed) return;
-  cell_text_changed = false;
+  if (!sheet_selection) return;
+  const std::optional<std::string> typed = cell_edit.commit();
+  if (!typed) return;
   const ActiveSelection sel = *sheet_selection;
   if (std::optional<ShownSheet> shown = block_showing(sel.sheet)) document.blocks[shown->block].sheet()->active = shown->view;
-  const std::string engine_text = from_interface_formula(cell_text, !english());
+  const std::string engine_text = from_interface_formula(*typed, !english());
   const std::string current = document.input_text_at(sel.sheet, sel.row, sel.col);
   // The cell's validation rule: its Stop alert refuses the entry, which
   // stays in the editor to be mended; a Warning or an Information alert lets
   // it in and shows its message in the status line. One engine call checks
-  // and sets.
+  // and sets; the document as it was becomes an undo step only when the
+  // entry changed it.
   std::optional<std::string> alert;
   if (engine_text != current) {
-    snapshot_for_edit();
+    doc::DocSnapshot before = document_snapshot();
     const uint64_t version = document.window().version;
     auto entered = document.enter_cell(sel.sheet, sel.row, sel.col, engine_text);
-    const bool refused = !entered || (*entered && (*entered)->stop);
-    // A refused entry changed nothing: the step goes again.
-    if (refused && document.window().version == version) drop_last_snapshot();
+    if (document.window().version != version) {
+      push_undo(std::move(before));
+      typing_undo.reset();
+    }
     if (!entered) {
       // What was typed stays in the editor to be mended (a refused formula
       // would otherwise be lost).
       status_text = cell_entry_error_text(entered.error(), english());
-      cell_text_changed = true;
-      focus_cell_editor = true;
+      cell_edit.refuse();
       return;
     }
     if (const std::optional<CellEntryAlert>& a = *entered) {
       alert = a->title.empty() ? a->message : a->title + ": " + a->message;
       if (a->stop) {
         status_text = *alert;
-        cell_text_changed = true;
-        focus_cell_editor = true;
+        cell_edit.refuse();
         return;
       }
     }
   }
-  if (sheet_selection) {
-    cell_text = load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col);
-    cell_text_changed = false;
-  }
+  if (sheet_selection) cell_edit.show(load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col));
   // A formula that ends up reading its own result shows #CIRC!: the status
   // line says what that means.
   if (const Sheet* s = document.find_sheet(sel.sheet); s != nullptr && !alert) {
@@ -204,11 +217,10 @@ void Application::commit_cell_edit() {
 
 void Application::begin_cell_edit(std::optional<std::string> text) {
   if (!sheet_selection) return;
-  cell_editing = text.has_value();
-  cell_text = text ? std::move(*text) : load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col);
-  focus_cell_editor = true;
+  const bool typed = text.has_value();
+  cell_edit.begin(typed ? std::move(*text) : load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col),
+                  typed);
   sheet_active = true;
-  cell_text_changed = true;
 }
 
 void Application::move_active_cell(int64_t row_delta, int64_t col_delta, bool extend) {
@@ -276,8 +288,8 @@ void Application::go_to_cell(CellRef target, bool extend) {
 }
 
 bool Application::formula_pointing() const {
-  if (!cell_text_changed || !cell_text.starts_with('=')) return false;
-  std::string_view text = cell_text;
+  if (!cell_edit.active() || !cell_edit.text().starts_with('=')) return false;
+  std::string_view text = cell_edit.text();
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
     text.remove_suffix(1);
   if (!text.empty() && std::string_view("=+-*/^(,;:&<>").find(text.back()) != std::string_view::npos) return true;

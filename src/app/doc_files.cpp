@@ -121,7 +121,9 @@ std::expected<OpenedDocument, OpenFailure> read_word_file(const std::string& pat
   // Shown page by page, as Word lays it out; a protected file keeps the
   // password that opened it for its saves.
   OpenedDocument opened{doc::word_file_document(std::move(read->document), std::move(original)), true};
-  if (read->encrypted && password) opened.word_password = std::string(*password);
+  if (read->encrypted && password)
+    for (doc::DocBlock& block : opened.document.blocks)
+      if (auto* word = std::get_if<doc::WordBlock>(&block.data)) word->password = std::string(*password);
   return opened;
 }
 
@@ -183,27 +185,23 @@ bool save_document_file(Application& app) {
 namespace {
 
 // The block as the Word file `path` names by its ending: the DOCX package
-// for the Word endings (the block's own bytes while unedited), encrypted
-// with `password` when the document came from a protected file, else the
+// for the Word endings (the block's own bytes while unedited, encrypted
+// with the block's password when it came from a protected file), else the
 // writer of the format the ending names; the error text otherwise.
-std::expected<std::string, std::string> word_file_bytes(const doc::WordBlock& block, const std::string& path,
-                                                        const std::optional<std::string>& password) {
+std::expected<std::string, std::string> word_file_bytes(const doc::WordBlock& block, const std::string& path) {
   std::string ending = std::filesystem::path(path).extension().string();
   if (!ending.empty()) ending.erase(0, 1);
   for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   if (ending.empty() || ending == "docx" || ending == "docm" || ending == "dotx" || ending == "dotm") {
     std::expected<std::vector<uint8_t>, DocxError> bytes = doc::word_block_docx(block);
     if (!bytes) return std::unexpected(bytes.error().text());
-    std::string package(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-    if (!password) return package;
-    std::expected<std::string, DocxError> encrypted = encrypt_package(package, *password);
-    if (!encrypted) return std::unexpected(encrypted.error().text());
-    return std::move(*encrypted);
+    return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   }
   const DocumentFormat* format = format_for_extension(ending);
   std::optional<std::expected<std::string, std::string>> written;
-  if (format != nullptr && format->write != nullptr && block.document)
-    written = format->write(ending, *block.document, SaveOptions{});
+  if (const std::shared_ptr<const word::Document> document = block.document();
+      format != nullptr && format->write != nullptr && document)
+    written = format->write(ending, *document, SaveOptions{});
   if (!written)
     return std::unexpected(
         format_ui_text("i documenti {f} non si scrivono ancora in questa versione.", {ending}));
@@ -216,7 +214,7 @@ bool save_word_file(Application& app) {
   const doc::WordBlock* block = exports::lone_word_block(app.document);
   if (block == nullptr || !app.word_file_path) return app.save_as();
   const std::string path = *app.word_file_path;
-  std::expected<std::string, std::string> bytes = word_file_bytes(*block, path, app.word_file_password);
+  std::expected<std::string, std::string> bytes = word_file_bytes(*block, path);
   if (!bytes) {
     app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {bytes.error()});
     return false;
@@ -227,7 +225,7 @@ bool save_word_file(Application& app) {
 bool save_word_file_as(Application& app, const std::string& path) {
   const doc::WordBlock* block = exports::lone_word_block(app.document);
   if (block == nullptr) return false;
-  std::expected<std::string, std::string> bytes = word_file_bytes(*block, path, app.word_file_password);
+  std::expected<std::string, std::string> bytes = word_file_bytes(*block, path);
   if (!bytes) {
     app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {bytes.error()});
     return false;

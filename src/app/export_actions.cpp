@@ -136,7 +136,6 @@ std::optional<std::string> choose_export_path_with_dialog(const filedialog::File
 
 void Application::export_document(std::string_view kind) {
   commit_cell_edit();
-  write_back_word_blocks(*this);
   // The dialog runs to its end before anything else can change the document.
   const doc::WordBlock* word = exports::lone_word_block(document);
   const ExportKind row = export_kind(kind, word != nullptr);
@@ -172,8 +171,8 @@ void Application::export_document(std::string_view kind) {
     case ExportKind::Writer::Html:
       // A Word document as a web page of its own once the converter writes
       // one; until then the page pictures of the composite export.
-      if (word != nullptr && word->document) {
-        if (ExportAnswer answer = export_by_extension("html", *word->document, false)) {
+      if (word != nullptr && word->document()) {
+        if (ExportAnswer answer = export_by_extension("html", *word->document(), false)) {
           done = *answer ? write(**answer) : std::unexpected(answer->error());
           break;
         }
@@ -182,8 +181,8 @@ void Application::export_document(std::string_view kind) {
       break;
     case ExportKind::Writer::Converted: {
       const std::string_view format = row.filter_name;
-      ExportAnswer answer = word != nullptr && word->document
-                                ? export_by_extension(row.extension, *word->document, false)
+      ExportAnswer answer = word != nullptr && word->document()
+                                ? export_by_extension(row.extension, *word->document(), false)
                                 : ExportAnswer();
       if (!answer) {
         done = std::unexpected(format_ui_text("l'esportazione come {f} non è ancora disponibile in questa versione.",
@@ -223,7 +222,6 @@ void Application::export_document(std::string_view kind) {
 
 void Application::print_document() {
   commit_cell_edit();
-  write_back_word_blocks(*this);
   const std::string html =
       with_print_script(exports::export_html(document, page_setup, document_file_name(*this), !english()));
   auto path = write_print_page(html, english());

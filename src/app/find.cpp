@@ -198,7 +198,9 @@ void replace_all(Application& app) {
   const FindPanel& panel = app.find;
   if (panel.find_text.empty()) return;
   app.commit_cell_edit();
-  app.snapshot_for_edit();
+  // The document as it was becomes an undo step only when something was
+  // replaced: a replace that changed nothing leaves the document unmodified.
+  doc::DocSnapshot before = app.document_snapshot();
   const std::u32string needle = find_fold(panel.find_text, panel.match_case);
   uint64_t in_text = 0;
   std::vector<std::size_t> hits;
@@ -237,8 +239,12 @@ void replace_all(Application& app) {
       if (n != nullptr && n->is_number_integer() && n->get<int64_t>() >= 0) in_cells = n->get<uint64_t>();
     }
   }
+  if (in_text + in_cells > 0) {
+    app.push_undo(std::move(before));
+    app.typing_undo.reset();
+  }
   if (app.sheet_selection) app.reload_cell_text();
-  app.cell_text_changed = false;
+  app.cell_edit.cancel();
   app.status_text = format_ui_text("Sostituzioni: {} nel testo, {} nelle celle.", {count_text(in_text), count_text(in_cells)});
 }
 

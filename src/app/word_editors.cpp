@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "src/app/translate.h"
+#include "src/export/docx.h"
 #include "src/doc/text_block.h"
 #include "src/doc/word_blocks.h"
 #include "word/engine/recovery_worker.h"
@@ -37,10 +38,28 @@ doc::WordBlock* find_word_block(doc::CompositeDocument& document, uint64_t id) {
   return const_cast<doc::WordBlock*>(find_word_block(std::as_const(document), id));
 }
 
-void run_on(Application& app, word::ui::Editor& editor, std::string_view id, JsonValue args) {
+void run_on(Application& app, uint64_t block, word::ui::Editor& editor, std::string_view id, JsonValue args) {
   word::ui::CommandAnswer answer = editor.run_command(id, std::move(args));
   editor.canvas.focus_request = true;
+  note_word_steps(app, block);
   if (!answer) app.status_text = std::move(answer.error());
+}
+
+// The newest `count` Word steps of block `id` in `from`, moved onto `to`
+// (or, with no `to`, dropped).
+template <class From, class To>
+void move_word_steps(From& from, To* to, uint64_t id, uint64_t count) {
+  for (uint64_t n = 0; n < count; ++n) {
+    auto step = std::find_if(from.rbegin(), from.rend(), [&](const HistoryStep& s) { return s.word_block == id; });
+    if (step == from.rend()) return;
+    if (to != nullptr) to->push_back(std::move(*step));
+    from.erase(std::next(step).base());
+  }
+}
+
+template <class Steps>
+uint64_t word_steps_of(const Steps& steps, uint64_t id) {
+  return static_cast<uint64_t>(std::count_if(steps.begin(), steps.end(), [&](const HistoryStep& s) { return s.word_block == id; }));
 }
 
 // The name of the file the window's document came from, without its
@@ -61,8 +80,12 @@ std::optional<std::string> word_block_file_name(const Application& app) {
 }  // namespace
 
 bool WordBlockEditor::changed() const {
-  return editor && editor->session && editor->session->change_counter() != written_change;
+  return editor && editor->session && editor->session->change_counter() != saved_change;
 }
+
+const word::Document& WordBlockEditor::document() const { return editor->session->document(); }
+
+uint64_t WordBlockEditor::change_counter() const { return editor->session->change_counter(); }
 
 std::unique_ptr<word::ui::Editor> new_word_editor(const word::Document& document, bool page, word::ui::Host host) {
   auto session = std::make_unique<word::Session>(document);
@@ -100,9 +123,10 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
       editor->host = host;
     return editor;
   }
-  if (!block.document) return nullptr;
+  const std::shared_ptr<const word::Document> document = block.document();
+  if (!document) return nullptr;
   auto slot = std::make_shared<WordBlockEditor>();
-  slot->editor = new_word_editor(*block.document, block.page, host);
+  slot->editor = new_word_editor(*document, block.page, host);
   // The block that holds the focus already (a Word file just opened) has
   // the keyboard at once.
   slot->editor->canvas.focus_request = app.active_word_block == block.id && !app.sheet_active;
@@ -112,11 +136,11 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
   // which would be written in the clear; one that cannot hold it keeps none
   // at all.
   bool keeps_copies = true;
-  if (app.word_file_password) {
-    keeps_copies = editor->session->execute("file.encrypt", JsonValue{{"password", *app.word_file_password}}).has_value();
+  if (block.password) {
+    keeps_copies = editor->session->execute("file.encrypt", JsonValue{{"password", *block.password}}).has_value();
     editor->session->mark_saved();
   }
-  slot->written_change = slot->editor->session->change_counter();
+  slot->saved_change = slot->editor->session->change_counter();
   apply_interface_locale(*editor->session, interface_locale(app, system_locale_name()));
   // The block is named after the file it came from, so its recovery copies
   // and its prompts say which document they are.
@@ -129,6 +153,12 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
         !word::copies_of_earlier_runs(editor->session->recovery()->copies).empty())
       (void)editor->run_command("file.recover", JsonValue::object());
   }
+  // From now on the block's document is the session's, for the block and
+  // every copy of it in the undo records; the window's history starts from
+  // the session's as it is now.
+  block.attach(slot);
+  slot->seen_depth = editor->session->undo_depth();
+  slot->seen_redo = editor->session->redo().size();
   app.word_editors[block.id] = std::move(slot);
   return editor;
 }
@@ -165,7 +195,7 @@ bool word_block_has_keys(const Application& app) {
 bool run_word_command(Application& app, std::string_view id, JsonValue args) {
   word::ui::Editor* editor = active_word_editor(app);
   if (editor == nullptr) return false;
-  run_on(app, *editor, id, std::move(args));
+  run_on(app, *app.active_word_block, *editor, id, std::move(args));
   return true;
 }
 
@@ -177,7 +207,90 @@ bool run_word_command(Application& app, uint64_t block, std::string_view id, Jso
     editor = ensure_word_editor(app, *word);
     if (editor == nullptr) return false;
   }
-  run_on(app, *editor, id, std::move(args));
+  run_on(app, block, *editor, id, std::move(args));
+  return true;
+}
+
+void note_word_steps(Application& app, uint64_t id) {
+  WordBlockEditor* slot = word_block_editor(app, id);
+  if (slot == nullptr || !slot->editor || !slot->editor->session) return;
+  const word::Session& session = *slot->editor->session;
+  const uint64_t depth = session.undo_depth();
+  const std::size_t redo = session.redo().size();
+  const uint64_t seen_depth = std::exchange(slot->seen_depth, depth);
+  const std::size_t seen_redo = std::exchange(slot->seen_redo, redo);
+  if (depth < seen_depth && redo == seen_redo + (seen_depth - depth)) {
+    // The session undid steps (its own Ctrl+Z): they wait on the redo list.
+    move_word_steps(app.undo_stack, &app.redo_stack, id, seen_depth - depth);
+    return;
+  }
+  if (depth > seen_depth && redo + (depth - seen_depth) == seen_redo) {
+    move_word_steps(app.redo_stack, &app.undo_stack, id, depth - seen_depth);
+    return;
+  }
+  // New steps. Those undone before them are gone from the session, and so
+  // is whatever it can no longer redo.
+  if (depth < seen_depth) move_word_steps(app.undo_stack, static_cast<std::vector<HistoryStep>*>(nullptr), id, seen_depth - depth);
+  const uint64_t kept_redo = word_steps_of(app.redo_stack, id);
+  if (kept_redo > redo) move_word_steps(app.redo_stack, static_cast<std::vector<HistoryStep>*>(nullptr), id, kept_redo - redo);
+  for (uint64_t n = seen_depth; n < depth; ++n) app.undo_stack.push_back(HistoryStep{{}, id});
+  while (app.undo_stack.size() > kMaxUndoSnapshots) app.undo_stack.pop_front();
+  if (depth > seen_depth) app.modified = true;
+}
+
+namespace {
+
+// The newest step of `steps`, a Word step, handed to its session's `command`
+// (edit.undo or edit.redo). A step whose block or session is gone, or that
+// the session can no longer take, leaves the list.
+template <class Steps>
+void hand_word_step(Application& app, Steps& steps, std::string_view command, std::string_view done) {
+  const uint64_t id = *steps.back().word_block;
+  word::ui::Editor* editor = word_editor(app, id);
+  if (editor == nullptr || find_word_block(std::as_const(app.document), id) == nullptr ||
+      !editor->command_enabled(command)) {
+    steps.pop_back();
+    return;
+  }
+  const std::size_t before = steps.size();
+  word::ui::CommandAnswer answer = editor->run_command(command, JsonValue::object());
+  note_word_steps(app, id);
+  // Never stuck on a step the session did not take.
+  if (steps.size() == before && !steps.empty() && steps.back().word_block == id) steps.pop_back();
+  app.status_text = answer ? std::string(translate_ui_text(done)) : std::move(answer.error());
+}
+
+}  // namespace
+
+void undo_word_step(Application& app) {
+  if (app.undo_stack.empty() || !app.undo_stack.back().is_word()) return;
+  hand_word_step(app, app.undo_stack, "edit.undo", "Annullato nel documento Word.");
+}
+
+void redo_word_step(Application& app) {
+  if (app.redo_stack.empty() || !app.redo_stack.back().is_word()) return;
+  hand_word_step(app, app.redo_stack, "edit.redo", "Ripristinato nel documento Word.");
+}
+
+std::optional<uint64_t> word_block_in_reach(const Application& app) {
+  if (!app.undo_stack.empty() && app.undo_stack.back().is_word()) {
+    const uint64_t id = *app.undo_stack.back().word_block;
+    if (find_word_block(app.document, id) != nullptr) return id;
+  }
+  if (const doc::WordBlock* alone = exports::lone_word_block(app.document)) return alone->id;
+  return std::nullopt;
+}
+
+bool find_in_word_block(Application& app, uint64_t id, bool replace) {
+  word::ui::Editor* editor = word_editor(app, id);
+  if (editor == nullptr) {
+    const doc::WordBlock* block = find_word_block(std::as_const(app.document), id);
+    if (block == nullptr || (editor = ensure_word_editor(app, *block)) == nullptr) return false;
+  }
+  enter_word_block(app, id);
+  const word::CommandSpec* spec = editor->session->command_for_key(replace ? "Mod+H" : "Mod+F");
+  run_on(app, id, *editor, spec != nullptr ? std::string_view(spec->name) : std::string_view(replace ? "edit.findReplace" : "edit.find"),
+         JsonValue::object());
   return true;
 }
 
@@ -188,33 +301,11 @@ bool word_edits_pending(const Application& app) {
   return false;
 }
 
-namespace {
-
-void write_back(Application& app, uint64_t id, WordBlockEditor& slot) {
-  if (!slot.changed()) return;
-  doc::WordBlock* block = find_word_block(app.document, id);
-  if (block == nullptr) return;  // deleted; an undo may bring it back
-  block->replace_document(slot.editor->session->document());
-  slot.written_change = slot.editor->session->change_counter();
-  app.word_block_texts.erase(id);
-}
-
-}  // namespace
-
-void write_back_word_blocks(Application& app) {
-  for (auto& [id, slot] : app.word_editors)
-    if (slot) write_back(app, id, *slot);
-}
-
-void write_back_word_block(Application& app, uint64_t id) {
-  const auto found = app.word_editors.find(id);
-  if (found != app.word_editors.end() && found->second) write_back(app, id, *found->second);
-}
-
 void word_blocks_saved(Application& app) {
   for (auto& [id, slot] : app.word_editors) {
-    // Only a session whose document is the one the block was saved with.
-    if (!slot || !slot->editor || slot->changed() || find_word_block(app.document, id) == nullptr) continue;
+    // The block of a deleted one was not saved.
+    if (!slot || !slot->editor || find_word_block(app.document, id) == nullptr) continue;
+    slot->saved_change = slot->editor->session->change_counter();
     slot->editor->session->mark_saved();
     slot->editor->tick_recovery();
   }
@@ -233,8 +324,8 @@ std::optional<double> tick_word_recovery(Application& app) {
 
 std::optional<doc::WordBlock> word_block_from_docx(Application& app, std::vector<uint8_t> bytes) {
   doc::WordBlock block = doc::word_block_from_docx(std::move(bytes), true);
-  if (!block.document) return std::nullopt;
-  word::render::register_document_fonts(*block.document);
+  if (!block.read) return std::nullopt;
+  word::render::register_document_fonts(*block.read);
   app.word_editors.erase(block.id);
   ensure_word_editor(app, block);
   return block;

@@ -1,10 +1,10 @@
 // The live editors of the Word blocks: one `word::ui::Editor` per Word block
 // that has been clicked into (or that came from a Word file opened or
-// inserted), its session over the block's document. The block keeps the
-// document it was read with; the editor's session owns the edited copy, and
-// `write_back_word_blocks` brings what changed into the blocks before the
-// document is saved, printed or exported. A block whose session never
-// changed keeps its document and its original bytes, so it is saved byte
+// inserted), its session over the block's document. The block has one
+// document: once its editor is made, the block reads the session's through
+// its link (`doc::WordBlock::attach`), so saves, exports, the print page and
+// the text view see every edit at once, with nothing to copy back. A block
+// whose session never changed its document saves its original bytes, byte
 // for byte.
 //
 // The rest of the window reaches a Word block's editor through two doors:
@@ -29,15 +29,23 @@
 
 namespace tavix {
 
-// One Word block's editor and what its save needs to know.
-struct WordBlockEditor {
+// One Word block's editor: the session whose document the block reads.
+struct WordBlockEditor final : doc::WordSessionDocument {
   std::unique_ptr<word::ui::Editor> editor;
-  // The session's change counter when its document last matched the
-  // block's: at creation and after each write-back.
-  uint64_t written_change = 0;
+  // The session's change counter when the window's document was last saved
+  // with its document (or when the editor was made).
+  uint64_t saved_change = 0;
 
-  // Whether the session changed the document since the block last took it.
+  // The session's history as the window's history last saw it: its undo
+  // depth (trimmed steps counted) and its redo steps.
+  uint64_t seen_depth = 0;
+  std::size_t seen_redo = 0;
+
+  // Whether the session changed the document since the window last saved it.
   bool changed() const;
+
+  const word::Document& document() const override;
+  uint64_t change_counter() const override;
 };
 
 // An editor over `document`: a new session holding a copy of it. A block
@@ -77,18 +85,36 @@ bool run_word_command(Application& app, std::string_view id, JsonValue args = Js
 // it when it has none). False when the page holds no such Word block.
 bool run_word_command(Application& app, uint64_t block, std::string_view id, JsonValue args = JsonValue::object());
 
+// The window's history and the Word blocks' sessions. Each session keeps
+// its own steps; the window's list holds a Word step for each, in the order
+// the user made them among the page's steps:
+//   note_word_steps(app, id)   brings what block `id`'s session did since it
+//                              last looked (new steps, its own undo and redo)
+//                              into the window's list; called after every
+//                              command and every frame of the block;
+//   undo_word_step / redo_word_step
+//                              hand the newest step of the window's undo or
+//                              redo list, a Word step, to its block's session;
+//   word_block_in_reach(app)   the Word block the window's undo, redo and find
+//                              go to while no block has the focus: the block
+//                              of the newest step when a Word block made it,
+//                              else the one Word block that is the whole
+//                              document; none otherwise.
+void note_word_steps(Application& app, uint64_t id);
+void undo_word_step(Application& app);
+void redo_word_step(Application& app);
+std::optional<uint64_t> word_block_in_reach(const Application& app);
+// Find (or, `replace`, Find and Replace) in Word block `id`: the block takes
+// the focus, and its editor opens what its own Ctrl+F (Ctrl+H) opens. False
+// when the block has no editor.
+bool find_in_word_block(Application& app, uint64_t id, bool replace);
+
 // Whether any Word block of the document (any page) has a session holding
-// edits the block does not have yet.
+// edits the window's document has not been saved with.
 bool word_edits_pending(const Application& app);
 
-// Writes the changed sessions' documents into their blocks, on every page
-// of the document; unchanged blocks keep their document and bytes.
-void write_back_word_blocks(Application& app);
-// The same for the one block `id`.
-void write_back_word_block(Application& app, uint64_t id);
-
-// After the document was saved with what the Word blocks' sessions hold:
-// those sessions count as saved, so their recovery copies go.
+// After the document was saved (its Word blocks read their sessions'
+// documents): those sessions count as saved, so their recovery copies go.
 void word_blocks_saved(Application& app);
 // One AutoRecover turn for every Word block's editor, drawn or not (a block
 // scrolled away or without the focus still gets its copy on time). Answers

@@ -90,10 +90,10 @@ struct WordBlockCodec {
     std::vector<uint8_t> bytes;
     if (!DocBytesCodec::read(r, bytes)) return false;
     doc::WordBlock read = doc::word_block_from_docx(std::move(bytes), block.page);
-    block.document = std::move(read.document);
+    block.read = std::move(read.read);
     block.original = std::move(read.original);
     block.unreadable = std::move(read.unreadable);
-    ++block.version;
+    ++block.read_version;
     return true;
   }
   static void write(JsonWriter& w, const doc::WordBlock& block) {

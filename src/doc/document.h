@@ -153,25 +153,64 @@ struct Figure {
   bool operator==(const Figure&) const = default;
 };
 
-// An embedded word-processing document, held read: every reader (the
-// pages view, the exports, the text of a find) shares the one `document`,
-// and `version` tells a reader that kept something made from it whether it
-// changed. One owner changes it (the editing engine's session, later),
-// through `replace_document`, never in place. `original` keeps the file's
-// DOCX bytes while the document is the one read from them, so that an
-// unchanged block is saved byte for byte; a change drops them.
+// The editing session of a Word block: while one edits the block, its
+// document is the block's document. The block reads it through this door
+// (the session's change counter tells what changed); src/app implements it
+// over the editor's session.
+class WordSessionDocument {
+ public:
+  virtual ~WordSessionDocument() = default;
+  virtual const word::Document& document() const = 0;
+  virtual uint64_t change_counter() const = 0;
+};
+
+// What every copy of one Word block shares (the block in the document and
+// its copies in the undo records): the session editing it, once one does,
+// and the session's change counter while its document was still the one
+// read from the block's bytes.
+struct WordBlockLink {
+  std::shared_ptr<const WordSessionDocument> session;
+  uint64_t read_change = 0;
+};
+
+// An embedded word-processing document with one owner. While no session
+// edits it, the block holds the document as read (`read`); once an editor
+// opens a session over it (`attach`), the block's document is the
+// session's, read through the shared link: every reader (the pages view,
+// the text view, the saves, the exports, the recovery copy, the text of a
+// find) asks `document()` and gets what the user sees, without copying it
+// back. `original` keeps the file's DOCX bytes, saved byte for byte while
+// the document is the one read from them. `password` is the one that
+// opened a protected file: the block's package is written encrypted with
+// it, never in the clear.
 struct WordBlock {
-  std::shared_ptr<const word::Document> document;  // none: the bytes did not open
+  std::shared_ptr<const word::Document> read;  // none: the bytes did not open
   std::shared_ptr<const std::vector<uint8_t>> original;
-  uint64_t version = 0;
+  // Changes with every new read document; a session's counter adds to it.
+  uint64_t read_version = 0;
   // Why the bytes (then kept in `original`) did not open.
   std::optional<DocxError> unreadable;
+  std::optional<std::string> password;
   bool page = false;  // shown as pages
   uint64_t id = next_block_id();
+  std::shared_ptr<WordBlockLink> link = std::make_shared<WordBlockLink>();
 
+  // The document the block shows: its session's while one edits it, else
+  // the one read; none when the bytes did not open. The pointer keeps the
+  // session alive while held and always shows its current document.
+  std::shared_ptr<const word::Document> document() const;
+  // Changes whenever `document()` gives another document or the session
+  // changes it: readers that keep something made from it compare it.
+  uint64_t version() const;
+  // Whether the document is no longer the one read from `original`.
+  bool edited() const;
+  // The session that edits the block from now on, for every copy of it;
+  // its document must be the block's at this moment.
+  void attach(std::shared_ptr<const WordSessionDocument> session) const;
+  // A block no session edits takes another document (its bytes go).
   void replace_document(word::Document changed);
-  // Copies (undo snapshots) share the document: equal while they hold the
-  // same one, or equal original bytes.
+  // Copies (undo snapshots) share the document: equal while they are the
+  // same block, or hold equal original bytes unedited.
   bool operator==(const WordBlock& other) const;
 };
 

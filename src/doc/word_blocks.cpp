@@ -2,9 +2,12 @@
 
 #include <string_view>
 #include <utility>
+#include <variant>
+#include <vector>
 
 #include "word/docx/docx_reader.h"
 #include "word/docx/docx_writer.h"
+#include "word/docx/encrypted_package.h"
 #include "word/layout/pages.h"
 #include "word/render/render.h"
 
@@ -19,25 +22,48 @@ std::string_view bytes_of(const std::vector<uint8_t>& bytes) {
 // `shown`: as a reader of the page sees it, without the text of tracked
 // deletions.
 std::expected<std::string, DocxError> body_text(const WordBlock& block, bool shown = false) {
-  if (!block.document) return std::unexpected(block.unreadable.value_or(DocxError::not_word_document("no document")));
-  return shown ? block.document->story_text_without_deletions(word::StoryRef::body())
-               : block.document->story_text(word::StoryRef::body());
+  const std::shared_ptr<const word::Document> document = block.document();
+  if (!document) return std::unexpected(block.unreadable.value_or(DocxError::not_word_document("no document")));
+  return shown ? document->story_text_without_deletions(word::StoryRef::body())
+               : document->story_text(word::StoryRef::body());
 }
 
 }  // namespace
 
+std::shared_ptr<const word::Document> WordBlock::document() const {
+  // Shares the session's ownership, pointing at the document it edits
+  // (which stays at one address for the session's life).
+  if (link && link->session) return {link->session, &link->session->document()};
+  return read;
+}
+
+uint64_t WordBlock::version() const {
+  if (link && link->session) return read_version + 1 + link->session->change_counter();
+  return read_version;
+}
+
+bool WordBlock::edited() const {
+  return link && link->session && link->session->change_counter() != link->read_change;
+}
+
+void WordBlock::attach(std::shared_ptr<const WordSessionDocument> session) const {
+  if (!link) return;
+  link->read_change = session ? session->change_counter() : 0;
+  link->session = std::move(session);
+}
+
 void WordBlock::replace_document(word::Document changed) {
-  document = std::make_shared<const word::Document>(std::move(changed));
+  read = std::make_shared<const word::Document>(std::move(changed));
   original.reset();
   unreadable.reset();
-  ++version;
+  ++read_version;
 }
 
 bool WordBlock::operator==(const WordBlock& other) const {
-  if (page != other.page || id != other.id) return false;
-  if (document == other.document && original == other.original) return true;
+  if (page != other.page || id != other.id || password != other.password) return false;
+  if (link == other.link && read == other.read && original == other.original) return true;
   // A block read again from the same bytes holds an equal document.
-  return original && other.original && *original == *other.original;
+  return original && other.original && *original == *other.original && !edited() && !other.edited();
 }
 
 WordBlock word_block_from_docx(std::vector<uint8_t> bytes, bool page) {
@@ -45,7 +71,7 @@ WordBlock word_block_from_docx(std::vector<uint8_t> bytes, bool page) {
   block.page = page;
   std::expected<word::Document, DocxError> read = open_docx(bytes_of(bytes));
   if (read) {
-    block.document = std::make_shared<const word::Document>(std::move(*read));
+    block.read = std::make_shared<const word::Document>(std::move(*read));
   } else {
     block.unreadable = std::move(read.error());
   }
@@ -53,18 +79,71 @@ WordBlock word_block_from_docx(std::vector<uint8_t> bytes, bool page) {
   return block;
 }
 
+namespace {
+
+bool locked(const WordBlock& block) {
+  return !block.read && block.original && block.unreadable && block.unreadable->kind == DocxErrorKind::PasswordRequired;
+}
+
+template <class Visit>
+void each_word_block(CompositeDocument& document, const Visit& visit) {
+  for (DocBlock& block : document.blocks)
+    if (auto* word = std::get_if<WordBlock>(&block.data)) visit(*word);
+  for (Page& page : document.pages)
+    for (DocBlock& block : page.blocks)
+      if (auto* word = std::get_if<WordBlock>(&block.data)) visit(*word);
+}
+
+}  // namespace
+
+bool has_locked_word_block(const CompositeDocument& document) {
+  bool found = false;
+  each_word_block(const_cast<CompositeDocument&>(document), [&](const WordBlock& word) { found = found || locked(word); });
+  return found;
+}
+
+bool unlock_word_blocks(CompositeDocument& document, std::string_view password) {
+  // Every block is read first, so that a password that opens some only
+  // changes none.
+  std::vector<std::pair<WordBlock*, word::Document>> opened;
+  bool all = true;
+  each_word_block(document, [&](WordBlock& word) {
+    if (!all || !locked(word)) return;
+    std::expected<word::Document, DocxError> read = open_docx_with_password(bytes_of(*word.original), password);
+    if (read)
+      opened.emplace_back(&word, std::move(*read));
+    else
+      all = false;
+  });
+  if (!all) return false;
+  for (auto& [word, read] : opened) {
+    word->read = std::make_shared<const word::Document>(std::move(read));
+    word->password = std::string(password);
+    word->unreadable.reset();
+    ++word->read_version;
+  }
+  return true;
+}
+
 WordBlock word_block_of(word::Document document, bool page) {
   WordBlock block;
   block.page = page;
-  block.document = std::make_shared<const word::Document>(std::move(document));
+  block.read = std::make_shared<const word::Document>(std::move(document));
   return block;
 }
 
 std::expected<std::vector<uint8_t>, DocxError> word_block_docx(const WordBlock& block) {
-  if (block.original) return *block.original;
-  if (!block.document) return std::unexpected(block.unreadable.value_or(DocxError::not_word_document("no document")));
-  std::expected<std::string, DocxError> written = write_docx(*block.document, DocxKind::Docx);
+  // The bytes read while the document is still theirs; a protected file's
+  // bytes are never kept, so this never hands out its package in the clear.
+  if (block.original && !block.edited()) return *block.original;
+  const std::shared_ptr<const word::Document> document = block.document();
+  if (!document) return std::unexpected(block.unreadable.value_or(DocxError::not_word_document("no document")));
+  std::expected<std::string, DocxError> written = write_docx(*document, DocxKind::Docx);
   if (!written) return std::unexpected(std::move(written.error()));
+  if (block.password) {
+    written = encrypt_package(*written, *block.password);
+    if (!written) return std::unexpected(std::move(written.error()));
+  }
   return std::vector<uint8_t>(written->begin(), written->end());
 }
 
@@ -92,8 +171,9 @@ std::string word_block_text(const WordBlock& block) {
 }
 
 std::vector<WordPagePicture> word_block_page_images(const WordBlock& block, float width, std::string_view file_name) {
-  if (!block.document) return {};
-  const word::Document& document = *block.document;
+  const std::shared_ptr<const word::Document> shown = block.document();
+  if (!shown) return {};
+  const word::Document& document = *shown;
   word::render::register_document_fonts(document);
   word::layout::LayoutOptions options;
   options.view_mode = block.page ? 0 : 1;  // print layout, or web layout's continuous text
@@ -126,7 +206,7 @@ CompositeDocument document_of_block(WordBlock block) {
 
 std::expected<CompositeDocument, DocxError> word_file_document(std::vector<uint8_t> bytes) {
   WordBlock block = word_block_from_docx(std::move(bytes), true);
-  if (!block.document) return std::unexpected(std::move(*block.unreadable));
+  if (!block.read) return std::unexpected(std::move(*block.unreadable));
   return document_of_block(std::move(block));
 }
 

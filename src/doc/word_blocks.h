@@ -45,6 +45,14 @@ std::vector<WordPagePicture> word_block_page_images(const WordBlock& block, floa
 // as its original. Bytes that do not open give a block without a document
 // that keeps them and the reader's error.
 WordBlock word_block_from_docx(std::vector<uint8_t> bytes, bool page = false);
+// Whether a block of the document (any page) holds a protected package
+// it could not open without its password.
+bool has_locked_word_block(const CompositeDocument& document);
+// Opens every such block with `password`: each then holds its document and
+// the password (its saves stay encrypted with it), and keeps its protected
+// bytes to save while unedited. False, with nothing changed, when the
+// password opens not all of them.
+bool unlock_word_blocks(CompositeDocument& document, std::string_view password);
 // A block of a document read from any format; it has no original bytes.
 WordBlock word_block_of(word::Document document, bool page = false);
 // What a save writes of the block: the original bytes while the document is

@@ -274,7 +274,7 @@ DocxResult build_docx_package(const doc::CompositeDocument& document, const Page
   // opened as one are refused, not passed on, except a protected package,
   // which opens only with its password and is passed on as it is.
   if (const doc::WordBlock* word = lone_word_block(pages)) {
-    if (!word->document && word->unreadable && word->unreadable->kind != DocxErrorKind::PasswordRequired &&
+    if (!word->document() && word->unreadable && word->unreadable->kind != DocxErrorKind::PasswordRequired &&
         word->unreadable->kind != DocxErrorKind::Encrypted) {
       return std::unexpected(doc::DocError{"il documento Word incorporato è danneggiato: " + word->unreadable->text(),
                                            "the embedded Word document is damaged: " + word->unreadable->text()});

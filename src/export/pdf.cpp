@@ -39,7 +39,8 @@ std::expected<std::string, doc::DocError> word_pdf(const word::Document& documen
 
 std::expected<std::string, doc::DocError> write_word_block_pdf(const doc::WordBlock& block,
                                                                const WordPdfOptions& options) {
-  if (!block.document) {
+  const std::shared_ptr<const word::Document> shown = block.document();
+  if (!shown) {
     const DocxError why = block.unreadable.value_or(DocxError::not_word_document("no document"));
     if (why.kind == DocxErrorKind::PasswordRequired || why.kind == DocxErrorKind::Encrypted)
       return std::unexpected(doc::DocError{"il documento Word è protetto da una password.",
@@ -47,7 +48,7 @@ std::expected<std::string, doc::DocError> write_word_block_pdf(const doc::WordBl
     return std::unexpected(doc::DocError{"il documento Word è danneggiato: " + why.text(),
                                          "the Word document is damaged: " + why.text()});
   }
-  return word_pdf(*block.document, options);
+  return word_pdf(*shown, options);
 }
 
 std::expected<std::string, doc::DocError> write_document_pdf(const doc::CompositeDocument& document,

@@ -148,16 +148,20 @@ void title_band(Application& app, const FrameUi& ui) {
     app.save();
   }
   ImGui::SameLine();
-  // Undo and redo act where the focus is: in a Word block, its own steps.
+  // Undo and redo act where the focus is: in a Word block, its own steps;
+  // elsewhere the window's newest step, handed to the engine that made it.
+  // The hints say where they act.
   word::ui::Editor* in_block = active_word_editor(app);
   const bool can_undo = in_block != nullptr ? in_block->command_enabled("edit.undo") : !app.undo_stack.empty();
   const bool can_redo = in_block != nullptr ? in_block->command_enabled("edit.redo") : !app.redo_stack.empty();
-  if (band_button("\u21B6", "undo", "Annulla (Ctrl+Z)", can_undo)) {
+  const bool word_undo = in_block != nullptr || (!app.undo_stack.empty() && app.undo_stack.back().is_word());
+  const bool word_redo = in_block != nullptr || (!app.redo_stack.empty() && app.redo_stack.back().is_word());
+  if (band_button("\u21B6", "undo", word_undo ? "Annulla nel documento Word (Ctrl+Z)" : "Annulla (Ctrl+Z)", can_undo)) {
     if (in_block == nullptr) app.undo();
     else run_word_command(app, "edit.undo");
   }
   ImGui::SameLine();
-  if (band_button("\u21B7", "redo", "Ripeti (Ctrl+Y)", can_redo)) {
+  if (band_button("\u21B7", "redo", word_redo ? "Ripeti nel documento Word (Ctrl+Y)" : "Ripeti (Ctrl+Y)", can_redo)) {
     if (in_block == nullptr) app.redo();
     else run_word_command(app, "edit.redo");
   }

@@ -93,7 +93,6 @@ bool insert_workbook_block(Application& app) {
   app.sheet_selection = ActiveSelection{name, 0, 0, 0, 0};
   app.sheet_active = true;
   app.reload_cell_text();
-  app.cell_text_changed = false;
   app.status_text = format_ui_text(
       "Cartella inserita con il foglio {name}. Con + sotto la griglia aggiungi altri fogli; nelle formule usa "
       "{name}!A1.",

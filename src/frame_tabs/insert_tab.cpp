@@ -261,10 +261,8 @@ void insert_link(Application& app, std::string_view target) {
 
 void insert_text_at_cursor(Application& app, std::string_view text) {
   if (app.sheet_active && app.sheet_selection) {
-    if (app.cell_editing) {
-      app.cell_text += text;
-      app.cell_text_changed = true;
-      app.focus_cell_editor = true;
+    if (app.cell_edit.typed()) {
+      app.cell_edit.type(text);
       return;
     }
     JsonValue args = JsonValue::object();

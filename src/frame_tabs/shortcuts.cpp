@@ -55,8 +55,13 @@ void global_shortcuts(Application& app, ShortcutInput& in) {
   else if (take(in, Key::Z, true))
     app.redo();
   file_shortcuts(app, in);
-  if (take(in, Key::F)) open_find(app, false);
-  if (take(in, Key::H)) open_find(app, true);
+  // Find goes where undo goes: into the Word block last edited, or the one
+  // that is the whole document.
+  for (const bool replace : {false, true})
+    if (take(in, replace ? Key::H : Key::F)) {
+      const std::optional<uint64_t> word = word_block_in_reach(app);
+      if (!word || !find_in_word_block(app, *word, replace)) open_find(app, replace);
+    }
   // The column filter acts on the selected cells; with the text as the
   // target the chord is left to the text.
   if (app.sheet_active && app.sheet_selection && take(in, Key::L, true)) app.toggle_filter();
@@ -65,7 +70,7 @@ void global_shortcuts(Application& app, ShortcutInput& in) {
 // The character, alignment and fill keys. They wait while a cell's text is
 // being typed: there the keys belong to the text, not to the document.
 void format_shortcuts(Application& app, ShortcutInput& in) {
-  if (app.sheet_active && app.cell_text_changed) return;
+  if (app.sheet_active && app.cell_edit.active()) return;
   if (take(in, Key::B)) apply_font_action(app, FontAction::bold());
   if (take(in, Key::I)) apply_font_action(app, FontAction::italic());
   if (take(in, Key::U)) apply_font_action(app, FontAction::underline());
@@ -203,7 +208,7 @@ void handle_shortcuts(Application& app, ShortcutInput& in, ShortcutOutput& out) 
   format_shortcuts(app, in);
   // The keys of a selected sheet object: Delete or Backspace removes it,
   // Escape deselects it; the cells do not get them.
-  if (app.selected_object && !in.widget_has_focus && !app.cell_text_changed) {
+  if (app.selected_object && !in.widget_has_focus && !app.cell_edit.active()) {
     if (pressed(in, Key::Delete) || pressed(in, Key::Backspace)) {
       delete_sheet_object(app, *app.selected_object);
       return;
@@ -214,7 +219,7 @@ void handle_shortcuts(Application& app, ShortcutInput& in, ShortcutOutput& out) 
     }
   }
   // An open cell popup (a control's or a validation list) has the keys.
-  const bool on_cells = app.sheet_active && app.sheet_selection && !app.cell_text_changed && !in.widget_has_focus &&
+  const bool on_cells = app.sheet_active && app.sheet_selection && !app.cell_edit.active() && !in.widget_has_focus &&
                         !app.cell_control_popup;
   if (!on_cells) return;
   bool typed = false;

@@ -122,7 +122,6 @@ bool insert_wizard_formula(Application& app) {
     app.sheet_selection = target;
     app.sheet_active = true;
     app.reload_cell_text();
-    app.cell_text_changed = false;
     app.status_text = format_ui_text("Inserita {}.", {*formula});
   }
   app.wizard_open = false;

@@ -211,8 +211,6 @@ std::expected<std::string, std::string> insert_pivot_block(Application& app, con
   app.sheet_active = true;
   app.text_focus.reset();
   app.reload_cell_text();
-  app.cell_text_changed = false;
-  app.cell_editing = false;
   app.scroll_to_sheet = name;
   app.new_sheet_name = doc::next_free_sheet_name(app.document);
   app.status_text = format_ui_text("Tabella pivot «{summary}» nel foglio {name}.",

@@ -402,7 +402,7 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
   // 10. Primary press: on the selection's border it starts a move.
   const bool pressed = ImGui::IsMouseClicked(ImGuiMouseButton_Left);
   if (pressed && on_border && !over_control && cells.hovered && cell && sel && sel->sheet == sheet) {
-    if (host.editing_in_place()) host.commit_cell_edit();
+    if (host.cell_edit().active()) host.commit_cell_edit();
     host.activate_grid(block_index);
     const std::optional<GridSelection> now = host.selection();
     const RangeRef source = (now ? *now : *sel).range();
@@ -411,11 +411,11 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
              !std::holds_alternative<DragFill>(drag)) {
     host.activate_grid(block_index);
     if (host.formula_pointing() && sel && (sel->sheet != sheet || sel->row != cell->row || sel->col != cell->col)) {
-      const std::size_t cut = host.edit_text().size();
+      const std::size_t cut = host.cell_edit().text().size();
       drag = DragPickReference{sheet, cell->row, cell->col, cut};
-      insert_reference_text(host.edit_text(), cut,
+      insert_reference_text(host.cell_edit().field(), cut,
                             reference_text(sheet, sel->sheet, RangeRef::single(*cell)));
-      host.set_editing_in_place();
+      host.cell_edit().edit();
     } else {
       host.commit_cell_edit();
       const std::optional<GridSelection> now = host.selection();
@@ -446,8 +446,8 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
       const RangeRef range = RangeRef::from_corners(pick->anchor_row, pick->anchor_col, cell->row, cell->col);
       const std::optional<std::string_view> sel_sheet =
           now ? std::optional<std::string_view>(now->sheet) : std::nullopt;
-      insert_reference_text(host.edit_text(), pick->cut, reference_text(sheet, sel_sheet, range));
-      host.set_editing_in_place();
+      insert_reference_text(host.cell_edit().field(), pick->cut, reference_text(sheet, sel_sheet, range));
+      host.cell_edit().edit();
     } else if (auto* fill = std::get_if<DragFill>(&drag); fill != nullptr && fill->sheet == sheet) {
       fill->row = cell->row;
       fill->col = cell->col;
@@ -481,7 +481,7 @@ void handle_grid_input(GridHost& host, std::size_t block_index, const doc::Sheet
     if (picked) {
       const std::optional<GridSelection> now = host.selection();
       if (now && now->sheet == sheet) {
-        host.request_editor_focus();
+        host.cell_edit().request_focus();
       } else {
         host.request_formula_bar_focus();
       }
@@ -509,7 +509,7 @@ void cell_editor(GridHost& host, paint::Painter& grid_painter, const GridOutput&
   grid_painter.fill_rect(C->shrunk(1), paint::opaque(0xFFFFFF));
 
   // 5. Arrow keys of an entry begun by typing commit and move.
-  if (host.entered_by_typing() && !host.formula_pointing()) {
+  if (host.cell_edit().typed() && !host.formula_pointing()) {
     const std::pair<ImGuiKey, std::pair<int, int>> arrows[] = {{ImGuiKey_UpArrow, {-1, 0}},
                                                                {ImGuiKey_DownArrow, {1, 0}},
                                                                {ImGuiKey_LeftArrow, {0, -1}},
@@ -523,7 +523,7 @@ void cell_editor(GridHost& host, paint::Painter& grid_painter, const GridOutput&
     }
   }
 
-  const Rect E = editor_rect(*C, host.edit_text().size(), g.grid.right);
+  const Rect E = editor_rect(*C, host.cell_edit().text().size(), g.grid.right);
   paint::ImGuiPainter ui(ImGui::GetWindowDrawList(), host.fonts());
   ui.fill_rect(E, paint::opaque(0xFFFFFF));
   paint::stroke_outside(ui, E, paint::opaque(kSelectionRgb), 2);
@@ -543,7 +543,7 @@ void cell_editor(GridHost& host, paint::Painter& grid_painter, const GridOutput&
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(3, pad_y));
   ImGui::PushFont(face);
   ImGui::SetNextItemWidth(E.width());
-  const bool focus = host.take_editor_focus_request();
+  const bool focus = host.cell_edit().take_focus_request();
   if (focus) ImGui::SetKeyboardFocusHere();
   // The focus request moves the keyboard to the field only in the next
   // frame, where the toolkit selects the whole text as for a Tab and drops
@@ -562,7 +562,7 @@ void cell_editor(GridHost& host, paint::Painter& grid_painter, const GridOutput&
   if (focus) storage->SetBool(caret_key, true);
   Opening opening{storage->GetBool(caret_key, false), {}};
   if (opening.pending && ImGui::GetActiveID() != editor_id) {
-    opening.text = host.edit_text();
+    opening.text = host.cell_edit().text();
     for (const ImWchar c : ImGui::GetIO().InputQueueCharacters) {
       if (c < 0x20 || c == 0x7F) continue;
       char utf8[5];
@@ -582,17 +582,17 @@ void cell_editor(GridHost& host, paint::Painter& grid_painter, const GridOutput&
   // Enter and Escape take the keyboard from the field as they are pressed,
   // so whether it had the keyboard is asked before it runs.
   const bool had_keyboard = ImGui::GetActiveID() == editor_id;
-  ImGui::InputText("##cell_editor", &host.edit_text(), ImGuiInputTextFlags_CallbackAlways, open_at_end, &opening);
+  ImGui::InputText("##cell_editor", &host.cell_edit().field(), ImGuiInputTextFlags_CallbackAlways, open_at_end, &opening);
   storage->SetBool(caret_key, opening.pending);
   const bool item_active = had_keyboard || ImGui::IsItemActive();
-  if (ImGui::IsItemClicked()) host.clear_entered_by_typing();
-  if (ImGui::IsItemEdited()) host.set_editing_in_place();
+  if (ImGui::IsItemClicked()) host.cell_edit().edit_in_place();
+  if (ImGui::IsItemEdited()) host.cell_edit().edit();
 
   // The references in their colours, over the text the field drew. A text
   // longer than the field scrolls inside it: the colours move with it and
   // stay within the field (drawn at the unscrolled place, they wrote a
   // second, shifted copy of the formula over the first).
-  const std::string& text = host.edit_text();
+  const std::string& text = host.cell_edit().text();
   const ImVec2 field_min = ImGui::GetItemRectMin();
   const ImVec2 field_max = ImGui::GetItemRectMax();
   float scroll_x = 0;
@@ -647,8 +647,8 @@ GridOutput draw_sheet_block(GridHost& host, std::size_t block_index) {
   in.document = &document;
   in.view = &view;
   in.selection = sel ? &*sel : nullptr;
-  in.editing = host.editing_in_place() && sel && sel->sheet == view.name;
-  in.edit_text = host.edit_text();
+  in.editing = host.cell_edit().active() && sel && sel->sheet == view.name;
+  in.edit_text = host.cell_edit().text();
   in.italian = host.italian();
   in.highlight_formulas = host.highlight_formulas();
   in.drag = &host.drag();

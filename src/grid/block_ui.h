@@ -17,6 +17,7 @@
 #include "sheet/engine/command.h"
 #include "src/doc/document.h"
 #include "src/grid/cond_formats.h"
+#include "src/grid/cell_edit.h"
 #include "src/grid/draw.h"
 #include "src/grid/state.h"
 #include "src/paint/imgui_painter.h"
@@ -33,21 +34,16 @@ class GridHost {
   virtual void set_selection(const GridSelection& selection) = 0;
   virtual GridDrag& drag() = 0;
 
-  // The one edit text of the formula bar and the in-cell editor.
-  virtual std::string& edit_text() = 0;
-  virtual bool editing_in_place() const = 0;
-  // The text was written by the pointer: editing in place goes on.
-  virtual void set_editing_in_place() = 0;
-  // Typing started the edit: arrow keys commit and move.
-  virtual bool entered_by_typing() const = 0;
-  virtual void clear_entered_by_typing() = 0;
+  // The one cell edit of the formula bar and the in-cell editor, which the
+  // grid begins, edits and ends (cell_edit.h); the host keeps it between
+  // frames.
+  virtual CellEdit& cell_edit() = 0;
   // The formula waits for a reference (or one is being picked).
   virtual bool formula_pointing() const = 0;
-  // The in-cell editor takes the keyboard once; true when it was asked to.
-  virtual bool take_editor_focus_request() = 0;
-  virtual void request_editor_focus() = 0;
   virtual void request_formula_bar_focus() = 0;
 
+  // The edit's text goes into the cell (what the host does with what
+  // `CellEdit::commit` gives), or is dropped and the cell's text shown.
   virtual void commit_cell_edit() = 0;
   virtual void cancel_cell_edit() = 0;
   // The edit text is reloaded from the active cell and editing in place ends.

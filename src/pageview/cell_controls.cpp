@@ -159,10 +159,10 @@ void activate_cell_control(Application& app, grid::Vec2 anchor, std::string_view
 
 void apply_control_popup_result(Application& app, const grid::ControlPopup& popup, std::string_view value) {
   write_cell(app, popup.sheet, popup.row, popup.col, value);
-  if (app.sheet_selection) {
-    app.cell_text = app.load_cell_text(app.sheet_selection->sheet, app.sheet_selection->row, app.sheet_selection->col);
-  }
-  app.cell_text_changed = false;
+  if (app.sheet_selection)
+    app.cell_edit.show(app.load_cell_text(app.sheet_selection->sheet, app.sheet_selection->row, app.sheet_selection->col));
+  else
+    app.cell_edit.cancel();
 }
 
 std::string selection_reference(const ActiveSelection& selection) {

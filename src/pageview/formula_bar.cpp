@@ -110,20 +110,20 @@ void fx_field(Application& app, bool focus_request) {
     return 0;
   };
   // While the field holds the keyboard the toolkit keeps its own copy of
-  // the text and writes it back over app.cell_text every frame. When the
+  // the text and writes it back over the cell edit's text every frame. When the
   // application changed the text under it (another cell was selected, an
   // undo reloaded the cell), that copy is stale: the field lets go, so it
   // shows the new text instead of putting the previous cell's back.
   const ImGuiID field_id = ImGui::GetID("##fx");
   const ImGuiID seen_key = ImGui::GetID("fx_text_seen");
   if (ImGui::GetActiveID() == field_id &&
-      storage->GetInt(seen_key) != static_cast<int>(ImHashStr(app.cell_text.c_str())))
+      storage->GetInt(seen_key) != static_cast<int>(ImHashStr(app.cell_edit.text().c_str())))
     ImGui::ClearActiveID();
   // Enter and Escape take the keyboard from the field as they are pressed.
   const std::string hint(translate_ui_text("Seleziona una cella: qui vedi e modifichi il contenuto o la formula"));
-  ImGui::InputTextWithHint("##fx", hint.c_str(), &app.cell_text, ImGuiInputTextFlags_CallbackAlways, to_end,
+  ImGui::InputTextWithHint("##fx", hint.c_str(), &app.cell_edit.field(), ImGuiInputTextFlags_CallbackAlways, to_end,
                            &caret_to_end);
-  storage->SetInt(seen_key, static_cast<int>(ImHashStr(app.cell_text.c_str())));
+  storage->SetInt(seen_key, static_cast<int>(ImHashStr(app.cell_edit.text().c_str())));
   const bool gained = ImGui::IsItemActivated();
   const bool lost = ImGui::IsItemDeactivated();
   const bool edited = ImGui::IsItemEdited();
@@ -137,21 +137,19 @@ void fx_field(Application& app, bool focus_request) {
   if (!enabled) ImGui::EndDisabled();
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar();
-  grid::formula_text_layouter(app.cell_text, font, ImVec2(min.x + 8 - scroll_x, min.y + 4), ImVec2(min.x + 8, min.y),
+  grid::formula_text_layouter(app.cell_edit.text(), font, ImVec2(min.x + 8 - scroll_x, min.y + 4), ImVec2(min.x + 8, min.y),
                               ImVec2(max.x - 8, max.y));
   ImGui::PopFont();
 
-  if (gained) app.cell_editing = false;  // the grid closes its editor; the edit goes on here
+  if (gained) app.cell_edit.edit_in_place();  // the grid closes its editor; the edit goes on here
   if (gained || (active && edited)) {
     app.sheet_active = true;
-    app.cell_text_changed = true;
+    app.cell_edit.edit();
   }
   if (lost) {
     if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape))) {
-      if (app.sheet_selection)
-        app.cell_text = app.load_cell_text(app.sheet_selection->sheet, app.sheet_selection->row,
-                                           app.sheet_selection->col);
-      app.cell_text_changed = false;
+      app.cell_edit.cancel();
+      app.reload_cell_text();
     } else if (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
                ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter))) {
       app.commit_cell_edit();
@@ -169,8 +167,8 @@ std::string name_box_text(const Application& app) {
 }
 
 std::optional<wizard::FunctionHelp> formula_bar_help(const Application& app) {
-  if (!app.cell_text_changed) return std::nullopt;
-  return wizard::function_help_at_end(app.cell_text, app.english());
+  if (!app.cell_edit.active()) return std::nullopt;
+  return wizard::function_help_at_end(app.cell_edit.text(), app.english());
 }
 
 void draw_formula_bar(Application& app, bool focus_request) {
@@ -179,12 +177,11 @@ void draw_formula_bar(Application& app, bool focus_request) {
   name_box(app);
   ImGui::SameLine();
   if (glyph_button("\u2717", "fx_clear", 0xC62828, selected, "Svuota la cella (per annullare la modifica: Esc)")) {
-    app.cell_text.clear();
-    app.cell_text_changed = true;
+    app.cell_edit.edit(std::string());
     app.commit_cell_edit();
   }
   ImGui::SameLine();
-  if (glyph_button("\u2713", "fx_confirm", 0x1D8F4E, app.cell_text_changed, "Conferma (Invio)")) app.commit_cell_edit();
+  if (glyph_button("\u2713", "fx_confirm", 0x1D8F4E, app.cell_edit.active(), "Conferma (Invio)")) app.commit_cell_edit();
   ImGui::SameLine();
   if (glyph_button("\u0192x", "fx_wizard", 0x2B579A, selected, "Inserisci funzione")) open_function_wizard(app);
   ImGui::SameLine();

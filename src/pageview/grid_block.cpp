@@ -30,9 +30,8 @@ namespace {
 // The space between the header, the tabs and the grid.
 constexpr float kBandGap = 2;
 
-// The application's state under the grid's names: editing in place is a
-// changed cell text, an entry begun by typing is `cell_editing`, the grid's
-// keyboard is `sheet_active`.
+// The application's state under the grid's names: the edit is the
+// application's `cell_edit` record, the grid's keyboard is `sheet_active`.
 class AppGridHost final : public grid::GridHost {
  public:
   explicit AppGridHost(Application& app) : app_(app) {
@@ -43,30 +42,27 @@ class AppGridHost final : public grid::GridHost {
   std::optional<grid::GridSelection> selection() const override { return app_.sheet_selection; }
   void set_selection(const grid::GridSelection& s) override { app_.sheet_selection = s; }
   grid::GridDrag& drag() override { return app_.grid_drag; }
-  std::string& edit_text() override { return app_.cell_text; }
-  bool editing_in_place() const override { return app_.cell_text_changed; }
-  void set_editing_in_place() override { app_.cell_text_changed = true; }
-  bool entered_by_typing() const override { return app_.cell_editing; }
-  void clear_entered_by_typing() override { app_.cell_editing = false; }
+  grid::CellEdit& cell_edit() override { return app_.cell_edit; }
   bool formula_pointing() const override {
     app_.reference_drag = std::holds_alternative<grid::DragPickReference>(app_.grid_drag);
     return app_.formula_pointing();
   }
-  bool take_editor_focus_request() override { return std::exchange(app_.focus_cell_editor, false); }
-  void request_editor_focus() override { app_.focus_cell_editor = true; }
   void request_formula_bar_focus() override { app_.focus_formula_bar = true; }
   void commit_cell_edit() override { app_.commit_cell_edit(); }
-  void cancel_cell_edit() override { app_.reload_cell_text(); }
+  void cancel_cell_edit() override {
+    app_.cell_edit.cancel();
+    app_.reload_cell_text();
+  }
   void refresh_formula_bar() override { app_.reload_cell_text(); }
   void begin_edit_in_place() override { app_.begin_cell_edit(std::nullopt); }
   void move_active_cell(int64_t row_delta, int64_t col_delta) override {
     // The editor's keys commit first; a text the cell refused stays in the
     // editor, and the editor on its cell.
-    if (app_.cell_text_changed) return;
+    if (app_.cell_edit.active()) return;
     app_.move_active_cell(row_delta, col_delta, false);
   }
   void move_after_entry(bool tab, bool backwards) override {
-    if (app_.cell_text_changed) return;
+    if (app_.cell_edit.active()) return;
     app_.move_after_entry(tab, backwards);
   }
   void activate_grid(std::size_t block) override {

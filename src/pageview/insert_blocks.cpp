@@ -42,15 +42,7 @@ void insert_entry(std::string_view italian, Insert insert) {
 
 void insert_text(Application& app, std::string_view text) {
   if (app.sheet_active && app.sheet_selection) {
-    if (app.cell_text_changed) {
-      app.cell_text += text;
-    } else {
-      app.cell_text = std::string(text);
-      app.cell_editing = true;
-      app.sheet_active = true;
-      app.cell_text_changed = true;
-    }
-    app.focus_cell_editor = true;
+    app.cell_edit.type(text);
     return;
   }
   if (app.text_focus) {

@@ -33,7 +33,7 @@ void apply_sheet_tab_action(Application& app, std::size_t block, grid::SheetTabA
     case grid::SheetTabVerb::Show: {
       // A formula being typed points into the other sheet: the text and the
       // selection stay, the formula bar keeps the keyboard.
-      if (app.cell_text_changed && app.cell_text.starts_with('=')) {
+      if (app.cell_edit.active() && app.cell_edit.text().starts_with('=')) {
         doc.blocks[block].sheet()->active = action.index;
         app.focus_formula_bar = true;
         app.status_text = format_ui_text("Clicca una cella di {name} per citarla nella formula, poi premi Invio.", {*name});
@@ -47,8 +47,7 @@ void apply_sheet_tab_action(Application& app, std::size_t block, grid::SheetTabA
       app.sheet_selection = ActiveSelection{*name, 0, 0, 0, 0};
       app.sheet_active = true;
       app.current_block = block;
-      app.cell_text = app.load_cell_text(*name, 0, 0);
-      app.cell_text_changed = false;
+      app.cell_edit.show(app.load_cell_text(*name, 0, 0));
       return;
     }
     case grid::SheetTabVerb::Left:

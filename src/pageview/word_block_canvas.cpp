@@ -28,13 +28,16 @@ bool contains(const word::ui::Box& box, ImVec2 p) {
   return p.x >= box.x0 && p.x < box.x1 && p.y >= box.y0 && p.y < box.y1;
 }
 
-bool escape_pressed(const word::ui::CanvasFrame& frame) {
+// Whether `key` was pressed in this frame without Ctrl or Alt.
+bool plain_key_pressed(const word::ui::CanvasFrame& frame, word::ui::Key key) {
   for (const word::ui::KeyEvent& e : frame.keys)
     if (const auto* k = std::get_if<word::ui::KeyPress>(&e);
-        k != nullptr && k->pressed && k->key == word::ui::Key::Escape && !k->mods.ctrl && !k->mods.alt)
+        k != nullptr && k->pressed && k->key == key && !k->mods.ctrl && !k->mods.alt)
       return true;
   return false;
 }
+
+bool escape_pressed(const word::ui::CanvasFrame& frame) { return plain_key_pressed(frame, word::ui::Key::Escape); }
 
 // The block's zoom and flow width follow the block's place on the page;
 // a paged block fits its widest page (a landscape one among portrait ones)
@@ -232,10 +235,14 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
     } else {
       leave = escape && !box_escape;
     }
+    // F6 moves the focus out of the document to the window, as it leaves
+    // a document's text for the window's bands in a word processor.
+    const bool f6 = !word::ui::chrome_has_keys(*editor) && plain_key_pressed(frame, word::ui::Key::F6);
+    leave = leave || f6;
     std::erase_if(frame.keys, [&](const word::ui::KeyEvent& e) {
       const auto* k = std::get_if<word::ui::KeyPress>(&e);
-      return k != nullptr &&
-             (application_chord(*k) || (escape && !box_escape && k->key == word::ui::Key::Escape));
+      return k != nullptr && (application_chord(*k) || (escape && !box_escape && k->key == word::ui::Key::Escape) ||
+                              (f6 && k->key == word::ui::Key::F6));
     });
     // The editor's dialog or field has the keys (Enter in the Go To field
     // must not also break a paragraph), as in the editor's own window.
@@ -292,6 +299,9 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   } else if (active && leave) {
     leave_word_block(app);
   }
+  // What the session did this frame (typing, its own undo) takes its
+  // place in the window's history.
+  note_word_steps(app, block.id);
   if (WordBlockEditor* slot = word_block_editor(app, block.id); slot != nullptr && slot->changed())
     app.modified = true;
   if (app.active_word_block == block.id) app.word_canvas_focus = editor->canvas.has_focus;
@@ -311,7 +321,7 @@ void offer_word_recovery_at_start(Application& app) {
       !word::copies_of_earlier_runs(word::list_recovery_copies(*app.word_recovery_folder)).empty()) {
     const doc::WordBlock* first = nullptr;
     for (const doc::DocBlock& b : app.document.blocks)
-      if (const auto* word = std::get_if<doc::WordBlock>(&b.data); word != nullptr && word->document) {
+      if (const auto* word = std::get_if<doc::WordBlock>(&b.data); word != nullptr && word->document()) {
         first = word;
         break;
       }

@@ -45,8 +45,13 @@ word::layout::LayoutOptions word_view_layout_options(std::string_view file_name)
 }
 
 void bind_word_pages(WordPagesState& state, const doc::WordBlock& block, std::string_view file_name) {
-  word::ui::bind_pages(state, {block.id, block.document.get(), block.version}, block.document,
-                       word_view_layout_options(file_name));
+  std::shared_ptr<const word::Document> document = block.document();
+  const WordPagesState::Source source{block.id, document.get(), block.version()};
+  if (state.source == source && state.file_name == file_name) return;
+  // The pages render on other threads: a session's document, which the
+  // session goes on changing, is drawn from a copy of this version.
+  if (block.link && block.link->session && document) document = std::make_shared<const word::Document>(*document);
+  word::ui::bind_pages(state, source, std::move(document), word_view_layout_options(file_name));
 }
 
 void forget_other_word_blocks(WordBlockPages& pages, const std::vector<doc::DocBlock>& blocks) {

@@ -7,7 +7,6 @@
 #include <imgui.h>
 
 #include "src/app/translate.h"
-#include "src/app/word_editors.h"
 #include "src/doc/word_blocks.h"
 #include "src/paint/imgui_painter.h"
 #include "src/shell/look.h"
@@ -28,12 +27,14 @@ const std::expected<std::vector<std::string>, DocxError>* word_block_lines(Appli
   if (block_index >= app.document.blocks.size()) return nullptr;
   const auto* block = std::get_if<doc::WordBlock>(&app.document.blocks[block_index].data);
   if (block == nullptr) return nullptr;
-  // What the block's editor holds, not the bytes as they were read.
-  write_back_word_block(app, block->id);
+  // What the block's editor holds (the block reads its session), read
+  // again only when it changed.
+  const uint64_t version = block->version();
   auto found = app.word_block_texts.find(block->id);
-  if (found == app.word_block_texts.end())
-    found = app.word_block_texts.emplace(block->id, doc::word_block_paragraphs(*block)).first;
-  return &found->second;
+  if (found == app.word_block_texts.end() || found->second.version != version)
+    found = app.word_block_texts.insert_or_assign(block->id, Application::WordBlockText{version, doc::word_block_paragraphs(*block)})
+                .first;
+  return &found->second.lines;
 }
 
 void word_block_view(Application& app, std::size_t block_index, float width, paint::Painter* painter) {

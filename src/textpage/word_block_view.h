@@ -11,8 +11,8 @@
 
 namespace tavix {
 
-// The lines the block at `block_index` shows: read from its bytes the first
-// time and kept in `app.word_block_texts`. None for a block that is not a
+// The lines the block at `block_index` shows: read from its document the
+// first time and after each change, kept in `app.word_block_texts`. None for a block that is not a
 // Word block.
 const std::expected<std::vector<std::string>, DocxError>* word_block_lines(Application& app, std::size_t block_index);
 

@@ -38,6 +38,7 @@
 // each of which says who calls it.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -83,6 +84,9 @@ using layout::OutlineView;
 
 // The engine's own records, complete in its detail/ headers only.
 struct SessionState;
+// The key to `Session::state()`, defined in the engine's private header
+// (word/engine/detail/session_state.h) and nowhere else.
+struct EngineAccess;
 struct CanvasRef;
 struct FieldRef;
 struct PositionedIssue;
@@ -256,10 +260,22 @@ public:
   ~Session();
 
   // The engine's private state (word/engine/detail/session_state.h): what
-  // only commands change. Engine code only; the editor reads what it shows
-  // through the readers below.
-  SessionState& state() { return *state_; }
-  const SessionState& state() const { return *state_; }
+  // only commands change. Engine code only, and the compiler holds to it:
+  // the call needs the key that only the engine's private header defines,
+  // so code that does not include it (the editor, the program) cannot call
+  // it. The editor reads what it shows through the readers below.
+  template <class Key = EngineAccess>
+    requires std::same_as<Key, EngineAccess>
+  SessionState& state() {
+    static_assert(sizeof(Key) > 0, "the engine's private state is reached from the engine's code only");
+    return *state_;
+  }
+  template <class Key = EngineAccess>
+    requires std::same_as<Key, EngineAccess>
+  const SessionState& state() const {
+    static_assert(sizeof(Key) > 0, "the engine's private state is reached from the engine's code only");
+    return *state_;
+  }
 
   // What the editor reads of the private state.
   // The find state: Find what, Replace with, the options and the last

@@ -148,8 +148,7 @@ TEST_F(DocFilesTest, UndoBackToTheSavedDocumentLeavesItUnmodified) {
 
   // A cell typed and undone: the workbook saved comes back.
   app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
-  app.cell_text = "12";
-  app.cell_text_changed = true;
+  app.cell_edit.edit("12");
   app.commit_cell_edit();
   ASSERT_TRUE(app.modified);
   app.undo();
@@ -407,7 +406,7 @@ TEST_F(DocFilesTest, AWordFileOpensAsAWordBlockHoldingItsBytes) {
   const auto& block = std::get<doc::WordBlock>(app.document.blocks[0].data);
   // Read once: the block holds the document, and the file's bytes to save
   // it unchanged.
-  ASSERT_TRUE(block.document && block.original);
+  ASSERT_TRUE(block.document() && block.original);
   EXPECT_EQ(*block.original, bytes);
   EXPECT_EQ(doc::word_block_text(block), "Titolo\nCorpo");
   // Saving asks for a name: the Word file is not the document's file.
@@ -442,7 +441,7 @@ TEST_F(DocFilesTest, AWord97OrWord2003FileOpensLikeADocxInThePagesView) {
     EXPECT_TRUE(block.page);
     // The block holds the document read, not the file's bytes, which are
     // no package.
-    ASSERT_TRUE(block.document);
+    ASSERT_TRUE(block.document());
     EXPECT_FALSE(block.original);
     const std::string text = doc::word_block_text(block);
     EXPECT_TRUE(text.starts_with(c.first_line)) << text.substr(0, 80);
@@ -504,7 +503,7 @@ TEST_F(DocFilesTest, AProtectedWordPackageAsksForItsPasswordAndAWrongOneOpensNot
   const auto& block = std::get<doc::WordBlock>(app.document.blocks[0].data);
   // The block holds the document the password protected, and not the
   // protected bytes, which a save would not write unencrypted.
-  ASSERT_TRUE(block.document);
+  ASSERT_TRUE(block.document());
   EXPECT_FALSE(block.original);
   EXPECT_EQ(doc::word_block_text(block), "Testo riservato\nSeconda riga");
 
@@ -642,8 +641,8 @@ TEST_F(DocFilesTest, AnOpenedFileTakesTheLanguageItStatesElseTheInterfaces) {
     app.open_path(file);
     ASSERT_EQ(app.document.blocks[0].kind(), doc::DocBlock::Kind::Word);
     const auto& block = std::get<doc::WordBlock>(app.document.blocks[0].data);
-    ASSERT_TRUE(block.document);
-    EXPECT_EQ(block.document->styles->default_chr.lang, std::optional<std::string>(c.want));
+    ASSERT_TRUE(block.document());
+    EXPECT_EQ(block.document()->styles->default_chr.lang, std::optional<std::string>(c.want));
   }
 }
 
@@ -688,11 +687,11 @@ TEST_F(DocFilesTest, AnOpenedFileCarriesNoStateOfThePreviousDocument) {
   std::ofstream(file, std::ios::binary) << fixture(TAVIX_WORD_FIXTURES, "writer-features.docx");
   Application app = Application::create(services(), std::nullopt);
   EXPECT_EQ(app.document_name(), "Documento senza nome");
-  app.cell_text = "=SOMMA(A1:A3)";
+  app.cell_edit.field() = "=SOMMA(A1:A3)";
   app.status_text = "Foglio Foglio2 aggiunto.";
   app.open_path(file);
   EXPECT_EQ(app.document_name(), "relazione.docx");
-  EXPECT_EQ(app.cell_text, "");
+  EXPECT_EQ(app.cell_edit.text(), "");
   EXPECT_EQ(app.status_text, "Aperto " + file);
   EXPECT_EQ(app.proposed_file_name(".pdf"), "relazione.pdf");
   EXPECT_EQ(export_proposed_name(app.proposed_file_name(""), "pdf", "Pagina 1"), "relazione.pdf");

@@ -1,7 +1,8 @@
-// The Word blocks' live editors: commands reach the active block, what the
-// sessions changed goes back into the blocks (and only that), a Word file
-// opened is saved back to its file as DOCX, and unsaved Word edits hold a
-// file action behind the save prompt.
+// The Word blocks' live editors: commands reach the active block, every
+// copy of a block reads its session's document (an unedited one keeps its
+// bytes), each step is undone by the engine that made it, a Word file
+// opened is saved back to its file as DOCX (encrypted when it was), and
+// unsaved Word edits hold a file action behind the save prompt.
 #include "src/app/word_editors.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +55,7 @@ class WordEditorsTest : public ::testing::Test {
     s.save_settings = [](const AppSettings&) {};
     s.choose_save_path = [this](std::string_view proposed) {
       proposed_names.emplace_back(proposed);
-      return std::optional<std::string>();
+      return save_answer;
     };
     s.choose_export_path = [this](const filedialog::FileFilter&, std::string_view) { return export_answer; };
     s.open_with_default_program = [this](const std::string& target) { printed = target; };
@@ -70,55 +71,147 @@ class WordEditorsTest : public ::testing::Test {
   }
   const doc::WordBlock& word_at(std::size_t i) const { return std::get<doc::WordBlock>(app.document.blocks[i].data); }
 
+  // A Word file holding "Testo riservato", protected by "Segreto-56".
+  std::string protected_docx() const {
+    const auto package = write_docx_for_app(word::Document::from_plain_text("Testo riservato"));
+    const auto encrypted = package ? encrypt_package_with_spin_count(*package, "Segreto-56", 1000)
+                                   : std::expected<std::string, DocxError>(std::unexpected(package.error()));
+    EXPECT_TRUE(encrypted) << "the protected fixture";
+    const std::string locked = path("segreto.docx");
+    std::ofstream(locked, std::ios::binary) << encrypted.value_or(std::string());
+    return locked;
+  }
+  // The body text Word bytes open to with `password`, or the kind of failure.
+  static std::string opened_text(std::string_view bytes, std::optional<std::string_view> password) {
+    std::expected<FormatRead, ReadError> read = read_document("blocco.docx", bytes, ReadOptions{password});
+    if (!read) return read.error().kind == ReadErrorKind::PasswordRequired ? "password required"
+                      : read.error().kind == ReadErrorKind::WrongPassword  ? "wrong password"
+                                                                           : "error: " + read.error().text;
+    return body_text(read->document);
+  }
+
   std::filesystem::path dir_;
   std::vector<std::string> proposed_names;
-  std::optional<std::string> export_answer, printed;
+  std::optional<std::string> export_answer, printed, save_answer;
   Application app = Application::create(services(), std::nullopt);
 };
 
-TEST_F(WordEditorsTest, OnlyEditedBlocksAreWrittenBackAndAnUneditedOneKeepsItsBytes) {
+TEST_F(WordEditorsTest, OnlyEditedBlocksAreWrittenAnewAndAnUneditedOneKeepsItsBytes) {
   const std::vector<uint8_t> bytes = read_bytes(TAVIX_WORD_FIXTURES "/writer-features.docx");
   ASSERT_FALSE(bytes.empty());
   two_blocks(bytes);
   const uint64_t kept = word_at(0).id, edited = word_at(2).id;
   ASSERT_NE(ensure_word_editor(app, word_at(0)), nullptr);
   EXPECT_FALSE(word_edits_pending(app)) << "an editor alone changes nothing";
+  EXPECT_FALSE(word_at(0).edited());
   ASSERT_TRUE(run_word_command(app, edited, "text.insert", JsonValue{{"text", "Aggiunto in Tavix "}}));
   EXPECT_TRUE(word_edits_pending(app));
 
-  write_back_word_blocks(app);
-  EXPECT_FALSE(word_edits_pending(app));
   // The unedited block: its document and bytes as read, byte for byte.
   ASSERT_EQ(word_at(0).id, kept);
   auto kept_bytes = doc::word_block_docx(word_at(0));
   ASSERT_TRUE(kept_bytes.has_value());
   EXPECT_TRUE(*kept_bytes == bytes);
-  // The edited one: a new document, written anew.
+  // The edited one reads its session's document, with nothing copied back,
+  // and is written anew.
   ASSERT_EQ(word_at(2).id, edited);
-  EXPECT_EQ(word_at(2).original, nullptr);
+  EXPECT_TRUE(word_at(2).edited());
+  EXPECT_EQ(word_at(2).document().get(), &word_editor(app, edited)->session->document());
   auto written = doc::word_block_docx(word_at(2));
   ASSERT_TRUE(written.has_value());
   const doc::WordBlock reread = doc::word_block_from_docx(*written, true);
-  ASSERT_TRUE(reread.document);
-  EXPECT_TRUE(body_text(*reread.document).starts_with("Aggiunto in Tavix ")) << body_text(*reread.document);
+  ASSERT_TRUE(reread.document());
+  EXPECT_TRUE(body_text(*reread.document()).starts_with("Aggiunto in Tavix ")) << body_text(*reread.document());
 
-  // A second write-back with nothing new leaves the block's document alone.
-  const auto document = word_at(2).document;
-  write_back_word_blocks(app);
-  EXPECT_EQ(word_at(2).document, document);
+  // Saved: the edits are no longer pending, the block still writes them.
+  word_blocks_saved(app);
+  EXPECT_FALSE(word_edits_pending(app));
+  EXPECT_TRUE(word_at(2).edited());
 }
 
-TEST_F(WordEditorsTest, AnEditOnAnotherPageIsWrittenBackToThatPage) {
+// Every copy of a block (the undo records, taken before its editor was
+// made or after) reads the one document its session holds.
+TEST_F(WordEditorsTest, EveryCopyOfABlockReadsItsSessionsDocument) {
+  two_blocks(doc::testing::docx_of({"Testo"}));
+  const doc::WordBlock before_editor = word_at(0);
+  const uint64_t id = word_at(0).id;
+  const uint64_t version = word_at(0).version();
+  ASSERT_TRUE(run_word_command(app, id, "text.insert", JsonValue{{"text", "Uno "}}));
+  const doc::WordBlock after_edit = word_at(0);
+  EXPECT_NE(word_at(0).version(), version);
+  ASSERT_TRUE(run_word_command(app, id, "text.insert", JsonValue{{"text", "Due "}}));
+  for (const doc::WordBlock* copy : {&before_editor, &after_edit, &word_at(0)}) {
+    ASSERT_TRUE(copy->document());
+    EXPECT_EQ(body_text(*copy->document()), "Uno Due Testo");
+    EXPECT_EQ(doc::word_block_text(*copy), "Uno Due Testo");
+  }
+  EXPECT_EQ(before_editor, word_at(0)) << "the same block: the Word edit is its session's step, not the page's";
+}
+
+// One history for the window, each step undone by the engine that made it:
+// the Word blocks' sessions their own, the page its snapshots, in the order
+// the user made them; a block's own undo takes its step off the window's list.
+TEST_F(WordEditorsTest, EachStepIsUndoneAndRedoneByTheEngineThatMadeIt) {
+  two_blocks(doc::testing::docx_of({"Testo"}));
+  const uint64_t first = word_at(0).id, second = word_at(2).id;
+  auto text = [&](std::size_t i) { return doc::word_block_text(word_at(i)); };
+  ASSERT_TRUE(run_word_command(app, first, "text.insert", JsonValue{{"text", "Uno "}}));
+  app.push_undo(app.document_snapshot());
+  app.document.blocks[1].text()->text = "cambiato";
+  ASSERT_TRUE(run_word_command(app, second, "text.insert", JsonValue{{"text", "Due "}}));
+  ASSERT_EQ(app.undo_stack.size(), 3u);
+  EXPECT_EQ(app.undo_stack[0].word_block, std::optional<uint64_t>(first));
+  EXPECT_FALSE(app.undo_stack[1].is_word());
+  EXPECT_EQ(app.undo_stack[2].word_block, std::optional<uint64_t>(second));
+
+  struct Step {
+    bool undo;
+    std::string first, middle, second, status;
+  };
+  const Step steps[] = {
+      {true, "Uno Testo", "cambiato", "Testo", "Annullato nel documento Word."},
+      {true, "Uno Testo", "fra i due", "Testo", "Annullato."},
+      {true, "Testo", "fra i due", "Testo", "Annullato nel documento Word."},
+      {false, "Uno Testo", "fra i due", "Testo", "Ripristinato nel documento Word."},
+      {false, "Uno Testo", "cambiato", "Testo", "Ripristinato."},
+      {false, "Uno Testo", "cambiato", "Due Testo", "Ripristinato nel documento Word."},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.status + " " + step.second);
+    if (step.undo) app.undo(); else app.redo();
+    EXPECT_EQ(text(0), step.first);
+    EXPECT_EQ(app.document.blocks[1].text()->text, step.middle);
+    EXPECT_EQ(text(2), step.second);
+    EXPECT_EQ(app.status_text, step.status);
+  }
+  EXPECT_EQ(app.undo_stack.size(), 3u);
+  EXPECT_TRUE(app.redo_stack.empty());
+
+  // The block's own undo (its Ctrl+Z with the focus) takes its newest step
+  // off the window's list, past the page's step; a new edit there ends it.
+  ASSERT_TRUE(run_word_command(app, first, "edit.undo"));
+  EXPECT_EQ(text(0), "Testo");
+  ASSERT_EQ(app.undo_stack.size(), 2u);
+  EXPECT_FALSE(app.undo_stack[0].is_word());
+  ASSERT_EQ(app.redo_stack.size(), 1u);
+  ASSERT_TRUE(run_word_command(app, first, "text.insert", JsonValue{{"text", "Tre "}}));
+  EXPECT_TRUE(app.redo_stack.empty()) << "the session can no longer redo it";
+  ASSERT_EQ(app.undo_stack.size(), 3u);
+  app.undo();
+  EXPECT_EQ(text(0), "Testo");
+  EXPECT_EQ(text(2), "Due Testo");
+}
+
+TEST_F(WordEditorsTest, AnEditOnAnotherPageIsReadOnThatPage) {
   two_blocks(doc::testing::docx_of({"Prima"}));
   const uint64_t id = word_at(0).id;
   ASSERT_TRUE(run_word_command(app, id, "text.insert", JsonValue{{"text", "Nuovo "}}));
   // The block's page is no longer the active one.
   app.document.pages.push_back(doc::Page{"Altra", {}});
   std::swap(app.document.pages.back().blocks, app.document.blocks);
-  write_back_word_blocks(app);
   const auto& block = std::get<doc::WordBlock>(app.document.pages.back().blocks[0].data);
-  ASSERT_TRUE(block.document);
-  EXPECT_EQ(body_text(*block.document), "Nuovo Prima");
+  ASSERT_TRUE(block.document());
+  EXPECT_EQ(body_text(*block.document()), "Nuovo Prima");
 }
 
 TEST_F(WordEditorsTest, CommandsReachOnlyTheActiveBlockOffTheSheet) {
@@ -210,8 +303,8 @@ TEST_F(WordEditorsTest, AnOpenedWordFileIsSavedBackAsDocxAndReopensWithTheEdit) 
   again.open_path(file);
   ASSERT_EQ(again.document.blocks.size(), 2u);
   const auto& block = std::get<doc::WordBlock>(again.document.blocks[0].data);
-  ASSERT_TRUE(block.document);
-  EXPECT_TRUE(body_text(*block.document).starts_with("Modificato ")) << body_text(*block.document);
+  ASSERT_TRUE(block.document());
+  EXPECT_TRUE(body_text(*block.document()).starts_with("Modificato ")) << body_text(*block.document());
 }
 
 // A Word block's recovery copy goes when the application saves the
@@ -280,21 +373,10 @@ TEST_F(WordEditorsTest, AProtectedWordFileIsSavedEncryptedAndKeepsNoCopyInTheCle
     return std::string(b.begin(), b.end());
   };
   auto is_compound_file = [&](const std::string& p) { return read_file(p).starts_with("\xD0\xCF\x11\xE0"); };
-  // The body text the file opens to with `password`, or the kind of failure.
-  auto opened_text = [&](const std::string& p, std::optional<std::string_view> password) -> std::string {
-    const std::string bytes = read_file(p);
-    std::expected<FormatRead, ReadError> read = read_document(p, bytes, ReadOptions{password});
-    if (!read) return read.error().kind == ReadErrorKind::PasswordRequired ? "password required"
-                      : read.error().kind == ReadErrorKind::WrongPassword  ? "wrong password"
-                                                                           : "error: " + read.error().text;
-    return body_text(read->document);
+  auto file_text = [&](const std::string& p, std::optional<std::string_view> password) {
+    return opened_text(read_file(p), password);
   };
-  const auto package = write_docx_for_app(word::Document::from_plain_text("Testo riservato"));
-  ASSERT_TRUE(package);
-  const auto encrypted = encrypt_package_with_spin_count(*package, "Segreto-56", 1000);
-  ASSERT_TRUE(encrypted);
-  const std::string locked = path("segreto.docx");
-  std::ofstream(locked, std::ios::binary) << *encrypted;
+  const std::string locked = protected_docx();
 
   app.word_recovery_folder = copies;
   app.open_path(locked);
@@ -324,15 +406,15 @@ TEST_F(WordEditorsTest, AProtectedWordFileIsSavedEncryptedAndKeepsNoCopyInTheCle
   EXPECT_TRUE(proposed_names.empty());
   EXPECT_FALSE(app.modified);
   EXPECT_TRUE(is_compound_file(locked));
-  EXPECT_EQ(opened_text(locked, std::nullopt), "password required");
-  EXPECT_EQ(opened_text(locked, "segreto-56"), "wrong password");
-  EXPECT_EQ(opened_text(locked, "Segreto-56"), "Modificato Testo riservato");
+  EXPECT_EQ(file_text(locked, std::nullopt), "password required");
+  EXPECT_EQ(file_text(locked, "segreto-56"), "wrong password");
+  EXPECT_EQ(file_text(locked, "Segreto-56"), "Modificato Testo riservato");
 
   // Salva con nome to another Word file: protected too.
   const std::string copy = path("copia.docx");
   ASSERT_TRUE(app.save_to(copy));
   EXPECT_TRUE(is_compound_file(copy));
-  EXPECT_EQ(opened_text(copy, "Segreto-56"), "Modificato Testo riservato");
+  EXPECT_EQ(file_text(copy, "Segreto-56"), "Modificato Testo riservato");
   EXPECT_EQ(app.word_file_path, copy);
 
   // The next file opened has no password: its saves are plain packages.
@@ -342,12 +424,84 @@ TEST_F(WordEditorsTest, AProtectedWordFileIsSavedEncryptedAndKeepsNoCopyInTheCle
       .write(reinterpret_cast<const char*>(plain_bytes.data()), static_cast<std::streamsize>(plain_bytes.size()));
   app.open_path(plain);
   ASSERT_EQ(app.status_text, "Aperto " + plain);
-  EXPECT_FALSE(app.word_file_password.has_value());
+  EXPECT_FALSE(std::get<doc::WordBlock>(app.document.blocks[0].data).password.has_value());
   const uint64_t next = std::get<doc::WordBlock>(app.document.blocks[0].data).id;
   ASSERT_TRUE(run_word_command(app, next, "text.insert", JsonValue{{"text", "Nuovo "}}));
   ASSERT_TRUE(app.save());
   EXPECT_TRUE(read_file(plain).starts_with("PK\x03\x04"));
-  EXPECT_EQ(opened_text(plain, std::nullopt), "Nuovo Aperto");
+  EXPECT_EQ(file_text(plain, std::nullopt), "Nuovo Aperto");
+}
+
+// A protected Word file that gains other blocks is saved as the own
+// document: its Word block goes into it encrypted with the file's password,
+// never as a plain package, and stays so through the next open and save.
+TEST_F(WordEditorsTest, AProtectedWordBlockInACompositeDocumentIsSavedEncrypted) {
+  const std::string locked = protected_docx();
+  app.open_path(locked);
+  ASSERT_TRUE(app.word_password.has_value());
+  app.word_password->typed = "Segreto-56";
+  app.open_path(locked);
+  ASSERT_EQ(app.status_text, "Aperto " + locked);
+  const uint64_t id = std::get<doc::WordBlock>(app.document.blocks[0].data).id;
+  ASSERT_TRUE(run_word_command(app, id, "text.insert", JsonValue{{"text", "Modificato "}}));
+  // A paragraph beside the Word block: the document is no longer one Word file.
+  app.document.blocks.push_back(doc::DocBlock::paragraph("Una nota"));
+  ASSERT_FALSE(app.is_word_file());
+
+  // The block's package as the own file stores it, and what it opens to.
+  auto stored_block = [](const std::string& file) -> std::optional<doc::WordBlock> {
+    const std::vector<uint8_t> bytes = read_bytes(file);
+    auto read = doc::CompositeDocument::from_json(std::string(bytes.begin(), bytes.end()));
+    if (!read) return std::nullopt;
+    for (const doc::DocBlock& b : read->blocks)
+      if (const auto* w = std::get_if<doc::WordBlock>(&b.data)) return *w;
+    return std::nullopt;
+  };
+  auto opens_to = [](const std::vector<uint8_t>& bytes, std::optional<std::string_view> password) {
+    return opened_text(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), password);
+  };
+
+  const std::string own = path("composto.tvdoc.json");
+  save_answer = own;
+  ASSERT_TRUE(app.save()) << app.status_text;
+  ASSERT_EQ(app.file_path, own);
+  std::optional<doc::WordBlock> stored = stored_block(own);
+  ASSERT_TRUE(stored.has_value());
+  ASSERT_TRUE(stored->original);
+  const std::vector<uint8_t> first = *stored->original;
+  EXPECT_TRUE(std::string(first.begin(), first.end()).starts_with("\xD0\xCF\x11\xE0")) << "a compound file";
+  EXPECT_FALSE(std::string(first.begin(), first.end()).starts_with("PK")) << "never the plain package";
+  ASSERT_TRUE(stored->unreadable.has_value());
+  EXPECT_EQ(stored->unreadable->kind, DocxErrorKind::PasswordRequired);
+  EXPECT_EQ(opens_to(first, std::nullopt), "password required");
+  EXPECT_EQ(opens_to(first, "Segreto-56"), "Modificato Testo riservato");
+
+  // Opened again, the document asks for the block's password, as the Word
+  // file did; a wrong one opens nothing.
+  app.run_file_action(PendingAction{PendingKind::New});
+  app.open_path(own);
+  ASSERT_TRUE(app.word_password.has_value());
+  EXPECT_EQ(app.word_password->path, own);
+  EXPECT_FALSE(app.word_password->wrong);
+  EXPECT_NE(app.file_path, own) << "nothing opened meanwhile";
+  app.word_password->typed = "segreto-56";
+  app.open_path(own);
+  ASSERT_TRUE(app.word_password.has_value());
+  EXPECT_TRUE(app.word_password->wrong);
+  app.word_password->typed = "Segreto-56";
+  app.open_path(own);
+  ASSERT_EQ(app.status_text, "Aperto " + own);
+  EXPECT_FALSE(app.word_password.has_value());
+  const auto& reopened = std::get<doc::WordBlock>(app.document.blocks[0].data);
+  EXPECT_EQ(doc::word_block_text(reopened), "Modificato Testo riservato");
+  EXPECT_EQ(reopened.password, std::optional<std::string>("Segreto-56"));
+
+  // Saved again: the protected bytes go back as they are.
+  app.document.blocks.push_back(doc::DocBlock::paragraph("Un'altra nota"));
+  ASSERT_TRUE(app.save()) << app.status_text;
+  stored = stored_block(own);
+  ASSERT_TRUE(stored.has_value() && stored->original);
+  EXPECT_EQ(*stored->original, first);
 }
 
 TEST_F(WordEditorsTest, AWorkbookOpenedAsADocumentShowsItsSheetsAsTablesInAWordBlock) {
@@ -357,8 +511,8 @@ TEST_F(WordEditorsTest, AWorkbookOpenedAsADocumentShowsItsSheetsAsTablesInAWordB
   ASSERT_FALSE(app.document.blocks.empty());
   const auto* block = std::get_if<doc::WordBlock>(&app.document.blocks[0].data);
   ASSERT_NE(block, nullptr);
-  ASSERT_TRUE(block->document);
-  EXPECT_NE(body_text(*block->document).find("Label"), std::string::npos) << body_text(*block->document);
+  ASSERT_TRUE(block->document());
+  EXPECT_NE(body_text(*block->document()).find("Label"), std::string::npos) << body_text(*block->document());
   EXPECT_TRUE(app.word_view_visible);
   EXPECT_FALSE(app.word_file_path.has_value()) << "no DOCX to save back to";
   EXPECT_FALSE(app.file_path.has_value());
@@ -379,7 +533,6 @@ TEST_F(WordEditorsTest, EditsOfADeletedBlockAreNotPending) {
   ASSERT_TRUE(word_edits_pending(app));
   app.document.blocks.pop_back();
   EXPECT_FALSE(word_edits_pending(app));
-  write_back_word_blocks(app);  // nothing to write into
   EXPECT_EQ(app.document.blocks.size(), 2u);
 }
 
@@ -424,8 +577,8 @@ TEST_F(WordEditorsTest, EveryExportPrintAndSaveSeesTheEditorsDocument) {
   ASSERT_TRUE(run_word_command(app, id, "text.insert", JsonValue{{"text", "Stampata "}}));
   app.print_document();
   ASSERT_TRUE(printed.has_value()) << app.status_text;
-  ASSERT_TRUE(std::get<doc::WordBlock>(app.document.blocks[0].data).document);
-  EXPECT_NE(body_text(*std::get<doc::WordBlock>(app.document.blocks[0].data).document).find("Stampata "),
+  ASSERT_TRUE(std::get<doc::WordBlock>(app.document.blocks[0].data).document());
+  EXPECT_NE(body_text(*std::get<doc::WordBlock>(app.document.blocks[0].data).document()).find("Stampata "),
             std::string::npos);
 
   ASSERT_TRUE(run_word_command(app, id, "text.insert", JsonValue{{"text", "Salvata "}}));

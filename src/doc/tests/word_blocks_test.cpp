@@ -87,7 +87,7 @@ TEST(WordFileDocument, HoldsTheFileBytesUnchangedInAWordBlockAndAParagraph) {
   ASSERT_EQ(document->blocks.size(), 2u);
   ASSERT_EQ(document->blocks[0].kind(), DocBlock::Kind::Word);
   const WordBlock& block = std::get<WordBlock>(document->blocks[0].data);
-  ASSERT_TRUE(block.original && block.document);
+  ASSERT_TRUE(block.original && block.document());
   EXPECT_EQ(*block.original, bytes);
   EXPECT_TRUE(block.page);
   ASSERT_NE(document->blocks[1].text(), nullptr);
@@ -110,13 +110,13 @@ TEST(WordFileDocument, ABlockSharesItsDocumentAndAChangeDropsTheOriginalBytes) {
   const std::vector<uint8_t> bytes = docx_of({"Titolo"});
   WordBlock block = word_block_from_docx(bytes, true);
   const WordBlock copy = block;
-  EXPECT_EQ(copy.document.get(), block.document.get());
+  EXPECT_EQ(copy.document().get(), block.document().get());
   EXPECT_EQ(copy, block);
   auto saved = word_block_docx(block);
   ASSERT_TRUE(saved);
   EXPECT_EQ(*saved, bytes);
   block.replace_document(word::Document::from_plain_text("Cambiato"));
-  EXPECT_EQ(block.version, copy.version + 1);
+  EXPECT_EQ(block.version(), copy.version() + 1);
   EXPECT_FALSE(block.original);
   EXPECT_NE(block, copy);
   auto written = word_block_docx(block);

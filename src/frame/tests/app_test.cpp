@@ -223,7 +223,7 @@ TEST_F(AppTest, UndoStackKeepsTwoHundredSnapshots) {
   }
   EXPECT_EQ(app.undo_stack.size(), kMaxUndoSnapshots);
   // The oldest left is the state after edit 0.
-  EXPECT_EQ(app.undo_stack.front().blocks.front().text()->text, "0");
+  EXPECT_EQ(app.undo_stack.front().page.blocks.front().text()->text, "0");
 
   app.undo();
   EXPECT_EQ(app.status_text, "Annullato.");
@@ -242,11 +242,11 @@ TEST_F(AppTest, UndoStackKeepsTwoHundredSnapshots) {
 TEST_F(AppTest, UndoOnEmptyStacksOnlyAbandonsTheCellText) {
   Application app = make();
   app.status_text = "keep";
-  app.cell_text_changed = true;
+  app.cell_edit.edit();
   app.undo();
   app.redo();
   EXPECT_EQ(app.status_text, "keep");
-  EXPECT_FALSE(app.cell_text_changed);
+  EXPECT_FALSE(app.cell_edit.active());
   EXPECT_FALSE(app.modified);
 }
 
@@ -256,7 +256,7 @@ TEST_F(AppTest, UndoDropsASelectionWhoseSheetIsNoLongerShown) {
   add_sheet_block(app);
   ASSERT_TRUE(app.document.set_cell("Foglio1", 0, 0, "5"));
   app.move_active_cell(0, 0, false);
-  EXPECT_EQ(app.cell_text, "5");
+  EXPECT_EQ(app.cell_edit.text(), "5");
   app.undo();
   EXPECT_FALSE(app.sheet_selection);
   EXPECT_FALSE(app.modified) << "back to the new document as it started";
@@ -279,16 +279,15 @@ TEST_F(AppTest, ValidationAlertsRefuseOrWarnAsTheirStyleSays) {
                                       {"formula2", "9"}, {"errorStyle", "warning"}});
   app.document.clear_engine_history();
   const std::size_t log = app.document.engine.command_log.size();
-  app.cell_text = "12";
-  app.cell_text_changed = true;
+  app.cell_edit.edit("12");
   app.commit_cell_edit();
   EXPECT_EQ(app.document.engine.command_log.size(), log) << "a refused entry is no command";
   EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "");
   EXPECT_EQ(app.status_text, "Quantità: Da 1 a 9");
-  EXPECT_TRUE(app.cell_text_changed) << "the entry stays to be mended";
-  EXPECT_EQ(app.cell_text, "12");
+  EXPECT_TRUE(app.cell_edit.active()) << "the entry stays to be mended";
+  EXPECT_EQ(app.cell_edit.text(), "12");
   EXPECT_TRUE(app.undo_stack.empty());
-  app.cell_text = "7";
+  app.cell_edit.field() = "7";
   app.commit_cell_edit();
   EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "7");
   // Issue 70: checked and set in one engine call, one log line.
@@ -296,8 +295,7 @@ TEST_F(AppTest, ValidationAlertsRefuseOrWarnAsTheirStyleSays) {
   EXPECT_EQ(app.document.engine.command_log.back().id, "cell.set");
 
   app.go_to_cell(CellRef{0, 1}, false);
-  app.cell_text = "12";
-  app.cell_text_changed = true;
+  app.cell_edit.edit("12");
   app.commit_cell_edit();
   EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 1), "12") << "a warning lets the entry in";
   EXPECT_EQ(app.status_text, "This value doesn't match the data validation restrictions defined for this cell.");
@@ -315,34 +313,33 @@ TEST_F(AppTest, LogicalsInTheFormulaBarAreItalian) {
   const auto value = [&](uint32_t col) { return app.document.workbook().sheet(0)->value_at(0, col); };
   auto enter = [&](uint32_t col, std::string text) {
     app.sheet_selection = ActiveSelection{"Foglio1", 0, col, 0, col};
-    app.cell_text = std::move(text);
-    app.cell_text_changed = true;
+    app.cell_edit.edit(std::move(text));
     app.commit_cell_edit();
   };
   enter(0, "=1>2");
-  EXPECT_EQ(app.cell_text, "=1>2");
+  EXPECT_EQ(app.cell_edit.text(), "=1>2");
   app.document.run_on_range("Foglio1", "B1", "cell.set", JsonValue{{"cell", "B1"}, {"input", "FALSE"}});
   app.sheet_selection = ActiveSelection{"Foglio1", 0, 1, 0, 1};
   app.reload_cell_text();
-  EXPECT_EQ(app.cell_text, "FALSO");
+  EXPECT_EQ(app.cell_edit.text(), "FALSO");
   enter(1, "FALSO");
   ASSERT_TRUE(value(1).is_bool());
   EXPECT_FALSE(value(1).as_bool());
   enter(2, "vero");
   ASSERT_TRUE(value(2).is_bool());
   EXPECT_TRUE(value(2).as_bool());
-  EXPECT_EQ(app.cell_text, "VERO");
+  EXPECT_EQ(app.cell_edit.text(), "VERO");
   enter(3, "'VERO");
   ASSERT_TRUE(value(3).is_text());
-  EXPECT_EQ(app.cell_text, "'VERO");
-  enter(3, app.cell_text);
+  EXPECT_EQ(app.cell_edit.text(), "'VERO");
+  enter(3, app.cell_edit.text());
   EXPECT_TRUE(value(3).is_text()) << "Enter on the shown text keeps the text";
   app.formula_lang = FormulaLang::En;
   app.reload_cell_text();
-  EXPECT_EQ(app.cell_text, "VERO");
+  EXPECT_EQ(app.cell_edit.text(), "VERO");
   app.sheet_selection = ActiveSelection{"Foglio1", 0, 1, 0, 1};
   app.reload_cell_text();
-  EXPECT_EQ(app.cell_text, "FALSE");
+  EXPECT_EQ(app.cell_edit.text(), "FALSE");
 }
 
 // A formula that reads its own result: the status line explains #CIRC! in
@@ -351,8 +348,7 @@ TEST_F(AppTest, ACircularFormulaIsExplainedOnTheStatusLine) {
   Application app = make();
   add_sheet_block(app);
   app.sheet_selection = ActiveSelection{"Foglio1", 1, 2, 1, 2};
-  app.cell_text = "=C2+1";
-  app.cell_text_changed = true;
+  app.cell_edit.edit("=C2+1");
   app.commit_cell_edit();
   ASSERT_TRUE(app.document.workbook().sheet(0)->value_at(1, 2).is_error());
   EXPECT_EQ(app.status_text,
@@ -360,13 +356,11 @@ TEST_F(AppTest, ACircularFormulaIsExplainedOnTheStatusLine) {
             "(#CIRC!).");
   app.formula_lang = FormulaLang::En;
   set_ui_language(FormulaLang::En);
-  app.cell_text = "=SUM(C2)";
-  app.cell_text_changed = true;
+  app.cell_edit.edit("=SUM(C2)");
   app.commit_cell_edit();
   EXPECT_EQ(app.status_text,
             "Circular reference: the formula in C2 uses its own result, directly or through other cells (#CIRC!).");
-  app.cell_text = "5";
-  app.cell_text_changed = true;
+  app.cell_edit.edit("5");
   app.status_text.clear();
   app.commit_cell_edit();
   EXPECT_EQ(app.status_text, "");
@@ -377,20 +371,17 @@ TEST_F(AppTest, TypedDatesAreDayFirstInItalian) {
   add_sheet_block(app);
   app.document.run_on_range("Foglio1", "B1", "cell.set", JsonValue{{"cell", "B1"}, {"input", "=MONTH(A1)"}});
   auto month = [&] { return app.document.workbook().sheet(0)->value_at(0, 1); };
-  app.cell_text = "02/03/2027";
-  app.cell_text_changed = true;
+  app.cell_edit.edit("02/03/2027");
   app.commit_cell_edit();
   EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 1), "=MONTH(A1)");
   EXPECT_EQ(month().as_number(), 3) << app.status_text;
-  EXPECT_EQ(app.cell_text, "02/03/2027") << "reloaded day first";
-  app.cell_text = "13/02/2027";
-  app.cell_text_changed = true;
+  EXPECT_EQ(app.cell_edit.text(), "02/03/2027") << "reloaded day first";
+  app.cell_edit.edit("13/02/2027");
   app.commit_cell_edit();
   EXPECT_EQ(month().as_number(), 2) << "13 February, not a text";
 
   app.formula_lang = FormulaLang::En;
-  app.cell_text = "02/03/2027";
-  app.cell_text_changed = true;
+  app.cell_edit.edit("02/03/2027");
   app.commit_cell_edit();
   EXPECT_EQ(month().as_number(), 2);
 }
@@ -445,28 +436,27 @@ TEST_F(AppTest, APasteBeyondTheBlockGrowsItToShowThePastedCells) {
 TEST_F(AppTest, CommitWritesOnlyChangedTextInTheFormulaLanguage) {
   Application app = make();
   add_sheet_block(app);
-  app.cell_text = "=SOMMA(1,5;2)";
-  app.cell_text_changed = true;
+  app.cell_edit.field() = "=SOMMA(1,5;2)";
+  app.cell_edit.edit();
   app.commit_cell_edit();
   EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "=SUM(1.5,2)") << app.status_text;
-  EXPECT_EQ(app.cell_text, "=SOMMA(1,5;2)") << "reloaded as the interface shows it";
-  EXPECT_FALSE(app.cell_text_changed);
+  EXPECT_EQ(app.cell_edit.text(), "=SOMMA(1,5;2)") << "reloaded as the interface shows it";
+  EXPECT_FALSE(app.cell_edit.active());
   EXPECT_EQ(app.undo_stack.size(), 1u);
   EXPECT_TRUE(app.modified);
 
   // The same text again: no snapshot.
-  app.cell_text_changed = true;
+  app.cell_edit.edit();
   app.commit_cell_edit();
   EXPECT_EQ(app.undo_stack.size(), 1u);
 
   // Unchanged flag: nothing happens at all.
-  app.cell_text = "7";
+  app.cell_edit.field() = "7";
   app.commit_cell_edit();
   EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "=SUM(1.5,2)");
 
   app.formula_lang = FormulaLang::En;
-  app.cell_text = "=SUM(1.5,3)";
-  app.cell_text_changed = true;
+  app.cell_edit.edit("=SUM(1.5,3)");
   app.commit_cell_edit();
   EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "=SUM(1.5,3)");
   EXPECT_EQ(app.undo_stack.size(), 2u);
@@ -494,12 +484,12 @@ TEST_F(AppTest, ARefusedEntryStaysInTheEditorWithAMessageInTheInterfaceLanguage)
     set_ui_language(c.lang);
     ASSERT_TRUE(app.document.set_cell("Foglio1", 0, 0, "7"));
     app.begin_cell_edit(std::string(c.typed));
-    app.focus_cell_editor = false;
+    (void)app.cell_edit.take_focus_request();
     app.commit_cell_edit();
     EXPECT_EQ(app.status_text, c.status);
-    EXPECT_EQ(app.cell_text, c.typed);
-    EXPECT_TRUE(app.cell_text_changed);
-    EXPECT_TRUE(app.focus_cell_editor) << "the editor takes the keyboard again";
+    EXPECT_EQ(app.cell_edit.text(), c.typed);
+    EXPECT_TRUE(app.cell_edit.active());
+    EXPECT_TRUE(app.cell_edit.focus_requested()) << "the editor takes the keyboard again";
     EXPECT_TRUE(app.undo_stack.empty());
     EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "7");
   }
@@ -579,16 +569,16 @@ TEST_F(AppTest, EnterAfterTabsGoesBackToTheColumnTheRunBegan) {
 TEST_F(AppTest, BeginCellEditLoadsOrTakesTheText) {
   Application app = make();
   app.begin_cell_edit("x");
-  EXPECT_FALSE(app.focus_cell_editor) << "no selection, nothing opens";
+  EXPECT_FALSE(app.cell_edit.focus_requested()) << "no selection, nothing opens";
   add_sheet_block(app);
   ASSERT_TRUE(app.document.set_cell("Foglio1", 0, 0, "2.5"));
   app.begin_cell_edit(std::nullopt);
-  EXPECT_EQ(app.cell_text, "2,5");
-  EXPECT_FALSE(app.cell_editing);
-  EXPECT_TRUE(app.focus_cell_editor && app.sheet_active && app.cell_text_changed);
+  EXPECT_EQ(app.cell_edit.text(), "2,5");
+  EXPECT_FALSE(app.cell_edit.typed());
+  EXPECT_TRUE(app.cell_edit.focus_requested() && app.sheet_active && app.cell_edit.active());
   app.begin_cell_edit("q");
-  EXPECT_EQ(app.cell_text, "q");
-  EXPECT_TRUE(app.cell_editing);
+  EXPECT_EQ(app.cell_edit.text(), "q");
+  EXPECT_TRUE(app.cell_edit.typed());
 }
 
 TEST_F(AppTest, FormulaPointingAfterAnOperatorOrDuringAPick) {
@@ -605,8 +595,8 @@ TEST_F(AppTest, FormulaPointingAfterAnOperatorOrDuringAPick) {
   };
   Application app = make();
   for (const Case& c : cases) {
-    app.cell_text = c.text;
-    app.cell_text_changed = c.changed;
+    app.cell_edit.field() = c.text;
+    if (c.changed) app.cell_edit.edit(); else app.cell_edit.cancel();
     app.reference_drag = c.drag;
     EXPECT_EQ(app.formula_pointing(), c.pointing) << c.text;
   }
@@ -756,8 +746,7 @@ class AppEditTest : public ::testing::Test {
 TEST_F(AppEditTest, CommandOnANamedSheetIsOneUndoStepAndAFailureLeavesNoStep) {
   ASSERT_TRUE(app.document.add_sheets(1, "Cartella1", {"Foglio1"}, 6, 4));
   app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 1, 0};
-  app.cell_text = "4";
-  app.cell_text_changed = true;
+  app.cell_edit.edit("4");
 
   // The typed text is committed first, as its own step.
   JsonValue args = {{"cell", "B1"}, {"input", "=A1*2"}};
@@ -803,12 +792,12 @@ TEST(AppLanguage, SwitchCommitsTypedTextStoresTheSettingAndReloadsTheCell) {
   Application app = Application::create(world.services(), std::nullopt);
   ASSERT_TRUE(app.document.add_sheets(1, "Cartella1", {"Foglio1"}, 6, 4));
   app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
-  app.cell_text = "=SOMMA(1,5;2)";
-  app.cell_text_changed = true;
+  app.cell_edit.field() = "=SOMMA(1,5;2)";
+  app.cell_edit.edit();
 
   app.set_language(FormulaLang::En);
   EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "=SUM(1.5,2)") << "committed in the old language";
-  EXPECT_EQ(app.cell_text, "=SUM(1.5,2)");
+  EXPECT_EQ(app.cell_edit.text(), "=SUM(1.5,2)");
   EXPECT_EQ(ui_language(), FormulaLang::En);
   EXPECT_EQ(world.stored.formula_lang, FormulaLang::En);
   EXPECT_EQ(app.status_text, "Interface and formulas in English.");
@@ -818,7 +807,7 @@ TEST(AppLanguage, SwitchCommitsTypedTextStoresTheSettingAndReloadsTheCell) {
   EXPECT_EQ(world.saves, saves) << "the same language does nothing";
 
   app.set_language(FormulaLang::It);
-  EXPECT_EQ(app.cell_text, "=SOMMA(1,5;2)");
+  EXPECT_EQ(app.cell_edit.text(), "=SOMMA(1,5;2)");
   EXPECT_EQ(app.status_text, "Interfaccia e formule in italiano.");
   EXPECT_EQ(ui_language(), FormulaLang::It);
 }

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <expected>
@@ -160,12 +161,15 @@ TEST_F(WordBlockFrameTest, AClickIntoTheBlockGivesItTheFocusWithTheCaretWhereThe
   EXPECT_TRUE(app.modified) << "the title and the save prompt know of the edit";
 }
 
-// Ctrl+Z and Ctrl+Y act in the Word block's history only: with a snapshot
-// on each of the application's stacks, the application's undo or redo
-// would have taken one.
+// Ctrl+Z and Ctrl+Y act in the Word block's history only: with a page
+// step on each of the application's lists, the application's undo or redo
+// would have taken one. The window's list follows the block's steps.
 TEST_F(WordBlockFrameTest, AChordActsOnceInTheWordBlocksHistoryNeverAlsoInTheApplications) {
   app.push_undo(app.document_snapshot());
-  app.redo_stack.push_back(app.document_snapshot());
+  app.redo_stack.push_back(HistoryStep{app.document_snapshot(), std::nullopt});
+  auto page_steps = [](const auto& steps) {
+    return std::count_if(steps.begin(), steps.end(), [](const HistoryStep& s) { return !s.is_word(); });
+  };
   click_into_text(0, 6);
   ASSERT_TRUE(app.word_canvas_focus);
   type(U'X');
@@ -180,8 +184,9 @@ TEST_F(WordBlockFrameTest, AChordActsOnceInTheWordBlocksHistoryNeverAlsoInTheApp
     SCOPED_TRACE(c.code);
     chord(c.code, c.key);
     EXPECT_EQ(body_text(*editor()->session).starts_with('X'), c.x_after) << body_text(*editor()->session);
-    EXPECT_EQ(app.undo_stack.size(), 1u);
-    EXPECT_EQ(app.redo_stack.size(), 1u);
+    EXPECT_EQ(page_steps(app.undo_stack), 1);
+    EXPECT_EQ(page_steps(app.redo_stack), 1);
+    EXPECT_EQ(app.undo_stack.size(), c.x_after ? 2u : 1u) << "the typing's step, undone and redone";
     EXPECT_EQ(app.active_word_block, id);
   }
 
@@ -189,7 +194,7 @@ TEST_F(WordBlockFrameTest, AChordActsOnceInTheWordBlocksHistoryNeverAlsoInTheApp
   chord(kGlfwA, std::nullopt);  // not among the application's chords
   chord(66, Key::B);
   EXPECT_EQ(editor()->session->caret_char_props().bold, std::optional<bool>(true));
-  EXPECT_EQ(app.undo_stack.size(), 1u);
+  EXPECT_EQ(page_steps(app.undo_stack), 1);
 }
 
 // With the save prompt up, the keys are the prompt's: Return answers it and
@@ -261,6 +266,20 @@ TEST_F(WordBlockFrameTest, EscapeOrAClickOutsideGivesTheFocusBack) {
     type(U'Q');
     EXPECT_EQ(body_text(*editor()->session), before);
   }
+}
+
+// F6 leaves the block as Escape does: the window's ribbon comes back, and
+// a click into the text gives the block its own again.
+TEST_F(WordBlockFrameTest, F6GivesTheFocusBackAndAClickTakesItAgain) {
+  constexpr int kGlfwF6 = 295;
+  enter_block();
+  ASSERT_NE(active_word_editor(app), nullptr);
+  key(kGlfwF6);
+  EXPECT_FALSE(app.active_word_block.has_value());
+  EXPECT_EQ(active_word_editor(app), nullptr) << "the window's ribbon";
+  EXPECT_FALSE(app.word_canvas_focus);
+  enter_block();
+  EXPECT_EQ(active_word_editor(app), editor()) << "the block's ribbon again";
 }
 
 // Ctrl with the wheel over the block that holds the focus zooms its editor

@@ -434,7 +434,10 @@ TEST_F(WordFilesFrameTest, UndoActsWhereTheFocusIsAcrossAWordBlockAndASheetBlock
   type("Kq7");
   auto body = [&] { return editor()->session->document().story_text(word::StoryRef::body()); };
   ASSERT_NE(body().find("Kq7"), std::string::npos) << body();
-  EXPECT_EQ(app.undo_stack.size(), app_steps) << "the block's typing is the block's own history";
+  // The typing is the block's session's step; the window's history names
+  // the block after the page's own steps.
+  ASSERT_EQ(app.undo_stack.size(), app_steps + 1);
+  EXPECT_EQ(app.undo_stack.back().word_block, std::optional<uint64_t>(block_id()));
 
   chord(kGlfwZ, Key::Z);
   EXPECT_EQ(body().find("Kq7"), std::string::npos) << "Ctrl+Z in the block undoes its typing";
@@ -449,13 +452,67 @@ TEST_F(WordFilesFrameTest, UndoActsWhereTheFocusIsAcrossAWordBlockAndASheetBlock
   ASSERT_TRUE(run_word_command(app, "edit.redo"));
   EXPECT_NE(body().find("Kq7"), std::string::npos);
 
+  // Out of the block, Ctrl+Z and Ctrl+Y take the steps in the order they
+  // were made: the Word typing, last edited, then the sheet's insertion.
   key(kGlfwEscape);
   ASSERT_EQ(active_word_editor(app), nullptr);
   chord(kGlfwZ, Key::Z);
-  EXPECT_EQ(sheets(), 0u) << "outside the block Ctrl+Z undoes the application's step";
-  ASSERT_NE(editor(), nullptr);
-  EXPECT_NE(body().find("Kq7"), std::string::npos) << "the Word edits stay";
-  EXPECT_NE(body(), before);
+  EXPECT_EQ(body(), before) << "the Word block was the last place edited";
+  EXPECT_EQ(sheets(), 1u);
+  EXPECT_EQ(app.status_text, "Annullato nel documento Word.");
+  chord(kGlfwZ, Key::Z);
+  EXPECT_EQ(sheets(), 0u) << "then the application's own step";
+  EXPECT_EQ(body(), before);
+  chord(89, Key::Y);
+  EXPECT_EQ(sheets(), 1u);
+  EXPECT_EQ(body(), before);
+  chord(89, Key::Y);
+  EXPECT_NE(body().find("Kq7"), std::string::npos);
+  EXPECT_EQ(app.status_text, "Ripristinato nel documento Word.");
+  EXPECT_EQ(active_word_editor(app), nullptr) << "undo and redo leave the focus where it was";
+}
+
+// Find goes where undo goes: after Escape, Ctrl+F and Ctrl+H open the
+// Word block's own find in the block last edited, which takes the focus
+// back with its ribbon; once a page step is the newest, Tavix's find opens.
+TEST_F(WordFilesFrameTest, FindGoesIntoTheWordBlockLastEditedAndItsRibbonComesBack) {
+  show_paragraph_and_word_page();
+  run();
+  run();
+  click_into_text();
+  type("Kq7");
+  struct Case {
+    int code;
+    Key key;
+    bool replace;
+  };
+  for (const Case& c : {Case{70, Key::F, false}, Case{72, Key::H, true}}) {
+    SCOPED_TRACE(c.code);
+    key(kGlfwEscape);
+    ASSERT_EQ(active_word_editor(app), nullptr) << "the window's ribbon while the focus is out";
+    chord(c.code, c.key);
+    EXPECT_FALSE(app.find.open) << "not Tavix's find, which would search the page";
+    ASSERT_NE(active_word_editor(app), nullptr) << "the block has the focus and its ribbon again";
+    EXPECT_EQ(active_word_editor(app), editor());
+    // What the block's own Ctrl+F and Ctrl+H open: the navigation pane's
+    // search, the Find and Replace dialog.
+    if (c.replace) {
+      ASSERT_TRUE(editor()->dialog.has_value());
+      EXPECT_EQ(editor()->dialog->kind, "find");
+      editor()->dialog.reset();
+    } else {
+      EXPECT_TRUE(editor()->session->view().nav_pane);
+    }
+  }
+
+  // A paragraph edited after the block: Tavix's find, on the page.
+  key(kGlfwEscape);
+  ASSERT_EQ(active_word_editor(app), nullptr);
+  app.push_undo(app.document_snapshot());
+  app.document.blocks[0].text()->text = "Sopra e oltre";
+  chord(70, Key::F);
+  EXPECT_TRUE(app.find.open);
+  EXPECT_EQ(active_word_editor(app), nullptr);
 }
 
 // A click outside the Word block gives the window its ribbon back.

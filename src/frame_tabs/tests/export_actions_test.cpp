@@ -541,7 +541,7 @@ TEST(ExportAction, AWordDocumentExportsThroughTheConverters) {
   ExportWorld world;
   Application app = app_with_opened_report(world, folder.path);
   ASSERT_TRUE(app.word_view_visible) << app.status_text;
-  const word::Document& document = *std::get<doc::WordBlock>(app.document.blocks[0].data).document;
+  const word::Document& document = *std::get<doc::WordBlock>(app.document.blocks[0].data).document();
   struct Case {
     const char* kind;
     const char* filter;

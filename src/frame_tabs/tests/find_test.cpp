@@ -128,7 +128,7 @@ TEST_F(FindCells, PositionsCountEntriesRowsAndColumns) {
   EXPECT_EQ(app.find_match, (FindMatch{1, 2 * 5 + 3}));
   EXPECT_EQ(app.sheet_selection, (ActiveSelection{"Foglio1", 2, 3, 2, 3}));
   EXPECT_TRUE(app.sheet_active);
-  EXPECT_EQ(app.cell_text, "Mela");
+  EXPECT_EQ(app.cell_edit.text(), "Mela");
   EXPECT_EQ(app.status_text, "Trovato «mela» in Foglio1!D3.");
 
   EXPECT_TRUE(find_next(app));
@@ -212,6 +212,20 @@ TEST(ReplaceAll, ReplacesEachParagraphFromTheLastOccurrence) {
     EXPECT_EQ(paragraph(app, 0), c.after) << c.text << " / " << c.what;
     EXPECT_EQ(app.document.blocks[0].text()->formats.size(), utf8::count(c.after));
   }
+}
+
+// A replace that finds nothing changes nothing: no undo step, and the
+// document stays unmodified.
+TEST_F(FindCells, AReplaceThatChangesNothingLeavesTheDocumentUnmodified) {
+  ASSERT_TRUE(app.document.set_cell("Foglio1", 0, 0, "banana"));
+  app.modified = false;
+  search(app, "kiwi");
+  app.find.replace_text = "mela";
+  replace_all(app);
+  EXPECT_EQ(app.status_text, "Sostituzioni: 0 nel testo, 0 nelle celle.");
+  EXPECT_TRUE(app.undo_stack.empty());
+  EXPECT_FALSE(app.modified);
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "banana");
 }
 
 TEST(ReplaceAll, WithoutWorkbookBlocksCountsNoCells) {

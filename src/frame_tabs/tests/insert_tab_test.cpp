@@ -264,8 +264,8 @@ TEST_F(InsertRun, SparklineSymbolLinkAndCheckbox) {
   // While the cell is edited it joins the entry, not the cell.
   app.begin_cell_edit(std::string("x"));
   insert_text_at_cursor(app, "±");
-  EXPECT_EQ(app.cell_text, "x±");
-  app.cell_editing = false;
+  EXPECT_EQ(app.cell_edit.text(), "x±");
+  app.cell_edit.edit_in_place();
   insert_link(app, "https://example.com");
   EXPECT_TRUE(sheet().hyperlinks.contains(CellRef{1, 0}));
   select(0, 3, 1, 3);
@@ -513,8 +513,8 @@ TEST_F(InsertFrames, TheWordMenuInsertsAPageFlowingTextOrAWordFile) {
       EXPECT_TRUE(*block->original == fixture_bytes) << "the file's bytes, unchanged";
     } else {
       // A4 on the page setup, less its 72-pixel (54-point) margins.
-      EXPECT_NEAR(block->document->last_section.page_w, 595.3, 0.1);
-      EXPECT_FLOAT_EQ(block->document->last_section.margin_left, 54);
+      EXPECT_NEAR(block->document()->last_section.page_w, 595.3, 0.1);
+      EXPECT_FLOAT_EQ(block->document()->last_section.margin_left, 54);
     }
   }
   std::remove(not_word.c_str());

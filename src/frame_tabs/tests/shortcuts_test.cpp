@@ -113,8 +113,7 @@ TEST_F(ShortcutsTest, FormatAlignmentAndFillKeysActOnTheirTarget) {
       // A1:B2: a fill copies the first row down and the first column right.
       app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 1, 1};
       if (c.target == Target::CellBeingTyped) {
-        app.cell_text = "5x";
-        app.cell_text_changed = true;
+        app.cell_edit.edit("5x");
       }
     }
     keys({c.key});
@@ -223,8 +222,8 @@ TEST_F(ShortcutsTest, NavigationKeysReachEveryCellOfTheSheet) {
 TEST_F(ShortcutsTest, TypingOpensTheCellEditorAndSkipsTheGridKeys) {
   sheet_selected();
   keys({plain(Key::Down)}, {{InputEvent::Kind::Text, "5"}});
-  EXPECT_EQ(app.cell_text, "5");
-  EXPECT_TRUE(app.cell_editing);
+  EXPECT_EQ(app.cell_edit.text(), "5");
+  EXPECT_TRUE(app.cell_edit.typed());
   EXPECT_EQ(app.sheet_selection->row, 0u) << "the arrow of the same frame is ignored";
 
   // While the cell's text is being edited, the keys belong to the editor.

@@ -40,8 +40,7 @@ TEST_F(FunctionWizardTest, OpeningNeedsASelectedCell) {
 TEST_F(FunctionWizardTest, OpeningCommitsTheTypedTextAndResetsTheState) {
   app.wizard.search = "old";
   app.wizard.args = {"x"};
-  app.cell_text = "7";
-  app.cell_text_changed = true;
+  app.cell_edit.edit("7");
   open_function_wizard(app, "IF");
   EXPECT_TRUE(app.wizard_open);
   EXPECT_EQ(app.document.input_text_at("Foglio1", 3, 0), "7");
@@ -93,7 +92,7 @@ TEST_F(FunctionWizardTest, InsertWritesTheEnglishFormulaAndReportsItAsTyped) {
   EXPECT_FALSE(app.wizard_open);
   ASSERT_TRUE(app.sheet_selection);
   EXPECT_EQ(app.sheet_selection->sheet, "Foglio1");
-  EXPECT_EQ(app.cell_text, "=SOMMA(A1:A3)");
+  EXPECT_EQ(app.cell_edit.text(), "=SOMMA(A1:A3)");
   EXPECT_EQ(app.undo_stack.size(), 1u);
   EXPECT_TRUE(app.modified);
 }

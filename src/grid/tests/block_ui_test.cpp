@@ -107,32 +107,31 @@ TEST_F(BlockUiTest, HeadersSelectWholeColumnsRowsAndTheSheet) {
 
 TEST_F(BlockUiTest, PointingWritesReferencesIntoTheFormula) {
   host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
-  host->text = "=A1+";
-  host->editing = true;
+  host->edit.edit("=A1+");
   frame(centre(0, 3, 3), false);
   frame(centre(0, 3, 3), true);
-  EXPECT_EQ(host->text, "=A1+D4");
+  EXPECT_EQ(host->edit.text(), "=A1+D4");
   frame(centre(0, 5, 4), true);
-  EXPECT_EQ(host->text, "=A1+D4:E6");
+  EXPECT_EQ(host->edit.text(), "=A1+D4:E6");
   frame(centre(0, 5, 4), false);
-  EXPECT_FALSE(host->editor_focus);  // asked for and served by the in-cell editor
-  EXPECT_TRUE(host->editing);
+  EXPECT_FALSE(host->edit.focus_requested());  // asked for and served by the in-cell editor
+  EXPECT_TRUE(host->edit.active());
   EXPECT_EQ(*host->sel, (GridSelection{"Foglio1", 1, 1, 1, 1}));  // the selection stays
   // Into a sheet whose name needs quotes: the reference still parses.
   leave_editor();
-  host->text = "=A1+";
+  host->edit.field() = "=A1+";
   frame(centre(1, 3, 2), false);
   frame(centre(1, 3, 2), true);
-  EXPECT_EQ(host->text, "=A1+'Vendite 2024'!C4");
+  EXPECT_EQ(host->edit.text(), "=A1+'Vendite 2024'!C4");
   frame(centre(1, 3, 2), false);
   EXPECT_TRUE(host->bar_focus);
   // A press on the edited cell itself commits the text instead.
   leave_editor();
-  host->text = "=A1+";
+  host->edit.field() = "=A1+";
   frame(centre(0, 1, 1), false);
   frame(centre(0, 1, 1), true);
   EXPECT_EQ(host->commits.back(), "=A1+");
-  EXPECT_FALSE(host->editing);
+  EXPECT_FALSE(host->edit.active());
 }
 
 TEST_F(BlockUiTest, DoubleClickEditsOrOpensTheListPopup) {
@@ -140,38 +139,34 @@ TEST_F(BlockUiTest, DoubleClickEditsOrOpensTheListPopup) {
   frame(centre(0, 2, 1), true);
   frame(centre(0, 2, 1), false, true);
   frame(centre(0, 2, 1), true, true);
-  EXPECT_TRUE(host->editing);
+  EXPECT_TRUE(host->edit.active());
   frame(centre(0, 2, 1), false);
-  host->editing = false;
+  host->edit.cancel();
   frame(centre(0, 5, 0), false);
   frame(centre(0, 5, 0), true);
   frame(centre(0, 5, 0), false, true);
   frame(centre(0, 5, 0), true, true);
   ASSERT_FALSE(host->controls.empty());
   EXPECT_EQ(host->controls.back().action, 2);
-  EXPECT_FALSE(host->editing);
+  EXPECT_FALSE(host->edit.active());
 }
 
 TEST_F(BlockUiTest, ArrowKeysCommitATypedEntryUnlessTheFormulaWaits) {
   host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
-  host->editing = true;
-  host->typed = true;
+  host->begin_typed_edit("=SUM(");
   auto press_down = [&] { tavix::test::press_key(101, [&] { frame({900, 800}, false); }); };
-  host->text = "=SUM(";
   press_down();
   EXPECT_TRUE(host->commits.empty());
   EXPECT_EQ(host->sel->row, 1u);
   leave_editor();
-  host->text = "=SUM(A1)";
+  host->edit.field() = "=SUM(A1)";
   press_down();
   expect_one_commit("=SUM(A1)", 2);
 }
 
 TEST_F(BlockUiTest, EnterInTheEditorCommitsAndMovesDown) {
   host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
-  host->editing = true;
-  host->editor_focus = true;
-  host->text = "42";
+  host->edit.begin("42", false);
   frame({900, 800}, false);
   frame({900, 800}, false);
   ImGuiIO& io = ImGui::GetIO();
@@ -185,16 +180,14 @@ TEST_F(BlockUiTest, KeysTypedAfterTheEditorOpensFollowTheFirstCharacter) {
   // The first key typed on the grid opened the editor with its character;
   // the next keys arrive while the editor takes the keyboard.
   host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
-  host->editing = true;
-  host->typed = true;
-  host->editor_focus = true;
-  host->text = "o";
+  host->begin_typed_edit("o");
+  host->edit.request_focus();
   frame({900, 800}, false);
   ImGui::GetIO().AddInputCharacter('k');
   frame({900, 800}, false);
   ImGui::GetIO().AddInputCharacter('!');
   frame({900, 800}, false);
-  EXPECT_EQ(host->text, "ok!");
+  EXPECT_EQ(host->edit.text(), "ok!");
 }
 
 // Issue 44: a formula longer than the in-cell editor showed garbled
@@ -205,9 +198,7 @@ TEST_F(BlockUiTest, ReferenceColoursOfALongFormulaStayInsideTheEditor) {
   std::string formula = "=SOMMA(B2:B5)";
   while (formula.size() < 160) formula += "+SOMMA(C2:C5)";
   host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
-  host->editing = true;
-  host->editor_focus = true;
-  host->text = formula;
+  host->edit.begin(formula, false);
   for (int i = 0; i < 3; ++i) frame({900, 800}, false);
   const Rect field = editor_rect({98, 40, 162, 60}, formula.size(), 356);
   std::vector<ImU32> colours;

@@ -21,33 +21,26 @@ class FakeHost final : public GridHost {
   std::optional<GridSelection> selection() const override { return sel; }
   void set_selection(const GridSelection& s) override { sel = s; }
   GridDrag& drag() override { return drag_state; }
-  std::string& edit_text() override { return text; }
-  bool editing_in_place() const override { return editing; }
-  void set_editing_in_place() override { editing = true; }
-  bool entered_by_typing() const override { return typed; }
-  void clear_entered_by_typing() override { typed = false; }
+  CellEdit& cell_edit() override { return edit; }
   bool formula_pointing() const override {
-    if (!editing || !text.starts_with('=')) return false;
+    const std::string& text = edit.text();
+    if (!edit.active() || !text.starts_with('=')) return false;
     return std::string_view("=+-*/^(,;:&<>").find(text.back()) != std::string_view::npos ||
            std::holds_alternative<DragPickReference>(drag_state);
   }
-  bool take_editor_focus_request() override { return std::exchange(editor_focus, false); }
-  void request_editor_focus() override { editor_focus = true; }
   void request_formula_bar_focus() override { bar_focus = true; }
   void commit_cell_edit() override {
-    if (editing) commits.push_back(text);
-    editing = false;
+    if (std::optional<std::string> text = edit.commit()) commits.push_back(*text);
   }
-  void cancel_cell_edit() override { editing = false; }
-  void refresh_formula_bar() override {
-    editing = false;
-    text = sel ? doc.input_text_at(sel->sheet, sel->row, sel->col) : "";
-  }
+  void cancel_cell_edit() override { edit.cancel(); }
+  void refresh_formula_bar() override { edit.show(sel ? doc.input_text_at(sel->sheet, sel->row, sel->col) : ""); }
   void begin_edit_in_place() override {
-    typed = false;
-    refresh_formula_bar();
-    editor_focus = true;
-    editing = true;
+    edit.begin(sel ? doc.input_text_at(sel->sheet, sel->row, sel->col) : "", false);
+  }
+  // An edit as typing begins it, without asking for the editor's focus.
+  void begin_typed_edit(std::string text) {
+    edit.begin(std::move(text), true);
+    (void)edit.take_focus_request();
   }
   void move_active_cell(int64_t dr, int64_t dc) override {
     sel->row = static_cast<uint32_t>(sel->row + dr);
@@ -98,10 +91,7 @@ class FakeHost final : public GridHost {
   std::optional<DragMove> asked_move;
   std::optional<GridSelection> sel;
   GridDrag drag_state;
-  std::string text;
-  bool editing = false;
-  bool typed = false;
-  bool editor_focus = false;
+  CellEdit edit;
   bool bar_focus = false;
   bool modified = false;
   int undo_steps = 0;

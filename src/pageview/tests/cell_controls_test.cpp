@@ -105,8 +105,8 @@ TEST_F(CellControlsTest, ListOpensItsPopupAndTheChosenValueIsOneStep) {
   EXPECT_EQ(app.cell_control_popup->position.y, 20);
   apply_control_popup_result(app, *app.cell_control_popup, "104");
   EXPECT_EQ(input(2, 2), "104");
-  EXPECT_EQ(app.cell_text, "104");
-  EXPECT_FALSE(app.cell_text_changed);
+  EXPECT_EQ(app.cell_edit.text(), "104");
+  EXPECT_FALSE(app.cell_edit.active());
   EXPECT_EQ(app.undo_stack.size(), 1u);
   apply_control_popup_result(app, *app.cell_control_popup, "");
   EXPECT_EQ(input(2, 2), "");

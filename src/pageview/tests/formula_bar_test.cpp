@@ -38,13 +38,12 @@ TEST(FormulaBar, NameBoxShowsTheSheetAndTheSelection) {
 
 TEST(FormulaBar, HelpLineOnlyWhileAFormulaIsTyped) {
   Application app = app_with_sheet();
-  app.cell_text = "=SOMMA(A1;";
+  app.cell_edit.field() = "=SOMMA(A1;";
   EXPECT_EQ(formula_bar_help(app), std::nullopt) << "no edit in progress";
-  app.cell_text_changed = true;
+  app.cell_edit.edit();
   EXPECT_EQ(formula_bar_help(app), (wizard::FunctionHelp{0, 1}));
   app.set_language(FormulaLang::En);
-  app.cell_text = "=SUM(A1,";
-  app.cell_text_changed = true;
+  app.cell_edit.edit("=SUM(A1,");
   EXPECT_EQ(formula_bar_help(app), (wizard::FunctionHelp{0, 1}));
   app.set_language(FormulaLang::It);
 }
@@ -127,13 +126,13 @@ TEST_F(FormulaBarUi, TheNameBoxGoesToTheTypedReference) {
 TEST_F(FormulaBarUi, EscapeRestoresTheStoredTextAndEnterWritesIt) {
   focus();
   EXPECT_EQ(ImGui::GetActiveID(), field);
-  EXPECT_TRUE(app.cell_text_changed);
+  EXPECT_TRUE(app.cell_edit.active());
   EXPECT_TRUE(app.sheet_active);
   type("0");
-  EXPECT_EQ(app.cell_text, "420");
+  EXPECT_EQ(app.cell_edit.text(), "420");
   press(kEscape);
-  EXPECT_EQ(app.cell_text, "42");
-  EXPECT_FALSE(app.cell_text_changed);
+  EXPECT_EQ(app.cell_edit.text(), "42");
+  EXPECT_FALSE(app.cell_edit.active());
   EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "42");
   EXPECT_TRUE(app.undo_stack.empty());
 
@@ -141,7 +140,7 @@ TEST_F(FormulaBarUi, EscapeRestoresTheStoredTextAndEnterWritesIt) {
   type("+1");
   press(kEnter);
   EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "42+1");
-  EXPECT_FALSE(app.cell_text_changed);
+  EXPECT_FALSE(app.cell_edit.active());
   EXPECT_EQ(app.undo_stack.size(), 1u);
 }
 
@@ -153,13 +152,13 @@ TEST_F(FormulaBarUi, AnotherCellSelectedWhileTheFieldHasTheKeyboardShowsItsText)
   ASSERT_TRUE(app.document.set_cell("Foglio1", 2, 1, "altro"));
   focus();
   ASSERT_EQ(ImGui::GetActiveID(), field);
-  app.cell_text_changed = false;  // as the grid's commit of an untouched text leaves it
+  app.cell_edit.cancel();  // as the grid's commit of an untouched text leaves it
   app.sheet_selection = ActiveSelection{"Foglio1", 2, 1, 2, 1};
   app.reload_cell_text();
   frame();
   frame();
-  EXPECT_EQ(app.cell_text, "altro");
-  EXPECT_FALSE(app.cell_text_changed);
+  EXPECT_EQ(app.cell_edit.text(), "altro");
+  EXPECT_FALSE(app.cell_edit.active());
   EXPECT_NE(ImGui::GetActiveID(), field);
   app.commit_cell_edit();
   EXPECT_EQ(app.document.input_text_at("Foglio1", 2, 1), "altro");
@@ -168,7 +167,7 @@ TEST_F(FormulaBarUi, AnotherCellSelectedWhileTheFieldHasTheKeyboardShowsItsText)
   focus();
   type("1");
   type("2");
-  EXPECT_EQ(app.cell_text, "altro12");
+  EXPECT_EQ(app.cell_edit.text(), "altro12");
   EXPECT_EQ(ImGui::GetActiveID(), field);
 }
 
@@ -190,7 +189,7 @@ TEST_F(FormulaBarUi, TypedFormulaIsWrittenInEnglishFromItalian) {
 }
 
 TEST_F(FormulaBarUi, FocusRequestPutsTheCaretAfterTheLastCharacter) {
-  app.cell_text = "caffè è";
+  app.cell_edit.field() = "caffè è";
   focus();
   const ImGuiInputTextState* state = ImGui::GetInputTextState(field);
   ASSERT_NE(state, nullptr);
@@ -205,15 +204,15 @@ TEST_F(FormulaBarUi, ClearButtonEmptiesTheCell) {
   ASSERT_TRUE(at);
   click(*at);
   EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "");
-  EXPECT_EQ(app.cell_text, "");
+  EXPECT_EQ(app.cell_edit.text(), "");
 }
 
 TEST_F(FormulaBarUi, WithoutSelectionTheFieldAndButtonsAreDisabled) {
   app.sheet_selection.reset();
-  app.cell_text.clear();
+  app.cell_edit.field().clear();
   focus();
   EXPECT_NE(ImGui::GetActiveID(), field);
-  EXPECT_FALSE(app.cell_text_changed);
+  EXPECT_FALSE(app.cell_edit.active());
 }
 
 }  // namespace

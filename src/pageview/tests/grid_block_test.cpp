@@ -42,7 +42,7 @@ TEST_F(GridBlockTest, ClickSelectsACellAndADoubleClickEditsIt) {
   app.begin_cell_edit("=A1+");
   frame(80, 96, false);
   frame(80, 96, true);  // A2
-  EXPECT_EQ(app.cell_text, "=A1+A2");
+  EXPECT_EQ(app.cell_edit.text(), "=A1+A2");
   EXPECT_TRUE(app.formula_pointing());  // still picking
   frame(80, 96, false);
   EXPECT_TRUE(std::holds_alternative<grid::DragNone>(app.grid_drag));
@@ -62,7 +62,7 @@ TEST_F(GridBlockTest, DoubleClickOnAListCellOpensItsPopup) {
   ASSERT_TRUE(app.cell_control_popup);
   EXPECT_EQ(app.cell_control_popup->row, 2u);
   EXPECT_EQ(app.cell_control_popup->col, 1u);
-  EXPECT_FALSE(app.cell_text_changed) << "no edit begins under the popup";
+  EXPECT_FALSE(app.cell_edit.active()) << "no edit begins under the popup";
 }
 
 // Geometry of the block: column c spans 34 + 64c .. 98 + 64c, row r spans

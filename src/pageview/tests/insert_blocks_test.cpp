@@ -212,11 +212,11 @@ TEST_F(InsertBlocksTest, TextGoesToTheCellEditorOrTheCaretOrNowhere) {
   app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
   app.sheet_active = true;
   insert_text(app, "05/03/2027");
-  EXPECT_EQ(app.cell_text, "05/03/2027");
-  EXPECT_TRUE(app.cell_text_changed);
+  EXPECT_EQ(app.cell_edit.text(), "05/03/2027");
+  EXPECT_TRUE(app.cell_edit.active());
   insert_text(app, "!");
-  EXPECT_EQ(app.cell_text, "05/03/2027!");
-  EXPECT_TRUE(app.focus_cell_editor);
+  EXPECT_EQ(app.cell_edit.text(), "05/03/2027!");
+  EXPECT_TRUE(app.cell_edit.focus_requested());
 }
 
 TEST_F(InsertBlocksTest, HandleMovesAndDeletes) {

@@ -46,27 +46,25 @@ class SheetTabsAppTest : public ::testing::Test {
 
 TEST_F(SheetTabsAppTest, ShowingAnotherSheetCommitsAPlainValueFirst) {
   select("Foglio1", 2, 1);
-  app.cell_text = "42";
-  app.cell_text_changed = true;
+  app.cell_edit.edit("42");
   apply_sheet_tab_action(app, 1, {SheetTabVerb::Show, 1});
   EXPECT_EQ(app.document.input_text_at("Foglio1", 2, 1), "42");
   EXPECT_EQ(block().active, 1u);
   EXPECT_EQ(app.sheet_selection, (ActiveSelection{"Foglio2", 0, 0, 0, 0}));
   EXPECT_TRUE(app.sheet_active);
   EXPECT_EQ(app.current_block, 1u);
-  EXPECT_EQ(app.cell_text, "5");
-  EXPECT_FALSE(app.cell_text_changed);
+  EXPECT_EQ(app.cell_edit.text(), "5");
+  EXPECT_FALSE(app.cell_edit.active());
   EXPECT_EQ(app.undo_stack.size(), 1u) << "only the commit is an undo step";
 }
 
 TEST_F(SheetTabsAppTest, ShowingAnotherSheetWhileTypingAFormulaKeepsTheFormula) {
   select("Foglio1", 2, 1);
-  app.cell_text = "=A1+";
-  app.cell_text_changed = true;
+  app.cell_edit.edit("=A1+");
   apply_sheet_tab_action(app, 1, {SheetTabVerb::Show, 1});
   EXPECT_EQ(block().active, 1u);
-  EXPECT_EQ(app.cell_text, "=A1+");
-  EXPECT_TRUE(app.cell_text_changed);
+  EXPECT_EQ(app.cell_edit.text(), "=A1+");
+  EXPECT_TRUE(app.cell_edit.active());
   EXPECT_EQ(app.sheet_selection, (ActiveSelection{"Foglio1", 2, 1, 2, 1}));
   EXPECT_TRUE(app.focus_formula_bar);
   EXPECT_EQ(app.status_text, "Clicca una cella di Foglio2 per citarla nella formula, poi premi Invio.");

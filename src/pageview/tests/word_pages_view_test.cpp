@@ -708,12 +708,12 @@ TEST(WordPagesView, TheViewSharesTheBlocksDocumentAndFollowsItsVersion) {
   run.frame(1);
   run.frame(1);
   const auto& block = std::get<doc::WordBlock>(run.app.document.blocks[0].data);
-  EXPECT_EQ(run.state.document.get(), block.document.get());
+  EXPECT_EQ(run.state.document.get(), block.document().get());
   EXPECT_EQ(run.state.layouts, 1u);
   auto& changed = std::get<doc::WordBlock>(run.app.document.blocks[0].data);
   changed.replace_document(word::Document::from_plain_text("Nuovo testo"));
   run.frame(1);
-  EXPECT_EQ(run.state.document.get(), changed.document.get());
+  EXPECT_EQ(run.state.document.get(), changed.document().get());
   EXPECT_EQ(run.state.layouts, 2u);
 }
 

@@ -32,6 +32,10 @@
 
 namespace tavix::word {
 
+// The key to `Session::state()`: complete here only, so only code that
+// includes this private header reaches the private state.
+struct EngineAccess {};
+
 struct SessionState {
   // What commands change and the editor and the program read, through the
   // session's readers of the same names; what the editor owns it changes
