@@ -355,10 +355,15 @@ void run_word_file_requests(Application& app, WordFileRequests& requests) {
   using word::ui::WindowFileAction;
   std::vector<WordFileRequests::Request> taken = std::exchange(requests.waiting, {});
   // A password given in the editor protects the file before its save.
-  if (std::optional<std::optional<std::string>> protection = std::exchange(requests.protection, std::nullopt);
-      protection && *protection != app.word_file_password) {
-    app.word_file_password = std::move(*protection);
-    app.modified = true;
+  // The window's Word file is its one Word block, which keeps the password
+  // its saves are written with.
+  if (std::optional<std::optional<std::string>> protection = std::exchange(requests.protection, std::nullopt)) {
+    if (const doc::WordBlock* lone = exports::lone_word_block(app.document);
+        lone != nullptr && lone->password != *protection) {
+      // The block lives in the application's own (non-const) document.
+      const_cast<doc::WordBlock*>(lone)->password = std::move(*protection);
+      app.modified = true;
+    }
   }
   for (WordFileRequests::Request& r : taken) {
     switch (r.action) {
