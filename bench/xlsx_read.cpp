@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 
 #include "bench/smoke.h"
 #include "bench/zip_entries.h"
+#include "common/package/inflate_pieces.h"
 #include "sheet/core/ref.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/package.h"
@@ -30,6 +33,22 @@
 namespace {
 
 using tavix::bench::zip_entries;
+
+// The deflated bytes of the entry `name` of a ZIP archive `zip_entries` wrote.
+std::string_view deflated_entry(std::string_view zip, std::string_view name) {
+  const auto le = [&](std::size_t at, int width) {
+    uint64_t v = 0;
+    for (int k = width - 1; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(zip[at + std::size_t(k)]);
+    return v;
+  };
+  for (std::size_t at = 0; at + 30 <= zip.size() && zip.compare(at, 4, "PK\x03\x04") == 0;) {
+    const uint64_t compressed = le(at + 18, 4), name_len = le(at + 26, 2), extra_len = le(at + 28, 2);
+    const std::size_t data = at + 30 + name_len + extra_len;
+    if (zip.substr(at + 30, name_len) == name) return zip.substr(data, compressed);
+    at = data + compressed;
+  }
+  return {};
+}
 
 std::size_t row_count() {
   return tavix_bench::smoke() ? 500 : 100000;
@@ -192,15 +211,45 @@ BENCHMARK(BM_OpenXlsxWithFormulasAsDocument)->Unit(benchmark::kMillisecond)->Ite
 
 // The shares of the whole read: inflating the worksheet part, and parsing
 // it into streamed rows that nothing reads.
+// The processor time of every thread of the process so far, in ms.
+double process_cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec)) / 1e3;
+}
+
 void BM_InflateWorksheet(benchmark::State& state) {
   const std::string file = make_xlsx(row_count());
+  double cpu = 0;
   for (auto _ : state) {
+    const double before = process_cpu_ms();
     auto package = tavix::ZipPackage::open(file);
     auto part = package->read_part("xl/worksheets/sheet1.xml");
     benchmark::DoNotOptimize(part);
+    cpu += process_cpu_ms() - before;
   }
+  state.counters["all_threads_cpu_ms"] = cpu / double(state.iterations());
 }
 BENCHMARK(BM_InflateWorksheet)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The worksheet's deflated bytes inflated in pieces on the given number of
+// threads (0: one per usable core), as the package reads a large part.
+void BM_InflateWorksheetInPieces(benchmark::State& state) {
+  const std::string file = make_xlsx(row_count());
+  const std::string part = **tavix::ZipPackage::open(file)->read_part("xl/worksheets/sheet1.xml");
+  const std::string_view deflated = deflated_entry(file, "xl/worksheets/sheet1.xml");
+  double cpu = 0;
+  for (auto _ : state) {
+    const double before = process_cpu_ms();
+    auto whole = tavix::inflate_in_pieces(deflated, part.size(), {0, unsigned(state.range(0))});
+    cpu += process_cpu_ms() - before;
+    if (!whole || *whole != part) state.SkipWithError("the part did not inflate in pieces");
+    benchmark::DoNotOptimize(whole);
+  }
+  state.counters["all_threads_cpu_ms"] = cpu / double(state.iterations());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * part.size()));
+}
+BENCHMARK(BM_InflateWorksheetInPieces)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ParseWorksheetRows(benchmark::State& state) {
   auto package = tavix::ZipPackage::open(make_xlsx(row_count()));

@@ -1,0 +1,623 @@
+#include "common/package/inflate_pieces.h"
+
+#include "common/memory/cores.h"
+#include "common/memory/huge_pages.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace tavix {
+namespace {
+
+constexpr uint16_t kLengthBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint16_t kDistBase[30] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                    193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+constexpr uint8_t kCodeOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+constexpr std::size_t kWindow = 32768;
+// A copy from before the piece's start: this bit set, the low bits the
+// offset into the 32 KiB before the piece.
+constexpr uint16_t kMark = 0x8000;
+
+// The stream's bits, least significant first. Past the end it reads zeros;
+// `pos` then passes the stream's length, which every caller checks.
+class Bits {
+ public:
+  Bits(std::string_view data, uint64_t bit) : p_(reinterpret_cast<const unsigned char*>(data.data())), size_(data.size()) {
+    seek(bit);
+  }
+  void seek(uint64_t bit) {
+    next_ = bit >> 3;
+    buf_ = 0;
+    have_ = 0;
+    refill();
+    drop(unsigned(bit & 7));
+  }
+  // At least 56 bits at hand afterwards.
+  void refill() {
+    if (next_ + 8 <= size_) {
+      uint64_t w;
+      std::memcpy(&w, p_ + next_, 8);
+      buf_ |= w << have_;
+      next_ += (63 - have_) >> 3;
+      have_ |= 56;
+      return;
+    }
+    while (have_ <= 56) {
+      const uint64_t b = next_ < size_ ? p_[next_] : 0;
+      buf_ |= b << have_;
+      ++next_;
+      have_ += 8;
+    }
+  }
+  uint64_t peek() const { return buf_; }
+  uint32_t take(unsigned n) {
+    const uint32_t v = uint32_t(buf_ & ((uint64_t(1) << n) - 1));
+    drop(n);
+    return v;
+  }
+  void drop(unsigned n) {
+    buf_ >>= n;
+    have_ -= n;
+  }
+  uint64_t pos() const { return next_ * 8 - have_; }
+  uint64_t end() const { return uint64_t(size_) * 8; }
+  bool overran() const { return pos() > end(); }
+  const unsigned char* bytes() const { return p_; }
+
+ private:
+  const unsigned char* p_;
+  std::size_t size_;
+  std::size_t next_ = 0;
+  uint64_t buf_ = 0;
+  unsigned have_ = 0;
+};
+
+// A canonical prefix code: codes up to kFastBits long from one table, the
+// longer ones bit by bit.
+template <unsigned kFastBits>
+struct HuffmanCode {
+  std::array<uint16_t, 1u << kFastBits> fast;  // (symbol << 4) | length; 0: a longer code
+  std::array<uint16_t, 16> count;
+  std::array<uint16_t, 320> sorted;  // the symbols in code order
+
+  // False when the lengths make no code a stream may use: over-full, or
+  // short of full but for the one-code and no-code cases zlib takes.
+  bool build(const uint8_t* lengths, unsigned n, bool complete_only) {
+    count.fill(0);
+    for (unsigned i = 0; i < n; ++i) ++count[lengths[i]];
+    count[0] = 0;
+    int left = 1;
+    unsigned codes = 0;
+    for (unsigned len = 1; len < 16; ++len) {
+      left = (left << 1) - count[len];
+      if (left < 0) return false;
+      codes += count[len];
+    }
+    if (left > 0 && (complete_only || !(codes == 0 || (codes == 1 && count[1] == 1)))) return false;
+    std::array<uint16_t, 16> offset{};
+    for (unsigned len = 1; len < 15; ++len) offset[len + 1] = uint16_t(offset[len] + count[len]);
+    for (unsigned i = 0; i < n; ++i)
+      if (lengths[i]) sorted[offset[lengths[i]]++] = uint16_t(i);
+    fast.fill(0);
+    unsigned code = 0, index = 0;
+    for (unsigned len = 1; len <= kFastBits; ++len) {
+      for (unsigned c = 0; c < count[len]; ++c, ++code) {
+        unsigned rev = 0;
+        for (unsigned b = 0; b < len; ++b) rev |= ((code >> b) & 1u) << (len - 1 - b);
+        const uint16_t entry = uint16_t((sorted[index++] << 4) | len);
+        for (unsigned j = rev; j < (1u << kFastBits); j += 1u << len) fast[j] = entry;
+      }
+      code <<= 1;
+    }
+    return true;
+  }
+
+  // The next symbol, taken from `in` (-1: the bits are no code).
+  int decode(Bits& in) const {
+    const uint16_t e = fast[in.peek() & ((1u << kFastBits) - 1)];
+    if (e) {
+      in.drop(e & 15u);
+      return e >> 4;
+    }
+    uint64_t b = in.peek();
+    int code = 0, first = 0, index = 0;
+    for (unsigned len = 1; len < 16; ++len) {
+      code |= int(b & 1);
+      b >>= 1;
+      const int c = count[len];
+      if (code - c < first) {
+        in.drop(len);
+        return sorted[std::size_t(index + (code - first))];
+      }
+      index += c;
+      first = (first + c) << 1;
+      code <<= 1;
+    }
+    return -1;
+  }
+};
+
+// Literals and lengths; distances; the code of the code lengths (at most
+// seven bits long).
+using Huffman = HuffmanCode<11>;
+using LengthsCode = HuffmanCode<7>;
+
+struct FixedCodes {
+  Huffman lit, dist;
+  FixedCodes() {
+    uint8_t l[288];
+    for (unsigned i = 0; i < 288; ++i) l[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
+    lit.build(l, 288, true);
+    uint8_t d[30];
+    std::fill(d, d + 30, uint8_t(5));
+    // 30 of the 32 five-bit codes: as zlib builds it, incomplete.
+    dist.build(d, 30, false);
+  }
+};
+const FixedCodes& fixed_codes() {
+  static const FixedCodes codes;
+  return codes;
+}
+
+bool read_dynamic_codes(Bits& in, Huffman& lit, Huffman& dist) {
+  in.refill();
+  const unsigned nlen = in.take(5) + 257, ndist = in.take(5) + 1, ncode = in.take(4) + 4;
+  if (nlen > 286 || ndist > 30) return false;
+  uint8_t code_lengths[19] = {};
+  for (unsigned i = 0; i < ncode; ++i) {
+    if (i % 16 == 0) in.refill();
+    code_lengths[kCodeOrder[i]] = uint8_t(in.take(3));
+  }
+  // Cheaply first: the lengths must fill the code exactly.
+  unsigned space = 0;
+  for (unsigned i = 0; i < 19; ++i)
+    if (code_lengths[i]) space += 128u >> code_lengths[i];
+  if (space != 128) return false;
+  LengthsCode lengths_code;
+  if (!lengths_code.build(code_lengths, 19, true)) return false;
+  uint8_t lengths[286 + 30] = {};
+  unsigned index = 0;
+  while (index < nlen + ndist) {
+    in.refill();
+    const int sym = lengths_code.decode(in);
+    if (sym < 0) return false;
+    if (sym < 16) {
+      lengths[index++] = uint8_t(sym);
+      continue;
+    }
+    uint8_t len = 0;
+    unsigned repeat;
+    if (sym == 16) {
+      if (index == 0) return false;
+      len = lengths[index - 1];
+      repeat = 3 + in.take(2);
+    } else if (sym == 17) {
+      repeat = 3 + in.take(3);
+    } else {
+      repeat = 11 + in.take(7);
+    }
+    if (index + repeat > nlen + ndist) return false;
+    while (repeat--) lengths[index++] = len;
+  }
+  if (lengths[256] == 0) return false;
+  return !in.overran() && lit.build(lengths, nlen, false) && dist.build(lengths + nlen, ndist, false);
+}
+
+// What all pieces may set aside together, and whether one of them failed
+// (the others then stop at their next block).
+struct Shared {
+  std::atomic<uint64_t> reserved{0};
+  uint64_t limit = 0;
+  std::atomic<bool> failed{false};
+};
+
+// A growing array of plain values, its growth counted against `Shared`.
+template <class T>
+class Buffer {
+ public:
+  Buffer() = default;
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  ~Buffer() { release(); }
+  void release() {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = cap_ = 0;
+  }
+  // Room for `extra` more values past the end, or false.
+  bool room(std::size_t extra, Shared& shared) {
+    if (cap_ - size_ >= extra) return true;
+    return reserve(std::max({cap_ + cap_ / 2, size_ + extra, std::size_t(1) << 16}), shared);
+  }
+  // Room for `want` values in all; large blocks are backed by huge pages,
+  // which fault in far fewer times.
+  bool reserve(std::size_t want, Shared& shared) {
+    if (want <= cap_) return true;
+    const uint64_t more = uint64_t(want - cap_) * sizeof(T);
+    if (shared.reserved.fetch_add(more, std::memory_order_relaxed) + more > shared.limit) return false;
+    T* grown = static_cast<T*>(std::realloc(data_, want * sizeof(T)));
+    if (!grown) return false;
+    data_ = grown;
+    cap_ = want;
+    advise_huge_block(data_ + size_, (cap_ - size_) * sizeof(T));
+    return true;
+  }
+  void swap(Buffer& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(cap_, other.cap_);
+  }
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  void set_size(std::size_t n) { size_ = n; }
+
+ private:
+  T* data_ = nullptr;
+  std::size_t size_ = 0, cap_ = 0;
+};
+
+// Slack kept past the end for the longest copy and the words it writes.
+constexpr std::size_t kSlack = 258 + 16;
+
+// Output as bytes: the start of the stream, or a piece once its last 32 KiB
+// hold no mark (its first bytes are then those 32 KiB, as a window).
+struct ByteSink {
+  Buffer<char> out;
+  Shared* shared;
+  bool ensure() { return out.room(kSlack, *shared); }
+  void literal(unsigned b) {
+    out.data()[out.size()] = char(b);
+    out.set_size(out.size() + 1);
+  }
+  bool copy(unsigned distance, unsigned len) {
+    const std::size_t at = out.size();
+    if (distance > at) return false;
+    char* dst = out.data() + at;
+    const char* src = dst - distance;
+    if (distance >= 8) {
+      for (unsigned i = 0; i < len; i += 8) std::memcpy(dst + i, src + i, 8);
+    } else {
+      for (unsigned i = 0; i < len; ++i) dst[i] = src[i];
+    }
+    out.set_size(at + len);
+    return true;
+  }
+  bool stored(const unsigned char* bytes, std::size_t n) {
+    if (!out.room(n + kSlack, *shared)) return false;
+    std::memcpy(out.data() + out.size(), bytes, n);
+    out.set_size(out.size() + n);
+    return true;
+  }
+};
+
+// Output as values that are bytes or marks, while copies may still reach
+// before the piece.
+struct WideSink {
+  Buffer<uint16_t> out;
+  Shared* shared;
+  std::size_t marked_to = 0;  // just past the last mark
+  bool ensure() { return out.room(kSlack, *shared); }
+  void literal(unsigned b) {
+    out.data()[out.size()] = uint16_t(b);
+    out.set_size(out.size() + 1);
+  }
+  bool copy(unsigned distance, unsigned len) {
+    const std::size_t at = out.size();
+    uint16_t* d = out.data() + at;
+    if (distance <= at) {
+      const uint16_t* src = d - distance;
+      if (distance >= 4) {
+        for (unsigned i = 0; i < len; i += 4) std::memcpy(d + i, src + i, 8);
+      } else {
+        for (unsigned i = 0; i < len; ++i) d[i] = src[i];
+      }
+      // Marks copied along, or possibly so.
+      if (at - distance < marked_to) marked_to = at + len;
+    } else {
+      for (unsigned i = 0; i < len; ++i) {
+        const std::size_t to = at + i;
+        d[i] = to >= distance ? d[std::ptrdiff_t(i) - std::ptrdiff_t(distance)]
+                              : uint16_t(kMark | (kWindow - (distance - to)));
+      }
+      marked_to = at + len;
+    }
+    out.set_size(at + len);
+    return true;
+  }
+  bool stored(const unsigned char* bytes, std::size_t n) {
+    if (!out.room(n + kSlack, *shared)) return false;
+    for (std::size_t i = 0; i < n; ++i) out.data()[out.size() + i] = bytes[i];
+    out.set_size(out.size() + n);
+    return true;
+  }
+  // True when no value from `kWindow` back on is a mark.
+  bool clean_tail() const { return out.size() >= kWindow && out.size() - marked_to >= kWindow; }
+};
+
+// The body of a Huffman block up to its end code.
+template <class Sink>
+bool inflate_codes(Bits& in, const Huffman& lit, const Huffman& dist, Sink& out) {
+  const uint64_t end = in.end();
+  for (;;) {
+    if (!out.ensure()) return false;
+    in.refill();
+    if (in.pos() > end) return false;
+    const int sym = lit.decode(in);
+    if (sym < 256) {
+      if (sym < 0) return false;
+      out.literal(unsigned(sym));
+      continue;
+    }
+    if (sym == 256) return !in.overran();
+    const unsigned l = unsigned(sym - 257);
+    if (l >= 29) return false;
+    const unsigned len = kLengthBase[l] + in.take(kLengthExtra[l]);
+    const int d = dist.decode(in);
+    if (d < 0 || d >= 30) return false;
+    const unsigned distance = kDistBase[d] + in.take(kDistExtra[d]);
+    if (!out.copy(distance, len)) return false;
+  }
+}
+
+// One block after its three header bits.
+template <class Sink>
+bool inflate_block(Bits& in, unsigned type, Sink& out, Huffman& lit, Huffman& dist) {
+  if (type == 0) {
+    in.drop(unsigned((8 - in.pos() % 8) % 8));
+    in.refill();
+    const uint32_t len = in.take(16), nlen = in.take(16);
+    if ((len ^ 0xFFFFu) != nlen) return false;
+    const uint64_t at = in.pos() / 8;
+    if (in.overran() || at + len > in.end() / 8) return false;
+    if (!out.stored(in.bytes() + at, len)) return false;
+    in.seek((at + len) * 8);
+    return true;
+  }
+  if (type == 1) return inflate_codes(in, fixed_codes().lit, fixed_codes().dist, out);
+  if (type == 2) return read_dynamic_codes(in, lit, dist) && inflate_codes(in, lit, dist, out);
+  return false;
+}
+
+struct Piece {
+  uint64_t nominal = 0;  // where it starts looking
+  uint64_t start = 0;    // its first block
+  uint64_t end = 0;      // just past its last block
+  bool last_block = false;
+  bool narrow = false;  // its last values are bytes
+  bool ok = false;
+  bool none = false;  // no block begins in its share: the one before reads it
+  // The values up to the point where no mark can follow (none for the
+  // first piece), then the bytes after a 32 KiB window (`seed`).
+  Buffer<uint16_t> wide;
+  Buffer<char> bytes;
+  std::size_t seed = 0;
+  std::size_t size() const { return wide.size() + bytes.size() - seed; }
+};
+
+// The blocks from the reader's position on, up to the first block end at or
+// past `stop` or the stream's last block; with `have_first`, the first
+// block has already been read into `wide` and was the last one if `last`.
+bool inflate_blocks(Bits& in, Piece& piece, WideSink& wide, ByteSink& bytes, bool narrow, bool have_first, bool last,
+                    uint64_t stop, Huffman& lit, Huffman& dist, Shared& shared) {
+  for (;;) {
+    if (have_first) {
+      have_first = false;
+    } else {
+      in.refill();
+      last = in.take(1) != 0;
+      const unsigned type = in.take(2);
+      const bool done = narrow ? inflate_block(in, type, bytes, lit, dist) : inflate_block(in, type, wide, lit, dist);
+      if (!done) return false;
+    }
+    if (in.overran() || shared.failed.load(std::memory_order_relaxed)) return false;
+    if (!narrow && wide.clean_tail()) {
+      // Nothing from here on can reach before the piece: the rest is bytes,
+      // after a copy of the last 32 KiB to copy from.
+      bytes.out.set_size(0);
+      if (!bytes.out.room(kWindow + kSlack, shared)) return false;
+      const uint16_t* tail = wide.out.data() + wide.out.size() - kWindow;
+      for (std::size_t i = 0; i < kWindow; ++i) bytes.out.data()[i] = char(tail[i]);
+      bytes.out.set_size(kWindow);
+      piece.seed = kWindow;
+      narrow = true;
+    }
+    if (last || in.pos() >= stop) break;
+  }
+  piece.end = in.pos();
+  piece.last_block = last;
+  piece.narrow = narrow;
+  return true;
+}
+
+// Inflates a piece, which ends at the first block end at or past `stop`.
+void inflate_piece(std::string_view data, Piece& piece, bool first, uint64_t stop, std::size_t expected,
+                   Shared& shared) {
+  Huffman lit, dist;
+  Bits in(data, 0);
+  WideSink wide{{}, &shared};
+  ByteSink bytes{{}, &shared};
+  if (!(first ? bytes.out.reserve(expected, shared) : wide.out.reserve(expected, shared))) return;
+  bool done = false;
+  if (first) {
+    piece.start = 0;
+    done = inflate_blocks(in, piece, wide, bytes, true, false, false, stop, lit, dist, shared);
+  } else {
+    // The first bit, from the nominal start on, at which a block with its
+    // own codes begins and decodes whole; a start whose later blocks do not
+    // decode was a chance match, and the search goes on after it.
+    for (uint64_t b = piece.nominal; !done && b < stop && b < in.end(); ++b) {
+      if ((b & 0xFFF) == 0 && shared.failed.load(std::memory_order_relaxed)) return;
+      in.seek(b);
+      const uint64_t head = in.peek();
+      if (((head >> 1) & 3) != 2) continue;
+      // Counts of length and distance codes within deflate's.
+      if (((head >> 3) & 31) > 29 || ((head >> 8) & 31) > 29) continue;
+      in.drop(3);
+      if (!read_dynamic_codes(in, lit, dist)) continue;
+      wide.out.set_size(0);
+      wide.marked_to = 0;
+      if (!inflate_codes(in, lit, dist, wide)) continue;
+      piece.seed = 0;
+      piece.start = b;
+      done = inflate_blocks(in, piece, wide, bytes, false, true, (head & 1) != 0, stop, lit, dist, shared);
+    }
+  }
+  if (!done) {
+    piece.none = !first && !shared.failed.load(std::memory_order_relaxed);
+    return;
+  }
+  piece.wide.swap(wide.out);
+  piece.bytes.swap(bytes.out);
+  piece.ok = true;
+}
+
+constexpr uint64_t kStreamEnd = ~uint64_t(0);
+
+// Carries a piece on from its end, block by block, to `to`, where the next
+// piece begins: a piece ends at the first block end past its share, and
+// when the block there is not one the search looks for (a stored block, a
+// block of fixed codes) the next piece begins further on.
+bool stitch(std::string_view data, Piece& piece, uint64_t to, Shared& shared) {
+  Huffman lit, dist;
+  WideSink wide{{}, &shared};
+  ByteSink bytes{{}, &shared};
+  wide.out.swap(piece.wide);
+  bytes.out.swap(piece.bytes);
+  Bits in(data, piece.end);
+  const bool done = inflate_blocks(in, piece, wide, bytes, piece.narrow, false, false, to, lit, dist, shared);
+  piece.wide.swap(wide.out);
+  piece.bytes.swap(bytes.out);
+  return done && (to == kStreamEnd ? piece.last_block : piece.end == to && !piece.last_block);
+}
+
+}  // namespace
+
+std::optional<std::string> inflate_in_pieces(std::string_view deflated, std::size_t room,
+                                             const InflatePiecesOptions& options) {
+  const unsigned threads = options.threads == 0 ? usable_cores() : options.threads;
+  const std::size_t piece_bytes =
+      options.piece_bytes != 0 ? options.piece_bytes
+                               : std::max<std::size_t>(std::size_t(128) << 10, deflated.size() / (std::size_t(threads) * 3));
+  const std::size_t count = deflated.size() / std::max<std::size_t>(piece_bytes, 1);
+  if (threads < 2 || count < 2) return std::nullopt;
+
+  Shared shared;
+  // Room for every byte as a wider value, with what growing sets aside.
+  shared.limit = 4 * uint64_t(room) + uint64_t(count) * (uint64_t(4) << 20);
+  // What a piece gives, at the part's ratio, with some to spare.
+  const std::size_t expected =
+      std::size_t(double(piece_bytes) * (double(room) / double(std::max<std::size_t>(deflated.size(), 1))) * 1.2) + kSlack;
+  std::vector<Piece> pieces(count);
+  for (std::size_t k = 0; k < count; ++k) pieces[k].nominal = uint64_t(k) * piece_bytes * 8;
+  for_each_on_cores(
+      count,
+      [&](std::size_t k) {
+        const uint64_t stop = k + 1 < count ? pieces[k + 1].nominal : ~uint64_t(0);
+        inflate_piece(deflated, pieces[k], k == 0, stop, expected, shared);
+        if (!pieces[k].ok && !pieces[k].none) shared.failed.store(true, std::memory_order_relaxed);
+      },
+      threads);
+  if (shared.failed.load()) return std::nullopt;
+  // The pieces in which a block was found, each of which must begin where
+  // the one before it ended (carried on to there if need be); only the
+  // last may end the stream.
+  std::vector<Piece*> chain;
+  for (Piece& p : pieces)
+    if (p.ok) chain.push_back(&p);
+  if (chain.empty() || chain.front() != &pieces.front()) return std::nullopt;
+  std::vector<std::size_t> gaps;
+  for (std::size_t i = 0; i < chain.size(); ++i) {
+    const bool final_piece = i + 1 == chain.size();
+    if (final_piece) {
+      if (!chain[i]->last_block) gaps.push_back(i);
+    } else {
+      if (chain[i]->last_block || chain[i]->end > chain[i + 1]->start) return std::nullopt;
+      if (chain[i]->end < chain[i + 1]->start) gaps.push_back(i);
+    }
+  }
+  if (!gaps.empty()) {
+    std::atomic<bool> stitched{true};
+    for_each_on_cores(
+        gaps.size(),
+        [&](std::size_t g) {
+          const std::size_t i = gaps[g];
+          const uint64_t to = i + 1 < chain.size() ? chain[i + 1]->start : kStreamEnd;
+          if (!stitch(deflated, *chain[i], to, shared)) stitched.store(false);
+        },
+        threads);
+    if (!stitched.load()) return std::nullopt;
+  }
+  const std::size_t joined = chain.size();
+  std::vector<std::size_t> offsets(joined + 1, 0);
+  for (std::size_t k = 0; k < joined; ++k) {
+    offsets[k + 1] = offsets[k] + chain[k]->size();
+    if (offsets[k + 1] > room) return std::nullopt;
+  }
+  // The 32 KiB before each piece, in order: the last values of the piece
+  // before it, whose marks read the window before that one.
+  std::vector<std::string> windows(joined);
+  windows[0].assign(kWindow, '\0');
+  for (std::size_t k = 1; k < joined; ++k) {
+    const Piece& p = *chain[k - 1];
+    std::string& w = windows[k];
+    w.assign(kWindow, '\0');
+    const std::size_t have = std::min(kWindow, p.size());
+    if (have < kWindow) std::memcpy(w.data(), windows[k - 1].data() + have, kWindow - have);
+    for (std::size_t i = p.size() - have, j = kWindow - have; i < p.size(); ++i, ++j) {
+      if (i >= p.wide.size()) {
+        w[j] = p.bytes.data()[p.seed + i - p.wide.size()];
+      } else {
+        const uint16_t v = p.wide.data()[i];
+        w[j] = (v & kMark) ? windows[k - 1][v & (kMark - 1)] : char(v);
+      }
+    }
+  }
+  std::string out;
+  std::atomic<bool> resolved{true};
+  out.resize_and_overwrite(offsets[joined], [&](char* buffer, std::size_t n) {
+    advise_huge_block(buffer, n);
+    for_each_on_cores(
+        joined,
+        [&](std::size_t k) {
+          Piece& p = *chain[k];
+          char* to = buffer + offsets[k];
+          const uint16_t* v = p.wide.data();
+          // A mark may reach no further back than the stream's start.
+          const std::size_t lowest = kWindow - std::min(kWindow, offsets[k]);
+          const char* window = windows[k].data();
+          for (std::size_t i = 0; i < p.wide.size(); ++i) {
+            if (!(v[i] & kMark)) {
+              to[i] = char(v[i]);
+              continue;
+            }
+            const std::size_t at = v[i] & (kMark - 1);
+            if (at < lowest) {
+              resolved.store(false, std::memory_order_relaxed);
+              break;
+            }
+            to[i] = window[at];
+          }
+          if (p.bytes.size() > p.seed)
+            std::memcpy(to + p.wide.size(), p.bytes.data() + p.seed, p.bytes.size() - p.seed);
+          p.wide.release();
+          p.bytes.release();
+        },
+        threads);
+    return n;
+  });
+  if (!resolved.load()) return std::nullopt;
+  return out;
+}
+
+}  // namespace tavix

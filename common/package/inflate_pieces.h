@@ -1,0 +1,43 @@
+// One large deflate stream inflated on several cores at once.
+//
+// Deflate's blocks follow one another with no marker between them, and a
+// block may copy from the 32 KiB the stream produced before it, so a stream
+// is made to be read from its start. Here its compressed bits are cut into
+// pieces: each piece but the first looks, from its nominal start, for the
+// first bit at which a block with its own Huffman codes begins (a valid
+// header, and the whole block decodes), and inflates from there, block by
+// block, up to the first block that ends at or past the next piece's
+// nominal start. A copy that reaches back before the piece's own start is
+// kept as a mark into the unknown 32 KiB before it, filled in once the
+// pieces before it are joined.
+//
+// The pieces are joined only when each one ended exactly where the next was
+// found to begin and the last one ended the stream. Read from the stream's
+// true start, every piece then began at a true block, so it decoded what a
+// read of the whole stream decodes there. On any doubt (no block found in a
+// piece, a piece that ran past its neighbour's start, damage anywhere, more
+// than `room` bytes) there is no result, and the caller inflates the stream
+// in one go as before. The caller checks the part's CRC either way.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavix {
+
+struct InflatePiecesOptions {
+  // Compressed bytes a piece (0: about three pieces a thread, at least
+  // 128 KiB each).
+  std::size_t piece_bytes = 0;
+  // Threads, counting the caller (0: the usable cores).
+  unsigned threads = 0;
+};
+
+// `deflated` (a raw deflate stream) inflated whole, at most `room` bytes;
+// none when it was not inflated in pieces (see above).
+std::optional<std::string> inflate_in_pieces(std::string_view deflated, std::size_t room,
+                                             const InflatePiecesOptions& options = {});
+
+}  // namespace tavix
