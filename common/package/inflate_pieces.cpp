@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -187,11 +188,20 @@ bool read_dynamic_codes(Bits& in, Huffman& lit, Huffman& dist) {
   if (!lengths_code.build(code_lengths, 19, true)) return false;
   uint8_t lengths[286 + 30] = {};
   unsigned index = 0;
+  // The code space the lengths read so far take, of 2^15 each: lengths
+  // that take more can make no code, and the search for a block start
+  // meets many such (the check is the codes' own, made early).
+  uint32_t taken_space[2] = {0, 0};
   while (index < nlen + ndist) {
     in.refill();
     const int sym = lengths_code.decode(in);
     if (sym < 0) return false;
     if (sym < 16) {
+      if (sym) {
+        uint32_t& taken = taken_space[index >= nlen];
+        taken += uint32_t(1) << (15 - sym);
+        if (taken > (uint32_t(1) << 15)) return false;
+      }
       lengths[index++] = uint8_t(sym);
       continue;
     }
@@ -207,7 +217,14 @@ bool read_dynamic_codes(Bits& in, Huffman& lit, Huffman& dist) {
       repeat = 11 + in.take(7);
     }
     if (index + repeat > nlen + ndist) return false;
-    while (repeat--) lengths[index++] = len;
+    while (repeat--) {
+      if (len) {
+        uint32_t& taken = taken_space[index >= nlen];
+        taken += uint32_t(1) << (15 - len);
+        if (taken > (uint32_t(1) << 15)) return false;
+      }
+      lengths[index++] = len;
+    }
   }
   if (lengths[256] == 0) return false;
   return !in.overran() && lit.build(lengths, nlen, false) && dist.build(lengths + nlen, ndist, false);
@@ -239,8 +256,7 @@ class Buffer {
     if (cap_ - size_ >= extra) return true;
     return reserve(std::max({cap_ + cap_ / 2, size_ + extra, std::size_t(1) << 16}), shared);
   }
-  // Room for `want` values in all; large blocks are backed by huge pages,
-  // which fault in far fewer times.
+  // Room for `want` values in all.
   bool reserve(std::size_t want, Shared& shared) {
     if (want <= cap_) return true;
     const uint64_t more = uint64_t(want - cap_) * sizeof(T);
@@ -249,7 +265,6 @@ class Buffer {
     if (!grown) return false;
     data_ = grown;
     cap_ = want;
-    advise_huge_block(data_ + size_, (cap_ - size_) * sizeof(T));
     return true;
   }
   void swap(Buffer& other) noexcept {
@@ -440,6 +455,56 @@ bool inflate_blocks(Bits& in, Piece& piece, WideSink& wide, ByteSink& bytes, boo
   return true;
 }
 
+// Eight bytes of `data` from `at` on, zeros past its end.
+uint64_t load_word(std::string_view data, std::size_t at) {
+  uint64_t w = 0;
+  if (at + 8 <= data.size()) {
+    std::memcpy(&w, data.data() + at, 8);
+  } else if (at < data.size()) {
+    std::memcpy(&w, data.data() + at, data.size() - at);
+  }
+  return w;
+}
+
+// The code space four 3-bit code lengths take, of 128, by their 12 bits.
+struct FourLengthsSpace {
+  std::array<uint16_t, 4096> space;
+  FourLengthsSpace() {
+    static constexpr uint8_t kSpace[8] = {0, 64, 32, 16, 8, 4, 2, 1};
+    for (unsigned x = 0; x < 4096; ++x)
+      space[x] = uint16_t(kSpace[x & 7] + kSpace[(x >> 3) & 7] + kSpace[(x >> 6) & 7] + kSpace[(x >> 9) & 7]);
+  }
+};
+
+// The bits, of the eight that begin in the byte at `at`, at which a block
+// header with its own codes may begin: its type is 2 and its counts of
+// length and distance codes are within deflate's.
+unsigned header_bits(std::string_view data, std::size_t at) {
+  const uint64_t w = load_word(data, at);
+  const uint64_t type = ~w >> 1 & w >> 2;
+  const uint64_t too_many_lengths = w >> 4 & w >> 5 & w >> 6 & w >> 7;
+  const uint64_t too_many_distances = w >> 9 & w >> 10 & w >> 11 & w >> 12;
+  return unsigned(type & ~too_many_lengths & ~too_many_distances & 0xFF);
+}
+
+// Whether the code lengths for the code lengths of a header at `bit` fill
+// their code exactly, as they must. Most headers the bits above let
+// through fail it; the few left are read in full.
+bool lengths_code_fills(std::string_view data, uint64_t bit) {
+  static const FourLengthsSpace table;
+  const uint64_t x = load_word(data, std::size_t((bit + 13) >> 3)) >> ((bit + 13) & 7);
+  const unsigned ncode = unsigned(x & 15) + 4;
+  const unsigned first = std::min(ncode, 16u);
+  const uint64_t lengths = (x >> 4) & ((uint64_t(1) << (3 * first)) - 1);
+  unsigned space = table.space[lengths & 0xFFF] + table.space[(lengths >> 12) & 0xFFF] +
+                   table.space[(lengths >> 24) & 0xFFF] + table.space[(lengths >> 36) & 0xFFF];
+  if (ncode > 16) {
+    const uint64_t rest = load_word(data, std::size_t((bit + 65) >> 3)) >> ((bit + 65) & 7);
+    space += table.space[rest & ((uint64_t(1) << (3 * (ncode - 16))) - 1)];
+  }
+  return space == 128;
+}
+
 // Inflates a piece, which ends at the first block end at or past `stop`.
 void inflate_piece(std::string_view data, Piece& piece, bool first, uint64_t stop, std::size_t expected,
                    Shared& shared) {
@@ -456,21 +521,22 @@ void inflate_piece(std::string_view data, Piece& piece, bool first, uint64_t sto
     // The first bit, from the nominal start on, at which a block with its
     // own codes begins and decodes whole; a start whose later blocks do not
     // decode was a chance match, and the search goes on after it.
-    for (uint64_t b = piece.nominal; !done && b < stop && b < in.end(); ++b) {
-      if ((b & 0xFFF) == 0 && shared.failed.load(std::memory_order_relaxed)) return;
-      in.seek(b);
-      const uint64_t head = in.peek();
-      if (((head >> 1) & 3) != 2) continue;
-      // Counts of length and distance codes within deflate's.
-      if (((head >> 3) & 31) > 29 || ((head >> 8) & 31) > 29) continue;
-      in.drop(3);
-      if (!read_dynamic_codes(in, lit, dist)) continue;
-      wide.out.set_size(0);
-      wide.marked_to = 0;
-      if (!inflate_codes(in, lit, dist, wide)) continue;
-      piece.seed = 0;
-      piece.start = b;
-      done = inflate_blocks(in, piece, wide, bytes, false, true, (head & 1) != 0, stop, lit, dist, shared);
+    for (std::size_t at = std::size_t(piece.nominal >> 3); !done && at < data.size() && uint64_t(at) * 8 < stop; ++at) {
+      if ((at & 0x1FF) == 0 && shared.failed.load(std::memory_order_relaxed)) return;
+      for (unsigned bits = header_bits(data, at); bits && !done; bits &= bits - 1) {
+        const uint64_t b = uint64_t(at) * 8 + unsigned(std::countr_zero(bits));
+        if (b >= stop || !lengths_code_fills(data, b)) continue;
+        in.seek(b);
+        const uint64_t head = in.peek();
+        in.drop(3);
+        if (!read_dynamic_codes(in, lit, dist)) continue;
+        wide.out.set_size(0);
+        wide.marked_to = 0;
+        if (!inflate_codes(in, lit, dist, wide)) continue;
+        piece.seed = 0;
+        piece.start = b;
+        done = inflate_blocks(in, piece, wide, bytes, false, true, (head & 1) != 0, stop, lit, dist, shared);
+      }
     }
   }
   if (!done) {
@@ -593,20 +659,23 @@ std::optional<std::string> inflate_in_pieces(std::string_view deflated, std::siz
           Piece& p = *chain[k];
           char* to = buffer + offsets[k];
           const uint16_t* v = p.wide.data();
-          // A mark may reach no further back than the stream's start.
+          // Every value through one table: bytes stand for themselves,
+          // marks for the window's bytes. A mark may reach no further back
+          // than the stream's start.
           const std::size_t lowest = kWindow - std::min(kWindow, offsets[k]);
-          const char* window = windows[k].data();
-          for (std::size_t i = 0; i < p.wide.size(); ++i) {
-            if (!(v[i] & kMark)) {
-              to[i] = char(v[i]);
-              continue;
+          std::vector<char> table(std::size_t(1) << 16, '\0');
+          for (unsigned b = 0; b < 256; ++b) table[b] = char(b);
+          std::memcpy(table.data() + kMark, windows[k].data(), kWindow);
+          if (lowest == 0) {
+            for (std::size_t i = 0; i < p.wide.size(); ++i) to[i] = table[v[i]];
+          } else {
+            for (std::size_t i = 0; i < p.wide.size(); ++i) {
+              if ((v[i] & kMark) && (v[i] & (kMark - 1)) < lowest) {
+                resolved.store(false, std::memory_order_relaxed);
+                break;
+              }
+              to[i] = table[v[i]];
             }
-            const std::size_t at = v[i] & (kMark - 1);
-            if (at < lowest) {
-              resolved.store(false, std::memory_order_relaxed);
-              break;
-            }
-            to[i] = window[at];
           }
           if (p.bytes.size() > p.seed)
             std::memcpy(to + p.wide.size(), p.bytes.data() + p.seed, p.bytes.size() - p.seed);
