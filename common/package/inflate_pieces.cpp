@@ -8,9 +8,8 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <utility>
+#include <new>
 #include <vector>
 
 namespace tavix {
@@ -25,8 +24,8 @@ constexpr uint8_t kDistExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6,
 constexpr uint8_t kCodeOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
 
 constexpr std::size_t kWindow = 32768;
-// A copy from before the piece's start: this bit set, the low bits the
-// offset into the 32 KiB before the piece.
+// A copy from before the piece's start, in the first pass: this bit set,
+// the low bits the offset into the 32 KiB before the piece.
 constexpr uint16_t kMark = 0x8000;
 
 // The stream's bits, least significant first. Past the end it reads zeros;
@@ -230,134 +229,108 @@ bool read_dynamic_codes(Bits& in, Huffman& lit, Huffman& dist) {
   return !in.overran() && lit.build(lengths, nlen, false) && dist.build(lengths + nlen, ndist, false);
 }
 
-// What all pieces may set aside together, and whether one of them failed
-// (the others then stop at their next block).
+// Whether one of the pieces failed: the others then stop at their next
+// block.
 struct Shared {
-  std::atomic<uint64_t> reserved{0};
-  uint64_t limit = 0;
   std::atomic<bool> failed{false};
-};
-
-// A growing array of plain values, its growth counted against `Shared`.
-template <class T>
-class Buffer {
- public:
-  Buffer() = default;
-  Buffer(const Buffer&) = delete;
-  Buffer& operator=(const Buffer&) = delete;
-  ~Buffer() { release(); }
-  void release() {
-    std::free(data_);
-    data_ = nullptr;
-    size_ = cap_ = 0;
-  }
-  // Room for `extra` more values past the end, or false.
-  bool room(std::size_t extra, Shared& shared) {
-    if (cap_ - size_ >= extra) return true;
-    return reserve(std::max({cap_ + cap_ / 2, size_ + extra, std::size_t(1) << 16}), shared);
-  }
-  // Room for `want` values in all.
-  bool reserve(std::size_t want, Shared& shared) {
-    if (want <= cap_) return true;
-    const uint64_t more = uint64_t(want - cap_) * sizeof(T);
-    if (shared.reserved.fetch_add(more, std::memory_order_relaxed) + more > shared.limit) return false;
-    T* grown = static_cast<T*>(std::realloc(data_, want * sizeof(T)));
-    if (!grown) return false;
-    data_ = grown;
-    cap_ = want;
-    return true;
-  }
-  void swap(Buffer& other) noexcept {
-    std::swap(data_, other.data_);
-    std::swap(size_, other.size_);
-    std::swap(cap_, other.cap_);
-  }
-  T* data() { return data_; }
-  const T* data() const { return data_; }
-  std::size_t size() const { return size_; }
-  void set_size(std::size_t n) { size_ = n; }
-
- private:
-  T* data_ = nullptr;
-  std::size_t size_ = 0, cap_ = 0;
 };
 
 // Slack kept past the end for the longest copy and the words it writes.
 constexpr std::size_t kSlack = 258 + 16;
 
-// Output as bytes: the start of the stream, or a piece once its last 32 KiB
-// hold no mark (its first bytes are then those 32 KiB, as a window).
-struct ByteSink {
-  Buffer<char> out;
-  Shared* shared;
-  bool ensure() { return out.room(kSlack, *shared); }
-  void literal(unsigned b) {
-    out.data()[out.size()] = char(b);
-    out.set_size(out.size() + 1);
-  }
-  bool copy(unsigned distance, unsigned len) {
-    const std::size_t at = out.size();
-    if (distance > at) return false;
-    char* dst = out.data() + at;
-    const char* src = dst - distance;
-    if (distance >= 8) {
-      for (unsigned i = 0; i < len; i += 8) std::memcpy(dst + i, src + i, 8);
-    } else {
-      for (unsigned i = 0; i < len; ++i) dst[i] = src[i];
-    }
-    out.set_size(at + len);
-    return true;
-  }
-  bool stored(const unsigned char* bytes, std::size_t n) {
-    if (!out.room(n + kSlack, *shared)) return false;
-    std::memcpy(out.data() + out.size(), bytes, n);
-    out.set_size(out.size() + n);
-    return true;
-  }
-};
-
-// Output as values that are bytes or marks, while copies may still reach
-// before the piece.
+// The first pass's output: values that are bytes or marks, of which only
+// what a copy can still reach is kept (the buffer is cut back to its last
+// 32 KiB as it fills), so it stays in the processor's cache.
 struct WideSink {
-  Buffer<uint16_t> out;
-  Shared* shared;
-  std::size_t marked_to = 0;  // just past the last mark
-  bool ensure() { return out.room(kSlack, *shared); }
-  void literal(unsigned b) {
-    out.data()[out.size()] = uint16_t(b);
-    out.set_size(out.size() + 1);
+  static constexpr std::size_t kKeep = std::size_t(1) << 19;
+  std::vector<uint16_t> out = std::vector<uint16_t>(kKeep);
+  std::size_t size = 0;   // in `out`
+  uint64_t dropped = 0;   // values before out's first
+
+  uint64_t total() const { return dropped + size; }
+  void clear() {
+    size = 0;
+    dropped = 0;
+  }
+  // Room for `n` values more (at most a stored block's).
+  bool ensure(std::size_t n = kSlack) {
+    if (out.size() - size >= n) return true;
+    std::memmove(out.data(), out.data() + size - kWindow, kWindow * sizeof(uint16_t));
+    dropped += size - kWindow;
+    size = kWindow;
+    return out.size() - size >= n;
+  }
+  bool literal(unsigned b) {
+    out[size++] = uint16_t(b);
+    return true;
   }
   bool copy(unsigned distance, unsigned len) {
-    const std::size_t at = out.size();
-    uint16_t* d = out.data() + at;
-    if (distance <= at) {
+    uint16_t* d = out.data() + size;
+    if (distance <= total()) {
+      // A cut-back buffer holds 32 KiB at least: the source is in it.
       const uint16_t* src = d - distance;
       if (distance >= 4) {
         for (unsigned i = 0; i < len; i += 4) std::memcpy(d + i, src + i, 8);
       } else {
         for (unsigned i = 0; i < len; ++i) d[i] = src[i];
       }
-      // Marks copied along, or possibly so.
-      if (at - distance < marked_to) marked_to = at + len;
     } else {
       for (unsigned i = 0; i < len; ++i) {
-        const std::size_t to = at + i;
-        d[i] = to >= distance ? d[std::ptrdiff_t(i) - std::ptrdiff_t(distance)]
-                              : uint16_t(kMark | (kWindow - (distance - to)));
+        const std::size_t to = size + i;
+        d[i] = to >= distance ? out[to - distance] : uint16_t(kMark | (kWindow - (distance - to)));
       }
-      marked_to = at + len;
     }
-    out.set_size(at + len);
+    size += len;
     return true;
   }
   bool stored(const unsigned char* bytes, std::size_t n) {
-    if (!out.room(n + kSlack, *shared)) return false;
-    for (std::size_t i = 0; i < n; ++i) out.data()[out.size() + i] = bytes[i];
-    out.set_size(out.size() + n);
+    if (!ensure(n + kSlack)) return false;
+    for (std::size_t i = 0; i < n; ++i) out[size + i] = bytes[i];
+    size += n;
     return true;
   }
-  // True when no value from `kWindow` back on is a mark.
-  bool clean_tail() const { return out.size() >= kWindow && out.size() - marked_to >= kWindow; }
+};
+
+// The second pass's output: the piece's bytes written where they belong in
+// the part, copies from before the piece taken from the 32 KiB before it.
+struct TargetSink {
+  char* base;                // the piece's first byte
+  std::size_t size = 0;      // written so far
+  std::size_t limit;         // the piece's length
+  const char* window;        // the 32 KiB before the piece
+  std::size_t reach;         // how much of the window the stream holds
+
+  bool ensure() { return true; }
+  bool literal(unsigned b) {
+    if (size >= limit) return false;
+    base[size++] = char(b);
+    return true;
+  }
+  bool copy(unsigned distance, unsigned len) {
+    if (limit - size < len) return false;
+    char* d = base + size;
+    if (distance > size) {
+      if (distance - size > reach) return false;
+      for (unsigned i = 0; i < len; ++i) {
+        const std::size_t to = size + i;
+        d[i] = to >= distance ? base[to - distance] : window[kWindow - (distance - to)];
+      }
+    } else if (distance >= 8 && limit - size >= std::size_t(len) + 8) {
+      const char* src = d - distance;
+      for (unsigned i = 0; i < len; i += 8) std::memcpy(d + i, src + i, 8);
+    } else {
+      const char* src = d - distance;
+      for (unsigned i = 0; i < len; ++i) d[i] = src[i];
+    }
+    size += len;
+    return true;
+  }
+  bool stored(const unsigned char* bytes, std::size_t n) {
+    if (limit - size < n) return false;
+    std::memcpy(base + size, bytes, n);
+    size += n;
+    return true;
+  }
 };
 
 // The body of a Huffman block up to its end code.
@@ -370,8 +343,7 @@ bool inflate_codes(Bits& in, const Huffman& lit, const Huffman& dist, Sink& out)
     if (in.pos() > end) return false;
     const int sym = lit.decode(in);
     if (sym < 256) {
-      if (sym < 0) return false;
-      out.literal(unsigned(sym));
+      if (sym < 0 || !out.literal(unsigned(sym))) return false;
       continue;
     }
     if (sym == 256) return !in.overran();
@@ -408,23 +380,20 @@ struct Piece {
   uint64_t nominal = 0;  // where it starts looking
   uint64_t start = 0;    // its first block
   uint64_t end = 0;      // just past its last block
+  uint64_t size = 0;     // the bytes it gives
   bool last_block = false;
-  bool narrow = false;  // its last values are bytes
   bool ok = false;
   bool none = false;  // no block begins in its share: the one before reads it
-  // The values up to the point where no mark can follow (none for the
-  // first piece), then the bytes after a 32 KiB window (`seed`).
-  Buffer<uint16_t> wide;
-  Buffer<char> bytes;
-  std::size_t seed = 0;
-  std::size_t size() const { return wide.size() + bytes.size() - seed; }
+  // Its last values (32 KiB of them, or all when it gives fewer), for the
+  // window of the piece after it.
+  std::vector<uint16_t> tail;
 };
 
 // The blocks from the reader's position on, up to the first block end at or
 // past `stop` or the stream's last block; with `have_first`, the first
-// block has already been read into `wide` and was the last one if `last`.
-bool inflate_blocks(Bits& in, Piece& piece, WideSink& wide, ByteSink& bytes, bool narrow, bool have_first, bool last,
-                    uint64_t stop, Huffman& lit, Huffman& dist, Shared& shared) {
+// block has already been read and was the last one if `last`.
+bool inflate_blocks(Bits& in, WideSink& wide, bool have_first, bool last, uint64_t stop, Huffman& lit, Huffman& dist,
+                    Shared& shared, Piece& piece) {
   for (;;) {
     if (have_first) {
       have_first = false;
@@ -432,26 +401,16 @@ bool inflate_blocks(Bits& in, Piece& piece, WideSink& wide, ByteSink& bytes, boo
       in.refill();
       last = in.take(1) != 0;
       const unsigned type = in.take(2);
-      const bool done = narrow ? inflate_block(in, type, bytes, lit, dist) : inflate_block(in, type, wide, lit, dist);
-      if (!done) return false;
+      if (!inflate_block(in, type, wide, lit, dist)) return false;
     }
     if (in.overran() || shared.failed.load(std::memory_order_relaxed)) return false;
-    if (!narrow && wide.clean_tail()) {
-      // Nothing from here on can reach before the piece: the rest is bytes,
-      // after a copy of the last 32 KiB to copy from.
-      bytes.out.set_size(0);
-      if (!bytes.out.room(kWindow + kSlack, shared)) return false;
-      const uint16_t* tail = wide.out.data() + wide.out.size() - kWindow;
-      for (std::size_t i = 0; i < kWindow; ++i) bytes.out.data()[i] = char(tail[i]);
-      bytes.out.set_size(kWindow);
-      piece.seed = kWindow;
-      narrow = true;
-    }
     if (last || in.pos() >= stop) break;
   }
   piece.end = in.pos();
   piece.last_block = last;
-  piece.narrow = narrow;
+  piece.size = wide.total();
+  const std::size_t keep = std::min(wide.size, kWindow);
+  piece.tail.assign(wide.out.begin() + std::ptrdiff_t(wide.size - keep), wide.out.begin() + std::ptrdiff_t(wide.size));
   return true;
 }
 
@@ -505,18 +464,17 @@ bool lengths_code_fills(std::string_view data, uint64_t bit) {
   return space == 128;
 }
 
-// Inflates a piece, which ends at the first block end at or past `stop`.
-void inflate_piece(std::string_view data, Piece& piece, bool first, uint64_t stop, std::size_t expected,
-                   Shared& shared) {
+// The first pass over a piece, which ends at the first block end at or
+// past `stop`: where its blocks begin and end, what it gives and its last
+// values.
+void inflate_piece(std::string_view data, Piece& piece, bool first, uint64_t stop, Shared& shared) {
   Huffman lit, dist;
   Bits in(data, 0);
-  WideSink wide{{}, &shared};
-  ByteSink bytes{{}, &shared};
-  if (!(first ? bytes.out.reserve(expected, shared) : wide.out.reserve(expected, shared))) return;
+  WideSink wide;
   bool done = false;
   if (first) {
     piece.start = 0;
-    done = inflate_blocks(in, piece, wide, bytes, true, false, false, stop, lit, dist, shared);
+    done = inflate_blocks(in, wide, false, false, stop, lit, dist, shared, piece);
   } else {
     // The first bit, from the nominal start on, at which a block with its
     // own codes begins and decodes whole; a start whose later blocks do not
@@ -530,12 +488,10 @@ void inflate_piece(std::string_view data, Piece& piece, bool first, uint64_t sto
         const uint64_t head = in.peek();
         in.drop(3);
         if (!read_dynamic_codes(in, lit, dist)) continue;
-        wide.out.set_size(0);
-        wide.marked_to = 0;
+        wide.clear();
         if (!inflate_codes(in, lit, dist, wide)) continue;
-        piece.seed = 0;
         piece.start = b;
-        done = inflate_blocks(in, piece, wide, bytes, false, true, (head & 1) != 0, stop, lit, dist, shared);
+        done = inflate_blocks(in, wide, true, (head & 1) != 0, stop, lit, dist, shared, piece);
       }
     }
   }
@@ -543,54 +499,58 @@ void inflate_piece(std::string_view data, Piece& piece, bool first, uint64_t sto
     piece.none = !first && !shared.failed.load(std::memory_order_relaxed);
     return;
   }
-  piece.wide.swap(wide.out);
-  piece.bytes.swap(bytes.out);
   piece.ok = true;
 }
 
 constexpr uint64_t kStreamEnd = ~uint64_t(0);
 
-// Carries a piece on from its end, block by block, to `to`, where the next
-// piece begins: a piece ends at the first block end past its share, and
-// when the block there is not one the search looks for (a stored block, a
-// block of fixed codes) the next piece begins further on.
+// Carries a piece's first pass on from its end, block by block, to `to`,
+// where the next piece begins: a piece ends at the first block end past
+// its share, and when the block there is not one the search looks for (a
+// stored block, a block of fixed codes) the next piece begins further on.
 bool stitch(std::string_view data, Piece& piece, uint64_t to, Shared& shared) {
   Huffman lit, dist;
-  WideSink wide{{}, &shared};
-  ByteSink bytes{{}, &shared};
-  wide.out.swap(piece.wide);
-  bytes.out.swap(piece.bytes);
+  WideSink wide;
+  std::copy(piece.tail.begin(), piece.tail.end(), wide.out.begin());
+  wide.size = piece.tail.size();
+  wide.dropped = piece.size - piece.tail.size();
   Bits in(data, piece.end);
-  const bool done = inflate_blocks(in, piece, wide, bytes, piece.narrow, false, false, to, lit, dist, shared);
-  piece.wide.swap(wide.out);
-  piece.bytes.swap(bytes.out);
+  const bool done = inflate_blocks(in, wide, false, false, to, lit, dist, shared, piece);
   return done && (to == kStreamEnd ? piece.last_block : piece.end == to && !piece.last_block);
 }
 
-}  // namespace
+// The second pass over a piece: its blocks again, from its start to its
+// end, into `base` with the window before it.
+bool write_piece(std::string_view data, const Piece& piece, char* base, const char* window, std::size_t reach) {
+  Huffman lit, dist;
+  TargetSink out{base, 0, std::size_t(piece.size), window, reach};
+  Bits in(data, piece.start);
+  while (in.pos() < piece.end) {
+    in.refill();
+    in.drop(1);
+    const unsigned type = in.take(2);
+    if (!inflate_block(in, type, out, lit, dist) || in.overran()) return false;
+  }
+  return in.pos() == piece.end && out.size == piece.size;
+}
 
-std::optional<std::string> inflate_in_pieces(std::string_view deflated, std::size_t room,
-                                             const InflatePiecesOptions& options) {
-  const unsigned threads = options.threads == 0 ? usable_cores() : options.threads;
-  const std::size_t piece_bytes =
-      options.piece_bytes != 0 ? options.piece_bytes
-                               : std::max<std::size_t>(std::size_t(128) << 10, deflated.size() / (std::size_t(threads) * 3));
-  const std::size_t count = deflated.size() / std::max<std::size_t>(piece_bytes, 1);
-  if (threads < 2 || count < 2) return std::nullopt;
+// The whole stream inflated into `buffer` of `room` bytes; the bytes it
+// gives, or none.
+std::optional<std::size_t> inflate_into(std::string_view deflated, char* buffer, std::size_t room, unsigned threads,
+                                        std::size_t piece_bytes, std::size_t count) {
+  // Most of the part's pages fault in once a huge page at a time, as the
+  // second pass writes them side by side.
+  advise_huge_block(buffer, room);
 
+  // First pass: where each piece's blocks begin and end, and what they give.
   Shared shared;
-  // Room for every byte as a wider value, with what growing sets aside.
-  shared.limit = 4 * uint64_t(room) + uint64_t(count) * (uint64_t(4) << 20);
-  // What a piece gives, at the part's ratio, with some to spare.
-  const std::size_t expected =
-      std::size_t(double(piece_bytes) * (double(room) / double(std::max<std::size_t>(deflated.size(), 1))) * 1.2) + kSlack;
   std::vector<Piece> pieces(count);
   for (std::size_t k = 0; k < count; ++k) pieces[k].nominal = uint64_t(k) * piece_bytes * 8;
   for_each_on_cores(
       count,
       [&](std::size_t k) {
-        const uint64_t stop = k + 1 < count ? pieces[k + 1].nominal : ~uint64_t(0);
-        inflate_piece(deflated, pieces[k], k == 0, stop, expected, shared);
+        const uint64_t stop = k + 1 < count ? pieces[k + 1].nominal : kStreamEnd;
+        inflate_piece(deflated, pieces[k], k == 0, stop, shared);
         if (!pieces[k].ok && !pieces[k].none) shared.failed.store(true, std::memory_order_relaxed);
       },
       threads);
@@ -627,65 +587,57 @@ std::optional<std::string> inflate_in_pieces(std::string_view deflated, std::siz
   const std::size_t joined = chain.size();
   std::vector<std::size_t> offsets(joined + 1, 0);
   for (std::size_t k = 0; k < joined; ++k) {
-    offsets[k + 1] = offsets[k] + chain[k]->size();
-    if (offsets[k + 1] > room) return std::nullopt;
+    if (chain[k]->size > room - offsets[k]) return std::nullopt;
+    offsets[k + 1] = offsets[k] + std::size_t(chain[k]->size);
   }
   // The 32 KiB before each piece, in order: the last values of the piece
-  // before it, whose marks read the window before that one.
-  std::vector<std::string> windows(joined);
-  windows[0].assign(kWindow, '\0');
+  // before it, whose marks read the window before that one. A mark that
+  // reaches before the stream's start is caught by the second pass.
+  std::vector<std::string> windows(joined, std::string(kWindow, '\0'));
   for (std::size_t k = 1; k < joined; ++k) {
-    const Piece& p = *chain[k - 1];
+    const std::vector<uint16_t>& tail = chain[k - 1]->tail;
     std::string& w = windows[k];
-    w.assign(kWindow, '\0');
-    const std::size_t have = std::min(kWindow, p.size());
+    const std::size_t have = tail.size();
     if (have < kWindow) std::memcpy(w.data(), windows[k - 1].data() + have, kWindow - have);
-    for (std::size_t i = p.size() - have, j = kWindow - have; i < p.size(); ++i, ++j) {
-      if (i >= p.wide.size()) {
-        w[j] = p.bytes.data()[p.seed + i - p.wide.size()];
-      } else {
-        const uint16_t v = p.wide.data()[i];
-        w[j] = (v & kMark) ? windows[k - 1][v & (kMark - 1)] : char(v);
-      }
-    }
+    for (std::size_t i = 0, j = kWindow - have; i < have; ++i, ++j)
+      w[j] = (tail[i] & kMark) ? windows[k - 1][tail[i] & (kMark - 1)] : char(tail[i]);
   }
+  // Second pass: every piece inflated again, now that its window is known,
+  // straight to its place in the part.
+  std::atomic<bool> written{true};
+  for_each_on_cores(
+      joined,
+      [&](std::size_t k) {
+        if (!written.load(std::memory_order_relaxed)) return;
+        if (!write_piece(deflated, *chain[k], buffer + offsets[k], windows[k].data(), std::min(kWindow, offsets[k])))
+          written.store(false, std::memory_order_relaxed);
+      },
+      threads);
+  if (!written.load()) return std::nullopt;
+  return offsets[joined];
+}
+
+}  // namespace
+
+std::optional<std::string> inflate_in_pieces(std::string_view deflated, std::size_t room,
+                                             const InflatePiecesOptions& options) {
+  const unsigned threads = options.threads == 0 ? usable_cores() : options.threads;
+  const std::size_t piece_bytes =
+      options.piece_bytes != 0 ? options.piece_bytes
+                               : std::max<std::size_t>(std::size_t(128) << 10, deflated.size() / (std::size_t(threads) * 3));
+  const std::size_t count = deflated.size() / std::max<std::size_t>(piece_bytes, 1);
+  if (threads < 2 || count < 2) return std::nullopt;
   std::string out;
-  std::atomic<bool> resolved{true};
-  out.resize_and_overwrite(offsets[joined], [&](char* buffer, std::size_t n) {
-    advise_huge_block(buffer, n);
-    for_each_on_cores(
-        joined,
-        [&](std::size_t k) {
-          Piece& p = *chain[k];
-          char* to = buffer + offsets[k];
-          const uint16_t* v = p.wide.data();
-          // Every value through one table: bytes stand for themselves,
-          // marks for the window's bytes. A mark may reach no further back
-          // than the stream's start.
-          const std::size_t lowest = kWindow - std::min(kWindow, offsets[k]);
-          std::vector<char> table(std::size_t(1) << 16, '\0');
-          for (unsigned b = 0; b < 256; ++b) table[b] = char(b);
-          std::memcpy(table.data() + kMark, windows[k].data(), kWindow);
-          if (lowest == 0) {
-            for (std::size_t i = 0; i < p.wide.size(); ++i) to[i] = table[v[i]];
-          } else {
-            for (std::size_t i = 0; i < p.wide.size(); ++i) {
-              if ((v[i] & kMark) && (v[i] & (kMark - 1)) < lowest) {
-                resolved.store(false, std::memory_order_relaxed);
-                break;
-              }
-              to[i] = table[v[i]];
-            }
-          }
-          if (p.bytes.size() > p.seed)
-            std::memcpy(to + p.wide.size(), p.bytes.data() + p.seed, p.bytes.size() - p.seed);
-          p.wide.release();
-          p.bytes.release();
-        },
-        threads);
-    return n;
+  std::optional<std::size_t> got;
+  out.resize_and_overwrite(room, [&](char* buffer, std::size_t n) -> std::size_t {
+    try {
+      got = inflate_into(deflated, buffer, n, threads, piece_bytes, count);
+    } catch (const std::bad_alloc&) {
+      got.reset();
+    }
+    return got.value_or(0);
   });
-  if (!resolved.load()) return std::nullopt;
+  if (!got) return std::nullopt;
   return out;
 }
 
