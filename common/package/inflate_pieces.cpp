@@ -242,7 +242,7 @@ constexpr std::size_t kSlack = 258 + 16;
 // what a copy can still reach is kept (the buffer is cut back to its last
 // 32 KiB as it fills), so it stays in the processor's cache.
 struct WideSink {
-  static constexpr std::size_t kKeep = std::size_t(1) << 19;
+  static constexpr std::size_t kKeep = std::size_t(1) << 18;
   std::vector<uint16_t> out = std::vector<uint16_t>(kKeep);
   std::size_t size = 0;   // in `out`
   uint64_t dropped = 0;   // values before out's first
