@@ -572,6 +572,13 @@ std::optional<std::size_t> inflate_into(std::string_view deflated, char* buffer,
       if (chain[i]->end < chain[i + 1]->start) gaps.push_back(i);
     }
   }
+  // What has to be carried on is read on one thread: when that is much of
+  // a large stream (one of stored or fixed-code blocks only, say), the
+  // one-go inflate is faster.
+  uint64_t carried = 0;
+  for (const std::size_t i : gaps)
+    carried += (i + 1 < chain.size() ? chain[i + 1]->start : uint64_t(deflated.size()) * 8) - chain[i]->end;
+  if (carried > uint64_t(deflated.size()) * 2 && carried > (uint64_t(4) << 20) * 8) return std::nullopt;
   if (!gaps.empty()) {
     std::atomic<bool> stitched{true};
     for_each_on_cores(
