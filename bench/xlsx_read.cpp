@@ -243,7 +243,7 @@ void BM_InflateWorksheetInPieces(benchmark::State& state) {
     const double before = process_cpu_ms();
     auto whole = tavix::inflate_in_pieces(deflated, part.size(), {0, unsigned(state.range(0))});
     cpu += process_cpu_ms() - before;
-    if (!whole || *whole != part) state.SkipWithError("the part did not inflate in pieces");
+    if (!whole || whole->bytes != part) state.SkipWithError("the part did not inflate in pieces");
     benchmark::DoNotOptimize(whole);
   }
   state.counters["all_threads_cpu_ms"] = cpu / double(state.iterations());

@@ -3,6 +3,9 @@
 #include "common/memory/cores.h"
 #include "common/memory/huge_pages.h"
 
+#include <libdeflate.h>
+#include <zlib.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -537,7 +540,7 @@ bool write_piece(std::string_view data, const Piece& piece, char* base, const ch
 // The whole stream inflated into `buffer` of `room` bytes; the bytes it
 // gives, or none.
 std::optional<std::size_t> inflate_into(std::string_view deflated, char* buffer, std::size_t room, unsigned threads,
-                                        std::size_t piece_bytes, std::size_t count) {
+                                        std::size_t piece_bytes, std::size_t count, uint32_t& crc) {
   // Most of the part's pages fault in once a huge page at a time, as the
   // second pass writes them side by side.
   advise_huge_block(buffer, room);
@@ -611,34 +614,43 @@ std::optional<std::size_t> inflate_into(std::string_view deflated, char* buffer,
   }
   // Second pass: every piece inflated again, now that its window is known,
   // straight to its place in the part.
+  // Each piece's CRC is taken while its bytes are at hand, and the CRCs
+  // joined in order.
   std::atomic<bool> written{true};
+  std::vector<uint32_t> crcs(joined, 0);
   for_each_on_cores(
       joined,
       [&](std::size_t k) {
         if (!written.load(std::memory_order_relaxed)) return;
-        if (!write_piece(deflated, *chain[k], buffer + offsets[k], windows[k].data(), std::min(kWindow, offsets[k])))
+        char* base = buffer + offsets[k];
+        if (!write_piece(deflated, *chain[k], base, windows[k].data(), std::min(kWindow, offsets[k])))
           written.store(false, std::memory_order_relaxed);
+        else
+          crcs[k] = libdeflate_crc32(0, base, offsets[k + 1] - offsets[k]);
       },
       threads);
   if (!written.load()) return std::nullopt;
+  crc = crcs[0];
+  for (std::size_t k = 1; k < joined; ++k)
+    crc = uint32_t(crc32_combine(crc, crcs[k], static_cast<z_off_t>(offsets[k + 1] - offsets[k])));
   return offsets[joined];
 }
 
 }  // namespace
 
-std::optional<std::string> inflate_in_pieces(std::string_view deflated, std::size_t room,
-                                             const InflatePiecesOptions& options) {
+std::optional<InflatedPieces> inflate_in_pieces(std::string_view deflated, std::size_t room,
+                                                const InflatePiecesOptions& options) {
   const unsigned threads = options.threads == 0 ? usable_cores() : options.threads;
   const std::size_t piece_bytes =
       options.piece_bytes != 0 ? options.piece_bytes
                                : std::max<std::size_t>(std::size_t(128) << 10, deflated.size() / (std::size_t(threads) * 3));
   const std::size_t count = deflated.size() / std::max<std::size_t>(piece_bytes, 1);
   if (threads < 2 || count < 2) return std::nullopt;
-  std::string out;
+  InflatedPieces out;
   std::optional<std::size_t> got;
-  out.resize_and_overwrite(room, [&](char* buffer, std::size_t n) -> std::size_t {
+  out.bytes.resize_and_overwrite(room, [&](char* buffer, std::size_t n) -> std::size_t {
     try {
-      got = inflate_into(deflated, buffer, n, threads, piece_bytes, count);
+      got = inflate_into(deflated, buffer, n, threads, piece_bytes, count, out.crc);
     } catch (const std::bad_alloc&) {
       got.reset();
     }

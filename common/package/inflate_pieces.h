@@ -27,10 +27,11 @@
 // On any doubt (damage anywhere, a piece that ran past its neighbour's
 // start, more than `room` bytes) there is no result, and the caller
 // inflates the stream in one go as before. The caller checks the part's
-// CRC either way.
+// CRC either way (here it comes with the bytes).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,9 +46,14 @@ struct InflatePiecesOptions {
   unsigned threads = 0;
 };
 
+struct InflatedPieces {
+  std::string bytes;
+  uint32_t crc = 0;  // the CRC-32 of `bytes`, taken piece by piece as written
+};
+
 // `deflated` (a raw deflate stream) inflated whole, at most `room` bytes;
 // none when it was not inflated in pieces (see above).
-std::optional<std::string> inflate_in_pieces(std::string_view deflated, std::size_t room,
-                                             const InflatePiecesOptions& options = {});
+std::optional<InflatedPieces> inflate_in_pieces(std::string_view deflated, std::size_t room,
+                                                const InflatePiecesOptions& options = {});
 
 }  // namespace tavix

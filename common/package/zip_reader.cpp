@@ -161,8 +161,9 @@ uint32_t part_crc(std::string_view bytes) {
 
 // Inflates (or copies, for a stored entry) `data` into `out`, at most
 // `room` bytes; Overflow when the stream holds more.
+// `crc`, when there, gets the CRC of the bytes if it came with them.
 Inflated inflate_entry(libdeflate_decompressor* inflater, const ZipInflateOptions& options, std::string_view data,
-                       uint16_t method, uint64_t room, std::string& out) {
+                       uint16_t method, uint64_t room, std::string& out, std::optional<uint32_t>* crc = nullptr) {
   if (method == ZIP_CM_STORE) {
     if (data.size() > room) return Inflated::Overflow;
     out.assign(data);
@@ -170,7 +171,8 @@ Inflated inflate_entry(libdeflate_decompressor* inflater, const ZipInflateOption
   }
   if (options.threads != 1 && data.size() >= options.pieces_from && room / 2 >= data.size()) {
     if (auto whole = inflate_in_pieces(data, std::size_t(room), {options.piece_bytes, options.threads})) {
-      out = std::move(*whole);
+      out = std::move(whole->bytes);
+      if (crc) *crc = whole->crc;
       return Inflated::Ok;
     }
   }
@@ -371,12 +373,13 @@ std::expected<std::optional<std::string>, PackageError> ZipReader::read_part(std
       if (!impl_->inflater) impl_->inflater.reset(libdeflate_alloc_decompressor());
       if (!impl_->inflater) return std::unexpected(error(PackageErrorKind::TooLarge, "out of memory"));
       std::string out;
-      Inflated done = inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out);
+      std::optional<uint32_t> crc;
+      Inflated done = inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out, &crc);
       if (done == Inflated::Overflow && room < std::min(allowed + 1, bound)) {
         // Past its declared size: once more up to the limit, so that a part
         // too large for the limit is reported as such whatever it declares.
         room = std::min(allowed + 1, bound);
-        done = inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out);
+        done = inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out, &crc);
       }
       switch (done) {
         case Inflated::Ok: break;
@@ -389,7 +392,7 @@ std::expected<std::optional<std::string>, PackageError> ZipReader::read_part(std
           return std::unexpected(error(PackageErrorKind::InvalidZip, shown + ": Compressed data invalid"));
       }
       if (auto e = too_much(out.size())) return std::unexpected(std::move(*e));
-      if (part_crc(out) != st.crc) {
+      if ((crc ? *crc : part_crc(out)) != st.crc) {
         return std::unexpected(error(PackageErrorKind::InvalidZip, shown + ": CRC error"));
       }
       impl_->expanded += out.size();
@@ -452,7 +455,8 @@ std::expected<std::string, ZipEntryError> ZipReader::read_entry(uint64_t index, 
         if (!impl_->inflater) impl_->inflater.reset(libdeflate_alloc_decompressor());
         if (!impl_->inflater) return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "out of memory"});
         std::string out;
-        switch (inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out)) {
+        std::optional<uint32_t> crc;
+        switch (inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out, &crc)) {
           case Inflated::Ok: break;
           case Inflated::Damaged:
             return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "Compressed data invalid"});
@@ -461,7 +465,7 @@ std::expected<std::string, ZipEntryError> ZipReader::read_entry(uint64_t index, 
             return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "Compressed data invalid"});
         }
         if (out.size() > limit) return std::unexpected(ZipEntryError{ZipEntryFault::PastLimit, {}});
-        if (part_crc(out) != st.crc) {
+        if ((crc ? *crc : part_crc(out)) != st.crc) {
           return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "CRC error"});
         }
         impl_->expanded += out.size();

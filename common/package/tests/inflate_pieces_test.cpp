@@ -120,7 +120,8 @@ TEST(InflatePieces, StreamsOfEveryBlockKindGiveZlibsBytesOrNothing) {
         ASSERT_TRUE(got.has_value());
       }
       if (got) {
-        EXPECT_TRUE(*got == c.input);
+        EXPECT_TRUE(got->bytes == c.input);
+        EXPECT_EQ(got->crc, uint32_t(crc32(0, reinterpret_cast<const Bytef*>(c.input.data()), uInt(c.input.size()))));
       }
     }
   }
@@ -138,7 +139,7 @@ TEST(InflatePieces, TooLittleRoomOrTooFewPiecesGiveNothing) {
   EXPECT_FALSE(inflate_in_pieces(deflated.substr(0, deflated.size() - 100), text.size() + 1, {4096, 4}).has_value());
   const auto trailed = inflate_in_pieces(deflated + std::string(20000, 'x'), text.size() + 1, {4096, 4});
   ASSERT_TRUE(trailed.has_value());
-  EXPECT_TRUE(*trailed == text);
+  EXPECT_TRUE(trailed->bytes == text);
 }
 
 // Damage anywhere in the stream, a later piece's above all, never gives
@@ -159,7 +160,7 @@ TEST(InflatePieces, DamagedStreamsGiveNothingZlibRejects) {
       EXPECT_FALSE(got.has_value());
       ++rejected;
     } else if (got) {
-      EXPECT_TRUE(*got == *zlib);
+      EXPECT_TRUE(got->bytes == *zlib);
     }
   }
   EXPECT_GT(rejected, 0);
