@@ -11,6 +11,7 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -636,16 +637,28 @@ std::optional<std::size_t> inflate_into(std::string_view deflated, char* buffer,
   return offsets[joined];
 }
 
+
+// The usable cores the machine's recent load leaves free. Inflating in
+// pieces costs more processor time than inflating in one go, and gains
+// only where cores would otherwise idle.
+unsigned idle_cores() {
+  const unsigned cores = usable_cores();
+  double load = 0;
+  if (getloadavg(&load, 1) != 1 || !(load >= 0)) return cores;
+  return load >= double(cores) ? 0u : unsigned(double(cores) - load);
+}
+
 }  // namespace
 
 std::optional<InflatedPieces> inflate_in_pieces(std::string_view deflated, std::size_t room,
                                                 const InflatePiecesOptions& options) {
-  const unsigned threads = options.threads == 0 ? usable_cores() : options.threads;
+  const unsigned threads = options.threads == 0 ? idle_cores() : options.threads;
+  if (threads < 2) return std::nullopt;
   const std::size_t piece_bytes =
       options.piece_bytes != 0 ? options.piece_bytes
                                : std::max<std::size_t>(std::size_t(128) << 10, deflated.size() / (std::size_t(threads) * 3));
   const std::size_t count = deflated.size() / std::max<std::size_t>(piece_bytes, 1);
-  if (threads < 2 || count < 2) return std::nullopt;
+  if (count < 2) return std::nullopt;
   InflatedPieces out;
   std::optional<std::size_t> got;
   out.bytes.resize_and_overwrite(room, [&](char* buffer, std::size_t n) -> std::size_t {

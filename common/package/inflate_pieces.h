@@ -42,7 +42,8 @@ struct InflatePiecesOptions {
   // Compressed bytes a piece (0: about three pieces a thread, at least
   // 128 KiB each).
   std::size_t piece_bytes = 0;
-  // Threads, counting the caller (0: the usable cores).
+  // Threads, counting the caller (0: the usable cores the machine's recent
+  // load leaves idle; none, or one, and the stream is not inflated here).
   unsigned threads = 0;
 };
 
