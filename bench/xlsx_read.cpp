@@ -22,7 +22,7 @@
 
 #include "bench/smoke.h"
 #include "bench/zip_entries.h"
-#include "common/package/inflate_pieces.h"
+#include "common/package/detail/inflate_pieces.h"
 #include "sheet/core/ref.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/package.h"
@@ -157,8 +157,10 @@ void read_on_threads(benchmark::State& state, std::size_t sheets) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
 
-// One worksheet: on one thread its rows are read as they come, on more
-// (0: every usable core) they are read in pieces side by side first.
+// One worksheet: on one thread its part is inflated in one go and its rows
+// are read as they come; on more (0: every usable core) its rows are read
+// in pieces side by side first, and its part is inflated in pieces (with
+// 0, on the cores the machine's load leaves idle).
 void BM_ReadXlsxOnThreads(benchmark::State& state) { read_on_threads(state, 1); }
 BENCHMARK(BM_ReadXlsxOnThreads)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 

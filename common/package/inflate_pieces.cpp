@@ -1,4 +1,4 @@
-#include "common/package/inflate_pieces.h"
+#include "common/package/detail/inflate_pieces.h"
 
 #include "common/memory/cores.h"
 #include "common/memory/huge_pages.h"

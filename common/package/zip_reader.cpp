@@ -2,7 +2,7 @@
 
 #include "common/memory/huge_pages.h"
 #include "common/memory/cores.h"
-#include "common/package/inflate_pieces.h"
+#include "common/package/detail/inflate_pieces.h"
 #include "common/package/part_names.h"
 
 #include <zip.h>

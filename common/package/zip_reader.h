@@ -41,7 +41,7 @@ struct ZipEntryError {
 
 // How the large parts are inflated: a deflated part of at least
 // `pieces_from` bytes that shrank to a half or less (text, not pictures) is
-// inflated in pieces side by side first (common/package/inflate_pieces.h),
+// inflated in pieces side by side first (common/package/detail/inflate_pieces.h),
 // on `threads` threads (0: the cores the machine's recent load leaves
 // idle, 1: never in pieces), in pieces of `piece_bytes` (0: chosen from
 // the part's size). The bytes are the same either way.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/package/inflate_pieces.h"
+#include "common/package/detail/inflate_pieces.h"
 
 namespace tavix {
 namespace {
