@@ -542,17 +542,31 @@ bool write_piece(std::string_view data, const Piece& piece, char* base, const ch
 // gives, or none.
 std::optional<std::size_t> inflate_into(std::string_view deflated, char* buffer, std::size_t room, unsigned threads,
                                         std::size_t piece_bytes, std::size_t count, uint32_t& crc) {
-  // Most of the part's pages fault in once a huge page at a time, as the
-  // second pass writes them side by side.
+  // The part's pages are faulted in, a huge page at a time, between the
+  // pieces of the first pass, which works in the processor's cache: the
+  // second pass then writes to pages already there. A header that declares
+  // far more than deflate's usual ratios commits no more than those.
+  constexpr std::size_t kSlice = std::size_t(2) << 20;
+  const std::size_t populated = std::min(room, deflated.size() * 16);
   advise_huge_block(buffer, room);
+  const std::size_t slices = (populated + kSlice - 1) / kSlice;
 
   // First pass: where each piece's blocks begin and end, and what they give.
   Shared shared;
   std::vector<Piece> pieces(count);
   for (std::size_t k = 0; k < count; ++k) pieces[k].nominal = uint64_t(k) * piece_bytes * 8;
+  const std::size_t pairs = std::min(count, slices);
   for_each_on_cores(
-      count,
-      [&](std::size_t k) {
+      count + slices,
+      [&](std::size_t t) {
+        // A piece and a slice in turn, then what is left of either.
+        const bool slice = t < 2 * pairs ? t % 2 == 1 : count < slices;
+        const std::size_t k = t < 2 * pairs ? t / 2 : t - pairs;
+        if (slice) {
+          if (!shared.failed.load(std::memory_order_relaxed))
+            populate_block(buffer + k * kSlice, std::min(kSlice, populated - k * kSlice));
+          return;
+        }
         const uint64_t stop = k + 1 < count ? pieces[k + 1].nominal : kStreamEnd;
         inflate_piece(deflated, pieces[k], k == 0, stop, shared);
         if (!pieces[k].ok && !pieces[k].none) shared.failed.store(true, std::memory_order_relaxed);
