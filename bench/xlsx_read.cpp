@@ -11,6 +11,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,7 @@
 
 #include "bench/smoke.h"
 #include "bench/zip_entries.h"
+#include "common/memory/cores.h"
 #include "common/package/detail/inflate_pieces.h"
 #include "sheet/core/ref.h"
 #include "sheet/formula/language.h"
@@ -235,15 +237,18 @@ void BM_InflateWorksheet(benchmark::State& state) {
 BENCHMARK(BM_InflateWorksheet)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The worksheet's deflated bytes inflated in pieces on the given number of
-// threads (0: one per usable core), as the package reads a large part.
+// threads (0: one per usable core, busy or not), as the package reads a
+// large part; the smoke run's small part in small pieces.
 void BM_InflateWorksheetInPieces(benchmark::State& state) {
   const std::string file = make_xlsx(row_count());
   const std::string part = **tavix::ZipPackage::open(file)->read_part("xl/worksheets/sheet1.xml");
   const std::string_view deflated = deflated_entry(file, "xl/worksheets/sheet1.xml");
+  const unsigned threads = state.range(0) == 0 ? std::max(2u, tavix::usable_cores()) : unsigned(state.range(0));
+  const std::size_t piece = tavix_bench::smoke() ? 2048 : 0;
   double cpu = 0;
   for (auto _ : state) {
     const double before = process_cpu_ms();
-    auto whole = tavix::inflate_in_pieces(deflated, part.size(), {0, unsigned(state.range(0))});
+    auto whole = tavix::inflate_in_pieces(deflated, part.size(), {piece, threads});
     cpu += process_cpu_ms() - before;
     if (!whole || whole->bytes != part) state.SkipWithError("the part did not inflate in pieces");
     benchmark::DoNotOptimize(whole);
