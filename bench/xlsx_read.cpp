@@ -241,7 +241,10 @@ BENCHMARK(BM_InflateWorksheet)->Unit(benchmark::kMillisecond)->Iterations(1);
 // large part; the smoke run's small part in small pieces.
 void BM_InflateWorksheetInPieces(benchmark::State& state) {
   const std::string file = make_xlsx(row_count());
-  const std::string part = **tavix::ZipPackage::open(file)->read_part("xl/worksheets/sheet1.xml");
+  // What the inflate in one go gives, to check the pieces against.
+  auto serial = tavix::ZipPackage::open(file);
+  serial->set_inflate_options({1});
+  const std::string part = **serial->read_part("xl/worksheets/sheet1.xml");
   const std::string_view deflated = deflated_entry(file, "xl/worksheets/sheet1.xml");
   const unsigned threads = state.range(0) == 0 ? std::max(2u, tavix::usable_cores()) : unsigned(state.range(0));
   const std::size_t piece = tavix_bench::smoke() ? 2048 : 0;
