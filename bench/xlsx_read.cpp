@@ -9,6 +9,9 @@
 #include <benchmark/benchmark.h>
 #include <zip.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +23,8 @@
 
 #include "bench/smoke.h"
 #include "bench/zip_entries.h"
+#include "common/memory/cores.h"
+#include "common/package/detail/inflate_pieces.h"
 #include "sheet/core/ref.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/package.h"
@@ -30,6 +35,22 @@
 namespace {
 
 using tavix::bench::zip_entries;
+
+// The deflated bytes of the entry `name` of a ZIP archive `zip_entries` wrote.
+std::string_view deflated_entry(std::string_view zip, std::string_view name) {
+  const auto le = [&](std::size_t at, int width) {
+    uint64_t v = 0;
+    for (int k = width - 1; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(zip[at + std::size_t(k)]);
+    return v;
+  };
+  for (std::size_t at = 0; at + 30 <= zip.size() && zip.compare(at, 4, "PK\x03\x04") == 0;) {
+    const uint64_t compressed = le(at + 18, 4), name_len = le(at + 26, 2), extra_len = le(at + 28, 2);
+    const std::size_t data = at + 30 + name_len + extra_len;
+    if (zip.substr(at + 30, name_len) == name) return zip.substr(data, compressed);
+    at = data + compressed;
+  }
+  return {};
+}
 
 std::size_t row_count() {
   return tavix_bench::smoke() ? 500 : 100000;
@@ -138,8 +159,10 @@ void read_on_threads(benchmark::State& state, std::size_t sheets) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
 
-// One worksheet: on one thread its rows are read as they come, on more
-// (0: every usable core) they are read in pieces side by side first.
+// One worksheet: on one thread its part is inflated in one go and its rows
+// are read as they come; on more (0: every usable core) its rows are read
+// in pieces side by side first, and its part is inflated in pieces (with
+// 0, on the cores the machine's load leaves idle).
 void BM_ReadXlsxOnThreads(benchmark::State& state) { read_on_threads(state, 1); }
 BENCHMARK(BM_ReadXlsxOnThreads)->Arg(1)->Arg(2)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -192,15 +215,51 @@ BENCHMARK(BM_OpenXlsxWithFormulasAsDocument)->Unit(benchmark::kMillisecond)->Ite
 
 // The shares of the whole read: inflating the worksheet part, and parsing
 // it into streamed rows that nothing reads.
+// The processor time of every thread of the process so far, in ms.
+double process_cpu_ms() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec)) / 1e3;
+}
+
 void BM_InflateWorksheet(benchmark::State& state) {
   const std::string file = make_xlsx(row_count());
+  double cpu = 0;
   for (auto _ : state) {
+    const double before = process_cpu_ms();
     auto package = tavix::ZipPackage::open(file);
     auto part = package->read_part("xl/worksheets/sheet1.xml");
     benchmark::DoNotOptimize(part);
+    cpu += process_cpu_ms() - before;
   }
+  state.counters["all_threads_cpu_ms"] = cpu / double(state.iterations());
 }
 BENCHMARK(BM_InflateWorksheet)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The worksheet's deflated bytes inflated in pieces on the given number of
+// threads (0: one per usable core, busy or not), as the package reads a
+// large part; the smoke run's small part in small pieces.
+void BM_InflateWorksheetInPieces(benchmark::State& state) {
+  const std::string file = make_xlsx(row_count());
+  // What the inflate in one go gives, to check the pieces against.
+  auto serial = tavix::ZipPackage::open(file);
+  serial->set_inflate_options({1});
+  const std::string part = **serial->read_part("xl/worksheets/sheet1.xml");
+  const std::string_view deflated = deflated_entry(file, "xl/worksheets/sheet1.xml");
+  const unsigned threads = state.range(0) == 0 ? std::max(2u, tavix::usable_cores()) : unsigned(state.range(0));
+  const std::size_t piece = tavix_bench::smoke() ? 2048 : 0;
+  double cpu = 0;
+  for (auto _ : state) {
+    const double before = process_cpu_ms();
+    auto whole = tavix::inflate_in_pieces(deflated, part.size(), {piece, threads});
+    cpu += process_cpu_ms() - before;
+    if (!whole || whole->bytes != part) state.SkipWithError("the part did not inflate in pieces");
+    benchmark::DoNotOptimize(whole);
+  }
+  state.counters["all_threads_cpu_ms"] = cpu / double(state.iterations());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * part.size()));
+}
+BENCHMARK(BM_InflateWorksheetInPieces)->Arg(2)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ParseWorksheetRows(benchmark::State& state) {
   auto package = tavix::ZipPackage::open(make_xlsx(row_count()));

@@ -1,7 +1,8 @@
 // The XLSX workbook reader: any bytes give a workbook with at least one
 // sheet and a bounded notice list, or one error, never a crash or a hang;
 // read with its worksheets' rows read ahead in small pieces on two threads,
-// they give the same cells, rows and notices as on one.
+// and every deflated part inflated in small pieces side by side, they give
+// the same cells, rows and notices (or the same error) as on one.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,9 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto read = read_xlsx_workbook(bytes, XlsxReadOptions{1});
   XlsxReadOptions pieces{2};
   pieces.row_piece_bytes = 48;
+  pieces.inflate_pieces_from = 1;
+  pieces.inflate_piece_bytes = 64;
   auto in_pieces = read_xlsx_workbook(bytes, pieces);
   fuzz::check(read.has_value() == in_pieces.has_value(), "the read in pieces fails otherwise");
-  if (!read) return 0;
+  if (!read) {
+    fuzz::check(spreadsheet_file_error_message(read.error()) == spreadsheet_file_error_message(in_pieces.error()),
+                "the read in pieces fails with another error");
+    return 0;
+  }
   fuzz::check(read->notices == in_pieces->notices, "the read in pieces gives other notices");
   check_same_read(read->workbook, in_pieces->workbook);
   const Workbook& wb = read->workbook;

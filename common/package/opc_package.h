@@ -76,6 +76,11 @@ class OpcPackage {
   // Bytes inflated so far by reads from the archive (a part read twice
   // counts twice); a loaded package counts what loading inflated.
   uint64_t expanded_bytes() const { return archive_ ? archive_->expanded_bytes() : loaded_bytes_; }
+  // How the archive's large parts are inflated (zip_reader.h); nothing for
+  // a loaded package.
+  void set_inflate_options(const ZipInflateOptions& options) {
+    if (archive_) archive_->set_inflate_options(options);
+  }
 
   // The parts of a loaded or assembled package (empty for one read part by
   // part).

@@ -2,6 +2,7 @@
 
 #include "common/memory/huge_pages.h"
 #include "common/memory/cores.h"
+#include "common/package/detail/inflate_pieces.h"
 #include "common/package/part_names.h"
 
 #include <zip.h>
@@ -33,6 +34,7 @@ struct ZipReader::Impl {
   // part is then read through libzip).
   std::vector<uint64_t> local_headers;
   std::unique_ptr<libdeflate_decompressor, DecompressorFree> inflater;
+  ZipInflateOptions inflate;
   uint64_t expanded = 0;
 
   ~Impl() {
@@ -159,12 +161,20 @@ uint32_t part_crc(std::string_view bytes) {
 
 // Inflates (or copies, for a stored entry) `data` into `out`, at most
 // `room` bytes; Overflow when the stream holds more.
-Inflated inflate_entry(libdeflate_decompressor* inflater, std::string_view data, uint16_t method, uint64_t room,
-                       std::string& out) {
+// `crc`, when there, gets the CRC of the bytes if it came with them.
+Inflated inflate_entry(libdeflate_decompressor* inflater, const ZipInflateOptions& options, std::string_view data,
+                       uint16_t method, uint64_t room, std::string& out, std::optional<uint32_t>* crc = nullptr) {
   if (method == ZIP_CM_STORE) {
     if (data.size() > room) return Inflated::Overflow;
     out.assign(data);
     return Inflated::Ok;
+  }
+  if (options.threads != 1 && data.size() >= options.pieces_from && room / 2 >= data.size()) {
+    if (auto whole = inflate_in_pieces(data, std::size_t(room), {options.piece_bytes, options.threads})) {
+      out = std::move(whole->bytes);
+      if (crc) *crc = whole->crc;
+      return Inflated::Ok;
+    }
   }
   libdeflate_result result = LIBDEFLATE_BAD_DATA;
   out.resize_and_overwrite(std::size_t(room), [&](char* buffer, std::size_t n) {
@@ -288,6 +298,8 @@ std::expected<ZipReader, PackageError> ZipReader::open_impl(std::unique_ptr<Impl
   return ZipReader(std::move(impl));
 }
 
+void ZipReader::set_inflate_options(const ZipInflateOptions& options) { impl_->inflate = options; }
+
 bool ZipReader::contains(std::string_view name) const { return impl_->index.contains(normalize_part_name(name)); }
 
 bool ZipReader::holds_exactly(std::string_view name, std::string_view bytes) const {
@@ -361,12 +373,13 @@ std::expected<std::optional<std::string>, PackageError> ZipReader::read_part(std
       if (!impl_->inflater) impl_->inflater.reset(libdeflate_alloc_decompressor());
       if (!impl_->inflater) return std::unexpected(error(PackageErrorKind::TooLarge, "out of memory"));
       std::string out;
-      Inflated done = inflate_entry(impl_->inflater.get(), *data, st.comp_method, room, out);
+      std::optional<uint32_t> crc;
+      Inflated done = inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out, &crc);
       if (done == Inflated::Overflow && room < std::min(allowed + 1, bound)) {
         // Past its declared size: once more up to the limit, so that a part
         // too large for the limit is reported as such whatever it declares.
         room = std::min(allowed + 1, bound);
-        done = inflate_entry(impl_->inflater.get(), *data, st.comp_method, room, out);
+        done = inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out, &crc);
       }
       switch (done) {
         case Inflated::Ok: break;
@@ -379,7 +392,7 @@ std::expected<std::optional<std::string>, PackageError> ZipReader::read_part(std
           return std::unexpected(error(PackageErrorKind::InvalidZip, shown + ": Compressed data invalid"));
       }
       if (auto e = too_much(out.size())) return std::unexpected(std::move(*e));
-      if (part_crc(out) != st.crc) {
+      if ((crc ? *crc : part_crc(out)) != st.crc) {
         return std::unexpected(error(PackageErrorKind::InvalidZip, shown + ": CRC error"));
       }
       impl_->expanded += out.size();
@@ -442,7 +455,8 @@ std::expected<std::string, ZipEntryError> ZipReader::read_entry(uint64_t index, 
         if (!impl_->inflater) impl_->inflater.reset(libdeflate_alloc_decompressor());
         if (!impl_->inflater) return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "out of memory"});
         std::string out;
-        switch (inflate_entry(impl_->inflater.get(), *data, st.comp_method, room, out)) {
+        std::optional<uint32_t> crc;
+        switch (inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out, &crc)) {
           case Inflated::Ok: break;
           case Inflated::Damaged:
             return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "Compressed data invalid"});
@@ -451,7 +465,7 @@ std::expected<std::string, ZipEntryError> ZipReader::read_entry(uint64_t index, 
             return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "Compressed data invalid"});
         }
         if (out.size() > limit) return std::unexpected(ZipEntryError{ZipEntryFault::PastLimit, {}});
-        if (part_crc(out) != st.crc) {
+        if ((crc ? *crc : part_crc(out)) != st.crc) {
           return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "CRC error"});
         }
         impl_->expanded += out.size();

@@ -10,6 +10,7 @@
 
 #include "common/package/package_error.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -38,6 +39,18 @@ struct ZipEntryError {
   std::string detail;  // the reader's own text
 };
 
+// How the large parts are inflated: a deflated part of at least
+// `pieces_from` bytes that shrank to a half or less (text, not pictures) is
+// inflated in pieces side by side first (common/package/detail/inflate_pieces.h),
+// on `threads` threads (0: the cores the machine's recent load leaves
+// idle, 1: never in pieces), in pieces of `piece_bytes` (0: chosen from
+// the part's size). The bytes are the same either way.
+struct ZipInflateOptions {
+  unsigned threads = 0;
+  std::size_t piece_bytes = 0;
+  std::size_t pieces_from = std::size_t(2) << 20;
+};
+
 // The central directory's record of one entry.
 struct ZipEntryInfo {
   std::string name;  // exactly as stored
@@ -56,6 +69,8 @@ class ZipReader {
   ~ZipReader();
 
   bool contains(std::string_view name) const;
+
+  void set_inflate_options(const ZipInflateOptions& options);
 
   // The part's bytes, none when there is no such part. `limit` is the
   // caller's cap for this part (above 512 MiB it acts as 512 MiB). A failed

@@ -42,6 +42,9 @@ class ZipPackage {
   // Bytes inflated so far by successful reads (a part read twice counts twice).
   uint64_t expanded_bytes() const { return package_.expanded_bytes(); }
 
+  // How the large parts are inflated (common/package/zip_reader.h).
+  void set_inflate_options(const ZipInflateOptions& options) { package_.set_inflate_options(options); }
+
  private:
   explicit ZipPackage(OpcPackage package) : package_(std::move(package)) {}
   OpcPackage package_;

@@ -162,6 +162,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
 std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string bytes, const XlsxReadOptions& options) {
   auto package = ZipPackage::open(std::move(bytes));
   if (!package) return std::unexpected(package.error());
+  package->set_inflate_options({options.workers, options.inflate_piece_bytes, options.inflate_pieces_from});
   XlsxReadContext context(std::move(*package));
   context.palette = default_indexed_palette();
 

@@ -30,6 +30,11 @@ struct XlsxReadOptions {
   // Threads left over read the rows of a large worksheet ahead in pieces
   // of about this many bytes of its text (0: 1 MiB).
   std::size_t row_piece_bytes = 0;
+  // A large part's deflated bytes are inflated in pieces of about this many
+  // bytes (0: chosen from the part's size) on `workers` threads, from parts
+  // of this many deflated bytes on; the same bytes come out.
+  std::size_t inflate_piece_bytes = 0;
+  std::size_t inflate_pieces_from = std::size_t(2) << 20;
 };
 
 // Reads the whole package held in `bytes`. A failure installs nothing: the

@@ -132,6 +132,47 @@ TEST(ZipArchive, LargePartsDeflatedInSlicesReadBackWhole) {
   EXPECT_EQ(*again, *z);
 }
 
+// The parts the writer deflates in slices, and parts that do not shrink,
+// read through the reader inflating in small pieces side by side give the
+// bytes of the read in one go; damage late in a part gives the same error.
+TEST(ZipArchive, PartsInflatedInPiecesReadBackAsInOneGo) {
+  std::string seams = points(20'000, "x");
+  while (seams.size() < (std::size_t(5) << 20) + 123) seams += seams.substr(0, 40'000);
+  const Parts parts{
+      {"seams.xml", seams},
+      {"mixed.xml", points(60'000, "y") + random_bytes(200'000, 12) + points(60'000, "z")},
+      {"noise.bin", random_bytes(300'000, 13)},
+  };
+  const auto z = zip_package_parts("<Types/>", parts);
+  ASSERT_TRUE(z.has_value()) << z.error().detail;
+  for (const unsigned threads : {2u, 4u, 0u}) {
+    for (const std::size_t piece : {std::size_t(4096), std::size_t(50'000)}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, pieces of " + std::to_string(piece));
+      ZipReader p = open_package(*z);
+      p.set_inflate_options({threads, piece, 1});
+      for (const auto& [name, bytes] : parts) EXPECT_TRUE(read_whole(p, name) == bytes) << name;
+    }
+  }
+  const std::size_t at = z->find("mixed.xml") + 9 + 200'000;
+  for (const std::size_t offset : {std::size_t(0), std::size_t(60'000)}) {
+    std::string damaged = *z;
+    damaged[at + offset] = char(damaged[at + offset] ^ 0x55);
+    ZipReader one = open_package(damaged);
+    one.set_inflate_options({1, 0, 1});
+    ZipReader pieces = open_package(damaged);
+    pieces.set_inflate_options({4, 4096, 1});
+    const auto a = one.read_part("mixed.xml"), b = pieces.read_part("mixed.xml");
+    EXPECT_FALSE(a.has_value());
+    ASSERT_EQ(a.has_value(), b.has_value());
+    if (a) {
+      ASSERT_TRUE(*a && *b);
+      EXPECT_TRUE(**a == **b);
+    } else {
+      EXPECT_EQ(a.error().detail, b.error().detail);
+    }
+  }
+}
+
 // Parts from 8 MiB on are inflated into pages other threads fault in
 // ahead: each reads back whole, whether it ends on a slice of those pages
 // or inside one.

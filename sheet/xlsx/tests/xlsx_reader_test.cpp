@@ -882,17 +882,13 @@ void read_on_threads_in_pieces(const std::string& file, std::initializer_list<un
   }
 }
 
-// One large worksheet is read ahead in pieces cut at row tags: whatever the
-// threads and the size of the pieces, the workbook and its notices are
-// those of the read on one thread. The rows hold what a piece cannot read
-// on its own (formulas, shared and array ones, rows numbered by the row
-// before, a picture), rows out of order and off the grid, a damaged row,
-// and row tags inside inline strings, CDATA, comments and an attribute
-// value, which a cut may land in; a second sheet is damaged past repair
-// halfway through.
-TEST_F(XlsxRead_, OneLargeSheetReadInPiecesGivesTheOneThreadRead) {
+// Rows 1 to `last` of what a piece cannot read on its own (formulas, shared
+// and array ones, rows numbered by the row before, a picture), rows out of
+// order and off the grid, a damaged row, and row tags inside inline
+// strings, CDATA, comments and an attribute value, which a cut may land in.
+std::string awkward_rows(int last) {
   std::string rows;
-  for (int r = 1; r <= 1200; ++r) {
+  for (int r = 1; r <= last; ++r) {
     const std::string n = std::to_string(r);
     std::string row = "<row r=\"" + n + "\"";
     if (r % 97 == 0) row += " ht=\"30\" customHeight=\"1\"";
@@ -921,6 +917,15 @@ TEST_F(XlsxRead_, OneLargeSheetReadInPiecesGivesTheOneThreadRead) {
     if (r == 600) row += "<row r=\"601\"><c r=\"A601\" t=\"d\"><v>when</v></c></row>";
     rows += row;
   }
+  return rows;
+}
+
+// One large worksheet is read ahead in pieces cut at row tags: whatever the
+// threads and the size of the pieces, the workbook and its notices are
+// those of the read on one thread. The rows are the awkward ones above; a
+// second sheet is damaged past repair halfway through.
+TEST_F(XlsxRead_, OneLargeSheetReadInPiecesGivesTheOneThreadRead) {
+  const std::string rows = awkward_rows(1200);
   const std::size_t half = rows.find("<row r=\"600\"");
   XlsxFixture f;
   f.shared_strings = {"zero", "one", "two"};
@@ -951,6 +956,80 @@ TEST_F(XlsxRead_, OneLargeSheetReadInPiecesGivesTheOneThreadRead) {
     ASSERT_TRUE(written);
     EXPECT_EQ(package_parts(*written), parts_one);
   });
+}
+
+// The deflated bytes of the entry `name` of a ZIP archive, found through
+// its local header; empty when there is none.
+std::pair<std::size_t, std::size_t> deflated_span(const std::string& zip, std::string_view name) {
+  const auto le = [&](std::size_t at, int width) {
+    std::size_t v = 0;
+    for (int k = width - 1; k >= 0; --k) v = (v << 8) | static_cast<unsigned char>(zip[at + std::size_t(k)]);
+    return v;
+  };
+  for (std::size_t at = 0; at + 30 <= zip.size() && zip.compare(at, 4, "PK\x03\x04") == 0;) {
+    const std::size_t compressed = le(at + 18, 4), name_len = le(at + 26, 2), extra_len = le(at + 28, 2);
+    const std::size_t data = at + 30 + name_len + extra_len;
+    if (std::string_view(zip).substr(at + 30, name_len) == name) return {data, compressed};
+    at = data + compressed;
+  }
+  return {0, 0};
+}
+
+// A worksheet part inflated in pieces side by side (here from its first
+// byte on, in pieces down to a few KiB) reads as the read on one thread:
+// the workbook, its notices and the parts it saves as. Damage to the
+// deflated bytes late in the part gives what the read on one thread
+// gives: the same error, and no workbook.
+TEST_F(XlsxRead_, PartsInflatedInPiecesGiveTheOneThreadRead) {
+  XlsxFixture f;
+  f.shared_strings = {"zero", "one", "two"};
+  f.styles = std::string("<styleSheet xmlns=\"") + test::kMainNs +
+             "\"><cellXfs count=\"2\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\" applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+  f.sheets = {{"Big", sheet_xml(awkward_rows(4000))}};
+  const std::string file = f.build();
+  const auto [data, size] = deflated_span(file, "xl/worksheets/sheet1.xml");
+  ASSERT_GT(size, 30000u);
+
+  const auto read_with = [](const std::string& bytes, unsigned workers, std::size_t piece) {
+    XlsxReadOptions options{workers};
+    options.inflate_pieces_from = 1;
+    options.inflate_piece_bytes = piece;
+    return read_xlsx_workbook(bytes, options);
+  };
+  auto one = read_with(file, 1, 0);
+  ASSERT_TRUE(one) << spreadsheet_file_error_message(one.error());
+  const auto written_one = write_xlsx(one->workbook, XlsxFlavour::PlainWorkbook);
+  ASSERT_TRUE(written_one);
+  const auto parts_one = package_parts(*written_one);
+  for (const unsigned workers : {2u, 4u, 0u}) {
+    for (const std::size_t piece : {std::size_t(0), std::size_t(2048), std::size_t(9000)}) {
+      SCOPED_TRACE(std::to_string(workers) + " threads, pieces of " + std::to_string(piece));
+      auto many = read_with(file, workers, piece);
+      ASSERT_TRUE(many);
+      EXPECT_EQ(many->notices, one->notices);
+      const auto written = write_xlsx(many->workbook, XlsxFlavour::PlainWorkbook);
+      ASSERT_TRUE(written);
+      EXPECT_EQ(package_parts(*written), parts_one);
+    }
+  }
+
+  for (const double at : {0.6, 0.8, 0.95}) {
+    SCOPED_TRACE(at);
+    std::string damaged = file;
+    const std::size_t byte = data + std::size_t(double(size) * at);
+    damaged[byte] = char(damaged[byte] ^ 0x5A);
+    damaged[byte + 1] = char(damaged[byte + 1] ^ 0xA5);
+    auto serial = read_with(damaged, 1, 0);
+    auto pieces = read_with(damaged, 4, 2048);
+    ASSERT_EQ(bool(serial), bool(pieces));
+    if (!serial) {
+      EXPECT_EQ(spreadsheet_file_error_message(pieces.error()), spreadsheet_file_error_message(serial.error()));
+    } else {
+      EXPECT_EQ(pieces->notices, serial->notices);
+      EXPECT_EQ(pieces->workbook.sheets.size(), serial->workbook.sheets.size());
+      EXPECT_EQ(first_sheet(*pieces).cells.len(), first_sheet(*serial).cells.len());
+    }
+  }
 }
 
 // A large sheet read in pieces on many threads holds what its rows say,
