@@ -161,16 +161,21 @@ uint32_t part_crc(std::string_view bytes) {
 
 // Inflates (or copies, for a stored entry) `data` into `out`, at most
 // `room` bytes; Overflow when the stream holds more.
-// `crc`, when there, gets the CRC of the bytes if it came with them.
+// `crc`, when there, gets the CRC of the bytes if it came with them. Bytes
+// inflated in pieces are taken only when their CRC is the entry's
+// `expected_crc`; otherwise the one-go inflate decides, so a fault of the
+// pieces road costs time, never a good file.
 Inflated inflate_entry(libdeflate_decompressor* inflater, const ZipInflateOptions& options, std::string_view data,
-                       uint16_t method, uint64_t room, std::string& out, std::optional<uint32_t>* crc = nullptr) {
+                       uint16_t method, uint64_t room, std::string& out, uint32_t expected_crc,
+                       std::optional<uint32_t>* crc = nullptr) {
   if (method == ZIP_CM_STORE) {
     if (data.size() > room) return Inflated::Overflow;
     out.assign(data);
     return Inflated::Ok;
   }
   if (options.threads != 1 && data.size() >= options.pieces_from && room / 2 >= data.size()) {
-    if (auto whole = inflate_in_pieces(data, std::size_t(room), {options.piece_bytes, options.threads})) {
+    if (auto whole = inflate_in_pieces(data, std::size_t(room), {options.piece_bytes, options.threads});
+        whole && whole->crc == expected_crc) {
       out = std::move(whole->bytes);
       if (crc) *crc = whole->crc;
       return Inflated::Ok;
@@ -374,12 +379,13 @@ std::expected<std::optional<std::string>, PackageError> ZipReader::read_part(std
       if (!impl_->inflater) return std::unexpected(error(PackageErrorKind::TooLarge, "out of memory"));
       std::string out;
       std::optional<uint32_t> crc;
-      Inflated done = inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out, &crc);
+      Inflated done =
+          inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out, st.crc, &crc);
       if (done == Inflated::Overflow && room < std::min(allowed + 1, bound)) {
         // Past its declared size: once more up to the limit, so that a part
         // too large for the limit is reported as such whatever it declares.
         room = std::min(allowed + 1, bound);
-        done = inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out, &crc);
+        done = inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out, st.crc, &crc);
       }
       switch (done) {
         case Inflated::Ok: break;
@@ -456,7 +462,8 @@ std::expected<std::string, ZipEntryError> ZipReader::read_entry(uint64_t index, 
         if (!impl_->inflater) return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "out of memory"});
         std::string out;
         std::optional<uint32_t> crc;
-        switch (inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out, &crc)) {
+        switch (
+            inflate_entry(impl_->inflater.get(), impl_->inflate, *data, st.comp_method, room, out, st.crc, &crc)) {
           case Inflated::Ok: break;
           case Inflated::Damaged:
             return std::unexpected(ZipEntryError{ZipEntryFault::Damaged, "Compressed data invalid"});
