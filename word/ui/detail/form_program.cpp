@@ -254,25 +254,35 @@ void commands_after_set(EditorDialog& d, const Editor& editor, std::string_view 
 
 // ---- macros -------------------------------------------------------------
 
-// The session's macros by name, the first one picked.
+// The session's macros by name and the one picked.
+struct MacrosForm {
+  std::vector<std::string> names;
+  std::string picked;
+  static constexpr auto fields() {
+    using F = MacrosForm;
+    return std::tuple{field("macros", &F::names), field("macro", &F::picked)};
+  }
+};
+
 std::optional<EditorDialog> open_macros(Editor& editor, std::size_t) {
-  JsonValue names = JsonValue::array();
-  for (const auto& [name, steps] : editor.session->macros()) names.push_back(name);
-  JsonValue st{{"macros", names}, {"macro", names.empty() ? std::string() : names.front().get<std::string>()}};
-  return EditorDialog("macros", 0, std::move(st));
+  MacrosForm f;
+  for (const auto& [name, steps] : editor.session->macros()) f.names.push_back(name);
+  if (!f.names.empty()) f.picked = f.names.front();
+  return EditorDialog("macros", 0, record_state(f));
 }
 
 std::vector<DialogControl> macros_controls(const EditorDialog& d, const Editor&) {
   std::vector<DialogControl> out;
-  out.push_back(pick("macro", "Macro name", "macros"));
-  if (detail::member(d.state, "macros").empty())
+  out.push_back(pick(key(&MacrosForm::picked), "Macro name", std::string(key(&MacrosForm::names))));
+  if (read_record<MacrosForm>(d.state).names.empty())
     out.push_back(simple("none", "No macros have been recorded.", ControlKind::info));
   return out;
 }
 
 Answer macros_calls(const EditorDialog& d, const Editor&) {
-  if (text(d.state, "macro").empty()) return Calls{};
-  return Calls{{"tools.macros", JsonValue{{"run", text(d.state, "macro")}}}};
+  const MacrosForm f = read_record<MacrosForm>(d.state);
+  if (f.picked.empty()) return Calls{};
+  return Calls{{"tools.macros", JsonValue{{"run", f.picked}}}};
 }
 
 // ---- manage styles ------------------------------------------------------
@@ -535,7 +545,7 @@ const Row kRows[] = {
      .calls = macros_calls,
      .ok_label = "Run",
      .delete_command = "tools.macros",
-     .delete_field = "macro",
+     .delete_field = key(&MacrosForm::picked),
      .commands = {"tools.macros"}},
     {.names = kManageStyles,
      .open = open_manage_styles,
