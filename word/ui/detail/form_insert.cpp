@@ -277,9 +277,7 @@ std::optional<EditorDialog> open_field_code(Editor& editor, std::size_t variant)
       return std::nullopt;
     f.code = (*fields)[0]["instr"].get<std::string>();
   }
-  JsonValue st = record_state(f);
-  keep_initial(st);
-  return EditorDialog("fieldCode", f.edit ? 1 : 0, std::move(st));
+  return with_initial("fieldCode", f.edit ? 1 : 0, f);
 }
 
 std::vector<DialogControl> field_code_controls(const EditorDialog&, const Editor&) {

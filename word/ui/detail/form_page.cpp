@@ -78,17 +78,13 @@ std::optional<EditorDialog> open_page_setup(Editor& editor, std::size_t) {
   f.chars_per_line = int(std::min<std::uint32_t>(sp.grid_chars_per_line(base), 1000));
   f.mirror_margins = s.document().settings.mirror_margins;
   f.even_odd_headers = s.document().settings.even_odd_headers;
-  JsonValue st = record_state(f);
-  keep_initial(st);
-  return EditorDialog("pageSetup", 0, std::move(st));
+  return with_initial("pageSetup", 0, f);
 }
 
 std::vector<DialogControl> page_setup_controls(const EditorDialog&, const Editor& editor) {
   using F = PageSetupForm;
   const Session& s = *editor.session;
-  const std::string u = unit_text(s);
-  const double ppu = per_unit(s);
-  const double big = 1584 / ppu;
+  const auto [u, ppu, big] = Measure(s);
   const std::string m = "Margins", p = "Paper", l = "Layout";
   std::vector<DialogControl> out;
   for (auto [k, lab] : {std::pair{key(&F::margin_top), "Top"}, {key(&F::margin_bottom), "Bottom"},
@@ -206,17 +202,13 @@ std::optional<EditorDialog> open_columns(Editor& editor, std::size_t) {
     distribute(f, ppu);
   }
   f.selected = 0;
-  JsonValue st = record_state(f);
-  keep_initial(st);
-  return EditorDialog("columns", 0, std::move(st));
+  return with_initial("columns", 0, f);
 }
 
 std::vector<DialogControl> columns_controls(const EditorDialog& d, const Editor& editor) {
   using F = ColumnsForm;
   const Session& s = *editor.session;
-  const std::string u = unit_text(s);
-  const double ppu = per_unit(s);
-  const double big = 1584 / ppu;
+  const auto [u, ppu, big] = Measure(s);
   std::vector<DialogControl> out;
   out.push_back(number(key(&F::count), "Number of columns", "", 1, 12, 1));
   out.push_back(simple(key(&F::equal_width), "Equal column width", ControlKind::check));
@@ -310,9 +302,7 @@ std::optional<EditorDialog> open_drop_cap(Editor& editor, std::size_t) {
   f.font = r.drop_cap_font.value_or(f.text_font);
   f.lines = r.drop_cap == 0 ? 3 : std::min<int>(r.drop_cap, 10);
   f.distance = in_unit(std::max(0.0f, r.drop_cap == 0 ? 0.0f : r.drop_cap_distance), per_unit(s));
-  JsonValue st = record_state(f);
-  keep_initial(st);
-  return EditorDialog("dropCap", 0, std::move(st));
+  return with_initial("dropCap", 0, f);
 }
 
 std::vector<DialogControl> drop_cap_controls(const EditorDialog&, const Editor& editor) {

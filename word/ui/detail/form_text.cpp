@@ -316,8 +316,7 @@ std::optional<EditorDialog> open_paragraph(Editor& editor, std::size_t variant) 
 std::vector<DialogControl> paragraph_controls(const EditorDialog&, const Editor& editor) {
   using F = ParagraphForm;
   const Session& s = *editor.session;
-  const std::string u = unit_text(s);
-  const double big = 1584 / per_unit(s);
+  const auto [u, ppu, big] = Measure(s);
   const std::string p0 = "Indents and Spacing", p1 = "Line and Page Breaks", p2 = "Asian Typography";
   std::vector<DialogControl> out;
   out.push_back(choice(key(&F::align), "Alignment",
@@ -416,8 +415,7 @@ std::optional<EditorDialog> open_tabs(Editor& editor, std::size_t) {
 
 std::vector<DialogControl> tabs_controls(const EditorDialog& d, const Editor& editor) {
   const Session& s = *editor.session;
-  const std::string u = unit_text(s);
-  const double big = 1584 / per_unit(s);
+  const auto [u, ppu, big] = Measure(s);
   std::vector<DialogControl> out;
   // A new tab stop half a unit after the selected one.
   DialogControl tabs = rows("tabs", "Tab stop position", {"pos", "align", "leader"});
@@ -559,9 +557,7 @@ std::optional<EditorDialog> open_borders(Editor& editor, std::size_t variant) {
   box_fields(found->paragraph, kParagraphBox, f);
   box_fields(found->page, kPageBox, f);
   f.shading_color = found->shading_color;
-  JsonValue st = record_state(f);
-  keep_initial(st);
-  return EditorDialog("borders", page, std::move(st));
+  return with_initial("borders", page, f);
 }
 
 void border_controls(std::vector<DialogControl>& out, const Box& box) {
@@ -685,8 +681,7 @@ std::optional<EditorDialog> open_define_list(Editor& editor, std::size_t) {
 
 std::vector<DialogControl> define_list_controls(const EditorDialog& d, const Editor& editor) {
   const Session& s = *editor.session;
-  const std::string u = unit_text(s);
-  const double big = 1584 / per_unit(s);
+  const auto [u, ppu, big] = Measure(s);
   std::vector<DialogControl> out;
   Choices levels;
   for (int i = 0; i < 9; ++i) levels.emplace_back(std::to_string(i), std::to_string(i + 1));
@@ -804,9 +799,7 @@ std::optional<EditorDialog> open_phonetic(Editor& editor, std::size_t) {
   f.size = double(float(finite_or(num(g, "size"), 0)));
   f.offset = double(float(finite_or(num(g, "offset"), 0)));
   f.existing = flag(g, "existing");
-  JsonValue st = record_state(f);
-  keep_initial(st);
-  return EditorDialog("phonetic", 0, std::move(st));
+  return with_initial("phonetic", 0, f);
 }
 
 std::vector<DialogControl> phonetic_controls(const EditorDialog&, const Editor&) {
@@ -856,9 +849,7 @@ std::optional<EditorDialog> open_enclose(Editor& editor, std::size_t) {
     f.shape = std::string(kEncloseShapes[std::size_t(found->shape) % 4]);
     f.existing = true;
   }
-  JsonValue st = record_state(f);
-  keep_initial(st);
-  return EditorDialog("enclose", 0, std::move(st));
+  return with_initial("enclose", 0, f);
 }
 
 std::vector<DialogControl> enclose_controls(const EditorDialog&, const Editor&) {
