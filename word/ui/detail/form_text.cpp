@@ -398,60 +398,77 @@ void paragraph_preview(Ui& ui, const EditorDialog& d, const Rect& r) {
 
 // ---- tabs ---------------------------------------------------------------
 
+// The tabs dialog's fields: the tab stops as rows {pos, align, leader}
+// (positions in the session's unit), the one selected, the default stops.
+struct TabsForm {
+  JsonValue tabs = JsonValue::array();
+  JsonValue selected;
+  double default_tab = 0;
+  static constexpr auto fields() {
+    using F = TabsForm;
+    return std::tuple{field("tabs", &F::tabs), field("selected", &F::selected), field("defaultTab", &F::default_tab)};
+  }
+};
+
 std::optional<EditorDialog> open_tabs(Editor& editor, std::size_t) {
   const Session& s = *editor.session;
   auto found = tabs_dialog_state(s);
   if (!found) return std::nullopt;
   const float ppu = per_unit(s);
-  JsonValue tabs = JsonValue::array();
+  TabsForm f;
   for (const TabStop& t : found->tabs)
-    tabs.push_back({{"pos", in_unit(t.pos, ppu)}, {"align", std::string(enum_name(t.align))},
-                    {"leader", std::string(enum_name(t.leader))}});
-  JsonValue st{{"tabs", std::move(tabs)}, {"selected", found->tabs.empty() ? JsonValue() : JsonValue(0)},
-               {"defaultTab", in_unit(s.document().settings.default_tab, ppu)}};
-  keep_initial(st);
-  return EditorDialog("tabs", 0, std::move(st));
+    f.tabs.push_back({{"pos", in_unit(t.pos, ppu)}, {"align", std::string(enum_name(t.align))},
+                      {"leader", std::string(enum_name(t.leader))}});
+  if (!found->tabs.empty()) f.selected = 0;
+  f.default_tab = in_unit(s.document().settings.default_tab, ppu);
+  return with_initial("tabs", 0, f);
 }
 
 std::vector<DialogControl> tabs_controls(const EditorDialog& d, const Editor& editor) {
+  using F = TabsForm;
   const Session& s = *editor.session;
   const auto [u, ppu, big] = Measure(s);
+  const std::string list(key(&F::tabs));
   std::vector<DialogControl> out;
   // A new tab stop half a unit after the selected one.
-  DialogControl tabs = rows("tabs", "Tab stop position", {"pos", "align", "leader"});
-  const JsonValue after = selected_or_last(d.state, "tabs");
+  DialogControl tabs = rows(list, "Tab stop position", {"pos", "align", "leader"});
+  const JsonValue after = selected_or_last(d.state, list, key(&F::selected));
   const JsonValue& pos = detail::member(after, "pos");
   tabs.fresh = JsonValue{{"pos", pos.is_number() ? pos.get<double>() + 0.5 : 0.5}, {"align", "left"}, {"leader", "none"}};
   out.push_back(std::move(tabs));
-  row_controls(out, d.state, "tabs",
+  row_controls(out, d.state, list,
                {number("pos", "Tab stop position", u, -big, big, 0.1),
                 choice("align", "Alignment",
                        {{"left", "Left"}, {"center", "Center"}, {"right", "Right"}, {"decimal", "Decimal"}, {"bar", "Bar"}}),
                 choice("leader", "Leader",
                        {{"none", "None"}, {"dot", "Dots"}, {"hyphen", "Dashes"}, {"underscore", "Line"},
-                        {"middleDot", "Middle dots"}})});
-  out.push_back(number("defaultTab", "Default tab stops", u, 0, big, 0.1));
+                        {"middleDot", "Middle dots"}})},
+               key(&F::selected));
+  out.push_back(number(key(&F::default_tab), "Default tab stops", u, 0, big, 0.1));
   return out;
 }
 
+// The tab stops, those taken away cleared, when the list changed; the
+// default stops when they changed.
 Answer tabs_calls(const EditorDialog& d, const Editor& editor) {
-  const JsonValue& st = d.state;
+  using F = TabsForm;
+  const Edit<F> e(d.state);
   const float ppu = per_unit(*editor.session);
   Calls calls;
-  if (changed(st, "tabs")) {
+  if (e.changed(&F::tabs)) {
     JsonValue tabs = JsonValue::array(), clear = JsonValue::array();
-    for (const JsonValue& t : detail::member(st, "tabs"))
+    for (const JsonValue& t : e.now.tabs)
       tabs.push_back({{"pos", num(t, "pos") * ppu}, {"align", text(t, "align")}, {"leader", text(t, "leader")}});
-    for (const JsonValue& was : detail::member(detail::member(st, "initial"), "tabs")) {
+    for (const JsonValue& was : e.was.tabs) {
       bool kept = false;
-      for (const JsonValue& t : detail::member(st, "tabs")) kept = kept || num(t, "pos") == num(was, "pos");
+      for (const JsonValue& t : e.now.tabs) kept = kept || num(t, "pos") == num(was, "pos");
       if (!kept) clear.push_back(num(was, "pos") * ppu);
     }
     JsonValue args{{"tabs", std::move(tabs)}};
     if (!clear.empty()) args["clear"] = std::move(clear);
     calls.push_back({"para.tabs", std::move(args)});
   }
-  if (changed(st, "defaultTab")) calls.push_back({"para.tabs", JsonValue{{"default", num(st, "defaultTab") * ppu}}});
+  if (e.changed(&F::default_tab)) calls.push_back({"para.tabs", JsonValue{{"default", e.now.default_tab * ppu}}});
   return calls;
 }
 
