@@ -79,66 +79,76 @@ Answer bookmark_calls(const EditorDialog& d, const Editor&) {
 constexpr std::uint32_t kSpecialCharacters[] = {0x2014, 0x2013, 0x00A0, 0x2011, 0x00AD, 0x2003, 0x2002, 0x2005, 0x00A9,
                                                 0x00AE, 0x2122, 0x00A7, 0x00B6, 0x2026, 0x2018, 0x2019, 0x201C, 0x201D};
 
-std::optional<EditorDialog> open_symbol(Editor& editor, std::size_t variant) {
-  const int tab = int(variant);
-  const Session& s = *editor.session;
-  std::string font = "Aptos";
-  if (const Paragraph* p = s.document().paragraph_at(s.selection().focus)) {
-    const ResolvedChar resolved = s.document().styles->resolved_char_props_wrapper(p->props->style, s.caret_char_props());
-    if (!resolved.font.empty()) font = resolved.font;
-  }
-  // The symbol used last is chosen again, in its font.
-  std::string symbol_font;
+// The symbol dialog's fields: the tab shown, the font of the symbols and
+// the text's, the character picked (null: none) with its code, and the
+// first character the grid shows.
+struct SymbolForm {
+  int tab = 0;
+  std::string symbol_font, font;
   JsonValue selected;
   std::string code;
-  std::uint32_t grid_start = 0x20;
+  int grid_start = 0x20;
+  static constexpr auto fields() {
+    using F = SymbolForm;
+    return std::tuple{field("tab", &F::tab),           field("symbolFont", &F::symbol_font), field("font", &F::font),
+                      field("selected", &F::selected), field("code", &F::code),              field("gridStart", &F::grid_start)};
+  }
+};
+
+std::optional<EditorDialog> open_symbol(Editor& editor, std::size_t variant) {
+  const Session& s = *editor.session;
+  SymbolForm f;
+  f.tab = int(variant);
+  f.font = "Aptos";
+  if (const Paragraph* p = s.document().paragraph_at(s.selection().focus)) {
+    const ResolvedChar resolved = s.document().styles->resolved_char_props_wrapper(p->props->style, s.caret_char_props());
+    if (!resolved.font.empty()) f.font = resolved.font;
+  }
+  // The symbol used last is chosen again, in its font.
   if (!editor.recent_symbols.empty()) {
     const auto& [symbol, symbol_face] = editor.recent_symbols.front();
-    symbol_font = symbol_face;
+    f.symbol_font = symbol_face;
     if (!symbol.empty()) {
       const std::uint32_t cp = tavix::word::utf8_at(symbol, 0).first;
-      selected = cp;
-      code = hex_code(cp);
-      if (is_offered_symbol(cp)) grid_start = (cp / 16) * 16;
+      f.selected = cp;
+      f.code = hex_code(cp);
+      if (is_offered_symbol(cp)) f.grid_start = int((cp / 16) * 16);
     }
   }
-  JsonValue st{{"tab", tab}, {"symbolFont", symbol_font}, {"font", font}, {"selected", std::move(selected)},
-               {"code", code}, {"gridStart", grid_start}};
-  return EditorDialog("symbol", tab, std::move(st));
+  return EditorDialog("symbol", f.tab, record_state(f));
 }
 
 std::vector<DialogControl> symbol_controls(const EditorDialog&, const Editor&) {
+  using F = SymbolForm;
   std::vector<DialogControl> out;
   // Which of the dialog's two tabs shows (not the Tab key's name).
-  out.push_back(choice("tab", "Show", {{"0", "Symbols"}, {"1", "Special Characters"}}));
-  out.push_back(simple("symbolFont", "Font", ControlKind::text));
-  out.push_back(simple("selected", "Symbol", ControlKind::grid));
-  out.push_back(simple("code", "Character code", ControlKind::text));
+  out.push_back(choice(key(&F::tab), "Show", {{"0", "Symbols"}, {"1", "Special Characters"}}));
+  out.push_back(simple(key(&F::symbol_font), "Font", ControlKind::text));
+  out.push_back(simple(key(&F::selected), "Symbol", ControlKind::grid));
+  out.push_back(simple(key(&F::code), "Character code", ControlKind::text));
   return out;
 }
 
 Answer symbol_calls(const EditorDialog& d, const Editor&) {
-  const JsonValue& st = d.state;
-  const JsonValue& sel = detail::member(st, "selected");
-  JsonValue args{{"char", sel.is_number() ? utf8_of(sel.get<std::uint32_t>()) : std::string()}};
-  if (!text(st, "symbolFont").empty()) args["font"] = text(st, "symbolFont");
+  const SymbolForm f = read_record<SymbolForm>(d.state);
+  JsonValue args{{"char", f.selected.is_number() ? utf8_of(f.selected.get<std::uint32_t>()) : std::string()}};
+  if (!f.symbol_font.empty()) args["font"] = f.symbol_font;
   return Calls{{"insert.symbol", std::move(args)}};
 }
 
 // The code typed picks its character in the grid; a character picked shows
 // its code.
 void symbol_after_set(EditorDialog& d, const Editor&, std::string_view path) {
-  JsonValue& st = d.state;
-  if (path == "code") {
-    const std::string code = text(st, "code");
+  using F = SymbolForm;
+  SymbolForm f = read_record<F>(d.state);
+  if (path == key(&F::code)) {
     std::uint32_t cp = 0;
-    const auto r = std::from_chars(code.data(), code.data() + code.size(), cp, 16);
-    if (r.ec == std::errc() && r.ptr == code.data() + code.size() && is_offered_symbol(cp)) {
-      st["selected"] = cp;
-      st["gridStart"] = (cp / 16) * 16;
-    }
-  } else if (path == "selected" && st["selected"].is_number()) {
-    st["code"] = hex_code(st["selected"].get<std::uint32_t>());
+    const auto r = std::from_chars(f.code.data(), f.code.data() + f.code.size(), cp, 16);
+    if (r.ec != std::errc() || r.ptr != f.code.data() + f.code.size() || !is_offered_symbol(cp)) return;
+    d.state[std::string(key(&F::selected))] = cp;
+    d.state[std::string(key(&F::grid_start))] = (cp / 16) * 16;
+  } else if (path == key(&F::selected) && f.selected.is_number()) {
+    d.state[std::string(key(&F::code))] = hex_code(f.selected.get<std::uint32_t>());
   }
 }
 
@@ -267,9 +277,7 @@ std::optional<EditorDialog> open_field_code(Editor& editor, std::size_t variant)
       return std::nullopt;
     f.code = (*fields)[0]["instr"].get<std::string>();
   }
-  JsonValue st = record_state(f);
-  keep_initial(st);
-  return EditorDialog("fieldCode", f.edit ? 1 : 0, std::move(st));
+  return with_initial("fieldCode", f.edit ? 1 : 0, f);
 }
 
 std::vector<DialogControl> field_code_controls(const EditorDialog&, const Editor&) {

@@ -73,6 +73,8 @@ std::string unit_text(const Session& s) {
   return std::string(tavix::word::unit_suffix(tavix::word::LengthUnit(s.units())));
 }
 
+Measure::Measure(const Session& s) : unit(unit_text(s)), ppu(per_unit(s)), big(1584 / ppu) {}
+
 double in_unit(double points, float ppu) {
   const double v = points / ppu;
   return std::isfinite(v) ? std::round(v * 10000) / 10000 : 0;

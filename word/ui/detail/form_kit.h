@@ -166,6 +166,14 @@ float text_width(const SectionProps& section);
 float per_unit(const Session& session);
 std::string unit_text(const Session& session);
 
+// How the fields show a session's lengths: the unit's suffix, points per
+// unit, and the longest length a field takes (22 inches).
+struct Measure {
+  std::string unit;
+  double ppu, big;
+  explicit Measure(const Session& session);
+};
+
 // A length in points shown in the unit, kept to four decimals so a value
 // read back and sent unchanged is the same number.
 double in_unit(double points, float ppu);
@@ -289,6 +297,15 @@ consteval std::string_view key(T R::*member) {
       R::fields());
   if (found.empty()) throw "the record keeps no such field";
   return found;
+}
+
+// A dialog of a kind and mode holding a record, with a copy of what it
+// opened with kept beside it (see `keep_initial`).
+template <class R>
+EditorDialog with_initial(std::string_view kind, int mode, const R& r) {
+  JsonValue st = record_state(r);
+  keep_initial(st);
+  return EditorDialog(std::string(kind), mode, std::move(st));
 }
 
 // The record a dialog opened with and the one it holds now.

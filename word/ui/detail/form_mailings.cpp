@@ -208,30 +208,51 @@ Answer no_calls(const EditorDialog&, const Editor&) { return Calls{}; }
 
 // ---- merge field, find recipient ----------------------------------------
 
+// The recipient list's fields, the first picked.
+struct MergeFieldForm {
+  std::vector<std::string> names;
+  std::string picked;
+  static constexpr auto fields() {
+    using F = MergeFieldForm;
+    return std::tuple{field("fields", &F::names), field("field", &F::picked)};
+  }
+};
+
 std::optional<EditorDialog> open_merge_field(Editor& editor, std::size_t) {
-  const std::vector<std::string>& fields = editor.session->merge().fields;
-  JsonValue st{{"fields", fields}, {"field", fields.empty() ? std::string() : fields.front()}};
-  return EditorDialog("insertMergeField", 0, std::move(st));
+  MergeFieldForm f;
+  f.names = editor.session->merge().fields;
+  if (!f.names.empty()) f.picked = f.names.front();
+  return EditorDialog("insertMergeField", 0, record_state(f));
 }
 
 std::vector<DialogControl> merge_field_controls(const EditorDialog&, const Editor&) {
-  return {pick("field", "Fields", "fields")};
+  return {pick(key(&MergeFieldForm::picked), "Fields", std::string(key(&MergeFieldForm::names)))};
 }
 
 Answer merge_field_calls(const EditorDialog& d, const Editor&) {
-  return Calls{{"mailings.insertField", JsonValue{{"field", text(d.state, "field")}}}};
+  return Calls{{"mailings.insertField", JsonValue{{"field", read_record<MergeFieldForm>(d.state).picked}}}};
 }
 
+// The text to find, in any field (none chosen).
+struct FindRecipientForm {
+  std::string find;
+  JsonValue in_field;
+  static constexpr auto fields() {
+    using F = FindRecipientForm;
+    return std::tuple{field("text", &F::find), field("field", &F::in_field)};
+  }
+};
+
 std::optional<EditorDialog> open_find_recipient(Editor&, std::size_t) {
-  return EditorDialog("findRecipient", 0, JsonValue{{"text", ""}, {"field", nullptr}});
+  return EditorDialog("findRecipient", 0, record_state(FindRecipientForm{}));
 }
 
 std::vector<DialogControl> find_recipient_controls(const EditorDialog&, const Editor&) {
-  return {simple("text", "Find", ControlKind::text)};
+  return {simple(key(&FindRecipientForm::find), "Find", ControlKind::text)};
 }
 
 Answer find_recipient_calls(const EditorDialog& d, const Editor&) {
-  return Calls{{"mailings.findRecipient", JsonValue{{"text", text(d.state, "text")}}}};
+  return Calls{{"mailings.findRecipient", JsonValue{{"text", read_record<FindRecipientForm>(d.state).find}}}};
 }
 
 // ---- recipient table, envelopes, labels ---------------------------------

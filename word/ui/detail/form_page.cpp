@@ -78,17 +78,13 @@ std::optional<EditorDialog> open_page_setup(Editor& editor, std::size_t) {
   f.chars_per_line = int(std::min<std::uint32_t>(sp.grid_chars_per_line(base), 1000));
   f.mirror_margins = s.document().settings.mirror_margins;
   f.even_odd_headers = s.document().settings.even_odd_headers;
-  JsonValue st = record_state(f);
-  keep_initial(st);
-  return EditorDialog("pageSetup", 0, std::move(st));
+  return with_initial("pageSetup", 0, f);
 }
 
 std::vector<DialogControl> page_setup_controls(const EditorDialog&, const Editor& editor) {
   using F = PageSetupForm;
   const Session& s = *editor.session;
-  const std::string u = unit_text(s);
-  const double ppu = per_unit(s);
-  const double big = 1584 / ppu;
+  const auto [u, ppu, big] = Measure(s);
   const std::string m = "Margins", p = "Paper", l = "Layout";
   std::vector<DialogControl> out;
   for (auto [k, lab] : {std::pair{key(&F::margin_top), "Top"}, {key(&F::margin_bottom), "Bottom"},
@@ -155,86 +151,109 @@ Answer page_setup_calls(const EditorDialog& d, const Editor& editor) {
 
 // ---- columns ------------------------------------------------------------
 
+// The columns dialog's fields: lengths in the session's unit; the columns'
+// widths and spacings as rows {width, spacing}.
+struct ColumnsForm {
+  int count = 1;
+  double total_width = 0;
+  std::string apply_to;
+  bool line_between = false;
+  double spacing = 0;
+  bool equal_width = true;
+  JsonValue columns = JsonValue::array();
+  JsonValue selected;
+  static constexpr auto fields() {
+    using F = ColumnsForm;
+    return std::tuple{field("count", &F::count),         field("totalWidth", &F::total_width),
+                      field("applyTo", &F::apply_to),     field("lineBetween", &F::line_between),
+                      field("spacing", &F::spacing),      field("equalWidth", &F::equal_width),
+                      field("columns", &F::columns),      field("selected", &F::selected)};
+  }
+};
+
 // Equal columns over the text's width, the spacing kept where it fits.
-void distribute(JsonValue& st, float ppu) {
-  const int count = std::clamp(int(num(st, "count", 1)), 1, 12);
-  const double total = num(st, "totalWidth");
-  double spacing = num(st, "spacing");
+void distribute(ColumnsForm& f, float ppu) {
+  const int count = std::clamp(f.count, 1, 12);
+  const double total = f.total_width;
+  double spacing = f.spacing;
   if (count > 1) spacing = std::clamp(spacing, 0.0, std::max(0.0, total - 18.0 / ppu * count) / (count - 1));
   const double width = (total - (count - 1) * spacing) / count;
   JsonValue cols = JsonValue::array();
   for (int i = 0; i < count; ++i)
     cols.push_back({{"width", std::round(width * 10000) / 10000}, {"spacing", i + 1 == count && count > 1 ? 0 : spacing}});
-  st["columns"] = std::move(cols);
+  f.columns = std::move(cols);
 }
 
 std::optional<EditorDialog> open_columns(Editor& editor, std::size_t) {
   const Session& s = *editor.session;
   const SectionProps sp = s.caret_section_props();
   const float ppu = per_unit(s);
-  const int count = std::clamp<int>(int(sp.columns.count), 1, 12);
+  ColumnsForm f;
+  f.count = std::clamp<int>(int(sp.columns.count), 1, 12);
+  f.total_width = in_unit(text_width(sp), ppu);
   const bool several = !s.document().section_breaks().empty();
-  const bool selection = !s.selection().collapsed();
-  JsonValue st{{"count", count},
-               {"totalWidth", in_unit(text_width(sp), ppu)},
-               {"applyTo", selection ? "selection" : several ? "section" : "document"},
-               {"lineBetween", sp.columns.separator},
-               {"spacing", in_unit(std::max(0.0f, sp.columns.space), ppu)}};
-  if (count > 1 && sp.columns.widths.size() == std::size_t(count)) {
-    st["equalWidth"] = false;
-    JsonValue cols = JsonValue::array();
-    for (const auto& [w, after] : sp.columns.widths) cols.push_back({{"width", in_unit(w, ppu)}, {"spacing", in_unit(after, ppu)}});
-    st["columns"] = std::move(cols);
+  f.apply_to = !s.selection().collapsed() ? "selection" : several ? "section" : "document";
+  f.line_between = sp.columns.separator;
+  f.spacing = in_unit(std::max(0.0f, sp.columns.space), ppu);
+  if (f.count > 1 && sp.columns.widths.size() == std::size_t(f.count)) {
+    f.equal_width = false;
+    for (const auto& [w, after] : sp.columns.widths) f.columns.push_back({{"width", in_unit(w, ppu)}, {"spacing", in_unit(after, ppu)}});
   } else {
-    st["equalWidth"] = true;
-    distribute(st, ppu);
+    distribute(f, ppu);
   }
-  st["selected"] = 0;
-  keep_initial(st);
-  return EditorDialog("columns", 0, std::move(st));
+  f.selected = 0;
+  return with_initial("columns", 0, f);
 }
 
 std::vector<DialogControl> columns_controls(const EditorDialog& d, const Editor& editor) {
+  using F = ColumnsForm;
   const Session& s = *editor.session;
-  const std::string u = unit_text(s);
-  const double ppu = per_unit(s);
-  const double big = 1584 / ppu;
+  const auto [u, ppu, big] = Measure(s);
   std::vector<DialogControl> out;
-  out.push_back(number("count", "Number of columns", "", 1, 12, 1));
-  out.push_back(simple("equalWidth", "Equal column width", ControlKind::check));
-  out.push_back(number("spacing", "Spacing", u, 0, 300 / ppu, 0.1));
-  out.push_back(simple("lineBetween", "Line between", ControlKind::check));
+  out.push_back(number(key(&F::count), "Number of columns", "", 1, 12, 1));
+  out.push_back(simple(key(&F::equal_width), "Equal column width", ControlKind::check));
+  out.push_back(number(key(&F::spacing), "Spacing", u, 0, 300 / ppu, 0.1));
+  out.push_back(simple(key(&F::line_between), "Line between", ControlKind::check));
   Choices apply{{"section", "This section"}, {"document", "Whole document"}};
   if (!s.selection().collapsed()) apply.emplace(apply.begin(), "selection", "Selected text");
-  out.push_back(choice("applyTo", "Apply to", apply));
-  if (!flag(d.state, "equalWidth", true)) {
-    out.push_back(rows("columns", "Width and spacing", {"width", "spacing"}));
-    row_controls(out, d.state, "columns",
+  out.push_back(choice(key(&F::apply_to), "Apply to", apply));
+  if (!read_record<F>(d.state).equal_width) {
+    const std::string list(key(&F::columns));
+    out.push_back(rows(list, "Width and spacing", {"width", "spacing"}));
+    row_controls(out, d.state, list,
                  {number("width", "Width", u, 18 / ppu, big, 0.1), number("spacing", "Spacing", u, 0, big, 0.1)});
   }
   return out;
 }
 
 Answer columns_calls(const EditorDialog& d, const Editor& editor) {
-  const JsonValue& st = d.state;
+  using F = ColumnsForm;
+  const Edit<F> e(d.state);
+  const F& now = e.now;
+  if (!e.changed(&F::count) && !e.changed(&F::spacing) && !e.changed(&F::line_between) && !e.changed(&F::equal_width) &&
+      !e.changed(&F::columns) && !e.changed(&F::apply_to))
+    return Calls{};
   const float ppu = per_unit(*editor.session);
-  bool any = false;
-  for (std::string_view k : {"count", "spacing", "lineBetween", "equalWidth", "columns", "applyTo"}) any = any || changed(st, k);
-  if (!any) return Calls{};
-  JsonValue args{{"count", num(st, "count", 1)}, {"space", num(st, "spacing") * ppu}, {"separator", flag(st, "lineBetween")},
-                 {"apply", text(st, "applyTo")}};
-  if (!flag(st, "equalWidth", true)) {
+  JsonValue args{{"count", double(now.count)}, {"space", now.spacing * ppu}, {"separator", now.line_between},
+                 {"apply", now.apply_to}};
+  if (!now.equal_width) {
     JsonValue widths = JsonValue::array();
-    for (const JsonValue& c : detail::member(st, "columns"))
+    for (const JsonValue& c : now.columns)
       widths.push_back(JsonValue::array({num(c, "width") * ppu, num(c, "spacing") * ppu}));
     args["widths"] = std::move(widths);
   }
   return Calls{{"layout.columns", std::move(args)}};
 }
 
+// Another count or spacing, or equal widths turned on, spread the columns
+// evenly again.
 void columns_after_set(EditorDialog& d, const Editor& editor, std::string_view path) {
-  if (path == "count" || path == "spacing" || (path == "equalWidth" && flag(d.state, "equalWidth")))
-    distribute(d.state, per_unit(*editor.session));
+  using F = ColumnsForm;
+  ColumnsForm f = read_record<F>(d.state);
+  if (path == key(&F::count) || path == key(&F::spacing) || (path == key(&F::equal_width) && f.equal_width)) {
+    distribute(f, per_unit(*editor.session));
+    d.state[std::string(key(&F::columns))] = std::move(f.columns);
+  }
 }
 
 // The columns side by side, the line between them where there is one.
@@ -283,9 +302,7 @@ std::optional<EditorDialog> open_drop_cap(Editor& editor, std::size_t) {
   f.font = r.drop_cap_font.value_or(f.text_font);
   f.lines = r.drop_cap == 0 ? 3 : std::min<int>(r.drop_cap, 10);
   f.distance = in_unit(std::max(0.0f, r.drop_cap == 0 ? 0.0f : r.drop_cap_distance), per_unit(s));
-  JsonValue st = record_state(f);
-  keep_initial(st);
-  return EditorDialog("dropCap", 0, std::move(st));
+  return with_initial("dropCap", 0, f);
 }
 
 std::vector<DialogControl> drop_cap_controls(const EditorDialog&, const Editor& editor) {

@@ -207,72 +207,103 @@ std::string shown_command_words(const CommandSpec& spec) {
   return words;
 }
 
+// The command search's fields: the filter typed, whether only the commands
+// that can run now are listed, the one chosen, and the list (ids and
+// labels).
+struct CommandsForm {
+  std::string filter;
+  bool enabled_only = true;
+  std::string command;
+  JsonValue matches = JsonValue::array(), match_labels = JsonValue::array();
+  static constexpr auto fields() {
+    using F = CommandsForm;
+    return std::tuple{field("filter", &F::filter), field("enabledOnly", &F::enabled_only), field("command", &F::command),
+                      field("matches", &F::matches), field("matchLabels", &F::match_labels)};
+  }
+};
+
 // The commands whose words hold the filter, in the order of the command
 // table and at most as many as the title bar's search lists; with
 // `enabledOnly` only those that can run now. The chosen one stays chosen
 // while it is listed.
-void fill_command_matches(JsonValue& st, const Editor& editor) {
+void fill_command_matches(CommandsForm& f, const Editor& editor) {
   JsonValue ids = JsonValue::array(), labels = JsonValue::array();
   for (const CommandSpec* spec :
-       search_commands(*editor.session->commands(), text(st, "filter"), kMostCommandMatches, shown_command_words)) {
+       search_commands(*editor.session->commands(), f.filter, kMostCommandMatches, shown_command_words)) {
     const std::string id(spec->name);
-    if (flag(st, "enabledOnly") && !editor.command_enabled(id)) continue;
+    if (f.enabled_only && !editor.command_enabled(id)) continue;
     ids.push_back(id);
     labels.push_back(std::string(tr(spec->label)));
   }
-  const JsonValue chosen = detail::member(st, "command");
-  if (std::find(ids.begin(), ids.end(), chosen) == ids.end())
-    st["command"] = ids.empty() ? std::string() : ids.front().get<std::string>();
-  st["matches"] = std::move(ids);
-  st["matchLabels"] = std::move(labels);
+  if (std::find(ids.begin(), ids.end(), JsonValue(f.command)) == ids.end())
+    f.command = ids.empty() ? std::string() : ids.front().get<std::string>();
+  f.matches = std::move(ids);
+  f.match_labels = std::move(labels);
 }
 
 std::optional<EditorDialog> open_commands(Editor& editor, std::size_t) {
-  JsonValue st{{"filter", ""}, {"enabledOnly", true}, {"command", ""}};
-  fill_command_matches(st, editor);
+  CommandsForm f;
+  fill_command_matches(f, editor);
   // The search field takes the typing from the start.
-  editor.chrome.focused_field = "form:filter";
-  return EditorDialog("commands", 0, std::move(st));
+  editor.chrome.focused_field = "form:" + std::string(key(&CommandsForm::filter));
+  return EditorDialog("commands", 0, record_state(f));
 }
 
 std::vector<DialogControl> commands_controls(const EditorDialog&, const Editor&) {
+  using F = CommandsForm;
   std::vector<DialogControl> out;
-  out.push_back(simple("filter", "Search", ControlKind::text));
-  out.push_back(simple("enabledOnly", "Only the commands available now", ControlKind::check));
-  out.push_back(pick("command", "Commands", "matches", {}, "matchLabels"));
+  out.push_back(simple(key(&F::filter), "Search", ControlKind::text));
+  out.push_back(simple(key(&F::enabled_only), "Only the commands available now", ControlKind::check));
+  out.push_back(pick(key(&F::command), "Commands", std::string(key(&F::matches)), {}, std::string(key(&F::match_labels))));
   return out;
 }
 
 Answer commands_calls(const EditorDialog& d, const Editor&) {
-  if (text(d.state, "command").empty()) return Calls{};
-  return Calls{{text(d.state, "command"), JsonValue::object()}};
+  const CommandsForm f = read_record<CommandsForm>(d.state);
+  if (f.command.empty()) return Calls{};
+  return Calls{{f.command, JsonValue::object()}};
 }
 
+// Another filter or switch lists the commands again.
 void commands_after_set(EditorDialog& d, const Editor& editor, std::string_view path) {
-  if (path == "filter" || path == "enabledOnly") fill_command_matches(d.state, editor);
+  using F = CommandsForm;
+  if (path != key(&F::filter) && path != key(&F::enabled_only)) return;
+  CommandsForm f = read_record<F>(d.state);
+  fill_command_matches(f, editor);
+  write_record(f, d.state);
 }
 
 // ---- macros -------------------------------------------------------------
 
-// The session's macros by name, the first one picked.
+// The session's macros by name and the one picked.
+struct MacrosForm {
+  std::vector<std::string> names;
+  std::string picked;
+  static constexpr auto fields() {
+    using F = MacrosForm;
+    return std::tuple{field("macros", &F::names), field("macro", &F::picked)};
+  }
+};
+
 std::optional<EditorDialog> open_macros(Editor& editor, std::size_t) {
-  JsonValue names = JsonValue::array();
-  for (const auto& [name, steps] : editor.session->macros()) names.push_back(name);
-  JsonValue st{{"macros", names}, {"macro", names.empty() ? std::string() : names.front().get<std::string>()}};
-  return EditorDialog("macros", 0, std::move(st));
+  MacrosForm f;
+  for (const auto& [name, steps] : editor.session->macros()) f.names.push_back(name);
+  if (!f.names.empty()) f.picked = f.names.front();
+  return EditorDialog("macros", 0, record_state(f));
 }
 
 std::vector<DialogControl> macros_controls(const EditorDialog& d, const Editor&) {
   std::vector<DialogControl> out;
-  out.push_back(pick("macro", "Macro name", "macros"));
-  if (detail::member(d.state, "macros").empty())
+  out.push_back(pick(key(&MacrosForm::picked), "Macro name", std::string(key(&MacrosForm::names))));
+  if (read_record<MacrosForm>(d.state).names.empty())
     out.push_back(simple("none", "No macros have been recorded.", ControlKind::info));
   return out;
 }
 
 Answer macros_calls(const EditorDialog& d, const Editor&) {
-  if (text(d.state, "macro").empty()) return Calls{};
-  return Calls{{"tools.macros", JsonValue{{"run", text(d.state, "macro")}}}};
+  const MacrosForm f = read_record<MacrosForm>(d.state);
+  if (f.picked.empty()) return Calls{};
+  return Calls{{"tools.macros", JsonValue{{"run", f.picked}}}};
 }
 
 // ---- manage styles ------------------------------------------------------
@@ -535,7 +566,7 @@ const Row kRows[] = {
      .calls = macros_calls,
      .ok_label = "Run",
      .delete_command = "tools.macros",
-     .delete_field = "macro",
+     .delete_field = key(&MacrosForm::picked),
      .commands = {"tools.macros"}},
     {.names = kManageStyles,
      .open = open_manage_styles,

@@ -22,17 +22,20 @@ namespace {
 
 // The caption dialog's state with the values it opened with beside it: the
 // numbering and label dialogs hand their values back to the caption dialog.
-std::optional<EditorDialog> open_caption_part(Editor& editor, std::string_view name) {
-  JsonValue st = reference_dialog_json(caption_dialog_defaults(editor));
-  if (name == "newLabel") st["newLabel"] = "";
-  keep_initial(st);
-  return EditorDialog(std::string(name), 0, std::move(st));
-}
+JsonValue caption_part_state(Editor& editor) { return reference_dialog_json(caption_dialog_defaults(editor)); }
 
 std::optional<EditorDialog> open_caption_numbering(Editor& editor, std::size_t) {
-  return open_caption_part(editor, "captionNumbering");
+  JsonValue st = caption_part_state(editor);
+  keep_initial(st);
+  return opened("captionNumbering", 0, std::move(st));
 }
-std::optional<EditorDialog> open_new_label(Editor& editor, std::size_t) { return open_caption_part(editor, "newLabel"); }
+
+std::optional<EditorDialog> open_new_label(Editor& editor, std::size_t) {
+  JsonValue st = caption_part_state(editor);
+  st["newLabel"] = "";
+  keep_initial(st);
+  return opened("newLabel", 0, std::move(st));
+}
 
 std::vector<DialogControl> caption_numbering_controls(const EditorDialog& d, const Editor&) {
   std::vector<DialogControl> out;
@@ -51,52 +54,62 @@ std::vector<DialogControl> new_label_controls(const EditorDialog&, const Editor&
   return {simple("newLabel", "Label", ControlKind::text)};
 }
 
-// The caption dialog again, with the numbering or the new label (added to
-// the editor's labels) in it.
-EditorDialog caption_after(const EditorDialog& d, Editor& editor) {
-  JsonValue st = d.state;
+// The caption dialog again, with the numbering in it.
+std::expected<JsonValue, std::string> back_to_caption(Editor& editor, JsonValue st) {
   st.erase("initial");
-  if (d.kind == "newLabel") {
-    const std::string label(trim_unicode_space(text(st, "newLabel")));
-    st.erase("newLabel");
-    if (!label.empty()) {
-      std::vector<std::string>& own = editor.caption_labels;
-      if (std::find(own.begin(), own.end(), label) == own.end()) own.push_back(label);
-      JsonValue& labels = st["labels"];
-      if (!labels.is_array()) labels = JsonValue::array();
-      if (std::find(labels.begin(), labels.end(), JsonValue(label)) == labels.end()) labels.push_back(label);
-      st["label"] = label;
-    }
-  }
-  return EditorDialog("caption", 0, std::move(st));
-}
-
-std::expected<JsonValue, std::string> caption_part_confirm(Editor& editor) {
-  editor.dialog = caption_after(*editor.dialog, editor);
+  editor.dialog = opened("caption", 0, std::move(st));
   editor.chrome.focused_field.clear();
   return JsonValue{{"dialog", "caption"}};
 }
 
-// ---- table of contents options, styles ----------------------------------
-
-std::optional<EditorDialog> open_toc_part(Editor& editor, std::string_view name) {
-  const TocDialog toc = toc_dialog_state(*editor.session);
-  JsonValue st = reference_dialog_json(toc);
-  st["selected"] = toc.style_levels.empty() ? JsonValue() : JsonValue(0);
-  if (name == "tocStyles") {
-    // The table's entries take the TOC 1 ... TOC n styles of the template.
-    JsonValue styles = JsonValue::array();
-    for (int i = 1; i <= std::clamp<int>(toc.levels, 1, 9); ++i) styles.push_back("TOC " + std::to_string(i));
-    st["tocLevelStyles"] = std::move(styles);
-    st["style"] = "TOC 1";
-    st["fromTemplate"] = true;
-  }
-  keep_initial(st);
-  return EditorDialog(std::string(name), 0, std::move(st));
+std::expected<JsonValue, std::string> caption_numbering_confirm(Editor& editor) {
+  return back_to_caption(editor, editor.dialog->state);
 }
 
-std::optional<EditorDialog> open_toc_options(Editor& editor, std::size_t) { return open_toc_part(editor, "tocOptions"); }
-std::optional<EditorDialog> open_toc_styles(Editor& editor, std::size_t) { return open_toc_part(editor, "tocStyles"); }
+// The caption dialog again, with the new label added to the editor's
+// labels and picked.
+std::expected<JsonValue, std::string> new_label_confirm(Editor& editor) {
+  JsonValue st = editor.dialog->state;
+  const std::string label(trim_unicode_space(text(st, "newLabel")));
+  st.erase("newLabel");
+  if (!label.empty()) {
+    std::vector<std::string>& own = editor.caption_labels;
+    if (std::find(own.begin(), own.end(), label) == own.end()) own.push_back(label);
+    JsonValue& labels = st["labels"];
+    if (!labels.is_array()) labels = JsonValue::array();
+    if (std::find(labels.begin(), labels.end(), JsonValue(label)) == labels.end()) labels.push_back(label);
+    st["label"] = label;
+  }
+  return back_to_caption(editor, std::move(st));
+}
+
+// ---- table of contents options, styles ----------------------------------
+
+// The table of contents' state, its first style level selected.
+JsonValue toc_part_state(const TocDialog& toc) {
+  JsonValue st = reference_dialog_json(toc);
+  st["selected"] = toc.style_levels.empty() ? JsonValue() : JsonValue(0);
+  return st;
+}
+
+std::optional<EditorDialog> open_toc_options(Editor& editor, std::size_t) {
+  JsonValue st = toc_part_state(toc_dialog_state(*editor.session));
+  keep_initial(st);
+  return opened("tocOptions", 0, std::move(st));
+}
+
+// The table's entries take the TOC 1 ... TOC n styles of the template.
+std::optional<EditorDialog> open_toc_styles(Editor& editor, std::size_t) {
+  const TocDialog toc = toc_dialog_state(*editor.session);
+  JsonValue st = toc_part_state(toc);
+  JsonValue styles = JsonValue::array();
+  for (int i = 1; i <= std::clamp<int>(toc.levels, 1, 9); ++i) styles.push_back("TOC " + std::to_string(i));
+  st["tocLevelStyles"] = std::move(styles);
+  st["style"] = "TOC 1";
+  st["fromTemplate"] = true;
+  keep_initial(st);
+  return opened("tocStyles", 0, std::move(st));
+}
 
 std::vector<DialogControl> toc_options_controls(const EditorDialog& d, const Editor&) {
   std::vector<DialogControl> out;
@@ -215,12 +228,12 @@ const Row kRows[] = {
     {.names = kCaptionNumbering,
      .open = open_caption_numbering,
      .controls = caption_numbering_controls,
-     .confirm = caption_part_confirm,
+     .confirm = caption_numbering_confirm,
      .commands = {"references.caption"}},
     {.names = kNewLabel,
      .open = open_new_label,
      .controls = new_label_controls,
-     .confirm = caption_part_confirm,
+     .confirm = new_label_confirm,
      .commands = {"references.caption"}},
     {.names = kTocOptions,
      .open = open_toc_options,

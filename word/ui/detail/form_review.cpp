@@ -80,9 +80,7 @@ std::optional<EditorDialog> open_track_changes_options(Editor& editor, std::size
   for (const auto& [member, k] : kTrackTexts) f.*member = text(o, k);
   for (const TrackColour& c : kTrackColours) f.*(c.member) = colour_field(o, c.key);
   for (const auto& [member, k] : kTrackFlags) f.*member = flag(o, k, true);
-  JsonValue st = record_state(f);
-  keep_initial(st);
-  return EditorDialog("trackChangesOptions", 0, std::move(st));
+  return with_initial("trackChangesOptions", 0, f);
 }
 
 std::vector<DialogControl> track_changes_controls(const EditorDialog&, const Editor&) {

@@ -79,16 +79,13 @@ std::optional<EditorDialog> open_table_properties(Editor& editor, std::size_t) {
   f.cell_width_set = detail::member(cell, "width").is_number();
   f.cell_width = in_unit(f.cell_width_set ? finite_or(num(cell, "width"), 0) : 72, ppu);
   f.valign = valign == "center" || valign == "bottom" ? valign : "top";
-  JsonValue st = record_state(f);
-  keep_initial(st);
-  return EditorDialog("tableProperties", 0, std::move(st));
+  return with_initial("tableProperties", 0, f);
 }
 
 std::vector<DialogControl> table_properties_controls(const EditorDialog&, const Editor& editor) {
   using F = TablePropertiesForm;
   const Session& s = *editor.session;
-  const std::string u = unit_text(s);
-  const double big = 1584 / per_unit(s);
+  const auto [u, ppu, big] = Measure(s);
   const std::string t = "Table", r = "Row", c = "Column", e = "Cell";
   std::vector<DialogControl> out;
   out.push_back(simple(key(&F::width_set), "Preferred width", ControlKind::check, t));
@@ -165,16 +162,13 @@ std::optional<EditorDialog> open_cell_margins(Editor& editor, std::size_t) {
   CellMarginsForm f;
   for (std::size_t i = 0; i < 4; ++i)
     f.*kMargins[i] = in_unit(std::isfinite(m[i]) ? std::clamp(m[i], 0.0, 144.0) : kDefaults[i], ppu);
-  JsonValue st = record_state(f);
-  keep_initial(st);
-  return EditorDialog("tableCellMargins", 0, std::move(st));
+  return with_initial("tableCellMargins", 0, f);
 }
 
 std::vector<DialogControl> cell_margins_controls(const EditorDialog&, const Editor& editor) {
   using F = CellMarginsForm;
   const Session& s = *editor.session;
-  const std::string u = unit_text(s);
-  const double ppu = per_unit(s);
+  const auto [u, ppu, big] = Measure(s);
   std::vector<DialogControl> out;
   for (auto [k, l] : {std::pair{key(&F::top), "Top"}, {key(&F::bottom), "Bottom"}, {key(&F::left), "Left"},
                       {key(&F::right), "Right"}})

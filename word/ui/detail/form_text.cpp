@@ -316,8 +316,7 @@ std::optional<EditorDialog> open_paragraph(Editor& editor, std::size_t variant) 
 std::vector<DialogControl> paragraph_controls(const EditorDialog&, const Editor& editor) {
   using F = ParagraphForm;
   const Session& s = *editor.session;
-  const std::string u = unit_text(s);
-  const double big = 1584 / per_unit(s);
+  const auto [u, ppu, big] = Measure(s);
   const std::string p0 = "Indents and Spacing", p1 = "Line and Page Breaks", p2 = "Asian Typography";
   std::vector<DialogControl> out;
   out.push_back(choice(key(&F::align), "Alignment",
@@ -399,82 +398,170 @@ void paragraph_preview(Ui& ui, const EditorDialog& d, const Rect& r) {
 
 // ---- tabs ---------------------------------------------------------------
 
+// The tabs dialog's fields: the tab stops as rows {pos, align, leader}
+// (positions in the session's unit), the one selected, the default stops.
+struct TabsForm {
+  JsonValue tabs = JsonValue::array();
+  JsonValue selected;
+  double default_tab = 0;
+  static constexpr auto fields() {
+    using F = TabsForm;
+    return std::tuple{field("tabs", &F::tabs), field("selected", &F::selected), field("defaultTab", &F::default_tab)};
+  }
+};
+
 std::optional<EditorDialog> open_tabs(Editor& editor, std::size_t) {
   const Session& s = *editor.session;
   auto found = tabs_dialog_state(s);
   if (!found) return std::nullopt;
   const float ppu = per_unit(s);
-  JsonValue tabs = JsonValue::array();
+  TabsForm f;
   for (const TabStop& t : found->tabs)
-    tabs.push_back({{"pos", in_unit(t.pos, ppu)}, {"align", std::string(enum_name(t.align))},
-                    {"leader", std::string(enum_name(t.leader))}});
-  JsonValue st{{"tabs", std::move(tabs)}, {"selected", found->tabs.empty() ? JsonValue() : JsonValue(0)},
-               {"defaultTab", in_unit(s.document().settings.default_tab, ppu)}};
-  keep_initial(st);
-  return EditorDialog("tabs", 0, std::move(st));
+    f.tabs.push_back({{"pos", in_unit(t.pos, ppu)}, {"align", std::string(enum_name(t.align))},
+                      {"leader", std::string(enum_name(t.leader))}});
+  if (!found->tabs.empty()) f.selected = 0;
+  f.default_tab = in_unit(s.document().settings.default_tab, ppu);
+  return with_initial("tabs", 0, f);
 }
 
 std::vector<DialogControl> tabs_controls(const EditorDialog& d, const Editor& editor) {
+  using F = TabsForm;
   const Session& s = *editor.session;
-  const std::string u = unit_text(s);
-  const double big = 1584 / per_unit(s);
+  const auto [u, ppu, big] = Measure(s);
+  const std::string list(key(&F::tabs));
   std::vector<DialogControl> out;
   // A new tab stop half a unit after the selected one.
-  DialogControl tabs = rows("tabs", "Tab stop position", {"pos", "align", "leader"});
-  const JsonValue after = selected_or_last(d.state, "tabs");
+  DialogControl tabs = rows(list, "Tab stop position", {"pos", "align", "leader"});
+  const JsonValue after = selected_or_last(d.state, list, key(&F::selected));
   const JsonValue& pos = detail::member(after, "pos");
   tabs.fresh = JsonValue{{"pos", pos.is_number() ? pos.get<double>() + 0.5 : 0.5}, {"align", "left"}, {"leader", "none"}};
   out.push_back(std::move(tabs));
-  row_controls(out, d.state, "tabs",
+  row_controls(out, d.state, list,
                {number("pos", "Tab stop position", u, -big, big, 0.1),
                 choice("align", "Alignment",
                        {{"left", "Left"}, {"center", "Center"}, {"right", "Right"}, {"decimal", "Decimal"}, {"bar", "Bar"}}),
                 choice("leader", "Leader",
                        {{"none", "None"}, {"dot", "Dots"}, {"hyphen", "Dashes"}, {"underscore", "Line"},
-                        {"middleDot", "Middle dots"}})});
-  out.push_back(number("defaultTab", "Default tab stops", u, 0, big, 0.1));
+                        {"middleDot", "Middle dots"}})},
+               key(&F::selected));
+  out.push_back(number(key(&F::default_tab), "Default tab stops", u, 0, big, 0.1));
   return out;
 }
 
+// The tab stops, those taken away cleared, when the list changed; the
+// default stops when they changed.
 Answer tabs_calls(const EditorDialog& d, const Editor& editor) {
-  const JsonValue& st = d.state;
+  using F = TabsForm;
+  const Edit<F> e(d.state);
   const float ppu = per_unit(*editor.session);
   Calls calls;
-  if (changed(st, "tabs")) {
+  if (e.changed(&F::tabs)) {
     JsonValue tabs = JsonValue::array(), clear = JsonValue::array();
-    for (const JsonValue& t : detail::member(st, "tabs"))
+    for (const JsonValue& t : e.now.tabs)
       tabs.push_back({{"pos", num(t, "pos") * ppu}, {"align", text(t, "align")}, {"leader", text(t, "leader")}});
-    for (const JsonValue& was : detail::member(detail::member(st, "initial"), "tabs")) {
+    for (const JsonValue& was : e.was.tabs) {
       bool kept = false;
-      for (const JsonValue& t : detail::member(st, "tabs")) kept = kept || num(t, "pos") == num(was, "pos");
+      for (const JsonValue& t : e.now.tabs) kept = kept || num(t, "pos") == num(was, "pos");
       if (!kept) clear.push_back(num(was, "pos") * ppu);
     }
     JsonValue args{{"tabs", std::move(tabs)}};
     if (!clear.empty()) args["clear"] = std::move(clear);
     calls.push_back({"para.tabs", std::move(args)});
   }
-  if (changed(st, "defaultTab")) calls.push_back({"para.tabs", JsonValue{{"default", num(st, "defaultTab") * ppu}}});
+  if (e.changed(&F::default_tab)) calls.push_back({"para.tabs", JsonValue{{"default", e.now.default_tab * ppu}}});
   return calls;
 }
 
 // ---- borders and shading ------------------------------------------------
 
-constexpr std::string_view kBorderSides[] = {"top", "bottom", "left", "right", "between"};
+// The borders dialog's fields: the paragraph's box (with the line between
+// paragraphs), the page's box, the shading; the page shown.
+struct BordersForm {
+  int page = 0;
+  std::string border_setting, border_style, border_color;  // colour "RRGGBB", empty for automatic
+  double border_width = 0.5;
+  bool border_top = false, border_bottom = false, border_left = false, border_right = false, border_between = false;
+  std::string page_setting, page_style, page_color;
+  double page_width = 0.5;
+  bool page_top = false, page_bottom = false, page_left = false, page_right = false;
+  std::string shading_color;
+  static constexpr auto fields() {
+    using F = BordersForm;
+    return std::tuple{field("page", &F::page),
+                      field("borderSetting", &F::border_setting),
+                      field("borderStyle", &F::border_style),
+                      field("borderColor", &F::border_color),
+                      field("borderWidth", &F::border_width),
+                      field("borderTop", &F::border_top),
+                      field("borderBottom", &F::border_bottom),
+                      field("borderLeft", &F::border_left),
+                      field("borderRight", &F::border_right),
+                      field("borderBetween", &F::border_between),
+                      field("pageSetting", &F::page_setting),
+                      field("pageStyle", &F::page_style),
+                      field("pageColor", &F::page_color),
+                      field("pageWidth", &F::page_width),
+                      field("pageTop", &F::page_top),
+                      field("pageBottom", &F::page_bottom),
+                      field("pageLeft", &F::page_left),
+                      field("pageRight", &F::page_right),
+                      field("shadingColor", &F::shading_color)};
+  }
+};
 
-std::string side_key(std::string_view prefix, std::string_view side) {
-  return std::string(prefix) + char(side[0] - 'a' + 'A') + std::string(side.substr(1));
-}
+using BoxText = std::string BordersForm::*;
+using BoxFlag = bool BordersForm::*;
 
-void box_state(const BorderBoxSetting& b, std::string_view prefix, JsonValue& st, bool between) {
+// A side of a box: its field, its key, the side the commands name, the
+// label shown.
+struct BoxSide {
+  BoxFlag member;
+  std::string_view key, side, label;
+};
+
+// A box of the dialog: its fields with their keys and the tab it is on.
+struct Box {
+  BoxText setting;
+  std::string_view setting_key;
+  BoxText style;
+  std::string_view style_key;
+  BoxText color;
+  std::string_view color_key;
+  double BordersForm::*width;
+  std::string_view width_key;
+  std::array<BoxSide, 5> sides;  // the line between paragraphs last; the page's box has none
+  std::size_t side_count;
+  std::string_view page;
+};
+
+using F = BordersForm;
+constexpr Box kParagraphBox{&F::border_setting, key(&F::border_setting), &F::border_style, key(&F::border_style),
+                            &F::border_color, key(&F::border_color), &F::border_width, key(&F::border_width),
+                            {BoxSide{&F::border_top, key(&F::border_top), "top", "Top"},
+                             BoxSide{&F::border_bottom, key(&F::border_bottom), "bottom", "Bottom"},
+                             BoxSide{&F::border_left, key(&F::border_left), "left", "Left"},
+                             BoxSide{&F::border_right, key(&F::border_right), "right", "Right"},
+                             BoxSide{&F::border_between, key(&F::border_between), "between", "Between"}},
+                            5, "Borders"};
+constexpr Box kPageBox{&F::page_setting, key(&F::page_setting), &F::page_style, key(&F::page_style),
+                       &F::page_color, key(&F::page_color), &F::page_width, key(&F::page_width),
+                       {BoxSide{&F::page_top, key(&F::page_top), "top", "Top"},
+                        BoxSide{&F::page_bottom, key(&F::page_bottom), "bottom", "Bottom"},
+                        BoxSide{&F::page_left, key(&F::page_left), "left", "Left"},
+                        BoxSide{&F::page_right, key(&F::page_right), "right", "Right"}, BoxSide{}},
+                       4, "Page Border"};
+constexpr const Box* kBoxes[] = {&kParagraphBox, &kPageBox};
+
+std::span<const BoxSide> sides_of(const Box& box) { return std::span(box.sides).first(box.side_count); }
+
+void box_fields(const BorderBoxSetting& b, const Box& box, BordersForm& f) {
   constexpr std::string_view kSettings[] = {"none", "box", "shadow", "3d", "custom"};
-  const std::string p(prefix);
-  st[p + "Setting"] = std::string(kSettings[std::min<std::size_t>(b.setting, 4)]);
-  st[p + "Style"] = std::string(enum_name(b.style));
-  st[p + "Color"] = b.color;
-  st[p + "Width"] = b.width;
+  f.*box.setting = std::string(kSettings[std::min<std::size_t>(b.setting, 4)]);
+  f.*box.style = std::string(enum_name(b.style));
+  f.*box.color = b.color;
+  f.*box.width = b.width;
   const bool on[] = {b.top, b.bottom, b.left, b.right, b.between};
-  for (std::size_t i = 0; i < 5; ++i)
-    if (between || i < 4) st[side_key(prefix, kBorderSides[i])] = on[i];
+  for (std::size_t i = 0; i < box.side_count; ++i) f.*(box.sides[i].member) = on[i];
 }
 
 std::optional<EditorDialog> open_borders(Editor& editor, std::size_t variant) {
@@ -482,112 +569,103 @@ std::optional<EditorDialog> open_borders(Editor& editor, std::size_t variant) {
   const Session& s = *editor.session;
   auto found = borders_dialog_state(s, std::uint8_t(std::clamp(page, 0, 2)));
   if (!found) return std::nullopt;
-  JsonValue st{{"page", page}};
-  box_state(found->paragraph, "border", st, true);
-  box_state(found->page, "page", st, false);
-  st["shadingColor"] = found->shading_color;
-  keep_initial(st);
-  return EditorDialog("borders", page, std::move(st));
+  BordersForm f;
+  f.page = page;
+  box_fields(found->paragraph, kParagraphBox, f);
+  box_fields(found->page, kPageBox, f);
+  f.shading_color = found->shading_color;
+  return with_initial("borders", page, f);
 }
 
-void border_controls(std::vector<DialogControl>& out, std::string_view prefix, const std::string& page, bool between) {
-  const std::string p(prefix);
-  out.push_back(choice(p + "Setting", "Setting",
+void border_controls(std::vector<DialogControl>& out, const Box& box) {
+  const std::string page(box.page);
+  out.push_back(choice(box.setting_key, "Setting",
                        {{"none", "None"}, {"box", "Box"}, {"shadow", "Shadow"}, {"3d", "3-D"}, {"custom", "Custom"}}, page));
-  out.push_back(choice(p + "Style", "Style", border_styles(), page));
-  out.push_back(simple(p + "Color", "Color", ControlKind::colour, page));
-  out.push_back(number(p + "Width", "Width", "pt", 0.25, 6, 0.25, page));
-  for (std::string_view side : kBorderSides)
-    if (between || side != "between") {
-      std::string label(side);
-      label[0] = char(label[0] - 'a' + 'A');
-      out.push_back(simple(side_key(prefix, side), label, ControlKind::check, page));
-    }
+  out.push_back(choice(box.style_key, "Style", border_styles(), page));
+  out.push_back(simple(box.color_key, "Color", ControlKind::colour, page));
+  out.push_back(number(box.width_key, "Width", "pt", 0.25, 6, 0.25, page));
+  for (const BoxSide& side : sides_of(box)) out.push_back(simple(side.key, std::string(side.label), ControlKind::check, page));
 }
 
 std::vector<DialogControl> borders_controls(const EditorDialog&, const Editor&) {
   std::vector<DialogControl> out;
-  border_controls(out, "border", "Borders", true);
-  border_controls(out, "page", "Page Border", false);
-  out.push_back(simple("shadingColor", "Fill", ControlKind::colour, "Shading"));
+  border_controls(out, kParagraphBox);
+  border_controls(out, kPageBox);
+  out.push_back(simple(key(&F::shading_color), "Fill", ControlKind::colour, "Shading"));
   return out;
 }
 
-JsonValue border_sides(const JsonValue& st, std::string_view prefix, bool between) {
+// Each side of a box: its line, or null for none.
+JsonValue border_sides(const BordersForm& f, const Box& box) {
   JsonValue sides = JsonValue::object();
-  const std::string p(prefix);
-  for (std::string_view side : kBorderSides) {
-    if (!between && side == "between") continue;
-    if (flag(st, side_key(prefix, side))) {
-      JsonValue one{{"style", text(st, p + "Style")}, {"width", num(st, p + "Width", 0.5)}};
-      if (!text(st, p + "Color").empty()) one["color"] = text(st, p + "Color");
-      sides[std::string(side)] = std::move(one);
+  for (const BoxSide& side : sides_of(box)) {
+    if (f.*(side.member)) {
+      JsonValue one{{"style", f.*box.style}, {"width", f.*box.width}};
+      if (!(f.*box.color).empty()) one["color"] = f.*box.color;
+      sides[std::string(side.side)] = std::move(one);
     } else {
-      sides[std::string(side)] = nullptr;
+      sides[std::string(side.side)] = nullptr;
     }
   }
   return sides;
 }
 
-bool any_changed(const JsonValue& st, std::string_view prefix) {
-  for (auto it = st.begin(); it != st.end(); ++it)
-    if (it.key().size() > prefix.size() && it.key().starts_with(prefix) && changed(st, it.key())) return true;
-  return false;
+bool box_changed(const Edit<BordersForm>& e, const Box& box) {
+  bool any = e.changed(box.setting) || e.changed(box.style) || e.changed(box.color) || e.changed(box.width);
+  for (const BoxSide& side : sides_of(box)) any = any || e.changed(side.member);
+  return any;
 }
 
-bool any_side(const JsonValue& st, std::string_view prefix, bool between) {
-  for (std::string_view side : kBorderSides)
-    if ((between || side != "between") && flag(st, side_key(prefix, side))) return true;
+bool any_side(const BordersForm& f, const Box& box) {
+  for (const BoxSide& side : sides_of(box))
+    if (f.*(side.member)) return true;
   return false;
 }
 
 Answer borders_calls(const EditorDialog& d, const Editor&) {
-  const JsonValue& st = d.state;
+  const Edit<BordersForm> e(d.state);
   Calls calls;
-  if (any_changed(st, "border"))
-    calls.push_back({"para.borders", any_side(st, "border", true) ? JsonValue{{"sides", border_sides(st, "border", true)}}
-                                                                  : JsonValue{{"kind", "none"}}});
-  if (any_changed(st, "page"))
-    calls.push_back({"design.pageBorders", any_side(st, "page", false)
-                                               ? JsonValue{{"sides", border_sides(st, "page", false)}}
-                                               : JsonValue{{"kind", "none"}}});
-  if (changed(st, "shadingColor")) {
-    const std::string c = text(st, "shadingColor");
+  if (box_changed(e, kParagraphBox))
+    calls.push_back({"para.borders", any_side(e.now, kParagraphBox) ? JsonValue{{"sides", border_sides(e.now, kParagraphBox)}}
+                                                                    : JsonValue{{"kind", "none"}}});
+  if (box_changed(e, kPageBox))
+    calls.push_back({"design.pageBorders", any_side(e.now, kPageBox) ? JsonValue{{"sides", border_sides(e.now, kPageBox)}}
+                                                                     : JsonValue{{"kind", "none"}}});
+  if (e.changed(&F::shading_color)) {
+    const std::string& c = e.now.shading_color;
     calls.push_back({"para.shading", JsonValue{{"color", c.empty() ? JsonValue() : JsonValue(c)}}});
   }
   return calls;
 }
 
-// A setting other than Custom draws every side or none.
+// A setting other than Custom draws every side (not the line between
+// paragraphs) or none.
 void borders_after_set(EditorDialog& d, const Editor&, std::string_view path) {
-  JsonValue& st = d.state;
-  for (std::string_view prefix : {"border", "page"}) {
-    if (path != std::string(prefix) + "Setting") continue;
-    const std::string setting = text(st, path);
+  for (const Box* box : kBoxes) {
+    if (path != box->setting_key) continue;
+    const std::string setting = read_record<BordersForm>(d.state).*(box->setting);
     if (setting == "custom") break;
-    for (std::string_view side : kBorderSides)
-      if (auto it = st.find(side_key(prefix, side)); it != st.end()) *it = setting != "none" && side != "between";
+    for (const BoxSide& side : sides_of(*box)) d.state[std::string(side.key)] = setting != "none" && side.side != "between";
   }
 }
 
 // The box with the borders drawn and the shading filled.
 void borders_preview(Ui& ui, const EditorDialog& d, const Rect& r) {
-  const JsonValue& st = d.state;
+  const BordersForm f = read_record<BordersForm>(d.state);
+  const Box& box = f.page == 1 ? kPageBox : kParagraphBox;
   const float x0 = r.min.x + 12, x1 = r.max.x - 12;
-  const int page = detail::member(st, "page").is_number_integer() ? st["page"].get<int>() : 0;
-  const std::string p = page == 1 ? "page" : "border";
-  const Rect box{{x0 + 40, r.min.y + 14}, {x1 - 40, r.max.y - 14}};
-  preview_lines(ui, box.min.x + 8, box.max.x - 8, box.min.y + 8, 5);
-  const auto rgb = Rgb::parse_hex(text(st, p + "Color"));
+  const Rect frame{{x0 + 40, r.min.y + 14}, {x1 - 40, r.max.y - 14}};
+  preview_lines(ui, frame.min.x + 8, frame.max.x - 8, frame.min.y + 8, 5);
+  const auto rgb = Rgb::parse_hex(f.*box.color);
   const ImU32 ink = rgb ? to_imgui(*rgb) : IM_COL32(0, 0, 0, 255);
-  const float w = std::clamp(detail::member(st, p + "Width").is_number() ? st[p + "Width"].get<float>() : 1.f, 0.5f, 6.f);
-  auto on = [&](const char* side) { return detail::member(st, p + side).is_boolean() && st[p + side].get<bool>(); };
-  if (on("Top")) ui.painter.line(box.min, {box.max.x, box.min.y}, ink, w);
-  if (on("Bottom")) ui.painter.line({box.min.x, box.max.y}, box.max, ink, w);
-  if (on("Left")) ui.painter.line(box.min, {box.min.x, box.max.y}, ink, w);
-  if (on("Right")) ui.painter.line({box.max.x, box.min.y}, box.max, ink, w);
-  if (page == 2)
-    if (auto fill = Rgb::parse_hex(text(st, "shadingColor"))) ui.painter.fill_rect(box, to_imgui(*fill), 0);
+  const float w = std::clamp(detail::member(d.state, box.width_key).is_number() ? float(f.*box.width) : 1.f, 0.5f, 6.f);
+  const auto& s = box.sides;
+  if (f.*(s[0].member)) ui.painter.line(frame.min, {frame.max.x, frame.min.y}, ink, w);
+  if (f.*(s[1].member)) ui.painter.line({frame.min.x, frame.max.y}, frame.max, ink, w);
+  if (f.*(s[2].member)) ui.painter.line(frame.min, {frame.min.x, frame.max.y}, ink, w);
+  if (f.*(s[3].member)) ui.painter.line({frame.max.x, frame.min.y}, frame.max, ink, w);
+  if (f.page == 2)
+    if (auto fill = Rgb::parse_hex(f.shading_color)) ui.painter.fill_rect(frame, to_imgui(*fill), 0);
 }
 
 // ---- define new list ----------------------------------------------------
@@ -620,8 +698,7 @@ std::optional<EditorDialog> open_define_list(Editor& editor, std::size_t) {
 
 std::vector<DialogControl> define_list_controls(const EditorDialog& d, const Editor& editor) {
   const Session& s = *editor.session;
-  const std::string u = unit_text(s);
-  const double big = 1584 / per_unit(s);
+  const auto [u, ppu, big] = Measure(s);
   std::vector<DialogControl> out;
   Choices levels;
   for (int i = 0; i < 9; ++i) levels.emplace_back(std::to_string(i), std::to_string(i + 1));
@@ -739,9 +816,7 @@ std::optional<EditorDialog> open_phonetic(Editor& editor, std::size_t) {
   f.size = double(float(finite_or(num(g, "size"), 0)));
   f.offset = double(float(finite_or(num(g, "offset"), 0)));
   f.existing = flag(g, "existing");
-  JsonValue st = record_state(f);
-  keep_initial(st);
-  return EditorDialog("phonetic", 0, std::move(st));
+  return with_initial("phonetic", 0, f);
 }
 
 std::vector<DialogControl> phonetic_controls(const EditorDialog&, const Editor&) {
@@ -791,9 +866,7 @@ std::optional<EditorDialog> open_enclose(Editor& editor, std::size_t) {
     f.shape = std::string(kEncloseShapes[std::size_t(found->shape) % 4]);
     f.existing = true;
   }
-  JsonValue st = record_state(f);
-  keep_initial(st);
-  return EditorDialog("enclose", 0, std::move(st));
+  return with_initial("enclose", 0, f);
 }
 
 std::vector<DialogControl> enclose_controls(const EditorDialog&, const Editor&) {

@@ -12,6 +12,7 @@
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/dialog_forms.h"
 #include "word/ui/detail/form_kit.h"
+#include "word/ui/detail/references_dialogs.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/ribbon_view.h"
 #include "word/ui/tests/fakes.h"
@@ -125,6 +126,26 @@ TEST_F(DialogTable, TheDialogCommandsAreTheRowsCommands) {
   EXPECT_EQ(call->command, "view.zoom");
   EXPECT_TRUE(call->args.contains("value")) << call->args.dump();
   EXPECT_FALSE(call->args.contains("percent")) << call->args.dump();
+}
+
+// The references family's OK runs the steps its row builds: the options of
+// the table of contents unchanged run nothing; with one switch turned, the
+// table is rebuilt with it.
+TEST_F(DialogTable, TheReferencesFamilyRunsOnlyWhatChanged) {
+  ASSERT_TRUE(open("tocOptions"));
+  auto unchanged = reference_dialog_runs(*editor->dialog);
+  ASSERT_TRUE(unchanged && *unchanged);
+  EXPECT_TRUE((*unchanged)->empty());
+  const bool was = state_value(editor->dialog->state, "tcFields").get<bool>();
+  ASSERT_TRUE(set_state_value(*editor->dialog, *editor, "tcFields", !was));
+  auto runs = reference_dialog_runs(*editor->dialog);
+  ASSERT_TRUE(runs && *runs);
+  ASSERT_EQ((*runs)->size(), 1u);
+  EXPECT_EQ((**runs)[0].command, "references.toc");
+  EXPECT_EQ((**runs)[0].args["tcFields"], !was);
+  // A dialog without steps of its own has none.
+  ASSERT_TRUE(open("zoom"));
+  EXPECT_FALSE(reference_dialog_runs(*editor->dialog));
 }
 
 // A record of a dialog's fields: its members under their keys.
