@@ -184,7 +184,8 @@ struct AppServices {
   std::function<AppSettings()> load_settings;
   std::function<void(const AppSettings&)> save_settings;
   // The open-file dialog; none when the user cancels it.
-  std::function<std::optional<std::string>()> choose_open_path;
+  // The Open dialog, opening in the given folder (empty: the dialog's own).
+  std::function<std::optional<std::string>(const std::string& folder)> choose_open_path;
   // The save dialog for the own document, with the name it proposes; none
   // when the user cancels it.
   std::function<std::optional<std::string>(std::string_view proposed_name)> choose_save_path;
@@ -263,6 +264,9 @@ class Application {
   // the document unmodified again. None for a document never in that state.
   std::optional<doc::DocSnapshot> saved_state;
   std::optional<std::string> file_path;
+  // The file the document was read from, whatever its kind; none for a new
+  // document or an example.
+  std::optional<std::string> opened_path;
   // The name of the file the document was read from when it is not an own
   // document (a Word file opened); FILENAME fields show it while the
   // document has no path of its own. Empty for a new document.
@@ -644,6 +648,9 @@ class Application {
   // (the Word file, else the own document), so that the dialog opens
   // there; the name alone when the document has no file yet.
   std::string proposed_save_path(std::string_view ending) const;
+  // The folder of the document's file (its Word file, its own file or the
+  // file it was read from); empty for a document from no file.
+  std::string document_folder() const;
   // The formats the Save As of a Word file offers, Word first.
   static std::vector<filedialog::FileFilter> word_save_filters();
   // Saves under `path` already chosen: a document that is one Word file in

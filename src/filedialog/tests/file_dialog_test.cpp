@@ -71,6 +71,9 @@ TEST(Zenity, ArgumentsByKind) {
                                       "--file-filter=Documento Tavix | *.json *.JSON"}));
   DialogRequest many{DialogKind::OpenMany, "", {}, {}};
   EXPECT_EQ(zenity_arguments(many), (std::vector<std::string>{"--file-selection", "--multiple", "--separator=\n"}));
+  // An Open in a folder: zenity opens in a name ending in "/".
+  DialogRequest in_folder{DialogKind::Open, "", {}, "/home/anna/Lettere"};
+  EXPECT_EQ(zenity_arguments(in_folder), (std::vector<std::string>{"--file-selection", "--filename=/home/anna/Lettere/"}));
 }
 
 // A stand-in zenity: writes its arguments, one per line, beside itself,
@@ -395,6 +398,15 @@ TEST_F(Portal, SaveOfAProposedPathOpensInItsFolder) {
   env.zenity = "/nonexistent/zenity-must-not-run";
   EXPECT_EQ(save_file("Salva con nome", kFilters, "/home/anna/Lettere/Invito.docx", env), std::nullopt);
   EXPECT_EQ(script.current_name, "Invito.docx");
+  EXPECT_EQ(script.current_folder, std::optional<std::string>("/home/anna/Lettere"));
+}
+
+TEST_F(Portal, OpenStartsInTheFolderAskedFor) {
+  script.code = 1;
+  ASSERT_NO_FATAL_FAILURE(start());
+  env.zenity = "/nonexistent/zenity-must-not-run";
+  EXPECT_EQ(open_file("Apri", kFilters, env, "/home/anna/Lettere"), std::nullopt);
+  EXPECT_EQ(script.method, "OpenFile");
   EXPECT_EQ(script.current_folder, std::optional<std::string>("/home/anna/Lettere"));
 }
 

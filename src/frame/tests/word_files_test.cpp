@@ -87,7 +87,7 @@ class WordFilesFrameTest : public ::testing::Test {
                                                                                       : filters.front().extensions.front());
       return save_answer;
     };
-    s.choose_open_path = [this] { return open_answer; };
+    s.choose_open_path = [this](const std::string&) { return open_answer; };
     return s;
   }
 
