@@ -529,7 +529,9 @@ bool Application::save() {
 }
 
 bool Application::is_word_file() const {
-  return !file_path && word_view_visible && exports::lone_word_block(document) != nullptr;
+  // A Word file read stays one after "Modifica in Tavix" left its pages: its
+  // Ctrl+S still writes the Word file, and Save As offers the Word forms.
+  return !file_path && (word_view_visible || word_file_path) && exports::lone_word_block(document) != nullptr;
 }
 
 bool Application::save_to(const std::string& path) {

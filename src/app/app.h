@@ -657,9 +657,9 @@ class Application {
   // the Word format the ending names (it then is that file: title, page
   // name, next Ctrl+S), any other as the own document.
   bool save_to(const std::string& path);
-  // Whether the window's document is one Word file: a Word file opened or a
-  // new Word document, not yet saved as an own document, its one block a
-  // Word block shown as pages.
+  // Whether the window's document is one Word file: a Word file opened (its
+  // pages shown or not) or a new Word document shown as pages, not yet saved
+  // as an own document, its one block a Word block.
   bool is_word_file() const;
   // Export by kind ("pdf", "docx", "docx-page", "html", "xlsx", any other
   // CSV) and Print (export_actions.cpp); the outcome goes to the status line.
