@@ -53,6 +53,7 @@ struct UiInput {
   bool shift = false;  // Shift held
   bool alt_tapped = false;  // Alt pressed and released alone: key tips on or off
   int arrow_up = 0, arrow_down = 0;  // presses this frame, without modifiers
+  bool home = false, end = false, del = false;  // Home, End and Delete pressed, without modifiers
   float wheel = 0;                    // wheel steps this frame, positive away from the user
   std::string typed;        // text typed this frame (key-tip letters)
   // A key pressed this frame with Ctrl or Alt held, written as the keyboard
