@@ -438,6 +438,16 @@ TEST_F(ZenityStandIn, TheEditorsDialogsAreTheApplicationsOwn) {
   answer("", 1);
   EXPECT_EQ(dialogs.save_file("Salva con nome", filters, "Documento1.docx"), std::nullopt);
   EXPECT_FALSE(dialogs.last_failed());
+  // The Open dialogs start in the folder the window gives, asked each time.
+  std::string start = "/home/anna/Lettere";
+  dialogs.set_start_folder([&start] { return start; });
+  answer("/home/anna/Lettere/a.docx\n", 0);
+  EXPECT_EQ(dialogs.open_file("Apri", filters), "/home/anna/Lettere/a.docx");
+  EXPECT_NE(arguments().find("--filename=/home/anna/Lettere/\n"), std::string::npos) << arguments();
+  start = "/tmp/altro";
+  answer("/tmp/altro/b.png\n", 0);
+  EXPECT_EQ(dialogs.open_files("Immagine", filters), (std::vector<std::string>{"/tmp/altro/b.png"}));
+  EXPECT_NE(arguments().find("--filename=/tmp/altro/\n"), std::string::npos) << arguments();
   EditorFileDialogs missing(DialogEnvironment{environment.bus_address, 10.0, (folder / "missing-zenity").string()});
   EXPECT_EQ(missing.open_file("Apri", filters), std::nullopt);
   EXPECT_TRUE(missing.last_failed());
