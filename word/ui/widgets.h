@@ -83,6 +83,7 @@ struct UiMemory {
   // window, and how wide they were in the last frame.
   float ribbon_scroll = 0;
   float ribbon_content_width = 0;
+  std::size_t gallery_tiles = 5;  // the styles gallery's tiles in the last frame (fewer in a narrow window)
   std::string ribbon_scroll_tab;
   // The frame whose Escape the chrome used (key tips, a dialog or prompt, a
   // menu): one Escape closes one level, so nothing under them sees it.
