@@ -77,8 +77,9 @@ AppServices AppServices::standard() {
   AppServices s;
   s.load_settings = [] { return tavix::load_settings(); };
   s.save_settings = [](const AppSettings& settings) { tavix::save_settings(settings); };
-  s.choose_open_path = [] {
-    std::optional<std::string> chosen = filedialog::open_file(translate_ui_text("Apri"), open_dialog_filters());
+  s.choose_open_path = [](const std::string& folder) {
+    std::optional<std::string> chosen =
+        filedialog::open_file(translate_ui_text("Apri"), open_dialog_filters(), {}, folder);
     // The path becomes text: bytes that are no UTF-8 are replaced.
     if (chosen) *chosen = doc::make_well_formed(*chosen);
     return chosen;
@@ -358,7 +359,7 @@ void Application::run_file_action(PendingAction action) {
     case PendingKind::Open:
     case PendingKind::OpenAsDocument: {
       if (!services_.choose_open_path) return;
-      if (std::optional<std::string> path = services_.choose_open_path()) {
+      if (std::optional<std::string> path = services_.choose_open_path(document_folder())) {
         if (action.kind == PendingKind::Open)
           open_path(*path);
         else
@@ -397,6 +398,7 @@ void Application::reset_document_state() {
   word_view_visible = false;
   source_file_name.clear();
   word_file_path.reset();
+  opened_path.reset();
   sheet_selection.reset();
   // Nothing of the old document stays shown: its cell in the formula bar,
   // its last message in the status line.
@@ -438,6 +440,7 @@ void Application::reset_document_state() {
 void Application::adopt_opened_document(OpenedDocument opened, const std::string& path, bool own, bool word) {
   document = std::move(opened.document);
   reset_document_state();
+  opened_path = path;
   word_view_visible = word && opened.word_pages;
   if (own)
     file_path = path;
@@ -531,7 +534,9 @@ bool Application::save() {
 }
 
 bool Application::is_word_file() const {
-  return !file_path && word_view_visible && exports::lone_word_block(document) != nullptr;
+  // A Word file read stays one after "Modifica in Tavix" left its pages: its
+  // Ctrl+S still writes the Word file, and Save As offers the Word forms.
+  return !file_path && (word_view_visible || word_file_path) && exports::lone_word_block(document) != nullptr;
 }
 
 bool Application::save_to(const std::string& path) {
@@ -630,6 +635,12 @@ std::string Application::proposed_save_path(std::string_view ending) const {
   const std::filesystem::path folder = std::filesystem::path(*file).parent_path();
   if (folder.empty()) return name;
   return (folder / name).string();
+}
+
+std::string Application::document_folder() const {
+  const std::optional<std::string>& file = word_file_path ? word_file_path : file_path ? file_path : opened_path;
+  if (!file) return {};
+  return std::filesystem::path(*file).parent_path().string();
 }
 
 std::string Application::proposed_file_name(std::string_view ending) const {

@@ -194,7 +194,8 @@ struct AppServices {
   std::function<AppSettings()> load_settings;
   std::function<void(const AppSettings&)> save_settings;
   // The open-file dialog; none when the user cancels it.
-  std::function<std::optional<std::string>()> choose_open_path;
+  // The Open dialog, opening in the given folder (empty: the dialog's own).
+  std::function<std::optional<std::string>(const std::string& folder)> choose_open_path;
   // The save dialog for the own document, with the name it proposes; none
   // when the user cancels it.
   std::function<std::optional<std::string>(std::string_view proposed_name)> choose_save_path;
@@ -273,6 +274,9 @@ class Application {
   // the document unmodified again. None for a document never in that state.
   std::optional<doc::DocSnapshot> saved_state;
   std::optional<std::string> file_path;
+  // The file the document was read from, whatever its kind; none for a new
+  // document or an example.
+  std::optional<std::string> opened_path;
   // The name of the file the document was read from when it is not an own
   // document (a Word file opened); FILENAME fields show it while the
   // document has no path of its own. Empty for a new document.
@@ -657,15 +661,18 @@ class Application {
   // (the Word file, else the own document), so that the dialog opens
   // there; the name alone when the document has no file yet.
   std::string proposed_save_path(std::string_view ending) const;
+  // The folder of the document's file (its Word file, its own file or the
+  // file it was read from); empty for a document from no file.
+  std::string document_folder() const;
   // The formats the Save As of a Word file offers, Word first.
   static std::vector<filedialog::FileFilter> word_save_filters();
   // Saves under `path` already chosen: a document that is one Word file in
   // the Word format the ending names (it then is that file: title, page
   // name, next Ctrl+S), any other as the own document.
   bool save_to(const std::string& path);
-  // Whether the window's document is one Word file: a Word file opened or a
-  // new Word document, not yet saved as an own document, its one block a
-  // Word block shown as pages.
+  // Whether the window's document is one Word file: a Word file opened (its
+  // pages shown or not) or a new Word document shown as pages, not yet saved
+  // as an own document, its one block a Word block.
   bool is_word_file() const;
   // Export by kind ("pdf", "docx", "docx-page", "html", "xlsx", any other
   // CSV) and Print (export_actions.cpp); the outcome goes to the status line.

@@ -104,6 +104,9 @@ bool same_blocks(const std::vector<doc::DocBlock>& now, const doc::SharedBlocks&
 
 bool Application::matches_saved_state() const {
   if (!saved_state) return false;
+  // A Word block's editor holding edits its block has not taken yet: the
+  // blocks alone do not show them.
+  if (word_edits_pending(*this)) return false;
   const doc::DocSnapshot& s = *saved_state;
   if (document.active_page != s.active_page || document.window().workbook != s.workbook) return false;
   if (!same_blocks(document.blocks, s.blocks) || document.pages.size() != s.pages.size()) return false;

@@ -23,12 +23,14 @@ std::optional<std::string> first_path(std::vector<std::string> paths) {
 
 std::optional<std::string> EditorFileDialogs::open_file(std::string_view title,
                                                         std::span<const word::ui::FileFilter> filters) {
-  return first_path(run_dialog(request_of(DialogKind::Open, title, filters), environment_));
+  const std::string folder = start_folder_ ? start_folder_() : std::string();
+  return first_path(run_dialog(request_of(DialogKind::Open, title, filters, folder), environment_));
 }
 
 std::vector<std::string> EditorFileDialogs::open_files(std::string_view title,
                                                        std::span<const word::ui::FileFilter> filters) {
-  return run_dialog(request_of(DialogKind::OpenMany, title, filters), environment_);
+  const std::string folder = start_folder_ ? start_folder_() : std::string();
+  return run_dialog(request_of(DialogKind::OpenMany, title, filters, folder), environment_);
 }
 
 std::optional<std::string> EditorFileDialogs::save_file(std::string_view title,

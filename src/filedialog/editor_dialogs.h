@@ -2,6 +2,9 @@
 // desktop portal, else zenity (file_dialog.h). Main thread.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "src/filedialog/file_dialog.h"
 #include "word/ui/host.h"
 
@@ -11,6 +14,10 @@ class EditorFileDialogs final : public word::ui::FileDialogs {
  public:
   explicit EditorFileDialogs(DialogEnvironment environment = {}) : environment_(std::move(environment)) {}
 
+  // Where the Open dialogs start: the folder this gives (the document's),
+  // asked at each dialog; an empty one leaves the choice to the dialog.
+  void set_start_folder(std::function<std::string()> folder) { start_folder_ = std::move(folder); }
+
   std::optional<std::string> open_file(std::string_view title, std::span<const word::ui::FileFilter> filters) override;
   std::vector<std::string> open_files(std::string_view title, std::span<const word::ui::FileFilter> filters) override;
   std::optional<std::string> save_file(std::string_view title, std::span<const word::ui::FileFilter> filters,
@@ -19,6 +26,7 @@ class EditorFileDialogs final : public word::ui::FileDialogs {
 
  private:
   DialogEnvironment environment_;
+  std::function<std::string()> start_folder_;
 };
 
 }  // namespace tavix::filedialog

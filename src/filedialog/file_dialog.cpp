@@ -121,10 +121,15 @@ std::vector<std::string> zenity_arguments(const DialogRequest& request) {
   std::vector<std::string> args{"--file-selection"};
   if (!request.title.empty()) args.push_back("--title=" + request.title);
   switch (request.kind) {
-    case DialogKind::Open: break;
+    case DialogKind::Open:
     case DialogKind::OpenMany:
-      args.push_back("--multiple");
-      args.push_back("--separator=\n");
+      if (request.kind == DialogKind::OpenMany) {
+        args.push_back("--multiple");
+        args.push_back("--separator=\n");
+      }
+      // A folder name ending in "/" opens the dialog in that folder.
+      if (!request.proposed_name.empty())
+        args.push_back("--filename=" + request.proposed_name + (request.proposed_name.ends_with('/') ? "" : "/"));
       break;
     case DialogKind::Save:
       args.push_back("--save");
@@ -171,8 +176,8 @@ std::vector<std::string> run_dialog(const DialogRequest& request, const DialogEn
 bool last_dialog_failed() { return dialog_failed; }
 
 std::optional<std::string> open_file(std::string_view title, std::vector<FileFilter> filters,
-                                     const DialogEnvironment& environment) {
-  DialogRequest request{DialogKind::Open, std::string(title), std::move(filters), {}};
+                                     const DialogEnvironment& environment, std::string_view folder) {
+  DialogRequest request{DialogKind::Open, std::string(title), std::move(filters), std::string(folder)};
   std::vector<std::string> paths = run_dialog(request, environment);
   if (paths.empty()) return std::nullopt;
   return std::move(paths.front());

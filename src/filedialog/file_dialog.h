@@ -34,7 +34,8 @@ struct DialogRequest {
   std::string title;
   std::vector<FileFilter> filters;  // the first one is selected
   // Save: the name offered, or a path whose folder the dialog opens in and
-  // whose last part is the name offered.
+  // whose last part is the name offered. Open and OpenMany: the folder the
+  // dialog opens in (empty: the dialog's own choice).
   std::string proposed_name;
 };
 
@@ -58,9 +59,10 @@ std::vector<std::string> run_dialog(const DialogRequest& request, const DialogEn
 // a failure. The window tells the user, who would otherwise see nothing.
 bool last_dialog_failed();
 
-// One path, or none when cancelled.
+// One path, or none when cancelled; the dialog opens in `folder` when one
+// is given.
 std::optional<std::string> open_file(std::string_view title, std::vector<FileFilter> filters,
-                                     const DialogEnvironment& environment = {});
+                                     const DialogEnvironment& environment = {}, std::string_view folder = {});
 std::optional<std::string> save_file(std::string_view title, std::vector<FileFilter> filters,
                                      std::string_view proposed_name, const DialogEnvironment& environment = {});
 

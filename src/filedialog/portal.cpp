@@ -117,22 +117,25 @@ int append_options(sd_bus_message* m, const DialogRequest& request, const std::s
   const int yes = 1;
   if (r >= 0) r = append_option(m, "modal", "b", &yes);
   if (r >= 0 && request.kind == DialogKind::OpenMany) r = append_option(m, "multiple", "b", &yes);
+  // The folder the dialog opens in, as bytes ending in a NUL.
+  const auto append_folder = [&](const std::string& folder) {
+    int q = sd_bus_message_open_container(m, 'e', "sv");
+    if (q >= 0) q = sd_bus_message_append_basic(m, 's', "current_folder");
+    if (q >= 0) q = sd_bus_message_open_container(m, 'v', "ay");
+    if (q >= 0) q = sd_bus_message_append_array(m, 'y', folder.c_str(), folder.size() + 1);
+    if (q >= 0) q = sd_bus_message_close_container(m);
+    if (q >= 0) q = sd_bus_message_close_container(m);
+    return q;
+  };
   if (r >= 0 && request.kind == DialogKind::Save && !request.proposed_name.empty()) {
-    // A proposed path: the portal takes its folder apart, as bytes ending
-    // in a NUL.
+    // A proposed path: the portal takes its folder apart.
     const std::string& proposed = request.proposed_name;
     const std::size_t slash = proposed.rfind('/');
     const std::string name = slash == std::string::npos ? proposed : proposed.substr(slash + 1);
     r = append_option(m, "current_name", "s", name.c_str());
-    if (r >= 0 && slash != std::string::npos && slash > 0) {
-      const std::string folder = proposed.substr(0, slash);
-      r = sd_bus_message_open_container(m, 'e', "sv");
-      if (r >= 0) r = sd_bus_message_append_basic(m, 's', "current_folder");
-      if (r >= 0) r = sd_bus_message_open_container(m, 'v', "ay");
-      if (r >= 0) r = sd_bus_message_append_array(m, 'y', folder.c_str(), folder.size() + 1);
-      if (r >= 0) r = sd_bus_message_close_container(m);
-      if (r >= 0) r = sd_bus_message_close_container(m);
-    }
+    if (r >= 0 && slash != std::string::npos && slash > 0) r = append_folder(proposed.substr(0, slash));
+  } else if (r >= 0 && !request.proposed_name.empty()) {
+    r = append_folder(request.proposed_name);
   }
   if (r >= 0 && !request.filters.empty()) {
     r = sd_bus_message_open_container(m, 'e', "sv");

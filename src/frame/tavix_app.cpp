@@ -103,6 +103,8 @@ class TavixApp final : public App {
     ui_.editor_host.texts = &texts_;
     ui_.editor_host.clipboard = &clipboard_;
     ui_.editor_host.dialogs = &dialogs_;
+    // The editor's Open and Insert Picture start in the document's folder.
+    dialogs_.set_start_folder([this] { return app_.document_folder(); });
     ui_.editor_host.wake = [redraw = context.redraw] { redraw.request(); };
     // A link followed in a Word block opens in the desktop's browser or mail program.
     ui_.editor_host.open_url = [](const std::string& url) { open_with_default_program(url); };

@@ -929,6 +929,9 @@ word::ui::UiInput word_chrome_input(word::ui::UiMemory& memory) {
   if (!io.KeyCtrl && !io.KeyShift && !io.KeyAlt) {
     in.arrow_up = pressed(ImGuiKey_UpArrow) ? 1 : 0;
     in.arrow_down = pressed(ImGuiKey_DownArrow) ? 1 : 0;
+    in.home = pressed(ImGuiKey_Home);
+    in.end = pressed(ImGuiKey_End);
+    in.del = pressed(ImGuiKey_Delete);
   }
   // Alt pressed and let go with no other key between: key tips on or off.
   bool other = io.KeyCtrl || io.KeyShift || !io.InputQueueCharacters.empty() || io.MouseDown[0] || io.MouseDown[1];

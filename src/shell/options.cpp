@@ -16,6 +16,7 @@ NativeOptions build_native_options(Renderer renderer, const std::optional<Window
   options.title = "Tavix";
   options.inner_size = {1280.0f, 900.0f};
   options.min_inner_size = {720.0f, 480.0f};
+  options.maximized = !saved || saved->maximized;
   if (saved) {
     if (auto placement = usable_placement(*saved)) {
       options.position = WindowPos{placement->x, placement->y};

@@ -47,14 +47,18 @@ struct NativeOptions {
   WindowSize inner_size;
   WindowSize min_inner_size;
   std::optional<WindowPos> position;  // unset: the desktop places the window
+  // Shown maximised from its first frame, as the window the program
+  // maximises on its second frame will be: never first drawn smaller.
+  bool maximized = false;
   std::optional<RgbaImage> icon;
   Renderer renderer = Renderer::Vulkan;
   AdapterHook select_adapter;
 };
 
 // Title "Tavix", 1280 x 900 (or the usable saved placement), at least
-// 720 x 480, the built-in icon when it decodes, and select_adapter as the GPU
-// renderer's adapter hook.
+// 720 x 480, maximised without a saved record or when it says so, the
+// built-in icon when it decodes, and select_adapter as the GPU renderer's
+// adapter hook.
 NativeOptions build_native_options(Renderer renderer, const std::optional<WindowRecord>& saved);
 
 // A logical coordinate or size as whole screen units, clamped to [lo, hi]: a

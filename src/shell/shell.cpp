@@ -188,6 +188,7 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
   // Hidden until the renderer works: a failed GPU start must not flash a
   // window before the OpenGL one.
   glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_MAXIMIZED, options.maximized ? GLFW_TRUE : GLFW_FALSE);
   const std::string name(app_name);
   glfwWindowHintString(GLFW_X11_CLASS_NAME, name.c_str());
   glfwWindowHintString(GLFW_X11_INSTANCE_NAME, name.c_str());

@@ -327,9 +327,12 @@ bool switched_on(const Editor& editor, std::string_view command) {
 // (the group's width leaves the styles gallery in sight).
 void menu_button(Ui& ui, Editor& editor, const RibbonControl& c, const std::string& id, bool labelled_group,
                  std::optional<Rect>* pending) {
-  const bool icon = labelled_group && has_command_icon(c.icon);
+  // In a group of icons (Home's Paragraph) a button with an icon shows the
+  // icon alone, its name in the hint, as the buttons beside it do.
+  const bool icon = has_command_icon(c.icon);
+  const bool label = labelled_group || !icon;
   const float label_x = icon ? 24 : 6;
-  Response r = ui.item(ui.scoped(id), {ui.painter.text_size(tr(c.label)).x + label_x + 24, 22});
+  Response r = ui.item(ui.scoped(id), {label ? ui.painter.text_size(tr(c.label)).x + label_x + 24 : 38, 22});
   const bool open = ui.memory.open_menu == ui.scoped(id);
   button_background(ui, r.rect, r, open || switched_on(editor, c.command));
   if (icon) {
@@ -337,7 +340,7 @@ void menu_button(Ui& ui, Editor& editor, const RibbonControl& c, const std::stri
     paint_command_icon(ui.painter, {{r.rect.min.x + 3.5f, cy - 8.5f}, {r.rect.min.x + 20.5f, cy + 8.5f}}, c.icon,
                        ui.palette.icon, ui.palette.accent);
   }
-  ui.painter.text({r.rect.min.x + label_x, r.rect.min.y + 4}, tr(c.label), ui.palette.text);
+  if (label) ui.painter.text({r.rect.min.x + label_x, r.rect.min.y + 4}, tr(c.label), ui.palette.text);
   ui.painter.text({r.rect.max.x - 14, r.rect.min.y + 4}, "▾", ui.palette.text);
   ui.offer_hint(r, command_hint_lines(editor, c.label, c.command));
   keytip_badge(ui, r.rect, c.keytip, c.command, 2);
@@ -705,7 +708,12 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
         ui.row_height = 0;
         const float before = ui.cursor.x;
         if (c.command == "para.style" && editor.ribbon_tab == "Home") {
-          const float w = styles_gallery(ui, editor, state, &gallery_hover);
+          // A narrow window shows fewer tiles, so the groups after the
+          // gallery stay in sight.
+          const std::size_t tiles =
+              gallery_tiles_for(body.max.x - body.min.x, ui.memory.ribbon_content_width, ui.memory.gallery_tiles);
+          ui.memory.gallery_tiles = tiles;
+          const float w = styles_gallery(ui, editor, state, &gallery_hover, tiles);
           col_x += w + 2;
           col_w = 0;
           row = 0;

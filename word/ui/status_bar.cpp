@@ -14,7 +14,12 @@ EditorStatusFields editor_status_fields(Editor& editor) {
   if (!editor.no_document_open()) {
     const auto layout = s.layout();
     out.pages = std::max<std::uint64_t>(1, layout->pages.size());
-    if (auto page = layout->page_of_position(s.selection().focus)) out.page = std::min(*page + 1, out.pages);
+    // The page the caret is drawn on: a header or footer, on every page,
+    // is the one of the page the canvas shows it on.
+    if (auto box = layout->caret_box(s.selection().focus, editor.canvas.page_hint))
+      out.page = std::min(box->page + 1, out.pages);
+    else if (auto page = layout->page_of_position(s.selection().focus))
+      out.page = std::min(*page + 1, out.pages);
   }
   const float zoom = std::isfinite(s.view().zoom) ? s.view().zoom : 1.0f;
   out.zoom_percent = int(std::lround(zoom * 100));

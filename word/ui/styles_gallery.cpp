@@ -1,6 +1,7 @@
 #include "word/ui/detail/styles_gallery.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
@@ -104,7 +105,18 @@ bool gallery_button(Ui& ui, std::string_view id, std::string_view text, std::str
 
 }  // namespace
 
-float styles_gallery(Ui& ui, Editor& editor, const JsonValue& state, std::string* hovered) {
+std::size_t gallery_tiles_for(float width, float content_width, std::size_t shown) {
+  const float pitch = kGalleryTileWidth + 2;
+  // The ribbon as wide as with every tile, then the tiles that must go.
+  const float full = content_width + float(kGalleryTiles - std::min(shown, kGalleryTiles)) * pitch;
+  const float over = full - width;
+  if (!(over > 0)) return kGalleryTiles;
+  const auto drop = static_cast<std::size_t>(std::ceil(over / pitch));
+  return drop >= kGalleryTiles ? 1 : kGalleryTiles - drop;
+}
+
+float styles_gallery(Ui& ui, Editor& editor, const JsonValue& state, std::string* hovered, std::size_t tiles) {
+  tiles = std::clamp<std::size_t>(tiles, 1, kGalleryTiles);
   (void)state;
   const std::vector<GalleryStyle> styles = gallery_styles(*editor.session);
   const ImVec2 start = ui.cursor;
@@ -118,7 +130,7 @@ float styles_gallery(Ui& ui, Editor& editor, const JsonValue& state, std::string
     current = *p->props->style;
   std::optional<std::string> clicked;
   float x = start.x;
-  for (std::size_t i = first; i < styles.size() && i < first + kGalleryTiles; ++i) {
+  for (std::size_t i = first; i < styles.size() && i < first + tiles; ++i) {
     const GalleryStyle& g = styles[i];
     const Rect tile{{x, start.y}, {x + kGalleryTileWidth, start.y + kGalleryTileHeight}};
     Response r = ui.sense(ui.scoped("gallery:" + g.id), tile);
@@ -148,13 +160,13 @@ float styles_gallery(Ui& ui, Editor& editor, const JsonValue& state, std::string
   for (const auto& [glyph, up] : {std::pair{"\u25B2", true}, std::pair{"\u25BC", false}}) {
     const float y = start.y + (up ? 0.f : kGalleryTileHeight / 2);
     const Rect box{{arrows_x, y}, {arrows_x + 16, y + kGalleryTileHeight / 2 - 1}};
-    const bool can = up ? first > 0 : first + kGalleryTiles < styles.size();
+    const bool can = up ? first > 0 : first + tiles < styles.size();
     Response r = ui.sense(ui.scoped(up ? "gallery:up" : "gallery:down"), box);
     if (can) button_background(ui, box, r, false);
     const ImVec2 gs = ui.painter.text_size(glyph);
     ui.painter.text({box.min.x + (16 - gs.x) / 2, box.min.y + (box.max.y - box.min.y - gs.y) / 2}, glyph,
                     can ? ui.palette.text : ui.palette.text_disabled);
-    if (r.clicked && can) first = up ? first - std::min(first, kGalleryTiles) : first + kGalleryTiles;
+    if (r.clicked && can) first = up ? first - std::min(first, tiles) : first + tiles;
   }
   x = arrows_x + 20;
   // The three actions, one a row.

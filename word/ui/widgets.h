@@ -53,6 +53,7 @@ struct UiInput {
   bool shift = false;  // Shift held
   bool alt_tapped = false;  // Alt pressed and released alone: key tips on or off
   int arrow_up = 0, arrow_down = 0;  // presses this frame, without modifiers
+  bool home = false, end = false, del = false;  // Home, End and Delete pressed, without modifiers
   float wheel = 0;                    // wheel steps this frame, positive away from the user
   std::string typed;        // text typed this frame (key-tip letters)
   // A key pressed this frame with Ctrl or Alt held, written as the keyboard
@@ -82,6 +83,7 @@ struct UiMemory {
   // window, and how wide they were in the last frame.
   float ribbon_scroll = 0;
   float ribbon_content_width = 0;
+  std::size_t gallery_tiles = 5;  // the styles gallery's tiles in the last frame (fewer in a narrow window)
   std::string ribbon_scroll_tab;
   // The frame whose Escape the chrome used (key tips, a dialog or prompt, a
   // menu): one Escape closes one level, so nothing under them sees it.

@@ -102,6 +102,9 @@ WindowFrameReport run_window_frame(Editor& editor, Painter& painter, PageTexture
       if (k.pressed && k.mods == Modifiers{}) {
         ui_input.arrow_down += k.key == Key::Down ? 1 : 0;
         ui_input.arrow_up += k.key == Key::Up ? 1 : 0;
+        ui_input.home = ui_input.home || k.key == Key::Home;
+        ui_input.end = ui_input.end || k.key == Key::End;
+        ui_input.del = ui_input.del || k.key == Key::Delete;
       }
     }
   } else {

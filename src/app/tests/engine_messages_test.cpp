@@ -75,6 +75,25 @@ TEST(EngineMessages, ARefusedCellEntrySpeaksTheInterfaceLanguage) {
   expect_texts(cases, engine_message_text);
 }
 
+// The pivot table's refusals (a bad source range, a column without a
+// header, a report too large) read in Italian in the pivot window.
+TEST(EngineMessages, APivotRefusalReadsInItalian) {
+  const Case cases[] = {
+      {"The reference isn't valid.", "Il riferimento non è valido.", "The reference isn't valid."},
+      {"The PivotTable field name is not valid. To create a PivotTable, you must use data that is organized as a "
+       "list with labeled columns.",
+       "Il nome di campo della tabella pivot non è valido: ogni colonna dei dati deve avere un'intestazione nella "
+       "prima riga. Scegli un intervallo organizzato come elenco con colonne intitolate.",
+       "The PivotTable field name is not valid. To create a PivotTable, you must use data that is organized as a "
+       "list with labeled columns."},
+      {"The PivotTable report will not fit on the sheet.", "La tabella pivot non entra nel foglio.",
+       "The PivotTable report will not fit on the sheet."},
+      {"A PivotTable can have at most 256 value fields.", "Una tabella pivot può avere al massimo 256 campi valore.",
+       "A PivotTable can have at most 256 value fields."},
+  };
+  expect_texts(cases, engine_message_text);
+}
+
 // Issue 44: "Impossibile aprire …: We can't open '…': … Not a zip archive"
 // named the file twice and mixed the languages.
 TEST(EngineMessages, AnOpenFailureDropsTheNameAndSpeaksTheInterfaceLanguage) {

@@ -96,6 +96,22 @@ class WordEditorsTest : public ::testing::Test {
   Application app = Application::create(services(), std::nullopt);
 };
 
+// Text typed in a Word block that its block has not taken yet keeps the
+// document modified when an undo brings the rest back to the saved state.
+TEST_F(WordEditorsTest, AnUndoNeverHidesWordEditsNotWrittenBack) {
+  const std::vector<uint8_t> bytes = read_bytes(TAVIX_WORD_FIXTURES "/writer-features.docx");
+  ASSERT_FALSE(bytes.empty());
+  two_blocks(bytes);
+  app.mark_saved();
+  app.snapshot_for_edit();  // a step whose undo brings the saved blocks back
+  const uint64_t edited = word_at(2).id;
+  ASSERT_TRUE(run_word_command(app, edited, "text.insert", JsonValue{{"text", "Aggiunto in Tavix "}}));
+  ASSERT_TRUE(word_edits_pending(app));
+  app.undo();
+  ASSERT_TRUE(word_edits_pending(app)) << "the editor keeps its text";
+  EXPECT_TRUE(app.modified) << "never unmodified with edits pending";
+}
+
 TEST_F(WordEditorsTest, OnlyEditedBlocksAreWrittenAnewAndAnUneditedOneKeepsItsBytes) {
   const std::vector<uint8_t> bytes = read_bytes(TAVIX_WORD_FIXTURES "/writer-features.docx");
   ASSERT_FALSE(bytes.empty());

@@ -71,6 +71,9 @@ TEST(Zenity, ArgumentsByKind) {
                                       "--file-filter=Documento Tavix | *.json *.JSON"}));
   DialogRequest many{DialogKind::OpenMany, "", {}, {}};
   EXPECT_EQ(zenity_arguments(many), (std::vector<std::string>{"--file-selection", "--multiple", "--separator=\n"}));
+  // An Open in a folder: zenity opens in a name ending in "/".
+  DialogRequest in_folder{DialogKind::Open, "", {}, "/home/anna/Lettere"};
+  EXPECT_EQ(zenity_arguments(in_folder), (std::vector<std::string>{"--file-selection", "--filename=/home/anna/Lettere/"}));
 }
 
 // A stand-in zenity: writes its arguments, one per line, beside itself,
@@ -398,6 +401,15 @@ TEST_F(Portal, SaveOfAProposedPathOpensInItsFolder) {
   EXPECT_EQ(script.current_folder, std::optional<std::string>("/home/anna/Lettere"));
 }
 
+TEST_F(Portal, OpenStartsInTheFolderAskedFor) {
+  script.code = 1;
+  ASSERT_NO_FATAL_FAILURE(start());
+  env.zenity = "/nonexistent/zenity-must-not-run";
+  EXPECT_EQ(open_file("Apri", kFilters, env, "/home/anna/Lettere"), std::nullopt);
+  EXPECT_EQ(script.method, "OpenFile");
+  EXPECT_EQ(script.current_folder, std::optional<std::string>("/home/anna/Lettere"));
+}
+
 TEST_F(Portal, AResponseFromAnotherProgramIsIgnored) {
   script.forge = true;
   script.forger_address = bus.address();
@@ -426,6 +438,16 @@ TEST_F(ZenityStandIn, TheEditorsDialogsAreTheApplicationsOwn) {
   answer("", 1);
   EXPECT_EQ(dialogs.save_file("Salva con nome", filters, "Documento1.docx"), std::nullopt);
   EXPECT_FALSE(dialogs.last_failed());
+  // The Open dialogs start in the folder the window gives, asked each time.
+  std::string start = "/home/anna/Lettere";
+  dialogs.set_start_folder([&start] { return start; });
+  answer("/home/anna/Lettere/a.docx\n", 0);
+  EXPECT_EQ(dialogs.open_file("Apri", filters), "/home/anna/Lettere/a.docx");
+  EXPECT_NE(arguments().find("--filename=/home/anna/Lettere/\n"), std::string::npos) << arguments();
+  start = "/tmp/altro";
+  answer("/tmp/altro/b.png\n", 0);
+  EXPECT_EQ(dialogs.open_files("Immagine", filters), (std::vector<std::string>{"/tmp/altro/b.png"}));
+  EXPECT_NE(arguments().find("--filename=/tmp/altro/\n"), std::string::npos) << arguments();
   EditorFileDialogs missing(DialogEnvironment{environment.bus_address, 10.0, (folder / "missing-zenity").string()});
   EXPECT_EQ(missing.open_file("Apri", filters), std::nullopt);
   EXPECT_TRUE(missing.last_failed());

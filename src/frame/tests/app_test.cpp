@@ -31,6 +31,7 @@ struct FakeWorld {
   bool readers_fail = false;
   std::vector<std::string> existing;  // paths whose metadata can be read
   std::optional<std::string> dialog_answer;
+  std::vector<std::string> dialog_folders;  // the folder each Open dialog opened in
 
   AppServices services() {
     AppServices s;
@@ -39,7 +40,10 @@ struct FakeWorld {
       stored = a;
       ++saves;
     };
-    s.choose_open_path = [this] { return dialog_answer; };
+    s.choose_open_path = [this](const std::string& folder) {
+      dialog_folders.push_back(folder);
+      return dialog_answer;
+    };
     s.path_exists = [this](const std::string& p) { return std::find(existing.begin(), existing.end(), p) != existing.end(); };
     auto reader = [this](std::string kind) -> DocumentReader {
       return [this, kind](const std::string& path) -> std::expected<OpenedDocument, std::string> {
@@ -162,6 +166,30 @@ TEST_F(AppTest, FailedOpenDropsOnlyVanishedPathsFromTheRecentList) {
   const std::size_t reads = world.reads.size();
   app.run_file_action(PendingAction::open_recent(5));
   EXPECT_EQ(world.reads.size(), reads) << "an index past the list does nothing";
+}
+
+// File ▸ Apri opens its dialog in the folder of the document's file: none
+// for a new document, the folder of the file read otherwise.
+TEST_F(AppTest, TheOpenDialogOpensInTheDocumentsFolder) {
+  Application app = make();
+  app.run_file_action(PendingAction{PendingKind::Open});
+  ASSERT_EQ(world.dialog_folders.size(), 1u);
+  EXPECT_EQ(world.dialog_folders.back(), "");
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "tavix-open-folder";
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "conti.xlsx").string();
+  std::ofstream(file) << "x";
+  world.dialog_answer = file;
+  app.run_file_action(PendingAction{PendingKind::Open});
+  ASSERT_EQ(world.reads.back(), "sheet:" + file) << app.status_text;
+  world.dialog_answer.reset();
+  app.run_file_action(PendingAction{PendingKind::Open});
+  ASSERT_EQ(world.dialog_folders.size(), 3u);
+  EXPECT_EQ(world.dialog_folders.back(), folder.string());
+  app.run_file_action(PendingAction{PendingKind::New});
+  app.run_file_action(PendingAction{PendingKind::Open});
+  EXPECT_EQ(world.dialog_folders.back(), "") << "a new document has no folder";
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(AppTest, FileActionsWaitBehindUnsavedChanges) {

@@ -22,6 +22,7 @@ namespace {
 // Services that count what the file actions ask of the outside.
 struct Calls {
   int dialogs = 0;
+  std::vector<std::string> dialog_folders;  // the folder each Open dialog opened in
   int settings_writes = 0;
   std::vector<uint8_t> built;
   std::optional<std::string> dialog_answer;
@@ -35,7 +36,8 @@ AppServices counting_services(Calls& calls) {
     return settings;
   };
   s.save_settings = [&calls](const AppSettings&) { ++calls.settings_writes; };
-  s.choose_open_path = [&calls] {
+  s.choose_open_path = [&calls](const std::string& folder) {
+    calls.dialog_folders.push_back(folder);
     ++calls.dialogs;
     return calls.dialog_answer;
   };

@@ -88,7 +88,7 @@ class WordFilesFrameTest : public ::testing::Test {
                                                                                       : filters.front().extensions.front());
       return save_answer;
     };
-    s.choose_open_path = [this] { return open_answer; };
+    s.choose_open_path = [this](const std::string&) { return open_answer; };
     return s;
   }
 
@@ -275,6 +275,22 @@ TEST_F(WordFilesFrameTest, TheWindowsSaveAsKeepsAWordFileAWordFile) {
   for (const char* e : {"odt", "rtf", "html", "md", "txt"})
     EXPECT_NE(std::find(firsts.begin(), firsts.end(), e), firsts.end()) << e;
   EXPECT_EQ(std::find(firsts.begin(), firsts.end(), "json"), firsts.end());
+}
+
+// After "✎  Modifica in Tavix" left the pages, the file is still a Word
+// file: Salva con nome offers the Word forms and writes a Word package.
+TEST_F(WordFilesFrameTest, AfterLeavingThePagesSaveAsStillOffersWord) {
+  open(first);
+  type("Kq7");
+  app.word_view_visible = false;  // what "Modifica in Tavix" leaves
+  ASSERT_TRUE(app.is_word_file());
+  const fs::path copy = folder / "writer-features-modificato.docx";
+  save_answer = copy.string();
+  ASSERT_TRUE(app.save_as()) << app.status_text;
+  EXPECT_EQ(save_as_filters, std::vector<std::string>{"docx"}) << "the Word Save As, not the own document's";
+  ASSERT_TRUE(fs::exists(copy));
+  EXPECT_EQ(file_bytes(copy).substr(0, 2), "PK");
+  EXPECT_FALSE(app.file_path.has_value());
 }
 
 // 3. Close from the editor closes the document, not the program: the save

@@ -59,6 +59,7 @@ TEST(NativeOptions, DefaultsWithoutSavedPlacement) {
     EXPECT_EQ(options.min_inner_size.width, 720.0f);
     EXPECT_EQ(options.min_inner_size.height, 480.0f);
     EXPECT_FALSE(options.position.has_value());
+    EXPECT_TRUE(options.maximized) << "the first start opens maximised from its first frame";
     ASSERT_TRUE(options.icon.has_value());
     EXPECT_EQ(options.icon->width, 32);
     EXPECT_EQ(options.icon->height, 32);
@@ -76,6 +77,8 @@ TEST(NativeOptions, SavedPlacementUsedOrIgnoredAsAWhole) {
   EXPECT_EQ(used.inner_size.width, 720.0f);
   EXPECT_EQ(used.inner_size.height, 600.0f);
   EXPECT_EQ(used.min_inner_size.width, 720.0f);
+  EXPECT_TRUE(used.maximized);
+  EXPECT_FALSE(build_native_options(Renderer::Vulkan, WindowRecord{10, 30, 900, 600, false}).maximized);
 
   for (const WindowRecord& bad : {WindowRecord{-32000, 30, 1500, 1000, false}, WindowRecord{10, 30, 719, 1000, false}}) {
     const NativeOptions ignored = build_native_options(Renderer::Vulkan, bad);

@@ -41,12 +41,18 @@ void begin_style_preview(Editor& editor, const std::string& style);
 // Puts the document back as it was before the preview; nothing without one.
 void end_style_preview(Editor& editor);
 
-// The gallery at the cursor, as tall as the ribbon's three rows; answers
-// the width it took. `hovered` receives the id of the tile under the pointer.
-float styles_gallery(Ui& ui, Editor& editor, const JsonValue& state, std::string* hovered);
-
-// Tiles shown at once.
+// Tiles shown at once (at most).
 inline constexpr std::size_t kGalleryTiles = 5;
 inline constexpr float kGalleryTileWidth = 78.f, kGalleryTileHeight = 68.f;
+
+// The gallery at the cursor, as tall as the ribbon's three rows, with
+// `tiles` tiles; answers the width it took. `hovered` receives the id of the
+// tile under the pointer.
+float styles_gallery(Ui& ui, Editor& editor, const JsonValue& state, std::string* hovered,
+                     std::size_t tiles = kGalleryTiles);
+// How many tiles the gallery shows so that a ribbon `content_width` wide
+// with `shown` tiles fits `width`: fewer tiles in a narrow window, at least
+// one and at most kGalleryTiles (what still does not fit scrolls).
+std::size_t gallery_tiles_for(float width, float content_width, std::size_t shown);
 
 }  // namespace tavix::word::ui

@@ -8,6 +8,7 @@
 #include "common/text/tests/expect_results.h"
 #include "word/ui/canvas_view.h"
 #include "word/ui/detail/controls_overlay.h"
+#include "word/ui/status_bar.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 #include "word/ui/tests/harness.h"
@@ -640,6 +641,11 @@ TEST_F(CanvasFrameFixture, TheHeaderOpenedIsScrolledIntoView) {
   const float header_y = screen_y();
   EXPECT_GE(header_y, 0) << "the header is above the view";
   EXPECT_LE(header_y, 700);
+  // The status bar names the page whose header is edited, not the first.
+  const auto box = session().layout()->caret_box(session().selection().focus, editor->canvas.page_hint);
+  ASSERT_TRUE(box);
+  EXPECT_GT(box->page, 0u);
+  EXPECT_EQ(editor_status_fields(*editor).page, box->page + 1);
 }
 
 }  // namespace

@@ -339,6 +339,48 @@ TEST_F(ComboFrames, CtrlASelectsTheBoxTextAndTypingReplacesIt) {
   EXPECT_TRUE(session().selection().collapsed());
 }
 
+// The box keeps the other editing keys too: Ctrl+C, Ctrl+X and Ctrl+V go
+// through the clipboard with the box's text, Home, End, Backspace and
+// Delete work at its caret; the document is never touched.
+TEST_F(ComboFrames, TheBoxKeepsItsClipboardAndCaretKeys) {
+  ASSERT_TRUE(editor->run_command("caret.docStart", JsonValue::object()));
+  d.click({50, 20});
+  auto chord = [&](const char* c) {
+    d.input.chord = c;
+    d.frame();
+    d.input.chord.clear();
+  };
+  chord("Ctrl+A");
+  chord("Ctrl+C");
+  ASSERT_FALSE(clipboard.written.empty());
+  EXPECT_EQ(clipboard.written.back().text, "Calibri");
+  chord("Ctrl+A");
+  chord("Ctrl+X");
+  EXPECT_EQ(editor->font_combos["combo:box"].typed, std::optional<std::string>(""));
+  clipboard.data.text = "Cambria\nsecond line";
+  chord("Ctrl+V");
+  EXPECT_EQ(editor->font_combos["combo:box"].typed, std::optional<std::string>("Cambria"));
+  d.input.home = true;
+  d.frame();
+  d.type("X");
+  EXPECT_EQ(editor->font_combos["combo:box"].typed, std::optional<std::string>("XCambria"));
+  d.input.end = true;
+  d.frame();
+  d.input.backspace = true;
+  d.frame();
+  EXPECT_EQ(editor->font_combos["combo:box"].typed, std::optional<std::string>("XCambri"));
+  d.input.home = true;
+  d.frame();
+  d.input.del = true;
+  d.frame();
+  EXPECT_EQ(editor->font_combos["combo:box"].typed, std::optional<std::string>("Cambri"));
+  d.input.enter = true;
+  d.frame();
+  EXPECT_EQ(picked, "Cambria");
+  EXPECT_EQ(body(), "text");
+  EXPECT_TRUE(session().selection().collapsed());
+}
+
 TEST_F(ComboFrames, TheDropDownListsEveryFontAndItsActionRows) {
   d.click({10 + 171 + 8, 20});  // the button right of the field
   EXPECT_TRUE(d.shows("Arial"));

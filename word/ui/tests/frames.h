@@ -35,6 +35,7 @@ struct FrameDriver {
     input.escape = input.enter = input.alt_tapped = input.backspace = input.tab = false;
     input.typed.clear();
     input.arrow_up = input.arrow_down = 0;
+    input.home = input.end = input.del = false;
   }
   void move(ImVec2 p) {
     input.pointer = p;

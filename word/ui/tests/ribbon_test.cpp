@@ -122,6 +122,26 @@ struct RibbonFixture : EditorFixture {
   }
 };
 
+// Home at 1280 points: the styles gallery shows fewer tiles so that every
+// group fits, with no arrow to scroll; a wide window shows all five tiles.
+TEST_F(RibbonFixture, HomeFitsA1280PointWindowWithFewerStyleTiles) {
+  EXPECT_EQ(gallery_tiles_for(2000, 1500, kGalleryTiles), kGalleryTiles);
+  EXPECT_EQ(gallery_tiles_for(1280, 1400, kGalleryTiles), kGalleryTiles - 2);  // 120 over: two tiles go
+  EXPECT_EQ(gallery_tiles_for(1280, 1400 - 2 * 80, kGalleryTiles - 2), kGalleryTiles - 2) << "steady";
+  EXPECT_EQ(gallery_tiles_for(300, 1400, kGalleryTiles), 1u);
+  for (const float width : {1280.f, 1600.f}) {
+    SCOPED_TRACE(width);
+    const Rect area{{0, 0}, {width, 140}};
+    const Rect body{{0, kRibbonStripHeight}, {width, kRibbonStripHeight + kRibbonBodyHeight}};
+    d.draw = [this, area](Ui& ui) { draw_editor_ribbon(ui, *editor, area); };
+    for (int i = 0; i < 3; ++i) d.frame();
+    const RibbonScroll scroll = ribbon_scroll(d.memory, "Home", body);
+    EXPECT_FALSE(scroll.right_arrow) << "content " << d.memory.ribbon_content_width;
+    EXPECT_LE(d.memory.ribbon_content_width, width);
+    EXPECT_GE(d.memory.gallery_tiles, 1u);
+  }
+}
+
 // A window narrower than a tab's groups scrolls them sideways: the arrows
 // take their own clicks, the wheel scrolls too, another tab starts at 0.
 TEST_F(RibbonFixture, GroupsWiderThanTheWindowScrollSideways) {
@@ -233,7 +253,18 @@ TEST_F(RibbonFixture, TheDropDownsReachTheirDialogs) {
     editor->dialog.reset();
     editor->ribbon_tab = std::string(c.tab);
     d.frame();
-    auto button = d.text_at(c.button);
+    std::optional<ImVec2> button = d.text_at(c.button);
+    if (!button && c.tab == "Home") {
+      // Home's Paragraph group shows its drop-downs as icons: the button is
+      // the control whose hint names it.
+      for (int row = 0; row < 3 && !button; ++row)
+        for (float x = 4; x < 1600 && !button; x += 6) {
+          const ImVec2 at{x, kRibbonStripHeight + 4 + float(row) * 24 + 11};
+          d.move(at);
+          d.frame();
+          if (d.memory.hover_id.ends_with("multilevel")) button = ImVec2{at.x - 3, at.y - 3};
+        }
+    }
     ASSERT_TRUE(button);
     d.click({button->x + 3, button->y + 3});
     d.frame();

@@ -518,7 +518,7 @@ TEST_F(WindowFixture, TheHomeTabShowsTheFontAndSizeBoxesWithTheItalianDecimalCom
 
 TEST_F(WindowFixture, TheLineSpacingMenuSetsTheSpacingPicked) {
   open_in_italian("testo");
-  click_text("Interlinea e spaziatura paragrafo");
+  click_control("linespacing");  // an icon among Home's paragraph buttons
   click_text("1,5");
   EXPECT_TRUE(editor->chrome.open_menu.empty());
   const Paragraph* p = session().document().paragraph_at(Pos::body_start_of_block(0, 0));
@@ -526,7 +526,7 @@ TEST_F(WindowFixture, TheLineSpacingMenuSetsTheSpacingPicked) {
   EXPECT_EQ(p->props->line_spacing->rule, LineRule::Multiple);
   EXPECT_FLOAT_EQ(p->props->line_spacing->value, 1.5f);
   // The menu's last entry opens the paragraph dialog.
-  click_text("Interlinea e spaziatura paragrafo");
+  click_control("linespacing");
   click_text("Opzioni interlinea…");
   ASSERT_TRUE(last.dialog);
   EXPECT_EQ(*last.dialog, "paragraph");
@@ -536,6 +536,7 @@ TEST_F(WindowFixture, TheLineSpacingMenuSetsTheSpacingPicked) {
 
 // The gallery's tile of a style: the text drawn as its name.
 TEST_F(WindowFixture, TheStylesGalleryShowsTitolo1AndAClickAppliesIt) {
+  screen = {{0, 0}, {1920, 900}};  // wide enough for every tile
   open_in_italian("testo");
   frame();
   ASSERT_TRUE(text_at("Titolo 1"));
@@ -579,6 +580,7 @@ TEST_F(WindowFixture, TheStylesGalleryShowsTitolo1AndAClickAppliesIt) {
 }
 
 TEST_F(WindowFixture, RestingOnATileShowsItsStyleAndLeavingPutsTheDocumentBack) {
+  screen = {{0, 0}, {1920, 900}};  // wide enough for every tile
   open_in_italian("testo");
   frame();
   const auto at = text_at("Titolo 1");

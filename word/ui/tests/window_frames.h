@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "word/ui/detail/window_frame.h"
+#include "word/ui/ribbon_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
 
@@ -59,6 +60,21 @@ struct WindowFrames : EditorFixture {
     const auto at = last_text_at(text);
     ASSERT_TRUE(at) << text;
     click({at->x + 3, at->y + 3});
+  }
+  // A click on the ribbon control whose id ends in `id` (a button drawn as
+  // an icon alone), found by the pointer along the ribbon's three rows.
+  void click_control(std::string_view id) {
+    for (int row = 0; row < 3; ++row)
+      for (float x = 4; x < screen.max.x; x += 6) {
+        WindowInput over;
+        over.pointer = ImVec2{x, kRibbonStripHeight + 4 + float(row) * 24 + 11};
+        frame(over);
+        if (editor->chrome.hover_id.ends_with(id)) {
+          click(*over.pointer);
+          return;
+        }
+      }
+    ADD_FAILURE() << "no control " << id;
   }
   bool drawn(std::string_view pane) const {
     return std::find(last.panes.begin(), last.panes.end(), pane) != last.panes.end();
