@@ -41,7 +41,7 @@ AppServices bench_services() {
   AppServices s = AppServices::standard();
   s.load_settings = [] { return AppSettings{}; };
   s.save_settings = [](const AppSettings&) {};
-  s.choose_open_path = [] { return std::optional<std::string>(); };
+  s.choose_open_path = [](const std::string&) { return std::optional<std::string>(); };
   s.choose_save_path = [](std::string_view) { return std::optional<std::string>(); };
   s.word_recovery_folder.reset();
   return s;
