@@ -67,6 +67,7 @@
 #include <vector>
 
 #include "sheet/calc/calc_state.h"
+#include "sheet/calc/column_totals.h"
 #include "sheet/calc/context.h"
 #include "sheet/formula/tree.h"
 #include "sheet/functions/lookup_index.h"
@@ -1058,6 +1059,7 @@ public:
   Value range_array(uint64_t sheet, const RangeRef& range) override;
   const ExactMatchIndex* exact_match_index(const Array& array, size_t column) override;
   const ExactMatchIndex* stored_match_index(uint64_t sheet, const RangeRef& area, bool across) override;
+  StoredTotals stored_column_totals(uint64_t sheet, const RangeRef& part) override;
   std::optional<RangeRef> content_range(uint64_t sheet) override;
 
   // The value the sheet stores at a cell; empty beyond the sheet list.
@@ -1080,6 +1082,9 @@ public:
   // The lookups' indexes over stored rows and columns (stored_match_index),
   // shared with the workers of the levels.
   mutable StoredMatchIndexes stored_indexes;
+  // The running totals of stored columns (stored_column_totals), shared
+  // with the workers of the levels.
+  mutable StoredColumnTotals stored_totals;
 
   // The stored spill areas of a sheet of the book (Sheet::spill_ranges) by
   // the ranges they meet, made on first use and kept all pass: the book
@@ -1251,6 +1256,7 @@ private:
     std::unique_ptr<ExactMatchIndex> index;
   };
   std::map<std::pair<const Array*, size_t>, LookupIndexSlot> lookup_indexes_;
+  ColumnTotalsReader totals_reader_;
   void forget_lookup_indexes(const Array* array);
   // Formulas read cells near each other: most stored reads stay in a band.
   mutable BandCursor stored_;
