@@ -1,6 +1,7 @@
 #include "sheet/calc/column_totals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <climits>
 #include <cmath>
@@ -16,6 +17,8 @@ namespace {
 
 // A part this short is read straight: two totals cost about as much.
 constexpr uint64_t kLeastPartRows = 8;
+
+std::atomic<uint64_t> g_built{0};
 
 }  // namespace
 
@@ -120,6 +123,7 @@ const ColumnTotals* StoredColumnTotals::get(const Sheet& s, uint64_t sheet, uint
     return nullptr;
   }
   slot.totals = std::move(built);
+  g_built.fetch_add(1, std::memory_order_relaxed);
   return slot.totals.get();
 }
 
@@ -143,6 +147,8 @@ EvalHost::StoredTotals ColumnTotalsReader::read(const Workbook& book, StoredColu
   last_col_ = col;
   return totals->over(part.start.row, part.end.row);
 }
+
+uint64_t column_totals_built() noexcept { return g_built.load(std::memory_order_relaxed); }
 
 std::optional<RangeRef> totals_part(const RangeRef& range) noexcept {
   if (range.start.col != range.end.col) return std::nullopt;

@@ -103,6 +103,9 @@ private:
   std::vector<std::pair<uint64_t, uint32_t>> without_;  // columns without totals this pass
 };
 
+// How many column totals passes have built since the program started.
+uint64_t column_totals_built() noexcept;
+
 // A part of one column that the totals may answer: the column part it
 // reads (rows in order) when `range` is one column of more than a few rows.
 std::optional<RangeRef> totals_part(const RangeRef& range) noexcept;
