@@ -477,6 +477,7 @@ public:
     const Sheet* s = run_.book.sheet(size_t(sheet));
     if (!s) return std::nullopt;
     if (!s->spill_ranges.empty()) return refuse(), std::nullopt;
+    if (const std::optional<RangeRef>* measured = run_.measured_extent(sheet)) return *measured;
     return extents_.get(sheet, *s);
   }
   // RecalcRun::stored_match_index, the index shared with the pass; the

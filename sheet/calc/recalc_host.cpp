@@ -1175,7 +1175,8 @@ std::optional<RangeRef> RecalcRun::extent_for_reads(uint64_t sheet, bool sizing)
 const std::optional<RangeRef>& RecalcRun::cell_extent(uint64_t sheet, const Sheet& s) {
   const auto* extent = cell_extents_.find(sheet);
   if (!extent) {
-    *cell_extents_.try_emplace(sheet).first = s.cells.extent();
+    const std::optional<RangeRef>* measured = measured_extent(sheet);
+    *cell_extents_.try_emplace(sheet).first = measured ? *measured : s.cells.extent();
     extent = cell_extents_.find(sheet);
   }
   return *extent;

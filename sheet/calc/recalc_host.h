@@ -1002,6 +1002,14 @@ public:
   // (CalcState::clipped_readers), or null for none: their spills are left
   // out of the used range that sizes such reads.
   const FlatSet<CellKey>* clipped_readers = nullptr;
+  // The cell-store extents (CellStore::extent) of sheets as measured for
+  // the graph just before this pass, when the stores are still as measured
+  // (CalcState::cell_extents after a full build), or null: the pass takes
+  // them instead of measuring the stores again.
+  const FlatMap<uint64_t, std::optional<RangeRef>>* measured_extents = nullptr;
+  const std::optional<RangeRef>* measured_extent(uint64_t sheet) const {
+    return measured_extents ? measured_extents->find(sheet) : nullptr;
+  }
 
   // Formulas of values, value operators and single-cell references only,
   // taken apart once for all the cells sharing a tree (cell_eval.cpp): the
