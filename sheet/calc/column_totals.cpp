@@ -104,7 +104,8 @@ const ColumnTotals* StoredColumnTotals::get(const Sheet& s, uint64_t sheet, uint
   if (slot.refused) return nullptr;
   const uint64_t rows = uint64_t(last_row) + 1;
   slot.asked += asked;
-  if (slot.asked < rows) return nullptr;
+  ++slot.requests;
+  if (slot.requests < kLeastRequests || slot.asked < kAskedPerRow * rows) return nullptr;
   if (rows_ + rows > kMaxRows) {
     slot.refused = never = true;
     return nullptr;

@@ -57,9 +57,10 @@ private:
 };
 
 // The column totals of one pass, shared by its workers: a column's totals
-// are built once the parts asked of it add up to as many cells as the
-// build reads (before that the callers read their parts themselves; while
-// one thread builds them, the others asking wait), then kept for the pass. The caller sees to
+// are built once enough parts were asked of it, adding up to a few times
+// the rows the build reads (before that the callers read their parts
+// themselves; while one thread builds them, the others asking wait), then
+// kept for the pass. The caller sees to
 // it that the column's cells are what the pass reads there (no formula cell
 // of the pass, no spilled value).
 class StoredColumnTotals {
@@ -72,8 +73,14 @@ public:
 
 private:
   // Rows kept at most over every column of the pass (12 bytes each).
-  static constexpr uint64_t kMaxRows = 16'000'000;
+  static constexpr uint64_t kMaxRows = 8'000'000;
+  // The totals are built once this many parts were asked, adding up to
+  // this many cells a row of the totals: a part walks only the stored
+  // cells, the build every row down to the last.
+  static constexpr uint32_t kLeastRequests = 8;
+  static constexpr uint64_t kAskedPerRow = 4;
   struct Slot {
+    uint32_t requests = 0;
     uint64_t asked = 0;
     bool building = false;
     bool refused = false;  // not exact, or past the bound

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -1218,6 +1219,17 @@ void walk_in_one_thread(const Workbook& workbook, GraphWalk& walk) {
 // without loading a million scattered blocks for it (a few array values or
 // large style ids more only make the first guess at the tables' size
 // larger).
+// `work(from, to)` over the bands 0 .. bands - 1 (holding `slots` cells),
+// cut into stretches for the workers when there are enough cells; false,
+// with nothing done, otherwise.
+template <class Work>
+bool on_workers(size_t slots, size_t bands, Work&& work) {
+  const size_t tasks = std::min<size_t>(recalc_workers(), bands / 64);
+  if (slots < recalc_parallel_threshold() || tasks < kLeastBuildWorkers) return false;
+  return run_on_recalc_workers(tasks, [&](size_t t) { work(t * bands / tasks, (t + 1) * bands / tasks); });
+}
+
+// The bands' blocks are counted on the workers for a large workbook.
 std::vector<BandAt> bands_of(const Workbook& workbook, size_t& slots, size_t& blocks) {
   std::vector<BandAt> bands;
   slots = 0;
@@ -1226,15 +1238,47 @@ std::vector<BandAt> bands_of(const Workbook& workbook, size_t& slots, size_t& bl
     const Shared<Sheet>& sheet = workbook.sheets[s];
     if (!sheet) continue;
     for (const BandRef& band : sheet->cells.bands()) {
-      BandAt at{uint32_t(s), band.number, band.band.get(), 0};
-      if (const detail::CellSlot* held = band.band->slot_data())  // a run of numbers holds no block
-        for (size_t i = 0; i < band.band->size(); ++i) at.blocks += held[i].is_block();
-      blocks += at.blocks;
+      bands.push_back(BandAt{uint32_t(s), band.number, band.band.get()});
       slots += band.band->size();
-      bands.push_back(at);
     }
   }
+  const auto count = [&](size_t from, size_t to) {
+    for (size_t b = from; b < to; ++b) {
+      BandAt& at = bands[b];
+      if (const detail::CellSlot* held = at.band->slot_data())  // a run of numbers holds no block
+        for (size_t i = 0; i < at.band->size(); ++i) at.blocks += held[i].is_block();
+    }
+  };
+  if (!on_workers(slots, bands.size(), count)) count(0, bands.size());
+  for (const BandAt& at : bands) blocks += at.blocks;
   return bands;
+}
+
+// The extent of sheet `s`'s cell store (CellStore::extent) from its bands
+// in `bands` (in build order), their columns looked at on the workers for
+// a large sheet.
+std::optional<RangeRef> extent_of(const std::vector<BandAt>& bands, uint32_t s) {
+  const auto first = std::lower_bound(bands.begin(), bands.end(), s,
+                                      [](const BandAt& b, uint32_t sheet) { return b.sheet < sheet; });
+  if (first == bands.end() || first->sheet != s) return std::nullopt;
+  const auto end = std::find_if(first, bands.end(), [&](const BandAt& b) { return b.sheet != s; });
+  const size_t n = size_t(end - first);
+  size_t slots = 0;
+  for (auto b = first; b != end; ++b) slots += b->band->size();
+  std::vector<std::pair<uint32_t, uint32_t>> spans(n);
+  const auto span = [&](size_t from, size_t to) {
+    for (size_t b = from; b < to; ++b) spans[b] = first[ptrdiff_t(b)].band->column_span();
+  };
+  if (!on_workers(slots, n, span)) span(0, n);
+  uint32_t min_col = kMaxCol, max_col = 0;
+  for (const auto& [lo, hi] : spans) {
+    min_col = std::min(min_col, lo);
+    max_col = std::max(max_col, hi);
+  }
+  const BandAt& last = end[-1];
+  const uint32_t first_row = (first->number << detail::kBandShift) | first->band->row_in_band(0);
+  const uint32_t last_row = (last.number << detail::kBandShift) | last.band->row_in_band(last.band->size() - 1);
+  return RangeRef::from_corners(first_row, min_col, last_row, max_col);
 }
 
 // Adds the spans the workers gathered to the build's (every key is there
@@ -1447,7 +1491,11 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
   for (const auto& slot : calc.clipped_readers) {
     const uint64_t s = slot.key.sheet;
     if (calc.cell_extents.find(s)) continue;
-    if (const Sheet* sheet = workbook.sheet(size_t(s))) *calc.cell_extents.try_emplace(s).first = sheet->cells.extent();
+    if (const Sheet* sheet = workbook.sheet(size_t(s))) {
+      const std::optional<RangeRef> extent = extent_of(bands, uint32_t(s));
+      assert(extent == sheet->cells.extent());
+      *calc.cell_extents.try_emplace(s).first = extent;
+    }
   }
 }
 

@@ -601,15 +601,15 @@ size_t evaluate_entries(RecalcRun& run, StoredExtents& extents, Entry&& entry, s
     Value v;
     try {
       double number = 0;
-      std::optional<Value> window;
-      if (tree.window != WindowAggregate::None) {
-        // A window of a column with running totals: no call dispatched.
-        if (const auto sheet = ref_sheet(run.book, key.sheet, *tree.window_ref))
-          window = window_from_totals(host, tree.window, *sheet, placed_range(*tree.window_ref, run.cells.anchor(pc)));
-      }
-      if (window) {
-        v = std::move(*window);
-      } else if (tree.plain && detail::run_number_steps(tree.steps.data(), tree.steps.size(), d1904,
+      // A window of a column with running totals: no call dispatched.
+      const auto window = [&] {
+        const auto sheet = ref_sheet(run.book, key.sheet, *tree.window_ref);
+        std::optional<Value> w;
+        if (sheet) w = window_from_totals(host, tree.window, *sheet, placed_range(*tree.window_ref, run.cells.anchor(pc)));
+        if (w) v = std::move(*w);
+        return w.has_value();
+      };
+      if (tree.plain && detail::run_number_steps(tree.steps.data(), tree.steps.size(), d1904,
                                                  [&](const Reference& r, double& d) {
                                                    const auto sheet = ref_sheet(run.book, key.sheet, r);
                                                    if (!sheet) return false;
@@ -622,7 +622,8 @@ size_t evaluate_entries(RecalcRun& run, StoredExtents& extents, Entry&& entry, s
         pc.state = PassState::Done;
         ++finished;
         continue;
-      } else if (tree.plain) {
+      }
+      if (tree.plain) {
         const CellRef anchor = run.cells.anchor(pc);
         v = detail::run_plain_steps(tree.steps.data(), tree.steps.size(), d1904, [&](const Reference& r) {
           if (auto sheet = ref_sheet(run.book, key.sheet, r)) {
@@ -631,7 +632,7 @@ size_t evaluate_entries(RecalcRun& run, StoredExtents& extents, Entry&& entry, s
           }
           return Value::error(CellError::Ref);
         });
-      } else {
+      } else if (tree.window == WindowAggregate::None || !window()) {
         v = evaluate_formula(host, *root, key.sheet, key.row, key.col, run.cells.anchor(pc));
       }
     } catch (...) {
