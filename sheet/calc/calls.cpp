@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "sheet/calc/column_totals.h"
+#include "sheet/calc/detail/column_totals.h"
 #include "sheet/calc/forms.h"
 #include "sheet/core/text.h"
 #include "sheet/formula/rewrite.h"

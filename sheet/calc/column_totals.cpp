@@ -1,4 +1,4 @@
-#include "sheet/calc/column_totals.h"
+#include "sheet/calc/detail/column_totals.h"
 
 #include <algorithm>
 #include <atomic>

@@ -67,8 +67,8 @@
 #include <vector>
 
 #include "sheet/calc/calc_state.h"
-#include "sheet/calc/column_totals.h"
 #include "sheet/calc/context.h"
+#include "sheet/calc/detail/column_totals.h"
 #include "sheet/formula/tree.h"
 #include "sheet/functions/lookup_index.h"
 #include "sheet/model/workbook.h"

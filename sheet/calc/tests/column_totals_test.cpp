@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "sheet/calc/column_totals.h"
+#include "sheet/calc/detail/column_totals.h"
 #include "sheet/calc/tests/test_host.h"
 #include "sheet/calc/tests/three_ways.h"
 #include "sheet/model/workbook.h"
