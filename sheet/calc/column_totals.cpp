@@ -87,6 +87,7 @@ EvalHost::StoredTotals ColumnTotals::over(uint32_t first, uint32_t last) const n
   last = std::min(last, n - 1);
   out.sum = sums_[size_t(last) + 1] - sums_[first];
   out.count = counts_[size_t(last) + 1] - counts_[first];
+  if (errors_.empty()) return out;
   const auto e = std::lower_bound(errors_.begin(), errors_.end(), first,
                                   [](const std::pair<uint32_t, CellError>& x, uint32_t row) { return x.first < row; });
   if (e != errors_.end() && e->first <= last) out.error = e->second;
@@ -128,10 +129,9 @@ const ColumnTotals* StoredColumnTotals::get(const Sheet& s, uint64_t sheet, uint
   return slot.totals.get();
 }
 
-EvalHost::StoredTotals ColumnTotalsReader::read(const Workbook& book, StoredColumnTotals& kept, uint64_t sheet,
-                                                const RangeRef& part, ReadsStored reads_stored) {
+EvalHost::StoredTotals ColumnTotalsReader::look_up(const Workbook& book, StoredColumnTotals& kept, uint64_t sheet,
+                                                   const RangeRef& part, ReadsStored reads_stored) {
   const uint32_t col = part.start.col;
-  if (last_ && last_sheet_ == sheet && last_col_ == col) return last_->over(part.start.row, part.end.row);
   const std::pair<uint64_t, uint32_t> key{sheet, col};
   if (std::find(without_.begin(), without_.end(), key) != without_.end()) return {};
   const Sheet* s = book.sheet(size_t(sheet));

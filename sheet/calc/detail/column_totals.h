@@ -100,10 +100,16 @@ private:
 class ColumnTotalsReader {
 public:
   using ReadsStored = FunctionRef<bool(uint64_t sheet, const RangeRef& range)>;
+  template <class Reads>
   EvalHost::StoredTotals read(const Workbook& book, StoredColumnTotals& kept, uint64_t sheet, const RangeRef& part,
-                              ReadsStored reads_stored);
+                              Reads&& reads_stored) {
+    if (last_ && last_sheet_ == sheet && last_col_ == part.start.col) return last_->over(part.start.row, part.end.row);
+    return look_up(book, kept, sheet, part, reads_stored);
+  }
 
 private:
+  EvalHost::StoredTotals look_up(const Workbook& book, StoredColumnTotals& kept, uint64_t sheet, const RangeRef& part,
+                                 ReadsStored reads_stored);
   const ColumnTotals* last_ = nullptr;
   uint64_t last_sheet_ = 0;
   uint32_t last_col_ = 0;
