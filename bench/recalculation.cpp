@@ -8,6 +8,9 @@
 //                downwards (closure of the last A: all, evaluated top first)
 //   ...FromFile: running (1,000,000) and chain (100,000) as a file reader
 //                gives them, one formula shape shared down the column
+//   lookups:     10,000 exact VLOOKUPs over a table of 100,000 rows x 5
+//                (...OfWrittenKeys: the workbook tools/compare-recalc-peers
+//                times beside the peers)
 // The full recalculation starts from a copy of the workbook as loaded (no
 // values yet, every band shared with the original, as with an undo
 // snapshot) and a fresh calculation state, as a newly opened window does.

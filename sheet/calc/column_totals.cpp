@@ -114,8 +114,20 @@ const ColumnTotals* StoredColumnTotals::get(const Sheet& s, uint64_t sheet, uint
   rows_ += rows;
   slot.building = true;
   hold.unlock();
-  // Built outside the lock, the others asking for it waiting.
-  std::unique_ptr<ColumnTotals> built = ColumnTotals::build(s, col, last_row);
+  // Built outside the lock, the others asking for it waiting. A build
+  // that fails (out of memory) leaves the column without totals, and
+  // nobody waiting.
+  std::unique_ptr<ColumnTotals> built;
+  try {
+    built = ColumnTotals::build(s, col, last_row);
+  } catch (...) {
+    hold.lock();
+    slot.building = false;
+    slot.refused = true;
+    rows_ -= rows;
+    built_.notify_all();
+    throw;
+  }
   hold.lock();
   slot.building = false;
   built_.notify_all();
