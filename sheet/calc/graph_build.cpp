@@ -1220,12 +1220,14 @@ void walk_in_one_thread(const Workbook& workbook, GraphWalk& walk) {
 // large style ids more only make the first guess at the tables' size
 // larger).
 // `work(from, to)` over the bands 0 .. bands - 1 (holding `slots` cells),
-// cut into stretches for the workers when there are enough cells; false,
-// with nothing done, otherwise.
+// cut into stretches for the workers when there are enough cells that
+// waking them costs less than one thread's walk (a few slots a cell);
+// false, with nothing done, otherwise.
 template <class Work>
 bool on_workers(size_t slots, size_t bands, Work&& work) {
+  constexpr size_t kSlotsPerWake = 32;  // times the parallel threshold
   const size_t tasks = std::min<size_t>(recalc_workers(), bands / 64);
-  if (slots < recalc_parallel_threshold() || tasks < kLeastBuildWorkers) return false;
+  if (slots < recalc_parallel_threshold() * kSlotsPerWake || tasks < kLeastBuildWorkers) return false;
   return run_on_recalc_workers(tasks, [&](size_t t) { work(t * bands / tasks, (t + 1) * bands / tasks); });
 }
 
@@ -1245,8 +1247,12 @@ std::vector<BandAt> bands_of(const Workbook& workbook, size_t& slots, size_t& bl
   const auto count = [&](size_t from, size_t to) {
     for (size_t b = from; b < to; ++b) {
       BandAt& at = bands[b];
-      if (const detail::CellSlot* held = at.band->slot_data())  // a run of numbers holds no block
-        for (size_t i = 0; i < at.band->size(); ++i) at.blocks += held[i].is_block();
+      const detail::CellSlot* held = at.band->slot_data();
+      if (!held) continue;  // a run of numbers holds no block
+      const size_t size = at.band->size();
+      uint32_t in_blocks = 0;
+      for (size_t i = 0; i < size; ++i) in_blocks += held[i].is_block();
+      at.blocks = in_blocks;
     }
   };
   if (!on_workers(slots, bands.size(), count)) count(0, bands.size());
