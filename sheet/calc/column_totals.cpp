@@ -40,18 +40,27 @@ bool ColumnTotals::exact_step(double d, int& lowest) noexcept {
 std::unique_ptr<ColumnTotals> ColumnTotals::build(const Sheet& sheet, uint32_t col, uint32_t last_row) {
   auto t = std::make_unique<ColumnTotals>();
   const size_t rows = size_t(last_row) + 1;
-  t->sums_.assign(rows + 1, 0.0);
-  t->counts_.assign(rows + 1, 0);
-  // Per row first (sums_[r + 1], counts_[r + 1] the row's own number),
-  // then made running.
+  std::vector<double>& sums = t->sums_;
+  std::vector<uint32_t>& counts = t->counts_;
+  sums.reserve(rows + 1);
+  counts.reserve(rows + 1);
+  // The totals made running in one walk down the column: before row `row`
+  // is added, every entry up to it takes the totals of the rows above.
+  double sum = 0;
+  uint32_t count = 0;
+  const auto reach = [&](size_t row) {
+    sums.resize(row + 1, sum);
+    counts.resize(row + 1, count);
+  };
   int lowest = INT_MAX;
   double magnitude = 0;
   bool exact = true;
   const auto number = [&](uint32_t row, double d) {
+    reach(row);
     exact = exact && exact_step(d, lowest);
     magnitude += std::fabs(d);
-    t->sums_[size_t(row) + 1] = d;
-    t->counts_[size_t(row) + 1] = 1;
+    sum += d;
+    ++count;
   };
   for_each_column_slot(sheet, col, 0, last_row, [&](uint32_t row, const detail::SlotView& slot) {
     if (slot.is_number()) {
@@ -72,10 +81,7 @@ std::unique_ptr<ColumnTotals> ColumnTotals::build(const Sheet& sheet, uint32_t c
   // exact reach of a double at that step (the margin covers the rounding
   // of `magnitude` itself).
   if (lowest != INT_MAX && magnitude > std::ldexp(1.0, std::min(lowest + 52, 1100))) return nullptr;
-  for (size_t i = 1; i <= rows; ++i) {
-    t->sums_[i] += t->sums_[i - 1];
-    t->counts_[i] += t->counts_[i - 1];
-  }
+  reach(rows);
   return t;
 }
 
@@ -98,11 +104,11 @@ const ColumnTotals* StoredColumnTotals::get(const Sheet& s, uint64_t sheet, uint
                                             uint64_t asked, bool& never) {
   std::unique_lock<std::mutex> hold(mutex_);
   Slot& slot = slots_[{sheet, col}];
-  // Another thread builds them: waiting costs less than reading the part.
-  built_.wait(hold, [&] { return !slot.building; });
   never = slot.refused;
   if (slot.totals) return slot.totals.get();
-  if (slot.refused) return nullptr;
+  // Another thread builds them: the part is read meanwhile (waiting would
+  // hold every thread up for the build's fresh memory).
+  if (slot.building || slot.refused) return nullptr;
   const uint64_t rows = uint64_t(last_row) + 1;
   slot.asked += asked;
   ++slot.requests;
@@ -114,9 +120,8 @@ const ColumnTotals* StoredColumnTotals::get(const Sheet& s, uint64_t sheet, uint
   rows_ += rows;
   slot.building = true;
   hold.unlock();
-  // Built outside the lock, the others asking for it waiting. A build
-  // that fails (out of memory) leaves the column without totals, and
-  // nobody waiting.
+  // Built outside the lock. A build that fails (out of memory) leaves the
+  // column without totals.
   std::unique_ptr<ColumnTotals> built;
   try {
     built = ColumnTotals::build(s, col, last_row);
@@ -125,12 +130,10 @@ const ColumnTotals* StoredColumnTotals::get(const Sheet& s, uint64_t sheet, uint
     slot.building = false;
     slot.refused = true;
     rows_ -= rows;
-    built_.notify_all();
     throw;
   }
   hold.lock();
   slot.building = false;
-  built_.notify_all();
   if (!built) {
     slot.refused = never = true;
     rows_ -= rows;

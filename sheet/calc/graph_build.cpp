@@ -1223,9 +1223,10 @@ void walk_in_one_thread(const Workbook& workbook, GraphWalk& walk) {
 // cut into stretches for the workers when there are enough cells that
 // waking them costs less than one thread's walk (a few slots a cell);
 // false, with nothing done, otherwise.
+constexpr size_t kSlotsPerWake = 32;  // times the parallel threshold
+
 template <class Work>
 bool on_workers(size_t slots, size_t bands, Work&& work) {
-  constexpr size_t kSlotsPerWake = 32;  // times the parallel threshold
   const size_t tasks = std::min<size_t>(recalc_workers(), bands / 64);
   if (slots < recalc_parallel_threshold() * kSlotsPerWake || tasks < kLeastBuildWorkers) return false;
   return run_on_recalc_workers(tasks, [&](size_t t) { work(t * bands / tasks, (t + 1) * bands / tasks); });
@@ -1236,14 +1237,6 @@ std::vector<BandAt> bands_of(const Workbook& workbook, size_t& slots, size_t& bl
   std::vector<BandAt> bands;
   slots = 0;
   blocks = 0;
-  for (size_t s = 0; s < workbook.sheets.size(); ++s) {
-    const Shared<Sheet>& sheet = workbook.sheets[s];
-    if (!sheet) continue;
-    for (const BandRef& band : sheet->cells.bands()) {
-      bands.push_back(BandAt{uint32_t(s), band.number, band.band.get()});
-      slots += band.band->size();
-    }
-  }
   const auto count = [&](size_t from, size_t to) {
     for (size_t b = from; b < to; ++b) {
       BandAt& at = bands[b];
@@ -1255,7 +1248,20 @@ std::vector<BandAt> bands_of(const Workbook& workbook, size_t& slots, size_t& bl
       at.blocks = in_blocks;
     }
   };
-  if (!on_workers(slots, bands.size(), count)) count(0, bands.size());
+  size_t cells = 0;
+  for (const Shared<Sheet>& sheet : workbook.sheets) cells += sheet ? sheet->cells.len() : 0;
+  // A small workbook's bands are counted as they are listed, in one walk.
+  const bool listed_first = cells >= recalc_parallel_threshold() * kSlotsPerWake;
+  for (size_t s = 0; s < workbook.sheets.size(); ++s) {
+    const Shared<Sheet>& sheet = workbook.sheets[s];
+    if (!sheet) continue;
+    for (const BandRef& band : sheet->cells.bands()) {
+      bands.push_back(BandAt{uint32_t(s), band.number, band.band.get()});
+      slots += band.band->size();
+      if (!listed_first) count(bands.size() - 1, bands.size());
+    }
+  }
+  if (listed_first && !on_workers(slots, bands.size(), count)) count(0, bands.size());
   for (const BandAt& at : bands) blocks += at.blocks;
   return bands;
 }

@@ -16,7 +16,6 @@
 // totals, and its parts are read cell by cell as before.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -58,9 +57,8 @@ private:
 
 // The column totals of one pass, shared by its workers: a column's totals
 // are built once enough parts were asked of it, adding up to a few times
-// the rows the build reads (before that the callers read their parts
-// themselves; while one thread builds them, the others asking wait), then
-// kept for the pass. The caller sees to
+// the rows the build reads (before that, and while one thread builds them,
+// the callers read their parts themselves), then kept for the pass. The caller sees to
 // it that the column's cells are what the pass reads there (no formula cell
 // of the pass, no spilled value).
 class StoredColumnTotals {
@@ -87,7 +85,6 @@ private:
     std::unique_ptr<ColumnTotals> totals;
   };
   std::mutex mutex_;
-  std::condition_variable built_;
   std::map<std::pair<uint64_t, uint32_t>, Slot> slots_;
   uint64_t rows_ = 0;
 };
