@@ -1232,11 +1232,29 @@ bool on_workers(size_t slots, size_t bands, Work&& work) {
   return run_on_recalc_workers(tasks, [&](size_t t) { work(t * bands / tasks, (t + 1) * bands / tasks); });
 }
 
-// The bands' blocks are counted on the workers for a large workbook.
+// The bands' blocks are counted on the workers for a large workbook, in
+// the walk that lists the bands for a small one.
 std::vector<BandAt> bands_of(const Workbook& workbook, size_t& slots, size_t& blocks) {
   std::vector<BandAt> bands;
   slots = 0;
   blocks = 0;
+  size_t cells = 0;
+  for (const Shared<Sheet>& sheet : workbook.sheets) cells += sheet ? sheet->cells.len() : 0;
+  const bool listed_first = cells >= recalc_parallel_threshold() * kSlotsPerWake;
+  for (size_t s = 0; s < workbook.sheets.size(); ++s) {
+    const Shared<Sheet>& sheet = workbook.sheets[s];
+    if (!sheet) continue;
+    for (const BandRef& band : sheet->cells.bands()) {
+      BandAt at{uint32_t(s), band.number, band.band.get(), 0};
+      if (!listed_first)
+        if (const detail::CellSlot* held = band.band->slot_data())  // a run of numbers holds no block
+          for (size_t i = 0; i < band.band->size(); ++i) at.blocks += held[i].is_block();
+      blocks += at.blocks;
+      slots += band.band->size();
+      bands.push_back(at);
+    }
+  }
+  if (!listed_first) return bands;
   const auto count = [&](size_t from, size_t to) {
     for (size_t b = from; b < to; ++b) {
       BandAt& at = bands[b];
@@ -1248,20 +1266,7 @@ std::vector<BandAt> bands_of(const Workbook& workbook, size_t& slots, size_t& bl
       at.blocks = in_blocks;
     }
   };
-  size_t cells = 0;
-  for (const Shared<Sheet>& sheet : workbook.sheets) cells += sheet ? sheet->cells.len() : 0;
-  // A small workbook's bands are counted as they are listed, in one walk.
-  const bool listed_first = cells >= recalc_parallel_threshold() * kSlotsPerWake;
-  for (size_t s = 0; s < workbook.sheets.size(); ++s) {
-    const Shared<Sheet>& sheet = workbook.sheets[s];
-    if (!sheet) continue;
-    for (const BandRef& band : sheet->cells.bands()) {
-      bands.push_back(BandAt{uint32_t(s), band.number, band.band.get()});
-      slots += band.band->size();
-      if (!listed_first) count(bands.size() - 1, bands.size());
-    }
-  }
-  if (listed_first && !on_workers(slots, bands.size(), count)) count(0, bands.size());
+  if (!on_workers(slots, bands.size(), count)) count(0, bands.size());
   for (const BandAt& at : bands) blocks += at.blocks;
   return bands;
 }
