@@ -1219,10 +1219,29 @@ void walk_in_one_thread(const Workbook& workbook, GraphWalk& walk) {
 // without loading a million scattered blocks for it (a few array values or
 // large style ids more only make the first guess at the tables' size
 // larger).
+std::vector<BandAt> bands_of(const Workbook& workbook, size_t& slots, size_t& blocks) {
+  std::vector<BandAt> bands;
+  slots = 0;
+  blocks = 0;
+  for (size_t s = 0; s < workbook.sheets.size(); ++s) {
+    const Shared<Sheet>& sheet = workbook.sheets[s];
+    if (!sheet) continue;
+    for (const BandRef& band : sheet->cells.bands()) {
+      BandAt at{uint32_t(s), band.number, band.band.get(), 0};
+      if (const detail::CellSlot* held = band.band->slot_data())  // a run of numbers holds no block
+        for (size_t i = 0; i < band.band->size(); ++i) at.blocks += held[i].is_block();
+      blocks += at.blocks;
+      slots += band.band->size();
+      bands.push_back(at);
+    }
+  }
+  return bands;
+}
+
 // `work(from, to)` over the bands 0 .. bands - 1 (holding `slots` cells),
 // cut into stretches for the workers when there are enough cells that
-// waking them costs less than one thread's walk (a few slots a cell);
-// false, with nothing done, otherwise.
+// waking the workers costs less than walking them on one thread; false,
+// with nothing done, otherwise.
 constexpr size_t kSlotsPerWake = 32;  // times the parallel threshold
 
 template <class Work>
@@ -1230,45 +1249,6 @@ bool on_workers(size_t slots, size_t bands, Work&& work) {
   const size_t tasks = std::min<size_t>(recalc_workers(), bands / 64);
   if (slots < recalc_parallel_threshold() * kSlotsPerWake || tasks < kLeastBuildWorkers) return false;
   return run_on_recalc_workers(tasks, [&](size_t t) { work(t * bands / tasks, (t + 1) * bands / tasks); });
-}
-
-// The bands' blocks are counted on the workers for a large workbook, in
-// the walk that lists the bands for a small one.
-std::vector<BandAt> bands_of(const Workbook& workbook, size_t& slots, size_t& blocks) {
-  std::vector<BandAt> bands;
-  slots = 0;
-  blocks = 0;
-  size_t cells = 0;
-  for (const Shared<Sheet>& sheet : workbook.sheets) cells += sheet ? sheet->cells.len() : 0;
-  const bool listed_first = cells >= recalc_parallel_threshold() * kSlotsPerWake;
-  for (size_t s = 0; s < workbook.sheets.size(); ++s) {
-    const Shared<Sheet>& sheet = workbook.sheets[s];
-    if (!sheet) continue;
-    for (const BandRef& band : sheet->cells.bands()) {
-      BandAt at{uint32_t(s), band.number, band.band.get(), 0};
-      if (!listed_first)
-        if (const detail::CellSlot* held = band.band->slot_data())  // a run of numbers holds no block
-          for (size_t i = 0; i < band.band->size(); ++i) at.blocks += held[i].is_block();
-      blocks += at.blocks;
-      slots += band.band->size();
-      bands.push_back(at);
-    }
-  }
-  if (!listed_first) return bands;
-  const auto count = [&](size_t from, size_t to) {
-    for (size_t b = from; b < to; ++b) {
-      BandAt& at = bands[b];
-      const detail::CellSlot* held = at.band->slot_data();
-      if (!held) continue;  // a run of numbers holds no block
-      const size_t size = at.band->size();
-      uint32_t in_blocks = 0;
-      for (size_t i = 0; i < size; ++i) in_blocks += held[i].is_block();
-      at.blocks = in_blocks;
-    }
-  };
-  if (!on_workers(slots, bands.size(), count)) count(0, bands.size());
-  for (const BandAt& at : bands) blocks += at.blocks;
-  return bands;
 }
 
 // The extent of sheet `s`'s cell store (CellStore::extent) from its bands
