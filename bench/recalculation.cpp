@@ -8,6 +8,9 @@
 //                downwards (closure of the last A: all, evaluated top first)
 //   ...FromFile: running (1,000,000) and chain (100,000) as a file reader
 //                gives them, one formula shape shared down the column
+//   lookups:     10,000 exact VLOOKUPs over a table of 100,000 rows x 5
+//                (...OfWrittenKeys: the workbook tools/compare-recalc-peers
+//                times beside the peers)
 // The full recalculation starts from a copy of the workbook as loaded (no
 // values yet, every band shared with the original, as with an undo
 // snapshot) and a fresh calculation state, as a newly opened window does.
@@ -197,6 +200,28 @@ void BM_FullExactLookups(benchmark::State& state) {
   }));
 }
 BENCHMARK(BM_FullExactLookups)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The workbook of exact lookups tools/compare-recalc-peers times beside the
+// peers: rows of a number key, numbers and a text in A:E, and on the first
+// 10,000 rows =VLOOKUP(key,$A$1:$E$100000,4,FALSE) with the key written in
+// the formula, so that no two formulas share a tree.
+void BM_FullExactLookupsOfWrittenKeys(benchmark::State& state) {
+  static std::unique_ptr<Workbook> book;
+  const uint32_t n = smoke() ? 1000 : 100000;
+  const std::string table = ",$A$1:$E$" + std::to_string(n) + ",4,FALSE)";
+  tavix_bench::time_full_recalculation(state, built_once(book, [&](Sheet& sheet) {
+    for (uint32_t i = 1; i <= n; ++i) {
+      const uint32_t r = i - 1;
+      sheet.put_value(r, 0, Value::number(double(i)));
+      sheet.put_value(r, 1, Value::number(double(i * 3 % 1009)));
+      sheet.put_value(r, 2, Value::text("k" + std::to_string(i % 97)));
+      sheet.put_value(r, 3, Value::number(i * 0.5));
+      sheet.put_value(r, 4, Value::number(double(i % 13)));
+      if (i <= n / 10) put_formula(sheet, r, 6, "=VLOOKUP(" + std::to_string(uint64_t(i) * 7919 % n + 1) + table);
+    }
+  }));
+}
+BENCHMARK(BM_FullExactLookupsOfWrittenKeys)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // 2,000 `=TRIMRANGE(C:C)` down column C with a formula in its last row:
 // each result names the whole column, which holds the formula itself (one

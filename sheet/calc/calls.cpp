@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet/calc/detail/column_totals.h"
 #include "sheet/calc/forms.h"
 #include "sheet/core/text.h"
 #include "sheet/formula/rewrite.h"
@@ -253,6 +254,20 @@ private:
         case AggregateMode::Average:
         case AggregateMode::Count: {
           const bool counting = mode_ == AggregateMode::Count;
+          // A part of a column the host keeps exact running totals of:
+          // the same count, first error and sum (added to nothing yet, so
+          // the exact sum is the one added in row order).
+          if (counting || acc.sum == 0) {
+            if (const std::optional<RangeRef> part = totals_part(area.range)) {
+              const EvalHost::StoredTotals t = ev_.host.stored_column_totals(area.sheet, *part);
+              if (t.known) {
+                if (t.error && !counting) return t.error;
+                acc.sum += t.sum;
+                acc.add_count(t.count);
+                return std::nullopt;
+              }
+            }
+          }
           // The numbers in the order the walk gives them, as one by one.
           streamed = ev_.host.visit_number_runs(
               area.sheet, area.range,
@@ -338,6 +353,20 @@ private:
   std::optional<CellError> pending_;
   std::vector<FunctionArg> kept_;  // MIN and MAX: the arguments not streamed
 };
+
+// The value of an aggregate (SUM, COUNT, AVERAGE) of one area from the
+// totals the host gave for it, as DirectAggregation::run finishes it.
+Value aggregate_of_totals(AggregateMode mode, const EvalHost::StoredTotals& t) {
+  const auto finish = [](double d) {
+    if (!std::isfinite(d)) return Value::error(CellError::Num);
+    return Value::number(d == 0 ? 0.0 : d);
+  };
+  if (mode == AggregateMode::Count) return Value::number(double(t.count));
+  if (t.error) return Value::error(*t.error);
+  if (mode == AggregateMode::Sum) return finish(t.sum);
+  if (t.count == 0) return Value::error(CellError::Div0);
+  return finish(t.sum / double(t.count));
+}
 
 // The general call of a function whose arguments are evaluated already.
 EvalResult dispatch_evaluated(Evaluator& ev, const FunctionSpec& spec, std::vector<EvalResult>&& evaluated) {
@@ -1145,6 +1174,40 @@ EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
     if (spec->name == "MINIFS") return DirectCriteria(ev, *spec, CriteriaMode::Min, false).run(args);
   }
   return general_call(ev, *spec, name, args);
+}
+
+WindowAggregate window_aggregate(const FormulaExpr& root, const Reference*& ref) {
+  if (root.kind() != ExprKind::Function) return WindowAggregate::None;
+  const FunctionNode& f = root.as_function();
+  if (f.args.size() != 1 || f.args[0].kind() != ExprKind::Ref) return WindowAggregate::None;
+  const Reference& r = f.args[0].as_ref();
+  if (r.kind == RefKind::Cell || r.sheet.kind() == SheetSpec::Kind::Range) return WindowAggregate::None;
+  // As call_by_name dispatches the name: no form, no volatile function,
+  // the registry's function of that name.
+  const std::string_view name = f.name.view();
+  if (is_volatile_name(name) || find_form(name)) return WindowAggregate::None;
+  const FunctionSpec* spec = FunctionRegistry::global().lookup(name);
+  if (!spec || spec->min_args > 1 || spec->max_args < 1) return WindowAggregate::None;
+  ref = &r;
+  if (spec->name == "SUM") return WindowAggregate::Sum;
+  if (spec->name == "COUNT") return WindowAggregate::Count;
+  if (spec->name == "AVERAGE") return WindowAggregate::Average;
+  return WindowAggregate::None;
+}
+
+std::optional<Value> window_from_totals(EvalHost& host, WindowAggregate kind, uint64_t sheet, const RangeRef& area) {
+  // DirectAggregation::area_outcome takes the totals for such an area, and
+  // only with the short reads on; a single column is always streamable.
+  if (!range_fast_paths || kind == WindowAggregate::None || area.start == area.end) return std::nullopt;
+  if (&host.functions() != &FunctionRegistry::global()) return std::nullopt;
+  const std::optional<RangeRef> part = totals_part(area);
+  if (!part) return std::nullopt;
+  const EvalHost::StoredTotals t = host.stored_column_totals(sheet, *part);
+  if (!t.known) return std::nullopt;
+  const AggregateMode mode = kind == WindowAggregate::Sum     ? AggregateMode::Sum
+                             : kind == WindowAggregate::Count ? AggregateMode::Count
+                                                              : AggregateMode::Average;
+  return aggregate_of_totals(mode, t);
 }
 
 void use_range_fast_paths(bool on) noexcept { range_fast_paths = on; }

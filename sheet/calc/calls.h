@@ -41,6 +41,19 @@ EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
 void use_range_fast_paths(bool on) noexcept;
 bool range_fast_paths_used() noexcept;
 
+// A formula that is SUM, COUNT or AVERAGE of one reference to an area of
+// one sheet (=SUM(A2:A101), a window filled down a column), which a host
+// may answer from running totals of the column it reads
+// (EvalHost::stored_column_totals) without the call's dispatch.
+enum class WindowAggregate : uint8_t { None, Sum, Count, Average };
+// The aggregate `root` is, with its reference in `ref`; None for any other
+// tree.
+WindowAggregate window_aggregate(const FormulaExpr& root, const Reference*& ref);
+// The value call_function_by_name gives for the aggregate of the area
+// (sheet, rectangle as placed) when the host's totals answer it; none
+// otherwise (the formula is then evaluated in full, with the same outcome).
+std::optional<Value> window_from_totals(EvalHost& host, WindowAggregate kind, uint64_t sheet, const RangeRef& area);
+
 // An evaluated argument as a worksheet function receives it: one area read
 // as a value, several areas flattened into one row, a value as it is, a
 // lambda as #CALC!.

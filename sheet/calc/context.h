@@ -341,6 +341,23 @@ public:
     (void)across;
     return nullptr;
   }
+  // 12. The numbers of part of one column (`part`, rows in order): their
+  //    sum, how many, and the first error in row order, as a walk of the
+  //    part adding its numbers one by one in row order would find them,
+  //    the sum bit for bit; `known` false, having read nothing, when the
+  //    host keeps no exact running totals of the column (the caller walks
+  //    the part). Only when reading the part would evaluate nothing.
+  struct StoredTotals {
+    bool known = false;
+    double sum = 0;
+    uint64_t count = 0;
+    std::optional<CellError> error;
+  };
+  virtual StoredTotals stored_column_totals(uint64_t sheet, const RangeRef& part) {
+    (void)sheet;
+    (void)part;
+    return {};
+  }
 
   // The worksheet functions calls are looked up in: the process-wide
   // registry, unless a test host brings its own.

@@ -6,6 +6,7 @@
 #include <cassert>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -1237,6 +1238,46 @@ std::vector<BandAt> bands_of(const Workbook& workbook, size_t& slots, size_t& bl
   return bands;
 }
 
+// `work(from, to)` over the bands 0 .. bands - 1 (holding `slots` cells),
+// cut into stretches for the workers when there are enough cells that
+// waking the workers costs less than walking them on one thread; false,
+// with nothing done, otherwise.
+constexpr size_t kSlotsPerWake = 32;  // times the parallel threshold
+
+template <class Work>
+bool on_workers(size_t slots, size_t bands, Work&& work) {
+  const size_t tasks = std::min<size_t>(recalc_workers(), bands / 64);
+  if (slots < recalc_parallel_threshold() * kSlotsPerWake || tasks < kLeastBuildWorkers) return false;
+  return run_on_recalc_workers(tasks, [&](size_t t) { work(t * bands / tasks, (t + 1) * bands / tasks); });
+}
+
+// The extent of sheet `s`'s cell store (CellStore::extent) from its bands
+// in `bands` (in build order), their columns looked at on the workers for
+// a large sheet.
+std::optional<RangeRef> extent_of(const std::vector<BandAt>& bands, uint32_t s) {
+  const auto first = std::lower_bound(bands.begin(), bands.end(), s,
+                                      [](const BandAt& b, uint32_t sheet) { return b.sheet < sheet; });
+  if (first == bands.end() || first->sheet != s) return std::nullopt;
+  const auto end = std::find_if(first, bands.end(), [&](const BandAt& b) { return b.sheet != s; });
+  const size_t n = size_t(end - first);
+  size_t slots = 0;
+  for (auto b = first; b != end; ++b) slots += b->band->size();
+  std::vector<std::pair<uint32_t, uint32_t>> spans(n);
+  const auto span = [&](size_t from, size_t to) {
+    for (size_t b = from; b < to; ++b) spans[b] = first[ptrdiff_t(b)].band->column_span();
+  };
+  if (!on_workers(slots, n, span)) span(0, n);
+  uint32_t min_col = kMaxCol, max_col = 0;
+  for (const auto& [lo, hi] : spans) {
+    min_col = std::min(min_col, lo);
+    max_col = std::max(max_col, hi);
+  }
+  const BandAt& last = end[-1];
+  const uint32_t first_row = (first->number << detail::kBandShift) | first->band->row_in_band(0);
+  const uint32_t last_row = (last.number << detail::kBandShift) | last.band->row_in_band(last.band->size() - 1);
+  return RangeRef::from_corners(first_row, min_col, last_row, max_col);
+}
+
 // Adds the spans the workers gathered to the build's (every key is there
 // already, in the order the cells met it).
 template <class Key, class Span>
@@ -1447,7 +1488,11 @@ void build_graph(CalcState& calc, const Workbook& workbook, GatheredPass* pass, 
   for (const auto& slot : calc.clipped_readers) {
     const uint64_t s = slot.key.sheet;
     if (calc.cell_extents.find(s)) continue;
-    if (const Sheet* sheet = workbook.sheet(size_t(s))) *calc.cell_extents.try_emplace(s).first = sheet->cells.extent();
+    if (const Sheet* sheet = workbook.sheet(size_t(s))) {
+      const std::optional<RangeRef> extent = extent_of(bands, uint32_t(s));
+      assert(extent == sheet->cells.extent());
+      *calc.cell_extents.try_emplace(s).first = extent;
+    }
   }
 }
 

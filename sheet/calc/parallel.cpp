@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/memory/cores.h"
+#include "sheet/calc/calls.h"
 #include "sheet/calc/cell_eval.h"
 #include "sheet/calc/detail/plain_steps.h"
 #include "sheet/calc/evaluator.h"
@@ -229,6 +230,9 @@ struct TreeInfo {
   bool planned = false;
   bool plain = false;
   std::vector<const FormulaExpr*> steps;
+  // A SUM, COUNT or AVERAGE of one area (window_aggregate).
+  WindowAggregate window = WindowAggregate::None;
+  const Reference* window_ref = nullptr;
 };
 
 // The trees met last. A column of one shape asks for one tree again and
@@ -261,6 +265,8 @@ private:
     t.planned = false;
     t.plain = false;
     t.steps.clear();
+    t.window_ref = nullptr;
+    t.window = t.scalar ? window_aggregate(*root, t.window_ref) : WindowAggregate::None;
     return *(last_ = &t);
   }
 
@@ -471,6 +477,7 @@ public:
     const Sheet* s = run_.book.sheet(size_t(sheet));
     if (!s) return std::nullopt;
     if (!s->spill_ranges.empty()) return refuse(), std::nullopt;
+    if (const std::optional<RangeRef>* measured = run_.measured_extent(sheet)) return *measured;
     return extents_.get(sheet, *s);
   }
   // RecalcRun::stored_match_index, the index shared with the pass; the
@@ -489,6 +496,11 @@ public:
       last_across_ = across;
     }
     return index;
+  }
+  // RecalcRun::stored_column_totals, the totals shared with the pass.
+  StoredTotals stored_column_totals(uint64_t sheet, const RangeRef& part) override {
+    return totals_.read(run_.book, run_.stored_totals, sheet, part,
+                        [&](uint64_t s, const RangeRef& column) { return reads_stored_values(s, column); });
   }
   std::optional<RangeRef> content_range(uint64_t) override { return refuse(), std::nullopt; }
   Value range_array(uint64_t, const RangeRef&) override { return refuse(), Value::error(CellError::Value); }
@@ -566,6 +578,7 @@ private:
   uint64_t last_sheet_ = 0;
   RangeRef last_area_;
   bool last_across_ = false;
+  ColumnTotalsReader totals_;
 };
 
 // Evaluates the cells entry(0) .. entry(n - 1) (indexes of the pass's
@@ -588,6 +601,14 @@ size_t evaluate_entries(RecalcRun& run, StoredExtents& extents, Entry&& entry, s
     Value v;
     try {
       double number = 0;
+      // A window of a column with running totals: no call dispatched.
+      const auto window = [&] {
+        const auto sheet = ref_sheet(run.book, key.sheet, *tree.window_ref);
+        std::optional<Value> w;
+        if (sheet) w = window_from_totals(host, tree.window, *sheet, placed_range(*tree.window_ref, run.cells.anchor(pc)));
+        if (w) v = std::move(*w);
+        return w.has_value();
+      };
       if (tree.plain && detail::run_number_steps(tree.steps.data(), tree.steps.size(), d1904,
                                                  [&](const Reference& r, double& d) {
                                                    const auto sheet = ref_sheet(run.book, key.sheet, r);
@@ -611,7 +632,7 @@ size_t evaluate_entries(RecalcRun& run, StoredExtents& extents, Entry&& entry, s
           }
           return Value::error(CellError::Ref);
         });
-      } else {
+      } else if (tree.window == WindowAggregate::None || !window()) {
         v = evaluate_formula(host, *root, key.sheet, key.row, key.col, run.cells.anchor(pc));
       }
     } catch (...) {

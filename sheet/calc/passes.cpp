@@ -180,6 +180,9 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
     // (walked in place: never copied, never parsed again).
     held.clear();
     PassCells cells;
+    // The first pass of a full recalculation comes straight after the
+    // graph's build, which measured the extents of the stores it needs.
+    const bool after_build = first != nullptr;
     if (first) {
       cells = std::move(first->cells);
       held = std::move(first->held);
@@ -196,6 +199,7 @@ void run_passes(CalcState& calc, Workbook& workbook, std::vector<CellKey> list, 
     RecalcRun run(workbook, std::move(cells), random, now);
     run.iterative = workbook.calc.iterative;
     run.clipped_readers = &calc.clipped_readers;
+    if (after_build) run.measured_extents = &calc.cell_extents;
     const double t_levels = fine_clock_ms();
     // The independent formulas first, on every core (parallel.h); the loop
     // below finds them done and evaluates the rest as always.

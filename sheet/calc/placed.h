@@ -38,12 +38,16 @@ inline RangeRef placed_range(const Reference& ref, CellRef anchor) noexcept {
     if (cols && !a.col_abs) a.col = (a.col + anchor.col) & kMaxCol;
     return a;
   };
-  // The sheet prefix plays no part in the rectangle and is not copied.
-  Reference moved;
-  moved.kind = ref.kind;
-  moved.start = place(ref.start);
-  moved.end = place(ref.end);
-  return to_range(moved);
+  // As to_range of the reference moved, without copying it (its sheet
+  // prefix plays no part in the rectangle).
+  const CellAddr a = place(ref.start), b = place(ref.end);
+  switch (ref.kind) {
+    case RefKind::Area: return RangeRef::from_corners(a.row, a.col, b.row, b.col);
+    case RefKind::Rows: return RangeRef::whole_rows(a.row, b.row);
+    case RefKind::Cols: return RangeRef::whole_columns(a.col, b.col);
+    case RefKind::Cell: break;
+  }
+  return RangeRef::single(CellRef{a.row, a.col});
 }
 
 }  // namespace tavix

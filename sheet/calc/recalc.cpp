@@ -100,15 +100,6 @@ std::vector<uint64_t> clipped_sheets(const CalcState& calc) {
   return sheets;
 }
 
-// Remembers the cell-store extent of every sheet with clipped readers, and
-// only of those (a sheet without them is not followed, so what was kept of
-// it would go stale).
-void remember_extents(CalcState& calc, const Workbook& workbook) {
-  calc.cell_extents.clear();
-  for (uint64_t s : clipped_sheets(calc))
-    if (const Sheet* sheet = workbook.sheet(size_t(s))) *calc.cell_extents.try_emplace(s).first = sheet->cells.extent();
-}
-
 // The clipped readers of every sheet whose used range the changes moved: a
 // stored cell outside the remembered extent grows it; a removed cell on its
 // edge may shrink it (then the extent is measured again); a spill removed
@@ -234,7 +225,9 @@ void recalculate_all_but(CalcState& calc, Workbook& workbook, std::span<const Ce
       sheet.spill_ranges.emplace(area.start, area);
     }
   }
-  remember_extents(calc, workbook);
+  // The graph's build measured the cell-store extent of every sheet with
+  // clipped readers, and only of those; clearing the spills left every
+  // store as it was.
   const double t2 = fine_clock_ms();
   if (profile_detailed()) {
     profile_line("  graph " + decimal(formula_cell_count(calc)) + " formulas (" + decimal(calc.run_cells) +

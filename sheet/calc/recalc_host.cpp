@@ -845,6 +845,14 @@ const ExactMatchIndex* RecalcRun::stored_match_index(uint64_t sheet, const Range
   return vector ? stored_indexes.get(*s, sheet, *vector) : nullptr;
 }
 
+EvalHost::StoredTotals RecalcRun::stored_column_totals(uint64_t sheet, const RangeRef& part) {
+  // A spill the pass records on the sheet later could cover the column:
+  // asked again every time, as the totals were built without it.
+  if (iterative || unwinding || spills.on_sheet(sheet)) return {};
+  return totals_reader_.read(book, stored_totals, sheet, part,
+                             [&](uint64_t s, const RangeRef& column) { return reads_stored_values(s, column); });
+}
+
 void RecalcRun::forget_lookup_indexes(const Array* array) {
   auto first = lookup_indexes_.lower_bound({array, 0});
   auto last = first;
@@ -1167,7 +1175,8 @@ std::optional<RangeRef> RecalcRun::extent_for_reads(uint64_t sheet, bool sizing)
 const std::optional<RangeRef>& RecalcRun::cell_extent(uint64_t sheet, const Sheet& s) {
   const auto* extent = cell_extents_.find(sheet);
   if (!extent) {
-    *cell_extents_.try_emplace(sheet).first = s.cells.extent();
+    const std::optional<RangeRef>* measured = measured_extent(sheet);
+    *cell_extents_.try_emplace(sheet).first = measured ? *measured : s.cells.extent();
     extent = cell_extents_.find(sheet);
   }
   return *extent;

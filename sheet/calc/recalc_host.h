@@ -68,6 +68,7 @@
 
 #include "sheet/calc/calc_state.h"
 #include "sheet/calc/context.h"
+#include "sheet/calc/detail/column_totals.h"
 #include "sheet/formula/tree.h"
 #include "sheet/functions/lookup_index.h"
 #include "sheet/model/workbook.h"
@@ -1001,6 +1002,14 @@ public:
   // (CalcState::clipped_readers), or null for none: their spills are left
   // out of the used range that sizes such reads.
   const FlatSet<CellKey>* clipped_readers = nullptr;
+  // The cell-store extents (CellStore::extent) of sheets as measured for
+  // the graph just before this pass, when the stores are still as measured
+  // (CalcState::cell_extents after a full build), or null: the pass takes
+  // them instead of measuring the stores again.
+  const FlatMap<uint64_t, std::optional<RangeRef>>* measured_extents = nullptr;
+  const std::optional<RangeRef>* measured_extent(uint64_t sheet) const {
+    return measured_extents ? measured_extents->find(sheet) : nullptr;
+  }
 
   // Formulas of values, value operators and single-cell references only,
   // taken apart once for all the cells sharing a tree (cell_eval.cpp): the
@@ -1058,6 +1067,7 @@ public:
   Value range_array(uint64_t sheet, const RangeRef& range) override;
   const ExactMatchIndex* exact_match_index(const Array& array, size_t column) override;
   const ExactMatchIndex* stored_match_index(uint64_t sheet, const RangeRef& area, bool across) override;
+  StoredTotals stored_column_totals(uint64_t sheet, const RangeRef& part) override;
   std::optional<RangeRef> content_range(uint64_t sheet) override;
 
   // The value the sheet stores at a cell; empty beyond the sheet list.
@@ -1080,6 +1090,9 @@ public:
   // The lookups' indexes over stored rows and columns (stored_match_index),
   // shared with the workers of the levels.
   mutable StoredMatchIndexes stored_indexes;
+  // The running totals of stored columns (stored_column_totals), shared
+  // with the workers of the levels.
+  mutable StoredColumnTotals stored_totals;
 
   // The stored spill areas of a sheet of the book (Sheet::spill_ranges) by
   // the ranges they meet, made on first use and kept all pass: the book
@@ -1251,6 +1264,7 @@ private:
     std::unique_ptr<ExactMatchIndex> index;
   };
   std::map<std::pair<const Array*, size_t>, LookupIndexSlot> lookup_indexes_;
+  ColumnTotalsReader totals_reader_;
   void forget_lookup_indexes(const Array* array);
   // Formulas read cells near each other: most stored reads stay in a band.
   mutable BandCursor stored_;

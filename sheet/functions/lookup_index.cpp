@@ -190,11 +190,13 @@ std::optional<size_t> ExactMatchIndex::find(const Value& lookup, bool from_end) 
   switch (lookup.kind()) {
     case ValueKind::Number: {
       const uint64_t key = number_key(lookup.as_number());
-      const auto [lo, hi] = std::equal_range(
-          numbers_.begin(), numbers_.end(), KeyedPosition{key, 0},
-          [](const KeyedPosition& a, const KeyedPosition& b) { return a.key < b.key; });
-      if (lo == hi) return std::nullopt;
-      return from_end ? (hi - 1)->position : lo->position;
+      const auto below = [](const KeyedPosition& a, uint64_t k) { return a.key < k; };
+      const auto lo = std::lower_bound(numbers_.begin(), numbers_.end(), key, below);
+      if (lo == numbers_.end() || lo->key != key) return std::nullopt;
+      if (!from_end) return lo->position;
+      // The last of the equal keys: searched only past the first.
+      const auto hi = std::upper_bound(lo, numbers_.end(), key, [](uint64_t k, const KeyedPosition& a) { return k < a.key; });
+      return (hi - 1)->position;
     }
     case ValueKind::Text: {
       auto it = texts_.find(caseless_key(lookup.as_text()));

@@ -1164,21 +1164,26 @@ std::optional<RangeRef> CellStore::extent() const noexcept {
   const uint32_t last_row = (bottom.number << kBandShift) | bottom.band->row_in_band(bottom.band->size() - 1);
   uint32_t min_col = kMaxCol, max_col = 0;
   for (const BandRef& b : bands()) {
-    const Band& band = *b.band;
-    if (band.is_run()) {
-      // Its first row spans every column it has.
-      const uint32_t c0 = key_col(band.run_.first);
-      min_col = std::min(min_col, c0);
-      max_col = std::max<uint32_t>(max_col, c0 + uint32_t(std::min<std::size_t>(band.run_.width, band.size())) - 1);
-      continue;
-    }
-    for (const CellSlot& s : band.slots_) {
-      const uint32_t c = key_col(s.key());
-      min_col = std::min(min_col, c);
-      max_col = std::max(max_col, c);
-    }
+    const auto [lo, hi] = b.band->column_span();
+    min_col = std::min(min_col, lo);
+    max_col = std::max(max_col, hi);
   }
   return RangeRef::from_corners(first_row, min_col, last_row, max_col);
+}
+
+std::pair<uint32_t, uint32_t> Band::column_span() const noexcept {
+  if (is_run()) {
+    // Its first row spans every column it has.
+    const uint32_t c0 = key_col(run_.first);
+    return {c0, c0 + uint32_t(std::min<std::size_t>(run_.width, size())) - 1};
+  }
+  uint32_t min_col = kMaxCol, max_col = 0;
+  for (const CellSlot& s : slots_) {
+    const uint32_t c = key_col(s.key());
+    min_col = std::min(min_col, c);
+    max_col = std::max(max_col, c);
+  }
+  return {min_col, max_col};
 }
 
 // ---------------------------------------------------------------------------

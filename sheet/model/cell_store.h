@@ -641,6 +641,9 @@ public:
   // column and the cell.
   uint32_t row_in_band(std::size_t i) const noexcept { return detail::key_row(key(i)); }
   uint32_t col(std::size_t i) const noexcept { return detail::key_col(key(i)); }
+  // The lowest and the highest column its cells are in (a band holds at
+  // least one cell).
+  std::pair<uint32_t, uint32_t> column_span() const noexcept;
   CellPtr cell(std::size_t i) const noexcept { return slot(i).view(); }
   // The stored form of the i-th cell, for readers that take plain numbers
   // straight from the band.
