@@ -41,6 +41,7 @@
 
 #include "word/engine/recovery_worker.h"
 #include "word/engine/session.h"
+#include "word/engine/typed_door.h"
 #include "word/ui/access_tree.h"
 #include "word/ui/detail/canvas.h"
 #include "word/ui/detail/controls_view.h"
@@ -71,6 +72,8 @@
 namespace tavix::word::ui {
 
 using tavix::word::Session;
+struct CommandSteps;
+struct CommandMemo;
 
 // A command's answer: its JSON result, or the text of its failure.
 using CommandAnswer = std::expected<JsonValue, std::string>;
@@ -240,6 +243,13 @@ class Editor {
   bool command_enabled(std::string_view id) const;
 
   CommandAnswer run_command(std::string_view id, JsonValue args = JsonValue::object());
+  // The typed door (word/engine/typed_door.h) through the same steps as
+  // run_command: typed text (and what it did), a caret move, the caret
+  // placed at a position, a range selected.
+  std::expected<tavix::word::TypingOutcome, std::string> type_text(const tavix::word::TextInsertArgs& text);
+  CommandAnswer move_caret(tavix::word::CaretMove move, bool extend);
+  CommandAnswer set_caret(const tavix::word::Pos& pos, bool extend = false);
+  CommandAnswer select_range(const tavix::word::Pos& anchor, const tavix::word::Pos& focus);
   CommandAnswer execute_command(std::string_view id, JsonValue args);
   CommandAnswer execute_command_inner(std::string_view id, JsonValue args);
   // Once a frame: answers the calls Zotero made on the document meanwhile
@@ -259,10 +269,21 @@ class Editor {
   std::string document_display_name() const;
 
  private:
+  // The command entry's three layers (see the top of this file), with the
+  // command's row of steps (word/ui/detail/command_steps.h) and, for the
+  // typed door, the engine call that takes the place of `Session::execute`.
+  CommandAnswer run_entry(std::string_view id, JsonValue args, const tavix::word::TypedRun* typed);
+  CommandAnswer execute_entry(std::string_view id, JsonValue args, const CommandSteps* steps, CommandMemo& memo,
+                              const tavix::word::TypedRun* typed);
+  CommandAnswer execute_inner(std::string_view id, JsonValue args, const CommandSteps* steps, CommandMemo& memo,
+                              const tavix::word::TypedRun* typed);
+  std::optional<CommandAnswer> editor_own_command(std::string_view id, const JsonValue& args);
   void handle_ui_request(const JsonValue& request);
   CommandAnswer close_document(const JsonValue& args);
 };
 
+// The file dialogs' list of document kinds.
+std::vector<FileFilter> document_filters();
 // The ids that run while no document is open.
 bool allowed_without_document(std::string_view id);
 // Whether a command replaces the document (and so asks to save first).

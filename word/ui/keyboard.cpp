@@ -30,10 +30,6 @@ bool is_modifier_key(Key key) {
   return is_alt_key(key) || key == Key::ShiftKey || key == Key::ControlKey || key == Key::SuperKey;
 }
 
-std::string newest_undo_label(const Session& session) {
-  return session.undo().empty() ? std::string() : session.undo().back()->label;
-}
-
 }  // namespace
 
 bool is_digit_key(Key key) { return key >= Key::D0 && key <= Key::D9; }
@@ -87,11 +83,16 @@ bool run_shortcut(Editor& editor, Key key, const Modifiers& mods) {
   auto name = key_name(key);
   if (!name) return false;
   if (const auto* spec = editor.session->command_for_key(shortcut_text(mods, *name, true))) {
-    (void)editor.run_command(spec->name, JsonValue::object());
+    if (auto move = tavix::word::caret_move_named(spec->name)) (void)editor.move_caret(*move, false);
+    else (void)editor.run_command(spec->name, JsonValue::object());
     return true;
   }
   if (mods.shift) {
     if (const auto* spec = editor.session->command_for_key(shortcut_text(mods, *name, false))) {
+      if (auto move = tavix::word::caret_move_named(spec->name)) {
+        (void)editor.move_caret(*move, true);
+        return true;
+      }
       if (spec->name.starts_with("caret.")) {
         (void)editor.run_command(spec->name, JsonValue{{"extend", true}});
         return true;
@@ -110,18 +111,22 @@ void type_text(Editor& editor, std::string_view text) {
   Session& session = *editor.session;
   std::optional<tavix::word::CharProps> kept = std::move(keys.typing_format);
   keys.typing_format.reset();
+  const tavix::word::TextInsertArgs typed{std::string(text)};
+  std::expected<tavix::word::TypingOutcome, std::string> outcome;
   if (!kept) {
-    (void)editor.run_command("text.insert", JsonValue{{"text", std::string(text)}});
+    outcome = editor.type_text(typed);
   } else {
+    // The format chosen at the caret goes with the text, in the step that
+    // chose it.
     session.join_next_undo_step();
     session.set_typing_format(*kept);
     bool overtype = session.options().overtype;
     session.set_overtype(false);
-    auto result = editor.run_command("text.insert", JsonValue{{"text", std::string(text)}});
+    outcome = editor.type_text(typed);
     session.set_overtype(overtype);
-    if (result && newest_undo_label(session) == "Typing") session.continue_typing_run();
+    if (outcome && outcome->typed) session.continue_typing_run();
   }
-  if (!session.typing_run() && newest_undo_label(session) == "AutoFormat") keys.autoformat_notice = true;
+  if (outcome && outcome->auto_formatted) keys.autoformat_notice = true;
 }
 
 namespace {
