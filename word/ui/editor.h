@@ -43,6 +43,7 @@
 #include "word/engine/session.h"
 #include "word/engine/typed_door.h"
 #include "word/ui/access_tree.h"
+#include "word/ui/command_answer.h"
 #include "word/ui/detail/canvas.h"
 #include "word/ui/detail/controls_view.h"
 #include "word/ui/detail/crop_view.h"
@@ -75,8 +76,6 @@ using tavix::word::Session;
 struct CommandSteps;
 struct CommandMemo;
 
-// A command's answer: its JSON result, or the text of its failure.
-using CommandAnswer = std::expected<JsonValue, std::string>;
 
 enum class ThemeMode : std::uint8_t { light = 0, dark = 1, system = 2 };
 enum class AnimationsMode : std::uint8_t { system = 0, on = 1, off = 2 };

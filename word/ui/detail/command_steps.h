@@ -12,11 +12,9 @@
 #include <utility>
 
 #include "word/json/doc_json_value.h"
+#include "word/ui/command_answer.h"
 
 namespace tavix::word::ui {
-
-class Editor;
-using CommandAnswer = std::expected<JsonValue, std::string>;
 
 // What a row's steps before a command keep for its steps after it.
 struct CommandMemo {
