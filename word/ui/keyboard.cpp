@@ -165,31 +165,37 @@ void ime_delete_surrounding(Editor& editor, std::uint32_t before, std::uint32_t 
   else session.set_selection(saved);
 }
 
+// Reading view: Copy, Escape back to the print layout, the page turns.
+void handle_reading_keys(Editor& editor, const std::vector<KeyEvent>& events) {
+  Session& session = *editor.session;
+  for (const auto& event : events) {
+    if (std::holds_alternative<CopyInput>(event)) {
+      std::string text = session.selection_text();
+      if (!text.empty() && editor.host.clipboard) {
+        ClipboardData data;
+        data.text = text;
+        editor.host.clipboard->write(data);
+      }
+    } else if (const auto* press = std::get_if<KeyPress>(&event); press && press->pressed) {
+      if (press->key == Key::Escape) {
+        (void)editor.run_command("view.printLayout", JsonValue::object());
+        return;
+      }
+      // The page turns take the keys alone: Shift+Right and the like do nothing here.
+      if (press->mods != Modifiers{}) continue;
+      if (press->key == Key::Left || press->key == Key::PageUp) turn_read_page(editor, -1);
+      else if (press->key == Key::Right || press->key == Key::PageDown) turn_read_page(editor, +1);
+    }
+  }
+}
+
 }  // namespace
 
 void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, const Modifiers& now) {
   auto& keys = editor.keys;
   Session& session = *editor.session;
   if (session.view().read_mode) {
-    for (const auto& event : events) {
-      if (std::holds_alternative<CopyInput>(event)) {
-        std::string text = session.selection_text();
-        if (!text.empty() && editor.host.clipboard) {
-          ClipboardData data;
-          data.text = text;
-          editor.host.clipboard->write(data);
-        }
-      } else if (const auto* press = std::get_if<KeyPress>(&event); press && press->pressed) {
-        if (press->key == Key::Escape) {
-          (void)editor.run_command("view.printLayout", JsonValue::object());
-          return;
-        }
-        // The page turns take the keys alone: Shift+Right and the like do nothing here.
-        if (press->mods != Modifiers{}) continue;
-        if (press->key == Key::Left || press->key == Key::PageUp) turn_read_page(editor, -1);
-        else if (press->key == Key::Right || press->key == Key::PageDown) turn_read_page(editor, +1);
-      }
-    }
+    handle_reading_keys(editor, events);
     return;
   }
   keys.typing_format.reset();
