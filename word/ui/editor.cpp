@@ -1,6 +1,27 @@
 #include "word/ui/editor.h"
 
 #include "word/ui/detail/command_steps.h"
+#include "word/ui/access_tree.h"
+#include "word/ui/detail/controls_view.h"
+#include "word/ui/detail/crop_view.h"
+#include "word/ui/detail/form_fields_view.h"
+#include "word/ui/detail/file_browser.h"
+#include "word/ui/detail/font_list.h"
+#include "word/ui/detail/ink_view.h"
+#include "word/ui/detail/more_colors.h"
+#include "word/ui/mini_toolbar.h"
+#include "word/ui/detail/object_smart_art.h"
+#include "word/ui/detail/panes.h"
+#include "word/ui/detail/printing.h"
+#include "word/ui/detail/review_balloons.h"
+#include "word/ui/detail/styles_gallery.h"
+#include "word/ui/detail/object_view.h"
+#include "word/ui/detail/ruler.h"
+#include "word/ui/detail/split_view.h"
+#include "word/ui/detail/table_pointer.h"
+#include "word/ui/detail/table_view.h"
+#include "word/ui/detail/text_box_link.h"
+#include "word/ui/detail/zotero_link.h"
 #include "word/ui/detail/dialog_forms.h"
 
 #include "word/ui/detail/file_browser_view.h"
@@ -48,13 +69,70 @@ double now_ms() {
   return ms < 0 ? 0 : ms;
 }
 
-Editor::Editor(std::unique_ptr<Session> s, Host h) : session(std::move(s)), host(std::move(h)), clock(now_ms) {
+struct EditorParts {
+  std::optional<FileBrowser> file_browser;
+  ZoteroLink zotero;
+  PrintState print_state;
+  PrintOptions print_options;
+  FontListCache font_list;
+  FontPreviews font_previews;
+  std::map<std::string, FontComboState, std::less<>> font_combos;
+  MiniToolbar mini_toolbar;
+  std::optional<StylePreview> style_preview;
+  std::optional<MoreColorsDialog> more_colors;
+  std::optional<SecondView> second_view;
+  AccessCache access_cache;
+  SmartArtTyping smart_art_typing;
+  InkView ink_view;
+  CommentBalloons balloons;
+  PanesState panes;
+  std::optional<ObjectPointerDrag> object_drag;
+  CropState crop;
+  std::optional<TextBoxLinkSource> link_source;
+  ControlsOverlayState controls;
+  FormFieldsState form_fields;
+  RulerState ruler;
+  std::optional<TableBorderDrag> table_border_drag;
+  std::optional<TableDrag> table_drag;
+};
+
+Editor::Editor(std::unique_ptr<Session> s, Host h)
+    : parts_(std::make_unique<EditorParts>()),
+      session(std::move(s)),
+      file_browser(parts_->file_browser),
+      zotero(parts_->zotero),
+      print_state(parts_->print_state),
+      print_options(parts_->print_options),
+      font_list(parts_->font_list),
+      font_previews(parts_->font_previews),
+      font_combos(parts_->font_combos),
+      mini_toolbar(parts_->mini_toolbar),
+      style_preview(parts_->style_preview),
+      more_colors(parts_->more_colors),
+      second_view(parts_->second_view),
+      access_cache(parts_->access_cache),
+      smart_art_typing(parts_->smart_art_typing),
+      ink_view(parts_->ink_view),
+      balloons(parts_->balloons),
+      panes(parts_->panes),
+      object_drag(parts_->object_drag),
+      crop(parts_->crop),
+      link_source(parts_->link_source),
+      controls(parts_->controls),
+      form_fields(parts_->form_fields),
+      ruler(parts_->ruler),
+      table_border_drag(parts_->table_border_drag),
+      table_drag(parts_->table_drag),
+      host(std::move(h)),
+      clock(now_ms) {
   if (!session) session = std::make_unique<Session>();
   apply_interface_language();
   // The keypad's Alt codes read their DOS code page from the desktop's locale.
   const std::vector<std::string> locales = locale_candidates();
   set_system_locale(locales.empty() ? std::nullopt : std::optional<std::string>(locales.front()));
 }
+
+Editor::~Editor() = default;
 
 bool Editor::no_document_open() const {
   return no_document_since && *no_document_since == session->generation();

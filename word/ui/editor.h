@@ -39,35 +39,15 @@
 #include <string_view>
 #include <vector>
 
+#include "word/engine/command_args.h"
 #include "word/engine/recovery_worker.h"
 #include "word/engine/session.h"
 #include "word/engine/typed_door.h"
-#include "word/ui/access_tree.h"
-#include "word/ui/command_answer.h"
+#include "word/ui/detail/command_answer.h"
 #include "word/ui/detail/canvas.h"
-#include "word/ui/detail/controls_view.h"
-#include "word/ui/detail/crop_view.h"
-#include "word/ui/detail/form_fields_view.h"
 #include "word/ui/detail/dialog.h"
-#include "word/ui/detail/file_browser.h"
-#include "word/ui/detail/font_list.h"
-#include "word/ui/detail/ink_view.h"
-#include "word/ui/detail/more_colors.h"
-#include "word/ui/mini_toolbar.h"
 #include "word/ui/host.h"
 #include "word/ui/detail/keyboard.h"
-#include "word/ui/detail/object_smart_art.h"
-#include "word/ui/detail/panes.h"
-#include "word/ui/detail/printing.h"
-#include "word/ui/detail/review_balloons.h"
-#include "word/ui/detail/styles_gallery.h"
-#include "word/ui/detail/object_view.h"
-#include "word/ui/detail/ruler.h"
-#include "word/ui/detail/split_view.h"
-#include "word/ui/detail/table_pointer.h"
-#include "word/ui/detail/table_view.h"
-#include "word/ui/detail/text_box_link.h"
-#include "word/ui/detail/zotero_link.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {
@@ -75,6 +55,33 @@ namespace tavix::word::ui {
 using tavix::word::Session;
 struct CommandSteps;
 struct CommandMemo;
+// The views' states the editor holds (complete in their own headers; the
+// editor keeps them in `EditorParts`, word/ui/editor.cpp).
+struct AccessCache;
+struct CommentBalloons;
+struct ControlsOverlayState;
+struct CropState;
+struct EditorParts;
+struct FileBrowser;
+struct FontComboState;
+struct FontListCache;
+struct FontPreviews;
+struct FormFieldsState;
+struct InkView;
+struct MiniToolbar;
+struct MoreColorsDialog;
+struct ObjectPointerDrag;
+struct PanesState;
+struct PrintOptions;
+struct PrintState;
+struct RulerState;
+struct SecondView;
+struct SmartArtTyping;
+struct StylePreview;
+struct TableBorderDrag;
+struct TableDrag;
+struct TextBoxLinkSource;
+struct ZoteroLink;
 
 
 enum class ThemeMode : std::uint8_t { light = 0, dark = 1, system = 2 };
@@ -98,9 +105,14 @@ struct InterfaceSize {
 };
 
 class Editor {
+  // The views' states, owned here; the members below that name them are
+  // references into it, so the views' headers stay out of this one.
+  std::unique_ptr<EditorParts> parts_;
+
  public:
   // Takes the session built for the document and the window's side.
   explicit Editor(std::unique_ptr<Session> session, Host host = {});
+  ~Editor();
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
 
@@ -117,7 +129,7 @@ class Editor {
   OpenFailure last_open_failure = OpenFailure::none;
   std::optional<std::string> picture_change_target;
   // The built-in file browser while it is open.
-  std::optional<FileBrowser> file_browser;
+  std::optional<FileBrowser>& file_browser;
   bool recipient_dialog_open = false;
   CommentBoxes comment_boxes;
   std::vector<std::string> recent_fonts;  // most recent first, at most 10
@@ -126,7 +138,7 @@ class Editor {
   std::vector<std::pair<std::string, std::string>> recent_symbols;
   std::vector<std::string> caption_labels;  // the user's own caption labels, in the order added
   std::optional<std::string> zotero_operation;  // the name of the Zotero operation under way
-  ZoteroLink zotero;
+  ZoteroLink& zotero;
   // Restrict editing: whether its pane shows ("restrictEditing" opens it, not a dialog).
   bool restrict_editing_pane = false;
   // The pane's choices and password fields while it is open.
@@ -137,8 +149,8 @@ class Editor {
   bool autosave = true;
   std::optional<std::string> autosave_target;
   // Printing: the printer settings and the search or job under way.
-  PrintState print_state;
-  PrintOptions print_options;
+  PrintState& print_state;
+  PrintOptions& print_options;
   // AutoRecover's clock for the session's recovery link.
   tavix::word::AutoRecoverClock recovery_clock;
 
@@ -176,18 +188,18 @@ class Editor {
   UiMemory chrome;
   // The font pickers: the family list, the previews they uploaded and the
   // state of each font box; the mini toolbar beside a selection.
-  FontListCache font_list;
-  FontPreviews font_previews;
-  std::map<std::string, FontComboState, std::less<>> font_combos;
-  MiniToolbar mini_toolbar;
+  FontListCache& font_list;
+  FontPreviews& font_previews;
+  std::map<std::string, FontComboState, std::less<>>& font_combos;
+  MiniToolbar& mini_toolbar;
   // The styles gallery: the first tile shown and the style previewed.
   std::size_t gallery_first = 0;
-  std::optional<StylePreview> style_preview;
+  std::optional<StylePreview>& style_preview;
   std::uint64_t style_previews = 0;  // how many were shown
   // The colour menus: the More Colors dialog, the colours two buttons
   // remember, the colours chosen in the dialog (most recent first) and the
   // colours picked for controls that keep a value.
-  std::optional<MoreColorsDialog> more_colors;
+  std::optional<MoreColorsDialog>& more_colors;
   std::string color_slot_1 = "C00000";
   std::string color_slot_2 = "FFF2CC";
   std::vector<std::string> recent_colors;
@@ -196,30 +208,30 @@ class Editor {
   // The canvas and the keyboard.
   Canvas canvas;
   // The other view of a split canvas (View › Split, New Window).
-  std::optional<SecondView> second_view;
+  std::optional<SecondView>& second_view;
   // The accessibility tree of the pages in view, kept while the window's
   // accessibility layer is active.
-  AccessCache access_cache;
+  AccessCache& access_cache;
   KeyboardState keys;
-  SmartArtTyping smart_art_typing;  // where typing into a selected SmartArt graphic goes
-  InkView ink_view;                 // ink and the table pen drawn on the canvas
-  CommentBalloons balloons;         // the balloon open for editing and its boxes
-  PanesState panes;                 // the panes beside the canvas: where they are and what they hold
-  std::optional<ObjectPointerDrag> object_drag;  // a drag of an object under way
+  SmartArtTyping& smart_art_typing;  // where typing into a selected SmartArt graphic goes
+  InkView& ink_view;                 // ink and the table pen drawn on the canvas
+  CommentBalloons& balloons;         // the balloon open for editing and its boxes
+  PanesState& panes;                 // the panes beside the canvas: where they are and what they hold
+  std::optional<ObjectPointerDrag>& object_drag;  // a drag of an object under way
   // Cropping a picture on the page: the picture the crop mode is on for,
   // the crop mark being dragged and the picture the overlay shows.
-  CropState crop;
+  CropState& crop;
   // The text box armed by "Create Link", linked to the next box clicked.
-  std::optional<TextBoxLinkSource> link_source;
+  std::optional<TextBoxLinkSource>& link_source;
   // The content-control overlay: its click targets and the open drop-down.
-  ControlsOverlayState controls;
+  ControlsOverlayState& controls;
   // Legacy form fields: the drop-down list open and the text input typed into.
-  FormFieldsState form_fields;
+  FormFieldsState& form_fields;
   // The rulers' drags and tab kind; a table line being dragged.
-  RulerState ruler;
-  std::optional<TableBorderDrag> table_border_drag;
+  RulerState& ruler;
+  std::optional<TableBorderDrag>& table_border_drag;
   // A table click: a cell, row or column selection drag, or the move handle held.
-  std::optional<TableDrag> table_drag;
+  std::optional<TableDrag>& table_drag;
 
   // The window's side; any member may be missing.
   Host host;

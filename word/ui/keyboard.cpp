@@ -9,6 +9,7 @@
 #include "word/ui/detail/object_view.h"
 #include "word/ui/canvas_view.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/ink_view.h"
 
 namespace tavix::word::ui {
 

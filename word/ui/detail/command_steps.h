@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "word/json/doc_json_value.h"
-#include "word/ui/command_answer.h"
+#include "word/ui/detail/command_answer.h"
 
 namespace tavix::word::ui {
 

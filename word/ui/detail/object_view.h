@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "word/layout/pages.h"
-#include "word/ui/command_answer.h"
+#include "word/ui/detail/command_answer.h"
 #include "word/ui/detail/canvas.h"
 #include "word/ui/detail/keyboard.h"
 #include "word/ui/detail/object_frame.h"
