@@ -21,6 +21,7 @@ namespace tavix::word {
 class TypedRun {
  public:
   template <class F>
+    requires(!std::is_same_v<std::remove_cv_t<F>, TypedRun>)  // a copy copies, it does not wrap
   explicit TypedRun(F& body)
       : body_(&body), call_([](void* b, Session& s) -> CommandResult { return (*static_cast<F*>(b))(s); }) {}
   CommandResult operator()(Session& s) const { return call_(body_, s); }

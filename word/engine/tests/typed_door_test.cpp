@@ -153,5 +153,21 @@ TEST(TypedDoor, AProtectedDocumentRefusesTypedTextAsItRefusesTheCommand) {
   EXPECT_EQ(session_picture(s), before);
 }
 
+TEST(TypedDoor, ACopiedBodyRunsTheBodyItWasMadeFor) {
+  int runs = 0;
+  auto body = [&](Session&) -> CommandResult {
+    ++runs;
+    return JsonValue();
+  };
+  std::optional<TypedRun> kept;
+  {
+    TypedRun first(body);
+    kept.emplace(first);  // copied as the dispatcher's arguments copy it
+  }
+  Session s;
+  ASSERT_TRUE((*kept)(s));
+  EXPECT_EQ(runs, 1);
+}
+
 }  // namespace
 }  // namespace tavix::word
