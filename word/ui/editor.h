@@ -4,22 +4,33 @@
 // command entry needs between commands. The application holds one `Editor`
 // per Word block and drives it only through `run_command` and the canvas.
 //
-// Every command of the view goes through one door:
-//   run_command: comment boxes -> recovery page -> dialog choice (a
-//   command that needs a dialog to collect its arguments opens it and
-//   answers {"pending": name}) -> unsaved changes (a command that would
-//   replace a modified document opens the Save Changes prompt and answers
-//   {"pending": "saveChanges"}) -> system clipboard (paste commands gain
-//   the clipboard's text, HTML and RTF) -> execute_command -> follow-ups
-//   (recent fonts, a just-inserted picture selected, a failed paste
+// Every command of the view goes through one door, in three layers. The
+// steps a command has of its own are one row of the table in
+// word/ui/detail/command_steps.h, looked up once by the command's id; a
+// command without a row takes the common steps only.
+//   run_command: the window's file actions (row: window_file) -> comment
+//   boxes committed (row: commits_comments, or a command that replaces the
+//   document) -> the row's preparation (the recovery page, the date's
+//   pattern, the clipboard of a paste, what the follow-up remembers) ->
+//   dialog choice (a command that needs a dialog to collect its arguments
+//   opens it and answers {"pending": name}) -> unsaved changes (the Save
+//   Changes prompt, {"pending": "saveChanges"}) -> execute_command -> the
+//   row's follow-up (recent fonts and symbols, a new comment's box, the
+//   clipboard of a copy, a just-inserted picture selected, a failed paste
 //   explained, a dialog for the result).
-//   execute_command: a ".doc" save becomes Save As; an "open" that needs a
-//   password becomes the password prompt; the rest is execute_command_inner.
-//   execute_command_inner: no-document guard -> the editor's own "ui."
-//   commands -> "file.close" -> the engine (`Session::execute`) ->
-//   aftermath (replaced document, AutoSave target, caret blink, scroll to
-//   the caret, the session's UI requests, its status note, errors in the
-//   status line).
+//   execute_command: the row's own answer (a ".doc" save becomes Save As)
+//   -> execute_command_inner -> the row's answer to the result (an "open"
+//   that needs a password becomes the password prompt).
+//   execute_command_inner: no-document guard -> the editor's own commands
+//   ("ui.", AutoSave, the table tools, "file.close", Zotero) -> the engine
+//   (`Session::execute`) -> aftermath (replaced document, caret blink,
+//   scroll to the caret, the session's UI requests, its status note, errors
+//   in the status line, then the row's: the zoom of an opened file, the
+//   AutoSave target, the reading view, the table pen, a PDF's pages).
+// Typing, caret moves and range selections take the same three layers
+// through `type_text`, `move_caret`, `set_caret` and `select_range`: their
+// engine step is the typed door (word/engine/typed_door.h), no JSON is
+// built, and typing answers what it did (`TypingOutcome`).
 //
 // The document belongs to the session; the editor never holds it. A
 // document replaced by "file.new", "file.open" or "file.close" raises the
