@@ -11,6 +11,7 @@
 #include "bench/null_canvas_host.h"
 #include "bench/smoke.h"
 #include "word/engine/params.h"
+#include "word/ui/editor_views.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 
 #include "bench/null_canvas_host.h"
 #include "word/ui/editor.h"
+#include "word/ui/editor_views.h"
 #endif
 
 namespace {

@@ -44,6 +44,7 @@
 #include "word/ui/widgets.h"
 #include "word/ui/menus.h"
 #include "word/ui/ribbon_view.h"
+#include "word/ui/editor_views.h"
 
 namespace tavix {
 

@@ -16,6 +16,7 @@
 #include "src/shell/zoom.h"
 #include "word/ui/ink_view.h"
 #include "word/ui/ruler_view.h"
+#include "word/ui/editor_views.h"
 
 namespace tavix {
 

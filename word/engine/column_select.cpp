@@ -151,7 +151,7 @@ JsonValue Session::block_report() const {
                    {"columnMode", state().column_mode}};
 }
 
-CommandResult Session::run_command_step(std::string_view id, const CommandSpec& spec, const JsonValue& args) {
+CommandResult Session::run_command_step(std::string_view id, const CommandSpec& spec, const CommandArgs& args) {
   // 1, 2
   if (state().block_selection && !(state().block_selection->made_for == state().selection)) {
     state().block_selection.reset();
@@ -160,7 +160,7 @@ CommandResult Session::run_command_step(std::string_view id, const CommandSpec& 
   if (id == "select.collapse" || id == "caret.set") state().block_selection.reset();
   // 3: caret moves extend the block in column mode.
   if (state().column_mode && id_starts_with(id, "caret.") && id != "caret.set") {
-    JsonValue extended = args.is_object() ? args : JsonValue::object();
+    JsonValue extended = args.json().is_object() ? args.json() : JsonValue::object();
     extended["extend"] = true;
     auto moved = spec.run(*this, extended);
     if (!moved) return moved;
@@ -187,9 +187,9 @@ CommandResult Session::run_command_step(std::string_view id, const CommandSpec& 
   if (auto table_step = run_table_selection_step(id, spec, args)) return std::move(*table_step);
   // 7
   const BlockSelection* block = rect_selection();
-  if (!block) return spec.run(*this, args);
+  if (!block) return run_handler(*this, spec, args);
   // 8
-  if (block->whole_cells) return spec.run(*this, args);
+  if (block->whole_cells) return run_handler(*this, spec, args);
   const std::vector<std::pair<Pos, Pos>> rows = block->ranges;
   if (id == "edit.copy") return copy_block(rows);
   if (id == "edit.cut") {
@@ -209,7 +209,7 @@ CommandResult Session::run_command_step(std::string_view id, const CommandSpec& 
       const Pos a = state().document.clamp_position(kept.ranges[i].first), b = state().document.clamp_position(kept.ranges[i].second);
       if (!in_one_paragraph(a, b) || a.off == b.off) continue;
       state().selection = Selection{a, b};
-      if (auto r = spec.run(*this, args); !r) {
+      if (auto r = run_handler(*this, spec, args); !r) {
         state().selection = kept.made_for;
         state().block_selection = std::move(kept);
         return r;
@@ -219,15 +219,15 @@ CommandResult Session::run_command_step(std::string_view id, const CommandSpec& 
     state().block_selection = std::move(kept);
     return block_report();
   }
-  if (id_starts_with(id, "format.") || id_starts_with(id, "para.") || !spec.modifies) return spec.run(*this, args);
+  if (id_starts_with(id, "format.") || id_starts_with(id, "para.") || !spec.modifies) return run_handler(*this, spec, args);
   if ((id_starts_with(id, "text.") || id_starts_with(id, "edit.paste")) && id != "edit.pasteFormat") {
     if (auto d = delete_block(rows); !d) return std::unexpected(d.error());
-    return spec.run(*this, args);
+    return run_handler(*this, spec, args);
   }
   const Pos caret = rows.empty() ? state().selection.focus : state().document.clamp_position(Pos::ordered(rows[0].first, rows[0].second).first);
   state().selection = Selection::collapsed_at(caret);
   state().block_selection.reset();
-  return spec.run(*this, args);
+  return run_handler(*this, spec, args);
 }
 
 }  // namespace tavix::word

@@ -40,6 +40,10 @@ struct Rollback {
 }  // namespace
 
 std::expected<JsonValue, SessionError> Session::execute(std::string_view id, const JsonValue& args) {
+  return dispatch(id, CommandArgs(args));
+}
+
+std::expected<JsonValue, SessionError> Session::dispatch(std::string_view id, const CommandArgs& args) {
   // 1
   const bool merge = state().merge_next;
   state().merge_next = false;
@@ -69,11 +73,12 @@ std::expected<JsonValue, SessionError> Session::execute(std::string_view id, con
   // 6
   if (state().macro_recording && !never_recorded(id) &&
       (spec->modifies || starts_with(id, "caret.") || starts_with(id, "select."))) {
-    state().macro_recording->steps.push_back(MacroStep{std::string(id), args});
+    state().macro_recording->steps.push_back(MacroStep{std::string(id), args.json()});
   }
   // 7
   if (spec->modifies && id != "edit.repeat" && id != "edit.undo" && id != "edit.redo") {
-    state().repeat_slot = MacroStep{std::string(id), args};
+    if (const TextInsertArgs* typed = args.typed_text()) state().repeat_slot.keep_text(*typed);
+    else state().repeat_slot = MacroStep{std::string(id), args.json()};
   }
   // 8
   std::optional<std::pair<Pos, Selection>> left_equation;  // put back when the command fails

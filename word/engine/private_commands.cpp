@@ -8,7 +8,7 @@ namespace tavix::word {
 CommandResult execute_private_command(Session& s, const std::shared_ptr<const CommandTable>& table,
                                       std::string_view id, const JsonValue& args) {
   const std::shared_ptr<const CommandTable> own = s.state().commands;
-  const std::optional<MacroStep> repeat = s.state().repeat_slot;
+  const RepeatSlot repeat = s.state().repeat_slot;
   const std::size_t recorded = s.state().macro_recording ? s.state().macro_recording->steps.size() : 0;
   s.state().commands = table;
   auto result = s.execute(id, args);

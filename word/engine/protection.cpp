@@ -75,14 +75,15 @@ bool user_has_editable_region(const Document& doc, std::string_view user) {
 }
 
 std::expected<ProtectionVerdict, SessionError> check_protection(const Session& s, std::string_view id,
-                                                                const JsonValue& args) {
+                                                                const CommandArgs& call) {
   const Settings& settings = s.state().document.settings;
   // 1, 2
   if (!settings.protection) return ProtectionVerdict{};
   if (id == "review.restrict" || protect_starts_with(id, "file.")) return ProtectionVerdict{};
   const std::string& mode = *settings.protection;
   // 3
-  if (id == "developer.properties" && args.is_object() && (args.contains("lockEdit") || args.contains("lockDelete"))) {
+  if (id == "developer.properties" && call.json().is_object() &&
+      (call.json().contains("lockEdit") || call.json().contains("lockDelete"))) {
     return std::unexpected(protect_refusal(id, "stop protection before changing a content control's locks"));
   }
   // 4
@@ -103,6 +104,7 @@ std::expected<ProtectionVerdict, SessionError> check_protection(const Session& s
   }
   // 5
   if (settings.protect_formatting) {
+    const JsonValue& args = call.json();
     bool applies_style = false;
     const std::optional<std::string> named = protect_named_style(id, args, applies_style);
     bool go_to_mode = false;
@@ -326,7 +328,7 @@ bool check_editable_regions(const Document& before, const Document& after, std::
 }
 
 void install_review_hooks(Session& s) {
-  s.state().hooks.protection_precheck = [](Session& session, std::string_view id, const JsonValue& args) {
+  s.state().hooks.protection_precheck = [](Session& session, std::string_view id, const CommandArgs& args) {
     return check_protection(session, id, args);
   };
   s.state().hooks.editable_regions_postcheck = [](const Document& before, const Document& after, std::string_view user) {

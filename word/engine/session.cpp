@@ -84,7 +84,7 @@ const std::optional<RecoveryLink>& Session::recovery() const { return state_->re
 const AutoCorrectState& Session::autocorrect() const { return state_->autocorrect; }
 const EditorOptions& Session::options() const { return state_->options; }
 const std::optional<MacroRecording>& Session::macro_recording() const { return state_->macro_recording; }
-const std::optional<MacroStep>& Session::repeat_slot() const { return state_->repeat_slot; }
+const std::optional<MacroStep>& Session::repeat_slot() const { return state_->repeat_slot.step(); }
 const std::vector<JsonValue>& Session::ui_requests() const { return state_->ui_requests; }
 const std::map<std::string, Fragment>& Session::autotext() const { return state_->autotext; }
 const KeyboardCustomization& Session::keyboard() const { return state_->keyboard; }

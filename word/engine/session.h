@@ -59,6 +59,7 @@
 #include "word/doc/smart_art.h"
 #include "word/engine/autocorrect.h"
 #include "word/engine/command.h"
+#include "word/engine/command_args.h"
 #include "word/engine/drawing_objects.h"
 #include "word/engine/editor_options.h"
 #include "word/engine/find_state.h"
@@ -162,7 +163,7 @@ struct ProtectionVerdict {
   bool restricted = false;  // only the editable regions may change
 };
 struct DispatchHooks {
-  std::function<std::expected<ProtectionVerdict, SessionError>(Session&, std::string_view, const JsonValue&)>
+  std::function<std::expected<ProtectionVerdict, SessionError>(Session&, std::string_view, const CommandArgs&)>
       protection_precheck;
   std::function<bool(const Document& before, const Document& after, std::string_view user)>
       editable_regions_postcheck;
@@ -312,6 +313,9 @@ public:
 
   // The door (see the top of this file).
   std::expected<JsonValue, SessionError> execute(std::string_view id, const JsonValue& args);
+  // The same door for JSON arguments and for the typed door's calls
+  // (word/engine/typed_door.h), which bring their handler's body.
+  std::expected<JsonValue, SessionError> dispatch(std::string_view id, const CommandArgs& args);
   // The next command joins the undo step of the one before it, so that a
   // gesture made of several commands undoes at once. Called by the editor:
   // the keyboard (a typed run, a dead key), the ink eraser, the ruler's
@@ -552,14 +556,14 @@ public:
   CommandResult copy_block(const std::vector<std::pair<Pos, Pos>>& rows);
   std::expected<void, SessionError> delete_block(const std::vector<std::pair<Pos, Pos>>& rows);
   JsonValue block_report() const;
-  CommandResult run_command_step(std::string_view id, const CommandSpec& spec, const JsonValue& args);
+  CommandResult run_command_step(std::string_view id, const CommandSpec& spec, const CommandArgs& args);
 
   // Tables (word/engine/cmd/tables*.cpp)
   // Steps 5 and 6 of the block-selection step: an extending caret command
   // widened across table cells, and Backspace on whole rows or columns;
   // none when the step does not apply.
   std::optional<CommandResult> run_table_selection_step(std::string_view id, const CommandSpec& spec,
-                                                        const JsonValue& args);
+                                                        const CommandArgs& args);
 
   // Objects (word/engine/objects.h, objects*.cpp, cmd/objects*.cpp and the object families)
   // The drawing objects the selection covers, in document order, at most

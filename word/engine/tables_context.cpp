@@ -420,14 +420,14 @@ bool extend_to_whole_cell(Session& s, const Selection& before, const Pos& new_fo
 namespace tavix::word {
 
 std::optional<CommandResult> Session::run_table_selection_step(std::string_view id, const CommandSpec& spec,
-                                                               const JsonValue& args) {
-  if (id.substr(0, 6) == "caret." && args.is_object() && args.contains("extend") && args["extend"] == true) {
+                                                               const CommandArgs& args) {
+  if (id.substr(0, 6) == "caret." && args.extends()) {
     const Selection kept = state().selection;
     std::optional<CellRectSelection> kept_rect;
     if (const CellRectSelection* r = tables_cmd::live_rect(*this)) kept_rect = *r;
     if (state().cell_extension && state().cell_extension->first == state().selection) state().selection = state().cell_extension->second;
     const Selection origin = state().selection;
-    auto r = spec.run(*this, args);
+    auto r = run_handler(*this, spec, args);
     if (!r) {
       state().selection = kept;
       return r;

@@ -18,6 +18,11 @@
 #include "word/ui/detail/table_view.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/menus.h"
+#include "word/ui/mini_toolbar.h"
+#include "word/ui/detail/panes.h"
+#include "word/ui/access_tree.h"
+#include "word/ui/detail/ink_view.h"
+#include "word/ui/detail/form_fields_view.h"
 
 namespace tavix::word::ui {
 

@@ -52,7 +52,7 @@ void right_click(Editor& editor, std::span<const Box> pages, const tavix::word::
   if (object) {
     const auto selected = session.selected_objects();
     if (std::find(selected.begin(), selected.end(), object->position()) == selected.end())
-      (void)editor.run_command("select.range", object_range_args(object->position()));
+      (void)select_object_at(editor, object->position());
     editor.canvas.synonyms.reset();
     editor.canvas.open_submenu = ContextSubmenu::none;
   } else if (point) {

@@ -16,6 +16,7 @@
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/file_browser.h"
 
 namespace tavix::word::ui {
 

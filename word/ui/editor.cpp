@@ -1,5 +1,27 @@
 #include "word/ui/editor.h"
 
+#include "word/ui/detail/command_steps.h"
+#include "word/ui/access_tree.h"
+#include "word/ui/detail/controls_view.h"
+#include "word/ui/detail/crop_view.h"
+#include "word/ui/detail/form_fields_view.h"
+#include "word/ui/detail/file_browser.h"
+#include "word/ui/detail/font_list.h"
+#include "word/ui/detail/ink_view.h"
+#include "word/ui/detail/more_colors.h"
+#include "word/ui/mini_toolbar.h"
+#include "word/ui/detail/object_smart_art.h"
+#include "word/ui/detail/panes.h"
+#include "word/ui/detail/printing.h"
+#include "word/ui/detail/review_balloons.h"
+#include "word/ui/detail/styles_gallery.h"
+#include "word/ui/detail/object_view.h"
+#include "word/ui/detail/ruler.h"
+#include "word/ui/detail/split_view.h"
+#include "word/ui/detail/table_pointer.h"
+#include "word/ui/detail/table_view.h"
+#include "word/ui/detail/text_box_link.h"
+#include "word/ui/detail/zotero_link.h"
 #include "word/ui/detail/dialog_forms.h"
 
 #include "word/ui/detail/file_browser_view.h"
@@ -14,6 +36,7 @@
 #include "word/engine/command.h"
 #include "word/engine/form_fields.h"
 #include "word/engine/params.h"
+#include "word/engine/typed_door.h"
 #include "word/ui/detail/crop_view.h"
 #include "word/fonts/fontdb.h"
 #include "word/formats/document_writing.h"
@@ -36,17 +59,6 @@ namespace {
 bool is_object_with_members(const JsonValue& args) { return args.is_object() && !args.empty(); }
 
 
-// The extension of a path, as text, without its dot.
-std::string extension_of(std::string_view path) {
-  std::string ext = std::filesystem::path(std::string(path)).extension().string();
-  return ext.empty() ? ext : ext.substr(1);
-}
-
-bool legacy_word_path(std::string_view path) {
-  std::string ext = extension_of(path);
-  return ascii::iequal(ext, "doc") || ascii::iequal(ext, "dot");
-}
-
 
 bool missing_or_null(const JsonValue& args, std::string_view key) { return member(args, key).is_null(); }
 bool absent(const JsonValue& args, std::string_view key) { return !args.is_object() || !args.contains(key); }
@@ -59,13 +71,70 @@ double now_ms() {
   return ms < 0 ? 0 : ms;
 }
 
-Editor::Editor(std::unique_ptr<Session> s, Host h) : session(std::move(s)), host(std::move(h)), clock(now_ms) {
+struct EditorParts {
+  std::optional<FileBrowser> file_browser;
+  ZoteroLink zotero;
+  PrintState print_state;
+  PrintOptions print_options;
+  FontListCache font_list;
+  FontPreviews font_previews;
+  std::map<std::string, FontComboState, std::less<>> font_combos;
+  MiniToolbar mini_toolbar;
+  std::optional<StylePreview> style_preview;
+  std::optional<MoreColorsDialog> more_colors;
+  std::optional<SecondView> second_view;
+  AccessCache access_cache;
+  SmartArtTyping smart_art_typing;
+  InkView ink_view;
+  CommentBalloons balloons;
+  PanesState panes;
+  std::optional<ObjectPointerDrag> object_drag;
+  CropState crop;
+  std::optional<TextBoxLinkSource> link_source;
+  ControlsOverlayState controls;
+  FormFieldsState form_fields;
+  RulerState ruler;
+  std::optional<TableBorderDrag> table_border_drag;
+  std::optional<TableDrag> table_drag;
+};
+
+Editor::Editor(std::unique_ptr<Session> s, Host h)
+    : parts_(std::make_unique<EditorParts>()),
+      session(std::move(s)),
+      file_browser(parts_->file_browser),
+      zotero(parts_->zotero),
+      print_state(parts_->print_state),
+      print_options(parts_->print_options),
+      font_list(parts_->font_list),
+      font_previews(parts_->font_previews),
+      font_combos(parts_->font_combos),
+      mini_toolbar(parts_->mini_toolbar),
+      style_preview(parts_->style_preview),
+      more_colors(parts_->more_colors),
+      second_view(parts_->second_view),
+      access_cache(parts_->access_cache),
+      smart_art_typing(parts_->smart_art_typing),
+      ink_view(parts_->ink_view),
+      balloons(parts_->balloons),
+      panes(parts_->panes),
+      object_drag(parts_->object_drag),
+      crop(parts_->crop),
+      link_source(parts_->link_source),
+      controls(parts_->controls),
+      form_fields(parts_->form_fields),
+      ruler(parts_->ruler),
+      table_border_drag(parts_->table_border_drag),
+      table_drag(parts_->table_drag),
+      host(std::move(h)),
+      clock(now_ms) {
   if (!session) session = std::make_unique<Session>();
   apply_interface_language();
   // The keypad's Alt codes read their DOS code page from the desktop's locale.
   const std::vector<std::string> locales = locale_candidates();
   set_system_locale(locales.empty() ? std::nullopt : std::optional<std::string>(locales.front()));
 }
+
+Editor::~Editor() = default;
 
 bool Editor::no_document_open() const {
   return no_document_since && *no_document_since == session->generation();
@@ -318,40 +387,81 @@ std::optional<CommandAnswer> window_file_command(Editor& editor, std::string_vie
 
 }  // namespace
 
-CommandAnswer Editor::run_command(std::string_view id, JsonValue args) {
+CommandAnswer Editor::run_command(std::string_view id, JsonValue args) { return run_entry(id, std::move(args), nullptr); }
+
+std::expected<TypingOutcome, std::string> Editor::type_text(const TextInsertArgs& text) {
+  std::optional<TypingOutcome> outcome;
+  auto body = [&](Session& s) -> CommandResult {
+    auto typed = tavix::word::type_text(s, text);
+    if (!typed) return std::unexpected(std::move(typed.error()));
+    outcome = *typed;
+    return JsonValue();
+  };
+  const TypedRun run(body);
+  auto answer = run_entry("text.insert", JsonValue(), &run);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  return outcome.value_or(TypingOutcome{});
+}
+
+namespace {
+
+// A typed door's call as the engine step of the command entry.
+template <class Call>
+CommandResult door_step(Session& s, const Call& call) {
+  auto done = call(s);
+  if (!done) return std::unexpected(std::move(done.error()));
+  return JsonValue();
+}
+
+}  // namespace
+
+CommandAnswer Editor::move_caret(CaretMove move, bool extend) {
+  auto body = [&](Session& s) { return door_step(s, [&](Session& t) { return tavix::word::move_caret(t, move, extend); }); };
+  const TypedRun run(body);
+  return run_entry(caret_move_id(move), JsonValue(), &run);
+}
+
+CommandAnswer Editor::set_caret(const Pos& pos, bool extend) {
+  auto body = [&](Session& s) { return door_step(s, [&](Session& t) { return tavix::word::set_caret(t, pos, extend); }); };
+  const TypedRun run(body);
+  return run_entry("caret.set", JsonValue(), &run);
+}
+
+CommandAnswer Editor::select_range(const Pos& anchor, const Pos& focus) {
+  auto body = [&](Session& s) {
+    return door_step(s, [&](Session& t) { return tavix::word::select_range(t, anchor, focus); });
+  };
+  const TypedRun run(body);
+  return run_entry("select.range", JsonValue(), &run);
+}
+
+CommandAnswer Editor::run_entry(std::string_view id, JsonValue args, const TypedRun* typed) {
   // A style the gallery shows on the selection goes before any command.
   end_style_preview(*this);
+  const CommandSteps* steps = command_steps(id);
   // The window's document: its file actions, not the session's.
-  if (auto taken = window_file_command(*this, id, args)) {
-    if (auto message = submit_pending_comments(*this)) set_status_owned(std::move(*message));
-    return std::move(*taken);
-  }
-  // 1. Comment boxes are committed before a save, a print or a replacement;
+  if (steps && steps->window_file)
+    if (auto taken = window_file_command(*this, id, args)) {
+      if (auto message = submit_pending_comments(*this)) set_status_owned(std::move(*message));
+      return std::move(*taken);
+    }
+  // Comment boxes are committed before a save, a print or a replacement;
   // the first failure shows once the command itself succeeded.
+  const bool replaces = replaces_document(id, args);
   std::optional<std::string> message;
-  static constexpr std::string_view kCommitsComments[] = {
-      "ui.print",      "ui.printSubmit", "file.open",  "file.save",      "file.saveAs",   "file.saveTemplate",
-      "file.print",    "file.printPdf",  "file.share", "file.exportPdf", "file.exportPng"};
-  if (std::find(std::begin(kCommitsComments), std::end(kCommitsComments), id) != std::end(kCommitsComments) ||
-      replaces_document(id, args))
-    message = submit_pending_comments(*this);
-  // 2. The recovery page.
-  if (id == "file.recover" && !is_object_with_members(args)) {
-    backstage_open = true;
-    backstage_page = "recover";
-  }
-  // The ribbon's date is written in the pattern of the document's language.
-  if (id == "insert.dateTime" && missing_or_null(args, "format")) {
-    if (!args.is_object()) args = JsonValue::object();
-    args["format"] = std::string(short_date_pattern(session->default_language().value_or("en-US")));
-  }
-  // 3-5. A dialog that collects the arguments first.
+  if ((steps && steps->commits_comments) || replaces) message = submit_pending_comments(*this);
+  // The row's own preparation: the recovery page, the date's pattern, the
+  // system clipboard of a paste, what the follow-up remembers.
+  CommandMemo memo;
+  if (steps && steps->prepare)
+    if (auto answer = steps->prepare(*this, id, args, memo)) return std::move(*answer);
+  // A dialog that collects the arguments first.
   if (auto name = dialog_for_command(id, args); name && command_enabled(id)) {
     dialog = open_dialog(*name, *this);
     return JsonValue{{"pending", *name}};
   }
-  // 6. Unsaved changes.
-  if (replaces_document(id, args) && (session->modified() || message)) {
+  // Unsaved changes.
+  if (replaces && (session->modified() || message)) {
     EditorDialog prompt("saveChanges");
     prompt.state = JsonValue{{"name", document_display_name()},
                              {"command", std::string(id)},
@@ -361,55 +471,11 @@ CommandAnswer Editor::run_command(std::string_view id, JsonValue args) {
     dialog = std::move(prompt);
     return JsonValue{{"pending", "saveChanges"}};
   }
-  // 7-8. The system clipboard.
-  if (auto finished = fill_paste_arguments(*this, id, args)) return *finished;
-  // 9. A font to remember.
-  std::optional<std::string> font;
-  if (id == "format.set" && member(args, "props").is_object() && member(member(args, "props"), "font").is_string())
-    font = member(member(args, "props"), "font").get<std::string>();
-  else if (id == "format.font" && member(args, "name").is_string())
-    font = member(args, "name").get<std::string>();
-  // A symbol to remember, with its font.
-  std::optional<std::pair<std::string, std::string>> symbol;
-  if (id == "insert.symbol" && member(args, "char").is_string() && !member(args, "char").get<std::string>().empty())
-    symbol.emplace(member(args, "char").get<std::string>(),
-                   member(args, "font").is_string() ? member(args, "font").get<std::string>() : std::string());
-  // Comments and tracked changes are signed with the user's own name; a new
-  // comment opens its box.
-  const bool new_comment = id == "review.newComment";
-  const bool comments_pane_before = session->view().comments_pane;
+  // Comments and tracked changes are signed with the user's own name.
   adopt_system_user_name(*session);
-  // 10.
-  CommandAnswer result = execute_command(id, std::move(args));
-  if (new_comment) open_new_comment(*this, result, comments_pane_before);
-  // 11.
-  if (result) {
-    if (message) set_status_owned(std::move(*message));
-    if (font) remember_recent_font(recent_fonts, *font);
-    if (symbol) remember_recent_symbol(recent_symbols, std::move(symbol->first), std::move(symbol->second));
-  }
-  // Copied content goes onto the system clipboard.
-  if (result && (id == "edit.copy" || id == "edit.cut")) place_copy_on_clipboard(*this, *result);
-  // 12.
-  if (id == "insert.icon" || id == "insert.picture") select_inserted_object(*this, result);
-  // 13.
-  result = explain_paste_failure(*this, id, std::move(result));
-  // 14.
-  if (id == "file.accessibility" && result) session->set_view_switch(&tavix::word::ViewState::accessibility_pane, true);
-  // The Reviewing Pane button: the list it answers fills the reviewing
-  // pane, which the button opens, or closes when that pane is open.
-  if (id == "review.changes" && result) {
-    const bool open = session->view().comments_pane || session->view().track_changes_pane;
-    session->set_view_switch(&tavix::word::ViewState::track_changes_pane, !open);
-    if (open) session->set_view_switch(&tavix::word::ViewState::comments_pane, false);
-  }
-  // 15. What Match Fields and Check for Errors found is shown in their dialog.
-  if (result)
-    if (auto found = mail_merge_result_dialog(id, *result)) dialog = std::move(*found);
-  // 16. A macro defined or deleted: the list as it is now. (View › Macros
-  // and Alt+F8, without arguments, open the Macros dialog.)
-  if (id == "tools.macros" && result && !(result->is_object() && result->contains("ran")))
-    set_status_owned(macro_list_text(*result));
+  CommandAnswer result = execute_entry(id, std::move(args), steps, memo, typed);
+  if (result && message) set_status_owned(std::move(*message));
+  if (steps && steps->follow_up) steps->follow_up(*this, id, memo, result);
   return result;
 }
 
@@ -424,8 +490,6 @@ std::string macro_list_text(const JsonValue& listing) {
   return tr_fill(tr("Macros: {names}"), {{"names", names}});
 }
 
-namespace {
-
 std::vector<FileFilter> document_filters() {
   return {{std::string(tr("Word Document")), {"docx"}},
           {std::string(tr("Word 97-2003 Document")), {"doc"}},
@@ -434,50 +498,22 @@ std::vector<FileFilter> document_filters() {
           {std::string(tr("All Files")), {"*"}}};
 }
 
-}  // namespace
-
 CommandAnswer Editor::execute_command(std::string_view id, JsonValue args) {
-  if (auto taken = window_file_command(*this, id, args)) return std::move(*taken);
-  // 1. A ".doc" file is not saved over in its old format: Save As instead.
-  if (id == "file.save" && !member(args, "path").is_string() && !no_document_open() && session->file_path() &&
-      legacy_word_path(*session->file_path())) {
-    if (!host.dialogs) return JsonValue{{"saved", false}};
-    std::string proposed = document_base_name() + ".docx";
-    auto filters = document_filters();
-    auto path = host.dialogs->save_file(tr("Save As"), filters, proposed);
-    if (!path) {
-      if (host.dialogs->last_failed()) set_status(tr("The file dialog could not be shown."));
-      return JsonValue{{"saved", false}};
-    }
-    return execute_command_inner("file.saveAs", JsonValue{{"path", *path}});
-  }
-  // A password is taken only as it was typed twice the same.
-  if (id == "file.encrypt" && member(args, "confirm").is_string() &&
-      member(args, "confirm") != member(args, "password") &&
-      !(member(args, "password").is_null() && member(args, "confirm").get_ref<const std::string&>().empty())) {
-    std::string text(tr("The passwords don't match."));
-    set_status(text);
-    return std::unexpected(std::move(text));
-  }
-  std::optional<std::string> protection;
-  if (id == "file.encrypt" && member(args, "password").is_string())
-    protection = member(args, "password").get<std::string>();
-  JsonValue open_args;
-  if (id == "file.open") open_args = args;
+  const CommandSteps* steps = command_steps(id);
+  if (steps && steps->window_file)
+    if (auto taken = window_file_command(*this, id, args)) return std::move(*taken);
+  CommandMemo memo;
+  return execute_entry(id, std::move(args), steps, memo, nullptr);
+}
+
+CommandAnswer Editor::execute_entry(std::string_view id, JsonValue args, const CommandSteps* steps,
+                                    CommandMemo& memo, const TypedRun* typed) {
+  if (steps && steps->instead)
+    if (auto answer = steps->instead(*this, args)) return std::move(*answer);
+  if (steps && steps->keeps_args) memo.args = args;
   last_open_failure = OpenFailure::none;
-  CommandAnswer result = execute_command_inner(id, std::move(args));
-  // The window's Word file is protected as its editor's document now is.
-  if (id == "file.encrypt" && result && host.files != nullptr)
-    host.files->protect(member(*result, "encrypted") == true ? std::move(protection) : std::nullopt);
-  if (id == "file.open" && !result && last_open_failure == OpenFailure::password_required) {
-    std::string path = member(open_args, "path").is_string() ? member(open_args, "path").get<std::string>() : "";
-    std::string name = std::filesystem::path(path).filename().string();
-    if (name.empty()) name = path;
-    EditorDialog prompt("password");
-    prompt.state = JsonValue{{"name", name}, {"password", ""}, {"args", std::move(open_args)}};
-    dialog = std::move(prompt);
-    return JsonValue{{"pending", "password"}};
-  }
+  CommandAnswer result = execute_inner(id, std::move(args), steps, memo, typed);
+  if (steps && steps->answered) steps->answered(*this, memo, result);
   return result;
 }
 
@@ -502,96 +538,91 @@ CommandAnswer Editor::close_document(const JsonValue& args) {
 }
 
 CommandAnswer Editor::execute_command_inner(std::string_view id, JsonValue args) {
-  if (id != "ui.changePicture" && id != "picture.change" && id != "insert.picture") picture_change_target.reset();
-  if (id != "mailings.recipients" && id != "ui.openRecipientList") recipient_dialog_open = false;
+  CommandMemo memo;
+  return execute_inner(id, std::move(args), command_steps(id), memo, nullptr);
+}
+
+CommandAnswer Editor::execute_inner(std::string_view id, JsonValue args, const CommandSteps* steps,
+                                    CommandMemo& memo, const TypedRun* typed) {
+  if (!(steps && steps->keeps_picture_target)) picture_change_target.reset();
+  if (!(steps && steps->keeps_recipient_list)) recipient_dialog_open = false;
   if (no_document_open() && !allowed_without_document(id)) {
     std::string text(tr("No document is open. Create a document or open one first."));
     set_status(text);
     return std::unexpected(text);
   }
-  if (auto answer = run_ui_command(*this, id, args)) return std::move(*answer);
-  if (auto answer = autosave_command(*this, id, args)) return std::move(*answer);
-  if (auto answer = table_tool_switch(*this, id, args)) return std::move(*answer);
-  if (id == "file.close") return close_document(args);
-  // Zotero's operations.
-  if (ZoteroCommandOutcome z = zotero_command(zotero, id, args, session->change_counter(), host.wake);
-      z.kind != ZoteroCommandKind::NotZotero) {
-    if (zotero.operation) zotero_operation = std::string(zotero_command_name(*zotero.operation));
-    if (z.kind == ZoteroCommandKind::Error) {
-      set_status_owned(z.error);
-      return std::unexpected(std::move(z.error));
-    }
-    if (!zotero.status_line.empty()) set_status(tr(zotero.status_line));
-    return std::move(z.result);
+  // The editor's own commands: its "ui." commands, AutoSave, the table
+  // tools, closing, Zotero's operations.
+  if (!typed) {
+    if (auto answer = editor_own_command(id, args)) return std::move(*answer);
   }
 
   // The engine.
-  std::uint64_t g0 = session->generation();
-  std::optional<std::string> p0;
-  if (id == "file.rename") p0 = session->file_path();
+  memo.generation = session->generation();
+  if (steps && steps->keeps_file_path) memo.file_path = session->file_path();
   CommandAnswer result;
-  if (auto r = is_form_field_command(id) ? run_form_field_command(*session, id, args) : session->execute(id, args))
+  auto r = typed                        ? (*typed)(*session)
+           : is_form_field_command(id) ? run_form_field_command(*session, id, args)
+                                       : session->execute(id, args);
+  if (r) {
     result = std::move(*r);
-  else {
+  } else {
     last_open_failure = r.error().open_failure();
     result = std::unexpected(r.error().display());
   }
 
-  // A. A replaced document.
-  if (session->generation() != g0) {
+  // A replaced document.
+  if (session->generation() != memo.generation) {
     autosave_target.reset();
     if (dialog && dialog->kind == "saveChanges") dialog.reset();
     canvas.table_pen = TablePen::off;
     canvas.table_pen_stroke.clear();
   }
-  // An opened document shows at the zoom it was saved with.
-  if (result && id == "file.open" && session->generation() != g0)
-    if (const auto& zoom = session->document().settings.zoom) apply_document_zoom(*session, zoom->percent, zoom->fit);
-  // B. The AutoSave target follows the file saved to.
-  keep_autosave_target(*this, id, result, p0);
-  // C. The caret shows at once and blinks on from now.
+  // The caret shows at once and blinks on from now.
   canvas.caret_blink_epoch = clock ? clock() : now_ms();
-  // D. Reading view.
-  if (id == "view.readMode") canvas.scroll_anchor.reset();
-  if (id == "view.readTextSize" || id == "view.readColumnWidth" || id == "view.readLineSpacing")
-    canvas.reading_view_changed = true;
-  // E. Scroll to the caret.
-  // A whole story selected stays where it is; a caret in an empty story
-  // (a header just opened) is no selection of it and is shown.
-  if ((!session->selection().collapsed() && session->selection_is_whole_story()) || id == "select.all" ||
+  // Scroll to the caret. A whole story selected stays where it is; a caret
+  // in an empty story (a header just opened) is no selection of it and is
+  // shown.
+  if ((!session->selection().collapsed() && session->selection_is_whole_story()) || (steps && steps->keeps_scroll) ||
       canvas.table_drag_active)
     canvas.scroll_to_caret = false;
   else if (!(id.starts_with("ui.") || id.starts_with("view.") || id.starts_with("document.") ||
              id.starts_with("draw.") || id.starts_with("format.state")))
     canvas.scroll_to_caret = true;
-  // F. What the command asked of the editor.
-  std::vector<JsonValue> requests = session->take_ui_requests();
-  for (const auto& request : requests) handle_ui_request(request);
-  // G. The status note.
+  // What the command asked of the editor.
+  for (const auto& request : session->take_ui_requests()) handle_ui_request(request);
+  // The status note.
   std::string note = session->take_notice();
   if (!note.empty()) set_status_owned(status_text(note));
-  // H. The table pen, and errors in the status line.
-  if (id == "table.deleteTable") {
-    canvas.table_pen = TablePen::off;
-    canvas.table_pen_stroke.clear();
-  } else if (canvas.table_pen == TablePen::erase && session->selection().focus.path.size() < 2) {
+  // The table eraser ends outside a table; errors show in the status line.
+  if (canvas.table_pen == TablePen::erase && session->selection().focus.path.size() < 2) {
     canvas.table_pen = TablePen::off;
     canvas.table_pen_stroke.clear();
   }
   if (!result) set_status_owned(status_text(result.error()));
-  // What a PDF holds once written.
-  if (result && (id == "file.exportPdf" || id == "file.printPdf") && member(*result, "path").is_string() &&
-      member(*result, "pages").is_number())
-    set_status_owned(id == "file.exportPdf"
-                         ? exported_pages_text(member(*result, "pages").get<std::uint64_t>(), member(*result, "path").get<std::string>())
-                         : printed_pages_text(member(*result, "pages").get<std::uint64_t>(), member(*result, "path").get<std::string>()));
+  // The row's own aftermath: the zoom of an opened file, the AutoSave
+  // target, the reading view, the table pen, a PDF's pages.
+  if (steps && steps->aftermath) steps->aftermath(*this, id, memo, result);
   return result;
 }
 
-namespace {
-
-
-}  // namespace
+std::optional<CommandAnswer> Editor::editor_own_command(std::string_view id, const JsonValue& args) {
+  if (auto answer = run_ui_command(*this, id, args)) return answer;
+  if (auto answer = autosave_command(*this, id, args)) return answer;
+  if (auto answer = table_tool_switch(*this, id, args)) return CommandAnswer(std::move(*answer));
+  if (id == "file.close") return close_document(args);
+  if (ZoteroCommandOutcome z = zotero_command(zotero, id, args, session->change_counter(), host.wake);
+      z.kind != ZoteroCommandKind::NotZotero) {
+    if (zotero.operation) zotero_operation = std::string(zotero_command_name(*zotero.operation));
+    if (z.kind == ZoteroCommandKind::Error) {
+      set_status_owned(z.error);
+      return CommandAnswer(std::unexpected(std::move(z.error)));
+    }
+    if (!zotero.status_line.empty()) set_status(tr(zotero.status_line));
+    return CommandAnswer(std::move(z.result));
+  }
+  return std::nullopt;
+}
 
 bool Editor::poll_zotero() {
   if (!zotero.operation) return false;

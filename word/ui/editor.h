@@ -4,22 +4,33 @@
 // command entry needs between commands. The application holds one `Editor`
 // per Word block and drives it only through `run_command` and the canvas.
 //
-// Every command of the view goes through one door:
-//   run_command: comment boxes -> recovery page -> dialog choice (a
-//   command that needs a dialog to collect its arguments opens it and
-//   answers {"pending": name}) -> unsaved changes (a command that would
-//   replace a modified document opens the Save Changes prompt and answers
-//   {"pending": "saveChanges"}) -> system clipboard (paste commands gain
-//   the clipboard's text, HTML and RTF) -> execute_command -> follow-ups
-//   (recent fonts, a just-inserted picture selected, a failed paste
+// Every command of the view goes through one door, in three layers. The
+// steps a command has of its own are one row of the table in
+// word/ui/detail/command_steps.h, looked up once by the command's id; a
+// command without a row takes the common steps only.
+//   run_command: the window's file actions (row: window_file) -> comment
+//   boxes committed (row: commits_comments, or a command that replaces the
+//   document) -> the row's preparation (the recovery page, the date's
+//   pattern, the clipboard of a paste, what the follow-up remembers) ->
+//   dialog choice (a command that needs a dialog to collect its arguments
+//   opens it and answers {"pending": name}) -> unsaved changes (the Save
+//   Changes prompt, {"pending": "saveChanges"}) -> execute_command -> the
+//   row's follow-up (recent fonts and symbols, a new comment's box, the
+//   clipboard of a copy, a just-inserted picture selected, a failed paste
 //   explained, a dialog for the result).
-//   execute_command: a ".doc" save becomes Save As; an "open" that needs a
-//   password becomes the password prompt; the rest is execute_command_inner.
-//   execute_command_inner: no-document guard -> the editor's own "ui."
-//   commands -> "file.close" -> the engine (`Session::execute`) ->
-//   aftermath (replaced document, AutoSave target, caret blink, scroll to
-//   the caret, the session's UI requests, its status note, errors in the
-//   status line).
+//   execute_command: the row's own answer (a ".doc" save becomes Save As)
+//   -> execute_command_inner -> the row's answer to the result (an "open"
+//   that needs a password becomes the password prompt).
+//   execute_command_inner: no-document guard -> the editor's own commands
+//   ("ui.", AutoSave, the table tools, "file.close", Zotero) -> the engine
+//   (`Session::execute`) -> aftermath (replaced document, caret blink,
+//   scroll to the caret, the session's UI requests, its status note, errors
+//   in the status line, then the row's: the zoom of an opened file, the
+//   AutoSave target, the reading view, the table pen, a PDF's pages).
+// Typing, caret moves and range selections take the same three layers
+// through `type_text`, `move_caret`, `set_caret` and `select_range`: their
+// engine step is the typed door (word/engine/typed_door.h), no JSON is
+// built, and typing answers what it did (`TypingOutcome`).
 //
 // The document belongs to the session; the editor never holds it. A
 // document replaced by "file.new", "file.open" or "file.close" raises the
@@ -39,41 +50,50 @@
 #include <string_view>
 #include <vector>
 
+#include "word/engine/command_args.h"
 #include "word/engine/recovery_worker.h"
 #include "word/engine/session.h"
-#include "word/ui/access_tree.h"
+#include "word/engine/typed_door.h"
+#include "word/ui/detail/command_answer.h"
 #include "word/ui/detail/canvas.h"
-#include "word/ui/detail/controls_view.h"
-#include "word/ui/detail/crop_view.h"
-#include "word/ui/detail/form_fields_view.h"
 #include "word/ui/detail/dialog.h"
-#include "word/ui/detail/file_browser.h"
-#include "word/ui/detail/font_list.h"
-#include "word/ui/detail/ink_view.h"
-#include "word/ui/detail/more_colors.h"
-#include "word/ui/mini_toolbar.h"
 #include "word/ui/host.h"
 #include "word/ui/detail/keyboard.h"
-#include "word/ui/detail/object_smart_art.h"
-#include "word/ui/detail/panes.h"
-#include "word/ui/detail/printing.h"
-#include "word/ui/detail/review_balloons.h"
-#include "word/ui/detail/styles_gallery.h"
-#include "word/ui/detail/object_view.h"
-#include "word/ui/detail/ruler.h"
-#include "word/ui/detail/split_view.h"
-#include "word/ui/detail/table_pointer.h"
-#include "word/ui/detail/table_view.h"
-#include "word/ui/detail/text_box_link.h"
-#include "word/ui/detail/zotero_link.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {
 
 using tavix::word::Session;
+struct CommandSteps;
+struct CommandMemo;
+// The views' states the editor holds (complete in their own headers; the
+// editor keeps them in `EditorParts`, word/ui/editor.cpp).
+struct AccessCache;
+struct CommentBalloons;
+struct ControlsOverlayState;
+struct CropState;
+struct EditorParts;
+struct FileBrowser;
+struct FontComboState;
+struct FontListCache;
+struct FontPreviews;
+struct FormFieldsState;
+struct InkView;
+struct MiniToolbar;
+struct MoreColorsDialog;
+struct ObjectPointerDrag;
+struct PanesState;
+struct PrintOptions;
+struct PrintState;
+struct RulerState;
+struct SecondView;
+struct SmartArtTyping;
+struct StylePreview;
+struct TableBorderDrag;
+struct TableDrag;
+struct TextBoxLinkSource;
+struct ZoteroLink;
 
-// A command's answer: its JSON result, or the text of its failure.
-using CommandAnswer = std::expected<JsonValue, std::string>;
 
 enum class ThemeMode : std::uint8_t { light = 0, dark = 1, system = 2 };
 enum class AnimationsMode : std::uint8_t { system = 0, on = 1, off = 2 };
@@ -96,9 +116,14 @@ struct InterfaceSize {
 };
 
 class Editor {
+  // The views' states, owned here; the members below that name them are
+  // references into it, so the views' headers stay out of this one.
+  std::unique_ptr<EditorParts> parts_;
+
  public:
   // Takes the session built for the document and the window's side.
   explicit Editor(std::unique_ptr<Session> session, Host host = {});
+  ~Editor();
   Editor(const Editor&) = delete;
   Editor& operator=(const Editor&) = delete;
 
@@ -115,7 +140,7 @@ class Editor {
   OpenFailure last_open_failure = OpenFailure::none;
   std::optional<std::string> picture_change_target;
   // The built-in file browser while it is open.
-  std::optional<FileBrowser> file_browser;
+  std::optional<FileBrowser>& file_browser;
   bool recipient_dialog_open = false;
   CommentBoxes comment_boxes;
   std::vector<std::string> recent_fonts;  // most recent first, at most 10
@@ -124,7 +149,7 @@ class Editor {
   std::vector<std::pair<std::string, std::string>> recent_symbols;
   std::vector<std::string> caption_labels;  // the user's own caption labels, in the order added
   std::optional<std::string> zotero_operation;  // the name of the Zotero operation under way
-  ZoteroLink zotero;
+  ZoteroLink& zotero;
   // Restrict editing: whether its pane shows ("restrictEditing" opens it, not a dialog).
   bool restrict_editing_pane = false;
   // The pane's choices and password fields while it is open.
@@ -135,8 +160,8 @@ class Editor {
   bool autosave = true;
   std::optional<std::string> autosave_target;
   // Printing: the printer settings and the search or job under way.
-  PrintState print_state;
-  PrintOptions print_options;
+  PrintState& print_state;
+  PrintOptions& print_options;
   // AutoRecover's clock for the session's recovery link.
   tavix::word::AutoRecoverClock recovery_clock;
 
@@ -174,18 +199,18 @@ class Editor {
   UiMemory chrome;
   // The font pickers: the family list, the previews they uploaded and the
   // state of each font box; the mini toolbar beside a selection.
-  FontListCache font_list;
-  FontPreviews font_previews;
-  std::map<std::string, FontComboState, std::less<>> font_combos;
-  MiniToolbar mini_toolbar;
+  FontListCache& font_list;
+  FontPreviews& font_previews;
+  std::map<std::string, FontComboState, std::less<>>& font_combos;
+  MiniToolbar& mini_toolbar;
   // The styles gallery: the first tile shown and the style previewed.
   std::size_t gallery_first = 0;
-  std::optional<StylePreview> style_preview;
+  std::optional<StylePreview>& style_preview;
   std::uint64_t style_previews = 0;  // how many were shown
   // The colour menus: the More Colors dialog, the colours two buttons
   // remember, the colours chosen in the dialog (most recent first) and the
   // colours picked for controls that keep a value.
-  std::optional<MoreColorsDialog> more_colors;
+  std::optional<MoreColorsDialog>& more_colors;
   std::string color_slot_1 = "C00000";
   std::string color_slot_2 = "FFF2CC";
   std::vector<std::string> recent_colors;
@@ -194,30 +219,30 @@ class Editor {
   // The canvas and the keyboard.
   Canvas canvas;
   // The other view of a split canvas (View › Split, New Window).
-  std::optional<SecondView> second_view;
+  std::optional<SecondView>& second_view;
   // The accessibility tree of the pages in view, kept while the window's
   // accessibility layer is active.
-  AccessCache access_cache;
+  AccessCache& access_cache;
   KeyboardState keys;
-  SmartArtTyping smart_art_typing;  // where typing into a selected SmartArt graphic goes
-  InkView ink_view;                 // ink and the table pen drawn on the canvas
-  CommentBalloons balloons;         // the balloon open for editing and its boxes
-  PanesState panes;                 // the panes beside the canvas: where they are and what they hold
-  std::optional<ObjectPointerDrag> object_drag;  // a drag of an object under way
+  SmartArtTyping& smart_art_typing;  // where typing into a selected SmartArt graphic goes
+  InkView& ink_view;                 // ink and the table pen drawn on the canvas
+  CommentBalloons& balloons;         // the balloon open for editing and its boxes
+  PanesState& panes;                 // the panes beside the canvas: where they are and what they hold
+  std::optional<ObjectPointerDrag>& object_drag;  // a drag of an object under way
   // Cropping a picture on the page: the picture the crop mode is on for,
   // the crop mark being dragged and the picture the overlay shows.
-  CropState crop;
+  CropState& crop;
   // The text box armed by "Create Link", linked to the next box clicked.
-  std::optional<TextBoxLinkSource> link_source;
+  std::optional<TextBoxLinkSource>& link_source;
   // The content-control overlay: its click targets and the open drop-down.
-  ControlsOverlayState controls;
+  ControlsOverlayState& controls;
   // Legacy form fields: the drop-down list open and the text input typed into.
-  FormFieldsState form_fields;
+  FormFieldsState& form_fields;
   // The rulers' drags and tab kind; a table line being dragged.
-  RulerState ruler;
-  std::optional<TableBorderDrag> table_border_drag;
+  RulerState& ruler;
+  std::optional<TableBorderDrag>& table_border_drag;
   // A table click: a cell, row or column selection drag, or the move handle held.
-  std::optional<TableDrag> table_drag;
+  std::optional<TableDrag>& table_drag;
 
   // The window's side; any member may be missing.
   Host host;
@@ -240,6 +265,13 @@ class Editor {
   bool command_enabled(std::string_view id) const;
 
   CommandAnswer run_command(std::string_view id, JsonValue args = JsonValue::object());
+  // The typed door (word/engine/typed_door.h) through the same steps as
+  // run_command: typed text (and what it did), a caret move, the caret
+  // placed at a position, a range selected.
+  std::expected<tavix::word::TypingOutcome, std::string> type_text(const tavix::word::TextInsertArgs& text);
+  CommandAnswer move_caret(tavix::word::CaretMove move, bool extend);
+  CommandAnswer set_caret(const tavix::word::Pos& pos, bool extend = false);
+  CommandAnswer select_range(const tavix::word::Pos& anchor, const tavix::word::Pos& focus);
   CommandAnswer execute_command(std::string_view id, JsonValue args);
   CommandAnswer execute_command_inner(std::string_view id, JsonValue args);
   // Once a frame: answers the calls Zotero made on the document meanwhile
@@ -259,10 +291,21 @@ class Editor {
   std::string document_display_name() const;
 
  private:
+  // The command entry's three layers (see the top of this file), with the
+  // command's row of steps (word/ui/detail/command_steps.h) and, for the
+  // typed door, the engine call that takes the place of `Session::execute`.
+  CommandAnswer run_entry(std::string_view id, JsonValue args, const tavix::word::TypedRun* typed);
+  CommandAnswer execute_entry(std::string_view id, JsonValue args, const CommandSteps* steps, CommandMemo& memo,
+                              const tavix::word::TypedRun* typed);
+  CommandAnswer execute_inner(std::string_view id, JsonValue args, const CommandSteps* steps, CommandMemo& memo,
+                              const tavix::word::TypedRun* typed);
+  std::optional<CommandAnswer> editor_own_command(std::string_view id, const JsonValue& args);
   void handle_ui_request(const JsonValue& request);
   CommandAnswer close_document(const JsonValue& args);
 };
 
+// The file dialogs' list of document kinds.
+std::vector<FileFilter> document_filters();
 // The ids that run while no document is open.
 bool allowed_without_document(std::string_view id);
 // Whether a command replaces the document (and so asks to save first).

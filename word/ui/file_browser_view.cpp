@@ -7,6 +7,7 @@
 #include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/file_browser.h"
 
 namespace tavix::word::ui {
 

@@ -78,7 +78,7 @@ CommandAnswer form_run_on(Editor& editor, std::string_view id, const Pos& at, Js
 }
 
 void form_caret_after(Editor& editor, const Pos& at) {
-  (void)editor.run_command("caret.set", JsonValue{{"pos", pos_to_json(form_after_marker(at))}});
+  (void)editor.set_caret(form_after_marker(at));
 }
 
 void form_choose(Editor& editor, std::size_t index) {

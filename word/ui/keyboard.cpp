@@ -9,6 +9,7 @@
 #include "word/ui/detail/object_view.h"
 #include "word/ui/canvas_view.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/ink_view.h"
 
 namespace tavix::word::ui {
 
@@ -28,10 +29,6 @@ bool only_alt(const Modifiers& m) { return m.alt && !m.ctrl && !m.shift && !m.ma
 bool is_alt_key(Key key) { return key == Key::AltLeft || key == Key::AltRight; }
 bool is_modifier_key(Key key) {
   return is_alt_key(key) || key == Key::ShiftKey || key == Key::ControlKey || key == Key::SuperKey;
-}
-
-std::string newest_undo_label(const Session& session) {
-  return session.undo().empty() ? std::string() : session.undo().back()->label;
 }
 
 }  // namespace
@@ -87,11 +84,16 @@ bool run_shortcut(Editor& editor, Key key, const Modifiers& mods) {
   auto name = key_name(key);
   if (!name) return false;
   if (const auto* spec = editor.session->command_for_key(shortcut_text(mods, *name, true))) {
-    (void)editor.run_command(spec->name, JsonValue::object());
+    if (auto move = tavix::word::caret_move_named(spec->name)) (void)editor.move_caret(*move, false);
+    else (void)editor.run_command(spec->name, JsonValue::object());
     return true;
   }
   if (mods.shift) {
     if (const auto* spec = editor.session->command_for_key(shortcut_text(mods, *name, false))) {
+      if (auto move = tavix::word::caret_move_named(spec->name)) {
+        (void)editor.move_caret(*move, true);
+        return true;
+      }
       if (spec->name.starts_with("caret.")) {
         (void)editor.run_command(spec->name, JsonValue{{"extend", true}});
         return true;
@@ -110,18 +112,22 @@ void type_text(Editor& editor, std::string_view text) {
   Session& session = *editor.session;
   std::optional<tavix::word::CharProps> kept = std::move(keys.typing_format);
   keys.typing_format.reset();
+  const tavix::word::TextInsertArgs typed{std::string(text)};
+  std::expected<tavix::word::TypingOutcome, std::string> outcome;
   if (!kept) {
-    (void)editor.run_command("text.insert", JsonValue{{"text", std::string(text)}});
+    outcome = editor.type_text(typed);
   } else {
+    // The format chosen at the caret goes with the text, in the step that
+    // chose it.
     session.join_next_undo_step();
     session.set_typing_format(*kept);
     bool overtype = session.options().overtype;
     session.set_overtype(false);
-    auto result = editor.run_command("text.insert", JsonValue{{"text", std::string(text)}});
+    outcome = editor.type_text(typed);
     session.set_overtype(overtype);
-    if (result && newest_undo_label(session) == "Typing") session.continue_typing_run();
+    if (outcome && outcome->typed) session.continue_typing_run();
   }
-  if (!session.typing_run() && newest_undo_label(session) == "AutoFormat") keys.autoformat_notice = true;
+  if (outcome && outcome->auto_formatted) keys.autoformat_notice = true;
 }
 
 namespace {
@@ -160,31 +166,37 @@ void ime_delete_surrounding(Editor& editor, std::uint32_t before, std::uint32_t 
   else session.set_selection(saved);
 }
 
+// Reading view: Copy, Escape back to the print layout, the page turns.
+void handle_reading_keys(Editor& editor, const std::vector<KeyEvent>& events) {
+  Session& session = *editor.session;
+  for (const auto& event : events) {
+    if (std::holds_alternative<CopyInput>(event)) {
+      std::string text = session.selection_text();
+      if (!text.empty() && editor.host.clipboard) {
+        ClipboardData data;
+        data.text = text;
+        editor.host.clipboard->write(data);
+      }
+    } else if (const auto* press = std::get_if<KeyPress>(&event); press && press->pressed) {
+      if (press->key == Key::Escape) {
+        (void)editor.run_command("view.printLayout", JsonValue::object());
+        return;
+      }
+      // The page turns take the keys alone: Shift+Right and the like do nothing here.
+      if (press->mods != Modifiers{}) continue;
+      if (press->key == Key::Left || press->key == Key::PageUp) turn_read_page(editor, -1);
+      else if (press->key == Key::Right || press->key == Key::PageDown) turn_read_page(editor, +1);
+    }
+  }
+}
+
 }  // namespace
 
 void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, const Modifiers& now) {
   auto& keys = editor.keys;
   Session& session = *editor.session;
   if (session.view().read_mode) {
-    for (const auto& event : events) {
-      if (std::holds_alternative<CopyInput>(event)) {
-        std::string text = session.selection_text();
-        if (!text.empty() && editor.host.clipboard) {
-          ClipboardData data;
-          data.text = text;
-          editor.host.clipboard->write(data);
-        }
-      } else if (const auto* press = std::get_if<KeyPress>(&event); press && press->pressed) {
-        if (press->key == Key::Escape) {
-          (void)editor.run_command("view.printLayout", JsonValue::object());
-          return;
-        }
-        // The page turns take the keys alone: Shift+Right and the like do nothing here.
-        if (press->mods != Modifiers{}) continue;
-        if (press->key == Key::Left || press->key == Key::PageUp) turn_read_page(editor, -1);
-        else if (press->key == Key::Right || press->key == Key::PageDown) turn_read_page(editor, +1);
-      }
-    }
+    handle_reading_keys(editor, events);
     return;
   }
   keys.typing_format.reset();

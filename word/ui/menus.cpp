@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "word/ui/editor_views.h"
 #include "word/engine/tables.h"
 #include "word/layout/layout.h"
 #include "word/proof/language.h"

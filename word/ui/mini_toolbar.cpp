@@ -11,6 +11,7 @@
 #include "word/ui/detail/review_view.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/more_colors.h"
 
 namespace tavix::word::ui {
 

@@ -291,7 +291,7 @@ bool press_object(Editor& editor, const ObjectHit& hit, const PointerFrame& poin
     editor.object_drag->pending_select = true;
     return false;
   }
-  (void)editor.run_command("select.range", object_range_args(pos));
+  (void)select_object_at(editor, pos);
   const auto selected = session.selected_object();
   if (!selected || !pointer_story_allows(session.document(), selected->pos.story)) return true;
   const auto* shape = selected->object.as<InlineObject::Shape>();
@@ -311,10 +311,10 @@ bool pointer_story_allows(const Document& doc, StoryRef story) {
   return it != doc.parts.end() && (it->second.kind == PartKind::header || it->second.kind == PartKind::footer);
 }
 
-JsonValue object_range_args(const Pos& pos) {
+CommandAnswer select_object_at(Editor& editor, const Pos& pos) {
   Pos end = pos;
   end.off += 3;  // the object's one U+FFFC character
-  return JsonValue{{"anchor", pos_to_json(pos)}, {"focus", pos_to_json(end)}};
+  return editor.select_range(pos, end);
 }
 
 StoryRef acting_story(const Session& session) {
@@ -526,7 +526,7 @@ bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span
       const Pos pos = drag.placement.position();
       const auto selected = editor.session->selected_object();
       if (!drag.pending_select && (!selected || !same_object(selected->pos, pos)))
-        (void)editor.run_command("select.range", object_range_args(pos));
+        (void)select_object_at(editor, pos);
       return true;
     }
     if (drag.connector_end != ConnectorEnd::none) {
@@ -564,7 +564,7 @@ bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span
         editor.object_drag = std::move(drag);
         return false;
       }
-      (void)editor.run_command("select.range", object_range_args(drag.placement.position()));
+      (void)select_object_at(editor, drag.placement.position());
       cancel_text_drag(editor.canvas);
       drag.pending_select = false;
     }
@@ -600,7 +600,7 @@ bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span
     const Pos pos = hit->placement.position();
     const auto selected = editor.session->selected_objects();
     if (std::none_of(selected.begin(), selected.end(), [&](const Pos& p) { return same_object(p, pos); }))
-      (void)editor.run_command("select.range", object_range_args(pos));
+      (void)select_object_at(editor, pos);
     editor.canvas.synonyms.reset();  // the menu is the object's
     return true;
   }
@@ -655,7 +655,7 @@ bool enter_selected_text_box(Editor& editor) {
   std::uint32_t first = *shape->story;
   if (const auto chain = session.document().text_box_chain_of(first); chain && !chain->empty()) first = chain->front();
   const Pos end = session.document().story_end(StoryRef::of_part(first));
-  return bool(editor.run_command("caret.set", JsonValue{{"pos", pos_to_json(end)}}));
+  return bool(editor.set_caret(end));
 }
 
 bool handle_object_key(Editor& editor, Key key, const Modifiers& mods) {

@@ -91,7 +91,7 @@ void press(Editor& editor, const PointerFrame& frame, std::pair<float, float> sc
         canvas.unit_drag = UnitDrag{anchor, anchor, *line, "line", clicks};
       } else {
         std::string unit = clicks == 3 || ctrl ? "document" : clicks == 2 ? "paragraph" : "line";
-        (void)editor.run_command("caret.set", JsonValue{{"pos", tavix::word::pos_to_json(*line)}});
+        (void)editor.set_caret(*line);
         if (unit == "document") (void)editor.run_command("select.all", JsonValue{{"whole", true}});
         else if (unit == "paragraph") (void)editor.run_command("select.paragraph", JsonValue::object());
         else (void)editor.run_command("select.line", JsonValue::object());
@@ -115,7 +115,7 @@ void press(Editor& editor, const PointerFrame& frame, std::pair<float, float> sc
 
   // 9. Alt starts a column selection.
   if (frame.mods.alt && !frame.mods.shift && !ctrl) {
-    (void)editor.run_command("caret.set", JsonValue{{"pos", tavix::word::pos_to_json(*at)}});
+    (void)editor.set_caret(*at);
     canvas.page_hint = point.page;
     canvas.column_drag = ColumnDrag{point.page, point.page, point.x, point.y, point.x, point.y};
     canvas.selecting = true;
@@ -124,8 +124,7 @@ void press(Editor& editor, const PointerFrame& frame, std::pair<float, float> sc
 
   // 10. An ordinary press.
   canvas.column_drag.reset();
-  (void)editor.run_command("caret.set",
-                           JsonValue{{"pos", tavix::word::pos_to_json(*at)}, {"extend", frame.mods.shift}});
+  (void)editor.set_caret(*at, frame.mods.shift);
   auto character_drag = [&] {
     canvas.page_hint = point.page;
     canvas.selecting = true;
@@ -178,7 +177,7 @@ void drag(Editor& editor, const PagePoint& point, const tavix::word::DocumentLay
   }
   auto p = hit(layout, point.page, point.x, point.y);
   if (!p || same_place(*p, session.selection().focus)) return;
-  (void)session.execute("caret.set", JsonValue{{"pos", tavix::word::pos_to_json(*p)}, {"extend", true}});
+  (void)tavix::word::set_caret(session, *p, true);
   canvas.page_hint = point.page;
   canvas.caret_time_ms = editor.clock ? editor.clock() : now_ms();
 }

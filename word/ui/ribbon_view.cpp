@@ -599,12 +599,11 @@ void command_menu(Ui& ui, Editor& editor) {
 
 }  // namespace
 
-float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
-  if (!editor.keytips) ui.memory.keytip_phase = 0;  // switched off while they showed
-  ui.painter.fill_rect(area, ui.palette.window_fill, 0);
-  ui.origin = ui.cursor = {area.min.x + 4, area.min.y + 2};
-  ui.row_height = 0;
-  // The AutoSave switch, the toolbar, then the tabs.
+namespace {
+
+// The ribbon's strip: the AutoSave switch, the Quick Access Toolbar, then
+// the tabs.
+void draw_ribbon_strip(Ui& ui, Editor& editor) {
   {
     const bool on = editor.session->autosave();
     const std::string_view label = tr("AutoSave");
@@ -646,6 +645,16 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
     if (r.clicked) (void)editor.run_command("ui.tab", JsonValue{{"tab", tab}});
     keytip_badge(ui, r.rect, tab_keytip(tab), "tab:" + tab, 1);
   }
+}
+
+}  // namespace
+
+float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
+  if (!editor.keytips) ui.memory.keytip_phase = 0;  // switched off while they showed
+  ui.painter.fill_rect(area, ui.palette.window_fill, 0);
+  ui.origin = ui.cursor = {area.min.x + 4, area.min.y + 2};
+  ui.row_height = 0;
+  draw_ribbon_strip(ui, editor);
   ui.cursor = {area.min.x, area.min.y + kRibbonStripHeight};
   ui.painter.line({area.min.x, ui.cursor.y - 1}, {area.max.x, ui.cursor.y - 1}, ui.palette.separator);
   float height = kRibbonStripHeight;

@@ -16,6 +16,7 @@
 #include "word/ui/detail/table_view.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/panes.h"
 
 namespace tavix::word::ui {
 

@@ -9,6 +9,7 @@
 #include "word/ui/detail/canvas.h"
 #include "word/ui/detail/table_resize_math.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/table_view.h"
 
 namespace tavix::word::ui {
 

@@ -14,6 +14,7 @@
 #include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/object_view.h"
 
 namespace tavix::word::ui {
 

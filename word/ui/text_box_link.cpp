@@ -40,7 +40,7 @@ bool text_box_link_pointer(Editor& editor, const PointerFrame& pointer, bool esc
     editor.set_status(tr("Not linked: click a text box"));
     return true;
   }
-  (void)editor.run_command("select.range", object_range_args(source.pos));
+  (void)select_object_at(editor, source.pos);
   const auto linked = editor.run_command("shape.link", JsonValue{{"target", pos_to_json(placed->position())}});
   if (linked) editor.set_status("");
   else editor.set_status_owned(linked.error());

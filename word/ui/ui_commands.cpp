@@ -11,6 +11,7 @@
 #include "word/ui/editor.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
+#include "word/ui/detail/printing.h"
 
 namespace tavix::word::ui {
 

@@ -7,6 +7,8 @@
 #include "word/ui/ribbon_view.h"
 #include "word/ui/ruler_view.h"
 #include "word/ui/status_bar.h"
+#include "word/ui/detail/panes.h"
+#include "word/ui/detail/file_browser.h"
 
 namespace tavix::word::ui {
 

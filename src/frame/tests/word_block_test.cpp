@@ -32,6 +32,7 @@
 #include "src/shell/zoom.h"
 #include "word/engine/recovery_worker.h"
 #include "word/ui/canvas_view.h"
+#include "word/ui/editor_views.h"
 
 namespace tavix {
 namespace {

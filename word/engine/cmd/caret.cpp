@@ -5,6 +5,7 @@
 
 #include "word/doc/text_boundaries.h"
 #include "word/engine/command.h"
+#include "word/engine/detail/typed_bodies.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
@@ -68,35 +69,35 @@ struct MoveArgs {
 };
 MoveArgs read_move(const JsonValue& args) { return MoveArgs{arg_true(args, "extend")}; }
 
-Result move_with(Session& s, const JsonValue& args, Pos (*step)(const Document&, const Pos&)) {
-  const MoveArgs m = read_move(args);
+using Moved = std::expected<void, SessionError>;
+
+Moved move_with(Session& s, MoveArgs m, Pos (*step)(const Document&, const Pos&)) {
   s.state().goal_x.reset();
   s.set_focus(step(s.state().document, s.state().selection.focus), m.extend);
-  return s.selection_value();
+  return {};
 }
 
 // Moves the focus up or down a line or a page: the column the caret keeps
 // to stays as it was.
-Result focus_keeping_goal(Session& s, const Pos& target, bool extend) {
+Moved focus_keeping_goal(Session& s, const Pos& target, bool extend) {
   const auto goal = s.state().goal_x;
   s.set_focus(target, extend);
   s.state().goal_x = goal;
-  return s.selection_value();
+  return {};
 }
 
-Result caret_horizontal(Session& s, const JsonValue& args, bool left) {
-  const MoveArgs m = read_move(args);
+Moved caret_horizontal(Session& s, MoveArgs m, bool left) {
   if (!m.extend && !s.state().selection.collapsed()) {
     auto [start, end] = s.state().selection.ordered();
     const bool rtl = paragraph_rtl(s.state().document, s.state().selection.focus);
     const Pos target = (left != rtl) ? start : end;
     s.state().selection = Selection::collapsed_at(target);
     s.state().goal_x.reset();
-    return s.selection_value();
+    return {};
   }
   const Paragraph* para = s.state().document.paragraph_at(s.state().selection.focus);
   if (!para || !(contains_rtl(para->text) || paragraph_rtl(s.state().document, s.state().selection.focus))) {
-    return move_with(s, args, left ? previous_position : next_position);
+    return move_with(s, m, left ? previous_position : next_position);
   }
   // Visual order: the caret stop next on screen, or past the line's edge.
   s.state().goal_x.reset();
@@ -122,14 +123,11 @@ Result caret_horizontal(Session& s, const JsonValue& args, bool left) {
     }
   }
   s.set_focus(target, m.extend);
-  return s.selection_value();
+  return {};
 }
 
-Result caret_left(Session& s, const JsonValue& args) { return caret_horizontal(s, args, true); }
-Result caret_right(Session& s, const JsonValue& args) { return caret_horizontal(s, args, false); }
 
-Result caret_vertical(Session& s, const JsonValue& args, std::int32_t dir) {
-  const MoveArgs m = read_move(args);
+Moved caret_vertical(Session& s, MoveArgs m, std::int32_t dir) {
   auto layout = s.layout();
   const Pos focus = s.state().selection.focus;
   Pos target;
@@ -143,29 +141,24 @@ Result caret_vertical(Session& s, const JsonValue& args, std::int32_t dir) {
   return focus_keeping_goal(s, target, m.extend);
 }
 
-Result caret_up(Session& s, const JsonValue& args) { return caret_vertical(s, args, -1); }
-Result caret_down(Session& s, const JsonValue& args) { return caret_vertical(s, args, 1); }
 
-Result caret_word_left(Session& s, const JsonValue& args) {
+Moved caret_word_left(Session& s, MoveArgs m) {
   const bool rtl = paragraph_rtl(s.state().document, s.state().selection.focus);
-  return move_with(s, args, rtl ? next_word_position : previous_word_position);
+  return move_with(s, m, rtl ? next_word_position : previous_word_position);
 }
-Result caret_word_right(Session& s, const JsonValue& args) {
+Moved caret_word_right(Session& s, MoveArgs m) {
   const bool rtl = paragraph_rtl(s.state().document, s.state().selection.focus);
-  return move_with(s, args, rtl ? previous_word_position : next_word_position);
+  return move_with(s, m, rtl ? previous_word_position : next_word_position);
 }
 
-Result caret_line_end(Session& s, const JsonValue& args, bool home) {
-  const MoveArgs m = read_move(args);
+Moved caret_line_end(Session& s, MoveArgs m, bool home) {
   s.state().goal_x.reset();
   auto layout = s.layout();
   Pos target = s.state().selection.focus;
   if (auto line = layout->line_bounds(target, s.state().pointer_page)) target = home ? line->start : line->end;
   s.set_focus(target, m.extend);
-  return s.selection_value();
+  return {};
 }
-Result caret_home(Session& s, const JsonValue& args) { return caret_line_end(s, args, true); }
-Result caret_end(Session& s, const JsonValue& args) { return caret_line_end(s, args, false); }
 
 Pos paragraph_up(const Document& doc, const Pos& p) {
   if (p.off > 0) return Pos{p.story, p.path, 0};
@@ -179,16 +172,11 @@ Pos paragraph_down(const Document& doc, const Pos& p) {
 Pos story_start_of(const Document& doc, const Pos& p) { return doc.story_start(p.story); }
 Pos story_end_of(const Document& doc, const Pos& p) { return doc.story_end(p.story); }
 
-Result caret_para_up(Session& s, const JsonValue& args) { return move_with(s, args, paragraph_up); }
-Result caret_para_down(Session& s, const JsonValue& args) { return move_with(s, args, paragraph_down); }
-Result caret_doc_start(Session& s, const JsonValue& args) { return move_with(s, args, story_start_of); }
-Result caret_doc_end(Session& s, const JsonValue& args) { return move_with(s, args, story_end_of); }
 
-Result caret_page(Session& s, const JsonValue& args, int dir) {
-  const MoveArgs m = read_move(args);
+Moved caret_page(Session& s, MoveArgs m, int dir) {
   auto layout = s.layout();
   auto box = layout->caret_box(s.state().selection.focus, s.state().pointer_page);
-  if (!box) return s.selection_value();
+  if (!box) return {};
   std::uint64_t page = box->page;
   if (dir < 0) page = page > 0 ? page - 1 : 0;
   else if (page + 1 < layout->pages.size()) ++page;
@@ -211,8 +199,6 @@ Result caret_page(Session& s, const JsonValue& args, int dir) {
   s.state().pointer_page = page;
   return focus_keeping_goal(s, target, m.extend);
 }
-Result caret_page_up(Session& s, const JsonValue& args) { return caret_page(s, args, -1); }
-Result caret_page_down(Session& s, const JsonValue& args) { return caret_page(s, args, 1); }
 
 // {"pos": Pos, "extend"?: bool} | {"page": n, "x": pt, "y": pt, "story"?}
 struct CaretTarget {
@@ -249,20 +235,72 @@ std::expected<CaretTarget, SessionError> read_caret_target(const Session& s, con
   return t;
 }
 
-Result caret_set(Session& s, const JsonValue& args) {
-  auto t = read_caret_target(s, args);
-  if (!t) return std::unexpected(t.error());
+Moved place_caret(Session& s, const CaretTarget* t) {
   s.state().goal_x.reset();
   if (t->pos) {
     s.set_focus(s.state().document.clamp_position(*t->pos), t->extend);
-    return s.selection_value();
+    return {};
   }
   auto layout = s.layout();
   s.state().pointer_page = t->page;
   auto hit = layout->hit_test(t->page, t->x, t->y);
   if (!hit) return std::unexpected(SessionError::bad_params("no text on that page"));
   s.set_focus(hit->pos, t->extend);
+  return {};
+}
+
+}  // namespace
+
+Moved move_caret_body(Session& s, CaretMove move, bool extend) {
+  const MoveArgs m{extend};
+  switch (move) {
+    case CaretMove::left: return caret_horizontal(s, m, true);
+    case CaretMove::right: return caret_horizontal(s, m, false);
+    case CaretMove::up: return caret_vertical(s, m, -1);
+    case CaretMove::down: return caret_vertical(s, m, 1);
+    case CaretMove::word_left: return caret_word_left(s, m);
+    case CaretMove::word_right: return caret_word_right(s, m);
+    case CaretMove::line_start: return caret_line_end(s, m, true);
+    case CaretMove::line_end: return caret_line_end(s, m, false);
+    case CaretMove::paragraph_up: return move_with(s, m, paragraph_up);
+    case CaretMove::paragraph_down: return move_with(s, m, paragraph_down);
+    case CaretMove::document_start: return move_with(s, m, story_start_of);
+    case CaretMove::document_end: return move_with(s, m, story_end_of);
+    case CaretMove::page_up: return caret_page(s, m, -1);
+    case CaretMove::page_down: return caret_page(s, m, 1);
+  }
+  return {};
+}
+
+Moved set_caret_body(Session& s, const Pos& pos, bool extend) {
+  CaretTarget t;
+  t.pos = pos;
+  t.extend = extend;
+  return place_caret(s, &t);
+}
+
+Moved select_range_body(Session& s, const Pos& anchor, const Pos& focus) {
+  s.state().selection = Selection{s.state().document.clamp_position(anchor), s.state().document.clamp_position(focus)};
+  return {};
+}
+
+namespace {
+
+// A caret or selection command's answer: the new selection.
+Result answered(Session& s, const Moved& moved) {
+  if (!moved) return std::unexpected(moved.error());
   return s.selection_value();
+}
+
+template <CaretMove M>
+Result caret_command(Session& s, const JsonValue& args) {
+  return answered(s, move_caret_body(s, M, read_move(args).extend));
+}
+
+Result caret_set(Session& s, const JsonValue& args) {
+  auto t = read_caret_target(s, args);
+  if (!t) return std::unexpected(t.error());
+  return answered(s, place_caret(s, &*t));
 }
 
 // --- selection commands
@@ -459,8 +497,7 @@ Result select_range(Session& s, const JsonValue& args) {
   if (!anchor) return std::unexpected(SessionError::bad_params("bad `anchor`"));
   auto focus = parse_pos_param(arg(args, "focus"));
   if (!focus) return std::unexpected(SessionError::bad_params("bad `focus`"));
-  s.state().selection = Selection{s.state().document.clamp_position(*anchor), s.state().document.clamp_position(*focus)};
-  return s.selection_value();
+  return answered(s, select_range_body(s, *anchor, *focus));
 }
 
 Result select_word(Session& s, const JsonValue&) { return select_unit(s, SelectUnit::word); }
@@ -548,20 +585,20 @@ Result select_collapse(Session& s, const JsonValue& args) {
 void register_caret_commands(std::vector<CommandSpec>& out) {
   constexpr std::string_view kExtend = R"({"extend"?: bool})";
   const std::array<CommandSpec, 24> records{{
-      {"caret.left", "Left", "Navigation", "Left", kExtend, nullptr, caret_left, false},
-      {"caret.right", "Right", "Navigation", "Right", kExtend, nullptr, caret_right, false},
-      {"caret.up", "Up", "Navigation", "Up", kExtend, nullptr, caret_up, false},
-      {"caret.down", "Down", "Navigation", "Down", kExtend, nullptr, caret_down, false},
-      {"caret.wordLeft", "Word Left", "Navigation", "Mod+Left / Alt+Left", kExtend, nullptr, caret_word_left, false},
-      {"caret.wordRight", "Word Right", "Navigation", "Mod+Right / Alt+Right", kExtend, nullptr, caret_word_right, false},
-      {"caret.home", "Line Start", "Navigation", "Home", kExtend, nullptr, caret_home, false},
-      {"caret.end", "Line End", "Navigation", "End", kExtend, nullptr, caret_end, false},
-      {"caret.paraUp", "Paragraph Up", "Navigation", "Mod+Up / Alt+Up", kExtend, nullptr, caret_para_up, false},
-      {"caret.paraDown", "Paragraph Down", "Navigation", "Mod+Down / Alt+Down", kExtend, nullptr, caret_para_down, false},
-      {"caret.docStart", "Document Start", "Navigation", "Mod+Home", kExtend, nullptr, caret_doc_start, false},
-      {"caret.docEnd", "Document End", "Navigation", "Mod+End", kExtend, nullptr, caret_doc_end, false},
-      {"caret.pageUp", "Page Up", "Navigation", "PageUp", kExtend, nullptr, caret_page_up, false},
-      {"caret.pageDown", "Page Down", "Navigation", "PageDown", kExtend, nullptr, caret_page_down, false},
+      {"caret.left", "Left", "Navigation", "Left", kExtend, nullptr, caret_command<CaretMove::left>, false},
+      {"caret.right", "Right", "Navigation", "Right", kExtend, nullptr, caret_command<CaretMove::right>, false},
+      {"caret.up", "Up", "Navigation", "Up", kExtend, nullptr, caret_command<CaretMove::up>, false},
+      {"caret.down", "Down", "Navigation", "Down", kExtend, nullptr, caret_command<CaretMove::down>, false},
+      {"caret.wordLeft", "Word Left", "Navigation", "Mod+Left / Alt+Left", kExtend, nullptr, caret_command<CaretMove::word_left>, false},
+      {"caret.wordRight", "Word Right", "Navigation", "Mod+Right / Alt+Right", kExtend, nullptr, caret_command<CaretMove::word_right>, false},
+      {"caret.home", "Line Start", "Navigation", "Home", kExtend, nullptr, caret_command<CaretMove::line_start>, false},
+      {"caret.end", "Line End", "Navigation", "End", kExtend, nullptr, caret_command<CaretMove::line_end>, false},
+      {"caret.paraUp", "Paragraph Up", "Navigation", "Mod+Up / Alt+Up", kExtend, nullptr, caret_command<CaretMove::paragraph_up>, false},
+      {"caret.paraDown", "Paragraph Down", "Navigation", "Mod+Down / Alt+Down", kExtend, nullptr, caret_command<CaretMove::paragraph_down>, false},
+      {"caret.docStart", "Document Start", "Navigation", "Mod+Home", kExtend, nullptr, caret_command<CaretMove::document_start>, false},
+      {"caret.docEnd", "Document End", "Navigation", "Mod+End", kExtend, nullptr, caret_command<CaretMove::document_end>, false},
+      {"caret.pageUp", "Page Up", "Navigation", "PageUp", kExtend, nullptr, caret_command<CaretMove::page_up>, false},
+      {"caret.pageDown", "Page Down", "Navigation", "PageDown", kExtend, nullptr, caret_command<CaretMove::page_down>, false},
       {"caret.set", "Set Caret", "Navigation", "", R"({"pos": Pos, "extend"?: bool} | {"page": n, "x": pt, "y": pt})",
        nullptr, caret_set, false},
       {"select.all", "Select All", "Home › Editing › Select", "Mod+A", "{}", nullptr, select_all, false},

@@ -14,6 +14,7 @@
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
+#include "word/engine/detail/typed_bodies.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {
@@ -24,15 +25,10 @@ using Result = CommandResult;
 
 // --- text.insert
 
-struct TypedText {
-  std::string text;
-  bool autoformat = true;  // not "raw"
-};
-
-std::expected<TypedText, SessionError> read_typed_text(const JsonValue& args) {
+std::expected<TextInsertArgs, SessionError> read_typed_text(const JsonValue& args) {
   auto text = required_text(args, "text");
   if (!text) return std::unexpected(text.error());
-  return TypedText{std::move(*text), !arg_true(args, "raw")};
+  return TextInsertArgs{std::move(*text), arg_true(args, "raw")};
 }
 
 bool opens_quote_after(char32_t p) {
@@ -162,10 +158,11 @@ std::expected<bool, SessionError> autoformat_list(Session& s) {
   return true;
 }
 
-Result text_insert(Session& s, const JsonValue& args) {
-  auto typed = read_typed_text(args);
-  if (!typed) return std::unexpected(typed.error());
-  const std::string& text = typed->text;
+}  // namespace
+
+std::expected<InsertOutcome, SessionError> text_insert_body(Session& s, const TextInsertArgs& typed) {
+  const std::string& text = typed.text;
+  const bool autoformat = !typed.raw;
   if (!s.state().selection.collapsed() && !s.state().options.typing_replaces_selection) {
     s.state().selection = Selection::collapsed_at(s.state().selection.ordered().first);
   } else if (s.state().selection.collapsed() && s.state().options.overtype &&
@@ -174,17 +171,17 @@ Result text_insert(Session& s, const JsonValue& args) {
   }
   std::string inserted = text;
   const bool one_char = !text.empty() && utf8_at(text, 0).second == text.size();
-  if (typed->autoformat && one_char && (text == "\"" || text == "'") && s.state().autocorrect.enabled &&
+  if (autoformat && one_char && (text == "\"" || text == "'") && s.state().autocorrect.enabled &&
       s.state().autocorrect.smart_quotes && s.state().document.paragraph_at(s.state().selection.focus)) {
     inserted = smart_quote(s, static_cast<char32_t>(text[0]));
   }
   if (auto r = s.insert_text(inserted, true); !r) return std::unexpected(r.error());
-  if (!typed->autoformat || !one_char || std::string_view(" ,.;:!?").find(text[0]) == std::string_view::npos) {
-    return s.selection_value();
+  if (!autoformat || !one_char || std::string_view(" ,.;:!?").find(text[0]) == std::string_view::npos) {
+    return InsertOutcome{};
   }
   const Pos caret = s.state().selection.focus;
   const Paragraph* typed_para = s.state().document.paragraph_at(caret);
-  if (!typed_para) return s.selection_value();
+  if (!typed_para) return InsertOutcome{};
   const Paragraph as_typed = *typed_para;
   const Selection typed_selection = s.state().selection;
   bool listed = false;
@@ -206,7 +203,8 @@ Result text_insert(Session& s, const JsonValue& args) {
     }
   }
   const Paragraph* now = s.state().document.paragraph_at(caret);
-  if (now && !now->same_content(as_typed)) {
+  const bool auto_formatted = now && !now->same_content(as_typed);
+  if (auto_formatted) {
     Document before = s.state().document;
     if (auto slot = before.paragraph_at_or_err(caret)) {
       **slot = as_typed;
@@ -216,6 +214,15 @@ Result text_insert(Session& s, const JsonValue& args) {
     if (s.state().autocorrect_undo && !s.state().autocorrect_undo->undo_depth) s.state().autocorrect_undo->undo_depth = s.undo_depth();
   }
   if (s.state().autocorrect_undo && !s.state().autocorrect_undo->undo_depth) s.state().autocorrect_undo.reset();
+  return InsertOutcome{auto_formatted, listed};
+}
+
+namespace {
+
+Result text_insert(Session& s, const JsonValue& args) {
+  auto typed = read_typed_text(args);
+  if (!typed) return std::unexpected(typed.error());
+  if (auto done = text_insert_body(s, *typed); !done) return std::unexpected(done.error());
   return s.selection_value();
 }
 

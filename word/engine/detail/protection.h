@@ -62,7 +62,7 @@ using ProtectedItem = std::variant<ProtectedText, ProtectedObject, ProtectedPara
 // available, "{command}: {reason}") or allowed, `restricted` when only the
 // editable regions may change. Changes nothing.
 std::expected<ProtectionVerdict, SessionError> check_protection(const Session& s, std::string_view command,
-                                                                const JsonValue& args);
+                                                                const CommandArgs& args);
 // The check after a restricted command: true when nothing outside the
 // editable regions changed between `before` and `after`.
 bool check_editable_regions(const Document& before, const Document& after, std::string_view user);

@@ -36,6 +36,36 @@ namespace tavix::word {
 // includes this private header reaches the private state.
 struct EngineAccess {};
 
+// The repeat slot: the newest modifying command and its arguments. Text
+// typed through the typed door keeps its record, written out as
+// `text.insert`'s JSON only when the slot is read.
+class RepeatSlot {
+ public:
+  RepeatSlot& operator=(MacroStep step) {
+    step_ = std::move(step);
+    text_.reset();
+    return *this;
+  }
+  void keep_text(const TextInsertArgs& text) {
+    text_ = text;
+    step_.reset();
+  }
+  explicit operator bool() const { return step_ || text_; }
+  const std::optional<MacroStep>& step() const {
+    if (text_) {
+      step_ = MacroStep{"text.insert", text_insert_json(*text_)};
+      text_.reset();
+    }
+    return step_;
+  }
+  const MacroStep& operator*() const { return *step(); }
+  const MacroStep* operator->() const { return &*step(); }
+
+ private:
+  mutable std::optional<MacroStep> step_;
+  mutable std::optional<TextInsertArgs> text_;
+};
+
 struct SessionState {
   // What commands change and the editor and the program read, through the
   // session's readers of the same names; what the editor owns it changes
@@ -97,7 +127,7 @@ struct SessionState {
   AutoCorrectState autocorrect;
   EditorOptions options;
   std::optional<MacroRecording> macro_recording;
-  std::optional<MacroStep> repeat_slot;
+  RepeatSlot repeat_slot;
   std::vector<JsonValue> ui_requests;
   std::map<std::string, Fragment> autotext;  // AutoText and Quick Parts; the Spike lives here
   DispatchHooks hooks;

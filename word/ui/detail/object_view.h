@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "word/layout/pages.h"
+#include "word/ui/detail/command_answer.h"
 #include "word/ui/detail/canvas.h"
 #include "word/ui/detail/keyboard.h"
 #include "word/ui/detail/object_frame.h"
@@ -83,8 +84,8 @@ bool pointer_story_allows(const Document& doc, StoryRef story);
 // The story whose objects a press acts on: the header or footer being
 // edited, else the body.
 StoryRef acting_story(const Session& session);
-// The arguments of `select.range` that select the object at `pos`.
-JsonValue object_range_args(const Pos& pos);
+// Selects the object at `pos` (its one character), as `select.range` does.
+CommandAnswer select_object_at(Editor& editor, const Pos& pos);
 
 // The frame of a page-point rectangle on page `page` on the screen; none for
 // a page without a box.

@@ -208,6 +208,46 @@ TEST_F(EditorFixture, ScrollToCaretFollowsTheCommand) {
   EXPECT_TRUE(editor->canvas.scroll_to_caret);  // "view." keeps what was pending
 }
 
+TEST_F(EditorFixture, TheTypedDoorTakesTheCommandEntrysStepsAndSaysWhatTypingDid) {
+  using tavix::word::TextInsertArgs;
+  make("Testo");
+  // Typing scrolls to the caret, restarts the blink and handles the
+  // session's requests, as the JSON command does.
+  editor->canvas.scroll_to_caret = false;
+  now = 7000;
+  session().state().ui_requests.push_back({{"open", "loadSystemFonts"}});
+  session().set_selection(tavix::word::Selection::collapsed_at(session().document().story_end(tavix::word::StoryRef::body())));
+  auto typed = editor->type_text(TextInsertArgs{"!"});
+  ASSERT_TRUE(typed) << typed.error();
+  EXPECT_TRUE(typed->typed);
+  EXPECT_FALSE(typed->auto_formatted);
+  EXPECT_EQ(body(), "Testo!");
+  EXPECT_TRUE(editor->canvas.scroll_to_caret);
+  EXPECT_EQ(editor->canvas.caret_blink_epoch, 7000);
+  ASSERT_TRUE(editor->status);
+  EXPECT_EQ(editor->status->text, "All system fonts are already available.");
+  // A list label and a space: the list is begun, as AutoFormat's own step.
+  ASSERT_TRUE(editor->run_command("text.newParagraph", JsonValue::object()));
+  for (std::string_view key : {"1", "."}) ASSERT_TRUE(editor->type_text(TextInsertArgs{std::string(key)}));
+  auto listed = editor->type_text(TextInsertArgs{" "});
+  ASSERT_TRUE(listed) << listed.error();
+  EXPECT_TRUE(listed->list_begun);
+  EXPECT_TRUE(listed->auto_formatted);
+  EXPECT_FALSE(listed->typed);
+  // The caret moves and the range selection go the same way.
+  ASSERT_TRUE(editor->move_caret(tavix::word::CaretMove::document_start, false));
+  ASSERT_TRUE(editor->move_caret(tavix::word::CaretMove::right, true));
+  EXPECT_EQ(session().selection().focus.off, 1u);
+  ASSERT_TRUE(editor->select_range(tavix::word::Pos::body_start_of_block(0, 1), tavix::word::Pos::body_start_of_block(0, 3)));
+  EXPECT_EQ(session().selection_text(), "es");
+  // Without a document the door is refused with the entry's own message.
+  ASSERT_TRUE(editor->execute_command("file.close", JsonValue{{"force", true}}));
+  ASSERT_TRUE(editor->no_document_open());
+  auto refused = editor->type_text(TextInsertArgs{"x"});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "No document is open. Create a document or open one first.");
+}
+
 TEST_F(EditorFixture, FailuresStillRestartTheBlinkAndReachTheStatusLine) {
   now = 5000;
   auto failed = editor->run_command("caret.set", JsonValue{{"pos", "nowhere"}});

@@ -12,6 +12,7 @@
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 #include "word/engine/tests/session_door.h"
+#include "word/ui/detail/file_browser.h"
 
 namespace tavix::word::ui {
 namespace {

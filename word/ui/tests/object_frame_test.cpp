@@ -4,6 +4,7 @@
 
 #include "word/ui/detail/object_frame.h"
 #include "common/text/tests/expect_results.h"
+#include "word/ui/detail/object_smart_art.h"
 
 namespace tavix::word::ui {
 namespace {

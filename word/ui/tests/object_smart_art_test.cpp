@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "word/doc/drawing.h"
 #include "word/ui/detail/keyboard.h"
 #include "word/ui/detail/object_smart_art.h"
 #include "word/ui/editor.h"

@@ -16,6 +16,8 @@
 #include "word/ui/ribbon_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
+#include "word/ui/detail/text_box_link.h"
+#include "word/ui/detail/object_smart_art.h"
 
 namespace tavix::word::ui {
 namespace {

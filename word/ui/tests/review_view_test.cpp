@@ -14,6 +14,7 @@
 #include "word/ui/tests/harness.h"
 #include "word/engine/tests/session_door.h"
 #include "common/text/tests/expect_results.h"
+#include "word/ui/detail/review_balloons.h"
 
 namespace tavix::word::ui {
 namespace {

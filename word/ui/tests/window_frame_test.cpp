@@ -26,6 +26,9 @@
 #include "word/ui/detail/window_frame.h"
 #include "word/ui/tests/window_frames.h"
 #include "word/engine/tests/session_door.h"
+#include "word/ui/detail/styles_gallery.h"
+#include "word/ui/detail/font_list.h"
+#include "word/ui/detail/panes.h"
 
 namespace tavix::word::ui {
 namespace {

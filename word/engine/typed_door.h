@@ -1,0 +1,51 @@
+// The editor's typed door to the engine: the calls the window makes on
+// every key and click, with texts and positions as they are held, not
+// written out as a JSON command and read back. Scripts, macros and the
+// driver keep the JSON commands (`Session::execute`); each call here goes
+// through the same dispatcher steps (availability, protection, undo, macro
+// recording, the repeat slot, the block-selection step) and ends in the same
+// handler body as its command, so the two roads cannot differ. A step that
+// keeps a call's arguments (a macro being recorded, Repeat, the checks of a
+// protected document) writes them out as the command's JSON.
+#pragma once
+
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string_view>
+
+#include "word/engine/command_args.h"
+#include "word/engine/session.h"
+
+namespace tavix::word {
+
+// What typed text did.
+struct TypingOutcome {
+  // The text went into a "Typing" undo step that further typing joins.
+  bool typed = false;
+  // AutoFormat as you type changed what was typed (a step of its own).
+  bool auto_formatted = false;
+  // The typed label and space began a list.
+  bool list_begun = false;
+};
+
+// `text.insert` {"text", "raw"}.
+std::expected<TypingOutcome, SessionError> type_text(Session& s, const TextInsertArgs& text);
+
+// The caret.* moves of the keyboard.
+enum class CaretMove : std::uint8_t {
+  left, right, up, down, word_left, word_right, line_start, line_end,
+  paragraph_up, paragraph_down, document_start, document_end, page_up, page_down
+};
+// "caret.left", ...; and the move a command id names, none for the rest.
+std::string_view caret_move_id(CaretMove move);
+std::optional<CaretMove> caret_move_named(std::string_view id);
+
+// The caret.* move {"extend"}.
+std::expected<void, SessionError> move_caret(Session& s, CaretMove move, bool extend);
+// `caret.set` {"pos", "extend"}.
+std::expected<void, SessionError> set_caret(Session& s, const Pos& pos, bool extend = false);
+// `select.range` {"anchor", "focus"}.
+std::expected<void, SessionError> select_range(Session& s, const Pos& anchor, const Pos& focus);
+
+}  // namespace tavix::word

@@ -1,0 +1,27 @@
+// The views' states an `Editor` holds (word/ui/editor.h keeps them behind
+// references, so its own header names them only), complete: for the code
+// of the window that reaches into them.
+#pragma once
+
+#include "word/ui/access_tree.h"
+#include "word/ui/detail/controls_view.h"
+#include "word/ui/detail/crop_view.h"
+#include "word/ui/detail/file_browser.h"
+#include "word/ui/detail/font_list.h"
+#include "word/ui/detail/form_fields_view.h"
+#include "word/ui/detail/ink_view.h"
+#include "word/ui/detail/more_colors.h"
+#include "word/ui/detail/object_smart_art.h"
+#include "word/ui/detail/object_view.h"
+#include "word/ui/detail/panes.h"
+#include "word/ui/detail/printing.h"
+#include "word/ui/detail/review_balloons.h"
+#include "word/ui/detail/ruler.h"
+#include "word/ui/detail/split_view.h"
+#include "word/ui/detail/styles_gallery.h"
+#include "word/ui/detail/table_pointer.h"
+#include "word/ui/detail/table_view.h"
+#include "word/ui/detail/text_box_link.h"
+#include "word/ui/detail/zotero_link.h"
+#include "word/ui/editor.h"
+#include "word/ui/mini_toolbar.h"
