@@ -6,6 +6,7 @@
 #include <charconv>
 
 #include "word/doc/chart.h"
+#include "word/doc/drawing.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/form_kit.h"
