@@ -112,7 +112,7 @@ const ColumnTotals* StoredColumnTotals::get(const Sheet& s, uint64_t sheet, uint
   const uint64_t rows = uint64_t(last_row) + 1;
   slot.asked += asked;
   ++slot.requests;
-  if (slot.requests < kLeastRequests || slot.asked < kAskedPerRow * rows) return nullptr;
+  if (slot.requests < kLeastRequests || slot.asked * kRowsPerAsked < rows) return nullptr;
   if (rows_ + rows > kMaxRows) {
     slot.refused = never = true;
     return nullptr;

@@ -73,10 +73,11 @@ private:
   // Rows kept at most over every column of the pass (12 bytes each).
   static constexpr uint64_t kMaxRows = 8'000'000;
   // The totals are built once this many parts were asked, adding up to
-  // this many cells a row of the totals: a part walks only the stored
-  // cells, the build every row down to the last.
+  // at least one cell for every this many rows of the totals: a part walks
+  // only its stored cells, the build every row down to the last, and the
+  // parts asked before the build read their cells themselves.
   static constexpr uint32_t kLeastRequests = 8;
-  static constexpr uint64_t kAskedPerRow = 4;
+  static constexpr uint64_t kRowsPerAsked = 4;
   struct Slot {
     uint32_t requests = 0;
     uint64_t asked = 0;
