@@ -35,6 +35,8 @@ inline void check_pdf_file(const std::string& pdf, bool compressed) {
     const std::size_t end = pdf.find("\nendstream", body);
     check(body != std::string::npos && end != std::string::npos, "stream bounds");
     const std::string_view content(pdf.data() + body + 10, end - body - 10);
+    // A font program is binary and may hold any line; page content is text.
+    if (content.find('\0') != std::string_view::npos) continue;
     long q = 0, bt = 0, mc = 0;
     for (std::size_t p = 0; p < content.size();) {
       std::size_t e = content.find('\n', p);
