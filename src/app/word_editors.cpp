@@ -354,14 +354,16 @@ void WordFileRequests::request(word::ui::WindowFileAction action, std::optional<
 void run_word_file_requests(Application& app, WordFileRequests& requests) {
   using word::ui::WindowFileAction;
   std::vector<WordFileRequests::Request> taken = std::exchange(requests.waiting, {});
-  // A password given in the editor protects the file before its save.
-  // The window's Word file is its one Word block, which keeps the password
-  // its saves are written with.
+  // A password given in an editor protects its block before the save: the
+  // block keeps the password its saves are written with. The editor that
+  // asked is the one with the focus (else the window's one Word file).
   if (std::optional<std::optional<std::string>> protection = std::exchange(requests.protection, std::nullopt)) {
-    if (const doc::WordBlock* lone = exports::lone_word_block(app.document);
-        lone != nullptr && lone->password != *protection) {
-      // The block lives in the application's own (non-const) document.
-      const_cast<doc::WordBlock*>(lone)->password = std::move(*protection);
+    doc::WordBlock* block = app.active_word_block ? find_word_block(app.document, *app.active_word_block) : nullptr;
+    if (block == nullptr)
+      if (const doc::WordBlock* lone = exports::lone_word_block(app.document))
+        block = find_word_block(app.document, lone->id);
+    if (block != nullptr && block->password != *protection) {
+      block->password = std::move(*protection);
       app.modified = true;
     }
   }

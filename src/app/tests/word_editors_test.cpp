@@ -451,6 +451,21 @@ TEST_F(WordEditorsTest, AProtectedWordFileIsSavedEncryptedAndKeepsNoCopyInTheCle
 // A protected Word file that gains other blocks is saved as the own
 // document: its Word block goes into it encrypted with the file's password,
 // never as a plain package, and stays so through the next open and save.
+// A password given in one Word block's editor of a composite document
+// protects that block, the one with the focus, and no other.
+TEST_F(WordEditorsTest, APasswordGivenInABlocksEditorProtectsThatBlock) {
+  const std::vector<uint8_t> bytes = read_bytes(TAVIX_WORD_FIXTURES "/writer-features.docx");
+  ASSERT_FALSE(bytes.empty());
+  two_blocks(bytes);
+  app.active_word_block = word_at(2).id;
+  WordFileRequests requests;
+  requests.protect(std::string("Segreto-56"));
+  run_word_file_requests(app, requests);
+  EXPECT_EQ(word_at(2).password, std::optional<std::string>("Segreto-56"));
+  EXPECT_FALSE(word_at(0).password);
+  EXPECT_TRUE(app.modified);
+}
+
 TEST_F(WordEditorsTest, AProtectedWordBlockInACompositeDocumentIsSavedEncrypted) {
   const std::string locked = protected_docx();
   app.open_path(locked);
