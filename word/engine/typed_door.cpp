@@ -15,6 +15,12 @@ constexpr std::array<std::string_view, 14> kCaretIds = {
     "caret.home",  "caret.end",    "caret.paraUp", "caret.paraDown", "caret.docStart", "caret.docEnd",
     "caret.pageUp", "caret.pageDown"};
 
+constexpr std::array<std::string_view, 3> kEditKeyIds = {"text.backspace", "text.delete", "text.newParagraph"};
+
+// The editing keys take no arguments.
+struct NoArgs {};
+JsonValue no_args_json(const NoArgs&) { return JsonValue::object(); }
+
 struct CaretArgs {
   bool extend = false;
 };
@@ -93,6 +99,22 @@ std::expected<void, SessionError> move_caret(Session& s, CaretMove move, bool ex
   const CaretArgs args{extend};
   auto body = [&](Session& session) { return done(move_caret_body(session, move, extend)); };
   auto r = s.dispatch(caret_move_id(move), CommandArgs(args, caret_json, TypedRun(body), extend));
+  if (!r) return std::unexpected(std::move(r.error()));
+  return {};
+}
+
+std::string_view edit_key_id(EditKey key) { return kEditKeyIds[static_cast<std::size_t>(key)]; }
+
+std::optional<EditKey> edit_key_named(std::string_view id) {
+  for (std::size_t i = 0; i < kEditKeyIds.size(); ++i)
+    if (kEditKeyIds[i] == id) return static_cast<EditKey>(i);
+  return std::nullopt;
+}
+
+std::expected<void, SessionError> press_edit_key(Session& s, EditKey key) {
+  static constexpr NoArgs args;
+  auto body = [&](Session& session) { return done(edit_key_body(session, key)); };
+  auto r = s.dispatch(edit_key_id(key), CommandArgs(args, no_args_json, TypedRun(body)));
   if (!r) return std::unexpected(std::move(r.error()));
   return {};
 }

@@ -43,6 +43,13 @@ std::optional<CaretMove> caret_move_named(std::string_view id);
 
 // The caret.* move {"extend"}.
 std::expected<void, SessionError> move_caret(Session& s, CaretMove move, bool extend);
+// The editing keys at the caret: "text.backspace", "text.delete" and
+// "text.newParagraph", each {}.
+enum class EditKey : std::uint8_t { backspace, delete_forward, new_paragraph };
+std::string_view edit_key_id(EditKey key);
+std::optional<EditKey> edit_key_named(std::string_view id);
+std::expected<void, SessionError> press_edit_key(Session& s, EditKey key);
+
 // `caret.set` {"pos", "extend"}.
 std::expected<void, SessionError> set_caret(Session& s, const Pos& pos, bool extend = false);
 // `select.range` {"anchor", "focus"}.

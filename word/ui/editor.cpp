@@ -421,6 +421,12 @@ CommandAnswer Editor::move_caret(CaretMove move, bool extend) {
   return run_entry(caret_move_id(move), JsonValue(), &run);
 }
 
+CommandAnswer Editor::press_edit_key(EditKey key) {
+  auto body = [&](Session& s) { return door_step(s, [&](Session& t) { return tavix::word::press_edit_key(t, key); }); };
+  const TypedRun run(body);
+  return run_entry(edit_key_id(key), JsonValue(), &run);
+}
+
 CommandAnswer Editor::set_caret(const Pos& pos, bool extend) {
   auto body = [&](Session& s) { return door_step(s, [&](Session& t) { return tavix::word::set_caret(t, pos, extend); }); };
   const TypedRun run(body);

@@ -27,8 +27,9 @@
 //   scroll to the caret, the session's UI requests, its status note, errors
 //   in the status line, then the row's: the zoom of an opened file, the
 //   AutoSave target, the reading view, the table pen, a PDF's pages).
-// Typing, caret moves and range selections take the same three layers
-// through `type_text`, `move_caret`, `set_caret` and `select_range`: their
+// Typing, the editing keys, caret moves and range selections take the same
+// three layers through `type_text`, `press_edit_key`, `move_caret`,
+// `set_caret` and `select_range`: their
 // engine step is the typed door (word/engine/typed_door.h), no JSON is
 // built, and typing answers what it did (`TypingOutcome`).
 //
@@ -267,8 +268,9 @@ class Editor {
   CommandAnswer run_command(std::string_view id, JsonValue args = JsonValue::object());
   // The typed door (word/engine/typed_door.h) through the same steps as
   // run_command: typed text (and what it did), a caret move, the caret
-  // placed at a position, a range selected.
+  // placed at a position, a range selected; Backspace, Delete and Enter.
   std::expected<tavix::word::TypingOutcome, std::string> type_text(const tavix::word::TextInsertArgs& text);
+  CommandAnswer press_edit_key(tavix::word::EditKey key);
   CommandAnswer move_caret(tavix::word::CaretMove move, bool extend);
   CommandAnswer set_caret(const tavix::word::Pos& pos, bool extend = false);
   CommandAnswer select_range(const tavix::word::Pos& anchor, const tavix::word::Pos& focus);

@@ -85,6 +85,7 @@ bool run_shortcut(Editor& editor, Key key, const Modifiers& mods) {
   if (!name) return false;
   if (const auto* spec = editor.session->command_for_key(shortcut_text(mods, *name, true))) {
     if (auto move = tavix::word::caret_move_named(spec->name)) (void)editor.move_caret(*move, false);
+    else if (auto edit = tavix::word::edit_key_named(spec->name)) (void)editor.press_edit_key(*edit);
     else (void)editor.run_command(spec->name, JsonValue::object());
     return true;
   }
@@ -99,7 +100,7 @@ bool run_shortcut(Editor& editor, Key key, const Modifiers& mods) {
         return true;
       }
       if (spec->name == "text.backspace") {
-        (void)editor.run_command(spec->name, JsonValue::object());
+        (void)editor.press_edit_key(tavix::word::EditKey::backspace);
         return true;
       }
     }
@@ -162,7 +163,7 @@ void ime_delete_surrounding(Editor& editor, std::uint32_t before, std::uint32_t 
   typed.focus.off = end;
   session.set_selection(typed);
   if (run) session.join_next_undo_step();
-  if (editor.run_command("text.backspace", JsonValue::object())) editor.keys.typing_format = props;
+  if (editor.press_edit_key(tavix::word::EditKey::backspace)) editor.keys.typing_format = props;
   else session.set_selection(saved);
 }
 

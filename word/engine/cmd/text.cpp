@@ -22,6 +22,7 @@ namespace tavix::word {
 namespace {
 
 using Result = CommandResult;
+using Done = std::expected<void, SessionError>;
 
 // --- text.insert
 
@@ -398,7 +399,7 @@ std::expected<void, SessionError> autoformat_table(Session& s, const Pos& q, con
   return {};
 }
 
-Result text_new_paragraph(Session& s, const JsonValue&) {
+Done new_paragraph_body(Session& s) {
   // A single-line text control, a check box or a drop-down list takes no
   // paragraph break; the guard refuses locked and picture controls.
   if (const auto c = s.state().document.control_at(s.state().selection.focus)) {
@@ -406,7 +407,7 @@ Result text_new_paragraph(Session& s, const JsonValue&) {
     const auto* text = std::get_if<ControlKind::Text>(&kind);
     if ((text && !text->multi_line) || std::holds_alternative<ControlKind::CheckBox>(kind) ||
         std::holds_alternative<ControlKind::DropDown>(kind)) {
-      return s.selection_value();
+      return {};
     }
   }
   if (auto r = prepare_typing_in_controls(s); !r) return std::unexpected(r.error());
@@ -416,7 +417,7 @@ Result text_new_paragraph(Session& s, const JsonValue&) {
       if (auto sample = sample_text(p->text)) {
         s.state().selection.anchor.off = 0;
         if (auto r = s.insert_text(*sample, false); !r) return std::unexpected(r.error());
-        return s.selection_value();
+        return {};
       }
     }
   }
@@ -444,7 +445,7 @@ Result text_new_paragraph(Session& s, const JsonValue&) {
       if (!made) return std::unexpected(made.error());
       s.state().goal_x.reset();
       s.push_undo_state("AutoFormat", std::move(plain), plain_selection);
-      return s.selection_value();
+      return {};
     }
   }
   if (s.state().selection.collapsed() && s.state().selection.focus.off != 0 && s.state().after_typing) {
@@ -456,28 +457,28 @@ Result text_new_paragraph(Session& s, const JsonValue&) {
   if (!at) return std::unexpected(at.error());
   s.state().selection = Selection::collapsed_at(*at);
   s.state().goal_x.reset();
-  return s.selection_value();
+  return {};
 }
 
 // --- deletions
 
-Result delete_range_selected(Session& s, const Pos& a, const Pos& b) {
+Done delete_range_selected(Session& s, const Pos& a, const Pos& b) {
   s.state().selection = Selection{a, b};
   if (auto r = s.delete_selection(); !r) return std::unexpected(r.error());
-  return s.selection_value();
+  return {};
 }
 
 // What Backspace and Delete do first: a selection goes as a whole, and a
 // caret outside any paragraph stays; none when the key acts at the caret.
-std::optional<Result> deletion_start(Session& s) {
+std::optional<Done> deletion_start(Session& s) {
   s.state().goal_x.reset();
   s.state().typing_format.reset();
   if (!s.state().selection.collapsed()) return delete_range_selected(s, s.state().selection.anchor, s.state().selection.focus);
-  if (!s.state().document.paragraph_at(s.state().selection.focus)) return s.selection_value();
+  if (!s.state().document.paragraph_at(s.state().selection.focus)) return {};
   return std::nullopt;
 }
 
-Result backspace_body(Session& s) {
+Done backspace_body(Session& s) {
   if (auto done = deletion_start(s)) return std::move(*done);
   const Pos caret = s.state().selection.focus;
   const Paragraph* p = s.state().document.paragraph_at(caret);
@@ -496,7 +497,7 @@ Result backspace_body(Session& s) {
     }
     props.numbering = NumRef{0, 0};
     mp.renew_rev();
-    return s.selection_value();
+    return {};
   }
   if (list_paragraph_style) {
     ParaProps& props = mp.props.mut();
@@ -507,7 +508,7 @@ Result backspace_body(Session& s) {
     props.indent_left_chars.reset();
     props.indent_first_chars.reset();
     mp.renew_rev();
-    return s.selection_value();
+    return {};
   }
   if ((mp.props->indent_first && *mp.props->indent_first > 0) ||
       (mp.props->indent_first_chars && *mp.props->indent_first_chars > 0)) {
@@ -515,9 +516,9 @@ Result backspace_body(Session& s) {
     props.indent_first = 0.0f;
     props.indent_first_chars = 0.0f;
     mp.renew_rev();
-    return s.selection_value();
+    return {};
   }
-  if (caret.path.empty() || caret.path.back() == 0) return s.selection_value();
+  if (caret.path.empty() || caret.path.back() == 0) return {};
   const IndexPath prev_path = path_with_last(caret.path, caret.path.back() - 1);
   const Block* prev = s.state().document.block_at_path(caret.story, prev_path);
   if (prev && prev->is_para()) {
@@ -526,23 +527,23 @@ Result backspace_body(Session& s) {
     auto r = s.state().document.delete_range(end, caret);
     if (!r) return std::unexpected(SessionError::from_edit(r.error()));
     s.state().selection = Selection::collapsed_at(*r);
-    return s.selection_value();
+    return {};
   }
   // A table before the paragraph: go to its last paragraph.
   std::optional<IndexPath> last;
   for (const IndexPath& path : s.state().document.paragraph_paths(caret.story)) {
     if (path.size() > prev_path.size() && std::equal(prev_path.begin(), prev_path.end(), path.begin())) last = path;
   }
-  if (!last) return s.selection_value();
+  if (!last) return {};
   if (mp.text.empty() && s.has_next_paragraph(caret.story, caret.path)) {
     if (auto r = s.state().document.remove_block(caret.story, caret.path); !r) return std::unexpected(SessionError::from_edit(r.error()));
   }
   const Paragraph* lp = s.state().document.paragraph_at_path(caret.story, *last);
   s.state().selection = Selection::collapsed_at(Pos{caret.story, *last, lp ? lp->text.size() : 0});
-  return s.selection_value();
+  return {};
 }
 
-Result delete_body(Session& s) {
+Done delete_body(Session& s) {
   if (auto done = deletion_start(s)) return std::move(*done);
   const Pos caret = s.state().selection.focus;
   const Paragraph* p = s.state().document.paragraph_at(caret);
@@ -550,7 +551,7 @@ Result delete_body(Session& s) {
     const std::size_t b = next_cluster_boundary(p->text, static_cast<std::size_t>(caret.off));
     return delete_range_selected(s, caret, Pos{caret.story, caret.path, b});
   }
-  if (caret.path.empty()) return s.selection_value();
+  if (caret.path.empty()) return {};
   const IndexPath next_path = path_with_last(caret.path, caret.path.back() + 1);
   const Block* next = s.state().document.block_at_path(caret.story, next_path);
   if (next && next->is_para()) {
@@ -563,12 +564,12 @@ Result delete_body(Session& s) {
       const BlockList* after = s.state().document.container_blocks(caret.story, caret.path);
       const Paragraph* here = s.state().document.paragraph_at(caret);
       if (after && after->size() == count && here && here->mark->del) s.state().selection = Selection::collapsed_at(start);
-      return s.selection_value();
+      return {};
     }
     auto r = s.state().document.delete_range(caret, start);
     if (!r) return std::unexpected(SessionError::from_edit(r.error()));
     s.state().selection = Selection::collapsed_at(*r);
-    return s.selection_value();
+    return {};
   }
   if (next) {  // a table
     if (p->text.empty() && caret.path.back() > 0) {
@@ -577,23 +578,43 @@ Result delete_body(Session& s) {
       cell.insert(cell.end(), {0, 0, 0});
       s.state().selection = Selection::collapsed_at(Pos{caret.story, cell, 0});
     }
-    return s.selection_value();
+    return {};
   }
   if (caret.story.is_body() && caret.path.size() == 1 && !s.state().document.settings.track_changes) {
     s.state().document.remove_section_break(caret.path[0]);
   }
-  return s.selection_value();
+  return {};
 }
 
 // Every deletion ends by giving a control it emptied its placeholder back.
-Result with_placeholder_back(Session& s, Result done) {
+Done with_placeholder_back(Session& s, Done done) {
   if (!done) return done;
   if (auto r = restore_empty_control_placeholder(s); !r) return std::unexpected(r.error());
+  return {};
+}
+
+// A body's answer as a command's: the selection it leaves.
+Result selection_after(Session& s, const Done& done) {
+  if (!done) return std::unexpected(done.error());
   return s.selection_value();
 }
 
-Result text_backspace(Session& s, const JsonValue&) { return with_placeholder_back(s, backspace_body(s)); }
-Result text_delete(Session& s, const JsonValue&) { return with_placeholder_back(s, delete_body(s)); }
+Result text_new_paragraph(Session& s, const JsonValue&) { return selection_after(s, new_paragraph_body(s)); }
+Result text_backspace(Session& s, const JsonValue&) { return selection_after(s, with_placeholder_back(s, backspace_body(s))); }
+Result text_delete(Session& s, const JsonValue&) { return selection_after(s, with_placeholder_back(s, delete_body(s))); }
+
+}  // namespace
+
+std::expected<void, SessionError> edit_key_body(Session& s, EditKey key) {
+  switch (key) {
+    case EditKey::backspace: return with_placeholder_back(s, backspace_body(s));
+    case EditKey::delete_forward: return with_placeholder_back(s, delete_body(s));
+    case EditKey::new_paragraph: return new_paragraph_body(s);
+  }
+  return {};
+}
+
+namespace {
 
 Result text_delete_word_back(Session& s, const JsonValue& args) {
   if (!s.state().selection.collapsed()) return text_backspace(s, args);
@@ -602,7 +623,7 @@ Result text_delete_word_back(Session& s, const JsonValue& args) {
   if (!p) return s.selection_value();
   if (caret.off == 0) return text_backspace(s, args);
   const std::size_t w = prev_word_start(p->text, static_cast<std::size_t>(caret.off));
-  return with_placeholder_back(s, delete_range_selected(s, Pos{caret.story, caret.path, w}, caret));
+  return selection_after(s, with_placeholder_back(s, delete_range_selected(s, Pos{caret.story, caret.path, w}, caret)));
 }
 
 Result text_delete_word_forward(Session& s, const JsonValue& args) {
@@ -612,7 +633,7 @@ Result text_delete_word_forward(Session& s, const JsonValue& args) {
   if (!p) return s.selection_value();
   if (caret.off >= p->text.size()) return text_delete(s, args);
   const std::size_t w = next_word_start(p->text, static_cast<std::size_t>(caret.off));
-  return with_placeholder_back(s, delete_range_selected(s, caret, Pos{caret.story, caret.path, w}));
+  return selection_after(s, with_placeholder_back(s, delete_range_selected(s, caret, Pos{caret.story, caret.path, w})));
 }
 
 // --- Tab and Shift+Tab

@@ -18,6 +18,10 @@ struct InsertOutcome {
 };
 std::expected<InsertOutcome, SessionError> text_insert_body(Session& s, const TextInsertArgs& typed);
 
+// `text.backspace`, `text.delete` and `text.newParagraph`
+// (word/engine/cmd/text.cpp).
+std::expected<void, SessionError> edit_key_body(Session& s, EditKey key);
+
 // The caret.* moves, `caret.set` at a position and `select.range`
 // (word/engine/cmd/caret.cpp).
 std::expected<void, SessionError> move_caret_body(Session& s, CaretMove move, bool extend);

@@ -141,6 +141,77 @@ TEST(TypedDoor, CaretMovesAndSelectionsMatchTheirCommands) {
   EXPECT_EQ(door.selection().anchor, at(0, 21));
 }
 
+TEST(TypedDoor, EditKeysLeaveTheSessionAsTheirCommandsDo) {
+  struct Case {
+    std::string_view name, text;
+    Selection selection;
+    bool track_changes;
+    std::vector<EditKey> keys;
+  };
+  const std::string text = "Prima riga.\nSeconda riga.\n\nQuarta.";
+  const Case cases[] = {
+      {"Backspaces in a word join one step", text, Selection::collapsed_at(at(1, 7)), false,
+       {EditKey::backspace, EditKey::backspace, EditKey::backspace}},
+      {"Backspace at a paragraph's start joins it to the one before", text, Selection::collapsed_at(at(1, 0)), false,
+       {EditKey::backspace}},
+      {"Delete at a paragraph's end joins the next", text, Selection::collapsed_at(at(0, 11)), false,
+       {EditKey::delete_forward, EditKey::delete_forward}},
+      {"a selection goes as a whole", text, Selection{at(0, 2), at(1, 4)}, false, {EditKey::delete_forward}},
+      {"Enter in the middle and at the end", text, Selection::collapsed_at(at(1, 3)), false,
+       {EditKey::new_paragraph, EditKey::new_paragraph}},
+      {"Enter with a selection replaces it", text, Selection{at(0, 1), at(0, 5)}, false, {EditKey::new_paragraph}},
+      {"tracked deletions", text, Selection::collapsed_at(at(1, 0)), true,
+       {EditKey::backspace, EditKey::delete_forward, EditKey::new_paragraph}},
+      {"the start of the document", text, Selection::collapsed_at(at(0, 0)), false, {EditKey::backspace}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session door(Document::from_plain_text(c.text)), json(Document::from_plain_text(c.text));
+    for (Session* s : {&door, &json}) {
+      if (c.track_changes) ASSERT_TRUE(s->execute("review.trackChanges", J(R"({"value": true})")));
+      s->set_selection(c.selection);
+    }
+    for (EditKey key : c.keys) {
+      ASSERT_EQ(edit_key_named(edit_key_id(key)), key);
+      auto pressed = press_edit_key(door, key);
+      ASSERT_TRUE(pressed) << pressed.error().display();
+      ASSERT_TRUE(json.execute(edit_key_id(key), JsonValue::object()));
+      EXPECT_EQ(session_picture(door), session_picture(json));
+    }
+    ASSERT_TRUE(door.execute("edit.undo", JsonValue::object()));
+    ASSERT_TRUE(json.execute("edit.undo", JsonValue::object()));
+    EXPECT_EQ(session_picture(door), session_picture(json));
+  }
+  EXPECT_FALSE(edit_key_named("text.insert"));
+  EXPECT_FALSE(edit_key_named("text.deleteWordBack"));
+}
+
+TEST(TypedDoor, EditKeysAreRecordedAndRefusedAsTheirCommands) {
+  Session s(Document::from_plain_text("abc"));
+  s.set_selection(Selection::collapsed_at(at(0, 3)));
+  ASSERT_TRUE(s.execute("tools.recordMacro", J(R"({"name": "M"})")));
+  ASSERT_TRUE(press_edit_key(s, EditKey::backspace));
+  ASSERT_TRUE(press_edit_key(s, EditKey::new_paragraph));
+  ASSERT_TRUE(s.execute("tools.recordMacro", JsonValue::object()));
+  auto listed = s.execute("tools.macros", JsonValue::object());
+  ASSERT_TRUE(listed) << listed.error().display();
+  EXPECT_EQ((*listed)["M"], J(R"([{"command": "text.backspace", "params": {}},
+                                   {"command": "text.newParagraph", "params": {}}])"));
+
+  Session locked(Document::from_plain_text("Testo."));
+  ASSERT_TRUE(locked.execute("review.restrict", J(R"({"mode": "readOnly"})")));
+  const JsonValue before = session_picture(locked);
+  for (EditKey key : {EditKey::backspace, EditKey::delete_forward, EditKey::new_paragraph}) {
+    SCOPED_TRACE(std::string(edit_key_id(key)));
+    auto pressed = press_edit_key(locked, key);
+    auto command = locked.execute(edit_key_id(key), JsonValue::object());
+    ASSERT_FALSE(pressed);
+    ASSERT_FALSE(command);
+    EXPECT_EQ(pressed.error(), command.error());
+  }
+  EXPECT_EQ(session_picture(locked), before);
+}
+
 TEST(TypedDoor, AProtectedDocumentRefusesTypedTextAsItRefusesTheCommand) {
   Session s(Document::from_plain_text("Testo."));
   ASSERT_TRUE(s.execute("review.restrict", J(R"({"mode": "readOnly"})")));

@@ -227,7 +227,14 @@ TEST_F(EditorFixture, TheTypedDoorTakesTheCommandEntrysStepsAndSaysWhatTypingDid
   ASSERT_TRUE(editor->status);
   EXPECT_EQ(editor->status->text, "All system fonts are already available.");
   // A list label and a space: the list is begun, as AutoFormat's own step.
-  ASSERT_TRUE(editor->run_command("text.newParagraph", JsonValue::object()));
+  // Backspace and Enter take the door and the entry's steps too.
+  editor->canvas.scroll_to_caret = false;
+  now = 7100;
+  ASSERT_TRUE(editor->press_edit_key(tavix::word::EditKey::backspace));
+  EXPECT_EQ(body(), "Testo");
+  EXPECT_TRUE(editor->canvas.scroll_to_caret);
+  EXPECT_EQ(editor->canvas.caret_blink_epoch, 7100);
+  ASSERT_TRUE(editor->press_edit_key(tavix::word::EditKey::new_paragraph));
   for (std::string_view key : {"1", "."}) ASSERT_TRUE(editor->type_text(TextInsertArgs{std::string(key)}));
   auto listed = editor->type_text(TextInsertArgs{" "});
   ASSERT_TRUE(listed) << listed.error();
@@ -246,6 +253,9 @@ TEST_F(EditorFixture, TheTypedDoorTakesTheCommandEntrysStepsAndSaysWhatTypingDid
   auto refused = editor->type_text(TextInsertArgs{"x"});
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error(), "No document is open. Create a document or open one first.");
+  auto no_key = editor->press_edit_key(tavix::word::EditKey::delete_forward);
+  ASSERT_FALSE(no_key);
+  EXPECT_EQ(no_key.error(), "No document is open. Create a document or open one first.");
 }
 
 TEST_F(EditorFixture, FailuresStillRestartTheBlinkAndReachTheStatusLine) {
