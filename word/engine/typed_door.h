@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "word/engine/command_args.h"
@@ -54,5 +55,25 @@ std::expected<void, SessionError> press_edit_key(Session& s, EditKey key);
 std::expected<void, SessionError> set_caret(Session& s, const Pos& pos, bool extend = false);
 // `select.range` {"anchor", "focus"}.
 std::expected<void, SessionError> select_range(Session& s, const Pos& anchor, const Pos& focus);
+
+// `format.state`: the formatting at the selection, as the ribbon and the
+// mini toolbar read it each frame. A value the selected characters do not
+// share is none; a switch is on only where every one of them has it.
+struct FormattingState {
+  std::optional<std::string> font, font_east_asia;
+  std::optional<double> size, spacing, kern;
+  bool bold = false, italic = false, underline = false, strike = false, border = false;
+  bool subscript = false, superscript = false, small_caps = false, caps = false, hidden = false;
+  // "auto" or six hex digits; the highlight none also where there is none.
+  std::optional<std::string> color, highlight;
+  // The paragraph style at the focus: its id and its name.
+  std::string style, style_name;
+  std::optional<std::string> lang;
+  bool no_proof = false;
+  friend bool operator==(const FormattingState&, const FormattingState&) = default;
+};
+FormattingState formatting_at_selection(const Session& s);
+// The command's answer: the record's members under their JSON keys.
+JsonValue formatting_state_json(const FormattingState& state);
 
 }  // namespace tavix::word

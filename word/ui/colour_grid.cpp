@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "word/engine/typed_door.h"
 #include "word/ui/detail/more_colors.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
@@ -150,9 +151,8 @@ void colour_menu(Ui& ui, Editor& editor, ColourMenuKind kind, const Rect& anchor
   if (more) {
     // The dialog opens on the colour at the selection.
     std::optional<Rgb> current;
-    if (auto state = editor.session->execute("format.state", JsonValue::object());
-        state && state->is_object() && state->contains("color") && (*state)["color"].is_string())
-      current = parse_color_text((*state)["color"].get<std::string>());
+    if (const auto color = tavix::word::formatting_at_selection(*editor.session).color)
+      current = parse_color_text(*color);
     ColorTarget target = ColorTarget::for_command("format.color");
     target.remember_slot = 1;
     editor.more_colors = MoreColorsDialog::make(current, std::move(target));

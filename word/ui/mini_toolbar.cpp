@@ -44,12 +44,6 @@ ToolbarColours toolbar_colours(bool dark) {
           IM_COL32(0xE1, 0xE1, 0xE1, 255)};
 }
 
-bool state_true(const JsonValue& state, std::string_view key) {
-  if (!state.is_object()) return false;
-  auto it = state.find(std::string(key));
-  return it != state.end() && it->is_boolean() && it->get<bool>();
-}
-
 void divider(Ui& ui, ImU32 colour) {
   const Response cell = ui.item("", {9, 20});
   const float x = std::floor((cell.rect.min.x + cell.rect.max.x) / 2) + 0.5f;
@@ -102,7 +96,7 @@ void font_color_popup(Ui& ui, Editor& editor, const Rect& anchor) {
   if (ui.memory.open_menu.empty()) editor.mini_toolbar.refocus_canvas = true;
 }
 
-void font_row(Ui& ui, Editor& editor, const JsonValue& state) {
+void font_row(Ui& ui, Editor& editor, const tavix::word::FormattingState& state) {
   if (font_boxes(ui, editor, state, "mini", 187, 52)) editor.mini_toolbar.refocus_canvas = true;
   ui.space(3);
   if (command_button(ui, editor, "grow", {}, "Increase Font Size", "format.growFont", JsonValue::object(), false).clicked)
@@ -112,16 +106,19 @@ void font_row(Ui& ui, Editor& editor, const JsonValue& state) {
     editor.mini_toolbar.refocus_canvas = true;
 }
 
-void format_row(Ui& ui, Editor& editor, const JsonValue& state, int align, const ToolbarColours& colours) {
+void format_row(Ui& ui, Editor& editor, const tavix::word::FormattingState& state, int align,
+                const ToolbarColours& colours) {
+  using tavix::word::FormattingState;
   struct Toggle {
-    std::string_view icon, title, command, key;
+    std::string_view icon, title, command;
+    bool FormattingState::*on;
   };
-  static constexpr Toggle kToggles[] = {{"bold", "Bold", "format.bold", "bold"},
-                                        {"italic", "Italic", "format.italic", "italic"},
-                                        {"underline", "Underline", "format.underline", "underline"},
-                                        {"strike", "Strikethrough", "format.strikethrough", "strike"}};
+  static constexpr Toggle kToggles[] = {{"bold", "Bold", "format.bold", &FormattingState::bold},
+                                        {"italic", "Italic", "format.italic", &FormattingState::italic},
+                                        {"underline", "Underline", "format.underline", &FormattingState::underline},
+                                        {"strike", "Strikethrough", "format.strikethrough", &FormattingState::strike}};
   for (const Toggle& t : kToggles)
-    if (command_button(ui, editor, t.icon, {}, t.title, t.command, JsonValue::object(), state_true(state, t.key))
+    if (command_button(ui, editor, t.icon, {}, t.title, t.command, JsonValue::object(), state.*t.on)
             .clicked)
       editor.mini_toolbar.refocus_canvas = true;
   divider(ui, colours.divider);
@@ -157,7 +154,7 @@ void format_row(Ui& ui, Editor& editor, const JsonValue& state, int align, const
 std::span<const double> mini_toolbar_sizes() { return kSizes; }
 std::span<const MiniHighlight> mini_highlights() { return kMiniHighlights; }
 
-bool font_boxes(Ui& ui, Editor& editor, const JsonValue& state, std::string_view id, float font_width,
+bool font_boxes(Ui& ui, Editor& editor, const tavix::word::FormattingState& state, std::string_view id, float font_width,
                 float size_width) {
   bool ran = false;
   const auto run = [&](std::string_view command, JsonValue args) {
@@ -173,8 +170,7 @@ bool font_boxes(Ui& ui, Editor& editor, const JsonValue& state, std::string_view
   std::vector<std::string> recent;
   for (const std::string& f : editor.recent_fonts) recent.push_back(font_display_name(cache, f));
   std::string current;
-  if (state.is_object() && state.contains("font") && state["font"].is_string())
-    current = font_display_name(cache, state["font"].get<std::string>());
+  if (state.font) current = font_display_name(cache, *state.font);
   const std::vector<FontMenuRow> actions = {{std::string(tr("Load System Installed Fonts…")), "\x01" "font.loadSystem"},
                                             {std::string(tr("Add Font…")), "\x01" "font.add"}};
   if (auto v = font_combo(ui, editor, std::string(id) + "_font", font_width, current, shown, recent, actions, true, true)) {
@@ -186,8 +182,7 @@ bool font_boxes(Ui& ui, Editor& editor, const JsonValue& state, std::string_view
   std::vector<std::string> sizes;
   for (double s : kSizes) sizes.push_back(size_text(s));
   std::string size;
-  if (state.is_object() && state.contains("size") && state["size"].is_number())
-    size = size_text(state["size"].get<double>());
+  if (state.size) size = size_text(*state.size);
   if (auto v = font_combo(ui, editor, std::string(id) + "_size", size_width, size, sizes, {}, {}, false, false)) {
     // A size is read with either decimal mark (the list writes the interface's).
     std::string t(tavix::word::trim_unicode_space(*v));
@@ -286,8 +281,7 @@ void show_mini_toolbar(Ui& ui, Editor& editor, const Rect& visible) {
   ui.painter.pop_clip();
 
   // The formatting at the selection, asked once a frame while the toolbar shows.
-  auto answer = editor.session->execute("format.state", JsonValue::object());
-  const JsonValue state = answer ? *answer : JsonValue();
+  const tavix::word::FormattingState state = tavix::word::formatting_at_selection(*editor.session);
   int align = 0;
   align = int(editor.session->caret_para_props().align);
   if (align > 3) align = 0;

@@ -12,6 +12,7 @@
 
 #include "word/doc/char_props.h"
 #include "word/engine/session.h"
+#include "word/engine/typed_door.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {
@@ -56,7 +57,7 @@ std::optional<Rect> mini_toolbar_rect(const Rect& visible, ImVec2 anchor);
 
 // The font name and size boxes at the cursor (the mini toolbar's and the
 // Home tab's), ids beginning with `id`; true when one of them ran a command.
-bool font_boxes(Ui& ui, Editor& editor, const JsonValue& state, std::string_view id, float font_width,
+bool font_boxes(Ui& ui, Editor& editor, const tavix::word::FormattingState& state, std::string_view id, float font_width,
                 float size_width);
 
 // The 17 sizes of the size box.

@@ -55,16 +55,14 @@ RibbonScroll ribbon_scroll(UiMemory& memory, std::string_view tab, const Rect& b
 namespace {
 
 // The formatting at the selection, read once a frame for the checked looks.
-bool checked_in(const JsonValue& state, std::string_view command) {
-  static constexpr std::pair<std::string_view, std::string_view> kChecks[] = {
-      {"format.bold", "bold"},           {"format.italic", "italic"},
-      {"format.underline", "underline"}, {"format.strikethrough", "strike"},
-      {"format.subscript", "subscript"}, {"format.superscript", "superscript"}};
-  for (auto& [id, key] : kChecks)
-    if (id == command && state.is_object()) {
-      auto it = state.find(std::string(key));
-      return it != state.end() && it->is_boolean() && it->get<bool>();
-    }
+bool checked_in(const tavix::word::FormattingState& state, std::string_view command) {
+  using tavix::word::FormattingState;
+  static constexpr std::pair<std::string_view, bool FormattingState::*> kChecks[] = {
+      {"format.bold", &FormattingState::bold},           {"format.italic", &FormattingState::italic},
+      {"format.underline", &FormattingState::underline}, {"format.strikethrough", &FormattingState::strike},
+      {"format.subscript", &FormattingState::subscript}, {"format.superscript", &FormattingState::superscript}};
+  for (auto& [id, on] : kChecks)
+    if (id == command) return state.*on;
   return false;
 }
 
@@ -553,7 +551,7 @@ struct PendingColourMenu {
   Rect anchor;
 };
 
-void ribbon_control(Ui& ui, Editor& editor, const RibbonControl& c, const JsonValue& state, bool labelled,
+void ribbon_control(Ui& ui, Editor& editor, const RibbonControl& c, const tavix::word::FormattingState& state, bool labelled,
                     std::optional<PendingColourMenu>* menu = nullptr) {
   if (c.command == "format.color" || c.command == "format.highlight") {
     const bool font = c.command == "format.color";
@@ -662,10 +660,7 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
   if (!editor.ribbon_collapsed && !editor.backstage_open) {
     const float body_height = ribbon_body_height(ui.painter);
     height += body_height;
-    const JsonValue state = [&] {
-      auto answer = editor.session->execute("format.state", JsonValue::object());
-      return answer ? *answer : JsonValue();
-    }();
+    const tavix::word::FormattingState state = tavix::word::formatting_at_selection(*editor.session);
     const float top = area.min.y + kRibbonStripHeight + 4;
     const Rect body{{area.min.x, area.min.y + kRibbonStripHeight}, {area.max.x, area.min.y + height}};
     // Groups wider than the window scroll sideways: by the wheel over the
@@ -722,7 +717,7 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
           const std::size_t tiles =
               gallery_tiles_for(body.max.x - body.min.x, ui.memory.ribbon_content_width, ui.memory.gallery_tiles);
           ui.memory.gallery_tiles = tiles;
-          const float w = styles_gallery(ui, editor, state, &gallery_hover, tiles);
+          const float w = styles_gallery(ui, editor, &gallery_hover, tiles);
           col_x += w + 2;
           col_w = 0;
           row = 0;

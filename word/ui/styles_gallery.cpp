@@ -115,9 +115,8 @@ std::size_t gallery_tiles_for(float width, float content_width, std::size_t show
   return drop >= kGalleryTiles ? 1 : kGalleryTiles - drop;
 }
 
-float styles_gallery(Ui& ui, Editor& editor, const JsonValue& state, std::string* hovered, std::size_t tiles) {
+float styles_gallery(Ui& ui, Editor& editor, std::string* hovered, std::size_t tiles) {
   tiles = std::clamp<std::size_t>(tiles, 1, kGalleryTiles);
-  (void)state;
   const std::vector<GalleryStyle> styles = gallery_styles(*editor.session);
   const ImVec2 start = ui.cursor;
   std::size_t& first = editor.gallery_first;

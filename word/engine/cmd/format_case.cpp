@@ -15,6 +15,7 @@
 #include "word/engine/detail/support.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
+#include "word/engine/typed_door.h"
 
 namespace tavix::word::format_cmd {
 
@@ -236,11 +237,12 @@ Result change_case(Session& s, const JsonValue& args) {
 
 namespace {
 
-template <class F>
-JsonValue common(const std::vector<ResolvedChar>& list, F field) {
-  JsonValue first = field(list.front());
+// The value every character shares, none where they differ.
+template <class T, class F>
+std::optional<T> shared(const std::vector<ResolvedChar>& list, F field) {
+  std::optional<T> first = field(list.front());
   for (std::size_t i = 1; i < list.size(); ++i) {
-    if (field(list[i]) != first) return JsonValue();
+    if (std::optional<T>(field(list[i])) != first) return std::nullopt;
   }
   return first;
 }
@@ -255,36 +257,74 @@ bool every(const std::vector<ResolvedChar>& list, F test) {
 
 }  // namespace
 
-JsonValue formatting_state(const Session& s) {
-  const std::vector<ResolvedChar> list = selection_char_props(s);
-  JsonValue v = JsonValue::object();
-  v["font"] = common(list, [](const ResolvedChar& c) { return JsonValue(c.font); });
-  v["fontEastAsia"] = common(list, [](const ResolvedChar& c) { return c.font_ea ? JsonValue(*c.font_ea) : JsonValue(); });
-  v["size"] = common(list, [](const ResolvedChar& c) { return JsonValue(static_cast<double>(c.size)); });
-  v["bold"] = every(list, [](const ResolvedChar& c) { return c.bold; });
-  v["italic"] = every(list, [](const ResolvedChar& c) { return c.italic; });
-  v["underline"] = every(list, [](const ResolvedChar& c) { return c.underline != Underline::None; });
-  v["strike"] = every(list, [](const ResolvedChar& c) { return c.strike; });
-  v["border"] = every(list, [](const ResolvedChar& c) { return c.border.has_value(); });
-  v["subscript"] = every(list, [](const ResolvedChar& c) { return c.vert_align == VertAlign::Subscript; });
-  v["superscript"] = every(list, [](const ResolvedChar& c) { return c.vert_align == VertAlign::Superscript; });
-  v["smallCaps"] = every(list, [](const ResolvedChar& c) { return c.small_caps; });
-  v["caps"] = every(list, [](const ResolvedChar& c) { return c.caps; });
-  v["hidden"] = every(list, [](const ResolvedChar& c) { return c.hidden; });
-  v["spacing"] = common(list, [](const ResolvedChar& c) { return JsonValue(static_cast<double>(c.spacing)); });
-  v["kern"] = common(list, [](const ResolvedChar& c) { return JsonValue(static_cast<double>(c.kern)); });
-  v["color"] = common(list, [](const ResolvedChar& c) { return JsonValue(c.color.is_auto ? std::string("auto") : c.color.rgb.to_hex()); });
-  v["highlight"] = common(list, [](const ResolvedChar& c) { return c.highlight ? JsonValue(c.highlight->to_hex()) : JsonValue(); });
-  std::string style = "Normal";
-  if (const Paragraph* p = s.state().document.paragraph_at(s.state().selection.focus); p && p->props->style) style = *p->props->style;
-  const Style* st = s.state().document.styles->get(style);
-  v["style"] = style;
-  v["styleName"] = st ? st->name : style;
-  v["lang"] = common(list, [](const ResolvedChar& c) { return c.lang ? JsonValue(*c.lang) : JsonValue(); });
-  v["noProof"] = every(list, [](const ResolvedChar& c) { return c.no_proof; });
-  return v;
-}
+JsonValue formatting_state(const Session& s) { return formatting_state_json(formatting_at_selection(s)); }
 
 Result state(Session& s, const JsonValue&) { return formatting_state(s); }
 
 }  // namespace tavix::word::format_cmd
+
+namespace tavix::word {
+
+FormattingState formatting_at_selection(const Session& s) {
+  const std::vector<ResolvedChar> list = selection_char_props(s);
+  using format_cmd::shared;
+  using format_cmd::every;
+  FormattingState v;
+  v.font = shared<std::string>(list, [](const ResolvedChar& c) { return c.font; });
+  v.font_east_asia = shared<std::string>(list, [](const ResolvedChar& c) { return c.font_ea; });
+  v.size = shared<double>(list, [](const ResolvedChar& c) { return static_cast<double>(c.size); });
+  v.bold = every(list, [](const ResolvedChar& c) { return c.bold; });
+  v.italic = every(list, [](const ResolvedChar& c) { return c.italic; });
+  v.underline = every(list, [](const ResolvedChar& c) { return c.underline != Underline::None; });
+  v.strike = every(list, [](const ResolvedChar& c) { return c.strike; });
+  v.border = every(list, [](const ResolvedChar& c) { return c.border.has_value(); });
+  v.subscript = every(list, [](const ResolvedChar& c) { return c.vert_align == VertAlign::Subscript; });
+  v.superscript = every(list, [](const ResolvedChar& c) { return c.vert_align == VertAlign::Superscript; });
+  v.small_caps = every(list, [](const ResolvedChar& c) { return c.small_caps; });
+  v.caps = every(list, [](const ResolvedChar& c) { return c.caps; });
+  v.hidden = every(list, [](const ResolvedChar& c) { return c.hidden; });
+  v.spacing = shared<double>(list, [](const ResolvedChar& c) { return static_cast<double>(c.spacing); });
+  v.kern = shared<double>(list, [](const ResolvedChar& c) { return static_cast<double>(c.kern); });
+  v.color = shared<std::string>(
+      list, [](const ResolvedChar& c) { return c.color.is_auto ? std::string("auto") : c.color.rgb.to_hex(); });
+  v.highlight = shared<std::string>(list, [](const ResolvedChar& c) {
+    return c.highlight ? std::optional<std::string>(c.highlight->to_hex()) : std::nullopt;
+  });
+  v.style = "Normal";
+  if (const Paragraph* p = s.state().document.paragraph_at(s.state().selection.focus); p && p->props->style)
+    v.style = *p->props->style;
+  const Style* st = s.state().document.styles->get(v.style);
+  v.style_name = st ? st->name : v.style;
+  v.lang = shared<std::string>(list, [](const ResolvedChar& c) { return c.lang; });
+  v.no_proof = every(list, [](const ResolvedChar& c) { return c.no_proof; });
+  return v;
+}
+
+JsonValue formatting_state_json(const FormattingState& f) {
+  const auto maybe = [](const auto& value) { return value ? JsonValue(*value) : JsonValue(); };
+  JsonValue v = JsonValue::object();
+  v["font"] = maybe(f.font);
+  v["fontEastAsia"] = maybe(f.font_east_asia);
+  v["size"] = maybe(f.size);
+  v["bold"] = f.bold;
+  v["italic"] = f.italic;
+  v["underline"] = f.underline;
+  v["strike"] = f.strike;
+  v["border"] = f.border;
+  v["subscript"] = f.subscript;
+  v["superscript"] = f.superscript;
+  v["smallCaps"] = f.small_caps;
+  v["caps"] = f.caps;
+  v["hidden"] = f.hidden;
+  v["spacing"] = maybe(f.spacing);
+  v["kern"] = maybe(f.kern);
+  v["color"] = maybe(f.color);
+  v["highlight"] = maybe(f.highlight);
+  v["style"] = f.style;
+  v["styleName"] = f.style_name;
+  v["lang"] = maybe(f.lang);
+  v["noProof"] = f.no_proof;
+  return v;
+}
+
+}  // namespace tavix::word

@@ -9,6 +9,7 @@
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/engine/tests/test_json.h"
+#include "word/engine/typed_door.h"
 
 namespace tavix::word {
 namespace {
@@ -279,6 +280,37 @@ TEST(FormattingState, ReportsCommonValues) {
   ASSERT_TRUE(s.execute("format.size", J(R"({"size":20})")));
   select(s, 0, 10);
   EXPECT_TRUE((*s.execute("format.state", JsonValue::object()))["size"].is_null());
+}
+
+TEST(FormattingState, TheTypedRecordIsTheCommandsAnswer) {
+  Session s;
+  load_text(s, "bold plain");
+  select(s, 0, 4);
+  ASSERT_TRUE(s.execute("format.bold", JsonValue::object()));
+  ASSERT_TRUE(s.execute("format.font", J(R"({"name":"Liberation Serif"})")));
+  struct Case {
+    std::string_view name;
+    std::uint64_t from, to;
+    bool bold;
+    std::optional<std::string> font;
+  };
+  const Case cases[] = {
+      {"the bold word", 0, 4, true, "Liberation Serif"},
+      {"both words", 0, 10, false, std::nullopt},
+      {"a caret in the plain word", 7, 7, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    select(s, c.from, c.to);
+    const FormattingState state = formatting_at_selection(s);
+    auto answer = s.execute("format.state", JsonValue::object());
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(formatting_state_json(state), *answer);
+    EXPECT_EQ(state.bold, c.bold);
+    if (c.font) EXPECT_EQ(state.font, c.font);
+    else if (c.from != c.to) EXPECT_FALSE(state.font);
+    EXPECT_EQ(state.style, "Normal");
+  }
 }
 
 TEST(EncloseCharacters, EncloseChangeAndRemove) {

@@ -48,7 +48,7 @@ inline constexpr float kGalleryTileWidth = 78.f, kGalleryTileHeight = 68.f;
 // The gallery at the cursor, as tall as the ribbon's three rows, with
 // `tiles` tiles; answers the width it took. `hovered` receives the id of the
 // tile under the pointer.
-float styles_gallery(Ui& ui, Editor& editor, const JsonValue& state, std::string* hovered,
+float styles_gallery(Ui& ui, Editor& editor, std::string* hovered,
                      std::size_t tiles = kGalleryTiles);
 // How many tiles the gallery shows so that a ribbon `content_width` wide
 // with `shown` tiles fits `width`: fewer tiles in a narrow window, at least
