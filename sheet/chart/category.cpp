@@ -130,12 +130,13 @@ void plot_category_chart(const Builder& b, const Chart& chart, const LayoutData&
 
   // Value axes.
   ValueAxis axes[2];
+  std::vector<bool> on_second(plans.size());
+  for (std::size_t i = 0; i < plans.size(); ++i) on_second[i] = plans[i].axis == 1;
   for (int a = 0; a < (has_second ? 2 : 1); ++a) {
     std::optional<Extent> ext;
     bool all_percent = true, zero = false, any = false;
     std::string code;
-    for (std::size_t i = 0; i < plans.size(); ++i) {
-      if (plans[i].axis != a) continue;
+    for (std::size_t i : flag_indexes(on_second, a == 1, 0, plans.size())) {
       if (!any) code = data.series[i].num_fmt;
       any = true;
       all_percent &= plans[i].cls == PlotClass::PercentBar;

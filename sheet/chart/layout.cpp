@@ -340,6 +340,40 @@ ValueRange stacked_range(std::span<const std::vector<StackedPoint>> lists, bool 
   return ext ? ValueRange{true, ext->lo, ext->hi} : ValueRange{};
 }
 
+namespace {
+
+template <class Coordinate>
+ValueRange points_range(std::span<const std::vector<DataPoint>> lists, Coordinate coordinate) {
+  ValueRange r;
+  for (const auto& list : lists)
+    for (const DataPoint& p : list) {
+      if (!p.present) continue;
+      const double v = coordinate(p);
+      if (std::isnan(v)) continue;
+      if (!r.found) r = {true, v, v};
+      r.min = std::min(r.min, v);
+      r.max = std::max(r.max, v);
+    }
+  return r;
+}
+
+}  // namespace
+
+ValueRange points_x_range(std::span<const std::vector<DataPoint>> lists) {
+  return points_range(lists, [](const DataPoint& p) { return p.x; });
+}
+
+ValueRange points_y_range(std::span<const std::vector<DataPoint>> lists) {
+  return points_range(lists, [](const DataPoint& p) { return p.y; });
+}
+
+std::vector<std::size_t> flag_indexes(const std::vector<bool>& flags, bool target, std::size_t a, std::size_t b) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = a; i < b; ++i)
+    if ((i < flags.size() && flags[i]) == target) out.push_back(i);
+  return out;
+}
+
 std::vector<DataPoint> series_points(const SeriesData& s) {
   std::vector<DataPoint> out(s.values.size());
   for (std::size_t i = 0; i < s.values.size(); ++i) {

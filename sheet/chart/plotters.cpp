@@ -38,28 +38,26 @@ PlotRect draw_labelled_axes(const Builder& b, const Chart& chart, const LayoutDa
 void plot_scatter(const Builder& b, const Chart& chart, const LayoutData& data, PlotRect plot) {
   std::vector<std::vector<DataPoint>> points;
   points.reserve(data.series.size());
-  std::optional<Extent> xr, yr;
-  for (const SeriesData& s : data.series) {
-    points.push_back(series_points(s));
-    std::optional<Extent> own;
-    for (const DataPoint& p : points.back())
-      if (p.present) {
-        own = fold_value_extent(true, own, std::pair{0.0, p.x});
-        yr = fold_value_extent(true, yr, std::pair{0.0, p.y});
-      }
-    if (!own) continue;
+  for (const SeriesData& s : data.series) points.push_back(series_points(s));
+  // The x range of every series' points, widened by each series' forecasts.
+  const ValueRange all_x = points_x_range(points);
+  if (!all_x.found) return;
+  Extent xr{all_x.min, all_x.max};
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const ValueRange own = points_x_range(std::span(&points[i], 1));
+    if (!own.found) continue;
     double f = 0, bk = 0;
-    for (const ChartTrendline& t : s.trendlines) {
+    for (const ChartTrendline& t : data.series[i].trendlines) {
       if (t.kind.type == TrendlineType::MovingAverage) continue;
       f = std::max(f, forecast_distance(t.forward));
       bk = std::max(bk, forecast_distance(t.backward));
     }
-    xr = fold_value_extent(false, xr, std::pair{own->lo, own->hi});
-    xr = fold_value_extent(false, xr, std::pair{own->hi + f, own->lo - bk});
+    xr = *fold_value_extent(false, xr, std::pair{own.max + f, own.min - bk});
   }
-  if (!xr || !yr) return;
-  NumericAxis xaxis{axis_scale(false, xr->lo, xr->hi), chart_number_format("General")};
-  const ValueAxis yaxis = make_axis(false, yr->lo, yr->hi, data.series.empty() ? "General" : data.series[0].num_fmt);
+  const ValueRange yr = points_y_range(points);
+  if (!yr.found) return;
+  NumericAxis xaxis{axis_scale(false, xr.lo, xr.hi), chart_number_format("General")};
+  const ValueAxis yaxis = make_axis(false, yr.min, yr.max, data.series.empty() ? "General" : data.series[0].num_fmt);
   AxisFrame frame;
   frame.rect = plot;
   frame.numeric_x = &xaxis;

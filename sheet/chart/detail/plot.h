@@ -96,11 +96,17 @@ struct ValueRange {
 ValueRange values_range(const std::vector<SeriesData>& series);
 // Over the present points of every list: base then top, or the top alone.
 ValueRange stacked_range(std::span<const std::vector<StackedPoint>> lists, bool top_only);
+// Every index of [a, b) whose flag (false past the end of `flags`) is `target`.
+std::vector<std::size_t> flag_indexes(const std::vector<bool>& flags, bool target, std::size_t a, std::size_t b);
 struct DataPoint {
   bool present = false;
   double x = 0, y = 0;
 };
 std::vector<DataPoint> series_points(const SeriesData& series);
+// Over the present points of every list, x or y alone; values that are not
+// numbers are skipped.
+ValueRange points_x_range(std::span<const std::vector<DataPoint>> lists);
+ValueRange points_y_range(std::span<const std::vector<DataPoint>> lists);
 // |value| of the first `limit` entries, 0 where absent.
 std::vector<double> abs_values(const OptNumbers& values, std::size_t limit);
 // |value i| for i in a..b, 0 where absent or past the end.

@@ -61,6 +61,30 @@ TEST(ListBuilders, StackedRange) {
   EXPECT_FALSE(stacked_range({}, false).found);
 }
 
+TEST(ListBuilders, PointRangesAndFlagIndexes) {
+  DataPoint a, b, c, gone;
+  a.present = true, a.x = 3, a.y = -1;
+  b.present = true, b.x = -2, b.y = 8;
+  c.present = true, c.x = std::nan(""), c.y = 4;
+  gone.present = false, gone.x = 100, gone.y = 100;
+  const std::vector<std::vector<DataPoint>> lists = {{a, gone}, {b, c}};
+  const ValueRange x = points_x_range(lists), y = points_y_range(lists);
+  ASSERT_TRUE(x.found);
+  EXPECT_EQ(x.min, -2);
+  EXPECT_EQ(x.max, 3);
+  ASSERT_TRUE(y.found);
+  EXPECT_EQ(y.min, -1);
+  EXPECT_EQ(y.max, 8);
+  EXPECT_EQ(points_x_range(std::span(&lists[0], 1)).max, 3);
+  EXPECT_FALSE(points_y_range({}).found);
+  const std::vector<std::vector<DataPoint>> absent = {{gone}};
+  EXPECT_FALSE(points_x_range(absent).found);
+
+  EXPECT_EQ(flag_indexes({true, false}, false, 0, 4), (std::vector<std::size_t>{1, 2, 3}));
+  EXPECT_EQ(flag_indexes({true, false, true}, true, 1, 3), (std::vector<std::size_t>{2}));
+  EXPECT_TRUE(flag_indexes({true}, true, 2, 1).empty());
+}
+
 TEST(PlotGeometry, CategoryAndScatterPlacement) {
   const PlotRect in{10, 20, 100, 200};
   const AxisScale span{0, 10, 2};
