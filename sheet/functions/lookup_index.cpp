@@ -16,7 +16,8 @@ uint64_t number_key(double x) noexcept {
   if (std::isnan(x)) return std::bit_cast<uint64_t>(std::numeric_limits<double>::quiet_NaN());
   // A whole number below 1e15 has at most 15 digits and is its own
   // rounding; this skips the text round trip for the common keys.
-  double r = (std::fabs(x) < 1e15 && x == std::trunc(x)) ? x : round_to_15_digits(x);
+  // (The conversion truncates exactly below 1e15, without a call.)
+  double r = (std::fabs(x) < 1e15 && double(int64_t(x)) == x) ? x : round_to_15_digits(x);
   if (r == 0) r = 0;
   return std::bit_cast<uint64_t>(r);
 }
@@ -26,6 +27,10 @@ uint64_t number_key(double x) noexcept {
 // on the order), and a byte that every key shares costs no move.
 template <class KeyedPosition>
 void radix_sort(std::vector<KeyedPosition>& a) {
+  // Keys added in order already (a column of ascending ids) are their own
+  // stable sort.
+  if (std::is_sorted(a.begin(), a.end(), [](const KeyedPosition& x, const KeyedPosition& y) { return x.key < y.key; }))
+    return;
   std::vector<std::array<size_t, 257>> counts(8);
   for (std::array<size_t, 257>& c : counts) c.fill(0);
   for (const KeyedPosition& e : a) {
@@ -73,10 +78,18 @@ void ExactMatchIndex::add(size_t position, const Value& e) {
   add_entry(numbers_, texts_, booleans_, errors_, position, e);
 }
 
+void ExactMatchIndex::add_number(size_t position, double x) {
+  numbers_.push_back({number_key(x), uint32_t(position)});
+}
+
 void ExactMatchIndex::seal() { radix_sort(numbers_); }
 
 void ExactMatchIndex::Piece::add(size_t position, const Value& e) {
   add_entry(numbers_, texts_, booleans_, errors_, position, e);
+}
+
+void ExactMatchIndex::Piece::add_number(size_t position, double x) {
+  numbers_.push_back({number_key(x), uint32_t(position)});
 }
 
 void ExactMatchIndex::Piece::seal() { radix_sort(numbers_); }
@@ -148,6 +161,11 @@ void ExactMatchIndex::join_slice(size_t k) {
   const auto before = [](const KeyedPosition& a, const KeyedPosition& b) {
     return a.key != b.key ? a.key < b.key : a.position < b.position;
   };
+  // Parts that follow each other in order (the pieces of an ascending
+  // column) are merged already.
+  bool in_order = true;
+  for (size_t r = 1; r + 1 < runs.size() && in_order; ++r) in_order = !before(first[runs[r]], first[runs[r] - 1]);
+  if (in_order) return;
   std::vector<KeyedPosition> buffer(count);
   KeyedPosition* from = first;
   KeyedPosition* to = buffer.data();

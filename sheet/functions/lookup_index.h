@@ -57,6 +57,8 @@ public:
   // reads from elsewhere without gathering them into an array first.
   explicit ExactMatchIndex(size_t size) : size_(size) { numbers_.reserve(size); }
   void add(size_t position, const Value& v);
+  // The same for an element that is the number `x`.
+  void add_number(size_t position, double x);
   void seal();
 
   // A stretch of positions indexed apart, on any thread, for an index
@@ -65,7 +67,10 @@ public:
   class Piece {
   public:
     void add(size_t position, const Value& v);
+    void add_number(size_t position, double x);
     void seal();
+    // Room for `count` numbers ahead of their adds.
+    void reserve(size_t count) { numbers_.reserve(count); }
 
   private:
     friend class ExactMatchIndex;
