@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -60,12 +61,33 @@ ExactMatchIndex::ExactMatchIndex(LookupVector v) : size_(v.size()) {
   seal();
 }
 
+// Numbers of a table stay within 2^31 of 0: the span between two fits
+// the table's positions and every difference is exact.
+constexpr double kTableMost = 2147483648.0;
+
+void ExactMatchIndex::Wholes::add(uint64_t key) noexcept {
+  const double x = std::bit_cast<double>(key);
+  if (!(std::fabs(x) < kTableMost) || double(int64_t(x)) != x) {
+    all = false;
+    return;
+  }
+  const int64_t v = int64_t(x);
+  low = std::min(low, v);
+  high = std::max(high, v);
+}
+
 // One element at `position` into the entries of an index or of a piece.
-template <class Numbers, class Texts, class Span>
-void add_entry(Numbers& numbers, Texts& texts, Span* booleans, Span* errors, size_t position, const Value& e) {
+template <class Numbers, class Wholes, class Texts, class Span>
+void add_entry(Numbers& numbers, Wholes& wholes, Texts& texts, Span* booleans, Span* errors, size_t position,
+               const Value& e) {
   const uint32_t p = uint32_t(position);
   switch (e.kind()) {
-    case ValueKind::Number: numbers.push_back({number_key(e.as_number()), p}); break;
+    case ValueKind::Number: {
+      const uint64_t key = number_key(e.as_number());
+      numbers.push_back({key, p});
+      wholes.add(key);
+      break;
+    }
     case ValueKind::Text: texts[caseless_key(e.as_text())].add(p); break;
     case ValueKind::Bool: booleans[e.as_bool() ? 1 : 0].add(p); break;
     case ValueKind::Error: errors[size_t(e.as_error())].add(p); break;
@@ -75,24 +97,51 @@ void add_entry(Numbers& numbers, Texts& texts, Span* booleans, Span* errors, siz
 }
 
 void ExactMatchIndex::add(size_t position, const Value& e) {
-  add_entry(numbers_, texts_, booleans_, errors_, position, e);
+  add_entry(numbers_, wholes_, texts_, booleans_, errors_, position, e);
 }
 
 void ExactMatchIndex::add_number(size_t position, double x) {
-  numbers_.push_back({number_key(x), uint32_t(position)});
+  const uint64_t key = number_key(x);
+  numbers_.push_back({key, uint32_t(position)});
+  wholes_.add(key);
 }
 
-void ExactMatchIndex::seal() { radix_sort(numbers_); }
+void ExactMatchIndex::seal() {
+  if (dense(wholes_, numbers_.size())) {
+    make_table(wholes_);
+    for (const KeyedPosition& e : numbers_) {
+      const size_t at = size_t(int64_t(std::bit_cast<double>(e.key)) - table_low_);
+      if (first_[at] == UINT32_MAX) first_[at] = e.position;
+      last_[at] = e.position;
+    }
+    numbers_ = {};
+    return;
+  }
+  radix_sort(numbers_);
+}
+
+void ExactMatchIndex::make_table(const Wholes& w) {
+  table_low_ = w.low;
+  const size_t span = size_t(w.high - w.low) + 1;
+  first_.assign(span, UINT32_MAX);
+  last_.assign(span, 0);
+}
 
 void ExactMatchIndex::Piece::add(size_t position, const Value& e) {
-  add_entry(numbers_, texts_, booleans_, errors_, position, e);
+  add_entry(numbers_, wholes_, texts_, booleans_, errors_, position, e);
 }
 
 void ExactMatchIndex::Piece::add_number(size_t position, double x) {
-  numbers_.push_back({number_key(x), uint32_t(position)});
+  const uint64_t key = number_key(x);
+  numbers_.push_back({key, uint32_t(position)});
+  wholes_.add(key);
 }
 
-void ExactMatchIndex::Piece::seal() { radix_sort(numbers_); }
+void ExactMatchIndex::Piece::seal() {
+  if (dense(wholes_, numbers_.size())) return;  // sorted at the join if the others are not alike
+  radix_sort(numbers_);
+  sorted_ = true;
+}
 
 // The pieces' numbers, each sorted by key with ascending positions among
 // equal keys, are cut at common keys into slices: a slice takes from every
@@ -104,6 +153,27 @@ ExactMatchIndex::ExactMatchIndex(size_t size, std::vector<Piece> pieces)
     : size_(size), join_(std::make_unique<Join>()) {
   Join& j = *join_;
   j.pieces = std::move(pieces);
+  // Whole numbers close together: each piece goes into the table on its
+  // own, in any order (a number's first and last positions are the least
+  // and the greatest any piece gives).
+  Wholes all;
+  size_t numbers = 0;
+  for (const Piece& p : j.pieces) {
+    if (p.numbers_.empty()) continue;
+    numbers += p.numbers_.size();
+    all.all = all.all && p.wholes_.all;
+    all.low = std::min(all.low, p.wholes_.low);
+    all.high = std::max(all.high, p.wholes_.high);
+  }
+  if (dense(all, numbers)) {
+    make_table(all);
+    j.table = true;
+    return;
+  }
+  for (Piece& p : j.pieces) {
+    if (!p.sorted_) radix_sort(p.numbers_);
+    p.sorted_ = true;
+  }
   size_t count = 0;
   std::vector<uint64_t> samples;
   const size_t wanted = std::max<size_t>(j.pieces.size(), 1);
@@ -141,10 +211,27 @@ ExactMatchIndex::ExactMatchIndex(size_t size, std::vector<Piece> pieces)
   numbers_.resize(count);
 }
 
-size_t ExactMatchIndex::join_slices() const noexcept { return join_ ? join_->from_key.size() : 0; }
+size_t ExactMatchIndex::join_slices() const noexcept {
+  if (!join_) return 0;
+  return join_->table ? join_->pieces.size() : join_->from_key.size();
+}
 
 void ExactMatchIndex::join_slice(size_t k) {
   const Join& j = *join_;
+  if (j.table) {
+    // Slices of other pieces may write the same places at once.
+    for (const KeyedPosition& e : j.pieces[k].numbers_) {
+      const size_t at = size_t(int64_t(std::bit_cast<double>(e.key)) - table_low_);
+      std::atomic_ref<uint32_t> first(first_[at]), last(last_[at]);
+      for (uint32_t was = first.load(std::memory_order_relaxed);
+           e.position < was && !first.compare_exchange_weak(was, e.position, std::memory_order_relaxed);) {
+      }
+      for (uint32_t was = last.load(std::memory_order_relaxed);
+           e.position > was && !last.compare_exchange_weak(was, e.position, std::memory_order_relaxed);) {
+      }
+    }
+    return;
+  }
   // The slice's part of every piece is sorted: the parts are merged in
   // pairs, round by round, between the index and a buffer.
   const size_t count = j.offsets[k + 1] - j.offsets[k];
@@ -208,6 +295,14 @@ std::optional<size_t> ExactMatchIndex::find(const Value& lookup, bool from_end) 
   switch (lookup.kind()) {
     case ValueKind::Number: {
       const uint64_t key = number_key(lookup.as_number());
+      if (!first_.empty()) {
+        const double x = std::bit_cast<double>(key);
+        // (A number off the table, or not whole, equals none in it.)
+        if (!(x >= double(table_low_) && x < double(table_low_) + double(first_.size()))) return std::nullopt;
+        const size_t at = size_t(int64_t(x) - table_low_);
+        if (double(int64_t(x)) != x || first_[at] == UINT32_MAX) return std::nullopt;
+        return from_end ? last_[at] : first_[at];
+      }
       const auto below = [](const KeyedPosition& a, uint64_t k) { return a.key < k; };
       const auto lo = std::lower_bound(numbers_.begin(), numbers_.end(), key, below);
       if (lo == numbers_.end() || lo->key != key) return std::nullopt;

@@ -48,6 +48,14 @@ class ExactMatchIndex {
     uint64_t key;
     uint32_t position;
   };
+  // Whether every number added is whole (as its key stands for it) and
+  // not far from 0, and the least and the greatest.
+  struct Wholes {
+    bool all = true;
+    int64_t low = INT64_MAX;
+    int64_t high = INT64_MIN;
+    void add(uint64_t key) noexcept;
+  };
 
 public:
   explicit ExactMatchIndex(LookupVector v);
@@ -75,6 +83,8 @@ public:
   private:
     friend class ExactMatchIndex;
     std::vector<KeyedPosition> numbers_;
+    Wholes wholes_;
+    bool sorted_ = false;  // numbers that could go into a table are sorted only if they do not
     std::unordered_map<std::string, Span> texts_;
     Span booleans_[2];
     Span errors_[kCellErrorCount];
@@ -101,7 +111,21 @@ public:
   size_t size() const noexcept { return size_; }
 
 private:
+  // Numbers that are all whole and spread over a span not much wider than
+  // their count (ids, row numbers) are kept in a table by number instead:
+  // a lookup is one read, and the table is made without sorting.
+  static bool dense(const Wholes& w, size_t count) noexcept {
+    return w.all && count > 0 && uint64_t(w.high - w.low) < 2 * uint64_t(count) + 64;
+  }
+  void make_table(const Wholes& w);
+
   std::vector<KeyedPosition> numbers_;
+  Wholes wholes_;
+  // The table: per number from `table_low_` on, the first and the last
+  // position holding it (first UINT32_MAX where none does). Empty when the
+  // numbers are kept sorted in numbers_.
+  int64_t table_low_ = 0;
+  std::vector<uint32_t> first_, last_;
   size_t size_ = 0;
   // While joined from pieces: the pieces, and per slice of the numbers the
   // keys it starts at (the first slice at every key) and where it goes.
@@ -110,6 +134,7 @@ private:
     std::vector<uint64_t> from_key;
     std::vector<std::vector<size_t>> starts;  // per slice and piece, past the end for the last slice
     std::vector<size_t> offsets;              // per slice, and the count at the end
+    bool table = false;  // the numbers go into the table, a slice per piece
   };
   std::unique_ptr<Join> join_;
   std::unordered_map<std::string, Span> texts_;
