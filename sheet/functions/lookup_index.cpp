@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 
 namespace tavix {
 namespace {
@@ -109,22 +110,26 @@ void ExactMatchIndex::add_number(size_t position, double x) {
 void ExactMatchIndex::seal() {
   if (dense(wholes_, numbers_.size())) {
     make_table(wholes_);
-    for (const KeyedPosition& e : numbers_) {
-      const size_t at = size_t(int64_t(std::bit_cast<double>(e.key)) - table_low_);
-      if (first_[at] == UINT32_MAX) first_[at] = e.position;
-      last_[at] = e.position;
-    }
+    for (const KeyedPosition& e : numbers_) put_in_table(e.key, e.position);
     numbers_ = {};
     return;
   }
   radix_sort(numbers_);
 }
 
+void ExactMatchIndex::Freed::operator()(uint32_t* p) const noexcept { std::free(p); }
+
 void ExactMatchIndex::make_table(const Wholes& w) {
   table_low_ = w.low;
-  const size_t span = size_t(w.high - w.low) + 1;
-  first_.assign(span, UINT32_MAX);
-  last_.assign(span, 0);
+  table_size_ = size_t(w.high - w.low) + 1;
+  // Fresh pages from calloc are zeros without being written.
+  const auto zeros = [&] {
+    Table t(static_cast<uint32_t*>(std::calloc(table_size_, sizeof(uint32_t))));
+    if (!t) throw std::bad_alloc();
+    return t;
+  };
+  first_ = zeros();
+  last_ = zeros();
 }
 
 void ExactMatchIndex::Piece::add(size_t position, const Value& e) {
@@ -137,11 +142,7 @@ void ExactMatchIndex::Piece::add_number(size_t position, double x) {
   wholes_.add(key);
 }
 
-void ExactMatchIndex::Piece::seal() {
-  if (dense(wholes_, numbers_.size())) return;  // sorted at the join if the others are not alike
-  radix_sort(numbers_);
-  sorted_ = true;
-}
+void ExactMatchIndex::Piece::seal() { radix_sort(numbers_); }
 
 // The pieces' numbers, each sorted by key with ascending positions among
 // equal keys, are cut at common keys into slices: a slice takes from every
@@ -153,9 +154,8 @@ ExactMatchIndex::ExactMatchIndex(size_t size, std::vector<Piece> pieces)
     : size_(size), join_(std::make_unique<Join>()) {
   Join& j = *join_;
   j.pieces = std::move(pieces);
-  // Whole numbers close together: each piece goes into the table on its
-  // own, in any order (a number's first and last positions are the least
-  // and the greatest any piece gives).
+  // Whole numbers close together go into a table: the slices below, which
+  // never share a key, write its places apart.
   Wholes all;
   size_t numbers = 0;
   for (const Piece& p : j.pieces) {
@@ -168,11 +168,6 @@ ExactMatchIndex::ExactMatchIndex(size_t size, std::vector<Piece> pieces)
   if (dense(all, numbers)) {
     make_table(all);
     j.table = true;
-    return;
-  }
-  for (Piece& p : j.pieces) {
-    if (!p.sorted_) radix_sort(p.numbers_);
-    p.sorted_ = true;
   }
   size_t count = 0;
   std::vector<uint64_t> samples;
@@ -208,27 +203,19 @@ ExactMatchIndex::ExactMatchIndex(size_t size, std::vector<Piece> pieces)
     }
     j.offsets[k] = offset;
   }
-  numbers_.resize(count);
+  if (!j.table) numbers_.resize(count);
 }
 
-size_t ExactMatchIndex::join_slices() const noexcept {
-  if (!join_) return 0;
-  return join_->table ? join_->pieces.size() : join_->from_key.size();
-}
+size_t ExactMatchIndex::join_slices() const noexcept { return join_ ? join_->from_key.size() : 0; }
 
 void ExactMatchIndex::join_slice(size_t k) {
   const Join& j = *join_;
   if (j.table) {
-    // Slices of other pieces may write the same places at once.
-    for (const KeyedPosition& e : j.pieces[k].numbers_) {
-      const size_t at = size_t(int64_t(std::bit_cast<double>(e.key)) - table_low_);
-      std::atomic_ref<uint32_t> first(first_[at]), last(last_[at]);
-      for (uint32_t was = first.load(std::memory_order_relaxed);
-           e.position < was && !first.compare_exchange_weak(was, e.position, std::memory_order_relaxed);) {
-      }
-      for (uint32_t was = last.load(std::memory_order_relaxed);
-           e.position > was && !last.compare_exchange_weak(was, e.position, std::memory_order_relaxed);) {
-      }
+    // The slice's part of each piece, the pieces in the order of their
+    // positions: a number's positions come in ascending order.
+    for (size_t p = 0; p < j.pieces.size(); ++p) {
+      const std::vector<KeyedPosition>& n = j.pieces[p].numbers_;
+      for (size_t i = j.starts[k][p], end = j.starts[k + 1][p]; i < end; ++i) put_in_table(n[i].key, n[i].position);
     }
     return;
   }
@@ -295,13 +282,13 @@ std::optional<size_t> ExactMatchIndex::find(const Value& lookup, bool from_end) 
   switch (lookup.kind()) {
     case ValueKind::Number: {
       const uint64_t key = number_key(lookup.as_number());
-      if (!first_.empty()) {
+      if (first_) {
         const double x = std::bit_cast<double>(key);
         // (A number off the table, or not whole, equals none in it.)
-        if (!(x >= double(table_low_) && x < double(table_low_) + double(first_.size()))) return std::nullopt;
+        if (!(x >= double(table_low_) && x < double(table_low_) + double(table_size_))) return std::nullopt;
         const size_t at = size_t(int64_t(x) - table_low_);
-        if (double(int64_t(x)) != x || first_[at] == UINT32_MAX) return std::nullopt;
-        return from_end ? last_[at] : first_[at];
+        if (double(int64_t(x)) != x || first_[at] == 0) return std::nullopt;
+        return size_t(from_end ? last_[at] : first_[at]) - 1;
       }
       const auto below = [](const KeyedPosition& a, uint64_t k) { return a.key < k; };
       const auto lo = std::lower_bound(numbers_.begin(), numbers_.end(), key, below);

@@ -16,6 +16,7 @@
 // back-to-front) scan with `lookup_values_equal` would.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -84,7 +85,6 @@ public:
     friend class ExactMatchIndex;
     std::vector<KeyedPosition> numbers_;
     Wholes wholes_;
-    bool sorted_ = false;  // numbers that could go into a table are sorted only if they do not
     std::unordered_map<std::string, Span> texts_;
     Span booleans_[2];
     Span errors_[kCellErrorCount];
@@ -121,11 +121,25 @@ private:
 
   std::vector<KeyedPosition> numbers_;
   Wholes wholes_;
-  // The table: per number from `table_low_` on, the first and the last
-  // position holding it (first UINT32_MAX where none does). Empty when the
-  // numbers are kept sorted in numbers_.
+  // The table: per number from `table_low_` on, one more than the first
+  // and than the last position holding it (0 where none does), in memory
+  // that reads as zeros until written (so that the pages are first touched
+  // by the slices of a join, side by side). None when the numbers are kept
+  // sorted in numbers_.
+  struct Freed {
+    void operator()(uint32_t* p) const noexcept;
+  };
+  using Table = std::unique_ptr<uint32_t[], Freed>;
   int64_t table_low_ = 0;
-  std::vector<uint32_t> first_, last_;
+  size_t table_size_ = 0;
+  Table first_, last_;
+  // Into the table: a number's key at a position, the positions of one
+  // number given in ascending order.
+  void put_in_table(uint64_t key, uint32_t position) noexcept {
+    const size_t at = size_t(int64_t(std::bit_cast<double>(key)) - table_low_);
+    if (first_[at] == 0) first_[at] = position + 1;
+    last_[at] = position + 1;
+  }
   size_t size_ = 0;
   // While joined from pieces: the pieces, and per slice of the numbers the
   // keys it starts at (the first slice at every key) and where it goes.
@@ -134,7 +148,7 @@ private:
     std::vector<uint64_t> from_key;
     std::vector<std::vector<size_t>> starts;  // per slice and piece, past the end for the last slice
     std::vector<size_t> offsets;              // per slice, and the count at the end
-    bool table = false;  // the numbers go into the table, a slice per piece
+    bool table = false;  // the slices' numbers go into the table
   };
   std::unique_ptr<Join> join_;
   std::unordered_map<std::string, Span> texts_;

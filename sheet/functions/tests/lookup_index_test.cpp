@@ -61,7 +61,7 @@ std::vector<ExactMatchIndex> made_every_way(const std::vector<Value>& values) {
   made.push_back(std::move(added));
   const size_t n = values.size();
   for (const std::vector<size_t>& cuts :
-       std::vector<std::vector<size_t>>{{n}, {n / 2, n}, {0, 1, n / 3, n}, {n / 8, n / 4, n / 2, n / 2, 3 * n / 4, n}}) {
+       std::vector<std::vector<size_t>>{{n}, {n / 2, n}, {0, 1, n / 3 + 1, n}, {n / 8 + 1, n / 4, n / 2, n / 2, 3 * n / 4 + 2, n}}) {
     std::vector<ExactMatchIndex::Piece> pieces(cuts.size());
     size_t from = 0;
     for (size_t p = 0; p < cuts.size(); ++p) {
