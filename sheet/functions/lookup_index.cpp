@@ -4,9 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <new>
 
 namespace tavix {
 namespace {
@@ -117,19 +115,9 @@ void ExactMatchIndex::seal() {
   radix_sort(numbers_);
 }
 
-void ExactMatchIndex::Freed::operator()(uint32_t* p) const noexcept { std::free(p); }
-
 void ExactMatchIndex::make_table(const Wholes& w) {
   table_low_ = w.low;
-  table_size_ = size_t(w.high - w.low) + 1;
-  // Fresh pages from calloc are zeros without being written.
-  const auto zeros = [&] {
-    Table t(static_cast<uint32_t*>(std::calloc(table_size_, sizeof(uint32_t))));
-    if (!t) throw std::bad_alloc();
-    return t;
-  };
-  first_ = zeros();
-  last_ = zeros();
+  table_.resize(size_t(w.high - w.low) + 1);
 }
 
 void ExactMatchIndex::Piece::add(size_t position, const Value& e) {
@@ -282,13 +270,13 @@ std::optional<size_t> ExactMatchIndex::find(const Value& lookup, bool from_end) 
   switch (lookup.kind()) {
     case ValueKind::Number: {
       const uint64_t key = number_key(lookup.as_number());
-      if (first_) {
+      if (!table_.empty()) {
         const double x = std::bit_cast<double>(key);
         // (A number off the table, or not whole, equals none in it.)
-        if (!(x >= double(table_low_) && x < double(table_low_) + double(table_size_))) return std::nullopt;
-        const size_t at = size_t(int64_t(x) - table_low_);
-        if (double(int64_t(x)) != x || first_[at] == 0) return std::nullopt;
-        return size_t(from_end ? last_[at] : first_[at]) - 1;
+        if (!(x >= double(table_low_) && x < double(table_low_) + double(table_.size()))) return std::nullopt;
+        const Ends& e = table_[size_t(int64_t(x) - table_low_)];
+        if (double(int64_t(x)) != x || e.first == 0) return std::nullopt;
+        return size_t(from_end ? e.last : e.first) - 1;
       }
       const auto below = [](const KeyedPosition& a, uint64_t k) { return a.key < k; };
       const auto lo = std::lower_bound(numbers_.begin(), numbers_.end(), key, below);

@@ -122,23 +122,22 @@ private:
   std::vector<KeyedPosition> numbers_;
   Wholes wholes_;
   // The table: per number from `table_low_` on, one more than the first
-  // and than the last position holding it (0 where none does), in memory
-  // that reads as zeros until written (so that the pages are first touched
-  // by the slices of a join, side by side). None when the numbers are kept
-  // sorted in numbers_.
-  struct Freed {
-    void operator()(uint32_t* p) const noexcept;
+  // and than the last position holding it (0 where none does). Empty when
+  // the numbers are kept sorted in numbers_. (Made whole before the slices
+  // of a join write it: threads first touching the pages of one block side
+  // by side wait on each other.)
+  struct Ends {
+    uint32_t first = 0;
+    uint32_t last = 0;
   };
-  using Table = std::unique_ptr<uint32_t[], Freed>;
   int64_t table_low_ = 0;
-  size_t table_size_ = 0;
-  Table first_, last_;
+  std::vector<Ends> table_;
   // Into the table: a number's key at a position, the positions of one
   // number given in ascending order.
   void put_in_table(uint64_t key, uint32_t position) noexcept {
-    const size_t at = size_t(int64_t(std::bit_cast<double>(key)) - table_low_);
-    if (first_[at] == 0) first_[at] = position + 1;
-    last_[at] = position + 1;
+    Ends& e = table_[size_t(int64_t(std::bit_cast<double>(key)) - table_low_)];
+    if (e.first == 0) e.first = position + 1;
+    e.last = position + 1;
   }
   size_t size_ = 0;
   // While joined from pieces: the pieces, and per slice of the numbers the
