@@ -60,8 +60,9 @@ std::vector<ExactMatchIndex> made_every_way(const std::vector<Value>& values) {
   added.seal();
   made.push_back(std::move(added));
   const size_t n = values.size();
-  for (const std::vector<size_t>& cuts :
-       std::vector<std::vector<size_t>>{{n}, {n / 2, n}, {0, 1, n / 3 + 1, n}, {n / 8 + 1, n / 4, n / 2, n / 2, 3 * n / 4 + 2, n}}) {
+  const std::vector<std::vector<size_t>> every_cut = {
+      {n}, {n / 2, n}, {0, 1, n / 3 + 1, n}, {n / 8 + 1, n / 4, n / 2, n / 2, 3 * n / 4 + 2, n}};
+  for (const std::vector<size_t>& cuts : every_cut) {
     std::vector<ExactMatchIndex::Piece> pieces(cuts.size());
     size_t from = 0;
     for (size_t p = 0; p < cuts.size(); ++p) {
@@ -90,7 +91,8 @@ std::vector<ExactMatchIndex> made_every_way(const std::vector<Value>& values) {
 TEST(ExactMatchIndex, AnswersAsTheScanForColumnsOfEveryShape) {
   constexpr size_t kN = 3000;
   std::vector<Value> mixed = numbers(shuffled(counting(-1000, kN)));
-  for (size_t i = 0; i < kN; i += 7) mixed[i] = Value::text(i % 2 ? "Id" + std::to_string(i) : "ID" + std::to_string(i - 7));
+  for (size_t i = 0; i < kN; i += 7)
+    mixed[i] = Value::text(i % 2 ? "Id" + std::to_string(i) : "ID" + std::to_string(i - 7));
   for (size_t i = 3; i < kN; i += 11) mixed[i] = Value();
   mixed[5] = Value::boolean(true);
   mixed[9] = Value::error(CellError::NA);
