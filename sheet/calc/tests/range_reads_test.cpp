@@ -20,7 +20,7 @@
 #include "sheet/calc/calls.h"
 #include "sheet/calc/detail/parallel.h"
 #include "sheet/calc/recalc.h"
-#include "sheet/functions/detail/criteria.h"
+#include "sheet/functions/lookup_core.h"
 #include "sheet/calc/tests/same_calculation.h"
 #include "sheet/calc/tests/test_host.h"
 #include "sheet/calc/tests/three_ways.h"
@@ -260,7 +260,7 @@ TEST_F(RangeReads, LookupsInLongColumnsOfIdsAgreeWithTheFunctions) {
   const auto scan = [](const std::vector<Value>& v, const Value& key, bool from_end) -> std::optional<uint32_t> {
     std::optional<uint32_t> found;
     for (uint32_t r = 0; r < v.size() && (from_end || !found); ++r)
-      if (lookup_values_equal(key, v[r], false)) found = r;
+      if (find_equal(key, LookupVector(&v[r], 1, 1))) found = r;
     return found;
   };
   for (uint32_t k = 0; k < keys.size(); ++k) {
