@@ -1,8 +1,10 @@
 #include "sheet/calc/calls.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
@@ -1039,24 +1041,34 @@ bool exact_flag(const Value& v) noexcept {
 
 EvalResult direct_lookup(Evaluator& ev, const FunctionSpec& spec, LookupMode mode,
                          std::span<const FormulaExpr> args) {
-  std::vector<EvalResult> evaluated;
-  evaluated.reserve(args.size());
-  for (const FormulaExpr& arg : args) evaluated.push_back(ev.evaluate_child(arg));
   const size_t needed = mode == LookupMode::Match ? 3 : 4;
-  if (evaluated.size() != needed || !evaluated[1].is_ranges() || evaluated[1].ranges().size() != 1)
+  if (args.size() != needed) {
+    std::vector<EvalResult> evaluated;
+    evaluated.reserve(args.size());
+    for (const FormulaExpr& arg : args) evaluated.push_back(ev.evaluate_child(arg));
     return dispatch_evaluated(ev, spec, std::move(evaluated));
+  }
+  // The arguments, evaluated and converted in place (a lookup is called
+  // too often to pay for vectors of them).
+  std::array<EvalResult, 4> evaluated;
+  for (size_t k = 0; k < needed; ++k) evaluated[k] = ev.evaluate_child(args[k]);
+  if (!evaluated[1].is_ranges() || evaluated[1].ranges().size() != 1) {
+    return dispatch_evaluated(ev, spec, std::vector<EvalResult>(std::make_move_iterator(evaluated.begin()),
+                                                                std::make_move_iterator(evaluated.begin() + needed)));
+  }
   const SheetRange area = evaluated[1].ranges().front();
-  std::vector<FunctionArg> prepared;
-  prepared.reserve(evaluated.size());
-  prepared.push_back(to_function_arg(ev, std::move(evaluated[0])));
-  const auto general = [&]() -> EvalResult {
-    for (size_t k = prepared.size(); k < evaluated.size(); ++k)
-      prepared.push_back(to_function_arg(ev, std::move(evaluated[k])));
+  std::array<FunctionArg, 4> prepared;
+  prepared[0] = to_function_arg(ev, std::move(evaluated[0]));
+  const auto call = [&]() -> EvalResult {
     FunctionContext ctx(ev);
-    return dispatch_function_call(spec, prepared, ctx);
+    return dispatch_function_call(spec, std::span<const FunctionArg>(prepared.data(), needed), ctx);
   };
-  Value lookup = prepared[0].value;
-  if (lookup.is_empty()) lookup = Value::number(0);
+  const auto general = [&]() -> EvalResult {
+    for (size_t k = 1; k < needed; ++k) prepared[k] = to_function_arg(ev, std::move(evaluated[k]));
+    return call();
+  };
+  const Value zero = Value::number(0);
+  const Value& lookup = prepared[0].value.is_empty() ? zero : prepared[0].value;
   if (lookup.is_error() || !ExactMatchIndex::indexes(lookup) ||
       (lookup.is_text() && lookup.as_text().find_first_of("*?~") != std::string_view::npos))
     return general();
@@ -1070,13 +1082,12 @@ EvalResult direct_lookup(Evaluator& ev, const FunctionSpec& spec, LookupMode mod
   if (!index || index->size() != (across ? table.cols() : table.rows())) return general();
   // Reading the area evaluates nothing: converting the other arguments
   // before it keeps the order in which cells are evaluated.
-  for (size_t k = 2; k < evaluated.size(); ++k) prepared.push_back(to_function_arg(ev, std::move(evaluated[k])));
+  for (size_t k = 2; k < needed; ++k) prepared[k] = to_function_arg(ev, std::move(evaluated[k]));
   const auto whole_table = [&]() -> EvalResult {
-    prepared.insert(prepared.begin() + 1, FunctionArg{ev.range_to_value(area), true});
-    FunctionContext ctx(ev);
-    return dispatch_function_call(spec, prepared, ctx);
+    prepared[1] = FunctionArg{ev.range_to_value(area), true};
+    return call();
   };
-  const Value& flag = prepared.back().value;
+  const Value& flag = prepared[needed - 1].value;
   if (mode == LookupMode::Match ? !(flag.is_number() && flag.as_number() == 0) : !exact_flag(flag))
     return whole_table();
   if (mode == LookupMode::Match) {
@@ -1084,7 +1095,7 @@ EvalResult direct_lookup(Evaluator& ev, const FunctionSpec& spec, LookupMode mod
     if (!found) return EvalResult::error(CellError::NA);
     return Value::number(double(*found) + 1);
   }
-  const Value& column = prepared[1].value;
+  const Value& column = prepared[2].value;
   if (!column.is_number()) return whole_table();
   const double x = column.as_number();
   if (!(x >= 1)) return EvalResult::error(CellError::Value);

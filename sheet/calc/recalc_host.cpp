@@ -715,6 +715,34 @@ const ExactMatchIndex* RecalcRun::exact_match_index(const Array& array, size_t c
   return slot.index.get();
 }
 
+namespace {
+// Adds the stored cells of `part` (one row when `across`, else one column,
+// corners in order) to an index or a piece of one, at their distance from
+// row or column `origin`: a plain number straight from its slot, any other
+// cell by its value. A column is walked by for_each_column_slot, which
+// steps over the cells of the columns beside it.
+template <class Into>
+void add_stored_elements(const Sheet& s, const RangeRef& part, bool across, uint32_t origin, Into& into) {
+  const auto add = [&](uint32_t position, const detail::SlotView& slot) {
+    if (slot.is_number()) {
+      into.add_number(position, slot.number());
+    } else {
+      const CellPtr cell = slot.view();
+      into.add(position, cell->value);
+    }
+    return true;
+  };
+  if (across) {
+    for_each_stored_slot(s, part, [&](uint32_t, uint32_t col, const detail::SlotView& slot) {
+      return add(col - origin, slot);
+    });
+  } else {
+    for_each_column_slot(s, part.start.col, part.start.row, part.end.row,
+                         [&](uint32_t row, const detail::SlotView& slot) { return add(row - origin, slot); });
+  }
+}
+}  // namespace
+
 // A long vector's index in the making: its pieces, then the slices of
 // their join, are tasks taken in turn by whichever thread asks for the
 // index meanwhile, so that the threads of a level that all look up in one
@@ -747,10 +775,8 @@ const ExactMatchIndex* StoredMatchIndexes::build_in_pieces(Build& b) {
       const RangeRef part = b.across ? RangeRef{{r1, uint32_t(c1 + lo)}, {r1, uint32_t(c1 + hi - 1)}}
                                      : RangeRef{{uint32_t(r1 + lo), c1}, {uint32_t(r1 + hi - 1), c1}};
       ExactMatchIndex::Piece& piece = b.pieces[task];
-      for_each_stored(*b.sheet, part, [&](uint32_t row, uint32_t col, const Cell& cell) {
-        piece.add(b.across ? col - c1 : row - r1, cell.value);
-        return true;
-      });
+      piece.reserve(hi - lo);
+      add_stored_elements(*b.sheet, part, b.across, b.across ? c1 : r1, piece);
       piece.seal();
       if (b.pieces_left.fetch_sub(1) == 1) {
         auto index = std::make_unique<ExactMatchIndex>(b.size, std::move(b.pieces));
@@ -818,11 +844,7 @@ const ExactMatchIndex* StoredMatchIndexes::get(const Sheet& s, uint64_t sheet, c
     return build_in_pieces(*build);
   }
   auto index = std::make_unique<ExactMatchIndex>(size_t(size));
-  const uint32_t r1 = vector.start.row, c1 = vector.start.col;
-  for_each_stored(s, vector, [&](uint32_t row, uint32_t col, const Cell& cell) {
-    index->add(across ? col - c1 : row - r1, cell.value);
-    return true;
-  });
+  add_stored_elements(s, vector, across, across ? vector.start.col : vector.start.row, *index);
   index->seal();
   slot.index = std::move(index);
   return slot.index.get();

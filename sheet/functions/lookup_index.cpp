@@ -16,7 +16,8 @@ uint64_t number_key(double x) noexcept {
   if (std::isnan(x)) return std::bit_cast<uint64_t>(std::numeric_limits<double>::quiet_NaN());
   // A whole number below 1e15 has at most 15 digits and is its own
   // rounding; this skips the text round trip for the common keys.
-  double r = (std::fabs(x) < 1e15 && x == std::trunc(x)) ? x : round_to_15_digits(x);
+  // (The conversion truncates exactly below 1e15, without a call.)
+  double r = (std::fabs(x) < 1e15 && double(int64_t(x)) == x) ? x : round_to_15_digits(x);
   if (r == 0) r = 0;
   return std::bit_cast<uint64_t>(r);
 }
@@ -26,6 +27,10 @@ uint64_t number_key(double x) noexcept {
 // on the order), and a byte that every key shares costs no move.
 template <class KeyedPosition>
 void radix_sort(std::vector<KeyedPosition>& a) {
+  // Keys added in order already (a column of ascending ids) are their own
+  // stable sort.
+  if (std::is_sorted(a.begin(), a.end(), [](const KeyedPosition& x, const KeyedPosition& y) { return x.key < y.key; }))
+    return;
   std::vector<std::array<size_t, 257>> counts(8);
   for (std::array<size_t, 257>& c : counts) c.fill(0);
   for (const KeyedPosition& e : a) {
@@ -55,12 +60,33 @@ ExactMatchIndex::ExactMatchIndex(LookupVector v) : size_(v.size()) {
   seal();
 }
 
+// Numbers of a table stay within 2^31 of 0: the span between two fits
+// the table's positions and every difference is exact.
+constexpr double kTableMost = 2147483648.0;
+
+void ExactMatchIndex::Wholes::add(uint64_t key) noexcept {
+  const double x = std::bit_cast<double>(key);
+  if (!(std::fabs(x) < kTableMost) || double(int64_t(x)) != x) {
+    all = false;
+    return;
+  }
+  const int64_t v = int64_t(x);
+  low = std::min(low, v);
+  high = std::max(high, v);
+}
+
 // One element at `position` into the entries of an index or of a piece.
-template <class Numbers, class Texts, class Span>
-void add_entry(Numbers& numbers, Texts& texts, Span* booleans, Span* errors, size_t position, const Value& e) {
+template <class Numbers, class Wholes, class Texts, class Span>
+void add_entry(Numbers& numbers, Wholes& wholes, Texts& texts, Span* booleans, Span* errors, size_t position,
+               const Value& e) {
   const uint32_t p = uint32_t(position);
   switch (e.kind()) {
-    case ValueKind::Number: numbers.push_back({number_key(e.as_number()), p}); break;
+    case ValueKind::Number: {
+      const uint64_t key = number_key(e.as_number());
+      numbers.push_back({key, p});
+      wholes.add(key);
+      break;
+    }
     case ValueKind::Text: texts[caseless_key(e.as_text())].add(p); break;
     case ValueKind::Bool: booleans[e.as_bool() ? 1 : 0].add(p); break;
     case ValueKind::Error: errors[size_t(e.as_error())].add(p); break;
@@ -70,13 +96,38 @@ void add_entry(Numbers& numbers, Texts& texts, Span* booleans, Span* errors, siz
 }
 
 void ExactMatchIndex::add(size_t position, const Value& e) {
-  add_entry(numbers_, texts_, booleans_, errors_, position, e);
+  add_entry(numbers_, wholes_, texts_, booleans_, errors_, position, e);
 }
 
-void ExactMatchIndex::seal() { radix_sort(numbers_); }
+void ExactMatchIndex::add_number(size_t position, double x) {
+  const uint64_t key = number_key(x);
+  numbers_.push_back({key, uint32_t(position)});
+  wholes_.add(key);
+}
+
+void ExactMatchIndex::seal() {
+  if (dense(wholes_, numbers_.size())) {
+    make_table(wholes_);
+    for (const KeyedPosition& e : numbers_) put_in_table(e.key, e.position);
+    numbers_ = {};
+    return;
+  }
+  radix_sort(numbers_);
+}
+
+void ExactMatchIndex::make_table(const Wholes& w) {
+  table_low_ = w.low;
+  table_.resize(size_t(w.high - w.low) + 1);
+}
 
 void ExactMatchIndex::Piece::add(size_t position, const Value& e) {
-  add_entry(numbers_, texts_, booleans_, errors_, position, e);
+  add_entry(numbers_, wholes_, texts_, booleans_, errors_, position, e);
+}
+
+void ExactMatchIndex::Piece::add_number(size_t position, double x) {
+  const uint64_t key = number_key(x);
+  numbers_.push_back({key, uint32_t(position)});
+  wholes_.add(key);
 }
 
 void ExactMatchIndex::Piece::seal() { radix_sort(numbers_); }
@@ -91,6 +142,21 @@ ExactMatchIndex::ExactMatchIndex(size_t size, std::vector<Piece> pieces)
     : size_(size), join_(std::make_unique<Join>()) {
   Join& j = *join_;
   j.pieces = std::move(pieces);
+  // Whole numbers close together go into a table: the slices below, which
+  // never share a key, write its places apart.
+  Wholes all;
+  size_t numbers = 0;
+  for (const Piece& p : j.pieces) {
+    if (p.numbers_.empty()) continue;
+    numbers += p.numbers_.size();
+    all.all = all.all && p.wholes_.all;
+    all.low = std::min(all.low, p.wholes_.low);
+    all.high = std::max(all.high, p.wholes_.high);
+  }
+  if (dense(all, numbers)) {
+    make_table(all);
+    j.table = true;
+  }
   size_t count = 0;
   std::vector<uint64_t> samples;
   const size_t wanted = std::max<size_t>(j.pieces.size(), 1);
@@ -125,13 +191,22 @@ ExactMatchIndex::ExactMatchIndex(size_t size, std::vector<Piece> pieces)
     }
     j.offsets[k] = offset;
   }
-  numbers_.resize(count);
+  if (!j.table) numbers_.resize(count);
 }
 
 size_t ExactMatchIndex::join_slices() const noexcept { return join_ ? join_->from_key.size() : 0; }
 
 void ExactMatchIndex::join_slice(size_t k) {
   const Join& j = *join_;
+  if (j.table) {
+    // The slice's part of each piece, the pieces in the order of their
+    // positions: a number's positions come in ascending order.
+    for (size_t p = 0; p < j.pieces.size(); ++p) {
+      const std::vector<KeyedPosition>& n = j.pieces[p].numbers_;
+      for (size_t i = j.starts[k][p], end = j.starts[k + 1][p]; i < end; ++i) put_in_table(n[i].key, n[i].position);
+    }
+    return;
+  }
   // The slice's part of every piece is sorted: the parts are merged in
   // pairs, round by round, between the index and a buffer.
   const size_t count = j.offsets[k + 1] - j.offsets[k];
@@ -148,6 +223,11 @@ void ExactMatchIndex::join_slice(size_t k) {
   const auto before = [](const KeyedPosition& a, const KeyedPosition& b) {
     return a.key != b.key ? a.key < b.key : a.position < b.position;
   };
+  // Parts that follow each other in order (the pieces of an ascending
+  // column) are merged already.
+  bool in_order = true;
+  for (size_t r = 1; r + 1 < runs.size() && in_order; ++r) in_order = !before(first[runs[r]], first[runs[r] - 1]);
+  if (in_order) return;
   std::vector<KeyedPosition> buffer(count);
   KeyedPosition* from = first;
   KeyedPosition* to = buffer.data();
@@ -190,6 +270,14 @@ std::optional<size_t> ExactMatchIndex::find(const Value& lookup, bool from_end) 
   switch (lookup.kind()) {
     case ValueKind::Number: {
       const uint64_t key = number_key(lookup.as_number());
+      if (!table_.empty()) {
+        const double x = std::bit_cast<double>(key);
+        // (A number off the table, or not whole, equals none in it.)
+        if (!(x >= double(table_low_) && x < double(table_low_) + double(table_.size()))) return std::nullopt;
+        const Ends& e = table_[size_t(int64_t(x) - table_low_)];
+        if (double(int64_t(x)) != x || e.first == 0) return std::nullopt;
+        return size_t(from_end ? e.last : e.first) - 1;
+      }
       const auto below = [](const KeyedPosition& a, uint64_t k) { return a.key < k; };
       const auto lo = std::lower_bound(numbers_.begin(), numbers_.end(), key, below);
       if (lo == numbers_.end() || lo->key != key) return std::nullopt;

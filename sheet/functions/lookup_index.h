@@ -16,6 +16,7 @@
 // back-to-front) scan with `lookup_values_equal` would.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -48,6 +49,14 @@ class ExactMatchIndex {
     uint64_t key;
     uint32_t position;
   };
+  // Whether every number added is whole (as its key stands for it) and
+  // not far from 0, and the least and the greatest.
+  struct Wholes {
+    bool all = true;
+    int64_t low = INT64_MAX;
+    int64_t high = INT64_MIN;
+    void add(uint64_t key) noexcept;
+  };
 
 public:
   explicit ExactMatchIndex(LookupVector v);
@@ -57,6 +66,8 @@ public:
   // reads from elsewhere without gathering them into an array first.
   explicit ExactMatchIndex(size_t size) : size_(size) { numbers_.reserve(size); }
   void add(size_t position, const Value& v);
+  // The same for an element that is the number `x`.
+  void add_number(size_t position, double x);
   void seal();
 
   // A stretch of positions indexed apart, on any thread, for an index
@@ -65,11 +76,15 @@ public:
   class Piece {
   public:
     void add(size_t position, const Value& v);
+    void add_number(size_t position, double x);
     void seal();
+    // Room for `count` numbers ahead of their adds.
+    void reserve(size_t count) { numbers_.reserve(count); }
 
   private:
     friend class ExactMatchIndex;
     std::vector<KeyedPosition> numbers_;
+    Wholes wholes_;
     std::unordered_map<std::string, Span> texts_;
     Span booleans_[2];
     Span errors_[kCellErrorCount];
@@ -96,7 +111,34 @@ public:
   size_t size() const noexcept { return size_; }
 
 private:
+  // Numbers that are all whole and spread over a span not much wider than
+  // their count (ids, row numbers) are kept in a table by number instead:
+  // a lookup is one read, and the table is made without sorting.
+  static bool dense(const Wholes& w, size_t count) noexcept {
+    return w.all && count > 0 && uint64_t(w.high - w.low) < 2 * uint64_t(count) + 64;
+  }
+  void make_table(const Wholes& w);
+
   std::vector<KeyedPosition> numbers_;
+  Wholes wholes_;
+  // The table: per number from `table_low_` on, one more than the first
+  // and than the last position holding it (0 where none does). Empty when
+  // the numbers are kept sorted in numbers_. (Made whole before the slices
+  // of a join write it: threads first touching the pages of one block side
+  // by side wait on each other.)
+  struct Ends {
+    uint32_t first = 0;
+    uint32_t last = 0;
+  };
+  int64_t table_low_ = 0;
+  std::vector<Ends> table_;
+  // Into the table: a number's key at a position, the positions of one
+  // number given in ascending order.
+  void put_in_table(uint64_t key, uint32_t position) noexcept {
+    Ends& e = table_[size_t(int64_t(std::bit_cast<double>(key)) - table_low_)];
+    if (e.first == 0) e.first = position + 1;
+    e.last = position + 1;
+  }
   size_t size_ = 0;
   // While joined from pieces: the pieces, and per slice of the numbers the
   // keys it starts at (the first slice at every key) and where it goes.
@@ -105,6 +147,7 @@ private:
     std::vector<uint64_t> from_key;
     std::vector<std::vector<size_t>> starts;  // per slice and piece, past the end for the last slice
     std::vector<size_t> offsets;              // per slice, and the count at the end
+    bool table = false;  // the slices' numbers go into the table
   };
   std::unique_ptr<Join> join_;
   std::unordered_map<std::string, Span> texts_;

@@ -9,6 +9,8 @@
 // every result kind and spills.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <random>
 #include <span>
 #include <string>
@@ -18,6 +20,7 @@
 #include "sheet/calc/calls.h"
 #include "sheet/calc/detail/parallel.h"
 #include "sheet/calc/recalc.h"
+#include "sheet/functions/lookup_core.h"
 #include "sheet/calc/tests/same_calculation.h"
 #include "sheet/calc/tests/test_host.h"
 #include "sheet/calc/tests/three_ways.h"
@@ -201,6 +204,91 @@ TEST_F(RangeReads, LookupsAgreeWithTheFunctions) {
       edit(r, c, text, "edit of " + a1_name(r, c) + " to " + text);
       if (HasFatalFailure()) return;
     }
+  }
+}
+
+// Long columns of whole numbers (ids in order, ids shuffled with each one
+// twice, ids far apart, and ids with a decimal among them), long enough to
+// be indexed in pieces: lookups of ids present, absent, next to the ends,
+// equal to 15 digits, as texts and from the bottom agree with the
+// functions, in a full recalculation and after edits that add a duplicate
+// above, blank a cell, or break the run of whole numbers.
+TEST_F(RangeReads, LookupsInLongColumnsOfIdsAgreeWithTheFunctions) {
+  constexpr uint32_t kRows = 20'000;
+  std::mt19937 rng(611);
+  std::vector<uint32_t> shuffled(kRows);
+  for (uint32_t r = 0; r < kRows; ++r) shuffled[r] = r / 2 + 1;
+  std::shuffle(shuffled.begin(), shuffled.end(), rng);
+  for (uint32_t r = 0; r < kRows; ++r) {
+    put_value(r, 0, Value::number(double(r + 1)));             // A: 1..n
+    put_value(r, 1, Value::number(double(shuffled[r])));       // B: each id twice, shuffled
+    put_value(r, 2, Value::number(double(r) * 1000 - 5e6));     // C: far apart, both signs
+    put_value(r, 3, Value::number(r == 777 ? 0.5 : double(r)));  // D: one decimal
+    put_value(r, 4, Value::number(double(r % 97)));             // E: the values looked up
+  }
+  const std::string n = std::to_string(kRows);
+  const std::vector<std::string> keys = {"1", "2", n, std::to_string(kRows + 1), "0", "-1", "9999.000000000001",
+                                         "\"15\"", "0.5", "777", "-5000000", "-4999000", "15000000", "13"};
+  uint32_t row = 0;
+  for (const std::string& key : keys) {
+    put(row, 6, "=VLOOKUP(" + key + ",$A$1:$E$" + n + ",5,FALSE)");
+    put(row, 7, "=MATCH(" + key + ",$B$1:$B$" + n + ",0)");
+    put(row, 8, "=XLOOKUP(" + key + ",$B$1:$B$" + n + ",$E$1:$E$" + n + ",\"none\",0,-1)");
+    put(row, 9, "=MATCH(" + key + ",$C$1:$C$" + n + ",0)");
+    put(row, 10, "=XLOOKUP(" + key + ",$D$1:$D$" + n + ",$E$1:$E$" + n + ",\"none\",0,-1)");
+    ++row;
+  }
+  // Many lookups of each column, for keys spread over it.
+  for (uint32_t i = 0; i < 300; ++i, ++row) {
+    const std::string key = std::to_string(rng() % (kRows + 20));
+    put(row, 6, "=VLOOKUP(" + key + ",$A$1:$E$" + n + ",5,FALSE)");
+    put(row, 7, "=MATCH(" + key + ",$B$1:$B$" + n + ",0)");
+    put(row, 8, "=XLOOKUP(" + key + ",$B$1:$B$" + n + ",$E$1:$E$" + n + ",\"none\",0,-1)");
+    put(row, 9, "=MATCH(" + std::to_string(int64_t(rng() % kRows) * 1000 - 5000000) + ",$C$1:$C$" + n + ",0)");
+    put(row, 10, "=XLOOKUP(" + key + ",$D$1:$D$" + n + ",$E$1:$E$" + n + ",\"none\",0,-1)");
+  }
+  recalculate_all("full recalculation");
+  if (HasFatalFailure()) return;
+  // The fixed keys' answers, found here by a scan of the columns: every
+  // way above may share a fault of the index.
+  const auto column = [&](uint32_t col) {
+    std::vector<Value> v(kRows);
+    for (uint32_t r = 0; r < kRows; ++r) v[r] = stored(r, col);
+    return v;
+  };
+  const std::vector<Value> a = column(0), b = column(1), c = column(2), d = column(3), e = column(4);
+  const auto scan = [](const std::vector<Value>& v, const Value& key, bool from_end) -> std::optional<uint32_t> {
+    std::optional<uint32_t> found;
+    for (uint32_t r = 0; r < v.size() && (from_end || !found); ++r)
+      if (find_equal(key, LookupVector(&v[r], 1, 1))) found = r;
+    return found;
+  };
+  for (uint32_t k = 0; k < keys.size(); ++k) {
+    SCOPED_TRACE(keys[k]);
+    const Value key =
+        keys[k][0] == '"' ? Value::text(keys[k].substr(1, keys[k].size() - 2)) : Value::number(std::stod(keys[k]));
+    const auto value_or = [&](std::optional<uint32_t> r, const Value& none) { return show(r ? e[*r] : none); };
+    const auto place_or_na = [&](std::optional<uint32_t> r) {
+      return show(r ? Value::number(*r + 1.0) : Value::error(CellError::NA));
+    };
+    EXPECT_EQ(shown(k, 6), value_or(scan(a, key, false), Value::error(CellError::NA)));
+    EXPECT_EQ(shown(k, 7), place_or_na(scan(b, key, false)));
+    EXPECT_EQ(shown(k, 8), value_or(scan(b, key, true), Value::text("none")));
+    EXPECT_EQ(shown(k, 9), place_or_na(scan(c, key, false)));
+    EXPECT_EQ(shown(k, 10), value_or(scan(d, key, true), Value::text("none")));
+  }
+  struct Case {
+    uint32_t row, col;
+    const char* text;
+  };
+  for (const Case& c : std::vector<Case>{{19'000, 0, "3"},      // a duplicate far below
+                                         {5, 0, "19000"},        // and one above
+                                         {100, 1, ""},           // a blank
+                                         {12'000, 1, "2.5"},     // no longer whole numbers
+                                         {0, 3, "abc"},          // a text on top
+                                         {777, 3, "777"}}) {     // whole numbers again
+    edit(c.row, c.col, c.text, "edit of " + a1_name(c.row, c.col) + " to " + c.text);
+    if (HasFatalFailure()) return;
   }
 }
 
