@@ -432,9 +432,12 @@ bool is_connector(word::ShapeKind k) {
          k == word::ShapeKind::CurvedConnector;
 }
 
+// An ink stroke keeps its tool and drawing order in its name, where the
+// reader finds them again.
 std::string shape_name(const InlineObject::Shape& s, std::string_view id) {
-  std::string base = s.kind == word::ShapeKind::TextBox ? "Text Box " : is_connector(s.kind) ? "Connector " : "Shape ";
-  return base + std::string(id);
+  const word::Freeform* ink = s.freeform && s.freeform->ink ? &*s.freeform : nullptr;
+  if (!ink) return object_label(LabelKind::Shape, std::nullopt, id);
+  return object_label(LabelKind::Ink, InkLabel{ink->ink, ink->order.has_value(), ink->order.value_or(0)}, id);
 }
 
 bool enter_text_box(Writer& w, std::uint32_t story) {
