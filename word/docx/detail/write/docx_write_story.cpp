@@ -716,7 +716,7 @@ void write_kept_graphic(Writer& w, std::string& out, const InlineObject::Graphic
                         Context& ctx) {
   const word::Graphic& graphic = *g.graphic;
   const bool ink = graphic.kind == word::GraphicKind::Ink;
-  if (ink && !is_writable_ink_markup(graphic.source->xml)) {
+  if (ink && !kept_xml_has_drawing(graphic.source->xml)) {
     w.warnings.emplace_back("docx: group-member ink outside its group can't be written; it is left out");
     return;
   }
