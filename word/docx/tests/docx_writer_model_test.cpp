@@ -379,6 +379,38 @@ std::string document_part(const Document& d) {
   return {};
 }
 
+// The paragraph of the written body that shows `text`.
+std::string paragraph_showing(const std::string& xml, std::string_view text) {
+  const std::size_t at = xml.find(">" + std::string(text) + "<");
+  if (at == std::string::npos) return {};
+  const std::size_t from = xml.rfind("<w:p>", at) == std::string::npos ? xml.rfind("<w:p ", at) : xml.rfind("<w:p>", at);
+  const std::size_t to = xml.find("</w:p>", at);
+  return from == std::string::npos || to == std::string::npos ? std::string() : xml.substr(from, to - from);
+}
+
+// Only the body's first table of contents is written as one field around
+// its entry paragraphs; a later one stays a field in its own paragraph and
+// reads back as a field begun and ended there.
+TEST(DocxWriterModel, OnlyTheFirstTableOfContentsSpansItsEntries) {
+  Document d = with_text("Contents\nIntro\nIndex\nAlpha\nBody");
+  const char* styles[] = {"TOCHeading", "TOC1", "TOCHeading", "TOC1"};
+  for (std::size_t i = 0; i < 4; ++i) Block::make_mut(d.body[i]).para()->props.mut().style = styles[i];
+  const InlineObject::Field first{"TOC \\o \"1-3\"", "", false, false, false, ""};
+  const InlineObject::Field second{"TOC \\f i", "", false, false, false, ""};
+  ASSERT_TRUE(d.insert_object(Pos::body_start_of_block(0, 8), InlineObject(first), {}).has_value());
+  ASSERT_TRUE(d.insert_object(Pos::body_start_of_block(2, 5), InlineObject(second), {}).has_value());
+  const std::string xml = document_part(d);
+  EXPECT_EQ(paragraph_showing(xml, "Contents").find("w:instrText"), std::string::npos);
+  EXPECT_NE(paragraph_showing(xml, "Intro").find("1-3"), std::string::npos);
+  EXPECT_NE(paragraph_showing(xml, "Index").find("TOC \\f i"), std::string::npos);
+  EXPECT_EQ(paragraph_showing(xml, "Alpha").find("w:instrText"), std::string::npos);
+  const Document back = round(d);
+  EXPECT_EQ(count_kind(back, InlineObject::Kind::Field), 1u);
+  const auto* later = back.body.at(2)->para()->objects.at(0).as<InlineObject::FieldStart>();
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->instr, second.instr);
+}
+
 TEST(DocxWriterModel, MoveRangesStartDeletionFirstAroundTheirWrappers) {
   Document d = with_text("stay");
   d.revisions.push_back({RevisionKind::remove, "Ada", "", std::string("away")});

@@ -1264,17 +1264,9 @@ std::optional<std::size_t> block_control_end(const word::BlockList& blocks, std:
   return std::nullopt;
 }
 
-bool is_toc_entry(const word::Block& b) {
-  const Paragraph* p = b.para();
-  if (!p || p->section.has_value()) return false;
-  const auto& style = p->props->style;
-  return style && style->starts_with("TOC") && *style != "TOCHeading";
-}
-
-// The index of a table-of-contents field without result anchored in a
-// paragraph followed by entries, and the properties it was written with.
-std::optional<std::size_t> anchored_toc(const Paragraph& p, const word::BlockList& blocks, std::size_t k) {
-  if (k + 1 >= blocks.size() || !is_toc_entry(*blocks[k + 1])) return std::nullopt;
+// The object index of the table-of-contents field without result that the
+// paragraph anchors.
+std::optional<std::size_t> anchored_toc_field(const Paragraph& p) {
   for (std::size_t i = p.objects.size(); i-- > 0;) {
     const auto* f = p.objects[i].as<InlineObject::Field>();
     if (f && f->result.empty() && is_toc_instruction(f->instr)) return i;
@@ -1288,17 +1280,18 @@ const CharProps& object_props(const Paragraph& p, std::size_t index) {
 }
 
 void write_block_list(Writer& w, std::string& out, const word::BlockList& blocks, Context& ctx) {
+  const auto toc_range = ctx.depth == 0 ? find_toc_paragraph_range(blocks) : std::nullopt;
   for (std::size_t k = 0; k < blocks.size(); ++k) {
     const word::SharedBlock& b = blocks[k];
-    if (const Paragraph* p = b->para(); p && ctx.depth == 0) {
-      if (auto toc = anchored_toc(*p, blocks, k)) {
+    if (toc_range && k == toc_range->first) {
+      const Paragraph* p = b->para();
+      if (auto toc = anchored_toc_field(*p)) {
         const auto* field = p->objects[*toc].as<InlineObject::Field>();
         const CharProps props = object_props(*p, *toc);
         Context head{ctx.rels, ctx.depth, ctx.part_folder};
         head.skip_object = *toc;
         write_paragraph(w, out, *p, head);
-        std::size_t last = k + 1;
-        while (last + 1 < blocks.size() && is_toc_entry(*blocks[last + 1])) ++last;
+        const std::size_t last = toc_range->second;
         for (std::size_t j = k + 1; j <= last; ++j) {
           Context entry{ctx.rels, ctx.depth, ctx.part_folder};
           if (j == k + 1) entry.toc_begin = field;
