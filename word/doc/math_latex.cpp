@@ -15,6 +15,13 @@ namespace tavix::word {
 
 namespace {
 
+// The character of a math command: the equation keywords first, then the
+// LaTeX symbol table with its aliases ("land", "lvert", "dotsb"...).
+std::optional<char32_t> command_char(std::string_view name) {
+  if (auto c = math_keyword_char(name)) return c;
+  return latex_symbol_for_command(name);
+}
+
 using K = LatexTokenKind;
 
 bool is_space(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r'; }
@@ -301,7 +308,7 @@ private:
       if (t.name == "{") return U'{';
       if (t.name == "|") return 0x2016;
       if (t.name == "}") return U'}';
-      return math_keyword_char(t.name);
+      return command_char(t.name);
     }
     return std::nullopt;
   }
@@ -334,7 +341,7 @@ private:
             return is_ascii_letter(static_cast<unsigned char>(ch));
           });
           if (letters) {
-            if (auto c = math_keyword_char(t.name)) detail::math_append(out, *c);
+            if (auto c = command_char(t.name)) detail::math_append(out, *c);
             else out += t.name;
             if (pos_ + 1 < t_.size() && t_[pos_].kind == K::BeginGroup && t_[pos_ + 1].kind == K::EndGroup) pos_ += 2;
           } else if (t.name == " ") {
@@ -463,7 +470,7 @@ private:
       r.sty = MathSty::plain;
       return function_name(std::move(r), math_is_limit_function_name(std::string_view(name)));
     }
-    if (auto c = math_keyword_char(name)) {
+    if (auto c = command_char(name)) {
       if (math_is_nary_char(*c)) {
         MNode::Nary n;
         n.chr = *c;

@@ -294,6 +294,10 @@ TEST(LatexMathToLinear, ReadsTheEquationOfTheSource) {
       {"x \\label{eq} = 1 \\nonumber", "x=1"},
       {"x \\notag", "x"},
       {"\\{a\\}", "{a}"},
+      // Commands only the LaTeX symbol table and its aliases know.
+      {"p \\land q \\lor r", "p\u2227q\u2228r"},
+      {"\\lvert x \\rvert", "|x|"},
+      {"a \\dotsb b", "a\u22EFb"},
   });
 }
 
