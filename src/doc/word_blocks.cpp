@@ -138,7 +138,7 @@ std::expected<std::vector<uint8_t>, DocxError> word_block_docx(const WordBlock& 
   if (block.original && !block.edited()) return *block.original;
   const std::shared_ptr<const word::Document> document = block.document();
   if (!document) return std::unexpected(block.unreadable.value_or(DocxError::not_word_document("no document")));
-  std::expected<std::string, DocxError> written = write_docx(*document, DocxKind::Docx);
+  std::expected<std::string, DocxError> written = write_docx_for_app(*document);
   if (!written) return std::unexpected(std::move(written.error()));
   if (block.password) {
     written = encrypt_package(*written, *block.password);

@@ -7,12 +7,20 @@
 #include "word/doc/detail/math_build.h"
 #include "word/doc/detail/math_char_class.h"
 #include "word/doc/detail/math_text.h"
+#include "word/doc/math_linear.h"
 #include "word/doc/math_symbols.h"
 #include "word/doc/text_filters.h"
 
 namespace tavix::word {
 
 namespace {
+
+// The character of a math command: the equation keywords first, then the
+// LaTeX symbol table with its aliases ("land", "lvert", "dotsb"...).
+std::optional<char32_t> command_char(std::string_view name) {
+  if (auto c = math_keyword_char(name)) return c;
+  return latex_symbol_for_command(name);
+}
 
 using K = LatexTokenKind;
 
@@ -300,7 +308,7 @@ private:
       if (t.name == "{") return U'{';
       if (t.name == "|") return 0x2016;
       if (t.name == "}") return U'}';
-      return math_keyword_char(t.name);
+      return command_char(t.name);
     }
     return std::nullopt;
   }
@@ -333,7 +341,7 @@ private:
             return is_ascii_letter(static_cast<unsigned char>(ch));
           });
           if (letters) {
-            if (auto c = math_keyword_char(t.name)) detail::math_append(out, *c);
+            if (auto c = command_char(t.name)) detail::math_append(out, *c);
             else out += t.name;
             if (pos_ + 1 < t_.size() && t_[pos_].kind == K::BeginGroup && t_[pos_ + 1].kind == K::EndGroup) pos_ += 2;
           } else if (t.name == " ") {
@@ -356,6 +364,13 @@ private:
     if (name == ";" || name == "thickspace") return run_of("\u2005");
     if (name == "qquad") return run_of("\u2003\u2003");
     if (name == "!" || name == "negthinspace") return {};
+    // A cross-reference label and the switch that leaves a line unnumbered
+    // show nothing in the equation.
+    if (name == "nonumber" || name == "notag") return {};
+    if (name == "label") {
+      (void)parse_argument();
+      return {};
+    }
     if (name.size() == 1 && std::string_view("#$%&_{}").find(name[0]) != std::string_view::npos) {
       MRun r = MRun::make(name);
       r.lit = name == "#";
@@ -455,7 +470,7 @@ private:
       r.sty = MathSty::plain;
       return function_name(std::move(r), math_is_limit_function_name(std::string_view(name)));
     }
-    if (auto c = math_keyword_char(name)) {
+    if (auto c = command_char(name)) {
       if (math_is_nary_char(*c)) {
         MNode::Nary n;
         n.chr = *c;
@@ -1146,325 +1161,11 @@ constexpr std::string_view kLatexFunctions[] = {
     "sup", "inf", "det", "dim",    "gcd",    "deg", "arg",    "ker",    "Pr",     "hom",
 };
 
-constexpr std::string_view kPassThroughCommands[] = {
-    "not",    "left",   "right",  "quad",    "qquad",    "mathbb",   "mathbf",    "mathit",       "mathrm",
-    "mathsf", "mathtt", "mathcal", "mathfrak", "limits", "nolimits", "textstyle", "displaystyle", "boldsymbol",
-};
-
 bool lx_is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
 bool lx_one_of(std::string_view name, std::span<const std::string_view> list) {
   return std::find(list.begin(), list.end(), name) != list.end();
 }
-
-std::string lx_encode(std::u32string_view s) { return detail::math_encode(s); }
-
-std::string lx_trimmed(std::string_view s) { return std::string(trim_whitespace(s)); }
-
-// Every run of white space one space, none at the ends.
-std::string lx_collapse_spaces(std::string_view s) {
-  std::string out;
-  bool space = false;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto m = detail::math_char_at(s, i);
-    if (is_white_space(m.c)) {
-      space = !out.empty();
-    } else {
-      if (space) out += ' ';
-      space = false;
-      out.append(s, i, m.len);
-    }
-    i += m.len;
-  }
-  return out;
-}
-
-// --- linear text to LaTeX
-
-void linear_to_latex(std::u32string_view s, int depth, std::string& out);
-
-std::string lx_convert_group(std::u32string_view s, int depth) {
-  if (depth < kLatexLinearMaxDepth) {
-    std::string inner;
-    linear_to_latex(s, depth + 1, inner);
-    return lx_trimmed(inner);
-  }
-  return strip_latex_math_specials(lx_encode(s));
-}
-
-void linear_to_latex(std::u32string_view s, int depth, std::string& out) {
-  const auto match = match_latex_brackets(s, U'(', U')');
-  const auto matched_at = [&](std::size_t i) -> std::optional<std::size_t> {
-    if (i >= s.size() || s[i] != U'(') return std::nullopt;
-    return match[i];
-  };
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const char32_t c = s[i];
-    if (c == U'#' || c == U'$' || c == U'%' || c == U'&') {
-      out += '\\';
-      out += static_cast<char>(c);
-      ++i;
-    } else if (c == U'{' || c == U'}') {
-      out += c == U'{' ? "\\{" : "\\}";
-      ++i;
-    } else if (c == U'~') {
-      out += "\\sim ";
-      ++i;
-    } else if (c == U'^' || c == U'_') {
-      if (c == U'^' && out.ends_with('^')) out += "{}";
-      out += static_cast<char>(c);
-      if (auto k = matched_at(i + 1)) {
-        out += '{';
-        out += lx_convert_group(s.substr(i + 2, *k - i - 2), depth);
-        out += '}';
-        i = *k + 1;
-      } else {
-        ++i;
-      }
-    } else if (c == U'(' && match[i] && *match[i] + 2 < s.size() && s[*match[i] + 1] == U'/' &&
-               matched_at(*match[i] + 2)) {
-      const std::size_t k = *match[i];
-      const std::size_t m = *matched_at(k + 2);
-      out += "\\frac{";
-      out += lx_convert_group(s.substr(i + 1, k - i - 1), depth);
-      out += "}{";
-      out += lx_convert_group(s.substr(k + 3, m - k - 3), depth);
-      out += '}';
-      i = m + 1;
-    } else if (c == 0x221A) {
-      if (auto k = matched_at(i + 1)) {
-        const std::u32string_view inside = s.substr(i + 2, *k - i - 2);
-        const std::size_t amp = inside.find(U'&');
-        if (amp != std::u32string_view::npos) {
-          out += "\\sqrt[";
-          out += lx_convert_group(inside.substr(0, amp), depth);
-          out += "]{";
-          out += lx_convert_group(inside.substr(amp + 1), depth);
-          out += '}';
-        } else {
-          out += "\\sqrt{";
-          out += lx_convert_group(inside, depth);
-          out += '}';
-        }
-        i = *k + 1;
-      } else {
-        out += "\\surd ";
-        ++i;
-      }
-    } else if (c == U'\\') {
-      std::size_t j = i + 1;
-      while (j < s.size() && is_ascii_letter(s[j])) ++j;
-      const std::string name = lx_encode(s.substr(i + 1, j - i - 1));
-      if (name.empty()) {
-        out += "\\backslash ";
-        ++i;
-        continue;
-      }
-      if (latex_symbol_for_command(name) || is_latex_math_function(name) || lx_one_of(name, kPassThroughCommands)) {
-        out += '\\';
-      } else {
-        out += "\\backslash ";
-      }
-      out += name;
-      i = j;
-    } else if (auto name = latex_command_for_symbol(c)) {
-      out += '\\';
-      out += *name;
-      if (i + 1 < s.size() && is_ascii_letter(s[i + 1])) out += ' ';
-      ++i;
-    } else {
-      if (!lx_is_control(c)) detail::math_append(out, c);
-      ++i;
-    }
-  }
-}
-
-// --- LaTeX math to linear text
-
-struct MathTok {
-  enum Kind : std::uint8_t { Command, OpenBrace, CloseBrace, OpenBracket, CloseBracket, Char } kind = Char;
-  char32_t c = 0;
-  std::string name;
-};
-
-std::vector<MathTok> lx_math_tokens(std::u32string_view s) {
-  std::vector<MathTok> out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    const char32_t c = s[i];
-    if (c == U'%') {
-      while (i < s.size() && s[i] != U'\n') ++i;
-    } else if (c == U'\\') {
-      if (i + 1 >= s.size()) break;
-      std::size_t j = i + 1;
-      while (j < s.size() && is_ascii_letter(s[j])) ++j;
-      if (j == i + 1) j = i + 2;
-      out.push_back({MathTok::Command, 0, lx_encode(s.substr(i + 1, j - i - 1))});
-      i = j;
-    } else {
-      MathTok t;
-      if (c == U'{') t.kind = MathTok::OpenBrace;
-      else if (c == U'}') t.kind = MathTok::CloseBrace;
-      else if (c == U'[') t.kind = MathTok::OpenBracket;
-      else if (c == U']') t.kind = MathTok::CloseBracket;
-      else t.c = is_white_space(c) ? U' ' : c;
-      out.push_back(std::move(t));
-      ++i;
-    }
-  }
-  return out;
-}
-
-std::string linear_math_operand(std::string_view text) {
-  const std::string t = lx_trimmed(text);
-  const bool digits = !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
-  if (digits || (!t.empty() && detail::math_char_at(t, 0).len == t.size())) return t;
-  return "(" + t + ")";
-}
-
-class MathToLinear {
-public:
-  explicit MathToLinear(std::span<const MathTok> t) : t_(t) {}
-
-  std::string convert(std::size_t& pos, int depth, bool bracket_mode) {
-    std::string out;
-    while (pos < t_.size()) {
-      const MathTok& t = t_[pos];
-      switch (t.kind) {
-        case MathTok::CloseBrace: return out;
-        case MathTok::CloseBracket:
-          if (bracket_mode) return out;
-          out += ']';
-          ++pos;
-          break;
-        case MathTok::OpenBracket:
-          out += '[';
-          ++pos;
-          break;
-        case MathTok::OpenBrace:
-          ++pos;
-          if (depth < kLatexLinearMaxDepth) {
-            out += convert(pos, depth + 1, false);
-            if (pos < t_.size() && t_[pos].kind == MathTok::CloseBrace) ++pos;
-          }
-          break;
-        case MathTok::Char:
-          ++pos;
-          if (t.c == U'^' || t.c == U'_') {
-            const std::string arg = depth < kLatexLinearMaxDepth ? argument(pos, depth) : std::string();
-            out += static_cast<char>(t.c);
-            out += linear_math_operand(arg);
-          } else if (t.c == U'&' || t.c == U'~') {
-            out += ' ';
-          } else {
-            detail::math_append(out, t.c);
-          }
-          break;
-        case MathTok::Command:
-          ++pos;
-          if (depth < kLatexLinearMaxDepth) command(t.name, pos, depth, out);
-          break;
-      }
-    }
-    return out;
-  }
-
-private:
-  std::span<const MathTok> t_;
-
-  bool at(std::size_t pos, MathTok::Kind k) const { return pos < t_.size() && t_[pos].kind == k; }
-
-  std::string argument(std::size_t& pos, int depth) {
-    while (pos < t_.size() && t_[pos].kind == MathTok::Char && t_[pos].c == U' ') ++pos;
-    if (pos >= t_.size() || t_[pos].kind == MathTok::CloseBrace) return {};
-    if (t_[pos].kind == MathTok::OpenBrace) {
-      ++pos;
-      std::string text = convert(pos, depth + 1, false);
-      if (at(pos, MathTok::CloseBrace)) ++pos;
-      return text;
-    }
-    MathToLinear single(t_.subspan(pos, 1));
-    std::size_t inner = 0;
-    ++pos;
-    return single.convert(inner, depth + 1, false);
-  }
-
-  std::optional<std::string> optional_argument(std::size_t& pos, int depth) {
-    if (!at(pos, MathTok::OpenBracket)) return std::nullopt;
-    ++pos;
-    std::string text = convert(pos, depth + 1, true);
-    if (at(pos, MathTok::CloseBracket)) ++pos;
-    return text;
-  }
-
-  void command(const std::string& name, std::size_t& pos, int depth, std::string& out) {
-    static constexpr std::string_view kSpaces[] = {" ", ",", ":", ";", "quad", "qquad", "enspace", "thinspace", "\\",
-                                                   "cr"};
-    static constexpr std::string_view kFracs[] = {"frac", "dfrac", "tfrac", "cfrac"};
-    static constexpr std::string_view kBinoms[] = {"binom", "dbinom", "tbinom"};
-    static constexpr std::string_view kSizers[] = {"left", "right", "middle", "big",  "Big",  "bigg",
-                                                   "Bigg", "bigl",  "bigr",   "Bigl", "Bigr"};
-    static constexpr std::string_view kStyles[] = {"text",   "mbox",   "hbox",   "textrm", "textit",     "textbf",
-                                                   "mathrm", "mathit", "mathbf", "mathsf", "mathtt",     "mathbb",
-                                                   "mathcal", "mathfrak", "boldsymbol", "operatorname"};
-    static constexpr std::string_view kMathStyles[] = {"textstyle", "scriptstyle", "displaystyle"};
-    static constexpr std::string_view kDropped[] = {"label", "tag", "end"};
-    static constexpr std::string_view kNothing[] = {"notag", "nonumber", "limits", "nolimits", "!"};
-    struct Accent {
-      std::string_view name;
-      char32_t mark;
-    };
-    static constexpr Accent kAccents[] = {{"hat", 0x302},   {"widehat", 0x302}, {"tilde", 0x303}, {"widetilde", 0x303},
-                                          {"dot", 0x307},   {"ddot", 0x308},    {"vec", 0x20D7}};
-    if (lx_one_of(name, kSpaces)) {
-      out += ' ';
-    } else if (lx_one_of(name, kNothing)) {
-    } else if (name.size() == 1 && std::string_view("#$%&_{}").find(name[0]) != std::string_view::npos) {
-      out += name;
-    } else if (lx_one_of(name, kFracs)) {
-      const std::string a = linear_math_operand(argument(pos, depth));
-      const std::string b = linear_math_operand(argument(pos, depth));
-      out += a + "/" + b;
-    } else if (lx_one_of(name, kBinoms)) {
-      const std::string n = argument(pos, depth);
-      const std::string k = argument(pos, depth);
-      out += "(" + n + "\u00A6" + k + ")";
-    } else if (name == "sqrt") {
-      std::optional<std::string> index;
-      if (at(pos, MathTok::OpenBracket)) {
-        ++pos;
-        index = convert(pos, depth + 1, true);
-        if (at(pos, MathTok::CloseBracket)) ++pos;
-      }
-      const std::string x = argument(pos, depth);
-      out += index ? "\u221A(" + *index + "&" + x + ")" : "\u221A(" + x + ")";
-    } else if (name == "bar" || name == "overline") {
-      out += linear_math_operand(argument(pos, depth)) + "\u00AF";
-    } else if (auto a = std::find_if(std::begin(kAccents), std::end(kAccents), [&](const Accent& x) { return x.name == name; });
-               a != std::end(kAccents)) {
-      out += argument(pos, depth);
-      detail::math_append(out, a->mark);
-    } else if (lx_one_of(name, kSizers)) {
-      if (pos < t_.size() && t_[pos].kind == MathTok::Char && t_[pos].c == U'.') ++pos;
-    } else if (lx_one_of(name, kStyles)) {
-      out += argument(pos, depth);
-    } else if (lx_one_of(name, kMathStyles)) {
-      if (at(pos, MathTok::OpenBrace)) out += argument(pos, depth);
-    } else if (lx_one_of(name, kDropped)) {
-      argument(pos, depth);
-    } else if (name == "begin") {
-      argument(pos, depth);
-      optional_argument(pos, depth);
-    } else if (is_latex_math_function(name)) {
-      out += name + " ";
-    } else if (auto c = latex_symbol_for_command(name)) {
-      detail::math_append(out, *c);
-    } else {
-      out += "\\" + name + " ";
-    }
-  }
-};
 
 }  // namespace
 
@@ -1511,18 +1212,35 @@ std::string strip_latex_math_specials(std::string_view text) {
   return out;
 }
 
-std::string latex_math_from_linear(std::string_view text, int depth) {
-  const std::u32string chars = detail::math_decode(text);
-  std::string out;
-  linear_to_latex(chars, depth, out);
-  return lx_trimmed(out);
+std::string latex_math_from_linear(std::string_view text) {
+  // Control characters have no place in a LaTeX source.
+  std::string kept;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto m = detail::math_char_at(text, i);
+    if (!lx_is_control(m.c)) kept.append(text, i, m.len);
+    i += m.len;
+  }
+  return math_to_latex(math_parse_linear(kept));
 }
 
 std::string latex_math_to_linear(std::string_view source) {
-  const std::vector<MathTok> tokens = lx_math_tokens(detail::math_decode(source));
-  MathToLinear converter(tokens);
-  std::size_t pos = 0;
-  return lx_collapse_spaces(converter.convert(pos, 0, false));
+  // A "%" that no backslash escapes begins a comment: the rest of its line,
+  // the line feed included, is not part of the source.
+  std::string text;
+  text.reserve(source.size());
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (source[i] == '\\' && i + 1 < source.size()) {
+      text.append(source, i, 2);
+      ++i;
+    } else if (source[i] == '%') {
+      const std::size_t lf = source.find('\n', i);
+      if (lf == std::string_view::npos) break;
+      i = lf;
+    } else {
+      text += source[i];
+    }
+  }
+  return math_to_linear(latex_to_math(text));
 }
 
 }  // namespace tavix::word

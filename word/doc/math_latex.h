@@ -48,24 +48,20 @@ std::string math_to_latex(const MList& list);
 // The LaTeX text of one delimiter character ("." for none, "\{", "\langle ").
 std::string latex_delimiter_text(std::optional<char32_t> c);
 
-// --- LaTeX math and the linear format, converted as text ---
+// --- LaTeX math and the linear format ---
 //
-// These two conversions rewrite one notation into the other character by
-// character, without building an equation: fractions "(a)/(b)" and
-// "\frac", scripts, roots, binomials, accents and symbol commands. Both
-// stop recursing 32 groups deep (deeper groups are flattened) and never
-// fail. The LaTeX converter of documents goes through the equation instead
-// (math_parse_linear with math_to_latex, latex_to_math with
-// math_to_linear), which keeps the grouping of scripts, n-ary operands and
-// fractions. The symbol table, its aliases, the function names and the
-// bracket matching below are the ones both directions share.
+// Both conversions go through the equation (math_parse_linear with
+// math_to_latex, latex_to_math with math_to_linear), which keeps the
+// grouping of scripts, n-ary operands, function applications and fractions,
+// so what is written is valid LaTeX and what is read is the linear form of
+// the equation the source shows. Neither fails. The symbol table, its
+// aliases, the function names and the bracket matching below are kept for
+// the LaTeX reader and for callers that rewrite text without an equation.
 
-inline constexpr int kLatexLinearMaxDepth = 32;
-
-// The LaTeX math body of linear text (`depth` 0 from outside).
-std::string latex_math_from_linear(std::string_view text, int depth = 0);
-// The flat form used below the depth limit: "#", "$", "%", "&", "\",
-// braces, control characters and a "^" right after a "^" dropped.
+// The LaTeX math body of linear text.
+std::string latex_math_from_linear(std::string_view text);
+// The flat form of a text: "#", "$", "%", "&", "\", braces, control
+// characters and a "^" right after a "^" dropped.
 std::string strip_latex_math_specials(std::string_view text);
 // The character of a math command name (without its backslash): the symbol
 // table first, then the aliases ("le", "mid", ...); none for anything else.

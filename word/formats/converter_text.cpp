@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/text/ascii.h"
+#include "common/text/decimal.h"
 #include "common/text/utf8.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/flow_convert.h"
@@ -77,11 +78,9 @@ std::vector<std::string_view> trimmed_nonempty_texts(std::span<const std::string
 std::vector<std::uint32_t> split_unsigned_numbers(std::string_view text, char separator) {
   std::vector<std::uint32_t> out;
   for (std::string_view piece : cut(text, std::string_view(&separator, 1))) {
-    if (piece.starts_with('+')) piece.remove_prefix(1);
-    if (piece.empty() || !is_digit(piece[0])) continue;
-    std::uint32_t value = 0;
-    const auto r = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (r.ec == std::errc() && r.ptr == piece.data() + piece.size()) out.push_back(value);
+    const auto value = ascii::parse_unsigned<std::uint32_t>(piece);
+    if (!value) break;
+    out.push_back(*value);
   }
   return out;
 }

@@ -51,7 +51,9 @@ Exported export_rtf(std::string_view, const word::Document& document) { return w
 
 Imported import_html(std::string_view bytes, const word::SectionProps* section) {
   if (section != nullptr) return read_html(decode_html_bytes(bytes), {}, *section);
-  return document_from_flow_default(read_html_flow(decode_html_bytes(bytes)));
+  // Without a page setup of the caller's (clipboard HTML pasted in the
+  // editor comes this way): the paste reading.
+  return read_html_paste(decode_html_bytes(bytes));
 }
 Exported export_html(std::string_view, const word::Document& document) {
   return write_html(flow_from_document(document, false), document_language(document));

@@ -183,9 +183,14 @@ std::vector<std::string> paragraph_block_texts(const FlowBlocks& blocks) {
 }
 
 std::vector<std::string> table_cell_texts(const std::vector<FlowRow>& rows) {
+  return table_cell_texts(rows, [](const FlowCell& cell) { return flow_blocks_plain_text(cell.blocks); });
+}
+
+std::vector<std::string> table_cell_texts(const std::vector<FlowRow>& rows,
+                                          const std::function<std::string(const FlowCell&)>& cell_text) {
   std::vector<std::string> out;
   for (const FlowRow& row : rows) {
-    for (const FlowCell& cell : row) out.push_back(flow_blocks_plain_text(cell.blocks));
+    for (const FlowCell& cell : row) out.push_back(cell_text(cell));
   }
   return out;
 }

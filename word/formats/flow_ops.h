@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,10 @@ FlowBlocks table_cell_blocks(const std::vector<FlowRow>& rows);
 std::vector<std::string> paragraph_block_texts(const FlowBlocks& blocks);
 // The plain text of every cell, row by row, an entry even when empty.
 std::vector<std::string> table_cell_texts(const std::vector<FlowRow>& rows);
+// The same with each cell's text made by `cell_text` (a writer that keeps
+// what plain text cannot hold, such as pictures).
+std::vector<std::string> table_cell_texts(const std::vector<FlowRow>& rows,
+                                          const std::function<std::string(const FlowCell&)>& cell_text);
 // The values above zero of all the lists, in order.
 std::vector<std::int32_t> positive_values(const std::vector<std::vector<std::int32_t>>& lists);
 

@@ -151,15 +151,20 @@ std::expected<FormatRead, ReadError> read_json(std::string_view name, std::strin
 template <FormatId Id>
 std::expected<FormatRead, ReadError> read_converted(std::string_view name, std::string_view bytes, const ReadOptions&) {
   const DocumentFormat& format = document_format(Id);
-  if (format.converter == nullptr) {
+  // The page setup the converters give the documents they build: the
+  // default locale's, Letter with 72 pt margins (the model's default
+  // section).
+  ImportAnswer doc;
+  if (format.converter != nullptr)
+    doc = import_by_extension_with_section(format.extensions.front(), bytes, word::SectionProps{});
+  if (!doc) {
     return std::unexpected(error(ReadErrorKind::Unsupported,
                                  std::string(name) + ": unsupported format `." + std::string(format.extensions.front()) +
                                      "` (" + std::string(format.name) + " files are not read yet)",
                                  Id));
   }
-  auto doc = format.converter->import_bytes(bytes, nullptr);
-  if (!doc) return std::unexpected(error(ReadErrorKind::Damaged, with_name(name, doc.error()), Id));
-  return finished(std::move(*doc), Id);
+  if (!*doc) return std::unexpected(error(ReadErrorKind::Damaged, with_name(name, doc->error()), Id));
+  return finished(std::move(**doc), Id);
 }
 
 // Plain text: the converter's import when it answers, else one paragraph

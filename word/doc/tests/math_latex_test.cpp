@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "word/doc/math_latex.h"
 #include "word/doc/tests/math_dump.h"
 #include "common/text/tests/expect_each.h"
@@ -197,44 +199,46 @@ TEST(MathLatex, RoundTrips) {
   });
 }
 
-TEST(LatexMathFromLinear, RewritesTheLinearNotation) {
+// Linear text becomes the LaTeX of its equation: scripts, fractions, roots
+// and n-ary operands keep their grouping, a function application is a
+// function command, and whatever LaTeX would read as markup is escaped.
+TEST(LatexMathFromLinear, WritesTheEquationOfTheLinearText) {
   expect_each([](const char* linear) { return latex_math_from_linear(linear); }, {
       {"(a+b)/(c-d)", "\\frac{a+b}{c-d}"},
       {"((1)/(2))/(3)", "\\frac{\\frac{1}{2}}{3}"},
-      {"x^(2n)", "x^{2n}"},
-      {"x_(i)^(2)", "x_{i}^{2}"},
-      {"x^^y", "x^{}^y"},
-      {"x^2", "x^2"},
+      {"(a)/b", "\\frac{a}{b}"},
+      {"x^(2n)", "{x}^{2n}"},
+      {"x_(i)^(2)", "{x}_{i}^{2}"},
+      {"x^2", "{x}^{2}"},
       {"\u221A(x)", "\\sqrt{x}"},
+      {"\u221Ax", "\\sqrt{x}"},
       {"\u221A(3&x+1)", "\\sqrt[3]{x+1}"},
-      {"\u221Ax", "\\surd x"},
-      {"\\alpha+\\foo", "\\alpha+\\backslash foo"},
-      {"\\sin x", "\\sin x"},
-      {"a\\", "a\\backslash"},
-      {"\u03B1\u2264\u03B2", "\\alpha\\leq\\beta"},
+      {"\u2211_(k=1)^n\u2592k", "\\sum_{k=1}^{n} {k}"},
+      {"sin\u2061x", "\\sin {x}"},
+      {"\u03B1\u2264\u03B2", "\\alpha \\le \\beta"},
       {"\u03B1x", "\\alpha x"},
-      {"\u03B12", "\\alpha2"},
-      {"2\u00B0", "2\\circ"},
-      {"\u00B7", "\\cdot"},
+      {"\u03B12", "\\alpha 2"},
+      {"2\u00B0", "2\\degree"},
       {"a&b", "a\\&b"},
       {"50%", "50\\%"},
-      {"{x}", "\\{x\\}"},
+      {"{x}", "\\left\\{x\\right\\}"},
       {"a~b", "a\\sim b"},
-      {"(a", "(a"},
+      {"(a", "\\left(a\\right."},
       {"a)", "a)"},
-      {"(a)/b", "(a)/b"},
+      {"a\\", "a\\backslash"},
+      {"\\alpha+\\foo", "\\backslash alpha+\\backslash foo"},
       {"  x  ", "x"},
       {"a\x01" "b", "ab"},
   });
 }
 
-TEST(LatexMathFromLinear, DeepFractionsAreFlattenedBelowTheLimit) {
+TEST(LatexMathFromLinear, DeepFractionsFinish) {
   std::string text = "x";
   for (int i = 0; i < 40; ++i) text = "(" + text + "&#)/(1)";
   const std::string latex = latex_math_from_linear(text);
-  std::size_t fracs = 0;
-  for (std::size_t at = latex.find("\\frac"); at != std::string::npos; at = latex.find("\\frac", at + 1)) ++fracs;
-  EXPECT_EQ(fracs, 33u);
+  EXPECT_NE(latex.find("\\frac"), std::string::npos);
+  EXPECT_NE(latex.find('x'), std::string::npos);
+  EXPECT_EQ(std::count(latex.begin(), latex.end(), '{'), std::count(latex.begin(), latex.end(), '}'));
   EXPECT_EQ(strip_latex_math_specials("a^^b\\{c}&#$%\x02"), "a^bc");
 }
 
@@ -256,7 +260,9 @@ TEST(LatexMathSymbols, CommandsAndCharacters) {
   EXPECT_EQ(table[7], std::nullopt);
 }
 
-TEST(LatexMathToLinear, RewritesLatexMath) {
+// LaTeX math becomes the linear text of its equation; comments, labels and
+// numbering switches show nothing.
+TEST(LatexMathToLinear, ReadsTheEquationOfTheSource) {
   expect_each([](const char* latex) { return latex_math_to_linear(latex); }, {
       {"\\frac{a}{b}", "a/b"},
       {"\\frac{a+b}{2}", "(a+b)/2"},
@@ -267,33 +273,37 @@ TEST(LatexMathToLinear, RewritesLatexMath) {
       {"a_{ij}", "a_(ij)"},
       {"x^{}", "x^()"},
       {"x^\\alpha", "x^\u03B1"},
-      {"\\sqrt{x}", "\u221A(x)"},
+      {"\\sqrt{x}", "\u221Ax"},
       {"\\sqrt[3]{x}", "\u221A(3&x)"},
       {"\\binom{n}{k}", "(n\u00A6k)"},
-      {"\\alpha + \\beta", "\u03B1 + \u03B2"},
-      {"\\sin x", "sin x"},
-      {"\\lim_{n}", "lim _n"},
+      {"\\alpha + \\beta", "\u03B1+\u03B2"},
+      {"\\sin x", "sin\u2061x"},
+      {"\\lim_{n}", "lim\u252Cn"},
       {"\\hat{x}", "x\u0302"},
-      {"\\overline{ab}", "(ab)\u00AF"},
       {"\\text{if } x", "if x"},
       {"\\mathbb{R}", "R"},
-      {"\\left( x \\right)", "( x )"},
-      {"\\left. x \\right|", "x |"},
-      {"\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}", "a b c d"},
-      {"\\begin{array}{cc} a & b \\end{array}", "cc a b"},
+      {"\\overline{ab}", "\u00AFab"},
+      {"\\left( x \\right)", "(x)"},
+      {"\\left. x \\right|", "\u251Cx|\u2524"},
+      {"\\begin{array}{cc} a & b \\end{array}", "\u25A0(a&b)"},
+      {"\\begin{pmatrix} a & b \\\\ c & d \\end{pmatrix}", "(\u25A0(a&b@c&d))"},
       {"\\foo", "\\foo"},
-      {"a % comment\n+ b", "a + b"},
-      {"a } b", "a"},
-      {"x \\label{eq} = 1 \\nonumber", "x = 1"},
+      {"a % comment\n+ b", "a+b"},
+      {"50\\% % and a comment", "50%"},
+      {"a } b", "ab"},
+      {"x \\label{eq} = 1 \\nonumber", "x=1"},
+      {"x \\notag", "x"},
       {"\\{a\\}", "{a}"},
+      // Commands only the LaTeX symbol table and its aliases know.
+      {"p \\land q \\lor r", "p\u2227q\u2228r"},
+      {"\\lvert x \\rvert", "|x|"},
+      {"a \\dotsb b", "a\u22EFb"},
   });
 }
 
-TEST(LatexMathToLinear, DeepBracesStopAtTheLimit) {
+TEST(LatexMathToLinear, DeepBracesFinish) {
   const std::string deep = std::string(40, '{') + "x" + std::string(40, '}') + "y";
-  EXPECT_EQ(latex_math_to_linear(deep), "x");
-  const std::string ok = std::string(20, '{') + "x" + std::string(20, '}') + "y";
-  EXPECT_EQ(latex_math_to_linear(ok), "xy");
+  EXPECT_EQ(latex_math_to_linear(deep), "xy");
   std::string scripts = "x";
   for (int i = 0; i < 200; ++i) scripts += "^{";
   EXPECT_FALSE(latex_math_to_linear(scripts).empty());

@@ -823,6 +823,40 @@ TEST(DocxShapes, InkStrokesKeepToolAndOrderFromTheirName) {
   EXPECT_FALSE(shape->freeform->order);
 }
 
+TEST(DocxShapes, WrittenInkStrokesReadBackWithToolAndOrder) {
+  struct Case {
+    const char* name;
+    std::optional<word::InkTool> tool;
+    std::optional<std::uint32_t> order;
+  };
+  const Case cases[] = {
+      {"pen with its order", word::InkTool::Pen, 3},
+      {"highlighter without order", word::InkTool::Highlighter, std::nullopt},
+      {"a plain freeform", std::nullopt, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    word::Freeform f = word::Freeform::from_stroke(word::InkTool::Pencil, {{0, 0}, {40, 20}, {80, 0}}, 80, 20);
+    f.ink = c.tool;
+    f.order = c.order;
+    Shape s;
+    s.kind = word::ShapeKind::Freeform;
+    s.w = 80;
+    s.h = 20;
+    s.freeform = word::SharedBox<word::Freeform>::make(std::move(f));
+    word::Document doc = word::Document::from_plain_text("ab");
+    ASSERT_TRUE(doc.insert_object(word::Pos::body_start_of_block(0, 0), word::InlineObject(std::move(s)), {}).has_value());
+    auto bytes = write_docx(doc, DocxKind::Docx);
+    ASSERT_TRUE(bytes);
+    auto again = open_docx(*bytes);
+    ASSERT_TRUE(again);
+    const auto* back = again->body.at(0)->para()->objects.at(0).as<Shape>();
+    ASSERT_TRUE(back && back->freeform);
+    EXPECT_EQ(back->freeform->ink, c.tool);
+    EXPECT_EQ(back->freeform->order, c.tool ? c.order : std::nullopt);
+  }
+}
+
 TEST(DocxShapes, AFreeformTakesTheOpacityOfItsOutlineColour) {
   const std::string path =
       "<a:custGeom><a:pathLst><a:path w=\"100\" h=\"100\"><a:moveTo><a:pt x=\"0\" y=\"0\"/></a:moveTo><a:lnTo>"

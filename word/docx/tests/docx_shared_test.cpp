@@ -78,6 +78,10 @@ TEST(DocxShared, KeptXmlWithDrawings) {
                                     "><mc:Choice><w:pict/></mc:Choice><mc:Choice><w:drawing><a:graphic/></w:drawing>"
                                     "</mc:Choice></mc:AlternateContent>"));
   EXPECT_FALSE(kept_xml_has_drawing("<broken"));
+  // Kept markup carries no declarations of its own: the story part's count.
+  EXPECT_TRUE(kept_xml_has_drawing("<w:contentPart r:id=\"rId4\"/>"));
+  EXPECT_TRUE(kept_xml_has_drawing("<mc:AlternateContent><mc:Choice Requires=\"wpi\"><w:drawing><wp:inline><a:graphic/>"
+                                   "</wp:inline></w:drawing></mc:Choice></mc:AlternateContent>"));
 }
 
 word::Paragraph styled(const std::string& style, const std::string& text = "x") {

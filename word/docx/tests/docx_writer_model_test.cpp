@@ -379,6 +379,38 @@ std::string document_part(const Document& d) {
   return {};
 }
 
+// The paragraph of the written body that shows `text`.
+std::string paragraph_showing(const std::string& xml, std::string_view text) {
+  const std::size_t at = xml.find(">" + std::string(text) + "<");
+  if (at == std::string::npos) return {};
+  const std::size_t from = xml.rfind("<w:p>", at) == std::string::npos ? xml.rfind("<w:p ", at) : xml.rfind("<w:p>", at);
+  const std::size_t to = xml.find("</w:p>", at);
+  return from == std::string::npos || to == std::string::npos ? std::string() : xml.substr(from, to - from);
+}
+
+// Only the body's first table of contents is written as one field around
+// its entry paragraphs; a later one stays a field in its own paragraph and
+// reads back as a field begun and ended there.
+TEST(DocxWriterModel, OnlyTheFirstTableOfContentsSpansItsEntries) {
+  Document d = with_text("Contents\nIntro\nIndex\nAlpha\nBody");
+  const char* styles[] = {"TOCHeading", "TOC1", "TOCHeading", "TOC1"};
+  for (std::size_t i = 0; i < 4; ++i) Block::make_mut(d.body[i]).para()->props.mut().style = styles[i];
+  const InlineObject::Field first{"TOC \\o \"1-3\"", "", false, false, false, ""};
+  const InlineObject::Field second{"TOC \\f i", "", false, false, false, ""};
+  ASSERT_TRUE(d.insert_object(Pos::body_start_of_block(0, 8), InlineObject(first), {}).has_value());
+  ASSERT_TRUE(d.insert_object(Pos::body_start_of_block(2, 5), InlineObject(second), {}).has_value());
+  const std::string xml = document_part(d);
+  EXPECT_EQ(paragraph_showing(xml, "Contents").find("w:instrText"), std::string::npos);
+  EXPECT_NE(paragraph_showing(xml, "Intro").find("1-3"), std::string::npos);
+  EXPECT_NE(paragraph_showing(xml, "Index").find("TOC \\f i"), std::string::npos);
+  EXPECT_EQ(paragraph_showing(xml, "Alpha").find("w:instrText"), std::string::npos);
+  const Document back = round(d);
+  EXPECT_EQ(count_kind(back, InlineObject::Kind::Field), 1u);
+  const auto* later = back.body.at(2)->para()->objects.at(0).as<InlineObject::FieldStart>();
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->instr, second.instr);
+}
+
 TEST(DocxWriterModel, MoveRangesStartDeletionFirstAroundTheirWrappers) {
   Document d = with_text("stay");
   d.revisions.push_back({RevisionKind::remove, "Ada", "", std::string("away")});
@@ -675,6 +707,24 @@ TEST(DocxWriterModel, ADropCapIsSplitOffAndReadBackAsOneParagraph) {
   EXPECT_TRUE(again == *write_docx(round(first), DocxKind::Docx));
 }
 
+// The part after a drop cap keeps the controls inside it, wherever its
+// first character's bytes moved them.
+TEST(DocxWriterModel, ControlsAfterADropCapStayInTheirParagraph) {
+  for (const char* text : {"Once upon", "\u00C9t\u00E9 long", "\u4E00\u4E8C\u4E09\u56DB"}) {
+    SCOPED_TRACE(text);
+    Document d = with_text(std::string(text) + "\nnext");
+    Block::make_mut(d.body[0]).para()->props.mut().drop_cap = 2;
+    const std::size_t size = d.body[0]->para()->text.size();
+    ContentControl cc;
+    cc.tag = "inside";
+    ASSERT_TRUE(d.insert_object(Pos::body_start_of_block(0, size), InlineObject::ControlEnd{}, {}).has_value());
+    ASSERT_TRUE(d.insert_object(Pos::body_start_of_block(0, size - 3), InlineObject::ControlStart{Boxed<ContentControl>::make(cc)}, {}).has_value());
+    const Document back = round(d);
+    EXPECT_EQ(count_kind(back, InlineObject::Kind::ControlStart), 1u) << json_of(back);
+    EXPECT_EQ(count_kind(back, InlineObject::Kind::ControlEnd), 1u);
+  }
+}
+
 TEST(DocxWriterModel, BrokenKeptMarkupLeavesItsTextAndAWellFormedPart) {
   Document d = with_text("ab");
   put(d, InlineObject::Opaque{"kept", "<w:r><w:t>unclosed", "shown"}, 1);
@@ -865,6 +915,45 @@ TEST(DocxWriterModel, BlockControlsStayAroundTheirParagraphs) {
   EXPECT_TRUE(start->control->block);
   EXPECT_EQ(start->control->tag, "wrapped");
   EXPECT_TRUE(first.body[1]->para()->objects.back().is<InlineObject::ControlEnd>());
+}
+
+// Where a control's markers stand decides how it is written: around whole
+// paragraphs when it spans them, inside its paragraph when text precedes
+// it there; read back, each holds what it held.
+TEST(DocxWriterModel, ControlsSpanningParagraphsAreWrittenAroundThem) {
+  struct Case {
+    const char* name;
+    bool block;
+    std::uint64_t start;  // offset of the start marker in "one"
+    const char* body_start;
+  };
+  const Case cases[] = {
+      {"two paragraphs, not marked as a block", false, 0, "<w:body><w:sdt>"},
+      {"two paragraphs, from inside the first", true, 2, "<w:body><w:sdt>"},
+      {"one paragraph after text", true, 2, "<w:body><w:p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document d = with_text("one\ntwo");
+    ContentControl cc;
+    cc.block = c.block;
+    cc.tag = "t";
+    const bool one_paragraph = std::string_view(c.name).starts_with("one");
+    ASSERT_TRUE(d.insert_object(one_paragraph ? Pos::body_start_of_block(0, 3) : Pos::body_start_of_block(1, 3),
+                                InlineObject::ControlEnd{}, {}).has_value());
+    ASSERT_TRUE(d.insert_object(Pos::body_start_of_block(0, c.start), InlineObject::ControlStart{Boxed<ContentControl>::make(cc)}, {}).has_value());
+    std::string bytes;
+    const Document back = round(d, &bytes);
+    const auto entries = test::zip_entries_in_order(bytes);
+    const auto xml = test::entry(entries, "word/document.xml");
+    ASSERT_TRUE(xml);
+    EXPECT_NE(xml->find(c.body_start), std::string::npos) << *xml;
+    ASSERT_EQ(back.body.size(), 2u);
+    EXPECT_EQ(count_kind(back, InlineObject::Kind::ControlStart), 1u);
+    EXPECT_EQ(count_kind(back, InlineObject::Kind::ControlEnd), 1u);
+    const Paragraph& closing = *back.body[one_paragraph ? 0 : 1]->para();
+    EXPECT_TRUE(closing.objects.back().is<InlineObject::ControlEnd>()) << json_of(back);
+  }
 }
 
 TEST(DocxWriterModel, KeptSettingsSurviveTheMerge) {

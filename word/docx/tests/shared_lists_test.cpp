@@ -96,10 +96,10 @@ TEST(DrawingGeometry, InterpolationScalingAndRelativePoints) {
   EXPECT_EQ(bezier_interpolation_step(once, 0.5), (std::vector<GeomPoint>{{7.5, 2.5}}));
   EXPECT_TRUE(bezier_interpolation_step(std::vector<GeomPoint>{{1, 1}}, 0.5).empty());
 
-  const std::vector<std::pair<std::int64_t, std::int64_t>> emu{{12700, 25400}};
+  const std::vector<GeomPoint> emu{{12700, 25400}};
   EXPECT_EQ(scale_path_points(emu, 0, 0, 50, 50), (std::vector<std::pair<float, float>>{{1, 2}}));
   EXPECT_EQ(scale_path_points(emu, 25400, 0, 10, 50)[0], (std::pair<float, float>{5, 2}));
-  const std::vector<std::pair<std::int64_t, std::int64_t>> many(6000, {1, 1});
+  const std::vector<GeomPoint> many(6000, {1, 1});
   EXPECT_EQ(scale_path_points(many, 1, 1, 1, 1).size(), 5000u);
 
   const std::vector<GeomPoint> rel{{-5, 7}};

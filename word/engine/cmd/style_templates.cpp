@@ -118,10 +118,10 @@ std::expected<Document, SessionError> read_template_document(const Session& s, s
   if (data) {
     auto bytes = tavix::formats::decode_base64_payload(*data);
     if (!bytes) return std::unexpected(SessionError::bad_params("bad base64"));
-    auto read = tavix::read_document_data(
-        *resolved, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), std::nullopt);
+    auto read = tavix::read_document_data_default(
+        *resolved, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
     if (!read) return std::unexpected(SessionError::failed(read.error()));
-    return std::move(read->document);
+    return std::move(*read);
   }
   auto read = tavix::open_document_file(*resolved, std::nullopt);
   if (!read) return std::unexpected(SessionError::failed(read.error()));

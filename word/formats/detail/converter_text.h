@@ -31,7 +31,8 @@ std::string join_with(const std::vector<std::string>& parts, std::string_view se
 // Each text trimmed; the empty ones left out.
 std::vector<std::string_view> trimmed_nonempty_texts(std::span<const std::string> texts);
 // Each piece, untrimmed, read as an unsigned 32-bit decimal with an optional
-// "+"; pieces that are no such number are skipped.
+// "+", up to the first piece that is no such number: the numbers keep their
+// places (the clock's minutes never become its hours).
 std::vector<std::uint32_t> split_unsigned_numbers(std::string_view text, char separator);
 
 // A line with its leading run of spaces and tabs rewritten, each tab

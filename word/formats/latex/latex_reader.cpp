@@ -4,7 +4,6 @@
 
 #include "common/text/utf8.h"
 #include "word/doc/math_latex.h"
-#include "word/doc/math_linear.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/flow_convert.h"
 #include "word/formats/text_decoding.h"
@@ -245,7 +244,7 @@ void verbatim_paragraphs(LatexReader& r, std::string_view body) {
 }
 
 void math_text(LatexReader& r, const LatexTok& t) {
-  std::string linear = word::math_to_linear(word::latex_to_math(t.text));
+  std::string linear = word::latex_math_to_linear(t.text);
   if (linear.empty()) return;
   if (t.display) {
     end_latex_paragraph(r);

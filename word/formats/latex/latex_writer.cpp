@@ -6,7 +6,6 @@
 
 #include "common/text/utf8.h"
 #include "word/doc/math_latex.h"
-#include "word/doc/math_linear.h"
 #include "word/doc/text_filters.h"
 #include "word/formats/detail/converter_text.h"
 #include "word/formats/flow_convert.h"
@@ -272,7 +271,7 @@ std::string write_latex_inlines(LatexWriter& w, const FlowInlines& inlines) {
       out += "\\hypertarget{" + escape_latex_argument(b->name) + "}{}";
     } else if (const auto* m = std::get_if<FlowMath>(&inl)) {
       w.uses_amsmath = true;
-      const std::string math = word::math_to_latex(word::math_parse_linear(m->linear));
+      const std::string math = word::latex_math_from_linear(m->linear);
       if (m->display && !w.in_table_cell) out += "\n\\[ " + math + " \\]\n";
       else out += "$" + math + "$";
     }

@@ -205,7 +205,7 @@ struct Writer {
       for (const FlowCell& c : row) sum += effective_colspan(c.colspan);
       columns = std::max(columns, sum);
     }
-    lines.push_back("| " + join_with(markdown_table_row(t.rows[0], columns), " | ") + " |");
+    lines.push_back("| " + join_with(table_row_cell_texts(t.rows[0], columns), " | ") + " |");
     std::vector<std::string> aligns;
     for (const FlowCell& c : t.rows[0]) {
       std::optional<Align> align;
@@ -221,7 +221,7 @@ struct Writer {
     aligns.resize(columns, "---");
     lines.push_back("| " + join_with(aligns, " | ") + " |");
     for (std::size_t r = 1; r < t.rows.size(); ++r) {
-      lines.push_back("| " + join_with(markdown_table_row(t.rows[r], columns), " | ") + " |");
+      lines.push_back("| " + join_with(table_row_cell_texts(t.rows[r], columns), " | ") + " |");
     }
     lines.emplace_back();
   }
@@ -409,26 +409,32 @@ std::string write_markdown_inlines(const FlowInlines& raw, bool in_table) {
 
 namespace {
 
+// The non-empty texts joined with single spaces.
+std::string join_non_empty(const std::vector<std::string>& texts) {
+  std::vector<std::string> kept;
+  for (const std::string& t : texts)
+    if (!t.empty()) kept.push_back(t);
+  return join_with(kept, " ");
+}
+
 // The cell text of a table inside a cell: its cells' paragraphs, pictures
-// and all, one after the other.
+// and all, one after the other. Paragraphs are written as cell inlines,
+// escaped as any cell text.
 std::string nested_table_text(const FlowTable& table) {
-  std::vector<std::string> parts;
-  for (const FlowRow& row : table.rows) {
-    for (const FlowCell& cell : row) {
-      if (cell.continuation) continue;
-      for (const FlowBlock& b : cell.blocks) {
-        std::string part = b.paragraph() ? write_markdown_inlines(b.paragraph()->inlines, true) : nested_table_text(*b.table());
-        part = replace_hard_breaks(part, " ");
-        if (!part.empty()) parts.push_back(std::move(part));
-      }
+  return join_non_empty(table_cell_texts(table.rows, [](const FlowCell& cell) {
+    if (cell.continuation) return std::string();
+    std::vector<std::string> parts;
+    for (const FlowBlock& b : cell.blocks) {
+      const FlowParagraph* p = b.paragraph();
+      parts.push_back(replace_hard_breaks(p ? write_markdown_inlines(p->inlines, true) : nested_table_text(*b.table()), " "));
     }
-  }
-  return join_with(parts, " ");
+    return join_non_empty(parts);
+  }));
 }
 
 }  // namespace
 
-std::vector<std::string> markdown_table_row(const FlowRow& cells, std::size_t columns) {
+std::vector<std::string> table_row_cell_texts(const FlowRow& cells, std::size_t columns) {
   std::vector<std::string> out;
   for (const FlowCell& cell : cells) {
     if (cell.continuation) {

@@ -22,6 +22,6 @@ bool is_thematic_break(std::string_view text);
 std::string code_span(std::string_view text);
 std::string link_destination(std::string_view target);
 std::string anchor_id(std::string_view name);
-std::vector<std::string> markdown_table_row(const FlowRow& cells, std::size_t columns);
+std::vector<std::string> table_row_cell_texts(const FlowRow& cells, std::size_t columns);
 
 }  // namespace tavix::formats

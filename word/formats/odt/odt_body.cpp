@@ -680,10 +680,12 @@ struct Reader {
     finish_paragraph();
     Capture capture = std::move(*deletion);
     deletion.reset();
-    FlowBlocks joined;
+    // What the deletion removed, as the paragraphs it held: a deleted
+    // table is not shown again.
     const std::size_t from = capture.blocks == 0 ? 0 : capture.blocks - 1;
-    for (std::size_t i = from; i < block_stack.size(); ++i)
-      for (FlowBlock& b : block_stack[i]) joined.push_back(std::move(b));
+    std::vector<FlowBlocks> lists;
+    for (std::size_t i = from; i < block_stack.size(); ++i) lists.push_back(std::move(block_stack[i]));
+    FlowBlocks joined = flatten_without_tables(std::move(lists));
     block_stack.resize(std::min(from, block_stack.size()));
     if (block_stack.empty()) block_stack.emplace_back();
     if (table_stack.size() > capture.tables) table_stack.resize(capture.tables);

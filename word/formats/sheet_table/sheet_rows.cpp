@@ -262,15 +262,7 @@ std::optional<std::string> iso_date_text(std::string_view text) {
   if (!time) return out;
   std::string_view clock = *time;
   clock = clock.substr(0, clock.find_first_of("Z+-."));
-  std::vector<std::uint64_t> numbers;
-  while (numbers.size() < 3) {
-    const std::size_t colon = clock.find(':');
-    auto v = ascii::parse_unsigned<std::uint64_t>(clock.substr(0, colon));
-    if (!v) break;
-    numbers.push_back(*v);
-    if (colon == std::string_view::npos) break;
-    clock.remove_prefix(colon + 1);
-  }
+  const std::vector<std::uint32_t> numbers = split_unsigned_numbers(clock, ':');
   if (numbers.size() < 2) return out;
   const std::uint64_t h = numbers[0], m = numbers[1], s = numbers.size() > 2 ? numbers[2] : 0;
   if (h == 0 && m == 0 && s == 0) return out;

@@ -20,8 +20,11 @@ TEST(ConverterText, SplittingAndNumbers) {
   EXPECT_EQ(trimmed_nonempty_texts(texts), (std::vector<std::string_view>{"x"}));
   EXPECT_EQ(split_unsigned_numbers("12:30", ':'), (std::vector<std::uint32_t>{12, 30}));
   EXPECT_EQ(split_unsigned_numbers("12: 30", ':'), (std::vector<std::uint32_t>{12}));
-  EXPECT_EQ(split_unsigned_numbers("+7:-3::4294967296:9:4294967295", ':'),
-            (std::vector<std::uint32_t>{7, 9, 4294967295u}));
+  EXPECT_EQ(split_unsigned_numbers("+7:-3:9", ':'), (std::vector<std::uint32_t>{7}));
+  EXPECT_EQ(split_unsigned_numbers("7::9", ':'), (std::vector<std::uint32_t>{7}));
+  EXPECT_EQ(split_unsigned_numbers("9:4294967296:5", ':'), (std::vector<std::uint32_t>{9}));
+  EXPECT_EQ(split_unsigned_numbers("+4294967295:0", ':'), (std::vector<std::uint32_t>{4294967295u, 0}));
+  EXPECT_TRUE(split_unsigned_numbers("", ':').empty());
   EXPECT_EQ(leading_ascii_digits("12abc"), "12");
   EXPECT_EQ(leading_ascii_digits("a12"), "");
   EXPECT_EQ(leading_ascii_digits(""), "");

@@ -29,6 +29,8 @@ TEST(LatexReader, DocumentBlocksAndEnvironments) {
       {"one\\relax\n two", {"onetwo"}},
       {"$$x$$ and \\[y\\]", {"x", "and", "y"}},
       {"\\begin{equation}E=mc^2\\end{equation}", {"E=mc^2"}},
+      // A label, a numbering switch and a comment in an equation show nothing.
+      {"\\begin{align}E \\label{eq:e} % rest\n=mc^2 \\nonumber\\end{align}", {"E=mc^2"}},
       {"\\begin{lstlisting}[language=C]\nint a;\n\n  b\n\\end{lstlisting}", {"code:int a;", "code:", "code:  b"}},
       {"a\\begin{comment} rest\ngone\n\\end{comment}b", {"ab"}},
       {"\\begin{itemize}\\end{itemize}", {}},

@@ -36,7 +36,7 @@ std::vector<GeomPoint> bezier_interpolation_step(std::span<const GeomPoint> poin
   return out;
 }
 
-std::vector<std::pair<float, float>> scale_path_points(std::span<const std::pair<std::int64_t, std::int64_t>> points,
+std::vector<std::pair<float, float>> scale_path_points(std::span<const GeomPoint> points,
                                                        double path_width, double path_height, float shape_width,
                                                        float shape_height) {
   const double fx = path_width > 0 ? double(shape_width) / path_width : 1.0 / 12700.0;
@@ -45,7 +45,7 @@ std::vector<std::pair<float, float>> scale_path_points(std::span<const std::pair
   const std::size_t n = std::min<std::size_t>(points.size(), 5000);
   out.reserve(n);
   for (std::size_t i = 0; i < n; ++i)
-    out.emplace_back(float(double(points[i].first) * fx), float(double(points[i].second) * fy));
+    out.emplace_back(float(points[i].first * fx), float(points[i].second * fy));
   return out;
 }
 

@@ -21,7 +21,7 @@ using GeomPoint = std::pair<double, double>;
 std::vector<GeomPoint> bezier_interpolation_step(std::span<const GeomPoint> points, double t);
 // The first 5000 points scaled by shape size / path size on each axis (a
 // path size that is not positive means EMU: 1/12700).
-std::vector<std::pair<float, float>> scale_path_points(std::span<const std::pair<std::int64_t, std::int64_t>> points,
+std::vector<std::pair<float, float>> scale_path_points(std::span<const GeomPoint> points,
                                                        double path_width, double path_height, float shape_width,
                                                        float shape_height);
 // The leading point unchanged, then the points: relative to the pen (and

@@ -225,8 +225,8 @@ std::optional<word::Freeform> freeform_from_custom_geometry(const XmlElement& sh
     const auto ph_attr = path->attr("h");
     const auto pw_int = pw_attr ? parse_xml_int(*pw_attr) : std::nullopt;
     const auto ph_int = ph_attr ? parse_xml_int(*ph_attr) : std::nullopt;
-    const double pw = pw_int && *pw_int > 0 ? double(*pw_int) : double(width) * 12700.0;
-    const double ph = ph_int && *ph_int > 0 ? double(*ph_int) : double(height) * 12700.0;
+    const double pw = pw_int ? double(*pw_int) : 0.0;
+    const double ph = ph_int ? double(*ph_int) : 0.0;
     const bool filled = path->attr("fill") != "none";
     Subpath current;
     std::vector<Subpath> done;
@@ -263,13 +263,14 @@ std::optional<word::Freeform> freeform_from_custom_geometry(const XmlElement& sh
       const bool loop = p.size() >= 3 && p.front().x == p.back().x && p.front().y == p.back().y;
       finish(loop);
     }
-    const double sx = double(width) / pw, sy = double(height) / ph;
     for (const Subpath& s : done) {
       if (out.paths.size() >= kMaxSubpaths) break;
+      std::vector<GeomPoint> points;
+      points.reserve(std::min(s.points.size(), kMaxPoints));
+      for (std::size_t k = 0; k < s.points.size() && k < kMaxPoints; ++k) points.emplace_back(s.points[k].x, s.points[k].y);
       word::FreePath fp;
       fp.closed = s.closed && filled;
-      const std::size_t m = std::min(s.points.size(), kMaxPoints);
-      for (std::size_t k = 0; k < m; ++k) fp.pts.push_back({float(s.points[k].x * sx), float(s.points[k].y * sy)});
+      for (const auto& [x, y] : scale_path_points(points, pw, ph, width, height)) fp.pts.push_back({x, y});
       out.paths.push_back(std::move(fp));
     }
   }

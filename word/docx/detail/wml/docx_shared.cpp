@@ -120,17 +120,4 @@ std::string comment_reference_style_id(const word::StyleSheet& styles) {
   return "CommentReference";
 }
 
-bool is_drawing_root(const XmlElement& root) {
-  if (root.name == "w:contentPart" || root.name == "a:graphic") return true;
-  if (root.name != "mc:AlternateContent") return false;
-  const XmlElement* choice = root.child("mc:Choice");
-  const XmlElement* drawing = choice ? choice->child("w:drawing") : nullptr;
-  return drawing && drawing->find("a:graphic");
-}
-
-bool kept_xml_has_drawing(std::string_view xml) {
-  const auto root = parse_xml_tree(xml);
-  return root && is_drawing_root(*root);
-}
-
 }  // namespace tavix

@@ -34,9 +34,10 @@ bool is_toc_or_addin_instruction(std::string_view instruction);
 // "TOC..." styled paragraph after it).
 std::optional<std::pair<std::size_t, std::size_t>> find_toc_paragraph_range(const word::BlockList& blocks);
 std::string comment_reference_style_id(const word::StyleSheet& styles);
-// A w:contentPart, an a:graphic, or an mc:AlternateContent whose choice
-// holds a w:drawing with an a:graphic in it.
-bool is_drawing_root(const XmlElement& root);
+// Whether kept run markup (stored without the namespace declarations of the
+// story part it came from) is a w:contentPart, an a:graphic, or an
+// mc:AlternateContent whose first choice holds a w:drawing with an
+// a:graphic in it. Defined with the writer's kept-markup parsing.
 bool kept_xml_has_drawing(std::string_view xml);
 
 }  // namespace tavix

@@ -12,6 +12,7 @@
 #include "word/docx/detail/unicode.h"
 #include "word/docx/docx_writer.h"
 #include "word/docx/detail/xml/element_queries.h"
+#include "word/docx/detail/xml/text_filters.h"
 #include "word/docx/detail/xml/xml_trim.h"
 
 namespace tavix {
@@ -665,16 +666,20 @@ std::expected<std::string, DocxError> write_wordml2003_package(const Package& pa
       body = convert_children(ctx, *b, ctx.document_relationships, "w:body", 1);
   }
 
-  XmlElement root = element("w:wordDocument", {{"xmlns:w", "http://schemas.microsoft.com/office/word/2003/wordml"},
-                                               {"xmlns:wx", "http://schemas.microsoft.com/office/word/2003/auxHint"},
-                                               {"xmlns:o", "urn:schemas-microsoft-com:office:office"},
-                                               {"xmlns:v", "urn:schemas-microsoft-com:vml"},
-                                               {"xmlns:w10", "urn:schemas-microsoft-com:office:word"},
-                                               {"xmlns:aml", "http://schemas.microsoft.com/aml/2001/core"},
-                                               {"w:macrosPresent", "no"},
-                                               {"w:embeddedObjPresent", "no"},
-                                               {"w:ocxPresent", "no"},
-                                               {"xml:space", "preserve"}});
+  constexpr std::pair<std::string_view, std::string_view> kNamespaces[] = {
+      {"w", "http://schemas.microsoft.com/office/word/2003/wordml"},
+      {"wx", "http://schemas.microsoft.com/office/word/2003/auxHint"},
+      {"o", "urn:schemas-microsoft-com:office:office"},
+      {"v", "urn:schemas-microsoft-com:vml"},
+      {"w10", "urn:schemas-microsoft-com:office:word"},
+      {"aml", "http://schemas.microsoft.com/aml/2001/core"},
+  };
+  XmlAttrs root_attrs = xmlns_attributes(kNamespaces);
+  root_attrs.insert(root_attrs.end(), {{"w:macrosPresent", "no"},
+                                       {"w:embeddedObjPresent", "no"},
+                                       {"w:ocxPresent", "no"},
+                                       {"xml:space", "preserve"}});
+  XmlElement root = element("w:wordDocument", std::move(root_attrs));
   root.children.emplace_back(document_properties(props));
   if (ctx.styles)
     if (const XmlElement* fonts = path(&*ctx.styles, {"w:docDefaults", "w:rPrDefault", "w:rPr", "w:rFonts"})) {

@@ -66,11 +66,6 @@ std::optional<XmlElement> parse_kept_markup(std::string_view markup) {
   return std::nullopt;
 }
 
-bool is_writable_ink_markup(std::string_view markup) {
-  const std::optional<XmlElement> root = parse_kept_markup(markup);
-  return root && is_drawing_root(*root);
-}
-
 void reposition_kept_drawing(XmlElement& e, const std::array<float, 4>& placement, const word::Float& f,
                              std::uint32_t depth) {
   if (depth > kMaxKeptDepth) return;
@@ -242,3 +237,18 @@ std::optional<XmlElement> write_embedded_object(Writer& w, const word::Embedded&
 }
 
 }  // namespace tavix::docx_write
+
+namespace tavix {
+
+bool kept_xml_has_drawing(std::string_view xml) {
+  using docx_write::parse_kept_markup;
+  const std::optional<XmlElement> root = parse_kept_markup(xml);
+  if (!root) return false;
+  if (root->name == "w:contentPart" || root->name == "a:graphic") return true;
+  if (root->name != "mc:AlternateContent") return false;
+  const XmlElement* choice = root->child("mc:Choice");
+  const XmlElement* drawing = choice ? choice->child("w:drawing") : nullptr;
+  return drawing && drawing->find("a:graphic");
+}
+
+}  // namespace tavix

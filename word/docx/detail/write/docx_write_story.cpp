@@ -4,6 +4,7 @@
 // brings the writing back to `write_blocks` one level deeper.
 #include <algorithm>
 #include <cmath>
+#include <ranges>
 #include <set>
 #include <span>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "word/doc/shape_effects.h"
 #include "word/doc/wrap.h"
 #include "word/docx/detail/drawingml/chart_xml.h"
+#include "word/docx/detail/wml/content_control_placement.h"
 #include "word/docx/detail/wml/content_control_xml.h"
 #include "word/docx/detail/wml/docx_shared.h"
 #include "word/docx/detail/unicode.h"
@@ -432,9 +434,12 @@ bool is_connector(word::ShapeKind k) {
          k == word::ShapeKind::CurvedConnector;
 }
 
+// An ink stroke keeps its tool and drawing order in its name, where the
+// reader finds them again.
 std::string shape_name(const InlineObject::Shape& s, std::string_view id) {
-  std::string base = s.kind == word::ShapeKind::TextBox ? "Text Box " : is_connector(s.kind) ? "Connector " : "Shape ";
-  return base + std::string(id);
+  const word::Freeform* ink = s.freeform && s.freeform->ink ? &*s.freeform : nullptr;
+  if (!ink) return object_label(LabelKind::Shape, std::nullopt, id);
+  return object_label(LabelKind::Ink, InkLabel{ink->ink, ink->order.has_value(), ink->order.value_or(0)}, id);
 }
 
 bool enter_text_box(Writer& w, std::uint32_t story) {
@@ -588,10 +593,10 @@ struct Context {
   Rels& rels;
   std::uint32_t depth;
   std::string part_folder = "word/";
-  // The paragraph's first object (a block control's start) and its last
-  // (a block control's end) are written around the paragraph instead.
-  bool skip_first = false;
-  bool skip_last = false;
+  // The byte offsets of the paragraph's content-control markers written
+  // inside it, ascending; the others stand for controls written around
+  // whole blocks. None: every marker is written inside the paragraph.
+  std::optional<std::vector<std::size_t>> inline_controls;
   // A table of contents anchored at the end of its heading: left out
   // there, its begin written at the start of the first entry and its end
   // after the last.
@@ -713,7 +718,7 @@ void write_kept_graphic(Writer& w, std::string& out, const InlineObject::Graphic
                         Context& ctx) {
   const word::Graphic& graphic = *g.graphic;
   const bool ink = graphic.kind == word::GraphicKind::Ink;
-  if (ink && !is_writable_ink_markup(graphic.source->xml)) {
+  if (ink && !kept_xml_has_drawing(graphic.source->xml)) {
     w.warnings.emplace_back("docx: group-member ink outside its group can't be written; it is left out");
     return;
   }
@@ -1083,8 +1088,10 @@ void write_paragraph_content(Writer& w, std::string& out, const Paragraph& p, Co
       if (i < end && object < p.objects.size()) {
         const std::size_t index = object++;
         const InlineObject& o = p.objects[index];
-        if ((index == 0 && ctx.skip_first) || (index + 1 == p.objects.size() && ctx.skip_last) ||
-            ctx.skip_object == index) {
+        const bool control_marker = o.is<InlineObject::ControlStart>() || o.is<InlineObject::ControlEnd>();
+        if (ctx.skip_object == index ||
+            (control_marker && ctx.inline_controls &&
+             !std::binary_search(ctx.inline_controls->begin(), ctx.inline_controls->end(), i))) {
           i += word::OBJECT_MARKER.size();
           continue;
         }
@@ -1184,12 +1191,12 @@ void write_paragraph(Writer& w, std::string& out, const Paragraph& p, Context& c
   }
   letter.section.reset();
   Context plain{ctx.rels, ctx.depth, ctx.part_folder};
-  plain.skip_first = ctx.skip_first;
+  if (ctx.inline_controls) plain.inline_controls.emplace();
   write_paragraph_once(w, out, letter, plain, true);
   rest->props.mut().drop_cap.reset();
   rest->section = p.section;
   Context tail = ctx;
-  tail.skip_first = false;
+  if (ctx.inline_controls) tail.inline_controls = offsets_after_char(*ctx.inline_controls, docx_detail::decode_utf8(p.text, 0).ch);
   if (ctx.skip_object) {
     const std::size_t in_letter = letter.objects.size();
     tail.skip_object = *ctx.skip_object >= in_letter ? std::optional<std::size_t>(*ctx.skip_object - in_letter) : std::nullopt;
@@ -1227,51 +1234,9 @@ void write_paragraph_once(Writer& w, std::string& out, const Paragraph& p, Conte
 
 void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx);
 
-const word::ContentControl* block_control_start(const Paragraph& p) {
-  if (p.objects.empty() || !p.text.starts_with(word::OBJECT_MARKER)) return nullptr;
-  const auto* cs = p.objects.front().as<InlineObject::ControlStart>();
-  return cs && cs->control && cs->control->block ? &*cs->control : nullptr;
-}
-
-bool ends_with_control_end(const Paragraph& p) {
-  return !p.objects.empty() && p.objects.back().is<InlineObject::ControlEnd>() &&
-         std::string_view(p.text).ends_with(word::OBJECT_MARKER);
-}
-
-// The paragraph that closes the block control begun by `blocks[first]`:
-// the first later (or the same) paragraph ending in a control end where
-// the controls opened and closed in between balance; none when the list
-// holds no such paragraph or a table comes first.
-std::optional<std::size_t> block_control_end(const word::BlockList& blocks, std::size_t first) {
-  int depth = 0;
-  for (std::size_t k = first; k < blocks.size() && k < first + 100000; ++k) {
-    const Paragraph* p = blocks[k]->para();
-    if (!p) return std::nullopt;
-    for (std::size_t i = 0; i < p->objects.size(); ++i) {
-      if (p->objects[i].is<InlineObject::ControlStart>()) ++depth;
-      if (p->objects[i].is<InlineObject::ControlEnd>()) {
-        if (--depth == 0) {
-          if (i + 1 == p->objects.size() && ends_with_control_end(*p) && !(k == first && p->objects.size() < 2))
-            return k;
-          return std::nullopt;
-        }
-      }
-    }
-  }
-  return std::nullopt;
-}
-
-bool is_toc_entry(const word::Block& b) {
-  const Paragraph* p = b.para();
-  if (!p || p->section.has_value()) return false;
-  const auto& style = p->props->style;
-  return style && style->starts_with("TOC") && *style != "TOCHeading";
-}
-
-// The index of a table-of-contents field without result anchored in a
-// paragraph followed by entries, and the properties it was written with.
-std::optional<std::size_t> anchored_toc(const Paragraph& p, const word::BlockList& blocks, std::size_t k) {
-  if (k + 1 >= blocks.size() || !is_toc_entry(*blocks[k + 1])) return std::nullopt;
+// The object index of the table-of-contents field without result that the
+// paragraph anchors.
+std::optional<std::size_t> anchored_toc_field(const Paragraph& p) {
   for (std::size_t i = p.objects.size(); i-- > 0;) {
     const auto* f = p.objects[i].as<InlineObject::Field>();
     if (f && f->result.empty() && is_toc_instruction(f->instr)) return i;
@@ -1284,48 +1249,68 @@ const CharProps& object_props(const Paragraph& p, std::size_t index) {
   return index < offsets.size() ? p.char_props_at(offsets[index]) : static_cast<const CharProps&>(p.mark);
 }
 
+// The byte offsets of block `k`'s markers that the plan writes inside the
+// paragraph.
+std::vector<std::size_t> inline_control_offsets(const ControlPlan& plan, std::size_t k) {
+  const auto& markers = plan.inline_markers;
+  const auto from = markers.lower_bound({k, 0});
+  const auto to = markers.lower_bound({k + 1, 0});
+  std::vector<std::size_t> out;
+  for (std::uint64_t offset : pair_values_for_key(std::ranges::subrange(from, to), k)) out.push_back(std::size_t(offset));
+  return out;
+}
+
 void write_block_list(Writer& w, std::string& out, const word::BlockList& blocks, Context& ctx) {
+  const auto toc_range = ctx.depth == 0 ? find_toc_paragraph_range(blocks) : std::nullopt;
+  // Which content controls go around whole blocks and which stay inside
+  // their paragraphs.
+  const ControlPlan plan = plan_story_controls(blocks);
+  const auto open_before = [&](std::size_t k) {
+    for (const word::ContentControl& c : plan.starts[k]) write_sdt_start(out, c);
+  };
+  const auto close_after = [&](std::size_t k) {
+    for (std::uint32_t n = 0; n < plan.ends[k]; ++n) {
+      write_end_tag(out, "w:sdtContent");
+      write_end_tag(out, "w:sdt");
+    }
+  };
   for (std::size_t k = 0; k < blocks.size(); ++k) {
     const word::SharedBlock& b = blocks[k];
-    if (const Paragraph* p = b->para(); p && ctx.depth == 0) {
-      if (auto toc = anchored_toc(*p, blocks, k)) {
+    if (toc_range && k == toc_range->first) {
+      const Paragraph* p = b->para();
+      if (auto toc = anchored_toc_field(*p)) {
         const auto* field = p->objects[*toc].as<InlineObject::Field>();
         const CharProps props = object_props(*p, *toc);
         Context head{ctx.rels, ctx.depth, ctx.part_folder};
         head.skip_object = *toc;
+        head.inline_controls = inline_control_offsets(plan, k);
+        open_before(k);
         write_paragraph(w, out, *p, head);
-        std::size_t last = k + 1;
-        while (last + 1 < blocks.size() && is_toc_entry(*blocks[last + 1])) ++last;
+        close_after(k);
+        const std::size_t last = toc_range->second;
         for (std::size_t j = k + 1; j <= last; ++j) {
           Context entry{ctx.rels, ctx.depth, ctx.part_folder};
           if (j == k + 1) entry.toc_begin = field;
           entry.toc_props = &props;
           entry.toc_end = j == last;
+          entry.inline_controls = inline_control_offsets(plan, j);
+          open_before(j);
           write_paragraph(w, out, *blocks[j]->para(), entry);
+          close_after(j);
         }
         k = last;
         continue;
       }
     }
+    open_before(k);
     if (const Paragraph* p = b->para()) {
-      const word::ContentControl* control = block_control_start(*p);
-      std::optional<std::size_t> last = control ? block_control_end(blocks, k) : std::nullopt;
-      if (!last) {
-        write_paragraph(w, out, *p, ctx);
-        continue;
-      }
-      write_sdt_start(out, *control);
-      for (std::size_t j = k; j <= *last; ++j) {
-        Context inner{ctx.rels, ctx.depth, ctx.part_folder, j == k, j == *last};
-        write_paragraph(w, out, *blocks[j]->para(), inner);
-      }
-      write_end_tag(out, "w:sdtContent");
-      write_end_tag(out, "w:sdt");
-      k = *last;
+      Context inner{ctx.rels, ctx.depth, ctx.part_folder};
+      inner.inline_controls = inline_control_offsets(plan, k);
+      write_paragraph(w, out, *p, inner);
     } else if (const word::Table* t = b->table()) {
-      if (ctx.depth >= kMaxWriteDepth) continue;
-      write_table(w, out, *t, ctx);
+      if (ctx.depth < kMaxWriteDepth) write_table(w, out, *t, ctx);
     }
+    close_after(k);
   }
 }
 
@@ -1339,8 +1324,9 @@ void close_controls(std::string& out, const word::ControlWrap& c) {
   }
 }
 
+// The controls around the table itself are written by the block list that
+// holds it, as its plan says.
 void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx) {
-  open_controls(out, t.controls);
   // A table element needs a row and a row a cell: rows without cells are
   // left out, and a table with none is not written (its content controls
   // still open and close where they did).
@@ -1349,7 +1335,6 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
       open_controls(out, row.controls);
       close_controls(out, row.controls);
     }
-    close_controls(out, t.controls);
     return;
   }
   write_start_tag(out, "w:tbl");
@@ -1400,7 +1385,6 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
     close_controls(out, row.controls);
   }
   write_end_tag(out, "w:tbl");
-  close_controls(out, t.controls);
 }
 
 }  // namespace

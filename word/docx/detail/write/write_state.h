@@ -177,8 +177,6 @@ void reposition_kept_drawing(XmlElement& e, const std::array<float, 4>& placemen
                              std::uint32_t depth);
 void rescale_kept_drawing(XmlElement& e, const word::Float& f, std::uint32_t depth, float read_w, float read_h,
                           float new_w, float new_h);
-// Whether kept ink markup can stand on its own in a run.
-bool is_writable_ink_markup(std::string_view markup);
 // Kept markup parsed with the story parts' namespace declarations: the
 // wrapper element holding all of it, or its first element.
 std::optional<XmlElement> parse_kept_fragment(std::string_view markup);

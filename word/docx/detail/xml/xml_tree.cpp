@@ -680,9 +680,10 @@ std::string_view prefix_for_namespace(std::string_view uri) {
 }
 
 std::vector<std::pair<std::string, std::string>> document_namespace_attrs() {
-  std::vector<std::pair<std::string, std::string>> out;
-  out.reserve(kWord.size() + 1);
-  for (const NamespaceRow& r : kWord) out.emplace_back("xmlns:" + std::string(r.prefix), std::string(r.uri));
+  std::vector<std::pair<std::string_view, std::string_view>> namespaces;
+  namespaces.reserve(kWord.size());
+  for (const NamespaceRow& r : kWord) namespaces.emplace_back(r.prefix, r.uri);
+  std::vector<std::pair<std::string, std::string>> out = xmlns_attributes(namespaces);
   out.emplace_back("mc:Ignorable", "w14 w15 wp14");
   return out;
 }
