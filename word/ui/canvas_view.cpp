@@ -310,10 +310,11 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   if (canvas.fingerprint_layout != layout) {
     canvas.fingerprint_layout = layout;
     canvas.page_fingerprints.assign(layout->pages.size(), std::nullopt);
+    canvas.paragraph_dumps.forget_gone();
   }
   auto fingerprint_of = [&](std::size_t i) {
     std::optional<std::uint64_t>& memo = canvas.page_fingerprints[i];
-    if (!memo) memo = page_fingerprint(layout->pages[i], session.change_counter());
+    if (!memo) memo = page_fingerprint(layout->pages[i], session.document(), session.change_counter(), canvas.paragraph_dumps);
     return *memo;
   };
   float ppp = frame.physical_pixels_per_point > 0 ? frame.physical_pixels_per_point : 1;

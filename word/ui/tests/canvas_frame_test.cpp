@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "common/text/tests/expect_results.h"
@@ -253,6 +254,68 @@ TEST_F(CanvasFrameFixture, AForgottenOwnersRendersLandNowhere) {
   settle();
   EXPECT_GT(cache->size(owner), 0u);
   EXPECT_EQ(cache->size(owner), cache->renders(owner));
+}
+
+// A page's picture is keyed by what the page shows: the same page laid out
+// afresh keeps its picture; a change on the page paints it again; a change
+// on another page leaves it alone, a page with a shape too.
+TEST_F(CanvasFrameFixture, APagePictureFollowsWhatThePageShows) {
+  const auto owner = reinterpret_cast<std::uintptr_t>(editor.get());
+  ASSERT_TRUE(session().execute("insert.shape", JsonValue{{"kind", "ellipse"}, {"width", 60}, {"height", 40}}));
+  settle();
+  const std::size_t pages = session().layout()->pages.size();
+  ASSERT_GT(pages, 2u);
+  const auto key_of = [&](std::size_t page) {
+    const CachedPicture* held = cache->held(owner, page);
+    return held ? held->key : 0;
+  };
+  const std::uint64_t first = key_of(0);
+  ASSERT_NE(first, 0u);
+  std::size_t renders = cache->renders(owner);
+  struct Case {
+    std::string what;
+    std::function<void()> change;
+    bool first_page_changes;
+  };
+  const Case cases[] = {
+      {"every paragraph laid out afresh", [&] { session().invalidate_layout(); }, false},
+      {"a word typed on the last page",
+       [&] {
+         ASSERT_TRUE(session().execute("caret.docEnd", JsonValue::object()));
+         ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", " fine"}}));
+       },
+       false},
+      {"the shape filled red",
+       [&] {
+         session().set_selection(Selection{Pos{StoryRef::body(), {0}, 0}, Pos{StoryRef::body(), {0}, 1}});
+         ASSERT_TRUE(session().execute("shape.fill", JsonValue{{"color", "FF0000"}}));
+       },
+       true},
+      {"a word typed on the first page",
+       [&] {
+         session().set_selection(Selection::collapsed_at(Pos{StoryRef::body(), {2}, 0}));
+         ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", "Ecco "}}));
+       },
+       true},
+  };
+  std::uint64_t was = first;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto layout_before = session().layout();
+    c.change();
+    settle();
+    ASSERT_NE(session().layout(), layout_before);
+    const std::uint64_t now = key_of(0);
+    if (c.first_page_changes) {
+      EXPECT_NE(now, was);
+      EXPECT_GT(cache->renders(owner), renders);
+    } else {
+      EXPECT_EQ(now, was);
+      EXPECT_EQ(cache->renders(owner), renders);  // nothing in view painted again
+    }
+    renders = cache->renders(owner);
+    was = now;
+  }
 }
 
 struct ClickFixture : CanvasFrameFixture {
