@@ -1,4 +1,5 @@
 #include "word/ui/canvas_view.h"
+#include "word/ui/interface_font.h"
 
 #include <algorithm>
 #include <array>
@@ -149,6 +150,15 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
         frame_in.mods);
   else
     editor.keys.alt_code_digits.clear();
+  // Characters typed that the interface's fonts lack bring the fallback
+  // faces that have them into the fonts, which the window builds again
+  // before the next frame.
+  for (const KeyEvent& key : frame_in.keys) {
+    const std::string* typed = nullptr;
+    if (const auto* t = std::get_if<TextInput>(&key)) typed = &t->text;
+    else if (const auto* p = std::get_if<PasteInput>(&key)) typed = &p->text;
+    if (typed && add_interface_fallbacks_for(*typed)) result.repaint = true;
+  }
 
   // A zoom gesture over the canvas (Ctrl with the wheel, a pinch) zooms
   // around the point under the pointer; in read mode it sizes the text.

@@ -9,6 +9,7 @@
 #include "common/text/tests/expect_results.h"
 #include "word/ui/canvas_view.h"
 #include "word/ui/detail/controls_overlay.h"
+#include "word/ui/interface_font.h"
 #include "word/ui/status_bar.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
@@ -316,6 +317,41 @@ TEST_F(CanvasFrameFixture, APagePictureFollowsWhatThePageShows) {
     renders = cache->renders(owner);
     was = now;
   }
+}
+
+// A character typed that the interface's fonts lack brings a fallback face
+// that has it into them, once; Latin text and a character typed again
+// bring nothing.
+TEST_F(CanvasFrameFixture, ACharacterTheInterfaceLacksBringsAFallbackFace) {
+  forget_interface_fallbacks();
+  const auto db = fonts::font_database();
+  if (!db->fallback_face_for_char(0x0915, fonts::NO_EXCLUDED_FACE))
+    GTEST_SKIP() << "no installed font has Devanagari letters";
+  settle();
+  const auto type = [&](std::string text) {
+    test::RecordingPainter p;
+    CanvasFrame f;
+    f.keys = {TextInput{std::move(text)}};
+    return frame(p, f);
+  };
+  type("caf\xC3\xA8 ");
+  EXPECT_TRUE(interface_fallbacks().faces.empty());
+  EXPECT_EQ(interface_fallbacks().generation, 0u);
+  const CanvasFrameResult r = type("\xE0\xA4\x95");  // Devanagari ka
+  EXPECT_TRUE(r.repaint);  // the window builds its fonts before the next frame
+  ASSERT_EQ(interface_fallbacks().faces.size(), 1u);
+  const InterfaceFallbacks::Face& face = interface_fallbacks().faces[0];
+  EXPECT_TRUE(face.face->has_glyph(0x0915));
+  EXPECT_EQ(face.chars, std::u32string(U"\u0915"));
+  EXPECT_EQ(interface_fallbacks().generation, 1u);
+  type("\xE0\xA4\x95");
+  EXPECT_EQ(interface_fallbacks().generation, 1u);
+  EXPECT_TRUE(body().starts_with("caf\xC3\xA8 \xE0\xA4\x95\xE0\xA4\x95"));
+  // Once the interface's fonts draw it, nothing more is needed.
+  set_interface_draws([](char32_t c) { return c == 0x0916; });
+  type("\xE0\xA4\x96");
+  EXPECT_EQ(interface_fallbacks().generation, 1u);
+  forget_interface_fallbacks();
 }
 
 struct ClickFixture : CanvasFrameFixture {
