@@ -154,17 +154,24 @@ const ImWchar* cjk_glyph_ranges() { return ImGui::GetIO().Fonts->GetGlyphRangesJ
 // workbook holds is drawn as replacement marks. The face's bytes are large
 // (a CJK collection runs to tens of megabytes): every size merged reads the
 // caller's one copy, which outlives the atlas.
-void merge_cjk_face(const CjkFace& face, float size) {
-  if (face.data.empty() || face.data.size() > static_cast<std::size_t>(INT32_MAX)) return;
+// Merges a face whose bytes the caller keeps (they outlive the atlas) into
+// the font added last, for the characters of `ranges`.
+void merge_borrowed_face(std::span<const std::uint8_t> data, std::uint32_t face_index, float size,
+                         const ImWchar* ranges) {
+  if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX)) return;
   ImFontConfig merge;
   merge.MergeMode = true;
   merge.OversampleH = 1;
   merge.OversampleV = 1;
-  merge.FontNo = static_cast<int>(face.face_index);
+  merge.FontNo = static_cast<int>(face_index);
   merge.FontDataOwnedByAtlas = false;
   // The toolkit takes the bytes as mutable but only reads them.
-  ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(face.data.data()),
-                                            static_cast<int>(face.data.size()), size, &merge, cjk_glyph_ranges());
+  ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(data.data()), static_cast<int>(data.size()),
+                                            size, &merge, ranges);
+}
+
+void merge_cjk_face(const CjkFace& face, float size) {
+  merge_borrowed_face(face.data, face.face_index, size, cjk_glyph_ranges());
 }
 
 // The fallback faces of this install and the glyph ranges each brings
@@ -191,31 +198,23 @@ void take_fallbacks(std::span<const FallbackFace> fallbacks) {
 // Fills in, in the font added last, the characters the fallback faces were
 // added for.
 void merge_fallback_faces(float size) {
-  for (std::size_t i = 0; i < g_fallbacks.size(); ++i) {
-    const FallbackFace& face = g_fallbacks[i];
-    if (face.data.empty() || face.data.size() > static_cast<std::size_t>(INT32_MAX) || g_fallback_ranges[i].size() < 3)
-      continue;
-    ImFontConfig merge;
-    merge.MergeMode = true;
-    merge.OversampleH = 1;
-    merge.OversampleV = 1;
-    merge.FontNo = static_cast<int>(face.face_index);
-    merge.FontDataOwnedByAtlas = false;
-    ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(face.data.data()),
-                                              static_cast<int>(face.data.size()), size, &merge,
-                                              g_fallback_ranges[i].data());
-  }
+  for (std::size_t i = 0; i < g_fallbacks.size(); ++i)
+    if (g_fallback_ranges[i].size() >= 3)
+      merge_borrowed_face(g_fallbacks[i].data, g_fallbacks[i].face_index, size, g_fallback_ranges[i].data());
 }
 
-// The file of a face of exactly this fontconfig weight for the pattern's
-// family; none when fontconfig's best match has another weight (it answers
-// a semi-bold request with the bold face of a family without one).
-std::optional<std::string> font_file_of_weight(const std::string& family, int weight) {
+// The file of fontconfig's best match for a pattern ("sans-serif",
+// "monospace:weight=bold"); with a weight, only a face of exactly that
+// weight (fontconfig answers a semi-bold request with the bold face of a
+// family without one).
+std::optional<std::string> matched_font_file(const std::string& pattern_text, std::optional<int> weight) {
   if (FcInit() != FcTrue) return std::nullopt;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text.c_str()));
   if (pattern == nullptr) return std::nullopt;
-  FcPatternAddInteger(pattern, FC_WEIGHT, weight);
-  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  if (weight) {
+    FcPatternAddInteger(pattern, FC_WEIGHT, *weight);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  }
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
@@ -224,8 +223,8 @@ std::optional<std::string> font_file_of_weight(const std::string& family, int we
   if (match != nullptr) {
     FcChar8* path = nullptr;
     int got = -1;
-    if (FcPatternGetInteger(match, FC_WEIGHT, 0, &got) == FcResultMatch && got == weight &&
-        FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr)
+    const bool weighs = !weight || (FcPatternGetInteger(match, FC_WEIGHT, 0, &got) == FcResultMatch && got == *weight);
+    if (weighs && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr)
       file = reinterpret_cast<const char*>(path);
     FcPatternDestroy(match);
   }
@@ -235,8 +234,8 @@ std::optional<std::string> font_file_of_weight(const std::string& family, int we
 
 // The interface family's face of that weight, else Inter's.
 std::optional<std::string> weighted_interface_file(int weight) {
-  if (auto file = font_file_of_weight("sans-serif", weight)) return file;
-  return font_file_of_weight("Inter", weight);
+  if (auto file = matched_font_file("sans-serif", weight)) return file;
+  return matched_font_file("Inter", weight);
 }
 
 ImFont* add_weighted_font(const std::optional<std::string>& file, float size) {
@@ -339,22 +338,7 @@ void apply_light_style() {
 }
 
 std::optional<std::string> find_font_file(const std::string& pattern_text) {
-  if (FcInit() != FcTrue) return std::nullopt;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text.c_str()));
-  if (pattern == nullptr) return std::nullopt;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  std::optional<std::string> file;
-  if (match != nullptr) {
-    FcChar8* path = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr)
-      file = reinterpret_cast<const char*>(path);
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  return file;
+  return matched_font_file(pattern_text, std::nullopt);
 }
 
 DocumentFaces add_document_faces(ImFontAtlas& atlas, const fonts::FontScan& scan, float size, bool large) {

@@ -175,8 +175,10 @@ void put(std::string& o, I v) {
   if constexpr (std::is_signed_v<I>) o += std::to_string(std::int64_t(v));
   else o += std::to_string(std::uint64_t(v));
 }
-template <class T>
-void put(std::string& o, const std::optional<T>& v) {
+// An optional value, or a held record counted by its value (equal records
+// in two layouts give the same text).
+template <class Held>
+void put_held(std::string& o, const Held& v) {
   if (!v) {
     o += "None";
     return;
@@ -186,22 +188,27 @@ void put(std::string& o, const std::optional<T>& v) {
   o += ')';
 }
 template <class T>
-void put(std::string& o, const std::vector<T>& v) {
+void put(std::string& o, const std::optional<T>& v) {
+  put_held(o, v);
+}
+template <class Range>
+void put_list(std::string& o, const Range& items) {
   o += '[';
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    if (i) o += ", ";
-    put(o, v[i]);
+  bool first = true;
+  for (const auto& item : items) {
+    if (!first) o += ", ";
+    first = false;
+    put(o, item);
   }
   o += ']';
 }
+template <class T>
+void put(std::string& o, const std::vector<T>& v) {
+  put_list(o, v);
+}
 template <class T, std::size_t N>
 void put(std::string& o, const std::array<T, N>& v) {
-  o += '[';
-  for (std::size_t i = 0; i < N; ++i) {
-    if (i) o += ", ";
-    put(o, v[i]);
-  }
-  o += ']';
+  put_list(o, v);
 }
 template <class A, class B>
 void put(std::string& o, const std::pair<A, B>& v) {
@@ -211,37 +218,17 @@ template <class A, class B, class C>
 void put(std::string& o, const std::tuple<A, B, C>& v) {
   tuple(o, "", std::get<0>(v), std::get<1>(v), std::get<2>(v));
 }
-// A shared record counts by its value: equal records in two layouts give
-// the same text.
 template <class T>
 void put(std::string& o, const std::shared_ptr<const T>& v) {
-  if (!v) {
-    o += "None";
-    return;
-  }
-  o += "Some(";
-  put(o, *v);
-  o += ')';
+  put_held(o, v);
 }
 template <class T>
 void put(std::string& o, const Boxed<T>& v) {
-  if (!v) {
-    o += "None";
-    return;
-  }
-  o += "Some(";
-  put(o, *v);
-  o += ')';
+  put_held(o, v);
 }
 template <class T>
 void put(std::string& o, const SharedBox<T>& v) {
-  if (!v) {
-    o += "None";
-    return;
-  }
-  o += "Some(";
-  put(o, *v);
-  o += ')';
+  put_held(o, v);
 }
 
 void put(std::string& o, const FontFace* v) {
@@ -340,6 +327,16 @@ void put(std::string& o, const word::GraphicItem::Text& v) {
 }
 void put(std::string& o, const word::GraphicItem::Image& v) { record(o, "Image", "rect media", v.rect, v.media); }
 
+// A cluster's kind, an object's with the object's index.
+struct KindOf {
+  ClusterKind kind;
+  std::uint32_t object;
+};
+void put(std::string& o, const KindOf& v) {
+  if (v.kind == ClusterKind::Object) tuple(o, "Object", v.object);
+  else put(o, v.kind);
+}
+
 }  // namespace dump_text
 }  // namespace
 
@@ -392,30 +389,8 @@ void debug_text(const Line& v, std::string& o) {
 }
 
 void debug_text(const Cluster& v, std::string& o) {
-  o += "Cluster { start: ";
-  put(o, v.start);
-  o += ", end: ";
-  put(o, v.end);
-  o += ", adv: ";
-  put(o, v.adv);
-  o += ", kind: ";
-  if (v.kind == ClusterKind::Object) tuple(o, "Object", v.object);
-  else put(o, v.kind);
-  o += ", style: ";
-  put(o, v.style);
-  o += ", g0: ";
-  put(o, v.g0);
-  o += ", g1: ";
-  put(o, v.g1);
-  o += ", break_after: ";
-  put(o, v.break_after);
-  o += ", obj_h: ";
-  put(o, v.obj_h);
-  o += ", obj_d: ";
-  put(o, v.obj_d);
-  o += ", dot: ";
-  put(o, v.dot);
-  o += " }";
+  record(o, "Cluster", "start end adv kind style g0 g1 break_after obj_h obj_d dot", v.start, v.end, v.adv,
+         dump_text::KindOf{v.kind, v.object}, v.style, v.g0, v.g1, v.break_after, v.obj_h, v.obj_d, v.dot);
 }
 
 void debug_text(const Glyph& v, std::string& o) { record(o, "Glyph", "gid dx dy", v.gid, v.dx, v.dy); }
@@ -527,6 +502,11 @@ void debug_text(const Embedded& v, std::string& o) { record(o, "Embedded", "xml 
 
 void debug_text(const EmbeddedRef& v, std::string& o) {
   record(o, "EmbeddedRef", "id kind target external", v.id, v.kind, v.target, v.external);
+}
+
+void debug_text(const InlineObject::Shape& v, std::string& o) {
+  record(o, "Shape", "kind w h fill stroke stroke_width story freeform effects extra", v.kind, v.w, v.h, v.fill,
+         v.stroke, v.stroke_width, v.story, v.freeform, v.effects, v.extra);
 }
 
 void debug_text(ShapeKind v, std::string& o) { dump_text::model_enum(o, v); }

@@ -64,6 +64,10 @@ void debug_text(const SmartArtItem& v, std::string& out);
 void debug_text(const Embedded& v, std::string& out);
 void debug_text(const EmbeddedRef& v, std::string& out);
 void debug_text(ShapeKind v, std::string& out);
+// A drawn shape by the fields it is drawn from: kind, size, fill, stroke,
+// its text box story, freeform, effects and extra data (where it floats is
+// the page item's rectangle).
+void debug_text(const InlineObject::Shape& v, std::string& out);
 void debug_text(const Rotation& v, std::string& out);
 void debug_text(const Rect& v, std::string& out);
 
