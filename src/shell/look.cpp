@@ -197,7 +197,7 @@ void take_fallbacks(std::span<const FallbackFace> fallbacks) {
 
 // Fills in, in the font added last, the characters the fallback faces were
 // added for.
-void merge_fallback_faces(float size) {
+void add_fallback_faces(float size) {
   for (std::size_t i = 0; i < g_fallbacks.size(); ++i)
     if (g_fallback_ranges[i].size() >= 3)
       merge_borrowed_face(g_fallbacks[i].data, g_fallbacks[i].face_index, size, g_fallback_ranges[i].data());
@@ -244,7 +244,7 @@ ImFont* add_weighted_font(const std::optional<std::string>& file, float size) {
   config.OversampleH = 1;
   config.OversampleV = 1;
   ImFont* font = ImGui::GetIO().Fonts->AddFontFromFileTTF(file->c_str(), size, &config, interface_glyph_ranges());
-  if (font != nullptr) merge_fallback_faces(size);
+  if (font != nullptr) add_fallback_faces(size);
   return font;
 }
 
@@ -406,24 +406,24 @@ UiFonts install_ui_fonts(const CjkFace& cjk, std::span<const FallbackFace> fallb
   g_fonts.body = add_font(sans, symbols, 14.0f, interface_face(scan));  // first added: the default font
   merge_symbol_face(scan, 14.0f);
   merge_cjk_face(cjk, 14.0f);
-  merge_fallback_faces(14.0f);
+  add_fallback_faces(14.0f);
   // The pictographs are drawn at the body size (regular and bold) and on the
   // glyph buttons only: each merged copy costs the atlas room.
   g_fonts.small = add_font(sans, symbols, 11.5f, nullptr, mark_glyph_ranges());
-  merge_fallback_faces(11.5f);
+  add_fallback_faces(11.5f);
   g_fonts.heading = add_font(sans, symbols, 20.0f, nullptr, mark_glyph_ranges());
-  merge_fallback_faces(20.0f);
+  add_fallback_faces(20.0f);
   g_fonts.mono = add_font(mono, symbols, 13.0f, nullptr, mark_glyph_ranges());
   merge_symbol_face(scan, 13.0f);
   merge_cjk_face(cjk, 13.0f);
   g_fonts.icons = add_font(sans, symbols, 17.0f);
-  merge_fallback_faces(17.0f);
+  add_fallback_faces(17.0f);
   const std::optional<std::string> bold = find_font_file("sans-serif:bold");
   g_fonts.bold = add_font(bold, symbols, 14.0f);  // page names carry a pictograph
   merge_cjk_face(cjk, 14.0f);  // the active sheet's tab
-  merge_fallback_faces(14.0f);
+  add_fallback_faces(14.0f);
   g_fonts.bold_title = add_font(bold, std::nullopt, 15.0f);
-  merge_fallback_faces(15.0f);
+  add_fallback_faces(15.0f);
   g_fonts.medium = add_weighted_font(weighted_interface_file(FC_WEIGHT_MEDIUM), 14.0f);
   const std::optional<std::string> semibold = weighted_interface_file(FC_WEIGHT_SEMIBOLD);
   g_fonts.semibold = add_weighted_font(semibold, 14.0f);
