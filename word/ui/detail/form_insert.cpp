@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "common/text/utf8.h"
 #include "word/doc/chart.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
@@ -326,9 +327,27 @@ void fill_icon_matches(IconsForm& f) {
   f.matches.clear();
   f.match_labels.clear();
   if (!trim_unicode_space(f.search).empty()) {
-    for (const render::IconDef* icon : render::search_icons(f.search, std::nullopt)) {
-      f.matches.emplace_back(icon->id);
-      f.match_labels.emplace_back(tr(icon->label));
+    // The words find an icon by its id, label, category and keywords, or
+    // by the label the interface shows ("sole" finds the sun in Italian).
+    const std::vector<const render::IconDef*> found = render::search_icons(f.search, std::nullopt);
+    std::vector<std::string> words(1);
+    const std::string typed = lower_case_by_character(f.search);
+    for (std::size_t i = 0; i < typed.size();) {
+      const std::size_t at = i;
+      const char32_t c = utf8::next_or_replacement(typed, i);
+      if (!is_unicode_space(c)) words.back().append(typed, at, i - at);
+      else if (!words.back().empty()) words.emplace_back();
+    }
+    if (words.back().empty()) words.pop_back();
+    for (const render::IconDef& icon : render::icon_library()) {
+      const std::string shown(tr(icon.label));
+      const std::string lowered = lower_case_by_character(shown);
+      const bool by_shown = !words.empty() && std::all_of(words.begin(), words.end(), [&](const std::string& w) {
+        return lowered.find(w) != std::string::npos;
+      });
+      if (!by_shown && std::find(found.begin(), found.end(), &icon) == found.end()) continue;
+      f.matches.emplace_back(icon.id);
+      f.match_labels.push_back(shown);
     }
   }
   if (std::find(f.matches.begin(), f.matches.end(), f.icon) == f.matches.end())

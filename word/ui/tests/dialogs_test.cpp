@@ -343,5 +343,28 @@ TEST_F(DialogFixture, EachIconSearchListsWhatItsWordsFind) {
   }
 }
 
+// In the Italian interface the icons are listed by their Italian labels and
+// found by them as well as by the library's own words.
+TEST_F(DialogFixture, TheIconSearchFindsItalianLabels) {
+  make("Ciao mondo", "it");
+  struct Case {
+    std::string search, first, label;
+  };
+  const Case cases[] = {{"sole", "sun", "Sole"},
+                        {"sun", "sun", "Sole"},
+                        {"FIOCCO neve", "snowflake", "Fiocco di neve"},
+                        {"barca vela", "sailboat", "Barca a vela"},
+                        {"sole zzzz", "", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.search);
+    editor->dialog = open_dialog("icons", *editor);
+    ASSERT_TRUE(editor->dialog);
+    ASSERT_TRUE(set_state_value(*editor->dialog, *editor, "search", c.search));
+    const JsonValue& st = editor->dialog->state;
+    EXPECT_EQ(st["icon"], c.first);
+    if (!c.first.empty()) EXPECT_EQ(st["matchLabels"][0], c.label);
+  }
+}
+
 }  // namespace
 }  // namespace tavix::word::ui
