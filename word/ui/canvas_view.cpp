@@ -1,5 +1,4 @@
 #include "word/ui/canvas_view.h"
-#include "word/ui/interface_font.h"
 
 #include <algorithm>
 #include <array>
@@ -18,6 +17,7 @@
 #include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/table_view.h"
 #include "word/ui/detail/texts.h"
+#include "word/ui/interface_font.h"
 #include "word/ui/menus.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/detail/panes.h"
