@@ -107,9 +107,11 @@ void install_interface_fonts() {
   for (const word::ui::InterfaceFallbacks::Face& f : word::ui::interface_fallbacks().faces)
     fallbacks.push_back({f.face->data.bytes(), f.face->index, f.chars});
   install_ui_fonts(cjk != nullptr ? CjkFace{cjk->data, cjk->face_index} : CjkFace{}, fallbacks);
+  // The toolkit's atlas holds the Basic Multilingual Plane only: a face for
+  // a character beyond it would bring nothing.
   word::ui::set_interface_draws([](char32_t c) {
     const ImFont* font = ImGui::GetIO().FontDefault;
-    return c <= 0xFFFF && font != nullptr && font->FindGlyphNoFallback(ImWchar(c)) != nullptr;
+    return c > 0xFFFF || (font != nullptr && font->FindGlyphNoFallback(ImWchar(c)) != nullptr);
   });
 }
 

@@ -99,11 +99,18 @@ bool add_interface_fallbacks_for(std::string_view text) {
   const std::shared_ptr<fonts::FontDb> db = fonts::font_database();
   for (fonts::FacePtr& face : fonts::fallback_faces_for_text(*db, wanted_text, current, drawn))
     all.faces.push_back({std::move(face), {}});
+  // A face taken for a character brings the other characters of its
+  // stretch of 128 too, so that typing on in that script does not build
+  // the fonts again for every new letter.
   bool added = false;
   for (char32_t c : wanted) {
+    if (taken(c)) continue;
     for (InterfaceFallbacks::Face& f : all.faces) {
       if (!f.face->has_glyph(c)) continue;
-      f.chars.push_back(c);
+      const char32_t first = c & ~char32_t(0x7F);
+      for (char32_t near = first; near < first + 0x80; ++near)
+        if (near == c || (near >= 0x250 && f.face->has_glyph(near) && !(drawn && drawn(near)) && !taken(near)))
+          f.chars.push_back(near);
       added = true;
       break;
     }

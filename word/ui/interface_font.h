@@ -50,13 +50,17 @@ struct InterfaceFallbacks {
 };
 const InterfaceFallbacks& interface_fallbacks();
 
-// Whether the interface's fonts as the window built them draw a character;
-// the window sets it with its fonts (unset: none beyond U+024F).
+// Whether a character needs no fallback face: the interface's fonts as the
+// window built them draw it, or could not take it from any face; the
+// window sets it with its fonts (unset: every character beyond U+024F
+// needs one).
 void set_interface_draws(std::function<bool(char32_t)> draws);
 
 // Takes the characters of `text` that the interface's fonts do not draw
 // into the fallback faces: a face already added that has one takes it,
-// else the font database's fallback for it is added. True when anything
+// else the font database's fallback for it is added; a face taken for a
+// character also takes the others of its stretch of 128 code points that
+// it has. True when anything
 // was added (the window then builds its fonts again before the next
 // frame); a character no face has is left out.
 bool add_interface_fallbacks_for(std::string_view text);

@@ -342,14 +342,17 @@ TEST_F(CanvasFrameFixture, ACharacterTheInterfaceLacksBringsAFallbackFace) {
   ASSERT_EQ(interface_fallbacks().faces.size(), 1u);
   const InterfaceFallbacks::Face& face = interface_fallbacks().faces[0];
   EXPECT_TRUE(face.face->has_glyph(0x0915));
-  EXPECT_EQ(face.chars, std::u32string(U"\u0915"));
+  // The face brings the letters around too: typing on needs no new fonts.
+  EXPECT_NE(face.chars.find(U'\u0915'), std::u32string::npos);
+  EXPECT_NE(face.chars.find(U'\u0916'), std::u32string::npos);
+  for (char32_t c : face.chars) EXPECT_TRUE(c >= 0x0900 && c <= 0x097F) << std::uint32_t(c);
   EXPECT_EQ(interface_fallbacks().generation, 1u);
-  type("\xE0\xA4\x95");
+  type("\xE0\xA4\x96\xE0\xA4\x95");
   EXPECT_EQ(interface_fallbacks().generation, 1u);
-  EXPECT_TRUE(body().starts_with("caf\xC3\xA8 \xE0\xA4\x95\xE0\xA4\x95"));
-  // Once the interface's fonts draw it, nothing more is needed.
-  set_interface_draws([](char32_t c) { return c == 0x0916; });
-  type("\xE0\xA4\x96");
+  EXPECT_TRUE(body().starts_with("caf\xC3\xA8 \xE0\xA4\x95\xE0\xA4\x96\xE0\xA4\x95"));
+  // What the interface's fonts draw needs nothing.
+  set_interface_draws([](char32_t c) { return c == 0x0A15; });
+  type("\xE0\xA8\x95");  // Gurmukhi ka
   EXPECT_EQ(interface_fallbacks().generation, 1u);
   forget_interface_fallbacks();
 }
