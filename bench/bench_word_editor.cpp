@@ -2,12 +2,16 @@
 // session and its first layout), a keystroke on page 150 at 100 % up to
 // the finished frame (the canvas frame in the headless harness, the caret
 // page's picture rendered and taken in), and a frame of scrolling one page
-// a frame (the main thread's part: the pictures render between frames).
+// a frame (the main thread's part: the pictures render between frames),
+// and the picture keys of the pages in view of a layout made afresh.
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 #include "bench/long_docx_fixture.h"
 #include "bench/null_canvas_host.h"
 #include "word/ui/canvas_view.h"
+#include "word/ui/page_cache.h"
 
 namespace {
 
@@ -54,6 +58,23 @@ void BM_ScrollFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ScrollFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The picture keys of ten pages in view right after the whole document
+// was laid out afresh (a file opened, the styles changed): every paragraph
+// layout on them is dumped once; the next frames find the hashes kept.
+void BM_PageFingerprintsOfAFreshLayout(benchmark::State& state) {
+  tavix::word::Session session(tavix_bench::long_document());
+  const auto layout = session.layout();
+  const std::size_t pages = std::min<std::size_t>(layout->pages.size(), 10);
+  for (auto _ : state) {
+    ui::ParaDumpHashes hashes;
+    std::uint64_t all = 0;
+    for (std::size_t i = 0; i < pages; ++i)
+      all ^= ui::page_fingerprint(layout->pages[i], session.document(), session.change_counter(), hashes);
+    benchmark::DoNotOptimize(all);
+  }
+}
+BENCHMARK(BM_PageFingerprintsOfAFreshLayout)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -95,6 +95,26 @@ std::optional<Key> shortcut_key(int code) {
   }
 }
 
+// The interface fonts with the CJK face and the fallback faces added for
+// characters typed so far; the Word editors then know which characters the
+// fonts draw.
+void install_interface_fonts() {
+  // The window speaks Italian or English, neither of a CJK script: the face
+  // for the Chinese, Japanese and Korean characters of names and cells is
+  // the one the Japanese interface texts choose.
+  const word::ui::InterfaceCjkFont* cjk = word::ui::interface_cjk_font(false, false);
+  std::vector<FallbackFace> fallbacks;
+  for (const word::ui::InterfaceFallbacks::Face& f : word::ui::interface_fallbacks().faces)
+    fallbacks.push_back({f.face->data.bytes(), f.face->index, f.chars});
+  install_ui_fonts(cjk != nullptr ? CjkFace{cjk->data, cjk->face_index} : CjkFace{}, fallbacks);
+  // The toolkit's atlas holds the Basic Multilingual Plane only: a face for
+  // a character beyond it would bring nothing.
+  word::ui::set_interface_draws([](char32_t c) {
+    const ImFont* font = ImGui::GetIO().FontDefault;
+    return c > 0xFFFF || (font != nullptr && font->FindGlyphNoFallback(ImWchar(c)) != nullptr);
+  });
+}
+
 class TavixApp final : public App {
  public:
   TavixApp(CreationContext& context, Application app) : window_(context.window), textures_(context.textures),
@@ -116,6 +136,16 @@ class TavixApp final : public App {
 
   ~TavixApp() override {
     for (ImTextureID id : owned_textures_) textures_->free_texture(id);
+  }
+
+  // Characters typed into a Word editor that the fonts lacked brought
+  // fallback faces: the fonts are built again with them.
+  bool rebuild_fonts() override {
+    const std::uint64_t generation = word::ui::interface_fallbacks().generation;
+    if (generation == fonts_generation_) return false;
+    fonts_generation_ = generation;
+    install_interface_fonts();
+    return true;
   }
 
   void load_pictures() {
@@ -226,6 +256,7 @@ class TavixApp final : public App {
   GLFWwindow* window_;
   Textures* textures_;
   Application app_;
+  std::uint64_t fonts_generation_ = 0;  // of the interface fallbacks the fonts were built with
   // The window's side of the Word editors (ui_.editor_host points here).
   InterfaceTexts texts_;
   SystemClipboard clipboard_;
@@ -314,11 +345,7 @@ std::expected<std::unique_ptr<App>, std::string> create_tavix_app(CreationContex
   // 1. Fonts and look; the toolkit's own Ctrl+wheel scaling stays off, the
   // update handles the zoom keys itself.
   apply_light_style();
-  // The window speaks Italian or English, neither of a CJK script: the face
-  // for the Chinese, Japanese and Korean characters of names and cells is
-  // the one the Japanese interface texts choose.
-  const word::ui::InterfaceCjkFont* cjk = word::ui::interface_cjk_font(false, false);
-  install_ui_fonts(cjk != nullptr ? CjkFace{cjk->data, cjk->face_index} : CjkFace{});
+  install_interface_fonts();
   ImGui::GetIO().FontAllowUserScaling = false;
   // 4 to 10: settings, language, document, status line, the start file.
   Application application = Application::create(std::move(services), start_path);

@@ -68,4 +68,27 @@ ImVec2 DrawListPainter::sized_text_size(std::string_view text, float size) {
   return ImGui::GetFont()->CalcTextSizeA(screen_size(size), FLT_MAX, 0, text.data(), text.data() + text.size());
 }
 
+namespace {
+ImFont* g_semibold = nullptr;
+ImFont* g_semibold_large = nullptr;
+}  // namespace
+
+void set_semibold_fonts(ImFont* regular, ImFont* large) {
+  g_semibold = regular;
+  g_semibold_large = large;
+}
+
+ImFont* semibold_font(float size) {
+  return size > 16.0f && g_semibold_large != nullptr ? g_semibold_large : g_semibold;
+}
+
+bool DrawListPainter::has_semibold() { return semibold_font(screen_size(14)) != nullptr; }
+
+void DrawListPainter::semibold_text(ImVec2 at, std::string_view text, ImU32 colour, float size) {
+  const float pixels = screen_size(size);
+  ImFont* font = semibold_font(pixels);
+  if (font == nullptr) return sized_text(at, text, colour, size);
+  list_->AddText(font, pixels, at, colour, text.data(), text.data() + text.size());
+}
+
 }  // namespace tavix::paint

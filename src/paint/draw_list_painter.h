@@ -11,6 +11,13 @@
 
 namespace tavix::paint {
 
+// The interface's semi-bold face baked for text up to 16 pixels and above,
+// set by the interface fonts' set-up (null: the machine has none).
+void set_semibold_fonts(ImFont* regular, ImFont* large);
+// The semi-bold face for text drawn `size` pixels tall; null when there is
+// none.
+ImFont* semibold_font(float size);
+
 class DrawListPainter final : public word::ui::Painter {
  public:
   explicit DrawListPainter(ImDrawList* list) : list_(list) {}
@@ -29,6 +36,8 @@ class DrawListPainter final : public word::ui::Painter {
   ImVec2 text_size(std::string_view text) override;
   void sized_text(ImVec2 at, std::string_view text, ImU32 colour, float size) override;
   ImVec2 sized_text_size(std::string_view text, float size) override;
+  bool has_semibold() override;
+  void semibold_text(ImVec2 at, std::string_view text, ImU32 colour, float size) override;
 
  private:
   ImDrawList* list_;

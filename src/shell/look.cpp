@@ -14,6 +14,8 @@
 #include <imgui_freetype.h>
 #include <imgui_internal.h>
 
+#include "src/paint/draw_list_painter.h"
+
 
 namespace tavix {
 
@@ -152,17 +154,98 @@ const ImWchar* cjk_glyph_ranges() { return ImGui::GetIO().Fonts->GetGlyphRangesJ
 // workbook holds is drawn as replacement marks. The face's bytes are large
 // (a CJK collection runs to tens of megabytes): every size merged reads the
 // caller's one copy, which outlives the atlas.
-void merge_cjk_face(const CjkFace& face, float size) {
-  if (face.data.empty() || face.data.size() > static_cast<std::size_t>(INT32_MAX)) return;
+// Merges a face whose bytes the caller keeps (they outlive the atlas) into
+// the font added last, for the characters of `ranges`.
+void merge_borrowed_face(std::span<const std::uint8_t> data, std::uint32_t face_index, float size,
+                         const ImWchar* ranges) {
+  if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX)) return;
   ImFontConfig merge;
   merge.MergeMode = true;
   merge.OversampleH = 1;
   merge.OversampleV = 1;
-  merge.FontNo = static_cast<int>(face.face_index);
+  merge.FontNo = static_cast<int>(face_index);
   merge.FontDataOwnedByAtlas = false;
   // The toolkit takes the bytes as mutable but only reads them.
-  ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(face.data.data()),
-                                            static_cast<int>(face.data.size()), size, &merge, cjk_glyph_ranges());
+  ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(data.data()), static_cast<int>(data.size()),
+                                            size, &merge, ranges);
+}
+
+void merge_cjk_face(const CjkFace& face, float size) {
+  merge_borrowed_face(face.data, face.face_index, size, cjk_glyph_ranges());
+}
+
+// The fallback faces of this install and the glyph ranges each brings
+// (the atlas reads the ranges when it is built, so they live until the
+// next install).
+std::vector<FallbackFace> g_fallbacks;
+std::vector<std::vector<ImWchar>> g_fallback_ranges;
+
+void take_fallbacks(std::span<const FallbackFace> fallbacks) {
+  g_fallbacks.assign(fallbacks.begin(), fallbacks.end());
+  g_fallback_ranges.clear();
+  for (const FallbackFace& face : g_fallbacks) {
+    std::vector<ImWchar> ranges;
+    for (char32_t c : face.chars) {
+      if (c == 0 || c > 0xFFFF) continue;  // the atlas holds the Basic Multilingual Plane
+      ranges.push_back(ImWchar(c));
+      ranges.push_back(ImWchar(c));
+    }
+    ranges.push_back(0);
+    g_fallback_ranges.push_back(std::move(ranges));
+  }
+}
+
+// Fills in, in the font added last, the characters the fallback faces were
+// added for.
+void add_fallback_faces(float size) {
+  for (std::size_t i = 0; i < g_fallbacks.size(); ++i)
+    if (g_fallback_ranges[i].size() >= 3)
+      merge_borrowed_face(g_fallbacks[i].data, g_fallbacks[i].face_index, size, g_fallback_ranges[i].data());
+}
+
+// The file of fontconfig's best match for a pattern ("sans-serif",
+// "monospace:weight=bold"); with a weight, only a face of exactly that
+// weight (fontconfig answers a semi-bold request with the bold face of a
+// family without one).
+std::optional<std::string> matched_font_file(const std::string& pattern_text, std::optional<int> weight) {
+  if (FcInit() != FcTrue) return std::nullopt;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text.c_str()));
+  if (pattern == nullptr) return std::nullopt;
+  if (weight) {
+    FcPatternAddInteger(pattern, FC_WEIGHT, *weight);
+    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
+  }
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  std::optional<std::string> file;
+  if (match != nullptr) {
+    FcChar8* path = nullptr;
+    int got = -1;
+    const bool weighs = !weight || (FcPatternGetInteger(match, FC_WEIGHT, 0, &got) == FcResultMatch && got == *weight);
+    if (weighs && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr)
+      file = reinterpret_cast<const char*>(path);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return file;
+}
+
+// The interface family's face of that weight, else Inter's.
+std::optional<std::string> weighted_interface_file(int weight) {
+  if (auto file = matched_font_file("sans-serif", weight)) return file;
+  return matched_font_file("Inter", weight);
+}
+
+ImFont* add_weighted_font(const std::optional<std::string>& file, float size) {
+  if (!file) return nullptr;
+  ImFontConfig config;
+  config.OversampleH = 1;
+  config.OversampleV = 1;
+  ImFont* font = ImGui::GetIO().Fonts->AddFontFromFileTTF(file->c_str(), size, &config, interface_glyph_ranges());
+  if (font != nullptr) add_fallback_faces(size);
+  return font;
 }
 
 // The interface face the document fonts offer: Segoe UI, else Arial.
@@ -255,22 +338,7 @@ void apply_light_style() {
 }
 
 std::optional<std::string> find_font_file(const std::string& pattern_text) {
-  if (FcInit() != FcTrue) return std::nullopt;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text.c_str()));
-  if (pattern == nullptr) return std::nullopt;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  std::optional<std::string> file;
-  if (match != nullptr) {
-    FcChar8* path = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr)
-      file = reinterpret_cast<const char*>(path);
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  return file;
+  return matched_font_file(pattern_text, std::nullopt);
 }
 
 DocumentFaces add_document_faces(ImFontAtlas& atlas, const fonts::FontScan& scan, float size, bool large) {
@@ -322,9 +390,10 @@ const paint::FontResolver& interface_fonts() {
   return fonts;
 }
 
-UiFonts install_ui_fonts(const CjkFace& cjk) {
+UiFonts install_ui_fonts(const CjkFace& cjk, std::span<const FallbackFace> fallbacks) {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
+  take_fallbacks(fallbacks);
   // The document families found in the font folders (none on most Linux
   // machines, and the program runs without any).
   const fonts::FontScan scan = fonts::scan_fonts(fonts::font_dirs(fonts::process_environment()));
@@ -337,18 +406,29 @@ UiFonts install_ui_fonts(const CjkFace& cjk) {
   g_fonts.body = add_font(sans, symbols, 14.0f, interface_face(scan));  // first added: the default font
   merge_symbol_face(scan, 14.0f);
   merge_cjk_face(cjk, 14.0f);
+  add_fallback_faces(14.0f);
   // The pictographs are drawn at the body size (regular and bold) and on the
   // glyph buttons only: each merged copy costs the atlas room.
   g_fonts.small = add_font(sans, symbols, 11.5f, nullptr, mark_glyph_ranges());
+  add_fallback_faces(11.5f);
   g_fonts.heading = add_font(sans, symbols, 20.0f, nullptr, mark_glyph_ranges());
+  add_fallback_faces(20.0f);
   g_fonts.mono = add_font(mono, symbols, 13.0f, nullptr, mark_glyph_ranges());
   merge_symbol_face(scan, 13.0f);
   merge_cjk_face(cjk, 13.0f);
   g_fonts.icons = add_font(sans, symbols, 17.0f);
+  add_fallback_faces(17.0f);
   const std::optional<std::string> bold = find_font_file("sans-serif:bold");
   g_fonts.bold = add_font(bold, symbols, 14.0f);  // page names carry a pictograph
   merge_cjk_face(cjk, 14.0f);  // the active sheet's tab
+  add_fallback_faces(14.0f);
   g_fonts.bold_title = add_font(bold, std::nullopt, 15.0f);
+  add_fallback_faces(15.0f);
+  g_fonts.medium = add_weighted_font(weighted_interface_file(FC_WEIGHT_MEDIUM), 14.0f);
+  const std::optional<std::string> semibold = weighted_interface_file(FC_WEIGHT_SEMIBOLD);
+  g_fonts.semibold = add_weighted_font(semibold, 14.0f);
+  g_fonts.semibold_large = add_weighted_font(semibold, 20.0f);
+  paint::set_semibold_fonts(g_fonts.semibold, g_fonts.semibold_large);
   io.FontDefault = g_fonts.body;
   // Cells draw their fonts at any size from one bake per face, and large
   // text from a second, larger one.
@@ -372,6 +452,7 @@ const UiFonts& ui_fonts() { return g_fonts; }
 
 void forget_ui_fonts() {
   g_fonts = UiFonts{};
+  paint::set_semibold_fonts(nullptr, nullptr);
   g_document_faces = DocumentFaces{};
   g_large_document_faces = DocumentFaces{};
   g_large_body = nullptr;

@@ -31,6 +31,12 @@ struct UiFonts {
   ImFont* icons = nullptr;    // 17, proportional: the glyph buttons of the chrome
   ImFont* bold = nullptr;     // 14, proportional bold
   ImFont* bold_title = nullptr;  // 15, proportional bold: section titles
+  // 14 and 20, the interface family's medium and semi-bold faces (else
+  // Inter's); null when neither is installed, never a bold or regular face
+  // standing in for them.
+  ImFont* medium = nullptr;
+  ImFont* semibold = nullptr;
+  ImFont* semibold_large = nullptr;
 };
 
 // A tooltip shows once its item has been hovered this long, so that passing
@@ -68,7 +74,19 @@ struct CjkFace {
   std::span<const std::uint8_t> data;
   std::uint32_t face_index = 0;  // the face inside a collection file
 };
-UiFonts install_ui_fonts(const CjkFace& cjk = {});
+// A face added while the program runs for characters the interface fonts
+// lack (word/ui's interface fallbacks): its bytes, which must outlive the
+// atlas, and the characters it brings into every proportional font.
+struct FallbackFace {
+  std::span<const std::uint8_t> data;
+  std::uint32_t face_index = 0;
+  std::u32string chars;
+};
+UiFonts install_ui_fonts(const CjkFace& cjk = {}, std::span<const FallbackFace> fallbacks = {});
+
+// The semi-bold face for text drawn `size` pixels tall (the bake nearest
+// above it); null when the machine has no semi-bold face.
+ImFont* semibold_font(float size);
 
 // The fonts installed last (all null before install_ui_fonts).
 const UiFonts& ui_fonts();

@@ -301,6 +301,9 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
     ImGui::Render();
     if (auto drawn = state.renderer->render(ImGui::GetDrawData(), state.app->clear_color()); !drawn)
       return std::unexpected(RunError{vulkan ? Kind::Gpu : Kind::OpenGl, drawn.error()});
+    if (state.app->rebuild_fonts())
+      if (auto fonts = state.renderer->rebuild_font_texture(); !fonts)
+        return std::unexpected(RunError{vulkan ? Kind::Gpu : Kind::OpenGl, fonts.error()});
     if (state.app->finished()) break;
     wait = pacer.after_frame(toolkit_idle_state(input, state.app->repaint_after()), state.app->wants_redraw());
   }

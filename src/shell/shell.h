@@ -60,6 +60,11 @@ class App {
   // A frame is due this many seconds from now even without input (a
   // background job is pending); none when nothing is due.
   virtual std::optional<double> repaint_after() const { return std::nullopt; }
+  // Called after each frame is drawn, outside the frame: builds the
+  // toolkit's fonts again when they must change (faces added for new
+  // characters); true when it did, and the shell then uploads the font
+  // texture again before the next frame.
+  virtual bool rebuild_fonts() { return false; }
 };
 
 // What the window loop waits for after a frame. An idle window must cost

@@ -3,10 +3,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <set>
 #include <tuple>
 
 #include <hb-ot.h>
+#include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
 #include "word/fonts/detail/platform.h"
@@ -201,6 +204,30 @@ std::optional<UiFallbackFont> find_ui_fallback_font_in(const std::vector<std::fi
     }
   }
   return best;
+}
+
+std::vector<FacePtr> fallback_faces_for_text(FontDb& db, std::string_view text, std::span<const FacePtr> current,
+                                             const std::function<bool(char32_t)>& drawn) {
+  std::vector<FacePtr> out;
+  const auto has = [](std::span<const FacePtr> faces, const FacePtr& face) {
+    return std::any_of(faces.begin(), faces.end(), [&](const FacePtr& f) { return f == face || (f && f->id == face->id); });
+  };
+  const auto draws = [](std::span<const FacePtr> faces, char32_t c) {
+    return std::any_of(faces.begin(), faces.end(), [&](const FacePtr& f) { return f && f->has_glyph(c); });
+  };
+  const auto n = std::int32_t(std::min<std::size_t>(text.size(), INT32_MAX));
+  for (std::int32_t i = 0; i < n;) {
+    UChar32 c = 0;
+    U8_NEXT(text.data(), i, n, c);
+    if (c < 0x250 || u_isUWhiteSpace(c)) continue;
+    if ((drawn && drawn(c)) || draws(current, c) || draws(out, c)) continue;
+    std::optional<FacePtr> face = db.fallback_face_for_char(std::uint32_t(c), NO_EXCLUDED_FACE);
+    if (!face || !*face) continue;
+    if ((*face)->data.bytes().size() > MAX_UI_FALLBACK_FACE_BYTES) continue;
+    if (has(current, *face) || has(out, *face)) continue;
+    out.push_back(std::move(*face));
+  }
+  return out;
 }
 
 }  // namespace tavix::word::fonts

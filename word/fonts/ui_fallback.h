@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -35,5 +36,19 @@ std::optional<UiFallbackFont> find_ui_fallback_font(bool simplified_chinese, boo
 std::optional<UiFallbackFont> find_ui_fallback_font_in(const std::vector<std::filesystem::path>& folders,
                                                        bool simplified_chinese, bool korean,
                                                        const std::vector<std::uint32_t>& sample);
+
+// Fallback faces added to the interface's fonts while the editor runs:
+// none with a file larger than this.
+inline constexpr std::uint64_t MAX_UI_FALLBACK_FACE_BYTES = 16'777'216;
+
+// The faces of `db` that must be added to the interface's fonts so that
+// every character of `text` can be drawn, in the order the characters
+// first need them. Characters below U+0250 and white space are left to the
+// interface's own fonts; a character that `drawn` says those fonts draw, or
+// that a face of `current` or one chosen here has, needs nothing; for any
+// other the database's fallback face is taken, unless there is none, its
+// file is larger than MAX_UI_FALLBACK_FACE_BYTES or it is in `current`.
+std::vector<FacePtr> fallback_faces_for_text(FontDb& db, std::string_view text, std::span<const FacePtr> current,
+                                             const std::function<bool(char32_t)>& drawn = {});
 
 }  // namespace tavix::word::fonts

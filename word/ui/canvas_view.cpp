@@ -17,6 +17,7 @@
 #include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/table_view.h"
 #include "word/ui/detail/texts.h"
+#include "word/ui/interface_font.h"
 #include "word/ui/menus.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/detail/panes.h"
@@ -149,6 +150,15 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
         frame_in.mods);
   else
     editor.keys.alt_code_digits.clear();
+  // Characters typed that the interface's fonts lack bring the fallback
+  // faces that have them into the fonts, which the window builds again
+  // before the next frame.
+  for (const KeyEvent& key : frame_in.keys) {
+    const std::string* typed = nullptr;
+    if (const auto* t = std::get_if<TextInput>(&key)) typed = &t->text;
+    else if (const auto* p = std::get_if<PasteInput>(&key)) typed = &p->text;
+    if (typed && add_interface_fallbacks_for(*typed)) result.repaint = true;
+  }
 
   // A zoom gesture over the canvas (Ctrl with the wheel, a pinch) zooms
   // around the point under the pointer; in read mode it sizes the text.
@@ -310,10 +320,11 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   if (canvas.fingerprint_layout != layout) {
     canvas.fingerprint_layout = layout;
     canvas.page_fingerprints.assign(layout->pages.size(), std::nullopt);
+    canvas.paragraph_dumps.forget_gone();
   }
   auto fingerprint_of = [&](std::size_t i) {
     std::optional<std::uint64_t>& memo = canvas.page_fingerprints[i];
-    if (!memo) memo = page_fingerprint(layout->pages[i], session.change_counter());
+    if (!memo) memo = page_fingerprint(layout->pages[i], session.document(), session.change_counter(), canvas.paragraph_dumps);
     return *memo;
   };
   float ppp = frame.physical_pixels_per_point > 0 ? frame.physical_pixels_per_point : 1;

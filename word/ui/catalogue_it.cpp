@@ -1579,6 +1579,60 @@ std::string_view italian_catalogue_text() {
 	Narrow Column	Colonna stretta
 	Medium Column	Colonna media
 	Wide Column	Colonna larga
+# The icons of Insert › Icons, by their labels.
+	Arrow Right	Freccia a destra
+	Arrow Left	Freccia a sinistra
+	Arrow Up	Freccia su
+	Arrow Down	Freccia giù
+	Swap	Scambia
+	Mail	Posta
+	Chat	Chat
+	Megaphone	Megafono
+	Bell	Campanella
+	Inbox	Posta in arrivo
+	Document	Documento
+	Folder	Cartella
+	Calendar	Calendario
+	Briefcase	Valigetta
+	Bar Chart	Grafico a barre
+	Person	Persona
+	Smiley	Faccina
+	Add Person	Aggiungi persona
+	Name Badge	Cartellino
+	Leaf	Foglia
+	Pine Tree	Pino
+	Tulip	Tulipano
+	Mountain	Montagna
+	Paw Print	Impronta
+	Sun	Sole
+	Cloud	Nuvola
+	Rain	Pioggia
+	Lightning	Fulmine
+	Moon	Luna
+	Snowflake	Fiocco di neve
+	Droplet	Goccia
+	Star	Stella
+	Hexagon	Esagono
+	Heart	Cuore
+	Check Mark	Segno di spunta
+	Plus	Più
+	Information	Informazioni
+	Warning	Avviso
+	Question	Domanda
+	Flag	Bandiera
+	Light Bulb	Lampadina
+	Laptop	Portatile
+	Mobile Phone	Cellulare
+	Wireless	Senza fili
+	Monitor	Monitor
+	Battery	Batteria
+	Power	Accensione
+	Car	Auto
+	Bicycle	Bicicletta
+	Airplane	Aereo
+	Bus	Autobus
+	Sailboat	Barca a vela
+	Map Pin	Segnaposto
 )CAT";
   return text;
 }

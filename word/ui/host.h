@@ -62,6 +62,14 @@ class Painter {
     (void)size;
     return text_size(text);
   }
+  // Whether `semibold_text` draws in a real semi-bold face (the window's,
+  // when the machine has one).
+  virtual bool has_semibold() { return false; }
+  // `sized_text` in the interface's semi-bold face; a painter without one
+  // draws the plain face.
+  virtual void semibold_text(ImVec2 at, std::string_view text, ImU32 colour, float size) {
+    sized_text(at, text, colour, size);
+  }
 };
 
 // Page pictures on the renderer: uploaded once, drawn by id, freed when the

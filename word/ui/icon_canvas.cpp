@@ -153,7 +153,13 @@ void icon_text(IconCanvas& c, std::string_view text, ImU32 colour, bool semibold
   const ImVec2 extent = c.painter.sized_text_size(text, px);
   const ImVec2 p = c.at(x, y);
   const ImVec2 at{std::round(p.x - extent.x / 2), std::round(p.y - extent.y / 2)};
+  if (semibold && c.painter.has_semibold()) {
+    c.painter.semibold_text(at, text, colour, px);
+    return;
+  }
   c.painter.sized_text(at, text, colour, px);
+  // Without a semi-bold face the plain one is drawn again a hair to the
+  // right.
   if (semibold) c.painter.sized_text({at.x + std::max(0.5f, px * 0.04f), at.y}, text, colour, px);
 }
 

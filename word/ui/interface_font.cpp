@@ -1,11 +1,13 @@
 #include "word/ui/interface_font.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 #include "common/text/utf8.h"
+#include "word/fonts/fontdb.h"
 #include "word/fonts/ui_fallback.h"
 #include "word/ui/detail/texts.h"
 
@@ -55,6 +57,71 @@ const InterfaceCjkFont* interface_cjk_font(bool chinese, bool korean) {
   Cell& cell = cells[korean ? 0 : chinese ? 1 : 2];
   std::call_once(cell.once, [&] { cell.face = find_face(chinese, korean); });
   return cell.face ? &*cell.face : nullptr;
+}
+
+namespace {
+
+InterfaceFallbacks& fallbacks() {
+  static InterfaceFallbacks value;
+  return value;
+}
+
+std::function<bool(char32_t)>& draws_fn() {
+  static std::function<bool(char32_t)> value;
+  return value;
+}
+
+}  // namespace
+
+const InterfaceFallbacks& interface_fallbacks() { return fallbacks(); }
+
+void set_interface_draws(std::function<bool(char32_t)> draws) { draws_fn() = std::move(draws); }
+
+bool add_interface_fallbacks_for(std::string_view text) {
+  InterfaceFallbacks& all = fallbacks();
+  const std::function<bool(char32_t)>& drawn = draws_fn();
+  const auto taken = [&](char32_t c) {
+    return std::any_of(all.faces.begin(), all.faces.end(),
+                       [&](const InterfaceFallbacks::Face& f) { return f.chars.find(c) != std::u32string::npos; });
+  };
+  // The characters not drawn yet, each once, in order.
+  std::u32string wanted;
+  std::string wanted_text;
+  for (std::size_t i = 0; i < text.size();) {
+    const char32_t c = utf8::next_or_replacement(text, i);
+    if (c < 0x250 || c == 0xFFFD || (drawn && drawn(c)) || taken(c) || wanted.find(c) != std::u32string::npos) continue;
+    wanted.push_back(c);
+    utf8::append(wanted_text, c);
+  }
+  if (wanted.empty()) return false;
+  std::vector<fonts::FacePtr> current;
+  for (const InterfaceFallbacks::Face& f : all.faces) current.push_back(f.face);
+  const std::shared_ptr<fonts::FontDb> db = fonts::font_database();
+  for (fonts::FacePtr& face : fonts::fallback_faces_for_text(*db, wanted_text, current, drawn))
+    all.faces.push_back({std::move(face), {}});
+  // A face taken for a character brings the other characters of its
+  // stretch of 128 too, so that typing on in that script does not build
+  // the fonts again for every new letter.
+  bool added = false;
+  for (char32_t c : wanted) {
+    if (taken(c)) continue;
+    for (InterfaceFallbacks::Face& f : all.faces) {
+      if (!f.face->has_glyph(c)) continue;
+      const char32_t first = c & ~char32_t(0x7F);
+      for (char32_t near = first; near < first + 0x80; ++near)
+        if (near == c || (near >= 0x250 && f.face->has_glyph(near) && !(drawn && drawn(near)) && !taken(near)))
+          f.chars.push_back(near);
+      added = true;
+      break;
+    }
+  }
+  if (added) ++all.generation;
+  return added;
+}
+
+void forget_interface_fallbacks() {
+  fallbacks() = InterfaceFallbacks{};
+  draws_fn() = nullptr;
 }
 
 }  // namespace tavix::word::ui

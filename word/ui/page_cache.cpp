@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "word/layout/debug_text.h"
 #include "word/ui/detail/picture_hash.h"
 
 namespace tavix::word::ui {
@@ -15,50 +16,108 @@ namespace {
 
 using Hasher = PictureHasher;
 
-// Items showing a shared paragraph layout count by its identity and their
-// placement; fills, rules and cell frames by their fields; the items whose
-// look the document's objects decide (pictures, shapes, graphics, objects)
-// also by the document's change counter, since their fields do not say all
-// they show.
-void add_items(Hasher& h, const std::vector<layout::LayoutBlock>& items, std::uint64_t change) {
-  h.add(std::uint64_t(items.size()));
-  for (const auto& item : items) {
-    h.add(std::uint64_t(item.v.index()));
+// The page's items by their text dumps, each paragraph layout by the hash
+// of its own dump (kept while it lives: typing lays out one paragraph
+// anew, the others are shared with the last layout), and the document
+// objects that shapes, graphics, objects and pictures draw by the fields
+// they are drawn from.
+class PageDump {
+ public:
+  PageDump(Hasher& h, const Document& doc, std::uint64_t change, ParaDumpHashes& paras)
+      : h_(h), doc_(doc), change_(change), paras_(paras) {}
+
+  void items(const std::vector<layout::LayoutBlock>& items) {
+    h_.add(std::uint64_t(items.size()));
+    for (const auto& item : items) this->item(item);
+  }
+
+ private:
+  void item(const layout::LayoutBlock& item) {
+    text_.clear();
     if (const auto* lines = item.as<layout::LinesItem>()) {
-      h.add_all(std::uint64_t(reinterpret_cast<std::uintptr_t>(lines->para.get())), lines->l0, lines->l1, lines->x,
-                lines->y, std::uint64_t(lines->turn));
-    } else if (const auto* fill = item.as<layout::FillItem>()) {
-      h.add_all(fill->rect, std::optional<Rgb>(fill->color));
-    } else if (const auto* rule = item.as<layout::RuleItem>()) {
-      h.add_all(rule->x0, rule->y0, rule->x1, rule->y1, rule->border);
-    } else if (const auto* cell = item.as<layout::CellItem>()) {
-      h.add_all(cell->rect, cell->story);
-      h.add_path(cell->path);
-      h.add_all(cell->shading, std::uint64_t(cell->overflow));
-    } else if (const auto* clip = item.as<layout::ClipItem>()) {
-      h.add_all(clip->rect, clip->spin);
-      add_items(h, clip->items, change);
+      layout::LinesItem place = *lines;
+      place.para = nullptr;
+      layout::debug_text(layout::LayoutBlock(std::move(place)), text_);
+      h_.add(std::string_view(text_));
+      h_.add(lines->para ? paras_.of(lines->para) : 0);
+      return;
+    }
+    if (const auto* clip = item.as<layout::ClipItem>()) {
+      layout::debug_text(layout::LayoutBlock(layout::ClipItem{clip->rect, clip->spin, {}}), text_);
+      h_.add(std::string_view(text_));
+      items(clip->items);
+      return;
+    }
+    layout::debug_text(item, text_);
+    drawn_object(item);
+    h_.add(std::string_view(text_));
+  }
+
+  // What the document holds for the object an item draws.
+  void drawn_object(const layout::LayoutBlock& item) {
+    const auto anchored = [&](StoryRef story, const layout::BlockPath& path, std::uint64_t off) -> const InlineObject* {
+      const Paragraph* p = doc_.paragraph_at_path(story, path);
+      return p ? p->object_at(std::size_t(off)) : nullptr;
+    };
+    if (const auto* s = item.as<layout::ShapeItem>()) {
+      const InlineObject* o = anchored(s->story, s->path, s->off);
+      if (const auto* shape = o ? o->as<InlineObject::Shape>() : nullptr) layout::debug_text(*shape, text_);
+    } else if (const auto* g = item.as<layout::GraphicItem>()) {
+      const InlineObject* o = anchored(g->story, g->path, g->off);
+      if (const auto* graphic = o ? o->as<InlineObject::Graphic>() : nullptr) {
+        if (graphic->graphic) layout::debug_text(*graphic->graphic, text_);
+        text_ += word::debug_text(doc_.settings.minor_font);
+      } else if (o != nullptr) {
+        // A group draws its children from the document: any edit counts.
+        text_ += "group " + std::to_string(change_);
+      }
+    } else if (const auto* ob = item.as<layout::ObjectItem>()) {
+      // A text box's warp bends the text it holds.
+      const InlineObject* o = anchored(ob->story, ob->path, ob->off);
+      if (const auto* shape = o ? o->as<InlineObject::Shape>() : nullptr; shape && shape->extra)
+        layout::debug_text(*shape->extra, text_);
     } else if (const auto* image = item.as<layout::ImageItem>()) {
-      h.add_all(std::string_view(image->media), image->story);
-      h.add_path(image->path);
-      h.add_all(image->off, image->rect, image->spin);
-      for (float c : image->crop) h.add(c);
-      h.add(change);
-    } else {
-      h.add(change);
+      // A media name holds one picture while the document keeps it.
+      const auto it = doc_.media.find(image->media);
+      const void* bytes = it != doc_.media.end() ? static_cast<const void*>(it->second.get()) : nullptr;
+      text_ += std::to_string(reinterpret_cast<std::uintptr_t>(bytes));
     }
   }
-}
+
+  Hasher& h_;
+  const Document& doc_;
+  std::uint64_t change_;
+  ParaDumpHashes& paras_;
+  std::string text_;
+};
 
 }  // namespace
 
-std::uint64_t page_fingerprint(const layout::LayoutPage& page, std::uint64_t document_change) {
+std::uint64_t ParaDumpHashes::of(const layout::SharedParaLayout& para) {
+  auto it = memo_.find(para.get());
+  if (it != memo_.end() && it->second.first.lock() == para) return it->second.second;
+  text_.clear();
+  layout::debug_text(*para, text_);
+  Hasher h;
+  h.add(std::string_view(text_));
+  const std::uint64_t hash = h.finish();
+  memo_[para.get()] = {para, hash};
+  return hash;
+}
+
+void ParaDumpHashes::forget_gone() {
+  std::erase_if(memo_, [](const auto& entry) { return entry.second.first.expired(); });
+}
+
+std::uint64_t page_fingerprint(const layout::LayoutPage& page, const Document& document, std::uint64_t document_change,
+                               ParaDumpHashes& paras) {
   Hasher h;
   h.add(page.width);
   h.add(page.height);
-  add_items(h, page.items, document_change);
-  add_items(h, page.header_items, document_change);
-  add_items(h, page.footer_items, document_change);
+  PageDump dump(h, document, document_change, paras);
+  dump.items(page.items);
+  dump.items(page.header_items);
+  dump.items(page.footer_items);
   return h.finish();
 }
 

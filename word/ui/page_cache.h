@@ -33,7 +33,9 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "word/layout/display.h"
@@ -137,13 +139,31 @@ class PageTextureCache {
   std::unique_ptr<Worker> worker_;
 };
 
+// The hash of each shared paragraph layout's text dump, kept while the
+// layout lives: a new layout shares the paragraphs that did not change, so
+// only those laid out anew are dumped again.
+class ParaDumpHashes {
+ public:
+  std::uint64_t of(const layout::SharedParaLayout& para);
+  // Drops the hashes of paragraph layouts no longer held anywhere.
+  void forget_gone();
+  std::size_t size() const { return memo_.size(); }
+
+ private:
+  std::unordered_map<const layout::ParaLayout*, std::pair<std::weak_ptr<const layout::ParaLayout>, std::uint64_t>>
+      memo_;
+  std::string text_;
+};
+
 // What a page shows, for the picture's key (SipHash-1-3, zero keys): its
-// size and, item by item, the shared paragraph layouts it draws (by
-// identity) and their placement, and the fields of fills, rules and cell
-// frames; pictures, shapes, graphics and objects count by their fields and
-// `document_change`, the document's change counter, as their look comes
-// from the document, so a page with them renders again after any edit.
-std::uint64_t page_fingerprint(const layout::LayoutPage& page, std::uint64_t document_change);
+// size and the text dump of each item, paragraph layouts by the hash of
+// theirs, shapes, graphics and text-box warps by the dumps of the document
+// records they are drawn from and pictures by the bytes their media name
+// holds; a group, drawn from its children in the document, by
+// `document_change`, the document's change counter. Two layouts of the
+// same page give the same fingerprint.
+std::uint64_t page_fingerprint(const layout::LayoutPage& page, const Document& document, std::uint64_t document_change,
+                               ParaDumpHashes& paras);
 // SipHash-1-3 (zero keys) of the view's fingerprint, the render scale's bits
 // and the page's fingerprint.
 std::uint64_t picture_key(std::uint64_t view_fingerprint, float scale, std::uint64_t page_fingerprint);

@@ -83,6 +83,12 @@ void OverlayPainter::sized_text(ImVec2 at, std::string_view t, ImU32 colour, flo
   waiting_.emplace_back([at, kept = std::string(t), colour, size](Painter& p) { p.sized_text(at, kept, colour, size); });
 }
 
+void OverlayPainter::semibold_text(ImVec2 at, std::string_view t, ImU32 colour, float size) {
+  if (depth_ == 0) return target_.semibold_text(at, t, colour, size);
+  waiting_.emplace_back(
+      [at, kept = std::string(t), colour, size](Painter& p) { p.semibold_text(at, kept, colour, size); });
+}
+
 // ---------------------------------------------------------------- frame
 
 Ui::Ui(Painter& p, const UiInput& in, UiMemory& mem, UiPalette pal)

@@ -155,6 +155,8 @@ class OverlayPainter : public Painter {
   ImVec2 text_size(std::string_view text) override { return target_.text_size(text); }
   void sized_text(ImVec2 at, std::string_view text, ImU32 colour, float size) override;
   ImVec2 sized_text_size(std::string_view text, float size) override { return target_.sized_text_size(text, size); }
+  bool has_semibold() override { return target_.has_semibold(); }
+  void semibold_text(ImVec2 at, std::string_view text, ImU32 colour, float size) override;
 
  private:
   Painter& target_;

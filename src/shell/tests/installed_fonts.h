@@ -13,13 +13,13 @@
 
 namespace tavix::test {
 
-inline UiFonts installed_fonts(const CjkFace& cjk = {}) {
+inline UiFonts installed_fonts(const CjkFace& cjk = {}, std::span<const FallbackFace> fallbacks = {}) {
 #if defined(__SANITIZE_ADDRESS__)
   // Fontconfig keeps its configuration and caches for the life of the
   // process; they are the library's, not a leak of ours.
   __lsan_disable();
 #endif
-  const UiFonts fonts = install_ui_fonts(cjk);
+  const UiFonts fonts = install_ui_fonts(cjk, fallbacks);
 #if defined(__SANITIZE_ADDRESS__)
   __lsan_enable();
 #endif

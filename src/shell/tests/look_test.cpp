@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
+
 #include <cfloat>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -11,7 +16,9 @@
 
 #include "src/shell/tests/headless_ui.h"
 #include "src/shell/tests/installed_fonts.h"
+#include "src/paint/draw_list_painter.h"
 #include "src/shell/zoom.h"
+#include "word/fonts/fontdb.h"
 #include "word/fonts/ui_fallback.h"
 
 namespace tavix {
@@ -140,6 +147,72 @@ TEST(InterfaceFonts, LargeTextIsDrawnFromALargeBake) {
     EXPECT_GE(large->FontSize, 32.0f);
     EXPECT_NE(large->FindGlyphNoFallback(ImWchar(0xE0)), nullptr);
   }
+  forget_ui_fonts();
+}
+
+// The medium and semi-bold interface faces are faces of those weights, as
+// the font file says, not the regular or bold one; the editor's painter
+// draws semi-bold text with the semi-bold one.
+TEST(InterfaceFonts, TheMediumAndSemiBoldFacesAreRealFacesOfTheirWeights) {
+  test::HeadlessUi ui;
+  const UiFonts fonts = test::installed_fonts();
+  struct Case {
+    const char* name;
+    ImFont* font;
+    FT_UShort weight;
+  };
+  const Case cases[] = {{"medium", fonts.medium, 500}, {"semibold", fonts.semibold, 600},
+                        {"large semibold", fonts.semibold_large, 600}};
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.font == nullptr) {
+      std::printf("no %s face is installed (fc-list : family style | grep -i semi): skipped\n", c.name);
+      continue;
+    }
+    ASSERT_NE(c.font->ConfigData, nullptr);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(library, static_cast<const FT_Byte*>(c.font->ConfigData->FontData),
+                                 c.font->ConfigData->FontDataSize, 0, &face),
+              0);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    ASSERT_NE(os2, nullptr);
+    EXPECT_EQ(os2->usWeightClass, c.weight) << face->family_name << " " << face->style_name;
+    EXPECT_NE(c.font->FindGlyphNoFallback(ImWchar('7')), nullptr);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+  if (fonts.semibold == nullptr) {
+    forget_ui_fonts();
+    GTEST_SKIP() << "no semi-bold face is installed (fc-list : family style | grep -i semi)";
+  }
+  EXPECT_EQ(paint::semibold_font(12), fonts.semibold);
+  EXPECT_EQ(paint::semibold_font(30), fonts.semibold_large);
+  paint::DrawListPainter painter(ImGui::GetForegroundDrawList());
+  EXPECT_TRUE(painter.has_semibold());
+  forget_ui_fonts();
+  EXPECT_EQ(paint::semibold_font(12), nullptr);
+}
+
+// A fallback face added for characters typed brings them into every
+// proportional font, never into the monospace one.
+TEST(InterfaceFonts, AFallbackFaceBringsItsCharactersIntoTheProportionalFonts) {
+  test::HeadlessUi ui;
+  const auto face = word::fonts::font_database()->fallback_face_for_char(0x0915, word::fonts::NO_EXCLUDED_FACE);
+  if (!face) GTEST_SKIP() << "no installed font has Devanagari letters";
+  const FallbackFace fallback{(*face)->data.bytes(), (*face)->index, U"\u0915\u0916"};
+  const UiFonts plain = test::installed_fonts();
+  EXPECT_EQ(plain.body->FindGlyphNoFallback(ImWchar(0x0915)), nullptr);
+  const UiFonts fonts = test::installed_fonts({}, std::span(&fallback, 1));
+  for (ImFont* font : {fonts.body, fonts.small, fonts.heading, fonts.icons, fonts.bold, fonts.bold_title}) {
+    ASSERT_NE(font, nullptr);
+    SCOPED_TRACE(font->FontSize);
+    EXPECT_NE(font->FindGlyphNoFallback(ImWchar(0x0915)), nullptr);
+    EXPECT_NE(font->FindGlyphNoFallback(ImWchar(0x0916)), nullptr);
+    EXPECT_NE(font->FindGlyphNoFallback(ImWchar('a')), nullptr);  // the interface's own letters stay
+  }
+  EXPECT_EQ(fonts.mono->FindGlyphNoFallback(ImWchar(0x0915)), nullptr);
   forget_ui_fonts();
 }
 

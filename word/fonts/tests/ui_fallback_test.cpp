@@ -85,3 +85,55 @@ TEST(UiFallback, ThisMachinesCjkFont) {
 
 }  // namespace
 }  // namespace tavix::word::fonts
+
+namespace tavix::word::fonts {
+namespace {
+
+// The faces a text needs beyond the interface's fonts: one per new face, in
+// the order the characters first need them, none for Latin text or white
+// space, none for what the fonts in use already draw.
+TEST(UiFallbackFaces, ATextAddsTheFacesItsCharactersNeedOnce) {
+  auto db = std::make_unique<FontDb>(std::vector<std::filesystem::path>{}, std::vector<std::span<const std::uint8_t>>{});
+  std::vector<FontBlob> blobs;
+  const std::pair<const char*, std::vector<std::pair<std::uint32_t, std::uint16_t>>> fonts[] = {
+      {"Deva", {{0x0915, 1}, {0x0916, 1}}}, {"Han", {{0x4E00, 1}, {0x2003, 1}}}, {"Latin", {{'a', 1}, {0x00E9, 1}}}};
+  for (const auto& [family, cmap] : fonts) {
+    FixtureFont font = test::simple_font(family, "Regular");
+    font.cmap = cmap;
+    blobs.push_back({std::nullopt, build_font(font)});
+  }
+  db->insert_fonts(std::move(blobs));
+  FacePtr deva;
+  for (const FacePtr& f : db->faces())
+    if (f->family == "Deva") deva = f;
+  ASSERT_TRUE(deva);
+  const auto families = [](const std::vector<FacePtr>& faces) {
+    std::vector<std::string> out;
+    for (const FacePtr& f : faces) out.push_back(f->family);
+    return out;
+  };
+  struct Case {
+    std::string text;
+    std::vector<FacePtr> current;
+    std::vector<std::string> added;
+  };
+  const Case cases[] = {
+      {"caf\xC3\xA9 \xC3\xA8 \xC8\x80", {}, {}},                                   // below U+0250, even unknown
+      {"\xE0\xA4\x95\xE0\xA4\x96", {}, {"Deva"}},                                  // two letters, one face
+      {"\xE4\xB8\x80 \xE0\xA4\x95", {}, {"Han", "Deva"}},                          // in the order first needed
+      {"\xE0\xA4\x95\xE4\xB8\x80", {deva}, {"Han"}},                               // Deva in use already
+      {"\xE2\x80\x83\xE3\x80\x80", {}, {}},                                        // white space
+      {"\xEA\xB0\x80", {}, {}},                                                    // nothing has it
+      {std::string("\xE0\xA4\x95", 2), {}, {}},                                    // a broken sequence
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(families(fallback_faces_for_text(*db, c.text, c.current)), c.added);
+  }
+  // What the interface's own fonts draw needs no face.
+  const auto drawn = [](char32_t c) { return c == 0x0915 || c == 0x0916; };
+  EXPECT_TRUE(fallback_faces_for_text(*db, "\xE0\xA4\x95", {}, drawn).empty());
+}
+
+}  // namespace
+}  // namespace tavix::word::fonts

@@ -25,6 +25,7 @@
 #include "word/ui/detail/autoscroll.h"
 #include "word/ui/detail/caret_glide.h"
 #include "word/ui/detail/wheel.h"
+#include "word/ui/page_cache.h"
 
 namespace tavix::word::ui {
 
@@ -144,6 +145,7 @@ struct Canvas {
   // layout it belongs to (absent until a page near the view needs it).
   std::vector<std::optional<std::uint64_t>> page_fingerprints;
   std::shared_ptr<const tavix::word::DocumentLayout> fingerprint_layout;
+  ParaDumpHashes paragraph_dumps;
 
   // Motion.
   WheelState wheel;

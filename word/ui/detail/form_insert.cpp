@@ -4,10 +4,11 @@
 #include <charconv>
 #include <cstdio>
 
-#include "common/icons/icon_catalogue.h"
+#include "common/text/utf8.h"
 #include "word/doc/chart.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
+#include "word/render/icons.h"
 #include "word/ui/detail/fields_dialog.h"
 #include "word/ui/detail/form_kit.h"
 #include "word/ui/detail/layout_dialogs.h"
@@ -306,23 +307,98 @@ std::optional<EditorDialog> open_link(Editor& editor, std::size_t) {
   return opened("link", 0, {{"address", "https://"}, {"text", editor.session->selection_text()}, {"newWindow", true}});
 }
 
-std::optional<EditorDialog> open_icons(Editor&, std::size_t) { return opened("icons", 0, JsonValue::object()); }
-
-// The program's one icon catalogue, four rows of ten; a click picks one.
-void icon_grid(Ui& ui, EditorDialog& d) {
-  const std::string picked = d.state.value("name", std::string());
-  int n = 0;
-  for (const auto& icon : tavix::icons::icon_catalogue()) {
-    Response r = ui.item("icon:" + std::string(icon.name), {30, 30});
-    const bool chosen = picked == icon.name;
-    if (chosen || r.hovered) ui.painter.fill_rect(r.rect, chosen ? ui.palette.checked_fill : ui.palette.hover_fill, 4);
-    const ImVec2 g = ui.painter.text_size(icon.glyph);
-    ui.painter.text({r.rect.min.x + (30 - g.x) / 2, r.rect.min.y + (30 - g.y) / 2}, icon.glyph, ui.palette.text);
-    ui.offer_hint(r, {std::string(icon.label), {}});
-    if (r.clicked) d.state["name"] = std::string(icon.name);
-    if (++n % 10 == 0) ui.next_row(2);
+// The icon search's fields: the words typed, the icon chosen, and what the
+// words find in the icon library (ids and labels, in library order). The
+// lists start empty and fill as the words are typed.
+struct IconsForm {
+  std::string search;
+  std::string icon;
+  std::vector<std::string> matches, match_labels;
+  static constexpr auto fields() {
+    using F = IconsForm;
+    return std::tuple{field("search", &F::search), field("icon", &F::icon), field("matches", &F::matches),
+                      field("matchLabels", &F::match_labels)};
   }
-  ui.cursor.y += 8;
+};
+
+// The icons whose id, label, category or keywords hold every word typed;
+// the chosen one stays chosen while it is found, else the first is.
+void fill_icon_matches(IconsForm& f) {
+  f.matches.clear();
+  f.match_labels.clear();
+  if (!trim_unicode_space(f.search).empty()) {
+    // The words find an icon by its id, label, category and keywords, or
+    // by the label the interface shows ("sole" finds the sun in Italian).
+    const std::vector<const render::IconDef*> found = render::search_icons(f.search, std::nullopt);
+    std::vector<std::string> words(1);
+    const std::string typed = lower_case_by_character(f.search);
+    for (std::size_t i = 0; i < typed.size();) {
+      const std::size_t at = i;
+      const char32_t c = utf8::next_or_replacement(typed, i);
+      if (!is_unicode_space(c)) words.back().append(typed, at, i - at);
+      else if (!words.back().empty()) words.emplace_back();
+    }
+    if (words.back().empty()) words.pop_back();
+    for (const render::IconDef& icon : render::icon_library()) {
+      const std::string shown(tr(icon.label));
+      const std::string lowered = lower_case_by_character(shown);
+      const bool by_shown = !words.empty() && std::all_of(words.begin(), words.end(), [&](const std::string& w) {
+        return lowered.find(w) != std::string::npos;
+      });
+      if (!by_shown && std::find(found.begin(), found.end(), &icon) == found.end()) continue;
+      f.matches.emplace_back(icon.id);
+      f.match_labels.push_back(shown);
+    }
+  }
+  if (std::find(f.matches.begin(), f.matches.end(), f.icon) == f.matches.end())
+    f.icon = f.matches.empty() ? std::string() : f.matches.front();
+}
+
+std::optional<EditorDialog> open_icons(Editor& editor, std::size_t) {
+  // The search field takes the typing from the start.
+  editor.chrome.focused_field = "form:" + std::string(key(&IconsForm::search));
+  return EditorDialog("icons", 0, record_state(IconsForm{}));
+}
+
+std::vector<DialogControl> icons_controls(const EditorDialog&, const Editor&) {
+  using F = IconsForm;
+  return {simple(key(&F::search), "Search", ControlKind::text),
+          pick(key(&F::icon), "Icons", std::string(key(&F::matches)), {}, std::string(key(&F::match_labels)))};
+}
+
+Answer icons_calls(const EditorDialog& d, const Editor&) {
+  const IconsForm f = read_record<IconsForm>(d.state);
+  if (f.icon.empty()) return Calls{};
+  return Calls{{"insert.icon", JsonValue{{"id", f.icon}}}};
+}
+
+void icons_after_set(EditorDialog& d, const Editor&, std::string_view path) {
+  if (path != key(&IconsForm::search)) return;
+  IconsForm f = read_record<IconsForm>(d.state);
+  fill_icon_matches(f);
+  write_record(f, d.state);
+}
+
+// The chosen icon's strokes and fills, drawn in the middle of the box from
+// its 24-unit design grid.
+void icons_preview(Ui& ui, const EditorDialog& d, const Rect& box) {
+  const std::string id = text(d.state, key(&IconsForm::icon));
+  const render::IconDef* icon = render::icon_by_id(id);
+  if (icon == nullptr) return;
+  const auto& library = render::icon_library();
+  const auto& paths = render::parsed_icon_paths();
+  const std::size_t at = std::size_t(icon - library.data());
+  if (at >= paths.size()) return;
+  const float side = std::min(box.max.x - box.min.x, box.max.y - box.min.y) - 8;
+  const float unit = side / 24.0f;
+  const ImVec2 origin{(box.min.x + box.max.x - side) / 2, (box.min.y + box.max.y - side) / 2};
+  const ImU32 ink = IM_COL32(0x24, 0x24, 0x24, 255);
+  for (const render::IconSubpath& sub : paths[at]) {
+    std::vector<ImVec2> pts;
+    for (const auto& [x, y] : sub.points) pts.push_back({origin.x + x * unit, origin.y + y * unit});
+    if (sub.closed && !pts.empty()) pts.push_back(pts.front());
+    for (std::size_t i = 1; i < pts.size(); ++i) ui.painter.line(pts[i - 1], pts[i], ink, std::max(1.0f, 1.5f * unit));
+  }
 }
 
 std::optional<EditorDialog> open_smart_art(Editor&, std::size_t) {
@@ -379,7 +455,13 @@ const Row kRows[] = {
      .commands = {"insert.field", "fields.setCode"},
      .renames = kFieldCodeRenames},
     {.names = kLink, .open = open_link, .commands = {"insert.link"}},
-    {.names = kIcons, .open = open_icons, .commands = {"insert.icon"}, .draw_above = icon_grid, .above_height = 4 * 34 + 8},
+    {.names = kIcons,
+     .open = open_icons,
+     .controls = icons_controls,
+     .calls = icons_calls,
+     .after_set = icons_after_set,
+     .preview = icons_preview,
+     .commands = {"insert.icon"}},
     {.names = kSmartArt, .open = open_smart_art, .commands = {"insert.smartArt"}},
     {.names = kInsertChart, .open = open_insert_chart, .commands = {"insert.chart", "chart.type"}},
     {.names = kPictureSize,

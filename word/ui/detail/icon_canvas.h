@@ -79,8 +79,9 @@ std::vector<std::array<float, 2>> heart_icon_points(std::size_t a, std::size_t b
 std::vector<std::array<float, 2>> arch_icon_points(std::size_t a, std::size_t b);
 // The size to ask of the painter for text `pixels` high on the screen.
 float icon_font_size(Painter& painter, std::string_view text, float pixels);
-// Text centred on (x, y) at `size` units; the semibold face is the plain
-// one set twice, a fraction of a pixel apart.
+// Text centred on (x, y) at `size` units, in the painter's semi-bold face
+// when `semibold` is set; a painter without one sets the plain face twice,
+// a fraction of a pixel apart.
 void icon_text(IconCanvas& c, std::string_view text, ImU32 colour, bool semibold, float x, float y, float size);
 // The same in the plain face unless `semibold` is set.
 inline void icon_label(IconCanvas& c, std::string_view text, ImU32 colour, float x, float y, float size,

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 #include "common/text/tests/expect_results.h"
 #include "word/ui/canvas_view.h"
 #include "word/ui/detail/controls_overlay.h"
+#include "word/ui/interface_font.h"
 #include "word/ui/status_bar.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
@@ -253,6 +255,106 @@ TEST_F(CanvasFrameFixture, AForgottenOwnersRendersLandNowhere) {
   settle();
   EXPECT_GT(cache->size(owner), 0u);
   EXPECT_EQ(cache->size(owner), cache->renders(owner));
+}
+
+// A page's picture is keyed by what the page shows: the same page laid out
+// afresh keeps its picture; a change on the page paints it again; a change
+// on another page leaves it alone, a page with a shape too.
+TEST_F(CanvasFrameFixture, APagePictureFollowsWhatThePageShows) {
+  const auto owner = reinterpret_cast<std::uintptr_t>(editor.get());
+  ASSERT_TRUE(session().execute("insert.shape", JsonValue{{"kind", "ellipse"}, {"width", 60}, {"height", 40}}));
+  settle();
+  const std::size_t pages = session().layout()->pages.size();
+  ASSERT_GT(pages, 2u);
+  const auto key_of = [&](std::size_t page) {
+    const CachedPicture* held = cache->held(owner, page);
+    return held ? held->key : 0;
+  };
+  const std::uint64_t first = key_of(0);
+  ASSERT_NE(first, 0u);
+  std::size_t renders = cache->renders(owner);
+  struct Case {
+    std::string what;
+    std::function<void()> change;
+    bool first_page_changes;
+  };
+  const Case cases[] = {
+      {"every paragraph laid out afresh", [&] { session().invalidate_layout(); }, false},
+      {"a word typed on the last page",
+       [&] {
+         ASSERT_TRUE(session().execute("caret.docEnd", JsonValue::object()));
+         ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", " fine"}}));
+       },
+       false},
+      {"the shape filled red",
+       [&] {
+         session().set_selection(Selection{Pos{StoryRef::body(), {0}, 0}, Pos{StoryRef::body(), {0}, 1}});
+         ASSERT_TRUE(session().execute("shape.fill", JsonValue{{"color", "FF0000"}}));
+       },
+       true},
+      {"a word typed on the first page",
+       [&] {
+         session().set_selection(Selection::collapsed_at(Pos{StoryRef::body(), {2}, 0}));
+         ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", "Ecco "}}));
+       },
+       true},
+  };
+  std::uint64_t was = first;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto layout_before = session().layout();
+    c.change();
+    settle();
+    ASSERT_NE(session().layout(), layout_before);
+    const std::uint64_t now = key_of(0);
+    if (c.first_page_changes) {
+      EXPECT_NE(now, was);
+      EXPECT_GT(cache->renders(owner), renders);
+    } else {
+      EXPECT_EQ(now, was);
+      EXPECT_EQ(cache->renders(owner), renders);  // nothing in view painted again
+    }
+    renders = cache->renders(owner);
+    was = now;
+  }
+}
+
+// A character typed that the interface's fonts lack brings a fallback face
+// that has it into them, once; Latin text and a character typed again
+// bring nothing.
+TEST_F(CanvasFrameFixture, ACharacterTheInterfaceLacksBringsAFallbackFace) {
+  forget_interface_fallbacks();
+  const auto db = fonts::font_database();
+  if (!db->fallback_face_for_char(0x0915, fonts::NO_EXCLUDED_FACE))
+    GTEST_SKIP() << "no installed font has Devanagari letters";
+  settle();
+  const auto type = [&](std::string text) {
+    test::RecordingPainter p;
+    CanvasFrame f;
+    f.keys = {TextInput{std::move(text)}};
+    return frame(p, f);
+  };
+  type("caf\xC3\xA8 ");
+  EXPECT_TRUE(interface_fallbacks().faces.empty());
+  EXPECT_EQ(interface_fallbacks().generation, 0u);
+  const CanvasFrameResult r = type("\xE0\xA4\x95");  // Devanagari ka
+  EXPECT_TRUE(r.repaint);  // the window builds its fonts before the next frame
+  ASSERT_EQ(interface_fallbacks().faces.size(), 1u);
+  const InterfaceFallbacks::Face& face = interface_fallbacks().faces[0];
+  EXPECT_TRUE(face.face->has_glyph(0x0915));
+  // The face brings the letters around too: typing on needs no new fonts.
+  EXPECT_NE(face.chars.find(U'\u0915'), std::u32string::npos);
+  EXPECT_NE(face.chars.find(U'\u0916'), std::u32string::npos);
+  for (char32_t c : face.chars) EXPECT_TRUE(c >= 0x0900 && c <= 0x097F) << std::uint32_t(c);
+  EXPECT_EQ(interface_fallbacks().generation, 1u);
+  type("\xE0\xA4\x96\xE0\xA4\x95");
+  EXPECT_EQ(interface_fallbacks().generation, 1u);
+  EXPECT_TRUE(body().starts_with("caf\xC3\xA8 \xE0\xA4\x95\xE0\xA4\x96\xE0\xA4\x95"));
+  // What the interface's fonts draw needs nothing.
+  set_interface_draws([](char32_t c) { return c == 0x0A15; });
+  type("\xE0\xA8\x95");  // Gurmukhi ka
+  EXPECT_EQ(interface_fallbacks().generation, 1u);
+  forget_interface_fallbacks();
 }
 
 struct ClickFixture : CanvasFrameFixture {

@@ -105,6 +105,29 @@ TEST(CommandIcons, LettersKeepTheirSizeThroughTheFramesPainter) {
   EXPECT_FLOAT_EQ(b->size, 30.f);  // 15 units of the grid, 15 pixels on screen
 }
 
+// A semi-bold label is set once in the window's semi-bold face when it has
+// one, through the frame's painter; without one the plain face is set
+// twice, a hair apart.
+TEST(CommandIcons, SemiBoldLabelsUseTheSemiBoldFaceWhenThereIsOne) {
+  struct Window : RecordingPainter {
+    bool semibold = false;
+    std::vector<std::string> semibold_texts;
+    bool has_semibold() override { return semibold; }
+    void semibold_text(ImVec2, std::string_view t, ImU32, float) override { semibold_texts.emplace_back(t); }
+  };
+  for (const bool has : {true, false}) {
+    SCOPED_TRACE(has);
+    Window window;
+    window.semibold = has;
+    OverlayPainter frame(window);
+    paint_command_icon(frame, {{0, 0}, {20, 20}}, "bold", kInk, kAccent);
+    const auto plain = std::count_if(window.calls.begin(), window.calls.end(),
+                                     [](const RecordingPainter::Call& c) { return c.kind == "text" && c.text == "B"; });
+    EXPECT_EQ(window.semibold_texts, has ? std::vector<std::string>{"B"} : std::vector<std::string>{});
+    EXPECT_EQ(plain, has ? 0 : 2);
+  }
+}
+
 TEST(CommandIcons, EveryCatalogueNameIsDrawnInTheCentredSquare) {
   for (std::string_view name : catalogue_names()) {
     SCOPED_TRACE(name);
