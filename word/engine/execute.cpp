@@ -1,8 +1,9 @@
 // The dispatcher: the steps of `Session::execute` as word/engine/session.h
 // lists them, numbered as there.
+#include <utility>
+
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
-
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {
@@ -114,6 +115,7 @@ std::expected<JsonValue, SessionError> Session::dispatch(std::string_view id, co
   // 12
   const Selection before = state().selection;
   // 13
+  state().changed_nothing = false;
   CommandResult result = run_command_step(id, *spec, args);
   // 14
   if (result && restricted && rollback && state().hooks.editable_regions_postcheck &&
@@ -142,7 +144,12 @@ std::expected<JsonValue, SessionError> Session::dispatch(std::string_view id, co
     return result;
   }
   // 16
-  if (spec->modifies) {
+  if (spec->modifies && std::exchange(state().changed_nothing, false)) {
+    state().undo = std::move(rollback->undo);
+    state().redo = std::move(rollback->redo);
+    state().typing_run = rollback->typing_run;
+    state().trimmed_steps = rollback->trimmed_steps;
+  } else if (spec->modifies) {
     if (state().hooks.record_format_revisions) state().hooks.record_format_revisions(*this, id, rollback->document);
     ++state().change_counter;
     state().modified = true;

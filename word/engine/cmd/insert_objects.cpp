@@ -94,6 +94,7 @@ Result insert_icon(Session& s, const JsonValue& args) {
     const std::string query = optional_text(args, "query").value_or("");
     const JsonValue icons = insert_icon_entries(render::search_icons(query, category));
     s.state().ui_requests.push_back(JsonValue{{"open", "icons"}});
+    s.state().changed_nothing = true;
     return JsonValue{{"icons", icons}};
   }
   const std::string& given = id_arg.get_ref<const std::string&>();

@@ -84,6 +84,10 @@ struct SessionState {
   // word before the caret, which was just typed; never on a word that was
   // there already.
   bool after_typing = false;
+  // Set by a handler of a modifying command that only answered (a library
+  // listed, nothing changed): the command then leaves no undo step, and the
+  // document is not marked modified. Cleared by `execute` before each call.
+  bool changed_nothing = false;
   // Read and cleared by `execute`; the editor sets it through the session's
   // join_next_undo_step and keep_next_undo_step_apart, engine handlers that
   // run another command set it themselves.

@@ -260,6 +260,23 @@ TEST(InsertIcon, ListsTheLibrary) {
   EXPECT_TRUE(d.s.document().media.empty()) << "listing changes nothing";
 }
 
+TEST(InsertIcon, ListingLeavesNoUndoStepAndNoChange) {
+  ObjectDoc d("ab");
+  const std::size_t steps = d.s.undo().size();
+  const auto changes = d.s.change_counter();
+  const bool modified = d.s.modified();
+  (void)d.ok("insert.icon");
+  (void)d.ok("insert.icon", R"({"query": "sun"})");
+  EXPECT_EQ(d.s.undo().size(), steps);
+  EXPECT_EQ(d.s.change_counter(), changes);
+  EXPECT_EQ(d.s.modified(), modified);
+  // Inserting one is a step and a change.
+  (void)d.ok("insert.icon", R"({"id": ")" + std::string(render::icon_library()[0].id) + R"("})");
+  EXPECT_EQ(d.s.undo().size(), steps + 1);
+  EXPECT_GT(d.s.change_counter(), changes);
+  EXPECT_TRUE(d.s.modified());
+}
+
 TEST(InsertIcon, SizesAndColours) {
   const std::string id(render::icon_library()[0].id);
   struct Case {
