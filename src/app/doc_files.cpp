@@ -49,10 +49,10 @@ std::expected<OpenedDocument, std::string> read_own_document_file(const std::str
   // The common reasons (missing, not permitted, a folder) in the interface
   // language; the reader's own text for the rare rest.
   if (std::optional<std::string> why = unreadable_file_reason(path)) return std::unexpected(std::move(*why));
-  std::expected<std::vector<uint8_t>, std::string> bytes = read_file_limited(path);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
-  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  std::expected<doc::CompositeDocument, std::string> doc = doc::CompositeDocument::from_json(text);
+  // Read as text: no zeroing pass over a large file before it is read.
+  std::expected<std::string, std::string> text = read_file_limited_text(path);
+  if (!text) return std::unexpected(std::move(text.error()));
+  std::expected<doc::CompositeDocument, std::string> doc = doc::CompositeDocument::from_json(*text);
   if (!doc) return std::unexpected(translated_invalid(std::move(doc.error())));
   return OpenedDocument{std::move(*doc), false};
 }
