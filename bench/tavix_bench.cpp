@@ -56,6 +56,13 @@
 //       DOCM, DOTX, DOTM, Flat OPC, Word 97-2003 .doc, WordprocessingML 2003
 //       .xml, the JSON form, text and the converters' formats) into the
 //       word-processing model.  {"ms", "peak_rss_kb", "paragraphs", "warnings"}
+//   tavix-bench doc-save IN OUT
+//       open the spreadsheet IN as a new document showing its workbook, as
+//       the window does; save it to OUT in its own JSON form as the window
+//       does (written as it is made), write the same text made whole in
+//       memory to OUT.held, and read OUT back.  {"open_ms", "save_ms",
+//       "text_ms", "held_save_ms", "read_ms", "bytes", "save_peak_rss_kb",
+//       "peak_rss_kb"}
 //   tavix-bench doc-convert IN OUT
 //       open IN with the reader its bytes and name choose (the document
 //       door) and write it to OUT by OUT's extension through the same door
@@ -200,6 +207,7 @@
 #include "src/esempi/esempi.h"
 
 #include "bench/app_type.h"
+#include "bench/doc_file_save.h"
 #include "bench/generated_workbooks.h"
 #include "bench/invoice_commands.h"
 #include "bench/tavix_bench_sources.h"
@@ -229,6 +237,7 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-build N\n"
     "       tavix-bench doc-lines FILE WIDTH_PT [--font FAMILY] [--size PT]\n"
     "       tavix-bench doc-open FILE\n"
+    "       tavix-bench doc-save IN OUT\n"
     "       tavix-bench doc-convert IN OUT\n"
     "       tavix-bench doc-pages FILE\n"
     "       tavix-bench doc-png FILE PAGE DPI OUT\n"
@@ -1327,6 +1336,7 @@ int run(const std::vector<std::string>& argv) {
 #ifdef TAVIX_BENCH_APP_TYPE
   if (command == "app-type") return bench::app_type_command(args);
 #endif
+  if (command == "doc-save") return bench::doc_save_command(args);
   if (command == "doc-proof") return doc_proof_command(args);
   if (command == "doc-find") return bench::doc_find_command(args);
   if (command == "doc-convert") return doc_convert_command(args);

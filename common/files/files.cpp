@@ -105,8 +105,8 @@ std::expected<std::vector<uint8_t>, ReadFailure> read_whole_file_bytes(const std
   return read_limited<std::vector<uint8_t>>(path, limit);
 }
 
-std::expected<void, std::string> replace_file(const std::string& path, std::span<const uint8_t> bytes,
-                                              std::string_view suffix) {
+std::expected<void, std::string> replace_file_written(const std::string& path, const FileContent& content,
+                                                      std::string_view suffix) {
   const std::string temp = path + std::string(suffix);
   // The new file keeps the old one's permissions; a new target gets the
   // usual 0666 less the umask.
@@ -131,7 +131,28 @@ std::expected<void, std::string> replace_file(const std::string& path, std::span
     return std::unexpected(path + ": " + step + ": " + std::generic_category().message(error));
   };
   if (had_old && ::fchmod(file.fd, old.st_mode & 07777) != 0) return fail("setting permissions");
-  if (!write_all(file.fd, bytes)) return fail("writing");
+  // The first failed write ends the writing; its reason is kept for the
+  // message, whatever the content does after it.
+  bool write_failed = false;
+  int write_error = 0;
+  const std::expected<void, std::string> made = content([&](std::string_view piece) {
+    if (write_failed) return false;
+    if (!write_all(file.fd, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(piece.data()), piece.size()))) {
+      write_failed = true;
+      write_error = errno;
+    }
+    return !write_failed;
+  });
+  if (write_failed) {
+    errno = write_error;
+    return fail("writing");
+  }
+  if (!made) {
+    ::close(file.fd);
+    file.fd = -1;
+    ::unlink(temp.c_str());
+    return std::unexpected(made.error());
+  }
   if (::fsync(file.fd) != 0) return fail("flushing");
   const int fd = file.fd;
   file.fd = -1;
@@ -146,6 +167,18 @@ std::expected<void, std::string> replace_file(const std::string& path, std::span
     return std::unexpected(path + ": renaming: " + std::generic_category().message(error));
   }
   return {};
+}
+
+std::expected<void, std::string> replace_file(const std::string& path, std::span<const uint8_t> bytes,
+                                              std::string_view suffix) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return replace_file_written(
+      path,
+      [&](const FilePieceSink& put) -> std::expected<void, std::string> {
+        put(text);
+        return {};
+      },
+      suffix);
 }
 
 std::expected<void, std::string> replace_file(const std::string& path, std::string_view bytes, std::string_view suffix) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,5 +34,16 @@ std::expected<void, std::string> replace_file(const std::string& path, std::span
                                               std::string_view suffix = ".sctmp");
 std::expected<void, std::string> replace_file(const std::string& path, std::string_view bytes,
                                               std::string_view suffix = ".sctmp");
+
+// Takes the next piece of a file's bytes; false once a write has failed.
+using FilePieceSink = std::function<bool(std::string_view)>;
+// Writes a file's bytes piece by piece through the sink it is given; its
+// error is the reason it could not make them all.
+using FileContent = std::function<std::expected<void, std::string>(const FilePieceSink&)>;
+// replace_file for bytes made while they are written, so a large file is
+// never held whole in memory. The target is left as it was when `content`
+// fails (its text is the error) or a write fails.
+std::expected<void, std::string> replace_file_written(const std::string& path, const FileContent& content,
+                                                      std::string_view suffix = ".sctmp");
 
 }  // namespace tavix::files

@@ -175,6 +175,12 @@ void JsonWriter::advise_large(char* data, std::size_t size) noexcept {
   advise_huge_block(data, size);
 }
 
+void JsonWriter::hand_over() {
+  if (!sink_ || len_ == 0) return;
+  if (!failed_ && !sink_(std::string_view(out_.data(), len_))) fail("the text could not be written");
+  len_ = 0;
+}
+
 void JsonWriter::key(std::string_view k) {
   separate();
   put_string(k);

@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,10 +50,26 @@ inline constexpr auto kSeparators = [] {
 class JsonWriter {
 public:
   JsonWriter() { grow_to(128); }
+  // A writer that hands its text to `sink` in pieces of about `piece`
+  // bytes as it goes (and the rest on `finish`), holding no more than one
+  // piece: a large document is written to its file without its whole text
+  // in memory. The pieces joined are the text the writer would hold. A
+  // sink that returns false fails the writer.
+  explicit JsonWriter(std::function<bool(std::string_view)> sink, std::size_t piece = std::size_t(4) << 20)
+      : sink_(std::move(sink)) {
+    grow_to(std::max<std::size_t>(piece, 128));
+  }
   // Room for about `bytes` of text up front: a large workbook then grows
-  // its buffer without copying it again and again.
+  // its buffer without copying it again and again. A writer with a sink
+  // keeps its piece.
   void reserve(std::size_t bytes) {
-    if (bytes > out_.size()) grow_to(bytes);
+    if (!sink_ && bytes > out_.size()) grow_to(bytes);
+  }
+  // A writer with a sink: hands over the text not handed over yet; false
+  // when the writer has failed.
+  bool finish() {
+    hand_over();
+    return !failed_;
   }
 
   // --- containers; every member or element goes through key()/element()
@@ -102,6 +119,7 @@ public:
   bool failed() const noexcept { return failed_; }
   const std::string& error() const noexcept { return error_; }
 
+  // The text written (with a sink, what has not been handed over yet).
   std::string_view text() const noexcept { return {out_.data(), len_}; }
   std::string take() {
     out_.resize(len_);
@@ -113,11 +131,21 @@ private:
   // The buffer's bytes past `len_` are room, not text: writes go straight
   // into it, and it grows (doubling) only when the room runs out.
   char* room(std::size_t n) {
-    if (n > out_.size() - len_) grow_to(std::max(out_.size() * 2, len_ + n));
+    if (n > out_.size() - len_) make_room(n);
     char* p = out_.data() + len_;
     len_ += n;
     return p;
   }
+  // A writer with a sink hands its text over first; the buffer grows only
+  // for a single write larger than it.
+  void make_room(std::size_t n) {
+    if (sink_) {
+      hand_over();
+      if (n <= out_.size()) return;
+    }
+    grow_to(std::max(out_.size() * 2, len_ + n));
+  }
+  void hand_over();
   void put(char c) { *room(1) = c; }
   void put(const char* s, std::size_t n) {
     if (n) std::memcpy(room(n), s, n);
@@ -156,6 +184,7 @@ private:
   // some 50,000 page faults, which dominate its writing.
   static void advise_large(char* data, std::size_t size) noexcept;
 
+  std::function<bool(std::string_view)> sink_;
   std::string out_;
   std::size_t len_ = 0;
   std::vector<bool> open_;  // per open container: has it a member yet

@@ -49,10 +49,10 @@ std::expected<OpenedDocument, std::string> read_own_document_file(const std::str
   // The common reasons (missing, not permitted, a folder) in the interface
   // language; the reader's own text for the rare rest.
   if (std::optional<std::string> why = unreadable_file_reason(path)) return std::unexpected(std::move(*why));
-  std::expected<std::vector<uint8_t>, std::string> bytes = read_file_limited(path);
-  if (!bytes) return std::unexpected(std::move(bytes.error()));
-  const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
-  std::expected<doc::CompositeDocument, std::string> doc = doc::CompositeDocument::from_json(text);
+  // Read as text: no zeroing pass over a large file before it is read.
+  std::expected<std::string, std::string> text = read_file_limited_text(path);
+  if (!text) return std::unexpected(std::move(text.error()));
+  std::expected<doc::CompositeDocument, std::string> doc = doc::CompositeDocument::from_json(*text);
   if (!doc) return std::unexpected(translated_invalid(std::move(doc.error())));
   return OpenedDocument{std::move(*doc), false};
 }
@@ -154,10 +154,10 @@ std::expected<OpenedDocument, OpenFailure> read_word_document_file_with_password
 
 namespace {
 
-// The saved document's bytes over its file, by a temporary file renamed
-// over it; then the document counts as saved.
-bool write_saved_file(Application& app, const std::string& path, std::string_view data) {
-  if (auto written = write_file_replacing(path, data); !written) {
+// After the document's file was written (or not): the document counts as
+// saved, or the status line says why it is not.
+bool after_saving(Application& app, const std::string& path, const std::expected<void, std::string>& written) {
+  if (!written) {
     app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {written.error()});
     return false;
   }
@@ -168,18 +168,20 @@ bool write_saved_file(Application& app, const std::string& path, std::string_vie
   return true;
 }
 
+// The saved document's bytes over its file, by a temporary file renamed
+// over it; then the document counts as saved.
+bool write_saved_file(Application& app, const std::string& path, std::string_view data) {
+  return after_saving(app, path, write_file_replacing(path, data));
+}
+
 }  // namespace
 
 bool save_document_file(Application& app) {
   app.commit_cell_edit();
   if (!app.file_path) return app.save_as();
   const std::string path = *app.file_path;
-  std::expected<std::string, std::string> text = app.document.to_json();
-  if (!text) {
-    app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {text.error()});
-    return false;
-  }
-  return write_saved_file(app, path, *text);
+  // Written as it is made: a large workbook's text is never held whole.
+  return after_saving(app, path, app.document.save_json(path));
 }
 
 namespace {

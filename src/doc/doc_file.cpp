@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/files/files.h"
 #include "common/text/utf8.h"
 #include "common/json/base64.h"
 #include "common/json/json_codec.h"
@@ -699,10 +700,11 @@ void write_page(JsonWriter& w, std::string_view name, const std::vector<DocBlock
   w.end_object();
 }
 
-}  // namespace
-
-std::expected<std::string, std::string> CompositeDocument::to_json() const {
-  JsonWriter w;
+// The whole document into `w`.
+void write_document(JsonWriter& w, const CompositeDocument& doc) {
+  const auto& pages = doc.pages;
+  const auto& blocks = doc.blocks;
+  const std::size_t active_page = doc.active_page;
   w.begin_object();
   w.key("pages");
   w.begin_array();
@@ -715,10 +717,26 @@ std::expected<std::string, std::string> CompositeDocument::to_json() const {
   w.end_array();
   w.key("active_page");
   w.unsigned_int(active_page);
-  write_workbook_field(w, "workbook", workbook());
+  write_workbook_field(w, "workbook", doc.workbook());
   w.end_object();
+}
+
+}  // namespace
+
+std::expected<std::string, std::string> CompositeDocument::to_json() const {
+  JsonWriter w;
+  write_document(w, *this);
   if (w.failed()) return std::unexpected(w.error());
   return w.take();
+}
+
+std::expected<void, std::string> CompositeDocument::save_json(const std::string& path) const {
+  return files::replace_file_written(path, [&](const files::FilePieceSink& put) -> std::expected<void, std::string> {
+    JsonWriter w(put);
+    write_document(w, *this);
+    if (!w.finish()) return std::unexpected(w.error());
+    return {};
+  });
 }
 
 std::expected<CompositeDocument, std::string> CompositeDocument::from_json(std::string_view text) {

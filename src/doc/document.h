@@ -318,6 +318,10 @@ class CompositeDocument {
   // two spaces a level. Fails only on a value the reader would refuse,
   // with the writer's message.
   std::expected<std::string, std::string> to_json() const;
+  // The same text written over the file `path` as it is made (through a
+  // temporary file renamed over it), never held whole in memory; the
+  // writer's message or the file's error otherwise, the old file kept.
+  std::expected<void, std::string> save_json(const std::string& path) const;
   // A document read from the file's text, its workbook recalculated and its
   // history empty; or "File non valido: {message}", the message naming the
   // fault with its line and column.

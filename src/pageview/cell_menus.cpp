@@ -15,6 +15,7 @@
 #include "src/shell/look.h"
 #include "src/app/translate.h"
 #include "src/ribbon/widgets.h"
+#include "word/ui/dialogs_view.h"
 
 namespace tavix {
 
@@ -326,29 +327,44 @@ void draw_cell_size_menu(Application& app) {
   heading_label("Dimensioni celle");
   // A size row: the label, the value dragged or typed within its limits,
   // "Applica"; then the button that fits the size to the contents.
-  auto size_rows = [&](std::string_view label, float& value, float max, const char* format,
-                       std::string_view set_command, std::string_view key, const std::string& text,
-                       std::string_view value_key, std::string_view fit_label, std::string_view fit_command) {
+  auto size_rows = [&](std::string_view label, float& value, float max, std::string_view set_command,
+                       std::string_view key, const std::string& text, std::string_view value_key,
+                       std::string_view fit_label, std::string_view fit_command) {
     ImGui::PushID(label.data(), label.data() + label.size());
     ImGui::AlignTextToFramePadding();
     const std::string shown(translate_ui_text(label));
     ImGui::TextUnformatted(shown.c_str());
     ImGui::SameLine();
     // A text field: a click gives it the keyboard, so typed keys never
-    // reach the selected cells; Enter sets the size, Escape leaves it.
+    // reach the selected cells; Enter sets the size, Escape leaves it. It
+    // reads and shows numbers as the dialogs' number fields do: the
+    // decimal comma (and the point) in the Italian interface.
     ImGui::SetNextItemWidth(90);
-    const bool entered = ImGui::InputFloat("##value", &value, 0.0f, 0.0f, format, ImGuiInputTextFlags_EnterReturnsTrue);
-    value = std::clamp(value, 4.0f, max);
+    const bool comma = ui_language() == FormulaLang::It;
+    const std::string number = word::ui::dialog_number_text(value, 2, comma);
+    std::string field = number;
+    const bool entered = ImGui::InputText("##value", &field, ImGuiInputTextFlags_EnterReturnsTrue | ImGuiInputTextFlags_AutoSelectAll);
     ImGui::SameLine();
-    if (ImGui::Button(translate_ui_text("Applica")) || entered)
-      chosen.emplace(set_command, JsonValue{{key, text}, {value_key, static_cast<double>(value)}});
+    // The field's text is read when it is applied: a text that is no
+    // number sets nothing and says so.
+    if (ImGui::Button(translate_ui_text("Applica")) || entered) {
+      const std::optional<double> typed =
+          field == number ? std::optional<double>(value) : word::ui::parse_dialog_number(field, comma);
+      if (typed) {
+        value = std::clamp(static_cast<float>(*typed), 4.0f, max);
+        chosen.emplace(set_command, JsonValue{{key, text}, {value_key, static_cast<double>(value)}});
+      } else {
+        app.status_text = format_ui_text("«{}» non è un numero.", {field});
+      }
+    }
+    value = std::clamp(value, 4.0f, max);
     const std::string fit(translate_ui_text(fit_label));
     if (ImGui::Button(fit.c_str())) chosen.emplace(fit_command, JsonValue{{key, text}});
     ImGui::PopID();
   };
-  size_rows("Altezza righe", app.row_height_input, 400.0f, "%g", "home.rowHeight", "rows", rows, "height",
+  size_rows("Altezza righe", app.row_height_input, 400.0f, "home.rowHeight", "rows", rows, "height",
             "Adatta altezza righe", "home.autofitRowHeight");
-  size_rows("Larghezza colonne", app.col_width_input, 1200.0f, "%g", "home.columnWidth", "cols", cols, "width",
+  size_rows("Larghezza colonne", app.col_width_input, 1200.0f, "home.columnWidth", "cols", cols, "width",
             "Adatta larghezza colonne", "home.autofitColumnWidth");
   ImGui::Separator();
   heading_label("Visibilità");

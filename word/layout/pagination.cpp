@@ -302,8 +302,9 @@ private:
 
   // floating objects
   std::vector<Exclusion> exclusions_at(float para_y) const;
-  Rect float_rect(const Float& f, float w, float h, float para_y) const;
-  Floats place_floats(const Paragraph& p, StoryRef story, const IndexPath& path, float para_y);
+  Rect float_rect(const Float& f, float w, float h, float para_y, std::optional<float> char_x = std::nullopt) const;
+  Floats place_floats(const Paragraph& p, StoryRef story, const IndexPath& path, float para_y,
+                      const ParaLayout* laid = nullptr);
 
   // paragraphs
   float keep_chain_height(const BlockList& blocks, std::uint64_t index, std::uint64_t depth, float width);
@@ -728,14 +729,36 @@ std::vector<Exclusion> Paginator::exclusions_at(float para_y) const {
   return exclusions_from_objects(near, left, para_y);
 }
 
-Rect Paginator::float_rect(const Float& f, float w, float h, float para_y) const {
+// Across, an object placed against its anchor character measures from the
+// page x where that character stands (`char_x`), as a column of no width.
+Rect Paginator::float_rect(const Float& f, float w, float h, float para_y, std::optional<float> char_x) const {
+  if (f.h_rel == RelativeFrom::Character && char_x) {
+    Float at = f;
+    at.h_rel = RelativeFrom::Column;
+    return float_object_rect(at, w, h, *ps_.sect, *char_x, 0, para_y);
+  }
   return float_object_rect(f, w, h, *ps_.sect, col_x(), col_w(), para_y);
+}
+
+// Where the paragraph's object `k` stands in the lines of `L`, across from
+// the layout's origin; none when no line holds it.
+std::optional<float> object_line_x(const ParaLayout& L, std::size_t k) {
+  for (const Line& line : L.lines)
+    for (std::uint64_t c = line.c0; c < line.c1 && c < L.clusters.size(); ++c)
+      if (L.clusters[c].kind == ClusterKind::Object && L.clusters[c].object == k) {
+        const std::uint64_t i = c - line.c0;
+        return fin(i < line.xs.size() ? line.xs[i] : line.left);
+      }
+  return std::nullopt;
 }
 
 // The floating objects of a paragraph, placed before its text: their
 // exclusions join the page's, their blocks (and the text of their text
-// boxes) wait for the first fragment.
-Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPath& path, float para_y) {
+// boxes) wait for the first fragment. An object placed against its
+// character takes that character's place in `laid`, the paragraph as the
+// page's other floats wrap it.
+Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPath& path, float para_y,
+                               const ParaLayout* laid) {
   Floats out;
   if (p.objects.empty()) return out;
   page_for_objects();
@@ -747,7 +770,10 @@ Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPa
     const std::uint64_t off = k < offs.size() ? offs[k] : 0;
     if (!ctx_.options.show_hidden && p.char_props_at(off).hidden.value_or(false)) continue;
     const auto [w, h] = object_size(o);
-    const Rect r = float_rect(*f, w, h, para_y);
+    std::optional<float> char_x;
+    if (f->h_rel == RelativeFrom::Character && laid)
+      if (const auto x = object_line_x(*laid, k)) char_x = col_x() + *x;
+    const Rect r = float_rect(*f, w, h, para_y, char_x);
     auto blocks = object_blocks(o, r, story, path, off);
     auto& into = f->wrap == WrapKind::BehindText ? out.behind : out.front;
     for (auto& b : blocks) into.push_back(std::move(b));
@@ -976,7 +1002,15 @@ void Paginator::keep_paragraph_together(const BlockList& blocks, std::uint64_t b
 void Paginator::prepare_flow(ParagraphFlow& f) {
   ctx_.page_numbers.page = f.laid_page = ps_.page_number;  // page fields show the page the text lands on
   f.page_marks.clear();
-  f.floats = place_floats(f.source, f.story, f.path, ps_.y);
+  // Objects placed against their character need the line that character
+  // stands in first.
+  SharedParaLayout laid;
+  if (std::any_of(f.source.objects.begin(), f.source.objects.end(), [](const InlineObject& o) {
+        const Float* a = o.float_anchor();
+        return a && a->h_rel == RelativeFrom::Character;
+      }))
+    laid = layout_paragraph_cached(ctx_, *f.para, f.label, exclusions_at(ps_.y), col_w(), false);
+  f.floats = place_floats(f.source, f.story, f.path, ps_.y, laid.get());
   // Without floats around it, at the same width and without fields that
   // may show the page, the layout made above holds.
   std::vector<Exclusion> around = exclusions_at(ps_.y);

@@ -77,12 +77,14 @@ std::string words_of(std::string_view camel) {
 
 }  // namespace
 
-std::optional<double> parse_dialog_number(std::string_view text) {
+std::optional<double> parse_dialog_number(std::string_view text) { return parse_dialog_number(text, decimal_comma()); }
+
+std::optional<double> parse_dialog_number(std::string_view text, bool comma) {
   text = trim_unicode_space(text);
   if (text.empty() || text.find_first_of(" \t") != std::string_view::npos) return std::nullopt;
   // A leading "+" is a sign the reader of the standard library refuses.
   if (text.front() == '+') text.remove_prefix(1);
-  if (!decimal_comma() || text.find(',') == std::string_view::npos) return plain_number(text);
+  if (!comma || text.find(',') == std::string_view::npos) return plain_number(text);
   // One decimal separator: a comma, or a point, never both.
   if (text.find('.') != std::string_view::npos || text.find(',') != text.rfind(',')) return std::nullopt;
   std::string pointed(text);
@@ -90,7 +92,9 @@ std::optional<double> parse_dialog_number(std::string_view text) {
   return plain_number(pointed);
 }
 
-std::string dialog_number_text(double value, int decimals) {
+std::string dialog_number_text(double value, int decimals) { return dialog_number_text(value, decimals, decimal_comma()); }
+
+std::string dialog_number_text(double value, int decimals, bool comma) {
   if (!std::isfinite(value)) return {};
   decimals = std::clamp(decimals, 0, 6);
   const double scale = std::pow(10.0, decimals);
@@ -103,7 +107,7 @@ std::string dialog_number_text(double value, int decimals) {
     while (out.back() == '0') out.pop_back();
     if (out.back() == '.') out.pop_back();
   }
-  if (decimal_comma())
+  if (comma)
     if (auto dot = out.find('.'); dot != std::string::npos) out[dot] = ',';
   return out;
 }

@@ -45,10 +45,14 @@ std::vector<std::string> editable_fields(const EditorDialog& dialog);
 // none for anything else. The Italian interface takes the decimal comma
 // as well as the point.
 std::optional<double> parse_dialog_number(std::string_view text);
+// The same where the window, not the editor, says whether the decimal
+// comma is taken (`comma`).
+std::optional<double> parse_dialog_number(std::string_view text, bool comma);
 
 // A number as a field shows it: rounded to `decimals` places, without
 // trailing zeros, with the decimal comma in the Italian interface.
 std::string dialog_number_text(double value, int decimals = 2);
+std::string dialog_number_text(double value, int decimals, bool comma);
 
 // A number field outside its range: the message, else nothing.
 std::optional<std::string> check_dialog_fields(const EditorDialog& dialog);

@@ -2,7 +2,6 @@
 #include "word/ui/detail/review_balloons.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <unordered_map>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "word/engine/markup.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/texts.h"
+#include "word/ui/dialogs_view.h"
 
 namespace tavix::word::ui {
 
@@ -249,13 +249,7 @@ std::string balloon_json_number(const JsonValue& v) { return v.dump(); }
 
 std::string format_compact_number(double value) {
   if (!std::isfinite(value)) value = 0;
-  std::array<char, 64> buf{};
-  auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed, 2);
-  std::string text(buf.data(), ec == std::errc() ? end : buf.data());
-  while (!text.empty() && text.back() == '0') text.pop_back();
-  if (!text.empty() && text.back() == '.') text.pop_back();
-  if (text == "-0" || text.empty()) text = "0";
-  return text;
+  return dialog_number_text(value, 2);
 }
 
 std::string format_points(double value) {

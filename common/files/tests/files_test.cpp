@@ -37,6 +37,29 @@ TEST(Files, ReplacingKeepsTheOldPermissionsAndLeavesNoTemporaryFile) {
   EXPECT_TRUE(failed.error().starts_with(temp_folder() + "/no/such/folder/x: ")) << failed.error();
 }
 
+// Bytes written as they are made: the pieces joined replace the file; when
+// the content fails, the old file stays whole with no temporary file left,
+// and the content's text is the error.
+TEST(Files, ReplacingWithWrittenPiecesKeepsTheOldFileWhenTheContentFails) {
+  const std::string target = temp_folder() + "/pieces.txt";
+  ASSERT_TRUE(replace_file(target, std::string_view("old")));
+  const auto made = replace_file_written(target, [](const FilePieceSink& put) -> std::expected<void, std::string> {
+    for (std::string_view piece : {"one ", "two ", "", "three"})
+      if (!put(piece)) return std::unexpected("refused");
+    return {};
+  });
+  ASSERT_TRUE(made) << made.error();
+  EXPECT_EQ(contents(target), "one two three");
+  const auto failed = replace_file_written(target, [](const FilePieceSink& put) -> std::expected<void, std::string> {
+    put("half of it");
+    return std::unexpected("the value is not a finite number");
+  });
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error(), "the value is not a finite number");
+  EXPECT_EQ(contents(target), "one two three");
+  EXPECT_FALSE(std::filesystem::exists(target + ".sctmp"));
+}
+
 TEST(Files, ReadingStopsAtTheLimitAndRefusesFolders) {
   const std::string target = temp_folder() + "/limit.bin";
   ASSERT_TRUE(replace_file(target, std::string_view("12345")));

@@ -79,6 +79,53 @@ TEST(JsonFrame, WriterLayout) {
             "{\n  \"a\": 1,\n  \"b\": [],\n  \"c\": {\n    \"d\": \"x\"\n  },\n  \"e\": [\n    -3,\n    {}\n  ]\n}");
 }
 
+// A writer with a sink hands over pieces that join into the text the
+// buffered writer holds, whatever the piece size (a piece smaller than one
+// write, a long string over several pieces); a sink that refuses fails it.
+TEST(JsonFrame, ASinkGetsTheSameTextInPieces) {
+  const std::string long_text(300, 'x');
+  const auto write = [&](JsonWriter& w) {
+    w.begin_object();
+    for (int i = 0; i < 40; ++i) {
+      w.key("row" + std::to_string(i));
+      w.begin_array();
+      w.element();
+      w.f64(i * 0.25);
+      w.element();
+      w.string(i % 7 ? "a \"quoted\" cell" : long_text);
+      w.element();
+      w.begin_object();
+      w.end_object();
+      w.end_array();
+    }
+    w.end_object();
+  };
+  JsonWriter whole;
+  write(whole);
+  for (const std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(128), std::size_t(4096)}) {
+    SCOPED_TRACE(piece);
+    std::string joined;
+    std::size_t pieces = 0;
+    JsonWriter w(
+        [&](std::string_view s) {
+          joined += s;
+          ++pieces;
+          return true;
+        },
+        piece);
+    write(w);
+    EXPECT_TRUE(w.finish());
+    EXPECT_EQ(joined, whole.text());
+    if (piece < whole.text().size()) {
+      EXPECT_GT(pieces, 1u);
+    }
+  }
+  JsonWriter refused([](std::string_view) { return false; }, 128);
+  write(refused);
+  EXPECT_FALSE(refused.finish());
+  EXPECT_TRUE(refused.failed());
+}
+
 TEST(JsonFrame, Float64Forms) {
   struct Case {
     double v;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/files/files.h"
 #include "common/json/base64.h"
 #include "sheet/model/json_workbook.h"
 #include "src/doc/word_blocks.h"
@@ -534,6 +536,27 @@ TEST_F(DocFileTest, SaveOpenSaveGivesTheSameBytes) {
   EXPECT_TRUE(opened.window().undo.empty());
   // Blocks read from a file get new identifiers.
   EXPECT_NE(opened.pages[2].blocks[0].text()->id, doc.pages[2].blocks[0].text()->id);
+}
+
+// Saving to a file writes the text as it is made: the file holds exactly
+// the document's text, and a document the writer refuses leaves the file
+// it would replace as it was.
+TEST_F(DocFileTest, SavingToAFileWritesTheSameBytesOrKeepsTheOldFile) {
+  const std::string path = ::testing::TempDir() + "saved-as-made.tvdoc.json";
+  const CompositeDocument doc = rich_document();
+  ASSERT_TRUE(doc.save_json(path));
+  auto saved = files::read_whole_file(path, 1u << 24);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(*saved, written(doc));
+  CompositeDocument bad = CompositeDocument::new_empty();
+  bad.blocks[0].text()->line = std::nanf("");
+  const auto refused = bad.save_json(path);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.error().find("`line`"), std::string::npos) << refused.error();
+  auto kept = files::read_whole_file(path, 1u << 24);
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(*kept, *saved);
+  std::remove(path.c_str());
 }
 
 TEST_F(DocFileTest, WelcomeDocumentSurvivesSaveAndOpen) {

@@ -437,6 +437,68 @@ TEST_F(CellSizeMenuFrame, TheWidthFieldKeepsTheKeysAndEnterSetsTheWidth) {
   EXPECT_TRUE(app.document.input_text_at("Dati", 0, 2).empty());
 }
 
+// The height and width fields read and show numbers as the dialogs' number
+// fields do: the decimal comma and the point in the Italian interface, the
+// point alone in the English one; no ".0" on a whole size.
+TEST_F(CellSizeMenuFrame, TheSizeFieldsReadTheDecimalCommaInItalian) {
+  struct Case {
+    FormulaLang language;
+    const char* field;
+    std::string typed;
+    float set;           // the size Enter sets; 0 for none
+    std::string shown;   // what the field shows afterwards
+  };
+  const Case cases[] = {
+      {FormulaLang::It, "Larghezza colonne", "12,5", 12.5f, "12,5"},
+      {FormulaLang::It, "Larghezza colonne", "12.5", 12.5f, "12,5"},
+      {FormulaLang::It, "Altezza righe", "20", 20.0f, "20"},
+      {FormulaLang::It, "Altezza righe", "18,75", 18.75f, "18,75"},
+      // Not a number: nothing is set and the field keeps the size it had.
+      {FormulaLang::It, "Larghezza colonne", "12,5,1", 0.0f, "64"},
+      {FormulaLang::En, "Larghezza colonne", "12.5", 12.5f, "12.5"},
+      {FormulaLang::En, "Larghezza colonne", "12,5", 0.0f, "64"},
+  };
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Enter] = ImGuiKey_Enter;
+  io.KeyMap[ImGuiKey_Backspace] = ImGuiKey_Backspace;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+    set_ui_language(c.language);
+    app.undo_stack.clear();
+    select(0, 2, 0, 2);
+    app.row_height_input = 30;
+    app.col_width_input = 64;
+    const bool width = std::string_view(c.field) == "Larghezza colonne";
+    ui.frame([&] { draw(); });
+    ImGuiWindow* w = ImGui::FindWindowByName("size_menu");
+    ASSERT_NE(w, nullptr);
+    const ImGuiID field = ImHashStr("##value", 0, ImHashStr(c.field, 0, w->ID));
+    const std::optional<ImVec2> at = test::hover_point([&] { return w->Rect(); }, field, ImVec2(8, 3),
+                                                       [&] { ui.frame([&] { draw(); }); });
+    ASSERT_TRUE(at);
+    click(*at);
+    ASSERT_EQ(ImGui::GetActiveID(), field);
+    for (int i = 0; i < 4; ++i) test::press_key(ImGuiKey_Backspace, [&] { ui.frame([&] { draw(); }); });
+    test::type_text(c.typed, [&] { ui.frame([&] { draw(); }); });
+    test::press_key(ImGuiKey_Enter, [&] { ui.frame([&] { draw(); }); });
+    const Sheet* sheet = app.document.find_sheet("Dati");
+    if (c.set > 0) {
+      EXPECT_FLOAT_EQ(width ? sheet->column_width(2) : sheet->row_height(0), c.set) << app.status_text;
+    } else {
+      EXPECT_TRUE(app.undo_stack.empty());
+      EXPECT_EQ(app.status_text, format_ui_text("«{}» non è un numero.", {c.typed}));
+    }
+
+    // Clicked again, the field starts from the size it now has.
+    click(*at);
+    const ImGuiInputTextState* state = ImGui::GetInputTextState(field);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(std::string(state->TextA.Data), c.shown);
+    test::press_key(ImGuiKey_Enter, [&] { ui.frame([&] { draw(); }); });
+  }
+  set_ui_language(FormulaLang::It);
+}
+
 TEST_F(CellSizeMenuFrame, RenameTwiceLeavesOneRenameWithTheSheetsName) {
   select(0, 0, 0, 0);
   ui.frame([&] { draw(); });

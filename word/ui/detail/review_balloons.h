@@ -90,7 +90,8 @@ float markup_column_width(const Session& s);
 // interface language: "Bold", "Not Italic", "Size: 12 pt", "Alignment:
 // Centered", "Line spacing: At least 14 pt".
 std::string describe_property_change(std::string_view key, const JsonValue& value);
-// Two decimals, trailing zeros and a trailing point removed; NaN and the
+// Two decimals, trailing zeros and a trailing point removed, as a number
+// field shows it (the decimal comma in the Italian interface); NaN and the
 // infinities as 0.
 std::string format_compact_number(double value);
 // "{n} pt" translated.

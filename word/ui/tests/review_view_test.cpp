@@ -362,6 +362,9 @@ TEST(FormattingDescriptions, OneLinePerProperty) {
   set_current_language(italian());
   EXPECT_EQ(describe_property_change("bold", JsonValue(false)), "Non Grassetto");
   EXPECT_EQ(describe_property_change("size", JsonValue(12)), "Dimensioni: 12 pt");
+  // Numbers with the decimal comma, as the dialogs show them.
+  EXPECT_EQ(describe_property_change("indentLeft", JsonValue(42.52)), "Rientro sinistro: 42,52 pt");
+  EXPECT_EQ(format_compact_number(-0.001), "0");
   set_current_language(english());
 }
 
