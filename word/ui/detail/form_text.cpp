@@ -91,38 +91,6 @@ std::string size_text(const JsonValue& v) {
   return std::string(buf, r.ptr);
 }
 
-// The character properties of the font dialog's record.
-JsonValue font_props(const FontForm& f) {
-  JsonValue out = JsonValue::object();
-  out["bold"] = f.bold;
-  out["italic"] = f.italic;
-  out["strike"] = f.strike;
-  out["underline"] = f.underline ? "single" : "none";
-  out["vertAlign"] = f.superscript ? "superscript" : f.subscript ? "subscript" : "baseline";
-  out["smallCaps"] = f.small_caps;
-  out["caps"] = f.caps;
-  out["hidden"] = f.hidden;
-  out["spacing"] = f.spacing;
-  if (f.kern_mode == 0) out["kern"] = 0;
-  else if (f.kern_mode == 1) out["kern"] = std::clamp(finite_or(f.kern_threshold, 12), 1.0, 1638.0);
-  if (const std::string name(trim_unicode_space(f.font)); !name.empty()) out["font"] = name;
-  if (const std::string name(trim_unicode_space(f.east_asian_font)); !name.empty()) out["fontEa"] = name;
-  const std::string size(trim_unicode_space(f.size));
-  float points = 0;
-  if (const auto r = std::from_chars(size.data(), size.data() + size.size(), points);
-      !size.empty() && r.ec == std::errc() && r.ptr == size.data() + size.size() && std::isfinite(points))
-    out["size"] = points;
-  const std::string colour(trim_unicode_space(f.color));
-  const std::string_view hex = colour.starts_with("#") ? std::string_view(colour).substr(1) : std::string_view(colour);
-  if (hex.size() == 6 && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit((unsigned char)c); })) {
-    const Rgb rgb = *Rgb::parse_hex(hex);
-    out["color"] = {{"Rgb", {rgb.r, rgb.g, rgb.b}}};
-  } else if (colour.size() == 4 && detail::ascii_lower(colour) == "auto") {
-    out["color"] = "Auto";
-  }
-  return out;
-}
-
 std::optional<EditorDialog> open_font(Editor& editor, std::size_t) {
   Session& s = *editor.session;
   auto read = s.execute("format.state", JsonValue::object());
@@ -145,7 +113,7 @@ std::optional<EditorDialog> open_font(Editor& editor, std::size_t) {
   r.kern_threshold = k > 0 ? k : 12.0;
   for (const FontFlag& one : kFontFlags) r.*(one.member) = flag(f, one.key);
   JsonValue st = record_state(r);
-  st["initialProps"] = font_props(r);
+  st["initialProps"] = font_dialog_props(st);
   return EditorDialog("font", 0, std::move(st));
 }
 
@@ -165,7 +133,7 @@ std::vector<DialogControl> font_controls(const EditorDialog& d, const Editor&) {
 }
 
 Answer font_calls(const EditorDialog& d, const Editor& editor) {
-  JsonValue now = font_props(read_record<FontForm>(d.state));
+  JsonValue now = font_dialog_props(d.state);
   for (std::string_view k : {"font", "fontEa"})
     if (auto it = now.find(std::string(k)); it != now.end())
       *it = font_family_for_display(editor.font_list, it->get<std::string>());
@@ -270,21 +238,6 @@ ParagraphForm paragraph_form_of(const Session& s, const Paragraph& p, int page) 
   return f;
 }
 
-// The paragraph properties of the dialog's record, lengths in points.
-JsonValue paragraph_props(const ParagraphForm& f, float ppu) {
-  JsonValue out = JsonValue::object();
-  out["bidi"] = f.bidi;
-  out["align"] = f.align;
-  out["left"] = f.left * ppu;
-  out["right"] = f.right * ppu;
-  out["indentFirst"] = f.first_line * ppu;
-  out["spaceBefore"] = f.space_before;
-  out["spaceAfter"] = f.space_after;
-  out["lineSpacing"] = {{"rule", "multiple"}, {"value", f.line_multiple}};
-  for (const ParaFlag& one : kParaFlags) out[std::string(one.key)] = f.*(one.form);
-  return out;
-}
-
 std::optional<EditorDialog> open_paragraph(Editor& editor, std::size_t variant) {
   const int page = variant == 1 ? 2 : 0;  // Asian Typography is the third page
   const Session& s = *editor.session;
@@ -297,10 +250,10 @@ std::optional<EditorDialog> open_paragraph(Editor& editor, std::size_t variant) 
   const float ppu = per_unit(s);
   const ParagraphForm first = paragraph_form_of(s, *paragraphs.front(), page);
   EditorDialog d("paragraph", 0, record_state(first));
-  const JsonValue props0 = paragraph_props(first, ppu);
+  const JsonValue props0 = paragraph_dialog_props(d.state, ppu);
   JsonValue common = props0;
   for (std::size_t i = 1; i < paragraphs.size() && !common.empty(); ++i) {
-    const JsonValue props = paragraph_props(paragraph_form_of(s, *paragraphs[i], page), ppu);
+    const JsonValue props = paragraph_dialog_props(record_state(paragraph_form_of(s, *paragraphs[i], page)), ppu);
     for (auto it = common.begin(); it != common.end();)
       it = props.contains(it.key()) && props[it.key()] == *it ? std::next(it) : common.erase(it);
   }
@@ -349,7 +302,7 @@ std::vector<DialogControl> paragraph_controls(const EditorDialog&, const Editor&
 }
 
 Answer paragraph_calls(const EditorDialog& d, const Editor& editor) {
-  const JsonValue now = paragraph_props(read_record<ParagraphForm>(d.state), per_unit(*editor.session));
+  const JsonValue now = paragraph_dialog_props(d.state, per_unit(*editor.session));
   const JsonValue& was = detail::member(d.state, "initialProps");
   JsonValue props = JsonValue::object(), on_page = JsonValue::object();
   for (auto it = now.begin(); it != now.end(); ++it) {
@@ -955,19 +908,22 @@ const Row kRows[] = {
      .calls = define_list_calls,
      .after_set = define_list_after_set,
      .preview = define_list_preview,
-     .commands = {"list.define"}},
+     .commands = {"list.define"},
+     .titles = {"Define New List"}},
     {.names = kPhonetic,
      .open = open_phonetic,
      .controls = phonetic_controls,
      .calls = phonetic_calls,
-     .commands = {"format.phonetic"}},
+     .commands = {"format.phonetic"},
+     .titles = {"Phonetic Guide"}},
     {.names = kEnclose,
      .open = open_enclose,
      .controls = enclose_controls,
      .calls = enclose_calls,
-     .commands = {"format.enclose"}},
+     .commands = {"format.enclose"},
+     .titles = {"Enclose Characters"}},
     {.names = kLanguage, .open = open_language, .controls = language_controls, .commands = {"review.language"}},
-    {.names = kNewStyle, .open = open_new_style, .commands = {"styles.create"}},
+    {.names = kNewStyle, .open = open_new_style, .commands = {"styles.create"}, .titles = {"Create New Style"}},
     {.names = kModifyStyle, .open = open_modify_style, .commands = {"styles.modify"}},
 };
 
@@ -977,10 +933,55 @@ std::span<const Row> text_rows() { return kRows; }
 
 }  // namespace form
 
-JsonValue font_dialog_props(const JsonValue& state) { return form::font_props(form::read_record<form::FontForm>(state)); }
+// The character properties of a font dialog's state.
+JsonValue font_dialog_props(const JsonValue& state) {
+  using namespace form;
+  const FontForm f = read_record<FontForm>(state);
+  JsonValue out = JsonValue::object();
+  out["bold"] = f.bold;
+  out["italic"] = f.italic;
+  out["strike"] = f.strike;
+  out["underline"] = f.underline ? "single" : "none";
+  out["vertAlign"] = f.superscript ? "superscript" : f.subscript ? "subscript" : "baseline";
+  out["smallCaps"] = f.small_caps;
+  out["caps"] = f.caps;
+  out["hidden"] = f.hidden;
+  out["spacing"] = f.spacing;
+  if (f.kern_mode == 0) out["kern"] = 0;
+  else if (f.kern_mode == 1) out["kern"] = std::clamp(finite_or(f.kern_threshold, 12), 1.0, 1638.0);
+  if (const std::string name(trim_unicode_space(f.font)); !name.empty()) out["font"] = name;
+  if (const std::string name(trim_unicode_space(f.east_asian_font)); !name.empty()) out["fontEa"] = name;
+  const std::string size(trim_unicode_space(f.size));
+  float points = 0;
+  if (const auto r = std::from_chars(size.data(), size.data() + size.size(), points);
+      !size.empty() && r.ec == std::errc() && r.ptr == size.data() + size.size() && std::isfinite(points))
+    out["size"] = points;
+  const std::string colour(trim_unicode_space(f.color));
+  const std::string_view hex = colour.starts_with("#") ? std::string_view(colour).substr(1) : std::string_view(colour);
+  if (hex.size() == 6 && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit((unsigned char)c); })) {
+    const Rgb rgb = *Rgb::parse_hex(hex);
+    out["color"] = {{"Rgb", {rgb.r, rgb.g, rgb.b}}};
+  } else if (colour.size() == 4 && detail::ascii_lower(colour) == "auto") {
+    out["color"] = "Auto";
+  }
+  return out;
+}
 
-JsonValue paragraph_dialog_props(const JsonValue& state, float points_per_unit) {
-  return form::paragraph_props(form::read_record<form::ParagraphForm>(state), points_per_unit);
+// The paragraph properties of a paragraph dialog's state, lengths in points.
+JsonValue paragraph_dialog_props(const JsonValue& state, float ppu) {
+  using namespace form;
+  const ParagraphForm f = read_record<ParagraphForm>(state);
+  JsonValue out = JsonValue::object();
+  out["bidi"] = f.bidi;
+  out["align"] = f.align;
+  out["left"] = f.left * ppu;
+  out["right"] = f.right * ppu;
+  out["indentFirst"] = f.first_line * ppu;
+  out["spaceBefore"] = f.space_before;
+  out["spaceAfter"] = f.space_after;
+  out["lineSpacing"] = {{"rule", "multiple"}, {"value", f.line_multiple}};
+  for (const ParaFlag& one : kParaFlags) out[std::string(one.key)] = f.*(one.form);
+  return out;
 }
 
 }  // namespace tavix::word::ui
