@@ -4,6 +4,7 @@
 // status line in Italian.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -379,6 +380,42 @@ TEST_F(WindowFixture, ANativeJobCarriesTheSettingsAndAFirstSubmissionBlocksASeco
   ASSERT_FALSE(again);
   EXPECT_EQ(again.error(), "Select an available printer in File > Print before submitting.");
   EXPECT_FALSE(st.begin_submission(std::make_unique<PrintChannel>()) == std::nullopt);
+}
+
+TEST_F(WindowFixture, AJobOfAnyOrientationTakesItFromThePrintedPagesNotTheWindows) {
+  FakePrinting services;
+  services.native = true;
+  make("pagina");
+  editor->host.print = &services;
+  editor->print_state.printers = {{"P", false}};
+  editor->print_state.printer = "P";
+  // Read mode lays the pages out to the window's wide shape.
+  session().set_reading_page_size(1200, 600);
+  ASSERT_TRUE(session().execute("view.readMode", JsonValue::object()));
+  const auto screen = session().layout();
+  ASSERT_FALSE(screen->pages.empty());
+  ASSERT_GT(screen->pages[0].width, screen->pages[0].height);
+  struct Case {
+    JsonValue args;
+    std::string requested;
+  };
+  const Case cases[] = {
+      {JsonValue::object(), "3"},                   // a portrait page prints upright
+      {JsonValue{{"orientation", "auto"}}, "3"},
+      {JsonValue{{"orientation", "landscape"}}, "4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    services.jobs.clear();
+    editor->print_state.submission.reset();
+    ASSERT_TRUE(editor->run_command("ui.print", c.args));
+    ASSERT_EQ(services.jobs.size(), 1u);
+    const auto& attributes = services.jobs[0].attributes;
+    const auto it = std::find_if(attributes.begin(), attributes.end(),
+                                 [](const auto& a) { return a.first == "orientation-requested"; });
+    ASSERT_NE(it, attributes.end());
+    EXPECT_EQ(it->second, c.requested);
+  }
 }
 
 TEST_F(WindowFixture, TheJobPageLimitCountsCopies) {
