@@ -113,6 +113,9 @@ struct Row {
   void (*draw_above)(Ui& ui, EditorDialog& dialog) = nullptr;
   float above_height = 0;
   void (*cancel)(Editor& editor) = nullptr;
+  // The title of each id, by its index in `names`, where the title is not
+  // the id in words ("tableSort" is "Sort", "goto" "Go To").
+  std::array<std::string_view, 3> titles = {};
 };
 
 // The rows of each family of dialogs.

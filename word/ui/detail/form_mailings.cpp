@@ -19,37 +19,47 @@ namespace {
 
 // ---- rules --------------------------------------------------------------
 
+// The rule's keyword, the recipient field it compares (one of the list's)
+// with a value, and for IF the texts it inserts either way.
+struct RuleForm {
+  std::string rule;
+  std::vector<std::string> names;
+  std::string compared, value, then, otherwise;
+  bool inserts_text() const { return rule != "SKIPIF"; }
+  static constexpr auto fields() {
+    using F = RuleForm;
+    return std::tuple{field("rule", &F::rule),   field("fields", &F::names), field("field", &F::compared),
+                      field("value", &F::value), field("then", &F::then),    field("else", &F::otherwise)};
+  }
+};
+
 std::optional<EditorDialog> open_rule(Editor& editor, std::size_t variant) {
   const bool skip = variant == 1;
-  const std::vector<std::string>& fields = editor.session->merge().fields;
-  JsonValue st{{"rule", skip ? "SKIPIF" : "IF"},
-               {"fields", fields},
-               {"field", fields.empty() ? std::string() : fields.front()},
-               {"value", ""}};
-  if (!skip) {
-    st["then"] = "";
-    st["else"] = "";
-  }
-  return EditorDialog("ruleIf", skip ? 1 : 0, std::move(st));
+  RuleForm f;
+  f.rule = skip ? "SKIPIF" : "IF";
+  f.names = editor.session->merge().fields;
+  if (!f.names.empty()) f.compared = f.names.front();
+  return EditorDialog("ruleIf", skip ? 1 : 0, record_state(f));
 }
 
 std::vector<DialogControl> rule_controls(const EditorDialog& d, const Editor&) {
+  using F = RuleForm;
   std::vector<DialogControl> out;
-  out.push_back(pick("field", "Field name", "fields"));
-  out.push_back(simple("value", "Compare to", ControlKind::text));
-  if (d.state.contains("then")) {
-    out.push_back(simple("then", "Insert this text", ControlKind::text));
-    out.push_back(simple("else", "Otherwise insert this text", ControlKind::text));
+  out.push_back(pick(key(&F::compared), "Field name", std::string(key(&F::names))));
+  out.push_back(simple(key(&F::value), "Compare to", ControlKind::text));
+  if (read_record<F>(d.state).inserts_text()) {
+    out.push_back(simple(key(&F::then), "Insert this text", ControlKind::text));
+    out.push_back(simple(key(&F::otherwise), "Otherwise insert this text", ControlKind::text));
   }
   return out;
 }
 
 Answer rule_calls(const EditorDialog& d, const Editor&) {
-  const JsonValue& st = d.state;
-  JsonValue args{{"rule", text(st, "rule")}, {"field", text(st, "field")}, {"value", text(st, "value")}};
-  if (st.contains("then")) {
-    args["then"] = text(st, "then");
-    args["else"] = text(st, "else");
+  const RuleForm f = read_record<RuleForm>(d.state);
+  JsonValue args{{"rule", f.rule}, {"field", f.compared}, {"value", f.value}};
+  if (f.inserts_text()) {
+    args["then"] = f.then;
+    args["else"] = f.otherwise;
   }
   return Calls{{"mailings.rules", std::move(args)}};
 }
@@ -181,25 +191,51 @@ std::optional<EditorDialog> open_check_errors(Editor& editor, std::size_t) {
   return mail_merge_result_dialog("mailings.checkErrors", answer ? *answer : JsonValue());
 }
 
+// What Match Fields found: the recipient fields, the field giving each part
+// of an address, and the fields as one text.
+struct MatchFieldsForm {
+  JsonValue names, address;
+  std::string field_list;
+  static constexpr auto fields() {
+    using F = MatchFieldsForm;
+    return std::tuple{field("fields", &F::names), field("address", &F::address), field("fieldList", &F::field_list)};
+  }
+};
+
+// What Check for Errors found: the number of records and the merge fields
+// the list lacks, also as one text.
+struct CheckErrorsForm {
+  JsonValue unknown, records;
+  std::string unknown_list;
+  static constexpr auto fields() {
+    using F = CheckErrorsForm;
+    return std::tuple{field("unknownFields", &F::unknown), field("records", &F::records),
+                      field("unknownList", &F::unknown_list)};
+  }
+};
+
 std::vector<DialogControl> match_fields_controls(const EditorDialog& d, const Editor&) {
   // Each part of an address with the recipient field that gives it.
   constexpr std::pair<std::string_view, std::string_view> kParts[] = {
       {"title", "Courtesy Title"}, {"firstName", "First Name"}, {"lastName", "Last Name"}, {"company", "Company"},
       {"address", "Address"},      {"city", "City"},            {"state", "State"},          {"postal", "Postal Code"},
       {"country", "Country or Region"}};
+  using F = MatchFieldsForm;
   std::vector<DialogControl> out;
-  const JsonValue& address = detail::member(d.state, "address");
+  const JsonValue& address = detail::member(d.state, key(&F::address));
   for (auto [k, label] : kParts)
     if (address.is_object() && address.contains(std::string(k)))
-      out.push_back(simple("address/" + std::string(k), std::string(label), ControlKind::info));
-  out.push_back(simple("fieldList", "Fields of the recipient list", ControlKind::info));
+      out.push_back(
+          simple(std::string(key(&F::address)) + "/" + std::string(k), std::string(label), ControlKind::info));
+  out.push_back(simple(key(&F::field_list), "Fields of the recipient list", ControlKind::info));
   return out;
 }
 
 std::vector<DialogControl> check_errors_controls(const EditorDialog&, const Editor&) {
+  using F = CheckErrorsForm;
   std::vector<DialogControl> out;
-  out.push_back(simple("records", "Records", ControlKind::info));
-  out.push_back(simple("unknownList", "Merge fields not in the recipient list", ControlKind::info));
+  out.push_back(simple(key(&F::records), "Records", ControlKind::info));
+  out.push_back(simple(key(&F::unknown_list), "Merge fields not in the recipient list", ControlKind::info));
   return out;
 }
 
@@ -270,7 +306,9 @@ std::optional<EditorDialog> open_labels(Editor& editor, std::size_t) {
 }
 
 // The rule the state holds says which of the two dialogs it is.
-std::string rule_name(const EditorDialog& d) { return text(d.state, "rule") == "SKIPIF" ? "ruleSkipIf" : "ruleIf"; }
+std::string rule_name(const EditorDialog& d) {
+  return read_record<RuleForm>(d.state).inserts_text() ? "ruleIf" : "ruleSkipIf";
+}
 
 constexpr FieldRange kEnvelopeRanges[] = {{"size", 0, 7}};
 constexpr FieldRange kLabelRanges[] = {{"row", 1, 40}, {"col", 1, 10}};
@@ -291,14 +329,20 @@ const Row kRows[] = {
      .controls = rule_controls,
      .calls = rule_calls,
      .commands = {"mailings.rules", "mailings.rules"},
-     .name_of = rule_name},
+     .name_of = rule_name,
+     .titles = {"Insert Word Field: IF", "Insert Word Field: SKIPIF"}},
     {.names = kRecipients,
      .open = open_recipients,
      .controls = recipients_controls,
      .calls = recipients_calls,
-     .commands = {"mailings.editRecipients", "mailings.editRecipients"}},
+     .commands = {"mailings.editRecipients", "mailings.editRecipients"},
+     .titles = {"Mail Merge Recipients"}},
     {.names = kMatchFields, .open = open_match_fields, .controls = match_fields_controls, .calls = no_calls},
-    {.names = kCheckErrors, .open = open_check_errors, .controls = check_errors_controls, .calls = no_calls},
+    {.names = kCheckErrors,
+     .open = open_check_errors,
+     .controls = check_errors_controls,
+     .calls = no_calls,
+     .titles = {"Checking and Reporting Errors"}},
     {.names = kMergeField,
      .open = open_merge_field,
      .controls = merge_field_controls,
@@ -336,18 +380,20 @@ std::optional<EditorDialog> mail_merge_result_dialog(std::string_view id, const 
   };
   if (id == "mailings.matchFields") {
     const JsonValue& fields = detail::member(result, "fields");
-    JsonValue list = fields.is_array() ? fields : JsonValue::array();
-    JsonValue st{{"fields", list}, {"address", result.is_object() && result.contains("address") ? result["address"] : JsonValue()},
-                 {"fieldList", joined(list)}};
-    return EditorDialog("matchFields", 0, std::move(st));
+    form::MatchFieldsForm f;
+    f.names = fields.is_array() ? fields : JsonValue::array();
+    f.address = detail::member(result, "address");
+    f.field_list = joined(f.names);
+    return EditorDialog("matchFields", 0, form::record_state(f));
   }
   if (id == "mailings.checkErrors") {
     const JsonValue& unknown = detail::member(result, "unknownFields");
     const JsonValue& records = detail::member(result, "records");
-    JsonValue st{{"unknownFields", unknown.is_array() ? unknown : JsonValue::array()},
-                 {"records", records.is_number_integer() && records.get<std::int64_t>() >= 0 ? records : JsonValue()},
-                 {"unknownList", joined(unknown)}};
-    return EditorDialog("checkErrors", 0, std::move(st));
+    form::CheckErrorsForm f;
+    f.unknown = unknown.is_array() ? unknown : JsonValue::array();
+    if (records.is_number_integer() && records.get<std::int64_t>() >= 0) f.records = records;
+    f.unknown_list = joined(f.unknown);
+    return EditorDialog("checkErrors", 0, form::record_state(f));
   }
   return std::nullopt;
 }

@@ -20,17 +20,33 @@ namespace {
 
 // ---- customize keyboard, ribbon -----------------------------------------
 
-// The commands of the chosen category with their labels; with `pick_first`
-// the first of them chosen.
-void fill_category_commands(JsonValue& st, const Editor& editor, bool pick_first) {
-  JsonValue ids = JsonValue::array(), labels = JsonValue::array();
-  for (const auto& [id, label] : ribbon_tab_commands(editor, text(st, "category"))) {
-    ids.push_back(id);
-    labels.push_back(label);
+// Customize Keyboard: the ribbon's tabs as categories, the commands of the
+// chosen one, the keys of the chosen command and the chord typed for it.
+struct KeyboardForm {
+  std::vector<std::string> categories, category_labels;
+  std::string category;
+  std::vector<std::string> commands, command_labels;
+  std::string command, current_keys, new_key;
+  static constexpr auto fields() {
+    using F = KeyboardForm;
+    return std::tuple{field("categories", &F::categories), field("categoryLabels", &F::category_labels),
+                      field("category", &F::category),     field("commands", &F::commands),
+                      field("commandLabels", &F::command_labels), field("command", &F::command),
+                      field("currentKeys", &F::current_keys),     field("newKey", &F::new_key)};
   }
-  if (pick_first) st["command"] = ids.empty() ? std::string() : ids.front().get<std::string>();
-  st["commands"] = std::move(ids);
-  st["commandLabels"] = std::move(labels);
+};
+
+// The commands of the chosen category with their labels, the first of them
+// chosen.
+template <class Form>
+void fill_category_commands(Form& f, const Editor& editor) {
+  f.commands.clear();
+  f.command_labels.clear();
+  for (const auto& [id, label] : ribbon_tab_commands(editor, f.category)) {
+    f.commands.push_back(id);
+    f.command_labels.push_back(label);
+  }
+  f.command = f.commands.empty() ? std::string() : f.commands.front();
 }
 
 // A chord as the user reads and types it and as the keyboard holds it: the
@@ -67,23 +83,17 @@ std::string chord_typed(std::string_view typed) {
   return out + std::string(k);
 }
 
-void fill_current_keys(JsonValue& st, const Editor& editor) {
-  std::string keys;
-  if (const std::string id = text(st, "command"); !id.empty())
-    for (const std::string& k : editor.session->keys_for_command(id)) keys += (keys.empty() ? "" : ", ") + chord_shown(k);
-  st["currentKeys"] = keys;
-}
-
-JsonValue tab_names(const Editor& editor) {
-  JsonValue cats = JsonValue::array();
-  for (const std::string& t : ribbon_tab_names(editor)) cats.push_back(t);
-  return cats;
+void fill_current_keys(KeyboardForm& f, const Editor& editor) {
+  f.current_keys.clear();
+  if (!f.command.empty())
+    for (const std::string& k : editor.session->keys_for_command(f.command))
+      f.current_keys += (f.current_keys.empty() ? "" : ", ") + chord_shown(k);
 }
 
 // The shown names of the tabs the categories list.
-JsonValue translated(const JsonValue& names) {
-  JsonValue out = JsonValue::array();
-  for (const JsonValue& n : names) out.push_back(std::string(tr(n.is_string() ? n.get<std::string>() : std::string())));
+std::vector<std::string> translated(const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const std::string& n : names) out.emplace_back(tr(n));
   return out;
 }
 
@@ -94,92 +104,143 @@ std::string command_label(const Editor& editor, std::string_view id) {
 }
 
 std::optional<EditorDialog> open_customize_keyboard(Editor& editor, std::size_t) {
-  JsonValue cats = tab_names(editor);
-  JsonValue st{{"categories", cats}, {"categoryLabels", translated(cats)},
-               {"category", cats.empty() ? std::string() : cats.front().get<std::string>()}, {"newKey", ""}};
-  fill_category_commands(st, editor, true);
-  fill_current_keys(st, editor);
-  return EditorDialog("customizeKeyboard", 0, std::move(st));
+  KeyboardForm f;
+  f.categories = ribbon_tab_names(editor);
+  f.category_labels = translated(f.categories);
+  if (!f.categories.empty()) f.category = f.categories.front();
+  fill_category_commands(f, editor);
+  fill_current_keys(f, editor);
+  return EditorDialog("customizeKeyboard", 0, record_state(f));
 }
 
 std::vector<DialogControl> customize_keyboard_controls(const EditorDialog&, const Editor&) {
+  using F = KeyboardForm;
   std::vector<DialogControl> out;
-  out.push_back(pick("category", "Categories", "categories", {}, "categoryLabels"));
-  out.push_back(pick("command", "Commands", "commands", {}, "commandLabels"));
-  out.push_back(simple("currentKeys", "Current keys", ControlKind::info));
-  DialogControl key_field = simple("newKey", "Press new shortcut key", ControlKind::text);
+  out.push_back(pick(key(&F::category), "Categories", std::string(key(&F::categories)), {},
+                     std::string(key(&F::category_labels))));
+  out.push_back(
+      pick(key(&F::command), "Commands", std::string(key(&F::commands)), {}, std::string(key(&F::command_labels))));
+  out.push_back(simple(key(&F::current_keys), "Current keys", ControlKind::info));
+  DialogControl key_field = simple(key(&F::new_key), "Press new shortcut key", ControlKind::text);
   key_field.chord = true;
   out.push_back(std::move(key_field));
   return out;
 }
 
 Answer customize_keyboard_calls(const EditorDialog& d, const Editor&) {
-  const std::string k = chord_typed(trim_unicode_space(text(d.state, "newKey")));
+  const KeyboardForm f = read_record<KeyboardForm>(d.state);
+  const std::string k = chord_typed(trim_unicode_space(f.new_key));
   if (k.empty()) return Calls{};
-  return Calls{{"tools.customizeKeyboard", JsonValue{{"assign", {{"command", text(d.state, "command")}, {"key", k}}}}}};
+  return Calls{{"tools.customizeKeyboard", JsonValue{{"assign", {{"command", f.command}, {"key", k}}}}}};
 }
 
 // Another category lists its commands; another command shows its keys.
 void customize_keyboard_after_set(EditorDialog& d, const Editor& editor, std::string_view path) {
-  if (path == "category") fill_category_commands(d.state, editor, true);
-  if (path == "category" || path == "command") fill_current_keys(d.state, editor);
+  using F = KeyboardForm;
+  if (path != key(&F::category) && path != key(&F::command)) return;
+  KeyboardForm f = read_record<F>(d.state);
+  if (path == key(&F::category)) fill_category_commands(f, editor);
+  fill_current_keys(f, editor);
+  write_record(f, d.state);
+}
+
+// A tab of the ribbon in Customize Ribbon: its name, as shown, and whether
+// it shows.
+struct TabRow {
+  std::string name, label;
+  bool shown = true;
+  static constexpr auto fields() {
+    using F = TabRow;
+    return std::tuple{field("name", &F::name), field("label", &F::label), field("shown", &F::shown)};
+  }
+};
+
+// A command on the Quick Access Toolbar and the label it shows there.
+struct QatRow {
+  std::string command, label;
+  static constexpr auto fields() {
+    using F = QatRow;
+    return std::tuple{field("command", &F::command), field("label", &F::label)};
+  }
+};
+
+// Customize Ribbon and its Quick Access Toolbar page: the tabs shown, the
+// commands of a category to choose from, the toolbar's commands.
+struct RibbonForm {
+  int page = 0;
+  std::vector<std::string> categories, category_labels;
+  std::string category;
+  std::vector<std::string> commands, command_labels;
+  std::string command;
+  JsonValue tabs = JsonValue::array(), qat = JsonValue::array(), selected;
+  static constexpr auto fields() {
+    using F = RibbonForm;
+    return std::tuple{field("page", &F::page),         field("categories", &F::categories),
+                      field("categoryLabels", &F::category_labels), field("category", &F::category),
+                      field("commands", &F::commands), field("commandLabels", &F::command_labels),
+                      field("command", &F::command),   field("tabs", &F::tabs),
+                      field("qat", &F::qat),           field("selected", &F::selected)};
+  }
+};
+
+template <class Row>
+std::vector<Row> row_records(const JsonValue& list) {
+  std::vector<Row> out;
+  if (list.is_array())
+    for (const JsonValue& one : list) out.push_back(read_record<Row>(one));
+  return out;
 }
 
 std::optional<EditorDialog> open_customize_ribbon(Editor& editor, std::size_t variant) {
-  const int page = int(variant);
   const Session& s = *editor.session;
-  JsonValue cats = tab_names(editor);
-  JsonValue tabs = JsonValue::array();
+  RibbonForm f;
+  f.page = int(variant);
+  f.categories = ribbon_tab_names(editor);
+  f.category_labels = translated(f.categories);
+  if (!f.categories.empty()) f.category = f.categories.front();
   for (const auto& t : s.ribbon().effective_tabs())
-    tabs.push_back({{"name", t.name}, {"label", std::string(tr(t.name))}, {"shown", !t.hidden}});
-  JsonValue qat = JsonValue::array();
-  for (const std::string& id : s.ribbon().effective_qat()) qat.push_back({{"command", id}, {"label", command_label(editor, id)}});
-  JsonValue st{{"page", page},
-               {"categories", cats},
-               {"categoryLabels", translated(cats)},
-               {"category", cats.empty() ? std::string() : cats.front().get<std::string>()},
-               {"tabs", std::move(tabs)},
-               {"qat", std::move(qat)},
-               {"selected", JsonValue()}};
-  fill_category_commands(st, editor, true);
-  keep_initial(st);
-  return EditorDialog("customizeRibbon", page, std::move(st));
+    f.tabs.push_back(record_state(TabRow{t.name, std::string(tr(t.name)), !t.hidden}));
+  for (const std::string& id : s.ribbon().effective_qat())
+    f.qat.push_back(record_state(QatRow{id, command_label(editor, id)}));
+  fill_category_commands(f, editor);
+  return with_initial("customizeRibbon", f.page, f);
 }
 
 std::vector<DialogControl> customize_ribbon_controls(const EditorDialog& d, const Editor&) {
-  const JsonValue& st = d.state;
+  using F = RibbonForm;
+  const F f = read_record<F>(d.state);
   const std::string r = "Customize Ribbon", q = "Quick Access Toolbar";
   std::vector<DialogControl> out;
-  out.push_back(rows("tabs", "Main Tabs", {"shown", "label"}, r));
-  out.push_back(pick("category", "Choose commands from", "categories", q, "categoryLabels"));
-  out.push_back(pick("command", "Commands", "commands", q, "commandLabels"));
+  out.push_back(
+      rows(key(&F::tabs), "Main Tabs", {std::string(key(&TabRow::shown)), std::string(key(&TabRow::label))}, r));
+  out.push_back(pick(key(&F::category), "Choose commands from", std::string(key(&F::categories)), q,
+                     std::string(key(&F::category_labels))));
+  out.push_back(
+      pick(key(&F::command), "Commands", std::string(key(&F::commands)), q, std::string(key(&F::command_labels))));
   // New puts the command picked in the list on the toolbar, with the label
   // it shows there.
-  DialogControl qat = rows("qat", "Quick Access Toolbar", {"label"}, q);
-  const std::string id = text(st, "command");
-  const JsonValue& ids = detail::member(st, "commands");
-  const JsonValue& labels = detail::member(st, "commandLabels");
-  std::string shown = id;
-  for (std::size_t i = 0; ids.is_array() && i < ids.size(); ++i)
-    if (ids[i] == JsonValue(id) && labels.is_array() && i < labels.size() && labels[i].is_string())
-      shown = labels[i].get<std::string>();
-  qat.fresh = JsonValue{{"command", id}, {"label", shown}};
+  DialogControl qat = rows(key(&F::qat), "Quick Access Toolbar", {std::string(key(&QatRow::label))}, q);
+  std::string shown = f.command;
+  for (std::size_t i = 0; i < f.commands.size() && i < f.command_labels.size(); ++i)
+    if (f.commands[i] == f.command) shown = f.command_labels[i];
+  qat.fresh = record_state(QatRow{f.command, shown});
   out.push_back(std::move(qat));
   return out;
 }
 
 Answer customize_ribbon_calls(const EditorDialog& d, const Editor&) {
-  const JsonValue& st = d.state;
+  using F = RibbonForm;
+  const Edit<F> e(d.state);
   Calls calls;
-  const JsonValue& was = detail::member(st, "initial");
-  for (const JsonValue& t : detail::member(st, "tabs"))
-    for (const JsonValue& w : detail::member(was, "tabs"))
-      if (text(w, "name") == text(t, "name") && flag(w, "shown") != flag(t, "shown"))
-        calls.push_back({"tools.customizeRibbon", JsonValue{{flag(t, "shown") ? "show" : "hide", text(t, "name")}}});
-  if (changed(st, "qat")) {
+  const std::vector<TabRow> was = row_records<TabRow>(e.was.tabs);
+  for (const TabRow& t : row_records<TabRow>(e.now.tabs))
+    for (const TabRow& w : was)
+      if (w.name == t.name && w.shown != t.shown)
+        calls.push_back({"tools.customizeRibbon", JsonValue{{t.shown ? "show" : "hide", t.name}}});
+  if (e.changed(&F::qat)) {
     std::vector<std::string> before, after;
-    for (const JsonValue& q : detail::member(was, "qat")) before.push_back(text(q, "command"));
-    for (const JsonValue& q : detail::member(st, "qat")) after.push_back(text(q, "command"));
+    for (const QatRow& q : row_records<QatRow>(e.was.qat)) before.push_back(q.command);
+    for (const QatRow& q : row_records<QatRow>(e.now.qat)) after.push_back(q.command);
     for (const std::string& id : before)
       if (std::find(after.begin(), after.end(), id) == after.end())
         calls.push_back({"tools.customizeRibbon", JsonValue{{"qatRemove", id}}});
@@ -191,7 +252,10 @@ Answer customize_ribbon_calls(const EditorDialog& d, const Editor&) {
 }
 
 void customize_ribbon_after_set(EditorDialog& d, const Editor& editor, std::string_view path) {
-  if (path == "category") fill_category_commands(d.state, editor, true);
+  if (path != key(&RibbonForm::category)) return;
+  RibbonForm f = read_record<RibbonForm>(d.state);
+  fill_category_commands(f, editor);
+  write_record(f, d.state);
 }
 
 // ---- search commands ----------------------------------------------------
@@ -554,7 +618,8 @@ const Row kRows[] = {
      .next = "customizeKeyboard",
      .next_label = "Keyboard shortcuts: Customize\u2026",
      .modes = {"customizeRibbon", "customizeRibbon"},
-     .commands = {"tools.customizeRibbon", "tools.customizeRibbon"}},
+     .commands = {"tools.customizeRibbon", "tools.customizeRibbon"},
+     .titles = {"", "Customize Quick Access Toolbar"}},
     {.names = kCommands,
      .open = open_commands,
      .controls = commands_controls,
@@ -580,7 +645,8 @@ const Row kRows[] = {
      .open = open_control_properties,
      .controls = control_properties_controls,
      .calls = control_properties_calls,
-     .commands = {"developer.properties"}},
+     .commands = {"developer.properties"},
+     .titles = {"Content Control Properties"}},
 };
 
 }  // namespace

@@ -223,7 +223,8 @@ const Row kRows[] = {
      .open = open_auto_correct,
      .controls = auto_correct_controls,
      .commands = {"tools.autocorrect"},
-     .arguments = auto_correct_arguments},
+     .arguments = auto_correct_arguments,
+     .titles = {"AutoCorrect"}},
     {.names = kCompare, .open = open_compare, .commands = {"review.compare", "review.combine"}},
 };
 
