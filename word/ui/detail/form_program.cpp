@@ -372,7 +372,48 @@ Answer macros_calls(const EditorDialog& d, const Editor&) {
 
 // ---- manage styles ------------------------------------------------------
 
-// Every style as `styles.manage` lists it, with its two visibility flags.
+// A style as `styles.manage` lists it, with its two visibility flags.
+struct StyleRow {
+  std::string id, name;
+  bool gallery = false, hidden = false;
+  static constexpr auto fields() {
+    using F = StyleRow;
+    return std::tuple{field("id", &F::id), field("name", &F::name), field("gallery", &F::gallery),
+                      field("hidden", &F::hidden)};
+  }
+};
+
+// Manage Styles: the styles in one of two orders, the one chosen (its index,
+// with the indexes and names a pick lists), and each style as it opened, by
+// its id.
+struct ManageStylesForm {
+  std::string style;
+  bool alphabetical = false;
+  JsonValue styles = JsonValue::array(), selected, indexes = JsonValue::array();
+  std::vector<std::string> names;
+  JsonValue opened_as = JsonValue::object();
+  static constexpr auto fields() {
+    using F = ManageStylesForm;
+    return std::tuple{field("style", &F::style),           field("alphabetical", &F::alphabetical),
+                      field("styles", &F::styles),         field("selected", &F::selected),
+                      field("styleIndexes", &F::indexes),  field("styleNames", &F::names),
+                      field("initialStyles", &F::opened_as)};
+  }
+  std::vector<StyleRow> rows() const {
+    std::vector<StyleRow> out;
+    if (styles.is_array())
+      for (const JsonValue& one : styles) out.push_back(read_record<StyleRow>(one));
+    return out;
+  }
+  // The index chosen, when it names a style of the list.
+  std::optional<std::size_t> chosen() const {
+    if (!selected.is_number_unsigned() || !styles.is_array() || selected.get<std::uint64_t>() >= styles.size())
+      return std::nullopt;
+    return selected.get<std::size_t>();
+  }
+};
+
+// Every style as `styles.manage` lists it.
 JsonValue managed_styles(const Editor& editor, bool alphabetical) {
   // The query's own request to open this dialog is dropped, the dialog
   // being what is open.
@@ -383,59 +424,61 @@ JsonValue managed_styles(const Editor& editor, bool alphabetical) {
   JsonValue out = JsonValue::array();
   if (list && list->is_array())
     for (const JsonValue& one : *list)
-      out.push_back({{"id", text(one, "id")}, {"name", text(one, "name")}, {"gallery", flag(one, "inGallery")},
-                     {"hidden", flag(one, "hidden")}});
+      out.push_back(
+          record_state(StyleRow{text(one, "id"), text(one, "name"), flag(one, "inGallery"), flag(one, "hidden")}));
   return out;
 }
 
-void fill_style_picks(JsonValue& st) {
-  JsonValue at = JsonValue::array(), names = JsonValue::array();
-  const JsonValue& styles = detail::member(st, "styles");
-  for (std::size_t i = 0; i < styles.size(); ++i) {
-    at.push_back(i);
-    names.push_back(text(styles[i], "name"));
+void fill_style_picks(ManageStylesForm& f) {
+  f.indexes = JsonValue::array();
+  f.names.clear();
+  const std::vector<StyleRow> rows = f.rows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    f.indexes.push_back(i);
+    f.names.push_back(rows[i].name);
   }
-  st["styleIndexes"] = std::move(at);
-  st["styleNames"] = std::move(names);
 }
 
 std::optional<EditorDialog> open_manage_styles(Editor& editor, std::size_t) {
   auto format = editor.session->execute("format.state", JsonValue::object());
-  const std::string current = format ? text(*format, "style") : std::string();
-  JsonValue styles = managed_styles(editor, false);
+  ManageStylesForm f;
+  f.style = format ? text(*format, "style") : std::string();
+  f.styles = managed_styles(editor, false);
+  const std::vector<StyleRow> rows = f.rows();
   std::size_t chosen = 0;
-  for (std::size_t i = 0; i < styles.size(); ++i)
-    if (text(styles[i], "name") == current || text(styles[i], "id") == current) chosen = i;
-  JsonValue st{{"style", current}, {"alphabetical", false}, {"styles", std::move(styles)}, {"selected", chosen}};
-  fill_style_picks(st);
-  JsonValue initial = JsonValue::object();
-  for (const JsonValue& one : st["styles"]) initial[text(one, "id")] = one;
-  st["initialStyles"] = std::move(initial);
-  return EditorDialog("manageStyles", 0, std::move(st));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].name == f.style || rows[i].id == f.style) chosen = i;
+    f.opened_as[rows[i].id] = f.styles[i];
+  }
+  f.selected = chosen;
+  fill_style_picks(f);
+  return EditorDialog("manageStyles", 0, record_state(f));
 }
 
 std::vector<DialogControl> manage_styles_controls(const EditorDialog& d, const Editor&) {
-  const JsonValue& st = d.state;
+  using F = ManageStylesForm;
+  const F f = read_record<F>(d.state);
   std::vector<DialogControl> out;
-  out.push_back(simple("alphabetical", "Sort alphabetically", ControlKind::check));
-  out.push_back(pick("selected", "Styles", "styleIndexes", {}, "styleNames"));
-  const JsonValue& sel = detail::member(st, "selected");
-  if (sel.is_number_unsigned() && sel.get<std::uint64_t>() < detail::member(st, "styles").size()) {
-    const std::string at = "styles/" + std::to_string(sel.get<std::uint64_t>()) + "/";
-    out.push_back(simple(at + "gallery", "Show in the Styles gallery", ControlKind::check));
-    out.push_back(simple(at + "hidden", "Hide from the style lists", ControlKind::check));
+  out.push_back(simple(key(&F::alphabetical), "Sort alphabetically", ControlKind::check));
+  out.push_back(pick(key(&F::selected), "Styles", std::string(key(&F::indexes)), {}, std::string(key(&F::names))));
+  if (const auto at = f.chosen()) {
+    const std::string row = std::string(key(&F::styles)) + "/" + std::to_string(*at) + "/";
+    out.push_back(simple(row + std::string(key(&StyleRow::gallery)), "Show in the Styles gallery", ControlKind::check));
+    out.push_back(simple(row + std::string(key(&StyleRow::hidden)), "Hide from the style lists", ControlKind::check));
   }
   return out;
 }
 
 Answer manage_styles_calls(const EditorDialog& d, const Editor&) {
+  const ManageStylesForm f = read_record<ManageStylesForm>(d.state);
   Calls calls;
-  const JsonValue& was = detail::member(d.state, "initialStyles");
-  for (const JsonValue& one : detail::member(d.state, "styles")) {
-    const JsonValue& before = detail::member(was, text(one, "id"));
-    JsonValue args{{"style", text(one, "id")}};
-    for (auto [k, arg] : {std::pair{"gallery", "gallery"}, {"hidden", "hidden"}})
-      if (detail::member(before, k) != detail::member(one, k)) args[arg] = flag(one, k);
+  for (const StyleRow& one : f.rows()) {
+    const JsonValue& was = detail::member(f.opened_as, one.id);
+    const StyleRow before = read_record<StyleRow>(was);
+    JsonValue args{{"style", one.id}};
+    // A style the dialog did not open with sends both flags.
+    if (was.is_null() || before.gallery != one.gallery) args["gallery"] = one.gallery;
+    if (was.is_null() || before.hidden != one.hidden) args["hidden"] = one.hidden;
     if (args.size() > 1) calls.push_back({"styles.setVisibility", std::move(args)});
   }
   return calls;
@@ -443,22 +486,24 @@ Answer manage_styles_calls(const EditorDialog& d, const Editor&) {
 
 // The list again in the other order, with the flags already changed.
 void manage_styles_after_set(EditorDialog& d, const Editor& editor, std::string_view path) {
-  if (path != "alphabetical") return;
-  JsonValue& st = d.state;
-  const JsonValue& sel = detail::member(st, "selected");
-  const JsonValue& was = detail::member(st, "styles");
-  const std::string chosen =
-      sel.is_number_unsigned() && sel.get<std::uint64_t>() < was.size() ? text(was[sel.get<std::size_t>()], "id") : std::string();
-  JsonValue styles = managed_styles(editor, flag(st, "alphabetical"));
+  using F = ManageStylesForm;
+  if (path != key(&F::alphabetical)) return;
+  F f = read_record<F>(d.state);
+  const std::vector<StyleRow> was = f.rows();
+  const auto at_was = f.chosen();
+  const std::string chosen = at_was ? was[*at_was].id : std::string();
+  JsonValue styles = managed_styles(editor, f.alphabetical);
   std::size_t at = 0;
   for (std::size_t i = 0; i < styles.size(); ++i) {
-    for (const JsonValue& old : was)
-      if (text(old, "id") == text(styles[i], "id")) styles[i] = old;
-    if (text(styles[i], "id") == chosen) at = i;
+    const StyleRow now = read_record<StyleRow>(styles[i]);
+    for (std::size_t k = 0; k < was.size(); ++k)
+      if (was[k].id == now.id) styles[i] = f.styles[k];
+    if (now.id == chosen) at = i;
   }
-  st["styles"] = std::move(styles);
-  st["selected"] = at;
-  fill_style_picks(st);
+  f.styles = std::move(styles);
+  f.selected = at;
+  fill_style_picks(f);
+  write_record(f, d.state);
 }
 
 // ---- organizer ----------------------------------------------------------
@@ -491,43 +536,62 @@ constexpr std::pair<std::string_view, std::string_view> kModels[] = {
 // The program, the people who worked on the document (its author, who
 // saved it last, the authors of its comments and tracked changes) and the
 // document models.
+// What About shows on its three pages.
+struct AboutForm {
+  int page = 0;
+  std::string program, description, language, contributor;
+  std::vector<std::string> contributors;
+  std::string model = "blank";
+  std::vector<std::string> models, model_labels;
+  static constexpr auto fields() {
+    using F = AboutForm;
+    return std::tuple{field("page", &F::page),
+                      field("program", &F::program),
+                      field("description", &F::description),
+                      field("language", &F::language),
+                      field("contributor", &F::contributor),
+                      field("contributors", &F::contributors),
+                      field("model", &F::model),
+                      field("models", &F::models),
+                      field("modelLabels", &F::model_labels)};
+  }
+};
+
 std::optional<EditorDialog> open_about(Editor& editor, std::size_t variant) {
-  const int page = int(variant);
   const Document& doc = editor.session->document();
-  JsonValue people = JsonValue::array();
-  auto add = [&people](std::string_view name) {
+  AboutForm f;
+  f.page = int(variant);
+  auto add = [&f](std::string_view name) {
     const std::string n(trim_unicode_space(name));
-    if (!n.empty() && std::find(people.begin(), people.end(), JsonValue(n)) == people.end()) people.push_back(n);
+    if (!n.empty() && std::find(f.contributors.begin(), f.contributors.end(), n) == f.contributors.end())
+      f.contributors.push_back(n);
   };
   add(doc.core.creator);
   add(doc.core.last_modified_by);
   for (const auto& [id, c] : doc.comments) add(c.author);
   for (const Revision& r : doc.revisions) add(r.author);
-  JsonValue models = JsonValue::array(), labels = JsonValue::array();
   for (auto [id, label] : kModels) {
-    models.push_back(std::string(id));
-    labels.push_back(std::string(tr(label)));
+    f.models.emplace_back(id);
+    f.model_labels.emplace_back(tr(label));
   }
-  JsonValue st{{"page", page},
-               {"program", "Pennavelo"},
-               {"description", std::string(tr("The word processor of Tavix"))},
-               {"language", std::string(current_language().native_name)},
-               {"contributor", people.empty() ? std::string() : people.front().get<std::string>()},
-               {"contributors", std::move(people)},
-               {"model", "blank"},
-               {"models", std::move(models)},
-               {"modelLabels", std::move(labels)}};
-  return EditorDialog("about", page, std::move(st));
+  f.program = "Pennavelo";
+  f.description = tr("The word processor of Tavix");
+  f.language = current_language().native_name;
+  if (!f.contributors.empty()) f.contributor = f.contributors.front();
+  return EditorDialog("about", f.page, record_state(f));
 }
 
 std::vector<DialogControl> about_controls(const EditorDialog&, const Editor&) {
+  using F = AboutForm;
   const std::string a = "About", c = "Contributors", m = "Models";
   std::vector<DialogControl> out;
-  out.push_back(simple("program", "Program", ControlKind::info, a));
-  out.push_back(simple("description", "Description", ControlKind::info, a));
-  out.push_back(simple("language", "Interface language", ControlKind::info, a));
-  out.push_back(pick("contributor", "People who worked on this document", "contributors", c));
-  out.push_back(pick("model", "Document models", "models", m, "modelLabels"));
+  out.push_back(simple(key(&F::program), "Program", ControlKind::info, a));
+  out.push_back(simple(key(&F::description), "Description", ControlKind::info, a));
+  out.push_back(simple(key(&F::language), "Interface language", ControlKind::info, a));
+  out.push_back(
+      pick(key(&F::contributor), "People who worked on this document", std::string(key(&F::contributors)), c));
+  out.push_back(
+      pick(key(&F::model), "Document models", std::string(key(&F::models)), m, std::string(key(&F::model_labels))));
   return out;
 }
 
