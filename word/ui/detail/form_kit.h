@@ -276,6 +276,15 @@ void write_record(const R& r, JsonValue& state) {
   std::apply([&](const auto&... f) { ((state[std::string(f.key)] = write_value(r.*(f.member))), ...); }, R::fields());
 }
 
+// The records of a list's rows.
+template <class R>
+std::vector<R> read_rows(const JsonValue& list) {
+  std::vector<R> out;
+  if (list.is_array())
+    for (const JsonValue& one : list) out.push_back(read_record<R>(one));
+  return out;
+}
+
 template <class R>
 JsonValue record_state(const R& r) {
   JsonValue st = JsonValue::object();

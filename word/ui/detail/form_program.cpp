@@ -183,14 +183,6 @@ struct RibbonForm {
   }
 };
 
-template <class Row>
-std::vector<Row> row_records(const JsonValue& list) {
-  std::vector<Row> out;
-  if (list.is_array())
-    for (const JsonValue& one : list) out.push_back(read_record<Row>(one));
-  return out;
-}
-
 std::optional<EditorDialog> open_customize_ribbon(Editor& editor, std::size_t variant) {
   const Session& s = *editor.session;
   RibbonForm f;
@@ -232,15 +224,15 @@ Answer customize_ribbon_calls(const EditorDialog& d, const Editor&) {
   using F = RibbonForm;
   const Edit<F> e(d.state);
   Calls calls;
-  const std::vector<TabRow> was = row_records<TabRow>(e.was.tabs);
-  for (const TabRow& t : row_records<TabRow>(e.now.tabs))
+  const std::vector<TabRow> was = read_rows<TabRow>(e.was.tabs);
+  for (const TabRow& t : read_rows<TabRow>(e.now.tabs))
     for (const TabRow& w : was)
       if (w.name == t.name && w.shown != t.shown)
         calls.push_back({"tools.customizeRibbon", JsonValue{{t.shown ? "show" : "hide", t.name}}});
   if (e.changed(&F::qat)) {
     std::vector<std::string> before, after;
-    for (const QatRow& q : row_records<QatRow>(e.was.qat)) before.push_back(q.command);
-    for (const QatRow& q : row_records<QatRow>(e.now.qat)) after.push_back(q.command);
+    for (const QatRow& q : read_rows<QatRow>(e.was.qat)) before.push_back(q.command);
+    for (const QatRow& q : read_rows<QatRow>(e.now.qat)) after.push_back(q.command);
     for (const std::string& id : before)
       if (std::find(after.begin(), after.end(), id) == after.end())
         calls.push_back({"tools.customizeRibbon", JsonValue{{"qatRemove", id}}});
@@ -399,12 +391,7 @@ struct ManageStylesForm {
                       field("styleIndexes", &F::indexes),  field("styleNames", &F::names),
                       field("initialStyles", &F::opened_as)};
   }
-  std::vector<StyleRow> rows() const {
-    std::vector<StyleRow> out;
-    if (styles.is_array())
-      for (const JsonValue& one : styles) out.push_back(read_record<StyleRow>(one));
-    return out;
-  }
+  std::vector<StyleRow> rows() const { return read_rows<StyleRow>(styles); }
   // The index chosen, when it names a style of the list.
   std::optional<std::size_t> chosen() const {
     if (!selected.is_number_unsigned() || !styles.is_array() || selected.get<std::uint64_t>() >= styles.size())
