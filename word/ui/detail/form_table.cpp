@@ -360,6 +360,28 @@ std::string short_number(double v) {
   return std::string(buf, r.ptr);
 }
 
+// A series of the chart by its name.
+struct SeriesRow {
+  std::string name;
+  static constexpr auto fields() { return std::tuple{field("name", &SeriesRow::name)}; }
+};
+
+// The key of a data row's category; each series' value is under the
+// series' position ("0", "1", ...).
+constexpr std::string_view kCategory = "category";
+
+// The chart's kind, its series, and its data a row per category, with the
+// row chosen.
+struct ChartDataForm {
+  std::string type;
+  JsonValue series = JsonValue::array(), selected, rows = JsonValue::array();
+  static constexpr auto fields() {
+    using F = ChartDataForm;
+    return std::tuple{field("type", &F::type), field("series", &F::series), field("selected", &F::selected),
+                      field("rows", &F::rows)};
+  }
+};
+
 // The selected chart's categories and series: a row per category, a
 // column per series, values as texts (empty for a gap).
 std::optional<EditorDialog> open_chart_data(Editor& editor, std::size_t) {
@@ -369,57 +391,60 @@ std::optional<EditorDialog> open_chart_data(Editor& editor, std::size_t) {
     return std::nullopt;
   }
   const ChartSpec& spec = *chart;
-  JsonValue series = JsonValue::array();
+  ChartDataForm f;
+  f.type = enum_name(spec.kind);
   std::size_t points = spec.categories.size();
   for (const ChartSeries& one : spec.series) {
-    series.push_back({{"name", one.name}});
+    f.series.push_back(record_state(SeriesRow{one.name}));
     points = std::max(points, one.values.size());
   }
-  JsonValue rows = JsonValue::array();
   for (std::size_t i = 0; i < points; ++i) {
-    JsonValue row{{"category", i < spec.categories.size() ? spec.categories[i] : std::string()}};
+    JsonValue row{{std::string(kCategory), i < spec.categories.size() ? spec.categories[i] : std::string()}};
     for (std::size_t k = 0; k < spec.series.size(); ++k) {
       const auto& values = spec.series[k].values;
       row[std::to_string(k)] = i < values.size() && values[i] ? short_number(*values[i]) : std::string();
     }
-    rows.push_back(std::move(row));
+    f.rows.push_back(std::move(row));
   }
-  JsonValue st{{"type", std::string(enum_name(spec.kind))},
-               {"series", std::move(series)},
-               {"selected", rows.empty() ? JsonValue() : JsonValue(0)},
-               {"rows", std::move(rows)}};
-  keep_initial(st);
-  return EditorDialog("chartData", 0, std::move(st));
+  if (!f.rows.empty()) f.selected = 0;
+  return with_initial("chartData", 0, f);
 }
 
 std::vector<DialogControl> chart_data_controls(const EditorDialog& d, const Editor&) {
+  using F = ChartDataForm;
   const JsonValue& st = d.state;
+  const F f = read_record<F>(st);
+  const std::string rows_key(key(&F::rows));
   std::vector<DialogControl> out;
-  out.push_back(simple("type", "Chart type", ControlKind::info));
-  const JsonValue& series = detail::member(st, "series");
-  std::vector<std::string> cols{"category"};
-  std::vector<DialogControl> row_fields{simple("category", "Category", ControlKind::text)};
+  out.push_back(simple(key(&F::type), "Chart type", ControlKind::info));
+  const std::vector<SeriesRow> series = read_rows<SeriesRow>(f.series);
+  std::vector<std::string> cols{std::string(kCategory)};
+  std::vector<DialogControl> row_fields{simple(kCategory, "Category", ControlKind::text)};
   for (std::size_t k = 0; k < series.size(); ++k) {
-    out.push_back(simple("series/" + std::to_string(k) + "/name", "Series name", ControlKind::text));
+    const std::string name_at =
+        std::string(key(&F::series)) + "/" + std::to_string(k) + "/" + std::string(key(&SeriesRow::name));
+    out.push_back(simple(name_at, "Series name", ControlKind::text));
     if (k < 3) cols.push_back(std::to_string(k));
-    const std::string shown = text(series[k], "name");
-    row_fields.push_back(simple(std::to_string(k), shown.empty() ? "Series " + std::to_string(k + 1) : shown, ControlKind::text));
+    const std::string& shown = series[k].name;
+    row_fields.push_back(
+        simple(std::to_string(k), shown.empty() ? "Series " + std::to_string(k + 1) : shown, ControlKind::text));
   }
   // A new row of data starts empty.
-  DialogControl data = rows("rows", "Data", cols);
-  data.fresh = blank_row(selected_or_last(st, "rows"));
+  DialogControl data = rows(rows_key, "Data", cols);
+  data.fresh = blank_row(selected_or_last(st, rows_key, key(&F::selected)));
   out.push_back(std::move(data));
-  row_controls(out, st, "rows", std::move(row_fields));
+  row_controls(out, st, rows_key, std::move(row_fields), key(&F::selected));
   return out;
 }
 
 Answer chart_data_calls(const EditorDialog& d, const Editor&) {
-  const JsonValue& st = d.state;
-  if (!changed(st, "series") && !changed(st, "rows")) return Calls{};
-  const JsonValue& rows = detail::member(st, "rows");
+  using F = ChartDataForm;
+  const Edit<F> e(d.state);
+  if (!e.changed(&F::series) && !e.changed(&F::rows)) return Calls{};
+  const JsonValue& rows = e.now.rows;
   JsonValue categories = JsonValue::array(), series = JsonValue::array();
-  for (const JsonValue& r : rows) categories.push_back(text(r, "category"));
-  const JsonValue& names = detail::member(st, "series");
+  for (const JsonValue& r : rows) categories.push_back(text(r, kCategory));
+  const std::vector<SeriesRow> names = read_rows<SeriesRow>(e.now.series);
   for (std::size_t k = 0; k < names.size(); ++k) {
     JsonValue values = JsonValue::array();
     for (const JsonValue& r : rows) {
@@ -437,7 +462,7 @@ Answer chart_data_calls(const EditorDialog& d, const Editor&) {
         return std::unexpected(tr_fill(tr("{value} is not a number."), {{"value", t}}));
       }
     }
-    series.push_back({{"name", text(names[k], "name")}, {"values", std::move(values)}});
+    series.push_back({{"name", names[k].name}, {"values", std::move(values)}});
   }
   return Calls{{"chart.editData", JsonValue{{"data", {{"categories", std::move(categories)}, {"series", std::move(series)}}}}}};
 }
