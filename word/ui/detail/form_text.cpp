@@ -623,96 +623,140 @@ void borders_preview(Ui& ui, const EditorDialog& d, const Rect& r) {
 
 // ---- define new list ----------------------------------------------------
 
+// A level of the list: its number (style, text with its font, start,
+// restart), the style it is linked to, where the number and the text sit,
+// what follows the number, and the number's emphasis.
+struct ListLevelRow {
+  std::string format, text;
+  double start = 1;
+  bool restart = true;
+  double restart_after = 1;
+  std::string style, align;
+  double aligned_at = 0, indent_at = 0;
+  std::string follow;
+  bool has_tab = false;
+  double tab_at = 0;
+  std::string font;
+  bool bold = false, italic = false, legal = false;
+  static constexpr auto fields() {
+    using F = ListLevelRow;
+    return std::tuple{field("format", &F::format),      field("text", &F::text),
+                      field("start", &F::start),        field("restart", &F::restart),
+                      field("restartAfter", &F::restart_after), field("style", &F::style),
+                      field("align", &F::align),        field("alignedAt", &F::aligned_at),
+                      field("indentAt", &F::indent_at), field("follow", &F::follow),
+                      field("hasTab", &F::has_tab),     field("tabAt", &F::tab_at),
+                      field("font", &F::font),          field("bold", &F::bold),
+                      field("italic", &F::italic),      field("legal", &F::legal)};
+  }
+};
+
+// Define New List: the nine levels, the one shown, and the styles a level
+// may be linked to (ids, the first none, and their names).
+struct DefineListForm {
+  int level = 0;
+  JsonValue levels = JsonValue::array();
+  std::vector<std::string> styles, style_names;
+  static constexpr auto fields() {
+    using F = DefineListForm;
+    return std::tuple{field("level", &F::level), field("levels", &F::levels), field("styles", &F::styles),
+                      field("styleNames", &F::style_names)};
+  }
+};
+
 std::optional<EditorDialog> open_define_list(Editor& editor, std::size_t) {
-  JsonValue wrapped = define_list_dialog_json(define_list_state(*editor.session));
-  JsonValue st = detail::member(wrapped, "defineListDialog");
-  if (!st.is_object()) st = JsonValue::object();
-  JsonValue ids = JsonValue::array(), names = JsonValue::array();
-  ids.push_back("");
-  names.push_back(std::string(tr("(no style)")));
+  const JsonValue wrapped = define_list_dialog_json(define_list_state(*editor.session));
+  const JsonValue& st = detail::member(wrapped, "defineListDialog");
+  DefineListForm f;
+  f.styles.emplace_back();
+  f.style_names.emplace_back(tr("(no style)"));
   for (const JsonValue& pair : detail::member(st, "styles"))
-    if (pair.is_array() && pair.size() == 2) {
-      ids.push_back(pair[0]);
-      names.push_back(pair[1]);
+    if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string()) {
+      f.styles.push_back(pair[0].get<std::string>());
+      f.style_names.push_back(pair[1].get<std::string>());
     }
-  st["styles"] = std::move(ids);
-  st["styleNames"] = std::move(names);
-  st["level"] = st.contains("selectedLevel") ? st["selectedLevel"] : JsonValue(0);
-  st.erase("selectedLevel");
+  read_value(detail::member(st, "selectedLevel"), f.level);
+  if (const JsonValue& levels = detail::member(st, "levels"); levels.is_array()) f.levels = levels;
   // Lengths to four decimals, as every length of the dialogs shows.
-  if (JsonValue& levels = st["levels"]; levels.is_array())
-    for (JsonValue& l : levels)
-      for (std::string_view k : {"alignedAt", "indentAt", "tabAt"})
-        if (auto it = l.find(std::string(k)); it != l.end() && it->is_number())
-          *it = std::round(it->get<double>() * 10000) / 10000;
-  keep_initial(st);
-  return EditorDialog("defineList", 0, std::move(st));
+  using L = ListLevelRow;
+  for (JsonValue& l : f.levels)
+    for (std::string_view k : {key(&L::aligned_at), key(&L::indent_at), key(&L::tab_at)})
+      if (auto it = l.find(std::string(k)); it != l.end() && it->is_number())
+        *it = std::round(it->get<double>() * 10000) / 10000;
+  return with_initial("defineList", 0, f);
 }
 
 std::vector<DialogControl> define_list_controls(const EditorDialog& d, const Editor& editor) {
+  using F = DefineListForm;
+  using L = ListLevelRow;
   const Session& s = *editor.session;
   const auto [u, ppu, big] = Measure(s);
   std::vector<DialogControl> out;
   Choices levels;
   for (int i = 0; i < 9; ++i) levels.emplace_back(std::to_string(i), std::to_string(i + 1));
-  out.push_back(choice("level", "Level", levels));
-  const JsonValue& l = detail::member(d.state, "level");
-  const std::string at = "levels/" + std::to_string(l.is_number_integer() ? l.get<int>() : 0) + "/";
-  out.push_back(choice(at + "format", "Number style",
+  out.push_back(choice(key(&F::level), "Level", levels));
+  const std::string at =
+      std::string(key(&F::levels)) + "/" + std::to_string(std::max(read_record<F>(d.state).level, 0)) + "/";
+  const auto in_level = [&at](std::string_view k) { return at + std::string(k); };
+  out.push_back(choice(in_level(key(&L::format)), "Number style",
                        {{"decimal", "1, 2, 3, ..."}, {"lowerLetter", "a, b, c, ..."}, {"upperLetter", "A, B, C, ..."},
                         {"lowerRoman", "i, ii, iii, ..."}, {"upperRoman", "I, II, III, ..."},
                         {"decimalZero", "01, 02, 03, ..."}, {"ordinal", "1st, 2nd, 3rd, ..."}, {"bullet", "Bullet"},
                         {"none", "(none)"}}));
   // The number text shows in the level's font (a symbol font's bullet as
   // the bullet the page shows).
-  DialogControl number_text = simple(at + "text", "Number format", ControlKind::text);
-  number_text.font = at + "font";
+  DialogControl number_text = simple(in_level(key(&L::text)), "Number format", ControlKind::text);
+  number_text.font = in_level(key(&L::font));
   out.push_back(std::move(number_text));
-  out.push_back(number(at + "start", "Start at", "", 0, 32767, 1));
-  out.push_back(simple(at + "restart", "Restart list after", ControlKind::check));
-  out.push_back(number(at + "restartAfter", "Level", "", 1, 8, 1));
-  out.push_back(pick(at + "style", "Link level to style", "styles", {}, "styleNames"));
-  out.push_back(choice(at + "align", "Number alignment", {{"left", "Left"}, {"center", "Centered"}, {"right", "Right"}}));
-  out.push_back(number(at + "alignedAt", "Aligned at", u, -big, big, 0.1));
-  out.push_back(number(at + "indentAt", "Text indent at", u, -big, big, 0.1));
-  out.push_back(choice(at + "follow", "Follow number with", {{"tab", "Tab character"}, {"space", "Space"}, {"nothing", "Nothing"}}));
-  out.push_back(simple(at + "hasTab", "Add tab stop at", ControlKind::check));
-  out.push_back(number(at + "tabAt", "Tab stop at", u, -big, big, 0.1));
-  out.push_back(simple(at + "font", "Font", ControlKind::text));
-  out.push_back(simple(at + "bold", "Bold", ControlKind::check));
-  out.push_back(simple(at + "italic", "Italic", ControlKind::check));
-  out.push_back(simple(at + "legal", "Legal style numbering", ControlKind::check));
+  out.push_back(number(in_level(key(&L::start)), "Start at", "", 0, 32767, 1));
+  out.push_back(simple(in_level(key(&L::restart)), "Restart list after", ControlKind::check));
+  out.push_back(number(in_level(key(&L::restart_after)), "Level", "", 1, 8, 1));
+  out.push_back(pick(in_level(key(&L::style)), "Link level to style", std::string(key(&F::styles)), {},
+                     std::string(key(&F::style_names))));
+  out.push_back(choice(in_level(key(&L::align)), "Number alignment",
+                       {{"left", "Left"}, {"center", "Centered"}, {"right", "Right"}}));
+  out.push_back(number(in_level(key(&L::aligned_at)), "Aligned at", u, -big, big, 0.1));
+  out.push_back(number(in_level(key(&L::indent_at)), "Text indent at", u, -big, big, 0.1));
+  out.push_back(choice(in_level(key(&L::follow)), "Follow number with",
+                       {{"tab", "Tab character"}, {"space", "Space"}, {"nothing", "Nothing"}}));
+  out.push_back(simple(in_level(key(&L::has_tab)), "Add tab stop at", ControlKind::check));
+  out.push_back(number(in_level(key(&L::tab_at)), "Tab stop at", u, -big, big, 0.1));
+  out.push_back(simple(in_level(key(&L::font)), "Font", ControlKind::text));
+  out.push_back(simple(in_level(key(&L::bold)), "Bold", ControlKind::check));
+  out.push_back(simple(in_level(key(&L::italic)), "Italic", ControlKind::check));
+  out.push_back(simple(in_level(key(&L::legal)), "Legal style numbering", ControlKind::check));
   return out;
 }
 
 Answer define_list_calls(const EditorDialog& d, const Editor& editor) {
-  const JsonValue& st = d.state;
+  using F = DefineListForm;
+  const Edit<F> e(d.state);
   const float ppu = per_unit(*editor.session);
-  if (!changed(st, "levels")) return Calls{};
+  if (!e.changed(&F::levels)) return Calls{};
+  const std::vector<ListLevelRow> now = read_rows<ListLevelRow>(e.now.levels);
+  const std::vector<ListLevelRow> was = read_rows<ListLevelRow>(e.was.levels);
   JsonValue levels = JsonValue::array();
-  const JsonValue& was = detail::member(detail::member(st, "initial"), "levels");
-  for (std::size_t i = 0; i < detail::member(st, "levels").size(); ++i) {
-    const JsonValue& l = st["levels"][i];
-    const JsonValue& before = was.is_array() && i < was.size() ? was[i] : JsonValue();
-    JsonValue out{{"format", text(l, "format")},
-                  {"text", text(l, "text")},
-                  {"start", num(l, "start", 1)},
-                  {"align", text(l, "align").empty() ? "left" : text(l, "align")},
-                  {"alignedAt", num(l, "alignedAt") * ppu},
-                  {"indentAt", num(l, "indentAt") * ppu},
-                  {"follow", text(l, "follow").empty() ? "tab" : text(l, "follow")},
-                  {"tabAt", flag(l, "hasTab") ? JsonValue(num(l, "tabAt") * ppu) : JsonValue()},
-                  {"bold", flag(l, "bold")},
-                  {"italic", flag(l, "italic")},
-                  {"legal", flag(l, "legal")}};
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    const ListLevelRow& l = now[i];
+    const ListLevelRow before = i < was.size() ? was[i] : ListLevelRow{};
+    JsonValue out{{"format", l.format},
+                  {"text", l.text},
+                  {"start", l.start},
+                  {"align", l.align.empty() ? "left" : l.align},
+                  {"alignedAt", l.aligned_at * ppu},
+                  {"indentAt", l.indent_at * ppu},
+                  {"follow", l.follow.empty() ? "tab" : l.follow},
+                  {"tabAt", l.has_tab ? JsonValue(l.tab_at * ppu) : JsonValue()},
+                  {"bold", l.bold},
+                  {"italic", l.italic},
+                  {"legal", l.legal}};
     // The restart is sent only when it was changed: left out, a level
     // restarts after the level above.
-    if (!flag(l, "restart", true)) out["restartAfter"] = 0;
-    else if (detail::member(l, "restartAfter") != detail::member(before, "restartAfter") ||
-             detail::member(l, "restart") != detail::member(before, "restart"))
-      out["restartAfter"] = num(l, "restartAfter", 1);
-    out["style"] = text(l, "style").empty() ? JsonValue() : JsonValue(text(l, "style"));
-    out["font"] = text(l, "font").empty() ? JsonValue() : JsonValue(text(l, "font"));
+    if (!l.restart) out["restartAfter"] = 0;
+    else if (l.restart_after != before.restart_after || l.restart != before.restart)
+      out["restartAfter"] = l.restart_after;
+    out["style"] = l.style.empty() ? JsonValue() : JsonValue(l.style);
+    out["font"] = l.font.empty() ? JsonValue() : JsonValue(l.font);
     levels.push_back(std::move(out));
   }
   return Calls{{"list.define", JsonValue{{"levels", std::move(levels)}, {"apply", true}}}};
@@ -720,22 +764,25 @@ Answer define_list_calls(const EditorDialog& d, const Editor& editor) {
 
 // Typing a tab stop position turns the tab stop on.
 void define_list_after_set(EditorDialog& d, const Editor&, std::string_view path) {
-  if (path.ends_with("/tabAt"))
-    if (JsonValue* has = locate(d.state, std::string(path.substr(0, path.size() - 5)) + "hasTab")) *has = true;
+  const std::string_view tab = key(&ListLevelRow::tab_at);
+  if (path.size() > tab.size() && path.ends_with(tab) && path[path.size() - tab.size() - 1] == '/')
+    if (JsonValue* has = locate(d.state, std::string(path.substr(0, path.size() - tab.size())) +
+                                             std::string(key(&ListLevelRow::has_tab))))
+      *has = true;
 }
 
 // Each level's number and text where the levels put them.
 void define_list_preview(Ui& ui, const EditorDialog& d, const Rect& r) {
-  const JsonValue& st = d.state;
+  const DefineListForm f = read_record<DefineListForm>(d.state);
   const ImU32 grey = IM_COL32(190, 190, 190, 255), dark = IM_COL32(90, 90, 90, 255);
   const float x0 = r.min.x + 12, x1 = r.max.x - 12;
-  const JsonValue& levels = detail::member(st, "levels");
+  const std::vector<ListLevelRow> levels = read_rows<ListLevelRow>(f.levels);
   float y = r.min.y + 8;
   for (std::size_t i = 0; i < levels.size() && y < r.max.y - 8; ++i, y += 8) {
-    const double at = num(levels[i], "alignedAt");
-    const double indent = num(levels[i], "indentAt");
+    const double at = levels[i].aligned_at;
+    const double indent = levels[i].indent_at;
     const float a = x0 + float(std::clamp(at, 0.0, 8.0) * 14), b = x0 + float(std::clamp(indent, 0.0, 8.0) * 14);
-    const bool chosen = detail::member(st, "level").is_number_integer() && std::size_t(st["level"].get<int>()) == i;
+    const bool chosen = f.level >= 0 && std::size_t(f.level) == i;
     ui.painter.fill_rect({{a, y}, {a + 8, y + 4}}, chosen ? ui.palette.accent : dark, 0);
     ui.painter.fill_rect({{std::max(b, a + 12), y}, {x1, y + 3}}, grey, 0);
   }
