@@ -200,103 +200,174 @@ constexpr std::pair<std::string_view, std::string_view> kTableRegions[] = {
     {"neCell", "Top Right Cell"},         {"swCell", "Bottom Left Cell"},
     {"seCell", "Bottom Right Cell"}};
 
-// The edges of a region's borders in the order the form keeps them, with
-// the names the table style commands give them.
-constexpr std::pair<std::string_view, std::string_view> kStyleEdges[] = {
-    {"edgeTop", "top"},     {"edgeLeft", "left"},       {"edgeBottom", "bottom"},
-    {"edgeRight", "right"}, {"edgeInsideH", "insideH"}, {"edgeInsideV", "insideV"}};
+// A region of the table style as the form edits it: its text and cell
+// formatting (texts empty when unset), which edges have a line, and one
+// style, width and colour for those lines.
+struct RegionRow {
+  std::string font, size, color, fill, align;
+  bool bold = false, italic = false, underline = false;
+  bool edge_top = false, edge_left = false, edge_bottom = false, edge_right = false, edge_inside_h = false,
+       edge_inside_v = false;
+  std::string border_style = "single";
+  double border_width = 0.5;
+  std::string border_color;
+  static constexpr auto fields() {
+    using F = RegionRow;
+    return std::tuple{field("font", &F::font),
+                      field("size", &F::size),
+                      field("color", &F::color),
+                      field("fill", &F::fill),
+                      field("align", &F::align),
+                      field("bold", &F::bold),
+                      field("italic", &F::italic),
+                      field("underline", &F::underline),
+                      field("edgeTop", &F::edge_top),
+                      field("edgeLeft", &F::edge_left),
+                      field("edgeBottom", &F::edge_bottom),
+                      field("edgeRight", &F::edge_right),
+                      field("edgeInsideH", &F::edge_inside_h),
+                      field("edgeInsideV", &F::edge_inside_v),
+                      field("borderStyle", &F::border_style),
+                      field("borderWidth", &F::border_width),
+                      field("borderColor", &F::border_color)};
+  }
+};
+
+// The edges of a region's borders in the order the style keeps them, with
+// the names the table style commands give them and the labels shown.
+struct StyleEdge {
+  bool RegionRow::*member;
+  std::string_view key, edge, label;
+};
+constexpr StyleEdge kStyleEdges[] = {
+    {&RegionRow::edge_top, key(&RegionRow::edge_top), "top", "Top border"},
+    {&RegionRow::edge_left, key(&RegionRow::edge_left), "left", "Left border"},
+    {&RegionRow::edge_bottom, key(&RegionRow::edge_bottom), "bottom", "Bottom border"},
+    {&RegionRow::edge_right, key(&RegionRow::edge_right), "right", "Right border"},
+    {&RegionRow::edge_inside_h, key(&RegionRow::edge_inside_h), "insideH", "Inside horizontal border"},
+    {&RegionRow::edge_inside_v, key(&RegionRow::edge_inside_v), "insideV", "Inside vertical border"}};
+// The order the form shows them in.
+constexpr std::size_t kShownEdges[] = {0, 2, 1, 3, 4, 5};
+
+// New and Modify Table Style: the style's name and the one it is based on,
+// the region shown, each region as edited and as it opened, and the style
+// modified (null for a new one).
+struct TableStyleDialogForm {
+  std::string name, based_on;
+  int region = 0;
+  JsonValue form = JsonValue::array(), unedited = JsonValue::array(), editing;
+  std::string initial_name, initial_based_on;
+  static constexpr auto fields() {
+    using F = TableStyleDialogForm;
+    return std::tuple{field("name", &F::name),         field("basedOn", &F::based_on),
+                      field("region", &F::region),     field("form", &F::form),
+                      field("unedited", &F::unedited), field("editing", &F::editing),
+                      field("initialName", &F::initial_name), field("initialBasedOn", &F::initial_based_on)};
+  }
+};
 
 // A region's borders as the form edits them: which edges have a line, and
 // one style, width and colour for them (those of the first edge drawn).
 void flatten_region_borders(JsonValue& region) {
   const JsonValue borders = detail::member(region, "borders");
   JsonValue first;
+  RegionRow r = read_record<RegionRow>(region);
   for (std::size_t i = 0; i < std::size(kStyleEdges); ++i) {
     const JsonValue b = borders.is_array() && i < borders.size() ? borders[i] : JsonValue();
     const bool on = b.is_object() && text(b, "style") != "none" && num(b, "width", 0.5) > 0;
-    region[std::string(kStyleEdges[i].first)] = on;
+    r.*(kStyleEdges[i].member) = on;
     if (on && first.is_null()) first = b;
   }
-  region["borderStyle"] = !first.is_null() ? text(first, "style") : std::string("single");
-  region["borderWidth"] = !first.is_null() ? double(float(num(first, "width", 0.5))) : 0.5;
-  region["borderColor"] = !first.is_null() ? text(first, "color") : std::string();
+  r.border_style = !first.is_null() ? text(first, "style") : std::string("single");
+  r.border_width = !first.is_null() ? double(float(num(first, "width", 0.5))) : 0.5;
+  r.border_color = !first.is_null() ? text(first, "color") : std::string();
+  write_record(r, region);
 }
 
 std::optional<EditorDialog> open_table_style(Editor& editor, std::size_t variant) {
+  using F = TableStyleDialogForm;
   const std::string_view name = variant == 1 ? "modifyTableStyle" : "newTableStyle";
   auto seed = table_style_dialog_seed(*editor.session, name);
   if (!seed) return std::nullopt;
   JsonValue st = detail::member(table_style_seed_json(*seed), "tableStyleDialog");
-  for (std::string_view list : {"form", "unedited"})
+  for (std::string_view list : {key(&F::form), key(&F::unedited)})
     if (JsonValue& regions = st[std::string(list)]; regions.is_array())
       for (JsonValue& region : regions) flatten_region_borders(region);
-  st["initialName"] = st["name"];
-  st["initialBasedOn"] = st["basedOn"];
+  F f = read_record<F>(st);
+  f.initial_name = f.name;
+  f.initial_based_on = f.based_on;
+  write_record(f, st);
   return EditorDialog("newTableStyle", int(variant), std::move(st));
 }
 
 std::vector<DialogControl> table_style_controls(const EditorDialog& d, const Editor&) {
+  using F = TableStyleDialogForm;
+  using R = RegionRow;
   std::vector<DialogControl> out;
-  out.push_back(simple("name", "Name", ControlKind::text));
-  out.push_back(simple("basedOn", "Style based on", ControlKind::text));
+  out.push_back(simple(key(&F::name), "Name", ControlKind::text));
+  out.push_back(simple(key(&F::based_on), "Style based on", ControlKind::text));
   Choices regions;
   for (std::size_t i = 0; i < std::size(kTableRegions); ++i)
     regions.emplace_back(std::to_string(i), std::string(kTableRegions[i].second));
-  out.push_back(choice("region", "Apply formatting to", std::move(regions)));
-  const JsonValue& r = detail::member(d.state, "region");
-  const std::string at =
-      "form/" + std::to_string(r.is_number_unsigned() ? std::min<std::uint64_t>(r.get<std::uint64_t>(), 12) : 0) + "/";
-  out.push_back(simple(at + "font", "Font", ControlKind::text));
-  out.push_back(simple(at + "size", "Size", ControlKind::text));
-  out.push_back(simple(at + "bold", "Bold", ControlKind::check));
-  out.push_back(simple(at + "italic", "Italic", ControlKind::check));
-  out.push_back(simple(at + "underline", "Underline", ControlKind::check));
-  out.push_back(simple(at + "color", "Font color", ControlKind::colour));
-  out.push_back(simple(at + "fill", "Fill", ControlKind::colour));
-  out.push_back(choice(at + "align", "Alignment",
-                       {{"", "(not set)"}, {"left", "Left"}, {"center", "Center"}, {"right", "Right"}, {"justify", "Justified"}}));
-  for (auto [k, label] : {std::pair{"edgeTop", "Top border"}, {"edgeBottom", "Bottom border"},
-                          {"edgeLeft", "Left border"}, {"edgeRight", "Right border"},
-                          {"edgeInsideH", "Inside horizontal border"}, {"edgeInsideV", "Inside vertical border"}})
-    out.push_back(simple(at + k, label, ControlKind::check));
-  out.push_back(choice(at + "borderStyle", "Border style", border_styles()));
-  out.push_back(number(at + "borderWidth", "Border width", "pt", 0.25, 6, 0.25));
-  out.push_back(simple(at + "borderColor", "Border color", ControlKind::colour));
+  out.push_back(choice(key(&F::region), "Apply formatting to", std::move(regions)));
+  const int r = read_record<F>(d.state).region;
+  const std::string at = std::string(key(&F::form)) + "/" + std::to_string(std::clamp(r, 0, 12)) + "/";
+  const auto in_region = [&at](std::string_view k) { return at + std::string(k); };
+  out.push_back(simple(in_region(key(&R::font)), "Font", ControlKind::text));
+  out.push_back(simple(in_region(key(&R::size)), "Size", ControlKind::text));
+  out.push_back(simple(in_region(key(&R::bold)), "Bold", ControlKind::check));
+  out.push_back(simple(in_region(key(&R::italic)), "Italic", ControlKind::check));
+  out.push_back(simple(in_region(key(&R::underline)), "Underline", ControlKind::check));
+  out.push_back(simple(in_region(key(&R::color)), "Font color", ControlKind::colour));
+  out.push_back(simple(in_region(key(&R::fill)), "Fill", ControlKind::colour));
+  out.push_back(choice(in_region(key(&R::align)), "Alignment",
+                       {{"", "(not set)"}, {"left", "Left"}, {"center", "Center"}, {"right", "Right"},
+                        {"justify", "Justified"}}));
+  for (const std::size_t i : kShownEdges)
+    out.push_back(simple(in_region(kStyleEdges[i].key), std::string(kStyleEdges[i].label), ControlKind::check));
+  out.push_back(choice(in_region(key(&R::border_style)), "Border style", border_styles()));
+  out.push_back(number(in_region(key(&R::border_width)), "Border width", "pt", 0.25, 6, 0.25));
+  out.push_back(simple(in_region(key(&R::border_color)), "Border color", ControlKind::colour));
   return out;
 }
 
+// A text field's value sent trimmed, null when empty; a colour as
+// "RRGGBB", null when it reads as none.
+JsonValue trimmed_or_null(std::string_view v) {
+  const std::string t(trim_unicode_space(v));
+  return t.empty() ? JsonValue() : JsonValue(t);
+}
+
 // One region's changed fields in the command's form.
-JsonValue region_part(const JsonValue& now, const JsonValue& was) {
+JsonValue region_part(const JsonValue& now_state, const JsonValue& was_state) {
+  using R = RegionRow;
+  const R now = read_record<R>(now_state), was = read_record<R>(was_state);
   JsonValue part = JsonValue::object();
-  for (std::string_view k : {"bold", "italic", "underline"})
-    if (detail::member(now, k) != detail::member(was, k)) part[std::string(k)] = flag(now, k);
-  for (std::string_view k : {"font", "align"})
-    if (detail::member(now, k) != detail::member(was, k)) {
-      const std::string v(trim_unicode_space(text(now, k)));
+  constexpr std::pair<bool R::*, std::string_view> kEmphasis[] = {
+      {&R::bold, key(&R::bold)}, {&R::italic, key(&R::italic)}, {&R::underline, key(&R::underline)}};
+  for (const auto& [m, k] : kEmphasis)
+    if (now.*m != was.*m) part[std::string(k)] = now.*m;
+  if (now.font != was.font) part[std::string(key(&R::font))] = trimmed_or_null(now.font);
+  if (now.align != was.align) part[std::string(key(&R::align))] = trimmed_or_null(now.align);
+  for (std::string_view k : {key(&R::color), key(&R::fill)})
+    if (detail::member(now_state, k) != detail::member(was_state, k)) {
+      const std::string v = colour_field(now_state, k);
       part[std::string(k)] = v.empty() ? JsonValue() : JsonValue(v);
     }
-  for (std::string_view k : {"color", "fill"})
-    if (detail::member(now, k) != detail::member(was, k)) {
-      const std::string v = colour_field(now, k);
-      part[std::string(k)] = v.empty() ? JsonValue() : JsonValue(v);
-    }
-  if (detail::member(now, "size") != detail::member(was, "size")) {
-    const std::string t(trim_unicode_space(text(now, "size")));
-    if (auto points = parse_dialog_number(t)) part["size"] = *points;
-  }
+  if (now.size != was.size)
+    if (auto points = parse_dialog_number(trim_unicode_space(now.size))) part[std::string(key(&R::size))] = *points;
   // The borders, every edge said, when any of them or their line changed.
-  bool borders = false;
-  for (auto [k, edge] : kStyleEdges) borders = borders || detail::member(now, k) != detail::member(was, k);
-  for (std::string_view k : {"borderStyle", "borderWidth", "borderColor"})
-    borders = borders || detail::member(now, k) != detail::member(was, k);
+  bool borders = now.border_style != was.border_style || now.border_width != was.border_width ||
+                 now.border_color != was.border_color;
+  for (const StyleEdge& e : kStyleEdges) borders = borders || now.*(e.member) != was.*(e.member);
   if (borders) {
     JsonValue edges = JsonValue::array();
-    for (auto [k, edge] : kStyleEdges) {
-      JsonValue one{{"edges", std::string(edge)}};
-      if (flag(now, k)) {
-        one["style"] = text(now, "borderStyle").empty() ? std::string("single") : text(now, "borderStyle");
-        one["width"] = num(now, "borderWidth", 0.5);
-        const std::string c = colour_field(now, "borderColor");
+    for (const StyleEdge& e : kStyleEdges) {
+      JsonValue one{{"edges", std::string(e.edge)}};
+      if (now.*(e.member)) {
+        one["style"] = now.border_style.empty() ? std::string("single") : now.border_style;
+        one["width"] = now.border_width;
+        const std::string c = colour_field(now_state, key(&R::border_color));
         one["color"] = c.empty() ? JsonValue() : JsonValue(c);
       } else {
         one["style"] = "none";
@@ -309,24 +380,23 @@ JsonValue region_part(const JsonValue& now, const JsonValue& was) {
 }
 
 Answer table_style_calls(const EditorDialog& d, const Editor&) {
-  const JsonValue& st = d.state;
-  const bool modify = !detail::member(st, "editing").is_null();
-  const std::string name(trim_unicode_space(text(st, "name")));
-  const std::string based(trim_unicode_space(text(st, "basedOn")));
+  const TableStyleDialogForm f = read_record<TableStyleDialogForm>(d.state);
+  const bool modify = !f.editing.is_null();
+  const std::string name(trim_unicode_space(f.name));
+  const std::string based(trim_unicode_space(f.based_on));
   JsonValue parts = JsonValue::array();
-  const JsonValue& form = detail::member(st, "form");
-  const JsonValue& unedited = detail::member(st, "unedited");
-  for (std::size_t i = 0; i < std::size(kTableRegions) && form.is_array() && i < form.size(); ++i) {
-    JsonValue part = region_part(form[i], unedited.is_array() && i < unedited.size() ? unedited[i] : JsonValue());
+  for (std::size_t i = 0; i < std::size(kTableRegions) && f.form.is_array() && i < f.form.size(); ++i) {
+    JsonValue part =
+        region_part(f.form[i], f.unedited.is_array() && i < f.unedited.size() ? f.unedited[i] : JsonValue());
     if (part.empty()) continue;
     part["part"] = std::string(kTableRegions[i].first);
     parts.push_back(std::move(part));
   }
   JsonValue args = JsonValue::object();
   if (modify) {
-    args["style"] = detail::member(st, "editing");
-    if (name != text(st, "initialName")) args["name"] = name;
-    if (based != text(st, "initialBasedOn")) args["basedOn"] = based;
+    args["style"] = f.editing;
+    if (name != f.initial_name) args["name"] = name;
+    if (based != f.initial_based_on) args["basedOn"] = based;
     if (args.size() == 1 && parts.empty()) return Calls{};
   } else {
     args["name"] = name;
