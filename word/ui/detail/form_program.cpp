@@ -587,30 +587,71 @@ Answer no_calls(const EditorDialog&, const Editor&) { return Calls{}; }
 
 // ---- content control properties -------------------------------------------
 
+// An entry of a drop-down list or combo box: the text shown and the value
+// it stands for.
+struct ListItemRow {
+  std::string display, value;
+  static constexpr auto fields() {
+    using F = ListItemRow;
+    return std::tuple{field("display", &F::display), field("value", &F::value)};
+  }
+};
+
+// The content control's properties as its state keeps them: its kind, the
+// texts and switches a plain OK sends, its drop-down entries with the one
+// chosen and those it opened with, and where the control starts.
+struct ControlForm {
+  std::string type, title, tag, placeholder, format, checked_symbol, unchecked_symbol;
+  bool lock_delete = false, lock_edit = false, temporary = false, multi_line = false;
+  JsonValue items = JsonValue::array(), selected, opened_items = JsonValue::array(), start;
+  static constexpr auto fields() {
+    using F = ControlForm;
+    return std::tuple{field("type", &F::type),
+                      field("title", &F::title),
+                      field("tag", &F::tag),
+                      field("placeholder", &F::placeholder),
+                      field("format", &F::format),
+                      field("checkedSymbol", &F::checked_symbol),
+                      field("uncheckedSymbol", &F::unchecked_symbol),
+                      field("lockDelete", &F::lock_delete),
+                      field("lockEdit", &F::lock_edit),
+                      field("temporary", &F::temporary),
+                      field("multiLine", &F::multi_line),
+                      field("items", &F::items),
+                      field("selected", &F::selected),
+                      field("initialItems", &F::opened_items),
+                      field("start", &F::start)};
+  }
+};
+
 std::vector<DialogControl> control_properties_controls(const EditorDialog& d, const Editor&) {
-  const JsonValue& st = d.state;
+  using F = ControlForm;
+  using I = ListItemRow;
+  const F f = read_record<F>(d.state);
   std::vector<DialogControl> out;
-  out.push_back(simple("type", "Type", ControlKind::info));
-  out.push_back(simple("title", "Title", ControlKind::text));
-  out.push_back(simple("tag", "Tag", ControlKind::text));
-  out.push_back(simple("placeholder", "Placeholder text", ControlKind::text));
-  const std::string type = text(st, "type");
-  if (type == "dropDown" || type == "comboBox") {
-    DialogControl items = rows("items", "Drop-down list", {"display", "value"});
-    items.fresh = JsonValue{{"display", ""}, {"value", ""}};
-    out.push_back(std::move(items));
-    row_controls(out, st, "items",
-                 {simple("display", "Display name", ControlKind::text), simple("value", "Value", ControlKind::text)});
+  out.push_back(simple(key(&F::type), "Type", ControlKind::info));
+  out.push_back(simple(key(&F::title), "Title", ControlKind::text));
+  out.push_back(simple(key(&F::tag), "Tag", ControlKind::text));
+  out.push_back(simple(key(&F::placeholder), "Placeholder text", ControlKind::text));
+  if (f.type == "dropDown" || f.type == "comboBox") {
+    const std::string items(key(&F::items));
+    DialogControl list = rows(items, "Drop-down list", {std::string(key(&I::display)), std::string(key(&I::value))});
+    list.fresh = record_state(ListItemRow{});
+    out.push_back(std::move(list));
+    row_controls(out, d.state, items,
+                 {simple(key(&I::display), "Display name", ControlKind::text),
+                  simple(key(&I::value), "Value", ControlKind::text)},
+                 key(&F::selected));
   }
-  if (type == "date") out.push_back(simple("format", "Date format", ControlKind::text));
-  if (type == "checkBox") {
-    out.push_back(simple("checkedSymbol", "Checked symbol", ControlKind::text));
-    out.push_back(simple("uncheckedSymbol", "Unchecked symbol", ControlKind::text));
+  if (f.type == "date") out.push_back(simple(key(&F::format), "Date format", ControlKind::text));
+  if (f.type == "checkBox") {
+    out.push_back(simple(key(&F::checked_symbol), "Checked symbol", ControlKind::text));
+    out.push_back(simple(key(&F::unchecked_symbol), "Unchecked symbol", ControlKind::text));
   }
-  for (auto [k, l] : {std::pair{"lockDelete", "Content control cannot be deleted"},
-                      {"lockEdit", "Contents cannot be edited"},
-                      {"temporary", "Remove content control when contents are edited"},
-                      {"multiLine", "Allow carriage returns (multiple paragraphs)"}})
+  for (auto [k, l] : {std::pair{key(&F::lock_delete), "Content control cannot be deleted"},
+                      {key(&F::lock_edit), "Contents cannot be edited"},
+                      {key(&F::temporary), "Remove content control when contents are edited"},
+                      {key(&F::multi_line), "Allow carriage returns (multiple paragraphs)"}})
     out.push_back(simple(k, l, ControlKind::check));
   return out;
 }
@@ -618,13 +659,13 @@ std::vector<DialogControl> control_properties_controls(const EditorDialog& d, co
 // The plain dialog's command, with the drop-down entries when they changed
 // (a value left empty is the entry's display name).
 Answer control_properties_calls(const EditorDialog& d, const Editor& editor) {
-  const JsonValue& st = d.state;
+  const ControlForm f = read_record<ControlForm>(d.state);
   auto plain = plain_dialog_call(d, *editor.session);
   if (!plain) return Calls{};
-  if (detail::member(st, "items") != detail::member(st, "initialItems")) {
+  if (f.items != f.opened_items) {
     JsonValue items = JsonValue::array();
-    for (const JsonValue& it : detail::member(st, "items"))
-      items.push_back({{"display", text(it, "display")}, {"value", text(it, "value").empty() ? text(it, "display") : text(it, "value")}});
+    for (const ListItemRow& it : read_rows<ListItemRow>(f.items))
+      items.push_back({{"display", it.display}, {"value", it.value.empty() ? it.display : it.value}});
     plain->args["items"] = std::move(items);
   }
   return Calls{std::move(*plain)};
@@ -640,8 +681,10 @@ std::optional<EditorDialog> open_control_properties(Editor& editor, std::size_t)
   }
   JsonValue st = control_properties_json(*control);
   if (!st.is_object()) return opened("controlProperties", 0, std::move(st));
-  st["selected"] = detail::member(st, "items").empty() ? JsonValue() : JsonValue(0);
-  st["initialItems"] = detail::member(st, "items");
+  ControlForm f = read_record<ControlForm>(st);
+  f.selected = f.items.empty() ? JsonValue() : JsonValue(0);
+  f.opened_items = f.items;
+  write_record(f, st);
   return opened("controlProperties", 0, std::move(st));
 }
 
