@@ -382,13 +382,18 @@ TEST_F(WindowFixture, ANativeJobCarriesTheSettingsAndAFirstSubmissionBlocksASeco
   EXPECT_FALSE(st.begin_submission(std::make_unique<PrintChannel>()) == std::nullopt);
 }
 
+// A native print service with one printer, chosen, for the editor.
+void use_native_printer(Editor& editor, FakePrinting& services) {
+  services.native = true;
+  editor.host.print = &services;
+  editor.print_state.printers = {{"P", false}};
+  editor.print_state.printer = "P";
+}
+
 TEST_F(WindowFixture, AJobOfAnyOrientationTakesItFromThePrintedPagesNotTheWindows) {
   FakePrinting services;
-  services.native = true;
   make("pagina");
-  editor->host.print = &services;
-  editor->print_state.printers = {{"P", false}};
-  editor->print_state.printer = "P";
+  use_native_printer(*editor, services);
   // Read mode lays the pages out to the window's wide shape.
   session().set_reading_page_size(1200, 600);
   ASSERT_TRUE(session().execute("view.readMode", JsonValue::object()));
@@ -420,11 +425,8 @@ TEST_F(WindowFixture, AJobOfAnyOrientationTakesItFromThePrintedPagesNotTheWindow
 
 TEST_F(WindowFixture, TheJobPageLimitCountsCopies) {
   FakePrinting services;
-  services.native = true;
   make("pagina");
-  editor->host.print = &services;
-  editor->print_state.printers = {{"P", false}};
-  editor->print_state.printer = "P";
+  use_native_printer(*editor, services);
   auto r = editor->run_command("ui.print", JsonValue{{"copies", 999}, {"pages", "1"}});
   ASSERT_TRUE(r) << r.error();  // 999 pages in all
   editor->print_state.submission.reset();
