@@ -40,4 +40,10 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
   return form::open_row(editor, form::find_row(name));
 }
 
+std::optional<EditorDialog> open_requested_dialog(std::string_view name, const JsonValue& request, Editor& editor) {
+  const form::Found found = form::find_row(name);
+  if (found.row && found.row->open_requested) return found.row->open_requested(editor, request);
+  return open_dialog(name, editor);
+}
+
 }  // namespace tavix::word::ui

@@ -43,7 +43,6 @@
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/review_view.h"
 #include "word/ui/detail/clipboard.h"
-#include "word/ui/detail/paste_special_dialog.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/orders.h"
 #include "word/ui/detail/texts.h"
@@ -563,8 +562,6 @@ void Editor::handle_ui_request(const JsonValue& request) {
     backstage_page = "options";
     options_fields = JsonValue();  // read again as the page opens
     if (member(request, "pane").is_string()) backstage_pane = member(request, "pane").get<std::string>();
-  } else if (open == "pasteSpecial") {
-    dialog = paste_special_dialog(*this, request);
   } else if (open == "newWindow") {
     open_new_window(*this);
   } else if (open == "loadSystemFonts") {
@@ -573,7 +570,7 @@ void Editor::handle_ui_request(const JsonValue& request) {
              open == "exportPng" || open == "addFont") {
     request_file_dialog(open);
   } else {
-    dialog = open_dialog(open, *this);
+    dialog = open_requested_dialog(open, request, *this);
   }
 }
 

@@ -52,6 +52,10 @@ struct EditorDialog {
 // The dialog a name opens, built from the editor's state; none for a name no
 // dialog has (and for "restrictEditing", which opens no dialog value).
 std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor);
+// The dialog an engine command asks for with a request ({"open": name, ...}):
+// a dialog that takes what the request carries opens with it (Paste
+// Special, with the payload to paste), any other as `open_dialog` opens it.
+std::optional<EditorDialog> open_requested_dialog(std::string_view name, const JsonValue& request, Editor& editor);
 
 // Whether `open_dialog` knows the name.
 bool is_dialog_name(std::string_view name);

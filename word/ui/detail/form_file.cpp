@@ -102,6 +102,11 @@ std::optional<EditorDialog> open_paste_special(Editor& editor, std::size_t) {
   return paste_special_dialog(editor, JsonValue::object());
 }
 
+// Asked for by a paste, with what it would paste.
+std::optional<EditorDialog> paste_special_requested(Editor& editor, const JsonValue& request) {
+  return paste_special_dialog(editor, request);
+}
+
 std::optional<EditorDialog> open_zoom(Editor& editor, std::size_t) {
   return opened("zoom", 0, {{"percent", std::round(double(editor.session->view().zoom) * 100)}});
 }
@@ -146,6 +151,7 @@ const Row kRows[] = {
      .titles = {"", "", "Go To"}},
     {.names = kPasteSpecial,
      .open = open_paste_special,
+     .open_requested = paste_special_requested,
      .confirm = confirm_paste_special,
      .commands = {"edit.pasteSpecial"},
      .draw = draw_paste_special_dialog},

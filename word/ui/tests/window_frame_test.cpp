@@ -982,6 +982,22 @@ TEST_F(WindowFixture, PasteSpecialFromThePasteMenuListsTheFormatsByTheirLabels) 
   EXPECT_EQ(body(), "vuoto");
 }
 
+// A paste asked for without a format opens Paste Special on what it was
+// given to paste, not on the clipboard; OK pastes that.
+TEST_F(WindowFixture, PasteSpecialAskedForByAPasteOffersWhatThePasteCarries) {
+  open("testo");
+  clipboard.data = {};
+  session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 5)));
+  ASSERT_TRUE(editor->run_command("edit.pasteSpecial", JsonValue{{"text", " in più"}}));
+  ASSERT_TRUE(editor->dialog);
+  EXPECT_EQ(editor->dialog->name(), "pasteSpecial");
+  EXPECT_EQ(editor->dialog->state["payload"]["text"], " in più");
+  EXPECT_EQ(editor->dialog->state["choice"], "text");
+  ASSERT_TRUE(confirm_dialog(*editor));
+  EXPECT_FALSE(editor->dialog);
+  EXPECT_EQ(body(), "testo in più");
+}
+
 // Alt+= inserts an equation as a shortcut: letting Alt go afterwards brings
 // no key tips, so the letters typed next go into the equation; Alt pressed
 // and let go alone still shows them.
