@@ -24,6 +24,11 @@ std::string EditorDialog::name() const {
 
 bool is_dialog_name(std::string_view name) { return form::find_row(name).row != nullptr; }
 
+bool ends_with_document(const EditorDialog& dialog) {
+  const form::Row* row = form::find_row(dialog.kind).row;
+  return row && row->ends_with_document;
+}
+
 std::vector<std::string_view> dialog_names() {
   std::vector<std::string_view> out;
   for (const form::Row* row : form::all_rows()) out.push_back(row->names.front());

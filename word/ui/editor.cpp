@@ -473,7 +473,7 @@ CommandAnswer Editor::execute_inner(std::string_view id, JsonValue args, const C
   // A replaced document.
   if (session->generation() != memo.generation) {
     autosave_target.reset();
-    if (dialog && dialog->kind == "saveChanges") dialog.reset();
+    if (dialog && ends_with_document(*dialog)) dialog.reset();
     canvas.table_pen = TablePen::off;
     canvas.table_pen_stroke.clear();
   }

@@ -57,6 +57,10 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor);
 // Special, with the payload to paste), any other as `open_dialog` opens it.
 std::optional<EditorDialog> open_requested_dialog(std::string_view name, const JsonValue& request, Editor& editor);
 
+// Whether the dialog closes when another document takes the place of the
+// one it opened over (the Save Changes prompt does).
+bool ends_with_document(const EditorDialog& dialog);
+
 // Whether `open_dialog` knows the name.
 bool is_dialog_name(std::string_view name);
 

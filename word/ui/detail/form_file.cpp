@@ -132,6 +132,7 @@ const Row kRows[] = {
      .commands = {"ui.saveChanges"},
      .draw = draw_save_changes,
      .cancel = save_changes_cancel,
+     .ends_with_document = true,
      .titles = {"Save Changes"}},
     {.names = kDiscardRecovery,
      .open = open_discard_recovery,

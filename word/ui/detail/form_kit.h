@@ -115,6 +115,9 @@ struct Row {
   void (*draw_above)(Ui& ui, EditorDialog& dialog) = nullptr;
   float above_height = 0;
   void (*cancel)(Editor& editor) = nullptr;
+  // The dialog asks about the document it opened over, and closes when
+  // another document takes that one's place.
+  bool ends_with_document = false;
   // The title of each id, by its index in `names`, where the title is not
   // the id in words ("tableSort" is "Sort", "goto" "Go To").
   std::array<std::string_view, 3> titles = {};
