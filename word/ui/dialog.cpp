@@ -1,7 +1,6 @@
 #include "word/ui/detail/dialog.h"
 
 #include "word/ui/detail/form_kit.h"
-#include "word/ui/detail/review_dialogs.h"
 
 namespace tavix::word::ui {
 
@@ -31,17 +30,14 @@ bool ends_with_document(const EditorDialog& dialog) {
 
 std::vector<std::string_view> dialog_names() {
   std::vector<std::string_view> out;
-  for (const form::Row* row : form::all_rows()) out.push_back(row->names.front());
   for (const form::Row* row : form::all_rows())
-    for (std::size_t i = 1; i < row->names.size(); ++i) out.push_back(row->names[i]);
+    if (!row->pane) out.push_back(row->names.front());
+  for (const form::Row* row : form::all_rows())
+    for (std::size_t i = 1; i < row->names.size() && !row->pane; ++i) out.push_back(row->names[i]);
   return out;
 }
 
 std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
-  if (name == "restrictEditing") {
-    show_restrict_editing_pane(editor);
-    return std::nullopt;
-  }
   return form::open_row(editor, form::find_row(name));
 }
 

@@ -111,7 +111,8 @@ std::span<const DialogCommand> dialog_commands() {
   static const std::vector<DialogCommand> table = [] {
     std::vector<DialogCommand> out;
     for (const form::Row* row : form::all_rows())
-      for (std::size_t i = 0; i < row->names.size(); ++i) out.push_back({row->names[i], row->commands[std::min<std::size_t>(i, 2)]});
+      for (std::size_t i = 0; i < row->names.size() && !row->pane; ++i)
+        out.push_back({row->names[i], row->commands[std::min<std::size_t>(i, 2)]});
     return out;
   }();
   return table;

@@ -50,7 +50,7 @@ struct EditorDialog {
 };
 
 // The dialog a name opens, built from the editor's state; none for a name no
-// dialog has (and for "restrictEditing", which opens no dialog value).
+// dialog has (and for "restrictEditing", whose row shows its pane instead).
 std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor);
 // The dialog an engine command asks for with a request ({"open": name, ...}):
 // a dialog that takes what the request carries opens with it (Paste

@@ -115,6 +115,9 @@ struct Row {
   void (*draw_above)(Ui& ui, EditorDialog& dialog) = nullptr;
   float above_height = 0;
   void (*cancel)(Editor& editor) = nullptr;
+  // Asked for as a dialog, it shows a pane (its `open` opens no dialog);
+  // the lists of dialogs leave it out.
+  bool pane = false;
   // The dialog asks about the document it opened over, and closes when
   // another document takes that one's place.
   bool ends_with_document = false;

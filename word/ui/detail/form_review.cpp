@@ -203,6 +203,14 @@ std::optional<EditorDialog> open_compare(Editor& editor, std::size_t variant) {
   return opened("compare", int(variant), compare_dialog_json(compare_dialog_state(*editor.session, variant == 1)));
 }
 
+// Restrict Editing is a pane beside the page: asked for as a dialog, it
+// shows the pane and opens no dialog.
+std::optional<EditorDialog> open_restrict_editing(Editor& editor, std::size_t) {
+  show_restrict_editing_pane(editor);
+  return std::nullopt;
+}
+
+constexpr std::string_view kRestrictEditing[] = {"restrictEditing"};
 constexpr std::string_view kTrackChanges[] = {"trackChangesOptions"};
 constexpr std::string_view kWordCount[] = {"wordCount"};
 constexpr std::string_view kAutoCorrect[] = {"autoCorrect"};
@@ -226,6 +234,7 @@ const Row kRows[] = {
      .arguments = auto_correct_arguments,
      .titles = {"AutoCorrect"}},
     {.names = kCompare, .open = open_compare, .commands = {"review.compare", "review.combine"}},
+    {.names = kRestrictEditing, .open = open_restrict_editing, .pane = true},
 };
 
 }  // namespace
