@@ -43,7 +43,7 @@ std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
 
 std::optional<EditorDialog> open_requested_dialog(std::string_view name, const JsonValue& request, Editor& editor) {
   const form::Found found = form::find_row(name);
-  if (found.row && found.row->open_requested) return found.row->open_requested(editor, request);
+  if (found.row && found.row->open_requested) return found.row->open_requested(editor, found.variant, request);
   return open_dialog(name, editor);
 }
 

@@ -103,7 +103,7 @@ std::optional<EditorDialog> open_paste_special(Editor& editor, std::size_t) {
 }
 
 // Asked for by a paste, with what it would paste.
-std::optional<EditorDialog> paste_special_requested(Editor& editor, const JsonValue& request) {
+std::optional<EditorDialog> paste_special_requested(Editor& editor, std::size_t, const JsonValue& request) {
   return paste_special_dialog(editor, request);
 }
 

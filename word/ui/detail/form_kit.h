@@ -62,8 +62,10 @@ struct FieldRename {
 struct Row {
   std::span<const std::string_view> names;
   std::optional<EditorDialog> (*open)(Editor& editor, std::size_t variant) = nullptr;
-  // How it opens when an engine command asks for it, given the request.
-  std::optional<EditorDialog> (*open_requested)(Editor& editor, const JsonValue& request) = nullptr;
+  // How it opens when asked for with more than its id (an engine command's
+  // request, the arguments of `ui.dialog`), given what was asked.
+  std::optional<EditorDialog> (*open_requested)(Editor& editor, std::size_t variant,
+                                                const JsonValue& request) = nullptr;
   std::vector<DialogControl> (*controls)(const EditorDialog& dialog, const Editor& editor) = nullptr;
   Answer (*calls)(const EditorDialog& dialog, const Editor& editor) = nullptr;
   // An OK that does more than run commands (the dialog walks on, or hands

@@ -300,6 +300,18 @@ std::optional<EditorDialog> open_table_style(Editor& editor, std::size_t variant
   return EditorDialog("newTableStyle", int(variant), std::move(st));
 }
 
+// Asked for with a part of the style: the region that part is shown first.
+std::optional<EditorDialog> table_style_requested(Editor& editor, std::size_t variant, const JsonValue& request) {
+  auto d = open_table_style(editor, variant);
+  if (d && detail::member(request, "part").is_string())
+    if (const auto part = tavix::word::table_style_part_named(request["part"].get<std::string>())) {
+      TableStyleDialogForm f = read_record<TableStyleDialogForm>(d->state);
+      f.region = int(form_region_of(std::uint32_t(*part)));
+      write_record(f, d->state);
+    }
+  return d;
+}
+
 std::vector<DialogControl> table_style_controls(const EditorDialog& d, const Editor&) {
   using F = TableStyleDialogForm;
   using R = RegionRow;
@@ -573,6 +585,7 @@ const Row kRows[] = {
      .titles = {"Table Options"}},
     {.names = kTableStyle,
      .open = open_table_style,
+     .open_requested = table_style_requested,
      .controls = table_style_controls,
      .calls = table_style_calls,
      .commands = {"table.newStyle", "table.modifyStyle"}},
