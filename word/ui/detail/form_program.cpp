@@ -495,10 +495,26 @@ void manage_styles_after_set(EditorDialog& d, const Editor& editor, std::string_
 
 // ---- organizer ----------------------------------------------------------
 
+// The Organizer: the file whose styles it lists (what a plain OK sends),
+// its styles with their names, the one picked, and why the file could not
+// be read.
+struct OrganizerForm {
+  std::string path;
+  JsonValue styles = JsonValue::array();
+  std::vector<std::string> names;
+  std::string picked, error;
+  static constexpr auto fields() {
+    using F = OrganizerForm;
+    return std::tuple{field("path", &F::path), field("styles", &F::styles), field("styleNames", &F::names),
+                      field("picked", &F::picked), field("error", &F::error)};
+  }
+};
+
 std::vector<DialogControl> organizer_controls(const EditorDialog&, const Editor&) {
+  using F = OrganizerForm;
   std::vector<DialogControl> out;
-  out.push_back(simple("path", "Styles of the file", ControlKind::text));
-  out.push_back(pick("picked", "Styles", "styleNames"));
+  out.push_back(simple(key(&F::path), "Styles of the file", ControlKind::text));
+  out.push_back(pick(key(&F::picked), "Styles", std::string(key(&F::names))));
   return out;
 }
 
@@ -506,10 +522,10 @@ std::vector<DialogControl> organizer_controls(const EditorDialog&, const Editor&
 std::optional<EditorDialog> open_organizer(Editor& editor, std::size_t) {
   JsonValue st = organizer_dialog_json(open_style_organizer(editor, std::nullopt));
   if (!st.is_object()) return opened("organizer", 0, std::move(st));
-  JsonValue names = JsonValue::array();
-  for (const JsonValue& one : detail::member(st, "styles")) names.push_back(text(one, "name"));
-  st["styleNames"] = std::move(names);
-  st["picked"] = st["styleNames"].empty() ? std::string() : st["styleNames"][0].get<std::string>();
+  OrganizerForm f = read_record<OrganizerForm>(st);
+  for (const JsonValue& one : f.styles) f.names.push_back(text(one, "name"));
+  f.picked = f.names.empty() ? std::string() : f.names.front();
+  write_record(f, st);
   return opened("organizer", 0, std::move(st));
 }
 

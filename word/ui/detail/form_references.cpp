@@ -238,34 +238,66 @@ std::vector<DialogControl> caption_controls(const EditorDialog&, const Editor&) 
   return out;
 }
 
+// Cross-reference: what it refers to, what of it shows, the targets of
+// that kind and the one picked.
+struct CrossReferenceForm {
+  std::string to, show;
+  std::vector<std::string> targets;
+  std::string target;
+  static constexpr auto fields() {
+    using F = CrossReferenceForm;
+    return std::tuple{field("to", &F::to), field("show", &F::show), field("targets", &F::targets),
+                      field("target", &F::target)};
+  }
+};
+
+// Mark Index Entry: the entry and subentry, which page reference it takes
+// (a cross-reference text, the current page, or a bookmark's range of
+// pages, from the document's bookmarks).
+struct MarkEntryForm {
+  std::string entry, subentry, option, cross_reference, bookmark;
+  std::vector<std::string> bookmarks;
+  static constexpr auto fields() {
+    using F = MarkEntryForm;
+    return std::tuple{field("entry", &F::entry),   field("subentry", &F::subentry),
+                      field("option", &F::option), field("crossReference", &F::cross_reference),
+                      field("bookmark", &F::bookmark), field("bookmarks", &F::bookmarks)};
+  }
+};
+
 std::vector<DialogControl> cross_reference_controls(const EditorDialog&, const Editor&) {
+  using F = CrossReferenceForm;
   std::vector<DialogControl> out;
-  out.push_back(choice("to", "Reference type",
+  out.push_back(choice(key(&F::to), "Reference type",
                        {{"heading", "Heading"}, {"bookmark", "Bookmark"}, {"figure", "Figure"}, {"table", "Table"},
                         {"equation", "Equation"}}));
-  out.push_back(choice("show", "Insert reference to",
+  out.push_back(choice(key(&F::show), "Insert reference to",
                        {{"text", "Text"}, {"page", "Page number"}, {"number", "Number"}, {"aboveBelow", "Above/below"}}));
-  out.push_back(pick("target", "For which", "targets"));
+  out.push_back(pick(key(&F::target), "For which", std::string(key(&F::targets))));
   return out;
 }
 
 // Another reference type lists its targets, the first one picked.
 void cross_reference_after_set(EditorDialog& d, const Editor& editor, std::string_view path) {
-  if (path != "to") return;
-  const std::vector<std::string> targets = editor.session->cross_reference_target_texts(text(d.state, "to"));
-  d.state["targets"] = targets;
-  d.state["target"] = targets.empty() ? std::string() : targets.front();
+  using F = CrossReferenceForm;
+  if (path != key(&F::to)) return;
+  F f = read_record<F>(d.state);
+  f.targets = editor.session->cross_reference_target_texts(f.to);
+  f.target = f.targets.empty() ? std::string() : f.targets.front();
+  write_record(f, d.state);
 }
 
 std::vector<DialogControl> mark_entry_controls(const EditorDialog& d, const Editor&) {
+  using F = MarkEntryForm;
   std::vector<DialogControl> out;
-  out.push_back(simple("entry", "Main entry", ControlKind::text));
-  out.push_back(simple("subentry", "Subentry", ControlKind::text));
-  out.push_back(choice("option", "Options",
+  out.push_back(simple(key(&F::entry), "Main entry", ControlKind::text));
+  out.push_back(simple(key(&F::subentry), "Subentry", ControlKind::text));
+  out.push_back(choice(key(&F::option), "Options",
                        {{"crossReference", "Cross-reference"}, {"page", "Current page"}, {"pageRange", "Page range"}}));
-  const std::string option = text(d.state, "option");
-  if (option == "crossReference") out.push_back(simple("crossReference", "Cross-reference", ControlKind::text));
-  if (option == "pageRange") out.push_back(pick("bookmark", "Bookmark", "bookmarks"));
+  const F f = read_record<F>(d.state);
+  if (f.option == "crossReference")
+    out.push_back(simple(key(&F::cross_reference), "Cross-reference", ControlKind::text));
+  if (f.option == "pageRange") out.push_back(pick(key(&F::bookmark), "Bookmark", std::string(key(&F::bookmarks))));
   return out;
 }
 
