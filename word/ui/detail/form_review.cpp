@@ -135,17 +135,49 @@ Answer track_changes_calls(const EditorDialog& d, const Editor&) {
 
 // ---- word count ---------------------------------------------------------
 
+// What `review.wordCount` answers: the counts, and whether text boxes and
+// notes are counted.
+struct CountsRow {
+  JsonValue pages, words, characters, characters_with_spaces, paragraphs, lines;
+  bool include_text_boxes = false;
+  static constexpr auto fields() {
+    using F = CountsRow;
+    return std::tuple{field("pages", &F::pages),
+                      field("words", &F::words),
+                      field("characters", &F::characters),
+                      field("charactersWithSpaces", &F::characters_with_spaces),
+                      field("paragraphs", &F::paragraphs),
+                      field("lines", &F::lines),
+                      field("includeTextBoxes", &F::include_text_boxes)};
+  }
+};
+
+// Word Count: the counts as the command gives them.
+struct WordCountForm {
+  JsonValue counts = JsonValue::object();
+  static constexpr auto fields() { return std::tuple{field("counts", &WordCountForm::counts)}; }
+};
+
+// A member of the counts, as a path of the state.
+std::string count_path(std::string_view k) { return std::string(key(&WordCountForm::counts)) + "/" + std::string(k); }
+
 std::optional<EditorDialog> open_word_count(Editor& editor, std::size_t) {
   auto counts = editor.session->execute("review.wordCount", JsonValue::object());
-  return opened("wordCount", 0, {{"counts", counts ? *counts : JsonValue::object()}});
+  WordCountForm f;
+  if (counts) f.counts = *counts;
+  return opened("wordCount", 0, record_state(f));
 }
 
 std::vector<DialogControl> word_count_controls(const EditorDialog&, const Editor&) {
+  using C = CountsRow;
   std::vector<DialogControl> out;
-  for (auto [k, l] : {std::pair{"pages", "Pages"}, {"words", "Words"}, {"characters", "Characters (no spaces)"},
-                      {"charactersWithSpaces", "Characters (with spaces)"}, {"paragraphs", "Paragraphs"}, {"lines", "Lines"}})
-    out.push_back(simple("counts/" + std::string(k), l, ControlKind::info));
-  out.push_back(simple("counts/includeTextBoxes", "Include textboxes, footnotes and endnotes", ControlKind::check));
+  for (auto [k, l] : {std::pair{key(&C::pages), "Pages"}, {key(&C::words), "Words"},
+                      {key(&C::characters), "Characters (no spaces)"},
+                      {key(&C::characters_with_spaces), "Characters (with spaces)"},
+                      {key(&C::paragraphs), "Paragraphs"}, {key(&C::lines), "Lines"}})
+    out.push_back(simple(count_path(k), l, ControlKind::info));
+  out.push_back(
+      simple(count_path(key(&C::include_text_boxes)), "Include textboxes, footnotes and endnotes", ControlKind::check));
   return out;
 }
 
@@ -154,10 +186,13 @@ Answer no_calls(const EditorDialog&, const Editor&) { return Calls{}; }
 
 // The counts again, with or without the text boxes and notes.
 void word_count_after_set(EditorDialog& d, const Editor& editor, std::string_view path) {
-  if (path != "counts/includeTextBoxes") return;
-  const bool with = flag(detail::member(d.state, "counts"), "includeTextBoxes");
-  if (auto counts = editor.session->execute("review.wordCount", JsonValue{{"includeTextBoxes", with}}))
-    d.state["counts"] = *counts;
+  if (path != count_path(key(&CountsRow::include_text_boxes))) return;
+  WordCountForm f = read_record<WordCountForm>(d.state);
+  const bool with = read_record<CountsRow>(f.counts).include_text_boxes;
+  if (auto counts = editor.session->execute("review.wordCount", JsonValue{{"includeTextBoxes", with}})) {
+    f.counts = *counts;
+    write_record(f, d.state);
+  }
 }
 
 // ---- AutoCorrect --------------------------------------------------------

@@ -420,17 +420,30 @@ Answer table_style_calls(const EditorDialog& d, const Editor&) {
 
 // ---- sort ---------------------------------------------------------------
 
+// Sort: the table's columns by the texts of their first row, the column
+// sorted by (from 1), the order, and whether the first row is a header.
+struct TableSortForm {
+  JsonValue columns = JsonValue::array(), column;
+  bool descending = false, header = false;
+  static constexpr auto fields() {
+    using F = TableSortForm;
+    return std::tuple{field("columns", &F::columns), field("column", &F::column), field("descending", &F::descending),
+                      field("header", &F::header)};
+  }
+};
+
 std::vector<DialogControl> table_sort_controls(const EditorDialog& d, const Editor&) {
+  using F = TableSortForm;
   std::vector<DialogControl> out;
   Choices columns;
-  const JsonValue& names = detail::member(d.state, "columns");
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  const JsonValue names = read_record<F>(d.state).columns;
+  for (std::size_t i = 0; names.is_array() && i < names.size(); ++i) {
     const std::string t(trim_unicode_space(names[i].is_string() ? names[i].get<std::string>() : std::string()));
     columns.emplace_back(std::to_string(i + 1), t.empty() ? std::to_string(i + 1) : t);
   }
-  out.push_back(choice("column", "Sort by", std::move(columns)));
-  out.push_back(simple("descending", "Descending", ControlKind::check));
-  out.push_back(simple("header", "My list has a header row", ControlKind::check));
+  out.push_back(choice(key(&F::column), "Sort by", std::move(columns)));
+  out.push_back(simple(key(&F::descending), "Descending", ControlKind::check));
+  out.push_back(simple(key(&F::header), "My list has a header row", ControlKind::check));
   return out;
 }
 
@@ -558,7 +571,7 @@ std::optional<EditorDialog> open_insert_table(Editor&, std::size_t) {
 constexpr std::string_view kNoTable = "Put the caret in a table first.";
 
 constexpr FieldRange kInsertTableRanges[] = {{"columns", 1, 63}, {"rows", 1, 32767}};
-constexpr FieldRange kTableSortRanges[] = {{"column", 1, 63}};
+constexpr FieldRange kTableSortRanges[] = {{key(&TableSortForm::column), 1, 63}};
 constexpr FieldRange kSplitCellsRanges[] = {{"columns", 1, 63}, {"rows", 1, 32767}};
 
 constexpr std::string_view kInsertTable[] = {"insertTable"};

@@ -907,11 +907,23 @@ std::optional<EditorDialog> open_language(Editor& editor, std::size_t) {
   return opened("language", 0, language_dialog_json(language_dialog_state(*editor.session)));
 }
 
+// The language the selection is marked with, whether it is left out of
+// proofing, and whether the language is detected.
+struct LanguageForm {
+  std::string lang;
+  bool no_proof = false, detect = false;
+  static constexpr auto fields() {
+    using F = LanguageForm;
+    return std::tuple{field("lang", &F::lang), field("noProof", &F::no_proof), field("detect", &F::detect)};
+  }
+};
+
 std::vector<DialogControl> language_controls(const EditorDialog&, const Editor&) {
+  using F = LanguageForm;
   std::vector<DialogControl> out;
-  out.push_back(simple("lang", "Mark selected text as", ControlKind::text));
-  out.push_back(simple("noProof", "Do not check spelling or grammar", ControlKind::check));
-  out.push_back(simple("detect", "Detect language automatically", ControlKind::check));
+  out.push_back(simple(key(&F::lang), "Mark selected text as", ControlKind::text));
+  out.push_back(simple(key(&F::no_proof), "Do not check spelling or grammar", ControlKind::check));
+  out.push_back(simple(key(&F::detect), "Detect language automatically", ControlKind::check));
   return out;
 }
 
