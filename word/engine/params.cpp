@@ -13,13 +13,9 @@ JsonValue story_to_json(StoryRef story) {
 }
 
 JsonValue pos_to_json(const Pos& pos) {
-  JsonValue v = JsonValue::object();
-  v["story"] = story_to_json(pos.story);
-  JsonValue path = JsonValue::array();
-  for (std::uint32_t i : pos.path) path.push_back(i);
-  v["path"] = std::move(path);
-  v["off"] = pos.off;
-  return v;
+  // A position holds no number its writer could refuse.
+  auto v = serialize_pos_value(pos);
+  return v ? std::move(*v) : JsonValue::object();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <span>
 
 #include "common/text/ascii.h"
 #include "word/engine/params.h"
@@ -224,6 +225,79 @@ CommandSteps window_file(std::string_view id, bool commits) {
   return row;
 }
 
+// --- the dialogs that collect a command's arguments
+
+// IF unless the rule names SKIPIF (in any case); none for another rule.
+std::optional<std::string> rule_dialog(const JsonValue& args) {
+  if (!member(args, "field").is_null()) return std::nullopt;
+  if (!member(args, "rule").is_string()) return "ruleIf";
+  const std::string& rule = member(args, "rule").get_ref<const std::string&>();
+  if (ascii::iequal(rule, "SKIPIF")) return "ruleSkipIf";
+  if (ascii::iequal(rule, "IF")) return "ruleIf";
+  return std::nullopt;
+}
+
+struct AskedDialog {
+  std::string_view id, dialog;
+  AsksDialog when;
+  std::array<std::string_view, 4> keys = {};
+};
+
+using enum AsksDialog;
+constexpr AskedDialog kAskedDialogs[] = {
+    {"para.tabs", "tabs", no_arguments},
+    {"para.borders", "borders", no_arguments},
+    {"design.pageBorders", "pageBorders", no_arguments},
+    {"chart.type", "changeChartType", keys_missing, {"type"}},
+    {"chart.editData", "chartData", keys_missing, {"data", "categories", "series"}},
+    {"insert.chart", "insertChart", keys_missing, {"type", "data"}},
+    {"insert.smartArt", "insertSmartArt", keys_missing, {"layout", "items"}},
+    {"insert.field", "field", keys_missing, {"instr"}},
+    {"fields.setCode", "editFieldCode", keys_missing, {"code"}},
+    {"insert.symbol", "symbol", keys_missing, {"char"}},
+    {"insert.bookmark", "bookmark", keys_missing, {"name"}},
+    {"insert.deleteBookmark", "bookmark", keys_missing, {"name"}},
+    {"insert.crossReference", "crossReference", keys_missing, {"target"}},
+    {"file.rename", "renameDocument", keys_missing, {"name"}},
+    {"file.encrypt", "encryptPassword", key_absent, {"password"}},
+    {"file.protect", "restrictEditing", no_arguments},
+    {"review.restrict", "restrictEditing", no_arguments},
+    {"review.wordCount", "wordCount", no_arguments},
+    {"review.language", "language", no_arguments},
+    {"review.trackingOptions", "trackChangesOptions", no_arguments},
+    {"review.compare", "compare", keys_missing, {"path", "text"}},
+    {"review.combine", "combine", keys_missing, {"path", "text"}},
+    {"layout.columns", "columns", no_arguments},
+    {"design.watermark", "watermark", no_arguments},
+    {"references.toc", "toc", no_arguments},
+    {"list.define", "defineList", key_absent, {"levels"}},
+    {"format.enclose", "enclose", key_absent, {"shape"}},
+    {"picture.size", "pictureSize", no_arguments},
+    {"table.properties", "tableProperties", no_arguments},
+    {"table.cellMargins", "tableCellMargins", no_arguments},
+    {"table.sort", "tableSort", no_arguments},
+    {"table.split", "splitCells", no_arguments},
+    {"table.fromText", "textToTable", no_arguments},
+    {"table.formula", "tableFormula", keys_missing, {"formula"}},
+    {"tools.autocorrect", "autoCorrect", no_arguments},
+    {"tools.macros", "macros", no_arguments},
+    {"tools.templates", "templates", always},
+    {"styles.organizer", "organizer", keys_missing, {"path"}},
+    {"developer.properties", "controlProperties", no_arguments},
+    {"references.caption", "caption", no_arguments},
+    {"references.citation", "createSource", keys_missing, {"tag", "source"}},
+    {"references.index", "index", no_arguments},
+    {"references.markEntry", "markEntry", keys_missing, {"entry"}},
+    {"references.noteOptions", "noteOptions", no_arguments},
+    {"references.sources", "sourceManager", no_arguments},
+    {"mailings.envelopes", "envelopes", no_arguments},
+    {"mailings.labels", "labels", no_arguments},
+    {"mailings.recipients", "recipientList", keys_missing, {"csv", "path", "data", "rows"}},
+    {"mailings.editRecipients", "recipientList", keys_missing, {"rows"}},
+    {"mailings.findRecipient", "findRecipient", keys_missing, {"text"}},
+    {"mailings.insertField", "insertMergeField", keys_missing, {"field"}},
+};
+
 CommandSteps commits_comments(std::string_view id) {
   CommandSteps row{id};
   row.commits_comments = true;
@@ -307,6 +381,19 @@ std::vector<CommandSteps> make_rows() {
     add(CommandSteps{id}).aftermath = reading_view_changed;
   add(CommandSteps{"table.deleteTable"}).aftermath = table_pen_off;
   add(CommandSteps{"select.all"}).keeps_scroll = true;
+  // A command with steps of its own gains its dialog; another gets a row.
+  auto row_of = [&](std::string_view id) -> CommandSteps& {
+    for (CommandSteps& row : rows)
+      if (row.id == id) return row;
+    return add(CommandSteps{id});
+  };
+  for (const AskedDialog& asked : kAskedDialogs) {
+    CommandSteps& row = row_of(asked.id);
+    row.dialog = asked.dialog;
+    row.asks = asked.when;
+    row.asks_keys = asked.keys;
+  }
+  row_of("mailings.rules").asks_of = rule_dialog;
   std::sort(rows.begin(), rows.end(), [](const CommandSteps& a, const CommandSteps& b) { return a.id < b.id; });
   return rows;
 }
@@ -318,6 +405,25 @@ const CommandSteps* command_steps(std::string_view id) {
   auto it = std::lower_bound(rows.begin(), rows.end(), id,
                              [](const CommandSteps& row, std::string_view key) { return row.id < key; });
   return it != rows.end() && it->id == id ? &*it : nullptr;
+}
+
+std::optional<std::string> asked_dialog(const CommandSteps* steps, const JsonValue& args) {
+  if (!steps) return std::nullopt;
+  if (steps->asks_of) return steps->asks_of(args);
+  bool asks = false;
+  switch (steps->asks) {
+    case AsksDialog::never: break;
+    case AsksDialog::no_arguments: asks = empty_args(args); break;
+    case AsksDialog::keys_missing: {
+      const auto& keys = steps->asks_keys;
+      const auto given = std::find(keys.begin(), keys.end(), std::string_view());
+      asks = !first_present_argument(std::span(keys.begin(), given), args);
+      break;
+    }
+    case AsksDialog::key_absent: asks = !args.is_object() || !args.contains(steps->asks_keys[0]); break;
+    case AsksDialog::always: asks = true; break;
+  }
+  return asks ? std::optional<std::string>(steps->dialog) : std::nullopt;
 }
 
 }  // namespace tavix::word::ui

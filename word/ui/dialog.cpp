@@ -1,7 +1,6 @@
 #include "word/ui/detail/dialog.h"
 
 #include "word/ui/detail/form_kit.h"
-#include "word/ui/detail/review_dialogs.h"
 
 namespace tavix::word::ui {
 
@@ -24,20 +23,28 @@ std::string EditorDialog::name() const {
 
 bool is_dialog_name(std::string_view name) { return form::find_row(name).row != nullptr; }
 
+bool ends_with_document(const EditorDialog& dialog) {
+  const form::Row* row = form::find_row(dialog.kind).row;
+  return row && row->ends_with_document;
+}
+
 std::vector<std::string_view> dialog_names() {
   std::vector<std::string_view> out;
-  for (const form::Row* row : form::all_rows()) out.push_back(row->names.front());
   for (const form::Row* row : form::all_rows())
-    for (std::size_t i = 1; i < row->names.size(); ++i) out.push_back(row->names[i]);
+    if (!row->pane) out.push_back(row->names.front());
+  for (const form::Row* row : form::all_rows())
+    for (std::size_t i = 1; i < row->names.size() && !row->pane; ++i) out.push_back(row->names[i]);
   return out;
 }
 
 std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor) {
-  if (name == "restrictEditing") {
-    show_restrict_editing_pane(editor);
-    return std::nullopt;
-  }
   return form::open_row(editor, form::find_row(name));
+}
+
+std::optional<EditorDialog> open_requested_dialog(std::string_view name, const JsonValue& request, Editor& editor) {
+  const form::Found found = form::find_row(name);
+  if (found.row && found.row->open_requested) return found.row->open_requested(editor, found.variant, request);
+  return open_dialog(name, editor);
 }
 
 }  // namespace tavix::word::ui

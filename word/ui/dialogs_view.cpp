@@ -12,7 +12,6 @@
 #include "word/ui/detail/form_kit.h"
 #include "word/ui/detail/references_dialogs.h"
 #include "word/ui/detail/layout_dialogs.h"
-#include "word/ui/detail/paste_special_dialog.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
@@ -116,42 +115,17 @@ std::span<const DialogCommand> dialog_commands() {
   static const std::vector<DialogCommand> table = [] {
     std::vector<DialogCommand> out;
     for (const form::Row* row : form::all_rows())
-      for (std::size_t i = 0; i < row->names.size(); ++i) out.push_back({row->names[i], row->commands[std::min<std::size_t>(i, 2)]});
+      for (std::size_t i = 0; i < row->names.size() && !row->pane; ++i)
+        out.push_back({row->names[i], row->commands[std::min<std::size_t>(i, 2)]});
     return out;
   }();
   return table;
 }
 
 std::string dialog_title(std::string_view name) {
-  // Titles the name alone does not give; every other title is the name in words.
-  static constexpr std::pair<std::string_view, std::string_view> kTitles[] = {
-      {"saveChanges", "Save Changes"},
-      {"goto", "Go To"},
-      {"toc", "Table of Contents"},
-      {"encryptPassword", "Encrypt with Password"},
-      {"phonetic", "Phonetic Guide"},
-      {"newStyle", "Create New Style"},
-      {"discardRecovery", "Recovered Documents"},
-      {"recipientList", "Mail Merge Recipients"},
-      {"checkErrors", "Checking and Reporting Errors"},
-      {"tableCellMargins", "Table Options"},
-      {"defineList", "Define New List"},
-      {"controlProperties", "Content Control Properties"},
-      {"enclose", "Enclose Characters"},
-      {"noteOptions", "Footnote and Endnote"},
-      {"insertSmartArt", "Choose a SmartArt Graphic"},
-      {"tocOptions", "Table of Contents Options"},
-      {"tocStyles", "Table of Contents Styles"},
-      {"tableFormula", "Formula"},
-      {"tableSort", "Sort"},
-      {"textToTable", "Convert Text to Table"},
-      {"autoCorrect", "AutoCorrect"},
-      {"ruleIf", "Insert Word Field: IF"},
-      {"ruleSkipIf", "Insert Word Field: SKIPIF"},
-      {"customizeQuickAccess", "Customize Quick Access Toolbar"},
-  };
-  for (auto& [n, t] : kTitles)
-    if (n == name) return std::string(t);
+  const form::Found found = form::find_row(name);
+  if (found.row && found.variant < found.row->titles.size() && !found.row->titles[found.variant].empty())
+    return std::string(found.row->titles[found.variant]);
   return words_of(name);
 }
 
@@ -225,7 +199,6 @@ std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
   if (is_form_dialog(editor.dialog->name()))
     if (auto problem = check_form_fields(*editor.dialog, editor)) return refuse(*problem);
   if (auto done = confirm_form_dialog(editor)) return *done;
-  if (auto done = confirm_paste_special(editor)) return *done;
   if (auto done = confirm_reference_dialog(editor)) return *done;
   const std::string name = editor.dialog->name();
   if (auto calls = form_dialog_calls(*editor.dialog, editor)) {

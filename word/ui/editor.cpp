@@ -43,7 +43,6 @@
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/review_view.h"
 #include "word/ui/detail/clipboard.h"
-#include "word/ui/detail/paste_special_dialog.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/orders.h"
 #include "word/ui/detail/texts.h"
@@ -53,17 +52,6 @@ namespace tavix::word::ui {
 using tavix::word::Pos;
 using detail::member;
 using detail::trim_ascii;
-
-namespace {
-
-bool is_object_with_members(const JsonValue& args) { return args.is_object() && !args.empty(); }
-
-
-
-bool missing_or_null(const JsonValue& args, std::string_view key) { return member(args, key).is_null(); }
-bool absent(const JsonValue& args, std::string_view key) { return !args.is_object() || !args.contains(key); }
-
-}  // namespace
 
 double now_ms() {
   auto since = std::chrono::system_clock::now().time_since_epoch();
@@ -254,96 +242,7 @@ bool replaces_document(std::string_view id, const JsonValue& args) {
 }
 
 std::optional<std::string> dialog_for_command(std::string_view id, const JsonValue& args) {
-  bool empty = !is_object_with_members(args);
-  struct Rule {
-    std::string_view id, dialog;
-    enum { Empty, MissingOrNull, Absent, Always, Special } when;
-    std::string_view key;
-  };
-  static constexpr Rule rules[] = {
-      {"para.tabs", "tabs", Rule::Empty, ""},
-      {"para.borders", "borders", Rule::Empty, ""},
-      {"design.pageBorders", "pageBorders", Rule::Empty, ""},
-      {"chart.type", "changeChartType", Rule::MissingOrNull, "type"},
-      {"insert.field", "field", Rule::MissingOrNull, "instr"},
-      {"fields.setCode", "editFieldCode", Rule::MissingOrNull, "code"},
-      {"insert.symbol", "symbol", Rule::MissingOrNull, "char"},
-      {"insert.bookmark", "bookmark", Rule::MissingOrNull, "name"},
-      {"insert.deleteBookmark", "bookmark", Rule::MissingOrNull, "name"},
-      {"insert.crossReference", "crossReference", Rule::MissingOrNull, "target"},
-      {"file.rename", "renameDocument", Rule::MissingOrNull, "name"},
-      {"file.encrypt", "encryptPassword", Rule::Absent, "password"},
-      {"file.protect", "restrictEditing", Rule::Empty, ""},
-      {"review.restrict", "restrictEditing", Rule::Empty, ""},
-      {"review.wordCount", "wordCount", Rule::Empty, ""},
-      {"review.language", "language", Rule::Empty, ""},
-      {"review.trackingOptions", "trackChangesOptions", Rule::Empty, ""},
-      {"layout.columns", "columns", Rule::Empty, ""},
-      {"design.watermark", "watermark", Rule::Empty, ""},
-      {"references.toc", "toc", Rule::Empty, ""},
-      {"list.define", "defineList", Rule::Absent, "levels"},
-      {"format.enclose", "enclose", Rule::Absent, "shape"},
-      {"picture.size", "pictureSize", Rule::Empty, ""},
-      {"table.properties", "tableProperties", Rule::Empty, ""},
-      {"table.cellMargins", "tableCellMargins", Rule::Empty, ""},
-      {"table.sort", "tableSort", Rule::Empty, ""},
-      {"table.split", "splitCells", Rule::Empty, ""},
-      {"table.fromText", "textToTable", Rule::Empty, ""},
-      {"table.formula", "tableFormula", Rule::MissingOrNull, "formula"},
-      {"tools.autocorrect", "autoCorrect", Rule::Empty, ""},
-      {"tools.macros", "macros", Rule::Empty, ""},
-      {"tools.templates", "templates", Rule::Always, ""},
-      {"styles.organizer", "organizer", Rule::MissingOrNull, "path"},
-      {"developer.properties", "controlProperties", Rule::Empty, ""},
-      {"references.caption", "caption", Rule::Empty, ""},
-      {"references.index", "index", Rule::Empty, ""},
-      {"references.markEntry", "markEntry", Rule::MissingOrNull, "entry"},
-      {"references.noteOptions", "noteOptions", Rule::Empty, ""},
-      {"references.sources", "sourceManager", Rule::Empty, ""},
-      {"mailings.envelopes", "envelopes", Rule::Empty, ""},
-      {"mailings.labels", "labels", Rule::Empty, ""},
-      {"mailings.editRecipients", "recipientList", Rule::MissingOrNull, "rows"},
-      {"mailings.findRecipient", "findRecipient", Rule::MissingOrNull, "text"},
-      {"mailings.insertField", "insertMergeField", Rule::MissingOrNull, "field"},
-  };
-  for (const auto& rule : rules) {
-    if (rule.id != id) continue;
-    bool holds = false;
-    switch (rule.when) {
-      case Rule::Empty: holds = empty; break;
-      case Rule::MissingOrNull: holds = missing_or_null(args, rule.key); break;
-      case Rule::Absent: holds = absent(args, rule.key); break;
-      case Rule::Always: holds = true; break;
-      case Rule::Special: break;
-    }
-    return holds ? std::optional<std::string>(rule.dialog) : std::nullopt;
-  }
-  if (id == "chart.editData")
-    return first_present_argument({"data", "categories", "series"}, args) ? std::nullopt
-                                                                           : std::optional<std::string>("chartData");
-  if (id == "insert.chart" && missing_or_null(args, "type") && missing_or_null(args, "data")) return "insertChart";
-  if (id == "insert.smartArt" && missing_or_null(args, "layout") && missing_or_null(args, "items"))
-    return "insertSmartArt";
-  if ((id == "review.compare" || id == "review.combine") && missing_or_null(args, "path") &&
-      missing_or_null(args, "text"))
-    return std::string(id.substr(7));
-  if (id == "references.citation" && missing_or_null(args, "tag") && missing_or_null(args, "source"))
-    return "createSource";
-  if (id == "mailings.recipients" && missing_or_null(args, "csv") && missing_or_null(args, "path") &&
-      missing_or_null(args, "data") && missing_or_null(args, "rows"))
-    return "recipientList";
-  if (id == "mailings.rules" && missing_or_null(args, "field")) {
-    std::string rule;
-    if (member(args, "rule").is_string()) {
-      rule = member(args, "rule").get<std::string>();
-      for (char& c : rule)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-      if (rule == "SKIPIF") return "ruleSkipIf";
-      if (rule != "IF") return std::nullopt;
-    }
-    return "ruleIf";
-  }
-  return std::nullopt;
+  return asked_dialog(command_steps(id), args);
 }
 
 namespace {
@@ -462,7 +361,7 @@ CommandAnswer Editor::run_entry(std::string_view id, JsonValue args, const Typed
   if (steps && steps->prepare)
     if (auto answer = steps->prepare(*this, id, args, memo)) return std::move(*answer);
   // A dialog that collects the arguments first.
-  if (auto name = dialog_for_command(id, args); name && command_enabled(id)) {
+  if (auto name = asked_dialog(steps, args); name && command_enabled(id)) {
     dialog = open_dialog(*name, *this);
     return JsonValue{{"pending", *name}};
   }
@@ -580,7 +479,7 @@ CommandAnswer Editor::execute_inner(std::string_view id, JsonValue args, const C
   // A replaced document.
   if (session->generation() != memo.generation) {
     autosave_target.reset();
-    if (dialog && dialog->kind == "saveChanges") dialog.reset();
+    if (dialog && ends_with_document(*dialog)) dialog.reset();
     canvas.table_pen = TablePen::off;
     canvas.table_pen_stroke.clear();
   }
@@ -669,8 +568,6 @@ void Editor::handle_ui_request(const JsonValue& request) {
     backstage_page = "options";
     options_fields = JsonValue();  // read again as the page opens
     if (member(request, "pane").is_string()) backstage_pane = member(request, "pane").get<std::string>();
-  } else if (open == "pasteSpecial") {
-    dialog = paste_special_dialog(*this, request);
   } else if (open == "newWindow") {
     open_new_window(*this);
   } else if (open == "loadSystemFonts") {
@@ -679,7 +576,7 @@ void Editor::handle_ui_request(const JsonValue& request) {
              open == "exportPng" || open == "addFont") {
     request_file_dialog(open);
   } else {
-    dialog = open_dialog(open, *this);
+    dialog = open_requested_dialog(open, request, *this);
   }
 }
 
@@ -826,7 +723,7 @@ void remember_recent_symbol(std::vector<std::pair<std::string, std::string>>& sy
   if (symbols.size() > 20) symbols.resize(20);
 }
 
-bool first_present_argument(std::initializer_list<std::string_view> keys, const JsonValue& args) {
+bool first_present_argument(std::span<const std::string_view> keys, const JsonValue& args) {
   for (auto key : keys)
     if (!member(args, key).is_null()) return true;
   return false;

@@ -44,9 +44,11 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -349,7 +351,10 @@ void remember_recent_symbol(std::vector<std::pair<std::string, std::string>>& sy
 void select_inserted_object(Editor& editor, const CommandAnswer& result);
 std::optional<std::string> selected_picture_media(const Editor& editor);
 CommandAnswer apply_picture_dialog_result(Editor& editor, JsonValue args);
-bool first_present_argument(std::initializer_list<std::string_view> keys, const JsonValue& args);
+bool first_present_argument(std::span<const std::string_view> keys, const JsonValue& args);
+inline bool first_present_argument(std::initializer_list<std::string_view> keys, const JsonValue& args) {
+  return first_present_argument(std::span(keys.begin(), keys.size()), args);
+}
 double now_ms();
 
 }  // namespace tavix::word::ui

@@ -34,7 +34,7 @@ std::optional<ObjectBoxHit> object_box_at(const layout::LayoutPage& page, std::u
   if (searched != target) return std::nullopt;
   return search_object_boxes(page, searched, [&](const ObjectBoxHit& hit) {
     const layout::Rect& r = hit.item.rect;
-    return box_holds(r.x, r.y, r.width, r.height, x, y);
+    return hit.item.text_box && box_holds(r.x, r.y, r.width, r.height, x, y);
   });
 }
 

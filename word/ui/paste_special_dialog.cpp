@@ -38,8 +38,8 @@ EditorDialog paste_special_dialog(Editor& editor, const JsonValue& args) {
   return EditorDialog("pasteSpecial", 0, std::move(state));
 }
 
-std::optional<std::expected<JsonValue, std::string>> confirm_paste_special(Editor& editor) {
-  if (!editor.dialog || editor.dialog->name() != "pasteSpecial") return std::nullopt;
+std::expected<JsonValue, std::string> confirm_paste_special(Editor& editor) {
+  if (!editor.dialog) return JsonValue::object();
   const JsonValue& choice = detail::member(editor.dialog->state, "choice");
   if (!choice.is_string()) {
     std::string message(tr("The clipboard holds nothing to paste."));

@@ -167,7 +167,9 @@ Answer print_submit(Editor& editor, const JsonValue& args) {
     bool landscape = false;
     if (orientation == "landscape") landscape = true;
     else if (orientation != "portrait") {
-      auto layout = s.layout();
+      // The pages as they print, not as the window lays them out (read
+      // mode sizes them to the window).
+      auto layout = s.layout_uncached_default();
       landscape = !layout->pages.empty() && layout->pages[0].width > layout->pages[0].height;
     }
     PrintJob out;

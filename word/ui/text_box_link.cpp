@@ -31,11 +31,10 @@ bool text_box_link_pointer(Editor& editor, const PointerFrame& pointer, bool esc
   editor.link_source.reset();
   // The text box painted on top under the press on its page, and the
   // object that carries it.
-  std::optional<tavix::word::layout::ObjectPlacement> placed;
+  std::optional<ObjectBoxHit> placed;
   if (pointer.pos)
     if (const auto point = pointer_page_point(pages, layout, 0, pointer.pos->first, pointer.pos->second))
-      if (const auto part = layout.text_box_at(point->page, point->x, point->y))
-        placed = layout.find_text_box(*part, point->page);
+      placed = object_box_at(layout.pages[point->page], point->page, point->page, point->x, point->y);
   if (!placed) {
     editor.set_status(tr("Not linked: click a text box"));
     return true;

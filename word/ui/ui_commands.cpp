@@ -3,10 +3,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "word/engine/tables.h"
 #include "word/ui/detail/crop_view.h"
 #include "word/ui/detail/file_browser_view.h"
-#include "word/ui/detail/table_style_dialogs.h"
 #include "word/ui/detail/text_box_link.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/text_util.h"
@@ -278,11 +276,7 @@ std::optional<CommandAnswer> run_ui_command(Editor& editor, std::string_view id,
   if (id == "ui.linkTextBox") return ui_link_text_box(editor);
   if (id == "ui.dialog") {
     std::string name = member(args, "name").is_string() ? member(args, "name").get<std::string>() : "";
-    editor.dialog = open_dialog(name, editor);
-    // The table-style dialog shows the region the part names first.
-    if (editor.dialog && editor.dialog->kind == "newTableStyle" && member(args, "part").is_string())
-      if (const auto region = tavix::word::table_style_part_named(member(args, "part").get<std::string>()))
-        editor.dialog->state["region"] = form_region_of(std::uint32_t(*region));
+    editor.dialog = open_requested_dialog(name, args, editor);
     return JsonValue{{"dialog", editor.dialog ? JsonValue(editor.dialog->name()) : JsonValue(nullptr)}};
   }
   if (id == "ui.closeDialog") {

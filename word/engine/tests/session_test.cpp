@@ -239,6 +239,30 @@ TEST(Undo, ProtectionStopsUndo) {
   EXPECT_EQ(body_texts(s), "a");
 }
 
+TEST(Session, PositionsAndTheSelectionAnswerInTheirJsonForm) {
+  struct Case {
+    Pos pos;
+    std::string json;
+  };
+  const Case cases[] = {
+      {Pos{StoryRef::body(), {0}, 0}, R"({"off":0,"path":[0],"story":"body"})"},
+      {Pos{StoryRef::of_part(3), {1, 2, 0}, 7}, R"({"off":7,"path":[1,2,0],"story":{"part":3}})"},
+      {Pos{StoryRef::body(), {4294967295u}, 1ull << 40}, R"({"off":1099511627776,"path":[4294967295],"story":"body"})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    const JsonValue v = pos_to_json(c.pos);
+    EXPECT_EQ(v.dump(), c.json);
+    EXPECT_EQ(parse_pos_param(v), c.pos);
+  }
+  Session s;
+  ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"abc"})")));
+  const auto r = s.execute("caret.left", JsonValue::object());
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->dump(), R"({"anchor":{"off":2,"path":[0],"story":"body"},"focus":{"off":2,"path":[0],"story":"body"}})");
+  EXPECT_EQ(s.selection_value(), *r);
+}
+
 TEST(Session, LoadDocumentResets) {
   Session s;
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"abc"})")));

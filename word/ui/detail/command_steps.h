@@ -4,6 +4,7 @@
 // row has them. A command without a row takes the common steps only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -26,8 +27,19 @@ struct CommandMemo {
   std::uint64_t generation = 0;                             // the session's generation before it
 };
 
+// When a command opens its dialog to collect the arguments first: never;
+// when it is given no argument; when each of its `asks_keys` is missing or
+// null; when the first of them is absent; always.
+enum class AsksDialog { never, no_arguments, keys_missing, key_absent, always };
+
 struct CommandSteps {
   std::string_view id;
+  // The dialog that collects the arguments, and when it opens instead of
+  // the command; `asks_of` decides where the arguments name the dialog.
+  std::string_view dialog;
+  AsksDialog asks = AsksDialog::never;
+  std::array<std::string_view, 4> asks_keys = {};
+  std::optional<std::string> (*asks_of)(const JsonValue& args) = nullptr;
   // The window's own file actions take the command (see `WindowFiles`).
   bool window_file = false;
   // The open comment boxes are committed first (a save, a print, an export).
@@ -57,5 +69,9 @@ struct CommandSteps {
 // The row of a command id; none for the commands that have no steps of
 // their own.
 const CommandSteps* command_steps(std::string_view id);
+
+// The dialog a command's row opens for these arguments instead of running
+// it; none without a row or when the arguments are enough.
+std::optional<std::string> asked_dialog(const CommandSteps* steps, const JsonValue& args);
 
 }  // namespace tavix::word::ui

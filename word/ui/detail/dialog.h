@@ -50,8 +50,18 @@ struct EditorDialog {
 };
 
 // The dialog a name opens, built from the editor's state; none for a name no
-// dialog has (and for "restrictEditing", which opens no dialog value).
+// dialog has (and for "restrictEditing", whose row shows its pane instead).
 std::optional<EditorDialog> open_dialog(std::string_view name, Editor& editor);
+// The dialog asked for with more than its name (an engine command's
+// request {"open": name, ...}, the arguments of `ui.dialog`): a dialog that
+// takes what was asked opens with it (Paste Special with the payload to
+// paste, a table style on the part named), any other as `open_dialog`
+// opens it.
+std::optional<EditorDialog> open_requested_dialog(std::string_view name, const JsonValue& request, Editor& editor);
+
+// Whether the dialog closes when another document takes the place of the
+// one it opened over (the Save Changes prompt does).
+bool ends_with_document(const EditorDialog& dialog);
 
 // Whether `open_dialog` knows the name.
 bool is_dialog_name(std::string_view name);

@@ -102,9 +102,9 @@ std::optional<EditorDialog> open_paste_special(Editor& editor, std::size_t) {
   return paste_special_dialog(editor, JsonValue::object());
 }
 
-std::expected<JsonValue, std::string> paste_special_confirm(Editor& editor) {
-  auto done = confirm_paste_special(editor);
-  return done ? *done : JsonValue::object();
+// Asked for by a paste, with what it would paste.
+std::optional<EditorDialog> paste_special_requested(Editor& editor, std::size_t, const JsonValue& request) {
+  return paste_special_dialog(editor, request);
 }
 
 std::optional<EditorDialog> open_zoom(Editor& editor, std::size_t) {
@@ -131,18 +131,29 @@ const Row kRows[] = {
      .confirm = save_changes_confirm,
      .commands = {"ui.saveChanges"},
      .draw = draw_save_changes,
-     .cancel = save_changes_cancel},
-    {.names = kDiscardRecovery, .open = open_discard_recovery, .commands = {"file.recover"}, .draw = draw_discard_recovery},
+     .cancel = save_changes_cancel,
+     .ends_with_document = true,
+     .titles = {"Save Changes"}},
+    {.names = kDiscardRecovery,
+     .open = open_discard_recovery,
+     .commands = {"file.recover"},
+     .draw = draw_discard_recovery,
+     .titles = {"Recovered Documents"}},
     {.names = kPassword, .open = open_password, .commands = {"file.open"}, .complete_args = password_args},
-    {.names = kEncryptPassword, .open = open_encrypt_password, .commands = {"file.encrypt"}},
+    {.names = kEncryptPassword,
+     .open = open_encrypt_password,
+     .commands = {"file.encrypt"},
+     .titles = {"Encrypt with Password"}},
     {.names = kTemplates, .open = open_templates, .commands = {"tools.templates"}, .runs = references_templates_runs},
     {.names = kFind,
      .open = open_find,
      .commands = {"edit.find", "edit.replace", "edit.goto"},
-     .draw = draw_find_dialog},
+     .draw = draw_find_dialog,
+     .titles = {"", "", "Go To"}},
     {.names = kPasteSpecial,
      .open = open_paste_special,
-     .confirm = paste_special_confirm,
+     .open_requested = paste_special_requested,
+     .confirm = confirm_paste_special,
      .commands = {"edit.pasteSpecial"},
      .draw = draw_paste_special_dialog},
     {.names = kZoom, .open = open_zoom, .commands = {"view.zoom"}, .ranges = kZoomRanges, .renames = kZoomRenames},

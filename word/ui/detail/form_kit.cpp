@@ -41,13 +41,15 @@ std::optional<EditorDialog> open_row(Editor& editor, const Found& found) {
   if (!row) return std::nullopt;
   if (row->open) return row->open(editor, found.variant);
   const std::string_view kind = row->names.front();
+  const std::string_view name = row->names[found.variant];
   if (row->reference) {
     JsonValue st = JsonValue::object();
-    if (auto state = row->reference(editor, found.variant)) st = reference_dialog_json(*state);
+    if (auto state = open_reference_dialog(name, editor)) st = reference_dialog_json(*state);
     return opened(kind, int(found.variant), std::move(st));
   }
   if (!row->layout) return std::nullopt;
-  if (auto layout = row->layout(*editor.session)) return opened(kind, 0, layout_dialog_json(*layout, *editor.session));
+  if (auto layout = layout_dialog_state(name, *editor.session))
+    return opened(kind, 0, layout_dialog_json(*layout, *editor.session));
   if (!row->missing.empty()) {
     editor.set_status(tr(row->missing));
     return std::nullopt;

@@ -62,6 +62,10 @@ struct FieldRename {
 struct Row {
   std::span<const std::string_view> names;
   std::optional<EditorDialog> (*open)(Editor& editor, std::size_t variant) = nullptr;
+  // How it opens when asked for with more than its id (an engine command's
+  // request, the arguments of `ui.dialog`), given what was asked.
+  std::optional<EditorDialog> (*open_requested)(Editor& editor, std::size_t variant,
+                                                const JsonValue& request) = nullptr;
   std::vector<DialogControl> (*controls)(const EditorDialog& dialog, const Editor& editor) = nullptr;
   Answer (*calls)(const EditorDialog& dialog, const Editor& editor) = nullptr;
   // An OK that does more than run commands (the dialog walks on, or hands
@@ -113,6 +117,15 @@ struct Row {
   void (*draw_above)(Ui& ui, EditorDialog& dialog) = nullptr;
   float above_height = 0;
   void (*cancel)(Editor& editor) = nullptr;
+  // Asked for as a dialog, it shows a pane (its `open` opens no dialog);
+  // the lists of dialogs leave it out.
+  bool pane = false;
+  // The dialog asks about the document it opened over, and closes when
+  // another document takes that one's place.
+  bool ends_with_document = false;
+  // The title of each id, by its index in `names`, where the title is not
+  // the id in words ("tableSort" is "Sort", "goto" "Go To").
+  std::array<std::string_view, 3> titles = {};
 };
 
 // The rows of each family of dialogs.
@@ -271,6 +284,15 @@ template <class R>
 void write_record(const R& r, JsonValue& state) {
   if (!state.is_object()) state = JsonValue::object();
   std::apply([&](const auto&... f) { ((state[std::string(f.key)] = write_value(r.*(f.member))), ...); }, R::fields());
+}
+
+// The records of a list's rows.
+template <class R>
+std::vector<R> read_rows(const JsonValue& list) {
+  std::vector<R> out;
+  if (list.is_array())
+    for (const JsonValue& one : list) out.push_back(read_record<R>(one));
+  return out;
 }
 
 template <class R>

@@ -19,37 +19,47 @@ namespace {
 
 // ---- rules --------------------------------------------------------------
 
+// The rule's keyword, the recipient field it compares (one of the list's)
+// with a value, and for IF the texts it inserts either way.
+struct RuleForm {
+  std::string rule;
+  std::vector<std::string> names;
+  std::string compared, value, then, otherwise;
+  bool inserts_text() const { return rule != "SKIPIF"; }
+  static constexpr auto fields() {
+    using F = RuleForm;
+    return std::tuple{field("rule", &F::rule),   field("fields", &F::names), field("field", &F::compared),
+                      field("value", &F::value), field("then", &F::then),    field("else", &F::otherwise)};
+  }
+};
+
 std::optional<EditorDialog> open_rule(Editor& editor, std::size_t variant) {
   const bool skip = variant == 1;
-  const std::vector<std::string>& fields = editor.session->merge().fields;
-  JsonValue st{{"rule", skip ? "SKIPIF" : "IF"},
-               {"fields", fields},
-               {"field", fields.empty() ? std::string() : fields.front()},
-               {"value", ""}};
-  if (!skip) {
-    st["then"] = "";
-    st["else"] = "";
-  }
-  return EditorDialog("ruleIf", skip ? 1 : 0, std::move(st));
+  RuleForm f;
+  f.rule = skip ? "SKIPIF" : "IF";
+  f.names = editor.session->merge().fields;
+  if (!f.names.empty()) f.compared = f.names.front();
+  return EditorDialog("ruleIf", skip ? 1 : 0, record_state(f));
 }
 
 std::vector<DialogControl> rule_controls(const EditorDialog& d, const Editor&) {
+  using F = RuleForm;
   std::vector<DialogControl> out;
-  out.push_back(pick("field", "Field name", "fields"));
-  out.push_back(simple("value", "Compare to", ControlKind::text));
-  if (d.state.contains("then")) {
-    out.push_back(simple("then", "Insert this text", ControlKind::text));
-    out.push_back(simple("else", "Otherwise insert this text", ControlKind::text));
+  out.push_back(pick(key(&F::compared), "Field name", std::string(key(&F::names))));
+  out.push_back(simple(key(&F::value), "Compare to", ControlKind::text));
+  if (read_record<F>(d.state).inserts_text()) {
+    out.push_back(simple(key(&F::then), "Insert this text", ControlKind::text));
+    out.push_back(simple(key(&F::otherwise), "Otherwise insert this text", ControlKind::text));
   }
   return out;
 }
 
 Answer rule_calls(const EditorDialog& d, const Editor&) {
-  const JsonValue& st = d.state;
-  JsonValue args{{"rule", text(st, "rule")}, {"field", text(st, "field")}, {"value", text(st, "value")}};
-  if (st.contains("then")) {
-    args["then"] = text(st, "then");
-    args["else"] = text(st, "else");
+  const RuleForm f = read_record<RuleForm>(d.state);
+  JsonValue args{{"rule", f.rule}, {"field", f.compared}, {"value", f.value}};
+  if (f.inserts_text()) {
+    args["then"] = f.then;
+    args["else"] = f.otherwise;
   }
   return Calls{{"mailings.rules", std::move(args)}};
 }
@@ -61,107 +71,153 @@ Answer rule_calls(const EditorDialog& d, const Editor&) {
 constexpr std::string_view kFilterOps[] = {"equal", "notEqual", "less", "greater", "lessOrEqual",
                                            "greaterOrEqual", "blank", "notBlank", "contains", "notContains"};
 
+// A sort key of the recipient list.
+struct SortRow {
+  std::string field;
+  bool descending = false;
+  static constexpr auto fields() {
+    using F = SortRow;
+    return std::tuple{form::field("field", &F::field), form::field("descending", &F::descending)};
+  }
+};
+
+// A filter rule of the recipient list: the field compared, how, with what,
+// and how it joins the rule before it.
+struct FilterRow {
+  std::string field, op = "equal", value, join = "and";
+  static constexpr auto fields() {
+    using F = FilterRow;
+    return std::tuple{form::field("field", &F::field), form::field("op", &F::op), form::field("value", &F::value),
+                      form::field("join", &F::join)};
+  }
+};
+
+// The recipient list: its fields, its rows (each value under its field's
+// position), whether it is the merge's source, its sort keys and filter
+// rules, each list with the entry chosen in it.
+struct RecipientsForm {
+  std::vector<std::string> names;
+  JsonValue rows = JsonValue::array(), selected = 0;
+  bool from_source = false;
+  JsonValue sort = JsonValue::array(), sort_selected;
+  JsonValue rules = JsonValue::array(), rule_selected;
+  bool filtered = false;
+  std::string search;
+  static constexpr auto fields() {
+    using F = RecipientsForm;
+    return std::tuple{field("fields", &F::names),      field("rows", &F::rows),
+                      field("selected", &F::selected), field("fromSource", &F::from_source),
+                      field("sort", &F::sort),         field("sortSelected", &F::sort_selected),
+                      field("rules", &F::rules),       field("ruleSelected", &F::rule_selected),
+                      field("filtered", &F::filtered), field("search", &F::search)};
+  }
+};
+
 std::optional<EditorDialog> open_recipients(Editor& editor, std::size_t) {
   const MergeState& m = editor.session->merge();
-  std::vector<std::string> fields = m.fields;
+  RecipientsForm f;
+  f.names = m.fields;
   std::vector<MergeRecord> records = m.all_records;
-  const bool source = !fields.empty() && !records.empty();
-  if (!source) {
-    fields = {"First Name", "Last Name", "Address", "City", "Postal Code"};
-    records = {MergeRecord(fields.size())};
+  f.from_source = !f.names.empty() && !records.empty();
+  if (!f.from_source) {
+    f.names = {"First Name", "Last Name", "Address", "City", "Postal Code"};
+    records = {MergeRecord(f.names.size())};
   }
-  JsonValue rows = JsonValue::array();
   for (const MergeRecord& r : records) {
     JsonValue row = JsonValue::object();
-    for (std::size_t i = 0; i < fields.size(); ++i) row[std::to_string(i)] = i < r.size() ? r[i] : std::string();
-    rows.push_back(std::move(row));
+    for (std::size_t i = 0; i < f.names.size(); ++i) row[std::to_string(i)] = i < r.size() ? r[i] : std::string();
+    f.rows.push_back(std::move(row));
   }
   // The list's sort keys (the first three) and filter rules.
-  JsonValue sort = JsonValue::array(), rules = JsonValue::array();
-  if (source) {
+  if (f.from_source) {
     for (std::size_t i = 0; i < m.sort.size() && i < 3; ++i)
-      sort.push_back({{"field", m.sort[i].field}, {"descending", m.sort[i].descending}});
+      f.sort.push_back(record_state(SortRow{m.sort[i].field, m.sort[i].descending}));
     for (const FilterRule& r : m.rules)
-      rules.push_back({{"field", r.field}, {"op", std::string(kFilterOps[std::size_t(r.op) % 10])}, {"value", r.value},
-                       {"join", r.join_or ? "or" : "and"}});
+      f.rules.push_back(record_state(
+          FilterRow{r.field, std::string(kFilterOps[std::size_t(r.op) % 10]), r.value, r.join_or ? "or" : "and"}));
   }
-  const bool filtered = !sort.empty() || !rules.empty();
-  JsonValue st{{"fields", fields},     {"rows", std::move(rows)},       {"selected", 0},
-               {"fromSource", source}, {"sort", std::move(sort)},       {"sortSelected", JsonValue()},
-               {"rules", std::move(rules)}, {"ruleSelected", JsonValue()}, {"filtered", filtered},
-               {"search", ""}};
-  if (!st["sort"].empty()) st["sortSelected"] = 0;
-  if (!st["rules"].empty()) st["ruleSelected"] = 0;
-  keep_initial(st);
-  return EditorDialog("recipientList", 0, std::move(st));
+  f.filtered = !f.sort.empty() || !f.rules.empty();
+  if (!f.sort.empty()) f.sort_selected = 0;
+  if (!f.rules.empty()) f.rule_selected = 0;
+  return with_initial("recipientList", 0, f);
 }
 
 std::vector<DialogControl> recipients_controls(const EditorDialog& d, const Editor&) {
+  using F = RecipientsForm;
   const JsonValue& st = d.state;
+  const F f = read_record<F>(st);
+  const std::string rows_key(key(&F::rows)), sort_key(key(&F::sort)), rules_key(key(&F::rules));
   std::vector<DialogControl> out;
-  const std::vector<std::string> fields = texts_of(detail::member(st, "fields"));
   std::vector<std::string> cols;
   std::vector<DialogControl> row_fields;
-  for (std::size_t i = 0; i < fields.size(); ++i) {
+  for (std::size_t i = 0; i < f.names.size(); ++i) {
     if (i < 4) cols.push_back(std::to_string(i));
-    row_fields.push_back(simple(std::to_string(i), fields[i], ControlKind::text));
+    row_fields.push_back(simple(std::to_string(i), f.names[i], ControlKind::text));
   }
   const std::string p0 = "Recipients", p1 = "Sort", p2 = "Filter";
   // A new recipient starts empty.
-  DialogControl recipients = rows("rows", "Recipients", cols, p0);
-  recipients.fresh = blank_row(selected_or_last(st, "rows"));
+  DialogControl recipients = rows(rows_key, "Recipients", cols, p0);
+  recipients.fresh = blank_row(selected_or_last(st, rows_key, key(&F::selected)));
   out.push_back(std::move(recipients));
-  row_controls(out, st, "rows", std::move(row_fields));
+  row_controls(out, st, rows_key, std::move(row_fields), key(&F::selected));
   Choices field_choices;
-  for (const std::string& f : fields) field_choices.emplace_back(f, f);
-  DialogControl keys = rows("sort", "Sort by", {"field", "descending"}, p1);
-  keys.source = "sortSelected";
-  keys.fresh = JsonValue{{"field", fields.empty() ? std::string() : fields.front()}, {"descending", false}};
+  for (const std::string& name : f.names) field_choices.emplace_back(name, name);
+  const std::string first = f.names.empty() ? std::string() : f.names.front();
+  DialogControl keys =
+      rows(sort_key, "Sort by", {std::string(key(&SortRow::field)), std::string(key(&SortRow::descending))}, p1);
+  keys.source = key(&F::sort_selected);
+  keys.fresh = record_state(SortRow{first, false});
   out.push_back(std::move(keys));
-  row_controls(out, st, "sort",
-               {choice("field", "Field", field_choices), simple("descending", "Descending", ControlKind::check)},
-               "sortSelected");
-  DialogControl rules = rows("rules", "Filter rules", {"field", "op", "value"}, p2);
-  rules.source = "ruleSelected";
-  rules.fresh = JsonValue{{"field", fields.empty() ? std::string() : fields.front()}, {"op", "equal"}, {"value", ""},
-                          {"join", "and"}};
+  row_controls(out, st, sort_key,
+               {choice(key(&SortRow::field), "Field", field_choices),
+                simple(key(&SortRow::descending), "Descending", ControlKind::check)},
+               key(&F::sort_selected));
+  DialogControl rules = rows(
+      rules_key, "Filter rules",
+      {std::string(key(&FilterRow::field)), std::string(key(&FilterRow::op)), std::string(key(&FilterRow::value))}, p2);
+  rules.source = key(&F::rule_selected);
+  FilterRow fresh;
+  fresh.field = first;
+  rules.fresh = record_state(fresh);
   out.push_back(std::move(rules));
-  row_controls(out, st, "rules",
-               {choice("join", "And / Or", {{"and", "And"}, {"or", "Or"}}), choice("field", "Field", field_choices),
-                choice("op", "Comparison",
+  row_controls(out, st, rules_key,
+               {choice(key(&FilterRow::join), "And / Or", {{"and", "And"}, {"or", "Or"}}),
+                choice(key(&FilterRow::field), "Field", field_choices),
+                choice(key(&FilterRow::op), "Comparison",
                        {{"equal", "Equal to"}, {"notEqual", "Not equal to"}, {"less", "Less than"},
                         {"greater", "Greater than"}, {"lessOrEqual", "Less than or equal"},
                         {"greaterOrEqual", "Greater than or equal"}, {"blank", "Is blank"},
                         {"notBlank", "Is not blank"}, {"contains", "Contains"}, {"notContains", "Does not contain"}}),
-                simple("value", "Compare to", ControlKind::text)},
-               "ruleSelected");
+                simple(key(&FilterRow::value), "Compare to", ControlKind::text)},
+               key(&F::rule_selected));
   return out;
 }
 
 Answer recipients_calls(const EditorDialog& d, const Editor&) {
-  const JsonValue& st = d.state;
-  const bool source = flag(st, "fromSource");
+  using F = RecipientsForm;
+  const Edit<F> e(d.state);
+  const F& f = e.now;
   Calls calls;
-  const std::vector<std::string> fields = texts_of(detail::member(st, "fields"));
-  if (!source || changed(st, "rows")) {
+  if (!f.from_source || e.changed(&F::rows)) {
     JsonValue rows = JsonValue::array();
-    for (const JsonValue& r : detail::member(st, "rows")) {
-      JsonValue values = JsonValue::array();
-      for (std::size_t i = 0; i < fields.size(); ++i) values.push_back(text(r, std::to_string(i)));
-      rows.push_back(std::move(values));
-    }
-    calls.push_back({source ? "mailings.editRecipients" : "mailings.recipients",
-                     JsonValue{{"rows", std::move(rows)}, {"fields", fields}}});
+    if (f.rows.is_array())
+      for (const JsonValue& r : f.rows) {
+        JsonValue values = JsonValue::array();
+        for (std::size_t i = 0; i < f.names.size(); ++i) values.push_back(text(r, std::to_string(i)));
+        rows.push_back(std::move(values));
+      }
+    calls.push_back({f.from_source ? "mailings.editRecipients" : "mailings.recipients",
+                     JsonValue{{"rows", std::move(rows)}, {"fields", f.names}}});
   }
-  if (changed(st, "sort") || changed(st, "rules")) {
+  if (e.changed(&F::sort) || e.changed(&F::rules)) {
     JsonValue sort = JsonValue::array(), rules = JsonValue::array();
-    for (const JsonValue& k : detail::member(st, "sort"))
-      if (!text(k, "field").empty()) sort.push_back({{"field", text(k, "field")}, {"descending", flag(k, "descending")}});
-    for (const JsonValue& r : detail::member(st, "rules")) {
-      if (text(r, "field").empty()) continue;
-      JsonValue rule{{"field", text(r, "field")}, {"op", text(r, "op").empty() ? "equal" : text(r, "op")}};
-      if (text(r, "op") != "blank" && text(r, "op") != "notBlank") rule["value"] = text(r, "value");
-      if (!rules.empty()) rule["join"] = text(r, "join") == "or" ? "or" : "and";
+    for (const SortRow& k : read_rows<SortRow>(f.sort))
+      if (!k.field.empty()) sort.push_back({{"field", k.field}, {"descending", k.descending}});
+    for (const FilterRow& r : read_rows<FilterRow>(f.rules)) {
+      if (r.field.empty()) continue;
+      JsonValue rule{{"field", r.field}, {"op", r.op.empty() ? "equal" : r.op}};
+      if (r.op != "blank" && r.op != "notBlank") rule["value"] = r.value;
+      if (!rules.empty()) rule["join"] = r.join == "or" ? "or" : "and";
       rules.push_back(std::move(rule));
     }
     calls.push_back({"mailings.filterRecipients", JsonValue{{"rules", std::move(rules)}, {"sort", std::move(sort)}}});
@@ -181,25 +237,51 @@ std::optional<EditorDialog> open_check_errors(Editor& editor, std::size_t) {
   return mail_merge_result_dialog("mailings.checkErrors", answer ? *answer : JsonValue());
 }
 
+// What Match Fields found: the recipient fields, the field giving each part
+// of an address, and the fields as one text.
+struct MatchFieldsForm {
+  JsonValue names, address;
+  std::string field_list;
+  static constexpr auto fields() {
+    using F = MatchFieldsForm;
+    return std::tuple{field("fields", &F::names), field("address", &F::address), field("fieldList", &F::field_list)};
+  }
+};
+
+// What Check for Errors found: the number of records and the merge fields
+// the list lacks, also as one text.
+struct CheckErrorsForm {
+  JsonValue unknown, records;
+  std::string unknown_list;
+  static constexpr auto fields() {
+    using F = CheckErrorsForm;
+    return std::tuple{field("unknownFields", &F::unknown), field("records", &F::records),
+                      field("unknownList", &F::unknown_list)};
+  }
+};
+
 std::vector<DialogControl> match_fields_controls(const EditorDialog& d, const Editor&) {
   // Each part of an address with the recipient field that gives it.
   constexpr std::pair<std::string_view, std::string_view> kParts[] = {
       {"title", "Courtesy Title"}, {"firstName", "First Name"}, {"lastName", "Last Name"}, {"company", "Company"},
       {"address", "Address"},      {"city", "City"},            {"state", "State"},          {"postal", "Postal Code"},
       {"country", "Country or Region"}};
+  using F = MatchFieldsForm;
   std::vector<DialogControl> out;
-  const JsonValue& address = detail::member(d.state, "address");
+  const JsonValue& address = detail::member(d.state, key(&F::address));
   for (auto [k, label] : kParts)
     if (address.is_object() && address.contains(std::string(k)))
-      out.push_back(simple("address/" + std::string(k), std::string(label), ControlKind::info));
-  out.push_back(simple("fieldList", "Fields of the recipient list", ControlKind::info));
+      out.push_back(
+          simple(std::string(key(&F::address)) + "/" + std::string(k), std::string(label), ControlKind::info));
+  out.push_back(simple(key(&F::field_list), "Fields of the recipient list", ControlKind::info));
   return out;
 }
 
 std::vector<DialogControl> check_errors_controls(const EditorDialog&, const Editor&) {
+  using F = CheckErrorsForm;
   std::vector<DialogControl> out;
-  out.push_back(simple("records", "Records", ControlKind::info));
-  out.push_back(simple("unknownList", "Merge fields not in the recipient list", ControlKind::info));
+  out.push_back(simple(key(&F::records), "Records", ControlKind::info));
+  out.push_back(simple(key(&F::unknown_list), "Merge fields not in the recipient list", ControlKind::info));
   return out;
 }
 
@@ -270,7 +352,9 @@ std::optional<EditorDialog> open_labels(Editor& editor, std::size_t) {
 }
 
 // The rule the state holds says which of the two dialogs it is.
-std::string rule_name(const EditorDialog& d) { return text(d.state, "rule") == "SKIPIF" ? "ruleSkipIf" : "ruleIf"; }
+std::string rule_name(const EditorDialog& d) {
+  return read_record<RuleForm>(d.state).inserts_text() ? "ruleIf" : "ruleSkipIf";
+}
 
 constexpr FieldRange kEnvelopeRanges[] = {{"size", 0, 7}};
 constexpr FieldRange kLabelRanges[] = {{"row", 1, 40}, {"col", 1, 10}};
@@ -291,14 +375,20 @@ const Row kRows[] = {
      .controls = rule_controls,
      .calls = rule_calls,
      .commands = {"mailings.rules", "mailings.rules"},
-     .name_of = rule_name},
+     .name_of = rule_name,
+     .titles = {"Insert Word Field: IF", "Insert Word Field: SKIPIF"}},
     {.names = kRecipients,
      .open = open_recipients,
      .controls = recipients_controls,
      .calls = recipients_calls,
-     .commands = {"mailings.editRecipients", "mailings.editRecipients"}},
+     .commands = {"mailings.editRecipients", "mailings.editRecipients"},
+     .titles = {"Mail Merge Recipients"}},
     {.names = kMatchFields, .open = open_match_fields, .controls = match_fields_controls, .calls = no_calls},
-    {.names = kCheckErrors, .open = open_check_errors, .controls = check_errors_controls, .calls = no_calls},
+    {.names = kCheckErrors,
+     .open = open_check_errors,
+     .controls = check_errors_controls,
+     .calls = no_calls,
+     .titles = {"Checking and Reporting Errors"}},
     {.names = kMergeField,
      .open = open_merge_field,
      .controls = merge_field_controls,
@@ -336,18 +426,20 @@ std::optional<EditorDialog> mail_merge_result_dialog(std::string_view id, const 
   };
   if (id == "mailings.matchFields") {
     const JsonValue& fields = detail::member(result, "fields");
-    JsonValue list = fields.is_array() ? fields : JsonValue::array();
-    JsonValue st{{"fields", list}, {"address", result.is_object() && result.contains("address") ? result["address"] : JsonValue()},
-                 {"fieldList", joined(list)}};
-    return EditorDialog("matchFields", 0, std::move(st));
+    form::MatchFieldsForm f;
+    f.names = fields.is_array() ? fields : JsonValue::array();
+    f.address = detail::member(result, "address");
+    f.field_list = joined(f.names);
+    return EditorDialog("matchFields", 0, form::record_state(f));
   }
   if (id == "mailings.checkErrors") {
     const JsonValue& unknown = detail::member(result, "unknownFields");
     const JsonValue& records = detail::member(result, "records");
-    JsonValue st{{"unknownFields", unknown.is_array() ? unknown : JsonValue::array()},
-                 {"records", records.is_number_integer() && records.get<std::int64_t>() >= 0 ? records : JsonValue()},
-                 {"unknownList", joined(unknown)}};
-    return EditorDialog("checkErrors", 0, std::move(st));
+    form::CheckErrorsForm f;
+    f.unknown = unknown.is_array() ? unknown : JsonValue::array();
+    if (records.is_number_integer() && records.get<std::int64_t>() >= 0) f.records = records;
+    f.unknown_list = joined(f.unknown);
+    return EditorDialog("checkErrors", 0, form::record_state(f));
   }
   return std::nullopt;
 }

@@ -346,6 +346,28 @@ void drop_cap_preview(Ui& ui, const EditorDialog& d, const Rect& r) {
 
 // ---- manual hyphenation -------------------------------------------------
 
+// A word of the walk: its break points (in characters), the one chosen (0
+// leaves the word as it is), where the word starts, and whether the walk
+// is over.
+struct HyphenationForm {
+  std::string word;
+  JsonValue points = JsonValue::array(), pos;
+  int suggestion = 0;
+  bool done = false;
+  static constexpr auto fields() {
+    using F = HyphenationForm;
+    return std::tuple{field("word", &F::word), field("points", &F::points), field("pos", &F::pos),
+                      field("suggestion", &F::suggestion), field("done", &F::done)};
+  }
+  std::vector<std::uint64_t> breaks() const {
+    std::vector<std::uint64_t> out;
+    if (points.is_array())
+      for (const JsonValue& p : points)
+        if (p.is_number_unsigned()) out.push_back(p.get<std::uint64_t>());
+    return out;
+  }
+};
+
 EditorDialog hyphenation_dialog(const ManualHyphenationDialog& step) {
   JsonValue st = detail::member(manual_hyphenation_json(step), "manualHyphenationDialog");
   return EditorDialog("manualHyphenation", 0, std::move(st));
@@ -356,38 +378,37 @@ std::optional<EditorDialog> open_hyphenation(Editor& editor, std::size_t) {
 }
 
 std::vector<DialogControl> hyphenation_controls(const EditorDialog& d, const Editor&) {
-  const JsonValue& st = d.state;
+  using F = HyphenationForm;
+  const F f = read_record<F>(d.state);
   std::vector<DialogControl> out;
-  if (flag(st, "done")) {
-    out.push_back(simple("word", "Hyphenation is complete.", ControlKind::info));
+  if (f.done) {
+    out.push_back(simple(key(&F::word), "Hyphenation is complete.", ControlKind::info));
     return out;
   }
   // Each break point shown as the word hyphenated there.
-  const std::string word = text(st, "word");
   Choices at{{"0", "Do not hyphenate this word"}};
-  for (const JsonValue& p : detail::member(st, "points"))
-    if (p.is_number_unsigned()) {
-      const std::size_t cut = char_bytes(word, p.get<std::uint64_t>());
-      at.emplace_back(std::to_string(p.get<std::uint64_t>()), word.substr(0, cut) + "-" + word.substr(cut));
-    }
-  out.push_back(choice("suggestion", "Hyphenate at", std::move(at)));
+  for (const std::uint64_t p : f.breaks()) {
+    const std::size_t cut = char_bytes(f.word, p);
+    at.emplace_back(std::to_string(p), f.word.substr(0, cut) + "-" + f.word.substr(cut));
+  }
+  out.push_back(choice(key(&F::suggestion), "Hyphenate at", std::move(at)));
   return out;
 }
 
 // The optional hyphen at the chosen break point (none when the word is
 // skipped), then the next word, or the dialog closes when none is left.
 std::expected<JsonValue, std::string> hyphenation_confirm(Editor& editor) {
-  const JsonValue st = editor.dialog->state;
-  if (flag(st, "done")) {
+  const HyphenationForm f = read_record<HyphenationForm>(editor.dialog->state);
+  if (f.done) {
     editor.dialog.reset();
     return JsonValue::object();
   }
-  const JsonValue& pos = detail::member(st, "pos");
-  const std::string word = text(st, "word");
-  const JsonValue& pick = detail::member(st, "suggestion");
-  const std::uint64_t chosen = pick.is_number_unsigned() ? pick.get<std::uint64_t>() : 0;
-  const auto& points = detail::member(st, "points");
-  const bool listed = points.is_array() && std::find(points.begin(), points.end(), JsonValue(chosen)) != points.end();
+  const JsonValue& pos = f.pos;
+  const std::string& word = f.word;
+  // A point picked in the list is kept signed, the one proposed unsigned.
+  const std::uint64_t chosen = f.suggestion > 0 ? std::uint64_t(f.suggestion) : 0;
+  const std::vector<std::uint64_t> points = f.breaks();
+  const bool listed = std::find(points.begin(), points.end(), chosen) != points.end();
   const JsonValue& start = detail::member(pos, "off");
   const std::uint64_t off = start.is_number_unsigned() ? start.get<std::uint64_t>() : 0;
   std::size_t inserted = 0;

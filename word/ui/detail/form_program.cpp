@@ -20,17 +20,33 @@ namespace {
 
 // ---- customize keyboard, ribbon -----------------------------------------
 
-// The commands of the chosen category with their labels; with `pick_first`
-// the first of them chosen.
-void fill_category_commands(JsonValue& st, const Editor& editor, bool pick_first) {
-  JsonValue ids = JsonValue::array(), labels = JsonValue::array();
-  for (const auto& [id, label] : ribbon_tab_commands(editor, text(st, "category"))) {
-    ids.push_back(id);
-    labels.push_back(label);
+// Customize Keyboard: the ribbon's tabs as categories, the commands of the
+// chosen one, the keys of the chosen command and the chord typed for it.
+struct KeyboardForm {
+  std::vector<std::string> categories, category_labels;
+  std::string category;
+  std::vector<std::string> commands, command_labels;
+  std::string command, current_keys, new_key;
+  static constexpr auto fields() {
+    using F = KeyboardForm;
+    return std::tuple{field("categories", &F::categories), field("categoryLabels", &F::category_labels),
+                      field("category", &F::category),     field("commands", &F::commands),
+                      field("commandLabels", &F::command_labels), field("command", &F::command),
+                      field("currentKeys", &F::current_keys),     field("newKey", &F::new_key)};
   }
-  if (pick_first) st["command"] = ids.empty() ? std::string() : ids.front().get<std::string>();
-  st["commands"] = std::move(ids);
-  st["commandLabels"] = std::move(labels);
+};
+
+// The commands of the chosen category with their labels, the first of them
+// chosen.
+template <class Form>
+void fill_category_commands(Form& f, const Editor& editor) {
+  f.commands.clear();
+  f.command_labels.clear();
+  for (const auto& [id, label] : ribbon_tab_commands(editor, f.category)) {
+    f.commands.push_back(id);
+    f.command_labels.push_back(label);
+  }
+  f.command = f.commands.empty() ? std::string() : f.commands.front();
 }
 
 // A chord as the user reads and types it and as the keyboard holds it: the
@@ -67,23 +83,17 @@ std::string chord_typed(std::string_view typed) {
   return out + std::string(k);
 }
 
-void fill_current_keys(JsonValue& st, const Editor& editor) {
-  std::string keys;
-  if (const std::string id = text(st, "command"); !id.empty())
-    for (const std::string& k : editor.session->keys_for_command(id)) keys += (keys.empty() ? "" : ", ") + chord_shown(k);
-  st["currentKeys"] = keys;
-}
-
-JsonValue tab_names(const Editor& editor) {
-  JsonValue cats = JsonValue::array();
-  for (const std::string& t : ribbon_tab_names(editor)) cats.push_back(t);
-  return cats;
+void fill_current_keys(KeyboardForm& f, const Editor& editor) {
+  f.current_keys.clear();
+  if (!f.command.empty())
+    for (const std::string& k : editor.session->keys_for_command(f.command))
+      f.current_keys += (f.current_keys.empty() ? "" : ", ") + chord_shown(k);
 }
 
 // The shown names of the tabs the categories list.
-JsonValue translated(const JsonValue& names) {
-  JsonValue out = JsonValue::array();
-  for (const JsonValue& n : names) out.push_back(std::string(tr(n.is_string() ? n.get<std::string>() : std::string())));
+std::vector<std::string> translated(const std::vector<std::string>& names) {
+  std::vector<std::string> out;
+  for (const std::string& n : names) out.emplace_back(tr(n));
   return out;
 }
 
@@ -94,92 +104,135 @@ std::string command_label(const Editor& editor, std::string_view id) {
 }
 
 std::optional<EditorDialog> open_customize_keyboard(Editor& editor, std::size_t) {
-  JsonValue cats = tab_names(editor);
-  JsonValue st{{"categories", cats}, {"categoryLabels", translated(cats)},
-               {"category", cats.empty() ? std::string() : cats.front().get<std::string>()}, {"newKey", ""}};
-  fill_category_commands(st, editor, true);
-  fill_current_keys(st, editor);
-  return EditorDialog("customizeKeyboard", 0, std::move(st));
+  KeyboardForm f;
+  f.categories = ribbon_tab_names(editor);
+  f.category_labels = translated(f.categories);
+  if (!f.categories.empty()) f.category = f.categories.front();
+  fill_category_commands(f, editor);
+  fill_current_keys(f, editor);
+  return EditorDialog("customizeKeyboard", 0, record_state(f));
 }
 
 std::vector<DialogControl> customize_keyboard_controls(const EditorDialog&, const Editor&) {
+  using F = KeyboardForm;
   std::vector<DialogControl> out;
-  out.push_back(pick("category", "Categories", "categories", {}, "categoryLabels"));
-  out.push_back(pick("command", "Commands", "commands", {}, "commandLabels"));
-  out.push_back(simple("currentKeys", "Current keys", ControlKind::info));
-  DialogControl key_field = simple("newKey", "Press new shortcut key", ControlKind::text);
+  out.push_back(pick(key(&F::category), "Categories", std::string(key(&F::categories)), {},
+                     std::string(key(&F::category_labels))));
+  out.push_back(
+      pick(key(&F::command), "Commands", std::string(key(&F::commands)), {}, std::string(key(&F::command_labels))));
+  out.push_back(simple(key(&F::current_keys), "Current keys", ControlKind::info));
+  DialogControl key_field = simple(key(&F::new_key), "Press new shortcut key", ControlKind::text);
   key_field.chord = true;
   out.push_back(std::move(key_field));
   return out;
 }
 
 Answer customize_keyboard_calls(const EditorDialog& d, const Editor&) {
-  const std::string k = chord_typed(trim_unicode_space(text(d.state, "newKey")));
+  const KeyboardForm f = read_record<KeyboardForm>(d.state);
+  const std::string k = chord_typed(trim_unicode_space(f.new_key));
   if (k.empty()) return Calls{};
-  return Calls{{"tools.customizeKeyboard", JsonValue{{"assign", {{"command", text(d.state, "command")}, {"key", k}}}}}};
+  return Calls{{"tools.customizeKeyboard", JsonValue{{"assign", {{"command", f.command}, {"key", k}}}}}};
 }
 
 // Another category lists its commands; another command shows its keys.
 void customize_keyboard_after_set(EditorDialog& d, const Editor& editor, std::string_view path) {
-  if (path == "category") fill_category_commands(d.state, editor, true);
-  if (path == "category" || path == "command") fill_current_keys(d.state, editor);
+  using F = KeyboardForm;
+  if (path != key(&F::category) && path != key(&F::command)) return;
+  KeyboardForm f = read_record<F>(d.state);
+  if (path == key(&F::category)) fill_category_commands(f, editor);
+  fill_current_keys(f, editor);
+  write_record(f, d.state);
 }
 
+// A tab of the ribbon in Customize Ribbon: its name, as shown, and whether
+// it shows.
+struct TabRow {
+  std::string name, label;
+  bool shown = true;
+  static constexpr auto fields() {
+    using F = TabRow;
+    return std::tuple{field("name", &F::name), field("label", &F::label), field("shown", &F::shown)};
+  }
+};
+
+// A command on the Quick Access Toolbar and the label it shows there.
+struct QatRow {
+  std::string command, label;
+  static constexpr auto fields() {
+    using F = QatRow;
+    return std::tuple{field("command", &F::command), field("label", &F::label)};
+  }
+};
+
+// Customize Ribbon and its Quick Access Toolbar page: the tabs shown, the
+// commands of a category to choose from, the toolbar's commands.
+struct RibbonForm {
+  int page = 0;
+  std::vector<std::string> categories, category_labels;
+  std::string category;
+  std::vector<std::string> commands, command_labels;
+  std::string command;
+  JsonValue tabs = JsonValue::array(), qat = JsonValue::array(), selected;
+  static constexpr auto fields() {
+    using F = RibbonForm;
+    return std::tuple{field("page", &F::page),         field("categories", &F::categories),
+                      field("categoryLabels", &F::category_labels), field("category", &F::category),
+                      field("commands", &F::commands), field("commandLabels", &F::command_labels),
+                      field("command", &F::command),   field("tabs", &F::tabs),
+                      field("qat", &F::qat),           field("selected", &F::selected)};
+  }
+};
+
 std::optional<EditorDialog> open_customize_ribbon(Editor& editor, std::size_t variant) {
-  const int page = int(variant);
   const Session& s = *editor.session;
-  JsonValue cats = tab_names(editor);
-  JsonValue tabs = JsonValue::array();
+  RibbonForm f;
+  f.page = int(variant);
+  f.categories = ribbon_tab_names(editor);
+  f.category_labels = translated(f.categories);
+  if (!f.categories.empty()) f.category = f.categories.front();
   for (const auto& t : s.ribbon().effective_tabs())
-    tabs.push_back({{"name", t.name}, {"label", std::string(tr(t.name))}, {"shown", !t.hidden}});
-  JsonValue qat = JsonValue::array();
-  for (const std::string& id : s.ribbon().effective_qat()) qat.push_back({{"command", id}, {"label", command_label(editor, id)}});
-  JsonValue st{{"page", page},
-               {"categories", cats},
-               {"categoryLabels", translated(cats)},
-               {"category", cats.empty() ? std::string() : cats.front().get<std::string>()},
-               {"tabs", std::move(tabs)},
-               {"qat", std::move(qat)},
-               {"selected", JsonValue()}};
-  fill_category_commands(st, editor, true);
-  keep_initial(st);
-  return EditorDialog("customizeRibbon", page, std::move(st));
+    f.tabs.push_back(record_state(TabRow{t.name, std::string(tr(t.name)), !t.hidden}));
+  for (const std::string& id : s.ribbon().effective_qat())
+    f.qat.push_back(record_state(QatRow{id, command_label(editor, id)}));
+  fill_category_commands(f, editor);
+  return with_initial("customizeRibbon", f.page, f);
 }
 
 std::vector<DialogControl> customize_ribbon_controls(const EditorDialog& d, const Editor&) {
-  const JsonValue& st = d.state;
+  using F = RibbonForm;
+  const F f = read_record<F>(d.state);
   const std::string r = "Customize Ribbon", q = "Quick Access Toolbar";
   std::vector<DialogControl> out;
-  out.push_back(rows("tabs", "Main Tabs", {"shown", "label"}, r));
-  out.push_back(pick("category", "Choose commands from", "categories", q, "categoryLabels"));
-  out.push_back(pick("command", "Commands", "commands", q, "commandLabels"));
+  out.push_back(
+      rows(key(&F::tabs), "Main Tabs", {std::string(key(&TabRow::shown)), std::string(key(&TabRow::label))}, r));
+  out.push_back(pick(key(&F::category), "Choose commands from", std::string(key(&F::categories)), q,
+                     std::string(key(&F::category_labels))));
+  out.push_back(
+      pick(key(&F::command), "Commands", std::string(key(&F::commands)), q, std::string(key(&F::command_labels))));
   // New puts the command picked in the list on the toolbar, with the label
   // it shows there.
-  DialogControl qat = rows("qat", "Quick Access Toolbar", {"label"}, q);
-  const std::string id = text(st, "command");
-  const JsonValue& ids = detail::member(st, "commands");
-  const JsonValue& labels = detail::member(st, "commandLabels");
-  std::string shown = id;
-  for (std::size_t i = 0; ids.is_array() && i < ids.size(); ++i)
-    if (ids[i] == JsonValue(id) && labels.is_array() && i < labels.size() && labels[i].is_string())
-      shown = labels[i].get<std::string>();
-  qat.fresh = JsonValue{{"command", id}, {"label", shown}};
+  DialogControl qat = rows(key(&F::qat), "Quick Access Toolbar", {std::string(key(&QatRow::label))}, q);
+  std::string shown = f.command;
+  for (std::size_t i = 0; i < f.commands.size() && i < f.command_labels.size(); ++i)
+    if (f.commands[i] == f.command) shown = f.command_labels[i];
+  qat.fresh = record_state(QatRow{f.command, shown});
   out.push_back(std::move(qat));
   return out;
 }
 
 Answer customize_ribbon_calls(const EditorDialog& d, const Editor&) {
-  const JsonValue& st = d.state;
+  using F = RibbonForm;
+  const Edit<F> e(d.state);
   Calls calls;
-  const JsonValue& was = detail::member(st, "initial");
-  for (const JsonValue& t : detail::member(st, "tabs"))
-    for (const JsonValue& w : detail::member(was, "tabs"))
-      if (text(w, "name") == text(t, "name") && flag(w, "shown") != flag(t, "shown"))
-        calls.push_back({"tools.customizeRibbon", JsonValue{{flag(t, "shown") ? "show" : "hide", text(t, "name")}}});
-  if (changed(st, "qat")) {
+  const std::vector<TabRow> was = read_rows<TabRow>(e.was.tabs);
+  for (const TabRow& t : read_rows<TabRow>(e.now.tabs))
+    for (const TabRow& w : was)
+      if (w.name == t.name && w.shown != t.shown)
+        calls.push_back({"tools.customizeRibbon", JsonValue{{t.shown ? "show" : "hide", t.name}}});
+  if (e.changed(&F::qat)) {
     std::vector<std::string> before, after;
-    for (const JsonValue& q : detail::member(was, "qat")) before.push_back(text(q, "command"));
-    for (const JsonValue& q : detail::member(st, "qat")) after.push_back(text(q, "command"));
+    for (const QatRow& q : read_rows<QatRow>(e.was.qat)) before.push_back(q.command);
+    for (const QatRow& q : read_rows<QatRow>(e.now.qat)) after.push_back(q.command);
     for (const std::string& id : before)
       if (std::find(after.begin(), after.end(), id) == after.end())
         calls.push_back({"tools.customizeRibbon", JsonValue{{"qatRemove", id}}});
@@ -191,7 +244,10 @@ Answer customize_ribbon_calls(const EditorDialog& d, const Editor&) {
 }
 
 void customize_ribbon_after_set(EditorDialog& d, const Editor& editor, std::string_view path) {
-  if (path == "category") fill_category_commands(d.state, editor, true);
+  if (path != key(&RibbonForm::category)) return;
+  RibbonForm f = read_record<RibbonForm>(d.state);
+  fill_category_commands(f, editor);
+  write_record(f, d.state);
 }
 
 // ---- search commands ----------------------------------------------------
@@ -308,7 +364,43 @@ Answer macros_calls(const EditorDialog& d, const Editor&) {
 
 // ---- manage styles ------------------------------------------------------
 
-// Every style as `styles.manage` lists it, with its two visibility flags.
+// A style as `styles.manage` lists it, with its two visibility flags.
+struct StyleRow {
+  std::string id, name;
+  bool gallery = false, hidden = false;
+  static constexpr auto fields() {
+    using F = StyleRow;
+    return std::tuple{field("id", &F::id), field("name", &F::name), field("gallery", &F::gallery),
+                      field("hidden", &F::hidden)};
+  }
+};
+
+// Manage Styles: the styles in one of two orders, the one chosen (its index,
+// with the indexes and names a pick lists), and each style as it opened, by
+// its id.
+struct ManageStylesForm {
+  std::string style;
+  bool alphabetical = false;
+  JsonValue styles = JsonValue::array(), selected, indexes = JsonValue::array();
+  std::vector<std::string> names;
+  JsonValue opened_as = JsonValue::object();
+  static constexpr auto fields() {
+    using F = ManageStylesForm;
+    return std::tuple{field("style", &F::style),           field("alphabetical", &F::alphabetical),
+                      field("styles", &F::styles),         field("selected", &F::selected),
+                      field("styleIndexes", &F::indexes),  field("styleNames", &F::names),
+                      field("initialStyles", &F::opened_as)};
+  }
+  std::vector<StyleRow> rows() const { return read_rows<StyleRow>(styles); }
+  // The index chosen, when it names a style of the list.
+  std::optional<std::size_t> chosen() const {
+    if (!selected.is_number_unsigned() || !styles.is_array() || selected.get<std::uint64_t>() >= styles.size())
+      return std::nullopt;
+    return selected.get<std::size_t>();
+  }
+};
+
+// Every style as `styles.manage` lists it.
 JsonValue managed_styles(const Editor& editor, bool alphabetical) {
   // The query's own request to open this dialog is dropped, the dialog
   // being what is open.
@@ -319,59 +411,61 @@ JsonValue managed_styles(const Editor& editor, bool alphabetical) {
   JsonValue out = JsonValue::array();
   if (list && list->is_array())
     for (const JsonValue& one : *list)
-      out.push_back({{"id", text(one, "id")}, {"name", text(one, "name")}, {"gallery", flag(one, "inGallery")},
-                     {"hidden", flag(one, "hidden")}});
+      out.push_back(
+          record_state(StyleRow{text(one, "id"), text(one, "name"), flag(one, "inGallery"), flag(one, "hidden")}));
   return out;
 }
 
-void fill_style_picks(JsonValue& st) {
-  JsonValue at = JsonValue::array(), names = JsonValue::array();
-  const JsonValue& styles = detail::member(st, "styles");
-  for (std::size_t i = 0; i < styles.size(); ++i) {
-    at.push_back(i);
-    names.push_back(text(styles[i], "name"));
+void fill_style_picks(ManageStylesForm& f) {
+  f.indexes = JsonValue::array();
+  f.names.clear();
+  const std::vector<StyleRow> rows = f.rows();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    f.indexes.push_back(i);
+    f.names.push_back(rows[i].name);
   }
-  st["styleIndexes"] = std::move(at);
-  st["styleNames"] = std::move(names);
 }
 
 std::optional<EditorDialog> open_manage_styles(Editor& editor, std::size_t) {
   auto format = editor.session->execute("format.state", JsonValue::object());
-  const std::string current = format ? text(*format, "style") : std::string();
-  JsonValue styles = managed_styles(editor, false);
+  ManageStylesForm f;
+  f.style = format ? text(*format, "style") : std::string();
+  f.styles = managed_styles(editor, false);
+  const std::vector<StyleRow> rows = f.rows();
   std::size_t chosen = 0;
-  for (std::size_t i = 0; i < styles.size(); ++i)
-    if (text(styles[i], "name") == current || text(styles[i], "id") == current) chosen = i;
-  JsonValue st{{"style", current}, {"alphabetical", false}, {"styles", std::move(styles)}, {"selected", chosen}};
-  fill_style_picks(st);
-  JsonValue initial = JsonValue::object();
-  for (const JsonValue& one : st["styles"]) initial[text(one, "id")] = one;
-  st["initialStyles"] = std::move(initial);
-  return EditorDialog("manageStyles", 0, std::move(st));
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].name == f.style || rows[i].id == f.style) chosen = i;
+    f.opened_as[rows[i].id] = f.styles[i];
+  }
+  f.selected = chosen;
+  fill_style_picks(f);
+  return EditorDialog("manageStyles", 0, record_state(f));
 }
 
 std::vector<DialogControl> manage_styles_controls(const EditorDialog& d, const Editor&) {
-  const JsonValue& st = d.state;
+  using F = ManageStylesForm;
+  const F f = read_record<F>(d.state);
   std::vector<DialogControl> out;
-  out.push_back(simple("alphabetical", "Sort alphabetically", ControlKind::check));
-  out.push_back(pick("selected", "Styles", "styleIndexes", {}, "styleNames"));
-  const JsonValue& sel = detail::member(st, "selected");
-  if (sel.is_number_unsigned() && sel.get<std::uint64_t>() < detail::member(st, "styles").size()) {
-    const std::string at = "styles/" + std::to_string(sel.get<std::uint64_t>()) + "/";
-    out.push_back(simple(at + "gallery", "Show in the Styles gallery", ControlKind::check));
-    out.push_back(simple(at + "hidden", "Hide from the style lists", ControlKind::check));
+  out.push_back(simple(key(&F::alphabetical), "Sort alphabetically", ControlKind::check));
+  out.push_back(pick(key(&F::selected), "Styles", std::string(key(&F::indexes)), {}, std::string(key(&F::names))));
+  if (const auto at = f.chosen()) {
+    const std::string row = std::string(key(&F::styles)) + "/" + std::to_string(*at) + "/";
+    out.push_back(simple(row + std::string(key(&StyleRow::gallery)), "Show in the Styles gallery", ControlKind::check));
+    out.push_back(simple(row + std::string(key(&StyleRow::hidden)), "Hide from the style lists", ControlKind::check));
   }
   return out;
 }
 
 Answer manage_styles_calls(const EditorDialog& d, const Editor&) {
+  const ManageStylesForm f = read_record<ManageStylesForm>(d.state);
   Calls calls;
-  const JsonValue& was = detail::member(d.state, "initialStyles");
-  for (const JsonValue& one : detail::member(d.state, "styles")) {
-    const JsonValue& before = detail::member(was, text(one, "id"));
-    JsonValue args{{"style", text(one, "id")}};
-    for (auto [k, arg] : {std::pair{"gallery", "gallery"}, {"hidden", "hidden"}})
-      if (detail::member(before, k) != detail::member(one, k)) args[arg] = flag(one, k);
+  for (const StyleRow& one : f.rows()) {
+    const JsonValue& was = detail::member(f.opened_as, one.id);
+    const StyleRow before = read_record<StyleRow>(was);
+    JsonValue args{{"style", one.id}};
+    // A style the dialog did not open with sends both flags.
+    if (was.is_null() || before.gallery != one.gallery) args["gallery"] = one.gallery;
+    if (was.is_null() || before.hidden != one.hidden) args["hidden"] = one.hidden;
     if (args.size() > 1) calls.push_back({"styles.setVisibility", std::move(args)});
   }
   return calls;
@@ -379,30 +473,48 @@ Answer manage_styles_calls(const EditorDialog& d, const Editor&) {
 
 // The list again in the other order, with the flags already changed.
 void manage_styles_after_set(EditorDialog& d, const Editor& editor, std::string_view path) {
-  if (path != "alphabetical") return;
-  JsonValue& st = d.state;
-  const JsonValue& sel = detail::member(st, "selected");
-  const JsonValue& was = detail::member(st, "styles");
-  const std::string chosen =
-      sel.is_number_unsigned() && sel.get<std::uint64_t>() < was.size() ? text(was[sel.get<std::size_t>()], "id") : std::string();
-  JsonValue styles = managed_styles(editor, flag(st, "alphabetical"));
+  using F = ManageStylesForm;
+  if (path != key(&F::alphabetical)) return;
+  F f = read_record<F>(d.state);
+  const std::vector<StyleRow> was = f.rows();
+  const auto at_was = f.chosen();
+  const std::string chosen = at_was ? was[*at_was].id : std::string();
+  JsonValue styles = managed_styles(editor, f.alphabetical);
   std::size_t at = 0;
   for (std::size_t i = 0; i < styles.size(); ++i) {
-    for (const JsonValue& old : was)
-      if (text(old, "id") == text(styles[i], "id")) styles[i] = old;
-    if (text(styles[i], "id") == chosen) at = i;
+    const StyleRow now = read_record<StyleRow>(styles[i]);
+    for (std::size_t k = 0; k < was.size(); ++k)
+      if (was[k].id == now.id) styles[i] = f.styles[k];
+    if (now.id == chosen) at = i;
   }
-  st["styles"] = std::move(styles);
-  st["selected"] = at;
-  fill_style_picks(st);
+  f.styles = std::move(styles);
+  f.selected = at;
+  fill_style_picks(f);
+  write_record(f, d.state);
 }
 
 // ---- organizer ----------------------------------------------------------
 
+// The Organizer: the file whose styles it lists (what a plain OK sends),
+// its styles with their names, the one picked, and why the file could not
+// be read.
+struct OrganizerForm {
+  std::string path;
+  JsonValue styles = JsonValue::array();
+  std::vector<std::string> names;
+  std::string picked, error;
+  static constexpr auto fields() {
+    using F = OrganizerForm;
+    return std::tuple{field("path", &F::path), field("styles", &F::styles), field("styleNames", &F::names),
+                      field("picked", &F::picked), field("error", &F::error)};
+  }
+};
+
 std::vector<DialogControl> organizer_controls(const EditorDialog&, const Editor&) {
+  using F = OrganizerForm;
   std::vector<DialogControl> out;
-  out.push_back(simple("path", "Styles of the file", ControlKind::text));
-  out.push_back(pick("picked", "Styles", "styleNames"));
+  out.push_back(simple(key(&F::path), "Styles of the file", ControlKind::text));
+  out.push_back(pick(key(&F::picked), "Styles", std::string(key(&F::names))));
   return out;
 }
 
@@ -410,10 +522,10 @@ std::vector<DialogControl> organizer_controls(const EditorDialog&, const Editor&
 std::optional<EditorDialog> open_organizer(Editor& editor, std::size_t) {
   JsonValue st = organizer_dialog_json(open_style_organizer(editor, std::nullopt));
   if (!st.is_object()) return opened("organizer", 0, std::move(st));
-  JsonValue names = JsonValue::array();
-  for (const JsonValue& one : detail::member(st, "styles")) names.push_back(text(one, "name"));
-  st["styleNames"] = std::move(names);
-  st["picked"] = st["styleNames"].empty() ? std::string() : st["styleNames"][0].get<std::string>();
+  OrganizerForm f = read_record<OrganizerForm>(st);
+  for (const JsonValue& one : f.styles) f.names.push_back(text(one, "name"));
+  f.picked = f.names.empty() ? std::string() : f.names.front();
+  write_record(f, st);
   return opened("organizer", 0, std::move(st));
 }
 
@@ -427,43 +539,62 @@ constexpr std::pair<std::string_view, std::string_view> kModels[] = {
 // The program, the people who worked on the document (its author, who
 // saved it last, the authors of its comments and tracked changes) and the
 // document models.
+// What About shows on its three pages.
+struct AboutForm {
+  int page = 0;
+  std::string program, description, language, contributor;
+  std::vector<std::string> contributors;
+  std::string model = "blank";
+  std::vector<std::string> models, model_labels;
+  static constexpr auto fields() {
+    using F = AboutForm;
+    return std::tuple{field("page", &F::page),
+                      field("program", &F::program),
+                      field("description", &F::description),
+                      field("language", &F::language),
+                      field("contributor", &F::contributor),
+                      field("contributors", &F::contributors),
+                      field("model", &F::model),
+                      field("models", &F::models),
+                      field("modelLabels", &F::model_labels)};
+  }
+};
+
 std::optional<EditorDialog> open_about(Editor& editor, std::size_t variant) {
-  const int page = int(variant);
   const Document& doc = editor.session->document();
-  JsonValue people = JsonValue::array();
-  auto add = [&people](std::string_view name) {
+  AboutForm f;
+  f.page = int(variant);
+  auto add = [&f](std::string_view name) {
     const std::string n(trim_unicode_space(name));
-    if (!n.empty() && std::find(people.begin(), people.end(), JsonValue(n)) == people.end()) people.push_back(n);
+    if (!n.empty() && std::find(f.contributors.begin(), f.contributors.end(), n) == f.contributors.end())
+      f.contributors.push_back(n);
   };
   add(doc.core.creator);
   add(doc.core.last_modified_by);
   for (const auto& [id, c] : doc.comments) add(c.author);
   for (const Revision& r : doc.revisions) add(r.author);
-  JsonValue models = JsonValue::array(), labels = JsonValue::array();
   for (auto [id, label] : kModels) {
-    models.push_back(std::string(id));
-    labels.push_back(std::string(tr(label)));
+    f.models.emplace_back(id);
+    f.model_labels.emplace_back(tr(label));
   }
-  JsonValue st{{"page", page},
-               {"program", "Pennavelo"},
-               {"description", std::string(tr("The word processor of Tavix"))},
-               {"language", std::string(current_language().native_name)},
-               {"contributor", people.empty() ? std::string() : people.front().get<std::string>()},
-               {"contributors", std::move(people)},
-               {"model", "blank"},
-               {"models", std::move(models)},
-               {"modelLabels", std::move(labels)}};
-  return EditorDialog("about", page, std::move(st));
+  f.program = "Pennavelo";
+  f.description = tr("The word processor of Tavix");
+  f.language = current_language().native_name;
+  if (!f.contributors.empty()) f.contributor = f.contributors.front();
+  return EditorDialog("about", f.page, record_state(f));
 }
 
 std::vector<DialogControl> about_controls(const EditorDialog&, const Editor&) {
+  using F = AboutForm;
   const std::string a = "About", c = "Contributors", m = "Models";
   std::vector<DialogControl> out;
-  out.push_back(simple("program", "Program", ControlKind::info, a));
-  out.push_back(simple("description", "Description", ControlKind::info, a));
-  out.push_back(simple("language", "Interface language", ControlKind::info, a));
-  out.push_back(pick("contributor", "People who worked on this document", "contributors", c));
-  out.push_back(pick("model", "Document models", "models", m, "modelLabels"));
+  out.push_back(simple(key(&F::program), "Program", ControlKind::info, a));
+  out.push_back(simple(key(&F::description), "Description", ControlKind::info, a));
+  out.push_back(simple(key(&F::language), "Interface language", ControlKind::info, a));
+  out.push_back(
+      pick(key(&F::contributor), "People who worked on this document", std::string(key(&F::contributors)), c));
+  out.push_back(
+      pick(key(&F::model), "Document models", std::string(key(&F::models)), m, std::string(key(&F::model_labels))));
   return out;
 }
 
@@ -472,30 +603,71 @@ Answer no_calls(const EditorDialog&, const Editor&) { return Calls{}; }
 
 // ---- content control properties -------------------------------------------
 
+// An entry of a drop-down list or combo box: the text shown and the value
+// it stands for.
+struct ListItemRow {
+  std::string display, value;
+  static constexpr auto fields() {
+    using F = ListItemRow;
+    return std::tuple{field("display", &F::display), field("value", &F::value)};
+  }
+};
+
+// The content control's properties as its state keeps them: its kind, the
+// texts and switches a plain OK sends, its drop-down entries with the one
+// chosen and those it opened with, and where the control starts.
+struct ControlForm {
+  std::string type, title, tag, placeholder, format, checked_symbol, unchecked_symbol;
+  bool lock_delete = false, lock_edit = false, temporary = false, multi_line = false;
+  JsonValue items = JsonValue::array(), selected, opened_items = JsonValue::array(), start;
+  static constexpr auto fields() {
+    using F = ControlForm;
+    return std::tuple{field("type", &F::type),
+                      field("title", &F::title),
+                      field("tag", &F::tag),
+                      field("placeholder", &F::placeholder),
+                      field("format", &F::format),
+                      field("checkedSymbol", &F::checked_symbol),
+                      field("uncheckedSymbol", &F::unchecked_symbol),
+                      field("lockDelete", &F::lock_delete),
+                      field("lockEdit", &F::lock_edit),
+                      field("temporary", &F::temporary),
+                      field("multiLine", &F::multi_line),
+                      field("items", &F::items),
+                      field("selected", &F::selected),
+                      field("initialItems", &F::opened_items),
+                      field("start", &F::start)};
+  }
+};
+
 std::vector<DialogControl> control_properties_controls(const EditorDialog& d, const Editor&) {
-  const JsonValue& st = d.state;
+  using F = ControlForm;
+  using I = ListItemRow;
+  const F f = read_record<F>(d.state);
   std::vector<DialogControl> out;
-  out.push_back(simple("type", "Type", ControlKind::info));
-  out.push_back(simple("title", "Title", ControlKind::text));
-  out.push_back(simple("tag", "Tag", ControlKind::text));
-  out.push_back(simple("placeholder", "Placeholder text", ControlKind::text));
-  const std::string type = text(st, "type");
-  if (type == "dropDown" || type == "comboBox") {
-    DialogControl items = rows("items", "Drop-down list", {"display", "value"});
-    items.fresh = JsonValue{{"display", ""}, {"value", ""}};
-    out.push_back(std::move(items));
-    row_controls(out, st, "items",
-                 {simple("display", "Display name", ControlKind::text), simple("value", "Value", ControlKind::text)});
+  out.push_back(simple(key(&F::type), "Type", ControlKind::info));
+  out.push_back(simple(key(&F::title), "Title", ControlKind::text));
+  out.push_back(simple(key(&F::tag), "Tag", ControlKind::text));
+  out.push_back(simple(key(&F::placeholder), "Placeholder text", ControlKind::text));
+  if (f.type == "dropDown" || f.type == "comboBox") {
+    const std::string items(key(&F::items));
+    DialogControl list = rows(items, "Drop-down list", {std::string(key(&I::display)), std::string(key(&I::value))});
+    list.fresh = record_state(ListItemRow{});
+    out.push_back(std::move(list));
+    row_controls(out, d.state, items,
+                 {simple(key(&I::display), "Display name", ControlKind::text),
+                  simple(key(&I::value), "Value", ControlKind::text)},
+                 key(&F::selected));
   }
-  if (type == "date") out.push_back(simple("format", "Date format", ControlKind::text));
-  if (type == "checkBox") {
-    out.push_back(simple("checkedSymbol", "Checked symbol", ControlKind::text));
-    out.push_back(simple("uncheckedSymbol", "Unchecked symbol", ControlKind::text));
+  if (f.type == "date") out.push_back(simple(key(&F::format), "Date format", ControlKind::text));
+  if (f.type == "checkBox") {
+    out.push_back(simple(key(&F::checked_symbol), "Checked symbol", ControlKind::text));
+    out.push_back(simple(key(&F::unchecked_symbol), "Unchecked symbol", ControlKind::text));
   }
-  for (auto [k, l] : {std::pair{"lockDelete", "Content control cannot be deleted"},
-                      {"lockEdit", "Contents cannot be edited"},
-                      {"temporary", "Remove content control when contents are edited"},
-                      {"multiLine", "Allow carriage returns (multiple paragraphs)"}})
+  for (auto [k, l] : {std::pair{key(&F::lock_delete), "Content control cannot be deleted"},
+                      {key(&F::lock_edit), "Contents cannot be edited"},
+                      {key(&F::temporary), "Remove content control when contents are edited"},
+                      {key(&F::multi_line), "Allow carriage returns (multiple paragraphs)"}})
     out.push_back(simple(k, l, ControlKind::check));
   return out;
 }
@@ -503,13 +675,13 @@ std::vector<DialogControl> control_properties_controls(const EditorDialog& d, co
 // The plain dialog's command, with the drop-down entries when they changed
 // (a value left empty is the entry's display name).
 Answer control_properties_calls(const EditorDialog& d, const Editor& editor) {
-  const JsonValue& st = d.state;
+  const ControlForm f = read_record<ControlForm>(d.state);
   auto plain = plain_dialog_call(d, *editor.session);
   if (!plain) return Calls{};
-  if (detail::member(st, "items") != detail::member(st, "initialItems")) {
+  if (f.items != f.opened_items) {
     JsonValue items = JsonValue::array();
-    for (const JsonValue& it : detail::member(st, "items"))
-      items.push_back({{"display", text(it, "display")}, {"value", text(it, "value").empty() ? text(it, "display") : text(it, "value")}});
+    for (const ListItemRow& it : read_rows<ListItemRow>(f.items))
+      items.push_back({{"display", it.display}, {"value", it.value.empty() ? it.display : it.value}});
     plain->args["items"] = std::move(items);
   }
   return Calls{std::move(*plain)};
@@ -525,8 +697,10 @@ std::optional<EditorDialog> open_control_properties(Editor& editor, std::size_t)
   }
   JsonValue st = control_properties_json(*control);
   if (!st.is_object()) return opened("controlProperties", 0, std::move(st));
-  st["selected"] = detail::member(st, "items").empty() ? JsonValue() : JsonValue(0);
-  st["initialItems"] = detail::member(st, "items");
+  ControlForm f = read_record<ControlForm>(st);
+  f.selected = f.items.empty() ? JsonValue() : JsonValue(0);
+  f.opened_items = f.items;
+  write_record(f, st);
   return opened("controlProperties", 0, std::move(st));
 }
 
@@ -554,7 +728,8 @@ const Row kRows[] = {
      .next = "customizeKeyboard",
      .next_label = "Keyboard shortcuts: Customize\u2026",
      .modes = {"customizeRibbon", "customizeRibbon"},
-     .commands = {"tools.customizeRibbon", "tools.customizeRibbon"}},
+     .commands = {"tools.customizeRibbon", "tools.customizeRibbon"},
+     .titles = {"", "Customize Quick Access Toolbar"}},
     {.names = kCommands,
      .open = open_commands,
      .controls = commands_controls,
@@ -580,7 +755,8 @@ const Row kRows[] = {
      .open = open_control_properties,
      .controls = control_properties_controls,
      .calls = control_properties_calls,
-     .commands = {"developer.properties"}},
+     .commands = {"developer.properties"},
+     .titles = {"Content Control Properties"}},
 };
 
 }  // namespace

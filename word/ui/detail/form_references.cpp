@@ -20,6 +20,33 @@ namespace {
 
 // ---- caption numbering, new label ---------------------------------------
 
+// The caption dialog's fields as its state keeps them, which the numbering
+// and label dialogs edit and hand back: the label picked among the labels,
+// the caption's text and place, its numbering (with the chapter's heading
+// level and separator), the two switches, and the label being added.
+struct CaptionForm {
+  std::string label;
+  std::vector<std::string> labels;
+  std::string text, position, format, separator;
+  JsonValue chapter;  // a heading level, as a text or a number; empty for none
+  bool exclude_label = false, include_chapter = false, update_fields = true;
+  std::string new_label;
+  static constexpr auto fields() {
+    using F = CaptionForm;
+    return std::tuple{field("label", &F::label),
+                      field("labels", &F::labels),
+                      field("text", &F::text),
+                      field("position", &F::position),
+                      field("format", &F::format),
+                      field("separator", &F::separator),
+                      field("chapter", &F::chapter),
+                      field("excludeLabel", &F::exclude_label),
+                      field("includeChapter", &F::include_chapter),
+                      field("updateFields", &F::update_fields),
+                      field("newLabel", &F::new_label)};
+  }
+};
+
 // The caption dialog's state with the values it opened with beside it: the
 // numbering and label dialogs hand their values back to the caption dialog.
 JsonValue caption_part_state(Editor& editor) { return reference_dialog_json(caption_dialog_defaults(editor)); }
@@ -32,18 +59,19 @@ std::optional<EditorDialog> open_caption_numbering(Editor& editor, std::size_t) 
 
 std::optional<EditorDialog> open_new_label(Editor& editor, std::size_t) {
   JsonValue st = caption_part_state(editor);
-  st["newLabel"] = "";
+  st[std::string(key(&CaptionForm::new_label))] = "";
   keep_initial(st);
   return opened("newLabel", 0, std::move(st));
 }
 
 std::vector<DialogControl> caption_numbering_controls(const EditorDialog& d, const Editor&) {
+  using F = CaptionForm;
   std::vector<DialogControl> out;
-  out.push_back(choice("format", "Format", caption_formats()));
-  out.push_back(simple("includeChapter", "Include chapter number", ControlKind::check));
-  if (flag(d.state, "includeChapter")) {
-    out.push_back(number("chapter", "Chapter starts with heading level", "", 1, 9, 1));
-    out.push_back(choice("separator", "Use separator",
+  out.push_back(choice(key(&F::format), "Format", caption_formats()));
+  out.push_back(simple(key(&F::include_chapter), "Include chapter number", ControlKind::check));
+  if (read_record<F>(d.state).include_chapter) {
+    out.push_back(number(key(&F::chapter), "Chapter starts with heading level", "", 1, 9, 1));
+    out.push_back(choice(key(&F::separator), "Use separator",
                          {{"-", "- (hyphen)"}, {".", ". (period)"}, {":", ": (colon)"}, {"\u2014", "\u2014 (em dash)"},
                           {"\u2013", "\u2013 (en dash)"}}));
   }
@@ -51,7 +79,7 @@ std::vector<DialogControl> caption_numbering_controls(const EditorDialog& d, con
 }
 
 std::vector<DialogControl> new_label_controls(const EditorDialog&, const Editor&) {
-  return {simple("newLabel", "Label", ControlKind::text)};
+  return {simple(key(&CaptionForm::new_label), "Label", ControlKind::text)};
 }
 
 // The caption dialog again, with the numbering in it.
@@ -69,26 +97,62 @@ std::expected<JsonValue, std::string> caption_numbering_confirm(Editor& editor) 
 // The caption dialog again, with the new label added to the editor's
 // labels and picked.
 std::expected<JsonValue, std::string> new_label_confirm(Editor& editor) {
+  using F = CaptionForm;
   JsonValue st = editor.dialog->state;
-  const std::string label(trim_unicode_space(text(st, "newLabel")));
-  st.erase("newLabel");
+  const std::string label(trim_unicode_space(read_record<F>(st).new_label));
+  st.erase(std::string(key(&F::new_label)));
   if (!label.empty()) {
     std::vector<std::string>& own = editor.caption_labels;
     if (std::find(own.begin(), own.end(), label) == own.end()) own.push_back(label);
-    JsonValue& labels = st["labels"];
+    JsonValue& labels = st[std::string(key(&F::labels))];
     if (!labels.is_array()) labels = JsonValue::array();
     if (std::find(labels.begin(), labels.end(), JsonValue(label)) == labels.end()) labels.push_back(label);
-    st["label"] = label;
+    st[std::string(key(&F::label))] = label;
   }
   return back_to_caption(editor, std::move(st));
 }
 
 // ---- table of contents options, styles ----------------------------------
 
+// A style listed in the table of contents' options with the level its
+// paragraphs take there (0: not in the table).
+struct StyleLevelRow {
+  std::string style;
+  int level = 0;
+  static constexpr auto fields() {
+    using F = StyleLevelRow;
+    return std::tuple{field("style", &F::style), field("level", &F::level)};
+  }
+};
+
+// The fields of the table of contents and of its options and styles, as
+// its state keeps them: how its page numbers show, what the table is built
+// from (styles with their levels, outline levels, entry fields), the style
+// level chosen, and the TOC styles its levels take.
+struct TocForm {
+  bool page_numbers = true, right_align = true, hyperlinks = true;
+  bool heading_styles = true, outline_levels = true, tc_fields = false;
+  JsonValue style_levels = JsonValue::array(), selected;
+  std::vector<std::string> level_styles;
+  std::string style;
+  int levels = 3;
+  bool from_template = true;
+  static constexpr auto fields() {
+    using F = TocForm;
+    return std::tuple{field("pageNumbers", &F::page_numbers),     field("rightAlign", &F::right_align),
+                      field("hyperlinks", &F::hyperlinks),
+                      field("headingStyles", &F::heading_styles), field("outlineLevels", &F::outline_levels),
+                      field("tcFields", &F::tc_fields),           field("styleLevels", &F::style_levels),
+                      field("selected", &F::selected),            field("tocLevelStyles", &F::level_styles),
+                      field("style", &F::style),                  field("levels", &F::levels),
+                      field("fromTemplate", &F::from_template)};
+  }
+};
+
 // The table of contents' state, its first style level selected.
 JsonValue toc_part_state(const TocDialog& toc) {
   JsonValue st = reference_dialog_json(toc);
-  st["selected"] = toc.style_levels.empty() ? JsonValue() : JsonValue(0);
+  st[std::string(key(&TocForm::selected))] = toc.style_levels.empty() ? JsonValue() : JsonValue(0);
   return st;
 }
 
@@ -101,31 +165,36 @@ std::optional<EditorDialog> open_toc_options(Editor& editor, std::size_t) {
 // The table's entries take the TOC 1 ... TOC n styles of the template.
 std::optional<EditorDialog> open_toc_styles(Editor& editor, std::size_t) {
   const TocDialog toc = toc_dialog_state(*editor.session);
+  using F = TocForm;
   JsonValue st = toc_part_state(toc);
   JsonValue styles = JsonValue::array();
   for (int i = 1; i <= std::clamp<int>(toc.levels, 1, 9); ++i) styles.push_back("TOC " + std::to_string(i));
-  st["tocLevelStyles"] = std::move(styles);
-  st["style"] = "TOC 1";
-  st["fromTemplate"] = true;
+  st[std::string(key(&F::level_styles))] = std::move(styles);
+  st[std::string(key(&F::style))] = "TOC 1";
+  st[std::string(key(&F::from_template))] = true;
   keep_initial(st);
   return opened("tocStyles", 0, std::move(st));
 }
 
 std::vector<DialogControl> toc_options_controls(const EditorDialog& d, const Editor&) {
+  using F = TocForm;
+  using R = StyleLevelRow;
+  const std::string levels(key(&F::style_levels));
   std::vector<DialogControl> out;
-  out.push_back(simple("headingStyles", "Styles", ControlKind::check));
-  out.push_back(rows("styleLevels", "Available styles", {"style", "level"}));
-  row_controls(out, d.state, "styleLevels", {number("level", "TOC level", "", 0, 9, 1)});
-  out.push_back(simple("outlineLevels", "Outline levels", ControlKind::check));
-  out.push_back(simple("tcFields", "Table entry fields", ControlKind::check));
+  out.push_back(simple(key(&F::heading_styles), "Styles", ControlKind::check));
+  out.push_back(rows(levels, "Available styles", {std::string(key(&R::style)), std::string(key(&R::level))}));
+  row_controls(out, d.state, levels, {number(key(&R::level), "TOC level", "", 0, 9, 1)}, key(&F::selected));
+  out.push_back(simple(key(&F::outline_levels), "Outline levels", ControlKind::check));
+  out.push_back(simple(key(&F::tc_fields), "Table entry fields", ControlKind::check));
   return out;
 }
 
 std::vector<DialogControl> toc_styles_controls(const EditorDialog&, const Editor&) {
+  using F = TocForm;
   std::vector<DialogControl> out;
-  out.push_back(pick("style", "Styles", "tocLevelStyles"));
-  out.push_back(number("levels", "Show levels", "", 1, 9, 1));
-  out.push_back(simple("fromTemplate", "From template", ControlKind::check));
+  out.push_back(pick(key(&F::style), "Styles", std::string(key(&F::level_styles))));
+  out.push_back(number(key(&F::levels), "Show levels", "", 1, 9, 1));
+  out.push_back(simple(key(&F::from_template), "From template", ControlKind::check));
   return out;
 }
 
@@ -157,53 +226,88 @@ std::optional<EditorDialog> open_note_options(Editor& editor, std::size_t) {
 }
 
 std::vector<DialogControl> caption_controls(const EditorDialog&, const Editor&) {
+  using F = CaptionForm;
   std::vector<DialogControl> out;
-  out.push_back(simple("text", "Caption", ControlKind::text));
-  out.push_back(pick("label", "Label", "labels"));
-  out.push_back(choice("position", "Position", {{"below", "Below selected item"}, {"above", "Above selected item"}}));
-  out.push_back(choice("format", "Format", caption_formats()));
-  out.push_back(simple("excludeLabel", "Exclude label from caption", ControlKind::check));
-  out.push_back(simple("updateFields", "Update fields", ControlKind::check));
+  out.push_back(simple(key(&F::text), "Caption", ControlKind::text));
+  out.push_back(pick(key(&F::label), "Label", std::string(key(&F::labels))));
+  out.push_back(
+      choice(key(&F::position), "Position", {{"below", "Below selected item"}, {"above", "Above selected item"}}));
+  out.push_back(choice(key(&F::format), "Format", caption_formats()));
+  out.push_back(simple(key(&F::exclude_label), "Exclude label from caption", ControlKind::check));
+  out.push_back(simple(key(&F::update_fields), "Update fields", ControlKind::check));
   return out;
 }
 
+// Cross-reference: what it refers to, what of it shows, the targets of
+// that kind and the one picked.
+struct CrossReferenceForm {
+  std::string to, show;
+  std::vector<std::string> targets;
+  std::string target;
+  static constexpr auto fields() {
+    using F = CrossReferenceForm;
+    return std::tuple{field("to", &F::to), field("show", &F::show), field("targets", &F::targets),
+                      field("target", &F::target)};
+  }
+};
+
+// Mark Index Entry: the entry and subentry, which page reference it takes
+// (a cross-reference text, the current page, or a bookmark's range of
+// pages, from the document's bookmarks).
+struct MarkEntryForm {
+  std::string entry, subentry, option, cross_reference, bookmark;
+  std::vector<std::string> bookmarks;
+  static constexpr auto fields() {
+    using F = MarkEntryForm;
+    return std::tuple{field("entry", &F::entry),   field("subentry", &F::subentry),
+                      field("option", &F::option), field("crossReference", &F::cross_reference),
+                      field("bookmark", &F::bookmark), field("bookmarks", &F::bookmarks)};
+  }
+};
+
 std::vector<DialogControl> cross_reference_controls(const EditorDialog&, const Editor&) {
+  using F = CrossReferenceForm;
   std::vector<DialogControl> out;
-  out.push_back(choice("to", "Reference type",
+  out.push_back(choice(key(&F::to), "Reference type",
                        {{"heading", "Heading"}, {"bookmark", "Bookmark"}, {"figure", "Figure"}, {"table", "Table"},
                         {"equation", "Equation"}}));
-  out.push_back(choice("show", "Insert reference to",
+  out.push_back(choice(key(&F::show), "Insert reference to",
                        {{"text", "Text"}, {"page", "Page number"}, {"number", "Number"}, {"aboveBelow", "Above/below"}}));
-  out.push_back(pick("target", "For which", "targets"));
+  out.push_back(pick(key(&F::target), "For which", std::string(key(&F::targets))));
   return out;
 }
 
 // Another reference type lists its targets, the first one picked.
 void cross_reference_after_set(EditorDialog& d, const Editor& editor, std::string_view path) {
-  if (path != "to") return;
-  const std::vector<std::string> targets = editor.session->cross_reference_target_texts(text(d.state, "to"));
-  d.state["targets"] = targets;
-  d.state["target"] = targets.empty() ? std::string() : targets.front();
+  using F = CrossReferenceForm;
+  if (path != key(&F::to)) return;
+  F f = read_record<F>(d.state);
+  f.targets = editor.session->cross_reference_target_texts(f.to);
+  f.target = f.targets.empty() ? std::string() : f.targets.front();
+  write_record(f, d.state);
 }
 
 std::vector<DialogControl> mark_entry_controls(const EditorDialog& d, const Editor&) {
+  using F = MarkEntryForm;
   std::vector<DialogControl> out;
-  out.push_back(simple("entry", "Main entry", ControlKind::text));
-  out.push_back(simple("subentry", "Subentry", ControlKind::text));
-  out.push_back(choice("option", "Options",
+  out.push_back(simple(key(&F::entry), "Main entry", ControlKind::text));
+  out.push_back(simple(key(&F::subentry), "Subentry", ControlKind::text));
+  out.push_back(choice(key(&F::option), "Options",
                        {{"crossReference", "Cross-reference"}, {"page", "Current page"}, {"pageRange", "Page range"}}));
-  const std::string option = text(d.state, "option");
-  if (option == "crossReference") out.push_back(simple("crossReference", "Cross-reference", ControlKind::text));
-  if (option == "pageRange") out.push_back(pick("bookmark", "Bookmark", "bookmarks"));
+  const F f = read_record<F>(d.state);
+  if (f.option == "crossReference")
+    out.push_back(simple(key(&F::cross_reference), "Cross-reference", ControlKind::text));
+  if (f.option == "pageRange") out.push_back(pick(key(&F::bookmark), "Bookmark", std::string(key(&F::bookmarks))));
   return out;
 }
 
 std::vector<DialogControl> toc_controls(const EditorDialog&, const Editor&) {
+  using F = TocForm;
   std::vector<DialogControl> out;
-  out.push_back(simple("pageNumbers", "Show page numbers", ControlKind::check));
-  out.push_back(simple("rightAlign", "Right align page numbers", ControlKind::check));
-  out.push_back(simple("hyperlinks", "Use hyperlinks instead of page numbers", ControlKind::check));
-  out.push_back(number("levels", "Show levels", "", 1, 9, 1));
+  out.push_back(simple(key(&F::page_numbers), "Show page numbers", ControlKind::check));
+  out.push_back(simple(key(&F::right_align), "Right align page numbers", ControlKind::check));
+  out.push_back(simple(key(&F::hyperlinks), "Use hyperlinks instead of page numbers", ControlKind::check));
+  out.push_back(number(key(&F::levels), "Show levels", "", 1, 9, 1));
   return out;
 }
 
@@ -239,12 +343,14 @@ const Row kRows[] = {
      .open = open_toc_options,
      .controls = toc_options_controls,
      .commands = {"references.toc"},
-     .runs = references_toc_part_runs},
+     .runs = references_toc_part_runs,
+     .titles = {"Table of Contents Options"}},
     {.names = kTocStyles,
      .open = open_toc_styles,
      .controls = toc_styles_controls,
      .commands = {"references.toc"},
-     .runs = references_toc_part_runs},
+     .runs = references_toc_part_runs,
+     .titles = {"Table of Contents Styles"}},
     {.names = kCaption,
      .controls = caption_controls,
      .commands = {"references.caption"},
@@ -266,7 +372,8 @@ const Row kRows[] = {
      .commands = {"references.toc"},
      .ranges = kTocRanges,
      .reference = toc_state,
-     .runs = references_toc_runs},
+     .runs = references_toc_runs,
+     .titles = {"Table of Contents"}},
     {.names = kIndex,
      .commands = {"references.index"},
      .ranges = kIndexRanges,
@@ -284,7 +391,8 @@ const Row kRows[] = {
      .open = open_note_options,
      .commands = {"references.noteOptions"},
      .ranges = kNoteRanges,
-     .runs = references_note_options_runs},
+     .runs = references_note_options_runs,
+     .titles = {"Footnote and Endnote"}},
 };
 
 }  // namespace

@@ -135,17 +135,49 @@ Answer track_changes_calls(const EditorDialog& d, const Editor&) {
 
 // ---- word count ---------------------------------------------------------
 
+// What `review.wordCount` answers: the counts, and whether text boxes and
+// notes are counted.
+struct CountsRow {
+  JsonValue pages, words, characters, characters_with_spaces, paragraphs, lines;
+  bool include_text_boxes = false;
+  static constexpr auto fields() {
+    using F = CountsRow;
+    return std::tuple{field("pages", &F::pages),
+                      field("words", &F::words),
+                      field("characters", &F::characters),
+                      field("charactersWithSpaces", &F::characters_with_spaces),
+                      field("paragraphs", &F::paragraphs),
+                      field("lines", &F::lines),
+                      field("includeTextBoxes", &F::include_text_boxes)};
+  }
+};
+
+// Word Count: the counts as the command gives them.
+struct WordCountForm {
+  JsonValue counts = JsonValue::object();
+  static constexpr auto fields() { return std::tuple{field("counts", &WordCountForm::counts)}; }
+};
+
+// A member of the counts, as a path of the state.
+std::string count_path(std::string_view k) { return std::string(key(&WordCountForm::counts)) + "/" + std::string(k); }
+
 std::optional<EditorDialog> open_word_count(Editor& editor, std::size_t) {
   auto counts = editor.session->execute("review.wordCount", JsonValue::object());
-  return opened("wordCount", 0, {{"counts", counts ? *counts : JsonValue::object()}});
+  WordCountForm f;
+  if (counts) f.counts = *counts;
+  return opened("wordCount", 0, record_state(f));
 }
 
 std::vector<DialogControl> word_count_controls(const EditorDialog&, const Editor&) {
+  using C = CountsRow;
   std::vector<DialogControl> out;
-  for (auto [k, l] : {std::pair{"pages", "Pages"}, {"words", "Words"}, {"characters", "Characters (no spaces)"},
-                      {"charactersWithSpaces", "Characters (with spaces)"}, {"paragraphs", "Paragraphs"}, {"lines", "Lines"}})
-    out.push_back(simple("counts/" + std::string(k), l, ControlKind::info));
-  out.push_back(simple("counts/includeTextBoxes", "Include textboxes, footnotes and endnotes", ControlKind::check));
+  for (auto [k, l] : {std::pair{key(&C::pages), "Pages"}, {key(&C::words), "Words"},
+                      {key(&C::characters), "Characters (no spaces)"},
+                      {key(&C::characters_with_spaces), "Characters (with spaces)"},
+                      {key(&C::paragraphs), "Paragraphs"}, {key(&C::lines), "Lines"}})
+    out.push_back(simple(count_path(k), l, ControlKind::info));
+  out.push_back(
+      simple(count_path(key(&C::include_text_boxes)), "Include textboxes, footnotes and endnotes", ControlKind::check));
   return out;
 }
 
@@ -154,33 +186,88 @@ Answer no_calls(const EditorDialog&, const Editor&) { return Calls{}; }
 
 // The counts again, with or without the text boxes and notes.
 void word_count_after_set(EditorDialog& d, const Editor& editor, std::string_view path) {
-  if (path != "counts/includeTextBoxes") return;
-  const bool with = flag(detail::member(d.state, "counts"), "includeTextBoxes");
-  if (auto counts = editor.session->execute("review.wordCount", JsonValue{{"includeTextBoxes", with}}))
-    d.state["counts"] = *counts;
+  if (path != count_path(key(&CountsRow::include_text_boxes))) return;
+  WordCountForm f = read_record<WordCountForm>(d.state);
+  const bool with = read_record<CountsRow>(f.counts).include_text_boxes;
+  if (auto counts = editor.session->execute("review.wordCount", JsonValue{{"includeTextBoxes", with}})) {
+    f.counts = *counts;
+    write_record(f, d.state);
+  }
 }
 
 // ---- AutoCorrect --------------------------------------------------------
 
+// A replacement of the AutoCorrect list.
+struct ReplacementRow {
+  std::string from, to;
+  static constexpr auto fields() {
+    using F = ReplacementRow;
+    return std::tuple{field("from", &F::from), field("to", &F::to)};
+  }
+};
+
+// AutoCorrect's switches of its two pages, the replacement typed, the
+// replacements with the texts the list shows and the one picked.
+struct AutoCorrectForm {
+  bool enabled = false, two_initial_caps = false, cap_sentences = false, cap_cells = false, cap_days = false,
+       caps_lock = false, replace_text = false, auto_add_first_letter = false, auto_add_initial_caps = false;
+  bool smart_quotes = false, ordinals = false, fractions = false, dashes = false, links = false, bullets = false,
+       numbering = false, border_lines = false;
+  std::string from, to;
+  JsonValue entries = JsonValue::array();
+  std::vector<std::string> entry_texts;
+  std::string picked;
+  static constexpr auto fields() {
+    using F = AutoCorrectForm;
+    return std::tuple{field("enabled", &F::enabled),
+                      field("twoInitialCaps", &F::two_initial_caps),
+                      field("capSentences", &F::cap_sentences),
+                      field("capCells", &F::cap_cells),
+                      field("capDays", &F::cap_days),
+                      field("capsLock", &F::caps_lock),
+                      field("replaceText", &F::replace_text),
+                      field("autoAddFirstLetter", &F::auto_add_first_letter),
+                      field("autoAddInitialCaps", &F::auto_add_initial_caps),
+                      field("smartQuotes", &F::smart_quotes),
+                      field("ordinals", &F::ordinals),
+                      field("fractions", &F::fractions),
+                      field("dashes", &F::dashes),
+                      field("links", &F::links),
+                      field("bullets", &F::bullets),
+                      field("numbering", &F::numbering),
+                      field("borderLines", &F::border_lines),
+                      field("from", &F::from),
+                      field("to", &F::to),
+                      field("entries", &F::entries),
+                      field("entryTexts", &F::entry_texts),
+                      field("picked", &F::picked)};
+  }
+};
+
 std::vector<DialogControl> auto_correct_controls(const EditorDialog&, const Editor&) {
+  using F = AutoCorrectForm;
   std::vector<DialogControl> out;
   const std::string a = "AutoCorrect", f = "AutoFormat As You Type";
-  for (auto [k, l] : {std::pair{"enabled", "Use AutoCorrect"}, {"twoInitialCaps", "Correct TWo INitial CApitals"},
-                      {"capSentences", "Capitalize first letter of sentences"},
-                      {"capCells", "Capitalize first letter of table cells"}, {"capDays", "Capitalize names of days"},
-                      {"capsLock", "Correct accidental usage of cAPS LOCK key"},
-                      {"replaceText", "Replace text as you type"},
-                      {"autoAddFirstLetter", "Add words to the first letter exceptions"},
-                      {"autoAddInitialCaps", "Add words to the initial caps exceptions"}})
+  for (auto [k, l] : {std::pair{key(&F::enabled), "Use AutoCorrect"},
+                      {key(&F::two_initial_caps), "Correct TWo INitial CApitals"},
+                      {key(&F::cap_sentences), "Capitalize first letter of sentences"},
+                      {key(&F::cap_cells), "Capitalize first letter of table cells"},
+                      {key(&F::cap_days), "Capitalize names of days"},
+                      {key(&F::caps_lock), "Correct accidental usage of cAPS LOCK key"},
+                      {key(&F::replace_text), "Replace text as you type"},
+                      {key(&F::auto_add_first_letter), "Add words to the first letter exceptions"},
+                      {key(&F::auto_add_initial_caps), "Add words to the initial caps exceptions"}})
     out.push_back(simple(k, l, ControlKind::check, a));
-  out.push_back(simple("from", "Replace", ControlKind::text, a));
-  out.push_back(simple("to", "With", ControlKind::text, a));
-  out.push_back(pick("picked", "Entries", "entryTexts", a));
-  for (auto [k, l] : {std::pair{"smartQuotes", "Straight quotes with smart quotes"},
-                      {"ordinals", "Ordinals (1st) with superscript"},
-                      {"fractions", "Fractions (1/2) with fraction character"}, {"dashes", "Hyphens (--) with dash"},
-                      {"links", "Internet and network paths with hyperlinks"}, {"bullets", "Automatic bulleted lists"},
-                      {"numbering", "Automatic numbered lists"}, {"borderLines", "Border lines"}})
+  out.push_back(simple(key(&F::from), "Replace", ControlKind::text, a));
+  out.push_back(simple(key(&F::to), "With", ControlKind::text, a));
+  out.push_back(pick(key(&F::picked), "Entries", std::string(key(&F::entry_texts)), a));
+  for (auto [k, l] : {std::pair{key(&F::smart_quotes), "Straight quotes with smart quotes"},
+                      {key(&F::ordinals), "Ordinals (1st) with superscript"},
+                      {key(&F::fractions), "Fractions (1/2) with fraction character"},
+                      {key(&F::dashes), "Hyphens (--) with dash"},
+                      {key(&F::links), "Internet and network paths with hyperlinks"},
+                      {key(&F::bullets), "Automatic bulleted lists"}, {key(&F::numbering), "Automatic numbered lists"},
+                      {key(&F::border_lines), "Border lines"}})
     out.push_back(simple(k, l, ControlKind::check, f));
   return out;
 }
@@ -190,10 +277,14 @@ std::vector<DialogControl> auto_correct_controls(const EditorDialog&, const Edit
 std::optional<EditorDialog> open_auto_correct(Editor& editor, std::size_t) {
   JsonValue st = auto_correct_dialog_json(auto_correct_dialog_state(*editor.session));
   if (!st.is_object()) return opened("autoCorrect", 0, std::move(st));
-  JsonValue shown = JsonValue::array();
-  for (const JsonValue& e : detail::member(st, "entries")) shown.push_back(text(e, "from") + "  \u2192  " + text(e, "to"));
-  st["entryTexts"] = std::move(shown);
-  st["picked"] = st["entryTexts"].empty() ? std::string() : st["entryTexts"][0].get<std::string>();
+  AutoCorrectForm f = read_record<AutoCorrectForm>(st);
+  for (const ReplacementRow& e : read_rows<ReplacementRow>(f.entries))
+    f.entry_texts.push_back(e.from + "  \u2192  " + e.to);
+  f.picked = f.entry_texts.empty() ? std::string() : f.entry_texts.front();
+  // Only the list's texts and the one picked are new: the rest stays as
+  // the options' own form wrote it.
+  st[std::string(key(&AutoCorrectForm::entry_texts))] = f.entry_texts;
+  st[std::string(key(&AutoCorrectForm::picked))] = f.picked;
   return opened("autoCorrect", 0, std::move(st));
 }
 
@@ -203,6 +294,14 @@ std::optional<EditorDialog> open_compare(Editor& editor, std::size_t variant) {
   return opened("compare", int(variant), compare_dialog_json(compare_dialog_state(*editor.session, variant == 1)));
 }
 
+// Restrict Editing is a pane beside the page: asked for as a dialog, it
+// shows the pane and opens no dialog.
+std::optional<EditorDialog> open_restrict_editing(Editor& editor, std::size_t) {
+  show_restrict_editing_pane(editor);
+  return std::nullopt;
+}
+
+constexpr std::string_view kRestrictEditing[] = {"restrictEditing"};
 constexpr std::string_view kTrackChanges[] = {"trackChangesOptions"};
 constexpr std::string_view kWordCount[] = {"wordCount"};
 constexpr std::string_view kAutoCorrect[] = {"autoCorrect"};
@@ -223,8 +322,10 @@ const Row kRows[] = {
      .open = open_auto_correct,
      .controls = auto_correct_controls,
      .commands = {"tools.autocorrect"},
-     .arguments = auto_correct_arguments},
+     .arguments = auto_correct_arguments,
+     .titles = {"AutoCorrect"}},
     {.names = kCompare, .open = open_compare, .commands = {"review.compare", "review.combine"}},
+    {.names = kRestrictEditing, .open = open_restrict_editing, .pane = true},
 };
 
 }  // namespace

@@ -200,103 +200,186 @@ constexpr std::pair<std::string_view, std::string_view> kTableRegions[] = {
     {"neCell", "Top Right Cell"},         {"swCell", "Bottom Left Cell"},
     {"seCell", "Bottom Right Cell"}};
 
-// The edges of a region's borders in the order the form keeps them, with
-// the names the table style commands give them.
-constexpr std::pair<std::string_view, std::string_view> kStyleEdges[] = {
-    {"edgeTop", "top"},     {"edgeLeft", "left"},       {"edgeBottom", "bottom"},
-    {"edgeRight", "right"}, {"edgeInsideH", "insideH"}, {"edgeInsideV", "insideV"}};
+// A region of the table style as the form edits it: its text and cell
+// formatting (texts empty when unset), which edges have a line, and one
+// style, width and colour for those lines.
+struct RegionRow {
+  std::string font, size, color, fill, align;
+  bool bold = false, italic = false, underline = false;
+  bool edge_top = false, edge_left = false, edge_bottom = false, edge_right = false, edge_inside_h = false,
+       edge_inside_v = false;
+  std::string border_style = "single";
+  double border_width = 0.5;
+  std::string border_color;
+  static constexpr auto fields() {
+    using F = RegionRow;
+    return std::tuple{field("font", &F::font),
+                      field("size", &F::size),
+                      field("color", &F::color),
+                      field("fill", &F::fill),
+                      field("align", &F::align),
+                      field("bold", &F::bold),
+                      field("italic", &F::italic),
+                      field("underline", &F::underline),
+                      field("edgeTop", &F::edge_top),
+                      field("edgeLeft", &F::edge_left),
+                      field("edgeBottom", &F::edge_bottom),
+                      field("edgeRight", &F::edge_right),
+                      field("edgeInsideH", &F::edge_inside_h),
+                      field("edgeInsideV", &F::edge_inside_v),
+                      field("borderStyle", &F::border_style),
+                      field("borderWidth", &F::border_width),
+                      field("borderColor", &F::border_color)};
+  }
+};
+
+// The edges of a region's borders in the order the style keeps them, with
+// the names the table style commands give them and the labels shown.
+struct StyleEdge {
+  bool RegionRow::*member;
+  std::string_view key, edge, label;
+};
+constexpr StyleEdge kStyleEdges[] = {
+    {&RegionRow::edge_top, key(&RegionRow::edge_top), "top", "Top border"},
+    {&RegionRow::edge_left, key(&RegionRow::edge_left), "left", "Left border"},
+    {&RegionRow::edge_bottom, key(&RegionRow::edge_bottom), "bottom", "Bottom border"},
+    {&RegionRow::edge_right, key(&RegionRow::edge_right), "right", "Right border"},
+    {&RegionRow::edge_inside_h, key(&RegionRow::edge_inside_h), "insideH", "Inside horizontal border"},
+    {&RegionRow::edge_inside_v, key(&RegionRow::edge_inside_v), "insideV", "Inside vertical border"}};
+// The order the form shows them in.
+constexpr std::size_t kShownEdges[] = {0, 2, 1, 3, 4, 5};
+
+// New and Modify Table Style: the style's name and the one it is based on,
+// the region shown, each region as edited and as it opened, and the style
+// modified (null for a new one).
+struct TableStyleDialogForm {
+  std::string name, based_on;
+  int region = 0;
+  JsonValue form = JsonValue::array(), unedited = JsonValue::array(), editing;
+  std::string initial_name, initial_based_on;
+  static constexpr auto fields() {
+    using F = TableStyleDialogForm;
+    return std::tuple{field("name", &F::name),         field("basedOn", &F::based_on),
+                      field("region", &F::region),     field("form", &F::form),
+                      field("unedited", &F::unedited), field("editing", &F::editing),
+                      field("initialName", &F::initial_name), field("initialBasedOn", &F::initial_based_on)};
+  }
+};
 
 // A region's borders as the form edits them: which edges have a line, and
 // one style, width and colour for them (those of the first edge drawn).
 void flatten_region_borders(JsonValue& region) {
   const JsonValue borders = detail::member(region, "borders");
   JsonValue first;
+  RegionRow r = read_record<RegionRow>(region);
   for (std::size_t i = 0; i < std::size(kStyleEdges); ++i) {
     const JsonValue b = borders.is_array() && i < borders.size() ? borders[i] : JsonValue();
     const bool on = b.is_object() && text(b, "style") != "none" && num(b, "width", 0.5) > 0;
-    region[std::string(kStyleEdges[i].first)] = on;
+    r.*(kStyleEdges[i].member) = on;
     if (on && first.is_null()) first = b;
   }
-  region["borderStyle"] = !first.is_null() ? text(first, "style") : std::string("single");
-  region["borderWidth"] = !first.is_null() ? double(float(num(first, "width", 0.5))) : 0.5;
-  region["borderColor"] = !first.is_null() ? text(first, "color") : std::string();
+  r.border_style = !first.is_null() ? text(first, "style") : std::string("single");
+  r.border_width = !first.is_null() ? double(float(num(first, "width", 0.5))) : 0.5;
+  r.border_color = !first.is_null() ? text(first, "color") : std::string();
+  write_record(r, region);
 }
 
 std::optional<EditorDialog> open_table_style(Editor& editor, std::size_t variant) {
+  using F = TableStyleDialogForm;
   const std::string_view name = variant == 1 ? "modifyTableStyle" : "newTableStyle";
   auto seed = table_style_dialog_seed(*editor.session, name);
   if (!seed) return std::nullopt;
   JsonValue st = detail::member(table_style_seed_json(*seed), "tableStyleDialog");
-  for (std::string_view list : {"form", "unedited"})
+  for (std::string_view list : {key(&F::form), key(&F::unedited)})
     if (JsonValue& regions = st[std::string(list)]; regions.is_array())
       for (JsonValue& region : regions) flatten_region_borders(region);
-  st["initialName"] = st["name"];
-  st["initialBasedOn"] = st["basedOn"];
+  F f = read_record<F>(st);
+  f.initial_name = f.name;
+  f.initial_based_on = f.based_on;
+  write_record(f, st);
   return EditorDialog("newTableStyle", int(variant), std::move(st));
 }
 
+// Asked for with a part of the style: the region that part is shown first.
+std::optional<EditorDialog> table_style_requested(Editor& editor, std::size_t variant, const JsonValue& request) {
+  auto d = open_table_style(editor, variant);
+  if (d && detail::member(request, "part").is_string())
+    if (const auto part = tavix::word::table_style_part_named(request["part"].get<std::string>())) {
+      TableStyleDialogForm f = read_record<TableStyleDialogForm>(d->state);
+      f.region = int(form_region_of(std::uint32_t(*part)));
+      write_record(f, d->state);
+    }
+  return d;
+}
+
 std::vector<DialogControl> table_style_controls(const EditorDialog& d, const Editor&) {
+  using F = TableStyleDialogForm;
+  using R = RegionRow;
   std::vector<DialogControl> out;
-  out.push_back(simple("name", "Name", ControlKind::text));
-  out.push_back(simple("basedOn", "Style based on", ControlKind::text));
+  out.push_back(simple(key(&F::name), "Name", ControlKind::text));
+  out.push_back(simple(key(&F::based_on), "Style based on", ControlKind::text));
   Choices regions;
   for (std::size_t i = 0; i < std::size(kTableRegions); ++i)
     regions.emplace_back(std::to_string(i), std::string(kTableRegions[i].second));
-  out.push_back(choice("region", "Apply formatting to", std::move(regions)));
-  const JsonValue& r = detail::member(d.state, "region");
-  const std::string at =
-      "form/" + std::to_string(r.is_number_unsigned() ? std::min<std::uint64_t>(r.get<std::uint64_t>(), 12) : 0) + "/";
-  out.push_back(simple(at + "font", "Font", ControlKind::text));
-  out.push_back(simple(at + "size", "Size", ControlKind::text));
-  out.push_back(simple(at + "bold", "Bold", ControlKind::check));
-  out.push_back(simple(at + "italic", "Italic", ControlKind::check));
-  out.push_back(simple(at + "underline", "Underline", ControlKind::check));
-  out.push_back(simple(at + "color", "Font color", ControlKind::colour));
-  out.push_back(simple(at + "fill", "Fill", ControlKind::colour));
-  out.push_back(choice(at + "align", "Alignment",
-                       {{"", "(not set)"}, {"left", "Left"}, {"center", "Center"}, {"right", "Right"}, {"justify", "Justified"}}));
-  for (auto [k, label] : {std::pair{"edgeTop", "Top border"}, {"edgeBottom", "Bottom border"},
-                          {"edgeLeft", "Left border"}, {"edgeRight", "Right border"},
-                          {"edgeInsideH", "Inside horizontal border"}, {"edgeInsideV", "Inside vertical border"}})
-    out.push_back(simple(at + k, label, ControlKind::check));
-  out.push_back(choice(at + "borderStyle", "Border style", border_styles()));
-  out.push_back(number(at + "borderWidth", "Border width", "pt", 0.25, 6, 0.25));
-  out.push_back(simple(at + "borderColor", "Border color", ControlKind::colour));
+  out.push_back(choice(key(&F::region), "Apply formatting to", std::move(regions)));
+  const int r = read_record<F>(d.state).region;
+  const std::string at = std::string(key(&F::form)) + "/" + std::to_string(std::clamp(r, 0, 12)) + "/";
+  const auto in_region = [&at](std::string_view k) { return at + std::string(k); };
+  out.push_back(simple(in_region(key(&R::font)), "Font", ControlKind::text));
+  out.push_back(simple(in_region(key(&R::size)), "Size", ControlKind::text));
+  out.push_back(simple(in_region(key(&R::bold)), "Bold", ControlKind::check));
+  out.push_back(simple(in_region(key(&R::italic)), "Italic", ControlKind::check));
+  out.push_back(simple(in_region(key(&R::underline)), "Underline", ControlKind::check));
+  out.push_back(simple(in_region(key(&R::color)), "Font color", ControlKind::colour));
+  out.push_back(simple(in_region(key(&R::fill)), "Fill", ControlKind::colour));
+  out.push_back(choice(in_region(key(&R::align)), "Alignment",
+                       {{"", "(not set)"}, {"left", "Left"}, {"center", "Center"}, {"right", "Right"},
+                        {"justify", "Justified"}}));
+  for (const std::size_t i : kShownEdges)
+    out.push_back(simple(in_region(kStyleEdges[i].key), std::string(kStyleEdges[i].label), ControlKind::check));
+  out.push_back(choice(in_region(key(&R::border_style)), "Border style", border_styles()));
+  out.push_back(number(in_region(key(&R::border_width)), "Border width", "pt", 0.25, 6, 0.25));
+  out.push_back(simple(in_region(key(&R::border_color)), "Border color", ControlKind::colour));
   return out;
 }
 
+// A text field's value sent trimmed, null when empty; a colour as
+// "RRGGBB", null when it reads as none.
+JsonValue trimmed_or_null(std::string_view v) {
+  const std::string t(trim_unicode_space(v));
+  return t.empty() ? JsonValue() : JsonValue(t);
+}
+
 // One region's changed fields in the command's form.
-JsonValue region_part(const JsonValue& now, const JsonValue& was) {
+JsonValue region_part(const JsonValue& now_state, const JsonValue& was_state) {
+  using R = RegionRow;
+  const R now = read_record<R>(now_state), was = read_record<R>(was_state);
   JsonValue part = JsonValue::object();
-  for (std::string_view k : {"bold", "italic", "underline"})
-    if (detail::member(now, k) != detail::member(was, k)) part[std::string(k)] = flag(now, k);
-  for (std::string_view k : {"font", "align"})
-    if (detail::member(now, k) != detail::member(was, k)) {
-      const std::string v(trim_unicode_space(text(now, k)));
+  constexpr std::pair<bool R::*, std::string_view> kEmphasis[] = {
+      {&R::bold, key(&R::bold)}, {&R::italic, key(&R::italic)}, {&R::underline, key(&R::underline)}};
+  for (const auto& [m, k] : kEmphasis)
+    if (now.*m != was.*m) part[std::string(k)] = now.*m;
+  if (now.font != was.font) part[std::string(key(&R::font))] = trimmed_or_null(now.font);
+  if (now.align != was.align) part[std::string(key(&R::align))] = trimmed_or_null(now.align);
+  for (std::string_view k : {key(&R::color), key(&R::fill)})
+    if (detail::member(now_state, k) != detail::member(was_state, k)) {
+      const std::string v = colour_field(now_state, k);
       part[std::string(k)] = v.empty() ? JsonValue() : JsonValue(v);
     }
-  for (std::string_view k : {"color", "fill"})
-    if (detail::member(now, k) != detail::member(was, k)) {
-      const std::string v = colour_field(now, k);
-      part[std::string(k)] = v.empty() ? JsonValue() : JsonValue(v);
-    }
-  if (detail::member(now, "size") != detail::member(was, "size")) {
-    const std::string t(trim_unicode_space(text(now, "size")));
-    if (auto points = parse_dialog_number(t)) part["size"] = *points;
-  }
+  if (now.size != was.size)
+    if (auto points = parse_dialog_number(trim_unicode_space(now.size))) part[std::string(key(&R::size))] = *points;
   // The borders, every edge said, when any of them or their line changed.
-  bool borders = false;
-  for (auto [k, edge] : kStyleEdges) borders = borders || detail::member(now, k) != detail::member(was, k);
-  for (std::string_view k : {"borderStyle", "borderWidth", "borderColor"})
-    borders = borders || detail::member(now, k) != detail::member(was, k);
+  bool borders = now.border_style != was.border_style || now.border_width != was.border_width ||
+                 now.border_color != was.border_color;
+  for (const StyleEdge& e : kStyleEdges) borders = borders || now.*(e.member) != was.*(e.member);
   if (borders) {
     JsonValue edges = JsonValue::array();
-    for (auto [k, edge] : kStyleEdges) {
-      JsonValue one{{"edges", std::string(edge)}};
-      if (flag(now, k)) {
-        one["style"] = text(now, "borderStyle").empty() ? std::string("single") : text(now, "borderStyle");
-        one["width"] = num(now, "borderWidth", 0.5);
-        const std::string c = colour_field(now, "borderColor");
+    for (const StyleEdge& e : kStyleEdges) {
+      JsonValue one{{"edges", std::string(e.edge)}};
+      if (now.*(e.member)) {
+        one["style"] = now.border_style.empty() ? std::string("single") : now.border_style;
+        one["width"] = now.border_width;
+        const std::string c = colour_field(now_state, key(&R::border_color));
         one["color"] = c.empty() ? JsonValue() : JsonValue(c);
       } else {
         one["style"] = "none";
@@ -309,24 +392,23 @@ JsonValue region_part(const JsonValue& now, const JsonValue& was) {
 }
 
 Answer table_style_calls(const EditorDialog& d, const Editor&) {
-  const JsonValue& st = d.state;
-  const bool modify = !detail::member(st, "editing").is_null();
-  const std::string name(trim_unicode_space(text(st, "name")));
-  const std::string based(trim_unicode_space(text(st, "basedOn")));
+  const TableStyleDialogForm f = read_record<TableStyleDialogForm>(d.state);
+  const bool modify = !f.editing.is_null();
+  const std::string name(trim_unicode_space(f.name));
+  const std::string based(trim_unicode_space(f.based_on));
   JsonValue parts = JsonValue::array();
-  const JsonValue& form = detail::member(st, "form");
-  const JsonValue& unedited = detail::member(st, "unedited");
-  for (std::size_t i = 0; i < std::size(kTableRegions) && form.is_array() && i < form.size(); ++i) {
-    JsonValue part = region_part(form[i], unedited.is_array() && i < unedited.size() ? unedited[i] : JsonValue());
+  for (std::size_t i = 0; i < std::size(kTableRegions) && f.form.is_array() && i < f.form.size(); ++i) {
+    JsonValue part =
+        region_part(f.form[i], f.unedited.is_array() && i < f.unedited.size() ? f.unedited[i] : JsonValue());
     if (part.empty()) continue;
     part["part"] = std::string(kTableRegions[i].first);
     parts.push_back(std::move(part));
   }
   JsonValue args = JsonValue::object();
   if (modify) {
-    args["style"] = detail::member(st, "editing");
-    if (name != text(st, "initialName")) args["name"] = name;
-    if (based != text(st, "initialBasedOn")) args["basedOn"] = based;
+    args["style"] = f.editing;
+    if (name != f.initial_name) args["name"] = name;
+    if (based != f.initial_based_on) args["basedOn"] = based;
     if (args.size() == 1 && parts.empty()) return Calls{};
   } else {
     args["name"] = name;
@@ -338,17 +420,30 @@ Answer table_style_calls(const EditorDialog& d, const Editor&) {
 
 // ---- sort ---------------------------------------------------------------
 
+// Sort: the table's columns by the texts of their first row, the column
+// sorted by (from 1), the order, and whether the first row is a header.
+struct TableSortForm {
+  JsonValue columns = JsonValue::array(), column;
+  bool descending = false, header = false;
+  static constexpr auto fields() {
+    using F = TableSortForm;
+    return std::tuple{field("columns", &F::columns), field("column", &F::column), field("descending", &F::descending),
+                      field("header", &F::header)};
+  }
+};
+
 std::vector<DialogControl> table_sort_controls(const EditorDialog& d, const Editor&) {
+  using F = TableSortForm;
   std::vector<DialogControl> out;
   Choices columns;
-  const JsonValue& names = detail::member(d.state, "columns");
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  const JsonValue names = read_record<F>(d.state).columns;
+  for (std::size_t i = 0; names.is_array() && i < names.size(); ++i) {
     const std::string t(trim_unicode_space(names[i].is_string() ? names[i].get<std::string>() : std::string()));
     columns.emplace_back(std::to_string(i + 1), t.empty() ? std::to_string(i + 1) : t);
   }
-  out.push_back(choice("column", "Sort by", std::move(columns)));
-  out.push_back(simple("descending", "Descending", ControlKind::check));
-  out.push_back(simple("header", "My list has a header row", ControlKind::check));
+  out.push_back(choice(key(&F::column), "Sort by", std::move(columns)));
+  out.push_back(simple(key(&F::descending), "Descending", ControlKind::check));
+  out.push_back(simple(key(&F::header), "My list has a header row", ControlKind::check));
   return out;
 }
 
@@ -360,6 +455,28 @@ std::string short_number(double v) {
   return std::string(buf, r.ptr);
 }
 
+// A series of the chart by its name.
+struct SeriesRow {
+  std::string name;
+  static constexpr auto fields() { return std::tuple{field("name", &SeriesRow::name)}; }
+};
+
+// The key of a data row's category; each series' value is under the
+// series' position ("0", "1", ...).
+constexpr std::string_view kCategory = "category";
+
+// The chart's kind, its series, and its data a row per category, with the
+// row chosen.
+struct ChartDataForm {
+  std::string type;
+  JsonValue series = JsonValue::array(), selected, rows = JsonValue::array();
+  static constexpr auto fields() {
+    using F = ChartDataForm;
+    return std::tuple{field("type", &F::type), field("series", &F::series), field("selected", &F::selected),
+                      field("rows", &F::rows)};
+  }
+};
+
 // The selected chart's categories and series: a row per category, a
 // column per series, values as texts (empty for a gap).
 std::optional<EditorDialog> open_chart_data(Editor& editor, std::size_t) {
@@ -369,57 +486,60 @@ std::optional<EditorDialog> open_chart_data(Editor& editor, std::size_t) {
     return std::nullopt;
   }
   const ChartSpec& spec = *chart;
-  JsonValue series = JsonValue::array();
+  ChartDataForm f;
+  f.type = enum_name(spec.kind);
   std::size_t points = spec.categories.size();
   for (const ChartSeries& one : spec.series) {
-    series.push_back({{"name", one.name}});
+    f.series.push_back(record_state(SeriesRow{one.name}));
     points = std::max(points, one.values.size());
   }
-  JsonValue rows = JsonValue::array();
   for (std::size_t i = 0; i < points; ++i) {
-    JsonValue row{{"category", i < spec.categories.size() ? spec.categories[i] : std::string()}};
+    JsonValue row{{std::string(kCategory), i < spec.categories.size() ? spec.categories[i] : std::string()}};
     for (std::size_t k = 0; k < spec.series.size(); ++k) {
       const auto& values = spec.series[k].values;
       row[std::to_string(k)] = i < values.size() && values[i] ? short_number(*values[i]) : std::string();
     }
-    rows.push_back(std::move(row));
+    f.rows.push_back(std::move(row));
   }
-  JsonValue st{{"type", std::string(enum_name(spec.kind))},
-               {"series", std::move(series)},
-               {"selected", rows.empty() ? JsonValue() : JsonValue(0)},
-               {"rows", std::move(rows)}};
-  keep_initial(st);
-  return EditorDialog("chartData", 0, std::move(st));
+  if (!f.rows.empty()) f.selected = 0;
+  return with_initial("chartData", 0, f);
 }
 
 std::vector<DialogControl> chart_data_controls(const EditorDialog& d, const Editor&) {
+  using F = ChartDataForm;
   const JsonValue& st = d.state;
+  const F f = read_record<F>(st);
+  const std::string rows_key(key(&F::rows));
   std::vector<DialogControl> out;
-  out.push_back(simple("type", "Chart type", ControlKind::info));
-  const JsonValue& series = detail::member(st, "series");
-  std::vector<std::string> cols{"category"};
-  std::vector<DialogControl> row_fields{simple("category", "Category", ControlKind::text)};
+  out.push_back(simple(key(&F::type), "Chart type", ControlKind::info));
+  const std::vector<SeriesRow> series = read_rows<SeriesRow>(f.series);
+  std::vector<std::string> cols{std::string(kCategory)};
+  std::vector<DialogControl> row_fields{simple(kCategory, "Category", ControlKind::text)};
   for (std::size_t k = 0; k < series.size(); ++k) {
-    out.push_back(simple("series/" + std::to_string(k) + "/name", "Series name", ControlKind::text));
+    const std::string name_at =
+        std::string(key(&F::series)) + "/" + std::to_string(k) + "/" + std::string(key(&SeriesRow::name));
+    out.push_back(simple(name_at, "Series name", ControlKind::text));
     if (k < 3) cols.push_back(std::to_string(k));
-    const std::string shown = text(series[k], "name");
-    row_fields.push_back(simple(std::to_string(k), shown.empty() ? "Series " + std::to_string(k + 1) : shown, ControlKind::text));
+    const std::string& shown = series[k].name;
+    row_fields.push_back(
+        simple(std::to_string(k), shown.empty() ? "Series " + std::to_string(k + 1) : shown, ControlKind::text));
   }
   // A new row of data starts empty.
-  DialogControl data = rows("rows", "Data", cols);
-  data.fresh = blank_row(selected_or_last(st, "rows"));
+  DialogControl data = rows(rows_key, "Data", cols);
+  data.fresh = blank_row(selected_or_last(st, rows_key, key(&F::selected)));
   out.push_back(std::move(data));
-  row_controls(out, st, "rows", std::move(row_fields));
+  row_controls(out, st, rows_key, std::move(row_fields), key(&F::selected));
   return out;
 }
 
 Answer chart_data_calls(const EditorDialog& d, const Editor&) {
-  const JsonValue& st = d.state;
-  if (!changed(st, "series") && !changed(st, "rows")) return Calls{};
-  const JsonValue& rows = detail::member(st, "rows");
+  using F = ChartDataForm;
+  const Edit<F> e(d.state);
+  if (!e.changed(&F::series) && !e.changed(&F::rows)) return Calls{};
+  const JsonValue& rows = e.now.rows;
   JsonValue categories = JsonValue::array(), series = JsonValue::array();
-  for (const JsonValue& r : rows) categories.push_back(text(r, "category"));
-  const JsonValue& names = detail::member(st, "series");
+  for (const JsonValue& r : rows) categories.push_back(text(r, kCategory));
+  const std::vector<SeriesRow> names = read_rows<SeriesRow>(e.now.series);
   for (std::size_t k = 0; k < names.size(); ++k) {
     JsonValue values = JsonValue::array();
     for (const JsonValue& r : rows) {
@@ -437,7 +557,7 @@ Answer chart_data_calls(const EditorDialog& d, const Editor&) {
         return std::unexpected(tr_fill(tr("{value} is not a number."), {{"value", t}}));
       }
     }
-    series.push_back({{"name", text(names[k], "name")}, {"values", std::move(values)}});
+    series.push_back({{"name", names[k].name}, {"values", std::move(values)}});
   }
   return Calls{{"chart.editData", JsonValue{{"data", {{"categories", std::move(categories)}, {"series", std::move(series)}}}}}};
 }
@@ -451,7 +571,7 @@ std::optional<EditorDialog> open_insert_table(Editor&, std::size_t) {
 constexpr std::string_view kNoTable = "Put the caret in a table first.";
 
 constexpr FieldRange kInsertTableRanges[] = {{"columns", 1, 63}, {"rows", 1, 32767}};
-constexpr FieldRange kTableSortRanges[] = {{"column", 1, 63}};
+constexpr FieldRange kTableSortRanges[] = {{key(&TableSortForm::column), 1, 63}};
 constexpr FieldRange kSplitCellsRanges[] = {{"columns", 1, 63}, {"rows", 1, 32767}};
 
 constexpr std::string_view kInsertTable[] = {"insertTable"};
@@ -474,9 +594,11 @@ const Row kRows[] = {
      .open = open_cell_margins,
      .controls = cell_margins_controls,
      .calls = cell_margins_calls,
-     .commands = {"table.cellMargins"}},
+     .commands = {"table.cellMargins"},
+     .titles = {"Table Options"}},
     {.names = kTableStyle,
      .open = open_table_style,
+     .open_requested = table_style_requested,
      .controls = table_style_controls,
      .calls = table_style_calls,
      .commands = {"table.newStyle", "table.modifyStyle"}},
@@ -486,21 +608,30 @@ const Row kRows[] = {
      .ranges = kTableSortRanges,
      .layout = table_sort_state,
      .missing = kNoTable,
-     .arguments = table_sort_arguments},
+     .arguments = table_sort_arguments,
+     .titles = {"Sort"}},
     {.names = kChartData,
      .open = open_chart_data,
      .controls = chart_data_controls,
      .calls = chart_data_calls,
      .commands = {"chart.editData"}},
     {.names = kInsertTable, .open = open_insert_table, .commands = {"insert.table"}, .ranges = kInsertTableRanges},
-    {.names = kTableFormula, .commands = {"table.formula"}, .layout = table_formula_state, .missing = kNoTable},
+    {.names = kTableFormula,
+     .commands = {"table.formula"},
+     .layout = table_formula_state,
+     .missing = kNoTable,
+     .titles = {"Formula"}},
     {.names = kSplitCells,
      .commands = {"table.split"},
      .ranges = kSplitCellsRanges,
      .layout = split_cells_state,
      .missing = kNoTable,
      .arguments = split_cells_arguments},
-    {.names = kTextToTable, .commands = {"table.fromText"}, .layout = text_to_table_state, .arguments = text_to_table_arguments},
+    {.names = kTextToTable,
+     .commands = {"table.fromText"},
+     .layout = text_to_table_state,
+     .arguments = text_to_table_arguments,
+     .titles = {"Convert Text to Table"}},
 };
 
 }  // namespace

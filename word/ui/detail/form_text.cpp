@@ -91,38 +91,6 @@ std::string size_text(const JsonValue& v) {
   return std::string(buf, r.ptr);
 }
 
-// The character properties of the font dialog's record.
-JsonValue font_props(const FontForm& f) {
-  JsonValue out = JsonValue::object();
-  out["bold"] = f.bold;
-  out["italic"] = f.italic;
-  out["strike"] = f.strike;
-  out["underline"] = f.underline ? "single" : "none";
-  out["vertAlign"] = f.superscript ? "superscript" : f.subscript ? "subscript" : "baseline";
-  out["smallCaps"] = f.small_caps;
-  out["caps"] = f.caps;
-  out["hidden"] = f.hidden;
-  out["spacing"] = f.spacing;
-  if (f.kern_mode == 0) out["kern"] = 0;
-  else if (f.kern_mode == 1) out["kern"] = std::clamp(finite_or(f.kern_threshold, 12), 1.0, 1638.0);
-  if (const std::string name(trim_unicode_space(f.font)); !name.empty()) out["font"] = name;
-  if (const std::string name(trim_unicode_space(f.east_asian_font)); !name.empty()) out["fontEa"] = name;
-  const std::string size(trim_unicode_space(f.size));
-  float points = 0;
-  if (const auto r = std::from_chars(size.data(), size.data() + size.size(), points);
-      !size.empty() && r.ec == std::errc() && r.ptr == size.data() + size.size() && std::isfinite(points))
-    out["size"] = points;
-  const std::string colour(trim_unicode_space(f.color));
-  const std::string_view hex = colour.starts_with("#") ? std::string_view(colour).substr(1) : std::string_view(colour);
-  if (hex.size() == 6 && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit((unsigned char)c); })) {
-    const Rgb rgb = *Rgb::parse_hex(hex);
-    out["color"] = {{"Rgb", {rgb.r, rgb.g, rgb.b}}};
-  } else if (colour.size() == 4 && detail::ascii_lower(colour) == "auto") {
-    out["color"] = "Auto";
-  }
-  return out;
-}
-
 std::optional<EditorDialog> open_font(Editor& editor, std::size_t) {
   Session& s = *editor.session;
   auto read = s.execute("format.state", JsonValue::object());
@@ -145,7 +113,7 @@ std::optional<EditorDialog> open_font(Editor& editor, std::size_t) {
   r.kern_threshold = k > 0 ? k : 12.0;
   for (const FontFlag& one : kFontFlags) r.*(one.member) = flag(f, one.key);
   JsonValue st = record_state(r);
-  st["initialProps"] = font_props(r);
+  st["initialProps"] = font_dialog_props(st);
   return EditorDialog("font", 0, std::move(st));
 }
 
@@ -165,7 +133,7 @@ std::vector<DialogControl> font_controls(const EditorDialog& d, const Editor&) {
 }
 
 Answer font_calls(const EditorDialog& d, const Editor& editor) {
-  JsonValue now = font_props(read_record<FontForm>(d.state));
+  JsonValue now = font_dialog_props(d.state);
   for (std::string_view k : {"font", "fontEa"})
     if (auto it = now.find(std::string(k)); it != now.end())
       *it = font_family_for_display(editor.font_list, it->get<std::string>());
@@ -270,21 +238,6 @@ ParagraphForm paragraph_form_of(const Session& s, const Paragraph& p, int page) 
   return f;
 }
 
-// The paragraph properties of the dialog's record, lengths in points.
-JsonValue paragraph_props(const ParagraphForm& f, float ppu) {
-  JsonValue out = JsonValue::object();
-  out["bidi"] = f.bidi;
-  out["align"] = f.align;
-  out["left"] = f.left * ppu;
-  out["right"] = f.right * ppu;
-  out["indentFirst"] = f.first_line * ppu;
-  out["spaceBefore"] = f.space_before;
-  out["spaceAfter"] = f.space_after;
-  out["lineSpacing"] = {{"rule", "multiple"}, {"value", f.line_multiple}};
-  for (const ParaFlag& one : kParaFlags) out[std::string(one.key)] = f.*(one.form);
-  return out;
-}
-
 std::optional<EditorDialog> open_paragraph(Editor& editor, std::size_t variant) {
   const int page = variant == 1 ? 2 : 0;  // Asian Typography is the third page
   const Session& s = *editor.session;
@@ -297,10 +250,10 @@ std::optional<EditorDialog> open_paragraph(Editor& editor, std::size_t variant) 
   const float ppu = per_unit(s);
   const ParagraphForm first = paragraph_form_of(s, *paragraphs.front(), page);
   EditorDialog d("paragraph", 0, record_state(first));
-  const JsonValue props0 = paragraph_props(first, ppu);
+  const JsonValue props0 = paragraph_dialog_props(d.state, ppu);
   JsonValue common = props0;
   for (std::size_t i = 1; i < paragraphs.size() && !common.empty(); ++i) {
-    const JsonValue props = paragraph_props(paragraph_form_of(s, *paragraphs[i], page), ppu);
+    const JsonValue props = paragraph_dialog_props(record_state(paragraph_form_of(s, *paragraphs[i], page)), ppu);
     for (auto it = common.begin(); it != common.end();)
       it = props.contains(it.key()) && props[it.key()] == *it ? std::next(it) : common.erase(it);
   }
@@ -349,7 +302,7 @@ std::vector<DialogControl> paragraph_controls(const EditorDialog&, const Editor&
 }
 
 Answer paragraph_calls(const EditorDialog& d, const Editor& editor) {
-  const JsonValue now = paragraph_props(read_record<ParagraphForm>(d.state), per_unit(*editor.session));
+  const JsonValue now = paragraph_dialog_props(d.state, per_unit(*editor.session));
   const JsonValue& was = detail::member(d.state, "initialProps");
   JsonValue props = JsonValue::object(), on_page = JsonValue::object();
   for (auto it = now.begin(); it != now.end(); ++it) {
@@ -670,96 +623,140 @@ void borders_preview(Ui& ui, const EditorDialog& d, const Rect& r) {
 
 // ---- define new list ----------------------------------------------------
 
+// A level of the list: its number (style, text with its font, start,
+// restart), the style it is linked to, where the number and the text sit,
+// what follows the number, and the number's emphasis.
+struct ListLevelRow {
+  std::string format, text;
+  double start = 1;
+  bool restart = true;
+  double restart_after = 1;
+  std::string style, align;
+  double aligned_at = 0, indent_at = 0;
+  std::string follow;
+  bool has_tab = false;
+  double tab_at = 0;
+  std::string font;
+  bool bold = false, italic = false, legal = false;
+  static constexpr auto fields() {
+    using F = ListLevelRow;
+    return std::tuple{field("format", &F::format),      field("text", &F::text),
+                      field("start", &F::start),        field("restart", &F::restart),
+                      field("restartAfter", &F::restart_after), field("style", &F::style),
+                      field("align", &F::align),        field("alignedAt", &F::aligned_at),
+                      field("indentAt", &F::indent_at), field("follow", &F::follow),
+                      field("hasTab", &F::has_tab),     field("tabAt", &F::tab_at),
+                      field("font", &F::font),          field("bold", &F::bold),
+                      field("italic", &F::italic),      field("legal", &F::legal)};
+  }
+};
+
+// Define New List: the nine levels, the one shown, and the styles a level
+// may be linked to (ids, the first none, and their names).
+struct DefineListForm {
+  int level = 0;
+  JsonValue levels = JsonValue::array();
+  std::vector<std::string> styles, style_names;
+  static constexpr auto fields() {
+    using F = DefineListForm;
+    return std::tuple{field("level", &F::level), field("levels", &F::levels), field("styles", &F::styles),
+                      field("styleNames", &F::style_names)};
+  }
+};
+
 std::optional<EditorDialog> open_define_list(Editor& editor, std::size_t) {
-  JsonValue wrapped = define_list_dialog_json(define_list_state(*editor.session));
-  JsonValue st = detail::member(wrapped, "defineListDialog");
-  if (!st.is_object()) st = JsonValue::object();
-  JsonValue ids = JsonValue::array(), names = JsonValue::array();
-  ids.push_back("");
-  names.push_back(std::string(tr("(no style)")));
+  const JsonValue wrapped = define_list_dialog_json(define_list_state(*editor.session));
+  const JsonValue& st = detail::member(wrapped, "defineListDialog");
+  DefineListForm f;
+  f.styles.emplace_back();
+  f.style_names.emplace_back(tr("(no style)"));
   for (const JsonValue& pair : detail::member(st, "styles"))
-    if (pair.is_array() && pair.size() == 2) {
-      ids.push_back(pair[0]);
-      names.push_back(pair[1]);
+    if (pair.is_array() && pair.size() == 2 && pair[0].is_string() && pair[1].is_string()) {
+      f.styles.push_back(pair[0].get<std::string>());
+      f.style_names.push_back(pair[1].get<std::string>());
     }
-  st["styles"] = std::move(ids);
-  st["styleNames"] = std::move(names);
-  st["level"] = st.contains("selectedLevel") ? st["selectedLevel"] : JsonValue(0);
-  st.erase("selectedLevel");
+  read_value(detail::member(st, "selectedLevel"), f.level);
+  if (const JsonValue& levels = detail::member(st, "levels"); levels.is_array()) f.levels = levels;
   // Lengths to four decimals, as every length of the dialogs shows.
-  if (JsonValue& levels = st["levels"]; levels.is_array())
-    for (JsonValue& l : levels)
-      for (std::string_view k : {"alignedAt", "indentAt", "tabAt"})
-        if (auto it = l.find(std::string(k)); it != l.end() && it->is_number())
-          *it = std::round(it->get<double>() * 10000) / 10000;
-  keep_initial(st);
-  return EditorDialog("defineList", 0, std::move(st));
+  using L = ListLevelRow;
+  for (JsonValue& l : f.levels)
+    for (std::string_view k : {key(&L::aligned_at), key(&L::indent_at), key(&L::tab_at)})
+      if (auto it = l.find(std::string(k)); it != l.end() && it->is_number())
+        *it = std::round(it->get<double>() * 10000) / 10000;
+  return with_initial("defineList", 0, f);
 }
 
 std::vector<DialogControl> define_list_controls(const EditorDialog& d, const Editor& editor) {
+  using F = DefineListForm;
+  using L = ListLevelRow;
   const Session& s = *editor.session;
   const auto [u, ppu, big] = Measure(s);
   std::vector<DialogControl> out;
   Choices levels;
   for (int i = 0; i < 9; ++i) levels.emplace_back(std::to_string(i), std::to_string(i + 1));
-  out.push_back(choice("level", "Level", levels));
-  const JsonValue& l = detail::member(d.state, "level");
-  const std::string at = "levels/" + std::to_string(l.is_number_integer() ? l.get<int>() : 0) + "/";
-  out.push_back(choice(at + "format", "Number style",
+  out.push_back(choice(key(&F::level), "Level", levels));
+  const std::string at =
+      std::string(key(&F::levels)) + "/" + std::to_string(std::max(read_record<F>(d.state).level, 0)) + "/";
+  const auto in_level = [&at](std::string_view k) { return at + std::string(k); };
+  out.push_back(choice(in_level(key(&L::format)), "Number style",
                        {{"decimal", "1, 2, 3, ..."}, {"lowerLetter", "a, b, c, ..."}, {"upperLetter", "A, B, C, ..."},
                         {"lowerRoman", "i, ii, iii, ..."}, {"upperRoman", "I, II, III, ..."},
                         {"decimalZero", "01, 02, 03, ..."}, {"ordinal", "1st, 2nd, 3rd, ..."}, {"bullet", "Bullet"},
                         {"none", "(none)"}}));
   // The number text shows in the level's font (a symbol font's bullet as
   // the bullet the page shows).
-  DialogControl number_text = simple(at + "text", "Number format", ControlKind::text);
-  number_text.font = at + "font";
+  DialogControl number_text = simple(in_level(key(&L::text)), "Number format", ControlKind::text);
+  number_text.font = in_level(key(&L::font));
   out.push_back(std::move(number_text));
-  out.push_back(number(at + "start", "Start at", "", 0, 32767, 1));
-  out.push_back(simple(at + "restart", "Restart list after", ControlKind::check));
-  out.push_back(number(at + "restartAfter", "Level", "", 1, 8, 1));
-  out.push_back(pick(at + "style", "Link level to style", "styles", {}, "styleNames"));
-  out.push_back(choice(at + "align", "Number alignment", {{"left", "Left"}, {"center", "Centered"}, {"right", "Right"}}));
-  out.push_back(number(at + "alignedAt", "Aligned at", u, -big, big, 0.1));
-  out.push_back(number(at + "indentAt", "Text indent at", u, -big, big, 0.1));
-  out.push_back(choice(at + "follow", "Follow number with", {{"tab", "Tab character"}, {"space", "Space"}, {"nothing", "Nothing"}}));
-  out.push_back(simple(at + "hasTab", "Add tab stop at", ControlKind::check));
-  out.push_back(number(at + "tabAt", "Tab stop at", u, -big, big, 0.1));
-  out.push_back(simple(at + "font", "Font", ControlKind::text));
-  out.push_back(simple(at + "bold", "Bold", ControlKind::check));
-  out.push_back(simple(at + "italic", "Italic", ControlKind::check));
-  out.push_back(simple(at + "legal", "Legal style numbering", ControlKind::check));
+  out.push_back(number(in_level(key(&L::start)), "Start at", "", 0, 32767, 1));
+  out.push_back(simple(in_level(key(&L::restart)), "Restart list after", ControlKind::check));
+  out.push_back(number(in_level(key(&L::restart_after)), "Level", "", 1, 8, 1));
+  out.push_back(pick(in_level(key(&L::style)), "Link level to style", std::string(key(&F::styles)), {},
+                     std::string(key(&F::style_names))));
+  out.push_back(choice(in_level(key(&L::align)), "Number alignment",
+                       {{"left", "Left"}, {"center", "Centered"}, {"right", "Right"}}));
+  out.push_back(number(in_level(key(&L::aligned_at)), "Aligned at", u, -big, big, 0.1));
+  out.push_back(number(in_level(key(&L::indent_at)), "Text indent at", u, -big, big, 0.1));
+  out.push_back(choice(in_level(key(&L::follow)), "Follow number with",
+                       {{"tab", "Tab character"}, {"space", "Space"}, {"nothing", "Nothing"}}));
+  out.push_back(simple(in_level(key(&L::has_tab)), "Add tab stop at", ControlKind::check));
+  out.push_back(number(in_level(key(&L::tab_at)), "Tab stop at", u, -big, big, 0.1));
+  out.push_back(simple(in_level(key(&L::font)), "Font", ControlKind::text));
+  out.push_back(simple(in_level(key(&L::bold)), "Bold", ControlKind::check));
+  out.push_back(simple(in_level(key(&L::italic)), "Italic", ControlKind::check));
+  out.push_back(simple(in_level(key(&L::legal)), "Legal style numbering", ControlKind::check));
   return out;
 }
 
 Answer define_list_calls(const EditorDialog& d, const Editor& editor) {
-  const JsonValue& st = d.state;
+  using F = DefineListForm;
+  const Edit<F> e(d.state);
   const float ppu = per_unit(*editor.session);
-  if (!changed(st, "levels")) return Calls{};
+  if (!e.changed(&F::levels)) return Calls{};
+  const std::vector<ListLevelRow> now = read_rows<ListLevelRow>(e.now.levels);
+  const std::vector<ListLevelRow> was = read_rows<ListLevelRow>(e.was.levels);
   JsonValue levels = JsonValue::array();
-  const JsonValue& was = detail::member(detail::member(st, "initial"), "levels");
-  for (std::size_t i = 0; i < detail::member(st, "levels").size(); ++i) {
-    const JsonValue& l = st["levels"][i];
-    const JsonValue& before = was.is_array() && i < was.size() ? was[i] : JsonValue();
-    JsonValue out{{"format", text(l, "format")},
-                  {"text", text(l, "text")},
-                  {"start", num(l, "start", 1)},
-                  {"align", text(l, "align").empty() ? "left" : text(l, "align")},
-                  {"alignedAt", num(l, "alignedAt") * ppu},
-                  {"indentAt", num(l, "indentAt") * ppu},
-                  {"follow", text(l, "follow").empty() ? "tab" : text(l, "follow")},
-                  {"tabAt", flag(l, "hasTab") ? JsonValue(num(l, "tabAt") * ppu) : JsonValue()},
-                  {"bold", flag(l, "bold")},
-                  {"italic", flag(l, "italic")},
-                  {"legal", flag(l, "legal")}};
+  for (std::size_t i = 0; i < now.size(); ++i) {
+    const ListLevelRow& l = now[i];
+    const ListLevelRow before = i < was.size() ? was[i] : ListLevelRow{};
+    JsonValue out{{"format", l.format},
+                  {"text", l.text},
+                  {"start", l.start},
+                  {"align", l.align.empty() ? "left" : l.align},
+                  {"alignedAt", l.aligned_at * ppu},
+                  {"indentAt", l.indent_at * ppu},
+                  {"follow", l.follow.empty() ? "tab" : l.follow},
+                  {"tabAt", l.has_tab ? JsonValue(l.tab_at * ppu) : JsonValue()},
+                  {"bold", l.bold},
+                  {"italic", l.italic},
+                  {"legal", l.legal}};
     // The restart is sent only when it was changed: left out, a level
     // restarts after the level above.
-    if (!flag(l, "restart", true)) out["restartAfter"] = 0;
-    else if (detail::member(l, "restartAfter") != detail::member(before, "restartAfter") ||
-             detail::member(l, "restart") != detail::member(before, "restart"))
-      out["restartAfter"] = num(l, "restartAfter", 1);
-    out["style"] = text(l, "style").empty() ? JsonValue() : JsonValue(text(l, "style"));
-    out["font"] = text(l, "font").empty() ? JsonValue() : JsonValue(text(l, "font"));
+    if (!l.restart) out["restartAfter"] = 0;
+    else if (l.restart_after != before.restart_after || l.restart != before.restart)
+      out["restartAfter"] = l.restart_after;
+    out["style"] = l.style.empty() ? JsonValue() : JsonValue(l.style);
+    out["font"] = l.font.empty() ? JsonValue() : JsonValue(l.font);
     levels.push_back(std::move(out));
   }
   return Calls{{"list.define", JsonValue{{"levels", std::move(levels)}, {"apply", true}}}};
@@ -767,22 +764,25 @@ Answer define_list_calls(const EditorDialog& d, const Editor& editor) {
 
 // Typing a tab stop position turns the tab stop on.
 void define_list_after_set(EditorDialog& d, const Editor&, std::string_view path) {
-  if (path.ends_with("/tabAt"))
-    if (JsonValue* has = locate(d.state, std::string(path.substr(0, path.size() - 5)) + "hasTab")) *has = true;
+  const std::string_view tab = key(&ListLevelRow::tab_at);
+  if (path.size() > tab.size() && path.ends_with(tab) && path[path.size() - tab.size() - 1] == '/')
+    if (JsonValue* has = locate(d.state, std::string(path.substr(0, path.size() - tab.size())) +
+                                             std::string(key(&ListLevelRow::has_tab))))
+      *has = true;
 }
 
 // Each level's number and text where the levels put them.
 void define_list_preview(Ui& ui, const EditorDialog& d, const Rect& r) {
-  const JsonValue& st = d.state;
+  const DefineListForm f = read_record<DefineListForm>(d.state);
   const ImU32 grey = IM_COL32(190, 190, 190, 255), dark = IM_COL32(90, 90, 90, 255);
   const float x0 = r.min.x + 12, x1 = r.max.x - 12;
-  const JsonValue& levels = detail::member(st, "levels");
+  const std::vector<ListLevelRow> levels = read_rows<ListLevelRow>(f.levels);
   float y = r.min.y + 8;
   for (std::size_t i = 0; i < levels.size() && y < r.max.y - 8; ++i, y += 8) {
-    const double at = num(levels[i], "alignedAt");
-    const double indent = num(levels[i], "indentAt");
+    const double at = levels[i].aligned_at;
+    const double indent = levels[i].indent_at;
     const float a = x0 + float(std::clamp(at, 0.0, 8.0) * 14), b = x0 + float(std::clamp(indent, 0.0, 8.0) * 14);
-    const bool chosen = detail::member(st, "level").is_number_integer() && std::size_t(st["level"].get<int>()) == i;
+    const bool chosen = f.level >= 0 && std::size_t(f.level) == i;
     ui.painter.fill_rect({{a, y}, {a + 8, y + 4}}, chosen ? ui.palette.accent : dark, 0);
     ui.painter.fill_rect({{std::max(b, a + 12), y}, {x1, y + 3}}, grey, 0);
   }
@@ -907,11 +907,23 @@ std::optional<EditorDialog> open_language(Editor& editor, std::size_t) {
   return opened("language", 0, language_dialog_json(language_dialog_state(*editor.session)));
 }
 
+// The language the selection is marked with, whether it is left out of
+// proofing, and whether the language is detected.
+struct LanguageForm {
+  std::string lang;
+  bool no_proof = false, detect = false;
+  static constexpr auto fields() {
+    using F = LanguageForm;
+    return std::tuple{field("lang", &F::lang), field("noProof", &F::no_proof), field("detect", &F::detect)};
+  }
+};
+
 std::vector<DialogControl> language_controls(const EditorDialog&, const Editor&) {
+  using F = LanguageForm;
   std::vector<DialogControl> out;
-  out.push_back(simple("lang", "Mark selected text as", ControlKind::text));
-  out.push_back(simple("noProof", "Do not check spelling or grammar", ControlKind::check));
-  out.push_back(simple("detect", "Detect language automatically", ControlKind::check));
+  out.push_back(simple(key(&F::lang), "Mark selected text as", ControlKind::text));
+  out.push_back(simple(key(&F::no_proof), "Do not check spelling or grammar", ControlKind::check));
+  out.push_back(simple(key(&F::detect), "Detect language automatically", ControlKind::check));
   return out;
 }
 
@@ -955,19 +967,22 @@ const Row kRows[] = {
      .calls = define_list_calls,
      .after_set = define_list_after_set,
      .preview = define_list_preview,
-     .commands = {"list.define"}},
+     .commands = {"list.define"},
+     .titles = {"Define New List"}},
     {.names = kPhonetic,
      .open = open_phonetic,
      .controls = phonetic_controls,
      .calls = phonetic_calls,
-     .commands = {"format.phonetic"}},
+     .commands = {"format.phonetic"},
+     .titles = {"Phonetic Guide"}},
     {.names = kEnclose,
      .open = open_enclose,
      .controls = enclose_controls,
      .calls = enclose_calls,
-     .commands = {"format.enclose"}},
+     .commands = {"format.enclose"},
+     .titles = {"Enclose Characters"}},
     {.names = kLanguage, .open = open_language, .controls = language_controls, .commands = {"review.language"}},
-    {.names = kNewStyle, .open = open_new_style, .commands = {"styles.create"}},
+    {.names = kNewStyle, .open = open_new_style, .commands = {"styles.create"}, .titles = {"Create New Style"}},
     {.names = kModifyStyle, .open = open_modify_style, .commands = {"styles.modify"}},
 };
 
@@ -977,10 +992,55 @@ std::span<const Row> text_rows() { return kRows; }
 
 }  // namespace form
 
-JsonValue font_dialog_props(const JsonValue& state) { return form::font_props(form::read_record<form::FontForm>(state)); }
+// The character properties of a font dialog's state.
+JsonValue font_dialog_props(const JsonValue& state) {
+  using namespace form;
+  const FontForm f = read_record<FontForm>(state);
+  JsonValue out = JsonValue::object();
+  out["bold"] = f.bold;
+  out["italic"] = f.italic;
+  out["strike"] = f.strike;
+  out["underline"] = f.underline ? "single" : "none";
+  out["vertAlign"] = f.superscript ? "superscript" : f.subscript ? "subscript" : "baseline";
+  out["smallCaps"] = f.small_caps;
+  out["caps"] = f.caps;
+  out["hidden"] = f.hidden;
+  out["spacing"] = f.spacing;
+  if (f.kern_mode == 0) out["kern"] = 0;
+  else if (f.kern_mode == 1) out["kern"] = std::clamp(finite_or(f.kern_threshold, 12), 1.0, 1638.0);
+  if (const std::string name(trim_unicode_space(f.font)); !name.empty()) out["font"] = name;
+  if (const std::string name(trim_unicode_space(f.east_asian_font)); !name.empty()) out["fontEa"] = name;
+  const std::string size(trim_unicode_space(f.size));
+  float points = 0;
+  if (const auto r = std::from_chars(size.data(), size.data() + size.size(), points);
+      !size.empty() && r.ec == std::errc() && r.ptr == size.data() + size.size() && std::isfinite(points))
+    out["size"] = points;
+  const std::string colour(trim_unicode_space(f.color));
+  const std::string_view hex = colour.starts_with("#") ? std::string_view(colour).substr(1) : std::string_view(colour);
+  if (hex.size() == 6 && std::all_of(hex.begin(), hex.end(), [](char c) { return std::isxdigit((unsigned char)c); })) {
+    const Rgb rgb = *Rgb::parse_hex(hex);
+    out["color"] = {{"Rgb", {rgb.r, rgb.g, rgb.b}}};
+  } else if (colour.size() == 4 && detail::ascii_lower(colour) == "auto") {
+    out["color"] = "Auto";
+  }
+  return out;
+}
 
-JsonValue paragraph_dialog_props(const JsonValue& state, float points_per_unit) {
-  return form::paragraph_props(form::read_record<form::ParagraphForm>(state), points_per_unit);
+// The paragraph properties of a paragraph dialog's state, lengths in points.
+JsonValue paragraph_dialog_props(const JsonValue& state, float ppu) {
+  using namespace form;
+  const ParagraphForm f = read_record<ParagraphForm>(state);
+  JsonValue out = JsonValue::object();
+  out["bidi"] = f.bidi;
+  out["align"] = f.align;
+  out["left"] = f.left * ppu;
+  out["right"] = f.right * ppu;
+  out["indentFirst"] = f.first_line * ppu;
+  out["spaceBefore"] = f.space_before;
+  out["spaceAfter"] = f.space_after;
+  out["lineSpacing"] = {{"rule", "multiple"}, {"value", f.line_multiple}};
+  for (const ParaFlag& one : kParaFlags) out[std::string(one.key)] = f.*(one.form);
+  return out;
 }
 
 }  // namespace tavix::word::ui

@@ -1,7 +1,7 @@
 // The laid-out object boxes of a page under a page point, for the pointer:
-// a plain search for any object box, and a stricter one for the objects a
-// pointer may pick in one story, with a tolerance and the box's rotation
-// undone.
+// a plain search for the box of a text box, and a stricter one for the
+// objects a pointer may pick in one story, with a tolerance and the box's
+// rotation undone.
 //
 // Search order within a page: the page's three item lists in the order the
 // page record keeps them (body items, header items, footer items), each
@@ -28,7 +28,9 @@ class Editor;
 // An object box found on a page: a copy of the page's item and the page.
 using ObjectBoxHit = layout::ObjectPlacement;
 
-// The first object box, in search order, whose rectangle holds the point.
+// The first object box, in search order, of an object carrying a text box
+// whose rectangle (unturned) holds the point: the text box a click in link
+// mode goes to.
 std::optional<ObjectBoxHit> object_box_at(const layout::LayoutPage& page, std::uint64_t searched, std::uint64_t target,
                                           float x, float y);
 

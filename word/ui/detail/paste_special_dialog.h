@@ -20,9 +20,9 @@ class Editor;
 // the payload is what the system clipboard holds (text, HTML, RTF, a
 // picture, as a paste takes them) and the formats are those it offers.
 EditorDialog paste_special_dialog(Editor& editor, const JsonValue& args);
-// OK of an open Paste Special dialog: `edit.pasteSpecial` with the payload
-// and the chosen format; none when another dialog is open.
-std::optional<std::expected<JsonValue, std::string>> confirm_paste_special(Editor& editor);
+// OK of the open Paste Special dialog (its row's OK): `edit.pasteSpecial`
+// with the payload and the chosen format.
+std::expected<JsonValue, std::string> confirm_paste_special(Editor& editor);
 void draw_paste_special_dialog(Ui& ui, Editor& editor, const Rect& screen);
 
 }  // namespace tavix::word::ui

@@ -495,13 +495,16 @@ TEST_F(FormFixture, CaptionNumberingAndNewLabelReturnToTheCaption) {
   EXPECT_EQ(std::count(labels.begin(), labels.end(), JsonValue("Grafico")), 1);
 }
 
-// Manual hyphenation: OK puts an optional hyphen at the chosen point and
-// moves on to the next word; "do not hyphenate" moves on and changes nothing.
+// Manual hyphenation: OK puts an optional hyphen at the chosen point (the
+// one proposed, or another picked in the list) and moves on to the next
+// word; "do not hyphenate" moves on and changes nothing.
 TEST_F(FormFixture, ManualHyphenationHyphenatesOrSkipsAndMovesOn) {
   std::string text;
   for (int i = 0; i < 40; ++i) text += "a hyphenation representation ";
-  for (bool skip : {true, false}) {
-    SCOPED_TRACE(skip ? "skip" : "hyphenate");
+  enum class Choice { skip, proposed, picked };
+  for (Choice how : {Choice::skip, Choice::proposed, Choice::picked}) {
+    const bool skip = how == Choice::skip;
+    SCOPED_TRACE(skip ? "skip" : how == Choice::proposed ? "proposed" : "picked");
     fresh(text);
     ASSERT_TRUE(open("manualHyphenation"));
     const JsonValue first = editor->dialog->state;
@@ -514,6 +517,13 @@ TEST_F(FormFixture, ManualHyphenationHyphenatesOrSkipsAndMovesOn) {
     EXPECT_EQ(shown.size(), word.size() + 1);
     EXPECT_NE(shown.find('-'), std::string::npos);
     if (skip) ASSERT_TRUE(set("suggestion", "0"));
+    if (how == Choice::picked) {
+      // Another break point than the one proposed, chosen as the list sets it.
+      ASSERT_GE(first["points"].size(), 2u);
+      const JsonValue other = first["points"][0] == first["suggestion"] ? first["points"][1] : first["points"][0];
+      ASSERT_TRUE(set("suggestion", controls[0].choices[1 + (other == first["points"][0] ? 0 : 1)].first));
+      ASSERT_EQ(editor->dialog->state["suggestion"], other);
+    }
     const std::uint64_t at = editor->dialog->state["suggestion"].get<std::uint64_t>();
     auto answer = confirm_dialog(*editor);
     ASSERT_TRUE(answer) << answer.error();

@@ -111,8 +111,10 @@ TEST_F(DialogTable, EveryDialogHasItsRowAndOpensFromIt) {
 // The command a plain OK runs comes from the row of the dialog's id, the
 // table of commands the window lists being made of the rows.
 TEST_F(DialogTable, TheDialogCommandsAreTheRowsCommands) {
+  // Every id of a dialog (not of a pane) has its command.
   std::size_t ids = 0;
-  for (const form::Row* row : form::all_rows()) ids += row->names.size();
+  for (const form::Row* row : form::all_rows())
+    if (!row->pane) ids += row->names.size();
   EXPECT_EQ(dialog_commands().size(), ids);
   for (const DialogCommand& c : dialog_commands()) {
     const form::Found found = form::find_row(c.dialog);

@@ -43,9 +43,27 @@ TEST(DialogTitles, EveryDialogHasAnItalianTitle) {
     const std::string title = dialog_title(name);
     EXPECT_TRUE(it.plain.contains(title)) << name << ": " << title;
   }
-  EXPECT_EQ(dialog_title("caption"), "Caption");
-  EXPECT_EQ(dialog_title("tableSort"), "Sort");
-  EXPECT_EQ(dialog_title("editSource"), "Edit Source");
+  struct Case {
+    std::string_view name, title;
+  };
+  // The id in words, and the titles that are not (a second or third id of
+  // one dialog included).
+  const Case cases[] = {
+      {"caption", "Caption"},
+      {"editSource", "Edit Source"},
+      {"find", "Find"},
+      {"goto", "Go To"},
+      {"tableSort", "Sort"},
+      {"autoCorrect", "AutoCorrect"},
+      {"ruleIf", "Insert Word Field: IF"},
+      {"ruleSkipIf", "Insert Word Field: SKIPIF"},
+      {"newRecipientList", "New Recipient List"},
+      {"customizeRibbon", "Customize Ribbon"},
+      {"customizeQuickAccess", "Customize Quick Access Toolbar"},
+      {"tocOptions", "Table of Contents Options"},
+      {"noSuchDialog", "No Such Dialog"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dialog_title(c.name), c.title) << c.name;
 }
 
 // Every dialog a window can show is opened from its initial state, drawn

@@ -176,7 +176,18 @@ TEST_F(EditorFixture, DialogTableDecidesByTheArguments) {
       {"mailings.rules", JsonValue{{"rule", "NEXT"}}, std::nullopt},
       {"tools.templates", JsonValue{{"name", "x"}}, "templates"},
       {"review.combine", JsonValue::object(), "combine"},
+      {"review.compare", JsonValue{{"text", "x"}}, std::nullopt},
       {"text.insert", JsonValue::object(), std::nullopt},
+      // Commands with steps of their own before and after keep their dialog.
+      {"insert.symbol", JsonValue::object(), "symbol"},
+      {"insert.symbol", JsonValue{{"char", "x"}}, std::nullopt},
+      {"file.rename", JsonValue{{"name", nullptr}}, "renameDocument"},
+      {"mailings.recipients", JsonValue{{"rows", nullptr}}, "recipientList"},
+      {"mailings.recipients", JsonValue{{"csv", "a,b"}}, std::nullopt},
+      {"mailings.rules", JsonValue{{"field", "Nome"}}, std::nullopt},
+      {"references.citation", JsonValue::object(), "createSource"},
+      {"insert.chart", JsonValue{{"type", nullptr}, {"data", nullptr}}, "insertChart"},
+      {"file.save", JsonValue::object(), std::nullopt},
   });
 }
 

@@ -18,6 +18,7 @@ constexpr std::string_view kPng =
 
 layout::ObjectItem box(const Pos& at, float x, float y, float w, float h, float angle = 0) {
   layout::ObjectItem item;
+  item.text_box = std::uint32_t(at.path.front() + 100);  // each box carries a text box unless a test takes it away
   item.path = at.path;
   item.story = at.story;
   item.off = at.off;
@@ -58,6 +59,9 @@ TEST_F(ObjectBoxes, ThePlainSearchFindsTheBoxOnTopWithItsEdgesInside) {
   layout::LayoutPage page;
   page.items.emplace_back(box(picture, 10, 10, 100, 50));
   page.items.emplace_back(box(second, 60, 30, 100, 50));  // later: painted over the first
+  layout::ObjectItem plain = box(picture, 0, 150, 200, 100);
+  plain.text_box.reset();
+  page.items.emplace_back(plain);
   struct Case {
     float x, y;
     std::optional<std::uint64_t> off_path;  // the first path index of the box found
@@ -72,6 +76,7 @@ TEST_F(ObjectBoxes, ThePlainSearchFindsTheBoxOnTopWithItsEdgesInside) {
       {161, 80, {}},  // just outside
       {nan, 20, {}},
       {20, nan, {}},
+      {100, 200, {}},  // only the third box: it carries no text box
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
@@ -141,8 +146,10 @@ TEST_F(ObjectBoxes, ThePickingSearchKeepsToItsStoryAndToPickableObjects) {
     layout::LayoutPage page;
     page.items.emplace_back(c.item);
     EXPECT_EQ(pick(page, 10, 10).has_value(), c.found);
-    // The plain search takes any box.
+    // The plain search takes the box of any story that carries a text box.
     EXPECT_TRUE(object_box_at(page, 0, 0, 10, 10));
+    page.items.front().as<layout::ObjectItem>()->text_box.reset();
+    EXPECT_FALSE(object_box_at(page, 0, 0, 10, 10));
   }
   // The page searched must be the point's page.
   layout::LayoutPage page;

@@ -4,6 +4,7 @@
 // status line in Italian.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -381,13 +382,51 @@ TEST_F(WindowFixture, ANativeJobCarriesTheSettingsAndAFirstSubmissionBlocksASeco
   EXPECT_FALSE(st.begin_submission(std::make_unique<PrintChannel>()) == std::nullopt);
 }
 
+// A native print service with one printer, chosen, for the editor.
+void use_native_printer(Editor& editor, FakePrinting& services) {
+  services.native = true;
+  editor.host.print = &services;
+  editor.print_state.printers = {{"P", false}};
+  editor.print_state.printer = "P";
+}
+
+TEST_F(WindowFixture, AJobOfAnyOrientationTakesItFromThePrintedPagesNotTheWindows) {
+  FakePrinting services;
+  make("pagina");
+  use_native_printer(*editor, services);
+  // Read mode lays the pages out to the window's wide shape.
+  session().set_reading_page_size(1200, 600);
+  ASSERT_TRUE(session().execute("view.readMode", JsonValue::object()));
+  const auto screen = session().layout();
+  ASSERT_FALSE(screen->pages.empty());
+  ASSERT_GT(screen->pages[0].width, screen->pages[0].height);
+  struct Case {
+    JsonValue args;
+    std::string requested;
+  };
+  const Case cases[] = {
+      {JsonValue::object(), "3"},                   // a portrait page prints upright
+      {JsonValue{{"orientation", "auto"}}, "3"},
+      {JsonValue{{"orientation", "landscape"}}, "4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.dump());
+    services.jobs.clear();
+    editor->print_state.submission.reset();
+    ASSERT_TRUE(editor->run_command("ui.print", c.args));
+    ASSERT_EQ(services.jobs.size(), 1u);
+    const auto& attributes = services.jobs[0].attributes;
+    const auto it = std::find_if(attributes.begin(), attributes.end(),
+                                 [](const auto& a) { return a.first == "orientation-requested"; });
+    ASSERT_NE(it, attributes.end());
+    EXPECT_EQ(it->second, c.requested);
+  }
+}
+
 TEST_F(WindowFixture, TheJobPageLimitCountsCopies) {
   FakePrinting services;
-  services.native = true;
   make("pagina");
-  editor->host.print = &services;
-  editor->print_state.printers = {{"P", false}};
-  editor->print_state.printer = "P";
+  use_native_printer(*editor, services);
   auto r = editor->run_command("ui.print", JsonValue{{"copies", 999}, {"pages", "1"}});
   ASSERT_TRUE(r) << r.error();  // 999 pages in all
   editor->print_state.submission.reset();
@@ -941,6 +980,22 @@ TEST_F(WindowFixture, PasteSpecialFromThePasteMenuListsTheFormatsByTheirLabels) 
   EXPECT_FALSE(confirm_dialog(*editor));
   EXPECT_TRUE(editor->dialog);
   EXPECT_EQ(body(), "vuoto");
+}
+
+// A paste asked for without a format opens Paste Special on what it was
+// given to paste, not on the clipboard; OK pastes that.
+TEST_F(WindowFixture, PasteSpecialAskedForByAPasteOffersWhatThePasteCarries) {
+  open("testo");
+  clipboard.data = {};
+  session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 5)));
+  ASSERT_TRUE(editor->run_command("edit.pasteSpecial", JsonValue{{"text", " in più"}}));
+  ASSERT_TRUE(editor->dialog);
+  EXPECT_EQ(editor->dialog->name(), "pasteSpecial");
+  EXPECT_EQ(editor->dialog->state["payload"]["text"], " in più");
+  EXPECT_EQ(editor->dialog->state["choice"], "text");
+  ASSERT_TRUE(confirm_dialog(*editor));
+  EXPECT_FALSE(editor->dialog);
+  EXPECT_EQ(body(), "testo in più");
 }
 
 // Alt+= inserts an equation as a shortcut: letting Alt go afterwards brings
