@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <span>
 #include <utility>
 
+#include "sheet/calc/dependents.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/model/sheet_name.h"
 
@@ -63,11 +65,37 @@ UiRequest UiRequest::open_address(std::string address) {
   return r;
 }
 
+namespace {
+
+// Without iterative calculation a circular reference can only give #CIRC!,
+// which says nothing of what the file's writer computed: the cells of each
+// cycle, and every formula reading them, keep the results the workbook was
+// read with (`as_read`, its sheets before the recalculation) until one of
+// their inputs changes. The cells stay listed as circular.
+void keep_results_of_cycles(const CalcState& calc, Workbook& workbook, std::span<const Shared<Sheet>> as_read) {
+  if (workbook.calc.iterative || calc.circular_cells.empty()) return;
+  for (const CellKey& key : dependent_closure(calc, calc.circular_cells, VolatileCells::Exclude)) {
+    if (key.sheet >= as_read.size() || key.sheet >= workbook.sheets.size()) continue;
+    const CellPtr before = as_read[key.sheet]->cells.get(key.row, key.col);
+    if (!before || !before->formula || before->value.is_empty() || before->value.is_array()) continue;
+    if (before->value.is_error() && before->value.as_error() == CellError::Circ) continue;
+    const CellPtr now = workbook.sheets[key.sheet]->cells.get(key.row, key.col);
+    if (!now || now->formula.get() != before->formula.get() || value_equal(now->value, before->value)) continue;
+    if (CellHandle cell = workbook.sheet_mut(key.sheet)->cells.get_mut(key.row, key.col)) cell->value = before->value;
+  }
+}
+
+}  // namespace
+
 WorkbookWindow new_workbook_window(Workbook workbook, std::optional<std::string> path, std::string title) {
   WorkbookWindow w;
   // A workbook read from a file keeps what it stored for formulas the
-  // engine cannot evaluate (stored_results.h).
+  // engine cannot evaluate (stored_results.h) and for circular references.
+  // The recalculation writes only the results that change, so holding the
+  // sheets as read costs a copy of the sheets it writes into.
+  const std::vector<Shared<Sheet>> as_read = workbook.sheets;
   recalculate_workbook(w.calc, workbook);
+  keep_results_of_cycles(w.calc, workbook, as_read);
   CellRef start;
   if (const Sheet* sheet = workbook.sheet(workbook.active_sheet)) {
     start = sheet->view_active;

@@ -348,5 +348,34 @@ TEST_F(FileOpenFormulas, CellPictureFallbacksAreKept) {
   expect_each([&](const char* a) { return shown(a); }, {{"A1", "#VALUE!"}, {"B1", "#VALUE!"}, {"C1", "7"}});
 }
 
+// A circular reference in a file that does not ask for iterative
+// calculation keeps the results the file saved, for the cells of the cycle
+// and what reads them, through a save and a second open; the cycle is
+// still listed as circular, and an edit of one of its cells gives #CIRC!.
+// A file asking for iteration iterates.
+TEST_F(FileOpenFormulas, CircularReferencesKeepTheSavedResultsUnlessTheFileIterates) {
+  const std::string rows =
+      "<row r=\"1\"><c r=\"A1\"><f>B1/2+1</f><v>5</v></c><c r=\"B1\"><f>A1</f><v>4</v></c>"
+      "<c r=\"C1\"><f>A1*2</f><v>10</v></c><c r=\"D1\"><v>1</v></c><c r=\"E1\"><f>D1+1</f><v>0</v></c></row>";
+  const auto shown_cells = [&](const char* when) {
+    SCOPED_TRACE(when);
+    expect_each([&](const char* a) { return shown(a); }, {{"A1", "5"}, {"B1", "4"}, {"C1", "10"}, {"E1", "2"}});
+    EXPECT_FALSE(state.windows[state.active].calc.circular_cells.empty());
+  };
+  open("cycle.xlsx", one_sheet(rows));
+  shown_cells("opened");
+  save_and_reopen("cycle-again.xlsx");
+  shown_cells("saved and opened again");
+  ASSERT_TRUE(run("cell.set", {{"cell", "D1"}, {"input", "3"}}));  // outside the cycle
+  EXPECT_EQ(shown("A1"), "5");
+  ASSERT_TRUE(run("cell.set", {{"cell", "B1"}, {"input", "=A1"}}));
+  expect_each([&](const char* a) { return shown(a); }, {{"A1", "#CIRC!"}, {"B1", "#CIRC!"}, {"C1", "#CIRC!"}});
+
+  open("iterating.xlsx", one_sheet(rows, "<calcPr calcId=\"191029\" iterate=\"1\" iterateDelta=\"0.0001\"/>"));
+  ASSERT_TRUE(value("A1").is_number()) << shown("A1");
+  EXPECT_NEAR(value("A1").as_number(), 2, 0.001);  // x = x / 2 + 1
+  EXPECT_NEAR(value("C1").as_number(), 4, 0.002);
+}
+
 }  // namespace
 }  // namespace tavix
