@@ -126,15 +126,6 @@ void for_each_char(std::string_view text, F&& f) {
   }
 }
 
-void append_literal_string(std::string& out, std::string_view text) {
-  out += '(';
-  for_each_char(text, [&](char32_t cp) {
-    append_pdf_literal_byte(out, winansi_byte(cp));
-    return true;
-  });
-  out += ')';
-}
-
 }  // namespace
 
 uint8_t winansi_byte(char32_t cp) noexcept {
@@ -153,9 +144,18 @@ uint8_t winansi_byte(char32_t cp) noexcept {
   return '?';
 }
 
+void pdf_literal_string(std::string& out, std::string_view utf8_text) {
+  out += '(';
+  for_each_char(utf8_text, [&](char32_t cp) {
+    append_pdf_literal_byte(out, winansi_byte(cp));
+    return true;
+  });
+  out += ')';
+}
+
 std::string pdf_literal_string(std::string_view utf8_text) {
   std::string out;
-  append_literal_string(out, utf8_text);
+  pdf_literal_string(out, utf8_text);
   return out;
 }
 
@@ -279,7 +279,7 @@ void draw_text_rotated(PdfPage& page, StdFont font, PdfRgb color, std::string_vi
   op += " Tf\n";
   append_numbers(op, c, -s, s, c, x, page.height - y);
   op += " Tm\n";
-  append_literal_string(op, text);
+  pdf_literal_string(op, text);
   op += " Tj\nET\n";
   page.fonts_used[font] = true;
 }
