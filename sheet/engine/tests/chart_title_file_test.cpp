@@ -62,6 +62,15 @@ TEST_F(ChartTitleFile, ThePlaceholderIsSavedAsAnAutomaticTitle) {
   const auto typed_json = write_workbook_json(*state.windows[state.active].workbook);
   ASSERT_TRUE(typed_json);
   EXPECT_EQ(typed_json->find("title_placeholder"), std::string::npos);
+
+  // Taken off and put back through Add Chart Element: the fixed text is a
+  // placeholder again.
+  ASSERT_TRUE(run("chart.addElement", {{"element", "title"}, {"on", false}}));
+  EXPECT_FALSE(only_chart().title_placeholder.has_value());
+  ASSERT_TRUE(run("chart.addElement", {{"element", "title"}, {"on", true}}));
+  EXPECT_EQ(only_chart().title, "Chart Title");
+  EXPECT_TRUE(only_chart().title_placeholder.value_or(false));
+  EXPECT_NE(saved_chart_xml("element.xlsx").find(automatic), std::string::npos);
 }
 
 }  // namespace
