@@ -75,7 +75,7 @@ namespace {
 void keep_results_of_cycles(const CalcState& calc, Workbook& workbook, std::span<const Shared<Sheet>> as_read) {
   if (workbook.calc.iterative || calc.circular_cells.empty()) return;
   for (const CellKey& key : dependent_closure(calc, calc.circular_cells, VolatileCells::Exclude)) {
-    if (key.sheet >= as_read.size() || key.sheet >= workbook.sheets.size()) continue;
+    if (key.sheet >= as_read.size() || !as_read[key.sheet] || key.sheet >= workbook.sheets.size()) continue;
     const CellPtr before = as_read[key.sheet]->cells.get(key.row, key.col);
     if (!before || !before->formula || before->value.is_empty() || before->value.is_array()) continue;
     if (before->value.is_error() && before->value.as_error() == CellError::Circ) continue;
@@ -85,6 +85,20 @@ void keep_results_of_cycles(const CalcState& calc, Workbook& workbook, std::span
   }
 }
 
+// Whether a formula cell of the sheet holds a result, which a circular
+// reference may have to keep: a sheet whose formulas were saved without
+// results (or typed) is not held through the recalculation.
+bool holds_formula_result(const Sheet& sheet) {
+  for (const BandRef& ref : sheet.cells.bands()) {
+    const Band& band = *ref.band;
+    if (band.is_run()) continue;  // numbers only
+    for (std::size_t i = 0; i < band.size(); ++i) {
+      if (band.slot(i).has_formula() && !band.slot(i).block_cell().value.is_empty()) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 WorkbookWindow new_workbook_window(Workbook workbook, std::optional<std::string> path, std::string title) {
@@ -92,8 +106,12 @@ WorkbookWindow new_workbook_window(Workbook workbook, std::optional<std::string>
   // A workbook read from a file keeps what it stored for formulas the
   // engine cannot evaluate (stored_results.h) and for circular references.
   // The recalculation writes only the results that change, so holding the
-  // sheets as read costs a copy of the sheets it writes into.
-  const std::vector<Shared<Sheet>> as_read = workbook.sheets;
+  // sheets as read costs a copy of what it writes into them.
+  std::vector<Shared<Sheet>> as_read(workbook.sheets.size());
+  if (!workbook.calc.iterative) {
+    for (std::size_t s = 0; s < as_read.size(); ++s)
+      if (holds_formula_result(*workbook.sheets[s])) as_read[s] = workbook.sheets[s];
+  }
   recalculate_workbook(w.calc, workbook);
   keep_results_of_cycles(w.calc, workbook, as_read);
   CellRef start;
