@@ -72,8 +72,9 @@ namespace {
 // cycle, and every formula reading them, keep the results the workbook was
 // read with (`as_read`, its sheets before the recalculation) until one of
 // their inputs changes. The cells stay listed as circular.
-void keep_results_of_cycles(const CalcState& calc, Workbook& workbook, std::span<const Shared<Sheet>> as_read) {
-  if (workbook.calc.iterative || calc.circular_cells.empty()) return;
+bool keep_results_of_cycles(const CalcState& calc, Workbook& workbook, std::span<const Shared<Sheet>> as_read) {
+  if (workbook.calc.iterative || calc.circular_cells.empty()) return false;
+  bool kept = false;
   for (const CellKey& key : dependent_closure(calc, calc.circular_cells, VolatileCells::Exclude)) {
     if (key.sheet >= as_read.size() || !as_read[key.sheet] || key.sheet >= workbook.sheets.size()) continue;
     const CellPtr before = as_read[key.sheet]->cells.get(key.row, key.col);
@@ -81,8 +82,12 @@ void keep_results_of_cycles(const CalcState& calc, Workbook& workbook, std::span
     if (before->value.is_error() && before->value.as_error() == CellError::Circ) continue;
     const CellPtr now = workbook.sheets[key.sheet]->cells.get(key.row, key.col);
     if (!now || now->formula.get() != before->formula.get() || value_equal(now->value, before->value)) continue;
-    if (CellHandle cell = workbook.sheet_mut(key.sheet)->cells.get_mut(key.row, key.col)) cell->value = before->value;
+    if (CellHandle cell = workbook.sheet_mut(key.sheet)->cells.get_mut(key.row, key.col)) {
+      cell->value = before->value;
+      kept = true;
+    }
   }
+  return kept;
 }
 
 // Whether a formula cell of the sheet holds a result, which a circular
@@ -113,7 +118,7 @@ WorkbookWindow new_workbook_window(Workbook workbook, std::optional<std::string>
       if (holds_formula_result(*workbook.sheets[s])) as_read[s] = workbook.sheets[s];
   }
   recalculate_workbook(w.calc, workbook);
-  keep_results_of_cycles(w.calc, workbook, as_read);
+  w.keeps_circular_results = keep_results_of_cycles(w.calc, workbook, as_read);
   CellRef start;
   if (const Sheet* sheet = workbook.sheet(workbook.active_sheet)) {
     start = sheet->view_active;
@@ -130,6 +135,14 @@ WorkbookWindow new_workbook_window(Workbook workbook, std::optional<std::string>
   w.version = 1;
   w.document_id = next_document_id();
   return w;
+}
+
+bool keeps_circular_result(const WorkbookWindow& window, std::size_t sheet, uint32_t row, uint32_t col) {
+  if (!window.keeps_circular_results) return false;
+  const std::vector<CellKey> readers = trace_dependents(window.calc, sheet, row, col);
+  if (readers.empty()) return false;
+  const std::vector<CellKey> reached = dependent_closure(window.calc, readers, VolatileCells::Exclude);
+  return std::find(reached.begin(), reached.end(), CellKey{sheet, row, col}) != reached.end();
 }
 
 Workbook& WorkbookWindow::workbook_mut() {

@@ -360,7 +360,13 @@ TEST_F(FileOpenFormulas, CircularReferencesKeepTheSavedResultsUnlessTheFileItera
   const auto shown_cells = [&](const char* when) {
     SCOPED_TRACE(when);
     expect_each([&](const char* a) { return shown(a); }, {{"A1", "5"}, {"B1", "4"}, {"C1", "10"}, {"E1", "2"}});
-    EXPECT_FALSE(state.windows[state.active].calc.circular_cells.empty());
+    // The cells of the cycle are known as circular; what only reads them is not.
+    const WorkbookWindow& window = state.windows[state.active];
+    EXPECT_FALSE(window.calc.circular_cells.empty());
+    for (const auto& [a1, circular] : {std::pair{"A1", true}, {"B1", true}, {"C1", false}, {"E1", false}}) {
+      const CellRef p = *parse_cell_ref(a1);
+      EXPECT_EQ(keeps_circular_result(window, 0, p.row, p.col), circular) << a1;
+    }
   };
   open("cycle.xlsx", one_sheet(rows));
   shown_cells("opened");

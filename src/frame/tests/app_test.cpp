@@ -394,6 +394,39 @@ TEST_F(AppTest, ACircularFormulaIsExplainedOnTheStatusLine) {
   EXPECT_EQ(app.status_text, "");
 }
 
+// A circular reference of a file that keeps the results it saved: the cell
+// shows its saved result, and the status line still says it is circular.
+TEST_F(AppTest, ASavedResultOfACircularReferenceIsExplainedToo) {
+  Application app = make();
+  Workbook book;
+  Sheet& sheet = *book.sheet_mut(0);
+  sheet.name = "Foglio1";
+  const auto saved = [](std::string_view input, double result) {
+    Cell c = Cell::from_formula(Formula::parse_input(input));
+    c.value = Value::number(result);
+    return c;
+  };
+  sheet.set_cell(0, 0, saved("=B1+1", 5));
+  sheet.set_cell(0, 1, saved("=A1", 4));
+  sheet.set_cell(0, 2, saved("=A1*2", 10));
+  auto opened = doc::CompositeDocument::spreadsheet_document("/cerchio.xlsx", std::move(book));
+  ASSERT_TRUE(opened) << opened.error();
+  app.document = std::move(*opened);
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
+  app.cell_edit.edit("=B1+1");  // Enter on the formula as it is
+  app.commit_cell_edit();
+  EXPECT_EQ(app.document.workbook().sheet(0)->value_at(0, 0).display_text(), "5");
+  EXPECT_EQ(app.status_text,
+            "Riferimento circolare: la formula in A1 usa il proprio risultato, direttamente o attraverso altre celle "
+            "(#CIRC!).");
+  // C1 only reads the cycle.
+  app.status_text.clear();
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 2, 0, 2};
+  app.cell_edit.edit("=A1*2");
+  app.commit_cell_edit();
+  EXPECT_EQ(app.status_text, "");
+}
+
 TEST_F(AppTest, TypedDatesAreDayFirstInItalian) {
   Application app = make();
   add_sheet_block(app);
