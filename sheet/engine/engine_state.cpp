@@ -104,6 +104,16 @@ bool holds_formula_result(const Sheet& sheet) {
   return false;
 }
 
+// The sheets a recalculation may have to keep results of (null for the
+// others).
+std::vector<Shared<Sheet>> held_sheets(const Workbook& workbook) {
+  std::vector<Shared<Sheet>> held(workbook.sheets.size());
+  if (workbook.calc.iterative) return held;
+  for (std::size_t s = 0; s < held.size(); ++s)
+    if (holds_formula_result(*workbook.sheets[s])) held[s] = workbook.sheets[s];
+  return held;
+}
+
 }  // namespace
 
 WorkbookWindow new_workbook_window(Workbook workbook, std::optional<std::string> path, std::string title) {
@@ -112,11 +122,7 @@ WorkbookWindow new_workbook_window(Workbook workbook, std::optional<std::string>
   // engine cannot evaluate (stored_results.h) and for circular references.
   // The recalculation writes only the results that change, so holding the
   // sheets as read costs a copy of what it writes into them.
-  std::vector<Shared<Sheet>> as_read(workbook.sheets.size());
-  if (!workbook.calc.iterative) {
-    for (std::size_t s = 0; s < as_read.size(); ++s)
-      if (holds_formula_result(*workbook.sheets[s])) as_read[s] = workbook.sheets[s];
-  }
+  const std::vector<Shared<Sheet>> as_read = held_sheets(workbook);
   recalculate_workbook(w.calc, workbook);
   w.keeps_circular_results = keep_results_of_cycles(w.calc, workbook, as_read);
   CellRef start;
@@ -135,6 +141,14 @@ WorkbookWindow new_workbook_window(Workbook workbook, std::optional<std::string>
   w.version = 1;
   w.document_id = next_document_id();
   return w;
+}
+
+void recalculate_keeping_circular_results(const WorkbookWindow& window, Workbook& workbook,
+                                          FunctionRef<void()> recalc) {
+  std::vector<Shared<Sheet>> as_read;
+  if (window.keeps_circular_results) as_read = held_sheets(workbook);
+  recalc();
+  if (window.keeps_circular_results) keep_results_of_cycles(window.calc, workbook, as_read);
 }
 
 bool keeps_circular_result(const WorkbookWindow& window, std::size_t sheet, uint32_t row, uint32_t col) {

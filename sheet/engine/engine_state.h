@@ -43,6 +43,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet/formula/function_ref.h"
 #include "sheet/formula/language.h"
 #include "sheet/calc/calc_state.h"
 #include "sheet/core/ref.h"
@@ -254,6 +255,12 @@ WorkbookWindow new_workbook_window(Workbook workbook, std::optional<std::string>
 // references (the cell may show such a result instead of #CIRC!). False in
 // every other window, where a circular formula shows #CIRC!.
 bool keeps_circular_result(const WorkbookWindow& window, std::size_t sheet, uint32_t row, uint32_t col);
+// A full recalculation of the window's workbook (`recalc` runs it on
+// `workbook`) that keeps, as opening the file did, the results the file
+// saved for circular references: in a window that kept such results, the
+// cells of a cycle still holding one keep it.
+void recalculate_keeping_circular_results(const WorkbookWindow& window, Workbook& workbook,
+                                          FunctionRef<void()> recalc);
 
 // The next process-wide document id (never 0, never repeated).
 uint64_t next_document_id() noexcept;

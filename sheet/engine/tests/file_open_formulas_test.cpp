@@ -374,8 +374,15 @@ TEST_F(FileOpenFormulas, CircularReferencesKeepTheSavedResultsUnlessTheFileItera
   shown_cells("saved and opened again");
   ASSERT_TRUE(run("cell.set", {{"cell", "D1"}, {"input", "3"}}));  // outside the cycle
   EXPECT_EQ(shown("A1"), "5");
-  ASSERT_TRUE(run("cell.set", {{"cell", "B1"}, {"input", "=A1"}}));
-  expect_each([&](const char* a) { return shown(a); }, {{"A1", "#CIRC!"}, {"B1", "#CIRC!"}, {"C1", "#CIRC!"}});
+  // Full recalculations keep them too: Calculate Now, a row inserted above.
+  ASSERT_TRUE(run("formulas.calculateNow"));
+  EXPECT_EQ(shown("A1"), "5");
+  ASSERT_TRUE(run("home.insertRows", {{"rows", "1:1"}}));
+  expect_each([&](const char* a) { return shown(a); }, {{"A2", "5"}, {"B2", "4"}, {"C2", "10"}, {"E2", "4"}});
+  ASSERT_TRUE(run("cell.set", {{"cell", "B2"}, {"input", "=A2"}}));
+  expect_each([&](const char* a) { return shown(a); }, {{"A2", "#CIRC!"}, {"B2", "#CIRC!"}, {"C2", "#CIRC!"}});
+  ASSERT_TRUE(run("formulas.calculateNow"));
+  EXPECT_EQ(shown("A2"), "#CIRC!");
 
   open("iterating.xlsx", one_sheet(rows, "<calcPr calcId=\"191029\" iterate=\"1\" iterateDelta=\"0.0001\"/>"));
   ASSERT_TRUE(value("A1").is_number()) << shown("A1");

@@ -124,6 +124,25 @@ TEST_F(EngineBridge, DirectChangesShowOnlyAfterRecalculation) {
   EXPECT_EQ(doc.sheet_mut("Foglio9"), nullptr);
 }
 
+// A workbook read with results saved for a circular reference keeps them
+// through the document's full recalculations.
+TEST_F(EngineBridge, SavedResultsOfACycleStandThroughFullRecalculations) {
+  Workbook book = workbook_with({"Foglio1"});
+  Sheet& sheet = *book.sheet_mut(0);
+  const auto saved = [](std::string_view input, double result) {
+    Cell c = Cell::from_formula(Formula::parse_input(input));
+    c.value = Value::number(result);
+    return c;
+  };
+  sheet.set_cell(0, 0, saved("=B1+1", 5));
+  sheet.set_cell(0, 1, saved("=A1", 4));
+  CompositeDocument read = CompositeDocument::from_workbook({sheet_block({"Foglio1"})}, std::move(book));
+  EXPECT_EQ(read.find_sheet("Foglio1")->value_at(0, 0).display_text(), "5");
+  read.recalc_all();
+  EXPECT_EQ(read.find_sheet("Foglio1")->value_at(0, 0).display_text(), "5");
+  EXPECT_EQ(read.find_sheet("Foglio1")->value_at(0, 1).display_text(), "4");
+}
+
 TEST_F(EngineBridge, HistoryResetLeavesNothingToUndoAndACleanWindow) {
   ASSERT_TRUE(doc.set_cell("Foglio1", 0, 0, "1"));
   ASSERT_TRUE(doc.set_cell("Foglio1", 0, 0, "2"));
