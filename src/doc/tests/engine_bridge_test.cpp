@@ -127,16 +127,7 @@ TEST_F(EngineBridge, DirectChangesShowOnlyAfterRecalculation) {
 // A workbook read with results saved for a circular reference keeps them
 // through the document's full recalculations.
 TEST_F(EngineBridge, SavedResultsOfACycleStandThroughFullRecalculations) {
-  Workbook book = workbook_with({"Foglio1"});
-  Sheet& sheet = *book.sheet_mut(0);
-  const auto saved = [](std::string_view input, double result) {
-    Cell c = Cell::from_formula(Formula::parse_input(input));
-    c.value = Value::number(result);
-    return c;
-  };
-  sheet.set_cell(0, 0, saved("=B1+1", 5));
-  sheet.set_cell(0, 1, saved("=A1", 4));
-  CompositeDocument read = CompositeDocument::from_workbook({sheet_block({"Foglio1"})}, std::move(book));
+  CompositeDocument read = CompositeDocument::from_workbook({sheet_block({"Foglio1"})}, testing::workbook_with_saved_cycle());
   EXPECT_EQ(read.find_sheet("Foglio1")->value_at(0, 0).display_text(), "5");
   read.recalc_all();
   EXPECT_EQ(read.find_sheet("Foglio1")->value_at(0, 0).display_text(), "5");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sheet/model/json_workbook.h"
+#include "src/doc/tests/doc_fixture.h"
 #include "src/doc/workbook_blocks.h"
 #include "src/app/engine_messages.h"
 #include "src/frame/frame.h"
@@ -398,18 +399,7 @@ TEST_F(AppTest, ACircularFormulaIsExplainedOnTheStatusLine) {
 // shows its saved result, and the status line still says it is circular.
 TEST_F(AppTest, ASavedResultOfACircularReferenceIsExplainedToo) {
   Application app = make();
-  Workbook book;
-  Sheet& sheet = *book.sheet_mut(0);
-  sheet.name = "Foglio1";
-  const auto saved = [](std::string_view input, double result) {
-    Cell c = Cell::from_formula(Formula::parse_input(input));
-    c.value = Value::number(result);
-    return c;
-  };
-  sheet.set_cell(0, 0, saved("=B1+1", 5));
-  sheet.set_cell(0, 1, saved("=A1", 4));
-  sheet.set_cell(0, 2, saved("=A1*2", 10));
-  auto opened = doc::CompositeDocument::spreadsheet_document("/cerchio.xlsx", std::move(book));
+  auto opened = doc::CompositeDocument::spreadsheet_document("/cerchio.xlsx", doc::testing::workbook_with_saved_cycle());
   ASSERT_TRUE(opened) << opened.error();
   app.document = std::move(*opened);
   app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
