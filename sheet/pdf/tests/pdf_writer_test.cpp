@@ -26,7 +26,7 @@ size_t count(std::string_view hay, std::string_view needle) {
 }
 
 TEST(PdfWriter, Numbers) {
-  expect_results<float, std::string_view>(pdf_number, {
+  expect_results<float, std::string_view>([](float v) { return pdf_number(v); }, {
       {12, "12"},       {0.5f, "0.5"},         {0.1234f, "0.123"},       {72.0004f, "72"},
       {-3.25f, "-3.25"}, {-0.0f, "0"},          {-0.0001f, "0"},          {kNaN, "0"},
       {kInf, "0"},      {2e9f, "10000000"},     {-2e9f, "-10000000"},     {0.0005f, "0.001"},
