@@ -65,7 +65,7 @@ void BM_TokenizeFormula(benchmark::State& state) {
   for (auto _ : state) {
     std::string_view t = texts[i];
     t.remove_prefix(1);  // the parser's entry removes the "="
-    auto err = tavix::tokenize_formula_into(t, tokens);
+    auto err = tavix::tokenize_formula(t, tokens);
     benchmark::DoNotOptimize(err);
     benchmark::DoNotOptimize(tokens.data());
     if (++i == texts.size()) i = 0;

@@ -108,6 +108,13 @@ void BM_Lookup(benchmark::State& state) {
 }
 BENCHMARK(BM_Lookup)->Unit(benchmark::kMillisecond);
 
+std::string upper_copy(std::string_view name) {
+  std::string out(name);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return out;
+}
+
 // For comparison: a new upper-cased std::string per lookup and a
 // std::unordered_map<std::string, size_t>.
 void BM_LookupStringMap(benchmark::State& state) {
@@ -120,7 +127,7 @@ void BM_LookupStringMap(benchmark::State& state) {
     size_t found = 0;
     size_t k = 0;
     for (size_t i = 0; i < calls; ++i) {
-      found += map.count(normalize_function_name(names[k]));
+      found += map.count(upper_copy(names[k]));
       if (++k == names.size()) k = 0;
     }
     benchmark::DoNotOptimize(found);

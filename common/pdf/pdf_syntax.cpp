@@ -58,7 +58,7 @@ std::string text_string(std::string_view utf8_text, size_t limit) {
 
 }  // namespace
 
-char* put_pdf_number(char* p, float v) {
+char* pdf_number(char* p, float v) {
   if (!finite(v)) v = 0;
   v = std::clamp(v, -10'000'000.0f, 10'000'000.0f);
   const auto scaled = static_cast<int64_t>(std::round(v * 1000.0f));
@@ -75,14 +75,14 @@ char* put_pdf_number(char* p, float v) {
   return p + n;
 }
 
-void append_pdf_number(std::string& out, float v) {
+void pdf_number(std::string& out, float v) {
   char buf[kPdfNumberRoom];
-  out.append(buf, static_cast<size_t>(put_pdf_number(buf, v) - buf));
+  out.append(buf, static_cast<size_t>(pdf_number(buf, v) - buf));
 }
 
 std::string pdf_number(float v) {
   std::string out;
-  append_pdf_number(out, v);
+  pdf_number(out, v);
   return out;
 }
 
@@ -122,7 +122,7 @@ std::string dash_array_text(std::span<const float> dash) {
   std::string out;
   for (size_t i = 0; i < n; ++i) {
     if (i > 0) out += ' ';
-    append_pdf_number(out, std::max(dash[i], 0.0f));
+    pdf_number(out, std::max(dash[i], 0.0f));
   }
   return out;
 }

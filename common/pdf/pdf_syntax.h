@@ -19,11 +19,11 @@ namespace tavix {
 // Numbers with at most three decimals, clamped to +-10,000,000; not finite
 // is 0.
 std::string pdf_number(float v);
-void append_pdf_number(std::string& out, float v);
-// The same written at `p`, which has room for kPdfNumberRoom bytes; returns
-// the end.
+// The same appended to `out`, and written at `p`, which has room for
+// kPdfNumberRoom bytes (returns the end).
+void pdf_number(std::string& out, float v);
 inline constexpr size_t kPdfNumberRoom = 16;
-char* put_pdf_number(char* p, float v);
+char* pdf_number(char* p, float v);
 void append_pdf_uint(std::string& out, uint64_t v);
 // One byte inside "(...)": "(", ")" and "\" escaped, bytes above 126 as
 // three octal digits.

@@ -195,7 +195,7 @@ CommandResult calculate_now_command(EngineState& state, const JsonValue&) {
   // The copy shares every sheet; recalculation copies only the bands it
   // writes, and the old workbook stays whole for whoever else holds it.
   auto copy = std::make_shared<Workbook>(*window->workbook);
-  recalculate_workbook(window->calc, *copy);
+  recalculate_keeping_circular_results(*window, *copy, [&] { recalculate_workbook(window->calc, *copy); });
   window->workbook = std::move(copy);
   JsonValue out = JsonValue::object();
   out["cells"] = window->calc.last_eval_count;

@@ -354,9 +354,12 @@ CommandResult run_edit(EngineState& state, EditBody body) {
   profile.line("commit: edit ", ", " + count_text(session.changed_cells.size()) + " changed");
 
   if (session.full_recalc && session.moved_rows) {
-    recalculate_after_moving_rows(window->calc, session.workbook, *session.moved_rows);
+    recalculate_keeping_circular_results(*window, session.workbook, [&] {
+      recalculate_after_moving_rows(window->calc, session.workbook, *session.moved_rows);
+    });
   } else if (session.full_recalc) {
-    recalculate_workbook(window->calc, session.workbook);
+    recalculate_keeping_circular_results(*window, session.workbook,
+                                         [&] { recalculate_workbook(window->calc, session.workbook); });
   } else if (!session.changed_cells.empty()) {
     recalculate_changed_cells(window->calc, session.workbook, session.changed_cells);
   }

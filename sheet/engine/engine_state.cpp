@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <span>
 #include <utility>
 
+#include "sheet/calc/dependents.h"
 #include "sheet/calc/recalc.h"
 #include "sheet/model/sheet_name.h"
 
@@ -63,11 +65,66 @@ UiRequest UiRequest::open_address(std::string address) {
   return r;
 }
 
+namespace {
+
+// Without iterative calculation a circular reference can only give #CIRC!,
+// which says nothing of what the file's writer computed: the cells of each
+// cycle, and every formula reading them, keep the results the workbook was
+// read with (`as_read`, its sheets before the recalculation) until one of
+// their inputs changes. The cells stay listed as circular.
+bool keep_results_of_cycles(const CalcState& calc, Workbook& workbook, std::span<const Shared<Sheet>> as_read) {
+  if (workbook.calc.iterative || calc.circular_cells.empty()) return false;
+  bool kept = false;
+  for (const CellKey& key : dependent_closure(calc, calc.circular_cells, VolatileCells::Exclude)) {
+    if (key.sheet >= as_read.size() || !as_read[key.sheet] || key.sheet >= workbook.sheets.size()) continue;
+    const CellPtr before = as_read[key.sheet]->cells.get(key.row, key.col);
+    if (!before || !before->formula || before->value.is_empty() || before->value.is_array()) continue;
+    if (before->value.is_error() && before->value.as_error() == CellError::Circ) continue;
+    const CellPtr now = workbook.sheets[key.sheet]->cells.get(key.row, key.col);
+    if (!now || now->formula.get() != before->formula.get() || value_equal(now->value, before->value)) continue;
+    if (CellHandle cell = workbook.sheet_mut(key.sheet)->cells.get_mut(key.row, key.col)) {
+      cell->value = before->value;
+      kept = true;
+    }
+  }
+  return kept;
+}
+
+// Whether a formula cell of the sheet holds a result, which a circular
+// reference may have to keep: a sheet whose formulas were saved without
+// results (or typed) is not held through the recalculation.
+bool holds_formula_result(const Sheet& sheet) {
+  for (const BandRef& ref : sheet.cells.bands()) {
+    const Band& band = *ref.band;
+    if (band.is_run()) continue;  // numbers only
+    for (std::size_t i = 0; i < band.size(); ++i) {
+      if (band.slot(i).has_formula() && !band.slot(i).block_cell().value.is_empty()) return true;
+    }
+  }
+  return false;
+}
+
+// The sheets a recalculation may have to keep results of (null for the
+// others).
+std::vector<Shared<Sheet>> held_sheets(const Workbook& workbook) {
+  std::vector<Shared<Sheet>> held(workbook.sheets.size());
+  if (workbook.calc.iterative) return held;
+  for (std::size_t s = 0; s < held.size(); ++s)
+    if (holds_formula_result(*workbook.sheets[s])) held[s] = workbook.sheets[s];
+  return held;
+}
+
+}  // namespace
+
 WorkbookWindow new_workbook_window(Workbook workbook, std::optional<std::string> path, std::string title) {
   WorkbookWindow w;
   // A workbook read from a file keeps what it stored for formulas the
-  // engine cannot evaluate (stored_results.h).
+  // engine cannot evaluate (stored_results.h) and for circular references.
+  // The recalculation writes only the results that change, so holding the
+  // sheets as read costs a copy of what it writes into them.
+  const std::vector<Shared<Sheet>> as_read = held_sheets(workbook);
   recalculate_workbook(w.calc, workbook);
+  w.keeps_circular_results = keep_results_of_cycles(w.calc, workbook, as_read);
   CellRef start;
   if (const Sheet* sheet = workbook.sheet(workbook.active_sheet)) {
     start = sheet->view_active;
@@ -84,6 +141,22 @@ WorkbookWindow new_workbook_window(Workbook workbook, std::optional<std::string>
   w.version = 1;
   w.document_id = next_document_id();
   return w;
+}
+
+void recalculate_keeping_circular_results(const WorkbookWindow& window, Workbook& workbook,
+                                          FunctionRef<void()> recalc) {
+  std::vector<Shared<Sheet>> as_read;
+  if (window.keeps_circular_results) as_read = held_sheets(workbook);
+  recalc();
+  if (window.keeps_circular_results) keep_results_of_cycles(window.calc, workbook, as_read);
+}
+
+bool keeps_circular_result(const WorkbookWindow& window, std::size_t sheet, uint32_t row, uint32_t col) {
+  if (!window.keeps_circular_results) return false;
+  const std::vector<CellKey> readers = trace_dependents(window.calc, sheet, row, col);
+  if (readers.empty()) return false;
+  const std::vector<CellKey> reached = dependent_closure(window.calc, readers, VolatileCells::Exclude);
+  return std::find(reached.begin(), reached.end(), CellKey{sheet, row, col}) != reached.end();
 }
 
 Workbook& WorkbookWindow::workbook_mut() {

@@ -43,6 +43,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet/formula/function_ref.h"
 #include "sheet/formula/language.h"
 #include "sheet/calc/calc_state.h"
 #include "sheet/core/ref.h"
@@ -172,6 +173,8 @@ struct WorkbookWindow {
   uint64_t document_id = 0;
   // The format the window's file was read in ("xlsx", "csv", ...).
   std::optional<std::string> file_format;
+  // Opening kept results the file saved for circular references.
+  bool keeps_circular_results = false;
 
   // The workbook for writing: used in place when this window holds the only
   // reference, else copied first (the copy shares every sheet) and the
@@ -241,8 +244,23 @@ struct EngineState {
 // Builds a window around a workbook handed over by value: the workbook is
 // recalculated with a fresh calculation state, the selection is the active
 // sheet's stored active cell, the history is empty, the window is clean,
-// `version` is 1 and the document id is new. Not installed.
+// `version` is 1 and the document id is new. Not installed. Without
+// iterative calculation the formulas of a circular reference keep the
+// results the workbook holds (those a file saved) rather than #CIRC!, and
+// so do the formulas reading them, until one of their inputs changes.
 WorkbookWindow new_workbook_window(Workbook workbook, std::optional<std::string> path, std::string title);
+
+// Whether the formula at the cell reads its own result, directly or through
+// other cells, in a window that kept results a file saved for circular
+// references (the cell may show such a result instead of #CIRC!). False in
+// every other window, where a circular formula shows #CIRC!.
+bool keeps_circular_result(const WorkbookWindow& window, std::size_t sheet, uint32_t row, uint32_t col);
+// A full recalculation of the window's workbook (`recalc` runs it on
+// `workbook`) that keeps, as opening the file did, the results the file
+// saved for circular references: in a window that kept such results, the
+// cells of a cycle still holding one keep it.
+void recalculate_keeping_circular_results(const WorkbookWindow& window, Workbook& workbook,
+                                          FunctionRef<void()> recalc);
 
 // The next process-wide document id (never 0, never repeated).
 uint64_t next_document_id() noexcept;

@@ -26,45 +26,6 @@ void put_integer(std::string& out, I v) {
   out.append(buf, std::size_t(std::to_chars(buf, buf + sizeof buf, v).ptr - buf));
 }
 
-CompactWrite put_value(const JsonValue& value, std::string& out, int depth) {
-  if (depth > kMaxDepth) return std::unexpected(std::string("recursion limit exceeded"));
-  switch (value.type()) {
-    case JsonValue::value_t::null:
-    case JsonValue::value_t::discarded: out += "null"; return {};
-    case JsonValue::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return {};
-    case JsonValue::value_t::number_integer: put_integer(out, value.get<int64_t>()); return {};
-    case JsonValue::value_t::number_unsigned: put_integer(out, value.get<uint64_t>()); return {};
-    case JsonValue::value_t::number_float: append_f64(out, value.get<double>()); return {};
-    case JsonValue::value_t::string: return put_string(out, value.get_ref<const std::string&>());
-    case JsonValue::value_t::binary: return std::unexpected(std::string("binary data has no JSON form"));
-    case JsonValue::value_t::array: {
-      out += '[';
-      bool first = true;
-      for (const JsonValue& e : value) {
-        if (!first) out += ',';
-        first = false;
-        if (auto w = put_value(e, out, depth + 1); !w) return w;
-      }
-      out += ']';
-      return {};
-    }
-    case JsonValue::value_t::object: {
-      out += '{';
-      bool first = true;
-      for (const auto& [k, e] : value.items()) {
-        if (!first) out += ',';
-        first = false;
-        if (auto w = put_string(out, k); !w) return w;
-        out += ':';
-        if (auto w = put_value(e, out, depth + 1); !w) return w;
-      }
-      out += '}';
-      return {};
-    }
-  }
-  return {};
-}
-
 void put_key(CompactObject& object, std::string_view key) {
   if (object.rest) object.out += ',';
   object.rest = true;
@@ -87,7 +48,44 @@ struct CompactMemberWriter {
 
 }  // namespace
 
-CompactWrite write_json_value_compact(const JsonValue& value, std::string& out) { return put_value(value, out, 0); }
+CompactWrite write_json_value_compact(const JsonValue& value, std::string& out, int depth) {
+  if (depth > kMaxDepth) return std::unexpected(std::string("recursion limit exceeded"));
+  switch (value.type()) {
+    case JsonValue::value_t::null:
+    case JsonValue::value_t::discarded: out += "null"; return {};
+    case JsonValue::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return {};
+    case JsonValue::value_t::number_integer: put_integer(out, value.get<int64_t>()); return {};
+    case JsonValue::value_t::number_unsigned: put_integer(out, value.get<uint64_t>()); return {};
+    case JsonValue::value_t::number_float: append_f64(out, value.get<double>()); return {};
+    case JsonValue::value_t::string: return put_string(out, value.get_ref<const std::string&>());
+    case JsonValue::value_t::binary: return std::unexpected(std::string("binary data has no JSON form"));
+    case JsonValue::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const JsonValue& e : value) {
+        if (!first) out += ',';
+        first = false;
+        if (auto w = write_json_value_compact(e, out, depth + 1); !w) return w;
+      }
+      out += ']';
+      return {};
+    }
+    case JsonValue::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [k, e] : value.items()) {
+        if (!first) out += ',';
+        first = false;
+        if (auto w = put_string(out, k); !w) return w;
+        out += ':';
+        if (auto w = write_json_value_compact(e, out, depth + 1); !w) return w;
+      }
+      out += '}';
+      return {};
+    }
+  }
+  return {};
+}
 
 void write_compact_string_field(CompactObject& object, std::string_view key, std::string_view text) {
   put_key(object, key);
@@ -100,7 +98,7 @@ CompactWrite write_compact_value_list_field(CompactObject& object, std::string_v
   object.out += '[';
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i > 0) object.out += ',';
-    if (auto w = put_value(values[i], object.out, 1); !w) return w;
+    if (auto w = write_json_value_compact(values[i], object.out, 1); !w) return w;
   }
   object.out += ']';
   return {};

@@ -90,7 +90,7 @@ const SharedText& function_name(std::string_view written) {
   auto it = names.by_written.find(written);
   if (it == names.by_written.end()) {
     if (names.by_written.size() >= 4096) names.by_written.clear();
-    it = names.by_written.emplace(std::string(written), SharedText(stored_function_name(written))).first;
+    it = names.by_written.emplace(std::string(written), SharedText(normalize_function_name(written))).first;
   }
   names.last_written.assign(written);
   names.last = &it->second;
@@ -383,7 +383,7 @@ private:
 
 }  // namespace
 
-std::string stored_function_name(std::string_view name) {
+std::string normalize_function_name(std::string_view name) {
   auto starts_with = [&](std::string_view prefix) {
     return name.size() >= prefix.size() && equals_ascii_caseless(name.substr(0, prefix.size()), prefix);
   };

@@ -36,7 +36,7 @@ std::expected<FormulaExpr, ParseError> parse_formula(std::string_view text);
 
 // The stored name of a called function: ASCII upper case; "_xlfn._xlws.",
 // "_xlfn." or "_xlws." removed; "_xludf.x" kept as "_xludf." + "X".
-std::string stored_function_name(std::string_view name);
+std::string normalize_function_name(std::string_view name);
 
 // A token as messages show it: "`)`", "`,`", "end of formula", or the
 // token's text form (`Number(3.0)`, `Op("*")`).

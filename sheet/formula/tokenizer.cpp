@@ -413,7 +413,7 @@ std::string Token::debug_text() const {
 
 std::expected<std::vector<Token>, ParseError> tokenize_formula(std::string_view s) {
   std::vector<Token> out;
-  if (auto err = tokenize_formula_into(s, out)) return std::unexpected(std::move(*err));
+  if (auto err = tokenize_formula(s, out)) return std::unexpected(std::move(*err));
   return out;
 }
 
@@ -688,7 +688,7 @@ const ParseError* TokenCursor::lexical_error() {
   return failed_ ? &scanner_.error() : nullptr;
 }
 
-std::optional<ParseError> tokenize_formula_into(std::string_view s, std::vector<Token>& out) {
+std::optional<ParseError> tokenize_formula(std::string_view s, std::vector<Token>& out) {
   out.clear();
   FormulaScanner scanner(s);
   FormulaScanner::Position p;  // in registers for the loop

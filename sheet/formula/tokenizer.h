@@ -120,7 +120,7 @@ private:
     bool after_word = false;  // the token just read is a Word (a `#` here is the spill)
     WordRun next_run;         // a run of word characters already measured
   };
-  friend std::optional<ParseError> tokenize_formula_into(std::string_view text, std::vector<Token>& out);
+  friend std::optional<ParseError> tokenize_formula(std::string_view text, std::vector<Token>& out);
   enum class State : uint8_t { Reading, Ended, Failed, TooLong };
   // next() itself at `p`, inlined where tokens are read in a loop.
   bool scan(Token& t, Position& p);
@@ -230,7 +230,7 @@ std::expected<std::vector<Token>, ParseError> tokenize_formula(std::string_view 
 // The same into `out` (cleared first; its capacity is reused), so a caller
 // that tokenizes many formulas allocates the token list once. On an error
 // `out` holds the tokens read so far.
-std::optional<ParseError> tokenize_formula_into(std::string_view text, std::vector<Token>& out);
+std::optional<ParseError> tokenize_formula(std::string_view text, std::vector<Token>& out);
 
 // The extent of a number that starts at s[i] (a digit, or `mark` before a
 // digit): digits [mark digits] [e [+-] digits]. The digits that start a

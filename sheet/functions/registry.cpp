@@ -171,13 +171,6 @@ const FunctionSpec* FunctionRegistry::lookup(std::string_view name) const noexce
   }
 }
 
-std::string normalize_function_name(std::string_view name) {
-  std::string_view s = strip_name(name);
-  std::string out(s);
-  for (char& c : out) c = ascii_upper(c);
-  return out;
-}
-
 LiftedShape lifted_shape(std::span<const uint8_t> marks, std::span<const FunctionArg> args) {
   LiftedShape shape;
   if (marks.empty()) return shape;

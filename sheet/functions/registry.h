@@ -247,9 +247,6 @@ private:
   size_t longest_name_ = 0;
 };
 
-// The name as `lookup` probes it: trimmed, ASCII upper case, prefixes gone.
-std::string normalize_function_name(std::string_view name);
-
 // The registry of the eleven module catalogues in their order. Callers use
 // FunctionRegistry::global(), which runs this once per process.
 FunctionRegistry build_function_registry();

@@ -75,6 +75,7 @@ struct JsonRecord<Chart> {
     v("axis_text_size", r.axis_text_size, P::OmitAbsent);
     v("axis_text_color", r.axis_text_color, P::OmitAbsent);
     v("tick_marks", r.tick_marks, P::OmitAbsent);
+    v("title_placeholder", r.title_placeholder, P::OmitAbsent);
   }
 };
 

@@ -130,11 +130,18 @@ struct Series {
   friend bool operator==(const Series&, const Series&) = default;
 };
 
+// The title a new chart of several series starts with.
+inline constexpr std::string_view kDefaultChartTitle = "Chart Title";
+
 struct Chart {
   uint32_t id = 0;
   ChartType kind = ChartType::ColumnClustered;
   Anchor anchor;
   std::optional<std::string> title;
+  // Set (true) while the title is the text a new chart shows until the user
+  // gives one ("Chart Title", or its translation): not the chart's own
+  // title, so files store an automatic title in its place.
+  std::optional<bool> title_placeholder;
   std::vector<Series> series;
   LegendPosition legend = LegendPosition::None;
   bool data_labels = false;

@@ -103,18 +103,6 @@ void add_last_unit(Decimal15& r) noexcept {
 
 }  // namespace
 
-int32_t significant_digits_to(double x, int n, char* out) noexcept {
-  n = std::clamp(n, 1, kMaxSignificant);
-  x = std::fabs(x);
-  if (!std::isfinite(x) || x == 0) {
-    std::memset(out, '0', size_t(n));
-    return 0;
-  }
-  char buf[kMaxSignificant + 16];
-  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, n - 1);
-  return read_scientific(buf, r.ptr, n, out);
-}
-
 void split_fixed_raw(const Decimal15& d, int32_t exponent, uint32_t decimals, FixedRaw& out) noexcept {
   const uint32_t stored = std::min(decimals, kMaxStoredDecimals);
   exponent = std::clamp(exponent, -800, 400);
@@ -127,20 +115,20 @@ Decimal15 decimal_digits15_reference(double x) noexcept {
   Decimal15 r;
   if (!std::isfinite(x) || !(x > 0)) return r;
   char d16[16];
-  int32_t e = significant_digits_to(x, 16, d16);
+  int32_t e = significant_digits(x, 16, d16);
   if (d16[15] == '5') {
     char d30[30];
-    significant_digits_to(x, 30, d30);
+    significant_digits(x, 30, d30);
     bool tie = d30[15] == '5' && std::all_of(d30 + 16, d30 + 30, [](char c) { return c == '0'; });
     if (tie) {
       char d800[kMaxSignificant];
-      significant_digits_to(x, kMaxSignificant, d800);
+      significant_digits(x, kMaxSignificant, d800);
       tie = d800[15] == '5' &&
             std::all_of(d800 + 16, d800 + kMaxSignificant, [](char c) { return c == '0'; });
     }
     if (!tie) {
       char d15[15];
-      r.exponent = significant_digits_to(x, 15, d15);
+      r.exponent = significant_digits(x, 15, d15);
       take_digits15(r, d15);
       return r;
     }
@@ -226,11 +214,23 @@ size_t fit_general_to(double v, uint32_t width, char (&out)[kGeneralTextMax]) no
 
 using namespace numfmt_detail;
 
+int32_t significant_digits(double x, int n, char* out) noexcept {
+  n = std::clamp(n, 1, kMaxSignificant);
+  x = std::fabs(x);
+  if (!std::isfinite(x) || x == 0) {
+    std::memset(out, '0', size_t(n));
+    return 0;
+  }
+  char buf[kMaxSignificant + 16];
+  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, n - 1);
+  return read_scientific(buf, r.ptr, n, out);
+}
+
 SignificantDigits significant_digits(double x, int n) noexcept {
   n = std::clamp(n, 1, kMaxSignificant);
   SignificantDigits r;
   r.digits.resize(size_t(n));
-  r.exponent = significant_digits_to(x, n, r.digits.data());
+  r.exponent = significant_digits(x, n, r.digits.data());
   return r;
 }
 

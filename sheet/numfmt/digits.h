@@ -36,6 +36,9 @@ struct SignificantDigits {
 // the exact expansion of any double. Zero and non-finite input give zeros
 // with exponent 0.
 SignificantDigits significant_digits(double x, int n) noexcept;
+// The same digits written to `out` (room for n, clamped as above), without
+// a text of their own; returns the exponent.
+int32_t significant_digits(double x, int n, char* out) noexcept;
 
 // x correctly rounded to 15 significant digits, except that an exact tie
 // keeps the lower digits. Zero, negative and non-finite input give zeros.

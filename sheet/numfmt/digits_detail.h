@@ -26,9 +26,6 @@ struct FixedRaw {
   std::string_view fraction() const noexcept { return {buf + int_len, frac_len}; }
 };
 
-// Writes n (1..800) significant digits of |x| to `out`; returns the exponent.
-int32_t significant_digits_to(double x, int n, char* out) noexcept;
-
 // The split of split_fixed_digits; the exponent is clamped to -800..400.
 void split_fixed_raw(const Decimal15& d, int32_t exponent, uint32_t decimals, FixedRaw& out) noexcept;
 

@@ -50,7 +50,7 @@ struct ChannelTexts {
   std::array<uint8_t, 256> size{};
   ChannelTexts() {
     for (int c = 0; c < 256; ++c) {
-      char* end = put_pdf_number(text[c].data(), static_cast<float>(c) / 255.0f);
+      char* end = pdf_number(text[c].data(), static_cast<float>(c) / 255.0f);
       size[c] = static_cast<uint8_t>(end - text[c].data());
     }
   }
@@ -75,7 +75,7 @@ void append_numbers(std::string& out, T... values) {
   char buf[kPdfNumberRoom * sizeof...(T)];
   char* p = buf;
   bool first = true;
-  ((first ? void() : void(*p++ = ' '), first = false, p = put_pdf_number(p, values)), ...);
+  ((first ? void() : void(*p++ = ' '), first = false, p = pdf_number(p, values)), ...);
   out.append(buf, static_cast<size_t>(p - buf));
 }
 
@@ -109,7 +109,7 @@ void append_stroke_state(std::string& out, PdfRgb color, float line_width, std::
                          bool round_join) {
   append_color(out, color, true);
   out += '\n';
-  append_pdf_number(out, line_width_or_zero(line_width));
+  pdf_number(out, line_width_or_zero(line_width));
   out += " w [";
   out += dash_array_text(dash);
   out += round_join ? "] 0 d 1 j\n" : "] 0 d\n";
@@ -124,15 +124,6 @@ void for_each_char(std::string_view text, F&& f) {
     if (!f(d.valid ? d.code : utf8::kReplacement)) return;
     pos += d.length;
   }
-}
-
-void append_literal_string(std::string& out, std::string_view text) {
-  out += '(';
-  for_each_char(text, [&](char32_t cp) {
-    append_pdf_literal_byte(out, winansi_byte(cp));
-    return true;
-  });
-  out += ')';
 }
 
 }  // namespace
@@ -153,9 +144,18 @@ uint8_t winansi_byte(char32_t cp) noexcept {
   return '?';
 }
 
+void pdf_literal_string(std::string& out, std::string_view utf8_text) {
+  out += '(';
+  for_each_char(utf8_text, [&](char32_t cp) {
+    append_pdf_literal_byte(out, winansi_byte(cp));
+    return true;
+  });
+  out += ')';
+}
+
 std::string pdf_literal_string(std::string_view utf8_text) {
   std::string out;
-  append_literal_string(out, utf8_text);
+  pdf_literal_string(out, utf8_text);
   return out;
 }
 
@@ -275,11 +275,11 @@ void draw_text_rotated(PdfPage& page, StdFont font, PdfRgb color, std::string_vi
   op += "\n/F";
   append_uint(op, font + 1u);
   op += ' ';
-  append_pdf_number(op, std::min(size, 10'000.0f));
+  pdf_number(op, std::min(size, 10'000.0f));
   op += " Tf\n";
   append_numbers(op, c, -s, s, c, x, page.height - y);
   op += " Tm\n";
-  append_literal_string(op, text);
+  pdf_literal_string(op, text);
   op += " Tj\nET\n";
   page.fonts_used[font] = true;
 }

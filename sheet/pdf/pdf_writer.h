@@ -113,6 +113,8 @@ void restore_state(PdfPage& page);
 // "(...)" with every character in WinAnsi, "(", ")" and "\" escaped and
 // bytes above 126 as three octal digits.
 std::string pdf_literal_string(std::string_view utf8_text);
+// The same appended to `out`.
+void pdf_literal_string(std::string& out, std::string_view utf8_text);
 // The WinAnsi byte of a character; '?' for one WinAnsi lacks.
 uint8_t winansi_byte(char32_t cp) noexcept;
 

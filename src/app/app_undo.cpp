@@ -205,11 +205,13 @@ void Application::commit_cell_edit() {
     }
   }
   if (sheet_selection) cell_edit.show(load_cell_text(sheet_selection->sheet, sheet_selection->row, sheet_selection->col));
-  // A formula that ends up reading its own result shows #CIRC!: the status
-  // line says what that means.
+  // A formula that ends up reading its own result shows #CIRC!, or the
+  // result its file saved: the status line says what that means.
   if (const Sheet* s = document.find_sheet(sel.sheet); s != nullptr && !alert) {
     const Value v = s->value_at(sel.row, sel.col);
-    if (v.is_error() && v.as_error() == CellError::Circ)
+    const std::optional<std::size_t> index = document.workbook().sheet_index(sel.sheet);
+    if ((v.is_error() && v.as_error() == CellError::Circ) ||
+        (index && keeps_circular_result(document.window(), *index, sel.row, sel.col)))
       status_text = format_ui_text(
           "Riferimento circolare: la formula in {cell} usa il proprio risultato, direttamente o attraverso altre "
           "celle (#CIRC!).",

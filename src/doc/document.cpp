@@ -175,7 +175,7 @@ std::optional<std::size_t> CompositeDocument::page_of_sheet(std::string_view nam
 void CompositeDocument::recalc_all() {
   WorkbookWindow& w = window();
   Workbook& wb = w.workbook_mut();
-  recalculate_workbook(w.calc, wb);
+  recalculate_keeping_circular_results(w, wb, [&] { recalculate_workbook(w.calc, wb); });
   ++w.version;
 }
 

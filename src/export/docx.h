@@ -72,7 +72,7 @@ std::expected<DocxBody, doc::DocError> write_docx_body(const doc::CompositeDocum
 // The content of one run: lines at "\n" joined by w:br, pieces at "\t"
 // joined by w:tab, each non-empty piece one w:t that keeps its spaces.
 std::string run_content_xml(std::string_view text);
-void append_run_content_xml(std::string& out, std::string_view text);
+void run_content_xml(std::string& out, std::string_view text);
 
 // The symbol of an icon figure's key (compared exactly), or U+25A0 for a key
 // the catalogue does not hold.
@@ -84,11 +84,13 @@ std::string_view icon_symbol(std::string_view key) noexcept;
 std::string sheet_table_xml(const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
                             uint32_t cols, doc::BlockWrap wrap, bool italian = false);
 // The same element appended to `out`.
-void append_sheet_table_xml(std::string& out, const doc::CompositeDocument& document, std::string_view sheet,
-                            uint32_t rows, uint32_t cols, doc::BlockWrap wrap, bool italian = false);
+void sheet_table_xml(std::string& out, const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
+                     uint32_t cols, doc::BlockWrap wrap, bool italian = false);
 // One border side of a cell (side "top", "left", "bottom" or "right"), or
 // "" for a side without a line.
 std::string cell_border_xml(std::string_view side, const BorderLine& line, const Workbook& workbook);
+// The same appended to `out`.
+void cell_border_xml(std::string& out, std::string_view side, const BorderLine& line, const Workbook& workbook);
 
 // Relationship elements for pictures: "rIdImg{n}" for the n-th name, n
 // counting from `first` + 1, targets under "media/".

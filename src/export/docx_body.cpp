@@ -102,7 +102,7 @@ class BodyWriter {
       std::string_view line = rest.substr(0, nl);
       if (nl != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
       body_.xml.append("<w:p><w:r>");
-      append_run_content_xml(body_.xml, line);
+      run_content_xml(body_.xml, line);
       body_.xml.append("</w:r></w:p>");
       if (nl == std::string_view::npos) break;
       rest.remove_prefix(nl + 1);
@@ -222,7 +222,7 @@ class BodyWriter {
       out.append(R"(<w:vertAlign w:val="subscript"/>)");
     }
     out.append("</w:rPr>");
-    append_run_content_xml(out, text);
+    run_content_xml(out, text);
     out.append("</w:r>");
   }
 
@@ -233,12 +233,12 @@ class BodyWriter {
     if (n == 0) return;
     if (block.wrap != doc::BlockWrap::Inline) {
       const doc::SheetView& view = block.sheets[std::min(block.active, n - 1)];
-      append_sheet_table_xml(out, document_, view.name, view.rows, view.cols, block.wrap, italian_);
+      sheet_table_xml(out, document_, view.name, view.rows, view.cols, block.wrap, italian_);
       return;
     }
     if (n == 1) {
       const doc::SheetView& view = block.sheets.front();
-      append_sheet_table_xml(out, document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline, italian_);
+      sheet_table_xml(out, document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline, italian_);
       return;
     }
     for (std::size_t i = 0; i < n; ++i) {
@@ -246,9 +246,9 @@ class BodyWriter {
       if (i > 0) out.append(kSeparator);
       out.append(
           R"(<w:p><w:pPr><w:spacing w:before="120" w:after="40"/></w:pPr><w:r><w:rPr><w:color w:val="666666"/><w:sz w:val="18"/></w:rPr>)");
-      append_run_content_xml(out, block.title + " \u25B8 " + view.name);
+      run_content_xml(out, block.title + " \u25B8 " + view.name);
       out.append("</w:r></w:p>");
-      append_sheet_table_xml(out, document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline, italian_);
+      sheet_table_xml(out, document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline, italian_);
     }
   }
 
@@ -289,12 +289,12 @@ class BodyWriter {
       out.append(R"("/><w:sz w:val=")");
       append_int(out, round_saturated(double{figure.height} * 1.5));
       out.append(R"("/></w:rPr>)");
-      append_run_content_xml(out, icon_symbol(icon->name));
+      run_content_xml(out, icon_symbol(icon->name));
       out.append("</w:r></w:p>");
     } else if (const auto* shape = std::get_if<doc::FigShape>(&figure.kind)) {
       if (shape->text.empty()) return {};
       out.append("<w:p>").append(ppr).append("<w:r>");
-      append_run_content_xml(out, shape->text);
+      run_content_xml(out, shape->text);
       out.append("</w:r></w:p>");
     }
     return {};
@@ -311,7 +311,7 @@ class BodyWriter {
 
 std::string_view icon_symbol(std::string_view key) noexcept { return icons::icon_glyph(key); }
 
-void append_run_content_xml(std::string& out, std::string_view text) {
+void run_content_xml(std::string& out, std::string_view text) {
   std::size_t line_start = 0;
   bool first_line = true;
   while (true) {
@@ -350,7 +350,7 @@ void append_run_content_xml(std::string& out, std::string_view text) {
 
 std::string run_content_xml(std::string_view text) {
   std::string out;
-  append_run_content_xml(out, text);
+  run_content_xml(out, text);
   return out;
 }
 

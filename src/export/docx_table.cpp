@@ -46,16 +46,6 @@ BorderLook border_look(BorderLineStyle style) noexcept {
   return {};
 }
 
-void append_cell_border(std::string& out, std::string_view side, const BorderLine& line, const Workbook& workbook) {
-  if (line.style == BorderLineStyle::None) return;
-  const BorderLook look = border_look(line.style);
-  out.append("<w:").append(side).append(R"( w:val=")").append(look.value).append(R"(" w:sz=")");
-  append_int(out, look.size);
-  out.append(R"(" w:space="0" w:color=")");
-  append_rgb_hex(out, grid::resolve_colour(line.color, workbook).value_or(0));
-  out.append(R"("/>)");
-}
-
 std::string_view justification(HAlign align, ValueKind kind) noexcept {
   if (align == HAlign::Justify) return "both";
   switch (grid::text_side(align, kind)) {
@@ -210,10 +200,10 @@ class TableWriter {
     const std::size_t borders_at = out_.size();
     out_.append("<w:tcBorders>");
     const std::size_t sides_at = out_.size();
-    append_cell_border(out_, "top", style.borders.top, workbook_);
-    append_cell_border(out_, "left", style.borders.left, workbook_);
-    append_cell_border(out_, "bottom", style.borders.bottom, workbook_);
-    append_cell_border(out_, "right", style.borders.right, workbook_);
+    cell_border_xml(out_, "top", style.borders.top, workbook_);
+    cell_border_xml(out_, "left", style.borders.left, workbook_);
+    cell_border_xml(out_, "bottom", style.borders.bottom, workbook_);
+    cell_border_xml(out_, "right", style.borders.right, workbook_);
     if (out_.size() == sides_at) {
       out_.resize(borders_at);
     } else {
@@ -261,7 +251,7 @@ class TableWriter {
     if (style.font.underline != Underline::None) out_.append(R"(<w:u w:val="single"/>)");
     out_.append("</w:rPr>");
     if (!continuation && !(drawn.cf.present && drawn.cf.hide_value))
-      append_run_content_xml(out_, grid::interface_cell_text(workbook_, sheet_, row, col, style, italian_));
+      run_content_xml(out_, grid::interface_cell_text(workbook_, sheet_, row, col, style, italian_));
     out_.append("</w:r></w:p></w:tc>");
   }
 
@@ -279,14 +269,24 @@ class TableWriter {
 
 }  // namespace
 
+void cell_border_xml(std::string& out, std::string_view side, const BorderLine& line, const Workbook& workbook) {
+  if (line.style == BorderLineStyle::None) return;
+  const BorderLook look = border_look(line.style);
+  out.append("<w:").append(side).append(R"( w:val=")").append(look.value).append(R"(" w:sz=")");
+  append_int(out, look.size);
+  out.append(R"(" w:space="0" w:color=")");
+  append_rgb_hex(out, grid::resolve_colour(line.color, workbook).value_or(0));
+  out.append(R"("/>)");
+}
+
 std::string cell_border_xml(std::string_view side, const BorderLine& line, const Workbook& workbook) {
   std::string out;
-  append_cell_border(out, side, line, workbook);
+  cell_border_xml(out, side, line, workbook);
   return out;
 }
 
-void append_sheet_table_xml(std::string& out, const doc::CompositeDocument& document, std::string_view sheet,
-                            uint32_t rows, uint32_t cols, doc::BlockWrap wrap, bool italian) {
+void sheet_table_xml(std::string& out, const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
+                     uint32_t cols, doc::BlockWrap wrap, bool italian) {
   const Workbook& workbook = document.workbook();
   const std::optional<std::size_t> index = workbook.sheet_index(sheet);
   if (!index) return;
@@ -298,7 +298,7 @@ void append_sheet_table_xml(std::string& out, const doc::CompositeDocument& docu
 std::string sheet_table_xml(const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
                             uint32_t cols, doc::BlockWrap wrap, bool italian) {
   std::string out;
-  append_sheet_table_xml(out, document, sheet, rows, cols, wrap, italian);
+  sheet_table_xml(out, document, sheet, rows, cols, wrap, italian);
   return out;
 }
 

@@ -178,10 +178,13 @@ void insert_chart(Application& app, std::string_view type, std::string_view subt
   if (sheet == nullptr) return;
   for (const Chart& c : sheet->charts) {
     if (c.id != id) continue;
-    if (c.title != "Chart Title") return;
+    if (!c.title_placeholder.value_or(false)) return;
+    // Shown in the interface language, and still a placeholder: the saved
+    // file gets an automatic title, not this text.
     JsonValue set = JsonValue::object();
     set["chart"] = id;
     set["title"] = tr("Titolo del grafico");
+    set["titlePlaceholder"] = true;
     // Part of the same step as the insertion; its outcome changes nothing
     // the user asked for.
     (void)app.document.run_sheet_command(sheet_name, 0, 0, RangeRef::single(CellRef{0, 0}), "chart.set",

@@ -22,7 +22,7 @@ std::vector<ReferenceSpan> formula_reference_spans(std::string_view text) {
   std::vector<Token> tokens;
   // A formula being typed rarely scans to its end ("=SUM(A1;\"ab"): the
   // tokens read before the fault still colour their references.
-  (void)tokenize_formula_into(body, tokens);
+  (void)tokenize_formula(body, tokens);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
     std::optional<std::string> sheet;
     uint32_t start = tokens[i].start;

@@ -17,47 +17,6 @@ namespace {
 
 bool blank_text(const Value& v) { return v.is_text() && trim_unicode(v.as_text()).empty(); }
 
-// Whether numbers of a style can show as a d/m/yyyy text at all: a number
-// in the General format is shown with digits, a point, a sign and an
-// exponent only, never with a slash, so its grid text need not be made.
-class DateLooks {
- public:
-  explicit DateLooks(const Workbook& book) : book_(book) {}
-  bool possible(StyleId id) {
-    if (id >= known_.size()) known_.resize(std::size_t(id) + 1, kUnknown);
-    if (known_[id] == kUnknown) {
-      const std::string_view code = book_.styles->get(id).num_fmt.view();
-      known_[id] = equals_ascii_caseless(code, "General") ? kNo : kYes;
-    }
-    return known_[id] == kYes;
-  }
-
- private:
-  static constexpr uint8_t kUnknown = 0, kNo = 1, kYes = 2;
-  const Workbook& book_;
-  std::vector<uint8_t> known_;
-};
-
-SqlValue cell_value(const Value& v, const Workbook& book, const Sheet& sheet, uint32_t row, uint32_t col,
-                    DateLooks* looks = nullptr) {
-  switch (v.kind()) {
-    case ValueKind::Bool: return int64_t(v.as_bool() ? 1 : 0);
-    case ValueKind::Text:
-      if (trim_unicode(v.as_text()).empty()) return std::monostate{};
-      return std::string(v.as_text());
-    case ValueKind::Number: {
-      // The grid text decides: a number shown as d/m/yyyy is a date.
-      if (looks && !sheet.show_formulas && !looks->possible(sheet.style_id_at(row, col))) return v.as_number();
-      if (auto iso = licenze::iso_date_from_text(grid_cell_text(book, sheet, row, col))) return std::move(*iso);
-      return v.as_number();
-    }
-    case ValueKind::Empty:
-    case ValueKind::Error:
-    case ValueKind::Array: return std::monostate{};
-  }
-  return std::monostate{};
-}
-
 std::string decimal(uint64_t n) {
   char digits[24];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
@@ -74,10 +33,39 @@ std::vector<Value> header_row_values(const doc::CompositeDocument& doc, std::str
   return out;
 }
 
+bool SqlDateStyles::possible(StyleId id) {
+  if (id >= known_.size()) known_.resize(std::size_t(id) + 1, kUnknown);
+  if (known_[id] == kUnknown) {
+    const std::string_view code = book_.styles->get(id).num_fmt.view();
+    known_[id] = equals_ascii_caseless(code, "General") ? kNo : kYes;
+  }
+  return known_[id] == kYes;
+}
+
 SqlValue sql_value_of_cell(const doc::CompositeDocument& doc, std::string_view sheet, uint32_t row, uint32_t col) {
   const Sheet* s = doc.find_sheet(sheet);
   if (!s) return std::monostate{};
-  return cell_value(s->value_at(row, col), doc.workbook(), *s, row, col);
+  return sql_value_of_cell(doc.workbook(), *s, s->value_at(row, col), row, col);
+}
+
+SqlValue sql_value_of_cell(const Workbook& book, const Sheet& sheet, const Value& v, uint32_t row, uint32_t col,
+                           SqlDateStyles* styles) {
+  switch (v.kind()) {
+    case ValueKind::Bool: return int64_t(v.as_bool() ? 1 : 0);
+    case ValueKind::Text:
+      if (trim_unicode(v.as_text()).empty()) return std::monostate{};
+      return std::string(v.as_text());
+    case ValueKind::Number: {
+      // The grid text decides: a number shown as d/m/yyyy is a date.
+      if (styles && !sheet.show_formulas && !styles->possible(sheet.style_id_at(row, col))) return v.as_number();
+      if (auto iso = licenze::iso_date_from_text(grid_cell_text(book, sheet, row, col))) return std::move(*iso);
+      return v.as_number();
+    }
+    case ValueKind::Empty:
+    case ValueKind::Error:
+    case ValueKind::Array: return std::monostate{};
+  }
+  return std::monostate{};
 }
 
 std::string quote_column_name(std::string_view name) {
@@ -94,7 +82,7 @@ std::expected<std::vector<SheetTable>, std::string> collect_sheet_tables(const d
                                                                          std::string_view excluded, bool english) {
   std::vector<SheetTable> tables;
   const Workbook& book = doc.workbook();
-  DateLooks looks(book);
+  SqlDateStyles styles(book);
   for (std::size_t i = 0; i < book.sheets.size(); ++i) {
     const Sheet& sheet = *book.sheets[i];
     if (sheet.name == excluded) continue;
@@ -157,7 +145,7 @@ std::expected<std::vector<SheetTable>, std::string> collect_sheet_tables(const d
       row.reserve(width);
       bool all_null = true;
       for (std::size_t k = 0; k < width; ++k) {
-        row.push_back(cell_value(values[k], book, sheet, r, uint32_t(c0 + k), &looks));
+        row.push_back(sql_value_of_cell(book, sheet, values[k], r, uint32_t(c0 + k), &styles));
         if (!std::holds_alternative<std::monostate>(row.back())) all_null = false;
       }
       if (!all_null) table.rows.push_back(std::move(row));

@@ -71,6 +71,25 @@ std::vector<Value> header_row_values(const doc::CompositeDocument& doc, std::str
 // date text, other numbers REAL, empty cells, errors and arrays NULL (and
 // everything of a missing sheet).
 SqlValue sql_value_of_cell(const doc::CompositeDocument& doc, std::string_view sheet, uint32_t row, uint32_t col);
+// Whether numbers of a style can show as a d/m/yyyy text at all, kept per
+// style for one read of the sheets: a number in the General format is
+// shown with digits, a point, a sign and an exponent only, never with a
+// slash, so its grid text need not be made.
+class SqlDateStyles {
+ public:
+  explicit SqlDateStyles(const Workbook& book) : book_(book) {}
+  bool possible(StyleId id);
+
+ private:
+  static constexpr uint8_t kUnknown = 0, kNo = 1, kYes = 2;
+  const Workbook& book_;
+  std::vector<uint8_t> known_;
+};
+// The same conversion of a value the caller has already read from the
+// cell at (`row`, `col`) of `sheet`; with `styles`, numbers of a style that
+// cannot show a date skip making the grid text.
+SqlValue sql_value_of_cell(const Workbook& book, const Sheet& sheet, const Value& value, uint32_t row, uint32_t col,
+                           SqlDateStyles* styles = nullptr);
 // A double-quoted SQL identifier, inner double quotes doubled.
 std::string quote_column_name(std::string_view name);
 

@@ -375,9 +375,9 @@ std::string DocumentWriter::destination(std::uint64_t output_page, float x, floa
   std::string d = "[";
   append_pdf_uint(d, page.object);
   d += " 0 R /XYZ ";
-  append_pdf_number(d, x);
+  pdf_number(d, x);
   d += ' ';
-  append_pdf_number(d, page.height - y);
+  pdf_number(d, page.height - y);
   d += " null]";
   return d;
 }
@@ -436,8 +436,8 @@ std::optional<std::string> DocumentWriter::link_annotation(const LinkArea& link,
   }
   const float h = height;
   std::string o = "<< /Type /Annot /Subtype /Link /Rect [";
-  append_pdf_number(o, l), o += ' ', append_pdf_number(o, h - b), o += ' ';
-  append_pdf_number(o, r), o += ' ', append_pdf_number(o, h - t);
+  pdf_number(o, l), o += ' ', pdf_number(o, h - b), o += ' ';
+  pdf_number(o, r), o += ' ', pdf_number(o, h - t);
   o += "] /Border [0 0 0] " + action + " >>";
   return o;
 }
@@ -594,7 +594,7 @@ void DocumentWriter::paint_page(std::size_t p, const LayoutPage& page, const Dis
   out.reserve(64 * 1024);
   // The page frame: y downward from the top-left corner.
   out += "1 0 0 -1 0 ";
-  append_pdf_number(out, rec.height);
+  pdf_number(out, rec.height);
   out += " cm\n";
   PagePainter painter(ctx_, out, links, share);
   const bool scaled = g.scale != 1 || g.x_offset != 0 || g.y_offset != 0;
@@ -926,9 +926,9 @@ std::variant<std::string, PdfExportError, FontFailure> DocumentWriter::run() {
     file.begin(object);
     std::string& o = file.out();
     o += "<< /Type /ExtGState /ca ";
-    append_pdf_number(o, alpha / 255.0f);
+    pdf_number(o, alpha / 255.0f);
     o += " /CA ";
-    append_pdf_number(o, alpha / 255.0f);
+    pdf_number(o, alpha / 255.0f);
     o += " >>";
     file.end();
   }
@@ -951,9 +951,9 @@ std::variant<std::string, PdfExportError, FontFailure> DocumentWriter::run() {
     file.begin(rec.object);
     std::string& o = file.out();
     o += "<< /Type /Page /Parent " + std::to_string(page_tree) + " 0 R /MediaBox [0 0 ";
-    append_pdf_number(o, rec.width);
+    pdf_number(o, rec.width);
     o += ' ';
-    append_pdf_number(o, rec.height);
+    pdf_number(o, rec.height);
     o += "] /Resources " + std::to_string(ctx_.resources) + " 0 R /Contents " + std::to_string(rec.content) + " 0 R";
     if (!rec.annotations.empty()) {
       o += " /Annots [";

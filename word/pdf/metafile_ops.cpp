@@ -11,7 +11,7 @@ namespace tavix::word::pdf {
 namespace {
 
 void num(std::string& out, double v) {
-  append_pdf_number(out, float(v));
+  pdf_number(out, float(v));
   out += ' ';
 }
 

@@ -25,7 +25,7 @@ constexpr float MAX_COORD = 1'000'000;
 constexpr std::size_t MAX_LINK_AREAS = 10'000;
 
 void num(std::string& out, double v) {
-  append_pdf_number(out, float(v));
+  pdf_number(out, float(v));
   out += ' ';
 }
 
@@ -486,7 +486,7 @@ void PagePainter::glyph_run(const layout::GlyphRun& run) {
       line_y = g.y;
     } else if (std::abs(gap) * 1000 / s >= 0.5) {
       out_ += '>';
-      append_pdf_number(out_, float(-gap * 1000 / s));
+      pdf_number(out_, float(-gap * 1000 / s));
       out_ += '<';
     }
     static constexpr char kHex[] = "0123456789ABCDEF";
@@ -525,7 +525,7 @@ void PagePainter::line(const layout::display::Line& l) {
     case LineStyle::Dashed:
       num(out_, w), out_ += "w 0 J 0 j [";
       num(out_, l.style == LineStyle::Dotted ? w : 4 * w);
-      append_pdf_number(out_, float(2 * w));
+      pdf_number(out_, float(2 * w));
       out_ += "] 0 d\n";
       segment(0, 0);
       out_ += "[] 0 d\n";

@@ -128,9 +128,13 @@ CommandResult add_chart_element_command(EngineState& state, const JsonValue& par
   return change_chart(state, *at, [&](Chart& chart) -> Done {
     if (element == "title") {
       if (on) {
-        if (!chart.title || chart.title->empty()) chart.title = std::string(kDefaultChartTitle);
+        if (!chart.title || chart.title->empty()) {
+          chart.title = std::string(kDefaultChartTitle);
+          chart.title_placeholder = true;
+        }
       } else {
         chart.title = std::string();
+        chart.title_placeholder.reset();
       }
     } else if (element == "legend") {
       if (!on) {

@@ -295,6 +295,8 @@ std::expected<std::pair<std::size_t, Chart>, std::string> build_new_chart(const 
   for (const Series& s : chart.series) names.push_back(ChartSeriesName{s.name});
   chart.title =
       default_chart_title(title, names, workbook, *sheet_index, chart.anchor.cell.row, chart.anchor.cell.col);
+  // The fixed text is a placeholder, not a title anyone gave.
+  if (!title && names.size() != 1) chart.title_placeholder = true;
   // Sizes are taken as given (only Chart Properties bounds them); a size
   // past a float's range is held to the largest float rather than stored
   // as infinity, which no file can hold.
@@ -395,7 +397,13 @@ CommandResult set_chart_command(EngineState& state, const JsonValue& params) {
         field.reset();
       }
     };
-    set_text("title", chart.title);
+    if (param_value(params, "title") != nullptr) {
+      set_text("title", chart.title);
+      // A title given here is the chart's own, unless it is a new chart's
+      // placeholder shown in the interface language.
+      chart.title_placeholder.reset();
+      if (chart.title && param_bool(params, "titlePlaceholder").value_or(false)) chart.title_placeholder = true;
+    }
     set_text("xTitle", chart.x_title);
     set_text("yTitle", chart.y_title);
     if (auto legend = param_str(params, "legend")) {

@@ -8,6 +8,7 @@
 #include "sheet/engine/cmd/paste_writes.h"
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/detail/edit_session.h"
+#include "sheet/engine/list_filters.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -111,7 +112,7 @@ CommandResult clear_range(EngineState& state, const JsonValue& params, ClearKind
       if (kind == ClearKind::All || kind == ClearKind::Comments) erase_in_range(sheet.comments, r);
       if (kind == ClearKind::All || kind == ClearKind::Hyperlinks) erase_in_range(sheet.hyperlinks, r);
       if (kind == ClearKind::All || kind == ClearKind::Formats) {
-        std::erase_if(sheet.merges, [&](const RangeRef& m) { return r.contains(m.start) && r.contains(m.end); });
+        remove_ranges_inside(sheet.merges, r);
       }
       uint64_t recorded = 0;
       s.changed_cells.reserve(s.changed_cells.size() + std::min<uint64_t>(r.rows() * r.cols(), kMaxClearChangedCells));

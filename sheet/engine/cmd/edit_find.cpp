@@ -225,24 +225,25 @@ CellTextMatcher::CellTextMatcher(std::string_view what, bool match_case, bool wh
   ascii_ = is_ascii(what_);
 }
 
-bool CellTextMatcher::matches(std::string_view text) const {
+bool cell_text_matches(std::string_view text, const CellTextMatcher& prepared) {
   std::string folded;
-  if (!match_case_) {
-    if (!wildcard_ && ascii_ && is_ascii(text)) {
+  if (!prepared.match_case_) {
+    if (!prepared.wildcard_ && prepared.ascii_ && is_ascii(text)) {
       // ASCII folds to ASCII of the same length: compare in place.
       auto same = [](char a, char b) { return ascii_lower_char(a) == b; };
-      if (whole_cell_) return text.size() == what_.size() && std::equal(text.begin(), text.end(), what_.begin(), same);
-      return what_.empty() || std::search(text.begin(), text.end(), what_.begin(), what_.end(), same) != text.end();
+      const std::string& what = prepared.what_;
+      if (prepared.whole_cell_) return text.size() == what.size() && std::equal(text.begin(), text.end(), what.begin(), same);
+      return what.empty() || std::search(text.begin(), text.end(), what.begin(), what.end(), same) != text.end();
     }
     folded = fold_lower(text);
     text = folded;
   }
-  if (wildcard_) return find_wildcard_match(text, what_);
-  return whole_cell_ ? text == what_ : text.find(what_) != std::string_view::npos;
+  if (prepared.wildcard_) return find_wildcard_match(text, prepared.what_);
+  return prepared.whole_cell_ ? text == prepared.what_ : text.find(prepared.what_) != std::string_view::npos;
 }
 
 bool cell_text_matches(std::string_view text, std::string_view what, bool match_case, bool whole_cell) {
-  return CellTextMatcher(what, match_case, whole_cell).matches(text);
+  return cell_text_matches(text, CellTextMatcher(what, match_case, whole_cell));
 }
 
 std::string replace_text_caseless(std::string_view text, std::string_view what, std::string_view with) {
@@ -337,7 +338,7 @@ CommandResult find_command(EngineState& state, const JsonValue& params) {
     const std::size_t sheet_start = matches.entries.size();
     for (CellEntry e : sheet->cells.iter_range(RangeRef::whole_sheet())) {
       const std::string_view text = searched.of(*sheet, e);
-      if (!matcher.matches(text)) continue;
+      if (!cell_text_matches(text, matcher)) continue;
       ++count;
       const uint64_t key = search_key(e.row, e.col, by_columns);
       if (all) {
@@ -401,7 +402,7 @@ CommandResult replace_command(EngineState& state, const JsonValue& params) {
       const CellTextMatcher matcher(what, match_case, whole_cell);
       auto consider = [&](uint32_t row, uint32_t col) {
         std::string text = sheet->input_text_at(row, col);
-        if (matcher.matches(text)) candidates.push_back({row, col, std::move(text)});
+        if (cell_text_matches(text, matcher)) candidates.push_back({row, col, std::move(text)});
       };
       if (all) {
         for (CellEntry e : sheet->cells.iter_range(RangeRef::whole_sheet())) consider(e.row, e.col);

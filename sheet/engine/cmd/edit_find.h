@@ -27,25 +27,27 @@ std::string fold_lower(std::string_view text);
 // "~" that ends the pattern is dropped and the texts come already folded.
 bool find_wildcard_match(std::string_view text, std::string_view pattern);
 
-// The one matching rule of find and replace, for one text; the commands
-// walk whole sheets with a CellTextMatcher, which holds the rule.
-bool cell_text_matches(std::string_view text, std::string_view what, bool match_case, bool whole_cell);
-
-// The same rule with the searched text prepared once for a whole sheet:
-// `what` folded and the wildcard pattern built a single time, and ASCII
-// cell texts compared without case in place instead of folded copies.
+// The searched text of find and replace prepared once for a whole sheet:
+// `what` folded and the wildcard pattern built a single time.
 class CellTextMatcher {
 public:
   CellTextMatcher(std::string_view what, bool match_case, bool whole_cell);
-  bool matches(std::string_view text) const;
 
 private:
+  friend bool cell_text_matches(std::string_view text, const CellTextMatcher& prepared);
+
   std::string what_;  // folded unless case matters; with "*" around for a wildcard search
   bool match_case_ = false;
   bool whole_cell_ = false;
   bool wildcard_ = false;
   bool ascii_ = false;  // `what_` is ASCII
 };
+
+// The one matching rule of find and replace, for one text; ASCII cell texts
+// are compared without case in place instead of folded copies.
+bool cell_text_matches(std::string_view text, const CellTextMatcher& prepared);
+// The same with the searched text prepared for this text alone.
+bool cell_text_matches(std::string_view text, std::string_view what, bool match_case, bool whole_cell);
 
 // Every occurrence of `what`, compared without case, replaced by `with`.
 std::string replace_text_caseless(std::string_view text, std::string_view what, std::string_view with);

@@ -18,6 +18,7 @@
 #include "sheet/formula/parser.h"
 #include "sheet/formula/walk.h"
 #include "sheet/model/workbook.h"
+#include "sheet/engine/list_filters.h"
 #include "sheet/engine/list_helpers.h"
 
 namespace tavix {
@@ -272,7 +273,7 @@ CommandResult watch_window_command(EngineState& state, const JsonValue& params) 
   const std::optional<std::string_view> add = param_str(params, "add");
   const std::optional<std::string_view> remove = param_str(params, "remove");
   if (add && std::find(list.begin(), list.end(), *add) == list.end()) list.emplace_back(*add);
-  if (remove) std::erase(list, *remove);
+  if (remove) remove_text(list, *remove);
   if (add || remove) {
     // A list of the window, not an edit: no session, recalculation or
     // undo step, but the workbook has unsaved changes.

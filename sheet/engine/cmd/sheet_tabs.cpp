@@ -19,6 +19,7 @@
 #include "sheet/engine/command_routines.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/engine_state.h"
+#include "sheet/engine/list_filters.h"
 #include "sheet/engine/params.h"
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
@@ -186,10 +187,11 @@ CommandResult delete_sheet_command(EngineState& state, const JsonValue& params) 
       rewrite_sheet_formulas(wb, s, drop, StoreRewritten::Always, {}, nullptr, &by_shape);
     }
 
-    std::vector<DefinedName> names;
-    for (const DefinedName& n : *wb.names) {
-      if (n.scope == p) continue;
-      DefinedName kept = n;
+    // The deleted sheet's own names go with it; the others follow the
+    // sheets that move down.
+    std::vector<DefinedName> names = *wb.names;
+    remove_sheet_names(names, p);
+    for (DefinedName& kept : names) {
       if (kept.scope && *kept.scope > p) --*kept.scope;
       // Only a name whose references changed takes the printed text.
       if (auto parsed = parse_formula(kept.formula)) {
@@ -197,7 +199,6 @@ CommandResult delete_sheet_command(EngineState& state, const JsonValue& params) 
         const FormulaExpr after = drop(0, std::move(*parsed));
         if (!(after == before)) kept.formula = formula_to_text(after);
       }
-      names.push_back(std::move(kept));
     }
     if (names != *wb.names) wb.names.mut() = std::move(names);
 

@@ -19,6 +19,7 @@
 #include "sheet/engine/cmd/flash_fill.h"
 #include "sheet/engine/cmd/view_review.h"
 #include "sheet/engine/execute.h"
+#include "sheet/engine/list_filters.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -247,7 +248,7 @@ std::vector<std::string> spelling_suggestions(const std::unordered_set<std::stri
     }
   }
   std::sort(found.begin(), found.end());
-  found.erase(std::unique(found.begin(), found.end()), found.end());
+  dedup_texts(found);
   if (found.size() > kMaxSuggestions) found.resize(kMaxSuggestions);
   const utf8::Decoded first = utf8::decode(word, 0);
   if (!word.empty() && first.valid && u_isupper(UChar32(first.code))) {

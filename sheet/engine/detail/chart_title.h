@@ -12,8 +12,6 @@
 
 namespace tavix {
 
-inline constexpr std::string_view kDefaultChartTitle = "Chart Title";
-
 // What the title rule reads of a series: its name, as formula text that
 // refers to the cell naming the series (Sheet1!$B$1), when it has one.
 struct ChartSeriesName {

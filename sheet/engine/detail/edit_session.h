@@ -91,6 +91,7 @@ Workbook begin_edit_session(const Workbook& workbook);
 // The body of a changing command: changes the session, answers the result.
 using EditBody = FunctionRef<CommandResult(EditSession&)>;
 
+
 // Runs a changing command's body in a session on the active window's
 // workbook and commits it (steps in the header comment). Fails with "no
 // workbook open" without an active window, with the body's error, or with

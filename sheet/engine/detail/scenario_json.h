@@ -53,8 +53,9 @@ struct CompactObject {
   bool rest = false;
 };
 
-// The value in compact JSON.
-CompactWrite write_json_value_compact(const JsonValue& value, std::string& out);
+// The value in compact JSON. `depth` counts the arrays and objects the
+// value is written inside, for the nesting bound of the workbook reader.
+CompactWrite write_json_value_compact(const JsonValue& value, std::string& out, int depth = 0);
 
 // `"key":"text"`, after "," when a member came before.
 void write_compact_string_field(CompactObject& object, std::string_view key, std::string_view text);

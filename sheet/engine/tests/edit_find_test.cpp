@@ -24,7 +24,8 @@ class FindTest : public EditFixture {
 };
 
 TEST(CellTextMatches, CaseWholeCellAndWildcards) {
-  expect_calls<std::string_view, std::string_view, bool, bool, bool>(cell_text_matches, {
+  using OneText = bool (*)(std::string_view, std::string_view, bool, bool);
+  expect_calls<std::string_view, std::string_view, bool, bool, bool>(static_cast<OneText>(cell_text_matches), {
       {"Banana", "a", false, false, true},
       {"Banana", "a", false, true, false},
       {"A", "a", false, true, true},
@@ -211,7 +212,7 @@ TEST(CellTextMatcher, AgreesWithTheMatchingRule) {
       for (bool match_case : {false, true}) {
         for (bool whole : {false, true}) {
           SCOPED_TRACE(std::string(text) + " / " + what);
-          EXPECT_EQ(CellTextMatcher(what, match_case, whole).matches(text),
+          EXPECT_EQ(cell_text_matches(text, CellTextMatcher(what, match_case, whole)),
                     cell_text_matches(text, what, match_case, whole));
         }
       }

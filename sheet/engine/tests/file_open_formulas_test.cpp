@@ -348,5 +348,47 @@ TEST_F(FileOpenFormulas, CellPictureFallbacksAreKept) {
   expect_each([&](const char* a) { return shown(a); }, {{"A1", "#VALUE!"}, {"B1", "#VALUE!"}, {"C1", "7"}});
 }
 
+// A circular reference in a file that does not ask for iterative
+// calculation keeps the results the file saved, for the cells of the cycle
+// and what reads them, through a save and a second open; the cycle is
+// still listed as circular, and an edit of one of its cells gives #CIRC!.
+// A file asking for iteration iterates.
+TEST_F(FileOpenFormulas, CircularReferencesKeepTheSavedResultsUnlessTheFileIterates) {
+  const std::string rows =
+      "<row r=\"1\"><c r=\"A1\"><f>B1/2+1</f><v>5</v></c><c r=\"B1\"><f>A1</f><v>4</v></c>"
+      "<c r=\"C1\"><f>A1*2</f><v>10</v></c><c r=\"D1\"><v>1</v></c><c r=\"E1\"><f>D1+1</f><v>0</v></c></row>";
+  const auto shown_cells = [&](const char* when) {
+    SCOPED_TRACE(when);
+    expect_each([&](const char* a) { return shown(a); }, {{"A1", "5"}, {"B1", "4"}, {"C1", "10"}, {"E1", "2"}});
+    // The cells of the cycle are known as circular; what only reads them is not.
+    const WorkbookWindow& window = state.windows[state.active];
+    EXPECT_FALSE(window.calc.circular_cells.empty());
+    for (const auto& [a1, circular] : {std::pair{"A1", true}, {"B1", true}, {"C1", false}, {"E1", false}}) {
+      const CellRef p = *parse_cell_ref(a1);
+      EXPECT_EQ(keeps_circular_result(window, 0, p.row, p.col), circular) << a1;
+    }
+  };
+  open("cycle.xlsx", one_sheet(rows));
+  shown_cells("opened");
+  save_and_reopen("cycle-again.xlsx");
+  shown_cells("saved and opened again");
+  ASSERT_TRUE(run("cell.set", {{"cell", "D1"}, {"input", "3"}}));  // outside the cycle
+  EXPECT_EQ(shown("A1"), "5");
+  // Full recalculations keep them too: Calculate Now, a row inserted above.
+  ASSERT_TRUE(run("formulas.calculateNow"));
+  EXPECT_EQ(shown("A1"), "5");
+  ASSERT_TRUE(run("home.insertRows", {{"rows", "1:1"}}));
+  expect_each([&](const char* a) { return shown(a); }, {{"A2", "5"}, {"B2", "4"}, {"C2", "10"}, {"E2", "4"}});
+  ASSERT_TRUE(run("cell.set", {{"cell", "B2"}, {"input", "=A2"}}));
+  expect_each([&](const char* a) { return shown(a); }, {{"A2", "#CIRC!"}, {"B2", "#CIRC!"}, {"C2", "#CIRC!"}});
+  ASSERT_TRUE(run("formulas.calculateNow"));
+  EXPECT_EQ(shown("A2"), "#CIRC!");
+
+  open("iterating.xlsx", one_sheet(rows, "<calcPr calcId=\"191029\" iterate=\"1\" iterateDelta=\"0.0001\"/>"));
+  ASSERT_TRUE(value("A1").is_number()) << shown("A1");
+  EXPECT_NEAR(value("A1").as_number(), 2, 0.001);  // x = x / 2 + 1
+  EXPECT_NEAR(value("C1").as_number(), 4, 0.002);
+}
+
 }  // namespace
 }  // namespace tavix

@@ -35,9 +35,9 @@ struct ObjectPage : ::testing::Test {
     band.last_row = 9;
     band.first_col = 0;
     band.last_col = 4;
-    band.k = 0.75f;
-    for (int r = 0; r <= 10; ++r) band.y_edges.push_back(60 + r * 20 * 0.75f);
-    for (int c = 0; c <= 5; ++c) band.x_edges.push_back(50 + c * 64 * 0.75f);
+    band.scale = 0.75f;
+    for (int r = 0; r <= 10; ++r) band.row_tops.push_back(60 + r * 20 * 0.75f);
+    for (int c = 0; c <= 5; ++c) band.col_lefts.push_back(50 + c * 64 * 0.75f);
   }
   Sheet& sheet() { return *workbook.sheet_mut(0); }
   void draw() { draw_page_objects(*page, band, 1.0f, workbook, sheet(), memory); }

@@ -574,7 +574,7 @@ TEST(Parser, FunctionNameNormalisation) {
       {"_xlfn._xludf.x", "_XLUDF.X"},
       {"größe", "GRößE"},
   };
-  for (const auto& [in, out] : cases) EXPECT_EQ(stored_function_name(in), out) << in;
+  for (const auto& [in, out] : cases) EXPECT_EQ(normalize_function_name(in), out) << in;
 }
 
 // The formula layer as the model's formula language.

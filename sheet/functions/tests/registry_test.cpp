@@ -207,11 +207,29 @@ TEST(FunctionLookup, UpperCasesExactlyTheAsciiLettersAtEveryPosition) {
   }
 }
 
-TEST(FunctionLookup, NormalisedNameIsWhatLookupProbes) {
-  EXPECT_EQ(normalize_function_name(" _xlws._xlfn.sum "), "SUM");
-  EXPECT_EQ(normalize_function_name("_xlfn.f.dist.rt"), "F.DIST.RT");
-  EXPECT_EQ(normalize_function_name("_XLFN."), "");
-  EXPECT_EQ(normalize_function_name("caf\xC3\xA9"), "CAF\xC3\xA9");  // only ASCII letters change
+// Lookup probes the name trimmed, in ASCII upper case, its prefixes gone.
+TEST(FunctionLookup, LookupProbesTheTrimmedNameWithoutPrefixes) {
+  const FunctionRegistry& r = FunctionRegistry::global();
+  struct Case {
+    const char* name;
+    const char* found;  // null: none
+  };
+  const Case cases[] = {
+      {" _xlws._xlfn.sum ", "SUM"},
+      {"_xlfn.f.dist.rt", "F.DIST.RT"},
+      {"_XLFN.", nullptr},
+      {"sqrt\xC3\xA9", nullptr},  // only ASCII letters change case
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FunctionSpec* spec = r.lookup(c.name);
+    if (c.found == nullptr) {
+      EXPECT_EQ(spec, nullptr);
+    } else {
+      ASSERT_NE(spec, nullptr);
+      EXPECT_EQ(spec->name, c.found);
+    }
+  }
 }
 
 TEST(FunctionLookup, DuplicateNameKeepsFirstEntry) {

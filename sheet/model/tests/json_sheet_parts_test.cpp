@@ -133,11 +133,13 @@ TEST(JsonSheetParts, ChartsAndPivots) {
   auto chart = read_json_document<Chart>(chart13 + "]");
   ASSERT_TRUE(chart) << chart.error().text();
   EXPECT_FALSE(chart->pivot);
-  EXPECT_EQ(error_of<Chart>(one_short(chart13)), "invalid length 12, expected struct Chart with 18 elements");
+  EXPECT_EQ(error_of<Chart>(one_short(chart13)), "invalid length 12, expected struct Chart with 19 elements");
   // The plot fill, axis text and tick marks a file sets are kept and left
   // out of the text when absent, so older files read as before.
   EXPECT_EQ(flat(*write_json_document(*chart)).find("plot_fill"), std::string::npos);
+  EXPECT_EQ(flat(*write_json_document(*chart)).find("title_placeholder"), std::string::npos);
   Chart styled = *chart;
+  styled.title_placeholder = true;
   styled.plot_fill = Color::from_rgb(0xF2F2F2);
   styled.axis_text_size = 10.5f;
   styled.axis_text_color = Color::from_rgb(0x202020);

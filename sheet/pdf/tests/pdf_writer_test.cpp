@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ size_t count(std::string_view hay, std::string_view needle) {
 }
 
 TEST(PdfWriter, Numbers) {
-  expect_results<float, std::string_view>(pdf_number, {
+  expect_results<float, std::string_view>([](float v) { return pdf_number(v); }, {
       {12, "12"},       {0.5f, "0.5"},         {0.1234f, "0.123"},       {72.0004f, "72"},
       {-3.25f, "-3.25"}, {-0.0f, "0"},          {-0.0001f, "0"},          {kNaN, "0"},
       {kInf, "0"},      {2e9f, "10000000"},     {-2e9f, "-10000000"},     {0.0005f, "0.001"},
@@ -34,16 +35,26 @@ TEST(PdfWriter, Numbers) {
 }
 
 TEST(PdfWriter, Strings) {
-  expect_each(pdf_literal_string, {
-      {"a(b)\\c", "(a\\(b\\)\\\\c)"},
-      {"Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac" "5", "(Gr\\374\\337e \\2005)"},
-      {"\xe4\xb8\xad", "(?)"},
-      {"a\tb", "(a b)"},
-      {"\xe2\x80\x99\xe2\x84\xa2", "(\\222\\231)"},
-      {"\x7f\x01", "(?" "?)"},
-      {"\xc3", "(?)"},  // a cut sequence
-      {"", "()"},
-  });
+  // The appending form the page operators use gives the same text.
+  const auto appended = [](std::string_view text) {
+    std::string out = "x";
+    pdf_literal_string(out, text);
+    return out.substr(1);
+  };
+  using Form = std::function<std::string(std::string_view)>;
+  const Form whole = [](std::string_view text) { return pdf_literal_string(text); };
+  for (const Form& form : {whole, Form(appended)}) {
+    expect_each(form, {
+        {"a(b)\\c", "(a\\(b\\)\\\\c)"},
+        {"Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac" "5", "(Gr\\374\\337e \\2005)"},
+        {"\xe4\xb8\xad", "(?)"},
+        {"a\tb", "(a b)"},
+        {"\xe2\x80\x99\xe2\x84\xa2", "(\\222\\231)"},
+        {"\x7f\x01", "(?" "?)"},
+        {"\xc3", "(?)"},  // a cut sequence
+        {"", "()"},
+    });
+  }
   expect_each(pdf_text_string, {
       {"Bilancio 2024", "(Bilancio 2024)"},
       {"Citt\xc3\xa0", "<FEFF004300690074007400E0>"},

@@ -522,7 +522,14 @@ std::optional<Chart> read_chart_part(const SheetXmlElement& root) {
       }
     }
   }
-  chart.title = read_chart_title(chart_element->child("title"));
+  const SheetXmlElement* title = chart_element->child("title");
+  chart.title = read_chart_title(title);
+  // A title without text over a chart with no automatic one: the other
+  // program shows its placeholder, and so does this one.
+  if (title && !chart.title && chart.series.size() != 1) {
+    chart.title = std::string(kDefaultChartTitle);
+    chart.title_placeholder = true;
+  }
   // A chart of one series whose automatic title was deleted shows none: an
   // empty title keeps the layout from naming the series above the plot.
   if (!chart.title && chart.series.size() == 1) {

@@ -331,8 +331,12 @@ void append_chart_part(std::string& out, std::size_t sheet_index, const Chart& c
   out += "<c:chart>";
   // A chart of one series without a title is named by its series, here and
   // in other programs: its automatic title stays (an empty title is a
-  // deleted one). With more series there is no automatic title.
-  if (chart.title && !chart.title->empty()) {
+  // deleted one). With more series there is no automatic title. A new
+  // chart's placeholder goes as a title without text, which every program
+  // shows in its own words.
+  if (chart.title_placeholder.value_or(false)) {
+    out += "<c:title><c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/>";
+  } else if (chart.title && !chart.title->empty()) {
     append_title(out, *chart.title);
     out += "<c:autoTitleDeleted val=\"0\"/>";
   } else if (!chart.title && chart.series.size() == 1) {

@@ -157,7 +157,10 @@ std::string write_chartex_part(const Workbook& workbook, std::size_t sheet_index
     out += "</cx:numDim></cx:data>";
   }
   out += "</cx:chartData><cx:chart>";
-  if (present(chart.title)) {
+  // A new chart's placeholder: a title without text, in each program's words.
+  if (chart.title_placeholder.value_or(false)) {
+    out += "<cx:title pos=\"t\" align=\"ctr\" overlay=\"0\"/>";
+  } else if (present(chart.title)) {
     out += "<cx:title pos=\"t\" align=\"ctr\" overlay=\"0\"><cx:tx><cx:txData><cx:v>";
     append_escaped_xml_text(out, *chart.title);
     out += "</cx:v></cx:txData></cx:tx></cx:title>";
@@ -335,6 +338,10 @@ std::optional<Chart> read_chartex_part(const SheetXmlElement& root) {
 
   static constexpr std::string_view kTitle[] = {"title", "tx"};
   if (const SheetXmlElement* tx = chart_element->descendant(kTitle)) chart.title = read_chartex_text(*tx);
+  if (chart_element->child("title") && !present(chart.title) && chart.series.size() != 1) {
+    chart.title = std::string(kDefaultChartTitle);
+    chart.title_placeholder = true;
+  }
   if (const SheetXmlElement* legend = chart_element->child("legend")) {
     const std::string_view pos = legend->attr_text("pos").value_or("");
     chart.legend = pos == "b"   ? LegendPosition::Bottom

@@ -54,7 +54,7 @@ std::string write_shared_strings_xml(const SharedStringTable& table) {
   out += '>';
   for (const std::string& s : table.strings) {
     out += "<si>";
-    append_xml_t_element(out, s);
+    xml_t_element(out, s);
     out += "</si>";
   }
   out += "</sst>";

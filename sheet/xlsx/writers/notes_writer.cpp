@@ -113,7 +113,7 @@ void append_notes(std::string& out, const Sheet& sheet, std::size_t sheet_index,
         notes += '"';
       }
       notes += "><text><r>";
-      append_xml_t_element(notes, text);
+      xml_t_element(notes, text);
       notes += "</r></text></comment>";
       ++i;
     }

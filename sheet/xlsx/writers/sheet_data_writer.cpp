@@ -129,6 +129,9 @@ SheetDataPlan plan_sheet_data(const Sheet& sheet, const std::vector<WrittenTable
     });
   }
 
+  plan.array_ranges = array_formula_ranges(sheet.spill_ranges, sheet.cells);
+  for (const auto& [anchor, range] : plan.array_ranges) plan.extras[anchor].array_area = &range;
+
   for (const auto& [cell, picture] : sheet.cell_pictures) plan.extras[cell].picture = &picture;
   return plan;
 }
@@ -240,9 +243,8 @@ void write_cell(CellWriterContext& ctx, uint32_t row, uint32_t col, const Cell* 
   std::optional<std::string> legacy_text;
   if (stored && stored->formula && !(extra && extra->header)) formula = stored->formula.get();
   if (formula) {
-    auto anchor = ctx.sheet.spill_ranges.find(CellRef{row, col});
-    if (anchor != ctx.sheet.spill_ranges.end()) {
-      area = &anchor->second;
+    if (extra && extra->array_area) {
+      area = extra->array_area;
     } else if (!formula->array &&
                !(legacy_text = legacy_formula_text(ctx.workbook, ctx.sheet_index, row, col, *formula)) &&
                formula_returns_array(ctx.workbook, ctx.sheet_index, row, col, *formula)) {

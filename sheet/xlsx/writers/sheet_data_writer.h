@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sheet/core/ref.h"
@@ -35,6 +36,7 @@ struct ExtraCell {
   const std::string* header = nullptr;  // a table column name
   const Value* spilled = nullptr;       // a spilled result of another cell
   const std::shared_ptr<const CellPicture>* picture = nullptr;
+  const RangeRef* array_area = nullptr;  // the range a dynamic-array formula here is written over
 };
 
 struct SheetDataPlan {
@@ -43,13 +45,16 @@ struct SheetDataPlan {
   std::map<CellRef, std::string> header_texts;
   // The smallest range holding every spilled cell and every header cell.
   std::optional<RangeRef> extent;
+  // The anchors and ranges written as array ranges (`array_formula_ranges`);
+  // `extras` points into it.
+  std::vector<std::pair<CellRef, RangeRef>> array_ranges;
 };
 
 // Header names of the written tables with a header row (a later table
 // replaces an earlier one's name in the same cell), spilled values of
 // spill ranges of more than one cell (at most kSpillVisitLimit cells per
-// range, the anchor and cells holding a value or formula left out) and
-// the cells holding pictures.
+// range, the anchor and cells holding a value or formula left out), the
+// anchors of the array ranges and the cells holding pictures.
 SheetDataPlan plan_sheet_data(const Sheet& sheet, const std::vector<WrittenTable>& tables);
 
 // Appends <sheetData>...</sheetData>. Raises the package's dynamic-array

@@ -93,7 +93,7 @@ void append_formula_xml_text(std::string& out, std::string_view formula) {
   }
 }
 
-void append_xml_t_element(std::string& out, std::string_view text) {
+void xml_t_element(std::string& out, std::string_view text) {
   out.append(preserve_space(text) ? "<t xml:space=\"preserve\">" : "<t>");
   // Most texts need no _xHHHH_ escape: skip the extra copy for them.
   bool needs_encoding = false;
@@ -114,7 +114,7 @@ void append_xml_t_element(std::string& out, std::string_view text) {
 
 std::string xml_t_element(std::string_view text) {
   std::string out;
-  append_xml_t_element(out, text);
+  xml_t_element(out, text);
   return out;
 }
 

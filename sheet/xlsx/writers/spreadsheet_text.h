@@ -25,7 +25,7 @@ void append_formula_xml_text(std::string& out, std::string_view formula);
 
 // The whole `t` element of a string item or run, with xml:space="preserve"
 // when the text starts or ends with white space or holds a line feed.
-void append_xml_t_element(std::string& out, std::string_view text);
+void xml_t_element(std::string& out, std::string_view text);
 std::string xml_t_element(std::string_view text);
 
 // A number as the parts write it: integers below 1e15 without a point,

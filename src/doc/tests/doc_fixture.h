@@ -47,4 +47,21 @@ inline std::vector<std::string> sheet_names(const CompositeDocument& doc) {
   return out;
 }
 
+// A sheet "Foglio1" as a file saves a circular reference: A1 =B1+1 with the
+// saved result 5, B1 =A1 with 4, and C1 =A1*2, which only reads the cycle,
+// with 10.
+inline Workbook workbook_with_saved_cycle() {
+  Workbook wb = workbook_with({"Foglio1"});
+  Sheet& sheet = *wb.sheet_mut(0);
+  const auto saved = [&](uint32_t col, std::string_view input, double result) {
+    Cell c = Cell::from_formula(Formula::parse_input(input));
+    c.value = Value::number(result);
+    sheet.set_cell(0, col, std::move(c));
+  };
+  saved(0, "=B1+1", 5);
+  saved(1, "=A1", 4);
+  saved(2, "=A1*2", 10);
+  return wb;
+}
+
 }  // namespace tavix::doc::testing

@@ -124,6 +124,16 @@ TEST_F(EngineBridge, DirectChangesShowOnlyAfterRecalculation) {
   EXPECT_EQ(doc.sheet_mut("Foglio9"), nullptr);
 }
 
+// A workbook read with results saved for a circular reference keeps them
+// through the document's full recalculations.
+TEST_F(EngineBridge, SavedResultsOfACycleStandThroughFullRecalculations) {
+  CompositeDocument read = CompositeDocument::from_workbook({sheet_block({"Foglio1"})}, testing::workbook_with_saved_cycle());
+  EXPECT_EQ(read.find_sheet("Foglio1")->value_at(0, 0).display_text(), "5");
+  read.recalc_all();
+  EXPECT_EQ(read.find_sheet("Foglio1")->value_at(0, 0).display_text(), "5");
+  EXPECT_EQ(read.find_sheet("Foglio1")->value_at(0, 1).display_text(), "4");
+}
+
 TEST_F(EngineBridge, HistoryResetLeavesNothingToUndoAndACleanWindow) {
   ASSERT_TRUE(doc.set_cell("Foglio1", 0, 0, "1"));
   ASSERT_TRUE(doc.set_cell("Foglio1", 0, 0, "2"));

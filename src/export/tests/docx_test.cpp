@@ -85,7 +85,7 @@ TEST(XmlText, RoundsHalfAwayFromZeroAndSaturates) {
 
 TEST(RunContent, SplitsLinesAndTabs) {
   const std::string t = R"(<w:t xml:space="preserve">)";
-  expect_results<std::string, std::string>(run_content_xml, {
+  expect_results<std::string, std::string>([](const std::string& text) { return run_content_xml(text); }, {
       {"a\tb\nc", t + "a</w:t><w:tab/>" + t + "b</w:t><w:br/>" + t + "c</w:t>"},
       {"\t", "<w:tab/>"},
       {"", ""},

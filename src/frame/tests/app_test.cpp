@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "sheet/model/json_workbook.h"
+#include "src/doc/tests/doc_fixture.h"
 #include "src/doc/workbook_blocks.h"
 #include "src/app/engine_messages.h"
 #include "src/frame/frame.h"
@@ -390,6 +391,28 @@ TEST_F(AppTest, ACircularFormulaIsExplainedOnTheStatusLine) {
             "Circular reference: the formula in C2 uses its own result, directly or through other cells (#CIRC!).");
   app.cell_edit.edit("5");
   app.status_text.clear();
+  app.commit_cell_edit();
+  EXPECT_EQ(app.status_text, "");
+}
+
+// A circular reference of a file that keeps the results it saved: the cell
+// shows its saved result, and the status line still says it is circular.
+TEST_F(AppTest, ASavedResultOfACircularReferenceIsExplainedToo) {
+  Application app = make();
+  auto opened = doc::CompositeDocument::spreadsheet_document("/cerchio.xlsx", doc::testing::workbook_with_saved_cycle());
+  ASSERT_TRUE(opened) << opened.error();
+  app.document = std::move(*opened);
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
+  app.cell_edit.edit("=B1+1");  // Enter on the formula as it is
+  app.commit_cell_edit();
+  EXPECT_EQ(app.document.workbook().sheet(0)->value_at(0, 0).display_text(), "5");
+  EXPECT_EQ(app.status_text,
+            "Riferimento circolare: la formula in A1 usa il proprio risultato, direttamente o attraverso altre celle "
+            "(#CIRC!).");
+  // C1 only reads the cycle.
+  app.status_text.clear();
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 2, 0, 2};
+  app.cell_edit.edit("=A1*2");
   app.commit_cell_edit();
   EXPECT_EQ(app.status_text, "");
 }

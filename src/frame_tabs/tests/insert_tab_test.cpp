@@ -186,6 +186,8 @@ TEST_F(InsertRun, ChartGoesBelowTheDataWithTheItalianTitleInOneStep) {
   EXPECT_EQ(chart.anchor.cell.to_a1(), "A7");
   EXPECT_EQ(chart.anchor.width, 480.0f);
   EXPECT_EQ(chart.title, "Titolo del grafico");
+  // Shown in Italian, still a placeholder: files get an automatic title.
+  EXPECT_TRUE(chart.title_placeholder.value_or(false));
   EXPECT_EQ(app.undo_stack.size(), 1u);
   // The block grew to show the whole chart: 288 high from row 7 at 20 a row.
   EXPECT_GE(view().rows, 6u + 15u);

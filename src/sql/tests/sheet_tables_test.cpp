@@ -71,6 +71,13 @@ TEST(SheetTables, CellValues) {
   EXPECT_EQ(t.rows[2][1], SqlValue(std::string("2026-01-07")));
   EXPECT_TRUE(std::holds_alternative<double>(t.rows[3][1]));  // shown 07/01/26: a number
   EXPECT_EQ(t.rows[4][1], SqlValue(std::string(" con blank")));
+  // The table holds, cell for cell, what the one-cell conversion gives.
+  for (uint32_t r = 1; r <= 5; ++r) {
+    for (uint32_t c = 0; c <= 1; ++c) {
+      SCOPED_TRACE(::testing::Message() << "row " << r << " column " << c);
+      EXPECT_EQ(t.rows[r - 1][c], sql_value_of_cell(doc, "Dati", r, c));
+    }
+  }
   EXPECT_EQ(sql_value_of_cell(doc, "dati", 3, 1), SqlValue(std::string("2026-01-07")));
   EXPECT_EQ(sql_value_of_cell(doc, "nessuno", 3, 1), SqlValue());
   EXPECT_EQ(quote_column_name("a\"b"), "\"a\"\"b\"");

@@ -44,25 +44,13 @@ double sheet_row_edge(const Sheet& sheet, uint32_t row) {
 
 namespace {
 
-float x_edge(const PageTile& tile, const Sheet& sheet, uint32_t col) {
-  if (col >= tile.first_col && col - tile.first_col < tile.x_edges.size()) return tile.x_edges[col - tile.first_col];
-  const double from_first = sheet_column_edge(sheet, col) - sheet_column_edge(sheet, tile.first_col);
-  return tile.x_edges.front() + static_cast<float>(from_first * tile.k);
-}
-float y_edge(const PageTile& tile, const Sheet& sheet, uint32_t row) {
-  if (row >= tile.first_row && row - tile.first_row < tile.y_edges.size()) return tile.y_edges[row - tile.first_row];
-  const double from_first = sheet_row_edge(sheet, row) - sheet_row_edge(sheet, tile.first_row);
-  return tile.y_edges.front() + static_cast<float>(from_first * tile.k);
-}
-
 bool line_set(const BorderLine& line) { return line.style != BorderLineStyle::None || !line.color.is_auto(); }
 
 }  // namespace
 
-PageRect cell_rect(const PageTile& tile, const Sheet& sheet, const RangeRef& range) {
-  const float x = x_edge(tile, sheet, range.start.col);
-  const float y = y_edge(tile, sheet, range.start.row);
-  return {x, y, x_edge(tile, sheet, range.end.col + 1) - x, y_edge(tile, sheet, range.end.row + 1) - y};
+PageRect cell_rect(const PageTile& tile, const RangeRef& range) {
+  const PageGridRect r = page_grid_rect(tile, range);
+  return {r.left, r.top, r.width, r.height};
 }
 
 CellPrintStyle cell_print_style(const Workbook& workbook, std::size_t sheet_index, const Sheet& sheet, uint32_t row,
@@ -414,8 +402,8 @@ void draw_cell_text(const PageContext& pc, const PageTile& tile, const CellPrint
 
   PdfPage& page = pc.page;
   save_state(page);
-  const float clip_left = std::max(tile.x_edges.front(), text_left);
-  clip_rect(page, clip_left, r.y, std::max(0.0f, std::min(tile.x_edges.back(), text_right) - clip_left), r.h);
+  const float clip_left = std::max(tile.col_lefts.front(), text_left);
+  clip_rect(page, clip_left, r.y, std::max(0.0f, std::min(tile.col_lefts.back(), text_right) - clip_left), r.h);
   if (rotation == 255) {
     std::string joined;
     for (const std::string& l : lines) joined += l;
@@ -508,7 +496,7 @@ void draw_tile(const PageContext& pc, const PageTile& tile) {
     if (!cs.fill && !cs.cond && !merge && !picture && sheet.value_at(p.row, p.col).is_empty() && !line_set(b.left) &&
         !line_set(b.right) && !line_set(b.top) && !line_set(b.bottom) && !line_set(b.diag_down) && !line_set(b.diag_up))
       return;
-    const PageRect rect = cell_rect(tile, sheet, merge.value_or(RangeRef::single(p)));
+    const PageRect rect = cell_rect(tile, merge.value_or(RangeRef::single(p)));
     if (!(rect.w > 0) || !(rect.h > 0)) return;
     drawn.push_back({std::move(cs), merge, rect});
   };
@@ -517,15 +505,15 @@ void draw_tile(const PageContext& pc, const PageTile& tile) {
 
   PdfPage& page = pc.page;
   save_state(page);
-  const float x0 = tile.x_edges.front(), x1 = tile.x_edges.back();
-  const float y0 = tile.y_edges.front(), y1 = tile.y_edges.back();
+  const float x0 = tile.col_lefts.front(), x1 = tile.col_lefts.back();
+  const float y0 = tile.row_tops.front(), y1 = tile.row_tops.back();
   clip_rect(page, x0, y0, x1 - x0, y1 - y0);
 
   const bool gridlines = pc.plan.settings_copy.gridlines;
   const float grid_w = clampf(0.35f * pc.plan.scale, 0.1f, 0.5f);
   if (gridlines) {
-    for (float x : tile.x_edges) draw_line(page, kGridGrey, x, y0, x, y1, grid_w);
-    for (float y : tile.y_edges) draw_line(page, kGridGrey, x0, y, x1, y, grid_w);
+    for (float x : tile.col_lefts) draw_line(page, kGridGrey, x, y0, x, y1, grid_w);
+    for (float y : tile.row_tops) draw_line(page, kGridGrey, x0, y, x1, y, grid_w);
   }
   const float k = pc.k;
   for (const DrawnCell& d : drawn) {
@@ -577,8 +565,8 @@ void draw_tile_headings(const PageContext& pc, const PageTile& tile, bool column
   const float hw = pc.plan.heading_width * pc.k;
   PdfPage& page = pc.page;
   if (column_letters_row) {
-    for (uint32_t i = 0; i + 1 < tile.x_edges.size(); ++i) {
-      const float x = tile.x_edges[i], w = tile.x_edges[i + 1] - x;
+    for (uint32_t i = 0; i + 1 < tile.col_lefts.size(); ++i) {
+      const float x = tile.col_lefts[i], w = tile.col_lefts[i + 1] - x;
       if (!(w > 0)) continue;
       fill_rect(page, kHeadingFill, x, pc.top, w, hh);
       stroke_rect(page, kHeadingLine, x, pc.top, w, hh, line);
@@ -588,8 +576,8 @@ void draw_tile_headings(const PageContext& pc, const PageTile& tile, bool column
     }
   }
   if (row_numbers_col) {
-    for (uint32_t i = 0; i + 1 < tile.y_edges.size(); ++i) {
-      const float y = tile.y_edges[i], h = tile.y_edges[i + 1] - y;
+    for (uint32_t i = 0; i + 1 < tile.row_tops.size(); ++i) {
+      const float y = tile.row_tops[i], h = tile.row_tops[i + 1] - y;
       if (!(h > 0)) continue;
       fill_rect(page, kHeadingFill, pc.left, y, hw, h);
       stroke_rect(page, kHeadingLine, pc.left, y, hw, h, line);
@@ -667,21 +655,22 @@ SheetPdf layout_sheets_pdf(const Workbook& workbook, std::span<const SheetPrintP
         float tile_h = 0;
         for (size_t ci = 0; ci < cols.size(); ++ci) {
           PageTile tile;
-          tile.k = k;
+          tile.sheet = &sheet;
+          tile.scale = k;
           tile.first_row = rows[ri].first;
           tile.last_row = rows[ri].second;
           tile.first_col = cols[ci].first;
           tile.last_col = cols[ci].second;
-          tile.y_edges.reserve(tile.last_row - tile.first_row + 2);
-          tile.y_edges.push_back(y);
+          tile.row_tops.reserve(tile.last_row - tile.first_row + 2);
+          tile.row_tops.push_back(y);
           for (uint64_t r = tile.first_row; r <= tile.last_row; ++r)
-            tile.y_edges.push_back(tile.y_edges.back() + sheet.row_height(static_cast<uint32_t>(r)) * k);
-          tile.x_edges.reserve(tile.last_col - tile.first_col + 2);
-          tile.x_edges.push_back(x);
+            tile.row_tops.push_back(tile.row_tops.back() + sheet.row_height(static_cast<uint32_t>(r)) * k);
+          tile.col_lefts.reserve(tile.last_col - tile.first_col + 2);
+          tile.col_lefts.push_back(x);
           for (uint64_t c = tile.first_col; c <= tile.last_col; ++c)
-            tile.x_edges.push_back(tile.x_edges.back() + sheet.column_width(static_cast<uint32_t>(c)) * k);
-          const float tw = tile.x_edges.back() - tile.x_edges.front();
-          tile_h = tile.y_edges.back() - tile.y_edges.front();
+            tile.col_lefts.push_back(tile.col_lefts.back() + sheet.column_width(static_cast<uint32_t>(c)) * k);
+          const float tw = tile.col_lefts.back() - tile.col_lefts.front();
+          tile_h = tile.row_tops.back() - tile.row_tops.front();
           if (tw > 0 && tile_h > 0) draw_tile(pc, tile);
           draw_tile_headings(pc, tile, ri == 0, ci == 0);
           x += tw;

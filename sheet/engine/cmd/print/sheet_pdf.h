@@ -21,6 +21,7 @@
 #include "sheet/core/ref.h"
 #include "sheet/engine/cf_eval.h"
 #include "sheet/engine/cmd/print/print_plan.h"
+#include "sheet/engine/cmd/review_helpers.h"
 #include "sheet/model/workbook.h"
 #include "sheet/pdf/pdf_writer.h"
 
@@ -28,12 +29,9 @@ namespace tavix {
 
 // One rectangle of a page's grid: a range of the page's row list crossed
 // with a range of its column list, with the page position of every row and
-// column edge (n + 1 edges for n rows; a hidden row gives two equal edges).
-struct PageTile {
-  uint32_t first_row = 0, last_row = 0, first_col = 0, last_col = 0;
-  std::vector<float> y_edges, x_edges;
-  float k = 0.75f;
-};
+// column edge (n + 1 edges for n rows; a hidden row gives two equal edges)
+// and k = scale × 0.75 as the grid's scale.
+using PageTile = PageGrid;
 
 struct PageRect {
   float x = 0, y = 0, w = 0, h = 0;
@@ -44,10 +42,11 @@ struct PageRect {
 double sheet_column_edge(const Sheet& sheet, uint32_t col);
 double sheet_row_edge(const Sheet& sheet, uint32_t row);
 
-// The page rectangle of a cell or merged range. Rows and columns outside
-// the tile are placed from the tile's first edge with the sheet's offsets,
-// so a merged area reaching past the tile keeps its full size.
-PageRect cell_rect(const PageTile& tile, const Sheet& sheet, const RangeRef& range);
+// The page rectangle of a cell or merged range (`page_grid_rect`). Rows and
+// columns outside the tile are placed from the tile's first edge with the
+// sheet's offsets, so a merged area reaching past the tile keeps its full
+// size.
+PageRect cell_rect(const PageTile& tile, const RangeRef& range);
 
 // The style a cell prints with: its model style with what conditional
 // formats change laid over it, and its fill as one solid colour.

@@ -345,13 +345,13 @@ void paint_chart_items(PdfPage& page, const chart::ChartLayout& items, float ox,
 void draw_page_objects(PdfPage& page, const PageTile& band_tile, float scale, const Workbook& workbook,
                        const Sheet& sheet, ObjectPassMemory& memory) {
   if (sheet.images.empty() && sheet.shapes.empty() && sheet.charts.empty() && sheet.sparklines.empty()) return;
-  if (band_tile.x_edges.empty() || band_tile.y_edges.empty()) return;
-  const float k = band_tile.k;
+  if (band_tile.col_lefts.empty() || band_tile.row_tops.empty()) return;
+  const float k = band_tile.scale;
   const BandArea band{sheet_column_edge(sheet, band_tile.first_col), sheet_row_edge(sheet, band_tile.first_row),
                   sheet_column_edge(sheet, band_tile.last_col + 1), sheet_row_edge(sheet, band_tile.last_row + 1),
-                  band_tile.x_edges.front(), band_tile.y_edges.front(), k};
-  const float x0 = band_tile.x_edges.front(), x1 = band_tile.x_edges.back();
-  const float y0 = band_tile.y_edges.front(), y1 = band_tile.y_edges.back();
+                  band_tile.col_lefts.front(), band_tile.row_tops.front(), k};
+  const float x0 = band_tile.col_lefts.front(), x1 = band_tile.col_lefts.back();
+  const float y0 = band_tile.row_tops.front(), y1 = band_tile.row_tops.back();
   save_state(page);
   clip_rect(page, x0, y0, x1 - x0, y1 - y0);
   const std::optional<std::size_t> sheet_index = index_of(workbook, sheet);
@@ -362,7 +362,7 @@ void draw_page_objects(PdfPage& page, const PageTile& band_tile, float scale, co
         continue;
       chart::Rgba color = kSparklineDefault;
       if (auto rgb = sp.color.to_rgb(workbook.theme)) color = {rgb->r, rgb->g, rgb->b, 255};
-      const PageRect cell = cell_rect(band_tile, sheet, RangeRef::single(sp.cell));
+      const PageRect cell = cell_rect(band_tile, RangeRef::single(sp.cell));
       const auto items = chart::layout_sparkline(sp.kind, sparkline_values(workbook, *sheet_index, sp), color,
                                                  sp.markers, cell.w / k, cell.h / k);
       paint_chart_items(page, items, cell.x, cell.y, k);

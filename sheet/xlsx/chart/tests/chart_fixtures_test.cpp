@@ -135,6 +135,53 @@ TEST(ChartFixtures, AbsentAndEmptyTitlesReadBackAsTheyWere) {
   }
 }
 
+// A new chart's placeholder title is written as a title without text, which
+// Excel and LibreOffice show in their own words; it reads back as the
+// placeholder and is written the same again. A title of the chart's own is
+// written with its text, whatever it says.
+TEST(ChartFixtures, APlaceholderTitleIsWrittenAsAnAutomaticTitle) {
+  const Workbook wb = [] {
+    Workbook w;
+    w.sheet_mut(0)->name = "Data";
+    return w;
+  }();
+  struct Case {
+    const char* what;
+    std::optional<std::string> title;
+    bool placeholder;
+    const char* written;  // what follows <c:chart>
+    std::optional<std::string> read_title;
+  };
+  const Case cases[] = {
+      {"placeholder", "Chart Title", true, "<c:title><c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/>",
+       "Chart Title"},
+      {"translated placeholder", "Titolo del grafico", true,
+       "<c:title><c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/>", "Chart Title"},
+      {"typed title", "Chart Title", false, "<c:title><c:tx><c:rich>", "Chart Title"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Chart chart;
+    chart.title = c.title;
+    if (c.placeholder) chart.title_placeholder = true;
+    for (const char* cells : {"Data!$B$2:$B$6", "Data!$C$2:$C$6"}) {
+      Series s;
+      s.values = cells;
+      chart.series.push_back(s);
+    }
+    const std::string part = write_chart_part(wb, 0, chart);
+    EXPECT_NE(part.find(std::string("<c:chart>") + c.written), std::string::npos) << part;
+    EXPECT_EQ(part.find("Titolo"), std::string::npos);
+    const auto tree = parse_chart_part_tree(std::string(part));
+    ASSERT_TRUE(tree);
+    const std::optional<Chart> back = read_chart_part(*tree);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->title, c.read_title);
+    EXPECT_EQ(back->title_placeholder.value_or(false), c.placeholder);
+    EXPECT_NE(write_chart_part(wb, 0, *back).find(std::string("<c:chart>") + c.written), std::string::npos);
+  }
+}
+
 // Issue 69: the plot area's fill, the axes' label text and their tick marks
 // came from the file nowhere. LibreOffice's column chart sets 10-point
 // labels and crossing ticks and leaves the plot unfilled; a chart that

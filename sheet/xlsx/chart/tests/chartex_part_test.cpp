@@ -351,6 +351,28 @@ TEST(ChartexPart, DataRecordsAndDimensions) {
 }
 
 // Every kind written and read back: the data come back as the chart names.
+// A new chart's placeholder title goes as a title without text and reads
+// back as the placeholder; the part is then written the same again.
+TEST(ChartexPart, APlaceholderTitleIsWrittenWithoutText) {
+  const Workbook wb = waterfall_workbook();
+  Chart chart;
+  chart.kind = ChartType::BoxWhisker;
+  chart.title = "Titolo del grafico";
+  chart.title_placeholder = true;
+  chart.series.push_back(series_of("Sheet1!$B$1:$B$3"));
+  chart.series.push_back(series_of("{1,2,3}"));
+  std::vector<std::string> names;
+  const std::string part = write_chartex_part(wb, 0, chart, names);
+  EXPECT_NE(part.find("<cx:chart><cx:title pos=\"t\" align=\"ctr\" overlay=\"0\"/>"), std::string::npos) << part;
+  EXPECT_EQ(part.find("Titolo"), std::string::npos);
+  const std::optional<Chart> back = read_chartex_part(parse(part));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->title, "Chart Title");
+  EXPECT_TRUE(back->title_placeholder.value_or(false));
+  std::vector<std::string> again;
+  EXPECT_EQ(write_chartex_part(wb, 0, *back, again), part);
+}
+
 TEST(ChartexPart, RoundTripOfEveryKind) {
   const Workbook wb = waterfall_workbook();
   std::mt19937 rng(34);

@@ -112,6 +112,36 @@ TEST_F(WorksheetWriterTest, SpilledResultsAndArrayFormulas) {
   EXPECT_NE(sheet_data(write()).find("<row r=\"2\"><c r=\"A2\"><v>20</v></c></row>"), std::string::npos);
 }
 
+// Only a spill range of more than one cell is written as the array range of
+// its anchor; a one-cell spill goes as any formula does, by what the formula
+// may return.
+TEST_F(WorksheetWriterTest, OneCellSpillsAreWrittenByTheirFormula) {
+  struct Case {
+    const char* what;
+    const char* input;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"a formula that may return an array", "=SEQUENCE(1)",
+       "<c r=\"A1\" cm=\"1\"><f t=\"array\" ref=\"A1\">_xlfn.SEQUENCE(1)</f><v>1</v></c>"},
+      {"a formula of one value", "=1+0", "<c r=\"A1\"><f>1+0</f><v>1</v></c>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sheet().cells.put(0, 0, formula_cell(c.input, Value::number(1)));
+    sheet().spill_ranges[CellRef{0, 0}] = RangeRef::single(CellRef{0, 0});
+    EXPECT_EQ(sheet_data(write()), "<row r=\"1\">" + c.want + "</row>");
+  }
+  // A spill range over a legacy array formula's anchor leaves the
+  // formula's own range.
+  Formula f = Formula::from_text("C1:C2*2", RangeRef::from_corners(0, 0, 1, 0));
+  Cell legacy = formula_cell("=C1:C2*2", Value::number(2));
+  legacy.formula = Shared<Formula>::make(std::move(f));
+  sheet().cells.put(0, 0, legacy);
+  sheet().spill_ranges[CellRef{0, 0}] = RangeRef::from_corners(0, 0, 2, 0);
+  EXPECT_EQ(sheet_data(write()), "<row r=\"1\"><c r=\"A1\"><f t=\"array\" ref=\"A1:A2\">C1:C2*2</f><v>2</v></c></row>");
+}
+
 TEST_F(WorksheetWriterTest, ArrayValuesAndSpillErrors) {
   auto arr = Array::from_rows(1, 2, {Value::number(5), Value::number(6)});
   ASSERT_TRUE(arr);

@@ -36,7 +36,7 @@ inline std::expected<XlsxRead, SpreadsheetFileError> write_and_read(const Workbo
     std::string sst = std::string("<sst xmlns=\"") + kMainNs + "\">";
     for (const std::string& s : pkg.shared_strings.strings) {
       sst += "<si>";
-      append_xml_t_element(sst, s);
+      xml_t_element(sst, s);
       sst += "</si>";
     }
     f.shared_strings_part = sst + "</sst>";
