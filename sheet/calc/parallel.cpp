@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "sheet/calc/evaluator.h"
 #include "sheet/calc/passes.h"
 #include "sheet/calc/placed.h"
+#include "sheet/calc/recalc.h"
 #include "sheet/calc/recalc_host.h"
 #include "sheet/formula/function_ref.h"
 
@@ -84,6 +86,16 @@ public:
 
   unsigned helpers() const noexcept { return unsigned(threads_.size()); }
 
+  // Sleeping helpers wake and watch for a job (which comes soon).
+  void rouse() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (sleeping_ == 0 || job_) return;
+      generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
+    wake_.notify_all();
+  }
+
   // Runs task(0) .. task(tasks - 1), each once, on the pool and here.
   void run(size_t tasks, FunctionRef<void(size_t)> task) {
     if (threads_.empty() || tasks <= 1) {
@@ -133,6 +145,8 @@ private:
       }
     }
     if (started_.fetch_add(counted, std::memory_order_acq_rel) + counted == n) started_.notify_all();
+    // The thread's own heap is made now, not in its first task.
+    delete[] new (std::nothrow) char[64];
     loop();
   }
   // Whether a job after `seen` (or the end) came within kWatch; the
@@ -776,6 +790,13 @@ void set_recalc_workers(unsigned n) noexcept { g_workers.store(n, std::memory_or
 unsigned recalc_workers() noexcept {
   const unsigned n = g_workers.load(std::memory_order_relaxed);
   return n ? n : usable_cores();
+}
+
+void start_recalc_workers() {
+  const unsigned workers = recalc_workers();
+  if (workers <= 1) return;
+  std::lock_guard<std::mutex> hold(g_pool_mutex);
+  pool_for(workers).rouse();
 }
 
 uint64_t parallel_cells_finished() noexcept { return g_finished.load(std::memory_order_relaxed); }
