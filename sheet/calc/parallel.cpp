@@ -163,8 +163,11 @@ private:
   }
   void loop() {
     uint64_t seen = 0;
+    // Watching is for a job that follows another (or a wake-up) closely: a
+    // helper just started sleeps until the first job comes.
+    bool soon = false;
     for (;;) {
-      watch(seen);
+      if (soon) watch(seen);
       std::unique_lock<std::mutex> lock(mutex_);
       if (generation_.load(std::memory_order_relaxed) == seen && !stop_.load(std::memory_order_relaxed)) {
         ++sleeping_;
@@ -175,6 +178,7 @@ private:
       }
       if (stop_.load(std::memory_order_relaxed)) return;
       seen = generation_.load(std::memory_order_relaxed);
+      soon = true;
       if (!job_) continue;
       ++joined_;
       const FunctionRef<void(size_t)> task = *job_;

@@ -32,7 +32,8 @@ namespace {
 
 // The workers run every task of every job once, jobs coming one straight
 // after another or after a pause long enough for the helpers to sleep,
-// with pools made and dropped before their helpers are all up.
+// woken ahead of a job or not, with pools made and dropped before their
+// helpers are all up.
 TEST(RecalcWorkers, EveryTaskOfEveryJobRunsOnce) {
   for (const unsigned workers : {2u, 3u, 8u, 15u, 16u, 5u}) {
     SCOPED_TRACE(std::to_string(workers) + " workers");
@@ -43,6 +44,7 @@ TEST(RecalcWorkers, EveryTaskOfEveryJobRunsOnce) {
       ASSERT_TRUE(run_on_recalc_workers(tasks, [&](size_t t) { runs[t].fetch_add(1); }));
       for (size_t t = 0; t < tasks; ++t) ASSERT_EQ(runs[t].load(), 1) << "task " << t << " of job " << job;
       if (job % 20 == 19) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (job % 3 == 1) start_recalc_workers();
     }
   }
   // A pool dropped at once, its helpers perhaps still starting.
