@@ -84,13 +84,18 @@ bool ColumnTotals::exact_over(int lowest, double magnitude) noexcept {
   return lowest == INT_MAX || magnitude <= std::ldexp(1.0, std::min(lowest + 52, 1100));
 }
 
-std::unique_ptr<ColumnTotals> ColumnTotals::build(const Sheet& sheet, uint32_t col, uint32_t last_row) {
+std::unique_ptr<ColumnTotals> ColumnTotals::with_room(uint32_t last_row) {
   auto t = std::make_unique<ColumnTotals>();
   t->rows_ = last_row + 1;
   t->sums_.reset(new double[size_t(last_row) + 2]);
   t->counts_.reset(new uint32_t[size_t(last_row) + 2]);
   t->sums_[0] = 0;
   t->counts_[0] = 0;
+  return t;
+}
+
+std::unique_ptr<ColumnTotals> ColumnTotals::build(const Sheet& sheet, uint32_t col, uint32_t last_row) {
+  std::unique_ptr<ColumnTotals> t = with_room(last_row);
   Stretch all;
   t->add_up(sheet, col, 0, last_row, all);
   if (!all.exact || !exact_over(all.lowest, all.magnitude)) return nullptr;
@@ -103,12 +108,7 @@ std::unique_ptr<ColumnTotals> ColumnTotals::build_in_pieces(const Sheet& sheet, 
   const uint64_t rows = uint64_t(last_row) + 1;
   const size_t count = size_t((rows + kPieceRows - 1) / kPieceRows);
   if (count < 2) return build(sheet, col, last_row);
-  auto t = std::make_unique<ColumnTotals>();
-  t->rows_ = last_row + 1;
-  t->sums_.reset(new double[size_t(last_row) + 2]);
-  t->counts_.reset(new uint32_t[size_t(last_row) + 2]);
-  t->sums_[0] = 0;
-  t->counts_[0] = 0;
+  std::unique_ptr<ColumnTotals> t = with_room(last_row);
   std::vector<Stretch> pieces(count);
   std::atomic<bool> failed{false};
   const auto first_of = [](size_t k) { return uint32_t(k * kPieceRows); };

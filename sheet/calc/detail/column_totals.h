@@ -70,6 +70,9 @@ private:
   // Fills entries first + 1 .. last + 1 with the totals of the stretch's
   // rows from `first` (stopping once a number breaks exactness).
   void add_up(const Sheet& sheet, uint32_t col, uint32_t first, uint32_t last, Stretch& out);
+  // Totals for rows 0 to `last_row`, their entries not yet filled but the
+  // first (no rows above).
+  static std::unique_ptr<ColumnTotals> with_room(uint32_t last_row);
   // Whether stretches of these sums keep the totals exact.
   static bool exact_over(int lowest, double magnitude) noexcept;
 

@@ -241,7 +241,8 @@ TEST_F(ColumnWindows, WindowsAgreeWithTheFunctionsBitForBitThroughEdits) {
 // A long column of windows, its totals built in pieces before the windows
 // run on the workers: every window, and every reader of one, as the
 // functions give it, after edits inside and below the windows, one that
-// makes the column inexact and one that makes it exact again.
+// makes the column inexact and one that makes it exact again, and after
+// each is taken back in turn, as undo takes it back.
 class LongWindows : public ThreeWays {
 protected:
   LongWindows() : ThreeWays("column totals built ahead") {}
@@ -249,6 +250,13 @@ protected:
 
 TEST_F(LongWindows, WindowsOfColumnsBuiltInPiecesAgreeThroughEdits) {
   constexpr uint32_t kRows = 20000;
+  // Column A as typed: an empty text for an empty cell.
+  const auto typed = [&](uint32_t r) -> std::string {
+    if (r >= kRows || r % 13 == 0) return "";
+    if (r % 997 == 5) return "#N/A";
+    if (r % 1009 == 7) return "x";
+    return std::to_string(int(r % 301) - 150);
+  };
   for (uint32_t r = 0; r < kRows; ++r) {
     if (r % 997 == 5) {
       put_value(r, 0, Value::error(CellError::NA));
@@ -285,6 +293,16 @@ TEST_F(LongWindows, WindowsOfColumnsBuiltInPiecesAgreeThroughEdits) {
     if (HasFatalFailure()) return;
   }
   recalculate_all("full recalculation after the edits");
+  if (HasFatalFailure()) return;
+  // Taken back last first; a cell edited twice gets its value before the
+  // first edit only once both are taken back.
+  for (size_t k = edits.size(); k-- > 0;) {
+    std::string before = typed(edits[k].row);
+    for (size_t j = 0; j < k; ++j)
+      if (edits[j].row == edits[k].row) before = edits[j].text;
+    edit(edits[k].row, 0, before, "taking back the edit of " + a1_name(edits[k].row, 0));
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace
