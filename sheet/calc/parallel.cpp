@@ -800,6 +800,13 @@ void start_recalc_workers() {
   const unsigned workers = recalc_workers();
   if (workers <= 1) return;
   std::lock_guard<std::mutex> hold(g_pool_mutex);
+  pool_for(workers);
+}
+
+void wake_recalc_workers() {
+  const unsigned workers = recalc_workers();
+  if (workers <= 1) return;
+  std::lock_guard<std::mutex> hold(g_pool_mutex);
   pool_for(workers).rouse();
 }
 

@@ -182,7 +182,7 @@ void recalculate_all_but(CalcState& calc, Workbook& workbook, std::span<const Ce
   // A large workbook's build goes to the workers: they wake meanwhile.
   size_t cells = 0;
   for (const Shared<Sheet>& sheet : workbook.sheets) cells += sheet ? sheet->cells.len() : 0;
-  if (cells >= recalc_parallel_threshold()) start_recalc_workers();
+  if (cells >= recalc_parallel_threshold()) wake_recalc_workers();
   // The build meets every formula cell of the graph in sheet, row, column
   // order, the order a pass asks for them in: it gathers the first pass on
   // the way, so the formulas are walked once before evaluation, not twice.

@@ -42,10 +42,9 @@ namespace tavix {
 void recalculate_workbook(CalcState& calc, Workbook& workbook);
 
 // Starts the threads that large recalculations share out their work to,
-// or wakes them when they sleep, so that the next large recalculation
-// does not wait for them; they start one another in the background, and
-// this returns at once. Without it they start with the first
-// recalculation that needs them, and wake with each.
+// so that the first of them does not wait for the threads to start; they
+// start one another in the background, and this returns at once. Without
+// it they start with the first recalculation that needs them.
 void start_recalc_workers();
 
 // Rows first_row..last_row of one sheet that were put in another order

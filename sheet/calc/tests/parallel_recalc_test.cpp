@@ -44,7 +44,8 @@ TEST(RecalcWorkers, EveryTaskOfEveryJobRunsOnce) {
       ASSERT_TRUE(run_on_recalc_workers(tasks, [&](size_t t) { runs[t].fetch_add(1); }));
       for (size_t t = 0; t < tasks; ++t) ASSERT_EQ(runs[t].load(), 1) << "task " << t << " of job " << job;
       if (job % 20 == 19) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      if (job % 3 == 1) start_recalc_workers();
+      if (job % 3 == 1) wake_recalc_workers();
+      if (job % 7 == 2) start_recalc_workers();
     }
   }
   // A pool dropped at once, its helpers perhaps still starting.
