@@ -545,6 +545,7 @@ int recalc_command(const std::vector<std::string>& args) {
   } else if (args.size() != 1) {
     return -1;
   }
+  keep_freed_memory_for_reuse();
   const Clock::time_point start = Clock::now();
   EngineState engine;
   auto times = open_workbook(engine, args[0]);

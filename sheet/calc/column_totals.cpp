@@ -18,6 +18,9 @@ namespace {
 // A part this short is read straight: two totals cost about as much.
 constexpr uint64_t kLeastPartRows = 8;
 
+// Rows of one piece of a build in pieces.
+constexpr uint32_t kPieceRows = 8192;
+
 std::atomic<uint64_t> g_built{0};
 
 }  // namespace
@@ -37,51 +40,116 @@ bool ColumnTotals::exact_step(double d, int& lowest) noexcept {
   return true;
 }
 
-std::unique_ptr<ColumnTotals> ColumnTotals::build(const Sheet& sheet, uint32_t col, uint32_t last_row) {
-  auto t = std::make_unique<ColumnTotals>();
-  const size_t rows = size_t(last_row) + 1;
-  std::vector<double>& sums = t->sums_;
-  std::vector<uint32_t>& counts = t->counts_;
-  sums.reserve(rows + 1);
-  counts.reserve(rows + 1);
-  // The totals made running in one walk down the column: before row `row`
-  // is added, every entry up to it takes the totals of the rows above.
-  double sum = 0;
-  uint32_t count = 0;
+void ColumnTotals::add_up(const Sheet& sheet, uint32_t col, uint32_t first, uint32_t last, Stretch& out) {
+  // Entry i holds the totals of the stretch's rows above row i: before row
+  // `row` is added, the entries up to it take the totals so far.
+  double* sums = sums_.get();
+  uint32_t* counts = counts_.get();
+  size_t next = size_t(first) + 1;
   const auto reach = [&](size_t row) {
-    sums.resize(row + 1, sum);
-    counts.resize(row + 1, count);
+    for (; next <= row; ++next) {
+      sums[next] = out.sum;
+      counts[next] = out.count;
+    }
   };
-  int lowest = INT_MAX;
-  double magnitude = 0;
-  bool exact = true;
   const auto number = [&](uint32_t row, double d) {
     reach(row);
-    exact = exact && exact_step(d, lowest);
-    magnitude += std::fabs(d);
-    sum += d;
-    ++count;
+    out.exact = out.exact && exact_step(d, out.lowest);
+    out.magnitude += std::fabs(d);
+    out.sum += d;
+    ++out.count;
   };
-  for_each_column_slot(sheet, col, 0, last_row, [&](uint32_t row, const detail::SlotView& slot) {
+  for_each_column_slot(sheet, col, first, last, [&](uint32_t row, const detail::SlotView& slot) {
     if (slot.is_number()) {
       number(row, slot.number());
-      return exact;
+      return out.exact;
     }
     const CellPtr cell = slot.view();
     const Value& v = cell->value;
     if (v.is_number()) {
       number(row, v.as_number());
     } else if (v.is_error()) {
-      t->errors_.emplace_back(row, v.as_error());
+      out.errors.emplace_back(row, v.as_error());
     }
-    return exact;
+    return out.exact;
   });
-  if (!exact || !std::isfinite(magnitude)) return nullptr;
+  if (out.exact) reach(size_t(last) + 1);
+}
+
+bool ColumnTotals::exact_over(int lowest, double magnitude) noexcept {
+  if (!std::isfinite(magnitude)) return false;
   // Every magnitude a multiple of 2^lowest, and their sum at most half the
   // exact reach of a double at that step (the margin covers the rounding
   // of `magnitude` itself).
-  if (lowest != INT_MAX && magnitude > std::ldexp(1.0, std::min(lowest + 52, 1100))) return nullptr;
-  reach(rows);
+  return lowest == INT_MAX || magnitude <= std::ldexp(1.0, std::min(lowest + 52, 1100));
+}
+
+std::unique_ptr<ColumnTotals> ColumnTotals::with_room(uint32_t last_row) {
+  auto t = std::make_unique<ColumnTotals>();
+  t->rows_ = last_row + 1;
+  t->sums_.reset(new double[size_t(last_row) + 2]);
+  t->counts_.reset(new uint32_t[size_t(last_row) + 2]);
+  t->sums_[0] = 0;
+  t->counts_[0] = 0;
+  return t;
+}
+
+std::unique_ptr<ColumnTotals> ColumnTotals::build(const Sheet& sheet, uint32_t col, uint32_t last_row) {
+  std::unique_ptr<ColumnTotals> t = with_room(last_row);
+  Stretch all;
+  t->add_up(sheet, col, 0, last_row, all);
+  if (!all.exact || !exact_over(all.lowest, all.magnitude)) return nullptr;
+  t->errors_ = std::move(all.errors);
+  return t;
+}
+
+std::unique_ptr<ColumnTotals> ColumnTotals::build_in_pieces(const Sheet& sheet, uint32_t col, uint32_t last_row,
+                                                            RunPieces run) {
+  const uint64_t rows = uint64_t(last_row) + 1;
+  const size_t count = size_t((rows + kPieceRows - 1) / kPieceRows);
+  if (count < 2) return build(sheet, col, last_row);
+  std::unique_ptr<ColumnTotals> t = with_room(last_row);
+  std::vector<Stretch> pieces(count);
+  std::atomic<bool> failed{false};
+  const auto first_of = [](size_t k) { return uint32_t(k * kPieceRows); };
+  const auto last_of = [&](size_t k) { return k + 1 == count ? last_row : uint32_t((k + 1) * kPieceRows - 1); };
+  run(count, [&](size_t k) {
+    try {
+      t->add_up(sheet, col, first_of(k), last_of(k), pieces[k]);
+    } catch (...) {
+      failed.store(true, std::memory_order_relaxed);
+    }
+  });
+  if (failed.load()) return nullptr;
+  int lowest = INT_MAX;
+  double magnitude = 0;
+  for (const Stretch& p : pieces) {
+    if (!p.exact) return nullptr;
+    lowest = std::min(lowest, p.lowest);
+    magnitude += p.magnitude;
+  }
+  if (!exact_over(lowest, magnitude)) return nullptr;
+  // What the stretches above each one add up to, and its errors after
+  // theirs.
+  std::vector<double> sum_above(count, 0);
+  std::vector<uint32_t> count_above(count, 0);
+  size_t errors = 0;
+  for (size_t k = 1; k < count; ++k) {
+    sum_above[k] = sum_above[k - 1] + pieces[k - 1].sum;
+    count_above[k] = count_above[k - 1] + pieces[k - 1].count;
+  }
+  for (const Stretch& p : pieces) errors += p.errors.size();
+  t->errors_.reserve(errors);
+  for (const Stretch& p : pieces) t->errors_.insert(t->errors_.end(), p.errors.begin(), p.errors.end());
+  run(count - 1, [&](size_t i) {
+    const size_t k = i + 1;
+    double* sums = t->sums_.get();
+    uint32_t* counts = t->counts_.get();
+    for (size_t e = size_t(first_of(k)) + 1, end = size_t(last_of(k)) + 1; e <= end; ++e) {
+      sums[e] += sum_above[k];
+      counts[e] += count_above[k];
+    }
+  });
   return t;
 }
 
@@ -142,6 +210,38 @@ const ColumnTotals* StoredColumnTotals::get(const Sheet& s, uint64_t sheet, uint
   slot.totals = std::move(built);
   g_built.fetch_add(1, std::memory_order_relaxed);
   return slot.totals.get();
+}
+
+void StoredColumnTotals::build_ahead(const Sheet& s, uint64_t sheet, uint32_t col, uint32_t last_row, uint64_t parts,
+                                     uint64_t asked, ColumnTotals::RunPieces run) {
+  const uint64_t rows = uint64_t(last_row) + 1;
+  if (parts < kLeastRequests || asked * kRowsPerAsked < rows) return;
+  std::unique_lock<std::mutex> hold(mutex_);
+  Slot& slot = slots_[{sheet, col}];
+  if (slot.totals || slot.building || slot.refused) return;
+  if (rows_ + rows > kMaxRows) {
+    slot.refused = true;
+    return;
+  }
+  rows_ += rows;
+  slot.building = true;
+  hold.unlock();
+  std::unique_ptr<ColumnTotals> built;
+  try {
+    built = ColumnTotals::build_in_pieces(s, col, last_row, run);
+  } catch (...) {
+    // Out of memory: the parts are read as if there were no totals.
+    built = nullptr;
+  }
+  hold.lock();
+  slot.building = false;
+  if (!built) {
+    slot.refused = true;
+    rows_ -= rows;
+    return;
+  }
+  slot.totals = std::move(built);
+  g_built.fetch_add(1, std::memory_order_relaxed);
 }
 
 EvalHost::StoredTotals ColumnTotalsReader::look_up(const Workbook& book, StoredColumnTotals& kept, uint64_t sheet,

@@ -4,15 +4,19 @@
 #include <array>
 #include <atomic>
 #include <cassert>
+#include <chrono>
+#include <cstddef>
 #include <exception>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <tuple>
 #include <utility>
 
+#include "common/memory/huge_pages.h"
 #include "sheet/calc/detail/formula_tree_of.h"
 #include "sheet/calc/detail/parallel.h"
 #include "sheet/calc/passes.h"
@@ -784,6 +788,13 @@ struct BuildSlice {
   FlatMap<uint64_t, std::vector<AreaSpan>> areas;
 };
 
+// The pieces the pass's room is faulted in by (a few dozen pages each).
+constexpr size_t kRoomPiece = size_t(128) << 10;
+
+// How long a thread needing a slice another thread goes through watches
+// for it before it sleeps.
+constexpr std::chrono::microseconds kWatchSlice{1000};
+
 // Slots between the scan of a slice and the blocks it asks for (telling a
 // formula cell from another block reads the block).
 constexpr size_t kScoutSlots = 16;
@@ -1339,7 +1350,18 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
       go_through(slice);
       return;
     }
-    for (uint8_t st; (st = slice.state.load(std::memory_order_acquire)) != BuildSlice::kDone;) slice.state.wait(st);
+    // Another thread is going through it, a few dozen microseconds at
+    // most: watched for rather than slept on, as waking from a sleep costs
+    // more than that.
+    const auto until = std::chrono::steady_clock::now() + kWatchSlice;
+    for (unsigned spins = 0; slice.state.load(std::memory_order_acquire) != BuildSlice::kDone; ++spins) {
+      if ((spins & 15) != 15) continue;
+      if (std::chrono::steady_clock::now() >= until) {
+        for (uint8_t st; (st = slice.state.load(std::memory_order_acquire)) != BuildSlice::kDone;) slice.state.wait(st);
+        return;
+      }
+      std::this_thread::yield();
+    }
   };
   // Where the pass's gathering stopped (slices.size(): it did not), once
   // it is over; the walk waits for it before gathering itself.
@@ -1398,6 +1420,21 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
     gathered_to.store(k, std::memory_order_release);
     gathered_to.notify_all();
   };
+  // The pass's room for the cells it gathers, faulted in by the tasks that
+  // go through the slices before they start: the gathering then writes
+  // its entries without a page fault every few hundred of them.
+  std::byte* room = nullptr;
+  size_t room_bytes = 0;
+  if (pass) {
+    std::vector<PassCell>& cells = pass->cells.all();
+    room = reinterpret_cast<std::byte*>(cells.data() + cells.size());
+    room_bytes = (cells.capacity() - cells.size()) * sizeof(PassCell);
+  }
+  std::atomic<size_t> next_room{0};
+  const auto fault_in_room = [&] {
+    for (size_t k; (k = next_room.fetch_add(1, std::memory_order_relaxed)) * kRoomPiece < room_bytes;)
+      populate_block(room + k * kRoomPiece, std::min(kRoomPiece, room_bytes - k * kRoomPiece));
+  };
   const size_t tasks = std::min<size_t>(workers, slices.size() + 1 + (pass ? 1 : 0));
   const bool ran = run_on_recalc_workers(tasks, [&](size_t task) {
     try {
@@ -1406,6 +1443,7 @@ bool walk_on_workers(const Workbook& workbook, const std::vector<BandAt>& bands,
       } else if (task == 1 && pass) {
         gatherer();
       } else {
+        fault_in_room();
         for (size_t k; (k = next_free.fetch_add(1, std::memory_order_relaxed)) < slices.size();)
           if (take(slices[k])) go_through(slices[k]);
       }

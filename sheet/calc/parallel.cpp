@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -16,10 +18,12 @@
 #include "common/memory/cores.h"
 #include "sheet/calc/calls.h"
 #include "sheet/calc/cell_eval.h"
+#include "sheet/calc/detail/column_totals.h"
 #include "sheet/calc/detail/plain_steps.h"
 #include "sheet/calc/evaluator.h"
 #include "sheet/calc/passes.h"
 #include "sheet/calc/placed.h"
+#include "sheet/calc/recalc.h"
 #include "sheet/calc/recalc_host.h"
 #include "sheet/formula/function_ref.h"
 
@@ -53,24 +57,43 @@ constexpr size_t kMaxTreeDepth = 64;
 // a job only while it is open and is waited for only once it has joined, so
 // on a busy machine the caller never waits for a helper that the scheduler
 // has not woken yet: it does the tasks itself.
+//
+// A recalculation runs several jobs a fraction of a millisecond apart (the
+// graph's build, the levels, the write-back): a helper done with one job
+// watches for the next for a short while before it sleeps, so the next job
+// finds it awake instead of waiting for the scheduler to wake it. The
+// helpers start one another while the caller of the first job already
+// takes its tasks.
 class WorkerPool {
 public:
-  explicit WorkerPool(unsigned helpers) {
-    threads_.reserve(helpers);
-    for (unsigned i = 0; i < helpers; ++i) threads_.emplace_back([this] { loop(); });
+  explicit WorkerPool(unsigned helpers) : threads_(helpers) {
+    if (helpers > 0) threads_[0] = std::thread([this] { start(0); });
   }
   ~WorkerPool() {
+    // Every helper is started before any is joined.
+    for (unsigned n; (n = started_.load(std::memory_order_acquire)) < threads_.size();) started_.wait(n);
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
+      stop_.store(true, std::memory_order_relaxed);
     }
     wake_.notify_all();
-    for (std::thread& t : threads_) t.join();
+    for (std::thread& t : threads_)
+      if (t.joinable()) t.join();
   }
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   unsigned helpers() const noexcept { return unsigned(threads_.size()); }
+
+  // Sleeping helpers wake and watch for a job (which comes soon).
+  void rouse() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (sleeping_ == 0 || job_) return;
+      generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    }
+    wake_.notify_all();
+  }
 
   // Runs task(0) .. task(tasks - 1), each once, on the pool and here.
   void run(size_t tasks, FunctionRef<void(size_t)> task) {
@@ -78,15 +101,17 @@ public:
       for (size_t i = 0; i < tasks; ++i) task(i);
       return;
     }
+    bool sleepers = false;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       job_ = &task;
       tasks_ = tasks;
       next_.store(0, std::memory_order_relaxed);
       completed_.store(0, std::memory_order_relaxed);
-      ++generation_;
+      generation_.store(generation_.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+      sleepers = sleeping_ > 0;
     }
-    wake_.notify_all();
+    if (sleepers) wake_.notify_all();
     take(task, tasks);
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return joined_ == 0 && completed_.load(std::memory_order_acquire) == tasks; });
@@ -94,19 +119,63 @@ public:
   }
 
 private:
+  // How long a helper watches for the next job before it sleeps.
+  static constexpr std::chrono::microseconds kWatch{2000};
+
   void take(FunctionRef<void(size_t)> task, size_t tasks) {
     for (size_t i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < tasks;) {
       task(i);
       completed_.fetch_add(1, std::memory_order_release);
     }
   }
+  // Helper k starts helpers 2k + 1 and 2k + 2, then works: all are up
+  // after a few starts one after another, not one per helper. A helper that
+  // cannot be started is left out with those it would have started: the
+  // others and the caller take their share.
+  void start(size_t k) {
+    const size_t n = threads_.size();
+    unsigned counted = 1;
+    for (size_t child = 2 * k + 1; child <= 2 * k + 2 && child < n; ++child) {
+      try {
+        threads_[child] = std::thread([this, child] { start(child); });
+      } catch (...) {
+        for (size_t lo = child, hi = child; lo < n; lo = 2 * lo + 1, hi = 2 * hi + 2)
+          counted += unsigned(std::min(hi, n - 1) - lo + 1);
+      }
+    }
+    if (started_.fetch_add(counted, std::memory_order_acq_rel) + counted == n) started_.notify_all();
+    loop();
+  }
+  // Whether a job after `seen` (or the end) came within kWatch; the
+  // helper yields the core meanwhile to anything else that wants it.
+  bool watch(uint64_t seen) const {
+    const auto until = std::chrono::steady_clock::now() + kWatch;
+    for (unsigned spins = 0;; ++spins) {
+      if (generation_.load(std::memory_order_acquire) != seen || stop_.load(std::memory_order_relaxed)) return true;
+      if ((spins & 15) == 15) {
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::yield();
+      }
+    }
+  }
   void loop() {
     uint64_t seen = 0;
-    std::unique_lock<std::mutex> lock(mutex_);
+    // Watching is for a job that follows another (or a wake-up) closely: a
+    // helper just started sleeps until the first job comes.
+    bool soon = false;
     for (;;) {
-      wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-      if (stop_) return;
-      seen = generation_;
+      if (soon) watch(seen);
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (generation_.load(std::memory_order_relaxed) == seen && !stop_.load(std::memory_order_relaxed)) {
+        ++sleeping_;
+        wake_.wait(lock, [&] {
+          return stop_.load(std::memory_order_relaxed) || generation_.load(std::memory_order_relaxed) != seen;
+        });
+        --sleeping_;
+      }
+      if (stop_.load(std::memory_order_relaxed)) return;
+      seen = generation_.load(std::memory_order_relaxed);
+      soon = true;
       if (!job_) continue;
       ++joined_;
       const FunctionRef<void(size_t)> task = *job_;
@@ -119,6 +188,7 @@ private:
   }
 
   std::vector<std::thread> threads_;
+  std::atomic<unsigned> started_{0};
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
@@ -127,8 +197,10 @@ private:
   std::atomic<size_t> next_{0};
   std::atomic<size_t> completed_{0};
   size_t joined_ = 0;
-  uint64_t generation_ = 0;
-  bool stop_ = false;
+  size_t sleeping_ = 0;
+  // Changed under mutex_; read without it by watching helpers.
+  std::atomic<uint64_t> generation_{0};
+  std::atomic<bool> stop_{false};
 };
 
 // The pool, made for the number of workers asked for and kept; a
@@ -242,6 +314,8 @@ class TreeCache {
 public:
   // Whether a formula of this tree may run on a worker.
   bool scalar(const FormulaExpr* root) { return slot(root).scalar; }
+  // What is known of the tree without its plain steps.
+  const TreeInfo& info(const FormulaExpr* root) { return slot(root); }
   const TreeInfo& get(const FormulaExpr* root) {
     TreeInfo& t = slot(root);
     if (t.scalar && !t.planned) {
@@ -277,7 +351,7 @@ private:
 
 // The sheet a reference of a cell's formula reads; none for a sheet that is
 // gone (#REF!).
-std::optional<uint64_t> ref_sheet(const Workbook& book, uint64_t own, const Reference& r) {
+[[gnu::always_inline]] inline std::optional<uint64_t> ref_sheet(const Workbook& book, uint64_t own, const Reference& r) {
   if (r.sheet.kind() != SheetSpec::Kind::Single) return own;
   if (auto s = book.sheet_index(r.sheet.first())) return uint64_t(*s);
   return std::nullopt;
@@ -581,6 +655,64 @@ private:
   ColumnTotalsReader totals_;
 };
 
+// The parts of one stored column that windows of a pass ask for
+// (window_aggregate): how many, and their cells in all.
+struct WindowAsks {
+  uint64_t sheet = 0;
+  uint32_t col = 0;
+  uint64_t parts = 0;
+  uint64_t cells = 0;
+};
+
+// Notes the windows of `count` cells of one form on consecutive rows from
+// `first`, each taken as long as the first one's (a form moves its window
+// with its row).
+void note_windows(std::vector<WindowAsks>& asks, const RecalcRun& run, TreeCache& trees, const PassCell& first,
+                  size_t count) {
+  const TreeInfo& t = trees.info(run.cells.root(first));
+  if (t.window == WindowAggregate::None) return;
+  const std::optional<uint64_t> sheet = ref_sheet(run.book, run.cells.sheet(first), *t.window_ref);
+  if (!sheet) return;
+  const std::optional<RangeRef> part = totals_part(placed_range(*t.window_ref, run.cells.anchor(first)));
+  if (!part) return;
+  auto at = std::find_if(asks.begin(), asks.end(),
+                         [&](const WindowAsks& a) { return a.sheet == *sheet && a.col == part->start.col; });
+  if (at == asks.end()) at = asks.insert(asks.end(), WindowAsks{*sheet, part->start.col});
+  at->parts += count;
+  at->cells += part->rows() * count;
+}
+
+// The totals of the stored columns the windows of the pass will ask enough
+// of, built on the pool before the windows are evaluated: otherwise every
+// worker reads its first windows cell by cell while one of them builds.
+void build_totals_ahead(RecalcRun& run, WorkerPool& pool, const std::vector<std::vector<WindowAsks>>& noted) {
+  if (!range_fast_paths_used()) return;
+  std::vector<WindowAsks> asks;
+  for (const std::vector<WindowAsks>& chunk : noted) {
+    for (const WindowAsks& a : chunk) {
+      auto at = std::find_if(asks.begin(), asks.end(),
+                             [&](const WindowAsks& b) { return b.sheet == a.sheet && b.col == a.col; });
+      if (at == asks.end()) {
+        asks.push_back(a);
+      } else {
+        at->parts += a.parts;
+        at->cells += a.cells;
+      }
+    }
+  }
+  for (const WindowAsks& a : asks) {
+    const Sheet* s = run.book.sheet(size_t(a.sheet));
+    const std::optional<uint32_t> last = s ? last_stored_row(*s) : std::nullopt;
+    if (!last) continue;
+    // Only a column the workers read as stored (LevelHost::reads_stored_values).
+    const RangeRef column{{0, a.col}, {*last, a.col}};
+    if (run.cells.may_hold(a.sheet, column)) continue;
+    if (!s->spills.empty() && !s->spills.for_each_in(column, [](CellRef, const Value&) { return false; })) continue;
+    run.stored_totals.build_ahead(*s, a.sheet, a.col, *last, a.parts, a.cells,
+                                  [&](size_t n, FunctionRef<void(size_t)> piece) { pool.run(n, piece); });
+  }
+}
+
 // Evaluates the cells entry(0) .. entry(n - 1) (indexes of the pass's
 // cells) on this thread, as the pass would; a cell it cannot finish stays
 // waiting. The number of cells it finished.
@@ -661,6 +793,20 @@ unsigned recalc_workers() noexcept {
   return n ? n : usable_cores();
 }
 
+void start_recalc_workers() {
+  const unsigned workers = recalc_workers();
+  if (workers <= 1) return;
+  std::lock_guard<std::mutex> hold(g_pool_mutex);
+  pool_for(workers);
+}
+
+void wake_recalc_workers() {
+  const unsigned workers = recalc_workers();
+  if (workers <= 1) return;
+  std::lock_guard<std::mutex> hold(g_pool_mutex);
+  pool_for(workers).rouse();
+}
+
 uint64_t parallel_cells_finished() noexcept { return g_finished.load(std::memory_order_relaxed); }
 
 bool run_on_recalc_workers(size_t tasks, FunctionRef<void(size_t)> task) {
@@ -699,6 +845,7 @@ size_t evaluate_independent_levels(RecalcRun& run, std::vector<uint16_t>* levels
   std::atomic<bool> other{false};
   // Per chunk, its cells on level 0 (each task writes its own).
   std::vector<uint32_t> level_zero(chunks, 0);
+  std::vector<std::vector<WindowAsks>> windows(chunks);
   pool.run(chunks, [&](size_t c) {
     TreeCache trees;
     uint32_t zero = 0;
@@ -714,6 +861,7 @@ size_t evaluate_independent_levels(RecalcRun& run, std::vector<uint16_t>* levels
       // holds a cell of the pass, puts them all on level 0.
       if (i + 1 == end || all[i + 1].form != pc.form || all[i + 1].row != pc.row + 1) {
         // A cell of a form of its own (a column typed cell by cell).
+        note_windows(windows[c], run, trees, pc, 1);
         if (!reads_pass_cells(run, pc)) {
           levels.level_[i] = 0;
           ++zero;
@@ -723,6 +871,7 @@ size_t evaluate_independent_levels(RecalcRun& run, std::vector<uint16_t>* levels
       }
       size_t group = i + 1;
       while (group < end && all[group].form == pc.form && all[group].row == all[group - 1].row + 1) ++group;
+      note_windows(windows[c], run, trees, pc, group - i);
       if (reads_outside_pass(run, pc, all[group - 1])) {
         for (size_t k = i; k < group; ++k) levels.level_[k] = 0;
         zero += uint32_t(group - i);
@@ -742,6 +891,7 @@ size_t evaluate_independent_levels(RecalcRun& run, std::vector<uint16_t>* levels
     level_zero[c] = zero;
   });
   if (other.load()) return 0;
+  build_totals_ahead(run, pool, windows);
   const double t_sorted = fine_clock_ms();
 
   size_t finished = 0;

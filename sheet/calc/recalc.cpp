@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sheet/calc/dependents.h"
+#include "sheet/calc/detail/parallel.h"
 #include "sheet/calc/graph_build.h"
 #include "sheet/calc/passes.h"
 #include "sheet/calc/stored_results.h"
@@ -178,6 +179,10 @@ namespace {
 // A full recalculation that leaves `unchanged` (ascending formula cells)
 // out of the evaluation.
 void recalculate_all_but(CalcState& calc, Workbook& workbook, std::span<const CellKey> unchanged) {
+  // A large workbook's build goes to the workers: they wake meanwhile.
+  size_t cells = 0;
+  for (const Shared<Sheet>& sheet : workbook.sheets) cells += sheet ? sheet->cells.len() : 0;
+  if (cells >= recalc_parallel_threshold()) wake_recalc_workers();
   // The build meets every formula cell of the graph in sheet, row, column
   // order, the order a pass asks for them in: it gathers the first pass on
   // the way, so the formulas are walked once before evaluation, not twice.

@@ -41,6 +41,12 @@ namespace tavix {
 // Full recalculation.
 void recalculate_workbook(CalcState& calc, Workbook& workbook);
 
+// Starts the threads that large recalculations share out their work to,
+// so that the first of them does not wait for the threads to start; they
+// start one another in the background, and this returns at once. Without
+// it they start with the first recalculation that needs them.
+void start_recalc_workers();
+
 // Rows first_row..last_row of one sheet that were put in another order
 // between columns first_col..last_col: each moved whole (value, formula as
 // a copy of itself at the new row, style), nothing else changed.

@@ -197,6 +197,11 @@ void WorkbookWindow::activate_sheet(uint64_t index) {
   set_selection(restored.selection, restored.active_cell, restored.anchor);
 }
 
+EngineState::EngineState() {
+  install_default_formula_language();
+  start_recalc_workers();
+}
+
 uint64_t EngineState::install_window(WorkbookWindow window) {
   windows.push_back(std::move(window));
   active = windows.size() - 1;

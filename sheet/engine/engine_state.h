@@ -196,8 +196,9 @@ struct WorkbookWindow {
 
 struct EngineState {
   // Every engine reads and writes formulas through the model's formula
-  // language; installing the default one is idempotent.
-  EngineState() { install_default_formula_language(); }
+  // language; installing the default one is idempotent. The workers of
+  // large recalculations start now, in the background.
+  EngineState();
 
   std::vector<WorkbookWindow> windows;
   uint64_t active = 0;

@@ -16,6 +16,7 @@
 // totals, and its parts are read cell by cell as before.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -38,6 +39,14 @@ public:
   // as the sheet stores them (a formula cell's stored value); null when
   // they would not be exact.
   static std::unique_ptr<ColumnTotals> build(const Sheet& sheet, uint32_t col, uint32_t last_row);
+  // build with the column cut into stretches of rows, `run(n, piece)`
+  // calling piece(0) .. piece(n - 1) once each, in any order and on any
+  // threads. Each stretch is added up on its own and then moved by the
+  // totals of those above it; under the exactness bound every one of those
+  // sums is exact, so the totals are build's, bit for bit.
+  using RunPieces = FunctionRef<void(size_t count, FunctionRef<void(size_t)> piece)>;
+  static std::unique_ptr<ColumnTotals> build_in_pieces(const Sheet& sheet, uint32_t col, uint32_t last_row,
+                                                       RunPieces run);
   // Whether the number `d` keeps the totals exact on its own: finite, and
   // the exponent of its lowest set bit in `lowest` (lowered when it is
   // lower; zero changes nothing).
@@ -46,12 +55,31 @@ public:
   // The numbers of rows `first` to `last` (first <= last): their sum and
   // count, and the first error among the rows in row order.
   EvalHost::StoredTotals over(uint32_t first, uint32_t last) const noexcept;
-  uint32_t rows() const noexcept { return uint32_t(counts_.size() - 1); }
+  uint32_t rows() const noexcept { return rows_; }
 
 private:
-  // sums_[i] and counts_[i]: over rows 0 to i - 1.
-  std::vector<double> sums_;
-  std::vector<uint32_t> counts_;
+  // What one stretch of rows adds up to.
+  struct Stretch {
+    double sum = 0;
+    uint32_t count = 0;
+    int lowest = INT_MAX;
+    double magnitude = 0;
+    bool exact = true;
+    std::vector<std::pair<uint32_t, CellError>> errors;
+  };
+  // Fills entries first + 1 .. last + 1 with the totals of the stretch's
+  // rows from `first` (stopping once a number breaks exactness).
+  void add_up(const Sheet& sheet, uint32_t col, uint32_t first, uint32_t last, Stretch& out);
+  // Totals for rows 0 to `last_row`, their entries not yet filled but the
+  // first (no rows above).
+  static std::unique_ptr<ColumnTotals> with_room(uint32_t last_row);
+  // Whether stretches of these sums keep the totals exact.
+  static bool exact_over(int lowest, double magnitude) noexcept;
+
+  uint32_t rows_ = 0;
+  // sums_[i] and counts_[i]: over rows 0 to i - 1 (rows_ + 1 entries).
+  std::unique_ptr<double[]> sums_;
+  std::unique_ptr<uint32_t[]> counts_;
   std::vector<std::pair<uint32_t, CellError>> errors_;  // ascending rows
 };
 
@@ -68,6 +96,12 @@ public:
   // `never` set when there will be none this pass.
   const ColumnTotals* get(const Sheet& s, uint64_t sheet, uint32_t col, uint32_t last_row, uint64_t asked,
                           bool& never);
+  // The totals built now, in pieces on `run`, for a column the pass is
+  // known to ask `parts` parts of, `asked` cells in all: what get would
+  // build once those parts were asked, built before the first of them.
+  // Nothing when get would not build them.
+  void build_ahead(const Sheet& s, uint64_t sheet, uint32_t col, uint32_t last_row, uint64_t parts, uint64_t asked,
+                   ColumnTotals::RunPieces run);
 
 private:
   // Rows kept at most over every column of the pass (12 bytes each).

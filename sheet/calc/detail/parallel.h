@@ -69,6 +69,11 @@ uint64_t parallel_cells_finished() noexcept;
 // evaluate_independent_levels (one pool, one job at a time).
 bool run_on_recalc_workers(size_t tasks, FunctionRef<void(size_t)> task);
 
+// start_recalc_workers, and the workers that sleep woken: a recalculation
+// that will give them work in a moment calls it, so that they are awake
+// when the work comes.
+void wake_recalc_workers();
+
 // The results the write-back wrote on the workers since the process
 // started (write_back.h).
 uint64_t parallel_results_written() noexcept;

@@ -10,7 +10,9 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -96,6 +98,68 @@ TEST(ColumnTotals, EveryPartAsTheRowOrderSumWhenExactAndNoneOtherwise) {
   }
 }
 
+// A column built in pieces (several stretches of rows, added up in any
+// order) gives the totals of the one walk down it, bit for bit, and none
+// where the walk gives none.
+TEST(ColumnTotals, PiecesInAnyOrderGiveTheOneWalksTotals) {
+  const auto n = [](double d) { return Value::number(d); };
+  struct Column {
+    const char* what;
+    std::function<Value(uint32_t)> at;  // the value of a row
+    bool exact;
+  };
+  const std::vector<Column> columns = {
+      {"whole numbers, gaps, texts and errors across the pieces' edges",
+       [&](uint32_t r) {
+         switch (r % 11) {
+           case 3: return Value();
+           case 5: return Value::text("x");
+           case 7: return r % 3 == 0 ? Value::error(CellError::NA) : Value::error(CellError::Div0);
+           default: return n(double(int(r % 1000) - 500));
+         }
+       },
+       true},
+      {"quarters with a negative zero", [&](uint32_t r) { return r % 7 == 0 ? n(-0.0) : n(double(r % 13) * 0.25); },
+       true},
+      {"a decimal fraction deep in the last piece", [&](uint32_t r) { return r == 20000 ? n(0.1) : n(double(r)); },
+       false},
+      {"a sum past the exact reach over the whole column, not within a piece",
+       [&](uint32_t r) { return n(r % 2 == 0 ? 549755813888.0 : 1.0); }, false},
+  };
+  constexpr uint32_t kLong = 21000;  // three pieces and more
+  for (const Column& c : columns) {
+    SCOPED_TRACE(c.what);
+    Workbook wb;
+    for (uint32_t r = 0; r < kLong; ++r)
+      if (const Value v = c.at(r); !v.is_empty()) wb.sheet_mut(0)->put_value(r, 1, v);
+    const Sheet& sheet = *wb.sheets[0];
+    const std::unique_ptr<ColumnTotals> walked = ColumnTotals::build(sheet, 1, kLong + 5);
+    // The pieces taken last to first, as no thread would take them.
+    size_t pieces = 0;
+    const std::unique_ptr<ColumnTotals> pieced =
+        ColumnTotals::build_in_pieces(sheet, 1, kLong + 5, [&](size_t count, FunctionRef<void(size_t)> piece) {
+          pieces = std::max(pieces, count);
+          for (size_t k = count; k-- > 0;) piece(k);
+        });
+    EXPECT_GE(pieces, 3u);
+    ASSERT_EQ(walked != nullptr, c.exact);
+    ASSERT_EQ(pieced != nullptr, c.exact);
+    if (!walked) continue;
+    ASSERT_EQ(pieced->rows(), walked->rows());
+    for (uint32_t first = 0; first < kLong + 5; first += 977) {
+      for (uint32_t last : {first, first + 1, first + 8190, first + 8193, first + 17000, kLong + 4}) {
+        if (last < first) continue;
+        SCOPED_TRACE(std::to_string(first) + ".." + std::to_string(last));
+        const EvalHost::StoredTotals want = walked->over(first, last);
+        const EvalHost::StoredTotals got = pieced->over(first, last);
+        EXPECT_EQ(std::bit_cast<uint64_t>(got.sum), std::bit_cast<uint64_t>(want.sum));
+        EXPECT_EQ(got.count, want.count);
+        EXPECT_EQ(got.error, want.error);
+      }
+    }
+  }
+}
+
 class ColumnWindows : public ThreeWays {
 protected:
   ColumnWindows() : ThreeWays("column totals") {}
@@ -172,6 +236,73 @@ TEST_F(ColumnWindows, WindowsAgreeWithTheFunctionsBitForBitThroughEdits) {
     if (HasFatalFailure()) return;
   }
   recalculate_all("full recalculation after the edits");
+}
+
+// A long column of windows, its totals built in pieces before the windows
+// run on the workers: every window, and every reader of one, as the
+// functions give it, after edits inside and below the windows, one that
+// makes the column inexact and one that makes it exact again, and after
+// each is taken back in turn, as undo takes it back.
+class LongWindows : public ThreeWays {
+protected:
+  LongWindows() : ThreeWays("column totals built ahead") {}
+};
+
+TEST_F(LongWindows, WindowsOfColumnsBuiltInPiecesAgreeThroughEdits) {
+  constexpr uint32_t kRows = 20000;
+  // Column A as typed: an empty text for an empty cell.
+  const auto typed = [&](uint32_t r) -> std::string {
+    if (r >= kRows || r % 13 == 0) return "";
+    if (r % 997 == 5) return "#N/A";
+    if (r % 1009 == 7) return "x";
+    return std::to_string(int(r % 301) - 150);
+  };
+  for (uint32_t r = 0; r < kRows; ++r) {
+    if (r % 997 == 5) {
+      put_value(r, 0, Value::error(CellError::NA));
+    } else if (r % 1009 == 7) {
+      put_value(r, 0, Value::text("x"));
+    } else if (r % 13 != 0) {
+      put_value(r, 0, Value::number(double(int(r % 301) - 150)));
+    }
+    const std::string top = std::to_string(r + 1), bottom = std::to_string(r + 24);
+    put(r, 2, "=SUM(A" + top + ":A" + bottom + ")");
+    put(r, 3, "=COUNT(A" + top + ":A" + bottom + ")");
+  }
+  // Readers of the windows.
+  put(0, 5, "=C1+C9000+C19999");
+  put(1, 5, "=SUM(D1:D20000)");
+  const uint64_t before = column_totals_built();
+  recalculate_all("full recalculation");
+  if (HasFatalFailure()) return;
+  EXPECT_GE(column_totals_built(), before + 2) << "no column totals were built";
+  struct Edit {
+    uint32_t row;
+    const char* text;
+  };
+  const std::vector<Edit> edits = {
+      {8995, "1000"},  // inside windows that C9000 reads
+      {8195, ""},      // across the edge of two pieces
+      {12000, "0.3"},  // the column no longer exact
+      {12000, "4"},    // and exact again
+      {0, "#DIV/0!"},  // in the first window only
+      {20500, "9"},    // below every window
+  };
+  for (const Edit& e : edits) {
+    edit(e.row, 0, e.text, "edit of " + a1_name(e.row, 0) + " to " + e.text);
+    if (HasFatalFailure()) return;
+  }
+  recalculate_all("full recalculation after the edits");
+  if (HasFatalFailure()) return;
+  // Taken back last first; a cell edited twice gets its value before the
+  // first edit only once both are taken back.
+  for (size_t k = edits.size(); k-- > 0;) {
+    std::string before = typed(edits[k].row);
+    for (size_t j = 0; j < k; ++j)
+      if (edits[j].row == edits[k].row) before = edits[j].text;
+    edit(edits[k].row, 0, before, "taking back the edit of " + a1_name(edits[k].row, 0));
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace

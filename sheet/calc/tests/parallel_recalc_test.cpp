@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <random>
 #include <span>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -26,6 +29,35 @@
 
 namespace tavix {
 namespace {
+
+// The workers run every task of every job once, jobs coming one straight
+// after another or after a pause long enough for the helpers to sleep,
+// woken ahead of a job or not, with pools made and dropped before their
+// helpers are all up.
+TEST(RecalcWorkers, EveryTaskOfEveryJobRunsOnce) {
+  for (const unsigned workers : {2u, 3u, 8u, 15u, 16u, 5u}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    set_recalc_workers(workers);
+    for (size_t job = 0; job < 60; ++job) {
+      const size_t tasks = 1 + job % 37;
+      std::vector<std::atomic<int>> runs(tasks);
+      ASSERT_TRUE(run_on_recalc_workers(tasks, [&](size_t t) { runs[t].fetch_add(1); }));
+      for (size_t t = 0; t < tasks; ++t) ASSERT_EQ(runs[t].load(), 1) << "task " << t << " of job " << job;
+      if (job % 20 == 19) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (job % 3 == 1) wake_recalc_workers();
+      if (job % 7 == 2) start_recalc_workers();
+    }
+  }
+  // A pool dropped at once, its helpers perhaps still starting.
+  for (const unsigned workers : {9u, 4u, 12u}) {
+    set_recalc_workers(workers);
+    size_t ran = 0;
+    ASSERT_TRUE(run_on_recalc_workers(1, [&](size_t) { ++ran; }));
+    EXPECT_EQ(ran, 1u);
+  }
+  set_recalc_workers(0);
+}
+
 
 struct Book {
   Workbook wb;
