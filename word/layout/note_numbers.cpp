@@ -117,11 +117,21 @@ bool NoteNumberer::number_note_reference(std::uint64_t block, const Paragraph& p
 NoteNumberTable number_body_notes(const Document& doc, bool hide_deletions, bool hide_moves,
                                   const std::unordered_map<std::uint32_t, std::uint64_t>& footnote_pages) {
   NoteNumberer numberer(doc, hide_deletions, hide_moves, footnote_pages);
-  for (std::size_t b = 0; b < doc.body.size(); ++b)
+  // The references inside a text box count where the box's object stands
+  // in the body; a hidden object hides the notes of its text boxes too.
+  TextBoxGuard guard;
+  for (std::size_t b = 0; b < doc.body.size(); ++b) {
+    const auto visit = [&](const Paragraph& p, std::size_t o) {
+      const InlineObject& obj = p.objects[o];
+      if (obj.as<InlineObject::NoteRef>()) return numberer.number_note_reference(b, p, o);
+      const Float* anchor = obj.float_anchor();
+      const bool boxes = (obj.as<InlineObject::Shape>() || obj.as<InlineObject::Group>()) && anchor && !anchor->hidden;
+      return boxes && numberer.number_note_reference(b, p, o);
+    };
     Block::for_each_paragraph(*doc.body[b], [&](const Paragraph& p) {
-      for (std::size_t o = 0; o < p.objects.size(); ++o)
-        if (p.objects[o].as<InlineObject::NoteRef>()) numberer.number_note_reference(b, p, o);
+      if (!p.objects.empty()) visit_objects_through_text_boxes(p, visit, doc, guard);
     });
+  }
   return numberer.take();
 }
 

@@ -51,6 +51,26 @@ bool is_footnote(const Document& doc, std::uint32_t id) {
   return it != doc.parts.end() && it->second.kind == PartKind::footnote;
 }
 
+using NoteRefs = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
+
+// The note references of a laid-out paragraph, then those inside the text
+// boxes of its shown drawing objects, each at the object's cluster: a note
+// referenced from a text box goes to the page of the box's anchor.
+NoteRefs note_refs_with_text_boxes(const Document& doc, const ParaLayout& L, const Paragraph& p) {
+  NoteRefs out = L.notes;
+  if (!has_text_box_ref(p)) return out;
+  for (std::size_t c = 0; c < L.clusters.size(); ++c) {
+    const Cluster& k = L.clusters[c];
+    if (k.kind != ClusterKind::Object || k.object >= p.objects.size()) continue;
+    const InlineObject& o = p.objects[k.object];
+    const Float* anchor = o.float_anchor();
+    if (!anchor || anchor->hidden) continue;
+    for (std::uint32_t part : text_box_parts(o))
+      for (std::uint32_t id : doc.text_box_note_refs(part)) out.push_back({c, id});
+  }
+  return out;
+}
+
 // The state of the page flow; copied whole for a balancing checkpoint, so
 // the pages themselves live apart from it.
 struct Pass {
@@ -335,6 +355,7 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint32_t>> page_marks;
     int page_field_attempts = 0;
     std::vector<Exclusion> made_with;  // the obstacles the layout in force was made with
+    NoteRefs note_refs;                // of the layout in force, text boxes included
   };
   // Where a fragment of a paragraph stops, and why.
   struct FragmentEnd {
@@ -353,7 +374,7 @@ private:
                         const std::optional<LabelInput>& label, SharedParaLayout L);
   void commit(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
               const SharedParaLayout& L, std::uint64_t start, std::uint64_t end, float frag_top,
-              std::vector<LaidOutNote>& pending, Floats& floats);
+              const NoteRefs& note_refs, std::vector<LaidOutNote>& pending, Floats& floats);
   void join_borders(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
                     std::vector<LayoutBlock>& fragment);
 
@@ -881,6 +902,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
       f.L = layout_paragraph_cached(ctx_, *f.para, f.label, {}, col_w(), false);
       continue;
     }
+    f.note_refs = note_refs_with_text_boxes(doc_, *f.L, *f.para);
     const FragmentEnd cut = fit_fragment(f, start, frag_top, top, rp.space_after, pending);
     std::uint64_t end = cut.end;
     if (cut.kind == FragmentEnd::Overflow) end = widow_orphan_end(start, end, n, rp.widow_control, top);
@@ -894,7 +916,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
         continue;
       }
     }
-    commit(story, blocks, path, *f.para, f.L, start, end, frag_top, pending, f.floats);
+    commit(story, blocks, path, *f.para, f.L, start, end, frag_top, f.note_refs, pending, f.floats);
     if (cut.kind == FragmentEnd::Overflow && end < n) next_column_or_page(block);
     else if (cut.kind == FragmentEnd::PageBreak) start_new_page(block);
     else if (cut.kind == FragmentEnd::ColumnBreak) next_column_or_page(block);
@@ -1010,7 +1032,7 @@ Paginator::FragmentEnd Paginator::fit_fragment(const ParagraphFlow& f, std::uint
     const Line& line = lines[i];
     std::vector<LaidOutNote> line_notes;
     if (!ps_.unbounded)
-      for (const auto& [c, id] : L.notes)
+      for (const auto& [c, id] : f.note_refs)
         if (c >= line.c0 && c < line.c1 && !note_on_page(id, pending)) {
           bool dup = false;
           for (const auto& x : line_notes) dup |= x.id == id;
@@ -1186,13 +1208,13 @@ void Paginator::join_borders(StoryRef story, const BlockList& blocks, const Inde
 
 void Paginator::commit(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
                        const SharedParaLayout& L, std::uint64_t start, std::uint64_t end, float frag_top,
-                       std::vector<LaidOutNote>& pending, Floats& floats) {
+                       const NoteRefs& note_refs, std::vector<LaidOutNote>& pending, Floats& floats) {
   const auto& lines = L->lines;
   if (!pending.empty()) {
     const std::uint64_t end_cluster = lines[end - 1].c1;
     for (auto& note : pending) {
       bool in = false;
-      for (const auto& [c, id] : L->notes) in |= id == note.id && c < end_cluster;
+      for (const auto& [c, id] : note_refs) in |= id == note.id && c < end_cluster;
       if (in) ps_.notes.push_back(std::move(note));
     }
     pending.clear();
@@ -2466,14 +2488,10 @@ DocumentLayout Paginator::run(PaginationMemo* old, PaginationMemo* record) {
     std::sort(entries.begin(), entries.end());
     for (const auto& e : entries) endnotes_.emplace_back(e.part, e.section);
   }
-  // Footnote references in reading order (a relayout compares them).
-  for (std::size_t b = 0; b < doc_.body.size(); ++b) {
-    Block::for_each_paragraph(*doc_.body[b], [&](const Paragraph& p) {
-      for (const auto& o : p.objects)
-        if (const auto* n = o.as<InlineObject::NoteRef>(); n && n->kind != NoteKind::Endnote)
-          footnotes_.push_back(n->id);
-    });
-  }
+  // Footnote references in reading order, those in text boxes included (a
+  // relayout compares them).
+  for (const std::uint32_t id : doc_.block_note_refs(doc_.body))
+    if (is_footnote(doc_, id)) footnotes_.push_back(id);
   // Empty paragraphs that end a section before a continuous one, and
   // paragraphs whose mark and text are hidden, take no room.
   for (const std::uint64_t b : empty_paragraphs_before_continuous_sections(breaks, doc_.body))
