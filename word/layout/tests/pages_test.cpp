@@ -1433,6 +1433,69 @@ TEST(ObjectQueries, StoriesUnderAPointAndPlacementGeometry) {
   EXPECT_EQ(target[2].as<ObjectItem>()->off, 2u);
 }
 
+TEST(ObjectQueries, APointIsHitInTheStoryAskedFor) {
+  // A page with body text and a header: a point over either text goes to
+  // the story asked for (its nearest line), and to the nearest line of any
+  // story when none is asked for.
+  Document doc = small_pages({para("corpo del testo")});
+  const std::uint32_t header = doc.add_part_id(PartKind::header, BlockList{Block::shared(para("intestazione"))});
+  doc.last_section.headers.default_ = header;
+  const auto l = lay_out(doc);
+  ASSERT_EQ(l.pages.size(), 1u);
+  const auto body_box = l.caret_box(Pos{StoryRef::body(), {0}, 2}, 0);
+  const auto header_box = l.caret_box(Pos{StoryRef::of_part(header), {0}, 2}, 0);
+  ASSERT_TRUE(body_box && header_box);
+  const std::pair<float, float> on_body{body_box->x, body_box->y + body_box->height / 2};
+  const std::pair<float, float> on_header{header_box->x, header_box->y + header_box->height / 2};
+  struct Case {
+    const char* name;
+    std::optional<StoryRef> asked;
+    std::pair<float, float> at;
+    StoryRef found;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"body on the body text", StoryRef::body(), on_body, StoryRef::body(), true},
+      {"header on the body text", StoryRef::of_part(header), on_body, StoryRef::of_part(header), false},
+      {"body on the header text", StoryRef::body(), on_header, StoryRef::body(), false},
+      {"header on the header text", StoryRef::of_part(header), on_header, StoryRef::of_part(header), true},
+      {"any story on the header text", std::nullopt, on_header, StoryRef::of_part(header), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto hit = c.asked ? l.hit_test(0, *c.asked, c.at.first, c.at.second) : l.hit_test(0, c.at.first, c.at.second);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->pos.story, c.found);
+    EXPECT_EQ(hit->inside, c.inside);
+    if (c.inside) EXPECT_EQ(hit->pos.off, 2u);
+  }
+  EXPECT_FALSE(l.hit_test(0, StoryRef::of_part(header + 1), on_header.first, on_header.second));
+
+  // A text box of the header is found under the point, one of the body
+  // items is not; and an object of the header behind its text is taken
+  // only away from that text (more than 40 points past its line's end).
+  DocumentLayout m = l;
+  ObjectItem boxed = object(Rect{150, 2, 30, 10}, 0, 9);
+  boxed.story = StoryRef::of_part(header);
+  m.pages[0].header_items.push_back(boxed);
+  m.pages[0].items.push_back(object(Rect{100, 100, 30, 30}, 1, 11));
+  EXPECT_EQ(m.header_footer_text_box_at(0, 160, 5), 9u);
+  EXPECT_FALSE(m.header_footer_text_box_at(0, 110, 110));
+  EXPECT_FALSE(m.header_footer_text_box_at(1, 160, 5));
+  const LinesItem* line = nullptr;
+  for (const auto& b : m.pages[0].header_items)
+    if (const auto* li = b.as<LinesItem>()) line = li;
+  ASSERT_TRUE(line);
+  const float end = line->x + line->para->lines[0].right, mid = line->y + 2;
+  ObjectItem behind = object(Rect{end + 20, mid - 2, 40, 6}, 3);
+  behind.story = StoryRef::of_part(header);
+  behind.wrap = WrapKind::BehindText;
+  m.pages[0].header_items.push_back(behind);
+  EXPECT_FALSE(m.object_at(0, 1, header, end + 30, mid, 0)) << "within reach of the header's text";
+  ASSERT_TRUE(m.object_at(0, 1, header, end + 50, mid, 0));
+  EXPECT_EQ(m.object_at(0, 1, header, end + 50, mid, 0)->item.off, 3u);
+}
+
 TEST(CaretMovement, LineEndsStepsAndRanges) {
   // Two lines: a wrapped first line, then a forced line break.
   Document doc = small_pages({para(words(8) + "\nfine")});
