@@ -994,6 +994,26 @@ std::vector<float> table_column_widths(const Table& table, float available) {
     total = 0;
     for (float v : w) total += v;
   }
+  // The first row's cell widths stand for the grid when they add up to it
+  // and every row has the same plain cells of the same widths.
+  if (!table.rows.empty() && table.rows[0].cells.size() == columns) {
+    std::vector<std::optional<float>> first;
+    for (const Cell& cell : table.rows[0].cells) first.push_back(cell.props->width);
+    bool stopped = false;
+    std::vector<float> cells = collect_positive_widths(first, stopped);
+    float sum = 0;
+    for (const float v : cells) sum += v;
+    const auto same_cells = [&](const Row& row) {
+      if (row.cells.size() != columns) return false;
+      for (std::size_t k = 0; k < row.cells.size(); ++k) {
+        const CellProps& c = *row.cells[k].props;
+        if (row.cells[k].span() != 1 || c.width_pct || !c.width || *c.width != cells[k]) return false;
+      }
+      return true;
+    };
+    if (!stopped && std::abs(sum - total) <= 0.01f && std::all_of(table.rows.begin(), table.rows.end(), same_cells))
+      w = std::move(cells);
+  }
   // The columns share the preferred width in the proportions of the grid.
   if (target) {
     const float k = total > 0 && total < 1 ? *target / total : *target / std::max(total, 1.0f);

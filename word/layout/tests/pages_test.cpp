@@ -955,6 +955,33 @@ TEST(TableColumnWidths, Table) {
   Table pct = table({}, 2);
   pct.props.width_pct = 50;
   EXPECT_NEAR(table_column_widths(pct, 400)[0], 100, 0.01);
+
+  // Rows whose cells all give the same widths, adding up to the grid's
+  // total, stand for the grid; any difference leaves the grid alone.
+  const auto rows = [](std::vector<std::vector<std::optional<float>>> widths) {
+    Table t = Table::new_grid(std::uint32_t(widths.size()), 2, 200);
+    t.grid = {100, 100};
+    for (std::size_t r = 0; r < widths.size(); ++r)
+      for (std::size_t c = 0; c < 2; ++c) t.rows[r].cells[c].props.mut().width = widths[r][c];
+    return t;
+  };
+  struct Rows {
+    const char* name;
+    Table t;
+    std::vector<float> want;
+  } by_cells[] = {
+      {"cells 150 and 50 in every row", rows({{150, 50}, {150, 50}}), {150, 50}},
+      {"a row of other widths", rows({{150, 50}, {100, 100}}), {100, 100}},
+      {"a cell without a width", rows({{150, std::nullopt}, {150, 50}}), {100, 100}},
+      {"cells adding up to another total", rows({{150, 60}, {150, 60}}), {100, 100}},
+  };
+  for (auto& c : by_cells) {
+    SCOPED_TRACE(c.name);
+    const auto w = table_column_widths(c.t, 300);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_NEAR(w[0], c.want[0], 0.01);
+    EXPECT_NEAR(w[1], c.want[1], 0.01);
+  }
 }
 
 // A table's preferred width and alignment place it on the page: the fills
@@ -982,6 +1009,7 @@ TEST(TablePlacement, PreferredWidthAndAlignment) {
     Document doc = small_pages({para("prima")});
     Table t = Table::new_grid(1, 2, 120);
     t.grid = {40, 80};
+    for (std::size_t k = 0; k < 2; ++k) t.rows[0].cells[k].props.mut().width = t.grid[k];
     for (auto& cell : t.rows[0].cells) cell.blocks = BlockList{Block::shared(para("c"))};
     t.props.shading = Color::of(grey);
     t.props.width = c.width;
