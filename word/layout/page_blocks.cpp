@@ -2,6 +2,7 @@
 // notes, cells) and table layout.
 #include "common/memory/cores.h"
 #include "word/layout/collections.h"
+#include "word/layout/display.h"
 #include "word/layout/detail/pagination.h"
 #include "word/layout/siphash.h"
 #include "word/layout/detail/text_box_content.h"
@@ -281,10 +282,13 @@ void inline_object_blocks(Context& ctx, std::vector<LayoutBlock>& out, const Par
       const std::size_t k = c - line.c0;
       const float ox = x + (k < line.xs.size() ? line.xs[k] : line.left);
       const float base = y + line.top - t0 + line.baseline;
-      const Rect r = make_rect(ox, base - cl.obj_h, cl.adv, cl.obj_h + cl.obj_d);
+      // The object inside its room on the line: a turned one at its own
+      // size, turned within the room its turned outline takes.
+      const Rect r = object_box(&o, ox, base, cl.adv, cl.obj_h);
       const std::uint64_t off = cl.object < offs.size() ? offs[cl.object] : cl.start;
       for (auto& b : object_blocks(o, r, story, path, off)) out.push_back(std::move(b));
-      out.push_back(ObjectItem{path, story, record_text_box(ctx, o), Rotation{}, r, off, {x, y}, WrapKind::Inline});
+      out.push_back(ObjectItem{path, story, record_text_box(ctx, o), f ? f->rotation() : Rotation{}, r, off, {x, y},
+                               WrapKind::Inline});
       text_box_blocks(ctx, o, r, depth, out);
     }
   }

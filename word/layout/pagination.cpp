@@ -354,6 +354,7 @@ private:
     std::uint32_t laid_page = 0;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> page_marks;
     int page_field_attempts = 0;
+    int exclusion_attempts = 0;
     std::vector<Exclusion> made_with;  // the obstacles the layout in force was made with
     NoteRefs note_refs;                // of the layout in force, text boxes included
   };
@@ -368,6 +369,7 @@ private:
   FragmentEnd fit_fragment(const ParagraphFlow& f, std::uint64_t start, float frag_top, bool top, float space_after,
                            std::vector<LaidOutNote>& pending);
   void relayout_page_fields(ParagraphFlow& f, std::uint64_t& end);
+  void relayout_around_obstacles(ParagraphFlow& f, std::uint64_t& start);
   void page_for_objects();
   void place_page_objects(const std::vector<CellPageObject>& objects);
   void place_text_frame(StoryRef story, const IndexPath& path, const Paragraph& p,
@@ -888,6 +890,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
   int moves = 0;
   bool plain = false;  // laid out without the page's floats
   while (start < f.L->lines.size()) {
+    if (start > 0) relayout_around_obstacles(f, start);
     const auto& lines = f.L->lines;
     const std::uint64_t n = lines.size();
     const float first_offset = start == 0 ? std::max(0.0f, lines[0].top) : 0.0f;
@@ -1086,6 +1089,34 @@ Paginator::FragmentEnd Paginator::fit_fragment(const ParagraphFlow& f, std::uint
     if (cont) break;
   }
   return out;
+}
+
+// A paragraph that goes on in another column or on another page wraps its
+// lines from `start` around the obstacles there: those it was laid out
+// with above the cut, the new place's below it. The new layout is taken
+// when line `start` begins at the same byte and height (at most 64 times).
+void Paginator::relayout_around_obstacles(ParagraphFlow& f, std::uint64_t& start) {
+  if (ps_.unbounded || f.exclusion_attempts > 63) return;
+  const float cut = f.L->lines[start].top;
+  std::vector<Exclusion> combined =
+      carry_exclusions_across_cut(f.made_with, exclusions_at(ps_.y - cut), cut, col_w());
+  const auto same = [](const Exclusion& a, const Exclusion& b) {
+    return a.top == b.top && a.bottom == b.bottom && a.left == b.left && a.right == b.right &&
+           a.top_bottom == b.top_bottom && a.contour == b.contour && a.side == b.side;
+  };
+  if (std::equal(combined.begin(), combined.end(), f.made_with.begin(), f.made_with.end(), same)) return;
+  ++f.exclusion_attempts;
+  ctx_.page_marks = f.page_marks;
+  SharedParaLayout again = layout_paragraph_cached(ctx_, *f.para, f.label, combined, col_w(), false);
+  ctx_.page_marks.clear();
+  const std::uint64_t at = f.L->lines[start].start;
+  for (std::uint64_t k = 0; again && k < again->lines.size(); ++k)
+    if (again->lines[k].start == at && std::abs(again->lines[k].top - cut) < 0.01f) {
+      f.L = std::move(again);
+      f.made_with = std::move(combined);
+      start = k;
+      return;
+    }
 }
 
 // A PAGE field in a paragraph that runs onto later pages shows on each the

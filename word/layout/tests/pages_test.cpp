@@ -2371,6 +2371,24 @@ TEST(HeaderFooterObstacles, FooterTablesPlacedAgainstThePageKeepTheBodyClear) {
   }
 }
 
+TEST(HeaderFooterObstacles, AParagraphGoingOnToTheNextPageKeepsClearOfTheObstacleThere) {
+  // One paragraph long enough for three pages and a footer table placed
+  // against the page at 100..130: the lines it carries over to each later
+  // page skip the band there as the first page's do.
+  Document doc = small_pages({para(words(150))});
+  Table t = footer_table(RelativeFrom::Page, 100, FloatAlign::Start);
+  BlockList footer{Block::shared(std::move(t)), Block::shared(para("piede"))};
+  doc.last_section.footers.default_ = doc.add_part_id(PartKind::footer, std::move(footer));
+  doc.last_section.footer = 5;
+  const auto l = lay_out(doc);
+  ASSERT_GE(l.pages.size(), 3u);
+  for (std::size_t k = 0; k + 1 < l.pages.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(body_lines_in_band(l.pages[k], 102, 128), 0);
+    EXPECT_GT(body_lines_in_band(l.pages[k], 30, 100), 0);
+  }
+}
+
 TEST(HeaderFooterObstacles, TakenOverFootersSizePercentTablesByTheirOwnSection) {
   // A footer made for a section 260 points wide, shown by a later section
   // 180 wide that does not name it: its whole-width table keeps the width
