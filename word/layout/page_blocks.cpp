@@ -1041,9 +1041,18 @@ namespace {
 // the rows of its merge, whole lines to a row, so each row holds its own
 // part and a page break between two of them shows each part on its page;
 // the last row of a merge grows when its rows together are too short.
-void share_merged_cells(std::vector<RowLayout>& rows) {
+void share_merged_cells(const Table& table, std::size_t columns, std::vector<RowLayout>& rows) {
   struct Merge {
     std::size_t row, part, last;
+  };
+  // Whether row r holds a cell continuing a merge at a grid column, the
+  // cells standing after the row's skipped columns.
+  const auto continues = [&](std::size_t r, std::uint64_t column) {
+    const Row& row = table.rows[r];
+    const std::uint64_t before = std::min<std::uint64_t>(row.props.grid_before, columns);
+    for (const std::uint64_t c : continued_merge_columns(row.cells))
+      if (std::min<std::uint64_t>(before + c, columns) == column) return true;
+    return false;
   };
   std::vector<Merge> merges;
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -1051,11 +1060,7 @@ void share_merged_cells(std::vector<RowLayout>& rows) {
     for (const MergeStart& m : merge_start_cells(rows[r].cells)) {
       while (at < rows[r].cells.size() && rows[r].cells[at].cell != m.cell) ++at;
       std::size_t last = r;
-      while (last + 1 < rows.size() &&
-             std::any_of(rows[last + 1].cells.begin(), rows[last + 1].cells.end(), [&](const auto& c) {
-               return c.vmerge == std::uint8_t(VMerge::Continue) && c.column == m.column;
-             }))
-        ++last;
+      while (last + 1 < rows.size() && last + 1 < table.rows.size() && continues(last + 1, m.column)) ++last;
       merges.push_back({r, at, last});
     }
   }
@@ -1226,7 +1231,7 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
     out.rows.push_back(std::move(rl));
   }
   --ctx.nesting;
-  share_merged_cells(out.rows);
+  share_merged_cells(table, cols.size(), out.rows);
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
     const Row& row = table.rows[r];
     RowLayout& rl = out.rows[r];
