@@ -51,26 +51,6 @@ bool is_footnote(const Document& doc, std::uint32_t id) {
   return it != doc.parts.end() && it->second.kind == PartKind::footnote;
 }
 
-using NoteRefs = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
-
-// The note references of a laid-out paragraph, then those inside the text
-// boxes of its shown drawing objects, each at the object's cluster: a note
-// referenced from a text box goes to the page of the box's anchor.
-NoteRefs note_refs_with_text_boxes(const Document& doc, const ParaLayout& L, const Paragraph& p) {
-  NoteRefs out = L.notes;
-  if (!has_text_box_ref(p)) return out;
-  for (std::size_t c = 0; c < L.clusters.size(); ++c) {
-    const Cluster& k = L.clusters[c];
-    if (k.kind != ClusterKind::Object || k.object >= p.objects.size()) continue;
-    const InlineObject& o = p.objects[k.object];
-    const Float* anchor = o.float_anchor();
-    if (!anchor || anchor->hidden) continue;
-    for (std::uint32_t part : text_box_parts(o))
-      for (std::uint32_t id : doc.text_box_note_refs(part)) out.push_back({c, id});
-  }
-  return out;
-}
-
 // The state of the page flow; copied whole for a balancing checkpoint, so
 // the pages themselves live apart from it.
 struct Pass {

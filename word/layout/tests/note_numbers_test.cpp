@@ -344,5 +344,33 @@ TEST(NoteLabelsOnPages, FootnotesInTextBoxesGoToThePageOfTheBox) {
   }
 }
 
+TEST(NoteLabelsOnPages, ATextBoxNoteNumberedEachPageCountsOnItsBoxsPage) {
+  // Footnotes numbered again on each page: the first page holds a body
+  // note, the second a text box whose note is that page's first one.
+  Paragraph second = para("Pagina");
+  second.props.mut().page_break_before = true;
+  Document doc = small_pages({para("Pagina"), std::move(second)});
+  NoteProps each_page;
+  each_page.num_restart = NoteRestart::EachPage;
+  doc.last_section.footnote_pr = each_page;
+  (void)add_note(doc, 0);
+  const std::uint32_t boxed = new_note(doc);
+  Paragraph inside = para("dentro");
+  append_note_ref(inside, boxed);
+  InlineObject::Shape shape;
+  shape.w = 80;
+  shape.h = 30;
+  shape.story = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(std::move(inside))});
+  Paragraph& holder = *Block::make_private(doc.body[1]).para();
+  ASSERT_TRUE(holder.insert_object(holder.text.size(), InlineObject(shape), serif()));
+  LayoutCache cache;
+  const auto layout = layout_document(doc, cache, {});
+  ASSERT_EQ(layout.pages.size(), 2u);
+  EXPECT_EQ(footnote_reference_pages(doc, layout).at(boxed), 1u);
+  const std::string text = page_text(doc, layout.pages[1]);
+  EXPECT_NE(text.find("dentro|1|"), std::string::npos) << text;
+  EXPECT_NE(text.find("|1| nota|"), std::string::npos) << text;
+}
+
 }  // namespace
 }  // namespace tavix::word::layout
