@@ -350,6 +350,21 @@ TEST_F(ClickFixture, RightClickMovesTheCaretUnlessInsideTheSelection) {
   EXPECT_EQ(session().selection(), selected);
 }
 
+TEST_F(ClickFixture, RightClickKeepsTheCaretInItsStory) {
+  // While the header is edited a right click on the body text moves the
+  // caret within the header, which stays the story being edited.
+  ASSERT_TRUE(session().execute("insert.header", JsonValue{{"text", "Intestazione"}}));
+  const StoryRef header = session().selection().focus.story;
+  ASSERT_FALSE(header.is_body());
+  settle();
+  test::RecordingPainter p;
+  CanvasFrame f;
+  f.pointer = {.pos = at(1, 4), .secondary_clicked = true};
+  frame(p, f);
+  EXPECT_EQ(session().selection().focus.story, header);
+  EXPECT_TRUE(editor->canvas.menu_open);
+}
+
 TEST_F(ClickFixture, KeyboardMenuOpensUnderTheCaret) {
   settle();
   test::RecordingPainter p;
