@@ -552,8 +552,7 @@ std::optional<ObjectPlacement> DocumentLayout::object_at(std::uint64_t page_inde
   bool text = false;
   if (story_kind == 0) {
     candidates = page_object_placements(page.items, page_index);
-    const auto hit = hit_test(page_index, x, y);
-    text = hit && hit->inside;
+    text = page_story_at_point(page, x, y).has_value();
   } else {
     for (const auto* list : {&page.items, &page.header_items, &page.footer_items})
       for (auto it = list->rbegin(); it != list->rend(); ++it)

@@ -1522,6 +1522,17 @@ TEST(ObjectQueries, APointIsHitInTheStoryAskedFor) {
   EXPECT_FALSE(m.object_at(0, 1, header, end + 30, mid, 0)) << "within reach of the header's text";
   ASSERT_TRUE(m.object_at(0, 1, header, end + 50, mid, 0));
   EXPECT_EQ(m.object_at(0, 1, header, end + 50, mid, 0)->item.off, 3u);
+
+  // The same for an object of the body behind the body's text.
+  const auto* body_line = m.pages[0].items[0].as<LinesItem>();
+  ASSERT_TRUE(body_line);
+  const float body_end = body_line->x + body_line->para->lines[0].right, body_mid = body_line->y + 2;
+  ObjectItem under = object(Rect{body_end + 20, body_mid - 2, 40, 6}, 4);
+  under.wrap = WrapKind::BehindText;
+  m.pages[0].items.push_back(under);
+  EXPECT_FALSE(m.object_at(0, 0, 0, body_end + 30, body_mid, 0)) << "within reach of the body's text";
+  ASSERT_TRUE(m.object_at(0, 0, 0, body_end + 50, body_mid, 0));
+  EXPECT_EQ(m.object_at(0, 0, 0, body_end + 50, body_mid, 0)->item.off, 4u);
 }
 
 TEST(CaretMovement, LineEndsStepsAndRanges) {
