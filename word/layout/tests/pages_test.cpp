@@ -2634,6 +2634,34 @@ TEST(MergedCells, RowsOfAMergeTogetherHoldItsContent) {
   }
 }
 
+TEST(MergedCells, AMergeGoesOnPastARowsSkippedColumns) {
+  // The second column merged down two rows, the second row skipping the
+  // first grid column: its one cell continues the merge, so the merged
+  // lines are shared out and the first row keeps the height of its own
+  // single line.
+  Table t = Table::new_grid(2, 2, 160);
+  t.rows[0].cells[0].blocks = BlockList{Block::shared(para("uno"))};
+  t.rows[0].cells[1].props.mut().vmerge = VMerge::Restart;
+  BlockList merged;
+  for (int i = 0; i < 3; ++i) merged.push_back(Block::shared(para("riga")));
+  t.rows[0].cells[1].blocks = std::move(merged);
+  t.rows[1].cells.erase(t.rows[1].cells.begin());
+  t.rows[1].props.grid_before = 1;
+  t.rows[1].cells[0].props.mut().vmerge = VMerge::Continue;
+  Document doc = small_pages({});
+  doc.body.push_back(Block::shared(std::move(t)));
+  const auto l = lay_out(doc);
+  ASSERT_EQ(l.pages.size(), 1u);
+  const float lh = line_h(l);
+  ASSERT_GT(lh, 5);
+  std::array<float, 2> heights{};
+  for (const auto& b : l.pages[0].items)
+    if (const auto* cell = b.as<CellItem>(); cell && cell->path.size() == 3)
+      heights[cell->path[1]] = std::max(heights[cell->path[1]], cell->rect.height);
+  EXPECT_NEAR(heights[0], lh, 0.6f);
+  EXPECT_NEAR(heights[1], 2 * lh, 0.6f);
+}
+
 TEST(MergedCells, AMergeAcrossAPageBreakShowsEachPartOnItsPage) {
   // Twenty lines merged over three one-line rows: the rows beside start on
   // the first page and the merged text runs on in the last row, cut at the
