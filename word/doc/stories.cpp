@@ -424,7 +424,7 @@ std::uint32_t Document::convert_notes(bool footnotes, bool endnotes) {
 
 std::uint32_t Document::replace_style_uses(std::string_view id, const std::optional<std::string>& replacement) {
   std::uint32_t n = 0;
-  for (StoryRef s : story_list()) {
+  for (StoryRef s : story_refs()) {
     BlockList* list = story_mut(s);
     if (!list) continue;
     for (SharedBlock& h : *list) {
@@ -442,7 +442,7 @@ void Document::for_each_object_mut(const ObjectSelect& select, const ObjectUpdat
   const auto qualifies = [&](const Paragraph& p) {
     return std::any_of(p.objects.begin(), p.objects.end(), [&](const InlineObject& o) { return select(o).has_value(); });
   };
-  for (StoryRef s : story_list()) {
+  for (StoryRef s : story_refs()) {
     BlockList* list = story_mut(s);
     if (!list) continue;
     for (SharedBlock& h : *list) {
@@ -485,7 +485,7 @@ void Document::for_each_object_mut(const ObjectSelect& select, const ObjectUpdat
 
 std::vector<PermissionRange> Document::permission_ranges() const {
   std::vector<PermissionRange> out;
-  for (StoryRef s : story_list()) {
+  for (StoryRef s : story_refs()) {
     std::vector<std::size_t> open;
     for_each_story_paragraph(*this, s, [&](const IndexPath& path, const Paragraph& p) {
       if (p.objects.empty()) return;
