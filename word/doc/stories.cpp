@@ -587,11 +587,11 @@ Document Document::from_fragment(const Fragment& fragment) {
 }
 
 std::string fragment_text(const Fragment& fragment) {
-  return Document::from_fragment(fragment).story_text_in_mode(StoryRef::body(), 0);
+  return Document::from_fragment(fragment).story_text_mode(StoryRef::body(), 0);
 }
 
 std::string fragment_plain_text(const Fragment& fragment) {
-  return Document::from_fragment(fragment).story_text_in_mode(StoryRef::body(), 1);
+  return Document::from_fragment(fragment).story_text_mode(StoryRef::body(), 1);
 }
 
 Fragment Fragment::from_text(std::string_view text) { return Fragment{plain_text_blocks(text), {}}; }
