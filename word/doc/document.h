@@ -110,8 +110,8 @@ struct Pos {
   // The two positions in document order (body first, then parts by id; paths
   // element by element, a proper prefix first; then offsets); equal
   // positions keep the given order.
-  static std::pair<Pos, Pos> ordered(const Pos& a, const Pos& b);
-  static std::pair<Pos, Pos> ordered_pair(const Pos& a, const Pos& b) { return ordered(a, b); }
+  static std::pair<Pos, Pos> ordered_pair(const Pos& a, const Pos& b);
+  static std::pair<Pos, Pos> ordered(const Pos& a, const Pos& b) { return ordered_pair(a, b); }
   friend bool operator==(const Pos&, const Pos&) = default;
 };
 
