@@ -47,6 +47,19 @@ std::uint32_t add_note(Document& doc, std::uint32_t block, NoteKind kind = NoteK
   return id;
 }
 
+// An 80 x 30 text box reading "dentro" followed by a reference to a new
+// note; returns the shape, the note's id in `note`.
+InlineObject::Shape box_with_note(Document& doc, std::uint32_t& note) {
+  note = new_note(doc);
+  Paragraph inside = para("dentro");
+  append_note_ref(inside, note);
+  InlineObject::Shape shape;
+  shape.w = 80;
+  shape.h = 30;
+  shape.story = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(std::move(inside))});
+  return shape;
+}
+
 // Ends the section after `block` with the given note numbering of footnotes.
 void end_section(Document& doc, std::uint32_t block, NoteProps footnotes) {
   SectionProps s = doc.last_section;
@@ -298,13 +311,8 @@ TEST(NoteLabelsOnPages, FootnotesInTextBoxesGoToThePageOfTheBox) {
     SCOPED_TRACE(c.name);
     Document doc = small_pages({para("Testo"), para("Riquadro"), para("Altro")});
     const std::uint32_t a = add_note(doc, 0);
-    const std::uint32_t boxed = new_note(doc);
-    Paragraph inside = para("dentro");
-    append_note_ref(inside, boxed);
-    InlineObject::Shape shape;
-    shape.w = 80;
-    shape.h = 30;
-    shape.story = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(std::move(inside))});
+    std::uint32_t boxed = 0;
+    InlineObject::Shape shape = box_with_note(doc, boxed);
     shape.float_.hidden = c.hidden;
     if (c.floating) {
       shape.float_.wrap = WrapKind::Square;
@@ -354,13 +362,8 @@ TEST(NoteLabelsOnPages, ATextBoxNoteNumberedEachPageCountsOnItsBoxsPage) {
   each_page.num_restart = NoteRestart::EachPage;
   doc.last_section.footnote_pr = each_page;
   (void)add_note(doc, 0);
-  const std::uint32_t boxed = new_note(doc);
-  Paragraph inside = para("dentro");
-  append_note_ref(inside, boxed);
-  InlineObject::Shape shape;
-  shape.w = 80;
-  shape.h = 30;
-  shape.story = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(std::move(inside))});
+  std::uint32_t boxed = 0;
+  const InlineObject::Shape shape = box_with_note(doc, boxed);
   Paragraph& holder = *Block::make_private(doc.body[1]).para();
   ASSERT_TRUE(holder.insert_object(holder.text.size(), InlineObject(shape), serif()));
   LayoutCache cache;
