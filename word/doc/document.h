@@ -110,8 +110,8 @@ struct Pos {
   // The two positions in document order (body first, then parts by id; paths
   // element by element, a proper prefix first; then offsets); equal
   // positions keep the given order.
-  static std::pair<Pos, Pos> ordered(const Pos& a, const Pos& b);
-  static std::pair<Pos, Pos> ordered_pair(const Pos& a, const Pos& b) { return ordered(a, b); }
+  static std::pair<Pos, Pos> ordered_pair(const Pos& a, const Pos& b);
+  static std::pair<Pos, Pos> ordered(const Pos& a, const Pos& b) { return ordered_pair(a, b); }
   friend bool operator==(const Pos&, const Pos&) = default;
 };
 
@@ -644,6 +644,24 @@ void convert_note_refs(Paragraph& p, const std::unordered_set<std::uint32_t>& se
 std::vector<PartRef> referenced_parts(const InlineObject& object);
 std::vector<std::uint32_t> text_box_parts(const InlineObject& object);
 bool has_text_box_ref(const Paragraph& p);
+
+// Visits every object of a paragraph and, where the visitor answers true,
+// the paragraphs of the text boxes the object names (through the guard).
+template <class Visit>
+void visit_objects_through_text_boxes(const Paragraph& p, Visit&& visit, const Document& doc, TextBoxGuard& guard) {
+  for (std::size_t i = 0; i < p.objects.size(); ++i) {
+    if (!visit(p, i)) continue;
+    for (std::uint32_t id : text_box_parts(p.objects[i])) {
+      const auto it = doc.parts.find(id);
+      if (it == doc.parts.end() || it->second.kind != PartKind::textBox) continue;
+      if (!guard.enter(id)) continue;
+      for (const SharedBlock& b : it->second.blocks) {
+        Block::for_each_paragraph(*b, [&](const Paragraph& q) { visit_objects_through_text_boxes(q, visit, doc, guard); });
+      }
+      guard.leave();
+    }
+  }
+}
 
 // Plain-text splitter: one paragraph per line.
 std::vector<std::string_view> split_plain_lines(std::string_view text);

@@ -23,7 +23,7 @@ int compare_pos(const Pos& a, const Pos& b) {
   return a.off < b.off ? -1 : 1;
 }
 
-std::pair<Pos, Pos> Pos::ordered(const Pos& a, const Pos& b) {
+std::pair<Pos, Pos> Pos::ordered_pair(const Pos& a, const Pos& b) {
   if (compare_pos(b, a) < 0) return {b, a};
   return {a, b};
 }

@@ -192,28 +192,6 @@ bool TextBoxGuard::enter(std::uint32_t id) {
   return true;
 }
 
-namespace {
-
-// Visits every object of a paragraph and, where the visitor answers true,
-// the paragraphs of the text boxes the object names (through the guard).
-template <class Visit>
-void visit_objects_through_text_boxes(const Paragraph& p, Visit&& visit, const Document& doc, TextBoxGuard& guard) {
-  for (std::size_t i = 0; i < p.objects.size(); ++i) {
-    if (!visit(p, i)) continue;
-    for (std::uint32_t id : text_box_parts(p.objects[i])) {
-      const auto it = doc.parts.find(id);
-      if (it == doc.parts.end() || it->second.kind != PartKind::textBox) continue;
-      if (!guard.enter(id)) continue;
-      for (const SharedBlock& b : it->second.blocks) {
-        Block::for_each_paragraph(*b, [&](const Paragraph& q) { visit_objects_through_text_boxes(q, visit, doc, guard); });
-      }
-      guard.leave();
-    }
-  }
-}
-
-}  // namespace
-
 std::vector<std::uint32_t> Document::block_note_refs(const BlockList& blocks) const {
   std::vector<std::uint32_t> out;
   TextBoxGuard guard;
@@ -348,16 +326,21 @@ std::vector<StoryRef> Document::parts_reachable_from_body() const {
 }
 
 void Document::remove_orphan_text_boxes() {
-  const auto has_box = std::any_of(parts.begin(), parts.end(),
-                                   [](const auto& e) { return e.second.kind == PartKind::textBox; });
+  // Run after every edit: only reads until a box is to go, so the part map
+  // an undo step shares is copied only then.
+  const PartMap& all = parts.get();
+  const auto has_box = std::any_of(all.begin(), all.end(), [](const auto& e) { return e.second.kind == PartKind::textBox; });
   if (!has_box) return;
   const std::vector<StoryRef> reached = reachable_parts(stories_except_text_boxes(), ReachRule::textBoxesOnly);
   const std::set<StoryRef> keep(reached.begin(), reached.end());
-  std::erase_if(parts.mut(), [&](const auto& e) {
+  const auto orphan = [&](const auto& e) {
     return e.second.kind == PartKind::textBox && !keep.contains(StoryRef::of_part(e.first));
-  });
-  for (auto& [id, part] : parts) {
-    if (part.body.next && !parts.contains(*part.body.next)) part.body.next.reset();
+  };
+  if (std::none_of(all.begin(), all.end(), orphan)) return;
+  PartMap& kept = parts.mut();
+  std::erase_if(kept, orphan);
+  for (auto& [id, part] : kept) {
+    if (part.body.next && !kept.contains(*part.body.next)) part.body.next.reset();
   }
 }
 
@@ -441,7 +424,7 @@ std::uint32_t Document::convert_notes(bool footnotes, bool endnotes) {
 
 std::uint32_t Document::replace_style_uses(std::string_view id, const std::optional<std::string>& replacement) {
   std::uint32_t n = 0;
-  for (StoryRef s : story_list()) {
+  for (StoryRef s : story_refs()) {
     BlockList* list = story_mut(s);
     if (!list) continue;
     for (SharedBlock& h : *list) {
@@ -459,7 +442,7 @@ void Document::for_each_object_mut(const ObjectSelect& select, const ObjectUpdat
   const auto qualifies = [&](const Paragraph& p) {
     return std::any_of(p.objects.begin(), p.objects.end(), [&](const InlineObject& o) { return select(o).has_value(); });
   };
-  for (StoryRef s : story_list()) {
+  for (StoryRef s : story_refs()) {
     BlockList* list = story_mut(s);
     if (!list) continue;
     for (SharedBlock& h : *list) {
@@ -502,7 +485,7 @@ void Document::for_each_object_mut(const ObjectSelect& select, const ObjectUpdat
 
 std::vector<PermissionRange> Document::permission_ranges() const {
   std::vector<PermissionRange> out;
-  for (StoryRef s : story_list()) {
+  for (StoryRef s : story_refs()) {
     std::vector<std::size_t> open;
     for_each_story_paragraph(*this, s, [&](const IndexPath& path, const Paragraph& p) {
       if (p.objects.empty()) return;
@@ -604,11 +587,11 @@ Document Document::from_fragment(const Fragment& fragment) {
 }
 
 std::string fragment_text(const Fragment& fragment) {
-  return Document::from_fragment(fragment).story_text_in_mode(StoryRef::body(), 0);
+  return Document::from_fragment(fragment).story_text_mode(StoryRef::body(), 0);
 }
 
 std::string fragment_plain_text(const Fragment& fragment) {
-  return Document::from_fragment(fragment).story_text_in_mode(StoryRef::body(), 1);
+  return Document::from_fragment(fragment).story_text_mode(StoryRef::body(), 1);
 }
 
 Fragment Fragment::from_text(std::string_view text) { return Fragment{plain_text_blocks(text), {}}; }

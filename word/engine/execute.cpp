@@ -154,6 +154,7 @@ std::expected<JsonValue, SessionError> Session::dispatch(std::string_view id, co
     ++state().change_counter;
     state().modified = true;
     state().document.ensure_trailing_paragraph();
+    state().document.remove_orphan_text_boxes();
     if (is_object_command(id) && state().hooks.reroute_connectors && state().hooks.reroute_connectors(*this)) {
       ++state().change_counter;
       state().modified = true;

@@ -117,11 +117,21 @@ bool NoteNumberer::number_note_reference(std::uint64_t block, const Paragraph& p
 NoteNumberTable number_body_notes(const Document& doc, bool hide_deletions, bool hide_moves,
                                   const std::unordered_map<std::uint32_t, std::uint64_t>& footnote_pages) {
   NoteNumberer numberer(doc, hide_deletions, hide_moves, footnote_pages);
-  for (std::size_t b = 0; b < doc.body.size(); ++b)
+  // The references inside a text box count where the box's object stands
+  // in the body; a hidden object hides the notes of its text boxes too.
+  TextBoxGuard guard;
+  for (std::size_t b = 0; b < doc.body.size(); ++b) {
+    const auto visit = [&](const Paragraph& p, std::size_t o) {
+      const InlineObject& obj = p.objects[o];
+      if (obj.as<InlineObject::NoteRef>()) return numberer.number_note_reference(b, p, o);
+      const Float* anchor = obj.float_anchor();
+      const bool boxes = (obj.as<InlineObject::Shape>() || obj.as<InlineObject::Group>()) && anchor && !anchor->hidden;
+      return boxes && numberer.number_note_reference(b, p, o);
+    };
     Block::for_each_paragraph(*doc.body[b], [&](const Paragraph& p) {
-      for (std::size_t o = 0; o < p.objects.size(); ++o)
-        if (p.objects[o].as<InlineObject::NoteRef>()) numberer.number_note_reference(b, p, o);
+      if (!p.objects.empty()) visit_objects_through_text_boxes(p, visit, doc, guard);
     });
+  }
   return numberer.take();
 }
 
@@ -130,6 +140,21 @@ bool notes_restart_each_page(const Document& doc) {
     for (bool endnotes : {false, true})
       if (effective_note_numbering(doc, b.props, endnotes).restart == NoteRestart::EachPage) return true;
   return false;
+}
+
+NoteRefs note_refs_with_text_boxes(const Document& doc, const ParaLayout& L, const Paragraph& p) {
+  NoteRefs out = L.notes;
+  if (!has_text_box_ref(p)) return out;
+  for (std::size_t c = 0; c < L.clusters.size(); ++c) {
+    const Cluster& k = L.clusters[c];
+    if (k.kind != ClusterKind::Object || k.object >= p.objects.size()) continue;
+    const InlineObject& o = p.objects[k.object];
+    const Float* anchor = o.float_anchor();
+    if (!anchor || anchor->hidden) continue;
+    for (std::uint32_t part : text_box_parts(o))
+      for (std::uint32_t id : doc.text_box_note_refs(part)) out.push_back({c, id});
+  }
+  return out;
 }
 
 std::unordered_map<std::uint32_t, std::uint64_t> footnote_reference_pages(const Document& doc,
@@ -142,11 +167,14 @@ std::unordered_map<std::uint32_t, std::uint64_t> footnote_reference_pages(const 
         continue;
       }
       const auto* l = b.as<LinesItem>();
-      if (!l || !l->story.is_body() || !l->para || l->para->notes.empty()) continue;
+      if (!l || !l->story.is_body() || !l->para) continue;
       const auto& lines = l->para->lines;
       if (l->l0 >= l->l1 || l->l1 > lines.size()) continue;
+      const Paragraph* p = doc.paragraph_at_path(l->story, l->path);
+      if (l->para->notes.empty() && (!p || !has_text_box_ref(*p))) continue;
+      const NoteRefs refs = p ? note_refs_with_text_boxes(doc, *l->para, *p) : l->para->notes;
       const std::uint64_t c0 = lines[l->l0].c0, c1 = lines[l->l1 - 1].c1;
-      for (const auto& [c, id] : l->para->notes) {
+      for (const auto& [c, id] : refs) {
         if (c < c0 || c >= c1) continue;
         auto part = doc.parts.find(id);
         if (part != doc.parts.end() && part->second.kind == PartKind::footnote) out.emplace(id, page);

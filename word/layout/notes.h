@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tavix::word::layout {
@@ -70,7 +71,15 @@ NoteNumberTable number_body_notes(const Document& doc, bool hide_deletions, bool
                                   const std::unordered_map<std::uint32_t, std::uint64_t>& footnote_pages = {});
 // Whether some section numbers its footnotes or endnotes again on each page.
 bool notes_restart_each_page(const Document& doc);
-// The page index on which each footnote reference of the body stands.
+struct ParaLayout;
+using NoteRefs = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
+// The note references of a laid-out paragraph (cluster, note id), then
+// those inside the text boxes of its shown drawing objects, each at the
+// object's cluster: a note referenced from a text box goes to the page of
+// the box's anchor.
+NoteRefs note_refs_with_text_boxes(const Document& doc, const ParaLayout& layout, const Paragraph& paragraph);
+// The page index on which each footnote reference of the body stands,
+// those in text boxes included.
 std::unordered_map<std::uint32_t, std::uint64_t> footnote_reference_pages(const Document& doc,
                                                                           const DocumentLayout& layout);
 // 0 for an empty table; else a hash of every entry, the same for equal tables.

@@ -2,6 +2,7 @@
 // notes, cells) and table layout.
 #include "common/memory/cores.h"
 #include "word/layout/collections.h"
+#include "word/layout/display.h"
 #include "word/layout/detail/pagination.h"
 #include "word/layout/siphash.h"
 #include "word/layout/detail/text_box_content.h"
@@ -281,10 +282,13 @@ void inline_object_blocks(Context& ctx, std::vector<LayoutBlock>& out, const Par
       const std::size_t k = c - line.c0;
       const float ox = x + (k < line.xs.size() ? line.xs[k] : line.left);
       const float base = y + line.top - t0 + line.baseline;
-      const Rect r = make_rect(ox, base - cl.obj_h, cl.adv, cl.obj_h + cl.obj_d);
+      // The object inside its room on the line: a turned one at its own
+      // size, turned within the room its turned outline takes.
+      const Rect r = object_box(&o, ox, base, cl.adv, cl.obj_h);
       const std::uint64_t off = cl.object < offs.size() ? offs[cl.object] : cl.start;
       for (auto& b : object_blocks(o, r, story, path, off)) out.push_back(std::move(b));
-      out.push_back(ObjectItem{path, story, record_text_box(ctx, o), Rotation{}, r, off, {x, y}, WrapKind::Inline});
+      out.push_back(ObjectItem{path, story, record_text_box(ctx, o), f ? f->rotation() : Rotation{}, r, off, {x, y},
+                               WrapKind::Inline});
       text_box_blocks(ctx, o, r, depth, out);
     }
   }
@@ -994,6 +998,26 @@ std::vector<float> table_column_widths(const Table& table, float available) {
     total = 0;
     for (float v : w) total += v;
   }
+  // The first row's cell widths stand for the grid when they add up to it
+  // and every row has the same plain cells of the same widths.
+  if (!table.rows.empty() && table.rows[0].cells.size() == columns) {
+    std::vector<std::optional<float>> first;
+    for (const Cell& cell : table.rows[0].cells) first.push_back(cell.props->width);
+    bool stopped = false;
+    std::vector<float> cells = collect_positive_widths(first, stopped);
+    float sum = 0;
+    for (const float v : cells) sum += v;
+    const auto same_cells = [&](const Row& row) {
+      if (row.cells.size() != columns) return false;
+      for (std::size_t k = 0; k < row.cells.size(); ++k) {
+        const CellProps& c = *row.cells[k].props;
+        if (row.cells[k].span() != 1 || c.width_pct || !c.width || *c.width != cells[k]) return false;
+      }
+      return true;
+    };
+    if (!stopped && std::abs(sum - total) <= 0.01f && std::all_of(table.rows.begin(), table.rows.end(), same_cells))
+      w = std::move(cells);
+  }
   // The columns share the preferred width in the proportions of the grid.
   if (target) {
     const float k = total > 0 && total < 1 ? *target / total : *target / std::max(total, 1.0f);
@@ -1017,9 +1041,18 @@ namespace {
 // the rows of its merge, whole lines to a row, so each row holds its own
 // part and a page break between two of them shows each part on its page;
 // the last row of a merge grows when its rows together are too short.
-void share_merged_cells(std::vector<RowLayout>& rows) {
+void share_merged_cells(const Table& table, std::size_t columns, std::vector<RowLayout>& rows) {
   struct Merge {
     std::size_t row, part, last;
+  };
+  // Whether row r holds a cell continuing a merge at a grid column, the
+  // cells standing after the row's skipped columns.
+  const auto continues = [&](std::size_t r, std::uint64_t column) {
+    const Row& row = table.rows[r];
+    const std::uint64_t before = std::min<std::uint64_t>(row.props.grid_before, columns);
+    for (const std::uint64_t c : continued_merge_columns(row.cells))
+      if (std::min<std::uint64_t>(before + c, columns) == column) return true;
+    return false;
   };
   std::vector<Merge> merges;
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -1027,11 +1060,7 @@ void share_merged_cells(std::vector<RowLayout>& rows) {
     for (const MergeStart& m : merge_start_cells(rows[r].cells)) {
       while (at < rows[r].cells.size() && rows[r].cells[at].cell != m.cell) ++at;
       std::size_t last = r;
-      while (last + 1 < rows.size() &&
-             std::any_of(rows[last + 1].cells.begin(), rows[last + 1].cells.end(), [&](const auto& c) {
-               return c.vmerge == std::uint8_t(VMerge::Continue) && c.column == m.column;
-             }))
-        ++last;
+      while (last + 1 < rows.size() && last + 1 < table.rows.size() && continues(last + 1, m.column)) ++last;
       merges.push_back({r, at, last});
     }
   }
@@ -1202,7 +1231,7 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
     out.rows.push_back(std::move(rl));
   }
   --ctx.nesting;
-  share_merged_cells(out.rows);
+  share_merged_cells(table, cols.size(), out.rows);
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
     const Row& row = table.rows[r];
     RowLayout& rl = out.rows[r];

@@ -143,20 +143,24 @@ std::optional<std::uint64_t> DocumentLayout::page_of_position(const Pos& pos) co
   return b->page;
 }
 
-std::optional<PageHit> DocumentLayout::hit_test(std::uint64_t page_index, float x, float y) const {
-  if (page_index >= pages.size() || !std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
-  const LayoutPage& page = pages[page_index];
-  // Vertical text is hit within its box; upright lines are looked for
-  // next, and a page with no upright line takes the nearest vertical text.
-  if (auto pos = vertical_hit(page, std::nullopt, x, y)) return PageHit{std::move(*pos), true};
+namespace {
+
+// The upright line nearest a point, by 4 times the distance across plus the
+// distance along (the line widened by 4 points at both ends): of one story
+// (a part's in the header, footer, then body items; the body's in the body
+// items), or of every story without one.
+std::optional<PageHit> nearest_upright_line(const LayoutPage& page, std::optional<StoryRef> story, float x, float y) {
   const LinesItem* best = nullptr;
   std::uint64_t best_line = 0;
   float best_score = INFINITY;
   bool inside = false;
-  for (const auto* list : {&page.header_items, &page.footer_items, &page.items})
-    for (const auto& b : *list) {
+  const bool parts = !story || !story->is_body();
+  const std::vector<LayoutBlock>* lists[3] = {&page.header_items, &page.footer_items, &page.items};
+  for (std::size_t k = parts ? 0 : 2; k < 3; ++k)
+    for (const auto& b : *lists[k]) {
       const auto* l = b.as<LinesItem>();
       if (!l || !l->para || l->turn != 0) continue;
+      if (story && (l->story.kind != story->kind || (!story->is_body() && l->story.part != story->part))) continue;
       const auto& lines = l->para->lines;
       if (l->l0 >= lines.size()) continue;
       const float t0 = lines[l->l0].top;
@@ -174,12 +178,31 @@ std::optional<PageHit> DocumentLayout::hit_test(std::uint64_t page_index, float 
         }
       }
     }
-  if (!best) {
-    if (auto pos = nearest_vertical(page, std::nullopt, x, y)) return PageHit{std::move(*pos), false};
-    return std::nullopt;
-  }
+  if (!best) return std::nullopt;
   const std::uint64_t off = offset_at_x_in_line(*best->para, best_line, x - best->x);
   return PageHit{Pos{best->story, best->path, off}, inside};
+}
+
+}  // namespace
+
+std::optional<PageHit> DocumentLayout::hit_test(std::uint64_t page_index, float x, float y) const {
+  if (page_index >= pages.size() || !std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+  const LayoutPage& page = pages[page_index];
+  // Vertical text is hit within its box; upright lines are looked for
+  // next, and a page with no upright line takes the nearest vertical text.
+  if (auto pos = vertical_hit(page, std::nullopt, x, y)) return PageHit{std::move(*pos), true};
+  if (auto line = nearest_upright_line(page, std::nullopt, x, y)) return line;
+  if (auto pos = nearest_vertical(page, std::nullopt, x, y)) return PageHit{std::move(*pos), false};
+  return std::nullopt;
+}
+
+std::optional<PageHit> DocumentLayout::hit_test(std::uint64_t page_index, StoryRef story, float x, float y) const {
+  if (page_index >= pages.size() || !std::isfinite(x) || !std::isfinite(y)) return std::nullopt;
+  const LayoutPage& page = pages[page_index];
+  if (auto pos = hit_vertical_item(page, story, x, y)) return PageHit{std::move(*pos), true};
+  if (auto line = nearest_upright_line(page, story, x, y)) return line;
+  if (auto pos = nearest_vertical_item_position(page, story, x, y)) return PageHit{std::move(*pos), false};
+  return std::nullopt;
 }
 
 std::vector<SelectionRect> DocumentLayout::selection_rects(const Document& doc, const Pos& a, const Pos& b) const {
@@ -507,24 +530,6 @@ bool object_hit(const ObjectPlacement& placement, float x, float y, float tolera
 
 // Whether a fragment of the part's story in the header or footer lies under
 // the point.
-bool part_text_at(const LayoutPage& page, std::uint32_t part, float x, float y) {
-  for (const auto* list : {&page.header_items, &page.footer_items})
-    for (const auto& b : *list) {
-      const auto* l = b.as<LinesItem>();
-      if (!l || l->story.is_body() || l->story.part != part || !l->para) continue;
-      const auto& lines = l->para->lines;
-      const std::uint64_t end = std::min<std::uint64_t>(l->l1, lines.size());
-      if (l->l0 >= end) continue;
-      const float t0 = lines[l->l0].top;
-      for (auto k = l->l0; k < end; ++k) {
-        const float top = l->y + lines[k].top - t0;
-        if (y >= top && y <= top + lines[k].height && x >= l->x + lines[k].left && x <= l->x + lines[k].right)
-          return true;
-      }
-    }
-  return false;
-}
-
 }  // namespace
 
 std::optional<ObjectPlacement> DocumentLayout::find_object(const Pos& anchor, std::uint64_t preferred) const {
@@ -547,14 +552,13 @@ std::optional<ObjectPlacement> DocumentLayout::object_at(std::uint64_t page_inde
   bool text = false;
   if (story_kind == 0) {
     candidates = page_object_placements(page.items, page_index);
-    const auto hit = hit_test(page_index, x, y);
-    text = hit && hit->inside;
+    text = page_story_at_point(page, x, y).has_value();
   } else {
     for (const auto* list : {&page.items, &page.header_items, &page.footer_items})
       for (auto it = list->rbegin(); it != list->rend(); ++it)
         if (const auto* o = it->as<ObjectItem>(); o && !o->story.is_body() && o->story.part == part_id)
           candidates.push_back(ObjectPlacement{*o, page_index});
-    text = part_text_at(page, part_id, x, y);
+    text = story_text_at_point(page.header_items, page.footer_items, StoryRef::of_part(part_id), x, y);
   }
   for (const auto& c : candidates)
     if (c.item.wrap != WrapKind::BehindText && object_hit(c, x, y, tolerance)) return c;
@@ -627,6 +631,19 @@ std::optional<StoryRef> DocumentLayout::story_at_point(std::uint64_t page_index,
 std::optional<std::uint32_t> DocumentLayout::text_box_at(std::uint64_t page_index, float x, float y) const {
   if (page_index >= pages.size()) return std::nullopt;
   return text_box_under(pages[page_index], x, y, std::nullopt);
+}
+
+std::optional<std::uint32_t> DocumentLayout::header_footer_text_box_at(std::uint64_t page_index, float x,
+                                                                       float y) const {
+  if (page_index >= pages.size()) return std::nullopt;
+  const LayoutPage& page = pages[page_index];
+  for (const auto* list : {&page.header_items, &page.footer_items})
+    for (auto it = list->rbegin(); it != list->rend(); ++it)
+      if (const auto* o = it->as<ObjectItem>(); o && o->text_box) {
+        const Rect& r = o->rect;
+        if (x >= r.x && x <= r.x + r.width && y >= r.y && y <= r.y + r.height) return o->text_box;
+      }
+  return std::nullopt;
 }
 
 std::optional<LineCandidate> nearest_body_line(const LayoutPage& page, bool top_level_only, float y) {

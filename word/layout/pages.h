@@ -357,6 +357,9 @@ struct DocumentLayout {
   // The text position under or nearest to (x, y) on a page; none on a page
   // without text or a page index out of range.
   std::optional<PageHit> hit_test(std::uint64_t page, float x, float y) const;
+  // The same within one story: its vertical text hit within 2 points of its
+  // box, else its nearest upright line, else its nearest vertical text.
+  std::optional<PageHit> hit_test(std::uint64_t page, StoryRef story, float x, float y) const;
   // The rectangles that cover the text between two positions of one story,
   // in page order; at most 100,000 of them.
   std::vector<SelectionRect> selection_rects(const Document& doc, const Pos& a, const Pos& b) const;
@@ -391,6 +394,9 @@ struct DocumentLayout {
   std::optional<StoryRef> story_at_point(std::uint64_t page, float x, float y) const;
   // The text box under a page point: the last one painted there.
   std::optional<std::uint32_t> text_box_at(std::uint64_t page, float x, float y) const;
+  // The text box of the page's header or footer under a page point: the
+  // header's first, each from the one painted last.
+  std::optional<std::uint32_t> header_footer_text_box_at(std::uint64_t page, float x, float y) const;
   // The start of the body line nearest a height on a page; with
   // `top_level_only`, lines in tables are passed over.
   std::optional<Pos> nearest_body_line_start(std::uint64_t page, bool top_level_only, float y) const;

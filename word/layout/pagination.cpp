@@ -335,7 +335,9 @@ private:
     std::uint32_t laid_page = 0;
     std::vector<std::pair<std::uint64_t, std::uint32_t>> page_marks;
     int page_field_attempts = 0;
+    int exclusion_attempts = 0;
     std::vector<Exclusion> made_with;  // the obstacles the layout in force was made with
+    NoteRefs note_refs;                // of the layout in force, text boxes included
   };
   // Where a fragment of a paragraph stops, and why.
   struct FragmentEnd {
@@ -348,13 +350,14 @@ private:
   FragmentEnd fit_fragment(const ParagraphFlow& f, std::uint64_t start, float frag_top, bool top, float space_after,
                            std::vector<LaidOutNote>& pending);
   void relayout_page_fields(ParagraphFlow& f, std::uint64_t& end);
+  void relayout_around_obstacles(ParagraphFlow& f, std::uint64_t& start);
   void page_for_objects();
   void place_page_objects(const std::vector<CellPageObject>& objects);
   void place_text_frame(StoryRef story, const IndexPath& path, const Paragraph& p,
                         const std::optional<LabelInput>& label, SharedParaLayout L);
   void commit(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
               const SharedParaLayout& L, std::uint64_t start, std::uint64_t end, float frag_top,
-              std::vector<LaidOutNote>& pending, Floats& floats);
+              const NoteRefs& note_refs, std::vector<LaidOutNote>& pending, Floats& floats);
   void join_borders(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
                     std::vector<LayoutBlock>& fragment);
 
@@ -893,6 +896,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
   int moves = 0;
   bool plain = false;  // laid out without the page's floats
   while (start < f.L->lines.size()) {
+    if (start > 0) relayout_around_obstacles(f, start);
     const auto& lines = f.L->lines;
     const std::uint64_t n = lines.size();
     const float first_offset = start == 0 ? std::max(0.0f, lines[0].top) : 0.0f;
@@ -907,6 +911,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
       f.L = layout_paragraph_cached(ctx_, *f.para, f.label, {}, col_w(), false);
       continue;
     }
+    f.note_refs = note_refs_with_text_boxes(doc_, *f.L, *f.para);
     const FragmentEnd cut = fit_fragment(f, start, frag_top, top, rp.space_after, pending);
     std::uint64_t end = cut.end;
     if (cut.kind == FragmentEnd::Overflow) end = widow_orphan_end(start, end, n, rp.widow_control, top);
@@ -920,7 +925,7 @@ void Paginator::flow_paragraph(StoryRef story, const BlockList& blocks, const In
         continue;
       }
     }
-    commit(story, blocks, path, *f.para, f.L, start, end, frag_top, pending, f.floats);
+    commit(story, blocks, path, *f.para, f.L, start, end, frag_top, f.note_refs, pending, f.floats);
     if (cut.kind == FragmentEnd::Overflow && end < n) next_column_or_page(block);
     else if (cut.kind == FragmentEnd::PageBreak) start_new_page(block);
     else if (cut.kind == FragmentEnd::ColumnBreak) next_column_or_page(block);
@@ -1044,7 +1049,7 @@ Paginator::FragmentEnd Paginator::fit_fragment(const ParagraphFlow& f, std::uint
     const Line& line = lines[i];
     std::vector<LaidOutNote> line_notes;
     if (!ps_.unbounded)
-      for (const auto& [c, id] : L.notes)
+      for (const auto& [c, id] : f.note_refs)
         if (c >= line.c0 && c < line.c1 && !note_on_page(id, pending)) {
           bool dup = false;
           for (const auto& x : line_notes) dup |= x.id == id;
@@ -1098,6 +1103,34 @@ Paginator::FragmentEnd Paginator::fit_fragment(const ParagraphFlow& f, std::uint
     if (cont) break;
   }
   return out;
+}
+
+// A paragraph that goes on in another column or on another page wraps its
+// lines from `start` around the obstacles there: those it was laid out
+// with above the cut, the new place's below it. The new layout is taken
+// when line `start` begins at the same byte and height (at most 64 times).
+void Paginator::relayout_around_obstacles(ParagraphFlow& f, std::uint64_t& start) {
+  if (ps_.unbounded || f.exclusion_attempts > 63) return;
+  const float cut = f.L->lines[start].top;
+  std::vector<Exclusion> combined =
+      carry_exclusions_across_cut(f.made_with, exclusions_at(ps_.y - cut), cut, col_w());
+  const auto same = [](const Exclusion& a, const Exclusion& b) {
+    return a.top == b.top && a.bottom == b.bottom && a.left == b.left && a.right == b.right &&
+           a.top_bottom == b.top_bottom && a.contour == b.contour && a.side == b.side;
+  };
+  if (std::equal(combined.begin(), combined.end(), f.made_with.begin(), f.made_with.end(), same)) return;
+  ++f.exclusion_attempts;
+  ctx_.page_marks = f.page_marks;
+  SharedParaLayout again = layout_paragraph_cached(ctx_, *f.para, f.label, combined, col_w(), false);
+  ctx_.page_marks.clear();
+  const std::uint64_t at = f.L->lines[start].start;
+  for (std::uint64_t k = 0; again && k < again->lines.size(); ++k)
+    if (again->lines[k].start == at && std::abs(again->lines[k].top - cut) < 0.01f) {
+      f.L = std::move(again);
+      f.made_with = std::move(combined);
+      start = k;
+      return;
+    }
 }
 
 // A PAGE field in a paragraph that runs onto later pages shows on each the
@@ -1220,13 +1253,13 @@ void Paginator::join_borders(StoryRef story, const BlockList& blocks, const Inde
 
 void Paginator::commit(StoryRef story, const BlockList& blocks, const IndexPath& path, const Paragraph& p,
                        const SharedParaLayout& L, std::uint64_t start, std::uint64_t end, float frag_top,
-                       std::vector<LaidOutNote>& pending, Floats& floats) {
+                       const NoteRefs& note_refs, std::vector<LaidOutNote>& pending, Floats& floats) {
   const auto& lines = L->lines;
   if (!pending.empty()) {
     const std::uint64_t end_cluster = lines[end - 1].c1;
     for (auto& note : pending) {
       bool in = false;
-      for (const auto& [c, id] : L->notes) in |= id == note.id && c < end_cluster;
+      for (const auto& [c, id] : note_refs) in |= id == note.id && c < end_cluster;
       if (in) ps_.notes.push_back(std::move(note));
     }
     pending.clear();
@@ -2500,14 +2533,10 @@ DocumentLayout Paginator::run(PaginationMemo* old, PaginationMemo* record) {
     std::sort(entries.begin(), entries.end());
     for (const auto& e : entries) endnotes_.emplace_back(e.part, e.section);
   }
-  // Footnote references in reading order (a relayout compares them).
-  for (std::size_t b = 0; b < doc_.body.size(); ++b) {
-    Block::for_each_paragraph(*doc_.body[b], [&](const Paragraph& p) {
-      for (const auto& o : p.objects)
-        if (const auto* n = o.as<InlineObject::NoteRef>(); n && n->kind != NoteKind::Endnote)
-          footnotes_.push_back(n->id);
-    });
-  }
+  // Footnote references in reading order, those in text boxes included (a
+  // relayout compares them).
+  for (const std::uint32_t id : doc_.block_note_refs(doc_.body))
+    if (is_footnote(doc_, id)) footnotes_.push_back(id);
   // Empty paragraphs that end a section before a continuous one, and
   // paragraphs whose mark and text are hidden, take no room.
   for (const std::uint64_t b : empty_paragraphs_before_continuous_sections(breaks, doc_.body))

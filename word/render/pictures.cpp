@@ -3,6 +3,7 @@
 // shared media buffer.
 #include "word/render/render.h"
 
+#include "word/geom/length.h"
 #include "word/render/detail/metafiles.h"
 
 #include <gif_lib.h>
@@ -276,7 +277,7 @@ std::optional<Pixmap> decode_picture(std::span<const std::uint8_t> bytes) {
   if (!size) return std::nullopt;
   const auto [w, h] = *size;
   // The budget is checked on the header's size, before any pixel exists.
-  if (w == 0 || h == 0 || std::uint64_t(w) * h * 8 > PICTURE_DECODE_BYTES) return std::nullopt;
+  if (!pixel_buffer_fits(w, h, PICTURE_DECODE_BYTES)) return std::nullopt;
   if (w > 65'535 || h > 65'535) return std::nullopt;
   std::vector<std::uint8_t> rgba;
   if (is_png(bytes)) {

@@ -44,7 +44,7 @@ void right_click(Editor& editor, std::span<const Box> pages, const tavix::word::
   if (point && session.equation_edit()) (void)editor.run_command("equation.exit", JsonValue::object());
   // An object under the pointer is selected and the menu is its own (one
   // behind the text only where no text lies over it); otherwise the caret
-  // goes to the point unless it lies in the selection. Text boxes and the
+  // goes to the point of its own story unless it lies in the selection. Text boxes and the
   // selected object's handles are the object pointer's (`object_canvas_pointer`).
   auto object = point ? pickable_object_at(editor, layout, pages, scale, x, y, kObjectBodyReach) : std::nullopt;
   if (object && object->item.wrap == WrapKind::BehindText)
@@ -56,7 +56,7 @@ void right_click(Editor& editor, std::span<const Box> pages, const tavix::word::
     editor.canvas.synonyms.reset();
     editor.canvas.open_submenu = ContextSubmenu::none;
   } else if (point) {
-    if (auto hit = layout.hit_test(point->page, point->x, point->y)) {
+    if (auto hit = layout.hit_test(point->page, session.selection().focus.story, point->x, point->y)) {
       auto [a, b] = session.selection().ordered();
       bool inside = !session.selection().collapsed() && tavix::word::compare_pos(a, hit->pos) <= 0 &&
                     tavix::word::compare_pos(hit->pos, b) <= 0;

@@ -28,18 +28,29 @@ void start_unit_drag(Editor& editor, const Pos& last, std::string unit, std::uin
   editor.canvas.selecting = true;
 }
 
-std::optional<Pos> hit(const tavix::word::DocumentLayout& layout, std::uint64_t page, float x, float y) {
-  auto found = layout.hit_test(page, x, y);
+// The position of a story under a page point.
+std::optional<Pos> hit(const tavix::word::DocumentLayout& layout, const PagePoint& point, StoryRef story) {
+  auto found = layout.hit_test(point.page, story, point.x, point.y);
   if (!found) return std::nullopt;
   return found->pos;
 }
 
-// The inline equation of the focus story under a page point.
-std::optional<tavix::word::layout::EquationHit> equation_under(const Session& session,
-                                                               const tavix::word::DocumentLayout& layout,
-                                                               const PagePoint& point) {
-  const StoryRef focus = session.selection().focus.story;
-  return layout.equation_hit(point.page, focus.kind, focus.part, point.x, point.y);
+// The inline equation of a story under a page point.
+std::optional<tavix::word::layout::EquationHit> equation_under(const tavix::word::DocumentLayout& layout,
+                                                               const PagePoint& point, StoryRef story) {
+  return layout.equation_hit(point.page, story.kind, story.part, point.x, point.y);
+}
+
+std::optional<tavix::word::PartKind> part_kind(const Session& session, StoryRef story) {
+  if (story.is_body()) return std::nullopt;
+  const auto& parts = session.document().parts;
+  const auto it = parts.find(story.part);
+  if (it == parts.end()) return std::nullopt;
+  return it->second.kind;
+}
+
+bool focus_in_text_box(const Session& session) {
+  return part_kind(session, session.selection().focus.story) == tavix::word::PartKind::textBox;
 }
 
 void press(Editor& editor, const PointerFrame& frame, std::pair<float, float> screen, const PagePoint& point,
@@ -60,12 +71,15 @@ void press(Editor& editor, const PointerFrame& frame, std::pair<float, float> sc
   const auto& page = layout.pages[point.page];
   StoryRef focus = session.selection().focus.story;
   Zone zone = header_footer_zone(editor, page, point.y);
-  bool switch_zone = focus.is_body() ? zone != Zone::none : zone == Zone::none;
+  // 2. A press across the edge of the header and footer zones.
+  bool switch_zone = focus.is_body() ? zone != Zone::none : zone == Zone::none && !focus_in_text_box(session);
   bool ctrl = frame.mods.primary || frame.mods.ctrl;
+  // 3. The story the press goes to.
+  const StoryRef target = press_target_story(editor, layout, point);
 
   // 4. A press on an equation puts the caret on its stop nearest the point.
   if (!frame.mods.shift)
-    if (auto eq = equation_under(session, layout, point)) {
+    if (auto eq = equation_under(layout, point, target)) {
       JsonValue path = JsonValue::array();
       for (const auto& [node, child] : eq->path) path.push_back(JsonValue::array({node, child}));
       session.set_selection(tavix::word::Selection::collapsed_at(eq->pos));
@@ -78,7 +92,7 @@ void press(Editor& editor, const PointerFrame& frame, std::pair<float, float> sc
   if (session.equation_edit()) (void)editor.run_command("equation.exit", JsonValue::object());
 
   // 6. The left margin selects lines, paragraphs or the whole document.
-  if (focus.is_body() && !frame.mods.alt)
+  if (target.is_body() && !frame.mods.alt)
     if (auto line = layout.margin_line_start_at(point.page, point.x, point.y)) {
       canvas.column_drag.reset();
       canvas.page_hint = point.page;
@@ -102,8 +116,8 @@ void press(Editor& editor, const PointerFrame& frame, std::pair<float, float> sc
       return;
     }
 
-  // 7. The text under the point.
-  auto at = hit(layout, point.page, point.x, point.y);
+  // 7. The text of that story under the point.
+  auto at = hit(layout, point, target);
   if (!at) return;
 
   // 8. Ctrl (or, with the setting off, a plain click) follows a link.
@@ -164,7 +178,7 @@ void drag(Editor& editor, const PagePoint& point, const tavix::word::DocumentLay
     auto& u = *canvas.unit_drag;
     if (u.unit == "document") return;
     std::optional<Pos> p = u.unit == "line" ? layout.nearest_body_line_start(point.page, false, point.y)
-                                            : hit(layout, point.page, point.x, point.y);
+                                            : hit(layout, point, session.selection().focus.story);
     if (!p || same_place(*p, u.last)) return;
     u.last = *p;
     (void)editor.run_command("select.dragUnit", JsonValue{{"unit", u.unit},
@@ -175,7 +189,7 @@ void drag(Editor& editor, const PagePoint& point, const tavix::word::DocumentLay
     canvas.caret_time_ms = editor.clock ? editor.clock() : now_ms();
     return;
   }
-  auto p = hit(layout, point.page, point.x, point.y);
+  auto p = hit(layout, point, session.selection().focus.story);
   if (!p || same_place(*p, session.selection().focus)) return;
   (void)tavix::word::set_caret(session, *p, true);
   canvas.page_hint = point.page;
@@ -266,6 +280,51 @@ std::optional<std::string> link_at(const Editor& editor, const tavix::word::Docu
   return std::nullopt;
 }
 
+std::optional<StoryRef> text_box_host(const Editor& editor, const tavix::word::DocumentLayout& layout) {
+  const Session& session = *editor.session;
+  const StoryRef focus = session.selection().focus.story;
+  if (part_kind(session, focus) != tavix::word::PartKind::textBox) return std::nullopt;
+  const auto placed = layout.find_text_box(focus.part, editor.canvas.page_hint);
+  if (!placed) return std::nullopt;
+  return placed->item.story.is_body() ? StoryRef::body() : placed->item.story;
+}
+
+StoryRef press_target_story(const Editor& editor, const tavix::word::DocumentLayout& layout, const PagePoint& point) {
+  using tavix::word::PartKind;
+  const Session& session = *editor.session;
+  const StoryRef focus = session.selection().focus.story;
+  const auto focus_kind = part_kind(session, focus);
+  const bool in_box = focus_kind == PartKind::textBox;
+  const bool in_note = focus_kind == PartKind::footnote || focus_kind == PartKind::endnote;
+  // The part the focus belongs to: a text box's is the story holding it.
+  const std::optional<StoryRef> host = in_box ? text_box_host(editor, layout) : std::nullopt;
+  const std::optional<StoryRef> reference = in_box ? (host && !host->is_body() ? host : std::nullopt)
+                                            : focus.is_body() ? std::nullopt
+                                                              : std::optional<StoryRef>(focus);
+  // While a header or footer is edited, only its own text boxes are entered.
+  bool enter_boxes = true;
+  if (reference) {
+    const auto kind = part_kind(session, *reference);
+    if (kind == PartKind::header || kind == PartKind::footer) {
+      if (const auto box = layout.header_footer_text_box_at(point.page, point.x, point.y))
+        return StoryRef::of_part(*box);
+      enter_boxes = false;
+    }
+  }
+  if (const auto story = layout.story_at_point(point.page, point.x, point.y)) {
+    if (story->is_body()) {
+      if (focus.is_body() || in_note) return StoryRef::body();
+    } else {
+      const auto kind = part_kind(session, *story);
+      if (kind == PartKind::footnote || kind == PartKind::endnote) return *story;
+      if (kind == PartKind::textBox && enter_boxes) return *story;
+    }
+  }
+  if (focus.is_body()) return StoryRef::body();
+  if (in_box) return host.value_or(StoryRef::body());
+  return focus;
+}
+
 void canvas_pointer_input(Editor& editor, const PointerFrame& frame, std::span<const Box> pages,
                           const tavix::word::DocumentLayout& layout, float scale) {
   Canvas& canvas = editor.canvas;
@@ -284,7 +343,7 @@ void canvas_pointer_input(Editor& editor, const PointerFrame& frame, std::span<c
   // The release of a double or triple click the press already handled.
   std::uint8_t n = frame.click_count >= 2 ? frame.click_count : 0;
   // A double or triple click on an equation selects nothing more.
-  if (n && equation_under(*editor.session, layout, point)) return;
+  if (n && equation_under(layout, point, editor.session->selection().focus.story)) return;
   // The outline view's markers: a double click expands or collapses the
   // heading, a press selects it with its content.
   if (editor.session->view().mode == tavix::word::ViewMode::Outline)
@@ -308,18 +367,26 @@ void canvas_pointer_input(Editor& editor, const PointerFrame& frame, std::span<c
   if (n == 2) {
     Session& session = *editor.session;
     StoryRef focus = session.selection().focus.story;
-    Zone zone = header_footer_zone(editor, layout.pages[point.page], point.y);
-    if (zone != Zone::none && focus.is_body()) {
+    const auto& page = layout.pages[point.page];
+    Zone zone = header_footer_zone(editor, page, point.y);
+    // A double click in the other zone edits its header or footer; the
+    // caret goes to the point in it.
+    const auto kind = part_kind(session, focus);
+    const bool in_header_footer = kind == tavix::word::PartKind::header || kind == tavix::word::PartKind::footer;
+    const auto zone_part = zone == Zone::header ? page.header_part : page.footer_part;
+    if (zone != Zone::none && (focus.is_body() || (in_header_footer && zone_part != focus.part))) {
       auto edited = editor.run_command(zone == Zone::header ? "insert.editHeader" : "insert.editFooter",
                                        JsonValue{{"page", point.page}});
       if (edited)
-        if (auto at = hit(*session.layout(), point.page, point.x, point.y))
+        if (auto at = hit(*session.layout(), point, session.selection().focus.story))
           session.set_selection(tavix::word::Selection::collapsed_at(*at));
       return;
     }
-    if (zone == Zone::none && !focus.is_body()) {
+    // Outside the zones a double click leaves a header, footer or note for
+    // the body; one in a text box selects its word.
+    if (zone == Zone::none && !focus.is_body() && !focus_in_text_box(session)) {
       (void)editor.run_command("insert.closeHeader", JsonValue::object());
-      if (auto at = hit(*session.layout(), point.page, point.x, point.y))
+      if (auto at = hit(*session.layout(), point, StoryRef::body()))
         session.set_selection(tavix::word::Selection::collapsed_at(*at));
       return;
     }

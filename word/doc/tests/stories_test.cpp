@@ -305,6 +305,11 @@ TEST(TextBoxes, AnchorSizesReachAndOrphans) {
   EXPECT_FALSE(d.parts.contains(11));
   EXPECT_TRUE(d.parts.contains(7));
   EXPECT_FALSE(d.parts.at(3).body.next);
+  // With nothing to remove, the part map an earlier copy (an undo step)
+  // shares stays shared.
+  const Document before = d;
+  d.remove_orphan_text_boxes();
+  EXPECT_TRUE(d.parts.shares_with(before.parts));
 }
 
 TEST(TextBoxes, GuardLimits) {

@@ -410,6 +410,18 @@ TEST(InsertTextBox, TextAndClampedSizes) {
   EXPECT_EQ(d.s.selection().focus, d.s.document().story_end(StoryRef::of_part(id)));
 }
 
+TEST(InsertTextBox, DeletingTheBoxTakesItsStoryAndUndoBringsItBack) {
+  ObjectDoc d("ab");
+  const std::uint32_t id = d.ok("insert.textBox", R"({"text": "dentro"})")["story"].get<std::uint32_t>();
+  d.s.state().selection = Selection{ObjectDoc::at(0, 0), ObjectDoc::at(0, 3)};  // the box's marker
+  d.ok("text.delete");
+  EXPECT_EQ(d.s.document().paragraph_at(ObjectDoc::at(0, 0))->text, "ab");
+  EXPECT_FALSE(d.s.document().parts.contains(id)) << "nothing shows the box's text any more";
+  d.ok("edit.undo");
+  ASSERT_TRUE(d.s.document().parts.contains(id));
+  EXPECT_EQ(d.s.document().story_text(StoryRef::of_part(id)), "dentro");
+}
+
 TEST(InsertTextBox, AvailableInHeadersAndNotes) {
   ObjectDoc d("ab");
   const JsonValue header = d.ok("insert.header", R"({"text": "h"})");

@@ -6,6 +6,7 @@
 #include "word/layout/tests/layout_fixture.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,8 @@ using test::para;
 using test::serif;
 using test::small_pages;
 
-// Appends a note reference at the end of a body paragraph; returns the note's id.
-std::uint32_t add_note(Document& doc, std::uint32_t block, NoteKind kind = NoteKind::Footnote,
-                       std::string custom = {}, const CharProps& props = serif()) {
-  BlockList body;
+// A new note whose text is its own label (or mark) and " nota"; returns its id.
+std::uint32_t new_note(Document& doc, NoteKind kind = NoteKind::Footnote, const std::string& custom = {}) {
   Paragraph own = para("", 9);
   InlineObject mark;
   mark.v = InlineObject::NoteRef{kind, 0, custom};
@@ -29,11 +28,36 @@ std::uint32_t add_note(Document& doc, std::uint32_t block, NoteKind kind = NoteK
   (void)own.insert_object(0, std::move(mark), serif(9));
   (void)own.insert_text(own.text.size(), " nota", serif(9));
   doc.parts.at(id).blocks = BlockList{Block::shared(std::move(own))};
+  return id;
+}
+
+// Appends a reference to the note `id` at the end of a paragraph.
+void append_note_ref(Paragraph& p, std::uint32_t id, NoteKind kind = NoteKind::Footnote, std::string custom = {},
+                     const CharProps& props = serif()) {
   InlineObject ref;
   ref.v = InlineObject::NoteRef{kind, id, std::move(custom)};
-  Paragraph& p = *Block::make_private(doc.body[block]).para();
   (void)p.insert_object(p.text.size(), std::move(ref), props);
+}
+
+// Appends a note reference at the end of a body paragraph; returns the note's id.
+std::uint32_t add_note(Document& doc, std::uint32_t block, NoteKind kind = NoteKind::Footnote,
+                       std::string custom = {}, const CharProps& props = serif()) {
+  const std::uint32_t id = new_note(doc, kind, custom);
+  append_note_ref(*Block::make_private(doc.body[block]).para(), id, kind, std::move(custom), props);
   return id;
+}
+
+// An 80 x 30 text box reading "dentro" followed by a reference to a new
+// note; returns the shape, the note's id in `note`.
+InlineObject::Shape box_with_note(Document& doc, std::uint32_t& note) {
+  note = new_note(doc);
+  Paragraph inside = para("dentro");
+  append_note_ref(inside, note);
+  InlineObject::Shape shape;
+  shape.w = 80;
+  shape.h = 30;
+  shape.story = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(std::move(inside))});
+  return shape;
 }
 
 // Ends the section after `block` with the given note numbering of footnotes.
@@ -272,6 +296,83 @@ TEST(NoteLabelsOnPages, EndnotesFollowTheirNumberingAndSkipHiddenReferences) {
   LayoutOptions hide;
   hide.hide_deletions = true;
   EXPECT_EQ(shown_notes(hide), (std::vector<std::uint32_t>{first, marked, last}));
+}
+
+TEST(NoteLabelsOnPages, FootnotesInTextBoxesGoToThePageOfTheBox) {
+  // A footnote referenced from inside a text box (an inline box and a box
+  // floating on the page), between two body footnotes: it is numbered in
+  // reading order and laid out at the foot of the box's page, between the
+  // other two notes; a hidden box takes its note with it.
+  struct Case {
+    const char* name;
+    bool floating, hidden;
+  };
+  for (const Case c : {Case{"inline", false, false}, Case{"floating", true, false}, Case{"hidden", false, true}}) {
+    SCOPED_TRACE(c.name);
+    Document doc = small_pages({para("Testo"), para("Riquadro"), para("Altro")});
+    const std::uint32_t a = add_note(doc, 0);
+    std::uint32_t boxed = 0;
+    InlineObject::Shape shape = box_with_note(doc, boxed);
+    shape.float_.hidden = c.hidden;
+    if (c.floating) {
+      shape.float_.wrap = WrapKind::Square;
+      shape.float_.h_rel = shape.float_.v_rel = RelativeFrom::Page;
+      shape.float_.x = 100;
+      shape.float_.y = 100;
+    }
+    Paragraph& holder = *Block::make_private(doc.body[1]).para();
+    ASSERT_TRUE(holder.insert_object(holder.text.size(), InlineObject(shape), serif()));
+    const std::uint32_t b = add_note(doc, 2);
+
+    LayoutCache cache;
+    const auto layout = layout_document(doc, cache, {});
+    ASSERT_EQ(layout.pages.size(), 1u);
+    const auto& page = layout.pages[0];
+    std::map<std::uint32_t, float> note_y;
+    float body_bottom = 0;
+    for (const auto& item : page.items)
+      if (const auto* l = item.as<LinesItem>()) {
+        if (l->story.is_body()) body_bottom = std::max(body_bottom, block_vertical_extent(item).second);
+        else if (l->story.part == a || l->story.part == boxed || l->story.part == b) note_y[l->story.part] = l->y;
+      }
+    const std::string text = page_text(doc, page);
+    if (c.hidden) {
+      EXPECT_FALSE(note_y.contains(boxed));
+      EXPECT_NE(text.find("|2| nota|"), std::string::npos) << text;  // the later body note is the second
+      EXPECT_EQ(text.find("|3|"), std::string::npos) << text;
+      continue;
+    }
+    ASSERT_EQ(note_y.size(), 3u);
+    EXPECT_GT(note_y[a], body_bottom);
+    EXPECT_LT(note_y[a], note_y[boxed]);
+    EXPECT_LT(note_y[boxed], note_y[b]);
+    EXPECT_NE(text.find("dentro|2|"), std::string::npos) << text;
+    for (const char* note : {"|1| nota|", "|2| nota|", "|3| nota|"})
+      EXPECT_NE(text.find(note), std::string::npos) << note << " in " << text;
+  }
+}
+
+TEST(NoteLabelsOnPages, ATextBoxNoteNumberedEachPageCountsOnItsBoxsPage) {
+  // Footnotes numbered again on each page: the first page holds a body
+  // note, the second a text box whose note is that page's first one.
+  Paragraph second = para("Pagina");
+  second.props.mut().page_break_before = true;
+  Document doc = small_pages({para("Pagina"), std::move(second)});
+  NoteProps each_page;
+  each_page.num_restart = NoteRestart::EachPage;
+  doc.last_section.footnote_pr = each_page;
+  (void)add_note(doc, 0);
+  std::uint32_t boxed = 0;
+  const InlineObject::Shape shape = box_with_note(doc, boxed);
+  Paragraph& holder = *Block::make_private(doc.body[1]).para();
+  ASSERT_TRUE(holder.insert_object(holder.text.size(), InlineObject(shape), serif()));
+  LayoutCache cache;
+  const auto layout = layout_document(doc, cache, {});
+  ASSERT_EQ(layout.pages.size(), 2u);
+  EXPECT_EQ(footnote_reference_pages(doc, layout).at(boxed), 1u);
+  const std::string text = page_text(doc, layout.pages[1]);
+  EXPECT_NE(text.find("dentro|1|"), std::string::npos) << text;
+  EXPECT_NE(text.find("|1| nota|"), std::string::npos) << text;
 }
 
 }  // namespace

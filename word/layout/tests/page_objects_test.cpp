@@ -132,6 +132,44 @@ TEST(TextBoxesOnPages, TheirTextIsPaintedInsideTheShape) {
   }
 }
 
+TEST(InlineObjectsOnPages, ATurnedPictureKeepsItsSizeInsideItsTurnedRoom) {
+  // A 60 x 30 picture in the line, turned or not: it is drawn at its own
+  // size, centred in the room its turned outline takes on the line, and
+  // the object's record carries the same box and the turn.
+  struct Case {
+    const char* name;
+    float rot;
+    float room_w, room_h;
+  };
+  for (const Case c : {Case{"upright", 0, 60, 30}, Case{"a quarter turn", 90, 30, 60}}) {
+    SCOPED_TRACE(c.name);
+    InlineObject::Image picture;
+    picture.media = "foto.png";
+    picture.w = 60;
+    picture.h = 30;
+    picture.float_.rot = c.rot;
+    Document doc = pages_of({with_object("testo", InlineObject(picture))});
+    LayoutCache cache;
+    const auto L = layout_document(doc, cache, {});
+    ASSERT_FALSE(L.pages.empty());
+    const ImageItem* image = nullptr;
+    const ObjectItem* record = nullptr;
+    for (const auto& b : L.pages[0].items) {
+      if (const auto* i = b.as<ImageItem>()) image = i;
+      if (const auto* o = b.as<ObjectItem>()) record = o;
+    }
+    ASSERT_TRUE(image && record);
+    EXPECT_NEAR(image->rect.width, 60, 0.01f);
+    EXPECT_NEAR(image->rect.height, 30, 0.01f);
+    EXPECT_EQ(record->rect, image->rect);
+    EXPECT_FLOAT_EQ(record->spin.angle, c.rot);
+    const Rect room = ObjectPlacement{*record, 0}.rotated_bounds();
+    EXPECT_NEAR(room.width, c.room_w, 0.01f);
+    EXPECT_NEAR(room.height, c.room_h, 0.01f);
+    EXPECT_NEAR(room.x, 30, 0.01f);  // at the start of the line, past the left margin
+  }
+}
+
 TEST(TextBoxesOnPages, ObjectsOfHeadersFootersCellsAndNotes) {
   // A text box, inline or floating (placed against the page at 100, 150),
   // in a header, a footer, a table cell and a footnote: the shape, its

@@ -955,6 +955,33 @@ TEST(TableColumnWidths, Table) {
   Table pct = table({}, 2);
   pct.props.width_pct = 50;
   EXPECT_NEAR(table_column_widths(pct, 400)[0], 100, 0.01);
+
+  // Rows whose cells all give the same widths, adding up to the grid's
+  // total, stand for the grid; any difference leaves the grid alone.
+  const auto rows = [](std::vector<std::vector<std::optional<float>>> widths) {
+    Table t = Table::new_grid(std::uint32_t(widths.size()), 2, 200);
+    t.grid = {100, 100};
+    for (std::size_t r = 0; r < widths.size(); ++r)
+      for (std::size_t c = 0; c < 2; ++c) t.rows[r].cells[c].props.mut().width = widths[r][c];
+    return t;
+  };
+  struct Rows {
+    const char* name;
+    Table t;
+    std::vector<float> want;
+  } by_cells[] = {
+      {"cells 150 and 50 in every row", rows({{150, 50}, {150, 50}}), {150, 50}},
+      {"a row of other widths", rows({{150, 50}, {100, 100}}), {100, 100}},
+      {"a cell without a width", rows({{150, std::nullopt}, {150, 50}}), {100, 100}},
+      {"cells adding up to another total", rows({{150, 60}, {150, 60}}), {100, 100}},
+  };
+  for (auto& c : by_cells) {
+    SCOPED_TRACE(c.name);
+    const auto w = table_column_widths(c.t, 300);
+    ASSERT_EQ(w.size(), 2u);
+    EXPECT_NEAR(w[0], c.want[0], 0.01);
+    EXPECT_NEAR(w[1], c.want[1], 0.01);
+  }
 }
 
 // A table's preferred width and alignment place it on the page: the fills
@@ -982,6 +1009,7 @@ TEST(TablePlacement, PreferredWidthAndAlignment) {
     Document doc = small_pages({para("prima")});
     Table t = Table::new_grid(1, 2, 120);
     t.grid = {40, 80};
+    for (std::size_t k = 0; k < 2; ++k) t.rows[0].cells[k].props.mut().width = t.grid[k];
     for (auto& cell : t.rows[0].cells) cell.blocks = BlockList{Block::shared(para("c"))};
     t.props.shading = Color::of(grey);
     t.props.width = c.width;
@@ -1431,6 +1459,80 @@ TEST(ObjectQueries, StoriesUnderAPointAndPlacementGeometry) {
   ASSERT_EQ(target.size(), 3u);
   EXPECT_EQ(target[1].as<ObjectItem>()->rect, (Rect{11, 22, 3, 4}));
   EXPECT_EQ(target[2].as<ObjectItem>()->off, 2u);
+}
+
+TEST(ObjectQueries, APointIsHitInTheStoryAskedFor) {
+  // A page with body text and a header: a point over either text goes to
+  // the story asked for (its nearest line), and to the nearest line of any
+  // story when none is asked for.
+  Document doc = small_pages({para("corpo del testo")});
+  const std::uint32_t header = doc.add_part_id(PartKind::header, BlockList{Block::shared(para("intestazione"))});
+  doc.last_section.headers.default_ = header;
+  const auto l = lay_out(doc);
+  ASSERT_EQ(l.pages.size(), 1u);
+  const auto body_box = l.caret_box(Pos{StoryRef::body(), {0}, 2}, 0);
+  const auto header_box = l.caret_box(Pos{StoryRef::of_part(header), {0}, 2}, 0);
+  ASSERT_TRUE(body_box && header_box);
+  const std::pair<float, float> on_body{body_box->x, body_box->y + body_box->height / 2};
+  const std::pair<float, float> on_header{header_box->x, header_box->y + header_box->height / 2};
+  struct Case {
+    const char* name;
+    std::optional<StoryRef> asked;
+    std::pair<float, float> at;
+    StoryRef found;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"body on the body text", StoryRef::body(), on_body, StoryRef::body(), true},
+      {"header on the body text", StoryRef::of_part(header), on_body, StoryRef::of_part(header), false},
+      {"body on the header text", StoryRef::body(), on_header, StoryRef::body(), false},
+      {"header on the header text", StoryRef::of_part(header), on_header, StoryRef::of_part(header), true},
+      {"any story on the header text", std::nullopt, on_header, StoryRef::of_part(header), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto hit = c.asked ? l.hit_test(0, *c.asked, c.at.first, c.at.second) : l.hit_test(0, c.at.first, c.at.second);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->pos.story, c.found);
+    EXPECT_EQ(hit->inside, c.inside);
+    if (c.inside) EXPECT_EQ(hit->pos.off, 2u);
+  }
+  EXPECT_FALSE(l.hit_test(0, StoryRef::of_part(header + 1), on_header.first, on_header.second));
+
+  // A text box of the header is found under the point, one of the body
+  // items is not; and an object of the header behind its text is taken
+  // only away from that text (more than 40 points past its line's end).
+  DocumentLayout m = l;
+  ObjectItem boxed = object(Rect{150, 2, 30, 10}, 0, 9);
+  boxed.story = StoryRef::of_part(header);
+  m.pages[0].header_items.push_back(boxed);
+  m.pages[0].items.push_back(object(Rect{100, 100, 30, 30}, 1, 11));
+  EXPECT_EQ(m.header_footer_text_box_at(0, 160, 5), 9u);
+  EXPECT_FALSE(m.header_footer_text_box_at(0, 110, 110));
+  EXPECT_FALSE(m.header_footer_text_box_at(1, 160, 5));
+  const LinesItem* line = nullptr;
+  for (const auto& b : m.pages[0].header_items)
+    if (const auto* li = b.as<LinesItem>()) line = li;
+  ASSERT_TRUE(line);
+  const float end = line->x + line->para->lines[0].right, mid = line->y + 2;
+  ObjectItem behind = object(Rect{end + 20, mid - 2, 40, 6}, 3);
+  behind.story = StoryRef::of_part(header);
+  behind.wrap = WrapKind::BehindText;
+  m.pages[0].header_items.push_back(behind);
+  EXPECT_FALSE(m.object_at(0, 1, header, end + 30, mid, 0)) << "within reach of the header's text";
+  ASSERT_TRUE(m.object_at(0, 1, header, end + 50, mid, 0));
+  EXPECT_EQ(m.object_at(0, 1, header, end + 50, mid, 0)->item.off, 3u);
+
+  // The same for an object of the body behind the body's text.
+  const auto* body_line = m.pages[0].items[0].as<LinesItem>();
+  ASSERT_TRUE(body_line);
+  const float body_end = body_line->x + body_line->para->lines[0].right, body_mid = body_line->y + 2;
+  ObjectItem under = object(Rect{body_end + 20, body_mid - 2, 40, 6}, 4);
+  under.wrap = WrapKind::BehindText;
+  m.pages[0].items.push_back(under);
+  EXPECT_FALSE(m.object_at(0, 0, 0, body_end + 30, body_mid, 0)) << "within reach of the body's text";
+  ASSERT_TRUE(m.object_at(0, 0, 0, body_end + 50, body_mid, 0));
+  EXPECT_EQ(m.object_at(0, 0, 0, body_end + 50, body_mid, 0)->item.off, 4u);
 }
 
 TEST(CaretMovement, LineEndsStepsAndRanges) {
@@ -2280,6 +2382,24 @@ TEST(HeaderFooterObstacles, FooterTablesPlacedAgainstThePageKeepTheBodyClear) {
   }
 }
 
+TEST(HeaderFooterObstacles, AParagraphGoingOnToTheNextPageKeepsClearOfTheObstacleThere) {
+  // One paragraph long enough for three pages and a footer table placed
+  // against the page at 100..130: the lines it carries over to each later
+  // page skip the band there as the first page's do.
+  Document doc = small_pages({para(words(150))});
+  Table t = footer_table(RelativeFrom::Page, 100, FloatAlign::Start);
+  BlockList footer{Block::shared(std::move(t)), Block::shared(para("piede"))};
+  doc.last_section.footers.default_ = doc.add_part_id(PartKind::footer, std::move(footer));
+  doc.last_section.footer = 5;
+  const auto l = lay_out(doc);
+  ASSERT_GE(l.pages.size(), 3u);
+  for (std::size_t k = 0; k + 1 < l.pages.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(body_lines_in_band(l.pages[k], 102, 128), 0);
+    EXPECT_GT(body_lines_in_band(l.pages[k], 30, 100), 0);
+  }
+}
+
 TEST(HeaderFooterObstacles, TakenOverFootersSizePercentTablesByTheirOwnSection) {
   // A footer made for a section 260 points wide, shown by a later section
   // 180 wide that does not name it: its whole-width table keeps the width
@@ -2512,6 +2632,34 @@ TEST(MergedCells, RowsOfAMergeTogetherHoldItsContent) {
     ASSERT_EQ(tops.size(), std::size_t(c.merged));
     for (std::size_t i = 1; i < tops.size(); ++i) EXPECT_NEAR(tops[i] - tops[i - 1], lh, 0.6f) << "line " << i;
   }
+}
+
+TEST(MergedCells, AMergeGoesOnPastARowsSkippedColumns) {
+  // The second column merged down two rows, the second row skipping the
+  // first grid column: its one cell continues the merge, so the merged
+  // lines are shared out and the first row keeps the height of its own
+  // single line.
+  Table t = Table::new_grid(2, 2, 160);
+  t.rows[0].cells[0].blocks = BlockList{Block::shared(para("uno"))};
+  t.rows[0].cells[1].props.mut().vmerge = VMerge::Restart;
+  BlockList merged;
+  for (int i = 0; i < 3; ++i) merged.push_back(Block::shared(para("riga")));
+  t.rows[0].cells[1].blocks = std::move(merged);
+  t.rows[1].cells.erase(t.rows[1].cells.begin());
+  t.rows[1].props.grid_before = 1;
+  t.rows[1].cells[0].props.mut().vmerge = VMerge::Continue;
+  Document doc = small_pages({});
+  doc.body.push_back(Block::shared(std::move(t)));
+  const auto l = lay_out(doc);
+  ASSERT_EQ(l.pages.size(), 1u);
+  const float lh = line_h(l);
+  ASSERT_GT(lh, 5);
+  std::array<float, 2> heights{};
+  for (const auto& b : l.pages[0].items)
+    if (const auto* cell = b.as<CellItem>(); cell && cell->path.size() == 3)
+      heights[cell->path[1]] = std::max(heights[cell->path[1]], cell->rect.height);
+  EXPECT_NEAR(heights[0], lh, 0.6f);
+  EXPECT_NEAR(heights[1], 2 * lh, 0.6f);
 }
 
 TEST(MergedCells, AMergeAcrossAPageBreakShowsEachPartOnItsPage) {

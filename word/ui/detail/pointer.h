@@ -53,6 +53,16 @@ void canvas_pointer_input(Editor& editor, const PointerFrame& frame, std::span<c
 // The hyperlink target under a page point, given the position hit there.
 std::optional<std::string> link_at(const Editor& editor, const tavix::word::DocumentLayout& layout,
                                    std::uint64_t page, const tavix::word::Pos& hit, float x, float y);
+// For a caret inside a text box, the story whose page item anchors the box
+// (looked for from `page_hint` on); none elsewhere or when it is not laid out.
+std::optional<tavix::word::StoryRef> text_box_host(const Editor& editor, const tavix::word::DocumentLayout& layout);
+// The story a press at a page point places the caret in: a text box under
+// the point (while a header or footer is edited, only one of its own), a
+// note under it, the body text under it from the body or a note; else the
+// body from the body, the story holding the box from a text box, or the
+// focus story itself.
+tavix::word::StoryRef press_target_story(const Editor& editor, const tavix::word::DocumentLayout& layout,
+                                         const PagePoint& point);
 // http, https and mailto, in any letter case.
 bool is_followable_link(std::string_view target);
 // Whether a press follows the link under it: with Ctrl held while the

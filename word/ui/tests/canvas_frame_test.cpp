@@ -130,6 +130,72 @@ TEST_F(CanvasFrameFixture, ClickPlacesTheCaretOnThePage) {
   EXPECT_EQ(session().selection().focus.off, 5u);
 }
 
+// A press places the caret in the story under it as far as the story being
+// edited allows: a text box (a vertical one too) or a footnote from the
+// body, the body from a note or from a text box; while the header is
+// edited a press on the body stays in the header, and from the body a
+// single press on the header's text stays in the body.
+TEST_F(CanvasFrameFixture, APressPlacesTheCaretInTheStoryUnderIt) {
+  const auto place = [&](Pos at) { session().set_selection(tavix::word::Selection::collapsed_at(at)); };
+  const auto focus = [&] { return session().selection().focus.story; };
+  ASSERT_TRUE(session().execute("insert.header", JsonValue{{"text", "Intestazione di prova"}}));
+  const StoryRef header = focus();
+  ASSERT_FALSE(header.is_body());
+  ASSERT_TRUE(session().execute("insert.closeHeader", JsonValue::object()));
+  place(Pos{StoryRef::body(), {1}, 0});
+  ASSERT_TRUE(session().execute("insert.textBox", JsonValue{{"text", "testo verticale"}, {"width", 60}, {"height", 150}}));
+  const StoryRef box = focus();
+  ASSERT_FALSE(box.is_body());
+  ASSERT_TRUE(session().execute("layout.textDirection", JsonValue{{"value", "down"}}));
+  place(Pos{StoryRef::body(), {3}, 4});
+  ASSERT_TRUE(session().execute("references.footnote", JsonValue::object()));
+  const StoryRef note = focus();
+  ASSERT_FALSE(note.is_body());
+  ASSERT_TRUE(session().execute("text.insert", JsonValue{{"text", "nota a piè di pagina"}}));
+  ASSERT_TRUE(editor->run_command("view.zoom", JsonValue{{"value", 50}}));
+  settle();
+
+  const auto layout = session().layout();
+  const Box page = editor->canvas.page_rects[0];
+  const float s = editor->canvas.scale;
+  const auto screen = [&](float x, float y) { return std::pair{page.x0 + x * s, page.y0 + y * s}; };
+  const auto on_text = [&](Pos at) {
+    const auto b = layout->caret_box(at, 0);
+    EXPECT_TRUE(b && b->page == 0);
+    return b ? screen(b->x + 0.5f, b->y + b->height / 2) : std::pair{0.0f, 0.0f};
+  };
+  std::optional<std::pair<float, float>> on_box;
+  for (const auto& item : layout->pages[0].items)
+    if (const auto* l = item.as<tavix::word::layout::LinesItem>(); l && l->story == box)
+      if (const auto r = tavix::word::layout::vertical_lines_bounds(*l))
+        on_box = screen(r->x + r->width / 2, r->y + std::min(r->height / 2, 10.0f));
+  ASSERT_TRUE(on_box) << "the text box's text runs down the page";
+  const auto note_text = session().document().story_text(note);
+  struct Case {
+    const char* name;
+    Pos from;
+    std::pair<float, float> at;
+    StoryRef lands;
+  };
+  const Pos in_body{StoryRef::body(), {2}, 5};
+  const Case cases[] = {
+      {"the vertical text box from the body", in_body, *on_box, box},
+      {"the footnote from the body", in_body, on_text(Pos{note, {0}, note_text.size() - 2}), note},
+      {"the body from the footnote", Pos{note, {0}, 0}, on_text(in_body), StoryRef::body()},
+      {"the body from the text box", Pos{box, {0}, 0}, on_text(in_body), StoryRef::body()},
+      {"the body while the header is edited", Pos{header, {0}, 0}, on_text(in_body), header},
+      {"the header's text from the body", in_body, on_text(Pos{header, {0}, 4}), StoryRef::body()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    place(c.from);
+    time += 1;  // never a double click
+    click_at(c.at);
+    EXPECT_EQ(focus(), c.lands);
+    EXPECT_TRUE(session().selection().collapsed());
+  }
+}
+
 // A click on an equation enters it: the caret lands on the equation's
 // caret stop nearest the point; a click in the text leaves it again.
 TEST_F(CanvasFrameFixture, AClickOnAnEquationPutsTheCaretOnItsStop) {
@@ -384,6 +450,21 @@ TEST_F(ClickFixture, RightClickMovesTheCaretUnlessInsideTheSelection) {
   f.pointer = {.pos = at(1, 6), .secondary_clicked = true};
   frame(p, f);
   EXPECT_EQ(session().selection(), selected);
+}
+
+TEST_F(ClickFixture, RightClickKeepsTheCaretInItsStory) {
+  // While the header is edited a right click on the body text moves the
+  // caret within the header, which stays the story being edited.
+  ASSERT_TRUE(session().execute("insert.header", JsonValue{{"text", "Intestazione"}}));
+  const StoryRef header = session().selection().focus.story;
+  ASSERT_FALSE(header.is_body());
+  settle();
+  test::RecordingPainter p;
+  CanvasFrame f;
+  f.pointer = {.pos = at(1, 4), .secondary_clicked = true};
+  frame(p, f);
+  EXPECT_EQ(session().selection().focus.story, header);
+  EXPECT_TRUE(editor->canvas.menu_open);
 }
 
 TEST_F(ClickFixture, KeyboardMenuOpensUnderTheCaret) {
