@@ -154,7 +154,11 @@ std::expected<JsonValue, SessionError> Session::dispatch(std::string_view id, co
     ++state().change_counter;
     state().modified = true;
     state().document.ensure_trailing_paragraph();
-    state().document.remove_orphan_text_boxes();
+    // Text typed at a caret (not over other text) cannot take away the
+    // anchor of a text box: the walk over every story is spared on each key.
+    const bool typed_at_caret = (id == "text.insert" || id == "equation.type") && before.collapsed() &&
+                                !state().options.overtype;
+    if (!typed_at_caret) state().document.remove_orphan_text_boxes();
     if (is_object_command(id) && state().hooks.reroute_connectors && state().hooks.reroute_connectors(*this)) {
       ++state().change_counter;
       state().modified = true;
