@@ -146,6 +146,8 @@ std::optional<Value> continue_name_list(const FillNameList& l, int64_t s) {
     for (char& c : entry) c = ascii_upper(c);
   } else if (l.lower && !(entry.size() > 0 && is_ascii_upper(entry[0]))) {
     for (char& c : entry) c = ascii_lower_char(c);
+  } else if (l.capital && !entry.empty()) {
+    entry[0] = ascii_upper(entry[0]);
   }
   return Value::text(std::move(entry));
 }
@@ -277,7 +279,8 @@ FillSeries detect_fill_series(std::span<const FillSourceCell> cells,
                         indices[0],
                         n > 1 ? indices[1] - indices[0] : 1,
                         has_letter && !has_lower && first.size() > 1,
-                        !has_upper};
+                        !has_upper,
+                        !first.empty() && is_ascii_upper(first[0])};
   }
   std::vector<TextNumberParts> parts;
   for (std::string_view t : texts) {

@@ -60,6 +60,9 @@ struct FillNameList {
   int64_t step = 0;
   bool upper = false;
   bool lower = false;
+  // The first text begins with a capital (and is not all capitals): each
+  // entry does too, also from a list kept in lower case.
+  bool capital = false;
 };
 struct FillMonthStep {
   double last = 0;

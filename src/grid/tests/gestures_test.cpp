@@ -90,6 +90,8 @@ TEST_F(GestureTest, FillHandleContinuesItalianDayAndMonthNames) {
       {"gen", "", {"mar", "apr", "mag"}},
       {"gennaio", "febbraio", {"marzo", "aprile", "maggio"}},
       {"GEN", "", {"MAR", "APR", "MAG"}},
+      {"Gennaio", "Febbraio", {"Marzo", "Aprile", "Maggio"}},  // a capital stays a capital
+      {"Lun", "", {"Mer", "Gio", "Ven"}},
       {"lun", "", {"mer", "gio", "ven"}},
       {"venerdì", "", {"domenica", "lunedì", "martedì"}},
       {"apr", "", {"giu", "lug", "ago"}},  // not the English April to May
