@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <numeric>
 #include <optional>
 #include <string>
@@ -144,6 +145,8 @@ private:
       }
     }
     if (started_.fetch_add(counted, std::memory_order_acq_rel) + counted == n) started_.notify_all();
+    // The thread's own heap is made now, not in its first task.
+    delete[] new (std::nothrow) char[64];
     loop();
   }
   // Whether a job after `seen` (or the end) came within kWatch; the
