@@ -90,15 +90,22 @@ bool keep_results_of_cycles(const CalcState& calc, Workbook& workbook, std::span
   return kept;
 }
 
-// Whether a formula cell of the sheet holds a result, which a circular
+// Whether the formula cells of the sheet hold results, which a circular
 // reference may have to keep: a sheet whose formulas were saved without
-// results (or typed) is not held through the recalculation.
+// results (or typed) is not held through the recalculation. A file saves
+// the results of all its formulas or of none, so the first formulas tell:
+// reading every formula cell of a large sheet would cost its opening more
+// than the recalculation of its running totals.
 bool holds_formula_result(const Sheet& sheet) {
+  constexpr std::size_t kFormulasLookedAt = 4096;
+  std::size_t seen = 0;
   for (const BandRef& ref : sheet.cells.bands()) {
     const Band& band = *ref.band;
     if (band.is_run()) continue;  // numbers only
     for (std::size_t i = 0; i < band.size(); ++i) {
-      if (band.slot(i).has_formula() && !band.slot(i).block_cell().value.is_empty()) return true;
+      if (!band.slot(i).has_formula()) continue;
+      if (!band.slot(i).block_cell().value.is_empty()) return true;
+      if (++seen == kFormulasLookedAt) return false;
     }
   }
   return false;
