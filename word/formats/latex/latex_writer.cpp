@@ -436,6 +436,10 @@ std::string write_latex_flow(const FlowDocument& flow) {
   if (w.uses_xcolor) out += "\\usepackage[table]{xcolor}\n";
   if (w.uses_multirow) out += "\\usepackage{multirow}\n";
   if (w.uses_amsmath) out += "\\usepackage{amsmath}\n\\usepackage{amssymb}\n";
+  // The equations write a degree sign as \degree, which the two packages
+  // above do not define: the document defines it unless a package did.
+  if (w.uses_amsmath && w.output.find("\\degree") != std::string::npos)
+    out += "\\providecommand{\\degree}{\\ensuremath{^\\circ}}\n";
   out += "\\usepackage{hyperref}\n";
   const std::pair<std::string, std::string> info[] = {
       {"pdftitle", flow.title}, {"pdfauthor", flow.author}, {"pdfsubject", flow.subject}, {"pdfkeywords", flow.keywords}};

@@ -138,7 +138,20 @@ TEST(LatexWriter, EquationsKeepTheirGroupingBothWays) {
       {"x_(ij)^(ab)", "${x}_{ij}^{ab}$"},
       {"sin\u2061x", "$\\sin {x}$"},
       {"50%", "$50\\%$"},
+      {"90\u00B0", "$90\\degree$"},
   });
+  // \degree is no command of the packages the document loads: it defines it.
+  FlowParagraph p;
+  p.inlines.push_back(FlowMath{"90\u00B0", false});
+  FlowDocument doc;
+  doc.blocks.push_back(std::move(p));
+  const std::string written = write_latex_flow(doc);
+  EXPECT_NE(written.find("\\providecommand{\\degree}{\\ensuremath{^\\circ}}\n"), std::string::npos) << written;
+  FlowParagraph q;
+  q.inlines.push_back(FlowMath{"x+1", false});
+  FlowDocument plain;
+  plain.blocks.push_back(std::move(q));
+  EXPECT_EQ(write_latex_flow(plain).find("providecommand"), std::string::npos);
 }
 
 TEST(LatexWriter, BlocksHeadingsQuotesCodeAndRules) {
