@@ -94,6 +94,9 @@ struct CellControlDialog {
   double min = 0;
   double max = 10;
   double step = 1;
+  // Opened from Dati ▸ Convalida: a list becomes the workbook's validation
+  // rule of the range (kept in every file format), not an in-cell control.
+  bool validation = false;
 };
 
 // One step of the window's history, and the engine that made it. Each

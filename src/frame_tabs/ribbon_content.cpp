@@ -479,14 +479,16 @@ void layout_paragraph_group(Application& app) {
   });
 }
 
-// Dati ▸ "Convalida": the cells' drop-down list of allowed values and the
-// date picker through the window of Tabella ▸ Controlli, and their removal.
+// Dati ▸ "Convalida": the list of allowed values as the workbook's
+// validation rule, the date picker through the window of Tabella ▸
+// Controlli, and their removal.
 void data_validation_group(Application& app) {
   group("Convalida", [&] {
     if (ribbon::ribbon_button(ribbon::symbol_text("\u25BE", tr("Elenco di valori…")),
-                              app.control_dialog && app.control_dialog->kind == ControlDialogKind::List,
+                              app.control_dialog && app.control_dialog->kind == ControlDialogKind::List &&
+                                  app.control_dialog->validation,
                               tr("Le celle accettano solo le voci di un elenco, scelte da un menu a discesa")))
-      open_control_dialog(app, ControlDialogKind::List);
+      open_list_validation_dialog(app);
     ImGui::SameLine();
     if (ribbon::ribbon_button(ribbon::symbol_text("\U0001F4C5", tr("Date…")),
                               app.control_dialog && app.control_dialog->kind == ControlDialogKind::Date,
@@ -494,7 +496,7 @@ void data_validation_group(Application& app) {
       open_control_dialog(app, ControlDialogKind::Date);
     ImGui::SameLine();
     if (ribbon::ribbon_button(tr("Rimuovi convalida"), false, tr("Toglie l'elenco o il calendario dalle celle selezionate")))
-      remove_selected_cell_controls(app);
+      remove_selected_validations(app);
   });
 }
 

@@ -280,6 +280,18 @@ void insert_cell_control(Application& app, const CellControlDialog& d) {
       break;
     }
     case ControlDialogKind::List: {
+      if (d.validation) {
+        JsonValue args{{"type", "list"}, {"formula1", std::string(trim_unicode(d.items_range))}, {"dropdown", true}};
+        auto made = app.document.run_sheet_command(d.sheet, d.range.start.row, d.range.start.col, d.range,
+                                                   "data.validation", std::move(args));
+        if (!made) {
+          app.drop_last_snapshot();
+          app.status_text = made.error();
+          return;
+        }
+        app.status_text = tr("Convalida inserita: le celle accettano solo le voci dell'elenco (▾ nella cella).");
+        break;
+      }
       doc::ControlList list;
       list.items = std::string(trim_unicode(d.items_range));
       if (d.use_ids && !trim_unicode(d.ids_range).empty()) list.ids = std::string(trim_unicode(d.ids_range));
@@ -311,6 +323,39 @@ void open_control_dialog(Application& app, ControlDialogKind kind) {
   d.sheet = app.sheet_selection->sheet;
   d.range = app.sheet_selection->range();
   app.control_dialog = std::move(d);
+}
+
+void open_list_validation_dialog(Application& app) {
+  open_control_dialog(app, ControlDialogKind::List);
+  if (app.control_dialog) app.control_dialog->validation = true;
+}
+
+void remove_selected_validations(Application& app) {
+  app.commit_cell_edit();
+  if (!app.sheet_selection) {
+    app.status_text = tr("Seleziona prima una o più celle di un foglio.");
+    return;
+  }
+  const ActiveSelection& sel = *app.sheet_selection;
+  const std::string sheet = sel.sheet;
+  const RangeRef range = sel.range();
+  const Sheet* s = app.document.find_sheet(sheet);
+  const bool has_rule = s != nullptr && std::any_of(s->validations.begin(), s->validations.end(), [&](const Validation& v) {
+    return std::any_of(v.ranges.begin(), v.ranges.end(),
+                       [&](const RangeRef& r) { return RangeRef::intersect(r, range).has_value(); });
+  });
+  app.snapshot_for_edit();
+  if (has_rule)
+    (void)app.document.run_sheet_command(sheet, range.start.row, range.start.col, range, "data.validation",
+                                         JsonValue{{"clear", true}});
+  const std::size_t controls = app.document.remove_cell_controls(sheet, range);
+  if (!has_rule && controls == 0) {
+    app.drop_last_snapshot();
+    app.status_text = tr("Nessuna convalida nelle celle selezionate.");
+    return;
+  }
+  app.modified = true;
+  app.status_text = tr("Convalida tolta dalle celle selezionate.");
 }
 
 void remove_selected_cell_controls(Application& app) {

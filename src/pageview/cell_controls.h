@@ -71,11 +71,18 @@ void insert_cell_control(Application& app, const CellControlDialog& dialog);
 // on the selected cells, its fields at their defaults. Without a sheet
 // selection the status line asks for one and nothing opens.
 void open_control_dialog(Application& app, ControlDialogKind kind);
+// Dati ▸ Convalida ▸ "Elenco di valori…": the list window, whose
+// "Inserisci" gives the range a list validation of the workbook.
+void open_list_validation_dialog(Application& app);
 
 // Tabella ▸ Controlli ▸ "Rimuovi": one undo step taking away every control
 // that overlaps the selected cells (their values stay); when none does, no
 // step is kept and the status line says so.
 void remove_selected_cell_controls(Application& app);
+// Dati ▸ Convalida ▸ "Rimuovi convalida": one undo step taking away the
+// validation rules and the controls over the selected cells; when there are
+// none, no step is kept and the status line says so.
+void remove_selected_validations(Application& app);
 
 // The control window and the control popup, while they are open.
 void document_dialogs(Application& app);

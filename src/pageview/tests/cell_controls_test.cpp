@@ -112,6 +112,47 @@ TEST_F(CellControlsTest, ListOpensItsPopupAndTheChosenValueIsOneStep) {
   EXPECT_EQ(input(2, 2), "");
 }
 
+// Dati ▸ Convalida's list is the workbook's validation rule: it refuses a
+// typed value outside the list, goes with the workbook into every format,
+// and "Rimuovi convalida" takes it away as one step.
+TEST_F(CellControlsTest, AValidationListIsTheWorkbooksRuleAndRefusesOtherValues) {
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 1, 2, 1};
+  open_list_validation_dialog(app);
+  ASSERT_TRUE(app.control_dialog);
+  EXPECT_TRUE(app.control_dialog->validation);
+  CellControlDialog d = *app.control_dialog;
+  d.items_range = "Listino!B2:B13";
+  insert_cell_control(app, d);
+  EXPECT_EQ(app.status_text, "Convalida inserita: le celle accettano solo le voci dell'elenco (▾ nella cella).");
+  EXPECT_FALSE(app.document.cell_control_at("Foglio1", 1, 1)) << "no in-cell control";
+  const Sheet* s = app.document.find_sheet("Foglio1");
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->validations.size(), 1u);
+  EXPECT_EQ(s->validations[0].kind, ValidationKind::List);
+  EXPECT_EQ(s->validations[0].ranges, std::vector<RangeRef>{RangeRef::from_corners(0, 1, 2, 1)});
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+
+  app.sheet_selection = ActiveSelection{"Foglio1", 1, 1, 1, 1};
+  app.cell_edit.edit("Porpora");
+  app.commit_cell_edit();
+  EXPECT_EQ(input(1, 1), "") << "a value outside the list is refused";
+  app.cell_edit.edit("Verde");
+  app.commit_cell_edit();
+  EXPECT_EQ(input(1, 1), "Verde");
+
+  const std::size_t steps = app.undo_stack.size();
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 5, 3};
+  remove_selected_validations(app);
+  EXPECT_EQ(app.status_text, "Convalida tolta dalle celle selezionate.");
+  s = app.document.find_sheet("Foglio1");
+  ASSERT_NE(s, nullptr);
+  EXPECT_TRUE(s->validations.empty());
+  EXPECT_EQ(app.undo_stack.size(), steps + 1);
+  remove_selected_validations(app);
+  EXPECT_EQ(app.status_text, "Nessuna convalida nelle celle selezionate.");
+  EXPECT_EQ(app.undo_stack.size(), steps + 1);
+}
+
 TEST_F(CellControlsTest, ListPreviewShowsTheCountAndFiveEntries) {
   CellControlDialog d;
   d.sheet = "Foglio1";
