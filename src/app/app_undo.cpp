@@ -196,7 +196,10 @@ void Application::commit_cell_edit() {
       return;
     }
     if (const std::optional<CellEntryAlert>& a = *entered) {
-      alert = a->title.empty() ? a->message : a->title + ": " + a->message;
+      // A rule without a message of its own gives the engine's, in the
+      // interface language.
+      const std::string message = engine_message_text(a->message, english());
+      alert = a->title.empty() ? message : a->title + ": " + message;
       if (a->stop) {
         status_text = *alert;
         cell_edit.refuse();

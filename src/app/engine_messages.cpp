@@ -22,8 +22,10 @@ std::optional<std::string_view> after(std::string_view text, std::string_view pr
 
 // The engine's messages that buttons and cell entries can meet, and their
 // Italian.
-constexpr std::array<Pair, 24> kCommandMessages{{
+constexpr std::array<Pair, 25> kCommandMessages{{
     {"Select data for the chart first.", "Seleziona prima i dati del grafico."},
+    {"This value doesn't match the data validation restrictions defined for this cell.",
+     "Questo valore non corrisponde alle restrizioni di convalida dei dati definite per questa cella."},
     {"The cell or chart you're trying to change is on a protected sheet.",
      "La cella o il grafico che stai cercando di modificare si trova in un foglio protetto."},
     {"The cell you're trying to change is on a protected sheet.",

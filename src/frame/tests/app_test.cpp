@@ -327,7 +327,9 @@ TEST_F(AppTest, ValidationAlertsRefuseOrWarnAsTheirStyleSays) {
   app.cell_edit.edit("12");
   app.commit_cell_edit();
   EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 1), "12") << "a warning lets the entry in";
-  EXPECT_EQ(app.status_text, "This value doesn't match the data validation restrictions defined for this cell.");
+  // A rule without a message of its own says the engine's in the interface
+  // language.
+  EXPECT_EQ(app.status_text, "Questo valore non corrisponde alle restrizioni di convalida dei dati definite per questa cella.");
 }
 
 // Issue 127: a date typed in the Italian interface is read day first, and
