@@ -66,6 +66,8 @@ void draw_list_control_fields(CellControlDialog& d, const std::optional<std::str
   if (ImGui::Button((std::string(tr("⬚ Selezione")) + "##items_sel").c_str()) && selection_ref) d.items_range = *selection_ref;
   ImGui::EndDisabled();
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) hover("Usa le celle selezionate nel foglio");
+  // A validation keeps the entries themselves in the cells: no IDs.
+  if (d.validation) return;
 
   ImGui::TableNextRow();
   ImGui::TableNextColumn();
@@ -214,8 +216,11 @@ void draw_control_dialog_body(CellControlDialog& d, const std::optional<std::str
       ImGui::PopStyleVar();
       break;
     case ControlDialogKind::List: {
-      ImGui::TextWrapped("%s", tr("Le voci vengono da una colonna della griglia; se indichi anche una colonna di ID, "
-                                  "nella cella viene scritto l'ID e si vede la voce."));
+      if (d.validation)
+        ImGui::TextWrapped("%s", tr("Le celle accettano solo le voci dell'elenco: indica le celle che le contengono."));
+      else
+        ImGui::TextWrapped("%s", tr("Le voci vengono da una colonna della griglia; se indichi anche una colonna di ID, "
+                                    "nella cella viene scritto l'ID e si vede la voce."));
       ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4, 4));
       if (ImGui::BeginTable("ctl_list", 3)) {
         draw_list_control_fields(d, selection_ref);
