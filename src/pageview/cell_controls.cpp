@@ -317,12 +317,21 @@ void insert_cell_control(Application& app, const CellControlDialog& d) {
   app.modified = true;
 }
 
-void open_control_dialog(Application& app, ControlDialogKind kind) {
+namespace {
+
+// The typed entry goes in first; without cells of a sheet selected the
+// status line asks for them.
+bool has_selected_cells(Application& app) {
   app.commit_cell_edit();
-  if (!app.sheet_selection) {
-    app.status_text = tr("Seleziona prima una o più celle di un foglio.");
-    return;
-  }
+  if (app.sheet_selection) return true;
+  app.status_text = tr("Seleziona prima una o più celle di un foglio.");
+  return false;
+}
+
+}  // namespace
+
+void open_control_dialog(Application& app, ControlDialogKind kind) {
+  if (!has_selected_cells(app)) return;
   CellControlDialog d;
   d.kind = kind;
   d.sheet = app.sheet_selection->sheet;
@@ -336,11 +345,7 @@ void open_list_validation_dialog(Application& app) {
 }
 
 void remove_selected_validations(Application& app) {
-  app.commit_cell_edit();
-  if (!app.sheet_selection) {
-    app.status_text = tr("Seleziona prima una o più celle di un foglio.");
-    return;
-  }
+  if (!has_selected_cells(app)) return;
   const ActiveSelection& sel = *app.sheet_selection;
   const std::string sheet = sel.sheet;
   const RangeRef range = sel.range();
@@ -364,11 +369,7 @@ void remove_selected_validations(Application& app) {
 }
 
 void remove_selected_cell_controls(Application& app) {
-  app.commit_cell_edit();
-  if (!app.sheet_selection) {
-    app.status_text = tr("Seleziona prima una o più celle di un foglio.");
-    return;
-  }
+  if (!has_selected_cells(app)) return;
   const ActiveSelection& sel = *app.sheet_selection;
   app.snapshot_for_edit();
   const std::size_t removed = app.document.remove_cell_controls(sel.sheet, sel.range());
