@@ -205,4 +205,12 @@ std::vector<std::int32_t> positive_values(const std::vector<std::vector<std::int
   return out;
 }
 
+FlowInlines copy_referenced_inlines(std::span<const WriterEntry> entries) {
+  FlowInlines out;
+  for (const WriterEntry& e : entries) {
+    if (e.inline_) out.push_back(*e.inline_);
+  }
+  return out;
+}
+
 }  // namespace tavix::formats

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -54,5 +55,16 @@ std::vector<std::string> table_cell_texts(const std::vector<FlowRow>& rows,
                                           const std::function<std::string(const FlowCell&)>& cell_text);
 // The values above zero of all the lists, in order.
 std::vector<std::int32_t> positive_values(const std::vector<std::vector<std::int32_t>>& lists);
+
+// What the ODT writer lists over the paragraphs it writes as one: an inline
+// of one of them, or the separator that ends a paragraph's inlines before
+// the next one's (`inline_` null, `separator_of` the paragraph it ends).
+struct WriterEntry {
+  const FlowInline* inline_ = nullptr;
+  const FlowParagraph* separator_of = nullptr;
+};
+// Copies of the inlines the entries refer to, in order (picture bytes
+// shared); separators give nothing.
+FlowInlines copy_referenced_inlines(std::span<const WriterEntry> entries);
 
 }  // namespace tavix::formats

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <ctime>
 #include <map>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -594,11 +595,10 @@ struct Writer {
     group_styles.clear();
   }
 
-  // An item of a paragraph with changes: an inline, or the mark between two
-  // paragraphs of a merged group.
-  struct Item {
-    const FlowInline* inline_ = nullptr;
-    const FlowParagraph* mark_of = nullptr;
+  // How an entry of a paragraph with changes counts: plain, inserted or
+  // deleted, and by which revision. The mark between two paragraphs of a
+  // merged group is deleted.
+  struct EntryChange {
     int kind = 0;  // 0 plain, 1 inserted, 2 deleted
     const FlowRevision* revision = nullptr;
   };
@@ -606,54 +606,48 @@ struct Writer {
   void write_changed_content(const FlowParagraph& p, const std::vector<const FlowParagraph*>* group, std::string& out) {
     std::vector<const FlowParagraph*> single{&p};
     const std::vector<const FlowParagraph*>& paragraphs = group ? *group : single;
-    std::vector<Item> items;
+    std::vector<WriterEntry> entries;
+    std::vector<EntryChange> changes;
     for (std::size_t k = 0; k < paragraphs.size(); ++k) {
       for (const FlowInline& inl : paragraphs[k]->inlines) {
-        Item it;
-        it.inline_ = &inl;
+        EntryChange c;
         if (const auto* t = std::get_if<FlowText>(&inl)) {
-          if (t->format.deletion) it.kind = 2, it.revision = &*t->format.deletion;
-          else if (t->format.insertion) it.kind = 1, it.revision = &*t->format.insertion;
+          if (t->format.deletion) c = {2, &*t->format.deletion};
+          else if (t->format.insertion) c = {1, &*t->format.insertion};
         }
-        items.push_back(it);
+        entries.push_back(WriterEntry{.inline_ = &inl});
+        changes.push_back(c);
       }
       if (k + 1 < paragraphs.size()) {
-        Item mark;
-        mark.mark_of = paragraphs[k];
-        mark.kind = 2;
         static const FlowRevision kNone;
-        mark.revision = paragraphs[k]->mark_delete ? &*paragraphs[k]->mark_delete : &kNone;
-        items.push_back(mark);
+        entries.push_back(WriterEntry{.separator_of = paragraphs[k]});
+        changes.push_back({2, paragraphs[k]->mark_delete ? &*paragraphs[k]->mark_delete : &kNone});
       }
     }
+    const std::span<const WriterEntry> all(entries);
     std::size_t i = 0;
-    while (i < items.size()) {
+    while (i < entries.size()) {
+      const EntryChange& first = changes[i];
       std::size_t j = i + 1;
-      while (j < items.size() && items[j].kind == items[i].kind &&
-             (items[i].kind == 0 || same_revision(*items[j].revision, *items[i].revision)) &&
-             (items[i].kind == 0 || items[j].mark_of != nullptr || std::holds_alternative<FlowText>(*items[j].inline_)))
+      while (j < entries.size() && changes[j].kind == first.kind &&
+             (first.kind == 0 || same_revision(*changes[j].revision, *first.revision)) &&
+             (first.kind == 0 || entries[j].separator_of != nullptr ||
+              std::holds_alternative<FlowText>(*entries[j].inline_)))
         ++j;
-      if (items[i].kind == 0) {
+      if (first.kind == 0) {
         close_insertion(out);
-        write_inlines(inlines_of(items, i, j), out);
-      } else if (items[i].kind == 1) {
-        open_insertion_mark(open_insertion, *items[i].revision, out);
-        write_inlines(inlines_of(items, i, j), out);
+        write_inlines(copy_referenced_inlines(all.subspan(i, j - i)), out);
+      } else if (first.kind == 1) {
+        open_insertion_mark(open_insertion, *first.revision, out);
+        write_inlines(copy_referenced_inlines(all.subspan(i, j - i)), out);
       } else {
-        write_deleted_run(items, i, j, out);
+        write_deleted_run(all.subspan(i, j - i), *first.revision, out);
       }
       i = j;
     }
   }
 
-  static FlowInlines inlines_of(const std::vector<Item>& items, std::size_t from, std::size_t to) {
-    FlowInlines out;
-    for (std::size_t k = from; k < to; ++k)
-      if (items[k].inline_) out.push_back(*items[k].inline_);
-    return out;
-  }
-
-  void write_deleted_run(const std::vector<Item>& items, std::size_t from, std::size_t to, std::string& out) {
+  void write_deleted_run(std::span<const WriterEntry> run, const FlowRevision& revision, std::string& out) {
     std::string buffer;
     std::optional<Mark> local;
     bool first_piece = true;
@@ -664,10 +658,10 @@ struct Writer {
       buffer += "<text:p text:style-name=\"" + style + "\">";
     };
     open_piece();
-    std::size_t k = from;
-    while (k < to) {
-      if (items[k].mark_of) {
-        if (items[k].mark_of->mark_insert) open_insertion_mark(local, *items[k].mark_of->mark_insert, buffer);
+    std::size_t k = 0;
+    while (k < run.size()) {
+      if (const FlowParagraph* ended = run[k].separator_of) {
+        if (ended->mark_insert) open_insertion_mark(local, *ended->mark_insert, buffer);
         else close_insertion_mark(local, buffer);
         buffer += "</text:p>";
         open_piece();
@@ -675,23 +669,23 @@ struct Writer {
         continue;
       }
       // A sub-run of inlines that are also inserted (by one revision), or plain.
-      const FlowText* t = std::get_if<FlowText>(items[k].inline_);
+      const FlowText* t = std::get_if<FlowText>(run[k].inline_);
       const FlowRevision* ins = t && t->format.insertion ? &*t->format.insertion : nullptr;
       std::size_t e = k + 1;
-      while (e < to && !items[e].mark_of) {
-        const FlowText* u = std::get_if<FlowText>(items[e].inline_);
+      while (e < run.size() && !run[e].separator_of) {
+        const FlowText* u = std::get_if<FlowText>(run[e].inline_);
         const FlowRevision* other = u && u->format.insertion ? &*u->format.insertion : nullptr;
         if ((ins == nullptr) != (other == nullptr) || (ins && !same_revision(*ins, *other))) break;
         ++e;
       }
       if (ins) open_insertion_mark(local, *ins, buffer);
       else close_insertion_mark(local, buffer);
-      write_inlines(inlines_of(items, k, e), buffer);
+      write_inlines(copy_referenced_inlines(run.subspan(k, e - k)), buffer);
       k = e;
     }
     close_insertion_mark(local, buffer);
     buffer += "</text:p>";
-    const std::string id = add_changed_region("deletion", *items[from].revision, buffer);
+    const std::string id = add_changed_region("deletion", revision, buffer);
     out += "<text:change text:change-id=\"" + id + "\"/>";
   }
 

@@ -258,6 +258,25 @@ TEST(FlowOps, CopiesShareOnlyPictureBytes) {
   EXPECT_TRUE(std::get<FlowText>(copy[1]).format.format_change->earlier.format_change->earlier.bold);
 }
 
+TEST(FlowOps, CopiesOfReferencedInlinesSkipTheSeparators) {
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{7, 8});
+  FlowParagraph one = para("a");
+  one.inlines.emplace_back(FlowPicture{"png", "alt", bytes, 2, 2});
+  const FlowParagraph two = para("b");
+  const WriterEntry only_separators[] = {{nullptr, &one}, {nullptr, &two}};
+  EXPECT_TRUE(copy_referenced_inlines(only_separators).empty());
+  const WriterEntry entries[] = {{&one.inlines[1], nullptr}, {nullptr, &one}, {&two.inlines[0], nullptr},
+                                 {&one.inlines[0], nullptr}};
+  FlowInlines copy = copy_referenced_inlines(entries);
+  ASSERT_EQ(copy.size(), 3u);
+  EXPECT_EQ(std::get<FlowPicture>(copy[0]).data.get(), bytes.get());  // shared, not duplicated
+  EXPECT_EQ(std::get<FlowText>(copy[1]).text, "b");
+  EXPECT_EQ(std::get<FlowText>(copy[2]).text, "a");
+  one.inlines.clear();
+  bytes.reset();
+  EXPECT_EQ(*std::get<FlowPicture>(copy[0]).data, (std::vector<std::uint8_t>{7, 8}));
+}
+
 TEST(FlowOps, FlattenAndCellBlocks) {
   FlowTable t;
   for (int r = 0; r < 2; ++r) {

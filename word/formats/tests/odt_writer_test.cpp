@@ -347,6 +347,40 @@ TEST(OdtWriter, TrackedChanges) {
   EXPECT_EQ(stamped.substr(at + 9 + 19, 1), "Z");
 }
 
+// A paragraph with changes is written from its inlines and the marks
+// between merged paragraphs: a picture among them keeps its place and ends
+// the insertion around it.
+TEST(OdtWriter, PicturesAmongTrackedChangesKeepTheirPlace) {
+  std::string jpeg("\xFF\xD8\xFF\xE0", 4);
+  auto bytes = std::make_shared<const std::vector<std::uint8_t>>(jpeg.begin(), jpeg.end());
+  FlowFormat ins;
+  ins.insertion = FlowRevision{"Ann", "2024-01-01T00:00:00Z", std::nullopt};
+  FlowParagraph p;
+  FlowParagraph::push_text(p.inlines, "a", ins);
+  p.inlines.emplace_back(FlowPicture{"jpeg", "pic", bytes, 10, 10});
+  FlowParagraph::push_text(p.inlines, "b", ins);
+  const std::string body = body_of(content_of({p}));
+  EXPECT_NE(body.find("<text:change-start text:change-id=\"ct1\"/>a<text:change-end text:change-id=\"ct1\"/>"
+                      "<draw:frame draw:name=\"Image1\""),
+            std::string::npos)
+      << body;
+  EXPECT_NE(body.find("</draw:frame><text:change-start text:change-id=\"ct2\"/>b"), std::string::npos) << body;
+
+  // Two paragraphs joined by a deleted mark: the second one's picture
+  // stands after the mark's change in the one text:p.
+  FlowFormat del;
+  del.deletion = FlowRevision{"Bob", "2024-03-01T00:00:00Z", std::nullopt};
+  FlowParagraph first = para("one");
+  first.mark_delete = del.deletion;
+  FlowParagraph second = para("two");
+  second.inlines.emplace_back(FlowPicture{"jpeg", "pic", bytes, 10, 10});
+  const std::string merged = body_of(content_of({first, second}));
+  EXPECT_NE(merged.find("<text:p text:style-name=\"Standard\">one<text:change text:change-id=\"ct1\"/>two"
+                        "<draw:frame draw:name=\"Image1\""),
+            std::string::npos)
+      << merged;
+}
+
 TEST(OdtWriter, TrackingOnWithoutChanges) {
   word::Document doc;
   doc.settings.track_changes = true;
