@@ -427,3 +427,15 @@ TEST(TurkishDictionary, Suggestions) {
   EXPECT_FALSE(turkish_suggest(d, "cicicicicicicici", 3).size() > 3);
   EXPECT_EQ(turkish_suggest(TurkishDictionary(), "evde", 6), (std::vector<std::string>{"ev de", "Evde"}));
 }
+
+// The suggestions come in the order of the steps that found them; a
+// spelling found again by a later step keeps its first place and its form
+// (a table suggestion is not case-matched, an edit is).
+TEST(TurkishDictionary, SuggestionsKeepTheirFirstPlace) {
+  const auto d = TurkishDictionary::parse("", "yanlış\nyalnız\nağaç\naga\n");
+  EXPECT_EQ(turkish_suggest(d, "Yalnış", 6), (std::vector<std::string>{"yanlış", "Yalnız"}));
+  EXPECT_EQ(turkish_suggest(d, "Yalnış", 1), std::vector<std::string>{"yanlış"});
+  // The mark variant ağaç comes before the deletion aga.
+  EXPECT_EQ(turkish_suggest(d, "agac", 6), (std::vector<std::string>{"ağaç", "aga"}));
+  EXPECT_EQ(turkish_suggest(d, "AGAC", 6), (std::vector<std::string>{"AĞAÇ", "AGA"}));
+}

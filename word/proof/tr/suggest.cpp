@@ -1,10 +1,11 @@
 // Turkish suggestions: common misspellings, the marked-letter variants,
 // suffixes written apart, single edits over the Turkish alphabet and the
-// capitalised form, each accepted candidate emitted in order until the
-// list is full.
-#include <unordered_set>
+// capitalised form, each accepted candidate entered in the request's
+// candidate list until it is full.
+#include <algorithm>
 
 #include "word/proof/detail/text.h"
+#include "word/proof/dict/candidates.h"
 #include "word/proof/tr/dictionary.h"
 
 namespace tavix::word::proof {
@@ -20,6 +21,10 @@ constexpr std::pair<std::string_view, std::string_view> kMisspellings[] = {
     {"gitcen", "gideceksin"},    {"gidecen", "gideceksin"},  {"yapcan", "yapacaksın"}, {"yapacan", "yapacaksın"},
     {"edecen", "edeceksin"},     {"deyil", "değil"},
 };
+
+// The steps that find candidates, in their order; a candidate's priority in
+// the list is the step that found it first.
+enum TurkishStep : std::uint32_t { kTable, kMarks, kSuffixes, kEdits, kCapital };
 
 constexpr std::u32string_view kAlphabet = U"abcçdefgğhıijklmnoöprsştuüvyz";
 
@@ -42,19 +47,32 @@ std::string turkish_match_case(std::string_view word, std::string_view candidate
 }
 
 std::vector<std::string> turkish_suggest(const TurkishDictionary& d, std::string_view word, std::size_t limit) {
-  std::vector<std::string> out;
-  if (word.empty() || limit == 0) return out;
+  if (word.empty() || limit == 0) return {};
   const std::string lower = turkish_lowercase(word);
   const bool has_words = d.word_count() > 0;
-  std::unordered_set<std::string> seen;
-  // Emits a candidate (its seen key first); true when the list is full.
-  auto emit = [&](const std::string& key, std::string shown) {
-    if (!seen.insert(key).second) return false;
-    out.push_back(std::move(shown));
-    return out.size() >= limit;
+  // The candidates, keyed by their form before case matching. Turkish has no
+  // Hunspell dictionary: each step checks its candidates with the Turkish
+  // lookup (the table's and the dictionary-free ones with none) and enters
+  // them itself. True when the list is full.
+  SuggestionCandidates list;
+  list.word = std::string(word);
+  auto emit = [&](const std::string& key, TurkishStep step) {
+    enter_candidate(list, key, step);
+    return list.accepted.size() >= limit;
+  };
+  auto suggestions = [&] {
+    std::vector<std::pair<std::pair<std::uint32_t, std::uint64_t>, const std::string*>> ranked;
+    for (const auto& [text, rank] : list.accepted) ranked.push_back({rank, &text});
+    std::sort(ranked.begin(), ranked.end());
+    std::vector<std::string> out;
+    for (const auto& [rank, text] : ranked) {
+      const bool as_typed = rank.first == kTable || rank.first == kCapital;
+      out.push_back(as_typed ? *text : turkish_match_case(word, *text));
+    }
+    return out;
   };
   for (const auto& [written, suggestion] : kMisspellings)
-    if (written == lower && emit(std::string(suggestion), std::string(suggestion))) return out;
+    if (written == lower && emit(std::string(suggestion), kTable)) return suggestions();
   const auto lc = text::decode(lower);
   if (has_words) {
     std::vector<std::vector<char32_t>> variants(1);
@@ -76,50 +94,49 @@ std::vector<std::string> turkish_suggest(const TurkishDictionary& d, std::string
     }
     for (const auto& v : variants) {
       const std::string t = text::encode(v);
-      if (t != lower && d.contains(t) && emit(t, turkish_match_case(word, t))) return out;
+      if (t != lower && d.contains(t) && emit(t, kMarks)) return suggestions();
     }
   }
   for (std::string_view suffix : {"de", "da", "te", "ta", "mi", "mı", "mu", "mü"}) {
     if (!std::string_view(lower).ends_with(suffix) || lower.size() < suffix.size() + 2) continue;
     const std::string stem = lower.substr(0, lower.size() - suffix.size());
     if (has_words && !d.contains(stem)) continue;
-    const std::string candidate = stem + " " + std::string(suffix);
-    if (emit(candidate, turkish_match_case(word, candidate))) return out;
+    if (emit(stem + " " + std::string(suffix), kSuffixes)) return suggestions();
   }
   if (has_words) {
     auto offer = [&](const std::vector<char32_t>& v) {
       const std::string t = text::encode(v);
-      return d.contains(t) && emit(t, turkish_match_case(word, t));
+      return d.contains(t) && emit(t, kEdits);
     };
     const std::size_t n = lc.size();
     for (std::size_t i = 0; i + 1 < n; ++i) {
       if (lc[i] == lc[i + 1]) continue;
       auto v = lc;
       std::swap(v[i], v[i + 1]);
-      if (offer(v)) return out;
+      if (offer(v)) return suggestions();
     }
     for (std::size_t i = 0; i < n; ++i) {
       auto v = lc;
       v.erase(v.begin() + std::ptrdiff_t(i));
-      if (offer(v)) return out;
+      if (offer(v)) return suggestions();
     }
     for (std::size_t i = 0; i < n; ++i)
       for (char32_t l : kAlphabet) {
         if (l == lc[i]) continue;
         auto v = lc;
         v[i] = l;
-        if (offer(v)) return out;
+        if (offer(v)) return suggestions();
       }
     for (std::size_t i = 0; i <= n; ++i)
       for (char32_t l : kAlphabet) {
         auto v = lc;
         v.insert(v.begin() + std::ptrdiff_t(i), l);
-        if (offer(v)) return out;
+        if (offer(v)) return suggestions();
       }
   }
   const std::string cap = turkish_capitalize(lower);
-  if (cap != word && (!has_words || d.contains(cap))) emit(cap, cap);
-  return out;
+  if (cap != word && (!has_words || d.contains(cap))) emit(cap, kCapital);
+  return suggestions();
 }
 
 }  // namespace tavix::word::proof
