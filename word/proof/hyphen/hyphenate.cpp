@@ -92,8 +92,10 @@ std::vector<std::uint64_t> word_points(const Chars& w, ProofLanguage language) {
 }
 
 // Candidates with the word each lies in.
-void raw_points(const Chars& cs, const std::vector<Word>& words, ProofLanguage language,
-                std::vector<std::pair<std::uint64_t, std::size_t>>& out) {
+// The candidates of the decoded text's words, each with the index of its
+// word: the form hyphenation itself takes, which needs the words again.
+void raw_hyphen_points(const Chars& cs, const std::vector<Word>& words, ProofLanguage language,
+                       std::vector<std::pair<std::uint64_t, std::size_t>>& out) {
   for (std::size_t k = 0; k < words.size(); ++k) {
     const Word& word = words[k];
     const Chars w = normalize_for_hyphenation(Chars(cs.begin() + std::ptrdiff_t(word.start),
@@ -111,7 +113,7 @@ void raw_points(const Chars& cs, const std::vector<Word>& words, ProofLanguage l
 std::vector<std::uint64_t> raw_hyphen_points(std::string_view t, ProofLanguage language) {
   const Chars cs = text::decode(t);
   std::vector<std::pair<std::uint64_t, std::size_t>> points;
-  raw_points(cs, words_of(cs), language, points);
+  raw_hyphen_points(cs, words_of(cs), language, points);
   std::vector<std::uint64_t> out;
   out.reserve(points.size());
   for (const auto& [p, k] : points) out.push_back(p);
@@ -123,7 +125,7 @@ std::vector<std::uint64_t> hyphenate_text(std::string_view t, const HyphenationS
   const Chars cs = text::decode(t);
   const auto words = words_of(cs);
   std::vector<std::pair<std::uint64_t, std::size_t>> points;
-  raw_points(cs, words, language, points);
+  raw_hyphen_points(cs, words, language, points);
   std::vector<std::uint64_t> out;
   if (points.empty()) return out;
   // Letters and capitals before each position.

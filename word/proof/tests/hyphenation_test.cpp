@@ -263,4 +263,11 @@ TEST(Hyphenation, EnglishWordListPatternsAndLimits) {
   EXPECT_TRUE(hyphenate_text("", s, ProofLanguage::English).empty());
   EXPECT_TRUE(hyphenate_text("12345 -- !!", s, ProofLanguage::English).empty());
   EXPECT_EQ(hyphenate_english("hyphenation", s), hyphenate_text("hyphenation", s, ProofLanguage::English));
+  // The candidates come before the settings: a word in capitals has the
+  // breaks of its lower-case form, which hyphenation then leaves out.
+  EXPECT_EQ(raw_hyphen_points("hyphenation", ProofLanguage::English), (std::vector<std::uint64_t>{2, 6}));
+  EXPECT_EQ(raw_hyphen_points("NATO HYPHENATION", ProofLanguage::English),
+            raw_hyphen_points("nato hyphenation", ProofLanguage::English));
+  EXPECT_FALSE(raw_hyphen_points("NATO HYPHENATION", ProofLanguage::English).empty());
+  EXPECT_TRUE(hyphenate_text("NATO HYPHENATION", s, ProofLanguage::English).empty());
 }
