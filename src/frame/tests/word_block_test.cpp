@@ -32,6 +32,7 @@
 #include "src/shell/zoom.h"
 #include "word/engine/recovery_worker.h"
 #include "word/ui/canvas_view.h"
+#include "word/ui/detail/object_view.h"
 #include "word/ui/editor_views.h"
 
 namespace tavix {
@@ -345,6 +346,15 @@ TEST_F(WordBlockFrameTest, WithAPenChosenEscapeLeavesThePenBeforeTheBlock) {
   ASSERT_NO_FATAL_FAILURE(enter_block());
   ASSERT_TRUE(editor()->run_command("draw.pen"));
   escape_twice([&] { EXPECT_EQ(editor()->session->view().draw.mode.tool, word::DrawTool::Select); });
+}
+
+TEST_F(WordBlockFrameTest, DuringAnObjectDragEscapeDropsTheDragBeforeLeavingTheBlock) {
+  ASSERT_NO_FATAL_FAILURE(enter_block());
+  word::ui::ObjectPointerDrag drag;
+  drag.geometry.started = true;
+  drag.pending_select = true;  // nothing to select back when it is dropped
+  editor()->object_drag = std::move(drag);
+  escape_twice([&] { EXPECT_FALSE(editor()->object_drag.has_value()); });
 }
 
 TEST_F(WordBlockFrameTest, InReadModeEscapeGoesBackToEditingBeforeLeavingTheBlock) {
