@@ -122,6 +122,28 @@ TEST_F(BoxOverText, PageDownUnderABoxKeepsTheCaretsHeightInTheBody) {
   EXPECT_GT(down.off, 0u);
 }
 
+TEST_F(BoxOverText, PageDownInAHeaderOrATextBoxStaysInItsStory) {
+  // The box shows on the first page only: Page Down finds none of its text
+  // on the next page and keeps the caret.
+  const Pos in_box = s.document().story_end(StoryRef::of_part(box));
+  s.state().selection = Selection::collapsed_at(in_box);
+  ASSERT_TRUE(s.execute("caret.pageDown", JsonValue::object()));
+  EXPECT_EQ(s.selection().focus, in_box);
+  // A header repeats on every page: Page Down goes to it on the next one.
+  s.state().selection = Selection::collapsed_at(body_at(2, 4));
+  ASSERT_TRUE(s.execute("insert.header", JsonValue{{"text", "Intestazione"}}));
+  const StoryRef header = s.selection().focus.story;
+  ASSERT_FALSE(header.is_body());
+  const auto before = s.layout()->caret_box(s.selection().focus, s.state().pointer_page);
+  ASSERT_TRUE(before);
+  ASSERT_TRUE(s.execute("caret.pageDown", JsonValue::object()));
+  EXPECT_EQ(s.selection().focus.story, header);
+  EXPECT_EQ(s.state().pointer_page, before->page + 1);
+  const auto after = s.layout()->caret_box(s.selection().focus, s.state().pointer_page);
+  ASSERT_TRUE(after);
+  EXPECT_EQ(after->page, before->page + 1);
+}
+
 TEST_F(BoxOverText, ColumnBlockCornersOverTheBoxAreTheBodys) {
   place(1, 300, 200);
   const layout::ObjectPlacement p = frame();
