@@ -741,6 +741,26 @@ TEST_F(PictureDragFixture, TheDraggedPictureFollowsThePointerOverThePageWithoutI
   EXPECT_FALSE(textures.is_live(zoomed));
 }
 
+TEST_F(PictureDragFixture, ATurnedPictureCoversItsTurnedBoxAndFollowsTheMove) {
+  ASSERT_TRUE(session().execute("arrange.rotation", JsonValue{{"degrees", 90}}));
+  settle();
+  const auto c = side(0, 0);  // the centre stays where it was
+  at(c, true, true, false);
+  const std::pair<float, float> p{c.first + 50, c.second + 30};
+  at(p, false, true, false);
+  ASSERT_TRUE(editor->object_drag && editor->object_drag->preview);
+  at(p, false, true, false);
+  const Call* drawn = image_of(editor->object_drag->preview.texture());
+  ASSERT_TRUE(drawn);
+  const float z = editor->canvas.scale;
+  EXPECT_NEAR(drawn->rect.max.x - drawn->rect.min.x, 100 * z, 0.5f);
+  EXPECT_NEAR(drawn->rect.max.y - drawn->rect.min.y, 200 * z, 0.5f);
+  EXPECT_NEAR((drawn->rect.min.x + drawn->rect.max.x) / 2, p.first, 0.5f);
+  EXPECT_NEAR((drawn->rect.min.y + drawn->rect.max.y) / 2, p.second, 0.5f);
+  EXPECT_EQ(colour_at(*drawn, p), kBlue);
+  at(p, false, false, true);
+}
+
 TEST_F(PictureDragFixture, EscapeFreesThePictureAndAResizeStretchesIt) {
   const auto c = side(0, 0);
   at(c, true, true, false);
