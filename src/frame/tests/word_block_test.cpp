@@ -32,7 +32,6 @@
 #include "src/shell/zoom.h"
 #include "word/engine/recovery_worker.h"
 #include "word/ui/canvas_view.h"
-#include "word/ui/detail/object_view.h"
 #include "word/ui/editor_views.h"
 
 namespace tavix {
