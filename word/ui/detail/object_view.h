@@ -109,7 +109,9 @@ void paint_object_frame(Painter& painter, const ObjectColours& colours, const Fr
                         bool handles, bool rotation_handle, float angle);
 
 // The overlay over the pages: the selected object's frame, or during a drag
-// the outline where it goes, its guides and, turning, the angle.
+// the object's picture where it goes (an outline while it turns, while a
+// shape or a turned picture is resized, or when the picture could not be
+// made), its frame, its guides and, turning, the angle.
 void paint_object_overlay(Editor& editor, Painter& painter, const tavix::word::DocumentLayout& layout,
                           std::span<const Box> pages, float zoom);
 
