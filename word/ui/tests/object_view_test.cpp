@@ -559,6 +559,34 @@ TEST_F(ObjectCanvasFixture, AShapeBehindTheTextIsSelectedOnlyWhenDragged) {
   EXPECT_NEAR(after.y - before.y, 10, 0.05f);
 }
 
+TEST_F(ObjectCanvasFixture, ADraggedTextBoxShowsItsTextInItsPicture) {
+  editor->host.textures = &textures;
+  textures.keep_pixels = true;
+  editor->alignment_guides = false;
+  run_at(1, "insert.textBox", JsonValue{{"text", "MMMM MMMM MMMM"}, {"width", 160}, {"height", 80}});
+  const Pos box{StoryRef::body(), {1}, 0};
+  select(box);
+  ASSERT_TRUE(session().execute("arrange.wrap", JsonValue{{"wrap", "square"}}));
+  ASSERT_TRUE(session().execute("arrange.bounds", JsonValue{{"page", 0}, {"x", 200}, {"y", 400}}));
+  const Pos moved = session().selected_object()->pos;
+  settle();
+  // Pressed on the box's left edge, away from its handles, and moved.
+  const auto p = placement(moved);
+  const auto edge = screen(p, p.item.rect.x + 1, p.item.rect.y + p.item.rect.height / 4);
+  at(edge, true, true, false);
+  at({edge.first + 40, edge.second + 20}, false, true, false);
+  ASSERT_TRUE(editor->object_drag && editor->object_drag->preview);
+  const auto it = textures.pixels.find(reinterpret_cast<std::uintptr_t>(editor->object_drag->preview.texture()));
+  ASSERT_NE(it, textures.pixels.end());
+  // Dark pixels well inside the frame: the text, not the outline.
+  const auto& px = it->second;
+  std::size_t dark = 0;
+  for (int y = px.height / 8; y < px.height * 7 / 8; ++y)
+    for (int x = px.width / 8; x < px.width * 7 / 8; ++x) dark += (px.at(x, y) >> 24) < 100 && (px.at(x, y) & 0xFF) > 0;
+  EXPECT_GT(dark, 20u);
+  at({edge.first + 40, edge.second + 20}, false, false, true);
+}
+
 // ---------------------------------------------------------------- cropping on the page
 
 // A 40 x 20 pixel PNG.
