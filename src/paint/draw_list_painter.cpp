@@ -41,6 +41,10 @@ void DrawListPainter::image(const word::ui::Rect& r, ImTextureID texture) {
   list_->AddImage(texture, r.min, r.max);
 }
 
+void DrawListPainter::tinted_image(const word::ui::Rect& r, ImTextureID texture, ImU32 tint) {
+  list_->AddImage(texture, r.min, r.max, ImVec2(0, 0), ImVec2(1, 1), tint);
+}
+
 void DrawListPainter::text(ImVec2 at, std::string_view text, ImU32 colour) {
   list_->AddText(at, colour, text.data(), text.data() + text.size());
 }

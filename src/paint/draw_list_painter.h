@@ -32,6 +32,7 @@ class DrawListPainter final : public word::ui::Painter {
   void line(ImVec2 from, ImVec2 to, ImU32 colour, float width = 1) override;
   void fill_polygon(std::span<const ImVec2> points, ImU32 colour) override;
   void image(const word::ui::Rect& r, ImTextureID texture) override;
+  void tinted_image(const word::ui::Rect& r, ImTextureID texture, ImU32 tint) override;
   void text(ImVec2 at, std::string_view text, ImU32 colour) override;
   ImVec2 text_size(std::string_view text) override;
   void sized_text(ImVec2 at, std::string_view text, ImU32 colour, float size) override;

@@ -249,7 +249,7 @@ CommandResult pen_insert_table(Session& s, const JsonValue& args, const layout::
                                std::uint64_t page, const PenStroke& rect, float x0, float y0) {
   auto story = parse_story_param(s.state().selection.focus.story, args);
   if (!story) return std::unexpected(story.error());
-  const auto hit = layout.hit_test(page, x0, y0);
+  const auto hit = layout.hit_test(page, *story, x0, y0);
   if (!hit) return std::unexpected(SessionError::failed("there's no text to put a table at there"));
   const Pos pos = s.state().document.clamp_position(hit->pos);
   if (path_enclosing_cell(pos.path)) {

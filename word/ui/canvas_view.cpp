@@ -555,7 +555,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   // Objects: selecting, moving, resizing and turning them.
   const bool object_click = !canvas.autoscroll.input_taken && !gap_click && !control_click && !drawing &&
                             object_canvas_pointer(editor, frame.pointer, frame.keys, *now_layout, canvas.page_rects,
-                                                  g.scale, hovered, result.pointer_shape);
+                                                  g.scale, ppp, hovered, result.pointer_shape);
   if (object_click && frame.pointer.pressed && hovered) {
     canvas.has_focus = true;
     canvas.menu_open = false;

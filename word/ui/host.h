@@ -46,6 +46,12 @@ class Painter {
   virtual void fill_polygon(std::span<const ImVec2> points, ImU32 colour) = 0;
   // A texture (from `Textures`) stretched over `r`, its pixels as they are.
   virtual void image(const Rect& r, ImTextureID texture) = 0;
+  // The same with its pixels multiplied by `tint` (straight alpha); a
+  // painter that cannot tint draws them as they are.
+  virtual void tinted_image(const Rect& r, ImTextureID texture, ImU32 tint) {
+    (void)tint;
+    image(r, texture);
+  }
   // One line of text in the interface's face and size, its top-left at
   // `at`; `text_size` measures it exactly as `text` draws it.
   virtual void text(ImVec2 at, std::string_view text, ImU32 colour) = 0;

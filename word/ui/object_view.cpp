@@ -33,6 +33,8 @@ constexpr float kConnectorHandleRadius = 4.5f, kConnectorHandleStroke = 1.2f;
 constexpr float kSiteRadius = 3.5f;
 constexpr float kSiteSearch = 48, kSiteSnap = 12;  // points
 constexpr float kPaneButtonIcon = 20, kPaneButtonMargin = 2, kPaneButtonRadius = 4;
+// The dragged object's picture is drawn at two thirds of its opacity.
+constexpr ImU32 kDragPreviewTint = IM_COL32(255, 255, 255, 170);
 
 float safe_zoom(float zoom) { return std::isfinite(zoom) && zoom > 0.01f ? zoom : 0.01f; }
 
@@ -248,6 +250,33 @@ bool escape_pressed(std::span<const KeyEvent> keys) {
   });
 }
 
+// A move shows the object's picture; so does a resize of an unturned
+// picture (stretched with its frame). Other drags show an outline.
+bool wants_preview(const ObjectPointerDrag& drag) {
+  if (drag.connector_end != ConnectorEnd::none) return false;
+  const ObjectDrag& g = drag.geometry;
+  return g.mode == ObjectDragMode::move ||
+         (g.mode == ObjectDragMode::resize && drag.is_picture && drag.placement.item.spin.is_identity());
+}
+
+// The object's picture at the drag's frame: into the frame itself, or for
+// a turned object into its turned box, moved as far as the frame moved.
+void paint_drag_preview(Painter& painter, const ObjectPointerDrag& drag, std::span<const Box> pages, float zoom,
+                        const FrameRect& frame) {
+  const ObjectDrag& g = drag.geometry;
+  if (drag.placement.item.spin.is_identity()) {
+    painter.tinted_image({{frame.x, frame.y}, {frame.x + frame.width, frame.y + frame.height}},
+                         drag.preview.texture(), kDragPreviewTint);
+    return;
+  }
+  const layout::Rect& r = drag.preview.region();
+  const float dx = g.preview_rect.x - g.start_rect.x, dy = g.preview_rect.y - g.start_rect.y;
+  const auto box = object_screen_frame(pages, g.target_page, r.x + dx, r.y + dy, r.width, r.height, zoom);
+  if (!box) return;
+  painter.tinted_image({{box->x, box->y}, {box->x + box->width, box->y + box->height}}, drag.preview.texture(),
+                       kDragPreviewTint);
+}
+
 ObjectPointerDrag start_drag(const ObjectHit& hit, std::pair<float, float> press, float min_size, bool is_picture,
                              bool copy) {
   ObjectPointerDrag drag;
@@ -461,7 +490,10 @@ void paint_object_overlay(Editor& editor, Painter& painter, const tavix::word::D
     const FrameRect& f = g.preview_rect;
     const auto frame = object_screen_frame(pages, g.target_page, f.x, f.y, f.width, f.height, zoom);
     if (!frame || g.target_page >= layout.pages.size()) return;
-    paint_drag_outline(painter, colours, *frame, g.angle);
+    if (g.mode != ObjectDragMode::rotate && drag.preview && wants_preview(drag))
+      paint_drag_preview(painter, drag, pages, zoom, *frame);
+    else
+      paint_drag_outline(painter, colours, *frame, g.angle);
     if (g.mode == ObjectDragMode::rotate) {
       const RotationLabel label = rotation_preview_label(*frame, g.angle);
       const ImVec2 size = painter.text_size(label.text);
@@ -510,7 +542,8 @@ void paint_object_overlay(Editor& editor, Painter& painter, const tavix::word::D
 }
 
 bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span<const KeyEvent> keys,
-                          const tavix::word::DocumentLayout& layout, std::span<const Box> pages, float zoom) {
+                          const tavix::word::DocumentLayout& layout, std::span<const Box> pages, float zoom,
+                          float pixels_per_point) {
   if (!editor.session || editor.session->view().read_mode) return false;
   // The crop mode sees the input first; a click outside the frame ends it
   // and then acts as usual.
@@ -582,6 +615,11 @@ bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span
             snap_move(drag, layout, zoom);
         }
       }
+      if (drag.geometry.started && wants_preview(drag)) {
+        const float scale = drag_preview_scale(zoom, pixels_per_point);
+        if (!drag.preview.current(scale, editor.session->change_counter()))
+          drag.preview = render_drag_preview(editor, editor.host.textures, layout, drag.placement, scale);
+      }
       editor.object_drag = std::move(drag);
       return true;
     }
@@ -636,8 +674,8 @@ bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span
 
 bool object_canvas_pointer(Editor& editor, const PointerFrame& pointer, std::span<const KeyEvent> keys,
                            const tavix::word::DocumentLayout& layout, std::span<const Box> pages, float zoom,
-                           bool hovered, PointerShape& shape) {
-  const bool took = object_pointer_input(editor, pointer, keys, layout, pages, zoom);
+                           float pixels_per_point, bool hovered, PointerShape& shape) {
+  const bool took = object_pointer_input(editor, pointer, keys, layout, pages, zoom, pixels_per_point);
   if (hovered && pointer.pos)
     if (const auto over = object_cursor(editor, layout, pages, zoom, pointer.pos->first, pointer.pos->second))
       shape = *over;

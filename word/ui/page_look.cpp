@@ -28,9 +28,7 @@ std::optional<DraggedObject> dragged_object(const Editor& editor) {
   if (!drag || !drag->geometry.started || drag->geometry.mode != ObjectDragMode::move ||
       drag->geometry.handle != FrameHandle{} || drag->connector_end != ConnectorEnd::none)
     return std::nullopt;
-  const auto selected = editor.session->primary_selected_object();
-  if (!selected) return std::nullopt;
-  return DraggedObject{drag->geometry.page, selected->pos};
+  return DraggedObject{drag->geometry.page, drag->placement.position()};
 }
 
 bool header_footer_look(const Session& session, const DocumentLayout& layout, std::uint64_t page_hint) {

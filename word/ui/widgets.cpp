@@ -73,6 +73,11 @@ void OverlayPainter::image(const Rect& r, ImTextureID texture) {
   waiting_.emplace_back([=](Painter& p) { p.image(r, texture); });
 }
 
+void OverlayPainter::tinted_image(const Rect& r, ImTextureID texture, ImU32 tint) {
+  if (depth_ == 0) return target_.tinted_image(r, texture, tint);
+  waiting_.emplace_back([=](Painter& p) { p.tinted_image(r, texture, tint); });
+}
+
 void OverlayPainter::text(ImVec2 at, std::string_view t, ImU32 colour) {
   if (depth_ == 0) return target_.text(at, t, colour);
   waiting_.emplace_back([at, kept = std::string(t), colour](Painter& p) { p.text(at, kept, colour); });

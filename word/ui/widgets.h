@@ -151,6 +151,7 @@ class OverlayPainter : public Painter {
   void line(ImVec2 from, ImVec2 to, ImU32 colour, float width) override;
   void fill_polygon(std::span<const ImVec2> points, ImU32 colour) override;
   void image(const Rect& r, ImTextureID texture) override;
+  void tinted_image(const Rect& r, ImTextureID texture, ImU32 tint) override;
   void text(ImVec2 at, std::string_view text, ImU32 colour) override;
   ImVec2 text_size(std::string_view text) override { return target_.text_size(text); }
   void sized_text(ImVec2 at, std::string_view text, ImU32 colour, float size) override;

@@ -347,6 +347,15 @@ TEST_F(WordBlockFrameTest, WithAPenChosenEscapeLeavesThePenBeforeTheBlock) {
   escape_twice([&] { EXPECT_EQ(editor()->session->view().draw.mode.tool, word::DrawTool::Select); });
 }
 
+TEST_F(WordBlockFrameTest, DuringAnObjectDragEscapeDropsTheDragBeforeLeavingTheBlock) {
+  ASSERT_NO_FATAL_FAILURE(enter_block());
+  word::ui::ObjectPointerDrag drag;
+  drag.geometry.started = true;
+  drag.pending_select = true;  // nothing to select back when it is dropped
+  editor()->object_drag = std::move(drag);
+  escape_twice([&] { EXPECT_FALSE(editor()->object_drag.has_value()); });
+}
+
 TEST_F(WordBlockFrameTest, InReadModeEscapeGoesBackToEditingBeforeLeavingTheBlock) {
   ASSERT_NO_FATAL_FAILURE(enter_block());
   ASSERT_TRUE(editor()->run_command("view.readMode"));

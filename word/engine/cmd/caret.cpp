@@ -181,16 +181,14 @@ Moved caret_page(Session& s, MoveArgs m, int dir) {
   if (dir < 0) page = page > 0 ? page - 1 : 0;
   else if (page + 1 < layout->pages.size()) ++page;
   Pos target = s.state().selection.focus;
-  // The point at the caret's place on the next page; where it gives no
-  // position of that page in the caret's story (a page starting with a
-  // table, a picture or a taller line), the body line nearest that height,
-  // so that every press turns a page.
+  // The caret's story at the caret's place on the next page; where that
+  // gives no position shown on that page, the body line nearest that
+  // height, so that every press turns a page.
   const auto on_page = [&](const Pos& p) {
     const auto b = layout->caret_box(p, page);
     return b && b->page == page;
   };
-  if (auto hit = layout->hit_test(page, box->x, box->y + 1.0f);
-      hit && hit->pos.story == target.story && on_page(hit->pos)) {
+  if (auto hit = layout->hit_test(page, target.story, box->x, box->y + 1.0f); hit && on_page(hit->pos)) {
     target = hit->pos;
   } else if (target.story.is_body()) {
     if (auto start = layout->nearest_body_line_start(page, false, box->y + 1.0f); start && on_page(*start))
@@ -243,9 +241,9 @@ Moved place_caret(Session& s, const CaretTarget* t) {
   }
   auto layout = s.layout();
   s.state().pointer_page = t->page;
-  auto hit = layout->hit_test(t->page, t->x, t->y);
+  auto hit = layout->hit_test(t->page, t->story, t->x, t->y);
   if (!hit) return std::unexpected(SessionError::bad_params("no text on that page"));
-  s.set_focus(hit->pos, t->extend);
+  s.set_focus(s.state().document.clamp_position(hit->pos), t->extend);
   return {};
 }
 

@@ -60,8 +60,8 @@ CommandResult select_column(Session& s, const JsonValue& args) {
     if (!story) return std::unexpected(story.error());
     const auto laid = s.layout();
     auto hit = [&](const PageCorner& c) -> std::optional<Pos> {
-      auto h = laid->hit_test(c.page, c.x, c.y);
-      if (!h || !(h->pos.story == *story)) return std::nullopt;
+      auto h = laid->hit_test(c.page, *story, c.x, c.y);
+      if (!h) return std::nullopt;
       return h->pos;
     };
     const auto a = hit(*from);

@@ -14,6 +14,7 @@
 #include "word/layout/pages.h"
 #include "word/ui/detail/command_answer.h"
 #include "word/ui/detail/canvas.h"
+#include "word/ui/detail/drag_preview.h"
 #include "word/ui/detail/keyboard.h"
 #include "word/ui/detail/object_frame.h"
 #include "word/ui/detail/object_guides.h"
@@ -52,6 +53,7 @@ struct ObjectPointerDrag {
   bool is_picture = false;            // pictures keep their proportions unless Shift is held
   bool copy = false;                  // a move ends in a copy (Ctrl held)
   bool pending_select = false;        // behind the text: selected only once the drag starts
+  DragPreview preview;                // the object's picture, drawn where the drag takes it
 };
 
 // The selected connector's ends on its page (page points), and whether each
@@ -107,14 +109,18 @@ void paint_object_frame(Painter& painter, const ObjectColours& colours, const Fr
                         bool handles, bool rotation_handle, float angle);
 
 // The overlay over the pages: the selected object's frame, or during a drag
-// the outline where it goes, its guides and, turning, the angle.
+// the object's picture where it goes (an outline while it turns, while a
+// shape or a turned picture is resized, or when the picture could not be
+// made), its frame, its guides and, turning, the angle.
 void paint_object_overlay(Editor& editor, Painter& painter, const tavix::word::DocumentLayout& layout,
                           std::span<const Box> pages, float zoom);
 
 // One frame of pointer and keys for objects: true when it took the press,
-// the drag or the key, so the text gets nothing of it.
+// the drag or the key, so the text gets nothing of it. The drag's picture
+// is rendered at `zoom` times the screen's `pixels_per_point`.
 bool object_pointer_input(Editor& editor, const PointerFrame& pointer, std::span<const KeyEvent> keys,
-                          const tavix::word::DocumentLayout& layout, std::span<const Box> pages, float zoom);
+                          const tavix::word::DocumentLayout& layout, std::span<const Box> pages, float zoom,
+                          float pixels_per_point);
 
 // The pointer's shape over objects and during an object drag; none leaves
 // it to the text.
@@ -125,7 +131,7 @@ std::optional<PointerShape> object_cursor(const Editor& editor, const tavix::wor
 // then the pointer's shape over objects written into `shape`.
 bool object_canvas_pointer(Editor& editor, const PointerFrame& pointer, std::span<const KeyEvent> keys,
                            const tavix::word::DocumentLayout& layout, std::span<const Box> pages, float zoom,
-                           bool hovered, PointerShape& shape);
+                           float pixels_per_point, bool hovered, PointerShape& shape);
 
 // A key with an object selected: the arrows nudge it by 6 points (1 with
 // Alt, Ctrl or the command key), Enter puts the caret into a selected text

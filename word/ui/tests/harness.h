@@ -44,6 +44,8 @@ struct RecordingPainter : Painter {
     calls.push_back({"polygon", box, c, nullptr, {}});
   }
   void image(const Rect& r, ImTextureID t) override { calls.push_back({"image", r, 0, t, {}}); }
+  // A tinted picture is an image whose colour is its tint.
+  void tinted_image(const Rect& r, ImTextureID t, ImU32 tint) override { calls.push_back({"image", r, tint, t, {}}); }
   void text(ImVec2 at, std::string_view t, ImU32 c) override {
     calls.push_back({"text", {at, at}, c, nullptr, std::string(t), clips});
   }
@@ -74,13 +76,31 @@ struct CountingTextures : Textures {
   std::uintptr_t next = 1;
   std::map<std::uintptr_t, std::uint64_t> live;
   std::size_t uploads = 0;
+  // The pixels of the live textures, when asked to keep them.
+  struct Pixels {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    // The straight-alpha colour at a pixel, 0xRRGGBBAA; 0 outside.
+    std::uint32_t at(int x, int y) const {
+      if (x < 0 || y < 0 || x >= width || y >= height) return 0;
+      const std::uint8_t* p = &rgba[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4];
+      return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+    }
+  };
+  bool keep_pixels = false;
+  std::map<std::uintptr_t, Pixels> pixels;
   std::expected<ImTextureID, std::string> upload_rgba(int w, int h, std::span<const std::uint8_t> rgba) override {
     if (rgba.size() != std::size_t(w) * std::size_t(h) * 4) return std::unexpected(std::string("bad size"));
     ++uploads;
     live[next] = rgba.size();
+    if (keep_pixels) pixels[next] = Pixels{w, h, {rgba.begin(), rgba.end()}};
     return reinterpret_cast<ImTextureID>(next++);
   }
-  void free_texture(ImTextureID id) override { live.erase(reinterpret_cast<std::uintptr_t>(id)); }
+  void free_texture(ImTextureID id) override {
+    live.erase(reinterpret_cast<std::uintptr_t>(id));
+    pixels.erase(reinterpret_cast<std::uintptr_t>(id));
+  }
+  bool is_live(ImTextureID id) const { return live.contains(reinterpret_cast<std::uintptr_t>(id)); }
   std::uint64_t bytes() const {
     std::uint64_t b = 0;
     for (auto& [id, n] : live) b += n;

@@ -559,6 +559,34 @@ TEST_F(ObjectCanvasFixture, AShapeBehindTheTextIsSelectedOnlyWhenDragged) {
   EXPECT_NEAR(after.y - before.y, 10, 0.05f);
 }
 
+TEST_F(ObjectCanvasFixture, ADraggedTextBoxShowsItsTextInItsPicture) {
+  editor->host.textures = &textures;
+  textures.keep_pixels = true;
+  editor->alignment_guides = false;
+  run_at(1, "insert.textBox", JsonValue{{"text", "MMMM MMMM MMMM"}, {"width", 160}, {"height", 80}});
+  const Pos box{StoryRef::body(), {1}, 0};
+  select(box);
+  ASSERT_TRUE(session().execute("arrange.wrap", JsonValue{{"wrap", "square"}}));
+  ASSERT_TRUE(session().execute("arrange.bounds", JsonValue{{"page", 0}, {"x", 200}, {"y", 400}}));
+  const Pos moved = session().selected_object()->pos;
+  settle();
+  // Pressed on the box's left edge, away from its handles, and moved.
+  const auto p = placement(moved);
+  const auto edge = screen(p, p.item.rect.x + 1, p.item.rect.y + p.item.rect.height / 4);
+  at(edge, true, true, false);
+  at({edge.first + 40, edge.second + 20}, false, true, false);
+  ASSERT_TRUE(editor->object_drag && editor->object_drag->preview);
+  const auto it = textures.pixels.find(reinterpret_cast<std::uintptr_t>(editor->object_drag->preview.texture()));
+  ASSERT_NE(it, textures.pixels.end());
+  // Dark pixels well inside the frame: the text, not the outline.
+  const auto& px = it->second;
+  std::size_t dark = 0;
+  for (int y = px.height / 8; y < px.height * 7 / 8; ++y)
+    for (int x = px.width / 8; x < px.width * 7 / 8; ++x) dark += (px.at(x, y) >> 24) < 100 && (px.at(x, y) & 0xFF) > 0;
+  EXPECT_GT(dark, 20u);
+  at({edge.first + 40, edge.second + 20}, false, false, true);
+}
+
 // ---------------------------------------------------------------- cropping on the page
 
 // A 40 x 20 pixel PNG.
@@ -648,6 +676,149 @@ TEST(CropGeometry, AMarkDraggedMovesItsSidesWithinTheBounds) {
     EXPECT_NEAR(got.shift_x, c.want.shift_x, 1e-3);
     EXPECT_NEAR(got.shift_y, c.want.shift_y, 1e-3);
   }
+}
+
+// ---------------------------------------------------------------- the dragged picture
+
+// The picture of the crop fixture, its textures' pixels kept.
+struct PictureDragFixture : CropCanvasFixture {
+  using Call = test::RecordingPainter::Call;
+  static constexpr std::uint32_t kBlue = 0x1E78C8FF, kWhite = 0xFFFFFFFF;
+
+  void SetUp() override {
+    textures.keep_pixels = true;
+    CropCanvasFixture::SetUp();
+  }
+  // The last image drawn with `texture`, or the page's picture (drawn
+  // untinted) when it is null.
+  const Call* image_of(ImTextureID texture) const {
+    const Call* found = nullptr;
+    for (const Call& c : painter.calls)
+      if (c.kind == "image" && (texture ? c.texture == texture : c.colour == 0)) found = &c;
+    return found;
+  }
+  // The colour a drawn image shows at a screen point.
+  std::uint32_t colour_at(const Call& image, std::pair<float, float> p) const {
+    const auto it = textures.pixels.find(reinterpret_cast<std::uintptr_t>(image.texture));
+    if (it == textures.pixels.end()) return 0;
+    const float u = (p.first - image.rect.min.x) / (image.rect.max.x - image.rect.min.x);
+    const float v = (p.second - image.rect.min.y) / (image.rect.max.y - image.rect.min.y);
+    return it->second.at(int(u * float(it->second.width)), int(v * float(it->second.height)));
+  }
+  // Frames holding the button at `p` until the page pictures asked for
+  // have arrived.
+  void hold_settled(std::pair<float, float> p) {
+    at(p, false, true, false);
+    cache->wait_idle();
+    cache->collect();
+    at(p, false, true, false);
+  }
+};
+
+TEST_F(PictureDragFixture, TheDraggedPictureFollowsThePointerOverThePageWithoutIt) {
+  const auto c = side(0, 0);
+  frame();
+  const Call* page = image_of(nullptr);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(colour_at(*page, c), kBlue) << "the page shows the picture before the drag";
+  const std::size_t held = textures.live.size();
+
+  at(c, true, true, false);
+  const std::pair<float, float> p{c.first + 60, c.second + 40};
+  at(p, false, true, false);
+  ASSERT_TRUE(editor->object_drag);
+  ASSERT_TRUE(editor->object_drag->preview);
+  const ImTextureID preview = editor->object_drag->preview.texture();
+  EXPECT_TRUE(textures.is_live(preview));
+  EXPECT_EQ(textures.live.size(), held + 1);
+
+  hold_settled(p);
+  // The picture is drawn translucent, centred where the pointer took its
+  // centre, at its own size; no outline stands in for it.
+  const Call* drawn = image_of(preview);
+  ASSERT_TRUE(drawn);
+  EXPECT_EQ(drawn->colour, IM_COL32(255, 255, 255, 170));
+  const float z = editor->canvas.scale;
+  EXPECT_NEAR((drawn->rect.min.x + drawn->rect.max.x) / 2, p.first, 0.5f);
+  EXPECT_NEAR((drawn->rect.min.y + drawn->rect.max.y) / 2, p.second, 0.5f);
+  EXPECT_NEAR(drawn->rect.max.x - drawn->rect.min.x, 200 * z, 0.5f);
+  EXPECT_NEAR(drawn->rect.max.y - drawn->rect.min.y, 100 * z, 0.5f);
+  EXPECT_EQ(colour_at(*drawn, p), kBlue);
+  EXPECT_EQ(painter.count("polygon"), 0u);
+  // The page under it is drawn without the picture.
+  page = image_of(nullptr);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(colour_at(*page, c), kWhite);
+
+  // Moving on draws the same picture; a new zoom makes it again.
+  at({p.first + 10, p.second}, false, true, false);
+  ASSERT_TRUE(editor->object_drag);
+  EXPECT_EQ(editor->object_drag->preview.texture(), preview);
+  session().set_zoom(1.5f, std::string());
+  at({p.first + 12, p.second}, false, true, false);
+  at({p.first + 14, p.second}, false, true, false);
+  ASSERT_TRUE(editor->object_drag);
+  const ImTextureID zoomed = editor->object_drag->preview.texture();
+  EXPECT_NE(zoomed, preview);
+  EXPECT_FALSE(textures.is_live(preview));
+  EXPECT_TRUE(textures.is_live(zoomed));
+
+  // The release drops it with the drag.
+  at({p.first + 14, p.second}, false, false, true);
+  EXPECT_FALSE(editor->object_drag);
+  EXPECT_FALSE(textures.is_live(zoomed));
+}
+
+TEST_F(PictureDragFixture, ATurnedPictureCoversItsTurnedBoxAndFollowsTheMove) {
+  ASSERT_TRUE(session().execute("arrange.rotation", JsonValue{{"degrees", 90}}));
+  settle();
+  const auto c = side(0, 0);  // the centre stays where it was
+  at(c, true, true, false);
+  const std::pair<float, float> p{c.first + 50, c.second + 30};
+  at(p, false, true, false);
+  ASSERT_TRUE(editor->object_drag && editor->object_drag->preview);
+  at(p, false, true, false);
+  const Call* drawn = image_of(editor->object_drag->preview.texture());
+  ASSERT_TRUE(drawn);
+  const float z = editor->canvas.scale;
+  EXPECT_NEAR(drawn->rect.max.x - drawn->rect.min.x, 100 * z, 0.5f);
+  EXPECT_NEAR(drawn->rect.max.y - drawn->rect.min.y, 200 * z, 0.5f);
+  EXPECT_NEAR((drawn->rect.min.x + drawn->rect.max.x) / 2, p.first, 0.5f);
+  EXPECT_NEAR((drawn->rect.min.y + drawn->rect.max.y) / 2, p.second, 0.5f);
+  EXPECT_EQ(colour_at(*drawn, p), kBlue);
+  at(p, false, false, true);
+}
+
+TEST_F(PictureDragFixture, EscapeFreesThePictureAndAResizeStretchesIt) {
+  const auto c = side(0, 0);
+  at(c, true, true, false);
+  at({c.first + 30, c.second + 30}, false, true, false);
+  ASSERT_TRUE(editor->object_drag && editor->object_drag->preview);
+  const ImTextureID preview = editor->object_drag->preview.texture();
+  CanvasFrame esc;
+  esc.pointer = {.pos = std::pair{c.first + 30, c.second + 30}, .down = true, .time = time};
+  esc.keys = {KeyPress{Key::Escape}};
+  frame(esc);
+  EXPECT_FALSE(editor->object_drag);
+  EXPECT_FALSE(textures.is_live(preview));
+  at({c.first + 30, c.second + 30}, false, false, true);
+
+  // A corner of the unturned picture: its picture stretched over the new frame.
+  frame();
+  const auto corner = side(1, 1);
+  at(corner, true, true, false);
+  at({corner.first + 40, corner.second + 20}, false, true, false);
+  ASSERT_TRUE(editor->object_drag && editor->object_drag->preview);
+  at({corner.first + 40, corner.second + 20}, false, true, false);
+  const Call* drawn = image_of(editor->object_drag->preview.texture());
+  ASSERT_TRUE(drawn);
+  const ObjectDrag& g = editor->object_drag->geometry;
+  const float z = editor->canvas.scale;
+  EXPECT_NEAR(drawn->rect.max.x - drawn->rect.min.x, g.preview_rect.width * z, 0.5f);
+  EXPECT_NEAR(drawn->rect.max.y - drawn->rect.min.y, g.preview_rect.height * z, 0.5f);
+  EXPECT_GT(g.preview_rect.width, 200.f);
+  at({corner.first + 40, corner.second + 20}, false, false, true);
+  EXPECT_EQ(textures.live.size(), cache->size());
 }
 
 TEST_F(CropCanvasFixture, TheCropCommandNeedsOneUnturnedPicture) {
