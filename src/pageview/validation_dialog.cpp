@@ -27,13 +27,17 @@ namespace {
 
 const char* tr(const char* text) { return translate_ui_text(text); }
 
-// "Consenti", in the order of the record's kinds, with the engine's names.
-struct KindEntry {
-  ValidationKind kind;
+// One choice of a drop-down: the record's value, its label and the
+// engine's name for it.
+template <typename V>
+struct Choice {
+  V value;
   const char* label;
   const char* name;
 };
-constexpr std::array<KindEntry, 8> kKinds = {{
+
+// "Consenti", in the order of the record's kinds.
+constexpr std::array<Choice<ValidationKind>, 8> kKinds = {{
     {ValidationKind::Any, "Qualsiasi valore", "any"},
     {ValidationKind::Whole, "Numero intero", "whole"},
     {ValidationKind::Decimal, "Decimale", "decimal"},
@@ -43,13 +47,7 @@ constexpr std::array<KindEntry, 8> kKinds = {{
     {ValidationKind::TextLength, "Lunghezza testo", "textLength"},
     {ValidationKind::Custom, "Personalizzato", "custom"},
 }};
-
-struct OpEntry {
-  CompareOp op;
-  const char* label;
-  const char* name;
-};
-constexpr std::array<OpEntry, 8> kOps = {{
+constexpr std::array<Choice<CompareOp>, 8> kOps = {{
     {CompareOp::Between, "tra", "between"},
     {CompareOp::NotBetween, "non tra", "notBetween"},
     {CompareOp::Equal, "uguale a", "equal"},
@@ -59,32 +57,18 @@ constexpr std::array<OpEntry, 8> kOps = {{
     {CompareOp::GreaterOrEqual, "maggiore o uguale a", "greaterOrEqual"},
     {CompareOp::LessOrEqual, "minore o uguale a", "lessOrEqual"},
 }};
-
-struct StyleEntry {
-  ErrorStyle style;
-  const char* label;
-  const char* name;
-};
-constexpr std::array<StyleEntry, 3> kStyles = {{
+constexpr std::array<Choice<ErrorStyle>, 3> kStyles = {{
     {ErrorStyle::Stop, "Interrompi", "stop"},
     {ErrorStyle::Warning, "Avviso", "warning"},
     {ErrorStyle::Information, "Informazioni", "information"},
 }};
 
-const KindEntry& kind_entry(ValidationKind kind) {
-  for (const KindEntry& e : kKinds)
-    if (e.kind == kind) return e;
-  return kKinds[0];
-}
-const OpEntry& op_entry(CompareOp op) {
-  for (const OpEntry& e : kOps)
-    if (e.op == op) return e;
-  return kOps[0];
-}
-const StyleEntry& style_entry(ErrorStyle style) {
-  for (const StyleEntry& e : kStyles)
-    if (e.style == style) return e;
-  return kStyles[0];
+// The choice of `value` in `choices` (the first when none holds it).
+template <typename V, std::size_t N>
+const Choice<V>& choice_of(const std::array<Choice<V>, N>& choices, V value) {
+  for (const Choice<V>& c : choices)
+    if (c.value == value) return c;
+  return choices[0];
 }
 
 bool compares(ValidationKind kind) {
@@ -244,21 +228,14 @@ void muted_text(const std::string& text, unsigned colour = 0x6B7380) {
   ImGui::PopStyleColor();
 }
 
-ValidationKind value_of(const KindEntry& e) { return e.kind; }
-CompareOp value_of(const OpEntry& e) { return e.op; }
-ErrorStyle value_of(const StyleEntry& e) { return e.style; }
-
 // A drop-down of one of the tables above, its labels translated.
-template <typename Entries, typename Value>
-void choice_combo(const char* id, const Entries& entries, Value& value) {
-  const char* shown = entries[0].label;
-  for (const auto& e : entries)
-    if (value_of(e) == value) shown = e.label;
+template <typename V, std::size_t N>
+void choice_combo(const char* id, const std::array<Choice<V>, N>& choices, V& value) {
   ImGui::SetNextItemWidth(-1);
-  if (ImGui::BeginCombo(id, tr(shown))) {
-    for (const auto& e : entries) {
-      const bool selected = value_of(e) == value;
-      if (ImGui::Selectable(tr(e.label), selected)) value = value_of(e);
+  if (ImGui::BeginCombo(id, tr(choice_of(choices, value).label))) {
+    for (const Choice<V>& c : choices) {
+      const bool selected = c.value == value;
+      if (ImGui::Selectable(tr(c.label), selected)) value = c.value;
       if (selected) ImGui::SetItemDefaultFocus();
     }
     ImGui::EndCombo();
@@ -441,12 +418,12 @@ std::expected<JsonValue, std::string> validation_arguments(const ValidationDialo
   if (d.kind == ValidationKind::Any && trim_unicode(d.input_title).empty() && trim_unicode(d.input_message).empty())
     return JsonValue{{"clear", true}};
   JsonValue args = JsonValue::object();
-  args["type"] = kind_entry(d.kind).name;
+  args["type"] = choice_of(kKinds, d.kind).name;
   if (compares(d.kind)) {
     const char* first = two_bounds(d.op) ? "Minimo" : first_bound_label(d.op);
     std::expected<Bound, std::string> a = typed_bound(d.value1, first, d.kind, italian, workbook.date_system);
     if (!a) return std::unexpected(a.error());
-    args["operator"] = op_entry(d.op).name;
+    args["operator"] = choice_of(kOps, d.op).name;
     args["formula1"] = a->formula;
     if (two_bounds(d.op)) {
       std::expected<Bound, std::string> b = typed_bound(d.value2, "Massimo", d.kind, italian, workbook.date_system);
@@ -471,7 +448,7 @@ std::expected<JsonValue, std::string> validation_arguments(const ValidationDialo
   args["inputTitle"] = d.input_title;
   args["inputMessage"] = d.input_message;
   args["showError"] = d.show_error;
-  args["errorStyle"] = style_entry(d.error_style).name;
+  args["errorStyle"] = choice_of(kStyles, d.error_style).name;
   args["errorTitle"] = d.error_title;
   args["errorMessage"] = d.error_message;
   return args;
