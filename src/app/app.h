@@ -116,6 +116,7 @@ struct ValidationDialog {
   std::string error_title;
   std::string error_message;
   std::string refusal;      // why OK left the window open, shown in it
+  friend bool operator==(const ValidationDialog&, const ValidationDialog&) = default;
 };
 
 // One step of the window's history, and the engine that made it. Each

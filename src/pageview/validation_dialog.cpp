@@ -503,11 +503,19 @@ void validation_dialog_window(Application& app) {
   bool open = true;
   bool ok = false;
   bool cancel = false;
+  const ValidationDialog before = *dialog;
+  bool appearing = false;
   ImGui::SetNextWindowSize(ImVec2(460, 0), ImGuiCond_Always);
-  if (begin_dialog_window(window.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings))
+  if (begin_dialog_window(window.c_str(), &open, ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoSavedSettings)) {
+    appearing = ImGui::IsWindowAppearing();
     draw_dialog_body(*dialog, app.document.workbook(), selection_ref, !app.english(), ok, cancel);
+  }
   ImGui::End();
+  // A field changed: the reason of an earlier refusal no longer holds.
+  if (!(*dialog == before)) dialog->refusal.clear();
   if (ok && apply_validation_dialog(app, *dialog)) return;
+  // The window fits its height to what it shows one frame later.
+  if (appearing || !(*dialog == before)) app.redraw.request();
   if (open && !cancel) app.validation_dialog = std::move(dialog);
 }
 

@@ -137,6 +137,33 @@ TEST_F(ValidationWindowTest, AWrongFieldKeepsTheWindowOpenWithItsReason) {
   EXPECT_EQ(app.validation_dialog->refusal, "«Minimo» è maggiore di «Massimo».");
   EXPECT_TRUE(sheet().validations.empty());
   EXPECT_TRUE(app.undo_stack.empty());
+  frame();
+  EXPECT_FALSE(app.validation_dialog->refusal.empty()) << "the reason stays while nothing changes";
+  // "0" typed after the "1" of Massimo, the second text field the pointer
+  // finds down the window (a click past the text puts the caret at its end).
+  ImGuiWindow* w = ImGui::FindWindowByName("###validation_dialog");
+  ASSERT_NE(w, nullptr);
+  std::vector<float> fields;  // the middle of each text field
+  float first = -1, last = -1;
+  for (float y = w->Rect().Min.y + 1; y < w->Rect().Max.y; y += 2) {
+    ImGui::GetIO().MousePos = ImVec2(w->Rect().GetCenter().x, y);
+    frame();
+    if (ImGui::GetMouseCursor() != ImGuiMouseCursor_TextInput) continue;
+    if (last < 0 || y - last > 2) {
+      if (last >= 0) fields.push_back((first + last) / 2);
+      first = y;
+    }
+    last = y;
+  }
+  if (last >= 0) fields.push_back((first + last) / 2);
+  ASSERT_GE(fields.size(), 2u);
+  test::click(ImVec2(w->Rect().GetCenter().x, fields[1]), [&] { frame(); });
+  test::type_text("0", [&] { frame(); });
+  frame();
+  ASSERT_TRUE(app.validation_dialog);
+  EXPECT_EQ(app.validation_dialog->value2, "10");
+  EXPECT_EQ(app.validation_dialog->value1, "10");
+  EXPECT_EQ(app.validation_dialog->refusal, "") << "a field changed: the reason goes";
 }
 
 TEST_F(ValidationDialogTest, FieldsWithoutAValidValueAreRefusedByName) {
