@@ -56,6 +56,18 @@ class RibbonGroupsTest : public ::testing::Test {
     click(*at);
     return true;
   }
+  // A click on the button `label` of the window `window` drawn after the
+  // ribbon (it is drawn in the next frames).
+  bool click_window_button(const char* window, const char* label) {
+    frame();
+    ImGuiWindow* w = ImGui::FindWindowByName(window);
+    if (w == nullptr) return false;
+    const std::optional<ImVec2> at =
+        test::hover_point([w] { return w->Rect(); }, w->GetID(label), ImVec2(4, 4), [&] { frame(); });
+    if (!at) return false;
+    click(*at);
+    return true;
+  }
 
   test::HeadlessUi ui{1600, 900};
   Application app = test::quiet_app();
@@ -72,13 +84,7 @@ TEST_F(RibbonGroupsTest, ControlsGroupOpensTheControlWindowAndItsInsertionAddsTh
   EXPECT_EQ(app.control_dialog->range, RangeRef::from_corners(0, 1, 2, 1));
   // The window is drawn in the next frames; its "Inserisci" adds a spinner
   // and fills the empty cells with the minimum.
-  frame();
-  ImGuiWindow* window = ImGui::FindWindowByName("###control_dialog");
-  ASSERT_NE(window, nullptr);
-  const std::optional<ImVec2> insert =
-      test::hover_point([window] { return window->Rect(); }, window->GetID("Inserisci"), ImVec2(4, 4), [&] { frame(); });
-  ASSERT_TRUE(insert);
-  click(*insert);
+  ASSERT_TRUE(click_window_button("###control_dialog", "Inserisci"));
   EXPECT_FALSE(app.control_dialog.has_value());
   const std::optional<doc::CellControl> control = app.document.cell_control_at("Dati", 1, 1);
   ASSERT_TRUE(control.has_value());
@@ -120,13 +126,7 @@ TEST_F(RibbonGroupsTest, ValidationGroupOpensTheValidationWindowAtItsKind) {
   EXPECT_EQ(app.validation_dialog->range, RangeRef::from_corners(0, 1, 3, 1));
   app.validation_dialog->value1 = "01/03/2027";
   app.validation_dialog->value2 = "31/03/2027";
-  frame();
-  ImGuiWindow* window = ImGui::FindWindowByName("###validation_dialog");
-  ASSERT_NE(window, nullptr);
-  const std::optional<ImVec2> ok =
-      test::hover_point([window] { return window->Rect(); }, window->GetID("OK"), ImVec2(4, 4), [&] { frame(); });
-  ASSERT_TRUE(ok);
-  click(*ok);
+  ASSERT_TRUE(click_window_button("###validation_dialog", "OK"));
   EXPECT_FALSE(app.validation_dialog.has_value());
   const Sheet* sheet = app.document.find_sheet("Dati");
   ASSERT_NE(sheet, nullptr);
