@@ -500,7 +500,8 @@ void data_validation_group(Application& app) {
                               tr("Le celle accettano solo date, per esempio tra due date")))
       open_validation_dialog(app, ValidationKind::Date);
     ImGui::SameLine();
-    if (ribbon::ribbon_button(tr("Rimuovi convalida"), false, tr("Toglie l'elenco o il calendario dalle celle selezionate")))
+    if (ribbon::ribbon_button(tr("Rimuovi convalida"), false,
+                              tr("Toglie le regole di convalida e i controlli dalle celle selezionate")))
       remove_selected_validations(app);
   });
 }
