@@ -485,10 +485,11 @@ void layout_paragraph_group(Application& app) {
 // removal of the rules (and of the cells' controls).
 void data_validation_group(Application& app) {
   group("Convalida", [&] {
-    const auto open_kind = [&](std::optional<ValidationKind> kind) {
-      return app.validation_dialog && (!kind || app.validation_dialog->kind == *kind);
-    };
-    if (ribbon::ribbon_button(ribbon::symbol_text("\u2714", tr("Convalida dati…")), open_kind(std::nullopt),
+    // The window lights the button of its kind: a list or dates their quick
+    // entries, any other kind the window's own.
+    const auto open_kind = [&](ValidationKind kind) { return app.validation_dialog && app.validation_dialog->kind == kind; };
+    const bool open_other = app.validation_dialog && !open_kind(ValidationKind::List) && !open_kind(ValidationKind::Date);
+    if (ribbon::ribbon_button(ribbon::symbol_text("\u2714", tr("Convalida dati…")), open_other,
                               tr("Quali valori accettano le celle selezionate, il messaggio che mostrano e l'avviso "
                                  "per un valore non valido")))
       open_validation_dialog(app);
