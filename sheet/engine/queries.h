@@ -86,6 +86,10 @@ JsonValue selection_stats_to_json(const SelectionStats& stats);
 // The validation rule that governs a cell: the first whose ranges hold it;
 // none when no rule does.
 const Validation* validation_at(const Sheet& sheet, uint32_t row, uint32_t col);
+// The items a List rule offers: a literal list, or the values of the
+// range or name it refers to, evaluated at the rule's anchor (the window
+// that sets a rule previews them).
+std::vector<std::string> validation_list_items(const Workbook& workbook, std::size_t sheet, const Validation& rule);
 // The items of the in-cell list of a cell: those of the list rule that
 // governs it when the rule offers the list in the cell; none otherwise
 // (also for a list rule whose items come to nothing).

@@ -94,9 +94,29 @@ struct CellControlDialog {
   double min = 0;
   double max = 10;
   double step = 1;
-  // Opened from Dati ▸ Convalida: a list becomes the workbook's validation
-  // rule of the range (kept in every file format), not an in-cell control.
-  bool validation = false;
+};
+
+// The window "Convalida dati" of Dati ▸ Convalida: the rule the selected
+// cells get, its fields as the user typed them (bounds in the interface's
+// own form: dates day first and the decimal comma in Italian).
+struct ValidationDialog {
+  std::string sheet;
+  RangeRef range;
+  ValidationKind kind = ValidationKind::Any;
+  CompareOp op = CompareOp::Between;
+  std::string value1;       // the first bound, the list's entries or cells, the custom formula
+  std::string value2;       // the second bound of "tra" and "non tra"
+  bool ignore_blank = true;
+  bool dropdown = true;     // a list offers its entries in the cell
+  bool show_input = true;
+  std::string input_title;
+  std::string input_message;
+  bool show_error = true;
+  ErrorStyle error_style = ErrorStyle::Stop;
+  std::string error_title;
+  std::string error_message;
+  std::string refusal;      // why OK left the window open, shown in it
+  friend bool operator==(const ValidationDialog&, const ValidationDialog&) = default;
 };
 
 // One step of the window's history, and the engine that made it. Each
@@ -374,6 +394,8 @@ class Application {
   std::optional<grid::ControlPopup> cell_control_popup;
   // The window that sets up an in-cell control, while it is open.
   std::optional<CellControlDialog> control_dialog;
+  // The window of Dati ▸ Convalida, while it is open.
+  std::optional<ValidationDialog> validation_dialog;
   // The popup of a column's filter button, while it is open.
   std::optional<ColumnFilterPopup> column_filter_popup;
   // The sort window.

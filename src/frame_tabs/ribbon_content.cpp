@@ -16,6 +16,7 @@
 #include "src/pageview/slicer_button.h"
 #include "src/pageview/query_blocks.h"
 #include "src/pageview/cell_controls.h"
+#include "src/pageview/validation_dialog.h"
 #include "src/pageview/insert_blocks.h"
 #include "src/pageview/page_strip.h"
 #include "src/frame_tabs/file_tab.h"
@@ -479,23 +480,29 @@ void layout_paragraph_group(Application& app) {
   });
 }
 
-// Dati ▸ "Convalida": the list of allowed values as the workbook's
-// validation rule, the date picker through the window of Tabella ▸
-// Controlli, and their removal.
+// Dati ▸ "Convalida": the window "Convalida dati" of the workbook's
+// validation rules, its quick entries for a list and for dates, and the
+// removal of the rules (and of the cells' controls).
 void data_validation_group(Application& app) {
   group("Convalida", [&] {
-    if (ribbon::ribbon_button(ribbon::symbol_text("\u25BE", tr("Elenco di valori…")),
-                              app.control_dialog && app.control_dialog->kind == ControlDialogKind::List &&
-                                  app.control_dialog->validation,
+    // The window lights the button of its kind: a list or dates their quick
+    // entries, any other kind the window's own.
+    const auto open_kind = [&](ValidationKind kind) { return app.validation_dialog && app.validation_dialog->kind == kind; };
+    const bool open_other = app.validation_dialog && !open_kind(ValidationKind::List) && !open_kind(ValidationKind::Date);
+    if (ribbon::ribbon_button(ribbon::symbol_text("\u2714", tr("Convalida dati…")), open_other,
+                              tr("Quali valori accettano le celle selezionate, il messaggio che mostrano e l'avviso "
+                                 "per un valore non valido")))
+      open_validation_dialog(app);
+    ImGui::SameLine();
+    if (ribbon::ribbon_button(ribbon::symbol_text("\u25BE", tr("Elenco di valori…")), open_kind(ValidationKind::List),
                               tr("Le celle accettano solo le voci di un elenco, scelte da un menu a discesa")))
-      open_list_validation_dialog(app);
+      open_validation_dialog(app, ValidationKind::List);
+    if (ribbon::ribbon_button(ribbon::symbol_text("\U0001F4C5", tr("Date…")), open_kind(ValidationKind::Date),
+                              tr("Le celle accettano solo date, per esempio tra due date")))
+      open_validation_dialog(app, ValidationKind::Date);
     ImGui::SameLine();
-    if (ribbon::ribbon_button(ribbon::symbol_text("\U0001F4C5", tr("Date…")),
-                              app.control_dialog && app.control_dialog->kind == ControlDialogKind::Date,
-                              tr("Le celle accettano date, scelte da un calendario")))
-      open_control_dialog(app, ControlDialogKind::Date);
-    ImGui::SameLine();
-    if (ribbon::ribbon_button(tr("Rimuovi convalida"), false, tr("Toglie l'elenco o il calendario dalle celle selezionate")))
+    if (ribbon::ribbon_button(tr("Rimuovi convalida"), false,
+                              tr("Toglie le regole di convalida e i controlli dalle celle selezionate")))
       remove_selected_validations(app);
   });
 }

@@ -17,6 +17,7 @@
 #include "src/shell/look.h"
 #include "src/app/engine_messages.h"
 #include "src/app/translate.h"
+#include "src/pageview/validation_dialog.h"
 
 namespace tavix {
 
@@ -66,8 +67,6 @@ void draw_list_control_fields(CellControlDialog& d, const std::optional<std::str
   if (ImGui::Button((std::string(tr("⬚ Selezione")) + "##items_sel").c_str()) && selection_ref) d.items_range = *selection_ref;
   ImGui::EndDisabled();
   if (ImGui::IsItemHovered(ImGuiHoveredFlags_AllowWhenDisabled)) hover("Usa le celle selezionate nel foglio");
-  // A validation keeps the entries themselves in the cells: no IDs.
-  if (d.validation) return;
 
   ImGui::TableNextRow();
   ImGui::TableNextColumn();
@@ -216,11 +215,8 @@ void draw_control_dialog_body(CellControlDialog& d, const std::optional<std::str
       ImGui::PopStyleVar();
       break;
     case ControlDialogKind::List: {
-      if (d.validation)
-        ImGui::TextWrapped("%s", tr("Le celle accettano solo le voci dell'elenco: indica le celle che le contengono."));
-      else
-        ImGui::TextWrapped("%s", tr("Le voci vengono da una colonna della griglia; se indichi anche una colonna di ID, "
-                                    "nella cella viene scritto l'ID e si vede la voce."));
+      ImGui::TextWrapped("%s", tr("Le voci vengono da una colonna della griglia; se indichi anche una colonna di ID, "
+                                  "nella cella viene scritto l'ID e si vede la voce."));
       ImGui::PushStyleVar(ImGuiStyleVar_CellPadding, ImVec2(4, 4));
       if (ImGui::BeginTable("ctl_list", 3)) {
         draw_list_control_fields(d, selection_ref);
@@ -285,18 +281,6 @@ void insert_cell_control(Application& app, const CellControlDialog& d) {
       break;
     }
     case ControlDialogKind::List: {
-      if (d.validation) {
-        JsonValue args{{"type", "list"}, {"formula1", std::string(trim_unicode(d.items_range))}, {"dropdown", true}};
-        auto made = app.document.run_sheet_command(d.sheet, d.range.start.row, d.range.start.col, d.range,
-                                                   "data.validation", std::move(args));
-        if (!made) {
-          app.drop_last_snapshot();
-          app.status_text = made.error();
-          return;
-        }
-        app.status_text = tr("Convalida inserita: le celle accettano solo le voci dell'elenco (▾ nella cella).");
-        break;
-      }
       doc::ControlList list;
       list.items = std::string(trim_unicode(d.items_range));
       if (d.use_ids && !trim_unicode(d.ids_range).empty()) list.ids = std::string(trim_unicode(d.ids_range));
@@ -317,18 +301,12 @@ void insert_cell_control(Application& app, const CellControlDialog& d) {
   app.modified = true;
 }
 
-namespace {
-
-// The typed entry goes in first; without cells of a sheet selected the
-// status line asks for them.
 bool has_selected_cells(Application& app) {
   app.commit_cell_edit();
   if (app.sheet_selection) return true;
   app.status_text = tr("Seleziona prima una o più celle di un foglio.");
   return false;
 }
-
-}  // namespace
 
 void open_control_dialog(Application& app, ControlDialogKind kind) {
   if (!has_selected_cells(app)) return;
@@ -337,11 +315,6 @@ void open_control_dialog(Application& app, ControlDialogKind kind) {
   d.sheet = app.sheet_selection->sheet;
   d.range = app.sheet_selection->range();
   app.control_dialog = std::move(d);
-}
-
-void open_list_validation_dialog(Application& app) {
-  open_control_dialog(app, ControlDialogKind::List);
-  if (app.control_dialog) app.control_dialog->validation = true;
 }
 
 void remove_selected_validations(Application& app) {
@@ -406,6 +379,9 @@ void document_dialogs(Application& app) {
       app.control_dialog = std::move(dialog);
     }
   }
+
+  // The window of Dati ▸ Convalida.
+  validation_dialog_window(app);
 
   // 6. The popup of a list or date cell.
   if (std::optional<grid::ControlPopup> popup = std::move(app.cell_control_popup)) {

@@ -67,13 +67,14 @@ void draw_control_dialog_body(CellControlDialog& dialog, const std::optional<std
 // range as dates), and the status line says how to use it.
 void insert_cell_control(Application& app, const CellControlDialog& dialog);
 
+// The typed entry goes in first; without cells of a sheet selected the
+// status line asks for them and the answer is false.
+bool has_selected_cells(Application& app);
+
 // Tabella ▸ Controlli: opens the window that sets up a control of `kind`
 // on the selected cells, its fields at their defaults. Without a sheet
 // selection the status line asks for one and nothing opens.
 void open_control_dialog(Application& app, ControlDialogKind kind);
-// Dati ▸ Convalida ▸ "Elenco di valori…": the list window, whose
-// "Inserisci" gives the range a list validation of the workbook.
-void open_list_validation_dialog(Application& app);
 
 // Tabella ▸ Controlli ▸ "Rimuovi": one undo step taking away every control
 // that overlaps the selected cells (their values stay); when none does, no
@@ -84,7 +85,8 @@ void remove_selected_cell_controls(Application& app);
 // none, no step is kept and the status line says so.
 void remove_selected_validations(Application& app);
 
-// The control window and the control popup, while they are open.
+// The control window, the validation window and the control popup, while
+// they are open.
 void document_dialogs(Application& app);
 
 }  // namespace tavix

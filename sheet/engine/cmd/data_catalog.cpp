@@ -57,7 +57,7 @@ std::vector<CommandRecord> data_catalog() {
                      "{range?, type: any|whole|decimal|list|date|time|textLength|custom, operator?: "
                      "between|notBetween|equal|notEqual|greater|less|greaterOrEqual|lessOrEqual, formula1, formula2?, "
                      "ignoreBlank?, dropdown?, inputTitle?, inputMessage?, errorStyle?: stop|warning|information, "
-                     "errorTitle?, errorMessage?, clear?: bool}",
+                     "errorTitle?, errorMessage?, showInput?: bool, showError?: bool, clear?: bool}",
                      W, validation_command, true, true),
       command_record(none, "data.validate", "Check Value Against Validation", {},
                      "{cell?, input} \u2192 {ok, message?}", W, validate_command, false, false),

@@ -233,8 +233,9 @@ CommandResult validation_command(EngineState& state, const JsonValue& params) {
   rule.error_style = style == "warning"       ? ErrorStyle::Warning
                      : style == "information" ? ErrorStyle::Information
                                               : ErrorStyle::Stop;
-  rule.show_input = true;
-  rule.show_error = true;
+  // The window's "show" boxes; a caller that does not give them gets both.
+  rule.show_input = param_bool(params, "showInput").value_or(true);
+  rule.show_error = param_bool(params, "showError").value_or(true);
   return run_edit(state, [&](EditSession& session) -> CommandResult {
     Sheet* s = session.sheet_mut(si);
     if (s == nullptr) return command_message("no such sheet");

@@ -91,6 +91,29 @@ TEST_F(DataValidationTest, MessagesAndCircles) {
   EXPECT_EQ(window().undo.size(), steps);
 }
 
+// The window's "show" boxes: a rule whose alert is off accepts anything and
+// keeps its texts; without the keys both are shown.
+TEST_F(DataValidationTest, ShowFlagsFollowTheirKeysAndDefaultToShown) {
+  run("data.validation", {{"range", "A1"}, {"type", "whole"}, {"formula1", "1"}, {"formula2", "9"}});
+  run("data.validation", {{"range", "A2"},
+                          {"type", "whole"},
+                          {"formula1", "1"},
+                          {"formula2", "9"},
+                          {"inputMessage", "1 to 9"},
+                          {"errorMessage", "No"},
+                          {"showInput", false},
+                          {"showError", false}});
+  ASSERT_EQ(sheet().validations.size(), 2u);
+  EXPECT_TRUE(sheet().validations[0].show_input);
+  EXPECT_TRUE(sheet().validations[0].show_error);
+  EXPECT_FALSE(sheet().validations[1].show_input);
+  EXPECT_FALSE(sheet().validations[1].show_error);
+  EXPECT_EQ(sheet().validations[1].input_message, "1 to 9");
+  EXPECT_EQ(sheet().validations[1].error_message, "No");
+  EXPECT_FALSE(ok("A1", "11"));
+  EXPECT_TRUE(ok("A2", "11"));
+}
+
 TEST_F(DataValidationTest, InCellListOffersTheItemsOnlyWhenTheRuleShowsIt) {
   type("E1", "Red");
   type("E2", "Green");

@@ -14,6 +14,7 @@
 #include "src/app/translate.h"
 #include "src/frame_windows/data_windows.h"
 #include "src/pageview/cell_controls.h"
+#include "src/pageview/validation_dialog.h"
 #include "src/ribbon/kit.h"
 #include "src/ribbon/tab_strip.h"
 #include "src/shell/tests/headless_ui.h"
@@ -31,7 +32,7 @@ class RibbonGroupsTest : public ::testing::Test {
   }
   void frame() {
     ui.frame([&] {
-      test::in_window("ribbon_groups", ImVec2(0, 0), ImVec2(1600, 120), [&] { ribbon_tab_content(app); });
+      test::in_window("ribbon_groups", ImVec2(0, 0), ImVec2(ribbon_width, 120), [&] { ribbon_tab_content(app); });
       document_dialogs(app);
     });
   }
@@ -55,9 +56,22 @@ class RibbonGroupsTest : public ::testing::Test {
     click(*at);
     return true;
   }
+  // A click on the button `label` of the window `window` drawn after the
+  // ribbon (it is drawn in the next frames).
+  bool click_window_button(const char* window, const char* label) {
+    frame();
+    ImGuiWindow* w = ImGui::FindWindowByName(window);
+    if (w == nullptr) return false;
+    const std::optional<ImVec2> at =
+        test::hover_point([w] { return w->Rect(); }, w->GetID(label), ImVec2(4, 4), [&] { frame(); });
+    if (!at) return false;
+    click(*at);
+    return true;
+  }
 
   test::HeadlessUi ui{1600, 900};
   Application app = test::quiet_app();
+  float ribbon_width = 1600;  // a wide tab's last groups need more
 };
 
 TEST_F(RibbonGroupsTest, ControlsGroupOpensTheControlWindowAndItsInsertionAddsTheControl) {
@@ -70,13 +84,7 @@ TEST_F(RibbonGroupsTest, ControlsGroupOpensTheControlWindowAndItsInsertionAddsTh
   EXPECT_EQ(app.control_dialog->range, RangeRef::from_corners(0, 1, 2, 1));
   // The window is drawn in the next frames; its "Inserisci" adds a spinner
   // and fills the empty cells with the minimum.
-  frame();
-  ImGuiWindow* window = ImGui::FindWindowByName("###control_dialog");
-  ASSERT_NE(window, nullptr);
-  const std::optional<ImVec2> insert =
-      test::hover_point([window] { return window->Rect(); }, window->GetID("Inserisci"), ImVec2(4, 4), [&] { frame(); });
-  ASSERT_TRUE(insert);
-  click(*insert);
+  ASSERT_TRUE(click_window_button("###control_dialog", "Inserisci"));
   EXPECT_FALSE(app.control_dialog.has_value());
   const std::optional<doc::CellControl> control = app.document.cell_control_at("Dati", 1, 1);
   ASSERT_TRUE(control.has_value());
@@ -100,6 +108,43 @@ TEST_F(RibbonGroupsTest, RemoveTakesTheControlsOverTheSelectionAsOneUndoStep) {
   ASSERT_TRUE(click_button(remove));
   EXPECT_EQ(app.undo_stack.size(), 1u);
   EXPECT_EQ(app.status_text, "Nessun controllo nelle celle selezionate.");
+}
+
+// Dati ▸ Convalida: "Date…" opens the validation window at Data, whose OK
+// gives the cells the workbook's date rule (no in-cell date picker);
+// "Elenco di valori…" opens it at Elenco and "Convalida dati…" shows the
+// rule of the active cell.
+TEST_F(RibbonGroupsTest, ValidationGroupOpensTheValidationWindowAtItsKind) {
+  app.ribbon_tab = static_cast<uint8_t>(ribbon::Tab::Data);
+  ribbon_width = 2400;  // Convalida is the tab's last group
+  ImGui::GetIO().DisplaySize = ImVec2(2400, 900);
+  select(3, 1, 0, 1);  // B4 up to B1
+  ASSERT_TRUE(click_button(ribbon::symbol_text("\U0001F4C5", "Date…")));
+  ASSERT_TRUE(app.validation_dialog.has_value());
+  EXPECT_FALSE(app.control_dialog.has_value()) << "not the date picker's window";
+  EXPECT_EQ(app.validation_dialog->kind, ValidationKind::Date);
+  EXPECT_EQ(app.validation_dialog->range, RangeRef::from_corners(0, 1, 3, 1));
+  app.validation_dialog->value1 = "01/03/2027";
+  app.validation_dialog->value2 = "31/03/2027";
+  ASSERT_TRUE(click_window_button("###validation_dialog", "OK"));
+  EXPECT_FALSE(app.validation_dialog.has_value());
+  const Sheet* sheet = app.document.find_sheet("Dati");
+  ASSERT_NE(sheet, nullptr);
+  ASSERT_EQ(sheet->validations.size(), 1u);
+  EXPECT_EQ(sheet->validations[0].kind, ValidationKind::Date);
+  EXPECT_FALSE(app.document.cell_control_at("Dati", 1, 1).has_value());
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+
+  select(1, 1, 1, 1);
+  ASSERT_TRUE(click_button(ribbon::symbol_text("\u2714", "Convalida dati…")));
+  ASSERT_TRUE(app.validation_dialog.has_value());
+  EXPECT_EQ(app.validation_dialog->kind, ValidationKind::Date);
+  EXPECT_EQ(app.validation_dialog->value1, "01/03/2027");
+  app.validation_dialog.reset();
+  ASSERT_TRUE(click_button(ribbon::symbol_text("\u25BE", "Elenco di valori…")));
+  ASSERT_TRUE(app.validation_dialog.has_value());
+  EXPECT_EQ(app.validation_dialog->kind, ValidationKind::List);
+  EXPECT_EQ(app.validation_dialog->value1, "") << "the date bounds are no list";
 }
 
 TEST(ControlDialogOpening, NeedsASheetSelection) {

@@ -1,4 +1,5 @@
 #include "src/pageview/cell_controls.h"
+#include "src/pageview/validation_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -117,12 +118,12 @@ TEST_F(CellControlsTest, ListOpensItsPopupAndTheChosenValueIsOneStep) {
 // and "Rimuovi convalida" takes it away as one step.
 TEST_F(CellControlsTest, AValidationListIsTheWorkbooksRuleAndRefusesOtherValues) {
   app.sheet_selection = ActiveSelection{"Foglio1", 0, 1, 2, 1};
-  open_list_validation_dialog(app);
-  ASSERT_TRUE(app.control_dialog);
-  EXPECT_TRUE(app.control_dialog->validation);
-  CellControlDialog d = *app.control_dialog;
-  d.items_range = "Listino!B2:B13";
-  insert_cell_control(app, d);
+  open_validation_dialog(app, ValidationKind::List);
+  ASSERT_TRUE(app.validation_dialog);
+  EXPECT_EQ(app.validation_dialog->kind, ValidationKind::List);
+  ValidationDialog d = *app.validation_dialog;
+  d.value1 = "Listino!B2:B13";
+  ASSERT_TRUE(apply_validation_dialog(app, d)) << d.refusal;
   EXPECT_EQ(app.status_text, "Convalida inserita: le celle accettano solo le voci dell'elenco (▾ nella cella).");
   EXPECT_FALSE(app.document.cell_control_at("Foglio1", 1, 1)) << "no in-cell control";
   const Sheet* s = app.document.find_sheet("Foglio1");
