@@ -13,6 +13,7 @@
 #include "common/text/utf8.h"
 #include "src/access/access_bridge.h"
 #include "src/frame/frame_ui.h"
+#include "src/shell/dialog_window.h"
 #include "src/shell/icon.h"
 #include "src/shell/look.h"
 #include "src/shell/pictures.h"
@@ -283,7 +284,9 @@ void read_frame_keys(GLFWwindow* window, FrameKeys& keys, ShortcutInput& in) {
   const bool plain = !io.KeyCtrl && !io.KeyShift && !io.KeyAlt && !io.KeySuper;
   // The toolkit's flag says a text field held the keyboard in the last
   // frame; a field that let go of it since (Enter in a cell) holds nothing.
-  in.widget_has_focus = io.WantTextInput && ImGui::GetActiveID() != 0;
+  // A dialog window with the focus keeps the typing and the cell keys away
+  // from the grid behind it, whatever of it was clicked last.
+  in.widget_has_focus = (io.WantTextInput && ImGui::GetActiveID() != 0) || dialog_window_has_keyboard();
   for (int code = GLFW_KEY_SPACE; code <= GLFW_KEY_LAST && code < IM_ARRAYSIZE(io.KeysDown); ++code) {
     if (!pressed_now(code)) continue;
     if (ctrl && !io.KeyAlt) {

@@ -22,4 +22,10 @@ bool escape_pressed_outside_fields();
 // first). Returns what ImGui::Begin returns; ImGui::End follows as always.
 bool begin_dialog_window(const char* title, bool* open, ImGuiWindowFlags flags);
 
+// The window that has the keyboard focus (after the last frame) is one of
+// the dialog windows above, or a window inside one: keys typed then belong
+// to the dialog, never to the cells behind it, even when none of its text
+// fields is active (after a click on one of its lists or its background).
+bool dialog_window_has_keyboard();
+
 }  // namespace tavix

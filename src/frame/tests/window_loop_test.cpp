@@ -320,6 +320,34 @@ TEST(WindowLoop, AnArrowRightAfterEnterMovesTheActiveCell) {
   }
 }
 
+// A dialog clicked outside its text fields (its title, a list) kept the
+// grid's keys: letters typed then went into the active cell behind it. The
+// dialog with the focus holds them; a click on the grid gives them back.
+TEST(WindowLoop, TypingInADialogOutsideItsFieldsLeavesTheCellsAlone) {
+  HeadlessLoop loop;
+  loop.read_keys = true;
+  open_sheet(loop, 20);
+  loop.app.go_to_cell({2, 1}, false);
+  loop.run();
+  ASSERT_TRUE(loop.app.active_cell_rect);
+  const paint::Rect at = *loop.app.active_cell_rect;
+  const ImVec2 cell((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+  loop.click(cell, 1);
+  loop.app.whatif.open = WhatIfTool::GoalSeek;
+  loop.run();
+  ImGuiWindow* w = ImGui::FindWindowByName("###whatif_window");
+  ASSERT_NE(w, nullptr);
+  loop.click(ImVec2(w->Pos.x + w->Size.x / 2, w->Pos.y + 6), 1);  // its title bar
+  loop.type("x");
+  EXPECT_FALSE(loop.app.cell_edit.active());
+  EXPECT_EQ(loop.app.document.input_text_at("Foglio1", 2, 1), "");
+  // Back on the grid, the same keys go into the cell.
+  loop.click(cell, 1);
+  loop.type("7");
+  loop.press(GLFW_KEY_ENTER);
+  EXPECT_EQ(loop.app.document.input_text_at("Foglio1", 2, 1), "7");
+}
+
 // Issue 44: a file opened while the page was scrolled down showed a blank
 // page (the view kept the old scroll). A new document shows from its top.
 TEST(WindowLoop, AReplacedDocumentShowsFromItsTop) {
