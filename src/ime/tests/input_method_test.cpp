@@ -1,0 +1,434 @@
+// The input-method client against a stand-in framework on a private bus:
+// the context it makes, the keys it hands over, the composition and text
+// that come back, and where it says the caret is.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <systemd/sd-bus.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "src/ime/detail/address.h"
+#include "src/ime/input_method.h"
+
+extern char** environ;
+
+namespace tavix::ime {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path scratch_folder(const std::string& name) {
+  const fs::path folder = fs::temp_directory_path() / ("tavix-ime-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  return folder;
+}
+
+TEST(IBusAddress, TheFileIsNamedFromTheMachineAndTheDisplay) {
+  struct Case {
+    const char* display;
+    const char* file;  // empty: none
+  };
+  const Case cases[] = {
+      {":0", "/c/ibus/bus/abc-unix-0"},       {":1.0", "/c/ibus/bus/abc-unix-1"},
+      {"host:12.3", "/c/ibus/bus/abc-host-12"}, {"", ""},
+      {"nocolon", ""},                         {":", ""},
+      {":../x", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.display);
+    Environment e;
+    e.config_home = "/c";
+    e.machine_id = "abc";
+    e.display = c.display;
+    const auto file = ibus_address_file(e);
+    if (*c.file == 0) {
+      EXPECT_FALSE(file);
+    } else {
+      ASSERT_TRUE(file);
+      EXPECT_EQ(file->string(), c.file);
+    }
+  }
+  Environment no_id;
+  no_id.config_home = "/c";
+  no_id.display = ":0";
+  EXPECT_FALSE(ibus_address_file(no_id));
+}
+
+TEST(IBusAddress, TheAddressComesFromTheEnvironmentElseTheFile) {
+  EXPECT_EQ(address_in_file("# comment\r\nIBUS_ADDRESS=unix:abstract=/tmp/x,guid=1\r\nIBUS_DAEMON_PID=7\n"),
+            "unix:abstract=/tmp/x,guid=1");
+  EXPECT_FALSE(address_in_file("IBUS_DAEMON_PID=7\nIBUS_ADDRESS=\n"));
+  EXPECT_FALSE(address_in_file(""));
+
+  const fs::path home = scratch_folder("config");
+  Environment e;
+  e.config_home = home;
+  e.machine_id = "m1";
+  e.display = ":3";
+  EXPECT_FALSE(ibus_address(e));  // no file yet
+  fs::create_directories(home / "ibus" / "bus");
+  std::ofstream(home / "ibus" / "bus" / "m1-unix-3") << "# written by the daemon\nIBUS_ADDRESS=unix:path=/run/a\n";
+  EXPECT_EQ(ibus_address(e), "unix:path=/run/a");
+  e.ibus_address = "unix:path=/run/b";
+  EXPECT_EQ(ibus_address(e), "unix:path=/run/b");
+  fs::remove_all(home);
+}
+
+TEST(NoFramework, NoBusLeavesTheClientUnavailable) {
+  Environment nothing;
+  nothing.ibus_address = "unix:path=/nonexistent/ibus";
+  nothing.session_bus_address = "unix:path=/nonexistent/bus";
+  EXPECT_EQ(Client::connect(nothing), nullptr);
+}
+
+#ifdef TAVIX_DBUS_DAEMON
+
+// A private bus for one test, started here and stopped by its id.
+class TestBus {
+ public:
+  TestBus() {
+    folder_ = scratch_folder("bus");
+    const fs::path socket = folder_ / "socket";
+    const fs::path config = folder_ / "bus.conf";
+    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                             "<busconfig><type>session</type><listen>unix:path="
+                          << socket.string()
+                          << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                             "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                             "<allow own=\"*\"/></policy></busconfig>\n";
+    const std::string config_arg = "--config-file=" + config.string();
+    char* argv[] = {const_cast<char*>(TAVIX_DBUS_DAEMON), const_cast<char*>(config_arg.c_str()),
+                    const_cast<char*>("--nofork"), nullptr};
+    if (::posix_spawn(&pid_, TAVIX_DBUS_DAEMON, nullptr, nullptr, argv, environ) != 0) pid_ = 0;
+    address_ = "unix:path=" + socket.string();
+    for (int i = 0; i < 500 && pid_ > 0 && !fs::exists(socket); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ~TestBus() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    fs::remove_all(folder_);
+  }
+  const std::string& address() const { return address_; }
+  bool running() const { return pid_ > 0 && fs::exists(folder_ / "socket"); }
+
+ private:
+  fs::path folder_;
+  std::string address_;
+  pid_t pid_ = 0;
+};
+
+sd_bus* connect_to(const std::string& address) {
+  sd_bus* bus = nullptr;
+  if (sd_bus_new(&bus) < 0) return nullptr;
+  if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 || sd_bus_start(bus) < 0) {
+    sd_bus_unref(bus);
+    return nullptr;
+  }
+  return bus;
+}
+
+constexpr const char* kContext = "/org/freedesktop/IBus/InputContext_7";
+constexpr const char* kContextInterface = "org.freedesktop.IBus.InputContext";
+
+// An IBusText in a variant: (name, attachments, text, attribute list).
+int append_text(sd_bus_message* m, const std::string& text) {
+  int r = sd_bus_message_open_container(m, 'v', "(sa{sv}sv)");
+  if (r >= 0) r = sd_bus_message_open_container(m, 'r', "sa{sv}sv");
+  if (r >= 0) r = sd_bus_message_append(m, "s", "IBusText");
+  if (r >= 0) r = sd_bus_message_open_container(m, 'a', "{sv}");
+  if (r >= 0) r = sd_bus_message_close_container(m);
+  if (r >= 0) r = sd_bus_message_append(m, "s", text.c_str());
+  if (r >= 0) r = sd_bus_message_open_container(m, 'v', "(sa{sv}av)");
+  if (r >= 0) r = sd_bus_message_open_container(m, 'r', "sa{sv}av");
+  if (r >= 0) r = sd_bus_message_append(m, "s", "IBusAttrList");
+  if (r >= 0) r = sd_bus_message_open_container(m, 'a', "{sv}");
+  if (r >= 0) r = sd_bus_message_close_container(m);
+  if (r >= 0) r = sd_bus_message_open_container(m, 'a', "v");
+  for (int i = 0; i < 5 && r >= 0; ++i) r = sd_bus_message_close_container(m);
+  return r;
+}
+
+void emit(sd_bus* bus, const char* member, const std::optional<std::string>& text, bool preedit_args = false) {
+  sd_bus_message* m = nullptr;
+  int r = sd_bus_message_new_signal(bus, &m, kContext, kContextInterface, member);
+  if (r >= 0 && text) r = append_text(m, *text);
+  if (r >= 0 && preedit_args) r = sd_bus_message_append(m, "ub", std::uint32_t(text ? text->size() : 0), 1);
+  if (r >= 0) sd_bus_send(bus, m, nullptr);
+  sd_bus_message_unref(m);
+}
+
+// What the stand-in framework was told, and what it does: "n" and "i"
+// compose (the composition grows), the space commits "你" and ends the
+// composition, other keys are left to the window.
+struct Record {
+  std::mutex mutex;
+  std::string client_name;
+  std::vector<std::array<std::uint32_t, 3>> keys;
+  std::vector<std::string> calls;
+  std::optional<std::array<int, 4>> location;
+  std::uint32_t capabilities = 0;
+  std::string composing;
+  std::atomic<bool> commit_later{false};
+};
+
+int on_create(sd_bus_message* m, void* data, sd_bus_error*) {
+  auto& rec = *static_cast<Record*>(data);
+  const char* name = nullptr;
+  sd_bus_message_read(m, "s", &name);
+  std::lock_guard lock(rec.mutex);
+  rec.client_name = name != nullptr ? name : "";
+  return sd_bus_reply_method_return(m, "o", kContext);
+}
+
+int on_context(sd_bus_message* m, void* data, sd_bus_error*) {
+  auto& rec = *static_cast<Record*>(data);
+  const std::string member = sd_bus_message_get_member(m);
+  sd_bus* bus = sd_bus_message_get_bus(m);
+  std::unique_lock lock(rec.mutex);
+  rec.calls.push_back(member);
+  if (member == "ProcessKeyEvent") {
+    std::uint32_t keysym = 0, code = 0, state = 0;
+    sd_bus_message_read(m, "uuu", &keysym, &code, &state);
+    rec.keys.push_back({keysym, code, state});
+    const bool release = (state & (1u << 30)) != 0;
+    bool taken = false;
+    if ((keysym == 'n' || keysym == 'i') && !release) {
+      rec.composing += char(keysym);
+      emit(bus, "UpdatePreeditText", rec.composing, true);
+      taken = true;
+    } else if (keysym == ' ' && !release && !rec.composing.empty()) {
+      rec.composing.clear();
+      emit(bus, "CommitText", std::string("\xE4\xBD\xA0"));
+      emit(bus, "HidePreeditText", std::nullopt);
+      taken = true;
+    }
+    return sd_bus_reply_method_return(m, "b", taken ? 1 : 0);
+  }
+  if (member == "SetCursorLocation") {
+    std::array<int, 4> at{};
+    sd_bus_message_read(m, "iiii", &at[0], &at[1], &at[2], &at[3]);
+    rec.location = at;
+  } else if (member == "SetCapabilities") {
+    sd_bus_message_read(m, "u", &rec.capabilities);
+  }
+  return sd_bus_reply_method_return(m, "");
+}
+
+const sd_bus_vtable kServiceVtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("CreateInputContext", "s", "o", on_create, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_VTABLE_END,
+};
+
+const sd_bus_vtable kContextVtable[] = {
+    SD_BUS_VTABLE_START(0),
+    SD_BUS_METHOD("ProcessKeyEvent", "uuu", "b", on_context, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("SetCursorLocation", "iiii", "", on_context, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("SetCapabilities", "u", "", on_context, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("FocusIn", "", "", on_context, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("FocusOut", "", "", on_context, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_METHOD("Reset", "", "", on_context, SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_VTABLE_END,
+};
+
+// The stand-in framework: owns `name` on the bus, serves `interface`'s
+// CreateInputContext and the context, on a thread of its own.
+class StandInFramework {
+ public:
+  StandInFramework(const std::string& address, const char* name, const char* interface, Record& record)
+      : record_(record) {
+    bus_ = connect_to(address);
+    if (bus_ == nullptr) return;
+    sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/IBus", interface, kServiceVtable, &record_);
+    sd_bus_add_object_vtable(bus_, nullptr, kContext, kContextInterface, kContextVtable, &record_);
+    ready_ = sd_bus_request_name(bus_, name, 0) >= 0;
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        if (record_.commit_later.exchange(false)) {
+          emit(bus_, "CommitText", std::string("later"));
+          sd_bus_flush(bus_);
+        }
+        const int r = sd_bus_process(bus_, nullptr);
+        if (r < 0) break;
+        if (r == 0) sd_bus_wait(bus_, 20'000);
+      }
+    });
+  }
+  ~StandInFramework() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (bus_ != nullptr) sd_bus_flush_close_unref(bus_);
+  }
+  bool ready() const { return ready_; }
+
+ private:
+  Record& record_;
+  sd_bus* bus_ = nullptr;
+  bool ready_ = false;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// Waits (a little) until `done` holds.
+template <class F>
+bool eventually(F done) {
+  for (int i = 0; i < 200; ++i) {
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return done();
+}
+
+std::vector<Event> events_until(Client& client, std::size_t count) {
+  std::vector<Event> all;
+  eventually([&] {
+    for (Event& e : client.take_events()) all.push_back(std::move(e));
+    return all.size() >= count;
+  });
+  return all;
+}
+
+struct Framework : ::testing::TestWithParam<bool> {  // true: the session bus's IBus portal
+  void SetUp() override {
+    if (!bus.running()) GTEST_SKIP() << "dbus-daemon did not start";
+    const bool portal = GetParam();
+    framework.emplace(bus.address(), portal ? "org.freedesktop.portal.IBus" : "org.freedesktop.IBus",
+                      portal ? "org.freedesktop.IBus.Portal" : "org.freedesktop.IBus", record);
+    ASSERT_TRUE(framework->ready());
+    // Nothing else is reachable: no display for IBus's address file, and
+    // the session bus is the private one or none.
+    env.config_home = "/nonexistent";
+    if (portal)
+      env.session_bus_address = bus.address();
+    else {
+      env.ibus_address = bus.address();
+      env.session_bus_address = "unix:path=/nonexistent/bus";
+    }
+  }
+  TestBus bus;
+  Record record;
+  std::optional<StandInFramework> framework;
+  Environment env;
+};
+
+TEST_P(Framework, KeysComposeAtTheCaretAndCommitAsText) {
+  std::unique_ptr<Client> client = Client::connect(env);
+  ASSERT_NE(client, nullptr);
+  EXPECT_EQ(client->framework(), GetParam() ? "IBus portal" : "IBus");
+  {
+    std::lock_guard lock(record.mutex);
+    EXPECT_EQ(record.client_name, "Tavix");
+    EXPECT_EQ(record.capabilities, 1u | 8u);  // the composition is the window's, and the focus
+  }
+  client->focus(true);
+  client->focus(true);  // said once
+  // "n" (X key code 57) with Shift held: the framework is given the evdev code.
+  EXPECT_TRUE(client->key('n', 57, 1, true));
+  EXPECT_FALSE(client->key('n', 57, 1, false));
+  EXPECT_TRUE(client->key('i', 31, 0, true));
+  EXPECT_FALSE(client->key('x', 53, 0, true));  // left to the window
+  std::vector<Event> events = events_until(*client, 2);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].kind, Event::Kind::preedit);
+  EXPECT_EQ(events[0].text, "n");
+  EXPECT_EQ(events[1].text, "ni");
+  EXPECT_TRUE(client->key(' ', 65, 0, true));
+  events = events_until(*client, 2);
+  ASSERT_EQ(events.size(), 2u);
+  // The composition ends as its text is committed.
+  EXPECT_EQ(events[0].kind, Event::Kind::preedit);
+  EXPECT_EQ(events[0].text, "");
+  EXPECT_EQ(events[1].kind, Event::Kind::commit);
+  EXPECT_EQ(events[1].text, "\xE4\xBD\xA0");
+  client->cursor_location(130, 220, 1, 18);
+  client->cursor_location(130, 220, 1, 18);  // sent once
+  // A field that cannot draw the composition leaves it to the framework's window.
+  client->draw_composition(false);
+  client->draw_composition(false);
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(record.mutex);
+    return record.capabilities == 8u;
+  }));
+  client->draw_composition(true);
+  client->focus(false);
+  ASSERT_TRUE(eventually([&] {
+    std::lock_guard lock(record.mutex);
+    return !record.calls.empty() && record.calls.back() == "FocusOut";
+  }));
+  std::lock_guard lock(record.mutex);
+  ASSERT_EQ(record.keys.size(), 5u);
+  EXPECT_EQ(record.keys[0], (std::array<std::uint32_t, 3>{'n', 49, 1}));
+  EXPECT_EQ(record.keys[1], (std::array<std::uint32_t, 3>{'n', 49, 1u | (1u << 30)}));  // the release
+  EXPECT_EQ(record.keys[4], (std::array<std::uint32_t, 3>{' ', 57, 0}));
+  ASSERT_TRUE(record.location);
+  EXPECT_EQ(*record.location, (std::array<int, 4>{130, 220, 1, 18}));
+  EXPECT_EQ(std::count(record.calls.begin(), record.calls.end(), "FocusIn"), 1);
+  EXPECT_EQ(std::count(record.calls.begin(), record.calls.end(), "SetCursorLocation"), 1);
+  EXPECT_EQ(std::count(record.calls.begin(), record.calls.end(), "SetCapabilities"), 3);
+  EXPECT_EQ(record.capabilities, 9u);
+}
+
+// Text the framework sends while the window waits wakes the window.
+TEST_P(Framework, TextSentWhileTheWindowWaitsWakesIt) {
+  std::unique_ptr<Client> client = Client::connect(env);
+  ASSERT_NE(client, nullptr);
+  std::atomic<int> woken{0};
+  client->wake_on_events([&] { ++woken; });
+  record.commit_later = true;
+  ASSERT_TRUE(eventually([&] { return woken > 0; }));
+  const std::vector<Event> events = events_until(*client, 1);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, Event::Kind::commit);
+  EXPECT_EQ(events[0].text, "later");
+}
+
+// Another program on the bus cannot type into the window by sending the
+// context's signals itself.
+TEST_P(Framework, SignalsFromAnotherProgramAreIgnored) {
+  std::unique_ptr<Client> client = Client::connect(env);
+  ASSERT_NE(client, nullptr);
+  sd_bus* forger = connect_to(bus.address());
+  ASSERT_NE(forger, nullptr);
+  emit(forger, "CommitText", std::string("forged"));
+  sd_bus_flush(forger);
+  record.commit_later = true;  // the framework's own, after the forged one
+  const std::vector<Event> events = events_until(*client, 1);
+  sd_bus_flush_close_unref(forger);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].text, "later");
+}
+
+INSTANTIATE_TEST_SUITE_P(IBusAndPortal, Framework, ::testing::Bool());
+
+// No framework: a bus without one, or no bus at all; the window keeps its
+// own input method.
+TEST(NoFramework, TheClientIsUnavailable) {
+  TestBus bus;
+  if (!bus.running()) GTEST_SKIP() << "dbus-daemon did not start";
+  Environment empty_bus;
+  empty_bus.config_home = "/nonexistent";
+  empty_bus.session_bus_address = bus.address();
+  EXPECT_EQ(Client::connect(empty_bus), nullptr);
+}
+
+#endif
+
+}  // namespace
+}  // namespace tavix::ime
