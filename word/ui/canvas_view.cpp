@@ -142,8 +142,9 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
 
   // Keys belong to the canvas while it holds the focus and no dialog is
   // open: a dialog's Backspace edits its field, never the page behind it.
-  if (canvas.has_focus && !editor.dialog && !comment_box_has_focus(editor) &&
-      !editor.panes.search_focus)
+  const bool takes_keys =
+      canvas.has_focus && !editor.dialog && !comment_box_has_focus(editor) && !editor.panes.search_focus;
+  if (takes_keys)
     handle_canvas_keys(
         editor,
         take_form_field_keys(editor, take_control_keys(editor, consume_autoscroll_escape(canvas.autoscroll, frame_in.keys))),
@@ -467,11 +468,12 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   const bool equation_caret = paint_equation_caret(
       painter, editor, *layout, placed, view_key, hf_look,
       canvas.has_focus ? caret_blink_opacity(frame.time - canvas.caret_moved_at, 0) : 0, &equation_caret_rect);
-  if (equation_caret && canvas.has_focus && equation_caret_rect)
-    result.input_method = InputMethodArea{*equation_caret_rect, *equation_caret_rect};
   // The input method's candidate window sits at the caret while the canvas
-  // has the keys, a selection's focus included.
-  if (!equation_caret && caret && caret->page < canvas.page_rects.size() && canvas.has_focus) {
+  // takes the keys (a dialog, a comment box or the search field holds them
+  // otherwise), a selection's focus included.
+  if (equation_caret && takes_keys && equation_caret_rect)
+    result.input_method = InputMethodArea{*equation_caret_rect, *equation_caret_rect};
+  if (!equation_caret && caret && caret->page < canvas.page_rects.size() && takes_keys) {
     const Box& page = canvas.page_rects[caret->page];
     const float k = page_scale(caret->page);
     const Rect at{{page.x0 + caret->x * k, page.y0 + caret->y * k},

@@ -4,6 +4,7 @@
 
 #include "word/fonts/fontdb.h"
 #include "word/ui/canvas_view.h"
+#include "word/ui/detail/panes.h"
 #include "word/ui/interface_font.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
@@ -91,14 +92,17 @@ TEST_F(CanvasImeFixture, TheCompositionIsDrawnUnderlinedAtTheCaret) {
 }
 
 // While the canvas has the keys the caret's rectangle goes to the input
-// method, a selection's focus too; without the keys nothing does.
+// method, a selection's focus too; without the focus, or while a field of
+// the editor's own takes the keys, nothing does.
 TEST_F(CanvasImeFixture, TheCaretsRectangleGoesToTheInputMethodWhileFocused) {
   struct Case {
     const char* name;
     bool select;
     bool focused;
+    bool search = false;  // the navigation pane's search field has the keys
   };
-  for (const Case& c : {Case{"caret", false, true}, Case{"selection", true, true}, Case{"no focus", false, false}}) {
+  for (const Case& c : {Case{"caret", false, true}, Case{"selection", true, true}, Case{"no focus", false, false},
+                        Case{"search field", false, true, true}}) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {0}}, {"off", 4}}}}));
     if (c.select)
@@ -106,9 +110,11 @@ TEST_F(CanvasImeFixture, TheCaretsRectangleGoesToTheInputMethodWhileFocused) {
                                                               {"extend", true}}));
     ASSERT_EQ(session().selection().collapsed(), !c.select);
     editor->canvas.has_focus = c.focused;
+    editor->panes.search_focus = c.search;
     test::RecordingPainter p;
     const CanvasFrameResult r = frame(p);
-    if (!c.focused) {
+    editor->panes.search_focus = false;
+    if (!c.focused || c.search) {
       EXPECT_FALSE(r.input_method);
       continue;
     }
