@@ -1,86 +1,26 @@
-// A stand-in input-method framework for tests: a private bus (a
-// dbus-daemon started and stopped by its id) and a service on it that
-// serves the IBus interface (IBus's own name, or the portal name Fcitx 5
-// and IBus's portal use on the session bus) with a scripted input
-// context. Test code only; needs TAVIX_DBUS_DAEMON, the daemon's path.
+// A stand-in input-method framework for tests, on a private bus (the one
+// the file dialog tests' stand-in portal uses): a service that serves the
+// IBus interface (IBus's own name, or the portal name Fcitx 5 and IBus's
+// portal use on the session bus) with a scripted input context. Test code
+// only; needs TAVIX_DBUS_DAEMON, the daemon's path.
 #pragma once
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <systemd/sd-bus.h>
-#include <unistd.h>
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "src/filedialog/tests/private_bus.h"
 
 namespace tavix::ime::test {
 
-inline int& next_bus() {
-  static int n = 0;
-  return n;
-}
-
-// A private bus for one test, started here and stopped by its id.
-class TestBus {
- public:
-  TestBus() {
-    folder_ = std::filesystem::temp_directory_path() / ("tavix-ime-bus-" + std::to_string(::getpid()) + "-" + std::to_string(next_bus()++));
-    std::filesystem::remove_all(folder_);
-    std::filesystem::create_directories(folder_);
-    const std::filesystem::path socket = folder_ / "socket";
-    const std::filesystem::path config = folder_ / "bus.conf";
-    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                             "<busconfig><type>session</type><listen>unix:path="
-                          << socket.string()
-                          << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                             "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                             "<allow own=\"*\"/></policy></busconfig>\n";
-    const std::string config_arg = "--config-file=" + config.string();
-    char* argv[] = {const_cast<char*>(TAVIX_DBUS_DAEMON), const_cast<char*>(config_arg.c_str()),
-                    const_cast<char*>("--nofork"), nullptr};
-    if (::posix_spawn(&pid_, TAVIX_DBUS_DAEMON, nullptr, nullptr, argv, environ) != 0) pid_ = 0;
-    address_ = "unix:path=" + socket.string();
-    for (int i = 0; i < 500 && pid_ > 0 && !std::filesystem::exists(socket); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ~TestBus() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    std::filesystem::remove_all(folder_);
-  }
-  const std::string& address() const { return address_; }
-  bool running() const { return pid_ > 0 && std::filesystem::exists(folder_ / "socket"); }
-
- private:
-  std::filesystem::path folder_;
-  std::string address_;
-  pid_t pid_ = 0;
-};
-
-inline sd_bus* connect_to(const std::string& address) {
-  sd_bus* bus = nullptr;
-  if (sd_bus_new(&bus) < 0) return nullptr;
-  if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 || sd_bus_start(bus) < 0) {
-    sd_bus_unref(bus);
-    return nullptr;
-  }
-  return bus;
-}
+using tavix::test::connect_to;
+using TestBus = tavix::test::PrivateBus;
 
 inline constexpr const char* kContext = "/org/freedesktop/IBus/InputContext_7";
 inline constexpr const char* kContextInterface = "org.freedesktop.IBus.InputContext";
@@ -188,40 +128,22 @@ inline const sd_bus_vtable kContextVtable[] = {
 
 // The stand-in framework: owns `name` on the bus, serves `interface`'s
 // CreateInputContext and the context, on a thread of its own.
-class StandInFramework {
+class StandInFramework : public tavix::test::ServedConnection {
  public:
   StandInFramework(const std::string& address, const char* name, const char* interface, Record& record)
-      : record_(record) {
-    bus_ = connect_to(address);
-    if (bus_ == nullptr) return;
-    sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/IBus", interface, kServiceVtable, &record_);
-    sd_bus_add_object_vtable(bus_, nullptr, kContext, kContextInterface, kContextVtable, &record_);
-    ready_ = sd_bus_request_name(bus_, name, 0) >= 0;
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        if (record_.commit_later.exchange(false)) {
-          emit(bus_, "CommitText", std::string("later"));
-          sd_bus_flush(bus_);
-        }
-        const int r = sd_bus_process(bus_, nullptr);
-        if (r < 0) break;
-        if (r == 0) sd_bus_wait(bus_, 20'000);
-      }
-    });
-  }
-  ~StandInFramework() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (bus_ != nullptr) sd_bus_flush_close_unref(bus_);
-  }
-  bool ready() const { return ready_; }
-
- private:
-  Record& record_;
-  sd_bus* bus_ = nullptr;
-  bool ready_ = false;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+      : ServedConnection(
+            address,
+            [&](sd_bus* bus) {
+              sd_bus_add_object_vtable(bus, nullptr, "/org/freedesktop/IBus", interface, kServiceVtable, &record);
+              sd_bus_add_object_vtable(bus, nullptr, kContext, kContextInterface, kContextVtable, &record);
+              return sd_bus_request_name(bus, name, 0) >= 0;
+            },
+            [&record](sd_bus* bus) {
+              if (record.commit_later.exchange(false)) {
+                emit(bus, "CommitText", std::string("later"));
+                sd_bus_flush(bus);
+              }
+            }) {}
 };
 
 }  // namespace tavix::ime::test
