@@ -153,6 +153,12 @@ struct Client::State {
         s.preedit_visible = visible != 0;
         s.show(s.preedit_visible ? s.preedit_text : std::string());
       }
+    } else if (member == "ForwardKeyEvent") {
+      std::uint32_t keysym = 0, code = 0, state = 0;
+      if (sd_bus_message_read(m, "uuu", &keysym, &code, &state) >= 0) {
+        Event key{Event::Kind::key, {}, keysym, code + 8, state & ~kReleaseMask, (state & kReleaseMask) == 0};
+        s.events.push_back(std::move(key));
+      }
     } else if (member == "ShowPreeditText") {
       s.preedit_visible = true;
       s.show(s.preedit_text);

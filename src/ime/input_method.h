@@ -38,11 +38,19 @@ struct Environment {
 
 // What the framework said since the last frame, in order.
 struct Event {
-  enum class Kind : std::uint8_t { commit, preedit };
+  enum class Kind : std::uint8_t { commit, preedit, key };
   Kind kind = Kind::commit;
   // commit: the text to type; preedit: the composition now shown, empty
   // when it ends.
   std::string text;
+  // key: a key the framework took and hands back for the window to act on
+  // as its own (an engine passes Return or Backspace on when it has nothing
+  // composed): the X key symbol, the X key code, the X modifier state and
+  // whether it goes down.
+  std::uint32_t keysym = 0;
+  std::uint32_t x_keycode = 0;
+  std::uint32_t state = 0;
+  bool pressed = true;
 };
 
 class Client {

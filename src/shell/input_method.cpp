@@ -34,6 +34,27 @@ unsigned int x_state(int mods) {
   return state;
 }
 
+// The X modifier state as GLFW's flags.
+int glfw_mods(unsigned int state) {
+  int mods = 0;
+  if ((state & ShiftMask) != 0) mods |= GLFW_MOD_SHIFT;
+  if ((state & LockMask) != 0) mods |= GLFW_MOD_CAPS_LOCK;
+  if ((state & ControlMask) != 0) mods |= GLFW_MOD_CONTROL;
+  if ((state & Mod1Mask) != 0) mods |= GLFW_MOD_ALT;
+  if ((state & Mod2Mask) != 0) mods |= GLFW_MOD_NUM_LOCK;
+  if ((state & Mod4Mask) != 0) mods |= GLFW_MOD_SUPER;
+  return mods;
+}
+
+// The character a key symbol types: Latin-1's are their own code, the
+// others of Unicode are 0x01000000 above it; none for keys that type
+// nothing (Return, the arrows).
+char32_t keysym_character(std::uint32_t keysym) {
+  if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) return keysym;
+  if (keysym >= 0x01000100 && keysym <= 0x0110FFFF) return keysym - 0x01000000;
+  return 0;
+}
+
 }  // namespace
 
 std::unique_ptr<WindowInputMethod> WindowInputMethod::connect(const ime::Environment& environment) {
@@ -63,8 +84,9 @@ bool WindowInputMethod::attach(GLFWwindow* window, std::function<void()> wake) {
   return true;
 }
 
-bool WindowInputMethod::key(int scancode, int action, int mods) {
+bool WindowInputMethod::key(int key, int scancode, int action, int mods) {
   if (display_ == nullptr || scancode <= 0 || scancode > 255) return false;
+  if (key > 0) keys_[static_cast<std::size_t>(scancode)] = key;
   auto* display = static_cast<Display*>(display_);
   // The key's symbol in the keyboard's current group with these modifiers.
   XkbStateRec xkb{};
@@ -86,6 +108,17 @@ void WindowInputMethod::take_events(InputQueue& queue, App& app) {
   for (ime::Event& event : client_->take_events()) {
     if (event.kind == ime::Event::Kind::preedit) {
       app.input_method_composition(std::move(event.text));
+      continue;
+    }
+    if (event.kind == ime::Event::Kind::key) {
+      // A key handed back, as the window would have queued it: the key of
+      // that key code, and on a press the character it types.
+      const int key = event.x_keycode < keys_.size() ? keys_[event.x_keycode] : 0;
+      const int mods = glfw_mods(event.state);
+      if (key > 0) queue.push({QueuedInput::Kind::Key, key, event.pressed ? GLFW_PRESS : GLFW_RELEASE, 0, mods});
+      const char32_t c = keysym_character(event.keysym);
+      if (event.pressed && c != 0 && (mods & (GLFW_MOD_CONTROL | GLFW_MOD_ALT)) == 0)
+        queue.push({QueuedInput::Kind::Text, -1, 0, c});
       continue;
     }
     // Committed text is typed, as the keys would have typed it.

@@ -90,7 +90,7 @@ InputQueue* queue_of(GLFWwindow* window) {
 void queue_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
   WindowInput* input = input_of(window);
   if (input == nullptr) return;
-  input->key_taken = input->input_method != nullptr && input->input_method->key(scancode, action, mods);
+  input->key_taken = input->input_method != nullptr && input->input_method->key(key, scancode, action, mods);
   // A release still reaches the toolkit, which saw the press.
   if (input->key_taken && action != GLFW_RELEASE) return;
   input->queue->push({QueuedInput::Kind::Key, key, action, 0, mods});

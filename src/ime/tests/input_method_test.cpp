@@ -171,6 +171,18 @@ TEST_P(Framework, KeysComposeAtTheCaretAndCommitAsText) {
   EXPECT_EQ(events[0].text, "");
   EXPECT_EQ(events[1].kind, Event::Kind::commit);
   EXPECT_EQ(events[1].text, "\xE4\xBD\xA0");
+  // Return with nothing composed comes back for the window, press and release.
+  EXPECT_TRUE(client->key(0xFF0D, 36, 4, true));
+  EXPECT_TRUE(client->key(0xFF0D, 36, 4, false));
+  events = events_until(*client, 2);
+  ASSERT_EQ(events.size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(events[i].kind, Event::Kind::key);
+    EXPECT_EQ(events[i].keysym, 0xFF0Du);
+    EXPECT_EQ(events[i].x_keycode, 36u);
+    EXPECT_EQ(events[i].state, 4u);
+    EXPECT_EQ(events[i].pressed, i == 0);
+  }
   client->cursor_location(130, 220, 1, 18);
   client->cursor_location(130, 220, 1, 18);  // sent once
   // A field that cannot draw the composition leaves it to the framework's window.
@@ -187,7 +199,7 @@ TEST_P(Framework, KeysComposeAtTheCaretAndCommitAsText) {
     return !record.calls.empty() && record.calls.back() == "FocusOut";
   }));
   std::lock_guard lock(record.mutex);
-  ASSERT_EQ(record.keys.size(), 5u);
+  ASSERT_EQ(record.keys.size(), 7u);
   EXPECT_EQ(record.keys[0], (std::array<std::uint32_t, 3>{'n', 49, 1}));
   EXPECT_EQ(record.keys[1], (std::array<std::uint32_t, 3>{'n', 49, 1u | (1u << 30)}));  // the release
   EXPECT_EQ(record.keys[4], (std::array<std::uint32_t, 3>{' ', 57, 0}));

@@ -54,7 +54,8 @@ inline void emit(sd_bus* bus, const char* member, const std::optional<std::strin
 
 // What the stand-in framework was told, and what it does: "n" and "i"
 // compose (the composition grows), the space commits "你" and ends the
-// composition, other keys are left to the window.
+// composition, Return with nothing composed is taken and handed back,
+// other keys are left to the window.
 struct Record {
   std::mutex mutex;
   std::string client_name;
@@ -90,6 +91,15 @@ inline int on_context(sd_bus_message* m, void* data, sd_bus_error*) {
     if ((keysym == 'n' || keysym == 'i') && !release) {
       rec.composing += char(keysym);
       emit(bus, "UpdatePreeditText", rec.composing, true);
+      taken = true;
+    } else if (keysym == 0xFF0D && rec.composing.empty()) {
+      // Return with nothing composed: taken and handed back, as some
+      // engines do.
+      sd_bus_message* forward = nullptr;
+      if (sd_bus_message_new_signal(bus, &forward, kContext, kContextInterface, "ForwardKeyEvent") >= 0 &&
+          sd_bus_message_append(forward, "uuu", keysym, code, state) >= 0)
+        sd_bus_send(bus, forward, nullptr);
+      sd_bus_message_unref(forward);
       taken = true;
     } else if (keysym == ' ' && !release && !rec.composing.empty()) {
       rec.composing.clear();

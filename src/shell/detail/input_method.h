@@ -6,6 +6,7 @@
 // Main thread only.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,10 +49,11 @@ class WindowInputMethod {
 
   // A key of the window as GLFW reports it: true when the framework took
   // it, and the window drops it and the character it types.
-  bool key(int scancode, int action, int mods);
+  bool key(int key, int scancode, int action, int mods);
 
   // Before the frame's input goes to the toolkit: what the framework
-  // committed is typed, its composition is handed to `app`.
+  // committed is typed, a key it hands back is queued as the window's own,
+  // its composition is handed to `app`.
   void take_events(InputQueue& queue, App& app);
 
   // After the frame: the window's focus, and where the caret is, as the
@@ -62,6 +64,7 @@ class WindowInputMethod {
   std::unique_ptr<ime::Client> client_;
   GLFWwindow* window_ = nullptr;
   void* display_ = nullptr;  // the X display
+  std::array<int, 256> keys_{};  // GLFW's key for each X key code seen, 0 for none yet
 };
 
 }  // namespace tavix

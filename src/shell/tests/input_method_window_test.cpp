@@ -31,6 +31,7 @@ using namespace tavix::test;
 struct Seen {
   std::vector<std::string> compositions;
   std::string typed;
+  int returns = 0;  // Return presses the toolkit saw
   std::optional<std::pair<int, int>> inner;  // the window's inner corner on the screen
 };
 
@@ -42,14 +43,16 @@ class TypingApp final : public App {
   void update() override {
     if (++frame_ == 1) pin_loaded_libraries();
     for (ImWchar c : ImGui::GetIO().InputQueueCharacters) seen_.typed += char(c < 0x80 ? c : '?');
-    if (seen_.typed.find('?') != std::string::npos || frame_ > 600) glfwSetWindowShouldClose(window_, GLFW_TRUE);
+    if (ImGui::IsKeyPressed(GLFW_KEY_ENTER, false)) ++seen_.returns;
+    if (seen_.returns > 0 || frame_ > 600) glfwSetWindowShouldClose(window_, GLFW_TRUE);
     if (frame_ == 5) {
       if (auto window = find_viewable_window(display_, DefaultRootWindow(display_), "Tavix")) {
         seen_.inner = inner_position(display_, *window);
         // "n" composes and is taken, "x" is left to the window, the space
-        // commits the composition.
+        // commits the composition, Return is taken and handed back.
         send_keys(display_, *window,
-                  {{XK_n, true}, {XK_n, false}, {XK_x, true}, {XK_x, false}, {XK_space, true}, {XK_space, false}});
+                  {{XK_n, true}, {XK_n, false}, {XK_x, true}, {XK_x, false}, {XK_space, true}, {XK_space, false},
+                   {XK_Return, true}, {XK_Return, false}});
       }
     }
     glfwPostEmptyEvent();
@@ -91,8 +94,9 @@ TEST(InputMethodWindow, KeysGoThroughTheFrameworkAndItsTextIsTyped) {
   unsetenv("XMODIFIERS");
   EXPECT_EQ(seen.typed, "x?");  // "n" and the space taken, then the committed character
   EXPECT_EQ(seen.compositions, (std::vector<std::string>{"n", ""}));
+  EXPECT_EQ(seen.returns, 1);  // handed back by the framework
   std::lock_guard lock(record.mutex);
-  ASSERT_EQ(record.keys.size(), 6u);
+  ASSERT_EQ(record.keys.size(), 8u);
   EXPECT_EQ(record.keys[0][0], std::uint32_t(XK_n));
   EXPECT_EQ(record.keys[0][1], std::uint32_t(XKeysymToKeycode(x.display(), XK_n)) - 8);
   EXPECT_NE(record.keys[1][2] & (1u << 30), 0u);  // the release
