@@ -27,6 +27,9 @@
 #include "src/shell/tests/xvfb.h"
 
 #include "common/package/zip_reader.h"
+#ifdef TAVIX_DBUS_DAEMON
+#include "src/ime/tests/stand_in.h"
+#endif
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -1945,6 +1948,110 @@ void typing_into_a_word_file(const std::string& label, const std::vector<std::st
 TEST(WindowSmoke, OpenGlTypesIntoAWordFileAndSavesIt) { typing_into_a_word_file("opengl", {"TAVIX_OPENGL=1"}); }
 
 TEST(WindowSmoke, VulkanTypesIntoAWordFileAndSavesIt) { typing_into_a_word_file("vulkan", {}); }
+
+#ifdef TAVIX_DBUS_DAEMON
+// An input method composes into a Word file: with a framework on the
+// desktop (a stand-in IBus on a private bus), the keys it takes type
+// nothing, its composition is drawn at the caret, its candidate window is
+// told where the caret is on the screen, and the text it commits is typed
+// and saved.
+void composing_into_a_word_file(const std::string& label, const std::vector<std::string>& env) {
+  ime::test::TestBus bus;
+  if (!bus.running()) GTEST_SKIP() << "dbus-daemon did not start";
+  ime::test::Record record;
+  ime::test::StandInFramework framework(bus.address(), "org.freedesktop.IBus", "org.freedesktop.IBus", record);
+  ASSERT_TRUE(framework.ready());
+  Xvfb x;
+  ASSERT_NE(x.display(), nullptr) << "Xvfb did not start (" << TAVIX_XVFB << ")";
+  Display* d = x.display();
+  Home home;
+  ASSERT_FALSE(home.path.empty());
+  const std::string file = home.path + "/lettera.docx";
+  std::filesystem::copy_file(TAVIX_WORD_FIXTURE, file);
+  std::vector<std::string> run_env = env;
+  run_env.push_back("IBUS_ADDRESS=" + bus.address());
+  auto page_rows = [](const Screenshot& shot) {
+    Box box;
+    int count = 0;
+    for (int y = 240; y < shot.height - 80; ++y)
+      for (int x = 0; x < shot.width - 20; ++x)
+        if (shot.at(x, y) == std::vector<int>{0xFF, 0xFF, 0xFF}) box.add(x, y), ++count;
+    return count < 50000 ? std::vector<Box>{} : text_rows(shot, box.x0 + 2, box.x1 - 2, box.y0 + 2, box.y1 - 2);
+  };
+  Program program(x, "wordime_" + label, home, run_env, TAVIX_EXE, {file});
+  const std::optional<Window> window = program.wait_window(d);
+  ASSERT_TRUE(window.has_value());
+  const Window w = *window;
+  std::optional<Screenshot> shot;
+  std::vector<Box> rows;
+  for (int look = 0; look < 30; ++look) {
+    shot = shot_when(d, w, [&](const Screenshot& s) { return page_rows(s).size() >= 3; });
+    ASSERT_TRUE(shot.has_value()) << "the window could not be read back";
+    std::vector<Box> seen = page_rows(*shot);
+    const bool same = !rows.empty() && seen.size() == rows.size() && seen[0].y0 == rows[0].y0;
+    rows = std::move(seen);
+    if (same) break;
+    std::this_thread::sleep_for(300ms);
+  }
+  ASSERT_GE(rows.size(), 3u) << "no text on the page" << program.output();
+  const Box line = rows[2];
+  click(d, w, (line.x0 + line.x1) / 2, (line.y0 + line.y1) / 2);
+  std::this_thread::sleep_for(500ms);
+  send_keys(d, w, {{XK_End, true}, {XK_End, false}});
+  std::this_thread::sleep_for(500ms);
+  const int band_top = std::max(0, line.y0 - 30);
+  const int band_height = std::min(shot->height - band_top, line.y1 - line.y0 + 60);
+  std::vector<unsigned long> before;
+  changed_in_band(d, w, band_top, shot->width, band_height, {}, &before);
+  // "n" and "i" compose: the composition is drawn at the caret.
+  send_keys(d, w, {{XK_n, true}, {XK_n, false}, {XK_i, true}, {XK_i, false}});
+  int changed = 0;
+  for (const auto sent = Clock::now();
+       Clock::now() - sent < 10s && (changed = changed_in_band(d, w, band_top, shot->width, band_height, before)) < 40;)
+    std::this_thread::sleep_for(20ms);
+  if (std::optional<Screenshot> composing = screenshot(d, w, shot->width, shot->height))
+    composing->save_png("window_wordime_" + label + "_composing.png");
+  EXPECT_GE(changed, 40) << "the composition is not drawn on its line" << program.output();
+  {
+    std::lock_guard lock(record.mutex);
+    ASSERT_TRUE(record.location) << "the input method was not told where the caret is";
+    const std::optional<std::pair<int, int>> inner = inner_position(d, w);
+    ASSERT_TRUE(inner);
+    // The caret is on the line clicked, at its end.
+    EXPECT_GE((*record.location)[1], inner->second + line.y0 - 12);
+    EXPECT_LE((*record.location)[1], inner->second + line.y1 + 12);
+    EXPECT_GE((*record.location)[0], inner->first + line.x1 - 12);
+    EXPECT_GT((*record.location)[3], 5);
+  }
+  // The space commits the composition; Ctrl+S saves what was typed.
+  send_keys(d, w, {{XK_space, true}, {XK_space, false}});
+  std::this_thread::sleep_for(500ms);
+  if (std::optional<Screenshot> committed = screenshot(d, w, shot->width, shot->height))
+    committed->save_png("window_wordime_" + label + "_committed.png");
+  send_keys(d, w, {{XK_Control_L, true}, {XK_s, true}, {XK_s, false}, {XK_Control_L, false}});
+  std::string text;
+  for (auto deadline = Clock::now() + kFrameTimeout; Clock::now() < deadline;) {
+    std::this_thread::sleep_for(200ms);
+    std::expected<ZipReader, PackageError> zip = ZipReader::open(read_file(file));
+    if (!zip) continue;
+    std::expected<std::optional<std::string>, PackageError> body = zip->read_part("word/document.xml");
+    if (!body || !*body) continue;
+    text.clear();
+    bool in_tag = false;
+    for (const char c : **body) {
+      if (c == '<' || c == '>') in_tag = c == '<';
+      else if (!in_tag) text += c;
+    }
+    if (text.find("\xE4\xBD\xA0") != std::string::npos) break;
+  }
+  EXPECT_NE(text.find("\xE4\xBD\xA0"), std::string::npos) << "the committed text was not typed" << program.output();
+  EXPECT_EQ(text.find("ni\xE4\xBD\xA0"), std::string::npos) << "the keys the input method took were typed too";
+  send_close_request(d, w);
+  ASSERT_TRUE(program.child().wait_exit(kExitTimeout).has_value()) << program.output();
+}
+
+TEST(WindowSmoke, OpenGlComposesIntoAWordFile) { composing_into_a_word_file("opengl", {"TAVIX_OPENGL=1"}); }
+#endif
 
 // --- the data-source window
 
