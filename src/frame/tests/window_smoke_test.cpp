@@ -2045,7 +2045,9 @@ void composing_into_a_word_file(const std::string& label, const std::vector<std:
     if (text.find("\xE4\xBD\xA0") != std::string::npos) break;
   }
   EXPECT_NE(text.find("\xE4\xBD\xA0"), std::string::npos) << "the committed text was not typed" << program.output();
-  EXPECT_EQ(text.find("ni\xE4\xBD\xA0"), std::string::npos) << "the keys the input method took were typed too";
+  // Typed at the end of the line clicked ("Lists"), and nothing else: not
+  // the keys the input method took.
+  EXPECT_NE(text.find("Lists\xE4\xBD\xA0"), std::string::npos) << "the keys the input method took were typed too";
   send_close_request(d, w);
   ASSERT_TRUE(program.child().wait_exit(kExitTimeout).has_value()) << program.output();
 }
