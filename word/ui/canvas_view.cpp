@@ -151,6 +151,12 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
         frame_in.mods);
   else
     editor.keys.alt_code_digits.clear();
+  // A composition the input method ended while the keys were elsewhere is
+  // not left on the page.
+  if (!takes_keys)
+    for (const KeyEvent& key : frame_in.keys)
+      if (const auto* preedit = std::get_if<ImePreedit>(&key); preedit && preedit->text.empty())
+        editor.keys.ime_preedit.clear();
   // Characters typed that the interface's fonts lack bring the fallback
   // faces that have them into the fonts, which the window builds again
   // before the next frame.
@@ -523,7 +529,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     // fonts bring the faces it needs (the window builds them again before
     // the next frame).
     const std::string& preedit = editor.keys.ime_preedit;
-    if (!preedit.empty()) {
+    if (!preedit.empty() && takes_keys) {
       if (add_interface_fallbacks_for(preedit)) result.repaint = true;
       const float length = caret->height * k;
       const float size = length * 0.8f;

@@ -91,6 +91,26 @@ TEST_F(CanvasImeFixture, TheCompositionIsDrawnUnderlinedAtTheCaret) {
   EXPECT_EQ(body(), "Una \xE4\xBD\xA0\xE5\xA5\xBD" "riga di testo");
 }
 
+// While the search field has the keys the composition is not drawn at the
+// caret, and one that ends meanwhile is gone when the canvas takes the keys
+// again.
+TEST_F(CanvasImeFixture, ACompositionEndedWhileTheKeysWereElsewhereIsGone) {
+  test::RecordingPainter p;
+  keys(p, {ImePreedit{"nihao"}});
+  ASSERT_NE(find(p, "text", "nihao"), nullptr);
+  editor->panes.search_focus = true;
+  test::RecordingPainter away;
+  keys(away, {});
+  EXPECT_EQ(find(away, "text", "nihao"), nullptr);
+  test::RecordingPainter ended;
+  keys(ended, {ImePreedit{""}});
+  editor->panes.search_focus = false;
+  test::RecordingPainter back;
+  keys(back, {});
+  EXPECT_EQ(find(back, "text", "nihao"), nullptr);
+  EXPECT_EQ(editor->keys.ime_preedit, "");
+}
+
 // While the canvas has the keys the caret's rectangle goes to the input
 // method, a selection's focus too; without the focus, or while a field of
 // the editor's own takes the keys, nothing does.
