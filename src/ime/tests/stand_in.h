@@ -156,4 +156,19 @@ class StandInFramework : public tavix::test::ServedConnection {
             }) {}
 };
 
+// A private bus with the stand-in framework on it, under IBus's own name
+// by default.
+struct StandInOnPrivateBus {
+  TestBus bus;
+  Record record;
+  std::optional<StandInFramework> framework;
+  explicit StandInOnPrivateBus(const char* name = "org.freedesktop.IBus", const char* interface = "org.freedesktop.IBus") {
+    if (bus.running()) framework.emplace(bus.address(), name, interface, record);
+  }
+  // The bus started (else the test is skipped) ...
+  bool running() const { return bus.running(); }
+  // ... and the framework owns its name on it.
+  bool ready() const { return framework && framework->ready(); }
+};
+
 }  // namespace tavix::ime::test

@@ -69,16 +69,15 @@ class TypingApp final : public App {
 };
 
 TEST(InputMethodWindow, KeysGoThroughTheFrameworkAndItsTextIsTyped) {
-  ime::test::TestBus bus;
-  if (!bus.running()) GTEST_SKIP() << "dbus-daemon did not start";
-  ime::test::Record record;
-  ime::test::StandInFramework framework(bus.address(), "org.freedesktop.IBus", "org.freedesktop.IBus", record);
-  ASSERT_TRUE(framework.ready());
+  ime::test::StandInOnPrivateBus ibus;
+  if (!ibus.running()) GTEST_SKIP() << "dbus-daemon did not start";
+  ASSERT_TRUE(ibus.ready());
+  ime::test::Record& record = ibus.record;
   Xvfb x;
   ASSERT_NE(x.display(), nullptr) << "Xvfb did not start";
   ASSERT_EQ(setenv("DISPLAY", x.name().c_str(), 1), 0);
   unsetenv("WAYLAND_DISPLAY");
-  ASSERT_EQ(setenv("IBUS_ADDRESS", bus.address().c_str(), 1), 0);
+  ASSERT_EQ(setenv("IBUS_ADDRESS", ibus.bus.address().c_str(), 1), 0);
   ASSERT_EQ(setenv("XMODIFIERS", "@im=ibus", 1), 0);
 
   Seen seen;
