@@ -125,9 +125,10 @@ TEST_F(CanvasImeFixture, TheCaretsRectangleGoesToTheInputMethodWhileFocused) {
                         Case{"search field", false, true, true}}) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {0}}, {"off", 4}}}}));
-    if (c.select)
+    if (c.select) {
       ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {0}}, {"off", 8}}},
                                                               {"extend", true}}));
+    }
     ASSERT_EQ(session().selection().collapsed(), !c.select);
     editor->canvas.has_focus = c.focused;
     editor->panes.search_focus = c.search;
