@@ -22,6 +22,7 @@
 #include "src/app/translate.h"
 #include "src/filedialog/editor_dialogs.h"
 #include "src/shell/system_clipboard.h"
+#include "word/ui/imgui_input.h"
 #include "word/ui/interface_font.h"
 
 namespace tavix {
@@ -147,6 +148,19 @@ class TavixApp final : public App {
     fonts_generation_ = generation;
     install_interface_fonts();
     return true;
+  }
+
+  // The desktop's input method: its composition goes to the Word editor
+  // that has the keys, and that editor's caret is where its candidate
+  // window goes.
+  void input_method_composition(std::string text) override {
+    word::ui::set_input_method_composition(std::move(text));
+  }
+  std::optional<InputMethodCaret> input_method_caret() const override {
+    const std::optional<word::ui::InputMethodArea> area = word::ui::input_method_area();
+    if (!area) return std::nullopt;
+    const word::ui::Rect& r = area->cursor;
+    return InputMethodCaret{r.min.x, r.min.y, r.max.x - r.min.x, r.max.y - r.min.y};
   }
 
   void load_pictures() {

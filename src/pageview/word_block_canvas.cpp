@@ -267,6 +267,8 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   paint::DrawListPainter painter(ImGui::GetWindowDrawList());
   if (editor->poll_zotero()) state.repaint_after = 0.0;  // Zotero's calls on the document
   const word::ui::CanvasFrameResult result = word::ui::show_ruled_canvas(*editor, painter, state.cache(), frame);
+  // The input method's candidate window goes to the caret of the block being edited.
+  if (active) word::ui::set_input_method_area(result.input_method);
   ImGui::Dummy(ImVec2(width, height + (wheel ? 1.0f : 0.0f)));
   ImGui::EndChild();
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/shell/detail/input_method.h"
 #include "src/shell/dialog_window.h"
 #include "src/shell/frame_renderer.h"
 #include "src/shell/gl_renderer.h"
@@ -50,12 +51,16 @@ struct RunState {
   // Job threads may outlive the run: their wake-ups must stop before the
   // window system goes.
   RedrawHandle redraw;
+  // The desktop's input-method framework, when one answers; its waker
+  // stops before the window system goes.
+  std::unique_ptr<WindowInputMethod> input_method;
 
   RunState() = default;
   RunState(const RunState&) = delete;
   RunState& operator=(const RunState&) = delete;
 
   ~RunState() {
+    input_method.reset();
     redraw.disconnect();
     app.reset();  // it may still free textures of the renderer
     renderer.reset();
@@ -66,16 +71,35 @@ struct RunState {
   }
 };
 
-// The window's key and text events wait here until the frame that hands
-// them to the toolkit (input_queue.h).
-InputQueue* queue_of(GLFWwindow* window) { return static_cast<InputQueue*>(glfwGetWindowUserPointer(window)); }
+// The window's key and text events wait in the queue until the frame that
+// hands them to the toolkit (input_queue.h); with an input-method
+// framework, a key goes to it first.
+struct WindowInput {
+  InputQueue* queue = nullptr;
+  WindowInputMethod* input_method = nullptr;
+  bool key_taken = false;  // the framework took the last key: its character is dropped
+};
 
-void queue_key(GLFWwindow* window, int key, int /*scancode*/, int action, int mods) {
-  if (InputQueue* q = queue_of(window)) q->push({QueuedInput::Kind::Key, key, action, 0, mods});
+WindowInput* input_of(GLFWwindow* window) { return static_cast<WindowInput*>(glfwGetWindowUserPointer(window)); }
+
+InputQueue* queue_of(GLFWwindow* window) {
+  WindowInput* input = input_of(window);
+  return input != nullptr ? input->queue : nullptr;
+}
+
+void queue_key(GLFWwindow* window, int key, int scancode, int action, int mods) {
+  WindowInput* input = input_of(window);
+  if (input == nullptr) return;
+  input->key_taken = input->input_method != nullptr && input->input_method->key(key, scancode, action, mods);
+  // A release still reaches the toolkit, which saw the press.
+  if (input->key_taken && action != GLFW_RELEASE) return;
+  input->queue->push({QueuedInput::Kind::Key, key, action, 0, mods});
 }
 
 void queue_char(GLFWwindow* window, unsigned int character) {
-  if (InputQueue* q = queue_of(window)) q->push({QueuedInput::Kind::Text, -1, 0, static_cast<char32_t>(character)});
+  WindowInput* input = input_of(window);
+  if (input == nullptr || input->key_taken) return;
+  input->queue->push({QueuedInput::Kind::Text, -1, 0, static_cast<char32_t>(character)});
 }
 
 // The pointer's moves are queued from the window's own motion events, in
@@ -172,7 +196,12 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
 
   glfw_error_text.clear();
   glfwSetErrorCallback(on_glfw_error);
-  if (glfwInit() != GLFW_TRUE) return std::unexpected(glfw_failure(Kind::WindowSystem, "GLFW could not start"));
+  state.input_method = WindowInputMethod::connect(ime::Environment::of_process());
+  {
+    std::optional<WindowInputMethod::QuietWindowSystemMethod> quiet;
+    if (state.input_method) quiet.emplace();
+    if (glfwInit() != GLFW_TRUE) return std::unexpected(glfw_failure(Kind::WindowSystem, "GLFW could not start"));
+  }
   state.glfw = true;
 
   glfwDefaultWindowHints();
@@ -244,7 +273,10 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
   // pressed and released between two frames, and let a click overtake the
   // keys typed before it.
   InputQueue input;
-  glfwSetWindowUserPointer(state.window, &input);
+  if (state.input_method && !state.input_method->attach(state.window, [] { glfwPostEmptyEvent(); }))
+    state.input_method.reset();
+  WindowInput window_input{&input, state.input_method.get()};
+  glfwSetWindowUserPointer(state.window, &window_input);
   glfwSetKeyCallback(state.window, queue_key);
   glfwSetCharCallback(state.window, queue_char);
   double pointer_x = 0;
@@ -290,6 +322,7 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
     }
 
     ImGuiIO& io = ImGui::GetIO();
+    if (state.input_method) state.input_method->take_events(input, *state.app);
     const std::vector<QueuedInput> events = input.take_frame(io.WantTextInput);
     for (const QueuedInput& event : events) feed_toolkit(io, event);
     state.renderer->new_frame();
@@ -304,6 +337,7 @@ RunResult run_window(std::string_view app_name, NativeOptions options, AppCreato
     if (state.app->rebuild_fonts())
       if (auto fonts = state.renderer->rebuild_font_texture(); !fonts)
         return std::unexpected(RunError{vulkan ? Kind::Gpu : Kind::OpenGl, fonts.error()});
+    if (state.input_method) state.input_method->after_frame(*state.app);
     if (state.app->finished()) break;
     wait = pacer.after_frame(toolkit_idle_state(input, state.app->repaint_after()), state.app->wants_redraw());
   }

@@ -39,6 +39,12 @@ using Textures = word::ui::Textures;
 // do not decode or the upload fails; the error is dropped.
 std::optional<ImTextureID> load_picture_texture(Textures& textures, std::span<const unsigned char> png);
 
+// Where the caret that takes the input method's text is, in the toolkit's
+// coordinates: its top-left and size.
+struct InputMethodCaret {
+  float x = 0, y = 0, width = 1, height = 0;
+};
+
 // What the shell asks of the program's application object.
 class App {
  public:
@@ -65,6 +71,13 @@ class App {
   // characters); true when it did, and the shell then uploads the font
   // texture again before the next frame.
   virtual bool rebuild_fonts() { return false; }
+  // The desktop's input method composes `text` (empty: the composition
+  // ended); called before the frame whose input follows it.
+  virtual void input_method_composition(std::string text) { (void)text; }
+  // After the frame: where the caret that draws the composition is, none
+  // when no place of this frame draws one (the input method then shows
+  // its composition in a window of its own).
+  virtual std::optional<InputMethodCaret> input_method_caret() const { return std::nullopt; }
 };
 
 // What the window loop waits for after a frame. An idle window must cost

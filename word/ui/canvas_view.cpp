@@ -142,14 +142,21 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
 
   // Keys belong to the canvas while it holds the focus and no dialog is
   // open: a dialog's Backspace edits its field, never the page behind it.
-  if (canvas.has_focus && !editor.dialog && !comment_box_has_focus(editor) &&
-      !editor.panes.search_focus)
+  const bool takes_keys =
+      canvas.has_focus && !editor.dialog && !comment_box_has_focus(editor) && !editor.panes.search_focus;
+  if (takes_keys)
     handle_canvas_keys(
         editor,
         take_form_field_keys(editor, take_control_keys(editor, consume_autoscroll_escape(canvas.autoscroll, frame_in.keys))),
         frame_in.mods);
   else
     editor.keys.alt_code_digits.clear();
+  // A composition the input method ended while the keys were elsewhere is
+  // not left on the page.
+  if (!takes_keys)
+    for (const KeyEvent& key : frame_in.keys)
+      if (const auto* preedit = std::get_if<ImePreedit>(&key); preedit && preedit->text.empty())
+        editor.keys.ime_preedit.clear();
   // Characters typed that the interface's fonts lack bring the fallback
   // faces that have them into the fonts, which the window builds again
   // before the next frame.
@@ -463,9 +470,22 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
 
   // The caret, gliding and blinking: inside the equation being edited, or
   // at the selection's focus, black or white against the page under it.
-  const bool equation_caret =
-      paint_equation_caret(painter, editor, *layout, placed, view_key, hf_look,
-                           canvas.has_focus ? caret_blink_opacity(frame.time - canvas.caret_moved_at, 0) : 0);
+  std::optional<Rect> equation_caret_rect;
+  const bool equation_caret = paint_equation_caret(
+      painter, editor, *layout, placed, view_key, hf_look,
+      canvas.has_focus ? caret_blink_opacity(frame.time - canvas.caret_moved_at, 0) : 0, &equation_caret_rect);
+  // The input method's candidate window sits at the caret while the canvas
+  // takes the keys (a dialog, a comment box or the search field holds them
+  // otherwise), a selection's focus included.
+  if (equation_caret && takes_keys && equation_caret_rect)
+    result.input_method = InputMethodArea{*equation_caret_rect, *equation_caret_rect};
+  if (!equation_caret && caret && caret->page < canvas.page_rects.size() && takes_keys) {
+    const Box& page = canvas.page_rects[caret->page];
+    const float k = page_scale(caret->page);
+    const Rect at{{page.x0 + caret->x * k, page.y0 + caret->y * k},
+                  {page.x0 + caret->x * k + 1, page.y0 + (caret->y + caret->height) * k}};
+    result.input_method = InputMethodArea{at, at};
+  }
   if (!equation_caret && caret && session.selection().collapsed() && caret->page < canvas.page_rects.size() &&
       canvas.has_focus) {
     const Box& page = canvas.page_rects[caret->page];
@@ -504,9 +524,20 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
                                     page.y0 + out.rect.y1),
                         colour);
     }
-    // The composition text of the input method, at the caret.
-    if (!editor.keys.ime_preedit.empty())
-      painter.text(ImVec2(page.x0 + out.rect.x1 + 1, page.y0 + out.rect.y0), editor.keys.ime_preedit, caret_colour);
+    // The input method's composition, at the caret in a face the caret's
+    // height sets, underlined, in the caret's colour at full strength; the
+    // fonts bring the faces it needs (the window builds them again before
+    // the next frame).
+    const std::string& preedit = editor.keys.ime_preedit;
+    if (!preedit.empty() && takes_keys) {
+      if (add_interface_fallbacks_for(preedit)) result.repaint = true;
+      const float length = caret->height * k;
+      const float size = length * 0.8f;
+      const ImVec2 extent = painter.sized_text_size(preedit, size);
+      const ImVec2 bottom_left{page.x0 + caret->x * k, page.y0 + caret->y * k + length};
+      painter.sized_text(ImVec2(bottom_left.x, bottom_left.y - extent.y), preedit, caret_colour, size);
+      painter.line(bottom_left, ImVec2(bottom_left.x + extent.x, bottom_left.y), caret_colour, 1);
+    }
   }
   paint_controls(editor, painter, *layout, canvas.page_rects, g.scale);
   paint_read_aloud(painter, editor, *layout, placed, mark_colours);

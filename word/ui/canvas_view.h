@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "word/ui/editor.h"
@@ -42,12 +43,22 @@ struct CanvasFrame {
   std::uint32_t max_texture_side = 16000;
 };
 
+// Where the input method's candidate window goes: the text it composes
+// for and the caret inside it, in screen units.
+struct InputMethodArea {
+  Rect text;
+  Rect cursor;
+};
+
 struct CanvasFrameResult {
   bool repaint = false;            // another frame is wanted (a glide, a render pending)
   std::size_t pages_drawn = 0;     // pages with their picture
   std::size_t pages_waiting = 0;   // pages shown as paper until their picture arrives
   std::uint64_t first_page = 0, last_page = 0;
   PointerShape pointer_shape = PointerShape::text;  // for the window's cursor
+  // Set while the canvas has the focus and its caret is on a page in view
+  // (a selection included): the window hands it to the input method.
+  std::optional<InputMethodArea> input_method;
   // The context menu is open at `Canvas::menu_pos` (the window draws it).
 };
 

@@ -44,6 +44,34 @@ Key key_from_glfw(int code) {
   }
 }
 
+namespace {
+
+struct InputMethodState {
+  std::string composition;
+  std::optional<InputMethodArea> area;
+  int area_frame = -1;  // the toolkit's frame that left the area
+};
+
+InputMethodState& input_method() {
+  static InputMethodState state;
+  return state;
+}
+
+}  // namespace
+
+void set_input_method_composition(std::string text) { input_method().composition = std::move(text); }
+
+void set_input_method_area(const std::optional<InputMethodArea>& area) {
+  input_method().area = area;
+  input_method().area_frame = ImGui::GetFrameCount();
+}
+
+std::optional<InputMethodArea> input_method_area() {
+  const InputMethodState& state = input_method();
+  if (state.area_frame != ImGui::GetFrameCount()) return std::nullopt;
+  return state.area;
+}
+
 CanvasFrame canvas_frame_from_imgui(ImGuiInputState& state, const Box& rect, Clipboard* clipboard) {
   const ImGuiIO& io = ImGui::GetIO();
   CanvasFrame frame;
@@ -88,6 +116,11 @@ CanvasFrame canvas_frame_from_imgui(ImGuiInputState& state, const Box& rect, Cli
   std::string text;
   for (ImWchar c : io.InputQueueCharacters) word::append_utf8(text, char32_t(c));
   if (!text.empty()) frame.keys.push_back(TextInput{std::move(text)});
+  // The input method's composition, after the text it may have committed.
+  if (state.composition != input_method().composition) {
+    state.composition = input_method().composition;
+    frame.keys.push_back(ImePreedit{state.composition});
+  }
 
   PointerFrame& p = frame.pointer;
   if (ImGui::IsMousePosValid(&io.MousePos)) p.pos = std::pair{io.MousePos.x, io.MousePos.y};

@@ -11,6 +11,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "word/ui/canvas_view.h"
 
@@ -20,11 +22,22 @@ namespace tavix::word::ui {
 struct ImGuiInputState {
   std::uint8_t press_count = 0;  // clicks counted at the last primary press
   bool focused = true;
+  std::string composition;  // the input method's, as last handed to the canvas
 };
 
 CanvasFrame canvas_frame_from_imgui(ImGuiInputState& state, const Box& rect, Clipboard* clipboard);
 
 // The editor's key for a GLFW key code.
 Key key_from_glfw(int code);
+
+// The desktop's input method, between the window and the canvas that has
+// the keys. The window says what the input method composes; the reading
+// above hands a change of it to the canvas as an `ImePreedit` key. The
+// canvas that had the keys in a frame leaves its caret's rectangle, which
+// the window reads after the frame (a frame without one has none). Main
+// thread only.
+void set_input_method_composition(std::string text);
+void set_input_method_area(const std::optional<InputMethodArea>& area);
+std::optional<InputMethodArea> input_method_area();
 
 }  // namespace tavix::word::ui

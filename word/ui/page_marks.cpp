@@ -157,7 +157,7 @@ ImU32 caret_contrast_colour(Editor& editor, const DocumentLayout& layout, std::u
 }
 
 bool paint_equation_caret(Painter& painter, Editor& editor, const DocumentLayout& layout, const PlacedPages& pages,
-                          std::uint64_t view_key, bool header_footer_look, float opacity) {
+                          std::uint64_t view_key, bool header_footer_look, float opacity, std::optional<Rect>* caret_rect) {
   const Session& session = *editor.session;
   if (!session.equation_edit()) return false;
   const auto placed = layout.equation_layout_at(*session.equation_edit(), editor.canvas.page_hint);
@@ -170,9 +170,11 @@ bool paint_equation_caret(Painter& painter, Editor& editor, const DocumentLayout
   layout::MathPath path;
   for (const auto& step : session.equation_caret().path) path.emplace_back(step.node, step.child);
   const layout::MathCaretStop* stop = layout::find_caret_stop(eq, path, session.equation_caret().off);
-  if (!stop || !(opacity > 0)) return true;
+  if (!stop) return true;
   const float top_pt = placed->y - (stop->y + stop->above), bottom_pt = placed->y - (stop->y - stop->below);
   const float x = std::round((placed->x + stop->x) * k + p.x0) + 0.5f;
+  if (caret_rect != nullptr) *caret_rect = {{x, p.y0 + top_pt * k}, {x + 1, p.y0 + bottom_pt * k}};
+  if (!(opacity > 0)) return true;
   const ImU32 colour = caret_contrast_colour(editor, layout, placed->page, view_key, header_footer_look,
                                              placed->x + stop->x, (top_pt + bottom_pt) / 2);
   painter.line({x, p.y0 + top_pt * k}, {x, p.y0 + bottom_pt * k}, with_alpha(colour, opacity), 1.5f);

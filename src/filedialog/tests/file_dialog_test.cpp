@@ -23,11 +23,16 @@
 #include <vector>
 
 #include "common/text/tests/expect_results.h"
+#include "src/filedialog/tests/private_bus.h"
 
 extern char** environ;
 
 namespace tavix::filedialog {
 namespace {
+
+using test::connect_to;
+using test::PrivateBus;
+using test::ServedConnection;
 
 namespace fs = std::filesystem;
 
@@ -147,55 +152,6 @@ TEST_F(ZenityStandIn, SeveralFilesComeOnePerLine) {
   EXPECT_EQ(run_dialog(many, environment), (std::vector<std::string>{"/tmp/a.png", "/tmp/b c.png"}));
 }
 
-// A private session bus for one test, started here and stopped by its id.
-class PrivateBus {
- public:
-  PrivateBus() {
-    folder_ = fresh_folder("bus");
-    fs::create_directories(folder_);
-    const fs::path socket = folder_ / "socket";
-    const fs::path config = folder_ / "bus.conf";
-    std::ofstream(config)
-        << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-           " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-           "<busconfig><type>session</type><listen>unix:path="
-        << socket.string()
-        << "</listen><auth>EXTERNAL</auth>"
-           "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-           "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
-    const std::string config_arg = "--config-file=" + config.string();
-    char* argv[] = {const_cast<char*>(TAVIX_DBUS_DAEMON), const_cast<char*>(config_arg.c_str()),
-                    const_cast<char*>("--nofork"), nullptr};
-    if (::posix_spawn(&pid_, TAVIX_DBUS_DAEMON, nullptr, nullptr, argv, environ) != 0) pid_ = 0;
-    address_ = "unix:path=" + socket.string();
-    for (int i = 0; i < 500 && !fs::exists(socket); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ~PrivateBus() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    fs::remove_all(folder_.parent_path());
-  }
-  const std::string& address() const { return address_; }
-  bool running() const { return pid_ > 0 && fs::exists(folder_ / "socket"); }
-
- private:
-  fs::path folder_;
-  std::string address_;
-  pid_t pid_ = 0;
-};
-
-sd_bus* connect_to(const std::string& address) {
-  sd_bus* bus = nullptr;
-  if (sd_bus_new(&bus) < 0) return nullptr;
-  if (sd_bus_set_address(bus, address.c_str()) < 0 || sd_bus_set_bus_client(bus, 1) < 0 || sd_bus_start(bus) < 0) {
-    sd_bus_unref(bus);
-    return nullptr;
-  }
-  return bus;
-}
-
 // The portal's side of a FileChooser call: what it received, and what it
 // answers.
 struct PortalScript {
@@ -313,35 +269,14 @@ const sd_bus_vtable kFileChooserVtable[] = {
 
 // The stand-in portal: owns the portal's name on the private bus and serves
 // FileChooser on a thread of its own until the test ends.
-class StandInPortal {
+class StandInPortal : public ServedConnection {
  public:
-  StandInPortal(const std::string& address, PortalScript& script) : script_(script) {
-    bus_ = connect_to(address);
-    if (bus_ == nullptr) return;
-    sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.FileChooser",
-                             kFileChooserVtable, &script_);
-    ready_ = sd_bus_request_name(bus_, "org.freedesktop.portal.Desktop", 0) >= 0;
-    thread_ = std::thread([this] {
-      while (!stop_) {
-        const int r = sd_bus_process(bus_, nullptr);
-        if (r < 0) break;
-        if (r == 0) sd_bus_wait(bus_, 20'000);
-      }
-    });
-  }
-  ~StandInPortal() {
-    stop_ = true;
-    if (thread_.joinable()) thread_.join();
-    if (bus_ != nullptr) sd_bus_flush_close_unref(bus_);
-  }
-  bool ready() const { return ready_; }
-
- private:
-  PortalScript& script_;
-  sd_bus* bus_ = nullptr;
-  bool ready_ = false;
-  std::atomic<bool> stop_{false};
-  std::thread thread_;
+  StandInPortal(const std::string& address, PortalScript& script)
+      : ServedConnection(address, [&script](sd_bus* bus) {
+          sd_bus_add_object_vtable(bus, nullptr, "/org/freedesktop/portal/desktop",
+                                   "org.freedesktop.portal.FileChooser", kFileChooserVtable, &script);
+          return sd_bus_request_name(bus, "org.freedesktop.portal.Desktop", 0) >= 0;
+        }) {}
 };
 
 // A private bus with the stand-in portal on it, serving `script` as the

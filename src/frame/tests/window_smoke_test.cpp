@@ -27,6 +27,9 @@
 #include "src/shell/tests/xvfb.h"
 
 #include "common/package/zip_reader.h"
+#ifdef TAVIX_DBUS_DAEMON
+#include "src/ime/tests/stand_in.h"
+#endif
 
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -1826,6 +1829,71 @@ int changed_in_band(Display* d, Window w, int y0, int width, int height, const s
   return changed;
 }
 
+// A display and a home folder with the Word fixture in it, as lettera.docx.
+struct WordFileDesk {
+  Xvfb x;
+  Home home;
+  std::string file;
+  WordFileDesk() {
+    if (home.path.empty()) return;
+    file = home.path + "/lettera.docx";
+    std::filesystem::copy_file(TAVIX_WORD_FIXTURE, file);
+  }
+};
+
+// A click into a line of the page's text, then End: the caret at the
+// line's end.
+void caret_to_end_of(Display* d, Window w, const Box& line) {
+  click(d, w, (line.x0 + line.x1) / 2, (line.y0 + line.y1) / 2);
+  std::this_thread::sleep_for(500ms);
+  send_keys(d, w, {{XK_End, true}, {XK_End, false}});
+  std::this_thread::sleep_for(500ms);
+}
+
+// The text rows on the white page of a Word file's window (none while no
+// page shows).
+std::vector<Box> word_page_rows(const Screenshot& shot) {
+  Box box;
+  int count = 0;
+  for (int y = 240; y < shot.height - 80; ++y)
+    for (int x = 0; x < shot.width - 20; ++x)
+      if (shot.at(x, y) == std::vector<int>{0xFF, 0xFF, 0xFF}) box.add(x, y), ++count;
+  if (count < 50000) return {};
+  return text_rows(shot, box.x0 + 2, box.x1 - 2, box.y0 + 2, box.y1 - 2);
+}
+
+// The rows of the Word file's page once two shots agree (the page no longer
+// moves); `shot` is the last shot taken.
+std::vector<Box> settled_word_rows(Display* d, Window w, std::optional<Screenshot>& shot) {
+  std::vector<Box> rows;
+  for (int look = 0; look < 30; ++look) {
+    shot = shot_when(d, w, [&](const Screenshot& s) { return word_page_rows(s).size() >= 3; });
+    if (!shot) return {};
+    std::vector<Box> seen = word_page_rows(*shot);
+    const bool same = !rows.empty() && seen.size() == rows.size() && seen[0].y0 == rows[0].y0;
+    rows = std::move(seen);
+    if (same) break;
+    std::this_thread::sleep_for(300ms);
+  }
+  return rows;
+}
+
+// The body text of a Word file without its markup (the typed keys may lie
+// in several runs); none while the file cannot be read.
+std::optional<std::string> word_file_text(const std::string& file) {
+  std::expected<ZipReader, PackageError> zip = ZipReader::open(read_file(file));
+  if (!zip) return std::nullopt;
+  std::expected<std::optional<std::string>, PackageError> body = zip->read_part("word/document.xml");
+  if (!body || !*body) return std::nullopt;
+  std::string text;
+  bool in_tag = false;
+  for (const char c : **body) {
+    if (c == '<' || c == '>') in_tag = c == '<';
+    else if (!in_tag) text += c;
+  }
+  return text;
+}
+
 // A Word file as a user edits it: a click into the page's text gives the
 // block the keys, a word typed key by key shows on the page, Ctrl+S writes
 // it into the file, and the program started again on the file shows its
@@ -1834,29 +1902,16 @@ int changed_in_band(Display* d, Window w, int y0, int width, int height, const s
 // TAVIX_SMOKE_PROGRAM runs another build of the program (a Release one for
 // the figure).
 void typing_into_a_word_file(const std::string& label, const std::vector<std::string>& env) {
-  Xvfb x;
+  WordFileDesk desk;
+  const Xvfb& x = desk.x;
   ASSERT_NE(x.display(), nullptr) << "Xvfb did not start (" << TAVIX_XVFB << ")";
   Display* d = x.display();
-  Home home;
-  ASSERT_FALSE(home.path.empty());
-  const std::string file = home.path + "/lettera.docx";
-  std::filesystem::copy_file(TAVIX_WORD_FIXTURE, file);
+  const Home& home = desk.home;
+  ASSERT_FALSE(desk.file.empty());
+  const std::string& file = desk.file;
   const char* other = std::getenv("TAVIX_SMOKE_PROGRAM");
   const char* exe = other != nullptr && other[0] != '\0' ? other : TAVIX_EXE;
   std::vector<std::string> run_env = env;
-  auto page_box = [](const Screenshot& shot) -> std::optional<Box> {
-    Box box;
-    int count = 0;
-    for (int y = 240; y < shot.height - 80; ++y)
-      for (int x = 0; x < shot.width - 20; ++x)
-        if (shot.at(x, y) == std::vector<int>{0xFF, 0xFF, 0xFF}) box.add(x, y), ++count;
-    if (count < 50000) return std::nullopt;
-    return box;
-  };
-  auto rows_of = [&](const Screenshot& shot) {
-    const std::optional<Box> box = page_box(shot);
-    return box ? text_rows(shot, box->x0 + 2, box->x1 - 2, box->y0 + 2, box->y1 - 2) : std::vector<Box>{};
-  };
   {
     Program program(x, "wordedit_" + label, home, run_env, exe, {file});
     const std::optional<Window> window = program.wait_window(d);
@@ -1864,24 +1919,13 @@ void typing_into_a_word_file(const std::string& label, const std::vector<std::st
     const Window w = *window;
     // Two shots that agree: the page no longer moves.
     std::optional<Screenshot> shot;
-    std::vector<Box> rows;
-    for (int look = 0; look < 30; ++look) {
-      shot = shot_when(d, w, [&](const Screenshot& s) { return rows_of(s).size() >= 3; });
-      ASSERT_TRUE(shot.has_value()) << "the window could not be read back";
-      std::vector<Box> seen = rows_of(*shot);
-      const bool same = !rows.empty() && seen.size() == rows.size() && seen[0].y0 == rows[0].y0;
-      rows = std::move(seen);
-      if (same) break;
-      std::this_thread::sleep_for(300ms);
-    }
+    const std::vector<Box> rows = settled_word_rows(d, w, shot);
+    ASSERT_TRUE(shot.has_value()) << "the window could not be read back";
     shot->save_png("window_wordedit_" + label + "_open.png");
     ASSERT_GE(rows.size(), 3u) << "no text on the page (see window_wordedit_" << label << "_open.png)" << program.output();
     // Into the third line's text, then to its end.
     const Box line = rows[2];
-    click(d, w, (line.x0 + line.x1) / 2, (line.y0 + line.y1) / 2);
-    std::this_thread::sleep_for(500ms);
-    send_keys(d, w, {{XK_End, true}, {XK_End, false}});
-    std::this_thread::sleep_for(500ms);
+    caret_to_end_of(d, w, line);
     const int band_top = std::max(0, line.y0 - 30);
     const int band_height = std::min(shot->height - band_top, line.y1 - line.y0 + 60);
     std::vector<double> waits;
@@ -1907,18 +1951,8 @@ void typing_into_a_word_file(const std::string& label, const std::vector<std::st
     bool saved = false;
     for (auto deadline = Clock::now() + kFrameTimeout; Clock::now() < deadline && !saved;) {
       std::this_thread::sleep_for(200ms);
-      std::expected<ZipReader, PackageError> zip = ZipReader::open(read_file(file));
-      if (!zip) continue;
-      std::expected<std::optional<std::string>, PackageError> body = zip->read_part("word/document.xml");
-      if (!body || !*body) continue;
-      // The typed keys may lie in several runs: the text without its markup.
-      std::string text;
-      bool in_tag = false;
-      for (const char c : **body) {
-        if (c == '<' || c == '>') in_tag = c == '<';
-        else if (!in_tag) text += c;
-      }
-      saved = text.find("mwmwmwmw") != std::string::npos;
+      const std::optional<std::string> text = word_file_text(file);
+      saved = text && text->find("mwmwmwmw") != std::string::npos;
     }
     if (std::optional<Screenshot> typed = screenshot(d, w, shot->width, shot->height)) typed->save_png("window_wordedit_" + label + "_typed.png");
     EXPECT_TRUE(saved) << "Ctrl+S did not write the typed word into the file (see window_wordedit_" << label << "_typed.png)"
@@ -1933,10 +1967,10 @@ void typing_into_a_word_file(const std::string& label, const std::vector<std::st
   Program again(x, "wordedit_again_" + label, home, run_env, exe, {file});
   const std::optional<Window> window = again.wait_window(d);
   ASSERT_TRUE(window.has_value());
-  std::optional<Screenshot> shot = shot_when(d, *window, [&](const Screenshot& s) { return rows_of(s).size() >= 3; });
+  std::optional<Screenshot> shot = shot_when(d, *window, [&](const Screenshot& s) { return word_page_rows(s).size() >= 3; });
   ASSERT_TRUE(shot.has_value());
   shot->save_png("window_wordedit_" + label + "_reopened.png");
-  EXPECT_GE(rows_of(*shot).size(), 3u) << "the saved file shows no text (see window_wordedit_" << label << "_reopened.png)"
+  EXPECT_GE(word_page_rows(*shot).size(), 3u) << "the saved file shows no text (see window_wordedit_" << label << "_reopened.png)"
                                        << again.output();
   send_close_request(d, *window);
   ASSERT_TRUE(again.child().wait_exit(kExitTimeout).has_value()) << again.output();
@@ -1945,6 +1979,81 @@ void typing_into_a_word_file(const std::string& label, const std::vector<std::st
 TEST(WindowSmoke, OpenGlTypesIntoAWordFileAndSavesIt) { typing_into_a_word_file("opengl", {"TAVIX_OPENGL=1"}); }
 
 TEST(WindowSmoke, VulkanTypesIntoAWordFileAndSavesIt) { typing_into_a_word_file("vulkan", {}); }
+
+#ifdef TAVIX_DBUS_DAEMON
+// An input method composes into a Word file: with a framework on the
+// desktop (a stand-in IBus on a private bus), the keys it takes type
+// nothing, its composition is drawn at the caret, its candidate window is
+// told where the caret is on the screen, and the text it commits is typed
+// and saved.
+void composing_into_a_word_file(const std::string& label, const std::vector<std::string>& env) {
+  ime::test::StandInOnPrivateBus ibus;
+  if (!ibus.running()) GTEST_SKIP() << "dbus-daemon did not start";
+  ASSERT_TRUE(ibus.ready());
+  ime::test::Record& record = ibus.record;
+  WordFileDesk desk;
+  ASSERT_NE(desk.x.display(), nullptr) << "Xvfb did not start (" << TAVIX_XVFB << ")";
+  Display* d = desk.x.display();
+  ASSERT_FALSE(desk.file.empty());
+  const std::string& file = desk.file;
+  std::vector<std::string> run_env = env;
+  run_env.push_back("IBUS_ADDRESS=" + ibus.bus.address());
+  Program program(desk.x, "wordime_" + label, desk.home, run_env, TAVIX_EXE, {file});
+  const std::optional<Window> window = program.wait_window(d);
+  ASSERT_TRUE(window.has_value());
+  const Window w = *window;
+  std::optional<Screenshot> shot;
+  const std::vector<Box> rows = settled_word_rows(d, w, shot);
+  ASSERT_TRUE(shot.has_value()) << "the window could not be read back";
+  ASSERT_GE(rows.size(), 3u) << "no text on the page" << program.output();
+  const Box line = rows[2];
+  caret_to_end_of(d, w, line);
+  const int band_top = std::max(0, line.y0 - 30);
+  const int band_height = std::min(shot->height - band_top, line.y1 - line.y0 + 60);
+  std::vector<unsigned long> before;
+  changed_in_band(d, w, band_top, shot->width, band_height, {}, &before);
+  // "n" and "i" compose: the composition is drawn at the caret.
+  send_keys(d, w, {{XK_n, true}, {XK_n, false}, {XK_i, true}, {XK_i, false}});
+  int changed = 0;
+  for (const auto sent = Clock::now();
+       Clock::now() - sent < 10s && (changed = changed_in_band(d, w, band_top, shot->width, band_height, before)) < 40;)
+    std::this_thread::sleep_for(20ms);
+  if (std::optional<Screenshot> composing = screenshot(d, w, shot->width, shot->height))
+    composing->save_png("window_wordime_" + label + "_composing.png");
+  EXPECT_GE(changed, 40) << "the composition is not drawn on its line" << program.output();
+  {
+    std::lock_guard lock(record.mutex);
+    ASSERT_TRUE(record.location) << "the input method was not told where the caret is";
+    const std::optional<std::pair<int, int>> inner = inner_position(d, w);
+    ASSERT_TRUE(inner);
+    // The caret is on the line clicked, at its end.
+    EXPECT_GE((*record.location)[1], inner->second + line.y0 - 12);
+    EXPECT_LE((*record.location)[1], inner->second + line.y1 + 12);
+    EXPECT_GE((*record.location)[0], inner->first + line.x1 - 12);
+    EXPECT_GT((*record.location)[3], 5);
+  }
+  // The space commits the composition; Ctrl+S saves what was typed.
+  send_keys(d, w, {{XK_space, true}, {XK_space, false}});
+  std::this_thread::sleep_for(500ms);
+  if (std::optional<Screenshot> committed = screenshot(d, w, shot->width, shot->height))
+    committed->save_png("window_wordime_" + label + "_committed.png");
+  send_keys(d, w, {{XK_Control_L, true}, {XK_s, true}, {XK_s, false}, {XK_Control_L, false}});
+  std::string text;
+  for (auto deadline = Clock::now() + kFrameTimeout; Clock::now() < deadline;) {
+    std::this_thread::sleep_for(200ms);
+    text = word_file_text(file).value_or("");
+    if (text.find("\xE4\xBD\xA0") != std::string::npos) break;
+  }
+  EXPECT_NE(text.find("\xE4\xBD\xA0"), std::string::npos) << "the committed text was not typed" << program.output();
+  // Typed at the end of the line clicked ("Lists"), and nothing else: not
+  // the keys the input method took.
+  EXPECT_NE(text.find("Lists\xE4\xBD\xA0"), std::string::npos) << "the keys the input method took were typed too";
+  send_close_request(d, w);
+  ASSERT_TRUE(program.child().wait_exit(kExitTimeout).has_value()) << program.output();
+}
+
+TEST(WindowSmoke, OpenGlComposesIntoAWordFile) { composing_into_a_word_file("opengl", {"TAVIX_OPENGL=1"}); }
+#endif
 
 // --- the data-source window
 

@@ -12,8 +12,6 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include <dlfcn.h>
-#include <link.h>
 
 #include <array>
 #include <cstdint>
@@ -25,23 +23,6 @@
 namespace tavix::test {
 namespace {
 
-// Keeps every library loaded so far in memory until the process ends. The
-// Vulkan loader and GLX unload Mesa's drivers at shutdown; blocks the drivers
-// keep for the life of the process then lose their last reference (globals
-// of the unloaded library) and LeakSanitizer would report them as ours.
-void pin_loaded_libraries() {
-  std::vector<std::string> names;
-  dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void* out) {
-        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
-          static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
-        return 0;
-      },
-      &names);
-  // Loaded already, so dlopen only adds the no-unload flag; the handle is
-  // never closed on purpose.
-  for (const std::string& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
-}
 
 constexpr int kResizeFrame = 6;
 constexpr int kShotFrame = 16;

@@ -3,7 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <X11/Xutil.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
@@ -387,6 +389,20 @@ double cpu_seconds(pid_t pid) {
     ticks += v;
   }
   return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+void pin_loaded_libraries() {
+  std::vector<std::string> names;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void* out) {
+        if (info->dlpi_name != nullptr && info->dlpi_name[0] != '\0')
+          static_cast<std::vector<std::string>*>(out)->push_back(info->dlpi_name);
+        return 0;
+      },
+      &names);
+  // Loaded already, so dlopen only adds the no-unload flag; the handle is
+  // never closed on purpose.
+  for (const std::string& name : names) dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 }  // namespace tavix::test

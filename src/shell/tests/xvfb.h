@@ -131,4 +131,11 @@ double cpu_seconds(pid_t pid);
 // The _NET_WM_ICON property: width, height, then ARGB pixels.
 std::vector<unsigned long> icon_property(Display* display, Window window);
 
+// Keeps every library loaded so far in memory until the process ends. The
+// Vulkan loader and GLX unload Mesa's drivers at shutdown; blocks the drivers
+// keep for the life of the process then lose their last reference (globals
+// of the unloaded library) and LeakSanitizer would report them as ours.
+// Call once the window's renderer has started.
+void pin_loaded_libraries();
+
 }  // namespace tavix::test

@@ -66,9 +66,11 @@ ImU32 caret_contrast_colour(Editor& editor, const tavix::word::DocumentLayout& l
 ImU32 contrast_colour_for(std::uint32_t rgb);
 
 // While an equation is edited: its faint frame and the caret at its caret
-// stop. False when the equation is not laid out on a painted page (the
-// ordinary caret is drawn then).
+// stop, whose rectangle (one unit wide) goes to `caret_rect` when given and
+// the stop is found. False when the equation is not laid out on a painted
+// page (the ordinary caret is drawn then).
 bool paint_equation_caret(Painter& painter, Editor& editor, const tavix::word::DocumentLayout& layout,
-                          const PlacedPages& pages, std::uint64_t view_key, bool header_footer_look, float opacity);
+                          const PlacedPages& pages, std::uint64_t view_key, bool header_footer_look, float opacity,
+                          std::optional<Rect>* caret_rect = nullptr);
 
 }  // namespace tavix::word::ui

@@ -89,5 +89,41 @@ TEST_F(ImGuiFixture, TextPointerAndWheel) {
   EXPECT_EQ(up.pointer.click_count, 1);
 }
 
+// The input method's composition reaches the canvas once per change, after
+// the text typed in the same frame; the caret's rectangle a canvas leaves
+// in a frame is the window's to read in that frame only.
+TEST_F(ImGuiFixture, TheInputMethodsCompositionAndCaretPassThrough) {
+  ImGuiInputState state;
+  const auto composition = [](const CanvasFrame& f) -> std::optional<std::string> {
+    std::optional<std::string> seen;
+    for (const auto& e : f.keys)
+      if (const auto* p = std::get_if<ImePreedit>(&e)) seen = p->text;
+    return seen;
+  };
+  set_input_method_composition("ni");
+  frame();
+  ImGui::GetIO().AddInputCharacter('a');
+  CanvasFrame f = canvas_frame_from_imgui(state, {0, 0, 1000, 800}, nullptr);
+  set_input_method_area(InputMethodArea{{{1, 2}, {3, 4}}, {{5, 6}, {6, 28}}});
+  ASSERT_TRUE(input_method_area());
+  EXPECT_EQ(input_method_area()->cursor.max.y, 28);
+  end();
+  ASSERT_EQ(f.keys.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<TextInput>(f.keys[0]));
+  EXPECT_EQ(composition(f), "ni");
+
+  frame();
+  f = canvas_frame_from_imgui(state, {0, 0, 1000, 800}, nullptr);
+  EXPECT_FALSE(composition(f));          // unchanged: not handed over again
+  EXPECT_FALSE(input_method_area());     // no canvas left one in this frame
+  end();
+
+  set_input_method_composition("");
+  frame();
+  f = canvas_frame_from_imgui(state, {0, 0, 1000, 800}, nullptr);
+  end();
+  EXPECT_EQ(composition(f), "");
+}
+
 }  // namespace
 }  // namespace tavix::word::ui
