@@ -280,6 +280,20 @@ TEST(WindowLoop, ThePageFollowsTheActiveCell) {
 // frame after Enter the toolkit still reported the closed cell editor as
 // holding the keyboard, so the grid let the arrow pass. Each key of the
 // burst now moves the active cell as it would typed slowly.
+// A sheet of 20 rows with the keys read as the program reads them, and a
+// click on B3, which gives the grid the keyboard as the user does: `cell`
+// is the click's point.
+void open_sheet_at_b3(HeadlessLoop& loop, std::optional<ImVec2>& cell) {
+  loop.read_keys = true;
+  open_sheet(loop, 20);
+  loop.app.go_to_cell({2, 1}, false);
+  loop.run();
+  ASSERT_TRUE(loop.app.active_cell_rect);
+  const paint::Rect at = *loop.app.active_cell_rect;
+  cell = ImVec2((at.left + at.right) / 2, (at.top + at.bottom) / 2);
+  loop.click(*cell, 1);
+}
+
 TEST(WindowLoop, AnArrowRightAfterEnterMovesTheActiveCell) {
   struct Case {
     const char* name;
@@ -295,14 +309,9 @@ TEST(WindowLoop, AnArrowRightAfterEnterMovesTheActiveCell) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessLoop loop;
-    loop.read_keys = true;
-    open_sheet(loop, 20);
-    loop.app.go_to_cell({2, 1}, false);
-    loop.run();
-    // A click on the cell gives the grid the keyboard, as the user does.
-    ASSERT_TRUE(loop.app.active_cell_rect);
-    const paint::Rect at = *loop.app.active_cell_rect;
-    loop.click(ImVec2((at.left + at.right) / 2, (at.top + at.bottom) / 2), 1);
+    std::optional<ImVec2> cell;
+    open_sheet_at_b3(loop, cell);
+    ASSERT_TRUE(cell);
     ASSERT_TRUE(loop.app.sheet_active);
     for (const QueuedInput& e : {QueuedInput{QueuedInput::Kind::Key, GLFW_KEY_7, GLFW_PRESS, 0},
                                  QueuedInput{QueuedInput::Kind::Text, -1, 0, U'7'},
@@ -325,14 +334,10 @@ TEST(WindowLoop, AnArrowRightAfterEnterMovesTheActiveCell) {
 // dialog with the focus holds them; a click on the grid gives them back.
 TEST(WindowLoop, TypingInADialogOutsideItsFieldsLeavesTheCellsAlone) {
   HeadlessLoop loop;
-  loop.read_keys = true;
-  open_sheet(loop, 20);
-  loop.app.go_to_cell({2, 1}, false);
-  loop.run();
-  ASSERT_TRUE(loop.app.active_cell_rect);
-  const paint::Rect at = *loop.app.active_cell_rect;
-  const ImVec2 cell((at.left + at.right) / 2, (at.top + at.bottom) / 2);
-  loop.click(cell, 1);
+  std::optional<ImVec2> at;
+  open_sheet_at_b3(loop, at);
+  ASSERT_TRUE(at);
+  const ImVec2 cell = *at;
   loop.app.whatif.open = WhatIfTool::GoalSeek;
   loop.run();
   ImGuiWindow* w = ImGui::FindWindowByName("###whatif_window");
