@@ -246,6 +246,14 @@ constexpr Field<R, T> field(std::string_view key, T R::*member) {
   return {key, member};
 }
 
+// The members a record keeps and their state keys: the record's own
+// `fields()`, or, for a record declared where the dialogs' helpers are not
+// known, a specialisation of this beside the dialog that keeps it.
+template <class R>
+struct RecordFields {
+  static constexpr auto fields() { return R::fields(); }
+};
+
 // A member's value read from the state, left as it is when the state holds
 // another kind of value there.
 inline void read_value(const JsonValue& v, bool& out) {
@@ -275,7 +283,7 @@ JsonValue write_value(const T& v) {
 template <class R>
 R read_record(const JsonValue& state) {
   R r{};
-  std::apply([&](const auto&... f) { (read_value(detail::member(state, f.key), r.*(f.member)), ...); }, R::fields());
+  std::apply([&](const auto&... f) { (read_value(detail::member(state, f.key), r.*(f.member)), ...); }, RecordFields<R>::fields());
   return r;
 }
 
@@ -283,7 +291,7 @@ R read_record(const JsonValue& state) {
 template <class R>
 void write_record(const R& r, JsonValue& state) {
   if (!state.is_object()) state = JsonValue::object();
-  std::apply([&](const auto&... f) { ((state[std::string(f.key)] = write_value(r.*(f.member))), ...); }, R::fields());
+  std::apply([&](const auto&... f) { ((state[std::string(f.key)] = write_value(r.*(f.member))), ...); }, RecordFields<R>::fields());
 }
 
 // The records of a list's rows.
@@ -316,7 +324,7 @@ consteval std::string_view key(T R::*member) {
             }(),
             ...);
       },
-      R::fields());
+      RecordFields<R>::fields());
   if (found.empty()) throw "the record keeps no such field";
   return found;
 }

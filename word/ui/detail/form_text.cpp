@@ -351,8 +351,19 @@ void paragraph_preview(Ui& ui, const EditorDialog& d, const Rect& r) {
 
 // ---- tabs ---------------------------------------------------------------
 
-// The tabs dialog's fields: the tab stops as rows {pos, align, leader}
-// (positions in the session's unit), the one selected, the default stops.
+// A tab stop of the list: its position in the session's unit, its
+// alignment and its leader.
+struct TabRow {
+  double pos = 0;
+  std::string align, leader;
+  static constexpr auto fields() {
+    using F = TabRow;
+    return std::tuple{field("pos", &F::pos), field("align", &F::align), field("leader", &F::leader)};
+  }
+};
+
+// The tabs dialog's fields: the tab stops as rows of `TabRow`, the one
+// selected, the default stops.
 struct TabsForm {
   JsonValue tabs = JsonValue::array();
   JsonValue selected;
@@ -370,8 +381,7 @@ std::optional<EditorDialog> open_tabs(Editor& editor, std::size_t) {
   const float ppu = per_unit(s);
   TabsForm f;
   for (const TabStop& t : found->tabs)
-    f.tabs.push_back({{"pos", in_unit(t.pos, ppu)}, {"align", std::string(enum_name(t.align))},
-                      {"leader", std::string(enum_name(t.leader))}});
+    f.tabs.push_back(record_state(TabRow{in_unit(t.pos, ppu), std::string(enum_name(t.align)), std::string(enum_name(t.leader))}));
   if (!found->tabs.empty()) f.selected = 0;
   f.default_tab = in_unit(s.document().settings.default_tab, ppu);
   return with_initial("tabs", 0, f);
@@ -379,21 +389,23 @@ std::optional<EditorDialog> open_tabs(Editor& editor, std::size_t) {
 
 std::vector<DialogControl> tabs_controls(const EditorDialog& d, const Editor& editor) {
   using F = TabsForm;
+  using T = TabRow;
   const Session& s = *editor.session;
   const auto [u, ppu, big] = Measure(s);
   const std::string list(key(&F::tabs));
   std::vector<DialogControl> out;
   // A new tab stop half a unit after the selected one.
-  DialogControl tabs = rows(list, "Tab stop position", {"pos", "align", "leader"});
+  DialogControl tabs =
+      rows(list, "Tab stop position", {std::string(key(&T::pos)), std::string(key(&T::align)), std::string(key(&T::leader))});
   const JsonValue after = selected_or_last(d.state, list, key(&F::selected));
-  const JsonValue& pos = detail::member(after, "pos");
-  tabs.fresh = JsonValue{{"pos", pos.is_number() ? pos.get<double>() + 0.5 : 0.5}, {"align", "left"}, {"leader", "none"}};
+  const JsonValue& pos = detail::member(after, key(&T::pos));
+  tabs.fresh = record_state(TabRow{pos.is_number() ? pos.get<double>() + 0.5 : 0.5, "left", "none"});
   out.push_back(std::move(tabs));
   row_controls(out, d.state, list,
-               {number("pos", "Tab stop position", u, -big, big, 0.1),
-                choice("align", "Alignment",
+               {number(key(&T::pos), "Tab stop position", u, -big, big, 0.1),
+                choice(key(&T::align), "Alignment",
                        {{"left", "Left"}, {"center", "Center"}, {"right", "Right"}, {"decimal", "Decimal"}, {"bar", "Bar"}}),
-                choice("leader", "Leader",
+                choice(key(&T::leader), "Leader",
                        {{"none", "None"}, {"dot", "Dots"}, {"hyphen", "Dashes"}, {"underscore", "Line"},
                         {"middleDot", "Middle dots"}})},
                key(&F::selected));
@@ -409,13 +421,13 @@ Answer tabs_calls(const EditorDialog& d, const Editor& editor) {
   const float ppu = per_unit(*editor.session);
   Calls calls;
   if (e.changed(&F::tabs)) {
+    const std::vector<TabRow> now = read_rows<TabRow>(e.now.tabs), was = read_rows<TabRow>(e.was.tabs);
     JsonValue tabs = JsonValue::array(), clear = JsonValue::array();
-    for (const JsonValue& t : e.now.tabs)
-      tabs.push_back({{"pos", num(t, "pos") * ppu}, {"align", text(t, "align")}, {"leader", text(t, "leader")}});
-    for (const JsonValue& was : e.was.tabs) {
+    for (const TabRow& t : now) tabs.push_back({{"pos", t.pos * ppu}, {"align", t.align}, {"leader", t.leader}});
+    for (const TabRow& old : was) {
       bool kept = false;
-      for (const JsonValue& t : e.now.tabs) kept = kept || num(t, "pos") == num(was, "pos");
-      if (!kept) clear.push_back(num(was, "pos") * ppu);
+      for (const TabRow& t : now) kept = kept || t.pos == old.pos;
+      if (!kept) clear.push_back(old.pos * ppu);
     }
     JsonValue args{{"tabs", std::move(tabs)}};
     if (!clear.empty()) args["clear"] = std::move(clear);
