@@ -54,6 +54,13 @@ struct FontForm {
   }
 };
 
+// Kept beside the font dialog's fields: the character properties it opened
+// with, against which OK finds what changed.
+struct OpenedFont {
+  JsonValue props;
+  static constexpr auto fields() { return std::tuple{field("initialProps", &OpenedFont::props)}; }
+};
+
 // The font's switches: the field, its key, its label.
 struct FontFlag {
   bool FontForm::*member;
@@ -113,7 +120,7 @@ std::optional<EditorDialog> open_font(Editor& editor, std::size_t) {
   r.kern_threshold = k > 0 ? k : 12.0;
   for (const FontFlag& one : kFontFlags) r.*(one.member) = flag(f, one.key);
   JsonValue st = record_state(r);
-  st["initialProps"] = font_dialog_props(st);
+  write_record(OpenedFont{font_dialog_props(st)}, st);
   return EditorDialog("font", 0, std::move(st));
 }
 
@@ -137,7 +144,7 @@ Answer font_calls(const EditorDialog& d, const Editor& editor) {
   for (std::string_view k : {"font", "fontEa"})
     if (auto it = now.find(std::string(k)); it != now.end())
       *it = font_family_for_display(editor.font_list, it->get<std::string>());
-  const JsonValue& was = detail::member(d.state, "initialProps");
+  const JsonValue was = read_record<OpenedFont>(d.state).props;
   JsonValue props = JsonValue::object();
   for (auto it = now.begin(); it != now.end(); ++it) {
     const JsonValue& before = detail::member(was, it.key());
@@ -192,6 +199,18 @@ struct ParagraphForm {
                       field("topLinePunct", &F::top_line_punct),
                       field("autoSpaceDE", &F::auto_space_de),
                       field("autoSpaceDN", &F::auto_space_dn)};
+  }
+};
+
+// Kept beside the paragraph dialog's fields: the properties of the first
+// paragraph it opened on, those every selected paragraph shares, and the
+// names of the others (their values differ between the paragraphs).
+struct OpenedParagraphs {
+  JsonValue props, common, mixed;
+  static constexpr auto fields() {
+    using F = OpenedParagraphs;
+    return std::tuple{field("initialProps", &F::props), field("initialCommon", &F::common),
+                      field("initialMixed", &F::mixed)};
   }
 };
 
@@ -260,9 +279,7 @@ std::optional<EditorDialog> open_paragraph(Editor& editor, std::size_t variant) 
   JsonValue mixed = JsonValue::array();
   for (auto it = props0.begin(); it != props0.end(); ++it)
     if (!common.contains(it.key())) mixed.push_back(it.key());
-  d.state["initialProps"] = props0;
-  d.state["initialCommon"] = std::move(common);
-  d.state["initialMixed"] = std::move(mixed);
+  write_record(OpenedParagraphs{props0, std::move(common), std::move(mixed)}, d.state);
   return d;
 }
 
@@ -303,7 +320,7 @@ std::vector<DialogControl> paragraph_controls(const EditorDialog&, const Editor&
 
 Answer paragraph_calls(const EditorDialog& d, const Editor& editor) {
   const JsonValue now = paragraph_dialog_props(d.state, per_unit(*editor.session));
-  const JsonValue& was = detail::member(d.state, "initialProps");
+  const JsonValue was = read_record<OpenedParagraphs>(d.state).props;
   JsonValue props = JsonValue::object(), on_page = JsonValue::object();
   for (auto it = now.begin(); it != now.end(); ++it) {
     if (detail::member(was, it.key()) == *it) continue;
