@@ -6,6 +6,7 @@
 #include "word/engine/session.h"
 #include "word/ui/detail/find_dialog.h"
 #include "word/ui/detail/form_kit.h"
+#include "word/ui/detail/prompts.h"
 #include "word/ui/detail/paste_special_dialog.h"
 #include "word/ui/detail/recovery_view.h"
 #include "word/ui/detail/references_dialogs.h"
@@ -34,10 +35,10 @@ void draw_save_changes(Ui& ui, Editor& editor, const Rect& screen) {
   const Rect panel = dialog_panel(ui, screen, 440, 160, tr(dialog_title(d.name())));
   ui.origin = ui.cursor = {panel.min.x + 16, panel.min.y + 44};
   ui.row_height = 0;
-  const std::string question =
-      tr_fill(tr("Do you want to save the changes to {name}?"), {{"name", d.state.value("name", std::string())}});
+  const SaveChangesPrompt prompt = read_record<SaveChangesPrompt>(d.state);
+  const std::string question = tr_fill(tr("Do you want to save the changes to {name}?"), {{"name", prompt.name}});
   ui.painter.text(ui.cursor, question, ui.palette.text);
-  const std::string error = d.state.value("error", std::string());
+  const std::string& error = prompt.error;
   if (!error.empty()) ui.painter.text({ui.cursor.x, ui.cursor.y + 22}, error, ui.palette.text_disabled);
   ui.cursor = {panel.max.x - 16 - 3 * 90, panel.max.y - 40};
   if (dialog_button(ui, "save", tr("Save"), true)) {
@@ -74,9 +75,8 @@ std::optional<EditorDialog> open_password(Editor&, std::size_t) { return opened(
 
 // The open the password is for, with the password typed.
 void password_args(const EditorDialog& d, JsonValue& args) {
-  const JsonValue& open = detail::member(d.state, "args");
-  if (!open.is_object()) return;
-  JsonValue with = open;
+  JsonValue with = read_record<PasswordPrompt>(d.state).args;
+  if (!with.is_object()) return;
   with["password"] = args["password"];
   args = std::move(with);
 }
