@@ -107,12 +107,18 @@ std::optional<EditorDialog> paste_special_requested(Editor& editor, std::size_t,
   return paste_special_dialog(editor, request);
 }
 
+// The zoom's field: the percentage, sent to `view.zoom` as its value.
+struct ZoomForm {
+  double percent = 100;
+  static constexpr auto fields() { return std::tuple{field("percent", &ZoomForm::percent)}; }
+};
+
 std::optional<EditorDialog> open_zoom(Editor& editor, std::size_t) {
-  return opened("zoom", 0, {{"percent", std::round(double(editor.session->view().zoom) * 100)}});
+  return opened("zoom", 0, record_state(ZoomForm{std::round(double(editor.session->view().zoom) * 100)}));
 }
 
-constexpr FieldRange kZoomRanges[] = {{"percent", 10, 500}};
-constexpr FieldRename kZoomRenames[] = {{"percent", "value"}};
+constexpr FieldRange kZoomRanges[] = {{key(&ZoomForm::percent), 10, 500}};
+constexpr FieldRename kZoomRenames[] = {{key(&ZoomForm::percent), "value"}};
 
 constexpr std::string_view kRename[] = {"renameDocument"};
 constexpr std::string_view kSaveChanges[] = {"saveChanges"};

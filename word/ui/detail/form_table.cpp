@@ -564,13 +564,22 @@ Answer chart_data_calls(const EditorDialog& d, const Editor&) {
 
 // ---- insert table, formula, split, convert -------------------------------
 
+// Insert Table's fields, the arguments of `insert.table`.
+struct InsertTableForm {
+  int columns = 2, rows = 5;
+  static constexpr auto fields() {
+    using F = InsertTableForm;
+    return std::tuple{field("columns", &F::columns), field("rows", &F::rows)};
+  }
+};
+
 std::optional<EditorDialog> open_insert_table(Editor&, std::size_t) {
-  return opened("insertTable", 0, {{"columns", 2}, {"rows", 5}});
+  return opened("insertTable", 0, record_state(InsertTableForm{}));
 }
 
 constexpr std::string_view kNoTable = "Put the caret in a table first.";
 
-constexpr FieldRange kInsertTableRanges[] = {{"columns", 1, 63}, {"rows", 1, 32767}};
+constexpr FieldRange kInsertTableRanges[] = {{key(&InsertTableForm::columns), 1, 63}, {key(&InsertTableForm::rows), 1, 32767}};
 constexpr FieldRange kTableSortRanges[] = {{key(&TableSortForm::column), 1, 63}};
 constexpr FieldRange kSplitCellsRanges[] = {{"columns", 1, 63}, {"rows", 1, 32767}};
 
