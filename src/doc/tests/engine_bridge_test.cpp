@@ -149,6 +149,15 @@ TEST_F(EngineBridge, TheDocumentsEngineKeepsNoUndoStepsButCountsChanges) {
   EXPECT_FALSE(execute_command(doc.engine, "edit.undo", JsonValue::object()));
   EXPECT_EQ(number("Foglio1", 0, 0), 1.0);
   EXPECT_FALSE(CompositeDocument::new_empty().engine.keeps_undo_history);
+  // A workbook an edit replaced is held only by the undo records that keep it.
+  const std::weak_ptr<const Workbook> replaced = doc.window().workbook;
+  const DocSnapshot kept = doc.snapshot();
+  ASSERT_TRUE(doc.set_cell("Foglio1", 0, 0, "2"));
+  EXPECT_EQ(kept.workbook.get(), replaced.lock().get());
+  ASSERT_TRUE(doc.set_cell("Foglio1", 0, 0, "3"));
+  const std::weak_ptr<const Workbook> unkept = doc.window().workbook;
+  ASSERT_TRUE(doc.set_cell("Foglio1", 0, 0, "4"));
+  EXPECT_TRUE(unkept.expired());
 }
 
 TEST_F(EngineBridge, HistoryResetLeavesNothingToUndoAndACleanWindow) {
