@@ -19,8 +19,18 @@ namespace tavix::word::ui {
 namespace form {
 namespace {
 
+// Rename's fields, the arguments of `file.rename`.
+struct RenameForm {
+  std::string name, second;
+  bool flag = true;
+  static constexpr auto fields() {
+    using F = RenameForm;
+    return std::tuple{field("name", &F::name), field("second", &F::second), field("flag", &F::flag)};
+  }
+};
+
 std::optional<EditorDialog> open_rename(Editor& editor, std::size_t) {
-  return opened("renameDocument", 0, {{"name", editor.document_display_name()}, {"second", ""}, {"flag", true}});
+  return opened("renameDocument", 0, record_state(RenameForm{editor.document_display_name(), "", true}));
 }
 
 // ---- save changes, recovered documents ----------------------------------
@@ -81,8 +91,18 @@ void password_args(const EditorDialog& d, JsonValue& args) {
   args = std::move(with);
 }
 
+// The password a document is encrypted with, typed twice, and the last
+// refusal.
+struct EncryptForm {
+  std::string password, confirm, error;
+  static constexpr auto fields() {
+    using F = EncryptForm;
+    return std::tuple{field("password", &F::password), field("confirm", &F::confirm), field("error", &F::error)};
+  }
+};
+
 std::optional<EditorDialog> open_encrypt_password(Editor&, std::size_t) {
-  return opened("encryptPassword", 0, {{"password", ""}, {"confirm", ""}, {"error", ""}});
+  return opened("encryptPassword", 0, record_state(EncryptForm{}));
 }
 
 // ---- templates ----------------------------------------------------------

@@ -317,8 +317,20 @@ Answer field_code_calls(const EditorDialog& d, const Editor&) {
 
 // ---- link, icons, SmartArt, charts, picture size -------------------------
 
+// The link's fields, the arguments of `insert.link`.
+struct LinkForm {
+  std::string address = "https://", text;
+  bool new_window = true;
+  static constexpr auto fields() {
+    using F = LinkForm;
+    return std::tuple{field("address", &F::address), field("text", &F::text), field("newWindow", &F::new_window)};
+  }
+};
+
 std::optional<EditorDialog> open_link(Editor& editor, std::size_t) {
-  return opened("link", 0, {{"address", "https://"}, {"text", editor.session->selection_text()}, {"newWindow", true}});
+  LinkForm f;
+  f.text = editor.session->selection_text();
+  return opened("link", 0, record_state(f));
 }
 
 // The icon search's fields: the words typed, the icon chosen, and what the
@@ -415,8 +427,17 @@ void icons_preview(Ui& ui, const EditorDialog& d, const Rect& box) {
   }
 }
 
+// The SmartArt chooser's fields: the category shown and the layout picked.
+struct SmartArtForm {
+  std::string category = "All", layout = "basicList";
+  static constexpr auto fields() {
+    using F = SmartArtForm;
+    return std::tuple{field("category", &F::category), field("layout", &F::layout)};
+  }
+};
+
 std::optional<EditorDialog> open_smart_art(Editor&, std::size_t) {
-  return opened("insertSmartArt", 0, {{"category", "All"}, {"layout", "basicList"}});
+  return opened("insertSmartArt", 0, record_state(SmartArtForm{}));
 }
 
 // The selected chart's type, so OK keeps it unless another is picked; a

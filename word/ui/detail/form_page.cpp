@@ -448,8 +448,18 @@ std::expected<JsonValue, std::string> hyphenation_confirm(Editor& editor) {
 
 // ---- watermark, line numbers, hyphenation --------------------------------
 
+// The watermark's fields, the arguments of `design.watermark`.
+struct WatermarkForm {
+  std::string text;
+  int setting = 1;
+  static constexpr auto fields() {
+    using F = WatermarkForm;
+    return std::tuple{field("text", &F::text), field("setting", &F::setting)};
+  }
+};
+
 std::optional<EditorDialog> open_watermark(Editor&, std::size_t) {
-  return opened("watermark", 0, {{"text", std::string(tr("DRAFT"))}, {"setting", 1}});
+  return opened("watermark", 0, record_state(WatermarkForm{std::string(tr("DRAFT")), 1}));
 }
 
 

@@ -922,8 +922,18 @@ Answer enclose_calls(const EditorDialog& d, const Editor&) {
 
 // ---- styles -------------------------------------------------------------
 
+// New Style's fields, the arguments of its command.
+struct NewStyleForm {
+  std::string name = "Style1", based_on = "Normal";
+  int setting = 0;
+  static constexpr auto fields() {
+    using F = NewStyleForm;
+    return std::tuple{field("name", &F::name), field("basedOn", &F::based_on), field("setting", &F::setting)};
+  }
+};
+
 std::optional<EditorDialog> open_new_style(Editor&, std::size_t) {
-  return opened("newStyle", 0, {{"name", "Style1"}, {"basedOn", "Normal"}, {"setting", 0}});
+  return opened("newStyle", 0, record_state(NewStyleForm{}));
 }
 
 std::optional<EditorDialog> open_modify_style(Editor&, std::size_t) {
