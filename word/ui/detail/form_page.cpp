@@ -465,7 +465,8 @@ std::optional<EditorDialog> open_watermark(Editor&, std::size_t) {
 
 constexpr FieldRange kColumnsRanges[] = {{key(&ColumnsForm::count), 1, 45}};
 constexpr FieldRange kDropCapRanges[] = {{key(&DropCapForm::lines), 1, 10}};
-constexpr FieldRange kLineNumbersRanges[] = {{"start", 1, 32767}, {"countBy", 1, 100}};
+constexpr FieldRange kLineNumbersRanges[] = {{key(&LineNumbersFields::start), 1, 32767},
+                                             {key(&LineNumbersFields::count_by), 1, 100}};
 
 constexpr std::string_view kWatermark[] = {"watermark"};
 constexpr std::string_view kLineNumbers[] = {"lineNumbers"};
