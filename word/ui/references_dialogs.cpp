@@ -71,21 +71,24 @@ JsonValue references_whole(double v) { return JsonValue(static_cast<std::int64_t
 }  // namespace
 
 Runs references_toc_runs(const JsonValue& st) {
-  JsonValue args{{"levels", references_whole(references_number(st, "levels").value_or(3))},
-                 {"tabLeader", member_text_or_number(st, "tabLeader")},
-                 {"pageNumbers", member_flag(st, "pageNumbers")},
-                 {"rightAlign", member_flag(st, "rightAlign")},
-                 {"hyperlinks", member_flag(st, "hyperlinks")},
-                 {"headingStyles", member_flag(st, "headingStyles")},
-                 {"outlineLevels", member_flag(st, "outlineLevels")},
-                 {"tcFields", member_flag(st, "tcFields")},
+  using F = TocForm;
+  using L = StyleLevelRow;
+  using form::key;
+  JsonValue args{{"levels", references_whole(references_number(st, key(&F::levels)).value_or(3))},
+                 {"tabLeader", member_text_or_number(st, key(&F::tab_leader))},
+                 {"pageNumbers", member_flag(st, key(&F::page_numbers))},
+                 {"rightAlign", member_flag(st, key(&F::right_align))},
+                 {"hyperlinks", member_flag(st, key(&F::hyperlinks))},
+                 {"headingStyles", member_flag(st, key(&F::heading_styles))},
+                 {"outlineLevels", member_flag(st, key(&F::outline_levels))},
+                 {"tcFields", member_flag(st, key(&F::tc_fields))},
                  // The table's heading is a word of the interface's language.
                  {"title", std::string(tr("Contents"))}};
   JsonValue levels = JsonValue::object();
-  if (const JsonValue& list = detail::member(st, "styleLevels"); list.is_array())
+  if (const JsonValue& list = detail::member(st, key(&F::style_levels)); list.is_array())
     for (const JsonValue& e : list) {
-      const std::string style = member_text_or_number(e, "style");
-      const double level = references_number(e, "level").value_or(0);
+      const std::string style = member_text_or_number(e, key(&L::style));
+      const double level = references_number(e, key(&L::level)).value_or(0);
       if (!style.empty() && level >= 1 && level <= 9) levels[style] = references_whole(level);
     }
   if (!levels.empty()) args["styleLevels"] = std::move(levels);
@@ -93,28 +96,35 @@ Runs references_toc_runs(const JsonValue& st) {
 }
 
 Runs references_index_runs(const JsonValue& st) {
-  return std::vector<DialogRun>{{"references.index",
-                                 JsonValue{{"type", member_text_or_number(st, "entryLayout")},
-                                           {"columns", references_whole(references_number(st, "columns").value_or(2))},
-                                           {"rightAlign", member_flag(st, "rightAlign")},
-                                           {"tabLeader", member_text_or_number(st, "tabLeader")},
-                                           {"headings", member_flag(st, "headings")}}}};
+  using F = IndexForm;
+  using form::key;
+  return std::vector<DialogRun>{
+      {"references.index",
+       JsonValue{{"type", member_text_or_number(st, key(&F::entry_layout))},
+                 {"columns", references_whole(references_number(st, key(&F::columns)).value_or(2))},
+                 {"rightAlign", member_flag(st, key(&F::right_align))},
+                 {"tabLeader", member_text_or_number(st, key(&F::tab_leader))},
+                 {"headings", member_flag(st, key(&F::headings))}}}};
 }
 
 Runs references_mark_entry_runs(const JsonValue& st) {
+  using F = MarkEntryForm;
+  using form::key;
   // The entry always goes with it: without one the command would ask for the dialog again.
-  JsonValue args{{"entry", member_text_or_number(st, "entry")}};
-  if (const std::string sub = member_text_or_number(st, "subentry"); !sub.empty()) args["subentry"] = sub;
-  const std::string option = member_text_or_number(st, "option");
-  if (option == "crossReference") args["crossReference"] = member_text_or_number(st, "crossReference");
-  else if (option == "pageRange") args["bookmark"] = member_text_or_number(st, "bookmark");
+  JsonValue args{{"entry", member_text_or_number(st, key(&F::entry))}};
+  if (const std::string sub = member_text_or_number(st, key(&F::subentry)); !sub.empty()) args["subentry"] = sub;
+  const std::string option = member_text_or_number(st, key(&F::option));
+  if (option == "crossReference") args["crossReference"] = member_text_or_number(st, key(&F::cross_reference));
+  else if (option == "pageRange") args["bookmark"] = member_text_or_number(st, key(&F::bookmark));
   return std::vector<DialogRun>{{"references.markEntry", std::move(args)}};
 }
 
 Runs references_cross_reference_runs(const JsonValue& st) {
-  return std::vector<DialogRun>{{"insert.crossReference", JsonValue{{"to", member_text_or_number(st, "to")},
-                                                                    {"target", member_text_or_number(st, "target")},
-                                                                    {"show", member_text_or_number(st, "show")}}}};
+  using F = CrossReferenceForm;
+  using form::key;
+  return std::vector<DialogRun>{{"insert.crossReference", JsonValue{{"to", member_text_or_number(st, key(&F::to))},
+                                                                    {"target", member_text_or_number(st, key(&F::target))},
+                                                                    {"show", member_text_or_number(st, key(&F::show))}}}};
 }
 
 Runs references_templates_runs(const JsonValue& st) {
@@ -149,11 +159,16 @@ Runs references_note_options_runs(const JsonValue& st) {
 }
 
 Runs references_caption_runs(const JsonValue& st) {
-  JsonValue args{{"label", member_text_or_number(st, "label")},   {"text", member_text_or_number(st, "text")},
-                 {"position", member_text_or_number(st, "position")}, {"format", member_text_or_number(st, "format")},
-                 {"separator", member_text_or_number(st, "separator")}, {"excludeLabel", member_flag(st, "excludeLabel")}};
-  if (member_flag(st, "includeChapter")) {
-    const auto chapter = references_number(st, "chapter");
+  using F = CaptionForm;
+  using form::key;
+  JsonValue args{{"label", member_text_or_number(st, key(&F::label))},
+                 {"text", member_text_or_number(st, key(&F::text))},
+                 {"position", member_text_or_number(st, key(&F::position))},
+                 {"format", member_text_or_number(st, key(&F::format))},
+                 {"separator", member_text_or_number(st, key(&F::separator))},
+                 {"excludeLabel", member_flag(st, key(&F::exclude_label))}};
+  if (member_flag(st, key(&F::include_chapter))) {
+    const auto chapter = references_number(st, key(&F::chapter));
     if (!chapter || *chapter < 1 || *chapter > 9 || *chapter != std::floor(*chapter))
       return std::unexpected(tr_fill(tr("{field} must be a number from {min} to {max}."),
                                      {{"field", tr("Chapter")}, {"min", "1"}, {"max", "9"}}));
