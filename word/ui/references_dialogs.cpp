@@ -8,6 +8,7 @@
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/caption_source_dialogs.h"
 #include "word/ui/detail/dialog.h"
+#include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
@@ -190,22 +191,27 @@ Runs references_source_runs(const JsonValue& st) {
 
 Runs references_envelope_runs(const JsonValue& st) {
   const std::span<const std::string_view> sizes = envelope_size_names();
-  const double index = references_number(st, "size").value_or(0);
+  using F = EnvelopeDialog;
+  using form::key;
+  const double index = references_number(st, key(&F::size)).value_or(0);
   if (!(index >= 0 && index < static_cast<double>(sizes.size())) || index != std::floor(index))
     return std::unexpected(tr_fill(tr("{field} must be a number from {min} to {max}."),
                                    {{"field", tr("Size")}, {"min", "0"}, {"max", std::to_string(sizes.size() - 1)}}));
-  return std::vector<DialogRun>{{"mailings.envelopes", JsonValue{{"delivery", member_text_or_number(st, "delivery")},
-                                                                 {"return", member_text_or_number(st, "return")},
+  return std::vector<DialogRun>{{"mailings.envelopes", JsonValue{{"delivery", member_text_or_number(st, key(&F::delivery))},
+                                                                 {"return", member_text_or_number(st, key(&F::return_address))},
                                                                  {"size", sizes[static_cast<std::size_t>(index)]},
-                                                                 {"add", member_flag(st, "add")}}}};
+                                                                 {"add", member_flag(st, key(&F::add))}}}};
 }
 
 Runs references_labels_runs(const JsonValue& st) {
-  JsonValue args{{"product", member_text_or_number(st, "product")}, {"fromRecipients", member_flag(st, "fromRecipients")}};
-  if (const std::string text = member_text_or_number(st, "text"); !text.empty()) args["text"] = text;
-  if (member_flag(st, "single"))
-    args["single"] = JsonValue{{"row", references_whole(references_number(st, "row").value_or(1))},
-                               {"col", references_whole(references_number(st, "col").value_or(1))}};
+  using F = LabelsDialog;
+  using form::key;
+  JsonValue args{{"product", member_text_or_number(st, key(&F::product))},
+                 {"fromRecipients", member_flag(st, key(&F::from_recipients))}};
+  if (const std::string text = member_text_or_number(st, key(&F::text)); !text.empty()) args["text"] = text;
+  if (member_flag(st, key(&F::single)))
+    args["single"] = JsonValue{{"row", references_whole(references_number(st, key(&F::row)).value_or(1))},
+                               {"col", references_whole(references_number(st, key(&F::col)).value_or(1))}};
   return std::vector<DialogRun>{{"mailings.labels", std::move(args)}};
 }
 
