@@ -33,11 +33,7 @@ JsonValue caption_json(const CaptionDialogState& c) {
 }
 
 JsonValue create_source_json(const CreateSourceState& c) {
-  JsonValue out{{"tag", c.tag},
-                {"kind", c.kind},
-                {"showAllFields", c.show_all_fields},
-                {"corporateAuthor", c.corporate_author},
-                {"insertCitation", c.insert_citation}};
+  JsonValue out = form::record_state(c);
   for (std::size_t i = 0; i < std::size(kCreateSourceFields); ++i)
     out[std::string(kCreateSourceFields[i])] = i < c.fields.size() ? c.fields[i] : std::string();
   return out;

@@ -129,17 +129,20 @@ Runs references_cross_reference_runs(const JsonValue& st) {
 }
 
 Runs references_templates_runs(const JsonValue& st) {
-  const std::string path(trim_unicode_space(member_text_or_number(st, "template")));
-  const bool link = member_flag(st, "linkStyles");
+  using F = TemplatesDialog;
+  using form::key;
+  const std::string path(trim_unicode_space(member_text_or_number(st, key(&F::template_path))));
+  const bool link = member_flag(st, key(&F::link_styles));
+  const bool link_before = member_flag(st, key(&F::link_styles_before));
   std::vector<DialogRun> runs;
-  if (path != trim_unicode_space(member_text_or_number(st, "initialTemplate"))) {
+  if (path != trim_unicode_space(member_text_or_number(st, key(&F::template_before)))) {
     if (path.empty()) {
       runs.push_back({"tools.detachTemplate", JsonValue::object()});
-      if (link != member_flag(st, "initialLinkStyles")) runs.push_back({"tools.linkStyles", JsonValue{{"value", link}}});
+      if (link != link_before) runs.push_back({"tools.linkStyles", JsonValue{{"value", link}}});
     } else {
       runs.push_back({"tools.attachTemplate", JsonValue{{"path", path}, {"linkStyles", link}}});
     }
-  } else if (link != member_flag(st, "initialLinkStyles")) {
+  } else if (link != link_before) {
     runs.push_back({"tools.linkStyles", JsonValue{{"value", link}}});
   }
   return runs;
@@ -179,12 +182,14 @@ Runs references_caption_runs(const JsonValue& st) {
 }
 
 Runs references_source_runs(const JsonValue& st) {
-  JsonValue source{{"kind", member_text_or_number(st, "kind")}};
+  using F = CreateSourceState;
+  using form::key;
+  JsonValue source{{"kind", member_text_or_number(st, key(&F::kind))}};
   // An edited source keeps its tag, so OK replaces it.
-  if (std::string tag = member_text_or_number(st, "tag"); !tag.empty()) source["tag"] = std::move(tag);
-  for (std::string_view key : kCreateSourceFields)
-    if (std::string value = member_text_or_number(st, key); !value.empty()) source[std::string(key)] = std::move(value);
-  if (member_flag(st, "insertCitation"))
+  if (std::string tag = member_text_or_number(st, key(&F::tag)); !tag.empty()) source["tag"] = std::move(tag);
+  for (std::string_view name : kCreateSourceFields)
+    if (std::string value = member_text_or_number(st, name); !value.empty()) source[std::string(name)] = std::move(value);
+  if (member_flag(st, key(&F::insert_citation)))
     return std::vector<DialogRun>{{"references.citation", JsonValue{{"source", std::move(source)}}}};
   return std::vector<DialogRun>{{"references.sources", JsonValue{{"add", std::move(source)}}}};
 }
@@ -322,12 +327,7 @@ TemplatesDialog templates_dialog_state(const Session& s, std::optional<std::stri
   return out;
 }
 
-JsonValue templates_dialog_json(const TemplatesDialog& d) {
-  return JsonValue{{"template", d.template_path},
-                   {"linkStyles", d.link_styles},
-                   {"initialTemplate", d.template_before},
-                   {"initialLinkStyles", d.link_styles_before}};
-}
+JsonValue templates_dialog_json(const TemplatesDialog& d) { return form::record_state(d); }
 
 // The options and styles of the table of contents rebuild it with them;
 // unchanged, OK only closes them.

@@ -262,3 +262,19 @@ Runs references_no_runs(const JsonValue& state);
 std::optional<std::expected<JsonValue, std::string>> confirm_reference_dialog(Editor& editor);
 
 }  // namespace tavix::word::ui
+
+namespace tavix::word::ui::form {
+
+// The templates dialog's fields under the keys its state keeps: the
+// template attached and whether its styles follow, with both as the dialog
+// opened.
+template <>
+struct RecordFields<TemplatesDialog> {
+  static constexpr auto fields() {
+    using F = TemplatesDialog;
+    return std::tuple{field("template", &F::template_path), field("linkStyles", &F::link_styles),
+                      field("initialTemplate", &F::template_before), field("initialLinkStyles", &F::link_styles_before)};
+  }
+};
+
+}  // namespace tavix::word::ui::form
