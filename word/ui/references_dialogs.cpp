@@ -7,6 +7,7 @@
 #include "word/engine/envelopes.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/caption_source_dialogs.h"
+#include "word/ui/detail/caret_dialogs.h"
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/text_util.h"
@@ -149,15 +150,25 @@ Runs references_templates_runs(const JsonValue& st) {
 }
 
 Runs references_note_options_runs(const JsonValue& st) {
-  const std::string scope = member_flag(st, "wholeDocument") ? "document" : "section";
+  using F = NoteOptionsDialog;
+  using form::key;
+  // Each kind of note: its place, number format, first number and restart.
+  struct Kind {
+    std::string_view name, pos, num_fmt, num_start, num_restart;
+  };
+  constexpr Kind kinds[] = {
+      {"footnote", key(&F::footnote_pos), key(&F::footnote_num_fmt), key(&F::footnote_num_start),
+       key(&F::footnote_num_restart)},
+      {"endnote", key(&F::endnote_pos), key(&F::endnote_num_fmt), key(&F::endnote_num_start), key(&F::endnote_num_restart)}};
+  const std::string scope = member_flag(st, key(&F::whole_document)) ? "document" : "section";
   std::vector<DialogRun> runs;
-  for (const std::string kind : {"footnote", "endnote"})
+  for (const Kind& kind : kinds)
     runs.push_back({"references.noteOptions",
-                    JsonValue{{"kind", kind},
-                              {"pos", member_text_or_number(st, kind + "Pos")},
-                              {"numFmt", member_text_or_number(st, kind + "NumFmt")},
-                              {"numStart", references_whole(references_number(st, kind + "NumStart").value_or(1))},
-                              {"numRestart", member_text_or_number(st, kind + "NumRestart")},
+                    JsonValue{{"kind", kind.name},
+                              {"pos", member_text_or_number(st, kind.pos)},
+                              {"numFmt", member_text_or_number(st, kind.num_fmt)},
+                              {"numStart", references_whole(references_number(st, kind.num_start).value_or(1))},
+                              {"numRestart", member_text_or_number(st, kind.num_restart)},
                               {"scope", scope}}});
   return runs;
 }

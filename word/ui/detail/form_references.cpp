@@ -237,7 +237,8 @@ constexpr std::string_view kNoteOptions[] = {"noteOptions"};
 
 constexpr FieldRange kTocRanges[] = {{key(&TocForm::levels), 1, 9}};
 constexpr FieldRange kIndexRanges[] = {{key(&IndexForm::columns), 1, 4}};
-constexpr FieldRange kNoteRanges[] = {{"footnoteNumStart", 1, 32767}, {"endnoteNumStart", 1, 32767}};
+constexpr FieldRange kNoteRanges[] = {{key(&NoteOptionsDialog::footnote_num_start), 1, 32767},
+                                      {key(&NoteOptionsDialog::endnote_num_start), 1, 32767}};
 
 const Row kRows[] = {
     {.names = kCaptionNumbering,
