@@ -222,6 +222,13 @@ struct EngineState {
   // caller, 2 or more inside a command that another command runs. Only the
   // outermost command logs and pushes undo steps.
   uint32_t command_depth = 0;
+  // Whether a changing command leaves an undo step in its window. A holder
+  // that keeps the history of the workbook itself, with what it shows around
+  // it (the composite document's page steps hold the workbook), turns this
+  // off: the workbook's past states are then kept once, the window's undo
+  // and redo lists stay empty, and its change counter still counts every
+  // change.
+  bool keeps_undo_history = true;
 
   // Appends the window, makes it active and returns its index.
   uint64_t install_window(WorkbookWindow window);

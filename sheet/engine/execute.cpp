@@ -27,10 +27,14 @@ void append_log_entry(EngineState& state, std::string_view id, const JsonValue& 
   }
 }
 
-void push_undo_step(WorkbookWindow& window, const CommandRecord& record, Snapshot& snap) {
-  window.undo.push_back(UndoStep{undo_label(record.label), std::move(snap.selection), snap.active_cell,
-                                 snap.anchor, std::move(snap.workbook)});
-  if (window.undo.size() > kMaxUndoSteps) window.undo.erase(window.undo.begin());
+// The step of a changing command; without a history of its own the engine
+// only counts the change.
+void push_undo_step(const EngineState& state, WorkbookWindow& window, const CommandRecord& record, Snapshot& snap) {
+  if (state.keeps_undo_history) {
+    window.undo.push_back(UndoStep{undo_label(record.label), std::move(snap.selection), snap.active_cell,
+                                   snap.anchor, std::move(snap.workbook)});
+    if (window.undo.size() > kMaxUndoSteps) window.undo.erase(window.undo.begin());
+  }
   window.redo.clear();
   ++window.version;
 }
@@ -94,7 +98,7 @@ CommandResult execute_steps(EngineState& state, std::string_view id, const JsonV
     if (snap && record->undoable) {
       WorkbookWindow* window = state.window_by_document_id(snap->document_id);
       // Identity, not content: a commit always installs a new reference.
-      if (window && window->workbook.get() != snap->workbook.get()) push_undo_step(*window, *record, *snap);
+      if (window && window->workbook.get() != snap->workbook.get()) push_undo_step(state, *window, *record, *snap);
     }
   }
   return std::move(*result);

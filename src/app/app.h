@@ -120,9 +120,10 @@ struct ValidationDialog {
 };
 
 // One step of the window's history, and the engine that made it. Each
-// engine keeps its own history: the page's steps (its blocks, its cells)
-// are snapshots of the document kept here; a Word block's steps stay in
-// its session, and the window's step only names the block, so that undo
+// engine keeps one history: the page's steps (its blocks, its cells) are
+// snapshots of the document kept here, and the document's spreadsheet
+// engine keeps no steps of its own beside them; a Word block's steps stay
+// in its session, and the window's step only names the block, so that undo
 // and redo are handed to that session in the order the user made them.
 struct HistoryStep {
   doc::DocSnapshot page;                // the page's step; empty for a Word step

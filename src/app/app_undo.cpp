@@ -6,6 +6,8 @@
 // document pushed before the edit; it shares the workbook's sheets, and
 // every block that did not change since the record taken beside it, so it
 // costs a copy of the changed blocks, not of the cells or the whole page.
+// The spreadsheet engine under the document keeps no undo steps, so the
+// workbook's past is held by these steps alone.
 // A Word block's step stays in its session's history; the window's step
 // names the block, and undo and redo hand it there (word_editors.cpp).
 #include <algorithm>

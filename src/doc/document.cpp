@@ -55,6 +55,9 @@ CompositeDocument CompositeDocument::new_empty() {
 CompositeDocument CompositeDocument::from_workbook(std::vector<DocBlock> blocks, Workbook workbook) {
   CompositeDocument doc;
   doc.engine.options.user_name = std::string(kProductName);
+  // The document's undo records hold the workbook: the engine keeps no
+  // second history of it.
+  doc.engine.keeps_undo_history = false;
   // The window is made the engine's own way, so it carries a document id, a
   // selection and a clean history like any other window; the workbook is
   // calculated once, there.

@@ -11,6 +11,9 @@
 //
 // Invariants kept by every operation:
 //  - the engine holds exactly one workbook window and it is the active one;
+//  - the engine keeps no undo steps of its own: the history of the document
+//    is made of undo records (DocSnapshot), each holding the workbook with
+//    the blocks that show it, so the workbook's past is kept once;
 //  - there is at least one page and `active_page` indexes one;
 //  - after construction, a page switch or a block removal `blocks` holds at
 //    least one block, and a block removal never leaves a page without a
@@ -445,9 +448,9 @@ class CompositeDocument {
   // alert when the text breaks it.
   std::expected<std::optional<CellEntryAlert>, std::string> enter_cell(std::string_view sheet, uint32_t row,
                                                                        uint32_t col, std::string_view text);
-  // Empties the engine's undo and redo lists and marks the current workbook
-  // saved, so the construction of a document is neither undoable nor an
-  // unsaved change.
+  // Marks the current workbook saved (and empties the engine's undo and
+  // redo lists, which the document's engine leaves empty), so the
+  // construction of a document is not an unsaved change.
   void clear_engine_history();
   // The sheet for writing (workbook and sheet copied first when shared), or
   // null when no sheet has that name.

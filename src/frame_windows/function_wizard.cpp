@@ -73,12 +73,9 @@ std::string wizard_formula_result(Application& app, std::string_view formula) {
   doc::CompositeDocument& d = app.document;
   // The formula goes into the document for a moment and the state before is
   // put back: the snapshot shares the workbook's cell bands, so only what
-  // the one cell changes is copied. The engine's own records of the write
-  // (its undo and redo steps, the command log, messages) go back as well.
+  // the one cell changes is copied. The document's engine keeps no undo
+  // steps, and the write is taken off its command log and its messages.
   const doc::DocSnapshot before = app.document_snapshot();
-  WorkbookWindow& window = d.window();
-  const std::size_t undo_size = window.undo.size();
-  std::vector<UndoStep> redo = window.redo;
   const std::size_t log_size = d.engine.command_log.size();
   const std::size_t requests_size = d.engine.ui_requests.size();
 
@@ -98,9 +95,6 @@ std::string wizard_formula_result(Application& app, std::string_view formula) {
   }
 
   d.restore(before);
-  WorkbookWindow& after = d.window();
-  if (after.undo.size() > undo_size) after.undo.erase(after.undo.begin() + static_cast<std::ptrdiff_t>(undo_size), after.undo.end());
-  after.redo = std::move(redo);
   if (d.engine.command_log.size() > log_size)
     d.engine.command_log.erase(d.engine.command_log.begin() + static_cast<std::ptrdiff_t>(log_size), d.engine.command_log.end());
   if (d.engine.ui_requests.size() > requests_size)

@@ -12,54 +12,68 @@ namespace tavix::word::ui {
 
 namespace {
 
+// A member's key.
+template <class R, class T>
+consteval std::string_view k(T R::*member) {
+  return form::key(member);
+}
+
 JsonValue caption_json(const CaptionDialogState& c) {
-  return JsonValue{{"label", c.label},
-                   {"labels", c.labels},
-                   {"text", c.text},
-                   {"position", c.position},
-                   {"format", c.numbering},
-                   {"separator", c.separator},
-                   {"chapter", c.chapter},
-                   {"excludeLabel", c.exclude_label},
-                   {"includeChapter", c.include_chapter},
-                   {"updateFields", c.update_fields}};
+  using F = CaptionForm;
+  return JsonValue{{k(&F::label), c.label},
+                   {k(&F::labels), c.labels},
+                   {k(&F::text), c.text},
+                   {k(&F::position), c.position},
+                   {k(&F::format), c.numbering},
+                   {k(&F::separator), c.separator},
+                   {k(&F::chapter), c.chapter},
+                   {k(&F::exclude_label), c.exclude_label},
+                   {k(&F::include_chapter), c.include_chapter},
+                   {k(&F::update_fields), c.update_fields}};
 }
 
 JsonValue create_source_json(const CreateSourceState& c) {
-  JsonValue out{{"tag", c.tag},
-                {"kind", c.kind},
-                {"showAllFields", c.show_all_fields},
-                {"corporateAuthor", c.corporate_author},
-                {"insertCitation", c.insert_citation}};
+  JsonValue out = form::record_state(c);
   for (std::size_t i = 0; i < std::size(kCreateSourceFields); ++i)
     out[std::string(kCreateSourceFields[i])] = i < c.fields.size() ? c.fields[i] : std::string();
   return out;
 }
 
 JsonValue toc_json(const TocDialog& t) {
+  using F = TocForm;
+  using L = StyleLevelRow;
   JsonValue levels = JsonValue::array();
-  for (const auto& [name, level] : t.style_levels) levels.push_back(JsonValue{{"style", name}, {"level", level}});
-  return JsonValue{{"tabLeader", t.tab_leader},       {"styleLevels", std::move(levels)},
-                   {"pageNumbers", t.page_numbers},   {"rightAlign", t.right_align},
-                   {"hyperlinks", t.hyperlinks},      {"headingStyles", t.heading_styles},
-                   {"outlineLevels", t.outline_levels}, {"tcFields", t.tc_fields},
-                   {"levels", t.levels}};
+  for (const auto& [name, level] : t.style_levels) levels.push_back(JsonValue{{k(&L::style), name}, {k(&L::level), level}});
+  return JsonValue{{k(&F::tab_leader), t.tab_leader},       {k(&F::style_levels), std::move(levels)},
+                   {k(&F::page_numbers), t.page_numbers},   {k(&F::right_align), t.right_align},
+                   {k(&F::hyperlinks), t.hyperlinks},       {k(&F::heading_styles), t.heading_styles},
+                   {k(&F::outline_levels), t.outline_levels}, {k(&F::tc_fields), t.tc_fields},
+                   {k(&F::levels), t.levels}};
 }
 
 JsonValue index_json(const IndexDialog& d) {
-  return JsonValue{{"entryLayout", d.entry_layout}, {"tabLeader", d.tab_leader}, {"columns", d.columns},
-                   {"rightAlign", d.right_align},   {"headings", d.headings}};
+  using F = IndexForm;
+  return JsonValue{{k(&F::entry_layout), d.entry_layout}, {k(&F::tab_leader), d.tab_leader}, {k(&F::columns), d.columns},
+                   {k(&F::right_align), d.right_align},   {k(&F::headings), d.headings}};
 }
 
 JsonValue mark_entry_json(const MarkEntryDialog& d) {
-  return JsonValue{{"entry", d.main_entry}, {"subentry", d.subentry},   {"option", d.option},
-                   {"crossReference", d.cross_reference}, {"bookmark", d.bookmark},
-                   {"bookmarks", d.bookmarks}, {"note", d.note}, {"count", d.count}};
+  using F = MarkEntryForm;
+  return JsonValue{{k(&F::entry), d.main_entry},
+                   {k(&F::subentry), d.subentry},
+                   {k(&F::option), d.option},
+                   {k(&F::cross_reference), d.cross_reference},
+                   {k(&F::bookmark), d.bookmark},
+                   {k(&F::bookmarks), d.bookmarks},
+                   {"note", d.note},
+                   {"count", d.count}};
 }
 
 JsonValue cross_reference_json(const CrossReferenceDialog& d) {
-  JsonValue out{{"to", d.kind}, {"show", d.show}, {"targets", d.targets}};
-  out["target"] = d.selected && *d.selected < d.targets.size() ? JsonValue(d.targets[*d.selected]) : JsonValue("");
+  using F = CrossReferenceForm;
+  JsonValue out{{k(&F::to), d.kind}, {k(&F::show), d.show}, {k(&F::targets), d.targets}};
+  out[std::string(k(&F::target))] =
+      d.selected && *d.selected < d.targets.size() ? JsonValue(d.targets[*d.selected]) : JsonValue("");
   return out;
 }
 

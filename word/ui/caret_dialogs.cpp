@@ -95,17 +95,7 @@ ControlPropertiesDialog control_properties_from_answer(const JsonValue& a) {
   return d;
 }
 
-JsonValue note_options_json(const NoteOptionsDialog& d) {
-  JsonValue out{{"customMark", d.custom_mark}, {"useCustomMark", d.use_custom_mark}, {"wholeDocument", d.whole_document}};
-  for (const NoteKind& k : kNoteKinds) {
-    const std::string group = k.group;
-    out[group + "Pos"] = d.*k.pos;
-    out[group + "NumFmt"] = d.*k.num_fmt;
-    out[group + "NumRestart"] = d.*k.num_restart;
-    out[group + "NumStart"] = d.*k.num_start;
-  }
-  return out;
-}
+JsonValue note_options_json(const NoteOptionsDialog& d) { return form::record_state(d); }
 
 JsonValue control_properties_json(const ControlPropertiesDialog& d) {
   JsonValue items = JsonValue::array();

@@ -11,6 +11,7 @@
 #include "word/ui/detail/dialog_forms.h"
 #include "word/ui/detail/fields_dialog.h"
 #include "word/ui/detail/printing.h"
+#include "word/ui/detail/prompts.h"
 #include "word/ui/detail/review_view.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
@@ -123,7 +124,7 @@ void ask_open_password(Editor& editor, const CommandMemo& memo, CommandAnswer& r
   std::string name = std::filesystem::path(path).filename().string();
   if (name.empty()) name = path;
   EditorDialog prompt("password");
-  prompt.state = JsonValue{{"name", name}, {"password", ""}, {"args", open_args}};
+  prompt.state = form::record_state(PasswordPrompt{name, "", open_args});
   editor.dialog = std::move(prompt);
   result = JsonValue{{"pending", "password"}};
 }

@@ -13,6 +13,7 @@
 #include "word/ui/detail/object_smart_art.h"
 #include "word/ui/detail/panes.h"
 #include "word/ui/detail/printing.h"
+#include "word/ui/detail/prompts.h"
 #include "word/ui/detail/review_balloons.h"
 #include "word/ui/detail/styles_gallery.h"
 #include "word/ui/detail/object_view.h"
@@ -368,11 +369,8 @@ CommandAnswer Editor::run_entry(std::string_view id, JsonValue args, const Typed
   // Unsaved changes.
   if (replaces && (session->modified() || message)) {
     EditorDialog prompt("saveChanges");
-    prompt.state = JsonValue{{"name", document_display_name()},
-                             {"command", std::string(id)},
-                             {"error", ""},
-                             {"args", std::move(args)},
-                             {"generation", session->generation()}};
+    prompt.state =
+        form::record_state(SaveChangesPrompt{document_display_name(), std::string(id), "", std::move(args), session->generation()});
     dialog = std::move(prompt);
     return JsonValue{{"pending", "saveChanges"}};
   }

@@ -18,8 +18,6 @@
 
 namespace tavix::word::ui {
 
-using detail::member_number;
-using detail::member_flag;
 using detail::member_text_or_number;
 
 namespace {
@@ -196,34 +194,58 @@ std::optional<LayoutDialogState> picture_size_state(const Session& s) {
   return std::nullopt;
 }
 
+namespace {
+
+// A member's key.
+template <class R, class T>
+consteval std::string_view k(T R::*member) {
+  return form::key(member);
+}
+
+// A field that may hold a text or the number typed as digits alone.
+std::string text_or_number(const JsonValue& v) {
+  return v.is_string() ? v.get<std::string>() : v.is_number() ? v.dump() : std::string();
+}
+
+}  // namespace
+
 JsonValue layout_dialog_json(const LayoutDialogState& state, const Session& session) {
   return std::visit(
       [&](const auto& d) -> JsonValue {
         using T = std::decay_t<decltype(d)>;
         if constexpr (std::is_same_v<T, LineNumbersDialog>) {
-          return {{"enabled", d.enabled},   {"restart", d.restart},   {"start", d.start},
-                  {"countBy", d.count_by},  {"distance", d.distance}, {"distanceAuto", d.distance_auto}};
+          using F = LineNumbersFields;
+          return {{k(&F::enabled), d.enabled},   {k(&F::restart), d.restart},   {k(&F::start), d.start},
+                  {k(&F::count_by), d.count_by}, {k(&F::distance), d.distance}, {k(&F::distance_auto), d.distance_auto}};
         } else if constexpr (std::is_same_v<T, HyphenationDialog>) {
-          return {{"auto", d.automatic}, {"caps", d.caps}, {"zone", d.zone}, {"limit", d.limit}};
+          using F = HyphenationFields;
+          return {{k(&F::automatic), d.automatic}, {k(&F::caps), d.caps}, {k(&F::zone), d.zone}, {k(&F::limit), d.limit}};
         } else if constexpr (std::is_same_v<T, TableFormulaDialog>) {
           return {{"formula", d.formula}};
         } else if constexpr (std::is_same_v<T, TableSortDialog>) {
           // The sort column counts from 1 in the dialog, as it is shown.
-          return {{"columns", d.columns}, {"column", d.column + 1}, {"descending", d.descending}, {"header", d.header}};
+          using F = TableSortFields;
+          return {{k(&F::columns), d.columns},
+                  {k(&F::column), d.column + 1},
+                  {k(&F::descending), d.descending},
+                  {k(&F::header), d.header}};
         } else if constexpr (std::is_same_v<T, SplitCellsDialog>) {
-          return {{"columns", d.columns},
-                  {"rows", d.rows},
-                  {"mergeFirst", d.merge_first},
+          using F = SplitCellsFields;
+          return {{k(&F::columns), d.columns},
+                  {k(&F::rows), d.rows},
+                  {k(&F::merge_first), d.merge_first},
                   {"initialCellPositions", d.cell_positions},
                   {"initialGridEnd", d.grid_end},
                   {"initialColumns", d.initial_columns},
                   {"initialRows", d.initial_rows}};
         } else if constexpr (std::is_same_v<T, TextToTableDialog>) {
-          return {{"separator", d.separator}, {"other", d.other}, {"columnWidth", d.column_width},
-                  {"autofit", d.autofit},     {"columns", d.columns}, {"rows", d.rows}};
+          using F = TextToTableFields;
+          return {{k(&F::separator), d.separator}, {k(&F::other), d.other},     {k(&F::column_width), d.column_width},
+                  {k(&F::autofit), d.autofit},     {k(&F::columns), d.columns}, {k(&F::rows), d.rows}};
         } else {
-          JsonValue out{{"width", d.width},
-                        {"height", d.height},
+          using F = PictureSizeFields;
+          JsonValue out{{k(&F::width), d.width},
+                        {k(&F::height), d.height},
                         {"initialWidth", d.initial_width},
                         {"initialHeight", d.initial_height},
                         {"initialAt", pos_to_json(d.at)},
@@ -237,47 +259,49 @@ JsonValue layout_dialog_json(const LayoutDialogState& state, const Session& sess
       state);
 }
 
-JsonValue line_numbers_arguments(const JsonValue& f, const Session& s) {
+JsonValue line_numbers_arguments(const JsonValue& fields, const Session& s) {
   const double unit = unit_points(s);
-  return JsonValue{{"value", member_flag(f, "enabled") ? member_text_or_number(f, "restart") : std::string("none")},
-                   {"start", member_number(f, "start", 1)},
-                   {"countBy", member_number(f, "countBy", 1)},
-                   {"distance", member_flag(f, "distanceAuto") ? 0.0 : member_number(f, "distance", 0) * unit}};
+  const LineNumbersFields f = form::read_record<LineNumbersFields>(fields);
+  return JsonValue{{"value", f.enabled ? text_or_number(f.restart) : std::string("none")},
+                   {"start", f.start},
+                   {"countBy", f.count_by},
+                   {"distance", f.distance_auto ? 0.0 : f.distance * unit}};
 }
 
-JsonValue hyphenation_arguments(const JsonValue& f, const Session& s) {
-  return JsonValue{{"value", member_flag(f, "auto")},
-                   {"caps", member_flag(f, "caps")},
-                   {"zone", std::max(member_number(f, "zone", 0), 0.0) * unit_points(s)},
-                   {"limit", std::max(member_number(f, "limit", 0), 0.0)}};
+JsonValue hyphenation_arguments(const JsonValue& fields, const Session& s) {
+  const HyphenationFields f = form::read_record<HyphenationFields>(fields);
+  return JsonValue{{"value", f.automatic},
+                   {"caps", f.caps},
+                   {"zone", std::max(f.zone, 0.0) * unit_points(s)},
+                   {"limit", std::max(f.limit, 0.0)}};
 }
 
 JsonValue table_sort_arguments(const JsonValue& f, const Session&) {
-  return JsonValue{{"column", std::max(member_number(f, "column", 1) - 1, 0.0)},
-                   {"descending", member_flag(f, "descending")},
-                   {"header", member_flag(f, "header")}};
+  const TableSortFields t = form::read_record<TableSortFields>(f);
+  return JsonValue{{"column", std::max(t.column - 1, 0.0)}, {"descending", t.descending}, {"header", t.header}};
 }
 
-JsonValue split_cells_arguments(const JsonValue& f, const Session&) {
-  return JsonValue{{"columns", member_number(f, "columns", 2)},
-                   {"rows", member_number(f, "rows", 1)},
-                   {"mergeFirst", member_flag(f, "mergeFirst")}};
+JsonValue split_cells_arguments(const JsonValue& fields, const Session&) {
+  const SplitCellsFields f = form::read_record<SplitCellsFields>(fields);
+  return JsonValue{{"columns", f.columns}, {"rows", f.rows}, {"mergeFirst", f.merge_first}};
 }
 
-JsonValue text_to_table_arguments(const JsonValue& f, const Session& s) {
-  const std::string separator = member_text_or_number(f, "separator");
-  JsonValue a{{"separator", separator},
-              {"columns", member_number(f, "columns", 1)},
-              {"autofit", member_text_or_number(f, "autofit").empty() ? std::string("initial") : member_text_or_number(f, "autofit")}};
-  if (separator == "other") a["char"] = member_text_or_number(f, "other").empty() ? std::string("-") : member_text_or_number(f, "other");
+JsonValue text_to_table_arguments(const JsonValue& fields, const Session& s) {
+  const TextToTableFields f = form::read_record<TextToTableFields>(fields);
+  const std::string separator = text_or_number(f.separator), autofit = text_or_number(f.autofit);
+  JsonValue a{{"separator", separator}, {"columns", f.columns}, {"autofit", autofit.empty() ? std::string("initial") : autofit}};
+  if (separator == "other") {
+    const std::string other = text_or_number(f.other);
+    a["char"] = other.empty() ? std::string("-") : other;
+  }
   // "Auto" (in whatever language) or nothing is 0; a length is in the unit.
-  const JsonValue& width = detail::member(f, "columnWidth");
-  a["width"] = width.is_number() ? std::max(width.get<double>(), 0.0) * unit_points(s) : 0.0;
+  a["width"] = f.column_width.is_number() ? std::max(f.column_width.get<double>(), 0.0) * unit_points(s) : 0.0;
   return a;
 }
 
-JsonValue picture_size_arguments(const JsonValue& f, const Session&) {
-  return JsonValue{{"width", member_number(f, "width", 0)}, {"height", member_number(f, "height", 0)}, {"lockAspect", false}};
+JsonValue picture_size_arguments(const JsonValue& fields, const Session&) {
+  const PictureSizeFields f = form::read_record<PictureSizeFields>(fields);
+  return JsonValue{{"width", f.width}, {"height", f.height}, {"lockAspect", false}};
 }
 
 JsonValue auto_correct_arguments(const JsonValue& f, const Session&) {

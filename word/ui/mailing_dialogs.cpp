@@ -23,10 +23,7 @@ EnvelopeDialog envelopes_dialog_state(const Session& session) {
   return d;
 }
 
-JsonValue envelope_dialog_json(const EnvelopeDialog& dialog) {
-  return JsonValue{{"delivery", dialog.delivery}, {"return", dialog.return_address}, {"size", dialog.size},
-                   {"add", dialog.add}};
-}
+JsonValue envelope_dialog_json(const EnvelopeDialog& dialog) { return form::record_state(dialog); }
 
 LabelsDialog labels_dialog_state(const Session& session) {
   LabelsDialog d;
@@ -35,9 +32,6 @@ LabelsDialog labels_dialog_state(const Session& session) {
   return d;
 }
 
-JsonValue labels_dialog_json(const LabelsDialog& dialog) {
-  return JsonValue{{"text", dialog.text},     {"product", dialog.product}, {"fromRecipients", dialog.from_recipients},
-                   {"single", dialog.single}, {"row", dialog.row},         {"col", dialog.col}};
-}
+JsonValue labels_dialog_json(const LabelsDialog& dialog) { return form::record_state(dialog); }
 
 }  // namespace tavix::word::ui

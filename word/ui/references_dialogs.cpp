@@ -7,7 +7,9 @@
 #include "word/engine/envelopes.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/caption_source_dialogs.h"
+#include "word/ui/detail/caret_dialogs.h"
 #include "word/ui/detail/dialog.h"
+#include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
@@ -71,21 +73,24 @@ JsonValue references_whole(double v) { return JsonValue(static_cast<std::int64_t
 }  // namespace
 
 Runs references_toc_runs(const JsonValue& st) {
-  JsonValue args{{"levels", references_whole(references_number(st, "levels").value_or(3))},
-                 {"tabLeader", member_text_or_number(st, "tabLeader")},
-                 {"pageNumbers", member_flag(st, "pageNumbers")},
-                 {"rightAlign", member_flag(st, "rightAlign")},
-                 {"hyperlinks", member_flag(st, "hyperlinks")},
-                 {"headingStyles", member_flag(st, "headingStyles")},
-                 {"outlineLevels", member_flag(st, "outlineLevels")},
-                 {"tcFields", member_flag(st, "tcFields")},
+  using F = TocForm;
+  using L = StyleLevelRow;
+  using form::key;
+  JsonValue args{{"levels", references_whole(references_number(st, key(&F::levels)).value_or(3))},
+                 {"tabLeader", member_text_or_number(st, key(&F::tab_leader))},
+                 {"pageNumbers", member_flag(st, key(&F::page_numbers))},
+                 {"rightAlign", member_flag(st, key(&F::right_align))},
+                 {"hyperlinks", member_flag(st, key(&F::hyperlinks))},
+                 {"headingStyles", member_flag(st, key(&F::heading_styles))},
+                 {"outlineLevels", member_flag(st, key(&F::outline_levels))},
+                 {"tcFields", member_flag(st, key(&F::tc_fields))},
                  // The table's heading is a word of the interface's language.
                  {"title", std::string(tr("Contents"))}};
   JsonValue levels = JsonValue::object();
-  if (const JsonValue& list = detail::member(st, "styleLevels"); list.is_array())
+  if (const JsonValue& list = detail::member(st, key(&F::style_levels)); list.is_array())
     for (const JsonValue& e : list) {
-      const std::string style = member_text_or_number(e, "style");
-      const double level = references_number(e, "level").value_or(0);
+      const std::string style = member_text_or_number(e, key(&L::style));
+      const double level = references_number(e, key(&L::level)).value_or(0);
       if (!style.empty() && level >= 1 && level <= 9) levels[style] = references_whole(level);
     }
   if (!levels.empty()) args["styleLevels"] = std::move(levels);
@@ -93,67 +98,92 @@ Runs references_toc_runs(const JsonValue& st) {
 }
 
 Runs references_index_runs(const JsonValue& st) {
-  return std::vector<DialogRun>{{"references.index",
-                                 JsonValue{{"type", member_text_or_number(st, "entryLayout")},
-                                           {"columns", references_whole(references_number(st, "columns").value_or(2))},
-                                           {"rightAlign", member_flag(st, "rightAlign")},
-                                           {"tabLeader", member_text_or_number(st, "tabLeader")},
-                                           {"headings", member_flag(st, "headings")}}}};
+  using F = IndexForm;
+  using form::key;
+  return std::vector<DialogRun>{
+      {"references.index",
+       JsonValue{{"type", member_text_or_number(st, key(&F::entry_layout))},
+                 {"columns", references_whole(references_number(st, key(&F::columns)).value_or(2))},
+                 {"rightAlign", member_flag(st, key(&F::right_align))},
+                 {"tabLeader", member_text_or_number(st, key(&F::tab_leader))},
+                 {"headings", member_flag(st, key(&F::headings))}}}};
 }
 
 Runs references_mark_entry_runs(const JsonValue& st) {
+  using F = MarkEntryForm;
+  using form::key;
   // The entry always goes with it: without one the command would ask for the dialog again.
-  JsonValue args{{"entry", member_text_or_number(st, "entry")}};
-  if (const std::string sub = member_text_or_number(st, "subentry"); !sub.empty()) args["subentry"] = sub;
-  const std::string option = member_text_or_number(st, "option");
-  if (option == "crossReference") args["crossReference"] = member_text_or_number(st, "crossReference");
-  else if (option == "pageRange") args["bookmark"] = member_text_or_number(st, "bookmark");
+  JsonValue args{{"entry", member_text_or_number(st, key(&F::entry))}};
+  if (const std::string sub = member_text_or_number(st, key(&F::subentry)); !sub.empty()) args["subentry"] = sub;
+  const std::string option = member_text_or_number(st, key(&F::option));
+  if (option == "crossReference") args["crossReference"] = member_text_or_number(st, key(&F::cross_reference));
+  else if (option == "pageRange") args["bookmark"] = member_text_or_number(st, key(&F::bookmark));
   return std::vector<DialogRun>{{"references.markEntry", std::move(args)}};
 }
 
 Runs references_cross_reference_runs(const JsonValue& st) {
-  return std::vector<DialogRun>{{"insert.crossReference", JsonValue{{"to", member_text_or_number(st, "to")},
-                                                                    {"target", member_text_or_number(st, "target")},
-                                                                    {"show", member_text_or_number(st, "show")}}}};
+  using F = CrossReferenceForm;
+  using form::key;
+  return std::vector<DialogRun>{{"insert.crossReference", JsonValue{{"to", member_text_or_number(st, key(&F::to))},
+                                                                    {"target", member_text_or_number(st, key(&F::target))},
+                                                                    {"show", member_text_or_number(st, key(&F::show))}}}};
 }
 
 Runs references_templates_runs(const JsonValue& st) {
-  const std::string path(trim_unicode_space(member_text_or_number(st, "template")));
-  const bool link = member_flag(st, "linkStyles");
+  using F = TemplatesDialog;
+  using form::key;
+  const std::string path(trim_unicode_space(member_text_or_number(st, key(&F::template_path))));
+  const bool link = member_flag(st, key(&F::link_styles));
+  const bool link_before = member_flag(st, key(&F::link_styles_before));
   std::vector<DialogRun> runs;
-  if (path != trim_unicode_space(member_text_or_number(st, "initialTemplate"))) {
+  if (path != trim_unicode_space(member_text_or_number(st, key(&F::template_before)))) {
     if (path.empty()) {
       runs.push_back({"tools.detachTemplate", JsonValue::object()});
-      if (link != member_flag(st, "initialLinkStyles")) runs.push_back({"tools.linkStyles", JsonValue{{"value", link}}});
+      if (link != link_before) runs.push_back({"tools.linkStyles", JsonValue{{"value", link}}});
     } else {
       runs.push_back({"tools.attachTemplate", JsonValue{{"path", path}, {"linkStyles", link}}});
     }
-  } else if (link != member_flag(st, "initialLinkStyles")) {
+  } else if (link != link_before) {
     runs.push_back({"tools.linkStyles", JsonValue{{"value", link}}});
   }
   return runs;
 }
 
 Runs references_note_options_runs(const JsonValue& st) {
-  const std::string scope = member_flag(st, "wholeDocument") ? "document" : "section";
+  using F = NoteOptionsDialog;
+  using form::key;
+  // Each kind of note: its place, number format, first number and restart.
+  struct Kind {
+    std::string_view name, pos, num_fmt, num_start, num_restart;
+  };
+  constexpr Kind kinds[] = {
+      {"footnote", key(&F::footnote_pos), key(&F::footnote_num_fmt), key(&F::footnote_num_start),
+       key(&F::footnote_num_restart)},
+      {"endnote", key(&F::endnote_pos), key(&F::endnote_num_fmt), key(&F::endnote_num_start), key(&F::endnote_num_restart)}};
+  const std::string scope = member_flag(st, key(&F::whole_document)) ? "document" : "section";
   std::vector<DialogRun> runs;
-  for (const std::string kind : {"footnote", "endnote"})
+  for (const Kind& kind : kinds)
     runs.push_back({"references.noteOptions",
-                    JsonValue{{"kind", kind},
-                              {"pos", member_text_or_number(st, kind + "Pos")},
-                              {"numFmt", member_text_or_number(st, kind + "NumFmt")},
-                              {"numStart", references_whole(references_number(st, kind + "NumStart").value_or(1))},
-                              {"numRestart", member_text_or_number(st, kind + "NumRestart")},
+                    JsonValue{{"kind", kind.name},
+                              {"pos", member_text_or_number(st, kind.pos)},
+                              {"numFmt", member_text_or_number(st, kind.num_fmt)},
+                              {"numStart", references_whole(references_number(st, kind.num_start).value_or(1))},
+                              {"numRestart", member_text_or_number(st, kind.num_restart)},
                               {"scope", scope}}});
   return runs;
 }
 
 Runs references_caption_runs(const JsonValue& st) {
-  JsonValue args{{"label", member_text_or_number(st, "label")},   {"text", member_text_or_number(st, "text")},
-                 {"position", member_text_or_number(st, "position")}, {"format", member_text_or_number(st, "format")},
-                 {"separator", member_text_or_number(st, "separator")}, {"excludeLabel", member_flag(st, "excludeLabel")}};
-  if (member_flag(st, "includeChapter")) {
-    const auto chapter = references_number(st, "chapter");
+  using F = CaptionForm;
+  using form::key;
+  JsonValue args{{"label", member_text_or_number(st, key(&F::label))},
+                 {"text", member_text_or_number(st, key(&F::text))},
+                 {"position", member_text_or_number(st, key(&F::position))},
+                 {"format", member_text_or_number(st, key(&F::format))},
+                 {"separator", member_text_or_number(st, key(&F::separator))},
+                 {"excludeLabel", member_flag(st, key(&F::exclude_label))}};
+  if (member_flag(st, key(&F::include_chapter))) {
+    const auto chapter = references_number(st, key(&F::chapter));
     if (!chapter || *chapter < 1 || *chapter > 9 || *chapter != std::floor(*chapter))
       return std::unexpected(tr_fill(tr("{field} must be a number from {min} to {max}."),
                                      {{"field", tr("Chapter")}, {"min", "1"}, {"max", "9"}}));
@@ -163,34 +193,41 @@ Runs references_caption_runs(const JsonValue& st) {
 }
 
 Runs references_source_runs(const JsonValue& st) {
-  JsonValue source{{"kind", member_text_or_number(st, "kind")}};
+  using F = CreateSourceState;
+  using form::key;
+  JsonValue source{{"kind", member_text_or_number(st, key(&F::kind))}};
   // An edited source keeps its tag, so OK replaces it.
-  if (std::string tag = member_text_or_number(st, "tag"); !tag.empty()) source["tag"] = std::move(tag);
-  for (std::string_view key : kCreateSourceFields)
-    if (std::string value = member_text_or_number(st, key); !value.empty()) source[std::string(key)] = std::move(value);
-  if (member_flag(st, "insertCitation"))
+  if (std::string tag = member_text_or_number(st, key(&F::tag)); !tag.empty()) source["tag"] = std::move(tag);
+  for (std::string_view name : kCreateSourceFields)
+    if (std::string value = member_text_or_number(st, name); !value.empty()) source[std::string(name)] = std::move(value);
+  if (member_flag(st, key(&F::insert_citation)))
     return std::vector<DialogRun>{{"references.citation", JsonValue{{"source", std::move(source)}}}};
   return std::vector<DialogRun>{{"references.sources", JsonValue{{"add", std::move(source)}}}};
 }
 
 Runs references_envelope_runs(const JsonValue& st) {
   const std::span<const std::string_view> sizes = envelope_size_names();
-  const double index = references_number(st, "size").value_or(0);
+  using F = EnvelopeDialog;
+  using form::key;
+  const double index = references_number(st, key(&F::size)).value_or(0);
   if (!(index >= 0 && index < static_cast<double>(sizes.size())) || index != std::floor(index))
     return std::unexpected(tr_fill(tr("{field} must be a number from {min} to {max}."),
                                    {{"field", tr("Size")}, {"min", "0"}, {"max", std::to_string(sizes.size() - 1)}}));
-  return std::vector<DialogRun>{{"mailings.envelopes", JsonValue{{"delivery", member_text_or_number(st, "delivery")},
-                                                                 {"return", member_text_or_number(st, "return")},
+  return std::vector<DialogRun>{{"mailings.envelopes", JsonValue{{"delivery", member_text_or_number(st, key(&F::delivery))},
+                                                                 {"return", member_text_or_number(st, key(&F::return_address))},
                                                                  {"size", sizes[static_cast<std::size_t>(index)]},
-                                                                 {"add", member_flag(st, "add")}}}};
+                                                                 {"add", member_flag(st, key(&F::add))}}}};
 }
 
 Runs references_labels_runs(const JsonValue& st) {
-  JsonValue args{{"product", member_text_or_number(st, "product")}, {"fromRecipients", member_flag(st, "fromRecipients")}};
-  if (const std::string text = member_text_or_number(st, "text"); !text.empty()) args["text"] = text;
-  if (member_flag(st, "single"))
-    args["single"] = JsonValue{{"row", references_whole(references_number(st, "row").value_or(1))},
-                               {"col", references_whole(references_number(st, "col").value_or(1))}};
+  using F = LabelsDialog;
+  using form::key;
+  JsonValue args{{"product", member_text_or_number(st, key(&F::product))},
+                 {"fromRecipients", member_flag(st, key(&F::from_recipients))}};
+  if (const std::string text = member_text_or_number(st, key(&F::text)); !text.empty()) args["text"] = text;
+  if (member_flag(st, key(&F::single)))
+    args["single"] = JsonValue{{"row", references_whole(references_number(st, key(&F::row)).value_or(1))},
+                               {"col", references_whole(references_number(st, key(&F::col)).value_or(1))}};
   return std::vector<DialogRun>{{"mailings.labels", std::move(args)}};
 }
 
@@ -301,12 +338,7 @@ TemplatesDialog templates_dialog_state(const Session& s, std::optional<std::stri
   return out;
 }
 
-JsonValue templates_dialog_json(const TemplatesDialog& d) {
-  return JsonValue{{"template", d.template_path},
-                   {"linkStyles", d.link_styles},
-                   {"initialTemplate", d.template_before},
-                   {"initialLinkStyles", d.link_styles_before}};
-}
+JsonValue templates_dialog_json(const TemplatesDialog& d) { return form::record_state(d); }
 
 // The options and styles of the table of contents rebuild it with them;
 // unchanged, OK only closes them.

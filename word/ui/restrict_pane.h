@@ -5,10 +5,14 @@
 // door; a refusal shows in the status line and the pane stays as it was.
 #pragma once
 
-#include "word/ui/editor.h"
+#include <optional>
+
+#include "word/json/doc_json_value.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {
+
+class Editor;
 
 inline constexpr float kRestrictPaneWidth = 300;
 

@@ -10,6 +10,7 @@
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/detail/printing.h"
+#include "word/ui/detail/prompts.h"
 
 namespace tavix::word::ui {
 
@@ -130,11 +131,12 @@ CommandAnswer save_changes_command(Editor& editor, const JsonValue& args) {
   std::optional<EditorDialog> prompt = std::move(editor.dialog);
   editor.dialog.reset();
   if (!prompt || prompt->kind != "saveChanges") return std::unexpected(std::string("no Save Changes prompt is open"));
-  if (member(prompt->state, "generation") != JsonValue(editor.session->generation()))
+  SaveChangesPrompt asked = form::read_record<SaveChangesPrompt>(prompt->state);
+  if (asked.generation != JsonValue(editor.session->generation()))
     return std::unexpected(std::string("the document the prompt asked about has been replaced"));
   if (text == "cancel") return JsonValue{{"done", false}};
-  std::string command = member(prompt->state, "command").get<std::string>();
-  JsonValue waiting = member(prompt->state, "args");
+  const std::string command = asked.command;
+  JsonValue waiting = std::move(asked.args);
   auto run_waiting = [&](JsonValue a) -> CommandAnswer {
     auto result = editor.execute_command(command, std::move(a));
     if (!result) return result;
@@ -170,7 +172,8 @@ CommandAnswer save_changes_command(Editor& editor, const JsonValue& args) {
     editor.set_status(message);
     EditorDialog again("saveChanges");
     again.state = prompt->state;
-    again.state["error"] = message;
+    asked.error = message;
+    form::write_record(asked, again.state);
     editor.dialog = std::move(again);
     return std::unexpected(message);
   }

@@ -197,6 +197,25 @@ TEST_F(ExecuteTest, UndoListKeepsTheNewestHundredSteps) {
   EXPECT_EQ(window().version, 102u);
 }
 
+// An engine whose holder keeps the history leaves no step, releases each
+// workbook it replaced, and still counts every change.
+TEST_F(ExecuteTest, WithoutAHistoryOfItsOwnTheEngineOnlyCountsChanges) {
+  state.keeps_undo_history = false;
+  open_blank();
+  const uint64_t version = window().version;
+  run("cell.set", {{"cell", "A1"}, {"input", "1"}});
+  std::weak_ptr<const Workbook> replaced = window().workbook;  // the opened one stays the saved one
+  run("test.nested");
+  run("test.select");  // no change: not counted
+  EXPECT_EQ(window().version, version + 2);
+  EXPECT_TRUE(window().undo.empty());
+  EXPECT_TRUE(window().redo.empty());
+  EXPECT_TRUE(replaced.expired()) << "no step holds the workbook it replaced";
+  EXPECT_NE(error_of("edit.undo").find("nothing to undo"), std::string::npos);
+  EXPECT_NE(error_of("edit.redo").find("nothing to redo"), std::string::npos);
+  EXPECT_EQ(a1().as_number(), 1);
+}
+
 TEST_F(ExecuteTest, RedoIsEmptiedOnlyByANewChange) {
   open_blank();
   run("cell.set", {{"cell", "A1"}, {"input", "1"}});

@@ -134,10 +134,35 @@ TEST_F(EngineBridge, SavedResultsOfACycleStandThroughFullRecalculations) {
   EXPECT_EQ(read.find_sheet("Foglio1")->value_at(0, 1).display_text(), "4");
 }
 
+// The document's undo records hold the workbook: its engine keeps no
+// steps of its own, yet counts each change.
+TEST_F(EngineBridge, TheDocumentsEngineKeepsNoUndoStepsButCountsChanges) {
+  uint64_t version = doc.window().version;
+  ASSERT_TRUE(doc.set_cell("Foglio1", 0, 0, "1"));
+  EXPECT_GT(doc.window().version, version);
+  version = doc.window().version;
+  ASSERT_TRUE(doc.run_sheet_command("Foglio1", 0, 0, RangeRef::single({}), "home.bold", JsonValue::object()));
+  EXPECT_GT(doc.window().version, version);
+  EXPECT_TRUE(doc.window().undo.empty());
+  EXPECT_TRUE(doc.window().redo.empty());
+  EXPECT_TRUE(doc.window().is_dirty());
+  EXPECT_FALSE(execute_command(doc.engine, "edit.undo", JsonValue::object()));
+  EXPECT_EQ(number("Foglio1", 0, 0), 1.0);
+  EXPECT_FALSE(CompositeDocument::new_empty().engine.keeps_undo_history);
+  // A workbook an edit replaced is held only by the undo records that keep it.
+  const std::weak_ptr<const Workbook> replaced = doc.window().workbook;
+  const DocSnapshot kept = doc.snapshot();
+  ASSERT_TRUE(doc.set_cell("Foglio1", 0, 0, "2"));
+  EXPECT_EQ(kept.workbook.get(), replaced.lock().get());
+  ASSERT_TRUE(doc.set_cell("Foglio1", 0, 0, "3"));
+  const std::weak_ptr<const Workbook> unkept = doc.window().workbook;
+  ASSERT_TRUE(doc.set_cell("Foglio1", 0, 0, "4"));
+  EXPECT_TRUE(unkept.expired());
+}
+
 TEST_F(EngineBridge, HistoryResetLeavesNothingToUndoAndACleanWindow) {
   ASSERT_TRUE(doc.set_cell("Foglio1", 0, 0, "1"));
   ASSERT_TRUE(doc.set_cell("Foglio1", 0, 0, "2"));
-  ASSERT_FALSE(doc.window().undo.empty());
   ASSERT_TRUE(doc.window().is_dirty());
   doc.clear_engine_history();
   EXPECT_TRUE(doc.window().undo.empty());

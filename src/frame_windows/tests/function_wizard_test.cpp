@@ -4,6 +4,8 @@
 #include "src/frame_windows/function_wizard.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -192,6 +194,92 @@ TEST_F(FunctionWizardUi, FunctionGroupOpensTheWizardWithoutAFunction) {
   click(*insert, draw);
   EXPECT_FALSE(app.wizard_open);
   EXPECT_EQ(app.status_text, "Seleziona prima la cella in cui mettere la funzione.");
+}
+
+// What a sheet edit can change that the user sees: the cells of Foglio1's
+// corner and the area its block shows.
+JsonValue sheet_and_view(const Application& app) {
+  JsonValue cells = JsonValue::array();
+  for (uint32_t r = 0; r < 10; ++r)
+    for (uint32_t c = 0; c < 8; ++c) cells.push_back(app.document.input_text_at("Foglio1", r, c));
+  const std::optional<Application::ShownSheet> shown = app.block_showing("Foglio1");
+  if (!shown) return JsonValue{{"cells", cells}};
+  const doc::SheetView& view = app.document.blocks[shown->block].sheet()->sheets[shown->view];
+  return JsonValue{{"cells", std::move(cells)}, {"rows", view.rows}, {"cols", view.cols}};
+}
+
+// Each kind of sheet edit is one step of the window's history: undo puts
+// the cells and the block's view back as they were, redo brings the edit
+// back, and the document's engine keeps no second history beside it.
+TEST_F(FunctionWizardTest, EachSheetEditIsOneStepOfTheWindowsHistory) {
+  struct Case {
+    const char* name;
+    std::function<void(Application&)> edit;
+  };
+  const Case cases[] = {
+      {"typed entry",
+       [](Application& a) {
+         a.begin_cell_edit("42");
+         a.commit_cell_edit();
+       }},
+      {"formula wizard",
+       [](Application& a) {
+         open_function_wizard(a, "SUM");
+         a.wizard.args = {"A1:A3"};
+         ASSERT_TRUE(insert_wizard_formula(a));
+       }},
+      {"sort",
+       [](Application& a) {
+         a.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 2, 0};
+         ASSERT_TRUE(a.run_on_sheet("data.sortDescending", JsonValue::object())) << a.status_text;
+       }},
+      {"paste growing the block",
+       [](Application& a) {
+         a.sheet_selection = ActiveSelection{"Foglio1", 5, 3, 5, 3};
+         ASSERT_TRUE(a.paste_text_on_sheet("a\tb\tc\nd\te\tf\n")) << a.status_text;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    app = numbers_app();
+    app.undo_stack.clear();
+    app.modified = false;
+    const JsonValue before = sheet_and_view(app);
+    c.edit(app);
+    const JsonValue after = sheet_and_view(app);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(app.undo_stack.size(), 1u);
+    EXPECT_TRUE(app.document.window().undo.empty());
+    app.undo();
+    EXPECT_EQ(sheet_and_view(app), before);
+    EXPECT_TRUE(app.undo_stack.empty());
+    EXPECT_EQ(app.redo_stack.size(), 1u);
+    app.redo();
+    EXPECT_EQ(sheet_and_view(app), after);
+    EXPECT_EQ(app.undo_stack.size(), 1u);
+    EXPECT_TRUE(app.document.window().undo.empty());
+    EXPECT_TRUE(app.document.window().redo.empty());
+  }
+}
+
+// Working out the wizard's result leaves no step in either history and
+// keeps the redo the user may still want.
+TEST_F(FunctionWizardTest, TheResultLeavesTheHistoryAsItWas) {
+  app.begin_cell_edit("9");
+  app.commit_cell_edit();
+  app.undo();
+  ASSERT_EQ(app.redo_stack.size(), 1u);
+  const JsonValue before = sheet_and_view(app);
+  const std::size_t undo = app.undo_stack.size(), log = app.document.engine.command_log.size();
+  open_function_wizard(app, "SUM");
+  EXPECT_EQ(wizard_formula_result(app, "=SOMMA(A1:A3)"), "6");
+  EXPECT_EQ(sheet_and_view(app), before);
+  EXPECT_EQ(app.undo_stack.size(), undo);
+  EXPECT_EQ(app.redo_stack.size(), 1u);
+  EXPECT_EQ(app.document.engine.command_log.size(), log);
+  EXPECT_TRUE(app.document.window().undo.empty());
+  app.redo();
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 3, 0), "9");
 }
 
 }  // namespace

@@ -95,3 +95,21 @@ JsonValue reference_dialog_json(const ReferenceDialogState& state);
 JsonValue organizer_dialog_json(const OrganizerState& state);
 
 }  // namespace tavix::word::ui
+
+namespace tavix::word::ui::form {
+
+// Create Source's fields under the keys its state keeps, beside the texts
+// of `kCreateSourceFields` under their own names.
+template <>
+struct RecordFields<CreateSourceState> {
+  static constexpr auto fields() {
+    using F = CreateSourceState;
+    return std::tuple{field("tag", &F::tag),
+                      field("kind", &F::kind),
+                      field("showAllFields", &F::show_all_fields),
+                      field("corporateAuthor", &F::corporate_author),
+                      field("insertCitation", &F::insert_citation)};
+  }
+};
+
+}  // namespace tavix::word::ui::form

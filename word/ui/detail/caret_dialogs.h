@@ -13,6 +13,7 @@
 
 #include "word/engine/session.h"
 #include "word/json/doc_json_value.h"
+#include "word/ui/detail/records.h"
 
 namespace tavix::word::ui {
 
@@ -67,3 +68,26 @@ JsonValue note_options_json(const NoteOptionsDialog& d);
 JsonValue control_properties_json(const ControlPropertiesDialog& d);
 
 }  // namespace tavix::word::ui
+
+namespace tavix::word::ui::form {
+
+// The note options' fields under the keys the dialog's state keeps.
+template <>
+struct RecordFields<NoteOptionsDialog> {
+  static constexpr auto fields() {
+    using F = NoteOptionsDialog;
+    return std::tuple{field("footnotePos", &F::footnote_pos),
+                      field("endnotePos", &F::endnote_pos),
+                      field("footnoteNumFmt", &F::footnote_num_fmt),
+                      field("endnoteNumFmt", &F::endnote_num_fmt),
+                      field("footnoteNumRestart", &F::footnote_num_restart),
+                      field("endnoteNumRestart", &F::endnote_num_restart),
+                      field("customMark", &F::custom_mark),
+                      field("footnoteNumStart", &F::footnote_num_start),
+                      field("endnoteNumStart", &F::endnote_num_start),
+                      field("useCustomMark", &F::use_custom_mark),
+                      field("wholeDocument", &F::whole_document)};
+  }
+};
+
+}  // namespace tavix::word::ui::form

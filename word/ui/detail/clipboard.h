@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "word/ui/editor.h"
+#include "word/ui/detail/command_answer.h"
 
 namespace tavix::word::ui {
 

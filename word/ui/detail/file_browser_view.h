@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "word/ui/detail/file_browser.h"
-#include "word/ui/editor.h"
+#include "word/ui/detail/command_answer.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {

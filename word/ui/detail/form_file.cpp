@@ -6,6 +6,7 @@
 #include "word/engine/session.h"
 #include "word/ui/detail/find_dialog.h"
 #include "word/ui/detail/form_kit.h"
+#include "word/ui/detail/prompts.h"
 #include "word/ui/detail/paste_special_dialog.h"
 #include "word/ui/detail/recovery_view.h"
 #include "word/ui/detail/references_dialogs.h"
@@ -18,8 +19,18 @@ namespace tavix::word::ui {
 namespace form {
 namespace {
 
+// Rename's fields, the arguments of `file.rename`.
+struct RenameForm {
+  std::string name, second;
+  bool flag = true;
+  static constexpr auto fields() {
+    using F = RenameForm;
+    return std::tuple{field("name", &F::name), field("second", &F::second), field("flag", &F::flag)};
+  }
+};
+
 std::optional<EditorDialog> open_rename(Editor& editor, std::size_t) {
-  return opened("renameDocument", 0, {{"name", editor.document_display_name()}, {"second", ""}, {"flag", true}});
+  return opened("renameDocument", 0, record_state(RenameForm{editor.document_display_name(), "", true}));
 }
 
 // ---- save changes, recovered documents ----------------------------------
@@ -34,10 +45,10 @@ void draw_save_changes(Ui& ui, Editor& editor, const Rect& screen) {
   const Rect panel = dialog_panel(ui, screen, 440, 160, tr(dialog_title(d.name())));
   ui.origin = ui.cursor = {panel.min.x + 16, panel.min.y + 44};
   ui.row_height = 0;
-  const std::string question =
-      tr_fill(tr("Do you want to save the changes to {name}?"), {{"name", d.state.value("name", std::string())}});
+  const SaveChangesPrompt prompt = read_record<SaveChangesPrompt>(d.state);
+  const std::string question = tr_fill(tr("Do you want to save the changes to {name}?"), {{"name", prompt.name}});
   ui.painter.text(ui.cursor, question, ui.palette.text);
-  const std::string error = d.state.value("error", std::string());
+  const std::string& error = prompt.error;
   if (!error.empty()) ui.painter.text({ui.cursor.x, ui.cursor.y + 22}, error, ui.palette.text_disabled);
   ui.cursor = {panel.max.x - 16 - 3 * 90, panel.max.y - 40};
   if (dialog_button(ui, "save", tr("Save"), true)) {
@@ -74,15 +85,24 @@ std::optional<EditorDialog> open_password(Editor&, std::size_t) { return opened(
 
 // The open the password is for, with the password typed.
 void password_args(const EditorDialog& d, JsonValue& args) {
-  const JsonValue& open = detail::member(d.state, "args");
-  if (!open.is_object()) return;
-  JsonValue with = open;
+  JsonValue with = read_record<PasswordPrompt>(d.state).args;
+  if (!with.is_object()) return;
   with["password"] = args["password"];
   args = std::move(with);
 }
 
+// The password a document is encrypted with, typed twice, and the last
+// refusal.
+struct EncryptForm {
+  std::string password, confirm, error;
+  static constexpr auto fields() {
+    using F = EncryptForm;
+    return std::tuple{field("password", &F::password), field("confirm", &F::confirm), field("error", &F::error)};
+  }
+};
+
 std::optional<EditorDialog> open_encrypt_password(Editor&, std::size_t) {
-  return opened("encryptPassword", 0, {{"password", ""}, {"confirm", ""}, {"error", ""}});
+  return opened("encryptPassword", 0, record_state(EncryptForm{}));
 }
 
 // ---- templates ----------------------------------------------------------
@@ -107,12 +127,18 @@ std::optional<EditorDialog> paste_special_requested(Editor& editor, std::size_t,
   return paste_special_dialog(editor, request);
 }
 
+// The zoom's field: the percentage, sent to `view.zoom` as its value.
+struct ZoomForm {
+  double percent = 100;
+  static constexpr auto fields() { return std::tuple{field("percent", &ZoomForm::percent)}; }
+};
+
 std::optional<EditorDialog> open_zoom(Editor& editor, std::size_t) {
-  return opened("zoom", 0, {{"percent", std::round(double(editor.session->view().zoom) * 100)}});
+  return opened("zoom", 0, record_state(ZoomForm{std::round(double(editor.session->view().zoom) * 100)}));
 }
 
-constexpr FieldRange kZoomRanges[] = {{"percent", 10, 500}};
-constexpr FieldRename kZoomRenames[] = {{"percent", "value"}};
+constexpr FieldRange kZoomRanges[] = {{key(&ZoomForm::percent), 10, 500}};
+constexpr FieldRename kZoomRenames[] = {{key(&ZoomForm::percent), "value"}};
 
 constexpr std::string_view kRename[] = {"renameDocument"};
 constexpr std::string_view kSaveChanges[] = {"saveChanges"};

@@ -171,7 +171,7 @@ const std::vector<FieldCategory>& field_categories() {
   return table;
 }
 
-JsonValue field_names_of(std::string_view category) {
+std::vector<std::string> field_names_of(std::string_view category) {
   std::vector<std::string> names;
   for (const FieldCategory& c : field_categories())
     if (category == "(All)" || c.name == category)
@@ -181,30 +181,42 @@ JsonValue field_names_of(std::string_view category) {
   return names;
 }
 
-// The Field dialog's record (`FieldDialogState`) under its keys in the
+}  // namespace
+
+// The Field dialog's record is `FieldDialogState`, under these keys of the
 // dialog's state.
-using FieldState = FieldDialogState;
-constexpr std::pair<const char*, std::string FieldState::*> kFieldTexts[] = {
-    {"category", &FieldState::category},       {"name", &FieldState::name},
-    {"dateFormat", &FieldState::date_format},  {"numberFormat", &FieldState::number_format},
-    {"argument", &FieldState::argument},       {"switches", &FieldState::switches},
-    {"code", &FieldState::code},               {"lang", &FieldState::lang}};
-constexpr std::pair<const char*, std::vector<std::string> FieldState::*> kFieldLists[] = {
-    {"bookmarks", &FieldState::bookmarks}, {"mergeFields", &FieldState::merge_fields}, {"styles", &FieldState::styles}};
+template <>
+struct RecordFields<FieldDialogState> {
+  static constexpr auto fields() {
+    using F = FieldDialogState;
+    return std::tuple{field("category", &F::category),
+                      field("name", &F::name),
+                      field("lang", &F::lang),
+                      field("dateFormat", &F::date_format),
+                      field("numberFormat", &F::number_format),
+                      field("argument", &F::argument),
+                      field("switches", &F::switches),
+                      field("code", &F::code),
+                      field("bookmarks", &F::bookmarks),
+                      field("mergeFields", &F::merge_fields),
+                      field("styles", &F::styles),
+                      field("preserveFormatting", &F::preserve_formatting)};
+  }
+};
+
+namespace {
+
+// Kept beside the record: the field names of the chosen category, which
+// the name list offers.
+struct FieldNames {
+  std::vector<std::string> names;
+  static constexpr auto fields() { return std::tuple{field("names", &FieldNames::names)}; }
+};
 
 JsonValue field_state(const FieldDialogState& f) {
-  JsonValue out{{"names", field_names_of(f.category)}, {"preserveFormatting", f.preserve_formatting}};
-  for (const auto& [k, member] : kFieldTexts) out[k] = f.*member;
-  for (const auto& [k, member] : kFieldLists) out[k] = f.*member;
+  JsonValue out = record_state(f);
+  write_record(FieldNames{field_names_of(f.category)}, out);
   return out;
-}
-
-FieldDialogState field_of(const JsonValue& st) {
-  FieldDialogState f;
-  for (const auto& [k, member] : kFieldTexts) f.*member = text(st, k);
-  for (const auto& [k, member] : kFieldLists) f.*member = texts_of(detail::member(st, k));
-  f.preserve_formatting = flag(st, "preserveFormatting", true);
-  return f;
 }
 
 std::optional<EditorDialog> open_field(Editor& editor, std::size_t) {
@@ -214,44 +226,46 @@ std::optional<EditorDialog> open_field(Editor& editor, std::size_t) {
 }
 
 std::vector<DialogControl> field_controls(const EditorDialog& d, const Editor&) {
+  using F = FieldDialogState;
   std::vector<DialogControl> out;
   Choices cats{{"(All)", "(All)"}};
   for (const FieldCategory& c : field_categories()) cats.emplace_back(std::string(c.name), std::string(c.name));
-  out.push_back(choice("category", "Categories", cats));
-  out.push_back(pick("name", "Field names", "names"));
-  const FieldKind kind = field_kind(text(d.state, "name"));
-  if (kind == FieldKind::DateTime) out.push_back(simple("dateFormat", "Date formats", ControlKind::text));
+  out.push_back(choice(key(&F::category), "Categories", cats));
+  out.push_back(pick(key(&F::name), "Field names", std::string(key(&FieldNames::names))));
+  const FieldKind kind = field_kind(read_record<F>(d.state).name);
+  if (kind == FieldKind::DateTime) out.push_back(simple(key(&F::date_format), "Date formats", ControlKind::text));
   if (kind == FieldKind::Number || kind == FieldKind::Sequence)
-    out.push_back(choice("numberFormat", "Format",
+    out.push_back(choice(key(&F::number_format), "Format",
                          {{"", "(none)"}, {"Arabic", "1, 2, 3, ..."}, {"alphabetic", "a, b, c, ..."},
                           {"ALPHABETIC", "A, B, C, ..."}, {"roman", "i, ii, iii, ..."}, {"ROMAN", "I, II, III, ..."}}));
-  if (kind == FieldKind::Reference) out.push_back(pick("argument", "Bookmark name", "bookmarks"));
-  if (kind == FieldKind::MergeField) out.push_back(pick("argument", "Field name", "mergeFields"));
+  if (kind == FieldKind::Reference) out.push_back(pick(key(&F::argument), "Bookmark name", std::string(key(&F::bookmarks))));
+  if (kind == FieldKind::MergeField)
+    out.push_back(pick(key(&F::argument), "Field name", std::string(key(&F::merge_fields))));
   if (kind == FieldKind::StyleReference) {
-    out.push_back(pick("argument", "Style name", "styles"));
-    out.push_back(simple("switches", "Switches", ControlKind::text));
+    out.push_back(pick(key(&F::argument), "Style name", std::string(key(&F::styles))));
+    out.push_back(simple(key(&F::switches), "Switches", ControlKind::text));
   }
-  if (kind == FieldKind::Sequence) out.push_back(simple("argument", "Identifier", ControlKind::text));
-  out.push_back(simple("preserveFormatting", "Preserve formatting during updates", ControlKind::check));
-  out.push_back(simple("code", "Field codes", ControlKind::text));
+  if (kind == FieldKind::Sequence) out.push_back(simple(key(&F::argument), "Identifier", ControlKind::text));
+  out.push_back(simple(key(&F::preserve_formatting), "Preserve formatting during updates", ControlKind::check));
+  out.push_back(simple(key(&F::code), "Field codes", ControlKind::text));
   return out;
 }
 
 Answer field_calls(const EditorDialog& d, const Editor&) {
-  return Calls{{"insert.field", JsonValue{{"instr", field_of(d.state).code}}}};
+  return Calls{{"insert.field", JsonValue{{"instr", read_record<FieldDialogState>(d.state).code}}}};
 }
 
 // Another category lists its fields, another field name rebuilds the code
 // from that field's defaults, any other choice rebuilds the code.
 void field_after_set(EditorDialog& d, const Editor&, std::string_view path) {
-  FieldDialogState f = field_of(d.state);
-  if (path == "category") {
-    const JsonValue names = field_names_of(f.category);
-    if (!names.empty() && std::find(names.begin(), names.end(), JsonValue(f.name)) == names.end())
-      set_field_name(f, names.front().get<std::string>());
-  } else if (path == "name") {
+  using F = FieldDialogState;
+  F f = read_record<F>(d.state);
+  if (path == key(&F::category)) {
+    const std::vector<std::string> names = field_names_of(f.category);
+    if (!names.empty() && std::find(names.begin(), names.end(), f.name) == names.end()) set_field_name(f, names.front());
+  } else if (path == key(&F::name)) {
     set_field_name(f, f.name);
-  } else if (path != "code") {
+  } else if (path != key(&F::code)) {
     f.code = build_field_code(f);
   }
   d.state = field_state(f);
@@ -303,8 +317,20 @@ Answer field_code_calls(const EditorDialog& d, const Editor&) {
 
 // ---- link, icons, SmartArt, charts, picture size -------------------------
 
+// The link's fields, the arguments of `insert.link`.
+struct LinkForm {
+  std::string address = "https://", text;
+  bool new_window = true;
+  static constexpr auto fields() {
+    using F = LinkForm;
+    return std::tuple{field("address", &F::address), field("text", &F::text), field("newWindow", &F::new_window)};
+  }
+};
+
 std::optional<EditorDialog> open_link(Editor& editor, std::size_t) {
-  return opened("link", 0, {{"address", "https://"}, {"text", editor.session->selection_text()}, {"newWindow", true}});
+  LinkForm f;
+  f.text = editor.session->selection_text();
+  return opened("link", 0, record_state(f));
 }
 
 // The icon search's fields: the words typed, the icon chosen, and what the
@@ -401,8 +427,17 @@ void icons_preview(Ui& ui, const EditorDialog& d, const Rect& box) {
   }
 }
 
+// The SmartArt chooser's fields: the category shown and the layout picked.
+struct SmartArtForm {
+  std::string category = "All", layout = "basicList";
+  static constexpr auto fields() {
+    using F = SmartArtForm;
+    return std::tuple{field("category", &F::category), field("layout", &F::layout)};
+  }
+};
+
 std::optional<EditorDialog> open_smart_art(Editor&, std::size_t) {
-  return opened("insertSmartArt", 0, {{"category", "All"}, {"layout", "basicList"}});
+  return opened("insertSmartArt", 0, record_state(SmartArtForm{}));
 }
 
 // The selected chart's type, so OK keeps it unless another is picked; a

@@ -1,13 +1,7 @@
 // What the form dialogs' rows are written with: the row of the dialog table
 // (how a dialog opens, its controls, what its OK sends, its preview), the
 // makers of controls, the reading of a state's members, and the typed
-// records a dialog keeps its fields in.
-//
-// A record is a plain struct whose static `fields()` lists its members
-// with the state keys they are kept under; `read_record` and
-// `write_record` convert between the record and the dialog's JSON state,
-// and `key(&Record::member)` names a member's key at compile time, so a
-// control or a call cannot name a field the record does not have.
+// records a dialog keeps its fields in (detail/records.h).
 #pragma once
 
 #include <array>
@@ -25,6 +19,7 @@
 #include "word/ui/detail/caption_source_dialogs.h"
 #include "word/ui/detail/dialog_forms.h"
 #include "word/ui/detail/layout_dialogs.h"
+#include "word/ui/detail/records.h"
 #include "word/ui/detail/text_util.h"
 
 namespace tavix::word {
@@ -169,7 +164,6 @@ inline bool flag(const JsonValue& o, std::string_view key, bool fallback = false
   return detail::member_flag(o, key, fallback);
 }
 inline std::string text(const JsonValue& o, std::string_view key) { return detail::member_text(o, key); }
-std::vector<std::string> texts_of(const JsonValue& list);
 
 // The width of a section's text: the page without its margins and gutter,
 // an inch's quarter at the least.
@@ -233,93 +227,7 @@ void preview_lines(Ui& ui, float x0, float x1, float y, int n, float first = 0);
 const Choices& caption_formats();
 const Choices& border_styles();
 
-// ---- typed records ------------------------------------------------------
-
-template <class R, class T>
-struct Field {
-  std::string_view key;
-  T R::*member;
-};
-
-template <class R, class T>
-constexpr Field<R, T> field(std::string_view key, T R::*member) {
-  return {key, member};
-}
-
-// A member's value read from the state, left as it is when the state holds
-// another kind of value there.
-inline void read_value(const JsonValue& v, bool& out) {
-  if (v.is_boolean()) out = v.get<bool>();
-}
-inline void read_value(const JsonValue& v, double& out) {
-  if (v.is_number()) out = v.get<double>();
-}
-inline void read_value(const JsonValue& v, int& out) {
-  if (v.is_number_integer()) out = v.get<int>();
-  else if (v.is_number() && std::isfinite(v.get<double>())) out = int(v.get<double>());
-}
-inline void read_value(const JsonValue& v, std::string& out) {
-  if (v.is_string()) out = v.get<std::string>();
-}
-inline void read_value(const JsonValue& v, JsonValue& out) { out = v; }
-inline void read_value(const JsonValue& v, std::vector<std::string>& out) {
-  if (v.is_array()) out = texts_of(v);
-}
-
-template <class T>
-JsonValue write_value(const T& v) {
-  return JsonValue(v);
-}
-
-// The record kept in a state (missing members keep the record's defaults).
-template <class R>
-R read_record(const JsonValue& state) {
-  R r{};
-  std::apply([&](const auto&... f) { (read_value(detail::member(state, f.key), r.*(f.member)), ...); }, R::fields());
-  return r;
-}
-
-// The record written into a state, member by member.
-template <class R>
-void write_record(const R& r, JsonValue& state) {
-  if (!state.is_object()) state = JsonValue::object();
-  std::apply([&](const auto&... f) { ((state[std::string(f.key)] = write_value(r.*(f.member))), ...); }, R::fields());
-}
-
-// The records of a list's rows.
-template <class R>
-std::vector<R> read_rows(const JsonValue& list) {
-  std::vector<R> out;
-  if (list.is_array())
-    for (const JsonValue& one : list) out.push_back(read_record<R>(one));
-  return out;
-}
-
-template <class R>
-JsonValue record_state(const R& r) {
-  JsonValue st = JsonValue::object();
-  write_record(r, st);
-  return st;
-}
-
-// The state key of a record's member; a member the record does not list
-// fails to compile.
-template <class R, class T>
-consteval std::string_view key(T R::*member) {
-  std::string_view found;
-  std::apply(
-      [&](const auto&... f) {
-        (
-            [&] {
-              if constexpr (std::is_same_v<std::remove_cvref_t<decltype(f.member)>, T R::*>)
-                if (f.member == member) found = f.key;
-            }(),
-            ...);
-      },
-      R::fields());
-  if (found.empty()) throw "the record keeps no such field";
-  return found;
-}
+// ---- typed records (detail/records.h) ----------------------------------
 
 // A dialog of a kind and mode holding a record, with a copy of what it
 // opened with kept beside it (see `keep_initial`).

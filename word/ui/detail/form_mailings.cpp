@@ -356,8 +356,8 @@ std::string rule_name(const EditorDialog& d) {
   return read_record<RuleForm>(d.state).inserts_text() ? "ruleIf" : "ruleSkipIf";
 }
 
-constexpr FieldRange kEnvelopeRanges[] = {{"size", 0, 7}};
-constexpr FieldRange kLabelRanges[] = {{"row", 1, 40}, {"col", 1, 10}};
+constexpr FieldRange kEnvelopeRanges[] = {{key(&EnvelopeDialog::size), 0, 7}};
+constexpr FieldRange kLabelRanges[] = {{key(&LabelsDialog::row), 1, 40}, {key(&LabelsDialog::col), 1, 10}};
 
 constexpr std::string_view kSelectTable[] = {"selectTable"};
 constexpr std::string_view kEnvelopes[] = {"envelopes"};

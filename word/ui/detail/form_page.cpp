@@ -151,8 +151,18 @@ Answer page_setup_calls(const EditorDialog& d, const Editor& editor) {
 
 // ---- columns ------------------------------------------------------------
 
+// A column of the list: its width and the spacing after it, in the
+// session's unit.
+struct ColumnRow {
+  double width = 0, spacing = 0;
+  static constexpr auto fields() {
+    using F = ColumnRow;
+    return std::tuple{field("width", &F::width), field("spacing", &F::spacing)};
+  }
+};
+
 // The columns dialog's fields: lengths in the session's unit; the columns'
-// widths and spacings as rows {width, spacing}.
+// widths and spacings as rows of `ColumnRow`.
 struct ColumnsForm {
   int count = 1;
   double total_width = 0;
@@ -180,7 +190,7 @@ void distribute(ColumnsForm& f, float ppu) {
   const double width = (total - (count - 1) * spacing) / count;
   JsonValue cols = JsonValue::array();
   for (int i = 0; i < count; ++i)
-    cols.push_back({{"width", std::round(width * 10000) / 10000}, {"spacing", i + 1 == count && count > 1 ? 0 : spacing}});
+    cols.push_back(record_state(ColumnRow{std::round(width * 10000) / 10000, i + 1 == count && count > 1 ? 0 : spacing}));
   f.columns = std::move(cols);
 }
 
@@ -197,7 +207,7 @@ std::optional<EditorDialog> open_columns(Editor& editor, std::size_t) {
   f.spacing = in_unit(std::max(0.0f, sp.columns.space), ppu);
   if (f.count > 1 && sp.columns.widths.size() == std::size_t(f.count)) {
     f.equal_width = false;
-    for (const auto& [w, after] : sp.columns.widths) f.columns.push_back({{"width", in_unit(w, ppu)}, {"spacing", in_unit(after, ppu)}});
+    for (const auto& [w, after] : sp.columns.widths) f.columns.push_back(record_state(ColumnRow{in_unit(w, ppu), in_unit(after, ppu)}));
   } else {
     distribute(f, ppu);
   }
@@ -218,10 +228,11 @@ std::vector<DialogControl> columns_controls(const EditorDialog& d, const Editor&
   if (!s.selection().collapsed()) apply.emplace(apply.begin(), "selection", "Selected text");
   out.push_back(choice(key(&F::apply_to), "Apply to", apply));
   if (!read_record<F>(d.state).equal_width) {
+    using C = ColumnRow;
     const std::string list(key(&F::columns));
-    out.push_back(rows(list, "Width and spacing", {"width", "spacing"}));
+    out.push_back(rows(list, "Width and spacing", {std::string(key(&C::width)), std::string(key(&C::spacing))}));
     row_controls(out, d.state, list,
-                 {number("width", "Width", u, 18 / ppu, big, 0.1), number("spacing", "Spacing", u, 0, big, 0.1)});
+                 {number(key(&C::width), "Width", u, 18 / ppu, big, 0.1), number(key(&C::spacing), "Spacing", u, 0, big, 0.1)});
   }
   return out;
 }
@@ -238,8 +249,7 @@ Answer columns_calls(const EditorDialog& d, const Editor& editor) {
                  {"apply", now.apply_to}};
   if (!now.equal_width) {
     JsonValue widths = JsonValue::array();
-    for (const JsonValue& c : now.columns)
-      widths.push_back(JsonValue::array({num(c, "width") * ppu, num(c, "spacing") * ppu}));
+    for (const ColumnRow& c : read_rows<ColumnRow>(now.columns)) widths.push_back(JsonValue::array({c.width * ppu, c.spacing * ppu}));
     args["widths"] = std::move(widths);
   }
   return Calls{{"layout.columns", std::move(args)}};
@@ -258,20 +268,20 @@ void columns_after_set(EditorDialog& d, const Editor& editor, std::string_view p
 
 // The columns side by side, the line between them where there is one.
 void columns_preview(Ui& ui, const EditorDialog& d, const Rect& r) {
-  const JsonValue& st = d.state;
+  const ColumnsForm f = read_record<ColumnsForm>(d.state);
   const ImU32 grey = IM_COL32(190, 190, 190, 255);
   const float x0 = r.min.x + 12, x1 = r.max.x - 12;
-  const JsonValue& cols = detail::member(st, "columns");
+  const std::vector<ColumnRow> cols = read_rows<ColumnRow>(f.columns);
   double total = 0;
-  for (const JsonValue& c : cols) total += num(c, "width") + num(c, "spacing");
+  for (const ColumnRow& c : cols) total += c.width + c.spacing;
   float x = x0;
   const float span = x1 - x0;
-  for (const JsonValue& c : cols) {
-    const float w = total > 0 ? float(num(c, "width") / total) * span : span;
+  for (const ColumnRow& c : cols) {
+    const float w = total > 0 ? float(c.width / total) * span : span;
     preview_lines(ui, x, x + w, r.min.y + 10, 9);
     x += w;
-    const float gap = total > 0 ? float(num(c, "spacing") / total) * span : 0;
-    if (flag(st, "lineBetween") && gap > 0) ui.painter.line({x + gap / 2, r.min.y + 8}, {x + gap / 2, r.max.y - 8}, grey, 1);
+    const float gap = total > 0 ? float(c.spacing / total) * span : 0;
+    if (f.line_between && gap > 0) ui.painter.line({x + gap / 2, r.min.y + 8}, {x + gap / 2, r.max.y - 8}, grey, 1);
     x += gap;
   }
 }
@@ -438,14 +448,25 @@ std::expected<JsonValue, std::string> hyphenation_confirm(Editor& editor) {
 
 // ---- watermark, line numbers, hyphenation --------------------------------
 
+// The watermark's fields, the arguments of `design.watermark`.
+struct WatermarkForm {
+  std::string text;
+  int setting = 1;
+  static constexpr auto fields() {
+    using F = WatermarkForm;
+    return std::tuple{field("text", &F::text), field("setting", &F::setting)};
+  }
+};
+
 std::optional<EditorDialog> open_watermark(Editor&, std::size_t) {
-  return opened("watermark", 0, {{"text", std::string(tr("DRAFT"))}, {"setting", 1}});
+  return opened("watermark", 0, record_state(WatermarkForm{std::string(tr("DRAFT")), 1}));
 }
 
 
-constexpr FieldRange kColumnsRanges[] = {{"count", 1, 45}};
-constexpr FieldRange kDropCapRanges[] = {{"lines", 1, 10}};
-constexpr FieldRange kLineNumbersRanges[] = {{"start", 1, 32767}, {"countBy", 1, 100}};
+constexpr FieldRange kColumnsRanges[] = {{key(&ColumnsForm::count), 1, 45}};
+constexpr FieldRange kDropCapRanges[] = {{key(&DropCapForm::lines), 1, 10}};
+constexpr FieldRange kLineNumbersRanges[] = {{key(&LineNumbersFields::start), 1, 32767},
+                                             {key(&LineNumbersFields::count_by), 1, 100}};
 
 constexpr std::string_view kWatermark[] = {"watermark"};
 constexpr std::string_view kLineNumbers[] = {"lineNumbers"};

@@ -20,33 +20,6 @@ namespace {
 
 // ---- caption numbering, new label ---------------------------------------
 
-// The caption dialog's fields as its state keeps them, which the numbering
-// and label dialogs edit and hand back: the label picked among the labels,
-// the caption's text and place, its numbering (with the chapter's heading
-// level and separator), the two switches, and the label being added.
-struct CaptionForm {
-  std::string label;
-  std::vector<std::string> labels;
-  std::string text, position, format, separator;
-  JsonValue chapter;  // a heading level, as a text or a number; empty for none
-  bool exclude_label = false, include_chapter = false, update_fields = true;
-  std::string new_label;
-  static constexpr auto fields() {
-    using F = CaptionForm;
-    return std::tuple{field("label", &F::label),
-                      field("labels", &F::labels),
-                      field("text", &F::text),
-                      field("position", &F::position),
-                      field("format", &F::format),
-                      field("separator", &F::separator),
-                      field("chapter", &F::chapter),
-                      field("excludeLabel", &F::exclude_label),
-                      field("includeChapter", &F::include_chapter),
-                      field("updateFields", &F::update_fields),
-                      field("newLabel", &F::new_label)};
-  }
-};
-
 // The caption dialog's state with the values it opened with beside it: the
 // numbering and label dialogs hand their values back to the caption dialog.
 JsonValue caption_part_state(Editor& editor) { return reference_dialog_json(caption_dialog_defaults(editor)); }
@@ -113,41 +86,6 @@ std::expected<JsonValue, std::string> new_label_confirm(Editor& editor) {
 }
 
 // ---- table of contents options, styles ----------------------------------
-
-// A style listed in the table of contents' options with the level its
-// paragraphs take there (0: not in the table).
-struct StyleLevelRow {
-  std::string style;
-  int level = 0;
-  static constexpr auto fields() {
-    using F = StyleLevelRow;
-    return std::tuple{field("style", &F::style), field("level", &F::level)};
-  }
-};
-
-// The fields of the table of contents and of its options and styles, as
-// its state keeps them: how its page numbers show, what the table is built
-// from (styles with their levels, outline levels, entry fields), the style
-// level chosen, and the TOC styles its levels take.
-struct TocForm {
-  bool page_numbers = true, right_align = true, hyperlinks = true;
-  bool heading_styles = true, outline_levels = true, tc_fields = false;
-  JsonValue style_levels = JsonValue::array(), selected;
-  std::vector<std::string> level_styles;
-  std::string style;
-  int levels = 3;
-  bool from_template = true;
-  static constexpr auto fields() {
-    using F = TocForm;
-    return std::tuple{field("pageNumbers", &F::page_numbers),     field("rightAlign", &F::right_align),
-                      field("hyperlinks", &F::hyperlinks),
-                      field("headingStyles", &F::heading_styles), field("outlineLevels", &F::outline_levels),
-                      field("tcFields", &F::tc_fields),           field("styleLevels", &F::style_levels),
-                      field("selected", &F::selected),            field("tocLevelStyles", &F::level_styles),
-                      field("style", &F::style),                  field("levels", &F::levels),
-                      field("fromTemplate", &F::from_template)};
-  }
-};
 
 // The table of contents' state, its first style level selected.
 JsonValue toc_part_state(const TocDialog& toc) {
@@ -238,33 +176,6 @@ std::vector<DialogControl> caption_controls(const EditorDialog&, const Editor&) 
   return out;
 }
 
-// Cross-reference: what it refers to, what of it shows, the targets of
-// that kind and the one picked.
-struct CrossReferenceForm {
-  std::string to, show;
-  std::vector<std::string> targets;
-  std::string target;
-  static constexpr auto fields() {
-    using F = CrossReferenceForm;
-    return std::tuple{field("to", &F::to), field("show", &F::show), field("targets", &F::targets),
-                      field("target", &F::target)};
-  }
-};
-
-// Mark Index Entry: the entry and subentry, which page reference it takes
-// (a cross-reference text, the current page, or a bookmark's range of
-// pages, from the document's bookmarks).
-struct MarkEntryForm {
-  std::string entry, subentry, option, cross_reference, bookmark;
-  std::vector<std::string> bookmarks;
-  static constexpr auto fields() {
-    using F = MarkEntryForm;
-    return std::tuple{field("entry", &F::entry),   field("subentry", &F::subentry),
-                      field("option", &F::option), field("crossReference", &F::cross_reference),
-                      field("bookmark", &F::bookmark), field("bookmarks", &F::bookmarks)};
-  }
-};
-
 std::vector<DialogControl> cross_reference_controls(const EditorDialog&, const Editor&) {
   using F = CrossReferenceForm;
   std::vector<DialogControl> out;
@@ -324,9 +235,10 @@ constexpr std::string_view kSourceManager[] = {"sourceManager"};
 constexpr std::string_view kSource[] = {"createSource", "editSource"};
 constexpr std::string_view kNoteOptions[] = {"noteOptions"};
 
-constexpr FieldRange kTocRanges[] = {{"levels", 1, 9}};
-constexpr FieldRange kIndexRanges[] = {{"columns", 1, 4}};
-constexpr FieldRange kNoteRanges[] = {{"footnoteNumStart", 1, 32767}, {"endnoteNumStart", 1, 32767}};
+constexpr FieldRange kTocRanges[] = {{key(&TocForm::levels), 1, 9}};
+constexpr FieldRange kIndexRanges[] = {{key(&IndexForm::columns), 1, 4}};
+constexpr FieldRange kNoteRanges[] = {{key(&NoteOptionsDialog::footnote_num_start), 1, 32767},
+                                      {key(&NoteOptionsDialog::endnote_num_start), 1, 32767}};
 
 const Row kRows[] = {
     {.names = kCaptionNumbering,

@@ -420,20 +420,8 @@ Answer table_style_calls(const EditorDialog& d, const Editor&) {
 
 // ---- sort ---------------------------------------------------------------
 
-// Sort: the table's columns by the texts of their first row, the column
-// sorted by (from 1), the order, and whether the first row is a header.
-struct TableSortForm {
-  JsonValue columns = JsonValue::array(), column;
-  bool descending = false, header = false;
-  static constexpr auto fields() {
-    using F = TableSortForm;
-    return std::tuple{field("columns", &F::columns), field("column", &F::column), field("descending", &F::descending),
-                      field("header", &F::header)};
-  }
-};
-
 std::vector<DialogControl> table_sort_controls(const EditorDialog& d, const Editor&) {
-  using F = TableSortForm;
+  using F = TableSortFields;
   std::vector<DialogControl> out;
   Choices columns;
   const JsonValue names = read_record<F>(d.state).columns;
@@ -564,15 +552,24 @@ Answer chart_data_calls(const EditorDialog& d, const Editor&) {
 
 // ---- insert table, formula, split, convert -------------------------------
 
+// Insert Table's fields, the arguments of `insert.table`.
+struct InsertTableForm {
+  int columns = 2, rows = 5;
+  static constexpr auto fields() {
+    using F = InsertTableForm;
+    return std::tuple{field("columns", &F::columns), field("rows", &F::rows)};
+  }
+};
+
 std::optional<EditorDialog> open_insert_table(Editor&, std::size_t) {
-  return opened("insertTable", 0, {{"columns", 2}, {"rows", 5}});
+  return opened("insertTable", 0, record_state(InsertTableForm{}));
 }
 
 constexpr std::string_view kNoTable = "Put the caret in a table first.";
 
-constexpr FieldRange kInsertTableRanges[] = {{"columns", 1, 63}, {"rows", 1, 32767}};
-constexpr FieldRange kTableSortRanges[] = {{key(&TableSortForm::column), 1, 63}};
-constexpr FieldRange kSplitCellsRanges[] = {{"columns", 1, 63}, {"rows", 1, 32767}};
+constexpr FieldRange kInsertTableRanges[] = {{key(&InsertTableForm::columns), 1, 63}, {key(&InsertTableForm::rows), 1, 32767}};
+constexpr FieldRange kTableSortRanges[] = {{key(&TableSortFields::column), 1, 63}};
+constexpr FieldRange kSplitCellsRanges[] = {{key(&SplitCellsFields::columns), 1, 63}, {key(&SplitCellsFields::rows), 1, 32767}};
 
 constexpr std::string_view kInsertTable[] = {"insertTable"};
 constexpr std::string_view kTableFormula[] = {"tableFormula"};

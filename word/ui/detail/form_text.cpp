@@ -54,6 +54,13 @@ struct FontForm {
   }
 };
 
+// Kept beside the font dialog's fields: the character properties it opened
+// with, against which OK finds what changed.
+struct OpenedFont {
+  JsonValue props;
+  static constexpr auto fields() { return std::tuple{field("initialProps", &OpenedFont::props)}; }
+};
+
 // The font's switches: the field, its key, its label.
 struct FontFlag {
   bool FontForm::*member;
@@ -113,7 +120,7 @@ std::optional<EditorDialog> open_font(Editor& editor, std::size_t) {
   r.kern_threshold = k > 0 ? k : 12.0;
   for (const FontFlag& one : kFontFlags) r.*(one.member) = flag(f, one.key);
   JsonValue st = record_state(r);
-  st["initialProps"] = font_dialog_props(st);
+  write_record(OpenedFont{font_dialog_props(st)}, st);
   return EditorDialog("font", 0, std::move(st));
 }
 
@@ -137,7 +144,7 @@ Answer font_calls(const EditorDialog& d, const Editor& editor) {
   for (std::string_view k : {"font", "fontEa"})
     if (auto it = now.find(std::string(k)); it != now.end())
       *it = font_family_for_display(editor.font_list, it->get<std::string>());
-  const JsonValue& was = detail::member(d.state, "initialProps");
+  const JsonValue was = read_record<OpenedFont>(d.state).props;
   JsonValue props = JsonValue::object();
   for (auto it = now.begin(); it != now.end(); ++it) {
     const JsonValue& before = detail::member(was, it.key());
@@ -192,6 +199,18 @@ struct ParagraphForm {
                       field("topLinePunct", &F::top_line_punct),
                       field("autoSpaceDE", &F::auto_space_de),
                       field("autoSpaceDN", &F::auto_space_dn)};
+  }
+};
+
+// Kept beside the paragraph dialog's fields: the properties of the first
+// paragraph it opened on, those every selected paragraph shares, and the
+// names of the others (their values differ between the paragraphs).
+struct OpenedParagraphs {
+  JsonValue props, common, mixed;
+  static constexpr auto fields() {
+    using F = OpenedParagraphs;
+    return std::tuple{field("initialProps", &F::props), field("initialCommon", &F::common),
+                      field("initialMixed", &F::mixed)};
   }
 };
 
@@ -260,9 +279,7 @@ std::optional<EditorDialog> open_paragraph(Editor& editor, std::size_t variant) 
   JsonValue mixed = JsonValue::array();
   for (auto it = props0.begin(); it != props0.end(); ++it)
     if (!common.contains(it.key())) mixed.push_back(it.key());
-  d.state["initialProps"] = props0;
-  d.state["initialCommon"] = std::move(common);
-  d.state["initialMixed"] = std::move(mixed);
+  write_record(OpenedParagraphs{props0, std::move(common), std::move(mixed)}, d.state);
   return d;
 }
 
@@ -303,7 +320,7 @@ std::vector<DialogControl> paragraph_controls(const EditorDialog&, const Editor&
 
 Answer paragraph_calls(const EditorDialog& d, const Editor& editor) {
   const JsonValue now = paragraph_dialog_props(d.state, per_unit(*editor.session));
-  const JsonValue& was = detail::member(d.state, "initialProps");
+  const JsonValue was = read_record<OpenedParagraphs>(d.state).props;
   JsonValue props = JsonValue::object(), on_page = JsonValue::object();
   for (auto it = now.begin(); it != now.end(); ++it) {
     if (detail::member(was, it.key()) == *it) continue;
@@ -351,8 +368,19 @@ void paragraph_preview(Ui& ui, const EditorDialog& d, const Rect& r) {
 
 // ---- tabs ---------------------------------------------------------------
 
-// The tabs dialog's fields: the tab stops as rows {pos, align, leader}
-// (positions in the session's unit), the one selected, the default stops.
+// A tab stop of the list: its position in the session's unit, its
+// alignment and its leader.
+struct TabRow {
+  double pos = 0;
+  std::string align, leader;
+  static constexpr auto fields() {
+    using F = TabRow;
+    return std::tuple{field("pos", &F::pos), field("align", &F::align), field("leader", &F::leader)};
+  }
+};
+
+// The tabs dialog's fields: the tab stops as rows of `TabRow`, the one
+// selected, the default stops.
 struct TabsForm {
   JsonValue tabs = JsonValue::array();
   JsonValue selected;
@@ -370,8 +398,7 @@ std::optional<EditorDialog> open_tabs(Editor& editor, std::size_t) {
   const float ppu = per_unit(s);
   TabsForm f;
   for (const TabStop& t : found->tabs)
-    f.tabs.push_back({{"pos", in_unit(t.pos, ppu)}, {"align", std::string(enum_name(t.align))},
-                      {"leader", std::string(enum_name(t.leader))}});
+    f.tabs.push_back(record_state(TabRow{in_unit(t.pos, ppu), std::string(enum_name(t.align)), std::string(enum_name(t.leader))}));
   if (!found->tabs.empty()) f.selected = 0;
   f.default_tab = in_unit(s.document().settings.default_tab, ppu);
   return with_initial("tabs", 0, f);
@@ -379,21 +406,23 @@ std::optional<EditorDialog> open_tabs(Editor& editor, std::size_t) {
 
 std::vector<DialogControl> tabs_controls(const EditorDialog& d, const Editor& editor) {
   using F = TabsForm;
+  using T = TabRow;
   const Session& s = *editor.session;
   const auto [u, ppu, big] = Measure(s);
   const std::string list(key(&F::tabs));
   std::vector<DialogControl> out;
   // A new tab stop half a unit after the selected one.
-  DialogControl tabs = rows(list, "Tab stop position", {"pos", "align", "leader"});
+  DialogControl tabs =
+      rows(list, "Tab stop position", {std::string(key(&T::pos)), std::string(key(&T::align)), std::string(key(&T::leader))});
   const JsonValue after = selected_or_last(d.state, list, key(&F::selected));
-  const JsonValue& pos = detail::member(after, "pos");
-  tabs.fresh = JsonValue{{"pos", pos.is_number() ? pos.get<double>() + 0.5 : 0.5}, {"align", "left"}, {"leader", "none"}};
+  const JsonValue& pos = detail::member(after, key(&T::pos));
+  tabs.fresh = record_state(TabRow{pos.is_number() ? pos.get<double>() + 0.5 : 0.5, "left", "none"});
   out.push_back(std::move(tabs));
   row_controls(out, d.state, list,
-               {number("pos", "Tab stop position", u, -big, big, 0.1),
-                choice("align", "Alignment",
+               {number(key(&T::pos), "Tab stop position", u, -big, big, 0.1),
+                choice(key(&T::align), "Alignment",
                        {{"left", "Left"}, {"center", "Center"}, {"right", "Right"}, {"decimal", "Decimal"}, {"bar", "Bar"}}),
-                choice("leader", "Leader",
+                choice(key(&T::leader), "Leader",
                        {{"none", "None"}, {"dot", "Dots"}, {"hyphen", "Dashes"}, {"underscore", "Line"},
                         {"middleDot", "Middle dots"}})},
                key(&F::selected));
@@ -409,13 +438,13 @@ Answer tabs_calls(const EditorDialog& d, const Editor& editor) {
   const float ppu = per_unit(*editor.session);
   Calls calls;
   if (e.changed(&F::tabs)) {
+    const std::vector<TabRow> now = read_rows<TabRow>(e.now.tabs), was = read_rows<TabRow>(e.was.tabs);
     JsonValue tabs = JsonValue::array(), clear = JsonValue::array();
-    for (const JsonValue& t : e.now.tabs)
-      tabs.push_back({{"pos", num(t, "pos") * ppu}, {"align", text(t, "align")}, {"leader", text(t, "leader")}});
-    for (const JsonValue& was : e.was.tabs) {
+    for (const TabRow& t : now) tabs.push_back({{"pos", t.pos * ppu}, {"align", t.align}, {"leader", t.leader}});
+    for (const TabRow& old : was) {
       bool kept = false;
-      for (const JsonValue& t : e.now.tabs) kept = kept || num(t, "pos") == num(was, "pos");
-      if (!kept) clear.push_back(num(was, "pos") * ppu);
+      for (const TabRow& t : now) kept = kept || t.pos == old.pos;
+      if (!kept) clear.push_back(old.pos * ppu);
     }
     JsonValue args{{"tabs", std::move(tabs)}};
     if (!clear.empty()) args["clear"] = std::move(clear);
@@ -893,8 +922,18 @@ Answer enclose_calls(const EditorDialog& d, const Editor&) {
 
 // ---- styles -------------------------------------------------------------
 
+// New Style's fields, the arguments of its command.
+struct NewStyleForm {
+  std::string name = "Style1", based_on = "Normal";
+  int setting = 0;
+  static constexpr auto fields() {
+    using F = NewStyleForm;
+    return std::tuple{field("name", &F::name), field("basedOn", &F::based_on), field("setting", &F::setting)};
+  }
+};
+
 std::optional<EditorDialog> open_new_style(Editor&, std::size_t) {
-  return opened("newStyle", 0, {{"name", "Style1"}, {"basedOn", "Normal"}, {"setting", 0}});
+  return opened("newStyle", 0, record_state(NewStyleForm{}));
 }
 
 std::optional<EditorDialog> open_modify_style(Editor&, std::size_t) {

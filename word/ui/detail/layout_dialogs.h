@@ -14,6 +14,7 @@
 
 #include "word/engine/session.h"
 #include "word/json/doc_json_value.h"
+#include "word/ui/detail/records.h"
 
 namespace tavix::word::ui {
 
@@ -92,6 +93,79 @@ std::optional<LayoutDialogState> table_sort_state(const Session& session);
 std::optional<LayoutDialogState> split_cells_state(const Session& session);
 std::optional<LayoutDialogState> text_to_table_state(const Session& session);
 std::optional<LayoutDialogState> picture_size_state(const Session& session);
+// The fields of the dialogs whose OK builds its command's arguments, as the
+// user leaves them: the state is written under these keys, and OK reads
+// them back (a number typed where a field wants one; a member that is not
+// of its kind keeps the default here). A text that may be typed as digits
+// alone is kept as the value it holds.
+struct LineNumbersFields {
+  bool enabled = false;
+  JsonValue restart;
+  double start = 1, count_by = 1, distance = 0;
+  bool distance_auto = false;
+  static constexpr auto fields() {
+    using F = LineNumbersFields;
+    using form::field;
+    return std::tuple{field("enabled", &F::enabled),   field("restart", &F::restart),   field("start", &F::start),
+                      field("countBy", &F::count_by),  field("distance", &F::distance), field("distanceAuto", &F::distance_auto)};
+  }
+};
+
+struct HyphenationFields {
+  bool automatic = false, caps = false;
+  double zone = 0, limit = 0;
+  static constexpr auto fields() {
+    using F = HyphenationFields;
+    using form::field;
+    return std::tuple{field("auto", &F::automatic), field("caps", &F::caps), field("zone", &F::zone), field("limit", &F::limit)};
+  }
+};
+
+// Sort: the table's columns by the texts of their first row, the column
+// sorted by (from 1), the order, and whether the first row is a header.
+struct TableSortFields {
+  JsonValue columns = JsonValue::array();
+  double column = 1;
+  bool descending = false, header = false;
+  static constexpr auto fields() {
+    using F = TableSortFields;
+    using form::field;
+    return std::tuple{field("columns", &F::columns), field("column", &F::column), field("descending", &F::descending),
+                      field("header", &F::header)};
+  }
+};
+
+struct SplitCellsFields {
+  double columns = 2, rows = 1;
+  bool merge_first = false;
+  static constexpr auto fields() {
+    using F = SplitCellsFields;
+    using form::field;
+    return std::tuple{field("columns", &F::columns), field("rows", &F::rows), field("mergeFirst", &F::merge_first)};
+  }
+};
+
+struct TextToTableFields {
+  JsonValue separator, other, column_width, autofit;
+  double columns = 1, rows = 0;
+  static constexpr auto fields() {
+    using F = TextToTableFields;
+    using form::field;
+    return std::tuple{field("separator", &F::separator),      field("other", &F::other),
+                      field("columnWidth", &F::column_width), field("autofit", &F::autofit),
+                      field("columns", &F::columns),          field("rows", &F::rows)};
+  }
+};
+
+struct PictureSizeFields {
+  double width = 0, height = 0;
+  static constexpr auto fields() {
+    using F = PictureSizeFields;
+    using form::field;
+    return std::tuple{field("width", &F::width), field("height", &F::height)};
+  }
+};
+
 // The state as the dialog's fields, named as the dialog's OK hands them on.
 JsonValue layout_dialog_json(const LayoutDialogState& state, const Session& session);
 

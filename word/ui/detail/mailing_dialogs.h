@@ -8,6 +8,7 @@
 #include <string>
 
 #include "word/engine/session.h"
+#include "word/ui/detail/records.h"
 
 namespace tavix::word::ui {
 
@@ -40,3 +41,27 @@ LabelsDialog labels_dialog_state(const Session& session);
 JsonValue labels_dialog_json(const LabelsDialog& dialog);
 
 }  // namespace tavix::word::ui
+
+namespace tavix::word::ui::form {
+
+// The two dialogs' fields under the keys their states keep and their
+// commands take.
+template <>
+struct RecordFields<EnvelopeDialog> {
+  static constexpr auto fields() {
+    using F = EnvelopeDialog;
+    return std::tuple{field("delivery", &F::delivery), field("return", &F::return_address), field("size", &F::size),
+                      field("add", &F::add)};
+  }
+};
+
+template <>
+struct RecordFields<LabelsDialog> {
+  static constexpr auto fields() {
+    using F = LabelsDialog;
+    return std::tuple{field("text", &F::text),     field("product", &F::product), field("fromRecipients", &F::from_recipients),
+                      field("single", &F::single), field("row", &F::row),         field("col", &F::col)};
+  }
+};
+
+}  // namespace tavix::word::ui::form

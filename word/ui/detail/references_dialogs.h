@@ -14,11 +14,125 @@
 #include "word/engine/session.h"
 #include "word/engine/field_codes.h"
 #include "word/json/doc_json_value.h"
+#include "word/ui/detail/records.h"
 
 namespace tavix::word::ui {
 
 class Editor;
 struct EditorDialog;
+
+// The fields of the reference dialogs as their states keep them: the keys
+// the states are written under, the controls edit and OK reads back.
+
+// The caption dialog's fields as its state keeps them, which the numbering
+// and label dialogs edit and hand back: the label picked among the labels,
+// the caption's text and place, its numbering (with the chapter's heading
+// level and separator), the two switches, and the label being added.
+struct CaptionForm {
+  std::string label;
+  std::vector<std::string> labels;
+  std::string text, position, format, separator;
+  JsonValue chapter;  // a heading level, as a text or a number; empty for none
+  bool exclude_label = false, include_chapter = false, update_fields = true;
+  std::string new_label;
+  static constexpr auto fields() {
+    using form::field;
+    using F = CaptionForm;
+    return std::tuple{field("label", &F::label),
+                      field("labels", &F::labels),
+                      field("text", &F::text),
+                      field("position", &F::position),
+                      field("format", &F::format),
+                      field("separator", &F::separator),
+                      field("chapter", &F::chapter),
+                      field("excludeLabel", &F::exclude_label),
+                      field("includeChapter", &F::include_chapter),
+                      field("updateFields", &F::update_fields),
+                      field("newLabel", &F::new_label)};
+  }
+};
+
+// A style listed in the table of contents' options with the level its
+// paragraphs take there (0: not in the table).
+struct StyleLevelRow {
+  std::string style;
+  int level = 0;
+  static constexpr auto fields() {
+    using form::field;
+    using F = StyleLevelRow;
+    return std::tuple{field("style", &F::style), field("level", &F::level)};
+  }
+};
+
+// The fields of the table of contents and of its options and styles, as
+// its state keeps them: how its page numbers show, what the table is built
+// from (styles with their levels, outline levels, entry fields), the style
+// level chosen, and the TOC styles its levels take.
+struct TocForm {
+  bool page_numbers = true, right_align = true, hyperlinks = true;
+  bool heading_styles = true, outline_levels = true, tc_fields = false;
+  JsonValue style_levels = JsonValue::array(), selected;
+  std::vector<std::string> level_styles;
+  std::string style;
+  int levels = 3;
+  bool from_template = true;
+  std::string tab_leader;
+  static constexpr auto fields() {
+    using form::field;
+    using F = TocForm;
+    return std::tuple{field("pageNumbers", &F::page_numbers),     field("rightAlign", &F::right_align),
+                      field("hyperlinks", &F::hyperlinks),
+                      field("headingStyles", &F::heading_styles), field("outlineLevels", &F::outline_levels),
+                      field("tcFields", &F::tc_fields),           field("styleLevels", &F::style_levels),
+                      field("selected", &F::selected),            field("tocLevelStyles", &F::level_styles),
+                      field("style", &F::style),                  field("levels", &F::levels),
+                      field("fromTemplate", &F::from_template),   field("tabLeader", &F::tab_leader)};
+  }
+};
+
+// Cross-reference: what it refers to, what of it shows, the targets of
+// that kind and the one picked.
+struct CrossReferenceForm {
+  std::string to, show;
+  std::vector<std::string> targets;
+  std::string target;
+  static constexpr auto fields() {
+    using form::field;
+    using F = CrossReferenceForm;
+    return std::tuple{field("to", &F::to), field("show", &F::show), field("targets", &F::targets),
+                      field("target", &F::target)};
+  }
+};
+
+// Mark Index Entry: the entry and subentry, which page reference it takes
+// (a cross-reference text, the current page, or a bookmark's range of
+// pages, from the document's bookmarks).
+struct MarkEntryForm {
+  std::string entry, subentry, option, cross_reference, bookmark;
+  std::vector<std::string> bookmarks;
+  static constexpr auto fields() {
+    using form::field;
+    using F = MarkEntryForm;
+    return std::tuple{field("entry", &F::entry),   field("subentry", &F::subentry),
+                      field("option", &F::option), field("crossReference", &F::cross_reference),
+                      field("bookmark", &F::bookmark), field("bookmarks", &F::bookmarks)};
+  }
+};
+
+// The index's fields: how entries are laid out, the tab leader, the
+// columns, where the page numbers stand and whether letters head the groups.
+struct IndexForm {
+  std::string entry_layout, tab_leader;
+  JsonValue columns;
+  bool right_align = false, headings = false;
+  static constexpr auto fields() {
+    using form::field;
+    using F = IndexForm;
+    return std::tuple{field("entryLayout", &F::entry_layout), field("tabLeader", &F::tab_leader),
+                      field("columns", &F::columns),          field("rightAlign", &F::right_align),
+                      field("headings", &F::headings)};
+  }
+};
 
 struct TocDialog {
   std::string tab_leader = "dot";
@@ -148,3 +262,19 @@ Runs references_no_runs(const JsonValue& state);
 std::optional<std::expected<JsonValue, std::string>> confirm_reference_dialog(Editor& editor);
 
 }  // namespace tavix::word::ui
+
+namespace tavix::word::ui::form {
+
+// The templates dialog's fields under the keys its state keeps: the
+// template attached and whether its styles follow, with both as the dialog
+// opened.
+template <>
+struct RecordFields<TemplatesDialog> {
+  static constexpr auto fields() {
+    using F = TemplatesDialog;
+    return std::tuple{field("template", &F::template_path), field("linkStyles", &F::link_styles),
+                      field("initialTemplate", &F::template_before), field("initialLinkStyles", &F::link_styles_before)};
+  }
+};
+
+}  // namespace tavix::word::ui::form

@@ -21,7 +21,7 @@
 
 #include "word/ui/detail/keyboard.h"
 #include "word/ui/detail/pointer.h"
-#include "word/ui/editor.h"
+#include "word/ui/detail/command_answer.h"
 #include "word/ui/detail/review_balloons.h"
 
 namespace tavix::word::ui {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "word/doc/chart.h"
@@ -1331,6 +1332,165 @@ TEST_F(FormFixture, TheDefineListDialogShowsASymbolFontBulletAsABullet) {
   EXPECT_TRUE(d.shows("\u2022"));
   EXPECT_FALSE(d.shows("\uF0B7"));
   EXPECT_EQ(editor->dialog->state["levels"][0]["text"], "\uF0B7");
+}
+
+// Whether a state path leads to a member (its value may be null).
+bool holds_path(const JsonValue& state, std::string_view path) {
+  const JsonValue* at = &state;
+  while (!path.empty()) {
+    const std::size_t slash = path.find('/');
+    const std::string part(path.substr(0, slash));
+    if (at->is_object()) {
+      auto it = at->find(part);
+      if (it == at->end()) return false;
+      at = &*it;
+    } else if (at->is_array() && !part.empty() && std::all_of(part.begin(), part.end(), ::isdigit) &&
+               std::stoul(part) < at->size()) {
+      at = &(*at)[std::stoul(part)];
+    } else {
+      return false;
+    }
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+  }
+  return true;
+}
+
+// Every control of the dialog edits a member its state holds; a list's
+// source is a list of the state, a list of rows names the rows' members.
+void expect_controls_name_the_state(const EditorDialog& dialog, const Editor& editor) {
+  for (const DialogControl& c : dialog_controls(dialog, editor)) {
+    SCOPED_TRACE(c.key);
+    if (c.kind == ControlKind::info) continue;  // a line of text, no member
+    EXPECT_TRUE(holds_path(dialog.state, c.key)) << dialog.state.dump();
+    if (c.kind == ControlKind::pick) EXPECT_TRUE(state_value(dialog.state, c.source).is_array()) << c.source;
+    if (c.kind == ControlKind::rows) {
+      for (const JsonValue& row : state_value(dialog.state, c.key))
+        for (const std::string& column : c.columns) EXPECT_TRUE(row.contains(column)) << column << " " << row.dump();
+      if (c.fresh.is_object())
+        for (const std::string& column : c.columns) EXPECT_TRUE(c.fresh.contains(column)) << column << " " << c.fresh.dump();
+    }
+  }
+}
+
+// The Field dialog of each kind of field: its controls edit the members of
+// its state, and OK inserts exactly the code they build.
+TEST_F(FormFixture, TheFieldDialogsControlsAndCodeForEachKindOfField) {
+  struct Case {
+    std::string_view name, key;
+    JsonValue value;
+    std::vector<std::string> controls;
+    std::string instr;
+  };
+  const Case cases[] = {
+      {"DATE", "dateFormat", "yyyy", {"category", "name", "dateFormat", "preserveFormatting", "code"},
+       "DATE \\@ \"yyyy\" \\* MERGEFORMAT"},
+      {"PAGE", "numberFormat", "roman", {"category", "name", "numberFormat", "preserveFormatting", "code"},
+       "PAGE \\* roman \\* MERGEFORMAT"},
+      {"REF", "preserveFormatting", false, {"category", "name", "argument", "preserveFormatting", "code"},
+       "REF Inizio \\h"},
+      {"SEQ", "argument", "Tabella", {"category", "name", "numberFormat", "argument", "preserveFormatting", "code"},
+       "SEQ Tabella \\* MERGEFORMAT"},
+      {"MERGEFIELD", "argument", "Last Name", {"category", "name", "argument", "preserveFormatting", "code"},
+       "MERGEFIELD \"Last Name\" \\* MERGEFORMAT"},
+      {"STYLEREF", "switches", "wn", {"category", "name", "argument", "switches", "preserveFormatting", "code"},
+       "STYLEREF \"Heading 1\" \\n \\w \\* MERGEFORMAT"},
+      {"TOC", "code", "TOC \\o \"1-2\"", {"category", "name", "preserveFormatting", "code"}, "TOC \\o \"1-2\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name));
+    fresh("Ciao mondo");
+    ASSERT_TRUE(session().execute("insert.bookmark", JsonValue{{"name", "Inizio"}}));
+    ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {0}}, {"off", 0}}}}));
+    ASSERT_TRUE(open("field"));
+    ASSERT_TRUE(set("name", std::string(c.name)));
+    ASSERT_TRUE(set(c.key, c.value));
+    std::vector<std::string> keys;
+    for (const DialogControl& control : dialog_controls(*editor->dialog, *editor)) keys.push_back(control.key);
+    EXPECT_EQ(keys, c.controls);
+    expect_controls_name_the_state(*editor->dialog, *editor);
+    EXPECT_EQ(editor->dialog->state["code"], c.instr);
+    auto calls = form_dialog_calls(*editor->dialog, *editor);
+    ASSERT_TRUE(calls && *calls);
+    ASSERT_EQ((*calls)->size(), 1u);
+    EXPECT_EQ((**calls)[0].command, "insert.field");
+    EXPECT_EQ((**calls)[0].args, (JsonValue{{"instr", c.instr}}));
+    auto answer = confirm_dialog(*editor);
+    ASSERT_TRUE(answer) << answer.error();
+    EXPECT_EQ(field_codes(session()), JsonValue::array({c.instr}));
+  }
+}
+
+// The tab stops' list: its rows and the row New adds hold a stop's members,
+// and OK sends the moved stop whole with the old position cleared.
+TEST_F(FormFixture, TheTabsDialogSendsEachStopWhole) {
+  ASSERT_TRUE(session().execute("para.tabs", JsonValue{{"tabs", JsonValue::array({{{"pos", 72}, {"align", "center"},
+                                                                                   {"leader", "dot"}}})}}));
+  ASSERT_TRUE(open("tabs"));
+  EXPECT_EQ(editor->dialog->state["tabs"], JsonValue::array({{{"pos", 1.0}, {"align", "center"}, {"leader", "dot"}}}));
+  expect_controls_name_the_state(*editor->dialog, *editor);
+  const std::vector<DialogControl> controls = dialog_controls(*editor->dialog, *editor);
+  ASSERT_FALSE(controls.empty());
+  EXPECT_EQ(controls[0].fresh, (JsonValue{{"pos", 1.5}, {"align", "left"}, {"leader", "none"}}));
+  ASSERT_TRUE(set("tabs/0/pos", 2.0));
+  ASSERT_TRUE(set("tabs/0/leader", "hyphen"));
+  auto calls = form_dialog_calls(*editor->dialog, *editor);
+  ASSERT_TRUE(calls && *calls);
+  ASSERT_EQ((*calls)->size(), 1u);
+  EXPECT_EQ((**calls)[0].command, "para.tabs");
+  EXPECT_EQ((**calls)[0].args,
+            (JsonValue{{"tabs", JsonValue::array({{{"pos", 144.0}, {"align", "center"}, {"leader", "hyphen"}}})},
+                       {"clear", JsonValue::array({72.0})}}));
+  ASSERT_TRUE(confirm_dialog(*editor));
+  const auto r = session().document().styles->resolved_para_props_wrapper(
+      *session().document().paragraph_at(session().selection().focus)->props);
+  ASSERT_EQ(r.tabs.size(), 1u);
+  EXPECT_FLOAT_EQ(r.tabs[0].pos, 144);
+  EXPECT_EQ(r.tabs[0].align, TabAlign::Center);
+  EXPECT_EQ(r.tabs[0].leader, TabLeader::Hyphen);
+}
+
+// Columns of their own widths: the rows hold a column's members, and OK
+// sends each column's width and spacing as the rows hold them.
+TEST_F(FormFixture, TheColumnsDialogSendsTheWidthsOfItsRows) {
+  ASSERT_TRUE(open("columns"));
+  ASSERT_TRUE(set("count", 2));
+  ASSERT_TRUE(set("equalWidth", false));
+  ASSERT_TRUE(set("columns/0/width", 2.0));
+  ASSERT_TRUE(set("columns/0/spacing", 0.75));
+  expect_controls_name_the_state(*editor->dialog, *editor);
+  const JsonValue& st = editor->dialog->state;
+  const double second = st["columns"][1]["width"].get<double>();
+  EXPECT_GT(second, 1.0);
+  auto calls = form_dialog_calls(*editor->dialog, *editor);
+  ASSERT_TRUE(calls && *calls);
+  ASSERT_EQ((*calls)->size(), 1u);
+  EXPECT_EQ((**calls)[0].command, "layout.columns");
+  EXPECT_EQ((**calls)[0].args["widths"], JsonValue::array({JsonValue::array({144.0, 54.0}),
+                                                          JsonValue::array({second * 72, 0.0})}));
+  EXPECT_EQ((**calls)[0].args["count"], 2.0);
+  ASSERT_TRUE(confirm_dialog(*editor));
+  const SectionProps sp = session().caret_section_props();
+  ASSERT_EQ(sp.columns.widths.size(), 2u);
+  EXPECT_FLOAT_EQ(sp.columns.widths[0].first, 144);
+  EXPECT_FLOAT_EQ(sp.columns.widths[0].second, 54);
+}
+
+// Every form dialog, as it opens: each control edits a member its state
+// holds (a key the dialog's record does not have would edit nothing).
+TEST_F(FormFixture, EveryFormDialogsControlsEditMembersOfItsState) {
+  for (std::string_view name : dialog_names()) {
+    SCOPED_TRACE(std::string(name));
+    fresh("Ciao mondo");
+    if (name.starts_with("table") || name == "splitCells" || name == "modifyTableStyle")
+      ASSERT_TRUE(session().execute("insert.table", JsonValue{{"rows", 2}, {"cols", 2}}));
+    if (name == "controlProperties") ASSERT_TRUE(session().execute("developer.richText", JsonValue::object()));
+    if (name == "pictureSize") ASSERT_TRUE(session().execute("insert.shape", JsonValue{{"kind", "rectangle"}}));
+    if (name == "chartData") ASSERT_TRUE(session().execute("insert.chart", JsonValue{{"type", "pie"}}));
+    if (name == "restrictEditing") continue;  // a pane
+    editor->dialog = open_dialog(name, *editor);
+    if (!editor->dialog || !is_form_dialog(editor->dialog->name())) continue;
+    expect_controls_name_the_state(*editor->dialog, *editor);
+  }
 }
 
 }  // namespace

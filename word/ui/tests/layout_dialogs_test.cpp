@@ -264,5 +264,48 @@ TEST_F(LayoutDialogFixture, PictureSizeStartsFromTheSelectedShape) {
   EXPECT_FALSE(d.original);
 }
 
+// OK reads each field back under the key the dialog's state was written
+// under: every field changed, the call carries each change.
+TEST_F(LayoutDialogFixture, OkSendsEveryFieldTheStateHolds) {
+  struct Case {
+    const char* dialog;
+    bool in_table;
+    JsonValue changes;
+    const char* command;
+    JsonValue args;
+  };
+  const Case cases[] = {
+      {"lineNumbers", false,
+       {{"enabled", true}, {"restart", "continuous"}, {"start", 3}, {"countBy", 5}, {"distance", 0.5}, {"distanceAuto", false}},
+       "layout.lineNumbers",
+       {{"value", "continuous"}, {"start", 3.0}, {"countBy", 5.0}, {"distance", 36.0}}},
+      {"hyphenation", false, {{"auto", true}, {"caps", false}, {"zone", 0.25}, {"limit", 2}}, "layout.hyphenation",
+       {{"value", true}, {"caps", false}, {"zone", 18.0}, {"limit", 2.0}}},
+      {"tableSort", true, {{"column", 2}, {"descending", true}, {"header", true}}, "table.sort",
+       {{"column", 1.0}, {"descending", true}, {"header", true}}},
+      {"splitCells", true, {{"columns", 3}, {"rows", 2}, {"mergeFirst", true}}, "table.split",
+       {{"columns", 3.0}, {"rows", 2.0}, {"mergeFirst", true}}},
+      {"textToTable", false, {{"separator", "other"}, {"other", ";"}, {"columns", 4}, {"columnWidth", 1.0}, {"autofit", "window"}},
+       "table.fromText",
+       {{"separator", "other"}, {"char", ";"}, {"columns", 4.0}, {"width", 72.0}, {"autofit", "window"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    make("a b c");
+    session().state().options.units = MeasureUnits::inches;
+    if (c.in_table) ASSERT_TRUE(session().execute("insert.table", JsonValue{{"rows", 2}, {"cols", 3}}));
+    editor->dialog = open_dialog(c.dialog, *editor);
+    ASSERT_TRUE(editor->dialog);
+    for (auto it = c.changes.begin(); it != c.changes.end(); ++it) {
+      ASSERT_TRUE(editor->dialog->state.contains(it.key())) << it.key();
+      editor->dialog->state[it.key()] = *it;
+    }
+    const std::optional<DialogCall> call = plain_dialog_call(*editor->dialog, session());
+    ASSERT_TRUE(call);
+    EXPECT_EQ(call->command, c.command);
+    EXPECT_EQ(call->args, c.args);
+  }
+}
+
 }  // namespace
 }  // namespace tavix::word::ui
