@@ -26,6 +26,7 @@
 #ifdef TAVIX_BENCH_BALLOONS
 #include "word/engine/params.h"
 #include "word/ui/detail/review_view.h"
+#include "word/ui/editor.h"
 #endif
 
 namespace {
