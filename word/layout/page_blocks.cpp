@@ -46,6 +46,7 @@ std::size_t ParagraphLayoutKeyHash::operator()(const ParagraphLayoutKey& k) cons
   mix(h, k.equation_base);
   mix(h, k.properties_hash);
   mix(h, k.page_fields_fingerprint);
+  mix(h, k.cell_format);
   return h;
 }
 
@@ -253,9 +254,13 @@ void text_box_blocks(Context& ctx, const InlineObject& o, Rect r, std::uint64_t 
     std::vector<CellPageObject> on_page;
     std::vector<CellPageObject>* const saved = ctx.box_page_objects;
     ctx.box_page_objects = ctx.page_section ? &on_page : nullptr;
+    // A box's text takes nothing from the table style of a cell it stands in.
+    auto cell_format = std::move(ctx.cell_format);
+    ctx.cell_format = nullptr;
     ++ctx.nesting;
     auto items = layout_text_box_content(ctx, *ctx.text_boxes, story, box, depth);
     --ctx.nesting;
+    ctx.cell_format = std::move(cell_format);
     ctx.box_page_objects = saved;
     for (auto& b : items) out.push_back(std::move(b));
     if (ctx.page_section)
@@ -502,6 +507,7 @@ ParagraphRequest paragraph_request(Context& ctx, const Paragraph& p, const std::
   key.in_table = in_table;
   key.drop_deleted = ctx.drop_deleted;
   key.drop_moved = ctx.drop_moved;
+  if (ctx.cell_format) key.cell_format = ctx.cell_format->key;
   if (ctx.options.focus && ctx.options.focus->rev == p.rev)
     key.focus = std::pair{ctx.options.focus->start, ctx.options.focus->end};
   std::shared_ptr<FieldPageContext> fields;
@@ -543,6 +549,7 @@ ParaLayoutContext paragraph_context(Context& ctx, ParagraphRequest& r, const std
   const ParagraphLayoutKey& key = r.key;
   ParaLayoutContext pc;
   pc.document = &ctx.doc;
+  pc.cell_format = ctx.cell_format;
   pc.label = label;
   if (ctx.options.view_mode == 3) pc.line_spacing_override = ctx.options.reading_line_spacing;
   pc.grid = ctx.grid;
@@ -1037,6 +1044,70 @@ namespace detail {
 
 namespace {
 
+// What a table style gives the cells of one set of regions: the fill of
+// the last region that has one, the borders of every region but the whole
+// table in the order they are laid over each other, and the formatting of
+// the cells' paragraphs (none when the style gives them nothing).
+struct CellStyle {
+  std::optional<Rgb> fill;
+  std::vector<std::pair<TableRegion, Borders>> borders;
+  std::shared_ptr<const CellParagraphFormat> text;
+};
+
+CellStyle cell_style(const ResolvedTableStyle& style, std::string_view style_id, std::uint32_t regions) {
+  CellStyle out;
+  for (const TableRegion r : TABLE_REGION_ORDER) {
+    if (!region_in_mask(regions, r)) continue;
+    const PartFormat f = style.part_format(r);
+    if (f.fill) out.fill = f.fill;
+    if (r != TableRegion::WholeTable && f.borders) out.borders.emplace_back(r, *f.borders);
+  }
+  CellParagraphFormat text = cell_paragraph_formatting(style, regions);
+  if (!(text.para == ParaProps{}) || !(text.chr == CharProps{})) {
+    // The cache is emptied whenever the style sheet changes: the style and
+    // the regions tell the formats apart.
+    std::string key(style_id);
+    key += '\0';
+    key += std::to_string(regions);
+    text.key = text_fingerprint(key) | 1;
+    out.text = std::make_shared<const CellParagraphFormat>(std::move(text));
+  }
+  return out;
+}
+
+// The sides the regions of a cell give it. A row region is a band across
+// the table: its top and bottom lines are the cell's, its left and right
+// lines stand at the table's edges and its inner vertical line between the
+// cells; a column region likewise down the table, with its line between
+// rows inside; a corner region is the cell itself. Later regions win.
+Borders region_borders(const CellStyle& style, bool first_row, bool last_row, bool first_col, bool last_col) {
+  Borders out;
+  const auto take = [](std::optional<Border>& into, const std::optional<Border>& side) {
+    if (side) into = side;
+  };
+  for (const auto& [region, b] : style.borders) {
+    const bool column = region == TableRegion::FirstCol || region == TableRegion::LastCol ||
+                        region == TableRegion::Band1Vert || region == TableRegion::Band2Vert;
+    const bool row = region == TableRegion::FirstRow || region == TableRegion::LastRow ||
+                     region == TableRegion::Band1Horz || region == TableRegion::Band2Horz;
+    take(out.top, column && !first_row ? b.between : b.top);
+    take(out.bottom, column && !last_row ? b.between : b.bottom);
+    take(out.left, row && !first_col ? b.inside_v : b.left);
+    take(out.right, row && !last_col ? b.inside_v : b.right);
+  }
+  return out;
+}
+
+// A cell's own sides over those its regions give it.
+std::optional<Borders> cell_borders(const std::optional<Borders>& own, const Borders& regions) {
+  if (regions == Borders{}) return own;
+  Borders out = regions;
+  if (own)
+    for (std::size_t i = 0; i < 6; ++i)
+      if (*own->sides()[i]) *out.sides()[i] = *own->sides()[i];
+  return out;
+}
+
 // The content of each cell that starts a vertical merge is shared out over
 // the rows of its merge, whole lines to a row, so each row holds its own
 // part and a page break between two of them shows each part on its page;
@@ -1161,16 +1232,27 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
   if (!std::isfinite(out.x)) out.x = 0;
   const std::array<float, 4> defaults =
       table.props.cell_margins ? *table.props.cell_margins : std::array<float, 4>{0, 5.4f, 0, 5.4f};
-  // The table's borders and fill over those its style gives the whole table.
+  // The table's borders over those its style gives the whole table.
   std::optional<Borders> borders;
-  std::optional<Rgb> style_fill;
-  if (table.props.style)
-    if (const auto style = ctx.doc.styles->resolved_table_style(*table.props.style)) {
-      borders = style->parts.borders;
-      style_fill = style->parts.fill;
-    }
+  std::optional<ResolvedTableStyle> style;
+  if (table.props.style) style = ctx.doc.styles->resolved_table_style(*table.props.style);
+  if (style) borders = style->parts.borders;
   apply_borders(borders, table.props.borders);
   const std::optional<Borders>& tb = borders;
+  // What the style gives each set of regions a cell lies in, made once.
+  std::map<std::uint32_t, CellStyle> cell_styles;
+  const auto style_of = [&](std::uint32_t row, std::uint32_t column, std::uint32_t span) -> const CellStyle* {
+    if (!style) return nullptr;
+    const std::uint32_t regions =
+        table_cell_regions(table.props.look, style->parts.band_size.value_or(1), row,
+                           std::uint32_t(table.rows.size()), column, span, std::uint32_t(cols.size()));
+    auto it = cell_styles.find(regions);
+    if (it == cell_styles.end()) it = cell_styles.emplace(regions, cell_style(*style, *table.props.style, regions)).first;
+    return &it->second;
+  };
+  // Each cell's sides: its own over those its regions give it.
+  std::vector<std::vector<std::optional<Borders>>> sides(table.rows.size());
+  const auto saved_format = std::move(ctx.cell_format);
   // The rows that repeat on each page: the leading header rows only.
   const std::size_t header_rows = header_row_indices(table.rows).size();
   ++ctx.nesting;
@@ -1203,14 +1285,20 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       part.column = c0;
       part.cell = c;
       part.vmerge = std::uint8_t(cell.props->vmerge);
+      const CellStyle* cs = style_of(std::uint32_t(r), c0, span);
+      sides[r].push_back(cs ? cell_borders(cell.props->borders,
+                                           region_borders(*cs, r == 0, r + 1 == table.rows.size(), c0 == 0,
+                                                          c1 >= cols.size()))
+                            : cell.props->borders);
       // The cell's own shading, else the table's, else its style's.
-      part.shading = style_fill;
+      part.shading = cs ? cs->fill : std::nullopt;
       for (const auto* fill : {&cell.props->shading, &table.props.shading})
         if (*fill) {
           part.shading = (*fill)->is_auto ? std::nullopt : std::optional<Rgb>((*fill)->rgb);
           break;
         }
       if (cell.props->vmerge != VMerge::Continue) {
+        ctx.cell_format = cs ? cs->text : nullptr;
         PlacedBlocks pb = place_blocks(ctx, story, cell.blocks, cell_prefix, std::max(cw - ml - mr, 1.0f), true, depth);
         for (auto& b : pb.blocks) translate_block(b, cx + ml, mt);
         part.content = std::move(pb.blocks);
@@ -1231,6 +1319,7 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
     out.rows.push_back(std::move(rl));
   }
   --ctx.nesting;
+  ctx.cell_format = saved_format;
   share_merged_cells(table, cols.size(), out.rows);
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
     const Row& row = table.rows[r];
@@ -1245,9 +1334,8 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
     // An automatic colour (Word's "auto") draws as the text does, in black.
     const auto drawn = [](const std::optional<Border>& b) { return b && b->visible(); };
     const auto own_borders = [&](std::size_t row_index) {
-      for (const Cell& c : table.rows[row_index].cells)
-        if (c.props->borders) return true;
-      return false;
+      return std::any_of(sides[row_index].begin(), sides[row_index].end(),
+                         [](const std::optional<Borders>& b) { return b.has_value(); });
     };
     if (own_borders(r) || (r > 0 && own_borders(r - 1))) {
       // Cells with borders of their own: each cell's top and left edge (its
@@ -1255,8 +1343,10 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       // that edge, else the table's), the right edge of the row's last cell
       // and the bottom edge of the table's last row. A side a cell sets to
       // none hides the table's border there.
-      const auto side = [](const Cell& c, std::optional<Border> Borders::*which) -> const std::optional<Border>* {
-        return c.props->borders && (*c.props->borders).*which ? &((*c.props->borders).*which) : nullptr;
+      const auto side = [&](std::size_t row_index, std::size_t cell_index,
+                            std::optional<Border> Borders::*which) -> const std::optional<Border>* {
+        const std::optional<Borders>& b = sides[row_index][cell_index];
+        return b && (*b).*which ? &((*b).*which) : nullptr;
       };
       const std::optional<Border> none;
       const auto table_side = [&](std::optional<Border> Borders::*which) -> const std::optional<Border>& {
@@ -1264,27 +1354,26 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       };
       for (std::size_t k = 0; k < rl.cells.size(); ++k) {
         const auto& part = rl.cells[k];
-        const Cell& cell = row.cells[part.cell];
         const float x0 = part.rect.x, x1 = part.rect.x + part.rect.width;
         if (part.vmerge != std::uint8_t(VMerge::Continue)) {
-          const std::optional<Border>* top = side(cell, &Borders::top);
+          const std::optional<Border>* top = side(r, part.cell, &Borders::top);
           if (!top && r > 0)
             if (const auto above = table.cell_covering(r - 1, part.column))
-              top = side(table.rows[r - 1].cells[above->first], &Borders::bottom);
+              top = side(r - 1, above->first, &Borders::bottom);
           if (!top) top = &table_side(r == 0 ? &Borders::top : &Borders::between);
           if (drawn(*top)) rl.borders.push_back(RuleItem{x0, 0, x1, 0, **top});
         }
         if (r + 1 == table.rows.size()) {
-          const std::optional<Border>* bottom = side(cell, &Borders::bottom);
+          const std::optional<Border>* bottom = side(r, part.cell, &Borders::bottom);
           if (!bottom) bottom = &table_side(&Borders::bottom);
           if (drawn(*bottom)) rl.borders.push_back(RuleItem{x0, rl.height, x1, rl.height, **bottom});
         }
-        const std::optional<Border>* left = side(cell, &Borders::left);
-        if (!left && k > 0) left = side(row.cells[rl.cells[k - 1].cell], &Borders::right);
+        const std::optional<Border>* left = side(r, part.cell, &Borders::left);
+        if (!left && k > 0) left = side(r, rl.cells[k - 1].cell, &Borders::right);
         if (!left) left = &table_side(k == 0 ? &Borders::left : &Borders::inside_v);
         if (drawn(*left)) rl.borders.push_back(RuleItem{x0, 0, x0, rl.height, **left});
         if (k + 1 == rl.cells.size()) {
-          const std::optional<Border>* right = side(cell, &Borders::right);
+          const std::optional<Border>* right = side(r, part.cell, &Borders::right);
           if (!right) right = &table_side(&Borders::right);
           if (drawn(*right)) rl.borders.push_back(RuleItem{x1, 0, x1, rl.height, **right});
         }

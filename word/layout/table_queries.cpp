@@ -61,6 +61,19 @@ std::optional<ColumnExtent> paragraph_extent(const Document& doc, const Paragrap
 
 }  // namespace
 
+CellParagraphFormat cell_paragraph_formatting(const ResolvedTableStyle& style, std::uint32_t regions) {
+  CellParagraphFormat out;
+  out.para = style.para;
+  out.para.align.reset();
+  for (const TableRegion r : TABLE_REGION_ORDER) {
+    if (!region_in_mask(regions, r)) continue;
+    const PartFormat f = style.part_format(r);
+    if (f.align) out.para.align = f.align;
+    out.chr.apply(f.chr);
+  }
+  return out;
+}
+
 CellMargins cell_margins_at(const Document& doc, const Table& table, std::size_t row, std::size_t cell) {
   const CellMargins defaults = table_default_margins(table, table_style(doc, table));
   if (row < table.rows.size() && cell < table.rows[row].cells.size())

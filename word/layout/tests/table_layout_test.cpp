@@ -1,0 +1,239 @@
+// Table layout with a table style: the fill, the borders and the text of
+// each cell come from the regions of the style the cell lies in (header
+// row, total row, first column, banded rows), switched by the table's look.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <utility>
+
+#include "word/layout/pages.h"
+#include "word/layout/tests/layout_fixture.h"
+
+namespace tavix::word::layout {
+namespace {
+
+using test::para;
+using test::small_pages;
+
+const Rgb DARK{0x1F, 0x38, 0x64}, LIGHT{0xD9, 0xE2, 0xF3}, GREY{0x8E, 0xAA, 0xDB}, WHITE{0xFF, 0xFF, 0xFF};
+const Border THIN{BorderStyle::Single, 0.5f, GREY, 0};
+const Border THICK{BorderStyle::Single, 2.0f, DARK, 0};
+const Border DOUBLE{BorderStyle::Double, 1.5f, DARK, 0};
+const Border NONE{BorderStyle::None, 0, std::nullopt, 0};
+
+// A style like Word's "Grid Table 4": thin grid lines, a dark header row in
+// bold white with a thick line below and no lines between its cells, light
+// odd bands, an italic total row under a double line, a bold first column.
+Style header_style() {
+  TableStyleParts parts;
+  parts.borders = Borders{THIN, THIN, THIN, THIN, THIN, THIN};
+  parts.header_fill = DARK;
+  parts.header_chr.bold = true;
+  parts.header_chr.color = Color::of(WHITE);
+  Borders header;
+  header.bottom = THICK;
+  header.inside_v = NONE;
+  parts.header_borders = header;
+  parts.band_fill = LIGHT;
+  parts.total_chr.italic = true;
+  parts.total_border_top = DOUBLE;
+  parts.first_col_chr.bold = true;
+  return Style::builtin_table("Intestata", "Intestata", std::move(parts));
+}
+
+struct CellLook {
+  std::optional<Rgb> fill;
+  bool bold = false, italic = false;
+  Color color;
+  friend bool operator==(const CellLook&, const CellLook&) = default;
+};
+
+struct Laid {
+  std::map<std::pair<std::uint32_t, std::uint32_t>, CellLook> cells;  // (row, cell)
+  int thick = 0, doubled = 0, thin_vertical = 0;
+};
+
+// Four rows of three cells in the header style, laid out with `look`.
+Laid lay_out_table(const TableLook& look) {
+  Document doc = small_pages({para("prima")});
+  doc.styles.mut().insert_or_replace(header_style());
+  Table t = Table::new_grid(4, 3, 150);
+  t.props.style = "Intestata";
+  t.props.look = look;
+  for (auto& row : t.rows)
+    for (auto& cell : row.cells) cell.blocks = BlockList{Block::shared(para("cella"))};
+  doc.body.push_back(Block::shared(std::move(t)));
+  LayoutCache cache;
+  const auto l = layout_document(doc, cache, {});
+  Laid out;
+  EXPECT_EQ(l.pages.size(), 1u);
+  if (l.pages.empty()) return out;
+  const auto& items = l.pages[0].items;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (const auto* c = items[i].as<CellItem>(); c && c->path.size() == 3) {
+      CellLook& cl = out.cells[{c->path[1], c->path[2]}];
+      if (i > 0)
+        if (const auto* f = items[i - 1].as<FillItem>()) cl.fill = f->color;
+    }
+    if (const auto* lines = items[i].as<LinesItem>(); lines && lines->path.size() == 4) {
+      CellLook& cl = out.cells[{lines->path[1], lines->path[2]}];
+      const auto& styles = lines->para->styles;
+      EXPECT_FALSE(styles.empty());
+      if (styles.empty()) continue;
+      // The text and the paragraph mark alike.
+      cl.bold = styles[0].rc->bold;
+      cl.italic = styles[0].rc->italic;
+      cl.color = styles[0].rc->color;
+      for (const auto& s : styles) EXPECT_EQ(s.rc->bold, cl.bold);
+    }
+    if (const auto* r = items[i].as<RuleItem>()) {
+      if (r->border == THICK && r->y0 == r->y1) ++out.thick;
+      if (r->border == DOUBLE && r->y0 == r->y1) ++out.doubled;
+      if (r->border == THIN && r->x0 == r->x1) ++out.thin_vertical;
+    }
+  }
+  return out;
+}
+
+TEST(TableStyleRegions, FillBordersAndTextFollowTheRegionsTheLookSwitchesOn) {
+  const TableLook usual{true, false, true, true, false, false};  // header, bands, first column
+  const CellLook header{DARK, true, false, Color::of(WHITE)};
+  const CellLook band{LIGHT, false, false, Color::automatic()};
+  const CellLook plain{std::nullopt, false, false, Color::automatic()};
+  const auto bold = [](CellLook c) {
+    c.bold = true;
+    return c;
+  };
+  const auto italic = [](CellLook c) {
+    c.italic = true;
+    return c;
+  };
+  struct Case {
+    const char* name;
+    TableLook look;
+    CellLook row0, row1, row2, row3;  // the middle cell of each row
+    CellLook first_of_row1;           // the first cell of row 1
+    int thick, doubled, thin_vertical;
+  } cases[] = {
+      // The header's cells have no lines between them: 4 outer edges of
+      // the rows less none, inner lines in the three body rows only.
+      {"header, bands and first column", usual, header, band, plain, band, bold(band), 3, 0, 8 + 6},
+      {"no header row: row 0 starts the bands", TableLook{false, false, true, true, false, false}, band, plain, band,
+       plain, bold(plain), 0, 0, 8 + 8},
+      {"no bands", TableLook{true, false, false, true, false, false}, header, plain, plain, plain, bold(plain), 3, 0,
+       8 + 6},
+      {"a total row", TableLook{true, true, true, true, false, false}, header, band, plain, italic(band), bold(band), 3,
+       3, 8 + 6},
+      {"no first column", TableLook{true, false, true, false, false, false}, header, band, plain, band, band, 3, 0,
+       8 + 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Laid l = lay_out_table(c.look);
+    ASSERT_EQ(l.cells.size(), 12u);
+    EXPECT_EQ(l.cells.at({0, 1}), c.row0);
+    EXPECT_EQ(l.cells.at({1, 1}), c.row1);
+    EXPECT_EQ(l.cells.at({2, 1}), c.row2);
+    EXPECT_EQ(l.cells.at({3, 1}), c.row3);
+    EXPECT_EQ(l.cells.at({1, 0}), c.first_of_row1);
+    EXPECT_EQ(l.thick, c.thick);
+    EXPECT_EQ(l.doubled, c.doubled);
+    EXPECT_EQ(l.thin_vertical, c.thin_vertical);
+  }
+}
+
+TEST(TableStyleRegions, DirectFormattingWinsOverTheRegions) {
+  // A run set in black and not bold, and a cell shaded on its own, keep
+  // their formatting in the dark header row; the style's single lines
+  // replace the document's line spacing in every cell.
+  Document doc = small_pages({para("prima")});
+  doc.styles.mut().insert_or_replace(header_style());
+  Table t = Table::new_grid(2, 2, 150);
+  t.props.style = "Intestata";
+  for (auto& row : t.rows)
+    for (auto& cell : row.cells) cell.blocks = BlockList{Block::shared(para("cella"))};
+  CharProps black = test::serif();
+  black.bold = false;
+  black.color = Color::of(Rgb{0, 0, 0});
+  Paragraph own = para("nera");
+  own.runs[0].props.mut() = black;
+  t.rows[0].cells[1].blocks = BlockList{Block::shared(std::move(own))};
+  t.rows[0].cells[1].props.mut().shading = Color::of(Rgb{0xFF, 0xF2, 0xCC});
+  doc.body.push_back(Block::shared(std::move(t)));
+  LayoutCache cache;
+  const auto l = layout_document(doc, cache, {});
+  ASSERT_EQ(l.pages.size(), 1u);
+  std::vector<Rgb> fills;
+  for (const auto& b : l.pages[0].items) {
+    if (const auto* f = b.as<FillItem>()) fills.push_back(f->color);
+    const auto* lines = b.as<LinesItem>();
+    if (!lines || lines->path.size() != 4 || lines->path[1] != 0) continue;
+    // The text's own style run (the paragraph mark keeps the cell's).
+    const ResolvedChar& rc = *lines->para->styles[lines->para->clusters.front().style].rc;
+    EXPECT_EQ(lines->para->rp.line_spacing.value, 1.0f);
+    if (lines->path[2] == 0) {
+      EXPECT_TRUE(rc.bold);
+      EXPECT_EQ(rc.color, Color::of(WHITE));
+    } else {
+      EXPECT_FALSE(rc.bold);
+      EXPECT_EQ(rc.color, Color::of(Rgb{0, 0, 0}));
+    }
+  }
+  EXPECT_EQ(fills, (std::vector<Rgb>{DARK, Rgb{0xFF, 0xF2, 0xCC}, LIGHT, LIGHT}));
+}
+
+TEST(TableStyleRegions, TurningTheHeaderOffLaysTheCellsOutAgain) {
+  // The laid-out paragraphs are kept by the regions of their cell: the
+  // same document with the header row switched off is not served the bold
+  // lines of the first layout.
+  Document doc = small_pages({para("prima")});
+  doc.styles.mut().insert_or_replace(header_style());
+  Table t = Table::new_grid(2, 2, 150);
+  t.props.style = "Intestata";
+  t.props.look.first_column = false;
+  for (auto& row : t.rows)
+    for (auto& cell : row.cells) cell.blocks = BlockList{Block::shared(para("cella"))};
+  doc.body.push_back(Block::shared(std::move(t)));
+  LayoutCache cache;
+  const auto header_bold = [&](const DocumentLayout& l) {
+    for (const auto& b : l.pages[0].items)
+      if (const auto* lines = b.as<LinesItem>(); lines && lines->path.size() == 4 && lines->path[1] == 0)
+        return lines->para->styles[0].rc->bold;
+    return false;
+  };
+  EXPECT_TRUE(header_bold(layout_document(doc, cache, {})));
+  Block::make_private(doc.body[1]).table()->props.look.header_row = false;
+  EXPECT_FALSE(header_bold(layout_document(doc, cache, {})));
+}
+
+TEST(TableStyleRegions, CellParagraphFormatting) {
+  // The regions' character properties in their order; the alignment of the
+  // last region that sets one.
+  ResolvedTableStyle style;
+  style.para.align = Align::Left;
+  style.para.space_after = 0.0f;
+  style.chr.size = 10.0f;
+  style.parts.header_chr.bold = true;
+  style.parts.header_chr.color = Color::of(WHITE);
+  style.parts.total_chr.bold = false;
+  style.parts.first_col_chr.italic = true;
+  style.parts.regions[TableRegion::FirstRow].align = Align::Center;
+  const std::uint32_t nw = table_cell_regions({true, true, true, true, false, false}, 1, 0, 3, 0, 1, 3);
+  const CellParagraphFormat f = cell_paragraph_formatting(style, nw);
+  EXPECT_EQ(f.para.align, Align::Center);
+  EXPECT_EQ(f.para.space_after, 0.0f);
+  EXPECT_EQ(f.chr.size, 10.0f);
+  EXPECT_EQ(f.chr.bold, true);
+  EXPECT_EQ(f.chr.italic, true);
+  EXPECT_EQ(f.chr.color, Color::of(WHITE));
+  // The total row comes after the first column and turns bold off.
+  const std::uint32_t sw = table_cell_regions({true, true, true, true, false, false}, 1, 2, 3, 0, 1, 3);
+  const CellParagraphFormat g = cell_paragraph_formatting(style, sw);
+  EXPECT_EQ(g.para.align, Align::Left);
+  EXPECT_EQ(g.chr.bold, false);
+  EXPECT_EQ(g.chr.italic, true);
+}
+
+}  // namespace
+}  // namespace tavix::word::layout
