@@ -968,8 +968,11 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
 
 }  // namespace detail
 
-std::vector<float> table_column_widths(const Table& table, float available) {
-  const float avail = std::isfinite(available) ? std::max(available, 1.0f) : 1.0f;
+namespace {
+
+// The grid columns a table is laid out with: its grid, or more when a row
+// holds more.
+std::uint32_t layout_columns(const Table& table) {
   std::uint32_t columns = 0;
   for (const auto& row : table.rows) {
     std::uint32_t c = row.props.grid_before + row.props.grid_after;
@@ -977,7 +980,14 @@ std::vector<float> table_column_widths(const Table& table, float available) {
     columns = std::max(columns, c);
   }
   columns = std::max<std::uint32_t>({columns, std::uint32_t(std::min<std::size_t>(table.grid.size(), MAX_GRID_COLUMNS)), 1});
-  columns = std::min(columns, MAX_GRID_COLUMNS);
+  return std::min(columns, MAX_GRID_COLUMNS);
+}
+
+}  // namespace
+
+std::vector<float> table_column_widths(const Table& table, float available) {
+  const float avail = std::isfinite(available) ? std::max(available, 1.0f) : 1.0f;
+  const std::uint32_t columns = layout_columns(table);
   std::vector<float> w(columns, 0.0f);
   float total = 0;
   std::uint32_t unknown = 0;
@@ -1075,6 +1085,30 @@ CellStyle cell_style(const ResolvedTableStyle& style, std::string_view style_id,
   return out;
 }
 
+// The table style of one table and what it gives each set of regions a
+// cell lies in, made once per set.
+class TableStyler {
+public:
+  TableStyler(const Document& doc, const Table& table, std::uint32_t columns) : table_(table), columns_(columns) {
+    if (table.props.style) style = doc.styles->resolved_table_style(*table.props.style);
+  }
+  // None for a table without a style.
+  const CellStyle* at(std::uint32_t row, std::uint32_t column, std::uint32_t span) {
+    if (!style) return nullptr;
+    const std::uint32_t regions = table_cell_regions(table_.props.look, style->parts.band_size.value_or(1), row,
+                                                     std::uint32_t(table_.rows.size()), column, span, columns_);
+    auto it = made_.find(regions);
+    if (it == made_.end()) it = made_.emplace(regions, cell_style(*style, *table_.props.style, regions)).first;
+    return &it->second;
+  }
+  std::optional<ResolvedTableStyle> style;
+
+private:
+  const Table& table_;
+  std::uint32_t columns_;
+  std::map<std::uint32_t, CellStyle> made_;
+};
+
 // The sides the regions of a cell give it. A row region is a band across
 // the table: its top and bottom lines are the cell's, its left and right
 // lines stand at the table's edges and its inner vertical line between the
@@ -1106,6 +1140,192 @@ std::optional<Borders> cell_borders(const std::optional<Borders>& own, const Bor
     for (std::size_t i = 0; i < 6; ++i)
       if (*own->sides()[i]) *out.sides()[i] = *own->sides()[i];
   return out;
+}
+
+// The content range of a cell paragraph for the column widths, laid out on
+// a line of `width` in the formatting of its cell (the context's) with its
+// list label. The ranges are kept beside the laid-out paragraphs, so a
+// relayout lays out again only the paragraphs that changed.
+ColumnExtent measure_paragraph_extent(Context& ctx, const Paragraph& p, float width) {
+  const std::optional<LabelInput> label = paragraph_label(ctx, p);
+  ParagraphRequest r = paragraph_request(ctx, p, label, {}, width, true);
+  auto& cache = ctx.cache;
+  cache.requested.insert(ParagraphLayoutKeyHash{}(r.key));
+  if (auto it = cache.widths.find(r.key); it != cache.widths.end()) return {it->second.first, it->second.second};
+  ++ctx.work;
+  ++cache.misses;
+  const ParaLayoutContext pc = paragraph_context(ctx, r, label, {}, width, true);
+  const ColumnExtent e = paragraph_content_extent(layout_paragraph(p, pc));
+  cache.widths.emplace(std::move(r.key), std::pair{e.min, e.max});
+  return e;
+}
+
+constexpr float MEASURE_WIDTH = 100000;
+constexpr std::uint64_t MEASURE_DEPTH = 7;
+
+bool has_cell_widths(const Table& table) {
+  for (const auto& row : table.rows)
+    for (const auto& cell : row.cells)
+      if (cell.props->width || cell.props->width_pct) return true;
+  return false;
+}
+
+std::optional<std::vector<ColumnExtent>> measure_columns_for_layout(Context& ctx, const Table& table,
+                                                                    TableStyler& styler, std::uint32_t columns,
+                                                                    std::uint64_t depth);
+
+// What a table inside a cell needs of the cell's width.
+ColumnExtent nested_table_extent(Context& ctx, const Table& t, std::uint64_t depth) {
+  if (depth > MEASURE_DEPTH) return {0, 0};
+  float g = 0;
+  if (t.props.width && std::isfinite(*t.props.width)) {
+    g = *t.props.width;
+  } else if (t.props.width_pct || has_cell_widths(t)) {
+    for (const float v : t.grid)
+      if (std::isfinite(v)) g += std::max(v, 0.0f);
+  }
+  g = std::clamp(g, 0.0f, MEASURE_WIDTH);
+  if (g > 0 && t.props.fixed) return {g, g};
+  const std::uint32_t columns = layout_columns(t);
+  TableStyler styler(ctx.doc, t, columns);
+  ColumnExtent out{g, g};
+  if (const auto inner = measure_columns_for_layout(ctx, t, styler, columns, depth + 1)) {
+    ColumnExtent sum{0, 0};
+    for (const auto& e : *inner) {
+      sum.min += e.min;
+      sum.max += e.max;
+    }
+    out = {std::max(out.min, sum.min), std::max(out.max, sum.max)};
+  }
+  return out;
+}
+
+// The content width range of each grid column: the widest unbreakable piece
+// and the widest unwrapped line of the cells' paragraphs and tables, with
+// the cells' margins; cells over several columns share what those lack.
+// None when no cell has any content width.
+std::optional<std::vector<ColumnExtent>> measure_columns_for_layout(Context& ctx, const Table& table,
+                                                                    TableStyler& styler, std::uint32_t columns,
+                                                                    std::uint64_t depth) {
+  CellMargins defaults = DEFAULT_CELL_MARGINS;
+  if (table.props.cell_margins) defaults = *table.props.cell_margins;
+  else if (styler.style && styler.style->parts.cell_margins) defaults = *styler.style->parts.cell_margins;
+  std::vector<ColumnExtent> cols(columns);
+  struct Spanning {
+    std::uint32_t start, span;
+    ColumnExtent range;
+  };
+  std::vector<Spanning> spanning;
+  bool any = false;
+  const auto saved_format = ctx.cell_format;
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const Row& row = table.rows[r];
+    std::uint32_t t = std::min<std::uint32_t>(row.props.grid_before, columns);
+    for (const Cell& cell : row.cells) {
+      const std::uint32_t start = t, span = cell.span();
+      t += span;
+      if (cell.props->vmerge == VMerge::Continue) continue;
+      const CellStyle* cs = styler.at(std::uint32_t(r), std::min(start, columns), span);
+      ctx.cell_format = cs ? cs->text : nullptr;
+      ColumnExtent content{0, 0};
+      for (const auto& block : cell.blocks) {
+        ColumnExtent e{0, 0};
+        if (const Paragraph* p = block->para()) e = measure_paragraph_extent(ctx, *p, MEASURE_WIDTH);
+        else if (const Table* nested = block->table()) e = nested_table_extent(ctx, *nested, depth);
+        content = {std::max(content.min, e.min), std::max(content.max, e.max)};
+      }
+      if (content.max > 0) any = true;
+      const auto m = cell.props->effective_margins(defaults);
+      const auto side = [](float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; };
+      const float sides = side(m[1]) + side(m[3]);
+      const ColumnExtent range{content.min + sides, content.max + sides};
+      if (span == 1 && start < columns)
+        cols[start] = {std::max(cols[start].min, range.min), std::max(cols[start].max, range.max)};
+      else if (span > 1)
+        spanning.push_back({start, span, range});
+    }
+  }
+  ctx.cell_format = saved_format;
+  for (const auto& s : spanning) {
+    const std::uint32_t end = std::min(columns, s.start + s.span);
+    if (end <= s.start) continue;
+    ColumnExtent sum{0, 0};
+    for (std::uint32_t i = s.start; i < end; ++i) {
+      sum.min += cols[i].min;
+      sum.max += cols[i].max;
+    }
+    const float k = float(end - s.start);
+    const float more_min = std::max((s.range.min - sum.min) / k, 0.0f);
+    const float more_max = std::max((s.range.max - sum.max) / k, 0.0f);
+    for (std::uint32_t i = s.start; i < end; ++i) {
+      cols[i].min += more_min;
+      cols[i].max += more_max;
+    }
+  }
+  if (!any) return std::nullopt;
+  return cols;
+}
+
+// The column widths of a table that is not fixed, fitted to its content:
+// an automatic table (no preferred width on it or its cells) takes the
+// widths its content asks for, as far as the available width allows;
+// another keeps its widths, save that a column narrower than its content's
+// narrowest takes what it lacks from the columns with room, the least
+// roomy first; and no table grows wider than the available width or its
+// own preferred width.
+void fit_columns_to_content(Context& ctx, const Table& table, TableStyler& styler, std::uint64_t depth,
+                            float available, std::vector<float>& w) {
+  if (!std::isfinite(available)) return;
+  // Measuring lays out list labels: their numbering stays where it was.
+  const ListCounters counters = ctx.counters;
+  const auto measured = measure_columns_for_layout(ctx, table, styler, std::uint32_t(w.size()), depth);
+  ctx.counters = counters;
+  if (!measured || measured->size() != w.size()) return;
+  const std::vector<ColumnExtent>& e = *measured;
+  float working = 0;
+  for (const float v : w) working += v;
+  const bool automatic = !table.props.width && !table.props.width_pct && !has_cell_widths(table);
+  if (automatic) {
+    float smin = 0, smax = 0;
+    for (const auto& c : e) {
+      smin += c.min;
+      smax += std::max(c.max, c.min);
+    }
+    float f = 0;
+    if (smax <= available) f = 1;
+    else if (smin < available && smax - smin >= 0.01f) f = (available - smin) / (smax - smin);
+    for (std::size_t i = 0; i < w.size(); ++i)
+      w[i] = std::max(e[i].min + (std::max(e[i].max, e[i].min) - e[i].min) * f, 4.0f);
+  } else {
+    float deficit = 0;
+    for (std::size_t i = 0; i < w.size(); ++i) deficit += std::max(e[i].min - w[i], 0.0f);
+    if (deficit >= 0.01f) {
+      std::vector<std::pair<float, float>> bounds;
+      bounds.reserve(e.size());
+      for (const auto& c : e) bounds.emplace_back(c.min, c.max);
+      std::vector<float> surpluses = column_surpluses(w, bounds, 0, w.size());
+      std::sort(surpluses.begin(), surpluses.end(), [](float a, float b) { return std::strong_order(a, b) < 0; });
+      // The share each column with room gives: the narrowest surpluses are
+      // used up first, the rest is shared evenly.
+      float share = 0, left = deficit;
+      std::size_t k = surpluses.size();
+      for (const float s : surpluses) {
+        share = left / float(k);
+        if (share <= s) break;
+        left -= s;
+        --k;
+      }
+      for (std::size_t i = 0; i < w.size(); ++i) {
+        if (w[i] < e[i].min) w[i] = e[i].min;
+        else w[i] -= std::min(w[i] - e[i].min, share);
+      }
+    }
+  }
+  const float limit = std::isnan(working) ? available : std::max(available, working);
+  float total = 0;
+  for (const float v : w) total += v;
+  if (total > limit && total > 0)
+    for (auto& v : w) v *= limit / total;
 }
 
 // The content of each cell that starts a vertical merge is shared out over
@@ -1219,7 +1439,9 @@ void share_merged_cells(const Table& table, std::size_t columns, std::vector<Row
 TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const IndexPath& path, float width,
                          std::uint64_t depth) {
   TableLayout out;
-  const std::vector<float> cols = table_column_widths(table, depth == 1 && ctx.inherited_width && table.props.width_pct && !table.props.width ? *ctx.inherited_width : width);
+  std::vector<float> cols = table_column_widths(table, depth == 1 && ctx.inherited_width && table.props.width_pct && !table.props.width ? *ctx.inherited_width : width);
+  TableStyler styler(ctx.doc, table, std::uint32_t(cols.size()));
+  if (!table.props.fixed) fit_columns_to_content(ctx, table, styler, depth, width, cols);
   std::vector<float> starts(cols.size() + 1, 0.0f);
   for (std::size_t i = 0; i < cols.size(); ++i) starts[i + 1] = starts[i] + cols[i];
   out.width = starts.back();
@@ -1234,22 +1456,9 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       table.props.cell_margins ? *table.props.cell_margins : std::array<float, 4>{0, 5.4f, 0, 5.4f};
   // The table's borders over those its style gives the whole table.
   std::optional<Borders> borders;
-  std::optional<ResolvedTableStyle> style;
-  if (table.props.style) style = ctx.doc.styles->resolved_table_style(*table.props.style);
-  if (style) borders = style->parts.borders;
+  if (styler.style) borders = styler.style->parts.borders;
   apply_borders(borders, table.props.borders);
   const std::optional<Borders>& tb = borders;
-  // What the style gives each set of regions a cell lies in, made once.
-  std::map<std::uint32_t, CellStyle> cell_styles;
-  const auto style_of = [&](std::uint32_t row, std::uint32_t column, std::uint32_t span) -> const CellStyle* {
-    if (!style) return nullptr;
-    const std::uint32_t regions =
-        table_cell_regions(table.props.look, style->parts.band_size.value_or(1), row,
-                           std::uint32_t(table.rows.size()), column, span, std::uint32_t(cols.size()));
-    auto it = cell_styles.find(regions);
-    if (it == cell_styles.end()) it = cell_styles.emplace(regions, cell_style(*style, *table.props.style, regions)).first;
-    return &it->second;
-  };
   // Each cell's sides: its own over those its regions give it.
   std::vector<std::vector<std::optional<Borders>>> sides(table.rows.size());
   const auto saved_format = std::move(ctx.cell_format);
@@ -1285,7 +1494,7 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       part.column = c0;
       part.cell = c;
       part.vmerge = std::uint8_t(cell.props->vmerge);
-      const CellStyle* cs = style_of(std::uint32_t(r), c0, span);
+      const CellStyle* cs = styler.at(std::uint32_t(r), c0, span);
       sides[r].push_back(cs ? cell_borders(cell.props->borders,
                                            region_borders(*cs, r == 0, r + 1 == table.rows.size(), c0 == 0,
                                                           c1 >= cols.size()))

@@ -726,6 +726,10 @@ inline constexpr std::array<TableRegion, 13> TABLE_REGION_ORDER = {
 // and the character properties of the applying regions laid over each other
 // in the order the regions apply. Its key is left 0.
 CellParagraphFormat cell_paragraph_formatting(const ResolvedTableStyle& style, std::uint32_t regions);
+// The content range of a laid-out paragraph: the widest run of clusters
+// without a break opportunity, and the widest line (never less), each with
+// the paragraph's positive indents.
+ColumnExtent paragraph_content_extent(const ParaLayout& layout);
 // An available width (0..1584) spread over columns: every maximum when they
 // fit, every minimum when not even those do, else in between in proportion.
 std::vector<float> distribute_column_widths(const std::vector<ColumnExtent>& extents, float available);

@@ -1017,6 +1017,8 @@ TEST(TablePlacement, PreferredWidthAndAlignment) {
     for (std::size_t k = 0; k < 2; ++k) t.rows[0].cells[k].props.mut().width = t.grid[k];
     for (auto& cell : t.rows[0].cells) cell.blocks = BlockList{Block::shared(para("c"))};
     t.props.shading = Color::of(grey);
+    // No cell margins: the narrowest columns below still hold their text.
+    t.props.cell_margins = std::array<float, 4>{0, 0, 0, 0};
     t.props.width = c.width;
     t.props.width_pct = c.width_pct;
     t.props.indent = c.indent;

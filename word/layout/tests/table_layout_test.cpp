@@ -3,7 +3,10 @@
 // row, total row, first column, banded rows), switched by the table's look.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <string>
+#include <vector>
 #include <optional>
 #include <utility>
 
@@ -233,6 +236,112 @@ TEST(TableStyleRegions, CellParagraphFormatting) {
   EXPECT_EQ(g.para.align, Align::Left);
   EXPECT_EQ(g.chr.bold, false);
   EXPECT_EQ(g.chr.italic, true);
+}
+
+// The widths of the cells of a table's first row as laid out.
+std::vector<float> cell_widths(const Document& doc, LayoutCache& cache) {
+  std::vector<float> out;
+  const auto l = layout_document(doc, cache, {});
+  if (l.pages.empty()) return out;
+  for (const auto& b : l.pages[0].items)
+    if (const auto* c = b.as<CellItem>(); c && c->path.size() == 3 && c->path[1] == 0) out.push_back(c->rect.width);
+  return out;
+}
+
+// A document whose table has one row of the given cell texts and a grid of
+// the given widths; `cell_widths` true gives the cells the grid's widths.
+Document one_row(std::vector<std::string> texts, std::vector<float> grid, bool cell_widths) {
+  Document doc = small_pages({para("prima")});
+  Table t = Table::new_grid(1, std::uint32_t(texts.size()), 100);
+  t.grid = grid;
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    Cell& cell = t.rows[0].cells[k];
+    cell.blocks = BlockList{Block::shared(para(texts[k]))};
+    if (cell_widths) cell.props.mut().width = grid[k];
+    else cell.props.mut().width.reset();
+  }
+  doc.body.push_back(Block::shared(std::move(t)));
+  return doc;
+}
+
+TEST(TableContentWidths, ColumnsFitTheirContent) {
+  // The widest word of each column and its widest line, measured once.
+  LayoutCache measure;
+  const float word = cell_widths(one_row({"Parolalunghissima", "x"}, {60, 60}, false), measure)[0];
+  const float margins = 2 * 5.4f;
+  EXPECT_GT(word, 60);  // the word is wider than its grid column
+  const float a_min = cell_widths(one_row({"a", "x"}, {60, 60}, false), measure)[0];
+  EXPECT_GT(a_min, margins);
+  struct Case {
+    const char* name;
+    std::vector<std::string> texts;
+    std::vector<float> grid;
+    bool cell_widths, fixed;
+    std::function<void(const std::vector<float>&)> check;
+  } cases[] = {
+      {"an automatic table takes the widths of its content", {"a", "Parolalunghissima"}, {80, 80}, false, false,
+       [&](const std::vector<float>& w) {
+         EXPECT_LT(w[0], 30);
+         EXPECT_NEAR(w[1], word, 0.01);
+       }},
+      {"an automatic table wider than the column shares the room by what each needs beyond its narrowest",
+       {test::words(30), test::words(10)}, {80, 80}, false, false,
+       [&](const std::vector<float>& w) {
+         EXPECT_NEAR(w[0] + w[1], 160, 0.01);
+         EXPECT_GT(w[0], w[1]);
+       }},
+      {"a column narrower than its widest word takes the lack from the other", {"a", "Parolalunghissima"},
+       {100, 40}, true, false,
+       [&](const std::vector<float>& w) {
+         EXPECT_NEAR(w[1], word, 0.01);
+         EXPECT_NEAR(w[0] + w[1], 140, 0.01);
+       }},
+      {"the narrowest room is used up first, the rest shared evenly", {"a", "b", "Parolalunghissima"},
+       {a_min + 2, 100, word - 30}, true, false,
+       [&](const std::vector<float>& w) {
+         // The lack of 30 is more than twice the first column's room of 2:
+         // it gives all of it, the second column the other 28.
+         EXPECT_NEAR(w[0], a_min, 0.01);
+         EXPECT_NEAR(w[1], 72, 0.01);
+         EXPECT_NEAR(w[2], word, 0.01);
+       }},
+      {"content that fits leaves the widths", {"a", "b"}, {100, 40}, true, false,
+       [&](const std::vector<float>& w) { EXPECT_EQ(w, (std::vector<float>{100, 40})); }},
+      {"a fixed table keeps its widths", {"a", "Parolalunghissima"}, {100, 40}, true, true,
+       [&](const std::vector<float>& w) { EXPECT_EQ(w, (std::vector<float>{100, 40})); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = one_row(c.texts, c.grid, c.cell_widths);
+    Block::make_private(doc.body[1]).table()->props.fixed = c.fixed;
+    LayoutCache cache;
+    const auto w = cell_widths(doc, cache);
+    ASSERT_EQ(w.size(), c.texts.size());
+    c.check(w);
+  }
+}
+
+TEST(TableContentWidths, TypingInACellMeasuresThatCellAlone) {
+  // Forty rows of an automatic table: a relayout after typing in one cell
+  // (not its column's widest) lays out and measures that cell's paragraph,
+  // not the others.
+  Document doc = small_pages({para("prima")});
+  Table t = Table::new_grid(40, 2, 160);
+  for (auto& row : t.rows)
+    for (auto& cell : row.cells) {
+      cell.blocks = BlockList{Block::shared(para("cella"))};
+      cell.props.mut().width.reset();
+    }
+  t.rows[0].cells[1].blocks = BlockList{Block::shared(para("la cella più larga di tutte"))};
+  doc.body.push_back(Block::shared(std::move(t)));
+  LayoutCache cache;
+  (void)layout_document(doc, cache, {});
+  const std::uint64_t before = cache.misses;
+  (void)layout_document(doc, cache, {});
+  EXPECT_EQ(cache.misses, before);
+  Block::make_private(doc.body[1]).table()->rows[20].cells[1].blocks[0] = Block::shared(para("cella nuova"));
+  (void)layout_document(doc, cache, {});
+  EXPECT_LE(cache.misses - before, 2u);
 }
 
 }  // namespace
