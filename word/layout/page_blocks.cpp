@@ -1060,6 +1060,7 @@ namespace {
 // the cells' paragraphs (none when the style gives them nothing).
 struct CellStyle {
   std::optional<Rgb> fill;
+  std::optional<CellVAlign> v_align;  // of the last region that sets one
   std::vector<std::pair<TableRegion, Borders>> borders;
   std::shared_ptr<const CellParagraphFormat> text;
 };
@@ -1070,6 +1071,7 @@ CellStyle cell_style(const ResolvedTableStyle& style, std::string_view style_id,
     if (!region_in_mask(regions, r)) continue;
     const PartFormat f = style.part_format(r);
     if (f.fill) out.fill = f.fill;
+    if (f.v_align) out.v_align = f.v_align;
     if (r != TableRegion::WholeTable && f.borders) out.borders.emplace_back(r, *f.borders);
   }
   CellParagraphFormat text = cell_paragraph_formatting(style, regions);
@@ -1459,8 +1461,10 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
   if (styler.style) borders = styler.style->parts.borders;
   apply_borders(borders, table.props.borders);
   const std::optional<Borders>& tb = borders;
-  // Each cell's sides: its own over those its regions give it.
+  // Each cell's sides: its own over those its regions give it; and its
+  // vertical alignment, likewise.
   std::vector<std::vector<std::optional<Borders>>> sides(table.rows.size());
+  std::vector<std::vector<CellVAlign>> v_aligns(table.rows.size());
   const auto saved_format = std::move(ctx.cell_format);
   // The rows that repeat on each page: the leading header rows only.
   const std::size_t header_rows = header_row_indices(table.rows).size();
@@ -1499,6 +1503,7 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
                                            region_borders(*cs, r == 0, r + 1 == table.rows.size(), c0 == 0,
                                                           c1 >= cols.size()))
                             : cell.props->borders);
+      v_aligns[r].push_back(cell.props->valign.value_or(cs && cs->v_align ? *cs->v_align : CellVAlign::Top));
       // The cell's own shading, else the table's, else its style's.
       part.shading = cs ? cs->fill : std::nullopt;
       for (const auto* fill : {&cell.props->shading, &table.props.shading})
@@ -1538,6 +1543,16 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       part.rect.height = rl.height;
       if (part.vmerge != std::uint8_t(VMerge::Restart))
         part.frame.overflow = exact && part.content_height > rl.height + 0.01f;
+      // A cell centred or set at the bottom moves its content down into the
+      // room its row leaves below it (a merged cell's content is shared out
+      // over its rows and stays at their tops).
+      const CellVAlign v = v_aligns[r][part.cell];
+      if (v != CellVAlign::Top && part.vmerge == std::uint8_t(VMerge::None)) {
+        const float room = rl.height - part.content_height;
+        const float down = std::isfinite(room) && room > 0 ? room * (v == CellVAlign::Center ? 0.5f : 1.0f) : 0.0f;
+        if (down > 0)
+          for (auto& b : part.content) translate_block(b, 0, down);
+      }
     }
     // Borders: the outer frame and the inner lines, each drawn once.
     // An automatic colour (Word's "auto") draws as the text does, in black.

@@ -3,6 +3,7 @@
 // row, total row, first column, banded rows), switched by the table's look.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <string>
@@ -208,6 +209,61 @@ TEST(TableStyleRegions, TurningTheHeaderOffLaysTheCellsOutAgain) {
   EXPECT_TRUE(header_bold(layout_document(doc, cache, {})));
   Block::make_private(doc.body[1]).table()->props.look.header_row = false;
   EXPECT_FALSE(header_bold(layout_document(doc, cache, {})));
+}
+
+TEST(TableStyleRegions, CellsSitWhereTheirVerticalAlignmentPutsThem) {
+  // Rows at least 60 high holding one line: the cell's own alignment, else
+  // its regions', else the top. The header row's region sets the bottom.
+  struct Case {
+    const char* name;
+    std::optional<CellVAlign> own;
+    std::uint32_t row;
+    float share;  // of the room below the content the line moves down
+  } cases[] = {
+      {"no alignment: the top", std::nullopt, 1, 0},
+      {"centred by the cell", CellVAlign::Center, 1, 0.5f},
+      {"at the bottom by the cell", CellVAlign::Bottom, 1, 1},
+      {"at the bottom by the header row's region", std::nullopt, 0, 1},
+      {"the cell's own alignment wins over its region's", CellVAlign::Top, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = small_pages({para("prima")});
+    Style style = header_style();
+    PartFormat header = style.part_format(TableRegion::FirstRow);
+    header.v_align = CellVAlign::Bottom;
+    style.set_part_format(TableRegion::FirstRow, header);
+    doc.styles.mut().insert_or_replace(std::move(style));
+    Table t = Table::new_grid(2, 2, 150);
+    t.props.style = "Intestata";
+    t.props.cell_margins = std::array<float, 4>{0, 5.4f, 0, 5.4f};
+    for (auto& row : t.rows) {
+      row.props.height = 60;
+      row.props.height_rule = HeightRule::AtLeast;
+      for (auto& cell : row.cells) cell.blocks = BlockList{Block::shared(para("cella"))};
+    }
+    t.rows[c.row].cells[1].props.mut().valign = c.own;
+    doc.body.push_back(Block::shared(std::move(t)));
+    LayoutCache cache;
+    const auto l = layout_document(doc, cache, {});
+    ASSERT_EQ(l.pages.size(), 1u);
+    std::optional<float> row_top, line_top;
+    float line_h = 0;
+    for (const auto& b : l.pages[0].items) {
+      if (const auto* cell = b.as<CellItem>(); cell && cell->path.size() == 3 && cell->path[1] == c.row &&
+                                               cell->path[2] == 1) {
+        row_top = cell->rect.y;
+        EXPECT_NEAR(cell->rect.height, 60, 0.01);
+      }
+      if (const auto* lines = b.as<LinesItem>(); lines && lines->path.size() == 4 && lines->path[1] == c.row &&
+                                                 lines->path[2] == 1) {
+        line_top = lines->y;
+        line_h = lines->para->height;
+      }
+    }
+    ASSERT_TRUE(row_top && line_top);
+    EXPECT_NEAR(*line_top - *row_top, (60 - line_h) * c.share, 0.01);
+  }
 }
 
 TEST(TableStyleRegions, CellParagraphFormatting) {
