@@ -1103,6 +1103,13 @@ public:
     if (it == made_.end()) it = made_.emplace(regions, cell_style(*style, *table_.props.style, regions)).first;
     return &it->second;
   }
+  // The cells' margins where their own leave a side unset: the table's,
+  // else its style's, else the defaults.
+  CellMargins margins() const {
+    if (table_.props.cell_margins) return *table_.props.cell_margins;
+    if (style && style->parts.cell_margins) return *style->parts.cell_margins;
+    return DEFAULT_CELL_MARGINS;
+  }
   std::optional<ResolvedTableStyle> style;
 
 private:
@@ -1144,6 +1151,20 @@ std::optional<Borders> cell_borders(const std::optional<Borders>& own, const Bor
   return out;
 }
 
+// A cell's margins clamped to what a cell can hold.
+CellMargins usable_margins(const CellMargins& m) {
+  CellMargins out;
+  for (std::size_t i = 0; i < 4; ++i) out[i] = std::isfinite(m[i]) ? std::clamp(m[i], 0.0f, 1584.0f) : 0.0f;
+  return out;
+}
+
+// The width a cell's blocks are laid out at: from the start of its first
+// grid column to the end of its last, less its side margins.
+float cell_content_width(const std::vector<float>& starts, std::uint32_t c0, std::uint32_t c1, const CellMargins& m) {
+  const float cw = std::max(starts[c1] - starts[c0], 1.0f);
+  return std::max(cw - m[1] - m[3], 1.0f);
+}
+
 // The content range of a cell paragraph for the column widths, laid out on
 // a line of `width` in the formatting of its cell (the context's) with its
 // list label. The ranges are kept beside the laid-out paragraphs, so a
@@ -1174,7 +1195,8 @@ bool has_cell_widths(const Table& table) {
 
 std::optional<std::vector<ColumnExtent>> measure_columns_for_layout(Context& ctx, const Table& table,
                                                                     TableStyler& styler, std::uint32_t columns,
-                                                                    std::uint64_t depth);
+                                                                    std::uint64_t depth,
+                                                                    const std::vector<float>* at_widths = nullptr);
 
 // What a table inside a cell needs of the cell's width.
 ColumnExtent nested_table_extent(Context& ctx, const Table& t, std::uint64_t depth) {
@@ -1205,13 +1227,20 @@ ColumnExtent nested_table_extent(Context& ctx, const Table& t, std::uint64_t dep
 // The content width range of each grid column: the widest unbreakable piece
 // and the widest unwrapped line of the cells' paragraphs and tables, with
 // the cells' margins; cells over several columns share what those lack.
-// None when no cell has any content width.
+// None when no cell has any content width. Given the columns' widths, only
+// the narrowest are asked for: each paragraph is then laid out at its
+// cell's width, which is the layout the table itself will use (its widest
+// piece is the same at any width), and its range is that piece alone.
 std::optional<std::vector<ColumnExtent>> measure_columns_for_layout(Context& ctx, const Table& table,
                                                                     TableStyler& styler, std::uint32_t columns,
-                                                                    std::uint64_t depth) {
-  CellMargins defaults = DEFAULT_CELL_MARGINS;
-  if (table.props.cell_margins) defaults = *table.props.cell_margins;
-  else if (styler.style && styler.style->parts.cell_margins) defaults = *styler.style->parts.cell_margins;
+                                                                    std::uint64_t depth,
+                                                                    const std::vector<float>* at_widths) {
+  const CellMargins defaults = styler.margins();
+  std::vector<float> starts;
+  if (at_widths) {
+    starts.assign(at_widths->size() + 1, 0.0f);
+    for (std::size_t i = 0; i < at_widths->size(); ++i) starts[i + 1] = starts[i] + (*at_widths)[i];
+  }
   std::vector<ColumnExtent> cols(columns);
   struct Spanning {
     std::uint32_t start, span;
@@ -1229,15 +1258,28 @@ std::optional<std::vector<ColumnExtent>> measure_columns_for_layout(Context& ctx
       if (cell.props->vmerge == VMerge::Continue) continue;
       const CellStyle* cs = styler.at(std::uint32_t(r), std::min(start, columns), span);
       ctx.cell_format = cs ? cs->text : nullptr;
+      const auto m = cell.props->effective_margins(defaults);
+      const float at = at_widths && at_widths->size() == columns
+                           ? cell_content_width(starts, std::min(start, columns), std::min(start + span, columns),
+                                                usable_margins(m))
+                           : 0.0f;
       ColumnExtent content{0, 0};
       for (const auto& block : cell.blocks) {
         ColumnExtent e{0, 0};
-        if (const Paragraph* p = block->para()) e = measure_paragraph_extent(ctx, *p, MEASURE_WIDTH);
-        else if (const Table* nested = block->table()) e = nested_table_extent(ctx, *nested, depth);
+        if (const Paragraph* p = block->para()) {
+          if (at > 0) {
+            const float narrowest = paragraph_content_extent(
+                *layout_paragraph_cached(ctx, *p, paragraph_label(ctx, *p), {}, at, true)).min;
+            e = {narrowest, narrowest};
+          } else {
+            e = measure_paragraph_extent(ctx, *p, MEASURE_WIDTH);
+          }
+        } else if (const Table* nested = block->table()) {
+          e = nested_table_extent(ctx, *nested, depth);
+        }
         content = {std::max(content.min, e.min), std::max(content.max, e.max)};
       }
       if (content.max > 0) any = true;
-      const auto m = cell.props->effective_margins(defaults);
       const auto side = [](float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; };
       const float sides = side(m[1]) + side(m[3]);
       const ColumnExtent range{content.min + sides, content.max + sides};
@@ -1278,15 +1320,20 @@ std::optional<std::vector<ColumnExtent>> measure_columns_for_layout(Context& ctx
 void fit_columns_to_content(Context& ctx, const Table& table, TableStyler& styler, std::uint64_t depth,
                             float available, std::vector<float>& w) {
   if (!std::isfinite(available)) return;
-  // Measuring lays out list labels: their numbering stays where it was.
+  // Measuring lays out list labels: their numbering stays where it was. A
+  // table with preferred widths asks only for the narrowest widths of its
+  // columns, at the widths it has.
+  const bool automatic = !table.props.width && !table.props.width_pct && !has_cell_widths(table);
   const ListCounters counters = ctx.counters;
-  const auto measured = measure_columns_for_layout(ctx, table, styler, std::uint32_t(w.size()), depth);
+  ++ctx.nesting;
+  const auto measured =
+      measure_columns_for_layout(ctx, table, styler, std::uint32_t(w.size()), depth, automatic ? nullptr : &w);
+  --ctx.nesting;
   ctx.counters = counters;
   if (!measured || measured->size() != w.size()) return;
   const std::vector<ColumnExtent>& e = *measured;
   float working = 0;
   for (const float v : w) working += v;
-  const bool automatic = !table.props.width && !table.props.width_pct && !has_cell_widths(table);
   if (automatic) {
     float smin = 0, smax = 0;
     for (const auto& c : e) {
@@ -1454,8 +1501,7 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
   if (table.props.align == Align::Center) out.x = (width - out.width) / 2;
   else if (table.props.align == Align::Right) out.x = width - out.width;
   if (!std::isfinite(out.x)) out.x = 0;
-  const std::array<float, 4> defaults =
-      table.props.cell_margins ? *table.props.cell_margins : std::array<float, 4>{0, 5.4f, 0, 5.4f};
+  const CellMargins defaults = styler.margins();
   // The table's borders over those its style gives the whole table.
   std::optional<Borders> borders;
   if (styler.style) borders = styler.style->parts.borders;
@@ -1484,8 +1530,8 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       col += span;
       RowLayout::CellPart part;
       const auto m = cell.props->effective_margins(defaults);
-      const auto fm = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1584.0f) : 0.0f; };
-      const float mt = fm(m[0]), ml = fm(m[1]), mb = fm(m[2]), mr = fm(m[3]);
+      const CellMargins um = usable_margins(m);
+      const float mt = um[0], ml = um[1], mb = um[2];
       const float cx = starts[c0], cw = std::max(starts[c1] - starts[c0], 1.0f);
       part.rect = make_rect(cx, 0, cw, 0);
       part.margin_top = mt;
@@ -1513,7 +1559,8 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
         }
       if (cell.props->vmerge != VMerge::Continue) {
         ctx.cell_format = cs ? cs->text : nullptr;
-        PlacedBlocks pb = place_blocks(ctx, story, cell.blocks, cell_prefix, std::max(cw - ml - mr, 1.0f), true, depth);
+        PlacedBlocks pb =
+            place_blocks(ctx, story, cell.blocks, cell_prefix, cell_content_width(starts, c0, c1, um), true, depth);
         for (auto& b : pb.blocks) translate_block(b, cx + ml, mt);
         part.content = std::move(pb.blocks);
         for (auto& o : pb.page_objects) rl.page_objects.push_back(std::move(o));

@@ -377,6 +377,23 @@ TEST(TableContentWidths, ColumnsFitTheirContent) {
   }
 }
 
+TEST(TableContentWidths, ATableWithWidthsLaysEachCellOutOnce) {
+  // Its columns' narrowest widths come from the layouts the cells get at
+  // the widths they have: no more paragraph layouts than a fixed table's.
+  const auto misses = [](bool fixed) {
+    Document doc = small_pages({para("prima")});
+    Table t = Table::new_grid(10, 3, 150);
+    t.props.fixed = fixed;
+    for (auto& row : t.rows)
+      for (auto& cell : row.cells) cell.blocks = BlockList{Block::shared(para("cella"))};
+    doc.body.push_back(Block::shared(std::move(t)));
+    LayoutCache cache;
+    (void)layout_document(doc, cache, {});
+    return cache.misses;
+  };
+  EXPECT_EQ(misses(false), misses(true));
+}
+
 TEST(TableContentWidths, TypingInACellMeasuresThatCellAlone) {
   // Forty rows of an automatic table: a relayout after typing in one cell
   // (not its column's widest) lays out and measures that cell's paragraph,
