@@ -266,6 +266,41 @@ TEST(TableStyleRegions, CellsSitWhereTheirVerticalAlignmentPutsThem) {
   }
 }
 
+TEST(TableStyleRegions, TheStylesCellMarginsHoldWhereTheTableSetsNone) {
+  struct Case {
+    const char* name;
+    std::optional<std::array<float, 4>> table_margins;
+    float left;
+  } cases[] = {
+      {"the style's margins", std::nullopt, 20},
+      {"the table's own win", std::array<float, 4>{0, 3, 0, 3}, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = small_pages({para("prima")});
+    Style style = header_style();
+    style.table->cell_margins = std::array<float, 4>{0, 20, 0, 20};
+    doc.styles.mut().insert_or_replace(std::move(style));
+    Table t = Table::new_grid(1, 2, 150);
+    t.props.style = "Intestata";
+    t.props.cell_margins = c.table_margins;
+    for (auto& cell : t.rows[0].cells) cell.blocks = BlockList{Block::shared(para("cella"))};
+    doc.body.push_back(Block::shared(std::move(t)));
+    LayoutCache cache;
+    const auto l = layout_document(doc, cache, {});
+    ASSERT_EQ(l.pages.size(), 1u);
+    std::optional<float> cell_x, text_x;
+    for (const auto& b : l.pages[0].items) {
+      if (const auto* cell = b.as<CellItem>(); cell && cell->path.size() == 3 && cell->path[2] == 1)
+        cell_x = cell->rect.x;
+      if (const auto* lines = b.as<LinesItem>(); lines && lines->path.size() == 4 && lines->path[2] == 1)
+        text_x = lines->x;
+    }
+    ASSERT_TRUE(cell_x && text_x);
+    EXPECT_NEAR(*text_x - *cell_x, c.left, 0.01);
+  }
+}
+
 TEST(TableStyleRegions, CellParagraphFormatting) {
   // The regions' character properties in their order; the alignment of the
   // last region that sets one.
