@@ -244,8 +244,18 @@ using Hyphenator = std::function<std::vector<std::uint32_t>(std::string_view wor
 // capitals, words with digits and internet addresses.
 using ProofingOptions = std::array<std::uint8_t, 4>;
 
+// What a table style gives the paragraphs of a cell, by the regions the
+// cell lies in: laid over the document defaults, under the paragraph's
+// style and its own properties.
+struct CellParagraphFormat {
+  ParaProps para;
+  CharProps chr;
+  std::uint64_t key = 0;  // tells the formats of one style sheet apart; never 0
+};
+
 struct ParaLayoutContext {
   const Document* document = nullptr;  // none: the built-in style sheet and default settings
+  std::shared_ptr<const CellParagraphFormat> cell_format;  // none: not in a cell of a styled table
   std::optional<LabelInput> label;
   std::optional<float> line_spacing_override;
   DocGridMetrics grid;

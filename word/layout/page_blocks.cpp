@@ -46,6 +46,7 @@ std::size_t ParagraphLayoutKeyHash::operator()(const ParagraphLayoutKey& k) cons
   mix(h, k.equation_base);
   mix(h, k.properties_hash);
   mix(h, k.page_fields_fingerprint);
+  mix(h, k.cell_format);
   return h;
 }
 
@@ -253,9 +254,13 @@ void text_box_blocks(Context& ctx, const InlineObject& o, Rect r, std::uint64_t 
     std::vector<CellPageObject> on_page;
     std::vector<CellPageObject>* const saved = ctx.box_page_objects;
     ctx.box_page_objects = ctx.page_section ? &on_page : nullptr;
+    // A box's text takes nothing from the table style of a cell it stands in.
+    auto cell_format = std::move(ctx.cell_format);
+    ctx.cell_format = nullptr;
     ++ctx.nesting;
     auto items = layout_text_box_content(ctx, *ctx.text_boxes, story, box, depth);
     --ctx.nesting;
+    ctx.cell_format = std::move(cell_format);
     ctx.box_page_objects = saved;
     for (auto& b : items) out.push_back(std::move(b));
     if (ctx.page_section)
@@ -502,6 +507,7 @@ ParagraphRequest paragraph_request(Context& ctx, const Paragraph& p, const std::
   key.in_table = in_table;
   key.drop_deleted = ctx.drop_deleted;
   key.drop_moved = ctx.drop_moved;
+  if (ctx.cell_format) key.cell_format = ctx.cell_format->key;
   if (ctx.options.focus && ctx.options.focus->rev == p.rev)
     key.focus = std::pair{ctx.options.focus->start, ctx.options.focus->end};
   std::shared_ptr<FieldPageContext> fields;
@@ -543,6 +549,7 @@ ParaLayoutContext paragraph_context(Context& ctx, ParagraphRequest& r, const std
   const ParagraphLayoutKey& key = r.key;
   ParaLayoutContext pc;
   pc.document = &ctx.doc;
+  pc.cell_format = ctx.cell_format;
   pc.label = label;
   if (ctx.options.view_mode == 3) pc.line_spacing_override = ctx.options.reading_line_spacing;
   pc.grid = ctx.grid;
@@ -961,8 +968,11 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
 
 }  // namespace detail
 
-std::vector<float> table_column_widths(const Table& table, float available) {
-  const float avail = std::isfinite(available) ? std::max(available, 1.0f) : 1.0f;
+namespace {
+
+// The grid columns a table is laid out with: its grid, or more when a row
+// holds more.
+std::uint32_t layout_columns(const Table& table) {
   std::uint32_t columns = 0;
   for (const auto& row : table.rows) {
     std::uint32_t c = row.props.grid_before + row.props.grid_after;
@@ -970,7 +980,14 @@ std::vector<float> table_column_widths(const Table& table, float available) {
     columns = std::max(columns, c);
   }
   columns = std::max<std::uint32_t>({columns, std::uint32_t(std::min<std::size_t>(table.grid.size(), MAX_GRID_COLUMNS)), 1});
-  columns = std::min(columns, MAX_GRID_COLUMNS);
+  return std::min(columns, MAX_GRID_COLUMNS);
+}
+
+}  // namespace
+
+std::vector<float> table_column_widths(const Table& table, float available) {
+  const float avail = std::isfinite(available) ? std::max(available, 1.0f) : 1.0f;
+  const std::uint32_t columns = layout_columns(table);
   std::vector<float> w(columns, 0.0f);
   float total = 0;
   std::uint32_t unknown = 0;
@@ -1036,6 +1053,329 @@ std::vector<float> table_column_widths(const Table& table, float available) {
 namespace detail {
 
 namespace {
+
+// What a table style gives the cells of one set of regions: the fill of
+// the last region that has one, the borders of every region but the whole
+// table in the order they are laid over each other, and the formatting of
+// the cells' paragraphs (none when the style gives them nothing).
+struct CellStyle {
+  std::optional<Rgb> fill;
+  std::optional<CellVAlign> v_align;  // of the last region that sets one
+  std::vector<std::pair<TableRegion, Borders>> borders;
+  std::shared_ptr<const CellParagraphFormat> text;
+};
+
+CellStyle cell_style(const ResolvedTableStyle& style, std::string_view style_id, std::uint32_t regions) {
+  CellStyle out;
+  for (const TableRegion r : TABLE_REGION_ORDER) {
+    if (!region_in_mask(regions, r)) continue;
+    const PartFormat f = style.part_format(r);
+    if (f.fill) out.fill = f.fill;
+    if (f.v_align) out.v_align = f.v_align;
+    if (r != TableRegion::WholeTable && f.borders) out.borders.emplace_back(r, *f.borders);
+  }
+  CellParagraphFormat text = cell_paragraph_formatting(style, regions);
+  if (!(text.para == ParaProps{}) || !(text.chr == CharProps{})) {
+    // The cache is emptied whenever the style sheet changes: the style and
+    // the regions tell the formats apart.
+    std::string key(style_id);
+    key += '\0';
+    key += std::to_string(regions);
+    text.key = text_fingerprint(key) | 1;
+    out.text = std::make_shared<const CellParagraphFormat>(std::move(text));
+  }
+  return out;
+}
+
+// The table style of one table and what it gives each set of regions a
+// cell lies in, made once per set.
+class TableStyler {
+public:
+  TableStyler(const Document& doc, const Table& table, std::uint32_t columns) : table_(table), columns_(columns) {
+    if (table.props.style) style = doc.styles->resolved_table_style(*table.props.style);
+  }
+  // None for a table without a style.
+  const CellStyle* at(std::uint32_t row, std::uint32_t column, std::uint32_t span) {
+    if (!style) return nullptr;
+    const std::uint32_t regions = table_cell_regions(table_.props.look, style->parts.band_size.value_or(1), row,
+                                                     std::uint32_t(table_.rows.size()), column, span, columns_);
+    auto it = made_.find(regions);
+    if (it == made_.end()) it = made_.emplace(regions, cell_style(*style, *table_.props.style, regions)).first;
+    return &it->second;
+  }
+  // The cells' margins where their own leave a side unset: the table's,
+  // else its style's, else the defaults.
+  CellMargins margins() const {
+    if (table_.props.cell_margins) return *table_.props.cell_margins;
+    if (style && style->parts.cell_margins) return *style->parts.cell_margins;
+    return DEFAULT_CELL_MARGINS;
+  }
+  std::optional<ResolvedTableStyle> style;
+
+private:
+  const Table& table_;
+  std::uint32_t columns_;
+  std::map<std::uint32_t, CellStyle> made_;
+};
+
+// The sides the regions of a cell give it. A row region is a band across
+// the table: its top and bottom lines are the cell's, its left and right
+// lines stand at the table's edges and its inner vertical line between the
+// cells; a column region likewise down the table, with its line between
+// rows inside; a corner region is the cell itself. Later regions win.
+Borders region_borders(const CellStyle& style, bool first_row, bool last_row, bool first_col, bool last_col) {
+  Borders out;
+  const auto take = [](std::optional<Border>& into, const std::optional<Border>& side) {
+    if (side) into = side;
+  };
+  for (const auto& [region, b] : style.borders) {
+    const bool column = region == TableRegion::FirstCol || region == TableRegion::LastCol ||
+                        region == TableRegion::Band1Vert || region == TableRegion::Band2Vert;
+    const bool row = region == TableRegion::FirstRow || region == TableRegion::LastRow ||
+                     region == TableRegion::Band1Horz || region == TableRegion::Band2Horz;
+    take(out.top, column && !first_row ? b.between : b.top);
+    take(out.bottom, column && !last_row ? b.between : b.bottom);
+    take(out.left, row && !first_col ? b.inside_v : b.left);
+    take(out.right, row && !last_col ? b.inside_v : b.right);
+  }
+  return out;
+}
+
+// A cell's own sides over those its regions give it.
+std::optional<Borders> cell_borders(const std::optional<Borders>& own, const Borders& regions) {
+  if (regions == Borders{}) return own;
+  Borders out = regions;
+  if (own)
+    for (std::size_t i = 0; i < 6; ++i)
+      if (*own->sides()[i]) *out.sides()[i] = *own->sides()[i];
+  return out;
+}
+
+// A cell's margins clamped to what a cell can hold.
+CellMargins usable_margins(const CellMargins& m) {
+  CellMargins out;
+  for (std::size_t i = 0; i < 4; ++i) out[i] = std::isfinite(m[i]) ? std::clamp(m[i], 0.0f, 1584.0f) : 0.0f;
+  return out;
+}
+
+// The width a cell's blocks are laid out at: from the start of its first
+// grid column to the end of its last, less its side margins.
+float cell_content_width(const std::vector<float>& starts, std::uint32_t c0, std::uint32_t c1, const CellMargins& m) {
+  const float cw = std::max(starts[c1] - starts[c0], 1.0f);
+  return std::max(cw - m[1] - m[3], 1.0f);
+}
+
+// The content range of a cell paragraph for the column widths, laid out on
+// a line of `width` in the formatting of its cell (the context's) with its
+// list label. The ranges are kept beside the laid-out paragraphs, so a
+// relayout lays out again only the paragraphs that changed.
+ColumnExtent measure_paragraph_extent(Context& ctx, const Paragraph& p, float width) {
+  const std::optional<LabelInput> label = paragraph_label(ctx, p);
+  ParagraphRequest r = paragraph_request(ctx, p, label, {}, width, true);
+  auto& cache = ctx.cache;
+  cache.requested.insert(ParagraphLayoutKeyHash{}(r.key));
+  if (auto it = cache.widths.find(r.key); it != cache.widths.end()) return {it->second.first, it->second.second};
+  ++ctx.work;
+  ++cache.misses;
+  const ParaLayoutContext pc = paragraph_context(ctx, r, label, {}, width, true);
+  const ColumnExtent e = paragraph_content_extent(layout_paragraph(p, pc));
+  cache.widths.emplace(std::move(r.key), std::pair{e.min, e.max});
+  return e;
+}
+
+constexpr float MEASURE_WIDTH = 100000;
+constexpr std::uint64_t MEASURE_DEPTH = 7;
+
+bool has_cell_widths(const Table& table) {
+  for (const auto& row : table.rows)
+    for (const auto& cell : row.cells)
+      if (cell.props->width || cell.props->width_pct) return true;
+  return false;
+}
+
+std::optional<std::vector<ColumnExtent>> measure_columns_for_layout(Context& ctx, const Table& table,
+                                                                    TableStyler& styler, std::uint32_t columns,
+                                                                    std::uint64_t depth,
+                                                                    const std::vector<float>* at_widths = nullptr);
+
+// What a table inside a cell needs of the cell's width.
+ColumnExtent nested_table_extent(Context& ctx, const Table& t, std::uint64_t depth) {
+  if (depth > MEASURE_DEPTH) return {0, 0};
+  float g = 0;
+  if (t.props.width && std::isfinite(*t.props.width)) {
+    g = *t.props.width;
+  } else if (t.props.width_pct || has_cell_widths(t)) {
+    for (const float v : t.grid)
+      if (std::isfinite(v)) g += std::max(v, 0.0f);
+  }
+  g = std::clamp(g, 0.0f, MEASURE_WIDTH);
+  if (g > 0 && t.props.fixed) return {g, g};
+  const std::uint32_t columns = layout_columns(t);
+  TableStyler styler(ctx.doc, t, columns);
+  ColumnExtent out{g, g};
+  if (const auto inner = measure_columns_for_layout(ctx, t, styler, columns, depth + 1)) {
+    ColumnExtent sum{0, 0};
+    for (const auto& e : *inner) {
+      sum.min += e.min;
+      sum.max += e.max;
+    }
+    out = {std::max(out.min, sum.min), std::max(out.max, sum.max)};
+  }
+  return out;
+}
+
+// The content width range of each grid column: the widest unbreakable piece
+// and the widest unwrapped line of the cells' paragraphs and tables, with
+// the cells' margins; cells over several columns share what those lack.
+// None when no cell has any content width. Given the columns' widths, only
+// the narrowest are asked for: each paragraph is then laid out at its
+// cell's width, which is the layout the table itself will use (its widest
+// piece is the same at any width), and its range is that piece alone.
+std::optional<std::vector<ColumnExtent>> measure_columns_for_layout(Context& ctx, const Table& table,
+                                                                    TableStyler& styler, std::uint32_t columns,
+                                                                    std::uint64_t depth,
+                                                                    const std::vector<float>* at_widths) {
+  const CellMargins defaults = styler.margins();
+  std::vector<float> starts;
+  if (at_widths) {
+    starts.assign(at_widths->size() + 1, 0.0f);
+    for (std::size_t i = 0; i < at_widths->size(); ++i) starts[i + 1] = starts[i] + (*at_widths)[i];
+  }
+  std::vector<ColumnExtent> cols(columns);
+  struct Spanning {
+    std::uint32_t start, span;
+    ColumnExtent range;
+  };
+  std::vector<Spanning> spanning;
+  bool any = false;
+  const auto saved_format = ctx.cell_format;
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    const Row& row = table.rows[r];
+    std::uint32_t t = std::min<std::uint32_t>(row.props.grid_before, columns);
+    for (const Cell& cell : row.cells) {
+      const std::uint32_t start = t, span = cell.span();
+      t += span;
+      if (cell.props->vmerge == VMerge::Continue) continue;
+      const CellStyle* cs = styler.at(std::uint32_t(r), std::min(start, columns), span);
+      ctx.cell_format = cs ? cs->text : nullptr;
+      const auto m = cell.props->effective_margins(defaults);
+      const float at = at_widths && at_widths->size() == columns
+                           ? cell_content_width(starts, std::min(start, columns), std::min(start + span, columns),
+                                                usable_margins(m))
+                           : 0.0f;
+      ColumnExtent content{0, 0};
+      for (const auto& block : cell.blocks) {
+        ColumnExtent e{0, 0};
+        if (const Paragraph* p = block->para()) {
+          if (at > 0) {
+            const float narrowest = paragraph_content_extent(
+                *layout_paragraph_cached(ctx, *p, paragraph_label(ctx, *p), {}, at, true)).min;
+            e = {narrowest, narrowest};
+          } else {
+            e = measure_paragraph_extent(ctx, *p, MEASURE_WIDTH);
+          }
+        } else if (const Table* nested = block->table()) {
+          e = nested_table_extent(ctx, *nested, depth);
+        }
+        content = {std::max(content.min, e.min), std::max(content.max, e.max)};
+      }
+      if (content.max > 0) any = true;
+      const auto side = [](float v) { return std::isfinite(v) ? std::max(v, 0.0f) : 0.0f; };
+      const float sides = side(m[1]) + side(m[3]);
+      const ColumnExtent range{content.min + sides, content.max + sides};
+      if (span == 1 && start < columns)
+        cols[start] = {std::max(cols[start].min, range.min), std::max(cols[start].max, range.max)};
+      else if (span > 1)
+        spanning.push_back({start, span, range});
+    }
+  }
+  ctx.cell_format = saved_format;
+  for (const auto& s : spanning) {
+    const std::uint32_t end = std::min(columns, s.start + s.span);
+    if (end <= s.start) continue;
+    ColumnExtent sum{0, 0};
+    for (std::uint32_t i = s.start; i < end; ++i) {
+      sum.min += cols[i].min;
+      sum.max += cols[i].max;
+    }
+    const float k = float(end - s.start);
+    const float more_min = std::max((s.range.min - sum.min) / k, 0.0f);
+    const float more_max = std::max((s.range.max - sum.max) / k, 0.0f);
+    for (std::uint32_t i = s.start; i < end; ++i) {
+      cols[i].min += more_min;
+      cols[i].max += more_max;
+    }
+  }
+  if (!any) return std::nullopt;
+  return cols;
+}
+
+// The column widths of a table that is not fixed, fitted to its content:
+// an automatic table (no preferred width on it or its cells) takes the
+// widths its content asks for, as far as the available width allows;
+// another keeps its widths, save that a column narrower than its content's
+// narrowest takes what it lacks from the columns with room, the least
+// roomy first; and no table grows wider than the available width or its
+// own preferred width.
+void fit_columns_to_content(Context& ctx, const Table& table, TableStyler& styler, std::uint64_t depth,
+                            float available, std::vector<float>& w) {
+  if (!std::isfinite(available)) return;
+  // Measuring lays out list labels: their numbering stays where it was. A
+  // table with preferred widths asks only for the narrowest widths of its
+  // columns, at the widths it has.
+  const bool automatic = !table.props.width && !table.props.width_pct && !has_cell_widths(table);
+  const ListCounters counters = ctx.counters;
+  ++ctx.nesting;
+  const auto measured =
+      measure_columns_for_layout(ctx, table, styler, std::uint32_t(w.size()), depth, automatic ? nullptr : &w);
+  --ctx.nesting;
+  ctx.counters = counters;
+  if (!measured || measured->size() != w.size()) return;
+  const std::vector<ColumnExtent>& e = *measured;
+  float working = 0;
+  for (const float v : w) working += v;
+  if (automatic) {
+    float smin = 0, smax = 0;
+    for (const auto& c : e) {
+      smin += c.min;
+      smax += std::max(c.max, c.min);
+    }
+    float f = 0;
+    if (smax <= available) f = 1;
+    else if (smin < available && smax - smin >= 0.01f) f = (available - smin) / (smax - smin);
+    for (std::size_t i = 0; i < w.size(); ++i)
+      w[i] = std::max(e[i].min + (std::max(e[i].max, e[i].min) - e[i].min) * f, 4.0f);
+  } else {
+    float deficit = 0;
+    for (std::size_t i = 0; i < w.size(); ++i) deficit += std::max(e[i].min - w[i], 0.0f);
+    if (deficit >= 0.01f) {
+      std::vector<std::pair<float, float>> bounds;
+      bounds.reserve(e.size());
+      for (const auto& c : e) bounds.emplace_back(c.min, c.max);
+      std::vector<float> surpluses = column_surpluses(w, bounds, 0, w.size());
+      std::sort(surpluses.begin(), surpluses.end(), [](float a, float b) { return std::strong_order(a, b) < 0; });
+      // The share each column with room gives: the narrowest surpluses are
+      // used up first, the rest is shared evenly.
+      float share = 0, left = deficit;
+      std::size_t k = surpluses.size();
+      for (const float s : surpluses) {
+        share = left / float(k);
+        if (share <= s) break;
+        left -= s;
+        --k;
+      }
+      for (std::size_t i = 0; i < w.size(); ++i) {
+        if (w[i] < e[i].min) w[i] = e[i].min;
+        else w[i] -= std::min(w[i] - e[i].min, share);
+      }
+    }
+  }
+  const float limit = std::isnan(working) ? available : std::max(available, working);
+  float total = 0;
+  for (const float v : w) total += v;
+  if (total > limit && total > 0)
+    for (auto& v : w) v *= limit / total;
+}
 
 // The content of each cell that starts a vertical merge is shared out over
 // the rows of its merge, whole lines to a row, so each row holds its own
@@ -1148,7 +1488,9 @@ void share_merged_cells(const Table& table, std::size_t columns, std::vector<Row
 TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const IndexPath& path, float width,
                          std::uint64_t depth) {
   TableLayout out;
-  const std::vector<float> cols = table_column_widths(table, depth == 1 && ctx.inherited_width && table.props.width_pct && !table.props.width ? *ctx.inherited_width : width);
+  std::vector<float> cols = table_column_widths(table, depth == 1 && ctx.inherited_width && table.props.width_pct && !table.props.width ? *ctx.inherited_width : width);
+  TableStyler styler(ctx.doc, table, std::uint32_t(cols.size()));
+  if (!table.props.fixed) fit_columns_to_content(ctx, table, styler, depth, width, cols);
   std::vector<float> starts(cols.size() + 1, 0.0f);
   for (std::size_t i = 0; i < cols.size(); ++i) starts[i + 1] = starts[i] + cols[i];
   out.width = starts.back();
@@ -1159,18 +1501,17 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
   if (table.props.align == Align::Center) out.x = (width - out.width) / 2;
   else if (table.props.align == Align::Right) out.x = width - out.width;
   if (!std::isfinite(out.x)) out.x = 0;
-  const std::array<float, 4> defaults =
-      table.props.cell_margins ? *table.props.cell_margins : std::array<float, 4>{0, 5.4f, 0, 5.4f};
-  // The table's borders and fill over those its style gives the whole table.
+  const CellMargins defaults = styler.margins();
+  // The table's borders over those its style gives the whole table.
   std::optional<Borders> borders;
-  std::optional<Rgb> style_fill;
-  if (table.props.style)
-    if (const auto style = ctx.doc.styles->resolved_table_style(*table.props.style)) {
-      borders = style->parts.borders;
-      style_fill = style->parts.fill;
-    }
+  if (styler.style) borders = styler.style->parts.borders;
   apply_borders(borders, table.props.borders);
   const std::optional<Borders>& tb = borders;
+  // Each cell's sides: its own over those its regions give it; and its
+  // vertical alignment, likewise.
+  std::vector<std::vector<std::optional<Borders>>> sides(table.rows.size());
+  std::vector<std::vector<CellVAlign>> v_aligns(table.rows.size());
+  const auto saved_format = std::move(ctx.cell_format);
   // The rows that repeat on each page: the leading header rows only.
   const std::size_t header_rows = header_row_indices(table.rows).size();
   ++ctx.nesting;
@@ -1189,8 +1530,8 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       col += span;
       RowLayout::CellPart part;
       const auto m = cell.props->effective_margins(defaults);
-      const auto fm = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1584.0f) : 0.0f; };
-      const float mt = fm(m[0]), ml = fm(m[1]), mb = fm(m[2]), mr = fm(m[3]);
+      const CellMargins um = usable_margins(m);
+      const float mt = um[0], ml = um[1], mb = um[2];
       const float cx = starts[c0], cw = std::max(starts[c1] - starts[c0], 1.0f);
       part.rect = make_rect(cx, 0, cw, 0);
       part.margin_top = mt;
@@ -1203,15 +1544,23 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       part.column = c0;
       part.cell = c;
       part.vmerge = std::uint8_t(cell.props->vmerge);
+      const CellStyle* cs = styler.at(std::uint32_t(r), c0, span);
+      sides[r].push_back(cs ? cell_borders(cell.props->borders,
+                                           region_borders(*cs, r == 0, r + 1 == table.rows.size(), c0 == 0,
+                                                          c1 >= cols.size()))
+                            : cell.props->borders);
+      v_aligns[r].push_back(cell.props->valign.value_or(cs && cs->v_align ? *cs->v_align : CellVAlign::Top));
       // The cell's own shading, else the table's, else its style's.
-      part.shading = style_fill;
+      part.shading = cs ? cs->fill : std::nullopt;
       for (const auto* fill : {&cell.props->shading, &table.props.shading})
         if (*fill) {
           part.shading = (*fill)->is_auto ? std::nullopt : std::optional<Rgb>((*fill)->rgb);
           break;
         }
       if (cell.props->vmerge != VMerge::Continue) {
-        PlacedBlocks pb = place_blocks(ctx, story, cell.blocks, cell_prefix, std::max(cw - ml - mr, 1.0f), true, depth);
+        ctx.cell_format = cs ? cs->text : nullptr;
+        PlacedBlocks pb =
+            place_blocks(ctx, story, cell.blocks, cell_prefix, cell_content_width(starts, c0, c1, um), true, depth);
         for (auto& b : pb.blocks) translate_block(b, cx + ml, mt);
         part.content = std::move(pb.blocks);
         for (auto& o : pb.page_objects) rl.page_objects.push_back(std::move(o));
@@ -1231,6 +1580,7 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
     out.rows.push_back(std::move(rl));
   }
   --ctx.nesting;
+  ctx.cell_format = saved_format;
   share_merged_cells(table, cols.size(), out.rows);
   for (std::size_t r = 0; r < table.rows.size(); ++r) {
     const Row& row = table.rows[r];
@@ -1240,14 +1590,23 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       part.rect.height = rl.height;
       if (part.vmerge != std::uint8_t(VMerge::Restart))
         part.frame.overflow = exact && part.content_height > rl.height + 0.01f;
+      // A cell centred or set at the bottom moves its content down into the
+      // room its row leaves below it (a merged cell's content is shared out
+      // over its rows and stays at their tops).
+      const CellVAlign v = v_aligns[r][part.cell];
+      if (v != CellVAlign::Top && part.vmerge == std::uint8_t(VMerge::None)) {
+        const float room = rl.height - part.content_height;
+        const float down = std::isfinite(room) && room > 0 ? room * (v == CellVAlign::Center ? 0.5f : 1.0f) : 0.0f;
+        if (down > 0)
+          for (auto& b : part.content) translate_block(b, 0, down);
+      }
     }
     // Borders: the outer frame and the inner lines, each drawn once.
     // An automatic colour (Word's "auto") draws as the text does, in black.
     const auto drawn = [](const std::optional<Border>& b) { return b && b->visible(); };
     const auto own_borders = [&](std::size_t row_index) {
-      for (const Cell& c : table.rows[row_index].cells)
-        if (c.props->borders) return true;
-      return false;
+      return std::any_of(sides[row_index].begin(), sides[row_index].end(),
+                         [](const std::optional<Borders>& b) { return b.has_value(); });
     };
     if (own_borders(r) || (r > 0 && own_borders(r - 1))) {
       // Cells with borders of their own: each cell's top and left edge (its
@@ -1255,8 +1614,10 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       // that edge, else the table's), the right edge of the row's last cell
       // and the bottom edge of the table's last row. A side a cell sets to
       // none hides the table's border there.
-      const auto side = [](const Cell& c, std::optional<Border> Borders::*which) -> const std::optional<Border>* {
-        return c.props->borders && (*c.props->borders).*which ? &((*c.props->borders).*which) : nullptr;
+      const auto side = [&](std::size_t row_index, std::size_t cell_index,
+                            std::optional<Border> Borders::*which) -> const std::optional<Border>* {
+        const std::optional<Borders>& b = sides[row_index][cell_index];
+        return b && (*b).*which ? &((*b).*which) : nullptr;
       };
       const std::optional<Border> none;
       const auto table_side = [&](std::optional<Border> Borders::*which) -> const std::optional<Border>& {
@@ -1264,27 +1625,26 @@ TableLayout layout_table(Context& ctx, StoryRef story, const Table& table, const
       };
       for (std::size_t k = 0; k < rl.cells.size(); ++k) {
         const auto& part = rl.cells[k];
-        const Cell& cell = row.cells[part.cell];
         const float x0 = part.rect.x, x1 = part.rect.x + part.rect.width;
         if (part.vmerge != std::uint8_t(VMerge::Continue)) {
-          const std::optional<Border>* top = side(cell, &Borders::top);
+          const std::optional<Border>* top = side(r, part.cell, &Borders::top);
           if (!top && r > 0)
             if (const auto above = table.cell_covering(r - 1, part.column))
-              top = side(table.rows[r - 1].cells[above->first], &Borders::bottom);
+              top = side(r - 1, above->first, &Borders::bottom);
           if (!top) top = &table_side(r == 0 ? &Borders::top : &Borders::between);
           if (drawn(*top)) rl.borders.push_back(RuleItem{x0, 0, x1, 0, **top});
         }
         if (r + 1 == table.rows.size()) {
-          const std::optional<Border>* bottom = side(cell, &Borders::bottom);
+          const std::optional<Border>* bottom = side(r, part.cell, &Borders::bottom);
           if (!bottom) bottom = &table_side(&Borders::bottom);
           if (drawn(*bottom)) rl.borders.push_back(RuleItem{x0, rl.height, x1, rl.height, **bottom});
         }
-        const std::optional<Border>* left = side(cell, &Borders::left);
-        if (!left && k > 0) left = side(row.cells[rl.cells[k - 1].cell], &Borders::right);
+        const std::optional<Border>* left = side(r, part.cell, &Borders::left);
+        if (!left && k > 0) left = side(r, rl.cells[k - 1].cell, &Borders::right);
         if (!left) left = &table_side(k == 0 ? &Borders::left : &Borders::inside_v);
         if (drawn(*left)) rl.borders.push_back(RuleItem{x0, 0, x0, rl.height, **left});
         if (k + 1 == rl.cells.size()) {
-          const std::optional<Border>* right = side(cell, &Borders::right);
+          const std::optional<Border>* right = side(r, part.cell, &Borders::right);
           if (!right) right = &table_side(&Borders::right);
           if (drawn(*right)) rl.borders.push_back(RuleItem{x1, 0, x1, rl.height, **right});
         }

@@ -532,6 +532,8 @@ struct ParagraphLayoutKey {
   std::uint64_t properties_hash = 0;  // the document properties its fields show; 0: none
   // Where the paragraph's later pages begin, for its page fields: 0 none.
   std::uint64_t page_fields_fingerprint = 0;
+  // The formatting a table style gives the paragraph's cell: 0 none.
+  std::uint64_t cell_format = 0;
   friend bool operator==(const ParagraphLayoutKey&, const ParagraphLayoutKey&) = default;
 };
 struct ParagraphLayoutKeyHash {
@@ -710,6 +712,24 @@ float first_cell_left_margin(const Document& doc, const Table& table);
 // The content width range of every grid column (at most 63), margins
 // included; at most 4000 paragraphs are laid out per call.
 std::vector<ColumnExtent> measure_table_columns(const Document& doc, const Table& table);
+// The regions of a table style in the order their formats are laid over
+// each other: the whole table, the bands, the first and last columns and
+// rows, the corner cells.
+inline constexpr std::array<TableRegion, 13> TABLE_REGION_ORDER = {
+    TableRegion::WholeTable, TableRegion::Band1Vert, TableRegion::Band2Vert, TableRegion::Band1Horz,
+    TableRegion::Band2Horz,  TableRegion::FirstCol,  TableRegion::LastCol,   TableRegion::FirstRow,
+    TableRegion::LastRow,    TableRegion::NeCell,    TableRegion::NwCell,    TableRegion::SeCell,
+    TableRegion::SwCell};
+// The formatting a table style gives the paragraphs of a cell in the given
+// regions (a mask of `table_cell_regions`): the style's own paragraph
+// properties with the alignment of the last applying region that sets one,
+// and the character properties of the applying regions laid over each other
+// in the order the regions apply. Its key is left 0.
+CellParagraphFormat cell_paragraph_formatting(const ResolvedTableStyle& style, std::uint32_t regions);
+// The content range of a laid-out paragraph: the widest run of clusters
+// without a break opportunity, and the widest line (never less), each with
+// the paragraph's positive indents.
+ColumnExtent paragraph_content_extent(const ParaLayout& layout);
 // An available width (0..1584) spread over columns: every maximum when they
 // fit, every minimum when not even those do, else in between in proportion.
 std::vector<float> distribute_column_widths(const std::vector<ColumnExtent>& extents, float available);

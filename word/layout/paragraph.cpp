@@ -26,6 +26,11 @@ using detail::LevelSource;
 using detail::SharedChar;
 using detail::ShapingState;
 
+// The character properties a table style gives the paragraph's cell.
+const CharProps* cell_chr(const ParaLayoutContext& context) {
+  return context.cell_format ? &context.cell_format->chr : nullptr;
+}
+
 const StyleSheet& builtin_sheet() {
   static const StyleSheet sheet = builtin_style_sheet();
   return sheet;
@@ -150,10 +155,11 @@ std::vector<std::uint64_t> hyphenation_offsets(const VisibleMap& vis, const Para
 // it by the ruby's alignment; the wider of the two sets the cluster's width.
 void layout_ruby(ShapingState& state, ParaLayout& out, const InlineObject::Ruby& ruby, const CharProps& run_props,
                  const SharedChar& rc, const StyleSheet& sheet, const std::optional<std::string>& style_name,
+                 const CharProps* cell_chr,
                  std::uint64_t start, std::uint64_t end) {
   const float s = rc->size;
   const CharProps merged = ruby.props ? CharProps::merged(run_props, *ruby.props) : run_props;
-  auto props = std::make_shared<ResolvedChar>(sheet.resolved_char_props(style_name, nullptr, merged));
+  auto props = std::make_shared<ResolvedChar>(sheet.resolved_char_props(style_name, cell_chr, merged));
   props->size = props->size_cs = std::isfinite(ruby.size) ? std::clamp(ruby.size, 1.0f, 1584.0f) : 0.5f * s;
   props->position = 0;
   props->vert_align = VertAlign::Baseline;
@@ -276,9 +282,10 @@ void layout_overlay(ShapingState& state, ParaLayout& out, const EqOverstrike& ov
 const char32_t STANDARD_BULLETS[3] = {0x2022, 0x25CB, 0x25AA};
 
 Label layout_label(ShapingState& state, const LabelInput& in, const CharProps& mark, const StyleSheet& sheet,
-                   const std::optional<std::string>& style_name, const ResolvedPara& rp, std::uint32_t mark_style) {
+                   const std::optional<std::string>& style_name, const CharProps* cell_chr, const ResolvedPara& rp,
+                   std::uint32_t mark_style) {
   const auto rc = std::make_shared<const ResolvedChar>(
-      sheet.resolved_char_props(style_name, nullptr, CharProps::merged(mark, in.props)));
+      sheet.resolved_char_props(style_name, cell_chr, CharProps::merged(mark, in.props)));
   Label label;
   std::string text = in.text;
   if (in.format == 9) {
@@ -424,7 +431,7 @@ void ClusterBuilder::add_run(const Run& run, std::uint64_t run_start) {
   for (const auto& [k, v] : resolved)
     if (k == key) rc = v;
   if (!rc) {
-    rc = std::make_shared<const ResolvedChar>(sheet.resolved_char_props(style_name, nullptr, *run.props));
+    rc = std::make_shared<const ResolvedChar>(sheet.resolved_char_props(style_name, cell_chr(context), *run.props));
     resolved.push_back({key, rc});
   }
   languages.push_back({run_start, run_start + len,
@@ -633,7 +640,8 @@ void ClusterBuilder::object(const Run& run, std::uint64_t run_start, std::size_t
   } else if (auto* field = obj->as<InlineObject::Field>()) {
     field_object(field, index, run_start, i, n, rc, run_style);
   } else if (auto* ruby = obj->as<InlineObject::Ruby>()) {
-    layout_ruby(state, out, *ruby, *run.props, rc, sheet, style_name, run_start + i, run_start + i + n);
+    layout_ruby(state, out, *ruby, *run.props, rc, sheet, style_name, cell_chr(context), run_start + i,
+                run_start + i + n);
   } else {
     special(i, n, ClusterKind::Marker);
   }
@@ -807,11 +815,12 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
 
   ParaLayout out;
   out.text_len = text.size();
-  ResolvedPara rp = sheet.resolved_para_props(*paragraph.props, nullptr);
+  const CellParagraphFormat* cell = context.cell_format.get();
+  ResolvedPara rp = sheet.resolved_para_props(*paragraph.props, cell ? &cell->para : nullptr);
   if (auto o = context.line_spacing_override; o && std::isfinite(*o) && *o >= 1.0f && *o <= 2.0f)
     rp.line_spacing = LineSpacing{LineRule::Multiple, *o};
 
-  const auto mark_rc = std::make_shared<const ResolvedChar>(sheet.resolved_char_props(style_name, nullptr, *paragraph.mark));
+  const auto mark_rc = std::make_shared<const ResolvedChar>(sheet.resolved_char_props(style_name, cell_chr(context), *paragraph.mark));
   apply_indents(rp, paragraph, context, sheet, mark_rc->size);
   ShapingState state;
   state.settings = &settings;
@@ -845,7 +854,7 @@ ParaLayout layout_paragraph(const Paragraph& paragraph, const ParaLayoutContext&
         std::all_of(state.clusters.begin(), state.clusters.end(), [](const Cluster& c) {
           return c.kind == ClusterKind::PageBreak || c.kind == ClusterKind::Marker;
         });
-    if (!only_page_breaks) out.label = layout_label(state, *context.label, *paragraph.mark, sheet, style_name, rp,
+    if (!only_page_breaks) out.label = layout_label(state, *context.label, *paragraph.mark, sheet, style_name, cell_chr(context), rp,
                                                     mark_style);
   }
 

@@ -28,17 +28,23 @@ struct Budget {
   std::size_t left = MAX_MEASURED_PARAGRAPHS;
 };
 
-// The content range of one paragraph laid out on a very long line: the
-// widest unbreakable run of clusters and the widest line, each with the
-// paragraph's positive indents. None when the budget is used up.
-std::optional<ColumnExtent> paragraph_extent(const Document& doc, const Paragraph& p, Budget& budget) {
+// The content range of one paragraph laid out in the cell's formatting on a
+// very long line. None when the budget is used up.
+std::optional<ColumnExtent> paragraph_extent(const Document& doc, const Paragraph& p,
+                                             const std::shared_ptr<const CellParagraphFormat>& format, Budget& budget) {
   if (budget.left == 0) return std::nullopt;
   --budget.left;
   ParaLayoutContext pc;
   pc.document = &doc;
+  pc.cell_format = format;
   pc.width = 15840;
   pc.in_table = true;
-  const ParaLayout L = layout_paragraph(p, pc);
+  return paragraph_content_extent(layout_paragraph(p, pc));
+}
+
+}  // namespace
+
+ColumnExtent paragraph_content_extent(const ParaLayout& L) {
   float widest_run = 0, run = 0;
   for (const Cluster& c : L.clusters) {
     if (c.kind == ClusterKind::Space) {
@@ -59,7 +65,18 @@ std::optional<ColumnExtent> paragraph_extent(const Document& doc, const Paragrap
   return ColumnExtent{widest_run + insets, std::max(widest_line, widest_run) + insets};
 }
 
-}  // namespace
+CellParagraphFormat cell_paragraph_formatting(const ResolvedTableStyle& style, std::uint32_t regions) {
+  CellParagraphFormat out;
+  out.para = style.para;
+  out.para.align.reset();
+  for (const TableRegion r : TABLE_REGION_ORDER) {
+    if (!region_in_mask(regions, r)) continue;
+    const PartFormat f = style.part_format(r);
+    if (f.align) out.para.align = f.align;
+    out.chr.apply(f.chr);
+  }
+  return out;
+}
 
 CellMargins cell_margins_at(const Document& doc, const Table& table, std::size_t row, std::size_t cell) {
   const CellMargins defaults = table_default_margins(table, table_style(doc, table));
@@ -90,6 +107,11 @@ std::vector<ColumnExtent> measure_table_columns(const Document& doc, const Table
       const auto m = cell.props->effective_margins(defaults);
       ColumnExtent content{12, 12};
       if (cell.props->vmerge != VMerge::Continue && cell.props->text_direction == TextDirection::Horizontal) {
+        std::shared_ptr<const CellParagraphFormat> format;
+        if (style)
+          format = std::make_shared<const CellParagraphFormat>(cell_paragraph_formatting(
+              *style, table_cell_regions(table.props.look, style->parts.band_size.value_or(1), std::uint32_t(r),
+                                         std::uint32_t(table.rows.size()), t, span, n)));
         for (const auto& block : cell.blocks) {
           if (const Table* nested = block->table()) {
             float sum = 0;
@@ -97,7 +119,7 @@ std::vector<ColumnExtent> measure_table_columns(const Document& doc, const Table
               if (std::isfinite(g)) sum += std::clamp(g, 0.0f, MAX_COLUMN_WIDTH);
             content = {std::max(content.min, sum), std::max(content.max, sum)};
           } else if (const Paragraph* p = block->para()) {
-            const auto e = paragraph_extent(doc, *p, budget);
+            const auto e = paragraph_extent(doc, *p, format, budget);
             if (!e) {
               stopped = true;
               break;

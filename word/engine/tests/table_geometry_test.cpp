@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/text/tests/expect_results.h"
@@ -404,12 +405,16 @@ struct HighlightTable : LaidOutTable {
         if (h.rect == TableRect{box.x, box.y, box.width, box.height}) out.emplace_back(box.row, box.cell);
     return out;
   }
-  // Text pieces whose centre lies inside the table.
-  std::size_t text_inside(const std::vector<HighlightRect>& r, std::uint32_t row) const {
+  // Text pieces (rectangles other than the cell boxes) whose centre lies
+  // inside the row: a line of text may be as high as its row.
+  std::size_t text_inside(const std::vector<HighlightRect>& r, std::uint32_t row) {
+    const auto boxes = page_table_cells(*s.layout(), s.document(), 0);
     std::size_t n = 0;
     for (const HighlightRect& h : r) {
       const float cy = h.rect.y + h.rect.height / 2;
-      const bool is_box = h.rect.height >= g.rows[row].bottom - g.rows[row].top - 0.01f;
+      const bool is_box = std::any_of(boxes.begin(), boxes.end(), [&](const TableCellBox& box) {
+        return h.rect == TableRect{box.x, box.y, box.width, box.height};
+      });
       n += !is_box && cy > g.rows[row].top && cy < g.rows[row].bottom;
     }
     return n;

@@ -100,6 +100,9 @@ struct Context {
   float page_x = 0, page_y = 0;
   bool page_mirror = false;
   std::vector<CellPageObject>* box_page_objects = nullptr;
+  // While the blocks of a cell of a styled table are laid out: what the
+  // style gives the cell's paragraphs.
+  std::shared_ptr<const CellParagraphFormat> cell_format;
 };
 
 // Sets the inherited width for the life of a header or footer layout.

@@ -33,7 +33,12 @@ Table footer_table(RelativeFrom v_rel, float y, std::optional<FloatAlign> h_alig
   f.v_rel = v_rel;
   f.y = y;
   Table t = Table::new_grid(2, 1, 160);
-  for (auto& row : t.rows) row.cells[0].blocks = BlockList{Block::shared(para("piede"))};
+  // Rows of 15 points whatever the line spacing of the table's style.
+  for (auto& row : t.rows) {
+    row.cells[0].blocks = BlockList{Block::shared(para("piede"))};
+    row.props.height = 15;
+    row.props.height_rule = HeightRule::Exact;
+  }
   t.props.float_ = f;
   return t;
 }
@@ -1012,6 +1017,8 @@ TEST(TablePlacement, PreferredWidthAndAlignment) {
     for (std::size_t k = 0; k < 2; ++k) t.rows[0].cells[k].props.mut().width = t.grid[k];
     for (auto& cell : t.rows[0].cells) cell.blocks = BlockList{Block::shared(para("c"))};
     t.props.shading = Color::of(grey);
+    // No cell margins: the narrowest columns below still hold their text.
+    t.props.cell_margins = std::array<float, 4>{0, 0, 0, 0};
     t.props.width = c.width;
     t.props.width_pct = c.width_pct;
     t.props.indent = c.indent;
@@ -2208,8 +2215,12 @@ TEST(Relayout, EditsGiveThePagesOfALayoutFromScratch) {
     doc.body.push_back(Block::shared(std::move(p)));
     if (i == 40) {
       Table t = Table::new_grid(30, 2, 160);
+      // The cells keep the spacing of the body text (not the single lines
+      // of the table's style), which the pages of the edits below rely on.
+      Paragraph cella = para("cella");
+      cella.props.mut().line_spacing = LineSpacing{LineRule::Multiple, 1.15f};
       for (auto& row : t.rows)
-        for (auto& cell : row.cells) cell.blocks = BlockList{Block::shared(para("cella"))};
+        for (auto& cell : row.cells) cell.blocks = BlockList{Block::shared(cella)};
       doc.body.push_back(Block::shared(std::move(t)));
     }
   }
