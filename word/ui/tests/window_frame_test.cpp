@@ -252,6 +252,40 @@ TEST_F(WindowFixture, EveryPaneIsDrawnWhileItsFlagIsOnAndClosesWithItsCross) {
   }
 }
 
+// The alt-text pane's field kept the keys for good: a click on the page
+// still typed into the field, and once the pane had closed no key reached
+// anything until a dialog opened and closed.
+TEST_F(WindowFixture, TheAltTextFieldGivesTheKeysBackToThePage) {
+  struct Case {
+    std::string_view how;
+    bool close;  // leaves by the pane's cross, else by a click on the page
+  };
+  for (const Case& c : {Case{"a click on the page", false}, Case{"the pane closed", true}}) {
+    SCOPED_TRACE(c.how);
+    open("testo");
+    ASSERT_TRUE(editor->run_command("view.altTextPane", JsonValue{{"value", true}}));
+    frame();
+    const auto hint = last_text_at("How would you describe this object and its context to someone who is blind?");
+    ASSERT_TRUE(hint);
+    click({hint->x + 20, hint->y + 26});
+    type("blu");
+    ASSERT_NE(last.focus, "canvas") << "the field has the keys";
+    EXPECT_EQ(body(), "testo") << "the field's letters stay out of the page";
+    if (c.close) {
+      click_text("×");
+      frame();
+      ASSERT_FALSE(drawn("altText"));
+    } else {
+      ASSERT_TRUE(editor->canvas.canvas_rect);
+      const auto& r = *editor->canvas.canvas_rect;
+      click({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2});
+    }
+    EXPECT_EQ(last.focus, "canvas");
+    type("X");
+    EXPECT_NE(body().find('X'), std::string::npos) << body();
+  }
+}
+
 TEST_F(WindowFixture, TheClipboardPanePastesAndDeletesItsItems) {
   open("primo secondo");
   select("primo");
