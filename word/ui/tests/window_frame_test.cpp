@@ -13,6 +13,7 @@
 
 #include "common/crypto/crypto.h"
 #include "word/engine/params.h"
+#include "word/fonts/fontdb.h"
 #include "word/fonts/tests/font_fixtures.h"
 #include "word/ui/detail/find_dialog.h"
 #include "word/ui/detail/printing.h"
@@ -974,6 +975,36 @@ TEST_F(WindowFixture, EveryNoteTheEngineShowsIsInTheItalianCatalogue) {
   EXPECT_EQ(bad.find('`'), std::string::npos);
   EXPECT_EQ(bad.find("value"), std::string::npos);
   EXPECT_EQ(bad, "Questo comando non può essere eseguito con questi valori.");
+}
+
+// A font file the editor could not add was told in English on the Italian
+// status line ("already available: Caladea").
+TEST_F(WindowFixture, AFontFilesRefusalReadsInItalian) {
+  using E = tavix::word::fonts::UserFontError;
+  struct Case {
+    E error;
+    std::string_view italian;
+  };
+  open_in_italian("testo");
+  for (const Case& c : {
+           Case{{E::AlreadyAvailable, 0, {}, {"Caladea", "Carlito"}}, "già disponibile: Caladea, Carlito"},
+           Case{{E::Empty, 0, {}, {}}, "il file del tipo di carattere è vuoto"},
+           Case{{E::TooLarge, 60'000'000, {}, {}}, "il file del tipo di carattere è troppo grande (58 MB; al massimo 50 MB)"},
+           Case{{E::NotAFont, 0, {}, {}}, "non è un file di tipo di carattere (TrueType, OpenType, TTC, WOFF o WOFF2)"},
+           Case{{E::Unreadable, 0, "not a valid OpenType file", {}},
+                "impossibile leggere il tipo di carattere: non è un file OpenType valido"},
+           Case{{E::WebFont, 0, "damaged file", {}}, "impossibile leggere il tipo di carattere web: file danneggiato"},
+           Case{{E::TooMany, 0, {}, {}}, "troppi tipi di carattere aggiunti (al massimo 1000): rimuovine prima qualcuno"},
+       }) {
+    SCOPED_TRACE(c.error.message());
+    EXPECT_EQ(status_text(c.error.message()), c.italian);
+  }
+  // Through the command, as Home › Add Font with one file chosen.
+  const std::filesystem::path empty = std::filesystem::temp_directory_path() / "tavix-empty-font.ttf";
+  std::ofstream(empty).close();
+  EXPECT_FALSE(editor->run_command("font.add", JsonValue{{"path", empty.string()}}));
+  EXPECT_EQ(status(), "il file del tipo di carattere è vuoto");
+  std::filesystem::remove(empty);
 }
 
 TEST_F(WindowFixture, AFailedCommandShowsItsItalianTextOnTheStatusLine) {
