@@ -31,6 +31,7 @@
 #include "word/ui/detail/styles_gallery.h"
 #include "word/ui/detail/font_list.h"
 #include "word/ui/detail/panes.h"
+#include "word/ui/interface_font.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -1005,6 +1006,22 @@ TEST_F(WindowFixture, AFontFilesRefusalReadsInItalian) {
   EXPECT_FALSE(editor->run_command("font.add", JsonValue{{"path", empty.string()}}));
   EXPECT_EQ(status(), "il file del tipo di carattere è vuoto");
   std::filesystem::remove(empty);
+}
+
+// Letters of a script the interface lacked, typed into a dialog's field,
+// stayed boxes: only the page's typing brought the faces that draw them.
+TEST_F(WindowFixture, LettersTypedIntoAFieldBringTheFacesTheyNeed) {
+  forget_interface_fallbacks();
+  if (!tavix::word::fonts::font_database()->fallback_face_for_char(0x0915, tavix::word::fonts::NO_EXCLUDED_FACE))
+    GTEST_SKIP() << "no installed font has Devanagari letters";
+  open("testo");
+  keys("Ctrl+H");
+  type("\xE0\xA4\x95");  // Devanagari ka
+  ASSERT_NE(last.focus, "canvas") << "the find field has the keys";
+  EXPECT_EQ(body(), "testo");
+  ASSERT_EQ(interface_fallbacks().faces.size(), 1u);
+  EXPECT_TRUE(interface_fallbacks().faces[0].face->has_glyph(0x0915));
+  forget_interface_fallbacks();
 }
 
 TEST_F(WindowFixture, AFailedCommandShowsItsItalianTextOnTheStatusLine) {
