@@ -39,6 +39,7 @@
 #include "word/engine/text_helpers.h"
 #include "word/ui/canvas_view.h"
 #include "word/ui/ink_view.h"
+#include "word/ui/interface_font.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/restrict_pane.h"
 #include "word/ui/mini_toolbar.h"
@@ -980,6 +981,9 @@ void draw_word_ribbon(word::ui::Editor& editor) {
                        editor.restrict_editing_pane;
   if (std::exchange(memory.fields_surface_open, surface) && !surface) memory.focused_field.clear();
   const word::ui::UiInput input = word_chrome_input(memory);
+  // Letters typed into the editor's fields bring the interface faces they
+  // need, as the page's do (the window builds its fonts again for them).
+  if (word::ui::chrome_has_keys(editor)) (void)word::ui::add_interface_fallbacks_for(input.typed);
   const ImVec2 at = ImGui::GetCursorScreenPos();
   const float width = std::max(ImGui::GetContentRegionAvail().x, 1.f);
   // Focus mode and full screen show no ribbon; the editor's menus, panes

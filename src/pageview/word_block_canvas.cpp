@@ -213,9 +213,8 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   if (active) {
     // Escape closes the editor's menu or dialog first (the window does not
     // show them yet, so they would hold the block for good), then leaves.
-    // While a drawing tool or the ink replay holds the canvas, Escape is
-    // the canvas's: it leaves drawing first; during an object drag it drops
-    // the drag.
+    // While a drawing tool, the ink replay, the autoscroll or a drag holds
+    // the canvas, Escape is the canvas's: it ends that first.
     bool escape = escape_pressed(frame);
     // A comment box in a balloon takes its own Escape: it drops what was typed there.
     const bool box_escape = escape && editor->balloons.focus.has_value();
@@ -229,8 +228,7 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
     } else if (escape && editor->backstage_open) {
       // The File pages close; the block keeps the keys.
       editor->backstage_open = false;
-    } else if (escape && (word::ui::ink_view_holds_escape(*editor) || editor->object_drag.has_value() ||
-                          editor->session->view().read_mode ||
+    } else if (escape && (word::ui::canvas_holds_escape(*editor) || editor->session->view().read_mode ||
                           editor->session->view().focus_mode || editor->session->view().full_screen)) {
       // Read mode, focus mode and full screen are levels of their own: their
       // Escape goes back to editing.

@@ -29,6 +29,19 @@ std::string_view italian_catalogue_text() {
 	{names} and {n} more	{names} e altri {n}
 	{added}; {count} couldn't be read: {names}	{added}; impossibile leggerne {count}: {names}
 	{added}; {n} skipped (limit {max})	{added}; {n} saltati (limite {max})
+	already available: {families}	già disponibile: {families}
+	the font file is empty	il file del tipo di carattere è vuoto
+	the font file is too large ({n} MB; at most 50 MB)	il file del tipo di carattere è troppo grande ({n} MB; al massimo 50 MB)
+	not a font file (TrueType, OpenType, TTC, WOFF or WOFF2)	non è un file di tipo di carattere (TrueType, OpenType, TTC, WOFF o WOFF2)
+	the font couldn't be read: {reason}	impossibile leggere il tipo di carattere: {reason}
+	the web font couldn't be read: {reason}	impossibile leggere il tipo di carattere web: {reason}
+	too many added fonts (at most 1000); remove some first	troppi tipi di carattere aggiunti (al massimo 1000): rimuovine prima qualcuno
+	not a valid OpenType file	non è un file OpenType valido
+	no face with a family name	nessuno stile con un nome di famiglia
+	more than 256 faces	più di 256 stili
+	damaged file	file danneggiato
+	GenericError	formato non valido
+	it doesn't hold a TrueType or OpenType font	non contiene un tipo di carattere TrueType o OpenType
 	the document for this save has been replaced	il documento di questo salvataggio è stato sostituito
 	the program that holds the clipboard did not answer	il programma che detiene gli appunti non ha risposto
 	Up one level	Su di un livello

@@ -5,9 +5,15 @@
 #include <numbers>
 #include <string>
 
+#include "word/ui/detail/canvas.h"
+#include "word/ui/detail/crop_view.h"
 #include "word/ui/detail/dashes.h"
 #include "word/ui/detail/icons.h"
+#include "word/ui/detail/object_view.h"
 #include "word/ui/detail/pointer.h"
+#include "word/ui/detail/ruler.h"
+#include "word/ui/detail/table_pointer.h"
+#include "word/ui/detail/table_view.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 #include "word/ui/page_cache.h"
@@ -266,6 +272,12 @@ bool ink_view_holds_escape(const Editor& editor) {
   const Session& s = *editor.session;
   return s.ink().replaying || editor.canvas.table_pen != TablePen::off || s.view().draw.mode.tool != DrawTool::Select ||
          current_lasso_selection(s).has_value();
+}
+
+bool canvas_holds_escape(const Editor& editor) {
+  return ink_view_holds_escape(editor) || editor.canvas.autoscroll.active || editor.object_drag.has_value() ||
+         editor.crop.mode.has_value() || editor.crop.drag.has_value() || editor.ruler.handle.has_value() ||
+         editor.ruler.tab.has_value() || editor.table_border_drag.has_value() || editor.table_drag.has_value();
 }
 
 std::optional<JsonValue> table_tool_switch(Editor& editor, std::string_view id, const JsonValue& args) {

@@ -35,6 +35,9 @@ constexpr PaneKind kPanes[] = {
     {"restrictEditing", "Restrict Editing", false},
 };
 
+// The alt-text pane's field, by a name no dialog field has.
+constexpr std::string_view kAltTextField = "pane:altText";
+
 bool pane_flag(const Editor& e, std::string_view name) {
   const auto& v = e.session->view();
   if (name == "navigation") return v.nav_pane;
@@ -444,8 +447,14 @@ void accessibility_pane(Ui& ui, Editor& editor, float x, float right, float bott
 void alt_text_pane(Ui& ui, Editor& editor, float x, float right) {
   static JsonValue fields = JsonValue{{"text", ""}};
   text_line(ui, tr("How would you describe this object and its context to someone who is blind?"), x, true);
-  state_field(ui, fields, "text", 0, right - x);
-  ui.cursor.x = x;
+  // The field holds the keys until a press lands anywhere else: on the
+  // page the letters typed go into the document again.
+  const Rect box{{x, ui.cursor.y}, {right, ui.cursor.y + 24}};
+  if (ui.input.primary_pressed && ui.input.pointer_known && !contains(box, ui.input.pointer) &&
+      ui.memory.focused_field == kAltTextField)
+    ui.memory.focused_field.clear();
+  edit_value(ui, std::string(kAltTextField), fields["text"], box, false);
+  ui.cursor = {x, ui.cursor.y + 30};
   if (dialog_button(ui, "pane:altApply", tr("Apply"), true)) {
     if (editor.run_command("object.altText", JsonValue{{"text", fields["text"]}})) fields["text"] = "";
   }
@@ -625,8 +634,17 @@ void move_heading_section(Editor& editor, std::uint64_t from, std::uint64_t end,
 void draw_editor_panes(Ui& ui, Editor& editor) {
   PanesState& st = editor.panes;
   st.drawn.clear();
+  // A pane's field that closed with its pane gives the keys back to the page.
+  const auto release_closed_field = [&] {
+    const std::vector<std::string> open = open_panes(editor);
+    if (ui.memory.focused_field == kAltTextField && std::find(open.begin(), open.end(), "altText") == open.end())
+      ui.memory.focused_field.clear();
+  };
   const std::vector<std::string> names = open_panes(editor);
-  if (names.empty()) return;
+  if (names.empty()) {
+    release_closed_field();
+    return;
+  }
   // A pane opened by this frame's keys takes its column now; the pages
   // follow in the next frame.
   if (st.whole) (void)make_room_for_panes(editor, *st.whole);
@@ -681,6 +699,7 @@ void draw_editor_panes(Ui& ui, Editor& editor) {
   column(st.right, right);
   ui.cursor = saved_cursor;
   ui.origin = saved_origin;
+  release_closed_field();
 }
 
 }  // namespace tavix::word::ui

@@ -33,6 +33,20 @@ std::string status_text(std::string_view text) {
   if (take_prefix(rest, "Removed ")) return tr_fill(tr("Removed {name}"), {{"name", rest}});
   // In English the engine's own words are shown.
   if (&current_language() == &english()) return std::string(text);
+  // A font file refused: the families it brings, its size, or the reason.
+  rest = text;
+  if (take_prefix(rest, "already available: ")) return tr_fill(tr("already available: {families}"), {{"families", rest}});
+  if (take_prefix(rest, "the font file is too large (")) {
+    const std::string_view n = rest.substr(0, rest.find(' '));
+    if (!n.empty() && rest.substr(n.size()) == " MB; at most 50 MB)")
+      return tr_fill(tr("the font file is too large ({n} MB; at most 50 MB)"), {{"n", n}});
+  }
+  for (std::string_view prefix : {"the font couldn't be read: ", "the web font couldn't be read: "}) {
+    rest = text;
+    if (!take_prefix(rest, prefix)) continue;
+    const std::string templ = std::string(prefix) + "{reason}";
+    return tr_fill(tr(templ), {{"reason", tr(rest)}});
+  }
   // Zotero's link: the system's reason after it stays out.
   rest = text;
   if (take_prefix(rest, "Zotero isn't running (start Zotero and try again): "))

@@ -154,6 +154,13 @@ bool table_pointer_input(Editor& editor, const CanvasFrame& frame, std::span<con
   return true;
 }
 
+float table_border_at(const tavix::word::TablePageGeometry& table, std::span<const float> shown, float x) {
+  if (shown.size() != table.edges.size()) return x;
+  for (std::size_t k = 0; k < table.edges.size(); ++k)
+    if (std::fabs(table.edges[k] - x) <= 0.5f) return shown[k];
+  return x;
+}
+
 TablePreviewLines previewed_table_lines(const TableBorderDrag& drag) {
   const auto& g = drag.hit.geometry;
   TableDragGeometry geometry;

@@ -333,6 +333,17 @@ bool ruler_shows_column_widths(const Editor& editor, bool alt, std::uint64_t pag
   return alt && drag && drag->hit.kind == tavix::word::TableHitKind::ColumnBorder;
 }
 
+std::vector<ColumnLabelSpan> column_label_spans(std::span<const std::pair<float, float>> columns,
+                                                const std::function<float(float)>& border_at) {
+  std::vector<ColumnLabelSpan> out;
+  out.reserve(columns.size());
+  for (const auto& [start, width] : columns) {
+    const float e = border_at(start), g = border_at(start + width);
+    out.push_back({(e + g) / 2, g - e});
+  }
+  return out;
+}
+
 std::optional<std::string> table_ruler_marks(Editor& editor, Painter& painter,
                                              const tavix::word::DocumentLayout& layout, const TableRulerFrame& f) {
   std::vector<RowMarker> markers = table_row_markers(editor, layout, f.index);
@@ -372,11 +383,17 @@ std::optional<std::string> table_ruler_marks(Editor& editor, Painter& painter,
     }
   }
   if (ruler_shows_column_widths(editor, f.alt, f.index)) {
-    const std::vector<float> edges = previewed_table_lines(*drag).edges;
+    // Each column's width over it, where the drag would leave its borders.
+    const tavix::word::TablePageGeometry& table = drag->hit.geometry;
+    const std::vector<float> shown = previewed_table_lines(*drag).edges;
+    std::vector<std::pair<float, float>> columns;
+    for (std::size_t k = 1; k < table.edges.size(); ++k)
+      columns.emplace_back(table.edges[k - 1], table.edges[k] - table.edges[k - 1]);
     painter.push_clip(Rect{ImVec2(f.hband.min.x - 1, f.hband.min.y - 1), ImVec2(f.hband.max.x + 1, f.hband.max.y + 1)});
-    for (std::size_t k = 1; k < edges.size(); ++k)
-      measure_plate(painter, f, ImVec2(f.page.x0 + (edges[k - 1] + edges[k]) / 2 * s, (f.hband.min.y + f.hband.max.y) / 2),
-                    length_text(editor, edges[k] - edges[k - 1]));
+    for (const ColumnLabelSpan& span :
+         column_label_spans(columns, [&](float x) { return table_border_at(table, shown, x); }))
+      measure_plate(painter, f, ImVec2(f.page.x0 + span.centre * s, (f.hband.min.y + f.hband.max.y) / 2),
+                    length_text(editor, span.extent));
     painter.pop_clip();
   }
   if (!f.at || drag) return std::nullopt;

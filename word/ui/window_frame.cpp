@@ -2,6 +2,7 @@
 
 #include "word/ui/detail/review_view.h"
 #include "word/ui/dialogs_view.h"
+#include "word/ui/interface_font.h"
 #include "word/ui/menus.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/ribbon_view.h"
@@ -93,6 +94,9 @@ WindowFrameReport run_window_frame(Editor& editor, Painter& painter, PageTexture
   if (keytips && !chrome_keys) ui_input.typed = input.text;
   if (chrome_keys) {
     ui_input.typed = input.text;
+    // Letters typed into a field bring the interface faces they need, as
+    // the page's do.
+    (void)add_interface_fallbacks_for(input.text);
     for (const KeyPress& k : input.keys) {
       ui_input.enter = ui_input.enter || k.key == Key::Enter;
       ui_input.escape = ui_input.escape || k.key == Key::Escape;

@@ -356,6 +356,26 @@ TEST_F(WordBlockFrameTest, DuringAnObjectDragEscapeDropsTheDragBeforeLeavingTheB
   escape_twice([&] { EXPECT_FALSE(editor()->object_drag.has_value()); });
 }
 
+// The middle button's autoscroll ends on Escape, and that Escape reaches
+// nothing else: it left the block as well, and a table line or an object
+// being dragged was dropped in place on the release instead of cancelled.
+TEST_F(WordBlockFrameTest, WhileItAutoscrollsEscapeEndsTheAutoscrollBeforeTheBlock) {
+  ASSERT_NO_FATAL_FAILURE(enter_block());
+  ImGuiIO& io = ImGui::GetIO();
+  const word::ui::Box page = editor()->canvas.page_rects[0];
+  io.MousePos = ImVec2((page.x0 + page.x1) / 2, (page.y0 + page.y1) / 2);
+  run();
+  io.MouseDown[2] = true;
+  run();
+  io.MouseDown[2] = false;
+  run();
+  ASSERT_TRUE(editor()->canvas.autoscroll.active) << "a middle click on the page starts it";
+  escape_twice([&] {
+    EXPECT_FALSE(editor()->canvas.autoscroll.active);
+    EXPECT_TRUE(app.word_canvas_focus);
+  });
+}
+
 TEST_F(WordBlockFrameTest, InReadModeEscapeGoesBackToEditingBeforeLeavingTheBlock) {
   ASSERT_NO_FATAL_FAILURE(enter_block());
   ASSERT_TRUE(editor()->run_command("view.readMode"));

@@ -97,6 +97,11 @@ struct TablePreviewLines {
   std::vector<std::vector<float>> band_edges;
 };
 TablePreviewLines previewed_table_lines(const TableBorderDrag& drag);
+// Where the table shows its column border that lies within 0.5 pt of `x`
+// (page points): the place in `shown` (one per border of `table`, the
+// borders as a drag would leave them); `x` itself when no column border
+// lies there or `shown` does not match the table's borders.
+float table_border_at(const tavix::word::TablePageGeometry& table, std::span<const float> shown, float x);
 void paint_table_pointer(const Editor& editor, Painter& painter, std::span<const Box> pages,
                          const tavix::word::DocumentLayout& layout, float zoom);
 

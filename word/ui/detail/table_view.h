@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -78,6 +79,15 @@ std::vector<RowMarker> table_row_markers(const Editor& editor, const tavix::word
 
 // True while Alt is held during a column-line drag of the caret's table.
 bool ruler_shows_column_widths(const Editor& editor, bool alt, std::uint64_t page);
+
+// The ruler's width label of each column given as (start, width) in page
+// points: centred between the places `border_at` gives for the column's two
+// borders (where the table shows them), and as wide as they are apart.
+struct ColumnLabelSpan {
+  float centre = 0, extent = 0;
+};
+std::vector<ColumnLabelSpan> column_label_spans(std::span<const std::pair<float, float>> columns,
+                                                const std::function<float(float)>& border_at);
 
 // What the rulers hand over for the table marks of one frame.
 struct TableRulerFrame {

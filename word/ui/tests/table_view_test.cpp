@@ -288,6 +288,68 @@ TEST_F(TableFrameFixture, AltDuringAColumnLineDragShowsTheWidthsOnTheRuler) {
   EXPECT_NEAR(table().grid[0], first + 15, 0.05f);
 }
 
+// Each width label stands over its column as the drag leaves it: centred
+// between the column's borders where they are shown, as wide as they are
+// apart.
+TEST(TableRulerLabels, ColumnLabelsAreCentredBetweenTheBordersAsShown) {
+  struct Case {
+    std::string_view what;
+    std::vector<std::pair<float, float>> columns;
+    std::vector<ColumnLabelSpan> spans;
+  };
+  // The border at 30 is shown at 35, every other where it is.
+  const auto border_at = [](float x) { return x == 30 ? 35.f : x; };
+  for (const Case& c : {Case{"none", {}, {}},
+                        Case{"two", {{10, 20}, {30, 40}}, {{22.5f, 25}, {52.5f, 35}}},
+                        Case{"untouched", {{70, 10}}, {{75, 10}}}}) {
+    SCOPED_TRACE(c.what);
+    const auto spans = column_label_spans(c.columns, border_at);
+    ASSERT_EQ(spans.size(), c.spans.size());
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+      EXPECT_FLOAT_EQ(spans[k].centre, c.spans[k].centre) << k;
+      EXPECT_FLOAT_EQ(spans[k].extent, c.spans[k].extent) << k;
+    }
+  }
+}
+
+TEST(TableRulerLabels, ABorderIsFoundWithinHalfAPointAndShownWhereTheDragLeavesIt) {
+  tavix::word::TablePageGeometry table;
+  table.edges = {0, 100, 200};
+  const std::vector<float> shown{0, 120, 200};
+  EXPECT_FLOAT_EQ(table_border_at(table, shown, 100.5f), 120);
+  EXPECT_FLOAT_EQ(table_border_at(table, shown, 99.5f), 120);
+  EXPECT_FLOAT_EQ(table_border_at(table, shown, 100.6f), 100.6f) << "no border there";
+  EXPECT_FLOAT_EQ(table_border_at(table, std::vector<float>{0, 120}, 100), 100) << "borders that do not match";
+}
+
+TEST_F(TableFrameFixture, TheWidthLabelsStandOverTheColumnsWhereTheDragLeavesThem) {
+  ASSERT_GE(geometry.edges.size(), 3u);
+  const auto from = screen(geometry.edges[1], row_mid(geometry, 0));
+  const auto to = std::pair{from.first + 20, from.second};
+  frame({.pos = from, .pressed = true, .down = true});
+  frame({.pos = to, .down = true, .mods = {.alt = true}});
+  ASSERT_TRUE(ruler_shows_column_widths(*editor, true, 0));
+  // The line moved 15 points right: the first column is 15 wider, the second 15 narrower.
+  const float moved = geometry.edges[1] + 15;
+  const struct {
+    float width, centre;
+  } columns[] = {{moved - geometry.edges[0], (geometry.edges[0] + moved) / 2},
+                 {geometry.edges[2] - moved, (moved + geometry.edges[2]) / 2}};
+  for (const auto& column : columns) {
+    const std::string label = measure(session(), column.width);
+    SCOPED_TRACE(label);
+    bool found = false;
+    for (const auto& c : last_painter.calls) {
+      if (c.kind != "text" || c.text != label) continue;
+      found = true;
+      // The recording painter's letters are 7 wide.
+      EXPECT_NEAR(c.rect.min.x + 3.5f * float(label.size()), page().x0 + column.centre * scale(), 0.5f);
+    }
+    EXPECT_TRUE(found);
+  }
+  frame({.pos = to, .released = true, .click_count = 1});
+}
+
 TEST_F(TableFrameFixture, AColumnLineBesideSelectedCellsPreviewsTheirRowsOnly) {
   // The first two cells of the first row selected: the line between them
   // moves in that row alone, and the preview shows it so.

@@ -13,6 +13,7 @@
 
 #include "common/crypto/crypto.h"
 #include "word/engine/params.h"
+#include "word/fonts/fontdb.h"
 #include "word/fonts/tests/font_fixtures.h"
 #include "word/ui/detail/find_dialog.h"
 #include "word/ui/detail/printing.h"
@@ -30,6 +31,7 @@
 #include "word/ui/detail/styles_gallery.h"
 #include "word/ui/detail/font_list.h"
 #include "word/ui/detail/panes.h"
+#include "word/ui/interface_font.h"
 
 namespace tavix::word::ui {
 namespace {
@@ -249,6 +251,40 @@ TEST_F(WindowFixture, EveryPaneIsDrawnWhileItsFlagIsOnAndClosesWithItsCross) {
     frame();
     EXPECT_FALSE(drawn(c.pane));
     EXPECT_EQ(editor->canvas.canvas_rect->x1 - editor->canvas.canvas_rect->x0, whole);
+  }
+}
+
+// The alt-text pane's field kept the keys for good: a click on the page
+// still typed into the field, and once the pane had closed no key reached
+// anything until a dialog opened and closed.
+TEST_F(WindowFixture, TheAltTextFieldGivesTheKeysBackToThePage) {
+  struct Case {
+    std::string_view how;
+    bool close;  // leaves by the pane's cross, else by a click on the page
+  };
+  for (const Case& c : {Case{"a click on the page", false}, Case{"the pane closed", true}}) {
+    SCOPED_TRACE(c.how);
+    open("testo");
+    ASSERT_TRUE(editor->run_command("view.altTextPane", JsonValue{{"value", true}}));
+    frame();
+    const auto hint = last_text_at("How would you describe this object and its context to someone who is blind?");
+    ASSERT_TRUE(hint);
+    click({hint->x + 20, hint->y + 26});
+    type("blu");
+    ASSERT_NE(last.focus, "canvas") << "the field has the keys";
+    EXPECT_EQ(body(), "testo") << "the field's letters stay out of the page";
+    if (c.close) {
+      click_text("×");
+      frame();
+      ASSERT_FALSE(drawn("altText"));
+    } else {
+      ASSERT_TRUE(editor->canvas.canvas_rect);
+      const auto& r = *editor->canvas.canvas_rect;
+      click({(r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2});
+    }
+    EXPECT_EQ(last.focus, "canvas");
+    type("X");
+    EXPECT_NE(body().find('X'), std::string::npos) << body();
   }
 }
 
@@ -940,6 +976,52 @@ TEST_F(WindowFixture, EveryNoteTheEngineShowsIsInTheItalianCatalogue) {
   EXPECT_EQ(bad.find('`'), std::string::npos);
   EXPECT_EQ(bad.find("value"), std::string::npos);
   EXPECT_EQ(bad, "Questo comando non può essere eseguito con questi valori.");
+}
+
+// A font file the editor could not add was told in English on the Italian
+// status line ("already available: Caladea").
+TEST_F(WindowFixture, AFontFilesRefusalReadsInItalian) {
+  using E = tavix::word::fonts::UserFontError;
+  struct Case {
+    E error;
+    std::string_view italian;
+  };
+  open_in_italian("testo");
+  for (const Case& c : {
+           Case{{E::AlreadyAvailable, 0, {}, {"Caladea", "Carlito"}}, "già disponibile: Caladea, Carlito"},
+           Case{{E::Empty, 0, {}, {}}, "il file del tipo di carattere è vuoto"},
+           Case{{E::TooLarge, 60'000'000, {}, {}}, "il file del tipo di carattere è troppo grande (58 MB; al massimo 50 MB)"},
+           Case{{E::NotAFont, 0, {}, {}}, "non è un file di tipo di carattere (TrueType, OpenType, TTC, WOFF o WOFF2)"},
+           Case{{E::Unreadable, 0, "not a valid OpenType file", {}},
+                "impossibile leggere il tipo di carattere: non è un file OpenType valido"},
+           Case{{E::WebFont, 0, "damaged file", {}}, "impossibile leggere il tipo di carattere web: file danneggiato"},
+           Case{{E::TooMany, 0, {}, {}}, "troppi tipi di carattere aggiunti (al massimo 1000): rimuovine prima qualcuno"},
+       }) {
+    SCOPED_TRACE(c.error.message());
+    EXPECT_EQ(status_text(c.error.message()), c.italian);
+  }
+  // Through the command, as Home › Add Font with one file chosen.
+  const std::filesystem::path empty = std::filesystem::temp_directory_path() / "tavix-empty-font.ttf";
+  std::ofstream(empty).close();
+  EXPECT_FALSE(editor->run_command("font.add", JsonValue{{"path", empty.string()}}));
+  EXPECT_EQ(status(), "il file del tipo di carattere è vuoto");
+  std::filesystem::remove(empty);
+}
+
+// Letters of a script the interface lacked, typed into a dialog's field,
+// stayed boxes: only the page's typing brought the faces that draw them.
+TEST_F(WindowFixture, LettersTypedIntoAFieldBringTheFacesTheyNeed) {
+  forget_interface_fallbacks();
+  if (!tavix::word::fonts::font_database()->fallback_face_for_char(0x0915, tavix::word::fonts::NO_EXCLUDED_FACE))
+    GTEST_SKIP() << "no installed font has Devanagari letters";
+  open("testo");
+  keys("Ctrl+H");
+  type("\xE0\xA4\x95");  // Devanagari ka
+  ASSERT_NE(last.focus, "canvas") << "the find field has the keys";
+  EXPECT_EQ(body(), "testo");
+  ASSERT_EQ(interface_fallbacks().faces.size(), 1u);
+  EXPECT_TRUE(interface_fallbacks().faces[0].face->has_glyph(0x0915));
+  forget_interface_fallbacks();
 }
 
 TEST_F(WindowFixture, AFailedCommandShowsItsItalianTextOnTheStatusLine) {
