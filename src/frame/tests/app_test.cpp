@@ -33,6 +33,7 @@ struct FakeWorld {
   std::vector<std::string> existing;  // paths whose metadata can be read
   std::optional<std::string> dialog_answer;
   std::vector<std::string> dialog_folders;  // the folder each Open dialog opened in
+  std::vector<std::string> save_proposals;  // the path each Save As dialog proposed (and was cancelled)
 
   AppServices services() {
     AppServices s;
@@ -44,6 +45,10 @@ struct FakeWorld {
     s.choose_open_path = [this](const std::string& folder) {
       dialog_folders.push_back(folder);
       return dialog_answer;
+    };
+    s.choose_save_path = [this](std::string_view proposed) {
+      save_proposals.emplace_back(proposed);
+      return std::optional<std::string>(std::string());
     };
     s.path_exists = [this](const std::string& p) { return std::find(existing.begin(), existing.end(), p) != existing.end(); };
     auto reader = [this](std::string kind) -> DocumentReader {
@@ -190,6 +195,23 @@ TEST_F(AppTest, TheOpenDialogOpensInTheDocumentsFolder) {
   app.run_file_action(PendingAction{PendingKind::New});
   app.run_file_action(PendingAction{PendingKind::Open});
   EXPECT_EQ(world.dialog_folders.back(), "") << "a new document has no folder";
+  std::filesystem::remove_all(folder);
+}
+
+// Salva con nome of a spreadsheet read into a new document proposes a name
+// in the spreadsheet's folder, not the program's start folder.
+TEST_F(AppTest, TheSaveAsDialogOfAnOpenedSpreadsheetOpensInItsFolder) {
+  Application app = make();
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "tavix-save-folder";
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "conti.xlsx").string();
+  std::ofstream(file) << "x";
+  world.dialog_answer = file;
+  app.run_file_action(PendingAction{PendingKind::Open});
+  ASSERT_EQ(world.reads.back(), "sheet:" + file) << app.status_text;
+  EXPECT_FALSE(app.save_as());
+  ASSERT_EQ(world.save_proposals.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(world.save_proposals.back()).parent_path(), folder);
   std::filesystem::remove_all(folder);
 }
 
