@@ -283,6 +283,11 @@ void navigation_pane(Ui& ui, Editor& editor, float x, float right, float bottom)
       st.search_focus = false;
       editor.canvas.focus_request = true;
     }
+    // Replace and Go To open from the box too, Replace with its text to find.
+    if (ui.input.chord == "Ctrl+H" || ui.input.chord == "Ctrl+G") {
+      st.search_focus = false;
+      (void)editor.run_command("edit.findReplace", JsonValue{{"tab", ui.input.chord == "Ctrl+H" ? "replace" : "goto"}});
+    }
   }
   if (!st.search_focus) st.search_caret = {};
   if (st.search.empty()) {

@@ -261,6 +261,31 @@ TEST_F(WindowFixture, FindWhatAndTheNavigationSearchTakeAPaste) {
   EXPECT_EQ(editor->panes.search, "blu");
 }
 
+// Ctrl+H and Ctrl+G reach their dialogs from the navigation pane's search
+// box too (they did nothing there): Replace finds what the box holds.
+TEST_F(WindowFixture, ReplaceAndGoToOpenFromTheNavigationSearch) {
+  open("rosso verde rosso");
+  keys("Ctrl+F");
+  type("rosso");
+  ASSERT_EQ(last.focus, "navSearch");
+  keys("Ctrl+H");
+  frame();
+  EXPECT_EQ(last.dialog, "replace");
+  EXPECT_EQ(last.focus, "find:find");
+  ASSERT_TRUE(editor->dialog);
+  EXPECT_EQ(editor->dialog->state["find"], "rosso");
+  keys("Tab");
+  type("blu");
+  click_text("Replace All");
+  EXPECT_EQ(body(), "blu verde blu");
+  keys("Escape");
+  keys("Ctrl+F");
+  ASSERT_EQ(last.focus, "navSearch");
+  keys("Ctrl+G");
+  frame();
+  EXPECT_EQ(last.dialog, "goto");
+}
+
 TEST_F(WindowFixture, ReplaceAllFromTheDialogReportsTheCountInItalian) {
   open_in_italian("rosso verde rosso blu rosso");
   keys("Ctrl+H");
