@@ -265,6 +265,13 @@ constexpr FieldChoice kCaptionFormats[] = {{"ARABIC", "1, 2, 3, \u2026"},
                                            {"ALPHABETIC", "A, B, C, \u2026"},
                                            {"roman", "i, ii, iii, \u2026"},
                                            {"ROMAN", "I, II, III, \u2026"}};
+// A chart's type by the name its gallery gives it (the value is the word
+// `insert.chart` and `chart.type` take).
+constexpr FieldChoice kChartTypes[] = {{"column", "Clustered Column"}, {"columnStacked", "Stacked Column"},
+                                       {"bar", "Clustered Bar"},       {"barStacked", "Stacked Bar"},
+                                       {"line", "Line"},               {"area", "Area"},
+                                       {"pie", "Pie"},                 {"doughnut", "Doughnut"},
+                                       {"scatter", "Scatter"}};
 struct ChoiceField {
   std::string_view dialog, key;
   std::span<const FieldChoice> choices;
@@ -272,6 +279,8 @@ struct ChoiceField {
 constexpr ChoiceField kChoiceFields[] = {
     {"caption", "position", kCaptionPositions},
     {"caption", "format", kCaptionFormats},
+    {"insertChart", "type", kChartTypes},
+    {"changeChartType", "type", kChartTypes},
 };
 
 std::span<const FieldChoice> field_choices(std::string_view dialog, std::string_view key) {
