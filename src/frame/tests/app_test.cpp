@@ -77,6 +77,19 @@ class AppTest : public ::testing::Test {
     return Application::create(world.services(), start);
   }
 
+  // Opens through File ▸ Apri a spreadsheet "conti.xlsx" made in a new
+  // folder `name` of the test's temporary folder; answers the folder.
+  std::filesystem::path open_spreadsheet_in(Application& app, std::string_view name) {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / name;
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "conti.xlsx").string();
+    std::ofstream(file) << "x";
+    world.dialog_answer = file;
+    app.run_file_action(PendingAction{PendingKind::Open});
+    EXPECT_EQ(world.reads.back(), "sheet:" + file) << app.status_text;
+    return folder;
+  }
+
   // A page with a workbook block showing "Foglio1" (6 x 4).
   static void add_sheet_block(Application& app) {
     ASSERT_TRUE(app.document.add_sheets(1, "Cartella1", {"Foglio1"}, 6, 4));
@@ -181,13 +194,7 @@ TEST_F(AppTest, TheOpenDialogOpensInTheDocumentsFolder) {
   app.run_file_action(PendingAction{PendingKind::Open});
   ASSERT_EQ(world.dialog_folders.size(), 1u);
   EXPECT_EQ(world.dialog_folders.back(), "");
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "tavix-open-folder";
-  std::filesystem::create_directories(folder);
-  const std::string file = (folder / "conti.xlsx").string();
-  std::ofstream(file) << "x";
-  world.dialog_answer = file;
-  app.run_file_action(PendingAction{PendingKind::Open});
-  ASSERT_EQ(world.reads.back(), "sheet:" + file) << app.status_text;
+  const std::filesystem::path folder = open_spreadsheet_in(app, "tavix-open-folder");
   world.dialog_answer.reset();
   app.run_file_action(PendingAction{PendingKind::Open});
   ASSERT_EQ(world.dialog_folders.size(), 3u);
@@ -202,13 +209,7 @@ TEST_F(AppTest, TheOpenDialogOpensInTheDocumentsFolder) {
 // in the spreadsheet's folder, not the program's start folder.
 TEST_F(AppTest, TheSaveAsDialogOfAnOpenedSpreadsheetOpensInItsFolder) {
   Application app = make();
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "tavix-save-folder";
-  std::filesystem::create_directories(folder);
-  const std::string file = (folder / "conti.xlsx").string();
-  std::ofstream(file) << "x";
-  world.dialog_answer = file;
-  app.run_file_action(PendingAction{PendingKind::Open});
-  ASSERT_EQ(world.reads.back(), "sheet:" + file) << app.status_text;
+  const std::filesystem::path folder = open_spreadsheet_in(app, "tavix-save-folder");
   EXPECT_FALSE(app.save_as());
   ASSERT_EQ(world.save_proposals.size(), 1u);
   EXPECT_EQ(std::filesystem::path(world.save_proposals.back()).parent_path(), folder);

@@ -63,6 +63,13 @@ struct WindowFixture : test::WindowFrames {
     session().set_selection(Selection{Pos::body_start_of_block(0, at), Pos::body_start_of_block(0, at + word.size())});
   }
   std::string status() const { return editor->status ? editor->status->text : std::string(); }
+  // In Find and Replace with Find what filled: Tab, `with` in Replace with,
+  // Replace All.
+  void replace_all_with(std::string with) {
+    keys("Tab");
+    type(std::move(with));
+    click_text("Replace All");
+  }
   // `open` with the interface in Italian from then on.
   void open_in_italian(std::string_view text) {
     open(text);
@@ -242,9 +249,7 @@ TEST_F(WindowFixture, FindWhatAndTheNavigationSearchTakeAPaste) {
   keys("Ctrl+H");
   clipboard.data.text = "rosso";
   keys("Ctrl+V");
-  keys("Tab");
-  type("blu");
-  click_text("Replace All");
+  replace_all_with("blu");
   EXPECT_EQ(body(), "blu verde blu");
   keys("Escape");
   keys("Ctrl+F");
@@ -274,9 +279,7 @@ TEST_F(WindowFixture, ReplaceAndGoToOpenFromTheNavigationSearch) {
   EXPECT_EQ(last.focus, "find:find");
   ASSERT_TRUE(editor->dialog);
   EXPECT_EQ(editor->dialog->state["find"], "rosso");
-  keys("Tab");
-  type("blu");
-  click_text("Replace All");
+  replace_all_with("blu");
   EXPECT_EQ(body(), "blu verde blu");
   keys("Escape");
   keys("Ctrl+F");
