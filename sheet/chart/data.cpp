@@ -125,7 +125,8 @@ std::string join_name(const std::vector<Value>& values) {
   return out;
 }
 
-std::string series_name(const Workbook& wb, std::size_t sheet, const Series& s, std::size_t i) {
+std::string series_name(const Workbook& wb, std::size_t sheet, const Series& s, std::size_t i,
+                        std::string_view unnamed) {
   std::string name;
   if (s.name) {
     const std::string_view t = trim_unicode(*s.name);
@@ -143,7 +144,7 @@ std::string series_name(const Workbook& wb, std::size_t sheet, const Series& s, 
       name = std::string(t);
     }
   }
-  if (name.empty()) name = "Series" + std::to_string(i + 1);
+  if (name.empty()) name = std::string(unnamed) + std::to_string(i + 1);
   return name;
 }
 
@@ -236,7 +237,8 @@ std::string chart_value_text(const Value& value) {
   return {};
 }
 
-ChartData build_chart_data(const Workbook& workbook, std::size_t sheet, const Chart& chart) {
+ChartData build_chart_data(const Workbook& workbook, std::size_t sheet, const Chart& chart,
+                           std::string_view unnamed) {
   ChartData data;
   const std::size_t count = std::min<std::size_t>(chart.series.size(), kMaxSeries);
   data.series.reserve(count);
@@ -245,7 +247,7 @@ ChartData build_chart_data(const Workbook& workbook, std::size_t sheet, const Ch
     const Series& s = chart.series[i];
     SeriesData d;
     d.values = read_series_numbers(workbook, sheet, s.values);
-    d.name = series_name(workbook, sheet, s, i);
+    d.name = series_name(workbook, sheet, s, i, unnamed);
     std::optional<Rgb8> rgb;
     if (s.color) rgb = s.color->to_rgb(workbook.theme);
     d.color = rgb ? to_rgba(*rgb) : accent_color(workbook.theme, i);

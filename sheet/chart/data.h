@@ -59,8 +59,11 @@ struct ChartData {
 };
 
 // `sheet` is the index of the sheet holding the chart: texts without a sheet
-// name refer to it and formulas are evaluated as if in its cell A1.
-ChartData build_chart_data(const Workbook& workbook, std::size_t sheet, const Chart& chart);
+// name refer to it and formulas are evaluated as if in its cell A1. A series
+// without a name is called `unnamed` followed by its number ("Series1"; the
+// window passes its interface language's word).
+ChartData build_chart_data(const Workbook& workbook, std::size_t sheet, const Chart& chart,
+                           std::string_view unnamed = "Series");
 
 // The values of a data text (reference, formula, constant or a parenthesised
 // union of such, split up to depth 3), at most 100,000.

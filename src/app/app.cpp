@@ -629,12 +629,12 @@ std::string Application::status_line() const {
 }
 
 std::string Application::proposed_save_path(std::string_view ending) const {
-  const std::optional<std::string>& file = word_file_path ? word_file_path : file_path;
+  // In the folder of the file the document came from, also a spreadsheet
+  // or another file read into a new document of its own.
   std::string name = proposed_file_name(ending);
-  if (!file) return name;
-  const std::filesystem::path folder = std::filesystem::path(*file).parent_path();
+  const std::string folder = document_folder();
   if (folder.empty()) return name;
-  return (folder / name).string();
+  return (std::filesystem::path(folder) / name).string();
 }
 
 std::string Application::document_folder() const {

@@ -144,8 +144,11 @@ void Application::export_document(std::string_view kind) {
   filter.extensions = {std::string(row.extension)};
   const std::string& page_name = document.pages[std::min(document.active_page, document.pages.size() - 1)].name;
   if (!services_.choose_export_path) return;
-  std::optional<std::string> chosen =
-      services_.choose_export_path(filter, export_proposed_name(proposed_file_name(""), kind, page_name));
+  // The dialog starts in the folder of the document's file, as Save As does.
+  std::string proposed = export_proposed_name(proposed_file_name(""), kind, page_name);
+  if (const std::string folder = document_folder(); !folder.empty())
+    proposed = (std::filesystem::path(folder) / proposed).string();
+  std::optional<std::string> chosen = services_.choose_export_path(filter, proposed);
   if (!chosen) tell_if_dialog_failed();
   if (!chosen || chosen->empty()) return;
   const exports::PageSetup setup = page_setup;

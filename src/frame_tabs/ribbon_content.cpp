@@ -1015,6 +1015,7 @@ void draw_word_ribbon(word::ui::Editor& editor) {
     memory.escape_taken = input.frame;
   paint::DrawListPainter painter(ImGui::GetForegroundDrawList());
   word::ui::Ui ui(painter, input, memory);
+  ui.clipboard = editor.host.clipboard;
   ui.occluder = memory.last_menu;
   if (!immersive) word::ui::draw_editor_ribbon(ui, editor, {at, {at.x + width, at.y + height}});
   if (editor.backstage_open) word::ui::draw_backstage(ui, editor, {{screen.min.x, at.y + height}, screen.max});

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 #include "sheet/chart/layout.h"
 #include "sheet/model/workbook.h"
@@ -34,16 +35,20 @@ paint::FontSpec chart_font(bool bold, float pixels);
 // Paints every primitive in order: a chart point p lands on origin + s * p.
 void paint_chart_layout(paint::Painter& painter, const chart::ChartLayout& layout, paint::Vec2 origin, float s);
 
+// The word before the number of a series without a name, in the interface
+// language: "Serie1" in Italian, "Series1" in English (the file keeps no name).
+inline std::string_view unnamed_series_word(bool italian) { return italian ? "Serie" : "Series"; }
+
 // The whole chart fitted into `rect` and centred (the chart-type menus'
 // previews).
 void paint_chart_preview(paint::Painter& painter, const paint::Rect& rect, const Chart& chart,
-                         const Workbook& workbook, std::size_t sheet);
+                         const Workbook& workbook, std::size_t sheet, std::string_view unnamed = "Series");
 
 // One chart over `box` (screen units; the chart measures box / zoom): its
 // shadow, white frame and layout, clipped to the box. A box without area
 // draws nothing.
 void paint_chart_object(paint::Painter& painter, const paint::Rect& box, const Workbook& workbook,
-                        std::size_t sheet, const Chart& chart, float zoom);
+                        std::size_t sheet, const Chart& chart, float zoom, std::string_view unnamed = "Series");
 
 // The sheet's charts over its grid at `origin` (the grid's top-left corner),
 // each with its shadow, white frame and layout, drawn where it overlaps the

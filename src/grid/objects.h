@@ -70,7 +70,7 @@ void draw_selection_frame(paint::Painter& painter, const Rect& r);
 // selected object (when it is of this sheet, `sheet_name`) gets its frame.
 void paint_sheet_objects(paint::Painter& painter, Vec2 origin, const GridLayout& layout, const Workbook& workbook,
                          std::size_t sheet, float zoom, const ObjectSelection* selected,
-                         const PictureTextures& textures);
+                         const PictureTextures& textures, std::string_view unnamed_series = "Series");
 
 // The part of the grid rectangle where the pointer reaches an object: its
 // rectangle, grown by 5 when it is less than 8 high (a horizontal line), cut

@@ -831,6 +831,14 @@ std::string_view italian_catalogue_text() {
 	New Recipient List	Nuovo elenco destinatari
 	Below selected item	Sotto l'elemento selezionato
 	Above selected item	Sopra l'elemento selezionato
+	Clustered Column	Colonne raggruppate
+	Stacked Column	Colonne in pila
+	Clustered Bar	Barre raggruppate
+	Stacked Bar	Barre in pila
+	Area	Area
+	Pie	Torta
+	Doughnut	Anello
+	Scatter	Dispersione
 # The context menu's submenus: synonyms, wrapping and the table entries.
 	Synonyms	Sinonimi
 	Insert Columns to the Left	Inserisci colonne a sinistra

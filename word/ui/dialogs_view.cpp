@@ -57,14 +57,6 @@ std::optional<double> plain_number(std::string_view text) {
   return v;
 }
 
-void pop_utf8(std::string& s) {
-  while (!s.empty()) {
-    const unsigned char c = static_cast<unsigned char>(s.back());
-    s.pop_back();
-    if ((c & 0xC0) != 0x80) break;
-  }
-}
-
 std::string words_of(std::string_view camel) {
   std::string out;
   for (char c : camel) {
@@ -273,6 +265,13 @@ constexpr FieldChoice kCaptionFormats[] = {{"ARABIC", "1, 2, 3, \u2026"},
                                            {"ALPHABETIC", "A, B, C, \u2026"},
                                            {"roman", "i, ii, iii, \u2026"},
                                            {"ROMAN", "I, II, III, \u2026"}};
+// A chart's type by the name its gallery gives it (the value is the word
+// `insert.chart` and `chart.type` take).
+constexpr FieldChoice kChartTypes[] = {{"column", "Clustered Column"}, {"columnStacked", "Stacked Column"},
+                                       {"bar", "Clustered Bar"},       {"barStacked", "Stacked Bar"},
+                                       {"line", "Line"},               {"area", "Area"},
+                                       {"pie", "Pie"},                 {"doughnut", "Doughnut"},
+                                       {"scatter", "Scatter"}};
 struct ChoiceField {
   std::string_view dialog, key;
   std::span<const FieldChoice> choices;
@@ -280,6 +279,8 @@ struct ChoiceField {
 constexpr ChoiceField kChoiceFields[] = {
     {"caption", "position", kCaptionPositions},
     {"caption", "format", kCaptionFormats},
+    {"insertChart", "type", kChartTypes},
+    {"changeChartType", "type", kChartTypes},
 };
 
 std::span<const FieldChoice> field_choices(std::string_view dialog, std::string_view key) {
@@ -340,9 +341,8 @@ void edit_value(Ui& ui, const std::string& id, JsonValue& v, const Rect& box, bo
                      : v.is_string() ? v.get<std::string>()
                      : v.is_number() ? number_text(v, decimals)
                                      : std::string();
-  if (focused && (!ui.input.typed.empty() || ui.input.backspace)) {
-    if (ui.input.backspace) pop_utf8(text);
-    text += ui.input.typed;
+  if (!focused && m.caret_field == id) m.caret_field.clear();
+  if (focused && edit_field_keys(field_caret(m, id), ui.input, text, ui.clipboard, !hide)) {
     if (v.is_number() || m.numeric_edit == id) {
       if (auto n = parse_dialog_number(text)) {
         v = *n;
@@ -359,13 +359,7 @@ void edit_value(Ui& ui, const std::string& id, JsonValue& v, const Rect& box, bo
     }
   }
   const std::string shown = hide ? std::string(text.size(), '*') : text;
-  ui.painter.push_clip(box);
-  ui.painter.text({box.min.x + 5, box.min.y + 5}, shown, ui.palette.text);
-  if (focused && std::fmod(ui.input.time, 1.0) < 0.5) {
-    const float x = box.min.x + 5 + ui.painter.text_size(shown).x + 1;
-    ui.painter.line({x, box.min.y + 4}, {x, box.max.y - 4}, ui.palette.text);
-  }
-  ui.painter.pop_clip();
+  draw_field_text(ui, box, {box.min.x + 5, box.min.y + 5}, shown, m.field_caret, focused && m.caret_field == id);
 }
 
 void state_field(Ui& ui, JsonValue& state, const std::string& key, float label_w, float field_w) {

@@ -196,20 +196,13 @@ void draw_file_browser(Ui& ui, Editor& editor, const Rect& screen) {
   const Rect box{{box_x, below}, {list.max.x - 180, below + 24}};
   ui.painter.fill_rect(box, ui.palette.popup_fill, 3);
   ui.painter.stroke_rect(box, ui.palette.accent, 1.5f, 3);
-  if (ui.input.backspace && !b.file_name.empty()) {
-    // One character back, not one byte.
-    std::size_t at = b.file_name.size() - 1;
-    while (at > 0 && (static_cast<unsigned char>(b.file_name[at]) & 0xC0) == 0x80) --at;
-    b.file_name.erase(at);
-  }
-  if (!ui.input.typed.empty()) {
-    for (char ch : ui.input.typed)
-      if (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F) b.file_name += ch;
+  // The name box always has the keys, with the editing keys of every field.
+  FieldCaret& caret = b.name_caret;
+  if (edit_field_keys(caret, ui.input, b.file_name, ui.clipboard)) {
+    std::erase_if(b.file_name, [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; });
     b.notice.reset();
   }
-  ui.painter.push_clip(box);
-  ui.painter.text({box.min.x + 5, box.min.y + 5}, b.file_name, ui.palette.text);
-  ui.painter.pop_clip();
+  draw_field_text(ui, box, {box.min.x + 5, box.min.y + 5}, b.file_name, caret, true);
   ui.cursor = {list.max.x - 170, below};
   const std::string filter_name =
       b.selected_filter < b.filters.size() ? b.filters[b.selected_filter].name : std::string();

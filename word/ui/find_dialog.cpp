@@ -48,25 +48,12 @@ void text_box(Ui& ui, JsonValue& state, const std::string& key, std::string_view
   if (r.clicked) ui.memory.focused_field = id;
   const bool focused = ui.memory.focused_field == id;
   std::string text = member_text_or_number(state, key);
-  if (focused && (!ui.input.typed.empty() || ui.input.backspace)) {
-    if (ui.input.backspace && !text.empty()) {
-      std::size_t i = text.size();
-      while (i > 0 && (static_cast<unsigned char>(text[--i]) & 0xC0) == 0x80) {
-      }
-      text.erase(i);
-    }
-    text += ui.input.typed;
-    state[key] = text;
-  }
+  UiMemory& m = ui.memory;
+  if (!focused && m.caret_field == id) m.caret_field.clear();
+  if (focused && edit_field_keys(field_caret(m, id), ui.input, text, ui.clipboard)) state[key] = text;
   ui.painter.fill_rect(box, ui.palette.popup_fill, 3);
   ui.painter.stroke_rect(box, focused ? ui.palette.accent : ui.palette.popup_border, focused ? 1.5f : 1, 3);
-  ui.painter.push_clip(box);
-  ui.painter.text({box.min.x + 5, box.min.y + 5}, text, ui.palette.text);
-  if (focused && std::fmod(ui.input.time, 1.0) < 0.5) {
-    const float x = box.min.x + 6 + ui.painter.text_size(text).x;
-    ui.painter.line({x, box.min.y + 4}, {x, box.max.y - 4}, ui.palette.text);
-  }
-  ui.painter.pop_clip();
+  draw_field_text(ui, box, {box.min.x + 5, box.min.y + 5}, text, m.field_caret, focused && m.caret_field == id);
   ui.cursor.y += 32;
 }
 

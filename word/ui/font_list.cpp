@@ -250,63 +250,6 @@ std::optional<std::string> font_combo_logic(FontComboState& state, const FontCom
 
 namespace {
 
-// One frame's editing keys applied to the field's `text` (the shown name
-// until something is typed). A change leaves it in `state.typed`.
-void edit_field_text(FontComboState& state, const UiInput& input, std::string& text, Clipboard* clipboard) {
-  std::size_t caret = std::min(state.caret.value_or(text.size()), text.size());
-  bool changed = false;
-  const auto replace_all = [&](std::string with) {
-    text = std::move(with);
-    caret = text.size();
-    state.all_selected = false;
-    changed = true;
-  };
-  const auto insert = [&](std::string_view piece) {
-    if (piece.empty()) return;
-    if (state.all_selected) replace_all({});
-    text.insert(caret, piece);
-    caret += piece.size();
-    changed = true;
-  };
-  if (input.chord == "Ctrl+A") state.all_selected = true;
-  if ((input.chord == "Ctrl+C" || input.chord == "Ctrl+X") && state.all_selected && clipboard != nullptr) {
-    ClipboardData data;
-    data.text = text;
-    clipboard->write(data);
-    if (input.chord == "Ctrl+X") replace_all({});
-  }
-  if (input.chord == "Ctrl+V" && clipboard != nullptr) {
-    // One line of the clipboard's text: a name or a size has no breaks.
-    std::string pasted = clipboard->read().text;
-    pasted = pasted.substr(0, pasted.find_first_of("\r\n"));
-    std::erase_if(pasted, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
-    insert(pasted);
-  }
-  if (input.home || input.end) {
-    caret = input.home ? 0 : text.size();
-    state.all_selected = false;
-  }
-  if (input.backspace || input.del) {
-    if (state.all_selected) {
-      replace_all({});
-    } else if (input.backspace && caret > 0) {
-      std::size_t from = caret - 1;
-      while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) --from;
-      text.erase(from, caret - from);
-      caret = from;
-      changed = true;
-    } else if (input.del && caret < text.size()) {
-      std::size_t to = caret + 1;
-      while (to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
-      text.erase(caret, to - caret);
-      changed = true;
-    }
-  }
-  insert(input.typed);
-  if (changed) state.typed = text;
-  state.caret = caret < text.size() ? std::optional<std::size_t>(caret) : std::nullopt;
-}
-
 // The heading of a list section: its text, with a line above unless it is
 // the list's first row.
 void font_heading(Ui& ui, std::string_view text, bool first, float width) {
@@ -393,7 +336,7 @@ std::optional<std::string> font_combo(Ui& ui, Editor& editor, std::string_view i
     // selects its own text, which what is typed or pasted next replaces;
     // Ctrl+C and Ctrl+X copy and cut it; Home, End, Backspace and Delete
     // work at the field's caret.
-    edit_field_text(state, ui.input, text, editor.host.clipboard);
+    if (edit_field_keys(state.edit, ui.input, text, editor.host.clipboard)) state.typed = text;
     enter = ui.input.enter;
     in.cancel = ui.input.escape || ui.input.tab;
     // A press elsewhere takes the keys away.
@@ -407,10 +350,7 @@ std::optional<std::string> font_combo(Ui& ui, Editor& editor, std::string_view i
   in.pointer_over_list = state.list_area && ui.input.pointer_known && contains(*state.list_area, ui.input.pointer);
   std::optional<std::string> picked = font_combo_logic(state, in, current, fonts, recent);
   if (in.cancel) state.typed.reset();
-  if (!in.focused) {
-    state.all_selected = false;
-    state.caret.reset();
-  }
+  if (!in.focused) state.edit = {};
 
   // The field's look.
   ui.painter.fill_rect(field.rect, ui.palette.popup_fill, 0);
@@ -418,14 +358,14 @@ std::optional<std::string> font_combo(Ui& ui, Editor& editor, std::string_view i
   const std::string shown = state.typed.value_or(std::string(current));
   ui.painter.push_clip(field.rect);
   const float th = ui.painter.text_size("Ag").y;
-  if (in.focused && state.all_selected && !shown.empty()) {
+  if (in.focused && state.edit.all_selected && !shown.empty()) {
     const float sy = (field.rect.min.y + field.rect.max.y - th) / 2;
     ui.painter.fill_rect({{field.rect.min.x + 4, sy}, {field.rect.min.x + 6 + ui.painter.text_size(shown).x, sy + th}},
                          ui.palette.checked_fill, 0);
   }
   ui.painter.text({field.rect.min.x + 5, (field.rect.min.y + field.rect.max.y - th) / 2}, shown, ui.palette.text);
   if (in.focused && std::fmod(ui.input.time, 1.0) < 0.5) {
-    const std::size_t caret = std::min(state.caret.value_or(shown.size()), shown.size());
+    const std::size_t caret = std::min(state.edit.caret.value_or(shown.size()), shown.size());
     const float x = field.rect.min.x + 5 + ui.painter.text_size(shown.substr(0, caret)).x + 1;
     ui.painter.line({x, field.rect.min.y + 4}, {x, field.rect.max.y - 4}, ui.palette.text);
   }

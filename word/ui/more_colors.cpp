@@ -166,10 +166,12 @@ void draw_more_colors(Ui& ui, Editor& editor, const Rect& screen) {
   Response f = ui.sense(key, field);
   if (f.clicked) ui.memory.focused_field = key;
   const bool focused = ui.memory.focused_field == key;
-  if (focused && (!ui.input.typed.empty() || ui.input.backspace)) {
-    if (ui.input.backspace && !d.hex.empty()) d.hex.pop_back();
-    for (char ch : ui.input.typed)
-      if (d.hex.size() < 16) d.hex.push_back(ch);
+  if (!focused && ui.memory.caret_field == key) ui.memory.caret_field.clear();
+  if (focused && edit_field_keys(field_caret(ui.memory, key), ui.input, d.hex, ui.clipboard)) {
+    // At most 16 bytes, cut at a character's start.
+    std::size_t keep = std::min<std::size_t>(d.hex.size(), 16);
+    while (keep > 0 && keep < d.hex.size() && (static_cast<unsigned char>(d.hex[keep]) & 0xC0) == 0x80) --keep;
+    d.hex.resize(keep);
     if (auto parsed = parse_color_text(d.hex)) {
       const std::string typed = d.hex;
       d.set_color(*parsed);
@@ -179,7 +181,8 @@ void draw_more_colors(Ui& ui, Editor& editor, const Rect& screen) {
   }
   ui.painter.fill_rect(field, ui.palette.popup_fill, 3);
   ui.painter.stroke_rect(field, focused ? ui.palette.accent : ui.palette.popup_border, 1, 3);
-  ui.painter.text({field.min.x + 5, field.min.y + 5}, d.hex, ui.palette.text);
+  draw_field_text(ui, field, {field.min.x + 5, field.min.y + 5}, d.hex, ui.memory.field_caret,
+                  focused && ui.memory.caret_field == key);
 
   // Hue, saturation and lightness, each with a step down and up.
   struct Component {

@@ -275,18 +275,7 @@ void navigation_pane(Ui& ui, Editor& editor, float x, float right, float bottom)
   ui.painter.fill_rect(box, ui.palette.popup_fill, 3);
   ui.painter.stroke_rect(box, st.search_focus ? ui.palette.accent : ui.palette.popup_border, st.search_focus ? 1.5f : 1, 3);
   if (st.search_focus) {
-    bool changed = false;
-    if (ui.input.backspace && !st.search.empty()) {
-      std::size_t i = st.search.size();
-      while (i > 0 && utf8::is_continuation(st.search[--i])) {
-      }
-      st.search.erase(i);
-      changed = true;
-    }
-    if (!ui.input.typed.empty()) {
-      st.search += ui.input.typed;
-      changed = true;
-    }
+    const bool changed = edit_field_keys(st.search_caret, ui.input, st.search, ui.clipboard);
     // Typing a search shows its results; emptying it, the headings again.
     if (changed) {
       run_search(editor);
@@ -297,15 +286,19 @@ void navigation_pane(Ui& ui, Editor& editor, float x, float right, float bottom)
       st.search_focus = false;
       editor.canvas.focus_request = true;
     }
+    // Replace and Go To open from the box too, Replace with its text to find.
+    if (ui.input.chord == "Ctrl+H" || ui.input.chord == "Ctrl+G") {
+      st.search_focus = false;
+      (void)editor.run_command("edit.findReplace", JsonValue{{"tab", ui.input.chord == "Ctrl+H" ? "replace" : "goto"}});
+    }
   }
-  ui.painter.push_clip(box);
-  if (st.search.empty()) ui.painter.text({box.min.x + 6, box.min.y + 5}, tr("Search document"), ui.palette.text_disabled);
-  else ui.painter.text({box.min.x + 6, box.min.y + 5}, st.search, ui.palette.text);
-  if (st.search_focus && std::fmod(ui.input.time, 1.0) < 0.5) {
-    const float cx = box.min.x + 7 + (st.search.empty() ? 0 : ui.painter.text_size(st.search).x);
-    ui.painter.line({cx, box.min.y + 4}, {cx, box.max.y - 4}, ui.palette.text);
+  if (!st.search_focus) st.search_caret = {};
+  if (st.search.empty()) {
+    ui.painter.push_clip(box);
+    ui.painter.text({box.min.x + 6, box.min.y + 5}, tr("Search document"), ui.palette.text_disabled);
+    ui.painter.pop_clip();
   }
-  ui.painter.pop_clip();
+  draw_field_text(ui, box, {box.min.x + 6, box.min.y + 5}, st.search, st.search_caret, st.search_focus);
   ui.cursor.y = box.max.y + 8;
   const Session& s = *editor.session;
   // The pane's three pages.

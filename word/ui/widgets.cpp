@@ -26,6 +26,84 @@ UiPalette UiPalette::dark() {
           IM_COL32(80, 80, 80, 255),    IM_COL32(70, 70, 70, 255)};
 }
 
+bool edit_field_keys(FieldCaret& at, const UiInput& input, std::string& text, Clipboard* clipboard, bool may_copy) {
+  std::size_t caret = std::min(at.caret.value_or(text.size()), text.size());
+  bool changed = false;
+  const auto replace_all = [&](std::string with) {
+    text = std::move(with);
+    caret = text.size();
+    at.all_selected = false;
+    changed = true;
+  };
+  const auto insert = [&](std::string_view piece) {
+    if (piece.empty()) return;
+    if (at.all_selected) replace_all({});
+    text.insert(caret, piece);
+    caret += piece.size();
+    changed = true;
+  };
+  if (input.chord == "Ctrl+A") at.all_selected = true;
+  if ((input.chord == "Ctrl+C" || input.chord == "Ctrl+X") && at.all_selected && may_copy && clipboard != nullptr) {
+    ClipboardData data;
+    data.text = text;
+    clipboard->write(data);
+    if (input.chord == "Ctrl+X") replace_all({});
+  }
+  if (input.chord == "Ctrl+V" && clipboard != nullptr) {
+    // One line of the clipboard's text: a field's value has no breaks.
+    std::string pasted = clipboard->read().text;
+    pasted = pasted.substr(0, pasted.find_first_of("\r\n"));
+    std::erase_if(pasted, [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    insert(pasted);
+  }
+  if (input.home || input.end) {
+    caret = input.home ? 0 : text.size();
+    at.all_selected = false;
+  }
+  if (input.backspace || input.del) {
+    if (at.all_selected) {
+      replace_all({});
+    } else if (input.backspace && caret > 0) {
+      std::size_t from = caret - 1;
+      while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) --from;
+      text.erase(from, caret - from);
+      caret = from;
+      changed = true;
+    } else if (input.del && caret < text.size()) {
+      std::size_t to = caret + 1;
+      while (to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
+      text.erase(caret, to - caret);
+      changed = true;
+    }
+  }
+  insert(input.typed);
+  at.caret = caret < text.size() ? std::optional<std::size_t>(caret) : std::nullopt;
+  return changed;
+}
+
+FieldCaret& field_caret(UiMemory& memory, std::string_view id) {
+  if (memory.caret_field != id) {
+    memory.caret_field = std::string(id);
+    memory.field_caret = {};
+  }
+  return memory.field_caret;
+}
+
+void draw_field_text(Ui& ui, const Rect& box, ImVec2 at, std::string_view shown, const FieldCaret& caret,
+                     bool focused) {
+  ui.painter.push_clip(box);
+  if (focused && caret.all_selected && !shown.empty())
+    ui.painter.fill_rect({{at.x - 1, box.min.y + 4}, {at.x + 1 + ui.painter.text_size(shown).x, box.max.y - 4}},
+                         ui.palette.checked_fill, 0);
+  if (!shown.empty()) ui.painter.text(at, shown, ui.palette.text);
+  if (focused && std::fmod(ui.input.time, 1.0) < 0.5) {
+    const std::size_t before = std::min(caret.caret.value_or(shown.size()), shown.size());
+    const float x = at.x + ui.painter.text_size(shown.substr(0, before)).x + 1;
+    ui.painter.line({x, box.min.y + 4}, {x, box.max.y - 4}, ui.palette.text);
+  }
+  ui.painter.pop_clip();
+}
+
 bool contains(const Rect& r, ImVec2 p) { return p.x >= r.min.x && p.x < r.max.x && p.y >= r.min.y && p.y < r.max.y; }
 
 // ---------------------------------------------------------------- overlay painter

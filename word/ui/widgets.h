@@ -63,6 +63,33 @@ struct UiInput {
   std::uint64_t frame = 0;
 };
 
+// Where a text field's caret stands, and whether Ctrl+A took its whole
+// text (what is typed, pasted or deleted next replaces it).
+struct FieldCaret {
+  bool all_selected = false;
+  // A byte offset at a character's start; none at the end.
+  std::optional<std::size_t> caret;
+};
+
+// One frame's editing keys applied to the text of the field that has them:
+// Ctrl+A selects the whole text; Ctrl+C copies and Ctrl+X cuts it (only
+// when `may_copy`: a hidden password never leaves its field); Ctrl+V pastes
+// the first line of the clipboard's text at the caret; Home and End move the
+// caret; Backspace and Delete remove a character or the selected text; typed
+// text goes in at the caret. Answers whether the text changed.
+bool edit_field_keys(FieldCaret& at, const UiInput& input, std::string& text, Clipboard* clipboard,
+                     bool may_copy = true);
+
+struct UiMemory;
+class Ui;
+// The caret of the field `id`, the one that has the keys: a field that takes
+// them afresh starts with its caret at its text's end.
+FieldCaret& field_caret(UiMemory& memory, std::string_view id);
+// A field's text at `at` inside `box`, clipped to it: the Ctrl+A highlight
+// under it and, while the field has the keys, the blinking caret.
+void draw_field_text(Ui& ui, const Rect& box, ImVec2 at, std::string_view shown, const FieldCaret& caret,
+                     bool focused);
+
 // What the controls remember between frames (one per window, never saved).
 struct UiMemory {
   std::string active;            // the control the primary button went down on
@@ -91,6 +118,9 @@ struct UiMemory {
   bool alt_alone = false;        // Alt is down and no other key went with it
   std::optional<Rect> last_menu; // the menu drawn in the last frame
   std::string focused_field;     // the text field that takes typing
+  // The caret of a dialog's text field, and the field it belongs to.
+  std::string caret_field;
+  FieldCaret field_caret;
   std::string focused_list;      // the dialog list Up and Down step (the last one clicked)
   // Whether a dialog, a pane or the File pages were drawn in the last
   // frame: their fields give the keyboard back when they close.
@@ -185,6 +215,8 @@ class Ui {
   const UiInput& input;
   UiMemory& memory;
   UiPalette palette;
+  // The window's clipboard, for the text fields' Ctrl+C, Ctrl+X and Ctrl+V.
+  Clipboard* clipboard = nullptr;
   ImVec2 origin{0, 0};
   ImVec2 cursor{0, 0};
   float row_height = 0;

@@ -140,6 +140,7 @@ WindowFrameReport run_window_frame(Editor& editor, Painter& painter, PageTexture
   cache.collect();
   // The chrome over the window, in the window's order.
   Ui ui(painter, ui_input, editor.chrome);
+  ui.clipboard = editor.host.clipboard;
   ui.occluder = editor.chrome.last_menu;
   if (!immersive) {
     draw_editor_ribbon(ui, editor, {screen.min, {screen.max.x, screen.min.y + ribbon_h}});

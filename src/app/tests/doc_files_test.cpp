@@ -376,9 +376,9 @@ TEST_F(DocFilesTest, SavingADocumentOpenedFromASpreadsheetFileAsksForAName) {
   app.modified = true;
 
   // Cancelled: nothing written, the changes kept. The dialog proposes the
-  // spreadsheet file's own name.
+  // spreadsheet file's own name, in its folder.
   EXPECT_FALSE(app.save());
-  EXPECT_EQ(proposed_names, std::vector<std::string>{"vendite.tvdoc.json"});
+  EXPECT_EQ(proposed_names, std::vector<std::string>{path("vendite.tvdoc.json")});
   EXPECT_TRUE(app.modified);
   EXPECT_FALSE(app.file_path.has_value());
 

@@ -33,6 +33,7 @@ struct FakeWorld {
   std::vector<std::string> existing;  // paths whose metadata can be read
   std::optional<std::string> dialog_answer;
   std::vector<std::string> dialog_folders;  // the folder each Open dialog opened in
+  std::vector<std::string> save_proposals;  // the path each Save As dialog proposed (and was cancelled)
 
   AppServices services() {
     AppServices s;
@@ -44,6 +45,10 @@ struct FakeWorld {
     s.choose_open_path = [this](const std::string& folder) {
       dialog_folders.push_back(folder);
       return dialog_answer;
+    };
+    s.choose_save_path = [this](std::string_view proposed) {
+      save_proposals.emplace_back(proposed);
+      return std::optional<std::string>(std::string());
     };
     s.path_exists = [this](const std::string& p) { return std::find(existing.begin(), existing.end(), p) != existing.end(); };
     auto reader = [this](std::string kind) -> DocumentReader {
@@ -70,6 +75,19 @@ class AppTest : public ::testing::Test {
 
   Application make(std::optional<std::string> start = std::nullopt) {
     return Application::create(world.services(), start);
+  }
+
+  // Opens through File ▸ Apri a spreadsheet "conti.xlsx" made in a new
+  // folder `name` of the test's temporary folder; answers the folder.
+  std::filesystem::path open_spreadsheet_in(Application& app, std::string_view name) {
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / name;
+    std::filesystem::create_directories(folder);
+    const std::string file = (folder / "conti.xlsx").string();
+    std::ofstream(file) << "x";
+    world.dialog_answer = file;
+    app.run_file_action(PendingAction{PendingKind::Open});
+    EXPECT_EQ(world.reads.back(), "sheet:" + file) << app.status_text;
+    return folder;
   }
 
   // A page with a workbook block showing "Foglio1" (6 x 4).
@@ -176,13 +194,7 @@ TEST_F(AppTest, TheOpenDialogOpensInTheDocumentsFolder) {
   app.run_file_action(PendingAction{PendingKind::Open});
   ASSERT_EQ(world.dialog_folders.size(), 1u);
   EXPECT_EQ(world.dialog_folders.back(), "");
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "tavix-open-folder";
-  std::filesystem::create_directories(folder);
-  const std::string file = (folder / "conti.xlsx").string();
-  std::ofstream(file) << "x";
-  world.dialog_answer = file;
-  app.run_file_action(PendingAction{PendingKind::Open});
-  ASSERT_EQ(world.reads.back(), "sheet:" + file) << app.status_text;
+  const std::filesystem::path folder = open_spreadsheet_in(app, "tavix-open-folder");
   world.dialog_answer.reset();
   app.run_file_action(PendingAction{PendingKind::Open});
   ASSERT_EQ(world.dialog_folders.size(), 3u);
@@ -190,6 +202,17 @@ TEST_F(AppTest, TheOpenDialogOpensInTheDocumentsFolder) {
   app.run_file_action(PendingAction{PendingKind::New});
   app.run_file_action(PendingAction{PendingKind::Open});
   EXPECT_EQ(world.dialog_folders.back(), "") << "a new document has no folder";
+  std::filesystem::remove_all(folder);
+}
+
+// Salva con nome of a spreadsheet read into a new document proposes a name
+// in the spreadsheet's folder, not the program's start folder.
+TEST_F(AppTest, TheSaveAsDialogOfAnOpenedSpreadsheetOpensInItsFolder) {
+  Application app = make();
+  const std::filesystem::path folder = open_spreadsheet_in(app, "tavix-save-folder");
+  EXPECT_FALSE(app.save_as());
+  ASSERT_EQ(world.save_proposals.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(world.save_proposals.back()).parent_path(), folder);
   std::filesystem::remove_all(folder);
 }
 

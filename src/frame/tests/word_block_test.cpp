@@ -37,7 +37,7 @@
 namespace tavix {
 namespace {
 
-constexpr int kGlfwA = 65, kGlfwY = 89, kGlfwZ = 90, kGlfwEscape = 256, kGlfwEnter = 257;
+constexpr int kGlfwA = 65, kGlfwC = 67, kGlfwV = 86, kGlfwY = 89, kGlfwZ = 90, kGlfwEscape = 256, kGlfwEnter = 257;
 
 AppServices quiet_services() {
   AppServices s = AppServices::standard();
@@ -196,6 +196,37 @@ TEST_F(WordBlockFrameTest, AChordActsOnceInTheWordBlocksHistoryNeverAlsoInTheApp
   chord(66, Key::B);
   EXPECT_EQ(editor()->session->caret_char_props().bold, std::optional<bool>(true));
   EXPECT_EQ(page_steps(app.undo_stack), 1);
+}
+
+// A field of the block's dialog keeps the editing keys: Ctrl+A takes its
+// text, Ctrl+V pastes the window's clipboard over it and Ctrl+C copies it;
+// the block's text is untouched.
+TEST_F(WordBlockFrameTest, ADialogFieldOfTheBlockTakesTheClipboardKeys) {
+  struct Clip : word::ui::Clipboard {
+    word::ui::ClipboardData data;
+    std::vector<word::ui::ClipboardData> written;
+    word::ui::ClipboardData read() override { return data; }
+    void write(const word::ui::ClipboardData& d) override { written.push_back(d); }
+  } clip;
+  click_into_text(0, 6);
+  ASSERT_NE(editor(), nullptr);
+  editor()->host.clipboard = &clip;
+  ASSERT_TRUE(editor()->run_command("ui.dialog", JsonValue{{"name", "paragraph"}}));
+  run();
+  ASSERT_TRUE(editor()->dialog);
+  editor()->chrome.focused_field = "form:left";
+  run();
+  clip.data.text = "1.5";
+  chord(kGlfwA, std::nullopt);
+  chord(kGlfwV, std::nullopt);
+  ASSERT_TRUE(editor()->dialog);
+  ASSERT_TRUE(editor()->dialog->state["left"].is_number()) << editor()->dialog->state["left"].dump();
+  EXPECT_DOUBLE_EQ(editor()->dialog->state["left"].get<double>(), 1.5);
+  chord(kGlfwA, std::nullopt);
+  chord(kGlfwC, std::nullopt);
+  ASSERT_EQ(clip.written.size(), 1u);
+  EXPECT_NE(clip.written[0].text.find('5'), std::string::npos) << clip.written[0].text;
+  EXPECT_EQ(body_text(*editor()->session), "Alfa beta gamma delta");
 }
 
 // With the save prompt up, the keys are the prompt's: Return answers it and

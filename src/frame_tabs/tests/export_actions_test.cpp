@@ -94,12 +94,13 @@ struct ExportWorld {
     return s;
   }
   // The services, with each export saved in `folder` as "uscita " and the
-  // name proposed, so each file can be checked.
+  // file name proposed, so each file can be checked.
   AppServices services_saving_in(const std::filesystem::path& folder) {
     AppServices s = services();
     s.choose_export_path = [this, folder](const filedialog::FileFilter& filter, std::string_view name) {
       dialogs.emplace_back(filter, std::string(name));
-      return std::optional<std::string>((folder / ("uscita " + std::string(name))).string());
+      return std::optional<std::string>(
+          (folder / ("uscita " + std::filesystem::path(name).filename().string())).string());
     };
     return s;
   }
@@ -149,7 +150,7 @@ TEST(ExportAction, WritesTheWordPackageAndLeavesTheDocumentAlone) {
   app.export_document("docx-page");
   ASSERT_EQ(world.dialogs.size(), 1u);
   EXPECT_EQ(world.dialogs[0].first.extensions, std::vector<std::string>{"docx"});
-  EXPECT_EQ(world.dialogs[0].second, "preventivo - Documento1.docx");
+  EXPECT_EQ(world.dialogs[0].second, "/home/u/preventivo - Documento1.docx") << "in the document's folder";
   EXPECT_EQ(app.status_text, "Esportato in " + *world.answer);
   EXPECT_TRUE(read_file(*world.answer).starts_with("PK"));
   EXPECT_EQ(app.file_path, "/home/u/preventivo.tvdoc.json");
@@ -378,7 +379,7 @@ TEST(ExportAction, AnOpenedWordFileExportsAsItsOwnPdf) {
     ASSERT_EQ(world.dialogs.size(), 1u);
     EXPECT_EQ(world.dialogs[0].first.name, l.filter);
     EXPECT_EQ(world.dialogs[0].first.extensions, std::vector<std::string>{"pdf"});
-    EXPECT_EQ(world.dialogs[0].second, "relazione.pdf");
+    EXPECT_EQ(world.dialogs[0].second, (folder.path / "relazione.pdf").string());
     EXPECT_EQ(app.status_text, l.status + *world.answer);
     EXPECT_TRUE(world.workbook_exports.empty());
     ASSERT_TRUE(read_file(*world.answer).starts_with("%PDF-"));
@@ -512,7 +513,7 @@ TEST(ExportGroup, PdfOfAWordFileIsItsOwnPdf) {
   EXPECT_NE(pdf.find("/StructTreeRoot"), std::string::npos);  // tagged, as the Word export writes it
   std::string filter;
   for (const auto& [f, name] : world.dialogs)
-    if (name == "relazione.pdf") filter = f.name;
+    if (name == (folder.path / "relazione.pdf").string()) filter = f.name;
   EXPECT_EQ(filter, "PDF del documento di Word");
   // "Excel", left of "PDF", went to the engine; the PDF did not.
   EXPECT_EQ(std::count(world.workbook_exports.begin(), world.workbook_exports.end(),
@@ -554,7 +555,7 @@ TEST(ExportAction, AWordDocumentExportsThroughTheConverters) {
     app.export_document(c.kind);
     ASSERT_EQ(world.dialogs.size(), 1u);
     EXPECT_EQ(world.dialogs[0].first.name, c.filter);
-    EXPECT_EQ(world.dialogs[0].second, "relazione." + std::string(c.kind));
+    EXPECT_EQ(world.dialogs[0].second, (folder.path / ("relazione." + std::string(c.kind))).string());
     if (ExportAnswer answer = export_by_extension(c.kind, document, false); answer && *answer) {
       EXPECT_EQ(app.status_text, "Esportato in " + *world.answer);
       EXPECT_EQ(read_file(*world.answer), **answer);

@@ -194,6 +194,24 @@ TEST_F(GridDrawTest, ShortDatesAreDayFirstInItalian) {
   EXPECT_NE(text_op(en, "1/2/2026 10:30"), nullptr);
 }
 
+// A series without a name is "Serie1" in the Italian interface's legend and
+// "Series1" in the English one; the sheet keeps no name either way.
+TEST_F(GridDrawTest, AnUnnamedSeriesIsNamedInTheInterfaceLanguage) {
+  make(20, 8, [](Workbook&, Sheet& s) {
+    Chart c = testing::add_chart_over_a1_a4(s, ChartType::ColumnClustered, "Vendite", {1, 1}, 300, 200);
+    s.charts.back().legend = LegendPosition::Bottom;
+    (void)c;
+  });
+  RecordingPainter p;
+  paint(p);
+  EXPECT_NE(text_op(p, "Serie1"), nullptr);
+  EXPECT_EQ(text_op(p, "Series1"), nullptr);
+  in_.italian = false;
+  RecordingPainter en;
+  paint(en);
+  EXPECT_NE(text_op(en, "Series1"), nullptr);
+}
+
 // Issue 69: a logical reads VERO or FALSO in the Italian interface, TRUE or
 // FALSE in the English one.
 TEST_F(GridDrawTest, LogicalsAreWordsOfTheInterfaceLanguage) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "word/ui/host.h"
+#include "word/ui/widgets.h"
 
 namespace tavix::word::ui {
 
@@ -47,6 +48,7 @@ struct FileBrowser {
   std::filesystem::path folder;
   std::string folder_text;
   std::string file_name;
+  FieldCaret name_caret;  // the caret in the name box, which always has the keys
   std::vector<FileFilter> filters;
   std::variant<FolderListing, std::string> listing;  // the entries, or why the folder can't be read
   std::optional<std::string> pending;

@@ -173,10 +173,7 @@ struct FontComboState {
   std::size_t list_rows = 0;
   ScrollListView view;
   bool menu_open = false;  // the drop-down of every font
-  bool all_selected = false;  // Ctrl+A in the field: what is typed next replaces its text
-  // The caret in the typed text, a byte offset at a character's start; none
-  // at the end.
-  std::optional<std::size_t> caret;
+  FieldCaret edit;  // the caret in the typed text, and whether Ctrl+A took it all
 };
 
 // What one frame of the box saw, for its logic.

@@ -14,6 +14,7 @@
 
 #include "word/json/doc_json_value.h"
 #include "word/ui/detail/canvas.h"
+#include "word/ui/widgets.h"
 
 namespace tavix::word::ui {
 
@@ -30,6 +31,7 @@ struct PanesState {
   std::vector<std::string> drawn;   // the panes drawn in the last frame, by name
   std::string search;               // the navigation pane's search text
   bool search_focus = false;        // the search box takes the typing
+  FieldCaret search_caret;          // its caret, and whether Ctrl+A took its text
   std::optional<std::size_t> current;  // the result selected last
   // The document's change counter and generation the results were found
   // at: after an edit (a replace) the search runs again.

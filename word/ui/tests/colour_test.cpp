@@ -141,6 +141,29 @@ TEST(MoreColors, HueSaturationLightnessBothWays) {
   EXPECT_EQ(color_command_call(nested, "FFF2CC").second, (JsonValue{{"shading", {{"fill", "FFF2CC"}}}}));
 }
 
+// A colour code pasted into Hex over its whole text (Ctrl+A, Ctrl+V) is the
+// colour; the code typed before it is replaced, not added to.
+TEST_F(EditorFixture, MoreColorsTakesAPastedHexCode) {
+  make("Ciao");
+  editor->more_colors = MoreColorsDialog::make(Rgb{0, 112, 192}, ColorTarget::for_command("format.color"));
+  FrameDriver d;
+  d.draw = [&](Ui& ui) {
+    ui.clipboard = &clipboard;
+    draw_more_colors(ui, *editor, {{0, 0}, {800, 600}});
+  };
+  d.frame();
+  d.click({400 - 160 + 120, 300 - 118 + 52});
+  d.input.chord = "Ctrl+A";
+  d.frame();
+  clipboard.data.text = "00B050";
+  d.input.chord = "Ctrl+V";
+  d.frame();
+  d.input.chord.clear();
+  ASSERT_TRUE(editor->more_colors);
+  EXPECT_EQ(editor->more_colors->hex, "00B050");
+  EXPECT_EQ(editor->more_colors->rgb.to_hex(), "00B050");
+}
+
 TEST_F(EditorFixture, MoreColorsOpensOnTheSelectionsColourAndItsChoiceBecomesRecent) {
   make("Ciao");
   ASSERT_TRUE(editor->run_command("select.all", JsonValue::object()));

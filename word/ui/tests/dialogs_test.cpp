@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "word/doc/chart.h"
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/dialog_forms.h"
 #include "word/ui/detail/texts.h"
@@ -270,6 +271,32 @@ TEST_F(DialogFixture, TheCaptionDialogsLabelsAreItalianInItalian) {
   d.frame();
   EXPECT_TRUE(d.shows("Sotto l'elemento selezionato"));
   EXPECT_TRUE(d.shows("1, 2, 3, \u2026"));
+}
+
+// Inserisci grafico shows the chart's type by its name in the interface
+// language ("column" was shown raw), and a click picks the next one.
+TEST_F(DialogFixture, TheChartDialogShowsTheTypeByItsName) {
+  make("Ciao mondo", "it");
+  editor->dialog = open_dialog("insertChart", *editor);
+  ASSERT_TRUE(editor->dialog);
+  d.frame();
+  EXPECT_TRUE(d.shows("Colonne raggruppate"));
+  EXPECT_FALSE(d.shows("column"));
+  const auto at = d.text_at("Colonne raggruppate");
+  ASSERT_TRUE(at);
+  d.click({at->x + 3, at->y + 3});
+  d.frame();
+  if (const auto option = d.text_at("Colonne in pila"); option && editor->dialog->state["type"] == "column") {
+    d.click({option->x + 3, option->y + 3});
+    d.frame();
+  }
+  EXPECT_EQ(editor->dialog->state["type"], "columnStacked");
+  EXPECT_TRUE(d.shows("Colonne in pila"));
+  click_text("OK");
+  EXPECT_FALSE(editor->dialog);
+  const ChartSpec* chart = selected_chart(session());
+  ASSERT_NE(chart, nullptr) << "the chart inserted is selected";
+  EXPECT_EQ(chart->kind, ChartKind::ColumnStacked);
 }
 
 // The Go To page lays its long Italian label out whole: the text ends before

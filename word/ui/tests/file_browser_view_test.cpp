@@ -75,6 +75,38 @@ TEST_F(FileBrowserViewTest, KeysMoveThroughFoldersAndOpenAFile) {
   EXPECT_EQ(session().file_path(), (dir / "b.docx").string());
 }
 
+// The name box takes the editing keys of every field: Ctrl+A and a name
+// typed over it, Ctrl+V of a copied name, Home and Delete at its caret.
+TEST_F(FileBrowserViewTest, TheNameBoxTakesTheEditingKeys) {
+  d.draw = [this](Ui& ui) {
+    ui.clipboard = &clipboard;  // the window's clipboard, as its frame gives it
+    draw_dialog(ui, *editor, {{0, 0}, {1200, 800}});
+  };
+  ASSERT_TRUE(editor->run_command("ui.fileBrowser", JsonValue{{"purpose", "save"}}));
+  ASSERT_EQ(editor->file_browser->file_name, "unsaved.docx");
+  d.frame();
+  auto chord = [&](const char* c) {
+    d.input.chord = c;
+    d.frame();
+    d.input.chord.clear();
+  };
+  chord("Ctrl+A");
+  d.type("lettera.docx");
+  EXPECT_EQ(editor->file_browser->file_name, "lettera.docx");
+  clipboard.data.text = "xcopia.docx\naltro";
+  chord("Ctrl+A");
+  chord("Ctrl+V");
+  EXPECT_EQ(editor->file_browser->file_name, "xcopia.docx");
+  d.input.home = true;
+  d.frame();
+  d.input.del = true;
+  d.frame();
+  EXPECT_EQ(editor->file_browser->file_name, "copia.docx");
+  d.click(*d.text_at("Save"));
+  EXPECT_FALSE(editor->file_browser);
+  EXPECT_TRUE(fs::exists(dir / "copia.docx"));
+}
+
 TEST_F(FileBrowserViewTest, ATypedNameSavesThereAndCancelDoesNothing) {
   ASSERT_TRUE(editor->run_command("ui.fileBrowser", JsonValue{{"purpose", "save"}}));
   ASSERT_EQ(editor->file_browser->file_name, "unsaved.docx");

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "common/crypto/crypto.h"
+#include "word/engine/editor_options.h"
 #include "word/engine/params.h"
 #include "word/fonts/fontdb.h"
 #include "word/fonts/tests/font_fixtures.h"
@@ -64,6 +65,13 @@ struct WindowFixture : test::WindowFrames {
     session().set_selection(Selection{Pos::body_start_of_block(0, at), Pos::body_start_of_block(0, at + word.size())});
   }
   std::string status() const { return editor->status ? editor->status->text : std::string(); }
+  // In Find and Replace with Find what filled: Tab, `with` in Replace with,
+  // Replace All.
+  void replace_all_with(std::string with) {
+    keys("Tab");
+    type(std::move(with));
+    click_text("Replace All");
+  }
   // `open` with the interface in Italian from then on.
   void open_in_italian(std::string_view text) {
     open(text);
@@ -171,6 +179,116 @@ TEST_F(WindowFixture, TheNavigationPaneListsTheResultsAndReturnSteps) {
   EXPECT_EQ(s.selection().ordered().first.off, starts[2]);
   // The body took none of the typing.
   EXPECT_EQ(body(), "a cat, a dog, a cat and a catalogue");
+}
+
+// A dialog's field keeps the editing keys for itself: Ctrl+A takes its
+// text, so what is typed replaces it (Sinistra "0", Ctrl+A, "1,5" was
+// "01,5"); Ctrl+C, Ctrl+X and Ctrl+V go through the window's clipboard;
+// Home, End, Backspace and Delete work at its caret. The text is untouched.
+TEST_F(WindowFixture, ADialogFieldKeepsItsEditingKeys) {
+  open_in_italian("uno due");
+  session().state().options.units = MeasureUnits::centimeters;
+  ASSERT_TRUE(editor->run_command("ui.dialog", JsonValue{{"name", "paragraph"}}));
+  frame();
+  editor->chrome.focused_field = "form:left";
+  frame();
+  keys("Ctrl+A");
+  type("1,5");
+  frame();
+  EXPECT_TRUE(last_text_at("1,5"));
+  EXPECT_FALSE(last_text_at("01,5"));
+  keys("Ctrl+A");
+  keys("Ctrl+C");
+  ASSERT_FALSE(clipboard.written.empty());
+  EXPECT_EQ(clipboard.written.back().text, "1,5");
+  keys("Ctrl+A");
+  keys("Ctrl+X");
+  frame();
+  EXPECT_FALSE(last_text_at("1,5"));
+  clipboard.data.text = "2,25\nseconda riga";
+  keys("Ctrl+V");
+  frame();
+  EXPECT_TRUE(last_text_at("2,25"));
+  keys("Home");
+  type("1");
+  keys("End");
+  keys("Backspace");
+  frame();
+  EXPECT_TRUE(last_text_at("12,2"));
+  keys("Home");
+  keys("Delete");
+  frame();
+  EXPECT_TRUE(last_text_at("2,2"));
+  ASSERT_TRUE(confirm_dialog(*editor));
+  const auto r = session().document().styles->resolved_para_props_wrapper(
+      *session().document().paragraph_at(session().selection().focus)->props);
+  EXPECT_NEAR(r.indent_left, 2.2 * 72 / 2.54, 1e-3);
+  EXPECT_EQ(body(), "uno due");
+  EXPECT_TRUE(session().selection().collapsed());
+}
+
+// A hidden password is never copied out of its field; pasting into it works.
+TEST_F(WindowFixture, APasswordFieldPastesButNeverCopies) {
+  open("uno");
+  editor->dialog = open_dialog("encryptPassword", *editor);
+  frame();
+  editor->chrome.focused_field = "password";
+  clipboard.data.text = "segreto";
+  keys("Ctrl+V");
+  EXPECT_EQ(editor->dialog->state["password"], "segreto");
+  clipboard.written.clear();
+  keys("Ctrl+A");
+  keys("Ctrl+C");
+  keys("Ctrl+X");
+  EXPECT_TRUE(clipboard.written.empty());
+  EXPECT_EQ(editor->dialog->state["password"], "segreto");
+}
+
+// The search boxes take the clipboard and the caret keys too: a word pasted
+// into Find what is searched, and the navigation pane's box reads a paste.
+TEST_F(WindowFixture, FindWhatAndTheNavigationSearchTakeAPaste) {
+  open("rosso verde rosso");
+  keys("Ctrl+H");
+  clipboard.data.text = "rosso";
+  keys("Ctrl+V");
+  replace_all_with("blu");
+  EXPECT_EQ(body(), "blu verde blu");
+  keys("Escape");
+  keys("Ctrl+F");
+  frame();
+  ASSERT_EQ(last.focus, "navSearch");
+  clipboard.data.text = "verde";
+  keys("Ctrl+V");
+  EXPECT_EQ(editor->panes.search, "verde");
+  keys("Home");
+  keys("Delete");
+  EXPECT_EQ(editor->panes.search, "erde");
+  keys("Ctrl+A");
+  type("blu");
+  EXPECT_EQ(editor->panes.search, "blu");
+}
+
+// Ctrl+H and Ctrl+G reach their dialogs from the navigation pane's search
+// box too (they did nothing there): Replace finds what the box holds.
+TEST_F(WindowFixture, ReplaceAndGoToOpenFromTheNavigationSearch) {
+  open("rosso verde rosso");
+  keys("Ctrl+F");
+  type("rosso");
+  ASSERT_EQ(last.focus, "navSearch");
+  keys("Ctrl+H");
+  frame();
+  EXPECT_EQ(last.dialog, "replace");
+  EXPECT_EQ(last.focus, "find:find");
+  ASSERT_TRUE(editor->dialog);
+  EXPECT_EQ(editor->dialog->state["find"], "rosso");
+  replace_all_with("blu");
+  EXPECT_EQ(body(), "blu verde blu");
+  keys("Escape");
+  keys("Ctrl+F");
+  ASSERT_EQ(last.focus, "navSearch");
+  keys("Ctrl+G");
+  frame();
+  EXPECT_EQ(last.dialog, "goto");
 }
 
 TEST_F(WindowFixture, ReplaceAllFromTheDialogReportsTheCountInItalian) {
