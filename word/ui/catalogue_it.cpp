@@ -989,6 +989,7 @@ std::string_view italian_catalogue_text() {
 	Dot Dash	Punto linea
 	Wave	Onda
 	Setting	Impostazione
+	Diagonal	Diagonale
 	Box	Riquadro
 	3-D	3D
 	Custom	Personalizzato

@@ -448,18 +448,19 @@ std::expected<JsonValue, std::string> hyphenation_confirm(Editor& editor) {
 
 // ---- watermark, line numbers, hyphenation --------------------------------
 
-// The watermark's fields, the arguments of `design.watermark`.
+// The watermark's fields, the arguments of `design.watermark`: its text
+// and its layout (the dialog's setting, opened 1: across the page).
 struct WatermarkForm {
   std::string text;
-  int setting = 1;
+  bool diagonal = true;
   static constexpr auto fields() {
     using F = WatermarkForm;
-    return std::tuple{field("text", &F::text), field("setting", &F::setting)};
+    return std::tuple{field("text", &F::text), field("diagonal", &F::diagonal)};
   }
 };
 
 std::optional<EditorDialog> open_watermark(Editor&, std::size_t) {
-  return opened("watermark", 0, record_state(WatermarkForm{std::string(tr("DRAFT")), 1}));
+  return opened("watermark", 0, record_state(WatermarkForm{std::string(tr("DRAFT")), true}));
 }
 
 

@@ -438,6 +438,26 @@ TEST_F(FormFixture, RibbonCommandsThatAskFirstOpenTheirDialogs) {
   EXPECT_EQ(body.find("Contents"), std::string::npos) << body;
 }
 
+// The watermark dialog's layout choice reaches the watermark: its setting
+// was sent under a key the command does not read, so every watermark came
+// out diagonal.
+TEST_F(FormFixture, TheWatermarksLayoutChoiceReachesTheWatermark) {
+  for (const bool diagonal : {false, true}) {
+    SCOPED_TRACE(diagonal);
+    fresh("Testo");
+    ASSERT_TRUE(open("watermark"));
+    EXPECT_EQ(editor->dialog->state["diagonal"], true) << "it opens across the page";
+    editor->dialog->state["text"] = "RISERVATO";
+    editor->dialog->state["diagonal"] = diagonal;
+    auto done = confirm_dialog(*editor);
+    ASSERT_TRUE(done) << done.error();
+    const auto& mark = session().document().settings.watermark;
+    ASSERT_TRUE(mark);
+    EXPECT_EQ(mark->text, "RISERVATO");
+    EXPECT_EQ(mark->diagonal, diagonal);
+  }
+}
+
 // Dates the ribbon and the Field dialog insert follow the document's language.
 TEST_F(FormFixture, DatesFollowTheDocumentsLanguage) {
   struct Case {
