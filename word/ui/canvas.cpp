@@ -96,6 +96,18 @@ std::pair<float, float> read_page_size(float W, float H, float text_size, std::o
   return {column / s, h / s};
 }
 
+Box read_canvas_box(const Box& frame, float text_size, float page_width) {
+  const float W = frame.width();
+  const float c = std::clamp(std::isfinite(text_size) ? text_size : 1.f, 0.75f, 1.5f);
+  const float pitch = c * page_width * kPixelsPerPoint + 18;
+  if (!std::isfinite(pitch) || !std::isfinite(W) || !(pitch > 0)) return frame;
+  const float slack = std::min(c * kPixelsPerPoint * 0.5f, 4.f);
+  const float n = std::max(std::floor((W - 18) / (pitch - slack) + 0.001f), 1.f);
+  const float width = std::min(n * pitch + 18, W);
+  const float x0 = frame.x0 + (W - width) / 2;
+  return Box{x0, frame.y0, x0 + width, frame.y1};
+}
+
 PageGeometry place_pages(const PlacementView& view, std::span<const PageSize> pages, float W, float H) {
   PageGeometry g;
   g.scale = view_scale(view, pages, W, H);

@@ -133,12 +133,12 @@ std::optional<Pos> reading_place(const tavix::word::DocumentLayout& layout, std:
 
 }  // namespace
 
-CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache& cache, const CanvasFrame& frame_in,
+CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache& cache, const CanvasFrame& frame_whole,
                               const CanvasPalette& palette) {
   CanvasFrameResult result;
   Canvas& canvas = editor.canvas;
   Session& session = *editor.session;
-  canvas.canvas_rect = frame_in.rect;
+  canvas.canvas_rect = frame_whole.rect;
 
   // Keys belong to the canvas while it holds the focus and no dialog is
   // open: a dialog's Backspace edits its field, never the page behind it.
@@ -147,20 +147,20 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   if (takes_keys)
     handle_canvas_keys(
         editor,
-        take_form_field_keys(editor, take_control_keys(editor, consume_autoscroll_escape(canvas.autoscroll, frame_in.keys))),
-        frame_in.mods);
+        take_form_field_keys(editor, take_control_keys(editor, consume_autoscroll_escape(canvas.autoscroll, frame_whole.keys))),
+        frame_whole.mods);
   else
     editor.keys.alt_code_digits.clear();
   // A composition the input method ended while the keys were elsewhere is
   // not left on the page.
   if (!takes_keys)
-    for (const KeyEvent& key : frame_in.keys)
+    for (const KeyEvent& key : frame_whole.keys)
       if (const auto* preedit = std::get_if<ImePreedit>(&key); preedit && preedit->text.empty())
         editor.keys.ime_preedit.clear();
   // Characters typed that the interface's fonts lack bring the fallback
   // faces that have them into the fonts, which the window builds again
   // before the next frame.
-  for (const KeyEvent& key : frame_in.keys) {
+  for (const KeyEvent& key : frame_whole.keys) {
     const std::string* typed = nullptr;
     if (const auto* t = std::get_if<TextInput>(&key)) typed = &t->text;
     else if (const auto* p = std::get_if<PasteInput>(&key)) typed = &p->text;
@@ -169,11 +169,22 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
 
   // A zoom gesture over the canvas (Ctrl with the wheel, a pinch) zooms
   // around the point under the pointer; in read mode it sizes the text.
-  const std::optional<ZoomAnchor> anchor = zoom_gesture(editor, frame_in);
+  const std::optional<ZoomAnchor> anchor = zoom_gesture(editor, frame_whole);
 
   // Read mode: the reading pages follow the canvas's size (and the column
   // width and text size), once the size held still for 0.16 s.
-  const std::optional<Pos> reading_restore = size_reading_pages(editor, frame_in, result);
+  const std::optional<Pos> reading_restore = size_reading_pages(editor, frame_whole, result);
+
+  // Read mode shows whole reading columns only: the canvas narrows to as
+  // many as fit and stands centred in the frame.
+  std::optional<CanvasFrame> narrowed;
+  if (session.view().read_mode) {
+    narrowed = frame_whole;
+    narrowed->rect = read_canvas_box(frame_whole.rect, session.view().reading_text_scale,
+                                     session.view().reading_page_width);
+  }
+  const CanvasFrame& frame_in = narrowed ? *narrowed : frame_whole;
+  canvas.canvas_rect = frame_in.rect;
 
   // Layout and placement.
   auto layout = session.layout();

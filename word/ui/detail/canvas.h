@@ -221,6 +221,12 @@ PlacementView placement_view(const tavix::word::Session& session);
 std::pair<float, float> read_page_size(float width, float height, float text_size,
                                        std::optional<float> column_width);
 
+// The read-mode canvas inside the `frame`: as many whole reading columns of
+// `page_width` points (at text size `text_size`) as fit, with their gaps,
+// centred across the frame, top and bottom kept. The frame itself when a
+// size is not a number.
+Box read_canvas_box(const Box& frame, float text_size, float page_width);
+
 // The drag autoscroll of a selection: the pointer within 32 pixels of a
 // viewport edge scrolls at 45 to 720 pixels a second across the band.
 float drag_autoscroll_delta(float p, float lo, float hi, float dt);

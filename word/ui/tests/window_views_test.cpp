@@ -244,6 +244,33 @@ TEST(ReadingPages, TheirSizeFollowsTheWindowAndTheColumnWidth) {
   EXPECT_NEAR(read_page_size(400, std::nanf(""), 1.0f, std::nullopt).second * kPixelsPerPoint, 192.0f, 0.05f);
 }
 
+// The read-mode canvas holds whole columns only, centred: a column cut at
+// the right edge was shown before.
+TEST(ReadingPages, TheCanvasHoldsWholeColumnsCentred) {
+  struct Case {
+    const char* name;
+    float frame_width, text_size, page_width;
+    float x0, x1;  // of the canvas, the frame being 100 .. 100 + width
+  };
+  // 180 points at 100 %: a column of 240 pixels and its 18-pixel gap.
+  const Case cases[] = {
+      {"two whole columns of three", 700, 1.0f, 180, 100 + (700 - 534) / 2.f, 100 + (700 + 534) / 2.f},
+      {"exactly three", 792, 1.0f, 180, 100, 892},
+      {"narrower than one column", 200, 1.0f, 180, 100, 300},
+      {"at 150 %", 1000, 1.5f, 180, 100 + (1000 - 774) / 2.f, 100 + (1000 + 774) / 2.f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Box got = read_canvas_box(Box{100, 20, 100 + c.frame_width, 620}, c.text_size, c.page_width);
+    EXPECT_NEAR(got.x0, c.x0, 0.01f);
+    EXPECT_NEAR(got.x1, c.x1, 0.01f);
+    EXPECT_EQ(got.y0, 20);
+    EXPECT_EQ(got.y1, 620);
+  }
+  const Box frame{0, 0, 500, 400};
+  EXPECT_EQ(read_canvas_box(frame, 1.0f, std::nanf("")), frame);
+}
+
 TEST_F(ViewFixture, ReadModeLaysOutColumnsOfTheChosenWidth) {
   open("Testo da leggere.");
   ASSERT_TRUE(editor->run_command("view.readMode"));
@@ -255,6 +282,14 @@ TEST_F(ViewFixture, ReadModeLaysOutColumnsOfTheChosenWidth) {
   EXPECT_NEAR(session().view().reading_page_width, 180.0f, 0.5f);
   ASSERT_FALSE(editor->canvas.page_rects.empty());
   EXPECT_NEAR(editor->canvas.page_rects[0].width(), 180.0f * kPixelsPerPoint, 1.0f);
+  // The canvas holds whole columns, centred in the frame.
+  ASSERT_TRUE(editor->canvas.canvas_rect);
+  const Box canvas = *editor->canvas.canvas_rect;
+  const float pitch = 180.0f * kPixelsPerPoint + kPageGap;
+  const float columns = (canvas.width() - kPageGap) / pitch;
+  EXPECT_NEAR(columns, std::round(columns), 0.01f);
+  for (const Box& page : editor->canvas.page_rects)
+    if (page.x0 >= canvas.x0 && page.x0 < canvas.x1) EXPECT_LE(page.x1, canvas.x1 + 0.5f) << "no column is cut";
   // A window resized: the pages follow once the size held still.
   ASSERT_TRUE(editor->run_command("view.readColumnWidth", JsonValue{{"value", "auto"}}));
   frame();
