@@ -5,11 +5,13 @@
 // over it), evaluated with one statistics cache per table.
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
 #include "sheet/engine/cf_eval.h"
 #include "sheet/engine/queries.h"
+#include "sheet/xlsx/chart_part.h"
 #include "src/export/docx.h"
 #include "common/package/xml_text.h"
 #include "src/export/number_text.h"
@@ -78,9 +80,10 @@ class TableWriter {
  public:
   // Writes into `out`, after what it holds: a large table is never built
   // apart and then copied into the body.
-  TableWriter(std::string& out, const Workbook& workbook, std::size_t sheet_index, const Sheet& sheet, bool italian)
+  TableWriter(std::string& out, const Workbook& workbook, std::size_t sheet_index, const Sheet& sheet, bool italian,
+              std::vector<DocxChart>* charts)
       : workbook_(workbook), sheet_index_(sheet_index), sheet_(sheet), cf_(grid::cf_evaluator(cf_cache_, workbook)),
-        out_(out), italian_(italian) {}
+        out_(out), italian_(italian), charts_(charts) {}
 
   void run(uint32_t rows, uint32_t cols, doc::BlockWrap wrap) {
     widths_.resize(cols);
@@ -98,6 +101,7 @@ class TableWriter {
     }
     rows_ = rows;
     cols_ = cols;
+    first_row_ = first_written_row(0, rows == 0 ? 0 : rows - 1);
     // Room for the table up front (a plain cell takes about 600 bytes), so
     // the body is not copied each time it outgrows itself; pages of room the
     // table does not reach are never touched.
@@ -252,7 +256,66 @@ class TableWriter {
     out_.append("</w:rPr>");
     if (!continuation && !(drawn.cf.present && drawn.cf.hide_value))
       run_content_xml(out_, grid::interface_cell_text(workbook_, sheet_, row, col, style, italian_));
-    out_.append("</w:r></w:p></w:tc>");
+    out_.append("</w:r>");
+    if (col == 0 && at_row == first_row_) charts_xml();
+    out_.append("</w:p></w:tc>");
+  }
+
+  // The sheet's charts whose top-left corner the table shows, each a
+  // floating chart anchored in the first cell's paragraph: its offset is
+  // the grid's distance from the table's top-left corner (the widths and
+  // heights of the columns and written rows before its cell, then the
+  // offset into the cell), and the part of it past the table's right or
+  // bottom edge is left off its frame, as the block's edge cuts it on the
+  // page.
+  void charts_xml() {
+    if (charts_ == nullptr || !first_row_) return;
+    // Pixels at 96 per inch to English Metric Units.
+    constexpr double kEmuPerPixel = 9525;
+    // The cell's left margin: a floating object in a cell is placed from
+    // the cell's text, which begins after it.
+    constexpr double kCellMarginPixels = 70.0 / 15;
+    double table_width = 0, table_height = 0;
+    for (uint32_t c = 0; c < cols_; ++c) table_width += sheet_.column_width(c);
+    for (uint32_t r = *first_row_; r < rows_; ++r)
+      if (!sheet_.row_hidden(r)) table_height += sheet_.row_height(r);
+    for (const Chart& chart : sheet_.charts) {
+      const Anchor& a = chart.anchor;
+      if (a.cell.row >= rows_ || a.cell.col >= cols_ || sheet_.row_hidden(a.cell.row)) continue;
+      if (!(a.width > 0) || !(a.height > 0) || !std::isfinite(a.dx) || !std::isfinite(a.dy)) continue;
+      double x = std::max(0.0, double{a.dx}), y = std::max(0.0, double{a.dy});
+      for (uint32_t c = 0; c < a.cell.col; ++c) x += sheet_.column_width(c);
+      for (uint32_t r = *first_row_; r < a.cell.row; ++r)
+        if (!sheet_.row_hidden(r)) y += sheet_.row_height(r);
+      const double w = std::min(double{a.width}, table_width - x);
+      const double h = std::min(double{a.height}, table_height - y);
+      if (!(w >= 1) || !(h >= 1)) continue;
+      DocxChart part;
+      const std::string n = std::to_string(charts_->size() + 1);
+      part.file_name = "chart" + n + ".xml";
+      part.xml = write_chart_part(workbook_, sheet_index_, chart);
+      std::string cx, cy, ox, oy;
+      append_int(cx, round_saturated(w * kEmuPerPixel));
+      append_int(cy, round_saturated(h * kEmuPerPixel));
+      append_int(ox, round_saturated((x - kCellMarginPixels) * kEmuPerPixel));
+      append_int(oy, round_saturated(y * kEmuPerPixel));
+      out_.append(
+          R"(<w:r><w:drawing><wp:anchor distT="0" distB="0" distL="0" distR="0" simplePos="0" relativeHeight=")");
+      out_.append(n).append(
+          R"(" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1"><wp:simplePos x="0" y="0"/>)");
+      out_.append(R"(<wp:positionH relativeFrom="column"><wp:posOffset>)").append(ox);
+      out_.append(R"(</wp:posOffset></wp:positionH><wp:positionV relativeFrom="paragraph"><wp:posOffset>)").append(oy);
+      out_.append(R"(</wp:posOffset></wp:positionV><wp:extent cx=")").append(cx).append(R"(" cy=")").append(cy);
+      out_.append(R"("/><wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapNone/><wp:docPr id=")");
+      // Pictures number their frames from 1; charts from a million, so the
+      // two never share an id.
+      append_int(out_, 1'000'000 + static_cast<int64_t>(charts_->size()) + 1);
+      out_.append(R"(" name="Grafico )").append(n).append(R"("/><wp:cNvGraphicFramePr/>)");
+      out_.append(R"(<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart">)");
+      out_.append(R"(<c:chart xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" r:id="rIdChart)");
+      out_.append(n).append(R"("/></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>)");
+      charts_->push_back(std::move(part));
+    }
   }
 
   const Workbook& workbook_;
@@ -263,8 +326,10 @@ class TableWriter {
   std::vector<int64_t> widths_;
   uint32_t rows_ = 0;
   uint32_t cols_ = 0;
+  std::optional<uint32_t> first_row_;
   std::string& out_;
   bool italian_ = false;
+  std::vector<DocxChart>* charts_ = nullptr;
 };
 
 }  // namespace
@@ -286,13 +351,13 @@ std::string cell_border_xml(std::string_view side, const BorderLine& line, const
 }
 
 void sheet_table_xml(std::string& out, const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
-                     uint32_t cols, doc::BlockWrap wrap, bool italian) {
+                     uint32_t cols, doc::BlockWrap wrap, bool italian, std::vector<DocxChart>* charts) {
   const Workbook& workbook = document.workbook();
   const std::optional<std::size_t> index = workbook.sheet_index(sheet);
   if (!index) return;
   const Sheet* s = workbook.sheet(*index);
   if (s == nullptr) return;
-  TableWriter(out, workbook, *index, *s, italian).run(rows, cols, wrap);
+  TableWriter(out, workbook, *index, *s, italian, charts).run(rows, cols, wrap);
 }
 
 std::string sheet_table_xml(const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
