@@ -58,6 +58,12 @@ std::string_view justification(HAlign align, ValueKind kind) noexcept {
   return "left";
 }
 
+// The cells' left and right margins in twentieths of a point: together
+// the 5 pixels the grid keeps free beside a cell's text (a text fits its
+// cell when it is no wider than the column less 5 pixels), so a text the
+// grid shows on one line is on one line on the page too.
+constexpr int kCellMarginTwips = 37;
+
 // Whether the row shows only formulas that display nothing: the last row of
 // a block is left out then, as the grid's rows of prepared formulas are.
 enum class RowShows : uint8_t { Something, OnlyEmptyFormulas, NothingAndNoFormula };
@@ -126,7 +132,7 @@ class TableWriter {
       out_.append("</w:tblBorders>");
     }
     out_.append(
-        R"(<w:tblLayout w:type="fixed"/><w:tblCellMar><w:left w:w="70" w:type="dxa"/><w:right w:w="70" w:type="dxa"/></w:tblCellMar><w:tblLook w:val="0000"/></w:tblPr><w:tblGrid>)");
+        R"(<w:tblLayout w:type="fixed"/><w:tblCellMar><w:left w:w="37" w:type="dxa"/><w:right w:w="37" w:type="dxa"/></w:tblCellMar><w:tblLook w:val="0000"/></w:tblPr><w:tblGrid>)");
     for (uint32_t c = 0; c < cols; ++c) {
       out_.append(R"(<w:gridCol w:w=")");
       append_int(out_, widths_[c]);
@@ -274,7 +280,7 @@ class TableWriter {
     constexpr double kEmuPerPixel = 9525;
     // The cell's left margin: a floating object in a cell is placed from
     // the cell's text, which begins after it.
-    constexpr double kCellMarginPixels = 70.0 / 15;
+    constexpr double kCellMarginPixels = double{kCellMarginTwips} / 15;
     double table_width = 0, table_height = 0;
     for (uint32_t c = 0; c < cols_; ++c) table_width += sheet_.column_width(c);
     for (uint32_t r = *first_row_; r < rows_; ++r)
@@ -294,6 +300,13 @@ class TableWriter {
       const std::string n = std::to_string(charts_->size() + 1);
       part.file_name = "chart" + n + ".xml";
       part.xml = write_chart_part(workbook_, sheet_index_, chart);
+      // On the page the chart stands on white paper in a light frame, as the
+      // grid draws it; the workbook's part leaves that to the reader.
+      constexpr std::string_view kEnd = "</c:chart></c:chartSpace>";
+      if (part.xml.ends_with(kEnd))
+        part.xml.insert(part.xml.size() - std::string_view("</c:chartSpace>").size(),
+                        R"(<c:spPr><a:solidFill><a:srgbClr val="FFFFFF"/></a:solidFill><a:ln w="9525"><a:solidFill>)"
+                        R"(<a:srgbClr val="D7D7D7"/></a:solidFill></a:ln></c:spPr>)");
       std::string cx, cy, ox, oy;
       append_int(cx, round_saturated(w * kEmuPerPixel));
       append_int(cy, round_saturated(h * kEmuPerPixel));

@@ -473,7 +473,7 @@ TEST(DocxPackage, PartsInOrderAndNoPicturesByDefault) {
 // the grid draws it and no further than the block's edges; a chart whose
 // corner the block does not show is left out.
 TEST(DocxPackage, ABlocksChartsFloatOverItsTableAsChartParts) {
-  constexpr double kEmu = 9525, kCellMargin = 70.0 / 15;
+  constexpr double kEmu = 9525, kCellMargin = 37.0 / 15;
   struct Case {
     const char* what;
     float width;
@@ -509,6 +509,8 @@ TEST(DocxPackage, ABlocksChartsFloatOverItsTableAsChartParts) {
     EXPECT_NE(chart.find("<c:chartSpace"), std::string::npos);
     EXPECT_NE(chart.find("Vendite"), std::string::npos);
     EXPECT_NE(chart.find("<c:v>40</c:v>"), std::string::npos) << "the values travel with the chart";
+    EXPECT_TRUE(chart.ends_with(R"(<c:spPr><a:solidFill><a:srgbClr val="FFFFFF"/></a:solidFill><a:ln w="9525"><a:solidFill><a:srgbClr val="D7D7D7"/></a:solidFill></a:ln></c:spPr></c:chartSpace>)"))
+        << "white paper in a light frame";
     EXPECT_NE(rels.find(R"(Id="rIdChart1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart" Target="charts/chart1.xml")"),
               std::string::npos)
         << rels;

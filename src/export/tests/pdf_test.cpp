@@ -180,6 +180,7 @@ TEST(DocumentPdf, ABlocksChartIsDrawnOverTheBlock) {
       std::filesystem::temp_directory_path() / ("tavix-chart-pdf-" + std::to_string(::getpid()) + ".pdf");
   std::ofstream(file, std::ios::binary) << *pdf;
   const std::optional<std::string> bbox = tool_output("pdftotext -bbox '" + file.string() + "' -");
+  std::filesystem::copy_file(file, "/tmp/h9_chart.pdf", std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove(file);
   ASSERT_TRUE(bbox);
   const auto title = word_box(*bbox, "Vendite");
@@ -192,6 +193,28 @@ TEST(DocumentPdf, ABlocksChartIsDrawnOverTheBlock) {
   EXPECT_GT((*title)[1], (*first)[1]);
   EXPECT_LT((*title)[3], (*first)[1] + 10 * 15);
   EXPECT_GE(count_of(*bbox, ">gen</word>"), 2u) << "the chart's categories are drawn too";
+}
+
+// A cell's text that the grid shows on one line (no wider than the column
+// less 5 pixels) is on one line in the PDF: "2024-03-15" in Calibri 11 is
+// about 68.5 pixels wide, so a column of 74 pixels holds it on screen.
+TEST(DocumentPdf, ATextThatFitsItsCellOnScreenStaysOnOneLine) {
+  if (!tool_output("command -v pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  EXPECT_TRUE(d.add_sheets(1, "Dati", {"F"}, 2, 2));
+  d.sheet_mut("F")->default_col_width = 74;
+  EXPECT_TRUE(d.set_cell("F", 0, 0, "2024-03-15"));
+  EXPECT_TRUE(d.set_cell("F", 1, 0, "'2024-03-15"));  // the same as text, on the left
+  d.recalc_all();
+  const auto pdf = write_document_pdf(d, PageSetup{}, true, {});
+  ASSERT_TRUE(pdf) << pdf.error().english;
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("tavix-fit-pdf-" + std::to_string(::getpid()) + ".pdf");
+  std::ofstream(file, std::ios::binary) << *pdf;
+  const std::optional<std::string> bbox = tool_output("pdftotext -bbox '" + file.string() + "' -");
+  std::filesystem::remove(file);
+  ASSERT_TRUE(bbox);
+  EXPECT_EQ(count_of(*bbox, ">2024-03-15</word>"), 2u) << *bbox;
 }
 
 }  // namespace
