@@ -91,14 +91,15 @@ std::string_view icon_symbol(std::string_view key) noexcept;
 // that name (ASCII case ignored).
 std::string sheet_table_xml(const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
                             uint32_t cols, doc::BlockWrap wrap, bool italian = false);
-// The same element appended to `out`. With `charts`, the sheet's charts
-// whose top-left corner the table shows float over it where the grid
-// draws them, at their size but no further than the table's right and
-// bottom edges (the block's edges on the page): each is anchored in the
-// table's first cell and appended to `charts` as "chart{n}.xml".
+// The same element appended to `out`. With `objects`, the sheet's charts
+// and pictures whose top-left corner the table shows float over it where
+// the grid draws them, at their size but no further than the table's right
+// and bottom edges (the block's edges on the page): each is anchored in the
+// table's first cell and its part appended to the body's charts
+// ("chart{n}.xml") or media; a picture that does not decode is left out,
+// as the grid draws nothing for it.
 void sheet_table_xml(std::string& out, const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
-                     uint32_t cols, doc::BlockWrap wrap, bool italian = false,
-                     std::vector<DocxChart>* charts = nullptr);
+                     uint32_t cols, doc::BlockWrap wrap, bool italian = false, DocxBody* objects = nullptr);
 // One border side of a cell (side "top", "left", "bottom" or "right"), or
 // "" for a side without a line.
 std::string cell_border_xml(std::string_view side, const BorderLine& line, const Workbook& workbook);

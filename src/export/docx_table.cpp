@@ -15,6 +15,7 @@
 #include "src/export/docx.h"
 #include "common/package/xml_text.h"
 #include "src/export/number_text.h"
+#include "src/export/picture_png.h"
 #include "src/grid/appearance.h"
 #include "src/grid/cond_formats.h"
 #include "src/grid/draw.h"
@@ -87,9 +88,9 @@ class TableWriter {
   // Writes into `out`, after what it holds: a large table is never built
   // apart and then copied into the body.
   TableWriter(std::string& out, const Workbook& workbook, std::size_t sheet_index, const Sheet& sheet, bool italian,
-              std::vector<DocxChart>* charts)
+              DocxBody* objects)
       : workbook_(workbook), sheet_index_(sheet_index), sheet_(sheet), cf_(grid::cf_evaluator(cf_cache_, workbook)),
-        out_(out), italian_(italian), charts_(charts) {}
+        out_(out), italian_(italian), objects_(objects) {}
 
   void run(uint32_t rows, uint32_t cols, doc::BlockWrap wrap) {
     widths_.resize(cols);
@@ -263,41 +264,29 @@ class TableWriter {
     if (!continuation && !(drawn.cf.present && drawn.cf.hide_value))
       run_content_xml(out_, grid::interface_cell_text(workbook_, sheet_, row, col, style, italian_));
     out_.append("</w:r>");
-    if (col == 0 && at_row == first_row_) charts_xml();
+    if (col == 0 && at_row == first_row_) objects_xml();
     out_.append("</w:p></w:tc>");
   }
 
-  // The sheet's charts whose top-left corner the table shows, each a
-  // floating chart anchored in the first cell's paragraph: its offset is
-  // the grid's distance from the table's top-left corner (the widths and
-  // heights of the columns and written rows before its cell, then the
-  // offset into the cell), and the part of it past the table's right or
-  // bottom edge is left off its frame, as the block's edge cuts it on the
-  // page.
-  void charts_xml() {
-    if (charts_ == nullptr || !first_row_) return;
-    // Pixels at 96 per inch to English Metric Units.
-    constexpr double kEmuPerPixel = 9525;
-    // The cell's left margin: a floating object in a cell is placed from
-    // the cell's text, which begins after it.
-    constexpr double kCellMarginPixels = double{kCellMarginTwips} / 15;
-    double table_width = 0, table_height = 0;
-    for (uint32_t c = 0; c < cols_; ++c) table_width += sheet_.column_width(c);
+  // The sheet's charts and pictures whose top-left corner the table shows,
+  // each floating over the table, anchored in the first cell's paragraph:
+  // its offset is the grid's distance from the table's top-left corner
+  // (the widths and heights of the columns and written rows before its
+  // cell, then the offset into the cell), and the part of it past the
+  // table's right or bottom edge is left off its frame, as the block's edge
+  // cuts it on the page. Charts come first, then pictures, over them as the
+  // grid draws them.
+  void objects_xml() {
+    if (objects_ == nullptr || !first_row_) return;
+    table_width_ = table_height_ = 0;
+    for (uint32_t c = 0; c < cols_; ++c) table_width_ += sheet_.column_width(c);
     for (uint32_t r = *first_row_; r < rows_; ++r)
-      if (!sheet_.row_hidden(r)) table_height += sheet_.row_height(r);
+      if (!sheet_.row_hidden(r)) table_height_ += sheet_.row_height(r);
     for (const Chart& chart : sheet_.charts) {
-      const Anchor& a = chart.anchor;
-      if (a.cell.row >= rows_ || a.cell.col >= cols_ || sheet_.row_hidden(a.cell.row)) continue;
-      if (!(a.width > 0) || !(a.height > 0) || !std::isfinite(a.dx) || !std::isfinite(a.dy)) continue;
-      double x = std::max(0.0, double{a.dx}), y = std::max(0.0, double{a.dy});
-      for (uint32_t c = 0; c < a.cell.col; ++c) x += sheet_.column_width(c);
-      for (uint32_t r = *first_row_; r < a.cell.row; ++r)
-        if (!sheet_.row_hidden(r)) y += sheet_.row_height(r);
-      const double w = std::min(double{a.width}, table_width - x);
-      const double h = std::min(double{a.height}, table_height - y);
-      if (!(w >= 1) || !(h >= 1)) continue;
+      const std::optional<Frame> frame = frame_of(chart.anchor);
+      if (!frame) continue;
       DocxChart part;
-      const std::string n = std::to_string(charts_->size() + 1);
+      const std::string n = std::to_string(objects_->charts.size() + 1);
       part.file_name = "chart" + n + ".xml";
       part.xml = write_chart_part(workbook_, sheet_index_, chart);
       // On the page the chart stands on white paper in a light frame, as the
@@ -307,28 +296,78 @@ class TableWriter {
         part.xml.insert(part.xml.size() - std::string_view("</c:chartSpace>").size(),
                         R"(<c:spPr><a:solidFill><a:srgbClr val="FFFFFF"/></a:solidFill><a:ln w="9525"><a:solidFill>)"
                         R"(<a:srgbClr val="D7D7D7"/></a:solidFill></a:ln></c:spPr>)");
-      std::string cx, cy, ox, oy;
-      append_int(cx, round_saturated(w * kEmuPerPixel));
-      append_int(cy, round_saturated(h * kEmuPerPixel));
-      append_int(ox, round_saturated((x - kCellMarginPixels) * kEmuPerPixel));
-      append_int(oy, round_saturated(y * kEmuPerPixel));
-      out_.append(
-          R"(<w:r><w:drawing><wp:anchor distT="0" distB="0" distL="0" distR="0" simplePos="0" relativeHeight=")");
-      out_.append(n).append(
-          R"(" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1"><wp:simplePos x="0" y="0"/>)");
-      out_.append(R"(<wp:positionH relativeFrom="column"><wp:posOffset>)").append(ox);
-      out_.append(R"(</wp:posOffset></wp:positionH><wp:positionV relativeFrom="paragraph"><wp:posOffset>)").append(oy);
-      out_.append(R"(</wp:posOffset></wp:positionV><wp:extent cx=")").append(cx).append(R"(" cy=")").append(cy);
-      out_.append(R"("/><wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapNone/><wp:docPr id=")");
       // Pictures number their frames from 1; charts from a million, so the
       // two never share an id.
-      append_int(out_, 1'000'000 + static_cast<int64_t>(charts_->size()) + 1);
-      out_.append(R"(" name="Grafico )").append(n).append(R"("/><wp:cNvGraphicFramePr/>)");
-      out_.append(R"(<a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart">)");
+      anchor_head(*frame, 1'000'000 + static_cast<int64_t>(objects_->charts.size()) + 1, "Grafico " + n);
+      out_.append(R"(<wp:cNvGraphicFramePr/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart">)");
       out_.append(R"(<c:chart xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" r:id="rIdChart)");
       out_.append(n).append(R"("/></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>)");
-      charts_->push_back(std::move(part));
+      objects_->charts.push_back(std::move(part));
     }
+    for (const Image& image : sheet_.images) {
+      const std::optional<Frame> frame = frame_of(image.anchor);
+      if (!frame) continue;
+      // A picture the grid cannot draw is not drawn on the page either.
+      auto stored = picture_for_export(image.data.view(), image.mime);
+      if (!stored) continue;
+      const std::string n = std::to_string(objects_->media.size() + 1);
+      DocxMedia media;
+      media.ext = std::string(picture_extension(stored->format));
+      media.file_name = "image" + n + "." + media.ext;
+      media.bytes = std::move(stored->bytes);
+      anchor_head(*frame, static_cast<int64_t>(objects_->media.size()) + 1, "Immagine " + n);
+      out_.append(R"(<wp:cNvGraphicFramePr/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture">)");
+      out_.append(R"(<pic:pic><pic:nvPicPr><pic:cNvPr id=")").append(n).append(R"(" name=")");
+      out_.append(media.file_name).append(R"("/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed="rIdImg)");
+      out_.append(n).append(R"("/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx=")");
+      out_.append(frame->cx).append(R"(" cy=")").append(frame->cy);
+      out_.append(R"("/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>)");
+      out_.append("</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>");
+      objects_->media.push_back(std::move(media));
+    }
+  }
+
+  // An object's place over the table in English Metric Units, as texts.
+  struct Frame {
+    std::string x, y, cx, cy;
+  };
+
+  std::optional<Frame> frame_of(const Anchor& a) const {
+    // Pixels at 96 per inch to English Metric Units.
+    constexpr double kEmuPerPixel = 9525;
+    // The cell's left margin: a floating object in a cell is placed from
+    // the cell's text, which begins after it.
+    constexpr double kCellMarginPixels = double{kCellMarginTwips} / 15;
+    if (a.cell.row >= rows_ || a.cell.col >= cols_ || sheet_.row_hidden(a.cell.row)) return std::nullopt;
+    if (!(a.width > 0) || !(a.height > 0) || !std::isfinite(a.dx) || !std::isfinite(a.dy)) return std::nullopt;
+    double x = std::max(0.0, double{a.dx}), y = std::max(0.0, double{a.dy});
+    for (uint32_t c = 0; c < a.cell.col; ++c) x += sheet_.column_width(c);
+    for (uint32_t r = *first_row_; r < a.cell.row; ++r)
+      if (!sheet_.row_hidden(r)) y += sheet_.row_height(r);
+    const double w = std::min(double{a.width}, table_width_ - x);
+    const double h = std::min(double{a.height}, table_height_ - y);
+    if (!(w >= 1) || !(h >= 1)) return std::nullopt;
+    Frame f;
+    append_int(f.x, round_saturated((x - kCellMarginPixels) * kEmuPerPixel));
+    append_int(f.y, round_saturated(y * kEmuPerPixel));
+    append_int(f.cx, round_saturated(w * kEmuPerPixel));
+    append_int(f.cy, round_saturated(h * kEmuPerPixel));
+    return f;
+  }
+
+  // The run, drawing and anchor of a floating object up to its frame's
+  // properties; drawn in the order written.
+  void anchor_head(const Frame& f, int64_t id, const std::string& name) {
+    out_.append(
+        R"(<w:r><w:drawing><wp:anchor distT="0" distB="0" distL="0" distR="0" simplePos="0" relativeHeight=")");
+    append_int(out_, static_cast<int64_t>(++objects_written_));
+    out_.append(R"(" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1"><wp:simplePos x="0" y="0"/>)");
+    out_.append(R"(<wp:positionH relativeFrom="column"><wp:posOffset>)").append(f.x);
+    out_.append(R"(</wp:posOffset></wp:positionH><wp:positionV relativeFrom="paragraph"><wp:posOffset>)").append(f.y);
+    out_.append(R"(</wp:posOffset></wp:positionV><wp:extent cx=")").append(f.cx).append(R"(" cy=")").append(f.cy);
+    out_.append(R"("/><wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapNone/><wp:docPr id=")");
+    append_int(out_, id);
+    out_.append(R"(" name=")").append(name).append(R"("/>)");
   }
 
   const Workbook& workbook_;
@@ -342,7 +381,9 @@ class TableWriter {
   std::optional<uint32_t> first_row_;
   std::string& out_;
   bool italian_ = false;
-  std::vector<DocxChart>* charts_ = nullptr;
+  DocxBody* objects_ = nullptr;
+  double table_width_ = 0, table_height_ = 0;
+  uint32_t objects_written_ = 0;
 };
 
 }  // namespace
@@ -364,13 +405,13 @@ std::string cell_border_xml(std::string_view side, const BorderLine& line, const
 }
 
 void sheet_table_xml(std::string& out, const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
-                     uint32_t cols, doc::BlockWrap wrap, bool italian, std::vector<DocxChart>* charts) {
+                     uint32_t cols, doc::BlockWrap wrap, bool italian, DocxBody* objects) {
   const Workbook& workbook = document.workbook();
   const std::optional<std::size_t> index = workbook.sheet_index(sheet);
   if (!index) return;
   const Sheet* s = workbook.sheet(*index);
   if (s == nullptr) return;
-  TableWriter(out, workbook, *index, *s, italian, charts).run(rows, cols, wrap);
+  TableWriter(out, workbook, *index, *s, italian, objects).run(rows, cols, wrap);
 }
 
 std::string sheet_table_xml(const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,

@@ -536,6 +536,37 @@ TEST(DocxPackage, ABlocksChartsFloatOverItsTableAsChartParts) {
   }
 }
 
+// A block's picture floats over its table as the grid draws it; one that
+// does not decode is left out, as the grid draws nothing for it.
+TEST(DocxPackage, ABlocksPicturesFloatOverItsTable) {
+  doc::CompositeDocument d = testing::chart_document(100);
+  d.sheet_mut("F")->charts.clear();
+  Image picture;
+  picture.id = 2;
+  picture.anchor.cell = CellRef{4, 1};
+  picture.anchor.width = 30;
+  picture.anchor.height = 500;  // past the block's bottom
+  picture.data = PictureBytes(tiny_png());
+  picture.mime = "image/png";
+  d.sheet_mut("F")->images.push_back(picture);
+  Image broken = picture;
+  broken.data = PictureBytes(std::vector<uint8_t>{1, 2, 3});
+  d.sheet_mut("F")->images.push_back(broken);
+  auto bytes = write_docx_document(d, {});
+  ASSERT_TRUE(bytes) << bytes.error().english;
+  const auto entries = unzip(*bytes);
+  const std::string document = part(entries, "word/document.xml");
+  EXPECT_FALSE(part(entries, "word/media/image1.png").empty());
+  EXPECT_TRUE(part(entries, "word/media/image2.png").empty());
+  EXPECT_EQ(count_of(document, "<wp:anchor"), 1u);
+  EXPECT_NE(document.find(R"(<a:blip r:embed="rIdImg1"/>)"), std::string::npos);
+  const Sheet& sheet = *d.sheet_mut("F");
+  const double rest = 10 * sheet.row_height(0) - 4 * sheet.row_height(0);
+  const std::string extent = R"(<wp:extent cx=")" + std::to_string(30 * 9525) + R"(" cy=")" +
+                             std::to_string(std::llround(rest * 9525)) + R"("/>)";
+  EXPECT_NE(document.find(extent), std::string::npos) << extent;
+}
+
 TEST(DocxPackage, SectionSizesAndMargins) {
   const doc::CompositeDocument d = doc::CompositeDocument::new_empty();
   PageSetup setup;
