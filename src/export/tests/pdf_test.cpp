@@ -180,7 +180,6 @@ TEST(DocumentPdf, ABlocksChartIsDrawnOverTheBlock) {
       std::filesystem::temp_directory_path() / ("tavix-chart-pdf-" + std::to_string(::getpid()) + ".pdf");
   std::ofstream(file, std::ios::binary) << *pdf;
   const std::optional<std::string> bbox = tool_output("pdftotext -bbox '" + file.string() + "' -");
-  std::filesystem::copy_file(file, "/tmp/h9_chart.pdf", std::filesystem::copy_options::overwrite_existing);
   std::filesystem::remove(file);
   ASSERT_TRUE(bbox);
   const auto title = word_box(*bbox, "Vendite");
