@@ -38,10 +38,18 @@ struct DocxMedia {
   std::string ext;
 };
 
+// One chart part of the package: "chart{n}.xml" under "word/charts/", the
+// chart of a sheet a workbook block shows, its values cached in it.
+struct DocxChart {
+  std::string file_name;
+  std::string xml;
+};
+
 // The body of the main document and what the parts around it need.
 struct DocxBody {
   std::string xml;
   std::vector<DocxMedia> media;
+  std::vector<DocxChart> charts;  // the n-th (from 1) is "rIdChart{n}"
   uint32_t numbered_lists = 0;  // numbered lists begun, each with a number of its own
 };
 
@@ -83,9 +91,15 @@ std::string_view icon_symbol(std::string_view key) noexcept;
 // that name (ASCII case ignored).
 std::string sheet_table_xml(const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
                             uint32_t cols, doc::BlockWrap wrap, bool italian = false);
-// The same element appended to `out`.
+// The same element appended to `out`. With `objects`, the sheet's charts
+// and pictures whose top-left corner the table shows float over it where
+// the grid draws them, at their size but no further than the table's right
+// and bottom edges (the block's edges on the page): each is anchored in the
+// table's first cell and its part appended to the body's charts
+// ("chart{n}.xml") or media; a picture that does not decode is left out,
+// as the grid draws nothing for it.
 void sheet_table_xml(std::string& out, const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
-                     uint32_t cols, doc::BlockWrap wrap, bool italian = false);
+                     uint32_t cols, doc::BlockWrap wrap, bool italian = false, DocxBody* objects = nullptr);
 // One border side of a cell (side "top", "left", "bottom" or "right"), or
 // "" for a side without a line.
 std::string cell_border_xml(std::string_view side, const BorderLine& line, const Workbook& workbook);

@@ -233,12 +233,12 @@ class BodyWriter {
     if (n == 0) return;
     if (block.wrap != doc::BlockWrap::Inline) {
       const doc::SheetView& view = block.sheets[std::min(block.active, n - 1)];
-      sheet_table_xml(out, document_, view.name, view.rows, view.cols, block.wrap, italian_);
+      sheet_table_xml(out, document_, view.name, view.rows, view.cols, block.wrap, italian_, &body_);
       return;
     }
     if (n == 1) {
       const doc::SheetView& view = block.sheets.front();
-      sheet_table_xml(out, document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline, italian_);
+      sheet_table_xml(out, document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline, italian_, &body_);
       return;
     }
     for (std::size_t i = 0; i < n; ++i) {
@@ -248,7 +248,7 @@ class BodyWriter {
           R"(<w:p><w:pPr><w:spacing w:before="120" w:after="40"/></w:pPr><w:r><w:rPr><w:color w:val="666666"/><w:sz w:val="18"/></w:rPr>)");
       run_content_xml(out, block.title + " \u25B8 " + view.name);
       out.append("</w:r></w:p>");
-      sheet_table_xml(out, document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline, italian_);
+      sheet_table_xml(out, document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline, italian_, &body_);
     }
   }
 

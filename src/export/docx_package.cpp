@@ -21,6 +21,8 @@ namespace {
 
 constexpr std::string_view kNsW = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
 constexpr std::string_view kRelImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+constexpr std::string_view kRelChart = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
+constexpr std::string_view kChartType = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
 
 // The document part is stored as three pieces, head, body and tail, so the
 // body (tens of megabytes for a large sheet) is never copied into a second
@@ -69,16 +71,17 @@ std::string inserted_before(std::string part, std::string_view before, std::stri
   return part;
 }
 
-std::string content_types_part() {
+std::string content_types_part(const std::vector<DocxChart>& charts) {
   static constexpr std::array<std::string_view, 4> kExtensions{"png", "jpeg", "gif", "bmp"};
   const DefaultContentTypes defaults{{"rels", "application/vnd.openxmlformats-package.relationships+xml"},
                                      {"xml", "application/xml"}};
-  const ContentTypeOverrides overrides{
+  ContentTypeOverrides overrides{
       {"/word/document.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"},
       {"/word/styles.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml"},
       {"/word/numbering.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"},
       {"/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml"},
   };
+  for (const DocxChart& chart : charts) overrides.emplace_back("/word/charts/" + chart.file_name, kChartType);
   // The pictures' endings follow the package's own defaults, before the
   // overrides.
   return inserted_before(write_content_types_xml(defaults, overrides), "<Override",
@@ -103,10 +106,12 @@ void add_image_relationships(RelationshipList& rels, std::span<const std::string
   }
 }
 
-std::string document_relationships_part(const std::vector<DocxMedia>& media) {
+std::string document_relationships_part(const std::vector<DocxMedia>& media, const std::vector<DocxChart>& charts) {
   RelationshipList rels;
   add_relationship(rels, "styles", "styles.xml");
   add_relationship(rels, "numbering", "numbering.xml");
+  for (std::size_t i = 0; i < charts.size(); ++i)
+    rels.push_back({"rIdChart" + std::to_string(i + 1), std::string(kRelChart), "charts/" + charts[i].file_name});
   std::vector<std::string> names;
   names.reserve(media.size());
   for (const DocxMedia& m : media) names.push_back(m.file_name);
@@ -288,9 +293,9 @@ DocxResult build_docx_package(const doc::CompositeDocument& document, const Page
   auto body = write_docx_body(document, pages, italian);
   if (!body) return std::unexpected(body.error());
   const std::array<std::pair<const char*, std::string>, 6> parts{{
-      {"[Content_Types].xml", content_types_part()},
+      {"[Content_Types].xml", content_types_part(body->charts)},
       {"_rels/.rels", package_relationships_part()},
-      {"word/_rels/document.xml.rels", document_relationships_part(body->media)},
+      {"word/_rels/document.xml.rels", document_relationships_part(body->media, body->charts)},
       {"docProps/core.xml", core_part()},
       {"word/styles.xml", styles_part()},
       {"word/numbering.xml", numbering_part(body->numbered_lists)},
@@ -299,9 +304,13 @@ DocxResult build_docx_package(const doc::CompositeDocument& document, const Page
   const std::string tail = document_tail(page_setup);
   const std::array<std::string_view, 3> document_pieces{head, body->xml, tail};
   std::vector<ZipWriteEntry> entries;
-  entries.reserve(parts.size() + 1 + body->media.size());
+  entries.reserve(parts.size() + 1 + body->charts.size() + body->media.size());
   for (const auto& [name, text] : parts) entries.push_back({name, text});
   entries.push_back({"word/document.xml", {}, nullptr, document_pieces});
+  std::vector<std::string> chart_names;
+  chart_names.reserve(body->charts.size());
+  for (const DocxChart& c : body->charts) chart_names.push_back("word/charts/" + c.file_name);
+  for (std::size_t i = 0; i < body->charts.size(); ++i) entries.push_back({chart_names[i], body->charts[i].xml});
   std::vector<std::string> media_names;
   media_names.reserve(body->media.size());
   for (const DocxMedia& m : body->media) media_names.push_back("word/media/" + m.file_name);

@@ -5,14 +5,17 @@
 // over it), evaluated with one statistics cache per table.
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
 #include "sheet/engine/cf_eval.h"
 #include "sheet/engine/queries.h"
+#include "sheet/xlsx/chart_part.h"
 #include "src/export/docx.h"
 #include "common/package/xml_text.h"
 #include "src/export/number_text.h"
+#include "src/export/picture_png.h"
 #include "src/grid/appearance.h"
 #include "src/grid/cond_formats.h"
 #include "src/grid/draw.h"
@@ -56,6 +59,12 @@ std::string_view justification(HAlign align, ValueKind kind) noexcept {
   return "left";
 }
 
+// The cells' left and right margins in twentieths of a point: together
+// the 5 pixels the grid keeps free beside a cell's text (a text fits its
+// cell when it is no wider than the column less 5 pixels), so a text the
+// grid shows on one line is on one line on the page too.
+constexpr int kCellMarginTwips = 37;
+
 // Whether the row shows only formulas that display nothing: the last row of
 // a block is left out then, as the grid's rows of prepared formulas are.
 enum class RowShows : uint8_t { Something, OnlyEmptyFormulas, NothingAndNoFormula };
@@ -78,9 +87,10 @@ class TableWriter {
  public:
   // Writes into `out`, after what it holds: a large table is never built
   // apart and then copied into the body.
-  TableWriter(std::string& out, const Workbook& workbook, std::size_t sheet_index, const Sheet& sheet, bool italian)
+  TableWriter(std::string& out, const Workbook& workbook, std::size_t sheet_index, const Sheet& sheet, bool italian,
+              DocxBody* objects)
       : workbook_(workbook), sheet_index_(sheet_index), sheet_(sheet), cf_(grid::cf_evaluator(cf_cache_, workbook)),
-        out_(out), italian_(italian) {}
+        out_(out), italian_(italian), objects_(objects) {}
 
   void run(uint32_t rows, uint32_t cols, doc::BlockWrap wrap) {
     widths_.resize(cols);
@@ -98,6 +108,7 @@ class TableWriter {
     }
     rows_ = rows;
     cols_ = cols;
+    first_row_ = first_written_row(0, rows == 0 ? 0 : rows - 1);
     // Room for the table up front (a plain cell takes about 600 bytes), so
     // the body is not copied each time it outgrows itself; pages of room the
     // table does not reach are never touched.
@@ -122,7 +133,7 @@ class TableWriter {
       out_.append("</w:tblBorders>");
     }
     out_.append(
-        R"(<w:tblLayout w:type="fixed"/><w:tblCellMar><w:left w:w="70" w:type="dxa"/><w:right w:w="70" w:type="dxa"/></w:tblCellMar><w:tblLook w:val="0000"/></w:tblPr><w:tblGrid>)");
+        R"(<w:tblLayout w:type="fixed"/><w:tblCellMar><w:left w:w="37" w:type="dxa"/><w:right w:w="37" w:type="dxa"/></w:tblCellMar><w:tblLook w:val="0000"/></w:tblPr><w:tblGrid>)");
     for (uint32_t c = 0; c < cols; ++c) {
       out_.append(R"(<w:gridCol w:w=")");
       append_int(out_, widths_[c]);
@@ -252,7 +263,111 @@ class TableWriter {
     out_.append("</w:rPr>");
     if (!continuation && !(drawn.cf.present && drawn.cf.hide_value))
       run_content_xml(out_, grid::interface_cell_text(workbook_, sheet_, row, col, style, italian_));
-    out_.append("</w:r></w:p></w:tc>");
+    out_.append("</w:r>");
+    if (col == 0 && at_row == first_row_) objects_xml();
+    out_.append("</w:p></w:tc>");
+  }
+
+  // The sheet's charts and pictures whose top-left corner the table shows,
+  // each floating over the table, anchored in the first cell's paragraph:
+  // its offset is the grid's distance from the table's top-left corner
+  // (the widths and heights of the columns and written rows before its
+  // cell, then the offset into the cell), and the part of it past the
+  // table's right or bottom edge is left off its frame, as the block's edge
+  // cuts it on the page. Charts come first, then pictures, over them as the
+  // grid draws them.
+  void objects_xml() {
+    if (objects_ == nullptr || !first_row_) return;
+    table_width_ = table_height_ = 0;
+    for (uint32_t c = 0; c < cols_; ++c) table_width_ += sheet_.column_width(c);
+    for (uint32_t r = *first_row_; r < rows_; ++r)
+      if (!sheet_.row_hidden(r)) table_height_ += sheet_.row_height(r);
+    for (const Chart& chart : sheet_.charts) {
+      const std::optional<Frame> frame = frame_of(chart.anchor);
+      if (!frame) continue;
+      DocxChart part;
+      const std::string n = std::to_string(objects_->charts.size() + 1);
+      part.file_name = "chart" + n + ".xml";
+      part.xml = write_chart_part(workbook_, sheet_index_, chart);
+      // On the page the chart stands on white paper in a light frame, as the
+      // grid draws it; the workbook's part leaves that to the reader.
+      constexpr std::string_view kEnd = "</c:chart></c:chartSpace>";
+      if (part.xml.ends_with(kEnd))
+        part.xml.insert(part.xml.size() - std::string_view("</c:chartSpace>").size(),
+                        R"(<c:spPr><a:solidFill><a:srgbClr val="FFFFFF"/></a:solidFill><a:ln w="9525"><a:solidFill>)"
+                        R"(<a:srgbClr val="D7D7D7"/></a:solidFill></a:ln></c:spPr>)");
+      // Pictures number their frames from 1; charts from a million, so the
+      // two never share an id.
+      anchor_head(*frame, 1'000'000 + static_cast<int64_t>(objects_->charts.size()) + 1, "Grafico " + n);
+      out_.append(R"(<wp:cNvGraphicFramePr/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart">)");
+      out_.append(R"(<c:chart xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" r:id="rIdChart)");
+      out_.append(n).append(R"("/></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>)");
+      objects_->charts.push_back(std::move(part));
+    }
+    for (const Image& image : sheet_.images) {
+      const std::optional<Frame> frame = frame_of(image.anchor);
+      if (!frame) continue;
+      // A picture the grid cannot draw is not drawn on the page either.
+      auto stored = picture_for_export(image.data.view(), image.mime);
+      if (!stored) continue;
+      const std::string n = std::to_string(objects_->media.size() + 1);
+      DocxMedia media;
+      media.ext = std::string(picture_extension(stored->format));
+      media.file_name = "image" + n + "." + media.ext;
+      media.bytes = std::move(stored->bytes);
+      anchor_head(*frame, static_cast<int64_t>(objects_->media.size()) + 1, "Immagine " + n);
+      out_.append(R"(<wp:cNvGraphicFramePr/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/picture">)");
+      out_.append(R"(<pic:pic><pic:nvPicPr><pic:cNvPr id=")").append(n).append(R"(" name=")");
+      out_.append(media.file_name).append(R"("/><pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed="rIdImg)");
+      out_.append(n).append(R"("/><a:stretch><a:fillRect/></a:stretch></pic:blipFill><pic:spPr><a:xfrm><a:off x="0" y="0"/><a:ext cx=")");
+      out_.append(frame->cx).append(R"(" cy=")").append(frame->cy);
+      out_.append(R"("/></a:xfrm><a:prstGeom prst="rect"><a:avLst/></a:prstGeom></pic:spPr></pic:pic>)");
+      out_.append("</a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>");
+      objects_->media.push_back(std::move(media));
+    }
+  }
+
+  // An object's place over the table in English Metric Units, as texts.
+  struct Frame {
+    std::string x, y, cx, cy;
+  };
+
+  std::optional<Frame> frame_of(const Anchor& a) const {
+    // Pixels at 96 per inch to English Metric Units.
+    constexpr double kEmuPerPixel = 9525;
+    // The cell's left margin: a floating object in a cell is placed from
+    // the cell's text, which begins after it.
+    constexpr double kCellMarginPixels = double{kCellMarginTwips} / 15;
+    if (a.cell.row >= rows_ || a.cell.col >= cols_ || sheet_.row_hidden(a.cell.row)) return std::nullopt;
+    if (!(a.width > 0) || !(a.height > 0) || !std::isfinite(a.dx) || !std::isfinite(a.dy)) return std::nullopt;
+    double x = std::max(0.0, double{a.dx}), y = std::max(0.0, double{a.dy});
+    for (uint32_t c = 0; c < a.cell.col; ++c) x += sheet_.column_width(c);
+    for (uint32_t r = *first_row_; r < a.cell.row; ++r)
+      if (!sheet_.row_hidden(r)) y += sheet_.row_height(r);
+    const double w = std::min(double{a.width}, table_width_ - x);
+    const double h = std::min(double{a.height}, table_height_ - y);
+    if (!(w >= 1) || !(h >= 1)) return std::nullopt;
+    Frame f;
+    append_int(f.x, round_saturated((x - kCellMarginPixels) * kEmuPerPixel));
+    append_int(f.y, round_saturated(y * kEmuPerPixel));
+    append_int(f.cx, round_saturated(w * kEmuPerPixel));
+    append_int(f.cy, round_saturated(h * kEmuPerPixel));
+    return f;
+  }
+
+  // The run, drawing and anchor of a floating object up to its frame's
+  // properties; drawn in the order written.
+  void anchor_head(const Frame& f, int64_t id, const std::string& name) {
+    out_.append(
+        R"(<w:r><w:drawing><wp:anchor distT="0" distB="0" distL="0" distR="0" simplePos="0" relativeHeight=")");
+    append_int(out_, static_cast<int64_t>(++objects_written_));
+    out_.append(R"(" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1"><wp:simplePos x="0" y="0"/>)");
+    out_.append(R"(<wp:positionH relativeFrom="column"><wp:posOffset>)").append(f.x);
+    out_.append(R"(</wp:posOffset></wp:positionH><wp:positionV relativeFrom="paragraph"><wp:posOffset>)").append(f.y);
+    out_.append(R"(</wp:posOffset></wp:positionV><wp:extent cx=")").append(f.cx).append(R"(" cy=")").append(f.cy);
+    out_.append(R"("/><wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapNone/><wp:docPr id=")");
+    append_int(out_, id);
+    out_.append(R"(" name=")").append(name).append(R"("/>)");
   }
 
   const Workbook& workbook_;
@@ -263,8 +378,12 @@ class TableWriter {
   std::vector<int64_t> widths_;
   uint32_t rows_ = 0;
   uint32_t cols_ = 0;
+  std::optional<uint32_t> first_row_;
   std::string& out_;
   bool italian_ = false;
+  DocxBody* objects_ = nullptr;
+  double table_width_ = 0, table_height_ = 0;
+  uint32_t objects_written_ = 0;
 };
 
 }  // namespace
@@ -286,13 +405,13 @@ std::string cell_border_xml(std::string_view side, const BorderLine& line, const
 }
 
 void sheet_table_xml(std::string& out, const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
-                     uint32_t cols, doc::BlockWrap wrap, bool italian) {
+                     uint32_t cols, doc::BlockWrap wrap, bool italian, DocxBody* objects) {
   const Workbook& workbook = document.workbook();
   const std::optional<std::size_t> index = workbook.sheet_index(sheet);
   if (!index) return;
   const Sheet* s = workbook.sheet(*index);
   if (s == nullptr) return;
-  TableWriter(out, workbook, *index, *s, italian).run(rows, cols, wrap);
+  TableWriter(out, workbook, *index, *s, italian, objects).run(rows, cols, wrap);
 }
 
 std::string sheet_table_xml(const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,

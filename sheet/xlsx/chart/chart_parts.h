@@ -19,6 +19,7 @@
 
 #include "sheet/model/objects.h"
 #include "sheet/model/workbook.h"
+#include "sheet/xlsx/chart_part.h"
 #include "sheet/xlsx/detail/xml_tree.h"
 
 namespace tavix {
@@ -64,11 +65,9 @@ class ChartCaches {
   SplicedText* splice_ = nullptr;
 };
 
-// The complete chart part of a classic chart. The sheet index is the sheet
-// that references without a sheet name refer to. Never fails. The form
+// The complete chart part of a classic chart (chart_part.h). The form
 // with `caches` shares the value caches with the other charts of a save;
 // the bytes are the same.
-std::string write_chart_part(const Workbook& workbook, std::size_t sheet_index, const Chart& chart);
 std::string write_chart_part(std::size_t sheet_index, const Chart& chart, ChartCaches& caches);
 // The same text with the shared caches left as runs of the package: a
 // package of many charts over the same cells deflates each cache once.

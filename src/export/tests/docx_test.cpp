@@ -3,7 +3,9 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <tuple>
 
 #include "src/export/docx.h"
@@ -465,6 +467,104 @@ TEST(DocxPackage, PartsInOrderAndNoPicturesByDefault) {
   EXPECT_NE(part(entries, "word/document.xml").find("<w:body><w:p><w:pPr></w:pPr></w:p><w:sectPr>"), std::string::npos);
   EXPECT_EQ(count_of(part(entries, "word/styles.xml"), "<w:style "), 9u);
   EXPECT_NE(part(entries, "docProps/core.xml").find("<dc:creator>Tavix</dc:creator>"), std::string::npos);
+}
+
+// A block's chart floats over its table as a chart part of its own, where
+// the grid draws it and no further than the block's edges; a chart whose
+// corner the block does not show is left out.
+TEST(DocxPackage, ABlocksChartsFloatOverItsTableAsChartParts) {
+  constexpr double kEmu = 9525, kCellMargin = 37.0 / 15;
+  struct Case {
+    const char* what;
+    float width;
+    std::optional<CellRef> moved_to;
+    std::optional<double> cx;  // pixels; none: no chart
+  } cases[] = {
+      {"inside the block", 100, std::nullopt, 100},
+      {"past the right edge", 400, std::nullopt, -1},  // cut at the table's edge
+      {"corner outside the block", 100, CellRef{1, 4}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc::CompositeDocument d = testing::chart_document(c.width);
+    if (c.moved_to) d.sheet_mut("F")->charts[0].anchor.cell = *c.moved_to;
+    const Sheet& sheet = *d.sheet_mut("F");
+    const double x = sheet.column_width(0) + sheet.column_width(1) + 5;
+    const double y = sheet.row_height(0) + 3;
+    double table_width = 0;
+    for (uint32_t col = 0; col < 4; ++col) table_width += sheet.column_width(col);
+    auto bytes = write_docx_document(d, {});
+    ASSERT_TRUE(bytes) << bytes.error().english;
+    const auto entries = unzip(*bytes);
+    const std::string document = part(entries, "word/document.xml");
+    const std::string chart = part(entries, "word/charts/chart1.xml");
+    const std::string rels = part(entries, "word/_rels/document.xml.rels");
+    const std::string types = part(entries, "[Content_Types].xml");
+    if (!c.cx) {
+      EXPECT_TRUE(chart.empty());
+      EXPECT_EQ(document.find("<wp:anchor"), std::string::npos);
+      EXPECT_EQ(rels.find("rIdChart"), std::string::npos);
+      continue;
+    }
+    EXPECT_NE(chart.find("<c:chartSpace"), std::string::npos);
+    EXPECT_NE(chart.find("Vendite"), std::string::npos);
+    EXPECT_NE(chart.find("<c:v>40</c:v>"), std::string::npos) << "the values travel with the chart";
+    EXPECT_TRUE(chart.ends_with(R"(<c:spPr><a:solidFill><a:srgbClr val="FFFFFF"/></a:solidFill><a:ln w="9525"><a:solidFill><a:srgbClr val="D7D7D7"/></a:solidFill></a:ln></c:spPr></c:chartSpace>)"))
+        << "white paper in a light frame";
+    EXPECT_NE(rels.find(R"(Id="rIdChart1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart" Target="charts/chart1.xml")"),
+              std::string::npos)
+        << rels;
+    EXPECT_NE(types.find(R"(<Override PartName="/word/charts/chart1.xml" ContentType="application/vnd.openxmlformats-officedocument.drawingml.chart+xml"/>)"),
+              std::string::npos)
+        << types;
+    const double cx = *c.cx > 0 ? *c.cx : table_width - x;
+    const std::string extent = R"(<wp:extent cx=")" + std::to_string(std::llround(cx * kEmu)) + R"(" cy=")" +
+                               std::to_string(std::llround(120 * kEmu)) + R"("/>)";
+    EXPECT_NE(document.find(extent), std::string::npos) << extent << " in " << document;
+    const std::string offsets =
+        R"(<wp:positionH relativeFrom="column"><wp:posOffset>)" +
+        std::to_string(std::llround((x - kCellMargin) * kEmu)) +
+        R"(</wp:posOffset></wp:positionH><wp:positionV relativeFrom="paragraph"><wp:posOffset>)" +
+        std::to_string(std::llround(y * kEmu)) + "</wp:posOffset>";
+    EXPECT_NE(document.find(offsets), std::string::npos) << offsets;
+    // Anchored in the table's first cell, after its text.
+    const std::size_t first_cell = document.find("<w:tc>");
+    const std::size_t second_cell = document.find("<w:tc>", first_cell + 1);
+    const std::size_t anchor = document.find("<wp:anchor");
+    EXPECT_GT(anchor, document.find("gen</w:t>"));
+    EXPECT_LT(anchor, second_cell);
+  }
+}
+
+// A block's picture floats over its table as the grid draws it; one that
+// does not decode is left out, as the grid draws nothing for it.
+TEST(DocxPackage, ABlocksPicturesFloatOverItsTable) {
+  doc::CompositeDocument d = testing::chart_document(100);
+  d.sheet_mut("F")->charts.clear();
+  Image picture;
+  picture.id = 2;
+  picture.anchor.cell = CellRef{4, 1};
+  picture.anchor.width = 30;
+  picture.anchor.height = 500;  // past the block's bottom
+  picture.data = PictureBytes(tiny_png());
+  picture.mime = "image/png";
+  d.sheet_mut("F")->images.push_back(picture);
+  Image broken = picture;
+  broken.data = PictureBytes(std::vector<uint8_t>{1, 2, 3});
+  d.sheet_mut("F")->images.push_back(broken);
+  auto bytes = write_docx_document(d, {});
+  ASSERT_TRUE(bytes) << bytes.error().english;
+  const auto entries = unzip(*bytes);
+  const std::string document = part(entries, "word/document.xml");
+  EXPECT_FALSE(part(entries, "word/media/image1.png").empty());
+  EXPECT_TRUE(part(entries, "word/media/image2.png").empty());
+  EXPECT_EQ(count_of(document, "<wp:anchor"), 1u);
+  EXPECT_NE(document.find(R"(<a:blip r:embed="rIdImg1"/>)"), std::string::npos);
+  const Sheet& sheet = *d.sheet_mut("F");
+  const double rest = 10 * sheet.row_height(0) - 4 * sheet.row_height(0);
+  const std::string extent = R"(<wp:extent cx=")" + std::to_string(30 * 9525) + R"(" cy=")" +
+                             std::to_string(std::llround(rest * 9525)) + R"("/>)";
+  EXPECT_NE(document.find(extent), std::string::npos) << extent;
 }
 
 TEST(DocxPackage, SectionSizesAndMargins) {

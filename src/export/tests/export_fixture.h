@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "common/package/tests/package_entries.h"
+#include "sheet/model/objects.h"
 #include "sheet/model/style.h"
 #include "src/doc/document.h"
 
@@ -47,6 +48,37 @@ inline doc::CompositeDocument merged_a1_b2_document(uint32_t rows, uint32_t cols
   doc::CompositeDocument d = sheet_document("F", rows, cols);
   EXPECT_TRUE(d.set_cell("F", 0, 0, "Unito"));
   d.sheet_mut("F")->merges.push_back(RangeRef::from_corners(0, 0, 1, 1));
+  return d;
+}
+
+// A page of a paragraph and a workbook block showing 10 rows and 4 columns
+// of sheet "F": months in A1:A4, sales in B1:B4, and a column chart of
+// them titled "Vendite" anchored at C2 (5, 3 pixels into the cell),
+// `width` by 120 pixels.
+inline doc::CompositeDocument chart_document(float width) {
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  d.blocks[0].text()->replace_range(0, 0, "Andamento");
+  EXPECT_TRUE(d.add_sheets(1, "Dati", {"F"}, 10, 4));
+  const char* months[] = {"gen", "feb", "mar", "apr"};
+  for (uint32_t r = 0; r < 4; ++r) {
+    EXPECT_TRUE(d.set_cell("F", r, 0, months[r]));
+    EXPECT_TRUE(d.set_cell("F", r, 1, std::to_string(10 * (r + 1))));
+  }
+  Chart chart;
+  chart.id = 1;
+  chart.title = "Vendite";
+  chart.anchor.cell = CellRef{1, 2};
+  chart.anchor.dx = 5;
+  chart.anchor.dy = 3;
+  chart.anchor.width = width;
+  chart.anchor.height = 120;
+  Series series;
+  series.name = "Euro";
+  series.categories = "F!$A$1:$A$4";
+  series.values = "F!$B$1:$B$4";
+  chart.series.push_back(series);
+  d.sheet_mut("F")->charts.push_back(chart);
+  d.recalc_all();
   return d;
 }
 

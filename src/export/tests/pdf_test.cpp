@@ -4,6 +4,7 @@
 // both interface languages.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,8 @@
 
 namespace tavix::exports {
 namespace {
+
+using testing::count_of;
 
 // The document's lone Word block is found across its pages, the active one
 // with its current blocks, and only while nothing else would be written.
@@ -147,6 +150,70 @@ TEST(DocumentPdf, HoldsEveryPageAndBlockOnThePageSetupsPaper) {
   ASSERT_TRUE(info);
   EXPECT_NE(info->find("792 x 612 pts (letter)"), std::string::npos) << *info;
   std::filesystem::remove(file);
+}
+
+// The box of the first word `word` of a `pdftotext -bbox` page: xMin,
+// yMin, xMax, yMax in points.
+std::optional<std::array<double, 4>> word_box(const std::string& bbox, const std::string& word) {
+  const std::size_t end = bbox.find(">" + word + "</word>");
+  if (end == std::string::npos) return std::nullopt;
+  const std::size_t start = bbox.rfind("<word ", end);
+  std::array<double, 4> box{};
+  const char* names[] = {"xMin=\"", "yMin=\"", "xMax=\"", "yMax=\""};
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t at = bbox.find(names[i], start);
+    if (at == std::string::npos || at > end) return std::nullopt;
+    box[i] = std::stod(bbox.substr(at + std::string_view(names[i]).size()));
+  }
+  return box;
+}
+
+// A block's chart is in the PDF where the page shows it: its title and its
+// category labels drawn over the block's rows, right of the cells it stands
+// beside.
+TEST(DocumentPdf, ABlocksChartIsDrawnOverTheBlock) {
+  if (!tool_output("command -v pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  const doc::CompositeDocument d = testing::chart_document(180);
+  const auto pdf = write_document_pdf(d, PageSetup{}, true, {});
+  ASSERT_TRUE(pdf) << pdf.error().english;
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("tavix-chart-pdf-" + std::to_string(::getpid()) + ".pdf");
+  std::ofstream(file, std::ios::binary) << *pdf;
+  const std::optional<std::string> bbox = tool_output("pdftotext -bbox '" + file.string() + "' -");
+  std::filesystem::remove(file);
+  ASSERT_TRUE(bbox);
+  const auto title = word_box(*bbox, "Vendite");
+  const auto first = word_box(*bbox, "gen");  // A1, also the chart's first category
+  const auto last = word_box(*bbox, "40");    // B4
+  ASSERT_TRUE(title && first && last) << *bbox;
+  // Right of column B, below row 1's top, above the block's bottom (ten
+  // rows of 15 points).
+  EXPECT_GT((*title)[0], (*last)[2]);
+  EXPECT_GT((*title)[1], (*first)[1]);
+  EXPECT_LT((*title)[3], (*first)[1] + 10 * 15);
+  EXPECT_GE(count_of(*bbox, ">gen</word>"), 2u) << "the chart's categories are drawn too";
+}
+
+// A cell's text that the grid shows on one line (no wider than the column
+// less 5 pixels) is on one line in the PDF: "2024-03-15" in Calibri 11 is
+// about 68.5 pixels wide, so a column of 74 pixels holds it on screen.
+TEST(DocumentPdf, ATextThatFitsItsCellOnScreenStaysOnOneLine) {
+  if (!tool_output("command -v pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  EXPECT_TRUE(d.add_sheets(1, "Dati", {"F"}, 2, 2));
+  d.sheet_mut("F")->default_col_width = 74;
+  EXPECT_TRUE(d.set_cell("F", 0, 0, "2024-03-15"));
+  EXPECT_TRUE(d.set_cell("F", 1, 0, "'2024-03-15"));  // the same as text, on the left
+  d.recalc_all();
+  const auto pdf = write_document_pdf(d, PageSetup{}, true, {});
+  ASSERT_TRUE(pdf) << pdf.error().english;
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("tavix-fit-pdf-" + std::to_string(::getpid()) + ".pdf");
+  std::ofstream(file, std::ios::binary) << *pdf;
+  const std::optional<std::string> bbox = tool_output("pdftotext -bbox '" + file.string() + "' -");
+  std::filesystem::remove(file);
+  ASSERT_TRUE(bbox);
+  EXPECT_EQ(count_of(*bbox, ">2024-03-15</word>"), 2u) << *bbox;
 }
 
 }  // namespace
