@@ -226,20 +226,53 @@ std::size_t FontDb::face_count() const {
   return faces_.size();
 }
 
-bool FontDb::any_face_covers(std::uint32_t c) const {
+bool FontDb::any_face_covers(std::uint32_t c) const { return any_face_covers_within(c, UINT64_MAX); }
+
+bool FontDb::any_face_covers_within(std::uint32_t c, std::uint64_t max_bytes) const {
   std::shared_lock lock(faces_mutex_);
-  return std::any_of(faces_.begin(), faces_.end(), [&](const FacePtr& f) { return f->has_glyph(c); });
+  return std::any_of(faces_.begin(), faces_.end(),
+                     [&](const FacePtr& f) { return f->data.bytes().size() <= max_bytes && f->has_glyph(c); });
 }
 
-std::pair<std::optional<FacePtr>, std::uint64_t> FontDb::fallback_candidate_for_char(std::uint32_t c,
-                                                                                      std::uint32_t excluded) {
+namespace {
+
+FallbackOrderContext char_order_context(std::uint32_t c) {
   FallbackOrderContext ctx;
   ctx.rtl = is_rtl_or_arabic(c);
   if (is_complex_script_char(c)) ctx.complex_code_point = c;
+  return ctx;
+}
+
+}  // namespace
+
+std::pair<std::optional<FacePtr>, std::uint64_t> FontDb::fallback_candidate_for_char(std::uint32_t c,
+                                                                                      std::uint32_t excluded) {
+  const FallbackOrderContext ctx = char_order_context(c);
   std::shared_lock lock(faces_mutex_);
   if (const FacePtr* f = first_in_fallback_order(faces_, ctx, excluded, [&](const FontFace& face) { return face.has_glyph(c); }))
     return {*f, faces_.size()};
   return {std::nullopt, faces_.size()};
+}
+
+std::optional<FacePtr> FontDb::fallback_candidate_within(std::uint32_t c, std::uint64_t max_bytes) {
+  const FallbackOrderContext ctx = char_order_context(c);
+  std::shared_lock lock(faces_mutex_);
+  if (const FacePtr* f = first_in_fallback_order(faces_, ctx, NO_EXCLUDED_FACE, [&](const FontFace& face) {
+        return face.data.bytes().size() <= max_bytes && face.has_glyph(c);
+      }))
+    return *f;
+  return std::nullopt;
+}
+
+std::optional<FacePtr> FontDb::fallback_face_for_char_within(std::uint32_t c, std::uint64_t max_bytes) {
+  std::optional<FacePtr> first = fallback_face_for_char(c, NO_EXCLUDED_FACE);
+  if (!first || !*first || (*first)->data.bytes().size() <= max_bytes) return first;
+  // The first face is too large: another loaded face may do, else the font
+  // files that cover the character are loaded until one that fits does.
+  std::lock_guard slow(fallback_search_lock_);
+  if (auto f = fallback_candidate_within(c, max_bytes)) return f;
+  if (!load_fallback_fonts_within(c, max_bytes)) return std::nullopt;
+  return fallback_candidate_within(c, max_bytes);
 }
 
 std::optional<FacePtr> FontDb::fallback_face_for(const std::vector<std::uint32_t>& cps, std::uint32_t excluded) {
@@ -365,7 +398,12 @@ std::optional<FacePtr> FontDb::styled_fallback_for_cluster(std::vector<std::uint
   return result;
 }
 
-bool FontDb::load_fallback_fonts(std::uint32_t c) {
+bool FontDb::load_fallback_fonts(std::uint32_t c) { return load_fallback_fonts_within(c, UINT64_MAX); }
+
+// Loads the fallback families, then the font files, that may cover `c`, one
+// at a time, until a face of at most `max_bytes` covers it. False, and `c`
+// is remembered as having nothing more to load, when none does.
+bool FontDb::load_fallback_fonts_within(std::uint32_t c, std::uint64_t max_bytes) {
   if (c < 32 || c == 0x20 || (c >= 0x7F && c <= 0x9F) || u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE))
     return false;
   {
@@ -396,7 +434,7 @@ bool FontDb::load_fallback_fonts(std::uint32_t c) {
       if (!tried_families_.insert(std::string(name)).second) continue;
     }
     load_family(name);
-    if (any_face_covers(c)) return true;
+    if (any_face_covers_within(c, max_bytes)) return true;
   }
   {
     std::lock_guard lock(coverage_index_mutex_);
@@ -443,7 +481,7 @@ bool FontDb::load_fallback_fonts(std::uint32_t c) {
       std::vector<FontBlob> blobs;
       blobs.push_back({std::nullopt, std::move(*bytes)});
       if (insert_fonts(std::move(blobs)) == 0) continue;
-      if (any_face_covers(c)) return true;
+      if (any_face_covers_within(c, max_bytes)) return true;
     }
   }
   std::lock_guard lock(fallback_state_mutex_);

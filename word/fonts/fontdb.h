@@ -293,6 +293,10 @@ class FontDb {
   std::optional<FacePtr> fallback_face_for(const std::vector<std::uint32_t>& sorted_code_points,
                                            std::uint32_t excluded);
   bool load_fallback_fonts(std::uint32_t c);
+  // The fallback face for `c` whose font data is at most `max_bytes` long:
+  // when the first face in fallback order is larger, the search goes on
+  // through the faces and font files that cover `c`.
+  std::optional<FacePtr> fallback_face_for_char_within(std::uint32_t c, std::uint64_t max_bytes);
 
   // user-added fonts
   std::expected<AddedUserFont, UserFontError> add_user_font(std::string_view name, std::span<const std::uint8_t> bytes);
@@ -316,6 +320,9 @@ class FontDb {
   std::optional<FacePtr> find_exact(std::string_view family, std::string_view style);
   std::optional<FacePtr> find_instance(std::string_view family, std::string_view style);
   std::size_t face_count() const;
+  std::optional<FacePtr> fallback_candidate_within(std::uint32_t c, std::uint64_t max_bytes);
+  bool load_fallback_fonts_within(std::uint32_t c, std::uint64_t max_bytes);
+  bool any_face_covers_within(std::uint32_t c, std::uint64_t max_bytes) const;
   std::optional<FacePtr> styled_variant(const FacePtr& face, const std::vector<std::uint32_t>& code_points,
                                         std::uint32_t excluded, bool bold, bool italic);
   bool any_face_covers(std::uint32_t c) const;

@@ -221,9 +221,8 @@ std::vector<FacePtr> fallback_faces_for_text(FontDb& db, std::string_view text, 
     U8_NEXT(text.data(), i, n, c);
     if (c < 0x250 || u_isUWhiteSpace(c)) continue;
     if ((drawn && drawn(c)) || draws(current, c) || draws(out, c)) continue;
-    std::optional<FacePtr> face = db.fallback_face_for_char(std::uint32_t(c), NO_EXCLUDED_FACE);
+    std::optional<FacePtr> face = db.fallback_face_for_char_within(std::uint32_t(c), MAX_UI_FALLBACK_FACE_BYTES);
     if (!face || !*face) continue;
-    if ((*face)->data.bytes().size() > MAX_UI_FALLBACK_FACE_BYTES) continue;
     if (has(current, *face) || has(out, *face)) continue;
     out.push_back(std::move(*face));
   }

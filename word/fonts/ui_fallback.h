@@ -46,8 +46,10 @@ inline constexpr std::uint64_t MAX_UI_FALLBACK_FACE_BYTES = 16'777'216;
 // first need them. Characters below U+0250 and white space are left to the
 // interface's own fonts; a character that `drawn` says those fonts draw, or
 // that a face of `current` or one chosen here has, needs nothing; for any
-// other the database's fallback face is taken, unless there is none, its
-// file is larger than MAX_UI_FALLBACK_FACE_BYTES or it is in `current`.
+// other the database's first fallback face whose file is at most
+// MAX_UI_FALLBACK_FACE_BYTES is taken (a larger one is passed over for the
+// next face that covers the character), unless there is none or it is in
+// `current`.
 std::vector<FacePtr> fallback_faces_for_text(FontDb& db, std::string_view text, std::span<const FacePtr> current,
                                              const std::function<bool(char32_t)>& drawn = {});
 

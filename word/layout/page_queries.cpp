@@ -145,14 +145,17 @@ std::optional<std::uint64_t> DocumentLayout::page_of_position(const Pos& pos) co
 
 namespace {
 
-// The upright line nearest a point, by 4 times the distance across plus the
-// distance along (the line widened by 4 points at both ends): of one story
-// (a part's in the header, footer, then body items; the body's in the body
-// items), or of every story without one.
+// The upright line nearest a point: of one story (a part's in the header,
+// footer, then body items; the body's in the body items), or of every story
+// without one. A line whose height holds the point wins over every line that
+// does not, so a click past the end of a short line stays on it; among the
+// lines on one side of that rule the score is 4 times the distance across
+// plus the distance along (the line widened by 4 points at both ends).
 std::optional<PageHit> nearest_upright_line(const LayoutPage& page, std::optional<StoryRef> story, float x, float y) {
   const LinesItem* best = nullptr;
   std::uint64_t best_line = 0;
   float best_score = INFINITY;
+  bool best_level = false;
   bool inside = false;
   const bool parts = !story || !story->is_body();
   const std::vector<LayoutBlock>* lists[3] = {&page.header_items, &page.footer_items, &page.items};
@@ -170,8 +173,10 @@ std::optional<PageHit> nearest_upright_line(const LayoutPage& page, std::optiona
         const float x0 = l->x + ln.left, x1 = l->x + std::max(line_end_x(ln), ln.left);
         const float dy = dist(y, y0, y1), dx = dist(x, x0 - 4, x1 + 4);
         const float score = 4 * dy + dx;
-        if (score < best_score) {
+        const bool level = dy == 0;
+        if ((level && !best_level) || (level == best_level && score < best_score)) {
           best_score = score;
+          best_level = level;
           best = l;
           best_line = i;
           inside = dy == 0 && dx == 0;

@@ -135,5 +135,51 @@ TEST(UiFallbackFaces, ATextAddsTheFacesItsCharactersNeedOnce) {
   EXPECT_TRUE(fallback_faces_for_text(*db, "\xE0\xA4\x95", {}, drawn).empty());
 }
 
+// A face whose file is too large for the interface is passed over for the
+// next face that covers the character, whether that face is loaded already
+// or still a file in the font folders; a character only the large face
+// covers gets none.
+TEST(UiFallbackFaces, AFaceTooLargeGivesWayToASmallerOneThatCoversTheCharacter) {
+  const auto face_of = [](const std::string& family, std::vector<std::uint32_t> cps, bool large) {
+    FixtureFont font = test::simple_font(family, "Regular");
+    font.cmap.clear();
+    for (const std::uint32_t c : cps) font.cmap.push_back({c, 1});
+    if (large) font.extra.push_back({"zpad", std::vector<std::uint8_t>(MAX_UI_FALLBACK_FACE_BYTES + 1, 0)});
+    return build_font(font);
+  };
+  const std::vector<std::uint8_t> large = face_of("Noto Sans CJK SC", {0xD55C, 0xAC00}, true);
+  const std::vector<std::uint8_t> small = face_of("WenQuanYi Micro Hei", {0xD55C}, false);
+  ASSERT_GT(large.size(), MAX_UI_FALLBACK_FACE_BYTES);
+  const auto families = [](const std::vector<FacePtr>& faces) {
+    std::vector<std::string> out;
+    for (const FacePtr& f : faces) out.push_back(f->family);
+    return out;
+  };
+  const std::string han = "\xED\x95\x9C", ga = "\xEA\xB0\x80";  // U+D55C, U+AC00
+
+  // Both faces loaded, the large one first in the database's order.
+  {
+    auto db = std::make_unique<FontDb>(std::vector<std::filesystem::path>{}, std::vector<std::span<const std::uint8_t>>{});
+    std::vector<FontBlob> blobs;
+    blobs.push_back({std::nullopt, large});
+    blobs.push_back({std::nullopt, small});
+    db->insert_fonts(std::move(blobs));
+    ASSERT_EQ((*db->fallback_face_for_char(0xD55C, NO_EXCLUDED_FACE))->family, "Noto Sans CJK SC");
+    EXPECT_EQ(families(fallback_faces_for_text(*db, han, {})), (std::vector<std::string>{"WenQuanYi Micro Hei"}));
+    EXPECT_TRUE(fallback_faces_for_text(*db, ga, {}).empty());
+  }
+  // Both faces' files in a font folder: the large one is found by name first.
+  {
+    Folder folder("large");
+    folder.write("opentype/noto/NotoSansCJK-Regular.otf", large);
+    folder.write("truetype/wqy/wqy-microhei.ttf", small);
+    auto db = std::make_unique<FontDb>(std::vector<std::filesystem::path>{folder.path},
+                                       std::vector<std::span<const std::uint8_t>>{});
+    EXPECT_EQ(families(fallback_faces_for_text(*db, han + ga, {})), (std::vector<std::string>{"WenQuanYi Micro Hei"}));
+    EXPECT_TRUE(fallback_faces_for_text(*db, ga, {}).empty());
+    EXPECT_EQ(families(fallback_faces_for_text(*db, han, {})), (std::vector<std::string>{"WenQuanYi Micro Hei"}));
+  }
+}
+
 }  // namespace
 }  // namespace tavix::word::fonts

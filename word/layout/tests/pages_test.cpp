@@ -1542,6 +1542,66 @@ TEST(ObjectQueries, APointIsHitInTheStoryAskedFor) {
   EXPECT_EQ(m.object_at(0, 0, 0, body_end + 50, body_mid, 0)->item.off, 4u);
 }
 
+TEST(Queries, APointBesideALineStaysOnThatLine) {
+  // A short line between longer ones, a gap under a line, and a line raised
+  // by a picture: a point level with a line goes to that line however far
+  // past its end or before its start it lies; a point level with no line
+  // goes to the nearest one.
+  Paragraph gapped = para(words(5));
+  gapped.props.mut().space_after = 12;
+  Paragraph pictured = para("Foto: .");
+  ASSERT_TRUE(pictured.insert_object(6, InlineObject(picture_of(40, 60)), serif()));
+  Document doc = test::pages_of({para(words(5)), para("Corto."), gapped, para(words(5)), std::move(pictured)});
+  const auto l = lay_out(doc);
+  ASSERT_EQ(l.pages.size(), 1u);
+  struct Box {
+    float top, bottom, left, right;
+  };
+  const auto line_box = [&](std::uint32_t block) {
+    const auto frags = l.body_fragments({block});
+    EXPECT_EQ(frags.size(), 1u);
+    const auto& item = *l.pages[0].items[frags.at(0).second].as<LinesItem>();
+    EXPECT_EQ(item.para->lines.size(), 1u);
+    const Line& ln = item.para->lines.at(0);
+    return Box{item.y, item.y + ln.height, item.x + ln.left, item.x + line_end_x(ln)};
+  };
+  const Box longer = line_box(0), shorter = line_box(1), over_gap = line_box(2), under_gap = line_box(3),
+            picture = line_box(4);
+  ASSERT_GT(longer.right - shorter.right, 80);
+  ASSERT_GT(under_gap.top - over_gap.bottom, 10);
+  ASSERT_GT(picture.bottom - picture.top, 55);
+  const float page_right = l.pages[0].width - 5;
+  const std::uint64_t short_end = doc.body[1]->para()->text.size();
+  const std::uint64_t picture_end = doc.body[4]->para()->text.size();
+  struct Case {
+    const char* name;
+    float x, y;
+    std::uint32_t block;
+    std::optional<std::uint64_t> off;
+  };
+  const Case cases[] = {
+      {"right of the short line, near its top", page_right, shorter.top + 1, 1, short_end},
+      {"right of the short line, near its bottom", page_right, shorter.bottom - 1, 1, short_end},
+      {"just past the short line's end", shorter.right + 10, (shorter.top + shorter.bottom) / 2, 1, short_end},
+      {"left of the short line", 2, (shorter.top + shorter.bottom) / 2, 1, 0},
+      {"in the gap, near the line above", longer.left + 20, over_gap.bottom + 2, 2, std::nullopt},
+      {"in the gap, near the line below", longer.left + 20, under_gap.top - 2, 3, std::nullopt},
+      {"right of the picture line, level with the picture", page_right, picture.top + 5, 4, picture_end},
+      {"right of the picture line, at its middle", page_right, (picture.top + picture.bottom) / 2, 4, picture_end},
+      {"below the last line", page_right, picture.bottom + 20, 4, picture_end},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const bool asked : {false, true}) {
+      SCOPED_TRACE(asked ? "body asked for" : "any story");
+      const auto hit = asked ? l.hit_test(0, StoryRef::body(), c.x, c.y) : l.hit_test(0, c.x, c.y);
+      ASSERT_TRUE(hit);
+      EXPECT_EQ(hit->pos.path, (IndexPath{c.block}));
+      if (c.off) EXPECT_EQ(hit->pos.off, *c.off);
+    }
+  }
+}
+
 TEST(CaretMovement, LineEndsStepsAndRanges) {
   // Two lines: a wrapped first line, then a forced line break.
   Document doc = small_pages({para(words(8) + "\nfine")});

@@ -130,6 +130,38 @@ TEST_F(CanvasFrameFixture, ClickPlacesTheCaretOnThePage) {
   EXPECT_EQ(session().selection().focus.off, 5u);
 }
 
+// A press right of a short line's end puts the caret at that end, not on
+// the longer line next to it.
+TEST_F(CanvasFrameFixture, APressBesideAShortLineStaysOnIt) {
+  ASSERT_TRUE(session().execute("caret.set", JsonValue{{"pos", {{"story", "body"}, {"path", {3}}, {"off", 4}}}}));
+  ASSERT_TRUE(session().execute("text.newParagraph", JsonValue::object()));
+  settle();
+  const auto layout = session().layout();
+  const Box page = editor->canvas.page_rects[0];
+  const float s = editor->canvas.scale;
+  const auto end = layout->caret_box(Pos{StoryRef::body(), {3}, 4}, 0);
+  const auto longer = layout->caret_box(Pos{StoryRef::body(), {2}, 30}, 0);
+  ASSERT_TRUE(end && longer);
+  ASSERT_GT(longer->x - end->x, 80) << "the lines around are much longer";
+  struct Case {
+    const char* name;
+    float x, y;
+    std::uint64_t off;
+  };
+  const float width = layout->pages[0].width;
+  const Case cases[] = {
+      {"right of the end, near the line's top", width - 20, end->y + 1, 4},
+      {"right of the end, near the line's bottom", width - 20, end->y + end->height - 1, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    time += 1;  // never a double click
+    click_at({page.x0 + c.x * s, page.y0 + c.y * s});
+    EXPECT_EQ(session().selection().focus.path, (IndexPath{3}));
+    EXPECT_EQ(session().selection().focus.off, c.off);
+  }
+}
+
 // A press places the caret in the story under it as far as the story being
 // edited allows: a text box (a vertical one too) or a footnote from the
 // body, the body from a note or from a text box; while the header is
