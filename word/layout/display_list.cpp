@@ -613,41 +613,46 @@ DisplayList build_page_display_list(const Document& doc, const LayoutPage& page,
       if (auto c = overflowing_cell_of(item)) cells.push_back(std::move(*c));
       if (auto w = warped_shape_of(doc, item)) warped.push_back(std::move(*w));
     }
-    for (const auto& item : *list) {
-      if (have_excluded && shows_excluded(item, *options.excluded_object, parts)) continue;
-      const auto* l = item.as<LinesItem>();
-      if (!l) {
-        paint_page_item(doc, item, options, Rotation{}, out, opacity);
-        continue;
-      }
-      const OverflowingCell* cell = nullptr;
-      for (const auto& c : cells)
-        if (same_story(c.story, l->story) && c.path.size() <= l->path.size() &&
-            std::equal(c.path.begin(), c.path.end(), l->path.begin())) {
-          cell = &c;
-          break;
+    // Two passes: the list in its order, then the objects that stand in
+    // front of the text, over everything else of the list.
+    for (const bool front_pass : {false, true}) {
+      for (const auto& item : *list) {
+        if (item.front_layer != front_pass) continue;
+        if (have_excluded && shows_excluded(item, *options.excluded_object, parts)) continue;
+        const auto* l = item.as<LinesItem>();
+        if (!l) {
+          paint_page_item(doc, item, options, Rotation{}, out, opacity);
+          continue;
         }
-      if (cell) {
-        DisplayList inner;
-        paint_page_item(doc, item, options, Rotation{}, inner, opacity);
-        out.push_back(ClipGroup{std::move(inner), cell->rect});
-        continue;
-      }
-      const WarpedTextBox* box = nullptr;
-      if (!l->story.is_body())
-        for (const auto& w : warped)
-          if (w.text_box == l->story.part) {
-            box = &w;
+        const OverflowingCell* cell = nullptr;
+        for (const auto& c : cells)
+          if (same_story(c.story, l->story) && c.path.size() <= l->path.size() &&
+              std::equal(c.path.begin(), c.path.end(), l->path.begin())) {
+            cell = &c;
             break;
           }
-      if (!box) {
-        paint_page_item(doc, item, options, Rotation{}, out, opacity);
-        continue;
+        if (cell) {
+          DisplayList inner;
+          paint_page_item(doc, item, options, Rotation{}, inner, opacity);
+          out.push_back(ClipGroup{std::move(inner), cell->rect});
+          continue;
+        }
+        const WarpedTextBox* box = nullptr;
+        if (!l->story.is_body())
+          for (const auto& w : warped)
+            if (w.text_box == l->story.part) {
+              box = &w;
+              break;
+            }
+        if (!box) {
+          paint_page_item(doc, item, options, Rotation{}, out, opacity);
+          continue;
+        }
+        // The whole warped text lands at the story's first paragraph item.
+        if (std::find(handled.begin(), handled.end(), box->text_box) != handled.end()) continue;
+        handled.push_back(box->text_box);
+        paint_warped_text(doc, part_paragraph_items(*list, box->text_box), box->rect, box->warp, options, out, opacity);
       }
-      // The whole warped text lands at the story's first paragraph item.
-      if (std::find(handled.begin(), handled.end(), box->text_box) != handled.end()) continue;
-      handled.push_back(box->text_box);
-      paint_warped_text(doc, part_paragraph_items(*list, box->text_box), box->rect, box->warp, options, out, opacity);
     }
   }
   push_change_bars(doc, page, options, front, out);

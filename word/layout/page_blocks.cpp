@@ -906,7 +906,10 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
                           std::make_move_iterator(behind.end()));
         behind_at += behind.size();
       }
-      for (auto& b : front) out.blocks.push_back(std::move(b));
+      for (auto& b : front) {
+        b.front_layer = true;
+        out.blocks.push_back(std::move(b));
+      }
       const float after = (rp.after_auto && i + 1 == n) ? 0 : rp.space_after;
       y += layout->height + (std::isfinite(after) ? after : 0);
       prev = PrevParagraph{rp.style, after, rp.contextual_spacing && !no_contextual, rp.after_auto, numbered};

@@ -206,6 +206,10 @@ struct ObjectItem {
 
 struct LayoutBlock {
   std::variant<LinesItem, FillItem, RuleItem, ImageItem, ShapeItem, GraphicItem, ClipItem, CellItem, ObjectItem> v;
+  // An item of a floating object that stands in front of the text (any
+  // wrap but behind the text), with its text box's text: painted after the
+  // rest of its list, so later text, cells and borders never cover it.
+  bool front_layer = false;
   LayoutBlock() : v(FillItem{}) {}
   template <class T> LayoutBlock(T item) : v(std::move(item)) {}
   template <class T> T* as() { return std::get_if<T>(&v); }

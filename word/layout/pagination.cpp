@@ -1277,7 +1277,10 @@ void Paginator::commit(StoryRef story, const BlockList& blocks, const IndexPath&
   inline_object_blocks(ctx_, fragment, p, *L, story, path, x, y, start, end);
   auto& page = pages_.back();
   if (start == 0) {
-    for (auto& b : floats.front) fragment.push_back(std::move(b));
+    for (auto& b : floats.front) {
+      b.front_layer = true;
+      fragment.push_back(std::move(b));
+    }
     if (!floats.behind.empty()) {
       page.items.insert(page.items.begin() + std::ptrdiff_t(std::min(ps_.first_body_item, page.items.size())),
                         floats.behind.begin(), floats.behind.end());

@@ -379,6 +379,63 @@ TEST(TextBoxesOnPages, ObjectsOfCellsOfOtherStoriesSetAgainstThePage) {
   }
 }
 
+// A floating object in front of the text is painted over the page's later
+// text and over the cells and borders of its table (a table's borders came
+// after the object in its first cell and were drawn over it); one behind the
+// text is painted before all of it.
+TEST(TextBoxesOnPages, AnObjectInFrontIsPaintedOverLaterTextAndCells) {
+  struct Case {
+    const char* name;
+    WrapKind wrap;
+    bool in_table;
+  } cases[] = {
+      {"in front, in the body", WrapKind::InFrontOfText, false},
+      {"square, in the body", WrapKind::Square, false},
+      {"in front, in a table cell", WrapKind::InFrontOfText, true},
+      {"behind, in the body", WrapKind::BehindText, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc = pages_of({});
+    const auto story = text_box(doc, "davanti");
+    if (c.in_table) {
+      Table t = cell_with_box(story, c.wrap, RelativeFrom::Page, false);
+      t.rows.push_back(t.rows[0]);
+      t.rows[1].cells[0].blocks = BlockList{Block::shared(english_para("dopo"))};
+      doc.body.push_back(Block::shared(std::move(t)));
+    } else {
+      auto shape = box_shape(story, 220, 100);
+      shape.float_.wrap = c.wrap;
+      shape.float_.h_rel = shape.float_.v_rel = RelativeFrom::Page;
+      shape.float_.x = shape.float_.y = 40;
+      doc.body.push_back(Block::shared(with_object("sopra", InlineObject(shape))));
+      for (int i = 0; i < 3; ++i) doc.body.push_back(Block::shared(english_para("dopo")));
+    }
+    LayoutCache cache;
+    const auto L = layout_document(doc, cache, {});
+    ASSERT_FALSE(L.pages.empty());
+    const auto list = build_page_display_list(doc, L.pages[0], {});
+    const std::string painted = run_text(list);
+    const auto box_at = painted.find("davanti"), later_at = painted.rfind("dopo");
+    ASSERT_NE(box_at, std::string::npos) << painted;
+    ASSERT_NE(later_at, std::string::npos) << painted;
+    if (c.wrap == WrapKind::BehindText) EXPECT_LT(box_at, later_at) << painted;
+    else EXPECT_GT(box_at, later_at) << painted;
+    if (c.in_table) {
+      // The box's shape is in the front pass, the table's cells are not.
+      std::optional<std::size_t> last_cell, shape_at;
+      for (std::size_t k = 0; k < L.pages[0].items.size(); ++k) {
+        const LayoutBlock& b = L.pages[0].items[k];
+        if (b.as<CellItem>()) last_cell = k;
+        if (b.as<ShapeItem>()) shape_at = k;
+      }
+      ASSERT_TRUE(last_cell && shape_at);
+      EXPECT_TRUE(L.pages[0].items[*shape_at].front_layer) << "the shape is painted in the front pass";
+      EXPECT_FALSE(L.pages[0].items[*last_cell].front_layer);
+    }
+  }
+}
+
 TEST(TextBoxesOnPages, InlineBoxesGrowWithTheirText) {
   // Three lines of text in an inline box 20 points tall: growing with its
   // text, the box and its line take the text's height; otherwise the box
