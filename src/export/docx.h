@@ -50,6 +50,7 @@ struct DocxBody {
   std::string xml;
   std::vector<DocxMedia> media;
   std::vector<DocxChart> charts;  // the n-th (from 1) is "rIdChart{n}"
+  uint32_t shapes = 0;  // floating shapes written, each with an id of its own
   uint32_t numbered_lists = 0;  // numbered lists begun, each with a number of its own
 };
 
@@ -91,13 +92,14 @@ std::string_view icon_symbol(std::string_view key) noexcept;
 // that name (ASCII case ignored).
 std::string sheet_table_xml(const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
                             uint32_t cols, doc::BlockWrap wrap, bool italian = false);
-// The same element appended to `out`. With `objects`, the sheet's charts
-// and pictures whose top-left corner the table shows float over it where
-// the grid draws them, at their size but no further than the table's right
-// and bottom edges (the block's edges on the page): each is anchored in the
-// table's first cell and its part appended to the body's charts
-// ("chart{n}.xml") or media; a picture that does not decode is left out,
-// as the grid draws nothing for it.
+// The same element appended to `out`. With `objects`, the sheet's shapes,
+// pictures, charts and slicer panels whose top-left corner the table shows
+// float over it where the grid draws them and in its order, at their size
+// but no further than the table's right and bottom edges (the block's edges
+// on the page): each is anchored in the table's first cell, a chart's or a
+// picture's part appended to the body's charts ("chart{n}.xml") or media,
+// a shape or a slicer's pieces written as Word shapes; a picture that does
+// not decode is left out, as the grid draws nothing for it.
 void sheet_table_xml(std::string& out, const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
                      uint32_t cols, doc::BlockWrap wrap, bool italian = false, DocxBody* objects = nullptr);
 // One border side of a cell (side "top", "left", "bottom" or "right"), or

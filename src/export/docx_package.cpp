@@ -34,7 +34,9 @@ std::string document_head() {
   out.append(R"(" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")"
              R"( xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing")"
              R"( xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main")"
-             R"( xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture"><w:body>)");
+             R"( xmlns:pic="http://schemas.openxmlformats.org/drawingml/2006/picture")"
+             R"( xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape")"
+             R"( xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"><w:body>)");
   return out;
 }
 

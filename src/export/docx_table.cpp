@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "sheet/engine/cf_eval.h"
 #include "sheet/engine/queries.h"
 #include "sheet/xlsx/chart_part.h"
 #include "src/export/docx.h"
+#include "src/export/detail/docx_shapes.h"
 #include "common/package/xml_text.h"
 #include "src/export/number_text.h"
 #include "src/export/picture_png.h"
@@ -268,20 +271,34 @@ class TableWriter {
     out_.append("</w:p></w:tc>");
   }
 
-  // The sheet's charts and pictures whose top-left corner the table shows,
-  // each floating over the table, anchored in the first cell's paragraph:
-  // its offset is the grid's distance from the table's top-left corner
-  // (the widths and heights of the columns and written rows before its
-  // cell, then the offset into the cell), and the part of it past the
+  // The sheet's shapes, pictures and charts whose top-left corner the table
+  // shows, each floating over the table, anchored in the first cell's
+  // paragraph: its offset is the grid's distance from the table's top-left
+  // corner (the widths and heights of the columns and written rows before
+  // its cell, then the offset into the cell), and the part of it past the
   // table's right or bottom edge is left off its frame, as the block's edge
-  // cuts it on the page. Charts come first, then pictures, over them as the
-  // grid draws them.
+  // cuts it on the page. They are drawn in the grid's order: shapes, then
+  // pictures, then charts, then the slicer panels over them all.
   void objects_xml() {
     if (objects_ == nullptr || !first_row_) return;
     table_width_ = table_height_ = 0;
     for (uint32_t c = 0; c < cols_; ++c) table_width_ += sheet_.column_width(c);
     for (uint32_t r = *first_row_; r < rows_; ++r)
       if (!sheet_.row_hidden(r)) table_height_ += sheet_.row_height(r);
+    const detail::TableRoom room{table_width_, table_height_};
+    for (const Shape& shape : sheet_.shapes) {
+      const std::optional<std::pair<double, double>> corner = corner_of(shape.anchor);
+      if (!corner) continue;
+      if (auto drawn = detail::sheet_shape(shape, corner->first, corner->second, room, workbook_))
+        shape_xml(*drawn, "Forma ");
+    }
+    pictures_xml();
+    charts_xml();
+    for (const detail::WordShape& piece : detail::slicer_shapes(workbook_, sheet_index_, rows_, cols_, room))
+      shape_xml(piece, "Filtro dati ");
+  }
+
+  void charts_xml() {
     for (const Chart& chart : sheet_.charts) {
       const std::optional<Frame> frame = frame_of(chart.anchor);
       if (!frame) continue;
@@ -304,6 +321,9 @@ class TableWriter {
       out_.append(n).append(R"("/></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>)");
       objects_->charts.push_back(std::move(part));
     }
+  }
+
+  void pictures_xml() {
     for (const Image& image : sheet_.images) {
       const std::optional<Frame> frame = frame_of(image.anchor);
       if (!frame) continue;
@@ -332,21 +352,35 @@ class TableWriter {
     std::string x, y, cx, cy;
   };
 
+  // The place over the table of an object's top-left corner, in pixels;
+  // none when the table does not show the cell it lies in.
+  std::optional<std::pair<double, double>> corner_of(const Anchor& a) const {
+    if (a.cell.row >= rows_ || a.cell.col >= cols_ || sheet_.row_hidden(a.cell.row)) return std::nullopt;
+    if (!std::isfinite(a.dx) || !std::isfinite(a.dy)) return std::nullopt;
+    double x = std::max(0.0, double{a.dx}), y = std::max(0.0, double{a.dy});
+    for (uint32_t c = 0; c < a.cell.col; ++c) x += sheet_.column_width(c);
+    for (uint32_t r = *first_row_; r < a.cell.row; ++r)
+      if (!sheet_.row_hidden(r)) y += sheet_.row_height(r);
+    return std::pair{x, y};
+  }
+
   std::optional<Frame> frame_of(const Anchor& a) const {
+    if (!(a.width > 0) || !(a.height > 0)) return std::nullopt;
+    const std::optional<std::pair<double, double>> corner = corner_of(a);
+    if (!corner) return std::nullopt;
+    const auto [x, y] = *corner;
+    const double w = std::min(double{a.width}, table_width_ - x);
+    const double h = std::min(double{a.height}, table_height_ - y);
+    if (!(w >= 1) || !(h >= 1)) return std::nullopt;
+    return frame_at(x, y, w, h);
+  }
+
+  static Frame frame_at(double x, double y, double w, double h) {
     // Pixels at 96 per inch to English Metric Units.
     constexpr double kEmuPerPixel = 9525;
     // The cell's left margin: a floating object in a cell is placed from
     // the cell's text, which begins after it.
     constexpr double kCellMarginPixels = double{kCellMarginTwips} / 15;
-    if (a.cell.row >= rows_ || a.cell.col >= cols_ || sheet_.row_hidden(a.cell.row)) return std::nullopt;
-    if (!(a.width > 0) || !(a.height > 0) || !std::isfinite(a.dx) || !std::isfinite(a.dy)) return std::nullopt;
-    double x = std::max(0.0, double{a.dx}), y = std::max(0.0, double{a.dy});
-    for (uint32_t c = 0; c < a.cell.col; ++c) x += sheet_.column_width(c);
-    for (uint32_t r = *first_row_; r < a.cell.row; ++r)
-      if (!sheet_.row_hidden(r)) y += sheet_.row_height(r);
-    const double w = std::min(double{a.width}, table_width_ - x);
-    const double h = std::min(double{a.height}, table_height_ - y);
-    if (!(w >= 1) || !(h >= 1)) return std::nullopt;
     Frame f;
     append_int(f.x, round_saturated((x - kCellMarginPixels) * kEmuPerPixel));
     append_int(f.y, round_saturated(y * kEmuPerPixel));
@@ -355,11 +389,26 @@ class TableWriter {
     return f;
   }
 
-  // The run, drawing and anchor of a floating object up to its frame's
-  // properties; drawn in the order written.
-  void anchor_head(const Frame& f, int64_t id, const std::string& name) {
+  // A Word shape floating over the table, as Word writes one: the shape in
+  // a choice its readers understand. Shapes number their frames from two
+  // million, apart from pictures and charts.
+  void shape_xml(const detail::WordShape& shape, std::string_view noun) {
+    const uint32_t n = ++objects_->shapes;
+    anchor_head(frame_at(shape.box.x, shape.box.y, shape.box.width, shape.box.height), 2'000'000 + int64_t{n},
+                std::string(noun) + std::to_string(n), true);
     out_.append(
-        R"(<w:r><w:drawing><wp:anchor distT="0" distB="0" distL="0" distR="0" simplePos="0" relativeHeight=")");
+        R"(<wp:cNvGraphicFramePr/><a:graphic><a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape">)");
+    out_.append(shape.wsp);
+    out_.append("</a:graphicData></a:graphic></wp:anchor></w:drawing></mc:Choice></mc:AlternateContent></w:r>");
+  }
+
+  // The run, drawing and anchor of a floating object up to its frame's
+  // properties; drawn in the order written. A shape's drawing stands in a
+  // choice that requires the Word shapes.
+  void anchor_head(const Frame& f, int64_t id, const std::string& name, bool shape = false) {
+    out_.append(shape ? R"(<w:r><mc:AlternateContent><mc:Choice Requires="wps"><w:drawing>)" : "<w:r><w:drawing>");
+    out_.append(
+        R"(<wp:anchor distT="0" distB="0" distL="0" distR="0" simplePos="0" relativeHeight=")");
     append_int(out_, static_cast<int64_t>(++objects_written_));
     out_.append(R"(" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1"><wp:simplePos x="0" y="0"/>)");
     out_.append(R"(<wp:positionH relativeFrom="column"><wp:posOffset>)").append(f.x);

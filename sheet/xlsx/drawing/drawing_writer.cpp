@@ -106,17 +106,6 @@ void append_chart(std::string& out, const Chart& chart, std::size_t i, std::stri
   out += kChartexFallbackEnd;
 }
 
-std::string_view preset_geometry(ShapeType kind) {
-  switch (kind) {
-    case ShapeType::RoundedRectangle: return "roundRect";
-    case ShapeType::Ellipse: return "ellipse";
-    case ShapeType::Triangle: return "triangle";
-    case ShapeType::Line:
-    case ShapeType::Arrow: return "line";
-    default: return "rect";
-  }
-}
-
 void append_outline(std::string& out, const Shape& shape, const Theme& theme) {
   if (shape.format.no_line) {
     out += "<a:ln><a:noFill/></a:ln>";
@@ -216,7 +205,7 @@ void append_shape(std::string& out, const Shape& shape, const Theme& theme, std:
                                           : "/><xdr:cNvSpPr/></xdr:nvSpPr><xdr:spPr>";
   out += format_xfrm("a:xfrm", shape.anchor);
   out += "<a:prstGeom prst=\"";
-  out += preset_geometry(shape.kind);
+  out += shape_preset_geometry(shape.kind);
   out += "\"><a:avLst/></a:prstGeom>";
   if (const auto fill = rgb_text(shape.fill, theme)) append_solid_fill(out, *fill);
   append_outline(out, shape, theme);
@@ -299,6 +288,17 @@ std::string write_drawing_part(const Sheet& sheet, const Theme& theme, std::span
   }
   out += "</xdr:wsDr>";
   return out;
+}
+
+std::string_view shape_preset_geometry(ShapeType kind) noexcept {
+  switch (kind) {
+    case ShapeType::RoundedRectangle: return "roundRect";
+    case ShapeType::Ellipse: return "ellipse";
+    case ShapeType::Triangle: return "triangle";
+    case ShapeType::Line:
+    case ShapeType::Arrow: return "line";
+    default: return "rect";
+  }
 }
 
 std::string_view picture_extension(std::string_view mime, std::span<const uint8_t> data) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <tuple>
 
+#include "sheet/model/ink.h"
 #include "src/export/docx.h"
 #include "src/export/html.h"
 #include "src/export/tests/export_fixture.h"
@@ -565,6 +566,173 @@ TEST(DocxPackage, ABlocksPicturesFloatOverItsTable) {
   const std::string extent = R"(<wp:extent cx=")" + std::to_string(30 * 9525) + R"(" cy=")" +
                              std::to_string(std::llround(rest * 9525)) + R"("/>)";
   EXPECT_NE(document.find(extent), std::string::npos) << extent;
+}
+
+// The wps:wsp element of the n-th (from 0) shape of the document part.
+std::string nth_shape(const std::string& document, std::size_t n) {
+  std::size_t at = 0;
+  for (std::size_t k = 0; k <= n; ++k) {
+    at = document.find("<wps:wsp>", k == 0 ? 0 : at + 1);
+    if (at == std::string::npos) return {};
+  }
+  return document.substr(at, document.find("</wps:wsp>", at) + 10 - at);
+}
+
+// A block's sheet shapes float over its table as Word shapes drawn as the
+// grid draws them: geometry, fill, outline, text and its format, cut where
+// the block ends; a shape whose corner the block does not show is left out.
+TEST(DocxPackage, ABlocksShapesFloatOverItsTableAsTheGridDrawsThem) {
+  using testing::sheet_shape;
+  struct Case {
+    const char* what;
+    Shape shape;
+    std::vector<std::string> has;
+    std::vector<std::string> lacks;
+    std::optional<std::pair<double, double>> extent;  // pixels; none: nothing written
+  };
+  Shape note = sheet_shape(ShapeType::Rectangle, CellRef{5, 0}, 4, 2, 90, 40);
+  note.fill = Color::from_rgb(0x2E7D32);
+  note.text = "Nota";
+  note.format.bold = true;
+  note.format.font = "Arial";
+  note.format.font_size = 12;
+  note.format.text_color = Color::from_rgb(0xFFEB3B);
+  note.format.align = ShapeTextAlign::Right;
+  note.format.anchor = ShapeTextAnchor::Bottom;
+  Shape rounded = sheet_shape(ShapeType::RoundedRectangle, CellRef{1, 1}, 0, 0, 100, 50);
+  rounded.format.no_line = true;
+  Shape box = sheet_shape(ShapeType::TextBox, CellRef{2, 0}, 0, 0, 80, 30);
+  box.text = "Appunto";
+  Shape icon = sheet_shape(ShapeType::Icon, CellRef{0, 0}, 0, 0, 100, 50);
+  icon.text = "star";
+  icon.fill = Color::from_rgb(0xC62828);
+  Shape ink = sheet_shape(ShapeType::Ink, CellRef{0, 0}, 0, 0, 60, 10);
+  ink.text = "0.0,0.0;30.0,10.0;60.0,0.0";
+  ink.fill = ink_width_fill(3);
+  ink.line = Color::from_rgb(0x0000FF);
+  Shape no_line_ink = ink;
+  no_line_ink.format.no_line = true;
+  const Case cases[] = {
+      {"a rectangle with formatted text", note,
+       {R"(<wps:cNvSpPr/>)", R"(prst="rect")", R"(<a:solidFill><a:srgbClr val="2E7D32"/></a:solidFill>)",
+        R"(<a:ln w="9525"><a:solidFill><a:srgbClr val="606060"/></a:solidFill></a:ln>)", R"(<w:jc w:val="right"/>)",
+        R"( anchor="b")", "<w:b/>", R"(<w:rFonts w:ascii="Arial" w:hAnsi="Arial" w:cs="Arial"/>)",
+        R"(<w:color w:val="FFEB3B"/><w:sz w:val="24"/>)", R"(<w:t xml:space="preserve">Nota</w:t>)",
+        R"(lIns="38100" tIns="0" rIns="38100" bIns="0")"},
+       {"<w:i/>"},
+       std::pair{90.0, 40.0}},
+      {"a rounded rectangle without a line", rounded,
+       {R"(prst="roundRect"><a:avLst><a:gd name="adj" fmla="val 20000"/>)", "<a:noFill/>", "<a:ln><a:noFill/></a:ln>"},
+       {"<wps:txbx>"},
+       std::pair{100.0, 50.0}},
+      {"a text box", box,
+       {R"(<wps:cNvSpPr txBox="1"/>)", R"(<w:jc w:val="left"/>)", R"( anchor="t")", R"(<w:color w:val="000000"/><w:sz w:val="21"/>)",
+        R"(lIns="38100" tIns="38100" rIns="38100" bIns="38100")", ">Appunto</w:t>"},
+       {},
+       std::pair{80.0, 30.0}},
+      {"an ellipse inside the block", sheet_shape(ShapeType::Ellipse, CellRef{1, 0}, 0, 0, 60, 30),
+       {R"(prst="ellipse")"}, {"<a:custGeom>"}, std::pair{60.0, 30.0}},
+      {"an ellipse cut by the block's right edge", sheet_shape(ShapeType::Ellipse, CellRef{7, 3}, 0, 0, 100, 30),
+       {"<a:custGeom>", "<a:close/>"}, {R"(prst="ellipse")"}, std::pair{64.0, 30.0}},
+      {"a triangle cut by the block's bottom edge", sheet_shape(ShapeType::Triangle, CellRef{9, 0}, 0, 0, 40, 40),
+       {"<a:custGeom>", "<a:close/>"}, {R"(prst="triangle")"}, std::pair{40.0, 20.0}},
+      {"a triangle", sheet_shape(ShapeType::Triangle, CellRef{0, 0}, 0, 0, 40, 40), {R"(prst="triangle")"}, {},
+       std::pair{40.0, 40.0}},
+      {"a line", sheet_shape(ShapeType::Line, CellRef{0, 0}, 0, 0, 60, 20),
+       {R"(prst="line")", R"(<a:noFill/><a:ln w="19050">)"}, {"tailEnd"}, std::pair{60.0, 20.0}},
+      {"a level line", sheet_shape(ShapeType::Line, CellRef{0, 0}, 0, 0, 60, 0), {R"(prst="line")"}, {},
+       std::pair{60.0, 0.0}},
+      {"an arrow", sheet_shape(ShapeType::Arrow, CellRef{0, 0}, 0, 0, 60, 20),
+       {R"(prst="line")", R"(<a:tailEnd type="triangle" w="lg" len="lg"/>)"}, {}, std::pair{60.0, 20.0}},
+      {"an arrow whose head the block's bottom edge cuts off", sheet_shape(ShapeType::Arrow, CellRef{9, 0}, 0, 0, 60, 40),
+       {R"(prst="line")"}, {"tailEnd"}, std::pair{30.0, 20.0}},
+      {"an icon: its glyph in its fill colour", icon,
+       {"<a:noFill/><a:ln><a:noFill/></a:ln>", "\u2605</w:t>", R"(<w:color w:val="C62828"/><w:sz w:val="62"/>)"},
+       {"<a:solidFill>"}, std::pair{100.0, 50.0}},
+      {"an ink stroke", ink,
+       {R"(<a:path w="571500" h="95250" fill="none"><a:moveTo><a:pt x="0" y="0"/></a:moveTo><a:lnTo><a:pt x="285750" y="95250"/></a:lnTo><a:lnTo><a:pt x="571500" y="0"/></a:lnTo></a:path>)",
+        R"(<a:ln w="28575"><a:solidFill><a:srgbClr val="0000FF"/>)"},
+       {}, std::pair{60.0, 10.0}},
+      {"an ink stroke without a line", no_line_ink, {}, {}, std::nullopt},
+      {"a corner right of the block", sheet_shape(ShapeType::Rectangle, CellRef{1, 4}, 0, 0, 40, 40), {}, {},
+       std::nullopt},
+      {"a corner below the block", sheet_shape(ShapeType::Rectangle, CellRef{10, 0}, 0, 0, 40, 40), {}, {},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc::CompositeDocument d = testing::chart_document(100);
+    d.sheet_mut("F")->charts.clear();
+    d.sheet_mut("F")->shapes = {c.shape};
+    auto bytes = write_docx_document(d, {});
+    ASSERT_TRUE(bytes) << bytes.error().english;
+    const std::string document = part(unzip(*bytes), "word/document.xml");
+    const std::string shape = nth_shape(document, 0);
+    if (!c.extent) {
+      EXPECT_EQ(document.find("<wp:anchor"), std::string::npos);
+      continue;
+    }
+    ASSERT_FALSE(shape.empty()) << document;
+    for (const std::string& has : c.has) EXPECT_NE(shape.find(has), std::string::npos) << has << " in " << shape;
+    for (const std::string& lacks : c.lacks) EXPECT_EQ(shape.find(lacks), std::string::npos) << lacks << " in " << shape;
+    const std::string extent = R"(<wp:extent cx=")" + std::to_string(std::llround(c.extent->first * 9525)) +
+                               R"(" cy=")" + std::to_string(std::llround(c.extent->second * 9525)) + R"("/>)";
+    EXPECT_NE(document.find(extent), std::string::npos) << extent;
+    EXPECT_NE(document.find(R"(<w:r><mc:AlternateContent><mc:Choice Requires="wps"><w:drawing><wp:anchor )"),
+              std::string::npos);
+  }
+  // The namespaces the shapes use are declared on the document element.
+  doc::CompositeDocument d = testing::shapes_document();
+  auto bytes = write_docx_document(d, {});
+  ASSERT_TRUE(bytes);
+  const std::string document = part(unzip(*bytes), "word/document.xml");
+  EXPECT_NE(document.find(R"( xmlns:wps="http://schemas.microsoft.com/office/word/2010/wordprocessingShape")"),
+            std::string::npos);
+  EXPECT_NE(document.find(R"( xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006")"),
+            std::string::npos);
+  // The rectangle's place: 4, 2 pixels into A6, placed from the cell's text.
+  const Sheet& sheet = *d.sheet_mut("F");
+  const double y = 5 * sheet.row_height(0) + 2;
+  const std::string offsets = R"(<wp:positionH relativeFrom="column"><wp:posOffset>)" +
+                              std::to_string(std::llround((4 - 37.0 / 15) * 9525)) +
+                              R"(</wp:posOffset></wp:positionH><wp:positionV relativeFrom="paragraph"><wp:posOffset>)" +
+                              std::to_string(std::llround(y * 9525)) + "</wp:posOffset>";
+  EXPECT_NE(document.find(offsets), std::string::npos) << offsets;
+}
+
+// The block's objects are drawn in the grid's order: shapes, then
+// pictures, then charts, then the slicer panels over them all.
+TEST(DocxPackage, ABlocksObjectsFloatInTheGridsOrder) {
+  doc::CompositeDocument d = testing::shapes_document();
+  Image picture;
+  picture.id = 3;
+  picture.anchor.cell = CellRef{4, 1};
+  picture.anchor.width = 30;
+  picture.anchor.height = 30;
+  picture.data = PictureBytes(tiny_png());
+  picture.mime = "image/png";
+  d.sheet_mut("F")->images.push_back(picture);
+  auto bytes = write_docx_document(d, {});
+  ASSERT_TRUE(bytes) << bytes.error().english;
+  const std::string document = part(unzip(*bytes), "word/document.xml");
+  const std::size_t first_shape = document.find("wordprocessingShape\"><wps:wsp>");
+  const std::size_t second_shape = document.find("wordprocessingShape\"><wps:wsp>", first_shape + 1);
+  const std::size_t picture_at = document.find(R"(<a:blip r:embed="rIdImg1"/>)");
+  const std::size_t chart_at = document.find(R"(r:id="rIdChart1")");
+  ASSERT_NE(second_shape, std::string::npos);
+  ASSERT_NE(picture_at, std::string::npos);
+  ASSERT_NE(chart_at, std::string::npos);
+  EXPECT_LT(document.find(">Nota</w:t>"), second_shape) << "the sheet's own order among its shapes";
+  EXPECT_LT(second_shape, picture_at);
+  EXPECT_LT(picture_at, chart_at);
+  // Each drawn above the one before, each frame with an id of its own.
+  std::vector<int> heights;
+  for (std::size_t at = document.find("relativeHeight=\""); at != std::string::npos;
+       at = document.find("relativeHeight=\"", at + 1))
+    heights.push_back(std::stoi(document.substr(at + 16)));
+  EXPECT_EQ(heights, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_NE(document.find(R"(<wp:docPr id="2000001" name="Forma 1"/>)"), std::string::npos);
+  EXPECT_NE(document.find(R"(<wp:docPr id="2000002" name="Forma 2"/>)"), std::string::npos);
 }
 
 TEST(DocxPackage, SectionSizesAndMargins) {

@@ -82,6 +82,36 @@ inline doc::CompositeDocument chart_document(float width) {
   return d;
 }
 
+// A shape of `kind` whose top-left corner lies `dx`, `dy` pixels into
+// `cell`, `width` by `height` pixels.
+inline Shape sheet_shape(ShapeType kind, CellRef cell, float dx, float dy, float width, float height) {
+  Shape s;
+  s.id = 1;
+  s.kind = kind;
+  s.anchor.cell = cell;
+  s.anchor.dx = dx;
+  s.anchor.dy = dy;
+  s.anchor.width = width;
+  s.anchor.height = height;
+  return s;
+}
+
+// The chart document with a green rectangle "Nota" at A6 (4, 2 pixels into
+// the cell, 90 by 40) and a blue ellipse at D8 cut by the block's right
+// edge (100 by 30, the block's last column 64 pixels wide).
+inline doc::CompositeDocument shapes_document() {
+  doc::CompositeDocument d = chart_document(100);
+  Shape note = sheet_shape(ShapeType::Rectangle, CellRef{5, 0}, 4, 2, 90, 40);
+  note.fill = Color::from_rgb(0x2E7D32);
+  note.text = "Nota";
+  note.format.bold = true;
+  Shape ellipse = sheet_shape(ShapeType::Ellipse, CellRef{7, 3}, 0, 0, 100, 30);
+  ellipse.id = 2;
+  ellipse.fill = Color::from_rgb(0x1565C0);
+  d.sheet_mut("F")->shapes = {note, ellipse};
+  return d;
+}
+
 // Interns a style and puts it on the cell.
 inline void style_cell(doc::CompositeDocument& d, std::string_view sheet, uint32_t row, uint32_t col,
                        const Style& style) {
