@@ -510,7 +510,11 @@ void DocumentWriter::paint_body_tagged(PagePainter& painter, std::string& out, c
     paint();
     out += "EMC\n";
   };
+  // In the display list's order: the page's items, then those of the
+  // objects in front of the text, over everything else.
+  for (const bool front_pass : {false, true})
   for (const LayoutBlock& block : page.items) {
+    if (block.front_layer != front_pass) continue;
     view.items.assign(1, block);
     const DisplayList items = layout::build_page_display_list(doc, view, opt);
     if (const auto* li = block.as<LinesItem>()) {

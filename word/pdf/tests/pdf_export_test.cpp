@@ -593,6 +593,32 @@ TEST(PdfExport, LinkAreaStandsOnItsOwnPage) {
 
 // A floating group of shapes is tagged as a figure named by its
 // description, else as a group: never as a chart.
+// A floating shape in front of the text is painted after the rest of the
+// page, tagged or not: a later paragraph's shading never covers it.
+TEST(PdfExport, AShapeInFrontIsPaintedOverLaterParagraphs) {
+  Document doc = Document::from_plain_text("Before the shape\nShaded after it");
+  ASSERT_TRUE(doc.format_paragraphs(at(1, 0), at(1, 0), [](ParaProps& p) { p.shading = Rgb{0, 255, 0}; }));
+  InlineObject::Shape box;
+  box.w = 200, box.h = 80;
+  box.fill = Rgb{255, 0, 0};
+  box.float_.wrap = WrapKind::InFrontOfText;
+  box.float_.h_rel = box.float_.v_rel = RelativeFrom::Page;
+  box.float_.x = 60, box.float_.y = 60;
+  ASSERT_TRUE(doc.insert_object(at(0, 0), InlineObject{box}, CharProps{}));
+  for (const bool tagged : {false, true}) {
+    SCOPED_TRACE(tagged ? "tagged" : "untagged");
+    PdfExportOptions options;
+    options.tagged = tagged;
+    options.compress = false;
+    const auto pdf = export_document_pdf(doc, options);
+    ASSERT_TRUE(pdf) << pdf.error().display();
+    const std::size_t shading = pdf->find("0 1 0 rg"), shape = pdf->find("1 0 0 rg");
+    ASSERT_NE(shading, std::string::npos);
+    ASSERT_NE(shape, std::string::npos);
+    EXPECT_GT(shape, shading);
+  }
+}
+
 TEST(PdfExport, AGroupOfShapesIsTaggedAsAGroup) {
   struct Case {
     std::string description, alt;
