@@ -228,6 +228,10 @@ void paint_shape(const InlineObject::Shape& s, const Rect& frame, bool hide_ink,
   d.stroke = s.stroke;
   d.stroke_width = s.stroke_width;
   d.kind = std::uint8_t(s.kind);
+  // A rounded rectangle's own corner, in thousandths of a percent of its
+  // shorter side; without one the painter's default rounding.
+  if (s.kind == ShapeKind::RoundedRectangle && extra.corner && std::isfinite(*extra.corner))
+    d.adjust = {1, std::uint32_t(std::clamp(*extra.corner, 0.0f, 50000.0f))};
   out.push_back(std::move(d));
 }
 

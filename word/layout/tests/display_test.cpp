@@ -700,6 +700,42 @@ TEST(TextWarps, WarpedBoxPaintsBentOutlinesThenInvisibleText) {
   EXPECT_TRUE(all_of<EffectsText>(unwarped).empty());
 }
 
+// A rounded rectangle is painted with its own corner (the file's "adj"),
+// the painter's default rounding only when it has none.
+TEST(LinePainting, ARoundedRectangleKeepsItsCorner) {
+  struct Case {
+    const char* what;
+    ShapeKind kind;
+    std::optional<float> corner;
+    std::pair<std::int32_t, std::uint32_t> adjust;
+  } cases[] = {
+      {"its own corner", ShapeKind::RoundedRectangle, 1538, {1, 1538}},
+      {"no corner of its own", ShapeKind::RoundedRectangle, std::nullopt, {0, 0}},
+      {"past the largest corner", ShapeKind::RoundedRectangle, 90000, {1, 50000}},
+      {"a rectangle", ShapeKind::Rectangle, 1538, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Paragraph p = styled_para("a");
+    InlineObject::Shape sh;
+    sh.kind = c.kind;
+    sh.w = 40;
+    sh.h = 20;
+    sh.fill = Rgb{0, 0, 255};
+    if (c.corner) {
+      ShapeExtra extra;
+      extra.corner = *c.corner;
+      sh.extra = Boxed<ShapeExtra>::make(std::move(extra));
+    }
+    ASSERT_TRUE(p.insert_object(1, InlineObject(sh), serif()));
+    const Document doc = pages_of({p});
+    const auto l = lay_out(doc);
+    const auto shapes = all_of<display::Shape>(build_page_display_list(doc, l.pages[0], {}));
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].adjust, c.adjust);
+  }
+}
+
 TEST(LinePainting, InlineObjectsArePaintedOnceAndCheckBoxesGetTheirBox) {
   // A picture and a shape inline: each is its own page item, and the line
   // painting adds nothing of theirs.
