@@ -735,6 +735,49 @@ TEST(DocxPackage, ABlocksObjectsFloatInTheGridsOrder) {
   EXPECT_NE(document.find(R"(<wp:docPr id="2000002" name="Forma 2"/>)"), std::string::npos);
 }
 
+// A block's slicer panel floats over its table as the grid draws it, one
+// Word shape a piece: the panel, its caption, the clear cross, then a
+// button a value (the one the filter lets through picked out), all cut at
+// the block's bottom edge; a panel whose corner is outside the block is
+// left out.
+TEST(DocxPackage, ABlocksSlicerPanelsFloatOverItsTableAsShapes) {
+  struct Case {
+    const char* what;
+    CellRef cell;
+    std::size_t shapes;
+    std::size_t picked, unpicked;
+  } cases[] = {
+      {"inside the block", CellRef{1, 2}, 7, 1, 3},
+      {"cut by the block's bottom edge", CellRef{10, 2}, 4, 0, 1},
+      {"corner right of the block", CellRef{1, 6}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc::CompositeDocument d = testing::slicer_document();
+    d.sheet_mut("F")->slicers[0].anchor.cell = c.cell;
+    auto bytes = write_docx_document(d, {});
+    ASSERT_TRUE(bytes) << bytes.error().english;
+    const std::string document = part(unzip(*bytes), "word/document.xml");
+    EXPECT_EQ(count_of(document, "<wps:wsp>"), c.shapes);
+    EXPECT_EQ(count_of(document, R"(<a:srgbClr val="C6E0F5"/>)"), c.picked);
+    EXPECT_EQ(count_of(document, R"(<a:srgbClr val="F2F2F2"/>)"), c.unpicked);
+    if (c.shapes == 0) continue;
+    const std::string panel = nth_shape(document, 0);
+    EXPECT_NE(panel.find(R"(<a:solidFill><a:srgbClr val="FFFFFF"/></a:solidFill><a:ln w="9525"><a:solidFill><a:srgbClr val="BFBFBF"/>)"),
+              std::string::npos)
+        << panel;
+    const std::string caption = nth_shape(document, 1);
+    EXPECT_NE(caption.find("<w:b/>"), std::string::npos);
+    EXPECT_NE(caption.find(">Regione</w:t>"), std::string::npos);
+    EXPECT_NE(document.find(R"(name="Filtro dati 1"/>)"), std::string::npos);
+    const double y = (c.cell.row == 1 ? 20 : 200) + 4;
+    const double height = std::min(130.0, 12 * 20 - y);
+    const std::string extent = R"(<wp:extent cx=")" + std::to_string(150 * 9525) + R"(" cy=")" +
+                               std::to_string(std::llround(height * 9525)) + R"("/>)";
+    EXPECT_NE(document.find(extent), std::string::npos) << extent;
+  }
+}
+
 TEST(DocxPackage, SectionSizesAndMargins) {
   const doc::CompositeDocument d = doc::CompositeDocument::new_empty();
   PageSetup setup;

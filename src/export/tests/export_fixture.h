@@ -112,6 +112,40 @@ inline doc::CompositeDocument shapes_document() {
   return d;
 }
 
+// A workbook block of 12 rows and 6 columns of sheet "F": the table
+// Regioni over A1:A6 (Regione: Est, Nord, Est, Ovest, Sud) and a slicer
+// "Regione" on it at C2 (4, 4 pixels into the cell, 150 by 130, one column
+// of buttons), filtered to Nord.
+inline doc::CompositeDocument slicer_document() {
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  EXPECT_TRUE(d.add_sheets(1, "Dati", {"F"}, 12, 6));
+  const char* values[] = {"Regione", "Est", "Nord", "Est", "Ovest", "Sud"};
+  for (uint32_t r = 0; r < 6; ++r) EXPECT_TRUE(d.set_cell("F", r, 0, values[r]));
+  Sheet& s = *d.sheet_mut("F");
+  Table t;
+  t.id = 1;
+  t.name = "Regioni";
+  t.range = RangeRef::from_corners(0, 0, 5, 0);
+  t.header_row = true;
+  t.columns = {TableColumn{.name = "Regione"}};
+  s.tables.push_back(t);
+  Slicer slicer;
+  slicer.id = 2;
+  slicer.table = "Regioni";
+  slicer.column = "Regione";
+  slicer.caption = "Regione";
+  slicer.anchor.cell = CellRef{1, 2};
+  slicer.anchor.dx = 4;
+  slicer.anchor.dy = 4;
+  slicer.anchor.width = 150;
+  slicer.anchor.height = 130;
+  slicer.columns = 1;
+  slicer.selected = std::vector<std::string>{"Nord"};
+  s.slicers.push_back(slicer);
+  d.recalc_all();
+  return d;
+}
+
 // Interns a style and puts it on the cell.
 inline void style_cell(doc::CompositeDocument& d, std::string_view sheet, uint32_t row, uint32_t col,
                        const Style& style) {

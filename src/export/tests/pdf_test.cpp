@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -152,10 +154,11 @@ TEST(DocumentPdf, HoldsEveryPageAndBlockOnThePageSetupsPaper) {
   std::filesystem::remove(file);
 }
 
-// The box of the first word `word` of a `pdftotext -bbox` page: xMin,
-// yMin, xMax, yMax in points.
-std::optional<std::array<double, 4>> word_box(const std::string& bbox, const std::string& word) {
-  const std::size_t end = bbox.find(">" + word + "</word>");
+// The box of the first (or the `nth`, from 0) word `word` of a
+// `pdftotext -bbox` page: xMin, yMin, xMax, yMax in points.
+std::optional<std::array<double, 4>> word_box(const std::string& bbox, const std::string& word, std::size_t nth = 0) {
+  std::size_t end = bbox.find(">" + word + "</word>");
+  for (std::size_t k = 0; k < nth && end != std::string::npos; ++k) end = bbox.find(">" + word + "</word>", end + 1);
   if (end == std::string::npos) return std::nullopt;
   const std::size_t start = bbox.rfind("<word ", end);
   std::array<double, 4> box{};
@@ -192,6 +195,126 @@ TEST(DocumentPdf, ABlocksChartIsDrawnOverTheBlock) {
   EXPECT_GT((*title)[1], (*first)[1]);
   EXPECT_LT((*title)[3], (*first)[1] + 10 * 15);
   EXPECT_GE(count_of(*bbox, ">gen</word>"), 2u) << "the chart's categories are drawn too";
+}
+
+// The first page of a PDF rendered at 72 dots per inch, a pixel a point.
+struct Raster {
+  int width = 0, height = 0;
+  std::string rgb;
+  // The colour of the pixel holding the point (x, y), as 0xRRGGBB.
+  uint32_t at(double x, double y) const {
+    const int px = static_cast<int>(x), py = static_cast<int>(y);
+    if (px < 0 || py < 0 || px >= width || py >= height) return 0xFFFFFFFF;
+    const std::size_t i = (static_cast<std::size_t>(py) * static_cast<std::size_t>(width) + static_cast<std::size_t>(px)) * 3;
+    return (uint32_t{static_cast<uint8_t>(rgb[i])} << 16) | (uint32_t{static_cast<uint8_t>(rgb[i + 1])} << 8) |
+           uint32_t{static_cast<uint8_t>(rgb[i + 2])};
+  }
+};
+
+std::optional<Raster> first_page_raster(const std::filesystem::path& pdf) {
+  const std::optional<std::string> ppm = tool_output("pdftoppm -r 72 -f 1 -l 1 '" + pdf.string() + "'");
+  if (!ppm) return std::nullopt;
+  Raster r;
+  int depth = 0;
+  int read = 0;
+  if (std::sscanf(ppm->c_str(), "P6 %d %d %d%n", &r.width, &r.height, &depth, &read) != 3 || depth != 255)
+    return std::nullopt;
+  r.rgb = ppm->substr(static_cast<std::size_t>(read) + 1);
+  if (r.rgb.size() < static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height) * 3) return std::nullopt;
+  return r;
+}
+
+// Whether two colours differ by no more than `tolerance` in each channel.
+bool near_colour(uint32_t a, uint32_t b, int tolerance = 12) {
+  for (int shift : {16, 8, 0})
+    if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tolerance)
+      return false;
+  return true;
+}
+
+// The bounding boxes and the first page of the document's PDF.
+struct DrawnPdf {
+  std::string bbox;
+  Raster page;
+};
+
+std::optional<DrawnPdf> drawn_pdf(const doc::CompositeDocument& d, const char* name) {
+  const auto pdf = write_document_pdf(d, PageSetup{}, true, {});
+  EXPECT_TRUE(pdf) << pdf.error().english;
+  if (!pdf) return std::nullopt;
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / (name + std::string("-") + std::to_string(::getpid()) + ".pdf");
+  std::ofstream(file, std::ios::binary) << *pdf;
+  std::optional<std::string> bbox = tool_output("pdftotext -bbox '" + file.string() + "' -");
+  std::optional<Raster> page = first_page_raster(file);
+  std::filesystem::remove(file);
+  if (!bbox || !page) return std::nullopt;
+  return DrawnPdf{std::move(*bbox), std::move(*page)};
+}
+
+// A block's shapes are in the PDF where the grid draws them: the
+// rectangle's fill and its text in its box, over the table's borders; the
+// ellipse cut at the block's right edge, nothing of it past the edge.
+TEST(DocumentPdf, ABlocksShapesAreDrawnWhereTheGridDrawsThem) {
+  for (const char* tool : {"pdftotext", "pdftoppm"})
+    if (!tool_output(std::string("command -v ") + tool)) GTEST_SKIP() << tool << " is not installed";
+  const std::optional<DrawnPdf> drawn = drawn_pdf(testing::shapes_document(), "tavix-shapes-pdf");
+  ASSERT_TRUE(drawn);
+  const auto first = word_box(drawn->bbox, "gen");  // A1
+  const auto note = word_box(drawn->bbox, "Nota");
+  ASSERT_TRUE(first && note) << drawn->bbox;
+  // The table's corner: A1's text stands 37 twentieths of a point in from
+  // its left edge and about 1.3 points below its top.
+  const double left = (*first)[0] - 1.85, top = (*first)[1] - 1.3;
+  // Pixels to points; rows 20 pixels, columns 64.
+  const auto pt = [](double pixels) { return pixels * 0.75; };
+  // The rectangle: 4, 2 pixels into A6, 90 by 40.
+  const double note_left = left + pt(4), note_top = top + pt(5 * 20 + 2);
+  EXPECT_GT((*note)[0], note_left);
+  EXPECT_LT((*note)[2], note_left + pt(90));
+  EXPECT_GT((*note)[1], note_top);
+  EXPECT_LT((*note)[3], note_top + pt(40));
+  struct Case {
+    const char* what;
+    double x, y;  // points from the table's corner
+    uint32_t colour;
+  } cases[] = {
+      {"the rectangle's fill", pt(4 + 8), pt(5 * 20 + 2 + 20), 0x2E7D32},
+      {"the rectangle over the border between A and B", pt(64), pt(5 * 20 + 2 + 20), 0x2E7D32},
+      {"the ellipse inside the block", pt(250), pt(7 * 20 + 15), 0x1565C0},
+      {"past the block's right edge", pt(262), pt(7 * 20 + 15), 0xFFFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint32_t colour = drawn->page.at(left + c.x, top + c.y);
+    EXPECT_TRUE(near_colour(colour, c.colour)) << std::hex << colour << " for " << c.colour;
+  }
+}
+
+// A block's slicer panel is drawn over the block as the grid draws it: its
+// caption and value buttons right of the table's column, the value the
+// filter lets through picked out.
+TEST(DocumentPdf, ABlocksSlicerPanelIsDrawnOverTheBlock) {
+  for (const char* tool : {"pdftotext", "pdftoppm"})
+    if (!tool_output(std::string("command -v ") + tool)) GTEST_SKIP() << tool << " is not installed";
+  const std::optional<DrawnPdf> drawn = drawn_pdf(testing::slicer_document(), "tavix-slicer-pdf");
+  ASSERT_TRUE(drawn);
+  const auto header = word_box(drawn->bbox, "Regione");     // A1
+  const auto caption = word_box(drawn->bbox, "Regione", 1);  // the panel's
+  const auto button = word_box(drawn->bbox, "Ovest", 1);
+  ASSERT_TRUE(header && caption && button) << drawn->bbox;
+  const double left = (*header)[0] - 1.85, top = (*header)[1] - 1.3;
+  const auto pt = [](double pixels) { return pixels * 0.75; };
+  // The panel stands 4, 4 pixels into C2: its texts right of column B.
+  EXPECT_GT((*caption)[0], left + pt(2 * 64 + 4));
+  EXPECT_GT((*caption)[1], top + pt(20));
+  EXPECT_GT((*button)[0], left + pt(2 * 64 + 4));
+  EXPECT_GT((*button)[1], (*caption)[3]);
+  // The buttons, 4 pixels in, below the 26-pixel caption, 22 pixels tall
+  // with 4 between them: Est, then Nord, the one picked.
+  const double x = pt(2 * 64 + 4 + 130);
+  EXPECT_TRUE(near_colour(drawn->page.at(left + x, top + pt(24 + 26 + 11)), 0xF2F2F2, 4)) << "Est";
+  EXPECT_TRUE(near_colour(drawn->page.at(left + x, top + pt(24 + 26 + 26 + 11)), 0xC6E0F5, 4)) << "Nord";
 }
 
 // A cell's text that the grid shows on one line (no wider than the column
