@@ -252,23 +252,38 @@ std::optional<DrawnPdf> drawn_pdf(const doc::CompositeDocument& d, const char* n
   return DrawnPdf{std::move(*bbox), std::move(*page)};
 }
 
+// The PDF of a document read back as text boxes and pixels, skipped when
+// the tools are missing; lengths in points from the block's table corner,
+// found from the text of its cell A1 (37 twentieths of a point in from the
+// table's left edge, about 1.3 points below its top).
+class DrawnDocumentPdf : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"pdftotext", "pdftoppm"})
+      if (!tool_output(std::string("command -v ") + tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  void draw(const doc::CompositeDocument& d, const char* name, const std::string& first_cell) {
+    std::optional<DrawnPdf> pdf = drawn_pdf(d, name);
+    ASSERT_TRUE(pdf);
+    drawn = std::move(*pdf);
+    const auto a1 = word_box(drawn.bbox, first_cell);
+    ASSERT_TRUE(a1) << drawn.bbox;
+    left = (*a1)[0] - 1.85;
+    top = (*a1)[1] - 1.3;
+  }
+  static double pt(double pixels) { return pixels * 0.75; }
+  DrawnPdf drawn;
+  double left = 0, top = 0;
+};
+
 // A block's shapes are in the PDF where the grid draws them: the
 // rectangle's fill and its text in its box, over the table's borders; the
 // ellipse cut at the block's right edge, nothing of it past the edge.
-TEST(DocumentPdf, ABlocksShapesAreDrawnWhereTheGridDrawsThem) {
-  for (const char* tool : {"pdftotext", "pdftoppm"})
-    if (!tool_output(std::string("command -v ") + tool)) GTEST_SKIP() << tool << " is not installed";
-  const std::optional<DrawnPdf> drawn = drawn_pdf(testing::shapes_document(), "tavix-shapes-pdf");
-  ASSERT_TRUE(drawn);
-  const auto first = word_box(drawn->bbox, "gen");  // A1
-  const auto note = word_box(drawn->bbox, "Nota");
-  ASSERT_TRUE(first && note) << drawn->bbox;
-  // The table's corner: A1's text stands 37 twentieths of a point in from
-  // its left edge and about 1.3 points below its top.
-  const double left = (*first)[0] - 1.85, top = (*first)[1] - 1.3;
-  // Pixels to points; rows 20 pixels, columns 64.
-  const auto pt = [](double pixels) { return pixels * 0.75; };
-  // The rectangle: 4, 2 pixels into A6, 90 by 40.
+TEST_F(DrawnDocumentPdf, ABlocksShapesAreDrawnWhereTheGridDrawsThem) {
+  ASSERT_NO_FATAL_FAILURE(draw(testing::shapes_document(), "tavix-shapes-pdf", "gen"));
+  const auto note = word_box(drawn.bbox, "Nota");
+  ASSERT_TRUE(note) << drawn.bbox;
+  // Rows 20 pixels, columns 64. The rectangle: 4, 2 pixels into A6, 90 by 40.
   const double note_left = left + pt(4), note_top = top + pt(5 * 20 + 2);
   EXPECT_GT((*note)[0], note_left);
   EXPECT_LT((*note)[2], note_left + pt(90));
@@ -286,7 +301,7 @@ TEST(DocumentPdf, ABlocksShapesAreDrawnWhereTheGridDrawsThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const uint32_t colour = drawn->page.at(left + c.x, top + c.y);
+    const uint32_t colour = drawn.page.at(left + c.x, top + c.y);
     EXPECT_TRUE(near_colour(colour, c.colour)) << std::hex << colour << " for " << c.colour;
   }
 }
@@ -294,17 +309,11 @@ TEST(DocumentPdf, ABlocksShapesAreDrawnWhereTheGridDrawsThem) {
 // A block's slicer panel is drawn over the block as the grid draws it: its
 // caption and value buttons right of the table's column, the value the
 // filter lets through picked out.
-TEST(DocumentPdf, ABlocksSlicerPanelIsDrawnOverTheBlock) {
-  for (const char* tool : {"pdftotext", "pdftoppm"})
-    if (!tool_output(std::string("command -v ") + tool)) GTEST_SKIP() << tool << " is not installed";
-  const std::optional<DrawnPdf> drawn = drawn_pdf(testing::slicer_document(), "tavix-slicer-pdf");
-  ASSERT_TRUE(drawn);
-  const auto header = word_box(drawn->bbox, "Regione");     // A1
-  const auto caption = word_box(drawn->bbox, "Regione", 1);  // the panel's
-  const auto button = word_box(drawn->bbox, "Ovest", 1);
-  ASSERT_TRUE(header && caption && button) << drawn->bbox;
-  const double left = (*header)[0] - 1.85, top = (*header)[1] - 1.3;
-  const auto pt = [](double pixels) { return pixels * 0.75; };
+TEST_F(DrawnDocumentPdf, ABlocksSlicerPanelIsDrawnOverTheBlock) {
+  ASSERT_NO_FATAL_FAILURE(draw(testing::slicer_document(), "tavix-slicer-pdf", "Regione"));
+  const auto caption = word_box(drawn.bbox, "Regione", 1);  // the panel's
+  const auto button = word_box(drawn.bbox, "Ovest", 1);
+  ASSERT_TRUE(caption && button) << drawn.bbox;
   // The panel stands 4, 4 pixels into C2: its texts right of column B.
   EXPECT_GT((*caption)[0], left + pt(2 * 64 + 4));
   EXPECT_GT((*caption)[1], top + pt(20));
@@ -313,8 +322,8 @@ TEST(DocumentPdf, ABlocksSlicerPanelIsDrawnOverTheBlock) {
   // The buttons, 4 pixels in, below the 26-pixel caption, 22 pixels tall
   // with 4 between them: Est, then Nord, the one picked.
   const double x = pt(2 * 64 + 4 + 130);
-  EXPECT_TRUE(near_colour(drawn->page.at(left + x, top + pt(24 + 26 + 11)), 0xF2F2F2, 4)) << "Est";
-  EXPECT_TRUE(near_colour(drawn->page.at(left + x, top + pt(24 + 26 + 26 + 11)), 0xC6E0F5, 4)) << "Nord";
+  EXPECT_TRUE(near_colour(drawn.page.at(left + x, top + pt(24 + 26 + 11)), 0xF2F2F2, 4)) << "Est";
+  EXPECT_TRUE(near_colour(drawn.page.at(left + x, top + pt(24 + 26 + 26 + 11)), 0xC6E0F5, 4)) << "Nord";
 }
 
 // A cell's text that the grid shows on one line (no wider than the column
