@@ -16,7 +16,7 @@
 #include "common/icons/icon_catalogue.h"
 #include "common/package/xml_text.h"
 #include "sheet/model/ink.h"
-#include "sheet/xlsx/drawing/drawing_writer.h"
+#include "sheet/xlsx/shape_geometry.h"
 #include "src/export/docx.h"
 #include "src/export/number_text.h"
 #include "src/grid/appearance.h"

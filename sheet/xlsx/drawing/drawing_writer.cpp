@@ -9,6 +9,7 @@
 
 #include "sheet/xlsx/chart/chart_parts.h"
 #include "sheet/xlsx/drawing/ink_shape.h"
+#include "sheet/xlsx/shape_geometry.h"
 #include "sheet/xlsx/writers/spreadsheet_text.h"
 #include "common/package/xml_text.h"
 

@@ -41,10 +41,6 @@ std::pair<std::string, std::string> write_drawing_anchor(const Sheet& sheet, con
 // anchor's size; tag "xdr:xfrm" or "a:xfrm".
 std::string format_xfrm(std::string_view tag, const Anchor& anchor);
 
-// The DrawingML preset geometry a shape is drawn with: "rect",
-// "roundRect", "ellipse", "triangle" or "line" (a line and an arrow).
-std::string_view shape_preset_geometry(ShapeType kind) noexcept;
-
 // The file extension of a picture: from its media type, else from its
 // first bytes, else "png".
 std::string_view picture_extension(std::string_view mime, std::span<const uint8_t> data);
