@@ -22,6 +22,8 @@
 #include "src/grid/appearance.h"
 #include "src/grid/cond_formats.h"
 #include "src/grid/draw.h"
+#include "src/grid/layout.h"
+#include "src/grid/objects.h"
 
 namespace tavix::exports {
 
@@ -281,6 +283,7 @@ class TableWriter {
   // pictures, then charts, then the slicer panels over them all.
   void objects_xml() {
     if (objects_ == nullptr || !first_row_) return;
+    layout_ = grid::grid_layout(&sheet_, rows_, cols_, 1.0f);
     table_width_ = table_height_ = 0;
     for (uint32_t c = 0; c < cols_; ++c) table_width_ += sheet_.column_width(c);
     for (uint32_t r = *first_row_; r < rows_; ++r)
@@ -352,16 +355,15 @@ class TableWriter {
     std::string x, y, cx, cy;
   };
 
-  // The place over the table of an object's top-left corner, in pixels;
-  // none when the table does not show the cell it lies in.
+  // The place over the table of an object's top-left corner, in pixels,
+  // where the grid draws it (an object placed absolutely keeps its place
+  // whatever rows and columns are hidden before it) and never left of or
+  // above the table; none when the table does not show the cell it lies in.
   std::optional<std::pair<double, double>> corner_of(const Anchor& a) const {
     if (a.cell.row >= rows_ || a.cell.col >= cols_ || sheet_.row_hidden(a.cell.row)) return std::nullopt;
     if (!std::isfinite(a.dx) || !std::isfinite(a.dy)) return std::nullopt;
-    double x = std::max(0.0, double{a.dx}), y = std::max(0.0, double{a.dy});
-    for (uint32_t c = 0; c < a.cell.col; ++c) x += sheet_.column_width(c);
-    for (uint32_t r = *first_row_; r < a.cell.row; ++r)
-      if (!sheet_.row_hidden(r)) y += sheet_.row_height(r);
-    return std::pair{x, y};
+    const grid::Rect r = grid::object_rect(layout_, sheet_, a, {-layout_.header_width, -layout_.header_height}, 1.0f);
+    return std::pair{std::max(0.0, double{r.left}), std::max(0.0, double{r.top})};
   }
 
   std::optional<Frame> frame_of(const Anchor& a) const {
@@ -432,6 +434,7 @@ class TableWriter {
   bool italian_ = false;
   DocxBody* objects_ = nullptr;
   double table_width_ = 0, table_height_ = 0;
+  grid::GridLayout layout_;  // the grid's, at zoom 1, for the objects' places
   uint32_t objects_written_ = 0;
 };
 

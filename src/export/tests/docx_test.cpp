@@ -700,6 +700,36 @@ TEST(DocxPackage, ABlocksShapesFloatOverItsTableAsTheGridDrawsThem) {
   EXPECT_NE(document.find(offsets), std::string::npos) << offsets;
 }
 
+// An object is placed where the grid draws it: with a row hidden before
+// it, one that moves with its cells moves up with them, one placed
+// absolutely keeps its place on the sheet.
+TEST(DocxPackage, ABlocksObjectsKeepTheirPlacesOverHiddenRowsAsTheGridDoes) {
+  struct Case {
+    const char* what;
+    AnchorMode mode;
+    double y;  // pixels from the table's top
+  } cases[] = {
+      {"moving with its cells", AnchorMode::MoveAndSize, 4 * 20 + 2},
+      {"placed absolutely", AnchorMode::Absolute, 5 * 20 + 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc::CompositeDocument d = testing::chart_document(100);
+    Sheet& sheet = *d.sheet_mut("F");
+    sheet.charts.clear();
+    sheet.rows[2].hidden = true;
+    Shape shape = testing::sheet_shape(ShapeType::Rectangle, CellRef{5, 0}, 4, 2, 40, 20);
+    shape.anchor.mode = c.mode;
+    sheet.shapes = {shape};
+    auto bytes = write_docx_document(d, {});
+    ASSERT_TRUE(bytes) << bytes.error().english;
+    const std::string document = part(unzip(*bytes), "word/document.xml");
+    const std::string place = R"(<wp:positionV relativeFrom="paragraph"><wp:posOffset>)" +
+                              std::to_string(std::llround(c.y * 9525)) + "</wp:posOffset>";
+    EXPECT_NE(document.find(place), std::string::npos) << place;
+  }
+}
+
 // The block's objects are drawn in the grid's order: shapes, then
 // pictures, then charts, then the slicer panels over them all.
 TEST(DocxPackage, ABlocksObjectsFloatInTheGridsOrder) {
