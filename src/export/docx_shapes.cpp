@@ -20,7 +20,6 @@
 #include "src/export/docx.h"
 #include "src/export/number_text.h"
 #include "src/grid/appearance.h"
-#include "src/grid/layout.h"
 #include "src/grid/objects.h"
 #include "src/grid/slicers.h"
 
@@ -369,13 +368,13 @@ std::optional<WordShape> sheet_shape(const Shape& s, double x, double y, TableRo
   return shape_of(p);
 }
 
-std::vector<WordShape> slicer_shapes(const Workbook& workbook, std::size_t sheet_index, uint32_t rows, uint32_t cols,
-                                     TableRoom room) {
+std::vector<WordShape> slicer_shapes(const Workbook& workbook, std::size_t sheet_index,
+                                     const grid::GridLayout& layout, TableRoom room) {
   std::vector<WordShape> out;
   const Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr || sheet->slicers.empty()) return out;
   // The grid's panels with the first shown cell's corner at (0, 0).
-  const grid::GridLayout layout = grid::grid_layout(sheet, rows, cols, 1.0f);
+  const uint32_t rows = layout.rows(), cols = layout.cols();
   const grid::Vec2 origin{-layout.header_width, -layout.header_height};
   const std::vector<grid::SlicerPanel> panels = grid::slicer_panels(layout, workbook, sheet_index, origin, 1.0f);
   for (std::size_t k = 0; k < panels.size() && k < sheet->slicers.size(); ++k) {

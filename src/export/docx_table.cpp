@@ -283,6 +283,7 @@ class TableWriter {
   // pictures, then charts, then the slicer panels over them all.
   void objects_xml() {
     if (objects_ == nullptr || !first_row_) return;
+    if (sheet_.shapes.empty() && sheet_.images.empty() && sheet_.charts.empty() && sheet_.slicers.empty()) return;
     layout_ = grid::grid_layout(&sheet_, rows_, cols_, 1.0f);
     table_width_ = table_height_ = 0;
     for (uint32_t c = 0; c < cols_; ++c) table_width_ += sheet_.column_width(c);
@@ -297,7 +298,7 @@ class TableWriter {
     }
     pictures_xml();
     charts_xml();
-    for (const detail::WordShape& piece : detail::slicer_shapes(workbook_, sheet_index_, rows_, cols_, room))
+    for (const detail::WordShape& piece : detail::slicer_shapes(workbook_, sheet_index_, layout_, room))
       shape_xml(piece, "Filtro dati ");
   }
 

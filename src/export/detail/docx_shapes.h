@@ -15,6 +15,7 @@
 
 #include "sheet/model/objects.h"
 #include "sheet/model/workbook.h"
+#include "src/grid/layout.h"
 
 namespace tavix::exports::detail {
 
@@ -44,11 +45,12 @@ struct TableRoom {
 // of it shows: no size, or a stroke or line the grid does not draw.
 std::optional<WordShape> sheet_shape(const Shape& shape, double x, double y, TableRoom room, const Workbook& workbook);
 
-// The slicer panels of the sheet as the grid draws them over a grid of
-// `rows` by `cols` shown cells: for each panel whose corner lies in them, its
-// frame, caption, clear cross, value buttons and the count of values that
-// did not fit, each piece a shape of its own, in drawing order.
-std::vector<WordShape> slicer_shapes(const Workbook& workbook, std::size_t sheet_index, uint32_t rows, uint32_t cols,
-                                     TableRoom room);
+// The slicer panels of the sheet as the grid draws them with `layout` (at
+// zoom 1, of the cells the table shows): for each panel whose corner lies
+// in a shown cell, its frame, caption, clear cross, value buttons and the
+// count of values that did not fit, each piece a shape of its own, in
+// drawing order.
+std::vector<WordShape> slicer_shapes(const Workbook& workbook, std::size_t sheet_index,
+                                     const grid::GridLayout& layout, TableRoom room);
 
 }  // namespace tavix::exports::detail
