@@ -34,6 +34,7 @@ constexpr double kEmuPerPixel = 9525;
 constexpr double kShapeOutline = 1;
 constexpr double kLineWidth = 2;
 constexpr double kRoundedRadius = 10;
+constexpr double kSlicerRadius = 2;
 constexpr double kTextInset = 4;
 constexpr double kDefaultTextPixels = 14;
 constexpr double kIconGlyphShare = 0.82;  // of the box's smaller side
@@ -285,15 +286,97 @@ std::optional<DrawingBox> cut_box(double x, double y, double width, double heigh
   return b;
 }
 
+// The outline the grid draws of a rectangle with rounded corners.
+std::vector<Pt> rounded_points(double radius, double width, double height) {
+  const double r = std::max(0.0, std::min({radius, width / 2, height / 2}));
+  constexpr int kArcPoints = 8;
+  constexpr double kQuarter = 3.14159265358979323846 / 2;
+  // The corners' centres clockwise from the top right, each arc a quarter
+  // turn on from the one before.
+  const Pt centres[4] = {{width - r, r}, {width - r, height - r}, {r, height - r}, {r, r}};
+  std::vector<Pt> pts;
+  pts.reserve(4 * (kArcPoints + 1));
+  for (int corner = 0; corner < 4; ++corner) {
+    const double start = -kQuarter + corner * kQuarter;
+    for (int i = 0; i <= kArcPoints; ++i) {
+      const double a = start + kQuarter * i / kArcPoints;
+      pts.push_back({centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a)});
+    }
+  }
+  return pts;
+}
+
+// The sides of a cut outline that the cut did not make, as open runs.
+std::vector<std::vector<Pt>> kept_sides(const std::vector<Pt>& outline, double right, double bottom, bool cut_right,
+                                        bool cut_bottom) {
+  constexpr double kOnCut = 1e-6;
+  const std::size_t n = outline.size();
+  const auto on_cut = [&](std::size_t i) {
+    const Pt a = outline[i], b = outline[(i + 1) % n];
+    return (cut_right && a.x >= right - kOnCut && b.x >= right - kOnCut) ||
+           (cut_bottom && a.y >= bottom - kOnCut && b.y >= bottom - kOnCut);
+  };
+  // Start after a side on the cut, so that no run goes round the end.
+  std::size_t start = n;
+  for (std::size_t i = 0; i < n && start == n; ++i)
+    if (on_cut(i)) start = (i + 1) % n;
+  if (start == n) {
+    std::vector<Pt> whole = outline;
+    whole.push_back(outline.front());
+    return {whole};
+  }
+  std::vector<std::vector<Pt>> runs;
+  std::vector<Pt> run;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = (start + k) % n;
+    if (on_cut(i)) {
+      if (run.size() >= 2) runs.push_back(std::move(run));
+      run.clear();
+      continue;
+    }
+    if (run.empty()) run.push_back(outline[i]);
+    run.push_back(outline[(i + 1) % n]);
+  }
+  if (run.size() >= 2) runs.push_back(std::move(run));
+  return runs;
+}
+
+// A closed shape whose whole outline (of a `width` by `height` box) is
+// `outline`: as the piece's own geometry while nothing of it is cut; cut at
+// the table's edge, the part inside filled and without a line, then the
+// sides the cut left drawn over it, so that no line runs along the cut.
+void closed_pieces(std::vector<WordShape>& out, Piece p, const std::vector<Pt>& outline, double width, double height) {
+  const bool cut_right = p.box.width < width, cut_bottom = p.box.height < height;
+  if (!cut_right && !cut_bottom) {
+    out.push_back(shape_of(p));
+    return;
+  }
+  const std::vector<Pt> inside = clip_polygon(outline, p.box.width, p.box.height);
+  if (inside.size() < 3) return;
+  const std::optional<Stroke> line = p.line;
+  p.geometry = custom({inside}, true, p.box.width, p.box.height);
+  p.line.reset();
+  if (p.fill || p.text) out.push_back(shape_of(p));
+  if (!line) return;
+  const std::vector<std::vector<Pt>> sides = kept_sides(inside, p.box.width, p.box.height, cut_right, cut_bottom);
+  if (sides.empty()) return;
+  Piece edge;
+  edge.box = p.box;
+  edge.geometry = custom(sides, false, p.box.width, p.box.height);
+  edge.line = line;
+  out.push_back(shape_of(edge));
+}
+
 }  // namespace shape_pieces
 
 using namespace shape_pieces;
 
-std::optional<WordShape> sheet_shape(const Shape& s, double x, double y, TableRoom room, const Workbook& workbook) {
+std::vector<WordShape> sheet_shape(const Shape& s, double x, double y, TableRoom room, const Workbook& workbook) {
+  std::vector<WordShape> out;
   const double w = std::isfinite(s.anchor.width) ? std::max(double{s.anchor.width}, 0.0) : 0;
   const double h = std::isfinite(s.anchor.height) ? std::max(double{s.anchor.height}, 0.0) : 0;
   const double right = room.width - x, bottom = room.height - y;  // the room the table leaves it
-  if (!(right > 0) || !(bottom > 0)) return std::nullopt;
+  if (!(right > 0) || !(bottom > 0)) return out;
   const std::optional<uint32_t> fill = colour_of(s.fill, workbook);
   std::optional<Stroke> line;
   if (!s.format.no_line) line = Stroke{colour_of(s.line, workbook).value_or(grid::kObjectLineRgb)};
@@ -301,7 +384,7 @@ std::optional<WordShape> sheet_shape(const Shape& s, double x, double y, TableRo
   switch (s.kind) {
     case ShapeType::Line:
     case ShapeType::Arrow: {
-      if (!line || (w == 0 && h == 0)) return std::nullopt;
+      if (!line || (w == 0 && h == 0)) return out;
       // The grid draws it from the top-left to the bottom-right corner;
       // cut, it ends at the edge, and an arrow's head goes with the rest.
       const double t = std::min({1.0, w > 0 ? right / w : 1.0, h > 0 ? bottom / h : 1.0});
@@ -310,25 +393,27 @@ std::optional<WordShape> sheet_shape(const Shape& s, double x, double y, TableRo
       line->width = kLineWidth;
       line->arrow = s.kind == ShapeType::Arrow && t == 1;
       p.line = line;
-      return shape_of(p);
+      out.push_back(shape_of(p));
+      return out;
     }
     case ShapeType::Ink: {
-      if (!line) return std::nullopt;
+      if (!line) return out;
       std::vector<Pt> points;
       for (const InkPoint& i : parse_ink_points(s.text)) points.push_back({i.x, i.y});
       const std::optional<DrawingBox> box = cut_box(x, y, w, h, room);
-      if (!box) return std::nullopt;
+      if (!box) return out;
       const std::vector<std::vector<Pt>> runs = clip_polyline(points, box->width, box->height);
-      if (runs.empty()) return std::nullopt;
+      if (runs.empty()) return out;
       p.box = *box;
       p.geometry = custom(runs, false, box->width, box->height);
       line->width = ink_stroke_width(s);
       p.line = line;
-      return shape_of(p);
+      out.push_back(shape_of(p));
+      return out;
     }
     case ShapeType::Icon: {
       const std::optional<DrawingBox> box = cut_box(x, y, w, h, room);
-      if (!box) return std::nullopt;
+      if (!box) return out;
       p.box = *box;
       p.geometry = preset("rect");
       TextLook t;
@@ -337,7 +422,8 @@ std::optional<WordShape> sheet_shape(const Shape& s, double x, double y, TableRo
       t.colour = fill.value_or(0x000000);
       std::fill(std::begin(t.inset), std::end(t.inset), 0.0);
       p.text = t;
-      return shape_of(p);
+      out.push_back(shape_of(p));
+      return out;
     }
     case ShapeType::Rectangle:
     case ShapeType::RoundedRectangle:
@@ -345,27 +431,25 @@ std::optional<WordShape> sheet_shape(const Shape& s, double x, double y, TableRo
     case ShapeType::Ellipse:
     case ShapeType::Triangle: break;
   }
-  const std::optional<DrawingBox> box = cut_box(x, y, std::max(w, 1.0), h, room);
-  if (!box) return std::nullopt;
+  const double width = std::max(w, 1.0);
+  const std::optional<DrawingBox> box = cut_box(x, y, width, h, room);
+  if (!box) return out;
   p.box = *box;
-  const bool cut = box->width < w || box->height < h;
-  if (s.kind == ShapeType::RoundedRectangle) {
-    p.geometry = rounded(kRoundedRadius, box->width, box->height);
-  } else if ((s.kind == ShapeType::Ellipse || s.kind == ShapeType::Triangle) && cut) {
-    // What the edge leaves of the outline the grid draws.
-    std::vector<Pt> outline = s.kind == ShapeType::Ellipse ? ellipse_points(w, h)
-                                                           : std::vector<Pt>{{w / 2, 0}, {w, h}, {0, h}};
-    outline = clip_polygon(std::move(outline), box->width, box->height);
-    if (outline.size() < 3) return std::nullopt;
-    p.geometry = custom({outline}, true, box->width, box->height);
-  } else {
-    p.geometry = preset(shape_preset_geometry(s.kind));
-  }
+  p.geometry = s.kind == ShapeType::RoundedRectangle ? rounded(kRoundedRadius, box->width, box->height)
+                                                     : preset(shape_preset_geometry(s.kind));
   p.fill = fill;
   p.line = line;
   p.text_box = s.kind == ShapeType::TextBox;
   if (!s.text.empty()) p.text = shape_text(s, workbook);
-  return shape_of(p);
+  std::vector<Pt> outline;
+  switch (s.kind) {
+    case ShapeType::RoundedRectangle: outline = rounded_points(kRoundedRadius, width, h); break;
+    case ShapeType::Ellipse: outline = ellipse_points(width, h); break;
+    case ShapeType::Triangle: outline = {{width / 2, 0}, {width, h}, {0, h}}; break;
+    default: outline = {{0, 0}, {width, 0}, {width, h}, {0, h}}; break;
+  }
+  closed_pieces(out, std::move(p), outline, width, h);
+  return out;
 }
 
 std::vector<WordShape> slicer_shapes(const Workbook& workbook, std::size_t sheet_index,
@@ -400,10 +484,10 @@ std::vector<WordShape> slicer_shapes(const Workbook& workbook, std::size_t sheet
     if (!frame) continue;
     Piece back;
     back.box = *frame;
-    back.geometry = rounded(2, frame->width, frame->height);
+    back.geometry = rounded(kSlicerRadius, frame->width, frame->height);
     back.fill = 0xFFFFFF;
     back.line = Stroke{grid::kSlicerFrameRgb};
-    out.push_back(shape_of(back));
+    closed_pieces(out, std::move(back), rounded_points(kSlicerRadius, r.width(), r.height()), r.width(), r.height());
     const grid::Rect caption{r.left, r.top, panel.clear.left, r.top + grid::kSlicerCaptionHeight};
     if (const std::optional<DrawingBox> box = boxed(caption); box && !panel.caption.empty()) {
       Piece p;
@@ -434,11 +518,12 @@ std::vector<WordShape> slicer_shapes(const Workbook& workbook, std::size_t sheet
       if (!box) continue;
       Piece p;
       p.box = *box;
-      p.geometry = rounded(2, box->width, box->height);
+      p.geometry = rounded(kSlicerRadius, box->width, box->height);
       p.fill = b.picked ? grid::kSlicerPickedRgb : grid::kSlicerUnpickedRgb;
       p.line = Stroke{grid::kSlicerFrameRgb};
       if (!b.value.empty()) p.text = label(b.value, false);
-      out.push_back(shape_of(p));
+      const double w = b.rect.width(), h = b.rect.height();
+      closed_pieces(out, std::move(p), rounded_points(kSlicerRadius, w, h), w, h);
     }
     if (panel.hidden > 0) {
       // The count of values that did not fit, in the bottom right corner.

@@ -293,8 +293,8 @@ class TableWriter {
     for (const Shape& shape : sheet_.shapes) {
       const std::optional<std::pair<double, double>> corner = corner_of(shape.anchor);
       if (!corner) continue;
-      if (auto drawn = detail::sheet_shape(shape, corner->first, corner->second, room, workbook_))
-        shape_xml(*drawn, "Forma ");
+      for (const detail::WordShape& piece : detail::sheet_shape(shape, corner->first, corner->second, room, workbook_))
+        shape_xml(piece, "Forma ");
     }
     pictures_xml();
     charts_xml();

@@ -37,13 +37,13 @@ struct TableRoom {
 };
 
 // `shape` with its top-left corner at (x, y) over the table, cut at the
-// table's right and bottom edges: a rectangle, rounded rectangle or text
-// box loses the part past the edge, an ellipse or triangle becomes the
-// outline the edge leaves of it (a custom geometry), a line stops at the
+// table's right and bottom edges: a closed shape the edge cuts becomes the
+// part of it inside (a custom geometry, filled, with its text) and the
+// sides of its outline the cut left (a second shape), a line stops at the
 // edge (an arrow's head with the rest of it), an ink stroke keeps the
-// pieces inside, an icon is its glyph in its fill colour. None when nothing
-// of it shows: no size, or a stroke or line the grid does not draw.
-std::optional<WordShape> sheet_shape(const Shape& shape, double x, double y, TableRoom room, const Workbook& workbook);
+// pieces inside, an icon is its glyph in its fill colour. Nothing when
+// nothing of it shows: no size, or a stroke or line the grid does not draw.
+std::vector<WordShape> sheet_shape(const Shape& shape, double x, double y, TableRoom room, const Workbook& workbook);
 
 // The slicer panels of the sheet as the grid draws them with `layout` (at
 // zoom 1, of the cells the table shows): for each panel whose corner lies

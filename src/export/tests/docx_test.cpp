@@ -589,6 +589,8 @@ TEST(DocxPackage, ABlocksShapesFloatOverItsTableAsTheGridDrawsThem) {
     std::vector<std::string> has;
     std::vector<std::string> lacks;
     std::optional<std::pair<double, double>> extent;  // pixels; none: nothing written
+    // Cut: what the second shape, the outline's sides the cut left, holds.
+    std::vector<std::string> sides = {};
   };
   Shape note = sheet_shape(ShapeType::Rectangle, CellRef{5, 0}, 4, 2, 90, 40);
   note.fill = Color::from_rgb(0x2E7D32);
@@ -603,6 +605,13 @@ TEST(DocxPackage, ABlocksShapesFloatOverItsTableAsTheGridDrawsThem) {
   rounded.format.no_line = true;
   Shape box = sheet_shape(ShapeType::TextBox, CellRef{2, 0}, 0, 0, 80, 30);
   box.text = "Appunto";
+  Shape cut_ellipse = sheet_shape(ShapeType::Ellipse, CellRef{7, 3}, 0, 0, 100, 30);
+  cut_ellipse.fill = Color::from_rgb(0x1565C0);
+  Shape cut_triangle = sheet_shape(ShapeType::Triangle, CellRef{9, 0}, 0, 0, 40, 40);
+  cut_triangle.fill = Color::from_rgb(0xFF9800);
+  cut_triangle.text = "T";
+  Shape cut_rectangle = sheet_shape(ShapeType::Rectangle, CellRef{9, 1}, 0, 0, 40, 40);
+  cut_rectangle.fill = Color::from_rgb(0x2E7D32);
   Shape icon = sheet_shape(ShapeType::Icon, CellRef{0, 0}, 0, 0, 100, 50);
   icon.text = "star";
   icon.fill = Color::from_rgb(0xC62828);
@@ -632,10 +641,21 @@ TEST(DocxPackage, ABlocksShapesFloatOverItsTableAsTheGridDrawsThem) {
        std::pair{80.0, 30.0}},
       {"an ellipse inside the block", sheet_shape(ShapeType::Ellipse, CellRef{1, 0}, 0, 0, 60, 30),
        {R"(prst="ellipse")"}, {"<a:custGeom>"}, std::pair{60.0, 30.0}},
-      {"an ellipse cut by the block's right edge", sheet_shape(ShapeType::Ellipse, CellRef{7, 3}, 0, 0, 100, 30),
-       {"<a:custGeom>", "<a:close/>"}, {R"(prst="ellipse")"}, std::pair{64.0, 30.0}},
-      {"a triangle cut by the block's bottom edge", sheet_shape(ShapeType::Triangle, CellRef{9, 0}, 0, 0, 40, 40),
-       {"<a:custGeom>", "<a:close/>"}, {R"(prst="triangle")"}, std::pair{40.0, 20.0}},
+      {"an ellipse cut by the block's right edge", cut_ellipse,
+       {"<a:custGeom>", "<a:close/>", R"(<a:solidFill><a:srgbClr val="1565C0"/></a:solidFill><a:ln><a:noFill/></a:ln>)"},
+       {R"(prst="ellipse")"},
+       std::pair{64.0, 30.0},
+       {R"(fill="none">)", R"(<a:noFill/><a:ln w="9525"><a:solidFill><a:srgbClr val="606060"/>)"}},
+      {"a triangle cut by the block's bottom edge", cut_triangle,
+       {"<a:custGeom>", "<a:close/>", ">T</w:t>"},
+       {R"(prst="triangle")"},
+       std::pair{40.0, 20.0},
+       {R"(<a:path w="381000" h="190500" fill="none"><a:moveTo><a:pt x="95250" y="190500"/></a:moveTo><a:lnTo><a:pt x="190500" y="0"/></a:lnTo><a:lnTo><a:pt x="285750" y="190500"/></a:lnTo></a:path>)"}},
+      {"a rectangle cut by the block's bottom edge", cut_rectangle,
+       {"<a:custGeom>", "<a:close/>"},
+       {},
+       std::pair{40.0, 20.0},
+       {R"(<a:moveTo><a:pt x="0" y="190500"/></a:moveTo><a:lnTo><a:pt x="0" y="0"/></a:lnTo><a:lnTo><a:pt x="381000" y="0"/></a:lnTo><a:lnTo><a:pt x="381000" y="190500"/></a:lnTo></a:path>)"}},
       {"a triangle", sheet_shape(ShapeType::Triangle, CellRef{0, 0}, 0, 0, 40, 40), {R"(prst="triangle")"}, {},
        std::pair{40.0, 40.0}},
       {"a line", sheet_shape(ShapeType::Line, CellRef{0, 0}, 0, 0, 60, 20),
@@ -675,6 +695,10 @@ TEST(DocxPackage, ABlocksShapesFloatOverItsTableAsTheGridDrawsThem) {
     ASSERT_FALSE(shape.empty()) << document;
     for (const std::string& has : c.has) EXPECT_NE(shape.find(has), std::string::npos) << has << " in " << shape;
     for (const std::string& lacks : c.lacks) EXPECT_EQ(shape.find(lacks), std::string::npos) << lacks << " in " << shape;
+    const std::string sides = nth_shape(document, 1);
+    EXPECT_EQ(sides.empty(), c.sides.empty()) << sides;
+    for (const std::string& has : c.sides) EXPECT_NE(sides.find(has), std::string::npos) << has << " in " << sides;
+    if (!sides.empty()) EXPECT_EQ(sides.find("<a:close/>"), std::string::npos) << "no line along the cut";
     const std::string extent = R"(<wp:extent cx=")" + std::to_string(std::llround(c.extent->first * 9525)) +
                                R"(" cy=")" + std::to_string(std::llround(c.extent->second * 9525)) + R"("/>)";
     EXPECT_NE(document.find(extent), std::string::npos) << extent;
@@ -760,7 +784,7 @@ TEST(DocxPackage, ABlocksObjectsFloatInTheGridsOrder) {
   for (std::size_t at = document.find("relativeHeight=\""); at != std::string::npos;
        at = document.find("relativeHeight=\"", at + 1))
     heights.push_back(std::stoi(document.substr(at + 16)));
-  EXPECT_EQ(heights, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(heights, (std::vector<int>{1, 2, 3, 4, 5}));  // the cut ellipse is two shapes
   EXPECT_NE(document.find(R"(<wp:docPr id="2000001" name="Forma 1"/>)"), std::string::npos);
   EXPECT_NE(document.find(R"(<wp:docPr id="2000002" name="Forma 2"/>)"), std::string::npos);
 }
@@ -778,7 +802,8 @@ TEST(DocxPackage, ABlocksSlicerPanelsFloatOverItsTableAsShapes) {
     std::size_t picked, unpicked;
   } cases[] = {
       {"inside the block", CellRef{1, 2}, 7, 1, 3},
-      {"cut by the block's bottom edge", CellRef{10, 2}, 4, 0, 1},
+      // The panel and the first button each a fill and the sides the cut left.
+      {"cut by the block's bottom edge", CellRef{10, 2}, 6, 0, 1},
       {"corner right of the block", CellRef{1, 6}, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -793,12 +818,12 @@ TEST(DocxPackage, ABlocksSlicerPanelsFloatOverItsTableAsShapes) {
     EXPECT_EQ(count_of(document, R"(<a:srgbClr val="F2F2F2"/>)"), c.unpicked);
     if (c.shapes == 0) continue;
     const std::string panel = nth_shape(document, 0);
-    EXPECT_NE(panel.find(R"(<a:solidFill><a:srgbClr val="FFFFFF"/></a:solidFill><a:ln w="9525"><a:solidFill><a:srgbClr val="BFBFBF"/>)"),
-              std::string::npos)
-        << panel;
-    const std::string caption = nth_shape(document, 1);
-    EXPECT_NE(caption.find("<w:b/>"), std::string::npos);
-    EXPECT_NE(caption.find(">Regione</w:t>"), std::string::npos);
+    EXPECT_NE(panel.find(R"(<a:solidFill><a:srgbClr val="FFFFFF"/></a:solidFill>)"), std::string::npos) << panel;
+    EXPECT_NE(document.find(R"(<a:ln w="9525"><a:solidFill><a:srgbClr val="BFBFBF"/>)"), std::string::npos);
+    const std::size_t caption = document.find(">Regione</w:t>", document.find("<wps:wsp>"));
+    ASSERT_NE(caption, std::string::npos);
+    EXPECT_NE(document.rfind("<w:b/>", caption), std::string::npos);
+    EXPECT_GT(document.rfind("<w:b/>", caption), document.rfind("<wps:wsp>", caption)) << "a bold caption";
     EXPECT_NE(document.find(R"(name="Filtro dati 1"/>)"), std::string::npos);
     const double y = (c.cell.row == 1 ? 20 : 200) + 4;
     const double height = std::min(130.0, 12 * 20 - y);
