@@ -698,7 +698,9 @@ TEST(DocxPackage, ABlocksShapesFloatOverItsTableAsTheGridDrawsThem) {
     const std::string sides = nth_shape(document, 1);
     EXPECT_EQ(sides.empty(), c.sides.empty()) << sides;
     for (const std::string& has : c.sides) EXPECT_NE(sides.find(has), std::string::npos) << has << " in " << sides;
-    if (!sides.empty()) EXPECT_EQ(sides.find("<a:close/>"), std::string::npos) << "no line along the cut";
+    if (!sides.empty()) {
+      EXPECT_EQ(sides.find("<a:close/>"), std::string::npos) << "no line along the cut";
+    }
     const std::string extent = R"(<wp:extent cx=")" + std::to_string(std::llround(c.extent->first * 9525)) +
                                R"(" cy=")" + std::to_string(std::llround(c.extent->second * 9525)) + R"("/>)";
     EXPECT_NE(document.find(extent), std::string::npos) << extent;
