@@ -30,12 +30,14 @@ constexpr float kPreview = 84;
 
 // The first of the `rows` rows that the list `id` of `n` rows shows in
 // `box`: where the wheel over the box moved it, three rows a step; when the
-// row to keep (the picked one) changes, moved just enough to show it.
+// row to keep (the picked one) or the number of rows changes, moved just
+// enough to show that row.
 std::size_t list_first_row(Ui& ui, const std::string& id, const Rect& box, std::size_t n, std::size_t rows,
                            std::optional<std::size_t> keep) {
   UiMemory::ListScroll& scroll = ui.memory.list_scrolls[id];
-  if (keep != scroll.kept) {
+  if (keep != scroll.kept || n != scroll.count) {
     scroll.kept = keep;
+    scroll.count = n;
     if (keep && *keep < scroll.first) scroll.first = *keep;
     if (keep && *keep >= scroll.first + rows) scroll.first = *keep + 1 - rows;
   }

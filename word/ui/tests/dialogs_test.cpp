@@ -470,6 +470,19 @@ TEST_F(DialogFixture, ADialogsListScrollsWithTheWheelOverIt) {
   ASSERT_TRUE(set_state_value(*editor->dialog, *editor, "command", editor->dialog->state["matches"][9]));
   d.frame();
   EXPECT_EQ(shown(), (std::pair<std::size_t, std::size_t>{4, 6}));
+  // Scrolled to the end, then other words typed: the new list shows its pick.
+  d.input.pointer = over;
+  d.input.wheel = -100;
+  d.frame();
+  d.input.wheel = 0;
+  ASSERT_TRUE(set_state_value(*editor->dialog, *editor, "filter", "break"));
+  d.frame();
+  const JsonValue& st = editor->dialog->state;
+  ASSERT_FALSE(st["matches"].empty());
+  std::size_t at = 0;
+  while (at < st["matches"].size() && st["matches"][at] != st["command"]) ++at;
+  ASSERT_LT(at, st["matchLabels"].size());
+  EXPECT_TRUE(d.shows(st["matchLabels"][at].get<std::string>()));
 }
 
 }  // namespace
