@@ -102,6 +102,21 @@ void draw_spin_control_fields(CellControlDialog& d) {
   row("Passo", "##step", &d.step, 0.1f, 0.0001, 1000000000.0, true);
 }
 
+// The picker's button takes the right of each cell, so a date picked into
+// a column of the standard width would show as "#####". The columns of the
+// range that are narrower than a date (or a date and time) with the button
+// beside it are widened to that; wider and hidden columns stay as they are.
+void widen_for_dates(doc::CompositeDocument& document, std::string_view sheet, const RangeRef& range, bool with_time) {
+  // 7.5 pixels a character of "dd/mm/yyyy" or "dd/mm/yyyy hh:mm", the
+  // button's room (at most 18 and its margin of 2) and the text's margins.
+  const float needed = std::round((with_time ? 16 : 10) * 7.5f + 20 + 6);
+  for (uint32_t col = range.start.col; col <= range.end.col; ++col) {
+    const Sheet* s = document.find_sheet(sheet);  // a write may have copied the sheet
+    if (s == nullptr) return;
+    if (!s->column_hidden(col) && s->column_width(col) < needed) document.set_column_width(sheet, col, needed);
+  }
+}
+
 }  // namespace
 
 grid::LocalNow local_now() {
@@ -294,6 +309,7 @@ void insert_cell_control(Application& app, const CellControlDialog& d) {
       args["code"] = d.with_time ? "dd/mm/yyyy hh:mm" : "dd/mm/yyyy";
       (void)app.document.run_sheet_command(d.sheet, d.range.start.row, d.range.start.col, d.range, "home.numberFormat",
                                            std::move(args));
+      widen_for_dates(app.document, d.sheet, d.range, d.with_time);
       app.status_text = tr("Selettore di data inserito: clic su 📅 nella cella.");
       break;
     }

@@ -28,6 +28,28 @@ constexpr int kGridColumns = 16, kGridRows = 6;
 constexpr float kCell = 26;
 constexpr float kPreview = 84;
 
+// The first of the `rows` rows that the list `id` of `n` rows shows in
+// `box`: where the wheel over the box moved it, three rows a step; when the
+// row to keep (the picked one) or the number of rows changes, moved just
+// enough to show that row.
+std::size_t list_first_row(Ui& ui, const std::string& id, const Rect& box, std::size_t n, std::size_t rows,
+                           std::optional<std::size_t> keep) {
+  UiMemory::ListScroll& scroll = ui.memory.list_scrolls[id];
+  if (keep != scroll.kept || n != scroll.count) {
+    scroll.kept = keep;
+    scroll.count = n;
+    if (keep && *keep < scroll.first) scroll.first = *keep;
+    if (keep && *keep >= scroll.first + rows) scroll.first = *keep + 1 - rows;
+  }
+  const std::size_t last_first = n > rows ? n - rows : 0;
+  if (ui.input.wheel != 0 && contains(box, ui.input.pointer)) {
+    const long step = std::lround(-ui.input.wheel * 3);
+    scroll.first = std::size_t(std::clamp<long>(long(scroll.first) + step, 0, long(last_first)));
+  }
+  scroll.first = std::min(scroll.first, last_first);
+  return scroll.first;
+}
+
 std::string number_text(double v) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, std::round(v * 10000) / 10000);
@@ -253,7 +275,8 @@ struct Form {
     const std::size_t n = values.is_array() ? values.size() : 0;
     std::size_t at = 0;
     while (at < n && value_text(values[at]) != chosen) ++at;
-    std::size_t first = at < n && at >= std::size_t(kPickRows) ? at + 1 - std::size_t(kPickRows) : 0;
+    const std::size_t first = list_first_row(ui, d.kind + "/" + id, box, n, std::size_t(kPickRows),
+                                             at < n ? std::optional<std::size_t>(at) : std::nullopt);
     ui.painter.push_clip(box);
     for (std::size_t i = first; i < n && i < first + std::size_t(kPickRows); ++i) {
       const Rect row{{box.min.x + 2, box.min.y + 2 + float(i - first) * kLine}, {box.max.x - 2, box.min.y + 2 + float(i - first + 1) * kLine}};
@@ -290,7 +313,8 @@ struct Form {
     const Rect box{{ui.cursor.x, y + 20}, {right - 96, y + 20 + 5 * kLine + 4}};
     ui.painter.fill_rect(box, ui.palette.popup_fill, 3);
     ui.painter.stroke_rect(box, ui.palette.popup_border, 1, 3);
-    const std::size_t first = has_sel && at >= 5 ? at - 4 : 0;
+    const std::size_t first = list_first_row(ui, d.kind + "/form:" + c.key, box, list.size(), 5,
+                                             has_sel ? std::optional<std::size_t>(at) : std::nullopt);
     ui.painter.push_clip(box);
     for (std::size_t i = first; i < list.size() && i < first + 5; ++i) {
       const Rect row{{box.min.x + 2, box.min.y + 2 + float(i - first) * kLine}, {box.max.x - 2, box.min.y + 2 + float(i - first + 1) * kLine}};

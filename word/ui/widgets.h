@@ -122,6 +122,16 @@ struct UiMemory {
   std::string caret_field;
   FieldCaret field_caret;
   std::string focused_list;      // the dialog list Up and Down step (the last one clicked)
+  // The first row each dialog list shows (by the dialog's kind and the
+  // list), the row it last kept in view and how many rows it had: the wheel
+  // moves the first row; a new pick, or rows come or gone, bring the picked
+  // row back into view.
+  struct ListScroll {
+    std::size_t first = 0;
+    std::optional<std::size_t> kept;
+    std::size_t count = 0;
+  };
+  std::map<std::string, ListScroll, std::less<>> list_scrolls;
   // Whether a dialog, a pane or the File pages were drawn in the last
   // frame: their fields give the keyboard back when they close.
   bool fields_surface_open = false;

@@ -10,6 +10,8 @@
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
+#include "src/grid/draw.h"
+#include "src/paint/recording_painter.h"
 
 namespace tavix {
 namespace {
@@ -208,6 +210,70 @@ TEST_F(CellControlsTest, DatePickerFormatsTheRange) {
   EXPECT_EQ(app.document.find_sheet("Foglio1") != nullptr, true);
   EXPECT_EQ(app.status_text, "Selettore di data inserito: clic su 📅 nella cella.");
   EXPECT_EQ(std::get<doc::ControlDate>(app.document.cell_control_at("Foglio1", 0, 3)->kind), doc::ControlDate{true});
+}
+
+// A date picker put on cells of the standard width (one holding a text)
+// widens their columns, so the day picked in its calendar shows as a date
+// beside the button and never as "#####"; a wider column keeps its width,
+// and one undo step takes the insertion back with the widths.
+TEST_F(CellControlsTest, TheDayPickedShowsWholeBesideThePickerButton) {
+  struct Case {
+    const char* what;
+    bool with_time;
+    double picked;       // the serial the calendar writes
+    const char* shown;   // what A1 shows then
+    float width;         // the width of column A after the insertion
+  };
+  const Case cases[] = {
+      {"a date", false, 46402, "15/01/2027", 101},
+      {"a date and a time", true, 46402.75, "15/01/2027 18:00", 146},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app = test::quiet_app();
+    SetUp();
+    ASSERT_TRUE(app.document.set_cell("Foglio1", 0, 0, "da fare"));
+    app.document.set_column_width("Foglio1", 2, 220);
+    CellControlDialog d;
+    d.kind = ControlDialogKind::Date;
+    d.sheet = "Foglio1";
+    d.range = RangeRef::from_corners(0, 0, 0, 2);
+    d.with_time = c.with_time;
+    insert_cell_control(app, d);
+    const Sheet* s = app.document.find_sheet("Foglio1");
+    ASSERT_NE(s, nullptr);
+    EXPECT_FLOAT_EQ(s->column_width(0), c.width);
+    EXPECT_FLOAT_EQ(s->column_width(1), c.width);
+    EXPECT_FLOAT_EQ(s->column_width(2), 220);  // already wide enough
+    EXPECT_FLOAT_EQ(s->column_width(3), 64);   // outside the range
+
+    // The calendar opened on the text has no day chosen; a day is picked.
+    grid::ControlPopup popup = grid::open_control_popup(app.document, "Foglio1", 0, 0,
+                                                        *app.document.cell_control_at("Foglio1", 0, 0), {0, 0}, now);
+    EXPECT_EQ(popup.year, 2026);
+    EXPECT_EQ(popup.month, 3u);
+    apply_control_popup_result(app, popup, grid::serial_text(c.picked));
+
+    grid::GridInput in;
+    in.document = &app.document;
+    in.view = &app.document.blocks[1].sheet()->sheets[0];
+    paint::RecordingPainter p;
+    const grid::GridOutput out = grid::paint_sheet_grid(p, {0, 0}, in);
+    ASSERT_FALSE(out.control_spots.empty());
+    std::vector<std::string> in_a1;
+    for (const paint::PaintOp* op : p.texts())
+      if (op->at.x >= out.layout.xs[0] && op->at.x < out.layout.xs[1] && op->at.y >= out.layout.ys[0] &&
+          op->at.y < out.layout.ys[1])
+        in_a1.push_back(op->job.text);
+    EXPECT_EQ(in_a1, (std::vector<std::string>{c.shown, "\U0001F4C5"}));
+
+    // Undone, the columns are as they were.
+    ASSERT_FALSE(app.undo_stack.empty());
+    while (!app.undo_stack.empty()) app.undo();
+    s = app.document.find_sheet("Foglio1");
+    ASSERT_NE(s, nullptr);
+    EXPECT_FLOAT_EQ(s->column_width(0), 64);
+  }
 }
 
 // The popup hosted by the update: it stays through the click that opened

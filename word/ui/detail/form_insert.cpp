@@ -57,6 +57,8 @@ std::optional<EditorDialog> open_bookmark(Editor& editor, std::size_t) {
   for (const Bookmark& b : s.document().bookmarks())
     if (!b.name.starts_with("_")) f.bookmarks.push_back(b.name);
   f.name = caret_bookmark_name(s);
+  // The name field takes the typing from the start.
+  editor.chrome.focused_field = "form:" + std::string(key(&BookmarkForm::name));
   return EditorDialog("bookmark", 0, record_state(f));
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "word/doc/chart.h"
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/dialog_forms.h"
@@ -409,6 +411,78 @@ TEST_F(DialogFixture, TheIconSearchFindsItalianLabels) {
     EXPECT_EQ(st["icon"], c.first);
     if (!c.first.empty()) EXPECT_EQ(st["matchLabels"][0], c.label);
   }
+}
+
+// A dialog's list longer than its six rows scrolls with the wheel over it,
+// three rows a step and never past either end, and the pick stays as it
+// was; a pick made out of sight brings its row back into view.
+TEST_F(DialogFixture, ADialogsListScrollsWithTheWheelOverIt) {
+  editor->dialog = open_dialog("commands", *editor);
+  ASSERT_TRUE(editor->dialog);
+  ASSERT_TRUE(set_state_value(*editor->dialog, *editor, "filter", "in"));
+  const JsonValue labels = editor->dialog->state["matchLabels"];
+  const std::size_t n = labels.size();
+  ASSERT_GE(n, 12u);
+  std::set<std::string> distinct;
+  for (const JsonValue& l : labels) distinct.insert(l.get<std::string>());
+  ASSERT_EQ(distinct.size(), n) << "the rows are told apart by their labels";
+  const JsonValue picked = editor->dialog->state["command"];
+  // The rows the list shows: the first shown and how many.
+  auto shown = [&]() -> std::pair<std::size_t, std::size_t> {
+    std::size_t first = n, count = 0;
+    for (std::size_t i = 0; i < n; ++i)
+      if (d.shows(labels[i].get<std::string>())) {
+        first = std::min(first, i);
+        ++count;
+      }
+    return {first, count};
+  };
+  d.frame();
+  ASSERT_EQ(shown(), (std::pair<std::size_t, std::size_t>{0, 6}));
+  const std::optional<ImVec2> row = d.text_at(labels[0].get<std::string>());
+  ASSERT_TRUE(row);
+  const ImVec2 over{row->x + 20, row->y + 30};
+  struct Case {
+    const char* what;
+    ImVec2 pointer;
+    float wheel;
+    std::size_t first;
+  };
+  const Case cases[] = {
+      {"one step down", over, -1, 3},
+      {"down past the end", over, -100, n - 6},
+      {"one step up", over, 1, n - 9},
+      {"the wheel elsewhere", {row->x, row->y - 200}, 1, n - 9},
+      {"up past the start", over, 100, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    d.input.pointer = c.pointer;
+    d.input.pointer_known = true;
+    d.input.wheel = c.wheel;
+    d.frame();
+    d.input.wheel = 0;
+    d.frame();
+    EXPECT_EQ(shown(), (std::pair<std::size_t, std::size_t>{c.first, 6}));
+    EXPECT_EQ(editor->dialog->state["command"], picked);
+  }
+  // Picked (here by the arrow keys' way, setting it) beyond the rows shown.
+  ASSERT_TRUE(set_state_value(*editor->dialog, *editor, "command", editor->dialog->state["matches"][9]));
+  d.frame();
+  EXPECT_EQ(shown(), (std::pair<std::size_t, std::size_t>{4, 6}));
+  // Scrolled to the end, then other words typed: the new list shows its pick.
+  d.input.pointer = over;
+  d.input.wheel = -100;
+  d.frame();
+  d.input.wheel = 0;
+  ASSERT_TRUE(set_state_value(*editor->dialog, *editor, "filter", "break"));
+  d.frame();
+  const JsonValue& st = editor->dialog->state;
+  ASSERT_FALSE(st["matches"].empty());
+  std::size_t at = 0;
+  while (at < st["matches"].size() && st["matches"][at] != st["command"]) ++at;
+  ASSERT_LT(at, st["matchLabels"].size());
+  EXPECT_TRUE(d.shows(st["matchLabels"][at].get<std::string>()));
 }
 
 }  // namespace

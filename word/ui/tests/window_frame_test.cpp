@@ -1310,6 +1310,26 @@ TEST_F(WindowFixture, TheCommandsDialogTakesTypingAtOnceAndSpeaksItalian) {
   EXPECT_EQ(body(), "testo");
 }
 
+// Insert ▸ Bookmark opens with its name field taking the typing, as the
+// other dialogs that ask for a name do; Enter adds the bookmark typed and
+// the document's text stays as it was.
+TEST_F(WindowFixture, TheBookmarkDialogTakesTheNameTypedAtOnce) {
+  open("testo");
+  ASSERT_TRUE(editor->run_command("insert.bookmark", JsonValue::object()));
+  ASSERT_TRUE(editor->dialog);
+  ASSERT_EQ(editor->dialog->name(), "bookmark");
+  frame();
+  EXPECT_EQ(last.focus, "form:name");
+  type("Inizio");
+  EXPECT_EQ(editor->dialog->state["name"], "Inizio");
+  EXPECT_EQ(body(), "testo");
+  keys("Enter");
+  EXPECT_FALSE(editor->dialog);
+  ASSERT_EQ(session().document().bookmarks().size(), 1u);
+  EXPECT_EQ(session().document().bookmarks()[0].name, "Inizio");
+  EXPECT_EQ(body(), "testo");
+}
+
 // An open drop-down lies over the ribbon's bottom line: the line is drawn
 // before the menu's panel, never across its first entries.
 TEST_F(WindowFixture, TheRibbonsBottomLineIsDrawnUnderAnOpenDropDown) {
