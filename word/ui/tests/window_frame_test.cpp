@@ -1310,9 +1310,32 @@ TEST_F(WindowFixture, TheCommandsDialogTakesTypingAtOnceAndSpeaksItalian) {
   EXPECT_EQ(body(), "testo");
 }
 
-// Insert ▸ Bookmark opens with its name field taking the typing, as the
-// other dialogs that ask for a name do; Enter adds the bookmark typed and
-// the document's text stays as it was.
+// The dialogs that ask for a name open with that field taking the typing:
+// what is typed at once goes into the field, never into the document.
+TEST_F(WindowFixture, NamingDialogsTakeTheNameTypedAtOnce) {
+  struct Case {
+    const char* dialog;
+    const char* field;
+  };
+  const Case cases[] = {{"bookmark", "name"}, {"newLabel", "newLabel"},
+                        {"newTableStyle", "name"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    open("testo");
+    ASSERT_TRUE(editor->run_command("ui.dialog", JsonValue{{"name", c.dialog}}));
+    ASSERT_TRUE(editor->dialog);
+    ASSERT_EQ(editor->dialog->name(), c.dialog);
+    frame();
+    EXPECT_EQ(last.focus, std::string("form:") + c.field);
+    const std::string before = editor->dialog->state[c.field].get<std::string>();
+    type("Inizio");
+    EXPECT_EQ(editor->dialog->state[c.field], before + "Inizio");
+    EXPECT_EQ(body(), "testo");
+    cancel_dialog(*editor);
+  }
+}
+
+// Enter in the bookmark dialog's name field adds the bookmark typed there.
 TEST_F(WindowFixture, TheBookmarkDialogTakesTheNameTypedAtOnce) {
   open("testo");
   ASSERT_TRUE(editor->run_command("insert.bookmark", JsonValue::object()));
