@@ -1,7 +1,10 @@
 // Documents for the export tests and a reader of the packages they write.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +35,33 @@ inline std::size_t count_of(std::string_view text, std::string_view needle) {
   std::size_t n = 0;
   for (std::size_t at = text.find(needle); at != std::string_view::npos; at = text.find(needle, at + 1)) ++n;
   return n;
+}
+
+// The output of a command, or none when it cannot run.
+inline std::optional<std::string> tool_output(const std::string& command) {
+  std::FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
+  if (p == nullptr) return std::nullopt;
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  if (::pclose(p) != 0) return std::nullopt;
+  return out;
+}
+
+// The box of the first word `word` of a `pdftotext -bbox` page: xMin,
+// yMin, xMax, yMax in points.
+inline std::optional<std::array<double, 4>> word_box(const std::string& bbox, const std::string& word) {
+  const std::size_t end = bbox.find(">" + word + "</word>");
+  if (end == std::string::npos) return std::nullopt;
+  const std::size_t start = bbox.rfind("<word ", end);
+  std::array<double, 4> box{};
+  const char* names[] = {"xMin=\"", "yMin=\"", "xMax=\"", "yMax=\""};
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t at = bbox.find(names[i], start);
+    if (at == std::string::npos || at > end) return std::nullopt;
+    box[i] = std::stod(bbox.substr(at + std::string_view(names[i]).size()));
+  }
+  return box;
 }
 
 // A document whose one page holds a workbook block showing `sheet` with the
