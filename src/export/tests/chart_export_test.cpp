@@ -106,8 +106,11 @@ std::vector<Word> words_of(const std::string& bbox) {
   return out;
 }
 
-// The words of the document's PDF, or none when pdftotext is missing.
-std::optional<std::vector<Word>> pdf_words(const doc::CompositeDocument& d, bool italian) {
+// The words of the document's PDF, or none when pdftotext is missing; with
+// `page`, the first page rendered at 72 dots per inch (one pixel a point)
+// as PNG bytes.
+std::optional<std::vector<Word>> pdf_words(const doc::CompositeDocument& d, bool italian,
+                                           std::string* page = nullptr) {
   const auto pdf = write_document_pdf(d, PageSetup{}, italian, {});
   EXPECT_TRUE(pdf) << pdf.error().english;
   if (!pdf) return std::nullopt;
@@ -115,6 +118,7 @@ std::optional<std::vector<Word>> pdf_words(const doc::CompositeDocument& d, bool
       std::filesystem::temp_directory_path() / ("tavix-chart-export-" + std::to_string(::getpid()) + ".pdf");
   std::ofstream(file, std::ios::binary) << *pdf;
   const std::optional<std::string> bbox = tool_output("pdftotext -bbox '" + file.string() + "' -");
+  if (page) *page = tool_output("pdftoppm -r 72 -png -f 1 -l 1 '" + file.string() + "'").value_or("");
   std::filesystem::remove(file);
   if (!bbox) return std::nullopt;
   return words_of(*bbox);
@@ -160,18 +164,29 @@ std::optional<std::pair<uint32_t, uint32_t>> png_size(const std::string& bytes) 
   return std::pair{be(16), be(20)};
 }
 
-// The share of a PNG's pixels that are not near white.
-double coloured_share(const std::string& bytes) {
+struct Pixels {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t* at(uint32_t x, uint32_t y) const { return &rgb[(std::size_t(y) * width + x) * 3]; }
+};
+
+Pixels decoded(const std::string& bytes) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return 0;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
   image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return 0;
+  Pixels out{image.width, image.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
+  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
+  return out;
+}
+
+// The share of a PNG's pixels that are not near white.
+double coloured_share(const std::string& bytes) {
+  const Pixels p = decoded(bytes);
   std::size_t coloured = 0;
-  for (std::size_t i = 0; i + 2 < pixels.size(); i += 3)
-    if (pixels[i] < 200 || pixels[i + 1] < 200 || pixels[i + 2] < 200) ++coloured;
-  return double(coloured) / double(pixels.size() / 3);
+  for (std::size_t i = 0; i + 2 < p.rgb.size(); i += 3)
+    if (p.rgb[i] < 200 || p.rgb[i + 1] < 200 || p.rgb[i + 2] < 200) ++coloured;
+  return p.rgb.empty() ? 0 : double(coloured) / double(p.rgb.size() / 3);
 }
 
 // The six newer kinds reach the Word package as Word writes them: a
@@ -331,6 +346,46 @@ TEST(ChartPdf, ATurnedAxisTitleIsDrawnTurned) {
   const Word* chart_title = find_word(drawn, "Vendite");
   ASSERT_NE(chart_title, nullptr);
   EXPECT_GT(title->box[1], chart_title->box[3]) << "below the chart's title";
+}
+
+// The chart stands on white paper over its table: none of the table's
+// bluish gridlines (#D0D7DE) shows through the chart's inside, although the
+// table's borders come after the chart's frame in the page's text.
+TEST(ChartPdf, ABlocksChartCoversItsTablesGridlines) {
+  for (const char* tool : {"pdftotext", "pdftoppm"})
+    if (!tool_output(std::string("command -v ") + tool)) GTEST_SKIP() << tool << " is not installed";
+  const doc::CompositeDocument d = kind_document(ChartType::ColumnClustered);
+  std::string png;
+  const std::optional<std::vector<Word>> words = pdf_words(d, true, &png);
+  ASSERT_TRUE(words);
+  const Pixels page = decoded(png);
+  ASSERT_GT(page.width, 0u);
+  const std::vector<Word> drawn = chart_words(*words);
+  const Word* title = find_word(drawn, "Vendite");
+  ASSERT_NE(title, nullptr);
+  // 300 x 200 pixels are 225 x 150 points; the title is centred at the top.
+  const double centre = (title->box[0] + title->box[2]) / 2;
+  const auto left = uint32_t(centre - 225.0 / 2 + 4), right = uint32_t(centre + 225.0 / 2 - 4);
+  const auto top = uint32_t(title->box[3] + 2), bottom = uint32_t(title->box[3] + 110);
+  ASSERT_LT(right, page.width);
+  ASSERT_LT(bottom, page.height);
+  std::size_t bluish = 0, white = 0;
+  for (uint32_t y = top; y < bottom; ++y)
+    for (uint32_t x = left; x < right; ++x) {
+      const uint8_t* p = page.at(x, y);
+      if (p[0] > 150 && p[2] >= p[0] + 8 && p[0] < 250) ++bluish;
+      if (p[0] == 255 && p[1] == 255 && p[2] == 255) ++white;
+    }
+  EXPECT_EQ(bluish, 0u);
+  EXPECT_GT(white, std::size_t(right - left) * (bottom - top) / 2) << "the chart's ground is white";
+  // Beside the chart the gridlines show.
+  std::size_t beside = 0;
+  for (uint32_t y = top; y < bottom; ++y)
+    for (uint32_t x = right + 12; x < std::min(page.width, right + 60); ++x) {
+      const uint8_t* p = page.at(x, y);
+      if (p[0] > 150 && p[2] >= p[0] + 8 && p[0] < 250) ++beside;
+    }
+  EXPECT_GT(beside, 0u);
 }
 
 }  // namespace
