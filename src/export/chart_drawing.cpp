@@ -1,4 +1,4 @@
-#include "src/export/chart_drawing.h"
+#include "src/export/detail/chart_drawing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "src/export/docx_charts.h"
+#include "src/export/detail/docx_charts.h"
 
 #include <utility>
 
 #include "sheet/xlsx/chart_part.h"
-#include "src/export/chart_drawing.h"
+#include "src/export/detail/chart_drawing.h"
 #include "src/export/picture_png.h"
 
 namespace tavix::exports {

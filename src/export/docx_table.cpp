@@ -12,7 +12,7 @@
 #include "sheet/engine/cf_eval.h"
 #include "sheet/engine/queries.h"
 #include "src/export/docx.h"
-#include "src/export/docx_charts.h"
+#include "src/export/detail/docx_charts.h"
 #include "common/package/xml_text.h"
 #include "src/export/number_text.h"
 #include "src/export/picture_png.h"

@@ -19,7 +19,7 @@
 
 #include "sheet/chart/data.h"
 #include "sheet/chart/layout.h"
-#include "src/export/chart_drawing.h"
+#include "src/export/detail/chart_drawing.h"
 #include "src/export/docx.h"
 #include "src/export/pdf.h"
 #include "src/export/tests/export_fixture.h"
@@ -45,21 +45,9 @@ doc::CompositeDocument kind_document(ChartType kind, std::optional<std::string> 
     EXPECT_TRUE(d.set_cell("F", r, 0, regions[r]));
     EXPECT_TRUE(d.set_cell("F", r, 1, sales[r]));
   }
-  Chart chart;
-  chart.id = 1;
+  Chart chart = testing::block_chart(300, 200);
   chart.kind = kind;
-  chart.title = "Vendite";
   chart.y_title = std::move(y_title);
-  chart.anchor.cell = CellRef{1, 2};
-  chart.anchor.dx = 5;
-  chart.anchor.dy = 3;
-  chart.anchor.width = 300;
-  chart.anchor.height = 200;
-  Series series;
-  series.name = "Euro";
-  series.categories = "F!$A$1:$A$4";
-  series.values = "F!$B$1:$B$4";
-  chart.series.push_back(series);
   d.sheet_mut("F")->charts.push_back(chart);
   d.recalc_all();
   return d;

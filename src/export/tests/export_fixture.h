@@ -81,6 +81,26 @@ inline doc::CompositeDocument merged_a1_b2_document(uint32_t rows, uint32_t cols
   return d;
 }
 
+// A column chart of sheet "F" titled "Vendite": series "Euro" of the values
+// in B1:B4 by the categories in A1:A4, anchored at C2 (5, 3 pixels into the
+// cell), `width` by `height` pixels.
+inline Chart block_chart(float width, float height) {
+  Chart chart;
+  chart.id = 1;
+  chart.title = "Vendite";
+  chart.anchor.cell = CellRef{1, 2};
+  chart.anchor.dx = 5;
+  chart.anchor.dy = 3;
+  chart.anchor.width = width;
+  chart.anchor.height = height;
+  Series series;
+  series.name = "Euro";
+  series.categories = "F!$A$1:$A$4";
+  series.values = "F!$B$1:$B$4";
+  chart.series.push_back(series);
+  return chart;
+}
+
 // A page of a paragraph and a workbook block showing 10 rows and 4 columns
 // of sheet "F": months in A1:A4, sales in B1:B4, and a column chart of
 // them titled "Vendite" anchored at C2 (5, 3 pixels into the cell),
@@ -94,20 +114,7 @@ inline doc::CompositeDocument chart_document(float width) {
     EXPECT_TRUE(d.set_cell("F", r, 0, months[r]));
     EXPECT_TRUE(d.set_cell("F", r, 1, std::to_string(10 * (r + 1))));
   }
-  Chart chart;
-  chart.id = 1;
-  chart.title = "Vendite";
-  chart.anchor.cell = CellRef{1, 2};
-  chart.anchor.dx = 5;
-  chart.anchor.dy = 3;
-  chart.anchor.width = width;
-  chart.anchor.height = 120;
-  Series series;
-  series.name = "Euro";
-  series.categories = "F!$A$1:$A$4";
-  series.values = "F!$B$1:$B$4";
-  chart.series.push_back(series);
-  d.sheet_mut("F")->charts.push_back(chart);
+  d.sheet_mut("F")->charts.push_back(block_chart(width, 120));
   d.recalc_all();
   return d;
 }
