@@ -1,6 +1,7 @@
 #include "src/export/detail/docx_charts.h"
 
 #include <utility>
+#include <vector>
 
 #include "sheet/xlsx/chart_part.h"
 #include "src/export/detail/chart_drawing.h"
@@ -21,17 +22,22 @@ const DocxChart& add_docx_chart(DocxBody& body, const Workbook& workbook, std::s
   DocxChart part;
   part.sheet = sheet;
   part.chart = &chart;
-  part.extension = is_chartex_kind(chart.kind);
-  if (part.extension || body.mark_charts) part.drawing = chart_drawing_items(workbook, sheet, chart, italian);
+  const bool extension = is_chartex_kind(chart.kind);
+  if (extension || body.mark_charts) part.drawing = chart_drawing_items(workbook, sheet, chart, italian);
+  std::vector<uint8_t> picture;
+  if (extension) picture = chart_drawing_png(part.drawing, frame.width, frame.height, kFallbackPixelsPerPoint);
+  // Without its picture (nothing could be rendered) the chart is written
+  // as a classic chart part, which every reader draws.
+  part.extension = !picture.empty();
   if (part.extension) {
     part.file_name = "chartEx" + n + ".xml";
     part.xml = write_chartex_part(workbook, sheet, chart);
-    DocxMedia picture;
-    picture.ext = "png";
-    picture.file_name = "image" + std::to_string(body.media.size() + 1) + ".png";
-    picture.bytes = chart_drawing_png(part.drawing, frame.width, frame.height, kFallbackPixelsPerPoint);
+    DocxMedia media;
+    media.ext = "png";
+    media.file_name = "image" + std::to_string(body.media.size() + 1) + ".png";
+    media.bytes = std::move(picture);
     part.fallback_media = body.media.size() + 1;
-    body.media.push_back(std::move(picture));
+    body.media.push_back(std::move(media));
   } else {
     part.file_name = "chart" + n + ".xml";
     part.xml = write_chart_part(workbook, sheet, chart);

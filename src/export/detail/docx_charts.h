@@ -25,7 +25,8 @@ struct ChartFrameSize {
 
 // The part of the n-th chart (from 1), appended to the body's charts; a
 // chart of the newer kinds also appends its fallback picture to the body's
-// media. The chart's drawing (`chart_drawing_items`) is laid out once here
+// media (one whose picture cannot be rendered is written as a classic
+// chart part instead). The chart's drawing (`chart_drawing_items`) is laid out once here
 // when the body marks its charts or a picture is needed, and kept in the
 // part.
 const DocxChart& add_docx_chart(DocxBody& body, const Workbook& workbook, std::size_t sheet, const Chart& chart,
