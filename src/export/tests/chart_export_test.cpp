@@ -102,6 +102,10 @@ std::optional<std::vector<Word>> pdf_words(const doc::CompositeDocument& d, bool
   const auto pdf = write_document_pdf(d, PageSetup{}, italian, {});
   EXPECT_TRUE(pdf) << pdf.error().english;
   if (!pdf) return std::nullopt;
+  // The chart is a figure named by its kind; the frame's mark is gone.
+  EXPECT_EQ(pdf->find(kChartFrameMark), std::string::npos);
+  EXPECT_NE(pdf->find("/S /Figure /P "), std::string::npos);
+  EXPECT_NE(pdf->find("/Alt (chart)"), std::string::npos);
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("tavix-chart-export-" + std::to_string(::getpid()) + ".pdf");
   std::ofstream(file, std::ios::binary) << *pdf;
