@@ -677,7 +677,9 @@ TEST(GraphicObjects, TurnedTextsAndChartsClippedToTheirFrame) {
     ASSERT_EQ(out.size(), 1u);
     const auto* clip = out[0].as<ClipGroup>();
     EXPECT_EQ(clip != nullptr, c.clipped);
-    if (clip) EXPECT_EQ(clip->rect, (Rect{5, 5, 200, 100}));
+    if (clip) {
+      EXPECT_EQ(clip->rect, (Rect{5, 5, 200, 100}));
+    }
   }
 }
 
