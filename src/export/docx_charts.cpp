@@ -1,5 +1,7 @@
 #include "src/export/detail/docx_charts.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -11,8 +13,17 @@ namespace tavix::exports {
 
 namespace {
 
-// The fallback picture's pixels per point: about 144 dots per inch.
+// The fallback picture's pixels per point: about 144 dots per inch, less
+// for a frame so large that the picture would pass 4,000,000 pixels.
 constexpr float kFallbackPixelsPerPoint = 2;
+constexpr double kMostFallbackPixels = 4'000'000;
+
+float fallback_resolution(ChartFrameSize frame) {
+  const double area = double{frame.width} * double{frame.height};
+  // A little under, so that the sides rounded up stay within.
+  const double most = area > 0 ? 0.995 * std::sqrt(kMostFallbackPixels / area) : kFallbackPixelsPerPoint;
+  return static_cast<float>(std::min<double>(kFallbackPixelsPerPoint, most));
+}
 
 }  // namespace
 
@@ -25,7 +36,7 @@ const DocxChart& add_docx_chart(DocxBody& body, const Workbook& workbook, std::s
   const bool extension = is_chartex_kind(chart.kind);
   if (extension || body.mark_charts) part.drawing = chart_drawing_items(workbook, sheet, chart, italian);
   std::vector<uint8_t> picture;
-  if (extension) picture = chart_drawing_png(part.drawing, frame.width, frame.height, kFallbackPixelsPerPoint);
+  if (extension) picture = chart_drawing_png(part.drawing, frame.width, frame.height, fallback_resolution(frame));
   // Without its picture (nothing could be rendered) the chart is written
   // as a classic chart part, which every reader draws.
   part.extension = !picture.empty();

@@ -262,6 +262,28 @@ TEST(ChartPackage, NewerKindsAreChartExtensionsWithAPictureFallback) {
   }
 }
 
+// A very large chart's picture keeps the frame's proportions at a lower
+// resolution, within 4,000,000 pixels.
+TEST(ChartPackage, ALargeChartsPictureStaysWithinItsPixelBudget) {
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  EXPECT_TRUE(d.add_sheets(1, "Dati", {"F"}, 200, 100));
+  EXPECT_TRUE(d.set_cell("F", 0, 0, "Nord"));
+  EXPECT_TRUE(d.set_cell("F", 0, 1, "12"));
+  Chart chart = testing::block_chart(6000, 3900);
+  chart.kind = ChartType::Treemap;
+  chart.series[0].categories = "F!$A$1";
+  chart.series[0].values = "F!$B$1";
+  d.sheet_mut("F")->charts.push_back(chart);
+  d.recalc_all();
+  auto bytes = write_docx_document(d, {}, true);
+  ASSERT_TRUE(bytes) << bytes.error().english;
+  const auto size = png_size(part(unzip(*bytes), "word/media/image1.png"));
+  ASSERT_TRUE(size);
+  EXPECT_LE(uint64_t{size->first} * size->second, 4'000'000u);
+  EXPECT_GT(uint64_t{size->first} * size->second, 3'900'000u);
+  EXPECT_NEAR(double(size->first) / size->second, 6000.0 / 3900.0, 0.01);
+}
+
 // In the PDF every text of the chart is the layout's, where the layout puts
 // it relative to the title; a treemap and a waterfall show their own
 // drawing (leaf labels, no value axis of clustered columns), a column chart
