@@ -27,6 +27,7 @@
 #include "sheet/model/workbook.h"
 #include "src/doc/document.h"
 #include "src/export/page_setup.h"
+#include "word/doc/drawing.h"
 
 namespace tavix::exports {
 
@@ -38,11 +39,21 @@ struct DocxMedia {
   std::string ext;
 };
 
-// One chart part of the package: "chart{n}.xml" under "word/charts/", the
-// chart of a sheet a workbook block shows, its values cached in it.
+// One chart part of the package under "word/charts/", the chart of a sheet
+// a workbook block shows, its values in it: "chart{n}.xml" (a DrawingML
+// chart), or for the six newer kinds "chartEx{n}.xml" (a chart-extension
+// part, shown by readers without it as the picture written beside it).
+// `chart` is the sheet's chart (valid while the document is), in sheet
+// `sheet` of the workbook.
 struct DocxChart {
   std::string file_name;
   std::string xml;
+  bool extension = false;
+  std::size_t sheet = 0;
+  const Chart* chart = nullptr;
+  // The chart as the grid draws it, when it was laid out for the package.
+  std::vector<word::GraphicItem> drawing;
+  std::size_t fallback_media = 0;  // an extension part's picture, "rIdImg{n}"; 0: none
 };
 
 // The body of the main document and what the parts around it need.
@@ -52,7 +63,14 @@ struct DocxBody {
   std::vector<DocxChart> charts;  // the n-th (from 1) is "rIdChart{n}"
   uint32_t shapes = 0;  // floating shapes written, each with an id of its own
   uint32_t numbered_lists = 0;  // numbered lists begun, each with a number of its own
+  // Set before writing: each chart frame's description names its chart
+  // ("{kChartFrameMark}{n}" for the n-th, from 1), so that the document
+  // read back finds the drawing of every chart (the document's PDF).
+  bool mark_charts = false;
 };
+
+// The description that marks a chart frame when the body marks charts.
+inline constexpr std::string_view kChartFrameMark = "tavix-chart-frame:";
 
 using DocxResult = std::expected<std::vector<uint8_t>, doc::DocError>;
 
@@ -74,9 +92,15 @@ const doc::WordBlock* lone_word_block(std::span<const doc::Page> pages);
 // The same of the document's pages, the active one with its current blocks.
 const doc::WordBlock* lone_word_block(const doc::CompositeDocument& document);
 
-// The body of the pages, in page and block order.
+// The body of the pages, in page and block order; with `mark_charts`, the
+// chart frames carry their marks (DocxBody::mark_charts).
 std::expected<DocxBody, doc::DocError> write_docx_body(const doc::CompositeDocument& document,
-                                                       std::span<const doc::Page> pages, bool italian = false);
+                                                       std::span<const doc::Page> pages, bool italian = false,
+                                                       bool mark_charts = false);
+// The package of a body written for the pages (`write_docx_body`), the
+// pages' Word document alone when they are one Word block.
+DocxResult docx_package_of_body(const PageSetup& page_setup, std::span<const doc::Page> pages,
+                                std::expected<DocxBody, doc::DocError> body);
 
 // The content of one run: lines at "\n" joined by w:br, pieces at "\t"
 // joined by w:tab, each non-empty piece one w:t that keeps its spaces.

@@ -45,7 +45,10 @@ doc::DocError picture_error(std::size_t number, oggetti::PictureError why) {
 
 class BodyWriter {
  public:
-  BodyWriter(const doc::CompositeDocument& document, bool italian) : document_(document), italian_(italian) {}
+  BodyWriter(const doc::CompositeDocument& document, bool italian, bool mark_charts)
+      : document_(document), italian_(italian) {
+    body_.mark_charts = mark_charts;
+  }
 
   std::expected<DocxBody, doc::DocError> run(std::span<const doc::Page> pages) {
     for (std::size_t p = 0; p < pages.size(); ++p) {
@@ -355,8 +358,9 @@ std::string run_content_xml(std::string_view text) {
 }
 
 std::expected<DocxBody, doc::DocError> write_docx_body(const doc::CompositeDocument& document,
-                                                       std::span<const doc::Page> pages, bool italian) {
-  return BodyWriter(document, italian).run(pages);
+                                                       std::span<const doc::Page> pages, bool italian,
+                                                       bool mark_charts) {
+  return BodyWriter(document, italian, mark_charts).run(pages);
 }
 
 }  // namespace tavix::exports

@@ -23,6 +23,8 @@ constexpr std::string_view kNsW = "http://schemas.openxmlformats.org/wordprocess
 constexpr std::string_view kRelImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 constexpr std::string_view kRelChart = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
 constexpr std::string_view kChartType = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+constexpr std::string_view kRelChartEx = "http://schemas.microsoft.com/office/2014/relationships/chartEx";
+constexpr std::string_view kChartExType = "application/vnd.ms-office.chartex+xml";
 
 // The document part is stored as three pieces, head, body and tail, so the
 // body (tens of megabytes for a large sheet) is never copied into a second
@@ -83,7 +85,8 @@ std::string content_types_part(const std::vector<DocxChart>& charts) {
       {"/word/numbering.xml", "application/vnd.openxmlformats-officedocument.wordprocessingml.numbering+xml"},
       {"/docProps/core.xml", "application/vnd.openxmlformats-package.core-properties+xml"},
   };
-  for (const DocxChart& chart : charts) overrides.emplace_back("/word/charts/" + chart.file_name, kChartType);
+  for (const DocxChart& chart : charts)
+    overrides.emplace_back("/word/charts/" + chart.file_name, chart.extension ? kChartExType : kChartType);
   // The pictures' endings follow the package's own defaults, before the
   // overrides.
   return inserted_before(write_content_types_xml(defaults, overrides), "<Override",
@@ -113,7 +116,8 @@ std::string document_relationships_part(const std::vector<DocxMedia>& media, con
   add_relationship(rels, "styles", "styles.xml");
   add_relationship(rels, "numbering", "numbering.xml");
   for (std::size_t i = 0; i < charts.size(); ++i)
-    rels.push_back({"rIdChart" + std::to_string(i + 1), std::string(kRelChart), "charts/" + charts[i].file_name});
+    rels.push_back({"rIdChart" + std::to_string(i + 1), std::string(charts[i].extension ? kRelChartEx : kRelChart),
+                    "charts/" + charts[i].file_name});
   std::vector<std::string> names;
   names.reserve(media.size());
   for (const DocxMedia& m : media) names.push_back(m.file_name);
@@ -276,6 +280,12 @@ const doc::WordBlock* lone_word_block(const doc::CompositeDocument& document) {
 
 DocxResult build_docx_package(const doc::CompositeDocument& document, const PageSetup& page_setup,
                               std::span<const doc::Page> pages, bool italian) {
+  if (lone_word_block(pages)) return docx_package_of_body(page_setup, pages, DocxBody{});
+  return docx_package_of_body(page_setup, pages, write_docx_body(document, pages, italian));
+}
+
+DocxResult docx_package_of_body(const PageSetup& page_setup, std::span<const doc::Page> pages,
+                                std::expected<DocxBody, doc::DocError> body) {
   // A Word document alone is written by the Word writer: the file its
   // block was read from, whole, while it is unchanged; bytes that never
   // opened as one are refused, not passed on, except a protected package,
@@ -292,7 +302,6 @@ DocxResult build_docx_package(const doc::CompositeDocument& document, const Page
                                            "the Word document cannot be written: " + bytes.error().text()});
     return std::move(*bytes);
   }
-  auto body = write_docx_body(document, pages, italian);
   if (!body) return std::unexpected(body.error());
   const std::array<std::pair<const char*, std::string>, 6> parts{{
       {"[Content_Types].xml", content_types_part(body->charts)},

@@ -13,8 +13,8 @@
 
 #include "sheet/engine/cf_eval.h"
 #include "sheet/engine/queries.h"
-#include "sheet/xlsx/chart_part.h"
 #include "src/export/docx.h"
+#include "src/export/detail/docx_charts.h"
 #include "src/export/detail/docx_shapes.h"
 #include "common/package/xml_text.h"
 #include "src/export/number_text.h"
@@ -306,24 +306,26 @@ class TableWriter {
     for (const Chart& chart : sheet_.charts) {
       const std::optional<Frame> frame = frame_of(chart.anchor);
       if (!frame) continue;
-      DocxChart part;
-      const std::string n = std::to_string(objects_->charts.size() + 1);
-      part.file_name = "chart" + n + ".xml";
-      part.xml = write_chart_part(workbook_, sheet_index_, chart);
-      // On the page the chart stands on white paper in a light frame, as the
-      // grid draws it; the workbook's part leaves that to the reader.
-      constexpr std::string_view kEnd = "</c:chart></c:chartSpace>";
-      if (part.xml.ends_with(kEnd))
-        part.xml.insert(part.xml.size() - std::string_view("</c:chartSpace>").size(),
-                        R"(<c:spPr><a:solidFill><a:srgbClr val="FFFFFF"/></a:solidFill><a:ln w="9525"><a:solidFill>)"
-                        R"(<a:srgbClr val="D7D7D7"/></a:solidFill></a:ln></c:spPr>)");
+      const DocxChart& part = add_docx_chart(*objects_, workbook_, sheet_index_, chart, italian_,
+                                             {frame->width_points, frame->height_points});
+      const std::size_t n = objects_->charts.size();
       // Pictures number their frames from 1; charts from a million, so the
       // two never share an id.
-      anchor_head(*frame, 1'000'000 + static_cast<int64_t>(objects_->charts.size()) + 1, "Grafico " + n);
-      out_.append(R"(<wp:cNvGraphicFramePr/><a:graphic><a:graphicData uri="http://schemas.openxmlformats.org/drawingml/2006/chart">)");
-      out_.append(R"(<c:chart xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" r:id="rIdChart)");
-      out_.append(n).append(R"("/></a:graphicData></a:graphic></wp:anchor></w:drawing></w:r>)");
-      objects_->charts.push_back(std::move(part));
+      const int64_t id = 1'000'000 + static_cast<int64_t>(n);
+      const std::string name = "Grafico " + std::to_string(n);
+      const std::string mark = objects_->mark_charts ? std::string(kChartFrameMark) + std::to_string(n) : "";
+      out_.append("<w:r>");
+      if (part.extension) out_.append("<mc:AlternateContent>").append(kChartExChoice);
+      drawing_head(*frame, id, name, mark);
+      chart_graphic_xml(out_, part, n);
+      out_.append("</wp:anchor></w:drawing>");
+      if (part.extension) {
+        out_.append("</mc:Choice><mc:Fallback>");
+        drawing_head(*frame, id, name, mark);
+        chart_fallback_graphic_xml(out_, part.fallback_media, frame->cx, frame->cy);
+        out_.append("</wp:anchor></w:drawing></mc:Fallback></mc:AlternateContent>");
+      }
+      out_.append("</w:r>");
     }
   }
 
@@ -354,6 +356,7 @@ class TableWriter {
   // An object's place over the table in English Metric Units, as texts.
   struct Frame {
     std::string x, y, cx, cy;
+    float width_points = 0, height_points = 0;
   };
 
   // The place over the table of an object's top-left corner, in pixels,
@@ -389,6 +392,8 @@ class TableWriter {
     append_int(f.y, round_saturated(y * kEmuPerPixel));
     append_int(f.cx, round_saturated(w * kEmuPerPixel));
     append_int(f.cy, round_saturated(h * kEmuPerPixel));
+    f.width_points = static_cast<float>(w * 0.75);
+    f.height_points = static_cast<float>(h * 0.75);
     return f;
   }
 
@@ -409,9 +414,14 @@ class TableWriter {
   // properties; drawn in the order written. A shape's drawing stands in a
   // choice that requires the Word shapes.
   void anchor_head(const Frame& f, int64_t id, const std::string& name, bool shape = false) {
-    out_.append(shape ? R"(<w:r><mc:AlternateContent><mc:Choice Requires="wps"><w:drawing>)" : "<w:r><w:drawing>");
+    out_.append(shape ? R"(<w:r><mc:AlternateContent><mc:Choice Requires="wps">)" : "<w:r>");
+    drawing_head(f, id, name, {});
+  }
+
+  // The same without the run; a description (`descr`) when not empty.
+  void drawing_head(const Frame& f, int64_t id, const std::string& name, std::string_view descr) {
     out_.append(
-        R"(<wp:anchor distT="0" distB="0" distL="0" distR="0" simplePos="0" relativeHeight=")");
+        R"(<w:drawing><wp:anchor distT="0" distB="0" distL="0" distR="0" simplePos="0" relativeHeight=")");
     append_int(out_, static_cast<int64_t>(++objects_written_));
     out_.append(R"(" behindDoc="0" locked="0" layoutInCell="1" allowOverlap="1"><wp:simplePos x="0" y="0"/>)");
     out_.append(R"(<wp:positionH relativeFrom="column"><wp:posOffset>)").append(f.x);
@@ -419,7 +429,9 @@ class TableWriter {
     out_.append(R"(</wp:posOffset></wp:positionV><wp:extent cx=")").append(f.cx).append(R"(" cy=")").append(f.cy);
     out_.append(R"("/><wp:effectExtent l="0" t="0" r="0" b="0"/><wp:wrapNone/><wp:docPr id=")");
     append_int(out_, id);
-    out_.append(R"(" name=")").append(name).append(R"("/>)");
+    out_.append(R"(" name=")").append(name);
+    if (!descr.empty()) out_.append(R"(" descr=")").append(descr);
+    out_.append(R"("/>)");
   }
 
   const Workbook& workbook_;

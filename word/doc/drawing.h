@@ -73,6 +73,9 @@ struct GraphicItem {
     bool bold = false;
     GraphicTextAlign align = GraphicTextAlign::Left;
     std::optional<std::string> font;
+    // Degrees clockwise on the page about the rectangle's centre (a chart's
+    // value-axis title reads bottom to top at 270); 0 keeps the text level.
+    float rotation = 0;
     friend bool operator==(const Text&, const Text&) = default;
   };
   struct Image {

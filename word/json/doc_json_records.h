@@ -1099,6 +1099,7 @@ template <> struct DocRecord<GraphicItem::Text> {
     v("bold", r.bold, Keep::Always, Need::Own);
     v("align", r.align, Keep::Always, Need::Own);
     v("font", r.font);
+    v("rotation", r.rotation, Keep::OmitDefault, Need::Own);
   }
 };
 

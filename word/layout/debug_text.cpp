@@ -323,7 +323,8 @@ void put(std::string& o, const word::GraphicItem::Path& v) {
   record(o, "Path", "segs fill stroke stroke_width", v.segs, v.fill, v.stroke, v.stroke_width);
 }
 void put(std::string& o, const word::GraphicItem::Text& v) {
-  record(o, "Text", "rect text size color bold align font", v.rect, v.text, v.size, v.color, v.bold, v.align, v.font);
+  record(o, "Text", "rect text size color bold align font rotation", v.rect, v.text, v.size, v.color, v.bold, v.align,
+         v.font, v.rotation);
 }
 void put(std::string& o, const word::GraphicItem::Image& v) { record(o, "Image", "rect media", v.rect, v.media); }
 

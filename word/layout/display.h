@@ -292,8 +292,19 @@ Rect object_box(const InlineObject* object, float x, float baseline, float width
 void paint_inline_object(const InlineObject& object, const Rect& frame, const Rotation& parent, bool hide_ink,
                          float opacity, DisplayList& out);
 void push_arrow_head(const std::vector<std::pair<float, float>>& points, Rgb color, float width, DisplayList& out);
+// A drawing's items scaled from its w x h onto `frame`, in order; a text
+// with a rotation turns about its rectangle's centre, and a drawing whose
+// items reach past its own box is clipped to the frame.
 DisplayList paint_graphic_object(std::string_view default_family, const Graphic& graphic, const Rect& frame,
                                  float opacity);
+// How wide a drawing's text item is drawn at its own size, and its face's
+// ascent and descent there (points): what `paint_graphic_object` places it
+// by. None when no face draws it.
+struct GraphicTextExtent {
+  float width = 0, ascent = 0, descent = 0;
+};
+std::optional<GraphicTextExtent> graphic_text_extent(std::string_view default_family,
+                                                     const word::GraphicItem::Text& text);
 
 // ---- text effects ----
 

@@ -454,6 +454,64 @@ void push_arrow_head(const std::vector<std::pair<float, float>>& points, Rgb col
   out.push_back(std::move(head));
 }
 
+namespace {
+
+// A drawing's text shaped in its face at `scaled` points (clamped to 1..400).
+struct ShapedGraphicText {
+  const fonts::FontFace* face = nullptr;
+  bool synthetic_bold = false;
+  std::vector<detail::GlyphRecord> glyphs;
+  float size = 0, k = 0, width = 0, ascent = 0, descent = 0;
+};
+
+std::optional<ShapedGraphicText> shape_graphic_text(std::string_view default_family, const word::GraphicItem::Text& t,
+                                                    float scaled) {
+  const auto font = fonts::resolve_font(t.font ? std::string_view(*t.font) : default_family, t.bold, false);
+  if (!font.face || !std::isfinite(scaled)) return std::nullopt;
+  ShapedGraphicText out;
+  out.face = font.face;
+  out.synthetic_bold = font.synthetic_bold;
+  out.size = std::clamp(scaled, 1.0f, 400.0f);
+  bool rtl = false;
+  for (std::size_t i = 0; i < t.text.size() && !rtl;) rtl = fonts::is_strong_rtl(std::uint32_t(decode_at(t.text, i)));
+  out.glyphs = detail::shape_text_directed(*font.face, t.text, {}, rtl);
+  if (out.glyphs.empty()) return std::nullopt;
+  out.k = out.size / float(std::max(font.face->units_per_em, 1.0));
+  for (const auto& g : out.glyphs) out.width += float(g.x_advance) * out.k;
+  out.ascent = float(font.face->ascent) * out.k;
+  out.descent = float(font.face->descent) * out.k;
+  return out;
+}
+
+// Whether an item stays inside its drawing's w x h box (a hundredth of a
+// point of slack); a turned text is judged by its whole rectangle.
+bool inside_own_box(const word::GraphicItem& item, float w, float h) {
+  constexpr float kSlack = 0.01f;
+  const auto in = [&](float x, float y) { return x >= -kSlack && y >= -kSlack && x <= w + kSlack && y <= h + kSlack; };
+  const auto rect_in = [&](const std::array<float, 4>& r) { return in(r[0], r[1]) && in(r[0] + r[2], r[1] + r[3]); };
+  if (const auto* s = std::get_if<word::GraphicItem::Shape>(&item.v)) return rect_in(s->rect);
+  if (const auto* i = std::get_if<word::GraphicItem::Image>(&item.v)) return rect_in(i->rect);
+  if (const auto* t = std::get_if<word::GraphicItem::Text>(&item.v)) {
+    if (t->rotation == 0) return rect_in(t->rect);
+    const float cx = t->rect[0] + t->rect[2] / 2, cy = t->rect[1] + t->rect[3] / 2;
+    const float a = t->rotation * 0.017453292f, c = std::abs(std::cos(a)), s = std::abs(std::sin(a));
+    const float hw = (t->rect[2] * c + t->rect[3] * s) / 2, hh = (t->rect[2] * s + t->rect[3] * c) / 2;
+    return in(cx - hw, cy - hh) && in(cx + hw, cy + hh);
+  }
+  if (const auto* p = std::get_if<word::GraphicItem::Path>(&item.v)) {
+    for (const auto& seg : p->segs) {
+      if (const auto* mv = std::get_if<PathSeg::Move>(&seg.v); mv && !in(mv->x, mv->y)) return false;
+      if (const auto* l = std::get_if<PathSeg::Line>(&seg.v); l && !in(l->x, l->y)) return false;
+      if (const auto* c = std::get_if<PathSeg::Cubic>(&seg.v);
+          c && !(in(c->x1, c->y1) && in(c->x2, c->y2) && in(c->x, c->y)))
+        return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 DisplayList paint_graphic_object(std::string_view default_family, const Graphic& graphic, const Rect& frame,
                                  float opacity) {
   DisplayList out;
@@ -469,6 +527,9 @@ DisplayList paint_graphic_object(std::string_view default_family, const Graphic&
     const float w = fin0(r[2] * sx), h = fin0(r[3] * sy);
     return Rect{x, y, std::max(w, 0.0f), std::max(h, 0.0f)};
   };
+  // A chart shows only what its frame holds, as Word draws it.
+  const bool clips = graphic.kind == GraphicKind::Chart && graphic.w > 0 && graphic.h > 0;
+  bool clip = false;
   for (const auto& item : graphic.items) {
     if (const auto* s = std::get_if<word::GraphicItem::Shape>(&item.v)) {
       display::Shape d;
@@ -507,40 +568,51 @@ DisplayList paint_graphic_object(std::string_view default_family, const Graphic&
       for (auto& picture : graphic_picture_items(std::span(&item, 1), frame.x, frame.y, sx, sy, opacity))
         out.push_back(std::move(picture));
     } else if (const auto* t = std::get_if<word::GraphicItem::Text>(&item.v)) {
-      const auto font = fonts::resolve_font(t->font ? std::string_view(*t->font) : default_family, t->bold, false);
-      if (!font.face) continue;
-      const float s = t->size * m;
       const float bx = frame.x + t->rect[0] * sx, by = frame.y + t->rect[1] * sy, bw = t->rect[2] * sx;
-      if (!std::isfinite(s) || !std::isfinite(bx) || !std::isfinite(by) || !std::isfinite(bw)) continue;
-      const float size = std::clamp(s, 1.0f, 400.0f);
-      bool rtl = false;
-      for (std::size_t i = 0; i < t->text.size() && !rtl;) rtl = fonts::is_strong_rtl(std::uint32_t(decode_at(t->text, i)));
-      const auto glyphs = detail::shape_text_directed(*font.face, t->text, {}, rtl);
-      if (glyphs.empty()) continue;
-      const float k = size / float(std::max(font.face->units_per_em, 1.0));
-      float W = 0;
-      for (const auto& g : glyphs) W += float(g.x_advance) * k;
+      if (!std::isfinite(bx) || !std::isfinite(by) || !std::isfinite(bw)) continue;
+      std::optional<ShapedGraphicText> shaped = shape_graphic_text(default_family, *t, t->size * m);
+      if (!shaped) continue;
       const float left = t->align == GraphicTextAlign::Left    ? bx
-                         : t->align == GraphicTextAlign::Right ? bx + bw - W
-                                                               : bx + (bw - W) / 2;
+                         : t->align == GraphicTextAlign::Right ? bx + bw - shaped->width
+                                                               : bx + (bw - shaped->width) / 2;
       const float bh = std::max(t->rect[3] * sy, 0.0f);
-      const float base = by + bh / 2 + float(font.face->ascent - font.face->descent) * k / 2;
+      const float base = by + bh / 2 + (shaped->ascent - shaped->descent) / 2;
       GlyphRun run;
       float pen = left;
-      for (const auto& g : glyphs) {
-        run.glyphs.push_back(PlacedGlyph{g.gid, pen + float(g.x_offset) * k, base - float(g.y_offset) * k});
-        pen += float(g.x_advance) * k;
+      for (const auto& g : shaped->glyphs) {
+        run.glyphs.push_back(PlacedGlyph{g.gid, pen + float(g.x_offset) * shaped->k, base - float(g.y_offset) * shaped->k});
+        pen += float(g.x_advance) * shaped->k;
       }
       run.text = t->text;
-      run.font = font.face;
-      run.size = size;
+      run.font = shaped->face;
+      run.size = shaped->size;
       run.opacity = opacity;
-      run.embolden = font.synthetic_bold;
+      run.embolden = shaped->synthetic_bold;
       run.color = t->color;
-      out.push_back(std::move(run));
+      const float turn = std::isfinite(t->rotation) ? std::fmod(t->rotation, 360.0f) : 0.0f;
+      if (turn == 0) {
+        out.push_back(std::move(run));
+      } else {
+        DisplayList turned;
+        turned.push_back(std::move(run));
+        out.push_back(RotatedGroup{std::move(turned), Rotation::make(false, false, turn), {bx + bw / 2, by + bh / 2}});
+      }
     }
+    if (!clip && clips) clip = !inside_own_box(item, graphic.w, graphic.h);
+  }
+  if (clip && !out.empty()) {
+    DisplayList clipped;
+    clipped.push_back(ClipGroup{std::move(out), frame});
+    return clipped;
   }
   return out;
+}
+
+std::optional<GraphicTextExtent> graphic_text_extent(std::string_view default_family,
+                                                     const word::GraphicItem::Text& text) {
+  const std::optional<ShapedGraphicText> shaped = shape_graphic_text(default_family, text, text.size);
+  if (!shaped) return std::nullopt;
+  return GraphicTextExtent{shaped->width, shaped->ascent, shaped->descent};
 }
 
 void paint_page_item(const Document& doc, const LayoutBlock& item, const RenderOptions& options,

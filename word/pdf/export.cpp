@@ -510,72 +510,74 @@ void DocumentWriter::paint_body_tagged(PagePainter& painter, std::string& out, c
     paint();
     out += "EMC\n";
   };
-  // In the display list's order: the page's items, then those of the
-  // objects in front of the text, over everything else.
-  for (const bool front_pass : {false, true})
-  for (const LayoutBlock& block : page.items) {
-    if (block.front_layer != front_pass) continue;
-    view.items.assign(1, block);
-    const DisplayList items = layout::build_page_display_list(doc, view, opt);
-    if (const auto* li = block.as<LinesItem>()) {
-      const auto key = std::pair{std::pair{li->story.kind, li->story.part}, li->path};
-      const auto paragraph_element = [&] {
-        StructElement el{"P", {}, {}, {}};
-        if (const Paragraph* para = doc.paragraph_at_path(li->story, li->path))
-          if (const auto level = outline_level(doc, *para); level && *level < 6) {
-            el.tag = "H" + std::to_string(*level + 1);
-            el.title = first_chars(trim(para->display_text()), 200);
+  // As the page's display list paints them: the entries in order, then the
+  // objects that stand in front of the text, over the text, cells and
+  // borders that come after them.
+  for (const bool front_pass : {false, true}) {
+    for (const LayoutBlock& block : page.items) {
+      if (block.front_layer != front_pass) continue;
+      view.items.assign(1, block);
+      const DisplayList items = layout::build_page_display_list(doc, view, opt);
+      if (const auto* li = block.as<LinesItem>()) {
+        const auto key = std::pair{std::pair{li->story.kind, li->story.part}, li->path};
+        const auto paragraph_element = [&] {
+          StructElement el{"P", {}, {}, {}};
+          if (const Paragraph* para = doc.paragraph_at_path(li->story, li->path))
+            if (const auto level = outline_level(doc, *para); level && *level < 6) {
+              el.tag = "H" + std::to_string(*level + 1);
+              el.title = first_chars(trim(para->display_text()), 200);
+            }
+          return el;
+        };
+        std::size_t element = 0;
+        if (!share) {
+          auto found = ctx_.paragraph_elements.find(key);
+          if (found == ctx_.paragraph_elements.end()) {
+            ctx_.elements.push_back(paragraph_element());
+            found = ctx_.paragraph_elements.emplace(key, ctx_.elements.size() - 1).first;
           }
-        return el;
-      };
-      std::size_t element = 0;
-      if (!share) {
-        auto found = ctx_.paragraph_elements.find(key);
-        if (found == ctx_.paragraph_elements.end()) {
-          ctx_.elements.push_back(paragraph_element());
-          found = ctx_.paragraph_elements.emplace(key, ctx_.elements.size() - 1).first;
-        }
-        element = found->second;
-      } else if (const auto mark = share->paragraph_marks.find(key); mark != share->paragraph_marks.end()) {
-        element = mark->second;
-      } else {
-        // A paragraph the file has an element for already needs only its tag.
-        StructElement el;
-        if (const auto known = ctx_.paragraph_elements.find(key); known != ctx_.paragraph_elements.end())
-          el.tag = ctx_.elements[known->second].tag;
-        else
-          el = paragraph_element();
-        share->marks.push_back({PageShare::Mark::Kind::Paragraph, key, std::move(el), 0, 0});
-        element = share->marks.size() - 1;
-        share->paragraph_marks.emplace(key, element);
-      }
-      for (const DisplayItem& item : items) {
-        const auto paint_one = [&] { painter.paint_item(item); };
-        if (item.as<layout::GlyphRun>() || item.as<layout::TurnedGroup>()) {
-          marked(element, paint_one);
-        } else if (const auto* im = item.as<layout::display::Image>()) {
-          marked(figure(im->alt), paint_one);
-        } else if (const auto* group = item.as<layout::TaggedGroup>()) {
-          // A chart, diagram or ink group: one figure named by its
-          // description, else by its kind.
-          static constexpr const char* kKinds[] = {"chart", "diagram", "ink"};
-          std::string alt = has_content(group->text) ? group->text : std::string(kKinds[std::min<int>(group->flag, 2)]);
-          marked(figure(std::move(alt)), [&] { painter.paint(group->items); });
-        } else if (const auto* picture = first_picture(item)) {
-          marked(figure(picture->alt), paint_one);
+          element = found->second;
+        } else if (const auto mark = share->paragraph_marks.find(key); mark != share->paragraph_marks.end()) {
+          element = mark->second;
         } else {
-          marked(std::nullopt, paint_one);
+          // A paragraph the file has an element for already needs only its tag.
+          StructElement el;
+          if (const auto known = ctx_.paragraph_elements.find(key); known != ctx_.paragraph_elements.end())
+            el.tag = ctx_.elements[known->second].tag;
+          else
+            el = paragraph_element();
+          share->marks.push_back({PageShare::Mark::Kind::Paragraph, key, std::move(el), 0, 0});
+          element = share->marks.size() - 1;
+          share->paragraph_marks.emplace(key, element);
         }
+        for (const DisplayItem& item : items) {
+          const auto paint_one = [&] { painter.paint_item(item); };
+          if (item.as<layout::GlyphRun>() || item.as<layout::TurnedGroup>()) {
+            marked(element, paint_one);
+          } else if (const auto* im = item.as<layout::display::Image>()) {
+            marked(figure(im->alt), paint_one);
+          } else if (const auto* group = item.as<layout::TaggedGroup>()) {
+            // A chart, diagram or ink group: one figure named by its
+            // description, else by its kind.
+            static constexpr const char* kKinds[] = {"chart", "diagram", "ink"};
+            std::string alt = has_content(group->text) ? group->text : std::string(kKinds[std::min<int>(group->flag, 2)]);
+            marked(figure(std::move(alt)), [&] { painter.paint(group->items); });
+          } else if (const auto* picture = first_picture(item)) {
+            marked(figure(picture->alt), paint_one);
+          } else {
+            marked(std::nullopt, paint_one);
+          }
+        }
+      } else if (block.as<layout::ImageItem>() || block.as<layout::GraphicItem>()) {
+        std::string alt;
+        for (const DisplayItem& item : items)
+          if (const auto* im = item.as<layout::display::Image>(); im && alt.empty()) alt = im->alt;
+        if (const auto* graphic = block.as<layout::GraphicItem>(); graphic && alt.empty())
+          alt = graphic_figure_name(doc, *graphic);
+        marked(figure(alt), [&] { painter.paint(items); });
+      } else {
+        marked(std::nullopt, [&] { painter.paint(items); });
       }
-    } else if (block.as<layout::ImageItem>() || block.as<layout::GraphicItem>()) {
-      std::string alt;
-      for (const DisplayItem& item : items)
-        if (const auto* im = item.as<layout::display::Image>(); im && alt.empty()) alt = im->alt;
-      if (const auto* graphic = block.as<layout::GraphicItem>(); graphic && alt.empty())
-        alt = graphic_figure_name(doc, *graphic);
-      marked(figure(alt), [&] { painter.paint(items); });
-    } else {
-      marked(std::nullopt, [&] { painter.paint(items); });
     }
   }
 }

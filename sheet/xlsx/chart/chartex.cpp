@@ -130,8 +130,36 @@ std::string chartex_series_sppr(std::string_view fill, bool with_line) {
   return out;
 }
 
-std::string write_chartex_part(const Workbook& workbook, std::size_t sheet_index, const Chart& chart,
-                               std::vector<std::string>& chart_names) {
+namespace {
+
+// The values of a range written into the part itself: a level of points,
+// numbers with the shortest text that reads back the same, texts as the
+// cells show them, empty cells left out.
+void append_literal_level(std::string& out, const Workbook& workbook, std::size_t sheet_index,
+                          std::string_view formula, bool numbers, ChartCaches& caches) {
+  const auto values = chart_range_values(workbook, sheet_index, formula, caches);
+  const std::size_t n = values ? std::min(values->size(), kMaxDataPoints) : 0;
+  out += "<cx:lvl ptCount=\"";
+  append_decimal(out, n);
+  out += numbers ? "\" formatCode=\"General\">" : "\">";
+  for (std::size_t j = 0; j < n; ++j) {
+    const Value& v = (*values)[j];
+    if (numbers && !v.is_number()) continue;
+    const std::string text = v.display_text();
+    if (!numbers && text.empty()) continue;
+    out += "<cx:pt idx=\"";
+    append_decimal(out, j);
+    out += "\">";
+    append_escaped_xml_text(out, text);
+    out += "</cx:pt>";
+  }
+  out += "</cx:lvl>";
+}
+
+// The part; with `chart_names` its data refers to workbook names, without
+// it each range's values are written into the part.
+std::string chartex_part(const Workbook& workbook, std::size_t sheet_index, const Chart& chart,
+                         std::vector<std::string>* chart_names) {
   const KindLayout layout = layout_of(chart.kind);
   ChartCaches caches(workbook);
   std::string out;
@@ -147,13 +175,15 @@ std::string write_chartex_part(const Workbook& workbook, std::size_t sheet_index
     out += "\">";
     if (chart.kind != ChartType::Histogram && s.categories) {
       out += "<cx:strDim type=\"cat\">";
-      out += chartex_name_formula(workbook, sheet_index, *s.categories, chart_names);
+      if (chart_names) out += chartex_name_formula(workbook, sheet_index, *s.categories, *chart_names);
+      else append_literal_level(out, workbook, sheet_index, *s.categories, false, caches);
       out += "</cx:strDim>";
     }
     out += "<cx:numDim type=\"";
     out += layout.dim_type;
     out += "\">";
-    out += chartex_name_formula(workbook, sheet_index, s.values, chart_names);
+    if (chart_names) out += chartex_name_formula(workbook, sheet_index, s.values, *chart_names);
+    else append_literal_level(out, workbook, sheet_index, s.values, true, caches);
     out += "</cx:numDim></cx:data>";
   }
   out += "</cx:chartData><cx:chart>";
@@ -182,7 +212,7 @@ std::string write_chartex_part(const Workbook& workbook, std::size_t sheet_index
           text = values->front().display_text();
         }
         out += "<cx:tx><cx:txData>";
-        out += chartex_name_formula(workbook, sheet_index, *s.name, chart_names);
+        if (chart_names) out += chartex_name_formula(workbook, sheet_index, *s.name, *chart_names);
         out += "<cx:v>";
         append_escaped_xml_text(out, text);
         out += "</cx:v></cx:txData></cx:tx>";
@@ -261,6 +291,17 @@ std::string write_chartex_part(const Workbook& workbook, std::size_t sheet_index
   out += kMuted;
   out += "</a:solidFill></a:ln></cx:spPr></cx:chartSpace>";
   return out;
+}
+
+}  // namespace
+
+std::string write_chartex_part(const Workbook& workbook, std::size_t sheet_index, const Chart& chart,
+                               std::vector<std::string>& chart_names) {
+  return chartex_part(workbook, sheet_index, chart, &chart_names);
+}
+
+std::string write_chartex_part(const Workbook& workbook, std::size_t sheet_index, const Chart& chart) {
+  return chartex_part(workbook, sheet_index, chart, nullptr);
 }
 
 std::optional<std::string> read_dim_formula(const SheetXmlElement& dim) {

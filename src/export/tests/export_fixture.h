@@ -1,7 +1,10 @@
 // Documents for the export tests and a reader of the packages they write.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +37,35 @@ inline std::size_t count_of(std::string_view text, std::string_view needle) {
   return n;
 }
 
+// The output of a command, or none when it cannot run.
+inline std::optional<std::string> tool_output(const std::string& command) {
+  std::FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
+  if (p == nullptr) return std::nullopt;
+  std::string out;
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  if (::pclose(p) != 0) return std::nullopt;
+  return out;
+}
+
+// The box of the first (or the `nth`, from 0) word `word` of a
+// `pdftotext -bbox` page: xMin, yMin, xMax, yMax in points.
+inline std::optional<std::array<double, 4>> word_box(const std::string& bbox, const std::string& word,
+                                                     std::size_t nth = 0) {
+  std::size_t end = bbox.find(">" + word + "</word>");
+  for (std::size_t k = 0; k < nth && end != std::string::npos; ++k) end = bbox.find(">" + word + "</word>", end + 1);
+  if (end == std::string::npos) return std::nullopt;
+  const std::size_t start = bbox.rfind("<word ", end);
+  std::array<double, 4> box{};
+  const char* names[] = {"xMin=\"", "yMin=\"", "xMax=\"", "yMax=\""};
+  for (int i = 0; i < 4; ++i) {
+    const std::size_t at = bbox.find(names[i], start);
+    if (at == std::string::npos || at > end) return std::nullopt;
+    box[i] = std::stod(bbox.substr(at + std::string_view(names[i]).size()));
+  }
+  return box;
+}
+
 // A document whose one page holds a workbook block showing `sheet` with the
 // given rows and columns shown.
 inline doc::CompositeDocument sheet_document(std::string_view sheet, uint32_t rows, uint32_t cols) {
@@ -51,6 +83,26 @@ inline doc::CompositeDocument merged_a1_b2_document(uint32_t rows, uint32_t cols
   return d;
 }
 
+// A column chart of sheet "F" titled "Vendite": series "Euro" of the values
+// in B1:B4 by the categories in A1:A4, anchored at C2 (5, 3 pixels into the
+// cell), `width` by `height` pixels.
+inline Chart block_chart(float width, float height) {
+  Chart chart;
+  chart.id = 1;
+  chart.title = "Vendite";
+  chart.anchor.cell = CellRef{1, 2};
+  chart.anchor.dx = 5;
+  chart.anchor.dy = 3;
+  chart.anchor.width = width;
+  chart.anchor.height = height;
+  Series series;
+  series.name = "Euro";
+  series.categories = "F!$A$1:$A$4";
+  series.values = "F!$B$1:$B$4";
+  chart.series.push_back(series);
+  return chart;
+}
+
 // A page of a paragraph and a workbook block showing 10 rows and 4 columns
 // of sheet "F": months in A1:A4, sales in B1:B4, and a column chart of
 // them titled "Vendite" anchored at C2 (5, 3 pixels into the cell),
@@ -64,20 +116,7 @@ inline doc::CompositeDocument chart_document(float width) {
     EXPECT_TRUE(d.set_cell("F", r, 0, months[r]));
     EXPECT_TRUE(d.set_cell("F", r, 1, std::to_string(10 * (r + 1))));
   }
-  Chart chart;
-  chart.id = 1;
-  chart.title = "Vendite";
-  chart.anchor.cell = CellRef{1, 2};
-  chart.anchor.dx = 5;
-  chart.anchor.dy = 3;
-  chart.anchor.width = width;
-  chart.anchor.height = 120;
-  Series series;
-  series.name = "Euro";
-  series.categories = "F!$A$1:$A$4";
-  series.values = "F!$B$1:$B$4";
-  chart.series.push_back(series);
-  d.sheet_mut("F")->charts.push_back(chart);
+  d.sheet_mut("F")->charts.push_back(block_chart(width, 120));
   d.recalc_all();
   return d;
 }

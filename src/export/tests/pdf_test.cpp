@@ -27,6 +27,8 @@ namespace tavix::exports {
 namespace {
 
 using testing::count_of;
+using testing::tool_output;
+using testing::word_box;
 
 // The document's lone Word block is found across its pages, the active one
 // with its current blocks, and only while nothing else would be written.
@@ -75,17 +77,6 @@ TEST(WordPdf, BytesThatGiveNoPdfAreRefusedInBothLanguages) {
   const auto good = write_word_block_pdf(doc::word_block_from_docx(doc::testing::docx_of({"Uno"}), true), {});
   ASSERT_TRUE(good) << good.error().italian;
   EXPECT_TRUE(good->starts_with("%PDF-"));
-}
-
-// The output of a command, or none when it cannot run.
-std::optional<std::string> tool_output(const std::string& command) {
-  std::FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
-  if (p == nullptr) return std::nullopt;
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  if (::pclose(p) != 0) return std::nullopt;
-  return out;
 }
 
 // A composite document of two pages, each with a paragraph and a workbook
@@ -152,23 +143,6 @@ TEST(DocumentPdf, HoldsEveryPageAndBlockOnThePageSetupsPaper) {
   ASSERT_TRUE(info);
   EXPECT_NE(info->find("792 x 612 pts (letter)"), std::string::npos) << *info;
   std::filesystem::remove(file);
-}
-
-// The box of the first (or the `nth`, from 0) word `word` of a
-// `pdftotext -bbox` page: xMin, yMin, xMax, yMax in points.
-std::optional<std::array<double, 4>> word_box(const std::string& bbox, const std::string& word, std::size_t nth = 0) {
-  std::size_t end = bbox.find(">" + word + "</word>");
-  for (std::size_t k = 0; k < nth && end != std::string::npos; ++k) end = bbox.find(">" + word + "</word>", end + 1);
-  if (end == std::string::npos) return std::nullopt;
-  const std::size_t start = bbox.rfind("<word ", end);
-  std::array<double, 4> box{};
-  const char* names[] = {"xMin=\"", "yMin=\"", "xMax=\"", "yMax=\""};
-  for (int i = 0; i < 4; ++i) {
-    const std::size_t at = bbox.find(names[i], start);
-    if (at == std::string::npos || at > end) return std::nullopt;
-    box[i] = std::stod(bbox.substr(at + std::string_view(names[i]).size()));
-  }
-  return box;
 }
 
 // A block's chart is in the PDF where the page shows it: its title and its

@@ -305,6 +305,33 @@ TEST(DocJsonDocument, PathSegmentsAndCharacters) {
 
 }
 
+// A drawing's turned text keeps its turn; a level one writes none, and a
+// text written without one reads level.
+TEST(DocJsonDocument, TurnedDrawingTexts) {
+  for (const float rotation : {270.0f, 0.0f}) {
+    SCOPED_TRACE(rotation);
+    GraphicItem::Text t;
+    t.rect = {1, 2, 30, 10};
+    t.text = "Importi";
+    t.size = 9;
+    t.rotation = rotation;
+    Graphic g;
+    g.items = {GraphicItem{t}};
+    InlineObject::Graphic obj;
+    obj.w = obj.h = 40;
+    obj.graphic = SharedBox<Graphic>::make(g);
+    Paragraph p;
+    ASSERT_TRUE(p.insert_object(0, InlineObject(obj), CharProps{}).has_value());
+    Document doc;
+    doc.body = {Block::shared(std::move(p))};
+    const std::string text = to_json(doc);
+    EXPECT_EQ(text.find("\"rotation\": 270.0") != std::string::npos, rotation != 0) << text;
+    EXPECT_EQ(text.find("\"rotation\""), rotation != 0 ? text.find("\"rotation\": 270.0") : std::string::npos);
+    const Document back = from_json(text);
+    expect_same_document(doc, back);
+  }
+}
+
 // The message of a fault, without its position.
 std::string message_of(std::string_view text) {
   const std::string e = error_of(text);

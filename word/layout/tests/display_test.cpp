@@ -614,6 +614,75 @@ TEST(GraphicObjects, ScaleAndDroppedSegments) {
   EXPECT_FLOAT_EQ(unscaled[0].as<display::Shape>()->rect.x, 15);
 }
 
+// A drawing's text turns about its rectangle's centre when it has a turn,
+// placed as the measure it is laid out by says; a chart whose items reach
+// past its own box is clipped to its frame, a diagram is not.
+TEST(GraphicObjects, TurnedTextsAndChartsClippedToTheirFrame) {
+  word::GraphicItem::Text t;
+  t.rect = {10, 40, 60, 12};
+  t.text = "Asse";
+  t.size = 10;
+  t.align = GraphicTextAlign::Center;
+  t.font = "DejaVu Sans";
+  const std::optional<GraphicTextExtent> extent = graphic_text_extent("", t);
+  ASSERT_TRUE(extent);
+  EXPECT_GT(extent->width, 10);
+  EXPECT_GT(extent->ascent, 0);
+  struct Case {
+    float rotation;
+    bool turned;
+  } cases[] = {{0, false}, {270, true}, {90, true}, {360, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    Graphic g;
+    g.w = 100;
+    g.h = 100;
+    t.rotation = c.rotation;
+    g.items = {word::GraphicItem{t}};
+    const DisplayList out = paint_graphic_object("", g, Rect{0, 0, 100, 100}, 1);
+    ASSERT_EQ(out.size(), 1u);
+    const GlyphRun* run = out[0].as<GlyphRun>();
+    if (c.turned) {
+      const auto* turned = out[0].as<RotatedGroup>();
+      ASSERT_NE(turned, nullptr);
+      EXPECT_FLOAT_EQ(turned->rotation.angle, c.rotation);
+      EXPECT_FLOAT_EQ(turned->center.first, 40);
+      EXPECT_FLOAT_EQ(turned->center.second, 46);
+      ASSERT_EQ(turned->items.size(), 1u);
+      run = turned->items[0].as<GlyphRun>();
+    }
+    ASSERT_NE(run, nullptr);
+    ASSERT_FALSE(run->glyphs.empty());
+    EXPECT_NEAR(run->glyphs.front().x, 40 - extent->width / 2, 0.01);
+  }
+  struct Clip {
+    GraphicKind kind;
+    std::array<float, 4> rect;
+    bool clipped;
+  } clips[] = {
+      {GraphicKind::Chart, {80, 0, 50, 10}, true},
+      {GraphicKind::Chart, {0, 0, 100, 50}, false},
+      {GraphicKind::Diagram, {80, 0, 50, 10}, false},
+  };
+  for (const Clip& c : clips) {
+    SCOPED_TRACE(c.rect[2]);
+    Graphic g;
+    g.kind = c.kind;
+    g.w = 100;
+    g.h = 50;
+    word::GraphicItem::Shape s;
+    s.rect = c.rect;
+    g.items = {word::GraphicItem{s}};
+    const DisplayList out = paint_graphic_object("", g, Rect{5, 5, 200, 100}, 1);
+    ASSERT_EQ(out.size(), 1u);
+    const auto* clip = out[0].as<ClipGroup>();
+    EXPECT_EQ(clip != nullptr, c.clipped);
+    if (clip) {
+      EXPECT_EQ(clip->rect, (Rect{5, 5, 200, 100}));
+    }
+  }
+}
+
 TEST(RunText, CapsForLayoutAndPaint) {
   struct Case {
     const char* text;

@@ -9,6 +9,7 @@
 #include "sheet/model/sheet.h"
 #include "sheet/xlsx/chart/chart_internal.h"
 #include "sheet/xlsx/chart/chart_parts.h"
+#include "sheet/xlsx/chart_part.h"
 #include "sheet/xlsx/chart/tests/chart_test_util.h"
 #include "common/package/tests/package_entries.h"
 
@@ -78,6 +79,36 @@ TEST(ChartexPart, ExactTextOfAWaterfall) {
       muted + "</a:solidFill></a:ln></cx:spPr></cx:chartSpace>";
   EXPECT_EQ(write_chartex_part(wb, 0, chart, names), expected);
   EXPECT_EQ(names, (std::vector<std::string>{"earlier", "Sheet1!$A$1:$A$3", "Sheet1!$B$1:$B$3"}));
+}
+
+// For a package without the workbook the part carries each range's values
+// itself (an empty cell left out of its level) and a referenced series name
+// as its text only; everything else is the part that refers to names.
+TEST(ChartexPart, ValuesWrittenIntoThePartForAPackageWithoutTheWorkbook) {
+  const Workbook wb = waterfall_workbook();
+  Chart chart;
+  chart.id = 3;
+  chart.kind = ChartType::Waterfall;
+  chart.title = "Cassa";
+  chart.series.push_back(series_of("Sheet1!$B$1:$B$4", "Sheet1!$A$1:$A$3", "Sheet1!$A$1"));
+  std::vector<std::string> names;
+  const std::string named = write_chartex_part(wb, 0, chart, names);
+  ASSERT_EQ(names.size(), 3u);
+  std::string expected = named;
+  const auto replace = [&](std::string_view from, std::string_view to) {
+    const std::size_t at = expected.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    expected.replace(at, from.size(), to);
+  };
+  replace("<cx:f>_xlchart.v1.0</cx:f>",
+          R"(<cx:lvl ptCount="3"><cx:pt idx="0">start</cx:pt><cx:pt idx="1">drop</cx:pt><cx:pt idx="2">end</cx:pt></cx:lvl>)");
+  replace("<cx:f>_xlchart.v1.1</cx:f>",
+          R"(<cx:lvl ptCount="4" formatCode="General"><cx:pt idx="0">5</cx:pt><cx:pt idx="1">-2</cx:pt><cx:pt idx="2">3</cx:pt></cx:lvl>)");
+  replace("<cx:f>_xlchart.v1.2</cx:f>", "");
+  const std::string literal = write_chartex_part(wb, 0, chart);
+  EXPECT_EQ(literal, expected);
+  EXPECT_EQ(literal.find("_xlchart"), std::string::npos);
+  (void)parse(literal);
 }
 
 TEST(ChartexPart, UniqueIdsAndDataPoints) {
