@@ -62,9 +62,13 @@ DocxResult write_docx_document(const doc::CompositeDocument& document, const Pag
                                bool italian = false);
 // The active page alone.
 DocxResult write_docx_page(const doc::CompositeDocument& document, const PageSetup& page_setup, bool italian = false);
-// The package of the given pages; the document lends its workbook.
+// The package of the given pages; the document lends its workbook. With
+// `mark_word_blocks` (the PDF's package, whose Word blocks are merged in
+// after it is read back) each Word block among other blocks is one empty
+// paragraph holding the bookmark `word_block_mark` names, not its text.
 DocxResult build_docx_package(const doc::CompositeDocument& document, const PageSetup& page_setup,
-                              std::span<const doc::Page> pages, bool italian = false);
+                              std::span<const doc::Page> pages, bool italian = false,
+                              bool mark_word_blocks = false);
 
 // The one Word block of the pages when nothing else in them is written (an
 // empty plain paragraph writes nothing); none otherwise. A document made
@@ -75,7 +79,10 @@ const doc::WordBlock* lone_word_block(const doc::CompositeDocument& document);
 
 // The body of the pages, in page and block order.
 std::expected<DocxBody, doc::DocError> write_docx_body(const doc::CompositeDocument& document,
-                                                       std::span<const doc::Page> pages, bool italian = false);
+                                                       std::span<const doc::Page> pages, bool italian = false,
+                                                       bool mark_word_blocks = false);
+// The bookmark that marks the place of the Word block with the identifier.
+std::string word_block_mark(uint64_t block_id);
 
 // The content of one run: lines at "\n" joined by w:br, pieces at "\t"
 // joined by w:tab, each non-empty piece one w:t that keeps its spaces.

@@ -273,7 +273,7 @@ const doc::WordBlock* lone_word_block(const doc::CompositeDocument& document) {
 }
 
 DocxResult build_docx_package(const doc::CompositeDocument& document, const PageSetup& page_setup,
-                              std::span<const doc::Page> pages, bool italian) {
+                              std::span<const doc::Page> pages, bool italian, bool mark_word_blocks) {
   // A Word document alone is written by the Word writer: the file its
   // block was read from, whole, while it is unchanged; bytes that never
   // opened as one are refused, not passed on, except a protected package,
@@ -290,7 +290,7 @@ DocxResult build_docx_package(const doc::CompositeDocument& document, const Page
                                            "the Word document cannot be written: " + bytes.error().text()});
     return std::move(*bytes);
   }
-  auto body = write_docx_body(document, pages, italian);
+  auto body = write_docx_body(document, pages, italian, mark_word_blocks);
   if (!body) return std::unexpected(body.error());
   const std::array<std::pair<const char*, std::string>, 6> parts{{
       {"[Content_Types].xml", content_types_part(body->charts)},

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "src/export/docx.h"
+#include "src/export/word_blocks_pdf.h"
 #include "word/doc/document.h"
 #include "word/docx/docx_reader.h"
 #include "word/pdf/pdf_export.h"
@@ -40,27 +41,22 @@ std::expected<std::string, doc::DocError> word_pdf(const word::Document& documen
 std::expected<std::string, doc::DocError> write_word_block_pdf(const doc::WordBlock& block,
                                                                const WordPdfOptions& options) {
   const std::shared_ptr<const word::Document> shown = block.document();
-  if (!shown) {
-    const DocxError why = block.unreadable.value_or(DocxError::not_word_document("no document"));
-    if (why.kind == DocxErrorKind::PasswordRequired || why.kind == DocxErrorKind::Encrypted)
-      return std::unexpected(doc::DocError{"il documento Word è protetto da una password.",
-                                           "the Word document is protected by a password."});
-    return std::unexpected(doc::DocError{"il documento Word è danneggiato: " + why.text(),
-                                         "the Word document is damaged: " + why.text()});
-  }
+  if (!shown) return std::unexpected(unreadable_word_block_error(block));
   return word_pdf(*shown, options);
 }
 
 std::expected<std::string, doc::DocError> write_document_pdf(const doc::CompositeDocument& document,
                                                              const PageSetup& page_setup, bool italian,
                                                              const WordPdfOptions& options) {
-  DocxResult package = write_docx_document(document, page_setup, italian);
+  DocxResult package = build_docx_package(document, page_setup, document.pages_with_current(), italian,
+                                          /*mark_word_blocks=*/true);
   if (!package) return std::unexpected(package.error());
   const std::string_view bytes(reinterpret_cast<const char*>(package->data()), package->size());
   std::expected<word::Document, DocxError> read = open_docx(bytes);
   if (!read)
     return std::unexpected(doc::DocError{"il documento non si può impaginare: " + read.error().text(),
                                          "the document cannot be laid out: " + read.error().text()});
+  if (auto merged = merge_word_blocks(*read, document); !merged) return std::unexpected(merged.error());
   return word_pdf(*read, options);
 }
 

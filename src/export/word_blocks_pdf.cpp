@@ -1,0 +1,112 @@
+#include "src/export/word_blocks_pdf.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "src/export/docx.h"
+#include "word/engine/merge_document.h"
+
+namespace tavix::exports {
+
+namespace {
+
+struct Mark {
+  std::uint32_t index = 0;  // the marker paragraph's place in the body
+  const doc::WordBlock* block = nullptr;
+};
+
+// A block shown as pages: its sections begin on a page of their own, the
+// text before it closes its section with the page setup it had, the text
+// after it shows no header or footer of the block's (a section without
+// one would take the previous section's), and the block's last section
+// closes the body when nothing follows it.
+void place_pages(word::Document& package, std::uint32_t index, std::vector<word::SharedBlock>& blocks) {
+  word::SectionProps& resumed = package.section_props_at(index);
+  const word::SectionProps before = resumed;
+  std::optional<std::uint32_t> empty_header, empty_footer;
+  const auto none = [&](word::PartKind kind, std::optional<std::uint32_t>& part) {
+    if (!part) part = package.add_part_id(kind, {word::Block::shared(word::Paragraph::make())});
+    return *part;
+  };
+  for (auto [set, kind, part] : {std::tuple{&resumed.headers, word::PartKind::header, &empty_header},
+                                 std::tuple{&resumed.footers, word::PartKind::footer, &empty_footer}})
+    for (std::optional<std::uint32_t>* ref : {&set->default_, &set->first, &set->even})
+      if (!*ref) *ref = none(kind, *part);
+  for (word::SharedBlock& h : blocks) {
+    if (!h->is_para() || !h->para()->section) continue;
+    word::Block::make_mut(h).para()->section.mut().start = word::SectionStart::NextPage;
+    break;
+  }
+  if (index > 0) {
+    word::SharedBlock& previous = package.body[index - 1];
+    if (!previous->is_para()) {
+      word::Paragraph closing = word::Paragraph::make();
+      closing.section = before;
+      blocks.insert(blocks.begin(), word::Block::shared(std::move(closing)));
+    } else if (!previous->para()->section) {
+      word::Block::make_mut(previous).para()->section = before;
+    }
+  }
+  if (index + 1 == package.body.size() && !blocks.empty() && blocks.back()->is_para()) {
+    word::Paragraph& last = *word::Block::make_mut(blocks.back()).para();
+    if (last.section) {
+      package.last_section = *last.section;
+      last.section.reset();
+    }
+  }
+}
+
+}  // namespace
+
+doc::DocError unreadable_word_block_error(const doc::WordBlock& block) {
+  const DocxError why = block.unreadable.value_or(DocxError::not_word_document("no document"));
+  if (why.kind == DocxErrorKind::PasswordRequired || why.kind == DocxErrorKind::Encrypted)
+    return doc::DocError{"il documento Word è protetto da una password.",
+                         "the Word document is protected by a password."};
+  return doc::DocError{"il documento Word è danneggiato: " + why.text(), "the Word document is damaged: " + why.text()};
+}
+
+std::expected<void, doc::DocError> merge_word_blocks(word::Document& package, const doc::CompositeDocument& document) {
+  const std::vector<doc::Page> pages = document.pages_with_current();
+  std::map<std::string, const doc::WordBlock*, std::less<>> blocks;
+  for (const doc::Page& page : pages)
+    for (const doc::DocBlock& block : page.blocks)
+      if (const auto* word = std::get_if<doc::WordBlock>(&block.data)) blocks.emplace(word_block_mark(word->id), word);
+  std::vector<Mark> marks;
+  for (const word::Bookmark& bookmark : package.bookmarks()) {
+    const auto it = blocks.find(bookmark.name);
+    if (it == blocks.end() || bookmark.pos.path.size() != 1) continue;
+    marks.push_back({bookmark.pos.path[0], it->second});
+  }
+  for (const Mark& mark : marks)
+    if (!mark.block->document()) return std::unexpected(unreadable_word_block_error(*mark.block));
+  // From the last mark back, so the earlier marks keep their places.
+  std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return a.index > b.index; });
+  for (const Mark& mark : marks) {
+    const std::shared_ptr<const word::Document> shown = mark.block->document();
+    word::MergeOptions options;
+    options.own_styles = "WordBlock" + std::to_string(mark.block->id) + "-";
+    options.adopt_parts = true;
+    options.sections = mark.block->page;
+    for (const word::EmbeddedFont& font : shown->embedded_fonts) package.embedded_fonts.push_back(font);
+    word::Fragment fragment = word::merge_document(package, *shown, options);
+    std::vector<word::SharedBlock> merged;
+    merged.reserve(fragment.blocks.size());
+    for (word::Block& b : fragment.blocks) {
+      // Flowing text has no section of its own.
+      if (word::Paragraph* p = b.para(); p && !mark.block->page) p->section.reset();
+      merged.push_back(word::Block::into_shared(std::move(b)));
+    }
+    if (merged.empty()) merged.push_back(word::Block::shared(word::Paragraph::make()));
+    if (mark.block->page) place_pages(package, mark.index, merged);
+    package.body.erase(package.body.begin() + mark.index);
+    package.body.insert(package.body.begin() + mark.index, merged.begin(), merged.end());
+  }
+  return {};
+}
+
+}  // namespace tavix::exports
