@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "src/export/docx.h"
-#include "src/export/word_blocks_pdf.h"
+#include "src/export/detail/word_blocks_pdf.h"
 #include "word/doc/document.h"
 #include "word/docx/docx_reader.h"
 #include "word/pdf/pdf_export.h"

@@ -1,4 +1,4 @@
-#include "src/export/word_blocks_pdf.h"
+#include "src/export/detail/word_blocks_pdf.h"
 
 #include <algorithm>
 #include <map>

@@ -51,21 +51,27 @@ TEST(WordPdf, ADocumentIsOneWordDocumentOnlyWhileNothingElseIsWritten) {
   EXPECT_EQ(lone_word_block(*d), nullptr);
 }
 
-TEST(WordPdf, BytesThatGiveNoPdfAreRefusedInBothLanguages) {
+// Bytes that open as no Word document, with the beginning of the message
+// each gives.
+struct UnreadableCase {
+  std::vector<uint8_t> bytes;
+  std::string italian, english;
+};
+std::vector<UnreadableCase> unreadable_word_files() {
   std::vector<uint8_t> damaged = doc::testing::docx_of({"Uno", "Due"});
   damaged.resize(damaged.size() / 2);
   std::ifstream in(TAVIX_ENCRYPTED_FIXTURE, std::ios::binary);
   const std::vector<uint8_t> encrypted{std::istreambuf_iterator<char>(in), {}};
-  ASSERT_FALSE(encrypted.empty());
-  struct Case {
-    std::vector<uint8_t> bytes;
-    std::string italian, english;
-  } cases[] = {
+  EXPECT_FALSE(encrypted.empty());
+  return {
       {damaged, "il documento Word è danneggiato: ", "the Word document is damaged: "},
       {{}, "il documento Word è danneggiato: ", "the Word document is damaged: "},
       {encrypted, "il documento Word è protetto da una password.", "the Word document is protected by a password."},
   };
-  for (const Case& c : cases) {
+}
+
+TEST(WordPdf, BytesThatGiveNoPdfAreRefusedInBothLanguages) {
+  for (const UnreadableCase& c : unreadable_word_files()) {
     SCOPED_TRACE(c.italian);
     const auto pdf = write_word_block_pdf(doc::word_block_from_docx(c.bytes, true), {});
     ASSERT_FALSE(pdf);
@@ -410,19 +416,7 @@ TEST(DocumentPdf, WordBlocksWithTheSameStyleIdsKeepTheirOwnLook) {
 // A Word block among other blocks that holds no document gives the
 // lone block's message; nothing is written in its place.
 TEST(DocumentPdf, AnUnreadableWordBlockAmongOtherBlocksIsRefused) {
-  std::vector<uint8_t> damaged = doc::testing::docx_of({"Uno", "Due"});
-  damaged.resize(damaged.size() / 2);
-  std::ifstream in(TAVIX_ENCRYPTED_FIXTURE, std::ios::binary);
-  const std::vector<uint8_t> encrypted{std::istreambuf_iterator<char>(in), {}};
-  ASSERT_FALSE(encrypted.empty());
-  struct Case {
-    std::vector<uint8_t> bytes;
-    std::string italian, english;
-  } cases[] = {
-      {damaged, "il documento Word è danneggiato: ", "the Word document is damaged: "},
-      {encrypted, "il documento Word è protetto da una password.", "the Word document is protected by a password."},
-  };
-  for (const Case& c : cases) {
+  for (const UnreadableCase& c : unreadable_word_files()) {
     SCOPED_TRACE(c.english);
     doc::CompositeDocument d = doc::CompositeDocument::new_empty();
     d.blocks[0].text()->replace_range(0, 0, "Prima");
