@@ -19,12 +19,20 @@ struct Mark {
   const doc::WordBlock* block = nullptr;
 };
 
+// A paragraph that shows nothing but page breaks, if anything.
+bool blank(const word::SharedBlock& h) {
+  const word::Paragraph* p = h->para();
+  return p && !p->section && p->objects.empty() && p->text.find_first_not_of('\f') == std::string::npos;
+}
+
 // A block shown as pages: its sections begin on a page of their own, the
 // text before it closes its section with the page setup it had, the text
 // after it shows no header or footer of the block's (a section without
 // one would take the previous section's), and the block's last section
-// closes the body when nothing follows it.
-void place_pages(word::Document& package, std::uint32_t index, std::vector<word::SharedBlock>& blocks) {
+// closes the body when nothing follows it. The blank paragraphs and page
+// breaks around it, which would give empty pages, go. Gives the marker's
+// place once they are gone.
+std::uint32_t place_pages(word::Document& package, std::uint32_t index, std::vector<word::SharedBlock>& blocks) {
   word::SectionProps& resumed = package.section_props_at(index);
   const word::SectionProps before = resumed;
   std::optional<std::uint32_t> empty_header, empty_footer;
@@ -41,8 +49,26 @@ void place_pages(word::Document& package, std::uint32_t index, std::vector<word:
     word::Block::make_mut(h).para()->section.mut().start = word::SectionStart::NextPage;
     break;
   }
+  word::StoryBlocks& body = package.body;
+  // The blank paragraphs after it go when they end the body or hold the
+  // break to the next page, those before it when they begin the body or
+  // hold the break to this page.
+  const auto has_break = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+      if (!body[i]->para()->text.empty()) return true;
+    return false;
+  };
+  std::size_t end = index + 1;
+  while (end < body.size() && blank(body[end])) ++end;
+  if (end == body.size() || has_break(index + 1, end)) body.erase(body.begin() + index + 1, body.begin() + end);
+  std::size_t start = index;
+  while (start > 0 && blank(body[start - 1])) --start;
+  if (start == 0 || has_break(start, index)) {
+    body.erase(body.begin() + start, body.begin() + index);
+    index = static_cast<std::uint32_t>(start);
+  }
   if (index > 0) {
-    word::SharedBlock& previous = package.body[index - 1];
+    word::SharedBlock& previous = body[index - 1];
     if (!previous->is_para()) {
       word::Paragraph closing = word::Paragraph::make();
       closing.section = before;
@@ -51,13 +77,14 @@ void place_pages(word::Document& package, std::uint32_t index, std::vector<word:
       word::Block::make_mut(previous).para()->section = before;
     }
   }
-  if (index + 1 == package.body.size() && !blocks.empty() && blocks.back()->is_para()) {
+  if (index + 1 == body.size() && !blocks.empty() && blocks.back()->is_para()) {
     word::Paragraph& last = *word::Block::make_mut(blocks.back()).para();
     if (last.section) {
       package.last_section = *last.section;
       last.section.reset();
     }
   }
+  return index;
 }
 
 }  // namespace
@@ -102,9 +129,9 @@ std::expected<void, doc::DocError> merge_word_blocks(word::Document& package, co
       merged.push_back(word::Block::into_shared(std::move(b)));
     }
     if (merged.empty()) merged.push_back(word::Block::shared(word::Paragraph::make()));
-    if (mark.block->page) place_pages(package, mark.index, merged);
-    package.body.erase(package.body.begin() + mark.index);
-    package.body.insert(package.body.begin() + mark.index, merged.begin(), merged.end());
+    const std::uint32_t at = mark.block->page ? place_pages(package, mark.index, merged) : mark.index;
+    package.body.erase(package.body.begin() + at);
+    package.body.insert(package.body.begin() + at, merged.begin(), merged.end());
   }
   return {};
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -332,31 +333,41 @@ TEST(DocumentPdf, AWordBlockAmongOtherBlocksShowsItsOwnContent) {
 
 // A Word block shown as pages keeps its page setup and its header among the
 // document's A4 pages, which resume after it.
-TEST(DocumentPdf, AWordBlockShownAsPagesHasItsOwnPageSetup) {
-  if (pdf_tools_missing()) GTEST_SKIP() << "the PDF tools are not installed";
+// A Word block on Letter paper, turned, with a header, shown as pages.
+doc::DocBlock letter_pages_block() {
   word::Document w;
   w.body = {word_paragraph("Lettera")};
   w.last_section.page_w = 792;
   w.last_section.page_h = 612;
   w.last_section.landscape = true;
   w.last_section.headers.default_ = w.add_part_id(word::PartKind::header, {word_paragraph("Carta intestata")});
+  return doc::DocBlock{doc::word_block_of(std::move(w), true)};
+}
+
+// The page sizes `pdfinfo` gives, one "(A4)" or "792 x 612 pts (letter)"
+// per page.
+std::vector<std::string> page_sizes(const PdfFile& file) {
+  const std::optional<std::string> info = tool_output("pdfinfo -f 1 -l 99 '" + file.path.string() + "'");
+  EXPECT_TRUE(info);
+  std::vector<std::string> out;
+  for (std::size_t at = info ? info->find("\nPage ") : std::string::npos; at != std::string::npos;
+       at = info->find("\nPage ", at + 1)) {
+    const std::string line = info->substr(at + 1, info->find('\n', at + 1) - at - 1);
+    if (line.find(" size: ") == std::string::npos) continue;
+    out.push_back(line.ends_with("(A4)") ? "A4" : line.ends_with("792 x 612 pts (letter)") ? "letter" : line);
+  }
+  return out;
+}
+
+TEST(DocumentPdf, AWordBlockShownAsPagesHasItsOwnPageSetup) {
+  if (pdf_tools_missing()) GTEST_SKIP() << "the PDF tools are not installed";
   doc::CompositeDocument d = doc::CompositeDocument::new_empty();
   d.blocks[0].text()->replace_range(0, 0, "Prima");
-  d.blocks.push_back(doc::DocBlock{doc::word_block_of(std::move(w), true)});
+  d.blocks.push_back(letter_pages_block());
   d.blocks.push_back(doc::DocBlock::paragraph("Dopo"));
   PdfFile file;
   write_pdf(d, file);
-  const std::optional<std::string> info = tool_output("pdfinfo -f 1 -l 3 '" + file.path.string() + "'");
-  ASSERT_TRUE(info);
-  EXPECT_NE(info->find("Pages:           3"), std::string::npos) << *info;
-  // The line of `pdfinfo` giving page n's size.
-  const auto size_line = [&](int n) {
-    const std::size_t at = info->find("Page    " + std::to_string(n) + " size:");
-    return at == std::string::npos ? std::string() : info->substr(at, info->find('\n', at) - at);
-  };
-  EXPECT_TRUE(size_line(1).ends_with("(A4)")) << *info;
-  EXPECT_TRUE(size_line(2).ends_with("792 x 612 pts (letter)")) << *info;
-  EXPECT_TRUE(size_line(3).ends_with("(A4)")) << *info;
+  EXPECT_EQ(page_sizes(file), (std::vector<std::string>{"A4", "letter", "A4"}));
   struct Case {
     int page;
     std::vector<std::string> shown, absent;
@@ -372,6 +383,56 @@ TEST(DocumentPdf, AWordBlockShownAsPagesHasItsOwnPageSetup) {
     ASSERT_TRUE(text);
     for (const std::string& s : c.shown) EXPECT_NE(text->find(s), std::string::npos) << s << " in\n" << *text;
     for (const std::string& s : c.absent) EXPECT_EQ(text->find(s), std::string::npos) << s << " in\n" << *text;
+  }
+}
+
+// Empty paragraphs and the breaks between the document's pages next to a
+// block shown as pages give no empty page.
+TEST(DocumentPdf, AWordBlockShownAsPagesGivesNoEmptyPageAroundIt) {
+  if (pdf_tools_missing()) GTEST_SKIP() << "the PDF tools are not installed";
+  struct Case {
+    const char* name;
+    std::function<void(doc::CompositeDocument&)> fill;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {"between empty paragraphs",
+       [](doc::CompositeDocument& d) {
+         d.blocks.push_back(letter_pages_block());
+         d.blocks.push_back(doc::DocBlock::paragraph(""));
+       },
+       {"letter"}},
+      {"alone on the second page",
+       [](doc::CompositeDocument& d) {
+         d.blocks[0].text()->replace_range(0, 0, "Prima");
+         ASSERT_TRUE(d.add_page("Seconda"));
+         d.blocks.insert(d.blocks.begin(), letter_pages_block());
+       },
+       {"A4", "letter"}},
+      {"a page between two pages",
+       [](doc::CompositeDocument& d) {
+         d.blocks[0].text()->replace_range(0, 0, "Prima");
+         ASSERT_TRUE(d.add_page("Seconda"));
+         d.blocks.insert(d.blocks.begin(), letter_pages_block());
+         ASSERT_TRUE(d.add_page("Terza"));
+         d.blocks[0].text()->replace_range(0, 0, "Ultima");
+       },
+       {"A4", "letter", "A4"}},
+      {"two blocks one after the other",
+       [](doc::CompositeDocument& d) {
+         d.blocks[0].text()->replace_range(0, 0, "Prima");
+         d.blocks.push_back(letter_pages_block());
+         d.blocks.push_back(letter_pages_block());
+         d.blocks.push_back(doc::DocBlock::paragraph("Dopo"));
+       },
+       {"A4", "letter", "letter", "A4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+    c.fill(d);
+    PdfFile file;
+    write_pdf(d, file);
+    EXPECT_EQ(page_sizes(file), c.pages);
   }
 }
 
