@@ -81,8 +81,9 @@ const doc::WordBlock* lone_word_block(const doc::CompositeDocument& document);
 std::expected<DocxBody, doc::DocError> write_docx_body(const doc::CompositeDocument& document,
                                                        std::span<const doc::Page> pages, bool italian = false,
                                                        bool mark_word_blocks = false);
-// The bookmark that marks the place of the Word block with the identifier.
-std::string word_block_mark(uint64_t block_id);
+// The bookmark that marks the place of the n-th Word block (from 1) of the
+// pages, in page and block order.
+std::string word_block_mark(uint32_t n);
 
 // The content of one run: lines at "\n" joined by w:br, pieces at "\t"
 // joined by w:tab, each non-empty piece one w:t that keeps its spaces.

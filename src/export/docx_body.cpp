@@ -101,7 +101,7 @@ class BodyWriter {
       std::string id;
       append_int(id, static_cast<int64_t>(++word_marks_));
       body_.xml.append(R"(<w:p><w:bookmarkStart w:id=")").append(id).append(R"(" w:name=")");
-      body_.xml.append(word_block_mark(block.id)).append(R"("/><w:bookmarkEnd w:id=")").append(id);
+      body_.xml.append(word_block_mark(word_marks_)).append(R"("/><w:bookmarkEnd w:id=")").append(id);
       body_.xml.append(R"("/></w:p>)");
       return;
     }
@@ -366,7 +366,7 @@ std::string run_content_xml(std::string_view text) {
   return out;
 }
 
-std::string word_block_mark(uint64_t block_id) { return "_WordBlock" + std::to_string(block_id); }
+std::string word_block_mark(uint32_t n) { return "_WordBlock" + std::to_string(n); }
 
 std::expected<DocxBody, doc::DocError> write_docx_body(const doc::CompositeDocument& document,
                                                        std::span<const doc::Page> pages, bool italian,

@@ -17,6 +17,7 @@ namespace {
 struct Mark {
   std::uint32_t index = 0;  // the marker paragraph's place in the body
   const doc::WordBlock* block = nullptr;
+  std::string name;  // its bookmark's
 };
 
 // A paragraph that shows nothing but page breaks, if anything.
@@ -102,12 +103,13 @@ std::expected<void, doc::DocError> merge_word_blocks(word::Document& package, co
   std::map<std::string, const doc::WordBlock*, std::less<>> blocks;
   for (const doc::Page& page : pages)
     for (const doc::DocBlock& block : page.blocks)
-      if (const auto* word = std::get_if<doc::WordBlock>(&block.data)) blocks.emplace(word_block_mark(word->id), word);
+      if (const auto* word = std::get_if<doc::WordBlock>(&block.data))
+        blocks.emplace(word_block_mark(static_cast<std::uint32_t>(blocks.size() + 1)), word);
   std::vector<Mark> marks;
   for (const word::Bookmark& bookmark : package.bookmarks()) {
     const auto it = blocks.find(bookmark.name);
     if (it == blocks.end() || bookmark.pos.path.size() != 1) continue;
-    marks.push_back({bookmark.pos.path[0], it->second});
+    marks.push_back({bookmark.pos.path[0], it->second, bookmark.name});
   }
   for (const Mark& mark : marks)
     if (!mark.block->document()) return std::unexpected(unreadable_word_block_error(*mark.block));
@@ -116,7 +118,8 @@ std::expected<void, doc::DocError> merge_word_blocks(word::Document& package, co
   for (const Mark& mark : marks) {
     const std::shared_ptr<const word::Document> shown = mark.block->document();
     word::MergeOptions options;
-    options.own_styles = "WordBlock" + std::to_string(mark.block->id) + "-";
+    // Styles named after the block's place: two blocks never share them.
+    options.own_styles = mark.name + "-";
     options.adopt_parts = true;
     options.sections = mark.block->page;
     for (const word::EmbeddedFont& font : shown->embedded_fonts) package.embedded_fonts.push_back(font);

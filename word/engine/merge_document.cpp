@@ -93,8 +93,8 @@ StyleRenames add_own_styles(Document& dest, const StyleSheet& sheet, const std::
   if (!out.paragraph_default) {
     // No default paragraph style: the defaults alone make one.
     Style defaults;
-    defaults.id = fresh("Normal");
-    while (out.names.contains("Normal") && dest.styles->get(defaults.id)) defaults.id += '_';
+    defaults.id = prefix + "Defaults";
+    while (dest.styles->get(defaults.id)) defaults.id += '_';
     defaults.name = defaults.id;
     defaults.kind = StyleKind::Paragraph;
     defaults.para = sheet.default_para;
