@@ -100,6 +100,8 @@ doc::DocError unreadable_word_block_error(const doc::WordBlock& block) {
 
 std::expected<void, doc::DocError> merge_word_blocks(word::Document& package, const doc::CompositeDocument& document) {
   const std::vector<doc::Page> pages = document.pages_with_current();
+  // A Word document alone is its own package: nothing is marked in it.
+  if (lone_word_block(pages)) return {};
   std::map<std::string, const doc::WordBlock*, std::less<>> blocks;
   for (const doc::Page& page : pages)
     for (const doc::DocBlock& block : page.blocks)
@@ -111,6 +113,9 @@ std::expected<void, doc::DocError> merge_word_blocks(word::Document& package, co
     if (it == blocks.end() || bookmark.pos.path.size() != 1) continue;
     marks.push_back({bookmark.pos.path[0], it->second, bookmark.name});
   }
+  if (marks.size() != blocks.size())
+    return std::unexpected(doc::DocError{"un documento Word incorporato non si può impaginare.",
+                                         "an embedded Word document cannot be laid out."});
   for (const Mark& mark : marks)
     if (!mark.block->document()) return std::unexpected(unreadable_word_block_error(*mark.block));
   // From the last mark back, so the earlier marks keep their places.

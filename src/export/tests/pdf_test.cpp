@@ -474,6 +474,27 @@ TEST(DocumentPdf, WordBlocksWithTheSameStyleIdsKeepTheirOwnLook) {
   }
 }
 
+// A document that is one Word document is that document alone, its own
+// bookmarks untouched, whatever their names.
+TEST(DocumentPdf, ALoneWordDocumentKeepsItsOwnBookmarks) {
+  if (pdf_tools_missing()) GTEST_SKIP() << "the PDF tools are not installed";
+  word::Paragraph p = word::Paragraph::from_text("Unico", {});
+  const std::string mark = word_block_mark(1);
+  ASSERT_TRUE(p.insert_object(5, word::InlineObject{word::InlineObject::BookmarkEnd{mark}}, {}));
+  ASSERT_TRUE(p.insert_object(0, word::InlineObject{word::InlineObject::BookmarkStart{mark}}, {}));
+  word::Document w;
+  w.body = {word::Block::shared(std::move(p)), word_paragraph("Altro")};
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  d.blocks.insert(d.blocks.begin(), doc::DocBlock{doc::word_block_of(std::move(w), true)});
+  ASSERT_TRUE(lone_word_block(d));
+  PdfFile file;
+  write_pdf(d, file);
+  const std::optional<std::string> text = file.run("pdftotext");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(count_of(*text, "Unico"), 1u) << *text;
+  EXPECT_EQ(count_of(*text, "Altro"), 1u) << *text;
+}
+
 // A Word block among other blocks that holds no document gives the
 // lone block's message; nothing is written in its place.
 TEST(DocumentPdf, AnUnreadableWordBlockAmongOtherBlocksIsRefused) {
