@@ -130,6 +130,39 @@ TEST(InsertTextFromFile, BringsTheBodyWithoutHeaderReferences) {
   EXPECT_EQ(carrier->section->page_w, 500.0f);
 }
 
+// The file's lists and styles come with its text: its list renumbered after
+// the document's own, its style added.
+TEST(InsertTextFromFile, BringsItsListsAndStyles) {
+  InsertFixture f("ab", 1);
+  const std::uint32_t own = f.s.state().document.numbering.mut().add_list_id(ListTemplate{ListTemplate::Kind::Numbered});
+  Document other = Document::from_plain_text("Voce\nNota");
+  const std::uint32_t bullets = other.numbering.mut().add_list_id(ListTemplate{});
+  ASSERT_EQ(bullets, own) << "both documents number their first list alike";
+  Style marked;
+  marked.id = "Evidenza";
+  marked.name = "Evidenza";
+  marked.chr.bold = true;
+  other.styles.mut().insert_or_replace(marked);
+  (*other.paragraph_at_or_err(Pos::body_start_of_block(0, 0)))->props.mut().numbering = NumRef{bullets, 0};
+  (*other.paragraph_at_or_err(Pos::body_start_of_block(1, 0)))->props.mut().style = "Evidenza";
+  auto bytes = write_docx(other, DocxKind::Docx);
+  ASSERT_TRUE(bytes);
+  const std::string path = fresh_path("lists.docx");
+  std::ofstream(path, std::ios::binary) << *bytes;
+  f.ok("insert.textFromFile", JsonValue{{"path", path}}.dump());
+  std::filesystem::remove(path);
+  ASSERT_EQ(f.s.document().story_text(StoryRef::body()), "aVoce\nNotab");
+  const std::optional<NumRef> item = f.para(0).props->numbering;
+  ASSERT_TRUE(item);
+  EXPECT_NE(item->num, own);
+  const AbstractNum* list = f.s.document().numbering->abstract_for(item->num);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->levels.at(0).format, NumFormat::Bullet);
+  EXPECT_EQ(f.para(1).props->style, "Evidenza");
+  ASSERT_TRUE(f.s.document().styles->get("Evidenza"));
+  EXPECT_EQ(f.s.document().styles->get("Evidenza")->chr.bold, true);
+}
+
 TEST(InsertDatesAndFields, DateTimeTextOrField) {
   InsertFixture f;
   f.ok("insert.dateTime", R"({"update": "true"})");
