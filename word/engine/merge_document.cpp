@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -68,12 +69,15 @@ struct StyleRenames {
 // folded into its root paragraph styles, and gives the renames.
 StyleRenames add_own_styles(Document& dest, const StyleSheet& sheet, const std::string& prefix) {
   StyleRenames out;
-  const auto fresh = [&](const std::string& id) {
-    std::string name = prefix + id;
-    while (dest.styles->get(name) && !out.names.contains(id)) name += '_';
+  // An id neither the receiver nor an earlier rename uses.
+  std::set<std::string, std::less<>> taken;
+  const auto fresh = [&](std::string name) {
+    while (dest.styles->get(name) || taken.contains(name)) name += '_';
+    taken.insert(name);
     return name;
   };
-  for (const Style& style : sheet.styles) out.names.emplace(style.id, fresh(style.id));
+  for (const Style& style : sheet.styles)
+    if (!out.names.contains(style.id)) out.names.emplace(style.id, fresh(prefix + style.id));
   for (const Style& style : sheet.styles) {
     Style renamed = style;
     renamed.id = out.names.at(style.id);
@@ -93,8 +97,7 @@ StyleRenames add_own_styles(Document& dest, const StyleSheet& sheet, const std::
   if (!out.paragraph_default) {
     // No default paragraph style: the defaults alone make one.
     Style defaults;
-    defaults.id = prefix + "Defaults";
-    while (dest.styles->get(defaults.id)) defaults.id += '_';
+    defaults.id = fresh(prefix + "Defaults");
     defaults.name = defaults.id;
     defaults.kind = StyleKind::Paragraph;
     defaults.para = sheet.default_para;

@@ -89,6 +89,31 @@ TEST(MergeDocument, OwnStylesKeepTheSourcesLookUnderIdsOfTheirOwn) {
   EXPECT_EQ(dest.story_text(StoryRef::of_part(*item.section->headers.default_)), "testata");
 }
 
+TEST(MergeDocument, OwnStyleIdsMeetNeitherTheReceiversNorEachOther) {
+  Document dest;
+  dest.styles.mut().insert_or_replace(sized("B1-X", 30));
+  Document src;
+  src.styles.mut().insert_or_replace(sized("X", 10));
+  src.styles.mut().insert_or_replace(sized("X_", 12));
+  Paragraph x = Paragraph::from_text("x", {});
+  x.props.mut().style = "X";
+  Paragraph y = Paragraph::from_text("y", {});
+  y.props.mut().style = "X_";
+  src.body = {Block::shared(std::move(x)), Block::shared(std::move(y))};
+  MergeOptions options;
+  options.own_styles = "B1-";
+  const Fragment merged = merge_document(dest, std::move(src), options);
+  EXPECT_EQ(dest.styles->get("B1-X")->chr.size, 30.0f) << "the receiver's style stays";
+  const std::optional<std::string> first = merged.blocks[0].para()->props->style;
+  const std::optional<std::string> second = merged.blocks[1].para()->props->style;
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(*first, "B1-X");
+  EXPECT_NE(*first, *second);
+  ASSERT_TRUE(dest.styles->get(*first) && dest.styles->get(*second));
+  EXPECT_EQ(dest.styles->get(*first)->chr.size, 10.0f);
+  EXPECT_EQ(dest.styles->get(*second)->chr.size, 12.0f);
+}
+
 TEST(MergeDocument, WithoutOwnStylesTheReceiversDefinitionsWin) {
   Document dest;
   dest.styles.mut().insert_or_replace(sized("Heading1", 30, "Normal"));
