@@ -99,12 +99,13 @@ doc::DocError unreadable_word_block_error(const doc::WordBlock& block) {
 }
 
 std::expected<void, doc::DocError> merge_word_blocks(word::Document& package, const doc::CompositeDocument& document) {
-  const std::vector<doc::Page> pages = document.pages_with_current();
   // A Word document alone is its own package: nothing is marked in it.
-  if (lone_word_block(pages)) return {};
+  if (lone_word_block(document)) return {};
+  // The blocks in the package's order: every page, the active one with the
+  // document's current blocks.
   std::map<std::string, const doc::WordBlock*, std::less<>> blocks;
-  for (const doc::Page& page : pages)
-    for (const doc::DocBlock& block : page.blocks)
+  for (std::size_t i = 0; i < document.pages.size(); ++i)
+    for (const doc::DocBlock& block : i == document.active_page ? document.blocks : document.pages[i].blocks)
       if (const auto* word = std::get_if<doc::WordBlock>(&block.data))
         blocks.emplace(word_block_mark(static_cast<std::uint32_t>(blocks.size() + 1)), word);
   std::vector<Mark> marks;
