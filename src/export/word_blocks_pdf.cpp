@@ -142,6 +142,8 @@ std::expected<void, doc::DocError> merge_word_blocks(word::Document& package, co
     package.body.erase(package.body.begin() + at);
     package.body.insert(package.body.begin() + at, merged.begin(), merged.end());
   }
+  // A block that ends with a table may end the body.
+  package.ensure_trailing_paragraph();
   return {};
 }
 
