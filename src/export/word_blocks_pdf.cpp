@@ -1,7 +1,10 @@
 #include "src/export/detail/word_blocks_pdf.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
