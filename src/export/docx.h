@@ -93,14 +93,20 @@ const doc::WordBlock* lone_word_block(std::span<const doc::Page> pages);
 const doc::WordBlock* lone_word_block(const doc::CompositeDocument& document);
 
 // The body of the pages, in page and block order; with `mark_charts`, the
-// chart frames carry their marks (DocxBody::mark_charts).
+// chart frames carry their marks (DocxBody::mark_charts); with
+// `mark_word_blocks` (the PDF's package, whose Word blocks are merged in
+// after it is read back) each Word block among other blocks is one empty
+// paragraph holding the bookmark `word_block_mark` names, not its text.
 std::expected<DocxBody, doc::DocError> write_docx_body(const doc::CompositeDocument& document,
                                                        std::span<const doc::Page> pages, bool italian = false,
-                                                       bool mark_charts = false);
+                                                       bool mark_charts = false, bool mark_word_blocks = false);
 // The package of a body written for the pages (`write_docx_body`), the
 // pages' Word document alone when they are one Word block.
 DocxResult docx_package_of_body(const PageSetup& page_setup, std::span<const doc::Page> pages,
                                 std::expected<DocxBody, doc::DocError> body);
+// The bookmark that marks the place of the n-th Word block (from 1) of the
+// pages, in page and block order.
+std::string word_block_mark(uint32_t n);
 
 // The content of one run: lines at "\n" joined by w:br, pieces at "\t"
 // joined by w:tab, each non-empty piece one w:t that keeps its spaces.

@@ -45,8 +45,8 @@ doc::DocError picture_error(std::size_t number, oggetti::PictureError why) {
 
 class BodyWriter {
  public:
-  BodyWriter(const doc::CompositeDocument& document, bool italian, bool mark_charts)
-      : document_(document), italian_(italian) {
+  BodyWriter(const doc::CompositeDocument& document, bool italian, bool mark_charts, bool mark_word_blocks)
+      : document_(document), italian_(italian), mark_word_blocks_(mark_word_blocks) {
     body_.mark_charts = mark_charts;
   }
 
@@ -96,8 +96,17 @@ class BodyWriter {
     return {};
   }
 
-  // A Word block's text, one plain paragraph per line.
+  // A Word block's text, one plain paragraph per line; or, when the blocks
+  // are marked, one empty paragraph holding the block's bookmark.
   void word_xml(const doc::WordBlock& block) {
+    if (mark_word_blocks_) {
+      std::string id;
+      append_int(id, static_cast<int64_t>(++word_marks_));
+      body_.xml.append(R"(<w:p><w:bookmarkStart w:id=")").append(id).append(R"(" w:name=")");
+      body_.xml.append(word_block_mark(word_marks_)).append(R"("/><w:bookmarkEnd w:id=")").append(id);
+      body_.xml.append(R"("/></w:p>)");
+      return;
+    }
     const std::string text = doc::word_block_text(block);
     std::string_view rest = text;
     while (!rest.empty()) {
@@ -305,6 +314,8 @@ class BodyWriter {
 
   const doc::CompositeDocument& document_;
   bool italian_ = false;
+  bool mark_word_blocks_ = false;
+  uint32_t word_marks_ = 0;
   DocxBody body_;
   bool after_table_ = false;
   bool in_numbered_list_ = false;
@@ -357,10 +368,12 @@ std::string run_content_xml(std::string_view text) {
   return out;
 }
 
+std::string word_block_mark(uint32_t n) { return "_WordBlock" + std::to_string(n); }
+
 std::expected<DocxBody, doc::DocError> write_docx_body(const doc::CompositeDocument& document,
                                                        std::span<const doc::Page> pages, bool italian,
-                                                       bool mark_charts) {
-  return BodyWriter(document, italian, mark_charts).run(pages);
+                                                       bool mark_charts, bool mark_word_blocks) {
+  return BodyWriter(document, italian, mark_charts, mark_word_blocks).run(pages);
 }
 
 }  // namespace tavix::exports

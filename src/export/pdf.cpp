@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "src/export/docx.h"
+#include "src/export/detail/word_blocks_pdf.h"
 #include "word/doc/document.h"
 #include "word/doc/inline_object.h"
 #include "word/docx/docx_reader.h"
@@ -79,14 +80,7 @@ void show_chart_drawings(word::Document& document, std::vector<std::vector<word:
 std::expected<std::string, doc::DocError> write_word_block_pdf(const doc::WordBlock& block,
                                                                const WordPdfOptions& options) {
   const std::shared_ptr<const word::Document> shown = block.document();
-  if (!shown) {
-    const DocxError why = block.unreadable.value_or(DocxError::not_word_document("no document"));
-    if (why.kind == DocxErrorKind::PasswordRequired || why.kind == DocxErrorKind::Encrypted)
-      return std::unexpected(doc::DocError{"il documento Word è protetto da una password.",
-                                           "the Word document is protected by a password."});
-    return std::unexpected(doc::DocError{"il documento Word è danneggiato: " + why.text(),
-                                         "the Word document is damaged: " + why.text()});
-  }
+  if (!shown) return std::unexpected(unreadable_word_block_error(block));
   return word_pdf(*shown, options);
 }
 
@@ -95,7 +89,8 @@ std::expected<std::string, doc::DocError> write_document_pdf(const doc::Composit
                                                              const WordPdfOptions& options) {
   const std::vector<doc::Page> pages = document.pages_with_current();
   std::expected<DocxBody, doc::DocError> body =
-      lone_word_block(pages) ? DocxBody{} : write_docx_body(document, pages, italian, /*mark_charts=*/true);
+      lone_word_block(pages) ? DocxBody{}
+                             : write_docx_body(document, pages, italian, /*mark_charts=*/true, /*mark_word_blocks=*/true);
   // Each chart's drawing, laid out once while the body was written.
   std::vector<std::vector<word::GraphicItem>> drawings;
   if (body) {
@@ -110,6 +105,7 @@ std::expected<std::string, doc::DocError> write_document_pdf(const doc::Composit
     return std::unexpected(doc::DocError{"il documento non si può impaginare: " + read.error().text(),
                                          "the document cannot be laid out: " + read.error().text()});
   show_chart_drawings(*read, std::move(drawings));
+  if (auto merged = merge_word_blocks(*read, document); !merged) return std::unexpected(merged.error());
   return word_pdf(*read, options);
 }
 

@@ -2,7 +2,9 @@
 // every page of text and each block as its page shows it, on the paper and
 // margins of the page setup) is read back by the Word engine and written by
 // the Word PDF export. A document that is one Word block writes that
-// block's document.
+// block's document; a Word block among other blocks is merged into the
+// read-back package in its place with its own content and look
+// (detail/word_blocks_pdf.h).
 //
 // The PDF of a Word document held in a Word block: the block's package is
 // read, the fonts it carries are registered with the font database, and the
@@ -35,7 +37,9 @@ std::expected<std::string, doc::DocError> write_word_block_pdf(const doc::WordBl
 
 // The PDF bytes of every page of the document, cells showing their text in
 // Italian when `italian`; a failure of the package (the DOCX export's
-// message), of its reading back, or of the PDF writer, in both languages.
+// message), of its reading back, a Word block that holds no document (the
+// message write_word_block_pdf gives), or of the PDF writer, in both
+// languages.
 std::expected<std::string, doc::DocError> write_document_pdf(const doc::CompositeDocument& document,
                                                              const PageSetup& page_setup, bool italian,
                                                              const WordPdfOptions& options);

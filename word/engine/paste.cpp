@@ -11,6 +11,7 @@
 #include "word/engine/paste_formats.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
+#include "word/engine/merge_document.h"
 #include "word/engine/text_helpers.h"
 #include "word/formats/entry_points.h"
 #include "word/formats/flow_convert.h"
@@ -196,61 +197,8 @@ bool pasted_document_has_content(const Document& doc) {
 
 Fragment merge_pasted_document(Session& s, Document source) {
   Document& dest = s.state().document;
-  // Pictures.
-  std::map<std::string, std::string> pictures;
-  for (const auto& [name, bytes] : source.media) {
-    const std::size_t dot = name.rfind('.');
-    const std::string ext = dot == std::string::npos ? std::string("png") : name.substr(dot + 1);
-    std::vector<std::uint8_t> data = bytes ? *bytes : std::vector<std::uint8_t>{};
-    pictures[name] = dest.add_media(std::move(data), ext);
-  }
-  // Lists.
-  std::map<std::uint32_t, std::uint32_t> abstracts, nums;
-  if (!source.numbering->abstracts.empty() || !source.numbering->nums.empty()) {
-    Numbering& numbering = dest.numbering.mut();
-    // Appends the source's entries numbered after the destination's (from
-    // `empty_base` when it has none), noting each old id's new one.
-    const auto append_renumbered = [](const auto& from, auto& into, std::uint64_t empty_base,
-                                      std::map<std::uint32_t, std::uint32_t>& ids, const auto& adjust) {
-      std::uint64_t base = empty_base;
-      if (!into.empty()) {
-        std::uint64_t top = 0;
-        for (const auto& x : into) top = std::max<std::uint64_t>(top, x.id);
-        base = std::min<std::uint64_t>(top + 1, UINT32_MAX);
-      }
-      const std::size_t count = from.size();
-      for (std::size_t i = 0; i < count; ++i) {
-        auto x = from[i];
-        const std::uint64_t id = base + i;
-        const std::uint32_t old = x.id;
-        x.id = id > UINT32_MAX ? UINT32_MAX : static_cast<std::uint32_t>(id);
-        adjust(x);
-        ids[old] = x.id;
-        into.push_back(std::move(x));
-      }
-    };
-    append_renumbered(source.numbering->abstracts, numbering.abstracts, 0, abstracts, [](AbstractNum&) {});
-    append_renumbered(source.numbering->nums, numbering.nums, 1, nums, [&abstracts](Num& n) {
-      if (const auto it = abstracts.find(n.abstract_id); it != abstracts.end()) n.abstract_id = it->second;
-    });
-  }
-  // Styles: the session's definitions win.
-  for (const Style& style : source.styles->styles) {
-    if (dest.styles->get(style.id)) continue;
-    dest.styles.mut().insert_or_replace(style);
-  }
-  // Revisions.
-  RevisionShift shift;
-  shift.base = static_cast<std::uint32_t>(std::min<std::size_t>(dest.revisions.size(), UINT32_MAX));
-  shift.limit = static_cast<std::uint32_t>(std::min<std::size_t>(source.revisions.size(), UINT32_MAX));
-  if (!source.revisions.empty()) {
-    const SharedVec<Revision>& from = source.revisions;
-    for (std::size_t i = 0; i < from.size(); ++i) dest.revisions.push_back(from[i]);
-  }
-  // Blocks.
-  Fragment out;
-  out.blocks.reserve(source.body.size());
-  for (SharedBlock& h : source.body) out.blocks.push_back(std::move(Block::make_mut(h)));
+  // Pictures, lists, styles (the session's definitions win) and revisions.
+  Fragment out = merge_document(dest, std::move(source));
   // The narrowest text width of the session's sections.
   float available = std::numeric_limits<float>::infinity();
   for (const SectionBreak& b : dest.section_breaks()) {
@@ -273,15 +221,8 @@ Fragment merge_pasted_document(Session& s, Document source) {
       if (changed) p.renew_rev();
     });
   }
-  // b. Lists, revisions and pictures of the paragraphs.
-  for (Block& b : out.blocks) {
-    for_each_paragraph_mut(b, 0, [&](Paragraph& p) { remap_pasted_references(p, nums, shift, pictures); });
-  }
-  // c. The tables' own change records.
-  for (Block& b : out.blocks) shift_table_revision_refs(b, 0, shift);
-  // d. Section breaks keep their page but not the source's headers and footers.
+  // b. Section breaks keep their page but not the source's headers and footers.
   for (Block& b : out.blocks) for_each_paragraph_mut(b, 0, [](Paragraph& p) { drop_section_links(p); });
-  out.parts = PartMap(source.parts.begin(), source.parts.end());
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@
 #include "src/export/docx.h"
 #include "src/export/pdf.h"
 #include "src/export/tests/export_fixture.h"
+#include "src/export/picture_png.h"
+#include "word/doc/document.h"
 
 namespace tavix::exports {
 namespace {
@@ -53,21 +56,27 @@ TEST(WordPdf, ADocumentIsOneWordDocumentOnlyWhileNothingElseIsWritten) {
   EXPECT_EQ(lone_word_block(*d), nullptr);
 }
 
-TEST(WordPdf, BytesThatGiveNoPdfAreRefusedInBothLanguages) {
+// Bytes that open as no Word document, with the beginning of the message
+// each gives.
+struct UnreadableCase {
+  std::vector<uint8_t> bytes;
+  std::string italian, english;
+};
+std::vector<UnreadableCase> unreadable_word_files() {
   std::vector<uint8_t> damaged = doc::testing::docx_of({"Uno", "Due"});
   damaged.resize(damaged.size() / 2);
   std::ifstream in(TAVIX_ENCRYPTED_FIXTURE, std::ios::binary);
   const std::vector<uint8_t> encrypted{std::istreambuf_iterator<char>(in), {}};
-  ASSERT_FALSE(encrypted.empty());
-  struct Case {
-    std::vector<uint8_t> bytes;
-    std::string italian, english;
-  } cases[] = {
+  EXPECT_FALSE(encrypted.empty());
+  return {
       {damaged, "il documento Word è danneggiato: ", "the Word document is damaged: "},
       {{}, "il documento Word è danneggiato: ", "the Word document is damaged: "},
       {encrypted, "il documento Word è protetto da una password.", "the Word document is protected by a password."},
   };
-  for (const Case& c : cases) {
+}
+
+TEST(WordPdf, BytesThatGiveNoPdfAreRefusedInBothLanguages) {
+  for (const UnreadableCase& c : unreadable_word_files()) {
     SCOPED_TRACE(c.italian);
     const auto pdf = write_word_block_pdf(doc::word_block_from_docx(c.bytes, true), {});
     ASSERT_FALSE(pdf);
@@ -320,6 +329,292 @@ TEST(DocumentPdf, ATextThatFitsItsCellOnScreenStaysOnOneLine) {
   std::filesystem::remove(file);
   ASSERT_TRUE(bbox);
   EXPECT_EQ(count_of(*bbox, ">2024-03-15</word>"), 2u) << *bbox;
+}
+
+// ---------------------------------------------------------------------------
+// Word blocks among other blocks
+
+// A paragraph of `text` in `style` (none: the default one).
+word::SharedBlock word_paragraph(std::string_view text, std::optional<std::string> style = std::nullopt) {
+  word::Paragraph p = word::Paragraph::from_text(text, {});
+  p.props.mut().style = std::move(style);
+  return word::Block::shared(std::move(p));
+}
+
+// A paragraph style of the given size, based on `based_on` when given.
+word::Style size_style(std::string_view id, float size, std::optional<std::string> based_on = std::nullopt) {
+  word::Style s;
+  s.id = std::string(id);
+  s.name = std::string(id);
+  s.kind = word::StyleKind::Paragraph;
+  s.based_on = std::move(based_on);
+  s.chr.size = size;
+  return s;
+}
+
+// The height of the first word `word` of a `pdftotext -bbox` output.
+double word_height(const std::string& bbox, const std::string& word) {
+  const auto box = word_box(bbox, word);
+  EXPECT_TRUE(box) << word << " in\n" << bbox;
+  return box ? (*box)[3] - (*box)[1] : 0;
+}
+
+// A scratch PDF file, removed at the end of the test.
+struct PdfFile {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("tavix-word-blocks-" + std::to_string(::getpid()) + ".pdf");
+  ~PdfFile() { std::filesystem::remove(path); }
+  std::optional<std::string> run(const std::string& tool, const std::string& args = {}) const {
+    return tool_output(tool + " " + args + " '" + path.string() + "' -");
+  }
+};
+
+// The document's PDF written to the file.
+void write_pdf(const doc::CompositeDocument& d, const PdfFile& file, const PageSetup& setup = {}) {
+  const auto pdf = write_document_pdf(d, setup, true, {});
+  ASSERT_TRUE(pdf) << pdf.error().english;
+  std::ofstream(file.path, std::ios::binary) << *pdf;
+}
+
+bool pdf_tools_missing() {
+  for (const char* tool : {"pdftotext", "pdfinfo", "pdfimages"})
+    if (!tool_output(std::string("command -v ") + tool)) return true;
+  return false;
+}
+
+// A flowing Word block among paragraphs is in the PDF with its own content
+// and look, in its place: its heading in its own style's size, its bold
+// run, its bulleted list, its table's cells and its picture.
+TEST(DocumentPdf, AWordBlockAmongOtherBlocksShowsItsOwnContent) {
+  if (pdf_tools_missing()) GTEST_SKIP() << "the PDF tools are not installed";
+  word::Document w;
+  w.styles.mut().insert_or_replace(size_style("Heading1", 28, "Normal"));
+  word::Paragraph bold = word::Paragraph::from_text("testo grassetto", {});
+  ASSERT_TRUE(bold.format_range(6, 15, [](word::CharProps& c) { c.bold = true; }));
+  const std::uint32_t bullets = w.numbering.mut().add_list_id(word::ListTemplate{});
+  ASSERT_NE(bullets, 0u);
+  std::vector<word::SharedBlock> body{word_paragraph("Intestazione", "Heading1"), word::Block::shared(std::move(bold))};
+  for (const char* item : {"primo", "secondo"}) {
+    word::Paragraph p = word::Paragraph::from_text(item, {});
+    p.props.mut().numbering = word::NumRef{bullets, 0};
+    body.push_back(word::Block::shared(std::move(p)));
+  }
+  word::Table table = word::Table::new_grid(2, 2, 200);
+  const char* cells[2][2] = {{"nord", "sud"}, {"est", "ovest"}};
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 2; ++c) table.rows[r].cells[c].blocks[0] = word_paragraph(cells[r][c]);
+  body.push_back(word::Block::shared(std::move(table)));
+  const std::vector<uint8_t> red{255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+  word::Paragraph picture = word::Paragraph::make();
+  word::InlineObject::Image image;
+  image.media = w.add_media(rgba_to_png(red, 2, 2), "png");
+  image.w = image.h = 40;
+  ASSERT_TRUE(picture.insert_object(0, word::InlineObject{image}, {}));
+  body.push_back(word::Block::shared(std::move(picture)));
+  body.push_back(word_paragraph("fine"));
+  w.body.assign(body.begin(), body.end());
+
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  d.blocks[0].text()->replace_range(0, 0, "Premessa");
+  d.blocks.push_back(doc::DocBlock{doc::word_block_of(std::move(w))});
+  d.blocks.push_back(doc::DocBlock::paragraph("Conclusione"));
+  PdfFile file;
+  write_pdf(d, file);
+  const std::optional<std::string> text = file.run("pdftotext", "-layout");
+  ASSERT_TRUE(text);
+  std::size_t from = 0;
+  for (const char* shown : {"Premessa", "Intestazione", "testo grassetto", "\u2022", "primo", "\u2022", "secondo", "nord",
+                            "sud", "est", "ovest", "fine", "Conclusione"}) {
+    const std::size_t at = text->find(shown, from);
+    EXPECT_NE(at, std::string::npos) << shown << " in order in\n" << *text;
+    if (at != std::string::npos) from = at + std::string_view(shown).size();
+  }
+  const std::optional<std::string> bbox = file.run("pdftotext", "-bbox");
+  ASSERT_TRUE(bbox);
+  EXPECT_GT(word_height(*bbox, "Intestazione"), 1.8 * word_height(*bbox, "Premessa")) << *bbox;
+  const std::optional<std::string> images = tool_output("pdfimages -list '" + file.path.string() + "'");
+  ASSERT_TRUE(images);
+  EXPECT_GE(count_of(*images, " image "), 1u) << *images;
+}
+
+// A Word block shown as pages keeps its page setup and its header among the
+// document's A4 pages, which resume after it.
+// A Word block on Letter paper, turned, with a header, shown as pages.
+doc::DocBlock letter_pages_block() {
+  word::Document w;
+  w.body = {word_paragraph("Lettera")};
+  w.last_section.page_w = 792;
+  w.last_section.page_h = 612;
+  w.last_section.landscape = true;
+  w.last_section.headers.default_ = w.add_part_id(word::PartKind::header, {word_paragraph("Carta intestata")});
+  return doc::DocBlock{doc::word_block_of(std::move(w), true)};
+}
+
+// The page sizes `pdfinfo` gives, one "(A4)" or "792 x 612 pts (letter)"
+// per page.
+std::vector<std::string> page_sizes(const PdfFile& file) {
+  const std::optional<std::string> info = tool_output("pdfinfo -f 1 -l 99 '" + file.path.string() + "'");
+  EXPECT_TRUE(info);
+  std::vector<std::string> out;
+  for (std::size_t at = info ? info->find("\nPage ") : std::string::npos; at != std::string::npos;
+       at = info->find("\nPage ", at + 1)) {
+    const std::string line = info->substr(at + 1, info->find('\n', at + 1) - at - 1);
+    if (line.find(" size: ") == std::string::npos) continue;
+    out.push_back(line.ends_with("(A4)") ? "A4" : line.ends_with("792 x 612 pts (letter)") ? "letter" : line);
+  }
+  return out;
+}
+
+TEST(DocumentPdf, AWordBlockShownAsPagesHasItsOwnPageSetup) {
+  if (pdf_tools_missing()) GTEST_SKIP() << "the PDF tools are not installed";
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  d.blocks[0].text()->replace_range(0, 0, "Prima");
+  d.blocks.push_back(letter_pages_block());
+  d.blocks.push_back(doc::DocBlock::paragraph("Dopo"));
+  PdfFile file;
+  write_pdf(d, file);
+  EXPECT_EQ(page_sizes(file), (std::vector<std::string>{"A4", "letter", "A4"}));
+  struct Case {
+    int page;
+    std::vector<std::string> shown, absent;
+  } cases[] = {
+      {1, {"Prima"}, {"Lettera", "Carta intestata"}},
+      {2, {"Carta intestata", "Lettera"}, {"Prima", "Dopo"}},
+      {3, {"Dopo"}, {"Lettera", "Carta intestata"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    const std::string page = std::to_string(c.page);
+    const std::optional<std::string> text = file.run("pdftotext", "-f " + page + " -l " + page);
+    ASSERT_TRUE(text);
+    for (const std::string& s : c.shown) EXPECT_NE(text->find(s), std::string::npos) << s << " in\n" << *text;
+    for (const std::string& s : c.absent) EXPECT_EQ(text->find(s), std::string::npos) << s << " in\n" << *text;
+  }
+}
+
+// Empty paragraphs and the breaks between the document's pages next to a
+// block shown as pages give no empty page.
+TEST(DocumentPdf, AWordBlockShownAsPagesGivesNoEmptyPageAroundIt) {
+  if (pdf_tools_missing()) GTEST_SKIP() << "the PDF tools are not installed";
+  struct Case {
+    const char* name;
+    std::function<void(doc::CompositeDocument&)> fill;
+    std::vector<std::string> pages;
+  } cases[] = {
+      {"between empty paragraphs",
+       [](doc::CompositeDocument& d) {
+         d.blocks.push_back(letter_pages_block());
+         d.blocks.push_back(doc::DocBlock::paragraph(""));
+       },
+       {"letter"}},
+      {"alone on the second page",
+       [](doc::CompositeDocument& d) {
+         d.blocks[0].text()->replace_range(0, 0, "Prima");
+         ASSERT_TRUE(d.add_page("Seconda"));
+         d.blocks.insert(d.blocks.begin(), letter_pages_block());
+       },
+       {"A4", "letter"}},
+      {"a page between two pages",
+       [](doc::CompositeDocument& d) {
+         d.blocks[0].text()->replace_range(0, 0, "Prima");
+         ASSERT_TRUE(d.add_page("Seconda"));
+         d.blocks.insert(d.blocks.begin(), letter_pages_block());
+         ASSERT_TRUE(d.add_page("Terza"));
+         d.blocks[0].text()->replace_range(0, 0, "Ultima");
+       },
+       {"A4", "letter", "A4"}},
+      {"two blocks one after the other",
+       [](doc::CompositeDocument& d) {
+         d.blocks[0].text()->replace_range(0, 0, "Prima");
+         d.blocks.push_back(letter_pages_block());
+         d.blocks.push_back(letter_pages_block());
+         d.blocks.push_back(doc::DocBlock::paragraph("Dopo"));
+       },
+       {"A4", "letter", "letter", "A4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+    c.fill(d);
+    PdfFile file;
+    write_pdf(d, file);
+    EXPECT_EQ(page_sizes(file), c.pages);
+  }
+}
+
+// Two Word blocks whose styles share their ids keep each its own look, the
+// second one's document defaults included.
+TEST(DocumentPdf, WordBlocksWithTheSameStyleIdsKeepTheirOwnLook) {
+  if (pdf_tools_missing()) GTEST_SKIP() << "the PDF tools are not installed";
+  word::Document big;
+  big.styles.mut().insert_or_replace(size_style("Normal", 20));
+  big.styles.mut().get_mut("Normal")->default_ = true;
+  big.styles.mut().insert_or_replace(size_style("Heading1", 32, "Normal"));
+  big.body = {word_paragraph("TitoloGrande", "Heading1"), word_paragraph("Grande")};
+  word::Document small;
+  small.styles.mut().default_chr.size = 8;
+  word::Style normal = size_style("Normal", 0);
+  normal.chr.size.reset();
+  normal.default_ = true;
+  small.styles.mut().insert_or_replace(normal);
+  small.styles.mut().insert_or_replace(size_style("Heading1", 12, "Normal"));
+  small.body = {word_paragraph("TitoloPiccolo", "Heading1"), word_paragraph("Piccolo")};
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  d.blocks[0].text()->replace_range(0, 0, "Testo");
+  d.blocks.push_back(doc::DocBlock{doc::word_block_of(std::move(big))});
+  d.blocks.push_back(doc::DocBlock::paragraph("Mezzo"));
+  d.blocks.push_back(doc::DocBlock{doc::word_block_of(std::move(small))});
+  PdfFile file;
+  write_pdf(d, file);
+  const std::optional<std::string> bbox = file.run("pdftotext", "-bbox");
+  ASSERT_TRUE(bbox);
+  const double text = word_height(*bbox, "Testo");
+  struct Case {
+    const char* word;
+    double size;  // points
+  } cases[] = {{"TitoloGrande", 32}, {"Grande", 20}, {"TitoloPiccolo", 12}, {"Piccolo", 8}, {"Mezzo", 11}};
+  // Heights in proportion to the sizes, against the package's own text.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    EXPECT_NEAR(word_height(*bbox, c.word) / text, c.size / 11, 0.15 * c.size / 11) << *bbox;
+  }
+}
+
+// A document that is one Word document is that document alone, its own
+// bookmarks untouched, whatever their names.
+TEST(DocumentPdf, ALoneWordDocumentKeepsItsOwnBookmarks) {
+  if (pdf_tools_missing()) GTEST_SKIP() << "the PDF tools are not installed";
+  word::Paragraph p = word::Paragraph::from_text("Unico", {});
+  const std::string mark = word_block_mark(1);
+  ASSERT_TRUE(p.insert_object(5, word::InlineObject{word::InlineObject::BookmarkEnd{mark}}, {}));
+  ASSERT_TRUE(p.insert_object(0, word::InlineObject{word::InlineObject::BookmarkStart{mark}}, {}));
+  word::Document w;
+  w.body = {word::Block::shared(std::move(p)), word_paragraph("Altro")};
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  d.blocks.insert(d.blocks.begin(), doc::DocBlock{doc::word_block_of(std::move(w), true)});
+  ASSERT_TRUE(lone_word_block(d));
+  PdfFile file;
+  write_pdf(d, file);
+  const std::optional<std::string> text = file.run("pdftotext");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(count_of(*text, "Unico"), 1u) << *text;
+  EXPECT_EQ(count_of(*text, "Altro"), 1u) << *text;
+}
+
+// A Word block among other blocks that holds no document gives the
+// lone block's message; nothing is written in its place.
+TEST(DocumentPdf, AnUnreadableWordBlockAmongOtherBlocksIsRefused) {
+  for (const UnreadableCase& c : unreadable_word_files()) {
+    SCOPED_TRACE(c.english);
+    doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+    d.blocks[0].text()->replace_range(0, 0, "Prima");
+    d.blocks.push_back(doc::DocBlock{doc::word_block_of(word::Document::from_plain_text("buono"))});
+    d.blocks.push_back(doc::DocBlock{doc::word_block_from_docx(c.bytes, false)});
+    const auto pdf = write_document_pdf(d, PageSetup{}, true, {});
+    ASSERT_FALSE(pdf);
+    EXPECT_TRUE(pdf.error().italian.starts_with(c.italian)) << pdf.error().italian;
+    EXPECT_TRUE(pdf.error().english.starts_with(c.english)) << pdf.error().english;
+  }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "word/engine/detail/headers.h"
 #include "word/engine/detail/insert_objects.h"
 #include "word/engine/detail/orderings.h"
+#include "word/engine/detail/paste.h"
 #include "word/engine/detail/toc.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -145,16 +146,9 @@ Result insert_text_from_file(Session& s, const JsonValue& args) {
   if (!path) return std::unexpected(path.error());
   auto read = read_document_file(*path);
   if (!read) return std::unexpected(SessionError::failed(read.error().text));
-  Fragment fragment = read->document.to_fragment();
-  for (Block& block : fragment.blocks) {
-    Block::for_each_paragraph_mut(block, [](Paragraph& p) {
-      if (!p.section) return;
-      SectionProps& sect = p.section.mut();
-      sect.headers = HeaderSet{};
-      sect.footers = HeaderSet{};
-      sect.title_page = false;
-    });
-  }
+  // The file's pictures, lists, styles and revisions join the document as
+  // a pasted document's do; its section breaks come without its headers.
+  Fragment fragment = merge_pasted_document(s, std::move(read->document));
   auto at = s.delete_selection();
   if (!at) return std::unexpected(at.error());
   auto after = s.state().document.insert_fragment(*at, fragment);

@@ -99,6 +99,16 @@ TEST(InsertHorizontalLine, LeavesOnlyTheBottomBorder) {
   }
 }
 
+// Inserts the document, saved as a Word file, at the selection.
+void insert_file(InsertFixture& f, const Document& document, std::string_view name) {
+  auto bytes = write_docx(document, DocxKind::Docx);
+  ASSERT_TRUE(bytes);
+  const std::string path = fresh_path(name);
+  std::ofstream(path, std::ios::binary) << *bytes;
+  f.ok("insert.textFromFile", JsonValue{{"path", path}}.dump());
+  std::filesystem::remove(path);
+}
+
 TEST(InsertTextFromFile, BringsTheBodyWithoutHeaderReferences) {
   InsertFixture f("ab", 1);
   EXPECT_EQ(f.fails("insert.textFromFile", R"({"path": 3})"), "bad parameters: `path` (string) is required");
@@ -114,12 +124,7 @@ TEST(InsertTextFromFile, BringsTheBodyWithoutHeaderReferences) {
   sect.title_page = true;
   sect.page_w = 500.0f;
   (*other.paragraph_at_or_err(Pos::body_start_of_block(1, 0)))->section = sect;
-  auto bytes = write_docx(other, DocxKind::Docx);
-  ASSERT_TRUE(bytes);
-  const std::string path = fresh_path("other.docx");
-  std::ofstream(path, std::ios::binary) << *bytes;
-  f.ok("insert.textFromFile", JsonValue{{"path", path}}.dump());
-  std::filesystem::remove(path);
+  ASSERT_NO_FATAL_FAILURE(insert_file(f, other, "other.docx"));
   EXPECT_EQ(f.s.document().story_text(StoryRef::body()), "aOne\nTwo\nThreeb");
   const Paragraph* carrier = nullptr;
   for (std::uint32_t b = 0; b < f.blocks(); ++b)
@@ -128,6 +133,34 @@ TEST(InsertTextFromFile, BringsTheBodyWithoutHeaderReferences) {
   EXPECT_FALSE(carrier->section->headers.default_);
   EXPECT_FALSE(carrier->section->title_page);
   EXPECT_EQ(carrier->section->page_w, 500.0f);
+}
+
+// The file's lists and styles come with its text: its list renumbered after
+// the document's own, its style added.
+TEST(InsertTextFromFile, BringsItsListsAndStyles) {
+  InsertFixture f("ab", 1);
+  const std::uint32_t own = f.s.state().document.numbering.mut().add_list_id(ListTemplate{ListTemplate::Kind::Numbered});
+  Document other = Document::from_plain_text("Voce\nNota");
+  const std::uint32_t bullets = other.numbering.mut().add_list_id(ListTemplate{});
+  ASSERT_EQ(bullets, own) << "both documents number their first list alike";
+  Style marked;
+  marked.id = "Evidenza";
+  marked.name = "Evidenza";
+  marked.chr.bold = true;
+  other.styles.mut().insert_or_replace(marked);
+  (*other.paragraph_at_or_err(Pos::body_start_of_block(0, 0)))->props.mut().numbering = NumRef{bullets, 0};
+  (*other.paragraph_at_or_err(Pos::body_start_of_block(1, 0)))->props.mut().style = "Evidenza";
+  ASSERT_NO_FATAL_FAILURE(insert_file(f, other, "lists.docx"));
+  ASSERT_EQ(f.s.document().story_text(StoryRef::body()), "aVoce\nNotab");
+  const std::optional<NumRef> item = f.para(0).props->numbering;
+  ASSERT_TRUE(item);
+  EXPECT_NE(item->num, own);
+  const AbstractNum* list = f.s.document().numbering->abstract_for(item->num);
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->levels.at(0).format, NumFormat::Bullet);
+  EXPECT_EQ(f.para(1).props->style, "Evidenza");
+  ASSERT_TRUE(f.s.document().styles->get("Evidenza"));
+  EXPECT_EQ(f.s.document().styles->get("Evidenza")->chr.bold, true);
 }
 
 TEST(InsertDatesAndFields, DateTimeTextOrField) {
