@@ -37,6 +37,9 @@ struct LayoutData {
   std::span<const Rgba> palette;
   std::optional<Rgba> plot_fill;
   std::optional<Rgba> axis_text_color;
+  bool italian = false;  // numbers in the Italian interface's form
+
+  ChartNumberFormat number_format(std::string_view code) const { return chart_number_format(code, italian); }
 };
 
 // Appends to the layout being built and measures through the caller.
