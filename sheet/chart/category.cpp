@@ -329,7 +329,7 @@ void plot_category_chart(const Builder& b, const Chart& chart, const LayoutData&
       return horizontal ? Point{float(x0 + fv * w), float(y0 + h - fc * h)}
                         : Point{float(x0 + fc * w), float(y0 + h - fv * h)};
     };
-    draw_trendlines(b.out, sd.trendlines, points, maps, notes);
+    draw_trendlines(b.out, sd.trendlines, points, maps, notes, data.italian);
   }
   draw_plot_notes(b, in, notes);
 }

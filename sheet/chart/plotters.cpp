@@ -112,7 +112,7 @@ void plot_scatter(const Builder& b, const Chart& chart, const LayoutData& data, 
     maps.screen = [&](double fx, double fy) {
       return Point{float(in.x + fx * in.width), float(in.y + in.height - fy * in.height)};
     };
-    draw_trendlines(b.out, s.trendlines, present, maps, notes);
+    draw_trendlines(b.out, s.trendlines, present, maps, notes, data.italian);
   }
   draw_plot_notes(b, in, notes);
 }

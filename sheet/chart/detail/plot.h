@@ -186,7 +186,7 @@ struct TrendMaps {
   std::function<Point(double, double)> screen;
 };
 void draw_trendlines(ChartLayout& out, const std::vector<ChartTrendline>& trendlines, const std::vector<XY>& points,
-                     const TrendMaps& maps, std::vector<std::string>& notes);
+                     const TrendMaps& maps, std::vector<std::string>& notes, bool italian = false);
 void draw_plot_notes(const Builder& b, const PlotRect& rect, const std::vector<std::string>& notes);
 
 // --- kinds laid out by the entry itself

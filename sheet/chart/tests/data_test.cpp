@@ -181,8 +181,8 @@ TEST_F(DataFixture, EndToEndLayout) {
 }
 
 TEST_F(DataFixture, InterfaceLanguageNumbersThroughTheLayout) {
-  // A column chart over decimals with data labels and date categories, and a
-  // histogram's bins: the texts as the cells show them in each interface.
+  // A column chart over decimals with data labels, date categories and a
+  // trendline's equation, and a histogram's bins: the texts as the cells show them in each interface.
   for (uint32_t r = 0; r < 3; ++r) {
     put(r, 0, Value::number(45000 + r));
     style(r, 0, "m/d/yyyy");
@@ -194,6 +194,10 @@ TEST_F(DataFixture, InterfaceLanguageNumbersThroughTheLayout) {
   Series s = values("Sheet1!B1:B3");
   s.categories = "Sheet1!A1:A3";
   s.name = "=Sheet1!B1";
+  Trendline trend;
+  trend.kind = TrendlineKind::of(TrendlineType::Linear);
+  trend.display_equation = true;
+  s.trendlines = {trend};
   c.series = {s};
   Chart h;
   h.kind = ChartType::Histogram;
@@ -203,8 +207,8 @@ TEST_F(DataFixture, InterfaceLanguageNumbersThroughTheLayout) {
     std::vector<std::string> present, absent;
   };
   const Case cases[] = {
-      {false, {"0.5", "1.0", "1.5", "3/15/2023", "3/17/2023"}, {"0,5", "15/03/2023"}},
-      {true, {"0,5", "1,0", "1,5", "15/03/2023", "17/03/2023"}, {"0.5", "1.5", "3/15/2023"}},
+      {false, {"0.5", "1.0", "1.5", "3/15/2023", "3/17/2023", "y = 0.5x"}, {"0,5", "15/03/2023"}},
+      {true, {"0,5", "1,0", "1,5", "15/03/2023", "17/03/2023", "y = 0,5x"}, {"0.5", "1.5", "3/15/2023"}},
   };
   testing::FixedMeasurer m;
   for (const Case& k : cases) {
