@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "sheet/chart/detail/plot.h"
+#include "sheet/numfmt/interface.h"
 
 namespace tavix::chart {
 
@@ -253,7 +254,9 @@ void mark_points(ChartLayout& out, const std::vector<OptPoint>& points, Rgba col
 // --- trendlines
 
 void draw_trendlines(ChartLayout& out, const std::vector<ChartTrendline>& trendlines, const std::vector<XY>& points,
-                     const TrendMaps& maps, std::vector<std::string>& notes) {
+                     const TrendMaps& maps, std::vector<std::string>& notes, bool italian) {
+  // The equations' numbers in the interface's form, as the axes write theirs.
+  auto note = [&](std::string text) { notes.push_back(italian ? swap_decimal_separators(text) : std::move(text)); };
   double xmin = 0, xmax = 0;
   bool found = false;
   for (const XY& p : points) {
@@ -273,8 +276,8 @@ void draw_trendlines(ChartLayout& out, const std::vector<ChartTrendline>& trendl
       if (!fit || !found) continue;
       const double left = xmin - forecast_distance(t.backward);
       const double right = xmax + forecast_distance(t.forward);
-      if (t.display_equation) notes.push_back(trendline_equation(*fit));
-      if (t.display_r_squared) notes.push_back(r_squared_text(fit->r_squared));
+      if (t.display_equation) note(trendline_equation(*fit));
+      if (t.display_r_squared) note(r_squared_text(fit->r_squared));
       unit.reserve(201);
       for (int i = 0; i <= 200; ++i) {
         const double x = left + double(i) * (right - left) / 200;

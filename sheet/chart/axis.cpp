@@ -8,6 +8,7 @@
 #include "sheet/core/text.h"
 #include "common/text/utf8.h"
 #include "sheet/core/value.h"
+#include "sheet/numfmt/interface.h"
 #include "sheet/numfmt/render.h"
 
 namespace tavix::chart {
@@ -24,13 +25,15 @@ std::string fixed_text(double v, int decimals) {
 
 }  // namespace
 
-ChartNumberFormat chart_number_format(std::string_view code) {
+ChartNumberFormat chart_number_format(std::string_view code, bool italian) {
   const std::string_view t = trim_unicode(code);
-  if (t.empty() || equals_ascii_caseless(t, "general")) return {parse_number_format("General"), true};
-  return {parse_number_format(t), false};
+  if (t.empty() || equals_ascii_caseless(t, "general")) return {parse_number_format("General"), true, italian};
+  return {parse_number_format(interface_date_code(t, italian)), false, italian};
 }
 
-std::string chart_number_text(const ChartNumberFormat& format, std::optional<double> step, double value) {
+namespace {
+
+std::string engine_number_text(const ChartNumberFormat& format, std::optional<double> step, double value) {
   value = clean(value);
   if (step && *step > 0 && std::abs(value / *step) < 1e-9) value = 0;
   if (format.general) {
@@ -55,6 +58,14 @@ std::string chart_number_text(const ChartNumberFormat& format, std::optional<dou
     ++count;
   }
   text.resize(pos);
+  return text;
+}
+
+}  // namespace
+
+std::string chart_number_text(const ChartNumberFormat& format, std::optional<double> step, double value) {
+  std::string text = engine_number_text(format, step, value);
+  if (format.italian && (format.general || !has_date_section(*format.format))) return swap_decimal_separators(text);
   return text;
 }
 

@@ -147,10 +147,10 @@ void plot_category_chart(const Builder& b, const Chart& chart, const LayoutData&
     const double lo = ext ? ext->lo : 0, hi = ext ? ext->hi : 0;
     if (any && all_percent) {
       axes[a].scale = {lo < -1e-9 ? -1.0 : 0.0, (lo >= -1e-9 || hi > 1e-9) ? 1.0 : 0.0, 0.2};
-      axes[a].format = chart_number_format("0%");
+      axes[a].format = data.number_format("0%");
     } else {
       axes[a].scale = axis_scale(zero, lo, hi);
-      axes[a].format = chart_number_format(code);
+      axes[a].format = data.number_format(code);
     }
   }
 
@@ -207,7 +207,7 @@ void plot_category_chart(const Builder& b, const Chart& chart, const LayoutData&
   const bool labels_on = chart.data_labels && n <= 200;
   auto axis_of = [&](std::size_t i) -> const ValueAxis& { return plans[i].axis == 1 && has_second ? axes[1] : axes[0]; };
   auto label_text = [&](std::size_t i, double v) {
-    return chart_number_text(chart_number_format(data.series[i].num_fmt), std::nullopt, v);
+    return chart_number_text(data.number_format(data.series[i].num_fmt), std::nullopt, v);
   };
   auto own_value = [&](std::size_t i, std::size_t c) -> std::optional<double> {
     const auto& vals = data.series[i].values;
@@ -329,7 +329,7 @@ void plot_category_chart(const Builder& b, const Chart& chart, const LayoutData&
       return horizontal ? Point{float(x0 + fv * w), float(y0 + h - fc * h)}
                         : Point{float(x0 + fc * w), float(y0 + h - fv * h)};
     };
-    draw_trendlines(b.out, sd.trendlines, points, maps, notes);
+    draw_trendlines(b.out, sd.trendlines, points, maps, notes, data.italian);
   }
   draw_plot_notes(b, in, notes);
 }

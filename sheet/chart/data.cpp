@@ -8,6 +8,7 @@
 #include "sheet/calc/side_eval.h"
 #include "sheet/chart/detail/trend.h"
 #include "sheet/core/text.h"
+#include "sheet/numfmt/interface.h"
 #include "sheet/numfmt/render.h"
 
 namespace tavix::chart {
@@ -112,12 +113,20 @@ OptNumbers to_numbers(const std::vector<Value>& values) {
   return out;
 }
 
-std::string join_name(const std::vector<Value>& values) {
+// A value's label text as the interface shows it: in Italian a number's
+// separators trade places and a logical reads VERO or FALSO.
+std::string interface_value_text(const Value& v, bool italian) {
+  if (italian && v.is_number()) return swap_decimal_separators(chart_value_text(v));
+  if (italian && v.is_bool()) return v.as_bool() ? "VERO" : "FALSO";
+  return chart_value_text(v);
+}
+
+std::string join_name(const std::vector<Value>& values, bool italian) {
   std::string out;
   int taken = 0;
   for (const Value& v : values) {
     if (taken == 8) break;
-    std::string t = chart_value_text(v);
+    std::string t = interface_value_text(v, italian);
     if (t.empty()) continue;
     if (taken++) out += ' ';
     out += t;
@@ -126,12 +135,12 @@ std::string join_name(const std::vector<Value>& values) {
 }
 
 std::string series_name(const Workbook& wb, std::size_t sheet, const Series& s, std::size_t i,
-                        std::string_view unnamed) {
+                        std::string_view unnamed, bool italian) {
   std::string name;
   if (s.name) {
     const std::string_view t = trim_unicode(*s.name);
     if (!t.empty() && t.front() == '=') {
-      name = join_name(read_series_values(wb, sheet, t));
+      name = join_name(read_series_values(wb, sheet, t), italian);
     } else if (t.size() > 1 && t.front() == '"' && t.back() == '"') {
       const std::string_view inner = t.substr(1, t.size() - 2);
       for (std::size_t k = 0; k < inner.size(); ++k) {
@@ -139,7 +148,7 @@ std::string series_name(const Workbook& wb, std::size_t sheet, const Series& s, 
         if (inner[k] == '"' && k + 1 < inner.size() && inner[k + 1] == '"') ++k;
       }
     } else if (t.find('!') != std::string_view::npos && parse_series_ref(wb, sheet, t)) {
-      name = join_name(read_series_values(wb, sheet, t));
+      name = join_name(read_series_values(wb, sheet, t), italian);
     } else {
       name = std::string(t);
     }
@@ -152,7 +161,8 @@ bool is_scatter(ChartType k) {
   return k == ChartType::Scatter || k == ChartType::ScatterLines || k == ChartType::Bubble;
 }
 
-std::vector<std::string> category_texts(const Workbook& wb, std::size_t sheet, std::string_view text) {
+std::vector<std::string> category_texts(const Workbook& wb, std::size_t sheet, std::string_view text,
+                                        bool italian) {
   const std::vector<Value> values = read_series_values(wb, sheet, text);
   const auto ref = parse_series_ref(wb, sheet, text);
   const Sheet* s = ref ? wb.sheet(ref->sheet) : nullptr;
@@ -167,12 +177,16 @@ std::vector<std::string> category_texts(const Workbook& wb, std::size_t sheet, s
         const std::string_view code =
             wb.styles->get(s->style_id_at(uint32_t(row), uint32_t(col))).num_fmt.view();
         if (!equals_ascii_caseless(code, "General")) {
-          out.push_back(format_value(v, *parse_number_format(code), wb.date_system == DateSystem::D1904).text);
+          const Shared<ParsedFormat> format = parse_number_format(interface_date_code(code, italian));
+          std::string shown = format_value(v, *format, wb.date_system == DateSystem::D1904).text;
+          // A date or time format writes its own separators.
+          if (italian && !has_date_section(*format)) shown = swap_decimal_separators(shown);
+          out.push_back(std::move(shown));
           continue;
         }
       }
     }
-    out.push_back(chart_value_text(v));
+    out.push_back(interface_value_text(v, italian));
   }
   return out;
 }
@@ -238,8 +252,9 @@ std::string chart_value_text(const Value& value) {
 }
 
 ChartData build_chart_data(const Workbook& workbook, std::size_t sheet, const Chart& chart,
-                           std::string_view unnamed) {
+                           std::string_view unnamed, bool italian) {
   ChartData data;
+  data.italian = italian;
   const std::size_t count = std::min<std::size_t>(chart.series.size(), kMaxSeries);
   data.series.reserve(count);
   bool have_categories = false;
@@ -247,7 +262,7 @@ ChartData build_chart_data(const Workbook& workbook, std::size_t sheet, const Ch
     const Series& s = chart.series[i];
     SeriesData d;
     d.values = read_series_numbers(workbook, sheet, s.values);
-    d.name = series_name(workbook, sheet, s, i, unnamed);
+    d.name = series_name(workbook, sheet, s, i, unnamed, italian);
     std::optional<Rgb8> rgb;
     if (s.color) rgb = s.color->to_rgb(workbook.theme);
     d.color = rgb ? to_rgba(*rgb) : accent_color(workbook.theme, i);
@@ -261,7 +276,7 @@ ChartData build_chart_data(const Workbook& workbook, std::size_t sheet, const Ch
       if (std::none_of(xs.begin(), xs.end(), [](const Value& v) { return v.is_text(); })) d.x_values = to_numbers(xs);
     }
     if (!have_categories && s.categories) {
-      auto labels = category_texts(workbook, sheet, *s.categories);
+      auto labels = category_texts(workbook, sheet, *s.categories, italian);
       if (!labels.empty()) {
         data.categories = std::move(labels);
         have_categories = true;

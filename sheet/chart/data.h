@@ -56,14 +56,19 @@ struct ChartData {
   // The chart's own plot-area fill and axis label colour, when it sets them.
   std::optional<Rgba> plot_fill;
   std::optional<Rgba> axis_text_color;
+  // The chart writes its numbers as the Italian interface shows the cells:
+  // the decimal comma, the point for thousands, short dates day first. The
+  // engine's own form (the decimal point, month first) otherwise.
+  bool italian = false;
 };
 
 // `sheet` is the index of the sheet holding the chart: texts without a sheet
 // name refer to it and formulas are evaluated as if in its cell A1. A series
 // without a name is called `unnamed` followed by its number ("Series1"; the
-// window passes its interface language's word).
+// window passes its interface language's word). `italian` fills the field of
+// that name, and the category labels and names read from numbers follow it.
 ChartData build_chart_data(const Workbook& workbook, std::size_t sheet, const Chart& chart,
-                           std::string_view unnamed = "Series");
+                           std::string_view unnamed = "Series", bool italian = false);
 
 // The values of a data text (reference, formula, constant or a parenthesised
 // union of such, split up to depth 3), at most 100,000.

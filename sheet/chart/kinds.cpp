@@ -33,7 +33,7 @@ void layout_pie(const Builder& b, const Chart& chart, const LayoutData& data, Pl
   const float inner = hole * R;
   const float label_r = inner > 0 ? (R + inner) * 0.5f : 0.65f * R;
   const float ring = R - inner;
-  const ChartNumberFormat fmt = chart_number_format(s.num_fmt);
+  const ChartNumberFormat fmt = data.number_format(s.num_fmt);
   const bool may_label = s.values.size() <= 200;
   const bool sunburst = chart.kind == ChartType::Sunburst;
   std::vector<Text> pending;
@@ -88,7 +88,7 @@ void layout_radar(const Builder& b, const Chart& chart, const LayoutData& data, 
   const ValueRange vr = values_range(data.series);
   const AxisScale sc = axis_scale(true, vr.found ? vr.min : 0, vr.found ? vr.max : 0);
   const auto ticks = scale_ticks(sc.min, sc.max, sc.step);
-  const ChartNumberFormat fmt = chart_number_format(data.series.front().num_fmt);
+  const ChartNumberFormat fmt = data.number_format(data.series.front().num_fmt);
   const float spacing = radius / float(std::max<std::size_t>(ticks.size() - 1, 1));
   const std::size_t k = std::max<std::size_t>(1, std::size_t(std::ceil(11.7f / std::max(spacing, 0.001f))));
   for (std::size_t j = 0; j < ticks.size(); ++j) {
@@ -147,7 +147,7 @@ void layout_funnel(const Builder& b, const Chart& chart, const LayoutData& data,
   if (!std::isfinite(W) || !(W > 4)) return;
   const float band = r.height / float(n);
   const float h = 0.85f * band;
-  const ChartNumberFormat fmt = chart_number_format(s.num_fmt);
+  const ChartNumberFormat fmt = data.number_format(s.num_fmt);
   for (std::size_t i = 0; i < n; ++i) {
     const float yi = r.y + float(i) * band + (band - h) / 2;
     const float wi = float(values[i] / largest * W);
@@ -251,7 +251,7 @@ void layout_treemap(const Builder& b, const Chart& chart, const LayoutData& data
   }
   if (!row.empty()) layout_row(row, rem, tiles);
 
-  const ChartNumberFormat fmt = chart_number_format(s.num_fmt);
+  const ChartNumberFormat fmt = data.number_format(s.num_fmt);
   for (const auto& [k, t] : tiles) {
     const std::size_t index = items[k].first;
     const Rgba color = index == 0 ? s.color : palette_color(data, index);

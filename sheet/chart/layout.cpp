@@ -288,7 +288,9 @@ std::vector<std::string> bin_labels(double first_lower, double width, const std:
   for (std::size_t i = a; i < b; ++i) {
     const double lower = first_lower + double(i) * width;
     const double upper = i < upper_edges.size() ? upper_edges[i] : lower;
-    out.push_back(std::string(i == 0 ? "[" : "(") + chart_number_text(format, width / 10, lower) + ", " +
+    // A decimal comma would run into the comma between the edges.
+    out.push_back(std::string(i == 0 ? "[" : "(") + chart_number_text(format, width / 10, lower) +
+                  (format.italian ? "; " : ", ") +
                   chart_number_text(format, width / 10, upper) + "]");
   }
   return out;
@@ -508,6 +510,7 @@ ChartLayout layout_chart(const Chart& chart, const ChartData& data, const TextMe
   ld.palette = std::span<const Rgba>(data.palette).first(std::min<std::size_t>(data.palette.size(), kMaxValues));
   ld.plot_fill = data.plot_fill;
   ld.axis_text_color = data.axis_text_color;
+  ld.italian = data.italian;
   const Builder b{out, measurer};
 
   out.emplace_back(Rect{ChartStroke{kGridGrey, 1}, 0, 0, width, height, 0, kWhite});

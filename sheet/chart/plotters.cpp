@@ -17,8 +17,8 @@ float ypos(const PlotRect& in, const AxisScale& s, double v) {
   return in.y + in.height - float(value_fraction(v, s.min, s.max)) * in.height;
 }
 
-ValueAxis make_axis(bool zero, double lo, double hi, std::string_view code) {
-  return ValueAxis{axis_scale(zero, lo, hi), chart_number_format(code)};
+ValueAxis make_axis(const LayoutData& data, bool zero, double lo, double hi, std::string_view code) {
+  return ValueAxis{axis_scale(zero, lo, hi), data.number_format(code)};
 }
 
 // Draws the axes of a plot with labels along the bottom and one value axis
@@ -56,8 +56,8 @@ void plot_scatter(const Builder& b, const Chart& chart, const LayoutData& data, 
   }
   const ValueRange yr = points_y_range(points);
   if (!yr.found) return;
-  NumericAxis xaxis{axis_scale(false, xr.lo, xr.hi), chart_number_format("General")};
-  const ValueAxis yaxis = make_axis(false, yr.min, yr.max, data.series.empty() ? "General" : data.series[0].num_fmt);
+  NumericAxis xaxis{axis_scale(false, xr.lo, xr.hi), data.number_format("General")};
+  const ValueAxis yaxis = make_axis(data, false, yr.min, yr.max, data.series.empty() ? "General" : data.series[0].num_fmt);
   AxisFrame frame;
   frame.rect = plot;
   frame.numeric_x = &xaxis;
@@ -112,7 +112,7 @@ void plot_scatter(const Builder& b, const Chart& chart, const LayoutData& data, 
     maps.screen = [&](double fx, double fy) {
       return Point{float(in.x + fx * in.width), float(in.y + in.height - fy * in.height)};
     };
-    draw_trendlines(b.out, s.trendlines, present, maps, notes);
+    draw_trendlines(b.out, s.trendlines, present, maps, notes, data.italian);
   }
   draw_plot_notes(b, in, notes);
 }
@@ -138,8 +138,8 @@ void plot_histogram(const Builder& b, const Chart& chart, const LayoutData& data
     ++counts[std::min(bin, k - 1)];
   }
   const uint64_t most = *std::max_element(counts.begin(), counts.end());
-  const ValueAxis axis = make_axis(true, 0, double(most), "General");
-  const ChartNumberFormat fmt = chart_number_format(s.num_fmt);
+  const ValueAxis axis = make_axis(data, true, 0, double(most), "General");
+  const ChartNumberFormat fmt = data.number_format(s.num_fmt);
   const std::vector<std::string> labels = bin_labels(lo, bw, edges, fmt, 0, k);
   const PlotRect in = draw_labelled_axes(b, chart, data, plot, labels, axis);
   if (!usable(in)) return;
@@ -194,7 +194,7 @@ void plot_waterfall(const Builder& b, const Chart& chart, const LayoutData& data
       if (first) lo = hi = v, first = false;
       lo = std::min(lo, v), hi = std::max(hi, v);
     }
-  const ValueAxis axis = make_axis(true, lo, hi, s.num_fmt);
+  const ValueAxis axis = make_axis(data, true, lo, hi, s.num_fmt);
   const PlotRect in = draw_labelled_axes(b, chart, data, plot, labels, axis);
   if (!usable(in)) return;
   const float band = in.width / float(bars.size());
@@ -236,7 +236,7 @@ void layout_box_whisker(const Builder& b, const Chart& chart, const LayoutData& 
     for (double v : sorted.back()) ext = fold_value_extent(true, ext, std::pair{0.0, v});
   }
   if (!ext) return;
-  const ValueAxis axis = make_axis(false, ext->lo, ext->hi, data.series.front().num_fmt);
+  const ValueAxis axis = make_axis(data, false, ext->lo, ext->hi, data.series.front().num_fmt);
   const std::vector<std::string> names = series_names(data.series);
   const PlotRect in = draw_labelled_axes(b, chart, data, plot, names, axis);
   if (!usable(in)) return;
@@ -294,7 +294,7 @@ void layout_stock(const Builder& b, const Chart& chart, const LayoutData& data, 
   std::size_t big = data.categories.size();
   for (const SeriesData& s : data.series) big = std::max(big, s.values.size());
   const std::size_t n = std::min(big, kMaxPlotCategories);
-  const ValueAxis axis = make_axis(false, vr.min, vr.max, data.series.front().num_fmt);
+  const ValueAxis axis = make_axis(data, false, vr.min, vr.max, data.series.front().num_fmt);
   const auto labels = category_labels(data.categories, 0, n);
   const PlotRect in = draw_labelled_axes(b, chart, data, plot, labels, axis);
   if (!usable(in) || n == 0) return;

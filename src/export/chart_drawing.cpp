@@ -236,7 +236,7 @@ std::vector<GraphicItem> chart_layout_items(const chart::ChartLayout& layout, fl
 std::vector<GraphicItem> chart_drawing_items(const Workbook& workbook, std::size_t sheet, const Chart& chart,
                                              bool italian) {
   const ChartPoints size = chart_points(chart);
-  const chart::ChartData data = chart::build_chart_data(workbook, sheet, chart, grid::unnamed_series_word(italian));
+  const chart::ChartData data = chart::build_chart_data(workbook, sheet, chart, grid::unnamed_series_word(italian), italian);
   const DrawingTextMeasurer measurer;
   return chart_layout_items(chart::layout_chart(chart, data, measurer, size.width, size.height), size.width,
                             size.height);

@@ -611,13 +611,6 @@ std::string from_interface_pasted_text(std::string_view text, bool italian) {
   return out;
 }
 
-std::string_view interface_date_code(std::string_view code, bool italian) noexcept {
-  if (!italian) return code;
-  if (code == "m/d/yyyy") return "dd/mm/yyyy";
-  if (code == "m/d/yyyy h:mm") return "dd/mm/yyyy h:mm";
-  return code;
-}
-
 std::string from_interface_formula(std::string_view text, bool italian) {
   if (!italian) return std::string(text);
   return translated_entry(text, Direction::ToEnglish, ',', '.');

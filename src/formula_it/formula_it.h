@@ -32,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sheet/numfmt/interface.h"
+
 namespace tavix {
 
 // One worksheet function as both languages name it.
@@ -76,12 +78,6 @@ std::string from_interface_formula(std::string_view text, bool italian);
 // or line breaks) is left as it is. With `italian` false the text is
 // returned unchanged.
 std::string from_interface_pasted_text(std::string_view text, bool italian);
-
-// The format code a cell is shown with: the short date codes the engine
-// gives typed dates and files' built-in short dates ("m/d/yyyy",
-// "m/d/yyyy h:mm") are the locale's own, day first in the Italian interface
-// ("dd/mm/yyyy"); every other code as it is.
-std::string_view interface_date_code(std::string_view code, bool italian) noexcept;
 
 // The day and month names of the Italian interface, as the sort and the
 // fill handle continue them: the days, their three-letter forms, the

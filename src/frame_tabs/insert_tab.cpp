@@ -421,7 +421,7 @@ void draw_chart_suggestions(Application& app) {
     p.fill_rect(r, paint::opaque(0xFFFFFF), 5);
     paint::stroke_inside(p, r, paint::opaque(ImGui::IsItemHovered() ? 0x2B579A : 0xD7D7D7), 1, 5);
     grid::paint_chart_preview(p, {r.left + 6, r.top + 6, r.right - 6, r.bottom - 24}, s.chart, workbook, *sheet,
-                              grid::unnamed_series_word(!app.english()));
+                              !app.english());
     paint::FontSpec font;
     font.size = 11.5f * 96.0f / 72.0f;
     const paint::TextJob job = paint::single_section_job(tr(chart_suggestion_title(s.type, s.subtype, s.label)),

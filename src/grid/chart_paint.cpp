@@ -162,12 +162,12 @@ void paint_chart_layout(Painter& painter, const chart::ChartLayout& layout, Vec2
 }
 
 void paint_chart_preview(Painter& painter, const Rect& rect, const Chart& chart, const Workbook& workbook,
-                         std::size_t sheet, std::string_view unnamed) {
+                         std::size_t sheet, bool italian) {
   const float sw = std::max(chart.anchor.width * kPointsPerPixel, 1.0f),
               sh = std::max(chart.anchor.height * kPointsPerPixel, 1.0f);
   const float s = std::min(rect.width() / sw, rect.height() / sh);
   if (!std::isfinite(s) || !(s > 0)) return;
-  const chart::ChartData data = chart::build_chart_data(workbook, sheet, chart, unnamed);
+  const chart::ChartData data = chart::build_chart_data(workbook, sheet, chart, unnamed_series_word(italian), italian);
   const ChartTextMeasurer measurer(painter, s);
   const chart::ChartLayout layout = chart::layout_chart(chart, data, measurer, sw, sh);
   const Vec2 centre{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
@@ -176,14 +176,14 @@ void paint_chart_preview(Painter& painter, const Rect& rect, const Chart& chart,
 }
 
 void paint_chart_object(Painter& painter, const Rect& box, const Workbook& workbook, std::size_t sheet,
-                        const Chart& c, float zoom, std::string_view unnamed) {
+                        const Chart& c, float zoom, bool italian) {
   const float z = (zoom > 0 ? zoom : 1.0f) / kPointsPerPixel;  // screen pixels per chart point
   const float w = box.width() / z, h = box.height() / z;
   if (!(w > 0) || !(h > 0)) return;
   painter.fill_rect({box.left, box.top + 1.5f, box.right, box.bottom + 1.5f}, {0, 0, 0, 18}, 2);
   painter.fill_rect(box, paint::opaque(0xFFFFFF));
   paint::stroke_inside(painter, box, paint::opaque(0xD7D7D7), 1);
-  const chart::ChartData data = chart::build_chart_data(workbook, sheet, c, unnamed);
+  const chart::ChartData data = chart::build_chart_data(workbook, sheet, c, unnamed_series_word(italian), italian);
   const ChartTextMeasurer measurer(painter, z);
   const chart::ChartLayout items = chart::layout_chart(c, data, measurer, w, h);
   paint::ClipScope clip(painter, box);

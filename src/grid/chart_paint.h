@@ -40,15 +40,16 @@ void paint_chart_layout(paint::Painter& painter, const chart::ChartLayout& layou
 inline std::string_view unnamed_series_word(bool italian) { return italian ? "Serie" : "Series"; }
 
 // The whole chart fitted into `rect` and centred (the chart-type menus'
-// previews).
+// previews). `italian`: the interface language, for the unnamed series'
+// word and the numbers, written as the cells show them.
 void paint_chart_preview(paint::Painter& painter, const paint::Rect& rect, const Chart& chart,
-                         const Workbook& workbook, std::size_t sheet, std::string_view unnamed = "Series");
+                         const Workbook& workbook, std::size_t sheet, bool italian = false);
 
 // One chart over `box` (screen units; the chart measures box / zoom): its
 // shadow, white frame and layout, clipped to the box. A box without area
-// draws nothing.
+// draws nothing. `italian` as for the previews.
 void paint_chart_object(paint::Painter& painter, const paint::Rect& box, const Workbook& workbook,
-                        std::size_t sheet, const Chart& chart, float zoom, std::string_view unnamed = "Series");
+                        std::size_t sheet, const Chart& chart, float zoom, bool italian = false);
 
 // The sheet's charts over its grid at `origin` (the grid's top-left corner),
 // each with its shadow, white frame and layout, drawn where it overlaps the

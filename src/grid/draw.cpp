@@ -737,7 +737,7 @@ GridOutput paint_sheet_grid(Painter& painter, Vec2 origin, const GridInput& in) 
     // The objects float over the finished grid, inside its rectangle.
     paint::ClipScope clip(painter, out.grid);
     paint_sheet_objects(painter, origin, out.layout, wb, *index, in.zoom, in.object_selection, in.picture_textures,
-                        unnamed_series_word(in.italian));
+                        in.italian);
     paint_sheet_slicers(painter, origin, out.layout, wb, *index, in.zoom, in.object_selection);
   }
   return out;

@@ -74,18 +74,6 @@ std::vector<uint32_t> reference_colours(std::span<const ReferenceSpan> spans) {
   return out;
 }
 
-std::string swap_decimal_separators(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c == ',') {
-      c = '.';
-    } else if (c == '.') {
-      c = ',';
-    }
-  }
-  return out;
-}
-
 paint::TextJob formula_text_job(std::string_view text, const paint::FontSpec& font, paint::Rgba default_colour) {
   paint::TextJob job;
   job.text = std::string(text);

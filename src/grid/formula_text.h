@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "sheet/core/ref.h"
+#include "sheet/numfmt/interface.h"
 #include "src/paint/painter.h"
 
 namespace tavix::grid {
@@ -36,8 +37,8 @@ std::vector<ReferenceSpan> formula_reference_spans(std::string_view text);
 // starting again after the seventh; a repeated reference its first colour.
 std::vector<uint32_t> reference_colours(std::span<const ReferenceSpan> spans);
 
-// Every "," becomes "." and every "." becomes ",".
-std::string swap_decimal_separators(std::string_view text);
+// The interface's number texts (sheet/numfmt/interface.h).
+using ::tavix::swap_decimal_separators;
 
 // The formula text as one layout job: each reference in its colour, the
 // rest in `default_colour`; never wrapped.

@@ -222,7 +222,7 @@ void draw_selection_frame(Painter& painter, const Rect& r) {
 
 void paint_sheet_objects(Painter& painter, Vec2 origin, const GridLayout& layout, const Workbook& workbook,
                          std::size_t sheet_index, float zoom, const ObjectSelection* selected,
-                         const PictureTextures& textures, std::string_view unnamed_series) {
+                         const PictureTextures& textures, bool italian) {
   const Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr) return;
   const std::string_view name = sheet->name;
@@ -242,7 +242,7 @@ void paint_sheet_objects(Painter& painter, Vec2 origin, const GridLayout& layout
   for (const Chart& c : sheet->charts) {
     const Rect r = object_rect(layout, *sheet, c.anchor, origin, zoom);
     if (!overlaps(r, visible)) continue;
-    paint_chart_object(painter, r, workbook, sheet_index, c, zoom, unnamed_series);
+    paint_chart_object(painter, r, workbook, sheet_index, c, zoom, italian);
     if (!is_selected(selected, name, kChartObject, c.id)) continue;
     draw_selection_frame(painter, r);
     paint_chart_sources(painter, c, workbook, sheet_index, origin, layout);

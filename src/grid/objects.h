@@ -68,9 +68,10 @@ void draw_selection_frame(paint::Painter& painter, const Rect& r);
 // The sheet's objects over its grid at `origin`, in the order shapes,
 // pictures, charts, each drawn where it meets the painter's clip; the
 // selected object (when it is of this sheet, `sheet_name`) gets its frame.
+// `italian`: the interface language the charts write their texts in.
 void paint_sheet_objects(paint::Painter& painter, Vec2 origin, const GridLayout& layout, const Workbook& workbook,
                          std::size_t sheet, float zoom, const ObjectSelection* selected,
-                         const PictureTextures& textures, std::string_view unnamed_series = "Series");
+                         const PictureTextures& textures, bool italian = false);
 
 // The part of the grid rectangle where the pointer reaches an object: its
 // rectangle, grown by 5 when it is less than 8 high (a horizontal line), cut

@@ -37,6 +37,9 @@ struct LayoutData {
   std::span<const Rgba> palette;
   std::optional<Rgba> plot_fill;
   std::optional<Rgba> axis_text_color;
+  bool italian = false;  // numbers in the Italian interface's form
+
+  ChartNumberFormat number_format(std::string_view code) const { return chart_number_format(code, italian); }
 };
 
 // Appends to the layout being built and measures through the caller.
@@ -183,7 +186,7 @@ struct TrendMaps {
   std::function<Point(double, double)> screen;
 };
 void draw_trendlines(ChartLayout& out, const std::vector<ChartTrendline>& trendlines, const std::vector<XY>& points,
-                     const TrendMaps& maps, std::vector<std::string>& notes);
+                     const TrendMaps& maps, std::vector<std::string>& notes, bool italian = false);
 void draw_plot_notes(const Builder& b, const PlotRect& rect, const std::vector<std::string>& notes);
 
 // --- kinds laid out by the entry itself

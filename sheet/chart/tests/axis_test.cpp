@@ -51,5 +51,34 @@ TEST(ChartNumberText, GeneralAndFormats) {
   EXPECT_EQ(chart_number_text(chart_number_format("yyyy-mm-dd"), std::nullopt, 45000), "2023-03-15");
 }
 
+TEST(ChartNumberText, InterfaceSeparators) {
+  struct Case {
+    const char* code;
+    std::optional<double> step;
+    double value;
+    const char* english;
+    const char* italian;
+  };
+  const Case cases[] = {
+      {"General", 0.5, 0.5, "0.5", "0,5"},
+      {"General", 0.05, -1.25, "-1.25", "-1,25"},
+      {"General", std::nullopt, 1234.5, "1234.5", "1234,5"},
+      {"#,##0", 500, 1000, "1,000", "1.000"},
+      {"#,##0.00", std::nullopt, 1234.5, "1,234.50", "1.234,50"},
+      {"0.0%", std::nullopt, 0.125, "12.5%", "12,5%"},
+      {"0%", 0.2, 0.5, "50%", "50%"},
+      // The short date reads day first; other date codes keep their own
+      // separators.
+      {"m/d/yyyy", std::nullopt, 45000, "3/15/2023", "15/03/2023"},
+      {"dd.mm.yyyy", std::nullopt, 45000, "15.03.2023", "15.03.2023"},
+      {"h:mm:ss.00", std::nullopt, 0.5, "12:00:00.00", "12:00:00.00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.code << " " << c.value);
+    EXPECT_EQ(chart_number_text(chart_number_format(c.code), c.step, c.value), c.english);
+    EXPECT_EQ(chart_number_text(chart_number_format(c.code, true), c.step, c.value), c.italian);
+  }
+}
+
 }  // namespace
 }  // namespace tavix::chart

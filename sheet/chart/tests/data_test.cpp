@@ -180,5 +180,51 @@ TEST_F(DataFixture, EndToEndLayout) {
   EXPECT_NE(std::find(texts.begin(), texts.end(), "40"), texts.end());
 }
 
+TEST_F(DataFixture, InterfaceLanguageNumbersThroughTheLayout) {
+  // A column chart over decimals with data labels, date categories and a
+  // trendline's equation, and a histogram's bins: the texts as the cells show them in each interface.
+  for (uint32_t r = 0; r < 3; ++r) {
+    put(r, 0, Value::number(45000 + r));
+    style(r, 0, "m/d/yyyy");
+    put(r, 1, Value::number(0.5 * (r + 1)));
+  }
+  Chart c;
+  c.kind = ChartType::ColumnClustered;
+  c.data_labels = true;
+  Series s = values("Sheet1!B1:B3");
+  s.categories = "Sheet1!A1:A3";
+  s.name = "=Sheet1!B1";
+  Trendline trend;
+  trend.kind = TrendlineKind::of(TrendlineType::Linear);
+  trend.display_equation = true;
+  s.trendlines = {trend};
+  c.series = {s};
+  Chart h;
+  h.kind = ChartType::Histogram;
+  h.series = {values("{0.5,0.75,1.25,1.5,2.5}")};
+  struct Case {
+    bool italian;
+    std::vector<std::string> present, absent;
+  };
+  const Case cases[] = {
+      {false, {"0.5", "1.0", "1.5", "3/15/2023", "3/17/2023", "y = 0.5x"}, {"0,5", "15/03/2023"}},
+      {true, {"0,5", "1,0", "1,5", "15/03/2023", "17/03/2023", "y = 0,5x"}, {"0.5", "1.5", "3/15/2023"}},
+  };
+  testing::FixedMeasurer m;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.italian ? "italian" : "english");
+    const ChartData data = build_chart_data(wb, 0, c, "Series", k.italian);
+    EXPECT_EQ(data.italian, k.italian);
+    EXPECT_EQ(data.series[0].name, k.italian ? "0,5" : "0.5");
+    const auto texts = testing::texts_of(layout_chart(c, data, m, 400, 300));
+    for (const std::string& t : k.present) EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
+    for (const std::string& t : k.absent) EXPECT_EQ(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
+    const auto bins = testing::texts_of(layout_chart(h, build_chart_data(wb, 0, h, "Series", k.italian), m, 600, 300));
+    const auto bin = std::find_if(bins.begin(), bins.end(), [](const std::string& t) { return t.starts_with('['); });
+    ASSERT_NE(bin, bins.end());
+    EXPECT_EQ(*bin, k.italian ? "[0,50; 1,17]" : "[0.50, 1.17]");
+  }
+}
+
 }  // namespace
 }  // namespace tavix::chart

@@ -60,7 +60,7 @@ chart::ChartLayout grid_layout(const doc::CompositeDocument& d, bool italian) {
   const Chart& chart = wb.sheet(sheet)->charts[0];
   const ChartPoints size = chart_points(chart);
   const DrawingTextMeasurer measurer;
-  const chart::ChartData data = chart::build_chart_data(wb, sheet, chart, italian ? "Serie" : "Series");
+  const chart::ChartData data = chart::build_chart_data(wb, sheet, chart, italian ? "Serie" : "Series", italian);
   return chart::layout_chart(chart, data, measurer, size.width, size.height);
 }
 
@@ -337,6 +337,32 @@ TEST(ChartPdf, ChartsAreDrawnFromTheSheetsOwnLayout) {
     EXPECT_GE(level, 2u);
     for (const std::string& s : c.shown) EXPECT_NE(find_word(drawn, s), nullptr) << s;
     for (const std::string& s : c.absent) EXPECT_EQ(find_word(drawn, s), nullptr) << s;
+  }
+}
+
+// A block's chart over decimals writes its axis as the cells show their
+// numbers in the interface language.
+TEST(ChartPdf, AxisNumbersInTheInterfaceLanguage) {
+  if (!tool_output("command -v pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  doc::CompositeDocument d = kind_document(ChartType::ColumnClustered);
+  const char* sales[] = {"0.5", "1.25", "2", "1.5"};
+  for (uint32_t r = 0; r < 4; ++r) EXPECT_TRUE(d.set_cell("F", r, 1, sales[r]));
+  d.recalc_all();
+  struct Case {
+    bool italian;
+    std::vector<std::string> shown, absent;
+  };
+  const Case cases[] = {
+      {true, {"1,0", "2,5", "1,25"}, {"1.0", "2.5", "1.25"}},
+      {false, {"1.0", "2.5", "1.25"}, {"1,0", "2,5", "1,25"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.italian ? "italian" : "english");
+    const std::optional<std::vector<Word>> words = pdf_words(d, c.italian);
+    ASSERT_TRUE(words);
+    // The cell shows 1.25 too; the axis ticks only the chart.
+    for (const std::string& s : c.shown) EXPECT_NE(find_word(*words, s), nullptr) << s;
+    for (const std::string& s : c.absent) EXPECT_EQ(find_word(*words, s), nullptr) << s;
   }
 }
 

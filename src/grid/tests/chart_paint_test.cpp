@@ -164,5 +164,36 @@ TEST(ChartPaint, SheetChartsOverTheGrid) {
   EXPECT_FALSE(prev.ops.empty());
 }
 
+TEST(ChartPaint, PreviewWritesTheInterfaceNumbers) {
+  Workbook wb;
+  Sheet& s = *wb.sheet_mut(0);
+  Chart c = testing::add_chart_over_a1_a4(s, ChartType::ColumnClustered, "Vendite", {1, 1}, 300, 200);
+  for (uint32_t r = 0; r < 4; ++r) s.put_value(r, 0, Value::number(0.5 * (r + 1)));
+  c.series.front().name.reset();
+  struct Case {
+    bool italian;
+    const char* tick;
+    const char* name;
+  };
+  const Case cases[] = {{true, "0,5", "Serie1"}, {false, "0.5", "Series1"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.tick);
+    RecordingPainter p;
+    paint_chart_preview(p, {0, 0, 300, 200}, c, wb, 0, k.italian);
+    bool tick = false, name = false;
+    for (const auto* t : p.texts()) {
+      tick |= t->job.text == k.tick;
+      name |= t->job.text == k.name;
+    }
+    EXPECT_TRUE(tick);
+    c.title.reset();
+    RecordingPainter untitled;
+    paint_chart_preview(untitled, {0, 0, 300, 200}, c, wb, 0, k.italian);
+    for (const auto* t : untitled.texts()) name |= t->job.text == k.name;
+    EXPECT_TRUE(name);
+    c.title = "Vendite";
+  }
+}
+
 }  // namespace
 }  // namespace tavix::grid

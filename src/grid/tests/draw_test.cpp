@@ -653,5 +653,43 @@ TEST_F(GridDrawTest, ChartsFloatOverTheGrid) {
   EXPECT_LE(title->clip.right, out.grid.right + 3);
 }
 
+TEST_F(GridDrawTest, ChartNumbersAsTheCellsShowThem) {
+  // A column chart with data labels over 0.5 .. 2 and a formatted thousand:
+  // its axis and labels write the numbers as the cells beside it do.
+  struct Case {
+    bool italian;
+    std::vector<std::string> shown, hidden;
+  };
+  const Case cases[] = {
+      {true, {"0,5", "1,5", "1.234,5"}, {"0.5", "1.5", "1,234.5"}},
+      {false, {"0.5", "1.5", "1,234.5"}, {"0,5", "1,5", "1.234,5"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.italian ? "italian" : "english");
+    make(30, 10, [&](Workbook& wb, Sheet& s) {
+      testing::add_chart_over_a1_a4(s, ChartType::ColumnClustered, "Vendite", {0, 2}, 400, 260);
+      for (uint32_t r = 0; r < 4; ++r) s.put_value(r, 0, Value::number(0.5 * (r + 1)));
+      s.put_value(4, 0, Value::number(1234.5));
+      Style style;
+      style.num_fmt = SharedStr("#,##0.0");
+      s.set_style_at(4, 0, wb.styles.mut().intern(style));
+      s.charts.back().data_labels = true;
+      s.charts.back().series.push_back(s.charts.back().series.front());
+      s.charts.back().series.back().values = "A5";
+    });
+    in_.italian = c.italian;
+    RecordingPainter p;
+    paint(p);
+    for (const std::string& t : c.shown) {
+      SCOPED_TRACE(t);
+      std::size_t n = 0;
+      for (const PaintOp* op : p.texts()) n += op->job.text == t;
+      // The cell and the chart's label (and tick) both write it.
+      EXPECT_GE(n, 2u);
+    }
+    for (const std::string& t : c.hidden) EXPECT_EQ(text_op(p, t), nullptr) << t;
+  }
+}
+
 }  // namespace
 }  // namespace tavix::grid
