@@ -932,7 +932,10 @@ struct NewStyleForm {
   }
 };
 
-std::optional<EditorDialog> open_new_style(Editor&, std::size_t) {
+std::optional<EditorDialog> open_new_style(Editor& editor, std::size_t) {
+  // The name field takes the typing from the start (a dialog drawn from its
+  // state names its fields by their keys).
+  editor.chrome.focused_field = std::string(key(&NewStyleForm::name));
   return opened("newStyle", 0, record_state(NewStyleForm{}));
 }
 

@@ -1316,9 +1316,12 @@ TEST_F(WindowFixture, NamingDialogsTakeTheNameTypedAtOnce) {
   struct Case {
     const char* dialog;
     const char* field;
+    const char* focus;
   };
-  const Case cases[] = {{"bookmark", "name"}, {"newLabel", "newLabel"},
-                        {"newTableStyle", "name"}};
+  const Case cases[] = {{"bookmark", "name", "form:name"},
+                        {"newLabel", "newLabel", "form:newLabel"},
+                        {"newTableStyle", "name", "form:name"},
+                        {"newStyle", "name", "name"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dialog);
     open("testo");
@@ -1326,7 +1329,7 @@ TEST_F(WindowFixture, NamingDialogsTakeTheNameTypedAtOnce) {
     ASSERT_TRUE(editor->dialog);
     ASSERT_EQ(editor->dialog->name(), c.dialog);
     frame();
-    EXPECT_EQ(last.focus, std::string("form:") + c.field);
+    EXPECT_EQ(last.focus, c.focus);
     const std::string before = editor->dialog->state[c.field].get<std::string>();
     type("Inizio");
     EXPECT_EQ(editor->dialog->state[c.field], before + "Inizio");
