@@ -28,7 +28,9 @@
 namespace tavix::exports {
 namespace {
 
+using testing::decoded;
 using testing::part;
+using testing::Pixels;
 using testing::tool_output;
 using testing::unzip;
 
@@ -154,22 +156,6 @@ std::optional<std::pair<uint32_t, uint32_t>> png_size(const std::string& bytes) 
            (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
   };
   return std::pair{be(16), be(20)};
-}
-
-struct Pixels {
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  const uint8_t* at(uint32_t x, uint32_t y) const { return &rgb[(std::size_t(y) * width + x) * 3]; }
-};
-
-Pixels decoded(const std::string& bytes) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
-  image.format = PNG_FORMAT_RGB;
-  Pixels out{image.width, image.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
-  return out;
 }
 
 // The share of a PNG's pixels that are not near white.
