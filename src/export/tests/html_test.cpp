@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <cstdlib>
 
 #include "src/export/docx.h"
 #include "src/export/file_names.h"
@@ -212,6 +216,84 @@ TEST(WebPage, ACutChartShowsItsTopLeftPart) {
   const std::string plain = export_html(d, {});
   EXPECT_EQ(plain.find("<div class=\"oggetti\""), std::string::npos);
   EXPECT_NE(plain.find("<table class=\"foglio griglia\">"), std::string::npos);
+}
+
+// A picture's pixels as RGBA.
+struct Rgba {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> px;
+  std::array<int, 4> at(uint32_t x, uint32_t y) const {
+    const uint8_t* p = &px[(std::size_t(y) * width + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+};
+
+Rgba rgba_of(const std::vector<uint8_t>& bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
+  image.format = PNG_FORMAT_RGBA;
+  Rgba out{image.width, image.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
+  if (!png_image_finish_read(&image, nullptr, out.px.data(), 0, nullptr)) return {};
+  return out;
+}
+
+// A block's shapes are drawn as the grid draws them, two pixels a point,
+// on a clear ground so the cells show around and under them: fill, the
+// grey outline, the text in white in a shape and in black in a text box,
+// a line from the top-left to the bottom-right corner; a cut shape keeps
+// the part the block shows at the same scale.
+TEST(WebPage, ABlocksShapesAreDrawnAsTheGridDrawsThem) {
+  doc::CompositeDocument d = testing::shapes_document();
+  Sheet& sheet = *d.sheet_mut("F");
+  sheet.charts.clear();
+  Shape line = testing::sheet_shape(ShapeType::Line, CellRef{0, 0}, 0, 0, 40, 20);
+  line.id = 3;
+  Shape box = testing::sheet_shape(ShapeType::TextBox, CellRef{1, 0}, 0, 0, 60, 40);
+  box.id = 4;
+  box.text = "Testo";
+  sheet.shapes.push_back(line);
+  sheet.shapes.push_back(box);
+  const std::vector<PageObject> objects = page_objects(export_html(d, {}));
+  ASSERT_EQ(objects.size(), 4u);
+  struct Spot {
+    uint32_t x, y;
+    std::array<int, 4> rgba;  // -1: any
+  };
+  struct Case {
+    const char* what;
+    uint32_t width, height;  // of the picture
+    std::vector<Spot> spots;
+    std::array<int, 3> text;  // a colour the text shows in some pixels, {-1,...}: none looked for
+  } cases[] = {
+      {"rectangle", 135, 60, {{8, 8, {0x2E, 0x7D, 0x32, 255}}, {0, 30, {0x60, 0x60, 0x60, 255}}}, {255, 255, 255}},
+      {"cut ellipse", 96, 45, {{75, 22, {0x15, 0x65, 0xC0, 255}}, {0, 0, {-1, -1, -1, 0}}}, {-1, -1, -1}},
+      {"line", 60, 30, {{30, 15, {0x60, 0x60, 0x60, 255}}, {50, 5, {-1, -1, -1, 0}}}, {-1, -1, -1}},
+      {"text box", 90, 60, {{0, 30, {0x60, 0x60, 0x60, 255}}, {80, 50, {-1, -1, -1, 0}}}, {0, 0, 0}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const Rgba picture = rgba_of(objects[i].bytes);
+    ASSERT_EQ(picture.width, c.width);
+    ASSERT_EQ(picture.height, c.height);
+    for (const Spot& spot : c.spots) {
+      const std::array<int, 4> got = picture.at(spot.x, spot.y);
+      SCOPED_TRACE(::testing::Message() << spot.x << "," << spot.y << ": " << got[0] << " " << got[1] << " " << got[2]
+                                      << " " << got[3]);
+      for (int k = 0; k < 4; ++k)
+        if (spot.rgba[k] >= 0) EXPECT_NEAR(got[k], spot.rgba[k], 24);
+    }
+    if (c.text[0] < 0) continue;
+    std::size_t text = 0;
+    for (uint32_t y = 4; y + 4 < picture.height; ++y)
+      for (uint32_t x = 4; x + 4 < picture.width; ++x) {
+        const std::array<int, 4> p = picture.at(x, y);
+        text += p[3] == 255 && std::abs(p[0] - c.text[0]) < 40 && std::abs(p[1] - c.text[1]) < 40 &&
+                std::abs(p[2] - c.text[2]) < 40;
+      }
+    EXPECT_GT(text, 20u) << "the text";
+  }
 }
 
 TEST(FileNames, SanitizedNames) {
