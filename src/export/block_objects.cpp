@@ -13,6 +13,7 @@
 #include "src/grid/appearance.h"
 #include "src/grid/layout.h"
 #include "src/grid/objects.h"
+#include "src/grid/slicers.h"
 #include "word/doc/inline_object.h"
 #include "word/layout/display.h"
 
@@ -214,6 +215,71 @@ std::vector<GraphicItem> shape_items(const Shape& s, const Workbook& workbook) {
   return items;
 }
 
+// A slicer panel as the grid draws it, in points from (x, y), the place
+// of its box over the table in pixels: a white panel in a light frame, its
+// caption in bold, the clear button's cross (dark while a filter is set),
+// a button a value (the ones the filter lets through picked out), and the
+// count of the values that did not fit in the bottom right corner.
+std::vector<GraphicItem> slicer_items(const grid::SlicerPanel& panel, double x, double y) {
+  const auto px = [&](float v, double from) { return static_cast<float>((v - from) * kPointsPerPixel); };
+  const auto box = [&](const grid::Rect& r) {
+    return std::array<float, 4>{px(r.left, x), px(r.top, y), r.width() * kPointsPerPixel,
+                                r.height() * kPointsPerPixel};
+  };
+  constexpr float kRadius = 2, kLabelPixels = 12, kLabelInset = 6;
+  const word::Rgb frame = rgb_of(grid::kSlicerFrameRgb), ink = rgb_of(grid::kSlicerTextRgb);
+  const float half = kOutline * kPointsPerPixel / 2, outline = kOutline * kPointsPerPixel;
+  std::vector<GraphicItem> items;
+  const auto framed = [&](const grid::Rect& r, word::Rgb fill) {
+    const std::array<float, 4> b = box(r);
+    items.push_back(stroked(rounded(b[0], b[1], b[2], b[3], kRadius * kPointsPerPixel), fill, std::nullopt, 0));
+    items.push_back(stroked(rounded(b[0] + half, b[1] + half, b[2] - outline, b[3] - outline,
+                                    kRadius * kPointsPerPixel - half),
+                            std::nullopt, frame, outline));
+  };
+  const auto label = [&](const grid::Rect& r, std::string_view text, bool bold) {
+    if (text.empty()) return;
+    GraphicItem::Text t;
+    t.text = std::string(text);
+    t.size = kLabelPixels * kPointsPerPixel;
+    t.bold = bold;
+    t.color = ink;
+    t.rect = box(r);
+    t.rect[0] += kLabelInset * kPointsPerPixel;
+    t.rect[2] = std::max(t.rect[2] - kLabelInset * kPointsPerPixel, 0.0f);
+    items.push_back(GraphicItem{std::move(t)});
+  };
+  const grid::Rect& r = panel.rect;
+  framed(r, word::Rgb{255, 255, 255});
+  label({r.left, r.top, panel.clear.left, r.top + grid::kSlicerCaptionHeight}, panel.caption, true);
+  const grid::Rect& c = panel.clear;
+  const float inset = c.width() * 0.3f;
+  const word::Rgb cross = panel.filtered ? ink : frame;
+  items.push_back(stroked({move_to(px(c.left + inset, x), px(c.top + inset, y)),
+                           line_to(px(c.right - inset, x), px(c.bottom - inset, y)),
+                           move_to(px(c.right - inset, x), px(c.top + inset, y)),
+                           line_to(px(c.left + inset, x), px(c.bottom - inset, y))},
+                          std::nullopt, cross, 1.5f * kPointsPerPixel));
+  for (const grid::SlicerButton& b : panel.buttons) {
+    framed(b.rect, rgb_of(b.picked ? grid::kSlicerPickedRgb : grid::kSlicerUnpickedRgb));
+    label(b.rect, b.value, false);
+  }
+  if (panel.hidden > 0) {
+    GraphicItem::Text t;
+    t.text = "+" + std::to_string(panel.hidden);
+    t.size = kLabelPixels * kPointsPerPixel;
+    t.color = ink;
+    t.align = word::GraphicTextAlign::Right;
+    if (const std::optional<word::layout::GraphicTextExtent> e = word::layout::graphic_text_extent("", t)) {
+      const float h = e->ascent + e->descent;
+      t.rect = {px(r.left, x), px(r.bottom, y) - 2 * kPointsPerPixel - h,
+                r.width() * kPointsPerPixel - kLabelInset * kPointsPerPixel, h};
+      items.push_back(GraphicItem{std::move(t)});
+    }
+  }
+  return items;
+}
+
 // The table the objects stand over: the grid's layout of its cells at
 // zoom 1 and its size.
 class Room {
@@ -231,6 +297,8 @@ class Room {
   // table, and its size less what lies past the table's right and bottom
   // edges. None when the table does not show the cell its corner lies in,
   // or nothing of it is left.
+  const grid::GridLayout& layout() const noexcept { return layout_; }
+
   std::optional<BlockObject> box(const Anchor& a) const {
     if (a.cell.row >= rows_ || a.cell.col >= cols_ || sheet_.row_hidden(a.cell.row)) return std::nullopt;
     if (!std::isfinite(a.dx) || !std::isfinite(a.dy) || !(a.width > 0) || !(a.height > 0)) return std::nullopt;
@@ -286,6 +354,14 @@ std::vector<BlockObject> block_objects(const Workbook& workbook, std::size_t she
   for (const Chart& chart : sheet.charts) {
     std::optional<BlockObject> o = room.box(chart.anchor);
     if (o && drawn(*o, chart_drawing_items(workbook, sheet_index, chart, italian))) out.push_back(std::move(*o));
+  }
+  if (sheet.slicers.empty()) return out;
+  const grid::GridLayout& layout = room.layout();
+  const std::vector<grid::SlicerPanel> panels =
+      grid::slicer_panels(layout, workbook, sheet_index, {-layout.header_width, -layout.header_height}, 1.0f);
+  for (std::size_t k = 0; k < panels.size() && k < sheet.slicers.size(); ++k) {
+    std::optional<BlockObject> o = room.box(sheet.slicers[k].anchor);
+    if (o && drawn(*o, block_pieces::slicer_items(panels[k], o->x, o->y))) out.push_back(std::move(*o));
   }
   return out;
 }

@@ -245,8 +245,11 @@ std::vector<GraphicItem> chart_drawing_items(const Workbook& workbook, std::size
 std::vector<uint8_t> chart_drawing_png(const std::vector<GraphicItem>& items, float width, float height,
                                        float pixels_per_point) {
   if (!(width >= 1) || !(height >= 1) || !(pixels_per_point > 0)) return {};
+  // The picture's own edges cut what lies past them; drawn as a chart, a
+  // drawing larger than its frame would first be cut to the frame by a
+  // clipping group, which is not needed here.
   word::Graphic graphic;
-  graphic.kind = word::GraphicKind::Chart;
+  graphic.kind = word::GraphicKind::Diagram;
   graphic.items = items;
   graphic.w = width;
   graphic.h = height;

@@ -248,6 +248,20 @@ TEST(ChartPackage, NewerKindsAreChartExtensionsWithAPictureFallback) {
   }
 }
 
+// A newer chart the block's right edge cuts keeps, on its fallback picture,
+// the part of the chart the block shows, drawn.
+TEST(ChartPackage, ACutNewerChartsFallbackPictureShowsItsPart) {
+  doc::CompositeDocument d = kind_document(ChartType::Treemap);
+  d.sheet_mut("F")->charts[0].anchor.width = 600;  // from x = 133 of a 512 pixel wide block
+  auto bytes = write_docx_document(d, {}, true);
+  ASSERT_TRUE(bytes) << bytes.error().english;
+  const std::string picture = part(unzip(*bytes), "word/media/image1.png");
+  const auto size = png_size(picture);
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->first, 569u);  // 379 pixels, 284.25 points
+  EXPECT_GT(coloured_share(picture), 0.05) << "the chart is drawn on it";
+}
+
 // A very large chart's picture keeps the frame's proportions at a lower
 // resolution, within 4,000,000 pixels.
 TEST(ChartPackage, ALargeChartsPictureStaysWithinItsPixelBudget) {

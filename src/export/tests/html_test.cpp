@@ -212,6 +212,10 @@ TEST(WebPage, ACutChartShowsItsTopLeftPart) {
   const testing::Pixels chart = testing::decoded(std::string(objects[0].bytes.begin(), objects[0].bytes.end()));
   EXPECT_EQ(chart.width, 185u);  // 123 pixels, 92.25 points
   EXPECT_EQ(chart.height, 180u);
+  std::size_t coloured = 0;
+  for (std::size_t i = 0; i + 2 < chart.rgb.size(); i += 3)
+    coloured += chart.rgb[i] != chart.rgb[i + 1] || chart.rgb[i + 1] != chart.rgb[i + 2] ? 1 : 0;
+  EXPECT_GT(coloured, 500u) << "the part of the chart the block shows, drawn";
   d.sheet_mut("F")->charts.clear();
   const std::string plain = export_html(d, {});
   EXPECT_EQ(plain.find("<div class=\"oggetti\""), std::string::npos);
@@ -293,6 +297,53 @@ TEST(WebPage, ABlocksShapesAreDrawnAsTheGridDrawsThem) {
                 std::abs(p[2] - c.text[2]) < 40;
       }
     EXPECT_GT(text, 20u) << "the text";
+  }
+}
+
+// A block's slicer panel stands over its table as the grid draws it: a
+// white panel in a light frame, a button a value with the one the filter
+// lets through picked out; cut at the block's bottom edge, left out when
+// its corner lies outside the block.
+TEST(WebPage, ABlocksSlicerPanelsStandOverItsTable) {
+  // Twelve rows of 20 pixels and six columns of 64.
+  struct Case {
+    const char* what;
+    CellRef cell;
+    std::string box;  // empty: no object
+    std::size_t picked, unpicked;  // pixels of each button colour, at least
+  } cases[] = {
+      {"inside the block", CellRef{1, 2}, "left:132px;top:24px;width:150px;height:130px", 2000, 3 * 2000},
+      {"cut by the block's bottom edge", CellRef{10, 2}, "left:132px;top:204px;width:150px;height:36px", 0, 200},
+      {"corner right of the block", CellRef{1, 6}, "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    doc::CompositeDocument d = testing::slicer_document();
+    d.sheet_mut("F")->slicers[0].anchor.cell = c.cell;
+    const std::vector<PageObject> objects = page_objects(export_html(d, {}));
+    if (c.box.empty()) {
+      EXPECT_TRUE(objects.empty());
+      continue;
+    }
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].box, c.box);
+    const Rgba panel = rgba_of(objects[0].bytes);
+    ASSERT_EQ(panel.width, 225u);
+    const auto near = [](const std::array<int, 4>& p, uint32_t rgb) {
+      return p[3] == 255 && std::abs(p[0] - int(rgb >> 16)) < 6 && std::abs(p[1] - int((rgb >> 8) & 0xFF)) < 6 &&
+             std::abs(p[2] - int(rgb & 0xFF)) < 6;
+    };
+    EXPECT_TRUE(near(panel.at(3, 10), 0xFFFFFF)) << "the panel's ground";
+    EXPECT_TRUE(near(panel.at(112, 0), 0xBFBFBF)) << "its frame";
+    std::size_t picked = 0, unpicked = 0;
+    for (uint32_t y = 0; y < panel.height; ++y)
+      for (uint32_t x = 0; x < panel.width; ++x) {
+        picked += near(panel.at(x, y), 0xC6E0F5);
+        unpicked += near(panel.at(x, y), 0xF2F2F2);
+      }
+    EXPECT_GE(picked, c.picked);
+    EXPECT_GE(unpicked, c.unpicked);
+    if (c.picked == 0) EXPECT_EQ(picked, 0u);
   }
 }
 
