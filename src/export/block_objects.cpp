@@ -58,22 +58,6 @@ GraphicItem stroked(std::vector<PathSeg> segs, std::optional<word::Rgb> fill, st
   return GraphicItem{std::move(p)};
 }
 
-// A rectangle of w x h points whose corners have radius r.
-std::vector<PathSeg> rounded(float x, float y, float w, float h, float radius) {
-  const float r = std::min({radius, w / 2, h / 2});
-  const float c = r * (1 - 0.5522848f);  // a quarter circle's control points
-  return {move_to(x + r, y),
-          line_to(x + w - r, y),
-          PathSeg{PathSeg::Cubic{x + w - c, y, x + w, y + c, x + w, y + r}},
-          line_to(x + w, y + h - r),
-          PathSeg{PathSeg::Cubic{x + w, y + h - c, x + w - c, y + h, x + w - r, y + h}},
-          line_to(x + r, y + h),
-          PathSeg{PathSeg::Cubic{x + c, y + h, x, y + h - c, x, y + h - r}},
-          line_to(x, y + r),
-          PathSeg{PathSeg::Cubic{x, y + c, x + c, y, x + r, y}},
-          PathSeg{PathSeg::Close{}}};
-}
-
 GraphicItem::Text text_look(const Shape& s, const Workbook& workbook, float points) {
   GraphicItem::Text t;
   t.size = points;
@@ -153,9 +137,9 @@ std::vector<GraphicItem> shape_items(const Shape& s, const Workbook& workbook) {
     case ShapeType::TextBox:
     case ShapeType::RoundedRectangle: {
       const float radius = s.kind == ShapeType::RoundedRectangle ? kRoundedRadius * kPointsPerPixel : 0;
-      if (fill) items.push_back(stroked(rounded(0, 0, w, h, radius), fill, std::nullopt, 0));
+      if (fill) items.push_back(stroked(rounded_rect(0, 0, w, h, radius), fill, std::nullopt, 0));
       if (line)
-        items.push_back(stroked(rounded(half, half, w - outline, h - outline, std::max(radius - half, 0.0f)),
+        items.push_back(stroked(rounded_rect(half, half, w - outline, h - outline, std::max(radius - half, 0.0f)),
                                 std::nullopt, line, outline));
       break;
     }
@@ -232,8 +216,8 @@ std::vector<GraphicItem> slicer_items(const grid::SlicerPanel& panel, double x, 
   std::vector<GraphicItem> items;
   const auto framed = [&](const grid::Rect& r, word::Rgb fill) {
     const std::array<float, 4> b = box(r);
-    items.push_back(stroked(rounded(b[0], b[1], b[2], b[3], kRadius * kPointsPerPixel), fill, std::nullopt, 0));
-    items.push_back(stroked(rounded(b[0] + half, b[1] + half, b[2] - outline, b[3] - outline,
+    items.push_back(stroked(rounded_rect(b[0], b[1], b[2], b[3], kRadius * kPointsPerPixel), fill, std::nullopt, 0));
+    items.push_back(stroked(rounded_rect(b[0] + half, b[1] + half, b[2] - outline, b[3] - outline,
                                     kRadius * kPointsPerPixel - half),
                             std::nullopt, frame, outline));
   };

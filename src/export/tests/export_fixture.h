@@ -83,19 +83,21 @@ inline std::vector<uint8_t> tiny_png() {
   return out;
 }
 
-// A PNG's pixels as RGB, rows top to bottom; empty when it does not decode.
+// A PNG's pixels as RGB (or RGBA when `alpha`), rows top to bottom; empty
+// when it does not decode.
 struct Pixels {
   uint32_t width = 0, height = 0;
   std::vector<uint8_t> rgb;
-  const uint8_t* at(uint32_t x, uint32_t y) const { return &rgb[(std::size_t(y) * width + x) * 3]; }
+  uint32_t channels = 3;
+  const uint8_t* at(uint32_t x, uint32_t y) const { return &rgb[(std::size_t(y) * width + x) * channels]; }
 };
 
-inline Pixels decoded(const std::string& bytes) {
+inline Pixels decoded(const std::string& bytes, bool alpha = false) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
-  image.format = PNG_FORMAT_RGB;
-  Pixels out{image.width, image.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
+  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  Pixels out{image.width, image.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(image)), alpha ? 4u : 3u};
   if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
   return out;
 }

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <array>
 #include <cstdlib>
@@ -222,25 +221,17 @@ TEST(WebPage, ACutChartShowsItsTopLeftPart) {
   EXPECT_NE(plain.find("<table class=\"foglio griglia\">"), std::string::npos);
 }
 
-// A picture's pixels as RGBA.
+// A picture's pixels as RGBA, each pixel's four values.
 struct Rgba {
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> px;
+  testing::Pixels pixels;
+  uint32_t width = pixels.width, height = pixels.height;
   std::array<int, 4> at(uint32_t x, uint32_t y) const {
-    const uint8_t* p = &px[(std::size_t(y) * width + x) * 4];
+    const uint8_t* p = pixels.at(x, y);
     return {p[0], p[1], p[2], p[3]};
   }
 };
 
-Rgba rgba_of(const std::vector<uint8_t>& bytes) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
-  image.format = PNG_FORMAT_RGBA;
-  Rgba out{image.width, image.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
-  if (!png_image_finish_read(&image, nullptr, out.px.data(), 0, nullptr)) return {};
-  return out;
-}
+Rgba rgba_of(const std::vector<uint8_t>& bytes) { return {testing::decoded(std::string(bytes.begin(), bytes.end()), true)}; }
 
 // A block's shapes are drawn as the grid draws them, two pixels a point,
 // on a clear ground so the cells show around and under them: fill, the
