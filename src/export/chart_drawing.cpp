@@ -87,22 +87,6 @@ GraphicItem path(std::vector<PathSeg> segs, std::optional<word::Rgb> fill,
   return GraphicItem{std::move(p)};
 }
 
-std::vector<PathSeg> rounded_rect(float x, float y, float w, float h, float radius) {
-  const float r = std::min({radius, w / 2, h / 2});
-  // A quarter circle's control points lie 0.5523 of the radius from its ends.
-  const float c = r * (1 - 0.5522848f);
-  return {move_to(x + r, y),
-          line_to(x + w - r, y),
-          PathSeg{PathSeg::Cubic{x + w - c, y, x + w, y + c, x + w, y + r}},
-          line_to(x + w, y + h - r),
-          PathSeg{PathSeg::Cubic{x + w, y + h - c, x + w - c, y + h, x + w - r, y + h}},
-          line_to(x + r, y + h),
-          PathSeg{PathSeg::Cubic{x + c, y + h, x, y + h - c, x, y + h - r}},
-          line_to(x, y + r),
-          PathSeg{PathSeg::Cubic{x, y + c, x + c, y, x + r, y}},
-          close_path()};
-}
-
 // A dashed polyline as separate dashes; the pattern runs on across corners.
 std::vector<PathSeg> dashes(const std::vector<chart::Point>& points) {
   std::vector<PathSeg> segs;
@@ -160,6 +144,22 @@ std::optional<GraphicItem> text_item(const chart::Text& t) {
 }
 
 }  // namespace
+
+std::vector<PathSeg> rounded_rect(float x, float y, float w, float h, float radius) {
+  const float r = std::min({radius, w / 2, h / 2});
+  // A quarter circle's control points lie 0.5523 of the radius from its ends.
+  const float c = r * (1 - 0.5522848f);
+  return {move_to(x + r, y),
+          line_to(x + w - r, y),
+          PathSeg{PathSeg::Cubic{x + w - c, y, x + w, y + c, x + w, y + r}},
+          line_to(x + w, y + h - r),
+          PathSeg{PathSeg::Cubic{x + w, y + h - c, x + w - c, y + h, x + w - r, y + h}},
+          line_to(x + r, y + h),
+          PathSeg{PathSeg::Cubic{x + c, y + h, x, y + h - c, x, y + h - r}},
+          line_to(x, y + r),
+          PathSeg{PathSeg::Cubic{x, y + c, x + c, y, x + r, y}},
+          close_path()};
+}
 
 ChartPoints chart_points(const Chart& chart) {
   return {std::max(chart.anchor.width * kPointsPerPixel, 1.0f), std::max(chart.anchor.height * kPointsPerPixel, 1.0f)};
@@ -245,8 +245,11 @@ std::vector<GraphicItem> chart_drawing_items(const Workbook& workbook, std::size
 std::vector<uint8_t> chart_drawing_png(const std::vector<GraphicItem>& items, float width, float height,
                                        float pixels_per_point) {
   if (!(width >= 1) || !(height >= 1) || !(pixels_per_point > 0)) return {};
+  // The picture's own edges cut what lies past them; drawn as a chart, a
+  // drawing larger than its frame would first be cut to the frame by a
+  // clipping group, which is not needed here.
   word::Graphic graphic;
-  graphic.kind = word::GraphicKind::Chart;
+  graphic.kind = word::GraphicKind::Diagram;
   graphic.items = items;
   graphic.w = width;
   graphic.h = height;

@@ -27,6 +27,10 @@ float fallback_resolution(ChartFrameSize frame) {
 
 }  // namespace
 
+std::vector<uint8_t> chart_fallback_png(const std::vector<word::GraphicItem>& drawing, ChartFrameSize frame) {
+  return chart_drawing_png(drawing, frame.width, frame.height, fallback_resolution(frame));
+}
+
 const DocxChart& add_docx_chart(DocxBody& body, const Workbook& workbook, std::size_t sheet, const Chart& chart,
                                 bool italian, ChartFrameSize frame) {
   const std::string n = std::to_string(body.charts.size() + 1);
@@ -36,7 +40,7 @@ const DocxChart& add_docx_chart(DocxBody& body, const Workbook& workbook, std::s
   const bool extension = is_chartex_kind(chart.kind);
   if (extension || body.mark_charts) part.drawing = chart_drawing_items(workbook, sheet, chart, italian);
   std::vector<uint8_t> picture;
-  if (extension) picture = chart_drawing_png(part.drawing, frame.width, frame.height, fallback_resolution(frame));
+  if (extension) picture = chart_fallback_png(part.drawing, frame);
   // Without its picture (nothing could be rendered) the chart is written
   // as a classic chart part, which every reader draws.
   part.extension = !picture.empty();

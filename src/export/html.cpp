@@ -10,6 +10,7 @@
 #include "sheet/engine/queries.h"
 #include "common/json/base64.h"
 #include "src/doc/word_blocks.h"
+#include "src/export/detail/block_objects.h"
 #include "src/export/docx.h"
 #include "common/package/xml_text.h"
 #include "src/export/number_text.h"
@@ -165,6 +166,10 @@ class HtmlWriter {
         "table.foglio { border-collapse: collapse; table-layout: fixed; margin: 4px 0; }\n"
         "table.foglio td { padding: 0 4px; overflow: hidden; white-space: pre-wrap; vertical-align: bottom; }\n"
         "table.griglia td { border: 1px solid #D0D7DE; }\n"
+        "div.oggetti { position: relative; margin: 4px 0; }\n"
+        "div.oggetti > table.foglio { margin: 0; }\n"
+        "div.oggetti > img, div.oggetti > div { position: absolute; display: block; overflow: hidden; }\n"
+        "div.oggetti > div > img { display: block; }\n"
         "p.didascalia { color: #666666; font-size: 9pt; margin: 6px 0 2px 0; }\n"
         ".word { border: 1px dashed #C62828; color: #C62828; padding: 8px; }\n"
         "</style>\n</head>\n<body>\n");
@@ -296,7 +301,25 @@ class HtmlWriter {
     const grid::CfEvaluator cf = grid::cf_evaluator(cache, workbook);
     const uint32_t rows = view.rows;
     const uint32_t cols = view.cols;
-    out_.append(sheet->show_gridlines ? "<table class=\"foglio griglia\">" : "<table class=\"foglio\">");
+    // The objects over the block stand in a frame with the table, placed
+    // from its top-left corner; the table then has the width of its
+    // columns, so that they are as wide as the grid's and the objects land
+    // over the cells the grid draws them over.
+    const std::vector<detail::BlockObject> objects =
+        detail::block_objects(workbook, *index, *sheet, rows, cols, italian_);
+    if (!objects.empty()) {
+      double width = 0;
+      for (uint32_t c = 0; c < cols; ++c) width += sheet->column_width(c);
+      out_.append("<div class=\"oggetti\" style=\"width:");
+      append_px(out_, width);
+      out_.append("\">");
+      out_.append(sheet->show_gridlines ? "<table class=\"foglio griglia\"" : "<table class=\"foglio\"");
+      out_.append(" style=\"width:");
+      append_px(out_, width);
+      out_.append("\">");
+    } else {
+      out_.append(sheet->show_gridlines ? "<table class=\"foglio griglia\">" : "<table class=\"foglio\">");
+    }
     out_.append("<colgroup>");
     for (uint32_t c = 0; c < cols; ++c) {
       out_.append("<col style=\"width:");
@@ -337,6 +360,35 @@ class HtmlWriter {
       out_.append("</tr>\n");
     }
     out_.append("</table>\n");
+    if (objects.empty()) return;
+    for (const detail::BlockObject& object : objects) object_html(object);
+    out_.append("</div>\n");
+  }
+
+  // An object over the block's table: its picture at its place, of the
+  // size the block shows; a picture larger than that is drawn at its own
+  // size in a frame of that size, which cuts it as the block's edge does.
+  void object_html(const detail::BlockObject& object) {
+    const bool cut = object.full_width != object.width || object.full_height != object.height;
+    out_.append(cut ? "<div style=\"left:" : "<img alt=\"\" style=\"left:");
+    append_px(out_, object.x);
+    out_.append(";top:");
+    append_px(out_, object.y);
+    out_.append(";width:");
+    append_px(out_, object.width);
+    out_.append(";height:");
+    append_px(out_, object.height);
+    if (cut) {
+      out_.append("\"><img alt=\"\" style=\"width:");
+      append_px(out_, object.full_width);
+      out_.append(";height:");
+      append_px(out_, object.full_height);
+    }
+    out_.append("\" src=\"data:");
+    out_.append(object.mime);
+    out_.append(";base64,");
+    out_.append(bytes_to_base64(object.bytes));
+    out_.append(cut ? "\"></div>" : "\">");
   }
 
   void cell_html(const Workbook& workbook, std::size_t sheet_index, const Sheet& sheet, const grid::CfEvaluator& cf,

@@ -1,8 +1,10 @@
 // The web page of the composite document: every page in order, each text
 // paragraph with its kind, alignment and character formats, each workbook
-// block as tables drawn like the grid (the same cell styles), pictures
-// inline, icons and shape texts as text. The printing action uses the same
-// page and lets the browser print it.
+// block as tables drawn like the grid (the same cell styles) with the
+// sheet's shapes, pictures, charts and slicer panels over them as pictures
+// where the grid draws them, figures' pictures inline, icons and shape
+// texts as text. The printing action uses the same page and lets the
+// browser print it.
 //
 // Embedded Word documents show their pages as pictures; one whose bytes do
 // not open gets a visible placeholder in its place, never silence.

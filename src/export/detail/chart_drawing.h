@@ -37,6 +37,10 @@ class DrawingTextMeasurer : public chart::TextMeasurer {
   float measure_text(std::string_view text, bool bold, float size) const override;
 };
 
+// A rectangle with corners of `radius` (at most half its sides) as a
+// closed path of lines and quarter circles, clockwise from the top edge.
+std::vector<word::PathSeg> rounded_rect(float x, float y, float w, float h, float radius);
+
 // The primitives of a layout for a width x height canvas as drawing items,
 // after the white ground and the light frame the grid draws around every
 // chart. Colours with transparency are laid over white.

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sheet/model/objects.h"
 #include "sheet/model/workbook.h"
 #include "src/export/docx.h"
+#include "word/doc/drawing.h"
 
 namespace tavix::exports {
 
@@ -22,6 +24,13 @@ namespace tavix::exports {
 struct ChartFrameSize {
   float width = 0, height = 0;
 };
+
+// The picture of a chart's drawing (`chart_drawing_items`) that stands in
+// for it where a reader cannot draw the chart itself: the frame's top-left
+// part at about 144 dots per inch (less for a frame so large that the
+// picture would pass 4,000,000 pixels). Empty when nothing could be
+// rendered.
+std::vector<uint8_t> chart_fallback_png(const std::vector<word::GraphicItem>& drawing, ChartFrameSize frame);
 
 // The part of the n-th chart (from 1), appended to the body's charts; a
 // chart of the newer kinds also appends its fallback picture to the body's

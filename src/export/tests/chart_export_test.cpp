@@ -28,7 +28,9 @@
 namespace tavix::exports {
 namespace {
 
+using testing::decoded;
 using testing::part;
+using testing::Pixels;
 using testing::tool_output;
 using testing::unzip;
 
@@ -156,22 +158,6 @@ std::optional<std::pair<uint32_t, uint32_t>> png_size(const std::string& bytes) 
   return std::pair{be(16), be(20)};
 }
 
-struct Pixels {
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  const uint8_t* at(uint32_t x, uint32_t y) const { return &rgb[(std::size_t(y) * width + x) * 3]; }
-};
-
-Pixels decoded(const std::string& bytes) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
-  image.format = PNG_FORMAT_RGB;
-  Pixels out{image.width, image.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(image))};
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
-  return out;
-}
-
 // The share of a PNG's pixels that are not near white.
 double coloured_share(const std::string& bytes) {
   const Pixels p = decoded(bytes);
@@ -260,6 +246,20 @@ TEST(ChartPackage, NewerKindsAreChartExtensionsWithAPictureFallback) {
         [](word::InlineObject&, std::uint64_t) {});
     EXPECT_EQ(pictures, 1u);
   }
+}
+
+// A newer chart the block's right edge cuts keeps, on its fallback picture,
+// the part of the chart the block shows, drawn.
+TEST(ChartPackage, ACutNewerChartsFallbackPictureShowsItsPart) {
+  doc::CompositeDocument d = kind_document(ChartType::Treemap);
+  d.sheet_mut("F")->charts[0].anchor.width = 600;  // from x = 133 of a 512 pixel wide block
+  auto bytes = write_docx_document(d, {}, true);
+  ASSERT_TRUE(bytes) << bytes.error().english;
+  const std::string picture = part(unzip(*bytes), "word/media/image1.png");
+  const auto size = png_size(picture);
+  ASSERT_TRUE(size);
+  EXPECT_EQ(size->first, 569u);  // 379 pixels, 284.25 points
+  EXPECT_GT(coloured_share(picture), 0.05) << "the chart is drawn on it";
 }
 
 // A very large chart's picture keeps the frame's proportions at a lower

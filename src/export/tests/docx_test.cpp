@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <png.h>
-
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
@@ -26,6 +24,7 @@ using testing::merged_a1_b2_document;
 using testing::part;
 using testing::sheet_document;
 using testing::style_cell;
+using testing::tiny_png;
 using testing::unzip;
 
 doc::DocBlock text_block(std::string_view text, doc::ParaStyle kind = doc::ParaStyle::Normal) {
@@ -38,21 +37,6 @@ std::string body_of(const doc::CompositeDocument& d, std::vector<doc::Page> page
   auto body = write_docx_body(d, pages);
   EXPECT_TRUE(body.has_value());
   return body ? body->xml : std::string();
-}
-
-std::vector<uint8_t> tiny_png() {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = 2;
-  image.height = 1;
-  image.format = PNG_FORMAT_RGBA;
-  const std::vector<uint8_t> pixels{255, 0, 0, 255, 0, 0, 255, 255};
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
-  std::vector<uint8_t> out(size);
-  png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
-  out.resize(size);
-  return out;
 }
 
 doc::DocBlock image_block(std::vector<uint8_t> data, std::string mime) {

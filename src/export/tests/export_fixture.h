@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "common/package/tests/package_entries.h"
 #include "sheet/model/objects.h"
@@ -64,6 +65,41 @@ inline std::optional<std::array<double, 4>> word_box(const std::string& bbox, co
     box[i] = std::stod(bbox.substr(at + std::string_view(names[i]).size()));
   }
   return box;
+}
+
+// A PNG of two pixels, red and blue.
+inline std::vector<uint8_t> tiny_png() {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 2;
+  image.height = 1;
+  image.format = PNG_FORMAT_RGBA;
+  const std::vector<uint8_t> pixels{255, 0, 0, 255, 0, 0, 255, 255};
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+  std::vector<uint8_t> out(size);
+  png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
+  out.resize(size);
+  return out;
+}
+
+// A PNG's pixels as RGB (or RGBA when `alpha`), rows top to bottom; empty
+// when it does not decode.
+struct Pixels {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  uint32_t channels = 3;
+  const uint8_t* at(uint32_t x, uint32_t y) const { return &rgb[(std::size_t(y) * width + x) * channels]; }
+};
+
+inline Pixels decoded(const std::string& bytes, bool alpha = false) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return {};
+  image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+  Pixels out{image.width, image.height, std::vector<uint8_t>(PNG_IMAGE_SIZE(image)), alpha ? 4u : 3u};
+  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return {};
+  return out;
 }
 
 // A document whose one page holds a workbook block showing `sheet` with the
