@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tavix::word::render {
 
@@ -246,9 +247,19 @@ void Canvas::blend_mask(const GlyphMask& mask, std::int64_t x, std::int64_t y,
   if (!layers_.empty()) {
     sync();
     // Inside a clip or an opacity layer cairo composites, so the layer holds.
-    cairo_surface_t* m = cairo_image_surface_create_for_data(const_cast<unsigned char*>(mask.alpha.data()),
-                                                             CAIRO_FORMAT_A8, int(mask.width), int(mask.height),
-                                                             int(mask.width));
+    // cairo takes A8 rows only at its own stride (a multiple of four), so a
+    // mask of another width is copied row by row into rows of that stride.
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, int(mask.width));
+    std::vector<unsigned char> rows;
+    unsigned char* alpha = const_cast<unsigned char*>(mask.alpha.data());
+    if (stride != int(mask.width)) {
+      rows.assign(std::size_t(stride) * mask.height, 0);
+      for (std::uint32_t r = 0; r < mask.height; ++r)
+        std::copy_n(mask.alpha.data() + std::size_t(r) * mask.width, mask.width, rows.data() + std::size_t(r) * stride);
+      alpha = rows.data();
+    }
+    cairo_surface_t* m = cairo_image_surface_create_for_data(alpha, CAIRO_FORMAT_A8, int(mask.width),
+                                                             int(mask.height), stride);
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_mask_surface(cr_, m, double(x0), double(y0));

@@ -477,6 +477,22 @@ TEST(RasterPainter, GlyphRuns) {
   clip.rect = {0, 0, 40, 40};
   clip.items.push_back(run);
   EXPECT_EQ(paint(doc, {clip}, 40, 40).data, pm.data);
+  // Whatever the width of a glyph's mask (cairo wants its rows at a stride
+  // of four bytes), the clipped glyph is the glyph.
+  for (const char32_t ch : {U'i', U'M', U'l', U'W'}) {
+    for (const float size : {11.0f, 17.0f, 23.0f, 30.0f}) {
+      SCOPED_TRACE(::testing::Message() << std::uint32_t(ch) << " at " << size);
+      layout::GlyphRun one = run;
+      one.size = size;
+      one.glyphs = {{face->glyph_id(ch), 5, 30}};
+      layout::ClipGroup around;
+      around.rect = {0, 0, 40, 40};
+      around.items.push_back(one);
+      const PagePixmap direct = paint(doc, {one}, 40, 40);
+      EXPECT_LT(count(direct, {255, 255, 255, 255}), 1600u);
+      EXPECT_EQ(paint(doc, {around}, 40, 40).data, direct.data);
+    }
+  }
   layout::GlyphRun slanted = run;
   slanted.oblique = 1;
   const double slanted_white = double(count(paint(doc, {slanted}, 40, 40), {255, 255, 255, 255}));
