@@ -38,8 +38,10 @@ using word::GraphicItem;
 using word::PathSeg;
 
 // The grid's sizes, in pixels at zoom 1.
-constexpr float kOutline = 1, kLine = 2, kRoundedRadius = 10, kTextInset = 4, kDefaultTextPixels = 14;
-constexpr float kIconShare = 0.82f;  // of the box's smaller side
+constexpr float kOutline = grid::kShapeOutlinePixels, kLine = grid::kShapeLinePixels,
+                kRoundedRadius = grid::kRoundedCornerPixels, kTextInset = grid::kShapeTextInsetPixels,
+                kDefaultTextPixels = grid::kShapeTextPixels;
+constexpr float kIconShare = static_cast<float>(grid::kIconGlyphShare);
 
 word::Rgb rgb_of(uint32_t rgb) {
   return {static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb)};
@@ -264,54 +266,51 @@ std::vector<GraphicItem> slicer_items(const grid::SlicerPanel& panel, double x, 
   return items;
 }
 
-// The table the objects stand over: the grid's layout of its cells at
-// zoom 1 and its size.
-class Room {
- public:
-  Room(const Sheet& sheet, uint32_t rows, uint32_t cols)
-      : sheet_(sheet), rows_(rows), cols_(cols), layout_(grid::grid_layout(&sheet, rows, cols, 1.0f)) {
-    for (uint32_t c = 0; c < cols; ++c) width_ += sheet.column_width(c);
-    for (uint32_t r = 0; r < rows; ++r)
-      if (!sheet.row_hidden(r)) height_ += sheet.row_height(r);
-  }
-
-  // The box the table shows of an object: its top-left corner where the
-  // grid draws it (an object placed absolutely keeps its place whatever
-  // rows and columns are hidden before it), never left of or above the
-  // table, and its size less what lies past the table's right and bottom
-  // edges. None when the table does not show the cell its corner lies in,
-  // or nothing of it is left.
-  const grid::GridLayout& layout() const noexcept { return layout_; }
-
-  std::optional<BlockObject> box(const Anchor& a) const {
-    if (a.cell.row >= rows_ || a.cell.col >= cols_ || sheet_.row_hidden(a.cell.row)) return std::nullopt;
-    if (!std::isfinite(a.dx) || !std::isfinite(a.dy) || !(a.width > 0) || !(a.height > 0)) return std::nullopt;
-    const grid::Rect r = grid::object_rect(layout_, sheet_, a, {-layout_.header_width, -layout_.header_height}, 1.0f);
-    BlockObject o;
-    o.x = std::max(0.0, double{r.left});
-    o.y = std::max(0.0, double{r.top});
-    o.full_width = a.width;
-    o.full_height = a.height;
-    o.width = std::min(o.full_width, width_ - o.x);
-    o.height = std::min(o.full_height, height_ - o.y);
-    if (!(o.width >= 1) || !(o.height >= 1)) return std::nullopt;
-    return o;
-  }
-
- private:
-  const Sheet& sheet_;
-  uint32_t rows_ = 0, cols_ = 0;
-  grid::GridLayout layout_;
-  double width_ = 0, height_ = 0;
-};
+// The box the block shows of an object, as the web page's object: a
+// picture's whole size kept beside it.
+std::optional<BlockObject> object_box(const BlockRoom& room, const Anchor& a) {
+  const std::optional<BlockRoom::Box> b = room.box(a);
+  if (!b) return std::nullopt;
+  BlockObject o;
+  o.x = b->x;
+  o.y = b->y;
+  o.width = b->width;
+  o.height = b->height;
+  o.full_width = a.width;
+  o.full_height = a.height;
+  return o;
+}
 
 }  // namespace block_pieces
+
+BlockRoom::BlockRoom(const Sheet& sheet, uint32_t rows, uint32_t cols)
+    : sheet_(sheet), rows_(rows), cols_(cols), layout_(grid::grid_layout(&sheet, rows, cols, 1.0f)) {
+  for (uint32_t c = 0; c < cols; ++c) width_ += sheet.column_width(c);
+  for (uint32_t r = 0; r < rows; ++r)
+    if (!sheet.row_hidden(r)) height_ += sheet.row_height(r);
+}
+
+std::optional<std::pair<double, double>> BlockRoom::corner(const Anchor& a) const {
+  if (a.cell.row >= rows_ || a.cell.col >= cols_ || sheet_.row_hidden(a.cell.row)) return std::nullopt;
+  if (!std::isfinite(a.dx) || !std::isfinite(a.dy)) return std::nullopt;
+  const grid::Rect r = grid::object_rect(layout_, sheet_, a, {-layout_.header_width, -layout_.header_height}, 1.0f);
+  return std::pair{std::max(0.0, double{r.left}), std::max(0.0, double{r.top})};
+}
+
+std::optional<BlockRoom::Box> BlockRoom::box(const Anchor& a) const {
+  if (!(a.width > 0) || !(a.height > 0)) return std::nullopt;
+  const std::optional<std::pair<double, double>> c = corner(a);
+  if (!c) return std::nullopt;
+  Box b{c->first, c->second, std::min(double{a.width}, width_ - c->first), std::min(double{a.height}, height_ - c->second)};
+  if (!(b.width >= 1) || !(b.height >= 1)) return std::nullopt;
+  return b;
+}
 
 std::vector<BlockObject> block_objects(const Workbook& workbook, std::size_t sheet_index, const Sheet& sheet,
                                        uint32_t rows, uint32_t cols, bool italian) {
   std::vector<BlockObject> out;
   if (sheet.shapes.empty() && sheet.images.empty() && sheet.charts.empty() && sheet.slicers.empty()) return out;
-  const block_pieces::Room room(sheet, rows, cols);
+  const BlockRoom room(sheet, rows, cols);
   // A drawn object's picture: the part the block shows, two pixels a point.
   const auto drawn = [&](BlockObject& o, const std::vector<word::GraphicItem>& items) {
     o.bytes = chart_fallback_png(items, {static_cast<float>(o.width * block_pieces::kPointsPerPixel),
@@ -323,11 +322,11 @@ std::vector<BlockObject> block_objects(const Workbook& workbook, std::size_t she
     return true;
   };
   for (const Shape& shape : sheet.shapes) {
-    std::optional<BlockObject> o = room.box(shape.anchor);
+    std::optional<BlockObject> o = block_pieces::object_box(room, shape.anchor);
     if (o && drawn(*o, block_pieces::shape_items(shape, workbook))) out.push_back(std::move(*o));
   }
   for (const Image& image : sheet.images) {
-    std::optional<BlockObject> o = room.box(image.anchor);
+    std::optional<BlockObject> o = block_pieces::object_box(room, image.anchor);
     if (!o) continue;
     auto stored = picture_for_export(image.data.view(), image.mime);
     if (!stored) continue;
@@ -336,7 +335,7 @@ std::vector<BlockObject> block_objects(const Workbook& workbook, std::size_t she
     out.push_back(std::move(*o));
   }
   for (const Chart& chart : sheet.charts) {
-    std::optional<BlockObject> o = room.box(chart.anchor);
+    std::optional<BlockObject> o = block_pieces::object_box(room, chart.anchor);
     if (o && drawn(*o, chart_drawing_items(workbook, sheet_index, chart, italian))) out.push_back(std::move(*o));
   }
   if (sheet.slicers.empty()) return out;
@@ -344,7 +343,7 @@ std::vector<BlockObject> block_objects(const Workbook& workbook, std::size_t she
   const std::vector<grid::SlicerPanel> panels =
       grid::slicer_panels(layout, workbook, sheet_index, {-layout.header_width, -layout.header_height}, 1.0f);
   for (std::size_t k = 0; k < panels.size() && k < sheet.slicers.size(); ++k) {
-    std::optional<BlockObject> o = room.box(sheet.slicers[k].anchor);
+    std::optional<BlockObject> o = block_pieces::object_box(room, sheet.slicers[k].anchor);
     if (o && drawn(*o, block_pieces::slicer_items(panels[k], o->x, o->y))) out.push_back(std::move(*o));
   }
   return out;

@@ -31,13 +31,13 @@ namespace shape_pieces {
 
 constexpr double kEmuPerPixel = 9525;
 // The grid's sizes, in pixels at zoom 1.
-constexpr double kShapeOutline = 1;
-constexpr double kLineWidth = 2;
-constexpr double kRoundedRadius = 10;
+constexpr double kShapeOutline = grid::kShapeOutlinePixels;
+constexpr double kLineWidth = grid::kShapeLinePixels;
+constexpr double kRoundedRadius = grid::kRoundedCornerPixels;
 constexpr double kSlicerRadius = 2;
-constexpr double kTextInset = 4;
-constexpr double kDefaultTextPixels = 14;
-constexpr double kIconGlyphShare = 0.82;  // of the box's smaller side
+constexpr double kTextInset = grid::kShapeTextInsetPixels;
+constexpr double kDefaultTextPixels = grid::kShapeTextPixels;
+constexpr double kIconGlyphShare = grid::kIconGlyphShare;
 constexpr int kEllipsePoints = 64;
 // A path of a custom geometry holds at most this many points when read
 // back; longer strokes go on in a new piece.

@@ -14,6 +14,7 @@
 #include "sheet/engine/cf_eval.h"
 #include "sheet/engine/queries.h"
 #include "src/export/docx.h"
+#include "src/export/detail/block_objects.h"
 #include "src/export/detail/docx_charts.h"
 #include "src/export/detail/docx_shapes.h"
 #include "common/package/xml_text.h"
@@ -284,21 +285,17 @@ class TableWriter {
   void objects_xml() {
     if (objects_ == nullptr || !first_row_) return;
     if (sheet_.shapes.empty() && sheet_.images.empty() && sheet_.charts.empty() && sheet_.slicers.empty()) return;
-    layout_ = grid::grid_layout(&sheet_, rows_, cols_, 1.0f);
-    table_width_ = table_height_ = 0;
-    for (uint32_t c = 0; c < cols_; ++c) table_width_ += sheet_.column_width(c);
-    for (uint32_t r = *first_row_; r < rows_; ++r)
-      if (!sheet_.row_hidden(r)) table_height_ += sheet_.row_height(r);
-    const detail::TableRoom room{table_width_, table_height_};
+    room_.emplace(sheet_, rows_, cols_);
+    const detail::TableRoom room{room_->width(), room_->height()};
     for (const Shape& shape : sheet_.shapes) {
-      const std::optional<std::pair<double, double>> corner = corner_of(shape.anchor);
+      const std::optional<std::pair<double, double>> corner = room_->corner(shape.anchor);
       if (!corner) continue;
       for (const detail::WordShape& piece : detail::sheet_shape(shape, corner->first, corner->second, room, workbook_))
         shape_xml(piece, "Forma ");
     }
     pictures_xml();
     charts_xml();
-    for (const detail::WordShape& piece : detail::slicer_shapes(workbook_, sheet_index_, layout_, room))
+    for (const detail::WordShape& piece : detail::slicer_shapes(workbook_, sheet_index_, room_->layout(), room))
       shape_xml(piece, "Filtro dati ");
   }
 
@@ -359,26 +356,12 @@ class TableWriter {
     float width_points = 0, height_points = 0;
   };
 
-  // The place over the table of an object's top-left corner, in pixels,
-  // where the grid draws it (an object placed absolutely keeps its place
-  // whatever rows and columns are hidden before it) and never left of or
-  // above the table; none when the table does not show the cell it lies in.
-  std::optional<std::pair<double, double>> corner_of(const Anchor& a) const {
-    if (a.cell.row >= rows_ || a.cell.col >= cols_ || sheet_.row_hidden(a.cell.row)) return std::nullopt;
-    if (!std::isfinite(a.dx) || !std::isfinite(a.dy)) return std::nullopt;
-    const grid::Rect r = grid::object_rect(layout_, sheet_, a, {-layout_.header_width, -layout_.header_height}, 1.0f);
-    return std::pair{std::max(0.0, double{r.left}), std::max(0.0, double{r.top})};
-  }
-
+  // The frame of the part of an object the table shows; none when the
+  // table shows nothing of it.
   std::optional<Frame> frame_of(const Anchor& a) const {
-    if (!(a.width > 0) || !(a.height > 0)) return std::nullopt;
-    const std::optional<std::pair<double, double>> corner = corner_of(a);
-    if (!corner) return std::nullopt;
-    const auto [x, y] = *corner;
-    const double w = std::min(double{a.width}, table_width_ - x);
-    const double h = std::min(double{a.height}, table_height_ - y);
-    if (!(w >= 1) || !(h >= 1)) return std::nullopt;
-    return frame_at(x, y, w, h);
+    const std::optional<detail::BlockRoom::Box> b = room_->box(a);
+    if (!b) return std::nullopt;
+    return frame_at(b->x, b->y, b->width, b->height);
   }
 
   static Frame frame_at(double x, double y, double w, double h) {
@@ -446,8 +429,7 @@ class TableWriter {
   std::string& out_;
   bool italian_ = false;
   DocxBody* objects_ = nullptr;
-  double table_width_ = 0, table_height_ = 0;
-  grid::GridLayout layout_;  // the grid's, at zoom 1, for the objects' places
+  std::optional<detail::BlockRoom> room_;  // made for a sheet with objects
   uint32_t objects_written_ = 0;
 };
 

@@ -40,17 +40,17 @@ void shape_text_of(Painter& p, const Shape& s, const Rect& r, float zoom, const 
   if (s.text.empty()) return;
   const bool box = s.kind == ShapeType::TextBox;
   paint::FontSpec font;
-  font.size = (s.format.font_size ? *s.format.font_size * 96.0f / 72.0f : 14.0f) * zoom;
+  font.size = (s.format.font_size ? *s.format.font_size * 96.0f / 72.0f : kShapeTextPixels) * zoom;
   if (!(font.size > 0)) return;
   std::optional<paint::Rgba> colour;
   if (s.format.text_color) colour = resolved(*s.format.text_color, theme);
   paint::TextJob job = paint::single_section_job(s.text, font, colour.value_or(paint::opaque(box ? 0x000000 : 0xFFFFFF)));
-  job.wrap_width = std::max(r.width() - 8, 1.0f);
+  job.wrap_width = std::max(r.width() - 2 * kShapeTextInsetPixels, 1.0f);
   const paint::TextSize size = p.measure(job);
   if (size.rows == 0) return;
   paint::ClipScope clip(p, r);
   if (box) {
-    p.text({r.left + 4, r.top + 4}, job);
+    p.text({r.left + kShapeTextInsetPixels, r.top + kShapeTextInsetPixels}, job);
   } else {
     p.text({(r.left + r.right) / 2 - size.width / 2, (r.top + r.bottom) / 2 - size.height / 2}, job);
   }
@@ -60,15 +60,15 @@ void paint_shape(Painter& p, const Shape& s, const Rect& r, float zoom, const Th
   const paint::Rgba none{0, 0, 0, 0};
   const paint::Rgba fill = resolved(s.fill, theme).value_or(none);
   const paint::Rgba line = s.format.no_line ? none : resolved(s.line, theme).value_or(paint::opaque(kObjectLineRgb));
-  const float stroke = std::max(zoom, 0.5f) * 2;
+  const float stroke = std::max(zoom, 0.5f) * kShapeLinePixels;
   switch (s.kind) {
     case ShapeType::Rectangle:
     case ShapeType::TextBox:
     case ShapeType::RoundedRectangle: {
       const float radius =
-          s.kind == ShapeType::RoundedRectangle ? std::clamp(std::round(zoom * 10), 0.0f, 255.0f) : 0.0f;
+          s.kind == ShapeType::RoundedRectangle ? std::clamp(std::round(zoom * kRoundedCornerPixels), 0.0f, 255.0f) : 0.0f;
       if (fill.a != 0) p.fill_rect(r, fill, radius);
-      if (line.a != 0) paint::stroke_inside(p, r, line, 1, radius);
+      if (line.a != 0) paint::stroke_inside(p, r, line, kShapeOutlinePixels, radius);
       break;
     }
     case ShapeType::Ellipse:
@@ -77,7 +77,7 @@ void paint_shape(Painter& p, const Shape& s, const Rect& r, float zoom, const Th
                                         ? ellipse_points(r)
                                         : std::vector<Vec2>{{(r.left + r.right) / 2, r.top}, r.max(), {r.left, r.bottom}};
       if (fill.a != 0) p.fill_polygon(pts, fill);
-      if (line.a != 0) p.stroke_polygon(pts, line, 1);
+      if (line.a != 0) p.stroke_polygon(pts, line, kShapeOutlinePixels);
       break;
     }
     case ShapeType::Line:
@@ -88,7 +88,7 @@ void paint_shape(Painter& p, const Shape& s, const Rect& r, float zoom, const Th
       return;
     case ShapeType::Icon: {
       paint::FontSpec font;
-      font.size = 0.82f * std::min(r.width(), r.height());
+      font.size = static_cast<float>(kIconGlyphShare * std::min(r.width(), r.height()));
       if (!(font.size > 0)) return;
       const paint::TextJob job = paint::single_section_job(std::string(oggetti::icon_glyph(s.text)), font,
                                                            resolved(s.fill, theme).value_or(paint::opaque(0x000000)));

@@ -39,6 +39,17 @@ inline constexpr uint32_t kChartFrameRgb = 0xD7D7D7;
 inline constexpr uint32_t kChartSourceRgb = 0x2E6FD8;  // the selected chart's source ranges
 inline constexpr uint32_t kObjectSelectionRgb = 0x217346;
 
+// How the layer draws a shape, in pixels at zoom 1: the outline of a closed
+// shape, the width of a line or an arrow, a rounded rectangle's corner, the
+// inset of the text from each side, the text's size without one of its
+// own, and an icon's glyph as a share of its box's smaller side.
+inline constexpr float kShapeOutlinePixels = 1;
+inline constexpr float kShapeLinePixels = 2;
+inline constexpr float kRoundedCornerPixels = 10;
+inline constexpr float kShapeTextInsetPixels = 4;
+inline constexpr float kShapeTextPixels = 14;
+inline constexpr double kIconGlyphShare = 0.82;
+
 // The screen position of a cell's top-left corner: the layout's edge inside
 // the shown columns and rows, and past them the last edge plus the sheet's
 // own sizes of the further columns (rows) times the zoom.
