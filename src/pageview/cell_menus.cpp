@@ -201,6 +201,8 @@ void go_to_reference(Application& app, std::string_view reference) {
     return;
   }
   app.commit_cell_edit();
+  // A refusal of an earlier reference says nothing of this one.
+  app.status_text.clear();
   app.switch_page(*page);
   const std::optional<Application::ShownSheet> shown = app.block_showing(sheet);
   if (!shown) return;

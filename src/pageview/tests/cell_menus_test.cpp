@@ -594,6 +594,11 @@ TEST_F(CellMenuRun, GoToASheetOnAnotherPageSwitchesToIt) {
   app.sheet_selection.reset();
   go_to_reference(app, "A1");
   EXPECT_EQ(app.status_text, "Riferimento non valido: A1");
+  // The same reference with its sheet goes there, and the refusal's line
+  // goes with it.
+  go_to_reference(app, "Conti!A1");
+  EXPECT_EQ(app.sheet_selection, (grid::GridSelection{"Conti", 0, 0, 0, 0}));
+  EXPECT_EQ(app.status_text, "");
 }
 
 }  // namespace
