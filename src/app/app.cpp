@@ -528,6 +528,17 @@ bool Application::save() {
   commit_cell_edit();
   if (!file_path && word_file_path && exports::lone_word_block(document) != nullptr)
     return save_word_file(*this);
+  // A Word file whose document gained other blocks is no longer one Word
+  // file: the window says what it will write before asking where, so the
+  // file opened is never replaced by something else behind the user's back.
+  if (!file_path && word_file_path && !is_word_file())
+    status_text = format_ui_text(doc::has_protected_word_block(document)
+                                     ? "Il documento non è più solo il file Word {f}: si salva come documento Tavix "
+                                       "(.tvdoc.json), con il file Word al suo interno protetto dalla sua password. "
+                                       "Scegli dove salvarlo."
+                                     : "Il documento non è più solo il file Word {f}: si salva come documento Tavix "
+                                       "(.tvdoc.json), con il file Word al suo interno. Scegli dove salvarlo.",
+                                 {std::filesystem::path(*word_file_path).filename().string()});
   // Never saved: a document that is one Word file asks for a Word file.
   if (!file_path) return save_word_as();
   return services_.save_document ? services_.save_document(*this) : false;

@@ -452,6 +452,7 @@ class Application {
     std::string path;
     std::string typed;
     bool wrong = false;
+    bool empty = false;  // the last answer was an empty field
   };
   std::optional<WordPassword> word_password;
   // The running data-source jobs, in start order, and the handle their

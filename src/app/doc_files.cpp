@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include <unistd.h>
+
 #include "sheet/engine/file_access.h"
 #include "src/doc/document.h"
 #include "src/doc/word_blocks.h"
@@ -15,6 +17,7 @@
 #include "src/app/word_editors.h"
 #include "src/export/docx.h"
 #include "word/docx/encrypted_package.h"
+#include "word/engine/file_encoding.h"
 #include "word/formats/formats.h"
 
 namespace tavix {
@@ -154,11 +157,32 @@ std::expected<OpenedDocument, OpenFailure> read_word_document_file_with_password
 
 namespace {
 
+// Why a file could not be written, in the user's words where the system's
+// own words say nothing to them: a folder that may not be written and a full
+// disk; any other failure keeps the system's text.
+std::string save_failure_reason(const std::string& path, const std::string& error) {
+  std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (folder.empty()) folder = ".";
+  if (::access(folder.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+    return format_ui_text("non hai il permesso di scrivere nella cartella {d}. Il file non è stato cambiato.",
+                          {folder.string()});
+  if (error.find("No space left") != std::string::npos)
+    return format_ui_text("il disco è pieno. Il file non è stato cambiato.", {});
+  return error;
+}
+
+// A file that holds pictures of the pages (a PDF, a PNG), not a document.
+bool is_page_copy_path(const std::string& path) {
+  std::string ending = std::filesystem::path(path).extension().string();
+  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return ending == ".pdf" || ending == ".png";
+}
+
 // After the document's file was written (or not): the document counts as
 // saved, or the status line says why it is not.
 bool after_saving(Application& app, const std::string& path, const std::expected<void, std::string>& written) {
   if (!written) {
-    app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {written.error()});
+    app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {save_failure_reason(path, written.error())});
     return false;
   }
   app.mark_saved();
@@ -187,17 +211,26 @@ bool save_document_file(Application& app) {
 namespace {
 
 // The block as the Word file `path` names by its ending: the DOCX package
-// for the Word endings (the block's own bytes while unedited, encrypted
-// with the block's password when it came from a protected file), else the
-// writer of the format the ending names; the error text otherwise.
-std::expected<std::string, std::string> word_file_bytes(const doc::WordBlock& block, const std::string& path) {
+// for the Word endings (the block's own bytes only for its own file while
+// nothing about it differs; else written, encrypted with the password the
+// block is saved with), else the writer of the format the ending names; the
+// error text otherwise.
+std::expected<std::string, std::string> word_file_bytes(const doc::WordBlock& block, const std::string& path,
+                                                        bool same_file) {
   std::string ending = std::filesystem::path(path).extension().string();
   if (!ending.empty()) ending.erase(0, 1);
   for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   if (ending.empty() || ending == "docx" || ending == "docm" || ending == "dotx" || ending == "dotm") {
-    std::expected<std::vector<uint8_t>, DocxError> bytes = doc::word_block_docx(block);
+    std::expected<std::vector<uint8_t>, DocxError> bytes = doc::word_block_docx(block, same_file);
     if (!bytes) return std::unexpected(bytes.error().text());
     return std::string(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  }
+  // A PDF of every page and a picture of the first, as the engine's own
+  // Save As writes them.
+  if (ending == "pdf" || ending == "png") {
+    const std::shared_ptr<const word::Document> document = block.document();
+    if (!document) return std::unexpected(format_ui_text("i documenti {f} non si scrivono ancora in questa versione.", {ending}));
+    return word::encode_file_for_save(path, *document, std::nullopt, SaveOptions{});
   }
   const DocumentFormat* format = format_for_extension(ending);
   std::optional<std::expected<std::string, std::string>> written;
@@ -216,7 +249,7 @@ bool save_word_file(Application& app) {
   const doc::WordBlock* block = exports::lone_word_block(app.document);
   if (block == nullptr || !app.word_file_path) return app.save_as();
   const std::string path = *app.word_file_path;
-  std::expected<std::string, std::string> bytes = word_file_bytes(*block, path);
+  std::expected<std::string, std::string> bytes = word_file_bytes(*block, path, true);
   if (!bytes) {
     app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {bytes.error()});
     return false;
@@ -227,10 +260,18 @@ bool save_word_file(Application& app) {
 bool save_word_file_as(Application& app, const std::string& path) {
   const doc::WordBlock* block = exports::lone_word_block(app.document);
   if (block == nullptr) return false;
-  std::expected<std::string, std::string> bytes = word_file_bytes(*block, path);
+  std::expected<std::string, std::string> bytes = word_file_bytes(*block, path, app.word_file_path == path);
   if (!bytes) {
     app.status_text = format_ui_text("Salvataggio non riuscito: {e}", {bytes.error()});
     return false;
+  }
+  // A PDF or a picture is a copy of the document, not the document: it
+  // stays the file it was, with its changes still to save.
+  if (is_page_copy_path(path)) {
+    const std::expected<void, std::string> written = write_file_replacing(path, *bytes);
+    app.status_text = written ? format_ui_text("Salvato in {path}", {path})
+                              : format_ui_text("Salvataggio non riuscito: {e}", {save_failure_reason(path, written.error())});
+    return written.has_value();
   }
   if (!write_saved_file(app, path, *bytes)) return false;
   app.word_file_path = path;

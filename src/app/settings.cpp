@@ -155,6 +155,8 @@ std::expected<AppSettings, std::string> read_settings(const Json& root) {
     if (!zoom) return std::unexpected(zoom.error());
     settings.interface_zoom = *zoom >= 1.0f && *zoom <= 1.5f ? *zoom : 1.0f;
   }
+  if (auto read = read_member(root, "user_name", settings.user_name, read_string); !read)
+    return std::unexpected(read.error());
   return settings;
 }
 
@@ -220,7 +222,8 @@ bool operator==(const AppSettings& a, const AppSettings& b) {
            x->maximized == y->maximized;
   };
   return a.recent == b.recent && a.formula_lang == b.formula_lang && a.pec == b.pec &&
-         same_window(a.window, b.window) && a.interface_zoom == b.interface_zoom;
+         same_window(a.window, b.window) && a.interface_zoom == b.interface_zoom &&
+         a.user_name == b.user_name;
 }
 
 std::optional<std::filesystem::path> settings_path(std::string_view folder) {
@@ -315,6 +318,11 @@ std::string format_settings(const AppSettings& settings) {
   }
   out += ",\n  \"interface_zoom\": ";
   append_float(out, settings.interface_zoom);
+  // Written only once given, so that files without it stay as they were.
+  if (!settings.user_name.empty()) {
+    out += ",\n  \"user_name\": ";
+    append_text(out, settings.user_name);
+  }
   out += "\n}";
   return out;
 }

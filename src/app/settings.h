@@ -54,6 +54,9 @@ struct AppSettings {
   // The size of menus and buttons: 1, 1.25 or 1.5 (View ▸ "Dimensione
   // interfaccia"); a stored value outside 1..1.5 reads as 1.
   float interface_zoom = 1.0f;
+  // The name new comments and tracked changes are signed with ("" : the
+  // system account's full name).
+  std::string user_name;
 };
 
 bool operator==(const AppSettings& a, const AppSettings& b);

@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "src/app/translate.h"
 #include "src/export/docx.h"
 #include "src/doc/text_block.h"
 #include "src/doc/word_blocks.h"
+#include "src/shell/look.h"
 #include "word/engine/recovery_worker.h"
 #include "word/engine/session.h"
 #include "word/render/render.h"
@@ -87,6 +89,10 @@ const word::Document& WordBlockEditor::document() const { return editor->session
 
 uint64_t WordBlockEditor::change_counter() const { return editor->session->change_counter(); }
 
+std::optional<std::string> WordBlockEditor::save_password() const {
+  return editor->session->save_password();
+}
+
 std::unique_ptr<word::ui::Editor> new_word_editor(const word::Document& document, bool page, word::ui::Host host) {
   auto session = std::make_unique<word::Session>(document);
   if (!page) session->set_view_mode(word::ViewMode::Web, false);
@@ -142,6 +148,9 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
   }
   slot->saved_change = slot->editor->session->change_counter();
   apply_interface_locale(*editor->session, interface_locale(app, system_locale_name()));
+  // Comments and tracked changes are signed with the name the settings
+  // give; without one the editor takes the account's person name.
+  if (!app.settings.user_name.empty()) editor->session->set_user_name(app.settings.user_name);
   // The block is named after the file it came from, so its recovery copies
   // and its prompts say which document they are.
   if (std::optional<std::string> name = word_block_file_name(app)) editor->session->set_document_name(std::move(name));
@@ -190,6 +199,11 @@ void leave_word_block(Application& app) {
 
 bool word_block_has_keys(const Application& app) {
   return app.word_canvas_focus && app.active_word_block.has_value() && !app.sheet_active;
+}
+
+bool prompt_holds_keys(const Application& app) {
+  return app.pending_action.has_value() || app.word_password.has_value() || app.recovery_start_prompt ||
+         modal_prompt_open();
 }
 
 bool run_word_command(Application& app, std::string_view id, JsonValue args) {
@@ -364,6 +378,9 @@ void run_word_file_requests(Application& app, WordFileRequests& requests) {
         block = find_word_block(app.document, lone->id);
     if (block != nullptr && block->password != *protection) {
       block->password = std::move(*protection);
+      // The bytes read carry the password they were read with: the next
+      // save writes the package anew, as the password now says.
+      block->original.reset();
       app.modified = true;
     }
   }

@@ -46,6 +46,7 @@ struct WordBlockEditor final : doc::WordSessionDocument {
 
   const word::Document& document() const override;
   uint64_t change_counter() const override;
+  std::optional<std::string> save_password() const override;
 };
 
 // An editor over `document`: a new session holding a copy of it. A block
@@ -75,6 +76,11 @@ void leave_word_block(Application& app);
 // Whether the keys belong to a Word block's canvas: a block is active and
 // its canvas held the focus in the last frame.
 bool word_block_has_keys(const Application& app);
+// Whether one of the window's prompts waits for its answer (save changes, a
+// password, the recovered copies) or any modal prompt is open: while so,
+// the prompt alone takes the keyboard; no key reaches a document, a cell,
+// the ribbon or the mini toolbar, and nothing is drawn over it.
+bool prompt_holds_keys(const Application& app);
 
 // Runs command `id` on the active Word block's editor through its command
 // entry, and asks its canvas to take the focus back. A failure's text goes

@@ -165,6 +165,9 @@ class WordSessionDocument {
   virtual ~WordSessionDocument() = default;
   virtual const word::Document& document() const = 0;
   virtual uint64_t change_counter() const = 0;
+  // The password the session's saves encrypt with (set, changed or removed
+  // by the user since the file was read); none: saved in the clear.
+  virtual std::optional<std::string> save_password() const = 0;
 };
 
 // What every copy of one Word block shares (the block in the document and
@@ -207,6 +210,12 @@ struct WordBlock {
   uint64_t version() const;
   // Whether the document is no longer the one read from `original`.
   bool edited() const;
+  // The password the block's package is written with now: its session's
+  // once one edits it, else the one that opened it.
+  std::optional<std::string> save_password() const;
+  // Whether `original` is still exactly what a save would write: the
+  // document unedited, the same password and the same privacy settings.
+  bool original_holds() const;
   // The session that edits the block from now on, for every copy of it;
   // its document must be the block's at this moment.
   void attach(std::shared_ptr<const WordSessionDocument> session) const;

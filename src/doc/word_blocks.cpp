@@ -46,6 +46,27 @@ bool WordBlock::edited() const {
   return link && link->session && link->session->change_counter() != link->read_change;
 }
 
+std::optional<std::string> WordBlock::save_password() const {
+  if (link && link->session) return link->session->save_password();
+  return password;
+}
+
+bool WordBlock::original_holds() const {
+  if (!original || edited()) return false;
+  // The original bytes carry the password that opened them (none for a
+  // plain package): any other, or a password removed, needs a new package.
+  if (save_password() != password) return false;
+  // Privacy settings change no text and no change counter, yet what the
+  // package holds (authors, dates, properties).
+  if (link && link->session && read) {
+    const word::Settings& now = link->session->document().settings;
+    if (now.remove_personal_info != read->settings.remove_personal_info ||
+        now.remove_date_time != read->settings.remove_date_time)
+      return false;
+  }
+  return true;
+}
+
 void WordBlock::attach(std::shared_ptr<const WordSessionDocument> session) const {
   if (!link) return;
   link->read_change = session ? session->change_counter() : 0;
@@ -102,6 +123,13 @@ bool has_locked_word_block(const CompositeDocument& document) {
   return found;
 }
 
+bool has_protected_word_block(const CompositeDocument& document) {
+  bool found = false;
+  each_word_block(const_cast<CompositeDocument&>(document),
+                  [&](const WordBlock& word) { found = found || word.save_password().has_value(); });
+  return found;
+}
+
 bool unlock_word_blocks(CompositeDocument& document, std::string_view password) {
   // Every block is read first, so that a password that opens some only
   // changes none.
@@ -132,16 +160,22 @@ WordBlock word_block_of(word::Document document, bool page) {
   return block;
 }
 
-std::expected<std::vector<uint8_t>, DocxError> word_block_docx(const WordBlock& block) {
-  // The bytes read while the document is still theirs; a protected file's
-  // bytes are never kept, so this never hands out its package in the clear.
-  if (block.original && !block.edited()) return *block.original;
+std::expected<std::vector<uint8_t>, DocxError> word_block_docx(const WordBlock& block, bool may_copy_original) {
+  // The bytes read while nothing a save writes differs from them; a
+  // protected file's bytes are kept only encrypted, so this never hands out
+  // its package in the clear.
+  if (may_copy_original && block.original_holds()) return *block.original;
   const std::shared_ptr<const word::Document> document = block.document();
-  if (!document) return std::unexpected(block.unreadable.value_or(DocxError::not_word_document("no document")));
+  if (!document) {
+    // Bytes that did not open (a locked package) are saved as they are:
+    // there is nothing else to write.
+    if (block.original && !block.read) return *block.original;
+    return std::unexpected(block.unreadable.value_or(DocxError::not_word_document("no document")));
+  }
   std::expected<std::string, DocxError> written = write_docx_for_app(*document);
   if (!written) return std::unexpected(std::move(written.error()));
-  if (block.password) {
-    written = encrypt_package(*written, *block.password);
+  if (const std::optional<std::string> password = block.save_password()) {
+    written = encrypt_package(*written, *password);
     if (!written) return std::unexpected(std::move(written.error()));
   }
   return std::vector<uint8_t>(written->begin(), written->end());

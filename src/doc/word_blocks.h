@@ -48,6 +48,8 @@ WordBlock word_block_from_docx(std::vector<uint8_t> bytes, bool page = false);
 // Whether a block of the document (any page) holds a protected package
 // it could not open without its password.
 bool has_locked_word_block(const CompositeDocument& document);
+// Whether a Word block of the document (any page) is saved encrypted.
+bool has_protected_word_block(const CompositeDocument& document);
 // Opens every such block with `password`: each then holds its document and
 // the password (its saves stay encrypted with it), and keeps its protected
 // bytes to save while unedited. False, with nothing changed, when the
@@ -55,10 +57,12 @@ bool has_locked_word_block(const CompositeDocument& document);
 bool unlock_word_blocks(CompositeDocument& document, std::string_view password);
 // A block of a document read from any format; it has no original bytes.
 WordBlock word_block_of(word::Document document, bool page = false);
-// What a save writes of the block: the original bytes while the document is
-// the one read from them (also when they did not open), else the document
-// written as a DOCX package.
-std::expected<std::vector<uint8_t>, DocxError> word_block_docx(const WordBlock& block);
+// What a save writes of the block: the original bytes while nothing a save
+// writes differs from them (`WordBlock::original_holds`; also bytes that did
+// not open) and `may_copy_original` (a save to another file or format says
+// no), else the document written as a DOCX package, encrypted with the
+// block's save password when it has one.
+std::expected<std::vector<uint8_t>, DocxError> word_block_docx(const WordBlock& block, bool may_copy_original = true);
 
 // A new document over an empty workbook whose one page holds the file's
 // bytes, unchanged, as a Word block shown as pages, followed by an empty

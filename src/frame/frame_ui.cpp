@@ -503,6 +503,15 @@ std::optional<ImTextureID> pick_icon(std::span<const SizedTexture> set, float wi
 }
 
 void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, FrameUi& ui) {
+  // While a prompt waits for its answer it alone has the keyboard: no
+  // shortcut, cell key, typed letter or paste reaches the document behind
+  // it, only the Enter and Escape the prompt answers to; nor does a zoom.
+  if (prompt_holds_keys(app)) {
+    input.shortcuts.presses.clear();
+    input.shortcuts.events.clear();
+    input.zoom_factor = 1.0f;
+    input.keys = FrameKeys{.enter = input.keys.enter, .escape = input.keys.escape};
+  }
   // A zoom by the wheel over a Word canvas that takes the wheel is its
   // editor's (the canvas reads the wheel itself); anywhere else it is the
   // application's, and the wheel scrolls nothing as well. Never both.

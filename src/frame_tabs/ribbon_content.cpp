@@ -973,14 +973,23 @@ void block_pointer(const char* id, const word::ui::Rect& r) {
 
 // The editor's ribbon in the ribbon strip while its Word block holds the
 // focus; its menus, hints and dialog above everything else of the window.
-void draw_word_ribbon(word::ui::Editor& editor) {
+void draw_word_ribbon(word::ui::Editor& editor, bool prompt_waits) {
   word::ui::UiMemory& memory = editor.chrome;
   // A dialog, pane or File page that closed takes its field's hold on the
   // keyboard with it (the Print page's range kept every typed letter).
   const bool surface = editor.dialog || editor.file_browser || editor.backstage_open || editor.more_colors ||
                        editor.restrict_editing_pane;
   if (std::exchange(memory.fields_surface_open, surface) && !surface) memory.focused_field.clear();
-  const word::ui::UiInput input = word_chrome_input(memory);
+  // Under a window's prompt the chrome sees no pointer and no key: its
+  // tooltips, key tips and fields stay as they are, and what is typed is
+  // the prompt's.
+  word::ui::UiInput input;
+  if (prompt_waits) {
+    input.time = ImGui::GetTime();
+    input.frame = std::uint64_t(ImGui::GetFrameCount());
+  } else {
+    input = word_chrome_input(memory);
+  }
   // Letters typed into the editor's fields bring the interface faces they
   // need, as the page's do (the window builds its fonts again for them).
   if (word::ui::chrome_has_keys(editor)) (void)word::ui::add_interface_fallbacks_for(input.typed);
@@ -1030,7 +1039,11 @@ void draw_word_ribbon(word::ui::Editor& editor) {
                           !(editor.mini_toolbar.last_rect && word::ui::contains(*editor.mini_toolbar.last_rect, input.pointer)) &&
                           !editor.dialog;
     word::ui::update_mini_toolbar_dismissal(editor, press, canvas);
-    word::ui::show_mini_toolbar(ui, editor, canvas);
+    // Never over a prompt.
+    if (prompt_waits)
+      editor.mini_toolbar.last_rect.reset();
+    else
+      word::ui::show_mini_toolbar(ui, editor, canvas);
     if (editor.session->view().read_mode) word::ui::read_mode_page_bar(ui, editor, canvas);
     word::ui::show_ink_replay_bar(ui, editor, canvas);
   }
@@ -1041,9 +1054,10 @@ void draw_word_ribbon(word::ui::Editor& editor) {
   if (editor.more_colors) word::ui::draw_more_colors(ui, editor, screen);
   ui.end_frame();
   memory.last_menu = ui.menu_rect;
-  // Letters typed for key tips or into a dialog's field go nowhere else.
-  if (memory.keytip_phase != 0 || editor.dialog || editor.more_colors || !memory.focused_field.empty() ||
-      editor.panes.search_focus)
+  // Letters typed for key tips or into a dialog's field go nowhere else
+  // (a prompt's letters are the prompt's, drawn after this).
+  if (!prompt_waits && (memory.keytip_phase != 0 || editor.dialog || editor.more_colors || !memory.focused_field.empty() ||
+      editor.panes.search_focus))
     ImGui::GetIO().InputQueueCharacters.resize(0);
   // A preview waiting for the next frame's budget, or a list laid out
   // again at its new size, asks for that frame.
@@ -1057,7 +1071,7 @@ void draw_word_ribbon(word::ui::Editor& editor) {
 
 void draw_ribbon(Application& app) {
   if (word::ui::Editor* editor = active_word_editor(app)) {
-    draw_word_ribbon(*editor);
+    draw_word_ribbon(*editor, prompt_holds_keys(app));
     return;
   }
   const UiFonts& fonts = ui_fonts();

@@ -206,9 +206,10 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
     frame.pointer.pressed = false;
     frame.wheel.events.clear();
   }
-  // While the save prompt waits, the keys are the prompt's: its Return
-  // must not also break the paragraph it is about to save.
-  if (app.pending_action) frame.keys.clear();
+  // While a prompt waits, the keys are the prompt's: a password typed into
+  // it must not also go into the text behind, nor its Return break the
+  // paragraph it is about to save.
+  if (prompt_holds_keys(app)) frame.keys.clear();
   bool leave = false;
   if (active) {
     // Escape closes the editor's menu or dialog first (the window does not
@@ -349,7 +350,9 @@ void word_recovery_offer_window(Application& app) {
   prompt_title_and_text(
       translate_ui_text("Recupera documenti non salvati"),
       translate_ui_text("Alcuni documenti Word non erano salvati quando il programma si è chiuso l'ultima volta."), 420);
-  const bool recover = ImGui::Button(translate_ui_text("Recupera…"));
+  const bool recover = ImGui::Button(translate_ui_text("Recupera…")) ||
+                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
   ImGui::SameLine();
   const bool later =
       ImGui::Button(translate_ui_text("Più tardi")) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));

@@ -143,9 +143,10 @@ void word_password_window(Application& app) {
       format_ui_text("Il documento {p} è protetto da una password: scrivila per aprirlo.", {app.word_password->path})
           .c_str(),
       420);
-  if (app.word_password->wrong) {
+  if (app.word_password->wrong || app.word_password->empty) {
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0xB0, 0x20, 0x20, 0xFF));
-    ImGui::TextUnformatted(translate_ui_text("La password non è corretta."));
+    ImGui::TextUnformatted(app.word_password->empty ? translate_ui_text("Scrivi la password per aprire il documento.")
+                                                    : translate_ui_text("La password non è corretta."));
     ImGui::PopStyleColor();
   }
   // The field takes the keys when the window appears and after a wrong
@@ -155,10 +156,19 @@ void word_password_window(Application& app) {
   ImGui::SetNextItemWidth(420);
   const bool entered = ImGui::InputText("##word_password", &app.word_password->typed,
                                         ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
-  const bool open = ImGui::Button(translate_ui_text("Apri")) || entered;
+  // Enter answers the prompt wherever its focus is, as Escape does.
+  const bool open = ImGui::Button(translate_ui_text("Apri")) || entered ||
+                    ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                    ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
   ImGui::SameLine();
   const bool cancel = ImGui::Button(translate_ui_text("Annulla")) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
-  if (open) {
+  if (open && app.word_password->typed.empty()) {
+    // Nothing to try: the prompt stays and says what it needs.
+    app.word_password->empty = true;
+    app.word_password->wrong = false;
+    ImGui::ClearActiveID();
+    refocus_password = true;
+  } else if (open) {
     const std::string path = app.word_password->path;
     app.open_path(path);  // clears the request, or sets it again after a wrong password
     if (app.word_password) {
@@ -167,6 +177,9 @@ void word_password_window(Application& app) {
       refocus_password = true;
     }
   } else if (cancel) {
+    // The document open so far stays as it was; the line below says why
+    // nothing else opened.
+    app.status_text = format_ui_text("Apertura di {p} annullata: serve la password.", {app.word_password->path});
     app.word_password.reset();
   }
   if (!app.word_password) ImGui::CloseCurrentPopup();

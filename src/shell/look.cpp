@@ -476,6 +476,10 @@ bool begin_centred_prompt(const char* id) {
                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
 }
 
+bool modal_prompt_open() {
+  return ImGui::GetCurrentContext() != nullptr && ImGui::GetTopMostPopupModal() != nullptr;
+}
+
 void prompt_title_and_text(const char* title, const char* text, float width) {
   ImGui::TextUnformatted(title);
   ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + width);

@@ -51,6 +51,9 @@ bool tooltip_due();
 // viewport, without a title bar, sized to its content and fixed in place.
 // True while it shows: the caller draws it and then calls ImGui::EndPopup().
 bool begin_centred_prompt(const char* id);
+// A modal prompt of the toolkit is open (after the last frame): it alone
+// takes the keyboard and the pointer, nothing behind it does.
+bool modal_prompt_open();
 // A prompt's title line, then `text` wrapped `width` points from where it
 // starts.
 void prompt_title_and_text(const char* title, const char* text, float width);

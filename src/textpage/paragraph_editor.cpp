@@ -16,6 +16,7 @@
 #include "src/shell/look.h"
 #include "src/textpage/text_actions.h"
 #include "src/app/translate.h"
+#include "src/app/word_editors.h"
 #include "src/paint/imgui_painter.h"
 #include "src/text/text_format.h"
 
@@ -454,8 +455,9 @@ void paragraph_block_editor(Application& app, std::size_t block_index, std::vect
   }
   bool focused = app.text_focus == id && !app.sheet_active && ed.block == id;
   // The paragraph keeps its caret while a field elsewhere holds the
-  // keyboard, but none of the keys pressed there is its own.
-  const bool field_elsewhere = text_field_elsewhere();
+  // keyboard, or a prompt waits for its answer, but none of the keys
+  // pressed there is its own.
+  const bool field_elsewhere = text_field_elsewhere() || prompt_holds_keys(app);
 
   // 2. The keys that cross paragraph boundaries, before the editor sees them.
   if (focused && !placed_now && !field_elsewhere) {

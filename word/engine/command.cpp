@@ -28,6 +28,12 @@ const CommandSpec* CommandTable::find(std::string_view id) const {
   return &commands_[it->second];
 }
 
+JsonValue recorded_arguments(const JsonValue& args) {
+  JsonValue copy = args;
+  if (copy.is_object()) copy.erase("password");
+  return copy;
+}
+
 namespace {
 
 // The query's words in lower case (split at Unicode white space).

@@ -90,6 +90,12 @@ private:
   std::unordered_map<std::string_view, std::size_t> index_;
 };
 
+// The copy of a command's arguments that a macro step or the Repeat slot
+// keeps: an object loses its top-level "password" (nested members stay as
+// they are), so a password given once is never replayed or listed; any other
+// value is copied whole.
+JsonValue recorded_arguments(const JsonValue& args);
+
 // The most commands a search lists.
 inline constexpr std::size_t kMostCommandMatches = 50;
 

@@ -74,12 +74,12 @@ std::expected<JsonValue, SessionError> Session::dispatch(std::string_view id, co
   // 6
   if (state().macro_recording && !never_recorded(id) &&
       (spec->modifies || starts_with(id, "caret.") || starts_with(id, "select."))) {
-    state().macro_recording->steps.push_back(MacroStep{std::string(id), args.json()});
+    state().macro_recording->steps.push_back(MacroStep{std::string(id), recorded_arguments(args.json())});
   }
   // 7
   if (spec->modifies && id != "edit.repeat" && id != "edit.undo" && id != "edit.redo") {
     if (const TextInsertArgs* typed = args.typed_text()) state().repeat_slot.keep_text(*typed);
-    else state().repeat_slot = MacroStep{std::string(id), args.json()};
+    else state().repeat_slot = MacroStep{std::string(id), recorded_arguments(args.json())};
   }
   // 8
   std::optional<std::pair<Pos, Selection>> left_equation;  // put back when the command fails

@@ -67,6 +67,7 @@ bool Session::typing_run() const { return state_->typing_run; }
 std::uint64_t Session::change_counter() const { return state_->change_counter; }
 std::uint64_t Session::generation() const { return state_->generation; }
 bool Session::modified() const { return state_->modified; }
+const std::optional<std::string>& Session::save_password() const { return state_->save_password; }
 const std::string& Session::notice() const { return state_->notice; }
 const std::optional<CharProps>& Session::typing_format() const { return state_->typing_format; }
 const std::optional<BlockSelection>& Session::block_selection() const { return state_->block_selection; }

@@ -218,6 +218,7 @@ public:
   std::uint64_t change_counter() const;
   std::uint64_t generation() const;
   bool modified() const;
+  const std::optional<std::string>& save_password() const;
   const std::string& notice() const;
   const std::optional<CharProps>& typing_format() const;
   const std::optional<BlockSelection>& block_selection() const;

@@ -128,6 +128,12 @@ std::vector<std::string> editable_fields(const EditorDialog& dialog) {
     if (internal_field(it.key())) continue;
     if (it->is_boolean() || it->is_number() || it->is_string()) out.push_back(it.key());
   }
+  // The state lists its fields by name; a password's confirmation is typed
+  // after the password, so it follows it.
+  const auto confirm = std::find(out.begin(), out.end(), "confirm");
+  const auto password = std::find(out.begin(), out.end(), "password");
+  if (confirm != out.end() && password != out.end() && confirm < password)
+    std::rotate(confirm, confirm + 1, password + 1);
   return out;
 }
 

@@ -834,16 +834,25 @@ bool comments_in_pane(const Editor& editor) {
   return editor.session->view().comments_pane || editor.session->view().track_changes_pane;
 }
 
+std::optional<std::string> account_person_name(std::string_view gecos, std::string_view login) {
+  auto trimmed = [](std::string_view t) {
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    return t;
+  };
+  const std::string_view name = trimmed(gecos.substr(0, gecos.find(',')));
+  if (name.empty() || name == trimmed(login)) return std::nullopt;
+  std::string out(name);
+  if (out.size() > 255) out.resize(255);
+  return out;
+}
+
 void adopt_system_user_name(Session& s) {
-  if (s.user_name() != "Pennavelo User") return;  // the session's own default
-  std::string name;
-  if (const passwd* pw = getpwuid(getuid())) {
-    if (pw->pw_gecos) name = std::string(pw->pw_gecos).substr(0, std::string(pw->pw_gecos).find(','));
-    if (name.find_first_not_of(' ') == std::string::npos && pw->pw_name) name = pw->pw_name;
-  }
-  if (name.find_first_not_of(' ') == std::string::npos) return;
-  if (name.size() > 255) name.resize(255);
-  s.set_user_name(std::move(name));
+  if (s.user_name() != "Pennavelo User") return;  // the session's own default, not a name given
+  const passwd* pw = getpwuid(getuid());
+  if (pw == nullptr) return;
+  if (std::optional<std::string> name = account_person_name(pw->pw_gecos ? pw->pw_gecos : "", pw->pw_name ? pw->pw_name : ""))
+    s.set_user_name(std::move(*name));
 }
 
 void open_new_comment(Editor& editor, const CommandAnswer& result, bool pane_before) {

@@ -243,6 +243,27 @@ TEST_F(DocFilesTest, AFailedSaveLeavesTheOldFileWholeAndKeepsTheChanges) {
   }
 }
 
+// Issue 134: a folder without write permission gave "Permission denied"
+// in English. The reason is the user's, and the old file stays whole.
+TEST_F(DocFilesTest, AFolderThatMayNotBeWrittenIsSaidInItalian) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser writes in every folder";
+  const std::filesystem::path locked = dir_ / "chiusa";
+  std::filesystem::create_directory(locked);
+  const std::string file = (locked / "doc.tvdoc.json").string();
+  Application app = Application::create(services(), std::nullopt);
+  app.file_path = file;
+  ASSERT_TRUE(app.save());
+  const std::string old_bytes = read_file(file);
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  app.modified = true;
+  EXPECT_FALSE(app.save());
+  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+  EXPECT_EQ(app.status_text, "Salvataggio non riuscito: non hai il permesso di scrivere nella cartella " +
+                                 locked.string() + ". Il file non è stato cambiato.");
+  EXPECT_TRUE(app.modified);
+  EXPECT_EQ(read_file(file), old_bytes);
+}
+
 TEST_F(DocFilesTest, AJsonFileThatIsNoDocumentLeavesTheOpenDocumentAlone) {
   struct Case {
     const char* name;

@@ -353,6 +353,45 @@ TEST(WindowLoop, TypingInADialogOutsideItsFieldsLeavesTheCellsAlone) {
   EXPECT_EQ(loop.app.document.input_text_at("Foglio1", 2, 1), "7");
 }
 
+// Issue 134: with "Salvare le modifiche?" open, letters typed went into the
+// active cell behind the dimmed prompt. Every prompt of the window keeps the
+// keys: the cell stays as it was, a password prompt's field takes them, and
+// Escape answers the prompt.
+TEST(WindowLoop, APromptKeepsTheKeysAwayFromTheCellBehindIt) {
+  enum class Prompt { Save, Password, Recovery };
+  for (const Prompt prompt : {Prompt::Save, Prompt::Password, Prompt::Recovery}) {
+    SCOPED_TRACE(static_cast<int>(prompt));
+    HeadlessLoop loop;
+    ImGui::GetIO().KeyMap[ImGuiKey_Escape] = GLFW_KEY_ESCAPE;
+    std::optional<ImVec2> at;
+    open_sheet_at_b3(loop, at);
+    ASSERT_TRUE(at);
+    switch (prompt) {
+      case Prompt::Save: loop.app.pending_action = PendingAction{PendingKind::New}; break;
+      case Prompt::Password: loop.app.word_password = Application::WordPassword{"/tmp/protetto.docx", "", false}; break;
+      case Prompt::Recovery: loop.app.recovery_start_prompt = true; break;
+    }
+    loop.run();
+    loop.type("ab");
+    loop.press(GLFW_KEY_DELETE);
+    EXPECT_FALSE(loop.app.cell_edit.active());
+    EXPECT_EQ(loop.app.document.input_text_at("Foglio1", 2, 1), "");
+    if (prompt == Prompt::Password) {
+      ASSERT_TRUE(loop.app.word_password);
+      EXPECT_EQ(loop.app.word_password->typed, "ab") << "the prompt's own field has the keys";
+    }
+    loop.press(GLFW_KEY_ESCAPE);
+    EXPECT_FALSE(loop.app.pending_action);
+    EXPECT_FALSE(loop.app.word_password);
+    EXPECT_FALSE(loop.app.recovery_start_prompt);
+    // The prompt answered, the same keys go into the cell again.
+    loop.click(*at, 1);
+    loop.type("7");
+    loop.press(GLFW_KEY_ENTER);
+    EXPECT_EQ(loop.app.document.input_text_at("Foglio1", 2, 1), "7");
+  }
+}
+
 // Issue 44: a file opened while the page was scrolled down showed a blank
 // page (the view kept the old scroll). A new document shows from its top.
 TEST(WindowLoop, AReplacedDocumentShowsFromItsTop) {

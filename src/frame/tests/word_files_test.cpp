@@ -638,6 +638,69 @@ TEST_F(WordFilesFrameTest, TrackedChangesAreSignedWithTheUsersNameAsCommentsAre)
   for (const word::Revision& r : saved->document.revisions) EXPECT_NE(r.author, "Pennavelo User");
 }
 
+// Issue 134: a password typed into "Password del documento" also went into
+// the open document at its caret (in its header when the caret was there),
+// and the mini toolbar stayed over the prompt. While any prompt of the
+// window waits, its keys are its own, wherever the caret is: the document
+// is unchanged and unmodified after typing and answering with Escape.
+TEST_F(WordFilesFrameTest, APromptsKeysNeverReachTheDocumentWhereverTheCaretIs) {
+  enum class Prompt { Save, Password, Recovery };
+  enum class Caret { Body, Header, Comment };
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Escape] = kGlfwEscape;
+  io.KeyMap[ImGuiKey_Enter] = 257;
+  io.KeyMap[ImGuiKey_Backspace] = 259;
+  io.KeyMap[ImGuiKey_Delete] = 261;
+  // Escape as the window reads it: the toolkit's key and the frame's flag
+  // the save prompt answers to.
+  const auto escape = [&] {
+    FrameInput input;
+    input.keys.escape = true;
+    io.KeysDown[kGlfwEscape] = true;
+    run(input);
+    io.KeysDown[kGlfwEscape] = false;
+    run();
+  };
+  for (const Caret caret : {Caret::Body, Caret::Header, Caret::Comment}) {
+    for (const Prompt prompt : {Prompt::Save, Prompt::Password, Prompt::Recovery}) {
+      SCOPED_TRACE(std::to_string(int(caret)) + "/" + std::to_string(int(prompt)));
+      app.document = doc::CompositeDocument::new_empty();
+      open(first);
+      word::ui::Editor& e = *editor();
+      // A selection: the mini toolbar shows over it until the prompt comes.
+      for (int i = 0; i < 4; ++i) ASSERT_TRUE(e.run_command("caret.right", JsonValue{{"extend", true}}));
+      if (caret == Caret::Header) ASSERT_TRUE(e.run_command("insert.header", JsonValue::object()));
+      if (caret == Caret::Comment) ASSERT_TRUE(e.run_command("review.newComment", JsonValue::object()));
+      run();
+      run();
+      if (caret == Caret::Header) ASSERT_FALSE(e.session->selection().focus.story.is_body());
+      const std::uint64_t changes = e.session->change_counter();
+      const bool modified = app.modified;
+      switch (prompt) {
+        case Prompt::Save: app.pending_action = PendingAction{PendingKind::New}; break;
+        case Prompt::Password: app.word_password = Application::WordPassword{(folder / "x.docx").string(), "", false}; break;
+        case Prompt::Recovery: app.recovery_start_prompt = true; break;
+      }
+      run();
+      run();
+      type("Riserv4to");
+      key(259);  // Backspace
+      key(261);  // Delete
+      run();
+      EXPECT_FALSE(e.mini_toolbar.last_rect.has_value()) << "no mini toolbar over a prompt";
+      if (prompt == Prompt::Password) {
+        ASSERT_TRUE(app.word_password);
+        EXPECT_EQ(app.word_password->typed, "Riserv4t") << "the prompt's field has the keys";
+      }
+      escape();
+      EXPECT_FALSE(app.pending_action || app.word_password || app.recovery_start_prompt) << "Escape answers it";
+      EXPECT_EQ(e.session->change_counter(), changes) << "no key reached the document";
+      EXPECT_EQ(app.modified, modified);
+      EXPECT_EQ(e.session->document().story_text(word::StoryRef::body()).find("Riserv"), std::string::npos);
+    }
+  }
+}
+
 // The mini toolbar is for the body's selected text: it goes away while a
 // comment on that text is typed.
 TEST_F(WordFilesFrameTest, TheMiniToolbarGoesAwayWhileACommentIsTyped) {
@@ -714,6 +777,69 @@ TEST_F(WordFilesFrameTest, GoingToAPageLeavesTheDocumentSaved) {
   EXPECT_EQ(editor()->session->document().story_text(word::StoryRef::body()), body)
       << "the page number and Enter are the dialog's, not the text's";
   EXPECT_FALSE(app.modified) << title();
+}
+
+// Issue 134: Crittografa con password on an unedited plain file, then
+// Ctrl+S, wrote the original plain bytes and said "Salvato". A password set
+// (or removed), or the privacy settings changed, is a change every save
+// writes: Ctrl+S, the editor's Salva and Salva con nome, whether or not the
+// text changed; the original bytes are written only while nothing differs.
+TEST_F(WordFilesFrameTest, APasswordOrPrivacySetOnAnUneditedFileIsWhatEverySaveWrites) {
+  auto is_compound_file = [](const fs::path& p) { return file_bytes(p).starts_with("\xD0\xCF\x11\xE0"); };
+  auto opens_with = [](const fs::path& p, std::optional<std::string_view> password) {
+    const std::string bytes = file_bytes(p);
+    return read_document(p.string(), bytes, ReadOptions{password}).has_value();
+  };
+  open(first);
+  // Saved untouched, the file keeps its own bytes.
+  chord(kGlfwS, Key::S);
+  EXPECT_EQ(file_bytes(first), first_bytes);
+
+  file_tab("file.encrypt");
+  ASSERT_TRUE(editor()->dialog);
+  editor()->dialog->state["password"] = "Riserv4to";
+  editor()->dialog->state["confirm"] = "Riserv4to";
+  ASSERT_TRUE(word::ui::confirm_dialog(*editor()));
+  run();
+  chord(kGlfwS, Key::S);
+  EXPECT_TRUE(is_compound_file(first)) << app.status_text;
+  EXPECT_FALSE(opens_with(first, std::nullopt));
+  EXPECT_TRUE(opens_with(first, "Riserv4to"));
+  // The editor's Salva and its Salva con nome to a new name right after.
+  fs::remove(first);
+  file_tab("file.save");
+  EXPECT_TRUE(is_compound_file(first)) << app.status_text;
+  const fs::path copy = folder / "copia.docx";
+  save_answer = copy.string();
+  file_tab("file.saveAs");
+  EXPECT_TRUE(is_compound_file(copy)) << app.status_text;
+  EXPECT_TRUE(opens_with(copy, "Riserv4to"));
+
+  // The password removed: a plain package again, without a text edit.
+  file_tab("file.encrypt", JsonValue{{"password", nullptr}});
+  chord(kGlfwS, Key::S);
+  EXPECT_TRUE(file_bytes(copy).starts_with("PK\x03\x04"));
+  EXPECT_TRUE(opens_with(copy, std::nullopt));
+
+  // Personal information removed on an unedited file: the comment's author
+  // leaves the package.
+  const fs::path commented = folder / "commenti.docx";
+  fs::copy_file(fs::path(TAVIX_WORD_FIXTURES) / "writer-features.docx", commented);
+  open(commented);
+  ASSERT_TRUE(editor()->run_command("file.privacyOptions", JsonValue{{"removePersonalInfo", true}, {"removeDateTime", true}}));
+  run();
+  const fs::path clean = folder / "pulito.docx";
+  save_answer = clean.string();
+  file_tab("file.saveAs");
+  ASSERT_TRUE(fs::exists(clean)) << app.status_text;
+  const std::string bytes = file_bytes(clean);
+  auto read = read_document(clean.string(), bytes, ReadOptions{});
+  ASSERT_TRUE(read);
+  ASSERT_FALSE(read->document.comments.empty());
+  for (const auto& [id, c] : read->document.comments) {
+    EXPECT_EQ(c.author, "Author");
+    EXPECT_EQ(c.date, "");
+  }
 }
 
 }  // namespace word_files_frames

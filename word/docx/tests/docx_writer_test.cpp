@@ -101,6 +101,14 @@ TEST_P(FixtureRoundTrip, ReadWriteReadKeepsTheDocumentAndASecondWriteItsBytes) {
   expect_valid_package(*written);
   auto second = open_docx(*written);
   ASSERT_TRUE(second.has_value()) << second.error().text();
+  // A comment read without a durable id gets one in the write (with its
+  // date as the UTC date when that ends in "Z"): the one difference the
+  // first write may make.
+  for (auto& [id, c] : first->comments)
+    if (auto again = second->comments.find(id); again != second->comments.end() && !c.durable_id) {
+      c.durable_id = again->second.durable_id;
+      if (!c.date_utc && c.date.ends_with('Z')) c.date_utc = again->second.date_utc;
+    }
   const std::string a = json_of(*first), b = json_of(*second);
   EXPECT_TRUE(a == b) << first_difference(a, b);
   if (a != b && std::getenv("DOCX_WRITER_DUMP")) {

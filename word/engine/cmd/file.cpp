@@ -8,6 +8,7 @@
 #include "common/text/ascii.h"
 #include "word/engine/command.h"
 #include "word/engine/detail/file_commands.h"
+#include "word/engine/file_encoding.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
@@ -404,6 +405,12 @@ void register_file_commands(std::vector<CommandSpec>& out) {
   out.push_back(*close);
   register_properties_commands(out);
   out.insert(out.end(), close + 1, records.end());
+}
+
+std::expected<std::string, std::string> encode_file_for_save(const std::string& target, const Document& document,
+                                                             std::optional<std::string_view> password,
+                                                             const tavix::SaveOptions& options) {
+  return encode_for_save(target, document, password, options);
 }
 
 }  // namespace tavix::word

@@ -150,6 +150,27 @@ TEST(Repeat, RunsTheSlotAgain) {
   EXPECT_EQ(s.repeat_slot(), (MacroStep{"format.size", J(R"({"size": "huge"})")}));
 }
 
+TEST(Macros, NoRecordedStepOrRepeatKeepsAPassword) {
+  // The copy itself: only a top-level "password" goes; nested ones and
+  // values that are not objects stay whole.
+  EXPECT_EQ(recorded_arguments(J(R"({"path": "/tmp/a.docx", "password": "x"})")), J(R"({"path": "/tmp/a.docx"})"));
+  EXPECT_EQ(recorded_arguments(J(R"({"options": {"password": "x"}})")), J(R"({"options": {"password": "x"}})"));
+  EXPECT_EQ(recorded_arguments(J(R"(["password"])")), J(R"(["password"])"));
+  EXPECT_EQ(recorded_arguments(JsonValue()), JsonValue());
+
+  Session s(Document::from_plain_text("Uno due"));
+  ASSERT_TRUE(s.execute("tools.recordMacro", J(R"({"name": "chiuso"})")));
+  ASSERT_TRUE(s.execute("review.restrict", J(R"({"mode": "readOnly", "password": "Riserv4to"})")));
+  EXPECT_EQ(s.repeat_slot(), (MacroStep{"review.restrict", J(R"({"mode": "readOnly"})")}));
+  ASSERT_TRUE(s.execute("review.restrict", J(R"({"stop": true, "password": "Riserv4to"})")));
+  ASSERT_TRUE(s.execute("file.encrypt", J(R"({"password": "Riserv4to"})")));
+  ASSERT_TRUE(s.execute("tools.recordMacro", JsonValue::object()));
+  auto listed = s.execute("tools.macros", JsonValue::object());
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->dump().find("Riserv4to"), std::string::npos) << listed->dump();
+  EXPECT_EQ(s.repeat_slot()->args.dump().find("Riserv4to"), std::string::npos);
+}
+
 TEST(Macros, StepParsing) {
   EXPECT_EQ(tools_cmd::parse_macro_step(J(R"({"command": "caret.left"})")),
             (MacroStep{"caret.left", JsonValue::object()}));

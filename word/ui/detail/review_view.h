@@ -115,8 +115,13 @@ bool comment_box_has_focus(const Editor& editor);
 // Whether the reviewing pane lists the comments (and holds the box typed in
 // while no balloon shows).
 bool comments_in_pane(const Editor& editor);
-// While the user name is still the program's own, the account's name takes
-// its place (the Options then show it); comments and changes carry it.
+// The name of a person the account's GECOS entry gives (its first field,
+// trimmed); none when it gives none or only repeats the login name: a bare
+// login ("root") names an account, not a person.
+std::optional<std::string> account_person_name(std::string_view gecos, std::string_view login);
+// While the user name is still the program's own, the account's person
+// name takes its place (the Options then show it); comments and changes
+// carry it.
 void adopt_system_user_name(Session& s);
 // After a new comment: its balloon, or the reviewing pane when the balloons
 // are off, opens with the caret in its box.

@@ -184,6 +184,12 @@ TEST_F(DialogFixture, PasswordIsShownMasked) {
   d.frame();
   EXPECT_FALSE(d.shows("segreto"));
   EXPECT_TRUE(d.shows("*******"));
+  // The password is typed first, its confirmation below it.
+  EXPECT_EQ(editable_fields(*editor->dialog), (std::vector<std::string>{"password", "confirm"}));
+  const auto password = d.text_at("Password");
+  const auto confirm = d.text_at("Confirm");
+  ASSERT_TRUE(password && confirm);
+  EXPECT_LT(password->y, confirm->y);
 }
 
 TEST_F(DialogFixture, SaveChangesPromptAsksBeforeReplacing) {

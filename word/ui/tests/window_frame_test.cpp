@@ -4,6 +4,9 @@
 // status line in Italian.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +17,7 @@
 #include "common/crypto/crypto.h"
 #include "word/engine/editor_options.h"
 #include "word/engine/params.h"
+#include "word/ui/detail/review_view.h"
 #include "word/fonts/fontdb.h"
 #include "word/fonts/tests/font_fixtures.h"
 #include "word/ui/detail/find_dialog.h"
@@ -133,7 +137,30 @@ TEST_F(WindowFixture, ANewCommentIsSignedWithTheAccountsNameInsteadOfThePrograms
   ASSERT_EQ(session().user_name(), "Pennavelo User");
   select("alpha");
   ASSERT_TRUE(editor->run_command("review.newComment", JsonValue{{"text", "x"}}));
-  EXPECT_NE(session().document().comments.begin()->second.author, "Pennavelo User");
+  // The account's person name when it has one; never its bare login.
+  const passwd* pw = getpwuid(getuid());
+  ASSERT_NE(pw, nullptr);
+  const std::string author = session().document().comments.begin()->second.author;
+  EXPECT_EQ(author, account_person_name(pw->pw_gecos ? pw->pw_gecos : "", pw->pw_name).value_or("Pennavelo User"));
+  EXPECT_NE(author, pw->pw_name);
+}
+
+// Issue 134: an account without a full name signed comments with its login
+// ("root"). Only a person's name is taken.
+TEST(AccountPersonName, TheFirstGecosFieldUnlessItIsTheLogin) {
+  struct Case {
+    std::string_view gecos, login;
+    std::optional<std::string> name;
+  };
+  const Case cases[] = {
+      {"Mario Rossi,,,", "mario", "Mario Rossi"}, {" Anna Bianchi ", "anna", "Anna Bianchi"},
+      {"root", "root", std::nullopt},             {"", "root", std::nullopt},
+      {",,,", "mario", std::nullopt},             {"Ospite", "guest", "Ospite"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gecos);
+    EXPECT_EQ(account_person_name(c.gecos, c.login), c.name);
+  }
 }
 
 // ---------------------------------------------------------------- find, replace, go to

@@ -719,16 +719,8 @@ std::expected<void, DocxError> read_comments(DocxReadContext& ctx, std::string_v
       auto it = by_para.find(std::string(attr_by_local(*e, "paraId").value_or("")));
       if (it == by_para.end()) continue;
       std::string_view d = attr_by_local(*e, "durableId").value_or("");
-      if (!d.empty() && d.front() == '+') d.remove_prefix(1);
-      if (d.empty() || d.size() > 8) continue;
-      uint64_t v = 0;
-      bool ok = true;
-      for (char ch : d) {
-        int digit = (ch >= '0' && ch <= '9') ? ch - '0' : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10 : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10 : -1;
-        if (digit < 0) ok = false;
-        v = v * 16 + static_cast<uint64_t>(std::max(digit, 0));
-      }
-      if (!ok || v < 1 || v > 0x7FFFFFFE) continue;
+      if (!parse_durable_id(d)) continue;
+      if (d.front() == '+') d.remove_prefix(1);
       std::string upper = upper_ascii(d);
       comments[it->second].durable_id = upper;
       by_durable[upper] = it->second;

@@ -120,4 +120,18 @@ std::string comment_reference_style_id(const word::StyleSheet& styles) {
   return "CommentReference";
 }
 
+std::optional<std::uint32_t> parse_durable_id(std::string_view text) {
+  if (text.empty() || text.size() > 8) return std::nullopt;
+  if (text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char ch : text) {
+    int digit = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<std::uint64_t>(digit);
+  }
+  if (value < 1 || value > 0x7FFFFFFE) return std::nullopt;
+  return static_cast<std::uint32_t>(value);
+}
+
 }  // namespace tavix

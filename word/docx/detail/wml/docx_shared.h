@@ -39,5 +39,9 @@ std::string comment_reference_style_id(const word::StyleSheet& styles);
 // mc:AlternateContent whose first choice holds a w:drawing with an
 // a:graphic in it. Defined with the writer's kept-markup parsing.
 bool kept_xml_has_drawing(std::string_view xml);
+// The value of a comment's durable id: 1 to 8 characters, one optional
+// leading "+", the rest hexadecimal digits (either case), the value from 1
+// to 7FFFFFFE; none otherwise (a lone "+" or "-" included).
+std::optional<std::uint32_t> parse_durable_id(std::string_view text);
 
 }  // namespace tavix

@@ -1205,7 +1205,10 @@ void write_paragraph(Writer& w, std::string& out, const Paragraph& p, Context& c
 }
 
 void write_paragraph_once(Writer& w, std::string& out, const Paragraph& p, Context& ctx, bool drop_cap_letter) {
-  write_start_tag(out, "w:p");
+  if (auto id = w.comment_paragraph_ids.find(&p); id != w.comment_paragraph_ids.end())
+    write_start_tag(out, "w:p", {{"w14:paraId", id->second}, {"w14:textId", "77777777"}});
+  else
+    write_start_tag(out, "w:p");
   std::string ppr;
   std::optional<XmlAttrs> num_change;
   if (p.props->num_change) {

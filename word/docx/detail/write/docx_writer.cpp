@@ -87,6 +87,25 @@ std::string rel_type(std::string_view last) { return std::string(kRelBase) + std
 
 XmlAttrs namespace_declarations() { return document_namespace_attrs(); }
 
+namespace {
+
+std::string hex8(std::uint32_t v) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out(8, '0');
+  for (int i = 7; i >= 0; --i, v >>= 4) out[static_cast<std::size_t>(i)] = kDigits[v & 0xF];
+  return out;
+}
+
+// The last paragraph of a story, passing over tables at its end.
+const word::Paragraph* last_story_paragraph(const word::BlockList& blocks) {
+  for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+    if (const word::Paragraph* p = (*it)->para()) return p;
+  return nullptr;
+}
+
+}  // namespace
+
+
 std::string dec(std::int64_t v) { return std::to_string(v); }
 
 std::int64_t round_away(double v) {
@@ -544,7 +563,7 @@ std::string write_font_table(const std::vector<std::string>& roman) {
   return out;
 }
 
-std::string write_core_part(const word::CoreProps& c) {
+std::string write_core_part(const word::CoreProps& c, bool remove_personal_info) {
   std::string out(XML_DECLARATION);
   write_start_tag(out, "cp:coreProperties",
                   {{"xmlns:cp", "http://schemas.openxmlformats.org/package/2006/metadata/core-properties"},
@@ -552,19 +571,23 @@ std::string write_core_part(const word::CoreProps& c) {
                    {"xmlns:dcterms", "http://purl.org/dc/terms/"},
                    {"xmlns:dcmitype", "http://purl.org/dc/dcmitype/"},
                    {"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"}});
-  auto text = [&](const char* name, const std::string& v) {
-    if (!v.empty()) write_text_element(out, name, {}, v);
-  };
   using C = word::CoreProps;
-  static constexpr std::pair<const char*, std::string C::*> kTexts[] = {
-      {"dc:title", &C::title},       {"dc:subject", &C::subject},         {"dc:creator", &C::creator},
-      {"cp:keywords", &C::keywords}, {"dc:description", &C::description}, {"cp:lastModifiedBy", &C::last_modified_by},
+  struct Field {
+    const char* name;
+    std::string C::*text;
+    bool personal;  // left out when the document asks for personal information to be removed
   };
-  for (const auto& [name, field] : kTexts) text(name, c.*field);
+  static constexpr Field kTexts[] = {
+      {"dc:title", &C::title, false},           {"dc:subject", &C::subject, false},
+      {"dc:creator", &C::creator, true},        {"cp:keywords", &C::keywords, false},
+      {"dc:description", &C::description, false}, {"cp:lastModifiedBy", &C::last_modified_by, true},
+      {"cp:category", &C::category, false},
+  };
+  for (const Field& f : kTexts)
+    if (!(c.*f.text).empty() && !(f.personal && remove_personal_info)) write_text_element(out, f.name, {}, c.*f.text);
   if (c.revision != 0) write_text_element(out, "cp:revision", {}, dec(c.revision));
   if (!c.created.empty()) write_text_element(out, "dcterms:created", {{"xsi:type", "dcterms:W3CDTF"}}, c.created);
   if (!c.modified.empty()) write_text_element(out, "dcterms:modified", {{"xsi:type", "dcterms:W3CDTF"}}, c.modified);
-  text("cp:category", c.category);
   write_end_tag(out, "cp:coreProperties");
   return out;
 }
@@ -581,17 +604,27 @@ std::string write_app_part(const word::Document& doc) {
                   {{"xmlns", "http://schemas.openxmlformats.org/officeDocument/2006/extended-properties"},
                    {"xmlns:vt", "http://schemas.openxmlformats.org/officeDocument/2006/docPropsVTypes"}});
   write_text_element(out, "Application", {}, "Tavix");
-  const std::string kept = kept_text(doc, "pennavelo:app.kept");
+  write_text_element(out, "Words", {}, dec(static_cast<std::int64_t>(doc.body_word_count())));
+  write_text_element(out, "Paragraphs", {}, dec(static_cast<std::int64_t>(doc.body_paragraph_count())));
+  write_text_element(out, "DocSecurity", {}, "0");
+  // The opened file's own extended properties that the model does not
+  // cover: only the known names, from the first lines kept, and never the
+  // people's names when the document asks for them to be removed.
+  static constexpr std::string_view kKept[] = {"Template", "Manager", "Company", "HyperlinkBase",
+                                               "ScaleCrop", "LinksUpToDate", "SharedDoc", "HyperlinksChanged"};
+  const std::string kept = docx_detail::lossy_utf8(kept_text(doc, "pennavelo:app.kept"));
   std::size_t start = 0;
-  while (start < kept.size()) {
+  for (int line_number = 0; line_number < 8 && start < kept.size(); ++line_number) {
     std::size_t end = kept.find('\n', start);
     if (end == std::string::npos) end = kept.size();
     std::string_view line(kept.data() + start, end - start);
     start = end + 1;
-    auto tab = line.find('\t');
-    if (tab == std::string_view::npos || tab == 0) continue;
-    std::string_view name = line.substr(0, tab);
-    if (name.find_first_of("<>&\"' ") != std::string_view::npos) continue;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const auto tab = line.find('\t');
+    if (tab == std::string_view::npos) continue;
+    const std::string_view name = line.substr(0, tab);
+    if (std::find(std::begin(kKept), std::end(kKept), name) == std::end(kKept)) continue;
+    if (doc.settings.remove_personal_info && (name == "Manager" || name == "Company")) continue;
     write_text_element(out, name, {}, line.substr(tab + 1));
   }
   write_end_tag(out, "Properties");
@@ -985,6 +1018,127 @@ std::string write_bibliography_item(const word::Document& doc) {
 
 }  // namespace
 
+namespace {
+
+// The root start tag of a comment extension part: its own declarations only.
+std::string extension_part_start(std::string_view root, XmlAttrs declarations) {
+  std::string out(XML_DECLARATION);
+  write_start_tag(out, root, declarations);
+  return out;
+}
+
+// The four comment parts. Each comment's last paragraph gets its paraId
+// before the comment stories are written, so that the paragraph writer
+// gives it to the start tag; the extension parts key on those ids. A
+// document that asks for personal information or dates to be removed
+// writes every author "Author" with initials "A", and no date.
+void write_comment_parts(Writer& w, Rels& doc_rels, PartList& pkg) {
+  const word::Document& doc = w.doc;
+  const bool personal = doc.settings.remove_personal_info;
+  const bool dates = doc.settings.remove_date_time;
+  std::vector<std::pair<std::uint32_t, std::string>> para_list;
+  std::map<std::uint32_t, std::string> para_ids;
+  std::uint32_t i = 0;
+  for (const auto& [id, c] : doc.comments) {
+    const std::uint32_t number = i++;
+    auto part = doc.parts.find(c.part);
+    if (part == doc.parts.end()) continue;
+    const word::Paragraph* last = last_story_paragraph(part->second.blocks);
+    if (last == nullptr) continue;
+    std::string para_id = hex8(0x10000001u + number);
+    w.comment_paragraph_ids[last] = para_id;
+    para_ids[id] = para_id;
+    para_list.emplace_back(id, std::move(para_id));
+  }
+
+  Rels rels;
+  std::string out = part_start("w:comments");
+  for (const auto& [id, c] : doc.comments) {
+    XmlAttrs a{{"w:id", dec(id)}};
+    a.emplace_back("w:author", personal ? std::string("Author") : c.author.empty() ? std::string("Unknown") : c.author);
+    if (!c.date.empty() && !dates) a.emplace_back("w:date", c.date);
+    if (personal) a.emplace_back("w:initials", "A");
+    else if (!c.initials.empty()) a.emplace_back("w:initials", c.initials);
+    write_start_tag(out, "w:comment", a);
+    auto part = doc.parts.find(c.part);
+    // A comment without text still holds its one empty paragraph.
+    const word::BlockList empty{word::Block::shared(word::Paragraph::make())};
+    write_blocks(w, out, part != doc.parts.end() && !part->second.blocks.empty() ? part->second.blocks : empty, rels, 0);
+    write_end_tag(out, "w:comment");
+  }
+  write_end_tag(out, "w:comments");
+  // The ids belong to this part's paragraphs only: a paragraph handle the
+  // body shares gets none there.
+  w.comment_paragraph_ids.clear();
+  doc_rels.add(rel_type("comments"), "comments.xml");
+  pkg.add("word/comments.xml", std::move(out),
+          "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml", rels);
+
+  constexpr std::string_view kMc = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+  std::string ext = extension_part_start(
+      "w15:commentsEx", {{"xmlns:w15", "http://schemas.microsoft.com/office/word/2012/wordml"}, {"xmlns:mc", std::string(kMc)}});
+  for (const auto& [id, para_id] : para_list) {
+    const word::Comment& c = doc.comments.at(id);
+    XmlAttrs a{{"w15:paraId", para_id}};
+    if (c.parent && para_ids.contains(*c.parent)) a.emplace_back("w15:paraIdParent", para_ids[*c.parent]);
+    a.emplace_back("w15:done", c.resolved ? "1" : "0");
+    write_empty_element(ext, "w15:commentEx", a);
+  }
+  write_end_tag(ext, "w15:commentsEx");
+  doc_rels.add("http://schemas.microsoft.com/office/2011/relationships/commentsExtended", "commentsExtended.xml");
+  pkg.add("word/commentsExtended.xml", std::move(ext),
+          "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtended+xml", {});
+  if (para_list.empty()) return;
+
+  // Durable ids: a comment keeps its own while valid and not given yet in
+  // this write; any other gets the next number that no comment stores.
+  std::set<std::string> stored;
+  for (const auto& [id, c] : doc.comments)
+    if (c.durable_id) stored.insert(*c.durable_id);
+  std::set<std::string> given;
+  std::uint32_t counter = 0x10000000u;
+  std::string ids = extension_part_start("w16cid:commentsIds", {{"xmlns:mc", std::string(kMc)},
+                                                                {"xmlns:w16cid", "http://schemas.microsoft.com/office/word/2016/wordml/cid"},
+                                                                {"mc:Ignorable", "w16cid"}});
+  std::string exts = extension_part_start("w16cex:commentsExtensible",
+                                          {{"xmlns:mc", std::string(kMc)},
+                                           {"xmlns:w16cex", "http://schemas.microsoft.com/office/word/2018/wordml/cex"},
+                                           {"mc:Ignorable", "w16cex"}});
+  for (const auto& [id, para_id] : para_list) {
+    const word::Comment& c = doc.comments.at(id);
+    std::string durable;
+    if (std::optional<std::uint32_t> own = c.durable_id ? parse_durable_id(*c.durable_id) : std::nullopt;
+        own && !given.contains(hex8(*own))) {
+      durable = hex8(*own);
+    } else {
+      do {
+        if (counter != 0xFFFFFFFFu) ++counter;
+        durable = hex8(counter);
+      } while ((given.contains(durable) || stored.contains(durable)) && counter != 0xFFFFFFFFu);
+    }
+    given.insert(durable);
+    std::optional<std::string> utc;
+    if (!dates) {
+      if (c.date_utc) utc = *c.date_utc;
+      else if (!c.date.empty() && c.date.back() == 'Z') utc = c.date;
+    }
+    write_empty_element(ids, "w16cid:commentId", {{"w16cid:paraId", para_id}, {"w16cid:durableId", durable}});
+    XmlAttrs a{{"w16cex:durableId", durable}};
+    if (utc) a.emplace_back("w16cex:dateUtc", *utc);
+    write_empty_element(exts, "w16cex:commentExtensible", a);
+  }
+  write_end_tag(ids, "w16cid:commentsIds");
+  write_end_tag(exts, "w16cex:commentsExtensible");
+  doc_rels.add("http://schemas.microsoft.com/office/2016/09/relationships/commentsIds", "commentsIds.xml");
+  pkg.add("word/commentsIds.xml", std::move(ids),
+          "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsIds+xml", {});
+  doc_rels.add("http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible", "commentsExtensible.xml");
+  pkg.add("word/commentsExtensible.xml", std::move(exts),
+          "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtensible+xml", {});
+}
+
+}  // namespace
+
 std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::Document& source, DocxKind kind,
                                                                     std::vector<std::string>* warnings) {
   std::optional<word::Document> cleaned;
@@ -1162,72 +1316,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   notes(false);
 
   // Comments, with the paragraph ids of their last paragraphs.
-  if (!doc.comments.empty()) {
-    Rels rels;
-    std::string out = part_start("w:comments");
-    std::map<std::uint32_t, std::string> para_ids;
-    std::uint32_t counter = 0;
-    for (const auto& [id, c] : doc.comments) {
-      XmlAttrs a{{"w:id", dec(id)}, {"w:author", c.author}};
-      if (!c.date.empty()) a.emplace_back("w:date", c.date);
-      if (!c.initials.empty()) a.emplace_back("w:initials", c.initials);
-      write_start_tag(out, "w:comment", a);
-      std::string story;
-      auto part = doc.parts.find(c.part);
-      word::BlockList empty{word::Block::shared(word::Paragraph::make())};
-      const word::BlockList& blocks = part != doc.parts.end() && !part->second.blocks.empty() ? part->second.blocks : empty;
-      write_blocks(w, story, blocks, rels, 0);
-      // The last paragraph's start tag gets the paragraph id.
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "%08X", static_cast<unsigned>(0x10000000u + (++counter)));
-      para_ids[id] = buf;
-      auto pos = story.rfind("<w:p>");
-      auto pos2 = story.rfind("<w:p ");
-      if (pos == std::string::npos || (pos2 != std::string::npos && pos2 > pos)) pos = pos2;
-      if (pos != std::string::npos && pos == story.rfind("<w:p")) {
-        story.insert(pos + 4, std::string(" w14:paraId=\"") + buf + "\" w14:textId=\"77777777\"");
-      }
-      out += story;
-      write_end_tag(out, "w:comment");
-    }
-    write_end_tag(out, "w:comments");
-    doc_rels.add(rel_type("comments"), "comments.xml");
-    pkg.add("word/comments.xml", std::move(out),
-            "application/vnd.openxmlformats-officedocument.wordprocessingml.comments+xml", rels);
-    std::string ext = part_start("w15:commentsEx");
-    for (const auto& [id, c] : doc.comments) {
-      XmlAttrs a{{"w15:paraId", para_ids[id]}};
-      if (c.parent && para_ids.contains(*c.parent)) a.emplace_back("w15:paraIdParent", para_ids[*c.parent]);
-      a.emplace_back("w15:done", c.resolved ? "1" : "0");
-      write_empty_element(ext, "w15:commentEx", a);
-    }
-    write_end_tag(ext, "w15:commentsEx");
-    doc_rels.add("http://schemas.microsoft.com/office/2011/relationships/commentsExtended", "commentsExtended.xml");
-    pkg.add("word/commentsExtended.xml", std::move(ext),
-            "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtended+xml", {});
-    bool durable = std::any_of(doc.comments.begin(), doc.comments.end(), [](const auto& c) { return c.second.durable_id.has_value(); });
-    if (durable) {
-      std::string ids = part_start("w16cid:commentsIds");
-      ids.insert(ids.size() - 1, " xmlns:w16cid=\"http://schemas.microsoft.com/office/word/2016/wordml/cid\"");
-      std::string exts = part_start("w16cex:commentsExtensible");
-      exts.insert(exts.size() - 1, " xmlns:w16cex=\"http://schemas.microsoft.com/office/word/2018/wordml/cex\"");
-      for (const auto& [id, c] : doc.comments) {
-        if (!c.durable_id) continue;
-        write_empty_element(ids, "w16cid:commentId", {{"w16cid:paraId", para_ids[id]}, {"w16cid:durableId", *c.durable_id}});
-        XmlAttrs a{{"w16cex:durableId", *c.durable_id}};
-        if (c.date_utc) a.emplace_back("w16cex:dateUtc", *c.date_utc);
-        write_empty_element(exts, "w16cex:commentExtensible", a);
-      }
-      write_end_tag(ids, "w16cid:commentsIds");
-      write_end_tag(exts, "w16cex:commentsExtensible");
-      doc_rels.add("http://schemas.microsoft.com/office/2016/09/relationships/commentsIds", "commentsIds.xml");
-      pkg.add("word/commentsIds.xml", std::move(ids),
-              "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsIds+xml", {});
-      doc_rels.add("http://schemas.microsoft.com/office/2018/08/relationships/commentsExtensible", "commentsExtensible.xml");
-      pkg.add("word/commentsExtensible.xml", std::move(exts),
-              "application/vnd.openxmlformats-officedocument.wordprocessingml.commentsExtensible+xml", {});
-    }
-  }
+  if (!doc.comments.empty()) write_comment_parts(w, doc_rels, pkg);
 
   // Styles and numbering.
   doc_rels.add(rel_type("styles"), "styles.xml");
@@ -1324,7 +1413,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   package_rels.add("http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
                    "docProps/core.xml");
   package_rels.add(rel_type("extended-properties"), "docProps/app.xml");
-  pkg.add("docProps/core.xml", write_core_part(doc.core),
+  pkg.add("docProps/core.xml", write_core_part(doc.core, doc.settings.remove_personal_info),
           "application/vnd.openxmlformats-package.core-properties+xml", {});
   pkg.add("docProps/app.xml", write_app_part(doc),
           "application/vnd.openxmlformats-officedocument.extended-properties+xml", {});

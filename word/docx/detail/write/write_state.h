@@ -107,6 +107,9 @@ struct Writer {
   std::vector<std::string> warnings;
 
   std::string comment_style;
+  // The last paragraph of each comment story and its paraId, which the
+  // paragraph writer gives its start tag while the comments are written.
+  std::unordered_map<const word::Paragraph*, std::string> comment_paragraph_ids;
   bool footnote_notice = false, endnote_notice = false;
 
   std::string next_drawing_id();
