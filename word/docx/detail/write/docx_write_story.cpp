@@ -48,7 +48,9 @@ using word::CharProps;
 using word::InlineObject;
 using word::Paragraph;
 
-constexpr std::uint32_t kMaxWriteDepth = 256;
+// Block lists nested deeper (tables in cells, text boxes, in any mix) are
+// written as one empty paragraph.
+constexpr std::uint32_t kMaxWriteDepth = 24;
 const char* const kRelImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 const char* const kRelHyperlink = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 
@@ -1120,6 +1122,10 @@ void write_paragraph_content(Writer& w, std::string& out, const Paragraph& p, Co
           write_object(w, out, o, props, ctx);
         }
         i += word::OBJECT_MARKER.size();
+      } else if (i < end) {
+        // A marker with no object behind it (a model no reader made) stands
+        // for nothing.
+        i += word::OBJECT_MARKER.size();
       }
     }
   }
@@ -1223,7 +1229,7 @@ void write_paragraph_once(Writer& w, std::string& out, const Paragraph& p, Conte
     write_end_tag(ppr, "w:pPrChange");
   }
   write_element_if_any(out, "w:pPr", ppr);
-  if (w.pending_watermark) {
+  if (w.pending_watermark && ctx.depth == 0) {
     out += *w.pending_watermark;
     w.pending_watermark.reset();
   }
@@ -1308,7 +1314,7 @@ void write_block_list(Writer& w, std::string& out, const word::BlockList& blocks
       inner.inline_controls = inline_control_offsets(plan, k);
       write_paragraph(w, out, *p, inner);
     } else if (const word::Table* t = b->table()) {
-      if (ctx.depth < kMaxWriteDepth) write_table(w, out, *t, ctx);
+      write_table(w, out, *t, ctx);
     }
     close_after(k);
   }
@@ -1345,7 +1351,7 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
     write_empty_element(out, "w:gridCol", {{"w:w", dec(round_away(double(std::clamp(g, 0.0f, 14400.0f)) * 20))}});
   }
   write_end_tag(out, "w:tblGrid");
-  Context inner{ctx.rels, ctx.depth + 4, ctx.part_folder};
+  Context inner{ctx.rels, ctx.depth + 1, ctx.part_folder};
   for (const word::Row& row : t.rows) {
     open_controls(out, row.controls);
     if (row.cells.empty()) {
@@ -1368,9 +1374,8 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
         write_end_tag(tcpr, "w:tcPrChange");
       }
       write_element_if_any(out, "w:tcPr", tcpr);
-      if (cell.blocks.empty()) {
-        write_start_tag(out, "w:p");
-        write_end_tag(out, "w:p");
+      if (cell.blocks.empty() || inner.depth > kMaxWriteDepth) {
+        write_empty_element(out, "w:p");
       } else {
         write_block_list(w, out, cell.blocks, inner);
         if (cell.blocks.back()->is_table()) {
@@ -1417,7 +1422,10 @@ std::map<std::uint32_t, std::vector<std::uint32_t>> unmarked_replies(const word:
 }
 
 void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Rels& rels, std::uint32_t depth) {
-  if (depth > kMaxWriteDepth) return;
+  if (depth > kMaxWriteDepth) {
+    write_empty_element(out, "w:p");
+    return;
+  }
   Context ctx{rels, depth};
   // A story's move ranges close at its end; a story written inside a run
   // (a text box) leaves the ranges around it open.
@@ -1425,6 +1433,18 @@ void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Re
   write_block_list(w, out, blocks, ctx);
   update_move_ranges(w, out, {});
   w.open_moves = std::move(outer);
+  // A story ends with a paragraph; in a header with none of its own, that
+  // paragraph carries the watermark.
+  if (blocks.empty() || blocks.back()->is_table()) {
+    if (depth == 0 && w.pending_watermark) {
+      write_start_tag(out, "w:p");
+      out += *w.pending_watermark;
+      write_end_tag(out, "w:p");
+      w.pending_watermark.reset();
+    } else {
+      write_empty_element(out, "w:p");
+    }
+  }
 }
 
 }  // namespace tavix::docx_write

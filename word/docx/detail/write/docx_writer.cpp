@@ -135,42 +135,106 @@ std::string story_part(Writer& w, std::string_view root, const word::BlockList& 
   return out;
 }
 
-std::string watermark_vml(const word::Watermark& wm) {
+// The watermark's text: its first 200 characters, trimmed; empty when it
+// has none.
+std::string_view watermark_text(const word::Watermark& wm) {
+  return docx_detail::trim_unicode(utf8::first_chars(wm.text, 200));
+}
+
+std::string one_decimal(double value) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+std::optional<std::string> write_watermark_run(const word::Watermark& wm, std::uint32_t shape_number,
+                                               const word::SectionProps& section) {
+  const std::string_view text = watermark_text(wm);
+  if (text.empty()) return std::nullopt;
+  std::string font = css_safe_text_limited(docx_detail::trim_unicode(utf8::first_chars(wm.font, 100)));
+  if (font.empty()) font = word::Watermark::default_draft().font;
+  // WordArt is stretched to its shape: half the page's width (or its
+  // diagonal) wide, and high enough for the characters at their usual
+  // proportion.
+  const auto page = [](float v) { return std::clamp(std::isnan(v) ? 72.0 : double(v), 72.0, 4000.0); };
+  double across = page(section.page_w);
+  if (wm.diagonal) across = std::sqrt(across * across + page(section.page_h) * page(section.page_h));
+  const double width = std::clamp(across / 2, 36.0, 2000.0);
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++chars) i += utf8::decode(text, i).length;
+  const double height = std::clamp(width / (double(std::max<std::size_t>(chars, 1)) * 0.55), 12.0, 400.0);
+  std::string style = "position:absolute;margin-left:0;margin-top:0;width:" + one_decimal(width) +
+                      "pt;height:" + one_decimal(height) + "pt;";
+  if (wm.diagonal) style += "rotation:315;";
+  style += "z-index:-251654144;mso-position-horizontal:center;mso-position-horizontal-relative:margin;"
+           "mso-position-vertical:center;mso-position-vertical-relative:margin";
   std::string out;
   write_start_tag(out, "w:r");
+  write_start_tag(out, "w:rPr");
+  write_empty_element(out, "w:noProof");
+  write_end_tag(out, "w:rPr");
   write_start_tag(out, "w:pict");
-  std::string style = "position:absolute;margin-left:0;margin-top:0;width:468pt;height:117pt;z-index:-251654144;"
-                      "mso-position-horizontal:center;mso-position-horizontal-relative:margin;"
-                      "mso-position-vertical:center;mso-position-vertical-relative:margin";
-  if (wm.diagonal) style += ";rotation:315";
+  write_start_tag(out, "v:shapetype",
+                  {{"id", "_x0000_t136"},
+                   {"coordsize", "21600,21600"},
+                   {"o:spt", "136"},
+                   {"path", "m0,0l21600,0m0,21600l21600,21600e"}});
+  write_empty_element(out, "v:path", {{"textpathok", "t"}});
+  write_empty_element(out, "v:textpath", {{"on", "t"}, {"fitshape", "t"}});
+  write_end_tag(out, "v:shapetype");
   write_start_tag(out, "v:shape",
-                  {{"id", "PowerPlusWaterMarkObject"},
-                   {"o:spid", "_x0000_s2049"},
+                  {{"id", "PowerPlusWaterMarkObject" + std::to_string(shape_number)},
                    {"type", "#_x0000_t136"},
                    {"style", style},
                    {"o:allowincell", "f"},
                    {"fillcolor", "#" + wm.color.to_hex()},
                    {"stroked", "f"}});
-  write_empty_element(out, "v:fill", {{"opacity", wm.semitransparent ? ".5" : "1"}});
-  write_empty_element(out, "v:textpath", {{"style", "font-family:\"" + css_safe_text_limited(wm.font) + "\";font-size:1pt"},
-                                          {"string", wm.text}});
+  if (wm.semitransparent) write_empty_element(out, "v:fill", {{"opacity", ".5"}});
+  write_empty_element(out, "v:textpath", {{"style", "font-family:\"" + font + "\";font-size:1pt"},
+                                          {"string", std::string(text)}});
   write_end_tag(out, "v:shape");
   write_end_tag(out, "w:pict");
   write_end_tag(out, "w:r");
   return out;
 }
 
+namespace {
+
+// The largest id no story part has, for the header a watermark needs when
+// the sections have none.
+std::uint32_t spare_story_id(const word::Document& doc) {
+  std::uint32_t id = UINT32_MAX;
+  while (id > 0 && doc.parts.contains(id)) --id;
+  return id;
+}
+
 }  // namespace
 
 void write_section_props(Writer& w, std::string& out, const word::SectionProps& props, Rels& rels) {
   write_start_tag(out, "w:sectPr");
+  // A section with no header of a page kind that no earlier section had
+  // shows the watermark through its own header (later sections inherit it).
+  word::HeaderSet headers = props.headers;
+  if (w.watermark_header) {
+    if (!headers.default_ && !w.headers_seen[0]) headers.default_ = w.watermark_header;
+    if (props.title_page && !headers.first && !w.headers_seen[1]) headers.first = w.watermark_header;
+    if (w.doc.settings.even_odd_headers && !headers.even && !w.headers_seen[2]) headers.even = w.watermark_header;
+  }
+  w.headers_seen[0] = w.headers_seen[0] || headers.default_.has_value();
+  w.headers_seen[1] = w.headers_seen[1] || headers.first.has_value();
+  w.headers_seen[2] = w.headers_seen[2] || headers.even.has_value();
   auto refs = [&](const word::HeaderSet& set, bool footer) {
     const std::pair<const std::optional<std::uint32_t>*, const char*> kinds[] = {
         {&set.default_, "default"}, {&set.first, "first"}, {&set.even, "even"}};
     for (const auto& [id, type] : kinds) {
       if (!*id) continue;
-      auto part = w.doc.parts.find(**id);
-      if (part == w.doc.parts.end()) continue;
+      if (footer || **id != w.watermark_header) {
+        auto part = w.doc.parts.find(**id);
+        if (part == w.doc.parts.end()) continue;
+        if (part->second.kind != word::PartKind::header && part->second.kind != word::PartKind::footer) continue;
+      }
       auto it = w.header_footer_names.find(**id);
       if (it == w.header_footer_names.end()) {
         std::size_t n = 1;
@@ -187,7 +251,7 @@ void write_section_props(Writer& w, std::string& out, const word::SectionProps& 
       write_empty_element(out, footer ? "w:footerReference" : "w:headerReference", {{"w:type", type}, {"r:id", rid}});
     }
   };
-  refs(props.headers, false);
+  refs(headers, false);
   refs(props.footers, true);
   write_sect_pr_children(out, props);
   if (props.fmt_change) {
@@ -382,7 +446,8 @@ std::string write_numbering_part(const word::Numbering& n) {
   for (const auto& a : n.abstracts) {
     write_start_tag(out, "w:abstractNum", {{"w:abstractNumId", dec(a.id)}});
     if (a.nsid && nsids.insert(*a.nsid).second) write_val_element(out, "w:nsid", *a.nsid);
-    if (a.multi_level_type) write_val_element(out, "w:multiLevelType", *a.multi_level_type);
+    write_val_element(out, "w:multiLevelType",
+                      a.multi_level_type ? *a.multi_level_type : a.levels.size() < 2 ? "singleLevel" : "multilevel");
     if (a.tmpl) write_val_element(out, "w:tmpl", *a.tmpl);
     if (a.name) write_val_element(out, "w:name", *a.name);
     for (std::size_t i = 0; i < a.levels.size() && i < 9; ++i) write_numbering_level(out, i, a.levels[i]);
@@ -998,6 +1063,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
     const std::uint32_t next = doc.next_shape_id();
     w.drawing_id = next > 0 ? next - 1 : 0;
   }
+  if (doc.settings.watermark && !watermark_text(*doc.settings.watermark).empty()) w.watermark_header = spare_story_id(doc);
   for (const char* n : {"word/document.xml", "word/styles.xml", "word/numbering.xml", "word/settings.xml",
                         "word/theme/theme1.xml", "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml",
                         "word/commentsextended.xml", "word/commentsids.xml", "word/commentsextensible.xml",
@@ -1072,14 +1138,16 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   write_end_tag(body, "w:body");
   write_end_tag(body, "w:document");
 
-  // Headers and footers, in the order sections named them.
-  std::optional<std::string> watermark;
-  if (doc.settings.watermark) watermark = watermark_vml(*doc.settings.watermark);
+  // Headers and footers, in the order sections named them; the watermark
+  // goes in every header (the one made for it has no story).
+  const word::BlockList no_blocks;
   for (std::size_t i = 0; i < w.header_footer_list.size(); ++i) {
     const auto [file, id, footer] = w.header_footer_list[i];
     Rels rels;
-    if (!footer) w.pending_watermark = watermark;
-    std::string text = story_part(w, footer ? "w:ftr" : "w:hdr", doc.parts.at(id).blocks, rels);
+    if (!footer && doc.settings.watermark)
+      w.pending_watermark = write_watermark_run(*doc.settings.watermark, std::uint32_t(i + 1), doc.last_section);
+    const auto story = doc.parts.find(id);
+    std::string text = story_part(w, footer ? "w:ftr" : "w:hdr", story != doc.parts.end() ? story->second.blocks : no_blocks, rels);
     w.pending_watermark.reset();
     pkg.add("word/" + file, std::move(text),
             footer ? "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml"
@@ -1126,10 +1194,15 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
     std::string out = part_start(root);
     auto special = [&](const char* type, const char* id, const word::BlockList* blocks, bool continuation) {
       write_start_tag(out, el, {{"w:type", type}, {"w:id", id}});
+      // A story read from a file holds a paragraph at least: an empty one
+      // is one the document does not have.
       if (blocks && !blocks->empty()) {
         write_blocks(w, out, *blocks, rels, 0);
       } else {
-        out += continuation ? "<w:p><w:r><w:continuationSeparator/></w:r></w:p>" : "<w:p><w:r><w:separator/></w:r></w:p>";
+        out += continuation ? "<w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr>"
+                              "<w:r><w:continuationSeparator/></w:r></w:p>"
+                            : "<w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr>"
+                              "<w:r><w:separator/></w:r></w:p>";
       }
       write_end_tag(out, el);
     };
