@@ -8,8 +8,10 @@
 #include <string_view>
 
 #include "word/docx/docx_reader.h"
+#include "word/docx/tests/small_docx.h"
 #include "word/docx/docx_writer.h"
 #include "word/docx/package.h"
+#include "word/doc/math_eq_field.h"
 #include "word/docx/xml_tree.h"
 #include "word/json/doc_json_records.h"
 
@@ -17,6 +19,8 @@ namespace tavix {
 namespace {
 
 using namespace word;
+
+constexpr std::string_view kW = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
 
 std::map<std::string, std::string> saved_parts(const Document& doc) {
   auto parts = write_docx_parts(doc, DocxKind::Docx);
@@ -129,6 +133,200 @@ TEST(SavedWatermark, OwnHeadersGetItAndFootersAndBlankTextsDoNot) {
   EXPECT_EQ(parts["word/document.xml"].find("w:headerReference"), std::string::npos);
 }
 
+// ---- hyperlinks
+
+TEST(SavedLinks, AnchorsAndWholeTargetsWithHistory) {
+  Document doc = Document::from_plain_text("abc");
+  Paragraph& p = *Block::make_private(doc.body[0]).para();
+  CharProps inner, outer;
+  inner.link = "#Intro";
+  outer.link = "https://example.org/pagina#sezione";
+  p.runs = {word::Run{1, inner}, word::Run{1, outer}, word::Run{1, {}}};
+  p.normalize_runs();
+  auto parts = saved_parts(doc);
+  const std::string& body = parts["word/document.xml"];
+  EXPECT_NE(body.find("<w:hyperlink w:anchor=\"Intro\" w:history=\"1\"><w:r>"), std::string::npos) << body;
+  const std::size_t external = body.find("<w:hyperlink r:id=\"");
+  ASSERT_NE(external, std::string::npos);
+  EXPECT_NE(body.find("\" w:history=\"1\"><w:r>", external), std::string::npos);
+  EXPECT_EQ(body.find("w:anchor=\"sezione\""), std::string::npos);
+  EXPECT_NE(parts["word/_rels/document.xml.rels"].find("Target=\"https://example.org/pagina#sezione\" TargetMode=\"External\""),
+            std::string::npos)
+      << parts["word/_rels/document.xml.rels"];
+  const Document back = reopened(doc);
+  const Paragraph& q = *back.body[0]->para();
+  ASSERT_EQ(q.runs.size(), 3u);
+  EXPECT_EQ(q.runs[0].props->link, "#Intro");
+  EXPECT_EQ(q.runs[1].props->link, "https://example.org/pagina#sezione");
+}
+
+// ---- enclosed characters
+
+TEST(SavedFields, AnEnclosedCharacterIsWrittenInSixRunsOfTheirOwnSizes) {
+  struct Case {
+    EncloseStyle style;
+    const char* sign_props;
+    const char* text_props;
+  };
+  const Case cases[] = {
+      {EncloseStyle::enlarge, "<w:position w:val=\"-4\"/><w:sz w:val=\"32\"/>", "<w:sz w:val=\"21\"/>"},
+      {EncloseStyle::shrink, "<w:sz w:val=\"21\"/>", "<w:position w:val=\"2\"/><w:sz w:val=\"15\"/>"},
+  };
+  for (const Case& c : cases) {
+    Document doc = Document::from_plain_text("");
+    Paragraph& p = *Block::make_private(doc.body[0]).para();
+    CharProps run;
+    run.size = 10.5f;
+    InlineObject::Field field;
+    field.instr = eq_enclose_field_code(EnclosedChars{"2", c.style, EncloseShape::circle});
+    field.result = "2";
+    ASSERT_TRUE(p.insert_object(0, InlineObject{field}, run).has_value());
+    const std::string body = saved_parts(doc)["word/document.xml"];
+    const auto piece = [](const char* props, std::string_view text) {
+      return std::string("<w:rPr>") + props + "</w:rPr><w:instrText xml:space=\"preserve\">" + std::string(text) +
+             "</w:instrText></w:r>";
+    };
+    const std::string own = "<w:sz w:val=\"21\"/>";
+    const std::string expected = "<w:r><w:rPr>" + own + "</w:rPr><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r>" +
+                                 piece(c.sign_props, " eq \\o\\ac(\xE2\x97\x8B") + "<w:r>" + piece(own.c_str(), ",") +
+                                 "<w:r>" + piece(c.text_props, "2") + "<w:r>" + piece(own.c_str(), ")") + "<w:r><w:rPr>" +
+                                 own + "</w:rPr><w:fldChar w:fldCharType=\"end\"/></w:r>";
+    EXPECT_NE(body.find(expected), std::string::npos) << expected << "\n" << body;
+    EXPECT_EQ(body.find("separate"), std::string::npos);
+    // Read back, it is the same enclosed character.
+    const Document back = reopened(doc);
+    const auto* read = back.body[0]->para()->objects.empty() ? nullptr : back.body[0]->para()->objects[0].as<InlineObject::Field>();
+    ASSERT_NE(read, nullptr);
+    const auto again = parse_eq_field_code(read->instr);
+    ASSERT_TRUE(again.has_value()) << read->instr;
+    EXPECT_EQ(again->text, "2");
+  }
+}
+
+// ---- media names
+
+TEST(SavedMedia, PartNamesComeFromTheKeyAndTheBytesAndAlwaysHaveATypeWithin) {
+  const std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+  const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0};
+  const std::vector<std::uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a'};
+  struct Case {
+    std::string key;
+    std::vector<std::uint8_t> bytes;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"Photo.PNG", png, "Photo.PNG"},
+      {"a.png", png, "a.png"},
+      {"my photo (1).xyz", gif, "myphoto1.xyz.gif"},
+      {"pic", png, "pic.png"},
+      {"photo.png", png, "photo_2.png"},
+      {"scan", jpeg, "scan.jpeg"},
+      {"unknown", {0x01}, "unknown.bin"},
+      {"x.png", jpeg, "x.png"},
+      {"\xC3\xA0.png", png, "png.png"},
+      {".a.png", png, "a.png.png"},
+  };
+  Document doc = Document::from_plain_text("x");
+  Paragraph& p = *Block::make_private(doc.body[0]).para();
+  for (const Case& c : cases) {
+    doc.media[c.key] = std::make_shared<const std::vector<std::uint8_t>>(c.bytes);
+    InlineObject::Image image;
+    image.media = c.key;
+    image.w = image.h = 10;
+    ASSERT_TRUE(p.insert_object(p.text.size(), InlineObject{std::move(image)}, {}).has_value());
+  }
+  doc.media["unused"] = std::make_shared<const std::vector<std::uint8_t>>(gif);
+  auto parts = saved_parts(doc);
+  for (const Case& c : cases) EXPECT_TRUE(parts.contains("word/media/" + c.file)) << c.key << " -> " << c.file;
+  EXPECT_FALSE(parts.contains("word/media/unused.gif"));
+  const std::string& types = parts["[Content_Types].xml"];
+  EXPECT_EQ(count_of(types, "Extension=\"png\""), 1u) << types;
+  EXPECT_EQ(count_of(types, "Extension=\"PNG\""), 0u);
+  for (std::string_view entry : {"<Default Extension=\"png\" ContentType=\"image/png\"/>",
+                                 "<Default Extension=\"gif\" ContentType=\"image/gif\"/>",
+                                 "<Default Extension=\"jpeg\" ContentType=\"image/jpeg\"/>",
+                                 "<Default Extension=\"bin\" ContentType=\"application/octet-stream\"/>"})
+    EXPECT_NE(types.find(entry), std::string::npos) << entry << "\n" << types;
+}
+
+// ---- the glossary
+
+TEST(SavedGlossary, AnUnchangedGlossaryIsTheOneReadAndADeletedOneStaysDeleted) {
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const std::string bytes = *write_package(
+      {{"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+       {"_rels/.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+        "Id=\"rId1\" Type=\"" + rel + "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+       {"word/_rels/document.xml.rels",
+        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\"" + rel + "glossaryDocument\" Target=\"glossary/document.xml\"/></Relationships>"},
+       {"word/document.xml", "<w:document " + std::string(kW) + "><w:body><w:p/></w:body></w:document>"},
+       {"word/glossary/document.xml",
+        "<w:glossaryDocument " + std::string(kW) + "><w:docParts><w:docPart><w:docPartPr><w:name w:val=\"Firma\"/>"
+        "</w:docPartPr><w:docPartBody><w:p w:rsidR=\"00AB12CD\"><w:r><w:rPr><w:specVanish/></w:rPr><w:t>Firma</w:t>"
+        "</w:r></w:p></w:docPartBody></w:docPart></w:docParts></w:glossaryDocument>"}});
+  auto doc = open_docx(bytes);
+  ASSERT_TRUE(doc.has_value()) << doc.error().text();
+  ASSERT_EQ(doc->glossary.size(), 1u);
+  const auto glossary_text = [](const std::map<std::string, std::string>& parts) {
+    std::string all;
+    for (const auto& [name, data] : parts)
+      if (name.find("lossary") != std::string::npos && data.find("w:glossaryDocument") != std::string::npos) all += data;
+    return all;
+  };
+  // Unchanged: the part as read, with what the model does not hold.
+  auto parts = saved_parts(*doc);
+  const std::string kept = glossary_text(parts);
+  EXPECT_NE(kept.find("w:rsidR=\"00AB12CD\""), std::string::npos) << kept;
+  EXPECT_NE(kept.find("<w:specVanish/>"), std::string::npos);
+  // The last entry deleted: no glossary comes back.
+  doc->glossary.mut().clear();
+  parts = saved_parts(*doc);
+  EXPECT_EQ(glossary_text(parts), "");
+  EXPECT_EQ(parts["word/_rels/document.xml.rels"].find("glossaryDocument"), std::string::npos);
+}
+
+// ---- content controls around rows and cells
+
+TEST(ReadTables, ControlsAroundRowsAndCellsAreKeptAndSavedAgain) {
+  const std::string body =
+      "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"2000\"/></w:tblGrid>"
+      "<w:sdt><w:sdtPr><w:alias w:val=\"Righe\"/><w:tag w:val=\"righe\"/></w:sdtPr><w:sdtContent>"
+      "<w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r></w:p></w:tc>"
+      "<w:sdt><w:sdtPr><w:tag w:val=\"scelta\"/><w:dropDownList><w:listItem w:displayText=\"S\u00ec\" w:value=\"1\"/>"
+      "<w:listItem w:displayText=\"No\" w:value=\"2\"/></w:dropDownList></w:sdtPr>"
+      "<w:sdtContent><w:tc><w:p><w:r><w:t>No</w:t></w:r></w:p></w:tc></w:sdtContent></w:sdt></w:tr>"
+      "</w:sdtContent></w:sdt>"
+      "<w:tr><w:tc><w:p/></w:tc><w:tc><w:p/></w:tc></w:tr></w:tbl><w:p/>";
+  auto doc = open_docx(test::docx_with_body(body));
+  ASSERT_TRUE(doc.has_value()) << doc.error().text();
+  const Table* t = doc->body[0]->table();
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(t->rows.size(), 2u);
+  ASSERT_EQ(t->rows[0].controls.open.size(), 1u);
+  EXPECT_EQ(t->rows[0].controls.open[0]->tag, "righe");
+  EXPECT_EQ(t->rows[0].controls.close, 1u);
+  EXPECT_TRUE(t->rows[1].controls.open.empty());
+  const Cell& chosen = t->rows[0].cells[1];
+  ASSERT_EQ(chosen.controls.open.size(), 1u);
+  EXPECT_EQ(chosen.controls.close, 1u);
+  const auto* list = std::get_if<ControlKind::DropDown>(&chosen.controls.open[0]->kind.v);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->items.size(), 2u);
+  EXPECT_EQ(list->items[0].display, "S\u00ec");
+  EXPECT_TRUE(t->rows[0].cells[0].controls.open.empty());
+
+  const std::string saved = saved_parts(*doc)["word/document.xml"];
+  const std::size_t row_control = saved.find("<w:tag w:val=\"righe\"/>");
+  const std::size_t cell_control = saved.find("<w:dropDownList><w:listItem w:displayText=\"S\u00ec\" w:value=\"1\"/>");
+  ASSERT_NE(row_control, std::string::npos) << saved;
+  ASSERT_NE(cell_control, std::string::npos) << saved;
+  EXPECT_LT(row_control, saved.find("<w:tr>"));
+  EXPECT_NE(saved.find("</w:sdtPr><w:sdtContent><w:tc>", cell_control), std::string::npos);
+  EXPECT_NE(saved.find("</w:tc></w:sdtContent></w:sdt></w:tr></w:sdtContent></w:sdt><w:tr>"), std::string::npos) << saved;
+}
+
 // ---- object markers without their objects
 
 TEST(SavedObjectMarkers, AMarkerWithNoObjectIsWrittenAsNothingWhicheverRoadMadeIt) {
@@ -168,9 +366,10 @@ TEST(SavedObjectMarkers, AMarkerWithNoObjectIsWrittenAsNothingWhicheverRoadMadeI
 
 // ---- notes and lists as written
 
-TEST(SavedNotes, DefaultSeparatorsHaveTheirSpacing) {
+TEST(SavedNotes, DefaultSeparatorsHaveTheirSpacingAndANoteWithoutItsMarkGetsOne) {
   Document doc = Document::from_plain_text("testo");
-  const std::uint32_t note = doc.add_part_id(PartKind::footnote, {Block::shared(Paragraph::from_text("nota", {}))});
+  const std::uint32_t note = doc.add_part_id(PartKind::footnote, {Block::shared(Paragraph::from_text("nota", {})),
+                                                                  Block::shared(Paragraph::from_text("seconda", {}))});
   Paragraph& p = *Block::make_private(doc.body[0]).para();
   ASSERT_TRUE(p.insert_object(p.text.size(), InlineObject{InlineObject::NoteRef{NoteKind::Footnote, note, {}}}, {}).has_value());
   auto parts = saved_parts(doc);
@@ -182,6 +381,16 @@ TEST(SavedNotes, DefaultSeparatorsHaveTheirSpacing) {
   EXPECT_NE(notes.find("<w:footnote w:type=\"continuationSeparator\" w:id=\"0\"><w:p><w:pPr><w:spacing w:after=\"0\" "
                        "w:line=\"240\" w:lineRule=\"auto\"/></w:pPr><w:r><w:continuationSeparator/></w:r></w:p>"),
             std::string::npos);
+  // The note's first paragraph, and only that, starts with the note's mark.
+  EXPECT_NE(notes.find("<w:footnote w:id=\"1\"><w:p><w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr>"
+                       "<w:footnoteRef/></w:r><w:r><w:t xml:space=\"preserve\">nota</w:t>"),
+            std::string::npos)
+      << notes;
+  EXPECT_EQ(count_of(notes, "<w:footnoteRef/>"), 1u);
+  // Read back, the mark is the note's own reference and is written once.
+  const Document back = reopened(doc);
+  const auto again = saved_parts(back)["word/footnotes.xml"];
+  EXPECT_EQ(count_of(again, "<w:footnoteRef/>"), 1u) << again;
 }
 
 TEST(SavedLists, EveryDefinitionSaysItsType) {
@@ -204,8 +413,6 @@ TEST(SavedLists, EveryDefinitionSaysItsType) {
 }
 
 // ---- the reader on hand-written packages
-
-constexpr std::string_view kW = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
 
 std::string package_with(std::string_view body, std::string_view styles, std::string_view numbering) {
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";

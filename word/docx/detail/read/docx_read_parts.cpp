@@ -14,6 +14,7 @@
 #include "word/docx/detail/wml/docx_shared.h"
 #include "word/docx/detail/xml/element_queries.h"
 #include "word/docx/detail/wml/omml.h"
+#include "word/docx/detail/write/glossary_check.h"
 #include "word/docx/detail/write/settings_merge.h"
 #include "word/docx/detail/wml/table_props_xml.h"
 #include "word/docx/detail/xml/xml_values.h"
@@ -1000,6 +1001,8 @@ void read_glossary(DocxReadContext& ctx) {
     }
   }
   ctx.document.glossary = std::move(list);
+  // The writer re-emits the kept part while the entries are as read.
+  record_glossary_fingerprint(ctx.document);
 }
 
 void read_vba_project(DocxReadContext& ctx) {

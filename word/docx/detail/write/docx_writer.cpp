@@ -867,17 +867,20 @@ bool PreservedParts::has_kept_glossary() const {
 
 namespace {
 
-std::string media_content_type(std::string_view ext) {
-  const std::string e = lower(ext);
+// A media part's content type by the extension of its name.
+std::string image_content_type_for_name(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  const std::string e = dot == std::string_view::npos ? std::string() : lower(name.substr(dot + 1));
   if (e == "png") return "image/png";
-  if (e == "jpg" || e == "jpeg") return "image/jpeg";
+  if (e == "jpg" || e == "jpe" || e == "jpeg") return "image/jpeg";
   if (e == "gif") return "image/gif";
   if (e == "bmp") return "image/bmp";
   if (e == "tif" || e == "tiff") return "image/tiff";
   if (e == "svg") return "image/svg+xml";
-  if (e == "webp") return "image/webp";
   if (e == "emf") return "image/x-emf";
   if (e == "wmf") return "image/x-wmf";
+  if (e == "ico") return "image/x-icon";
+  if (e == "webp") return "image/webp";
   return "application/octet-stream";
 }
 
@@ -914,22 +917,49 @@ std::string write_glossary_part(Writer& w, Rels& rels) {
   return out;
 }
 
-// A media key as a package file name: kept when it is a plain file name of
-// at most 80 characters, else "image" + n + its extension, so that no key can name a part outside
-// "word/media/".
-std::string media_file_name(const std::string& key, std::set<std::string>& taken) {
-  const bool plain = !key.empty() && key.front() != '.' && safe_file_name_limited(key) == key;
-  if (plain && !taken.contains("word/media/" + lower(key))) return key;
-  std::string ext = "bin";
-  if (auto dot = key.rfind('.'); dot != std::string::npos && dot + 1 < key.size()) {
-    std::string e = lower(key.substr(dot + 1));
-    if (e.size() <= 8 && std::all_of(e.begin(), e.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
-      ext = e;
+// The extension a picture's bytes call for; "bin" for bytes of no known
+// picture format.
+std::string_view media_extension_of(const std::vector<std::uint8_t>& b) {
+  const auto at = [&](std::size_t offset, std::string_view magic) {
+    return b.size() >= offset + magic.size() && std::equal(magic.begin(), magic.end(), b.begin() + std::ptrdiff_t(offset),
+                                                           [](char m, std::uint8_t c) { return static_cast<std::uint8_t>(m) == c; });
+  };
+  if (at(0, "\x89PNG")) return "png";
+  if (at(0, "\xFF\xD8")) return "jpeg";
+  if (at(0, "GIF8")) return "gif";
+  if (at(0, "BM")) return "bmp";
+  if (at(0, "RIFF") && at(8, "WEBP")) return "webp";
+  if (at(0, std::string_view("II*\0", 4)) || at(0, std::string_view("MM\0*", 4))) return "tiff";
+  if (at(0, "\xD7\xCD\xC6\x9A")) return "wmf";
+  if (at(40, " EMF")) return "emf";
+  if (at(0, "<svg") || at(0, "<?xml")) return "svg";
+  return "bin";
+}
+
+// A media key as a package file name under "word/media/": the key's safe
+// characters when they end in a picture extension, else those characters
+// (or "image") with the extension the bytes call for; "_2", "_3", ... after
+// the stem when the name (in any letter case) is taken.
+std::string media_file_name(const std::string& key, const word::MediaBytes& bytes, std::set<std::string>& taken) {
+  const std::string reduced = safe_file_name_limited(key);
+  std::string candidate;
+  const std::size_t dot = reduced.rfind('.');
+  if (dot != std::string::npos && dot > 0 && !reduced.starts_with('.') && image_content_type_for_name(reduced) != "application/octet-stream") {
+    candidate = reduced;
+  } else {
+    std::string_view stem = reduced;
+    while (stem.starts_with('.')) stem.remove_prefix(1);
+    while (stem.ends_with('.')) stem.remove_suffix(1);
+    static const std::vector<std::uint8_t> none;
+    candidate = std::string(stem.empty() ? std::string_view("image") : stem) + "." +
+                std::string(media_extension_of(bytes ? *bytes : none));
   }
-  for (std::uint64_t n = 1;; ++n) {
-    std::string name = "image" + std::to_string(n) + "." + ext;
-    if (!taken.contains("word/media/" + name)) return name;
-  }
+  const std::size_t last = candidate.rfind('.');
+  const std::string stem = last == std::string::npos ? candidate : candidate.substr(0, last);
+  const std::string ext = last == std::string::npos ? "bin" : candidate.substr(last + 1);
+  for (std::uint64_t n = 2; taken.contains("word/media/" + lower(candidate)); ++n)
+    candidate = stem + "_" + std::to_string(n) + "." + ext;
+  return candidate;
 }
 
 std::string_view trim_blank(std::string_view t) {
@@ -1079,8 +1109,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   }
   w.linked_boxes = number_text_box_chains(doc.text_box_chains());
   for (const auto& [key, bytes] : doc.media) {
-    (void)bytes;
-    std::string file = media_file_name(key, w.taken_names);
+    std::string file = media_file_name(key, bytes, w.taken_names);
     w.taken_names.insert("word/media/" + lower(file));
     w.media_file_names[key] = std::move(file);
   }
@@ -1346,8 +1375,8 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
     if (!w.referenced_media.contains(file)) continue;
     const auto& bytes = doc.media.at(key);
     auto dot = file.rfind('.');
-    std::string ext = dot == std::string::npos ? "bin" : lower(file.substr(dot + 1));
-    pkg.defaults.emplace(ext, media_content_type(ext));
+    std::string ext = lower(dot == std::string::npos ? file : file.substr(dot + 1));
+    pkg.defaults.insert_or_assign(ext, image_content_type_for_name(file));
     pkg.add("word/media/" + file, bytes ? std::string(bytes->begin(), bytes->end()) : std::string(), "", {});
   }
 
