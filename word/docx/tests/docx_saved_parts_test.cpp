@@ -203,6 +203,76 @@ TEST(SavedFields, AnEnclosedCharacterIsWrittenInSixRunsOfTheirOwnSizes) {
   }
 }
 
+// ---- block lists
+
+TEST(SavedBlocks, ATableOfContentsIsWrappedAsWordWrapsIt) {
+  Document doc = Document::from_plain_text("Indice\nprimo\nsecondo\ntesto");
+  for (std::size_t i : {1u, 2u}) Block::make_private(doc.body[i]).para()->props.mut().style = "TOC1";
+  Paragraph& head = *Block::make_private(doc.body[0]).para();
+  ASSERT_TRUE(head.insert_object(head.text.size(), InlineObject{InlineObject::Field{"TOC \\o \"1-3\"", "", false, false, false, ""}}, {})
+                  .has_value());
+  const std::string body = saved_parts(doc)["word/document.xml"];
+  const std::string start =
+      "<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/><w:docPartUnique/></w:docPartObj>"
+      "</w:sdtPr><w:sdtContent><w:p>";
+  ASSERT_EQ(start.size(), 132u + 5u);
+  const std::size_t at = body.find(start);
+  ASSERT_NE(at, std::string::npos) << body;
+  EXPECT_LT(at, body.find("Indice"));
+  const std::size_t end = body.find("</w:sdtContent></w:sdt>");
+  ASSERT_NE(end, std::string::npos);
+  EXPECT_LT(body.find("secondo"), end);
+  EXPECT_GT(body.find("testo"), end);
+  EXPECT_EQ(reopened(doc).body.size(), doc.body.size());
+}
+
+TEST(SavedBlocks, ContentNestedPastTheLimitIsOneEmptyParagraph) {
+  Table t = Table::new_grid(1, 1, 100);
+  t.rows[0].cells[0].blocks = {Block::shared(Paragraph::from_text("in fondo", {}))};
+  for (int level = 1; level < 30; ++level) {
+    Table outer = Table::new_grid(1, 1, 100);
+    outer.rows[0].cells[0].blocks = {Block::shared(std::move(t)), Block::shared(Paragraph::make())};
+    t = std::move(outer);
+  }
+  Document doc = Document::from_plain_text("");
+  doc.body = BlockList{Block::shared(std::move(t)), Block::shared(Paragraph::make())};
+  const std::string body = saved_parts(doc)["word/document.xml"];
+  // Tables at depths 0 to 24; the cells of the last hold one empty paragraph.
+  EXPECT_EQ(count_of(body, "<w:tbl>"), 25u);
+  EXPECT_EQ(body.find("in fondo"), std::string::npos);
+  EXPECT_NE(body.find("</w:tcPr><w:p/></w:tc>"), std::string::npos);
+  EXPECT_EQ(count_of(body, "<w:tbl>"), count_of(body, "</w:tbl>"));
+}
+
+// ---- pictures
+
+TEST(SavedPictures, ThePictureElementAndTheAnchorHead) {
+  Document doc = Document::from_plain_text("x");
+  doc.media["foto"] = std::make_shared<const std::vector<std::uint8_t>>(std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'});
+  Paragraph& p = *Block::make_private(doc.body[0]).para();
+  InlineObject::Image image;
+  image.media = "foto";
+  image.w = image.h = 20;
+  image.alt = "Una foto";
+  image.float_.alt.title = "Titolo";
+  image.float_.alt.decorative = true;
+  image.float_.hidden = true;
+  InlineObject::Image floating = image;
+  floating.float_.wrap = WrapKind::Tight;
+  ASSERT_TRUE(p.insert_object(1, InlineObject{image}, {}).has_value());
+  ASSERT_TRUE(p.insert_object(p.text.size(), InlineObject{floating}, {}).has_value());
+  const std::string body = saved_parts(doc)["word/document.xml"];
+  EXPECT_NE(body.find("<pic:cNvPr id=\"0\" name=\"foto.png\" descr=\"Una foto\" title=\"Titolo\" hidden=\"1\"><a:extLst>"),
+            std::string::npos)
+      << body;
+  EXPECT_NE(body.find("<pic:cNvPicPr><a:picLocks noChangeAspect=\"1\" noChangeArrowheads=\"1\"/></pic:cNvPicPr>"),
+            std::string::npos);
+  EXPECT_EQ(count_of(body, "<pic:spPr bwMode=\"auto\">"), 2u);
+  // The first floating drawing of the write is one above the base height.
+  EXPECT_NE(body.find("relativeHeight=\"251658241\""), std::string::npos);
+  EXPECT_NE(body.find("<wp:wrapPolygon edited=\"0\"><wp:start x=\"0\" y=\"0\"/>"), std::string::npos);
+}
+
 // ---- media names
 
 TEST(SavedMedia, PartNamesComeFromTheKeyAndTheBytesAndAlwaysHaveATypeWithin) {
@@ -285,6 +355,23 @@ TEST(SavedGlossary, AnUnchangedGlossaryIsTheOneReadAndADeletedOneStaysDeleted) {
   parts = saved_parts(*doc);
   EXPECT_EQ(glossary_text(parts), "");
   EXPECT_EQ(parts["word/_rels/document.xml.rels"].find("glossaryDocument"), std::string::npos);
+}
+
+TEST(ReadShapes, VmlWordArtFillsItsShape) {
+  const std::string body =
+      "<w:p><w:r><w:pict><v:shapetype id=\"_x0000_t136\" coordsize=\"21600,21600\" o:spt=\"136\"/>"
+      "<v:shape type=\"#_x0000_t136\" style=\"width:200pt;height:50pt\" fillcolor=\"red\">"
+      "<v:textpath on=\"t\" style=\"font-family:&quot;Arial&quot;\" string=\"ARTE\"/></v:shape></w:pict></w:r></w:p>";
+  auto doc = open_docx(test::docx_with_body(body));
+  ASSERT_TRUE(doc.has_value()) << doc.error().text();
+  const Paragraph& p = *doc->body[0]->para();
+  ASSERT_EQ(p.objects.size(), 1u);
+  const auto* shape = p.objects[0].as<InlineObject::Shape>();
+  ASSERT_NE(shape, nullptr);
+  ASSERT_TRUE(shape->story.has_value());
+  const Part& part = doc->parts.at(*shape->story);
+  EXPECT_EQ(part.body.inset, (std::array<std::int64_t, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(part.body.anchor, TextAnchor::center);
 }
 
 // ---- content controls around rows and cells

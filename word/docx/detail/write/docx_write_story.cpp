@@ -1354,7 +1354,16 @@ void write_block_list(Writer& w, std::string& out, const word::BlockList& blocks
         Context head{ctx.rels, ctx.depth, ctx.part_folder};
         head.skip_object = *toc;
         head.inline_controls = inline_control_offsets(plan, k);
+        // Word knows its table of contents by the gallery control around
+        // it, unless the contents already stand inside a control.
+        std::int64_t open_at_first = 0;
+        for (std::size_t j = 0; j <= k; ++j) open_at_first += std::int64_t(plan.starts[j].size());
+        for (std::size_t j = 0; j < k; ++j) open_at_first -= plan.ends[j];
+        const bool wrapped = open_at_first <= 0;
         open_before(k);
+        if (wrapped)
+          out += "<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/><w:docPartUnique/>"
+                 "</w:docPartObj></w:sdtPr><w:sdtContent>";
         write_paragraph(w, out, *p, head);
         close_after(k);
         const std::size_t last = toc_range->second;
@@ -1366,6 +1375,7 @@ void write_block_list(Writer& w, std::string& out, const word::BlockList& blocks
           entry.inline_controls = inline_control_offsets(plan, j);
           open_before(j);
           write_paragraph(w, out, *blocks[j]->para(), entry);
+          if (j == last && wrapped) out += "</w:sdtContent></w:sdt>";
           close_after(j);
         }
         k = last;
