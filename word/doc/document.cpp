@@ -226,6 +226,17 @@ void Document::normalize_all_runs() {
   for (auto& [id, part] : parts) normalize_blocks(part.blocks);
 }
 
+void Document::drop_markers_past_objects() {
+  const auto drop = [](BlockList& blocks) {
+    for (SharedBlock& h : blocks) {
+      Block& b = Block::make_private(h);
+      Block::for_each_paragraph_mut(b, [](Paragraph& p) { p.drop_markers_past_objects(); });
+    }
+  };
+  drop(body);
+  for (auto& [id, part] : parts) drop(part.blocks);
+}
+
 namespace {
 std::uint32_t shape_id(const InlineObject::Shape& s) { return s.extra ? s.extra->id : 0; }
 }  // namespace

@@ -476,6 +476,9 @@ struct Document {
   std::string add_media(std::vector<std::uint8_t> bytes, std::string_view ext);
   void ensure_trailing_paragraph();
   void normalize_all_runs();
+  // Every paragraph's `drop_markers_past_objects`, for a model read whole
+  // from outside (its JSON form).
+  void drop_markers_past_objects();
   std::uint32_t next_shape_id() const;
 
   // --- custom properties

@@ -22,18 +22,28 @@ std::size_t boundary_at_or_after(std::string_view s, std::size_t off) {
   return off;
 }
 
+// Without U+FFFC, in one pass: a marker the cut would join from the bytes
+// around it (invalid UTF-8 on both sides of one) goes too, so the result
+// holds none.
 std::string strip_markers(std::string_view t) {
   std::string out;
   out.reserve(t.size());
-  std::size_t i = 0;
-  for (;;) {
-    const std::size_t m = t.find(OBJECT_MARKER, i);
-    if (m == std::string_view::npos) break;
-    out.append(t.substr(i, m - i));
-    i = m + OBJECT_MARKER.size();
+  for (const char c : t) {
+    out.push_back(c);
+    if (out.ends_with(OBJECT_MARKER)) out.resize(out.size() - OBJECT_MARKER.size());
   }
-  out.append(t.substr(i));
   return out;
+}
+
+// Cuts the bytes [from, to) out of the runs that cover them.
+void cut_runs(RunList& runs, std::uint64_t from, std::uint64_t to) {
+  std::uint64_t s = 0;
+  for (Run& r : runs) {
+    const std::uint64_t e = s + r.len;
+    const std::uint64_t lo = std::max(from, s), hi = std::min(to, e);
+    if (lo < hi) r.len -= hi - lo;
+    s = e;
+  }
 }
 
 }  // namespace
@@ -48,6 +58,24 @@ Paragraph Paragraph::from_text(std::string_view text, const CharProps& props) {
   p.mark.intern();
   if (!p.text.empty()) p.runs.push_back(Run{p.text.size(), p.mark});
   return p;
+}
+
+void Paragraph::drop_markers_past_objects() {
+  normalize_runs();
+  // A cut can join a new marker from the bytes around an old one, so this
+  // repeats until the count fits; each round shortens the text.
+  for (;;) {
+    std::vector<std::size_t> at;
+    for (std::size_t i = text.find(OBJECT_MARKER); i != std::string::npos; i = text.find(OBJECT_MARKER, i + OBJECT_MARKER.size()))
+      at.push_back(i);
+    if (at.size() <= objects.size()) return;
+    for (std::size_t k = at.size(); k-- > objects.size();) {
+      text.erase(at[k], OBJECT_MARKER.size());
+      cut_runs(runs, at[k], at[k] + OBJECT_MARKER.size());
+    }
+    normalize_runs();
+    renew_rev();
+  }
 }
 
 Paragraph Paragraph::with_style(Paragraph p, std::string_view style_id) {

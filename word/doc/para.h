@@ -201,6 +201,9 @@ struct Paragraph {
   void insert_run(std::size_t off, std::uint64_t len, CharProps props);
   // Also interns the paragraph's formatting records.
   void normalize_runs();
+  // Removes the markers that have no object behind them (those past the
+  // last object), as a reader of an outside model does.
+  void drop_markers_past_objects();
   void intern_props();
   void renew_rev() { rev = next_paragraph_rev(); }
 

@@ -131,6 +131,9 @@ std::expected<Document, std::string> document_from_json(std::string_view text) {
   // A file written by hand or by another program may hold runs past the
   // text, inside a character or empty; the model keeps them sound.
   doc->normalize_all_runs();
+  // A marker with no object behind it stands for nothing a writer can put
+  // there.
+  doc->drop_markers_past_objects();
   return std::move(*doc);
 }
 

@@ -99,7 +99,8 @@ std::vector<Case> cases() {
                    put(d, InlineObject::NoteRef{NoteKind::Footnote, id, ""}, 5);
                    return d;
                  },
-                 InlineObject::Kind::NoteRef, 1});
+                 // The reference, and the note's own mark the writer gives it.
+                 InlineObject::Kind::NoteRef, 2});
   out.push_back({"comment", [] {
                    Document d = with_text("commented text");
                    std::uint32_t part = d.add_part_id(PartKind::comment, {Block::shared(Paragraph::from_text("why", {}))});
@@ -826,7 +827,7 @@ TEST(DocxWriterModel, AMediaKeyNeverNamesAPartOutsideTheMediaFolder) {
   bool media = false;
   for (const WrittenPart& p : *parts) {
     EXPECT_EQ(p.name.find(".."), std::string::npos) << p.name;
-    media |= p.name == "word/media/image1.png";
+    media |= p.name == "word/media/evil.png.bin";
   }
   EXPECT_TRUE(media);
 }
@@ -837,8 +838,8 @@ TEST(DocxWriterModel, MediaNamesAreKeptUpTo80Characters) {
     std::string part;
   } const cases[] = {
       {std::string(76, 'a') + ".png", "word/media/" + std::string(76, 'a') + ".png"},  // 80: kept
-      {std::string(77, 'a') + ".png", "word/media/image1.png"},                       // 81: renamed
-      {"my photo.png", "word/media/image1.png"},                                       // a blank
+      {std::string(77, 'a') + ".png", "word/media/" + std::string(77, 'a') + ".pn.bin"},  // 81: cut to 80
+      {"my photo.png", "word/media/myphoto.png"},                                          // a blank dropped
   };
   for (const Case& c : cases) {
     Document d = with_text("pic ");

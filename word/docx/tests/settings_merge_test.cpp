@@ -66,6 +66,11 @@ TEST(SettingsMerge, MergesByClass) {
   // A written m: child needs the stored part to declare m:.
   EXPECT_FALSE(merge_settings(settings("<w:zoom/>", "<w:settings xmlns:w=\"urn:w\">"), settings("<m:mathPr/>")));
   EXPECT_FALSE(merge_settings("<w:settings xmlns:w=\"u\"/>", settings("<w:zoom/>")));
+  // So does a generated root that declares r: or m:, whatever its children use.
+  EXPECT_FALSE(merge_settings(settings("<w:zoom/>", "<w:settings xmlns:w=\"urn:w\" xmlns:m=\"urn:m\">"),
+                              settings("<w:trackRevisions/>")));
+  EXPECT_FALSE(merge_settings(settings("<w:zoom/>", "<w:settings xmlns:w=\"urn:w\" xmlns:r=\"urn:r\">"),
+                              settings("")));
   EXPECT_EQ(merge_compat("<w:compat />", "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:val=\"15\"/></w:compat>"),
             "<w:compat><w:compatSetting w:name=\"compatibilityMode\" w:val=\"15\"/></w:compat>");
   EXPECT_FALSE(merge_compat("<w:compat>", "<x w:name=\"compatibilityMode\"/>"));

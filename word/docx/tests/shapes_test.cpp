@@ -75,3 +75,46 @@ TEST(Shapes, VmlColoursPercentagesAndInkNames) {
 
 }  // namespace
 }  // namespace tavix
+
+namespace tavix {
+namespace {
+
+// Properties and style as children of the parsed root: "p" and "s".
+ShapePaint paint_of(const std::string& props, const std::string& style) {
+  const XmlElement root = parse_ok("<p>" + props + "</p><s>" + style + "</s>");
+  const XmlElement* p = root.child("p");
+  const XmlElement* s = root.child("s");
+  return shape_fill_and_line(props.empty() ? nullptr : p, style.empty() ? nullptr : s, {});
+}
+
+TEST(ShapePaint, OwnPaintFirstThenStyleReferencesAboveIndexZero) {
+  const std::string red = "<a:srgbClr val=\"FF0000\"/>", green = "<a:srgbClr val=\"00FF00\"/>";
+  const std::string refs0 = "<a:lnRef idx=\"0\">" + green + "</a:lnRef><a:fillRef idx=\"0\">" + red + "</a:fillRef>";
+  const std::string refs2 = "<a:lnRef idx=\"2\">" + green + "</a:lnRef><a:fillRef idx=\"2\">" + red + "</a:fillRef>";
+  const word::Rgb r{255, 0, 0}, g{0, 255, 0};
+  struct Case {
+    const char* name;
+    std::string props, style;
+    ShapePaint paint;
+  };
+  const Case cases[] = {
+      {"references of index 0 paint nothing", "<a:prstGeom prst=\"rect\"/>", refs0, {}},
+      {"references of index 2", "<a:prstGeom prst=\"rect\"/>", refs2, {r, g, 1.0f}},
+      {"a picture fill is no colour", "<a:blipFill/>", refs2, {std::nullopt, g, 1.0f}},
+      {"no fill beats a solid fill", "<a:solidFill>" + green + "</a:solidFill><a:noFill/>", refs2, {std::nullopt, g, 1.0f}},
+      {"own line, reference width", "<a:ln><a:solidFill>" + red + "</a:solidFill></a:ln>", refs2, {r, r, 1.0f}},
+      {"own line without width or reference", "<a:ln><a:solidFill>" + red + "</a:solidFill></a:ln>", "", {std::nullopt, r, 0.75f}},
+      {"own width", "<a:ln w=\"12700\"><a:solidFill>" + red + "</a:solidFill></a:ln>", "", {std::nullopt, r, 1.0f}},
+      {"width clamped", "<a:ln w=\"12700000\"><a:solidFill>" + red + "</a:solidFill></a:ln>", "", {std::nullopt, r, 100.0f}},
+      {"line reference 7", "", "<a:lnRef idx=\"7\">" + green + "</a:lnRef>", {std::nullopt, g, 1.5f}},
+      {"an empty line takes the reference", "<a:ln/>", "<a:lnRef idx=\"1\">" + green + "</a:lnRef>", {std::nullopt, g, 0.5f}},
+      {"no line", "<a:ln w=\"25400\"><a:noFill/></a:ln>", refs2, {r, std::nullopt, 2.0f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(paint_of(c.props, c.style), c.paint);
+  }
+}
+
+}  // namespace
+}  // namespace tavix

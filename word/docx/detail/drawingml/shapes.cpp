@@ -1,4 +1,5 @@
 #include "word/docx/detail/drawingml/drawing_geometry.h"
+#include "word/docx/detail/drawingml/drawing_colors.h"
 #include "word/docx/detail/xml/child_lists.h"
 #include "word/docx/detail/drawingml/shapes.h"
 
@@ -165,6 +166,62 @@ std::optional<word::LineDash> line_dash_of(const XmlElement& line) {
     if (name == *val) return word::LineDash{kind, {}};
   }
   return std::nullopt;
+}
+
+namespace {
+
+// The colour a style reference holds.
+std::optional<word::Rgb> reference_colour(const XmlElement& ref, std::span<const word::Rgb> theme) {
+  for (const XmlNode& n : ref.children)
+    if (const XmlElement* c = n.element(); c && is_color_element(c->name)) return drawing_colour_value(*c, theme);
+  return std::nullopt;
+}
+
+// A reference's idx; 0 when it has none that reads.
+int64_t reference_index(const XmlElement* ref) {
+  return ref ? parse_xml_int(ref->attr("idx").value_or("")).value_or(0) : 0;
+}
+
+bool has_colour_fill(const XmlElement& e) {
+  return e.child("a:gradFill") || e.child("a:pattFill") || e.child("a:solidFill");
+}
+
+bool has_element_children(const XmlElement& e) {
+  return std::any_of(e.children.begin(), e.children.end(), [](const XmlNode& n) { return n.element() != nullptr; });
+}
+
+// The theme's line widths by a line reference's idx.
+float theme_line_width(int64_t index) { return index <= 1 ? 0.5f : index == 2 ? 1.0f : 1.5f; }
+
+}  // namespace
+
+ShapePaint shape_fill_and_line(const XmlElement* properties, const XmlElement* style, std::span<const word::Rgb> theme) {
+  ShapePaint paint;
+  const XmlElement* fill_ref = style ? style->child("a:fillRef") : nullptr;
+  const XmlElement* line_ref = style ? style->child("a:lnRef") : nullptr;
+  const bool own_fill = properties && (properties->child("a:noFill") || properties->child("a:blipFill") || has_colour_fill(*properties));
+  if (own_fill) {
+    // A picture is no colour.
+    if (!properties->child("a:noFill") && !properties->child("a:blipFill")) paint.fill = element_fill_colour(*properties, theme);
+  } else if (fill_ref && reference_index(fill_ref) > 0) {
+    paint.fill = reference_colour(*fill_ref, theme);
+  }
+  const XmlElement* ln = properties ? properties->child("a:ln") : nullptr;
+  const int64_t line_index = reference_index(line_ref);
+  std::optional<float> width;
+  if (ln && has_element_children(*ln) && (ln->child("a:noFill") || has_colour_fill(*ln))) {
+    if (!ln->child("a:noFill")) paint.line = element_fill_colour(*ln, theme);
+    if (line_ref && line_index > 0) width = theme_line_width(line_index);
+  } else if (line_ref && line_index > 0) {
+    paint.line = reference_colour(*line_ref, theme);
+    width = theme_line_width(line_index);
+  }
+  if (ln) {
+    if (auto w = parse_xml_float(ln->attr("w").value_or(""), 12700.0f); w && std::isfinite(*w)) width = *w;
+  }
+  if (!width) width = paint.line ? 0.75f : 0.0f;
+  paint.line_width = std::clamp(*width, 0.0f, 100.0f);
+  return paint;
 }
 
 float solid_fill_opacity(const XmlElement& properties) {

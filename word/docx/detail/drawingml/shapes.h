@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "word/doc/char_props.h"
@@ -16,6 +17,20 @@
 #include "word/docx/xml_tree.h"
 
 namespace tavix {
+
+// A shape's fill, line colour and line width (points, 0..100); no colour
+// means none is painted.
+struct ShapePaint {
+  std::optional<word::Rgb> fill;
+  std::optional<word::Rgb> line;
+  float line_width = 0;
+  friend bool operator==(const ShapePaint&, const ShapePaint&) = default;
+};
+
+// From the shape's properties (wps:spPr) first, its style's fill and line
+// references (a:fillRef, a:lnRef with an idx above 0) where the properties
+// say nothing; either element may be missing.
+ShapePaint shape_fill_and_line(const XmlElement* properties, const XmlElement* style, std::span<const word::Rgb> theme);
 
 word::ShapeKind shape_kind_from_preset(std::string_view preset);
 std::optional<word::ShapeKind> shape_kind_from_vml_type(int64_t type);

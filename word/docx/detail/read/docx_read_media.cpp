@@ -167,26 +167,13 @@ void read_text_box_body(DocxReadContext& ctx, uint32_t story, const XmlElement* 
   }
 }
 
-// Fill, outline colour and outline width: the shape's own properties
-// first, its style's references where it has none; an explicit a:noFill
-// leaves that part unpainted.
-void read_shape_paint(const XmlElement* props, const XmlElement* line, const XmlElement* style,
-                      std::span<const word::Rgb> theme, word::InlineObject::Shape& shape) {
-  if (props && props->child("a:noFill")) shape.fill.reset();
-  else if (auto own = props ? element_fill_colour(*props, theme) : std::nullopt) shape.fill = own;
-  else shape.fill = style_colour(style, "a:fillRef", theme);
-  if (line && line->child("a:noFill")) {
-    shape.stroke.reset();
-  } else {
-    shape.stroke = line ? element_fill_colour(*line, theme) : std::nullopt;
-    if (!shape.stroke) shape.stroke = style_colour(style, "a:lnRef", theme);
-  }
-  float width = 0;
-  if (line) {
-    if (auto v = parse_xml_float(line->attr("w").value_or(""), 12700.0f); v && std::isfinite(*v)) width = *v;
-  }
-  if (width <= 0 && shape.stroke) width = 0.75f;
-  shape.stroke_width = shape.stroke ? std::clamp(width, 0.0f, 100.0f) : 0;
+// Fill, outline colour and outline width, and the fill's transparency.
+void read_shape_paint(const XmlElement* props, const XmlElement* style, std::span<const word::Rgb> theme,
+                      word::InlineObject::Shape& shape) {
+  const ShapePaint paint = shape_fill_and_line(props, style, theme);
+  shape.fill = paint.fill;
+  shape.stroke = paint.line;
+  shape.stroke_width = paint.line ? paint.line_width : 0;
 }
 
 std::optional<word::InlineObject> read_wps(DocxReadContext& ctx, StoryState& st, const XmlElement& wsp_element,
@@ -204,7 +191,7 @@ std::optional<word::InlineObject> read_wps(DocxReadContext& ctx, StoryState& st,
   shape.h = h;
   shape.float_ = std::move(fl);
   const XmlElement* line = props ? props->child("a:ln") : nullptr;
-  read_shape_paint(props, line, wsp->child("wps:style"), ctx.elements.theme_colors, shape);
+  read_shape_paint(props, wsp->child("wps:style"), ctx.elements.theme_colors, shape);
   const bool connector = shape.kind == word::ShapeKind::Line || shape.kind == word::ShapeKind::StraightConnector ||
                          shape.kind == word::ShapeKind::ElbowConnector ||
                          shape.kind == word::ShapeKind::CurvedConnector;
@@ -901,6 +888,10 @@ std::optional<word::InlineObject> read_vml_wordart(DocxReadContext& ctx, StorySt
   blocks.push_back(word::Block::shared(word::Paragraph::from_text(text, props)));
   const uint32_t id = ctx.document.add_part_id(word::PartKind::textBox, std::move(blocks));
   if (!id) return std::nullopt;
+  // The word fills its shape: no margins, centred top to bottom.
+  word::TextBody& body = ctx.document.parts[id].body;
+  body.inset = std::array<int64_t, 4>{0, 0, 0, 0};
+  body.anchor = word::TextAnchor::center;
   word::InlineObject::Shape shape;
   shape.kind = word::ShapeKind::TextBox;
   shape.w = w;

@@ -1,6 +1,7 @@
 // The document-wide parts: font table, theme and colour mapping, styles,
 // numbering, settings, notes, comments and the core properties.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "word/docx/detail/xml/selections.h"
@@ -13,6 +14,7 @@
 #include "word/docx/detail/wml/docx_shared.h"
 #include "word/docx/detail/xml/element_queries.h"
 #include "word/docx/detail/wml/omml.h"
+#include "word/docx/detail/write/glossary_check.h"
 #include "word/docx/detail/write/settings_merge.h"
 #include "word/docx/detail/wml/table_props_xml.h"
 #include "word/docx/detail/xml/xml_values.h"
@@ -333,12 +335,31 @@ std::expected<void, DocxError> read_styles(DocxReadContext& ctx, const XmlElemen
 
 namespace {
 
-word::Level read_level(DocxReadContext& ctx, const XmlElement& lvl) {
-  word::Level l;
+// A level that says nothing: no label, no indents.
+word::Level blank_level() {
+  word::Level l = word::Level::default_decimal();
   l.text.clear();
+  l.indent = 0;
+  l.hanging = 0;
+  return l;
+}
+
+bool is_hex_id(std::string_view v) {
+  return v.size() == 8 && std::all_of(v.begin(), v.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+std::optional<std::string> hex_id(std::optional<std::string_view> v) {
+  if (!v || !is_hex_id(*v)) return std::nullopt;
+  std::string out(*v);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+word::Level read_level(DocxReadContext& ctx, const XmlElement& lvl) {
+  word::Level l = blank_level();
   if (auto v = uint_val(lvl.child_val("w:start"))) l.start = *v;
   if (auto v = lvl.child_val("w:numFmt")) l.format = word::num_format_from_name(*v);
-  if (auto v = lvl.child_val("w:lvlText")) l.text = first_chars(*v, 256);
+  if (auto v = lvl.child_val("w:lvlText")) l.text = first_chars(*v, 64);
   if (auto v = lvl.child_val("w:lvlJc")) {
     if (*v == "center") l.align = word::Align::Center;
     if (*v == "right" || *v == "end") l.align = word::Align::Right;
@@ -362,7 +383,16 @@ word::Level read_level(DocxReadContext& ctx, const XmlElement& lvl) {
     auto props = read_para_props(ctx, *ppr).first;
     if (props.indent_left) l.indent = *props.indent_left;
     if (props.indent_first) l.hanging = -*props.indent_first;
-    if (props.tabs && !props.tabs->empty()) l.tab = props.tabs->front().pos;
+    // The label's own tab stop is the one of kind "num".
+    if (const XmlElement* tabs = ppr->child("w:tabs")) {
+      for (const XmlNode& n : tabs->children) {
+        const XmlElement* tab = n.element();
+        if (!tab || tab->name != "w:tab" || tab->attr("w:val") != "num") continue;
+        const auto pos = parse_xml_float(tab->attr("w:pos").value_or(""), 20.0f);
+        if (pos && std::isfinite(*pos)) l.tab = std::clamp(*pos, -1584.0f, 1584.0f);
+        break;
+      }
+    }
   }
   if (const XmlElement* rpr = lvl.child("w:rPr")) l.chr = read_char_props(ctx, *rpr);
   return l;
@@ -372,6 +402,9 @@ word::Level read_level(DocxReadContext& ctx, const XmlElement& lvl) {
 
 std::expected<void, DocxError> read_numbering(DocxReadContext& ctx, const XmlElement& root) {
   word::Numbering numbering;
+  // (definition, numbering style) of each definition that takes its levels
+  // from a list style.
+  std::vector<std::pair<std::uint32_t, std::string>> style_links;
   for (const auto& n : root.children) {
     const XmlElement* e = n.element();
     if (!e) continue;
@@ -381,14 +414,17 @@ std::expected<void, DocxError> read_numbering(DocxReadContext& ctx, const XmlEle
       word::AbstractNum a;
       a.id = *id;
       if (auto v = e->child_val("w:name")) a.name = first_chars(*v, 256);
-      if (auto v = e->child_val("w:nsid")) a.nsid = std::string(*v);
-      if (auto v = e->child_val("w:tmpl")) a.tmpl = std::string(*v);
-      if (auto v = e->child_val("w:multiLevelType")) a.multi_level_type = std::string(*v);
-      a.levels = default_list_levels(0, 8);
+      a.nsid = hex_id(e->child_val("w:nsid"));
+      a.tmpl = hex_id(e->child_val("w:tmpl"));
+      // "multilevel" is what a definition without a type is written as.
+      if (auto v = e->child_val("w:multiLevelType"); v && (*v == "hybridMultilevel" || *v == "singleLevel"))
+        a.multi_level_type = std::string(*v);
+      a.levels.assign(9, blank_level());
       for_children(*e, "w:lvl", [&](const XmlElement& lvl) {
-        auto ilvl = uint_val(lvl.attr("w:ilvl"));
-        if (ilvl && *ilvl < 9) a.levels[*ilvl] = read_level(ctx, lvl);
+        const std::uint32_t ilvl = uint_val(lvl.attr("w:ilvl")).value_or(0);
+        if (ilvl < 9) a.levels[ilvl] = read_level(ctx, lvl);
       });
+      if (auto v = e->child_val("w:numStyleLink")) style_links.emplace_back(a.id, std::string(*v));
       std::erase_if(numbering.abstracts, [&](const word::AbstractNum& x) { return x.id == a.id; });
       numbering.abstracts.push_back(std::move(a));
     } else if (e->name == "w:num" && numbering.nums.size() < kMaxNumberingDefs) {
@@ -398,19 +434,35 @@ std::expected<void, DocxError> read_numbering(DocxReadContext& ctx, const XmlEle
       word::Num num;
       num.id = *id;
       num.abstract_id = *abs;
+      std::size_t overrides = 0;
       for_children(*e, "w:lvlOverride", [&](const XmlElement& o) {
-        auto ilvl = uint_val(o.attr("w:ilvl"));
-        if (!ilvl || *ilvl >= 9) return;
+        if (++overrides > 9) return;
+        const auto ilvl = static_cast<uint8_t>(uint_val(o.attr("w:ilvl"), 8).value_or(0));
+        const XmlElement* lvl = o.child("w:lvl");
         if (auto start = uint_val(o.child_val("w:startOverride"))) {
-          num.start_overrides.emplace_back(static_cast<uint8_t>(*ilvl), *start);
+          num.start_overrides.emplace_back(ilvl, *start);
+        } else if (auto level_start = lvl ? uint_val(lvl->child_val("w:start")) : std::nullopt) {
+          num.start_overrides.emplace_back(ilvl, *level_start);
         }
-        if (const XmlElement* lvl = o.child("w:lvl")) {
-          num.level_overrides.emplace_back(static_cast<uint8_t>(*ilvl), read_level(ctx, *lvl));
-        }
+        if (lvl) num.level_overrides.emplace_back(ilvl, read_level(ctx, *lvl));
       });
       std::erase_if(numbering.nums, [&](const word::Num& x) { return x.id == num.id; });
       numbering.nums.push_back(std::move(num));
     }
+  }
+  // A definition linked to a list style takes the levels of the definition
+  // behind the style's list.
+  for (const auto& [id, style_name] : style_links) {
+    const word::Style* style = ctx.document.styles->get(map_style_id(ctx, style_name));
+    if (!style || !style->para.numbering) continue;
+    const auto num = std::find_if(numbering.nums.begin(), numbering.nums.end(),
+                                  [&](const word::Num& n) { return n.id == style->para.numbering->num; });
+    if (num == numbering.nums.end() || num->abstract_id == id) continue;
+    const auto from = std::find_if(numbering.abstracts.begin(), numbering.abstracts.end(),
+                                   [&](const word::AbstractNum& a) { return a.id == num->abstract_id; });
+    const auto to = std::find_if(numbering.abstracts.begin(), numbering.abstracts.end(),
+                                 [&](const word::AbstractNum& a) { return a.id == id; });
+    if (from != numbering.abstracts.end() && to != numbering.abstracts.end()) to->levels = from->levels;
   }
   ctx.document.numbering = std::move(numbering);
   return {};
@@ -941,6 +993,8 @@ void read_glossary(DocxReadContext& ctx) {
     }
   }
   ctx.document.glossary = std::move(list);
+  // The writer re-emits the kept part while the entries are as read.
+  record_glossary_fingerprint(ctx.document);
 }
 
 void read_vba_project(DocxReadContext& ctx) {

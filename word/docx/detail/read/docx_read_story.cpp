@@ -12,6 +12,7 @@
 #include "word/docx/detail/xml/child_lists.h"
 #include "word/doc/content_control.h"
 #include "word/doc/math_linear.h"
+#include "word/docx/detail/wml/content_control_placement.h"
 #include "word/docx/detail/wml/content_control_xml.h"
 #include "word/docx/detail/read/docx_read_context.h"
 #include "word/docx/detail/xml/element_queries.h"
@@ -660,19 +661,13 @@ std::optional<word::Table> read_table(DocxReadContext& ctx, StoryState& st, cons
 
 std::string flattened_text(const XmlElement& e) { return clean_paragraph_text(e.deep_text()); }
 
-void collect_wrapped(const XmlElement& parent, std::string_view name, std::vector<const XmlElement*>& out,
-                     uint32_t level) {
-  for (const auto& n : parent.children) {
-    const XmlElement* c = n.element();
-    if (!c) continue;
-    if (c->name == name) {
-      out.push_back(c);
-    } else if (level < 9 && c->name == "w:sdt") {
-      if (const XmlElement* content = c->child("w:sdtContent")) collect_wrapped(*content, name, out, level + 1);
-    } else if (level < 9 && c->name == "w:customXml") {
-      collect_wrapped(*c, name, out, level + 1);
-    }
-  }
+// The rows of a table (or the cells of a row) with the content controls
+// around them.
+std::vector<WrappedElement> wrapped_children(const XmlElement& parent, std::string_view name) {
+  std::vector<WrappedElement> out;
+  std::vector<word::ContentControl> pending;
+  collect_through_wrappers(parent, name, out, pending, 0);
+  return out;
 }
 
 std::optional<word::Table> read_table(DocxReadContext& ctx, StoryState& st, const XmlElement& tbl, const Rels& rels,
@@ -690,10 +685,10 @@ std::optional<word::Table> read_table(DocxReadContext& ctx, StoryState& st, cons
   if (const XmlElement* grid = tbl.child("w:tblGrid")) {
     t.grid = read_grid_columns(*grid);
   }
-  std::vector<const XmlElement*> rows;
-  collect_wrapped(tbl, "w:tr", rows, 0);
+  std::vector<WrappedElement> rows = wrapped_children(tbl, "w:tr");
   if (rows.size() > word::TABLE_MAX_ROWS) rows.resize(word::TABLE_MAX_ROWS);
-  for (const XmlElement* tr : rows) {
+  for (WrappedElement& wrapped_row : rows) {
+    const XmlElement* tr = wrapped_row.element;
     word::Row row;
     if (const XmlElement* trpr = tr->child("w:trPr")) {
       row.props = read_row_props(*trpr);
@@ -707,10 +702,10 @@ std::optional<word::Table> read_table(DocxReadContext& ctx, StoryState& st, cons
     if (const XmlElement* ex = tr->child("w:tblPrEx")) {
       row.props.exceptions = word::Boxed<word::TableProps>::make(read_table_props(ctx, *ex));
     }
-    std::vector<const XmlElement*> cells;
-    collect_wrapped(*tr, "w:tc", cells, 0);
+    std::vector<WrappedElement> cells = wrapped_children(*tr, "w:tc");
     if (cells.size() > word::TABLE_MAX_COLUMNS) cells.resize(word::TABLE_MAX_COLUMNS);
-    for (const XmlElement* tc : cells) {
+    for (WrappedElement& wrapped_cell : cells) {
+      const XmlElement* tc = wrapped_cell.element;
       word::CellProps props;
       bool continues = false;
       if (const XmlElement* tcpr = tc->child("w:tcPr")) {
@@ -730,6 +725,7 @@ std::optional<word::Table> read_table(DocxReadContext& ctx, StoryState& st, cons
       }
       word::Cell cell;
       cell.props = std::move(props);
+      cell.controls = std::move(wrapped_cell.controls);
       ++st.table_nesting;
       read_blocks(ctx, st, *tc, rels, cell.blocks, depth + 4);
       --st.table_nesting;
@@ -739,6 +735,7 @@ std::optional<word::Table> read_table(DocxReadContext& ctx, StoryState& st, cons
       row.cells.push_back(std::move(cell));
     }
     if (row.cells.empty()) continue;
+    row.controls = std::move(wrapped_row.controls);
     t.rows.push_back(std::move(row));
   }
   if (t.rows.empty()) return std::nullopt;

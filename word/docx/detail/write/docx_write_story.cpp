@@ -23,6 +23,7 @@
 #include "word/docx/detail/wml/content_control_xml.h"
 #include "word/docx/detail/wml/docx_shared.h"
 #include "word/docx/detail/unicode.h"
+#include "word/doc/math_eq_field.h"
 #include "word/docx/detail/write/write_state.h"
 #include "word/docx/detail/drawingml/drawing_anchor_xml.h"
 #include "word/docx/detail/drawingml/drawing_fill_xml.h"
@@ -48,7 +49,9 @@ using word::CharProps;
 using word::InlineObject;
 using word::Paragraph;
 
-constexpr std::uint32_t kMaxWriteDepth = 256;
+// Block lists nested deeper (tables in cells, text boxes, in any mix) are
+// written as one empty paragraph.
+constexpr std::uint32_t kMaxWriteDepth = 24;
 const char* const kRelImage = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
 const char* const kRelHyperlink = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/hyperlink";
 
@@ -278,8 +281,8 @@ void write_drawing_anchor(Writer& w, std::string& out, const word::Float& f, std
   if (f.wrap == word::WrapKind::Inline) {
     write_start_tag(out, "wp:inline", {{"distT", "0"}, {"distB", "0"}, {"distL", "0"}, {"distR", "0"}});
   } else {
+    ++w.relative_height;  // wraps
     const std::uint32_t height_order = w.relative_height;
-    if (w.relative_height < 4294967295u) ++w.relative_height;
     write_start_tag(out, "wp:anchor",
                     {{"distT", dist(f.dist_top)},
                      {"distB", dist(f.dist_bottom)},
@@ -329,9 +332,7 @@ void write_drawing_anchor(Writer& w, std::string& out, const word::Float& f, std
         edited = f.wrap_polygon->edited;
       }
       if (pts.size() < 3) pts = {{0, 0}, {0, 21600}, {21600, 21600}, {21600, 0}};
-      XmlAttrs pa;
-      if (edited) pa.emplace_back("edited", "1");
-      write_start_tag(out, "wp:wrapPolygon", pa);
+      write_start_tag(out, "wp:wrapPolygon", {{"edited", edited ? "1" : "0"}});
       for (std::size_t i = 0; i <= pts.size(); ++i) {
         const auto& p = pts[i % pts.size()];
         write_empty_element(out, i == 0 ? "wp:start" : "wp:lineTo", {{"x", dec(p.x)}, {"y", dec(p.y)}});
@@ -384,8 +385,11 @@ void write_picture(Writer& w, std::string& out, const InlineObject::Image& image
   w.referenced_media.insert(std::string(file));
   write_start_tag(out, "pic:pic", {{"xmlns:pic", "http://schemas.openxmlformats.org/drawingml/2006/picture"}});
   write_start_tag(out, "pic:nvPicPr");
-  write_doc_pr(out, "pic:cNvPr", id, "Picture " + std::string(id), image.alt, {}, false);
-  write_empty_element(out, "pic:cNvPicPr");
+  (void)id;  // the drawing's; the picture inside it is always 0
+  write_doc_pr(out, "pic:cNvPr", "0", file, image.alt, image.float_.alt, image.float_.hidden);
+  write_start_tag(out, "pic:cNvPicPr");
+  write_empty_element(out, "a:picLocks", {{"noChangeAspect", "1"}, {"noChangeArrowheads", "1"}});
+  write_end_tag(out, "pic:cNvPicPr");
   write_end_tag(out, "pic:nvPicPr");
   write_start_tag(out, "pic:blipFill");
   write_empty_element(out, "a:blip", {{"r:embed", rid}});
@@ -397,7 +401,7 @@ void write_picture(Writer& w, std::string& out, const InlineObject::Image& image
   write_empty_element(out, "a:fillRect");
   write_end_tag(out, "a:stretch");
   write_end_tag(out, "pic:blipFill");
-  write_start_tag(out, "pic:spPr");
+  write_start_tag(out, "pic:spPr", {{"bwMode", "auto"}});
   write_xfrm(out, image.float_.rotation(), x, y, image.w, image.h);
   write_start_tag(out, "a:prstGeom", {{"prst", "rect"}});
   write_empty_element(out, "a:avLst");
@@ -889,8 +893,52 @@ std::string bookmark_id(Writer& w, const std::string& name) {
   return dec(it->second);
 }
 
+// An enclosed-character field, as Word writes one: the sign and the
+// enclosed text in instruction runs of their own sizes (the sign enlarged
+// and lowered, or the text shrunk and raised), and no result.
+void write_enclosed_field(Writer& w, std::string& out, const word::EnclosedChars& eq, bool locked, const CharProps& props) {
+  Wrappers wr;
+  open_wrappers(w, out, props, wr);
+  const char* instr = plain_deleted(w, props) ? "w:delInstrText" : "w:instrText";
+  const float size = std::clamp(props.size ? *props.size : w.doc.styles->resolved_char_props_wrapper(std::nullopt, props).size,
+                                1.0f, 1638.0f);
+  const auto half_points = [](float v) { return float(round_away(double(v * 2.0f))) / 2.0f; };
+  CharProps sign = props, text = props;
+  if (eq.style == word::EncloseStyle::enlarge) {
+    sign.size = half_points(1.5f * size);
+    sign.position = -half_points(0.2f * size);
+  } else {
+    text.size = std::max(1.0f, half_points(0.7f * size));
+    text.position = half_points(0.1f * size);
+  }
+  const std::string code = word::eq_enclose_code(eq);
+  const std::size_t open = code.find('(');
+  const std::size_t prefix = std::min(code.size(), open + 1 + 3);
+  const std::string middle = code.size() - prefix >= 2 ? code.substr(prefix + 1, code.size() - prefix - 2) : std::string();
+  const auto instruction = [&](const CharProps& run, std::string_view piece) {
+    start_run(w, out, run);
+    write_text_element(out, instr, {{"xml:space", "preserve"}}, piece);
+    write_end_tag(out, "w:r");
+  };
+  start_run(w, out, props);
+  XmlAttrs begin{{"w:fldCharType", "begin"}};
+  if (locked) begin.emplace_back("w:fldLock", "1");
+  write_empty_element(out, "w:fldChar", begin);
+  write_end_tag(out, "w:r");
+  instruction(sign, " " + code.substr(0, prefix));
+  instruction(props, ",");
+  instruction(text, middle);
+  instruction(props, ")");
+  write_field_end(w, out, props);
+  close_wrappers(out, wr);
+}
+
 void write_object(Writer& w, std::string& out, const InlineObject& o, const CharProps& props, Context& ctx) {
-  if (const auto* f = o.as<InlineObject::Field>()) {
+  const auto* field = o.as<InlineObject::Field>();
+  const std::optional<word::EnclosedChars> enclosed = field ? word::parse_eq_field_code(field->instr) : std::nullopt;
+  if (enclosed) {
+    write_enclosed_field(w, out, *enclosed, field->locked, props);
+  } else if (const auto* f = field) {
     Wrappers wr;
     open_wrappers(w, out, props, wr);
     write_field_begin(w, out, props, f->instr, f->locked, f->dirty, f->form);
@@ -1044,13 +1092,17 @@ void write_text_span(Writer& w, std::string& out, std::string_view text, const C
   close_wrappers(out, wr);
 }
 
+// A target within the document ("#name") is an anchor; any other target
+// is related whole, "#" and all.
 void open_link(Writer& w, std::string& out, const std::string& link, Rels& rels) {
   (void)w;
-  auto hash = link.find('#');
-  std::string target = hash == std::string::npos ? link : link.substr(0, hash);
   XmlAttrs a;
-  if (!target.empty()) a.emplace_back("r:id", rels.add(kRelHyperlink, target, true));
-  if (hash != std::string::npos && hash + 1 < link.size()) a.emplace_back("w:anchor", link.substr(hash + 1));
+  if (link.starts_with('#')) {
+    a.emplace_back("w:anchor", link.substr(1));
+  } else {
+    a.emplace_back("r:id", rels.add(kRelHyperlink, link, true));
+  }
+  a.emplace_back("w:history", "1");
   write_start_tag(out, "w:hyperlink", a);
 }
 
@@ -1080,7 +1132,7 @@ void write_paragraph_content(Writer& w, std::string& out, const Paragraph& p, Co
       if (next == std::string::npos || next >= end) next = end;
       if (props.link != link) {
         if (link) write_end_tag(out, "w:hyperlink");
-        link = props.link;
+        link = props.link && !props.link->empty() ? props.link : std::nullopt;
         if (link) open_link(w, out, *link, ctx.rels);
       }
       write_text_span(w, out, std::string_view(p.text).substr(i, next - i), props);
@@ -1119,6 +1171,10 @@ void write_paragraph_content(Writer& w, std::string& out, const Paragraph& p, Co
         } else {
           write_object(w, out, o, props, ctx);
         }
+        i += word::OBJECT_MARKER.size();
+      } else if (i < end) {
+        // A marker with no object behind it (a model no reader made) stands
+        // for nothing.
         i += word::OBJECT_MARKER.size();
       }
     }
@@ -1226,7 +1282,21 @@ void write_paragraph_once(Writer& w, std::string& out, const Paragraph& p, Conte
     write_end_tag(ppr, "w:pPrChange");
   }
   write_element_if_any(out, "w:pPr", ppr);
-  if (w.pending_watermark) {
+  // A note's first paragraph shows the note's number: where the text holds
+  // no reference to the note itself, the mark goes first.
+  if (w.note_kind && w.note_mark_pending) {
+    const bool own_mark = std::any_of(p.objects.begin(), p.objects.end(), [&](const InlineObject& o) {
+      const auto* n = o.as<InlineObject::NoteRef>();
+      return n && n->kind == *w.note_kind && n->id == w.note_story;
+    });
+    if (!own_mark) {
+      w.note_mark_pending = false;
+      out += "<w:r><w:rPr><w:vertAlign w:val=\"superscript\"/></w:rPr>";
+      write_empty_element(out, *w.note_kind == word::NoteKind::Footnote ? "w:footnoteRef" : "w:endnoteRef");
+      write_end_tag(out, "w:r");
+    }
+  }
+  if (w.pending_watermark && ctx.depth == 0) {
     out += *w.pending_watermark;
     w.pending_watermark.reset();
   }
@@ -1287,7 +1357,16 @@ void write_block_list(Writer& w, std::string& out, const word::BlockList& blocks
         Context head{ctx.rels, ctx.depth, ctx.part_folder};
         head.skip_object = *toc;
         head.inline_controls = inline_control_offsets(plan, k);
+        // Word knows its table of contents by the gallery control around
+        // it, unless the contents already stand inside a control.
+        std::int64_t open_at_first = 0;
+        for (std::size_t j = 0; j <= k; ++j) open_at_first += std::int64_t(plan.starts[j].size());
+        for (std::size_t j = 0; j < k; ++j) open_at_first -= plan.ends[j];
+        const bool wrapped = open_at_first <= 0;
         open_before(k);
+        if (wrapped)
+          out += "<w:sdt><w:sdtPr><w:docPartObj><w:docPartGallery w:val=\"Table of Contents\"/><w:docPartUnique/>"
+                 "</w:docPartObj></w:sdtPr><w:sdtContent>";
         write_paragraph(w, out, *p, head);
         close_after(k);
         const std::size_t last = toc_range->second;
@@ -1299,6 +1378,7 @@ void write_block_list(Writer& w, std::string& out, const word::BlockList& blocks
           entry.inline_controls = inline_control_offsets(plan, j);
           open_before(j);
           write_paragraph(w, out, *blocks[j]->para(), entry);
+          if (j == last && wrapped) out += "</w:sdtContent></w:sdt>";
           close_after(j);
         }
         k = last;
@@ -1311,7 +1391,7 @@ void write_block_list(Writer& w, std::string& out, const word::BlockList& blocks
       inner.inline_controls = inline_control_offsets(plan, k);
       write_paragraph(w, out, *p, inner);
     } else if (const word::Table* t = b->table()) {
-      if (ctx.depth < kMaxWriteDepth) write_table(w, out, *t, ctx);
+      write_table(w, out, *t, ctx);
     }
     close_after(k);
   }
@@ -1348,7 +1428,7 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
     write_empty_element(out, "w:gridCol", {{"w:w", dec(round_away(double(std::clamp(g, 0.0f, 14400.0f)) * 20))}});
   }
   write_end_tag(out, "w:tblGrid");
-  Context inner{ctx.rels, ctx.depth + 4, ctx.part_folder};
+  Context inner{ctx.rels, ctx.depth + 1, ctx.part_folder};
   for (const word::Row& row : t.rows) {
     open_controls(out, row.controls);
     if (row.cells.empty()) {
@@ -1371,9 +1451,8 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
         write_end_tag(tcpr, "w:tcPrChange");
       }
       write_element_if_any(out, "w:tcPr", tcpr);
-      if (cell.blocks.empty()) {
-        write_start_tag(out, "w:p");
-        write_end_tag(out, "w:p");
+      if (cell.blocks.empty() || inner.depth > kMaxWriteDepth) {
+        write_empty_element(out, "w:p");
       } else {
         write_block_list(w, out, cell.blocks, inner);
         if (cell.blocks.back()->is_table()) {
@@ -1420,7 +1499,10 @@ std::map<std::uint32_t, std::vector<std::uint32_t>> unmarked_replies(const word:
 }
 
 void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Rels& rels, std::uint32_t depth) {
-  if (depth > kMaxWriteDepth) return;
+  if (depth > kMaxWriteDepth) {
+    write_empty_element(out, "w:p");
+    return;
+  }
   Context ctx{rels, depth};
   // A story's move ranges close at its end; a story written inside a run
   // (a text box) leaves the ranges around it open.
@@ -1428,6 +1510,18 @@ void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Re
   write_block_list(w, out, blocks, ctx);
   update_move_ranges(w, out, {});
   w.open_moves = std::move(outer);
+  // A story ends with a paragraph; in a header with none of its own, that
+  // paragraph carries the watermark.
+  if (blocks.empty() || blocks.back()->is_table()) {
+    if (depth == 0 && w.pending_watermark) {
+      write_start_tag(out, "w:p");
+      out += *w.pending_watermark;
+      write_end_tag(out, "w:p");
+      w.pending_watermark.reset();
+    } else {
+      write_empty_element(out, "w:p");
+    }
+  }
 }
 
 }  // namespace tavix::docx_write

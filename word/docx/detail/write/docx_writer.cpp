@@ -154,42 +154,106 @@ std::string story_part(Writer& w, std::string_view root, const word::BlockList& 
   return out;
 }
 
-std::string watermark_vml(const word::Watermark& wm) {
+// The watermark's text: its first 200 characters, trimmed; empty when it
+// has none.
+std::string_view watermark_text(const word::Watermark& wm) {
+  return docx_detail::trim_unicode(utf8::first_chars(wm.text, 200));
+}
+
+std::string one_decimal(double value) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 1);
+  return std::string(buf, r.ptr);
+}
+
+}  // namespace
+
+std::optional<std::string> write_watermark_run(const word::Watermark& wm, std::uint32_t shape_number,
+                                               const word::SectionProps& section) {
+  const std::string_view text = watermark_text(wm);
+  if (text.empty()) return std::nullopt;
+  std::string font = css_safe_text_limited(docx_detail::trim_unicode(utf8::first_chars(wm.font, 100)));
+  if (font.empty()) font = word::Watermark::default_draft().font;
+  // WordArt is stretched to its shape: half the page's width (or its
+  // diagonal) wide, and high enough for the characters at their usual
+  // proportion.
+  const auto page = [](float v) { return std::clamp(std::isnan(v) ? 72.0 : double(v), 72.0, 4000.0); };
+  double across = page(section.page_w);
+  if (wm.diagonal) across = std::sqrt(across * across + page(section.page_h) * page(section.page_h));
+  const double width = std::clamp(across / 2, 36.0, 2000.0);
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < text.size(); ++chars) i += utf8::decode(text, i).length;
+  const double height = std::clamp(width / (double(std::max<std::size_t>(chars, 1)) * 0.55), 12.0, 400.0);
+  std::string style = "position:absolute;margin-left:0;margin-top:0;width:" + one_decimal(width) +
+                      "pt;height:" + one_decimal(height) + "pt;";
+  if (wm.diagonal) style += "rotation:315;";
+  style += "z-index:-251654144;mso-position-horizontal:center;mso-position-horizontal-relative:margin;"
+           "mso-position-vertical:center;mso-position-vertical-relative:margin";
   std::string out;
   write_start_tag(out, "w:r");
+  write_start_tag(out, "w:rPr");
+  write_empty_element(out, "w:noProof");
+  write_end_tag(out, "w:rPr");
   write_start_tag(out, "w:pict");
-  std::string style = "position:absolute;margin-left:0;margin-top:0;width:468pt;height:117pt;z-index:-251654144;"
-                      "mso-position-horizontal:center;mso-position-horizontal-relative:margin;"
-                      "mso-position-vertical:center;mso-position-vertical-relative:margin";
-  if (wm.diagonal) style += ";rotation:315";
+  write_start_tag(out, "v:shapetype",
+                  {{"id", "_x0000_t136"},
+                   {"coordsize", "21600,21600"},
+                   {"o:spt", "136"},
+                   {"path", "m0,0l21600,0m0,21600l21600,21600e"}});
+  write_empty_element(out, "v:path", {{"textpathok", "t"}});
+  write_empty_element(out, "v:textpath", {{"on", "t"}, {"fitshape", "t"}});
+  write_end_tag(out, "v:shapetype");
   write_start_tag(out, "v:shape",
-                  {{"id", "PowerPlusWaterMarkObject"},
-                   {"o:spid", "_x0000_s2049"},
+                  {{"id", "PowerPlusWaterMarkObject" + std::to_string(shape_number)},
                    {"type", "#_x0000_t136"},
                    {"style", style},
                    {"o:allowincell", "f"},
                    {"fillcolor", "#" + wm.color.to_hex()},
                    {"stroked", "f"}});
-  write_empty_element(out, "v:fill", {{"opacity", wm.semitransparent ? ".5" : "1"}});
-  write_empty_element(out, "v:textpath", {{"style", "font-family:\"" + css_safe_text_limited(wm.font) + "\";font-size:1pt"},
-                                          {"string", wm.text}});
+  if (wm.semitransparent) write_empty_element(out, "v:fill", {{"opacity", ".5"}});
+  write_empty_element(out, "v:textpath", {{"style", "font-family:\"" + font + "\";font-size:1pt"},
+                                          {"string", std::string(text)}});
   write_end_tag(out, "v:shape");
   write_end_tag(out, "w:pict");
   write_end_tag(out, "w:r");
   return out;
 }
 
+namespace {
+
+// The largest id no story part has, for the header a watermark needs when
+// the sections have none.
+std::uint32_t spare_story_id(const word::Document& doc) {
+  std::uint32_t id = UINT32_MAX;
+  while (id > 0 && doc.parts.contains(id)) --id;
+  return id;
+}
+
 }  // namespace
 
 void write_section_props(Writer& w, std::string& out, const word::SectionProps& props, Rels& rels) {
   write_start_tag(out, "w:sectPr");
+  // A section with no header of a page kind that no earlier section had
+  // shows the watermark through its own header (later sections inherit it).
+  word::HeaderSet headers = props.headers;
+  if (w.watermark_header) {
+    if (!headers.default_ && !w.headers_seen[0]) headers.default_ = w.watermark_header;
+    if (props.title_page && !headers.first && !w.headers_seen[1]) headers.first = w.watermark_header;
+    if (w.doc.settings.even_odd_headers && !headers.even && !w.headers_seen[2]) headers.even = w.watermark_header;
+  }
+  w.headers_seen[0] = w.headers_seen[0] || headers.default_.has_value();
+  w.headers_seen[1] = w.headers_seen[1] || headers.first.has_value();
+  w.headers_seen[2] = w.headers_seen[2] || headers.even.has_value();
   auto refs = [&](const word::HeaderSet& set, bool footer) {
     const std::pair<const std::optional<std::uint32_t>*, const char*> kinds[] = {
         {&set.default_, "default"}, {&set.first, "first"}, {&set.even, "even"}};
     for (const auto& [id, type] : kinds) {
       if (!*id) continue;
-      auto part = w.doc.parts.find(**id);
-      if (part == w.doc.parts.end()) continue;
+      if (footer || **id != w.watermark_header) {
+        auto part = w.doc.parts.find(**id);
+        if (part == w.doc.parts.end()) continue;
+        if (part->second.kind != word::PartKind::header && part->second.kind != word::PartKind::footer) continue;
+      }
       auto it = w.header_footer_names.find(**id);
       if (it == w.header_footer_names.end()) {
         std::size_t n = 1;
@@ -206,7 +270,7 @@ void write_section_props(Writer& w, std::string& out, const word::SectionProps& 
       write_empty_element(out, footer ? "w:footerReference" : "w:headerReference", {{"w:type", type}, {"r:id", rid}});
     }
   };
-  refs(props.headers, false);
+  refs(headers, false);
   refs(props.footers, true);
   write_sect_pr_children(out, props);
   if (props.fmt_change) {
@@ -401,7 +465,8 @@ std::string write_numbering_part(const word::Numbering& n) {
   for (const auto& a : n.abstracts) {
     write_start_tag(out, "w:abstractNum", {{"w:abstractNumId", dec(a.id)}});
     if (a.nsid && nsids.insert(*a.nsid).second) write_val_element(out, "w:nsid", *a.nsid);
-    if (a.multi_level_type) write_val_element(out, "w:multiLevelType", *a.multi_level_type);
+    write_val_element(out, "w:multiLevelType",
+                      a.multi_level_type ? *a.multi_level_type : a.levels.size() < 2 ? "singleLevel" : "multilevel");
     if (a.tmpl) write_val_element(out, "w:tmpl", *a.tmpl);
     if (a.name) write_val_element(out, "w:name", *a.name);
     for (std::size_t i = 0; i < a.levels.size() && i < 9; ++i) write_numbering_level(out, i, a.levels[i]);
@@ -835,17 +900,20 @@ bool PreservedParts::has_kept_glossary() const {
 
 namespace {
 
-std::string media_content_type(std::string_view ext) {
-  const std::string e = lower(ext);
+// A media part's content type by the extension of its name.
+std::string image_content_type_for_name(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  const std::string e = dot == std::string_view::npos ? std::string() : lower(name.substr(dot + 1));
   if (e == "png") return "image/png";
-  if (e == "jpg" || e == "jpeg") return "image/jpeg";
+  if (e == "jpg" || e == "jpe" || e == "jpeg") return "image/jpeg";
   if (e == "gif") return "image/gif";
   if (e == "bmp") return "image/bmp";
   if (e == "tif" || e == "tiff") return "image/tiff";
   if (e == "svg") return "image/svg+xml";
-  if (e == "webp") return "image/webp";
   if (e == "emf") return "image/x-emf";
   if (e == "wmf") return "image/x-wmf";
+  if (e == "ico") return "image/x-icon";
+  if (e == "webp") return "image/webp";
   return "application/octet-stream";
 }
 
@@ -882,22 +950,49 @@ std::string write_glossary_part(Writer& w, Rels& rels) {
   return out;
 }
 
-// A media key as a package file name: kept when it is a plain file name of
-// at most 80 characters, else "image" + n + its extension, so that no key can name a part outside
-// "word/media/".
-std::string media_file_name(const std::string& key, std::set<std::string>& taken) {
-  const bool plain = !key.empty() && key.front() != '.' && safe_file_name_limited(key) == key;
-  if (plain && !taken.contains("word/media/" + lower(key))) return key;
-  std::string ext = "bin";
-  if (auto dot = key.rfind('.'); dot != std::string::npos && dot + 1 < key.size()) {
-    std::string e = lower(key.substr(dot + 1));
-    if (e.size() <= 8 && std::all_of(e.begin(), e.end(), [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }))
-      ext = e;
+// The extension a picture's bytes call for; "bin" for bytes of no known
+// picture format.
+std::string_view media_extension_of(const std::vector<std::uint8_t>& b) {
+  const auto at = [&](std::size_t offset, std::string_view magic) {
+    return b.size() >= offset + magic.size() && std::equal(magic.begin(), magic.end(), b.begin() + std::ptrdiff_t(offset),
+                                                           [](char m, std::uint8_t c) { return static_cast<std::uint8_t>(m) == c; });
+  };
+  if (at(0, "\x89PNG")) return "png";
+  if (at(0, "\xFF\xD8")) return "jpeg";
+  if (at(0, "GIF8")) return "gif";
+  if (at(0, "BM")) return "bmp";
+  if (at(0, "RIFF") && at(8, "WEBP")) return "webp";
+  if (at(0, std::string_view("II*\0", 4)) || at(0, std::string_view("MM\0*", 4))) return "tiff";
+  if (at(0, "\xD7\xCD\xC6\x9A")) return "wmf";
+  if (at(40, " EMF")) return "emf";
+  if (at(0, "<svg") || at(0, "<?xml")) return "svg";
+  return "bin";
+}
+
+// A media key as a package file name under "word/media/": the key's safe
+// characters when they end in a picture extension, else those characters
+// (or "image") with the extension the bytes call for; "_2", "_3", ... after
+// the stem when the name (in any letter case) is taken.
+std::string media_file_name(const std::string& key, const word::MediaBytes& bytes, std::set<std::string>& taken) {
+  const std::string reduced = safe_file_name_limited(key);
+  std::string candidate;
+  const std::size_t dot = reduced.rfind('.');
+  if (dot != std::string::npos && dot > 0 && !reduced.starts_with('.') && image_content_type_for_name(reduced) != "application/octet-stream") {
+    candidate = reduced;
+  } else {
+    std::string_view stem = reduced;
+    while (stem.starts_with('.')) stem.remove_prefix(1);
+    while (stem.ends_with('.')) stem.remove_suffix(1);
+    static const std::vector<std::uint8_t> none;
+    candidate = std::string(stem.empty() ? std::string_view("image") : stem) + "." +
+                std::string(media_extension_of(bytes ? *bytes : none));
   }
-  for (std::uint64_t n = 1;; ++n) {
-    std::string name = "image" + std::to_string(n) + "." + ext;
-    if (!taken.contains("word/media/" + name)) return name;
-  }
+  const std::size_t last = candidate.rfind('.');
+  const std::string stem = last == std::string::npos ? candidate : candidate.substr(0, last);
+  const std::string ext = last == std::string::npos ? "bin" : candidate.substr(last + 1);
+  for (std::uint64_t n = 2; taken.contains("word/media/" + lower(candidate)); ++n)
+    candidate = stem + "_" + std::to_string(n) + "." + ext;
+  return candidate;
 }
 
 std::string_view trim_blank(std::string_view t) {
@@ -1152,6 +1247,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
     const std::uint32_t next = doc.next_shape_id();
     w.drawing_id = next > 0 ? next - 1 : 0;
   }
+  if (doc.settings.watermark && !watermark_text(*doc.settings.watermark).empty()) w.watermark_header = spare_story_id(doc);
   for (const char* n : {"word/document.xml", "word/styles.xml", "word/numbering.xml", "word/settings.xml",
                         "word/theme/theme1.xml", "word/footnotes.xml", "word/endnotes.xml", "word/comments.xml",
                         "word/commentsextended.xml", "word/commentsids.xml", "word/commentsextensible.xml",
@@ -1167,8 +1263,7 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   }
   w.linked_boxes = number_text_box_chains(doc.text_box_chains());
   for (const auto& [key, bytes] : doc.media) {
-    (void)bytes;
-    std::string file = media_file_name(key, w.taken_names);
+    std::string file = media_file_name(key, bytes, w.taken_names);
     w.taken_names.insert("word/media/" + lower(file));
     w.media_file_names[key] = std::move(file);
   }
@@ -1226,14 +1321,16 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
   write_end_tag(body, "w:body");
   write_end_tag(body, "w:document");
 
-  // Headers and footers, in the order sections named them.
-  std::optional<std::string> watermark;
-  if (doc.settings.watermark) watermark = watermark_vml(*doc.settings.watermark);
+  // Headers and footers, in the order sections named them; the watermark
+  // goes in every header (the one made for it has no story).
+  const word::BlockList no_blocks;
   for (std::size_t i = 0; i < w.header_footer_list.size(); ++i) {
     const auto [file, id, footer] = w.header_footer_list[i];
     Rels rels;
-    if (!footer) w.pending_watermark = watermark;
-    std::string text = story_part(w, footer ? "w:ftr" : "w:hdr", doc.parts.at(id).blocks, rels);
+    if (!footer && doc.settings.watermark)
+      w.pending_watermark = write_watermark_run(*doc.settings.watermark, std::uint32_t(i + 1), doc.last_section);
+    const auto story = doc.parts.find(id);
+    std::string text = story_part(w, footer ? "w:ftr" : "w:hdr", story != doc.parts.end() ? story->second.blocks : no_blocks, rels);
     w.pending_watermark.reset();
     pkg.add("word/" + file, std::move(text),
             footer ? "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml"
@@ -1280,10 +1377,15 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
     std::string out = part_start(root);
     auto special = [&](const char* type, const char* id, const word::BlockList* blocks, bool continuation) {
       write_start_tag(out, el, {{"w:type", type}, {"w:id", id}});
+      // A story read from a file holds a paragraph at least: an empty one
+      // is one the document does not have.
       if (blocks && !blocks->empty()) {
         write_blocks(w, out, *blocks, rels, 0);
       } else {
-        out += continuation ? "<w:p><w:r><w:continuationSeparator/></w:r></w:p>" : "<w:p><w:r><w:separator/></w:r></w:p>";
+        out += continuation ? "<w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr>"
+                              "<w:r><w:continuationSeparator/></w:r></w:p>"
+                            : "<w:p><w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/></w:pPr>"
+                              "<w:r><w:separator/></w:r></w:p>";
       }
       write_end_tag(out, el);
     };
@@ -1362,8 +1464,8 @@ std::expected<std::vector<WrittenPart>, DocxError> write_docx_parts(const word::
     if (!w.referenced_media.contains(file)) continue;
     const auto& bytes = doc.media.at(key);
     auto dot = file.rfind('.');
-    std::string ext = dot == std::string::npos ? "bin" : lower(file.substr(dot + 1));
-    pkg.defaults.emplace(ext, media_content_type(ext));
+    std::string ext = lower(dot == std::string::npos ? file : file.substr(dot + 1));
+    pkg.defaults.insert_or_assign(ext, image_content_type_for_name(file));
     pkg.add("word/media/" + file, bytes ? std::string(bytes->begin(), bytes->end()) : std::string(), "", {});
   }
 

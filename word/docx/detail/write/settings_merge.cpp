@@ -183,12 +183,14 @@ std::optional<std::string> merge_settings(std::string_view stored, std::string_v
   const auto so = scan_settings(stored);
   const auto wo = scan_settings(written);
   if (!so || !wo) return std::nullopt;
+  // The generated children (and what a later write adds) may use any
+  // prefix the generated root declares: the kept root must declare it too.
   const std::string_view head = stored.substr(0, so->content_start);
+  const std::string_view written_head = written.substr(0, wo->content_start);
   for (const std::string_view prefix : {"w", "m", "r"}) {
-    const std::string p = std::string(prefix) + ":";
-    const bool used = std::any_of(wo->children.begin(), wo->children.end(),
-                                  [&](const SettingsChild& c) { return c.name.starts_with(p); });
-    if (used && head.find("xmlns:" + std::string(prefix) + "=") == std::string_view::npos) return std::nullopt;
+    const std::string declaration = "xmlns:" + std::string(prefix) + "=";
+    if (written_head.find(declaration) != std::string_view::npos && head.find(declaration) == std::string_view::npos)
+      return std::nullopt;
   }
   std::vector<bool> claimed(wo->children.size(), false);
   const auto claim = [&](std::string_view name) -> std::optional<std::size_t> {

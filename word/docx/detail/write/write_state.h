@@ -73,6 +73,12 @@ struct Writer {
   std::vector<std::tuple<std::string, std::uint32_t, bool>> header_footer_list;
   std::unordered_map<std::uint32_t, std::string> header_footer_names;
   std::optional<std::string> pending_watermark;
+  // The header a watermark goes in where a section has none of its own:
+  // an id no story part has (set when the document has a watermark), and
+  // whether a section written so far had a header of each page kind
+  // (default, first, even).
+  std::optional<std::uint32_t> watermark_header;
+  std::array<bool, 3> headers_seen{};
 
   std::uint32_t revision_counter = 0;
   // The move ranges written and not yet closed, in opening order: the id
@@ -206,5 +212,10 @@ void write_blocks(Writer& w, std::string& out, const word::BlockList& blocks, Re
 // the marks of its thread's first comment.
 std::map<std::uint32_t, std::vector<std::uint32_t>> unmarked_replies(const word::Document& doc);
 void write_section_props(Writer& w, std::string& out, const word::SectionProps& props, Rels& rels);
+// One run, "w:r" holding the watermark's VML WordArt for the header
+// numbered `shape_number`, centred on the margins of `section`'s page;
+// nothing when the watermark's text is blank.
+std::optional<std::string> write_watermark_run(const word::Watermark& wm, std::uint32_t shape_number,
+                                               const word::SectionProps& section);
 
 }  // namespace tavix::docx_write
