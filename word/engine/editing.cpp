@@ -205,6 +205,15 @@ std::expected<Pos, SessionError> Session::break_paragraph(const Pos& pos, bool e
     mark.ins = old_ins;
     mark.del = old_del;
     (*second)->mark = mark;
+  } else if (at_end && (old_ins || old_del)) {
+    // Untracked, the paragraph begun at the end of a tracked one is no
+    // tracked change: its mark keeps none of the other's.
+    auto second = state().document.paragraph_at_or_err(*split);
+    if (!second) return std::unexpected(edit_failure(second.error()));
+    CharProps mark = *(*second)->mark;
+    mark.ins.reset();
+    mark.del.reset();
+    (*second)->mark = mark;
   }
   return *split;
 }

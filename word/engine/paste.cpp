@@ -15,6 +15,7 @@
 #include "word/engine/text_helpers.h"
 #include "word/formats/entry_points.h"
 #include "word/formats/flow_convert.h"
+#include "word/formats/picture_fit.h"
 #include "common/text/split.h"
 #include "common/text/ascii.h"
 
@@ -199,28 +200,10 @@ Fragment merge_pasted_document(Session& s, Document source) {
   Document& dest = s.state().document;
   // Pictures, lists, styles (the session's definitions win) and revisions.
   Fragment out = merge_document(dest, std::move(source));
-  // The narrowest text width of the session's sections.
-  float available = std::numeric_limits<float>::infinity();
-  for (const SectionBreak& b : dest.section_breaks()) {
-    const SectionProps& p = b.props;
-    available = std::min(available, std::max(18.0f, p.page_w - p.margin_left - p.margin_right - p.gutter));
-  }
-  available = std::clamp(available, 36.0f, 4000.0f);
-  // a. Fit in-line pictures to the width.
-  for (Block& b : out.blocks) {
-    for_each_paragraph_mut(b, 0, [&](Paragraph& p) {
-      bool changed = false;
-      for (InlineObject& o : p.objects) {
-        auto* image = o.as<InlineObject::Image>();
-        if (!image || image->float_.wrap != WrapKind::Inline) continue;
-        if (!std::isfinite(image->w) || image->w <= available) continue;
-        image->h = std::max(1.0f, image->h * available / image->w);
-        image->w = available;
-        changed = true;
-      }
-      if (changed) p.renew_rev();
-    });
-  }
+  // a. Fit in-line pictures to the narrowest text width of the session's
+  // sections.
+  const float available = narrowest_text_width(dest);
+  for (Block& b : out.blocks) for_each_paragraph_mut(b, 0, [&](Paragraph& p) { fit_inline_pictures(p, available); });
   // b. Section breaks keep their page but not the source's headers and footers.
   for (Block& b : out.blocks) for_each_paragraph_mut(b, 0, [](Paragraph& p) { drop_section_links(p); });
   return out;

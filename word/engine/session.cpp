@@ -368,6 +368,11 @@ CharProps Session::caret_char_props() const {
     out = caret_format();
   }
   out.rtl.reset();
+  // The tracked changes of the text around are no formatting of what is
+  // added: it is a tracked insertion only while changes are tracked.
+  out.del.reset();
+  out.fmt_change = {};
+  if (!state().document.settings.track_changes) out.ins.reset();
   return out;
 }
 
@@ -458,6 +463,9 @@ LayoutOptions Session::layout_options() const {
 std::shared_ptr<const DocumentLayout> Session::layout_uncached(bool markup) const {
   LayoutOptions options;
   options.export_balloons = markup && state().markup.comments;
+  // Without markup the pages show the document as its changes leave it:
+  // deleted text takes no room, as it is not painted either.
+  options.hide_markup = !markup;
   if (state().file_path) options.file_name = *state().file_path;
   LayoutCache cache;
   return std::make_shared<const DocumentLayout>(layout_document(state().document, cache, options));

@@ -440,10 +440,11 @@ public:
   // Layout
   std::shared_ptr<const DocumentLayout> layout();
   // A layout with the default view settings (Print Layout, no formatting
-  // marks or field codes, markup shown) and a cache of its own, for
-  // export and printing: what the window shows never changes a PDF. With
-  // `markup`, the comments are laid out beside the pages when the markup
-  // options show them.
+  // marks or field codes) and a cache of its own, for export and printing:
+  // what the window shows never changes a PDF. With `markup`, tracked
+  // deletions keep their place (to be struck through) and the comments are
+  // laid out beside the pages when the markup options show them; without
+  // it, deletions take no room.
   std::shared_ptr<const DocumentLayout> layout_uncached(bool markup) const;
   std::shared_ptr<const DocumentLayout> layout_uncached_default() const { return layout_uncached(false); }
   void invalidate_layout();

@@ -11,6 +11,7 @@
 #include "word/formats/markdown/markdown_writer.h"
 #include "word/formats/mathml/mathml_document.h"
 #include "word/formats/odt/odt.h"
+#include "word/formats/picture_fit.h"
 #include "word/formats/plain_text.h"
 #include "word/formats/rtf/rtf_reader.h"
 #include "word/formats/rtf/rtf_writer.h"
@@ -98,8 +99,11 @@ const FormatConverter* converter_for(std::string_view extension) {
   return format != nullptr ? format->converter : nullptr;
 }
 
+// A converter sizes a picture by its pixels or the size the file gives; on
+// the page it is never wider than the text.
 ImportAnswer imported(std::expected<word::Document, std::string> document) {
   if (!document) return std::unexpected(std::move(document.error()));
+  fit_inline_pictures_to_text_width(*document);
   document->ensure_trailing_paragraph();
   return std::move(*document);
 }

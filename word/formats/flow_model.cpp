@@ -267,6 +267,44 @@ void FlowTable::expand_row_spans(std::vector<FlowRow>& rows) {
   }
 }
 
+void FlowTable::join_covered_cells(std::vector<FlowRow>& rows) {
+  // The cells above that span rows: first column, columns, last row.
+  struct Cover {
+    std::uint64_t column;
+    std::uint32_t span;
+    std::size_t last_row;
+  };
+  std::vector<Cover> covers;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    std::erase_if(covers, [&](const Cover& c) { return c.last_row < r; });
+    FlowRow& row = rows[r];
+    std::uint64_t column = 0;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      FlowCell& cell = row[i];
+      if (cell.continuation) {
+        const auto cover = std::find_if(covers.begin(), covers.end(), [&](const Cover& c) { return c.column == column; });
+        if (cover != covers.end() && cover->span > 1) {
+          cell.colspan = cover->span;
+          std::size_t end = i + 1;
+          std::uint32_t absorbed = 1;
+          while (end < row.size() && absorbed < cover->span && row[end].continuation && row[end].blocks.empty() &&
+                 effective_colspan(row[end].colspan) == 1) {
+            ++end;
+            ++absorbed;
+          }
+          row.erase(row.begin() + static_cast<std::ptrdiff_t>(i + 1), row.begin() + static_cast<std::ptrdiff_t>(end));
+        }
+        column += effective_colspan(cell.colspan);
+        continue;
+      }
+      const std::uint32_t span = effective_colspan(cell.colspan);
+      const std::uint32_t rowspan = cell.rowspan == 0 ? 1 : std::min(cell.rowspan, kFlowMaxRowspan);
+      if (rowspan >= 2) covers.push_back(Cover{column, span, r + rowspan - 1});
+      column += span;
+    }
+  }
+}
+
 bool is_code_style_name(std::string_view name) {
   std::string s;
   s.reserve(name.size());
@@ -303,7 +341,7 @@ std::string lower_roman(std::uint32_t n) {
 
 }  // namespace
 
-std::string list_marker_text(FlowListCounters& counters, const FlowList& list) {
+std::uint32_t next_list_number(FlowListCounters& counters, const FlowList& list) {
   const std::size_t i = std::min<std::size_t>(list.level, 8);
   const std::uint32_t restart = list.start == 0 ? 0 : list.start - 1;
   if (list.restart) {
@@ -319,12 +357,22 @@ std::string list_marker_text(FlowListCounters& counters, const FlowList& list) {
   if (list.level < 8) {
     for (std::size_t k = i + 1; k < 9; ++k) counters.counters[k] = 0;
   }
-  const std::uint32_t n = counters.counters[i];
+  return counters.counters[i];
+}
+
+word::NumFormat list_number_format(const FlowList& list) {
+  using word::NumFormat;
+  const unsigned m = list.level % 3;
+  const NumFormat by_level = m == 0 ? NumFormat::Decimal : (m == 1 ? NumFormat::LowerLetter : NumFormat::LowerRoman);
+  return list.format.value_or(by_level);
+}
+
+std::string list_marker_text(FlowListCounters& counters, const FlowList& list) {
+  const std::uint32_t n = next_list_number(counters, list);
   const unsigned m = list.level % 3;
   if (!list.ordered) return m == 0 ? "\u2022" : (m == 1 ? "\u25E6" : "\u25AA");
   using word::NumFormat;
-  const NumFormat by_level = m == 0 ? NumFormat::Decimal : (m == 1 ? NumFormat::LowerLetter : NumFormat::LowerRoman);
-  const NumFormat format = list.format.value_or(by_level);
+  const NumFormat format = list_number_format(list);
   std::string number;
   switch (format) {
     case NumFormat::LowerLetter:

@@ -253,6 +253,10 @@ struct FlowTable {
   // Turns row spans into explicit covered cells below the spanning cell.
   // At most 131,072 placeholders in all, none into a row of 64 cells.
   static void expand_row_spans(std::vector<FlowRow>& rows);
+  // For rows whose covered cells stand one a column (ODF's covered cells):
+  // a covered cell under a cell that spans rows and columns takes its
+  // column span, and the covered cells beside it under the same cell go.
+  static void join_covered_cells(std::vector<FlowRow>& rows);
 };
 
 struct FlowBlock {
@@ -317,6 +321,10 @@ struct FlowListCounters {
 // The label of the next item: "1.", "a.", "iv." by level mod 3 for ordered
 // items, "•", "◦", "▪" for bullets; deeper levels restart.
 std::string list_marker_text(FlowListCounters& counters, const FlowList& list);
+// The number the next item shows, counted as list_marker_text counts it.
+std::uint32_t next_list_number(FlowListCounters& counters, const FlowList& list);
+// The number form of an ordered item: its own, else by level mod 3.
+word::NumFormat list_number_format(const FlowList& list);
 
 // For list items whose `start` holds the number the item shows (a reader or
 // a document that counts its lists itself): gives every item the `start`

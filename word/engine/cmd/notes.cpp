@@ -115,18 +115,58 @@ std::string notes_clean_mark(const JsonValue& value) {
   return out;
 }
 
+// How the document's notes of a kind are made, taken from its first note
+// that opens with its mark: the paragraph style, the mark's character style
+// and what stands between the mark and the text (a file from another
+// program may use its own styles and a tab). The built-in ones otherwise.
+struct NoteLook {
+  std::optional<std::string> paragraph_style;
+  std::optional<std::string> mark_style;
+  std::string separator = " ";
+};
+
+NoteLook document_note_look(const Document& doc, NoteKind kind) {
+  const bool foot = kind == NoteKind::Footnote;
+  NoteLook look{foot ? "FootnoteText" : "EndnoteText", foot ? "FootnoteReference" : "EndnoteReference", " "};
+  for (const auto& [id, part] : doc.parts) {
+    if (part.kind != (foot ? PartKind::footnote : PartKind::endnote) || part.blocks.empty()) continue;
+    const Paragraph* p = part.blocks.front()->para();
+    const InlineObject* first = p && p->text.size() >= 3 ? p->object_at(0) : nullptr;
+    const auto* ref = first ? first->as<InlineObject::NoteRef>() : nullptr;
+    if (!ref || ref->id != id) continue;
+    look.paragraph_style = p->props->style;
+    look.mark_style = p->char_props_at(3).style;
+    look.separator = p->text.size() > 3 && p->text[3] == '\t' ? "\t" : " ";
+    break;
+  }
+  return look;
+}
+
 CommandResult notes_insert(Session& s, const JsonValue& args, NoteKind kind) {
   const bool foot = kind == NoteKind::Footnote;
   const std::string text = arg(args, "text").is_string() ? arg(args, "text").get<std::string>() : std::string();
   const std::string mark = notes_clean_mark(arg(args, "mark"));
+  const NoteLook look = document_note_look(s.state().document, kind);
   CharProps reference;
-  reference.style = foot ? "FootnoteReference" : "EndnoteReference";
-  Paragraph note = Paragraph::with_style(Paragraph(), foot ? "FootnoteText" : "EndnoteText");
+  reference.style = look.mark_style;
+  Paragraph note = Paragraph();
+  note.props.mut().style = look.paragraph_style;
+  // The note is written in the language of the text it annotates, where
+  // its style would give another.
+  CharProps words;
+  const StyleSheet& styles = *s.state().document.styles;
+  const Paragraph* here = s.state().document.paragraph_at(s.state().selection.ordered().first);
+  const std::optional<std::string> language =
+      styles.effective_char_props(here ? here->props->style : std::nullopt, nullptr, s.caret_char_props()).lang;
+  if (language && styles.effective_char_props(look.paragraph_style, nullptr, CharProps{}).lang != language) {
+    words.lang = language;
+    note.mark.mut().lang = language;
+  }
   auto id = s.state().document.add_part(foot ? PartKind::footnote : PartKind::endnote, BlockList{});
   if (!id) return std::unexpected(SessionError::from_edit(id.error()));
   const InlineObject::NoteRef ref{kind, *id, mark};
   if (auto r = note.insert_object(0, ref, reference); !r) return std::unexpected(SessionError::from_edit(r.error()));
-  if (auto r = note.insert_text(note.text.size(), " " + text, CharProps{}); !r)
+  if (auto r = note.insert_text(note.text.size(), look.separator + text, words); !r)
     return std::unexpected(SessionError::from_edit(r.error()));
   const StoryRef story = StoryRef::of_part(*id);
   if (auto r = s.state().document.set_story_blocks(story, BlockList{Block::shared(std::move(note))}); !r)

@@ -56,6 +56,66 @@ TEST(NoteCommands, InsertFootnoteAndEndnote) {
   EXPECT_EQ(note_ref_at(s, at(0, 0))->custom, "");
 }
 
+// A document from another program whose notes use its own styles (as
+// LibreOffice's "Footnote", a tab after the mark) and whose language sits on
+// its normal style: a new note looks like the others and is in the text's
+// language, also where the built-in note style is missing.
+TEST(NoteCommands, NewNotesFollowTheDocumentsNotes) {
+  const auto document = [](bool with_note) {
+    Document d = Document::from_plain_text("Testo");
+    StyleSheet& styles = d.styles.mut();
+    styles.default_chr.lang = "en-US";
+    styles.get_mut("Normal")->chr.lang = "it-IT";
+    std::erase_if(styles.styles, [](const Style& st) { return st.id == "FootnoteText"; });
+    Style footnote;
+    footnote.id = "Footnote";
+    footnote.name = "Footnote Text";
+    footnote.based_on = "Normal";
+    footnote.chr.size = 10;
+    styles.styles.push_back(footnote);
+    Style characters;
+    characters.id = "FootnoteCharacters";
+    characters.name = "Footnote Characters";
+    characters.kind = StyleKind::Character;
+    styles.styles.push_back(characters);
+    if (with_note) {
+      auto id = d.add_part(PartKind::footnote, BlockList{});
+      EXPECT_TRUE(id);
+      Paragraph note = Paragraph::with_style(Paragraph(), "Footnote");
+      CharProps mark;
+      mark.style = "FootnoteCharacters";
+      EXPECT_TRUE(note.insert_object(0, InlineObject::NoteRef{NoteKind::Footnote, *id, ""}, mark));
+      EXPECT_TRUE(note.insert_text(3, "\tPrima nota", CharProps{}));
+      EXPECT_TRUE(d.set_story_blocks(StoryRef::of_part(*id), BlockList{Block::shared(std::move(note))}));
+      Paragraph& body = *Block::make_mut(d.body[0]).para();
+      EXPECT_TRUE(body.insert_object(body.text.size(), InlineObject::NoteRef{NoteKind::Footnote, *id, ""}, mark));
+    }
+    return d;
+  };
+  for (const bool with_note : {true, false}) {
+    SCOPED_TRACE(with_note ? "the document has a note" : "the first note");
+    Session s;
+    s.load_document(document(with_note));
+    s.state().selection = Selection::collapsed_at(at(0, 2));
+    const CommandResult r = s.execute("references.footnote", J(R"({"text": "Seconda"})"));
+    ASSERT_TRUE(r) << error_of(r);
+    const Paragraph* note = s.document().paragraph_at(Pos{StoryRef::of_part((*r)["id"].get<std::uint32_t>()), {0}, 0});
+    ASSERT_TRUE(note);
+    const StyleSheet& styles = *s.document().styles;
+    const CharProps words = styles.effective_char_props(note->props->style, nullptr, note->char_props_at(5));
+    EXPECT_EQ(words.lang, "it-IT");
+    if (with_note) {
+      EXPECT_EQ(note->props->style, "Footnote");
+      EXPECT_EQ(note->char_props_at(1).style, "FootnoteCharacters");
+      EXPECT_EQ(note->text, "\xEF\xBF\xBC\tSeconda");
+      EXPECT_EQ(words.size, 10);
+    } else {
+      EXPECT_EQ(note->props->style, "FootnoteText");
+      EXPECT_EQ(note->text, "\xEF\xBF\xBC Seconda");
+    }
+  }
+}
+
 TEST(NoteCommands, ConvertSwapsKindsAndStyles) {
   Session s;
   s.load_document(Document::from_plain_text("a b c"));

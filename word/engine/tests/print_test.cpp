@@ -277,6 +277,34 @@ TEST_F(PrintFixture, ExportsAndPrintsIgnoreTheViewSettings) {
   }
 }
 
+// A tracked deletion on a printed or exported page: with markup it keeps
+// its place to be struck through, as the window shows it; without, the
+// text closes up as if it were gone.
+TEST_F(PrintFixture, ATrackedDeletionTakesNoRoomWithoutMarkup) {
+  const auto at = [](std::uint64_t off) { return Pos{StoryRef::body(), IndexPath{0}, off}; };
+  Session s;
+  ASSERT_TRUE(s.execute("text.insert", JsonValue{{"text", "keep gone new"}}));
+  ASSERT_TRUE(s.execute("review.trackChanges", JsonValue{{"value", true}}));
+  s.set_selection(Selection{at(5), at(10)});
+  ASSERT_TRUE(s.execute("text.delete", JsonValue::object()));
+  ASSERT_TRUE(s.document().paragraph_at(at(0))->char_props_at(6).del);
+  Session plain;
+  ASSERT_TRUE(plain.execute("text.insert", JsonValue{{"text", "keep new"}}));
+  const auto x = [&](const Session& session, bool markup, std::uint64_t off) {
+    const auto box = session.layout_uncached(markup)->caret_box(at(off), 0);
+    EXPECT_TRUE(box);
+    return box ? box->x : -1.0f;
+  };
+  EXPECT_NEAR(x(s, false, 10), x(plain, false, 5), 0.01f);
+  EXPECT_GT(x(s, true, 10), x(plain, false, 5) + 10);
+  for (const bool markup : {false, true}) {
+    const fs::path pdf = folder / (markup ? "marked.pdf" : "plain.pdf");
+    auto r = s.execute("file.exportPdf", JsonValue{{"path", pdf.string()}, {"markup", markup}});
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ((*r)["markup"], markup);
+  }
+}
+
 // Export and printing lay the comments out beside the pages when asked for
 // markup and the markup options show comments; the window's layout never.
 TEST_F(PrintFixture, ExportsWithMarkupLayTheCommentsBesideThePages) {

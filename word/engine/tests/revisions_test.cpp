@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "common/text/tests/expect_results.h"
+#include "word/docx/docx_reader.h"
+#include "word/docx/docx_writer.h"
 #include "word/engine/detail/revisions.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -57,6 +59,44 @@ TEST(TrackChanges, SwitchTogglesWithoutABoolean) {
     EXPECT_EQ((*r)["value"], c.want);
     EXPECT_EQ(s.document().settings.track_changes, c.want);
   }
+}
+
+// Marks of tracked changes end with tracking: after it is switched off, a
+// paragraph begun after tracked text and a shape inserted there are no
+// tracked insertions, in the session or in the Word file it saves.
+TEST(TrackChanges, WhatIsAddedAfterTrackingStopsIsNotTracked) {
+  Session s;
+  ASSERT_TRUE(s.execute("review.trackChanges", J(R"({"value":true})")));
+  ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"tracked\rsecond"})")));
+  ASSERT_TRUE(s.execute("review.trackChanges", J(R"({"value":false})")));
+  // Right after the tracked "second", and a paragraph begun after the
+  // tracked paragraph "tracked".
+  ASSERT_TRUE(s.execute("insert.shape", J(R"({"kind":"rectangle"})")));
+  s.set_selection(Selection::collapsed_at(at(0, 7)));
+  ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"\rplain"})")));
+  const auto check = [](const Document& d) {
+    ASSERT_GE(d.body.size(), 3u);
+    const Paragraph& first = *d.body[0]->para();
+    EXPECT_EQ(first.text, "tracked");
+    EXPECT_TRUE(first.char_props_at(1).ins) << "typed while tracking";
+    EXPECT_TRUE(first.mark->ins) << "its mark was typed while tracking";
+    const Paragraph& plain = *d.body[1]->para();
+    EXPECT_EQ(plain.text, "plain");
+    EXPECT_FALSE(plain.mark->ins);
+    for (const word::Run& run : plain.runs) {
+      EXPECT_FALSE(run.props->ins);
+    }
+    const Paragraph& second = *d.body[2]->para();
+    ASSERT_EQ(second.objects.size(), 1u) << "the shape";
+    EXPECT_TRUE(second.char_props_at(1).ins);
+    EXPECT_FALSE(second.char_props_at(second.text.size()).ins) << "the shape after the tracked text";
+  };
+  check(s.document());
+  auto bytes = write_docx(s.document(), DocxKind::Docx);
+  ASSERT_TRUE(bytes);
+  auto back = open_docx(*bytes);
+  ASSERT_TRUE(back);
+  check(*back);
 }
 
 TEST(TrackChanges, AcceptAndRejectAll) {

@@ -39,7 +39,7 @@ struct Element {
   bool keep_whitespace = false;
   bool break_before_pending = false;
   bool break_after = false;
-  bool has_content = false;
+  bool has_content = false;  // an item: a paragraph was read in it; a list: an item was
   std::optional<Align> alignment;
 };
 
@@ -240,6 +240,7 @@ class Reader {
     std::optional<bool> list_ordered;
     std::uint32_t list_start = 1;
     word::NumFormat list_format = word::NumFormat::Decimal;
+    Element* innermost_list = nullptr;
     std::size_t lists = 0;
     Element* item = nullptr;
     std::optional<Align> align;
@@ -277,6 +278,7 @@ class Reader {
           list_ordered = e.level == 1;
           list_start = e.list_start;
           list_format = e.list_format;
+          innermost_list = &e;
         }
         ++lists;
       }
@@ -290,6 +292,10 @@ class Reader {
       list.ordered = *list_ordered;
       list.start = list_start;
       if (list.ordered) list.format = list_format;
+      // Each ordered list counts from its own start, also right after
+      // another list: the page shows two lists there.
+      list.restart = list.ordered && !item->has_content && !innermost_list->has_content;
+      innermost_list->has_content = true;
       p.list = list;
       continue_item_ = item->has_content;
       item->has_content = true;

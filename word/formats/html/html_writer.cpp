@@ -170,6 +170,7 @@ void write_table(const FlowTable& table, std::string& out, unsigned depth) {
 struct OpenList {
   bool ordered;
   bool item_open;
+  std::uint32_t last = 0;  // the number the list's last item showed
 };
 
 void close_list(std::string& out, const OpenList& list) {
@@ -177,8 +178,26 @@ void close_list(std::string& out, const OpenList& list) {
   out += list.ordered ? "</ol>" : "</ul>";
 }
 
+// The attributes that make a browser count as the document does: the
+// number form when it is not decimal, the first number when it is not 1.
+std::string ordered_list_attributes(const FlowList& list, std::uint32_t first) {
+  std::string out;
+  switch (list_number_format(list)) {
+    case word::NumFormat::LowerLetter: out += " type=\"a\""; break;
+    case word::NumFormat::UpperLetter: out += " type=\"A\""; break;
+    case word::NumFormat::LowerRoman: out += " type=\"i\""; break;
+    case word::NumFormat::UpperRoman: out += " type=\"I\""; break;
+    default: break;
+  }
+  if (first != 1) out += " start=\"" + std::to_string(first) + "\"";
+  return out;
+}
+
 std::size_t write_list_run(const FlowBlocks& blocks, std::size_t i, std::string& out) {
   std::vector<OpenList> stack;
+  // The numbers the document shows, counted over the run as the flow's
+  // other writers count them.
+  FlowListCounters counters;
   for (; i < blocks.size(); ++i) {
     const FlowParagraph* p = blocks[i].paragraph();
     if (!p || !p->list) break;
@@ -191,11 +210,15 @@ std::size_t write_list_run(const FlowBlocks& blocks, std::size_t i, std::string&
       out += "</div>";
       continue;
     }
+    const std::uint32_t number = next_list_number(counters, *p->list);
     while (stack.size() > level + 1) {
       close_list(out, stack.back());
       stack.pop_back();
     }
-    if (stack.size() == level + 1 && stack[level].ordered != ordered) {
+    // Another kind, or a count that does not follow on (a list that starts
+    // again): a list of its own.
+    if (stack.size() == level + 1 &&
+        (stack[level].ordered != ordered || (ordered && stack[level].last + 1 != number))) {
       close_list(out, stack.back());
       stack.pop_back();
     }
@@ -204,11 +227,14 @@ std::size_t write_list_run(const FlowBlocks& blocks, std::size_t i, std::string&
         out += "<li>";
         stack.back().item_open = true;
       }
-      out += ordered ? "<ol>" : "<ul>";
+      if (!ordered) out += "<ul>";
+      else if (stack.size() == level) out += "<ol" + ordered_list_attributes(*p->list, number) + ">";
+      else out += "<ol>";
       stack.push_back(OpenList{ordered, false});
     }
     if (stack[level].item_open) out += "</li>\n";
     stack[level].item_open = true;
+    stack[level].last = number;
     out += "<li" + paragraph_style_attr(p->page_break_before, p->align) + ">";
     out += write_html_inlines(p->inlines);
   }

@@ -670,6 +670,7 @@ struct Reader {
     if (t.rows.empty()) return;
     FlowTable table;
     table.rows = std::move(t.rows);
+    FlowTable::join_covered_cells(table.rows);
     current_blocks().emplace_back(std::move(table));
   }
 

@@ -154,16 +154,21 @@ const ListLevelDef* list_level_def(const Reader& r, const Group& g) {
 void count_list_item(Reader& r, const Group& g, FlowParagraph& p) {
   if (!p.list || !(g.list_override || g.legacy_list)) {
     r.legacy_counts.fill(0);
+    r.legacy_kind.reset();
     return;
   }
   std::array<std::uint32_t, 9>* counts = nullptr;
   std::uint32_t start = 1;
   if (g.list_override) {
     r.legacy_counts.fill(0);
+    r.legacy_kind.reset();
     if (const auto it = r.list_counts.find(*g.list_override); it != r.list_counts.end()) counts = &it->second;
     else if (r.list_counts.size() < 4096) counts = &r.list_counts[*g.list_override];
     if (const ListLevelDef* def = list_level_def(r, g)) start = def->start;
   } else {
+    const std::pair<bool, word::NumFormat> kind{g.legacy_list->bullet, g.legacy_list->format};
+    if (r.legacy_kind && *r.legacy_kind != kind) r.legacy_counts.fill(0);
+    r.legacy_kind = kind;
     counts = &r.legacy_counts;
     start = g.legacy_list->start;
   }
@@ -233,6 +238,139 @@ FlowParagraph paragraph_from_group(const Reader& r, const Group& g) {
   return p;
 }
 
+namespace {
+
+// The table being read at a depth (1: the text's), opened when it is not.
+TableState& table_at(Reader& r, std::uint8_t depth) {
+  if (depth <= 1) return r.body.table;
+  const std::size_t index = std::min<std::size_t>(depth, kRtfMaxTableDepth) - 2;
+  if (r.body.nested.size() <= index) r.body.nested.resize(index + 1);
+  return r.body.nested[index];
+}
+
+void end_cell_at(Reader& r, std::uint8_t depth);
+
+// A row of the table at `depth` ends; text after the last cell's end is
+// one more cell.
+void end_row_at(Reader& r, std::uint8_t depth) {
+  if (r.body.has_content) end_cell_at(r, depth);
+  TableState& t = table_at(r, depth);
+  FlowRow cells = std::exchange(t.row_cells, FlowRow{});
+  FlowRow row;
+  std::vector<std::int32_t> boundaries;
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    const CellDef def = k < t.cell_defs.size() ? t.cell_defs[k] : CellDef{};
+    if (def.hmerge == 2 && !boundaries.empty() && !row.empty()) {
+      boundaries.back() = def.right;
+      row.back().colspan = std::min<std::uint32_t>(row.back().colspan + 1, kFlowMaxColspan);
+      continue;
+    }
+    boundaries.push_back(def.right);
+    FlowCell cell = std::move(cells[k]);
+    cell.shading = def.shading;
+    if (visible(def.borders)) cell.borders = def.borders;
+    if (def.vmerge == 1) cell.rowspan = 2;
+    if (def.vmerge == 2) cell.continuation = true;
+    cell.header = t.header_row;
+    row.push_back(std::move(cell));
+  }
+  if (row.empty() || t.rows.size() > kRtfMaxTableRows - 1) return;
+  boundaries.resize(std::min(boundaries.size(), row.size()));
+  t.rows.push_back(std::move(row));
+  t.row_boundaries.push_back(std::move(boundaries));
+}
+
+// The table read so far with its pending row, its grid made of its rows'
+// cell boundaries; none when it has no row. The state is left empty.
+std::optional<FlowTable> finished_table(Reader& r, std::uint8_t depth) {
+  TableState& b = table_at(r, depth);
+  if (!b.cell_blocks.empty()) {
+    FlowCell cell;
+    cell.blocks = std::exchange(b.cell_blocks, FlowBlocks{});
+    b.row_cells.push_back(std::move(cell));
+    end_row_at(r, depth);
+  } else if (!b.row_cells.empty()) {
+    end_row_at(r, depth);
+  }
+  if (b.rows.empty()) return std::nullopt;
+  FlowTable table;
+  table.rows = std::exchange(b.rows, {});
+  std::vector<std::vector<std::int32_t>> bounds = std::exchange(b.row_boundaries, {});
+  std::vector<std::int32_t> grid = positive_values(bounds);
+  std::sort(grid.begin(), grid.end());
+  grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
+  bool valid = !grid.empty() && grid.size() <= 63 && bounds.size() == table.rows.size();
+  for (std::size_t i = 0; valid && i < bounds.size(); ++i) {
+    const auto& row = bounds[i];
+    if (row.size() != table.rows[i].size() || row.empty() || row.front() <= 0) valid = false;
+    for (std::size_t k = 1; valid && k < row.size(); ++k)
+      if (row[k] <= row[k - 1]) valid = false;
+  }
+  if (valid) {
+    for (std::size_t i = 0; i < bounds.size(); ++i) {
+      std::int32_t previous = 0;
+      for (std::size_t k = 0; k < bounds[i].size(); ++k) {
+        const std::int32_t own = bounds[i][k];
+        const auto count = std::count_if(grid.begin(), grid.end(), [&](std::int32_t g) { return g > previous && g <= own; });
+        table.rows[i][k].colspan = static_cast<std::uint32_t>(std::max<std::ptrdiff_t>(count, 1));
+        previous = own;
+      }
+    }
+    std::int32_t previous = 0;
+    for (std::int32_t g : grid) {
+      table.widths.push_back(static_cast<float>(static_cast<std::int64_t>(g) - previous) / 20.0f);
+      previous = g;
+    }
+  }
+  table.no_borders = true;
+  return table;
+}
+
+// The tables nested deeper than `depth` end: each goes into the cell of the
+// table around it that is being read.
+void close_tables_below(Reader& r, std::uint8_t depth) {
+  const std::size_t keep = depth <= 1 ? 0 : std::min<std::size_t>(depth, kRtfMaxTableDepth) - 1;
+  while (r.body.nested.size() > keep) {
+    const auto inner = static_cast<std::uint8_t>(r.body.nested.size() + 1);
+    std::optional<FlowTable> table = finished_table(r, inner);
+    r.body.nested.pop_back();
+    if (table) table_at(r, inner - 1).cell_blocks.emplace_back(std::move(*table));
+  }
+}
+
+// A paragraph ends in the cell being read at its table depth, the tables
+// nested deeper ending before it; outside tables, in the text.
+void place_paragraph(Reader& r, FlowParagraph p, std::uint8_t depth) {
+  if (depth == 0) {
+    close_table(r);
+    r.body.blocks.emplace_back(std::move(p));
+    return;
+  }
+  close_tables_below(r, depth);
+  table_at(r, depth).cell_blocks.emplace_back(std::move(p));
+}
+
+// A cell of the table at `depth` ends with the paragraph being read.
+void end_cell_at(Reader& r, std::uint8_t depth) {
+  const std::uint8_t own = r.group.table_depth;
+  const bool in_table = r.group.in_table;
+  // The paragraph ends in the cell that ends, whatever depth its
+  // properties give.
+  r.group.table_depth = depth;
+  r.group.in_table = true;
+  flush_paragraph(r, true);
+  r.group.table_depth = own;
+  r.group.in_table = in_table;
+  TableState& t = table_at(r, depth);
+  FlowBlocks blocks = std::exchange(t.cell_blocks, FlowBlocks{});
+  if (t.row_cells.size() > kRtfMaxRowCells - 1) return;
+  FlowCell cell;
+  cell.blocks = std::move(blocks);
+  t.row_cells.push_back(std::move(cell));
+}
+
+}  // namespace
+
 void flush_paragraph(Reader& r, bool in_cell) {
   FlowParagraph taken = std::exchange(r.body.paragraph, FlowParagraph{});
   FlowParagraph p = paragraph_from_group(r, r.group);
@@ -265,92 +403,39 @@ void flush_paragraph(Reader& r, bool in_cell) {
     }
   }
   r.body.has_content = false;
-  if (in_cell || r.group.in_table) {
-    r.body.cell_blocks.emplace_back(std::move(p));
-  } else {
-    close_table(r);
-    r.body.blocks.emplace_back(std::move(p));
-  }
+  std::uint8_t depth = paragraph_table_depth(r.group);
+  if (in_cell && depth == 0) depth = 1;
+  place_paragraph(r, std::move(p), depth);
 }
 
-void end_cell(Reader& r) {
-  flush_paragraph(r, true);
-  FlowBlocks blocks = std::exchange(r.body.cell_blocks, FlowBlocks{});
-  if (r.body.row_cells.size() > kRtfMaxRowCells - 1) return;
-  FlowCell cell;
-  cell.blocks = std::move(blocks);
-  r.body.row_cells.push_back(std::move(cell));
+std::uint8_t paragraph_table_depth(const Group& g) {
+  if (g.table_depth > 0) return g.table_depth;
+  return g.in_table ? 1 : 0;
 }
+
+TableState& defined_table(Reader& r) {
+  if (!r.group.nested_row) return r.body.table;
+  return table_at(r, std::max<std::uint8_t>(paragraph_table_depth(r.group), 2));
+}
+
+void end_cell(Reader& r) { end_cell_at(r, 1); }
+
+void end_nested_cell(Reader& r) { end_cell_at(r, std::max<std::uint8_t>(paragraph_table_depth(r.group), 2)); }
 
 void end_row(Reader& r) {
-  if (r.body.has_content) end_cell(r);
-  FlowRow cells = std::exchange(r.body.row_cells, FlowRow{});
-  FlowRow row;
-  std::vector<std::int32_t> boundaries;
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    const CellDef def = k < r.body.cell_defs.size() ? r.body.cell_defs[k] : CellDef{};
-    if (def.hmerge == 2 && !boundaries.empty() && !row.empty()) {
-      boundaries.back() = def.right;
-      row.back().colspan = std::min<std::uint32_t>(row.back().colspan + 1, kFlowMaxColspan);
-      continue;
-    }
-    boundaries.push_back(def.right);
-    FlowCell cell = std::move(cells[k]);
-    cell.shading = def.shading;
-    if (visible(def.borders)) cell.borders = def.borders;
-    if (def.vmerge == 1) cell.rowspan = 2;
-    if (def.vmerge == 2) cell.continuation = true;
-    cell.header = r.body.header_row;
-    row.push_back(std::move(cell));
-  }
-  if (row.empty() || r.body.rows.size() > kRtfMaxTableRows - 1) return;
-  boundaries.resize(std::min(boundaries.size(), row.size()));
-  r.body.rows.push_back(std::move(row));
-  r.body.row_boundaries.push_back(std::move(boundaries));
+  close_tables_below(r, 1);
+  end_row_at(r, 1);
+}
+
+void end_nested_row(Reader& r) {
+  const std::uint8_t depth = std::max<std::uint8_t>(paragraph_table_depth(r.group), 2);
+  close_tables_below(r, depth);
+  end_row_at(r, depth);
 }
 
 void close_table(Reader& r) {
-  BodyContent& b = r.body;
-  if (!b.cell_blocks.empty()) {
-    FlowCell cell;
-    cell.blocks = std::exchange(b.cell_blocks, FlowBlocks{});
-    b.row_cells.push_back(std::move(cell));
-    end_row(r);
-  } else if (!b.row_cells.empty()) {
-    end_row(r);
-  }
-  if (b.rows.empty()) return;
-  FlowTable table;
-  table.rows = std::exchange(b.rows, {});
-  std::vector<std::vector<std::int32_t>> bounds = std::exchange(b.row_boundaries, {});
-  std::vector<std::int32_t> grid = positive_values(bounds);
-  std::sort(grid.begin(), grid.end());
-  grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
-  bool valid = !grid.empty() && grid.size() <= 63 && bounds.size() == table.rows.size();
-  for (std::size_t i = 0; valid && i < bounds.size(); ++i) {
-    const auto& row = bounds[i];
-    if (row.size() != table.rows[i].size() || row.empty() || row.front() <= 0) valid = false;
-    for (std::size_t k = 1; valid && k < row.size(); ++k)
-      if (row[k] <= row[k - 1]) valid = false;
-  }
-  if (valid) {
-    for (std::size_t i = 0; i < bounds.size(); ++i) {
-      std::int32_t previous = 0;
-      for (std::size_t k = 0; k < bounds[i].size(); ++k) {
-        const std::int32_t own = bounds[i][k];
-        const auto count = std::count_if(grid.begin(), grid.end(), [&](std::int32_t g) { return g > previous && g <= own; });
-        table.rows[i][k].colspan = static_cast<std::uint32_t>(std::max<std::ptrdiff_t>(count, 1));
-        previous = own;
-      }
-    }
-    std::int32_t previous = 0;
-    for (std::int32_t g : grid) {
-      table.widths.push_back(static_cast<float>(static_cast<std::int64_t>(g) - previous) / 20.0f);
-      previous = g;
-    }
-  }
-  table.no_borders = true;
-  b.blocks.emplace_back(std::move(table));
+  close_tables_below(r, 1);
+  if (auto table = finished_table(r, 1)) r.body.blocks.emplace_back(std::move(*table));
 }
 
 // A story read inside the body (a header, footer or note): the body it
@@ -361,6 +446,7 @@ void enter_story(Reader& r, Story story, std::optional<Story>& slot) {
   std::swap(story.saved, r.body);
   slot = std::move(story);
   r.group.in_table = false;
+  r.group.table_depth = 0;
 }
 
 void start_header_footer(Reader& r, std::uint8_t kind, std::uint8_t variant) {
@@ -404,8 +490,10 @@ void end_note(Reader& r) {
   r.note.reset();
   if (r.body.has_content || !r.body.paragraph.inlines.empty()) {
     const bool in_table = std::exchange(r.group.in_table, false);
+    const std::uint8_t depth = std::exchange(r.group.table_depth, 0);
     flush_paragraph(r, false);
     r.group.in_table = in_table;
+    r.group.table_depth = depth;
   }
   close_table(r);
   std::swap(note.saved, r.body);

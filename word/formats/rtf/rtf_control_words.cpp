@@ -107,7 +107,7 @@ bool in_skip_list(std::string_view word) {
       "printim", "version", "rsidtbl", "mmathPr", "filetbl", "objdata", "fontemb", "htmltag", "footnote",
       "listtext", "operator", "category", "nofpages", "nofwords", "nofchars", "xmlnstbl", "pgdsctbl", "fontfile",
       "mhtmltag", "pnseclvl", "atnauthor", "hlinkbase", "themedata", "datastore", "generator", "userprops",
-      "annotation", "nonshppict", "background", "listpicture", "latentstyles", "colorschememapping"};
+      "annotation", "nonshppict", "nonesttables", "background", "listpicture", "latentstyles", "colorschememapping"};
   return skip.contains(word);
 }
 
@@ -182,6 +182,7 @@ void apply_pard(Group& g) {
   fresh.destination = g.destination;
   fresh.sub_kind = g.sub_kind;
   fresh.hidden = g.hidden;
+  fresh.nested_row = g.nested_row;
   g = std::move(fresh);
 }
 
@@ -226,7 +227,7 @@ std::optional<word::Border>* border_slot(Reader& r) {
       default: return nullptr;
     }
   };
-  if (r.cell_border_side != -1) return side(r.body.cell_props.borders, r.cell_border_side);
+  if (r.cell_border_side != -1) return side(defined_table(r).cell_props.borders, r.cell_border_side);
   return side(r.group.borders, r.group.border_side);
 }
 
@@ -364,6 +365,12 @@ void shape_box_word(Reader& r, std::string_view word, std::int32_t value) {
 bool destination_word(Reader& r, std::string_view word, W w) {
   Group& g = r.group;
   if (note_word(r, word)) return true;
+  // The row words of a nested table, read where they stand (readers that
+  // nest no tables skip them).
+  if (word == "nesttableprops" && g.destination == Dest::Body) {
+    g.nested_row = true;
+    return true;
+  }
   if ((word == "moMath" || word == "moMathPara") && (g.destination == Dest::Body || g.destination == Dest::Math)) {
     // An equation: the text of its runs, as the writer here puts its
     // linear text in one run.
@@ -456,6 +463,14 @@ void body_word(Reader& r, std::string_view word, W w, bool has_param, std::int32
   const std::int32_t value = has_param ? param : 0;
   const bool toggle = !has_param || param != 0;
   const bool in_body = g.destination == Dest::Body;
+  if (word == "itap") {
+    g.table_depth = static_cast<std::uint8_t>(std::clamp(value, 0, static_cast<std::int32_t>(kRtfMaxTableDepth)));
+    return;
+  }
+  if (word == "nestrow") {
+    end_nested_row(r);
+    return;
+  }
   switch (w) {
     case W::b: g.format.bold = toggle; return;
     case W::i: g.format.italic = toggle; return;
@@ -557,30 +572,33 @@ void body_word(Reader& r, std::string_view word, W w, bool has_param, std::int32
     case W::margt: r.document_page.top = value; return;
     case W::margb: r.document_page.bottom = value; return;
     case W::landscape: r.document_page.landscape = toggle; return;
-    case W::trowd:
-      r.body.cell_defs.clear();
-      r.body.cell_props = CellProps{};
-      r.body.header_row = false;
-      return;
-    case W::trhdr: r.body.header_row = true; return;
-    case W::cellx: {
-      r.cell_border_side = -1;
-      CellProps props = std::exchange(r.body.cell_props, CellProps{});
-      if (r.body.cell_defs.size() < kRtfMaxRowCells)
-        r.body.cell_defs.push_back(CellDef{props.shading, props.borders, value, props.vmerge, props.hmerge});
+    case W::trowd: {
+      TableState& t = defined_table(r);
+      t.cell_defs.clear();
+      t.cell_props = CellProps{};
+      t.header_row = false;
       return;
     }
-    case W::clmgf: r.body.cell_props.hmerge = 1; return;
-    case W::clmrg: r.body.cell_props.hmerge = 2; return;
-    case W::clvmgf: r.body.cell_props.vmerge = 1; return;
-    case W::clvmrg: r.body.cell_props.vmerge = 2; return;
-    case W::clcbpat: r.body.cell_props.shading = color_entry(r, value); return;
+    case W::trhdr: defined_table(r).header_row = true; return;
+    case W::cellx: {
+      r.cell_border_side = -1;
+      TableState& t = defined_table(r);
+      CellProps props = std::exchange(t.cell_props, CellProps{});
+      if (t.cell_defs.size() < kRtfMaxRowCells)
+        t.cell_defs.push_back(CellDef{props.shading, props.borders, value, props.vmerge, props.hmerge});
+      return;
+    }
+    case W::clmgf: defined_table(r).cell_props.hmerge = 1; return;
+    case W::clmrg: defined_table(r).cell_props.hmerge = 2; return;
+    case W::clvmgf: defined_table(r).cell_props.vmerge = 1; return;
+    case W::clvmrg: defined_table(r).cell_props.vmerge = 2; return;
+    case W::clcbpat: defined_table(r).cell_props.shading = color_entry(r, value); return;
     case W::clbrdrt: r.cell_border_side = 't'; return;
     case W::clbrdrl: r.cell_border_side = 'l'; return;
     case W::clbrdrb: r.cell_border_side = 'b'; return;
     case W::clbrdrr: r.cell_border_side = 'r'; return;
     case W::cell: end_cell(r); return;
-    case W::nestcell: flush_paragraph(r, true); return;
+    case W::nestcell: end_nested_cell(r); return;
     case W::row: end_row(r); return;
     case W::brdrt:
     case W::brdrl:

@@ -115,6 +115,8 @@ struct Group {
   std::uint8_t list_level = 0;
   std::optional<LegacyList> legacy_list;
   bool auto_color = false;  // "cf" named the automatic colour
+  std::uint8_t table_depth = 0;  // "itap"; 0: as "intbl" says
+  bool nested_row = false;       // inside "nesttableprops": the row words are a nested table's
 };
 
 struct CellProps {
@@ -132,12 +134,9 @@ struct CellDef {
   std::uint8_t hmerge = 0;
 };
 
-// What a header or footer must not share with the body.
-struct BodyContent {
-  FlowBlocks blocks;
-  FlowParagraph paragraph;
-  bool has_content = false;
-  bool rule_pending = false;
+// A table being read: its finished rows, the row and the cell being read,
+// and the row definition in force.
+struct TableState {
   std::vector<FlowRow> rows;
   std::vector<std::vector<std::int32_t>> row_boundaries;
   FlowRow row_cells;
@@ -145,6 +144,20 @@ struct BodyContent {
   std::vector<CellDef> cell_defs;
   CellProps cell_props;
   bool header_row = false;
+};
+
+// Tables nest at most this deep ("itap"); deeper paragraphs stay in the
+// deepest table.
+inline constexpr std::uint8_t kRtfMaxTableDepth = 8;
+
+// What a header or footer must not share with the body.
+struct BodyContent {
+  FlowBlocks blocks;
+  FlowParagraph paragraph;
+  bool has_content = false;
+  bool rule_pending = false;
+  TableState table;                // the table of the text, depth 1
+  std::vector<TableState> nested;  // the tables inside its cells, depth 2 on
 };
 
 struct StyleProps {
@@ -232,6 +245,9 @@ struct Reader {
   // numbered paragraphs ("pn") since the last paragraph outside them.
   std::unordered_map<std::int32_t, std::array<std::uint32_t, 9>> list_counts;
   std::array<std::uint32_t, 9> legacy_counts{};
+  // The kind of the last old numbered paragraph (bullets, the number form):
+  // a paragraph of another kind starts the count again.
+  std::optional<std::pair<bool, word::NumFormat>> legacy_kind;
   std::int32_t override_list_id = 0, override_number = 0;
   std::unordered_map<std::int32_t, std::int32_t> list_overrides;
   // information
@@ -300,8 +316,14 @@ bool is_character_formatting_word(std::string_view word);
 // --- rtf_blocks.cpp
 void flush_paragraph(Reader& r, bool in_cell);
 FlowParagraph paragraph_from_group(const Reader& r, const Group& g);
+// The table depth of the group's paragraph: 0 outside tables.
+std::uint8_t paragraph_table_depth(const Group& g);
+// The table the row words define: a nested one inside "nesttableprops".
+TableState& defined_table(Reader& r);
 void end_cell(Reader& r);
 void end_row(Reader& r);
+void end_nested_cell(Reader& r);
+void end_nested_row(Reader& r);
 void close_table(Reader& r);
 void start_header_footer(Reader& r, std::uint8_t kind, std::uint8_t variant);
 void end_header_footer(Reader& r);

@@ -91,7 +91,7 @@ TEST(FlowFromDocument, APageBreakInsideAListItemKeepsTheItem) {
     std::vector<std::string> absent;
   } cases[] = {
       {"a.html",
-       {"<ol><li>one</li>", "<li>two<div style=\"break-before:page;page-break-before:always\">three</div><ol><li>nested</li></ol></li>",
+       {"<ol><li>one</li>", "<li>two<div style=\"break-before:page;page-break-before:always\">three</div><ol type=\"a\"><li>nested</li></ol></li>",
         "<li>four</li></ol>"},
        {"</ol><p"}},
       {"a.md", {"1. one\n2. two\n\n   three\n    1. nested\n3. four"}, {}},

@@ -434,6 +434,46 @@ TEST(OdtReader, Tables) {
   EXPECT_EQ(t.rows[2][1].rowspan, 1000u);
 }
 
+// Merged cells as LibreOffice writes them, one covered cell a column: a
+// block of two by two, a cell two rows high, one two columns wide. The
+// document's table merges them as a Word table does.
+TEST(OdtReader, MergedCellsBecomeMergedCells) {
+  const std::string covered = "<table:covered-table-cell/>";
+  const auto cell = [](std::string_view text, std::string_view spans = {}) {
+    return "<table:table-cell" + std::string(spans) + "><text:p>" + std::string(text) + "</text:p></table:table-cell>";
+  };
+  auto doc = read_odt(odt_with_body(
+      "<table:table><table:table-column table:number-columns-repeated=\"4\"/>"
+      "<table:table-row>" + cell("block", " table:number-columns-spanned=\"2\" table:number-rows-spanned=\"2\"") + covered +
+      cell("tall", " table:number-rows-spanned=\"2\"") + cell("x") + "</table:table-row>"
+      "<table:table-row>" + covered + covered + covered + cell("y") + "</table:table-row>"
+      "<table:table-row>" + cell("a") + cell("wide", " table:number-columns-spanned=\"2\"") + covered + cell("b") +
+      "</table:table-row></table:table>"));
+  ASSERT_TRUE(doc.has_value()) << doc.error();
+  ASSERT_TRUE(doc->body.at(0)->is_table());
+  const word::Table& t = *doc->body[0]->table();
+  ASSERT_EQ(t.grid.size(), 4u);
+  ASSERT_EQ(t.rows.size(), 3u);
+  struct Want {
+    std::uint32_t span;
+    word::VMerge merge;
+  };
+  using word::VMerge;
+  const std::vector<std::vector<Want>> want = {
+      {{2, VMerge::Restart}, {1, VMerge::Restart}, {1, VMerge::None}},
+      {{2, VMerge::Continue}, {1, VMerge::Continue}, {1, VMerge::None}},
+      {{1, VMerge::None}, {2, VMerge::None}, {1, VMerge::None}},
+  };
+  for (std::size_t r = 0; r < want.size(); ++r) {
+    SCOPED_TRACE(r);
+    ASSERT_EQ(t.rows[r].cells.size(), want[r].size());
+    for (std::size_t c = 0; c < want[r].size(); ++c) {
+      EXPECT_EQ(t.rows[r].cells[c].span(), want[r][c].span) << c;
+      EXPECT_EQ(t.rows[r].cells[c].props->vmerge, want[r][c].merge) << c;
+    }
+  }
+}
+
 TEST(OdtReader, NinthNestedTableDisappears) {
   std::string body;
   for (int i = 0; i < 9; ++i) body += "<table:table><table:table-row><table:table-cell><text:p>L" + std::to_string(i) + "</text:p>";

@@ -216,6 +216,32 @@ TEST(OdtRoundTrip, ListNumberingThroughOdtAndRtf) {
   }
 }
 
+// A web page shows the numbers the document shows: a list numbered on past
+// a paragraph starts at its count, one counting again from 1 right after
+// another is a list of its own, letters say so, and a list whose level
+// starts at 3 starts there; this program reads the numbers back.
+TEST(OdtRoundTrip, ListNumbersThroughHtml) {
+  word::Document built = continued_lists();
+  const std::uint32_t from_three = built.numbering.mut().add_list_id(word::ListTemplate{word::ListTemplate::Kind::Numbered, 0});
+  built.numbering.mut().abstracts.back().levels[0].start = 3;
+  built.body.push_back(word::Block::shared(list_paragraph("apart")));
+  for (const char* text : {"third", "fourth"})
+    built.body.push_back(word::Block::shared(list_paragraph(text, word::NumRef{from_three, 0})));
+  const std::vector<std::string> labels = document_labels(built);
+  EXPECT_EQ(labels, (std::vector<std::string>{"1.", "a.", "2.", "", "3.", "1.", "2.", "A.", "", "3.", "4."}));
+  const ExportAnswer page = export_by_extension("html", built, false);
+  ASSERT_TRUE(page && *page);
+  const std::string& html = **page;
+  EXPECT_NE(html.find("<li>one<ol type=\"a\"><li>sub</li></ol></li>\n<li>two</li></ol>"), std::string::npos) << html;
+  EXPECT_NE(html.find("<ol start=\"3\"><li>three</li></ol><ol><li>new</li>\n<li>next</li></ol><ol type=\"A\"><li>up</li></ol>"),
+            std::string::npos)
+      << html;
+  EXPECT_NE(html.find("<ol start=\"3\"><li>third</li>\n<li>fourth</li></ol>"), std::string::npos) << html;
+  auto back = import_by_extension("html", html);
+  ASSERT_TRUE(back && *back);
+  EXPECT_EQ(document_labels(**back), labels);
+}
+
 TEST(OdtRoundTrip, AParagraphAlignedByItsStyleKeepsItsAlignment) {
   // LibreOffice's Title style is centred: a document read from it has the
   // alignment on the style alone.

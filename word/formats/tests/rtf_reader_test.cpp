@@ -471,6 +471,15 @@ TEST(RtfReader, ListNumbersAsTheirListsCountThem) {
        "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}{\\stylesheet{\\s1 heading 1;}}"
        "{\\colortbl;\\red0\\green0\\blue255;}\\pard\\s1\\cf0\\ls1\\ilvl0 Chapter\\par\\pard Text\\par}",
        {"", ""}},
+      // As WordPad writes them: the numbering stays with the paragraph
+      // properties until "pard", and a bulleted paragraph follows.
+      {"old numbered paragraphs, then a bulleted one",
+       "{\\rtf1\\ansi{\\fonttbl{\\f0 Calibri;}{\\f1 Symbol;}}\\pard{\\pntext\\f0 1.\\tab}"
+       "{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec{\\pntxta.}}\\fi-360\\li720 First\\par"
+       "{\\pntext\\f0 2.\\tab}Second\\par{\\pntext\\f0 3.\\tab}Third\\par"
+       "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}\\fi-360\\li720 Dot\\par"
+       "\\pard{\\pntext\\f0 1.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnstart1\\pnlcltr{\\pntxta.}}Again\\par}",
+       {"1.", "2.", "3.", "\u2022", "a."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -486,6 +495,57 @@ TEST(RtfReader, ListNumbersAsTheirListsCountThem) {
 }
 
 const FlowTable& table(const RtfImport& in, std::size_t i = 0) { return *in.document.blocks.at(i).table(); }
+
+// A table inside a cell as Word writes it: the inner cells end with
+// "nestcell", their row with "nestrow" inside "nesttableprops", and a
+// fallback for readers that nest no tables follows, which is not shown.
+TEST(RtfReader, NestedTablesStayInTheirCells) {
+  const RtfImport in = parsed(
+      "{\\rtf1\\ansi\\trowd\\cellx3000\\cellx6000\n"
+      "\\pard\\intbl\\itap1 outer\\cell\n"
+      "\\pard\\intbl\\itap1 before\\par\n"
+      "\\pard\\intbl\\itap2 in1\\nestcell in2\\nestcell\n"
+      "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2500\\nestrow}{\\nonesttables\\par FALLBACK\\par}\n"
+      "\\pard\\intbl\\itap2 in3\\nestcell{\\pard\\intbl\\itap3 deep\\nestcell"
+      "{\\*\\nesttableprops\\trowd\\cellx800\\nestrow}}\\nestcell\n"
+      "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2500\\nestrow}{\\nonesttables\\par FALLBACK\\par}\n"
+      "\\pard\\intbl\\itap1 \\cell\n"
+      "{\\trowd\\cellx3000\\cellx6000\\row}\n"
+      "\\pard after\\par}");
+  ASSERT_EQ(in.document.blocks.size(), 2u);
+  const FlowTable& outer = table(in);
+  ASSERT_EQ(outer.rows.size(), 1u);
+  ASSERT_EQ(outer.rows[0].size(), 2u);
+  EXPECT_EQ(outer.widths, (std::vector<float>{150, 150}));
+  EXPECT_EQ(flow_blocks_plain_text(outer.rows[0][0].blocks), "outer");
+  const FlowBlocks& cell = outer.rows[0][1].blocks;
+  ASSERT_EQ(cell.size(), 3u);
+  EXPECT_EQ(FlowParagraph::plain_text(cell[0].paragraph()->inlines), "before");
+  ASSERT_TRUE(cell[1].table());
+  const FlowTable& inner = *cell[1].table();
+  ASSERT_EQ(inner.rows.size(), 2u);
+  EXPECT_EQ(inner.widths, (std::vector<float>{50, 75}));
+  EXPECT_EQ(flow_blocks_plain_text(inner.rows[0][0].blocks), "in1");
+  EXPECT_EQ(flow_blocks_plain_text(inner.rows[0][1].blocks), "in2");
+  EXPECT_EQ(flow_blocks_plain_text(inner.rows[1][0].blocks), "in3");
+  // Three deep: a table in the inner table's last cell.
+  const FlowBlocks& last = inner.rows[1][1].blocks;
+  ASSERT_FALSE(last.empty());
+  ASSERT_TRUE(last[0].table());
+  EXPECT_EQ(flow_blocks_plain_text(last[0].table()->rows.at(0).at(0).blocks), "deep");
+  EXPECT_TRUE(cell[2].paragraph() && cell[2].paragraph()->inlines.empty());
+  EXPECT_EQ(text_of(in, 1), "after");
+  for (const FlowBlock& b : in.document.blocks) EXPECT_EQ(flow_blocks_plain_text({b}).find("FALLBACK"), std::string::npos);
+  // The document holds the inner table in the outer cell.
+  const auto doc = read_rtf(std::string("{\\rtf1\\trowd\\cellx3000\\pard\\intbl\\itap2 a\\nestcell"
+                                        "{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}{\\nonesttables\\par}"
+                                        "\\pard\\intbl\\itap1 \\cell\\row\\pard\\par}"));
+  ASSERT_TRUE(doc.has_value()) << doc.error();
+  ASSERT_TRUE(doc->body.at(0)->is_table());
+  const word::Cell& outer_cell = doc->body[0]->table()->rows.at(0).cells.at(0);
+  ASSERT_FALSE(outer_cell.blocks.empty());
+  EXPECT_TRUE(outer_cell.blocks[0]->is_table());
+}
 
 TEST(RtfReader, TablesAndTheirGrid) {
   {

@@ -335,6 +335,15 @@ std::optional<EditorDialog> open_link(Editor& editor, std::size_t) {
   return opened("link", 0, record_state(f));
 }
 
+// The address goes as the link's target; a display text left empty shows
+// the address itself rather than a link with nothing to click.
+Answer link_calls(const EditorDialog& d, const Editor&) {
+  const LinkForm f = read_record<LinkForm>(d.state);
+  JsonValue args{{"url", std::string(trim_unicode_space(f.address))}};
+  if (!trim_unicode_space(f.text).empty()) args["text"] = f.text;
+  return Calls{{"insert.link", std::move(args)}};
+}
+
 // The icon search's fields: the words typed, the icon chosen, and what the
 // words find in the icon library (ids and labels, in library order). The
 // lists start empty and fill as the words are typed.
@@ -491,7 +500,7 @@ const Row kRows[] = {
      .calls = field_code_calls,
      .commands = {"insert.field", "fields.setCode"},
      .renames = kFieldCodeRenames},
-    {.names = kLink, .open = open_link, .commands = {"insert.link"}},
+    {.names = kLink, .open = open_link, .calls = link_calls, .commands = {"insert.link"}},
     {.names = kIcons,
      .open = open_icons,
      .controls = icons_controls,

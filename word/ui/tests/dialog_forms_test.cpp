@@ -13,6 +13,7 @@
 #include "word/ui/detail/table_style_dialogs.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/dialogs_view.h"
+#include "word/ui/menus.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 #include "word/engine/tests/session_door.h"
@@ -1511,6 +1512,58 @@ TEST_F(FormFixture, EveryFormDialogsControlsEditMembersOfItsState) {
     if (!editor->dialog || !is_form_dialog(editor->dialog->name())) continue;
     expect_controls_name_the_state(*editor->dialog, *editor);
   }
+}
+
+// Insert ▸ Link, the context menu's Link… and Ctrl+K open one dialog, and
+// its own OK makes the link: over the selected word with its text, or at a
+// caret with the address as the text when no text is given.
+TEST_F(FormFixture, TheLinkDialogsOkMakesTheLink) {
+  set_current_language(italian());
+  struct Road {
+    std::string_view name;
+    std::function<bool()> open_dialog;
+  };
+  const Road roads[] = {
+      {"ribbon", [&] { return open("link"); }},
+      {"keys", [&] {
+         auto answer = editor->run_command("insert.link", JsonValue::object());
+         return answer && editor->dialog && editor->dialog->name() == "link";
+       }},
+  };
+  for (const Road& road : roads) {
+    SCOPED_TRACE(std::string(road.name));
+    fresh("Ciao mondo");
+    session().set_selection(Selection{Pos::body_start_of_block(0, 5), Pos::body_start_of_block(0, 10)});
+    ASSERT_TRUE(road.open_dialog());
+    EXPECT_EQ(editor->dialog->state["text"], "mondo");
+    ASSERT_TRUE(set("address", " https://example.org/a "));
+    d.frame();
+    click_text("OK");
+    EXPECT_FALSE(editor->dialog) << editor->dialog->state.value("error", std::string());
+    const Paragraph& p = *session().document().paragraph_at(Pos::body_start_of_block(0, 0));
+    EXPECT_EQ(p.text, "Ciao mondo");
+    EXPECT_FALSE(p.char_props_at(5).link);
+    ASSERT_TRUE(p.char_props_at(7).link);
+    EXPECT_EQ(*p.char_props_at(7).link, "https://example.org/a");
+  }
+  // At a caret, from the context menu: an empty display text shows the address.
+  fresh("Ciao");
+  session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 4)));
+  const auto entries = context_menu_entries(*editor);
+  const auto link = std::find_if(entries.begin(), entries.end(), [](const ContextEntry& e) { return e.label == "Link…"; });
+  ASSERT_NE(link, entries.end());
+  ASSERT_TRUE(editor->run_command(link->command, link->args));
+  ASSERT_TRUE(editor->dialog);
+  ASSERT_TRUE(set("address", "https://example.org"));
+  ASSERT_TRUE(set("text", ""));
+  d.frame();
+  click_text("OK");
+  EXPECT_FALSE(editor->dialog);
+  const Paragraph& p = *session().document().paragraph_at(Pos::body_start_of_block(0, 0));
+  EXPECT_EQ(p.text, "Ciaohttps://example.org");
+  ASSERT_TRUE(p.char_props_at(6).link);
+  EXPECT_EQ(*p.char_props_at(6).link, "https://example.org");
+  set_current_language(english());
 }
 
 }  // namespace
