@@ -17,6 +17,7 @@
 
 #include <unicode/uchar.h>
 
+#include "sheet/core/conventions.h"
 #include "sheet/core/text.h"
 #include "common/text/utf8.h"
 #include "sheet/core/value.h"
@@ -400,158 +401,6 @@ std::string translate_formula(std::string_view s, Direction dir) {
   return out;
 }
 
-// An entry in the other language: a formula translated, a plain number
-// with its decimal mark `from` written as `to`, any other text as it is.
-// A run of 1..4 ASCII digits at `i`, advancing `i`; nullopt when there is none
-// or it is longer.
-std::optional<int> short_number(std::string_view s, size_t& i) noexcept {
-  const size_t start = i;
-  int value = 0;
-  while (i < s.size() && is_digit(s[i]) && i - start < 4) value = value * 10 + (s[i++] - '0');
-  if (i == start || (i < s.size() && is_digit(s[i]))) return std::nullopt;
-  return value;
-}
-
-// " h:mm" or " h:mm:ss" after a date: the whole rest of the text, or nothing.
-bool is_time_tail(std::string_view rest) noexcept {
-  if (rest.empty()) return true;
-  if (rest.front() != ' ') return false;
-  size_t i = 1;
-  for (int field = 0; field < 3; ++field) {
-    if (!short_number(rest, i)) return false;
-    if (i == rest.size()) return field >= 1;
-    if (rest[i] != ':' || field == 2) return false;
-    ++i;
-  }
-  return false;
-}
-
-// The month of an Italian month name or its three-letter form, any ASCII
-// case, from the same lists the fill handle and the sort continue.
-std::optional<int> italian_month(std::string_view word) {
-  std::string lower(word);
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  for (const std::vector<std::string>& list : italian_name_lists()) {
-    if (list.size() != 12) continue;  // the weekdays
-    for (size_t m = 0; m < list.size(); ++m)
-      if (lower == list[m]) return static_cast<int>(m + 1);
-  }
-  return std::nullopt;
-}
-
-// The three fields of a date written "a/b[/c]" or "a-b[-c]" (one separator
-// throughout) with an optional time after it, and where the date ends.
-struct NumericDate {
-  int first = 0;
-  int second = 0;
-  std::optional<std::string_view> year;  // as written
-  size_t end = 0;
-};
-std::optional<NumericDate> numeric_date(std::string_view s) noexcept {
-  size_t i = 0;
-  NumericDate d;
-  std::optional<int> a = short_number(s, i);
-  if (!a || i > 2 || i == s.size() || (s[i] != '/' && s[i] != '-')) return std::nullopt;
-  const char sep = s[i++];
-  const size_t b_start = i;
-  std::optional<int> b = short_number(s, i);
-  if (!b || i - b_start > 2) return std::nullopt;
-  d.first = *a;
-  d.second = *b;
-  if (i < s.size() && s[i] == sep) {
-    const size_t y_start = ++i;
-    if (!short_number(s, i) || (i - y_start != 2 && i - y_start != 4)) return std::nullopt;
-    d.year = s.substr(y_start, i - y_start);
-  } else if (sep == '-') {
-    return std::nullopt;  // "2-3" is a subtraction-looking text, not a date
-  }
-  d.end = i;
-  if (!is_time_tail(s.substr(i))) return std::nullopt;
-  return d;
-}
-
-std::string two_digits(int v) {
-  std::string out;
-  if (v < 10) out += '0';
-  out += std::to_string(v);
-  return out;
-}
-
-// A date typed in the Italian interface, day first ("2/3/2027", "02/03/27",
-// "2-3-2027", "2/3", "2 marzo 2027", "2-mar-2027", with an optional time),
-// as the engine reads dates: month first ("3/2/2027"). A text that has the
-// shape of a numeric date but no such day and month ("2/13/2027") is kept as
-// a text, so that the engine does not read it month first. nullopt: no date.
-std::optional<std::string> engine_date_from_italian(std::string_view s) {
-  if (std::optional<NumericDate> d = numeric_date(s)) {
-    if (d->second < 1 || d->second > 12 || d->first < 1 || d->first > 31) return "'" + std::string(s);
-    std::string out = std::to_string(d->second) + "/" + std::to_string(d->first);
-    if (d->year) out += "/" + std::string(*d->year);
-    out.append(s.substr(d->end));
-    return out;
-  }
-  // Day, month name, optional year: separated by spaces or by "-".
-  size_t i = 0;
-  std::optional<int> day = short_number(s, i);
-  if (!day || i > 2 || i == s.size() || (s[i] != ' ' && s[i] != '-')) return std::nullopt;
-  const char sep = s[i++];
-  const size_t word_start = i;
-  while (i < s.size() && ((s[i] >= 'a' && s[i] <= 'z') || (s[i] >= 'A' && s[i] <= 'Z'))) ++i;
-  std::optional<int> month = italian_month(s.substr(word_start, i - word_start));
-  if (!month || *day < 1 || *day > 31) return std::nullopt;
-  std::string out = std::to_string(*month) + "/" + std::to_string(*day);
-  if (i < s.size() && s[i] == sep) {
-    const size_t y_start = ++i;
-    if (!short_number(s, i) || (i - y_start != 2 && i - y_start != 4)) return std::nullopt;
-    out += "/" + std::string(s.substr(y_start, i - y_start));
-  }
-  if (!is_time_tail(s.substr(i))) return std::nullopt;
-  out.append(s.substr(i));
-  return out;
-}
-
-// The engine's month-first date text ("3/2/2027", "3/2/2027 10:30") as the
-// Italian interface shows it: day first, two-digit day and month.
-std::optional<std::string> italian_date_from_engine(std::string_view s) {
-  std::optional<NumericDate> d = numeric_date(s);
-  if (!d || d->first < 1 || d->first > 12 || d->second < 1 || d->second > 31) return std::nullopt;
-  const char sep = s[s.find_first_of("/-")];
-  std::string out = two_digits(d->second) + sep + two_digits(d->first);
-  if (d->year) out += sep + std::string(*d->year);
-  out.append(s.substr(d->end));
-  return out;
-}
-
-// An Italian number with point thousands separators and a decimal comma
-// ("1.234,56", "-12.345.678,9"), in the engine's form ("1,234.56"): groups of
-// exactly three digits after the first. nullopt for anything else.
-std::optional<std::string> engine_number_from_grouped_italian(std::string_view s) {
-  size_t i = 0;
-  std::string out;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) out += s[i++];
-  const size_t lead = i;
-  while (i < s.size() && is_digit(s[i])) ++i;
-  if (i == lead || i - lead > 3 || i == s.size() || s[i] != '.') return std::nullopt;
-  out.append(s.substr(lead, i - lead));
-  while (i < s.size() && s[i] == '.') {
-    const size_t g = ++i;
-    while (i < s.size() && is_digit(s[i])) ++i;
-    if (i - g != 3) return std::nullopt;
-    out += ',';
-    out.append(s.substr(g, 3));
-  }
-  if (i == s.size()) return std::nullopt;  // "1.234": a decimal point, as before
-  if (s[i] != ',') return std::nullopt;
-  const size_t f = ++i;
-  while (i < s.size() && is_digit(s[i])) ++i;
-  if (i == f) return std::nullopt;
-  out += '.';
-  out.append(s.substr(f, i - f));
-  if (i < s.size() && s[i] == '%') out += s[i++];
-  if (i != s.size()) return std::nullopt;
-  return out;
-}
-
 std::string translated_entry(std::string_view text, Direction direction, char from, char to) {
   if (text.starts_with('=')) return translate_formula(text, direction);
   // A logical typed or shown alone ("FALSO" in the Italian interface is the
@@ -559,8 +408,7 @@ std::string translated_entry(std::string_view text, Direction direction, char fr
   if (std::optional<std::string_view> logical = renamed_logical(trim_unicode(text), direction == Direction::ToItalian))
     return std::string(*logical);
   if (direction == Direction::ToEnglish) {
-    if (std::optional<std::string> date = engine_date_from_italian(text)) return std::move(*date);
-    if (std::optional<std::string> grouped = engine_number_from_grouped_italian(text)) return std::move(*grouped);
+    if (std::optional<std::string> engine = engine_input_from_italian(text)) return std::move(*engine);
   } else if (std::optional<std::string> date = italian_date_from_engine(text)) {
     return std::move(*date);
   }
@@ -616,15 +464,6 @@ std::string from_interface_formula(std::string_view text, bool italian) {
   return translated_entry(text, Direction::ToEnglish, ',', '.');
 }
 
-std::span<const std::vector<std::string>> italian_name_lists() {
-  static const std::vector<std::vector<std::string>> lists = {
-      {"lunedì", "martedì", "mercoledì", "giovedì", "venerdì", "sabato", "domenica"},
-      {"lun", "mar", "mer", "gio", "ven", "sab", "dom"},
-      {"gennaio", "febbraio", "marzo", "aprile", "maggio", "giugno", "luglio", "agosto", "settembre", "ottobre",
-       "novembre", "dicembre"},
-      {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"},
-  };
-  return lists;
-}
+std::span<const std::vector<std::string>> italian_name_lists() { return italian_day_month_names(); }
 
 }  // namespace tavix

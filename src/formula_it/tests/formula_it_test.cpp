@@ -148,9 +148,43 @@ TEST(InterfaceFormula, LogicalsAloneAreVeroAndFalso) {
 TEST(InterfaceFormula, OtherTextsAreUnchanged) {
   constexpr std::string_view kTexts[] = {
       "", "hello", "1.2.3", "1,2,3", "2023-03-15 12:00:00", "A1", "'1.5", "1.5 kg",
-      "1,5 kg", "€ 1.5", "1e", "-", "%", "SUM(1,2)", "1.5%%", " 1.5",
+      "1,5 kg", "1e", "-", "%", "SUM(1,2)", "1.5%%",
   };
   expect_unchanged(kTexts, true);
+}
+
+// The point is the Italian thousands separator: a point before groups of
+// exactly three digits groups them ("2.500" is 2500, as an Italian
+// spreadsheet reads it); a point before anything else is no Italian number
+// and stays the text typed, never a decimal. The euro before or after a
+// number, as the euro format shows it, is a currency.
+TEST(InterfaceFormula, ItalianThousandsPointsAndEuros) {
+  const auto engine = [](std::string_view typed) { return from_interface_formula(typed, true); };
+  expect_results<std::string_view, std::string_view>(engine, {
+      {"1.234", "1,234"},
+      {"2.500", "2,500"},
+      {"12.000", "12,000"},
+      {"1.234.567", "1,234,567"},
+      {"-1.234", "-1,234"},
+      {"1.234,56", "1,234.56"},
+      {"1.5", "'1.5"},
+      {"1.23", "'1.23"},
+      {"1.2345", "'1.2345"},
+      {"1234.567", "'1234.567"},
+      {" 1.5", "' 1.5"},
+      {"0.5%", "'0.5%"},
+      {"1.5e3", "'1.5e3"},
+      {"€ 1.234,56", "€1,234.56"},
+      {"1.234,5 €", "€1,234.5"},
+      {"1.234,5€", "€1,234.5"},
+      {"-5 €", "-€5"},
+      {"€ -5", "-€5"},
+      {"€ 1.5", "'€ 1.5"},
+      {"€", "€"},
+      {"1.234 kg", "1.234 kg"},
+  });
+  // English reads as the engine does: the point is the decimal point.
+  EXPECT_EQ(from_interface_formula("1.234", false), "1.234");
 }
 
 TEST(InterfaceFormula, EnglishSettingChangesNothing) {
@@ -194,7 +228,13 @@ TEST(InterfaceFormula, ItalianDatesAreDayFirst) {
       {"-12.345.678,9", "-12,345,678.9"},
       {"1.234,5%", "1,234.5%"},
       {"1.23,5", "1.23,5"},
-      {"1.234", "1.234"},
+      {"1.234", "1,234"},
+      // No such day in that month: the text typed, shown as typed.
+      {"31/02/2027", "'31/02/2027"},
+      {"29/02/2027", "'29/02/2027"},
+      {"29/02/2028", "2/29/2028"},
+      {"29/2", "2/29"},
+      {"31/04", "'31/04"},
   });
   EXPECT_EQ(interface_date_code("m/d/yyyy", true), "dd/mm/yyyy");
   EXPECT_EQ(interface_date_code("m/d/yyyy h:mm", true), "dd/mm/yyyy h:mm");
