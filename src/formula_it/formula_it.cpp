@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <unicode/uchar.h>
 
@@ -259,6 +261,88 @@ std::optional<size_t> plain_number_mark(std::string_view s, char mark) noexcept 
 
 enum class Direction : bool { ToItalian, ToEnglish };
 
+// A number-format code in the other language's words, as TEXT's code is
+// written in the Italian interface ("gg/mm/aaaa", "#.##0,00"): the decimal
+// mark and the thousands separator trade places, the day "d" is "g" and the
+// year "y" is "a" (the AM/PM and A/P markers keep their "A"), "General" is
+// "Standard". Quoted text, escaped characters, the character after "_" or
+// "*" and bracketed parts ("[Red]", "[$€-410]") stay as written.
+std::string translated_format_code(std::string_view code, Direction dir) {
+  const bool to_italian = dir == Direction::ToItalian;
+  const std::string_view general_in = to_italian ? "General" : "Standard";
+  const std::string_view general_out = to_italian ? "Standard" : "General";
+  std::string out;
+  out.reserve(code.size() + 4);
+  for (size_t i = 0; i < code.size();) {
+    const char c = code[i];
+    if (c == '"') {
+      const size_t end = code.find('"', i + 1);
+      const size_t stop = end == std::string_view::npos ? code.size() : end + 1;
+      out.append(code.substr(i, stop - i));
+      i = stop;
+      continue;
+    }
+    if (c == '[') {
+      const size_t end = code.find(']', i);
+      const size_t stop = end == std::string_view::npos ? code.size() : end + 1;
+      out.append(code.substr(i, stop - i));
+      i = stop;
+      continue;
+    }
+    if ((c == '\\' || c == '_' || c == '*') && i + 1 < code.size()) {
+      const size_t len = 1 + utf8::decode(code, i + 1).length;
+      out.append(code.substr(i, len));
+      i += len;
+      continue;
+    }
+    if (code.size() - i >= general_in.size() && equals_ascii_caseless(code.substr(i, general_in.size()), general_in)) {
+      out += general_out;
+      i += general_in.size();
+      continue;
+    }
+    const std::string_view rest = code.substr(i);
+    if (rest.size() >= 5 && equals_ascii_caseless(rest.substr(0, 5), "AM/PM")) {
+      out.append(rest.substr(0, 5));
+      i += 5;
+      continue;
+    }
+    if (rest.size() >= 3 && equals_ascii_caseless(rest.substr(0, 3), "A/P")) {
+      out.append(rest.substr(0, 3));
+      i += 3;
+      continue;
+    }
+    const char day_in = to_italian ? 'd' : 'g';
+    const char year_in = to_italian ? 'y' : 'a';
+    const char lower = ascii_lower_char(c);
+    const bool upper = c != lower;
+    char mapped = c;
+    if (c == '.') mapped = ',';
+    else if (c == ',') mapped = '.';
+    else if (lower == day_in) mapped = to_italian ? 'g' : 'd';
+    else if (lower == year_in) mapped = to_italian ? 'a' : 'y';
+    if (upper && mapped != c) mapped = static_cast<char>(mapped - 'a' + 'A');
+    out += mapped;
+    ++i;
+  }
+  return out;
+}
+
+// A string literal written `"..."` with its quotes, its text translated as
+// a format code and quoted again.
+std::string translated_code_literal(std::string_view literal, Direction dir) {
+  if (literal.size() < 2 || literal.back() != '"') return std::string(literal);
+  std::string text;
+  for (size_t i = 1; i + 1 < literal.size(); ++i) {
+    text += literal[i];
+    if (literal[i] == '"') ++i;  // a doubled quote stands for one
+  }
+  const std::string code = translated_format_code(text, dir);
+  std::string out = "\"";
+  for (const char ch : code) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+  out += '"';
+  return out;
+}
+
 std::string translate_formula(std::string_view s, Direction dir) {
   const bool to_italian = dir == Direction::ToItalian;
   const char mark_in = to_italian ? '.' : ',';
@@ -272,6 +356,11 @@ std::string translate_formula(std::string_view s, Direction dir) {
   // separator means. A closing bracket that does not match is copied and
   // otherwise ignored (such a formula fails in the engine anyway).
   std::string open;
+  // For each "(" of `open`: the argument it is at when it opens a call of
+  // TEXT (whose second argument, written as a literal, is a format code in
+  // the interface's words), -1 for any other.
+  std::vector<int> text_call;
+  bool next_paren_is_text = false;
   // The last thing scanned was a word ending right here. A decimal mark
   // after a word is not a number: in English the word takes the "." in,
   // and an Italian "A1,5" is not the display of any engine text, so it is
@@ -290,7 +379,10 @@ std::string translate_formula(std::string_view s, Direction dir) {
     if (c == '"' || c == '\'' || c == '[') {
       const size_t end = c == '[' ? bracket_end(s, i) : quoted_end(s, i);
       const size_t stop = end == std::string_view::npos ? n : end;
-      out.append(s.substr(i, stop - i));
+      const bool code = c == '"' && end != std::string_view::npos && !open.empty() && open.back() == '(' &&
+                        !text_call.empty() && text_call.back() == 1;
+      if (code) out += translated_code_literal(s.substr(i, stop - i), dir);
+      else out.append(s.substr(i, stop - i));
       i = stop;
       continue;
     }
@@ -346,23 +438,30 @@ std::string translate_formula(std::string_view s, Direction dir) {
     switch (c) {
       case '(':
       case '{':
+        if (c == '(') text_call.push_back(next_paren_is_text ? 0 : -1);
+        next_paren_is_text = false;
         open += c;
         out += c;
         ++i;
         continue;
       case ')':
       case '}':
-        if (!open.empty() && open.back() == (c == ')' ? '(' : '{')) open.pop_back();
+        if (!open.empty() && open.back() == (c == ')' ? '(' : '{')) {
+          open.pop_back();
+          if (c == ')' && !text_call.empty()) text_call.pop_back();
+        }
         out += c;
         ++i;
         continue;
       case ',':
         // English: argument separator, union, array column separator.
         // Italian: a decimal comma would have been read above.
+        if (to_italian && !in_array && !text_call.empty() && text_call.back() >= 0) ++text_call.back();
         out += to_italian ? (in_array ? '\\' : ';') : ',';
         ++i;
         continue;
       case ';':
+        if (!to_italian && !in_array && !text_call.empty() && text_call.back() >= 0) ++text_call.back();
         // Between array rows ";" in both forms.
         out += (to_italian || in_array) ? ';' : ',';
         ++i;
@@ -384,7 +483,11 @@ std::string translate_formula(std::string_view s, Direction dir) {
       while (j < n && is_word_byte(s[j], backslash_separates)) ++j;
       const std::string_view word = s.substr(i, j - i);
       std::optional<std::string_view> renamed;
-      if (j < n && s[j] == '(') renamed = to_italian ? italian_for(word) : english_for(word);
+      if (j < n && s[j] == '(') {
+        renamed = to_italian ? italian_for(word) : english_for(word);
+        const std::string_view english = to_italian ? word : renamed.value_or(word);
+        next_paren_is_text = equals_ascii_caseless(english, "TEXT") || equals_ascii_caseless(english, "_xlfn.TEXT");
+      }
       // A word before "!" names a sheet ("FALSO!A1") and one after it a
       // name of that sheet ("Foglio1!FALSO"): never the logical.
       const bool qualifies = (j < n && s[j] == '!') || (i > 0 && s[i - 1] == '!');

@@ -122,6 +122,23 @@ void expect_unchanged(std::span<const std::string_view> texts, bool italian) {
 
 TEST(InterfaceFormula, FormulaPairsConvertBothWays) { expect_both_ways(kFormulaPairs); }
 
+// TEXT's format code is written in Italian words in the Italian interface
+// and stored in the file format's; only TEXT's second argument, and only a
+// literal, is a code.
+TEST(InterfaceFormula, TextFormatCodesInItalianWords) {
+  constexpr Pair kCodes[] = {
+      {"=TEXT(1234.5,\"#,##0.00\")", "=TESTO(1234,5;\"#.##0,00\")"},
+      {"=TEXT(A6,\"dd mmmm yyyy\")", "=TESTO(A6;\"gg mmmm aaaa\")"},
+      {"=TEXT(A6,\"DD/MM/YYYY hh:mm AM/PM\")", "=TESTO(A6;\"GG/MM/AAAA hh:mm AM/PM\")"},
+      {"=TEXT(A1,\"dddd d \"\"of\"\" mmm, yy\")", "=TESTO(A1;\"gggg g \"\"of\"\" mmm. aa\")"},
+      {"=TEXT(A1,\"[Red]0.0;[$\u20ac-410] 0,0\")", "=TESTO(A1;\"[Red]0,0;[$\u20ac-410] 0.0\")"},
+      {"=TEXT(A1,\"General\")&TEXT(A1,B1)&TEXT(A1,\"0\"&\"_d*y\\a\")", "=TESTO(A1;\"Standard\")&TESTO(A1;B1)&TESTO(A1;\"0\"&\"_d*y\\a\")"},
+      {"=CONCAT(\"d.y\",TEXT(SUM(1,2),\"0.0\"),\"0.0\")", "=CONCAT(\"d.y\";TESTO(SOMMA(1;2);\"0,0\");\"0.0\")"},
+      {"=TEXT(\"0.5\",\"0.0\")", "=TESTO(\"0.5\";\"0,0\")"},
+  };
+  expect_both_ways(kCodes);
+}
+
 TEST(InterfaceFormula, PlainNumbersGetDecimalComma) {
   constexpr Pair kNumbers[] = {
       {"1.5", "1,5"}, {"-0.25", "-0,25"}, {"3E-5", "3E-5"}, {"1.5e+3", "1,5e+3"},
