@@ -50,7 +50,9 @@ struct FunctionNamePair {
   std::string_view italian;  // the name the Italian interface shows
 };
 
-// The 93 functions of the function catalogue, in catalogue order. No
+// The worksheet functions as the Italian interface names them: first the
+// 93 functions of the function catalogue, in catalogue order, then every
+// other function whose Italian name differs from its English one. No
 // Italian name equals the English name of another entry, so each direction
 // of the translation is unambiguous.
 std::span<const FunctionNamePair> function_name_pairs() noexcept;

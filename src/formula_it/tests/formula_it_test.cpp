@@ -16,18 +16,18 @@ namespace {
 
 TEST(FunctionNamePairs, CatalogueOrderAndUnambiguousNames) {
   const auto pairs = function_name_pairs();
-  ASSERT_EQ(pairs.size(), 93u);
+  ASSERT_GT(pairs.size(), 93u);
   EXPECT_EQ(pairs.front().english, "SUM");
   EXPECT_EQ(pairs.front().italian, "SOMMA");
   EXPECT_EQ(pairs[2].italian, "SOMMA.PIÙ.SE");
   EXPECT_EQ(pairs[33].english, "IF");  // first of the logical functions
-  EXPECT_EQ(pairs.back().english, "COLUMN");
-  EXPECT_EQ(pairs.back().italian, "RIF.COLONNA");
+  EXPECT_EQ(pairs[92].english, "COLUMN");  // the last of the catalogue
+  EXPECT_EQ(pairs[92].italian, "RIF.COLONNA");
 
   std::set<std::string> english, italian;
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(pairs[i].english);
-    for (char c : pairs[i].english) EXPECT_TRUE((c >= 'A' && c <= 'Z') || c == '.');
+    for (char c : pairs[i].english) EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.');
     EXPECT_TRUE(english.insert(std::string(pairs[i].english)).second);
     EXPECT_TRUE(italian.insert(std::string(pairs[i].italian)).second);
     // An English name typed with the Italian setting must not be read as
@@ -93,7 +93,8 @@ constexpr Pair kFormulaPairs[] = {
     {"=IFERROR(1/0,#DIV/0!)+SUM(A1#,0.5)", "=SE.ERRORE(1/0;#DIV/0!)+SOMMA(A1#;0,5)"},
     // Names not in the table stay English; "_xlfn." names stay as written.
     {"=LET(x,1.5,LAMBDA(y,x+ROUND(y,1))(2))", "=LET(x;1,5;LAMBDA(y;x+ARROTONDA(y;1))(2))"},
-    {"=XMATCH(1,A:A)+MYSUM(1,2)+SUMX(1)", "=XMATCH(1;A:A)+MYSUM(1;2)+SUMX(1)"},
+    {"=XMATCH(1,A:A)+MYSUM(1,2)+SUMX(1)+LET(x,1,x)", "=CONFRONTA.X(1;A:A)+MYSUM(1;2)+SUMX(1)+LET(x;1;x)"},
+    {"=DATEVALUE(\"02/03/2027\")+IFNA(1,2)+LOG10(100)", "=DATA.VALORE(\"02/03/2027\")+SE.NON.DISP.(1;2)+LOG10(100)"},
     {"=_xlfn.XLOOKUP(1,A:A,B:B)+XLOOKUP(2,A:A,B:B)", "=_xlfn.XLOOKUP(1;A:A;B:B)+CERCA.X(2;A:A;B:B)"},
     {"=@INDEX(A:A,1)", "=@INDICE(A:A;1)"},
     // Only a name right before "(" is a function.
