@@ -217,9 +217,9 @@ std::optional<std::string> engine_number_from_italian(std::string_view text) {
   if (!digits) return std::nullopt;
   if (digits->decimal_point) return "'" + std::string(text);
   std::string out = sign;
-  if (euro) out += kEuro;
   out += digits->engine;
   if (percent) out += '%';
+  if (euro) out += kEuro;
   if (out == text) return std::nullopt;
   return out;
 }

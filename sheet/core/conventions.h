@@ -40,8 +40,8 @@ void set_formula_text_conventions(TextConventions conventions) noexcept;
 //   "1,5", "1.234", "1.234.567", "-1.234,56", "12,5%", "1,5E3", becomes
 //   "1.5", "1,234", "1,234,567", "-1,234.56", "12.5%", "1.5E3";
 // - the euro before or after it, "€ 1.234,56", "1.234,5 €", "-5 €", becomes
-//   "€1,234.56", "€1,234.5", "-€5" (the engine reads the euro as a
-//   currency);
+//   "1,234.56€", "1,234.5€", "-5€" (the engine reads a euro after the
+//   number as a currency);
 // - a number written with a decimal point that is no thousands separator
 //   ("1.5", "1.23", "0.5%") is not an Italian number: the text "'1.5", so
 //   that it is never read silently as a decimal.

@@ -24,7 +24,7 @@ constexpr std::string_view kPercent = "0%";
 constexpr std::string_view kPercentDecimals = "0.00%";
 constexpr std::string_view kCurrency = "\"$\"#,##0";
 constexpr std::string_view kCurrencyDecimals = "\"$\"#,##0.00";
-// The euro as the program's own euro format shows it, after the number.
+// The euro after the number, as the program's own euro format shows it.
 constexpr std::string_view kEuro = "\xE2\x82\xAC";
 constexpr std::string_view kEuroCurrency = "#,##0 \xE2\x82\xAC";
 constexpr std::string_view kEuroCurrencyDecimals = "#,##0.00 \xE2\x82\xAC";
@@ -190,10 +190,9 @@ std::optional<TypedNumber> read_plain_number(std::string_view rest) {
     rest = trim_unicode_start(rest.substr(1));
     if (rest.empty()) return std::nullopt;
   }
-  if (rest.front() == '$' || rest.starts_with(kEuro)) {
+  if (rest.front() == '$') {
     currency = true;
-    euro = rest.front() != '$';
-    rest = trim_unicode_start(rest.substr(euro ? kEuro.size() : 1));
+    rest = trim_unicode_start(rest.substr(1));
     if (rest.empty()) return std::nullopt;
     // "$-5" and "+$-5" are negative like "-$5"; "-$-5" is no number.
     if (!negative && rest.front() == '-') {
@@ -203,7 +202,8 @@ std::optional<TypedNumber> read_plain_number(std::string_view rest) {
     }
   }
   if (!currency && rest.ends_with(kEuro)) {
-    // "5 €", "-1,234.5 €": the euro after the number, as it is shown.
+    // "5 €", "-1,234.5 €": the euro after the number, as the euro format
+    // shows it (a euro before the number stays a text).
     currency = euro = true;
     rest = trim_unicode_end(rest.substr(0, rest.size() - kEuro.size()));
     if (rest.empty()) return std::nullopt;
