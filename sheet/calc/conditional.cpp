@@ -8,6 +8,7 @@
 
 #include "sheet/calc/calls.h"
 #include "sheet/calc/forms.h"
+#include "sheet/core/conventions.h"
 #include "sheet/functions/registry.h"
 #include "sheet/numfmt/render.h"
 
@@ -110,7 +111,7 @@ Value text_of_value(const Value& v, const Value& format, bool date_1904) {
   if (v.is_error()) return v;
   auto code = format.to_plain_text();
   if (!code) return Value::error(code.error());
-  auto text = format_with_code(v, *code, date_1904);
+  auto text = format_with_code(v, *code, date_1904, formula_text_conventions());
   if (!text) return Value::error(text.error());
   return Value::text(std::move(*text));
 }

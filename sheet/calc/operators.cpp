@@ -1,10 +1,12 @@
 #include "sheet/calc/operators.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "sheet/calc/context.h"
+#include "sheet/core/conventions.h"
 
 namespace tavix {
 
@@ -57,6 +59,12 @@ std::optional<CellError> join_text(const Value& v, JoinText& out) {
   auto t = p->to_plain_text();
   if (!t) return t.error();
   out.owned = std::move(*t);
+  if (formula_text_conventions() == TextConventions::Italian) {
+    // A number or a logical joined into a text is written as the interface
+    // writes it, so that ">"&B1 reads back as the criterion it shows.
+    if (p->is_number()) std::replace(out.owned.begin(), out.owned.end(), '.', ',');
+    if (p->is_bool()) out.owned = p->as_bool() ? "VERO" : "FALSO";
+  }
   out.view = out.owned;
   return std::nullopt;
 }

@@ -24,6 +24,10 @@ constexpr std::string_view kPercent = "0%";
 constexpr std::string_view kPercentDecimals = "0.00%";
 constexpr std::string_view kCurrency = "\"$\"#,##0";
 constexpr std::string_view kCurrencyDecimals = "\"$\"#,##0.00";
+// The euro after the number, as the program's own euro format shows it.
+constexpr std::string_view kEuro = "\xE2\x82\xAC";
+constexpr std::string_view kEuroCurrency = "#,##0 \xE2\x82\xAC";
+constexpr std::string_view kEuroCurrencyDecimals = "#,##0.00 \xE2\x82\xAC";
 constexpr std::string_view kThousands = "#,##0";
 constexpr std::string_view kThousandsDecimals = "#,##0.00";
 constexpr std::string_view kExponent = "0.00E+00";
@@ -178,6 +182,7 @@ std::optional<std::string_view> join_thousands(std::string_view s, std::string& 
 std::optional<TypedNumber> read_plain_number(std::string_view rest) {
   bool negative = false;
   bool currency = false;
+  bool euro = false;
   bool percent = false;
 
   if (rest.front() == '-' || rest.front() == '+') {
@@ -195,6 +200,13 @@ std::optional<TypedNumber> read_plain_number(std::string_view rest) {
       rest = trim_unicode_start(rest.substr(1));
       if (rest.empty()) return std::nullopt;
     }
+  }
+  if (!currency && rest.ends_with(kEuro)) {
+    // "5 €", "-1,234.5 €": the euro after the number, as the euro format
+    // shows it (a euro before the number stays a text).
+    currency = euro = true;
+    rest = trim_unicode_end(rest.substr(0, rest.size() - kEuro.size()));
+    if (rest.empty()) return std::nullopt;
   }
   if (rest.back() == '%') {
     percent = true;
@@ -226,7 +238,8 @@ std::optional<TypedNumber> read_plain_number(std::string_view rest) {
     has_exponent |= c == 'e' || c == 'E';
   }
   std::string_view code;
-  if (currency) code = has_point ? kCurrencyDecimals : kCurrency;
+  if (euro) code = has_point ? kEuroCurrencyDecimals : kEuroCurrency;
+  else if (currency) code = has_point ? kCurrencyDecimals : kCurrency;
   else if (percent) code = has_point ? kPercentDecimals : kPercent;
   else if (has_exponent) code = kExponent;
   else if (thousands) code = has_point ? kThousandsDecimals : kThousands;

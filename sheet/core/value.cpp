@@ -14,6 +14,7 @@
 #include <new>
 #include <utility>
 
+#include "sheet/core/conventions.h"
 #include "sheet/core/input.h"
 
 namespace tavix {
@@ -212,7 +213,7 @@ std::expected<double, CellError> Value::to_number_with_system(bool date1904) con
     case ValueKind::Empty: return 0.0;
     case ValueKind::Error: return std::unexpected(p->err_);
     case ValueKind::Text: {
-      std::optional<double> d = parse_number_text_with_system(p->as_text(), date1904);
+      std::optional<double> d = parse_formula_number_text(p->as_text(), date1904);
       if (!d) return std::unexpected(CellError::Value);
       // Typed input turns a number too large for a float into #NUM!; a text
       // read for arithmetic gets the same, so no infinity enters a formula.

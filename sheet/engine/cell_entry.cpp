@@ -10,6 +10,7 @@
 #include "sheet/engine/cmd/family_helpers.h"
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/params.h"
+#include "sheet/numfmt/format.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/walk.h"
 #include "sheet/functions/registry.h"
@@ -117,6 +118,28 @@ std::optional<std::string_view> formula_number_format(std::string_view printed) 
 
 bool is_general(const StyleTable& styles, StyleId id) { return styles.get(id).num_fmt.view() == "General"; }
 
+// A date moved by a number of days is a date: "=A6+30", "=A6-7" and
+// "=30+A6" over a cell of this sheet shown as a date take that cell's date
+// format. Any other formula (two dates subtracted, a product) keeps General.
+std::optional<SharedStr> shifted_date_format(std::string_view printed, const Sheet& sheet, const StyleTable& styles) {
+  const auto date_code_of = [&](std::string_view ref) -> std::optional<SharedStr> {
+    const std::optional<CellRef> cell = parse_cell_ref(ref);
+    if (!cell) return std::nullopt;
+    const SharedStr& code = styles.get(sheet.style_id_at(cell->row, cell->col)).num_fmt;
+    const Shared<ParsedFormat> format = parse_cached(code.view());
+    if (!format || !has_date_section(*format)) return std::nullopt;
+    return code;
+  };
+  const auto is_days = [](std::string_view t) { return !t.empty() && parse_plain_number(t).has_value(); };
+  const size_t op = printed.find_first_of("+-", 1);
+  if (op == std::string_view::npos || printed.find_first_of("+-", op + 1) != std::string_view::npos) return std::nullopt;
+  const std::string_view left = printed.substr(0, op);
+  const std::string_view right = printed.substr(op + 1);
+  if (is_days(right)) return date_code_of(left);
+  if (printed[op] == '+' && is_days(left)) return date_code_of(right);
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::expected<ParsedEntry, std::string> parse_cell_entry(std::string_view text, std::size_t sheet_index,
@@ -143,6 +166,9 @@ std::expected<ParsedEntry, std::string> parse_cell_entry(std::string_view text, 
     if (is_general(*workbook.styles, style)) {
       if (std::optional<std::string_view> code = formula_number_format(formula.text)) {
         style = style_with_number_format(workbook.styles.mut(), style, *code);
+      } else if (sheet) {
+        if (std::optional<SharedStr> date = shifted_date_format(formula.text, *sheet, *workbook.styles))
+          style = style_with_number_format(workbook.styles.mut(), style, date->view());
       }
     }
     Cell cell = Cell::from_formula(std::move(formula));

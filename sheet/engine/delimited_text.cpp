@@ -1,5 +1,6 @@
 #include "sheet/engine/detail/delimited_text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -8,6 +9,7 @@
 
 #include "sheet/core/text.h"
 #include "sheet/engine/queries.h"
+#include "sheet/numfmt/interface.h"
 #include "sheet/numfmt/render.h"
 
 namespace tavix {
@@ -89,8 +91,8 @@ namespace {
 // style.
 class DelimitedWriter {
  public:
-  DelimitedWriter(const Workbook& workbook, const Sheet& sheet, std::string delimiter)
-      : workbook_(workbook), sheet_(sheet), delim_(std::move(delimiter)) {}
+  DelimitedWriter(const Workbook& workbook, const Sheet& sheet, std::string delimiter, bool italian)
+      : workbook_(workbook), sheet_(sheet), delim_(std::move(delimiter)), italian_(italian) {}
 
   std::expected<std::string, std::string> write(const RangeRef& used, uint64_t limit) {
     first_col_ = used.start.col;
@@ -136,6 +138,7 @@ class DelimitedWriter {
   struct StyleFormat {
     Shared<ParsedFormat> format;
     bool general = false;
+    std::string_view italian_code;  // the code as the Italian grid shows it (day-first short dates)
   };
 
   void start_field(uint32_t col) {
@@ -162,6 +165,7 @@ class DelimitedWriter {
       const std::string_view code = workbook_.styles->get(id).num_fmt.view();
       f.general = equals_ascii_caseless(code, "General");
       f.format = parsed_number_format(code);
+      f.italian_code = interface_date_code(code, true);
     }
     return f;
   }
@@ -170,7 +174,13 @@ class DelimitedWriter {
     if (value.is_empty()) return;
     const StyleFormat& f = format_of(style);
     if (f.general && value.is_number() && std::isfinite(value.as_number())) {
+      const size_t start = out_.size();
       append_plain_number_text(out_, value.as_number());
+      if (italian_) std::replace(out_.begin() + static_cast<std::ptrdiff_t>(start), out_.end(), '.', ',');
+      return;
+    }
+    if (italian_) {
+      italian_field(value, f);
       return;
     }
     // The text the grid shows (cell_display_text): a repeat fill as one
@@ -188,9 +198,30 @@ class DelimitedWriter {
     append_field(out_, text, delim_);
   }
 
+  // The text the Italian grid shows: decimal commas, "." thousands, dates
+  // day first with Italian month names, VERO and FALSO, so that the
+  // program's own Italian reading gives the cell back.
+  void italian_field(const Value& value, const StyleFormat& f) {
+    if (value.is_bool()) {
+      append_field(out_, value.as_bool() ? "VERO" : "FALSO", delim_);
+      return;
+    }
+    if (value.is_error()) {
+      append_field(out_, error_literal(value.as_error()), delim_);
+      return;
+    }
+    const bool date1904 = workbook_.date_system == DateSystem::D1904;
+    std::expected<std::string, CellError> text =
+        value.is_text() && !f.format->text_section ? std::expected<std::string, CellError>(std::string(value.as_text()))
+                                                  : format_with_code(value, f.italian_code, date1904, TextConventions::Italian);
+    if (!text) text = std::string(value.is_text() ? value.as_text() : error_literal(text.error()));
+    append_field(out_, *text, delim_);
+  }
+
   const Workbook& workbook_;
   const Sheet& sheet_;
   const std::string delim_;
+  const bool italian_;
   uint32_t first_col_ = 0;
   std::string out_;
   std::vector<StyleFormat> formats_;
@@ -201,12 +232,14 @@ class DelimitedWriter {
 }  // namespace
 
 std::expected<std::string, std::string> sheet_delimited_text(const Workbook& workbook, const Sheet& sheet,
-                                                             uint8_t delimiter, uint64_t limit) {
+                                                             uint8_t delimiter, uint64_t limit,
+                                                             TextConventions conventions) {
   const std::optional<RangeRef> used = sheet.used_range();
   if (!used) return std::string();
 
   std::string delim;
-  const unsigned char d = delimiter == 0 ? ',' : delimiter;
+  const bool italian = conventions == TextConventions::Italian;
+  const unsigned char d = delimiter == 0 ? (italian ? ';' : ',') : delimiter;
   if (d < 0x80) {
     delim.push_back(static_cast<char>(d));
   } else {
@@ -217,7 +250,7 @@ std::expected<std::string, std::string> sheet_delimited_text(const Workbook& wor
           delimited_text_size_refusal(used->rows(), used->cols(), delim.size(), limit)) {
     return std::unexpected(std::move(*refused));
   }
-  DelimitedWriter writer(workbook, sheet, std::move(delim));
+  DelimitedWriter writer(workbook, sheet, std::move(delim), italian);
   return writer.write(*used, limit);
 }
 

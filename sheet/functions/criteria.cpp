@@ -9,6 +9,7 @@
 // well. So a text is matched in at most (pattern length x text length)
 // steps, with no allocation and no regular expression.
 #include "sheet/functions/detail/criteria.h"
+#include "sheet/core/conventions.h"
 #include "sheet/functions/criteria_match.h"
 
 #include <algorithm>
@@ -128,7 +129,7 @@ std::weak_ordering compare_numbers_approx(double a, double b) {
 // testing a column of texts against a number criterion.
 std::optional<double> text_as_number(std::string_view text) {
   for (char ch : text) {
-    if (ch >= '0' && ch <= '9') return parse_number_text(text);
+    if (ch >= '0' && ch <= '9') return parse_formula_number_text(text, false);
   }
   return std::nullopt;
 }
@@ -257,14 +258,17 @@ Criterion parse_criteria_text(std::string_view text) {
     c.kind = CriterionKind::Nothing;
     return c;
   }
-  if (auto n = parse_number_text(rest)) {
+  if (auto n = parse_formula_number_text(rest, false)) {
     c.kind = CriterionKind::Number;
     c.number = *n;
     return c;
   }
-  if (equals_ascii_caseless(rest, "true") || equals_ascii_caseless(rest, "false")) {
+  // The Italian interface writes the logicals VERO and FALSO.
+  const bool italian = formula_text_conventions() == TextConventions::Italian;
+  const bool is_true = equals_ascii_caseless(rest, "true") || (italian && equals_ascii_caseless(rest, "vero"));
+  if (is_true || equals_ascii_caseless(rest, "false") || (italian && equals_ascii_caseless(rest, "falso"))) {
     c.kind = CriterionKind::Boolean;
-    c.flag = equals_ascii_caseless(rest, "true") ? 1 : 0;
+    c.flag = is_true ? 1 : 0;
     return c;
   }
   if (auto e = parse_error_literal(rest)) {

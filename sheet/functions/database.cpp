@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "sheet/core/conventions.h"
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
 #include "sheet/functions/detail/elements.h"
@@ -42,7 +43,7 @@ std::string criteria_text_of_cell(std::string_view text) {
   const bool as_written =
       (!text.empty() && (text.front() == '>' || text.front() == '<' || text.front() == '=' ||
                          text.back() == '*')) ||
-      parse_number_text(text).has_value() || equals_ascii_caseless(text, "true") ||
+      parse_formula_number_text(text, false).has_value() || equals_ascii_caseless(text, "true") ||
       equals_ascii_caseless(text, "false") || parse_error_literal(text).has_value();
   std::string out(text);
   if (as_written) return out;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "sheet/core/conventions.h"
 #include "sheet/core/input.h"
 #include "sheet/functions/detail/date_impl.h"
 
@@ -24,7 +25,10 @@ FnResult<DateTimeText> read_date_time_text(Args args, const EvalContext& ctx) {
   const Value& v = args[0].value;
   if (v.is_error()) return std::unexpected(v.as_error());
   if (!v.is_text()) return std::unexpected(CellError::Value);
-  CellInput in = parse_cell_input(v.as_text(), ctx.uses_1904_dates());
+  // An Italian date is read day first ("02/03/2027" is 2 March), as typed.
+  std::optional<std::string> engine = formula_text_engine_form(v.as_text());
+  if (!engine) return std::unexpected(CellError::Value);
+  CellInput in = parse_cell_input(*engine, ctx.uses_1904_dates());
   const bool dated = in.format.find_first_of("dhy") != std::string_view::npos;
   if (!in.value.is_number() || !dated) return std::unexpected(CellError::Value);
   return DateTimeText{in.value.as_number(), in.format};

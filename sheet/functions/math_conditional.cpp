@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sheet/core/conventions.h"
 #include "sheet/core/input.h"
 
 #include "sheet/functions/detail/args.h"
@@ -160,7 +161,7 @@ std::optional<double> numeric_reading(const Value& cell) {
   const std::string_view t = v->as_text();
   // Every form the typed-number reader accepts holds an ASCII digit.
   if (std::none_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; })) return std::nullopt;
-  return parse_number_text(t);
+  return parse_formula_number_text(t, false);
 }
 
 // The number a cell offers a "<", "<=", ">" or ">=" number criterion: a

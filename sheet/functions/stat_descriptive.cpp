@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "sheet/core/conventions.h"
 #include "sheet/core/input.h"
 #include "sheet/functions/detail/stat_impl.h"
 
@@ -108,7 +109,7 @@ Value fn_count(Args args, EvalContext&) {
       // Written in the formula: TRUE counts, and so does text that reads
       // as a number; errors and empty arguments count nothing.
       if (v.is_bool()) ++count;
-      if (v.is_text() && parse_number_text(v.as_text())) ++count;
+      if (v.is_text() && parse_formula_number_text(v.as_text(), false)) ++count;
     }
   }
   return finish_result(count);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "sheet/core/conventions.h"
 #include "sheet/core/input.h"
 #include "common/text/utf8.h"
 #include "sheet/functions/detail/text_impl.h"
@@ -187,7 +188,7 @@ Value fn_value(Args args, EvalContext& ctx) {
     case ValueKind::Number: return finish_result(v.as_number());
     case ValueKind::Error: return v;
     case ValueKind::Text: {
-      const std::optional<double> x = parse_number_text_with_system(v.as_text(), ctx.uses_1904_dates());
+      const std::optional<double> x = parse_formula_number_text(v.as_text(), ctx.uses_1904_dates());
       if (!x) return Value::error(CellError::Value);
       return finish_result(*x);
     }
@@ -197,8 +198,10 @@ Value fn_value(Args args, EvalContext& ctx) {
 
 Value fn_numbervalue(Args args, EvalContext& ctx) {
   TAVIX_TRY(text, arg_text(args, 0));
-  std::string decimal = ".";
-  std::string group = ",";
+  // The separators default to the interface's own.
+  const bool italian = formula_text_conventions() == TextConventions::Italian;
+  std::string decimal = italian ? "," : ".";
+  std::string group = italian ? "." : ",";
   if (args.size() >= 2) {
     TAVIX_TRY(d, separator_arg(args, 1));
     decimal = std::move(d);

@@ -171,7 +171,7 @@ size_t fit_general_to(double v, uint32_t width, char (&out)[kGeneralTextMax]) no
       if (integer.empty()) out[k++] = '0';
       for (char ch : integer) out[k++] = ch;
       if (!fraction.empty()) {
-        out[k++] = '.';
+        out[k++] = t_output_marks.decimal;
         for (char ch : fraction) out[k++] = ch;
       }
       return k;
@@ -198,7 +198,7 @@ size_t fit_general_to(double v, uint32_t width, char (&out)[kGeneralTextMax]) no
     if (negative) out[k++] = '-';
     out[k++] = split.int_len ? split.buf[0] : '0';
     if (!fraction.empty()) {
-      out[k++] = '.';
+      out[k++] = t_output_marks.decimal;
       for (char ch : fraction) out[k++] = ch;
     }
     out[k++] = 'E';

@@ -11,6 +11,16 @@
 
 namespace tavix::numfmt_detail {
 
+// The marks and names the renderers write: the engine's own (".", ",",
+// English names) unless a rendering in the Italian conventions is under way
+// on this thread (ItalianOutput in render.cpp).
+struct OutputMarks {
+  char decimal = '.';
+  char group = ',';
+  bool italian_names = false;
+};
+extern thread_local OutputMarks t_output_marks;
+
 // Fixed-point digits: the integer text, then the fraction text, in one buffer.
 // Decimals beyond 400 are not stored: they are `extra_zeros` zeros.
 struct FixedRaw {

@@ -10,6 +10,8 @@
 
 namespace tavix {
 
+thread_local numfmt_detail::OutputMarks numfmt_detail::t_output_marks;
+
 using numfmt_detail::fit_general_to;
 using numfmt_detail::kGeneralTextMax;
 
@@ -39,6 +41,22 @@ void FormatBuffer::insert_front(char c) {
 namespace {
 
 constexpr uint32_t kGeneralWidth = 11;
+
+// The Italian marks and names for the renderings made while it lives, on
+// this thread only: the grid of the main thread and a recalculation's
+// workers never see each other's.
+class ItalianOutput {
+public:
+  explicit ItalianOutput(bool italian) noexcept : saved_(numfmt_detail::t_output_marks) {
+    if (italian) numfmt_detail::t_output_marks = {',', '.', true};
+  }
+  ~ItalianOutput() { numfmt_detail::t_output_marks = saved_; }
+  ItalianOutput(const ItalianOutput&) = delete;
+  ItalianOutput& operator=(const ItalianOutput&) = delete;
+
+private:
+  numfmt_detail::OutputMarks saved_;
+};
 constexpr std::string_view kOverflow = "########";
 
 std::optional<FormatFill> fill_of(const FormatToken& t, size_t position) noexcept {
@@ -245,9 +263,11 @@ FormattedValue format_value(const Value& v, const ParsedFormat& f, bool date1904
   return {buf.str(), info.fill, info.color, info.numeric};
 }
 
-std::expected<std::string, CellError> format_with_code(const Value& v, std::string_view code,
-                                                       bool date1904) noexcept {
+std::expected<std::string, CellError> format_with_code(const Value& v, std::string_view code, bool date1904,
+                                                       TextConventions conventions) noexcept {
   if (code.empty()) return std::string();
+  const bool italian = conventions == TextConventions::Italian;
+  const ItalianOutput marks(italian);
   if (format_code_length(code) >= 256) return std::unexpected(CellError::Value);
   const Shared<ParsedFormat> parsed = parse_cached(code);
   const ParsedFormat& f = *parsed;
@@ -276,7 +296,9 @@ std::expected<std::string, CellError> format_with_code(const Value& v, std::stri
     case ValueKind::Number: return number(value.as_number());
     case ValueKind::Empty: return number(0);
     case ValueKind::Text:
-      if (std::optional<double> d = parse_number_text(value.as_text())) return number(*d);
+      if (std::optional<double> d = italian ? parse_formula_number_text(value.as_text(), date1904)
+                                             : parse_number_text(value.as_text()))
+        return number(*d);
       return text(value.as_text());
     case ValueKind::Bool: return text(value.as_bool() ? "TRUE" : "FALSE");
     case ValueKind::Error: return std::unexpected(value.as_error());

@@ -6,7 +6,10 @@
 // string-returning forms are conveniences built on them.
 //
 // All output uses "." as the decimal point and "," as the thousands
-// separator; there is no locale. Month and weekday names are English.
+// separator and English month and weekday names; only format_with_code
+// writes in the Italian conventions when asked to (the TEXT function of a
+// workbook computed in the Italian interface, the dates the Italian grid
+// shows).
 //
 // No function here fails or throws: a number no section can take gets the
 // General text, a date that cannot be shown gets "########". Only
@@ -21,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "sheet/core/conventions.h"
 #include "sheet/core/value.h"
 #include "sheet/numfmt/format.h"
 
@@ -118,9 +122,13 @@ FormattedNumber format_number(const ParsedFormat& f, double v, bool date1904) no
 // The TEXT worksheet function: a value shown through a code. Fails with
 // #VALUE! for a code of 256 characters or more, a date that cannot be shown
 // and a nested array, with #NUM! for a non-finite number, and with the
-// value's own error.
-std::expected<std::string, CellError> format_with_code(const Value& v, std::string_view code,
-                                                       bool date1904) noexcept;
+// value's own error. With the Italian conventions the code keeps its own
+// language (the "." of "#,##0.00" is the decimal mark, "d" the day) while
+// the text written has the decimal comma, "." thousands and Italian month
+// and day names ("1.234,50", "2 marzo 2027"), and a text value is read as
+// an Italian number.
+std::expected<std::string, CellError> format_with_code(const Value& v, std::string_view code, bool date1904,
+                                                       TextConventions conventions = TextConventions::English) noexcept;
 
 // Section renderers. Each replaces the content of `out` with its text and
 // reports the first Fill it met. `all_zero` is true when every digit the

@@ -7,7 +7,9 @@
 #include <charconv>
 #include <cmath>
 
+#include "sheet/core/conventions.h"
 #include "sheet/core/input.h"
+#include "sheet/numfmt/digits_detail.h"
 #include "sheet/numfmt/render.h"
 
 namespace tavix {
@@ -23,9 +25,12 @@ constexpr std::string_view kWeekdayNames[] = {"Sunday",   "Monday", "Tuesday", "
                                               "Thursday", "Friday", "Saturday"};
 
 std::string_view month_name(int32_t m) noexcept {
+  if (numfmt_detail::t_output_marks.italian_names) return italian_month_name(m);
   return m >= 1 && m <= 12 ? kMonthNames[m - 1] : std::string_view();
 }
+// Italian three-letter forms are the names' first letters too ("lun", "mag").
 std::string_view weekday_name(int32_t w) noexcept {
+  if (numfmt_detail::t_output_marks.italian_names) return italian_weekday_name(w);
   return w >= 0 && w <= 6 ? kWeekdayNames[w] : std::string_view();
 }
 
@@ -133,7 +138,7 @@ std::optional<SectionRender> render_date_time(const FormatSection& s, double a, 
       case DatePart::ElapsedSeconds: put_padded(out, total / 1000, width); break;
       case DatePart::FractionalSecond: {
         char ms[3] = {char('0' + millis / 100), char('0' + millis / 10 % 10), char('0' + millis % 10)};
-        out.push_back('.');
+        out.push_back(numfmt_detail::t_output_marks.decimal);
         out.append({ms, std::min<size_t>(t.count, 3)});
         if (t.count > 3) out.append(size_t(t.count) - 3, '0');
         break;

@@ -25,7 +25,7 @@ bool place_integer_digits(std::span<const FormatToken> tokens, std::span<const u
   for (size_t p = positions.size(); p-- > 0;) {
     size_t n = 0;
     auto put = [&](char c, bool space) {
-      if (grouping && emitted > 0 && emitted % 3 == 0 && n < sizeof rev) rev[n++] = space ? ' ' : ',';
+      if (grouping && emitted > 0 && emitted % 3 == 0 && n < sizeof rev) rev[n++] = space ? ' ' : t_output_marks.group;
       if (n < sizeof rev) rev[n++] = c;
       ++emitted;
     };
@@ -105,7 +105,7 @@ std::optional<FormatFill> write_tokens(std::span<const FormatToken> tokens, cons
     switch (t.kind) {
       case TokenKind::Literal:
       case TokenKind::Denominator: out.append(t.text); break;
-      case TokenKind::DecimalPoint: out.push_back('.'); break;
+      case TokenKind::DecimalPoint: out.push_back(t_output_marks.decimal); break;
       case TokenKind::Percent: out.push_back('%'); break;
       case TokenKind::Slash: out.push_back('/'); break;
       default: break;  // placeholders without a slot, fills, "@"
@@ -123,7 +123,7 @@ bool only_zeros(std::string_view s) noexcept {
 size_t group_digits(std::string_view digits, char* out) noexcept {
   size_t k = 0;
   for (size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) out[k++] = ',';
+    if (i > 0 && (digits.size() - i) % 3 == 0) out[k++] = t_output_marks.group;
     out[k++] = digits[i];
   }
   return k;

@@ -50,9 +50,63 @@ std::string utf16_text(std::string_view s, bool little) {
   return out;
 }
 
+void append_cp1252(std::string& out, std::string_view bytes) {
+  for (unsigned char c : bytes) utf8::append(out, (c >= 0x80 && c < 0xA0) ? char32_t(kCp1252High[c - 0x80]) : char32_t(c));
+}
+
+// At most this many line numbers are named in the warning.
+constexpr std::size_t kNamedLines = 10;
+
+// A file that is UTF-8 but for some lines (one pasted from a Latin-1
+// program): the UTF-8 lines keep their text, only the others are read as
+// Windows-1252, and a warning names them. None when no line holds a UTF-8
+// sequence of several bytes: the file is Windows-1252 throughout.
+std::optional<std::string> decode_mixed_lines(std::string_view b, std::string& owned) {
+  std::vector<std::size_t> bad;
+  bool any_utf8 = false;
+  std::size_t count = 0;
+  for (std::size_t start = 0; start < b.size();) {
+    const std::size_t nl = b.find('\n', start);
+    const std::size_t end = nl == std::string_view::npos ? b.size() : nl + 1;
+    const std::string_view line = b.substr(start, end - start);
+    ++count;
+    if (utf8::is_well_formed(line)) {
+      any_utf8 = any_utf8 || std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    } else {
+      bad.push_back(count);
+    }
+    start = end;
+  }
+  if (!any_utf8) return std::nullopt;
+  owned.reserve(b.size() + b.size() / 8);
+  std::size_t line_no = 0, next_bad = 0;
+  for (std::size_t start = 0; start < b.size();) {
+    const std::size_t nl = b.find('\n', start);
+    const std::size_t end = nl == std::string_view::npos ? b.size() : nl + 1;
+    ++line_no;
+    if (next_bad < bad.size() && bad[next_bad] == line_no) {
+      append_cp1252(owned, b.substr(start, end - start));
+      ++next_bad;
+    } else {
+      owned.append(b.substr(start, end - start));
+    }
+    start = end;
+  }
+  std::string lines;
+  for (std::size_t k = 0; k < bad.size() && k < kNamedLines; ++k) {
+    if (k > 0) lines += ", ";
+    lines += std::to_string(bad[k]);
+  }
+  if (bad.size() > kNamedLines) lines += ", ...";
+  const bool one = bad.size() == 1;
+  return std::string(one ? "line " : "lines ") + lines + (one ? " is" : " are") +
+         " not UTF-8 like the rest of the file and " + (one ? "was" : "were") + " read as Windows-1252 (Latin-1)";
+}
+
 // The text of the data as UTF-8: `owned` holds it when it had to be decoded;
-// valid UTF-8 without a byte-order mark is used where it lies.
-std::string_view decode_text(std::string_view b, std::string& owned) {
+// valid UTF-8 without a byte-order mark is used where it lies. A warning
+// goes to `warning` when only some lines were decoded otherwise.
+std::string_view decode_text(std::string_view b, std::string& owned, std::optional<std::string>& warning) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(b[k]); };
   if (b.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF) {
     const std::string_view rest = b.substr(3);
@@ -62,8 +116,10 @@ std::string_view decode_text(std::string_view b, std::string& owned) {
   if (b.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) return owned = utf16_text(b.substr(2), true);
   if (b.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) return owned = utf16_text(b.substr(2), false);
   if (utf8::is_well_formed(b)) return b;
+  if ((warning = decode_mixed_lines(b, owned))) return owned;
+  owned.clear();
   owned.reserve(b.size() + b.size() / 2);
-  for (unsigned char c : b) utf8::append(owned, (c >= 0x80 && c < 0xA0) ? char32_t(kCp1252High[c - 0x80]) : char32_t(c));
+  append_cp1252(owned, b);
   return owned;
 }
 
@@ -289,7 +345,8 @@ class CsvSink {
 
 std::expected<CsvImport, SpreadsheetFileError> import_csv(std::string_view bytes, const CsvOptions& options) {
   std::string decoded;
-  const std::string_view text = decode_text(bytes, decoded);
+  std::optional<std::string> encoding_warning;
+  const std::string_view text = decode_text(bytes, decoded, encoding_warning);
   const uint8_t quote_code = options.quote == 0 ? uint8_t('"') : options.quote;
   const std::string quote = encoded(quote_code);
   const uint8_t delim_code = options.delimiter == 0 ? detect_delimiter(text, quote) : options.delimiter;
@@ -389,6 +446,7 @@ std::expected<CsvImport, SpreadsheetFileError> import_csv(std::string_view bytes
     if (auto r = end_record(); !r) return std::unexpected(std::move(r.error()));
   }
   result.warnings = sink.take_warnings();
+  if (encoding_warning) result.warnings.insert(result.warnings.begin(), std::move(*encoding_warning));
   return result;
 }
 

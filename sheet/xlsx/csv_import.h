@@ -30,7 +30,8 @@ inline constexpr uint64_t kCsvMaxCells = 32ull << 20;
 struct CsvImport {
   Workbook workbook;
   // At most one warning for rows past the last row and one for fields past
-  // the last column: those are not imported.
+  // the last column: those are not imported; first, when a UTF-8 file has
+  // lines that are not UTF-8, one that names them (read as Windows-1252).
   std::vector<std::string> warnings;
 };
 

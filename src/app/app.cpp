@@ -182,6 +182,8 @@ void Application::set_language(FormulaLang language) {
   commit_cell_edit();
   formula_lang = language;
   set_ui_language(language);
+  // The texts formulas computed (TESTO, "&", criteria) follow the language.
+  document.recalc_all();
   settings.formula_lang = language;
   write_settings();
   if (sheet_selection) reload_cell_text();

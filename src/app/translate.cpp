@@ -3,6 +3,7 @@
 #include <atomic>
 #include <unordered_map>
 
+#include "sheet/core/conventions.h"
 #include "src/ricevute/received.h"
 
 namespace tavix {
@@ -69,6 +70,9 @@ void set_ui_language(FormulaLang language) {
   // The invoice readers and the e-invoice export build their messages below
   // this table, from their own pair of templates: they follow the same switch.
   ricevute::set_invoice_texts_english(language == FormulaLang::En);
+  // Formulas read and write the numbers and dates inside texts as the
+  // interface does (criteria, VALORE, TESTO, "1,5"+1).
+  set_formula_text_conventions(language == FormulaLang::En ? TextConventions::English : TextConventions::Italian);
 }
 
 FormulaLang ui_language() { return g_language.load(std::memory_order_relaxed); }

@@ -1,7 +1,7 @@
 // Values read from databases: column names, dates in texts, display texts
 // and day serials.
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -129,7 +129,10 @@ std::string ext_value_display(const ExtValue& value, bool english) {
       // Shortest round trip, in plain notation (1e21 has all its digits).
       char buffer[400];
       const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed);
-      return std::string(buffer, end);
+      std::string out(buffer, end);
+      // The Italian interface writes the decimal comma, as its grid does.
+      if (!english) std::replace(out.begin(), out.end(), '.', ',');
+      return out;
     }
     std::string operator()(const std::string& s) const { return s; }
     std::string operator()(const ExtDate& d) const {

@@ -123,6 +123,7 @@ std::vector<std::string> unique_column_names(const std::vector<std::string>& raw
 ExtValue ext_value_from_text(std::string_view text);
 
 // The preview's text of a value ("05/03/2024", "[1024 byte]", "VERO", ...).
+// Numbers with the decimal comma unless `english`.
 std::string ext_value_display(const ExtValue& value, bool english);
 // The cut of a display text the preview grid shows: at most 40 characters,
 // then "…".

@@ -14,9 +14,12 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <unicode/uchar.h>
 
+#include "sheet/core/conventions.h"
 #include "sheet/core/text.h"
 #include "common/text/utf8.h"
 #include "sheet/core/value.h"
@@ -26,7 +29,7 @@ namespace tavix {
 
 namespace {
 
-constexpr std::array<FunctionNamePair, 93> kNames{{
+constexpr FunctionNamePair kNames[] = {
     // Matematiche
     {"SUM", "SOMMA"},
     {"SUMIF", "SOMMA.SE"},
@@ -128,7 +131,373 @@ constexpr std::array<FunctionNamePair, 93> kNames{{
     {"NA", "NON.DISP"},
     {"ROW", "RIF.RIGA"},
     {"COLUMN", "RIF.COLONNA"},
-}};
+    // The other worksheet functions, in English alphabetical order.
+    {"ACCRINT", "INT.MATURATO.PER"},
+    {"ACCRINTM", "INT.MATURATO.SCAD"},
+    {"ACOS", "ARCCOS"},
+    {"ACOSH", "ARCCOSH"},
+    {"ACOT", "ARCCOT"},
+    {"ACOTH", "ARCCOTH"},
+    {"ADDRESS", "INDIRIZZO"},
+    {"AGGREGATE", "AGGREGA"},
+    {"AMORDEGRC", "AMMORT.DEGR"},
+    {"AMORLINC", "AMMORT.PER"},
+    {"ARABIC", "ARABO"},
+    {"AREAS", "AREE"},
+    {"ARRAYTOTEXT", "MATRICE.A.TESTO"},
+    {"ASIN", "ARCSEN"},
+    {"ASINH", "ARCSENH"},
+    {"ATAN", "ARCTAN"},
+    {"ATAN2", "ARCTAN.2"},
+    {"ATANH", "ARCTANH"},
+    {"AVEDEV", "MEDIA.DEV"},
+    {"AVERAGEA", "MEDIA.VALORI"},
+    {"BAHTTEXT", "BAHTTESTO"},
+    {"BESSELI", "BESSEL.I"},
+    {"BESSELJ", "BESSEL.J"},
+    {"BESSELK", "BESSEL.K"},
+    {"BESSELY", "BESSEL.Y"},
+    {"BETA.DIST", "DISTRIB.BETA.N"},
+    {"BETA.INV", "INV.BETA.N"},
+    {"BETADIST", "DISTRIB.BETA"},
+    {"BETAINV", "INV.BETA"},
+    {"BIN2DEC", "BINARIO.DECIMALE"},
+    {"BIN2HEX", "BINARIO.HEX"},
+    {"BIN2OCT", "BINARIO.OCT"},
+    {"BINOM.DIST", "DISTRIB.BINOM.N"},
+    {"BINOM.DIST.RANGE", "INTERVALLO.DISTRIB.BINOM.N"},
+    {"BINOM.INV", "INV.BINOM"},
+    {"BINOMDIST", "DISTRIB.BINOM"},
+    {"CEILING", "ARROTONDA.ECCESSO"},
+    {"CEILING.MATH", "ARROTONDA.ECCESSO.MAT"},
+    {"CEILING.PRECISE", "ARROTONDA.ECCESSO.PRECISA"},
+    {"CELL", "CELLA"},
+    {"CHAR", "CODICE.CARATT"},
+    {"CHIDIST", "DISTRIB.CHI"},
+    {"CHIINV", "INV.CHI"},
+    {"CHISQ.DIST", "DISTRIB.CHI.QUAD"},
+    {"CHISQ.DIST.RT", "DISTRIB.CHI.QUAD.DS"},
+    {"CHISQ.INV", "INV.CHI.QUAD"},
+    {"CHISQ.INV.RT", "INV.CHI.QUAD.DS"},
+    {"CHISQ.TEST", "TEST.CHI.QUAD"},
+    {"CHITEST", "TEST.CHI"},
+    {"CHOOSECOLS", "SCEGLI.COL"},
+    {"CHOOSEROWS", "SCEGLI.RIGA"},
+    {"CLEAN", "LIBERA"},
+    {"CODE", "CODICE"},
+    {"COLUMNS", "COLONNE"},
+    {"COMBIN", "COMBINAZIONE"},
+    {"COMBINA", "COMBINAZIONE.VALORI"},
+    {"COMPLEX", "COMPLESSO"},
+    {"CONCATENATE", "CONCATENA"},
+    {"CONFIDENCE", "CONFIDENZA"},
+    {"CONFIDENCE.NORM", "CONFIDENZA.NORM"},
+    {"CONFIDENCE.T", "CONFIDENZA.T"},
+    {"CONVERT", "CONVERTI"},
+    {"CORREL", "CORRELAZIONE"},
+    {"COUPDAYBS", "GIORNI.CED.INIZ.LIQ"},
+    {"COUPDAYS", "GIORNI.CED"},
+    {"COUPDAYSNC", "GIORNI.CED.NUOVA"},
+    {"COUPNCD", "DATA.CED.SUCC"},
+    {"COUPNUM", "NUM.CED"},
+    {"COUPPCD", "DATA.CED.PREC"},
+    {"COVAR", "COVARIANZA"},
+    {"COVARIANCE.P", "COVARIANZA.P"},
+    {"COVARIANCE.S", "COVARIANZA.C"},
+    {"CRITBINOM", "CRIT.BINOM"},
+    {"CUBEKPIMEMBER", "MEMBRO.KPI.CUBO"},
+    {"CUBEMEMBER", "MEMBRO.CUBO"},
+    {"CUBEMEMBERPROPERTY", "PROPRIETÀ.MEMBRO.CUBO"},
+    {"CUBERANKEDMEMBER", "MEMBRO.CUBO.CON.RANGO"},
+    {"CUBESET", "SET.CUBO"},
+    {"CUBESETCOUNT", "CONTA.SET.CUBO"},
+    {"CUBEVALUE", "VALORE.CUBO"},
+    {"CUMIPMT", "INT.CUMUL"},
+    {"CUMPRINC", "CAP.CUM"},
+    {"DATEVALUE", "DATA.VALORE"},
+    {"DAVERAGE", "DB.MEDIA"},
+    {"DAYS", "GIORNI"},
+    {"DAYS360", "GIORNO360"},
+    {"DB", "AMMORT.FISSO"},
+    {"DCOUNT", "DB.CONTA.NUMERI"},
+    {"DCOUNTA", "DB.CONTA.VALORI"},
+    {"DDB", "AMMORT"},
+    {"DEC2BIN", "DECIMALE.BINARIO"},
+    {"DEC2HEX", "DECIMALE.HEX"},
+    {"DEC2OCT", "DECIMALE.OCT"},
+    {"DECIMAL", "DECIMALE"},
+    {"DEGREES", "GRADI"},
+    {"DEVSQ", "DEV.Q"},
+    {"DGET", "DB.VALORI"},
+    {"DISC", "TASSO.SCONTO"},
+    {"DMAX", "DB.MAX"},
+    {"DMIN", "DB.MIN"},
+    {"DOLLAR", "VALUTA"},
+    {"DOLLARDE", "VALUTA.DEC"},
+    {"DOLLARFR", "VALUTA.FRAZ"},
+    {"DPRODUCT", "DB.PRODOTTO"},
+    {"DROP", "ESCLUDI"},
+    {"DSTDEV", "DB.DEV.ST"},
+    {"DSTDEVP", "DB.DEV.ST.POP"},
+    {"DSUM", "DB.SOMMA"},
+    {"DURATION", "DURATA"},
+    {"DVAR", "DB.VAR"},
+    {"DVARP", "DB.VAR.POP"},
+    {"EFFECT", "EFFETTIVO"},
+    {"ENCODEURL", "CODIFICA.URL"},
+    {"ERF", "FUNZ.ERRORE"},
+    {"ERF.PRECISE", "FUNZ.ERRORE.PRECISA"},
+    {"ERFC", "FUNZ.ERRORE.COMP"},
+    {"ERFC.PRECISE", "FUNZ.ERRORE.COMP.PRECISA"},
+    {"ERROR.TYPE", "ERRORE.TIPO"},
+    {"EVEN", "PARI"},
+    {"EXACT", "IDENTICO"},
+    {"EXPAND", "ESPANDI"},
+    {"EXPON.DIST", "DISTRIB.EXP.N"},
+    {"EXPONDIST", "DISTRIB.EXP"},
+    {"F.DIST", "DISTRIBF"},
+    {"F.DIST.RT", "DISTRIB.F.DS"},
+    {"F.INV", "INVF"},
+    {"F.INV.RT", "INV.F.DS"},
+    {"F.TEST", "TESTF"},
+    {"FACT", "FATTORIALE"},
+    {"FACTDOUBLE", "FATT.DOPPIO"},
+    {"FDIST", "DISTRIB.F"},
+    {"FILTERXML", "FILTRO.XML"},
+    {"FINDB", "TROVA.B"},
+    {"FINV", "INV.F"},
+    {"FISHERINV", "INV.FISHER"},
+    {"FIXED", "FISSO"},
+    {"FLOOR", "ARROTONDA.DIFETTO"},
+    {"FLOOR.MATH", "ARROTONDA.DIFETTO.MAT"},
+    {"FLOOR.PRECISE", "ARROTONDA.DIFETTO.PRECISA"},
+    {"FORECAST", "PREVISIONE"},
+    {"FORECAST.ETS", "PREVISIONE.ETS"},
+    {"FORECAST.ETS.CONFINT", "PREVISIONE.ETS.INTCONF"},
+    {"FORECAST.ETS.SEASONALITY", "PREVISIONE.ETS.STAGIONALITÀ"},
+    {"FORECAST.ETS.STAT", "PREVISIONE.ETS.STAT"},
+    {"FORECAST.LINEAR", "PREVISIONE.LINEARE"},
+    {"FORMULATEXT", "TESTO.FORMULA"},
+    {"FREQUENCY", "FREQUENZA"},
+    {"FTEST", "TEST.F"},
+    {"FVSCHEDULE", "VAL.FUT.CAPITALE"},
+    {"GAMMA.DIST", "DISTRIB.GAMMA.N"},
+    {"GAMMA.INV", "INV.GAMMA.N"},
+    {"GAMMADIST", "DISTRIB.GAMMA"},
+    {"GAMMAINV", "INV.GAMMA"},
+    {"GAMMALN", "LN.GAMMA"},
+    {"GAMMALN.PRECISE", "LN.GAMMA.PRECISA"},
+    {"GCD", "MCD"},
+    {"GEOMEAN", "MEDIA.GEOMETRICA"},
+    {"GESTEP", "SOGLIA"},
+    {"GETPIVOTDATA", "INFO.DATI.TAB.PIVOT"},
+    {"GROUPBY", "RAGGRUPPA.PER"},
+    {"GROWTH", "CRESCITA"},
+    {"HARMEAN", "MEDIA.ARMONICA"},
+    {"HEX2BIN", "HEX.BINARIO"},
+    {"HEX2DEC", "HEX.DECIMALE"},
+    {"HEX2OCT", "HEX.OCT"},
+    {"HSTACK", "STACK.ORIZ"},
+    {"HYPERLINK", "COLLEG.IPERTESTUALE"},
+    {"HYPGEOM.DIST", "DISTRIB.IPERGEOM.N"},
+    {"HYPGEOMDIST", "DISTRIB.IPERGEOM"},
+    {"IFNA", "SE.NON.DISP."},
+    {"IMABS", "COMP.MODULO"},
+    {"IMAGINARY", "COMP.IMMAGINARIO"},
+    {"IMARGUMENT", "COMP.ARGOMENTO"},
+    {"IMCONJUGATE", "COMP.CONIUGATO"},
+    {"IMCOS", "COMP.COS"},
+    {"IMCOSH", "COMP.COSH"},
+    {"IMCOT", "COMP.COT"},
+    {"IMCSC", "COMP.CSC"},
+    {"IMCSCH", "COMP.CSCH"},
+    {"IMDIV", "COMP.DIV"},
+    {"IMEXP", "COMP.EXP"},
+    {"IMLN", "COMP.LN"},
+    {"IMLOG10", "COMP.LOG10"},
+    {"IMLOG2", "COMP.LOG2"},
+    {"IMPOWER", "COMP.POTENZA"},
+    {"IMPRODUCT", "COMP.PRODOTTO"},
+    {"IMREAL", "COMP.PARTE.REALE"},
+    {"IMSEC", "COMP.SEC"},
+    {"IMSECH", "COMP.SECH"},
+    {"IMSIN", "COMP.SEN"},
+    {"IMSINH", "COMP.SENH"},
+    {"IMSQRT", "COMP.RADQ"},
+    {"IMSUB", "COMP.DIFF"},
+    {"IMSUM", "COMP.SOMMA"},
+    {"IMTAN", "COMP.TAN"},
+    {"INFO", "AMBIENTE.INFO"},
+    {"INTERCEPT", "INTERCETTA"},
+    {"INTRATE", "TASSO.INT"},
+    {"IPMT", "INTERESSI"},
+    {"ISERR", "VAL.ERR"},
+    {"ISEVEN", "VAL.PARI"},
+    {"ISFORMULA", "VAL.FORMULA"},
+    {"ISLOGICAL", "VAL.LOGICO"},
+    {"ISNA", "VAL.NON.DISP"},
+    {"ISNONTEXT", "VAL.NON.TESTO"},
+    {"ISO.CEILING", "ISO.ARROTONDA.ECCESSO"},
+    {"ISODD", "VAL.DISPARI"},
+    {"ISOWEEKNUM", "NUM.SETTIMANA.ISO"},
+    {"ISPMT", "INTERESSE.RATA"},
+    {"ISREF", "VAL.RIF"},
+    {"KURT", "CURTOSI"},
+    {"LCM", "MCM"},
+    {"LEFTB", "SINISTRA.B"},
+    {"LENB", "LUNGHEZZA.B"},
+    {"LINEST", "REGR.LIN"},
+    {"LOGEST", "REGR.LOG"},
+    {"LOGINV", "INV.LOGNORM"},
+    {"LOGNORM.DIST", "DISTRIB.LOGNORM.N"},
+    {"LOGNORM.INV", "INV.LOGNORM.N"},
+    {"LOGNORMDIST", "DISTRIB.LOGNORM"},
+    {"LOOKUP", "CERCA"},
+    {"MAXA", "MAX.VALORI"},
+    {"MAXIFS", "MAX.PIÙ.SE"},
+    {"MDETERM", "MATR.DETERM"},
+    {"MDURATION", "DURATA.M"},
+    {"MIDB", "MEDIA.B"},
+    {"MINA", "MIN.VALORI"},
+    {"MINIFS", "MIN.PIÙ.SE"},
+    {"MINVERSE", "MATR.INVERSA"},
+    {"MIRR", "TIR.VAR"},
+    {"MMULT", "MATR.PRODOTTO"},
+    {"MODE", "MODA"},
+    {"MODE.MULT", "MODA.MULT"},
+    {"MODE.SNGL", "MODA.SNGL"},
+    {"MROUND", "ARROTONDA.MULTIPLO"},
+    {"MULTINOMIAL", "MULTINOMIALE"},
+    {"MUNIT", "MATR.UNIT"},
+    {"N", "NUM"},
+    {"NEGBINOM.DIST", "DISTRIB.BINOM.NEG.N"},
+    {"NEGBINOMDIST", "DISTRIB.BINOM.NEG"},
+    {"NETWORKDAYS.INTL", "GIORNI.LAVORATIVI.TOT.INTL"},
+    {"NOMINAL", "NOMINALE"},
+    {"NORM.DIST", "DISTRIB.NORM.N"},
+    {"NORM.INV", "INV.NORM.N"},
+    {"NORM.S.DIST", "DISTRIB.NORM.ST.N"},
+    {"NORM.S.INV", "INV.NORM.S"},
+    {"NORMDIST", "DISTRIB.NORM"},
+    {"NORMINV", "INV.NORM"},
+    {"NORMSDIST", "DISTRIB.NORM.ST"},
+    {"NORMSINV", "INV.NORM.ST"},
+    {"NPER", "NUM.RATE"},
+    {"NUMBERVALUE", "NUMERO.VALORE"},
+    {"OCT2BIN", "OCT.BINARIO"},
+    {"OCT2DEC", "OCT.DECIMALE"},
+    {"OCT2HEX", "OCT.HEX"},
+    {"ODD", "DISPARI"},
+    {"ODDFPRICE", "PREZZO.PRIMO.IRR"},
+    {"ODDFYIELD", "REND.PRIMO.IRR"},
+    {"ODDLPRICE", "PREZZO.ULTIMO.IRR"},
+    {"ODDLYIELD", "REND.ULTIMO.IRR"},
+    {"OFFSET", "SCARTO"},
+    {"PDURATION", "DURATA.P"},
+    {"PERCENTILE.EXC", "ESC.PERCENTILE"},
+    {"PERCENTILE.INC", "INC.PERCENTILE"},
+    {"PERCENTRANK", "PERCENT.RANGO"},
+    {"PERCENTRANK.EXC", "ESC.PERCENT.RANGO"},
+    {"PERCENTRANK.INC", "INC.PERCENT.RANGO"},
+    {"PERMUT", "PERMUTAZIONE"},
+    {"PERMUTATIONA", "PERMUTAZIONE.VALORI"},
+    {"PHONETIC", "FURIGANA"},
+    {"PIVOTBY", "PIVOT.PER"},
+    {"POISSON.DIST", "DISTRIB.POISSON"},
+    {"PPMT", "P.RATA"},
+    {"PRICE", "PREZZO"},
+    {"PRICEDISC", "PREZZO.SCONT"},
+    {"PRICEMAT", "PREZZO.SCAD"},
+    {"PROB", "PROBABILITÀ"},
+    {"QUARTILE.EXC", "ESC.QUARTILE"},
+    {"QUARTILE.INC", "INC.QUARTILE"},
+    {"QUOTIENT", "QUOZIENTE"},
+    {"RADIANS", "RADIANTI"},
+    {"RANDARRAY", "MATR.CASUALE"},
+    {"RANK", "RANGO"},
+    {"RANK.AVG", "RANGO.MEDIA"},
+    {"RECEIVED", "RICEV.SCAD"},
+    {"REPLACE", "RIMPIAZZA"},
+    {"REPLACEB", "SOSTITUISCI.B"},
+    {"RIGHTB", "DESTRA.B"},
+    {"ROMAN", "ROMANO"},
+    {"ROWS", "RIGHE"},
+    {"RRI", "RIT.INVEST.EFFETT"},
+    {"RSQ", "RQ"},
+    {"SEARCHB", "RICERCA.B"},
+    {"SECOND", "SECONDO"},
+    {"SEQUENCE", "SEQUENZA"},
+    {"SERIESSUM", "SOMMA.SERIE"},
+    {"SHEET", "FOGLIO"},
+    {"SHEETS", "FOGLI"},
+    {"SIGN", "SEGNO"},
+    {"SIN", "SEN"},
+    {"SINH", "SENH"},
+    {"SKEW", "ASIMMETRIA"},
+    {"SKEW.P", "ASIMMETRIA.P"},
+    {"SLN", "AMMORT.COST"},
+    {"SLOPE", "PENDENZA"},
+    {"SORTBY", "DATI.ORDINA.PER"},
+    {"SQRTPI", "RADQ.PI.GRECO"},
+    {"STANDARDIZE", "NORMALIZZA"},
+    {"STDEV", "DEV.ST"},
+    {"STDEV.P", "DEV.ST.P"},
+    {"STDEVA", "DEV.ST.VALORI"},
+    {"STDEVP", "DEV.ST.POP"},
+    {"STDEVPA", "DEV.ST.POP.VALORI"},
+    {"STEYX", "ERR.STD.YX"},
+    {"SUMSQ", "SOMMA.Q"},
+    {"SUMX2MY2", "SOMMA.DIFF.Q"},
+    {"SUMX2PY2", "SOMMA.SOMMA.Q"},
+    {"SUMXMY2", "SOMMA.Q.DIFF"},
+    {"SYD", "AMMORT.ANNUO"},
+    {"T.DIST", "DISTRIB.T.N"},
+    {"T.DIST.2T", "DISTRIB.T.2T"},
+    {"T.DIST.RT", "DISTRIB.T.DS"},
+    {"T.INV", "INVT"},
+    {"T.INV.2T", "INV.T.2T"},
+    {"T.TEST", "TESTT"},
+    {"TAKE", "PRENDI"},
+    {"TBILLEQ", "BOT.EQUIV"},
+    {"TBILLPRICE", "BOT.PREZZO"},
+    {"TBILLYIELD", "BOT.REND"},
+    {"TDIST", "DISTRIB.T"},
+    {"TEXTAFTER", "TESTO.DOPO"},
+    {"TEXTBEFORE", "TESTO.PRIMA"},
+    {"TEXTSPLIT", "DIVIDI.TESTO"},
+    {"TIME", "ORARIO"},
+    {"TIMEVALUE", "ORARIO.VALORE"},
+    {"TINV", "INV.T"},
+    {"TOCOL", "A.COL"},
+    {"TOROW", "A.RIGA"},
+    {"TRANSPOSE", "MATR.TRASPOSTA"},
+    {"TREND", "TENDENZA"},
+    {"TRIMMEAN", "MEDIA.TRONCATA"},
+    {"TTEST", "TEST.T"},
+    {"TYPE", "TIPO"},
+    {"UNICHAR", "CARATT.UNI"},
+    {"VALUETOTEXT", "VALORE.A.TESTO"},
+    {"VAR.S", "VAR.C"},
+    {"VARA", "VAR.VALORI"},
+    {"VARP", "VAR.POP"},
+    {"VARPA", "VAR.POP.VALORI"},
+    {"VDB", "AMMORT.VAR"},
+    {"VSTACK", "STACK.VERT"},
+    {"WEEKNUM", "NUM.SETTIMANA"},
+    {"WEIBULL.DIST", "DISTRIB.WEIBULL"},
+    {"WORKDAY.INTL", "GIORNO.LAVORATIVO.INTL"},
+    {"WRAPCOLS", "DISPONI.COL"},
+    {"WRAPROWS", "DISPONI.RIGA"},
+    {"XIRR", "TIR.X"},
+    {"XMATCH", "CONFRONTA.X"},
+    {"XNPV", "VAN.X"},
+    {"YEARFRAC", "FRAZIONE.ANNO"},
+    {"YIELD", "REND"},
+    {"YIELDDISC", "REND.TITOLI.SCONT"},
+    {"YIELDMAT", "REND.SCAD"},
+    {"Z.TEST", "TESTZ"},
+    {"ZTEST", "TEST.Z"},
+};
 
 constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 constexpr bool is_alnum(char c) noexcept {
@@ -258,6 +627,88 @@ std::optional<size_t> plain_number_mark(std::string_view s, char mark) noexcept 
 
 enum class Direction : bool { ToItalian, ToEnglish };
 
+// A number-format code in the other language's words, as TEXT's code is
+// written in the Italian interface ("gg/mm/aaaa", "#.##0,00"): the decimal
+// mark and the thousands separator trade places, the day "d" is "g" and the
+// year "y" is "a" (the AM/PM and A/P markers keep their "A"), "General" is
+// "Standard". Quoted text, escaped characters, the character after "_" or
+// "*" and bracketed parts ("[Red]", "[$€-410]") stay as written.
+std::string translated_format_code(std::string_view code, Direction dir) {
+  const bool to_italian = dir == Direction::ToItalian;
+  const std::string_view general_in = to_italian ? "General" : "Standard";
+  const std::string_view general_out = to_italian ? "Standard" : "General";
+  std::string out;
+  out.reserve(code.size() + 4);
+  for (size_t i = 0; i < code.size();) {
+    const char c = code[i];
+    if (c == '"') {
+      const size_t end = code.find('"', i + 1);
+      const size_t stop = end == std::string_view::npos ? code.size() : end + 1;
+      out.append(code.substr(i, stop - i));
+      i = stop;
+      continue;
+    }
+    if (c == '[') {
+      const size_t end = code.find(']', i);
+      const size_t stop = end == std::string_view::npos ? code.size() : end + 1;
+      out.append(code.substr(i, stop - i));
+      i = stop;
+      continue;
+    }
+    if ((c == '\\' || c == '_' || c == '*') && i + 1 < code.size()) {
+      const size_t len = 1 + utf8::decode(code, i + 1).length;
+      out.append(code.substr(i, len));
+      i += len;
+      continue;
+    }
+    if (code.size() - i >= general_in.size() && equals_ascii_caseless(code.substr(i, general_in.size()), general_in)) {
+      out += general_out;
+      i += general_in.size();
+      continue;
+    }
+    const std::string_view rest = code.substr(i);
+    if (rest.size() >= 5 && equals_ascii_caseless(rest.substr(0, 5), "AM/PM")) {
+      out.append(rest.substr(0, 5));
+      i += 5;
+      continue;
+    }
+    if (rest.size() >= 3 && equals_ascii_caseless(rest.substr(0, 3), "A/P")) {
+      out.append(rest.substr(0, 3));
+      i += 3;
+      continue;
+    }
+    const char day_in = to_italian ? 'd' : 'g';
+    const char year_in = to_italian ? 'y' : 'a';
+    const char lower = ascii_lower_char(c);
+    const bool upper = c != lower;
+    char mapped = c;
+    if (c == '.') mapped = ',';
+    else if (c == ',') mapped = '.';
+    else if (lower == day_in) mapped = to_italian ? 'g' : 'd';
+    else if (lower == year_in) mapped = to_italian ? 'a' : 'y';
+    if (upper && mapped != c) mapped = static_cast<char>(mapped - 'a' + 'A');
+    out += mapped;
+    ++i;
+  }
+  return out;
+}
+
+// A string literal written `"..."` with its quotes, its text translated as
+// a format code and quoted again.
+std::string translated_code_literal(std::string_view literal, Direction dir) {
+  if (literal.size() < 2 || literal.back() != '"') return std::string(literal);
+  std::string text;
+  for (size_t i = 1; i + 1 < literal.size(); ++i) {
+    text += literal[i];
+    if (literal[i] == '"') ++i;  // a doubled quote stands for one
+  }
+  const std::string code = translated_format_code(text, dir);
+  std::string out = "\"";
+  for (const char ch : code) out += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+  out += '"';
+  return out;
+}
+
 std::string translate_formula(std::string_view s, Direction dir) {
   const bool to_italian = dir == Direction::ToItalian;
   const char mark_in = to_italian ? '.' : ',';
@@ -271,6 +722,11 @@ std::string translate_formula(std::string_view s, Direction dir) {
   // separator means. A closing bracket that does not match is copied and
   // otherwise ignored (such a formula fails in the engine anyway).
   std::string open;
+  // For each "(" of `open`: the argument it is at when it opens a call of
+  // TEXT (whose second argument, written as a literal, is a format code in
+  // the interface's words), -1 for any other.
+  std::vector<int> text_call;
+  bool next_paren_is_text = false;
   // The last thing scanned was a word ending right here. A decimal mark
   // after a word is not a number: in English the word takes the "." in,
   // and an Italian "A1,5" is not the display of any engine text, so it is
@@ -289,7 +745,10 @@ std::string translate_formula(std::string_view s, Direction dir) {
     if (c == '"' || c == '\'' || c == '[') {
       const size_t end = c == '[' ? bracket_end(s, i) : quoted_end(s, i);
       const size_t stop = end == std::string_view::npos ? n : end;
-      out.append(s.substr(i, stop - i));
+      const bool code = c == '"' && end != std::string_view::npos && !open.empty() && open.back() == '(' &&
+                        !text_call.empty() && text_call.back() == 1;
+      if (code) out += translated_code_literal(s.substr(i, stop - i), dir);
+      else out.append(s.substr(i, stop - i));
       i = stop;
       continue;
     }
@@ -345,23 +804,30 @@ std::string translate_formula(std::string_view s, Direction dir) {
     switch (c) {
       case '(':
       case '{':
+        if (c == '(') text_call.push_back(next_paren_is_text ? 0 : -1);
+        next_paren_is_text = false;
         open += c;
         out += c;
         ++i;
         continue;
       case ')':
       case '}':
-        if (!open.empty() && open.back() == (c == ')' ? '(' : '{')) open.pop_back();
+        if (!open.empty() && open.back() == (c == ')' ? '(' : '{')) {
+          open.pop_back();
+          if (c == ')' && !text_call.empty()) text_call.pop_back();
+        }
         out += c;
         ++i;
         continue;
       case ',':
         // English: argument separator, union, array column separator.
         // Italian: a decimal comma would have been read above.
+        if (to_italian && !in_array && !text_call.empty() && text_call.back() >= 0) ++text_call.back();
         out += to_italian ? (in_array ? '\\' : ';') : ',';
         ++i;
         continue;
       case ';':
+        if (!to_italian && !in_array && !text_call.empty() && text_call.back() >= 0) ++text_call.back();
         // Between array rows ";" in both forms.
         out += (to_italian || in_array) ? ';' : ',';
         ++i;
@@ -383,7 +849,11 @@ std::string translate_formula(std::string_view s, Direction dir) {
       while (j < n && is_word_byte(s[j], backslash_separates)) ++j;
       const std::string_view word = s.substr(i, j - i);
       std::optional<std::string_view> renamed;
-      if (j < n && s[j] == '(') renamed = to_italian ? italian_for(word) : english_for(word);
+      if (j < n && s[j] == '(') {
+        renamed = to_italian ? italian_for(word) : english_for(word);
+        const std::string_view english = to_italian ? word : renamed.value_or(word);
+        next_paren_is_text = equals_ascii_caseless(english, "TEXT") || equals_ascii_caseless(english, "_xlfn.TEXT");
+      }
       // A word before "!" names a sheet ("FALSO!A1") and one after it a
       // name of that sheet ("Foglio1!FALSO"): never the logical.
       const bool qualifies = (j < n && s[j] == '!') || (i > 0 && s[i - 1] == '!');
@@ -400,158 +870,6 @@ std::string translate_formula(std::string_view s, Direction dir) {
   return out;
 }
 
-// An entry in the other language: a formula translated, a plain number
-// with its decimal mark `from` written as `to`, any other text as it is.
-// A run of 1..4 ASCII digits at `i`, advancing `i`; nullopt when there is none
-// or it is longer.
-std::optional<int> short_number(std::string_view s, size_t& i) noexcept {
-  const size_t start = i;
-  int value = 0;
-  while (i < s.size() && is_digit(s[i]) && i - start < 4) value = value * 10 + (s[i++] - '0');
-  if (i == start || (i < s.size() && is_digit(s[i]))) return std::nullopt;
-  return value;
-}
-
-// " h:mm" or " h:mm:ss" after a date: the whole rest of the text, or nothing.
-bool is_time_tail(std::string_view rest) noexcept {
-  if (rest.empty()) return true;
-  if (rest.front() != ' ') return false;
-  size_t i = 1;
-  for (int field = 0; field < 3; ++field) {
-    if (!short_number(rest, i)) return false;
-    if (i == rest.size()) return field >= 1;
-    if (rest[i] != ':' || field == 2) return false;
-    ++i;
-  }
-  return false;
-}
-
-// The month of an Italian month name or its three-letter form, any ASCII
-// case, from the same lists the fill handle and the sort continue.
-std::optional<int> italian_month(std::string_view word) {
-  std::string lower(word);
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  for (const std::vector<std::string>& list : italian_name_lists()) {
-    if (list.size() != 12) continue;  // the weekdays
-    for (size_t m = 0; m < list.size(); ++m)
-      if (lower == list[m]) return static_cast<int>(m + 1);
-  }
-  return std::nullopt;
-}
-
-// The three fields of a date written "a/b[/c]" or "a-b[-c]" (one separator
-// throughout) with an optional time after it, and where the date ends.
-struct NumericDate {
-  int first = 0;
-  int second = 0;
-  std::optional<std::string_view> year;  // as written
-  size_t end = 0;
-};
-std::optional<NumericDate> numeric_date(std::string_view s) noexcept {
-  size_t i = 0;
-  NumericDate d;
-  std::optional<int> a = short_number(s, i);
-  if (!a || i > 2 || i == s.size() || (s[i] != '/' && s[i] != '-')) return std::nullopt;
-  const char sep = s[i++];
-  const size_t b_start = i;
-  std::optional<int> b = short_number(s, i);
-  if (!b || i - b_start > 2) return std::nullopt;
-  d.first = *a;
-  d.second = *b;
-  if (i < s.size() && s[i] == sep) {
-    const size_t y_start = ++i;
-    if (!short_number(s, i) || (i - y_start != 2 && i - y_start != 4)) return std::nullopt;
-    d.year = s.substr(y_start, i - y_start);
-  } else if (sep == '-') {
-    return std::nullopt;  // "2-3" is a subtraction-looking text, not a date
-  }
-  d.end = i;
-  if (!is_time_tail(s.substr(i))) return std::nullopt;
-  return d;
-}
-
-std::string two_digits(int v) {
-  std::string out;
-  if (v < 10) out += '0';
-  out += std::to_string(v);
-  return out;
-}
-
-// A date typed in the Italian interface, day first ("2/3/2027", "02/03/27",
-// "2-3-2027", "2/3", "2 marzo 2027", "2-mar-2027", with an optional time),
-// as the engine reads dates: month first ("3/2/2027"). A text that has the
-// shape of a numeric date but no such day and month ("2/13/2027") is kept as
-// a text, so that the engine does not read it month first. nullopt: no date.
-std::optional<std::string> engine_date_from_italian(std::string_view s) {
-  if (std::optional<NumericDate> d = numeric_date(s)) {
-    if (d->second < 1 || d->second > 12 || d->first < 1 || d->first > 31) return "'" + std::string(s);
-    std::string out = std::to_string(d->second) + "/" + std::to_string(d->first);
-    if (d->year) out += "/" + std::string(*d->year);
-    out.append(s.substr(d->end));
-    return out;
-  }
-  // Day, month name, optional year: separated by spaces or by "-".
-  size_t i = 0;
-  std::optional<int> day = short_number(s, i);
-  if (!day || i > 2 || i == s.size() || (s[i] != ' ' && s[i] != '-')) return std::nullopt;
-  const char sep = s[i++];
-  const size_t word_start = i;
-  while (i < s.size() && ((s[i] >= 'a' && s[i] <= 'z') || (s[i] >= 'A' && s[i] <= 'Z'))) ++i;
-  std::optional<int> month = italian_month(s.substr(word_start, i - word_start));
-  if (!month || *day < 1 || *day > 31) return std::nullopt;
-  std::string out = std::to_string(*month) + "/" + std::to_string(*day);
-  if (i < s.size() && s[i] == sep) {
-    const size_t y_start = ++i;
-    if (!short_number(s, i) || (i - y_start != 2 && i - y_start != 4)) return std::nullopt;
-    out += "/" + std::string(s.substr(y_start, i - y_start));
-  }
-  if (!is_time_tail(s.substr(i))) return std::nullopt;
-  out.append(s.substr(i));
-  return out;
-}
-
-// The engine's month-first date text ("3/2/2027", "3/2/2027 10:30") as the
-// Italian interface shows it: day first, two-digit day and month.
-std::optional<std::string> italian_date_from_engine(std::string_view s) {
-  std::optional<NumericDate> d = numeric_date(s);
-  if (!d || d->first < 1 || d->first > 12 || d->second < 1 || d->second > 31) return std::nullopt;
-  const char sep = s[s.find_first_of("/-")];
-  std::string out = two_digits(d->second) + sep + two_digits(d->first);
-  if (d->year) out += sep + std::string(*d->year);
-  out.append(s.substr(d->end));
-  return out;
-}
-
-// An Italian number with point thousands separators and a decimal comma
-// ("1.234,56", "-12.345.678,9"), in the engine's form ("1,234.56"): groups of
-// exactly three digits after the first. nullopt for anything else.
-std::optional<std::string> engine_number_from_grouped_italian(std::string_view s) {
-  size_t i = 0;
-  std::string out;
-  if (i < s.size() && (s[i] == '+' || s[i] == '-')) out += s[i++];
-  const size_t lead = i;
-  while (i < s.size() && is_digit(s[i])) ++i;
-  if (i == lead || i - lead > 3 || i == s.size() || s[i] != '.') return std::nullopt;
-  out.append(s.substr(lead, i - lead));
-  while (i < s.size() && s[i] == '.') {
-    const size_t g = ++i;
-    while (i < s.size() && is_digit(s[i])) ++i;
-    if (i - g != 3) return std::nullopt;
-    out += ',';
-    out.append(s.substr(g, 3));
-  }
-  if (i == s.size()) return std::nullopt;  // "1.234": a decimal point, as before
-  if (s[i] != ',') return std::nullopt;
-  const size_t f = ++i;
-  while (i < s.size() && is_digit(s[i])) ++i;
-  if (i == f) return std::nullopt;
-  out += '.';
-  out.append(s.substr(f, i - f));
-  if (i < s.size() && s[i] == '%') out += s[i++];
-  if (i != s.size()) return std::nullopt;
-  return out;
-}
-
 std::string translated_entry(std::string_view text, Direction direction, char from, char to) {
   if (text.starts_with('=')) return translate_formula(text, direction);
   // A logical typed or shown alone ("FALSO" in the Italian interface is the
@@ -559,8 +877,7 @@ std::string translated_entry(std::string_view text, Direction direction, char fr
   if (std::optional<std::string_view> logical = renamed_logical(trim_unicode(text), direction == Direction::ToItalian))
     return std::string(*logical);
   if (direction == Direction::ToEnglish) {
-    if (std::optional<std::string> date = engine_date_from_italian(text)) return std::move(*date);
-    if (std::optional<std::string> grouped = engine_number_from_grouped_italian(text)) return std::move(*grouped);
+    if (std::optional<std::string> engine = engine_input_from_italian(text)) return std::move(*engine);
   } else if (std::optional<std::string> date = italian_date_from_engine(text)) {
     return std::move(*date);
   }
@@ -616,15 +933,6 @@ std::string from_interface_formula(std::string_view text, bool italian) {
   return translated_entry(text, Direction::ToEnglish, ',', '.');
 }
 
-std::span<const std::vector<std::string>> italian_name_lists() {
-  static const std::vector<std::vector<std::string>> lists = {
-      {"lunedì", "martedì", "mercoledì", "giovedì", "venerdì", "sabato", "domenica"},
-      {"lun", "mar", "mer", "gio", "ven", "sab", "dom"},
-      {"gennaio", "febbraio", "marzo", "aprile", "maggio", "giugno", "luglio", "agosto", "settembre", "ottobre",
-       "novembre", "dicembre"},
-      {"gen", "feb", "mar", "apr", "mag", "giu", "lug", "ago", "set", "ott", "nov", "dic"},
-  };
-  return lists;
-}
+std::span<const std::vector<std::string>> italian_name_lists() { return italian_day_month_names(); }
 
 }  // namespace tavix

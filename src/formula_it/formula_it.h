@@ -11,7 +11,15 @@
 // word (references, defined names, LET, LAMBDA, functions not in the table,
 // names written with a "_xlfn." prefix) is left as written, and the text of
 // string literals, quoted sheet names and bracketed table references is
-// never touched.
+// never touched, with one exception: the format code TEXT takes as its
+// second argument, written as a literal, is a language of its own that the
+// Italian interface writes in Italian words, as its function names
+// ("=TESTO(A1;\"gg mmmm aaaa\")" is stored "=TEXT(A1,\"dd mmmm yyyy\")",
+// "#.##0,00" is "#,##0.00"): the decimal mark and the thousands separator
+// trade places, "g" is the day "d", "a" the year "y", "Standard" is
+// "General"; quoted and bracketed parts of the code stay as written. So a
+// workbook stores the code the file format knows and computes the same text
+// in either interface, each writing it in its own conventions.
 //
 // Invariant: from_interface_formula(to_interface_formula(x, true), true)
 // == x for every well-formed engine formula x whose function names are
@@ -42,7 +50,9 @@ struct FunctionNamePair {
   std::string_view italian;  // the name the Italian interface shows
 };
 
-// The 93 functions of the function catalogue, in catalogue order. No
+// The worksheet functions as the Italian interface names them: first the
+// 93 functions of the function catalogue, in catalogue order, then every
+// other function whose Italian name differs from its English one. No
 // Italian name equals the English name of another entry, so each direction
 // of the translation is unambiguous.
 std::span<const FunctionNamePair> function_name_pairs() noexcept;

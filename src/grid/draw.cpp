@@ -708,10 +708,11 @@ std::string interface_cell_text(const Workbook& workbook, const Sheet& sheet, ui
     // the decimal point and the thousands separator of a number trade places.
     const Shared<ParsedFormat> format = parsed_number_format(style.num_fmt.view());
     if (!format || !has_date_section(*format)) return swap_decimal_separators(text);
-    if (const std::string_view own = interface_date_code(style.num_fmt.view(), true); own != style.num_fmt.view()) {
-      // The short date is the locale's: day first.
-      if (auto shown = format_with_code(value, own, workbook.date_system == DateSystem::D1904)) return std::move(*shown);
-    }
+    // The short date is the locale's, day first; the month and day names
+    // are Italian ("1-mag").
+    if (auto shown = format_with_code(value, interface_date_code(style.num_fmt.view(), true),
+                                      workbook.date_system == DateSystem::D1904, TextConventions::Italian))
+      return std::move(*shown);
   } else if (value.is_bool()) {
     // The engine writes a logical in English; the Italian interface reads it
     // as its own function names do.

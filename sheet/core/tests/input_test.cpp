@@ -57,6 +57,10 @@ TEST_F(InputTest, NumbersInEveryTypedForm) {
       {"\xC2\xA0" "12\xE3\x80\x80", 12, ""},
       {".5", 0.5, ""},
       {"5.", 5, ""},
+      // The euro after the number, as the euro format shows it, is a
+      // currency: the euro format.
+      {"5 \xE2\x82\xAC", 5, "#,##0 \xE2\x82\xAC"},
+      {"-1,234.5\xE2\x82\xAC", -1234.5, "#,##0.00 \xE2\x82\xAC"},
       {"+5", 5, ""},
       {"- 5", -5, ""},
       {"1e-400", 0, "0.00E+00"},
@@ -146,7 +150,8 @@ TEST_F(InputTest, NumbersInEveryTypedForm) {
 
 TEST_F(InputTest, TextsThatAreNoNumberStayAsTyped) {
   const std::string_view cases[] = {
-      "1,23", "1,2345", "12,34.5", "1,234.5,6", ",123", "\xE2\x82\xAC" "5",  // euro sign
+      "1,23", "1,2345", "12,34.5", "1,234.5,6", ",123", "\xE2\x82\xAC" "5",  // euro sign first
+      "\xE2\x82\xAC", "5 \xE2\x82\xAC\xE2\x82\xAC", "$5 \xE2\x82\xAC",
       "1e400", "1.7976931348623159e308", "inf", "nan", "0x10", "1e", "e5", "1e5e5", "5%%",
       "-$-5", "- $ - 5", "--5", "$", "$-", "()", "( )", "(", ")", "%", "-", "+", "/", ":", "::", "   ",
       "  hello world  ", "1 1/0", "1 1/", "1 1/2/3", "13:00 pm", "10:60", "10:30:60",

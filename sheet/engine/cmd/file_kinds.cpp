@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/text/utf8.h"
+#include "sheet/core/conventions.h"
 #include "sheet/engine/cmd/file_html.h"
 #include "sheet/engine/detail/delimited_text.h"
 #include "sheet/engine/file_access.h"
@@ -41,7 +42,10 @@ std::expected<std::string, std::string> encode_workbook(const Workbook& workbook
   const uint64_t active = workbook.active_sheet;
   auto delimited = [&](uint8_t delimiter) -> std::expected<std::string, std::string> {
     if (active >= workbook.sheets.size()) return std::string();
-    return sheet_delimited_text(workbook, *workbook.sheets[active], delimiter, kDelimitedTextLimit);
+    // The program's own text files are written in the interface's
+    // conventions, as its CSV reading reads them back.
+    return sheet_delimited_text(workbook, *workbook.sheets[active], delimiter, kDelimitedTextLimit,
+                                formula_text_conventions());
   };
   switch (kind) {
     case FileKind::Xls:
@@ -54,7 +58,8 @@ std::expected<std::string, std::string> encode_workbook(const Workbook& workbook
       return std::unexpected(
           std::string("ODS is supported for data import only. Save as .xlsx or another supported export format."));
     case FileKind::Json: return write_workbook_json(workbook);
-    case FileKind::Csv: return delimited(workbook.csv_delimiter.value_or(','));
+    case FileKind::Csv:
+      return delimited(workbook.csv_delimiter.value_or(formula_text_conventions() == TextConventions::Italian ? ';' : ','));
     case FileKind::Tsv: return delimited('\t');
     case FileKind::Html: return sheet_html_page(workbook, active);
     case FileKind::Xlsx: {

@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "sheet/core/conventions.h"
 #include "sheet/model/workbook.h"
 
 namespace tavix {
@@ -29,8 +30,15 @@ inline constexpr uint64_t kDelimitedTextLimit = 512ull << 20;
 // the same number, without an exponent); every other cell as the grid
 // shows it. A text exactly `limit` bytes long passes; a longer one fails
 // with a message that says so. A sheet without cells gives "".
+//
+// In the Italian conventions the text is the Italian interface's own, read
+// back the same by its CSV reading: 0 is a semicolon (the comma is the
+// decimal mark), General numbers have the decimal comma, every other cell
+// is written as the Italian grid shows it (day-first short dates, Italian
+// month names, "." thousands), logicals are VERO and FALSO.
 std::expected<std::string, std::string> sheet_delimited_text(const Workbook& workbook, const Sheet& sheet,
-                                                             uint8_t delimiter, uint64_t limit);
+                                                             uint8_t delimiter, uint64_t limit,
+                                                             TextConventions conventions = TextConventions::English);
 
 // The size checks, shared with the other whole-in-memory exports of a
 // sheet (`what` names the output in the message, "CSV" for tab-separated

@@ -138,6 +138,19 @@ TEST_F(ParserTest, AutomaticFormatsOfFormulas) {
   EXPECT_EQ(code_of(parse("=TODAY()").cell.style), "0.00");
 }
 
+// A date moved by days shows as the date it is moved from; anything else
+// over a date (two dates subtracted, a product) is a plain number.
+TEST_F(ParserTest, DateMovedByDaysTakesTheDateFormat) {
+  sheet().set_style_at(0, 1, style_with_code("d-mmm"));
+  sheet().set_style_at(0, 2, style_with_code("0.00"));
+  const auto code = [&](std::string_view typed) { return code_of(parse(typed, 4, 4).cell.style); };
+  expect_each(code, {
+      {"=B1+30", "d-mmm"}, {"=$B$1-7", "d-mmm"}, {"=30+B1", "d-mmm"}, {"=b1+1.5", "d-mmm"},
+      {"=30-B1", "General"}, {"=B1-C1", "General"}, {"=B1*2", "General"}, {"=C1+30", "General"},
+      {"=B1+30+1", "General"}, {"=Sheet2!B1+1", "General"},
+  });
+}
+
 TEST_F(ParserTest, TypedFormsTakeTheirFormatOnGeneralCellsOnly) {
   const std::string_view typed = "50%";
   const CellInput input = parse_cell_input(typed, false);

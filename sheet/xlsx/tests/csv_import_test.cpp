@@ -104,6 +104,23 @@ TEST(CsvImport, Encodings) {
   EXPECT_EQ(dump(import_ok(std::string_view("\xFE\xFF\x20\xAC\0" "5\0,\0\xE9", 10)).workbook), euro);
 }
 
+// A UTF-8 file with a line another program wrote in Latin-1: the UTF-8
+// lines keep their text, the other line is read as Windows-1252, and a
+// warning names it. A file without any UTF-8 sequence is Windows-1252
+// throughout, without a word.
+TEST(CsvImport, MixedEncodingsDecodeOnlyTheBadLines) {
+  const CsvImport mixed = import_ok("Citt\xC3\xA0,Forl\xC3\xAC\nCitt\xE0,Forl\xEC\r\nperch\xC3\xA9,\xE2\x82\xAC\n\x80,x\n");
+  EXPECT_EQ(dump(mixed.workbook), (Cells{"0,0=Citt\xC3\xA0", "0,1=Forl\xC3\xAC", "1,0=Citt\xC3\xA0", "1,1=Forl\xC3\xAC",
+                                         "2,0=perch\xC3\xA9", "2,1=\xE2\x82\xAC", "3,0=\xE2\x82\xAC", "3,1=x"}));
+  EXPECT_EQ(mixed.warnings,
+            std::vector<std::string>{"lines 2, 4 are not UTF-8 like the rest of the file and were read as Windows-1252 (Latin-1)"});
+  const CsvImport one = import_ok("\xC3\xA0\n\xE0\n");
+  EXPECT_EQ(one.warnings, std::vector<std::string>{"line 2 is not UTF-8 like the rest of the file and was read as Windows-1252 (Latin-1)"});
+  const CsvImport latin = import_ok("Citt\xE0\nForl\xEC\n");
+  EXPECT_EQ(dump(latin.workbook), (Cells{"0,0=Citt\xC3\xA0", "1,0=Forl\xC3\xAC"}));
+  EXPECT_TRUE(latin.warnings.empty());
+}
+
 TEST(CsvImport, FormatsAreSharedPerCode) {
   const auto r = import_ok("10%,1/2/2024\n20%,3/4/2024\n5,x");
   const Sheet* s = r.workbook.sheet(0);

@@ -762,5 +762,58 @@ TEST_F(DocFilesTest, AnItalianCsvOpensAsNumbersAndDayFirstDates) {
   EXPECT_FALSE(english_price.is_number() && english_price.as_number() == 1.5);
 }
 
+// The program's own CSV reads back as it was written, in either interface:
+// in Italian with semicolons, decimal commas, "." thousands and day-first
+// dates, in English the engine's way. A date is never read back with its
+// day and month swapped, nor as a text.
+TEST_F(DocFilesTest, OwnCsvReadsBackAsWrittenInBothInterfaces) {
+  struct Round {
+    FormulaLang language;
+    const char* typed;
+    const char* written;
+  };
+  const Round rounds[] = {
+      {FormulaLang::It,
+       "Voce;Importo;Data;Totale;Quota\nPane;1,5;02/03/2027;1.234,5;12,5%\nVino;1.234;13/02/2027;\xE2\x82\xAC 2,5;VERO\n"
+       "Olio;-0,25;04/03/2027;1.5;31/02/2027\n",
+       "Voce;Importo;Data;Totale;Quota\r\nPane;1,5;02/03/2027;1.234,50;12,50%\r\n"
+       "Vino;1.234;13/02/2027;2,50 \xE2\x82\xAC;VERO\r\nOlio;-0,25;04/03/2027;1.5;31/02/2027\r\n"},
+      {FormulaLang::En,
+       "Item,Amount,Date,Total,Share\nBread,1.5,3/2/2027,\"1,234.5\",12.5%\nWine,1234,2/13/2027,$2.5,TRUE\n"
+       "Oil,-0.25,3/4/2027,1.5,2/31/2027\n",
+       "Item,Amount,Date,Total,Share\r\nBread,1.5,3/2/2027,\"1,234.50\",12.50%\r\n"
+       "Wine,1234,2/13/2027,$2.50,TRUE\r\nOil,-0.25,3/4/2027,1.5,2/31/2027\r\n"},
+  };
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.language == FormulaLang::It ? "Italian" : "English");
+    set_ui_language(round.language);
+    const std::string typed = path("typed.csv");
+    const std::string saved = path("saved.csv");
+    std::ofstream(typed, std::ios::binary) << round.typed;
+    std::expected<OpenedDocument, std::string> first = read_spreadsheet_file(typed);
+    ASSERT_TRUE(first.has_value()) << first.error();
+    ASSERT_TRUE(first->document.export_workbook(saved).has_value());
+    EXPECT_EQ(read_file(saved), round.written);
+    std::expected<OpenedDocument, std::string> again = read_spreadsheet_file(saved);
+    ASSERT_TRUE(again.has_value()) << again.error();
+    const Sheet& before = *first->document.workbook().sheets[0];
+    const Sheet& after = *again->document.workbook().sheets[0];
+    for (uint32_t row = 0; row < 4; ++row) {
+      for (uint32_t col = 0; col < 5; ++col) {
+        SCOPED_TRACE(testing::Message() << "row " << row << " col " << col);
+        EXPECT_TRUE(Value::compare(before.value_at(row, col), after.value_at(row, col)) == 0);
+        EXPECT_EQ(before.value_at(row, col).kind(), after.value_at(row, col).kind());
+      }
+    }
+    // 2 March 2027, 13 February 2027, 4 March 2027 in both.
+    EXPECT_DOUBLE_EQ(after.value_at(1, 2).as_number(), 46448);
+    EXPECT_DOUBLE_EQ(after.value_at(2, 2).as_number(), 46431);
+    EXPECT_DOUBLE_EQ(after.value_at(3, 2).as_number(), 46450);
+    // "1.5" is no Italian number: a text, written and read back as one.
+    EXPECT_EQ(after.value_at(3, 3).is_text(), round.language == FormulaLang::It);
+    EXPECT_TRUE(after.value_at(3, 4).is_text());  // no 31 February
+  }
+}
+
 }  // namespace
 }  // namespace tavix

@@ -51,8 +51,11 @@ TEST(ExtValues, DisplayTexts) {
       {std::monostate{}, {"", ""}},
       {std::numeric_limits<int64_t>::min(), {"-9223372036854775808", "-9223372036854775808"}},
       {3.0, {"3", "3"}},
-      {1.5, {"1.5", "1.5"}},
-      {0.1, {"0.1", "0.1"}},
+      // The decimal comma in Italian, as the grid writes numbers.
+      {1.5, {"1,5", "1.5"}},
+      {0.1, {"0,1", "0.1"}},
+      {12500.5, {"12500,5", "12500.5"}},
+      {-99.9, {"-99,9", "-99.9"}},
       {1e21, {"1000000000000000000000", "1000000000000000000000"}},
       {-std::numeric_limits<double>::infinity(), {"-inf", "-inf"}},
       {std::numeric_limits<double>::quiet_NaN(), {"NaN", "NaN"}},

@@ -16,18 +16,18 @@ namespace {
 
 TEST(FunctionNamePairs, CatalogueOrderAndUnambiguousNames) {
   const auto pairs = function_name_pairs();
-  ASSERT_EQ(pairs.size(), 93u);
+  ASSERT_GT(pairs.size(), 93u);
   EXPECT_EQ(pairs.front().english, "SUM");
   EXPECT_EQ(pairs.front().italian, "SOMMA");
   EXPECT_EQ(pairs[2].italian, "SOMMA.PIÙ.SE");
   EXPECT_EQ(pairs[33].english, "IF");  // first of the logical functions
-  EXPECT_EQ(pairs.back().english, "COLUMN");
-  EXPECT_EQ(pairs.back().italian, "RIF.COLONNA");
+  EXPECT_EQ(pairs[92].english, "COLUMN");  // the last of the catalogue
+  EXPECT_EQ(pairs[92].italian, "RIF.COLONNA");
 
   std::set<std::string> english, italian;
   for (size_t i = 0; i < pairs.size(); ++i) {
     SCOPED_TRACE(pairs[i].english);
-    for (char c : pairs[i].english) EXPECT_TRUE((c >= 'A' && c <= 'Z') || c == '.');
+    for (char c : pairs[i].english) EXPECT_TRUE((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.');
     EXPECT_TRUE(english.insert(std::string(pairs[i].english)).second);
     EXPECT_TRUE(italian.insert(std::string(pairs[i].italian)).second);
     // An English name typed with the Italian setting must not be read as
@@ -93,7 +93,8 @@ constexpr Pair kFormulaPairs[] = {
     {"=IFERROR(1/0,#DIV/0!)+SUM(A1#,0.5)", "=SE.ERRORE(1/0;#DIV/0!)+SOMMA(A1#;0,5)"},
     // Names not in the table stay English; "_xlfn." names stay as written.
     {"=LET(x,1.5,LAMBDA(y,x+ROUND(y,1))(2))", "=LET(x;1,5;LAMBDA(y;x+ARROTONDA(y;1))(2))"},
-    {"=XMATCH(1,A:A)+MYSUM(1,2)+SUMX(1)", "=XMATCH(1;A:A)+MYSUM(1;2)+SUMX(1)"},
+    {"=XMATCH(1,A:A)+MYSUM(1,2)+SUMX(1)+LET(x,1,x)", "=CONFRONTA.X(1;A:A)+MYSUM(1;2)+SUMX(1)+LET(x;1;x)"},
+    {"=DATEVALUE(\"02/03/2027\")+IFNA(1,2)+LOG10(100)", "=DATA.VALORE(\"02/03/2027\")+SE.NON.DISP.(1;2)+LOG10(100)"},
     {"=_xlfn.XLOOKUP(1,A:A,B:B)+XLOOKUP(2,A:A,B:B)", "=_xlfn.XLOOKUP(1;A:A;B:B)+CERCA.X(2;A:A;B:B)"},
     {"=@INDEX(A:A,1)", "=@INDICE(A:A;1)"},
     // Only a name right before "(" is a function.
@@ -122,6 +123,23 @@ void expect_unchanged(std::span<const std::string_view> texts, bool italian) {
 
 TEST(InterfaceFormula, FormulaPairsConvertBothWays) { expect_both_ways(kFormulaPairs); }
 
+// TEXT's format code is written in Italian words in the Italian interface
+// and stored in the file format's; only TEXT's second argument, and only a
+// literal, is a code.
+TEST(InterfaceFormula, TextFormatCodesInItalianWords) {
+  constexpr Pair kCodes[] = {
+      {"=TEXT(1234.5,\"#,##0.00\")", "=TESTO(1234,5;\"#.##0,00\")"},
+      {"=TEXT(A6,\"dd mmmm yyyy\")", "=TESTO(A6;\"gg mmmm aaaa\")"},
+      {"=TEXT(A6,\"DD/MM/YYYY hh:mm AM/PM\")", "=TESTO(A6;\"GG/MM/AAAA hh:mm AM/PM\")"},
+      {"=TEXT(A1,\"dddd d \"\"of\"\" mmm, yy\")", "=TESTO(A1;\"gggg g \"\"of\"\" mmm. aa\")"},
+      {"=TEXT(A1,\"[Red]0.0;[$\u20ac-410] 0,0\")", "=TESTO(A1;\"[Red]0,0;[$\u20ac-410] 0.0\")"},
+      {"=TEXT(A1,\"General\")&TEXT(A1,B1)&TEXT(A1,\"0\"&\"_d*y\\a\")", "=TESTO(A1;\"Standard\")&TESTO(A1;B1)&TESTO(A1;\"0\"&\"_d*y\\a\")"},
+      {"=CONCAT(\"d.y\",TEXT(SUM(1,2),\"0.0\"),\"0.0\")", "=CONCAT(\"d.y\";TESTO(SOMMA(1;2);\"0,0\");\"0.0\")"},
+      {"=TEXT(\"0.5\",\"0.0\")", "=TESTO(\"0.5\";\"0,0\")"},
+  };
+  expect_both_ways(kCodes);
+}
+
 TEST(InterfaceFormula, PlainNumbersGetDecimalComma) {
   constexpr Pair kNumbers[] = {
       {"1.5", "1,5"}, {"-0.25", "-0,25"}, {"3E-5", "3E-5"}, {"1.5e+3", "1,5e+3"},
@@ -148,9 +166,43 @@ TEST(InterfaceFormula, LogicalsAloneAreVeroAndFalso) {
 TEST(InterfaceFormula, OtherTextsAreUnchanged) {
   constexpr std::string_view kTexts[] = {
       "", "hello", "1.2.3", "1,2,3", "2023-03-15 12:00:00", "A1", "'1.5", "1.5 kg",
-      "1,5 kg", "€ 1.5", "1e", "-", "%", "SUM(1,2)", "1.5%%", " 1.5",
+      "1,5 kg", "1e", "-", "%", "SUM(1,2)", "1.5%%",
   };
   expect_unchanged(kTexts, true);
+}
+
+// The point is the Italian thousands separator: a point before groups of
+// exactly three digits groups them ("2.500" is 2500, as an Italian
+// spreadsheet reads it); a point before anything else is no Italian number
+// and stays the text typed, never a decimal. The euro before or after a
+// number, as the euro format shows it, is a currency.
+TEST(InterfaceFormula, ItalianThousandsPointsAndEuros) {
+  const auto engine = [](std::string_view typed) { return from_interface_formula(typed, true); };
+  expect_results<std::string_view, std::string_view>(engine, {
+      {"1.234", "1,234"},
+      {"2.500", "2,500"},
+      {"12.000", "12,000"},
+      {"1.234.567", "1,234,567"},
+      {"-1.234", "-1,234"},
+      {"1.234,56", "1,234.56"},
+      {"1.5", "'1.5"},
+      {"1.23", "'1.23"},
+      {"1.2345", "'1.2345"},
+      {"1234.567", "'1234.567"},
+      {" 1.5", "' 1.5"},
+      {"0.5%", "'0.5%"},
+      {"1.5e3", "'1.5e3"},
+      {"€ 1.234,56", "1,234.56€"},
+      {"1.234,5 €", "1,234.5€"},
+      {"1.234,5€", "1,234.5€"},
+      {"-5 €", "-5€"},
+      {"€ -5", "-5€"},
+      {"€ 1.5", "'€ 1.5"},
+      {"€", "€"},
+      {"1.234 kg", "1.234 kg"},
+  });
+  // English reads as the engine does: the point is the decimal point.
+  EXPECT_EQ(from_interface_formula("1.234", false), "1.234");
 }
 
 TEST(InterfaceFormula, EnglishSettingChangesNothing) {
@@ -194,7 +246,13 @@ TEST(InterfaceFormula, ItalianDatesAreDayFirst) {
       {"-12.345.678,9", "-12,345,678.9"},
       {"1.234,5%", "1,234.5%"},
       {"1.23,5", "1.23,5"},
-      {"1.234", "1.234"},
+      {"1.234", "1,234"},
+      // No such day in that month: the text typed, shown as typed.
+      {"31/02/2027", "'31/02/2027"},
+      {"29/02/2027", "'29/02/2027"},
+      {"29/02/2028", "2/29/2028"},
+      {"29/2", "2/29"},
+      {"31/04", "'31/04"},
   });
   EXPECT_EQ(interface_date_code("m/d/yyyy", true), "dd/mm/yyyy");
   EXPECT_EQ(interface_date_code("m/d/yyyy h:mm", true), "dd/mm/yyyy h:mm");
