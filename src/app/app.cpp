@@ -23,6 +23,7 @@
 #include "src/filedialog/file_dialog.h"
 #include "src/app/desktop_open.h"
 #include "src/app/doc_files.h"
+#include "src/app/workbook_files.h"
 #include "src/app/engine_messages.h"
 #include "src/app/export_actions.h"
 #include "src/app/translate.h"
@@ -400,6 +401,9 @@ void Application::reset_document_state() {
   word_view_visible = false;
   source_file_name.clear();
   word_file_path.reset();
+  workbook_file_path.reset();
+  workbook_loss_accepted = false;
+  workbook_loss_question.reset();
   opened_path.reset();
   sheet_selection.reset();
   // Nothing of the old document stays shown: its cell in the formula bar,
@@ -459,6 +463,8 @@ void Application::adopt_opened_document(OpenedDocument opened, const std::string
         break;
       }
   }
+  // A workbook file is saved back to itself in its format, as a Word file is.
+  if (!own && !word && is_workbook_file_ending(file_ending(path))) workbook_file_path = path;
   source_file_name = own ? std::string() : std::filesystem::path(path).filename().string();
   // The page strip names the file, not a page of a new document: a Word
   // file's or a spreadsheet's alike.
@@ -528,6 +534,7 @@ void Application::open_path(const std::string& path) {
 
 bool Application::save() {
   commit_cell_edit();
+  if (is_workbook_file()) return save_workbook_file(*this);
   if (!file_path && word_file_path && exports::lone_word_block(document) != nullptr)
     return save_word_file(*this);
   // A Word file whose document gained other blocks is no longer one Word
@@ -550,6 +557,27 @@ bool Application::is_word_file() const {
   // A Word file read stays one after "Modifica in Tavix" left its pages: its
   // Ctrl+S still writes the Word file, and Save As offers the Word forms.
   return !file_path && (word_view_visible || word_file_path) && exports::lone_word_block(document) != nullptr;
+}
+
+bool Application::is_workbook_file() const {
+  if (file_path || !workbook_file_path || document.pages.size() != 1) return false;
+  // What the workbook file cannot keep makes the document more than that
+  // file: a Word block, a figure, a page break, a paragraph of text (the
+  // file's title at the top is a label, as the block's own title is).
+  for (std::size_t i = 0; i < document.blocks.size(); ++i) {
+    const doc::DocBlock& block = document.blocks[i];
+    if (block.sheet() != nullptr) continue;
+    const doc::TextBlock* text = block.text();
+    if (text == nullptr) return false;
+    if (!text->text.empty() && !(i == 0 && text->kind == doc::ParaStyle::Title)) return false;
+  }
+  return true;
+}
+
+std::expected<void, std::string> Application::write_workbook_file(const std::string& path) {
+  if (services_.export_workbook) return services_.export_workbook(document, path);
+  if (auto written = document.export_workbook(path); !written) return std::unexpected(written.error().text(english()));
+  return {};
 }
 
 bool Application::save_to(const std::string& path) {
@@ -595,6 +623,18 @@ bool Application::save_as() {
   // One Save As road for a Word file, whichever File menu asked: it stays a
   // Word file (or becomes one of the formats it can be written in).
   if (is_word_file()) return save_word_as();
+  if (is_workbook_file() && services_.choose_word_save_path) {
+    // The workbook's own format first, in the folder of its file.
+    const std::string ending = file_ending(*workbook_file_path);
+    const std::string own = workbook_ending_written(ending) ? ending : "xlsx";
+    std::optional<std::string> chosen =
+        services_.choose_word_save_path(workbook_save_filters(ending), proposed_save_path("." + own));
+    if (!chosen || chosen->empty()) {
+      if (!chosen) tell_if_dialog_failed();
+      return false;
+    }
+    return save_workbook_file_as(*this, *chosen);
+  }
   if (!services_.choose_save_path) return false;
   std::optional<std::string> chosen = services_.choose_save_path(proposed_save_path(".tvdoc.json"));
   if (!chosen || chosen->empty()) {
@@ -651,9 +691,15 @@ std::string Application::proposed_save_path(std::string_view ending) const {
 }
 
 std::string Application::document_folder() const {
-  const std::optional<std::string>& file = word_file_path ? word_file_path : file_path ? file_path : opened_path;
+  const std::optional<std::string>& file = word_file_path       ? word_file_path
+                                           : file_path          ? file_path
+                                           : workbook_file_path ? workbook_file_path
+                                                                : opened_path;
   if (!file) return {};
-  return std::filesystem::path(*file).parent_path().string();
+  // A file named from the folder the program started in lies there.
+  std::error_code ec;
+  const std::filesystem::path whole = std::filesystem::absolute(*file, ec);
+  return (ec ? std::filesystem::path(*file) : whole).parent_path().string();
 }
 
 std::string Application::proposed_file_name(std::string_view ending) const {

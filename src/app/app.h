@@ -309,6 +309,15 @@ class Application {
   // writes the document back to it as DOCX while the document is still
   // that file's Word block alone. None for every other document.
   std::optional<std::string> word_file_path;
+  // The workbook file (XLSX, XLSM, ODS, CSV) the document was read from:
+  // Ctrl+S writes the workbook back to it in its format while the document
+  // is still that workbook alone (`is_workbook_file`). None otherwise.
+  std::optional<std::string> workbook_file_path;
+  // The user agreed, once for this document, that its workbook file keeps
+  // less than the workbook (CSV: the active sheet's values); while the
+  // question waits, the file it is about.
+  bool workbook_loss_accepted = false;
+  std::optional<std::string> workbook_loss_question;
   std::size_t current_block = 0;
   std::optional<uint64_t> text_focus;
   std::optional<TextRange> pending_cursor;
@@ -701,6 +710,17 @@ class Application {
   // pages shown or not) or a new Word document shown as pages, not yet saved
   // as an own document, its one block a Word block.
   bool is_word_file() const;
+  // Whether the window's document is one workbook file opened: read from
+  // `workbook_file_path`, not saved as an own document since, and still that
+  // file's workbook alone (one page of its workbook blocks and plain
+  // paragraphs holding nothing but the file's name).
+  bool is_workbook_file() const;
+  // The workbook written to `path` in the format its ending names, as File
+  // ▸ Excel and File ▸ CSV write it; the error text otherwise.
+  std::expected<void, std::string> write_workbook_file(const std::string& path);
+  // The answer to the question whether the workbook file may keep less:
+  // yes saves (and is not asked again for this document), no leaves it.
+  void answer_workbook_loss(bool save);
   // Export by kind ("pdf", "docx", "docx-page", "html", "xlsx", any other
   // CSV) and Print (export_actions.cpp); the outcome goes to the status line.
   void export_document(std::string_view kind);

@@ -17,6 +17,7 @@
 #include "src/app/settings.h"
 #include "src/app/translate.h"
 #include "src/app/word_editors.h"
+#include "src/app/workbook_files.h"
 
 namespace tavix {
 
@@ -212,10 +213,12 @@ void Application::export_document(std::string_view kind) {
       break;
     }
     case ExportKind::Writer::Workbook:
-      if (services_.export_workbook) {
-        done = services_.export_workbook(document, *chosen);
-      } else if (auto written = document.export_workbook(*chosen); !written) {
-        done = std::unexpected(written.error().text(english()));
+      done = write_workbook_file(*chosen);
+      // Written over the workbook file the document is, in its format: the
+      // document is saved.
+      if (done && is_workbook_file() && file_ending(*chosen) == file_ending(*workbook_file_path)) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(*chosen, *workbook_file_path, ec)) mark_saved();
       }
       break;
   }

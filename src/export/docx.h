@@ -97,9 +97,14 @@ const doc::WordBlock* lone_word_block(const doc::CompositeDocument& document);
 // `mark_word_blocks` (the PDF's package, whose Word blocks are merged in
 // after it is read back) each Word block among other blocks is one empty
 // paragraph holding the bookmark `word_block_mark` names, not its text.
+// With `column` (the text column of the page in twentieths of a point, the
+// PDF's), the workbook blocks fit it as sheet_table_xml says.
 std::expected<DocxBody, doc::DocError> write_docx_body(const doc::CompositeDocument& document,
                                                        std::span<const doc::Page> pages, bool italian = false,
-                                                       bool mark_charts = false, bool mark_word_blocks = false);
+                                                       bool mark_charts = false, bool mark_word_blocks = false,
+                                                       int64_t column = 0);
+// The text column of the page setup in twentieths of a point.
+int64_t text_column_twips(const PageSetup& page_setup);
 // The package of a body written for the pages (`write_docx_body`), the
 // pages' Word document alone when they are one Word block.
 DocxResult docx_package_of_body(const PageSetup& page_setup, std::span<const doc::Page> pages,
@@ -130,8 +135,16 @@ std::string sheet_table_xml(const doc::CompositeDocument& document, std::string_
 // picture's part appended to the body's charts ("chart{n}.xml") or media,
 // a shape or a slicer's pieces written as Word shapes; a picture that does
 // not decode is left out, as the grid draws nothing for it.
+// Rows are as high as the grid's, a number shows as the grid shows it in
+// its column (whole, shortened or "#"), never over two lines, and a text
+// runs over empty neighbours as on screen. With `column` (the page's text
+// column in twentieths of a point), a wider table is scaled down to it, to
+// 0.7 of its size at the least, and past that written in bands of whole
+// columns one below the other (the bands after the first not floating):
+// every cell is on the page.
 void sheet_table_xml(std::string& out, const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
-                     uint32_t cols, doc::BlockWrap wrap, bool italian = false, DocxBody* objects = nullptr);
+                     uint32_t cols, doc::BlockWrap wrap, bool italian = false, DocxBody* objects = nullptr,
+                     int64_t column = 0);
 // One border side of a cell (side "top", "left", "bottom" or "right"), or
 // "" for a side without a line.
 std::string cell_border_xml(std::string_view side, const BorderLine& line, const Workbook& workbook);

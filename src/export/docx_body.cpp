@@ -45,8 +45,9 @@ doc::DocError picture_error(std::size_t number, oggetti::PictureError why) {
 
 class BodyWriter {
  public:
-  BodyWriter(const doc::CompositeDocument& document, bool italian, bool mark_charts, bool mark_word_blocks)
-      : document_(document), italian_(italian), mark_word_blocks_(mark_word_blocks) {
+  BodyWriter(const doc::CompositeDocument& document, bool italian, bool mark_charts, bool mark_word_blocks,
+             int64_t column)
+      : document_(document), italian_(italian), mark_word_blocks_(mark_word_blocks), column_(column) {
     body_.mark_charts = mark_charts;
   }
 
@@ -245,12 +246,12 @@ class BodyWriter {
     if (n == 0) return;
     if (block.wrap != doc::BlockWrap::Inline) {
       const doc::SheetView& view = block.sheets[std::min(block.active, n - 1)];
-      sheet_table_xml(out, document_, view.name, view.rows, view.cols, block.wrap, italian_, &body_);
+      sheet_table_xml(out, document_, view.name, view.rows, view.cols, block.wrap, italian_, &body_, column_);
       return;
     }
     if (n == 1) {
       const doc::SheetView& view = block.sheets.front();
-      sheet_table_xml(out, document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline, italian_, &body_);
+      sheet_table_xml(out, document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline, italian_, &body_, column_);
       return;
     }
     for (std::size_t i = 0; i < n; ++i) {
@@ -260,7 +261,7 @@ class BodyWriter {
           R"(<w:p><w:pPr><w:spacing w:before="120" w:after="40"/></w:pPr><w:r><w:rPr><w:color w:val="666666"/><w:sz w:val="18"/></w:rPr>)");
       run_content_xml(out, block.title + " \u25B8 " + view.name);
       out.append("</w:r></w:p>");
-      sheet_table_xml(out, document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline, italian_, &body_);
+      sheet_table_xml(out, document_, view.name, view.rows, view.cols, doc::BlockWrap::Inline, italian_, &body_, column_);
     }
   }
 
@@ -315,6 +316,7 @@ class BodyWriter {
   const doc::CompositeDocument& document_;
   bool italian_ = false;
   bool mark_word_blocks_ = false;
+  int64_t column_ = 0;  // the text column the blocks fit, 0 for none
   uint32_t word_marks_ = 0;
   DocxBody body_;
   bool after_table_ = false;
@@ -372,8 +374,8 @@ std::string word_block_mark(uint32_t n) { return "_WordBlock" + std::to_string(n
 
 std::expected<DocxBody, doc::DocError> write_docx_body(const doc::CompositeDocument& document,
                                                        std::span<const doc::Page> pages, bool italian,
-                                                       bool mark_charts, bool mark_word_blocks) {
-  return BodyWriter(document, italian, mark_charts, mark_word_blocks).run(pages);
+                                                       bool mark_charts, bool mark_word_blocks, int64_t column) {
+  return BodyWriter(document, italian, mark_charts, mark_word_blocks, column).run(pages);
 }
 
 }  // namespace tavix::exports

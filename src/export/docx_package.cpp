@@ -42,6 +42,17 @@ std::string document_head() {
   return out;
 }
 
+}  // namespace
+
+int64_t text_column_twips(const PageSetup& setup) {
+  const double w = setup.landscape ? setup.height : setup.width;
+  return std::max<int64_t>(round_saturated(w * 15) - round_saturated(double{setup.margin_left} * 15) -
+                               round_saturated(double{setup.margin_right} * 15),
+                           1);
+}
+
+namespace {
+
 std::string document_tail(const PageSetup& setup) {
   const double w = setup.landscape ? setup.height : setup.width;
   const double h = setup.landscape ? setup.width : setup.height;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -25,6 +26,9 @@
 #include "src/grid/draw.h"
 #include "src/grid/layout.h"
 #include "src/grid/objects.h"
+#include "sheet/core/text.h"
+#include "sheet/numfmt/interface.h"
+#include "word/layout/display.h"
 
 namespace tavix::exports {
 
@@ -98,7 +102,9 @@ class TableWriter {
       : workbook_(workbook), sheet_index_(sheet_index), sheet_(sheet), cf_(grid::cf_evaluator(cf_cache_, workbook)),
         out_(out), italian_(italian), objects_(objects) {}
 
-  void run(uint32_t rows, uint32_t cols, doc::BlockWrap wrap) {
+  // `column` is the page's text column in twentieths of a point, 0 for no
+  // limit (the Word package keeps the sheet's sizes as they are).
+  void run(uint32_t rows, uint32_t cols, doc::BlockWrap wrap, int64_t column) {
     widths_.resize(cols);
     int64_t table_width = 0;
     for (uint32_t c = 0; c < cols; ++c) {
@@ -120,7 +126,67 @@ class TableWriter {
     // table does not reach are never touched.
     constexpr std::size_t kCellBytes = 640, kMostReserved = std::size_t{256} << 20;
     out_.reserve(out_.size() + std::min<std::size_t>(std::size_t{rows} * cols * kCellBytes, kMostReserved));
+    const std::vector<Band> bands = column_bands(table_width, column);
+    for (std::size_t b = 0; b < bands.size(); ++b) {
+      // Bands after the first follow below it, apart, as a sheet's printed
+      // pages of further columns follow its first; a block split so is
+      // wider than the column, so none of them floats beside the text.
+      if (b > 0) out_.append("<w:p/>");
+      band_ = bands[b];
+      table_xml(bands.size() == 1 ? wrap : doc::BlockWrap::Inline);
+    }
+  }
 
+ private:
+  // Columns [first, last) written as one table at `scale` of their size.
+  struct Band {
+    uint32_t first = 0, last = 0;
+    double scale = 1;
+  };
+
+  // The smallest share of its size a block is printed at to fit the page's
+  // text column: 11-point cell text stays at 7.7 points, the least a printed
+  // table is comfortably read at.
+  static constexpr double kLeastScale = 0.7;
+
+  // A block no wider than the column is written as the grid shows it. A
+  // wider one is scaled down to the column while that keeps it readable
+  // (kLeastScale); past that it is written at the least scale in bands of
+  // as many whole columns as the column holds, one after the other, as a
+  // sheet's print places its further columns on the pages after the first
+  // ("down, then over"). A single column wider than the text column alone
+  // is scaled to fit it. No cell the block shows is ever left out.
+  std::vector<Band> column_bands(int64_t table_width, int64_t column) const {
+    if (column <= 0 || table_width <= column || cols_ == 0) return {Band{0, cols_, 1}};
+    const double fit = double(column) / double(table_width);
+    if (fit >= kLeastScale) return {Band{0, cols_, fit}};
+    std::vector<Band> bands;
+    const double room = double(column) / kLeastScale;
+    uint32_t first = 0;
+    double width = 0;
+    for (uint32_t c = 0; c < cols_; ++c) {
+      const double w = double(widths_[c]);
+      if (c > first && width + w > room) {
+        bands.push_back(Band{first, c, kLeastScale});
+        first = c;
+        width = 0;
+      }
+      width += w;
+    }
+    bands.push_back(Band{first, cols_, kLeastScale});
+    for (Band& band : bands) {
+      double w = 0;
+      for (uint32_t c = band.first; c < band.last; ++c) w += double(widths_[c]);
+      if (w * band.scale > double(column)) band.scale = double(column) / w;
+    }
+    return bands;
+  }
+
+  int64_t scaled(double twips) const { return round_saturated(twips * band_.scale); }
+
+  void table_xml(doc::BlockWrap wrap) {
+    int64_t table_width = 0;
+    for (uint32_t c = band_.first; c < band_.last; ++c) table_width += scaled(double(widths_[c]));
     out_.append("<w:tbl><w:tblPr>");
     if (wrap == doc::BlockWrap::TextRight) {
       out_.append(
@@ -138,22 +204,25 @@ class TableWriter {
         out_.append("<w:").append(side).append(R"( w:val="single" w:sz="4" w:space="0" w:color="D0D7DE"/>)");
       out_.append("</w:tblBorders>");
     }
-    out_.append(
-        R"(<w:tblLayout w:type="fixed"/><w:tblCellMar><w:left w:w="37" w:type="dxa"/><w:right w:w="37" w:type="dxa"/></w:tblCellMar><w:tblLook w:val="0000"/></w:tblPr><w:tblGrid>)");
-    for (uint32_t c = 0; c < cols; ++c) {
+    const int64_t margin = scaled(kCellMarginTwips);
+    out_.append(R"(<w:tblLayout w:type="fixed"/><w:tblCellMar><w:left w:w=")");
+    append_int(out_, margin);
+    out_.append(R"(" w:type="dxa"/><w:right w:w=")");
+    append_int(out_, margin);
+    out_.append(R"(" w:type="dxa"/></w:tblCellMar><w:tblLook w:val="0000"/></w:tblPr><w:tblGrid>)");
+    for (uint32_t c = band_.first; c < band_.last; ++c) {
       out_.append(R"(<w:gridCol w:w=")");
-      append_int(out_, widths_[c]);
+      append_int(out_, scaled(double(widths_[c])));
       out_.append(R"("/>)");
     }
     out_.append("</w:tblGrid>");
-    for (uint32_t r = 0; r < rows; ++r) {
+    for (uint32_t r = 0; r < rows_; ++r) {
       if (sheet_.row_hidden(r)) continue;
       row_xml(r);
     }
     out_.append("</w:tbl>");
   }
 
- private:
   // The first row of rows [first, last] that is written, if any: a merge
   // whose top rows are hidden starts there, so its content and its start
   // mark are not lost with the hidden row.
@@ -164,22 +233,29 @@ class TableWriter {
   }
 
   void row_xml(uint32_t r) {
+    // The row is as high as the grid draws it: a cell's text never makes it
+    // taller (a number is never wrapped, a text runs on or is cut, as on
+    // screen).
     out_.append(R"(<w:tr><w:trPr><w:trHeight w:val=")");
-    append_int(out_, round_saturated(double{sheet_.row_height(r)} * 15));
-    out_.append(R"("/></w:trPr>)");
-    uint32_t c = 0;
-    while (c < cols_) {
+    append_int(out_, scaled(double{sheet_.row_height(r)} * 15));
+    out_.append(R"(" w:hRule="exact"/></w:trPr>)");
+    uint32_t c = band_.first;
+    while (c < band_.last) {
       uint32_t span = 1;
       enum class VMerge : uint8_t { None, Restart, Continue } vmerge = VMerge::None;
       uint32_t content_row = r;
+      bool content = true;
       if (const std::optional<RangeRef> merge = sheet_.merge_at(r, c)) {
         const uint32_t fr = merge->start.row, fc = merge->start.col;
         const uint32_t lr = merge->end.row, lc = merge->end.col;
-        if (c != fc) {
+        // A merge begun in an earlier band goes on in this one as an empty
+        // cell of its remaining columns: its text was written there.
+        if (c != fc && c != band_.first) {
           ++c;
           continue;
         }
-        span = std::min(lc, cols_ - 1) - fc + 1;
+        content = c == fc;
+        span = std::min(lc, band_.last - 1) - c + 1;
         const uint32_t start = first_written_row(fr, lr).value_or(fr);
         if (r == start) {
           content_row = fr;
@@ -187,16 +263,94 @@ class TableWriter {
         } else {
           vmerge = VMerge::Continue;
         }
+      } else {
+        span = spill_span(r, c);
       }
-      cell_xml(content_row, c, span, vmerge == VMerge::Restart, vmerge == VMerge::Continue, r);
+      cell_xml(content_row, c, span, vmerge == VMerge::Restart, vmerge == VMerge::Continue, r, content);
       c += span;
     }
     out_.append("</w:tr>");
   }
 
+  // A text the grid lets run over its empty neighbours on the right takes
+  // them into its cell here, as far as the grid draws it: until the text
+  // fits, or up to a neighbour with a value or a formula, a merged one, or
+  // one drawn differently (its fill or its top and bottom lines), which the
+  // joined cell could not show. 1 for every other cell.
+  uint32_t spill_span(uint32_t row, uint32_t col) {
+    const CellPtr cell = sheet_.cell_at(row, col);
+    if (cell == nullptr || cell->value.is_empty() || cell->value.is_number()) return 1;
+    const uint32_t last = band_.last;
+    if (col + 1 >= last || !next_is_empty(row, col + 1)) return 1;
+    const grid::DrawnStyle drawn = grid::drawn_cell_style(workbook_, sheet_index_, sheet_, row, col, cf_);
+    const Style& style = drawn.style();
+    if (style.align.wrap || style.align.rotation != 0 || sheet_.show_formulas) return 1;
+    if (grid::text_side(style.align.h, cell->value.kind()) != grid::TextSide::Left) return 1;
+    if (drawn.cf.present && drawn.cf.hide_value) return 1;
+    const double width = text_pixels(grid::interface_cell_text(workbook_, sheet_, row, col, style, italian_), style);
+    const double needed = width + 8;
+    double area = double(sheet_.column_width(col));
+    if (width <= area - 6) return 1;
+    const auto look = [&](const grid::DrawnStyle& d) {
+      const Style& s = d.style();
+      std::optional<uint32_t> fill;
+      if (d.cf.present && d.cf.background) fill = d.cf.background;
+      if (!fill && s.fill.pattern != FillPattern::None) fill = grid::resolve_colour(s.fill.fg, workbook_);
+      return std::tuple(fill, s.borders.top, s.borders.bottom);
+    };
+    const auto own = look(drawn);
+    uint32_t span = 1;
+    for (uint32_t k = col + 1; k < last && next_is_empty(row, k); ++k) {
+      if (look(grid::drawn_cell_style(workbook_, sheet_index_, sheet_, row, k, cf_)) != own) break;
+      area += double(sheet_.column_width(k));
+      ++span;
+      if (area > needed) break;
+    }
+    return span;
+  }
+
+  bool next_is_empty(uint32_t row, uint32_t col) const {
+    const CellPtr next = sheet_.cell_at(row, col);
+    if (next != nullptr && (!next->value.is_empty() || next->formula)) return false;
+    return !sheet_.merge_at(row, col).has_value();
+  }
+
+  // How wide the grid draws a text in the style's font, in pixels at zoom
+  // 1, measured with the face the page draws it in: the size of points at
+  // 96 per inch, clamped as the grid clamps it.
+  double text_pixels(std::string_view text, const Style& style) const {
+    word::GraphicItem::Text t;
+    t.text = std::string(text);
+    t.size = std::clamp(style.font.size, 4.0f, 72.0f);
+    t.bold = style.font.bold;
+    t.font = style.font.name;
+    const std::optional<word::layout::GraphicTextExtent> extent = word::layout::graphic_text_extent("", t);
+    return extent ? double(extent->width) * 4 / 3 : 0.0;
+  }
+
+  // A number's text as the grid draws it in a cell of `width` pixels: whole
+  // when it fits, else shortened or "#" across the cell (number_in_room).
+  std::string number_text(std::string text, const Value& value, const Style& style, double width) const {
+    if (!value.is_number() || sheet_.show_formulas || style.align.wrap || style.align.rotation != 0) return text;
+    const double room = width - 5 - double(style.align.indent) * 9;
+    // Digits are at most about two thirds of an em wide: a short number is
+    // known to fit without shaping it.
+    const double em = double(std::clamp(style.font.size, 4.0f, 72.0f)) * 4 / 3;
+    if (double(text.size()) * em * 0.7 <= room) return text;
+    if (text_pixels(text, style) <= room) return text;
+    const bool general = equals_ascii_caseless(style.num_fmt.view(), "General");
+    std::string fitted = grid::number_in_room(value.as_number(), general, static_cast<float>(room),
+                                              static_cast<float>(text_pixels("0", style)),
+                                              static_cast<float>(text_pixels("#", style)));
+    if (italian_ && !fitted.starts_with('#')) fitted = swap_decimal_separators(fitted);
+    return fitted;
+  }
+
   // `row` and `col` name the cell whose format and text are written; `at_row`
   // is the row written (they differ for a merge whose top row is hidden).
-  void cell_xml(uint32_t row, uint32_t col, uint32_t span, bool restart, bool continuation, uint32_t at_row) {
+  // `content` is false for the part of a merge that an earlier band began.
+  void cell_xml(uint32_t row, uint32_t col, uint32_t span, bool restart, bool continuation, uint32_t at_row,
+                bool content) {
     const uint32_t format_row = continuation ? at_row : row;
     const grid::DrawnStyle drawn = grid::drawn_cell_style(workbook_, sheet_index_, sheet_, format_row, col, cf_);
     const Style& style = drawn.style();
@@ -204,7 +358,11 @@ class TableWriter {
 
     out_.append(R"(<w:tc><w:tcPr><w:tcW w:w=")");
     int64_t width = 0;
-    for (uint32_t k = 0; k < span; ++k) width += widths_[col + k];
+    double pixels = 0;
+    for (uint32_t k = 0; k < span; ++k) {
+      width += scaled(double(widths_[col + k]));
+      pixels += double(sheet_.column_width(col + k));
+    }
     append_int(out_, width);
     out_.append(R"(" w:type="dxa"/>)");
     if (span > 1) {
@@ -220,7 +378,12 @@ class TableWriter {
     cell_border_xml(out_, "top", style.borders.top, workbook_);
     cell_border_xml(out_, "left", style.borders.left, workbook_);
     cell_border_xml(out_, "bottom", style.borders.bottom, workbook_);
-    cell_border_xml(out_, "right", style.borders.right, workbook_);
+    // A text run over its neighbours ends at the last one's right line.
+    const BorderLine& right =
+        span > 1 && !sheet_.merge_at(row, col)
+            ? grid::drawn_cell_style(workbook_, sheet_index_, sheet_, format_row, col + span - 1, cf_).style().borders.right
+            : style.borders.right;
+    cell_border_xml(out_, "right", right, workbook_);
     if (out_.size() == sides_at) {
       out_.resize(borders_at);
     } else {
@@ -257,7 +420,7 @@ class TableWriter {
       append_rgb_hex(out_, *colour);
       out_.append(R"("/>)");
     }
-    const double half_points = double{style.font.size} * 2;
+    const double half_points = double{style.font.size} * 2 * band_.scale;
     int64_t size = round_saturated(half_points);
     size = std::clamp<int64_t>(size, 0, 0xFFFFFFFF);
     out_.append(R"(<w:sz w:val=")");
@@ -267,10 +430,11 @@ class TableWriter {
     out_.append(R"("/>)");
     if (style.font.underline != Underline::None) out_.append(R"(<w:u w:val="single"/>)");
     out_.append("</w:rPr>");
-    if (!continuation && !(drawn.cf.present && drawn.cf.hide_value))
-      run_content_xml(out_, grid::interface_cell_text(workbook_, sheet_, row, col, style, italian_));
+    if (content && !continuation && !(drawn.cf.present && drawn.cf.hide_value))
+      run_content_xml(out_, number_text(grid::interface_cell_text(workbook_, sheet_, row, col, style, italian_),
+                                        sheet_.value_at(row, col), style, pixels));
     out_.append("</w:r>");
-    if (col == 0 && at_row == first_row_) objects_xml();
+    if (col == band_.first && at_row == first_row_) objects_xml();
     out_.append("</w:p></w:tc>");
   }
 
@@ -285,18 +449,37 @@ class TableWriter {
   void objects_xml() {
     if (objects_ == nullptr || !first_row_) return;
     if (sheet_.shapes.empty() && sheet_.images.empty() && sheet_.charts.empty() && sheet_.slicers.empty()) return;
-    room_.emplace(sheet_, rows_, cols_);
-    const detail::TableRoom room{room_->width(), room_->height()};
+    if (!room_) room_.emplace(sheet_, rows_, cols_);
+    // The band's columns, from the block's left edge: an object belongs to
+    // the band its corner lies in and is cut at the band's right edge.
+    band_left_ = band_right_ = 0;
+    for (uint32_t c = 0; c < band_.last; ++c) (c < band_.first ? band_left_ : band_right_) += sheet_.column_width(c);
+    band_right_ += band_left_;
+    const double s = band_.scale;
+    const detail::TableRoom room{(band_right_ - band_left_) * s, room_->height() * s};
     for (const Shape& shape : sheet_.shapes) {
-      const std::optional<std::pair<double, double>> corner = room_->corner(shape.anchor);
+      const std::optional<std::pair<double, double>> corner = in_band(room_->corner(shape.anchor));
       if (!corner) continue;
-      for (const detail::WordShape& piece : detail::sheet_shape(shape, corner->first, corner->second, room, workbook_))
+      Shape shown = shape;
+      shown.anchor.width *= static_cast<float>(s);
+      shown.anchor.height *= static_cast<float>(s);
+      for (const detail::WordShape& piece :
+           detail::sheet_shape(shown, (corner->first - band_left_) * s, corner->second * s, room, workbook_))
         shape_xml(piece, "Forma ");
     }
     pictures_xml();
     charts_xml();
-    for (const detail::WordShape& piece : detail::slicer_shapes(workbook_, sheet_index_, room_->layout(), room))
-      shape_xml(piece, "Filtro dati ");
+    // The slicer panels are drawn at the grid's size, with the first band.
+    if (band_.first == 0 && s == 1)
+      for (const detail::WordShape& piece :
+           detail::slicer_shapes(workbook_, sheet_index_, room_->layout(), {band_right_, room_->height()}))
+        shape_xml(piece, "Filtro dati ");
+  }
+
+  // The corner when it lies in the band's columns.
+  std::optional<std::pair<double, double>> in_band(std::optional<std::pair<double, double>> corner) const {
+    if (!corner || corner->first < band_left_ || (corner->first >= band_right_ && band_.last < cols_)) return std::nullopt;
+    return corner;
   }
 
   void charts_xml() {
@@ -360,18 +543,22 @@ class TableWriter {
   // table shows nothing of it.
   std::optional<Frame> frame_of(const Anchor& a) const {
     const std::optional<detail::BlockRoom::Box> b = room_->box(a);
-    if (!b) return std::nullopt;
-    return frame_at(b->x, b->y, b->width, b->height);
+    if (!b || !in_band(std::pair{b->x, b->y})) return std::nullopt;
+    const double width = std::min(b->width, band_right_ - b->x);
+    if (!(width >= 1)) return std::nullopt;
+    const double s = band_.scale;
+    return frame_at((b->x - band_left_) * s, b->y * s, width * s, b->height * s, s);
   }
 
-  static Frame frame_at(double x, double y, double w, double h) {
+  // `scale`: the band's, which the cell's left margin is written at.
+  static Frame frame_at(double x, double y, double w, double h, double scale = 1) {
     // Pixels at 96 per inch to English Metric Units.
     constexpr double kEmuPerPixel = 9525;
     // The cell's left margin: a floating object in a cell is placed from
     // the cell's text, which begins after it.
-    constexpr double kCellMarginPixels = double{kCellMarginTwips} / 15;
+    const double margin_pixels = double{kCellMarginTwips} / 15 * scale;
     Frame f;
-    append_int(f.x, round_saturated((x - kCellMarginPixels) * kEmuPerPixel));
+    append_int(f.x, round_saturated((x - margin_pixels) * kEmuPerPixel));
     append_int(f.y, round_saturated(y * kEmuPerPixel));
     append_int(f.cx, round_saturated(w * kEmuPerPixel));
     append_int(f.cy, round_saturated(h * kEmuPerPixel));
@@ -385,7 +572,7 @@ class TableWriter {
   // million, apart from pictures and charts.
   void shape_xml(const detail::WordShape& shape, std::string_view noun) {
     const uint32_t n = ++objects_->shapes;
-    anchor_head(frame_at(shape.box.x, shape.box.y, shape.box.width, shape.box.height), 2'000'000 + int64_t{n},
+    anchor_head(frame_at(shape.box.x, shape.box.y, shape.box.width, shape.box.height, band_.scale), 2'000'000 + int64_t{n},
                 std::string(noun) + std::to_string(n), true);
     out_.append(
         R"(<wp:cNvGraphicFramePr/><a:graphic><a:graphicData uri="http://schemas.microsoft.com/office/word/2010/wordprocessingShape">)");
@@ -430,6 +617,8 @@ class TableWriter {
   bool italian_ = false;
   DocxBody* objects_ = nullptr;
   std::optional<detail::BlockRoom> room_;  // made for a sheet with objects
+  Band band_;  // the columns being written
+  double band_left_ = 0, band_right_ = 0;  // their edges in pixels from the block's left
   uint32_t objects_written_ = 0;
 };
 
@@ -452,13 +641,13 @@ std::string cell_border_xml(std::string_view side, const BorderLine& line, const
 }
 
 void sheet_table_xml(std::string& out, const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,
-                     uint32_t cols, doc::BlockWrap wrap, bool italian, DocxBody* objects) {
+                     uint32_t cols, doc::BlockWrap wrap, bool italian, DocxBody* objects, int64_t column) {
   const Workbook& workbook = document.workbook();
   const std::optional<std::size_t> index = workbook.sheet_index(sheet);
   if (!index) return;
   const Sheet* s = workbook.sheet(*index);
   if (s == nullptr) return;
-  TableWriter(out, workbook, *index, *s, italian, objects).run(rows, cols, wrap);
+  TableWriter(out, workbook, *index, *s, italian, objects).run(rows, cols, wrap, column);
 }
 
 std::string sheet_table_xml(const doc::CompositeDocument& document, std::string_view sheet, uint32_t rows,

@@ -90,7 +90,8 @@ std::expected<std::string, doc::DocError> write_document_pdf(const doc::Composit
   const std::vector<doc::Page> pages = document.pages_with_current();
   std::expected<DocxBody, doc::DocError> body =
       lone_word_block(pages) ? DocxBody{}
-                             : write_docx_body(document, pages, italian, /*mark_charts=*/true, /*mark_word_blocks=*/true);
+                             : write_docx_body(document, pages, italian, /*mark_charts=*/true, /*mark_word_blocks=*/true,
+                                               text_column_twips(page_setup));
   // Each chart's drawing, laid out once while the body was written.
   std::vector<std::vector<word::GraphicItem>> drawings;
   if (body) {

@@ -87,7 +87,7 @@ SavePromptTexts save_prompt_texts(const Application& app) {
   t.heading = std::string(translate_ui_text("Salvare le modifiche?"));
   // The file the next Save writes: the own document's, or the Word file the
   // window's document is.
-  if (app.file_path || app.word_file_path) {
+  if (app.file_path || app.word_file_path || app.workbook_file_path) {
     const std::string name = app.document_name();
     t.state = app.english() ? "The document \u201c" + name + "\u201d has unsaved changes."
                             : "Il documento \u00ab" + name + "\u00bb contiene modifiche non salvate.";

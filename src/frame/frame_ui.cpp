@@ -490,6 +490,31 @@ std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys, F
   return answer;
 }
 
+// The question before a workbook file that keeps less is written: Enter
+// or "Salva in CSV" writes it (and it is not asked again for the file),
+// Escape or "Annulla" leaves it unsaved.
+void workbook_loss_prompt(Application& app, const FrameKeys& keys) {
+  if (!app.workbook_loss_question || app.pending_action) return;
+  if (!begin_centred_prompt("workbook_loss_prompt")) return;
+  std::optional<bool> answer;
+  if (keys.enter) answer = true;
+  if (keys.escape) answer = false;
+  prompt_title_and_text(
+      translate_ui_text("Salvare in CSV?"),
+      translate_ui_text("Il file CSV conserva soltanto i valori del foglio attivo: le formule, i formati e gli altri "
+                        "fogli non vi restano. La cartella aperta non cambia."),
+      460);
+  ImGui::Spacing();
+  const std::string save = std::string(translate_ui_text("Salva in CSV")) + "###csv_save";
+  if (ImGui::Button(save.c_str(), ImVec2(0, 32)) && !answer) answer = true;
+  ImGui::SameLine();
+  const std::string cancel = std::string(translate_ui_text("Annulla")) + "   Esc###csv_cancel";
+  if (ImGui::Button(cancel.c_str(), ImVec2(0, 32)) && !answer) answer = false;
+  if (answer) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+  if (answer) app.answer_workbook_loss(*answer);
+}
+
 }  // namespace
 
 std::optional<ImTextureID> pick_icon(std::span<const SizedTexture> set, float width, float pixels_per_point) {
@@ -636,6 +661,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
 
   // 18. The save prompt, last of all windows.
   if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys, ui)) answer_save_prompt(app, *answer);
+  workbook_loss_prompt(app, input.keys);
 
   // Escape closes the menu or popup on top (the toolkit does so only with
   // keyboard navigation, which the window leaves off). A toolkit field being

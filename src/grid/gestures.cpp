@@ -2,53 +2,26 @@
 
 #include <algorithm>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "src/doc/workbook_blocks.h"
 #include "src/formula_it/formula_it.h"
 #include "src/grid/appearance.h"
 
 namespace tavix::grid {
 
-namespace {
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return out;
-}
-
-// Every constant text of the range is a name of one of the lists.
-bool texts_are_list_names(const Sheet& sheet, const RangeRef& range, std::span<const std::vector<std::string>> lists) {
-  for (const auto [row, col, cell] : sheet.cells.iter_range(range)) {
-    if (cell.formula || !cell.value.is_text()) continue;
-    const std::string text = ascii_lower(cell.value.as_text());
-    const bool named = std::ranges::any_of(lists, [&](const std::vector<std::string>& list) {
-      return std::ranges::any_of(list, [&](const std::string& name) { return ascii_lower(name) == text; });
-    });
-    if (!named) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-JsonValue auto_fill_args(const Sheet& sheet, const RangeRef& source, const RangeRef& target, bool italian) {
+JsonValue auto_fill_args(const RangeRef& source, const RangeRef& target, bool italian) {
   JsonValue args = JsonValue::object();
   args["source"] = source.to_a1();
   args["target"] = target.to_a1();
-  const bool texts = doc::block_has_text_constant(sheet, source.start.row, source.end.row, source.start.col,
-                                                  source.end.col);
-  bool names = false;
+  // The engine continues each column (or row) by the series its own cells
+  // form and repeats the rest: the gesture never decides "copy" for all of
+  // them because one column holds a plain text.
+  args["mode"] = "series";
   if (italian) {
-    const std::span<const std::vector<std::string>> lists = italian_name_lists();
     args["lists"] = JsonValue::array();
-    for (const std::vector<std::string>& list : lists) args["lists"].push_back(list);
-    names = texts && texts_are_list_names(sheet, source, lists);
+    for (const std::vector<std::string>& list : italian_name_lists()) args["lists"].push_back(list);
   }
-  args["mode"] = texts && !names ? "copy" : "series";
   return args;
 }
 
@@ -64,7 +37,7 @@ void finish_fill(GridHost& host, const DragFill& drag) {
   CommandResult done = sheet == nullptr
                            ? CommandResult(std::unexpected(std::string(host.translate("Foglio inesistente."))))
                            : host.run_sheet_command(drag.sheet, source.start, source, "edit.autoFill",
-                                                    auto_fill_args(*sheet, source, target, host.italian()));
+                                                    auto_fill_args(source, target, host.italian()));
   if (!done) {
     // A failed fill that changed nothing leaves no undo step behind: undoing
     // it would do nothing and the document would count as changed.

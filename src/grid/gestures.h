@@ -25,11 +25,10 @@
 namespace tavix::grid {
 
 // The arguments of "edit.autoFill" for a fill from `source` into `target`:
-// mode "copy" when the source holds a constant text, else "series". In the
-// Italian interface the Italian day and month names go with them as
-// "lists", and a source whose texts are all such names ("gen", "lunedì")
-// continues as a series.
-JsonValue auto_fill_args(const Sheet& sheet, const RangeRef& source, const RangeRef& target, bool italian = false);
+// mode "series", so that the engine continues each column (or row) by its
+// own series and repeats what forms none. In the Italian interface the
+// Italian day and month names go with them as "lists" ("gen", "lunedì").
+JsonValue auto_fill_args(const RangeRef& source, const RangeRef& target, bool italian = false);
 
 // Runs "edit.paste" with {"at": the cell in A1 form} on `sheet` with the
 // selection set to that one cell; the engine's outcome unchanged.

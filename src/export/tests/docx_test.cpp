@@ -313,7 +313,7 @@ TEST(DocxTable, GridWidthsAndTableHead) {
   EXPECT_EQ(count_of(t, R"(<w:gridCol w:w="960"/>)"), 3u);
   EXPECT_NE(t.find(R"(<w:tblW w:w="2880" w:type="dxa"/>)"), std::string::npos);
   EXPECT_NE(t.find("<w:tblBorders>"), std::string::npos);
-  EXPECT_NE(t.find(R"(<w:trHeight w:val="300"/>)"), std::string::npos);
+  EXPECT_NE(t.find(R"(<w:trHeight w:val="300" w:hRule="exact"/>)"), std::string::npos);
   EXPECT_EQ(table(d, "Manca", 2, 3), "");
 
   d.sheet_mut("Foglio1")->show_gridlines = false;

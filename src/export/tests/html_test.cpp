@@ -73,6 +73,7 @@ TEST(WebPage, CellsShowAsTheGridShowsThemInTheInterfaceLanguage) {
   ASSERT_TRUE(d.set_cell("F", 0, 0, "2.8"));
   ASSERT_TRUE(d.set_cell("F", 0, 1, "=1>0"));
   ASSERT_TRUE(d.set_cell("F", 0, 2, "1/4/2027"));
+  d.set_column_width("F", 2, 100);  // the whole date fits, in the grid as on the page
   d.recalc_all();
   struct Case {
     bool italian;

@@ -617,5 +617,99 @@ TEST(DocumentPdf, AnUnreadableWordBlockAmongOtherBlocksIsRefused) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// Blocks as the grid shows them (issue 137)
+
+// Every `<word>` of a `pdftotext -bbox` output: its text and box.
+struct PdfWord {
+  std::string text;
+  std::array<double, 4> box{};
+};
+std::vector<PdfWord> pdf_words(const std::string& bbox) {
+  std::vector<PdfWord> words;
+  for (std::size_t at = bbox.find("<word "); at != std::string::npos; at = bbox.find("<word ", at + 1)) {
+    const std::size_t open = bbox.find('>', at), close = bbox.find("</word>", at);
+    if (open == std::string::npos || close == std::string::npos) break;
+    const std::string text = bbox.substr(open + 1, close - open - 1);
+    if (auto box = word_box(bbox.substr(at), text)) words.push_back({text, *box});
+  }
+  return words;
+}
+
+// A number or a date is never broken over two lines of a narrow cell: it
+// shows whole, shortened as a General number is, or as "#" across the
+// cell, as the grid draws it; a text runs on over its empty neighbours on
+// one line; the rows keep the grid's heights.
+TEST(DocumentPdf, NarrowCellsShowNumbersOnOneLineAndTextsRunOn) {
+  if (pdf_tools_missing()) GTEST_SKIP() << "the PDF tools are not installed";
+  doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+  EXPECT_TRUE(d.add_sheets(1, "Dati", {"F"}, 4, 5));
+  d.sheet_mut("F")->default_col_width = 40;
+  EXPECT_TRUE(d.set_cell("F", 0, 0, "2027-03-02"));
+  EXPECT_TRUE(d.set_cell("F", 1, 0, "3061.0044"));
+  EXPECT_TRUE(d.set_cell("F", 2, 0, "50011229.06"));
+  EXPECT_TRUE(d.set_cell("F", 3, 0, "Una descrizione lunga"));
+  d.recalc_all();
+  PdfFile file;
+  write_pdf(d, file);
+  const std::optional<std::string> bbox = file.run("pdftotext", "-bbox");
+  ASSERT_TRUE(bbox);
+  const std::vector<PdfWord> words = pdf_words(*bbox);
+  std::size_t hashes = 0;
+  for (const PdfWord& w : words) {
+    SCOPED_TRACE(w.text);
+    if (w.text.find_first_not_of('#') == std::string::npos) ++hashes;
+    for (const char* fragment : {"27", "2027", "0044", "4", "9,06", "06", "5001122"}) EXPECT_NE(w.text, fragment);
+  }
+  EXPECT_EQ(hashes, 2u) << "the date and the large number, as the grid shows them\n" << *bbox;
+  const auto number = word_box(*bbox, "3061");
+  ASSERT_TRUE(number) << "a General number shortened to what fits\n" << *bbox;
+  const auto a = word_box(*bbox, "Una"), b = word_box(*bbox, "lunga");
+  ASSERT_TRUE(a && b) << *bbox;
+  EXPECT_NEAR((*a)[1], (*b)[1], 0.5) << "the text runs on along its row";
+  EXPECT_GT((*b)[2] - (*a)[0], 2 * 40 * 0.75) << "over the empty neighbours";
+  // Rows of 20 pixels: 15 points from one row's text to the next.
+  EXPECT_NEAR((*a)[1] - (*number)[1], 2 * 15, 1.0);
+}
+
+// A block wider than the page's text column is never cut: up to 0.7 of its
+// size it is scaled to the column, past that its further columns follow
+// below it in bands; every cell is in the PDF, inside the page's margins.
+TEST(DocumentPdf, AWideBlockIsScaledOrSplitNeverCut) {
+  if (pdf_tools_missing()) GTEST_SKIP() << "the PDF tools are not installed";
+  struct Case {
+    uint32_t cols;
+    bool one_line;  // scaled: every column on the first row's line
+  };
+  for (const Case c : {Case{8, true}, Case{14, false}}) {
+    SCOPED_TRACE(c.cols);
+    doc::CompositeDocument d = doc::CompositeDocument::new_empty();
+    EXPECT_TRUE(d.add_sheets(1, "Dati", {"F"}, 2, c.cols));
+    d.sheet_mut("F")->default_col_width = 100;
+    for (uint32_t col = 0; col < c.cols; ++col) {
+      EXPECT_TRUE(d.set_cell("F", 0, col, "c" + std::to_string(col)));
+      EXPECT_TRUE(d.set_cell("F", 1, col, std::to_string(1000 + col) + ".5"));
+    }
+    d.recalc_all();
+    PdfFile file;
+    write_pdf(d, file);
+    const std::optional<std::string> bbox = file.run("pdftotext", "-bbox");
+    ASSERT_TRUE(bbox);
+    // A4 at 595.3 points, margins of 72 pixels (54 points).
+    const double right = 595.3 - 54 + 0.5;
+    std::optional<double> line;
+    bool one_line = true;
+    for (uint32_t col = 0; col < c.cols; ++col) {
+      const auto head = word_box(*bbox, "c" + std::to_string(col));
+      const auto value = word_box(*bbox, std::to_string(1000 + col) + ",5");
+      ASSERT_TRUE(head && value) << col << "\n" << *bbox;
+      EXPECT_LE((*value)[2], right) << col;
+      if (!line) line = (*head)[1];
+      one_line = one_line && std::abs((*head)[1] - *line) < 0.5;
+    }
+    EXPECT_EQ(one_line, c.one_line) << *bbox;
+  }
+}
+
 }  // namespace
 }  // namespace tavix::exports

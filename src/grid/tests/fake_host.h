@@ -77,7 +77,7 @@ class FakeHost final : public GridHost {
   }
   std::optional<ObjectSelection> selected_object() const override { return object; }
   void set_selected_object(std::optional<ObjectSelection> selection) override { object = std::move(selection); }
-  bool italian() const override { return true; }
+  bool italian() const override { return italian_ui; }
   bool ask_before_replacing(const DragMove& move) override {
     if (!asks_before_replacing) return false;
     asked_move = move;
@@ -88,6 +88,7 @@ class FakeHost final : public GridHost {
 
   doc::CompositeDocument doc;
   bool asks_before_replacing = false;
+  bool italian_ui = true;
   std::optional<DragMove> asked_move;
   std::optional<GridSelection> sel;
   GridDrag drag_state;

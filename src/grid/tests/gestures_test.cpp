@@ -282,30 +282,43 @@ TEST_F(GestureTest, FormatPainterWithoutAPickShowsTheErrorAndDropsItsStep) {
   EXPECT_FALSE(host->painter_armed);
 }
 
-TEST_F(GestureTest, TextConstantsAreCopiedNumbersAndFormulasContinued) {
+// Issue 137: a row selected across columns and dragged down continues each
+// column by its own series; one text that is no list name does not turn
+// the others into copies. Both interface languages.
+TEST_F(GestureTest, FillHandleContinuesEachColumnByItsOwnSeries) {
   struct Case {
     const char* what;
-    const char* b2;
-    const char* b3;
-    const char* mode;
+    bool italian;
+    std::vector<std::string> row1;  // the source row, from column A
+    std::vector<std::string> row3;  // what the fill writes two rows down
   };
   const Case cases[] = {
-      {"numbers", "1", "2", "series"},
-      {"a text among numbers", "1", "uno", "copy"},
-      {"a formula giving text", "=\"a\"", "", "series"},
-      {"empty source", "", "", "series"},
+      {"Italian names, a date, a number, a text with a number",
+       true,
+       {"gen", "lunedì", "1", "gennaio", "lun", "Trim 1", "voce"},
+       {"mar", "mercoledì", "1", "marzo", "mer", "Trim 3", "voce"}},
+      {"English names", false, {"Monday", "Jan", "Trim 1", "1", "January", "x"}, {"Wednesday", "Mar", "Trim 3", "1", "March", "x"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
-    if (*c.b2) put(1, 1, c.b2);
-    if (*c.b3) put(2, 1, c.b3);
-    const JsonValue args = auto_fill_args(*host->doc.find_sheet("Foglio1"), RangeRef::from_corners(1, 1, 2, 1),
-                                          RangeRef::from_corners(1, 1, 6, 1));
-    EXPECT_EQ(args["mode"], c.mode);
-    EXPECT_EQ(args["source"], "B2:B3");
-    EXPECT_EQ(args["target"], "B2:B7");
+    host->italian_ui = c.italian;
+    for (std::size_t k = 0; k < c.row1.size(); ++k) put(0, static_cast<uint32_t>(k), c.row1[k]);
+    const uint32_t last = static_cast<uint32_t>(c.row1.size()) - 1;
+    finish_fill(*host, DragFill{"Foglio1", RangeRef::from_corners(0, 0, 0, last), 2, last});
+    EXPECT_EQ(host->status, "");
+    for (std::size_t k = 0; k < c.row3.size(); ++k) EXPECT_EQ(text_at(2, static_cast<uint32_t>(k)), c.row3[k]) << k;
   }
+}
+
+TEST_F(GestureTest, FillDateColumnCountsDays) {
+  ASSERT_TRUE(host->doc.set_cell("Foglio1", 0, 0, "2027-01-01"));
+  host->doc.set_cell("Foglio1", 0, 1, "gen");
+  finish_fill(*host, DragFill{"Foglio1", RangeRef::from_corners(0, 0, 0, 1), 2, 1});
+  const Value v0 = host->doc.workbook().sheets[0]->value_at(0, 0), v2 = host->doc.workbook().sheets[0]->value_at(2, 0);
+  ASSERT_TRUE(v0.is_number() && v2.is_number());
+  EXPECT_EQ(v2.as_number() - v0.as_number(), 2);
+  EXPECT_EQ(text_at(2, 1), "mar");
 }
 
 }  // namespace
