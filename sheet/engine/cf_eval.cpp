@@ -21,6 +21,7 @@
 #include "sheet/formula/rewrite.h"
 #include "sheet/formula/walk.h"
 #include "sheet/engine/data_closures.h"
+#include "sheet/engine/detail/services.h"
 
 namespace tavix {
 
@@ -78,8 +79,8 @@ struct RuleFormula {
   bool moves = false;  // `movable` has a relative reference
   // The smallest and largest relative row and column parts of `movable`.
   int64_t row_lo = kMaxRow, row_hi = 0, col_lo = kMaxCol, col_hi = 0;
-  std::optional<FormulaExpr> work;  // `movable` moved by (work_rows, work_cols), wrapping
-  int64_t work_rows = 0, work_cols = 0;
+  std::optional<FormulaExpr> work;  // `movable` relocated to `work_at`, wrapping
+  CellRef work_at;
 
   explicit RuleFormula(std::string_view text) {
     if (auto tree = parse_formula(text)) at_anchor = std::move(*tree);
@@ -120,13 +121,15 @@ struct RuleFormula {
     const std::optional<FormulaExpr>& tree = at_home ? at_anchor : movable;
     if (!tree) return Value::error(CellError::Name);
     if (at_home || !moves) return host.evaluate(*tree, sheet, row, col);
-    const int64_t rows = int64_t(row) - int64_t(anchor.row);
-    const int64_t cols = int64_t(col) - int64_t(anchor.col);
-    if (!stays_on_sheet(rows, cols)) return host.evaluate(shift_references(*tree, rows, cols), sheet, row, col);
-    if (!work) work = *movable;
-    work = shift_references_wrapping(std::move(*work), rows - work_rows, cols - work_cols);
-    work_rows = rows;
-    work_cols = cols;
+    const CellRef target{row, col};
+    if (!stays_on_sheet(int64_t(row) - int64_t(anchor.row), int64_t(col) - int64_t(anchor.col)))
+      return host.evaluate(relocate_formula_tree(*tree, anchor, target), sheet, row, col);
+    if (!work) {
+      work = *movable;
+      work_at = anchor;
+    }
+    work = relocate_formula_tree(std::move(*work), work_at, target, true);
+    work_at = target;
     return host.evaluate(*work, sheet, row, col);
   }
 };
@@ -643,10 +646,7 @@ std::optional<CondFormatResult> evaluate_cell_conditional_formats(CondFormatStat
   for (const std::size_t position : state.order) {
     if (!state.formats[position].bounds.contains(cell)) continue;
     const CondFormat& format = sheet->cond_formats[position];
-    if (std::none_of(format.ranges.begin(), format.ranges.end(),
-                     [&](const RangeRef& r) { return r.contains(cell); })) {
-      continue;
-    }
+    if (!cond_format_contains(format, cell)) continue;
     if (!eval) eval.emplace(CfEvaluation{workbook, sheet_index, *sheet, state, row, col, sheet->value_at(row, col)});
     if (!eval->matches(position, format)) continue;
     const Style* style = rule_style(format.rule);
@@ -659,12 +659,17 @@ std::optional<CondFormatResult> evaluate_cell_conditional_formats(CondFormatStat
   return std::move(eval->result);
 }
 
+FormulaExpr relocate_formula_tree(FormulaExpr tree, CellRef anchor, CellRef target, bool wrapping) {
+  const int64_t rows = int64_t(target.row) - int64_t(anchor.row);
+  const int64_t cols = int64_t(target.col) - int64_t(anchor.col);
+  return wrapping ? shift_references_wrapping(std::move(tree), rows, cols) : shift_references(std::move(tree), rows, cols);
+}
+
 std::string relocate_formula_text(std::string_view formula, CellRef anchor, CellRef target) {
   if (anchor == target) return std::string(formula);
   auto tree = parse_formula(without_leading_equals(formula));
   if (!tree) return std::string(formula);
-  return formula_to_text(shift_references(std::move(*tree), int64_t(target.row) - int64_t(anchor.row),
-                                          int64_t(target.col) - int64_t(anchor.col)));
+  return formula_to_text(relocate_formula_tree(std::move(*tree), anchor, target));
 }
 
 double cf_threshold_value(const Workbook& workbook, std::size_t sheet, uint32_t row, uint32_t col,

@@ -45,6 +45,7 @@
 #include <vector>
 
 #include "sheet/core/ref.h"
+#include "sheet/formula/tree.h"
 #include "sheet/model/cond_format.h"
 #include "sheet/model/style.h"
 #include "sheet/model/workbook.h"
@@ -119,6 +120,13 @@ std::optional<CondFormatResult> evaluate_cell_conditional_formats(CondFormatStat
 // reference moved off the sheet becomes #REF!). A text that does not parse
 // comes back unchanged.
 std::string relocate_formula_text(std::string_view formula, CellRef anchor, CellRef target);
+// The same move on a parsed tree, for a caller that keeps the tree (the
+// conditional-format evaluator parses a rule once per sheet state). With
+// `wrapping` a part moved off the sheet wraps around it instead of becoming
+// #REF!, so a working copy can be moved on from cell to cell; that agrees
+// with the plain move only where no relative part leaves the sheet, and is
+// used only there.
+FormulaExpr relocate_formula_tree(FormulaExpr tree, CellRef anchor, CellRef target, bool wrapping = false);
 
 // A colour-scale, data-bar or icon-set threshold as a number, with the
 // format's statistics: Min / Max the lowest / highest number (0 without

@@ -121,6 +121,7 @@ public:
 
   const std::string& text() const noexcept { return text_; }
   std::size_t size() const noexcept { return text_.size(); }
+  std::string take() && noexcept { return std::move(text_); }
 
 private:
   std::string text_;

@@ -348,15 +348,15 @@ std::vector<std::pair<uint64_t, CellRef>> threaded_comment_cells(const Workbook&
   return out;
 }
 
+bool cond_format_contains(const CondFormat& format, CellRef cell) noexcept {
+  return std::any_of(format.ranges.begin(), format.ranges.end(), [&](const RangeRef& r) { return r.contains(cell); });
+}
+
 std::vector<std::pair<std::size_t, const CondFormat*>> cond_formats_containing(std::span<const CondFormat> formats,
                                                                                CellRef cell) {
   std::vector<std::pair<std::size_t, const CondFormat*>> out;
-  for (std::size_t k = 0; k < formats.size(); ++k) {
-    const auto& ranges = formats[k].ranges;
-    if (std::any_of(ranges.begin(), ranges.end(), [&](const RangeRef& r) { return r.contains(cell); })) {
-      out.emplace_back(k, &formats[k]);
-    }
-  }
+  for (std::size_t k = 0; k < formats.size(); ++k)
+    if (cond_format_contains(formats[k], cell)) out.emplace_back(k, &formats[k]);
   return out;
 }
 

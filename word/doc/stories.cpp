@@ -664,13 +664,13 @@ void Fragment::append(Fragment other) {
     }
   }
   detail::rename_fragment_pictures(other, names);
-  std::uint64_t next = parts.empty() ? 1 : std::min<std::uint64_t>(std::uint64_t{parts.rbegin()->first} + 1, UINT32_MAX);
+  // The other's stories take the ids after the receiver's highest; those
+  // the id range has no room for are left out, never laid over a story
+  // the receiver holds.
   std::map<std::uint32_t, std::uint32_t> ids;
-  for (const auto& [id, part] : other.parts) {
-    if (next > UINT32_MAX) break;
-    ids.emplace(id, static_cast<std::uint32_t>(next));
-    ++next;
-  }
+  const std::uint32_t top = parts.empty() ? 0 : parts.rbegin()->first;
+  if (top < UINT32_MAX)
+    for (const auto& [from, to] : Document::numbered_part_ids(other.parts, top + 1, UINT32_MAX)) ids.emplace(from, to);
   for (Block& b : other.blocks) Block::for_each_paragraph_mut(b, [&](Paragraph& p) { remap_part_refs(ids, p); });
   for (auto& [id, part] : other.parts) {
     const auto it = ids.find(id);

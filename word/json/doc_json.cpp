@@ -87,7 +87,9 @@ bool read_color_json(JsonReader& r, Color& out) {
     }
     return fail_string_value(r, s, kColorExpected);
   }
-  if (tok != JsonToken::Object) return r.fail_invalid_type(kColorExpected);
+  // Only the texts carry the colour forms' expectation: any other value is
+  // read as the enumeration of its written forms, a text or a one-key map.
+  if (tok != JsonToken::Object) return r.fail_invalid_type("string or map");
   static constexpr std::string_view kNames[] = {"Auto", "Rgb"};
   std::size_t index = 0;
   bool object = false;

@@ -146,11 +146,6 @@ std::string value_message(std::string_view text, const JsonReadError& error) {
     r.seek(at);
     return "invalid type: " + r.describe_next() + ", expected string or map";
   }
-  if (m.starts_with("invalid type: ") && m.ends_with(kColorExpected)) {
-    // A colour value that is neither a text nor an object is read as the
-    // enumeration of its written forms.
-    return m.substr(0, m.size() - kColorExpected.size()) + "string or map";
-  }
   if (m.starts_with("unknown variant") && at + 1 < text.size() && text[at + 1] == ':' &&
       container_count_at(text, at) != 1) {
     // A value tree's enumeration object is counted before its key is read.

@@ -7,6 +7,7 @@
 
 #include "sheet/engine/detail/edit_session.h"
 #include "sheet/engine/detail/outline_groups.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/edit_support.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/params.h"
@@ -128,9 +129,9 @@ CommandResult toggle_detail(EngineState& state, const JsonValue& params, bool hi
     };
     // The groups holding the target's lines, else those summarised by them.
     std::vector<OutlineGroup> chosen =
-        pick([&](const OutlineGroup& g) { return group_overlaps_span(t.start, t.end, g.first, g.last); });
+        pick([&](const OutlineGroup& g) { return group_overlaps_bounds({g.first, g.last}, t.end, t.start); });
     if (chosen.empty()) {
-      chosen = pick([&](const OutlineGroup& g) { return group_summary_in_span(t.start, t.end, g.first, g.last); });
+      chosen = pick([&](const OutlineGroup& g) { return line_after_group_in_bounds({g.first, g.last}, t.start, t.end); });
     }
     for (const OutlineGroup& g : chosen) {
       std::vector<OutlineGroup> inner;

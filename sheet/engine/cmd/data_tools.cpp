@@ -147,10 +147,7 @@ CommandResult text_to_columns_command(EngineState& state, const JsonValue& param
   }
   std::vector<char32_t> delimiters;
   if (auto it = params.find("delimiters"); it != params.end() && it->is_array()) {
-    for (const JsonValue& e : *it) {
-      if (!e.is_string()) continue;
-      if (std::optional<char32_t> c = first_char(e.get_ref<const std::string&>())) delimiters.push_back(*c);
-    }
+    delimiters = first_characters(*it);
   } else {
     delimiters.push_back(U'\t');
   }

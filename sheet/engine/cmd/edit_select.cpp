@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/queries.h"
@@ -367,7 +368,7 @@ bool special_taken(const Sheet& sheet, SpecialKind kind, CellRef c) {
                          [&](const Validation& v) { return covers(v.ranges, c); });
     case SpecialKind::ConditionalFormats:
       return std::any_of(sheet.cond_formats.begin(), sheet.cond_formats.end(),
-                         [&](const CondFormat& f) { return covers(f.ranges, c); });
+                         [&](const CondFormat& f) { return cond_format_contains(f, c); });
   }
   return false;
 }

@@ -11,6 +11,7 @@
 #include "sheet/engine/detail/cell_entry.h"
 #include "sheet/engine/cmd/file_html.h"
 #include "sheet/engine/cmd/query_tsv.h"
+#include "sheet/engine/list_helpers.h"
 #include "sheet/engine/queries.h"
 #include "sheet/numfmt/render.h"
 
@@ -22,20 +23,12 @@ constexpr std::string_view kTableOpen =
     "<table style=\"border-collapse:collapse;font-family:Calibri,Carlito,Arial,sans-serif;font-size:11pt\">";
 constexpr std::string_view kCellStyle = "border:1px solid #d4d4d4;padding:2px 4px;white-space:pre-wrap;";
 
-// The HTML buffer with its size limit: an append that would pass the limit
-// fails and the table is given up.
-struct BoundedHtml {
-  std::string out;
-  bool add(std::string_view piece) {
-    if (out.size() + piece.size() > kMaxHtmlCopyBytes) return false;
-    out += piece;
-    return true;
-  }
-};
+static_assert(kMaxHtmlCopyBytes == CappedTextBuffer::kCap, "the text limit and the buffer cap are one size");
 
-bool escape_cell_text(BoundedHtml& html, std::string_view text) {
+// An append that would pass the buffer's cap fails and the table is given up.
+bool escape_cell_text(CappedTextBuffer& html, std::string_view text) {
   std::size_t plain = 0;
-  auto flush = [&](std::size_t upto) { return html.add(text.substr(plain, upto - plain)); };
+  auto flush = [&](std::size_t upto) { return html.append(text.substr(plain, upto - plain)); };
   for (std::size_t i = 0; i < text.size(); ++i) {
     std::string_view with;
     std::size_t skip = 0;
@@ -51,7 +44,7 @@ bool escape_cell_text(BoundedHtml& html, std::string_view text) {
       case '"': with = "&quot;"; break;
       default: continue;
     }
-    if (!flush(i) || !html.add(with)) return false;
+    if (!flush(i) || !html.append(with)) return false;
     i += skip;
     plain = i + 1;
   }
@@ -226,12 +219,11 @@ std::optional<std::string> range_to_html(const Workbook& workbook, std::size_t s
   const Sheet* sheet = workbook.sheet(sheet_index);
   if (sheet == nullptr) return std::nullopt;
 
-  BoundedHtml html;
-  html.out.reserve(kTableOpen.size());
-  if (!html.add(kTableOpen)) return std::nullopt;
+  CappedTextBuffer html;
+  if (!html.append(kTableOpen)) return std::nullopt;
   for (uint32_t row = range.start.row; row <= range.end.row; ++row) {
     if (sheet->row_hidden(row)) continue;
-    if (!html.add("<tr>")) return std::nullopt;
+    if (!html.append("<tr>")) return std::nullopt;
     for (uint32_t col = range.start.col; col <= range.end.col; ++col) {
       std::string spans;
       if (const std::optional<RangeRef> merge = sheet->merge_at(row, col)) {
@@ -243,16 +235,16 @@ std::optional<std::string> range_to_html(const Workbook& workbook, std::size_t s
         for (uint32_t r = row; r <= area.end.row; ++r) visible_rows += sheet->row_hidden(r) ? 0 : 1;
         spans = " rowspan=\"" + decimal(visible_rows) + "\" colspan=\"" + decimal(area.cols()) + "\"";
       }
-      const bool ok = html.add("<td style=\"") && html.add(kCellStyle) &&
-                      html.add(cell_html_style(workbook, *sheet, row, col)) && html.add("\"") && html.add(spans) &&
-                      html.add(">") && escape_cell_text(html, grid_cell_text(workbook, *sheet, row, col)) &&
-                      html.add("</td>");
+      const bool ok = html.append("<td style=\"") && html.append(kCellStyle) &&
+                      html.append(cell_html_style(workbook, *sheet, row, col)) && html.append("\"") && html.append(spans) &&
+                      html.append(">") && escape_cell_text(html, grid_cell_text(workbook, *sheet, row, col)) &&
+                      html.append("</td>");
       if (!ok) return std::nullopt;
     }
-    if (!html.add("</tr>")) return std::nullopt;
+    if (!html.append("</tr>")) return std::nullopt;
   }
-  if (!html.add("</table>")) return std::nullopt;
-  return std::move(html.out);
+  if (!html.append("</table>")) return std::nullopt;
+  return std::move(html).take();
 }
 
 std::optional<std::string_view> find_tag_attribute(std::string_view attributes, std::string_view name) {

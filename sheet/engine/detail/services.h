@@ -166,6 +166,10 @@ JsonValue precedent_range_descriptions(std::span<const SheetRange> ranges, const
 // (sheet index, cell) of every threaded comment on a visible sheet, sheets
 // in order and cells in (row, column) order.
 std::vector<std::pair<uint64_t, CellRef>> threaded_comment_cells(const Workbook& workbook);
+// Whether one of the format's ranges holds the cell: the one containment
+// rule of conditional formats, for a caller that walks them in its own order
+// and must not build a list per cell (the painting of a sheet).
+bool cond_format_contains(const CondFormat& format, CellRef cell) noexcept;
 // (position, format) of each conditional format that has a range holding
 // the cell, in list order.
 std::vector<std::pair<std::size_t, const CondFormat*>> cond_formats_containing(std::span<const CondFormat> formats,

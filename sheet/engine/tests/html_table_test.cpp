@@ -75,6 +75,16 @@ TEST_F(HtmlTableTest, LimitsGiveNoHtml) {
   EXPECT_FALSE(run("edit.copy", {{"range", "A1:CV101"}, {"html", true}}).contains("html"));
 }
 
+// Text whose escaping passes the cap: the cells' own text is well within it,
+// the HTML written for them is not, and the table is given up whole.
+TEST_F(HtmlTableTest, TableGrownPastTheCapGivesNoHtml) {
+  const std::string angles(32000, '<');  // 4 bytes each once escaped
+  for (int r = 0; r < 32; ++r) sheet_mut().set_cell(uint32_t(r), 0, Cell::from_value(Value::text_from_str(angles)));
+  EXPECT_TRUE(html("A1:A32")) << "32 x 128000 bytes stay within 4 MiB";
+  for (int r = 32; r < 40; ++r) sheet_mut().set_cell(uint32_t(r), 0, Cell::from_value(Value::text_from_str(angles)));
+  EXPECT_FALSE(html("A1:A40"));
+}
+
 std::string cells_text(const HtmlRows& rows) {
   std::string out;
   for (const auto& row : rows) {

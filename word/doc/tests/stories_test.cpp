@@ -497,6 +497,25 @@ TEST(Fragments, AppendRenumbersPartsAndClosesWithAParagraph) {
   unchanged.append(std::move(no_blocks));
   EXPECT_EQ(unchanged.blocks.size(), 1u);
   EXPECT_TRUE(unchanged.parts.empty());
+
+  // At the top of the id range: the one id left is taken, the story after
+  // it is left out, and the receiver's story keeps its id and its text.
+  Fragment high{{Block(P("A"))}, {}};
+  high.parts[UINT32_MAX - 1] = Part{PartKind::textBox, {SP("mine")}, {}};
+  Fragment two{{Block(with_objects("@@", {shape_with_story(3), shape_with_story(5)}))}, {}};
+  two.parts[3] = Part{PartKind::textBox, {SP("three")}, {}};
+  two.parts[5] = Part{PartKind::textBox, {SP("five")}, {}};
+  high.append(std::move(two));
+  ASSERT_EQ(high.parts.size(), 2u);
+  EXPECT_EQ(high.parts.at(UINT32_MAX - 1).blocks[0]->para()->text, "mine");
+  EXPECT_EQ(high.parts.at(UINT32_MAX).blocks[0]->para()->text, "three");
+  Fragment full{{Block(P("A"))}, {}};
+  full.parts[UINT32_MAX] = Part{PartKind::textBox, {SP("mine")}, {}};
+  Fragment one{{Block(with_objects("@", {shape_with_story(1)}))}, {}};
+  one.parts[1] = Part{PartKind::textBox, {SP("one")}, {}};
+  full.append(std::move(one));
+  ASSERT_EQ(full.parts.size(), 1u);
+  EXPECT_EQ(full.parts.at(UINT32_MAX).blocks[0]->para()->text, "mine");
 }
 
 // Pictures that two fragments name alike but hold differently stay apart,

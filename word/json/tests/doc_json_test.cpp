@@ -385,7 +385,9 @@ TEST(DocJsonRecords, TextColoursAreAutomaticOrRgb) {
       {R"(" auto")", "", "invalid value: string \" auto\", expected `auto`, `RRGGBB` or `#RRGGBB` at line 1 column 7"},
       {R"("autom")", "", "invalid value: string \"autom\", expected `auto`, `RRGGBB` or `#RRGGBB` at line 1 column 7"},
       {R"({"Cmyk": [1]})", "", "unknown variant `Cmyk`, expected `Auto` or `Rgb` at line 1 column 7"},
-      {R"(7)", "", "invalid type: integer `7`, expected `auto`, `RRGGBB` or `#RRGGBB` at line 1 column 1"},
+      {R"(7)", "", "invalid type: integer `7`, expected string or map at line 1 column 1"},
+      // A valid red-green-blue array is still not a text colour.
+      {R"([0, 255, 0])", "", "invalid type: sequence, expected string or map at line 1 column 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
