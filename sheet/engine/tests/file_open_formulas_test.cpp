@@ -75,8 +75,15 @@ TEST_F(FileOpenFormulas, StoredResultsOfUnknownFunctionsSurviveOpenAndSave) {
       "<c r=\"H1\"><f>LET(twice,LAMBDA(x,x*2),twice(A1))</f><v>99</v></c>"
       "<c r=\"I1\"><f>Triple(A1)</f><v>99</v></c>"
       "<c r=\"J1\"><f>NUMFMT(A1)</f></c>"
+      "<c r=\"K1\"><f>sales_1</f><v>3</v></c>"
+      "<c r=\"L1\"><f>sales_2*2</f><v>8</v></c>"
       "</row>";
-  const std::string names = "<definedNames><definedName name=\"Triple\">LAMBDA(x,x*3)</definedName></definedNames>";
+  // A name calling a function the engine lacks keeps the saved results of
+  // the formulas reading it, through another name too.
+  const std::string names =
+      "<definedNames><definedName name=\"Triple\">LAMBDA(x,x*3)</definedName>"
+      "<definedName name=\"sales_1\">COMMISSION(Sheet1!$A$1)</definedName>"
+      "<definedName name=\"sales_2\">Sheet1!sales_1+1</definedName></definedNames>";
   const JsonValue warnings = open("kept.xlsx", one_sheet(rows, names));
   bool told = false;
   for (const JsonValue& w : warnings) {
@@ -95,6 +102,8 @@ TEST_F(FileOpenFormulas, StoredResultsOfUnknownFunctionsSurviveOpenAndSave) {
       {"H1", "4"},      // a function the formula binds itself
       {"I1", "6"},      // a named LAMBDA of the workbook
       {"J1", "#NAME?"}, // nothing stored: evaluated
+      {"K1", "3"},      // through a name
+      {"L1", "8"},      // through two names
   };
   for (const Case& c : cases) EXPECT_EQ(shown(c.cell), c.shown) << c.cell << " after opening";
   save_and_reopen("kept-again.xlsx");
