@@ -420,9 +420,12 @@ bool add_legacy_intersections(ArrayAnalysis& state, FormulaExpr& node, std::size
       const bool all_array = array_context || listed(kArrayArgumentFunctions, f);
       for (std::size_t i = 0; i < call.args.size(); ++i) {
         FormulaExpr& arg = call.args[i];
-        const bool context = all_array || (f == "INDEX" && i == 0);
+        // An argument the function takes as an array is evaluated as one,
+        // and so is everything inside it: COLUMNS(SIN({2,3,4}+1)+1) counts
+        // three columns, COUNT(ABS(FREQUENCY(A1:A7,A1:A7))) eight values.
+        const bool context = all_array || takes_array_at(f, i);
         changed = add_legacy_intersections(state, arg, sheet, context, depth + 1) || changed;
-        if (context || takes_array_at(f, i) || passes_argument_on(f, i)) continue;
+        if (context || passes_argument_on(f, i)) continue;
         if (is_array(arg, false)) {
           intersect(state, arg);
           changed = true;
