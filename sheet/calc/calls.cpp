@@ -1142,6 +1142,21 @@ EvalResult direct_counta(Evaluator& ev, const FunctionSpec& spec, std::span<cons
 
 }  // namespace
 
+namespace {
+
+// A call with too few or too many arguments (a file's FLOOR(beta,1,2)) gives
+// #VALUE!, unless an argument names what does not exist: its writer
+// evaluated the arguments first, and the name's #NAME? is what it saved.
+EvalResult wrong_argument_count(Evaluator& ev, std::span<const FormulaExpr> args) {
+  for (const FormulaExpr& arg : args) {
+    const EvalResult r = ev.evaluate_child(arg);
+    if (r.is_error() && r.value().as_error() == CellError::Name) return r;
+  }
+  return EvalResult::error(CellError::Value);
+}
+
+}  // namespace
+
 EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
                                  std::span<const FormulaExpr> args) {
   const FunctionSpec* spec = ev.host.functions().lookup(name);
@@ -1156,8 +1171,7 @@ EvalResult call_function_by_name(Evaluator& ev, std::string_view name,
     const LambdaPtr keep = r.lambda();
     return apply_lambda(ev, *keep, args);
   }
-  if (args.size() < spec->min_args || args.size() > spec->max_args)
-    return EvalResult::error(CellError::Value);
+  if (args.size() < spec->min_args || args.size() > spec->max_args) return wrong_argument_count(ev, args);
   if (!ev.charge(1)) return EvalResult::error(CellError::Calc);
   if (range_fast_paths) {
     if (spec->name == "SUM") return DirectAggregation(ev, AggregateMode::Sum).run(args);

@@ -446,9 +446,14 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
   bool reads_itself = false;
   Value v = is_plain(run, *pc) ? evaluate_plain(run, *pc) : evaluate_tree(run, key, *pc, met, reads_itself);
   const Sheet* sheet = run.book.sheet(size_t(key.sheet));
+  // The range of an array formula: every cell of it shows a value.
+  std::optional<RangeRef> array_range;
   if (run.cells.array_formula(*pc) && sheet) {
     const CellPtr cell = sheet->cell_at(key.row, key.col);
-    if (cell && cell->formula && cell->formula->array) v = fit_to_array_range(v, *cell->formula->array);
+    if (cell && cell->formula && cell->formula->array) {
+      array_range = *cell->formula->array;
+      v = fit_to_array_range(v, *array_range);
+    }
   }
 
   --run.depth;
@@ -483,7 +488,9 @@ Value evaluate_one(RecalcRun& run, const CellKey& key, PassCell* pc) {
     // An array that holds the formula's own value (=A1:A3 in A2) is a
     // circular reference as a whole, as a single value reading itself is:
     // spilling the rest would feed the next calculation its own output.
+    // An array formula shows it in every cell of its range.
     v = Value::error(CellError::Circ);
+    if (array_range) v = fit_to_array_range(v, *array_range);
   }
   // Checked before it is recorded: a refused array never becomes a spill
   // of the pass, not even for a moment. The check reads the array's shape

@@ -182,6 +182,10 @@ EvalResult implicit_intersection(Evaluator& ev, EvalResult&& operand) {
     return ev.host.cell_value(s, ev.row, r.start.col);
   if (r.start.row == r.end.row && ev.col >= r.start.col && ev.col <= r.end.col)
     return ev.host.cell_value(s, r.start.row, ev.col);
+  // An area of several rows and columns meets the formula's cell in both:
+  // a name for A!$B$2:$C$3 read in C3 of another sheet gives A!C3.
+  if (ev.row >= r.start.row && ev.row <= r.end.row && ev.col >= r.start.col && ev.col <= r.end.col)
+    return ev.host.cell_value(s, ev.row, ev.col);
   return EvalResult::error(CellError::Value);
 }
 

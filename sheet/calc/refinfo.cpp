@@ -129,7 +129,15 @@ Value cell_info(Evaluator& ev, std::string_view info, uint64_t sheet, uint32_t r
     if (v.is_empty()) return Value::text_from_str("b");
     return Value::text_from_str(v.is_text() ? "l" : "v");
   }
-  if (info == "width") return Value::number(std::round(column_width_in_characters(s, col)));
+  if (info == "width") {
+    // A column of the sheet's default width shows its standard width: the
+    // base width a file gives (baseColWidth="10", 80 pixels) plus the cell
+    // padding, which the whole characters leave out.
+    const double chars = column_width_in_characters(s, col);
+    const auto own = s ? s->cols.find(col) : decltype(s->cols.end()){};
+    const bool default_width = !s || own == s->cols.end() || !own->second.size;
+    return Value::number(default_width ? std::floor(chars) : std::round(chars));
+  }
   if (info == "color" || info == "parentheses") return Value::number(0);
   if (info == "format") {
     if (!s) return Value::text(cell_format_code(""));

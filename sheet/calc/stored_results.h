@@ -31,8 +31,10 @@ struct StoredResults {
 // The formula cells holding a stored value whose formulas call a function
 // that is neither a worksheet function, an evaluator form, a defined name
 // visible from the cell (a named LAMBDA) nor a name the formula binds
-// itself (LET, LAMBDA), or read a cell of another workbook
-// ('[Book.xlsx]Sheet1'!A1, when no sheet of this one has that name).
+// itself (LET, LAMBDA), directly or in the formula of a defined name they
+// read (=sales_1 with sales_1 =COMMISSION(A1)), or read a cell of another
+// workbook ('[Book.xlsx]Sheet1'!A1, when no sheet of this one has that
+// name).
 // Formulas whose text does not parse are not listed: every recalculation
 // leaves them as they are anyway. `functions` names only the functions.
 StoredResults formulas_keeping_stored_results(const Workbook& workbook);

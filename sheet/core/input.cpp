@@ -571,14 +571,24 @@ std::optional<DateText> parse_date_text(std::string_view text, bool date1904) {
       }
       if (p[0].number && p[1].month)
         return make_date(date1904, current_local_year(), *p[1].month, *p[0].number, kDayMonth);
-      if (p[0].month && p[1].number)
+      if (p[0].month && p[1].number) {
+        // "Feb-01" is the first of February this year, as every spreadsheet
+        // reads it: a number of at most two digits that is a day of the
+        // month is the day; any other number is the year ("Feb-2001",
+        // "Feb-30").
+        const int64_t year = current_local_year();
+        if (p[1].text.size() <= 2 && day_exists(date1904, year, *p[0].month, *p[1].number))
+          return make_date(date1904, year, *p[0].month, *p[1].number, kDayMonth);
         return make_date(date1904, widen_year(p[1]), *p[0].month, 1, kMonthYear);
+      }
     } else if (count == 3) {
       const bool all_numbers = p[0].number && p[1].number && p[2].number;
       if (all_numbers && p[0].text.size() == 4)
         return make_date(date1904, *p[0].number, *p[1].number, *p[2].number, kIsoDate);
       if (all_numbers)
         return make_date(date1904, widen_year(p[2]), *p[0].number, *p[1].number, kUsDate);
+      if (p[0].number && p[1].month && p[2].number && p[0].text.size() == 4)
+        return make_date(date1904, *p[0].number, *p[1].month, *p[2].number, kDayMonthYear);
       if (p[0].number && p[1].month && p[2].number)
         return make_date(date1904, widen_year(p[2]), *p[1].month, *p[0].number, kDayMonthYear);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <span>
 #include <utility>
 
@@ -67,6 +68,52 @@ UiRequest UiRequest::open_address(std::string address) {
 
 namespace {
 
+// Array formulas larger than this have their other cells' readers left out
+// of a cycle's: a seed per cell would cost more than the cycle.
+constexpr uint64_t kMostSeededArrayCells = 65'536;
+
+// The other cells of an array formula of a cycle show what the file saved in
+// them, as its first cell does: the saved result spilled from it when the
+// workbook was read.
+bool keep_saved_array_result(const Sheet& as_read, Workbook& workbook, const CellKey& key) {
+  const CellRef anchor{key.row, key.col};
+  const SpillStore::Record* saved = as_read.spills.record_at(anchor);
+  if (!saved || !saved->anchored) return false;
+  const Sheet& sheet = *workbook.sheets[key.sheet];
+  if (const SpillStore::Record* now = sheet.spills.record_at(anchor);
+      now && now->area == saved->area && value_equal(now->values, saved->values))
+    return false;
+  Sheet& out = *workbook.sheet_mut(key.sheet);
+  out.spills.erase_in(saved->area);
+  out.spills.place(saved->area, saved->values);
+  out.spill_ranges.insert_or_assign(anchor, saved->area);
+  return true;
+}
+
+// The cells of the cycles and every formula reading them, the readers of
+// the other cells of an array formula among them included (a cell reading
+// B10 of {=E9:E16*2} in B9:B16 reads that formula's result).
+std::vector<CellKey> cycle_readers(const CalcState& calc, const Workbook& workbook) {
+  std::vector<CellKey> seeds = calc.circular_cells;
+  std::set<CellKey> arrays_seeded;
+  for (;;) {
+    std::vector<CellKey> closure = dependent_closure(calc, seeds, VolatileCells::Exclude);
+    bool more = false;
+    for (const CellKey& key : closure) {
+      const Sheet* sheet = workbook.sheet(std::size_t(key.sheet));
+      const CellPtr cell = sheet ? sheet->cells.get(key.row, key.col) : nullptr;
+      if (!cell || !cell->formula || !cell->formula->array || !arrays_seeded.insert(key).second) continue;
+      const RangeRef& area = *cell->formula->array;
+      if (area.rows() * area.cols() > kMostSeededArrayCells) continue;
+      for (uint32_t r = area.start.row; r <= area.end.row; ++r)
+        for (uint32_t c = area.start.col; c <= area.end.col; ++c)
+          if (r != key.row || c != key.col) seeds.push_back(CellKey{key.sheet, r, c});
+      more = true;
+    }
+    if (!more) return closure;
+  }
+}
+
 // Without iterative calculation a circular reference can only give #CIRC!,
 // which says nothing of what the file's writer computed: the cells of each
 // cycle, and every formula reading them, keep the results the workbook was
@@ -75,13 +122,15 @@ namespace {
 bool keep_results_of_cycles(const CalcState& calc, Workbook& workbook, std::span<const Shared<Sheet>> as_read) {
   if (workbook.calc.iterative || calc.circular_cells.empty()) return false;
   bool kept = false;
-  for (const CellKey& key : dependent_closure(calc, calc.circular_cells, VolatileCells::Exclude)) {
+  for (const CellKey& key : cycle_readers(calc, workbook)) {
     if (key.sheet >= as_read.size() || !as_read[key.sheet] || key.sheet >= workbook.sheets.size()) continue;
     const CellPtr before = as_read[key.sheet]->cells.get(key.row, key.col);
     if (!before || !before->formula || before->value.is_empty() || before->value.is_array()) continue;
     if (before->value.is_error() && before->value.as_error() == CellError::Circ) continue;
     const CellPtr now = workbook.sheets[key.sheet]->cells.get(key.row, key.col);
-    if (!now || now->formula.get() != before->formula.get() || value_equal(now->value, before->value)) continue;
+    if (!now || now->formula.get() != before->formula.get()) continue;
+    if (before->formula->array) kept = keep_saved_array_result(*as_read[key.sheet], workbook, key) || kept;
+    if (value_equal(now->value, before->value)) continue;
     if (CellHandle cell = workbook.sheet_mut(key.sheet)->cells.get_mut(key.row, key.col)) {
       cell->value = before->value;
       kept = true;

@@ -34,7 +34,8 @@ std::vector<ArrayOperand> sumproduct_operands(std::span<const FunctionArg> args)
     if (a.value.is_array()) {
       out.push_back({a.value, false});
     } else {
-      out.push_back({Value::from_array(Array::single(a.value)), true});
+      // A one-cell range is a range: its text counts 0 as a larger range's.
+      out.push_back({Value::from_array(Array::single(a.value)), !a.from_reference});
     }
   }
   return out;

@@ -9,6 +9,9 @@ namespace tavix {
 
 namespace {
 constexpr std::string_view kForbiddenCharacters = "A sheet name can't contain any of these characters: : \\ / ? * [ ]";
+constexpr std::string_view kControlCharacters =
+    "A sheet name can't contain control characters, such as a tab or a line break.";
+constexpr std::string_view kNoncharacters = "A sheet name can't contain the characters U+FFFE and U+FFFF.";
 }  // namespace
 
 bool sheet_names_equal(std::string_view a, std::string_view b) noexcept { return equals_ascii_caseless(a, b); }
@@ -48,7 +51,7 @@ std::optional<std::string_view> validate_typed_sheet_name(std::span<const std::s
     const utf8::Decoded d = utf8::decode(name, i);
     if (d.valid && (d.code < 0x20 || d.code == 0xFFFE || d.code == 0xFFFF)) {
       if (refused && utf8::count(name) > kMaxSheetNameChars) return refused;
-      return kForbiddenCharacters;
+      return d.code < 0x20 ? kControlCharacters : kNoncharacters;
     }
     i += d.length;
   }

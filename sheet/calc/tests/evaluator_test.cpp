@@ -82,6 +82,16 @@ TEST_F(EvaluatorTest, ValuesOfFormulas) {
       {"=LET(x,1)", "A20", "#VALUE!"},
       {"=IFS(TRUE)", "A20", "#VALUE!"},
       {"=ROWS(A1:B2,C3)", "A20", "#VALUE!"},
+      // The wrong number of arguments, unless one names what does not exist:
+      // its #NAME? is what the call's writer saved.
+      {"=FLOOR(beta,1,2)", "A20", "#NAME?"},
+      {"=FLOOR(1,beta)", "A20", "#NAME?"},
+      {"=FLOOR(1,1,2)", "A20", "#VALUE!"},
+      {"=FLOOR(1/0,1,2)", "A20", "#VALUE!"},
+      {"=FLOOR()", "A20", "#VALUE!"},
+      // A one-cell range's text counts 0, as a larger range's does.
+      {"=SUMPRODUCT(A1:A1,B1:B1)", "A20", "0"},
+      {"=SUMPRODUCT(A1:A2,B1:B2)", "A20", "0"},
       {"=#N/A:A1", "A20", "#N/A"},
       {"=LAMBDA(x,x)", "A20", "#CALC!"},
       {"=LAMBDA(x,x+1)(2)", "A20", "3"},
@@ -113,6 +123,15 @@ TEST_F(EvaluatorTest, ImplicitIntersectionReadsTheAreasOwnSheet) {
   EXPECT_EQ(eval("=@Sheet2!A1:A5", "C1"), "100");
   EXPECT_EQ(eval("=@Sheet2!A1:A5", "C4"), "");
   EXPECT_EQ(eval("=@Sheet2!A1:A5", "C9"), "#VALUE!");
+  // An area of rows and columns meets the formula's cell in both, through a
+  // name as written: =@A+@B with names for areas on other sheets.
+  EXPECT_EQ(eval("=@Sheet2!A1:C3", "B2"), "200");
+  EXPECT_EQ(eval("=@Sheet2!A1:C3", "D2"), "#VALUE!");
+  EXPECT_EQ(eval("=@Sheet2!A1:C3", "B4"), "#VALUE!");
+  h.define_name("AreaA", "Sheet2!$A$1:$B$2");
+  h.define_name("AreaB", "Sheet3!$A$1:$B$2");
+  EXPECT_EQ(eval("=@AreaA+@AreaB", "A1"), "1100");
+  EXPECT_EQ(eval("=@AreaA+@AreaB", "B2"), "200");
 }
 
 TEST_F(EvaluatorTest, SpillReferences) {

@@ -199,6 +199,18 @@ TEST_F(RefInfo, CellInformation) {
   }, "D7");
 }
 
+// A default-width column counts the standard width's whole characters: the
+// 80 pixels of a file's baseColWidth="10" are 10.71 characters, and CELL
+// gives 10 as the file's writer saved; a column of its own width rounds.
+TEST_F(RefInfo, WidthOfDefaultColumnsIsTheStandardWidth) {
+  h.sheet_mut().default_col_width = 80;
+  h.sheet_mut().cols[6].size = 80.0f;
+  expect_results(h, {
+      {"=CELL(\"width\",A1)", "10"},
+      {"=CELL(\"width\",G1)", "11"},
+  }, "D7");
+}
+
 TEST(RefInfoWidth, CharactersFromPixels) {
   Sheet s("S");
   EXPECT_DOUBLE_EQ(column_width_in_characters(nullptr, 0), 8.43);

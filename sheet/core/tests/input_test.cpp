@@ -122,9 +122,16 @@ TEST_F(InputTest, NumbersInEveryTypedForm) {
       {"15 JAN 2024", 45306, "d-mmm-yy"},
       {"2/29/1900", 60, "m/d/yyyy"},
       {"1900-02-29", 60, "yyyy-mm-dd"},
-      {"jan-30", 10959, "mmm-yy"},
-      {"Jan-29", serial(2029, 1, 1), "mmm-yy"},
+      {"jan-30", serial(2025, 1, 30), "d-mmm"},  // a day of the month: this year
+      {"Jan-29", serial(2025, 1, 29), "d-mmm"},
+      {"FEB-01", serial(2025, 2, 1), "d-mmm"},
+      {"Feb-1", serial(2025, 2, 1), "d-mmm"},
+      {"feb-30", serial(1930, 2, 1), "mmm-yy"},  // no such day: the year
+      {"Jan-32", serial(1932, 1, 1), "mmm-yy"},
+      {"Jan-00", serial(2000, 1, 1), "mmm-yy"},
+      {"Feb-2001", serial(2001, 2, 1), "mmm-yy"},
       {"jan-2024", 45292, "mmm-yy"},
+      {"2020-FEB-01", 43862, "d-mmm-yy"},  // year, month name, day
       {"1/2024", 45292, "mmm-yy"},
       {"1/2", jan2, "d-mmm"},
       {"2-Jan", jan2, "d-mmm"},
@@ -154,7 +161,7 @@ TEST_F(InputTest, TextsThatAreNoNumberStayAsTyped) {
       "\xE2\x82\xAC", "5 \xE2\x82\xAC\xE2\x82\xAC", "$5 \xE2\x82\xAC",
       "1e400", "1.7976931348623159e308", "inf", "nan", "0x10", "1e", "e5", "1e5e5", "5%%",
       "-$-5", "- $ - 5", "--5", "$", "$-", "()", "( )", "(", ")", "%", "-", "+", "/", ":", "::", "   ",
-      "  hello world  ", "1 1/0", "1 1/", "1 1/2/3", "13:00 pm", "10:60", "10:30:60",
+      "  hello world  ", "2020-feb-30", "1 1/0", "1 1/", "1 1/2/3", "13:00 pm", "10:60", "10:30:60",
       "1:2:3:4", "-1:00", "10000:00", "am", "15/1/2024", "2/30/2024", "2/29", "13/1",
       "1/0", "1/0000", "1/15/1800", "0/1/2024", "2024-13-01", "2024-02-30", "jan-100",
       "jan-1899", "15-Foo-24", "Jan 15", "Jan 15 2024 extra", "ma-2024",

@@ -19,6 +19,7 @@
 #include "sheet/engine/tests/file_fixture.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/package.h"
+#include "sheet/xlsx/tests/xls_fixture.h"
 #include "sheet/xlsx/tests/xlsx_fixture.h"
 
 namespace tavix {
@@ -50,6 +51,11 @@ protected:
     return c ? c->value : Value();
   }
   std::string shown(std::string_view a1) const { return value(a1).display_text(); }
+  // What the cell shows, a value spilled into it included.
+  std::string shown_or_spilled(std::string_view a1) const {
+    const CellRef p = *parse_cell_ref(a1);
+    return state.windows[state.active].workbook->sheets[0]->value_at(p.row, p.col).display_text();
+  }
 };
 
 std::string one_sheet(const std::string& rows, const std::string& after_sheets = "") {
@@ -75,8 +81,15 @@ TEST_F(FileOpenFormulas, StoredResultsOfUnknownFunctionsSurviveOpenAndSave) {
       "<c r=\"H1\"><f>LET(twice,LAMBDA(x,x*2),twice(A1))</f><v>99</v></c>"
       "<c r=\"I1\"><f>Triple(A1)</f><v>99</v></c>"
       "<c r=\"J1\"><f>NUMFMT(A1)</f></c>"
+      "<c r=\"K1\"><f>sales_1</f><v>3</v></c>"
+      "<c r=\"L1\"><f>sales_2*2</f><v>8</v></c>"
       "</row>";
-  const std::string names = "<definedNames><definedName name=\"Triple\">LAMBDA(x,x*3)</definedName></definedNames>";
+  // A name calling a function the engine lacks keeps the saved results of
+  // the formulas reading it, through another name too.
+  const std::string names =
+      "<definedNames><definedName name=\"Triple\">LAMBDA(x,x*3)</definedName>"
+      "<definedName name=\"sales_1\">COMMISSION(Sheet1!$A$1)</definedName>"
+      "<definedName name=\"sales_2\">Sheet1!sales_1+1</definedName></definedNames>";
   const JsonValue warnings = open("kept.xlsx", one_sheet(rows, names));
   bool told = false;
   for (const JsonValue& w : warnings) {
@@ -95,6 +108,8 @@ TEST_F(FileOpenFormulas, StoredResultsOfUnknownFunctionsSurviveOpenAndSave) {
       {"H1", "4"},      // a function the formula binds itself
       {"I1", "6"},      // a named LAMBDA of the workbook
       {"J1", "#NAME?"}, // nothing stored: evaluated
+      {"K1", "3"},      // through a name
+      {"L1", "8"},      // through two names
   };
   for (const Case& c : cases) EXPECT_EQ(shown(c.cell), c.shown) << c.cell << " after opening";
   save_and_reopen("kept-again.xlsx");
@@ -388,6 +403,63 @@ TEST_F(FileOpenFormulas, CircularReferencesKeepTheSavedResultsUnlessTheFileItera
   ASSERT_TRUE(value("A1").is_number()) << shown("A1");
   EXPECT_NEAR(value("A1").as_number(), 2, 0.001);  // x = x / 2 + 1
   EXPECT_NEAR(value("C1").as_number(), 4, 0.002);
+}
+
+// The same rule for a legacy .xls in manual calculation without iteration:
+// a cycle through VLOOKUP over a named table that holds its own dependent,
+// and an array formula whose inputs read its own range back, keep what the
+// FORMULA records saved, every cell of the array range included. Once the
+// cycle is edited every cell of the array shows #CIRC!: none is left empty
+// (the B cells are spilled from B9, so B10:B16 are read with the spills).
+TEST_F(FileOpenFormulas, CircularReferencesOfLegacyFilesKeepTheSavedResults) {
+  using namespace test;
+  const auto ref = [](uint16_t row, uint16_t col) { return std::string("\x44", 1) + le16(row) + le16(0xC000 | col); };
+  const auto area = [](uint16_t r1, uint16_t r2, uint16_t c1, uint16_t c2) {
+    return std::string("\x65", 1) + le16(r1) + le16(r2) + le16(0xC000 | c1) + le16(0xC000 | c2);
+  };
+  const std::string tint_1("\x1E\x01\x00", 3), tint_2("\x1E\x02\x00", 3);
+  // tbl = S!$A$1:$C$2 (one self SUPBOOK, one EXTERNSHEET entry).
+  const std::string tbl_tokens = std::string("\x3B", 1) + le16(0) + le16(0) + le16(1) + le16(0) + le16(2);
+  const std::string globals =
+      biff(0x01AE, le16(1) + le16(0x0401)) + biff(0x0017, le16(1) + le16(0) + le16(0) + le16(0)) +
+      biff(0x0018, le16(0) + std::string(1, '\0') + char(3) + le16(uint16_t(tbl_tokens.size())) + le16(0) + le16(0) +
+                       le32(0) + std::string(1, '\0') + "tbl" + tbl_tokens);
+  // C1 =VLOOKUP(1,tbl,2,FALSE)+1 reads B1 =C1*2; D1 =B1+C1 reads both.
+  const std::string vlookup = tint_1 + std::string("\x23", 1) + le16(1) + le16(0) + tint_2 +
+                              std::string("\x1D\x00", 2) + std::string("\x42\x04", 2) + le16(102) + tint_1 + "\x03";
+  // B9:B16 {=E9:E16+E9:E16}; each E cell reads the B cell beside it.
+  const std::string master = std::string("\x01", 1) + le16(8) + le16(1);
+  const std::string array_tokens = area(8, 15, 4, 4) + area(8, 15, 4, 4) + "\x03";
+  std::string records = biff(0x000D, le16(0)) + biff(0x0011, le16(0)) + number_record(0, 0, 1) +
+            formula_record(0, 2, vlookup, cached_number(5)) +
+            formula_record(0, 1, ref(0, 2) + tint_2 + "\x05", cached_number(10)) +
+            formula_record(0, 3, ref(0, 1) + ref(0, 2) + "\x03", cached_number(15)) +
+            formula_record(8, 1, master, cached_number(2)) +
+            biff(0x0221, le16(8) + le16(15) + std::string("\x01\x01", 2) + std::string(6, '\0') +
+                             le16(uint16_t(array_tokens.size())) + array_tokens);
+  for (uint16_t r = 9; r <= 15; ++r) records += formula_record(r, 1, master, cached_number(2.0 * (r - 7)));
+  for (uint16_t r = 8; r <= 15; ++r) records += formula_record(r, 4, ref(r, 1), cached_number(r - 7));
+  open("cycle.xls", make_xls(globals, {{"S", records}}));
+
+  std::vector<std::pair<std::string, std::string>> saved = {{"C1", "5"}, {"B1", "10"}, {"D1", "15"}};
+  for (int r = 9; r <= 16; ++r) {
+    saved.emplace_back("B" + std::to_string(r), std::to_string(2 * (r - 8)));
+    saved.emplace_back("E" + std::to_string(r), std::to_string(r - 8));
+  }
+  const auto shown_all = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (const auto& [a1, text] : saved) EXPECT_EQ(shown_or_spilled(a1), text) << a1;
+  };
+  shown_all("opened");
+  EXPECT_FALSE(state.windows[state.active].calc.circular_cells.empty());
+  save_and_reopen("cycle-again.xlsx");
+  shown_all("saved as .xlsx and opened again");
+
+  // Automatic calculation keeps them; an edit of the cycle evaluates it.
+  ASSERT_TRUE(run("formulas.calculationOptions", {{"mode", "automatic"}}));
+  shown_all("calculated automatically");
+  ASSERT_TRUE(run("cell.set", {{"cell", "E9"}, {"input", "=B9+1"}}));
+  for (int r = 9; r <= 16; ++r) EXPECT_EQ(shown_or_spilled("B" + std::to_string(r)), "#CIRC!") << r;
 }
 
 }  // namespace

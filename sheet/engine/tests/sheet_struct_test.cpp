@@ -337,9 +337,11 @@ TEST_F(SheetStructTest, RenameChecks) {
   for (const char* name : {"Other\x07", "\x07", "Da\tta", "Da\nta", "Da\rta", "\x01" "Data", "x\xEF\xBF\xBE",
                            "x\xEF\xBF\xBFy"}) {
     SCOPED_TRACE(name);
-    refused("sheet.rename", {{"sheet", 0}, {"name", name}},
-            "A sheet name can't contain any of these characters: : \\ / ? * [ ]");
-    refused("home.insertSheet", {{"name", name}}, "A sheet name can't contain any of these characters: : \\ / ? * [ ]");
+    const std::string_view message = std::string_view(name).find('\xEF') != std::string_view::npos
+                                         ? "A sheet name can't contain the characters U+FFFE and U+FFFF."
+                                         : "A sheet name can't contain control characters, such as a tab or a line break.";
+    refused("sheet.rename", {{"sheet", 0}, {"name", name}}, message);
+    refused("home.insertSheet", {{"name", name}}, message);
   }
   refused("sheet.rename", {{"sheet", 0}, {"name", std::string(40, 'x') + "\x07"}},
           "A sheet name can't be longer than 31 characters.");

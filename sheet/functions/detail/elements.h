@@ -38,7 +38,8 @@ std::vector<Value> finite_numbers_as_values(std::span<const double> numbers);
 
 // One operand per argument, in order. An array argument is used whole (its
 // payload shared, not copied) with `single` clear; any other value (number,
-// text, boolean, error, empty) becomes a new 1 x 1 array with `single` set.
+// text, boolean, error, empty) becomes a new 1 x 1 array, with `single` set
+// unless it came from a reference (a one-cell range).
 struct ArrayOperand {
   Value array;          // always of kind Array
   bool single = false;  // given as a single value, not as a range or array

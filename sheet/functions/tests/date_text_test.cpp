@@ -30,8 +30,9 @@ TEST(DateText, DatevalueForms) {
       {"DATEVALUE", {"1/15/024"}, VAL},
       {"DATEVALUE", {"Jan-2024"}, D(2024, 1, 1)},
       {"DATEVALUE", {"1/2024"}, D(2024, 1, 1)},
-      {"DATEVALUE", {"Jan-24"}, D(2024, 1, 1)},
-      {"DATEVALUE", {"Jan-15"}, D(2015, 1, 1)},
+      {"DATEVALUE", {"Jan-32"}, D(1932, 1, 1)},
+      {"DATEVALUE", {"2020-FEB-01"}, 43862},
+      {"DATEVALUE", {"2020-Feb-30"}, VAL},
       {"DATEVALUE", {"2/29/1900"}, 60},
       {"DATEVALUE", {"2/29/2023"}, VAL},
       {"DATEVALUE", {"1/15/2024 6:00 PM"}, 45306},
@@ -92,6 +93,11 @@ TEST_F(PinnedClock, TextsWithoutAYearUseTheLocalYear) {
   run_cases({
       {"DATEVALUE", {"15-Jan"}, D(2025, 1, 15)},
       {"DATEVALUE", {"1/15"}, D(2025, 1, 15)},
+      // A month name and a day of it: that day this year, as every
+      // spreadsheet reads "FEB-01".
+      {"DATEVALUE", {"FEB-01"}, D(2025, 2, 1)},
+      {"DATEVALUE", {"Jan-24"}, D(2025, 1, 24)},
+      {"DATEVALUE", {"Jan-15"}, D(2025, 1, 15)},
       {"YEAR", {"1/15"}, 2025},
   });
 }

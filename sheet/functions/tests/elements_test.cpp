@@ -78,7 +78,8 @@ TEST(Elements, ArgumentsAsArrays) {
 
   EXPECT_TRUE(ops[2].single);
   EXPECT_EQ(ops[2].elements().data[0].as_text(), "x");
-  EXPECT_TRUE(ops[3].single);
+  // A one-cell range is a range too.
+  EXPECT_FALSE(ops[3].single);
   EXPECT_TRUE(ops[3].elements().data[0].is_empty());
 
   EXPECT_EQ(arguments_as_arrays(args).size(), 4u);

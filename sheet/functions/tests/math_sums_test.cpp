@@ -46,6 +46,10 @@ TEST(MathSums, SumProduct) {
   run_cases({
       {"SUMPRODUCT", {arr({{1, 2}}), arr({{3, "x"}})}, 3},   // text in an array counts 0
       {"SUMPRODUCT", {2, "x"}, VAL},                         // typed text ends the call
+      // A one-cell range is a range: its text counts 0 (G1370:G1370 beside a "4").
+      {"SUMPRODUCT", {cell(3), cell("4")}, 0},
+      {"SUMPRODUCT", {cell(3), cell(2)}, 6},
+      {"SUMPRODUCT", {cell(3), "4"}, VAL},
       {"SUMPRODUCT", {range({{1}, {2}, {3}}), range({{1}, {2}})}, VAL},
       {"SUMPRODUCT", {range({{1, 2}, {3, 4}}), range({{5, 6}, {7, 8}})}, 70},
       {"SUMPRODUCT", {range({{1, 2}, {3, 4}})}, 10},

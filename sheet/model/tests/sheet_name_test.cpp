@@ -50,6 +50,30 @@ TEST(SheetName, RulesInOrder) {
   }
 }
 
+// A typed name may hold no control character (U+0000..U+001F, the last of
+// them included) nor U+FFFE and U+FFFF, and the refusal says which it met.
+TEST(SheetName, TypedNamesRefuseControlCharacters) {
+  const std::vector<std::string_view> none;
+  constexpr std::string_view kControl = "A sheet name can't contain control characters, such as a tab or a line break.";
+  constexpr std::string_view kNon = "A sheet name can't contain the characters U+FFFE and U+FFFF.";
+  struct Case {
+    std::string name;
+    std::optional<std::string_view> message;
+  };
+  const Case cases[] = {
+      {std::string("a\0b", 3), kControl}, {"a\x01", kControl}, {"a\tb", kControl}, {"a\nb", kControl},
+      {"a\rb", kControl},                {"a\x1E", kControl}, {"a\x1F", kControl}, {"\x1F", kControl},
+      {"a b", std::nullopt},              {"a\x7F", std::nullopt},
+      {"x\xEF\xBF\xBE", kNon},            {"x\xEF\xBF\xBFy", kNon},
+      {"a:b", kChars},                    {"a:\x1F", kControl},  // the control character is named first
+      {repeat("a", 40) + "\x1F", kLong},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(validate_typed_sheet_name(none, c.name, false, 0), c.message);
+  }
+}
+
 TEST(SheetName, TakenNamesAndKeepOwn) {
   const std::vector<std::string_view> names{"Sheet1", "Data", "\u00c9t\u00e9"};
   EXPECT_EQ(validate_sheet_name(names, "data", false, 0), kTaken);

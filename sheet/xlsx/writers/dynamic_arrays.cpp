@@ -373,24 +373,65 @@ bool passes_argument_on(std::string_view f, std::size_t i) {
 // Functions that read the cells of a reference argument, not its values.
 constexpr std::array<std::string_view, 4> kReferenceReaders{"CELL", "FORMULATEXT", "ISFORMULA", "SHEET"};
 
+// Whether a reference may stand for the value of `e`: an area, a name, a
+// table reference, a reference operator, or a call that can give one of its
+// reference arguments back. Such a value meeting a place for one value is
+// intersected inside an argument taken whole too.
+bool may_be_reference(const FormulaExpr& e) {
+  switch (e.kind()) {
+    case ExprKind::Ref:
+    case ExprKind::Name:
+    case ExprKind::Structured:
+      return true;
+    case ExprKind::Paren: return may_be_reference(*e.as_paren().child);
+    case ExprKind::Unary: {
+      const UnaryOp op = e.as_unary().op;
+      return op == UnaryOp::Spill || is_trim(op);
+    }
+    case ExprKind::Binary: {
+      const BinaryOp op = e.as_binary().op;
+      return op == BinaryOp::Range || op == BinaryOp::Union || op == BinaryOp::Intersect;
+    }
+    case ExprKind::Function: {
+      const FunctionNode& call = e.as_function();
+      const std::string_view f = call.name.view();
+      if (f == "OFFSET" || f == "INDIRECT" || f == "INDEX" || f == "XLOOKUP" || f == "TRIMRANGE") return true;
+      if (!listed(kIfFamily, f)) return false;
+      for (std::size_t i = 0; i < call.args.size(); ++i)
+        if (passes_argument_on(f, i) && may_be_reference(call.args[i])) return true;
+      return false;
+    }
+    default: return false;
+  }
+}
+
 // Rewrites `node` of a legacy formula so that the dynamic-array evaluation
 // gives what the legacy one gave: every operand and argument that may be an
 // array where a single value is expected, outside an array context, is
-// intersected. Reports whether something changed.
+// intersected. Inside an argument its function takes whole (a range or an
+// array, `whole_argument`), the writer evaluated the values below as
+// arrays: COLUMNS(SIN({2,3,4}+1)+1) counts three columns and
+// COUNT(ABS(FREQUENCY(A1:A7,A1:A7))) eight values, while a reference there
+// is still intersected (SUM(A1:A5*B1:B5) multiplies the cells of its row).
+// Reports whether something changed.
 bool add_legacy_intersections(ArrayAnalysis& state, FormulaExpr& node, std::size_t sheet, bool array_context,
-                              uint32_t depth) {
+                              bool whole_argument, uint32_t depth) {
   if (depth >= kMaxDepth) return false;
   const auto is_array = [&](const FormulaExpr& e, bool context) {
+    if (whole_argument && !may_be_reference(e)) return false;
     state.budget = kNodeBudget;
     return analyse_array_result(state, e, sheet, context, depth + 1).returns_array;
+  };
+  const auto below = [&](FormulaExpr& child, bool context, bool whole) {
+    return add_legacy_intersections(state, child, sheet, context, whole, depth + 1);
   };
   bool changed = false;
   switch (node.kind()) {
     case ExprKind::Paren:
-      return add_legacy_intersections(state, *node.as_paren().child, sheet, array_context, depth + 1);
+      return below(*node.as_paren().child, array_context, whole_argument);
     case ExprKind::Unary: {
       UnaryNode& u = node.as_unary();
-      changed = add_legacy_intersections(state, *u.child, sheet, array_context, depth + 1);
+      changed = below(*u.child, array_context, whole_argument);
       if (u.op != UnaryOp::Negate && u.op != UnaryOp::Plus && u.op != UnaryOp::Percent) return changed;
       if (!array_context && is_array(*u.child, false)) {
         intersect(state, *u.child);
@@ -400,8 +441,8 @@ bool add_legacy_intersections(ArrayAnalysis& state, FormulaExpr& node, std::size
     }
     case ExprKind::Binary: {
       BinaryNode& b = node.as_binary();
-      changed = add_legacy_intersections(state, *b.left, sheet, array_context, depth + 1);
-      changed = add_legacy_intersections(state, *b.right, sheet, array_context, depth + 1) || changed;
+      changed = below(*b.left, array_context, whole_argument);
+      changed = below(*b.right, array_context, whole_argument) || changed;
       if (b.op == BinaryOp::Range || b.op == BinaryOp::Union || b.op == BinaryOp::Intersect || array_context)
         return changed;
       for (std::unique_ptr<FormulaExpr>* side : {&b.left, &b.right}) {
@@ -421,8 +462,9 @@ bool add_legacy_intersections(ArrayAnalysis& state, FormulaExpr& node, std::size
       for (std::size_t i = 0; i < call.args.size(); ++i) {
         FormulaExpr& arg = call.args[i];
         const bool context = all_array || (f == "INDEX" && i == 0);
-        changed = add_legacy_intersections(state, arg, sheet, context, depth + 1) || changed;
-        if (context || takes_array_at(f, i) || passes_argument_on(f, i)) continue;
+        const bool whole = takes_array_at(f, i);
+        changed = below(arg, context, whole_argument || whole) || changed;
+        if (context || whole || passes_argument_on(f, i)) continue;
         if (is_array(arg, false)) {
           intersect(state, arg);
           changed = true;
@@ -436,7 +478,7 @@ bool add_legacy_intersections(ArrayAnalysis& state, FormulaExpr& node, std::size
 }
 
 bool legacy_intersections(ArrayAnalysis& state, FormulaExpr& root, std::size_t sheet_index) {
-  bool changed = add_legacy_intersections(state, root, sheet_index, false, 0);
+  bool changed = add_legacy_intersections(state, root, sheet_index, false, false, 0);
   state.budget = kNodeBudget;
   if (analyse_array_result(state, root, sheet_index, false, 0).returns_array) {
     intersect(state, root);

@@ -18,6 +18,12 @@ namespace tavix {
 namespace {
 constexpr std::string_view kBiff5Message =
     "Excel 5.0/95 workbooks (BIFF5) are not supported; save the file as .xlsx in Excel and try again.";
+constexpr std::string_view kBiff3Message =
+    "Excel 3.0 workbooks (BIFF3) are not supported; save the file as .xlsx in Excel and try again.";
+constexpr std::string_view kBiff4Message =
+    "Excel 4.0 workbooks (BIFF4) are not supported; save the file as .xlsx in Excel and try again.";
+constexpr std::string_view kBiff2Message =
+    "Excel 2.x workbooks (BIFF2) are not supported; save the file as .xlsx in Excel and try again.";
 constexpr std::size_t kMaxBoundSheets = 4096;
 constexpr std::size_t kMaxNameRecords = 65'536;
 constexpr std::size_t kMaxXfRecords = 65'536;
@@ -216,8 +222,19 @@ bool is_general(std::string_view code) {
   return true;
 }
 
+// A bare worksheet stream of an older version is refused by the version its
+// BOF record gives (is_bare_legacy_biff has checked the record's length).
+std::string_view bare_biff_message(std::span<const uint8_t> bytes) {
+  switch (bytes[1]) {
+    case 0x00: return kBiff2Message;
+    case 0x02: return kBiff3Message;
+    case 0x04: return kBiff4Message;
+    default: return kBiff5Message;
+  }
+}
+
 std::expected<std::vector<uint8_t>, SpreadsheetFileError> workbook_stream(std::span<const uint8_t> bytes) {
-  if (is_bare_legacy_biff(bytes)) return std::unexpected(xls_error(kBiff5Message));
+  if (is_bare_legacy_biff(bytes)) return std::unexpected(xls_error(bare_biff_message(bytes)));
   auto file = open_compound_file(bytes);
   if (!file) return std::unexpected(xls_error(file.error()));
   auto stream = read_stream(*file, "Workbook");

@@ -174,6 +174,22 @@ TEST_F(WorksheetWriterTest, LegacyFormulasTakeRangesWhereTheCatalogueDoes) {
       {"=DPRODUCT(A1:C9,2,E1:E2)", ""},
       {"=ABS(-A1:A5)", "ABS(-@A1:A5)"},
       {"=IF(A1:A3,1,2)", "IF(@A1:A3,1,2)"},
+      // Inside an argument taken whole the values below are evaluated as
+      // arrays, as the writer of a legacy file did; a reference there is
+      // still intersected.
+      {"=COLUMNS(SIN({2,3,4}+1)+1)", ""},
+      {"=COUNT(ABS(FREQUENCY(E34:E40,E34:E40)))", ""},
+      {"=MODE(ROUND({1,2,2,3},0),4)", ""},
+      {"=STDEV(ROUND({1,2,3},1))", ""},
+      {"=AVERAGE(IF(FREQUENCY(A1:A7,A1:A7)>0,1,0))", ""},
+      {"=SUM(IF({1,2,3}>1,1,0))", ""},
+      {"=SUM(IF(A1:A3>1,1,0))", "SUM(IF(@A1:A3>1,1,0))"},
+      {"=SUM(ABS(A1:A3))", "SUM(ABS(@A1:A3))"},
+      {"=SUM(A1:A5*B1:B5)", "SUM(@A1:A5*@B1:B5)"},
+      {"=COUNT(ABS(IF(A1,B1:B3,C1:C3)))", "COUNT(ABS(@IF(A1,B1:B3,C1:C3)))"},
+      // Outside such an argument the intersections stay.
+      {"=ABS(FREQUENCY(E34:E40,E34:E40))", "ABS(@FREQUENCY(E34:E40,E34:E40))"},
+      {"=SIN({2,3,4}+1)+COLUMNS(A1:C1)", "SIN(@{2,3,4}+1)+COLUMNS(A1:C1)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.formula);
