@@ -34,6 +34,7 @@
 #include "src/frame_tabs/status_aggregates.h"
 #include "src/app/translate.h"
 #include "src/app/word_editors.h"
+#include "word/ui/canvas_view.h"
 #include "src/frame_tabs/ribbon_content.h"
 #include "word/ui/status_bar.h"
 
@@ -432,9 +433,12 @@ std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys, F
   if (!app.pending_action) return std::nullopt;
   std::optional<SaveAnswer> answer;
   if (begin_centred_prompt("save_prompt")) {
-    // The keys are read before anything is drawn.
-    if (keys.enter) answer = SaveAnswer::Save;
-    if (keys.escape) answer = SaveAnswer::Cancel;
+    // The keys are read before anything is drawn; not in the frame the
+    // prompt appears, whose keys were pressed before it showed (an Enter
+    // meant for a file dialog, queued while that dialog held the window).
+    const bool appearing = ImGui::IsWindowAppearing();
+    if (keys.enter && !appearing) answer = SaveAnswer::Save;
+    if (keys.escape && !appearing) answer = SaveAnswer::Cancel;
     const SavePromptTexts t = save_prompt_texts(app);
     const UiFonts& fonts = ui_fonts();
     ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
@@ -531,7 +535,11 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // While a prompt waits for its answer it alone has the keyboard: no
   // shortcut, cell key, typed letter or paste reaches the document behind
   // it, only the Enter and Escape the prompt answers to; nor does a zoom.
-  if (prompt_holds_keys(app)) {
+  // A dialog or field of the Word editor holds the keys the same way (it
+  // reads them itself).
+  const word::ui::Editor* focused_editor = active_word_editor(app);
+  const bool editor_dialog = focused_editor != nullptr && word::ui::chrome_has_keys(*focused_editor);
+  if (prompt_holds_keys(app) || editor_dialog) {
     input.shortcuts.presses.clear();
     input.shortcuts.events.clear();
     input.zoom_factor = 1.0f;

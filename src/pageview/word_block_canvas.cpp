@@ -350,12 +350,14 @@ void word_recovery_offer_window(Application& app) {
   prompt_title_and_text(
       translate_ui_text("Recupera documenti non salvati"),
       translate_ui_text("Alcuni documenti Word non erano salvati quando il programma si è chiuso l'ultima volta."), 420);
+  // Enter and Escape answer it, except those of the frame it appears in.
+  const bool keys = !ImGui::IsWindowAppearing();
   const bool recover = ImGui::Button(translate_ui_text("Recupera…")) ||
-                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-                       ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+                       (keys && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                                 ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)));
   ImGui::SameLine();
-  const bool later =
-      ImGui::Button(translate_ui_text("Più tardi")) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
+  const bool later = ImGui::Button(translate_ui_text("Più tardi")) ||
+                     (keys && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)));
   if (recover || later) {
     app.recovery_start_prompt = false;
     ImGui::CloseCurrentPopup();

@@ -156,12 +156,16 @@ void word_password_window(Application& app) {
   ImGui::SetNextItemWidth(420);
   const bool entered = ImGui::InputText("##word_password", &app.word_password->typed,
                                         ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
-  // Enter answers the prompt wherever its focus is, as Escape does.
+  // Enter answers the prompt wherever its focus is, as Escape does; not
+  // the keys of the frame it appears in, pressed before it showed (an
+  // Enter meant for the file dialog that chose the file).
+  const bool keys = !ImGui::IsWindowAppearing();
   const bool open = ImGui::Button(translate_ui_text("Apri")) || entered ||
-                    ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
-                    ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+                    (keys && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                              ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)));
   ImGui::SameLine();
-  const bool cancel = ImGui::Button(translate_ui_text("Annulla")) || ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape));
+  const bool cancel = ImGui::Button(translate_ui_text("Annulla")) ||
+                      (keys && ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Escape)));
   if (open && app.word_password->typed.empty()) {
     // Nothing to try: the prompt stays and says what it needs.
     app.word_password->empty = true;

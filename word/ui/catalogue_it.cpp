@@ -265,6 +265,12 @@ std::string_view italian_catalogue_text() {
 	Word 97-2003 Document	Documento di Word 97-2003
 	OpenDocument Text	Testo OpenDocument
 	Rich Text Format	Formato RTF
+	Web Page	Pagina Web
+	Word XML Document	Documento XML di Word
+	Plain Text	Testo normale
+	PNG Picture	Immagine PNG
+	Save as {type}	Salva come {type}
+	The name ends as a {named} file, but the chosen type is {chosen}. Which one?	Il nome termina come un file {named}, ma il tipo scelto è {chosen}. Quale dei due?
 	All Files	Tutti i file
 	Pictures	Immagini
 	Insert Picture	Inserisci immagine

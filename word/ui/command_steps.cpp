@@ -87,7 +87,7 @@ std::optional<CommandAnswer> save_legacy_as(Editor& editor, const JsonValue& arg
     return std::nullopt;
   if (!editor.host.dialogs) return JsonValue{{"saved", false}};
   std::string proposed = editor.document_base_name() + ".docx";
-  auto filters = document_filters();
+  auto filters = save_type_filters();
   auto path = editor.host.dialogs->save_file(tr("Save As"), filters, proposed);
   if (!path) {
     if (editor.host.dialogs->last_failed()) editor.set_status(tr("The file dialog could not be shown."));

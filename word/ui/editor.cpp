@@ -41,6 +41,7 @@
 #include "word/ui/detail/crop_view.h"
 #include "word/fonts/fontdb.h"
 #include "word/formats/document_writing.h"
+#include "word/formats/formats.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/review_view.h"
 #include "word/ui/detail/clipboard.h"
@@ -401,6 +402,33 @@ std::vector<FileFilter> document_filters() {
           {std::string(tr("All Files")), {"*"}}};
 }
 
+std::vector<FileFilter> save_type_filters() {
+  std::vector<FileFilter> out;
+  for (const tavix::DocumentFormat& format : tavix::document_formats()) {
+    // The document JSON form and MathML are a script's and an equation's
+    // forms, not a document's file.
+    if (format.write == nullptr || format.id == tavix::FormatId::Json || format.id == tavix::FormatId::MathMl) continue;
+    std::string name(format.name);
+    switch (format.id) {
+      case tavix::FormatId::Docx: name = tr("Word Document"); break;
+      case tavix::FormatId::OpenDocument: name = tr("OpenDocument Text"); break;
+      case tavix::FormatId::Rtf: name = tr("Rich Text Format"); break;
+      case tavix::FormatId::Html: name = tr("Web Page"); break;
+      case tavix::FormatId::WordXml: name = tr("Word XML Document"); break;
+      case tavix::FormatId::Text: name = tr("Plain Text"); break;
+      default: break;
+    }
+    FileFilter filter{std::move(name), {}};
+    for (std::string_view e : format.extensions) filter.extensions.emplace_back(e);
+    if (format.id == tavix::FormatId::Docx) out.insert(out.begin(), std::move(filter));
+    else out.push_back(std::move(filter));
+  }
+  out.push_back({"PDF", {"pdf"}});
+  out.push_back({std::string(tr("PNG Picture")), {"png"}});
+  out.push_back({std::string(tr("All Files")), {"*"}});
+  return out;
+}
+
 CommandAnswer Editor::execute_command(std::string_view id, JsonValue args) {
   const CommandSteps* steps = command_steps(id);
   if (steps && steps->window_file)
@@ -618,7 +646,7 @@ void Editor::request_file_dialog(std::string_view open) {
     start_file_browser(*this, purpose, true);
   };
   if (open == "saveAs") {
-    auto filters = document_filters();
+    auto filters = save_type_filters();
     const std::uint64_t generation = session->generation();
     if (auto path = host.dialogs->save_file(tr("Save As"), filters, document_base_name() + ".docx"))
       (void)save_as_chosen_path(*this, generation, *path);

@@ -310,6 +310,10 @@ class Editor {
 
 // The file dialogs' list of document kinds.
 std::vector<FileFilter> document_filters();
+// The kinds a document is saved as, the Word document first: each format
+// that has a writer, then PDF and a picture of the first page, then every
+// file. The chosen kind decides the format a name is saved in.
+std::vector<FileFilter> save_type_filters();
 // The ids that run while no document is open.
 bool allowed_without_document(std::string_view id);
 // Whether a command replaces the document (and so asks to save first).

@@ -7,6 +7,7 @@
 
 #include "common/text/ascii.h"
 #include "word/formats/formats.h"
+#include "word/ui/editor.h"
 #include "word/ui/detail/orders.h"
 
 namespace tavix::word::ui {
@@ -28,6 +29,7 @@ bool valid_utf8(const std::string& s) { return display_text(s) == s; }
 }  // namespace
 
 std::vector<FileFilter> file_filters(const FileRequest& request) {
+  if (request.kind == FileRequest::Kind::save && request.purpose == "save") return save_type_filters();
   if (request.kind == FileRequest::Kind::save) {
     const fs::path name(request.name);
     std::string ext = name.has_extension() ? name.extension().string().substr(1) : std::string();
@@ -45,6 +47,27 @@ std::vector<FileFilter> file_filters(const FileRequest& request) {
   return {{"Documents", std::move(documents)},
           {"Word document", {"docx"}},
           {"All files", {"*"}}};
+}
+
+std::variant<fs::path, FileBrowser::TypeQuestion> save_target(const fs::path& typed,
+                                                              const std::vector<FileFilter>& filters,
+                                                              std::size_t chosen) {
+  const auto concrete = [](const FileFilter& f) { return !f.extensions.empty() && f.extensions.front() != "*"; };
+  if (chosen >= filters.size() || !concrete(filters[chosen])) return typed;
+  const FileFilter& kind = filters[chosen];
+  std::string ending = typed.has_extension() ? typed.extension().string().substr(1) : std::string();
+  ending = ascii::lowered(ending);
+  const auto holds = [&](const FileFilter& f) {
+    return std::find(f.extensions.begin(), f.extensions.end(), ending) != f.extensions.end();
+  };
+  fs::path with_kind = typed;
+  with_kind += "." + kind.extensions.front();
+  if (ending.empty()) return with_kind;
+  if (holds(kind)) return typed;
+  for (const FileFilter& other : filters)
+    if (concrete(other) && holds(other)) return FileBrowser::TypeQuestion{typed, with_kind, other.name, kind.name};
+  // "relazione.finale": an ending no kind has is part of the name.
+  return with_kind;
 }
 
 void file_browser_list_folder(FileBrowser& b, const fs::path& folder) {

@@ -46,6 +46,15 @@ void choose(Editor& editor) {
       b.notice = tr_fill(tr("There is no file named {name} here."), {{"name", b.file_name}});
       return;
     }
+    if (save && b.request.purpose == "save") {
+      // The chosen kind decides the format; a name that says another asks.
+      auto target = save_target(typed, b.filters, b.selected_filter);
+      if (auto* question = std::get_if<FileBrowser::TypeQuestion>(&target)) {
+        b.type_question = std::move(*question);
+        return;
+      }
+      typed = std::get<fs::path>(target);
+    }
     finish_file_browser(editor, typed);
     return;
   }
@@ -77,6 +86,7 @@ void start_file_browser(Editor& editor, std::string_view purpose, bool no_system
   std::string action;
   if (purpose == "save" || purpose == "exportPdf" || purpose == "exportPng") {
     request.kind = FileRequest::Kind::save;
+    if (purpose == "save") request.purpose = "save";
     const std::string_view ext = purpose == "exportPdf" ? ".pdf" : purpose == "exportPng" ? ".png" : ".docx";
     request.name = editor.document_base_name() + std::string(ext);
     action = purpose == "save" ? "saveAs" : std::string(purpose);
@@ -201,6 +211,7 @@ void draw_file_browser(Ui& ui, Editor& editor, const Rect& screen) {
   if (edit_field_keys(caret, ui.input, b.file_name, ui.clipboard)) {
     std::erase_if(b.file_name, [](char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; });
     b.notice.reset();
+    b.type_question.reset();
   }
   draw_field_text(ui, box, {box.min.x + 5, box.min.y + 5}, b.file_name, caret, true);
   ui.cursor = {list.max.x - 170, below};
@@ -211,6 +222,22 @@ void draw_file_browser(Ui& ui, Editor& editor, const Rect& screen) {
     enter_folder(b, b.folder);
   }
 
+  if (b.type_question) {
+    // Which kind the name is saved as: the one its ending says or the one
+    // chosen; Escape goes back to the name.
+    const FileBrowser::TypeQuestion q = *b.type_question;
+    ui.painter.text({list.min.x, panel.max.y - 66},
+                    tr_fill(tr("The name ends as a {named} file, but the chosen type is {chosen}. Which one?"),
+                            {{"named", q.named}, {"chosen", q.chosen}}),
+                    ui.palette.text);
+    ui.cursor = {list.min.x, panel.max.y - 40};
+    const bool named = dialog_button(ui, "fb:as-named", tr_fill(tr("Save as {type}"), {{"type", q.named}}), false);
+    const bool chosen_kind = dialog_button(ui, "fb:as-chosen", tr_fill(tr("Save as {type}"), {{"type", q.chosen}}), true);
+    if (named) finish_file_browser(editor, q.as_named);
+    else if (chosen_kind || ui.input.enter) finish_file_browser(editor, q.as_chosen);
+    else if (ui.input.escape) b.type_question.reset();
+    return;
+  }
   ui.cursor = {panel.max.x - 16 - 2 * 92, panel.max.y - 40};
   const bool ok = dialog_button(ui, "fb:ok", tr(save ? "Save" : "Open"), true);
   const bool cancel = dialog_button(ui, "fb:cancel", tr("Cancel"), false) || ui.input.escape;

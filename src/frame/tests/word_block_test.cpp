@@ -229,6 +229,25 @@ TEST_F(WordBlockFrameTest, ADialogFieldOfTheBlockTakesTheClipboardKeys) {
   EXPECT_EQ(body_text(*editor()->session), "Alfa beta gamma delta");
 }
 
+// A dialog of the editor is modal too: the window's chords (Ctrl+Z) and
+// typed letters do not reach the document behind it.
+TEST_F(WordBlockFrameTest, AnEditorDialogKeepsTheWindowsChordsAwayFromTheDocument) {
+  click_into_text(0, 6);
+  type(U'X');
+  const std::string typed = body_text(*editor()->session);
+  ASSERT_NE(typed, "Alfa beta gamma delta");
+  ASSERT_TRUE(editor()->run_command("ui.dialog", JsonValue{{"name", "paragraph"}}));
+  run();
+  ASSERT_TRUE(editor()->dialog);
+  chord(kGlfwZ, Key::Z);
+  type(U'Q');
+  EXPECT_EQ(body_text(*editor()->session), typed);
+  editor()->dialog.reset();
+  run();
+  chord(kGlfwZ, Key::Z);
+  EXPECT_EQ(body_text(*editor()->session), "Alfa beta gamma delta") << "the dialog closed, Ctrl+Z undoes again";
+}
+
 // With the save prompt up, the keys are the prompt's: Return answers it and
 // does not also break the block's paragraph that is about to be saved.
 TEST_F(WordBlockFrameTest, TheSavePromptsKeysDoNotReachTheBlock) {
@@ -243,6 +262,34 @@ TEST_F(WordBlockFrameTest, TheSavePromptsKeysDoNotReachTheBlock) {
   type(U'Y');
   EXPECT_EQ(editor()->session->document().body.size(), paragraphs);
   EXPECT_EQ(body_text(*editor()->session), before);
+}
+
+// Issue 134: an Enter pressed for a file dialog, queued while the dialog
+// held the window, answered the prompt that came up after it. The keys of
+// the frame a prompt appears in answer nothing; the next ones do.
+TEST_F(WordBlockFrameTest, AnEnterPressedBeforeAPromptShowedDoesNotAnswerIt) {
+  ImGuiIO& io = ImGui::GetIO();
+  io.KeyMap[ImGuiKey_Enter] = kGlfwEnter;
+  io.KeyMap[ImGuiKey_Escape] = kGlfwEscape;
+  enum class Prompt { Save, Password, Recovery };
+  for (const Prompt prompt : {Prompt::Save, Prompt::Password, Prompt::Recovery}) {
+    SCOPED_TRACE(static_cast<int>(prompt));
+    switch (prompt) {
+      case Prompt::Save: app.pending_action = PendingAction{PendingKind::Close}; break;
+      case Prompt::Password: app.word_password = Application::WordPassword{"/nessuna/cartella/x.docx", "", false}; break;
+      case Prompt::Recovery: app.recovery_start_prompt = true; break;
+    }
+    FrameInput enter;
+    enter.keys.enter = true;
+    key(kGlfwEnter, enter);  // in the prompt's first frame
+    EXPECT_TRUE(app.pending_action || app.word_password || app.recovery_start_prompt) << "still waiting";
+    EXPECT_FALSE(app.close_confirmed);
+    if (app.word_password) EXPECT_FALSE(app.word_password->empty) << "no answer was given yet";
+    FrameInput escape;
+    escape.keys.escape = true;
+    key(kGlfwEscape, escape);
+    EXPECT_FALSE(app.pending_action || app.word_password || app.recovery_start_prompt) << "Escape answers it";
+  }
 }
 
 // A selection brings the mini toolbar; a click on it formats the selection

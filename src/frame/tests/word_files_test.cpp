@@ -616,6 +616,9 @@ TEST_F(WordFilesFrameTest, TheSavePromptNamesTheWordFileTheTitleNames) {
 // are signed with (the account's), never the program's own default, and the
 // saved file keeps it.
 TEST_F(WordFilesFrameTest, TrackedChangesAreSignedWithTheUsersNameAsCommentsAre) {
+  // The name the settings give; without one, the account's person name
+  // (never its bare login, which this machine's account may only have).
+  app.settings.user_name = "Mario Rossi";
   open(first);
   word::ui::Editor& e = *editor();
   ASSERT_TRUE(e.session->document().settings.track_changes) << "the file tracks changes";
@@ -625,7 +628,7 @@ TEST_F(WordFilesFrameTest, TrackedChangesAreSignedWithTheUsersNameAsCommentsAre)
   const auto& revisions = e.session->document().revisions;
   ASSERT_GT(revisions.size(), before);
   const std::string name = e.session->user_name();
-  EXPECT_NE(name, "Pennavelo User") << "the account's name";
+  EXPECT_EQ(name, "Mario Rossi") << "the settings' name";
   bool deleted = false;
   for (std::size_t i = before; i < revisions.size(); ++i) {
     EXPECT_EQ(revisions[i].author, name);
@@ -635,7 +638,12 @@ TEST_F(WordFilesFrameTest, TrackedChangesAreSignedWithTheUsersNameAsCommentsAre)
   chord(kGlfwS, Key::S);
   auto saved = read_document_file(first.string());
   ASSERT_TRUE(saved.has_value());
-  for (const word::Revision& r : saved->document.revisions) EXPECT_NE(r.author, "Pennavelo User");
+  std::size_t signed_by_user = 0;
+  for (const word::Revision& r : saved->document.revisions) {
+    EXPECT_NE(r.author, "Pennavelo User");
+    signed_by_user += r.author == "Mario Rossi";
+  }
+  EXPECT_GT(signed_by_user, 0u);
 }
 
 // Issue 134: a password typed into "Password del documento" also went into

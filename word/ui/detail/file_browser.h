@@ -57,6 +57,13 @@ struct FileBrowser {
   // when the document was replaced meanwhile.
   std::uint64_t generation = 0;
   std::size_t selected_filter = 0;
+  // A name whose ending is another kind's than the one chosen: the two
+  // files it could be saved as, waiting for the user to pick one.
+  struct TypeQuestion {
+    std::filesystem::path as_named, as_chosen;
+    std::string named, chosen;  // the kinds' names
+  };
+  std::optional<TypeQuestion> type_question;
   bool no_system_dialog = false;
   bool first_frame = true;
   // The window's highlighted row and the first row in view.
@@ -64,8 +71,17 @@ struct FileBrowser {
   std::size_t first_row = 0;
 };
 
-// The filters of a request; the first is selected.
+// The filters of a request; the first is selected. A document's Save As
+// (purpose "save") offers the kinds it is saved as.
 std::vector<FileFilter> file_filters(const FileRequest& request);
+// The file a Save As writes for `typed` with filter `chosen` of `filters`
+// selected: a name without an ending takes the chosen kind's (as does one
+// whose ending names no kind offered); one ending as the chosen kind, or
+// any name while every file is shown, is kept. A name ending as another
+// offered kind gives the question which of the two it is.
+std::variant<std::filesystem::path, FileBrowser::TypeQuestion> save_target(const std::filesystem::path& typed,
+                                                                          const std::vector<FileFilter>& filters,
+                                                                          std::size_t chosen);
 
 FileBrowser file_browser_new(FileRequest request, std::string action, const std::filesystem::path& start,
                              bool no_system_dialog);

@@ -111,7 +111,7 @@ TEST_F(FileBrowserViewTest, ATypedNameSavesThereAndCancelDoesNothing) {
   ASSERT_TRUE(editor->run_command("ui.fileBrowser", JsonValue{{"purpose", "save"}}));
   ASSERT_EQ(editor->file_browser->file_name, "unsaved.docx");
   d.frame();
-  EXPECT_TRUE(d.shows("*.docx"));
+  EXPECT_TRUE(d.shows("Word Document"));
   EXPECT_FALSE(d.shows("c.txt"));
   for (int i = 0; i < 12; ++i) key(&UiInput::backspace);
   d.type("nuovo.docx");
@@ -131,6 +131,62 @@ TEST_F(FileBrowserViewTest, ATypedNameSavesThereAndCancelDoesNothing) {
   d.click(*d.text_at("Cancel"));
   EXPECT_FALSE(editor->file_browser);
   EXPECT_EQ(session().file_path(), (dir / "nuovo.docx").string());
+}
+
+// The kind chosen in Save As decides the format: a name without an ending
+// takes the kind's, one that ends as another kind asks which of the two.
+TEST_F(FileBrowserViewTest, TheChosenTypeDecidesTheFormatAndAMismatchAsks) {
+  ASSERT_TRUE(editor->run_command("ui.fileBrowser", JsonValue{{"purpose", "save"}}));
+  FileBrowser& b = *editor->file_browser;
+  const auto kind = [&](std::string_view ext) {
+    for (std::size_t i = 0; i < b.filters.size(); ++i)
+      if (!b.filters[i].extensions.empty() && b.filters[i].extensions.front() == ext) return i;
+    return b.filters.size();
+  };
+  ASSERT_LT(kind("pdf"), b.filters.size());
+  ASSERT_LT(kind("odt"), b.filters.size());
+  EXPECT_EQ(b.filters.front().extensions.front(), "docx") << "the Word document comes first";
+  for (const FileFilter& f : b.filters) EXPECT_NE(f.extensions.front(), "doc") << "offered only when it can be written";
+  struct Case {
+    std::string_view typed, chosen;
+    std::optional<std::string_view> saved;  // none: the question
+  };
+  const Case cases[] = {
+      {"rapporto", "odt", "rapporto.odt"},           {"rapporto.ODT", "odt", "rapporto.ODT"},
+      {"rapporto.finale", "pdf", "rapporto.finale.pdf"}, {"rapporto.pdf", "docx", std::nullopt},
+      {"rapporto.pdf", "*", "rapporto.pdf"},          {"rapporto", "*", "rapporto"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " as " + std::string(c.chosen));
+    const std::size_t chosen = c.chosen == "*" ? b.filters.size() - 1 : kind(c.chosen);
+    auto target = save_target(dir / c.typed, b.filters, chosen);
+    if (c.saved) {
+      ASSERT_TRUE(std::holds_alternative<fs::path>(target));
+      EXPECT_EQ(std::get<fs::path>(target), dir / *c.saved);
+    } else {
+      ASSERT_TRUE(std::holds_alternative<FileBrowser::TypeQuestion>(target));
+      const auto& q = std::get<FileBrowser::TypeQuestion>(target);
+      EXPECT_EQ(q.as_named, dir / "rapporto.pdf");
+      EXPECT_EQ(q.as_chosen, dir / "rapporto.pdf.docx");
+      EXPECT_EQ(q.named, "PDF");
+    }
+  }
+  // In the browser: "rapporto.pdf" with the Word document chosen asks, and
+  // the answer "PDF" saves a PDF there.
+  d.frame();
+  for (int i = 0; i < 14; ++i) key(&UiInput::backspace);
+  d.type("rapporto.pdf");
+  key(&UiInput::enter);
+  ASSERT_TRUE(editor->file_browser);
+  d.frame();
+  ASSERT_TRUE(d.shows("Save as PDF"));
+  d.click(*d.text_at("Save as PDF"));
+  EXPECT_FALSE(editor->file_browser);
+  ASSERT_TRUE(fs::exists(dir / "rapporto.pdf"));
+  std::ifstream in(dir / "rapporto.pdf", std::ios::binary);
+  std::string head(5, '\0');
+  in.read(head.data(), 5);
+  EXPECT_EQ(head, "%PDF-");
 }
 
 TEST_F(FileBrowserViewTest, StandsInForASystemDialogThatCouldNotShow) {
