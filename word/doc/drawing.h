@@ -132,6 +132,8 @@ struct ShapeExtra {
   bool arrow_end = false;
   std::optional<float> corner;  // rounded-rectangle adjust, 1/100000 of the shorter side
   LineDash dash;
+  // The opacity of a solid fill, 0..1 (below 1 when set); unset: opaque.
+  std::optional<float> fill_alpha;
 
   friend bool operator==(const ShapeExtra&, const ShapeExtra&) = default;
 

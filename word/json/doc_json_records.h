@@ -1178,6 +1178,7 @@ template <> struct DocRecord<ShapeExtra> {
     v("arrowEnd", r.arrow_end, Keep::OmitFalse);
     v("corner", r.corner, Keep::OmitUnset);
     v("dash", r.dash, Keep::OmitDefault);
+    v("fillAlpha", r.fill_alpha, Keep::OmitUnset);
   }
 };
 

@@ -6,6 +6,9 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "word/docx/docx_reader.h"
 #include "word/docx/tests/small_docx.h"
@@ -21,6 +24,32 @@ namespace {
 using namespace word;
 
 constexpr std::string_view kW = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+
+// A package of a main document holding `body` and further parts of the
+// main document: (relationship type, target under "word/", content).
+std::string package_of(std::string_view body, const std::vector<std::tuple<std::string, std::string, std::string>>& parts) {
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  std::string doc_rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  std::vector<std::pair<std::string, std::string>> entries = {
+      {"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+      {"_rels/.rels",
+       "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+       "Id=\"rId1\" Type=\"" + rel + "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
+      {"word/document.xml", "<w:document " + std::string(kW) + "><w:body>" + std::string(body) + "</w:body></w:document>"}};
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const auto& [type, target, content] = parts[i];
+    doc_rels += "<Relationship Id=\"rId" + std::to_string(i + 1) + "\" Type=\"" + rel + type + "\" Target=\"" + target + "\"/>";
+    entries.emplace_back("word/" + target, content);
+  }
+  entries.emplace_back("word/_rels/document.xml.rels", doc_rels + "</Relationships>");
+  return *write_package(entries);
+}
+
+std::string package_with(std::string_view body, std::string_view styles, std::string_view numbering) {
+  return package_of(body, {{"styles", "styles.xml", "<w:styles " + std::string(kW) + ">" + std::string(styles) + "</w:styles>"},
+                           {"numbering", "numbering.xml",
+                            "<w:numbering " + std::string(kW) + ">" + std::string(numbering) + "</w:numbering>"}});
+}
 
 std::map<std::string, std::string> saved_parts(const Document& doc) {
   auto parts = write_docx_parts(doc, DocxKind::Docx);
@@ -322,17 +351,9 @@ TEST(SavedMedia, PartNamesComeFromTheKeyAndTheBytesAndAlwaysHaveATypeWithin) {
 // ---- the glossary
 
 TEST(SavedGlossary, AnUnchangedGlossaryIsTheOneReadAndADeletedOneStaysDeleted) {
-  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-  const std::string bytes = *write_package(
-      {{"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
-       {"_rels/.rels",
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-        "Id=\"rId1\" Type=\"" + rel + "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
-       {"word/_rels/document.xml.rels",
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"" + rel + "glossaryDocument\" Target=\"glossary/document.xml\"/></Relationships>"},
-       {"word/document.xml", "<w:document " + std::string(kW) + "><w:body><w:p/></w:body></w:document>"},
-       {"word/glossary/document.xml",
+  const std::string bytes = package_of(
+      "<w:p/>",
+      {{"glossaryDocument", "glossary/document.xml",
         "<w:glossaryDocument " + std::string(kW) + "><w:docParts><w:docPart><w:docPartPr><w:name w:val=\"Firma\"/>"
         "</w:docPartPr><w:docPartBody><w:p w:rsidR=\"00AB12CD\"><w:r><w:rPr><w:specVanish/></w:rPr><w:t>Firma</w:t>"
         "</w:r></w:p></w:docPartBody></w:docPart></w:docParts></w:glossaryDocument>"}});
@@ -372,6 +393,33 @@ TEST(ReadShapes, VmlWordArtFillsItsShape) {
   const Part& part = doc->parts.at(*shape->story);
   EXPECT_EQ(part.body.inset, (std::array<std::int64_t, 4>{0, 0, 0, 0}));
   EXPECT_EQ(part.body.anchor, TextAnchor::center);
+}
+
+TEST(ReadShapes, ASeeThroughFillKeepsItsOpacity) {
+  const auto shape_xml = [](std::string_view fill) {
+    return "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"635000\" cy=\"635000\"/><wp:docPr id=\"1\" name=\"Shape 1\"/>"
+           "<a:graphic><a:graphicData uri=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\"><wps:wsp>"
+           "<wps:spPr><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom>" + std::string(fill) +
+           "</wps:spPr><wps:bodyPr/></wps:wsp></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+  };
+  const auto fill_alpha = [](const Document& d) -> std::optional<float> {
+    const auto* shape = d.body[0]->para()->objects.empty() ? nullptr : d.body[0]->para()->objects[0].as<InlineObject::Shape>();
+    EXPECT_NE(shape, nullptr);
+    return shape && shape->extra ? shape->extra->fill_alpha : std::nullopt;
+  };
+  auto doc = open_docx(test::docx_with_body(
+      shape_xml("<a:solidFill><a:srgbClr val=\"FF0000\"><a:alpha val=\"40000\"/></a:srgbClr></a:solidFill>")));
+  ASSERT_TRUE(doc.has_value()) << doc.error().text();
+  EXPECT_EQ(fill_alpha(*doc), 0.4f);
+  const std::string body = saved_parts(*doc)["word/document.xml"];
+  EXPECT_NE(body.find("<a:solidFill><a:srgbClr val=\"FF0000\"><a:alpha val=\"40000\"/></a:srgbClr></a:solidFill>"),
+            std::string::npos)
+      << body;
+  EXPECT_EQ(fill_alpha(reopened(*doc)), 0.4f);
+  // An opaque fill records nothing.
+  doc = open_docx(test::docx_with_body(shape_xml("<a:solidFill><a:srgbClr val=\"FF0000\"/></a:solidFill>")));
+  ASSERT_TRUE(doc.has_value());
+  EXPECT_FALSE(fill_alpha(*doc).has_value());
 }
 
 // ---- content controls around rows and cells
@@ -501,22 +549,6 @@ TEST(SavedLists, EveryDefinitionSaysItsType) {
 
 // ---- the reader on hand-written packages
 
-std::string package_with(std::string_view body, std::string_view styles, std::string_view numbering) {
-  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
-  return *write_package(
-      {{"[Content_Types].xml", "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
-       {"_rels/.rels",
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-        "Id=\"rId1\" Type=\"" + rel + "officeDocument\" Target=\"word/document.xml\"/></Relationships>"},
-       {"word/_rels/document.xml.rels",
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" Type=\"" + rel + "styles\" Target=\"styles.xml\"/>"
-        "<Relationship Id=\"rId2\" Type=\"" + rel + "numbering\" Target=\"numbering.xml\"/></Relationships>"},
-       {"word/document.xml", "<w:document " + std::string(kW) + "><w:body>" + std::string(body) + "</w:body></w:document>"},
-       {"word/styles.xml", "<w:styles " + std::string(kW) + ">" + std::string(styles) + "</w:styles>"},
-       {"word/numbering.xml", "<w:numbering " + std::string(kW) + ">" + std::string(numbering) + "</w:numbering>"}});
-}
-
 const AbstractNum* definition(const Document& doc, std::uint32_t id) {
   for (const AbstractNum& a : doc.numbering->abstracts)
     if (a.id == id) return &a;
@@ -568,6 +600,23 @@ TEST(ReadLists, ADefinitionLinkedToAListStyleTakesTheStylesLevels) {
             std::string::npos)
       << saved;
   EXPECT_EQ(count_of(saved, "<w:numFmt w:val=\"upperRoman\"/>"), 2u);
+}
+
+TEST(ReadLists, AnOldRecordNamingOnlyALevelTakesItsStylesList) {
+  const std::string styles =
+      "<w:style w:type=\"paragraph\" w:styleId=\"Elenco\"><w:name w:val=\"Elenco\"/>"
+      "<w:pPr><w:numPr><w:numId w:val=\"3\"/></w:numPr></w:pPr></w:style>";
+  const std::string body =
+      "<w:p><w:pPr><w:pStyle w:val=\"Elenco\"/><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"4\"/></w:numPr>"
+      "<w:pPrChange w:id=\"1\" w:author=\"A\"><w:pPr><w:pStyle w:val=\"Elenco\"/><w:numPr><w:ilvl w:val=\"1\"/>"
+      "</w:numPr></w:pPr></w:pPrChange></w:pPr><w:r><w:t>voce</w:t></w:r></w:p>";
+  auto doc = open_docx(package_with(body, styles, ""));
+  ASSERT_TRUE(doc.has_value()) << doc.error().text();
+  const ParaProps& props = *doc->body[0]->para()->props;
+  ASSERT_TRUE(props.fmt_change);
+  ASSERT_TRUE(props.fmt_change->old.numbering.has_value());
+  EXPECT_EQ(props.fmt_change->old.numbering->num, 3u);
+  EXPECT_EQ(props.fmt_change->old.numbering->level, 1u);
 }
 
 TEST(ReadLists, LevelsAndOverridesOutOfRange) {

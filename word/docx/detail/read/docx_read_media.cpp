@@ -215,6 +215,10 @@ std::optional<word::InlineObject> read_wps(DocxReadContext& ctx, StoryState& st,
   }
   const XmlElement* body = wsp->child("wps:bodyPr");
   if (const XmlElement* warp = body ? body->child("a:prstTxWarp") : nullptr) extra.warp = read_text_warp(*warp);
+  // A see-through solid fill keeps its opacity.
+  if (shape.fill && props && props->child("a:solidFill")) {
+    if (const float alpha = solid_fill_opacity(*props); alpha < 1) extra.fill_alpha = alpha;
+  }
   if (!extra.is_empty()) shape.extra = word::Boxed<word::ShapeExtra>::make(std::move(extra));
   if (props) {
     if (std::optional<word::Freeform> freeform = freeform_from_custom_geometry(*props, w, h)) {

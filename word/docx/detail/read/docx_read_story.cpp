@@ -915,14 +915,17 @@ Paragraph read_paragraph_here(DocxReadContext& ctx, StoryState& st, const XmlEle
   const XmlElement* mark_move_from = nullptr;
   const XmlElement* mark_move_to = nullptr;
   if (const XmlElement* ppr = pe.child("w:pPr")) {
-    auto [props, mark] = read_para_props(ctx, *ppr);
-    if (props.numbering && props.numbering->num == UINT32_MAX) {
-      if (const std::optional<std::uint32_t> id = chain_list_id(*ctx.document.styles, props.style.value_or("Normal"))) {
-        props.numbering->num = *id;
+    // A level without a list takes the list of the paragraph style's chain.
+    const auto complete_numbering = [&](word::ParaProps& pp) {
+      if (!pp.numbering || pp.numbering->num != UINT32_MAX) return;
+      if (const std::optional<std::uint32_t> id = chain_list_id(*ctx.document.styles, pp.style.value_or("Normal"))) {
+        pp.numbering->num = *id;
       } else {
-        props.numbering.reset();
+        pp.numbering.reset();
       }
-    }
+    };
+    auto [props, mark] = read_para_props(ctx, *ppr);
+    complete_numbering(props);
     if (const XmlElement* rpr = ppr->child("w:rPr")) {
       for (const auto& n : rpr->children) {
         const XmlElement* c = n.element();
@@ -942,7 +945,7 @@ Paragraph read_paragraph_here(DocxReadContext& ctx, StoryState& st, const XmlEle
     if (const XmlElement* change = ppr->child("w:pPrChange")) {
       word::PropChange<word::ParaProps> pc;
       if (const XmlElement* old = change->child("w:pPr")) pc.old = read_para_props(ctx, *old).first;
-      if (pc.old.numbering && pc.old.numbering->num == UINT32_MAX) pc.old.numbering.reset();
+      complete_numbering(pc.old);
       pc.rev = register_revision(ctx, 2, *change, std::nullopt);
       props.fmt_change = word::Boxed<word::PropChange<word::ParaProps>>::make(std::move(pc));
     }

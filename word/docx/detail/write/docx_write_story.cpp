@@ -496,7 +496,13 @@ void write_shape(Writer& w, std::string& out, const InlineObject::Shape& s, cons
   const bool line_like = s.kind == word::ShapeKind::Line || is_connector(s.kind);
   if (s.fill && !line_like && !ink) {
     write_start_tag(out, "a:solidFill");
-    write_empty_element(out, "a:srgbClr", {{"val", s.fill->to_hex()}});
+    if (extra.fill_alpha && *extra.fill_alpha < 1) {
+      write_start_tag(out, "a:srgbClr", {{"val", s.fill->to_hex()}});
+      write_empty_element(out, "a:alpha", {{"val", pct(*extra.fill_alpha)}});
+      write_end_tag(out, "a:srgbClr");
+    } else {
+      write_empty_element(out, "a:srgbClr", {{"val", s.fill->to_hex()}});
+    }
     write_end_tag(out, "a:solidFill");
   } else {
     write_empty_element(out, "a:noFill");

@@ -3,6 +3,7 @@
 // the opened file re-emitted with their relationships, then the package
 // relationships and the content types put in front and the list packed
 // into a ZIP archive.
+#include "word/docx/detail/xml/element_queries.h"
 #include "word/docx/detail/xml/selections.h"
 #include "word/docx/docx_writer.h"
 
@@ -59,11 +60,7 @@ std::string Writer::drawing_id_for_shape(std::uint32_t wanted) {
 
 TextBoxChainMap number_text_box_chains(const std::vector<std::vector<std::uint32_t>>& chains) {
   TextBoxChainMap out;
-  for (std::size_t k = 0; k < chains.size(); ++k) {
-    for (std::size_t j = 0; j < chains[k].size(); ++j) {
-      out[chains[k][j]] = {static_cast<std::uint32_t>(k + 1), static_cast<std::uint32_t>(j)};
-    }
-  }
+  index_ids_by_position(chains, 0, out);
   return out;
 }
 

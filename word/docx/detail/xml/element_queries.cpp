@@ -105,13 +105,4 @@ std::vector<std::optional<word::NumRef>> inherit_style_numbering(std::span<const
   return out;
 }
 
-void index_ids_by_position(std::span<const std::vector<std::string>> lists, uint32_t base,
-                           std::map<std::string, std::pair<uint32_t, uint32_t>>& index) {
-  for (std::size_t i = 0; i < lists.size(); ++i) {
-    for (std::size_t j = 0; j < lists[i].size(); ++j) {
-      index[lists[i][j]] = {uint32_t(base + i + 1), uint32_t(j)};
-    }
-  }
-}
-
 }  // namespace tavix

@@ -43,8 +43,17 @@ std::optional<std::uint32_t> chain_list_id(const word::StyleSheet& sheet, std::s
 // other reference unchanged. All come from the references as read.
 std::vector<std::optional<word::NumRef>> inherit_style_numbering(std::span<const word::Style> styles,
                                                                  const word::StyleSheet& sheet);
-// Each identifier -> (base + list index + 1, position in its list).
-void index_ids_by_position(std::span<const std::vector<std::string>> lists, uint32_t base,
-                           std::map<std::string, std::pair<uint32_t, uint32_t>>& index);
+// Each identifier -> (base + list index + 1, position in its list); a later
+// listing of an identifier replaces an earlier one. `Lists` is a range of
+// identifier lists, `Map` maps an identifier to a pair-like value.
+template <class Lists, class Map>
+void index_ids_by_position(const Lists& lists, uint32_t base, Map& index) {
+  uint32_t i = 0;
+  for (const auto& list : lists) {
+    ++i;
+    uint32_t j = 0;
+    for (const auto& id : list) index[id] = {uint32_t(base + i), j++};
+  }
+}
 
 }  // namespace tavix
