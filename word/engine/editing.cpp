@@ -205,15 +205,24 @@ std::expected<Pos, SessionError> Session::break_paragraph(const Pos& pos, bool e
     mark.ins = old_ins;
     mark.del = old_del;
     (*second)->mark = mark;
-  } else if (at_end && (old_ins || old_del)) {
-    // Untracked, the paragraph begun at the end of a tracked one is no
-    // tracked change: its mark keeps none of the other's.
+  } else {
+    // Untracked, the mark the break makes is no tracked change, whatever
+    // the text around it: at the end of a paragraph it ends the new one
+    // (the old mark stays where it was), elsewhere the first part.
+    auto first = state().document.paragraph_at_or_err(pos);
+    if (!first) return std::unexpected(edit_failure(first.error()));
+    const auto set_marks = [](Paragraph& p, std::optional<std::uint32_t> ins, std::optional<std::uint32_t> del) {
+      if (p.mark->ins == ins && p.mark->del == del) return;
+      CharProps mark = *p.mark;
+      mark.ins = ins;
+      mark.del = del;
+      p.mark = mark;
+      p.renew_rev();
+    };
+    set_marks(**first, at_end ? old_ins : std::nullopt, at_end ? old_del : std::nullopt);
     auto second = state().document.paragraph_at_or_err(*split);
     if (!second) return std::unexpected(edit_failure(second.error()));
-    CharProps mark = *(*second)->mark;
-    mark.ins.reset();
-    mark.del.reset();
-    (*second)->mark = mark;
+    set_marks(**second, at_end ? std::nullopt : old_ins, at_end ? std::nullopt : old_del);
   }
   return *split;
 }

@@ -121,13 +121,29 @@ std::string notes_clean_mark(const JsonValue& value) {
 // program may use its own styles and a tab). The built-in ones otherwise.
 struct NoteLook {
   std::optional<std::string> paragraph_style;
-  std::optional<std::string> mark_style;
+  std::optional<std::string> mark_style;   // the mark in the note
+  std::optional<std::string> anchor_style;  // the mark in the text
   std::string separator = " ";
 };
 
+// The character style of the text's reference to note `id`, if it has one.
+std::optional<std::optional<std::string>> note_anchor_style(const Document& doc, std::uint32_t id) {
+  for (const IndexPath& path : doc.paragraph_paths(StoryRef::body())) {
+    const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path);
+    if (!p || p->objects.empty()) continue;
+    for (std::size_t off : p->object_offsets()) {
+      const InlineObject* o = p->object_at(off);
+      if (const auto* n = o ? o->as<InlineObject::NoteRef>() : nullptr; n && n->id == id)
+        return p->char_props_at(off + 3).style;
+    }
+  }
+  return std::nullopt;
+}
+
 NoteLook document_note_look(const Document& doc, NoteKind kind) {
   const bool foot = kind == NoteKind::Footnote;
-  NoteLook look{foot ? "FootnoteText" : "EndnoteText", foot ? "FootnoteReference" : "EndnoteReference", " "};
+  const std::string reference = foot ? "FootnoteReference" : "EndnoteReference";
+  NoteLook look{foot ? "FootnoteText" : "EndnoteText", reference, reference, " "};
   for (const auto& [id, part] : doc.parts) {
     if (part.kind != (foot ? PartKind::footnote : PartKind::endnote) || part.blocks.empty()) continue;
     const Paragraph* p = part.blocks.front()->para();
@@ -136,6 +152,7 @@ NoteLook document_note_look(const Document& doc, NoteKind kind) {
     if (!ref || ref->id != id) continue;
     look.paragraph_style = p->props->style;
     look.mark_style = p->char_props_at(3).style;
+    look.anchor_style = note_anchor_style(doc, id).value_or(look.mark_style);
     look.separator = p->text.size() > 3 && p->text[3] == '\t' ? "\t" : " ";
     break;
   }
@@ -149,6 +166,8 @@ CommandResult notes_insert(Session& s, const JsonValue& args, NoteKind kind) {
   const NoteLook look = document_note_look(s.state().document, kind);
   CharProps reference;
   reference.style = look.mark_style;
+  CharProps anchor;
+  anchor.style = look.anchor_style;
   Paragraph note = Paragraph();
   note.props.mut().style = look.paragraph_style;
   // The note is written in the language of the text it annotates, where
@@ -173,7 +192,7 @@ CommandResult notes_insert(Session& s, const JsonValue& args, NoteKind kind) {
     return std::unexpected(SessionError::from_edit(r.error()));
   auto at = s.delete_selection();
   if (!at) return std::unexpected(at.error());
-  if (auto r = s.state().document.insert_object(*at, ref, reference); !r)
+  if (auto r = s.state().document.insert_object(*at, ref, anchor); !r)
     return std::unexpected(SessionError::from_edit(r.error()));
   s.state().selection = Selection::collapsed_at(s.state().document.story_end(story));
   return JsonValue{{"id", *id}};

@@ -88,7 +88,9 @@ TEST(NoteCommands, NewNotesFollowTheDocumentsNotes) {
       EXPECT_TRUE(note.insert_text(3, "\tPrima nota", CharProps{}));
       EXPECT_TRUE(d.set_story_blocks(StoryRef::of_part(*id), BlockList{Block::shared(std::move(note))}));
       Paragraph& body = *Block::make_mut(d.body[0]).para();
-      EXPECT_TRUE(body.insert_object(body.text.size(), InlineObject::NoteRef{NoteKind::Footnote, *id, ""}, mark));
+      CharProps anchor;
+      anchor.style = "FootnoteAnchor";
+      EXPECT_TRUE(body.insert_object(body.text.size(), InlineObject::NoteRef{NoteKind::Footnote, *id, ""}, anchor));
     }
     return d;
   };
@@ -107,6 +109,8 @@ TEST(NoteCommands, NewNotesFollowTheDocumentsNotes) {
     if (with_note) {
       EXPECT_EQ(note->props->style, "Footnote");
       EXPECT_EQ(note->char_props_at(1).style, "FootnoteCharacters");
+      // The reference in the text as the text's other references are.
+      EXPECT_EQ(s.document().paragraph_at(at(0))->char_props_at(5).style, "FootnoteAnchor");
       EXPECT_EQ(note->text, "\xEF\xBF\xBC\tSeconda");
       EXPECT_EQ(words.size, 10);
     } else {

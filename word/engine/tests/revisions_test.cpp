@@ -74,8 +74,15 @@ TEST(TrackChanges, WhatIsAddedAfterTrackingStopsIsNotTracked) {
   ASSERT_TRUE(s.execute("insert.shape", J(R"({"kind":"rectangle"})")));
   s.set_selection(Selection::collapsed_at(at(0, 7)));
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"\rplain"})")));
+  // Enter at the end of the document, after the shape, and a last line.
+  ASSERT_TRUE(s.execute("caret.docEnd", JsonValue::object()));
+  ASSERT_TRUE(s.execute("text.newParagraph", JsonValue::object()));
+  ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"last"})")));
   const auto check = [](const Document& d) {
-    ASSERT_GE(d.body.size(), 3u);
+    ASSERT_GE(d.body.size(), 4u);
+    const Paragraph& last = *d.body[3]->para();
+    EXPECT_EQ(last.text, "last");
+    EXPECT_FALSE(last.mark->ins);
     const Paragraph& first = *d.body[0]->para();
     EXPECT_EQ(first.text, "tracked");
     EXPECT_TRUE(first.char_props_at(1).ins) << "typed while tracking";
