@@ -247,22 +247,33 @@ std::optional<std::string> italian_date_from_engine(std::string_view s) {
   return out;
 }
 
-std::optional<std::string> formula_text_engine_form(std::string_view text) {
-  if (formula_text_conventions() != TextConventions::Italian) return std::string(text);
+std::optional<std::string> text_engine_form(std::string_view text, TextConventions conventions) {
+  if (conventions != TextConventions::Italian) return std::string(text);
   const std::string_view trimmed = trim_unicode(text);
   if (std::optional<std::string> engine = engine_input_from_italian(trimmed)) {
     if (engine->starts_with('\'')) return std::nullopt;
     return engine;
   }
+  // The comma is the decimal mark: a text the Italian reading left alone
+  // with a comma in it is no number, whatever the engine's thousands
+  // separator would make of it.
   if (trimmed.find(',') != std::string_view::npos) return std::nullopt;
   return std::string(trimmed);
 }
 
-std::optional<double> parse_formula_number_text(std::string_view text, bool date1904) {
-  if (formula_text_conventions() != TextConventions::Italian) return parse_number_text_with_system(text, date1904);
-  const std::optional<std::string> engine = formula_text_engine_form(text);
+std::optional<double> parse_number_text_in(std::string_view text, bool date1904, TextConventions conventions) {
+  if (conventions != TextConventions::Italian) return parse_number_text_with_system(text, date1904);
+  const std::optional<std::string> engine = text_engine_form(text, conventions);
   if (!engine) return std::nullopt;
   return parse_number_text_with_system(*engine, date1904);
+}
+
+std::optional<std::string> formula_text_engine_form(std::string_view text) {
+  return text_engine_form(text, formula_text_conventions());
+}
+
+std::optional<double> parse_formula_number_text(std::string_view text, bool date1904) {
+  return parse_number_text_in(text, date1904, formula_text_conventions());
 }
 
 std::span<const std::vector<std::string>> italian_day_month_names() {

@@ -52,16 +52,18 @@ std::optional<std::string> engine_input_from_italian(std::string_view text);
 // ("02/03/2027"). None for any other text.
 std::optional<std::string> italian_date_from_engine(std::string_view text);
 
-// A text a formula reads a number or a date from, in the engine's typed
-// form under the current conventions: the text itself in English; in
-// Italian the text trimmed through engine_input_from_italian, none when
-// that reading makes it a text ("1.5", "31/02/2027") or it holds a comma
-// the reading left alone ("1,234,567": no number with a decimal comma).
-std::optional<std::string> formula_text_engine_form(std::string_view text);
+// A text read for a number or a date, in the engine's typed form under the
+// conventions given: the text itself in English; in Italian the text
+// trimmed through engine_input_from_italian, none when that reading makes
+// it a text ("1.5", "31/02/2027") or it holds a comma the reading left
+// alone ("1,234,567": no number with a decimal comma).
+std::optional<std::string> text_engine_form(std::string_view text, TextConventions conventions);
+// A text read as a number: the engine's reading of typed numbers
+// (parse_number_text_with_system) of text_engine_form.
+std::optional<double> parse_number_text_in(std::string_view text, bool date1904, TextConventions conventions);
 
-// A text read as a number by a formula: the engine's reading of typed
-// numbers (parse_number_text_with_system) under the current conventions;
-// in Italian the text goes through engine_input_from_italian first.
+// The same under the conventions formulas compute with.
+std::optional<std::string> formula_text_engine_form(std::string_view text);
 std::optional<double> parse_formula_number_text(std::string_view text, bool date1904);
 
 // The Italian day and month names, as the sort, the fill handle, the date

@@ -296,7 +296,7 @@ std::expected<std::string, CellError> format_with_code(const Value& v, std::stri
     case ValueKind::Number: return number(value.as_number());
     case ValueKind::Empty: return number(0);
     case ValueKind::Text:
-      if (std::optional<double> d = italian ? parse_formula_number_text(value.as_text(), date1904)
+      if (std::optional<double> d = italian ? parse_number_text_in(value.as_text(), date1904, conventions)
                                              : parse_number_text(value.as_text()))
         return number(*d);
       return text(value.as_text());

@@ -177,6 +177,13 @@ uint8_t detect_delimiter(std::string_view text, std::string_view quote) {
 
 }  // namespace
 
+std::string windows_1252_text(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  append_cp1252(out, bytes);
+  return out;
+}
+
 std::optional<double> csv_plain_number(std::string_view f) noexcept {
   // An optional minus, 1 to 15 digits without a leading zero (or a single
   // zero), then optionally a point and 1 to 15 digits: the decimal forms

@@ -46,6 +46,10 @@ std::optional<double> csv_plain_number(std::string_view field) noexcept;
 // needs one).
 bool csv_plain_text(std::string_view field) noexcept;
 
+// Bytes of Windows-1252 as UTF-8: bytes below 0x80 and from 0xA0 up are the
+// same code point, 0x80..0x9F follow the Windows-1252 table.
+std::string windows_1252_text(std::string_view bytes);
+
 // Fails when the delimiter equals the quote character, or with TooLarge
 // above the cell budget.
 std::expected<CsvImport, SpreadsheetFileError> import_csv(std::string_view bytes, const CsvOptions& options);

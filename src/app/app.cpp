@@ -28,6 +28,10 @@
 #include "src/app/export_actions.h"
 #include "src/app/translate.h"
 #include "src/app/word_editors.h"
+#include "sheet/core/text.h"
+#include "sheet/engine/file_access.h"
+#include "sheet/engine/typed_door.h"
+#include "sheet/xlsx/open_messages.h"
 #include "src/shell/zoom.h"
 #include "src/export/docx.h"
 #include "word/formats/document_reading.h"
@@ -43,6 +47,14 @@ enum class ReaderKind : uint8_t { Own, Word, Spreadsheet };
 // The one decision of which reader opens a file: the document door's, by
 // content first. What the door does not claim goes to the spreadsheet
 // reader, which says what it makes of it.
+// A path with the CSV or TSV ending, in any letter case.
+bool is_delimited_text_path(std::string_view path) {
+  const std::size_t dot = path.find_last_of("./");
+  if (dot == std::string_view::npos || path[dot] != '.') return false;
+  const std::string_view ending = path.substr(dot + 1);
+  return equals_ascii_caseless(ending, "csv") || equals_ascii_caseless(ending, "tsv");
+}
+
 ReaderKind reader_for(const std::string& path) {
   switch (detect_file_kind_of_path(path)) {
     case FileKind::Composite: return ReaderKind::Own;
@@ -363,7 +375,10 @@ void Application::run_file_action(PendingAction action) {
     case PendingKind::OpenAsDocument: {
       if (!services_.choose_open_path) return;
       if (std::optional<std::string> path = services_.choose_open_path(document_folder())) {
-        if (action.kind == PendingKind::Open)
+        // A CSV or TSV file shows the text-import window first.
+        if (action.kind == PendingKind::Open && is_delimited_text_path(*path) && reader_for(*path) == ReaderKind::Spreadsheet)
+          start_text_import(*path, false);
+        else if (action.kind == PendingKind::Open)
           open_path(*path);
         else
           open_path_as_document(*path);
@@ -486,6 +501,45 @@ void Application::open_path_as_document(const std::string& path) {
     return;
   }
   adopt_opened_document(std::move(*opened), path, false, true);
+}
+
+bool Application::start_text_import(const std::string& path, bool insert) {
+  if (std::optional<std::string> why = unreadable_file_reason(path)) {
+    status_text = format_ui_text("Impossibile aprire {p}: {e}", {path, *why});
+    return false;
+  }
+  std::expected<std::vector<uint8_t>, std::string> bytes = read_file_limited(path);
+  if (!bytes) {
+    status_text = format_ui_text("Impossibile aprire {p}: {e}", {path, open_failure_text(bytes.error(), english())});
+    return false;
+  }
+  TextImport dialog;
+  dialog.path = path;
+  dialog.bytes.assign(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  dialog.insert = insert;
+  dialog.choice = default_text_import_choice(path, dialog.bytes, !english());
+  text_import = std::move(dialog);
+  return true;
+}
+
+void Application::open_text_import() {
+  if (!text_import) return;
+  const TextImport dialog = std::move(*text_import);
+  text_import.reset();
+  std::expected<CsvImport, SpreadsheetFileError> read = import_chosen_text(dialog.bytes, dialog.choice);
+  if (!read) {
+    status_text = format_ui_text("Impossibile aprire {p}: {e}",
+                                 {dialog.path, open_failure_text(text_import_error_text(read.error()), english())});
+    return;
+  }
+  finish_text_workbook(read->workbook, dialog.path);
+  std::expected<doc::CompositeDocument, std::string> built =
+      doc::CompositeDocument::spreadsheet_document(dialog.path, std::move(read->workbook));
+  if (!built) {
+    status_text = format_ui_text("Impossibile aprire {p}: {e}", {dialog.path, std::string(translate_ui_text(built.error()))});
+    return;
+  }
+  adopt_opened_document(OpenedDocument{std::move(*built), false, std::move(read->warnings)}, dialog.path, false, false);
 }
 
 void Application::open_path(const std::string& path) {

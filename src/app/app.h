@@ -39,6 +39,7 @@
 #include "src/app/background_jobs.h"
 #include "src/app/data_dialogs.h"
 #include "src/app/find.h"
+#include "src/app/interface_csv.h"
 #include "src/shell/redraw.h"
 #include "src/app/settings.h"
 #include "src/app/source_jobs.h"
@@ -464,6 +465,22 @@ class Application {
     bool empty = false;  // the last answer was an empty field
   };
   std::optional<WordPassword> word_password;
+  // The window "Importa testo" that File ▸ Apri of a CSV or TSV file and
+  // Inserisci ▸ Da testo/CSV show before reading: the separator, the way
+  // numbers and dates are written and the encoding, with a preview.
+  struct TextImport {
+    std::string path;
+    std::string bytes;    // the file as read
+    bool insert = false;  // a new sheet of the selected workbook, else a document of its own
+    TextImportChoice choice;
+  };
+  std::optional<TextImport> text_import;
+  // Reads `path` into the window; false (the reason in the status line)
+  // when it cannot be read.
+  bool start_text_import(const std::string& path, bool insert);
+  // The window's "Apri" for a file opened with File ▸ Apri: the file with
+  // the choice made, as a document of its own.
+  void open_text_import();
   // The running data-source jobs, in start order, and the handle their
   // threads wake the window with (connected by the window shell).
   std::vector<BackgroundJob> jobs;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text/utf8.h"
 #include "sheet/core/input.h"
 #include "sheet/engine/typed_door.h"
 #include "sheet/engine/file_access.h"
@@ -64,10 +65,11 @@ std::expected<CsvImport, SpreadsheetFileError> import_interface_csv(std::string_
   return read;
 }
 
-std::expected<std::string, SpreadsheetFileError> interface_csv_engine_text(std::string_view bytes, uint8_t delimiter) {
+std::expected<std::string, SpreadsheetFileError> interface_csv_engine_text(std::string_view bytes, uint8_t delimiter,
+                                                                          bool italian) {
   CsvOptions options;
   options.quote = '"';
-  options.delimiter = delimiter != 0 ? delimiter : interface_csv_delimiter(bytes, true);
+  options.delimiter = delimiter != 0 ? delimiter : interface_csv_delimiter(bytes, italian);
   options.parse_values = 0;
   std::expected<CsvImport, SpreadsheetFileError> read = import_csv(bytes, options);
   if (!read) return std::unexpected(std::move(read.error()));
@@ -80,7 +82,7 @@ std::expected<std::string, SpreadsheetFileError> interface_csv_engine_text(std::
     for (const auto [c, cell] : sheet.cells.iter_row(row, 0, extent->end.col)) {
       for (; col < c; ++col) out += '\t';
       const std::string_view field = cell.value.as_text();
-      const std::string typed = field.starts_with('=') ? std::string(field) : from_interface_formula(field, true);
+      const std::string typed = field.starts_with('=') ? std::string(field) : from_interface_formula(field, italian);
       if (typed.find_first_of("\t\"\r\n") == std::string::npos) {
         out += typed;
         continue;
@@ -92,6 +94,44 @@ std::expected<std::string, SpreadsheetFileError> interface_csv_engine_text(std::
     out += '\n';
   }
   return out;
+}
+
+std::string text_in_encoding(std::string_view bytes, TextEncoding encoding) {
+  if (encoding == TextEncoding::Automatic) return std::string(bytes);
+  if (encoding == TextEncoding::Windows1252) return windows_1252_text(bytes);
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  // A byte-order mark says nothing more once the encoding is chosen.
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  for (size_t i = 0; i < bytes.size();) {
+    const utf8::Decoded d = utf8::decode(bytes, i);
+    if (d.valid) out.append(bytes.substr(i, d.length));
+    else utf8::append(out, utf8::kReplacement);
+    i += d.length;
+  }
+  return out;
+}
+
+std::expected<CsvImport, SpreadsheetFileError> import_chosen_text(std::string_view bytes,
+                                                                  const TextImportChoice& choice) {
+  const std::string text = text_in_encoding(bytes, choice.encoding);
+  return import_interface_csv(text, choice.delimiter, choice.italian);
+}
+
+std::expected<std::string, SpreadsheetFileError> chosen_text_engine_text(std::string_view bytes,
+                                                                        const TextImportChoice& choice) {
+  const std::string text = text_in_encoding(bytes, choice.encoding);
+  return interface_csv_engine_text(text, choice.delimiter, choice.italian);
+}
+
+TextImportChoice default_text_import_choice(std::string_view path, std::string_view bytes, bool italian) {
+  TextImportChoice choice;
+  choice.italian = italian;
+  std::string ending(path.substr(std::min(path.size(), path.find_last_of('.') + 1)));
+  for (char& c : ending) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  if (ending == "tsv" || ending == "tab") choice.delimiter = '\t';
+  else choice.delimiter = interface_csv_delimiter(bytes, italian);
+  return choice;
 }
 
 std::optional<std::expected<CsvImport, std::string>> read_interface_csv_file(const std::string& path, bool italian) {

@@ -32,6 +32,7 @@
 #include "src/pageview/page_view.h"
 #include "src/pageview/word_block_canvas.h"
 #include "src/frame_tabs/status_aggregates.h"
+#include "src/frame_tabs/text_import_window.h"
 #include "src/app/translate.h"
 #include "src/app/word_editors.h"
 #include "word/ui/canvas_view.h"
@@ -638,6 +639,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   handle_help_key(app, input.keys);
   about_window(app, ui.panel_heights[0] + ui.panel_heights[1]);
   word_password_window(app);
+  text_import_window(app);
   word_recovery_offer_window(app);
   // 12. The data-source jobs: what finished is applied in start order,
   // then the data-source window and the job it asks for.

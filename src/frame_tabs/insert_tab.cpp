@@ -16,6 +16,8 @@
 #include "sheet/engine/chart_suggestions.h"
 #include "sheet/engine/file_access.h"
 #include "sheet/engine/queries.h"
+#include "sheet/core/text.h"
+#include "sheet/xlsx/open_messages.h"
 #include "src/app/interface_csv.h"
 #include "src/app/translate.h"
 #include "src/filedialog/file_dialog.h"
@@ -223,12 +225,52 @@ void insert_picture_on_sheet(Application& app, const std::string& path) {
   insert_object_at_selection(app, "insert.picture", std::move(args));
 }
 
-void import_text_file(Application& app, const std::string& path) {
+namespace {
+
+// The new sheet `name` as a tab of the workbook block that shows `from`,
+// right after the tab shown, as big as its data: the user sees what was
+// imported where the selection was.
+void show_imported_sheet(Application& app, std::string_view from, const std::string& name) {
+  const Sheet* sheet = app.document.find_sheet(name);
+  if (sheet == nullptr) return;
+  for (doc::DocBlock& block : app.document.blocks) {
+    doc::WorkbookBlock* wb = block.sheet();
+    if (wb == nullptr) continue;
+    const auto shown = std::find_if(wb->sheets.begin(), wb->sheets.end(), [&](const doc::SheetView& v) { return v.name == from; });
+    if (shown == wb->sheets.end()) continue;
+    const std::optional<RangeRef> used = sheet->used_range();
+    doc::SheetView view{name, 5, 4, {}, std::nullopt};
+    if (used) {
+      view.rows = std::clamp<uint32_t>(used->end.row + 2, 5, 40);
+      view.cols = std::clamp<uint32_t>(used->end.col + 1, 4, 26);
+    }
+    const std::size_t at = static_cast<std::size_t>(shown - wb->sheets.begin()) + 1;
+    wb->sheets.insert(wb->sheets.begin() + static_cast<std::ptrdiff_t>(at), std::move(view));
+    wb->active = at;
+    app.sheet_selection = ActiveSelection{name, 0, 0, 0, 0};
+    app.reload_cell_text();
+    return;
+  }
+}
+
+}  // namespace
+
+void import_text_file(Application& app, const std::string& path, const std::optional<TextImportChoice>& choice,
+                      std::string_view chosen_bytes) {
   JsonValue args = JsonValue::object();
   args["path"] = path;
-  // The Italian interface reads the fields as its typed cells: the command
-  // gets them in the engine's form, the file still naming the sheet.
-  if (!app.english()) {
+  if (choice) {
+    // The window's choice: the command gets the fields in the engine's
+    // form, the file still naming the sheet.
+    std::expected<std::string, SpreadsheetFileError> text = chosen_text_engine_text(chosen_bytes, *choice);
+    if (!text) {
+      app.status_text = format_ui_text("Impossibile aprire {p}: {e}", {path, text_import_error_text(text.error())});
+      return;
+    }
+    args["text"] = std::move(*text);
+    args["delimiter"] = "\t";
+  } else if (!app.english()) {
+    // The Italian interface reads the fields as its typed cells.
     std::expected<std::vector<uint8_t>, std::string> bytes = read_file_limited(path);
     const std::string_view view = bytes ? std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())
                                         : std::string_view();
@@ -242,10 +284,12 @@ void import_text_file(Application& app, const std::string& path) {
       }
     }
   }
+  const std::string from = app.sheet_selection ? app.sheet_selection->sheet : std::string();
   JsonValue result;
   if (!insert_object_at_selection(app, "data.fromTextCsv", std::move(args), &result)) return;
   if (result.is_object() && result.contains("sheet") && result["sheet"].is_string()) {
     const std::string name = result["sheet"].get<std::string>();
+    show_imported_sheet(app, from, name);
     app.status_text = app.english() ? "Imported into the sheet " + name + "." : "Importato nel foglio " + name + ".";
   }
 }
@@ -583,7 +627,11 @@ void insert_text_group(Application& app, const std::function<std::optional<std::
                  : filedialog::open_file(tr("Importa testo o CSV"),
                                          {{tr("Testo e CSV"), {"csv", "tsv", "txt", "json"}}});
       if (path) {
-        import_text_file(app, *path);
+        // A JSON array of records has nothing to choose; a delimited text
+        // shows the text-import window first.
+        const bool json = path->size() >= 5 && equals_ascii_caseless(std::string_view(*path).substr(path->size() - 5), ".json");
+        if (json) import_text_file(app, *path);
+        else app.start_text_import(*path, true);
       } else {
         app.tell_if_dialog_failed();
       }

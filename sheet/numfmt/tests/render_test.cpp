@@ -293,6 +293,37 @@ TEST(FormatWithCode, TextFunction) {
   }
 }
 
+// The Italian conventions write the decimal comma, "." thousands and
+// Italian names; the code keeps the file format's words. Nothing of it
+// leaks into the next rendering on the thread.
+TEST(FormatWithCode, ItalianConventions) {
+  struct ItalianCase {
+    Value value;
+    std::string_view code;
+    std::string_view italian;
+    std::string_view english;
+  };
+  const ItalianCase cases[] = {
+      {Value::number(1234.5), "#,##0.00", "1.234,50", "1,234.50"},
+      {Value::number(1234567), "#,##0", "1.234.567", "1,234,567"},
+      {Value::number(-0.125), "0.0%", "-12,5%", "-12.5%"},
+      {Value::number(1.5), "General", "1,5", "1.5"},
+      {Value::number(12345.678), "0.00E+00", "1,23E+04", "1.23E+04"},
+      {Value::number(1234.5), "#,##0.00 \"a.b,c\"", "1.234,50 a.b,c", "1,234.50 a.b,c"},
+      {Value::number(46448), "dddd d mmmm yyyy", "martedì 2 marzo 2027", "Tuesday 2 March 2027"},
+      {Value::number(46508), "ddd d-mmm", "sab 1-mag", "Sat 1-May"},
+      {Value::number(46508), "mmmmm", "m", "M"},
+      {Value::number(0.5000058), "hh:mm:ss.0", "12:00:00,5", "12:00:00.5"},
+      {Value::text_from_str("1,5"), "0.00", "1,50", "1,5"},
+      {Value::text_from_str("1.5"), "0.00", "1.5", "1.50"},
+  };
+  for (const ItalianCase& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(format_with_code(c.value, c.code, false, TextConventions::Italian), std::string(c.italian));
+    EXPECT_EQ(format_with_code(c.value, c.code, false), std::string(c.english));
+  }
+}
+
 TEST(SectionRenderers, TextAndGeneralSections) {
   FormatBuffer buf;
   auto f = parse_number_format("\"[\"@*x\"]\"");

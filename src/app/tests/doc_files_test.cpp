@@ -15,6 +15,9 @@
 #include <vector>
 
 #include "sheet/model/json_workbook.h"
+#include "src/formula_it/formula_it.h"
+#include "sheet/engine/engine_state.h"
+#include "sheet/engine/execute.h"
 #include "common/package/zip_writer.h"
 #include "src/app/translate.h"
 #include "src/doc/tests/word_docx_fixture.h"
@@ -812,6 +815,81 @@ TEST_F(DocFilesTest, OwnCsvReadsBackAsWrittenInBothInterfaces) {
     // "1.5" is no Italian number: a text, written and read back as one.
     EXPECT_EQ(after.value_at(3, 3).is_text(), round.language == FormulaLang::It);
     EXPECT_TRUE(after.value_at(3, 4).is_text());  // no 31 February
+  }
+}
+
+// TEXT's format code is typed in Italian words in the Italian interface
+// and stored in the file format's own: a workbook saved in one interface
+// computes, opened in the other, exactly what the same formula typed there
+// computes. The texts follow the interface that computes them, as the
+// numbers of the cells do.
+TEST_F(DocFilesTest, TextFormatCodesRecalculateAlikeInTheOtherInterface) {
+  struct Typed {
+    const char* italian;
+    const char* english;
+    const char* stored;
+    const char* italian_text;
+    const char* english_text;
+  };
+  const Typed cells[] = {
+      {"=TESTO(1234,5;\"#.##0,00\")", "=TEXT(1234.5,\"#,##0.00\")", "TEXT(1234.5,\"#,##0.00\")", "1.234,50", "1,234.50"},
+      {"=TESTO(A1;\"gg mmmm aaaa\")", "=TEXT(A1,\"dd mmmm yyyy\")", "TEXT(A1,\"dd mmmm yyyy\")", "02 marzo 2027",
+       "02 March 2027"},
+      {"=TESTO(A1;\"gg/mm/aaaa\")", "=TEXT(A1,\"dd/mm/yyyy\")", "TEXT(A1,\"dd/mm/yyyy\")", "02/03/2027", "02/03/2027"},
+      {"=TESTO(0,125;\"0,0%\")", "=TEXT(0.125,\"0.0%\")", "TEXT(0.125,\"0.0%\")", "12,5%", "12.5%"},
+      {"=\"Totale: \"&TESTO(A1+30;\"ggg g mmm\")", "=\"Totale: \"&TEXT(A1+30,\"ddd d mmm\")",
+       "\"Totale: \"&TEXT(A1+30,\"ddd d mmm\")", "Totale: gio 1 apr", "Totale: Thu 1 Apr"},
+  };
+  const auto typed_in = [&](FormulaLang language) {
+    set_ui_language(language);
+    doc::CompositeDocument d = doc::CompositeDocument::from_workbook({}, Workbook());
+    const auto set = [&](std::string cell, std::string input) {
+      JsonValue args = JsonValue::object();
+      args["cell"] = cell;
+      args["input"] = input;
+      const CommandResult r = execute_command(d.engine, "cell.set", std::move(args));
+      EXPECT_TRUE(r.has_value()) << input << ": " << (r ? "" : r.error());
+    };
+    set("A1", from_interface_formula(language == FormulaLang::It ? "02/03/2027" : "3/2/2027", language == FormulaLang::It));
+    for (std::size_t i = 0; i < std::size(cells); ++i)
+      set("B" + std::to_string(i + 1), from_interface_formula(language == FormulaLang::It ? cells[i].italian : cells[i].english,
+                                                              language == FormulaLang::It));
+    return d;
+  };
+  const auto texts_of = [&](const Workbook& book) {
+    std::vector<std::string> out;
+    for (uint32_t row = 0; row < std::size(cells); ++row) {
+      const Value v = book.sheets[0]->value_at(row, 1);
+      out.push_back(v.is_text() ? std::string(v.as_text()) : "not a text");
+    }
+    return out;
+  };
+  std::vector<std::string> italian_texts, english_texts;
+  for (const Typed& c : cells) {
+    italian_texts.emplace_back(c.italian_text);
+    english_texts.emplace_back(c.english_text);
+  }
+  for (const FormulaLang saved_in : {FormulaLang::It, FormulaLang::En}) {
+    SCOPED_TRACE(saved_in == FormulaLang::It ? "saved in Italian" : "saved in English");
+    const FormulaLang other = saved_in == FormulaLang::It ? FormulaLang::En : FormulaLang::It;
+    doc::CompositeDocument typed = typed_in(saved_in);
+    EXPECT_EQ(texts_of(typed.workbook()), saved_in == FormulaLang::It ? italian_texts : english_texts);
+    const std::string file = path("testi.xlsx");
+    ASSERT_TRUE(typed.workbook().sheets.size() == 1);
+    ASSERT_TRUE(doc::CompositeDocument::from_workbook({}, typed.workbook()).export_workbook(file).has_value());
+    set_ui_language(other);
+    std::expected<OpenedDocument, std::string> opened = read_spreadsheet_file(file);
+    ASSERT_TRUE(opened.has_value()) << opened.error();
+    opened->document.recalc_all();
+    const Workbook& book = opened->document.workbook();
+    for (uint32_t row = 0; row < std::size(cells); ++row) {
+      const CellPtr cell = book.sheets[0]->cells.get(row, 1);
+      ASSERT_TRUE(cell != nullptr && cell->formula);
+      EXPECT_EQ(cell->formula->text, cells[row].stored);
+    }
+    // The same texts as the formulas typed in the interface it is opened in.
+    EXPECT_EQ(texts_of(book), texts_of(typed_in(other).workbook()));
+    EXPECT_EQ(texts_of(book), other == FormulaLang::It ? italian_texts : english_texts);
   }
 }
 

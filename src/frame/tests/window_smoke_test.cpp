@@ -1071,6 +1071,53 @@ TEST(WindowSmoke, OpenGlFrozenRowWhileScrolling) { frozen_row_while_scrolling("o
 
 TEST(WindowSmoke, OpenGlValidationListInACell) { validation_list_in_a1("opengl", {"TAVIX_OPENGL=1"}); }
 
+// Where the ink of a cell's text lies: more of it in the right half than in
+// the left one is a right-aligned value (a number or a date), the other way
+// a text.
+bool right_aligned(const Screenshot& shot, int left, int top) {
+  int left_ink = 0, right_ink = 0;
+  for (int y = top + 3; y < top + 17; ++y)
+    for (int x = left + 3; x < left + 61; ++x)
+      if (const std::vector<int> c = shot.at(x, y); c[0] >= 0 && c[0] < 0xB0 && c[1] < 0xB0 && c[2] < 0xB0)
+        (x < left + 32 ? left_ink : right_ink) += 1;
+  return right_ink > left_ink;
+}
+
+void type_text(Display* d, Window w, std::string_view text);
+
+// What an Italian user types reads the Italian way: "1.234" is a number
+// (the point groups thousands), "1.5" and "31/02" stay the texts
+// typed, "1/5" is a date. Numbers and dates stand right, texts left.
+void italian_typing_into_the_grid(const std::string& label, const std::vector<std::string>& env) {
+  Desktop desk;
+  ASSERT_TRUE(desk.ready()) << "Xvfb or openbox did not start (" << TAVIX_OPENBOX << ")";
+  Display* d = desk.display();
+  Program program(desk.x, "italian_" + label, desk.home, env, TAVIX_GRID_EXE);
+  ASSERT_GT(program.child().pid(), 0);
+  const std::optional<Window> window = program.wait_window(d);
+  ASSERT_TRUE(window);
+  const Window w = *window;
+  std::optional<Screenshot> shot;
+  const A1Selection a1 = select_a1(d, w, shot);
+  ASSERT_TRUE(a1.grid && a1.selected) << program.output();
+  const int left = a1.grid->first + 34;
+  const int top = a1.grid->second + 20;
+  for (const std::string_view typed : {"1.234", "1.5", "31/02", "1/5"}) {
+    type_text(d, w, typed);
+    send_keys(d, w, {{XK_Return, true}, {XK_Return, false}});
+    std::this_thread::sleep_for(300ms);
+  }
+  shot = shot_when(d, w, [&](const Screenshot& s) { return outlined(s, left, top + 80) && dark_pixels(s, left, top + 60) > 20; });
+  ASSERT_TRUE(shot) << program.output();
+  shot->save_png("window_italian_" + label + ".png");
+  EXPECT_TRUE(right_aligned(*shot, left, top)) << "1.234 is no number (see window_italian_" << label << ".png)";
+  EXPECT_FALSE(right_aligned(*shot, left, top + 20)) << "1.5 is no text";
+  EXPECT_FALSE(right_aligned(*shot, left, top + 40)) << "31/02 is no text";
+  EXPECT_TRUE(right_aligned(*shot, left, top + 60)) << "1/5 is no date";
+}
+
+TEST(WindowSmoke, OpenGlItalianTypingIntoTheGrid) { italian_typing_into_the_grid("opengl", {"TAVIX_OPENGL=1"}); }
+
 TEST(WindowSmoke, OpenGlTypingIntoTheGrid) { typing_into_a1("opengl", {"TAVIX_OPENGL=1"}); }
 
 TEST(WindowSmoke, VulkanTypingIntoTheGrid) { typing_into_a1("vulkan", {}); }

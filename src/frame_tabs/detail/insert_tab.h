@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "src/app/app.h"
+#include "src/app/interface_csv.h"
 #include "src/frame_actions/block_actions.h"
 
 namespace tavix {
@@ -51,8 +52,12 @@ void insert_sparkline(Application& app, std::string_view type);
 // from the file's header; left to the engine when unreadable).
 void insert_picture_on_sheet(Application& app, const std::string& path);
 
-// A text or CSV file imported into a new sheet as a table.
-void import_text_file(Application& app, const std::string& path);
+// A text or CSV file imported into a new sheet as a table, shown as a new
+// tab of the workbook block that holds the selected cells; with `choice`
+// the fields are read as the text-import window chose.
+void import_text_file(Application& app, const std::string& path,
+                      const std::optional<TextImportChoice>& choice = std::nullopt, std::string_view bytes = {});
+
 
 // A link in the selected cell while a sheet has the selection; otherwise the
 // address goes into the focused paragraph at its caret (as

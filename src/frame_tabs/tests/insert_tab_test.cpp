@@ -2,6 +2,7 @@
 // interface language, the date texts in Italian time, and clicks in
 // headless frames on a real application.
 #include "src/frame_tabs/detail/insert_tab.h"
+#include "src/frame_tabs/text_import_window.h"
 
 #include <gtest/gtest.h>
 
@@ -314,7 +315,47 @@ TEST_F(InsertRun, AnItalianCsvImportsAsNumbersAndDayFirstDates) {
   EXPECT_DOUBLE_EQ(imported->value_at(2, 1).as_number(), 1234.56);
   EXPECT_DOUBLE_EQ(imported->value_at(1, 2).as_number(), 46448);  // 2 March 2027
   EXPECT_DOUBLE_EQ(imported->value_at(2, 2).as_number(), 46431);  // 13 February 2027
+  // The sheet shows where the user is: a new tab of the selected workbook,
+  // shown and selected, the name box finding it.
+  const doc::WorkbookBlock* shown = nullptr;
+  for (const doc::DocBlock& b : app.document.blocks)
+    if (const doc::WorkbookBlock* wb = b.sheet(); wb != nullptr && wb->sheets[wb->active].name == "spese") shown = wb;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_GE(shown->sheets[shown->active].rows, 3u);
+  ASSERT_TRUE(app.sheet_selection.has_value());
+  EXPECT_EQ(app.sheet_selection->sheet, "spese");
   std::remove(file.c_str());
+}
+
+// The window's choice decides the reading: the same bytes read the Italian
+// way and the English way, each encoding, and a mixed file's warning.
+TEST(TextImportPreview, TheChoiceDecidesTheReading) {
+  const std::string bytes = "Voce;Importo;Data\nPane;1.234,5;02/03/2027\nCitt\xE0;2,5;13/02/2027\nForl\xC3\xAC;1.5;x\n";
+  TextImportChoice italian;
+  italian.delimiter = ';';
+  const TextImportPreview it = text_import_preview(bytes, italian, true);
+  ASSERT_EQ(it.rows.size(), 4u);
+  EXPECT_EQ(it.rows[1], (std::vector<std::string>{"Pane", "1.234,50", "02/03/2027"}));
+  EXPECT_EQ(it.rows[2], (std::vector<std::string>{"Citt\xC3\xA0", "2,5", "13/02/2027"}));
+  EXPECT_EQ(it.rows[3], (std::vector<std::string>{"Forl\xC3\xAC", "1.5", "x"}));
+  ASSERT_EQ(it.warnings.size(), 1u);
+  EXPECT_EQ(it.warnings[0], "line 3 is not UTF-8 like the rest of the file and was read as Windows-1252 (Latin-1)");
+  TextImportChoice english = italian;
+  english.italian = false;
+  english.encoding = TextEncoding::Windows1252;
+  const TextImportPreview en = text_import_preview(bytes, english, false);
+  ASSERT_EQ(en.rows.size(), 4u);
+  EXPECT_EQ(en.rows[1], (std::vector<std::string>{"Pane", "1.234,5", "2/3/2027"}));  // month first, a text
+  EXPECT_EQ(en.rows[3][0], "Forl\xC3\x83\xC2\xAC");  // every byte as Windows-1252
+  EXPECT_EQ(en.rows[3][1], "1.5");
+  EXPECT_TRUE(en.warnings.empty());
+  TextImportChoice utf8 = italian;
+  utf8.encoding = TextEncoding::Utf8;
+  EXPECT_EQ(text_import_preview(bytes, utf8, true).rows[2][0], "Citt\xEF\xBF\xBD");
+  // A comma separator splits the Italian decimals: the choice is the user's.
+  TextImportChoice comma = italian;
+  comma.delimiter = ',';
+  EXPECT_EQ(text_import_preview(bytes, comma, true).rows[1].size(), 2u);
 }
 
 TEST_F(InsertRun, TextWithoutAPlaceToGoSaysSo) {
@@ -449,7 +490,16 @@ TEST_F(InsertFrames, TextImportRunsOnTheChosenFile) {
   auto draw = [&] { insert_text_group(app, [&] { return std::optional<std::string>(path); }); };
   frame(draw);
   // Three buttons, one under the other: the import is the third.
-  for (float y = 112; y > 66 && app.undo_stack.empty(); y -= 4) click(ImVec2(20, y), draw);
+  for (float y = 112; y > 66 && !app.text_import; y -= 4) click(ImVec2(20, y), draw);
+  // The text-import window comes first, with the file's likely reading.
+  ASSERT_TRUE(app.text_import.has_value());
+  EXPECT_EQ(app.text_import->path, path);
+  EXPECT_TRUE(app.text_import->insert);
+  EXPECT_TRUE(app.undo_stack.empty());
+  frame([&] { text_import_window(app); });
+  frame([&] { text_import_window(app); });
+  confirm_text_import(app);
+  EXPECT_FALSE(app.text_import.has_value());
   std::remove(path.c_str());
   ASSERT_EQ(app.undo_stack.size(), 1u);
   const Sheet* imported = app.document.find_sheet("insert_tab_import");

@@ -194,6 +194,34 @@ TEST_F(GridDrawTest, ShortDatesAreDayFirstInItalian) {
   EXPECT_NE(text_op(en, "1/2/2026 10:30"), nullptr);
 }
 
+// Month and day names of a date are Italian in the Italian interface: a
+// typed "1/5" shows "1-mag" (what is shown can be typed again); a text
+// that looks like an impossible date shows as its own text.
+TEST_F(GridDrawTest, MonthAndDayNamesAreItalianInItalian) {
+  make(4, 3, [](Workbook& wb, Sheet& s) {
+    s.default_col_width = 220;
+    Style day_month;
+    day_month.num_fmt = shared_str_from("d-mmm");
+    Style long_date;
+    long_date.num_fmt = shared_str_from("dddd d mmmm yyyy");
+    s.put_value(0, 0, Value::number(46508));  // 1 May 2027
+    s.set_style_at(0, 0, wb.styles.mut().intern(day_month));
+    s.put_value(1, 0, Value::number(46448));  // Tuesday 2 March 2027
+    s.set_style_at(1, 0, wb.styles.mut().intern(long_date));
+    s.put_value(2, 0, Value::text_from_str("31/02/2027"));
+  });
+  RecordingPainter p;
+  paint(p);
+  EXPECT_NE(text_op(p, "1-mag"), nullptr);
+  EXPECT_NE(text_op(p, "martedì 2 marzo 2027"), nullptr);
+  EXPECT_NE(text_op(p, "31/02/2027"), nullptr);
+  in_.italian = false;
+  RecordingPainter en;
+  paint(en);
+  EXPECT_NE(text_op(en, "1-May"), nullptr);
+  EXPECT_NE(text_op(en, "Tuesday 2 March 2027"), nullptr);
+}
+
 // A series without a name is "Serie1" in the Italian interface's legend and
 // "Series1" in the English one; the sheet keeps no name either way.
 TEST_F(GridDrawTest, AnUnnamedSeriesIsNamedInTheInterfaceLanguage) {
