@@ -515,6 +515,35 @@ void workbook_loss_prompt(Application& app, const FrameKeys& keys) {
   if (answer) app.answer_workbook_loss(*answer);
 }
 
+// What an opened file lost, until the user has read it: Enter, Escape or
+// "OK" closes it.
+void open_notice_prompt(Application& app, const FrameKeys& keys) {
+  if (!app.open_notice || app.pending_action || app.workbook_loss_question) return;
+  if (!begin_centred_prompt("open_notice_prompt")) return;
+  bool close = keys.enter || keys.escape;
+  prompt_title_and_text(translate_ui_text("Il file non è stato letto per intero"), app.open_notice->c_str(), 460);
+  ImGui::Spacing();
+  if (ImGui::Button("OK###open_notice_ok", ImVec2(96, 32))) close = true;
+  if (close) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+  if (close) app.open_notice.reset();
+}
+
+// Whether the user did something this frame: pressed a mouse button, a key
+// other than a modifier alone, or typed a character. Moving the pointer or
+// the wheel only looks.
+bool user_acted_this_frame() {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.InputQueueCharacters.Size > 0) return true;
+  for (bool clicked : io.MouseClicked)
+    if (clicked) return true;
+  for (int k = 0; k < IM_ARRAYSIZE(io.KeysDown); ++k) {
+    // GLFW's modifier keys (Shift, Control, Alt, Super, left and right).
+    if (io.KeysDownDuration[k] == 0.0f && !(k >= 340 && k <= 347)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<ImTextureID> pick_icon(std::span<const SizedTexture> set, float width, float pixels_per_point) {
@@ -543,6 +572,8 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   }
   // Steps 1 to 4: window bookkeeping, close request, zoom.
   begin_frame(app, input, commands);
+  // The last message was about what came before this action.
+  end_status_on_action(app, user_acted_this_frame());
   // A zoom by the wheel keeps the point under the pointer in place.
   if (std::fabs(input.zoom_factor - 1.0f) > 0.0001f) ui.page_view.word_pages.zoom_at_pointer = true;
   // 5. Shortcuts, the keys of the sheet selection, clipboard and typing.
@@ -653,6 +684,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // 18. The save prompt, last of all windows.
   if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys, ui)) answer_save_prompt(app, *answer);
   workbook_loss_prompt(app, input.keys);
+  open_notice_prompt(app, input.keys);
 
   // Escape closes the menu or popup on top (the toolkit does so only with
   // keyboard navigation, which the window leaves off). A toolkit field being
