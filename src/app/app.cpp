@@ -23,7 +23,7 @@
 #include "src/filedialog/file_dialog.h"
 #include "src/app/desktop_open.h"
 #include "src/app/doc_files.h"
-#include "src/app/workbook_files.h"
+#include "src/app/detail/workbook_files.h"
 #include "src/app/engine_messages.h"
 #include "src/app/export_actions.h"
 #include "src/app/translate.h"
