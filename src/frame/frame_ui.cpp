@@ -502,7 +502,7 @@ void workbook_loss_prompt(Application& app, const FrameKeys& keys) {
   prompt_title_and_text(
       translate_ui_text("Salvare in CSV?"),
       translate_ui_text("Il file CSV conserva soltanto i valori del foglio attivo: le formule, i formati e gli altri "
-                        "fogli non vi restano. La cartella aperta non cambia."),
+                        "fogli non vi restano."),
       460);
   ImGui::Spacing();
   const std::string save = std::string(translate_ui_text("Salva in CSV")) + "###csv_save";
