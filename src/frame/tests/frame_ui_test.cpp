@@ -224,7 +224,9 @@ TEST_F(FrameUiTest, LongStatusMessageEndsBeforeTheZoomControls) {
   ImGuiWindow* status = window("status");
   EXPECT_LE(status->ContentSize.x, status->Size.x) << "nothing is laid out past the window";
 
-  // The whole message is shown while the pointer rests on it.
+  // The whole message is shown while the pointer rests on it (set again:
+  // the click on "+" was the user's next action, which ended it).
+  app.status_text = message;
   ImGui::GetIO().MousePos = ImVec2(status->Pos.x + 200, status->Pos.y + status->Size.y / 2);
   ImGui::GetIO().DeltaTime = 1.0f;
   run();
