@@ -162,24 +162,17 @@ void paint_chart_layout(Painter& painter, const chart::ChartLayout& layout, Vec2
   }
 }
 
-namespace {
-
-// The chart as the interface shows it: a placeholder title read from a
-// file holds the English "Chart Title", which the Italian interface shows
-// in its own words, as it does for a chart it inserts.
-const Chart& shown_chart(const Chart& c, bool italian, std::optional<Chart>& local) {
+const Chart& chart_as_shown(const Chart& c, bool italian, std::optional<Chart>& local) {
   if (!italian || !c.title_placeholder.value_or(false) || c.title != kDefaultChartTitle) return c;
   local = c;
   local->title = "Titolo del grafico";
   return *local;
 }
 
-}  // namespace
-
 void paint_chart_preview(Painter& painter, const Rect& rect, const Chart& given, const Workbook& workbook,
                          std::size_t sheet, bool italian) {
   std::optional<Chart> local;
-  const Chart& chart = shown_chart(given, italian, local);
+  const Chart& chart = chart_as_shown(given, italian, local);
   const float sw = std::max(chart.anchor.width * kPointsPerPixel, 1.0f),
               sh = std::max(chart.anchor.height * kPointsPerPixel, 1.0f);
   const float s = std::min(rect.width() / sw, rect.height() / sh);
@@ -195,7 +188,7 @@ void paint_chart_preview(Painter& painter, const Rect& rect, const Chart& given,
 void paint_chart_object(Painter& painter, const Rect& box, const Workbook& workbook, std::size_t sheet,
                         const Chart& given, float zoom, bool italian) {
   std::optional<Chart> local;
-  const Chart& c = shown_chart(given, italian, local);
+  const Chart& c = chart_as_shown(given, italian, local);
   const float z = (zoom > 0 ? zoom : 1.0f) / kPointsPerPixel;  // screen pixels per chart point
   const float w = box.width() / z, h = box.height() / z;
   if (!(w > 0) || !(h > 0)) return;
