@@ -53,6 +53,12 @@ struct PanelSpec {
   unsigned fill;
   Margins margins;
   std::optional<unsigned> line;  // the separator towards the central area
+  // The height the band is given in the window's first frame, about what
+  // its content needs: the toolkit would otherwise hide a band that sizes
+  // itself for that frame, and a first frame that takes long (a large
+  // workbook opened at start) would show the grid without the ribbon and
+  // the formula bar.
+  float first_height = 0;
 };
 
 constexpr ImGuiWindowFlags kPanelFlags =
@@ -65,6 +71,7 @@ template <typename Content>
 float panel(const PanelSpec& spec, float y, float width, Content&& content) {
   ImGui::SetNextWindowPos(ImVec2(0, y));
   ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, FLT_MAX));
+  if (spec.first_height > 0) ImGui::SetNextWindowSize(ImVec2(width, spec.first_height), ImGuiCond_FirstUseEver);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ui_color(spec.fill));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
@@ -89,11 +96,11 @@ float panel(const PanelSpec& spec, float y, float width, Content&& content) {
   return height;
 }
 
-const PanelSpec kTitleBand{"title_band", true, 0x2B579A, {10, 12, 5, 5}, std::nullopt};
-const PanelSpec kRibbon{"ribbon", true, 0xFFFFFF, {8, 8, 2, 6}, 0xD9DDE3};
-const PanelSpec kFormulaBar{"formula_bar", true, 0xF3F4F6, {10, 10, 6, 6}, 0xD9DDE3};
-const PanelSpec kStatus{"status", false, 0xF3F4F6, {10, 10, 4, 4}, 0xE1E1E1};
-const PanelSpec kPages{"pages", false, 0xF0F2F5, {10, 10, 3, 3}, 0xDCDCDC};
+const PanelSpec kTitleBand{"title_band", true, 0x2B579A, {10, 12, 5, 5}, std::nullopt, 38};
+const PanelSpec kRibbon{"ribbon", true, 0xFFFFFF, {8, 8, 2, 6}, 0xD9DDE3, 131};
+const PanelSpec kFormulaBar{"formula_bar", true, 0xF3F4F6, {10, 10, 6, 6}, 0xD9DDE3, 36};
+const PanelSpec kStatus{"status", false, 0xF3F4F6, {10, 10, 4, 4}, 0xE1E1E1, 32};
+const PanelSpec kPages{"pages", false, 0xF0F2F5, {10, 10, 3, 3}, 0xDCDCDC, 32};
 
 void text(std::string_view s) { ImGui::TextUnformatted(s.data(), s.data() + s.size()); }
 
@@ -623,6 +630,9 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   } else if (app.show_formula_bar) {
     top += ui.panel_heights[2];
   }
+  // In the first frame the bottom bands stand by their first heights.
+  if (ui.panel_heights[3] == 0) ui.panel_heights[3] = kStatus.first_height;
+  if (ui.panel_heights[4] == 0) ui.panel_heights[4] = kPages.first_height;
   const float status_y = bottom - ui.panel_heights[3];
   ui.panel_heights[3] = panel(kStatus, status_y, width, [&] { status_bar(app); });
   bottom -= ui.panel_heights[3];
