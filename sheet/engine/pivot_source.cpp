@@ -109,13 +109,9 @@ std::expected<PivotSourceData, std::string> load_pivot_source_columns(const Work
   std::unordered_set<std::string> taken;
   std::unordered_map<std::string, uint64_t> next_suffix;
   for (uint32_t c = range.start.col; c <= range.end.col; ++c) {
-    std::string header;
-    const CellPtr cell = sheet.cell_at(range.start.row, c);
-    if (cell != nullptr && cell->formula && !is_formula_hidden(workbook, sheet, range.start.row, c)) {
-      header = cell->input_text();
-    } else {
-      header = cell_display_text(workbook, sheet, range.start.row, c);
-    }
+    // A header is named by the text it shows, also when a formula gives it
+    // ("2", never "=A1*2"): that is the name the user reads over the column.
+    const std::string header = cell_display_text(workbook, sheet, range.start.row, c);
     const std::string base(trim_unicode(header));
     if (base.empty()) return std::unexpected(std::string(kPivotBadFieldName));
     std::string candidate = base;

@@ -23,7 +23,7 @@
 #include "src/filedialog/file_dialog.h"
 #include "src/app/desktop_open.h"
 #include "src/app/doc_files.h"
-#include "src/app/workbook_files.h"
+#include "src/app/detail/workbook_files.h"
 #include "src/app/engine_messages.h"
 #include "src/app/export_actions.h"
 #include "src/app/translate.h"
@@ -318,6 +318,10 @@ void Application::add_sheet_to_block(std::size_t block) {
     return;
   }
   sheet_selection = ActiveSelection{name, 0, 0, 0, 0};
+  // The new sheet takes the keyboard: what is typed next goes into its A1,
+  // not into the paragraph that had the caret.
+  sheet_active = true;
+  current_block = block;
   reload_cell_text();
   new_sheet_name = doc::next_free_sheet_name(document);
   status_text = english() ? "Sheet " + name + " added. From other sheets reference it with " + name + "!A1."
@@ -419,6 +423,7 @@ void Application::reset_document_state() {
   workbook_file_path.reset();
   workbook_loss_accepted = false;
   workbook_loss_question.reset();
+  open_notice.reset();
   opened_path.reset();
   sheet_selection.reset();
   // Nothing of the old document stays shown: its cell in the formula bar,
@@ -492,6 +497,7 @@ void Application::adopt_opened_document(OpenedDocument opened, const std::string
     if (is_loss_warning(w)) said += (said.empty() ? "" : "; ") + open_warning_text(w, english());
   status_text = said.empty() ? format_ui_text("Aperto {p}", {path})
                              : format_ui_text("Aperto {p}, ma non tutto: {w}", {path, said});
+  if (!said.empty()) open_notice = status_text;
 }
 
 void Application::open_path_as_document(const std::string& path) {

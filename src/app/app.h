@@ -319,6 +319,10 @@ class Application {
   // question waits, the file it is about.
   bool workbook_loss_accepted = false;
   std::optional<std::string> workbook_loss_question;
+  // What an opened file lost (a damaged part, a feature not read), shown in
+  // a window that stays until the user closes it: the status line's copy
+  // gives way to the next action.
+  std::optional<std::string> open_notice;
   std::size_t current_block = 0;
   std::optional<uint64_t> text_focus;
   std::optional<TextRange> pending_cursor;

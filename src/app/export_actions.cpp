@@ -17,7 +17,7 @@
 #include "src/app/settings.h"
 #include "src/app/translate.h"
 #include "src/app/word_editors.h"
-#include "src/app/workbook_files.h"
+#include "src/app/detail/workbook_files.h"
 
 namespace tavix {
 

@@ -1,4 +1,4 @@
-#include "src/app/workbook_files.h"
+#include "src/app/detail/workbook_files.h"
 
 #include <expected>
 #include <filesystem>

@@ -350,9 +350,31 @@ std::vector<SheetView> sheet_entries_for_workbook(const Workbook& workbook) {
   for (const Shared<Sheet>& sheet : workbook.sheets) {
     uint32_t rows = kMinRows;
     uint32_t cols = kMinCols;
+    uint64_t last_row = 0, last_col = 0;
+    bool any = false;
     if (const std::optional<RangeRef> used = sheet->used_range()) {
-      rows = uint32_t(std::clamp<uint64_t>(uint64_t(used->end.row) + 1, kMinRows, kMaxRows));
-      cols = uint32_t(std::clamp<uint64_t>(uint64_t(used->end.col) + 1, kMinCols, kMaxCols));
+      last_row = used->end.row;
+      last_col = used->end.col;
+      any = true;
+    }
+    // The objects over the sheet count as its content: a chart below the
+    // data is shown whole, not cut where the cells end.
+    const auto reach = [&](const Anchor& a) {
+      if (!(a.width > 0) || !(a.height > 0) || !std::isfinite(a.dx) || !std::isfinite(a.dy)) return;
+      const double right = sheet->column_offset(a.cell.col) + double{a.dx} + double{a.width};
+      const double bottom = sheet->row_offset(a.cell.row) + double{a.dy} + double{a.height};
+      if (!std::isfinite(right) || !std::isfinite(bottom)) return;
+      last_col = std::max<uint64_t>(last_col, sheet->column_at_offset(std::max(right - 0.5, 0.0)));
+      last_row = std::max<uint64_t>(last_row, sheet->row_at_offset(std::max(bottom - 0.5, 0.0)));
+      any = true;
+    };
+    for (const Chart& o : sheet->charts) reach(o.anchor);
+    for (const Image& o : sheet->images) reach(o.anchor);
+    for (const Shape& o : sheet->shapes) reach(o.anchor);
+    for (const Slicer& o : sheet->slicers) reach(o.anchor);
+    if (any) {
+      rows = uint32_t(std::clamp<uint64_t>(last_row + 1, kMinRows, kMaxRows));
+      cols = uint32_t(std::clamp<uint64_t>(last_col + 1, kMinCols, kMaxCols));
     }
     out.push_back(SheetView{sheet->name, rows, cols, {}, std::nullopt});
   }

@@ -233,8 +233,10 @@ std::vector<GraphicItem> chart_layout_items(const chart::ChartLayout& layout, fl
   return items;
 }
 
-std::vector<GraphicItem> chart_drawing_items(const Workbook& workbook, std::size_t sheet, const Chart& chart,
+std::vector<GraphicItem> chart_drawing_items(const Workbook& workbook, std::size_t sheet, const Chart& given,
                                              bool italian) {
+  std::optional<Chart> local;
+  const Chart& chart = grid::chart_as_shown(given, italian, local);
   const ChartPoints size = chart_points(chart);
   const chart::ChartData data = chart::build_chart_data(workbook, sheet, chart, grid::unnamed_series_word(italian), italian);
   const DrawingTextMeasurer measurer;

@@ -469,11 +469,15 @@ class TableWriter {
     }
     pictures_xml();
     charts_xml();
-    // The slicer panels are drawn at the grid's size, with the first band.
-    if (band_.first == 0 && s == 1)
-      for (const detail::WordShape& piece :
-           detail::slicer_shapes(workbook_, sheet_index_, room_->layout(), {band_right_, room_->height()}))
+    // The slicer panels go with the first band, laid out at its scale.
+    if (band_.first == 0) {
+      std::optional<grid::GridLayout> scaled_layout;
+      if (s != 1) scaled_layout = grid::grid_layout(&sheet_, rows_, cols_, static_cast<float>(s));
+      for (const detail::WordShape& piece : detail::slicer_shapes(workbook_, sheet_index_,
+                                                                   scaled_layout ? *scaled_layout : room_->layout(),
+                                                                   room, static_cast<float>(s)))
         shape_xml(piece, "Filtro dati ");
+    }
   }
 
   // The corner when it lies in the band's columns.

@@ -69,6 +69,10 @@ void begin_frame(Application& app, const FrameInput& input, WindowCommands& comm
   set_document_zoom(app.zoom);
 }
 
+void end_status_on_action(Application& app, bool acted) {
+  if (acted) app.status_text.clear();
+}
+
 void step_zoom(Application& app, ZoomStep step) {
   switch (step) {
     case ZoomStep::In: app.zoom = stepped_zoom(app.zoom + 0.1f); break;

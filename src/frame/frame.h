@@ -67,6 +67,12 @@ void step_zoom(Application& app, ZoomStep step);
 // through), and the zoom.
 void begin_frame(Application& app, const FrameInput& input, WindowCommands& commands);
 
+// A message on the status line lasts until the user's next action (a
+// click, a key that is not a modifier alone, a typed character): it is
+// cleared at the start of that action's frame, before the action runs, so
+// the action's own message, if any, is the one shown.
+void end_status_on_action(Application& app, bool acted);
+
 // F1 opens the keyboard shortcuts window.
 void handle_help_key(Application& app, const FrameKeys& keys);
 

@@ -55,6 +55,12 @@ struct PanelSpec {
   unsigned fill;
   Margins margins;
   std::optional<unsigned> line;  // the separator towards the central area
+  // The height the band is given in the window's first frame, about what
+  // its content needs: the toolkit would otherwise hide a band that sizes
+  // itself for that frame, and a first frame that takes long (a large
+  // workbook opened at start) would show the grid without the ribbon and
+  // the formula bar.
+  float first_height = 0;
 };
 
 constexpr ImGuiWindowFlags kPanelFlags =
@@ -67,6 +73,7 @@ template <typename Content>
 float panel(const PanelSpec& spec, float y, float width, Content&& content) {
   ImGui::SetNextWindowPos(ImVec2(0, y));
   ImGui::SetNextWindowSizeConstraints(ImVec2(width, 0), ImVec2(width, FLT_MAX));
+  if (spec.first_height > 0) ImGui::SetNextWindowSize(ImVec2(width, spec.first_height), ImGuiCond_FirstUseEver);
   ImGui::PushStyleColor(ImGuiCol_WindowBg, ui_color(spec.fill));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0);
@@ -91,11 +98,11 @@ float panel(const PanelSpec& spec, float y, float width, Content&& content) {
   return height;
 }
 
-const PanelSpec kTitleBand{"title_band", true, 0x2B579A, {10, 12, 5, 5}, std::nullopt};
-const PanelSpec kRibbon{"ribbon", true, 0xFFFFFF, {8, 8, 2, 6}, 0xD9DDE3};
-const PanelSpec kFormulaBar{"formula_bar", true, 0xF3F4F6, {10, 10, 6, 6}, 0xD9DDE3};
-const PanelSpec kStatus{"status", false, 0xF3F4F6, {10, 10, 4, 4}, 0xE1E1E1};
-const PanelSpec kPages{"pages", false, 0xF0F2F5, {10, 10, 3, 3}, 0xDCDCDC};
+const PanelSpec kTitleBand{"title_band", true, 0x2B579A, {10, 12, 5, 5}, std::nullopt, 38};
+const PanelSpec kRibbon{"ribbon", true, 0xFFFFFF, {8, 8, 2, 6}, 0xD9DDE3, 131};
+const PanelSpec kFormulaBar{"formula_bar", true, 0xF3F4F6, {10, 10, 6, 6}, 0xD9DDE3, 36};
+const PanelSpec kStatus{"status", false, 0xF3F4F6, {10, 10, 4, 4}, 0xE1E1E1, 32};
+const PanelSpec kPages{"pages", false, 0xF0F2F5, {10, 10, 3, 3}, 0xDCDCDC, 32};
 
 void text(std::string_view s) { ImGui::TextUnformatted(s.data(), s.data() + s.size()); }
 
@@ -507,7 +514,7 @@ void workbook_loss_prompt(Application& app, const FrameKeys& keys) {
   prompt_title_and_text(
       translate_ui_text("Salvare in CSV?"),
       translate_ui_text("Il file CSV conserva soltanto i valori del foglio attivo: le formule, i formati e gli altri "
-                        "fogli non vi restano. La cartella aperta non cambia."),
+                        "fogli non vi restano."),
       460);
   ImGui::Spacing();
   const std::string save = std::string(translate_ui_text("Salva in CSV")) + "###csv_save";
@@ -518,6 +525,35 @@ void workbook_loss_prompt(Application& app, const FrameKeys& keys) {
   if (answer) ImGui::CloseCurrentPopup();
   ImGui::EndPopup();
   if (answer) app.answer_workbook_loss(*answer);
+}
+
+// What an opened file lost, until the user has read it: Enter, Escape or
+// "OK" closes it.
+void open_notice_prompt(Application& app, const FrameKeys& keys) {
+  if (!app.open_notice || app.pending_action || app.workbook_loss_question) return;
+  if (!begin_centred_prompt("open_notice_prompt")) return;
+  bool close = keys.enter || keys.escape;
+  prompt_title_and_text(translate_ui_text("Il file non è stato letto per intero"), app.open_notice->c_str(), 460);
+  ImGui::Spacing();
+  if (ImGui::Button("OK###open_notice_ok", ImVec2(96, 32))) close = true;
+  if (close) ImGui::CloseCurrentPopup();
+  ImGui::EndPopup();
+  if (close) app.open_notice.reset();
+}
+
+// Whether the user did something this frame: pressed a mouse button, a key
+// other than a modifier alone, or typed a character. Moving the pointer or
+// the wheel only looks.
+bool user_acted_this_frame() {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (io.InputQueueCharacters.Size > 0) return true;
+  for (bool clicked : io.MouseClicked)
+    if (clicked) return true;
+  for (int k = 0; k < IM_ARRAYSIZE(io.KeysDown); ++k) {
+    // GLFW's modifier keys (Shift, Control, Alt, Super, left and right).
+    if (io.KeysDownDuration[k] == 0.0f && !(k >= 340 && k <= 347)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -561,6 +597,8 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   }
   // Steps 1 to 4: window bookkeeping, close request, zoom.
   begin_frame(app, input, commands);
+  // The last message was about what came before this action.
+  end_status_on_action(app, user_acted_this_frame());
   // A zoom by the wheel keeps the point under the pointer in place.
   if (std::fabs(input.zoom_factor - 1.0f) > 0.0001f) ui.page_view.word_pages.zoom_at_pointer = true;
   // 5. Shortcuts, the keys of the sheet selection, clipboard and typing.
@@ -610,6 +648,9 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   } else if (app.show_formula_bar) {
     top += ui.panel_heights[2];
   }
+  // In the first frame the bottom bands stand by their first heights.
+  if (ui.panel_heights[3] == 0) ui.panel_heights[3] = kStatus.first_height;
+  if (ui.panel_heights[4] == 0) ui.panel_heights[4] = kPages.first_height;
   const float status_y = bottom - ui.panel_heights[3];
   ui.panel_heights[3] = panel(kStatus, status_y, width, [&] { status_bar(app); });
   bottom -= ui.panel_heights[3];
@@ -672,6 +713,7 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   // 18. The save prompt, last of all windows.
   if (std::optional<SaveAnswer> answer = save_prompt(app, input.keys, ui)) answer_save_prompt(app, *answer);
   workbook_loss_prompt(app, input.keys);
+  open_notice_prompt(app, input.keys);
 
   // Escape closes the menu or popup on top (the toolkit does so only with
   // keyboard navigation, which the window leaves off). A toolkit field being

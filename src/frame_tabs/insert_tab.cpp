@@ -294,11 +294,20 @@ void import_text_file(Application& app, const std::string& path, const std::opti
   }
 }
 
+bool link_goes_to_cell(const Application& app) { return app.sheet_active && app.sheet_selection.has_value(); }
+
+std::string link_tooltip(const Application& app) {
+  return link_goes_to_cell(app) ? tr("Un collegamento nella cella selezionata")
+                                : tr("Un collegamento va in una cella: i paragrafi del documento non ne tengono");
+}
+
 void insert_link(Application& app, std::string_view target) {
-  // The caret in the text: the address goes into the paragraph, never onto
-  // a cell of a block the caret left.
-  if (!app.sheet_active || !app.sheet_selection) {
-    insert_text_at_cursor(app, target);
+  // The caret in the text: a paragraph's characters carry no link (its
+  // format is bold, italic, colours and the like), and an address typed as
+  // plain text would look like one that is not. Nothing is inserted, never
+  // onto a cell of a block the caret left either.
+  if (!link_goes_to_cell(app)) {
+    app.status_text = tr("I paragrafi del documento non tengono collegamenti: seleziona una cella per inserirne uno.");
     return;
   }
   JsonValue args = JsonValue::object();
@@ -514,6 +523,10 @@ void draw_date_time_menu(Application& app, std::optional<int64_t> now) {
 
 void draw_link_menu(Application& app, std::string& address) {
   bold_label("Collegamento");
+  if (!link_goes_to_cell(app)) {
+    grey_label("I paragrafi del documento non tengono collegamenti: seleziona una cella per inserirne uno.");
+    return;
+  }
   grey_label("Indirizzo web (https://…) o di posta (mailto:…), oppure una cella (Foglio2!A1)");
   ImGui::SetNextItemWidth(320);
   bool go = ImGui::InputText("##link", &address, ImGuiInputTextFlags_EnterReturnsTrue);
@@ -599,7 +612,7 @@ void insert_symbols_group(Application& app) {
     draw_date_time_menu(app);
     ImGui::EndPopup();
   }
-  if (ribbon::symbol_text_button("🔗", tr("Collegamento ⏷"), tr("Un collegamento nella cella selezionata")))
+  if (ribbon::symbol_text_button("🔗", tr("Collegamento ⏷"), link_tooltip(app)))
     open_below("link_menu");
   if (ImGui::BeginPopup("link_menu")) {
     static std::string address;  // kept for the next opening; main thread only

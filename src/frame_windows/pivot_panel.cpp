@@ -350,15 +350,17 @@ void pivot_fields_group(Application& app) {
   });
 }
 
-void refresh_pivots(Application& app) {
+std::size_t refresh_pivots(Application& app) {
   app.commit_cell_edit();
   app.snapshot_for_edit();
-  if (pivot::refresh_all_pivots(app.document, app.english()) == 0) {
+  const std::size_t n = pivot::refresh_all_pivots(app.document, app.english());
+  if (n == 0) {
     app.drop_last_snapshot();
-    return;
+    return 0;
   }
   for (const std::string& name : pivot::pivot_sheets(app.document)) fit_block_to_objects(app, name);
   app.reload_cell_text();
+  return n;
 }
 
 }  // namespace tavix

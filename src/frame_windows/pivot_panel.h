@@ -59,6 +59,7 @@ void pivot_buttons(Application& app);
 void pivot_fields_group(Application& app);
 // Part of refresh all: every pivot table computed again, one undo step
 // when there is any.
-void refresh_pivots(Application& app);
+// Returns how many pivot tables were refreshed.
+std::size_t refresh_pivots(Application& app);
 
 }  // namespace tavix

@@ -1,6 +1,7 @@
 #include "src/grid/chart_paint.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 
 #include "sheet/chart/data.h"
@@ -161,8 +162,17 @@ void paint_chart_layout(Painter& painter, const chart::ChartLayout& layout, Vec2
   }
 }
 
-void paint_chart_preview(Painter& painter, const Rect& rect, const Chart& chart, const Workbook& workbook,
+const Chart& chart_as_shown(const Chart& c, bool italian, std::optional<Chart>& local) {
+  if (!italian || !c.title_placeholder.value_or(false) || c.title != kDefaultChartTitle) return c;
+  local = c;
+  local->title = "Titolo del grafico";
+  return *local;
+}
+
+void paint_chart_preview(Painter& painter, const Rect& rect, const Chart& given, const Workbook& workbook,
                          std::size_t sheet, bool italian) {
+  std::optional<Chart> local;
+  const Chart& chart = chart_as_shown(given, italian, local);
   const float sw = std::max(chart.anchor.width * kPointsPerPixel, 1.0f),
               sh = std::max(chart.anchor.height * kPointsPerPixel, 1.0f);
   const float s = std::min(rect.width() / sw, rect.height() / sh);
@@ -176,7 +186,9 @@ void paint_chart_preview(Painter& painter, const Rect& rect, const Chart& chart,
 }
 
 void paint_chart_object(Painter& painter, const Rect& box, const Workbook& workbook, std::size_t sheet,
-                        const Chart& c, float zoom, bool italian) {
+                        const Chart& given, float zoom, bool italian) {
+  std::optional<Chart> local;
+  const Chart& c = chart_as_shown(given, italian, local);
   const float z = (zoom > 0 ? zoom : 1.0f) / kPointsPerPixel;  // screen pixels per chart point
   const float w = box.width() / z, h = box.height() / z;
   if (!(w > 0) || !(h > 0)) return;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "sheet/chart/layout.h"
@@ -38,6 +39,12 @@ void paint_chart_layout(paint::Painter& painter, const chart::ChartLayout& layou
 // The word before the number of a series without a name, in the interface
 // language: "Serie1" in Italian, "Series1" in English (the file keeps no name).
 inline std::string_view unnamed_series_word(bool italian) { return italian ? "Serie" : "Series"; }
+
+// The chart as the interface shows it: a placeholder title read from a
+// file holds the English "Chart Title", which the Italian interface shows
+// in its own words, as it does for a chart it inserts. `local` holds the
+// changed copy when one is needed.
+const Chart& chart_as_shown(const Chart& chart, bool italian, std::optional<Chart>& local);
 
 // The whole chart fitted into `rect` and centred (the chart-type menus'
 // previews). `italian`: the interface language, for the unnamed series'

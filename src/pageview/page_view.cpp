@@ -264,6 +264,11 @@ void paged_view(Application& app, PageViewState& state) {
       ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
       draw_page_blocks(app, state, pages[k].start, pages[k].end);
       ImGui::PopStyleColor();
+      // A click on the paper outside the blocks' own items gives the
+      // keyboard to the text: typing goes where the user last pointed.
+      if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && ImGui::IsWindowHovered() && !ImGui::IsAnyItemHovered() &&
+          !ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId))
+        caret_to_page_text(app, pages[k].start, pages[k].end);
       // A secondary click on the paper outside the blocks' own items: the
       // press must land there, with no menu open, and the release opens it.
       if (ImGui::IsMouseClicked(ImGuiMouseButton_Right)) {

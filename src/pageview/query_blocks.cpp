@@ -142,11 +142,19 @@ void refresh_queries(Application& app) {
 void refresh_everything(Application& app) {
   const bool queries = !sql::list_sheet_queries(app.document).empty();
   const bool sources = !sql::source_sheets(app.document).empty();
-  // Without queries, the sources' own answers fill the status line.
-  if (queries || !sources) refresh_queries(app);
+  if (queries) refresh_queries(app);
+  // The sources answer later, each on the status line as it arrives.
   refresh_all_sources(app, std::nullopt);
-  // And the pivot tables, recalculated from their data.
-  refresh_pivots(app);
+  // And the pivot tables, recalculated from their data: the status line
+  // says what was refreshed, never that nothing was.
+  const std::size_t pivots = refresh_pivots(app);
+  if (pivots > 0) {
+    const std::string refreshed = format_ui_text("Tabelle pivot aggiornate: {}.", {number(pivots)});
+    app.status_text = queries ? app.status_text + " · " + refreshed : refreshed;
+  } else if (!queries && !sources) {
+    app.status_text =
+        std::string(translate_ui_text("Nel documento non ci sono query SQL, fonti di dati né tabelle pivot da aggiornare."));
+  }
 }
 
 std::vector<SqlTableInfo> sql_tables_for(const Application& app, std::string_view sheet) {

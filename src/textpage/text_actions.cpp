@@ -671,4 +671,20 @@ void paragraph_menu(Application& app, std::size_t block_index, MenuContents inse
   if (entry("✖", "Elimina paragrafo")) app.delete_paragraph(block_index);
 }
 
+void caret_to_page_text(Application& app, std::size_t first, std::size_t end) {
+  end = std::min(end, app.document.blocks.size());
+  for (std::size_t i = end; i > first; --i) {
+    const doc::TextBlock* t = app.document.blocks[i - 1].text();
+    if (t == nullptr) continue;
+    app.commit_cell_edit();
+    const std::size_t n = t->char_count();
+    app.pending_cursor = TextRange{t->id, n, n};
+    app.text_focus = t->id;
+    app.sheet_active = false;
+    app.current_block = i - 1;
+    app.redraw.request();
+    return;
+  }
+}
+
 }  // namespace tavix

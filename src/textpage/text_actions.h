@@ -88,6 +88,12 @@ using MenuContents = void (*)(Application& app);
 // window's business); without it the submenu is left out.
 void paragraph_menu(Application& app, std::size_t block_index, MenuContents insert_here);
 
+// A click on the page outside its blocks' own items (the blocks `first` up
+// to `end` of the active page): the keyboard goes to the text, the caret at
+// the end of the last paragraph among them, and no block's grid keeps it.
+// Nothing changes when they hold no paragraph.
+void caret_to_page_text(Application& app, std::size_t first, std::size_t end);
+
 // The line-spacing factors the menu stores, with their labels.
 struct SpacingChoice {
   std::string_view label;  // shown untranslated

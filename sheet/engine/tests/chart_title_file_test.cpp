@@ -1,7 +1,7 @@
-// A new chart's placeholder title through the files: the XLSX gets an
-// automatic title (a title without text) rather than the placeholder as
-// the chart's own, and the JSON form records the placeholder only where
-// there is one.
+// A new chart's placeholder title through the files: the XLSX holds no
+// title (issue 137: a title without text read back as "Chart Title" in
+// English), and the JSON form records the placeholder only where there is
+// one.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,7 +33,7 @@ protected:
   }
 };
 
-TEST_F(ChartTitleFile, ThePlaceholderIsSavedAsAnAutomaticTitle) {
+TEST_F(ChartTitleFile, ThePlaceholderIsSavedAsNoTitle) {
   ASSERT_TRUE(run("file.new"));
   ASSERT_TRUE(run("range.setValues", {{"range", "A1"}, {"values", JsonValue::array({JsonValue::array({nullptr, "Nord", "Sud"}),
                                                                              JsonValue::array({"Gen", 1, 2}),
@@ -46,12 +46,16 @@ TEST_F(ChartTitleFile, ThePlaceholderIsSavedAsAnAutomaticTitle) {
   ASSERT_TRUE(json);
   EXPECT_NE(json->find("\"title_placeholder\": true"), std::string::npos);
 
-  const std::string automatic = "<c:chart><c:title><c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/>";
+  const std::string none = "<c:chart><c:autoTitleDeleted val=\"1\"/>";
   std::string xml = saved_chart_xml("placeholder.xlsx");
-  EXPECT_NE(xml.find(automatic), std::string::npos) << xml;
+  EXPECT_NE(xml.find(none), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("<c:title>"), std::string::npos) << xml;
   EXPECT_EQ(xml.find("Titolo"), std::string::npos);
+  // Read back in a window of its own (the saved window is that file).
+  ASSERT_TRUE(run("file.close"));
   ASSERT_TRUE(run("file.open", {{"path", (dir / "placeholder.xlsx").string()}}));
-  EXPECT_TRUE(only_chart().title_placeholder.value_or(false));
+  EXPECT_FALSE(only_chart().title_placeholder.value_or(false));
+  EXPECT_NE(only_chart().title.value_or(""), "Chart Title") << "no English text comes back";
   EXPECT_EQ(saved_chart_xml("placeholder-again.xlsx"), xml);
 
   // A title the user gives is the chart's own, also when it reads the same.
@@ -70,7 +74,7 @@ TEST_F(ChartTitleFile, ThePlaceholderIsSavedAsAnAutomaticTitle) {
   ASSERT_TRUE(run("chart.addElement", {{"element", "title"}, {"on", true}}));
   EXPECT_EQ(only_chart().title, "Chart Title");
   EXPECT_TRUE(only_chart().title_placeholder.value_or(false));
-  EXPECT_NE(saved_chart_xml("element.xlsx").find(automatic), std::string::npos);
+  EXPECT_NE(saved_chart_xml("element.xlsx").find(none), std::string::npos);
 }
 
 }  // namespace

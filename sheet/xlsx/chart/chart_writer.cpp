@@ -332,10 +332,11 @@ void append_chart_part(std::string& out, std::size_t sheet_index, const Chart& c
   // A chart of one series without a title is named by its series, here and
   // in other programs: its automatic title stays (an empty title is a
   // deleted one). With more series there is no automatic title. A new
-  // chart's placeholder goes as a title without text, which every program
-  // shows in its own words.
+  // chart's placeholder is no title of the chart's: the file holds none
+  // (a title without text reads back as "Chart Title", in English, in
+  // every program).
   if (chart.title_placeholder.value_or(false)) {
-    out += "<c:title><c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/>";
+    out += "<c:autoTitleDeleted val=\"1\"/>";
   } else if (chart.title && !chart.title->empty()) {
     append_title(out, *chart.title);
     out += "<c:autoTitleDeleted val=\"0\"/>";

@@ -187,10 +187,8 @@ std::string chartex_part(const Workbook& workbook, std::size_t sheet_index, cons
     out += "</cx:numDim></cx:data>";
   }
   out += "</cx:chartData><cx:chart>";
-  // A new chart's placeholder: a title without text, in each program's words.
-  if (chart.title_placeholder.value_or(false)) {
-    out += "<cx:title pos=\"t\" align=\"ctr\" overlay=\"0\"/>";
-  } else if (present(chart.title)) {
+  // A new chart's placeholder is no title of the chart's: none is written.
+  if (!chart.title_placeholder.value_or(false) && present(chart.title)) {
     out += "<cx:title pos=\"t\" align=\"ctr\" overlay=\"0\"><cx:tx><cx:txData><cx:v>";
     append_escaped_xml_text(out, *chart.title);
     out += "</cx:v></cx:txData></cx:tx></cx:title>";

@@ -376,6 +376,9 @@ TEST_F(DocFilesTest, ASheetPartCutShortIsAnnouncedOnOpening) {
   // (The fixture has no styles part either: a note, not a loss.)
   EXPECT_EQ(app.status_text, "Aperto " + file +
                                  ", ma non tutto: il foglio \u00ABDati\u00BB è danneggiato: si sono lette solo 3 righe");
+  // Issue 137: the loss stays in a window until read, not only on the
+  // status line that the next action clears.
+  EXPECT_EQ(app.open_notice, app.status_text);
   stored.formula_lang = FormulaLang::En;
   Application english = Application::create(services(), std::nullopt);
   english.open_path(file);

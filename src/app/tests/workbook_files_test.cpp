@@ -1,7 +1,7 @@
 // A document that is one workbook file opened is saved back to that file in
 // its format (issue 137): Ctrl+S writes it, CSV asks once, Save As opens in
 // its folder offering its format first, File ▸ Excel over it saves it.
-#include "src/app/workbook_files.h"
+#include "src/app/detail/workbook_files.h"
 
 #include <gtest/gtest.h>
 

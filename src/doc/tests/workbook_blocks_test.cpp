@@ -271,6 +271,29 @@ TEST(SheetEntries, ForAWorkbookFromItsUsedAreasWithinTheLimits) {
             (std::vector<SheetView>{{"A", 4, 3, {}, std::nullopt}, {"B", 4, 3, {}, std::nullopt}}));
 }
 
+// Issue 137: the objects over a sheet count as its content: a chart below
+// the data (at row 11, 300 x 200 pixels: to row 20 and column F at the
+// default sizes) and a picture far right make the block show them whole.
+TEST(SheetEntries, ObjectsOverTheSheetTakeTheirAnchorsIntoTheSize) {
+  Workbook wb;
+  wb.sheets.clear();
+  wb.sheets.push_back(Shared<Sheet>::make(Sheet("Grafico")));
+  wb.sheets.push_back(Shared<Sheet>::make(Sheet("Immagine")));
+  wb.sheet_mut(0)->put_value(2, 1, Value::number(1));
+  Chart chart;
+  chart.anchor = Anchor{CellRef{10, 0}, 10, 0, 300, 200, AnchorMode::MoveAndSize};
+  wb.sheet_mut(0)->charts.push_back(chart);
+  Image picture;
+  picture.anchor = Anchor{CellRef{0, 20}, 0, 0, 10, 10, AnchorMode::MoveAndSize};
+  wb.sheet_mut(1)->images.push_back(picture);
+  const std::vector<SheetView> entries = sheet_entries_for_workbook(wb);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].rows, 20u);  // rows 11..20 hold the chart's 200 pixels
+  EXPECT_EQ(entries[0].cols, 5u);   // 10 + 300 pixels reach column E
+  EXPECT_EQ(entries[1].rows, 5u);
+  EXPECT_EQ(entries[1].cols, 21u);
+}
+
 TEST_F(WorkbookBlocks, TextConstantProbesSeeOnlyTypedTexts) {
   ASSERT_TRUE(doc.set_cell("Dati", 0, 0, "Voce"));
   ASSERT_TRUE(doc.set_cell("Dati", 0, 1, "=\"calcolato\""));

@@ -46,11 +46,12 @@ struct TableRoom {
 std::vector<WordShape> sheet_shape(const Shape& shape, double x, double y, TableRoom room, const Workbook& workbook);
 
 // The slicer panels of the sheet as the grid draws them with `layout` (at
-// zoom 1, of the cells the table shows): for each panel whose corner lies
-// in a shown cell, its frame, caption, clear cross, value buttons and the
-// count of values that did not fit, each piece a shape of its own, in
-// drawing order.
+// `zoom`, of the cells the table shows; a table scaled to the page's column
+// has its panels at its scale): for each panel whose corner lies in a
+// shown cell, its frame, caption, clear cross, value buttons and the count
+// of values that did not fit, each piece a shape of its own, in drawing
+// order.
 std::vector<WordShape> slicer_shapes(const Workbook& workbook, std::size_t sheet_index,
-                                     const grid::GridLayout& layout, TableRoom room);
+                                     const grid::GridLayout& layout, TableRoom room, float zoom = 1.0f);
 
 }  // namespace tavix::exports::detail

@@ -711,5 +711,22 @@ TEST(DocumentPdf, AWideBlockIsScaledOrSplitNeverCut) {
   }
 }
 
+// A scaled block keeps its slicer panel, laid out at the block's scale.
+TEST(DocumentPdf, AScaledBlockKeepsItsSlicerAtItsScale) {
+  if (pdf_tools_missing()) GTEST_SKIP() << "the PDF tools are not installed";
+  doc::CompositeDocument d = testing::slicer_document();
+  d.sheet_mut("F")->default_col_width = 140;  // 840 pixels: 0.77 of it fits A4's column
+  PdfFile file;
+  write_pdf(d, file);
+  const std::optional<std::string> bbox = file.run("pdftotext", "-bbox");
+  ASSERT_TRUE(bbox);
+  const auto cell = word_box(*bbox, "Regione", 0), caption = word_box(*bbox, "Regione", 1);
+  const auto button = word_box(*bbox, "Ovest", 1);
+  ASSERT_TRUE(cell && caption && button) << *bbox;
+  const double scale = (595.3 - 108) / (6 * 140 * 0.75);
+  EXPECT_NEAR((*caption)[0] - (*cell)[0], scale * (2 * 140 + 4) * 0.75, 6) << "in C2, at the block's scale";
+  EXPECT_LE((*button)[2], 595.3 - 54 + 0.5);
+}
+
 }  // namespace
 }  // namespace tavix::exports

@@ -82,6 +82,21 @@ TEST_F(FrameUiTest, PanelsStackInTheirOrderAroundTheCentralArea) {
   EXPECT_FLOAT_EQ(window("central")->Pos.y, ribbon->Pos.y + ribbon->Size.y);
 }
 
+// Issue 137: the first frame, which a large workbook opened at start makes
+// long, already draws the title band, the ribbon and the formula bar with
+// the page: none of the bands is hidden while it learns its size.
+TEST_F(FrameUiTest, TheFirstFrameDrawsEveryBand) {
+  run();
+  for (const char* name : {"title_band", "ribbon", "formula_bar", "status", "pages"}) {
+    ImGuiWindow* w = window(name);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_FALSE(w->Hidden) << name;
+    EXPECT_GT(w->Size.y, 0) << name;
+    EXPECT_GT(w->DrawList->CmdBuffer.Size + w->DrawList->VtxBuffer.Size, 0) << name;
+    if (!w->Hidden) EXPECT_LE(w->Pos.y + w->Size.y, 900) << name << " inside the window";
+  }
+}
+
 TEST_F(FrameUiTest, FormulaBarTakesItsFocusRequestOnlyWhenShown) {
   app.focus_formula_bar = true;
   app.show_formula_bar = false;
@@ -224,7 +239,9 @@ TEST_F(FrameUiTest, LongStatusMessageEndsBeforeTheZoomControls) {
   ImGuiWindow* status = window("status");
   EXPECT_LE(status->ContentSize.x, status->Size.x) << "nothing is laid out past the window";
 
-  // The whole message is shown while the pointer rests on it.
+  // The whole message is shown while the pointer rests on it (set again:
+  // the click on "+" was the user's next action, which ended it).
+  app.status_text = message;
   ImGui::GetIO().MousePos = ImVec2(status->Pos.x + 200, status->Pos.y + status->Size.y / 2);
   ImGui::GetIO().DeltaTime = 1.0f;
   run();

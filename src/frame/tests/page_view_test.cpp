@@ -4,6 +4,7 @@
 
 #include <imgui_internal.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -518,6 +519,159 @@ TEST_F(PivotFrameTest, TheNewPivotSheetIsShownWithItsTab) {
       EXPECT_EQ(app.status_text, "PivotTable “Sum of Importo by Zona” in sheet Pivot2.");
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// Where the keyboard goes, and how long a message stays (issue 137)
+
+class KeyboardFrameTest : public PageFrameTest {
+ protected:
+  void SetUp() override {
+    // The window system's codes, as its backend maps them.
+    ImGui::GetIO().KeyMap[ImGuiKey_Enter] = 257;
+    ImGui::GetIO().KeyMap[ImGuiKey_Escape] = 256;
+    app.document.blocks = {doc::DocBlock::paragraph("Sopra")};
+    ASSERT_TRUE(app.document.add_sheets(1, "Dati", {"Dati"}, 3, 3));
+    app.document.blocks.push_back(doc::DocBlock::paragraph(""));
+    app.undo_stack.clear();
+    settle();
+  }
+  const doc::TextBlock& last_text() const { return *app.document.blocks.back().text(); }
+  // One frame with the shortcut step's input, as the window layer reads it.
+  void run_with(ShortcutInput shortcuts) {
+    FrameInput input;
+    input.shortcuts = std::move(shortcuts);
+    WindowCommands commands;
+    ui_host.frame([&] { draw_frame(app, input, commands, ui); });
+  }
+  // Characters typed, then Enter, each as the window delivers them: to the
+  // toolkit and to the shortcut step.
+  void type_and_enter(std::string_view text) {
+    ImGuiIO& io = ImGui::GetIO();
+    io.AddInputCharactersUTF8(std::string(text).c_str());
+    ShortcutInput typed;
+    typed.events.push_back(InputEvent{InputEvent::Kind::Text, std::string(text)});
+    run_with(std::move(typed));
+    io.KeysDown[257] = true;
+    ShortcutInput enter;
+    enter.presses.push_back(KeyPress{Key::Enter, false, false, false, false, 257});
+    run_with(std::move(enter));
+    io.KeysDown[257] = false;
+    run();
+  }
+  // A point of the first paper below the blocks, in the window's view.
+  ImVec2 empty_page() {
+    ImGuiWindow* paper = window_named("paper0");
+    EXPECT_NE(paper, nullptr);
+    if (paper == nullptr) return {};
+    return ImVec2(paper->Pos.x + 300, std::min(paper->Pos.y + paper->Size.y - 60, 820.0f));
+  }
+};
+
+// After "+" under a block, with the caret last in the text, what is typed
+// goes into the new sheet's A1, not into a paragraph.
+TEST_F(KeyboardFrameTest, TheNewSheetTakesTheKeyboardAfterPlus) {
+  app.text_focus = last_text().id;
+  app.sheet_active = false;
+  app.pending_cursor = TextRange{last_text().id, 0, 0};
+  run();
+  run();
+  app.add_sheet_to_block(1);
+  ASSERT_TRUE(app.sheet_selection);
+  const std::string sheet = app.sheet_selection->sheet;
+  EXPECT_NE(sheet, "Dati");
+  run();
+  type_and_enter("=1+1");
+  EXPECT_EQ(app.document.input_text_at(sheet, 0, 0), "=1+1");
+  EXPECT_EQ(last_text().text, "");
+  EXPECT_EQ(app.document.blocks.size(), 3u) << "no paragraph was made";
+}
+
+// A click on the empty page below a block gives the keyboard to the text:
+// typing goes into the last paragraph, no cell changes.
+TEST_F(KeyboardFrameTest, AClickOnTheEmptyPageGivesTheKeyboardToTheText) {
+  app.current_block = 1;
+  app.sheet_selection = ActiveSelection{"Dati", 0, 0, 0, 0};
+  app.sheet_active = true;
+  run();
+  click(empty_page());
+  EXPECT_FALSE(app.sheet_active);
+  EXPECT_EQ(app.text_focus, last_text().id);
+  run();
+  ImGui::GetIO().AddInputCharactersUTF8("ciao");
+  ShortcutInput typed;
+  typed.events.push_back(InputEvent{InputEvent::Kind::Text, "ciao"});
+  run_with(std::move(typed));
+  run();
+  EXPECT_EQ(last_text().text, "ciao");
+  EXPECT_EQ(app.document.input_text_at("Dati", 0, 0), "");
+}
+
+// A message lasts until the user's next action: frames without input keep
+// it, a typed character, a key or a click ends it; an action's own message
+// is the one then shown.
+TEST_F(KeyboardFrameTest, AStatusMessageLastsUntilTheNextAction) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+  };
+  const Case cases[] = {
+      {"typing", [&] { test::type_text("7", [&] { run(); }); }},
+      {"Escape", [&] { test::press_key(256, [&] { run(); }); }},
+      {"a click", [&] { click(empty_page()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app.current_block = 1;
+    app.sheet_selection = ActiveSelection{"Dati", 1, 1, 1, 1};
+    app.sheet_active = true;
+    app.status_text = "Annullato.";
+    run();
+    run();
+    EXPECT_EQ(app.status_text, "Annullato.") << "no action yet";
+    c.act();
+    EXPECT_EQ(app.status_text, "");
+    app.cell_edit.cancel();
+  }
+  // A formula refused on Enter: its message is shown after the frame of
+  // the Enter, and the next typing ends it.
+  app.cell_edit.cancel();
+  app.sheet_selection = ActiveSelection{"Dati", 2, 2, 2, 2};
+  app.sheet_active = true;
+  run();
+  type_and_enter("=1+");
+  const std::string refused = app.status_text;
+  EXPECT_FALSE(refused.empty());
+  run();
+  EXPECT_EQ(app.status_text, refused);
+  test::press_key(256, [&] { run(); });
+  EXPECT_EQ(app.status_text, "");
+}
+
+// What an opened file lost stays in a window until the user closes it; the
+// CSV question waits for its answer. Enter answers each.
+TEST_F(PageFrameTest, TheOpenNoticeAndTheCsvQuestionWaitForTheUser) {
+  const auto frame_with_enter = [&](bool enter) {
+    FrameInput input;
+    input.keys.enter = enter;
+    WindowCommands commands;
+    ui_host.frame([&] { draw_frame(app, input, commands, ui); });
+  };
+  app.open_notice = "Aperto x.xlsx, ma non tutto: il foglio «Dati» è danneggiato";
+  for (int i = 0; i < 3; ++i) frame_with_enter(false);
+  EXPECT_NE(window_named("open_notice_prompt"), nullptr);
+  test::type_text("a", [&] { run(); });
+  EXPECT_TRUE(app.open_notice) << "typing elsewhere does not close it";
+  frame_with_enter(true);
+  EXPECT_FALSE(app.open_notice);
+
+  app.workbook_loss_question = "/tmp/nessuna-cartella-tavix/x.csv";
+  for (int i = 0; i < 3; ++i) frame_with_enter(false);
+  EXPECT_NE(window_named("workbook_loss_prompt"), nullptr);
+  EXPECT_TRUE(app.workbook_loss_question);
+  frame_with_enter(true);
+  EXPECT_FALSE(app.workbook_loss_question);
+  EXPECT_TRUE(app.status_text.starts_with("Salvataggio non riuscito")) << app.status_text;
 }
 
 }  // namespace

@@ -63,6 +63,11 @@ void import_text_file(Application& app, const std::string& path,
 // address goes into the focused paragraph at its caret (as
 // `insert_text_at_cursor`, which says so when no paragraph has the caret).
 void insert_link(Application& app, std::string_view target);
+// Whether Collegamento puts its link on a cell: the grid holds the keyboard
+// and a cell is selected. With the caret in the text it inserts nothing and
+// says why; its tooltip says which.
+bool link_goes_to_cell(const Application& app);
+std::string link_tooltip(const Application& app);
 
 // Text at the cursor: into the entry of the cell being edited, else the
 // selected cell's text (through the engine), else the focused paragraph at

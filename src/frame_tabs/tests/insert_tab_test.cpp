@@ -276,11 +276,12 @@ TEST_F(InsertRun, SparklineSymbolLinkAndCheckbox) {
   EXPECT_TRUE(sheet().value_at(1, 3).is_bool());
 }
 
-// Collegamento with the caret in a paragraph puts the address into the
-// paragraph at the caret and leaves the block's selected cell alone; with
-// no caret anywhere it says where to click.
-TEST_F(InsertRun, ALinkWithTheCaretInTheTextGoesIntoTheParagraph) {
+// Collegamento with the caret in a paragraph (issue 137): a paragraph's
+// characters hold no link, so nothing is inserted, neither into the text
+// nor onto the block's selected cell, and the button and its menu say so.
+TEST_F(InsertRun, ALinkWithTheCaretInTheTextInsertsNothingAndSaysWhy) {
   select(1, 0, 1, 0);
+  EXPECT_EQ(link_tooltip(app), "Un collegamento nella cella selezionata");
   app.sheet_active = false;
   doc::TextBlock* first = nullptr;
   for (doc::DocBlock& b : app.document.blocks)
@@ -290,15 +291,13 @@ TEST_F(InsertRun, ALinkWithTheCaretInTheTextGoesIntoTheParagraph) {
   t.replace_range(0, t.char_count(), "Vedi .");
   app.text_focus = t.id;
   app.editor_selection = TextRange{t.id, 5, 5};
+  EXPECT_EQ(link_tooltip(app), "Un collegamento va in una cella: i paragrafi del documento non ne tengono");
   insert_link(app, "https://example.com");
-  EXPECT_EQ(t.text, "Vedi https://example.com.");
+  EXPECT_EQ(t.text, "Vedi .");
   EXPECT_FALSE(sheet().hyperlinks.contains(CellRef{1, 0}));
-  EXPECT_EQ(app.undo_stack.size(), 1u);
-  app.text_focus.reset();
-  app.status_text.clear();
-  insert_link(app, "https://example.com");
-  EXPECT_EQ(app.status_text, "Fai clic nel testo dove vuoi inserire.");
-  EXPECT_TRUE(sheet().hyperlinks.empty());
+  EXPECT_TRUE(app.undo_stack.empty());
+  EXPECT_EQ(app.status_text,
+            "I paragrafi del documento non tengono collegamenti: seleziona una cella per inserirne uno.");
 }
 
 TEST_F(InsertRun, AnItalianCsvImportsAsNumbersAndDayFirstDates) {

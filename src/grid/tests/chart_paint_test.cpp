@@ -195,5 +195,19 @@ TEST(ChartPaint, PreviewWritesTheInterfaceNumbers) {
   }
 }
 
+// A placeholder title read from a file ("Chart Title") shows in the Italian
+// interface's words; a title of the chart's own shows as it is.
+TEST(ChartAsShown, APlaceholderTitleReadsInTheInterfaceLanguage) {
+  Chart c;
+  c.title = std::string(kDefaultChartTitle);
+  c.title_placeholder = true;
+  std::optional<Chart> local;
+  EXPECT_EQ(chart_as_shown(c, true, local).title, "Titolo del grafico");
+  local.reset();
+  EXPECT_EQ(&chart_as_shown(c, false, local), &c);
+  c.title_placeholder.reset();
+  EXPECT_EQ(&chart_as_shown(c, true, local), &c) << "typed by the user";
+}
+
 }  // namespace
 }  // namespace tavix::grid

@@ -109,6 +109,8 @@ TEST_F(QueryBlocksTest, ResultLinesForCutAndWholeResultsAndFailures) {
 }
 
 TEST_F(QueryBlocksTest, RefreshingAllSummarisesTheFailures) {
+  refresh_everything(app);
+  EXPECT_EQ(app.status_text, "Nel documento non ci sono query SQL, fonti di dati né tabelle pivot da aggiornare.");
   refresh_queries(app);
   EXPECT_EQ(app.status_text, "Nel documento non ci sono query SQL: Inserisci ▸ Query SQL.");
   insert_query_block(app);
@@ -136,6 +138,8 @@ TEST_F(QueryBlocksTest, RefreshingAllRecalculatesThePivotTables) {
   EXPECT_EQ(cell("P", 3, 1), "17") << "a pivot table keeps its figures until refreshed";
   refresh_everything(app);
   EXPECT_EQ(cell("P", 3, 1), "35");
+  // Issue 137: the status line says what was refreshed.
+  EXPECT_EQ(app.status_text, "Tabelle pivot aggiornate: 1.");
 }
 
 TEST(SourceRowText, StatusTextsAreCutAfterNinetyCharacters) {

@@ -52,6 +52,18 @@ TEST(SuggestLayout, RowsAndValuesByTheRules) {
   EXPECT_TRUE(pivot_is_complete(*l));
 }
 
+// Issue 137: a header that a formula gives names its field by the text it
+// shows ("2"), never by its formula.
+TEST(SuggestLayout, AFormulaHeaderNamesItsFieldByWhatItShows) {
+  doc::CompositeDocument d = with_sheet();
+  fill(d, "S", {{"Zona", "=1*2"}, {"n", "1"}, {"s", "2"}, {"n", "3"}});
+  d.recalc_all();
+  const std::optional<PivotLayout> l = suggest_pivot_layout(d, "S", 1, 0);
+  ASSERT_TRUE(l);
+  ASSERT_EQ(l->fields.size(), 2u);
+  EXPECT_EQ(l->fields[1].name, "2");
+}
+
 TEST(SuggestLayout, ValueFieldByMagnitude) {
   doc::CompositeDocument d = with_sheet();
   fill(d, "S", {{"Zona", "A", "B", "C"}, {"n", "1", "2", "-50"}, {"s", "2", "1", "-50"}, {"n", "3", "3", "1"}});

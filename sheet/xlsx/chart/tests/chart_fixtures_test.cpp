@@ -135,11 +135,12 @@ TEST(ChartFixtures, AbsentAndEmptyTitlesReadBackAsTheyWere) {
   }
 }
 
-// A new chart's placeholder title is written as a title without text, which
-// Excel and LibreOffice show in their own words; it reads back as the
-// placeholder and is written the same again. A title of the chart's own is
-// written with its text, whatever it says.
-TEST(ChartFixtures, APlaceholderTitleIsWrittenAsAnAutomaticTitle) {
+// A new chart's placeholder title is no title of the chart's: the part holds
+// none (issue 137: a title without text read back as "Chart Title", in
+// English, here and in other programs), reads back without one and is
+// written the same again. A title of the chart's own is written with its
+// text, whatever it says.
+TEST(ChartFixtures, APlaceholderTitleIsNotWritten) {
   const Workbook wb = [] {
     Workbook w;
     w.sheet_mut(0)->name = "Data";
@@ -153,10 +154,8 @@ TEST(ChartFixtures, APlaceholderTitleIsWrittenAsAnAutomaticTitle) {
     std::optional<std::string> read_title;
   };
   const Case cases[] = {
-      {"placeholder", "Chart Title", true, "<c:title><c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/>",
-       "Chart Title"},
-      {"translated placeholder", "Titolo del grafico", true,
-       "<c:title><c:overlay val=\"0\"/></c:title><c:autoTitleDeleted val=\"0\"/>", "Chart Title"},
+      {"placeholder", "Chart Title", true, "<c:autoTitleDeleted val=\"1\"/>", std::nullopt},
+      {"translated placeholder", "Titolo del grafico", true, "<c:autoTitleDeleted val=\"1\"/>", std::nullopt},
       {"typed title", "Chart Title", false, "<c:title><c:tx><c:rich>", "Chart Title"},
   };
   for (const Case& c : cases) {
@@ -177,7 +176,7 @@ TEST(ChartFixtures, APlaceholderTitleIsWrittenAsAnAutomaticTitle) {
     const std::optional<Chart> back = read_chart_part(*tree);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->title, c.read_title);
-    EXPECT_EQ(back->title_placeholder.value_or(false), c.placeholder);
+    EXPECT_FALSE(back->title_placeholder.value_or(false));
     EXPECT_NE(write_chart_part(wb, 0, *back).find(std::string("<c:chart>") + c.written), std::string::npos);
   }
 }

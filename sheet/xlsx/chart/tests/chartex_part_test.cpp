@@ -382,9 +382,10 @@ TEST(ChartexPart, DataRecordsAndDimensions) {
 }
 
 // Every kind written and read back: the data come back as the chart names.
-// A new chart's placeholder title goes as a title without text and reads
-// back as the placeholder; the part is then written the same again.
-TEST(ChartexPart, APlaceholderTitleIsWrittenWithoutText) {
+// A new chart's placeholder title is no title of the chart's: none is
+// written (issue 137), so none reads back; the part is then written the
+// same again.
+TEST(ChartexPart, APlaceholderTitleIsNotWritten) {
   const Workbook wb = waterfall_workbook();
   Chart chart;
   chart.kind = ChartType::BoxWhisker;
@@ -394,12 +395,12 @@ TEST(ChartexPart, APlaceholderTitleIsWrittenWithoutText) {
   chart.series.push_back(series_of("{1,2,3}"));
   std::vector<std::string> names;
   const std::string part = write_chartex_part(wb, 0, chart, names);
-  EXPECT_NE(part.find("<cx:chart><cx:title pos=\"t\" align=\"ctr\" overlay=\"0\"/>"), std::string::npos) << part;
+  EXPECT_EQ(part.find("<cx:title"), std::string::npos) << part;
   EXPECT_EQ(part.find("Titolo"), std::string::npos);
   const std::optional<Chart> back = read_chartex_part(parse(part));
   ASSERT_TRUE(back);
-  EXPECT_EQ(back->title, "Chart Title");
-  EXPECT_TRUE(back->title_placeholder.value_or(false));
+  EXPECT_NE(back->title.value_or(""), "Chart Title");
+  EXPECT_FALSE(back->title_placeholder.value_or(false));
   std::vector<std::string> again;
   EXPECT_EQ(write_chartex_part(wb, 0, *back, again), part);
 }
