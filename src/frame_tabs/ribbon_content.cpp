@@ -1055,9 +1055,9 @@ void draw_word_ribbon(word::ui::Editor& editor) {
 
 }  // namespace
 
-void draw_ribbon(Application& app) {
-  if (word::ui::Editor* editor = active_word_editor(app)) {
-    draw_word_ribbon(*editor);
+void draw_ribbon(Application& app, word::ui::Editor* word) {
+  if (word != nullptr) {
+    draw_word_ribbon(*word);
     return;
   }
   const UiFonts& fonts = ui_fonts();

@@ -275,6 +275,10 @@ bool ink_view_holds_escape(const Editor& editor) {
 }
 
 bool canvas_holds_escape(const Editor& editor) {
+  // A header, footer or note being edited: Escape goes back to the body
+  // first (the key chain closes it), and only the next one leaves.
+  const Selection& selection = editor.session->selection();
+  if (selection.collapsed() && !selection.focus.story.is_body()) return true;
   return ink_view_holds_escape(editor) || editor.canvas.autoscroll.active || editor.object_drag.has_value() ||
          editor.crop.mode.has_value() || editor.crop.drag.has_value() || editor.ruler.handle.has_value() ||
          editor.ruler.tab.has_value() || editor.table_border_drag.has_value() || editor.table_drag.has_value();
