@@ -433,6 +433,21 @@ TEST_F(WordBlockFrameTest, EscapeInTheHeaderGoesBackToTheBodyBeforeLeavingTheBlo
   });
 }
 
+// Escape in a text box (the WordArt just inserted) selects the box and
+// keeps the block's keys; the next Escape leaves the block (it left at once
+// and took the window's ribbon back).
+TEST_F(WordBlockFrameTest, EscapeInATextBoxSelectsTheBoxBeforeLeavingTheBlock) {
+  ASSERT_NO_FATAL_FAILURE(enter_block());
+  ASSERT_TRUE(editor()->run_command("insert.wordArt"));
+  run();
+  ASSERT_FALSE(editor()->session->selection().focus.story.is_body());
+  escape_twice([&] {
+    const auto& sel = editor()->session->selection();
+    EXPECT_TRUE(sel.focus.story.is_body());
+    EXPECT_EQ(sel.ordered().second.off - sel.ordered().first.off, 3u) << "the anchoring character";
+  });
+}
+
 // A text page added with "+" beside the Word block takes the ribbon, the
 // status line and undo back for the window (issue 138: the Word ribbon
 // stayed and its buttons acted on nothing); back on the Word page a click

@@ -448,8 +448,9 @@ TEST_F(InsertFrames, TextImportRunsOnTheChosenFile) {
   select(0, 0, 0, 0);
   auto draw = [&] { insert_text_group(app, [&] { return std::optional<std::string>(path); }); };
   frame(draw);
-  // Three buttons, one under the other: the import is the third.
-  for (float y = 112; y > 66 && app.undo_stack.empty(); y -= 4) click(ImVec2(20, y), draw);
+  // Three buttons in two rows: the import is the third, beside the first
+  // (three rows made Inserisci taller than Home).
+  for (float x = 600; x > 150 && app.undo_stack.empty(); x -= 6) click(ImVec2(x, 20), draw);
   std::remove(path.c_str());
   ASSERT_EQ(app.undo_stack.size(), 1u);
   const Sheet* imported = app.document.find_sheet("insert_tab_import");
