@@ -174,7 +174,14 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
 
 word::ui::Editor* active_word_editor(Application& app) {
   if (app.sheet_active || !app.active_word_block) return nullptr;
-  return word_editor(app, *app.active_word_block);
+  // Only a block of the page shown holds the focus: the ribbon, the status
+  // line and undo must not act on a Word document of a page left behind.
+  const uint64_t id = *app.active_word_block;
+  const bool shown = std::ranges::any_of(app.document.blocks, [id](const doc::DocBlock& block) {
+    const auto* word = std::get_if<doc::WordBlock>(&block.data);
+    return word != nullptr && word->id == id;
+  });
+  return shown ? word_editor(app, id) : nullptr;
 }
 
 void enter_word_block(Application& app, uint64_t id) {

@@ -613,6 +613,13 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   float top = 0;
   // A Word view in focus mode or full screen shows its document alone,
   // without the window's bands (Escape in it brings them back).
+  // The page's Word editor (the block with the focus, or the Word file
+  // shown alone) gives the ribbon; it is made before the first ribbon is
+  // drawn, so a Word file never opens under the sheets' ribbon.
+  ui.editor_host.files = &ui.word_files;
+  ui.word_files.kept_in = app.word_file_path ? app.word_file_path : app.file_path;
+  ui.page_view.word_canvas.host = &ui.editor_host;
+  word::ui::Editor* const shown_word = shown_word_editor(app, ui.page_view.word_canvas);
   const word::ui::Editor* word_view = active_word_editor(app);
   const bool immersive =
       word_view != nullptr && (word_view->session->view().focus_mode || word_view->session->view().full_screen);
@@ -629,18 +636,18 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
                      ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
                          ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoInputs |
                          ImGuiWindowFlags_NoBringToFrontOnFocus))
-      draw_ribbon(app);
+      draw_ribbon(app, shown_word);
     ImGui::End();
     app.ribbon_height = 0;
   } else {
   ui.panel_heights[0] = panel(kTitleBand, top, width, [&] { title_band(app, ui); });
   top += ui.panel_heights[0];
-  app.ribbon_height = ui.panel_heights[1] = panel(kRibbon, top, width, [&] { draw_ribbon(app); });
+  app.ribbon_height = ui.panel_heights[1] = panel(kRibbon, top, width, [&] { draw_ribbon(app, shown_word); });
   top += ui.panel_heights[1];
   // The formula bar is the sheets': a Word block with the focus has none,
   // but its band stays empty so that the pages do not jump under the
   // pointer each time the focus enters or leaves the block.
-  if (app.show_formula_bar && active_word_editor(app) == nullptr) {
+  if (app.show_formula_bar && shown_word == nullptr) {
     const bool focus = app.focus_formula_bar;
     app.focus_formula_bar = false;  // one-shot: handed to the bar
     ui.panel_heights[2] = panel(kFormulaBar, top, width, [&app, focus] { draw_formula_bar_panel(app, focus); });
@@ -660,9 +667,6 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   }
 
   // 8. The central area.
-  ui.editor_host.files = &ui.word_files;
-  ui.word_files.kept_in = app.word_file_path ? app.word_file_path : app.file_path;
-  ui.page_view.word_canvas.host = &ui.editor_host;
   ui.page_view.word_canvas.collect();
   ui.page_view.word_canvas.forget_gone(app);
   offer_word_recovery_at_start(app);

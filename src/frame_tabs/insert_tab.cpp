@@ -547,13 +547,24 @@ void open_below(const char* popup) {
 
 // A 34 x 30 tile showing a chart type's thumbnail; clicked or not.
 bool chart_tile(std::string_view type, std::string_view tooltip) {
-  const bool clicked = ImGui::InvisibleButton("family", ImVec2(34, 30));
+  // Two rows of tiles stand in a large button's height: taller, they made
+  // Inserisci taller than Home.
+  const bool clicked = ImGui::InvisibleButton("family", ImVec2(34, 27));
   const paint::Rect r = item_rect();
   paint::ImGuiPainter p(ImGui::GetWindowDrawList(), interface_fonts());
   if (ImGui::IsItemHovered()) p.fill_rect(r, paint::opaque(0xE3ECF7), 4);
   ribbon::paint_chart_type_icon(p, r, type);
   ribbon::item_tooltip(translate_ui_text(tooltip));
   return clicked;
+}
+
+// Three small buttons stand in two rows, the third beside the first: three
+// rows made Inserisci taller than Home, and the page jumped with the tab.
+// Called in a group, before its third button.
+void third_small_button_beside() {
+  ImGui::EndGroup();
+  ImGui::SameLine();
+  ImGui::BeginGroup();
 }
 
 }  // namespace
@@ -596,12 +607,15 @@ void insert_charts_group(Application& app) {
                                {"▮ Colonna", "Sparkline a colonne nella cella a destra della selezione", "column"},
                                {"± Positivi/negativi", "Sparkline positivi e negativi nella cella a destra della selezione",
                                 "winLoss"}};
-  for (const Spark& s : kSparks)
-    if (ribbon::ribbon_button(tr(s.label), false, tr(s.tooltip))) insert_sparkline(app, s.type);
+  for (std::size_t i = 0; i < std::size(kSparks); ++i) {
+    if (i == 2) third_small_button_beside();
+    if (ribbon::ribbon_button(tr(kSparks[i].label), false, tr(kSparks[i].tooltip))) insert_sparkline(app, kSparks[i].type);
+  }
   ImGui::EndGroup();
 }
 
 void insert_symbols_group(Application& app) {
+  ImGui::BeginGroup();
   if (ribbon::symbol_text_button("Ω", tr("Simbolo ⏷"), tr("Simboli tipografici e matematici"))) open_below("symbol_menu");
   if (ImGui::BeginPopup("symbol_menu")) {
     draw_symbol_menu(app);
@@ -612,6 +626,7 @@ void insert_symbols_group(Application& app) {
     draw_date_time_menu(app);
     ImGui::EndPopup();
   }
+  third_small_button_beside();
   if (ribbon::symbol_text_button("🔗", tr("Collegamento ⏷"), link_tooltip(app)))
     open_below("link_menu");
   if (ImGui::BeginPopup("link_menu")) {
@@ -619,9 +634,11 @@ void insert_symbols_group(Application& app) {
     draw_link_menu(app, address);
     ImGui::EndPopup();
   }
+  ImGui::EndGroup();
 }
 
 void insert_text_group(Application& app, const std::function<std::optional<std::string>()>& choose) {
+  ImGui::BeginGroup();
   if (ribbon::symbol_text_button("▭", tr("Casella di testo"), tr("Una casella di testo sopra le celle"))) {
     JsonValue args = JsonValue::object();
     args["kind"] = "textBox";
@@ -631,6 +648,7 @@ void insert_text_group(Application& app, const std::function<std::optional<std::
   if (ribbon::symbol_text_button("☑", tr("Caselle di controllo"),
                             tr("Caselle di controllo nelle celle selezionate: VERO e FALSO")))
     insert_object_at_selection(app, "insert.checkbox", JsonValue::object());
+  third_small_button_beside();
   if (ribbon::symbol_text_button("⇩", tr("Da testo/CSV"), tr("Importa un file di testo o CSV in un foglio nuovo"))) {
     if (!app.sheet_selection) {
       insert_object_at_selection(app, "data.fromTextCsv", JsonValue::object());
@@ -650,6 +668,7 @@ void insert_text_group(Application& app, const std::function<std::optional<std::
       }
     }
   }
+  ImGui::EndGroup();
 }
 
 void insert_word_group(Application& app, const std::function<std::optional<std::string>()>& choose) {

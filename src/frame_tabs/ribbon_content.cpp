@@ -1069,9 +1069,9 @@ void draw_word_ribbon(word::ui::Editor& editor, bool prompt_waits) {
 
 }  // namespace
 
-void draw_ribbon(Application& app) {
-  if (word::ui::Editor* editor = active_word_editor(app)) {
-    draw_word_ribbon(*editor, prompt_holds_keys(app));
+void draw_ribbon(Application& app, word::ui::Editor* word) {
+  if (word != nullptr) {
+    draw_word_ribbon(*word, prompt_holds_keys(app));
     return;
   }
   const UiFonts& fonts = ui_fonts();

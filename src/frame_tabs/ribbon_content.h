@@ -13,6 +13,10 @@
 #include "src/app/app.h"
 #include "src/frame_windows/page_setup_window.h"
 
+namespace tavix::word::ui {
+class Editor;
+}
+
 namespace tavix {
 
 // The ribbon tabs' ids, as stored in Application::ribbon_tab.
@@ -23,8 +27,9 @@ inline constexpr uint8_t kHomeTab = 1;
 // application's state. Kept beside the drawing so the two never disagree.
 std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_t tab);
 
-// The tab strip, the indicator and the current tab's groups.
-void draw_ribbon(Application& app);
+// The tab strip, the indicator and the current tab's groups; with `word`
+// (the Word editor the page shows) that editor's own ribbon instead.
+void draw_ribbon(Application& app, word::ui::Editor* word = nullptr);
 
 // The current tab's groups in a row that scrolls sideways when the window
 // is narrower than they are; as high as the row (and its bar, when shown).

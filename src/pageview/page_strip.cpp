@@ -10,6 +10,7 @@
 #include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
+#include "src/app/word_editors.h"
 #include "src/shell/look.h"
 #include "src/app/translate.h"
 
@@ -29,6 +30,8 @@ void start_rename(Application& app, std::size_t index) {
 }
 
 void clear_view_state(Application& app) {
+  // The Word block that had the keys stays on the page left or is gone.
+  leave_word_block(app);
   app.sheet_selection.reset();
   app.text_focus.reset();
   app.text_selection.reset();

@@ -9,6 +9,7 @@
 
 #include "src/app/translate.h"
 #include "src/app/word_editors.h"
+#include "src/pageview/detail/word_pages_view.h"
 #include "src/pageview/insert_blocks.h"
 #include "word/engine/recovery_worker.h"
 #include "src/paint/draw_list_painter.h"
@@ -16,6 +17,7 @@
 #include "src/shell/zoom.h"
 #include "word/ui/ink_view.h"
 #include "word/ui/ruler_view.h"
+#include "word/ui/dialogs_view.h"
 #include "word/ui/editor_views.h"
 
 namespace tavix {
@@ -317,7 +319,17 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
     app.status_text = std::move(editor->status->text);
     editor->status.reset();
   }
+  // A dialog's refusal goes with the dialog (it stayed through later work).
+  (void)word::ui::settle_dialog_refusal(*editor, app.status_text);
   return true;
+}
+
+word::ui::Editor* shown_word_editor(Application& app, const WordCanvasState& state) {
+  if (word::ui::Editor* active = active_word_editor(app)) return active;
+  if (!word_pages_view_shown(app)) return nullptr;
+  const doc::WordBlock* alone = first_word_block(app);
+  const word::ui::Host no_host;
+  return alone != nullptr ? ensure_word_editor(app, *alone, state.host != nullptr ? *state.host : no_host) : nullptr;
 }
 
 void offer_word_recovery_at_start(Application& app) {

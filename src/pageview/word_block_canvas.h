@@ -95,6 +95,12 @@ bool application_chord(const word::ui::KeyPress& press);
 bool word_block_canvas(Application& app, WordCanvasState& state, const doc::WordBlock& block, float width,
                        float max_height, bool fill = false);
 
+// The editor whose ribbon, status and undo the window shows: the active
+// Word block's; else, for a Word file shown alone, its editor (made now if
+// need be, so that the file's first frame shows its ribbon without the
+// caret a click gives it); else null, the window's own.
+word::ui::Editor* shown_word_editor(Application& app, const WordCanvasState& state);
+
 // Once a run, at its start: when an earlier run left copies of unsaved Word
 // documents, the recovery page is offered without waiting for a click. The
 // first Word block of the page takes the focus and shows the page; with no

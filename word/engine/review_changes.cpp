@@ -374,11 +374,17 @@ CommandResult accept_reject_selection(Session& s, bool accept) {
   auto [start, end] = s.state().selection.ordered();
   const bool empty = start == end;
   CaretChoice caret;
+  // With no change at the caret the command only goes to the next one:
+  // nothing changed, so no undo step and no modified mark.
+  const auto only_go_to_next = [&s] {
+    s.state().changed_nothing = true;
+    return go_to_change(s, +1);
+  };
   if (empty) {
     caret = caret_choice(doc, start);
-    if (caret.target == CaretTarget::none) return go_to_change(s, +1);
+    if (caret.target == CaretTarget::none) return only_go_to_next();
     if (caret.target == CaretTarget::table) {
-      if (!accept_reject_table_props(doc, start.path, accept)) return go_to_change(s, +1);
+      if (!accept_reject_table_props(doc, start.path, accept)) return only_go_to_next();
       s.state().selection = Selection::collapsed_at(start);
       s.revalidate();
       return s.selection_value();

@@ -1661,6 +1661,43 @@ std::string_view italian_catalogue_text() {
 	Bus	Autobus
 	Sailboat	Barca a vela
 	Map Pin	Segnaposto
+# Dialogs that offer a choice: Date and Time, Language, Symbol, Caption, WordArt.
+	Choose a symbol first.	Scegli prima un simbolo.
+	Available formats	Formati disponibili
+	Update automatically	Aggiorna automaticamente
+	Italian (Italy)	Italiano (Italia)
+	Italian (Switzerland)	Italiano (Svizzera)
+	English (United States)	Inglese (Stati Uniti)
+	English (United Kingdom)	Inglese (Regno Unito)
+	French (France)	Francese (Francia)
+	German (Germany)	Tedesco (Germania)
+	German (Switzerland)	Tedesco (Svizzera)
+	Spanish (Spain)	Spagnolo (Spagna)
+	Portuguese (Portugal)	Portoghese (Portogallo)
+	Portuguese (Brazil)	Portoghese (Brasile)
+	Dutch (Netherlands)	Olandese (Paesi Bassi)
+	Polish (Poland)	Polacco (Polonia)
+	Romanian (Romania)	Rumeno (Romania)
+	Slovenian (Slovenia)	Sloveno (Slovenia)
+	Text after the number	Testo dopo il numero
+	Your text here	Il tuo testo qui
+# Built-in style names a document may carry under ids of its own.
+	Footnote Reference	Rimando nota a piè di pagina
+	Footnote Text	Testo nota a piè di pagina
+	Endnote Reference	Rimando nota di chiusura
+	Endnote Text	Testo nota di chiusura
+	List	Elenco
+	Table Grid	Griglia tabella
+	TOC Heading	Titolo sommario
+	Comment Text	Testo commento
+	Comment Reference	Rimando commento
+	Line Number	Numero di riga
+	Footnote Characters	Caratteri nota a piè di pagina
+	Endnote Characters	Caratteri nota di chiusura
+	Numbering Symbols	Simboli numerazione
+	Table Contents	Contenuto tabella
+	Header and Footer	Intestazione e piè di pagina
+	Your changes are kept in a recovery copy until you save; the file itself is written only when you save it.	Le modifiche restano in una copia di recupero finché non salvi: il file viene scritto solo quando lo salvi.
 )CAT";
   return text;
 }

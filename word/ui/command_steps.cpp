@@ -9,7 +9,6 @@
 #include "word/engine/params.h"
 #include "word/ui/detail/clipboard.h"
 #include "word/ui/detail/dialog_forms.h"
-#include "word/ui/detail/fields_dialog.h"
 #include "word/ui/detail/printing.h"
 #include "word/ui/detail/prompts.h"
 #include "word/ui/detail/review_view.h"
@@ -36,12 +35,12 @@ std::optional<CommandAnswer> open_recovery_page(Editor& editor, std::string_view
   return std::nullopt;
 }
 
-// The ribbon's date is written in the pattern of the document's language.
-std::optional<CommandAnswer> date_in_document_pattern(Editor& editor, std::string_view, JsonValue& args,
-                                                      CommandMemo&) {
-  if (member(args, "format").is_null()) {
+// WordArt from the ribbon starts with its placeholder in the interface's
+// language, selected so that typing replaces it.
+std::optional<CommandAnswer> word_art_placeholder(Editor&, std::string_view, JsonValue& args, CommandMemo&) {
+  if (!member(args, "text").is_string()) {
     if (!args.is_object()) args = JsonValue::object();
-    args["format"] = std::string(short_date_pattern(editor.session->default_language().value_or("en-US")));
+    args["text"] = std::string(tr("Your text here"));
   }
   return std::nullopt;
 }
@@ -256,6 +255,7 @@ constexpr AskedDialog kAskedDialogs[] = {
     {"insert.field", "field", keys_missing, {"instr"}},
     {"fields.setCode", "editFieldCode", keys_missing, {"code"}},
     {"insert.symbol", "symbol", keys_missing, {"char"}},
+    {"insert.dateTime", "dateTime", keys_missing, {"format"}},
     {"insert.bookmark", "bookmark", keys_missing, {"name"}},
     {"insert.deleteBookmark", "bookmark", keys_missing, {"name"}},
     {"insert.crossReference", "crossReference", keys_missing, {"target"}},
@@ -339,7 +339,7 @@ std::vector<CommandSteps> make_rows() {
     rename.aftermath = autosave_follows;
   }
   add(CommandSteps{"file.recover"}).prepare = open_recovery_page;
-  add(CommandSteps{"insert.dateTime"}).prepare = date_in_document_pattern;
+  add(CommandSteps{"insert.wordArt"}).prepare = word_art_placeholder;
   for (std::string_view id : {"edit.paste", "edit.pasteText", "edit.pasteMerge", "edit.pasteSpecial"}) {
     CommandSteps& paste = add(CommandSteps{id});
     paste.prepare = clipboard_into_paste;

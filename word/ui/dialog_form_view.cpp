@@ -584,8 +584,9 @@ void draw_form_dialog(Ui& ui, Editor& editor, const Rect& screen) {
   }
   form.popups();
   ui.cursor = {panel.max.x - 16 - 2 * 84, panel.max.y - 40};
-  const bool ok = dialog_button(ui, "ok", tr(row->ok_label.empty() ? std::string_view("OK") : row->ok_label), true) ||
-                  (ui.input.enter && ui.memory.open_menu.empty());
+  const bool ready = row->ready == nullptr || row->ready(d);
+  const bool ok = dialog_button(ui, "ok", tr(row->ok_label.empty() ? std::string_view("OK") : row->ok_label), true, ready) ||
+                  (ready && ui.input.enter && ui.memory.open_menu.empty());
   const bool cancel = dialog_button(ui, "cancel", tr("Cancel"), false) || ui.input.escape;
   if (ok) (void)confirm_dialog(editor);
   else if (cancel) cancel_dialog(editor);

@@ -155,6 +155,15 @@ std::optional<std::string> check_dialog_fields(const EditorDialog& dialog) {
   return std::nullopt;
 }
 
+bool settle_dialog_refusal(Editor& editor, std::string& shown) {
+  if (editor.dialog || editor.dialog_refusal.empty()) return false;
+  const std::string refusal = std::exchange(editor.dialog_refusal, std::string());
+  if (editor.status && editor.status->text == refusal) editor.status.reset();
+  if (shown != refusal) return false;
+  shown.clear();
+  return true;
+}
+
 void cancel_dialog(Editor& editor) {
   if (editor.dialog)
     if (const form::Row* row = form::find_row(editor.dialog->kind).row; row && row->cancel) {
@@ -191,6 +200,7 @@ std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
   auto refuse = [&editor](std::string message) -> std::expected<JsonValue, std::string> {
     if (editor.dialog) editor.dialog->state["error"] = message;
     editor.set_status(message);
+    editor.dialog_refusal = message;
     return std::unexpected(std::move(message));
   };
   if (auto problem = check_dialog_fields(*editor.dialog)) return refuse(*problem);
@@ -240,14 +250,15 @@ std::expected<JsonValue, std::string> confirm_dialog(Editor& editor) {
   return *answer;
 }
 
-bool dialog_button(Ui& ui, std::string_view id, std::string_view text, bool primary) {
+bool dialog_button(Ui& ui, std::string_view id, std::string_view text, bool primary, bool enabled) {
   const ImVec2 size = ui.painter.text_size(text);
   Response r = ui.item("dlg:" + std::string(id), {std::max(size.x + 24, 76.f), 26});
-  ui.painter.fill_rect(r.rect, primary ? ui.palette.accent : (r.hovered ? ui.palette.hover_fill : ui.palette.window_fill), 4);
+  const bool accent = primary && enabled;
+  ui.painter.fill_rect(r.rect, accent ? ui.palette.accent : (r.hovered && enabled ? ui.palette.hover_fill : ui.palette.window_fill), 4);
   ui.painter.stroke_rect(r.rect, ui.palette.popup_border, 1, 4);
   ui.painter.text({(r.rect.min.x + r.rect.max.x - size.x) / 2, r.rect.min.y + (26 - size.y) / 2}, text,
-                  primary ? ui.palette.popup_fill : ui.palette.text);
-  return r.clicked;
+                  !enabled ? ui.palette.text_disabled : accent ? ui.palette.popup_fill : ui.palette.text);
+  return r.clicked && enabled;
 }
 
 namespace {

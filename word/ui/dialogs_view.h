@@ -79,9 +79,15 @@ void edit_value(Ui& ui, const std::string& id, JsonValue& v, const Rect& box, bo
 // in the interface language; other values as they are.
 std::string_view shown_field_value(std::string_view dialog, std::string_view key, std::string_view value);
 
+// Once the dialog whose OK was refused has closed, its refusal leaves the
+// editor's status and `shown` (the status line that took it), unless
+// another message took its place there; true when `shown` was cleared.
+bool settle_dialog_refusal(Editor& editor, std::string& shown);
+
 // A button of the dialogs' look (the primary one filled with the accent);
-// true on the frame it is clicked.
-bool dialog_button(Ui& ui, std::string_view id, std::string_view text, bool primary);
+// true on the frame it is clicked. One not `enabled` shows greyed and
+// takes no click.
+bool dialog_button(Ui& ui, std::string_view id, std::string_view text, bool primary, bool enabled = true);
 
 // A dialog's panel centred on `screen`, the screen dimmed behind it and
 // `title` at its top; the panel.

@@ -357,8 +357,8 @@ CommandAnswer Editor::run_entry(std::string_view id, JsonValue args, const Typed
   const bool replaces = replaces_document(id, args);
   std::optional<std::string> message;
   if ((steps && steps->commits_comments) || replaces) message = submit_pending_comments(*this);
-  // The row's own preparation: the recovery page, the date's pattern, the
-  // system clipboard of a paste, what the follow-up remembers.
+  // The row's own preparation: the recovery page, the system clipboard of
+  // a paste, what the follow-up remembers.
   CommandMemo memo;
   if (steps && steps->prepare)
     if (auto answer = steps->prepare(*this, id, args, memo)) return std::move(*answer);

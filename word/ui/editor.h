@@ -160,6 +160,10 @@ class Editor {
 
   // Status line and AutoSave.
   std::optional<StatusMessage> status;
+  // Why a dialog's OK did nothing ("The dialog's values are not complete."):
+  // it says so while that dialog stays open, and goes from the status line
+  // when the dialog closes (`settle_dialog_refusal`).
+  std::string dialog_refusal;
   bool autosave = true;
   std::optional<std::string> autosave_target;
   // Printing: the printer settings and the search or job under way.
@@ -332,6 +336,10 @@ std::string status_text(std::string_view engine_text);
 std::optional<std::string> autosave_blocker_text(const Editor& editor);
 // Whether AutoSave keeps a file of this name whole.
 bool autosave_keeps_format(std::string_view path);
+// What the switch's hint and the options page say it does: it writes no
+// file; the edits are kept in the recovery copy until the user saves.
+inline constexpr std::string_view kAutoSaveKeeps =
+    "Your changes are kept in a recovery copy until you save; the file itself is written only when you save it.";
 // "file.autosave": the switch, refused while a blocker holds; none for other ids.
 std::optional<CommandAnswer> autosave_command(Editor& editor, std::string_view id, const JsonValue& args);
 // After a save, Save As or rename: the file AutoSave may rewrite follows.

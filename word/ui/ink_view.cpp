@@ -9,6 +9,7 @@
 #include "word/ui/detail/crop_view.h"
 #include "word/ui/detail/dashes.h"
 #include "word/ui/detail/icons.h"
+#include "word/ui/detail/keyboard.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/detail/pointer.h"
 #include "word/ui/detail/ruler.h"
@@ -275,6 +276,12 @@ bool ink_view_holds_escape(const Editor& editor) {
 }
 
 bool canvas_holds_escape(const Editor& editor) {
+  // A header, footer or note being edited: Escape goes back to the body
+  // first (the key chain closes it), and only the next one leaves.
+  const Selection& selection = editor.session->selection();
+  if (selection.collapsed() && !selection.focus.story.is_body()) return true;
+  // A text box being edited: Escape selects the box first.
+  if (text_box_of_focus(editor)) return true;
   return ink_view_holds_escape(editor) || editor.canvas.autoscroll.active || editor.object_drag.has_value() ||
          editor.crop.mode.has_value() || editor.crop.drag.has_value() || editor.ruler.handle.has_value() ||
          editor.ruler.tab.has_value() || editor.table_border_drag.has_value() || editor.table_drag.has_value();

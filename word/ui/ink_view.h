@@ -22,7 +22,8 @@ void show_ink_replay_bar(Ui& ui, Editor& editor, const Rect& canvas);
 bool ink_view_holds_escape(const Editor& editor);
 
 // Whether Escape belongs to the canvas rather than to the window around
-// it: drawing (above), the middle-button autoscroll, the crop mode, or a
+// it: a header, footer or note being edited (Escape takes the caret back
+// to the body), a text box being edited (Escape selects the box), drawing (above), the middle-button autoscroll, the crop mode, or a
 // drag under way of an object, a crop mark, a ruler mark or a table line,
 // each of which Escape ends without leaving the document.
 bool canvas_holds_escape(const Editor& editor);

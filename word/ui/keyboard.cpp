@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/clipboard.h"
 #include "word/ui/detail/crop_view.h"
@@ -362,6 +363,16 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
         if (session.view().full_screen) (void)editor.run_command("view.fullScreen", JsonValue{{"value", false}});
         continue;
       }
+      if (press->key == Key::Escape && m == Modifiers{})
+        if (const auto box = text_box_of_focus(editor)) {
+          // Escape in a text box selects the box (its anchoring character),
+          // as one level out.
+          Pos from = *box;
+          from.off -= 3;
+          (void)editor.run_command("select.range", JsonValue{{"anchor", tavix::word::pos_to_json(from)},
+                                                             {"focus", tavix::word::pos_to_json(*box)}});
+          continue;
+        }
       if (press->key == Key::Escape && session.selection().collapsed() && !session.selection().focus.story.is_body()) {
         (void)editor.run_command("insert.closeHeader", JsonValue::object());
         continue;
@@ -384,6 +395,17 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
       }
     }
   }
+}
+
+std::optional<Pos> text_box_of_focus(const Editor& editor) {
+  const Session& s = *editor.session;
+  const StoryRef focus = s.selection().focus.story;
+  if (focus.is_body()) return std::nullopt;
+  const auto part = s.document().parts.find(focus.part);
+  if (part == s.document().parts.end() || part->second.kind != tavix::word::PartKind::textBox) return std::nullopt;
+  std::optional<Pos> anchor = s.document().text_box_anchor(focus.part);
+  if (!anchor || anchor->off < 3) return std::nullopt;
+  return anchor;
 }
 
 }  // namespace tavix::word::ui

@@ -117,7 +117,10 @@ std::vector<ContextEntry> context_menu_entries(const Editor& editor) {
     }
   const bool separator = !out.empty();
   out.push_back({"Cut", "edit.cut", JsonValue::object(), true, separator});
-  out.push_back({"Copy", "edit.copy"});
+  // Copy with nothing selected would copy nothing: greyed, as Cut is.
+  ContextEntry copy{"Copy", "edit.copy"};
+  copy.enabled = !s.selection().collapsed() || s.selected_object().has_value();
+  out.push_back(std::move(copy));
   out.push_back({"Paste", "edit.paste"});
   const auto& synonyms = editor.canvas.synonyms;
   const bool has_synonyms = synonyms && synonyms->is_array() && !synonyms->empty();
@@ -247,7 +250,7 @@ void draw_canvas_context_menu(Ui& ui, Editor& editor) {
     const std::string shortcut = e.command.empty() || e.command.starts_with("ui.") || e.command == "spelling.replace"
                                      ? std::string()
                                      : shortcut_text(editor, e.command);
-    const bool enabled = !e.command.empty() &&
+    const bool enabled = !e.command.empty() && e.enabled &&
                          (e.command == "spelling.replace" || editor.command_enabled(e.command));
     const Rect row{ui.cursor, {ui.cursor.x + 232, ui.cursor.y + 22}};
     if (menu_item(ui, "ctx:" + e.label, label, shortcut, enabled, 232)) chosen = e;

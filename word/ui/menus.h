@@ -36,6 +36,7 @@ struct ContextEntry {
   bool translate = true;
   bool separator_before = false;
   ContextSubmenu submenu = ContextSubmenu::none;  // a row that opens this submenu
+  bool enabled = true;  // false: shown greyed whatever the command allows
 };
 // The entries of the menu for the caret where the right click put it.
 std::vector<ContextEntry> context_menu_entries(const Editor& editor);

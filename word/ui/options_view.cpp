@@ -171,6 +171,8 @@ void draw_options_page(Ui& ui, Editor& editor, const Rect& pane) {
   if (current == "save") {
     const bool on = editor.session->autosave();
     ui.painter.text(ui.cursor, on ? tr("AutoSave is on") : tr("AutoSave is off"), ui.palette.text);
+    ui.cursor.y += 22;
+    ui.painter.text(ui.cursor, tr(kAutoSaveKeeps), ui.palette.text_disabled);
     ui.cursor.y += 26;
     if (dialog_button(ui, "options:autosave", on ? tr("Turn AutoSave Off") : tr("Turn AutoSave On"), false))
       (void)editor.run_command("file.autosave", JsonValue{{"value", !on}});

@@ -76,6 +76,21 @@ void press(Editor& editor, const PointerFrame& frame, std::pair<float, float> sc
   bool ctrl = frame.mods.primary || frame.mods.ctrl;
   // 3. The story the press goes to.
   const StoryRef target = press_target_story(editor, layout, point);
+  // A press in the body while a header or footer is edited goes back to the
+  // body, as the double click does: left where it was, the caret stayed in
+  // the header and the next letter typed went there.
+  if (switch_zone && !focus.is_body() && target == focus) {
+    const auto kind = part_kind(session, focus);
+    if (kind == tavix::word::PartKind::header || kind == tavix::word::PartKind::footer) {
+      (void)editor.run_command("insert.closeHeader", JsonValue::object());
+      if (auto at = hit(*session.layout(), point, StoryRef::body()))
+        session.set_selection(tavix::word::Selection::collapsed_at(*at));
+      canvas.column_drag.reset();
+      canvas.page_hint = point.page;
+      canvas.selecting = true;
+      return;
+    }
+  }
 
   // 4. A press on an equation puts the caret on its stop nearest the point.
   if (!frame.mods.shift)

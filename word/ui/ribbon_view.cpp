@@ -601,7 +601,7 @@ namespace {
 
 // The ribbon's strip: the AutoSave switch, the Quick Access Toolbar, then
 // the tabs.
-void draw_ribbon_strip(Ui& ui, Editor& editor) {
+void draw_ribbon_strip(Ui& ui, Editor& editor, float right) {
   {
     const bool on = editor.session->autosave();
     const std::string_view label = tr("AutoSave");
@@ -613,7 +613,9 @@ void draw_ribbon_strip(Ui& ui, Editor& editor) {
     ui.painter.fill_rect(pill, on ? ui.palette.accent : ui.palette.separator, 6);
     const float knob = on ? pill.max.x - 11 : pill.min.x + 1;
     ui.painter.fill_rect({{knob, pill.min.y + 1}, {knob + 10, pill.max.y - 1}}, ui.palette.popup_fill, 5);
-    ui.offer_hint(r, {std::string(on ? tr("AutoSave is on") : tr("AutoSave is off")), {}});
+    // The switch writes no file: say what it keeps, so that no one waits
+    // for a save it will not make.
+    ui.offer_hint(r, {std::string(on ? tr("AutoSave is on") : tr("AutoSave is off")), {std::string(tr(kAutoSaveKeeps))}});
     if (r.clicked) (void)editor.run_command("file.autosave", JsonValue{{"value", !on}});
   }
   if (editor.quick_access_toolbar) {
@@ -630,7 +632,40 @@ void draw_ribbon_strip(Ui& ui, Editor& editor) {
   if (std::find(tabs.begin(), tabs.end(), editor.ribbon_tab) == tabs.end() && !tabs.empty())
     editor.ribbon_tab = tabs.front();
   tabs.insert(tabs.begin(), "File");
+  // Tabs wider than the strip show from `ribbon_first_tab` on, as many as
+  // fit whole, with arrows at the end that step through the others; the
+  // chosen tab is always among those shown. (Cut at the window's edge,
+  // "Formato immagine" could not be reached at 1000 pixels.)
+  std::vector<float> widths;
+  float total = 0;
   for (const std::string& tab : tabs) {
+    widths.push_back(ui.painter.text_size(tr(tab)).x + 16);
+    total += widths.back() + ui.gap;
+  }
+  constexpr float kArrow = 18;
+  const bool overflow = ui.cursor.x + total > right;
+  std::size_t first = 0, end = tabs.size();
+  if (!overflow) ui.memory.ribbon_first_tab_chosen.clear();
+  if (overflow) {
+    const float room = std::max(right - 2 * kArrow - 4 - ui.cursor.x, 0.0f);
+    const auto chosen = std::size_t(std::find(tabs.begin(), tabs.end(), editor.ribbon_tab) - tabs.begin());
+    const auto last_shown = [&](std::size_t from) {
+      float used = 0;
+      std::size_t to = from;
+      while (to < tabs.size() && (to == from || used + widths[to] <= room)) used += widths[to++] + ui.gap;
+      return to;
+    };
+    first = std::min(ui.memory.ribbon_first_tab, tabs.size() - 1);
+    // A tab chosen anew is brought into view; the arrows may then step away from it.
+    if (chosen < tabs.size() && !editor.backstage_open &&
+        std::exchange(ui.memory.ribbon_first_tab_chosen, editor.ribbon_tab) != editor.ribbon_tab) {
+      if (chosen < first) first = chosen;
+      while (first < chosen && last_shown(first) <= chosen) ++first;
+    }
+    end = last_shown(first);
+  }
+  for (std::size_t i = first; i < end; ++i) {
+    const std::string& tab = tabs[i];
     const std::string_view shown = tr(tab);
     const ImVec2 size = ui.painter.text_size(shown);
     Response r = ui.item("tab:" + tab, {size.x + 16, 22});
@@ -643,6 +678,19 @@ void draw_ribbon_strip(Ui& ui, Editor& editor) {
     if (r.clicked) (void)editor.run_command("ui.tab", JsonValue{{"tab", tab}});
     keytip_badge(ui, r.rect, tab_keytip(tab), "tab:" + tab, 1);
   }
+  if (overflow) {
+    ui.cursor.x = std::max(ui.cursor.x, right - 2 * kArrow - 2);
+    for (const auto& [id, glyph, can] : {std::tuple{"tabs:left", "\u2039", first > 0},
+                                         std::tuple{"tabs:right", "\u203A", end < tabs.size()}}) {
+      Response r = ui.item(id, {kArrow, 22});
+      if (r.hovered && can) ui.painter.fill_rect(r.rect, ui.palette.hover_fill, 3);
+      const ImVec2 size = ui.painter.text_size(glyph);
+      ui.painter.text({(r.rect.min.x + r.rect.max.x - size.x) / 2, r.rect.min.y + (22 - size.y) / 2}, glyph,
+                      can ? ui.palette.text : ui.palette.text_disabled);
+      if (r.clicked && can) first += std::string_view(id) == "tabs:left" ? std::size_t(-1) : 1;
+    }
+  }
+  ui.memory.ribbon_first_tab = first;
 }
 
 }  // namespace
@@ -652,7 +700,7 @@ float draw_editor_ribbon(Ui& ui, Editor& editor, const Rect& area) {
   ui.painter.fill_rect(area, ui.palette.window_fill, 0);
   ui.origin = ui.cursor = {area.min.x + 4, area.min.y + 2};
   ui.row_height = 0;
-  draw_ribbon_strip(ui, editor);
+  draw_ribbon_strip(ui, editor, area.max.x - 4);
   ui.cursor = {area.min.x, area.min.y + kRibbonStripHeight};
   ui.painter.line({area.min.x, ui.cursor.y - 1}, {area.max.x, ui.cursor.y - 1}, ui.palette.separator);
   float height = kRibbonStripHeight;
@@ -834,7 +882,14 @@ std::vector<std::pair<std::string, std::string>> backstage_items() {
           {"Export as PDF", "file.exportPdf"}, {"Close", "file.close"}, {"Options", "file.options"}};
 }
 
-void print_to_pdf(Editor& editor, const JsonValue& settings) {
+// A message of the Print page as a sentence: the print commands' texts
+// start lower-case, as they read inside the status line's longer ones.
+std::string print_page_message(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
+  return text;
+}
+
+void print_to_pdf(Ui& ui, Editor& editor, const JsonValue& settings) {
   std::optional<std::string> path;
   if (editor.host.dialogs) {
     const std::vector<FileFilter> filters = {{std::string(tr("PDF")), {"pdf"}}};
@@ -846,6 +901,9 @@ void print_to_pdf(Editor& editor, const JsonValue& settings) {
   auto answer = editor.run_command("file.printPdf", std::move(args));
   if (answer) {
     editor.backstage_open = false;
+    ui.memory.print_message.clear();
+  } else {
+    ui.memory.print_message = print_page_message(status_text(answer.error()));
   }
 }
 
@@ -863,7 +921,7 @@ void print_page(Ui& ui, Editor& editor, const Rect& pane) {
   Response r = ui.item("print:pdf", {ui.painter.text_size(label).x + 28, 28});
   ui.painter.fill_rect(r.rect, r.hovered ? ui.palette.accent : scale_colour(ui.palette.accent, 0.85f), 4);
   ui.painter.text({r.rect.min.x + 14, r.rect.min.y + 7}, label, ui.palette.popup_fill);
-  if (r.clicked) print_to_pdf(editor, ui.memory.print_settings);
+  if (r.clicked) print_to_pdf(ui, editor, ui.memory.print_settings);
   // Printing on a printer goes through the system's print services.
   ui.space(8);
   const std::string_view print_label = tr("Print");
@@ -871,8 +929,16 @@ void print_page(Ui& ui, Editor& editor, const Rect& pane) {
   button_background(ui, p.rect, p, false);
   ui.painter.stroke_rect(p.rect, ui.palette.popup_border, 1, 4);
   ui.painter.text({p.rect.min.x + 14, p.rect.min.y + 7}, print_label, ui.palette.text);
-  if (p.clicked)
-    if (auto answer = editor.run_command("ui.print", ui.memory.print_settings); !answer) editor.set_status(answer.error());
+  if (p.clicked) {
+    auto answer = editor.run_command("ui.print", ui.memory.print_settings);
+    if (!answer) editor.set_status(answer.error());
+    ui.memory.print_message = answer ? std::string() : print_page_message(answer.error());
+  }
+  // What the last print answered, under its buttons.
+  if (!ui.memory.print_message.empty()) {
+    ui.next_row(12);
+    ui.painter.text(ui.cursor, ui.memory.print_message, ui.palette.text);
+  }
 }
 
 void draw_backstage(Ui& ui, Editor& editor, const Rect& area) {
@@ -904,6 +970,7 @@ void draw_backstage(Ui& ui, Editor& editor, const Rect& area) {
       (void)editor.run_command(command, JsonValue::object());
   }
   ui.palette = page_palette;
+  if (editor.backstage_page != "print") ui.memory.print_message.clear();
   if (editor.backstage_open && editor.backstage_page == "print")
     print_page(ui, editor, {{list.max.x, area.min.y}, area.max});
   if (editor.backstage_open && editor.backstage_page == "info")

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/text/ascii.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
 
@@ -12,10 +13,28 @@ namespace {
 
 // The built-in styles go by their names in the interface language, however
 // the file wrote them ("heading 1" as Word writes it is "Heading 1").
+// A file may give a built-in style an id of its own ("FootnoteAnchor" for
+// "Footnote Reference", as LibreOffice writes it): its name still makes it
+// the built-in one.
 std::string shown_style_name(const Style& s) {
   static const StyleSheet builtin = builtin_style_sheet();
   const Style* known = builtin.get(s.id);
-  if (!s.builtin && !known) return s.name;
+  if (!known)
+    for (const Style& b : builtin.styles)
+      if (ascii::iequal(b.name, s.name)) {
+        known = &b;
+        break;
+      }
+  // Word's other built-in styles that documents carry under their own ids,
+  // and those LibreOffice writes into every document it saves.
+  static constexpr std::string_view kBuiltinNames[] = {
+      "Footnote Reference", "Footnote Text", "Endnote Reference", "Endnote Text", "Caption", "Header", "Footer",
+      "Body Text", "List", "List Paragraph", "Hyperlink", "Table Grid", "Index", "TOC Heading", "Comment Text",
+      "Comment Reference", "Page Number", "Line Number", "Bibliography", "Intense Reference", "Book Title",
+      "Footnote Characters", "Endnote Characters", "Numbering Symbols", "Table Contents", "Header and Footer"};
+  const bool builtin_name = std::any_of(std::begin(kBuiltinNames), std::end(kBuiltinNames),
+                                        [&](std::string_view n) { return ascii::iequal(n, s.name); });
+  if (!s.builtin && !known && !builtin_name) return s.name;
   std::string english = known ? known->name : s.name;
   if (!english.empty() && english[0] >= 'a' && english[0] <= 'z') english[0] = char(english[0] - 'a' + 'A');
   const std::string_view shown = tr(english);

@@ -112,6 +112,13 @@ struct UiMemory {
   float ribbon_content_width = 0;
   std::size_t gallery_tiles = 5;  // the styles gallery's tiles in the last frame (fewer in a narrow window)
   std::string ribbon_scroll_tab;
+  // The first tab the strip shows when its tabs are wider than the window
+  // (the arrows at its end step through them).
+  // What the last print from the File tab's Print page answered, shown on
+  // that page: the status line lies behind it.
+  std::string print_message;
+  std::size_t ribbon_first_tab = 0;
+  std::string ribbon_first_tab_chosen;  // the tab chosen when it was set
   // The frame whose Escape the chrome used (key tips, a dialog or prompt, a
   // menu): one Escape closes one level, so nothing under them sees it.
   std::uint64_t escape_taken = 0;

@@ -278,6 +278,27 @@ TEST_F(RibbonFrame, EveryTabHasTheSameHeight) {
   }
 }
 
+// Issue 138: the first time Inserisci was shown it was taller than Home
+// (three rows of small buttons, two rows of chart tiles taller than a large
+// button), so the page jumped when the tab changed. Wide enough for both,
+// or narrow enough that both need the sideways bar, they are as tall.
+class FirstInsertTab : public RibbonFrame, public ::testing::WithParamInterface<float> {};
+
+TEST_P(FirstInsertTab, IsNoTallerThanHome) {
+  app.sheet_active = false;
+  resize(GetParam());
+  app.ribbon_tab = 1;
+  for (int i = 0; i < 3; ++i) run();
+  const float home = app.ribbon_height;
+  app.ribbon_tab = 2;
+  run();
+  EXPECT_FLOAT_EQ(app.ribbon_height, home) << "the first frame of Inserisci";
+  for (int i = 0; i < 2; ++i) run();
+  EXPECT_FLOAT_EQ(app.ribbon_height, home);
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, FirstInsertTab, ::testing::Values(2400.0f, 700.0f));
+
 TEST_F(RibbonFrame, PageSetupButtonOpensTheWindowOnACopy) {
   app.ribbon_tab = 3;  // Layout
   run();

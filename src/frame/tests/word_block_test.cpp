@@ -27,6 +27,7 @@
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
 #include "src/frame/frame_ui.h"
+#include "src/pageview/page_strip.h"
 #include "src/pageview/word_block_canvas.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/shell/zoom.h"
@@ -462,6 +463,59 @@ TEST_F(WordBlockFrameTest, InReadModeEscapeGoesBackToEditingBeforeLeavingTheBloc
   escape_twice([&] { EXPECT_FALSE(editor()->session->view().read_mode); });
 }
 
+// Escape in a header being edited goes back to the body (issue 138: the
+// window's ribbon came back with the header still edited, and the next
+// letter typed after a click in the body went into the header).
+TEST_F(WordBlockFrameTest, EscapeInTheHeaderGoesBackToTheBodyBeforeLeavingTheBlock) {
+  ASSERT_NO_FATAL_FAILURE(enter_block());
+  ASSERT_TRUE(editor()->run_command("insert.editHeader", JsonValue{{"page", 0}}));
+  run();
+  type(U'X');
+  const word::StoryRef header = editor()->session->selection().focus.story;
+  ASSERT_FALSE(header.is_body());
+  EXPECT_EQ(editor()->session->document().story_text(header), "X");
+  escape_twice([&] {
+    EXPECT_TRUE(editor()->session->selection().focus.story.is_body());
+    EXPECT_TRUE(app.word_canvas_focus);
+  });
+}
+
+// Escape in a text box (the WordArt just inserted) selects the box and
+// keeps the block's keys; the next Escape leaves the block (it left at once
+// and took the window's ribbon back).
+TEST_F(WordBlockFrameTest, EscapeInATextBoxSelectsTheBoxBeforeLeavingTheBlock) {
+  ASSERT_NO_FATAL_FAILURE(enter_block());
+  ASSERT_TRUE(editor()->run_command("insert.wordArt"));
+  run();
+  ASSERT_FALSE(editor()->session->selection().focus.story.is_body());
+  escape_twice([&] {
+    const auto& sel = editor()->session->selection();
+    EXPECT_TRUE(sel.focus.story.is_body());
+    EXPECT_EQ(sel.ordered().second.off - sel.ordered().first.off, 3u) << "the anchoring character";
+  });
+}
+
+// A text page added with "+" beside the Word block takes the ribbon, the
+// status line and undo back for the window (issue 138: the Word ribbon
+// stayed and its buttons acted on nothing); back on the Word page a click
+// gives the block its own again.
+TEST_F(WordBlockFrameTest, ANewPageTakesTheRibbonBackFromTheWordBlock) {
+  ASSERT_NO_FATAL_FAILURE(enter_block());
+  ASSERT_EQ(active_word_editor(app), editor());
+  apply_page_action(app, PageAction{PageActionKind::New, 0});
+  run();
+  EXPECT_EQ(active_word_editor(app), nullptr) << "the window's ribbon on the new page";
+  EXPECT_FALSE(app.word_canvas_focus);
+  // Even a block left marked active on another page holds nothing.
+  app.active_word_block = id;
+  EXPECT_EQ(active_word_editor(app), nullptr);
+  app.switch_page(0);
+  run();
+  run();
+  ASSERT_NO_FATAL_FAILURE(enter_block());
+  EXPECT_EQ(active_word_editor(app), editor());
+}
+
 // A fresh folder `name` (with the process's number) holding the recovery
 // copy an earlier run left.
 std::filesystem::path folder_with_a_recovery_copy(const std::string& name) {
@@ -746,6 +800,38 @@ TEST_F(WordFileView, TheOpenedFileFillsTheAreaAndAClickGivesItTheKeys) {
   run();
   EXPECT_EQ(body_text(*editor->session).size(), before.size() + 1);
   EXPECT_TRUE(app.modified);
+}
+
+// The first frame of a Word file shows its ribbon, without the sheets'
+// formula bar, and the click that gives it the keys changes neither
+// (issue 138: the sheets' ribbon and "Seleziona una cella…" until then).
+TEST_F(WordFileView, TheFirstFrameShowsTheWordRibbon) {
+  set_document_zoom(1.0f);
+  app.open_path(TAVIX_WORD_FIXTURES "/writer-features.docx");
+  ASSERT_TRUE(app.word_view_visible);
+  id = std::get<doc::WordBlock>(app.document.blocks[0].data).id;
+  run();
+  auto drawn = [](const char* name) {
+    const ImGuiWindow* w = ImGui::FindWindowByName(name);
+    return w != nullptr && w->Active;
+  };
+  const auto shown = [&] {
+    run();
+    return drawn("formula_bar");
+  };
+  EXPECT_FALSE(drawn("formula_bar")) << "no formula bar in the first frame";
+  ASSERT_NE(word_editor(app, id), nullptr) << "the editor is made for its ribbon";
+  EXPECT_FALSE(app.active_word_block.has_value()) << "no caret before a click";
+  // (A panel's size settles in the frames after its first.)
+  for (int i = 0; i < 2; ++i) EXPECT_FALSE(shown());
+  const float ribbon = ui.panel_heights[1];
+  word::ui::Editor* editor = word_editor(app, id);
+  ASSERT_FALSE(editor->canvas.page_rects.empty());
+  const word::ui::Box page = editor->canvas.page_rects[0];
+  test::click(ImVec2((page.x0 + page.x1) / 2, page.y0 + 140 * editor->canvas.scale), [&] { run(); });
+  ASSERT_EQ(app.active_word_block, id);
+  EXPECT_FALSE(shown());
+  EXPECT_FLOAT_EQ(ui.panel_heights[1], ribbon) << "the same ribbon before and after the click";
 }
 
 // A block of many pages is no taller than the paper holds it, and scrolls

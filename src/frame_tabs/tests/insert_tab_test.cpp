@@ -488,8 +488,9 @@ TEST_F(InsertFrames, TextImportRunsOnTheChosenFile) {
   select(0, 0, 0, 0);
   auto draw = [&] { insert_text_group(app, [&] { return std::optional<std::string>(path); }); };
   frame(draw);
-  // Three buttons, one under the other: the import is the third.
-  for (float y = 112; y > 66 && !app.text_import; y -= 4) click(ImVec2(20, y), draw);
+  // Three buttons in two rows: the import is the third, beside the first
+  // (three rows made Inserisci taller than Home).
+  for (float x = 600; x > 150 && !app.text_import; x -= 6) click(ImVec2(x, 20), draw);
   // The text-import window comes first, with the file's likely reading.
   ASSERT_TRUE(app.text_import.has_value());
   EXPECT_EQ(app.text_import->path, path);

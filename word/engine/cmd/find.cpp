@@ -110,6 +110,8 @@ Result edit_replace(Session& s, const JsonValue& args) {
   const auto [start, end] = s.state().selection.ordered();
   if (auto replacement = match_equal_to_range(*found, start, end)) {
     if (auto r = s.insert_text(*replacement, false); !r) return std::unexpected(r.error());
+  } else {
+    s.state().changed_nothing = true;  // it only went to the next match
   }
   (void)s.find_step(true);
   auto remaining = s.find_matches(story, false);
@@ -184,6 +186,8 @@ Result edit_replace_all(Session& s, const JsonValue& args) {
     }
   }
   const std::size_t n = found->size();
+  // Nothing replaced is no edit: no undo step, no modified mark.
+  if (n == 0) s.state().changed_nothing = true;
   s.state().notice = "All done. We made " + std::to_string(n) + " replacements.";
   return JsonValue{{"replaced", n}};
 }

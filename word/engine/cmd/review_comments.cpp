@@ -68,6 +68,15 @@ CommandResult review_new_comment(Session& s, const JsonValue& args) {
       start.off = a;
       end.off = a + word.size();
     }
+  } else if (const Paragraph* p = s.state().document.paragraph_at(end)) {
+    // A word selected with a double click holds the space after it: the
+    // comment is on the word, as it is on a word the caret stands in.
+    const std::size_t from = end.story == start.story && end.path == start.path ? start.off : 0;
+    const std::size_t to = std::min<std::size_t>(end.off, p->text.size());
+    if (from < to) {
+      const std::string_view kept = trim_end_whitespace(std::string_view(p->text).substr(from, to - from));
+      if (!kept.empty()) end.off = from + kept.size();
+    }
   }
   auto part = add_comment_part(s, text);
   if (!part) return std::unexpected(part.error());

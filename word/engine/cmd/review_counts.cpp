@@ -98,13 +98,15 @@ bool selection_is_one_object(const Session& s) {
 CommandResult review_word_count(Session& s, const JsonValue& args) {
   if (auto flag = arg_bool(args, "includeTextBoxes")) s.state().word_count_text_boxes = *flag;
   const bool boxes = s.state().word_count_text_boxes;
+  // The flag is the dialog's "text boxes, footnotes and endnotes": the notes
+  // the body refers to count with it as the text boxes do.
   std::vector<StoryRef> stories{StoryRef::body()};
   if (boxes) {
     for (StoryRef story : s.state().document.parts_reachable_from_body()) {
       const auto it = s.state().document.parts.find(story.part);
-      if (story.kind != 0 && it != s.state().document.parts.end() && it->second.kind == PartKind::textBox) {
-        stories.push_back(story);
-      }
+      if (story.kind == 0 || it == s.state().document.parts.end()) continue;
+      const PartKind kind = it->second.kind;
+      if (kind == PartKind::textBox || kind == PartKind::footnote || kind == PartKind::endnote) stories.push_back(story);
     }
   }
   std::string text;

@@ -62,8 +62,6 @@ std::string format_date_time(std::string_view picture, std::int64_t year, std::u
 // Days from 1970-01-01 to the civil date (proleptic Gregorian; negative
 // before 1970).
 std::int64_t civil_day_number(std::int64_t year, std::uint32_t month, std::uint32_t day);
-// The current UTC date and time in a picture.
-std::string format_current_date_time(std::string_view picture);
 // DATE and TIME fields of every story show the current time (run on open).
 void refresh_date_time_fields(Document& doc);
 

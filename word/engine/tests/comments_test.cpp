@@ -57,6 +57,31 @@ TEST(Comments, NewCommentAnchorsTheWordAtTheCaret) {
   EXPECT_EQ(s.document().paragraph_at(at(1, 0))->text.size(), 6u);
 }
 
+// A selected word with the space after it (as a double click selects it)
+// is commented without the space (issue 138); a selection of spaces only
+// keeps them.
+TEST(Comments, NewCommentOnASelectionLeavesItsTrailingSpaceOut) {
+  struct Case {
+    const char* name;
+    std::uint64_t from, to;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"word and its space", 6, 11, "alpha \xEF\xBF\xBC" "beta\xEF\xBF\xBC gamma"},
+      {"backwards", 11, 6, "alpha \xEF\xBF\xBC" "beta\xEF\xBF\xBC gamma"},
+      {"no space", 6, 10, "alpha \xEF\xBF\xBC" "beta\xEF\xBF\xBC gamma"},
+      {"spaces only", 5, 6, "alpha\xEF\xBF\xBC \xEF\xBF\xBC" "beta gamma"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    test::type_paragraphs(s, {"alpha beta gamma"});
+    test::select_between(s, at(0, c.from), at(0, c.to));
+    ASSERT_TRUE(s.execute("review.newComment", J(R"({"text":"x"})")));
+    EXPECT_EQ(s.document().paragraph_at(at(0, 0))->text, c.text);
+  }
+}
+
 TEST(Comments, IdsFollowTheLargestInUse) {
   Session s;
   test::type_paragraphs(s, {"one two three"});

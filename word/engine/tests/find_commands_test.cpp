@@ -166,6 +166,40 @@ TEST(FindCommands, ReplaceOneAtATime) {
   EXPECT_EQ(s.selection(), (Selection{at(0, 8), at(0, 11)}));
 }
 
+// What changed nothing leaves no undo step and no modified mark (issue
+// 138): a Replace All that found nothing, a Replace with no match selected
+// (it only goes to the next), and Accept or Reject with the caret outside
+// every change (they only go to the next one).
+TEST(FindCommands, WhatChangesNothingLeavesTheDocumentUnmodified) {
+  struct Case {
+    const char* name;
+    const char* id;
+    const char* args;
+  };
+  const Case cases[] = {
+      {"replace all, no match", "edit.replaceAll", R"({"text": "zebra", "with": "dog"})"},
+      {"replace, the selection is no match", "edit.replace", R"({"text": "cat", "with": "dog"})"},
+      {"accept outside a change", "review.accept", "{}"},
+      {"reject outside a change", "review.reject", "{}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s = session_of("one cat\ntwo cat");
+    s.state().selection = Selection::collapsed_at(at(0, 1));
+    const std::uint64_t depth = s.undo_depth();
+    (void)s.execute(c.id, J(c.args));
+    EXPECT_FALSE(s.modified());
+    EXPECT_EQ(s.undo_depth(), depth);
+    EXPECT_EQ(text_of(s), "one cat\ntwo cat");
+  }
+  // A Replace that does replace is an edit.
+  Session s = session_of("one cat");
+  s.state().selection = Selection{at(0, 4), at(0, 7)};
+  run(s, "edit.replace", J(R"({"text": "cat", "with": "dog"})"));
+  EXPECT_TRUE(s.modified());
+  EXPECT_EQ(text_of(s), "one dog");
+}
+
 TEST(FindCommands, ReplaceAllKeepsEachRunsFormatting) {
   Session s = session_of("aaa");
   Paragraph& p = *Block::make_mut(s.state().document.body[0]).para();

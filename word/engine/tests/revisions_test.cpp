@@ -335,6 +335,28 @@ TEST(WordCount, CountsTheDocumentOrTheSelection) {
   EXPECT_EQ((*again)["includeTextBoxes"], false);
 }
 
+// The flag of "Include textboxes, footnotes and endnotes" counts the
+// notes as well as the text boxes (issue 138: the same count both ways on a
+// document with notes).
+TEST(WordCount, TheFlagCountsFootnotesEndnotesAndTextBoxes) {
+  Session s;
+  test::type_paragraphs(s, {"one two three"});
+  ASSERT_TRUE(s.execute("references.footnote", JsonValue::object()));
+  ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"a note here"})")));
+  test::select_between(s, at(0, 3), at(0, 3));
+  ASSERT_TRUE(s.execute("references.endnote", JsonValue::object()));
+  ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"end note"})")));
+  test::select_between(s, at(0, 0), at(0, 0));
+  ASSERT_TRUE(s.execute("insert.textBox", J(R"({"text":"boxed words"})")));
+  test::select_between(s, at(0, 0), at(0, 0));
+  auto without = s.execute("review.wordCount", J(R"({"includeTextBoxes":false})"));
+  auto with = s.execute("review.wordCount", J(R"({"includeTextBoxes":true})"));
+  ASSERT_TRUE(without && with);
+  EXPECT_EQ((*without)["words"], 3);
+  EXPECT_EQ((*with)["words"], 3 + 3 + 2 + 2);
+  EXPECT_GT((*with)["lines"].get<int>(), (*without)["lines"].get<int>());
+}
+
 TEST(Thesaurus, HeadwordFromTheArgumentOrTheCaret) {
   Session s(Document::from_plain_text("Big house"));
   struct Case {

@@ -1,11 +1,12 @@
-// The form dialogs of the insert group: Bookmark, Symbol (with its Special
-// Characters tab), Field and the field code views.
+// The form dialogs of the insert group: Date and Time, Bookmark, Symbol
+// (with its Special Characters tab), Field and the field code views.
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 
 #include "common/text/utf8.h"
 #include "word/doc/chart.h"
+#include "word/engine/field_codes.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 #include "word/render/icons.h"
@@ -132,9 +133,16 @@ std::vector<DialogControl> symbol_controls(const EditorDialog&, const Editor&) {
   return out;
 }
 
+// Nothing is chosen when no symbol was used before: OK waits for a choice
+// (the command would only refuse an empty character in its own words).
+bool symbol_ready(const EditorDialog& d) {
+  return state_value(d.state, key(&SymbolForm::selected)).is_number();
+}
+
 Answer symbol_calls(const EditorDialog& d, const Editor&) {
+  if (!symbol_ready(d)) return std::unexpected(std::string(tr("Choose a symbol first.")));
   const SymbolForm f = read_record<SymbolForm>(d.state);
-  JsonValue args{{"char", f.selected.is_number() ? utf8_of(f.selected.get<std::uint32_t>()) : std::string()}};
+  JsonValue args{{"char", utf8_of(f.selected.get<std::uint32_t>())}};
   if (!f.symbol_font.empty()) args["font"] = f.symbol_font;
   return Calls{{"insert.symbol", std::move(args)}};
 }
@@ -153,6 +161,62 @@ void symbol_after_set(EditorDialog& d, const Editor&, std::string_view path) {
   } else if (path == key(&F::selected) && f.selected.is_number()) {
     d.state[std::string(key(&F::code))] = hex_code(f.selected.get<std::uint32_t>());
   }
+}
+
+// ---- date and time ------------------------------------------------------
+
+// The pictures offered for a language: its short date first, then the
+// other forms of its dates and times. Languages other than English get
+// number forms only: the month and day names the pictures write are
+// English.
+std::vector<std::string> date_time_pictures(std::string_view lang) {
+  const std::string date(short_date_pattern(lang));
+  const std::string time(short_time_pattern(lang));
+  // The time with its seconds: after the minutes, before an "am/pm".
+  std::string seconds = time;
+  if (const std::size_t mm = seconds.find("mm"); mm != std::string::npos) seconds.insert(mm + 2, ":ss");
+  std::vector<std::string> out;
+  if (lang.starts_with("en")) {
+    out = {date, "dddd, MMMM d, yyyy", "MMMM d, yyyy", "d MMMM yyyy", "yyyy-MM-dd", date + " " + time, time, seconds};
+  } else {
+    const char sep = date.find('.') != std::string::npos ? '.' : date.find('-') != std::string::npos ? '-' : '/';
+    const std::string s(1, sep);
+    out = {date, "d" + s + "M" + s + "yyyy", "dd" + s + "MM" + s + "yy", "yyyy-MM-dd", date + " " + time, time, seconds};
+  }
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// The format picked among the pictures (each shown as today's date in it),
+// and whether a field that updates goes in instead of the text.
+struct DateTimeForm {
+  std::string format;
+  std::vector<std::string> formats, examples;
+  bool update = false;
+  static constexpr auto fields() {
+    using F = DateTimeForm;
+    return std::tuple{field("format", &F::format), field("formats", &F::formats), field("examples", &F::examples),
+                      field("update", &F::update)};
+  }
+};
+
+std::optional<EditorDialog> open_date_time(Editor& editor, std::size_t) {
+  DateTimeForm f;
+  f.formats = date_time_pictures(editor.session->default_language().value_or("en-US"));
+  for (const std::string& picture : f.formats) f.examples.push_back(format_current_date_time(picture));
+  f.format = f.formats.front();
+  return EditorDialog("dateTime", 0, record_state(f));
+}
+
+std::vector<DialogControl> date_time_controls(const EditorDialog&, const Editor&) {
+  using F = DateTimeForm;
+  return {pick(key(&F::format), "Available formats", std::string(key(&F::formats)), {}, std::string(key(&F::examples))),
+          simple(key(&F::update), "Update automatically", ControlKind::check)};
+}
+
+Answer date_time_calls(const EditorDialog& d, const Editor&) {
+  const DateTimeForm f = read_record<DateTimeForm>(d.state);
+  return Calls{{"insert.dateTime", JsonValue{{"format", f.format}, {"update", f.update}}}};
 }
 
 // ---- field --------------------------------------------------------------
@@ -476,7 +540,15 @@ constexpr std::string_view kSymbol[] = {"symbol", "specialCharacters"};
 constexpr std::string_view kField[] = {"field"};
 constexpr std::string_view kFieldCode[] = {"fieldCode", "editFieldCode"};
 
+constexpr std::string_view kDateTime[] = {"dateTime"};
+
 const Row kRows[] = {
+    {.names = kDateTime,
+     .open = open_date_time,
+     .controls = date_time_controls,
+     .calls = date_time_calls,
+     .commands = {"insert.dateTime"},
+     .titles = {"Date and Time"}},
     {.names = kBookmark,
      .open = open_bookmark,
      .controls = bookmark_controls,
@@ -486,6 +558,7 @@ const Row kRows[] = {
      .open = open_symbol,
      .controls = symbol_controls,
      .calls = symbol_calls,
+     .ready = symbol_ready,
      .after_set = symbol_after_set,
      .commands = {"insert.symbol", "insert.symbol"}},
     {.names = kField,

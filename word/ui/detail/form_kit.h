@@ -67,6 +67,9 @@ struct Row {
   // its values back to the dialog it was opened from); runs instead of
   // `calls`.
   std::expected<JsonValue, std::string> (*confirm)(Editor& editor) = nullptr;
+  // Whether OK can be pressed yet (it shows unavailable until then, as a
+  // dialog whose choice is still to be made); none: always.
+  bool (*ready)(const EditorDialog& dialog) = nullptr;
   // Keeps the fields that follow another in step after `path` was set.
   void (*after_set)(EditorDialog& dialog, const Editor& editor, std::string_view path) = nullptr;
   // Draws the preview under the controls, if the dialog has one.

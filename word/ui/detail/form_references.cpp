@@ -3,6 +3,7 @@
 // cross-reference and the index entry.
 #include <algorithm>
 
+#include "word/engine/field_codes.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/caption_source_dialogs.h"
@@ -17,6 +18,68 @@ namespace tavix::word::ui {
 
 namespace form {
 namespace {
+
+// ---- the caption as it will read ------------------------------------------
+
+// A caption number in one of the numbering formats the caption takes.
+std::string caption_number_text(std::uint64_t n, std::string_view format) {
+  if (format == "alphabetic" || format == "ALPHABETIC") {
+    // a..z, then aa..zz, as the sequence field counts on.
+    const char first = format == "alphabetic" ? 'a' : 'A';
+    return std::string(std::size_t((n - 1) / 26 + 1), char(first + (n - 1) % 26));
+  }
+  if (format == "roman" || format == "ROMAN") {
+    static constexpr std::pair<std::uint64_t, std::string_view> kRoman[] = {
+        {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+        {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    std::string out;
+    for (std::uint64_t left = n; const auto& [value, letters] : kRoman)
+      for (; left >= value; left -= value) out += letters;
+    if (format == "ROMAN")
+      for (char& c : out) c = char(c - 'a' + 'A');
+    return out;
+  }
+  return std::to_string(n);
+}
+
+// The caption the dialog would insert, its number counted as the sequence
+// field will count it: one more than the label's captions before the place
+// it goes to. The dialog shows it ("Figura 1"), as it opens.
+std::string caption_shown(const Editor& editor, const CaptionForm& f) {
+  const Session& s = *editor.session;
+  const Document& doc = s.document();
+  const std::string id = words_joined_by_underscores(f.label);
+  const Pos& focus = s.selection().focus;
+  const std::uint64_t before = focus.story.is_body() && !focus.path.empty() ? focus.path[0] + (f.position == "above" ? 0 : 1) : 0;
+  std::uint64_t n = 1;
+  if (focus.story.is_body())
+    for (const IndexPath& path : doc.paragraph_paths(StoryRef::body())) {
+      if (path.empty() || path[0] >= before) break;
+      const Paragraph* p = doc.paragraph_at(Pos{StoryRef::body(), path, 0});
+      if (p == nullptr) continue;
+      for (const InlineObject& o : p->objects)
+        if (const auto* field = o.as<InlineObject::Field>()) {
+          const FieldInstruction instr = parse_field_instruction(field->instr);
+          if (instr.field_type == "SEQ" && !instr.args.empty() && instr.args.front() == id) ++n;
+        }
+    }
+  std::string out = f.exclude_label ? std::string() : f.label + " ";
+  out += caption_number_text(n, f.format.empty() ? std::string_view("ARABIC") : std::string_view(f.format));
+  if (!f.text.empty()) out += ": " + f.text;
+  return out;
+}
+
+void show_caption(EditorDialog& d, const Editor& editor) {
+  d.state["shown"] = caption_shown(editor, read_record<CaptionForm>(d.state));
+}
+
+std::optional<EditorDialog> open_caption(Editor& editor, std::size_t) {
+  EditorDialog d = opened("caption", 0, reference_dialog_json(caption_dialog_defaults(editor)));
+  show_caption(d, editor);
+  return d;
+}
+
+void caption_after_set(EditorDialog& d, const Editor& editor, std::string_view) { show_caption(d, editor); }
 
 // ---- caption numbering, new label ---------------------------------------
 
@@ -61,6 +124,7 @@ std::vector<DialogControl> new_label_controls(const EditorDialog&, const Editor&
 std::expected<JsonValue, std::string> back_to_caption(Editor& editor, JsonValue st) {
   st.erase("initial");
   editor.dialog = opened("caption", 0, std::move(st));
+  show_caption(*editor.dialog, editor);
   editor.chrome.focused_field.clear();
   return JsonValue{{"dialog", "caption"}};
 }
@@ -168,7 +232,8 @@ std::optional<EditorDialog> open_note_options(Editor& editor, std::size_t) {
 std::vector<DialogControl> caption_controls(const EditorDialog&, const Editor&) {
   using F = CaptionForm;
   std::vector<DialogControl> out;
-  out.push_back(simple(key(&F::text), "Caption", ControlKind::text));
+  out.push_back(simple("shown", "Caption", ControlKind::info));
+  out.push_back(simple(key(&F::text), "Text after the number", ControlKind::text));
   out.push_back(pick(key(&F::label), "Label", std::string(key(&F::labels))));
   out.push_back(
       choice(key(&F::position), "Position", {{"below", "Below selected item"}, {"above", "Above selected item"}}));
@@ -266,7 +331,9 @@ const Row kRows[] = {
      .runs = references_toc_part_runs,
      .titles = {"Table of Contents Styles"}},
     {.names = kCaption,
+     .open = open_caption,
      .controls = caption_controls,
+     .after_set = caption_after_set,
      .commands = {"references.caption"},
      .reference = caption_state,
      .runs = references_caption_runs},

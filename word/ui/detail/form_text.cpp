@@ -960,10 +960,34 @@ struct LanguageForm {
   }
 };
 
-std::vector<DialogControl> language_controls(const EditorDialog&, const Editor&) {
+// The languages offered by name (the interface's), in the order of their
+// names; a language the text already has outside the list is offered by
+// its tag, so that OK never changes it unasked.
+Choices language_choices(std::string_view current) {
+  static constexpr std::pair<std::string_view, std::string_view> kLanguages[] = {
+      {"it-IT", "Italian (Italy)"},          {"it-CH", "Italian (Switzerland)"},
+      {"en-US", "English (United States)"},  {"en-GB", "English (United Kingdom)"},
+      {"fr-FR", "French (France)"},          {"de-DE", "German (Germany)"},
+      {"de-CH", "German (Switzerland)"},     {"es-ES", "Spanish (Spain)"},
+      {"pt-PT", "Portuguese (Portugal)"},    {"pt-BR", "Portuguese (Brazil)"},
+      {"nl-NL", "Dutch (Netherlands)"},      {"pl-PL", "Polish (Poland)"},
+      {"ro-RO", "Romanian (Romania)"},       {"sl-SI", "Slovenian (Slovenia)"}};
+  Choices out;
+  bool listed = false;
+  for (const auto& [tag, name] : kLanguages) {
+    out.emplace_back(std::string(tag), std::string(tr(name)));
+    listed = listed || tag == current;
+  }
+  std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  if (!listed && !current.empty()) out.emplace_back(std::string(current), std::string(current));
+  return out;
+}
+
+std::vector<DialogControl> language_controls(const EditorDialog& d, const Editor&) {
   using F = LanguageForm;
   std::vector<DialogControl> out;
-  out.push_back(simple(key(&F::lang), "Mark selected text as", ControlKind::text));
+  const JsonValue lang = state_value(d.state, key(&F::lang));
+  out.push_back(choice(key(&F::lang), "Mark selected text as", language_choices(lang.is_string() ? lang.get<std::string>() : "")));
   out.push_back(simple(key(&F::no_proof), "Do not check spelling or grammar", ControlKind::check));
   out.push_back(simple(key(&F::detect), "Detect language automatically", ControlKind::check));
   return out;

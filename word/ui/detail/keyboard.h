@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "word/doc/char_props.h"
+#include "word/doc/document.h"
 
 namespace tavix::word::ui {
 
@@ -95,5 +96,9 @@ bool run_shortcut(Editor& editor, Key key, const Modifiers& mods);
 void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, const Modifiers& modifiers_now);
 // Text typed at the selection (text events and input-method commits).
 void type_text(Editor& editor, std::string_view text);
+
+// While the caret is in a text box: the position just after the character
+// that anchors it (Escape selects that character, the box); none elsewhere.
+std::optional<Pos> text_box_of_focus(const Editor& editor);
 
 }  // namespace tavix::word::ui

@@ -165,8 +165,9 @@ TEST_F(CanvasFrameFixture, APressBesideAShortLineStaysOnIt) {
 // A press places the caret in the story under it as far as the story being
 // edited allows: a text box (a vertical one too) or a footnote from the
 // body, the body from a note or from a text box; while the header is
-// edited a press on the body stays in the header, and from the body a
-// single press on the header's text stays in the body.
+// edited a press on the body ends its editing and lands in the body (issue
+// 138: it stayed in the header, where the next letter went), and from the
+// body a single press on the header's text stays in the body.
 TEST_F(CanvasFrameFixture, APressPlacesTheCaretInTheStoryUnderIt) {
   const auto place = [&](Pos at) { session().set_selection(tavix::word::Selection::collapsed_at(at)); };
   const auto focus = [&] { return session().selection().focus.story; };
@@ -215,7 +216,7 @@ TEST_F(CanvasFrameFixture, APressPlacesTheCaretInTheStoryUnderIt) {
       {"the footnote from the body", in_body, on_text(Pos{note, {0}, note_text.size() - 2}), note},
       {"the body from the footnote", Pos{note, {0}, 0}, on_text(in_body), StoryRef::body()},
       {"the body from the text box", Pos{box, {0}, 0}, on_text(in_body), StoryRef::body()},
-      {"the body while the header is edited", Pos{header, {0}, 0}, on_text(in_body), header},
+      {"the body while the header is edited", Pos{header, {0}, 0}, on_text(in_body), StoryRef::body()},
       {"the header's text from the body", in_body, on_text(Pos{header, {0}, 4}), StoryRef::body()},
   };
   for (const auto& c : cases) {

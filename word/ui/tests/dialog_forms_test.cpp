@@ -474,7 +474,17 @@ TEST_F(FormFixture, DatesFollowTheDocumentsLanguage) {
   fresh("");
   ASSERT_TRUE(session().execute("review.language", JsonValue{{"lang", "it-IT"}, {"default", true}}));
   ASSERT_EQ(session().default_language(), "it-IT");
+  // The ribbon's Date and Time offers its formats, the language's short
+  // date first (issue 138: it inserted the date at once).
   ASSERT_TRUE(editor->run_command("insert.dateTime", JsonValue::object()));
+  ASSERT_TRUE(editor->dialog && editor->dialog->kind == "dateTime");
+  EXPECT_EQ(editor->dialog->state["format"], "dd/MM/yyyy");
+  ASSERT_GE(editor->dialog->state["formats"].size(), 5u);
+  EXPECT_EQ(editor->dialog->state["examples"].size(), editor->dialog->state["formats"].size());
+  for (const auto& f : editor->dialog->state["formats"])
+    EXPECT_EQ(f.get<std::string>().find("MMMM"), std::string::npos) << "no English month names in Italian";
+  EXPECT_EQ(session().document().story_text(StoryRef::body()), "") << "nothing before OK";
+  ASSERT_TRUE(confirm_dialog(*editor));
   const std::string text = session().document().story_text(StoryRef::body());
   ASSERT_GE(text.size(), 10u) << text;
   EXPECT_EQ(text[2], '/') << text;  // dd/MM/yyyy: two-digit day and month
@@ -630,7 +640,6 @@ TEST_F(FormFixture, ARefusedCommandKeepsTheDialogWithItsValues) {
   const Case cases[] = {
       {"pageSetup", "marginLeft", 8.0},     // margins leave no room for text
       {"bookmark", "name", "1 bad name"},   // not a bookmark name
-      {"symbol", "symbolFont", "Symbol"},   // nothing chosen
       {"field", "code", ""},                // no field code
       {"renameDocument", "name", ""},       // the plain form: an empty name
   };
@@ -652,6 +661,73 @@ TEST_F(FormFixture, ARefusedCommandKeepsTheDialogWithItsValues) {
     EXPECT_TRUE(d.shows(error)) << error;
     EXPECT_EQ(form_snapshot(session()), before);
   }
+}
+
+// The dialogs that offer a choice (issue 138): Symbol waits for one before
+// its OK can be pressed (it answered "bad parameters: char: 1–64
+// characters"); Caption shows the caption as it will read ("Figura 1",
+// then "Figura 2"); Language lists languages by their names; Date and Time
+// shows each format as today's date in it.
+TEST_F(FormFixture, DialogsThatChooseOfferTheirChoices) {
+  set_current_language(italian());
+  // Symbol, nothing used before: OK is greyed and does nothing.
+  ASSERT_TRUE(open("symbol"));
+  ASSERT_TRUE(set("symbolFont", "Symbol"));
+  const JsonValue before = form_snapshot(session());
+  d.frame();
+  click_text("OK");
+  ASSERT_TRUE(editor->dialog) << "OK waits for a symbol";
+  EXPECT_EQ(editor->dialog->state.value("error", std::string()), "");
+  EXPECT_EQ(form_snapshot(session()), before);
+  // Enter cannot confirm it either, and a confirmation by other means says
+  // what is missing in the interface's words.
+  auto refused = confirm_dialog(*editor);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Scegli prima un simbolo.");
+  ASSERT_TRUE(set("code", "00A9"));
+  d.frame();
+  click_text("OK");
+  EXPECT_FALSE(editor->dialog);
+  EXPECT_NE(session().document().story_text(StoryRef::body()).find("\u00A9"), std::string::npos);
+
+  // Caption: the label and its next number, as the caption will read.
+  make("Ciao mondo", "it");
+  ASSERT_TRUE(open("caption"));
+  EXPECT_EQ(editor->dialog->state["shown"], "Figura 1");
+  d.frame();
+  EXPECT_TRUE(d.shows("Figura 1"));
+  ASSERT_TRUE(set("text", "Un gatto"));
+  EXPECT_EQ(editor->dialog->state["shown"], "Figura 1: Un gatto");
+  ASSERT_TRUE(set("format", "ROMAN"));
+  EXPECT_EQ(editor->dialog->state["shown"], "Figura I: Un gatto");
+  ASSERT_TRUE(set("format", "ARABIC"));
+  ASSERT_TRUE(confirm_dialog(*editor));
+  ASSERT_TRUE(open("caption"));
+  EXPECT_EQ(editor->dialog->state["shown"], "Figura 2") << "one caption of the label before";
+  editor->dialog.reset();
+
+  // Language: the names, the tag kept in the state.
+  ASSERT_TRUE(open("language"));
+  d.frame();
+  EXPECT_FALSE(d.shows("en-US"));
+  ASSERT_TRUE(d.shows("Inglese (Stati Uniti)"));
+  click_text("Inglese (Stati Uniti)");
+  d.frame();
+  click_text("Italiano (Italia)");
+  EXPECT_EQ(editor->dialog->state["lang"], "it-IT");
+  editor->dialog.reset();
+
+  // Date and Time: today's date in each format.
+  ASSERT_TRUE(editor->run_command("insert.dateTime", JsonValue::object()));
+  ASSERT_TRUE(editor->dialog);
+  d.frame();
+  const JsonValue examples = editor->dialog->state["examples"];
+  ASSERT_GE(examples.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) EXPECT_TRUE(d.shows(examples[i].get<std::string>())) << examples[i];
+  const JsonValue formats = editor->dialog->state["formats"];
+  EXPECT_NE(std::find(formats.begin(), formats.end(), JsonValue("h:mm:ss am/pm")), formats.end()) << formats;
+  EXPECT_TRUE(d.shows("Aggiorna automaticamente"));
+  set_current_language(english());
 }
 
 // A number typed outside its range, or as no number, is refused before

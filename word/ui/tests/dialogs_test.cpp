@@ -210,6 +210,31 @@ TEST_F(DialogFixture, SaveChangesPromptAsksBeforeReplacing) {
   EXPECT_EQ(body(), "");
 }
 
+// A refusal says why while its dialog stays open and goes when the dialog
+// closes (issue 138: "I valori della finestra non sono completi." stayed
+// through later work); a message that took its place stays.
+TEST_F(DialogFixture, ARefusalLeavesTheStatusLineWithItsDialog) {
+  for (bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced);
+    make("Ciao mondo");
+    editor->dialog = open_dialog("zoom", *editor);
+    editor->dialog->state["percent"] = 600;
+    d.frame();
+    click_text("OK");
+    ASSERT_TRUE(editor->dialog && editor->status);
+    std::string line = editor->status->text;  // as the window's status line took it
+    EXPECT_FALSE(settle_dialog_refusal(*editor, line)) << "kept while the dialog is open";
+    EXPECT_FALSE(line.empty());
+    click_text("Cancel");
+    ASSERT_FALSE(editor->dialog);
+    if (replaced) line = "Salvato.";
+    EXPECT_EQ(settle_dialog_refusal(*editor, line), !replaced);
+    EXPECT_EQ(line, replaced ? "Salvato." : "");
+    EXPECT_FALSE(editor->status);
+    EXPECT_FALSE(settle_dialog_refusal(*editor, line)) << "once";
+  }
+}
+
 TEST_F(DialogFixture, FailedCommandKeepsTheDialogOpen) {
   editor->dialog = open_dialog("renameDocument", *editor);
   editor->dialog->state["name"] = "";

@@ -41,6 +41,23 @@ TEST_F(EditorFixture, MisspeltWordGetsSuggestionsFirst) {
   EXPECT_FALSE(editor->canvas.menu_open);
 }
 
+// Copy is offered greyed with nothing selected, as Cut is (issue 138), and
+// with a selection it copies.
+TEST_F(EditorFixture, CopyNeedsASelection) {
+  make("Ciao mondo");
+  auto copy_of = [&] {
+    for (const ContextEntry& e : context_menu_entries(*editor))
+      if (e.command == "edit.copy") return std::optional<ContextEntry>(e);
+    return std::optional<ContextEntry>();
+  };
+  session().set_selection(Selection::collapsed_at(Pos::body_start_of_block(0, 2)));
+  ASSERT_TRUE(copy_of());
+  EXPECT_FALSE(copy_of()->enabled);
+  session().set_selection(Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 4)});
+  ASSERT_TRUE(copy_of());
+  EXPECT_TRUE(copy_of()->enabled);
+}
+
 // In a document whose default language is Italian, a run without its own
 // language is proofed and corrected from the Italian dictionary: a word it
 // accepts gets no spelling entries, a misspelt one Italian suggestions.

@@ -39,5 +39,28 @@ TEST_F(EditorFixture, PrintPagePrintsTheChosenPagesToPdf) {
   fs::remove(out);
 }
 
+// The Print page's own message says why nothing printed, as a sentence, on
+// the page itself (issue 138: it waited on the status line behind the
+// page, starting lower-case).
+TEST_F(EditorFixture, PrintPageShowsWhyNothingPrinted) {
+  make("Ciao mondo");
+  ASSERT_TRUE(editor->run_command("file.print", JsonValue::object()));
+  FrameDriver d;
+  d.draw = [&](Ui& ui) { draw_backstage(ui, *editor, {{0, 0}, {1200, 800}}); };
+  d.frame();
+  ASSERT_TRUE(d.text_at("Print to PDF…"));
+  // The lowest "Print" right of the list of pages is the button (above it,
+  // the page's title).
+  std::optional<ImVec2> button;
+  for (const auto& c : d.painter.calls)
+    if (c.kind == "text" && c.text == "Print" && c.rect.min.x > 200 && (!button || c.rect.min.y > button->y))
+      button = c.rect.min;
+  ASSERT_TRUE(button);
+  d.click(*button);
+  d.frame();
+  EXPECT_TRUE(d.shows("Printing to the system print dialog isn't available here; export a PDF instead"));
+  EXPECT_TRUE(editor->backstage_open);
+}
+
 }  // namespace
 }  // namespace tavix::word::ui

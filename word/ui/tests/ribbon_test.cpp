@@ -150,7 +150,9 @@ TEST_F(RibbonFixture, GroupsWiderThanTheWindowScrollSideways) {
   const Rect body{{0, kRibbonStripHeight}, {600, kRibbonStripHeight + kRibbonBodyHeight}};
   d.draw = [this, area](Ui& ui) { draw_editor_ribbon(ui, *editor, area); };
   d.frame();
-  d.click(*d.text_at("Review"));
+  // (At 600 units the strip's own tabs are wider than the window too: the
+  // tab is chosen as its strip arrows would reach it.)
+  ASSERT_TRUE(editor->run_command("ui.tab", JsonValue{{"tab", "Review"}}));
   d.frame();
   d.frame();
   RibbonScroll scroll = ribbon_scroll(d.memory, "Review", body);

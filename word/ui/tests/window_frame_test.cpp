@@ -83,6 +83,48 @@ struct WindowFixture : test::WindowFrames {
   }
 };
 
+// ---------------------------------------------------------------- the ribbon's tabs
+
+// In a window narrower than its tabs the strip shows those that fit whole
+// and arrows that reach the others; a tab reached that way is chosen with
+// a click, and stays in view (issue 138: "Formato immag…" was cut at 1000
+// pixels and the tabs after it could not be reached).
+TEST_F(WindowFixture, TabsWiderThanTheWindowAreReachedByTheStripsArrows) {
+  screen = {{0, 0}, {560, 900}};
+  open_in_italian("testo");
+  frame();
+  const std::vector<std::string> tabs = visible_ribbon_tabs(*editor);
+  ASSERT_GE(tabs.size(), 5u);
+  const std::string last_tab(tr(tabs.back()));
+  EXPECT_FALSE(text_at(last_tab)) << "the last tab is past the edge";
+  // The strip's own arrow (the groups below have theirs).
+  const auto strip_arrow = [&]() -> std::optional<ImVec2> {
+    for (const auto& c : painter.calls)
+      if (c.kind == "text" && c.text == "\u203A" && c.rect.min.y < kRibbonStripHeight) return c.rect.min;
+    return std::nullopt;
+  };
+  ASSERT_TRUE(strip_arrow());
+  for (int i = 0; i < 20 && !text_at(last_tab); ++i) {
+    const auto at = strip_arrow();
+    ASSERT_TRUE(at);
+    click({at->x + 2, at->y + 3});
+    frame();
+  }
+  ASSERT_TRUE(text_at(last_tab));
+  for (const auto& c : painter.calls)
+    if (c.kind == "text" && c.text == last_tab) EXPECT_LE(c.rect.max.x, screen.max.x) << "shown whole";
+  click_text(last_tab);
+  EXPECT_EQ(editor->ribbon_tab, tabs.back());
+  frame();
+  EXPECT_TRUE(text_at(last_tab)) << "the chosen tab stays in view";
+  // Wide enough, no arrows.
+  screen = {{0, 0}, {1920, 900}};
+  frame();
+  EXPECT_FALSE(strip_arrow());
+  EXPECT_TRUE(text_at(std::string(tr(tabs.front()))));
+  set_current_language(english());
+}
+
 // ---------------------------------------------------------------- comments
 
 TEST_F(WindowFixture, ACommentTypedGoesIntoItsBoxAndTheBodyStaysAsItWas) {
@@ -792,6 +834,14 @@ TEST_F(WindowFixture, TheStylesGalleryShowsTitolo1AndAClickAppliesIt) {
   mine.name = "Il mio stile";
   mine.builtin = false;
   session().state().document.styles.mut().insert_or_replace(mine);
+  // Built-in styles under ids of LibreOffice's own (issue 138: "Footnote
+  // Characters" in English in the Italian gallery).
+  for (auto [id, name] : {std::pair{"FootnoteAnchor", "Footnote Reference"}, {"FootnoteCharacters", "Footnote Characters"}}) {
+    Style lo = mine;
+    lo.id = id;
+    lo.name = name;
+    session().state().document.styles.mut().insert_or_replace(lo);
+  }
   const auto tiles = gallery_styles(session());
   auto shown = [&](std::string_view id) {
     for (const auto& t : tiles)
@@ -800,6 +850,8 @@ TEST_F(WindowFixture, TheStylesGalleryShowsTitolo1AndAClickAppliesIt) {
   };
   EXPECT_EQ(shown("Heading2"), "Titolo 2");
   EXPECT_EQ(shown("Mio"), "Il mio stile");
+  EXPECT_EQ(shown("FootnoteAnchor"), "Rimando nota a piè di pagina");
+  EXPECT_EQ(shown("FootnoteCharacters"), "Caratteri nota a piè di pagina");
 }
 
 TEST_F(WindowFixture, RestingOnATileShowsItsStyleAndLeavingPutsTheDocumentBack) {
