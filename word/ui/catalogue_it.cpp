@@ -248,7 +248,7 @@ std::string_view italian_catalogue_text() {
 	Add to Quick Access Toolbar	Aggiungi alla barra di accesso rapido
 	Remove from Quick Access Toolbar	Rimuovi dalla barra di accesso rapido
 	items	elementi
-	(No Spelling Suggestions)	(Nessun suggerimento ortografico)
+	(no suggestions)	(nessun suggerimento)
 	Export as PDF	Esporta in PDF
 	Info	Informazioni
 	{field} must be a number from {min} to {max}.	{field} deve essere un numero da {min} a {max}.
@@ -1655,6 +1655,10 @@ std::string_view italian_catalogue_text() {
 	Bus	Autobus
 	Sailboat	Barca a vela
 	Map Pin	Segnaposto
+	Recipients: {count}	Destinatari: {count}
+	Exported {path}	Esportato {path}
+	Choose a sheet.	Scegli un foglio.
+	Sheet	Foglio
 )CAT";
   return text;
 }
