@@ -454,7 +454,7 @@ std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys, F
     draw->AddCircleFilled(centre, kCircle / 2, ui_color(0xE8EEF7));
     const char* glyph = "\U0001F4BE";
     const ImVec2 glyph_size = ImGui::CalcTextSize(glyph);
-    draw->AddText(ImVec2(centre.x - glyph_size.x / 2, centre.y - glyph_size.y / 2), ui_color(0x2B579A), glyph);
+    draw->AddText(ImVec2(centre.x - glyph_size.x / 2, centre.y - glyph_size.y / 2), ui_color(0x1F4580), glyph);
     ImGui::SameLine(0, 14);
     ImGui::BeginGroup();
     const SavePromptTexts t = save_prompt_texts(app);
@@ -493,6 +493,10 @@ std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys, F
     layout.save_max = ImGui::GetItemRectMax();
     ImGui::PopStyleColor(4);
     ImGui::SameLine();
+    // The other two stand out white on the grey band.
+    ImGui::PushStyleColor(ImGuiCol_Button, ui_color(0xFFFFFF));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ui_color(0xE9ECF0));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ui_color(0xDDE1E6));
     const std::string cancel = std::string(translate_ui_text("Annulla")) + "   Esc###cancel";
     if (ImGui::Button(cancel.c_str(), ImVec2(0, 32)) && !answer) answer = SaveAnswer::Cancel;
     layout.cancel_min = ImGui::GetItemRectMin();
@@ -502,6 +506,7 @@ std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys, F
     if (ImGui::Button(dont.c_str(), ImVec2(0, 32)) && !answer) answer = SaveAnswer::DontSave;
     layout.dont_save_min = ImGui::GetItemRectMin();
     layout.dont_save_max = ImGui::GetItemRectMax();
+    ImGui::PopStyleColor(3);
     ImGui::EndGroup();
     const float footer_bottom = ImGui::GetItemRectMax().y + 12;
     draw->ChannelsSetCurrent(0);
