@@ -10,10 +10,9 @@
 // form fits, the block fails with one "data did not match" message,
 // whatever the inner fault was.
 //
-// Text is written in the full forms only, keys in stored order. A character
-// format writes only what differs from the default, so a plain run is `{}`;
-// shades, a view's data source and a paragraph's look are written only when
-// they are set. Pictures are stored as their bytes in base64 and never
+// Text is written in the full forms only, every key in stored order, an
+// absent value as null; only a paragraph's look is left out, when it is the
+// default one. Pictures are stored as their bytes in base64 and never
 // opened here; a Word block as its DOCX package, opened once when read.
 #include <algorithm>
 #include <cstddef>
@@ -154,7 +153,7 @@ struct JsonRecord<doc::ParaFmt> {
   static void fields(V& v, R& r) {
     using P = JsonPresence;
     v("line", r.line, P::Defaulted);
-    v("shade", r.shade, P::OmitAbsent);
+    v("shade", r.shade, P::NullableDefaulted);
     v("border", r.border, P::Defaulted);
   }
 };
@@ -243,7 +242,7 @@ struct JsonRecord<doc::SheetView> {
     v("cols", r.cols);
     v("controls", r.controls, P::Defaulted);
     v("query", r.query, P::NullableDefaulted);
-    v("source", r.source, P::OmitAbsent);
+    v("source", r.source, P::NullableDefaulted);
   }
 };
 
@@ -357,7 +356,7 @@ struct JsonRecord<doc::Figure> {
     v("width", r.width);
     v("height", r.height);
     v("align", r.align, P::Defaulted);
-    v("shade", r.shade, P::OmitAbsent);
+    v("shade", r.shade, P::NullableDefaulted);
   }
 };
 
@@ -497,31 +496,6 @@ std::vector<Run> runs_of(const doc::TextBlock& t) {
   return runs;
 }
 
-void write_char_fmt(JsonWriter& w, const doc::CharFmt& f) {
-  w.begin_object();
-  const auto flag = [&w](std::string_view key, bool on) {
-    if (!on) return;
-    w.key(key);
-    w.boolean(true);
-  };
-  const auto number = [&w](std::string_view key, const auto& value) {
-    if (!value) return;
-    w.key(key);
-    w.unsigned_int(*value);
-  };
-  flag("bold", f.bold);
-  flag("italic", f.italic);
-  flag("underline", f.underline);
-  flag("strike", f.strike);
-  number("color", f.color);
-  number("highlight", f.highlight);
-  number("size", f.size);
-  number("font", f.font);
-  flag("sup", f.sup);
-  flag("sub", f.sub);
-  w.end_object();
-}
-
 void write_paragraph(JsonWriter& w, const doc::TextBlock& t) {
   w.begin_object();
   w.key("text");
@@ -534,7 +508,7 @@ void write_paragraph(JsonWriter& w, const doc::TextBlock& t) {
     w.element();
     w.unsigned_int(run.first);
     w.element();
-    write_char_fmt(w, run.second);
+    JsonCodec<doc::CharFmt>::write(w, run.second);
     w.end_array();
   }
   w.end_array();

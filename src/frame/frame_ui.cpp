@@ -440,13 +440,35 @@ std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys, F
   ui.save_prompt.reset();
   if (!app.pending_action) return std::nullopt;
   std::optional<SaveAnswer> answer;
-  if (begin_centred_prompt("save_prompt")) {
+  // The bands reach the prompt's edges: the window keeps no padding of its
+  // own, each band its inner margin.
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0, 0));
+  const bool shown = begin_centred_prompt("save_prompt");
+  ImGui::PopStyleVar();
+  if (shown) {
     // The keys are read before anything is drawn; not in the frame the
     // prompt appears, whose keys were pressed before it showed (an Enter
     // meant for a file dialog, queued while that dialog held the window).
     const bool appearing = ImGui::IsWindowAppearing();
     if (keys.enter && !appearing) answer = SaveAnswer::Save;
     if (keys.escape && !appearing) answer = SaveAnswer::Cancel;
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
+    constexpr float kWidth = 440, kCircle = 44;
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+
+    // The header band: the 💾 circle, then the title and message lines.
+    ImGui::SetCursorScreenPos(ImVec2(origin.x + 24, origin.y + 22));
+    ImGui::BeginGroup();
+    const ImVec2 circle = ImGui::GetCursorScreenPos();
+    ImGui::Dummy(ImVec2(kCircle, kCircle));
+    const ImVec2 centre(circle.x + kCircle / 2, circle.y + kCircle / 2);
+    draw->AddCircleFilled(centre, kCircle / 2, ui_color(0xE8EEF7));
+    const char* glyph = "\U0001F4BE";
+    const ImVec2 glyph_size = ImGui::CalcTextSize(glyph);
+    draw->AddText(ImVec2(centre.x - glyph_size.x / 2, centre.y - glyph_size.y / 2), ui_color(0x1F4580), glyph);
+    ImGui::SameLine(0, 14);
+    ImGui::BeginGroup();
     const SavePromptTexts t = save_prompt_texts(app);
     const UiFonts& fonts = ui_fonts();
     ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x1F242B));
@@ -456,12 +478,20 @@ std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys, F
     text(t.state);
     ImGui::PopStyleColor();
     ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x6B7380));
-    ImGui::PushTextWrapPos(ImGui::GetCursorPosX() + 460);
+    ImGui::PushTextWrapPos(origin.x - ImGui::GetWindowPos().x + kWidth - 24);
     text(t.question);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();
-    ImGui::Spacing();
+    ImGui::EndGroup();
+    ImGui::EndGroup();
+    const float header_bottom = ImGui::GetItemRectMax().y + 18;
 
+    // The footer band, light grey with its lower corners rounded, holds the
+    // buttons; its fill goes under them once their row is known.
+    draw->ChannelsSplit(2);
+    draw->ChannelsSetCurrent(1);
+    ImGui::SetCursorScreenPos(ImVec2(origin.x + 24, header_bottom + 12));
+    ImGui::BeginGroup();
     const std::string save = std::string(translate_ui_text("Salva")) + "   " + std::string(translate_ui_text("Invio")) +
                              "###save";
     ImGui::PushStyleColor(ImGuiCol_Button, ui_color(0x2B579A));
@@ -475,6 +505,10 @@ std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys, F
     layout.save_max = ImGui::GetItemRectMax();
     ImGui::PopStyleColor(4);
     ImGui::SameLine();
+    // The other two stand out white on the grey band.
+    ImGui::PushStyleColor(ImGuiCol_Button, ui_color(0xFFFFFF));
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ui_color(0xE9ECF0));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, ui_color(0xDDE1E6));
     const std::string cancel = std::string(translate_ui_text("Annulla")) + "   Esc###cancel";
     if (ImGui::Button(cancel.c_str(), ImVec2(0, 32)) && !answer) answer = SaveAnswer::Cancel;
     layout.cancel_min = ImGui::GetItemRectMin();
@@ -484,6 +518,17 @@ std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys, F
     if (ImGui::Button(dont.c_str(), ImVec2(0, 32)) && !answer) answer = SaveAnswer::DontSave;
     layout.dont_save_min = ImGui::GetItemRectMin();
     layout.dont_save_max = ImGui::GetItemRectMax();
+    ImGui::PopStyleColor(3);
+    ImGui::EndGroup();
+    const float footer_bottom = ImGui::GetItemRectMax().y + 12;
+    draw->ChannelsSetCurrent(0);
+    draw->AddRectFilled(ImVec2(origin.x, header_bottom), ImVec2(origin.x + kWidth, footer_bottom),
+                        ui_color(0xF4F5F7), 10, ImDrawFlags_RoundCornersBottom);
+    draw->ChannelsMerge();
+    // The contents are exactly the bands' width and height.
+    ImGui::SetCursorScreenPos(ImVec2(origin.x, footer_bottom));
+    ImGui::Dummy(ImVec2(kWidth, 0));
+    ImGui::PopStyleVar();
 
     // A click outside the prompt counts as Cancel. The test is the
     // prompt's rectangle, not the toolkit's hover state: on the frame of a

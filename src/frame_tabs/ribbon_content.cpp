@@ -746,7 +746,7 @@ constexpr std::string_view kPickACell = "Fai clic su una cella di un foglio per 
 std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_t tab) {
   switch (static_cast<Tab>(tab)) {
     case Tab::File: return {"Documento", "Esporta e stampa", "Fattura elettronica"};
-    case Tab::Home: return {"Appunti", "Carattere", "Paragrafo", "Stili", "Modifica"};
+    case Tab::Home: return {"Appunti", "Carattere", "Paragrafo", "Stili", "Inserisci", "Elimina", "Modifica"};
     case Tab::Table:
       if (!spreadsheet_context(app)) return {};
       return {"Carattere", "Allineamento", "Numeri", "Bordi e stili", "Celle", "Modifica", "Controlli"};
@@ -759,7 +759,7 @@ std::vector<std::string_view> shown_ribbon_groups(const Application& app, uint8_
               "Convalida"};
     case Tab::View:
       if (spreadsheet_context(app))
-        return {"Documento Word", "Zoom della pagina", "Dimensione interfaccia", "Finestra", "Mostra nei fogli",
+        return {"Documento Word", "Zoom della pagina", "Dimensione interfaccia", "Mostra nei fogli", "Finestra",
                 "Revisione"};
       return {"Documento Word", "Zoom della pagina", "Dimensione interfaccia", "Finestra"};
     case Tab::Options: return {"Lingua"};
@@ -854,8 +854,9 @@ void ribbon_tab_content(Application& app) {
       view_word_document_group(app);
       view_zoom_group(app);
       view_interface_size_group(app);
+      if (spreadsheet_context(app)) view_show_in_sheets_group(app);
       view_window_group(app);
-      if (spreadsheet_context(app)) view_sheet_groups(app);
+      if (spreadsheet_context(app)) view_sheet_review_group(app);
       break;
     case Tab::Options: options_language_group(app); break;
     case Tab::Help: help_groups(app); break;

@@ -691,7 +691,7 @@ void data_tab_groups(Application& app) {
   });
 }
 
-void view_sheet_groups(Application& app) {
+void view_show_in_sheets_group(Application& app) {
   ribbon::ribbon_group(translate_ui_text("Mostra nei fogli"), [&] {
     // Large buttons with the sheet-grid icon, selected while the active
     // sheet shows its grid lines, its headings.
@@ -725,6 +725,9 @@ void view_sheet_groups(Application& app) {
       app.run_on_sheet(chosen->command, JsonValue::object());
     });
   });
+}
+
+void view_sheet_review_group(Application& app) {
   ribbon::ribbon_group(translate_ui_text("Revisione"), [&] {
     popup_button("Commenti", "Commenti e note della cella selezionata", "comment_menu", [&] {
       ImGui::SetNextItemWidth(240);

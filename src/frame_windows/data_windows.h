@@ -85,8 +85,10 @@ struct SpellingReport {
 };
 SpellingReport spelling_report(const JsonValue& result);
 
-// The Data tab's groups and the sheet groups of the View tab.
+// The Data tab's groups and the sheet groups of the View tab: what the
+// sheets show, and the review of their comments and spelling.
 void data_tab_groups(Application& app);
-void view_sheet_groups(Application& app);
+void view_show_in_sheets_group(Application& app);
+void view_sheet_review_group(Application& app);
 
 }  // namespace tavix

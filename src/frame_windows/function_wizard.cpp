@@ -67,6 +67,20 @@ std::optional<std::string> selection_reference_text(const Application& app) {
   return grid::reference_text(sel.sheet, target_sheet, sel.range());
 }
 
+namespace {
+
+// What the result line shows for a formula the cell entry refused. A call
+// with an argument count its function does not take is what the evaluator
+// answers with #VALUE!, so that is its result; any other refusal is told in
+// the interface language, never in the engine's English.
+std::string refused_formula_result(std::string_view engine_error, bool english) {
+  for (std::string_view count : {" has too few arguments. Use ", " has too many arguments. Use "})
+    if (engine_error.find(count) != std::string_view::npos) return "#VALUE!";
+  return cell_entry_error_text(engine_error, english);
+}
+
+}  // namespace
+
 std::string wizard_formula_result(Application& app, std::string_view formula) {
   if (!app.wizard_target) return {};
   const ActiveSelection& target = *app.wizard_target;
@@ -82,7 +96,7 @@ std::string wizard_formula_result(Application& app, std::string_view formula) {
   std::string shown;
   const std::string engine_text = from_interface_formula(formula, !app.english());
   if (auto set = d.set_cell(target.sheet, target.row, target.col, engine_text); !set) {
-    shown = set.error();
+    shown = refused_formula_result(set.error(), app.english());
   } else if (const Sheet* sheet = d.find_sheet(target.sheet)) {
     shown = cell_display_text(d.workbook(), *sheet, target.row, target.col);
     // As the grid shows it: an Italian decimal comma, except where a date

@@ -534,6 +534,13 @@ struct X11Selection::Service {
     if (!data.failure.empty()) return data;
     take({kPng, kJpeg, kGif, kBmp}, limits.picture, "picture",
          [&](AtomName, std::string bytes) { data.picture = std::move(bytes); });
+    // A picture was offered and none came (the owner refused every picture
+    // form or sent it empty): the paste says so rather than nothing.
+    const bool offered_picture = offers(kPng) || offers(kJpeg) || offers(kGif) || offers(kBmp);
+    const bool picture_too_large =
+        std::find(data.too_large.begin(), data.too_large.end(), "picture") != data.too_large.end();
+    if (offered_picture && !data.picture && !picture_too_large && data.failure.empty())
+      data.picture_failure = "the program that holds the clipboard sent no picture data";
     return data;
   }
 

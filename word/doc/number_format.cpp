@@ -140,11 +140,7 @@ std::string digit_table_text(std::uint32_t n, std::u32string_view table) {
   return std::string(digits.size(), '?');
 }
 
-std::string full_width_digits(std::uint32_t n) {
-  std::string out;
-  for (char d : decimal(n)) append_char(out, static_cast<char32_t>(d) + 0xFEE0);
-  return out;
-}
+std::string full_width_digits(std::uint32_t n) { return to_fullwidth_digits(decimal(n)); }
 
 std::string counting_text(std::uint32_t n, std::u32string_view t, int one_rule) {
   if (t.size() < 16) return decimal(n);

@@ -61,7 +61,6 @@ std::string keep_alphanumerics(std::string_view text);
 
 // ASCII digits turned into the fullwidth digits U+FF10..U+FF19.
 std::string to_fullwidth_digits(std::string_view text);
-inline std::string to_full_width_digits(std::string_view text) { return to_fullwidth_digits(text); }
 
 // Each ASCII digit d of a decimal number replaced by table[d].
 std::string map_decimal_digits(std::string_view digits, std::span<const char32_t, 10> table);

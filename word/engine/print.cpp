@@ -275,6 +275,9 @@ std::expected<PrintedPdf, SessionError> build_print_job(Session& s, const JsonVa
   options.pages = pages->order;
   if (*paper) options.paper = std::pair{(*paper)->width, (*paper)->height};
   options.markup = markup;
+  // Structure tags describe one reading of the document; a PDF of several
+  // copies repeats its pages, so only a single copy is tagged.
+  options.tagged = pages->copies == 1;
   auto bytes = pdf::export_laid_out_pdf(s.state().document, *layout, options);
   if (!bytes) return std::unexpected(SessionError::failed(bytes.error().display()));
   return PrintedPdf{std::move(*bytes), pages->order.size(), pages->chosen, pages->copies};

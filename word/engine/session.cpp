@@ -442,8 +442,9 @@ LayoutOptions Session::layout_options() const {
   o.ignore_numbers = state().options.ignore_numbers;
   o.ignore_internet = state().options.ignore_internet;
   o.show_field_codes = state().view.field_codes;
-  // "System" digits follow the session's default language.
-  const auto& language = state().default_language;
+  // "System" digits follow the language the system gave the program, not
+  // the document's: they are the reader's digits, whatever the text's.
+  const std::optional<std::string> language = system_locale();
   o.numeral_mode = layout::resolve_numeral_mode(static_cast<std::uint8_t>(state().view.numeral),
                                                 language ? std::optional<std::string_view>(*language) : std::nullopt);
   if (state().view.mode == ViewMode::Outline) {

@@ -15,10 +15,13 @@
 
 #include "word/fonts/detail/platform.h"
 #include "word/fonts/fontdb.h"
+#include "word/proof/log.h"
 
 namespace tavix::word::fonts {
 
 namespace {
+
+constexpr std::string_view kUserFontLog = "pennavelo_fonts::fontdb::user";
 
 std::uint32_t be32(const std::uint8_t* p) {
   return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
@@ -252,6 +255,8 @@ std::expected<AddedUserFont, UserFontError> FontDb::add_user_font(std::string_vi
     result.font.file = stored->filename().string();
     result.font.stored_path = *stored;
   } else {
+    proof::log(proof::LogLevel::Warning, kUserFontLog,
+               "couldn't store the font " + std::string(name) + " in " + dir->string() + ": " + stored.error());
     result.warning = "added for this session only: couldn't store it in " + dir->string() + ": " + stored.error();
   }
   std::unique_lock lock(user_fonts_mutex_);
@@ -307,7 +312,10 @@ std::expected<std::vector<UserFont>, UserFontError> FontDb::remove_user_font(std
   for (const auto& u : removed)
     if (u.stored_path) {
       std::error_code ec;
-      std::filesystem::remove(*u.stored_path, ec);  // a copy already gone is fine
+      // A copy already gone is fine; any other failure is only told.
+      if (!std::filesystem::remove(*u.stored_path, ec) && ec && ec != std::errc::no_such_file_or_directory)
+        proof::log(proof::LogLevel::Warning, kUserFontLog,
+                   "couldn't delete the font file " + u.stored_path->string() + ": " + ec.message());
     }
   bump_generation();
   return removed;

@@ -7,6 +7,7 @@
 #include "common/text/utf8.h"
 #include "word/doc/symbol_fonts.h"
 #include "word/doc/text_filters.h"
+#include "word/formats/flow_ops.h"
 
 namespace tavix::formats {
 
@@ -175,67 +176,28 @@ std::string FlowParagraph::symbol_mapped_text(const FlowInlines& inlines) {
   return out;
 }
 
-namespace {
-
-// Iterative over the nesting: a cell's text is the text of its blocks, and a
-// table nested in a cell is walked on an explicit stack of frames.
-struct PlainTextFrame {
-  const FlowBlocks* blocks;
-  std::size_t block = 0;
-  std::size_t row = 0, cell = 0;
-  std::string out;           // pieces joined so far
-  bool first_piece = true;
-  std::string table_piece;   // the table being gathered at `block`
-  bool first_cell = true;
-};
-
-void add_piece(PlainTextFrame& f, const std::string& piece) {
-  if (!f.first_piece) f.out += '\n';
-  f.out += piece;
-  f.first_piece = false;
-}
-
-}  // namespace
-
-std::string flow_blocks_plain_text(const FlowBlocks& blocks) {
-  std::vector<PlainTextFrame> stack;
-  stack.push_back(PlainTextFrame{&blocks});
-  while (true) {
-    PlainTextFrame& f = stack.back();
-    if (f.block >= f.blocks->size()) {
-      std::string done = std::move(f.out);
-      stack.pop_back();
-      if (stack.empty()) return done;
-      PlainTextFrame& parent = stack.back();
-      if (!parent.first_cell) parent.table_piece += ' ';
-      parent.table_piece += done;
-      parent.first_cell = false;
-      ++parent.cell;
-      continue;
-    }
-    const FlowBlock& b = (*f.blocks)[f.block];
+std::string flow_blocks_plain_text(const FlowBlocks& blocks, std::size_t nesting) {
+  std::string out;
+  bool first = true;
+  for (const FlowBlock& b : blocks) {
+    if (!first) out += '\n';
+    first = false;
     if (const FlowParagraph* p = b.paragraph()) {
-      add_piece(f, FlowParagraph::plain_text(p->inlines));
-      ++f.block;
+      out += FlowParagraph::plain_text(p->inlines);
       continue;
     }
-    const FlowTable& t = *b.table();
-    while (f.row < t.rows.size() && f.cell >= t.rows[f.row].size()) {
-      ++f.row;
-      f.cell = 0;
+    // The cells' texts and this walk call each other as deep as tables
+    // nest; past the bound a table gives no text, so a file nesting tables
+    // without end cannot run the stack out.
+    if (nesting >= kFlowMaxPlainTextNesting) continue;
+    bool first_cell = true;
+    for (const std::string& cell : table_cell_texts(b.table()->rows, nesting)) {
+      if (!first_cell) out += ' ';
+      out += cell;
+      first_cell = false;
     }
-    if (f.row >= t.rows.size()) {
-      std::string piece = std::move(f.table_piece);
-      add_piece(f, piece);
-      f.table_piece.clear();
-      f.first_cell = true;
-      f.row = f.cell = 0;
-      ++f.block;
-      continue;
-    }
-    const FlowBlocks* cell_blocks = &t.rows[f.row][f.cell].blocks;
-    stack.push_back(PlainTextFrame{cell_blocks});
   }
+  return out;
 }
 
 void FlowTable::expand_row_spans(std::vector<FlowRow>& rows) {

@@ -304,9 +304,14 @@ inline std::uint32_t effective_colspan(std::uint32_t colspan) {
   return colspan == 0 ? 1 : (colspan > kFlowMaxColspan ? kFlowMaxColspan : colspan);
 }
 
-// Paragraphs joined by "\n"; a table gives its cells' texts (each this text
-// of the cell's blocks) joined by " ", row after row.
-std::string flow_blocks_plain_text(const FlowBlocks& blocks);
+// Tables within tables that the plain text walks into; deeper ones give no
+// text.
+inline constexpr std::size_t kFlowMaxPlainTextNesting = 256;
+
+// Paragraphs joined by "\n"; a table gives its cells' texts
+// (`table_cell_texts`) joined by " ", row after row. `nesting`: the tables
+// the blocks already stand in.
+std::string flow_blocks_plain_text(const FlowBlocks& blocks, std::size_t nesting = 0);
 
 // "code", "sourcecode", "plaintext", "codeblock" or anything holding
 // "preformatted", after lower-casing ASCII and dropping " ", "-", "_".

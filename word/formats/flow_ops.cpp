@@ -182,8 +182,8 @@ std::vector<std::string> paragraph_block_texts(const FlowBlocks& blocks) {
   return out;
 }
 
-std::vector<std::string> table_cell_texts(const std::vector<FlowRow>& rows) {
-  return table_cell_texts(rows, [](const FlowCell& cell) { return flow_blocks_plain_text(cell.blocks); });
+std::vector<std::string> table_cell_texts(const std::vector<FlowRow>& rows, std::size_t nesting) {
+  return table_cell_texts(rows, [nesting](const FlowCell& cell) { return flow_blocks_plain_text(cell.blocks, nesting + 1); });
 }
 
 std::vector<std::string> table_cell_texts(const std::vector<FlowRow>& rows,

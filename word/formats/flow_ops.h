@@ -47,8 +47,9 @@ FlowBlocks table_cell_blocks(const std::vector<FlowRow>& rows);
 
 // The plain text of each paragraph of the list; tables give nothing.
 std::vector<std::string> paragraph_block_texts(const FlowBlocks& blocks);
-// The plain text of every cell, row by row, an entry even when empty.
-std::vector<std::string> table_cell_texts(const std::vector<FlowRow>& rows);
+// The plain text of every cell, row by row, an entry even when empty;
+// `nesting`: the tables the rows' table stands in.
+std::vector<std::string> table_cell_texts(const std::vector<FlowRow>& rows, std::size_t nesting = 0);
 // The same with each cell's text made by `cell_text` (a writer that keeps
 // what plain text cannot hold, such as pictures).
 std::vector<std::string> table_cell_texts(const std::vector<FlowRow>& rows,

@@ -336,6 +336,9 @@ struct PaintLayer {
 
 std::optional<TextEffects> run_text_effects(const ResolvedChar& style, Rgb color);
 void embolden_text_effects(TextEffects& effects, Rgb base, float size);
+// Every point of the path moved by (dx, dy), in the path's own double
+// precision; closes are kept as they are.
+GeoPath offset_path_commands(GeoPath path, double dx, double dy);
 GeoPath glyph_outline_path(const FontFace& face, const std::vector<PlacedGlyph>& glyphs, bool oblique, float size);
 std::vector<PaintLayer> effect_paint_layers(const GeoPath& path, const TextEffects& effects, Rgb base, float opacity);
 std::optional<std::array<double, 4>> path_bounds(const GeoPath& path);

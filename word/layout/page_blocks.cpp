@@ -126,11 +126,7 @@ std::vector<std::pair<std::uint64_t, float>> text_box_extents(Context& ctx, cons
   for (std::size_t i = 0; i < p.objects.size(); ++i) {
     const auto* s = p.objects[i].as<InlineObject::Shape>();
     if (!s || !s->story || s->float_.wrap != WrapKind::Inline || s->float_.rot != 0) continue;
-    const std::pair key{*s->story, std::bit_cast<std::uint32_t>(s->w)};
-    auto it = ctx.text_box_heights.find(key);
-    if (it == ctx.text_box_heights.end())
-      it = ctx.text_box_heights.emplace(key, fit_text_box_height(ctx, *ctx.text_boxes, *s->story, s->w)).first;
-    if (it->second.first) out.push_back({i, it->second.second});
+    if (const auto h = fitted_text_box_height(ctx, *s->story, s->w)) out.push_back({i, *h});
   }
   return out;
 }
@@ -187,6 +183,23 @@ std::pair<float, float> object_size(const InlineObject& o) {
   if (const auto* s = o.as<InlineObject::Shape>()) return {s->w, s->h};
   if (const auto* g = o.as<InlineObject::Group>()) return {g->w, g->h};
   return {0, 0};
+}
+
+std::optional<float> fitted_text_box_height(Context& ctx, std::uint32_t story, float width) {
+  if (!ctx.text_boxes) return std::nullopt;
+  const std::pair key{story, std::bit_cast<std::uint32_t>(width)};
+  auto it = ctx.text_box_heights.find(key);
+  if (it == ctx.text_box_heights.end())
+    it = ctx.text_box_heights.emplace(key, fit_text_box_height(ctx, *ctx.text_boxes, story, width)).first;
+  if (!it->second.first) return std::nullopt;
+  return it->second.second;
+}
+
+std::pair<float, float> anchored_object_size(Context& ctx, const InlineObject& o) {
+  auto size = object_size(o);
+  if (const auto* s = o.as<InlineObject::Shape>(); s && s->story && !(size.second > 0))
+    if (const auto h = fitted_text_box_height(ctx, *s->story, size.first)) size.second = *h;
+  return size;
 }
 
 bool drawable(const InlineObject& o) {
@@ -885,7 +898,7 @@ PlacedBlocks place_blocks(Context& ctx, StoryRef story, const BlockList& blocks,
             out.page_objects.push_back({o, story, path, off, depth});
             continue;
           }
-          const auto [w, h] = object_size(o);
+          const auto [w, h] = anchored_object_size(ctx, o);
           const Rect r = object_rect(*f, w, h, y);
           auto& into = f->wrap == WrapKind::BehindText ? behind : front;
           for (auto& b : object_blocks(o, r, story, path, off)) into.push_back(std::move(b));
@@ -1762,7 +1775,7 @@ void place_cell_page_objects(Context& ctx, const std::vector<CellPageObject>& ob
     const InlineObject& o = c.object;
     const Float* f = o.float_anchor();
     if (!f) continue;
-    const auto [w, h] = object_size(o);
+    const auto [w, h] = anchored_object_size(ctx, o);
     Rect r = float_object_rect(*f, w, h, s, s.margin_left + s.gutter, text_w, 0);
     r.x -= page.x;
     r.y -= page.y;

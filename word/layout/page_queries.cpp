@@ -651,6 +651,14 @@ std::optional<std::uint32_t> DocumentLayout::header_footer_text_box_at(std::uint
   return std::nullopt;
 }
 
+std::optional<HeaderFooterHit> DocumentLayout::header_footer_at(std::uint64_t page_index, float y) const {
+  if (page_index >= pages.size() || !std::isfinite(y)) return std::nullopt;
+  const LayoutPage& page = pages[page_index];
+  if (y < page.body.y) return HeaderFooterHit{page.header_part, page_index, true};
+  if (y > page.body.y + page.body.height) return HeaderFooterHit{page.footer_part, page_index, false};
+  return std::nullopt;
+}
+
 std::optional<LineCandidate> nearest_body_line(const LayoutPage& page, bool top_level_only, float y) {
   std::optional<LineCandidate> best;
   float best_d = 0;

@@ -325,6 +325,14 @@ struct EquationHit {
   std::uint64_t index = 0;
 };
 
+// The header or footer zone under a page point: the zone's story when the
+// page has one, else the page itself (a header or footer not made yet).
+struct HeaderFooterHit {
+  std::optional<std::uint32_t> part;
+  std::uint64_t page = 0;
+  bool header = false;
+};
+
 // A laid-out inline equation on its page: the left end of its baseline.
 struct EquationPlacement {
   std::uint64_t page = 0;
@@ -401,6 +409,9 @@ struct DocumentLayout {
   // The text box of the page's header or footer under a page point: the
   // header's first, each from the one painted last.
   std::optional<std::uint32_t> header_footer_text_box_at(std::uint64_t page, float x, float y) const;
+  // The header zone above the page's body area or the footer zone below it;
+  // none within the body's height or for a height that is not finite.
+  std::optional<HeaderFooterHit> header_footer_at(std::uint64_t page, float y) const;
   // The start of the body line nearest a height on a page; with
   // `top_level_only`, lines in tables are passed over.
   std::optional<Pos> nearest_body_line_start(std::uint64_t page, bool top_level_only, float y) const;

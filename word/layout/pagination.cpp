@@ -772,7 +772,7 @@ Floats Paginator::place_floats(const Paragraph& p, StoryRef story, const IndexPa
     if (!f || f->wrap == WrapKind::Inline || f->hidden || !drawable(o)) continue;
     const std::uint64_t off = k < offs.size() ? offs[k] : 0;
     if (!ctx_.options.show_hidden && p.char_props_at(off).hidden.value_or(false)) continue;
-    const auto [w, h] = object_size(o);
+    const auto [w, h] = anchored_object_size(ctx_, o);
     std::optional<float> char_x;
     if (f->h_rel == RelativeFrom::Character && laid)
       if (const auto x = object_line_x(*laid, k)) char_x = col_x() + *x;

@@ -31,17 +31,4 @@ std::optional<std::pair<std::uint32_t, Rect>> text_box_frame(const Document& doc
   return std::pair{*shape->story, make_rect(c.x - w / 2, c.y - h / 2, w, h)};
 }
 
-std::vector<PathCommand> offset_path_commands(std::vector<PathCommand> path, float dx, float dy) {
-  for (auto& c : path) {
-    const int n = c.kind == PathCommand::MoveTo || c.kind == PathCommand::LineTo ? 1
-                  : c.kind == PathCommand::CubicTo                            ? 3
-                                                                               : 0;
-    for (int i = 0; i < n; ++i) {
-      c.points[std::size_t(i)].first += dx;
-      c.points[std::size_t(i)].second += dy;
-    }
-  }
-  return path;
-}
-
 }  // namespace tavix::word::layout

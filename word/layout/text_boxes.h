@@ -6,7 +6,6 @@
 #include "word/doc/document.h"
 #include "word/layout/pages.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
@@ -27,13 +26,6 @@ struct TextBoxChainIndex {
   void ensure_built(const Document& doc);
 };
 
-struct PathCommand {
-  enum Kind : std::uint32_t { MoveTo = 0, LineTo = 1, CubicTo = 2, Close = 3 };
-  Kind kind = MoveTo;
-  std::array<std::pair<float, float>, 3> points{};
-  friend bool operator==(const PathCommand&, const PathCommand&) = default;
-};
-
 // The box the text of a text-box shape is laid out in: the placed box
 // moved so that its centre follows the anchor's turn about (cx, cy), the
 // box itself kept upright; with the text-box story's part id. None unless
@@ -43,11 +35,5 @@ std::optional<std::pair<std::uint32_t, Rect>> text_box_frame(const Document& doc
 
 // The lowest finite bottom edge of the items, 0 when there is none.
 float items_content_bottom(const std::vector<LayoutBlock>& items);
-
-// Every point of the path moved by (dx, dy); closes are kept as they are.
-// Glyph outlines painted on the page do not come through here: the run
-// painter scales, slants and moves each outline point in one step, in
-// double precision, so a separate move in floats would round them twice.
-std::vector<PathCommand> offset_path_commands(std::vector<PathCommand> path, float dx, float dy);
 
 }  // namespace tavix::word::layout

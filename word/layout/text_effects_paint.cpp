@@ -9,20 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tavix::word::layout {
 
 namespace {
-
-GeoPath translated(const GeoPath& path, double dx, double dy) {
-  GeoPath out = path;
-  for (auto& e : out)
-    for (std::size_t i = 0; i + 1 < e.v.size(); i += 2) {
-      e.v[i] += dx;
-      e.v[i + 1] += dy;
-    }
-  return out;
-}
 
 int point_count(const fonts::PathElement& e) {
   switch (e.kind) {
@@ -74,6 +65,15 @@ void embolden_text_effects(TextEffects& effects, Rgb base, float size) {
   }
 }
 
+GeoPath offset_path_commands(GeoPath path, double dx, double dy) {
+  for (auto& e : path)
+    for (int i = 0; i < point_count(e); ++i) {
+      e.v[2 * i] += dx;
+      e.v[2 * i + 1] += dy;
+    }
+  return path;
+}
+
 GeoPath glyph_outline_path(const FontFace& face, const std::vector<PlacedGlyph>& glyphs, bool oblique, float size) {
   GeoPath out;
   const double s = double(size) / std::max(face.units_per_em, 1.0);
@@ -83,14 +83,16 @@ GeoPath glyph_outline_path(const FontFace& face, const std::vector<PlacedGlyph>&
     if (!std::isfinite(g.x) || !std::isfinite(g.y)) continue;
     const auto outline = db->glyph_path(face, g.id);
     if (!outline) continue;
-    for (auto e : *outline) {
+    // Scaled and slanted in the glyph's own frame, then moved to its place.
+    GeoPath glyph = *outline;
+    for (auto& e : glyph)
       for (int i = 0; i < point_count(e); ++i) {
         const double gx = e.v[2 * i], gy = e.v[2 * i + 1];
-        e.v[2 * i] = g.x + s * (gx - k * gy);
-        e.v[2 * i + 1] = g.y + s * gy;
+        e.v[2 * i] = s * (gx - k * gy);
+        e.v[2 * i + 1] = s * gy;
       }
-      out.push_back(e);
-    }
+    glyph = offset_path_commands(std::move(glyph), g.x, g.y);
+    out.insert(out.end(), glyph.begin(), glyph.end());
   }
   return out;
 }
@@ -142,7 +144,7 @@ std::vector<PaintLayer> effect_paint_layers(const GeoPath& path, const TextEffec
   }
   if (fx.shadow) {
     const Point off = fx.shadow->offset();
-    const GeoPath moved = translated(path, off.x, off.y);
+    const GeoPath moved = offset_path_commands(path, off.x, off.y);
     const float a = opacity_from_transparency(*fx.shadow) * opacity;
     for (const auto& band : shadow_paint_spec(0, fx.shadow->blur * 0.5f, a)) {
       out.push_back({moved, SolidPaint{band.alpha, fx.shadow->color}, 0, 0, 0});

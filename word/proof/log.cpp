@@ -23,6 +23,7 @@ void log(LogLevel level, std::string_view target, std::string_view message) {
     g_sink(level, target, message);
     return;
   }
+  if (level == LogLevel::Debug) return;
   const char* name = level == LogLevel::Info ? "info" : level == LogLevel::Warning ? "warning" : "error";
   std::fprintf(stderr, "%s %.*s: %.*s\n", name, int(target.size()), target.data(), int(message.size()),
                message.data());

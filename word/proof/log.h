@@ -1,7 +1,10 @@
-// Where the proofing library's log lines go: a missing or unreadable
-// dictionary (target "pennavelo_proof::" and the language code) and a
-// failed load of the embedded word list ("pennavelo_proof::hyphen"). The
-// default sink writes to standard error; tests install their own.
+// The program's log: where the word processor's libraries write what the
+// user is not shown. Targets name the module ("pennavelo_proof::" and a
+// language code for a missing dictionary, "pennavelo_proof::hyphen",
+// "pennavelo_fonts::fontdb::user", "pennavelo_render::pictures",
+// "pennavelo_ui::..." for the editor's modules). The default sink writes
+// information, warnings and errors to standard error and leaves debug lines
+// out; tests install their own.
 #pragma once
 
 #include <functional>
@@ -9,7 +12,7 @@
 
 namespace tavix::word::proof {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 using LogSink = std::function<void(LogLevel, std::string_view target, std::string_view message)>;
 
 // Replaces the sink (an empty function restores the default); returns the

@@ -5,6 +5,7 @@
 
 #include "word/geom/length.h"
 #include "word/render/detail/metafiles.h"
+#include "word/proof/log.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -208,7 +209,8 @@ MetafileCache& metafile_cache() {
 PlayedMetafilePtr play_for_painter(std::span<const std::uint8_t> bytes, std::string_view name, std::uint64_t& cost) {
   auto played = metafile::play_metafile(bytes);
   if (!played) {
-    std::fprintf(stderr, "[pennavelo_render] metafile picture `%.*s` cannot be read\n", int(name.size()), name.data());
+    proof::log(proof::LogLevel::Warning, "pennavelo_render::pictures",
+               "picture `" + std::string(name) + "` is a metafile that could not be read");
     return nullptr;
   }
   auto out = std::make_shared<PlayedMetafile>();

@@ -248,7 +248,7 @@ std::string_view italian_catalogue_text() {
 	Add to Quick Access Toolbar	Aggiungi alla barra di accesso rapido
 	Remove from Quick Access Toolbar	Rimuovi dalla barra di accesso rapido
 	items	elementi
-	(No Spelling Suggestions)	(Nessun suggerimento ortografico)
+	(no suggestions)	(nessun suggerimento)
 	Export as PDF	Esporta in PDF
 	Info	Informazioni
 	{field} must be a number from {min} to {max}.	{field} deve essere un numero da {min} a {max}.
@@ -1698,6 +1698,10 @@ std::string_view italian_catalogue_text() {
 	Table Contents	Contenuto tabella
 	Header and Footer	Intestazione e piè di pagina
 	Your changes are kept in a recovery copy until you save; the file itself is written only when you save it.	Le modifiche restano in una copia di recupero finché non salvi: il file viene scritto solo quando lo salvi.
+	Recipients: {count}	Destinatari: {count}
+	Exported {path}	Esportato {path}
+	Choose a sheet.	Scegli un foglio.
+	Sheet	Foglio
 )CAT";
   return text;
 }

@@ -6,6 +6,7 @@
 #include "common/crypto/crypto.h"
 #include "word/engine/picture_png.h"
 #include "word/formats/entry_points.h"
+#include "word/proof/log.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/texts.h"
 #include "word/ui/editor.h"
@@ -157,7 +158,10 @@ std::optional<CommandAnswer> paste_clipboard_picture(Editor& editor) {
     editor.set_status(message);
     return std::unexpected(std::move(message));
   };
-  if (!*file) return refuse(std::move(file->error()));
+  if (!*file) {
+    proof::log(proof::LogLevel::Warning, "pennavelo_ui::clipboard", file->error());
+    return refuse(std::move(file->error()));
+  }
   if (data.picture && data.picture->size() > kMaxPastedPictureBytes)
     return refuse("the clipboard picture is larger than 200 MB");
   if (!fits_base64(**file)) return refuse("`picture` is larger than 96 MB");

@@ -43,6 +43,7 @@
 #include "word/formats/document_writing.h"
 #include "word/formats/formats.h"
 #include "word/engine/text_helpers.h"
+#include "word/proof/log.h"
 #include "word/ui/detail/review_view.h"
 #include "word/ui/detail/clipboard.h"
 #include "word/ui/detail/text_util.h"
@@ -53,6 +54,8 @@ namespace tavix::word::ui {
 
 using tavix::word::Pos;
 using detail::member;
+
+constexpr std::string_view kFileDialogLog = "pennavelo_ui::file_dialog";
 using detail::trim_ascii;
 
 double now_ms() {
@@ -634,12 +637,15 @@ void Editor::request_file_dialog(std::string_view open) {
     return;
   }
   if (file_browser) {
+    proof::log(proof::LogLevel::Debug, kFileDialogLog, "file dialog already open; ignoring " + std::string(open));
     set_status(tr("A file dialog is already open."));
     return;
   }
   // No system dialog could be shown: the built-in browser takes its place.
   auto report_failure = [&] {
     if (!host.dialogs->last_failed()) return;
+    proof::log(proof::LogLevel::Warning, kFileDialogLog,
+               "no system file dialog (" + std::string(open) + "); showing the built-in file browser");
     set_status(tr("The file dialog could not be shown."));
     const std::string_view purpose = open == "saveAs" ? "save" : open == "insertPicture" ? "picture"
                                    : open == "addFont" ? "font" : open;
@@ -669,7 +675,7 @@ void Editor::request_file_dialog(std::string_view open) {
     bool pdf = open == "exportPdf";
     std::vector<FileFilter> filters = {{pdf ? "PDF" : "PNG", {pdf ? "pdf" : "png"}}};
     if (auto path = host.dialogs->save_file(tr("Export"), filters, document_base_name() + (pdf ? ".pdf" : ".png")))
-      (void)run_command(pdf ? "file.exportPdf" : "file.exportPng", JsonValue{{"path", *path}});
+      (void)export_to_chosen_path(*this, pdf ? "file.exportPdf" : "file.exportPng", *path);
     else report_failure();
   } else {
     std::vector<FileFilter> filters = {{std::string(tr("Fonts")), {"ttf", "otf", "ttc", "woff", "woff2"}}};
@@ -697,10 +703,12 @@ CommandAnswer add_fonts_from_paths(Editor& editor, std::span<const std::string> 
   std::size_t added = 0;
   std::vector<std::string> failed;
   for (const std::string& path : paths.first(paths.size() - skipped)) {
-    if (editor.run_command("font.add", JsonValue{{"path", path}})) {
+    const CommandAnswer done = editor.run_command("font.add", JsonValue{{"path", path}});
+    if (done) {
       ++added;
       continue;
     }
+    proof::log(proof::LogLevel::Warning, kFileDialogLog, "couldn't add font " + path + ": " + done.error());
     std::string name = std::filesystem::path(path).filename().string();
     failed.push_back(name.empty() ? path : std::move(name));
   }
@@ -722,6 +730,32 @@ CommandAnswer add_fonts_from_paths(Editor& editor, std::span<const std::string> 
   JsonValue failed_names = JsonValue::array();
   for (std::string& name : failed) failed_names.push_back(std::move(name));
   return JsonValue{{"added", added}, {"failed", std::move(failed_names)}, {"skipped", skipped}};
+}
+
+CommandAnswer load_recipients_from_file(Editor& editor, const JsonValue& args) {
+  CommandAnswer answer = editor.run_command("mailings.recipients", args);
+  if (!answer) return answer;
+  const JsonValue& choose = member(*answer, "chooseSheet");
+  if (choose.is_boolean() && choose.get<bool>()) {
+    JsonValue sheets = JsonValue::array();
+    const JsonValue& listed = member(*answer, "sheets");
+    if (listed.is_array())
+      for (const JsonValue& name : listed)
+        if (name.is_string()) sheets.push_back(name);
+    // The sheet is chosen in the dialog; its OK loads the list again with it.
+    editor.dialog = EditorDialog("selectTable", 0, JsonValue{{"sheets", std::move(sheets)}, {"sheet", ""}, {"args", args}});
+    return answer;
+  }
+  const JsonValue& records = member(*answer, "records");
+  const std::uint64_t count = records.is_number_unsigned() ? records.get<std::uint64_t>() : 0;
+  editor.set_status_owned(tr_fill(tr("Recipients: {count}"), {{"count", std::to_string(count)}}));
+  return answer;
+}
+
+CommandAnswer export_to_chosen_path(Editor& editor, std::string_view command, const std::string& path) {
+  CommandAnswer answer = editor.run_command(command, JsonValue{{"path", path}});
+  if (answer) editor.set_status_owned(tr_fill(tr("Exported {path}"), {{"path", path}}));
+  return answer;
 }
 
 void apply_document_zoom(Session& session, std::uint32_t percent, std::optional<tavix::word::ZoomFit> fit) {

@@ -120,12 +120,12 @@ void file_browser_list_folder(FileBrowser& b, const fs::path& folder) {
     out.entries.push_back({name, entry.path(), is_folder});
   }
   if (out.entries.size() >= 2) {
-    // Folders (kind 0) before files, each by the lower-cased name, equal
-    // names in reading order.
+    // Folders (kind 0) before files, each by its name's bytes (capitals
+    // first, as a file system lists them), equal names in reading order.
     std::vector<FileBrowserEntry> keys;
     keys.reserve(out.entries.size());
     for (std::size_t i = 0; i < out.entries.size(); ++i)
-      keys.push_back({std::uint8_t(out.entries[i].is_folder ? 0 : 1), lower_case(out.entries[i].name), i});
+      keys.push_back({std::uint8_t(out.entries[i].is_folder ? 0 : 1), out.entries[i].name, i});
     sort_file_browser_entries(keys);
     std::vector<FolderEntry> sorted;
     sorted.reserve(keys.size());

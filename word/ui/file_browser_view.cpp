@@ -121,10 +121,10 @@ void finish_file_browser(Editor& editor, const std::optional<fs::path>& path) {
   const JsonValue args{{"path", path->string()}};
   if (action == "saveAs") (void)save_as_chosen_path(editor, generation, path->string());
   else if (action == "insertPicture") (void)apply_picture_dialog_result(editor, args);
-  else if (action == "exportPdf") (void)editor.run_command("file.exportPdf", args);
-  else if (action == "exportPng") (void)editor.run_command("file.exportPng", args);
+  else if (action == "exportPdf") (void)export_to_chosen_path(editor, "file.exportPdf", path->string());
+  else if (action == "exportPng") (void)export_to_chosen_path(editor, "file.exportPng", path->string());
   else if (action == "addFont") (void)add_fonts_from_paths(editor, std::vector<std::string>{path->string()});
-  else if (action == "loadRecipients") (void)editor.run_command("mailings.recipients", args);
+  else if (action == "loadRecipients") (void)load_recipients_from_file(editor, args);
   else (void)editor.run_command("file.open", args);
 }
 

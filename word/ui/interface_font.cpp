@@ -9,6 +9,7 @@
 #include "common/text/utf8.h"
 #include "word/fonts/fontdb.h"
 #include "word/fonts/ui_fallback.h"
+#include "word/proof/log.h"
 #include "word/ui/detail/texts.h"
 
 namespace tavix::word::ui {
@@ -29,6 +30,8 @@ std::optional<InterfaceCjkFont> find_face(bool chinese, bool korean) {
   std::vector<std::uint32_t> missing = fonts::uncovered_cjk_chars(texts.catalogue_texts, embedded);
   if (missing.empty()) missing = fonts::uncovered_cjk_chars({texts.names}, embedded);
   if (missing.empty()) return std::nullopt;
+  proof::log(proof::LogLevel::Debug, "pennavelo_ui::theme",
+             "interface: " + std::to_string(missing.size()) + " CJK characters lack an embedded glyph");
   std::optional<fonts::UiFallbackFont> found = fonts::find_ui_fallback_font(chinese, korean, missing);
   if (!found) return std::nullopt;
   return InterfaceCjkFont{std::move(found->family), std::move(found->data), found->face_index};

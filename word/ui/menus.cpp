@@ -111,7 +111,7 @@ std::vector<ContextEntry> context_menu_entries(const Editor& editor) {
     if (auto miss = misspelt_word_at_caret(s)) {
       for (const auto& suggestion : miss->suggestions)
         out.push_back({suggestion, "spelling.replace", JsonValue{{"text", suggestion}}, false});
-      if (miss->suggestions.empty()) out.push_back({"(No Spelling Suggestions)", "", JsonValue::object()});
+      if (miss->suggestions.empty()) out.push_back({"(no suggestions)", "", JsonValue::object()});
       out.push_back({"Ignore All", "review.ignoreAll"});
       out.push_back({"Add to Dictionary", "review.addToDictionary", JsonValue{{"word", miss->word}}});
     }

@@ -23,23 +23,10 @@ std::string lower_case(std::string_view text) {
 
 bool text_less_ignoring_case(std::string_view a, std::string_view b) { return lower_case(a) < lower_case(b); }
 
-namespace {
-
-// Texts ignoring case, then the tie-breakers byte by byte.
-bool less_ignoring_case_then(std::string_view a, std::string_view b, std::string_view a_tie, std::string_view b_tie) {
-  std::string la = lower_case(a), lb = lower_case(b);
-  if (la != lb) return la < lb;
-  return a_tie < b_tie;
-}
-
-}  // namespace
-
 bool named_entry_less(const NamedEntry& a, const NamedEntry& b) {
-  return less_ignoring_case_then(a.primary, b.primary, a.secondary, b.secondary);
-}
-
-bool command_label_less(const CommandEntry& a, const CommandEntry& b) {
-  return less_ignoring_case_then(a.second, b.second, a.first, b.first);
+  const std::string la = lower_case(a.primary), lb = lower_case(b.primary);
+  if (la != lb) return la < lb;
+  return a.secondary < b.secondary;
 }
 
 void sort_file_browser_entries(std::vector<FileBrowserEntry>& entries) {

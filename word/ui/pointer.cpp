@@ -68,9 +68,8 @@ void press(Editor& editor, const PointerFrame& frame, std::pair<float, float> sc
   canvas.last_press = LastPress{frame.time, screen.first, screen.second, clicks};
   canvas.unit_drag.reset();
 
-  const auto& page = layout.pages[point.page];
   StoryRef focus = session.selection().focus.story;
-  Zone zone = header_footer_zone(editor, page, point.y);
+  Zone zone = zone_of(header_footer_zone(editor, layout, point.page, point.y));
   // 2. A press across the edge of the header and footer zones.
   bool switch_zone = focus.is_body() ? zone != Zone::none : zone == Zone::none && !focus_in_text_box(session);
   bool ctrl = frame.mods.primary || frame.mods.ctrl;
@@ -255,12 +254,16 @@ void hand_over_pending_link(Editor& editor) {
   editor.set_status_owned(tr_fill(tr("Opening {link}…"), {{"link", target}}));
 }
 
-Zone header_footer_zone(const Editor& editor, const tavix::word::layout::LayoutPage& page, float y) {
+std::optional<tavix::word::layout::HeaderFooterHit> header_footer_zone(const Editor& editor,
+                                                                       const tavix::word::DocumentLayout& layout,
+                                                                       std::uint64_t page, float y) {
   const auto& view = editor.session->view();
-  if (view.mode != tavix::word::ViewMode::Print || view.read_mode) return Zone::none;
-  if (y < page.body.y) return Zone::header;
-  if (y > page.body.y + page.body.height) return Zone::footer;
-  return Zone::none;
+  if (view.mode != tavix::word::ViewMode::Print || view.read_mode) return std::nullopt;
+  return layout.header_footer_at(page, y);
+}
+
+Zone zone_of(const std::optional<tavix::word::layout::HeaderFooterHit>& hit) {
+  return !hit ? Zone::none : hit->header ? Zone::header : Zone::footer;
 }
 
 std::optional<std::string> link_at(const Editor& editor, const tavix::word::DocumentLayout& layout,
@@ -382,13 +385,13 @@ void canvas_pointer_input(Editor& editor, const PointerFrame& frame, std::span<c
   if (n == 2) {
     Session& session = *editor.session;
     StoryRef focus = session.selection().focus.story;
-    const auto& page = layout.pages[point.page];
-    Zone zone = header_footer_zone(editor, page, point.y);
+    const auto hit_zone = header_footer_zone(editor, layout, point.page, point.y);
+    Zone zone = zone_of(hit_zone);
     // A double click in the other zone edits its header or footer; the
     // caret goes to the point in it.
     const auto kind = part_kind(session, focus);
     const bool in_header_footer = kind == tavix::word::PartKind::header || kind == tavix::word::PartKind::footer;
-    const auto zone_part = zone == Zone::header ? page.header_part : page.footer_part;
+    const auto zone_part = hit_zone ? hit_zone->part : std::nullopt;
     if (zone != Zone::none && (focus.is_body() || (in_header_footer && zone_part != focus.part))) {
       auto edited = editor.run_command(zone == Zone::header ? "insert.editHeader" : "insert.editFooter",
                                        JsonValue{{"page", point.page}});

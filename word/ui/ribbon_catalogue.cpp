@@ -354,10 +354,15 @@ std::vector<std::string> ribbon_tab_names(const Editor& editor) {
 }
 
 std::vector<std::pair<std::string, std::string>> ribbon_tab_commands(const Editor& editor, std::string_view tab) {
-  std::vector<CommandEntry> out;
+  // By label ignoring case, then by name.
+  std::vector<NamedEntry> entries;
   for (const auto& spec : editor.session->commands()->commands())
-    if (location_tab(spec.location) == tab && !tab.empty()) out.emplace_back(spec.name, tr(spec.label));
-  std::stable_sort(out.begin(), out.end(), command_label_less);
+    if (location_tab(spec.location) == tab && !tab.empty())
+      entries.push_back({std::string(tr(spec.label)), std::string(spec.name)});
+  sort_named_entries(entries);
+  std::vector<std::pair<std::string, std::string>> out;
+  out.reserve(entries.size());
+  for (NamedEntry& e : entries) out.emplace_back(std::move(e.secondary), std::move(e.primary));
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "word/ui/detail/texts.h"
 
 #include "common/text/ascii.h"
+#include "word/proof/log.h"
 #include "word/ui/detail/text_util.h"
 
 #include <algorithm>
@@ -164,8 +165,8 @@ const Catalogue& UiLanguage::catalogue() const {
     // A rejected line shows its English source; the user sees nothing, so
     // the reason goes to the program's log.
     for (const auto& error : parsed.errors)
-      std::fprintf(stderr, "warning: %.*s interface catalog: %s; that entry shows in English\n", int(code.size()),
-                   code.data(), error.c_str());
+      proof::log(proof::LogLevel::Warning, "pennavelo_ui::texts",
+                 std::string(code) + " interface catalog: " + error + "; that entry shows in English");
     parsed_ = std::make_unique<Catalogue>(std::move(parsed.catalogue));
   });
   return *parsed_;

@@ -1,6 +1,8 @@
 // The `ui.zotero.*` commands and the worker thread of one Zotero operation.
 #include "word/ui/detail/zotero_link.h"
 
+#include "word/proof/log.h"
+
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -82,6 +84,7 @@ ZoteroCommandOutcome zotero_link_start(ZoteroLink& link, ZoteroOperation op, std
   link.document = ZoteroDocument();
   link.generation = change_counter;
   link.status_line = "Waiting for Zotero\xE2\x80\xA6";
+  proof::log(proof::LogLevel::Info, "pennavelo_ui::zotero", "Zotero: " + std::string(zotero_command_name(op)) + " started");
   return {ZoteroCommandKind::Result, JsonValue{{"started", std::string(zotero_command_name(op))}}, {}};
 }
 

@@ -102,7 +102,18 @@ TEST_F(DocFileTest, NoteAndPageBreakAreWrittenIndentedWithTheWorkbookInItsOwnFor
             "runs": [
               [
                 4,
-                {}
+                {
+                  "bold": false,
+                  "italic": false,
+                  "underline": false,
+                  "strike": false,
+                  "color": null,
+                  "highlight": null,
+                  "size": null,
+                  "font": null,
+                  "sup": false,
+                  "sub": false
+                }
               ]
             ],
             "kind": "Normal",
@@ -145,14 +156,14 @@ TEST_F(DocFileTest, ParagraphsAreWrittenInTheFullFormWithRunsAndLook) {
   const auto text_json = [](const TextBlock& block) { return block_json(DocBlock{block}); };
   expect_results<TextBlock, std::string>(text_json, {
       {bold_a,
-       R"({"Text":{"text":"ab","runs":[[1,{"bold":true}],[1,{}]],"kind":"Normal","align":"Left","indent":0}})"},
+       R"({"Text":{"text":"ab","runs":[[1,{"bold":true,"italic":false,"underline":false,"strike":false,"color":null,"highlight":null,"size":null,"font":null,"sup":false,"sub":false}],[1,{"bold":false,"italic":false,"underline":false,"strike":false,"color":null,"highlight":null,"size":null,"font":null,"sup":false,"sub":false}]],"kind":"Normal","align":"Left","indent":0}})"},
       {empty, R"({"Text":{"text":"","runs":[],"kind":"Normal","align":"Left","indent":0}})"},
       {spaced,
-       R"({"Text":{"text":"x","runs":[[1,{}]],"kind":"Normal","align":"Left","indent":0,"look":{"line":1.5,"border":"None"}}})"},
+       R"({"Text":{"text":"x","runs":[[1,{"bold":false,"italic":false,"underline":false,"strike":false,"color":null,"highlight":null,"size":null,"font":null,"sup":false,"sub":false}]],"kind":"Normal","align":"Left","indent":0,"look":{"line":1.5,"shade":null,"border":"None"}}})"},
       {shaded,
-       R"({"Text":{"text":"x","runs":[[1,{}]],"kind":"Normal","align":"Left","indent":0,"look":{"line":1.0,"shade":16772608,"border":"Box"}}})"},
+       R"({"Text":{"text":"x","runs":[[1,{"bold":false,"italic":false,"underline":false,"strike":false,"color":null,"highlight":null,"size":null,"font":null,"sup":false,"sub":false}]],"kind":"Normal","align":"Left","indent":0,"look":{"line":1.0,"shade":16772608,"border":"Box"}}})"},
       {all,
-       R"({"Text":{"text":"é€","runs":[[1,{"bold":true,"italic":true,"underline":true,"strike":true,"color":1,"highlight":2,"size":11,"font":3,"sup":true}],[1,{"sub":true}]],"kind":"Heading2","align":"Justify","indent":3}})"},
+       R"({"Text":{"text":"é€","runs":[[1,{"bold":true,"italic":true,"underline":true,"strike":true,"color":1,"highlight":2,"size":11,"font":3,"sup":true,"sub":false}],[1,{"bold":false,"italic":false,"underline":false,"strike":false,"color":null,"highlight":null,"size":null,"font":null,"sup":false,"sub":true}]],"kind":"Heading2","align":"Justify","indent":3}})"},
   });
 }
 
@@ -181,7 +192,7 @@ TEST_F(DocFileTest, OtherBlocksAreWrittenInTheirStoredForms) {
   WordBlock word = word_block_from_docx({'P', 'K', 3, 4, 0}, true);
   expect_results<DocBlock, std::string>(block_json, {
       {DocBlock{book},
-       R"({"Sheet":{"title":"Vendite","sheets":[{"name":"Foglio1","rows":20,"cols":8,"controls":[],"query":null}],"active":0,"wrap":"TextLeft"}})"},
+       R"({"Sheet":{"title":"Vendite","sheets":[{"name":"Foglio1","rows":20,"cols":8,"controls":[],"query":null,"source":null}],"active":0,"wrap":"TextLeft"}})"},
       {DocBlock{rich},
        R"({"Sheet":{"title":"R","sheets":[{"name":"A","rows":1,"cols":2,"controls":[)"
        R"({"range":{"start":{"row":0,"col":1},"end":{"row":2,"col":1}},"kind":{"List":{"items":"A1:A3","ids":null}}},)"
@@ -190,11 +201,11 @@ TEST_F(DocFileTest, OtherBlocksAreWrittenInTheirStoredForms) {
        R"({"range":{"start":{"row":0,"col":0},"end":{"row":0,"col":0}},"kind":{"Date":{"time":true}}}],)"
        R"("query":"SELECT 1","source":{"kind":"Sqlite","file":"/data/x.db"}}],"active":0,"wrap":"Inline"}})"},
       {DocBlock{icon},
-       R"({"Figure":{"kind":{"Icon":{"name":"star","color":[255,0,0]}},"width":32.0,"height":32.0,"align":"Left"}})"},
+       R"({"Figure":{"kind":{"Icon":{"name":"star","color":[255,0,0]}},"width":32.0,"height":32.0,"align":"Left","shade":null}})"},
       {DocBlock{shape},
        R"({"Figure":{"kind":{"Shape":{"kind":"ellipse","fill":[68,114,196],"line":[47,82,143],"text":"ciao"}},"width":100.5,"height":50.0,"align":"Center","shade":7}})"},
       {DocBlock{image},
-       R"({"Figure":{"kind":{"Image":{"data":"iVBORw==","mime":"image/png"}},"width":1.0,"height":2.0,"align":"Left"}})"},
+       R"({"Figure":{"kind":{"Image":{"data":"iVBORw==","mime":"image/png"}},"width":1.0,"height":2.0,"align":"Left","shade":null}})"},
       {DocBlock{word}, R"({"Word":{"docx":"UEsDBAA=","page":true}})"},
       {DocBlock{PageBreak{}}, R"("PageBreak")"},
   });
@@ -262,7 +273,7 @@ TEST_F(DocFileTest, ParagraphsReadInBothFormsWithRunsSpreadOverTheText) {
   // A plain string is written back in the full form, without a look.
   CompositeDocument doc = read_ok(file_with_blocks(R"([{"Text": "Nota"}])"));
   EXPECT_EQ(block_json(doc.blocks[0]),
-            R"({"Text":{"text":"Nota","runs":[[4,{}]],"kind":"Normal","align":"Left","indent":0}})");
+            R"({"Text":{"text":"Nota","runs":[[4,{"bold":false,"italic":false,"underline":false,"strike":false,"color":null,"highlight":null,"size":null,"font":null,"sup":false,"sub":false}]],"kind":"Normal","align":"Left","indent":0}})");
 }
 
 TEST_F(DocFileTest, LookReadsWithItsDefaults) {
@@ -306,7 +317,7 @@ TEST_F(DocFileTest, WorkbookBlocksReadInBothForms) {
   // The single form becomes the full form, with its size kept.
   CompositeDocument doc = read_ok(file_with_blocks(R"([{"Sheet": {"name": "Foglio1", "rows": 20, "cols": 8}}])"));
   EXPECT_EQ(block_json(doc.blocks[0]),
-            R"({"Sheet":{"title":"Foglio1","sheets":[{"name":"Foglio1","rows":20,"cols":8,"controls":[],"query":null}],"active":0,"wrap":"Inline"}})");
+            R"({"Sheet":{"title":"Foglio1","sheets":[{"name":"Foglio1","rows":20,"cols":8,"controls":[],"query":null,"source":null}],"active":0,"wrap":"Inline"}})");
 }
 
 TEST_F(DocFileTest, ControlsPageBreaksFiguresAndWordBlocksRead) {

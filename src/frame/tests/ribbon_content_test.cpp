@@ -31,7 +31,10 @@ TEST(RibbonGroups, TabsShowTheGroupsWhoseCommandsExist) {
   Application app = quiet_app();
   using V = std::vector<std::string_view>;
   EXPECT_EQ(shown_ribbon_groups(app, 0), (V{"Documento", "Esporta e stampa", "Fattura elettronica"}));
-  EXPECT_EQ(shown_ribbon_groups(app, 1), (V{"Appunti", "Carattere", "Paragrafo", "Stili", "Modifica"}));
+  // Home's insert and delete groups and the Data tab's what-if and
+  // validation groups came with the sheet commands they hold.
+  EXPECT_EQ(shown_ribbon_groups(app, 1),
+            (V{"Appunti", "Carattere", "Paragrafo", "Stili", "Inserisci", "Elimina", "Modifica"}));
   EXPECT_EQ(shown_ribbon_groups(app, 2),
             (V{"Pagine", "Tabelle", "Word", "Illustrazioni", "Grafici", "Simboli", "Testo"}));
   EXPECT_EQ(shown_ribbon_groups(app, 3),
@@ -45,6 +48,9 @@ TEST(RibbonGroups, TabsShowTheGroupsWhoseCommandsExist) {
   // Dati ▸ Convalida reaches the list and date controls' window.
   EXPECT_EQ(shown_ribbon_groups(app, 6), (V{"Recupera dati", "Ordina e filtra", "Query e pivot", "Strumenti dati",
                                             "Analisi di simulazione", "Convalida"}));
+  EXPECT_EQ(shown_ribbon_groups(app, 7),
+            (V{"Documento Word", "Zoom della pagina", "Dimensione interfaccia", "Mostra nei fogli", "Finestra",
+               "Revisione"}));
   EXPECT_EQ(shown_ribbon_groups(app, 8), (V{"Lingua"}));
   EXPECT_EQ(shown_ribbon_groups(app, 9), (V{"Aiuto", "Tavix"}));
 }

@@ -327,19 +327,27 @@ std::optional<PromptButtons> find_prompt(const Screenshot& shot) {
     for (int x = shot.width / 4; x < shot.width * 3 / 4; ++x)
       if (near(shot.at(x, y), 0x2B579A, 1)) b.save.add(x, y);
   if (b.save.empty() || b.save.x1 - b.save.x0 < 100 || b.save.y1 - b.save.y0 < 28) return std::nullopt;
-  // Above the labels the buttons are plain fill, apart on the prompt's white.
+  // Above the labels the buttons are plain fill, apart on the prompt's grey
+  // footer band.
+  constexpr int kBand = 0xF4F5F7;
   const int y = b.save.y0 + 3;
   std::vector<Box> runs;
   // The blue button's soft edge is not a button: the runs start after the
-  // first white.
+  // first pixel of the band.
   int start = b.save.x1 + 1;
-  while (start < shot.width && !near(shot.at(start, y), 0xFFFFFF, 1)) ++start;
-  bool in_run = false;
+  while (start < shot.width && !near(shot.at(start, y), kBand, 1)) ++start;
+  // A button's border stands a pixel off its white fill: a run goes on
+  // over gaps of up to two pixels of the band.
+  int gap = 3;
   for (int x = start; x < shot.width && runs.size() < 3; ++x) {
-    const bool white = near(shot.at(x, y), 0xFFFFFF, 1);
-    if (!white && !in_run) runs.emplace_back();
-    if (!white) runs.back().add(x, y);
-    in_run = !white;
+    const bool band = near(shot.at(x, y), kBand, 1);
+    if (band) {
+      ++gap;
+      continue;
+    }
+    if (gap > 2) runs.emplace_back();
+    runs.back().add(x, y);
+    gap = 0;
   }
   if (runs.size() < 2) return std::nullopt;
   b.cancel = runs[0];

@@ -84,6 +84,20 @@ TEST_F(FunctionWizardTest, ResultIsComputedWithoutChangingTheDocument) {
   EXPECT_EQ(wizard_formula_result(app, "=SUM(1.5,1)"), "2.5");
 }
 
+TEST_F(FunctionWizardTest, RefusedFormulaShowsItsErrorValueInTheInterfaceLanguage) {
+  open_function_wizard(app, "SUM");
+  EXPECT_EQ(wizard_formula_result(app, "=SOMMA()"), "#VALUE!");
+  EXPECT_EQ(wizard_formula_result(app, "=ASS(1;2)"), "#VALUE!");
+  // A text that is no formula at all is told in Italian, without the
+  // engine's words.
+  const std::string broken = wizard_formula_result(app, "=SOMMA(1+)");
+  EXPECT_TRUE(broken.starts_with("C'è un problema con questa formula")) << broken;
+  EXPECT_EQ(broken.find("problem with"), std::string::npos) << broken;
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 3, 0), "");
+  app.set_language(FormulaLang::En);
+  EXPECT_EQ(wizard_formula_result(app, "=SUM()"), "#VALUE!");
+}
+
 TEST_F(FunctionWizardTest, InsertWritesTheEnglishFormulaAndReportsItAsTyped) {
   open_function_wizard(app, "SUM");
   app.wizard.args = {"A1:A3", ""};
@@ -157,6 +171,9 @@ TEST_F(FunctionWizardUi, WindowComputesTheResultWhenTheFormulaChangesAndInserts)
   frame(draw);
   EXPECT_EQ(app.wizard.args.size(), 2u);
   EXPECT_EQ(app.wizard_result_formula, "=SOMMA()");
+  // A required argument still empty: the call's error value, not the
+  // engine's English refusal.
+  EXPECT_EQ(app.wizard_result, "#VALUE!");
   app.wizard.args[0] = "A1:A3";
   frame(draw);
   EXPECT_EQ(app.wizard_result, "6");

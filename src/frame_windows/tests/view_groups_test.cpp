@@ -33,7 +33,10 @@ class ViewGroupsTest : public ::testing::Test {
 
   test::HeadlessUi ui{1000, 400};
   Application app = test::quiet_app();
-  test::WindowDriver window{ui, "view_tab", ImVec2(10, 10), ImVec2(900, 200), [this] { view_sheet_groups(app); }};
+  test::WindowDriver window{ui, "view_tab", ImVec2(10, 10), ImVec2(900, 200), [this] {
+    view_show_in_sheets_group(app);
+    view_sheet_review_group(app);
+  }};
 };
 
 TEST_F(ViewGroupsTest, GridAndHeadingsAreLargeButtonsThatSwitchTheSheet) {

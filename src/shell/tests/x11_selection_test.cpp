@@ -330,6 +330,24 @@ TEST_F(X11ClipboardTest, AnotherProgramsHtmlAndPictureArePastedIntoTheEditor) {
   }
 }
 
+// A picture offered and then sent empty is told, and nothing is pasted.
+TEST_F(X11ClipboardTest, AnOfferedPictureThatNeverComesIsToldInsteadOfIgnored) {
+  open();
+  type("resta");
+  Owner owner;
+  owner.forms["image/png"] = "";
+  owner.start(x.name());
+  const word::ui::ClipboardData data = clipboard->read();
+  EXPECT_FALSE(data.picture);
+  EXPECT_EQ(data.picture_failure, "the program that holds the clipboard sent no picture data");
+  auto pasted = editor->run_command("edit.paste", JsonValue::object());
+  ASSERT_FALSE(pasted);
+  EXPECT_EQ(pasted.error(),
+            "the picture on the clipboard couldn't be read: the program that holds the clipboard sent no picture data");
+  EXPECT_EQ(body(*editor), "resta");
+  EXPECT_EQ(media_count(*editor), 0u);
+}
+
 TEST_F(X11ClipboardTest, APictureOverTheLimitIsRefusedBeforeOrWhileItArrives) {
   X11Selection::Limits limits;
   limits.picture = 64 * 1024;

@@ -237,6 +237,22 @@ std::string file_bytes(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// One copy is printed with the document's structure tags; several copies
+// repeat the pages and are printed without them.
+TEST_F(PrintFixture, ASingleCopyIsTagged) {
+  Session s;
+  ASSERT_TRUE(s.execute("text.insert", JsonValue{{"text", "Una pagina."}}));
+  for (const int copies : {1, 2}) {
+    SCOPED_TRACE(copies);
+    const fs::path path = folder / ("copies" + std::to_string(copies) + ".pdf");
+    auto done = s.execute("file.printPdf", JsonValue{{"path", path.string()}, {"copies", copies}});
+    ASSERT_TRUE(done) << done.error().display();
+    const std::string pdf = file_bytes(path);
+    EXPECT_EQ(pdf.find("/StructTreeRoot") != std::string::npos, copies == 1);
+    EXPECT_EQ(pdf.find("/MarkInfo") != std::string::npos, copies == 1);
+  }
+}
+
 // What the window shows (its view, marks, field codes, spelling) never
 // changes an exported or printed PDF.
 TEST_F(PrintFixture, ExportsAndPrintsIgnoreTheViewSettings) {

@@ -2,6 +2,7 @@
 // interface theme, numerals and the view report.
 #include "word/engine/tests/sections_fixture.h"
 #include "word/engine/detail/session_state.h"
+#include "word/engine/text_helpers.h"
 
 namespace tavix::word {
 namespace {
@@ -205,13 +206,17 @@ TEST(ViewCommands, SystemNumeralsFollowTheDefaultLanguage) {
       {"system", "fa-IR", 1}, {"system", "ckb", 1}, {"system", "en-US", 0}, {"system", std::nullopt, 0},
       {"Hindi", "en-US", 1},  {"context", "ar", 2},
   };
+  const std::optional<std::string> saved = system_locale();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.value) + " " + c.language.value_or("-"));
+    set_system_locale(c.language);
     Session s;
-    s.state().default_language = c.language;
+    // The document's own language does not choose the digits.
+    s.state().default_language = c.language && *c.language == "en-US" ? "ar-EG" : "en-US";
     ASSERT_TRUE(run_view(s, "view.numeral", std::string(R"({"value": ")") + c.value + "\"}"));
     EXPECT_EQ(s.layout_options().numeral_mode, c.want);
   }
+  set_system_locale(saved);
 }
 
 }  // namespace

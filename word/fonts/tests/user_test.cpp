@@ -6,6 +6,7 @@
 
 #include "word/fonts/fontdb.h"
 #include "word/fonts/tests/font_fixtures.h"
+#include "word/proof/log.h"
 
 namespace tavix::word::fonts {
 namespace {
@@ -167,10 +168,19 @@ TEST(UserFonts, StoredCopies) {
   std::filesystem::remove(*r->font.stored_path);  // deleted by hand: removal still succeeds
   EXPECT_TRUE(db->remove_user_font("Foo"));
 
-  // A folder that cannot be made: the font stays added, with a warning.
+  // A folder that cannot be made: the font stays added, with a warning to
+  // the caller and one in the program's log.
+  std::vector<std::string> logged;
+  const proof::LogSink before = proof::set_log_sink([&](proof::LogLevel level, std::string_view target, std::string_view m) {
+    if (level == proof::LogLevel::Warning && target == "pennavelo_fonts::fontdb::user") logged.emplace_back(m);
+  });
   db->set_user_font_dir(dir / "Foo.ttf" / "sub");
   auto w = db->add_user_font("Baz.ttf", build_font(simple_font("Baz", "Regular")));
+  proof::set_log_sink(before);
   ASSERT_TRUE(w);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_TRUE(logged[0].starts_with("couldn't store the font Baz.ttf in " + (dir / "Foo.ttf" / "sub").string() + ": "))
+      << logged[0];
   ASSERT_TRUE(w->warning);
   EXPECT_TRUE(w->warning->starts_with("added for this session only: couldn't store it in " + (dir / "Foo.ttf" / "sub").string() + ": "));
   EXPECT_TRUE(db->find_face("Baz", "Regular"));

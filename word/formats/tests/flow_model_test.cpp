@@ -88,25 +88,40 @@ TEST(FlowModel, PlainTexts) {
   EXPECT_EQ(FlowParagraph::symbol_mapped_text(s), "\u03B1");
 }
 
-TEST(FlowModel, PlainTextOfDeeplyNestedTablesDoesNotRecurse) {
-  FlowBlocks blocks;
-  blocks.emplace_back(para("leaf"));
-  for (int i = 0; i < 20000; ++i) {
-    FlowTable t;
-    FlowCell c;
-    c.blocks = std::move(blocks);
-    FlowRow row;
-    row.push_back(std::move(c));
-    t.rows.push_back(std::move(row));
-    blocks.clear();
-    blocks.emplace_back(std::move(t));
-  }
-  EXPECT_EQ(flow_blocks_plain_text(blocks), "leaf");
+// Tables nested in cells: their text is found as deep as the nesting bound,
+// and a nest far deeper than that neither runs the stack out nor is read.
+TEST(FlowModel, PlainTextOfDeeplyNestedTablesStopsAtTheBound) {
+  const auto nest = [](int levels) {
+    FlowBlocks blocks;
+    blocks.emplace_back(para("leaf"));
+    for (int i = 0; i < levels; ++i) {
+      FlowTable t;
+      FlowCell c;
+      c.blocks = std::move(blocks);
+      FlowRow row;
+      row.push_back(std::move(c));
+      t.rows.push_back(std::move(row));
+      blocks.clear();
+      blocks.emplace_back(std::move(t));
+    }
+    return blocks;
+  };
   // Destroying the nest is the caller's business; unwind it by hand.
-  while (!blocks.empty() && blocks[0].table()) {
-    FlowBlocks inner = std::move(blocks[0].table()->rows[0][0].blocks);
-    blocks = std::move(inner);
-  }
+  const auto unwind = [](FlowBlocks& blocks) {
+    while (!blocks.empty() && blocks[0].table()) {
+      FlowBlocks inner = std::move(blocks[0].table()->rows[0][0].blocks);
+      blocks = std::move(inner);
+    }
+  };
+  FlowBlocks within = nest(int(kFlowMaxPlainTextNesting));
+  EXPECT_EQ(flow_blocks_plain_text(within), "leaf");
+  unwind(within);
+  FlowBlocks beyond = nest(int(kFlowMaxPlainTextNesting) + 1);
+  EXPECT_EQ(flow_blocks_plain_text(beyond), "");
+  unwind(beyond);
+  FlowBlocks deep = nest(20000);
+  EXPECT_EQ(flow_blocks_plain_text(deep), "");
+  unwind(deep);
 }
 
 TEST(FlowModel, ExpandRowSpans) {

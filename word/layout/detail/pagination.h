@@ -169,6 +169,13 @@ Separator layout_note_separator(Context& ctx, const BlockList& blocks, float wid
 // ---- objects of paragraphs ----
 
 std::pair<float, float> object_size(const InlineObject& o);
+// The height a text box's text needs at a width, when it grows with its
+// text; measured once per (story, width) in a pagination.
+std::optional<float> fitted_text_box_height(Context& ctx, std::uint32_t story, float width);
+// The size pagination gives a floating object: its own, except that a shape
+// whose text box grows with its text and has no height yet takes the
+// height its text needs.
+std::pair<float, float> anchored_object_size(Context& ctx, const InlineObject& o);
 // Pictures, graphics, shapes and groups: the objects that show on a page.
 bool drawable(const InlineObject& o);
 // A floating object's rectangle in page coordinates, for a paragraph whose

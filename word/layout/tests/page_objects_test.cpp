@@ -437,16 +437,30 @@ TEST(TextBoxesOnPages, AnObjectInFrontIsPaintedOverLaterTextAndCells) {
 }
 
 TEST(TextBoxesOnPages, InlineBoxesGrowWithTheirText) {
-  // Three lines of text in an inline box 20 points tall: growing with its
-  // text, the box and its line take the text's height; otherwise the box
-  // keeps its size and the text is cut at its bottom.
-  for (const bool fit : {true, false}) {
-    SCOPED_TRACE(fit);
+  // Three lines of text in a box: growing with its text, an inline box 20
+  // points tall and a floating one stored with no height take the text's
+  // height; otherwise the box keeps its size (and an inline one cuts the
+  // text at its bottom).
+  struct Case {
+    bool fit, floating;
+    float height;
+  };
+  for (const Case c : {Case{true, false, 20}, Case{false, false, 20}, Case{true, true, 0}, Case{true, true, 20}}) {
+    SCOPED_TRACE(testing::Message() << c.fit << c.floating << c.height);
+    const bool grows = c.fit && (!c.floating || c.height == 0);
     Document doc = pages_of({});
     const auto story = doc.add_part_id(PartKind::textBox, BlockList{Block::shared(english_para("uno")), Block::shared(english_para("due")),
                                                                     Block::shared(english_para("tre"))});
-    doc.parts[story].body.auto_fit = fit;
-    doc.body.push_back(Block::shared(with_object("after", InlineObject(box_shape(story, 150, 20)))));
+    doc.parts[story].body.auto_fit = c.fit;
+    auto shape = box_shape(story, 150, c.height);
+    if (c.floating) {
+      shape.float_.wrap = WrapKind::InFrontOfText;
+      shape.float_.h_rel = RelativeFrom::Page;
+      shape.float_.v_rel = RelativeFrom::Page;
+      shape.float_.x = 100;
+      shape.float_.y = 100;
+    }
+    doc.body.push_back(Block::shared(with_object("after", InlineObject(shape))));
     LayoutCache cache;
     const auto L = layout_document(doc, cache, {});
     ASSERT_EQ(L.pages.size(), 1u);
@@ -455,13 +469,13 @@ TEST(TextBoxesOnPages, InlineBoxesGrowWithTheirText) {
       if (const auto* o = b.as<ObjectItem>()) record = o;
     ASSERT_TRUE(record);
     const auto lines = story_lines(L.pages[0], story);
-    if (fit) {
+    if (grows) {
       ASSERT_EQ(lines.size(), 3u);
       const float text_bottom = lines[2]->y + lines[2]->para->lines[0].height;
       EXPECT_NEAR(record->rect.y + record->rect.height, text_bottom + 3.6f, 0.5f);
     } else {
-      EXPECT_FLOAT_EQ(record->rect.height, 20);
-      EXPECT_LT(lines.size(), 3u);
+      EXPECT_FLOAT_EQ(record->rect.height, c.height);
+      if (!c.fit) EXPECT_LT(lines.size(), 3u);
     }
   }
 }

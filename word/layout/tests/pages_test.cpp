@@ -1477,6 +1477,23 @@ TEST(ObjectQueries, APointIsHitInTheStoryAskedFor) {
   doc.last_section.headers.default_ = header;
   const auto l = lay_out(doc);
   ASSERT_EQ(l.pages.size(), 1u);
+
+  // The zones: above the body the header's story, below it the page itself
+  // (no footer to edit yet), within it neither.
+  const Rect body = l.pages[0].body;
+  const auto above = l.header_footer_at(0, body.y - 1);
+  ASSERT_TRUE(above);
+  EXPECT_TRUE(above->header);
+  EXPECT_EQ(above->part, header);
+  const auto below = l.header_footer_at(0, body.y + body.height + 1);
+  ASSERT_TRUE(below);
+  EXPECT_FALSE(below->header);
+  EXPECT_EQ(below->part, std::nullopt);
+  EXPECT_EQ(below->page, 0u);
+  for (const float y : {body.y, body.y + body.height / 2, body.y + body.height}) EXPECT_FALSE(l.header_footer_at(0, y));
+  EXPECT_FALSE(l.header_footer_at(0, std::numeric_limits<float>::quiet_NaN()));
+  EXPECT_FALSE(l.header_footer_at(1, body.y - 1));
+
   const auto body_box = l.caret_box(Pos{StoryRef::body(), {0}, 2}, 0);
   const auto header_box = l.caret_box(Pos{StoryRef::of_part(header), {0}, 2}, 0);
   ASSERT_TRUE(body_box && header_box);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "word/layout/display.h"
 #include "word/layout/text_boxes.h"
 
 namespace tavix::word::layout {
@@ -36,12 +37,10 @@ TEST(TextBoxChainIndex, ChainsAndPositions) {
 
 TEST(OffsetPathCommands, MovesEveryPoint) {
   EXPECT_TRUE(offset_path_commands({}, 1, 2).empty());
-  std::vector<PathCommand> path{{PathCommand::MoveTo, {{{1, 2}}}},
-                                {PathCommand::CubicTo, {{{3, 4}, {5, 6}, {7, 8}}}},
-                                {PathCommand::Close, {}}};
-  std::vector<PathCommand> moved{{PathCommand::MoveTo, {{{11, 22}}}},
-                                 {PathCommand::CubicTo, {{{13, 24}, {15, 26}, {17, 28}}}},
-                                 {PathCommand::Close, {}}};
+  using E = fonts::PathElement;
+  const GeoPath path{{E::MoveTo, {1, 2}}, {E::CurveTo, {3, 4, 5, 6, 7, 8}}, {E::QuadTo, {1, 1, 2, 2}}, {E::ClosePath, {}}};
+  const GeoPath moved{
+      {E::MoveTo, {11, 22}}, {E::CurveTo, {13, 24, 15, 26, 17, 28}}, {E::QuadTo, {11, 21, 12, 22}}, {E::ClosePath, {}}};
   EXPECT_EQ(offset_path_commands(path, 10, 20), moved);
 }
 

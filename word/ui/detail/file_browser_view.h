@@ -46,4 +46,13 @@ CommandAnswer save_as_chosen_path(Editor& editor, std::uint64_t generation, cons
 // couldn't be read and answer {"added", "failed": [file names], "skipped"}.
 CommandAnswer add_fonts_from_paths(Editor& editor, std::span<const std::string> paths);
 
+// Loads a recipient list ({"path"} and what "mailings.recipients" takes).
+// A workbook of several sheets opens "selectTable" to choose one; any other
+// list shows "Recipients: {count}".
+CommandAnswer load_recipients_from_file(Editor& editor, const JsonValue& args);
+
+// Runs an export command on a path a file dialog gave and, unless it
+// failed, shows "Exported {path}".
+CommandAnswer export_to_chosen_path(Editor& editor, std::string_view command, const std::string& path);
+
 }  // namespace tavix::word::ui

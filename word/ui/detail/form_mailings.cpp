@@ -5,6 +5,7 @@
 
 #include "word/engine/mailings_state.h"
 #include "word/engine/session.h"
+#include "word/ui/detail/file_browser_view.h"
 #include "word/ui/detail/form_kit.h"
 #include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/references_dialogs.h"
@@ -339,8 +340,41 @@ Answer find_recipient_calls(const EditorDialog& d, const Editor&) {
 
 // ---- recipient table, envelopes, labels ---------------------------------
 
+// A recipient workbook of several sheets: the sheets it holds, the one
+// chosen, and the arguments of the load the choice finishes.
+struct SelectTableForm {
+  std::vector<std::string> sheets;
+  std::string sheet;
+  JsonValue args = JsonValue::object();
+  static constexpr auto fields() {
+    using F = SelectTableForm;
+    return std::tuple{field("sheets", &F::sheets), field("sheet", &F::sheet), field("args", &F::args)};
+  }
+};
+
 std::optional<EditorDialog> open_select_table(Editor&, std::size_t) {
-  return opened("selectTable", 0, JsonValue::object());
+  return opened("selectTable", 0, record_state(SelectTableForm{}));
+}
+
+std::vector<DialogControl> select_table_controls(const EditorDialog& d, const Editor&) {
+  Choices sheets;
+  for (const std::string& name : read_record<SelectTableForm>(d.state).sheets) sheets.push_back({name, name});
+  return {choice(key(&SelectTableForm::sheet), "Sheet", std::move(sheets))};
+}
+
+std::expected<JsonValue, std::string> select_table_confirm(Editor& editor) {
+  if (!editor.dialog) return JsonValue::object();
+  const SelectTableForm f = read_record<SelectTableForm>(editor.dialog->state);
+  if (f.sheet.empty()) {
+    std::string message(tr("Choose a sheet."));
+    editor.set_status(message);
+    return std::unexpected(std::move(message));
+  }
+  JsonValue args = f.args.is_object() ? f.args : JsonValue::object();
+  args["sheet"] = f.sheet;
+  editor.dialog.reset();
+  editor.chrome.focused_field.clear();
+  return load_recipients_from_file(editor, args);
 }
 
 std::optional<EditorDialog> open_envelopes(Editor& editor, std::size_t) {
@@ -399,7 +433,11 @@ const Row kRows[] = {
      .controls = find_recipient_controls,
      .calls = find_recipient_calls,
      .commands = {"mailings.findRecipient"}},
-    {.names = kSelectTable, .open = open_select_table, .commands = {"mailings.recipients"}},
+    {.names = kSelectTable,
+     .open = open_select_table,
+     .controls = select_table_controls,
+     .confirm = select_table_confirm,
+     .commands = {"mailings.recipients"}},
     {.names = kEnvelopes,
      .open = open_envelopes,
      .commands = {"mailings.envelopes"},

@@ -20,13 +20,6 @@ struct NamedEntry {
 // The primaries ignoring case, then the secondaries byte by byte.
 bool named_entry_less(const NamedEntry& a, const NamedEntry& b);
 
-// A command of the customisation dialogs' lists: its name and its
-// translated label.
-using CommandEntry = std::pair<std::string, std::string>;
-// The labels ignoring case (full Unicode lower case, so À sorts with à),
-// then the names byte by byte.
-bool command_label_less(const CommandEntry& a, const CommandEntry& b);
-
 struct FileBrowserEntry {
   std::uint8_t kind = 0;
   std::string name;

@@ -108,7 +108,12 @@ std::optional<std::pair<std::pair<float, float>, float>> caret_menu_point(const 
 // text beam over text, the crosshair while the table pen is on.
 PointerShape pointer_shape(const Editor& editor, std::span<const Box> pages,
                            const tavix::word::DocumentLayout& layout, float scale, float x, float y);
-// Above or below the page's body area, in print layout only.
-Zone header_footer_zone(const Editor& editor, const tavix::word::layout::LayoutPage& page, float y);
+// The layout's header or footer zone at a height of a page, in print
+// layout only.
+std::optional<tavix::word::layout::HeaderFooterHit> header_footer_zone(const Editor& editor,
+                                                                       const tavix::word::DocumentLayout& layout,
+                                                                       std::uint64_t page, float y);
+// Which zone a hit is.
+Zone zone_of(const std::optional<tavix::word::layout::HeaderFooterHit>& hit);
 
 }  // namespace tavix::word::ui

@@ -6,6 +6,7 @@
 
 #include "common/crypto/crypto.h"
 #include "word/engine/picture_png.h"
+#include "word/proof/log.h"
 #include "word/ui/detail/clipboard.h"
 #include "word/ui/tests/fakes.h"
 #include "common/text/tests/expect_results.h"
@@ -262,18 +263,26 @@ TEST_F(EditorFixture, AClipboardPictureThatCantBeUsedSaysWhy) {
        "the clipboard picture is damaged (its size doesn't match its pixels)"},
       {std::nullopt, "the image was cut short", "the picture on the clipboard couldn't be read: the image was cut short"},
   };
+  // Each refusal is also a warning in the program's log.
+  std::vector<std::string> logged;
+  const proof::LogSink before = proof::set_log_sink([&](proof::LogLevel level, std::string_view target, std::string_view m) {
+    if (level == proof::LogLevel::Warning && target == "pennavelo_ui::clipboard") logged.emplace_back(m);
+  });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     clipboard.data = {};
     clipboard.data.pixels = c.pixels;
     clipboard.data.picture_failure = c.failure;
+    logged.clear();
     auto failed = editor->run_command("edit.paste", JsonValue::object());
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error(), c.message);
+    EXPECT_EQ(logged, std::vector<std::string>{c.message});
     ASSERT_TRUE(editor->status);
     EXPECT_EQ(editor->status->text, c.message);
     EXPECT_TRUE(session().document().media.empty());
   }
+  proof::set_log_sink(before);
 }
 
 }  // namespace

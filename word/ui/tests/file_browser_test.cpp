@@ -70,7 +70,8 @@ TEST(FileBrowserListing, FiltersHidesAndSorts) {
   t.file("notes.txt");
   t.file("noext");
   FileBrowser b = file_browser_new({FileRequest::Kind::open, "picture", ""}, "insertPicture", t.path, false);
-  EXPECT_EQ(names(b), (std::vector<std::string>{"A", "a.PNG", "b.png", "Photo.JPG"}));
+  // Folders first, then names by their bytes: capitals before small letters.
+  EXPECT_EQ(names(b), (std::vector<std::string>{"A", "Photo.JPG", "a.PNG", "b.png"}));
   EXPECT_FALSE(std::get<FolderListing>(b.listing).truncated);
   // Only "*" lists files without an extension.
   b.filters = {{"All files", {"*"}}};

@@ -87,6 +87,21 @@ TEST_F(EditorFixture, SuggestionsComeFromTheDictionaryOfTheWordsLanguage) {
   }
 }
 
+// A misspelt word the dictionary has nothing near to still gets its
+// spelling group, headed by the label that says so.
+TEST_F(EditorFixture, MisspeltWordWithoutSuggestionsSaysSo) {
+  make("qzxqjvkw");
+  const auto miss = misspelt_word_at_caret(session());
+  ASSERT_TRUE(miss);
+  ASSERT_TRUE(miss->suggestions.empty()) << testing::PrintToString(miss->suggestions);
+  const auto names = labels(context_menu_entries(*editor));
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(names[0], "(no suggestions)");
+  EXPECT_EQ(names[1], "Ignore All");
+  EXPECT_EQ(names[2], "Add to Dictionary");
+  EXPECT_EQ(names[3], "Cut");
+}
+
 TEST_F(EditorFixture, CorrectWordsAndSelectionsGetNoSuggestions) {
   struct Case {
     std::string_view text;

@@ -86,6 +86,30 @@ TEST_F(PointerFixture, DoubleAndTripleClickSelectWordAndParagraph) {
   EXPECT_EQ(editor->canvas.last_press->clicks, 3);  // a fourth press still counts three
 }
 
+// The zone above the body is the page's header zone: a double click there
+// makes and edits the header, one on the body text goes back to the body.
+TEST_F(PointerFixture, DoubleClickAboveTheBodyEditsTheHeaderAndOnTheBodyLeavesIt) {
+  const auto double_click = [&](std::pair<float, float> at) {
+    frame({.pos = at, .pressed = true, .down = true});
+    frame({.pos = at, .released = true, .click_count = 1});
+    time += 0.1;
+    frame({.pos = at, .pressed = true, .down = true});
+    frame({.pos = at, .released = true, .click_count = 2});
+    time += 1.0;
+  };
+  const Box& page = boxes[0];
+  const float s = editor->canvas.scale;
+  const auto body = layout->pages[0].body;
+  ASSERT_GT(body.y, 4.0f);
+  double_click({page.x0 + (body.x + 20) * s, page.y0 + body.y / 2 * s});
+  const StoryRef focus = session().selection().focus.story;
+  ASSERT_FALSE(focus.is_body());
+  EXPECT_EQ(session().document().parts.at(focus.part).kind, tavix::word::PartKind::header);
+  relayout();
+  double_click(screen_of(1, 3));
+  EXPECT_TRUE(session().selection().focus.story.is_body());
+}
+
 TEST_F(PointerFixture, SlowOrDistantPressesStartAgain) {
   auto at = screen_of(0, 8);
   click(at);

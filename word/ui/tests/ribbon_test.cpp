@@ -98,7 +98,9 @@ TEST_F(EditorFixture, TabNamesBuiltInsFirstThenOthersByBytes) {
       for (char& ch : *s) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     EXPECT_TRUE(a < b || (a == b && home[i - 1].first < home[i].first)) << a << " / " << b;
   }
-  EXPECT_TRUE(std::is_sorted(home.begin(), home.end(), command_label_less));
+  EXPECT_TRUE(std::is_sorted(home.begin(), home.end(), [](const auto& a, const auto& b) {
+    return named_entry_less({a.second, a.first}, {b.second, b.first});
+  }));
   EXPECT_TRUE(ribbon_tab_commands(*editor, "").empty());
 }
 

@@ -175,7 +175,7 @@ TEST(Orders, IgnoringCaseAndFileBrowser) {
 // Unicode (an accented capital sorts with its small letter), then names.
 TEST(Orders, CommandLabelLess) {
   struct Case {
-    CommandEntry first, second;  // `first` sorts before `second`
+    std::pair<std::string, std::string> first, second;  // (name, label); `first` sorts before `second`
   };
   const Case cases[] = {
       {{"b.align", "align left"}, {"a.zoom", "Zoom"}},
@@ -185,12 +185,14 @@ TEST(Orders, CommandLabelLess) {
       {{"z.a", "\xC3\xA8" "a"}, {"a.b", "\xC3\x88" "b"}},    // èa before Èb
       {{"z.a", "Zoom"}, {"a.b", "\xC3\x80 capo"}},     // À after Z, as à is
   };
+  // A command entry: its translated label first, its name second.
+  const auto entry = [](const std::pair<std::string, std::string>& c) { return NamedEntry{c.second, c.first}; };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first.second + " / " + c.second.second);
-    EXPECT_TRUE(command_label_less(c.first, c.second));
-    EXPECT_FALSE(command_label_less(c.second, c.first));
+    EXPECT_TRUE(named_entry_less(entry(c.first), entry(c.second)));
+    EXPECT_FALSE(named_entry_less(entry(c.second), entry(c.first)));
   }
-  EXPECT_FALSE(command_label_less({"a", "\xC3\x89"}, {"a", "\xC3\xA9"}));  // É and é are one label
+  EXPECT_FALSE(named_entry_less({"\xC3\x89", "a"}, {"\xC3\xA9", "a"}));  // É and é are one label
 }
 
 // Every place a ribbon command names in its hint ("View › Page Movement")
