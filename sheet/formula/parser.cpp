@@ -1,6 +1,7 @@
 // The formula parser.
 #include "sheet/formula/parser.h"
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -24,27 +25,33 @@ struct InfixOp {
 };
 
 // The binary operator an Op token stands for; nothing for `%`, `@`, `#`.
-std::optional<InfixOp> infix_of(std::string_view t) noexcept {
+std::optional<BinaryOp> infix_op(std::string_view t) noexcept {
   if (t.size() == 1) {
     switch (t[0]) {
-      case '^': return InfixOp{BinaryOp::Pow, 50};
-      case '*': return InfixOp{BinaryOp::Mul, 40};
-      case '/': return InfixOp{BinaryOp::Div, 40};
-      case '+': return InfixOp{BinaryOp::Add, 30};
-      case '-': return InfixOp{BinaryOp::Sub, 30};
-      case '&': return InfixOp{BinaryOp::Concat, 20};
-      case '=': return InfixOp{BinaryOp::Eq, 10};
-      case '<': return InfixOp{BinaryOp::Lt, 10};
-      case '>': return InfixOp{BinaryOp::Gt, 10};
+      case '^': return BinaryOp::Pow;
+      case '*': return BinaryOp::Mul;
+      case '/': return BinaryOp::Div;
+      case '+': return BinaryOp::Add;
+      case '-': return BinaryOp::Sub;
+      case '&': return BinaryOp::Concat;
+      case '=': return BinaryOp::Eq;
+      case '<': return BinaryOp::Lt;
+      case '>': return BinaryOp::Gt;
       default: return std::nullopt;
     }
   }
   if (t.size() == 2 && t[0] == '<') {
-    if (t[1] == '>') return InfixOp{BinaryOp::Ne, 10};
-    if (t[1] == '=') return InfixOp{BinaryOp::Le, 10};
+    if (t[1] == '>') return BinaryOp::Ne;
+    if (t[1] == '=') return BinaryOp::Le;
   }
-  if (t.size() == 2 && t[0] == '>' && t[1] == '=') return InfixOp{BinaryOp::Ge, 10};
+  if (t.size() == 2 && t[0] == '>' && t[1] == '=') return BinaryOp::Ge;
   return std::nullopt;
+}
+
+std::optional<InfixOp> infix_of(std::string_view t) noexcept {
+  const std::optional<BinaryOp> op = infix_op(t);
+  if (!op) return std::nullopt;
+  return InfixOp{*op, binary_power(*op)};
 }
 
 // The functions that the parser turns into operators when they have one
@@ -440,6 +447,61 @@ std::expected<FormulaExpr, ParseError> parse_formula(std::string_view text) {
     result = std::unexpected(std::move(st.error()));
   }
   return result;
+}
+
+int binary_power(BinaryOp op) noexcept {
+  switch (op) {
+    case BinaryOp::Range: return 90;
+    case BinaryOp::Intersect: return 85;
+    case BinaryOp::Union: return 80;
+    case BinaryOp::Pow: return 50;
+    case BinaryOp::Mul:
+    case BinaryOp::Div: return 40;
+    case BinaryOp::Add:
+    case BinaryOp::Sub: return 30;
+    case BinaryOp::Concat: return 20;
+    default: return 10;
+  }
+}
+
+int formula_nesting(const FormulaExpr& root) {
+  // Each node with the activations open when the parser reads it; an
+  // explicit stack, as a chain of left operands may be very long.
+  std::vector<std::pair<const FormulaExpr*, int>> stack{{&root, 1}};
+  int deepest = 0;
+  while (!stack.empty()) {
+    const auto [e, level] = stack.back();
+    stack.pop_back();
+    deepest = std::max(deepest, level);
+    const auto push = [&stack](const FormulaExpr* child, int at) {
+      if (child) stack.emplace_back(child, at);
+    };
+    switch (e->kind()) {
+      case ExprKind::Paren: push(e->as_paren().child.get(), level + 1); break;
+      case ExprKind::Unary: {
+        const UnaryNode& u = e->as_unary();
+        const bool postfix = u.op == UnaryOp::Percent || u.op == UnaryOp::Spill || is_trim(u.op);
+        // "@(" before an operand that is no primary opens two.
+        const bool wrapped = u.op == UnaryOp::Implicit && u.child &&
+                             (u.child->is(ExprKind::Binary) || u.child->is(ExprKind::Unary));
+        push(u.child.get(), postfix ? level : level + (wrapped ? 2 : 1));
+        break;
+      }
+      case ExprKind::Binary:
+        push(e->as_binary().left.get(), level);
+        push(e->as_binary().right.get(), level + 1);
+        break;
+      case ExprKind::Function:
+        for (const FormulaExpr& a : e->as_function().args) push(&a, level + 1);
+        break;
+      case ExprKind::Call:
+        push(e->as_call().callee.get(), level);
+        for (const FormulaExpr& a : e->as_call().args) push(&a, level + 1);
+        break;
+      default: break;
+    }
+  }
+  return deepest;
 }
 
 }  // namespace tavix

@@ -25,8 +25,21 @@
 namespace tavix {
 
 // The maximum of nested expression activations, and of arguments of a call.
+// The one depth rule of every formula read: a tree from a file (a BIFF
+// record) is refused when the text it prints would need more activations
+// (formula_nesting), and the analyses of a tree go as deep.
 inline constexpr int kMaxFormulaDepth = 256;
 inline constexpr size_t kMaxFormulaArguments = 255;
+
+// The binding power the parser gives a binary operator (above).
+int binary_power(BinaryOp op) noexcept;
+
+// The expression activations the parser opens, at most, to read the text
+// formula_to_text prints for the tree: a chain of left operands, postfix
+// operators and call parentheses costs none; a right operand, a prefix
+// operator's operand, the inside of parentheses and an argument one each.
+// The text parses when this is at most kMaxFormulaDepth.
+int formula_nesting(const FormulaExpr& root);
 
 // Formula text as typed: one leading "=" is removed (positions
 // count from the character after it), then the text is tokenized and

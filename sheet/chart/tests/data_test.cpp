@@ -226,5 +226,28 @@ TEST_F(DataFixture, InterfaceLanguageNumbersThroughTheLayout) {
   }
 }
 
+// A logical naming a series reads as the interface writes it: TRUE and
+// FALSE in English, VERO and FALSO in Italian, also among other cells.
+TEST_F(DataFixture, LogicalSeriesNamesInEachLanguage) {
+  put(0, 0, Value::boolean(true));
+  put(1, 0, Value::boolean(false));
+  put(0, 1, Value::number(1));
+  put(1, 1, Value::number(2));
+  Chart c;
+  c.kind = ChartType::ColumnClustered;
+  Series one = values("Sheet1!B1:B2");
+  one.name = "=Sheet1!A1";
+  Series both = values("Sheet1!B1:B2");
+  both.name = "=Sheet1!A1:A2";
+  c.series = {one, both};
+  for (const bool italian : {false, true}) {
+    SCOPED_TRACE(italian ? "italian" : "english");
+    const ChartData data = build_chart_data(wb, 0, c, "Series", italian);
+    ASSERT_EQ(data.series.size(), 2u);
+    EXPECT_EQ(data.series[0].name, italian ? "VERO" : "TRUE");
+    EXPECT_EQ(data.series[1].name, italian ? "VERO FALSO" : "TRUE FALSE");
+  }
+}
+
 }  // namespace
 }  // namespace tavix::chart

@@ -173,12 +173,13 @@ TEST_F(FileOpenTest, RefusalMessages) {
   }
   EXPECT_EQ(state.windows.size(), 1u);
 
-  // Bare worksheets of Excel 2 to 4 are refused as Excel 5.0/95 workbooks
-  // are, and an Excel 2003 XML spreadsheet is refused rather than read as
-  // lines of text.
-  const std::string biff5 =
-      "': the file is not a valid spreadsheet: XLS: Excel 5.0/95 workbooks (BIFF5) are not supported; save the file "
-      "as .xlsx in Excel and try again.";
+  // Bare worksheets of Excel 3 and 4 are refused by the version their BOF
+  // record gives, and an Excel 2003 XML spreadsheet is refused rather than
+  // read as lines of text.
+  const auto older = [](std::string_view version) {
+    return "': the file is not a valid spreadsheet: XLS: " + std::string(version) +
+           " are not supported; save the file as .xlsx in Excel and try again.";
+  };
   const std::string xml2003 =
       "' is an Excel 2003 XML spreadsheet, a format Tabellium can't open. Save it as .xlsx in Excel and try again.";
   const std::string xml =
@@ -193,9 +194,9 @@ TEST_F(FileOpenTest, RefusalMessages) {
   };
   const Case older_formats[] = {
       {"old.xls", std::string("\x09\x04\x06\x00\x00\x00\x10\x00\x00\x00\x0A\x00\x00\x00", 14),
-       "We can't open 'old.xls" + biff5},
+       "We can't open 'old.xls" + older("Excel 4.0 workbooks (BIFF4)")},
       {"old.xlt", std::string("\x09\x02\x06\x00\x00\x00\x10\x00\x00\x00\x0A\x00\x00\x00", 14),
-       "We can't open 'old.xlt" + biff5},
+       "We can't open 'old.xlt" + older("Excel 3.0 workbooks (BIFF3)")},
       {"book.xml", xml, "'book.xml" + xml2003},
       {"book.xls", xml, "'book.xls" + xml2003},
   };

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <random>
+#include <vector>
 
 #include "sheet/formula/parser.h"
 #include "sheet/formula/print.h"
@@ -70,14 +73,21 @@ TEST(BiffFormula, Decodes) {
       {"addition", bytes({0x1E, 1, 0, 0x1E, 2, 0, 0x03}), {}, 0, 0, "1+2"},
       {"every binary operator", num(1) + num(2) + bytes({0x04}) + num(3) + bytes({0x05}) + num(4) + bytes({0x06}) +
            num(5) + bytes({0x07}) + num(6) + bytes({0x08}) + num(7) + bytes({0x09}),
-       {}, 0, 0, "1-2*3/4^5&6<7"},
+       {}, 0, 0, "((1-2)*3/4)^5&6<7"},  // the tokens' order, kept by parentheses
       {"comparisons", num(1) + num(2) + bytes({0x0A}) + num(3) + bytes({0x0B}) + num(4) + bytes({0x0C}) + num(5) +
            bytes({0x0D}) + num(6) + bytes({0x0E}),
        {}, 0, 0, "1<=2=3>=4>5<>6"},
       {"reference class", ref(0x24, 0, 0xC000), {}, 0, 0, "A1"},
       {"value class reads as reference", ref(0x44, 2, 0x0001), {}, 0, 0, "$B$3"},
       {"array class reads as reference", ref(0x64, 2, 0x8001), {}, 0, 0, "$B3"},
-      {"unary and percent", num(5) + bytes({0x13, 0x14, 0x12}), {}, 0, 0, "+-5%"},
+      {"unary and percent", num(5) + bytes({0x13, 0x14, 0x12}), {}, 0, 0, "+(-5)%"},
+      // Tokens without tParen say what is computed first; the text says it
+      // with parentheses, or it would read back as another formula.
+      {"right operand first", num(1) + num(2) + num(3) + bytes({0x04, 0x04}), {}, 0, 0, "1-(2-3)"},
+      {"negated power", num(2) + num(2) + bytes({0x07, 0x13}), {}, 0, 0, "-(2^2)"},
+      {"power of a negation", num(2) + bytes({0x13}) + num(2) + bytes({0x07}), {}, 0, 0, "-2^2"},
+      {"percent of a sum", num(1) + num(2) + bytes({0x03, 0x14}), {}, 0, 0, "(1+2)%"},
+      {"equal powers on the left", num(1) + num(2) + bytes({0x04}) + num(3) + bytes({0x03}), {}, 0, 0, "1-2+3"},
       {"parentheses", num(1) + num(2) + bytes({0x03, 0x15}) + num(3) + bytes({0x05}), {}, 0, 0, "(1+2)*3"},
       {"missing argument", num(1) + bytes({0x16}) + func_var(2, 4), {}, 0, 0, "SUM(1,)"},
       {"8-bit text", bytes({0x17, 2, 0}) + "hi", {}, 0, 0, "\"hi\""},
@@ -281,6 +291,190 @@ TEST(BiffFormula, Limits) {
   // Two array tokens read their values one after the other.
   const std::string two = bytes({0, 0, 0, 1}) + f64(1) + bytes({0, 0, 0, 1}) + f64(2);
   EXPECT_EQ(decode(array_token + array_token + bytes({0x03}), two).text, "{1}+{2}");
+}
+
+// The areas of a union, however its operators nest.
+void union_operands(const FormulaExpr& e, std::vector<const FormulaExpr*>& out) {
+  if (e.is(ExprKind::Binary) && e.as_binary().op == BinaryOp::Union) {
+    union_operands(*e.as_binary().left, out);
+    union_operands(*e.as_binary().right, out);
+  } else {
+    out.push_back(&e);
+  }
+}
+
+// The corners a chain of range operators spans, in order (A5:A1:B2 is A5,
+// A1, B2 whichever way it groups); any other operand stands for itself.
+void range_corners(const FormulaExpr& e, std::vector<const FormulaExpr*>& others, std::vector<CellAddr>& corners) {
+  if (e.is(ExprKind::Binary) && e.as_binary().op == BinaryOp::Range) {
+    range_corners(*e.as_binary().left, others, corners);
+    range_corners(*e.as_binary().right, others, corners);
+  } else if (e.is(ExprKind::Ref) && e.as_ref().kind == RefKind::Cell && e.as_ref().sheet.is_none()) {
+    corners.push_back(e.as_ref().start);
+  } else if (e.is(ExprKind::Ref) && e.as_ref().kind == RefKind::Area && e.as_ref().sheet.is_none()) {
+    corners.push_back(e.as_ref().start);
+    corners.push_back(e.as_ref().end);
+  } else {
+    others.push_back(&e);
+  }
+}
+
+bool same_formula(const FormulaExpr& a, const FormulaExpr& b);
+
+bool same_range(const FormulaExpr& a, const FormulaExpr& b) {
+  std::vector<const FormulaExpr*> x, y;
+  std::vector<CellAddr> cx, cy;
+  range_corners(a, x, cx);
+  range_corners(b, y, cy);
+  if (cx != cy || x.size() != y.size()) return false;
+  for (std::size_t i = 0; i < x.size(); ++i)
+    if (!same_formula(*x[i], *y[i])) return false;
+  return true;
+}
+
+// The same formula: equal trees, except that unions and chains of range
+// operators read back grouped from the left, two cells joined by a range
+// operator as one area.
+bool same_formula(const FormulaExpr& a, const FormulaExpr& b) {
+  const auto is_range = [](const FormulaExpr& e) {
+    return e.is(ExprKind::Binary) && e.as_binary().op == BinaryOp::Range;
+  };
+  if (is_range(a) || is_range(b)) return same_range(a, b);
+  if (a.kind() != b.kind()) return false;
+  switch (a.kind()) {
+    case ExprKind::Binary: {
+      if (a.as_binary().op != b.as_binary().op) return false;
+      if (a.as_binary().op == BinaryOp::Union) {
+        std::vector<const FormulaExpr*> x, y;
+        union_operands(a, x);
+        union_operands(b, y);
+        if (x.size() != y.size()) return false;
+        for (std::size_t i = 0; i < x.size(); ++i)
+          if (!same_formula(*x[i], *y[i])) return false;
+        return true;
+      }
+      return same_formula(*a.as_binary().left, *b.as_binary().left) &&
+             same_formula(*a.as_binary().right, *b.as_binary().right);
+    }
+    case ExprKind::Unary:
+      return a.as_unary().op == b.as_unary().op && same_formula(*a.as_unary().child, *b.as_unary().child);
+    case ExprKind::Paren: return same_formula(*a.as_paren().child, *b.as_paren().child);
+    case ExprKind::Function: {
+      const auto& x = a.as_function().args;
+      const auto& y = b.as_function().args;
+      if (a.as_function().name != b.as_function().name || x.size() != y.size()) return false;
+      for (std::size_t i = 0; i < x.size(); ++i)
+        if (!same_formula(x[i], y[i])) return false;
+      return true;
+    }
+    default: return a == b;
+  }
+}
+
+// One depth rule for the decoder and the parser: every formula the decoder
+// accepts prints a text that parses to the same tree, and it refuses as
+// nested too deeply exactly what the parser would refuse. Over a corpus of
+// token streams: nests of signs, right operands, parentheses and calls on
+// both sides of the limit, and a few thousand random streams of a fixed
+// seed over every operator.
+TEST(BiffFormula, DecodedFormulasPrintTextsThatParseToTheSameTree) {
+  static const BiffFormulaContext ctx = context();
+  const auto holds = [](const std::string& tokens) {
+    SCOPED_TRACE(testing::PrintToString(tokens.size()) + " token bytes");
+    auto tree = decode_biff_formula(span_of(tokens), {}, 3, 2, BiffFormulaKind::Cell, ctx);
+    if (!tree) return std::string(tree.error());
+    EXPECT_LE(formula_nesting(*tree), kMaxFormulaDepth);
+    const std::string text = formula_to_text(*tree);
+    auto back = parse_formula(text);
+    EXPECT_TRUE(back.has_value()) << text << ": " << (back ? "" : back.error().message);
+    if (back) EXPECT_TRUE(same_formula(*tree, *back)) << text << " reads back as another formula";
+    return std::string();
+  };
+  const std::string kTooDeep = "formula nested too deeply";
+  // Nests written as text too: the decoder accepts exactly what parses.
+  struct Nest {
+    const char* what;
+    std::string (*tokens)(int);
+    std::string (*text)(int);
+  };
+  const Nest nests[] = {
+      {"signs", [](int n) { return num(1) + std::string(std::size_t(n), '\x13'); },
+       [](int n) { return std::string(std::size_t(n), '-') + "1"; }},
+      {"1+ then signs", [](int n) { return num(1) + num(1) + std::string(std::size_t(n), '\x13') + "\x03"; },
+       [](int n) { return "1+" + std::string(std::size_t(n), '-') + "1"; }},
+      {"right operands", [](int n) {
+         std::string t;
+         for (int i = 0; i <= n; ++i) t += num(1);
+         return t + std::string(std::size_t(n), '\x04');
+       },
+       [](int n) {
+         std::string t;
+         for (int i = 1; i < n; ++i) t += "1-(";
+         return t + "1-1" + std::string(std::size_t(n - 1), ')');
+       }},
+      {"calls", [](int n) {
+         std::string t = num(1);
+         for (int i = 0; i < n; ++i) t += func_var(1, 4);
+         return t;
+       },
+       [](int n) {
+         std::string t;
+         for (int i = 0; i < n; ++i) t += "SUM(";
+         return t + "1" + std::string(std::size_t(n), ')');
+       }},
+  };
+  for (const Nest& nest : nests) {
+    for (int n = 100; n <= 300; ++n) {
+      SCOPED_TRACE(std::string(nest.what) + " " + std::to_string(n));
+      const bool parses = parse_formula(nest.text(n)).has_value();
+      const std::string error = holds(nest.tokens(n));
+      EXPECT_EQ(error.empty(), parses) << error;
+      if (!parses) EXPECT_EQ(error, kTooDeep);
+    }
+  }
+  // A chain of left operands is no nesting: as long as the bytes allow.
+  std::string chain = num(1);
+  for (int i = 0; i < 2000; ++i) chain += num(1) + "\x03";
+  EXPECT_EQ(holds(chain), "");
+
+  std::mt19937 random(140);
+  const auto pick = [&](int n) { return int(random() % uint32_t(n)); };
+  int decoded = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string tokens;
+    int operands = 0;
+    const int length = 1 + pick(60);
+    for (int i = 0; i < length; ++i) {
+      const int choice = pick(10);
+      if (operands == 0 || choice < 3) {
+        switch (pick(4)) {
+          case 0: tokens += num(pick(9)); break;
+          case 1: tokens += ref(0x44, pick(5), 0xC000 | pick(5)); break;
+          case 2: tokens += area(0x25, 0, pick(4) + 1, 0xC000, 0xC001); break;
+          default: tokens += bytes({0x1D, pick(2)}); break;
+        }
+        ++operands;
+      } else if (choice < 5) {
+        tokens += bytes({0x12 + pick(3)});
+      } else if (choice < 6) {
+        tokens += "\x15";
+      } else if (choice < 8 && operands >= 2) {
+        tokens += bytes({0x03 + pick(15)});
+        --operands;
+      } else {
+        const int count = 1 + pick(std::min(operands, 3));
+        tokens += func_var(count, 4);
+        operands -= count - 1;
+      }
+    }
+    while (operands > 1) {
+      tokens += bytes({0x03 + pick(12)});
+      --operands;
+    }
+    SCOPED_TRACE(round);
+    if (holds(tokens).empty()) ++decoded;
+  }
+  EXPECT_GT(decoded, 2000);
 }
 
 TEST(BiffFormula, Tables) {

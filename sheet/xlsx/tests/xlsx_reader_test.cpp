@@ -665,6 +665,15 @@ TEST_F(XlsxRead_, LineEndsInTextAreXmlLineEnds) {
   EXPECT_EQ(value_at(r, "A1"), "s:x\ny\r");
   EXPECT_EQ(value_at(r, "B1"), "s:p\nq\r");
   EXPECT_EQ(value_at(r, "C1"), "s:c\nd");
+  // A row of plain cells (no inline string sends it to the tree), a saved
+  // formula and its text with a CR LF and no reference anywhere: one line
+  // feed each.
+  const XlsxRead plain = read_ok(one_sheet_xlsx(
+      "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>LOWER(\"P\r\nQ\")</f><v>p\r\nq</v></c>"
+      "<c r=\"B1\" t=\"str\"><f>A1</f><v>a\rb</v></c></row>"));
+  EXPECT_EQ(value_at(plain, "A1"), "s:p\nq");
+  EXPECT_EQ(formula_at(plain, "A1"), "LOWER(\"P\nQ\")");
+  EXPECT_EQ(value_at(plain, "B1"), "s:a\nb");
 }
 
 // A CR of a cell's text, a saved result or a shared string is written as

@@ -22,7 +22,11 @@ namespace tavix {
 namespace {
 
 constexpr uint32_t kNodeBudget = 4096;
-constexpr uint32_t kMaxDepth = 64;
+// As deep as the parser reads (its root at depth 0, and one more for the
+// analysis of an operand asked about on its own): every formula that parses
+// is analysed whole. A chain of left operands costs no depth, as in the
+// parser.
+constexpr uint32_t kMaxDepth = uint32_t(kMaxFormulaDepth) + 1;
 
 struct Flags {
   bool returns_array = false;
@@ -300,13 +304,25 @@ Flags analyse_array_result(ArrayAnalysis& state, const FormulaExpr& node, std::s
       return {a.returns_array, a.needs_dynamic || (a.returns_array && !array_context)};
     }
     case ExprKind::Binary: {
-      const BinaryNode& b = node.as_binary();
-      const Flags l = analyse_array_result(state, *b.left, sheet, array_context, depth + 1);
-      const Flags r = analyse_array_result(state, *b.right, sheet, array_context, depth + 1);
-      if (b.op == BinaryOp::Range || b.op == BinaryOp::Union || b.op == BinaryOp::Intersect)
-        return {true, l.needs_dynamic || r.needs_dynamic};
-      const bool any = l.returns_array || r.returns_array;
-      return {any, l.needs_dynamic || r.needs_dynamic || (any && !array_context)};
+      // The chain of left operands, walked in a loop: `1+1+...` is as long
+      // as it likes.
+      std::vector<const BinaryNode*> chain{&node.as_binary()};
+      while (chain.back()->left->is(ExprKind::Binary) && state.budget > 0) {
+        --state.budget;
+        chain.push_back(&chain.back()->left->as_binary());
+      }
+      Flags l = analyse_array_result(state, *chain.back()->left, sheet, array_context, depth);
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        const BinaryNode& b = **it;
+        const Flags r = analyse_array_result(state, *b.right, sheet, array_context, depth + 1);
+        if (b.op == BinaryOp::Range || b.op == BinaryOp::Union || b.op == BinaryOp::Intersect) {
+          l = {true, l.needs_dynamic || r.needs_dynamic};
+        } else {
+          const bool any = l.returns_array || r.returns_array;
+          l = {any, l.needs_dynamic || r.needs_dynamic || (any && !array_context)};
+        }
+      }
+      return l;
     }
     case ExprKind::Call:
       return {true, false};
@@ -440,16 +456,34 @@ bool add_legacy_intersections(ArrayAnalysis& state, FormulaExpr& node, std::size
       return changed;
     }
     case ExprKind::Binary: {
-      BinaryNode& b = node.as_binary();
-      changed = below(*b.left, array_context, whole_argument);
-      changed = below(*b.right, array_context, whole_argument) || changed;
-      if (b.op == BinaryOp::Range || b.op == BinaryOp::Union || b.op == BinaryOp::Intersect || array_context)
+      // The chain of left operands in a loop, innermost first: an operator
+      // is settled before the one over it may wrap it in an "@".
+      std::vector<BinaryNode*> chain{&node.as_binary()};
+      while (chain.back()->left->is(ExprKind::Binary)) chain.push_back(&chain.back()->left->as_binary());
+      changed = add_legacy_intersections(state, *chain.back()->left, sheet, array_context, whole_argument, depth);
+      if (array_context) {
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) changed = below(*(*it)->right, true, whole_argument) || changed;
         return changed;
-      for (std::unique_ptr<FormulaExpr>* side : {&b.left, &b.right}) {
-        if (is_array(**side, false)) {
-          intersect(state, **side);
+      }
+      // Whether the left operand, as settled so far, may be an array: kept
+      // along the chain rather than asked of each inner operator again.
+      bool left_array = is_array(*chain.back()->left, false);
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        BinaryNode& b = **it;
+        changed = below(*b.right, false, whole_argument) || changed;
+        if (b.op == BinaryOp::Range || b.op == BinaryOp::Union || b.op == BinaryOp::Intersect) {
+          left_array = true;
+          continue;
+        }
+        if (left_array && (!whole_argument || may_be_reference(*b.left))) {
+          intersect(state, *b.left);
           changed = true;
         }
+        if (is_array(*b.right, false)) {
+          intersect(state, *b.right);
+          changed = true;
+        }
+        left_array = false;
       }
       return changed;
     }

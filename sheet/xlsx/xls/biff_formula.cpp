@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "common/crypto/compound_file.h"
+#include "sheet/formula/parser.h"
 
 namespace tavix {
 namespace {
@@ -119,7 +120,6 @@ constexpr std::string_view kMissingWorkbookLink = "reference to a missing workbo
 
 struct Operand {
   FormulaExpr node;
-  uint32_t depth = 1;
 };
 
 // A forward-only reader of a byte run; reads past the end fail the formula.
@@ -202,31 +202,43 @@ class Decoder {
     if (stack_.size() > 1) return std::unexpected(kUnusedOperands);
     if (top_is_missing()) return std::unexpected(kOperandMissing);
     enclose_union(stack_.back());
-    if (stack_.back().depth > kMaxBiffNodeDepth) return std::unexpected(kTooDeep);
+    // As deep as the parser reads: the text it prints must read back.
+    if (formula_nesting(stack_.back().node) > kMaxFormulaDepth) return std::unexpected(kTooDeep);
     return std::move(stack_.back().node);
   }
 
  private:
   using Step = std::expected<void, std::string_view>;
 
-  Step push(FormulaExpr node, uint32_t depth = 1) {
-    if (depth > kMaxBiffNodeDepth) return std::unexpected(kTooDeep);
-    stack_.push_back({std::move(node), depth});
+  Step push(FormulaExpr node) {
+    stack_.push_back({std::move(node)});
     return {};
   }
 
-  // Pops `n` operands, deepest first, into `args`; the depth of a node over
-  // them is returned.
-  uint32_t pop_into(std::size_t n, std::vector<FormulaExpr>& args) {
-    uint32_t depth = 0;
+  // Pops `n` operands, deepest first, into `args`.
+  void pop_into(std::size_t n, std::vector<FormulaExpr>& args) {
     args.reserve(n);
     for (std::size_t i = stack_.size() - n; i < stack_.size(); ++i) {
       enclose_union(stack_[i]);
-      depth = std::max(depth, stack_[i].depth);
       args.push_back(std::move(stack_[i].node));
     }
     stack_.resize(stack_.size() - n);
-    return depth + 1;
+  }
+
+  // Tokens carry no parentheses of their own unless a tParen says so, and
+  // the printer writes none: an operand that would read back bound to
+  // something else (1-(2-3) without a tParen, -(2^2), (1+2)%) gets its
+  // Paren node here. `min` is the power the parser reads the operand with.
+  static void enclose_for_power(FormulaExpr& operand, int min) {
+    bool loose = false;
+    if (operand.is(ExprKind::Binary)) {
+      loose = binary_power(operand.as_binary().op) < min;
+    } else if (operand.is(ExprKind::Unary)) {
+      // A sign reads its operand at 60, and "%" binds at 70: (-5)%, A1:(B1%).
+      const UnaryOp op = operand.as_unary().op;
+      loose = ((op == UnaryOp::Negate || op == UnaryOp::Plus) && min > 60) || (op == UnaryOp::Percent && min > 70);
+    }
+    if (loose) operand = FormulaExpr::paren(std::move(operand));
   }
 
   // The formula text reads a comma as a union only inside parentheses: a
@@ -238,7 +250,6 @@ class Decoder {
   static void enclose_union(Operand& o) {
     if (!o.node.is(ExprKind::Binary) || o.node.as_binary().op != BinaryOp::Union) return;
     o.node = FormulaExpr::paren(std::move(o.node));
-    ++o.depth;
   }
 
   // A missing argument stands only as an argument: as an operand, in
@@ -267,14 +278,15 @@ class Decoder {
     Operand a = std::move(stack_.back());
     stack_.pop_back();
     enclose_union(a);
-    return push(FormulaExpr::unary(op, std::move(a.node)), a.depth + 1);
+    enclose_for_power(a.node, op == UnaryOp::Percent ? 70 : 60);
+    return push(FormulaExpr::unary(op, std::move(a.node)));
   }
 
   Step function(std::string name, std::size_t count) {
     if (stack_.size() < count) return std::unexpected(kArgumentMissing);
     std::vector<FormulaExpr> args;
-    const uint32_t depth = pop_into(count, args);
-    return push(FormulaExpr::function(std::move(name), std::move(args)), depth);
+    pop_into(count, args);
+    return push(FormulaExpr::function(std::move(name), std::move(args)));
   }
 
   Step binary(uint8_t t) {
@@ -295,8 +307,14 @@ class Decoder {
       enclose_union(left);
       enclose_union(right);
     }
-    return push(FormulaExpr::binary(kOps[t - 0x03], std::move(left.node), std::move(right.node)),
-                std::max(left.depth, right.depth) + 1);
+    const BinaryOp op = kOps[t - 0x03];
+    // A union's unions need none: "A1,B1,C1" reads back as the same union.
+    const auto is_union = [](const FormulaExpr& e) {
+      return e.is(ExprKind::Binary) && e.as_binary().op == BinaryOp::Union;
+    };
+    if (op != BinaryOp::Union || !is_union(left.node)) enclose_for_power(left.node, binary_power(op));
+    if (op != BinaryOp::Union || !is_union(right.node)) enclose_for_power(right.node, binary_power(op) + 1);
+    return push(FormulaExpr::binary(op, std::move(left.node), std::move(right.node)));
   }
 
   // The sheet of a 3-D reference, or #REF! for a deleted one.
@@ -393,9 +411,9 @@ class Decoder {
       if (!callee.node.is(ExprKind::Name)) return std::unexpected("function call through an expression");
       std::string name = strip_function_prefix(callee.node.as_name());
       std::vector<FormulaExpr> args;
-      const uint32_t depth = pop_into(count, args);
+      pop_into(count, args);
       args.erase(args.begin());
-      return push(FormulaExpr::function(std::move(name), std::move(args)), depth);
+      return push(FormulaExpr::function(std::move(name), std::move(args)));
     }
     const std::optional<BiffFunction> f = biff_function_by_index(index);
     if (!f) return std::unexpected("unknown function");
@@ -436,7 +454,7 @@ class Decoder {
         if (stack_.empty() || top_is_missing()) return std::unexpected(kOperandMissing);
         Operand a = std::move(stack_.back());
         stack_.pop_back();
-        return push(FormulaExpr::paren(std::move(a.node)), a.depth + 1);
+        return push(FormulaExpr::paren(std::move(a.node)));
       }
       case 0x16: return push(FormulaExpr::missing());
       case 0x17: {

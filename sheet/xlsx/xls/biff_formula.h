@@ -25,7 +25,6 @@ namespace tavix {
 
 inline constexpr std::size_t kMaxBiffFormulaBytes = 16'384;
 inline constexpr std::size_t kMaxBiffOperands = 16'384;
-inline constexpr uint32_t kMaxBiffNodeDepth = 256;
 inline constexpr std::size_t kMaxBiffArrayCells = 65'536;
 
 // One SUPBOOK record: a workbook the formulas link to.

@@ -28,6 +28,7 @@
 #include "word/docx/encrypted_package.h"
 #include "word/formats/entry_points.h"
 #include "src/app/export_actions.h"
+#include "src/app/interface_csv.h"
 #include "src/doc/tests/test_folder.h"
 
 namespace tavix {
@@ -893,6 +894,30 @@ TEST_F(DocFilesTest, TextFormatCodesRecalculateAlikeInTheOtherInterface) {
     // The same texts as the formulas typed in the interface it is opened in.
     EXPECT_EQ(texts_of(book), texts_of(typed_in(other).workbook()));
     EXPECT_EQ(texts_of(book), other == FormulaLang::It ? italian_texts : english_texts);
+
+// Only a semicolon on the first line that holds anything makes it the
+// separator of an Italian file: a comma file with a semicolon further down
+// is split at commas (the reader's own detection), and so is a semicolon
+// inside quotes.
+TEST(InterfaceCsvDelimiter, OnlyTheFirstLineDecides) {
+  struct Case {
+    const char* text;
+    bool italian;
+    uint8_t delimiter;
+  };
+  const Case cases[] = {
+      {"Voce;Importo\n1;2\n", true, ';'},
+      {"\n\r\nVoce;Importo\n", true, ';'},        // blank lines before it
+      {"a,b\n1,2;3\n", true, 0},                    // a later semicolon
+      {"a,b\r\nc;d\r\n", true, 0},
+      {"\"x;y\",b\n1;2\n", true, 0},               // quoted on the first line
+      {"\"a\nb\";c\n", true, ';'},                 // a quoted line break is no line end
+      {"a,b", true, 0},
+      {"Voce;Importo\n", false, 0},                 // English: the reader detects
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(interface_csv_delimiter(c.text, c.italian), c.delimiter);
   }
 }
 

@@ -205,6 +205,36 @@ TEST_F(GestureTest, BorderDragOntoFilledCellsAsksFirst) {
   }
 }
 
+// A move onto its own cells replaces nothing of anyone else's: B2:B3 moved
+// down one row lands on B3 (its own) and on the empty B4, and moves at once;
+// a filled cell beyond its own still asks.
+TEST_F(GestureTest, BorderDragOverlappingItsOwnCellsDoesNotAsk) {
+  for (const bool beyond : {false, true}) {
+    SCOPED_TRACE(beyond);
+    SetUp();
+    host->asks_before_replacing = true;
+    put(1, 1, "7");
+    put(2, 1, "8");
+    if (beyond) put(3, 1, "x");
+    DragMove move;
+    move.sheet = "Foglio1";
+    move.source = RangeRef::from_corners(1, 1, 2, 1);
+    move.target_row = 2;
+    move.target_col = 1;
+    finish_move(*host, move, false);
+    EXPECT_EQ(host->asked_move.has_value(), beyond);
+    if (beyond) {
+      EXPECT_TRUE(host->commands.empty());
+      EXPECT_EQ(text_at(3, 1), "x");
+      continue;
+    }
+    EXPECT_EQ(host->commands, (std::vector<std::string>{"edit.cut", "edit.paste"}));
+    EXPECT_EQ(text_at(1, 1), "");
+    EXPECT_EQ(text_at(2, 1), "7");
+    EXPECT_EQ(text_at(3, 1), "8");
+  }
+}
+
 // A press on the neighbouring cell two pixels left of the selection's edge
 // selects from there: no move starts, nothing is cut or asked.
 TEST_F(GestureTest, APressJustOutsideTheSelectionSelectsItDoesNotMove) {

@@ -109,11 +109,20 @@ TEST_F(WorksheetWriterTest, DynamicArrayDetection) {
     const Formula f = Formula::parse_input(c.formula);
     EXPECT_EQ(formula_returns_array(workbook, 0, c.row, c.col, f), c.array);
   }
-  // Past 64 levels of nesting the analysis gives up on the side of an array.
-  const std::string deep = "=" + std::string(70, '(') + "1" + std::string(70, ')');
-  EXPECT_TRUE(formula_returns_array(workbook, 0, 0, 0, Formula::parse_input(deep)));
-  const std::string shallow = "=" + std::string(60, '(') + "1" + std::string(60, ')');
-  EXPECT_FALSE(formula_returns_array(workbook, 0, 0, 0, Formula::parse_input(shallow)));
+  // Every formula the parser reads is analysed whole: as deep as it nests
+  // (254 parentheses, a sign under 70 others) and as long as a chain runs.
+  const std::string deep = "=" + std::string(254, '(') + "1" + std::string(254, ')');
+  EXPECT_FALSE(formula_returns_array(workbook, 0, 0, 0, Formula::parse_input(deep)));
+  EXPECT_FALSE(formula_returns_array(workbook, 0, 0, 0, Formula::parse_input("=1+" + std::string(70, '-') + "1")));
+  std::string chain = "=A1";
+  for (int i = 0; i < 300; ++i) chain += "+A1";
+  EXPECT_FALSE(formula_returns_array(workbook, 0, 0, 0, Formula::parse_input(chain)));
+  // A name's formula below that may go past it: the analysis gives up on
+  // the side of an array there.
+  workbook.names.mut().push_back(
+      DefinedName{"Deep", std::nullopt, std::string(250, '(') + "1" + std::string(250, ')'), "", false});
+  EXPECT_TRUE(formula_returns_array(workbook, 0, 0, 0,
+                                    Formula::parse_input("=" + std::string(20, '(') + "Deep" + std::string(20, ')'))));
   // So it does past its budget of nodes.
   std::string wide = "=SUM(1";
   for (int i = 0; i < 250; ++i) wide += ",1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1+1";
@@ -174,6 +183,10 @@ TEST_F(WorksheetWriterTest, LegacyFormulasTakeRangesWhereTheCatalogueDoes) {
       {"=DPRODUCT(A1:C9,2,E1:E2)", ""},
       {"=ABS(-A1:A5)", "ABS(-@A1:A5)"},
       {"=IF(A1:A3,1,2)", "IF(@A1:A3,1,2)"},
+      // No "@" the file does not hold, however deep a formula nests.
+      {"=1+----------------------------------------------------------------------1", ""},
+      {"=A1:A3+------------------------------------------------------------------------1",
+       "@A1:A3+------------------------------------------------------------------------1"},
       // Inside an argument taken whole the values below are evaluated as
       // arrays, as the writer of a legacy file did; a reference there is
       // still intersected.
