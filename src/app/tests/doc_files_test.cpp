@@ -894,6 +894,8 @@ TEST_F(DocFilesTest, TextFormatCodesRecalculateAlikeInTheOtherInterface) {
     // The same texts as the formulas typed in the interface it is opened in.
     EXPECT_EQ(texts_of(book), texts_of(typed_in(other).workbook()));
     EXPECT_EQ(texts_of(book), other == FormulaLang::It ? italian_texts : english_texts);
+  }
+}
 
 // Only a semicolon on the first line that holds anything makes it the
 // separator of an Italian file: a comma file with a semicolon further down
