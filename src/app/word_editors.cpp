@@ -118,7 +118,18 @@ word::ui::Editor* word_editor(Application& app, uint64_t id) {
 }
 
 word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& block, const word::ui::Host& host) {
-  if (word::ui::Editor* editor = word_editor(app, block.id)) {
+  if (WordBlockEditor* slot = word_block_editor(app, block.id); slot != nullptr && slot->editor) {
+    word::ui::Editor* editor = slot->editor.get();
+    // A name given in the editor's Options (or the account's person name it
+    // took) signs the documents of later runs too; the program's own
+    // placeholder is never stored.
+    if (const std::string& name = editor->session->user_name(); name != slot->seen_user_name) {
+      slot->seen_user_name = name;
+      if (name != "Pennavelo User" && !name.empty() && name != app.settings.user_name) {
+        app.settings.user_name = name;
+        app.write_settings();
+      }
+    }
     // The window's file actions reach every editor, however it was made.
     if (editor->host.files == nullptr) editor->host.files = host.files;
     // An editor made before the window's services were at hand (a Word page
@@ -151,6 +162,7 @@ word::ui::Editor* ensure_word_editor(Application& app, const doc::WordBlock& blo
   // Comments and tracked changes are signed with the name the settings
   // give; without one the editor takes the account's person name.
   if (!app.settings.user_name.empty()) editor->session->set_user_name(app.settings.user_name);
+  slot->seen_user_name = editor->session->user_name();
   // The block is named after the file it came from, so its recovery copies
   // and its prompts say which document they are.
   if (std::optional<std::string> name = word_block_file_name(app)) editor->session->set_document_name(std::move(name));

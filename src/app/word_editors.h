@@ -41,6 +41,10 @@ struct WordBlockEditor final : doc::WordSessionDocument {
   uint64_t seen_depth = 0;
   std::size_t seen_redo = 0;
 
+  // The name the session signed with when the window last looked: a name
+  // the user gives in the editor's Options goes into the settings.
+  std::string seen_user_name;
+
   // Whether the session changed the document since the window last saved it.
   bool changed() const;
 

@@ -444,6 +444,34 @@ TEST_F(DocFilesTest, AWordFileOpensAsAWordBlockHoldingItsBytes) {
   EXPECT_EQ(stored.recent, std::vector<std::string>{file});
 }
 
+// Issue 134: a protected Word file whose document gained a text block was
+// saved as a plain own-format file without a word. The window says what it
+// will write before it asks where.
+TEST_F(DocFilesTest, AWordFileThatGainedOtherBlocksSaysWhatItWillWriteFirst) {
+  const std::vector<uint8_t> bytes = doc::testing::docx_of({"Titolo"});
+  const std::string file = path("lettera.docx");
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+  for (const bool protect : {false, true}) {
+    SCOPED_TRACE(protect);
+    Application app = Application::create(services(), std::nullopt);
+    app.open_path(file);
+    ASSERT_TRUE(app.is_word_file());
+    if (protect) std::get<doc::WordBlock>(app.document.blocks[0].data).password = "Riserv4to";
+    app.document.blocks.push_back(doc::DocBlock::paragraph("Un testo accanto"));
+    app.modified = true;
+    ASSERT_FALSE(app.is_word_file());
+    dialog_answer.reset();
+    EXPECT_FALSE(app.save());
+    EXPECT_TRUE(app.status_text.starts_with("Il documento non è più solo il file Word lettera.docx: si salva come "
+                                            "documento Tavix (.tvdoc.json)"))
+        << app.status_text;
+    EXPECT_EQ(app.status_text.find("protetto dalla sua password") != std::string::npos, protect) << app.status_text;
+    EXPECT_EQ(read_file(file), std::string(bytes.begin(), bytes.end())) << "the Word file is left as it was";
+    EXPECT_TRUE(app.modified);
+  }
+}
+
 TEST_F(DocFilesTest, AWord97OrWord2003FileOpensLikeADocxInThePagesView) {
   struct Case {
     const char* fixture;

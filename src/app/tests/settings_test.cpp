@@ -301,9 +301,14 @@ TEST(SettingsFormat, EverythingWrittenReadsBack) {
   s.recent = {"plain", "quote \" and backslash \\", "controls \x01\b\f\n\r\t\x1f end", "città € 😀",
               std::string("nul \0 inside", 12)};
   s.pec.user = "tab\tuser";
+  s.user_name = "Mario \"Rossi\" è";
   const auto back = parse_settings(format_settings(s));
   ASSERT_TRUE(back.has_value()) << back.error();
   EXPECT_EQ(*back, s);
+  // The user's name is written only once given: older files stay as they were.
+  s.user_name.clear();
+  EXPECT_EQ(format_settings(s).find("user_name"), std::string::npos);
+  EXPECT_EQ(parse_settings(format_settings(s))->user_name, "");
 
   // Every float32 coordinate comes back bit for bit from its shortest text.
   std::mt19937 random(20261216);

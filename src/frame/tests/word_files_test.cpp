@@ -646,6 +646,22 @@ TEST_F(WordFilesFrameTest, TrackedChangesAreSignedWithTheUsersNameAsCommentsAre)
   EXPECT_GT(signed_by_user, 0u);
 }
 
+// Issue 134: the name a new comment is signed with is the user's, kept in
+// the settings: a name given in the editor's Options is stored there and
+// signs the comments of the next document opened.
+TEST_F(WordFilesFrameTest, TheNameGivenInTheOptionsSignsTheNextDocumentsComments) {
+  open(first);
+  ASSERT_TRUE(editor()->run_command("file.options", JsonValue{{"author", "Giulia Verdi"}}));
+  run();
+  EXPECT_EQ(app.settings.user_name, "Giulia Verdi");
+  open(second);
+  word::ui::Editor& e = *editor();
+  EXPECT_EQ(e.session->user_name(), "Giulia Verdi");
+  ASSERT_TRUE(e.run_command("review.newComment", JsonValue{{"text", "Nota"}}));
+  ASSERT_FALSE(e.session->document().comments.empty());
+  EXPECT_EQ(e.session->document().comments.rbegin()->second.author, "Giulia Verdi");
+}
+
 // Issue 134: a password typed into "Password del documento" also went into
 // the open document at its caret (in its header when the caret was there),
 // and the mini toolbar stayed over the prompt. While any prompt of the
