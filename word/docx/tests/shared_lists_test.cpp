@@ -158,6 +158,8 @@ TEST(Selections, OffsetsDefaultsRowsAndTargets) {
   ASSERT_EQ(levels.size(), 9u);
   EXPECT_TRUE(levels[4].text.empty());
   EXPECT_EQ(levels[4].format, word::Level::default_decimal().format);
+  EXPECT_EQ(levels[4].indent, 0);
+  EXPECT_EQ(levels[4].hanging, 0);
 }
 
 TEST(Selections, ExtentChildLookups) {

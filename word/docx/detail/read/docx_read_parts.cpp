@@ -335,15 +335,6 @@ std::expected<void, DocxError> read_styles(DocxReadContext& ctx, const XmlElemen
 
 namespace {
 
-// A level that says nothing: no label, no indents.
-word::Level blank_level() {
-  word::Level l = word::Level::default_decimal();
-  l.text.clear();
-  l.indent = 0;
-  l.hanging = 0;
-  return l;
-}
-
 bool is_hex_id(std::string_view v) {
   return v.size() == 8 && std::all_of(v.begin(), v.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
@@ -356,7 +347,7 @@ std::optional<std::string> hex_id(std::optional<std::string_view> v) {
 }
 
 word::Level read_level(DocxReadContext& ctx, const XmlElement& lvl) {
-  word::Level l = blank_level();
+  word::Level l = blank_list_level();
   if (auto v = uint_val(lvl.child_val("w:start"))) l.start = *v;
   if (auto v = lvl.child_val("w:numFmt")) l.format = word::num_format_from_name(*v);
   if (auto v = lvl.child_val("w:lvlText")) l.text = first_chars(*v, 64);
@@ -419,7 +410,7 @@ std::expected<void, DocxError> read_numbering(DocxReadContext& ctx, const XmlEle
       // "multilevel" is what a definition without a type is written as.
       if (auto v = e->child_val("w:multiLevelType"); v && (*v == "hybridMultilevel" || *v == "singleLevel"))
         a.multi_level_type = std::string(*v);
-      a.levels.assign(9, blank_level());
+      a.levels = default_list_levels(0, 8);
       for_children(*e, "w:lvl", [&](const XmlElement& lvl) {
         const std::uint32_t ilvl = uint_val(lvl.attr("w:ilvl")).value_or(0);
         if (ilvl < 9) a.levels[ilvl] = read_level(ctx, lvl);

@@ -42,13 +42,17 @@ std::vector<std::string> element_child_names(std::span<const XmlNode> nodes) {
   return out;
 }
 
+word::Level blank_list_level() {
+  word::Level l = word::Level::default_decimal();
+  l.text.clear();
+  l.indent = 0;
+  l.hanging = 0;
+  return l;
+}
+
 std::vector<word::Level> default_list_levels(std::uint32_t first, std::uint32_t last) {
   std::vector<word::Level> out;
-  for (std::uint64_t n = first; n <= last; ++n) {
-    word::Level l = word::Level::default_decimal();
-    l.text.clear();
-    out.push_back(std::move(l));
-  }
+  for (std::uint64_t n = first; n <= last; ++n) out.push_back(blank_list_level());
   return out;
 }
 

@@ -46,8 +46,10 @@ std::vector<std::uint64_t> pair_values_for_key(const PairSet& pairs, std::uint64
   return out;
 }
 std::vector<std::string> element_child_names(std::span<const XmlNode> nodes);
-// A blank level (the decimal level without its level text) for each number
-// of first..last.
+// A level that says nothing: the decimal level without its level text and
+// without indents, where a list definition gives no level of its own.
+word::Level blank_list_level();
+// A blank level for each number of first..last.
 std::vector<word::Level> default_list_levels(std::uint32_t first, std::uint32_t last);
 
 // The index (counting every node) of the first element named "wp:extent".
