@@ -745,6 +745,35 @@ TEST_F(DocFilesTest, AnItalianCsvOpensAsNumbersAndDayFirstDates) {
   EXPECT_FALSE(english_price.is_number() && english_price.as_number() == 1.5);
 }
 
+// File ▸ Apri of a CSV shows the text-import window first; its choice
+// decides the reading, and "Apri" opens the file as a document of its own.
+TEST_F(DocFilesTest, OpeningACsvShowsTheTextImportWindowFirst) {
+  const std::string file = path("spese.csv");
+  std::ofstream(file, std::ios::binary) << "Voce;Importo\nPane;1.234,5\nVino;2.500\n";
+  AppServices s = services();
+  s.choose_open_path = [&](const std::string&) { return std::optional<std::string>(file); };
+  set_ui_language(FormulaLang::It);
+  Application app = Application::create(std::move(s), std::nullopt);
+  app.run_file_action(PendingAction{PendingKind::Open});
+  ASSERT_TRUE(app.text_import.has_value());
+  EXPECT_FALSE(app.text_import->insert);
+  EXPECT_EQ(app.text_import->choice.delimiter, ';');
+  EXPECT_TRUE(app.text_import->choice.italian);
+  EXPECT_EQ(app.document_name(), "Documento senza nome");  // nothing opened yet
+  app.open_text_import();
+  EXPECT_FALSE(app.text_import.has_value());
+  EXPECT_EQ(app.document_name(), "spese.csv");
+  const Sheet& sheet = *app.document.workbook().sheets[0];
+  EXPECT_DOUBLE_EQ(sheet.value_at(1, 1).as_number(), 1234.5);
+  EXPECT_DOUBLE_EQ(sheet.value_at(2, 1).as_number(), 2500);
+  // The English reading chosen: the same bytes give texts.
+  app.run_file_action(PendingAction{PendingKind::Open});
+  ASSERT_TRUE(app.text_import.has_value());
+  app.text_import->choice.italian = false;
+  app.open_text_import();
+  EXPECT_TRUE(app.document.workbook().sheets[0]->value_at(1, 1).is_text());
+}
+
 // A UTF-8 CSV with a line written in Latin-1 opens with its UTF-8 text kept
 // and the other line named, in the interface's language: never silently.
 TEST_F(DocFilesTest, AMixedEncodingCsvNamesTheLinesReadOtherwise) {
