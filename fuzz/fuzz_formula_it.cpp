@@ -1,7 +1,8 @@
 // Italian formula text: any text converts both ways without a crash; an
 // engine formula shown in Italian reads back as the same engine formula
 // (apart from the documented cases of a function named like an Italian
-// table name and of a name or function called VERO or FALSO).
+// table name, of a name or function called VERO or FALSO, and of a TEXT
+// code holding the letters the Italian code words use).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,6 +45,22 @@ bool names_an_italian_function(const FormulaExpr& tree) {
   return found;
 }
 
+// TEXT's format code is shown in Italian words, where "a" is the year and
+// "g" the day: an English code holding those letters of its own (no part of
+// AM/PM) reads back as the Italian words say, the documented exception.
+bool text_code_with_italian_letters(const FormulaExpr& tree, std::string_view stored) {
+  bool text = false;
+  for (const std::string_view name : function_names(tree))
+    if (name == "TEXT" || name == "_xlfn.TEXT") text = true;
+  if (!text) return false;
+  bool inside = false;
+  for (const char c : stored) {
+    if (c == '"') inside = !inside;
+    else if (inside && (c == 'a' || c == 'A' || c == 'g' || c == 'G')) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -53,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto tree = parse_formula(english);
   if (!tree || names_an_italian_function(*tree)) return 0;
   const std::string stored = "=" + formula_to_text(*tree);
+  if (text_code_with_italian_letters(*tree, stored)) return 0;
   const std::string shown = to_interface_formula(stored, true);
   const std::string back = from_interface_formula(shown, true);
   fuzz::check(back == stored, "Italian form does not read back", stored, shown + " -> " + back);

@@ -128,10 +128,6 @@ std::optional<std::string> engine_date_from_italian(std::string_view s) {
   return out;
 }
 
-// The blanks a number may carry between it and its euro sign or sign: the
-// space and the no-break spaces the program's own euro format writes.
-std::string_view skip_blanks(std::string_view s) noexcept { return trim_unicode(s); }
-
 // The digits of an Italian number: [digits] ("." groups of three)* ["," digits]
 // [e [+-] digits] in the engine's form; `decimal_point` says whether the
 // text used a "." that groups nothing ("1.5"): then it is no Italian number.
@@ -188,29 +184,29 @@ std::optional<ItalianDigits> italian_digits(std::string_view s) {
 }
 
 std::optional<std::string> engine_number_from_italian(std::string_view text) {
-  std::string_view s = skip_blanks(text);
+  std::string_view s = trim_unicode(text);
   if (s.empty()) return std::nullopt;
   std::string sign;
   if (s.front() == '-' || s.front() == '+') {
     sign = s.front();
-    s = skip_blanks(s.substr(1));
+    s = trim_unicode(s.substr(1));
   }
   bool euro = false;
   if (s.starts_with(kEuro)) {
     euro = true;
-    s = skip_blanks(s.substr(kEuro.size()));
+    s = trim_unicode(s.substr(kEuro.size()));
     if (sign.empty() && !s.empty() && s.front() == '-') {
       sign = "-";
-      s = skip_blanks(s.substr(1));
+      s = trim_unicode(s.substr(1));
     }
   } else if (s.ends_with(kEuro)) {
     euro = true;
-    s = skip_blanks(s.substr(0, s.size() - kEuro.size()));
+    s = trim_unicode(s.substr(0, s.size() - kEuro.size()));
   }
   bool percent = false;
   if (!euro && s.ends_with('%')) {
     percent = true;
-    s = skip_blanks(s.substr(0, s.size() - 1));
+    s = trim_unicode(s.substr(0, s.size() - 1));
   }
   if (s.empty() || !(is_digit(s.front()) || s.front() == ',' || s.front() == '.')) return std::nullopt;
   std::optional<ItalianDigits> digits = italian_digits(s);

@@ -250,8 +250,10 @@ std::string with_program_name(std::string_view text) {
 }
 
 bool is_loss_warning(std::string_view warning) {
+  // Lines read in another encoding than the rest are no loss, but never
+  // pass in silence either.
   constexpr std::string_view kLoss[] = {" is damaged (", "could not be read", " dropped", "skipped",
-                                        "missing part", "missing picture"};
+                                        "missing part", "missing picture", " read as Windows-1252"};
   for (std::string_view mark : kLoss)
     if (warning.find(mark) != std::string_view::npos) return true;
   return false;
@@ -272,6 +274,21 @@ std::string open_warning_text(std::string_view warning, bool english) {
       return "il foglio \u00AB" + std::string(name) + "\u00BB è danneggiato: si sono lette solo " + std::string(rows) +
              " righe";
     }
+  }
+  // line(s) N[, M...] is/are not UTF-8 like the rest of the file and was/were read as Windows-1252 (Latin-1)
+  constexpr std::string_view kLine = "line ";
+  constexpr std::string_view kLines = "lines ";
+  constexpr std::string_view kOneTail = " is not UTF-8 like the rest of the file and was read as Windows-1252 (Latin-1)";
+  constexpr std::string_view kManyTail =
+      " are not UTF-8 like the rest of the file and were read as Windows-1252 (Latin-1)";
+  if (warning.starts_with(kLine) && warning.ends_with(kOneTail)) {
+    const std::string_view n = warning.substr(kLine.size(), warning.size() - kLine.size() - kOneTail.size());
+    return "la riga " + std::string(n) + " non è in UTF-8 come il resto del file ed è stata letta come Windows-1252 (Latin-1)";
+  }
+  if (warning.starts_with(kLines) && warning.ends_with(kManyTail)) {
+    const std::string_view n = warning.substr(kLines.size(), warning.size() - kLines.size() - kManyTail.size());
+    return "le righe " + std::string(n) +
+           " non sono in UTF-8 come il resto del file e sono state lette come Windows-1252 (Latin-1)";
   }
   return std::string(warning);
 }

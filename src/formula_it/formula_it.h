@@ -27,8 +27,10 @@
 // comes back as the table's upper-case name; a user-defined function named
 // like an Italian table name, such as "DATA", reads back as the English
 // one, and a defined name or function called VERO or FALSO, in any case,
-// reads back as the logical constant: the Italian form has no way to tell
-// the two apart.)
+// reads back as the logical constant, and a TEXT code holding an "a" or a
+// "g" of its own outside quotes and AM/PM, which the Italian code reads as
+// the year or the day, reads back as that: the Italian form has no way to
+// tell them apart.)
 //
 // Neither conversion fails: arbitrary bytes (invalid UTF-8, an unclosed
 // string, quote or bracket) are scanned as far as they make sense and the
@@ -76,8 +78,12 @@ std::string to_interface_formula(std::string_view text, bool italian);
 // types and shows them day first. A typed "2/3/2027", "02/03/27",
 // "2-3-2027", "2/3" or "2 marzo 2027" (an optional " h:mm" after it) becomes
 // the engine's "3/2/2027"; a day-first shape with no such day or month
-// ("2/13/2027") becomes a text ("'2/13/2027"), never a month-first date. A
-// number grouped the Italian way, "1.234,56", becomes "1,234.56".
+// ("2/13/2027", "31/02/2027") becomes a text ("'2/13/2027"), never a
+// month-first date. Numbers: the point groups thousands ("1.234" is
+// "1,234", "1.234,56" is "1,234.56"), a point that groups nothing is no
+// Italian number and keeps the text typed ("1.5" is "'1.5"), a euro before
+// or after a number is a currency ("€ 1.234,56" is "1,234.56€"): the rules
+// of engine_input_from_italian (sheet/core/conventions.h).
 // to_interface_formula shows the engine's month-first date text day first
 // with two-digit day and month ("3/2/2027" -> "02/03/2027").
 std::string from_interface_formula(std::string_view text, bool italian);

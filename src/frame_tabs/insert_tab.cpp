@@ -650,22 +650,19 @@ void insert_text_group(Application& app, const std::function<std::optional<std::
     insert_object_at_selection(app, "insert.checkbox", JsonValue::object());
   third_small_button_beside();
   if (ribbon::symbol_text_button("⇩", tr("Da testo/CSV"), tr("Importa un file di testo o CSV in un foglio nuovo"))) {
-    if (!app.sheet_selection) {
-      insert_object_at_selection(app, "data.fromTextCsv", JsonValue::object());
+    // Without a selected workbook the import gets a block of its own
+    // (confirm_text_import); a JSON file still needs the selected cells.
+    const std::optional<std::string> path =
+        choose ? choose()
+               : filedialog::open_file(tr("Importa testo o CSV"), {{tr("Testo e CSV"), {"csv", "tsv", "txt", "json"}}});
+    if (path) {
+      // A JSON array of records has nothing to choose; a delimited text
+      // shows the text-import window first.
+      const bool json = path->size() >= 5 && equals_ascii_caseless(std::string_view(*path).substr(path->size() - 5), ".json");
+      if (json) import_text_file(app, *path);
+      else app.start_text_import(*path, true);
     } else {
-      const std::optional<std::string> path =
-          choose ? choose()
-                 : filedialog::open_file(tr("Importa testo o CSV"),
-                                         {{tr("Testo e CSV"), {"csv", "tsv", "txt", "json"}}});
-      if (path) {
-        // A JSON array of records has nothing to choose; a delimited text
-        // shows the text-import window first.
-        const bool json = path->size() >= 5 && equals_ascii_caseless(std::string_view(*path).substr(path->size() - 5), ".json");
-        if (json) import_text_file(app, *path);
-        else app.start_text_import(*path, true);
-      } else {
-        app.tell_if_dialog_failed();
-      }
+      app.tell_if_dialog_failed();
     }
   }
   ImGui::EndGroup();

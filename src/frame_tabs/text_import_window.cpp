@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "sheet/xlsx/open_messages.h"
 #include "src/app/interface_csv.h"
 #include "src/app/translate.h"
+#include "src/frame_actions/block_actions.h"
 #include "src/frame_tabs/detail/insert_tab.h"
 #include "src/grid/draw.h"
 #include "src/shell/look.h"
@@ -97,7 +99,19 @@ void confirm_text_import(Application& app) {
   }
   const Application::TextImport taken = std::move(*app.text_import);
   app.text_import.reset();
+  // No workbook selected: the import gets a workbook block of its own at
+  // the caret, which shows only the imported sheet.
+  std::optional<std::string> placeholder;
+  if (!app.sheet_selection) {
+    if (!insert_workbook_block(app) || !app.sheet_selection) return;
+    placeholder = app.sheet_selection->sheet;
+  }
+  const std::string status_before = app.status_text;
   import_text_file(app, taken.path, taken.choice, taken.bytes);
+  if (placeholder && app.sheet_selection && app.sheet_selection->sheet != *placeholder) {
+    const std::string said = app.status_text;
+    if (app.document.remove_sheet_view(*placeholder)) app.status_text = said;
+  }
 }
 
 void text_import_window(Application& app) {

@@ -27,6 +27,7 @@
 #include "word/docx/docx_writer.h"
 #include "word/docx/encrypted_package.h"
 #include "word/formats/entry_points.h"
+#include "src/app/engine_messages.h"
 #include "src/app/export_actions.h"
 #include "src/app/interface_csv.h"
 #include "src/doc/tests/test_folder.h"
@@ -795,6 +796,60 @@ TEST_F(DocFilesTest, AnItalianCsvOpensAsNumbersAndDayFirstDates) {
   const doc::CompositeDocument english = read_as(FormulaLang::En);
   const Value english_price = english.workbook().sheets[0]->value_at(1, 1);
   EXPECT_FALSE(english_price.is_number() && english_price.as_number() == 1.5);
+}
+
+// File ▸ Apri of a CSV shows the text-import window first; its choice
+// decides the reading, and "Apri" opens the file as a document of its own.
+TEST_F(DocFilesTest, OpeningACsvShowsTheTextImportWindowFirst) {
+  const std::string file = path("spese.csv");
+  std::ofstream(file, std::ios::binary) << "Voce;Importo\nPane;1.234,5\nVino;2.500\n";
+  AppServices s = services();
+  s.choose_open_path = [&](const std::string&) { return std::optional<std::string>(file); };
+  set_ui_language(FormulaLang::It);
+  Application app = Application::create(std::move(s), std::nullopt);
+  app.run_file_action(PendingAction{PendingKind::Open});
+  ASSERT_TRUE(app.text_import.has_value());
+  EXPECT_FALSE(app.text_import->insert);
+  EXPECT_EQ(app.text_import->choice.delimiter, ';');
+  EXPECT_TRUE(app.text_import->choice.italian);
+  EXPECT_EQ(app.document_name(), "Documento senza nome");  // nothing opened yet
+  app.open_text_import();
+  EXPECT_FALSE(app.text_import.has_value());
+  EXPECT_EQ(app.document_name(), "spese.csv");
+  const Sheet& sheet = *app.document.workbook().sheets[0];
+  EXPECT_DOUBLE_EQ(sheet.value_at(1, 1).as_number(), 1234.5);
+  EXPECT_DOUBLE_EQ(sheet.value_at(2, 1).as_number(), 2500);
+  // The English reading chosen: the same bytes give texts.
+  app.run_file_action(PendingAction{PendingKind::Open});
+  ASSERT_TRUE(app.text_import.has_value());
+  app.text_import->choice.italian = false;
+  app.open_text_import();
+  EXPECT_TRUE(app.document.workbook().sheets[0]->value_at(1, 1).is_text());
+}
+
+// A UTF-8 CSV with a line written in Latin-1 opens with its UTF-8 text kept
+// and the other line named, in the interface's language: never silently.
+TEST_F(DocFilesTest, AMixedEncodingCsvNamesTheLinesReadOtherwise) {
+  const std::string file = path("citta.csv");
+  std::ofstream(file, std::ios::binary) << "Citt\xC3\xA0;Provincia\nForl\xEC;FC\nCes\xC3\xA8na;FC\n";
+  for (const FormulaLang language : {FormulaLang::It, FormulaLang::En}) {
+    set_ui_language(language);
+    std::expected<OpenedDocument, std::string> opened = read_spreadsheet_file(file);
+    ASSERT_TRUE(opened.has_value()) << opened.error();
+    const Sheet& sheet = *opened->document.workbook().sheets[0];
+    EXPECT_EQ(sheet.value_at(0, 0).as_text(), "Citt\xC3\xA0");
+    EXPECT_EQ(sheet.value_at(1, 0).as_text(), "Forl\xC3\xAC");
+    EXPECT_EQ(sheet.value_at(2, 0).as_text(), "Ces\xC3\xA8na");
+    ASSERT_EQ(opened->warnings.size(), 1u);
+    EXPECT_TRUE(is_loss_warning(opened->warnings[0]));
+    EXPECT_EQ(open_warning_text(opened->warnings[0], language == FormulaLang::En),
+              language == FormulaLang::En
+                  ? "line 2 is not UTF-8 like the rest of the file and was read as Windows-1252 (Latin-1)"
+                  : "la riga 2 non è in UTF-8 come il resto del file ed è stata letta come Windows-1252 (Latin-1)");
+  }
+  EXPECT_EQ(open_warning_text("lines 2, 5 are not UTF-8 like the rest of the file and were read as Windows-1252 (Latin-1)",
+                              false),
+            "le righe 2, 5 non sono in UTF-8 come il resto del file e sono state lette come Windows-1252 (Latin-1)");
 }
 
 // The program's own CSV reads back as it was written, in either interface:

@@ -326,6 +326,35 @@ TEST_F(InsertRun, AnItalianCsvImportsAsNumbersAndDayFirstDates) {
   std::remove(file.c_str());
 }
 
+// With no workbook selected the import gets a workbook block of its own at
+// the caret, showing the imported sheet only.
+TEST_F(InsertRun, ATextImportWithoutASelectionGetsABlockOfItsOwn) {
+  const std::string file = ::testing::TempDir() + "/conti.csv";
+  std::ofstream(file, std::ios::binary) << "Voce;Importo\nPane;1.234,5\n";
+  app.sheet_selection.reset();
+  app.sheet_active = false;
+  const std::size_t blocks = app.document.blocks.size();
+  ASSERT_TRUE(app.start_text_import(file, true));
+  EXPECT_EQ(app.text_import->choice.delimiter, ';');
+  EXPECT_TRUE(app.text_import->choice.italian);
+  confirm_text_import(app);
+  std::remove(file.c_str());
+  const Sheet* imported = app.document.find_sheet("conti");
+  ASSERT_NE(imported, nullptr) << app.status_text;
+  EXPECT_DOUBLE_EQ(imported->value_at(1, 1).as_number(), 1234.5);
+  EXPECT_EQ(app.status_text, "Importato nel foglio conti.");
+  EXPECT_GT(app.document.blocks.size(), blocks);
+  const doc::WorkbookBlock* own = nullptr;
+  for (const doc::DocBlock& b : app.document.blocks)
+    if (const doc::WorkbookBlock* wb = b.sheet(); wb != nullptr && wb->sheets[wb->active].name == "conti") own = wb;
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(own->sheets.size(), 1u);
+  // A file that cannot be read opens no window and says why.
+  EXPECT_FALSE(app.start_text_import(::testing::TempDir() + "/nessuno.csv", true));
+  EXPECT_FALSE(app.text_import.has_value());
+  EXPECT_TRUE(app.status_text.starts_with("Impossibile aprire ")) << app.status_text;
+}
+
 // The window's choice decides the reading: the same bytes read the Italian
 // way and the English way, each encoding, and a mixed file's warning.
 TEST(TextImportPreview, TheChoiceDecidesTheReading) {
