@@ -1,6 +1,9 @@
 #include "src/pageview/cell_menus.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -234,6 +237,98 @@ void run_cell_menu_entry(Application& app, const CellMenuEntry& entry) {
   app.run_on_sheet(entry.command, std::move(args));
 }
 
+namespace {
+
+constexpr CellRuleLook kCellRuleLooks[] = {
+    {"Riempimento rosso chiaro con testo rosso scuro", "lightRedFillDarkRedText"},
+    {"Riempimento giallo con testo giallo scuro", "yellowFillDarkYellowText"},
+    {"Riempimento verde con testo verde scuro", "greenFillDarkGreenText"},
+    {"Testo rosso", "redText"},
+};
+
+// A value as the rule compares it: a number when the text reads as one in
+// the interface's language (its group separators dropped, its decimal
+// separator a point), else the text as typed.
+JsonValue rule_value(std::string_view typed, bool italian) {
+  const std::string_view text = trim_unicode(typed);
+  std::string plain;
+  for (char c : text) {
+    if (c == (italian ? '.' : ',')) continue;
+    plain += c == ',' ? '.' : c;
+  }
+  double number = 0;
+  const char* end = plain.data() + plain.size();
+  if (!plain.empty()) {
+    const auto [at, ec] = std::from_chars(plain.data(), end, number);
+    // A whole number goes as one: the rule's operand reads "3", not "3.0".
+    if (ec == std::errc() && at == end && std::isfinite(number))
+      return std::trunc(number) == number && std::fabs(number) < 1e15 ? JsonValue(static_cast<int64_t>(number))
+                                                                       : JsonValue(number);
+  }
+  return std::string(text);
+}
+
+void draw_cell_rule_form(Application& app) {
+  // Kept for the next opening; main thread only.
+  static int op = 0;
+  static int look = 0;
+  static std::string a, b;
+  const char* ops[] = {"maggiore di", "minore di", "uguale a", "tra"};
+  const std::string op_label(translate_ui_text(ops[op]));
+  ImGui::SetNextItemWidth(140);
+  if (ImGui::BeginCombo("##cf_op", op_label.c_str())) {
+    for (int k = 0; k < 4; ++k)
+      if (ImGui::Selectable(translate_ui_text(ops[k]), k == op)) op = k;
+    ImGui::EndCombo();
+  }
+  ImGui::SameLine();
+  ImGui::SetNextItemWidth(110);
+  bool go = ImGui::InputText("##cf_a", &a, ImGuiInputTextFlags_EnterReturnsTrue);
+  if (op == 3) {
+    ImGui::SameLine();
+    ImGui::TextUnformatted(translate_ui_text("e"));
+    ImGui::SameLine();
+    ImGui::SetNextItemWidth(110);
+    go = ImGui::InputText("##cf_b", &b, ImGuiInputTextFlags_EnterReturnsTrue) || go;
+  }
+  const std::string look_label(translate_ui_text(kCellRuleLooks[look].label));
+  ImGui::SetNextItemWidth(370);
+  if (ImGui::BeginCombo("##cf_look", look_label.c_str())) {
+    for (int k = 0; k < int(std::size(kCellRuleLooks)); ++k)
+      if (ImGui::Selectable(std::string(translate_ui_text(kCellRuleLooks[k].label)).c_str(), k == look)) look = k;
+    ImGui::EndCombo();
+  }
+  if (ImGui::Button(translate_ui_text("Applica"))) go = true;
+  if (!go) return;
+  std::optional<JsonValue> args =
+      cell_rule_args(static_cast<CellRuleOp>(op), a, b, static_cast<std::size_t>(look), !app.english());
+  if (!args) {
+    app.status_text = std::string(translate_ui_text("Scrivi il valore con cui confrontare le celle."));
+    return;
+  }
+  ImGui::CloseCurrentPopup();
+  app.run_on_sheet("home.conditionalFormat", std::move(*args));
+}
+
+}  // namespace
+
+std::span<const CellRuleLook> cell_rule_looks() { return kCellRuleLooks; }
+
+std::optional<JsonValue> cell_rule_args(CellRuleOp op, std::string_view a, std::string_view b, std::size_t look,
+                                        bool italian) {
+  if (trim_unicode(a).empty() || (op == CellRuleOp::Between && trim_unicode(b).empty())) return std::nullopt;
+  static constexpr std::string_view kOperators[] = {"greater", "less", "equal", "between"};
+  JsonValue rule = JsonValue::object();
+  rule["type"] = "cellIs";
+  rule["operator"] = kOperators[static_cast<std::size_t>(op)];
+  rule["value"] = rule_value(a, italian);
+  if (op == CellRuleOp::Between) rule["value2"] = rule_value(b, italian);
+  rule["preset"] = kCellRuleLooks[std::min(look, std::size(kCellRuleLooks) - 1)].preset;
+  JsonValue args = JsonValue::object();
+  args["rule"] = std::move(rule);
+  return args;
+}
+
 void draw_cell_menu(Application& app, CellMenu menu) {
   // The click is run after the menu is drawn: the command may change what
   // the menu would draw next.
@@ -251,6 +346,10 @@ void draw_cell_menu(Application& app, CellMenu menu) {
         break;
       }
     }
+  }
+  if (menu == CellMenu::ConditionalFormat && ImGui::BeginMenu(translate_ui_text("Evidenzia celle"))) {
+    draw_cell_rule_form(app);
+    ImGui::EndMenu();
   }
   if (menu == CellMenu::CellStyles && ImGui::BeginMenu(translate_ui_text("Colori tema"))) {
     draw_accent_style_rows(app);

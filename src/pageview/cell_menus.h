@@ -9,11 +9,14 @@
 // open drop-down, the tables do not. Main thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "sheet/engine/json.h"
 #include "src/grid/state.h"
 
 namespace tavix {
@@ -67,6 +70,20 @@ void go_to_reference(Application& app, std::string_view reference);
 
 // Runs one Command line on the selection.
 void run_cell_menu_entry(Application& app, const CellMenuEntry& entry);
+
+// "Evidenzia celle" of the conditional formats: a rule with a value of the
+// user's own ("maggiore di 100"), as the arguments of "home.conditionalFormat".
+// A value typed as a number in the interface's language (Italian "1.234,5")
+// is the number, anything else the text; `look` picks one of
+// `cell_rule_looks`. None when a value the operator needs is empty.
+enum class CellRuleOp : uint8_t { Greater, Less, Equal, Between };
+struct CellRuleLook {
+  std::string_view label;   // in Italian, translated when shown
+  std::string_view preset;  // the engine's name of the look
+};
+std::span<const CellRuleLook> cell_rule_looks();
+std::optional<JsonValue> cell_rule_args(CellRuleOp op, std::string_view a, std::string_view b, std::size_t look,
+                                        bool italian);
 
 // --- drawing, inside the open drop-down; a click runs the line and closes it
 

@@ -601,5 +601,55 @@ TEST_F(CellMenuRun, GoToASheetOnAnotherPageSwitchesToIt) {
   EXPECT_EQ(app.status_text, "");
 }
 
+// Issue 137: "Evidenzia celle" builds a rule with the user's own value,
+// read as a number in the interface's language; a value missing builds
+// none. The rule it sends is one undo step on the selection.
+TEST(CellRules, ArgumentsOfAValueOfTheUsersOwn) {
+  struct Case {
+    CellRuleOp op;
+    const char* a;
+    const char* b;
+    bool italian;
+    const char* json;  // the rule, or "" for none
+  };
+  const Case cases[] = {
+      {CellRuleOp::Greater, "1.234,5", "", true,
+       R"({"operator":"greater","preset":"lightRedFillDarkRedText","type":"cellIs","value":1234.5})"},
+      {CellRuleOp::Less, "1,234.5", "", false,
+       R"({"operator":"less","preset":"lightRedFillDarkRedText","type":"cellIs","value":1234.5})"},
+      {CellRuleOp::Equal, " Nord ", "", true,
+       R"({"operator":"equal","preset":"lightRedFillDarkRedText","type":"cellIs","value":"Nord"})"},
+      {CellRuleOp::Between, "10", "20", true,
+       R"({"operator":"between","preset":"lightRedFillDarkRedText","type":"cellIs","value":10,"value2":20})"},
+      {CellRuleOp::Between, "10", " ", true, ""},
+      {CellRuleOp::Greater, "", "", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.a);
+    const std::optional<JsonValue> args = cell_rule_args(c.op, c.a, c.b, 0, c.italian);
+    if (*c.json == 0) {
+      EXPECT_FALSE(args);
+      continue;
+    }
+    ASSERT_TRUE(args);
+    EXPECT_EQ((*args)["rule"], JsonValue::parse(c.json));
+  }
+  EXPECT_EQ(cell_rule_looks().size(), 4u);
+}
+
+TEST_F(CellMenuRun, AValueRuleGoesOnTheSelection) {
+  select(0, 0, 3, 0);
+  std::optional<JsonValue> args = cell_rule_args(CellRuleOp::Greater, "3", "", 2, true);
+  ASSERT_TRUE(args);
+  ASSERT_TRUE(app.run_on_sheet("home.conditionalFormat", std::move(*args)));
+  EXPECT_EQ(app.undo_stack.size(), 1u);
+  const Sheet* sheet = app.document.find_sheet("Dati");
+  ASSERT_EQ(sheet->cond_formats.size(), 1u);
+  const auto* rule = std::get_if<cf::CellIs>(&sheet->cond_formats[0].rule);
+  ASSERT_NE(rule, nullptr);
+  EXPECT_EQ(rule->op, CompareOp::Greater);
+  EXPECT_EQ(rule->a, "3");
+}
+
 }  // namespace
 }  // namespace tavix
