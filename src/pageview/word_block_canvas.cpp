@@ -316,9 +316,12 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   if (result.repaint) state.repaint_after = 0.0;
   else if (editor->canvas.has_focus && !state.repaint_after) state.repaint_after = 0.5;
   if (editor->status) {
+    // The File pages cover the status line: they show what it says too.
+    if (editor->backstage_open) editor->chrome.backstage_message = editor->status->text;
     app.status_text = std::move(editor->status->text);
     editor->status.reset();
   }
+  if (!editor->backstage_open) editor->chrome.backstage_message.clear();
   // A dialog's refusal goes with the dialog (it stayed through later work).
   (void)word::ui::settle_dialog_refusal(*editor, app.status_text);
   return true;

@@ -882,8 +882,8 @@ std::vector<std::pair<std::string, std::string>> backstage_items() {
           {"Export as PDF", "file.exportPdf"}, {"Close", "file.close"}, {"Options", "file.options"}};
 }
 
-// A message of the Print page as a sentence: the print commands' texts
-// start lower-case, as they read inside the status line's longer ones.
+// A message of the File pages as a sentence: the commands' texts start
+// lower-case, as they read inside the status line's longer ones.
 std::string print_page_message(std::string text) {
   if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = char(text[0] - 'a' + 'A');
   return text;
@@ -971,6 +971,12 @@ void draw_backstage(Ui& ui, Editor& editor, const Rect& area) {
   }
   ui.palette = page_palette;
   if (editor.backstage_page != "print") ui.memory.print_message.clear();
+  // What the status line behind the pages said last, at the foot of the page
+  // (the Print page says its own under its buttons).
+  if (!ui.memory.backstage_message.empty() && ui.memory.print_message.empty()) {
+    const std::string shown = print_page_message(ui.memory.backstage_message);
+    ui.painter.text({list.max.x + 24, area.max.y - 24 - ui.painter.text_size(shown).y}, shown, ui.palette.text);
+  }
   if (editor.backstage_open && editor.backstage_page == "print")
     print_page(ui, editor, {{list.max.x, area.min.y}, area.max});
   if (editor.backstage_open && editor.backstage_page == "info")

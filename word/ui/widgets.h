@@ -117,6 +117,9 @@ struct UiMemory {
   // What the last print from the File tab's Print page answered, shown on
   // that page: the status line lies behind it.
   std::string print_message;
+  // A message the window's status line took while the File pages were
+  // open (a save refused, say): they cover that line, so they show it too.
+  std::string backstage_message;
   std::size_t ribbon_first_tab = 0;
   std::string ribbon_first_tab_chosen;  // the tab chosen when it was set
   // The frame whose Escape the chrome used (key tips, a dialog or prompt, a

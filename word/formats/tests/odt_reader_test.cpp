@@ -765,6 +765,52 @@ TEST(OdtReader, TheAnchoredPictureStandsWhereLibreOfficePutsIt) {
   EXPECT_NEAR(anchor->y + first.baseline - first.top, 364.51f, 1.0f);
 }
 
+// A picture LibreOffice places on the right of "Fine delle immagini."
+// stands right of the text, and the text keeps the column's left edge
+// (issue 138): aligned right with the text on its left or on both sides,
+// or with the text on the larger side ("dynamic", LibreOffice's optimal
+// wrap), anchored before the text or after it.
+TEST(OdtReader, APicturePlacedRightStandsRightOfItsParagraphsText) {
+  struct Case {
+    const char* name;
+    const char* wrap;
+    bool after;
+  };
+  const Case cases[] = {{"text on the left", "left", false},
+                        {"text on both sides", "parallel", false},
+                        {"text on the larger side", "dynamic", false},
+                        {"text on the left, anchored after it", "left", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string styles = std::string("<style:style style:name=\"fr1\" style:family=\"graphic\">") +
+                               "<style:graphic-properties style:wrap=\"" + c.wrap +
+                               "\" style:vertical-pos=\"top\" style:vertical-rel=\"paragraph\" "
+                               "style:horizontal-pos=\"right\" style:horizontal-rel=\"paragraph\"/></style:style>";
+    const std::string frame =
+        "<draw:frame draw:style-name=\"fr1\" text:anchor-type=\"char\" svg:width=\"2in\" svg:height=\"1.5in\">"
+        "<draw:image xlink:href=\"Pictures/a.png\"/></draw:frame>";
+    const std::string text = "Fine delle immagini.";
+    const auto doc = read_odt(odt_with_picture(
+        "<text:p>Prima.</text:p><text:p>" + (c.after ? text + frame : frame + text) + "</text:p>", styles));
+    ASSERT_TRUE(doc.has_value()) << doc.error();
+    word::layout::LayoutCache cache;
+    const word::layout::DocumentLayout l = word::layout::layout_document(*doc, cache, {});
+    ASSERT_FALSE(l.pages.empty());
+    const word::layout::ObjectItem* picture = nullptr;
+    const word::layout::LinesItem* lines = nullptr;
+    for (const auto& b : l.pages[0].items) {
+      if (const auto* o = b.as<word::layout::ObjectItem>()) picture = o;
+      if (const auto* t = b.as<word::layout::LinesItem>(); t && t->path == word::IndexPath{1} && !lines) lines = t;
+    }
+    ASSERT_TRUE(picture && lines);
+    const word::layout::Line& line = lines->para->lines[lines->l0];
+    ASSERT_FALSE(line.xs.empty());
+    EXPECT_NEAR(lines->x + line.xs.front(), l.pages[0].body.x, 0.5f) << "the text keeps the left edge";
+    EXPECT_GE(picture->rect.x, lines->x + line.xs.back() - 0.01f) << "the picture stands right of the text";
+    EXPECT_NEAR(picture->rect.x + picture->rect.width, l.pages[0].body.x + l.pages[0].body.width, 0.5f);
+  }
+}
+
 TEST(OdtReader, ListNumbersKeepTheirFormsStartsAndContinuation) {
   const auto doc = read_odt(odt_test::list_numbering_odt());
   ASSERT_TRUE(doc.has_value()) << doc.error();

@@ -62,5 +62,20 @@ TEST_F(EditorFixture, PrintPageShowsWhyNothingPrinted) {
   EXPECT_TRUE(editor->backstage_open);
 }
 
+// The File pages cover the window's status line: what it took while they
+// were open shows at the foot of the page, as a sentence.
+TEST_F(EditorFixture, TheFilePagesShowTheStatusLinesMessage) {
+  make("Ciao mondo");
+  editor->backstage_open = true;
+  editor->backstage_page = "info";
+  FrameDriver d;
+  d.memory.backstage_message = "impossibile salvare: permesso negato";
+  d.draw = [&](Ui& ui) { draw_backstage(ui, *editor, {{0, 0}, {1200, 800}}); };
+  d.frame();
+  const auto at = d.text_at("Impossibile salvare: permesso negato");
+  ASSERT_TRUE(at);
+  EXPECT_GT(at->y, 700) << "at the foot of the page";
+}
+
 }  // namespace
 }  // namespace tavix::word::ui

@@ -145,6 +145,18 @@ TEST_F(RibbonFixture, HomeFitsA1280PointWindowWithFewerStyleTiles) {
   }
 }
 
+// The AutoSave switch writes no file: its hint says the changes are kept
+// in a recovery copy until the user saves (issue 138: an edit waited four
+// minutes for a save that never came).
+TEST_F(RibbonFixture, TheAutoSaveHintSaysWhatItKeeps) {
+  const auto at = d.text_at("AutoSave");
+  ASSERT_TRUE(at);
+  d.move({at->x + 4, at->y + 4});
+  d.input.time += 1;  // past the tooltip delay
+  d.frame();
+  EXPECT_TRUE(d.shows(kAutoSaveKeeps));
+}
+
 // A window narrower than a tab's groups scrolls them sideways: the arrows
 // take their own clicks, the wheel scrolls too, another tab starts at 0.
 TEST_F(RibbonFixture, GroupsWiderThanTheWindowScrollSideways) {
