@@ -46,6 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(!tree.error().empty(), "empty reason");
     return 0;
   }
+  // One depth rule: what the decoder accepts, the parser reads.
+  fuzz::check(formula_nesting(*tree) <= kMaxFormulaDepth, "a formula deeper than the parser reads");
   const std::string text = formula_to_text(*tree);
   auto back = parse_formula(text);
   if (!back) fuzz::fail("the printed formula does not parse", text, back.error().message);

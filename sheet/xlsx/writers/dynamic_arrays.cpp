@@ -306,14 +306,18 @@ Flags analyse_array_result(ArrayAnalysis& state, const FormulaExpr& node, std::s
     case ExprKind::Binary: {
       // The chain of left operands, walked in a loop: `1+1+...` is as long
       // as it likes.
-      std::vector<const BinaryNode*> chain{&node.as_binary()};
-      while (chain.back()->left->is(ExprKind::Binary) && state.budget > 0) {
+      // (Most operators have no chain below them: the list then stays
+      // unallocated.)
+      std::vector<const BinaryNode*> outer;
+      const BinaryNode* leftmost = &node.as_binary();
+      while (leftmost->left->is(ExprKind::Binary) && state.budget > 0) {
         --state.budget;
-        chain.push_back(&chain.back()->left->as_binary());
+        outer.push_back(leftmost);
+        leftmost = &leftmost->left->as_binary();
       }
-      Flags l = analyse_array_result(state, *chain.back()->left, sheet, array_context, depth);
-      for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const BinaryNode& b = **it;
+      Flags l = analyse_array_result(state, *leftmost->left, sheet, array_context, depth);
+      for (std::size_t i = outer.size() + 1; i-- > 0;) {
+        const BinaryNode& b = i == outer.size() ? *leftmost : *outer[i];
         const Flags r = analyse_array_result(state, *b.right, sheet, array_context, depth + 1);
         if (b.op == BinaryOp::Range || b.op == BinaryOp::Union || b.op == BinaryOp::Intersect) {
           l = {true, l.needs_dynamic || r.needs_dynamic};
@@ -458,18 +462,23 @@ bool add_legacy_intersections(ArrayAnalysis& state, FormulaExpr& node, std::size
     case ExprKind::Binary: {
       // The chain of left operands in a loop, innermost first: an operator
       // is settled before the one over it may wrap it in an "@".
-      std::vector<BinaryNode*> chain{&node.as_binary()};
-      while (chain.back()->left->is(ExprKind::Binary)) chain.push_back(&chain.back()->left->as_binary());
-      changed = add_legacy_intersections(state, *chain.back()->left, sheet, array_context, whole_argument, depth);
+      std::vector<BinaryNode*> chain;
+      BinaryNode* leftmost = &node.as_binary();
+      while (leftmost->left->is(ExprKind::Binary)) {
+        chain.push_back(leftmost);
+        leftmost = &leftmost->left->as_binary();
+      }
+      const auto at = [&](std::size_t i) -> BinaryNode& { return i == chain.size() ? *leftmost : *chain[i]; };
+      changed = add_legacy_intersections(state, *leftmost->left, sheet, array_context, whole_argument, depth);
       if (array_context) {
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) changed = below(*(*it)->right, true, whole_argument) || changed;
+        for (std::size_t i = chain.size() + 1; i-- > 0;) changed = below(*at(i).right, true, whole_argument) || changed;
         return changed;
       }
       // Whether the left operand, as settled so far, may be an array: kept
       // along the chain rather than asked of each inner operator again.
-      bool left_array = is_array(*chain.back()->left, false);
-      for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        BinaryNode& b = **it;
+      bool left_array = is_array(*leftmost->left, false);
+      for (std::size_t i = chain.size() + 1; i-- > 0;) {
+        BinaryNode& b = at(i);
         changed = below(*b.right, false, whole_argument) || changed;
         if (b.op == BinaryOp::Range || b.op == BinaryOp::Union || b.op == BinaryOp::Intersect) {
           left_array = true;
