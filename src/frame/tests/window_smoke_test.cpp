@@ -1914,7 +1914,18 @@ std::vector<Box> word_page_rows(const Screenshot& shot) {
     for (int x = 0; x < shot.width - 20; ++x)
       if (shot.at(x, y) == std::vector<int>{0xFF, 0xFF, 0xFF}) box.add(x, y), ++count;
   if (count < 50000) return {};
-  return text_rows(shot, box.x0 + 2, box.x1 - 2, box.y0 + 2, box.y1 - 2);
+  // A descender's last antialiased pixel can stand one blank row below its
+  // line ("y" of "body" at some page offsets): it belongs to the line above.
+  std::vector<Box> rows;
+  for (const Box& row : text_rows(shot, box.x0 + 2, box.x1 - 2, box.y0 + 2, box.y1 - 2)) {
+    if (!rows.empty() && row.y0 - rows.back().y1 <= 3 && row.y1 - row.y0 <= 2) {
+      rows.back().add(row.x0, row.y0);
+      rows.back().add(row.x1, row.y1);
+    } else {
+      rows.push_back(row);
+    }
+  }
+  return rows;
 }
 
 // The rows of the Word file's page once two shots agree (the page no longer
