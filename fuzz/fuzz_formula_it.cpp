@@ -47,16 +47,20 @@ bool names_an_italian_function(const FormulaExpr& tree) {
 
 // TEXT's format code is shown in Italian words, where "a" is the year and
 // "g" the day: an English code holding those letters of its own (no part of
-// AM/PM) reads back as the Italian words say, the documented exception.
+// AM/PM), or a year right before "/P", reads back as the Italian words say,
+// the documented exception.
 bool text_code_with_italian_letters(const FormulaExpr& tree, std::string_view stored) {
   bool text = false;
   for (const std::string_view name : function_names(tree))
     if (name == "TEXT" || name == "_xlfn.TEXT") text = true;
   if (!text) return false;
   bool inside = false;
-  for (const char c : stored) {
+  for (size_t i = 0; i < stored.size(); ++i) {
+    const char c = stored[i];
     if (c == '"') inside = !inside;
     else if (inside && (c == 'a' || c == 'A' || c == 'g' || c == 'G')) return true;
+    // A year right before "/P" ("YY/PM") is an "A/P" marker in Italian words.
+    else if (inside && c == '/' && i + 1 < stored.size() && (stored[i + 1] == 'p' || stored[i + 1] == 'P')) return true;
   }
   return false;
 }

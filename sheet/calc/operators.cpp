@@ -56,15 +56,11 @@ std::optional<CellError> join_text(const Value& v, JoinText& out) {
     out.view = p->as_text();
     return std::nullopt;
   }
-  auto t = p->to_plain_text();
+  // A number or a logical joined into a text is written as the interface
+  // writes it.
+  auto t = formula_plain_text(*p);
   if (!t) return t.error();
   out.owned = std::move(*t);
-  if (formula_text_conventions() == TextConventions::Italian) {
-    // A number or a logical joined into a text is written as the interface
-    // writes it, so that ">"&B1 reads back as the criterion it shows.
-    if (p->is_number()) std::replace(out.owned.begin(), out.owned.end(), '.', ',');
-    if (p->is_bool()) out.owned = p->as_bool() ? "VERO" : "FALSO";
-  }
   out.view = out.owned;
   return std::nullopt;
 }

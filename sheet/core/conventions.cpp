@@ -1,5 +1,6 @@
 #include "sheet/core/conventions.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "sheet/core/input.h"
@@ -270,6 +271,15 @@ std::optional<std::string> formula_text_engine_form(std::string_view text) {
 
 std::optional<double> parse_formula_number_text(std::string_view text, bool date1904) {
   return parse_number_text_in(text, date1904, formula_text_conventions());
+}
+
+std::expected<std::string, CellError> formula_plain_text(const Value& value) {
+  std::expected<std::string, CellError> text = value.to_plain_text();
+  if (!text || formula_text_conventions() != TextConventions::Italian) return text;
+  const Value& scalar = value.is_array() ? value.scalar_copy() : value;
+  if (scalar.is_number()) std::replace(text->begin(), text->end(), '.', ',');
+  if (scalar.is_bool()) *text = scalar.as_bool() ? "VERO" : "FALSO";
+  return text;
 }
 
 std::span<const std::vector<std::string>> italian_day_month_names() {

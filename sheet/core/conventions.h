@@ -12,11 +12,14 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sheet/core/value.h"
 
 namespace tavix {
 
@@ -65,6 +68,13 @@ std::optional<double> parse_number_text_in(std::string_view text, bool date1904,
 // The same under the conventions formulas compute with.
 std::optional<std::string> formula_text_engine_form(std::string_view text);
 std::optional<double> parse_formula_number_text(std::string_view text, bool date1904);
+
+// A number or a logical written into a text by a formula ("&", CONCAT,
+// the text functions): the engine's General text and TRUE or FALSE, in
+// Italian with the decimal comma and VERO or FALSO, so that ">"&B1 reads
+// back as the criterion it shows. The value's own text for a text, its
+// error for an error, "" for nothing.
+std::expected<std::string, CellError> formula_plain_text(const Value& value);
 
 // The Italian day and month names, as the sort, the fill handle, the date
 // reader and the date formats use them: the days Monday first, their

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "sheet/core/char_codes.h"
+#include "sheet/core/conventions.h"
 #include "common/text/utf8.h"
 #include "common/unicode/case_map.h"
 #include "sheet/functions/detail/text_impl.h"
@@ -103,7 +104,7 @@ FnResult<std::string_view> text_arg(Args args, size_t i, std::string& storage) {
   if (i >= args.size()) return std::unexpected(CellError::Value);
   const Value& v = args[i].value;
   if (v.is_text()) return v.as_text();
-  auto t = v.to_plain_text();
+  auto t = formula_plain_text(v);
   if (!t) return std::unexpected(t.error());
   storage = std::move(*t);
   return std::string_view(storage);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "sheet/core/char_codes.h"
+#include "sheet/core/conventions.h"
 #include "common/text/utf8.h"
 #include "sheet/functions/detail/text_impl.h"
 #include "sheet/functions/detail/text_pieces.h"
@@ -27,7 +28,7 @@ std::optional<CellError> append_plain_text(std::string& out, const Value& v) {
     case ValueKind::Empty: return std::nullopt;
     case ValueKind::Error: return v.as_error();
     default: {
-      auto t = v.to_plain_text();
+      auto t = formula_plain_text(v);
       if (!t) return t.error();
       out.append(*t);
       return std::nullopt;

@@ -29,8 +29,9 @@
 // one, and a defined name or function called VERO or FALSO, in any case,
 // reads back as the logical constant, and a TEXT code holding an "a" or a
 // "g" of its own outside quotes and AM/PM, which the Italian code reads as
-// the year or the day, reads back as that: the Italian form has no way to
-// tell them apart.)
+// the year or the day, or a year right before "/P" ("YY/PM", in Italian
+// the A/P marker), reads back as that: the Italian form has no way to tell
+// them apart.)
 //
 // Neither conversion fails: arbitrary bytes (invalid UTF-8, an unclosed
 // string, quote or bracket) are scanned as far as they make sense and the

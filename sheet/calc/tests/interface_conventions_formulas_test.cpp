@@ -42,6 +42,9 @@ TEST_F(InterfaceConventionsFormulas, ItalianTextsInsideFormulas) {
       {"=A2&\"\"", "\"1,5\""},
       {"=TRUE&\"\"", "\"VERO\""},
       {"=COUNTIF({TRUE,FALSE,TRUE},\"VERO\")", "2"},
+      {"=CONCAT(A2,\"-\",TRUE)", "\"1,5-VERO\""},
+      {"=TEXTJOIN(\";\",TRUE,A1:A3)", "\"1;1,5;2\""},
+      {"=LEFT(A2,3)", "\"1,5\""},
       // VALUE, NUMBERVALUE's default separators, a text in arithmetic.
       {"=VALUE(\"1,5\")", "1.5"},
       {"=VALUE(\"1.234,5\")", "1234.5"},
@@ -83,6 +86,8 @@ TEST_F(InterfaceConventionsFormulas, EnglishKeepsTheEngineForm) {
       {"=COUNTIF(A1:A5,\">\"&A2)", "3"},
       {"=A2&\"\"", "\"1.5\""},
       {"=TRUE&\"\"", "\"TRUE\""},
+      {"=CONCAT(A2,\"-\",TRUE)", "\"1.5-TRUE\""},
+      {"=LEFT(A2,3)", "\"1.5\""},
       {"=VALUE(\"1,5\")", "#VALUE!"},
       {"=VALUE(\"1.5\")", "1.5"},
       {"=VALUE(\"1,234\")", "1234"},
