@@ -134,15 +134,19 @@ std::string make_xlsx(std::size_t rows, bool formulas = false, std::size_t sheet
   return zip_entries(entries);
 }
 
-void BM_ReadXlsx(benchmark::State& state) {
-  tavix::install_default_formula_language();
-  const std::string file = make_xlsx(row_count());
+// Reads `file` once an iteration, as the open of a file reads it.
+void read_each_iteration(benchmark::State& state, const std::string& file) {
   for (auto _ : state) {
     auto r = tavix::read_xlsx_workbook(file);
     if (!r || r->workbook.sheets.size() != 1) state.SkipWithError("the workbook did not read");
     benchmark::DoNotOptimize(r);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+
+void BM_ReadXlsx(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  read_each_iteration(state, make_xlsx(row_count()));
 }
 BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -151,13 +155,7 @@ BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
 // a large table read through the shared strings.
 void BM_ReadXlsxManyStrings(benchmark::State& state) {
   tavix::install_default_formula_language();
-  const std::string file = make_xlsx(row_count(), false, 1, tavix_bench::smoke() ? 800 : 160000);
-  for (auto _ : state) {
-    auto r = tavix::read_xlsx_workbook(file);
-    if (!r || r->workbook.sheets.size() != 1) state.SkipWithError("the workbook did not read");
-    benchmark::DoNotOptimize(r);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+  read_each_iteration(state, make_xlsx(row_count(), false, 1, tavix_bench::smoke() ? 800 : 160000));
 }
 BENCHMARK(BM_ReadXlsxManyStrings)->Unit(benchmark::kMillisecond)->Iterations(1);
 
