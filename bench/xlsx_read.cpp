@@ -63,10 +63,10 @@ constexpr std::string_view kWords[] = {"north", "south", "east", "west", "centre
 // With `formulas`, a 21st column U holds =B<r>*2+SUM(C<r>:H<r>) on every row,
 // its cached value written as spreadsheet programs write it. With `sheets`,
 // the rows are shared out over that many worksheets of equal parts.
-std::string make_xlsx(std::size_t rows, bool formulas = false, std::size_t sheets = 1) {
+// `strings` distinct short texts are used in turn.
+std::string make_xlsx(std::size_t rows, bool formulas = false, std::size_t sheets = 1, std::size_t strings = 5000) {
   rows /= sheets;
-  // 5,000 distinct short texts, used in turn.
-  constexpr std::size_t kStrings = 5000;
+  const std::size_t kStrings = std::max<std::size_t>(1, strings);
   std::string sst = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<sst xmlns=\"" + std::string(kMain) +
                     "\" count=\"" + std::to_string(rows * 6) + "\" uniqueCount=\"" + std::to_string(kStrings) + "\">";
   for (std::size_t i = 0; i < kStrings; ++i) sst += "<si><t>" + std::string(kWords[i % 8]) + std::to_string(i) + "</t></si>";
@@ -134,9 +134,8 @@ std::string make_xlsx(std::size_t rows, bool formulas = false, std::size_t sheet
   return zip_entries(entries);
 }
 
-void BM_ReadXlsx(benchmark::State& state) {
-  tavix::install_default_formula_language();
-  const std::string file = make_xlsx(row_count());
+// Reads `file` once an iteration, as the open of a file reads it.
+void read_each_iteration(benchmark::State& state, const std::string& file) {
   for (auto _ : state) {
     auto r = tavix::read_xlsx_workbook(file);
     if (!r || r->workbook.sheets.size() != 1) state.SkipWithError("the workbook did not read");
@@ -144,7 +143,21 @@ void BM_ReadXlsx(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
 }
+
+void BM_ReadXlsx(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  read_each_iteration(state, make_xlsx(row_count()));
+}
 BENCHMARK(BM_ReadXlsx)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same rows over a table of 160,000 distinct texts (as the texts of
+// an export of names and codes come, few repeated), most of the texts of
+// a large table read through the shared strings.
+void BM_ReadXlsxManyStrings(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  read_each_iteration(state, make_xlsx(row_count(), false, 1, tavix_bench::smoke() ? 800 : 160000));
+}
+BENCHMARK(BM_ReadXlsxManyStrings)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The same read on the given number of threads (0: one per usable core),
 // of the rows on one worksheet or shared out over several.

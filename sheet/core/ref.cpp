@@ -166,6 +166,20 @@ std::optional<CellRefPrefix> parse_cell_ref_prefix(std::string_view text) noexce
 }
 
 std::optional<CellRef> parse_cell_ref(std::string_view text) noexcept {
+  // The form files give every cell's reference ("B12": capitals, then
+  // digits) read in one pass, as the row reader of a large sheet calls this
+  // millions of times; anything else, or anything out of range, goes the
+  // general way, which decides.
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  uint32_t col = 0;
+  for (; i < n && i < 3 && text[i] >= 'A' && text[i] <= 'Z'; ++i) col = col * 26 + uint32_t(text[i] - 'A' + 1);
+  if (i > 0 && i < n) {
+    uint32_t row = 0;
+    std::size_t j = i;
+    for (; j < n && j - i < 7 && text[j] >= '0' && text[j] <= '9'; ++j) row = row * 10 + uint32_t(text[j] - '0');
+    if (j == n && j > i && row >= 1 && row <= kRowCount && col <= kColCount) return CellRef{row - 1, col - 1};
+  }
   auto p = parse_cell_ref_prefix(text);
   if (!p || !p->rest.empty()) return std::nullopt;
   return CellRef{p->row, p->col};

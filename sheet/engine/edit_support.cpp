@@ -70,11 +70,16 @@ bool group_summary_in_span(uint32_t span_first, uint32_t span_last, [[maybe_unus
   return span_first <= after && after <= span_last;
 }
 
-bool cell_needs_autofit(const Cell& cell, const StyleTable& styles) {
-  const Style& style = styles.get(cell.style);
+bool style_needs_autofit(const Style& style) {
   const float size = style.font.size;
-  if (std::isnan(size) || size > 11.0f || style.align.wrap) return true;
-  return cell.value.is_text() && cell.value.as_text().find('\n') != std::string_view::npos;
+  return std::isnan(size) || size > 11.0f || style.align.wrap;
+}
+
+bool text_needs_autofit(std::string_view text) { return text.find('\n') != std::string_view::npos; }
+
+bool cell_needs_autofit(const Cell& cell, const StyleTable& styles) {
+  if (style_needs_autofit(styles.get(cell.style))) return true;
+  return cell.value.is_text() && text_needs_autofit(cell.value.as_text());
 }
 
 bool row_needs_autofit(RowCellsView cells, const StyleTable& styles) {

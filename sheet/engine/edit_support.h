@@ -75,8 +75,11 @@ bool group_summary_in_span(uint32_t span_first, uint32_t span_last, uint32_t gro
 
 // True when the cell has a font above 11 points (or a size that is no
 // number), wraps its text, or holds a text with a line feed: its row's
-// height is then measured.
+// height is then measured. The style's part and the text's part of that
+// rule, for readers that judge a style once for many cells.
 bool cell_needs_autofit(const Cell& cell, const StyleTable& styles);
+bool style_needs_autofit(const Style& style);
+bool text_needs_autofit(std::string_view text);
 
 // True when a cell of the row's run needs its row measured (cell_needs_autofit).
 bool row_needs_autofit(RowCellsView cells, const StyleTable& styles);

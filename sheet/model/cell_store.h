@@ -1065,10 +1065,15 @@ public:
   void for_each_formula_cell(F&& f) const {
     for (const BandRef& ref : bands()) {
       const Band& band = *ref.band;
-      if (band.is_run()) continue;  // numbers only
-      for (std::size_t i = 0; i < band.size(); ++i) {
-        if (!band.slot(i).has_formula()) continue;
-        f((ref.number << detail::kBandShift) | band.row_in_band(i), band.col(i), band.slot(i).block_cell());
+      // The slots walked as an array (a run holds numbers only): a sheet
+      // of a million plain values is walked at each open more than once.
+      const detail::CellSlot* slots = band.slot_data();
+      if (!slots) continue;
+      for (std::size_t i = 0, n = band.size(); i < n; ++i) {
+        const detail::SlotView& slot = slots[i];
+        if (!slot.has_formula()) continue;
+        f((ref.number << detail::kBandShift) | detail::key_row(slot.key()), detail::key_col(slot.key()),
+          slot.block_cell());
       }
     }
   }

@@ -16,10 +16,11 @@
 #include "sheet/xlsx/detail/sheet_views_reader.h"
 
 #include "common/memory/cores.h"
-#include "common/memory/cores.h"
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
+#include <thread>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -44,25 +45,69 @@ void read_calc_settings(const SheetXmlElement& calc, CalcSettings& settings) {
   if (calc.attr_flag("fullPrecision") == std::optional<bool>(false)) settings.precision_as_displayed = true;
 }
 
-// The shared strings, streamed one `si` at a time.
-std::expected<void, Error> read_shared_strings(XlsxReadContext& context, const RelationshipRecord& r) {
-  auto bytes = context.package.read_part(r.target, kMaxPartBytes);
-  if (!bytes) return std::unexpected(bytes.error());
-  if (!*bytes) {
-    push_notice(context.notices, "missing part " + r.target);
-    return {};
+// The `si` element at `pos` when it is one plain text, as spreadsheet
+// programs write nearly all of them: `<si><t>` (or `<t xml:space="preserve">`),
+// character data, `</t></si>`, nothing in between. Gives the offset just
+// past it and its text as the tree and string_item_text would give it;
+// none for any other form, which the tree reads. A table of many short
+// strings cost far more built as elements than the worksheet's rows.
+std::optional<std::size_t> read_plain_string_item(std::string_view doc, std::size_t pos, std::string& scratch,
+                                                  Value& out) {
+  static constexpr std::string_view kOpen = "<si><t>", kOpenPreserved = "<si><t xml:space=\"preserve\">",
+                                    kClose = "</t></si>";
+  const std::string_view rest = doc.substr(pos);
+  std::size_t start = 0;
+  if (rest.starts_with(kOpen)) start = pos + kOpen.size();
+  else if (rest.starts_with(kOpenPreserved)) start = pos + kOpenPreserved.size();
+  else return std::nullopt;
+  const std::size_t lt = doc.find('<', start);
+  if (lt == std::string_view::npos || !doc.substr(lt).starts_with(kClose)) return std::nullopt;
+  std::string_view text = doc.substr(start, lt - start);
+  if (std::any_of(text.begin(), text.end(), [](char c) { return c == '&' || c == '\r'; })) {
+    scratch.clear();
+    append_xml_text(scratch, text);
+    text = scratch;
   }
+  out = text.find("_x") == std::string_view::npos ? Value::text_from_str(text)
+                                                   : Value::text_from_str(decode_underscore_escapes(text));
+  return lt + kClose.size();
+}
+
+// The shared strings as values and the notices their parse gave.
+struct SharedStringsRead {
+  std::vector<Value> values;
+  Notices notices;
+  std::exception_ptr failure;
+};
+
+// The shared strings part parsed, streamed one `si` at a time. It reads
+// nothing but its bytes, so it runs beside the inflating of the worksheets.
+void parse_shared_strings(std::string bytes, SharedStringsRead& out) try {
   static constexpr std::array<std::string_view, 1> kStreamed{"si"};
   std::optional<std::size_t> ended_open_at;
+  std::vector<Value>& values = out.values;
+  std::string scratch;
+  // A run of plain items is read in one call, up to the first the tree
+  // has to read (or the end of the table); the white space between items
+  // is indentation.
+  const SheetXmlRawReader plain = [&](std::string_view doc, std::size_t start) -> std::optional<std::size_t> {
+    std::optional<std::size_t> end;
+    Value text;
+    while (const auto past = read_plain_string_item(doc, start, scratch, text)) {
+      values.push_back(std::move(text));
+      end = start = *past;
+      while (start < doc.size() && (doc[start] == ' ' || doc[start] == '\n' || doc[start] == '\r' || doc[start] == '\t'))
+        ++start;
+    }
+    return end;
+  };
   auto parsed = parse_owned_sheet_xml_tree(
-      std::move(**bytes), kStreamed,
+      std::move(bytes), kStreamed,
       [&](SheetXmlElement si) -> std::expected<void, Error> {
-        std::string text = string_item_text(si);
-        context.shared_string_values.push_back(Value::text_from_str(text));
-        context.shared_strings.push_back(std::move(text));
+        values.push_back(Value::text_from_str(string_item_text(si)));
         return {};
       },
-      nullptr, &ended_open_at);
+      &plain, &ended_open_at);
   // A part that breaks off between two items parses (the open elements are
   // closed at the end) but has lost the strings after the break: the user
   // is told, as for any other damage.
@@ -70,8 +115,60 @@ std::expected<void, Error> read_shared_strings(XlsxReadContext& context, const R
     parsed = std::unexpected(Error{SpreadsheetFileErrorKind::InvalidXml,
                                    "the part ends inside an element at byte " + std::to_string(*ended_open_at)});
   if (!parsed)
-    push_notice(context.notices, "shared strings are damaged (" + spreadsheet_file_error_message(parsed.error()) +
-                                     "); kept " + std::to_string(context.shared_strings.size()) + " strings");
+    push_notice(out.notices, "shared strings are damaged (" + spreadsheet_file_error_message(parsed.error()) +
+                                 "); kept " + std::to_string(values.size()) + " strings");
+} catch (...) {
+  out.failure = std::current_exception();
+}
+
+// The shared strings parse under way on its own thread; `finish` waits for
+// it and hands its strings to the context, its notices where a read in
+// order would have given them.
+class SharedStringsParse {
+ public:
+  SharedStringsParse() = default;
+  SharedStringsParse(const SharedStringsParse&) = delete;
+  SharedStringsParse& operator=(const SharedStringsParse&) = delete;
+  ~SharedStringsParse() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+  void start(std::string bytes, std::size_t notices_at) {
+    notices_at_ = notices_at;
+    try {
+      thread_ = std::thread([this, bytes = std::move(bytes)]() mutable { parse_shared_strings(std::move(bytes), read_); });
+    } catch (const std::system_error&) {
+      parse_shared_strings(std::move(bytes), read_);  // no thread to be had
+    }
+  }
+
+  void finish(XlsxReadContext& context) {
+    if (thread_.joinable()) thread_.join();
+    if (read_.failure) std::rethrow_exception(std::exchange(read_.failure, nullptr));
+    context.shared_string_values = std::move(read_.values);
+    Notices& notices = context.notices;
+    const auto at = notices.begin() + std::ptrdiff_t(std::min(notices_at_, notices.size()));
+    notices.insert(at, std::make_move_iterator(read_.notices.begin()), std::make_move_iterator(read_.notices.end()));
+    if (notices.size() > kMaxNotices) notices.resize(kMaxNotices);
+    read_.notices.clear();
+  }
+
+ private:
+  SharedStringsRead read_;
+  std::size_t notices_at_ = 0;
+  std::thread thread_;
+};
+
+// Starts the parse of the shared strings part.
+std::expected<void, Error> read_shared_strings(XlsxReadContext& context, const RelationshipRecord& r,
+                                               SharedStringsParse& parse) {
+  auto bytes = context.package.read_part(r.target, kMaxPartBytes);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (!*bytes) {
+    push_notice(context.notices, "missing part " + r.target);
+    return {};
+  }
+  parse.start(std::move(**bytes), context.notices.size());
   return {};
 }
 
@@ -231,8 +328,9 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
     if (*part) wb.theme = read_theme_part(**part);
   }
 
+  SharedStringsParse strings_parse;
   if (const RelationshipRecord* strings = find_relationship_by_kind(*rels, "sharedStrings")) {
-    if (auto done = read_shared_strings(context, *strings); !done) return std::unexpected(done.error());
+    if (auto done = read_shared_strings(context, *strings, strings_parse); !done) return std::unexpected(done.error());
   }
 
   if (auto pictures = read_cell_pictures(context, *rels)) {
@@ -313,6 +411,8 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
     }
   }
 
+  // The rows read the shared strings.
+  strings_parse.finish(context);
   std::vector<SheetEntry*> to_parse;
   for (SheetEntry& entry : entries) {
     if (entry.worksheet && !entry.error) to_parse.push_back(&entry);

@@ -90,6 +90,23 @@ TEST(ParseCellRef, AcceptsAndRejects) {
   }
 }
 
+// The plain form is read in one pass and every other text the general
+// way: both agree on every text near the edges of either.
+TEST(ParseCellRef, ThePlainFormReadsAsTheGeneralWay) {
+  const char* const texts[] = {"A1",       "Z9",       "AA10",     "XFD1048576", "XFE1",      "XFD1048577", "A1048576",
+                               "A1048577", "A0",       "A00",      "A01",        "A0000001",  "A12345678",  "AAAA1",
+                               "ZZZ1",     "a1",       "Ab2",      "$A1",        "A$1",       "$A$1",       "A1B",
+                               "A",        "1",        "",         "A1 ",        " A1",       "A-1",        "A9999999",
+                               "B12",      "XFD0",     "AB1048576"};
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    const auto prefix = parse_cell_ref_prefix(text);
+    std::optional<CellRef> general;
+    if (prefix && prefix->rest.empty()) general = CellRef{prefix->row, prefix->col};
+    EXPECT_EQ(parse_cell_ref(text), general);
+  }
+}
+
 TEST(ParseCellRefPrefix, ReportsMarkersAndRest) {
   auto p = parse_cell_ref_prefix("$B$7+1");
   ASSERT_TRUE(p);

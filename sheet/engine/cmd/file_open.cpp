@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "common/memory/cores.h"
 #include "common/text/utf8.h"
 #include "sheet/calc/stored_results.h"
 #include "sheet/engine/cmd/review_helpers.h"
@@ -96,31 +97,52 @@ struct RowWithCells {
   bool needs_measure;
 };
 
-// The rows of a sheet that hold stored cells, ascending, read band by band
-// in one pass over the store.
-std::vector<RowWithCells> rows_with_cells(const Sheet& sheet, const StyleTable& styles) {
-  std::vector<RowWithCells> rows;
-  // Most cells of a large sheet share a few styles, and only a text can
-  // need the row measured by its value: remember the last style that
-  // needs no measuring.
-  std::optional<uint32_t> quiet_style;
-  for (const BandRef& ref : sheet.cells.bands()) {
+// The rows of a run of bands that hold stored cells, ascending, appended
+// to `rows`. Most cells of a large sheet share a few styles: each style is
+// judged once, and a plain cell (the value in its slot) is read without
+// being made a cell; only a text of a quiet style has its value looked at.
+void rows_with_cells_of(const std::vector<BandRef>& bands, const StyleTable& styles, std::vector<RowWithCells>& rows) {
+  std::vector<int8_t> style_measures;  // by style id: -1 not judged yet
+  const auto measures = [&](uint32_t style) {
+    if (style >= style_measures.size()) style_measures.resize(std::size_t(style) + 1, -1);
+    if (style_measures[style] < 0) style_measures[style] = style_needs_autofit(styles.get(style)) ? 1 : 0;
+    return style_measures[style] == 1;
+  };
+  for (const BandRef& ref : bands) {
     const Band& band = *ref.band;
     const uint32_t base = ref.number * detail::kBandRows;
     for (std::size_t i = 0; i < band.size(); ++i) {
       const uint32_t row = base + band.row_in_band(i);
       if (rows.empty() || rows.back().row != row) rows.push_back({row, false});
       if (rows.back().needs_measure) continue;
-      const CellPtr cell = band.cell(i);
-      const bool text = cell->value.is_text();
-      if (!text && quiet_style == cell->style) continue;
-      if (cell_needs_autofit(*cell, styles)) {
+      const detail::SlotView slot = band.slot(i);
+      if (slot.is_block()) {
+        rows.back().needs_measure = cell_needs_autofit(slot.block_cell(), styles);
+      } else if (measures(slot.plain_style())) {
         rows.back().needs_measure = true;
-      } else if (!text) {
-        quiet_style = cell->style;
+      } else if (slot.kind() == uint32_t(ValueKind::Text)) {
+        rows.back().needs_measure = text_needs_autofit(band.cell(i)->value.as_text());
       }
     }
   }
+}
+
+// The rows of a sheet that hold stored cells, ascending: the store's
+// chunks are read side by side (a sheet of a million cells is read at
+// every open), and their rows joined in order.
+std::vector<RowWithCells> rows_with_cells(const Sheet& sheet, const StyleTable& styles) {
+  const std::vector<ChunkRef>& chunks = sheet.cells.chunks();
+  std::vector<RowWithCells> rows;
+  if (chunks.size() <= 1) {
+    for (const ChunkRef& chunk : chunks) rows_with_cells_of(chunk.chunk->bands(), styles, rows);
+    return rows;
+  }
+  std::vector<std::vector<RowWithCells>> pieces(chunks.size());
+  for_each_on_cores(chunks.size(), [&](std::size_t k) { rows_with_cells_of(chunks[k].chunk->bands(), styles, pieces[k]); });
+  std::size_t total = 0;
+  for (const auto& piece : pieces) total += piece.size();
+  rows.reserve(total);
+  for (const auto& piece : pieces) rows.insert(rows.end(), piece.begin(), piece.end());
   return rows;
 }
 

@@ -365,6 +365,35 @@ TEST(SettleRowHeights, StoredHeightsAreNeverLoweredMuch) {
   EXPECT_EQ(after.row_height(7), after.default_row_height);
 }
 
+// A sheet of many thousand rows is read in pieces side by side: the rows
+// to measure are found in every piece, the first and last rows of a piece
+// among them, and none is measured twice or lost between pieces.
+TEST(SettleRowHeights, RowsOfALargeSheetAreMeasuredInEveryPiece) {
+  Workbook wb;
+  Sheet& s = *wb.sheet_mut(0);
+  Style big;
+  big.font.size = 20.0f;
+  const StyleId large = wb.styles.mut().intern(big);
+  constexpr uint32_t kRows = 40000;
+  const std::vector<uint32_t> tall = {0, 4095, 4096, 8191, 20000, 32767, 32768, kRows - 1};
+  for (uint32_t r = 0; r < kRows; ++r) {
+    s.cells.put(r, 0, Cell::from_value(Value::number(r)));
+    s.cells.put(r, 1, Cell::from_value(Value::text_from_str("plain")));
+  }
+  for (std::size_t k = 0; k < tall.size(); ++k) {
+    if (k % 2) s.cells.put(tall[k], 2, Cell::from_value(Value::number(1), large));
+    else s.cells.put(tall[k], 1, Cell::from_value(Value::text_from_str("two\nlines")));
+  }
+  ASSERT_GT(s.cells.chunks().size(), 4u);
+  settle_row_heights(wb);
+  const Sheet& after = *wb.sheets[0];
+  for (uint32_t r = 0; r < kRows; ++r) {
+    const bool measured = std::find(tall.begin(), tall.end(), r) != tall.end();
+    if (measured) EXPECT_GT(after.row_height(r), after.default_row_height) << r;
+    else if (after.row_height(r) != after.default_row_height) ADD_FAILURE() << "row " << r << " was measured";
+  }
+}
+
 TEST_F(FileOpenTest, CloseAndSwitchWindows) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(run("file.new"));
   const uint64_t second = state.windows[1].document_id;

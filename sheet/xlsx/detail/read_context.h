@@ -28,9 +28,8 @@ struct XlsxReadContext {
 
   Notices notices;
   ZipPackage package;
-  // The shared string table, by position.
-  std::vector<std::string> shared_strings;
-  // The same texts as cell values, which cells share instead of copying.
+  // The shared string table as cell values, by position, which cells share
+  // instead of copying.
   std::vector<Value> shared_string_values;
   // The model style id of each cell format (`cellXfs` entry), by position.
   std::vector<StyleId> style_ids;

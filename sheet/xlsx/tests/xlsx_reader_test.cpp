@@ -516,6 +516,51 @@ TEST_F(XlsxRead_, SharedStringsCutOffKeepTheCompleteOnes) {
   EXPECT_TRUE(damaged->ends_with("); kept 10 strings"));
 }
 
+// Plain items are read straight from the text and the rest by the tree:
+// every form reads as the tree reads it, whatever comes before or after.
+TEST_F(XlsxRead_, SharedStringsOfEveryFormReadAlike) {
+  struct Item {
+    std::string xml;
+    std::string text;
+  };
+  const Item items[] = {
+      {"<si><t>plain</t></si>", "plain"},
+      {"<si><t xml:space=\"preserve\">  two  </t></si>", "  two  "},
+      {"<si><t>a &amp; b &lt;c&gt; &#233;</t></si>", "a & b <c> \xc3\xa9"},
+      {"<si><t>line\r\nnext\rlast</t></si>", "line\nnext\nlast"},
+      {"<si><t>tab_x0009_here</t></si>", "tab\there"},
+      {"<si><t></t></si>", ""},
+      {"<si><t/></si>", ""},
+      {"<si><r><t>ri</t></r><r><rPr><b/></rPr><t>ch</t></r></si>", "rich"},
+      {"<si><t>kana</t><rPh sb=\"0\" eb=\"1\"><t>k</t></rPh></si>", "kana"},
+      {"<si>\n  <t>indented</t>\n</si>", "indented"},
+      {"<x:si><x:t>prefixed</x:t></x:si>", "prefixed"},
+      {"<si><t>   </t></si>", "   "},
+  };
+  std::string part = std::string("<sst xmlns=\"") + test::kMainNs + "\" xmlns:x=\"" + test::kMainNs + "\">";
+  std::string row = "<row r=\"1\">";
+  std::size_t i = 0;
+  for (const Item& item : items) {
+    part += item.xml;
+    part += i % 2 ? "\n  " : "";  // indentation between some items
+    row += "<c t=\"s\"><v>" + std::to_string(i++) + "</v></c>";
+  }
+  part += "</sst>";
+  XlsxFixture f;
+  f.shared_strings_part = part;
+  f.sheets = {{"S", sheet_xml(row + "</row>")}};
+  const XlsxRead r = read_ok(f.build());
+  const Sheet& sheet = first_sheet(r);
+  for (std::size_t k = 0; k < std::size(items); ++k) {
+    SCOPED_TRACE(items[k].xml);
+    const CellPtr c = sheet.cell_at(0, uint32_t(k));
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->value.as_text(), items[k].text);
+  }
+  EXPECT_FALSE(std::any_of(r.notices.begin(), r.notices.end(),
+                           [](const std::string& n) { return n.starts_with("shared strings"); }));
+}
+
 // Issue 44: a part that ends between two items parses, but the strings after
 // the break are lost and the user must be told; a whole part says nothing.
 TEST_F(XlsxRead_, SharedStringsBreakingOffBetweenItemsAreReported) {
