@@ -394,21 +394,24 @@ bool JsonReader::parse_number(JsonNumber& out) {
       ++pos_;
     }
   }
+  // A fraction and an exponent each want a digit at least.
+  const auto digits = [&] {
+    if (pos_ >= n) return fail_syntax("EOF while parsing a value");
+    if (!is_digit(in_[pos_])) return fail_syntax("invalid number");
+    while (pos_ < n && is_digit(in_[pos_])) ++pos_;
+    return true;
+  };
   bool is_float = false;
   if (pos_ < n && in_[pos_] == '.') {
     is_float = true;
     ++pos_;
-    if (pos_ >= n) return fail_syntax("EOF while parsing a value");
-    if (!is_digit(in_[pos_])) return fail_syntax("invalid number");
-    while (pos_ < n && is_digit(in_[pos_])) ++pos_;
+    if (!digits()) return false;
   }
   if (pos_ < n && (in_[pos_] == 'e' || in_[pos_] == 'E')) {
     is_float = true;
     ++pos_;
     if (pos_ < n && (in_[pos_] == '+' || in_[pos_] == '-')) ++pos_;
-    if (pos_ >= n) return fail_syntax("EOF while parsing a value");
-    if (!is_digit(in_[pos_])) return fail_syntax("invalid number");
-    while (pos_ < n && is_digit(in_[pos_])) ++pos_;
+    if (!digits()) return false;
   }
   if (!is_float && !overflow && store_integer(negative, mant, out)) return true;
   // Correctly rounded, whatever the C locale says.
