@@ -26,6 +26,21 @@ namespace {
 
 bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
+// An integer's magnitude and sign as the integer forms hold it. -0 is the
+// float -0.0 and below -2^63 the number is a float too: then false, and
+// `out` is left as it was.
+bool store_integer(bool negative, uint64_t mant, JsonNumber& out) noexcept {
+  if (!negative) {
+    out.form = JsonNumber::Form::Unsigned;
+    out.u = mant;
+    return true;
+  }
+  if (mant == 0 || mant > uint64_t(1) << 63) return false;
+  out.form = JsonNumber::Form::Negative;
+  out.i = mant == uint64_t(1) << 63 ? std::numeric_limits<int64_t>::min() : -int64_t(mant);
+  return true;
+}
+
 
 int hex_value(char c) noexcept {
   if (c >= '0' && c <= '9') return c - '0';
@@ -353,16 +368,8 @@ bool JsonReader::parse_number(JsonNumber& out) {
     const std::size_t digits = p - first;
     const bool ends = p >= n || !(is_digit(data[p]) || data[p] == '.' || data[p] == 'e' || data[p] == 'E');
     if (digits > 0 && ends && (digits == 1 || data[first] != '0')) {
-      if (!negative) {
+      if (store_integer(negative, mant, out)) {
         pos_ = p;
-        out.form = JsonNumber::Form::Unsigned;
-        out.u = mant;
-        return true;
-      }
-      if (mant != 0 && mant <= uint64_t(1) << 63) {
-        pos_ = p;
-        out.form = JsonNumber::Form::Negative;
-        out.i = mant == uint64_t(1) << 63 ? std::numeric_limits<int64_t>::min() : -int64_t(mant);
         return true;
       }
     }
@@ -387,35 +394,26 @@ bool JsonReader::parse_number(JsonNumber& out) {
       ++pos_;
     }
   }
+  // A fraction and an exponent each want a digit at least.
+  const auto digits = [&] {
+    if (pos_ >= n) return fail_syntax("EOF while parsing a value");
+    if (!is_digit(in_[pos_])) return fail_syntax("invalid number");
+    while (pos_ < n && is_digit(in_[pos_])) ++pos_;
+    return true;
+  };
   bool is_float = false;
   if (pos_ < n && in_[pos_] == '.') {
     is_float = true;
     ++pos_;
-    if (pos_ >= n) return fail_syntax("EOF while parsing a value");
-    if (!is_digit(in_[pos_])) return fail_syntax("invalid number");
-    while (pos_ < n && is_digit(in_[pos_])) ++pos_;
+    if (!digits()) return false;
   }
   if (pos_ < n && (in_[pos_] == 'e' || in_[pos_] == 'E')) {
     is_float = true;
     ++pos_;
     if (pos_ < n && (in_[pos_] == '+' || in_[pos_] == '-')) ++pos_;
-    if (pos_ >= n) return fail_syntax("EOF while parsing a value");
-    if (!is_digit(in_[pos_])) return fail_syntax("invalid number");
-    while (pos_ < n && is_digit(in_[pos_])) ++pos_;
+    if (!digits()) return false;
   }
-  if (!is_float && !overflow) {
-    if (!negative) {
-      out.form = JsonNumber::Form::Unsigned;
-      out.u = mant;
-      return true;
-    }
-    // -0 is the float -0.0; below -2^63 the number is a float too.
-    if (mant != 0 && mant <= uint64_t(1) << 63) {
-      out.form = JsonNumber::Form::Negative;
-      out.i = mant == uint64_t(1) << 63 ? std::numeric_limits<int64_t>::min() : -int64_t(mant);
-      return true;
-    }
-  }
+  if (!is_float && !overflow && store_integer(negative, mant, out)) return true;
   // Correctly rounded, whatever the C locale says.
   const char* first = in_.data() + start;
   const char* last = in_.data() + pos_;

@@ -1,9 +1,10 @@
-// Whole numbers written in ASCII decimal digits, as formats and field
-// switches write counts, levels and dates.
+// Whole numbers read from and written in ASCII decimal digits, as formats
+// and field switches write counts, levels and dates.
 #pragma once
 
 #include <charconv>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
@@ -23,6 +24,16 @@ std::optional<T> parse_unsigned(std::string_view text) noexcept {
   const auto [stop, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || stop != end) return std::nullopt;
   return value;
+}
+
+// The whole number in ASCII decimal digits, a '-' first when negative,
+// whatever the C locale says.
+template <class T>
+std::string decimal_text(T value) {
+  static_assert(std::is_integral_v<T> && !std::is_same_v<T, bool>);
+  char buf[24];
+  const auto r = std::to_chars(buf, buf + sizeof buf, value);
+  return std::string(buf, r.ptr);
 }
 
 }  // namespace tavix::ascii

@@ -17,6 +17,7 @@
 #include "sheet/engine/command_routines.h"
 #include "sheet/engine/edit_support.h"
 #include "sheet/engine/detail/table_sync.h"
+#include "common/text/decimal.h"
 
 namespace tavix {
 
@@ -92,13 +93,6 @@ private:
   bool on_;
   std::chrono::steady_clock::time_point start_;
 };
-
-std::string count_text(std::size_t n) {
-  char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
-  (void)ec;
-  return std::string(buf, end);
-}
 
 // The working copy's sheet paired with a sheet of the window's workbook:
 // the same name (ASCII case ignored), as the structure commands keep names
@@ -351,7 +345,7 @@ CommandResult run_edit(EngineState& state, EditBody body) {
     session.rows_to_fit.insert(session.rows_to_fit.end(), session.changed_cells.begin(),
                                session.changed_cells.end());
   }
-  profile.line("commit: edit ", ", " + count_text(session.changed_cells.size()) + " changed");
+  profile.line("commit: edit ", ", " + ascii::decimal_text(session.changed_cells.size()) + " changed");
 
   if (session.full_recalc && session.moved_rows) {
     recalculate_keeping_circular_results(*window, session.workbook, [&] {

@@ -13,6 +13,7 @@
 #include "sheet/formula/language.h"
 #include "sheet/formula/rewrite.h"
 #include "sheet/formula/walk.h"
+#include "common/text/decimal.h"
 
 namespace tavix {
 
@@ -46,13 +47,6 @@ struct TableNames {
   std::map<std::string, std::size_t> in_use;     // lower-case name -> column
   std::map<std::string, uint64_t> next_suffix;   // lower-case base -> next number to try
 };
-
-std::string decimal(uint64_t n) {
-  char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
-  (void)ec;
-  return std::string(buf, end);
-}
 
 bool has_visible_character(std::string_view text) { return !trim_unicode(text).empty(); }
 
@@ -191,12 +185,12 @@ void sync_tables_after_edit(EditSession& edit) {
       used.in_use.erase(own);
     }
 
-    const std::string base = has_visible_character(header) ? header : "Column" + decimal(k + 1);
+    const std::string base = has_visible_character(header) ? header : "Column" + ascii::decimal_text(k + 1);
     const std::string base_key = caseless_key(base);
     uint64_t& suffix = used.next_suffix.try_emplace(base_key, 2).first->second;
     std::string name = base;
     while (used.in_use.contains(caseless_key(name))) {
-      name = base + decimal(suffix);
+      name = base + ascii::decimal_text(suffix);
       ++suffix;
     }
     used.in_use.emplace(caseless_key(name), k);

@@ -2,6 +2,7 @@
 
 #include "word/doc/detail/text_util.h"
 #include "word/doc/text_filters.h"
+#include "common/text/decimal.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,13 +10,10 @@
 namespace tavix::word {
 
 namespace {
-using namespace std::literals;
 
-std::string decimal(std::uint32_t n) {
-  char buf[16];
-  auto r = std::to_chars(buf, buf + sizeof buf, n);
-  return std::string(buf, r.ptr);
-}
+using ascii::decimal_text;
+
+using namespace std::literals;
 
 void append_char(std::string& out, char32_t c) { utf8::append(out, c); }
 
@@ -135,15 +133,15 @@ constexpr std::u32string_view kBranches = U"子丑寅卯辰巳午未申酉戌亥
 }  // namespace
 
 std::string digit_table_text(std::uint32_t n, std::u32string_view table) {
-  const std::string digits = decimal(n);
+  const std::string digits = decimal_text(n);
   if (table.size() == 10) return map_decimal_digits(digits, std::span<const char32_t, 10>(table.data(), 10));
   return std::string(digits.size(), '?');
 }
 
-std::string full_width_digits(std::uint32_t n) { return to_fullwidth_digits(decimal(n)); }
+std::string full_width_digits(std::uint32_t n) { return to_fullwidth_digits(decimal_text(n)); }
 
 std::string counting_text(std::uint32_t n, std::u32string_view t, int one_rule) {
-  if (t.size() < 16) return decimal(n);
+  if (t.size() < 16) return decimal_text(n);
   const char32_t zero = t[15];
   if (n == 0) return detail::to_utf8(zero ? zero : U'〇');
   const std::uint32_t groups[3] = {n / 100000000u, (n / 10000u) % 10000u, n % 10000u};
@@ -196,7 +194,7 @@ std::string japanese_ten_thousand_text(std::uint32_t n) {
   if (n >= 100000000u) out = digit_table_text(g0, kIdeoDigits) + detail::to_utf8(U'億');
   const auto padded = [&](std::uint32_t g) {
     std::string s;
-    for (std::size_t i = decimal(g).size(); i < 4; ++i) s += zero;
+    for (std::size_t i = decimal_text(g).size(); i < 4; ++i) s += zero;
     return s + digit_table_text(g, kIdeoDigits);
   };
   if (!out.empty()) {
@@ -210,12 +208,12 @@ std::string japanese_ten_thousand_text(std::uint32_t n) {
 
 std::string enclosed_number_text(std::uint32_t n, char32_t first, std::uint32_t count) {
   if (n >= 1 && n <= count) return detail::to_utf8(first + n - 1);
-  return decimal(n);
+  return decimal_text(n);
 }
 
 std::string table_char_text(std::uint32_t n, std::u32string_view table) {
   if (n >= 1 && n <= table.size()) return detail::to_utf8(table[n - 1]);
-  return decimal(n);
+  return decimal_text(n);
 }
 
 std::string nth_char_text(std::uint32_t n, std::string_view text) {
@@ -227,16 +225,16 @@ std::string nth_char_text(std::uint32_t n, std::string_view text) {
       i += d.length;
     }
   }
-  return decimal(n);
+  return decimal_text(n);
 }
 
 std::string sexagenary_text(std::uint32_t n) {
-  if (n < 1 || n > 60) return decimal(n);
+  if (n < 1 || n > 60) return decimal_text(n);
   return detail::to_utf8(kStems[(n - 1) % 10]) + detail::to_utf8(kBranches[(n - 1) % 12]);
 }
 
 std::string korean_legal_text(std::uint32_t n) {
-  if (n < 1 || n > 99) return decimal(n);
+  if (n < 1 || n > 99) return decimal_text(n);
   static constexpr std::string_view tens[10] = {"",     "열",   "스물", "서른", "마흔",
                                                 "쉰",   "예순", "일흔", "여든", "아흔"};
   static constexpr std::string_view units[10] = {"",     "하나", "둘",   "셋",   "넷",
@@ -254,17 +252,17 @@ std::string format_number(NumFormat f, std::uint32_t n) {
     case F::Ordinal: {
       const std::uint32_t h = n % 100, t = n % 10;
       const char* suf = (h >= 11 && h <= 13) ? "th" : t == 1 ? "st" : t == 2 ? "nd" : t == 3 ? "rd" : "th";
-      return decimal(n) + suf;
+      return decimal_text(n) + suf;
     }
     case F::CardinalText: return capitalise(words(std::min<std::uint32_t>(n, 999999)));
     case F::OrdinalText: return capitalise(ordinal_words(std::min<std::uint32_t>(n, 999999)));
-    case F::DecimalZero: return n < 10 ? "0" + decimal(n) : decimal(n);
+    case F::DecimalZero: return n < 10 ? "0" + decimal_text(n) : decimal_text(n);
     case F::Bullet:
     case F::None: return {};
     case F::Chicago: return chicago(n);
     case F::RussianLower: return russian(n, false);
     case F::RussianUpper: return russian(n, true);
-    case F::NumberInDash: return "- " + decimal(n) + " -";
+    case F::NumberInDash: return "- " + decimal_text(n) + " -";
     case F::IdeographDigital:
     case F::TaiwaneseDigital:
     case F::KoreanDigital2: return digit_table_text(n, kIdeoDigits);
@@ -300,7 +298,7 @@ std::string format_number(NumFormat f, std::uint32_t n) {
     case F::IdeographZodiac: return table_char_text(n, kBranches);
     case F::IdeographZodiacTraditional: return sexagenary_text(n);
     case F::KoreanLegal: return korean_legal_text(n);
-    default: return decimal(n);
+    default: return decimal_text(n);
   }
 }
 

@@ -1,4 +1,5 @@
-// Unsigned decimal numbers: digits after one optional plus sign, within the type.
+// Whole decimal numbers: read as digits after one optional plus sign, within
+// the type; written as digits after a minus sign when negative.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -37,6 +38,15 @@ TEST(Decimal, UnsignedNumbersAndWhatIsRefused) {
   EXPECT_EQ(ascii::parse_unsigned<std::uint8_t>("255"), std::uint8_t{255});
   EXPECT_EQ(ascii::parse_unsigned<std::uint8_t>("256"), std::nullopt);
   EXPECT_EQ(ascii::parse_unsigned<std::uint32_t>("4294967296"), std::nullopt);
+}
+
+TEST(Decimal, WholeNumbersAsText) {
+  EXPECT_EQ(ascii::decimal_text(0), "0");
+  EXPECT_EQ(ascii::decimal_text(UINT64_MAX), "18446744073709551615");
+  EXPECT_EQ(ascii::decimal_text(INT64_MIN), "-9223372036854775808");
+  EXPECT_EQ(ascii::decimal_text(std::int16_t{-32768}), "-32768");
+  // A byte is a number here, not a character.
+  EXPECT_EQ(ascii::decimal_text(std::uint8_t{65}), "65");
 }
 
 TEST(PlusDecimal, DigitsThatFitTheType) {

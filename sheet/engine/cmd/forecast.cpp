@@ -31,10 +31,13 @@
 #include "sheet/formula/print.h"
 #include "sheet/functions/forecast_timeline.h"
 #include "sheet/model/sheet_name.h"
+#include "common/text/decimal.h"
 
 namespace tavix {
 
 namespace {
+
+using ascii::decimal_text;
 
 constexpr std::string_view kId = "data.forecastSheet";
 constexpr std::size_t kMaxHistoryCells = 10'001;  // 10,000 rows and a header
@@ -43,8 +46,6 @@ using Failure = std::unexpected<std::string>;
 
 Failure bad(std::string detail) { return invalid_params(kId, detail); }
 std::string ticked(std::string_view s) { return "`" + std::string(s) + "`"; }
-std::string decimal(uint64_t n) { return std::to_string(n); }
-
 // --- argument readers
 
 std::optional<double> decimal_number(std::string_view text) { return parse_plain_number(text); }
@@ -160,7 +161,8 @@ std::vector<CellRef> line_cells(const RangeRef& r) {
 }
 
 std::expected<std::vector<CellRef>, std::string> list_cells(const RangeRef& r) {
-  if (r.rows() * r.cols() > kMaxHistoryCells) return bad("at most " + decimal(kMaxHistoryCells - 1) + " rows of history");
+  if (r.rows() * r.cols() > kMaxHistoryCells)
+    return bad("at most " + decimal_text(kMaxHistoryCells - 1) + " rows of history");
   if (r.rows() != 1 && r.cols() != 1) return bad("the timeline and the values are each one row or one column");
   return line_cells(r);
 }
@@ -334,7 +336,8 @@ std::expected<ForecastPlan, std::string> plan_forecast(const EngineState& state,
     if (!steps) return bad("`end` is not on the timeline");
     if (*steps < 1e-9) return std::unexpected(std::string("The forecast end must be after the last point of the timeline."));
     const double rounded = std::ceil(*steps - 1e-9);
-    if (rounded > static_cast<double>(limit)) return bad("at most " + decimal(limit) + " forecast steps for this much history");
+    if (rounded > static_cast<double>(limit))
+      return bad("at most " + decimal_text(limit) + " forecast steps for this much history");
     periods = static_cast<uint64_t>(rounded);
   } else {
     auto given = read_number(params, "periods");
@@ -342,7 +345,7 @@ std::expected<ForecastPlan, std::string> plan_forecast(const EngineState& state,
     if (*given) {
       const double p = **given;
       if (!(p >= 1) || std::ceil(p) > static_cast<double>(limit)) {
-        return bad("`periods` is from 1 to " + decimal(limit) + " for " + decimal(n) + " rows of history");
+        return bad("`periods` is from 1 to " + decimal_text(limit) + " for " + decimal_text(n) + " rows of history");
       }
       periods = static_cast<uint64_t>(std::ceil(p));
     } else {
@@ -375,7 +378,7 @@ std::vector<std::string> unique_headers(std::vector<std::string> headers) {
     };
     if (!taken(headers[i])) continue;
     for (uint64_t k = 2;; ++k) {
-      std::string candidate = headers[i] + decimal(k);
+      std::string candidate = headers[i] + decimal_text(k);
       if (!taken(candidate)) {
         headers[i] = std::move(candidate);
         break;
@@ -423,10 +426,10 @@ std::size_t write_forecast_sheet(EditSession& session, const ForecastPlan& plan,
   const auto n = static_cast<uint32_t>(plan.points.size());
   const auto f = static_cast<uint32_t>(plan.fitted + 1);  // 1-based row of the last fitted point
   const uint32_t last_row = n + static_cast<uint32_t>(plan.future.size()) + 1;
-  const std::string v = "$B$2:$B$" + decimal(f);
-  const std::string t = "$A$2:$A$" + decimal(f);
-  std::string suffix = decimal(plan.seasonality) + "," + decimal(static_cast<uint64_t>(plan.fill));
-  if (plan.aggregate) suffix += "," + decimal(static_cast<uint64_t>(*plan.aggregate));
+  const std::string v = "$B$2:$B$" + decimal_text(f);
+  const std::string t = "$A$2:$A$" + decimal_text(f);
+  std::string suffix = decimal_text(plan.seasonality) + "," + decimal_text(static_cast<uint64_t>(plan.fill));
+  if (plan.aggregate) suffix += "," + decimal_text(static_cast<uint64_t>(*plan.aggregate));
 
   Sheet sheet(names.sheet);
   for (uint32_t c = 0; c < headers.size(); ++c) put_text(sheet, 0, c, headers[c]);
@@ -441,10 +444,10 @@ std::size_t write_forecast_sheet(EditSession& session, const ForecastPlan& plan,
   const ForecastRowFormulas row_formulas{v, t, suffix, values_style,
                                          plan.bounds ? std::optional<double>(plan.confidence) : std::nullopt};
   const auto forecast_row = [&](uint32_t r) { write_forecast_row_formulas(row_formulas, sheet, r); };
-  put_formula(sheet, f - 1, 2, "=B" + decimal(f), values_style);
+  put_formula(sheet, f - 1, 2, "=B" + decimal_text(f), values_style);
   if (plan.bounds) {
-    put_formula(sheet, f - 1, 3, "=C" + decimal(f), values_style);
-    put_formula(sheet, f - 1, 4, "=C" + decimal(f), values_style);
+    put_formula(sheet, f - 1, 3, "=C" + decimal_text(f), values_style);
+    put_formula(sheet, f - 1, 4, "=C" + decimal_text(f), values_style);
   }
   for (uint32_t r = f + 1; r <= n + 1; ++r) forecast_row(r);
   for (std::size_t k = 0; k < plan.future.size(); ++k) {
@@ -460,7 +463,7 @@ std::size_t write_forecast_sheet(EditSession& session, const ForecastPlan& plan,
     for (uint32_t k = 0; k < std::size(kStats); ++k) {
       put_text(sheet, k + 1, s, std::string(kStats[k]));
       put_formula(sheet, k + 1, s + 1,
-                  "=FORECAST.ETS.STAT(" + v + "," + t + "," + decimal(k + 1) + "," + suffix + ")", 0);
+                  "=FORECAST.ETS.STAT(" + v + "," + t + "," + decimal_text(k + 1) + "," + suffix + ")", 0);
     }
   }
   for (uint32_t c = 0; c < columns; ++c) {
@@ -492,8 +495,8 @@ std::size_t write_forecast_sheet(EditSession& session, const ForecastPlan& plan,
     const std::string letters = column_letters(c);
     Series series;
     series.name = prefix + letters + "$1";
-    series.categories = prefix + "A$2:$A$" + decimal(last_row);
-    series.values = prefix + letters + "$2:$" + letters + "$" + decimal(last_row);
+    series.categories = prefix + "A$2:$A$" + decimal_text(last_row);
+    series.values = prefix + letters + "$2:$" + letters + "$" + decimal_text(last_row);
     if (plan.column_chart && c >= 3) series.kind = ChartType::Line;
     chart.series.push_back(std::move(series));
   }

@@ -14,6 +14,7 @@
 #include "sheet/engine/list_helpers.h"
 #include "sheet/engine/queries.h"
 #include "sheet/numfmt/render.h"
+#include "common/text/decimal.h"
 
 namespace tavix {
 
@@ -49,12 +50,6 @@ bool escape_cell_text(CappedTextBuffer& html, std::string_view text) {
     plain = i + 1;
   }
   return flush(text.size());
-}
-
-std::string decimal(uint64_t v) {
-  char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, end);
 }
 
 // White space of the Unicode property, optionally not counting the no-break
@@ -233,7 +228,8 @@ std::optional<std::string> range_to_html(const Workbook& workbook, std::size_t s
         if (col != area.start.col || row != first_visible) continue;
         uint64_t visible_rows = 0;
         for (uint32_t r = row; r <= area.end.row; ++r) visible_rows += sheet->row_hidden(r) ? 0 : 1;
-        spans = " rowspan=\"" + decimal(visible_rows) + "\" colspan=\"" + decimal(area.cols()) + "\"";
+        spans = " rowspan=\"" + ascii::decimal_text(visible_rows) + "\" colspan=\"" + ascii::decimal_text(area.cols()) +
+                "\"";
       }
       const bool ok = html.append("<td style=\"") && html.append(kCellStyle) &&
                       html.append(cell_html_style(workbook, *sheet, row, col)) && html.append("\"") && html.append(spans) &&

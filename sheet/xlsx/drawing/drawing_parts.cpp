@@ -6,6 +6,7 @@
 #include "sheet/xlsx/chart/chart_parts.h"
 #include "sheet/xlsx/drawing/drawing_writer.h"
 #include "sheet/xlsx/writers/xml_names.h"
+#include "common/text/decimal.h"
 
 namespace tavix {
 namespace {
@@ -16,15 +17,9 @@ constexpr std::string_view kChartexType = "application/vnd.ms-office.chartex+xml
 constexpr std::string_view kChartStyleType = "application/vnd.ms-office.chartstyle+xml";
 constexpr std::string_view kChartColorsType = "application/vnd.ms-office.chartcolorstyle+xml";
 
-std::string decimal(uint32_t v) {
-  char buf[12];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
 std::string add_chart_parts(const Workbook& workbook, std::size_t sheet_index, const Chart& chart,
                             ChartCaches& caches, XlsxPackage& package, RelationshipList& drawing_relationships) {
-  const std::string k = decimal(++package.chart_count);
+  const std::string k = ascii::decimal_text(++package.chart_count);
   if (!is_chartex_kind(chart.kind)) {
     package.add_spliced_part("xl/charts/chart" + k + ".xml", kChartType,
                              write_spliced_chart_part(sheet_index, chart, caches));
@@ -51,13 +46,13 @@ void append_sheet_drawing(std::string& out, const Workbook& workbook, std::size_
   const Sheet& sheet = *workbook.sheets[sheet_index];
   if (sheet.images.empty() && sheet.charts.empty() && sheet.shapes.empty()) return;
 
-  const std::string d = decimal(++package.drawing_count);
+  const std::string d = ascii::decimal_text(++package.drawing_count);
   RelationshipList relationships;
   std::vector<DrawingItem> items;
   items.reserve(sheet.images.size() + sheet.charts.size() + sheet.shapes.size());
   for (const Image& image : sheet.images) {
     if (image.data.empty()) continue;
-    const std::string m = decimal(++package.image_count);
+    const std::string m = ascii::decimal_text(++package.image_count);
     const std::string_view e = picture_extension(image.mime, image.data.view());
     package.add_default_type(e, media_content_type(e));
     const std::string name = "image" + m + "." + std::string(e);

@@ -13,6 +13,7 @@
 #include "sheet/xlsx/detail/part_paths.h"
 #include "sheet/xlsx/detail/workbook_reader.h"
 #include "common/package/xml_text.h"
+#include "common/text/decimal.h"
 
 namespace tavix {
 namespace {
@@ -60,12 +61,6 @@ std::string plain_extension(std::string_view extension) {
   return std::string(extension);
 }
 
-std::string decimal(uint64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
 std::string rewritten(std::string_view text, const RelationshipIdMap& ids, bool& ok) {
   auto out = rewrite_relationship_ids(text, [&](std::string_view id) { return mapped_name(ids, id); });
   ok = out.has_value();
@@ -100,7 +95,7 @@ std::string unique_kept_part_name(KeptNameRegistry& registry, std::string_view o
   }
   while (true) {
     if (registry.counter != UINT32_MAX) ++registry.counter;
-    std::string candidate = prefix + decimal(registry.counter) + extension;
+    std::string candidate = prefix + ascii::decimal_text(registry.counter) + extension;
     if (!folder.empty()) candidate = folder + "/" + candidate;
     if (registry.used_names.insert(ascii_lower(candidate)).second || registry.counter == UINT32_MAX) return candidate;
   }
@@ -371,7 +366,7 @@ std::string write_kept_chart_sheet_entries(std::span<const KeptChartSheet> chart
     }
     append_escaped_xml_attr(out, std::string_view(cs.name).substr(0, cut));
     out += "\" sheetId=\"";
-    out += decimal(next_sheet_id);
+    out += ascii::decimal_text(next_sheet_id);
     if (next_sheet_id != UINT32_MAX) ++next_sheet_id;
     out += '"';
     if (cs.state == 1) out += " state=\"hidden\"";

@@ -16,6 +16,7 @@
 #include "sheet/xlsx/writers/workbook_part.h"
 #include "sheet/xlsx/writers/worksheet_writer.h"
 #include "sheet/xlsx/writers/xml_names.h"
+#include "common/text/decimal.h"
 
 namespace tavix {
 namespace {
@@ -37,12 +38,6 @@ constexpr std::string_view kRelsType = "application/vnd.openxmlformats-package.r
 
 SpreadsheetFileError invalid(std::string detail) {
   return SpreadsheetFileError{SpreadsheetFileErrorKind::InvalidSpreadsheet, std::move(detail)};
-}
-
-std::string decimal(uint64_t v) {
-  char buf[24];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
 }
 
 std::string ascii_lower(std::string_view s) {
@@ -169,7 +164,7 @@ std::expected<std::string, SpreadsheetFileError> write_xlsx_package(const Workbo
     sheets_text += write_kept_chart_sheet_entries(kept.chart_sheets, p, false, sheet_id);
     WorksheetXml sheet = write_worksheet_xml(workbook, p, p == active_tab, package);
     write_pivot_caches(pivots, workbook, p, package, sheet.relationships, notices);
-    const std::string number = decimal(p + 1);
+    const std::string number = ascii::decimal_text(p + 1);
     package.add_part("xl/worksheets/sheet" + number + ".xml", kWorksheetType, std::move(sheet.xml));
     if (!sheet.relationships.empty())
       package.add_part("xl/worksheets/_rels/sheet" + number + ".xml.rels", std::nullopt,

@@ -13,16 +13,13 @@
 #include "word/formats/flow_ops.h"
 #include "word/doc/links.h"
 #include "word/formats/rtf/rtf_picture.h"
+#include "common/text/decimal.h"
 
 namespace tavix::formats {
 
 namespace {
 
-std::string num(std::int64_t v) {
-  char buf[24];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, end);
-}
+using ascii::decimal_text;
 
 // Points to twips: rounded half away from zero, saturated; NaN gives 0.
 std::int64_t twips(float points) {
@@ -93,8 +90,8 @@ std::string creation_group(std::string_view created) {
   if (!year || !month || !day) return {};
   const std::uint32_t hour = piece_number(created, 11, 2).value_or(0);
   const std::uint32_t minute = piece_number(created, 14, 2).value_or(0);
-  return "{\\creatim\\yr" + num(*year) + "\\mo" + num(*month) + "\\dy" + num(*day) + "\\hr" + num(hour) + "\\min" +
-         num(minute) + "}";
+  return "{\\creatim\\yr" + decimal_text(*year) + "\\mo" + decimal_text(*month) + "\\dy" + decimal_text(*day) + "\\hr" +
+         decimal_text(hour) + "\\min" + decimal_text(minute) + "}";
 }
 
 bool is_leap(std::uint32_t y) { return y % 400 == 0 || (y % 4 == 0 && y % 100 != 0); }
@@ -168,7 +165,7 @@ std::string escape_rtf_text(std::string_view text) {
     }
     const auto unit = [&](std::uint32_t u) {
       out += "\\u";
-      out += num(static_cast<std::int16_t>(static_cast<std::uint16_t>(u)));
+      out += decimal_text(static_cast<std::int16_t>(static_cast<std::uint16_t>(u)));
       out += '?';
     };
     if (c > 0xFFFF) {
@@ -213,16 +210,17 @@ std::string write_section_properties(const SectionProps& s) {
     case word::SectionStart::OddPage: out += "\\sbkodd"; break;
     case word::SectionStart::NextColumn: out += "\\sbkcol"; break;
   }
-  out += "\\pgwsxn" + num(section_twips(s.page_w)) + "\\pghsxn" + num(section_twips(s.page_h));
+  out += "\\pgwsxn" + decimal_text(section_twips(s.page_w)) + "\\pghsxn" + decimal_text(section_twips(s.page_h));
   if (s.landscape) out += "\\lndscpsxn";
-  out += "\\marglsxn" + num(section_twips(s.margin_left)) + "\\margrsxn" + num(section_twips(s.margin_right)) +
-         "\\margtsxn" + num(section_twips(s.margin_top)) + "\\margbsxn" + num(section_twips(s.margin_bottom)) +
-         "\\headery" + num(section_twips(s.header)) + "\\footery" + num(section_twips(s.footer));
+  out += "\\marglsxn" + decimal_text(section_twips(s.margin_left)) + "\\margrsxn" +
+         decimal_text(section_twips(s.margin_right)) + "\\margtsxn" + decimal_text(section_twips(s.margin_top)) +
+         "\\margbsxn" + decimal_text(section_twips(s.margin_bottom)) + "\\headery" +
+         decimal_text(section_twips(s.header)) + "\\footery" + decimal_text(section_twips(s.footer));
   if (s.columns.count >= 2) {
-    out += "\\cols" + num(s.columns.count) + "\\colsx" + num(section_twips(s.columns.space));
+    out += "\\cols" + decimal_text(s.columns.count) + "\\colsx" + decimal_text(section_twips(s.columns.space));
     if (s.columns.separator) out += "\\linebetcol";
   }
-  if (s.page_num_start) out += "\\pgnrestart\\pgnstarts" + num(*s.page_num_start);
+  if (s.page_num_start) out += "\\pgnrestart\\pgnstarts" + decimal_text(*s.page_num_start);
   switch (s.page_num_format) {
     case word::NumFormat::UpperRoman: out += "\\pgnucrm"; break;
     case word::NumFormat::LowerRoman: out += "\\pgnlcrm"; break;
@@ -263,8 +261,8 @@ std::string RtfWriter::revision_mark(std::string_view author_keyword, std::strin
       number = static_cast<std::size_t>(it - revision_authors->begin()) + 1;
     }
   }
-  std::string out = std::string(author_keyword) + num(static_cast<std::int64_t>(number));
-  if (const auto value = rtf_dttm(revision.date)) out += std::string(date_keyword) + num(*value);
+  std::string out = std::string(author_keyword) + decimal_text(static_cast<std::int64_t>(number));
+  if (const auto value = rtf_dttm(revision.date)) out += std::string(date_keyword) + decimal_text(*value);
   return out;
 }
 
@@ -282,12 +280,12 @@ void RtfWriter::write_border(std::string_view prefix, char side, const word::Bor
   out += side;
   out += border_style_word(border.style);
   const std::int64_t w = std::isnan(border.width) ? 1 : std::clamp<std::int64_t>(twips(border.width), 1, 150);
-  out += "\\brdrw" + num(w);
+  out += "\\brdrw" + decimal_text(w);
   if (prefix == "brdr") {
     const std::int64_t v = std::isnan(border.space) ? 0 : twips(border.space);
-    if (v > 0) out += "\\brsp" + num(v);
+    if (v > 0) out += "\\brsp" + decimal_text(v);
   }
-  if (border.color) out += "\\brdrcf" + num(static_cast<std::int64_t>(color_index(*border.color)));
+  if (border.color) out += "\\brdrcf" + decimal_text(static_cast<std::int64_t>(color_index(*border.color)));
 }
 
 std::string RtfWriter::paragraph_properties(const FlowParagraph& p, bool in_cell) {
@@ -295,7 +293,7 @@ std::string RtfWriter::paragraph_properties(const FlowParagraph& p, bool in_cell
   if (in_cell) out += "\\intbl";
   const std::uint8_t h = heading_number(p.heading_level);
   switch (p.kind) {
-    case FlowParagraphKind::Heading: out += "\\s" + num(h) + "\\outlinelevel" + num(h - 1); break;
+    case FlowParagraphKind::Heading: out += "\\s" + decimal_text(h) + "\\outlinelevel" + decimal_text(h - 1); break;
     case FlowParagraphKind::Title: out += "\\s7"; break;
     case FlowParagraphKind::Quote: out += "\\s8"; break;
     case FlowParagraphKind::Code: out += "\\s9"; break;
@@ -330,7 +328,7 @@ std::string RtfWriter::paragraph_properties(const FlowParagraph& p, bool in_cell
     case FlowParagraphKind::Title: out += "\\sa80\\fs56"; break;
     case FlowParagraphKind::Quote: out += "\\li720\\ri720\\i"; break;
     case FlowParagraphKind::Code:
-      out += "\\sa0\\f" + num(static_cast<std::int64_t>(font_index("Courier New"))) + "\\fs20";
+      out += "\\sa0\\f" + decimal_text(static_cast<std::int64_t>(font_index("Courier New"))) + "\\fs20";
       break;
     case FlowParagraphKind::Rule: out += "\\brdrb\\brdrs\\brdrw15\\brsp20"; break;
     default: break;
@@ -375,13 +373,13 @@ void RtfWriter::write_text(const FlowText& run, std::string& body) {
     };
     const auto font_now = font_of(now), font_before = font_of(before);
     if (font_now != font_before)
-      d += "\\f" + (font_before ? num(static_cast<std::int64_t>(font_index(*font_before))) : std::string("0"));
+      d += "\\f" + (font_before ? decimal_text(static_cast<std::int64_t>(font_index(*font_before))) : std::string("0"));
     const auto size_of = [](const FlowFormat& x) -> std::optional<std::int64_t> {
       if (!x.size) return std::nullopt;
       return half_points(*x.size);
     };
     const auto size_now = size_of(now), size_before = size_of(before);
-    if (size_now != size_before) d += "\\fs" + (size_before ? num(*size_before) : std::string("24"));
+    if (size_now != size_before) d += "\\fs" + (size_before ? decimal_text(*size_before) : std::string("24"));
     const auto color_of = [](const FlowFormat& x) -> std::optional<Rgb> {
       if (x.color) return x.color;
       if (x.link) return kLinkColor;
@@ -389,10 +387,11 @@ void RtfWriter::write_text(const FlowText& run, std::string& body) {
     };
     const auto color_now = color_of(now), color_before = color_of(before);
     if (color_now != color_before)
-      d += "\\cf" + (color_before ? num(static_cast<std::int64_t>(color_index(*color_before))) : std::string("0"));
+      d += "\\cf" +
+           (color_before ? decimal_text(static_cast<std::int64_t>(color_index(*color_before))) : std::string("0"));
     if (now.background != before.background)
-      d += "\\chcbpat" +
-           (before.background ? num(static_cast<std::int64_t>(color_index(*before.background))) : std::string("0"));
+      d += "\\chcbpat" + (before.background ? decimal_text(static_cast<std::int64_t>(color_index(*before.background)))
+                                            : std::string("0"));
     r += "{\\*\\oldcprops " + d + revision_mark("\\crauth", "\\crdate", f.format_change->revision) + "}";
   }
   r += revision_marks(f.insertion, f.deletion);
@@ -402,12 +401,12 @@ void RtfWriter::write_text(const FlowText& run, std::string& body) {
   if (f.strike) r += "\\strike";
   if (f.superscript) r += "\\super";
   else if (f.subscript) r += "\\sub";
-  if (f.code) r += "\\f" + num(static_cast<std::int64_t>(font_index("Courier New")));
-  else if (f.font) r += "\\f" + num(static_cast<std::int64_t>(font_index(*f.font)));
-  if (f.size) r += "\\fs" + num(half_points(*f.size));
-  if (f.color) r += "\\cf" + num(static_cast<std::int64_t>(color_index(*f.color)));
-  else if (f.link) r += "\\cf" + num(static_cast<std::int64_t>(color_index(kLinkColor)));
-  if (f.background) r += "\\chcbpat" + num(static_cast<std::int64_t>(color_index(*f.background)));
+  if (f.code) r += "\\f" + decimal_text(static_cast<std::int64_t>(font_index("Courier New")));
+  else if (f.font) r += "\\f" + decimal_text(static_cast<std::int64_t>(font_index(*f.font)));
+  if (f.size) r += "\\fs" + decimal_text(half_points(*f.size));
+  if (f.color) r += "\\cf" + decimal_text(static_cast<std::int64_t>(color_index(*f.color)));
+  else if (f.link) r += "\\cf" + decimal_text(static_cast<std::int64_t>(color_index(kLinkColor)));
+  if (f.background) r += "\\chcbpat" + decimal_text(static_cast<std::int64_t>(color_index(*f.background)));
   const std::string escaped = escape_rtf_text(run.text);
   const std::string t = r.empty() ? escaped : "{" + r + " " + escaped + "}";
   if (f.link && word::is_allowed_link_target(*f.link)) {
@@ -447,14 +446,14 @@ std::string shape_placement(const word::Float& f, float width, float height) {
   const std::string_view bx = h_rel == 1 ? "page" : (h_rel == 0 ? "margin" : "column");
   const std::string_view by = v_rel == 1 ? "page" : (v_rel == 0 ? "margin" : "para");
   const auto prop = [](std::string_view name, int value) {
-    return "{\\sp{\\sn " + std::string(name) + "}{\\sv " + num(value) + "}}";
+    return "{\\sp{\\sn " + std::string(name) + "}{\\sv " + decimal_text(value) + "}}";
   };
-  return "\\shpleft" + num(twips(f.x)) + "\\shptop" + num(twips(f.y)) + "\\shpright" + num(twips(f.x + width)) +
-         "\\shpbottom" + num(twips(f.y + height)) + "\\shpbx" + std::string(bx) + "\\shpbxignore\\shpby" +
-         std::string(by) + "\\shpbyignore\\shpwr" + num(wrap) + "\\shpwrk" + num(static_cast<int>(f.wrap_text)) +
-         "\\shpfblwtxt" + num(behind ? 1 : 0) + "\\shpz0" + prop("shapeType", 75) + prop("posh", align(f.h_align)) +
-         prop("posrelh", h_rel) + prop("posv", align(f.v_align)) + prop("posrelv", v_rel) +
-         prop("fBehindDocument", behind ? 1 : 0);
+  return "\\shpleft" + decimal_text(twips(f.x)) + "\\shptop" + decimal_text(twips(f.y)) + "\\shpright" +
+         decimal_text(twips(f.x + width)) + "\\shpbottom" + decimal_text(twips(f.y + height)) + "\\shpbx" +
+         std::string(bx) + "\\shpbxignore\\shpby" + std::string(by) + "\\shpbyignore\\shpwr" + decimal_text(wrap) +
+         "\\shpwrk" + decimal_text(static_cast<int>(f.wrap_text)) + "\\shpfblwtxt" + decimal_text(behind ? 1 : 0) +
+         "\\shpz0" + prop("shapeType", 75) + prop("posh", align(f.h_align)) + prop("posrelh", h_rel) +
+         prop("posv", align(f.v_align)) + prop("posrelv", v_rel) + prop("fBehindDocument", behind ? 1 : 0);
 }
 
 }  // namespace
@@ -493,8 +492,8 @@ void RtfWriter::write_picture_data(const FlowPicture& picture, std::string& body
   }
   const auto px = picture_pixel_size(*bytes);
   const std::uint32_t pw = px ? px->first : 1, ph = px ? px->second : 1;
-  body += "{\\pict" + std::string(keyword) + "\\picw" + num(pw) + "\\pich" + num(ph) + "\\picwgoal" +
-          num(twips(picture.width)) + "\\pichgoal" + num(twips(picture.height)) + "\n";
+  body += "{\\pict" + std::string(keyword) + "\\picw" + decimal_text(pw) + "\\pich" + decimal_text(ph) + "\\picwgoal" +
+          decimal_text(twips(picture.width)) + "\\pichgoal" + decimal_text(twips(picture.height)) + "\n";
   static constexpr char kHex[] = "0123456789abcdef";
   body.reserve(body.size() + bytes->size() * 2 + bytes->size() / 64 + 4);
   for (std::size_t i = 0; i < bytes->size(); ++i) {
@@ -514,7 +513,8 @@ void RtfWriter::write_paragraph(const FlowParagraph& p, bool in_cell, std::uint3
     const FlowParagraph& earlier = p.props_change->earlier;
     std::string old = paragraph_properties(earlier, in_cell);
     if (earlier.list && label)
-      old += "\\ls" + num(list_number) + "\\ilvl" + num(std::min<std::uint8_t>(earlier.list->level, 8));
+      old +=
+          "\\ls" + decimal_text(list_number) + "\\ilvl" + decimal_text(std::min<std::uint8_t>(earlier.list->level, 8));
     body += "{\\*\\oldpprops " + old + "}" + revision_mark("\\prauth", "\\prdate", p.props_change->revision);
   }
   if (p.kind != FlowParagraphKind::Rule && p.borders) {
@@ -528,8 +528,8 @@ void RtfWriter::write_paragraph(const FlowParagraph& p, bool in_cell, std::uint3
     body += ' ';
   } else {
     const std::uint32_t l = std::min<std::uint8_t>(p.list->level, 8);
-    body += "\\ls" + num(list_number) + "\\ilvl" + num(l) + "\\fi-360\\li" + num(720 * (l + 1)) +
-            " {\\listtext\\pard\\plain " + escape_rtf_text(*label) + "\\tab}";
+    body += "\\ls" + decimal_text(list_number) + "\\ilvl" + decimal_text(l) + "\\fi-360\\li" +
+            decimal_text(720 * (l + 1)) + " {\\listtext\\pard\\plain " + escape_rtf_text(*label) + "\\tab}";
   }
   body += std::exchange(paragraph_prefix, {});
   base_format = FlowFormat{};
@@ -599,7 +599,7 @@ void RtfWriter::write_note(const FlowNote& note, std::string& body) {
 void RtfWriter::write_comment_mark(const FlowCommentMark& mark, std::string& body) {
   const auto it = comments.find(mark.id);
   if (it == comments.end()) return;
-  const std::string tag = num(static_cast<std::int64_t>(mark.id));
+  const std::string tag = decimal_text(static_cast<std::int64_t>(mark.id));
   if (!mark.end) {
     body += "{\\*\\atrfstart " + tag + "}";
     return;
@@ -608,7 +608,7 @@ void RtfWriter::write_comment_mark(const FlowCommentMark& mark, std::string& bod
   const FlowFormat saved = base_format;
   body += "{\\*\\atrfend " + tag + "}{\\*\\atnid " + escape_rtf_text(c.initials) + "}{\\*\\atnauthor " +
           escape_rtf_text(c.author) + "}\\chatn{\\*\\annotation{\\*\\atnref " + tag + "}";
-  if (const auto date = rtf_dttm(c.date)) body += "{\\*\\atndate " + num(*date) + "}";
+  if (const auto date = rtf_dttm(c.date)) body += "{\\*\\atndate " + decimal_text(*date) + "}";
   body += "\n";
   FlowBlocks text = clone_flow_blocks(c.blocks);
   if (text.empty()) text.emplace_back(FlowParagraph{});
@@ -649,8 +649,8 @@ void RtfWriter::write_table(const FlowTable& table, std::string& body) {
       } else if (!table.no_borders) {
         body += "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
       }
-      if (cell.shading) body += "\\clcbpat" + num(static_cast<std::int64_t>(color_index(*cell.shading)));
-      body += "\\cellx" + num(rounded(e));
+      if (cell.shading) body += "\\clcbpat" + decimal_text(static_cast<std::int64_t>(color_index(*cell.shading)));
+      body += "\\cellx" + decimal_text(rounded(e));
     }
     body += '\n';
     for (const FlowCell& cell : row) {
@@ -706,7 +706,8 @@ void RtfWriter::write_blocks(const FlowBlocks& blocks, bool in_cell, std::string
     } else if (p.list->continued && list_active) {
       // The rest of an item after a page break: its indent, no number of
       // its own.
-      paragraph_prefix = "\\li" + num(720 * (std::min<std::uint8_t>(p.list->level, 8) + 1)) + " " + paragraph_prefix;
+      paragraph_prefix =
+          "\\li" + decimal_text(720 * (std::min<std::uint8_t>(p.list->level, 8) + 1)) + " " + paragraph_prefix;
     } else {
       const FlowList& item = *p.list;
       // A level-0 item that counts again starts a list of its own.
@@ -749,25 +750,26 @@ void RtfWriter::write_blocks(const FlowBlocks& blocks, bool in_cell, std::string
 std::string RtfWriter::header(const FlowDocument& flow, const SectionProps& final_section) {
   std::string out = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033\\uc1\n{\\fonttbl";
   for (std::size_t i = 0; i < fonts.size(); ++i) {
-    out += "{\\f" + num(static_cast<std::int64_t>(i)) + (is_monospace_font(fonts[i]) ? "\\fmodern" : "\\fswiss") +
-           "\\fcharset0 " + escape_rtf_text(fonts[i]) + ";}";
+    out += "{\\f" + decimal_text(static_cast<std::int64_t>(i)) +
+           (is_monospace_font(fonts[i]) ? "\\fmodern" : "\\fswiss") + "\\fcharset0 " + escape_rtf_text(fonts[i]) + ";}";
   }
   out += "}\n{\\colortbl;";
-  for (const Rgb& c : colors) out += "\\red" + num(c.r) + "\\green" + num(c.g) + "\\blue" + num(c.b) + ";";
+  for (const Rgb& c : colors)
+    out += "\\red" + decimal_text(c.r) + "\\green" + decimal_text(c.g) + "\\blue" + decimal_text(c.b) + ";";
   out += "}\n{\\*\\generator Pennavelo;}\n{\\stylesheet{\\s0\\snext0 Normal;}";
   for (int n = 1; n <= 6; ++n) {
-    out += "{\\s" + num(n) + "\\sbasedon0\\snext0\\outlinelevel" + num(n - 1) + "\\keepn\\fs" + kHeadingSizes[n - 1] +
-           " heading " + num(n) + ";}";
+    out += "{\\s" + decimal_text(n) + "\\sbasedon0\\snext0\\outlinelevel" + decimal_text(n - 1) + "\\keepn\\fs" +
+           kHeadingSizes[n - 1] + " heading " + decimal_text(n) + ";}";
   }
   out += "{\\s7\\sbasedon0\\snext0\\fs56 Title;}{\\s8\\sbasedon0\\snext0\\li720\\ri720\\i Quote;}"
          "{\\s9\\sbasedon0\\snext9\\sa0\\fs20 Code;}}\n";
   if (!lists.empty()) {
     out += "{\\*\\listtable";
     for (std::size_t k = 0; k < lists.size(); ++k) {
-      const std::string n = num(static_cast<std::int64_t>(k + 1));
+      const std::string n = decimal_text(static_cast<std::int64_t>(k + 1));
       out += "\n{\\list\\listtemplateid" + n + "\\listhybrid";
       for (int l = 0; l < 9; ++l) {
-        const std::string indent = num(720 * (l + 1));
+        const std::string indent = decimal_text(720 * (l + 1));
         const auto& form = k < list_forms.size() ? list_forms[k][static_cast<std::size_t>(l)]
                                                    : std::pair<std::optional<word::NumFormat>, std::uint32_t>{};
         if (lists[k][static_cast<std::size_t>(l)] == 1) {
@@ -783,7 +785,7 @@ std::string RtfWriter::header(const FlowDocument& flow, const SectionProps& fina
               default: break;
             }
           }
-          const std::string start = num(static_cast<std::int64_t>(form.second == 0 ? 1 : form.second));
+          const std::string start = decimal_text(static_cast<std::int64_t>(form.second == 0 ? 1 : form.second));
           static constexpr char kHex[] = "0123456789abcdef";
           const std::string hex = {kHex[l >> 4], kHex[l & 15]};
           out += "{\\listlevel\\levelnfc" + f + "\\levelnfcn" + f +
@@ -801,7 +803,7 @@ std::string RtfWriter::header(const FlowDocument& flow, const SectionProps& fina
     }
     out += "}\n{\\*\\listoverridetable";
     for (std::size_t k = 0; k < lists.size(); ++k) {
-      const std::string n = num(static_cast<std::int64_t>(k + 1));
+      const std::string n = decimal_text(static_cast<std::int64_t>(k + 1));
       out += "{\\listoverride\\listid" + n + "\\listoverridecount0\\ls" + n + "}";
     }
     out += "}\n";
@@ -826,9 +828,9 @@ std::string RtfWriter::header(const FlowDocument& flow, const SectionProps& fina
   out += creation_group(flow.created);
   out += "}\n";
   const SectionProps& s = final_section;
-  out += "\\paperw" + num(twips(s.page_w)) + "\\paperh" + num(twips(s.page_h)) + "\\margl" + num(twips(s.margin_left)) +
-         "\\margr" + num(twips(s.margin_right)) + "\\margt" + num(twips(s.margin_top)) + "\\margb" +
-         num(twips(s.margin_bottom));
+  out += "\\paperw" + decimal_text(twips(s.page_w)) + "\\paperh" + decimal_text(twips(s.page_h)) + "\\margl" +
+         decimal_text(twips(s.margin_left)) + "\\margr" + decimal_text(twips(s.margin_right)) + "\\margt" +
+         decimal_text(twips(s.margin_top)) + "\\margb" + decimal_text(twips(s.margin_bottom));
   if (s.landscape) out += "\\landscape";
   out += "\\viewkind4\n";
   return out;

@@ -1206,11 +1206,8 @@ void write_mark_props(Writer& w, std::string& out, const CharProps& mark) {
   shown.sym_font.reset();
   write_char_props_children(inner, shown);
   if (mark.fmt_change) {
-    write_start_tag_with(inner, "w:rPrChange", w.revision_attrs(mark.fmt_change->rev));
-    write_start_tag(inner, "w:rPr");
-    write_char_props_children(inner, mark.fmt_change->old);
-    write_end_tag(inner, "w:rPr");
-    write_end_tag(inner, "w:rPrChange");
+    write_property_change(inner, w, "w:rPrChange", "w:rPr", mark.fmt_change->rev,
+                          [&](std::string& o) { write_char_props_children(o, mark.fmt_change->old); });
   }
   if (inner.empty()) return;
   write_start_tag(out, "w:rPr");
@@ -1281,11 +1278,8 @@ void write_paragraph_once(Writer& w, std::string& out, const Paragraph& p, Conte
   write_mark_props(w, ppr, *p.mark);
   if (p.section) write_section_props(w, ppr, *p.section, ctx.rels);
   if (p.props->fmt_change) {
-    write_start_tag_with(ppr, "w:pPrChange", w.revision_attrs(p.props->fmt_change->rev));
-    write_start_tag(ppr, "w:pPr");
-    write_para_props_children(ppr, p.props->fmt_change->old, true);
-    write_end_tag(ppr, "w:pPr");
-    write_end_tag(ppr, "w:pPrChange");
+    write_property_change(ppr, w, "w:pPrChange", "w:pPr", p.props->fmt_change->rev,
+                          [&](std::string& o) { write_para_props_children(o, p.props->fmt_change->old, true); });
   }
   write_element_if_any(out, "w:pPr", ppr);
   // A note's first paragraph shows the note's number: where the text holds
@@ -1450,11 +1444,8 @@ void write_table(Writer& w, std::string& out, const word::Table& t, Context& ctx
       std::string tcpr;
       write_tc_pr_children(tcpr, *cell.props);
       if (cell.props->fmt_change) {
-        write_start_tag_with(tcpr, "w:tcPrChange", w.revision_attrs(cell.props->fmt_change->rev));
-        write_start_tag(tcpr, "w:tcPr");
-        write_tc_pr_children(tcpr, cell.props->fmt_change->old);
-        write_end_tag(tcpr, "w:tcPr");
-        write_end_tag(tcpr, "w:tcPrChange");
+        write_property_change(tcpr, w, "w:tcPrChange", "w:tcPr", cell.props->fmt_change->rev,
+                              [&](std::string& o) { write_tc_pr_children(o, cell.props->fmt_change->old); });
       }
       write_element_if_any(out, "w:tcPr", tcpr);
       if (cell.blocks.empty() || inner.depth > kMaxWriteDepth) {

@@ -271,11 +271,8 @@ void write_section_props(Writer& w, std::string& out, const word::SectionProps& 
   refs(props.footers, true);
   write_sect_pr_children(out, props);
   if (props.fmt_change) {
-    write_start_tag_with(out, "w:sectPrChange", w.revision_attrs(props.fmt_change->rev));
-    write_start_tag(out, "w:sectPr");
-    write_sect_pr_children(out, props.fmt_change->old);
-    write_end_tag(out, "w:sectPr");
-    write_end_tag(out, "w:sectPrChange");
+    write_property_change(out, w, "w:sectPrChange", "w:sectPr", props.fmt_change->rev,
+                          [&](std::string& o) { write_sect_pr_children(o, props.fmt_change->old); });
   }
   write_end_tag(out, "w:sectPr");
 }

@@ -123,6 +123,19 @@ struct Writer {
   XmlAttrs revision_attrs(std::uint32_t revision);
 };
 
+// A tracked change of properties: what `element` held before `revision`,
+// its children written by `old_children` into the string it is given,
+// inside `change_element` with the revision's author and date.
+template <class OldChildren>
+void write_property_change(std::string& out, Writer& w, std::string_view change_element, std::string_view element,
+                           std::uint32_t revision, OldChildren&& old_children) {
+  write_start_tag(out, change_element, w.revision_attrs(revision));
+  write_start_tag(out, element);
+  old_children(out);
+  write_end_tag(out, element);
+  write_end_tag(out, change_element);
+}
+
 // A lower-cased part name the writer never gives to a copied part:
 // relationship parts, package properties (the thumbnail aside), headers
 // and footers. Names of four bytes or fewer are never reserved.
