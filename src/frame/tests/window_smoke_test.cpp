@@ -2413,7 +2413,18 @@ void goal_seek_from_the_data_tab(const std::string& label, std::vector<std::stri
   std::this_thread::sleep_for(500ms);
   XWindowAttributes attributes{};
   XGetWindowAttributes(d, w, &attributes);
-  const Screenshot before = *screenshot(d, w, attributes.width, attributes.height);
+  // The tab's groups once two shots agree: on a loaded machine a frame of
+  // the tab's first layout (before its row took the scroll bar) can still
+  // be the one read back.
+  Screenshot before = *screenshot(d, w, attributes.width, attributes.height);
+  for (int look = 0; look < 20; ++look) {
+    std::this_thread::sleep_for(300ms);
+    Screenshot again = *screenshot(d, w, attributes.width, attributes.height);
+    const bool same = group_separators(again, card_y + 45, card_y + 88) == group_separators(before, card_y + 45, card_y + 88) &&
+                      ribbon_top(again) == ribbon_top(before);
+    before = std::move(again);
+    if (same) break;
+  }
   before.save_png(shots + "_dati.png");
   // The page moves down when the ribbon's row takes its scroll bar: the
   // grid's corner cell (#F3F4F6) found again down its column.
