@@ -34,7 +34,7 @@ std::optional<double> now_millis() noexcept {
   return static_cast<double>(ms);
 }
 
-std::optional<LocalDateTime> local_now() noexcept {
+std::optional<LocalDateTime> local_date_time_now() noexcept {
   const int64_t ms = clock_millis();
   if (ms < 0) return std::nullopt;
   const int64_t secs = ms / 1000;
@@ -51,7 +51,7 @@ std::optional<LocalDateTime> local_now() noexcept {
 int current_local_year() noexcept {
   const int64_t ms = clock_millis();
   if (ms < 0) return kYearBeforeEpoch;
-  if (const auto local = local_now()) return static_cast<int>(local->year);
+  if (const auto local = local_date_time_now()) return static_cast<int>(local->year);
   // Beyond what the C library converts: the UTC year is the best left.
   int64_t y = detail::civil_from_days(ms / 1000 / 86400).year;
   return y > 2147483647 ? 2147483647 : static_cast<int>(y);

@@ -23,7 +23,7 @@ struct LocalDateTime {
 };
 // Nothing when the clock reads earlier than 1970 or beyond what the C
 // library converts.
-std::optional<LocalDateTime> local_now() noexcept;
+std::optional<LocalDateTime> local_date_time_now() noexcept;
 
 // The calendar year of the clock in the local time zone; 2026 when the clock
 // reads earlier than 1970.

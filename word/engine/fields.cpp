@@ -216,7 +216,7 @@ std::int64_t civil_day_number(std::int64_t year, std::uint32_t month, std::uint3
 std::string format_current_date_time(std::string_view picture) {
   // The user's wall clock, not UTC: a date field typed just after midnight
   // shows the user's day. A clock before 1970 reads as its first moment.
-  const LocalDateTime now = local_now().value_or(LocalDateTime{1970, 1, 1, 0, 0, 0});
+  const LocalDateTime now = local_date_time_now().value_or(LocalDateTime{1970, 1, 1, 0, 0, 0});
   const std::int64_t days = std::max<std::int64_t>(0, civil_day_number(now.year, now.month, now.day));
   return format_date_time(picture, now.year, now.month, now.day, now.hour, now.minute, now.second, days);
 }
