@@ -1,8 +1,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -200,6 +202,33 @@ TEST(FallbackSearch, CoverageCacheIsUsedRebuiltAndNeverTrustedDamaged) {
   ASSERT_TRUE(records());
   EXPECT_FALSE(records()->contains(a));
   fs::remove_all(dir);
+}
+
+// The cache lives in the user's cache folder: XDG_CACHE_HOME when it is an
+// absolute path, else ~/.cache; without either nothing is kept.
+TEST(FallbackSearch, CoverageCacheFolder) {
+  struct Case {
+    const char *xdg, *home, *want;
+  };
+  const Case cases[] = {{"/x", "/h", "/x/tavix/font-coverage"},
+                        {"", "/h", "/h/.cache/tavix/font-coverage"},
+                        {"rel", "/h", "/h/.cache/tavix/font-coverage"},
+                        {nullptr, nullptr, nullptr}};
+  const auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const auto old_xdg = saved("XDG_CACHE_HOME"), old_home = saved("HOME");
+  const auto set = [](const char* name, const char* v) { v ? setenv(name, v, 1) : unsetenv(name); };
+  for (const Case& c : cases) {
+    set("XDG_CACHE_HOME", c.xdg);
+    set("HOME", c.home);
+    const auto file = detail::default_coverage_cache_file();
+    if (c.want) EXPECT_EQ(file, std::filesystem::path(c.want));
+    else EXPECT_FALSE(file);
+  }
+  set("XDG_CACHE_HOME", old_xdg ? old_xdg->c_str() : nullptr);
+  set("HOME", old_home ? old_home->c_str() : nullptr);
 }
 
 TEST(FallbackSearch, RangesOfFontFiles) {
