@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "sheet/core/clock.h"
+#include "common/time/clock.h"
 
 namespace tavix {
 

@@ -364,7 +364,7 @@ public:
   virtual const FunctionRegistry& functions() const { return FunctionRegistry::global(); }
 };
 
-// The serial date-time of the clock (sheet/core/clock.h) in the local time
+// The serial date-time of the clock (common/time/clock.h) in the local time
 // zone: days since 1899-12-30 with the time as the fraction. 46302.5 when
 // the clock reads earlier than 1970.
 double current_serial_now() noexcept;

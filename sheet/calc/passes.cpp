@@ -17,7 +17,7 @@
 #include "sheet/calc/recalc_host.h"
 #include "sheet/calc/tree_prefetch.h"
 #include "sheet/calc/write_back.h"
-#include "sheet/core/clock.h"
+#include "common/time/clock.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/formula_shapes.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "sheet/core/clock.h"
+#include "common/time/clock.h"
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
 

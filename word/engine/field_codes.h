@@ -30,7 +30,7 @@ struct FieldInstruction {
 // Never fails: unbalanced quotes and stray backslashes still parse.
 FieldInstruction parse_field_instruction(std::string_view instruction);
 
-// The current UTC date and time in a date picture (tokens y, M, d, H, h, m,
+// The current local date and time in a date picture (tokens y, M, d, H, h, m,
 // s, A/a and "am/pm"; everything else copied), as the date commands and
 // the Date and Time dialog's examples write it.
 std::string format_current_date_time(std::string_view picture);

@@ -10,6 +10,7 @@
 
 #include "common/text/ascii.h"
 #include "common/text/ascii_upper.h"
+#include "common/time/clock.h"
 #include "word/doc/field_words.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
@@ -213,18 +214,11 @@ std::int64_t civil_day_number(std::int64_t year, std::uint32_t month, std::uint3
 }
 
 std::string format_current_date_time(std::string_view picture) {
-  const std::string now = now_utc_iso8601();  // YYYY-MM-DDTHH:MM:SSZ
-  auto num = [&](std::size_t from, std::size_t len) {
-    std::int64_t v = 0;
-    if (from + len <= now.size()) std::from_chars(now.data() + from, now.data() + from + len, v);
-    return v;
-  };
-  const std::int64_t year = num(0, 4);
-  const auto month = static_cast<std::uint32_t>(num(5, 2));
-  const auto day = static_cast<std::uint32_t>(num(8, 2));
-  const std::int64_t days = std::max<std::int64_t>(0, civil_day_number(year, month, day));
-  return format_date_time(picture, year, month, day, static_cast<std::uint32_t>(num(11, 2)),
-                          static_cast<std::uint32_t>(num(14, 2)), static_cast<std::uint32_t>(num(17, 2)), days);
+  // The user's wall clock, not UTC: a date field typed just after midnight
+  // shows the user's day. A clock before 1970 reads as its first moment.
+  const LocalDateTime now = local_date_time_now().value_or(LocalDateTime{1970, 1, 1, 0, 0, 0});
+  const std::int64_t days = std::max<std::int64_t>(0, civil_day_number(now.year, now.month, now.day));
+  return format_date_time(picture, now.year, now.month, now.day, now.hour, now.minute, now.second, days);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
+#include "word/fonts/detail/coverage_cache.h"
 #include "word/fonts/detail/platform.h"
 #include "word/fonts/fontdb.h"
 
@@ -448,18 +449,41 @@ bool FontDb::load_fallback_fonts_within(std::uint32_t c, std::uint64_t max_bytes
       std::sort(paths.begin(), paths.end());
       paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
       std::vector<CoverageEntry> fresh;
+      // What an earlier run learnt, for each file still the same.
+      std::optional<detail::CoverageRecords> kept;
+      if (coverage_cache_file_) kept = detail::read_coverage_cache(*coverage_cache_file_);
+      std::size_t kept_used = 0;
       for (auto& p : paths) {
         auto old = std::find_if(coverage_entries_.begin(), coverage_entries_.end(),
                                 [&](const CoverageEntry& e) { return e.path == p; });
-        if (old != coverage_entries_.end())
+        if (old != coverage_entries_.end()) {
           fresh.push_back(std::move(*old));
-        else
-          fresh.push_back({std::move(p), std::nullopt, false});
+          continue;
+        }
+        CoverageEntry e{std::move(p), std::nullopt, false, std::nullopt};
+        if (coverage_cache_file_)
+          if (const auto now = detail::file_stamp(e.path)) {
+            e.file_stamp = {now->size, now->mtime};
+            if (kept)
+              if (auto it = kept->find(e.path); it != kept->end() && it->second.stamp == *now) {
+                e.ranges = std::move(it->second.ranges);
+                ++kept_used;
+              }
+          }
+        fresh.push_back(std::move(e));
       }
       coverage_entries_ = std::move(fresh);
       coverage_built_ = true;
       coverage_stamp_ = stamp;
+      // A damaged file, or one with records for files gone or changed, is
+      // written again once this search knows more.
+      coverage_cache_stale_ = coverage_cache_file_ && (!kept || kept_used != kept->size());
     }
+    bool learnt = false;
+    const auto found = [&] {
+      if (learnt || coverage_cache_stale_) save_coverage_cache();
+      return true;
+    };
     for (auto& e : coverage_entries_) {
       if (e.loaded) continue;
       std::optional<std::vector<std::uint8_t>> bytes;
@@ -470,6 +494,7 @@ bool FontDb::load_fallback_fonts_within(std::uint32_t c, std::uint64_t max_bytes
         if (!bytes) continue;
       } else {
         bytes = read_font_file(e.path);
+        learnt = true;
         if (!bytes) {
           e.ranges.emplace();
           continue;
@@ -481,13 +506,31 @@ bool FontDb::load_fallback_fonts_within(std::uint32_t c, std::uint64_t max_bytes
       std::vector<FontBlob> blobs;
       blobs.push_back({std::nullopt, std::move(*bytes)});
       if (insert_fonts(std::move(blobs)) == 0) continue;
-      if (any_face_covers_within(c, max_bytes)) return true;
+      if (any_face_covers_within(c, max_bytes)) return found();
     }
+    if (learnt || coverage_cache_stale_) save_coverage_cache();
   }
   std::lock_guard lock(fallback_state_mutex_);
   if (chars_without_fallback_.size() >= 65'536) chars_without_fallback_.clear();
   chars_without_fallback_.insert(c);
   return false;
+}
+
+// Called with the coverage index locked.
+void FontDb::save_coverage_cache() {
+  if (!coverage_cache_file_) return;
+  detail::CoverageRecords records;
+  for (const auto& e : coverage_entries_)
+    if (e.ranges && e.file_stamp)
+      records.emplace(e.path, detail::CoverageRecord{{e.file_stamp->first, e.file_stamp->second}, *e.ranges});
+  detail::write_coverage_cache(*coverage_cache_file_, records);
+  coverage_cache_stale_ = false;
+}
+
+void FontDb::set_coverage_cache_file(std::optional<std::filesystem::path> file) {
+  std::lock_guard lock(coverage_index_mutex_);
+  coverage_cache_file_ = std::move(file);
+  coverage_built_ = false;  // read it with the next search
 }
 
 }  // namespace tavix::word::fonts

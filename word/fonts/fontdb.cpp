@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/memory/cores.h"
+#include "word/fonts/detail/coverage_cache.h"
 #include "word/fonts/detail/platform.h"
 #include "word/fonts/detail/text.h"
 #include "word/fonts/fontdb.h"
@@ -185,7 +186,11 @@ std::size_t FontDb::glyph_path_count() const {
 }
 
 std::shared_ptr<FontDb> font_database() {
-  static std::shared_ptr<FontDb> db = std::make_shared<FontDb>(system_font_folders());
+  static std::shared_ptr<FontDb> db = [] {
+    auto made = std::make_shared<FontDb>(system_font_folders());
+    made->set_coverage_cache_file(detail::default_coverage_cache_file());
+    return made;
+  }();
   return db;
 }
 

@@ -306,6 +306,10 @@ class FontDb {
   std::expected<std::vector<UserFont>, UserFontError> remove_user_font(std::string_view family);
   // Nothing in the program sets the folder; tests and embedders may.
   void set_user_font_dir(std::optional<std::filesystem::path> dir);
+  // The file that keeps which characters each catalogued font file covers
+  // between runs; none (the default but for `font_database`) keeps it in
+  // memory only.
+  void set_coverage_cache_file(std::optional<std::filesystem::path> file);
 
   // outlines
   GlyphPath glyph_path(const FontFace& face, std::uint32_t glyph);
@@ -356,11 +360,15 @@ class FontDb {
     std::filesystem::path path;
     std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> ranges;
     bool loaded = false;
+    std::optional<std::pair<std::uint64_t, std::int64_t>> file_stamp;  // size, modification time
   };
   std::mutex coverage_index_mutex_;
   std::vector<CoverageEntry> coverage_entries_;
   bool coverage_built_ = false;
   std::uint32_t coverage_stamp_ = 0;
+  std::optional<std::filesystem::path> coverage_cache_file_;
+  bool coverage_cache_stale_ = false;  // the file differs from the entries
+  void save_coverage_cache();
   mutable std::shared_mutex catalog_mutex_;
   std::vector<CatalogEntry> catalog_;
   mutable std::shared_mutex user_fonts_mutex_;

@@ -480,8 +480,8 @@ void debug_text(const ShapeEffects& v, std::string& o) {
 }
 
 void debug_text(const ShapeExtra& v, std::string& o) {
-  record(o, "ShapeExtra", "id warp start end arrow_start arrow_end corner dash", v.id, v.warp, v.start, v.end,
-         v.arrow_start, v.arrow_end, v.corner, v.dash);
+  record(o, "ShapeExtra", "id warp start end arrow_start arrow_end corner dash fill_alpha", v.id, v.warp, v.start,
+         v.end, v.arrow_start, v.arrow_end, v.corner, v.dash, v.fill_alpha);
 }
 
 void debug_text(const ConnEnd& v, std::string& o) { record(o, "ConnEnd", "id site", v.id, v.site); }

@@ -116,6 +116,7 @@ struct Shape {
   std::optional<Rgb> fill;
   std::optional<Rgb> stroke;
   float stroke_width = 0;
+  float fill_alpha = 1;   // the fill's own opacity; the outline stays opaque
   std::uint8_t kind = 0;  // shape kind; 0 rectangle
   friend bool operator==(const Shape&, const Shape&) = default;
 };
@@ -132,6 +133,7 @@ struct PathItem {
   std::optional<Rgb> fill;
   std::optional<Rgb> stroke;
   float stroke_width = 0;
+  float fill_alpha = 1;  // the fill's own opacity; the outline stays opaque
   friend bool operator==(const PathItem&, const PathItem&) = default;
 };
 struct TaggedGroup {

@@ -132,6 +132,8 @@ void paint_shape(const InlineObject::Shape& s, const Rect& frame, bool hide_ink,
   const float w = std::isfinite(s.stroke_width) ? std::clamp(s.stroke_width, 0.25f, 200.0f) : 0.75f;
   static const ShapeExtra no_extra;
   const ShapeExtra& extra = s.extra ? *s.extra : no_extra;
+  const float fill_alpha =
+      extra.fill_alpha && std::isfinite(*extra.fill_alpha) ? std::clamp(*extra.fill_alpha, 0.0f, 1.0f) : 1.0f;
   const bool connector = s.kind == ShapeKind::Line || s.kind == ShapeKind::StraightConnector ||
                          s.kind == ShapeKind::ElbowConnector || s.kind == ShapeKind::CurvedConnector;
   if (connector) {
@@ -213,6 +215,7 @@ void paint_shape(const InlineObject::Shape& s, const Rect& frame, bool hide_ink,
       if (path.closed) p.elements.push_back({3, {}});
       if (!extra.dash.is_solid()) p.dash = extra.dash.pattern(fw);
       if (path.closed) p.fill = s.fill;
+      p.fill_alpha = fill_alpha;
       p.stroke = s.stroke;
       p.stroke_width = fw;
       out.push_back(std::move(p));
@@ -225,6 +228,7 @@ void paint_shape(const InlineObject::Shape& s, const Rect& frame, bool hide_ink,
   if (s.effects) d.effects = *s.effects;
   if (!extra.dash.is_solid()) d.dash = extra.dash.pattern(s.stroke_width);
   d.fill = s.fill;
+  d.fill_alpha = fill_alpha;
   d.stroke = s.stroke;
   d.stroke_width = s.stroke_width;
   d.kind = std::uint8_t(s.kind);

@@ -668,15 +668,23 @@ void PagePainter::shape(const layout::display::Shape& s) {
   }
   const layout::GeoPath outline = outline_in(r.x, r.y, r.width, r.height);
   if (outline.empty()) return;
+  // A see-through fill is painted on its own: one operator for fill and
+  // outline would lay the fill's opacity on the outline too.
+  const bool see_through = filled && opacity_of(s.fill_alpha) < 1;
+  if (see_through) {
+    fill_geo(outline, *s.fill, s.fill_alpha);
+    if (!outlined) return;
+  }
+  const bool fill_here = filled && !see_through;
   set_opacity(1);
-  if (filled) color(*s.fill, false);
+  if (fill_here) color(*s.fill, false);
   if (outlined) {
     color(*s.stroke, true);
     num(out_, lw);
     out_ += "w 0 J 0 j 10 M [" + dash_array_text(s.dash) + "] 0 d\n";
   }
   geo(outline);
-  out_ += filled && outlined ? "B\n" : filled ? "f\n" : "S\n";
+  out_ += fill_here && outlined ? "B\n" : fill_here ? "f\n" : "S\n";
   if (outlined && !s.dash.empty()) out_ += "[] 0 d\n";
 }
 
@@ -704,15 +712,23 @@ void PagePainter::path_item(const layout::PathItem& p) {
   for (const auto& e : p.elements)
     for (const auto& [x, y] : e.pts)
       if (!usable(x) || !usable(y)) return;
+  const layout::GeoPath path = layout::stored_path_to_bezier(p.elements);
+  // A see-through fill on its own, as for shapes.
+  const bool see_through = p.fill && opacity_of(p.fill_alpha) < 1;
+  if (see_through) {
+    fill_geo(path, *p.fill, p.fill_alpha);
+    if (!p.stroke) return;
+  }
+  const bool filled = p.fill && !see_through;
   set_opacity(1);
-  if (p.fill) color(*p.fill, false);
+  if (filled) color(*p.fill, false);
   if (p.stroke) {
     color(*p.stroke, true);
     num(out_, std::isfinite(p.stroke_width) && p.stroke_width > 0 ? std::clamp(p.stroke_width, 0.25f, 200.0f) : 0.75f);
     out_ += "w [" + dash_array_text(p.dash) + "] 0 d\n";
   }
-  geo(layout::stored_path_to_bezier(p.elements));
-  out_ += p.fill && p.stroke ? "B\n" : p.fill ? "f\n" : "S\n";
+  geo(path);
+  out_ += filled && p.stroke ? "B\n" : filled ? "f\n" : "S\n";
   if (p.stroke && !p.dash.empty()) out_ += "[] 0 d\n";
 }
 

@@ -510,7 +510,7 @@ struct Painter {
       }
     }
     if (sh.fill) {
-      cv.set_solid(map_view_color(opt, *sh.fill), 1);
+      cv.set_solid(map_view_color(opt, *sh.fill), opacity_alpha(sh.fill_alpha));
       cv.fill_path(outline);
     }
     if (sh.stroke) {
@@ -545,7 +545,7 @@ struct Painter {
     if (p.empty()) return;
     cv.set_transform(t);
     if (pi.fill) {
-      cv.set_solid(map_view_color(opt, *pi.fill), 1);
+      cv.set_solid(map_view_color(opt, *pi.fill), opacity_alpha(pi.fill_alpha));
       cv.fill_path(p);
     }
     if (pi.stroke) {

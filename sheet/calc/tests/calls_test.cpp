@@ -7,7 +7,7 @@
 #include "sheet/calc/calls.h"
 #include "sheet/calc/evaluator.h"
 #include "sheet/calc/tests/test_host.h"
-#include "sheet/core/clock.h"
+#include "common/time/clock.h"
 #include "sheet/formula/parser.h"
 #include "sheet/functions/registry.h"
 #include "sheet/model/workbook.h"

@@ -18,7 +18,7 @@
 #include "sheet/calc/recalc_host.h"
 #include "sheet/calc/tests/on_workers.h"
 #include "sheet/calc/tests/same_calculation.h"
-#include "sheet/core/clock.h"
+#include "common/time/clock.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/formula_shapes.h"
 #include "sheet/model/workbook.h"

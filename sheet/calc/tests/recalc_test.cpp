@@ -25,7 +25,7 @@
 #include "sheet/calc/side_eval.h"
 #include "sheet/calc/tests/same_calculation.h"
 #include "sheet/calc/tests/test_host.h"
-#include "sheet/core/clock.h"
+#include "common/time/clock.h"
 #include "sheet/formula/language.h"
 #include "sheet/formula/parser.h"
 #include "sheet/functions/lookup_index.h"

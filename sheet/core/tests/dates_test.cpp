@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "sheet/core/clock.h"
+#include "common/time/clock.h"
 #include "sheet/core/input.h"
 
 namespace tavix {

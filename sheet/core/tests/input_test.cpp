@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "sheet/core/clock.h"
+#include "common/time/clock.h"
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
 

@@ -9,7 +9,7 @@
 
 #include "common/text/tests/expect_results.h"
 #include "sheet/calc/side_eval.h"
-#include "sheet/core/clock.h"
+#include "common/time/clock.h"
 #include "sheet/engine/cmd/edit_find.h"
 #include "sheet/engine/tests/expect_each.h"
 #include "sheet/formula/language.h"

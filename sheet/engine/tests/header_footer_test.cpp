@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "sheet/core/clock.h"
+#include "common/time/clock.h"
 #include "sheet/engine/cmd/print/header_footer_texts.h"
 #include "sheet/engine/cmd/print/print_plan.h"
 #include "sheet/engine/tests/edit_fixture.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "sheet/core/clock.h"
+#include "common/time/clock.h"
 #include "sheet/functions/tests/date_test_support.h"
 
 namespace tavix {

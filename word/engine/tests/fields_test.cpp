@@ -2,7 +2,13 @@
 // field update.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+
 #include "common/text/tests/expect_results.h"
+#include "common/time/clock.h"
 #include "word/engine/detail/fields.h"
 #include "word/engine/params.h"
 #include "word/engine/session.h"
@@ -148,8 +154,60 @@ TEST(FieldHelpers, DateTimePictures) {
        {"Today", 14, 7, "To5PM24"}});
   EXPECT_EQ(format_date_time("dddd", 1969, 12, 31, 0, 0, 0, -1), "Wednesday");
   EXPECT_EQ(format_date_time("MMMM", 2024, 13, 1, 0, 0, 0, 0), "January");
-  // The current date: the year of the ISO clock text.
-  EXPECT_EQ(format_current_date_time("yyyy"), now_utc_iso8601().substr(0, 4));
+}
+
+// The time zone pinned for one test, and TZ as it was afterwards.
+class PinnedZone {
+public:
+  explicit PinnedZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~PinnedZone() {
+    if (saved_) setenv("TZ", saved_->c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+  PinnedZone(const PinnedZone&) = delete;
+  PinnedZone& operator=(const PinnedZone&) = delete;
+
+private:
+  std::optional<std::string> saved_;
+};
+
+// Dates and times from the clock are the user's local ones: half past
+// eleven at night UTC on New Year's Eve is already the next year in Rome,
+// and in summer two hours later; the DATE and TIME fields show the same.
+TEST(FieldFormat, CurrentDateTimeIsLocal) {
+  static std::int64_t pinned = 0;
+  ScopedClock clock([]() -> std::int64_t { return pinned; });
+  struct Case {
+    std::int64_t ms;
+    const char *zone, *want;
+  };
+  const Case cases[] = {
+      {1798759800000, "Europe/Rome", "2027-01-01 00:30:00"},  // 2026-12-31 23:30 UTC
+      {1798759800000, "CET-1CEST,M3.5.0,M10.5.0/3", "2027-01-01 00:30:00"},  // Rome without tzdata
+      {1784158200000, "Europe/Rome", "2026-07-16 01:30:00"},  // 2026-07-15 23:30 UTC, summer time
+      {1798759800000, "UTC0", "2026-12-31 23:30:00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zone);
+    const PinnedZone zone(c.zone);
+    pinned = c.ms;
+    EXPECT_EQ(format_current_date_time("yyyy-MM-dd HH:mm:ss"), c.want);
+  }
+  const PinnedZone zone("Europe/Rome");
+  pinned = 1798759800000;
+  Session s;
+  load_fields(s, {"{DATE \\@ \"d/M/yyyy\"|old}{TIME \\@ HH:mm|old}"});
+  ASSERT_TRUE(s.execute("references.updateFields", J(R"({"all": true})")));
+  EXPECT_EQ(field_at(s, 0, 0).result, "1/1/2027");
+  EXPECT_EQ(field_at(s, 0, 3).result, "00:30");
+  // A clock before 1970 reads as its first moment, never garbage.
+  pinned = -5;
+  EXPECT_EQ(format_current_date_time("yyyy-MM-dd"), "1970-01-01");
 }
 
 TEST(FieldLookup, StoryFieldsAndSelection) {
@@ -418,7 +476,7 @@ TEST(FieldUpdate, UpdateClearsSelectedCodesAndRefreshOnOpen) {
   (*doc.paragraph_at_or_err(StoryRef::body(), {0}))->objects[3].as<InlineObject::Field>()->locked = true;
   refresh_date_time_fields(doc);
   const auto& objects = doc.paragraph_at(at(0))->objects;
-  EXPECT_EQ(objects[0].as<InlineObject::Field>()->result, now_utc_iso8601().substr(0, 4));
+  EXPECT_EQ(objects[0].as<InlineObject::Field>()->result, format_current_date_time("yyyy"));
   EXPECT_EQ(objects[1].as<InlineObject::Field>()->result.size(), 2u);
   EXPECT_EQ(objects[2].as<InlineObject::Field>()->result, "old");  // SAVEDATE is not refreshed on open
   EXPECT_EQ(objects[3].as<InlineObject::Field>()->result, "old");

@@ -1,9 +1,15 @@
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 
+#include "word/fonts/detail/coverage_cache.h"
 #include "word/fonts/fontdb.h"
 #include "word/fonts/tests/font_fixtures.h"
 
@@ -130,6 +136,99 @@ TEST(FallbackSearch, LoadsCoveringFileFromCatalog) {
   EXPECT_FALSE(db->fallback_face_for_char(0x2604, NO_EXCLUDED_FACE));
   EXPECT_EQ(db->faces().size(), 2u);
   std::filesystem::remove_all(dir);
+}
+
+// What a search learnt of the catalogue's files is kept on disk: the next
+// run trusts it for each file of the same size and time, reads a changed
+// file again, and rebuilds a damaged cache or one naming files now gone.
+TEST(FallbackSearch, CoverageCacheIsUsedRebuiltAndNeverTrustedDamaged) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tavix_fonts_cov_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "fonts");
+  const auto write = [](const fs::path& path, const std::vector<std::uint8_t>& b) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+  };
+  const fs::path a = dir / "fonts" / "a.ttf", b = dir / "fonts" / "b.ttf", cache = dir / "cache" / "font-coverage";
+  write(a, build_font(font_with("Other", "Regular", {{'Q', 1}})));
+  write(b, build_font(font_with("Snowman", "Regular", {{0x2603, 1}})));
+  // Whether a fresh process (database) finds the snowman, with the cache.
+  const auto finds_snowman = [&] {
+    auto db = db_with({font_with("Base", "Regular", {{'A', 1}})}, {dir / "fonts"});
+    db->set_coverage_cache_file(cache);
+    return db->fallback_face_for_char(0x2603, NO_EXCLUDED_FACE).has_value();
+  };
+  const auto records = [&] {
+    std::ifstream in(cache, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return detail::parse_coverage_cache(text);
+  };
+  using Ranges = std::vector<std::pair<std::uint32_t, std::uint32_t>>;
+
+  ASSERT_TRUE(finds_snowman());
+  auto kept = records();
+  ASSERT_TRUE(kept);
+  ASSERT_EQ(kept->size(), 2u);
+  EXPECT_EQ(kept->at(b).ranges, (Ranges{{0x2603, 0x2603}}));
+  EXPECT_EQ(kept->at(a).ranges, (Ranges{{'Q', 'Q'}}));
+
+  // Used: a cache that says the unchanged b.ttf covers nothing is believed,
+  // so b.ttf is not read.
+  kept->at(b).ranges.clear();
+  std::ofstream(cache, std::ios::binary) << detail::coverage_cache_text(*kept);
+  EXPECT_FALSE(finds_snowman());
+
+  // A changed file is read again, and its record written anew.
+  fs::last_write_time(b, fs::last_write_time(b) + std::chrono::seconds(5));
+  EXPECT_TRUE(finds_snowman());
+  ASSERT_TRUE(records());
+  EXPECT_EQ(records()->at(b).ranges, (Ranges{{0x2603, 0x2603}}));
+
+  // Damaged in any way: ignored whole and rewritten.
+  const std::string good = detail::coverage_cache_text(*records());
+  for (const std::string& damaged :
+       {std::string("garbage"), good.substr(0, good.size() - 3), good + "1 2 1 9 8 /x\n",
+        std::string("tavix font coverage 1\n5 6 1 1 /nowhere\n")}) {
+    SCOPED_TRACE(damaged);
+    std::ofstream(cache, std::ios::binary) << damaged;
+    EXPECT_TRUE(finds_snowman());
+    ASSERT_TRUE(records());
+    EXPECT_EQ(records()->size(), 2u);
+  }
+
+  // A font removed from the catalogue leaves the cache.
+  fs::remove(a);
+  EXPECT_TRUE(finds_snowman());
+  ASSERT_TRUE(records());
+  EXPECT_FALSE(records()->contains(a));
+  fs::remove_all(dir);
+}
+
+// The cache lives in the user's cache folder: XDG_CACHE_HOME when it is an
+// absolute path, else ~/.cache; without either nothing is kept.
+TEST(FallbackSearch, CoverageCacheFolder) {
+  struct Case {
+    const char *xdg, *home, *want;
+  };
+  const Case cases[] = {{"/x", "/h", "/x/tavix/font-coverage"},
+                        {"", "/h", "/h/.cache/tavix/font-coverage"},
+                        {"rel", "/h", "/h/.cache/tavix/font-coverage"},
+                        {nullptr, nullptr, nullptr}};
+  const auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const auto old_xdg = saved("XDG_CACHE_HOME"), old_home = saved("HOME");
+  const auto set = [](const char* name, const char* v) { v ? setenv(name, v, 1) : unsetenv(name); };
+  for (const Case& c : cases) {
+    set("XDG_CACHE_HOME", c.xdg);
+    set("HOME", c.home);
+    const auto file = detail::default_coverage_cache_file();
+    if (c.want) EXPECT_EQ(file, std::filesystem::path(c.want));
+    else EXPECT_FALSE(file);
+  }
+  set("XDG_CACHE_HOME", old_xdg ? old_xdg->c_str() : nullptr);
+  set("HOME", old_home ? old_home->c_str() : nullptr);
 }
 
 TEST(FallbackSearch, RangesOfFontFiles) {

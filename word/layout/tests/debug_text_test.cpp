@@ -93,6 +93,10 @@ TEST(DebugText, AnyFieldThatDiffersChangesTheText) {
   ga.chart = SharedBox<ChartSpec>::make(chart);
   gb.chart = SharedBox<ChartSpec>::make(other);
   EXPECT_NE(dumped(ga), dumped(gb));
+  ShapeExtra opaque, see_through;
+  see_through.fill_alpha = 0.4f;
+  EXPECT_NE(dumped(opaque), dumped(see_through));
+  EXPECT_NE(dumped(see_through).find("fill_alpha: Some(0.4"), std::string::npos) << dumped(see_through);
 }
 
 // Two layouts of one document give the same page texts, though each made

@@ -979,6 +979,35 @@ TEST(Shapes, ArrowHeadReferenceAndFreeforms) {
   EXPECT_EQ(closed[0].fill, shape.fill);
   EXPECT_EQ(closed[0].stroke, shape.stroke);
   EXPECT_EQ(closed[0].elements.back().verb, 3u);
+  EXPECT_EQ(closed[0].fill_alpha, 1.0f);
+}
+
+// A shape's fill alpha reaches the painted shape, or a freeform's closed
+// path; one out of range is held to 0..1.
+TEST(DisplayList, AShapesFillAlphaReachesThePainter) {
+  InlineObject::Shape box;
+  box.fill = Rgb{255, 0, 0};
+  ShapeExtra extra;
+  for (const auto [alpha, want] : {std::pair{0.4f, 0.4f}, {-1.0f, 0.0f}, {7.0f, 1.0f}}) {
+    extra.fill_alpha = alpha;
+    box.extra = Boxed<ShapeExtra>::make(extra);
+    const auto shapes = all_of<display::Shape>(paint_one_shape(box, Rect{0, 0, 50, 50}));
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_EQ(shapes[0].fill_alpha, want) << alpha;
+  }
+  extra.fill_alpha.reset();
+  box.extra = Boxed<ShapeExtra>::make(extra);
+  EXPECT_EQ(all_of<display::Shape>(paint_one_shape(box, Rect{0, 0, 50, 50})).at(0).fill_alpha, 1.0f);
+  Freeform ff;
+  ff.w = ff.h = 10;
+  ff.paths.push_back(FreePath{{{0, 0}, {10, 0}, {10, 10}}, true});
+  box.kind = ShapeKind::Freeform;
+  box.freeform = SharedBox<Freeform>::make(ff);
+  extra.fill_alpha = 0.25f;
+  box.extra = Boxed<ShapeExtra>::make(extra);
+  const auto paths = all_of<PathItem>(paint_one_shape(box, Rect{0, 0, 50, 50}));
+  ASSERT_EQ(paths.size(), 1u);
+  EXPECT_EQ(paths[0].fill_alpha, 0.25f);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "word/pdf/pdf_export.h"
 #include "word/pdf/tests/pdf_tools.h"
 
+#include "word/doc/drawing.h"
 #include "word/docx/docx_reader.h"
 #include "word/layout/pages.h"
 
@@ -617,6 +618,45 @@ TEST(PdfExport, AShapeInFrontIsPaintedOverLaterParagraphs) {
     ASSERT_NE(shape, std::string::npos);
     EXPECT_GT(shape, shading);
   }
+}
+
+// A shape's see-through fill keeps its opacity in the file: an ExtGState
+// whose /ca is the fill's alpha, set for the fill only; the outline after
+// it is opaque again.
+TEST(PdfExport, ASeeThroughShapeFillKeepsItsOpacity) {
+  Document doc = Document::from_plain_text("Under the shape");
+  InlineObject::Shape box;
+  box.w = 200, box.h = 80;
+  box.fill = Rgb{255, 0, 0};
+  box.stroke = Rgb{0, 0, 255};
+  box.stroke_width = 2;
+  ShapeExtra extra;
+  extra.fill_alpha = 0.4f;
+  box.extra = Boxed<ShapeExtra>::make(extra);
+  box.float_.wrap = WrapKind::InFrontOfText;
+  box.float_.h_rel = box.float_.v_rel = RelativeFrom::Page;
+  box.float_.x = 60, box.float_.y = 60;
+  ASSERT_TRUE(doc.insert_object(at(0, 0), InlineObject{box}, CharProps{}));
+  PdfExportOptions options;
+  options.compress = false;
+  const auto pdf = export_document_pdf(doc, options);
+  ASSERT_TRUE(pdf) << pdf.error().display();
+  EXPECT_NE(pdf->find("/ca 0.4 "), std::string::npos) << "102 of 255";
+  const std::size_t faint = pdf->find("/GA102 gs"), fill = pdf->find("1 0 0 rg", faint);
+  ASSERT_NE(faint, std::string::npos);
+  ASSERT_NE(fill, std::string::npos);
+  const std::size_t opaque = pdf->find("/GA255 gs", fill), outline = pdf->find("0 0 1 RG", fill);
+  ASSERT_NE(opaque, std::string::npos);
+  ASSERT_NE(outline, std::string::npos);
+  EXPECT_LT(opaque, outline);
+  // Without an alpha the fill is opaque: no see-through state at all.
+  extra.fill_alpha.reset();
+  box.extra = Boxed<ShapeExtra>::make(extra);
+  Document plain = Document::from_plain_text("Under the shape");
+  ASSERT_TRUE(plain.insert_object(at(0, 0), InlineObject{box}, CharProps{}));
+  const auto opaque_pdf = export_document_pdf(plain, options);
+  ASSERT_TRUE(opaque_pdf);
+  EXPECT_EQ(opaque_pdf->find("/GA102 gs"), std::string::npos);
 }
 
 TEST(PdfExport, AGroupOfShapesIsTaggedAsAGroup) {

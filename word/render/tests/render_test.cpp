@@ -355,6 +355,34 @@ TEST(RasterPainter, ShapesLinesAndPolylines) {
   EXPECT_EQ(diagonal[1].v[0], 4);
 }
 
+// A see-through fill lets the page show through it; the outline stays
+// opaque. A closed path's fill does the same.
+TEST(RasterPainter, SeeThroughFillsBlendWithThePage) {
+  const Document doc;
+  DisplayList items;
+  Shape box;
+  box.rect = {10, 10, 40, 40};
+  box.fill = Rgb{255, 0, 0};
+  box.fill_alpha = 0.4f;
+  box.stroke = Rgb{0, 0, 255};
+  box.stroke_width = 2;
+  items.push_back(box);
+  layout::PathItem path;
+  path.elements = {{0, {{{60, 10}}}}, {1, {{{90, 10}}}}, {1, {{{90, 40}}}}, {1, {{{60, 40}}}}, {3, {}}};
+  path.fill = Rgb{0, 0, 0};
+  path.fill_alpha = 0.5f;
+  items.push_back(path);
+  const PagePixmap pm = paint(doc, items, 100, 60);
+  const Px inside = at(pm, 30, 30);
+  EXPECT_EQ(inside.r, 255);
+  EXPECT_NEAR(inside.g, 255 * 0.6, 2);  // white under 40% red
+  EXPECT_NEAR(inside.b, 255 * 0.6, 2);
+  EXPECT_EQ(at(pm, 10, 30), (Px{0, 0, 255, 255}));  // the outline
+  const Px grey = at(pm, 75, 25);
+  EXPECT_NEAR(grey.r, 128, 2);
+  EXPECT_EQ(grey.r, grey.g);
+}
+
 TEST(RasterPainter, TurnedGroupsMapChildPoints) {
   const Document doc;
   layout::TurnedGroup turned;

@@ -14,6 +14,17 @@ namespace tavix {
 // earlier than that.
 std::optional<double> now_millis() noexcept;
 
+// The clock's date and time of day in the local time zone (TZ as it is
+// now, not as it was at the first call).
+struct LocalDateTime {
+  int64_t year = 0;
+  uint32_t month = 0, day = 0;  // 1-based
+  uint32_t hour = 0, minute = 0, second = 0;
+};
+// Nothing when the clock reads earlier than 1970 or beyond what the C
+// library converts.
+std::optional<LocalDateTime> local_date_time_now() noexcept;
+
 // The calendar year of the clock in the local time zone; 2026 when the clock
 // reads earlier than 1970.
 int current_local_year() noexcept;
