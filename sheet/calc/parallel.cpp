@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -848,35 +849,135 @@ size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, s
   const bool d1904 = run.book.date_system == DateSystem::D1904;
   std::array<std::array<double, kColumnBlock>, RecalcRun::PlainPlan::kMaxSteps> numbers;
   std::array<std::array<bool, kColumnBlock>, RecalcRun::PlainPlan::kMaxSteps> has;
+  // The steps are run a step at a time over the whole block, each value on
+  // the stack a number for every cell or one for all (a constant, a fixed
+  // read): every cell meets the operations run_number_steps would give it,
+  // on the same doubles in the same order. `ok` drops a cell at the first
+  // value that is no number or operation that has no number for it.
+  struct Entry {
+    bool one = true;  // the same number for every cell
+    double number = 0;
+    double* cells = nullptr;
+  };
+  std::array<std::array<double, kColumnBlock>, detail::kMaxPlainStack> room;
+  std::array<bool, kColumnBlock> ok;
   size_t finished = 0;
   for (size_t at = first; at < end; at += kColumnBlock) {
     const size_t count = std::min(kColumnBlock, end - at);
     const uint32_t row0 = all[at].row;
-    for (size_t k = 0; k < nreads; ++k) {
-      const Read& r = reads[k];
-      if (!r.fixed)
-        gather_stored_numbers(*r.sheet, r.col, uint32_t(int64_t(row0) + r.offset), 1, count, numbers[k].data(),
-                              has[k].data());
+    std::fill_n(ok.begin(), count, true);
+    std::array<Entry, detail::kMaxPlainStack> stack;
+    size_t top = 0;
+    size_t nth = 0;
+    bool none = false;  // no cell of the block is left to the steps
+    // The entry at `i` as numbers for every cell, in its own room.
+    const auto spread = [&](size_t i) {
+      Entry& e = stack[i];
+      if (e.one) {
+        std::fill_n(room[i].begin(), count, e.number);
+        e.cells = room[i].data();
+        e.one = false;
+      } else if (e.cells != room[i].data()) {
+        std::copy_n(e.cells, count, room[i].begin());
+        e.cells = room[i].data();
+      }
+    };
+    for (const FormulaExpr* step : tree.steps) {
+      if (none) break;
+      const bool pushes = step->is(ExprKind::Number) || step->is(ExprKind::Ref);
+      if ((pushes && top == detail::kMaxPlainStack) || (step->is(ExprKind::Binary) && top < 2) ||
+          (step->is(ExprKind::Unary) && top < 1)) {
+        none = true;
+        break;
+      }
+      switch (step->kind()) {
+        case ExprKind::Number:
+          stack[top] = Entry{};
+          if (!detail::constant_number(step->as_number(), stack[top].number)) none = true;
+          ++top;
+          break;
+        case ExprKind::Ref: {
+          const Read& r = reads[nth];
+          const size_t k = nth++;
+          if (r.fixed) {
+            stack[top++] = Entry{true, r.fixed_number, nullptr};
+            none = !r.fixed_has;
+            break;
+          }
+          gather_stored_numbers(*r.sheet, r.col, uint32_t(int64_t(row0) + r.offset), 1, count, numbers[k].data(),
+                                has[k].data());
+          for (size_t j = 0; j < count; ++j) ok[j] = ok[j] && has[k][j];
+          stack[top++] = Entry{false, 0, numbers[k].data()};
+          break;
+        }
+        case ExprKind::Binary: {
+          const BinaryOp op = step->as_binary().op;
+          Entry& x = stack[top - 2];
+          Entry& y = stack[top - 1];
+          --top;
+          if (uint8_t(op) > uint8_t(BinaryOp::Pow)) {
+            none = true;
+            break;
+          }
+          if (x.one && y.one) {
+            CellError error = CellError::Value;
+            if (!arithmetic_number(op, x.number, y.number, x.number, error)) none = true;
+            break;
+          }
+          spread(top - 1);
+          const double* b = y.one ? nullptr : y.cells;
+          double* a = x.cells;
+          const double c = y.number;
+          // x op y for every cell, then what arithmetic_number does with
+          // the result: no infinity or NaN, no negative zero.
+          const auto each = [&](auto&& f) {
+            for (size_t j = 0; j < count; ++j) {
+              const double r = f(a[j], b ? b[j] : c);
+              ok[j] = ok[j] && std::isfinite(r);
+              a[j] = r == 0 ? 0.0 : r;
+            }
+          };
+          switch (op) {
+            case BinaryOp::Add: each([](double u, double v) { return u + v; }); break;
+            case BinaryOp::Sub: each([](double u, double v) { return u - v; }); break;
+            case BinaryOp::Mul: each([](double u, double v) { return u * v; }); break;
+            case BinaryOp::Div:
+              for (size_t j = 0; j < count; ++j) ok[j] = ok[j] && (b ? b[j] : c) != 0;
+              each([](double u, double v) { return v == 0 ? 0.0 : u / v; });
+              break;
+            default:  // Pow
+              for (size_t j = 0; j < count; ++j) {
+                const double v = b ? b[j] : c;
+                ok[j] = ok[j] && !(a[j] == 0 && v <= 0);
+              }
+              each([](double u, double v) { return u == 0 && v <= 0 ? 0.0 : std::pow(u, v); });
+              break;
+          }
+          break;
+        }
+        case ExprKind::Unary: {
+          const UnaryOp op = step->as_unary().op;
+          spread(top - 1);
+          double* a = stack[top - 1].cells;
+          for (size_t j = 0; j < count; ++j) {
+            if (!ok[j]) continue;
+            const Value r = apply_unary_operator(op, Value::number(a[j]), d1904);
+            if (r.is_number()) {
+              a[j] = r.as_number();
+            } else {
+              ok[j] = false;
+            }
+          }
+          break;
+        }
+        default: none = true; break;  // texts, truth values, errors, missing arguments
+      }
     }
+    if (top != 1) none = true;
+    const Entry& result = stack[0];
     for (size_t j = 0; j < count; ++j) {
-      size_t nth = 0;
-      double v = 0;
-      const bool all_numbers =
-          detail::run_number_steps(tree.steps.data(), tree.steps.size(), d1904,
-                                   [&](const Reference&, double& d) {
-                                     const Read& r = reads[nth];
-                                     const size_t k = nth++;
-                                     if (r.fixed) {
-                                       d = r.fixed_number;
-                                       return r.fixed_has;
-                                     }
-                                     d = numbers[k][j];
-                                     return has[k][j];
-                                   },
-                                   v);
-      PassCell& pc = all[at + j];
-      if (all_numbers) {
-        run.cells.finish_number(pc, v);
+      if (!none && ok[j]) {
+        run.cells.finish_number(all[at + j], result.one ? result.number : result.cells[j]);
         ++finished;
       } else {
         left.push_back(uint32_t(at + j));

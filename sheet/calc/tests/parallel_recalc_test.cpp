@@ -559,6 +559,8 @@ TEST_F(ParallelRecalc, AColumnOfOneShapeGivesWhatTheSequentialPassGives) {
     put_shaped(r, 3, rows_of("=A{0}*$C$1-Two!A{0}", r + 1));
     put_shaped(r, 4, rows_of("=-A{0}/(A{1}+1)", r + 1));
     put_shaped(r, 5, rows_of("=B{0}+A{0}", r + 1));  // reads a column of the pass: cell by cell
+    put_shaped(r, 6, rows_of("=A{0}^0.5-A{1}/A{0}", r + 1));  // a root of a negative, a division by 0
+    put_shaped(r, 7, rows_of("=(A{0}-0.1)*3%+2^-1", r + 1));
   }
   put(0, 0, 2, "2.5");
   const uint64_t before = parallel_cells_finished();
