@@ -7,6 +7,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -860,12 +861,12 @@ size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, s
     double* cells = nullptr;
   };
   std::array<std::array<double, kColumnBlock>, detail::kMaxPlainStack> room;
-  std::array<bool, kColumnBlock> ok;
+  std::array<uint8_t, kColumnBlock> ok;  // bytes, not bools: the loops below take them a vector at a time
   size_t finished = 0;
   for (size_t at = first; at < end; at += kColumnBlock) {
     const size_t count = std::min(kColumnBlock, end - at);
     const uint32_t row0 = all[at].row;
-    std::fill_n(ok.begin(), count, true);
+    std::fill_n(ok.begin(), count, uint8_t(1));
     std::array<Entry, detail::kMaxPlainStack> stack;
     size_t top = 0;
     size_t nth = 0;
@@ -906,7 +907,7 @@ size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, s
           }
           gather_stored_numbers(*r.sheet, r.col, uint32_t(int64_t(row0) + r.offset), 1, count, numbers[k].data(),
                                 has[k].data());
-          for (size_t j = 0; j < count; ++j) ok[j] = ok[j] && has[k][j];
+          for (size_t j = 0; j < count; ++j) ok[j] &= uint8_t(has[k][j]);
           stack[top++] = Entry{false, 0, numbers[k].data()};
           break;
         }
@@ -929,12 +930,23 @@ size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, s
           double* a = x.cells;
           const double c = y.number;
           // x op y for every cell, then what arithmetic_number does with
-          // the result: no infinity or NaN, no negative zero.
+          // the result: no infinity or NaN (a NaN fails the comparison), no
+          // negative zero (adding +0 turns -0 into +0 and leaves any other
+          // number as it is).
+          constexpr double kLargest = std::numeric_limits<double>::max();
           const auto each = [&](auto&& f) {
-            for (size_t j = 0; j < count; ++j) {
-              const double r = f(a[j], b ? b[j] : c);
-              ok[j] = ok[j] && std::isfinite(r);
-              a[j] = r == 0 ? 0.0 : r;
+            if (b) {
+              for (size_t j = 0; j < count; ++j) {
+                const double r = f(a[j], b[j]);
+                ok[j] &= uint8_t(std::fabs(r) <= kLargest);
+                a[j] = r + 0.0;
+              }
+            } else {
+              for (size_t j = 0; j < count; ++j) {
+                const double r = f(a[j], c);
+                ok[j] &= uint8_t(std::fabs(r) <= kLargest);
+                a[j] = r + 0.0;
+              }
             }
           };
           switch (op) {
@@ -942,13 +954,13 @@ size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, s
             case BinaryOp::Sub: each([](double u, double v) { return u - v; }); break;
             case BinaryOp::Mul: each([](double u, double v) { return u * v; }); break;
             case BinaryOp::Div:
-              for (size_t j = 0; j < count; ++j) ok[j] = ok[j] && (b ? b[j] : c) != 0;
+              for (size_t j = 0; j < count; ++j) ok[j] &= uint8_t((b ? b[j] : c) != 0);
               each([](double u, double v) { return v == 0 ? 0.0 : u / v; });
               break;
             default:  // Pow
               for (size_t j = 0; j < count; ++j) {
                 const double v = b ? b[j] : c;
-                ok[j] = ok[j] && !(a[j] == 0 && v <= 0);
+                ok[j] &= uint8_t(!(a[j] == 0 && v <= 0));
               }
               each([](double u, double v) { return u == 0 && v <= 0 ? 0.0 : std::pow(u, v); });
               break;
