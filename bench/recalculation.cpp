@@ -326,6 +326,15 @@ void BM_WriteNumbersDown(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteNumbersDown)->Unit(benchmark::kMillisecond)->Iterations(5)->Arg(0)->Arg(1)->Arg(2);
 
+// 1,000,000 independent `=A{i}*2+1` as a file gives them (one shape down
+// column B), the workbook W1 of the comparison with the peers.
+void BM_FullIndependentFromFile(benchmark::State& state) {
+  static std::unique_ptr<Workbook> book;
+  const uint32_t n = smoke() ? 1000 : 1000000;
+  if (!book) book = column_book(n, [](uint32_t r) { return "A" + std::to_string(r + 1) + "*2+1"; });
+  tavix_bench::time_full_recalculation(state, *book);
+  state.counters["formulas"] = n;
+}
 void BM_FullRunningTotalsFromFile(benchmark::State& s) { full_from_file(s, false); }
 void BM_FullChainFromFile(benchmark::State& s) { full_from_file(s, true); }
 
@@ -341,6 +350,7 @@ void BM_EditClosureAll(benchmark::State& s) { edit(s, Shape::Running, 0); }
 BENCHMARK(BM_FullIndependent)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullRunningTotals)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FullIndependentFromFile)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_FullRunningTotalsFromFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FullChainFromFile)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_EditClosure1)->Unit(benchmark::kMicrosecond);

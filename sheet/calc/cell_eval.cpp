@@ -898,27 +898,6 @@ bool make_stretch_code(const RecalcRun& run, const PassCell& first, const Column
 // are gathered a block at a time, walking each column read once.
 constexpr size_t kStretchBlock = 256;
 
-// The numbers of column `col` of a sheet at rows `from`, `from + step`, ...
-// (`count` of them, step +1 or -1) into `out`, with `has` set where the cell
-// stores a number (what BandCursor::number gives).
-void gather_stored_numbers(const Sheet& sheet, uint32_t col, uint32_t from, int step, size_t count, double* out,
-                           bool* has) {
-  std::fill_n(has, count, false);
-  const uint32_t first = step > 0 ? from : from - uint32_t(count - 1);
-  const uint32_t last = first + uint32_t(count - 1);
-  for_each_column_slot(sheet, col, first, last, [&](uint32_t row, const detail::SlotView& slot) {
-    const size_t j = step > 0 ? row - first : last - row;
-    if (slot.is_number()) {
-      out[j] = slot.number();
-      has[j] = true;
-    } else if (slot.is_block() && slot.block_cell().value.is_number()) {
-      out[j] = slot.block_cell().value.as_number();
-      has[j] = true;
-    }
-    return true;
-  });
-}
-
 // finish_in_stretch for the cells of a stretch from entry `at` on, towards
 // its far end `end` (exclusive; below `at` when `down`), as long as each
 // is waiting and its steps meet numbers only: what finish_in_stretch gives

@@ -815,6 +815,8 @@ void scan_slice(const Workbook& workbook, std::span<const BandAt> bands, BuildSl
   ColumnKey last_key;
   const FormulaExpr* moved_root = nullptr;
   bool moved = false;
+  const FormulaTree* last_tree = nullptr;
+  const FormulaExpr* last_root = nullptr;
   std::vector<SheetRange> ranges;
   ClassifiedRefs split;
   for (const BandAt& b : bands) {
@@ -840,7 +842,12 @@ void scan_slice(const Workbook& workbook, std::span<const BandAt> bands, BuildSl
         out.met.push_back(m);
         continue;
       }
-      const FormulaExpr* root = formula_expr(t);
+      // A column of one shape gives the same tree again and again.
+      if (t != last_tree) {
+        last_tree = t;
+        last_root = formula_expr(t);
+      }
+      const FormulaExpr* root = last_root;
       if (!root) continue;  // no formula cell
       m.tree = root;
       m.anchor = anchor;

@@ -4,8 +4,10 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -787,6 +789,237 @@ size_t evaluate_entries(RecalcRun& run, StoredExtents& extents, const uint32_t* 
   return evaluate_entries(run, extents, [entries](size_t k) { return entries[k]; }, n);
 }
 
+// A column of one shape whose every read is a row of a column holding no
+// formula of the pass: its stored numbers are gathered a block at a time,
+// each column walked once, and the steps run on them; no cell is looked up
+// by its key. A cell whose steps meet anything but numbers (an empty cell,
+// a text, an error, a truth value, a result that is no number) is left
+// waiting for the general way, as is every cell of a stretch these reads do
+// not fit. The cells finished; `left` gets those left.
+constexpr size_t kColumnBlock = 256;
+constexpr size_t kMinColumnStretch = 16;
+
+size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, size_t end,
+                               std::vector<uint32_t>& left) {
+  std::vector<PassCell>& all = run.cells.all();
+  const auto leave_all = [&] {
+    for (size_t i = first; i < end; ++i) left.push_back(uint32_t(i));
+    return size_t(0);
+  };
+  const PassCell& head = all[first];
+  const FormulaExpr* root = run.cells.root(head);
+  const TreeInfo& tree = trees.get(root);
+  if (!tree.scalar || !tree.plain || tree.steps.size() > RecalcRun::PlainPlan::kMaxSteps) return leave_all();
+  struct Read {
+    const Sheet* sheet = nullptr;
+    uint32_t col = 0;
+    bool fixed = false;
+    int64_t offset = 0;  // the row read, or its distance from the cell's row
+    bool fixed_has = false;
+    double fixed_number = 0;
+  };
+  std::array<Read, RecalcRun::PlainPlan::kMaxSteps> reads{};
+  size_t nreads = 0;
+  const uint64_t own_sheet = run.cells.sheet(head);
+  const CellRef from = run.cells.anchor(head);
+  const CellRef to = run.cells.anchor(all[end - 1]);
+  const int64_t rows = int64_t(all[end - 1].row) - int64_t(head.row);
+  for (const FormulaExpr* e : tree.steps) {
+    if (!e->is(ExprKind::Ref)) continue;
+    const std::optional<uint64_t> sheet = ref_sheet(run.book, own_sheet, e->as_ref());
+    if (!sheet) return leave_all();
+    const CellRef a = placed_cell(e->as_ref(), from);
+    const CellRef b = placed_cell(e->as_ref(), to);
+    Read& r = reads[nreads++];
+    r.sheet = run.book.sheet(size_t(*sheet));
+    r.col = a.col;
+    // A column with formulas of the pass in it is read through the pass.
+    if (!r.sheet || a.col != b.col || run.cells.column_index(*sheet, a.col) != PassCells::kNoColumn)
+      return leave_all();
+    if (a.row == b.row) {
+      r.fixed = true;
+      r.offset = a.row;
+      BandCursor cursor;
+      r.fixed_has = cursor.number(*r.sheet, a.row, a.col, r.fixed_number);
+    } else if (int64_t(b.row) - int64_t(a.row) == rows) {
+      r.offset = int64_t(a.row) - int64_t(head.row);
+    } else {
+      return leave_all();  // a read wrapping past the sheet's edge
+    }
+  }
+  const bool d1904 = run.book.date_system == DateSystem::D1904;
+  std::array<std::array<double, kColumnBlock>, RecalcRun::PlainPlan::kMaxSteps> numbers;
+  std::array<std::array<bool, kColumnBlock>, RecalcRun::PlainPlan::kMaxSteps> has;
+  // The steps are run a step at a time over the whole block, each value on
+  // the stack a number for every cell or one for all (a constant, a fixed
+  // read): every cell meets the operations run_number_steps would give it,
+  // on the same doubles in the same order. `ok` drops a cell at the first
+  // value that is no number or operation that has no number for it.
+  struct Entry {
+    bool one = true;  // the same number for every cell
+    double number = 0;
+    double* cells = nullptr;
+  };
+  std::array<std::array<double, kColumnBlock>, detail::kMaxPlainStack> room;
+  std::array<uint8_t, kColumnBlock> ok;  // bytes, not bools: the loops below take them a vector at a time
+  size_t finished = 0;
+  for (size_t at = first; at < end; at += kColumnBlock) {
+    const size_t count = std::min(kColumnBlock, end - at);
+    const uint32_t row0 = all[at].row;
+    std::fill_n(ok.begin(), count, uint8_t(1));
+    std::array<Entry, detail::kMaxPlainStack> stack;
+    size_t top = 0;
+    size_t nth = 0;
+    bool none = false;  // no cell of the block is left to the steps
+    // The entry at `i` as numbers for every cell, in its own room.
+    const auto spread = [&](size_t i) {
+      Entry& e = stack[i];
+      if (e.one) {
+        std::fill_n(room[i].begin(), count, e.number);
+        e.cells = room[i].data();
+        e.one = false;
+      } else if (e.cells != room[i].data()) {
+        std::copy_n(e.cells, count, room[i].begin());
+        e.cells = room[i].data();
+      }
+    };
+    for (const FormulaExpr* step : tree.steps) {
+      if (none) break;
+      const bool pushes = step->is(ExprKind::Number) || step->is(ExprKind::Ref);
+      if ((pushes && top == detail::kMaxPlainStack) || (step->is(ExprKind::Binary) && top < 2) ||
+          (step->is(ExprKind::Unary) && top < 1)) {
+        none = true;
+        break;
+      }
+      switch (step->kind()) {
+        case ExprKind::Number:
+          stack[top] = Entry{};
+          if (!detail::constant_number(step->as_number(), stack[top].number)) none = true;
+          ++top;
+          break;
+        case ExprKind::Ref: {
+          const Read& r = reads[nth];
+          const size_t k = nth++;
+          if (r.fixed) {
+            stack[top++] = Entry{true, r.fixed_number, nullptr};
+            none = !r.fixed_has;
+            break;
+          }
+          gather_stored_numbers(*r.sheet, r.col, uint32_t(int64_t(row0) + r.offset), 1, count, numbers[k].data(),
+                                has[k].data());
+          for (size_t j = 0; j < count; ++j) ok[j] &= uint8_t(has[k][j]);
+          stack[top++] = Entry{false, 0, numbers[k].data()};
+          break;
+        }
+        case ExprKind::Binary: {
+          const BinaryOp op = step->as_binary().op;
+          Entry& x = stack[top - 2];
+          Entry& y = stack[top - 1];
+          --top;
+          if (uint8_t(op) > uint8_t(BinaryOp::Pow)) {
+            none = true;
+            break;
+          }
+          if (x.one && y.one) {
+            CellError error = CellError::Value;
+            if (!arithmetic_number(op, x.number, y.number, x.number, error)) none = true;
+            break;
+          }
+          spread(top - 1);
+          const double* b = y.one ? nullptr : y.cells;
+          double* a = x.cells;
+          const double c = y.number;
+          // x op y for every cell, then what arithmetic_number does with
+          // the result: no infinity or NaN (a NaN fails the comparison), no
+          // negative zero (adding +0 turns -0 into +0 and leaves any other
+          // number as it is).
+          constexpr double kLargest = std::numeric_limits<double>::max();
+          const auto each = [&](auto&& f) {
+            if (b) {
+              for (size_t j = 0; j < count; ++j) {
+                const double r = f(a[j], b[j]);
+                ok[j] &= uint8_t(std::fabs(r) <= kLargest);
+                a[j] = r + 0.0;
+              }
+            } else {
+              for (size_t j = 0; j < count; ++j) {
+                const double r = f(a[j], c);
+                ok[j] &= uint8_t(std::fabs(r) <= kLargest);
+                a[j] = r + 0.0;
+              }
+            }
+          };
+          switch (op) {
+            case BinaryOp::Add: each([](double u, double v) { return u + v; }); break;
+            case BinaryOp::Sub: each([](double u, double v) { return u - v; }); break;
+            case BinaryOp::Mul: each([](double u, double v) { return u * v; }); break;
+            case BinaryOp::Div:
+              for (size_t j = 0; j < count; ++j) ok[j] &= uint8_t((b ? b[j] : c) != 0);
+              each([](double u, double v) { return v == 0 ? 0.0 : u / v; });
+              break;
+            default:  // Pow
+              for (size_t j = 0; j < count; ++j) {
+                const double v = b ? b[j] : c;
+                ok[j] &= uint8_t(!(a[j] == 0 && v <= 0));
+              }
+              each([](double u, double v) { return u == 0 && v <= 0 ? 0.0 : std::pow(u, v); });
+              break;
+          }
+          break;
+        }
+        case ExprKind::Unary: {
+          const UnaryOp op = step->as_unary().op;
+          spread(top - 1);
+          double* a = stack[top - 1].cells;
+          for (size_t j = 0; j < count; ++j) {
+            if (!ok[j]) continue;
+            const Value r = apply_unary_operator(op, Value::number(a[j]), d1904);
+            if (r.is_number()) {
+              a[j] = r.as_number();
+            } else {
+              ok[j] = false;
+            }
+          }
+          break;
+        }
+        default: none = true; break;  // texts, truth values, errors, missing arguments
+      }
+    }
+    if (top != 1) none = true;
+    const Entry& result = stack[0];
+    for (size_t j = 0; j < count; ++j) {
+      if (!none && ok[j]) {
+        run.cells.finish_number(all[at + j], result.one ? result.number : result.cells[j]);
+        ++finished;
+      } else {
+        left.push_back(uint32_t(at + j));
+      }
+    }
+  }
+  return finished;
+}
+
+// evaluate_entries for the entries `begin` .. `begin + n - 1`, its columns
+// of one shape taken a stretch at a time (evaluate_column_stretch).
+size_t evaluate_run_of_entries(RecalcRun& run, StoredExtents& extents, size_t begin, size_t n) {
+  const std::vector<PassCell>& all = run.cells.all();
+  const size_t end = begin + n;
+  TreeCache trees;
+  std::vector<uint32_t> left;
+  size_t finished = 0;
+  for (size_t i = begin; i < end;) {
+    size_t j = next_of_other_stretch(all.data(), end, i);
+    if (j - i >= kMinColumnStretch) {
+      finished += evaluate_column_stretch(run, trees, i, j, left);
+    } else {
+      for (size_t k = i; k < j; ++k) left.push_back(uint32_t(k));
+    }
+    i = j;
+  }
+  if (!left.empty()) finished += evaluate_entries(run, extents, std::as_const(left).data(), left.size());
+  return finished;
+}
+
 }  // namespace
 
 void set_recalc_workers(unsigned n) noexcept { g_workers.store(n, std::memory_order_relaxed); }
@@ -905,8 +1138,7 @@ size_t evaluate_independent_levels(RecalcRun& run, std::vector<uint16_t>* levels
     std::vector<size_t> done(chunks, 0);
     pool.run(chunks, [&](size_t c) {
       const size_t begin = c * kChunk;
-      done[c] =
-          evaluate_entries(run, extents, [begin](size_t k) { return begin + k; }, std::min(kChunk, n - begin));
+      done[c] = evaluate_run_of_entries(run, extents, begin, std::min(kChunk, n - begin));
     });
     for (size_t d : done) finished += d;
     g_finished.fetch_add(finished, std::memory_order_relaxed);

@@ -396,6 +396,27 @@ bool for_each_column_slot(const Sheet& sheet, uint32_t col, uint32_t first_row, 
   return true;
 }
 
+// The numbers of column `col` of a sheet at rows `from`, `from + step`, ...
+// (`count` of them, step +1 or -1) into `out`, with `has` set where the cell
+// stores a number (what BandCursor::number gives).
+inline void gather_stored_numbers(const Sheet& sheet, uint32_t col, uint32_t from, int step, size_t count, double* out,
+                                  bool* has) {
+  std::fill_n(has, count, false);
+  const uint32_t first = step > 0 ? from : from - uint32_t(count - 1);
+  const uint32_t last = first + uint32_t(count - 1);
+  for_each_column_slot(sheet, col, first, last, [&](uint32_t row, const detail::SlotView& slot) {
+    const size_t j = step > 0 ? row - first : last - row;
+    if (slot.is_number()) {
+      out[j] = slot.number();
+      has[j] = true;
+    } else if (slot.is_block() && slot.block_cell().value.is_number()) {
+      out[j] = slot.block_cell().value.as_number();
+      has[j] = true;
+    }
+    return true;
+  });
+}
+
 // The walk of visit_number_runs over the stored cells of a range (corners
 // in order), in the order of for_each_stored_slot: a plain number straight
 // from its slot, a formula cell's value through `formula_value(row, col)`,

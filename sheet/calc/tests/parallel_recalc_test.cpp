@@ -528,6 +528,71 @@ TEST_F(ParallelRecalc, ColumnsOfOneShapeLieAboveWhatTheyRead) {
   }
 }
 
+TEST_F(ParallelRecalc, AColumnOfOneShapeGivesWhatTheSequentialPassGives) {
+  // Columns of one shape over stored inputs of every kind: the workers run
+  // a stretch of them on the numbers gathered from the columns they read,
+  // every cell meeting anything but a number taken the general way. Each
+  // edit below changes what kind of value a read cell holds.
+  fresh();
+  FormulaShapes one_shapes, many_shapes;
+  const auto put_shaped = [&](uint32_t row, uint32_t col, const std::string& text) {
+    for (auto [b, shapes] : {std::pair{&one, &one_shapes}, std::pair{&many, &many_shapes}}) {
+      b->wb.sheet_mut(0)->cells.put(row, col,
+                                    Cell::from_formula(formula_from_file(text.substr(1), CellRef{row, col}, shapes)));
+    }
+  };
+  // The kinds of input, row by row: numbers (negative, zero, a fraction,
+  // one that overflows once doubled), an empty cell, texts (one that reads
+  // as a number), an error, a truth value.
+  const std::vector<std::string> inputs = {"138", "", "x", "3", "#DIV/0!", "TRUE", "-2.5", "1e308", "0", "0.1"};
+  constexpr uint32_t kRows = 3000;  // several chunks of 1,024
+  for (uint32_t r = 0; r < kRows; ++r) {
+    const std::string& in = inputs[r % inputs.size()];
+    if (in == "#DIV/0!" || in == "TRUE") {
+      const Value v = in == "TRUE" ? Value::boolean(true) : Value::error(CellError::Div0);
+      for (Book* b : {&one, &many}) b->wb.sheet_mut(0)->cells.put(r, 0, Cell::from_value(v));
+    } else if (!in.empty()) {
+      put(0, r, 0, in);
+    }
+    put(1, r, 0, std::to_string(r % 13));
+    put_shaped(r, 1, rows_of("=A{0}*2+1", r + 1));
+    put_shaped(r, 3, rows_of("=A{0}*$C$1-Two!A{0}", r + 1));
+    put_shaped(r, 4, rows_of("=-A{0}/(A{1}+1)", r + 1));
+    put_shaped(r, 5, rows_of("=B{0}+A{0}", r + 1));  // reads a column of the pass: cell by cell
+    put_shaped(r, 6, rows_of("=A{0}^0.5-A{1}/A{0}", r + 1));  // a root of a negative, a division by 0
+    put_shaped(r, 7, rows_of("=(A{0}-0.1)*3%+2^-1", r + 1));
+  }
+  put(0, 0, 2, "2.5");
+  const uint64_t before = parallel_cells_finished();
+  recalculate_all();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_GT(parallel_cells_finished() - before, uint64_t(kRows));
+  // The general way's answers where a read is no number.
+  const Sheet& sheet = *many.wb.sheet(0);
+  const auto number_at = [&](uint32_t row) {
+    const Value v = sheet.value_at(row, 1);
+    return v.is_number() ? v.as_number() : -1e300;
+  };
+  const auto error_at = [&](uint32_t row) {
+    const Value v = sheet.value_at(row, 1);
+    return v.is_error() ? v.as_error() : CellError::Null;
+  };
+  EXPECT_EQ(number_at(0), 277);
+  EXPECT_EQ(number_at(1), 1);  // empty read as 0
+  EXPECT_EQ(error_at(2), CellError::Value);
+  EXPECT_EQ(number_at(3), 7);  // "3" read as 3
+  EXPECT_EQ(error_at(4), CellError::Div0);
+  EXPECT_EQ(number_at(5), 3);
+  EXPECT_EQ(error_at(7), CellError::Num);
+  edit(0, 0, 0, "x");     // a number becomes a text
+  edit(0, 2, 0, "5");     // a text becomes a number
+  edit(0, 1, 0, "FALSE"); // an empty cell becomes a truth value
+  edit(0, 4, 0, "=1/0");  // an error becomes a formula in the column read
+  edit(0, 0, 2, "y");     // the fixed read becomes a text
+  edit(0, 0, 2, "4");
+  edit(1, 9, 0, "");      // a read on the other sheet emptied
+}
+
 TEST_F(ParallelRecalc, OneWorkerStaysSequential) {
   fresh();
   for (uint32_t r = 0; r < 100; ++r) put(0, r, 1, "=A" + std::to_string(r + 1) + "+1");
