@@ -17,7 +17,7 @@
 #include "word/ui/detail/review_view.h"
 #include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/table_view.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/interface_font.h"
 #include "word/ui/menus.h"
 #include "word/ui/mini_toolbar.h"

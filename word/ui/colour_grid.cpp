@@ -5,7 +5,7 @@
 
 #include "word/engine/typed_door.h"
 #include "word/ui/detail/more_colors.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

@@ -9,7 +9,7 @@
 
 #include "common/time/civil_days.h"
 #include "word/engine/params.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

@@ -48,7 +48,7 @@
 #include "word/ui/detail/clipboard.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/orders.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 
 namespace tavix::word::ui {
 

@@ -7,7 +7,7 @@
 #include "word/fonts/fontdb.h"
 #include "word/ui/detail/icons.h"
 #include "word/ui/detail/orders.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

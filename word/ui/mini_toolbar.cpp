@@ -9,7 +9,7 @@
 #include "word/ui/detail/colour_grid.h"
 #include "word/ui/detail/font_list.h"
 #include "word/ui/detail/review_view.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/more_colors.h"
 

@@ -22,7 +22,7 @@
 #include "word/fonts/tests/font_fixtures.h"
 #include "word/ui/detail/find_dialog.h"
 #include "word/ui/detail/printing.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/ribbon_view.h"
