@@ -8,7 +8,7 @@
 #include "word/doc/symbol_fonts.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
-#include "word/ui/detail/colour_grid.h"
+#include "word/ui/colors/colour_grid.h"
 #include "word/ui/detail/dialog_forms.h"
 #include "word/ui/detail/form_kit.h"
 #include "word/ui/detail/text_util.h"

@@ -10,7 +10,7 @@
 #include "word/ui/detail/font_list.h"
 #include "word/ui/detail/form_fields_view.h"
 #include "word/ui/detail/ink_view.h"
-#include "word/ui/detail/more_colors.h"
+#include "word/ui/colors/more_colors.h"
 #include "word/ui/detail/object_smart_art.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/detail/panes.h"

@@ -7,7 +7,7 @@
 
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
-#include "word/ui/detail/colour_grid.h"
+#include "word/ui/colors/colour_grid.h"
 #include "word/ui/detail/define_list_dialogs.h"
 #include "word/ui/detail/font_list.h"
 #include "word/ui/detail/form_kit.h"
