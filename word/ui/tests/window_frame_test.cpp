@@ -34,7 +34,7 @@
 #include "word/ui/tests/window_frames.h"
 #include "word/engine/tests/session_door.h"
 #include "word/ui/detail/styles_gallery.h"
-#include "word/ui/detail/font_list.h"
+#include "word/ui/previews/font_list.h"
 #include "word/ui/detail/panes.h"
 #include "word/ui/interface_font.h"
 
