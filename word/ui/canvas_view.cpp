@@ -8,7 +8,7 @@
 
 #include "word/ui/detail/canvas_scrollbars.h"
 #include "word/ui/detail/canvas_steps.h"
-#include "word/ui/detail/controls_view.h"
+#include "word/ui/content_controls/controls_view.h"
 #include "word/ui/detail/object_boxes.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/detail/page_look.h"

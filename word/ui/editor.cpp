@@ -2,7 +2,7 @@
 
 #include "word/ui/detail/command_steps.h"
 #include "word/ui/access_tree.h"
-#include "word/ui/detail/controls_view.h"
+#include "word/ui/content_controls/controls_view.h"
 #include "word/ui/detail/crop_view.h"
 #include "word/ui/detail/form_fields_view.h"
 #include "word/ui/detail/file_browser.h"

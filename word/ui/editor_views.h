@@ -4,7 +4,7 @@
 #pragma once
 
 #include "word/ui/access_tree.h"
-#include "word/ui/detail/controls_view.h"
+#include "word/ui/content_controls/controls_view.h"
 #include "word/ui/detail/crop_view.h"
 #include "word/ui/detail/file_browser.h"
 #include "word/ui/previews/font_list.h"

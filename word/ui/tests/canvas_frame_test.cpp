@@ -8,7 +8,7 @@
 
 #include "common/text/tests/expect_results.h"
 #include "word/ui/canvas_view.h"
-#include "word/ui/detail/controls_overlay.h"
+#include "word/ui/content_controls/controls_overlay.h"
 #include "word/ui/interface_font.h"
 #include "word/ui/status_bar.h"
 #include "word/ui/tests/fakes.h"
