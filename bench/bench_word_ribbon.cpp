@@ -19,7 +19,7 @@
 #include "bench/null_canvas_host.h"
 #include "bench/smoke.h"
 #include "word/ui/editor.h"
-#include "word/ui/detail/font_list.h"
+#include "word/ui/previews/font_list.h"
 #include "word/ui/ribbon_view.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 
 using namespace tavix;
 using namespace tavix::word::ui;

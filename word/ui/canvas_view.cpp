@@ -7,7 +7,8 @@
 #include <limits>
 
 #include "word/ui/detail/canvas_scrollbars.h"
-#include "word/ui/detail/controls_view.h"
+#include "word/ui/detail/canvas_steps.h"
+#include "word/ui/content_controls/controls_view.h"
 #include "word/ui/detail/object_boxes.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/detail/page_look.h"
@@ -16,7 +17,7 @@
 #include "word/ui/detail/review_view.h"
 #include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/table_view.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/interface_font.h"
 #include "word/ui/menus.h"
 #include "word/ui/mini_toolbar.h"
@@ -42,14 +43,6 @@ std::uint64_t caret_key(const Session& session) {
 }
 
 Rect screen_rect(float x0, float y0, float x1, float y1) { return Rect{ImVec2(x0, y0), ImVec2(x1, y1)}; }
-
-// The point of a page that a zoom keeps under the pointer: the page, the
-// point in page points and the pointer on screen.
-struct ZoomAnchor {
-  std::uint64_t page = 0;
-  float x = 0, y = 0;
-  std::pair<float, float> pointer;
-};
 
 // This frame's zoom gesture: with a factor over the canvas, the wheel's
 // gathered scrolling stops and the view is zoomed by the factor from the
@@ -133,17 +126,15 @@ std::optional<Pos> reading_place(const tavix::word::DocumentLayout& layout, std:
 
 }  // namespace
 
-CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache& cache, const CanvasFrame& frame_whole,
-                              const CanvasPalette& palette) {
-  CanvasFrameResult result;
+void canvas_keys_step(CanvasPass& pass) {
+  Editor& editor = pass.editor;
   Canvas& canvas = editor.canvas;
-  Session& session = *editor.session;
-  canvas.canvas_rect = frame_whole.rect;
-
+  const CanvasFrame& frame_whole = pass.whole;
   // Keys belong to the canvas while it holds the focus and no dialog is
   // open: a dialog's Backspace edits its field, never the page behind it.
   const bool takes_keys =
       canvas.has_focus && !editor.dialog && !comment_box_has_focus(editor) && !editor.panes.search_focus;
+  pass.takes_keys = takes_keys;
   if (takes_keys)
     handle_canvas_keys(
         editor,
@@ -164,57 +155,71 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     const std::string* typed = nullptr;
     if (const auto* t = std::get_if<TextInput>(&key)) typed = &t->text;
     else if (const auto* p = std::get_if<PasteInput>(&key)) typed = &p->text;
-    if (typed && add_interface_fallbacks_for(*typed)) result.repaint = true;
+    if (typed && add_interface_fallbacks_for(*typed)) pass.result.repaint = true;
   }
+}
 
+void canvas_sizes_step(CanvasPass& pass) {
+  Editor& editor = pass.editor;
+  Session& session = *editor.session;
+  const CanvasFrame& frame_whole = pass.whole;
   // A zoom gesture over the canvas (Ctrl with the wheel, a pinch) zooms
   // around the point under the pointer; in read mode it sizes the text.
-  const std::optional<ZoomAnchor> anchor = zoom_gesture(editor, frame_whole);
+  pass.anchor = zoom_gesture(editor, frame_whole);
 
   // Read mode: the reading pages follow the canvas's size (and the column
   // width and text size), once the size held still for 0.16 s.
-  const std::optional<Pos> reading_restore = size_reading_pages(editor, frame_whole, result);
+  pass.reading_restore = size_reading_pages(editor, frame_whole, pass.result);
 
   // Read mode shows whole reading columns only: the canvas narrows to as
   // many as fit and stands centred in the frame.
-  std::optional<CanvasFrame> narrowed;
   if (session.view().read_mode) {
-    narrowed = frame_whole;
-    narrowed->rect = read_canvas_box(frame_whole.rect, session.view().reading_text_scale,
-                                     session.view().reading_page_width);
+    pass.narrowed = frame_whole;
+    pass.narrowed->rect = read_canvas_box(frame_whole.rect, session.view().reading_text_scale,
+                                          session.view().reading_page_width);
   }
-  const CanvasFrame& frame_in = narrowed ? *narrowed : frame_whole;
-  canvas.canvas_rect = frame_in.rect;
+  pass.frame_in = pass.narrowed ? &*pass.narrowed : &frame_whole;
+  editor.canvas.canvas_rect = pass.frame_in->rect;
+}
 
+void canvas_placement_step(CanvasPass& pass) {
+  Canvas& canvas = pass.editor.canvas;
+  Session& session = *pass.editor.session;
+  const CanvasFrame& frame_in = *pass.frame_in;
   // Layout and placement.
-  auto layout = session.layout();
+  pass.layout = session.layout();
+  const auto& layout = pass.layout;
   auto sizes = page_sizes(*layout);
   // The vertical scroll bar's band is left out of the view except in read
   // mode; a horizontal bar, when the content is wider than the view, takes
   // its height from the view and the pages are placed again for it.
   const PlacementView placement = placement_view(session);
   const bool vertical_bar = !session.view().read_mode;
-  float vw = std::max(frame_in.rect.width() - (vertical_bar ? kScrollBarSize : 0), 0.f),
-        vh = std::max(frame_in.rect.height(), 0.f);
-  PageGeometry g = place_pages(placement, sizes, vw, vh);
+  float& vw = pass.vw;
+  float& vh = pass.vh;
+  vw = std::max(frame_in.rect.width() - (vertical_bar ? kScrollBarSize : 0), 0.f);
+  vh = std::max(frame_in.rect.height(), 0.f);
+  PageGeometry& g = pass.g;
+  g = place_pages(placement, sizes, vw, vh);
   const bool horizontal_bar = vertical_bar && g.content_width > vw + 0.5f && vh > kScrollBarSize;
   if (horizontal_bar) {
     vh -= kScrollBarSize;
     g = place_pages(placement, sizes, vw, vh);
   }
-  const ScrollBars bars = scroll_bars_in(frame_in.rect, vertical_bar, horizontal_bar);
-  canvas.viewport = bars.view;
-  if (std::fabs(g.scale - canvas.scale) > 1e-6f) result.repaint = true;
+  pass.bars = scroll_bars_in(frame_in.rect, vertical_bar, horizontal_bar);
+  canvas.viewport = pass.bars.view;
+  if (std::fabs(g.scale - canvas.scale) > 1e-6f) pass.result.repaint = true;
   canvas.scale = g.scale;
   canvas.columns = g.columns;
   canvas.max_scroll = {std::max(g.content_width - vw, 0.f), std::max(g.content_height - vh, 0.f)};
   // Read mode after a relayout: back to the page that holds the reading place.
-  if (reading_restore && !g.boxes.empty())
-    if (const auto box = layout->caret_box(*reading_restore, 0); box && box->page < g.boxes.size()) {
+  if (pass.reading_restore && !g.boxes.empty())
+    if (const auto box = layout->caret_box(*pass.reading_restore, 0); box && box->page < g.boxes.size()) {
       canvas.pending_read_page.reset();
       canvas.pending_scroll = std::pair{(g.boxes[0].x1 - g.boxes[0].x0 + kPageGap) * float(box->page), 0.f};
     }
   // The anchored point of the page stays under the pointer at the new zoom.
+  const auto& anchor = pass.anchor;
   if (anchor && anchor->page < g.boxes.size() && anchor->page < layout->pages.size()) {
     const Box& b = g.boxes[anchor->page];
     const float width = layout->pages[anchor->page].width;
@@ -225,28 +230,38 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
 
   // The scroll bars take the pointer first; while they hold it the pages
   // see no pointer at all. `frame` is the input the rest of the frame sees.
-  const ScrollBarStep bar_step = scroll_bars_pointer(canvas.scroll_grab, bars, frame_in.pointer, canvas.scroll_offset,
-                                                     canvas.max_scroll, canvas.selecting);
-  std::optional<CanvasFrame> masked;
-  if (bar_step.holds_pointer) {
-    masked = frame_in;
-    masked->pointer = PointerFrame{.mods = frame_in.pointer.mods, .time = frame_in.pointer.time};
-    masked->pointer.hovered = false;
+  pass.bar_step = scroll_bars_pointer(canvas.scroll_grab, pass.bars, frame_in.pointer, canvas.scroll_offset,
+                                      canvas.max_scroll, canvas.selecting);
+  if (pass.bar_step.holds_pointer) {
+    pass.masked = frame_in;
+    pass.masked->pointer = PointerFrame{.mods = frame_in.pointer.mods, .time = frame_in.pointer.time};
+    pass.masked->pointer.hovered = false;
   }
-  const CanvasFrame& frame = masked ? *masked : frame_in;
+  pass.frame = pass.masked ? &*pass.masked : &frame_in;
+}
 
+void canvas_scroll_step(CanvasPass& pass) {
+  Editor& editor = pass.editor;
+  Canvas& canvas = editor.canvas;
+  Session& session = *editor.session;
+  const CanvasFrame& frame_in = *pass.frame_in;
+  const CanvasFrame& frame = *pass.frame;
+  const auto& layout = pass.layout;
+  const PageGeometry& g = pass.g;
+  CanvasFrameResult& result = pass.result;
   // The caret.
-  auto caret = layout->caret_box(session.selection().focus, canvas.page_hint);
+  auto& caret = pass.caret;
+  caret = layout->caret_box(session.selection().focus, canvas.page_hint);
   if (caret && (session.selection().collapsed() || !session.selection_is_whole_story())) canvas.page_hint = caret->page;
-  std::uint64_t key_now = caret_key(session);
-  if (canvas.last_caret_key != key_now) {
-    canvas.last_caret_key = key_now;
+  pass.caret_key = caret_key(session);
+  if (canvas.last_caret_key != pass.caret_key) {
+    canvas.last_caret_key = pass.caret_key;
     canvas.caret_moved_at = frame.time;
   }
 
   // Scrolling: a pending offset, the caret brought into view, the wheel,
   // drag autoscroll and middle-button autoscroll.
-  auto [sx, sy] = bar_step.offset;
+  auto [sx, sy] = pass.bar_step.offset;
   if (canvas.scroll_to_caret) {
     canvas.reveal_caret = true;
     canvas.scroll_to_caret = false;
@@ -259,12 +274,12 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     float top = b.y0 + caret->y * g.scale - 60, bottom = b.y0 + (caret->y + caret->height) * g.scale + 60;
     float left = b.x0 + caret->x * g.scale - 40, right = b.x0 + caret->x * g.scale + 40;
     if (top < sy) sy = top;
-    else if (bottom > sy + vh) sy = bottom - vh;
+    else if (bottom > sy + pass.vh) sy = bottom - pass.vh;
     if (left < sx) sx = left;
-    else if (right > sx + vw) sx = right - vw;
+    else if (right > sx + pass.vw) sx = right - pass.vw;
   }
   canvas.reveal_caret = false;
-  bool hovered = frame.pointer.pos && frame.rect.contains(frame.pointer.pos->first, frame.pointer.pos->second);
+  pass.hovered = frame.pointer.pos && frame.rect.contains(frame.pointer.pos->first, frame.pointer.pos->second);
   // The wheel scrolls over the scroll bars too.
   const auto& wheel_at = frame_in.pointer.pos;
   const bool wheel_over = wheel_at && frame.rect.contains(wheel_at->first, wheel_at->second);
@@ -277,7 +292,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
       (wheel_over || canvas.wheel.kinetic.flinging || canvas.wheel.pending != Vec2{0, 0})) {
     float line = wheel_step(g.scale);
     Vec2 d = wheel_scroll_delta(canvas.wheel, frame.wheel, wheel_over, editor.animations_mode != AnimationsMode::off,
-                                line, vh);
+                                line, pass.vh);
     sx -= d.first;
     sy -= d.second;
     if (canvas.wheel.kinetic.flinging || canvas.wheel.pending != Vec2{0, 0}) result.repaint = true;
@@ -320,9 +335,22 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   }
   // While the vertical thumb is dragged, the page at the top of the view.
   canvas.scrollbar_page.reset();
-  if (bar_step.dragging_vertical && !layout->pages.empty() && !g.boxes.empty())
+  if (pass.bar_step.dragging_vertical && !layout->pages.empty() && !g.boxes.empty())
     canvas.scrollbar_page = page_at_view_top(g, sy, layout->pages.size());
+}
 
+void canvas_paint_pages_step(CanvasPass& pass) {
+  Editor& editor = pass.editor;
+  Canvas& canvas = editor.canvas;
+  Session& session = *editor.session;
+  Painter& painter = pass.painter;
+  PageTextureCache& cache = pass.cache;
+  const CanvasPalette& palette = pass.palette;
+  const CanvasFrame& frame = *pass.frame;
+  const auto& layout = pass.layout;
+  const PageGeometry& g = pass.g;
+  CanvasFrameResult& result = pass.result;
+  const auto [sx, sy] = canvas.scroll_offset;
   // Pages.
   painter.push_clip(screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1));
   // Focus mode dims everything around the pages.
@@ -332,8 +360,10 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   canvas.page_rects.clear();
   // The view's look: a change of it renders every page again.
   const bool hf_look = header_footer_look(session, *layout, canvas.page_hint);
+  pass.hf_look = hf_look;
   const std::optional<DraggedObject> dragged = dragged_object(editor);
   const std::uint64_t view_key = view_fingerprint(session, hf_look, dragged);
+  pass.view_key = view_key;
   // Page fingerprints hold for one layout.
   if (canvas.fingerprint_layout != layout) {
     canvas.fingerprint_layout = layout;
@@ -345,10 +375,12 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     if (!memo) memo = page_fingerprint(layout->pages[i], session.document(), session.change_counter(), canvas.paragraph_dumps);
     return *memo;
   };
-  float ppp = frame.physical_pixels_per_point > 0 ? frame.physical_pixels_per_point : 1;
+  const float ppp = frame.physical_pixels_per_point > 0 ? frame.physical_pixels_per_point : 1;
+  pass.ppp = ppp;
   const float max_side = float(std::clamp<std::uint32_t>(frame.max_texture_side, 1, render::MAX_PIXMAP_SIDE));
   const float want = g.scale * ppp;
-  std::uint64_t owner = reinterpret_cast<std::uintptr_t>(&editor);
+  const std::uint64_t owner = reinterpret_cast<std::uintptr_t>(&editor);
+  pass.owner = owner;
   std::shared_ptr<const Document> snapshot;  // one copy for every page queued this frame
   std::uint64_t source_page = 0;              // the page a render is being asked for
   auto source = [&] {
@@ -357,7 +389,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   };
   const Rect view = screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1);
   StripFrame strips{owner, max_side, ppp, g.scale, view};
-  bool first_seen = false;
+  bool& first_seen = pass.first_seen;
   auto mark_shown = [&](std::size_t i) {  // the pages painted: first..last
     if (!first_seen) result.first_page = i;
     first_seen = true;
@@ -426,21 +458,38 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   // Strips the view no longer wants are freed at the end of the frame.
   cache.keep_strips(owner, strips.seen);
   if (cache.pending() > 0) result.repaint = true;
+}
 
-  // Document points map to a page's placed rectangle by its own scale (an
-  // exact picture is placed at its pixel size), else the zoom's.
-  auto page_scale = [&](std::uint64_t page) {
-    if (page >= canvas.page_rects.size() || page >= layout->pages.size() || !(layout->pages[page].width > 0))
-      return g.scale;
-    return canvas.page_rects[page].width() / layout->pages[page].width;
-  };
+float canvas_page_scale(const CanvasPass& pass, std::uint64_t page) {
+  const Canvas& canvas = pass.editor.canvas;
+  const auto& layout = pass.layout;
+  if (page >= canvas.page_rects.size() || page >= layout->pages.size() || !(layout->pages[page].width > 0))
+    return pass.g.scale;
+  return canvas.page_rects[page].width() / layout->pages[page].width;
+}
+
+PlacedPages canvas_placed_pages(const CanvasPass& pass) {
+  return PlacedPages{pass.editor.canvas.page_rects,
+                     [&pass](std::uint64_t page) { return canvas_page_scale(pass, page); },
+                     pass.first_seen ? pass.result.first_page : 1, pass.first_seen ? pass.result.last_page : 0};
+}
+
+void canvas_paint_marks_step(CanvasPass& pass) {
+  Editor& editor = pass.editor;
+  Canvas& canvas = editor.canvas;
+  Session& session = *editor.session;
+  Painter& painter = pass.painter;
+  const CanvasPalette& palette = pass.palette;
+  const CanvasFrame& frame = *pass.frame;
+  const auto& layout = pass.layout;
+  const PageGeometry& g = pass.g;
+  CanvasFrameResult& result = pass.result;
   // The gridlines over the pages in view.
-  const PlacedPages placed{canvas.page_rects, page_scale, first_seen ? result.first_page : 1,
-                           first_seen ? result.last_page : 0};
-  const MarkColours mark_colours{session.view().dark_mode ? palette.grid_line_dark : palette.grid_line,
-                                 session.view().dark_mode ? palette.accent_dark : palette.accent};
-  paint_layout_gridlines(painter, session, *layout, placed, mark_colours);
-  if (session.view().table_gridlines) paint_table_gridlines(painter, *layout, placed, mark_colours);
+  const PlacedPages placed = canvas_placed_pages(pass);
+  pass.mark_colours = MarkColours{session.view().dark_mode ? palette.grid_line_dark : palette.grid_line,
+                                  session.view().dark_mode ? palette.accent_dark : palette.accent};
+  paint_layout_gridlines(painter, session, *layout, placed, pass.mark_colours);
+  if (session.view().table_gridlines) paint_table_gridlines(painter, *layout, placed, pass.mark_colours);
 
   // Find highlights and the selection over the pages.
   std::vector<Rect> painted;
@@ -449,7 +498,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     for (const auto& sr : rects) {
       if (sr.page >= canvas.page_rects.size() || sr.page < result.first_page || sr.page > result.last_page) continue;
       const Box& page = canvas.page_rects[sr.page];
-      const float k = page_scale(sr.page);
+      const float k = canvas_page_scale(pass, sr.page);
       const Rect r = screen_rect(page.x0 + sr.rect.x * k, page.y0 + sr.rect.y * k,
                                  page.x0 + (sr.rect.x + sr.rect.width) * k, page.y0 + (sr.rect.y + sr.rect.height) * k);
       painter.fill_rect(r, colour);
@@ -478,12 +527,23 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   paint_object_overlay(editor, painter, *layout, canvas.page_rects, g.scale);
   paint_table_pointer(editor, painter, canvas.page_rects, *layout, g.scale);
   paint_table_feedback(editor, painter, canvas.page_rects, *layout, g.scale, frame.pointer);
+}
 
+void canvas_paint_caret_step(CanvasPass& pass) {
+  Editor& editor = pass.editor;
+  Canvas& canvas = editor.canvas;
+  Session& session = *editor.session;
+  Painter& painter = pass.painter;
+  const CanvasFrame& frame = *pass.frame;
+  const auto& layout = pass.layout;
+  const auto& caret = pass.caret;
+  const bool takes_keys = pass.takes_keys;
+  CanvasFrameResult& result = pass.result;
   // The caret, gliding and blinking: inside the equation being edited, or
   // at the selection's focus, black or white against the page under it.
   std::optional<Rect> equation_caret_rect;
   const bool equation_caret = paint_equation_caret(
-      painter, editor, *layout, placed, view_key, hf_look,
+      painter, editor, *layout, canvas_placed_pages(pass), pass.view_key, pass.hf_look,
       canvas.has_focus ? caret_blink_opacity(frame.time - canvas.caret_moved_at, 0) : 0, &equation_caret_rect);
   // The input method's candidate window sits at the caret while the canvas
   // takes the keys (a dialog, a comment box or the search field holds them
@@ -492,7 +552,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     result.input_method = InputMethodArea{*equation_caret_rect, *equation_caret_rect};
   if (!equation_caret && caret && caret->page < canvas.page_rects.size() && takes_keys) {
     const Box& page = canvas.page_rects[caret->page];
-    const float k = page_scale(caret->page);
+    const float k = canvas_page_scale(pass, caret->page);
     const Rect at{{page.x0 + caret->x * k, page.y0 + caret->y * k},
                   {page.x0 + caret->x * k + 1, page.y0 + (caret->y + caret->height) * k}};
     result.input_method = InputMethodArea{at, at};
@@ -500,7 +560,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   if (!equation_caret && caret && session.selection().collapsed() && caret->page < canvas.page_rects.size() &&
       canvas.has_focus) {
     const Box& page = canvas.page_rects[caret->page];
-    const float k = page_scale(caret->page);
+    const float k = canvas_page_scale(pass, caret->page);
     GlideRect target{caret->x * k, caret->y * k, caret->x * k + std::max(caret->width * k, 1.5f),
                      (caret->y + caret->height) * k};
     bool animated = editor.caret_animation && editor.animations_mode != AnimationsMode::off;
@@ -513,7 +573,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
       CaretGlideInput in{target,
                          {frame.rect.x0 - page.x0, frame.rect.y0 - page.y0, frame.rect.x1 - page.x0,
                           frame.rect.y1 - page.y0},
-                         key_now,
+                         pass.caret_key,
                          caret->page,
                          frame.time,
                          frame.frame,
@@ -526,7 +586,7 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     } else {
       out.opacity = caret_blink_opacity(since_move, 0);
     }
-    const ImU32 caret_colour = caret_contrast_colour(editor, *layout, caret->page, view_key, hf_look,
+    const ImU32 caret_colour = caret_contrast_colour(editor, *layout, caret->page, pass.view_key, pass.hf_look,
                                                      caret->x + caret->width / 2, caret->y + caret->height / 2);
     if (out.opacity > 0) {
       ImU32 alpha = ImU32(std::clamp(out.opacity, 0.f, 1.f) * 255.f + 0.5f);
@@ -550,26 +610,49 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
       painter.line(bottom_left, ImVec2(bottom_left.x + extent.x, bottom_left.y), caret_colour, 1);
     }
   }
+}
+
+void canvas_paint_overlays_step(CanvasPass& pass) {
+  Editor& editor = pass.editor;
+  Canvas& canvas = editor.canvas;
+  Session& session = *editor.session;
+  Painter& painter = pass.painter;
+  const CanvasFrame& frame_in = *pass.frame_in;
+  const CanvasFrame& frame = *pass.frame;
+  const auto& layout = pass.layout;
+  const PageGeometry& g = pass.g;
   paint_controls(editor, painter, *layout, canvas.page_rects, g.scale);
-  paint_read_aloud(painter, editor, *layout, placed, mark_colours);
+  paint_read_aloud(painter, editor, *layout, canvas_placed_pages(pass), pass.mark_colours);
   paint_form_fields(editor, painter, *layout, canvas.page_rects, g.scale);
   // Ink and the table pen over the pages.
-  if (paint_ink_view(editor, painter, cache, canvas.page_rects, *layout, g.scale, frame.pointer, frame.time))
-    result.repaint = true;
+  if (paint_ink_view(editor, painter, pass.cache, canvas.page_rects, *layout, g.scale, frame.pointer, frame.time))
+    pass.result.repaint = true;
   // Comment and revision balloons in the markup column (they take the keys while a box has the focus).
   paint_review_balloons(editor, painter, canvas.page_rects, *layout, g.scale, frame.rect, frame.keys);
   painter.pop_clip();
-  const ScrollBarColours& bar_colours = session.view().dark_mode ? palette.scroll_bars_dark : palette.scroll_bars;
+  pass.bar_colours = session.view().dark_mode ? &pass.palette.scroll_bars_dark : &pass.palette.scroll_bars;
+  const ScrollBarColours& bar_colours = *pass.bar_colours;
   painter.push_clip(screen_rect(frame.rect.x0, frame.rect.y0, frame.rect.x1, frame.rect.y1));
-  paint_scroll_bars(painter, bars, bar_colours, canvas.scroll_offset, canvas.max_scroll, canvas.scroll_grab,
+  paint_scroll_bars(painter, pass.bars, bar_colours, canvas.scroll_offset, canvas.max_scroll, canvas.scroll_grab,
                     frame_in.pointer.hovered ? frame_in.pointer.pos : std::nullopt);
   painter.pop_clip();
   // Middle-button autoscroll: its marker over the pages.
   paint_autoscroll_marker(painter, canvas.autoscroll, frame.rect, frame.rect, bar_colours.track, bar_colours.tip_text);
+}
 
+void canvas_focus_and_clicks_step(CanvasPass& pass) {
+  Editor& editor = pass.editor;
+  Canvas& canvas = editor.canvas;
+  Session& session = *editor.session;
+  const CanvasFrame& frame = *pass.frame;
+  const PageGeometry& g = pass.g;
+  const bool hovered = pass.hovered;
+  const float ppp = pass.ppp;
+  CanvasFrameResult& result = pass.result;
   // The pointer, unless middle-button autoscroll holds it: the gap between
   // pages, the text, the right click and the menu asked for from the keys.
-  auto now_layout = session.layout();
+  pass.now_layout = session.layout();
+  const auto& now_layout = pass.now_layout;
   bool gap_click = false;
   if (!canvas.autoscroll.input_taken && hovered) {
     auto [px, py] = *frame.pointer.pos;
@@ -618,6 +701,13 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
   // part took it (a table's border or strip, a balloon, a control, an
   // object, a drawing tool): a shortcut right after the click finds it.
   if (frame.pointer.pressed && hovered) canvas.has_focus = true;
+}
+
+void canvas_context_menu_step(CanvasPass& pass) {
+  Editor& editor = pass.editor;
+  Canvas& canvas = editor.canvas;
+  CanvasFrameResult& result = pass.result;
+  const auto& now_layout = pass.now_layout;
   if (canvas.menu_request || canvas.context_menu_request) {
     canvas.menu_request = canvas.context_menu_request = false;
     if (auto caret = caret_menu_point(editor, *now_layout)) {
@@ -631,9 +721,22 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
     canvas.focus_request = false;
   }
   hand_over_pending_link(editor);
-  if (bar_step.holds_pointer) result.pointer_shape = PointerShape::arrow;
+  if (pass.bar_step.holds_pointer) result.pointer_shape = PointerShape::arrow;
   if (canvas.autoscroll.active) result.pointer_shape = PointerShape::resize_vertical;
-  if (first_seen) cache.trim(owner, result.first_page, result.last_page);
+  if (pass.first_seen) pass.cache.trim(pass.owner, result.first_page, result.last_page);
+}
+
+void canvas_pointer_tips_step(CanvasPass& pass) {
+  Editor& editor = pass.editor;
+  Canvas& canvas = editor.canvas;
+  Painter& painter = pass.painter;
+  const CanvasFrame& frame_in = *pass.frame_in;
+  const CanvasFrame& frame = *pass.frame;
+  const auto& layout = pass.layout;
+  const auto& now_layout = pass.now_layout;
+  const PageGeometry& g = pass.g;
+  const bool hovered = pass.hovered;
+  const ScrollBarColours& bar_colours = *pass.bar_colours;
   // The page tip beside the pointer while the vertical thumb is dragged,
   // over everything else.
   if (canvas.scrollbar_page && frame_in.pointer.pos) {
@@ -657,13 +760,36 @@ CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache
           painter.text({x + 6, y + 3}, first, bar_colours.tip_text);
           painter.text({x + 6, y + 5 + a.y}, second, bar_colours.tip_text);
         }
+}
+
+void canvas_accessibility_step(CanvasPass& pass) {
+  Editor& editor = pass.editor;
+  Canvas& canvas = editor.canvas;
   // The accessibility tree of the pages in view, after this frame's keys and pointer.
   Accessibility* access = editor.host.accessibility;
-  const std::uint64_t root = access_id(0, "canvas", std::array{owner});
-  if (const AccessTree* tree = update_document_accessibility(editor.access_cache, session, access && access->active(),
-                                                             root, canvas.page_rects, frame.rect))
+  const std::uint64_t root = access_id(0, "canvas", std::array{pass.owner});
+  if (const AccessTree* tree = update_document_accessibility(editor.access_cache, *editor.session, access && access->active(),
+                                                             root, canvas.page_rects, pass.frame->rect))
     access->publish(*tree, editor.access_cache.generation, editor.document_display_name(), canvas.has_focus);
-  return result;
+}
+
+CanvasFrameResult show_canvas(Editor& editor, Painter& painter, PageTextureCache& cache, const CanvasFrame& frame,
+                              const CanvasPalette& palette) {
+  editor.canvas.canvas_rect = frame.rect;
+  CanvasPass pass(editor, painter, cache, frame, palette);
+  canvas_keys_step(pass);
+  canvas_sizes_step(pass);
+  canvas_placement_step(pass);
+  canvas_scroll_step(pass);
+  canvas_paint_pages_step(pass);
+  canvas_paint_marks_step(pass);
+  canvas_paint_caret_step(pass);
+  canvas_paint_overlays_step(pass);
+  canvas_focus_and_clicks_step(pass);
+  canvas_context_menu_step(pass);
+  canvas_pointer_tips_step(pass);
+  canvas_accessibility_step(pass);
+  return pass.result;
 }
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "word/engine/sources.h"
 #include "word/engine/text_helpers.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

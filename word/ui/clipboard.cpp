@@ -8,7 +8,7 @@
 #include "word/formats/entry_points.h"
 #include "word/proof/log.h"
 #include "word/ui/detail/text_util.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

@@ -13,7 +13,7 @@
 #include "word/ui/detail/prompts.h"
 #include "word/ui/detail/review_view.h"
 #include "word/ui/detail/text_util.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

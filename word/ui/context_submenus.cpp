@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

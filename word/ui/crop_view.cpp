@@ -13,7 +13,7 @@
 #include "word/geom/length.h"
 #include "word/render/render.h"
 #include "word/ui/detail/object_view.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

@@ -8,11 +8,11 @@
 #include "word/doc/symbol_fonts.h"
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
-#include "word/ui/detail/colour_grid.h"
+#include "word/ui/colors/colour_grid.h"
 #include "word/ui/detail/dialog_forms.h"
 #include "word/ui/detail/form_kit.h"
 #include "word/ui/detail/text_util.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
 

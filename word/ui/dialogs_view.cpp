@@ -13,7 +13,7 @@
 #include "word/ui/detail/references_dialogs.h"
 #include "word/ui/detail/layout_dialogs.h"
 #include "word/ui/detail/text_util.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/file_browser.h"
 

@@ -2,13 +2,13 @@
 
 #include "word/ui/detail/command_steps.h"
 #include "word/ui/access_tree.h"
-#include "word/ui/detail/controls_view.h"
+#include "word/ui/content_controls/controls_view.h"
 #include "word/ui/detail/crop_view.h"
 #include "word/ui/detail/form_fields_view.h"
 #include "word/ui/detail/file_browser.h"
-#include "word/ui/detail/font_list.h"
+#include "word/ui/previews/font_list.h"
 #include "word/ui/detail/ink_view.h"
-#include "word/ui/detail/more_colors.h"
+#include "word/ui/colors/more_colors.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/detail/object_smart_art.h"
 #include "word/ui/detail/panes.h"
@@ -48,7 +48,7 @@
 #include "word/ui/detail/clipboard.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/detail/orders.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 
 namespace tavix::word::ui {
 

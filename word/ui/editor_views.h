@@ -4,13 +4,13 @@
 #pragma once
 
 #include "word/ui/access_tree.h"
-#include "word/ui/detail/controls_view.h"
+#include "word/ui/content_controls/controls_view.h"
 #include "word/ui/detail/crop_view.h"
 #include "word/ui/detail/file_browser.h"
-#include "word/ui/detail/font_list.h"
+#include "word/ui/previews/font_list.h"
 #include "word/ui/detail/form_fields_view.h"
 #include "word/ui/detail/ink_view.h"
-#include "word/ui/detail/more_colors.h"
+#include "word/ui/colors/more_colors.h"
 #include "word/ui/detail/object_smart_art.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/detail/panes.h"

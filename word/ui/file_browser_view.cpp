@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/file_browser.h"

@@ -8,7 +8,7 @@
 #include "word/engine/form_fields.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
-#include "word/ui/detail/controls_view.h"
+#include "word/ui/content_controls/controls_view.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
 

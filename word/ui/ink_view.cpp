@@ -15,7 +15,7 @@
 #include "word/ui/detail/ruler.h"
 #include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/table_view.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 #include "word/ui/page_cache.h"
 #include "word/ui/widgets.h"

@@ -10,7 +10,7 @@
 #include "word/fonts/fontdb.h"
 #include "word/fonts/ui_fallback.h"
 #include "word/proof/log.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 
 namespace tavix::word::ui {
 

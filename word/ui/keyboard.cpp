@@ -192,6 +192,51 @@ void handle_reading_keys(Editor& editor, const std::vector<KeyEvent>& events) {
   }
 }
 
+// A key event while an equation is being edited: typing goes into it and
+// the arrows, Tab, Escape and the deleting keys move and edit inside it.
+// True when the event was the equation's.
+bool equation_key_event(Editor& editor, const KeyEvent& event, const KeyPress* press, const Modifiers& now) {
+  auto& keys = editor.keys;
+  if (const auto* paste = std::get_if<PasteInput>(&event)) {
+    (void)editor.run_command("equation.type", JsonValue{{"text", paste->text}});
+    return true;
+  }
+  if (const auto* text = std::get_if<TextInput>(&event)) {
+    if (!now.primary && !now.ctrl && !text->text.empty() && !control_character(text->text))
+      (void)editor.run_command("equation.type", JsonValue{{"text", text->text}});
+    return true;
+  }
+  if (const auto* commit = std::get_if<ImeCommit>(&event)) {
+    keys.ime_preedit.clear();
+    if (!commit->text.empty()) (void)editor.run_command("equation.type", JsonValue{{"text", commit->text}});
+    return true;
+  }
+  if (press && press->pressed && !press->mods.alt && !press->mods.ctrl && !press->mods.primary) {
+    std::optional<std::pair<const char*, JsonValue>> command;
+    switch (press->key) {
+      case Key::Down: command = {{"equation.move", JsonValue{{"dir", "down"}}}}; break;
+      case Key::Left: command = {{"equation.move", JsonValue{{"dir", "left"}}}}; break;
+      case Key::Right: command = {{"equation.move", JsonValue{{"dir", "right"}}}}; break;
+      case Key::Up: command = {{"equation.move", JsonValue{{"dir", "up"}}}}; break;
+      case Key::Home: command = {{"equation.move", JsonValue{{"dir", "home"}}}}; break;
+      case Key::End: command = {{"equation.move", JsonValue{{"dir", "end"}}}}; break;
+      case Key::Tab:
+        command = {{"equation.move", JsonValue{{"dir", press->mods.shift ? "prev" : "next"}}}};
+        break;
+      case Key::Escape: command = {{"equation.exit", JsonValue::object()}}; break;
+      case Key::Backspace: command = {{"equation.backspace", JsonValue::object()}}; break;
+      case Key::Enter: command = {{"equation.enter", JsonValue::object()}}; break;
+      case Key::Delete: command = {{"equation.delete", JsonValue::object()}}; break;
+      default: break;
+    }
+    if (command) {
+      (void)editor.run_command(command->first, std::move(command->second));
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, const Modifiers& now) {
@@ -284,45 +329,7 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
     }
 
     // Equation editing.
-    if (session.equation_edit()) {
-      if (const auto* paste = std::get_if<PasteInput>(&event)) {
-        (void)editor.run_command("equation.type", JsonValue{{"text", paste->text}});
-        continue;
-      }
-      if (const auto* text = std::get_if<TextInput>(&event)) {
-        if (!now.primary && !now.ctrl && !text->text.empty() && !control_character(text->text))
-          (void)editor.run_command("equation.type", JsonValue{{"text", text->text}});
-        continue;
-      }
-      if (const auto* commit = std::get_if<ImeCommit>(&event)) {
-        keys.ime_preedit.clear();
-        if (!commit->text.empty()) (void)editor.run_command("equation.type", JsonValue{{"text", commit->text}});
-        continue;
-      }
-      if (press && press->pressed && !press->mods.alt && !press->mods.ctrl && !press->mods.primary) {
-        std::optional<std::pair<const char*, JsonValue>> command;
-        switch (press->key) {
-          case Key::Down: command = {{"equation.move", JsonValue{{"dir", "down"}}}}; break;
-          case Key::Left: command = {{"equation.move", JsonValue{{"dir", "left"}}}}; break;
-          case Key::Right: command = {{"equation.move", JsonValue{{"dir", "right"}}}}; break;
-          case Key::Up: command = {{"equation.move", JsonValue{{"dir", "up"}}}}; break;
-          case Key::Home: command = {{"equation.move", JsonValue{{"dir", "home"}}}}; break;
-          case Key::End: command = {{"equation.move", JsonValue{{"dir", "end"}}}}; break;
-          case Key::Tab:
-            command = {{"equation.move", JsonValue{{"dir", press->mods.shift ? "prev" : "next"}}}};
-            break;
-          case Key::Escape: command = {{"equation.exit", JsonValue::object()}}; break;
-          case Key::Backspace: command = {{"equation.backspace", JsonValue::object()}}; break;
-          case Key::Enter: command = {{"equation.enter", JsonValue::object()}}; break;
-          case Key::Delete: command = {{"equation.delete", JsonValue::object()}}; break;
-          default: break;
-        }
-        if (command) {
-          (void)editor.run_command(command->first, std::move(command->second));
-          continue;
-        }
-      }
-    }
+    if (session.equation_edit() && equation_key_event(editor, event, press, now)) continue;
 
     // Editing.
     if (std::holds_alternative<CopyInput>(event)) {

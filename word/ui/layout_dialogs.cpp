@@ -14,7 +14,7 @@
 #include "word/engine/text_helpers.h"
 #include "word/geom/length.h"
 #include "word/ui/detail/text_util.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 
 namespace tavix::word::ui {
 

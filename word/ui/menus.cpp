@@ -8,7 +8,7 @@
 #include "word/proof/language.h"
 #include "word/proof/proof.h"
 #include "word/ui/detail/context_submenus.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

@@ -6,12 +6,12 @@
 
 #include "word/engine/text_helpers.h"
 #include "word/fonts/fontdb.h"
-#include "word/ui/detail/colour_grid.h"
-#include "word/ui/detail/font_list.h"
+#include "word/ui/colors/colour_grid.h"
+#include "word/ui/previews/font_list.h"
 #include "word/ui/detail/review_view.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
-#include "word/ui/detail/more_colors.h"
+#include "word/ui/colors/more_colors.h"
 
 namespace tavix::word::ui {
 

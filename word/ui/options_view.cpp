@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "word/ui/detail/text_util.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
 

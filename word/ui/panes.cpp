@@ -13,7 +13,7 @@
 #include "word/ui/detail/review_balloons.h"
 #include "word/ui/detail/review_view.h"
 #include "word/ui/detail/text_util.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 #include "word/ui/restrict_pane.h"
 

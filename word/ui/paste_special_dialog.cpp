@@ -5,7 +5,7 @@
 #include "word/engine/paste_formats.h"
 #include "word/ui/detail/clipboard.h"
 #include "word/ui/detail/text_util.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
 

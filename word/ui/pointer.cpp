@@ -7,7 +7,7 @@
 #include "word/ui/detail/object_boxes.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/editor.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 
 namespace tavix::word::ui {
 

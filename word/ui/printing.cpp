@@ -9,7 +9,7 @@
 #include "word/engine/print.h"
 #include "word/engine/session.h"
 #include "word/ui/detail/text_util.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

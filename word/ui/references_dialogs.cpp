@@ -11,7 +11,7 @@
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/text_util.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
 

@@ -7,7 +7,7 @@
 
 #include "word/ui/dialogs_view.h"
 #include "word/ui/detail/review_view.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 
 namespace tavix::word::ui {
 

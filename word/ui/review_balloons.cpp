@@ -12,7 +12,7 @@
 #include "word/engine/command_orderings.h"
 #include "word/engine/markup.h"
 #include "word/engine/text_helpers.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs_view.h"
 
 namespace tavix::word::ui {

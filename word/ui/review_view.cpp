@@ -20,7 +20,7 @@
 #include "word/ui/detail/clipboard.h"
 #include "word/ui/detail/dashes.h"
 #include "word/ui/detail/text_util.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/detail/review_balloons.h"
 
 namespace tavix::word::ui {

@@ -6,7 +6,7 @@
 
 #include "word/engine/ribbon.h"
 #include "word/ui/detail/orders.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

@@ -6,8 +6,8 @@
 
 #include "word/engine/ribbon.h"
 #include "word/ui/dialogs_view.h"
-#include "word/ui/detail/colour_grid.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/colors/colour_grid.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 #include "word/ui/menus.h"
 #include "word/ui/mini_toolbar.h"

@@ -1,4 +1,5 @@
 #include "word/ui/detail/ruler.h"
+#include "word/ui/detail/ruler_steps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,7 @@
 #include "word/ui/detail/split_view.h"
 #include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/table_view.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/panes.h"
 
@@ -115,10 +116,6 @@ bool rulers_shown(const Editor& editor) {
 
 namespace {
 
-struct RulerColours {
-  ImU32 background, page, text_area, marker, tick, guide, box, box_hover, tip_fill, tip_border, tip_text, tab;
-};
-
 RulerColours ruler_colours(bool dark) {
   if (dark)
     return {IM_COL32(0x14, 0x14, 0x14, 0xFF), IM_COL32(0x2E, 0x2E, 0x2E, 0xFF), IM_COL32(0x45, 0x45, 0x45, 0xFF),
@@ -136,19 +133,6 @@ bool inside(const Rect& r, float x, float y) { return x >= r.min.x && x <= r.max
 bool overlaps(const Rect& a, const Rect& b) {
   return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
 }
-
-// The page the rulers measure and what they read of it.
-struct RulerPage {
-  std::size_t index = 0;
-  Box box;
-  float s = 1;
-  tavix::word::SectionProps section;
-  bool mirrored = false;
-  float left = 72, text_width = 468, top = 72, text_height = 648, width = 612, height = 792;
-  float column_x = 72, column_w = 468;  // the caret's text column, points
-  std::optional<tavix::word::ResolvedPara> para;
-  std::vector<tavix::word::TabStop> tabs;
-};
 
 std::optional<RulerPage> ruler_page(const Editor& editor, const tavix::word::DocumentLayout& layout, const Box& view) {
   const Canvas& canvas = editor.canvas;
@@ -269,38 +253,35 @@ bool same_paragraph(const Pos& a, const Pos& b) {
 // The marker or handle a press on the horizontal band falls on.
 enum class HorizontalTarget : std::uint8_t { none, kind_box, indent, tab, margin, column, add };
 
-struct HorizontalLayout {
-  Rect band, corner;
-  Rect margin_rects[2];
-  std::optional<Rect> indent_rects[3];  // left, first, right
-  float indent_x[3] = {0, 0, 0};
-  std::vector<Rect> tab_rects;
-  std::vector<std::pair<Rect, std::pair<float, float>>> columns;  // marker, border's page point
-  RulerScale scale;
-};
-
 }  // namespace
 
-// The frame of the rulers once the canvas has placed this frame's pages;
-// the pointer shape the rulers ask for, if any.
-static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter, const CanvasFrame& frame,
-                                                const Box& view) {
-  Session& session = *editor.session;
+float ruler_x(const RulerPass& pass, float v) {
+  const RulerPage& rp = *pass.rp;
+  return rp.mirrored ? rp.box.x0 + (rp.width - v) * rp.s : rp.box.x0 + v * rp.s;
+}
+
+void ruler_bands_step(RulerPass& pass) {
+  Editor& editor = pass.editor;
   RulerState& state = editor.ruler;
-  const RulerColours c = ruler_colours(session.view().dark_mode);
+  Painter& painter = pass.painter;
+  const CanvasFrame& frame = pass.frame;
+  pass.c = ruler_colours(editor.session->view().dark_mode);
+  const RulerColours& c = pass.c;
   const float x0 = frame.rect.x0, y0 = frame.rect.y0, x1 = frame.rect.x1, y1 = frame.rect.y1;
-  const Rect hband = ruler_rect(x0 + kRulerSize, y0, x1, y0 + kRulerSize);
-  const Rect vband = ruler_rect(x0, y0 + kRulerSize, x0 + kRulerSize, y1);
-  const Rect corner = ruler_rect(x0, y0, x0 + kRulerSize, y0 + kRulerSize);
+  pass.hband = ruler_rect(x0 + kRulerSize, y0, x1, y0 + kRulerSize);
+  pass.vband = ruler_rect(x0, y0 + kRulerSize, x0 + kRulerSize, y1);
+  pass.corner = ruler_rect(x0, y0, x0 + kRulerSize, y0 + kRulerSize);
+  const Rect& corner = pass.corner;
   painter.push_clip(ruler_rect(x0, y0, x1, y1));
-  painter.fill_rect(hband, c.background);
-  painter.fill_rect(vband, c.background);
+  painter.fill_rect(pass.hband, c.background);
+  painter.fill_rect(pass.vband, c.background);
   painter.fill_rect(corner, c.background);
 
   const auto& pointer = frame.pointer;
-  const std::optional<std::pair<float, float>> at = pointer.pos;
-  const bool escape = escape_in(frame);
-  const bool alt = pointer.mods.alt || frame.mods.alt;
+  pass.at = pointer.pos;
+  const auto& at = pass.at;
+  pass.escape = escape_in(frame);
+  pass.alt = pointer.mods.alt || frame.mods.alt;
 
   // The tab-kind box in the corner.
   const float bx = (corner.min.x + corner.max.x) / 2, by = (corner.min.y + corner.max.y) / 2;
@@ -317,26 +298,36 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
     const float dx = k == tavix::word::TabAlign::Left ? -2.f : k == tavix::word::TabAlign::Right ? 2.f : 0.f;
     paint_tab_marker(painter, k, false, c.tab, bx + dx, kind_box.max.y - 4);
   }
-  std::optional<std::string> tip;
-  if (over_kind) tip = std::string(tr("Tabs")) + ": " + std::string(tr(tab_align_label(state.tab_kind)));
+  if (over_kind) pass.tip = std::string(tr("Tabs")) + ": " + std::string(tr(tab_align_label(state.tab_kind)));
 
-  auto layout = session.layout();
-  const std::optional<RulerPage> rp = ruler_page(editor, *layout, view);
-  if (!rp) {
-    if (!pointer.down) state.handle.reset(), state.tab.reset();
-    if (tip && at) ruler_tip(painter, c, *tip, at->first, at->second);
-    painter.pop_clip();
-    return std::nullopt;
-  }
+}
+
+bool ruler_page_step(RulerPass& pass) {
+  Editor& editor = pass.editor;
+  Session& session = *editor.session;
+  pass.layout = session.layout();
+  pass.rp = ruler_page(editor, *pass.layout, pass.view);
+  if (!pass.rp) return false;
+  pass.units = session.units();
+  pass.unit = ruler_unit(pass.units);
+  const std::optional<std::string> language = session.citation_language();
+  pass.separator = tavix::word::decimal_separator_for_language(
+      language ? std::optional<std::string_view>(*language) : std::nullopt);
+  return true;
+}
+
+void paint_horizontal_ruler_step(RulerPass& pass) {
+  Editor& editor = pass.editor;
+  RulerState& state = editor.ruler;
+  Painter& painter = pass.painter;
+  const RulerColours& c = pass.c;
+  const float y0 = pass.frame.rect.y0;
+  const Rect& hband = pass.hband;
+  const auto& layout = pass.layout;
+  const auto& rp = pass.rp;
   const float s = rp->s;
   const Box& R = rp->box;
-  auto X = [&](float v) { return rp->mirrored ? R.x0 + (rp->width - v) * s : R.x0 + v * s; };
-  const tavix::word::MeasureUnits units = session.units();
-  const RulerUnit unit = ruler_unit(units);
-  const std::optional<std::string> language = session.citation_language();
-  const char separator = tavix::word::decimal_separator_for_language(
-      language ? std::optional<std::string_view>(*language) : std::nullopt);
-
+  const RulerUnit& unit = pass.unit;
   // Horizontal ruler: page strip and text area.
   painter.push_clip(hband);
   painter.fill_rect(ruler_rect(R.x0, y0 + 4, R.x0 + rp->width * s, y0 + 19), c.page);
@@ -345,17 +336,16 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
   const float text_x0 = R.x0 + rp->left * s, text_x1 = R.x0 + (rp->left + rp->text_width) * s;
   painter.fill_rect(ruler_rect(text_x0, y0 + 4, text_x1, y0 + 19), c.text_area);
 
-  HorizontalLayout h;
+  HorizontalLayout& h = pass.h;
   h.band = hband;
   std::vector<Rect> occupied;
   // Indent markers.
-  float left_indent = 0;
   if (rp->para) {
-    left_indent = rp->para->indent_left;
+    pass.left_indent = rp->para->indent_left;
     const float a = rp->column_x + rp->para->indent_left + rp->para->indent_first;
     const float b = rp->column_x + rp->para->indent_left;
     const float cc = rp->column_x + rp->column_w - rp->para->indent_right;
-    const float xa = X(a), xb = X(b), xc = X(cc);
+    const float xa = ruler_x(pass, a), xb = ruler_x(pass, b), xc = ruler_x(pass, cc);
     indent_marker(painter, c, ImVec2(xa - 4.5f, y0 + 4), ImVec2(xa + 4.5f, y0 + 4), ImVec2(xa, y0 + 9));
     indent_marker(painter, c, ImVec2(xb - 4.5f, y0 + 16), ImVec2(xb + 4.5f, y0 + 16), ImVec2(xb, y0 + 11));
     painter.fill_rect(ruler_rect(xb - 4.5f, y0 + 16, xb + 4.5f, y0 + 20), c.marker);
@@ -373,7 +363,7 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
   }
 
   // Tab stops, positions from the text column's start.
-  h.scale.origin = X(rp->column_x);
+  h.scale.origin = ruler_x(pass, rp->column_x);
   h.scale.scale = s;
   h.scale.mirrored = rp->mirrored;
   h.scale.band = hband;
@@ -383,7 +373,8 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
     const float ta = h.scale.to_screen(0), tb = h.scale.to_screen(rp->column_w);
     h.scale.text_span = ruler_rect(std::min(ta, tb), y0, std::max(ta, tb), y0 + kRulerSize);
   }
-  const float marker_base = hband.max.y - 1;
+  pass.marker_base = hband.max.y - 1;
+  const float marker_base = pass.marker_base;
   for (const auto& t : rp->tabs) {
     const float x = h.scale.to_screen(t.pos);
     h.tab_rects.push_back(ruler_rect(x - 4.5f, hband.max.y - 9, x + 4.5f, hband.max.y + 1));
@@ -415,6 +406,17 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
   h.margin_rects[1] = ruler_rect(text_x1 - 3, y0 + 4, text_x1 + 10, y0 + 19);
   painter.pop_clip();
 
+}
+
+void paint_vertical_ruler_step(RulerPass& pass) {
+  Painter& painter = pass.painter;
+  const RulerColours& c = pass.c;
+  const float x0 = pass.frame.rect.x0;
+  const Rect& vband = pass.vband;
+  const auto& rp = pass.rp;
+  const float s = rp->s;
+  const Box& R = rp->box;
+  const RulerUnit& unit = pass.unit;
   // Vertical ruler.
   painter.push_clip(vband);
   painter.fill_rect(ruler_rect(x0 + 4, R.y0, x0 + 19, R.y1), c.page);
@@ -422,9 +424,25 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
   painter.fill_rect(ruler_rect(x0 + 4, T, x0 + 19, B), c.text_area);
   for (const RulerTick& t : ruler_ticks(unit, rp->top, rp->text_height, std::min(rp->height, 20000.f), s))
     draw_ruler_tick(painter, t, false, {}, c.tick, R.y0 + t.pos * s, x0 + 11.5f);
-  const Rect vmargins[2] = {ruler_rect(x0 + 4, T - 4, x0 + 19, T + 4), ruler_rect(x0 + 4, B - 4, x0 + 19, B + 4)};
+  pass.vmargins[0] = ruler_rect(x0 + 4, T - 4, x0 + 19, T + 4);
+  pass.vmargins[1] = ruler_rect(x0 + 4, B - 4, x0 + 19, B + 4);
   painter.pop_clip();
 
+}
+
+void ruler_press_step(RulerPass& pass) {
+  Editor& editor = pass.editor;
+  Session& session = *editor.session;
+  RulerState& state = editor.ruler;
+  const auto& pointer = pass.frame.pointer;
+  const auto& at = pass.at;
+  const Rect& hband = pass.hband;
+  const Rect& vband = pass.vband;
+  const auto& layout = pass.layout;
+  const auto& rp = pass.rp;
+  const HorizontalLayout& h = pass.h;
+  const Rect(&vmargins)[2] = pass.vmargins;
+  const bool alt = pass.alt;
   // A press in a band: what it holds.
   if (pointer.pressed && at && !state.handle && !state.tab) {
     const float px = at->first, py = at->second;
@@ -464,8 +482,22 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
     }
   }
 
+}
+
+void ruler_handle_drag_step(RulerPass& pass) {
+  Editor& editor = pass.editor;
+  Session& session = *editor.session;
+  RulerState& state = editor.ruler;
+  Painter& painter = pass.painter;
+  const RulerColours& c = pass.c;
+  const auto& pointer = pass.frame.pointer;
+  const auto& at = pass.at;
+  const bool escape = pass.escape;
+  const auto& rp = pass.rp;
+  const float s = rp->s;
+  const Box& R = rp->box;
+  const Box& canvas = pass.view;
   // A margin or indent handle held.
-  const Box& canvas = view;
   if (state.handle) {
     RulerHandleDrag& d = *state.handle;
     if (escape || !pointer.down) {
@@ -482,7 +514,7 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
       } else {
         float t = (at->first - R.x0) / s;
         if (rp->mirrored) t = rp->width - t;
-        cmd = indent_drag_value(d.indent, t - rp->column_x, rp->column_x, rp->column_w, left_indent);
+        cmd = indent_drag_value(d.indent, t - rp->column_x, rp->column_x, rp->column_w, pass.left_indent);
         id = "para.indents";
       }
       guide = vertical ? at->second : at->first;
@@ -500,6 +532,25 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
     }
   }
 
+}
+
+void ruler_tab_drag_step(RulerPass& pass) {
+  Editor& editor = pass.editor;
+  Session& session = *editor.session;
+  RulerState& state = editor.ruler;
+  Painter& painter = pass.painter;
+  const RulerColours& c = pass.c;
+  const auto& pointer = pass.frame.pointer;
+  const auto& at = pass.at;
+  const bool escape = pass.escape, alt = pass.alt;
+  const Rect& hband = pass.hband;
+  const auto& rp = pass.rp;
+  const HorizontalLayout& h = pass.h;
+  const float marker_base = pass.marker_base;
+  const Box& canvas = pass.view;
+  const tavix::word::MeasureUnits units = pass.units;
+  const char separator = pass.separator;
+  std::optional<std::string>& tip = pass.tip;
   // A tab stop held.
   if (state.tab) {
     TabDrag d = *state.tab;
@@ -529,6 +580,27 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
     }
   }
 
+}
+
+std::optional<PointerShape> ruler_hover_step(RulerPass& pass) {
+  Editor& editor = pass.editor;
+  RulerState& state = editor.ruler;
+  Painter& painter = pass.painter;
+  const RulerColours& c = pass.c;
+  const auto& pointer = pass.frame.pointer;
+  const auto& at = pass.at;
+  const bool alt = pass.alt;
+  const Rect& hband = pass.hband;
+  const Rect& vband = pass.vband;
+  const auto& layout = pass.layout;
+  const auto& rp = pass.rp;
+  const float s = rp->s;
+  const Box& R = rp->box;
+  const HorizontalLayout& h = pass.h;
+  const Rect(&vmargins)[2] = pass.vmargins;
+  const tavix::word::MeasureUnits units = pass.units;
+  const char separator = pass.separator;
+  std::optional<std::string>& tip = pass.tip;
   // The row markers of the caret's table, and its column widths while Alt is held.
   if (auto marks = table_ruler_marks(editor, painter, *layout,
                                      {hband, vband, R, s, rp->index, c.page, c.guide, c.tip_text, at, pointer.pressed,
@@ -561,7 +633,28 @@ static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter
     for (const auto& col : h.columns)
       if (!tip && inside(col.first, px, py)) tip = std::string(tr("Table Column Width"));
   }
-  if (tip && at) ruler_tip(painter, c, *tip, at->first, at->second);
+  return shape;
+}
+
+// The frame of the rulers once the canvas has placed this frame's pages;
+// the pointer shape the rulers ask for, if any.
+static std::optional<PointerShape> rulers_frame(Editor& editor, Painter& painter, const CanvasFrame& frame,
+                                                const Box& view) {
+  RulerPass pass(editor, painter, frame, view);
+  ruler_bands_step(pass);
+  std::optional<PointerShape> shape;
+  if (ruler_page_step(pass)) {
+    paint_horizontal_ruler_step(pass);
+    paint_vertical_ruler_step(pass);
+    ruler_press_step(pass);
+    ruler_handle_drag_step(pass);
+    ruler_tab_drag_step(pass);
+    shape = ruler_hover_step(pass);
+  } else {
+    RulerState& state = editor.ruler;
+    if (!frame.pointer.down) state.handle.reset(), state.tab.reset();
+  }
+  if (pass.tip && pass.at) ruler_tip(painter, pass.c, *pass.tip, pass.at->first, pass.at->second);
   painter.pop_clip();
   return shape;
 }

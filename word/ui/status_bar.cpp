@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

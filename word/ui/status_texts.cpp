@@ -5,7 +5,7 @@
 #include <charconv>
 
 #include "word/ui/detail/find_dialog.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

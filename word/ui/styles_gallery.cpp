@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "common/text/ascii.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

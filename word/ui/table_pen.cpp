@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "word/ui/detail/canvas.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 
 namespace tavix::word::ui {
 

@@ -12,7 +12,7 @@
 #include "word/ui/canvas_view.h"
 #include "word/ui/detail/dashes.h"
 #include "word/ui/detail/table_pointer.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/object_view.h"
 

@@ -4,7 +4,7 @@
 #include "word/engine/params.h"
 #include "word/ui/detail/object_boxes.h"
 #include "word/ui/detail/object_view.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

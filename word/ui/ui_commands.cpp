@@ -8,7 +8,7 @@
 #include "word/ui/detail/text_box_link.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/text_util.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/detail/printing.h"
 #include "word/ui/detail/prompts.h"
 

@@ -10,7 +10,7 @@
 #include "word/ui/detail/paste_special_dialog.h"
 #include "word/ui/detail/recovery_view.h"
 #include "word/ui/detail/references_dialogs.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
 

@@ -7,7 +7,7 @@
 #include "word/engine/text_helpers.h"
 #include "word/geom/length.h"
 #include "word/ui/detail/layout_dialogs.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 #include "word/ui/widgets.h"
 

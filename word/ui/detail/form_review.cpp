@@ -6,7 +6,7 @@
 #include "word/ui/detail/form_kit.h"
 #include "word/ui/detail/layout_dialogs.h"
 #include "word/ui/detail/review_dialogs.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
 

@@ -7,12 +7,12 @@
 
 #include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
-#include "word/ui/detail/colour_grid.h"
+#include "word/ui/colors/colour_grid.h"
 #include "word/ui/detail/define_list_dialogs.h"
-#include "word/ui/detail/font_list.h"
+#include "word/ui/previews/font_list.h"
 #include "word/ui/detail/form_kit.h"
 #include "word/ui/detail/paragraph_dialogs.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
 

@@ -8,7 +8,8 @@
 
 #include "common/text/tests/expect_results.h"
 #include "word/ui/canvas_view.h"
-#include "word/ui/detail/controls_overlay.h"
+#include "word/ui/content_controls/controls_overlay.h"
+#include "word/ui/detail/canvas_steps.h"
 #include "word/ui/interface_font.h"
 #include "word/ui/status_bar.h"
 #include "word/ui/tests/fakes.h"
@@ -862,6 +863,39 @@ TEST_F(CanvasFrameFixture, TheHeaderOpenedIsScrolledIntoView) {
   ASSERT_TRUE(box);
   EXPECT_GT(box->page, 0u);
   EXPECT_EQ(editor_status_fields(*editor).page, box->page + 1);
+}
+
+// The frame's steps, run one by one, each leave what the next reads: the
+// view beside the vertical bar, the caret's page, the pages painted.
+TEST_F(CanvasFrameFixture, TheFrameStepsRunOneByOne) {
+  test::RecordingPainter painter;
+  frame(painter);
+  const CanvasFrame f = next_frame({}, {0, 0, 1000, 700});
+  const CanvasPalette palette;  // the pass holds it by reference
+  CanvasPass pass(*editor, painter, *cache, f, palette);
+  canvas_keys_step(pass);
+  canvas_sizes_step(pass);
+  EXPECT_EQ(pass.frame_in, &f);  // not read mode: the whole frame
+  canvas_placement_step(pass);
+  EXPECT_EQ(pass.frame, pass.frame_in);  // no pointer on the scroll bars
+  EXPECT_FLOAT_EQ(pass.vw, 1000 - kScrollBarSize);
+  EXPECT_EQ(editor->canvas.scale, pass.g.scale);
+  ASSERT_FALSE(pass.g.boxes.empty());
+  canvas_scroll_step(pass);
+  ASSERT_TRUE(pass.caret);
+  EXPECT_EQ(pass.caret->page, 0u);
+  canvas_paint_pages_step(pass);
+  EXPECT_TRUE(pass.first_seen);
+  EXPECT_EQ(pass.result.first_page, 0u);
+  EXPECT_EQ(editor->canvas.page_rects.size(), pass.g.boxes.size());
+  canvas_paint_marks_step(pass);
+  canvas_paint_caret_step(pass);
+  canvas_paint_overlays_step(pass);
+  ASSERT_NE(pass.bar_colours, nullptr);
+  canvas_focus_and_clicks_step(pass);
+  canvas_context_menu_step(pass);
+  canvas_pointer_tips_step(pass);
+  canvas_accessibility_step(pass);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 
 #include "word/ui/canvas_view.h"
 #include "word/ui/detail/canvas_scrollbars.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
 

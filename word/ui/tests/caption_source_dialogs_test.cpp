@@ -3,7 +3,7 @@
 
 #include "word/ui/detail/caption_source_dialogs.h"
 #include "word/ui/detail/dialog.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 #include "word/ui/tests/fakes.h"
 

@@ -11,7 +11,7 @@
 #include "word/ui/detail/fields_dialog.h"
 #include "word/ui/detail/references_dialogs.h"
 #include "word/ui/detail/table_style_dialogs.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/menus.h"
 #include "word/ui/tests/fakes.h"

@@ -22,6 +22,8 @@
 namespace tavix::word::ui {
 namespace {
 
+using test::FrameDriver;
+
 struct DialogTable : test::EditorFixture {
   FrameDriver d;
   void fresh() {

@@ -5,7 +5,7 @@
 #include "word/doc/chart.h"
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/dialog_forms.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "word/ui/editor.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 
 namespace tavix::word::ui::test {
 

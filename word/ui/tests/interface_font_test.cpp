@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 
 namespace tavix::word::ui {
 namespace {

@@ -6,7 +6,7 @@
 #include "word/ui/detail/caret_dialogs.h"
 #include "word/ui/detail/dialog.h"
 #include "word/ui/detail/references_dialogs.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
 #include "word/ui/tests/fakes.h"

@@ -6,6 +6,7 @@
 
 #include "word/ui/canvas_view.h"
 #include "word/ui/detail/ruler.h"
+#include "word/ui/detail/ruler_steps.h"
 #include "word/ui/ruler_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
@@ -386,6 +387,34 @@ TEST_F(TableFrameFixture, TheVerticalRulerMarksTheRowsAndAMarkerDragSetsTheRowsH
   tip = false;
   for (const auto& c : last_painter.calls) tip = tip || (c.kind == "text" && c.text == "Table Row Height");
   EXPECT_FALSE(tip);
+}
+
+// The rulers' steps, run one by one over a placed page: the bands, the page
+// measured, the indent markers where the paragraph's indents stand.
+TEST_F(RulerFrameFixture, TheRulersStepsRunOneByOne) {
+  test::RecordingPainter painter;
+  CanvasFrame f;
+  f.rect = kRect;
+  f.time = time;
+  ASSERT_TRUE(editor->canvas.canvas_rect);
+  const Box view = *editor->canvas.canvas_rect;  // where the canvas stood, beside the bands
+  RulerPass pass(*editor, painter, f, view);
+  ruler_bands_step(pass);
+  EXPECT_FLOAT_EQ(pass.hband.min.y, 0);
+  EXPECT_FLOAT_EQ(pass.hband.max.y, kRulerSize);
+  ASSERT_TRUE(ruler_page_step(pass));
+  EXPECT_EQ(pass.rp->index, 0u);
+  paint_horizontal_ruler_step(pass);
+  ASSERT_TRUE(pass.h.indent_rects[0]);
+  ASSERT_TRUE(pass.rp->para);
+  EXPECT_FLOAT_EQ(pass.h.indent_x[0], ruler_x(pass, pass.rp->column_x + pass.rp->para->indent_left));
+  paint_vertical_ruler_step(pass);
+  ruler_press_step(pass);
+  ruler_handle_drag_step(pass);
+  ruler_tab_drag_step(pass);
+  EXPECT_FALSE(ruler_hover_step(pass));  // no pointer: no shape asked for
+  EXPECT_FALSE(editor->ruler.handle);
+  painter.pop_clip();
 }
 
 }  // namespace

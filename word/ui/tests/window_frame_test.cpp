@@ -22,7 +22,7 @@
 #include "word/fonts/tests/font_fixtures.h"
 #include "word/ui/detail/find_dialog.h"
 #include "word/ui/detail/printing.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/ribbon_view.h"
@@ -34,7 +34,7 @@
 #include "word/ui/tests/window_frames.h"
 #include "word/engine/tests/session_door.h"
 #include "word/ui/detail/styles_gallery.h"
-#include "word/ui/detail/font_list.h"
+#include "word/ui/previews/font_list.h"
 #include "word/ui/detail/panes.h"
 #include "word/ui/interface_font.h"
 

@@ -6,7 +6,7 @@
 
 #include "word/engine/params.h"
 #include "word/engine/session.h"
-#include "word/ui/detail/controls_overlay.h"
+#include "word/ui/content_controls/controls_overlay.h"
 
 namespace tavix::word::ui {
 namespace {

@@ -1,11 +1,11 @@
-#include "word/ui/detail/colour_grid.h"
+#include "word/ui/colors/colour_grid.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "word/engine/typed_door.h"
-#include "word/ui/detail/more_colors.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/colors/more_colors.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

@@ -5,7 +5,7 @@
 
 #include "word/engine/params.h"
 #include "word/ui/canvas_view.h"
-#include "word/ui/detail/controls_view.h"
+#include "word/ui/content_controls/controls_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
 

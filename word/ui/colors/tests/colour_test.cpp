@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "word/ui/detail/colour_grid.h"
-#include "word/ui/detail/more_colors.h"
+#include "word/ui/colors/colour_grid.h"
+#include "word/ui/colors/more_colors.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"

@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "word/fonts/fontdb.h"
-#include "word/ui/detail/font_list.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/previews/font_list.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"

@@ -1,4 +1,4 @@
-#include "word/ui/detail/font_list.h"
+#include "word/ui/previews/font_list.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "word/ui/detail/more_colors.h"
+#include "word/ui/colors/more_colors.h"
 
 #include <algorithm>
 #include <charconv>
@@ -7,10 +7,10 @@
 #include "common/colour/hsl.h"
 
 #include "word/doc/text_filters.h"
-#include "word/ui/detail/colour_grid.h"
+#include "word/ui/colors/colour_grid.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/detail/text_util.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

@@ -1,4 +1,4 @@
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 
 #include "common/text/ascii.h"
 #include "word/proof/log.h"

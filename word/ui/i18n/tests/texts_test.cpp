@@ -5,7 +5,7 @@
 
 #include "word/ui/detail/orders.h"
 #include "word/engine/command.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 
 namespace tavix::word::ui {
 namespace {

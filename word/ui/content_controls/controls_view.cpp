@@ -1,5 +1,5 @@
 // The content-control overlay drawn over the canvas, and its drop-downs.
-#include "word/ui/detail/controls_view.h"
+#include "word/ui/content_controls/controls_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 
 #include "common/time/civil_days.h"
 #include "word/engine/params.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {
@@ -22,14 +22,14 @@ constexpr float kListMaxWidth = 400;
 constexpr float kCalendarCell = 24;
 
 const std::vector<ListItem>* control_items(const ContentControl& c) {
-  if (const auto* k = std::get_if<ControlKind::ComboBox>(&c.kind.v)) return &k->items;
-  if (const auto* k = std::get_if<ControlKind::DropDown>(&c.kind.v)) return &k->items;
+  if (const auto* k = std::get_if<tavix::word::ControlKind::ComboBox>(&c.kind.v)) return &k->items;
+  if (const auto* k = std::get_if<tavix::word::ControlKind::DropDown>(&c.kind.v)) return &k->items;
   return nullptr;
 }
 
 const std::string* control_last_value(const ContentControl& c) {
-  if (const auto* k = std::get_if<ControlKind::ComboBox>(&c.kind.v)) return &k->last_value;
-  if (const auto* k = std::get_if<ControlKind::DropDown>(&c.kind.v)) return &k->last_value;
+  if (const auto* k = std::get_if<tavix::word::ControlKind::ComboBox>(&c.kind.v)) return &k->last_value;
+  if (const auto* k = std::get_if<tavix::word::ControlKind::DropDown>(&c.kind.v)) return &k->last_value;
   return nullptr;
 }
 
@@ -50,7 +50,7 @@ std::string iso_date(std::int64_t year, std::uint32_t month, std::uint32_t day) 
 // The day of the month of a control's stored date when it lies in the
 // given month.
 std::optional<std::uint32_t> stored_day_in(const ContentControl& c, std::int64_t year, std::uint32_t month) {
-  const auto* d = std::get_if<ControlKind::Date>(&c.kind.v);
+  const auto* d = std::get_if<tavix::word::ControlKind::Date>(&c.kind.v);
   if (!d || d->full_date.size() < 10) return std::nullopt;
   const std::string_view iso(d->full_date);
   const std::string month_prefix = iso_date(year, month, 1).substr(0, 8);  // "YYYY-MM-"
@@ -340,7 +340,7 @@ void paint_controls(Editor& editor, Painter& painter, const layout::DocumentLayo
                          (current->tab ? current->tab->min.y : current->boxes.front().min.y) - 2);
   if (control_items(c->control)) {
     paint_list(painter, st, pal, c->control, place, current->button->max.x - last.min.x);
-  } else if (std::holds_alternative<ControlKind::Date>(c->control.kind.v)) {
+  } else if (std::holds_alternative<tavix::word::ControlKind::Date>(c->control.kind.v)) {
     paint_calendar(painter, st, pal, c->control, place, today_days(editor));
   }
 }

@@ -1,4 +1,4 @@
-#include "word/ui/detail/controls_overlay.h"
+#include "word/ui/content_controls/controls_overlay.h"
 
 #include <algorithm>
 #include <cmath>

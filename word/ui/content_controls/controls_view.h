@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "word/ui/detail/controls_overlay.h"
+#include "word/ui/content_controls/controls_overlay.h"
 #include "word/ui/detail/pointer.h"
 
 namespace tavix::word::ui {

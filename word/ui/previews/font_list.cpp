@@ -1,4 +1,4 @@
-#include "word/ui/detail/font_list.h"
+#include "word/ui/previews/font_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "word/fonts/fontdb.h"
 #include "word/ui/detail/icons.h"
 #include "word/ui/detail/orders.h"
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

@@ -1,7 +1,7 @@
 // The Italian catalogue of the editor's interface texts, compiled in. Each
 // line: context (empty here), TAB, the English text exactly as the code
 // passes it to `tr`, TAB, the Italian text.
-#include "word/ui/detail/texts.h"
+#include "word/ui/i18n/texts.h"
 
 namespace tavix::word::ui {
 
