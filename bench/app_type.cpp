@@ -5,14 +5,22 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <variant>
+
+#include <unistd.h>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
 
 #include "bench/null_canvas_host.h"
 #include "src/app/word_editors.h"
 #include "src/frame/frame_ui.h"
+#include "src/shell/input_queue.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/shell/zoom.h"
 #include "word/ui/page_cache.h"
@@ -36,14 +44,15 @@ std::optional<std::uint64_t> count_of(const std::string& text) {
   return n;
 }
 
-// The application without settings, dialogs or recovery copies of its own.
-AppServices bench_services() {
+// The application without settings or dialogs of its own; its recovery
+// copies go to a folder of the run's, as the window keeps them.
+AppServices bench_services(const std::filesystem::path& recovery) {
   AppServices s = AppServices::standard();
   s.load_settings = [] { return AppSettings{}; };
   s.save_settings = [](const AppSettings&) {};
   s.choose_open_path = [](const std::string&) { return std::optional<std::string>(); };
   s.choose_save_path = [](std::string_view) { return std::optional<std::string>(); };
-  s.word_recovery_folder.reset();
+  s.word_recovery_folder = recovery;
   return s;
 }
 
@@ -63,8 +72,18 @@ int app_type_command(const std::vector<std::string>& args) {
   set_document_zoom(1.0f);
   test::HeadlessUi headless;
   tavix_bench::NullTextures textures;
-  Application app = Application::create(bench_services(), std::nullopt);
-  app.word_recovery_folder.reset();
+  std::error_code ec;
+  const std::filesystem::path recovery =
+      std::filesystem::temp_directory_path(ec) / ("tavix-bench-app-type-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(recovery, ec);
+  struct RemoveFolder {
+    std::filesystem::path path;
+    ~RemoveFolder() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } remove_recovery{recovery};
+  Application app = Application::create(bench_services(recovery), std::nullopt);
   FrameUi ui;
   ui.editor_host.textures = &textures;
   ui.word_pictures = std::make_unique<word::ui::PageTextureCache>(&textures);
@@ -106,24 +125,56 @@ int app_type_command(const std::vector<std::string>& args) {
   }
   const std::size_t before = editor->session->document().story_text(word::StoryRef::body()).size();
 
+  // Keys go through the window's queue as the window system sends them: the
+  // press, its character and the release.
+  InputQueue queue;
+  auto queue_key = [&](std::uint64_t i) {
+    const int offset = static_cast<int>(i % 26);
+    queue.push({QueuedInput::Kind::Key, GLFW_KEY_A + offset, GLFW_PRESS, 0, 0});
+    queue.push({QueuedInput::Kind::Text, -1, 0, static_cast<char32_t>('a' + offset)});
+    queue.push({QueuedInput::Kind::Key, GLFW_KEY_A + offset, GLFW_RELEASE, 0, 0});
+  };
+  std::uint64_t key_frames = 0;
+  auto frames_until_empty = [&] {
+    while (!queue.empty()) {
+      ImGuiIO& io = ImGui::GetIO();
+      for (const QueuedInput& e : queue.take_frame(io.WantTextInput)) feed_toolkit(io, e);
+      frame();
+      ++key_frames;
+    }
+  };
   std::vector<double> frames;
   frames.reserve(*n);
   for (std::uint64_t i = 0; i < *n; ++i) {
-    ImGui::GetIO().AddInputCharacter(static_cast<unsigned>('a' + i % 26));
+    queue_key(i);
     const Clock::time_point t0 = Clock::now();
-    frame();
+    frames_until_empty();
     // The key is shown once the pictures that frame asked for are in: the
     // worker renders them while the window waits for the display, and the
     // next frame takes them in.
     ui.word_pictures->wait_idle();
     frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
+  const std::uint64_t frames_one_by_one = key_frames;
+  // Keys that came while a frame was being drawn: all of them wait for the
+  // next frame, which types them at once.
+  key_frames = 0;
+  const std::uint64_t burst = std::min<std::uint64_t>(*n, 10);
+  for (std::uint64_t i = 0; i < burst; ++i) queue_key(*n + i);
+  const Clock::time_point burst_start = Clock::now();
+  frames_until_empty();
+  ui.word_pictures->wait_idle();
+  const double burst_ms = std::chrono::duration<double, std::milli>(Clock::now() - burst_start).count();
   ui.word_pictures->wait_idle();
   const std::size_t after = editor->session->document().story_text(word::StoryRef::body()).size();
 
   JsonValue v = JsonValue::object();
   v["frame_median_ms"] = percentile(frames, 0.5);
   v["frame_p99_ms"] = percentile(frames, 0.99);
+  v["frames_a_key"] = double(frames_one_by_one) / double(std::max<std::uint64_t>(*n, 1));
+  v["burst_keys"] = burst;
+  v["burst_frames"] = key_frames;
+  v["burst_ms"] = burst_ms;
   v["chars_shown"] = std::uint64_t(after - before);
   v["pages"] = std::uint64_t(editor->session->layout()->pages.size());
   const std::string text = v.dump();

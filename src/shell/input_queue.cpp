@@ -5,12 +5,32 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstddef>
 
 namespace tavix {
 
 namespace {
 
 bool is_modifier(int key) { return key >= GLFW_KEY_LEFT_SHIFT && key <= GLFW_KEY_RIGHT_SUPER; }
+
+// How many events from `at` are one typed character: a press of a printable
+// key without Ctrl, Alt or Super, its text, and its release, all queued. Such
+// a key matters only as its text, so the characters waiting when a frame
+// starts are all typed in that frame rather than one a frame behind the
+// keyboard. Shift+Space is a shortcut of the grid and keeps its frames.
+std::size_t typed_key_length(const std::deque<QueuedInput>& queue, std::size_t at) {
+  const QueuedInput& press = queue[at];
+  if (press.kind != QueuedInput::Kind::Key || press.action != GLFW_PRESS || press.mods < 0) return 0;
+  if (press.key < GLFW_KEY_SPACE || press.key > GLFW_KEY_WORLD_2) return 0;
+  if ((press.mods & (GLFW_MOD_CONTROL | GLFW_MOD_ALT | GLFW_MOD_SUPER)) != 0) return 0;
+  if (press.key == GLFW_KEY_SPACE && (press.mods & GLFW_MOD_SHIFT) != 0) return 0;
+  std::size_t i = at + 1;
+  while (i < queue.size() && queue[i].kind == QueuedInput::Kind::Text) ++i;
+  if (i == at + 1 || i == queue.size()) return 0;
+  const QueuedInput& release = queue[i];
+  if (release.kind != QueuedInput::Kind::Key || release.key != press.key || release.action != GLFW_RELEASE) return 0;
+  return i + 1 - at;
+}
 
 }  // namespace
 
@@ -34,6 +54,13 @@ std::vector<QueuedInput> InputQueue::take_frame(bool text_field_active) {
       if (next.key >= 0 && next.key < kButtons) buttons_down_[next.key] = next.action == GLFW_PRESS;
       taken_x_ = next.x;
       taken_y_ = next.y;
+    } else if (const std::size_t typed_key = typed_key_length(queue_, 0);
+               typed_key > 0 && std::find(changed.begin(), changed.end(), next.key) == changed.end()) {
+      if (button_changed || (text_field_active && !changed.empty())) break;
+      typed = true;
+      for (std::size_t i = 1; i + 1 < typed_key; ++i) frame.push_back(queue_[i]);
+      queue_.erase(queue_.begin(), queue_.begin() + std::ptrdiff_t(typed_key));
+      continue;
     } else if (next.kind == QueuedInput::Kind::Key) {
       // A repeat changes no state: it never has to wait.
       const bool change = next.action != GLFW_REPEAT;

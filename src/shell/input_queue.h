@@ -21,7 +21,10 @@
 //     and those keys went to the page), the keys typed after a click reach
 //     the field it activated, and a drag made faster than a frame is seen
 //     moving with the button down before the button comes up;
-//   - the moves between two button changes are one move, to the last place.
+//   - the moves between two button changes are one move, to the last place;
+//   - a plain printable key whose press, text and release are all queued is
+//     its text alone (no key change), so every character waiting when a
+//     frame starts is typed in that frame.
 // The loop draws without waiting while events are left.
 //
 // Main thread only (the window's callbacks run inside its event polling).

@@ -57,5 +57,14 @@ std::vector<ChangeEntry> change_list(const Document& doc);
 // Whether some paragraph of the body holds a tracked move (one of its
 // runs or its mark refers to a revision with a move name).
 bool has_move_revisions(const Document& doc);
+// The kinds of tracked change the body holds: what the margin beside the
+// pages depends on.
+struct ChangeKinds {
+  bool format = false;
+  bool deletion = false;
+  bool move = false;
+  friend bool operator==(const ChangeKinds&, const ChangeKinds&) = default;
+};
+ChangeKinds change_kinds(const Document& doc);
 
 }  // namespace tavix::word

@@ -115,6 +115,30 @@ std::vector<ChangeEntry> change_list(const Document& doc) {
   return out;
 }
 
+ChangeKinds change_kinds(const Document& doc) {
+  ChangeKinds kinds;
+  kinds.move = has_move_revisions(doc);
+  for (const ChangeEntry& e : change_list(doc)) {
+    kinds.format = kinds.format || e.kind == "format";
+    kinds.deletion = kinds.deletion || e.kind == "delete";
+  }
+  return kinds;
+}
+
+ChangeKinds Session::change_kinds() const {
+  // Asked every frame, it walks the whole document: kept for the layout it
+  // was found with, which is made again whenever the document changes.
+  const SessionState& st = state();
+  // A layout of an older change counter is not made again until asked for.
+  const std::shared_ptr<const DocumentLayout> laid =
+      st.cached_layout && st.cached_layout->second.change_counter == st.change_counter ? st.cached_layout->first : nullptr;
+  if (laid != nullptr && st.change_kinds_memo && st.change_kinds_memo->first.lock() == laid)
+    return st.change_kinds_memo->second;
+  const ChangeKinds kinds = word::change_kinds(st.document);
+  if (laid != nullptr) st.change_kinds_memo = std::pair{std::weak_ptr<const DocumentLayout>(laid), kinds};
+  return kinds;
+}
+
 JsonValue tracked_change_entry(const Document& doc, const ChangeEntry& e) {
   JsonValue o{{"kind", e.kind}, {"start", pos_to_json(e.start)}, {"end", pos_to_json(e.end)}};
   o["text"] = fragment_text(doc.copy_range(e.start, e.end));

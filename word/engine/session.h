@@ -449,6 +449,8 @@ public:
   std::shared_ptr<const DocumentLayout> layout_uncached_default() const { return layout_uncached(false); }
   void invalidate_layout();
   LayoutOptions layout_options() const;
+  // change_kinds(document()), remembered while the document's layout stands.
+  ChangeKinds change_kinds() const;
 
   // Selection queries
   JsonValue selection_value() const;

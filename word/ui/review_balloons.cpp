@@ -155,11 +155,10 @@ float markup_column_width(const Session& s) {
     return 0;
   if (m.comments && m.comment_display == CommentDisplay::margin && !s.document().comments.empty()) return 216;
   if (!m.formatting && !m.insertions_deletions) return 0;
-  if (m.insertions_deletions && has_move_revisions(s.document())) return 216;
-  for (const ChangeEntry& e : change_list(s.document())) {
-    if (m.formatting && e.kind == "format") return 216;
-    if (m.insertions_deletions && m.balloons == BalloonMode::revisions && e.kind == "delete") return 216;
-  }
+  const ChangeKinds kinds = s.change_kinds();
+  if (m.insertions_deletions && kinds.move) return 216;
+  if (m.formatting && kinds.format) return 216;
+  if (m.insertions_deletions && m.balloons == BalloonMode::revisions && kinds.deletion) return 216;
   return 0;
 }
 

@@ -457,6 +457,9 @@ QueuedInput down(int key) { return {QueuedInput::Kind::Key, key, GLFW_PRESS, 0};
 QueuedInput up(int key) { return {QueuedInput::Kind::Key, key, GLFW_RELEASE, 0}; }
 QueuedInput repeat(int key) { return {QueuedInput::Kind::Key, key, GLFW_REPEAT, 0}; }
 QueuedInput typed(char32_t c) { return {QueuedInput::Kind::Text, -1, 0, c}; }
+// As the window system sends them, with the modifier flags.
+QueuedInput down_with(int key, int mods) { return {QueuedInput::Kind::Key, key, GLFW_PRESS, 0, mods}; }
+QueuedInput up_with(int key, int mods) { return {QueuedInput::Kind::Key, key, GLFW_RELEASE, 0, mods}; }
 
 QueuedInput button(int action, float x = 0, float y = 0) {
   return {QueuedInput::Kind::Button, 0, action, 0, -1, x, y};
@@ -518,6 +521,43 @@ TEST(InputQueue, EveryKeyChangeGetsAFrameOfItsOwn) {
       {"a drag faster than a frame moves with the button down, then lets go",
        {move(10), button(GLFW_PRESS), move(40), button(GLFW_RELEASE), move(90)}, false, "M10 | Bv | M40 | B^ | M90"},
       {"keys and moves share frames", {down(kA), move(10), typed('a'), up(kA)}, false, "65v M10 'a' | 65^"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(frames_of(c.events, c.text_field), c.frames) << c.name;
+}
+
+// The characters typed faster than frames are drawn (a long document, xdotool
+// at 20 keys a second) all reach the frame that starts after them, in their
+// order; what is more than a plain key keeps its frames.
+TEST(InputQueue, TheCharactersWaitingAreTypedInOneFrame) {
+  constexpr int kA = GLFW_KEY_A;
+  constexpr int kB = GLFW_KEY_B;
+  constexpr int kShift = GLFW_MOD_SHIFT;
+  auto key = [](int k, char32_t c, int mods = 0) {
+    return std::vector<QueuedInput>{down_with(k, mods), typed(c), up_with(k, mods)};
+  };
+  auto join = [](std::initializer_list<std::vector<QueuedInput>> parts) {
+    std::vector<QueuedInput> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::vector<QueuedInput> events;
+    bool text_field;
+    std::string frames;
+  };
+  const Case cases[] = {
+      {"three letters", join({key(kA, 'a'), key(kB, 'b'), key(kA, 'a')}), false, "'a' 'b' 'a'"},
+      {"into a text field", join({key(kA, 'a'), key(GLFW_KEY_SPACE, ' '), key(kB, 'B', kShift)}), true, "'a' ' ' 'B'"},
+      {"Backspace between letters keeps its place",
+       join({key(kA, 'a'), {down_with(GLFW_KEY_BACKSPACE, 0), up_with(GLFW_KEY_BACKSPACE, 0)}, key(kB, 'b')}), true,
+       "'a' | 259v | 259^ | 'b'"},
+      {"a letter still held waits for its release",
+       {down_with(kA, 0), typed('a'), up_with(kA, 0), down_with(kB, 0), typed('b')}, false, "'a' | 66v 'b'"},
+      {"Shift+Space is a shortcut", join({key(GLFW_KEY_SPACE, ' ', kShift), key(kA, 'a')}), false,
+       "32v ' ' | 32^ 'a'"},
+      {"a chord with Alt", join({key(kA, 'a', GLFW_MOD_ALT), key(kB, 'b')}), false, "65v 'a' | 65^ 'b'"},
+      {"a click after the letters", join({key(kA, 'a'), key(kB, 'b'), {button(GLFW_PRESS)}}), false, "'a' 'b' | Bv"},
   };
   for (const Case& c : cases) EXPECT_EQ(frames_of(c.events, c.text_field), c.frames) << c.name;
 }

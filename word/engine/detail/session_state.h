@@ -112,6 +112,8 @@ struct SessionState {
   ViewState view;
   LayoutCache layout_cache;
   std::optional<std::pair<std::shared_ptr<const DocumentLayout>, LayoutKey>> cached_layout;
+  // Session::change_kinds() of the document cached_layout was made from.
+  mutable std::optional<std::pair<std::weak_ptr<const DocumentLayout>, ChangeKinds>> change_kinds_memo;
 
   // People and document defaults
   std::string user_initials_option;

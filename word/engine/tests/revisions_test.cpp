@@ -127,6 +127,30 @@ TEST(TrackChanges, AcceptAndRejectAll) {
   }
 }
 
+// The kinds the margin beside the pages asks for every frame are kept with
+// the layout: each edit, accept and undo shows in them, whether the layout
+// has been made again yet or not.
+TEST(TrackChanges, TheKeptChangeKindsFollowEveryEdit) {
+  Session s;
+  tracked_edits(s);
+  auto check = [&](const char* step, bool deletion) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(s.change_kinds().deletion, deletion);
+    EXPECT_TRUE(s.change_kinds() == word::change_kinds(s.document()));
+    (void)s.layout();
+    EXPECT_EQ(s.change_kinds().deletion, deletion);
+    EXPECT_TRUE(s.change_kinds() == word::change_kinds(s.document()));
+  };
+  check("tracked", true);
+  ASSERT_TRUE(s.execute("review.acceptAll", JsonValue::object()));
+  check("accepted", false);
+  ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
+  check("undone", true);
+  ASSERT_TRUE(s.execute("caret.docEnd", JsonValue::object()));
+  ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"x"})")));
+  check("typed", true);
+}
+
 TEST(TrackChanges, AcceptOrRejectTheChangeAtTheCaret) {
   Session s;
   tracked_edits(s);
