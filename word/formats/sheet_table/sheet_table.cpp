@@ -49,11 +49,10 @@ std::expected<KnownPackage, std::string> known_package(std::string_view bytes) {
   return KnownPackage{std::move(*package), *kind};
 }
 
-}  // namespace
-}  // namespace sheets
-
-std::expected<SheetTable, std::string> read_spreadsheet_as_table(std::string_view bytes, const SheetSelector& selector) {
-  if (has_compound_signature(bytes)) return read_xls_as_table(bytes, selector);
+// Opens a package file and hands it on by its kind: an XLSX package with
+// its workbook, an ODS one with its content part.
+template <class T, class OnXlsx, class OnOds>
+std::expected<T, std::string> read_known_package(std::string_view bytes, OnXlsx on_xlsx, OnOds on_ods) {
   auto known = known_package(bytes);
   if (!known) return std::unexpected(std::move(known.error()));
   SpreadsheetPackage& package = known->package;
@@ -61,64 +60,72 @@ std::expected<SheetTable, std::string> read_spreadsheet_as_table(std::string_vie
     case SpreadsheetKind::Xlsx: {
       auto book = read_xlsx_table_workbook(package);
       if (!book) return std::unexpected(std::move(book.error()));
-      SheetTable table;
-      for (const auto& [name, part] : book->sheets) table.sheet_names.push_back(name);
-      auto index = choose_sheet(table.sheet_names, selector);
-      if (!index) return std::unexpected(std::move(index.error()));
-      if (*index >= book->sheets.size()) return std::unexpected(std::string("no such sheet"));
-      auto rows = read_xlsx_sheet_rows(package, book->sheets[*index].second);
-      if (!rows) return std::unexpected(std::move(rows.error()));
-      table.rows = std::move(*rows);
-      return table;
+      return on_xlsx(package, *book);
     }
     case SpreadsheetKind::Ods: {
       auto content = content_part(package);
       if (!content) return std::unexpected(std::move(content.error()));
-      // A sheet chosen by its place is read in the walk that lists the
-      // names; one chosen by name needs the names first.
-      if (!selector.name) {
-        auto table = read_ods_content(*content, selector.index);
-        if (!table) return std::unexpected(std::move(table.error()));
-        if (auto index = choose_sheet(table->sheet_names, selector); !index) return std::unexpected(std::move(index.error()));
-        return table;
-      }
-      auto names = read_ods_content(*content, std::nullopt);
-      if (!names) return std::unexpected(std::move(names.error()));
-      auto index = choose_sheet(names->sheet_names, selector);
-      if (!index) return std::unexpected(std::move(index.error()));
-      auto table = read_ods_content(*content, *index);
-      if (!table) return std::unexpected(std::move(table.error()));
-      table->sheet_names = std::move(names->sheet_names);
-      return table;
+      return on_ods(*content);
     }
     case SpreadsheetKind::Xls: break;  // never a package's kind
   }
   return std::unexpected(std::string("not an Excel or OpenDocument spreadsheet"));
 }
 
+}  // namespace
+}  // namespace sheets
+
+std::expected<SheetTable, std::string> read_spreadsheet_as_table(std::string_view bytes, const SheetSelector& selector) {
+  if (has_compound_signature(bytes)) return read_xls_as_table(bytes, selector);
+  return read_known_package<SheetTable>(
+      bytes,
+      [&](SpreadsheetPackage& package, XlsxWorkbook& book) -> std::expected<SheetTable, std::string> {
+        SheetTable table;
+        for (const auto& [name, part] : book.sheets) table.sheet_names.push_back(name);
+        auto index = choose_sheet(table.sheet_names, selector);
+        if (!index) return std::unexpected(std::move(index.error()));
+        if (*index >= book.sheets.size()) return std::unexpected(std::string("no such sheet"));
+        auto rows = read_xlsx_sheet_rows(package, book.sheets[*index].second);
+        if (!rows) return std::unexpected(std::move(rows.error()));
+        table.rows = std::move(*rows);
+        return table;
+      },
+      [&](const std::string& content) -> std::expected<SheetTable, std::string> {
+        // A sheet chosen by its place is read in the walk that lists the
+        // names; one chosen by name needs the names first.
+        if (!selector.name) {
+          auto table = read_ods_content(content, selector.index);
+          if (!table) return std::unexpected(std::move(table.error()));
+          if (auto index = choose_sheet(table->sheet_names, selector); !index)
+            return std::unexpected(std::move(index.error()));
+          return table;
+        }
+        auto names = read_ods_content(content, std::nullopt);
+        if (!names) return std::unexpected(std::move(names.error()));
+        auto index = choose_sheet(names->sheet_names, selector);
+        if (!index) return std::unexpected(std::move(index.error()));
+        auto table = read_ods_content(content, *index);
+        if (!table) return std::unexpected(std::move(table.error()));
+        table->sheet_names = std::move(names->sheet_names);
+        return table;
+      });
+}
+
 std::expected<std::vector<std::string>, std::string> spreadsheet_sheet_names(std::string_view bytes) {
+  using Names = std::vector<std::string>;
   if (has_compound_signature(bytes)) return xls_sheet_names(bytes);
-  auto known = known_package(bytes);
-  if (!known) return std::unexpected(std::move(known.error()));
-  SpreadsheetPackage& package = known->package;
-  switch (known->kind) {
-    case SpreadsheetKind::Xlsx: {
-      auto book = read_xlsx_table_workbook(package);
-      if (!book) return std::unexpected(std::move(book.error()));
-      std::vector<std::string> names;
-      for (auto& [name, part] : book->sheets) names.push_back(std::move(name));
-      return names;
-    }
-    case SpreadsheetKind::Ods: {
-      auto content = content_part(package);
-      if (!content) return std::unexpected(std::move(content.error()));
-      auto names = read_ods_content(*content, std::nullopt);
-      if (!names) return std::unexpected(std::move(names.error()));
-      return std::move(names->sheet_names);
-    }
-    case SpreadsheetKind::Xls: break;
-  }
-  return std::unexpected(std::string("not an Excel or OpenDocument spreadsheet"));
+  return read_known_package<Names>(
+      bytes,
+      [](SpreadsheetPackage&, XlsxWorkbook& book) -> std::expected<Names, std::string> {
+        Names names;
+        for (auto& [name, part] : book.sheets) names.push_back(std::move(name));
+        return names;
+      },
+      [](const std::string& content) -> std::expected<Names, std::string> {
+        auto names = read_ods_content(content, std::nullopt);
+        if (!names) return std::unexpected(std::move(names.error()));
+        return std::move(names->sheet_names);
+      });
 }
 
 std::optional<SpreadsheetKind> spreadsheet_kind(std::string_view bytes) {
