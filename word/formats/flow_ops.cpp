@@ -5,33 +5,15 @@
 #include <string>
 
 #include "word/doc/text_filters.h"
+#include "word/formats/detail/decimal_float.h"
 #include "common/text/ascii.h"
 
 namespace tavix::formats {
 
 namespace {
 
-// Decimal floating point as a whole piece: optional sign, digits with at
-// most one point, optional exponent; inf, infinity and nan in any case.
-std::optional<float> parse_css_number(std::string_view s) {
-  if (s.starts_with('+')) {
-    s.remove_prefix(1);
-    if (s.starts_with('-') || s.starts_with('+')) return std::nullopt;
-  }
-  if (s.empty()) return std::nullopt;
-  float value = 0;
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value, std::chars_format::general);
-  if (end != s.data() + s.size()) return std::nullopt;
-  if (ec == std::errc::result_out_of_range) {
-    // Out of float range: the nearest representable value.
-    double d = 0;
-    const auto r = std::from_chars(s.data(), s.data() + s.size(), d, std::chars_format::general);
-    if (r.ptr != s.data() + s.size()) return std::nullopt;
-    return static_cast<float>(d);
-  }
-  if (ec != std::errc{}) return std::nullopt;
-  return value;
-}
+// Out of float range: the nearest representable value.
+std::optional<float> parse_css_number(std::string_view s) { return parse_decimal_float(s, OutOfRange::nearest); }
 
 struct NamedColour {
   std::string_view name;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "common/text/decimal.h"
+#include "word/formats/detail/decimal_float.h"
 #include "word/formats/flow_ops.h"
 #include "word/formats/odt/detail/odt_frames.h"
 #include "word/formats/odt/detail/odt_numbers.h"
@@ -33,17 +34,7 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
   return ascii::parse_unsigned<std::uint64_t>(trim_space(text));
 }
 
-std::optional<float> parse_float(std::string_view text) {
-  if (text.starts_with('+')) {
-    text.remove_prefix(1);
-    if (text.starts_with('-') || text.starts_with('+')) return std::nullopt;
-  }
-  if (text.empty()) return std::nullopt;
-  float value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
+std::optional<float> parse_float(std::string_view text) { return parse_decimal_float(text, OutOfRange::none); }
 
 }  // namespace odt
 
