@@ -741,6 +741,23 @@ TEST(OdtReader, ParagraphSpacingFromTheStyleChain) {
   }
 }
 
+// The last picture on the first page of a laid-out document, and the first
+// lines there of its body block `block`; null where there is none.
+struct PictureAndLines {
+  const word::layout::ObjectItem* picture = nullptr;
+  const word::layout::LinesItem* lines = nullptr;
+};
+PictureAndLines picture_and_lines(const word::layout::DocumentLayout& l, std::uint32_t block) {
+  PictureAndLines out;
+  if (l.pages.empty()) return out;
+  for (const auto& b : l.pages[0].items) {
+    if (const auto* o = b.as<word::layout::ObjectItem>()) out.picture = o;
+    if (const auto* t = b.as<word::layout::LinesItem>(); t && t->path == word::IndexPath{block} && !out.lines)
+      out.lines = t;
+  }
+  return out;
+}
+
 // The large character-anchored picture of LibreOffice's document stands on
 // our page where it stands on LibreOffice's (big-picture.lo-boxes.txt: its
 // top left corner at 127.40, 98.37, the line after it at 364.51): the
@@ -751,12 +768,7 @@ TEST(OdtReader, TheAnchoredPictureStandsWhereLibreOfficePutsIt) {
   word::layout::LayoutCache cache;
   const word::layout::DocumentLayout l = word::layout::layout_document(*doc, cache, {});
   ASSERT_FALSE(l.pages.empty());
-  const word::layout::ObjectItem* picture = nullptr;
-  const word::layout::LinesItem* anchor = nullptr;
-  for (const auto& b : l.pages[0].items) {
-    if (const auto* o = b.as<word::layout::ObjectItem>()) picture = o;
-    if (const auto* t = b.as<word::layout::LinesItem>(); t && t->path == word::IndexPath{3} && !anchor) anchor = t;
-  }
+  const auto [picture, anchor] = picture_and_lines(l, 3);
   ASSERT_TRUE(picture && anchor);
   EXPECT_NEAR(picture->rect.x, 127.40f, 1.0f);
   EXPECT_NEAR(picture->rect.y, 98.37f, 1.0f);
@@ -796,12 +808,7 @@ TEST(OdtReader, APicturePlacedRightStandsRightOfItsParagraphsText) {
     word::layout::LayoutCache cache;
     const word::layout::DocumentLayout l = word::layout::layout_document(*doc, cache, {});
     ASSERT_FALSE(l.pages.empty());
-    const word::layout::ObjectItem* picture = nullptr;
-    const word::layout::LinesItem* lines = nullptr;
-    for (const auto& b : l.pages[0].items) {
-      if (const auto* o = b.as<word::layout::ObjectItem>()) picture = o;
-      if (const auto* t = b.as<word::layout::LinesItem>(); t && t->path == word::IndexPath{1} && !lines) lines = t;
-    }
+    const auto [picture, lines] = picture_and_lines(l, 1);
     ASSERT_TRUE(picture && lines);
     const word::layout::Line& line = lines->para->lines[lines->l0];
     ASSERT_FALSE(line.xs.empty());
