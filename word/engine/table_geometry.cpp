@@ -454,6 +454,11 @@ std::expected<void, SessionError> touch_table_at_hit(Session& s, const TableBord
   return {};
 }
 
+CommandResult touched_table_selection(Session& s, const TableBorderHit& hit) {
+  if (auto r = touch_table_at_hit(s, hit); !r) return std::unexpected(r.error());
+  return s.selection_value();
+}
+
 std::optional<float> corner_drag_factor(float size, float delta) {
   const float f = size > 1 ? std::clamp((size + delta) / size, 0.01f, 100.0f) : 1.0f;
   if (!(std::fabs(f - 1) > 0.001f)) return std::nullopt;

@@ -110,6 +110,9 @@ std::optional<float> move_table_left_edge(TableProps& props, float shift);
 std::expected<void, SessionError> regrid_after_row_moves(
     Table& t, const std::vector<float>& edges, const std::vector<std::pair<std::uint64_t, std::vector<float>>>& rows);
 std::expected<void, SessionError> touch_table_at_hit(Session& s, const TableBorderHit& hit);
+// The answer of a command that changed the table at `hit`: the table
+// touched, then the selection.
+CommandResult touched_table_selection(Session& s, const TableBorderHit& hit);
 
 // The table click targets: the move handle, the insert buttons above the
 // column borders and left of the row borders, the areas above columns and

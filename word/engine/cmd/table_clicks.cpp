@@ -263,8 +263,7 @@ CommandResult table_fit_column(Session& s, const JsonValue& args) {
   auto mut = s.state().document.table_at_or_err(hit->geometry.story, hit->geometry.path);
   if (!mut) return std::unexpected(SessionError::from_edit(mut.error()));
   set_column_widths(**mut, *plan.grid_widths);
-  if (auto r = touch_table_at_hit(s, *hit); !r) return std::unexpected(r.error());
-  return s.selection_value();
+  return touched_table_selection(s, *hit);
 }
 
 }  // namespace

@@ -94,8 +94,7 @@ CommandResult table_resize_drag(Session& s, const JsonValue& args) {
     const float l2 = again == laid_again.end() ? l.laid_out : again->second;
     if (l2 >= l.laid_out - 0.05f && l.row < (*table)->rows.size()) (*table)->rows[l.row].props.height = l.h;
   }
-  if (auto r = touch_table_at_hit(s, *hit); !r) return std::unexpected(r.error());
-  return s.selection_value();
+  return touched_table_selection(s, *hit);
 }
 
 }  // namespace
