@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "word/engine/detail/session_state.h"
+#include "word/engine/session.h"
 #include "word/engine/text_helpers.h"
 
 namespace tavix::word {
@@ -175,6 +177,17 @@ std::vector<std::string> single_char_texts(std::string_view text) {
     i += len;
   }
   return out;
+}
+
+std::expected<SelectedParagraph, SessionError> selection_in_one_paragraph(const Session& s, std::string_view not_one,
+                                                                          std::string_view none) {
+  auto [start, end] = s.state().selection.ordered();
+  if (!(start.story == end.story) || start.path != end.path) {
+    return std::unexpected(SessionError::failed(std::string(not_one)));
+  }
+  const Paragraph* p = s.state().document.paragraph_at(start);
+  if (!p) return std::unexpected(SessionError::failed(std::string(none)));
+  return SelectedParagraph{start, end, p};
 }
 
 }  // namespace tavix::word

@@ -4,6 +4,7 @@
 // ("eq \o\ac(○,A)"), so documents carry them as Word does.
 #include "word/doc/math_eq_field.h"
 #include "word/engine/detail/format_commands.h"
+#include "word/engine/detail/support.h"
 #include "word/engine/params.h"
 #include "word/engine/text_helpers.h"
 
@@ -39,12 +40,9 @@ struct EncloseTarget {
 };
 
 std::expected<EncloseTarget, SessionError> enclose_target(const Session& s) {
-  auto [start, end] = s.state().selection.ordered();
-  if (!(start.story == end.story) || start.path != end.path) {
-    return std::unexpected(SessionError::failed("select characters within one paragraph"));
-  }
-  const Paragraph* p = s.state().document.paragraph_at(start);
-  if (!p) return std::unexpected(SessionError::failed("no paragraph at the selection"));
+  auto selected = selection_in_one_paragraph(s, "select characters within one paragraph", "no paragraph at the selection");
+  if (!selected) return std::unexpected(std::move(selected.error()));
+  const auto& [start, end, p] = *selected;
   const std::string& t = p->text;
   if (start.off == end.off) {
     const std::size_t off = static_cast<std::size_t>(std::min<std::uint64_t>(start.off, t.size()));

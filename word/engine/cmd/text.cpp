@@ -14,6 +14,7 @@
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
+#include "word/engine/detail/support.h"
 #include "word/engine/detail/typed_bodies.h"
 #include "word/engine/text_helpers.h"
 
@@ -752,12 +753,9 @@ std::string code_text(char32_t c) {
 // Alt+X: the hexadecimal code before the caret (or selected) becomes its
 // character, and a character becomes its code.
 Result text_toggle_unicode(Session& s, const JsonValue&) {
-  auto [start, end] = s.state().selection.ordered();
-  if (!(start.story == end.story) || start.path != end.path) {
-    return std::unexpected(SessionError::failed("select a character code in one paragraph"));
-  }
-  const Paragraph* p = s.state().document.paragraph_at(start);
-  if (!p) return std::unexpected(SessionError::failed("no paragraph at the caret"));
+  auto selected = selection_in_one_paragraph(s, "select a character code in one paragraph", "no paragraph at the caret");
+  if (!selected) return std::unexpected(std::move(selected.error()));
+  const auto& [start, end, p] = *selected;
   const std::string& t = p->text;
   std::string replacement;
   std::size_t from = 0;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <optional>
 #include <string>
@@ -21,6 +22,16 @@
 namespace tavix::word {
 
 class Session;
+
+// The selection's ends, in order, with the paragraph that holds both; the
+// error `not_one` when they stand in different paragraphs, `none` when no
+// paragraph is there.
+struct SelectedParagraph {
+  Pos start, end;
+  const Paragraph* paragraph = nullptr;
+};
+std::expected<SelectedParagraph, SessionError> selection_in_one_paragraph(const Session& s, std::string_view not_one,
+                                                                          std::string_view none);
 
 // Every command of the layout and design families: always available.
 std::optional<std::string_view> layout_design_available(const Session&);
