@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "word/engine/text_helpers.h"
+
 namespace tavix::word {
 
 JsonValue story_to_json(StoryRef story) {
@@ -108,6 +110,12 @@ std::expected<std::string, SessionError> required_text(const JsonValue& args, st
   const JsonValue& v = arg(args, key);
   if (!v.is_string()) return std::unexpected(SessionError::bad_params("`" + std::string(key) + "` (string) is required"));
   return v.get<std::string>();
+}
+
+std::expected<std::string, SessionError> required_trimmed_text(const JsonValue& args, std::string_view key) {
+  auto text = required_text(args, key);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return std::string(trim_unicode_space(*text));
 }
 
 std::optional<std::string> optional_text(const JsonValue& args, std::string_view key) {

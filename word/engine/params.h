@@ -8,11 +8,14 @@
 // floats, and one that is not finite counts as absent.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "word/doc/document.h"
 #include "word/engine/command.h"
@@ -31,6 +34,23 @@ std::optional<Pos> parse_pos_param(const JsonValue& value);
 // The "story" argument, or the focus's story when absent.
 std::expected<StoryRef, SessionError> parse_story_param(StoryRef focus_story, const JsonValue& args);
 
+// The first `most` elements of an array argument, each read by `read` (an
+// element to a `std::expected<T, E>`): none from anything but an array; the
+// first element `read` refuses is the fault of the whole.
+template <class T, class E, class Read>
+std::expected<std::vector<T>, E> read_array_prefix(const JsonValue& elements, std::size_t most, Read read) {
+  std::vector<T> out;
+  if (!elements.is_array()) return out;
+  const std::size_t count = std::min(most, elements.size());
+  out.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::expected<T, E> one = read(elements[i]);
+    if (!one) return std::unexpected(std::move(one.error()));
+    out.push_back(std::move(*one));
+  }
+  return out;
+}
+
 // The member `key` of an object argument, or null.
 const JsonValue& arg(const JsonValue& args, std::string_view key);
 // True only for JSON true.
@@ -39,6 +59,8 @@ bool arg_true(const JsonValue& args, std::string_view key);
 std::optional<bool> arg_bool(const JsonValue& args, std::string_view key);
 // A required text: "`{key}` (string) is required".
 std::expected<std::string, SessionError> required_text(const JsonValue& args, std::string_view key);
+// The same without the Unicode white space at its ends.
+std::expected<std::string, SessionError> required_trimmed_text(const JsonValue& args, std::string_view key);
 // An optional text; none for a missing key or another type.
 std::optional<std::string> optional_text(const JsonValue& args, std::string_view key);
 // A finite number as a 32-bit float; none otherwise.

@@ -53,9 +53,9 @@ CommandResult fields_toggle_code(Session& s, const JsonValue&) {
 }
 
 CommandResult fields_set_code(Session& s, const JsonValue& args) {
-  auto code = required_text(args, "code");
+  auto code = required_trimmed_text(args, "code");
   if (!code) return std::unexpected(code.error());
-  const std::string trimmed(trim_unicode_space(*code));
+  const std::string& trimmed = *code;
   if (trimmed.empty() || trimmed.size() > kMaxFieldCode || trimmed.find("\xEF\xBF\xBC") != std::string::npos)
     return std::unexpected(SessionError::bad_params("bad field code"));
   const std::vector<FieldRef> fields = s.selected_fields();

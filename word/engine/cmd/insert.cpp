@@ -345,9 +345,7 @@ std::expected<bool, SessionError> remove_bookmark(Session& s, std::string_view n
 }
 
 std::expected<std::string, SessionError> bookmark_name_arg(const JsonValue& args) {
-  auto name = required_text(args, "name");
-  if (!name) return std::unexpected(name.error());
-  return std::string(trim_unicode_space(*name));
+  return required_trimmed_text(args, "name");
 }
 
 Result insert_bookmark(Session& s, const JsonValue& args) {

@@ -166,9 +166,9 @@ Result update_styles_from_template(Session& s, const JsonValue& args) {
 }
 
 Result tools_attach_template(Session& s, const JsonValue& args) {
-  auto given = required_text(args, "path");
+  auto given = required_trimmed_text(args, "path");
   if (!given) return std::unexpected(given.error());
-  const std::string path(trim_unicode_space(*given));
+  const std::string& path = *given;
   if (path.empty()) return std::unexpected(SessionError::bad_params("`path` is empty"));
   if (path.size() > kMaxTemplatePathBytes) return std::unexpected(SessionError::bad_params("`path` is too long"));
   s.state().document.settings.attached_template = path;
@@ -239,9 +239,9 @@ Result styles_copy_from(Session& s, const JsonValue& args) {
 Result styles_rename(Session& s, const JsonValue& args) {
   auto key = required_text(args, "style");
   if (!key) return std::unexpected(key.error());
-  auto given = required_text(args, "name");
+  auto given = required_trimmed_text(args, "name");
   if (!given) return std::unexpected(given.error());
-  const std::string name(trim_unicode_space(*given));
+  const std::string& name = *given;
   const std::size_t length = utf8_count(name);
   if (length == 0 || length > kMaxStyleNameChars) {
     return std::unexpected(

@@ -194,9 +194,9 @@ Result styles_add_to_gallery(Session& s, const JsonValue& args) {
 // --- creating, modifying and deleting
 
 Result styles_create(Session& s, const JsonValue& args) {
-  auto given = required_text(args, "name");
+  auto given = required_trimmed_text(args, "name");
   if (!given) return std::unexpected(given.error());
-  const std::string name(trim_unicode_space(*given));
+  const std::string& name = *given;
   if (name.empty()) return std::unexpected(SessionError::bad_params("name is empty"));
   if (utf8_count(name) > kMaxStyleNameChars) return std::unexpected(style_cmd_name_length_error());
   const StyleSheet& sheet = *s.state().document.styles;
