@@ -73,25 +73,19 @@ std::optional<double> chart_value_from_json(const JsonValue& value) {
 
 std::expected<std::vector<ChartSeries>, std::string> chart_series_from_json(const JsonValue& elements,
                                                                             std::size_t most) {
-  std::vector<ChartSeries> out;
-  if (!elements.is_array()) return out;
-  const std::size_t count = std::min(most, elements.size());
-  out.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const JsonValue& e = elements[i];
-    ChartSeries series;
-    if (e.is_object()) {
-      if (auto it = e.find("name"); it != e.end()) series.name = chart_text_from_json(*it);
-      if (auto it = e.find("values"); it != e.end() && !it->is_null()) {
-        if (!it->is_array()) return std::unexpected(std::string("`values`: an array of numbers (null for none)"));
-        const std::size_t points = std::min(CHART_MAX_POINTS, it->size());
-        series.values.reserve(points);
-        for (std::size_t k = 0; k < points; ++k) series.values.push_back(chart_value_from_json((*it)[k]));
-      }
-    }
-    out.push_back(std::move(series));
-  }
-  return out;
+  return read_array_prefix<ChartSeries, std::string>(
+      elements, most, [](const JsonValue& e) -> std::expected<ChartSeries, std::string> {
+        ChartSeries series;
+        if (!e.is_object()) return series;
+        if (auto it = e.find("name"); it != e.end()) series.name = chart_text_from_json(*it);
+        if (auto it = e.find("values"); it != e.end() && !it->is_null()) {
+          if (!it->is_array()) return std::unexpected(std::string("`values`: an array of numbers (null for none)"));
+          const std::size_t points = std::min(CHART_MAX_POINTS, it->size());
+          series.values.reserve(points);
+          for (std::size_t k = 0; k < points; ++k) series.values.push_back(chart_value_from_json((*it)[k]));
+        }
+        return series;
+      });
 }
 
 std::expected<std::optional<ChartKind>, SessionError> chart_type_param(const JsonValue& args) {
@@ -140,18 +134,12 @@ Graphic build_chart_graphic(ChartSpec spec, std::span<const Rgb> theme_colors, f
 }
 
 void refresh_chart_graphic(InlineObject& object, std::span<const Rgb> theme_colors) {
-  auto* g = object.as<InlineObject::Graphic>();
-  if (!g || !g->graphic || !g->graphic->chart) return;
-  g->graphic = SharedBox<Graphic>::make(build_chart_graphic(*g->graphic->chart, theme_colors, g->w, g->h));
+  refresh_graphic_from(object, &Graphic::chart, theme_colors, build_chart_graphic);
 }
 
 std::optional<std::string_view> chart_selection_available(const Session& s) {
-  constexpr std::string_view kSelectChart = "select a chart first";
-  const auto g = selected_graphic(s);
-  if (!g || !g->graphic) return kSelectChart;
-  if (g->graphic->chart) return std::nullopt;
-  if (g->graphic->kind != GraphicKind::Chart) return kSelectChart;
-  return "this chart was made in another program: Pennavelo shows it but can't edit it";
+  return editable_graphic_available(s, &Graphic::chart, GraphicKind::Chart, "select a chart first",
+                                    "this chart was made in another program: Pennavelo shows it but can't edit it");
 }
 
 }  // namespace tavix::word

@@ -32,27 +32,22 @@ SessionError smart_art_items_error() {
 
 std::expected<std::vector<SmartArtItem>, std::string> smartart_items_from_json(const JsonValue& elements,
                                                                                std::size_t most) {
-  std::vector<SmartArtItem> out;
-  if (!elements.is_array()) return out;
-  const std::size_t count = std::min(most, elements.size());
-  out.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    const JsonValue& e = elements[i];
-    SmartArtItem item;
-    if (e.is_string()) {
-      const std::string& text = e.get_ref<const std::string&>();
-      const std::size_t tabs = std::min(text.find_first_not_of('\t'), text.size());
-      item.level = static_cast<std::uint8_t>(std::min<std::size_t>(tabs, SMART_ART_MAX_LEVEL));
-      item.text = clean_smart_art_text(text);
-    } else if (e.is_object()) {
-      if (auto it = e.find("text"); it != e.end()) item.text = smart_art_json_text(*it);
-      if (auto it = e.find("level"); it != e.end()) item.level = smart_art_level_value(*it);
-    } else {
-      return std::unexpected("`items`: " + std::string(kSmartArtItemsShape));
-    }
-    out.push_back(std::move(item));
-  }
-  return out;
+  return read_array_prefix<SmartArtItem, std::string>(
+      elements, most, [](const JsonValue& e) -> std::expected<SmartArtItem, std::string> {
+        SmartArtItem item;
+        if (e.is_string()) {
+          const std::string& text = e.get_ref<const std::string&>();
+          const std::size_t tabs = std::min(text.find_first_not_of('\t'), text.size());
+          item.level = static_cast<std::uint8_t>(std::min<std::size_t>(tabs, SMART_ART_MAX_LEVEL));
+          item.text = clean_smart_art_text(text);
+        } else if (e.is_object()) {
+          if (auto it = e.find("text"); it != e.end()) item.text = smart_art_json_text(*it);
+          if (auto it = e.find("level"); it != e.end()) item.level = smart_art_level_value(*it);
+        } else {
+          return std::unexpected("`items`: " + std::string(kSmartArtItemsShape));
+        }
+        return item;
+      });
 }
 
 std::expected<std::vector<SmartArtItem>, SessionError> parse_smart_art_items_arg(const JsonValue& value) {
@@ -112,20 +107,13 @@ Graphic build_smart_art_graphic(SmartArtSpec spec, std::span<const Rgb> theme_co
 }
 
 void refresh_smart_art_graphic(InlineObject& object, std::span<const Rgb> theme_colors) {
-  auto* g = object.as<InlineObject::Graphic>();
-  if (!g || !g->graphic || !g->graphic->smart_art) return;
-  g->graphic = SharedBox<Graphic>::make(build_smart_art_graphic(*g->graphic->smart_art, theme_colors, g->w, g->h));
+  refresh_graphic_from(object, &Graphic::smart_art, theme_colors, build_smart_art_graphic);
 }
 
 std::optional<std::string_view> smart_art_selection_available(const Session& s) {
-  constexpr std::string_view kSelectSmartArt = "select a SmartArt graphic first";
-  const auto g = selected_graphic(s);
-  if (!g || !g->graphic) return kSelectSmartArt;
-  if (g->graphic->smart_art) return std::nullopt;
-  if (g->graphic->kind == GraphicKind::Diagram) {
-    return "this SmartArt was made in another program: Pennavelo shows it but can't edit it";
-  }
-  return kSelectSmartArt;
+  return editable_graphic_available(
+      s, &Graphic::smart_art, GraphicKind::Diagram, "select a SmartArt graphic first",
+      "this SmartArt was made in another program: Pennavelo shows it but can't edit it");
 }
 
 SharedBox<SmartArtSpec> Session::selected_smart_art() const {

@@ -13,10 +13,12 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 
 #include "word/doc/document.h"
+#include "word/doc/drawing.h"
 #include "word/engine/command.h"
 #include "word/engine/drawing_objects.h"
 #include "word/json/doc_json_value.h"
@@ -57,6 +59,31 @@ std::expected<std::pair<Pos, Pos>, SessionError> put_object_in_selection(Session
 // The graphic (chart, diagram, ink drawing) that is the primary selected
 // object, as a copy; none when that object is no graphic.
 std::optional<InlineObject::Graphic> selected_graphic(const Session& s);
+
+// Whether the primary selected object is a graphic that the commands of one
+// kind (charts, SmartArt) edit through its `spec`: none when it is; `foreign`
+// when it is a graphic of `kind` made in another program (it has no spec);
+// `select` otherwise.
+template <class Spec>
+std::optional<std::string_view> editable_graphic_available(const Session& s, SharedBox<Spec> Graphic::*spec,
+                                                           GraphicKind kind, std::string_view select,
+                                                           std::string_view foreign) {
+  const auto g = selected_graphic(s);
+  if (!g || !g->graphic) return select;
+  if ((*g->graphic).*spec) return std::nullopt;
+  return g->graphic->kind == kind ? foreign : select;
+}
+
+// The drawing of a graphic object drawn again from its `spec` (its chart's
+// or its SmartArt's) by `build(spec, theme_colors, width, height)`; other
+// objects are left as they are.
+template <class Spec, class Build>
+void refresh_graphic_from(InlineObject& object, SharedBox<Spec> Graphic::*spec, std::span<const Rgb> theme_colors,
+                          Build build) {
+  auto* g = object.as<InlineObject::Graphic>();
+  if (!g || !g->graphic || !((*g->graphic).*spec)) return;
+  g->graphic = SharedBox<Graphic>::make(build(*((*g->graphic).*spec), theme_colors, g->w, g->h));
+}
 
 // The four kinds the object commands act on.
 bool is_drawing_object(const InlineObject& obj);
