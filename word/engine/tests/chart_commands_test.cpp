@@ -397,10 +397,8 @@ TEST(ChartFile, RecordSurvivesDocx) {
   d.ok("chart.title", R"({"text": "Quarterly"})");
   d.ok("chart.legend", R"({"pos": "right"})");
   const ChartSpec spec = d.chart(d.p);
-  const std::optional<Document> back = test::docx_round_trip(d.s.document());
-  ASSERT_TRUE(back);
-  const InlineObject::Graphic* found = test::graphic_at(*back, d.p);
-  ASSERT_TRUE(found);
+  const std::optional<InlineObject::Graphic> found = test::graphic_after_docx(d.s.document(), d.p);
+  ASSERT_TRUE(found) << "a graphic read back from the Word file";
   const auto& g = *found;
   ASSERT_TRUE(g.graphic && g.graphic->chart) << "read back as an editable chart";
   EXPECT_EQ(*g.graphic->chart, spec);

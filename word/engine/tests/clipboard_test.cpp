@@ -8,6 +8,7 @@
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/engine/tests/body_text.h"
+#include "word/engine/tests/objects_fixture.h"
 #include "word/engine/tests/test_json.h"
 
 namespace tavix::word {
@@ -322,9 +323,7 @@ TEST(Clipboard, SpikedPiecesKeepTheirOwnPicturesAndTextBoxes) {
     EXPECT_EQ(found[1].second, "two");
   };
   check(s.document());
-  auto bytes = write_docx(s.document(), DocxKind::Docx);
-  ASSERT_TRUE(bytes);
-  auto back = open_docx(*bytes);
+  const std::optional<Document> back = test::docx_round_trip(s.document());
   ASSERT_TRUE(back);
   check(*back);
 }

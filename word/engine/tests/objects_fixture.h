@@ -35,6 +35,16 @@ inline const InlineObject::Graphic* graphic_at(const Document& doc, const Pos& p
   return obj ? obj->as<InlineObject::Graphic>() : nullptr;
 }
 
+// The graphic object at `p` once the document went through a Word file and
+// back; none when the file was not written or read, or no graphic is there.
+inline std::optional<InlineObject::Graphic> graphic_after_docx(const Document& doc, const Pos& p) {
+  const std::optional<Document> back = docx_round_trip(doc);
+  if (!back) return std::nullopt;
+  const InlineObject::Graphic* found = graphic_at(*back, p);
+  if (!found) return std::nullopt;
+  return *found;
+}
+
 // The first 24 bytes of a PNG file of w x h pixels: enough for its size.
 inline std::vector<std::uint8_t> png_header_bytes(std::uint32_t w, std::uint32_t h) {
   std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};

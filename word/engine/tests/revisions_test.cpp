@@ -11,6 +11,7 @@
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
 #include "word/engine/tests/body_text.h"
+#include "word/engine/tests/objects_fixture.h"
 #include "word/engine/tests/review_fixture.h"
 #include "word/engine/tests/test_json.h"
 #include "word/json/doc_json_records.h"
@@ -99,9 +100,7 @@ TEST(TrackChanges, WhatIsAddedAfterTrackingStopsIsNotTracked) {
     EXPECT_FALSE(second.char_props_at(second.text.size()).ins) << "the shape after the tracked text";
   };
   check(s.document());
-  auto bytes = write_docx(s.document(), DocxKind::Docx);
-  ASSERT_TRUE(bytes);
-  auto back = open_docx(*bytes);
+  const std::optional<Document> back = test::docx_round_trip(s.document());
   ASSERT_TRUE(back);
   check(*back);
 }

@@ -441,10 +441,8 @@ TEST(SmartArtFile, DiagramSurvivesDocx) {
   SelectedDiagram d(R"({"layout": "hierarchy", "colors": "accent2"})");
   d.ok("smartArt.addShape", R"({"after": 0, "below": true, "text": "Ops"})");
   const SmartArtSpec spec = d.spec(d.p);
-  const std::optional<Document> back = test::docx_round_trip(d.s.document());
-  ASSERT_TRUE(back);
-  const InlineObject::Graphic* found = test::graphic_at(*back, d.p);
-  ASSERT_TRUE(found);
+  const std::optional<InlineObject::Graphic> found = test::graphic_after_docx(d.s.document(), d.p);
+  ASSERT_TRUE(found) << "a graphic read back from the Word file";
   const auto& g = *found;
   ASSERT_TRUE(g.graphic && g.graphic->smart_art) << "read back as an editable diagram";
   EXPECT_EQ(*g.graphic->smart_art, spec);
