@@ -260,6 +260,13 @@ float ruler_x(const RulerPass& pass, float v) {
   return rp.mirrored ? rp.box.x0 + (rp.width - v) * rp.s : rp.box.x0 + v * rp.s;
 }
 
+// The tip of a tab stop: its kind and where it stands, in the document's
+// unit and the decimal separator of its language.
+static std::string tab_stop_tip(const RulerPass& pass, tavix::word::TabAlign align, float pos) {
+  return std::string(tr(tab_align_label(align))) + " " +
+         tavix::word::format_length_label(tavix::word::LengthUnit(pass.units), pass.separator, pos);
+}
+
 void ruler_bands_step(RulerPass& pass) {
   Editor& editor = pass.editor;
   RulerState& state = editor.ruler;
@@ -548,8 +555,6 @@ void ruler_tab_drag_step(RulerPass& pass) {
   const HorizontalLayout& h = pass.h;
   const float marker_base = pass.marker_base;
   const Box& canvas = pass.view;
-  const tavix::word::MeasureUnits units = pass.units;
-  const char separator = pass.separator;
   std::optional<std::string>& tip = pass.tip;
   // A tab stop held.
   if (state.tab) {
@@ -568,8 +573,7 @@ void ruler_tab_drag_step(RulerPass& pass) {
         const float x = h.scale.to_screen(d.pos);
         paint_tab_marker(painter, d.align, rp->mirrored, c.tab, x, marker_base);
         dashed_line(painter, ImVec2(x, canvas.y0), ImVec2(x, canvas.y1), c.guide);
-        tip = std::string(tr(tab_align_label(d.align))) + " " +
-              tavix::word::format_length_label(tavix::word::LengthUnit(units), separator, d.pos);
+        tip = tab_stop_tip(pass, d.align, d.pos);
       }
     } else {
       state.tab.reset();
@@ -598,8 +602,6 @@ std::optional<PointerShape> ruler_hover_step(RulerPass& pass) {
   const Box& R = rp->box;
   const HorizontalLayout& h = pass.h;
   const Rect(&vmargins)[2] = pass.vmargins;
-  const tavix::word::MeasureUnits units = pass.units;
-  const char separator = pass.separator;
   std::optional<std::string>& tip = pass.tip;
   // The row markers of the caret's table, and its column widths while Alt is held.
   if (auto marks = table_ruler_marks(editor, painter, *layout,
@@ -618,8 +620,7 @@ std::optional<PointerShape> ruler_hover_step(RulerPass& pass) {
     for (const auto& r : h.indent_rects) indent = indent || (r && inside(*r, px, py));
     for (std::size_t i = 0; i < h.tab_rects.size() && !tip; ++i)
       if (inside(h.tab_rects[i], px, py))
-        tip = std::string(tr(tab_align_label(rp->tabs[i].align))) + " " +
-              tavix::word::format_length_label(tavix::word::LengthUnit(units), separator, rp->tabs[i].pos);
+        tip = tab_stop_tip(pass, rp->tabs[i].align, rp->tabs[i].pos);
     for (int k = 0; k < 2 && !tip && !indent; ++k)
       if (inside(h.margin_rects[k], px, py)) {
         tip = std::string(tr(margin_names[k]));

@@ -23,6 +23,12 @@ struct DialogFixture : EditorFixture {
     make("Ciao mondo");
     d.draw = [this](Ui& ui) { draw_dialog(ui, *editor, {{0, 0}, {1200, 800}}); };
   }
+  // Opens the dialog `name` and draws a frame of it.
+  void show(std::string_view name) {
+    editor->dialog = open_dialog(name, *editor);
+    ASSERT_TRUE(editor->dialog) << name;
+    d.frame();
+  }
   void click_text(std::string_view text) {
     auto at = d.text_at(text);
     ASSERT_TRUE(at) << text;
@@ -267,9 +273,7 @@ TEST_F(DialogFixture, ThePickersOkInsertsAChartOrADiagram) {
 // The caption dialog shows its position and numbering by their labels, in
 // the interface language, and a drop-down picks another value.
 TEST_F(DialogFixture, TheCaptionDialogShowsItsChoicesByTheirLabels) {
-  editor->dialog = open_dialog("caption", *editor);
-  ASSERT_TRUE(editor->dialog);
-  d.frame();
+  ASSERT_NO_FATAL_FAILURE(show("caption"));
   EXPECT_TRUE(d.shows("Below selected item"));
   EXPECT_TRUE(d.shows("1, 2, 3, \u2026"));
   EXPECT_FALSE(d.shows("below"));
@@ -299,9 +303,7 @@ TEST_F(DialogFixture, TheCaptionDialogShowsItsChoicesByTheirLabels) {
 
 TEST_F(DialogFixture, TheCaptionDialogsLabelsAreItalianInItalian) {
   make("Ciao mondo", "it");
-  editor->dialog = open_dialog("caption", *editor);
-  ASSERT_TRUE(editor->dialog);
-  d.frame();
+  ASSERT_NO_FATAL_FAILURE(show("caption"));
   EXPECT_TRUE(d.shows("Sotto l'elemento selezionato"));
   EXPECT_TRUE(d.shows("1, 2, 3, \u2026"));
 }
@@ -310,9 +312,7 @@ TEST_F(DialogFixture, TheCaptionDialogsLabelsAreItalianInItalian) {
 // language ("column" was shown raw), and a click picks the next one.
 TEST_F(DialogFixture, TheChartDialogShowsTheTypeByItsName) {
   make("Ciao mondo", "it");
-  editor->dialog = open_dialog("insertChart", *editor);
-  ASSERT_TRUE(editor->dialog);
-  d.frame();
+  ASSERT_NO_FATAL_FAILURE(show("insertChart"));
   EXPECT_TRUE(d.shows("Colonne raggruppate"));
   EXPECT_FALSE(d.shows("column"));
   const auto at = d.text_at("Colonne raggruppate");
@@ -336,9 +336,7 @@ TEST_F(DialogFixture, TheChartDialogShowsTheTypeByItsName) {
 // the box it names begins, and the box stays inside the dialog.
 TEST_F(DialogFixture, TheGoToLabelIsShownWholeInItalian) {
   make("Ciao mondo", "it");
-  editor->dialog = open_dialog("goto", *editor);
-  ASSERT_TRUE(editor->dialog);
-  d.frame();
+  ASSERT_NO_FATAL_FAILURE(show("goto"));
   const std::string label = "Immettere il numero di pagina:";
   const test::RecordingPainter::Call* text = nullptr;
   for (const auto& c : d.painter.calls)
