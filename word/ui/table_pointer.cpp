@@ -52,6 +52,10 @@ void table_drag_follow(std::pair<float, float>& current, const PointerFrame& poi
     if (auto at = table_page_point(pages, layout, i, zoom, pointer.pos->first, pointer.pos->second)) current = *at;
 }
 
+bool table_drag_moved(std::pair<float, float> from, std::pair<float, float> to) {
+  return std::fabs(to.first - from.first) >= 0.5f || std::fabs(to.second - from.second) >= 0.5f;
+}
+
 std::optional<TablePointerAt> table_pointer_at(std::span<const Box> pages, const tavix::word::DocumentLayout& layout,
                                               float zoom, std::pair<float, float> screen) {
   const auto at = locate_in_boxes(pages, page_sizes(layout), zoom, screen.first, screen.second);
@@ -120,8 +124,7 @@ bool table_pointer_input(Editor& editor, const CanvasFrame& frame, std::span<con
     }
     const float s = table_page_scale(pages, layout, drag->page, zoom);
     JsonValue args{{"page", drag->page}, {"x", drag->start.first}, {"y", drag->start.second}, {"reach", 4 / s}};
-    const bool moved = std::fabs(drag->current.first - drag->start.first) >= 0.5f ||
-                       std::fabs(drag->current.second - drag->start.second) >= 0.5f;
+    const bool moved = table_drag_moved(drag->start, drag->current);
     std::optional<CommandAnswer> answer;
     editor.canvas.table_drag_active = true;
     if (!moved) {

@@ -116,8 +116,7 @@ bool table_mouse_input(Editor& editor, const CanvasFrame& frame, std::span<const
       editor.table_drag = std::move(drag);
       return true;
     }
-    const bool moved = std::fabs(drag->current.first - drag->press.first) >= 0.5f ||
-                       std::fabs(drag->current.second - drag->press.second) >= 0.5f;
+    const bool moved = table_drag_moved(drag->press, drag->current);
     const auto& g = drag->hit.geometry;
     const bool movable = g.story.is_body() && g.path.size() == 1;
     // A click on the handle (or a table that can't move) selects the table.

@@ -72,6 +72,9 @@ std::optional<std::pair<float, float>> table_page_point(std::span<const Box> pag
 // page `i` while the pointer is over the window.
 void table_drag_follow(std::pair<float, float>& current, const PointerFrame& pointer, std::span<const Box> pages,
                        const tavix::word::DocumentLayout& layout, std::size_t i, float zoom);
+// Whether a drag from `from` to `to` (page points) moved: by half a point
+// or more either way; less is a click.
+bool table_drag_moved(std::pair<float, float> from, std::pair<float, float> to);
 
 // The page nearest a screen point, the point on it (page points) and the
 // reach of 4 screen pixels there; none without a page.
