@@ -2,9 +2,10 @@
 // generation, pinned faces and the glyph outline cache.
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
-#include "common/memory/cores.h"
 #include "word/fonts/detail/coverage_cache.h"
 #include "word/fonts/detail/platform.h"
 #include "word/fonts/detail/text.h"
@@ -196,57 +197,39 @@ std::shared_ptr<FontDb> font_database() {
 
 // ---- compiled-in fonts ----
 
-std::span<const CompiledInFont> compiled_in_list() {
-  static constexpr CompiledInFont list[] = {
-      {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf"},
-      {"/usr/share/fonts/truetype/noto/NotoSans-Bold.ttf"},
-      {"/usr/share/fonts/truetype/noto/NotoSans-Italic.ttf"},
-      {"/usr/share/fonts/truetype/noto/NotoSans-BoldItalic.ttf"},
-      {"/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf"},
-      {"/usr/share/fonts/truetype/noto/NotoSerif-Italic.ttf"},
-      {"/usr/share/fonts/truetype/noto/NotoSerif-Bold.ttf"},
-      {"/usr/share/fonts/truetype/noto/NotoSerif-BoldItalic.ttf"},
-      {"/usr/share/fonts/opentype/inter/Inter-Regular.otf"},
-      {"/usr/share/fonts/opentype/inter/Inter-Medium.otf"},
-      {"/usr/share/fonts/opentype/inter/Inter-SemiBold.otf"},
-      {"/usr/share/fonts/truetype/jetbrains-mono/JetBrainsMono-Regular.ttf"},
-  };
-  return list;
+// Made at build time from compiled_in_fonts.sha256 (see CMakeLists.txt):
+// the files one after the other, and each one's start and end offset.
+extern "C" {
+extern const std::uint8_t tavix_compiled_in_fonts[];
+extern const std::uint32_t tavix_compiled_in_font_count;
+extern const std::uint32_t tavix_compiled_in_font_bounds[];
 }
 
-std::vector<std::span<const std::uint8_t>> compiled_in_files() {
-  // Read once and kept for the life of the process, so faces borrow them.
-  static const std::vector<std::vector<std::uint8_t>>* files = [] {
-    // Read side by side, kept in the list's order.
-    const auto list = compiled_in_list();
-    std::vector<std::optional<std::vector<std::uint8_t>>> read(list.size());
-    for_each_on_cores(list.size(), [&](std::size_t i) { read[i] = read_font_file(std::string(list[i].file)); });
-    auto* v = new std::vector<std::vector<std::uint8_t>>;
-    for (auto& bytes : read)
-      if (bytes) v->push_back(std::move(*bytes));
-    return v;
+const std::vector<std::span<const std::uint8_t>>& compiled_in_files() {
+  static const auto* files = [] {
+    auto* out = new std::vector<std::span<const std::uint8_t>>;  // lives until the process ends
+    for (std::uint32_t i = 0; i < tavix_compiled_in_font_count; ++i) {
+      const std::uint32_t begin = tavix_compiled_in_font_bounds[2 * i], end = tavix_compiled_in_font_bounds[2 * i + 1];
+      out->emplace_back(tavix_compiled_in_fonts + begin, end - begin);
+    }
+    return out;
   }();
-  std::vector<std::span<const std::uint8_t>> out;
-  for (const auto& f : *files) out.emplace_back(f.data(), f.size());
-  return out;
+  return *files;
 }
 
 FacePtr compiled_in_face() {
-  static FacePtr face = []() -> FacePtr {
-    auto files = compiled_in_files();
-    for (auto bytes : files) {
-      auto f = make_font_face(FontData::borrowed(bytes), 0, std::string(LAST_RESORT_FAMILY), "Regular",
-                              std::string(LAST_RESORT_FAMILY), {});
-      if (f) return *f;
+  static const FacePtr face = [] {
+    const auto& files = compiled_in_files();
+    std::optional<FacePtr> made;
+    if (!files.empty())
+      made = make_font_face(FontData::borrowed(files.front()), 0, std::string(LAST_RESORT_FAMILY), "Regular",
+                            std::string(LAST_RESORT_FAMILY), {});
+    if (!made) {
+      // The data is part of the program: only a broken build gets here.
+      std::fputs("the compiled-in Source Sans 3 Regular parses\n", stderr);
+      std::abort();
     }
-    // Without any packaged face the process still needs an answer: an empty
-    // face that covers nothing.
-    auto empty = std::make_shared<FontFace>();
-    empty->family = std::string(LAST_RESORT_FAMILY);
-    empty->style = "Regular";
-    empty->legacy_family = empty->family;
-    empty->units_per_em = 1000;
-    return empty;
+    return *made;
   }();
   return face;
 }

@@ -182,14 +182,13 @@ std::vector<FaceDescriptor> probe_face(int fd, std::uint32_t offset);
 std::vector<FaceDescriptor> catalog_font_file(int fd);
 
 // ---- compiled-in fonts ----
-struct CompiledInFont {
-  std::string_view file;  // where the packaged face lies
-};
-// The faces every database starts with; the bytes live as long as the process.
-std::vector<std::span<const std::uint8_t>> compiled_in_files();
-std::span<const CompiledInFont> compiled_in_list();
-// The family that ends every search.
-inline constexpr std::string_view LAST_RESORT_FAMILY = "Noto Sans";
+// The font files the program carries, in the order every database lists
+// their faces; the bytes are part of the program and live as long as it.
+const std::vector<std::span<const std::uint8_t>>& compiled_in_files();
+// The family that ends every search; it is compiled in.
+inline constexpr std::string_view LAST_RESORT_FAMILY = "Source Sans 3";
+// The last answer of a lookup in a database without faces: a face of its
+// own (own id) built once from the compiled-in Source Sans 3 Regular.
 FacePtr compiled_in_face();
 
 // ---- ordering of fallback candidates ----

@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <thread>
@@ -358,11 +359,127 @@ TEST(Matching, VariableFaces) {
   EXPECT_FALSE(db->find_face("Var", "Regular{wght:heavy}"));
 }
 
-TEST(Matching, LastResortAndEmptyDatabase) {
+// The fonts the program carries, as every new database lists them: first,
+// in this order, before the faces of any system folder.
+TEST(CompiledInFonts, NewDatabaseStartsWithThemInOrder) {
+  struct Expected {
+    const char* family;
+    const char* style;
+    const char* legacy_family;  // from name ID 1
+    double units_per_em;
+  };
+  const std::vector<Expected> table = {
+      {"Source Sans 3", "Regular", "Source Sans 3", 1000},
+      {"Source Sans 3", "Semibold", "Source Sans 3 Semibold", 1000},
+      {"Source Sans 3", "Bold", "Source Sans 3", 1000},
+      {"Source Sans 3", "Italic", "Source Sans 3", 1000},
+      {"Source Serif 4", "Regular", "Source Serif 4", 1000},
+      {"Source Serif 4", "Italic", "Source Serif 4", 1000},
+      {"Source Serif 4", "Semibold", "Source Serif 4 Semibold", 1000},
+      {"Source Serif 4", "Bold", "Source Serif 4", 1000},
+      {"Source Serif 4", "Bold Italic", "Source Serif 4", 1000},
+      {"Inter", "Regular", "Inter", 2048},
+      {"Inter", "Medium", "Inter Medium", 2048},
+      {"Inter", "SemiBold", "Inter SemiBold", 2048},
+      {"JetBrains Mono", "Regular", "JetBrains Mono", 1000},
+  };
+  const auto& files = compiled_in_files();
+  ASSERT_EQ(files.size(), table.size());
+  TempDir dir("compiled_in");
+  dir.write("other.ttf", build_font(simple_font("Other", "Regular")));
+  FontDb db({dir.path});
+  db.load_family("Other");
+  auto faces = db.faces();
+  ASSERT_EQ(faces.size(), table.size() + 1);
+  EXPECT_EQ(faces.back()->family, "Other");
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    SCOPED_TRACE(i + 1);
+    const FontFace& f = *faces[i];
+    EXPECT_EQ(f.family, table[i].family);
+    EXPECT_EQ(f.style, table[i].style);
+    EXPECT_EQ(f.legacy_family, table[i].legacy_family);
+    EXPECT_EQ(f.units_per_em, table[i].units_per_em);
+    // Borrowed in place from the program's data: no copy.
+    EXPECT_TRUE(f.data.compiled_in());
+    EXPECT_EQ(f.data.bytes().data(), files[i].data());
+    EXPECT_EQ(f.data.bytes().size(), files[i].size());
+    // Whole TrueType files (quadratic outlines), each drawing its letters.
+    EXPECT_EQ(detect_font_kind(files[i]), FontFileKind::TrueType);
+    ASSERT_NE(f.glyph_id('A'), 0u);
+    const auto outline = f.glyph_outline(f.glyph_id('A'));
+    ASSERT_FALSE(outline.empty());
+    EXPECT_TRUE(std::none_of(outline.begin(), outline.end(),
+                             [](const PathElement& e) { return e.kind == PathElement::CurveTo; }));
+  }
+  // A family and style the table names finds that very face.
+  auto semibold = db.find_face("Source Sans 3", "Semibold");
+  ASSERT_TRUE(semibold);
+  EXPECT_EQ(semibold->get(), faces[1].get());
+  EXPECT_EQ((*semibold)->legacy_family, "Source Sans 3 Semibold");
+}
+
+// With no system font at all, every search ends in a compiled-in family.
+TEST(CompiledInFonts, ServeAMachineWithoutFonts) {
+  FontDb db({});
+  struct Case {
+    const char* family;
+    const char* style;
+    const char* found_family;
+    const char* found_style;
+  };
+  for (const Case& c : std::vector<Case>{{"Nowhere", "Bold", "Source Sans 3", "Bold"},
+                                         {"Nowhere", "Regular{wght:650}", "Source Sans 3", "Regular"},
+                                         {"Inter", "Medium", "Inter", "Medium"},
+                                         {"Source Serif 4", "Bold Italic", "Source Serif 4", "Bold Italic"}}) {
+    SCOPED_TRACE(std::string(c.family) + " " + c.style);
+    auto f = db.face_for_style(c.family, c.style);
+    EXPECT_EQ(f->family, c.found_family);
+    EXPECT_EQ(f->style, c.found_style);
+  }
+  struct Resolved {
+    const char* name;
+    bool bold, italic;
+    const char* family;
+    const char* style;
+  };
+  for (const Resolved& c : std::vector<Resolved>{{"Some Unknown Face", false, false, "Source Sans 3", "Regular"},
+                                                 {"Arial", true, false, "Source Sans 3", "Bold"},
+                                                 {"Times New Roman", false, true, "Source Serif 4", "Italic"},
+                                                 {"Courier New", false, false, "JetBrains Mono", "Regular"}}) {
+    SCOPED_TRACE(c.name);
+    auto r = resolve_font_in(db, c.name, c.bold, c.italic);
+    ASSERT_TRUE(r.face);
+    EXPECT_EQ(r.face->family, c.family);
+    EXPECT_EQ(r.face->style, c.style);
+    EXPECT_TRUE(r.substituted);
+  }
+}
+
+TEST(CompiledInFonts, LastResortFaceOfAnEmptyDatabase) {
+  // Two threads asking at once get one face, built once.
+  FacePtr first, second;
+  {
+    std::jthread a([&] { first = compiled_in_face(); });
+    std::jthread b([&] { second = compiled_in_face(); });
+  }
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first.get(), second.get());
+
   auto db = empty_db();
-  auto f = db->face_for_style("Nowhere", "Bold");
-  EXPECT_EQ(f->family, LAST_RESORT_FAMILY);
-  EXPECT_EQ(f.get(), compiled_in_face().get());
+  for (const char* style : {"Bold", "Regular"}) {
+    auto f = db->face_for_style("Nowhere", style);
+    EXPECT_EQ(f.get(), first.get());
+  }
+  EXPECT_EQ(first->family, "Source Sans 3");
+  EXPECT_EQ(first->style, "Regular");
+  EXPECT_EQ(first->legacy_family, "Source Sans 3");
+  EXPECT_TRUE(first->localized.empty());
+  // The same bytes as a database's first face, but a face of its own, so
+  // the two never share cached outlines.
+  FontDb full({});
+  const FacePtr regular = full.faces().front();
+  EXPECT_EQ(first->data.bytes().data(), regular->data.bytes().data());
+  EXPECT_NE(first->id, regular->id);
 }
 
 TEST(Matching, ListsAndLanguageTags) {
@@ -487,7 +604,9 @@ TEST(Resolution, SubstitutesOnThisMachine) {
       auto r = resolve_font_in(db, c.name, c.bold, c.italic);
       ASSERT_TRUE(r.face);
       EXPECT_EQ(r.face->family, c.family);
-      if (c.style) EXPECT_EQ(r.face->style, c.style);
+      if (c.style) {
+        EXPECT_EQ(r.face->style, c.style);
+      }
       EXPECT_EQ(r.substituted, c.substituted);
       EXPECT_FALSE(r.synthetic_bold);
       EXPECT_FALSE(r.synthetic_italic);
