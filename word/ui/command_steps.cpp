@@ -11,7 +11,7 @@
 #include "word/ui/detail/dialog_forms.h"
 #include "word/ui/detail/printing.h"
 #include "word/ui/detail/prompts.h"
-#include "word/ui/detail/review_view.h"
+#include "word/ui/canvas/review_view.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"

@@ -6,7 +6,7 @@
 
 #include "word/layout/display.h"
 #include "word/render/render.h"
-#include "word/ui/detail/page_look.h"
+#include "word/ui/canvas/page_look.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

@@ -6,7 +6,7 @@
 
 #include "word/engine/params.h"
 #include "word/render/render.h"
-#include "word/ui/detail/canvas.h"
+#include "word/ui/canvas/canvas.h"
 #include "word/ui/i18n/texts.h"
 
 namespace tavix::word::ui {

@@ -5,19 +5,19 @@
 #include <numbers>
 #include <string>
 
-#include "word/ui/detail/canvas.h"
+#include "word/ui/canvas/canvas.h"
 #include "word/ui/detail/crop_view.h"
-#include "word/ui/detail/dashes.h"
+#include "word/ui/canvas/dashes.h"
 #include "word/ui/detail/icons.h"
-#include "word/ui/detail/keyboard.h"
+#include "word/ui/canvas/keyboard.h"
 #include "word/ui/detail/object_view.h"
-#include "word/ui/detail/pointer.h"
-#include "word/ui/detail/ruler.h"
+#include "word/ui/canvas/pointer.h"
+#include "word/ui/canvas/ruler.h"
 #include "word/ui/detail/table_pointer.h"
 #include "word/ui/detail/table_view.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
-#include "word/ui/page_cache.h"
+#include "word/ui/canvas/page_cache.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {

@@ -9,7 +9,7 @@
 #include "word/engine/params.h"
 #include "word/geom/length.h"
 #include "word/ui/detail/crop_view.h"
-#include "word/ui/detail/dashes.h"
+#include "word/ui/canvas/dashes.h"
 #include "word/ui/detail/icons.h"
 #include "word/ui/detail/object_boxes.h"
 #include "word/ui/detail/object_smart_art.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "word/ui/dialogs_view.h"
-#include "word/ui/detail/review_view.h"
+#include "word/ui/canvas/review_view.h"
 #include "word/ui/i18n/texts.h"
 
 namespace tavix::word::ui {

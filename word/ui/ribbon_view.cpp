@@ -9,7 +9,7 @@
 #include "word/ui/colors/colour_grid.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
-#include "word/ui/menus.h"
+#include "word/ui/canvas/menus.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/detail/icons.h"
 #include "word/ui/detail/info_view.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "word/ui/detail/canvas.h"
+#include "word/ui/canvas/canvas.h"
 #include "word/ui/i18n/texts.h"
 
 namespace tavix::word::ui {

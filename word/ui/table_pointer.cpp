@@ -5,8 +5,8 @@
 #include <utility>
 #include <variant>
 
-#include "word/ui/canvas_view.h"
-#include "word/ui/detail/canvas.h"
+#include "word/ui/canvas/canvas_view.h"
+#include "word/ui/canvas/canvas.h"
 #include "word/ui/detail/table_resize_math.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/table_view.h"

@@ -24,9 +24,9 @@
 
 #include "word/doc/form_field.h"
 #include "word/layout/pages.h"
-#include "word/ui/detail/canvas.h"
-#include "word/ui/detail/keyboard.h"
-#include "word/ui/detail/pointer.h"
+#include "word/ui/canvas/canvas.h"
+#include "word/ui/canvas/keyboard.h"
+#include "word/ui/canvas/pointer.h"
 #include "word/ui/host.h"
 
 namespace tavix::word::ui {

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "word/ui/detail/canvas.h"
+#include "word/ui/canvas/canvas.h"
 #include "word/ui/detail/ink_layer.h"
 #include "word/ui/detail/table_pen.h"
 #include "word/ui/host.h"

@@ -19,7 +19,7 @@
 #include <span>
 
 #include "word/layout/pages.h"
-#include "word/ui/detail/canvas.h"
+#include "word/ui/canvas/canvas.h"
 
 namespace tavix::word::ui {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "word/ui/detail/canvas.h"
+#include "word/ui/canvas/canvas.h"
 
 namespace tavix::word::ui {
 

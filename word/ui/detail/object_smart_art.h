@@ -13,7 +13,7 @@
 
 #include "word/doc/smart_art.h"
 #include "word/json/doc_json_value.h"
-#include "word/ui/detail/canvas.h"
+#include "word/ui/canvas/canvas.h"
 
 namespace tavix::word {
 class Session;

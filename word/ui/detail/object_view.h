@@ -13,12 +13,12 @@
 
 #include "word/layout/pages.h"
 #include "word/ui/detail/command_answer.h"
-#include "word/ui/detail/canvas.h"
+#include "word/ui/canvas/canvas.h"
 #include "word/ui/detail/drag_preview.h"
-#include "word/ui/detail/keyboard.h"
+#include "word/ui/canvas/keyboard.h"
 #include "word/ui/detail/object_frame.h"
 #include "word/ui/detail/object_guides.h"
-#include "word/ui/detail/pointer.h"
+#include "word/ui/canvas/pointer.h"
 #include "word/ui/host.h"
 
 namespace tavix::word::ui {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "word/json/doc_json_value.h"
-#include "word/ui/detail/canvas.h"
+#include "word/ui/canvas/canvas.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {

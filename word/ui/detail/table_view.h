@@ -27,7 +27,7 @@
 
 #include "word/engine/session.h"
 #include "word/engine/table_geometry.h"
-#include "word/ui/detail/canvas.h"
+#include "word/ui/canvas/canvas.h"
 #include "word/ui/host.h"
 
 namespace tavix::word::ui {

@@ -11,8 +11,8 @@
 
 #include "word/json/doc_json_value.h"
 #include "word/layout/pages.h"
-#include "word/ui/detail/canvas.h"
-#include "word/ui/detail/pointer.h"
+#include "word/ui/canvas/canvas.h"
+#include "word/ui/canvas/pointer.h"
 
 namespace tavix::word::ui {
 

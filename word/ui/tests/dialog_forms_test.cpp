@@ -13,7 +13,7 @@
 #include "word/ui/detail/table_style_dialogs.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs_view.h"
-#include "word/ui/menus.h"
+#include "word/ui/canvas/menus.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 #include "word/engine/tests/session_door.h"

@@ -9,7 +9,7 @@
 
 #include "word/engine/ink.h"
 #include "word/engine/table_pen.h"
-#include "word/ui/canvas_view.h"
+#include "word/ui/canvas/canvas_view.h"
 #include "word/ui/detail/ink_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "word/doc/drawing.h"
-#include "word/ui/detail/keyboard.h"
+#include "word/ui/canvas/keyboard.h"
 #include "word/ui/detail/object_smart_art.h"
 #include "word/ui/editor.h"
 #include "word/engine/tests/session_door.h"

@@ -8,11 +8,11 @@
 #include <functional>
 
 #include "word/engine/params.h"
-#include "word/ui/canvas_view.h"
+#include "word/ui/canvas/canvas_view.h"
 #include "word/ui/detail/crop_view.h"
 #include "word/ui/detail/object_view.h"
 #include "word/ui/editor.h"
-#include "word/ui/menus.h"
+#include "word/ui/canvas/menus.h"
 #include "word/ui/ribbon_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"

@@ -17,7 +17,7 @@
 #include "common/crypto/crypto.h"
 #include "word/engine/editor_options.h"
 #include "word/engine/params.h"
-#include "word/ui/detail/review_view.h"
+#include "word/ui/canvas/review_view.h"
 #include "word/fonts/fontdb.h"
 #include "word/fonts/tests/font_fixtures.h"
 #include "word/ui/detail/find_dialog.h"
