@@ -47,7 +47,7 @@
 #include "word/ui/canvas/review_view.h"
 #include "word/ui/detail/clipboard.h"
 #include "word/ui/detail/text_util.h"
-#include "word/ui/detail/orders.h"
+#include "word/ui/dialog_lists/orders.h"
 #include "word/ui/i18n/texts.h"
 
 namespace tavix::word::ui {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "word/engine/text_helpers.h"
-#include "word/ui/detail/orders.h"
+#include "word/ui/dialog_lists/orders.h"
 
 namespace tavix::word::ui {
 

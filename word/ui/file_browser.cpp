@@ -8,7 +8,7 @@
 #include "common/text/ascii.h"
 #include "word/formats/formats.h"
 #include "word/ui/editor.h"
-#include "word/ui/detail/orders.h"
+#include "word/ui/dialog_lists/orders.h"
 
 namespace tavix::word::ui {
 

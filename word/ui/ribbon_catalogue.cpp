@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "word/engine/ribbon.h"
-#include "word/ui/detail/orders.h"
+#include "word/ui/dialog_lists/orders.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 

@@ -7,7 +7,7 @@
 
 #include "word/ui/detail/ribbon_catalogue.h"
 #include "word/ui/ribbon_view.h"
-#include "word/ui/detail/orders.h"
+#include "word/ui/dialog_lists/orders.h"
 #include "word/ui/detail/styles_gallery.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"

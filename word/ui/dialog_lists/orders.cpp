@@ -1,4 +1,4 @@
-#include "word/ui/detail/orders.h"
+#include "word/ui/dialog_lists/orders.h"
 
 #include <algorithm>
 #include <tuple>
