@@ -6,11 +6,11 @@
 #include <string>
 
 #include "word/ui/canvas/canvas.h"
-#include "word/ui/detail/crop_view.h"
+#include "word/ui/objects/crop_view.h"
 #include "word/ui/canvas/dashes.h"
 #include "word/ui/detail/icons.h"
 #include "word/ui/canvas/keyboard.h"
-#include "word/ui/detail/object_view.h"
+#include "word/ui/objects/object_view.h"
 #include "word/ui/canvas/pointer.h"
 #include "word/ui/canvas/ruler.h"
 #include "word/ui/detail/table_pointer.h"

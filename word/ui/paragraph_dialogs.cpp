@@ -8,7 +8,7 @@
 #include "word/engine/typing_format.h"
 #include "word/geom/length.h"
 #include "word/ui/detail/layout_dialogs.h"
-#include "word/ui/detail/object_search.h"
+#include "word/ui/objects/object_search.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/editor.h"
 

@@ -14,7 +14,7 @@
 #include "word/ui/detail/table_pointer.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
-#include "word/ui/detail/object_view.h"
+#include "word/ui/objects/object_view.h"
 
 namespace tavix::word::ui {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "word/ui/detail/object_boxes.h"
-#include "word/ui/detail/object_view.h"
+#include "word/ui/objects/object_boxes.h"
+#include "word/ui/objects/object_view.h"
 #include "word/ui/canvas/pointer.h"
 #include "word/ui/editor.h"
 #include "word/ui/canvas/menus.h"

@@ -7,7 +7,7 @@
 #include "word/engine/markup.h"
 #include "word/ui/canvas/detail/picture_hash.h"
 #include "word/ui/editor.h"
-#include "word/ui/detail/object_view.h"
+#include "word/ui/objects/object_view.h"
 
 namespace tavix::word::ui {
 

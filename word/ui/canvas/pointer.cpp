@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "word/engine/params.h"
-#include "word/ui/detail/object_boxes.h"
+#include "word/ui/objects/object_boxes.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/editor.h"
 #include "word/ui/i18n/texts.h"

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "word/ui/detail/object_search.h"
+#include "word/ui/objects/object_search.h"
 #include "word/ui/canvas/ruler.h"
 
 namespace tavix::word::ui {

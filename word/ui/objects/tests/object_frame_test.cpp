@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "word/ui/detail/object_frame.h"
+#include "word/ui/objects/detail/object_frame.h"
 #include "common/text/tests/expect_results.h"
-#include "word/ui/detail/object_smart_art.h"
+#include "word/ui/objects/object_smart_art.h"
 
 namespace tavix::word::ui {
 namespace {

@@ -1,10 +1,10 @@
 // Object boxes under a page point.
-#include "word/ui/detail/object_boxes.h"
+#include "word/ui/objects/object_boxes.h"
 
 #include <cmath>
 
-#include "word/ui/detail/object_search.h"
-#include "word/ui/detail/object_view.h"
+#include "word/ui/objects/object_search.h"
+#include "word/ui/objects/object_view.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

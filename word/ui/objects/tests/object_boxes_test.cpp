@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "word/engine/params.h"
-#include "word/ui/detail/object_boxes.h"
+#include "word/ui/objects/object_boxes.h"
 #include "word/ui/tests/fakes.h"
 
 namespace tavix::word::ui {

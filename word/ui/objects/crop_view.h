@@ -15,7 +15,7 @@
 #include "word/layout/pages.h"
 #include "word/ui/canvas/canvas.h"
 #include "word/ui/canvas/keyboard.h"
-#include "word/ui/detail/object_frame.h"
+#include "word/ui/objects/detail/object_frame.h"
 #include "word/ui/canvas/pointer.h"
 #include "word/ui/host.h"
 

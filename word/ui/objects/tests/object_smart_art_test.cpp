@@ -6,7 +6,7 @@
 
 #include "word/doc/drawing.h"
 #include "word/ui/canvas/keyboard.h"
-#include "word/ui/detail/object_smart_art.h"
+#include "word/ui/objects/object_smart_art.h"
 #include "word/ui/editor.h"
 #include "word/engine/tests/session_door.h"
 #include "common/text/tests/expect_results.h"

@@ -1,5 +1,5 @@
 // The dragged object's own picture, uploaded as a texture for the overlay.
-#include "word/ui/detail/drag_preview.h"
+#include "word/ui/objects/detail/drag_preview.h"
 
 #include <cmath>
 #include <utility>

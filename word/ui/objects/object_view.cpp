@@ -1,5 +1,5 @@
 // Selecting, drawing and dragging objects on the canvas.
-#include "word/ui/detail/object_view.h"
+#include "word/ui/objects/object_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +8,12 @@
 #include "word/doc/connector.h"
 #include "word/engine/params.h"
 #include "word/geom/length.h"
-#include "word/ui/detail/crop_view.h"
+#include "word/ui/objects/crop_view.h"
 #include "word/ui/canvas/dashes.h"
 #include "word/ui/detail/icons.h"
-#include "word/ui/detail/object_boxes.h"
-#include "word/ui/detail/object_smart_art.h"
-#include "word/ui/detail/text_box_link.h"
+#include "word/ui/objects/object_boxes.h"
+#include "word/ui/objects/object_smart_art.h"
+#include "word/ui/objects/text_box_link.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

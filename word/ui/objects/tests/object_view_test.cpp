@@ -9,15 +9,15 @@
 
 #include "word/engine/params.h"
 #include "word/ui/canvas/canvas_view.h"
-#include "word/ui/detail/crop_view.h"
-#include "word/ui/detail/object_view.h"
+#include "word/ui/objects/crop_view.h"
+#include "word/ui/objects/object_view.h"
 #include "word/ui/editor.h"
 #include "word/ui/canvas/menus.h"
 #include "word/ui/ribbon_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
-#include "word/ui/detail/text_box_link.h"
-#include "word/ui/detail/object_smart_art.h"
+#include "word/ui/objects/text_box_link.h"
+#include "word/ui/objects/object_smart_art.h"
 
 namespace tavix::word::ui {
 namespace {

@@ -1,5 +1,5 @@
 // The frame, handles and drag geometry of a selected floating object.
-#include "word/ui/detail/object_frame.h"
+#include "word/ui/objects/detail/object_frame.h"
 
 #include <algorithm>
 #include <cmath>

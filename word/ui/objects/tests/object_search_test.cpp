@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "word/ui/detail/object_search.h"
+#include "word/ui/objects/object_search.h"
 
 namespace tavix::word::ui {
 namespace {

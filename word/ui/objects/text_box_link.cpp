@@ -1,9 +1,9 @@
 // Linking text boxes with the pointer.
-#include "word/ui/detail/text_box_link.h"
+#include "word/ui/objects/text_box_link.h"
 
 #include "word/engine/params.h"
-#include "word/ui/detail/object_boxes.h"
-#include "word/ui/detail/object_view.h"
+#include "word/ui/objects/object_boxes.h"
+#include "word/ui/objects/object_view.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 

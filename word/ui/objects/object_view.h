@@ -14,10 +14,10 @@
 #include "word/layout/pages.h"
 #include "word/ui/detail/command_answer.h"
 #include "word/ui/canvas/canvas.h"
-#include "word/ui/detail/drag_preview.h"
+#include "word/ui/objects/detail/drag_preview.h"
 #include "word/ui/canvas/keyboard.h"
-#include "word/ui/detail/object_frame.h"
-#include "word/ui/detail/object_guides.h"
+#include "word/ui/objects/detail/object_frame.h"
+#include "word/ui/objects/detail/object_guides.h"
 #include "word/ui/canvas/pointer.h"
 #include "word/ui/host.h"
 

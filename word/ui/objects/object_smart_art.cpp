@@ -1,5 +1,5 @@
 // The SmartArt text pane button and typing into a selected diagram.
-#include "word/ui/detail/object_smart_art.h"
+#include "word/ui/objects/object_smart_art.h"
 
 #include <cmath>
 #include <string>

@@ -1,6 +1,6 @@
 // The crop mode of a picture on the page: its geometry, overlay, pointer,
 // cursor and keys.
-#include "word/ui/detail/crop_view.h"
+#include "word/ui/objects/crop_view.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include "word/engine/drawing_objects.h"
 #include "word/geom/length.h"
 #include "word/render/render.h"
-#include "word/ui/detail/object_view.h"
+#include "word/ui/objects/object_view.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 

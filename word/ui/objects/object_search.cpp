@@ -1,5 +1,5 @@
 // A ruler tab stop in the JSON form of the paragraph tab commands.
-#include "word/ui/detail/object_search.h"
+#include "word/ui/objects/object_search.h"
 
 #include <string>
 

@@ -1,5 +1,5 @@
 // Alignment guides and snapping while an object is dragged.
-#include "word/ui/detail/object_guides.h"
+#include "word/ui/objects/detail/object_guides.h"
 
 #include <algorithm>
 #include <cmath>

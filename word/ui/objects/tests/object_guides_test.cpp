@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "word/ui/detail/object_guides.h"
+#include "word/ui/objects/detail/object_guides.h"
 
 namespace tavix::word::ui {
 namespace {
