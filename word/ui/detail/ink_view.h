@@ -19,7 +19,7 @@
 
 #include "word/ui/canvas/canvas.h"
 #include "word/ui/detail/ink_layer.h"
-#include "word/ui/detail/table_pen.h"
+#include "word/ui/tables/table_pen.h"
 #include "word/ui/host.h"
 #include "word/ui/ink_view.h"
 

@@ -12,7 +12,7 @@
 #include "word/ui/tests/harness.h"
 #include "word/ui/tests/ruler_frames.h"
 #include "common/text/tests/expect_results.h"
-#include "word/ui/detail/table_pointer.h"
+#include "word/ui/tables/table_pointer.h"
 
 namespace tavix::word::ui {
 namespace {

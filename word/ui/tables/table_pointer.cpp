@@ -1,4 +1,4 @@
-#include "word/ui/detail/table_pointer.h"
+#include "word/ui/tables/table_pointer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,9 +7,9 @@
 
 #include "word/ui/canvas/canvas_view.h"
 #include "word/ui/canvas/canvas.h"
-#include "word/ui/detail/table_resize_math.h"
+#include "word/ui/tables/detail/table_resize_math.h"
 #include "word/ui/editor.h"
-#include "word/ui/detail/table_view.h"
+#include "word/ui/tables/table_view.h"
 
 namespace tavix::word::ui {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "word/ui/detail/table_pen.h"
+#include "word/ui/tables/table_pen.h"
 #include "word/ui/tests/ink_pages.h"
 
 namespace tavix::word::ui {

@@ -1,4 +1,4 @@
-#include "word/ui/detail/table_pen.h"
+#include "word/ui/tables/table_pen.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "word/ui/detail/table_resize_math.h"
+#include "word/ui/tables/detail/table_resize_math.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "word/ui/detail/table_view.h"
+#include "word/ui/tables/table_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "word/geom/length.h"
 #include "word/ui/canvas/canvas_view.h"
 #include "word/ui/canvas/dashes.h"
-#include "word/ui/detail/table_pointer.h"
+#include "word/ui/tables/table_pointer.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 #include "word/ui/objects/object_view.h"

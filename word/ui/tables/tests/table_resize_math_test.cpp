@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "word/ui/detail/table_resize_math.h"
+#include "word/ui/tables/detail/table_resize_math.h"
 
 namespace tavix::word::ui {
 namespace {
