@@ -38,7 +38,7 @@
 #include "src/paint/draw_list_painter.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/canvas/canvas_view.h"
-#include "word/ui/ink_view.h"
+#include "word/ui/ink/ink_view.h"
 #include "word/ui/interface_font.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/restrict_pane.h"

@@ -15,7 +15,7 @@
 #include "src/paint/draw_list_painter.h"
 #include "src/shell/look.h"
 #include "src/shell/zoom.h"
-#include "word/ui/ink_view.h"
+#include "word/ui/ink/ink_view.h"
 #include "word/ui/canvas/ruler_view.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor_views.h"

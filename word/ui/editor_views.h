@@ -9,7 +9,7 @@
 #include "word/ui/detail/file_browser.h"
 #include "word/ui/previews/font_list.h"
 #include "word/ui/detail/form_fields_view.h"
-#include "word/ui/detail/ink_view.h"
+#include "word/ui/ink/ink_canvas.h"
 #include "word/ui/colors/more_colors.h"
 #include "word/ui/objects/object_smart_art.h"
 #include "word/ui/objects/object_view.h"

@@ -23,7 +23,7 @@
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/detail/panes.h"
 #include "word/ui/access_tree.h"
-#include "word/ui/detail/ink_view.h"
+#include "word/ui/ink/ink_canvas.h"
 #include "word/ui/detail/form_fields_view.h"
 
 namespace tavix::word::ui {

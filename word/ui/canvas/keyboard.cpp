@@ -10,7 +10,7 @@
 #include "word/ui/objects/object_view.h"
 #include "word/ui/canvas/canvas_view.h"
 #include "word/ui/editor.h"
-#include "word/ui/detail/ink_view.h"
+#include "word/ui/ink/ink_canvas.h"
 
 namespace tavix::word::ui {
 

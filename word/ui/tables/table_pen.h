@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "word/engine/table_pen.h"
-#include "word/ui/detail/ink_layer.h"
+#include "word/ui/ink/ink_layer.h"
 
 namespace tavix::word::ui {
 

@@ -10,7 +10,7 @@
 #include "word/engine/ink.h"
 #include "word/engine/table_pen.h"
 #include "word/ui/canvas/canvas_view.h"
-#include "word/ui/detail/ink_view.h"
+#include "word/ui/ink/ink_canvas.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 #include "word/ui/tests/harness.h"

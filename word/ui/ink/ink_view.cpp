@@ -1,4 +1,4 @@
-#include "word/ui/detail/ink_view.h"
+#include "word/ui/ink/ink_canvas.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "word/ui/detail/ink_layer.h"
+#include "word/ui/ink/ink_layer.h"
 
 #include <algorithm>
 #include <cmath>

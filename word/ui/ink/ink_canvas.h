@@ -18,10 +18,10 @@
 #include <vector>
 
 #include "word/ui/canvas/canvas.h"
-#include "word/ui/detail/ink_layer.h"
+#include "word/ui/ink/ink_layer.h"
 #include "word/ui/tables/table_pen.h"
 #include "word/ui/host.h"
-#include "word/ui/ink_view.h"
+#include "word/ui/ink/ink_view.h"
 
 namespace tavix::word::ui {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "word/ui/detail/ink_layer.h"
+#include "word/ui/ink/ink_layer.h"
 #include "word/ui/tests/ink_pages.h"
 
 namespace tavix::word::ui {
