@@ -41,7 +41,7 @@
 #include "word/ui/ink/ink_view.h"
 #include "word/ui/interface_font.h"
 #include "word/ui/dialogs_view.h"
-#include "word/ui/restrict_pane.h"
+#include "word/ui/panes/restrict_pane.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/widgets.h"
 #include "word/ui/canvas/menus.h"

@@ -11,7 +11,7 @@
 #include "word/ui/colors/more_colors.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/objects/object_smart_art.h"
-#include "word/ui/detail/panes.h"
+#include "word/ui/panes/panes.h"
 #include "word/ui/detail/printing.h"
 #include "word/ui/detail/prompts.h"
 #include "word/ui/canvas/review_balloons.h"

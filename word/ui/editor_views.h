@@ -13,7 +13,7 @@
 #include "word/ui/colors/more_colors.h"
 #include "word/ui/objects/object_smart_art.h"
 #include "word/ui/objects/object_view.h"
-#include "word/ui/detail/panes.h"
+#include "word/ui/panes/panes.h"
 #include "word/ui/detail/printing.h"
 #include "word/ui/canvas/review_balloons.h"
 #include "word/ui/canvas/ruler.h"

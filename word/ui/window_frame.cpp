@@ -8,7 +8,7 @@
 #include "word/ui/ribbon_view.h"
 #include "word/ui/canvas/ruler_view.h"
 #include "word/ui/status_bar.h"
-#include "word/ui/detail/panes.h"
+#include "word/ui/panes/panes.h"
 #include "word/ui/detail/file_browser.h"
 
 namespace tavix::word::ui {

@@ -21,7 +21,7 @@
 #include "word/ui/interface_font.h"
 #include "word/ui/canvas/menus.h"
 #include "word/ui/mini_toolbar.h"
-#include "word/ui/detail/panes.h"
+#include "word/ui/panes/panes.h"
 #include "word/ui/access_tree.h"
 #include "word/ui/ink/ink_canvas.h"
 #include "word/ui/detail/form_fields_view.h"

@@ -17,7 +17,7 @@
 #include "word/ui/tables/table_view.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
-#include "word/ui/detail/panes.h"
+#include "word/ui/panes/panes.h"
 
 namespace tavix::word::ui {
 

@@ -35,7 +35,7 @@
 #include "word/engine/tests/session_door.h"
 #include "word/ui/detail/styles_gallery.h"
 #include "word/ui/previews/font_list.h"
-#include "word/ui/detail/panes.h"
+#include "word/ui/panes/panes.h"
 #include "word/ui/interface_font.h"
 
 namespace tavix::word::ui {

@@ -4,7 +4,7 @@
 
 #include "word/fonts/fontdb.h"
 #include "word/ui/canvas/canvas_view.h"
-#include "word/ui/detail/panes.h"
+#include "word/ui/panes/panes.h"
 #include "word/ui/interface_font.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"

@@ -11,7 +11,7 @@
 #include "word/engine/params.h"
 #include "word/engine/speech_player.h"
 #include "word/ui/canvas/detail/page_marks.h"
-#include "word/ui/detail/panes.h"
+#include "word/ui/panes/panes.h"
 #include "word/ui/canvas/split_view.h"
 #include "word/ui/detail/window_frame.h"
 #include "word/ui/tests/fakes.h"

@@ -1,5 +1,5 @@
 // The task panes beside the canvas.
-#include "word/ui/detail/panes.h"
+#include "word/ui/panes/panes.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,7 +15,7 @@
 #include "word/ui/detail/text_util.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
-#include "word/ui/restrict_pane.h"
+#include "word/ui/panes/restrict_pane.h"
 
 namespace tavix::word::ui {
 

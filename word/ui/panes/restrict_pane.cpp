@@ -1,4 +1,4 @@
-#include "word/ui/restrict_pane.h"
+#include "word/ui/panes/restrict_pane.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 // the exceptions, each through the restrict command.
 #include <gtest/gtest.h>
 
-#include "word/ui/restrict_pane.h"
+#include "word/ui/panes/restrict_pane.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 #include "common/text/tests/expect_results.h"
