@@ -8,14 +8,14 @@
 
 #include "word/engine/text_helpers.h"
 #include "word/ui/detail/dialog_forms.h"
-#include "word/ui/detail/file_browser_view.h"
+#include "word/ui/file_dialogs/file_browser_view.h"
 #include "word/ui/detail/form_kit.h"
 #include "word/ui/detail/references_dialogs.h"
 #include "word/ui/detail/layout_dialogs.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
-#include "word/ui/detail/file_browser.h"
+#include "word/ui/file_dialogs/file_browser.h"
 
 namespace tavix::word::ui {
 

@@ -5,7 +5,7 @@
 #include "word/ui/content_controls/controls_view.h"
 #include "word/ui/objects/crop_view.h"
 #include "word/ui/detail/form_fields_view.h"
-#include "word/ui/detail/file_browser.h"
+#include "word/ui/file_dialogs/file_browser.h"
 #include "word/ui/previews/font_list.h"
 #include "word/ui/ink/ink_canvas.h"
 #include "word/ui/colors/more_colors.h"
@@ -25,7 +25,7 @@
 #include "word/ui/detail/zotero_link.h"
 #include "word/ui/detail/dialog_forms.h"
 
-#include "word/ui/detail/file_browser_view.h"
+#include "word/ui/file_dialogs/file_browser_view.h"
 #include "word/ui/detail/fields_dialog.h"
 
 #include <algorithm>

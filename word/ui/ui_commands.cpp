@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "word/ui/objects/crop_view.h"
-#include "word/ui/detail/file_browser_view.h"
+#include "word/ui/file_dialogs/file_browser_view.h"
 #include "word/ui/objects/text_box_link.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/text_util.h"

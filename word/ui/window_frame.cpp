@@ -9,7 +9,7 @@
 #include "word/ui/canvas/ruler_view.h"
 #include "word/ui/status_bar.h"
 #include "word/ui/panes/panes.h"
-#include "word/ui/detail/file_browser.h"
+#include "word/ui/file_dialogs/file_browser.h"
 
 namespace tavix::word::ui {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "word/json/doc_json_value.h"
-#include "word/ui/detail/file_browser.h"
+#include "word/ui/file_dialogs/file_browser.h"
 #include "word/ui/detail/references_dialogs.h"
 
 namespace tavix::word::ui {

@@ -5,7 +5,7 @@
 
 #include "word/engine/mailings_state.h"
 #include "word/engine/session.h"
-#include "word/ui/detail/file_browser_view.h"
+#include "word/ui/file_dialogs/file_browser_view.h"
 #include "word/ui/detail/form_kit.h"
 #include "word/ui/detail/mailing_dialogs.h"
 #include "word/ui/detail/references_dialogs.h"

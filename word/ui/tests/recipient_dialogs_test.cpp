@@ -9,7 +9,7 @@
 
 #include "word/formats/tests/sheet_table_fixture.h"
 #include "word/ui/detail/dialog.h"
-#include "word/ui/detail/file_browser_view.h"
+#include "word/ui/file_dialogs/file_browser_view.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
 

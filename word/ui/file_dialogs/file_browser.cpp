@@ -1,4 +1,4 @@
-#include "word/ui/detail/file_browser.h"
+#include "word/ui/file_dialogs/file_browser.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "word/ui/detail/file_browser_view.h"
+#include "word/ui/file_dialogs/file_browser_view.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/editor.h"
-#include "word/ui/detail/file_browser.h"
+#include "word/ui/file_dialogs/file_browser.h"
 
 namespace tavix::word::ui {
 

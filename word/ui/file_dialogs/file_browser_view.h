@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "word/ui/detail/file_browser.h"
+#include "word/ui/file_dialogs/file_browser.h"
 #include "word/ui/detail/command_answer.h"
 #include "word/ui/widgets.h"
 

@@ -7,12 +7,12 @@
 #include <fstream>
 
 #include "word/fonts/tests/font_fixtures.h"
-#include "word/ui/detail/file_browser_view.h"
+#include "word/ui/file_dialogs/file_browser_view.h"
 #include "word/ui/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 #include "word/engine/tests/session_door.h"
-#include "word/ui/detail/file_browser.h"
+#include "word/ui/file_dialogs/file_browser.h"
 
 namespace tavix::word::ui {
 namespace {

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "word/ui/detail/file_browser.h"
+#include "word/ui/file_dialogs/file_browser.h"
 
 namespace tavix::word::ui {
 namespace {
