@@ -4,7 +4,7 @@
 #include "word/ui/access_tree.h"
 #include "word/ui/content_controls/controls_view.h"
 #include "word/ui/objects/crop_view.h"
-#include "word/ui/detail/form_fields_view.h"
+#include "word/ui/content_controls/form_fields_view.h"
 #include "word/ui/file_dialogs/file_browser.h"
 #include "word/ui/previews/font_list.h"
 #include "word/ui/ink/ink_canvas.h"

@@ -8,7 +8,7 @@
 #include "word/ui/objects/crop_view.h"
 #include "word/ui/file_dialogs/file_browser.h"
 #include "word/ui/previews/font_list.h"
-#include "word/ui/detail/form_fields_view.h"
+#include "word/ui/content_controls/form_fields_view.h"
 #include "word/ui/ink/ink_canvas.h"
 #include "word/ui/colors/more_colors.h"
 #include "word/ui/objects/object_smart_art.h"

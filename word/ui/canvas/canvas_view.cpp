@@ -24,7 +24,7 @@
 #include "word/ui/panes/panes.h"
 #include "word/ui/access_tree.h"
 #include "word/ui/ink/ink_canvas.h"
-#include "word/ui/detail/form_fields_view.h"
+#include "word/ui/content_controls/form_fields_view.h"
 
 namespace tavix::word::ui {
 

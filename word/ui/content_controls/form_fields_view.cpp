@@ -1,5 +1,5 @@
 // Legacy form fields filled in on the canvas (see detail/form_fields_view.h).
-#include "word/ui/detail/form_fields_view.h"
+#include "word/ui/content_controls/form_fields_view.h"
 
 #include <algorithm>
 #include <string_view>

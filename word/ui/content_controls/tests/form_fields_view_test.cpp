@@ -8,7 +8,7 @@
 #include "word/engine/params.h"
 #include "word/engine/tests/form_field_fixture.h"
 #include "word/ui/canvas/canvas_view.h"
-#include "word/ui/detail/form_fields_view.h"
+#include "word/ui/content_controls/form_fields_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 #include "word/ui/tests/harness.h"
