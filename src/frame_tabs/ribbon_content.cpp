@@ -40,7 +40,7 @@
 #include "word/ui/canvas/canvas_view.h"
 #include "word/ui/ink/ink_view.h"
 #include "word/ui/interface_font.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/panes/restrict_pane.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/widgets.h"

@@ -17,7 +17,7 @@
 #include "src/shell/zoom.h"
 #include "word/ui/ink/ink_view.h"
 #include "word/ui/canvas/ruler_view.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/editor_views.h"
 
 namespace tavix {

@@ -8,7 +8,7 @@
 #include "common/text/ascii.h"
 #include "word/engine/params.h"
 #include "word/ui/detail/clipboard.h"
-#include "word/ui/detail/dialog_forms.h"
+#include "word/ui/dialogs/dialog_forms.h"
 #include "word/ui/detail/printing.h"
 #include "word/ui/detail/prompts.h"
 #include "word/ui/canvas/review_view.h"

@@ -23,10 +23,10 @@
 #include "word/ui/tables/table_view.h"
 #include "word/ui/objects/text_box_link.h"
 #include "word/ui/detail/zotero_link.h"
-#include "word/ui/detail/dialog_forms.h"
+#include "word/ui/dialogs/dialog_forms.h"
 
 #include "word/ui/file_dialogs/file_browser_view.h"
-#include "word/ui/detail/fields_dialog.h"
+#include "word/ui/dialogs/fields_dialog.h"
 
 #include <algorithm>
 #include <array>

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "word/ui/i18n/texts.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

@@ -5,7 +5,7 @@
 
 #include "word/ui/detail/text_util.h"
 #include "word/ui/i18n/texts.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

@@ -3,7 +3,7 @@
 #include "word/engine/recovery.h"
 #include "word/engine/recovery_worker.h"
 #include "word/ui/i18n/texts.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/editor.h"
 
 namespace tavix::word::ui {

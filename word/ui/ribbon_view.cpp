@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "word/engine/ribbon.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/colors/colour_grid.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"

@@ -1,7 +1,7 @@
 #include "word/ui/detail/window_frame.h"
 
 #include "word/ui/canvas/review_view.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/interface_font.h"
 #include "word/ui/canvas/menus.h"
 #include "word/ui/mini_toolbar.h"

@@ -29,7 +29,7 @@
 #include "word/engine/recovery_worker.h"
 #include "word/formats/formats.h"
 #include "word/ui/canvas/canvas_view.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/mini_toolbar.h"
 
 namespace tavix {

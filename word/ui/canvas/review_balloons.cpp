@@ -13,7 +13,7 @@
 #include "word/engine/markup.h"
 #include "word/engine/text_helpers.h"
 #include "word/ui/i18n/texts.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 
 namespace tavix::word::ui {
 

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "word/ui/i18n/texts.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/editor.h"
 #include "word/ui/file_dialogs/file_browser.h"
 

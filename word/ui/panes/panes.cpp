@@ -9,7 +9,7 @@
 #include "word/doc/text_filters.h"
 #include "word/engine/find_state.h"
 #include "word/engine/params.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/canvas/review_balloons.h"
 #include "word/ui/canvas/review_view.h"
 #include "word/ui/detail/text_util.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "word/ui/dialogs_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/canvas/review_view.h"
 #include "word/ui/i18n/texts.h"
 

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "word/engine/recovery_worker.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/ribbon_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"

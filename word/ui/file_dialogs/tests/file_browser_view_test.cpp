@@ -8,7 +8,7 @@
 
 #include "word/fonts/tests/font_fixtures.h"
 #include "word/ui/file_dialogs/file_browser_view.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 #include "word/engine/tests/session_door.h"

@@ -8,7 +8,7 @@
 
 #include "word/doc/numbers_in_text.h"
 #include "word/geom/length.h"
-#include "word/ui/detail/dialog.h"
+#include "word/ui/dialogs/dialog.h"
 #include "word/ui/tables/table_pointer.h"
 #include "word/ui/tables/table_view.h"
 #include "word/ui/editor.h"
