@@ -45,7 +45,7 @@
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/widgets.h"
 #include "word/ui/canvas/menus.h"
-#include "word/ui/ribbon_view.h"
+#include "word/ui/ribbon/ribbon_view.h"
 #include "word/ui/editor_views.h"
 
 namespace tavix {

@@ -15,7 +15,7 @@
 #include "word/ui/detail/printing.h"
 #include "word/ui/detail/prompts.h"
 #include "word/ui/canvas/review_balloons.h"
-#include "word/ui/detail/styles_gallery.h"
+#include "word/ui/ribbon/styles_gallery.h"
 #include "word/ui/objects/object_view.h"
 #include "word/ui/canvas/ruler.h"
 #include "word/ui/canvas/split_view.h"

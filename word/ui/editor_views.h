@@ -18,7 +18,7 @@
 #include "word/ui/canvas/review_balloons.h"
 #include "word/ui/canvas/ruler.h"
 #include "word/ui/canvas/split_view.h"
-#include "word/ui/detail/styles_gallery.h"
+#include "word/ui/ribbon/styles_gallery.h"
 #include "word/ui/tables/table_pointer.h"
 #include "word/ui/tables/table_view.h"
 #include "word/ui/objects/text_box_link.h"

@@ -9,7 +9,7 @@
 #include "word/engine/ribbon.h"
 #include "word/ui/detail/icon_canvas.h"
 #include "word/ui/ink/ink_layer.h"
-#include "word/ui/detail/ribbon_catalogue.h"
+#include "word/ui/ribbon/ribbon_catalogue.h"
 
 namespace tavix::word::ui {
 

@@ -5,7 +5,7 @@
 #include "word/ui/interface_font.h"
 #include "word/ui/canvas/menus.h"
 #include "word/ui/mini_toolbar.h"
-#include "word/ui/ribbon_view.h"
+#include "word/ui/ribbon/ribbon_view.h"
 #include "word/ui/canvas/ruler_view.h"
 #include "word/ui/status_bar.h"
 #include "word/ui/panes/panes.h"

@@ -8,7 +8,7 @@
 #include "word/ui/dialogs/detail/form_kit.h"
 #include "word/ui/detail/prompts.h"
 #include "word/ui/dialogs/detail/paste_special_dialog.h"
-#include "word/ui/detail/recovery_view.h"
+#include "word/ui/ribbon/recovery_view.h"
 #include "word/ui/dialogs/detail/references_dialogs.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs/dialogs_view.h"

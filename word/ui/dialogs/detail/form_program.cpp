@@ -8,7 +8,7 @@
 #include "word/ui/dialogs/detail/caption_source_dialogs.h"
 #include "word/ui/dialogs/detail/caret_dialogs.h"
 #include "word/ui/dialogs/detail/form_kit.h"
-#include "word/ui/detail/ribbon_catalogue.h"
+#include "word/ui/ribbon/ribbon_catalogue.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/editor.h"

@@ -14,7 +14,7 @@
 #include "word/ui/dialogs/detail/form_kit.h"
 #include "word/ui/dialogs/detail/references_dialogs.h"
 #include "word/ui/dialogs/dialogs_view.h"
-#include "word/ui/ribbon_view.h"
+#include "word/ui/ribbon/ribbon_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 #include "word/engine/tests/session_door.h"

@@ -13,7 +13,7 @@
 #include "word/ui/objects/object_view.h"
 #include "word/ui/editor.h"
 #include "word/ui/canvas/menus.h"
-#include "word/ui/ribbon_view.h"
+#include "word/ui/ribbon/ribbon_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
 #include "word/ui/objects/text_box_link.h"

@@ -1,4 +1,4 @@
-#include "word/ui/detail/ribbon_catalogue.h"
+#include "word/ui/ribbon/ribbon_catalogue.h"
 
 #include <algorithm>
 #include <array>

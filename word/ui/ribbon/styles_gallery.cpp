@@ -1,4 +1,4 @@
-#include "word/ui/detail/styles_gallery.h"
+#include "word/ui/ribbon/styles_gallery.h"
 
 #include <algorithm>
 #include <cmath>

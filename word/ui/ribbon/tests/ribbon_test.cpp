@@ -5,10 +5,10 @@
 
 #include <set>
 
-#include "word/ui/detail/ribbon_catalogue.h"
-#include "word/ui/ribbon_view.h"
+#include "word/ui/ribbon/ribbon_catalogue.h"
+#include "word/ui/ribbon/ribbon_view.h"
 #include "word/ui/dialog_lists/orders.h"
-#include "word/ui/detail/styles_gallery.h"
+#include "word/ui/ribbon/styles_gallery.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 #include "common/text/tests/expect_results.h"

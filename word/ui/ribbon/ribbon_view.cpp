@@ -1,4 +1,4 @@
-#include "word/ui/ribbon_view.h"
+#include "word/ui/ribbon/ribbon_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,11 +12,11 @@
 #include "word/ui/canvas/menus.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/detail/icons.h"
-#include "word/ui/detail/info_view.h"
-#include "word/ui/detail/options_view.h"
-#include "word/ui/detail/recovery_view.h"
-#include "word/ui/detail/ribbon_catalogue.h"
-#include "word/ui/detail/styles_gallery.h"
+#include "word/ui/ribbon/detail/info_view.h"
+#include "word/ui/ribbon/options_view.h"
+#include "word/ui/ribbon/recovery_view.h"
+#include "word/ui/ribbon/ribbon_catalogue.h"
+#include "word/ui/ribbon/styles_gallery.h"
 
 namespace tavix::word::ui {
 

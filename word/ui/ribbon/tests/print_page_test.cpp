@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "word/ui/ribbon_view.h"
+#include "word/ui/ribbon/ribbon_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 

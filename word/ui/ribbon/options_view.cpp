@@ -1,4 +1,4 @@
-#include "word/ui/detail/options_view.h"
+#include "word/ui/ribbon/options_view.h"
 
 #include <algorithm>
 #include <string_view>

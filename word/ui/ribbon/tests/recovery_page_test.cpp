@@ -11,7 +11,7 @@
 
 #include "word/engine/recovery_worker.h"
 #include "word/ui/dialogs/dialogs_view.h"
-#include "word/ui/ribbon_view.h"
+#include "word/ui/ribbon/ribbon_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 

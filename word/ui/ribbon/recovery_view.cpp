@@ -1,4 +1,4 @@
-#include "word/ui/detail/recovery_view.h"
+#include "word/ui/ribbon/recovery_view.h"
 
 #include "word/engine/recovery.h"
 #include "word/engine/recovery_worker.h"

@@ -1,4 +1,4 @@
-#include "word/ui/detail/info_view.h"
+#include "word/ui/ribbon/detail/info_view.h"
 
 #include <algorithm>
 #include <string>
