@@ -8,7 +8,7 @@
 #include "word/ui/canvas/canvas.h"
 #include "word/ui/objects/crop_view.h"
 #include "word/ui/canvas/dashes.h"
-#include "word/ui/detail/icons.h"
+#include "word/ui/icons/icons.h"
 #include "word/ui/canvas/keyboard.h"
 #include "word/ui/objects/object_view.h"
 #include "word/ui/canvas/pointer.h"

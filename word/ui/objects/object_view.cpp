@@ -10,7 +10,7 @@
 #include "word/geom/length.h"
 #include "word/ui/objects/crop_view.h"
 #include "word/ui/canvas/dashes.h"
-#include "word/ui/detail/icons.h"
+#include "word/ui/icons/icons.h"
 #include "word/ui/objects/object_boxes.h"
 #include "word/ui/objects/object_smart_art.h"
 #include "word/ui/objects/text_box_link.h"

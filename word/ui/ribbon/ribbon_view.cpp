@@ -11,7 +11,7 @@
 #include "word/ui/editor.h"
 #include "word/ui/canvas/menus.h"
 #include "word/ui/mini_toolbar.h"
-#include "word/ui/detail/icons.h"
+#include "word/ui/icons/icons.h"
 #include "word/ui/ribbon/detail/info_view.h"
 #include "word/ui/ribbon/options_view.h"
 #include "word/ui/ribbon/recovery_view.h"

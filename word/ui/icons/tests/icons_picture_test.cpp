@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "word/render/render.h"
-#include "word/ui/detail/icons.h"
+#include "word/ui/icons/icons.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "word/ui/detail/icon_canvas.h"
-#include "word/ui/detail/icons.h"
+#include "word/ui/icons/detail/icon_canvas.h"
+#include "word/ui/icons/icons.h"
 #include "word/ui/widgets.h"
 #include "word/ui/tests/harness.h"
 

@@ -1,4 +1,4 @@
-#include "word/ui/detail/icon_canvas.h"
+#include "word/ui/icons/detail/icon_canvas.h"
 
 #include <algorithm>
 #include <cmath>

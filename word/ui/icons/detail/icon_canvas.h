@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "word/ui/detail/icons.h"
+#include "word/ui/icons/icons.h"
 #include "word/ui/host.h"
 
 namespace tavix::word::ui {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "word/ui/detail/icon_canvas.h"
+#include "word/ui/icons/detail/icon_canvas.h"
 
 namespace tavix::word::ui {
 

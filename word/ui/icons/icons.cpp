@@ -1,4 +1,4 @@
-#include "word/ui/detail/icons.h"
+#include "word/ui/icons/icons.h"
 
 #include <algorithm>
 #include <span>
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "word/engine/ribbon.h"
-#include "word/ui/detail/icon_canvas.h"
+#include "word/ui/icons/detail/icon_canvas.h"
 #include "word/ui/ink/ink_layer.h"
 #include "word/ui/ribbon/ribbon_catalogue.h"
 
