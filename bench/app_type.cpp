@@ -23,7 +23,7 @@
 #include "src/shell/input_queue.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/shell/zoom.h"
-#include "word/ui/page_cache.h"
+#include "word/ui/canvas/page_cache.h"
 
 namespace tavix::bench {
 

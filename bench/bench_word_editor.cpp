@@ -10,8 +10,8 @@
 
 #include "bench/long_docx_fixture.h"
 #include "bench/null_canvas_host.h"
-#include "word/ui/canvas_view.h"
-#include "word/ui/page_cache.h"
+#include "word/ui/canvas/canvas_view.h"
+#include "word/ui/canvas/page_cache.h"
 
 namespace {
 

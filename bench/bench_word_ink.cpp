@@ -22,8 +22,8 @@
 #include "bench/null_canvas_host.h"
 #include "bench/smoke.h"
 #include "word/engine/ink.h"
-#include "word/ui/detail/ink_layer.h"
-#include "word/ui/detail/ink_view.h"
+#include "word/ui/ink/ink_layer.h"
+#include "word/ui/ink/ink_canvas.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "word/engine/detail/session_state.h"
 #ifdef TAVIX_BENCH_BALLOONS
 #include "word/engine/params.h"
-#include "word/ui/detail/review_view.h"
+#include "word/ui/canvas/review_view.h"
 #include "word/ui/editor.h"
 #endif
 

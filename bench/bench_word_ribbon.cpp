@@ -20,7 +20,7 @@
 #include "bench/smoke.h"
 #include "word/ui/editor.h"
 #include "word/ui/previews/font_list.h"
-#include "word/ui/ribbon_view.h"
+#include "word/ui/ribbon/ribbon_view.h"
 
 namespace {
 

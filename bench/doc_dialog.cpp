@@ -23,8 +23,8 @@
 #include "bench/null_canvas_host.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
-#include "word/ui/detail/dialog_forms.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/dialogs/dialog_forms.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/editor.h"
 
 namespace tavix::bench {

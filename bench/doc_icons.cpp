@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "word/ui/detail/icons.h"
+#include "word/ui/icons/icons.h"
 
 namespace tavix::bench {
 

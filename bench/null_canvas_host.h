@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "word/ui/canvas_view.h"
+#include "word/ui/canvas/canvas_view.h"
 #include "word/ui/host.h"
 
 namespace tavix_bench {

@@ -15,7 +15,7 @@
 
 
 #include "bench/null_canvas_host.h"
-#include "word/ui/canvas_view.h"
+#include "word/ui/canvas/canvas_view.h"
 #include "word/ui/widgets.h"
 #include "word/ui/editor_views.h"
 

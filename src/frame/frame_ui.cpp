@@ -35,7 +35,7 @@
 #include "src/frame_tabs/text_import_window.h"
 #include "src/app/translate.h"
 #include "src/app/word_editors.h"
-#include "word/ui/canvas_view.h"
+#include "word/ui/canvas/canvas_view.h"
 #include "src/frame_tabs/ribbon_content.h"
 #include "word/ui/status_bar.h"
 

@@ -19,7 +19,7 @@
 #include "src/pageview/page_strip.h"
 #include "src/pageview/page_view.h"
 #include "word/ui/host.h"
-#include "word/ui/page_cache.h"
+#include "word/ui/canvas/page_cache.h"
 
 namespace tavix {
 

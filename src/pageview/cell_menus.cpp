@@ -18,7 +18,7 @@
 #include "src/shell/look.h"
 #include "src/app/translate.h"
 #include "src/ribbon/widgets.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 
 namespace tavix {
 

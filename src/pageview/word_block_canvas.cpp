@@ -15,9 +15,9 @@
 #include "src/paint/draw_list_painter.h"
 #include "src/shell/look.h"
 #include "src/shell/zoom.h"
-#include "word/ui/ink_view.h"
-#include "word/ui/ruler_view.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/ink/ink_view.h"
+#include "word/ui/canvas/ruler_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/editor_views.h"
 
 namespace tavix {
@@ -263,7 +263,7 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
     editor->canvas.has_focus = false;
   }
 
-  // The canvas asks for its pictures as the editor's (word/ui/canvas_view.cpp).
+  // The canvas asks for its pictures as the editor's (word/ui/canvas/canvas_view.cpp).
   state.owners[block.id] = reinterpret_cast<std::uintptr_t>(editor);
   paint::DrawListPainter painter(ImGui::GetWindowDrawList());
   if (editor->poll_zotero()) state.repaint_after = 0.0;  // Zotero's calls on the document

@@ -1,5 +1,5 @@
 // A Word block as the user works in it: the block's editor canvas
-// (word/ui/canvas_view.h) in a region of the page, its pages painted from
+// (word/ui/canvas/canvas_view.h) in a region of the page, its pages painted from
 // the window's one page-picture cache, only those in view and under the
 // cache's byte budget. The block's editor is made when the block is first
 // shown; until the block is clicked into its canvas shows the pages without
@@ -36,9 +36,9 @@
 #include <imgui.h>
 
 #include "src/app/app.h"
-#include "word/ui/canvas_view.h"
+#include "word/ui/canvas/canvas_view.h"
 #include "word/ui/imgui_input.h"
-#include "word/ui/page_cache.h"
+#include "word/ui/canvas/page_cache.h"
 
 namespace tavix {
 

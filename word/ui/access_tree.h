@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "word/engine/session.h"
-#include "word/ui/detail/canvas.h"
+#include "word/ui/canvas/canvas.h"
 
 namespace tavix::word::ui {
 

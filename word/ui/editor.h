@@ -58,10 +58,10 @@
 #include "word/engine/session.h"
 #include "word/engine/typed_door.h"
 #include "word/ui/detail/command_answer.h"
-#include "word/ui/detail/canvas.h"
-#include "word/ui/detail/dialog.h"
+#include "word/ui/canvas/canvas.h"
+#include "word/ui/dialogs/dialog.h"
 #include "word/ui/host.h"
-#include "word/ui/detail/keyboard.h"
+#include "word/ui/canvas/keyboard.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {

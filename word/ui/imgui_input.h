@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-#include "word/ui/canvas_view.h"
+#include "word/ui/canvas/canvas_view.h"
 
 namespace tavix::word::ui {
 

@@ -8,7 +8,7 @@
 #include "word/fonts/fontdb.h"
 #include "word/ui/colors/colour_grid.h"
 #include "word/ui/previews/font_list.h"
-#include "word/ui/detail/review_view.h"
+#include "word/ui/canvas/review_view.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 #include "word/ui/colors/more_colors.h"

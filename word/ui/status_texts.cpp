@@ -4,7 +4,7 @@
 // arguments is told in words, never with the argument names.
 #include <charconv>
 
-#include "word/ui/detail/find_dialog.h"
+#include "word/ui/dialogs/find_dialog.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 

@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "word/ui/detail/crop_view.h"
-#include "word/ui/detail/file_browser_view.h"
-#include "word/ui/detail/text_box_link.h"
+#include "word/ui/objects/crop_view.h"
+#include "word/ui/file_dialogs/file_browser_view.h"
+#include "word/ui/objects/text_box_link.h"
 #include "word/ui/editor.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/i18n/texts.h"

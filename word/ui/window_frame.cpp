@@ -1,15 +1,15 @@
 #include "word/ui/detail/window_frame.h"
 
-#include "word/ui/detail/review_view.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/canvas/review_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/interface_font.h"
-#include "word/ui/menus.h"
+#include "word/ui/canvas/menus.h"
 #include "word/ui/mini_toolbar.h"
-#include "word/ui/ribbon_view.h"
-#include "word/ui/ruler_view.h"
+#include "word/ui/ribbon/ribbon_view.h"
+#include "word/ui/canvas/ruler_view.h"
 #include "word/ui/status_bar.h"
-#include "word/ui/detail/panes.h"
-#include "word/ui/detail/file_browser.h"
+#include "word/ui/panes/panes.h"
+#include "word/ui/file_dialogs/file_browser.h"
 
 namespace tavix::word::ui {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "src/access/access_bridge.h"
-#include "word/ui/canvas_view.h"
+#include "word/ui/canvas/canvas_view.h"
 
 namespace {
 

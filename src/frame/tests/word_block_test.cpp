@@ -32,7 +32,7 @@
 #include "src/shell/tests/headless_ui.h"
 #include "src/shell/zoom.h"
 #include "word/engine/recovery_worker.h"
-#include "word/ui/canvas_view.h"
+#include "word/ui/canvas/canvas_view.h"
 #include "word/ui/editor_views.h"
 
 namespace tavix {

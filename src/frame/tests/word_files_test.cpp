@@ -28,8 +28,8 @@
 #include "src/doc/tests/test_folder.h"
 #include "word/engine/recovery_worker.h"
 #include "word/formats/formats.h"
-#include "word/ui/canvas_view.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/canvas/canvas_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/mini_toolbar.h"
 
 namespace tavix {

@@ -1,5 +1,5 @@
 // The Word pages view as the window shows it: the read-only pages of an
-// opened Word file (word/ui/pages_view.h draws them), the pages of the Word
+// opened Word file (word/ui/canvas/pages_view.h draws them), the pages of the Word
 // blocks on the composite page, and the window asking for a protected Word
 // file's password. This side knows the application: which block holds the
 // document, the open file's name, the status line and the interface
@@ -15,7 +15,7 @@
 
 #include "src/app/app.h"
 #include "src/shell/shell.h"
-#include "word/ui/pages_view.h"
+#include "word/ui/canvas/pages_view.h"
 
 namespace tavix {
 
@@ -43,7 +43,7 @@ std::string_view word_view_read_only_text();
 // for a new document.
 std::string open_file_name(const Application& app);
 
-// The layout options of the view (word/ui/pages_view.h) with the balloons'
+// The layout options of the view (word/ui/canvas/pages_view.h) with the balloons'
 // words in the interface language.
 word::layout::LayoutOptions word_view_layout_options(std::string_view file_name);
 

@@ -8,7 +8,7 @@
 
 #include "word/doc/text_filters.h"
 #include "word/ui/colors/colour_grid.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "word/ui/content_controls/controls_overlay.h"
-#include "word/ui/detail/pointer.h"
+#include "word/ui/canvas/pointer.h"
 
 namespace tavix::word::ui {
 

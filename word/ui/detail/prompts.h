@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "word/json/doc_json_value.h"
-#include "word/ui/detail/records.h"
+#include "word/ui/dialogs/records.h"
 
 namespace tavix::word::ui {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "word/ui/canvas_view.h"
+#include "word/ui/canvas/canvas_view.h"
 #include "word/ui/editor.h"
-#include "word/ui/page_cache.h"
+#include "word/ui/canvas/page_cache.h"
 #include "word/ui/widgets.h"
 
 namespace tavix::word::ui {

@@ -5,8 +5,8 @@
 
 #include "word/engine/text_helpers.h"
 #include "word/fonts/fontdb.h"
-#include "word/ui/detail/icons.h"
-#include "word/ui/detail/orders.h"
+#include "word/ui/icons/icons.h"
+#include "word/ui/dialog_lists/orders.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "word/ui/access_tree.h"
-#include "word/ui/canvas_view.h"
+#include "word/ui/canvas/canvas_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
 #include "common/text/tests/expect_results.h"

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "word/ui/canvas_view.h"
+#include "word/ui/canvas/canvas_view.h"
 #include "word/ui/host.h"
-#include "word/ui/page_cache.h"
+#include "word/ui/canvas/page_cache.h"
 
 namespace tavix::word::ui::test {
 

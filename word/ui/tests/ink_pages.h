@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "word/ui/detail/ink_layer.h"
+#include "word/ui/ink/ink_layer.h"
 
 namespace tavix::word::ui::test {
 

@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "word/engine/table_geometry.h"
-#include "word/ui/canvas_view.h"
-#include "word/ui/ruler_view.h"
+#include "word/ui/canvas/canvas_view.h"
+#include "word/ui/canvas/ruler_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
 

@@ -2,7 +2,7 @@
 
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
-#include "word/ui/detail/icons.h"
+#include "word/ui/icons/icons.h"
 #include "word/ui/widgets.h"
 #include "common/text/tests/expect_each.h"
 #include "common/text/tests/expect_results.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "word/ui/detail/window_frame.h"
-#include "word/ui/ribbon_view.h"
+#include "word/ui/ribbon/ribbon_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"
 

@@ -2,7 +2,7 @@
 
 #include "word/ui/colors/colour_grid.h"
 #include "word/ui/colors/more_colors.h"
-#include "word/ui/dialogs_view.h"
+#include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 #include "common/text/tests/expect_results.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "word/engine/params.h"
-#include "word/ui/canvas_view.h"
+#include "word/ui/canvas/canvas_view.h"
 #include "word/ui/content_controls/controls_view.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/harness.h"

@@ -1,0 +1,410 @@
+#include "word/ui/canvas/page_cache.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "word/layout/debug_text.h"
+#include "word/ui/canvas/detail/picture_hash.h"
+
+namespace tavix::word::ui {
+
+namespace {
+
+using Hasher = PictureHasher;
+
+// The page's items by their text dumps, each paragraph layout by the hash
+// of its own dump (kept while it lives: typing lays out one paragraph
+// anew, the others are shared with the last layout), and the document
+// objects that shapes, graphics, objects and pictures draw by the fields
+// they are drawn from.
+class PageDump {
+ public:
+  PageDump(Hasher& h, const Document& doc, std::uint64_t change, ParaDumpHashes& paras)
+      : h_(h), doc_(doc), change_(change), paras_(paras) {}
+
+  void items(const std::vector<layout::LayoutBlock>& items) {
+    h_.add(std::uint64_t(items.size()));
+    for (const auto& item : items) this->item(item);
+  }
+
+ private:
+  void item(const layout::LayoutBlock& item) {
+    text_.clear();
+    if (const auto* lines = item.as<layout::LinesItem>()) {
+      layout::LinesItem place = *lines;
+      place.para = nullptr;
+      layout::debug_text(layout::LayoutBlock(std::move(place)), text_);
+      h_.add(std::string_view(text_));
+      h_.add(lines->para ? paras_.of(lines->para) : 0);
+      return;
+    }
+    if (const auto* clip = item.as<layout::ClipItem>()) {
+      layout::debug_text(layout::LayoutBlock(layout::ClipItem{clip->rect, clip->spin, {}}), text_);
+      h_.add(std::string_view(text_));
+      items(clip->items);
+      return;
+    }
+    layout::debug_text(item, text_);
+    drawn_object(item);
+    h_.add(std::string_view(text_));
+  }
+
+  // What the document holds for the object an item draws.
+  void drawn_object(const layout::LayoutBlock& item) {
+    const auto anchored = [&](StoryRef story, const layout::BlockPath& path, std::uint64_t off) -> const InlineObject* {
+      const Paragraph* p = doc_.paragraph_at_path(story, path);
+      return p ? p->object_at(std::size_t(off)) : nullptr;
+    };
+    if (const auto* s = item.as<layout::ShapeItem>()) {
+      const InlineObject* o = anchored(s->story, s->path, s->off);
+      if (const auto* shape = o ? o->as<InlineObject::Shape>() : nullptr) layout::debug_text(*shape, text_);
+    } else if (const auto* g = item.as<layout::GraphicItem>()) {
+      const InlineObject* o = anchored(g->story, g->path, g->off);
+      if (const auto* graphic = o ? o->as<InlineObject::Graphic>() : nullptr) {
+        if (graphic->graphic) layout::debug_text(*graphic->graphic, text_);
+        text_ += word::debug_text(doc_.settings.minor_font);
+      } else if (o != nullptr) {
+        // A group draws its children from the document: any edit counts.
+        text_ += "group " + std::to_string(change_);
+      }
+    } else if (const auto* ob = item.as<layout::ObjectItem>()) {
+      // A text box's warp bends the text it holds.
+      const InlineObject* o = anchored(ob->story, ob->path, ob->off);
+      if (const auto* shape = o ? o->as<InlineObject::Shape>() : nullptr; shape && shape->extra)
+        layout::debug_text(*shape->extra, text_);
+    } else if (const auto* image = item.as<layout::ImageItem>()) {
+      // A media name holds one picture while the document keeps it.
+      const auto it = doc_.media.find(image->media);
+      const void* bytes = it != doc_.media.end() ? static_cast<const void*>(it->second.get()) : nullptr;
+      text_ += std::to_string(reinterpret_cast<std::uintptr_t>(bytes));
+    }
+  }
+
+  Hasher& h_;
+  const Document& doc_;
+  std::uint64_t change_;
+  ParaDumpHashes& paras_;
+  std::string text_;
+};
+
+}  // namespace
+
+std::uint64_t ParaDumpHashes::of(const layout::SharedParaLayout& para) {
+  auto it = memo_.find(para.get());
+  if (it != memo_.end() && it->second.first.lock() == para) return it->second.second;
+  text_.clear();
+  layout::debug_text(*para, text_);
+  Hasher h;
+  h.add(std::string_view(text_));
+  const std::uint64_t hash = h.finish();
+  memo_[para.get()] = {para, hash};
+  return hash;
+}
+
+void ParaDumpHashes::forget_gone() {
+  std::erase_if(memo_, [](const auto& entry) { return entry.second.first.expired(); });
+}
+
+std::uint64_t page_fingerprint(const layout::LayoutPage& page, const Document& document, std::uint64_t document_change,
+                               ParaDumpHashes& paras) {
+  Hasher h;
+  h.add(page.width);
+  h.add(page.height);
+  PageDump dump(h, document, document_change, paras);
+  dump.items(page.items);
+  dump.items(page.header_items);
+  dump.items(page.footer_items);
+  return h.finish();
+}
+
+std::uint64_t picture_key(std::uint64_t view_fingerprint, float scale, std::uint64_t fingerprint) {
+  Hasher h;
+  h.add(view_fingerprint);
+  h.add(scale);
+  h.add(fingerprint);
+  return h.finish();
+}
+
+namespace {
+
+// A page's picture (or one strip of it) as the window's textures take it:
+// the renderer's premultiplied pixels turned to straight alpha in place, off
+// the main thread when the worker renders. A strip is the page's rows
+// first_row .. first_row + rows at `scale`; the height asked of the renderer
+// is a hair under the rows so that its rounding up gives exactly `rows`.
+render::PagePixmap render_for_upload(const RenderSource& source, std::uint64_t page, float scale, bool strip,
+                                     std::uint64_t first_row, std::uint32_t rows) {
+  const auto& laid = source.layout->pages[page];
+  render::PagePixmap pixmap =
+      strip ? render::render_page_region(*source.document, laid, source.options, 0, float(double(first_row) / scale),
+                                         laid.width, std::max(float(rows) - 0.01f, 0.01f) / scale, scale)
+            : render::render_page_scaled(*source.document, laid, source.options, scale);
+  render::unpremultiply(pixmap);
+  return pixmap;
+}
+
+}  // namespace
+
+struct PageTextureCache::Job {
+  Slot slot;
+  std::uint64_t key = 0, epoch = 0;
+  float scale = 1;
+  Region region;
+  RenderSource source;
+};
+
+struct PageTextureCache::Worker {
+  struct Done {
+    Slot slot;
+    std::uint64_t key = 0, epoch = 0;
+    render::PagePixmap pixmap;
+  };
+  std::mutex mutex;
+  std::condition_variable wanted, idle;
+  std::deque<Job> jobs;
+  std::vector<Done> done;
+  bool busy = false;
+  Job running_job;  // what the render under way is for (no source kept)
+  bool stop = false;
+  std::thread thread;
+
+  explicit Worker(std::function<void()> wake) {
+    thread = std::thread([this, wake = std::move(wake)] {
+      for (;;) {
+        Job job;
+        {
+          std::unique_lock lock(mutex);
+          wanted.wait(lock, [&] { return stop || !jobs.empty(); });
+          if (stop) return;
+          job = std::move(jobs.front());
+          jobs.pop_front();
+          busy = true;
+          running_job = Job{job.slot, job.key, job.epoch, job.scale, job.region, {}};
+        }
+        Done out{job.slot, job.key, job.epoch, {}};
+        const auto& layout = *job.source.layout;
+        const std::uint64_t page = std::get<1>(job.slot);
+        if (page < layout.pages.size())
+          out.pixmap = render_for_upload(job.source, page, job.scale, std::get<2>(job.slot) != kWholePage,
+                                         job.region.first_row, job.region.rows);
+        {
+          std::lock_guard lock(mutex);
+          done.push_back(std::move(out));
+          busy = false;
+        }
+        idle.notify_all();
+        if (wake) wake();
+      }
+    });
+  }
+  ~Worker() {
+    {
+      std::lock_guard lock(mutex);
+      stop = true;
+    }
+    wanted.notify_all();
+    thread.join();
+  }
+};
+
+PageTextureCache::PageTextureCache(Textures* textures, std::function<void()> wake, std::uint64_t budget,
+                                   bool background)
+    : textures_(textures), wake_(std::move(wake)), budget_(budget) {
+  if (background) worker_ = std::make_unique<Worker>(wake_);
+}
+
+PageTextureCache::~PageTextureCache() {
+  worker_.reset();
+  if (textures_)
+    for (auto& [id, picture] : pictures_)
+      if (picture.texture) textures_->free_texture(picture.texture);
+}
+
+void PageTextureCache::upload(const Slot& at, std::uint64_t key, const render::PagePixmap& pixmap) {
+  ++renders_;
+  ++owner_renders_[std::get<0>(at)];
+  auto& slot = pictures_[at];
+  ImTextureID texture = nullptr;
+  if (textures_)
+    if (auto made = textures_->upload_rgba(int(pixmap.width), int(pixmap.height), pixmap.data)) texture = *made;
+  if (slot.texture && textures_) textures_->free_texture(slot.texture);
+  bytes_ -= slot.bytes;
+  slot = CachedPicture{texture, pixmap.width, pixmap.height, key, std::uint64_t(pixmap.data.size())};
+  bytes_ += slot.bytes;
+}
+
+void PageTextureCache::free_slot(std::map<Slot, CachedPicture>::iterator it) {
+  if (it->second.texture && textures_) textures_->free_texture(it->second.texture);
+  bytes_ -= it->second.bytes;
+  pictures_.erase(it);
+}
+
+const CachedPicture* PageTextureCache::request(std::uint64_t owner, std::uint64_t page, std::uint64_t key,
+                                               float scale, const std::function<RenderSource()>& source) {
+  return ask({owner, page, kWholePage}, key, scale, {}, true, source, nullptr);
+}
+
+const CachedPicture* PageTextureCache::request_strip(std::uint64_t owner, std::uint64_t page, std::uint64_t strip,
+                                                     std::uint64_t key, float scale, std::uint64_t first_row,
+                                                     std::uint32_t rows, bool may_render,
+                                                     const std::function<RenderSource()>& source, bool* queued) {
+  return ask({owner, page, std::min(strip, kWholePage - 1)}, key, scale, {first_row, rows}, may_render, source,
+             queued);
+}
+
+const CachedPicture* PageTextureCache::ask(const Slot& slot, std::uint64_t key, float scale, Region region,
+                                           bool may_render, const std::function<RenderSource()>& source,
+                                           bool* queued) {
+  if (queued) *queued = false;
+  const auto [owner, page, strip] = slot;
+  const bool whole = strip == kWholePage;
+  auto found = pictures_.find(slot);
+  if (found != pictures_.end() && found->second.key == key) return &found->second;
+  if (!may_render) return found == pictures_.end() ? nullptr : &found->second;
+  if (!worker_) {
+    RenderSource s = source();
+    if (s.layout && page < s.layout->pages.size()) {
+      upload(slot, key, render_for_upload(s, page, scale, !whole, region.first_row, region.rows));
+      if (queued) *queued = true;
+    }
+    found = pictures_.find(slot);
+    return found == pictures_.end() ? nullptr : &found->second;
+  }
+  {
+    std::lock_guard lock(worker_->mutex);
+    auto queued_job = std::find_if(worker_->jobs.begin(), worker_->jobs.end(),
+                                   [&](const Job& j) { return j.slot == slot; });
+    const auto epoch = epochs_.find(owner);
+    const std::uint64_t now = epoch == epochs_.end() ? 0 : epoch->second;
+    // A picture under way or finished and not yet taken in is not asked
+    // for again, unless a newer request for the page waits behind it.
+    const Job& r = worker_->running_job;
+    const bool underway =
+        queued_job == worker_->jobs.end() &&
+        ((worker_->busy && r.slot == slot && r.key == key && r.epoch == now) ||
+         std::any_of(worker_->done.begin(), worker_->done.end(), [&](const Worker::Done& d) {
+           return d.slot == slot && d.key == key && d.epoch == now;
+         }));
+    if (!underway && (queued_job == worker_->jobs.end() || queued_job->key != key)) {
+      Job job{slot, key, now, scale, region, source()};
+      if (queued_job != worker_->jobs.end()) *queued_job = std::move(job);
+      else worker_->jobs.push_back(std::move(job));
+      if (queued) *queued = true;
+    }
+  }
+  worker_->wanted.notify_one();
+  return found == pictures_.end() ? nullptr : &found->second;
+}
+
+std::size_t PageTextureCache::collect() {
+  if (!worker_) return 0;
+  std::vector<Worker::Done> done;
+  {
+    std::lock_guard lock(worker_->mutex);
+    done.swap(worker_->done);
+  }
+  std::size_t taken = 0;
+  for (const auto& d : done) {
+    const auto epoch = epochs_.find(std::get<0>(d.slot));
+    if ((epoch == epochs_.end() ? 0 : epoch->second) != d.epoch) continue;  // asked before `forget`
+    upload(d.slot, d.key, d.pixmap);
+    ++taken;
+  }
+  return taken;
+}
+
+void PageTextureCache::trim(std::uint64_t owner, std::size_t first, std::size_t last) {
+  if (bytes_ <= budget_) return;
+  std::vector<render::KeptPicture> kept;
+  for (const auto& [id, picture] : pictures_)
+    if (std::get<0>(id) == owner && std::get<2>(id) == kWholePage)
+      kept.push_back({std::size_t(std::get<1>(id)), picture.bytes});
+  for (std::size_t page : render::pictures_to_drop(kept, first, last, budget_)) drop(owner, page);
+}
+
+void PageTextureCache::drop(std::uint64_t owner, std::uint64_t page) {
+  auto found = pictures_.find({owner, page, kWholePage});
+  if (found != pictures_.end()) free_slot(found);
+}
+
+void PageTextureCache::keep_strips(std::uint64_t owner,
+                                   const std::set<std::pair<std::uint64_t, std::uint64_t>>& seen) {
+  const auto unseen = [&](const Slot& slot) {
+    return std::get<0>(slot) == owner && std::get<2>(slot) != kWholePage &&
+           !seen.contains({std::get<1>(slot), std::get<2>(slot)});
+  };
+  if (worker_) {
+    std::lock_guard lock(worker_->mutex);
+    std::erase_if(worker_->jobs, [&](const Job& j) { return unseen(j.slot); });
+    std::erase_if(worker_->done, [&](const Worker::Done& d) { return unseen(d.slot); });
+  }
+  for (auto it = pictures_.lower_bound({owner, 0, 0}); it != pictures_.end() && std::get<0>(it->first) == owner;) {
+    auto next = std::next(it);
+    if (unseen(it->first)) free_slot(it);
+    it = next;
+  }
+}
+
+void PageTextureCache::forget(std::uint64_t owner) {
+  if (worker_) {
+    std::lock_guard lock(worker_->mutex);
+    std::erase_if(worker_->jobs, [&](const Job& j) { return std::get<0>(j.slot) == owner; });
+    std::erase_if(worker_->done, [&](const Worker::Done& d) { return std::get<0>(d.slot) == owner; });
+    ++epochs_[owner];  // the render running now, if it is the owner's
+  }
+  owner_renders_.erase(owner);
+  for (auto it = pictures_.lower_bound({owner, 0, 0}); it != pictures_.end() && std::get<0>(it->first) == owner;)
+    free_slot(it++);
+}
+
+std::size_t PageTextureCache::renders(std::uint64_t owner) const {
+  const auto it = owner_renders_.find(owner);
+  return it == owner_renders_.end() ? 0 : it->second;
+}
+
+std::size_t PageTextureCache::size() const {
+  return std::size_t(std::count_if(pictures_.begin(), pictures_.end(),
+                                   [](const auto& p) { return std::get<2>(p.first) == kWholePage; }));
+}
+
+std::size_t PageTextureCache::size(std::uint64_t owner) const {
+  std::size_t n = 0;
+  for (auto it = pictures_.lower_bound({owner, 0, 0}); it != pictures_.end() && std::get<0>(it->first) == owner; ++it)
+    n += std::get<2>(it->first) == kWholePage;
+  return n;
+}
+
+std::size_t PageTextureCache::strips(std::uint64_t owner) const {
+  std::size_t n = 0;
+  for (auto it = pictures_.lower_bound({owner, 0, 0}); it != pictures_.end() && std::get<0>(it->first) == owner; ++it)
+    n += std::get<2>(it->first) != kWholePage;
+  return n;
+}
+
+const CachedPicture* PageTextureCache::held(std::uint64_t owner, std::uint64_t page) const {
+  const auto it = pictures_.find({owner, page, kWholePage});
+  return it == pictures_.end() ? nullptr : &it->second;
+}
+
+const CachedPicture* PageTextureCache::held_strip(std::uint64_t owner, std::uint64_t page, std::uint64_t strip) const {
+  const auto it = pictures_.find({owner, page, strip});
+  return it == pictures_.end() ? nullptr : &it->second;
+}
+
+std::size_t PageTextureCache::pending() const {
+  if (!worker_) return 0;
+  std::lock_guard lock(worker_->mutex);
+  return worker_->jobs.size() + (worker_->busy ? 1 : 0) + worker_->done.size();
+}
+
+void PageTextureCache::wait_idle() {
+  if (!worker_) return;
+  std::unique_lock lock(worker_->mutex);
+  worker_->idle.wait(lock, [&] { return worker_->jobs.empty() && !worker_->busy; });
+}
+
+}  // namespace tavix::word::ui
