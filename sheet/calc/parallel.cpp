@@ -933,21 +933,18 @@ size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, s
           // the result: no infinity or NaN (a NaN fails the comparison), no
           // negative zero (adding +0 turns -0 into +0 and leaves any other
           // number as it is).
+          // The results first, then their test, each a loop of its own:
+          // the flags are bytes, which the compiler must take to alias the
+          // numbers in one loop, and would then not take a vector at a time.
+          // (|r + 0| is |r|: the test is the same after the write.)
           constexpr double kLargest = std::numeric_limits<double>::max();
           const auto each = [&](auto&& f) {
             if (b) {
-              for (size_t j = 0; j < count; ++j) {
-                const double r = f(a[j], b[j]);
-                ok[j] &= uint8_t(std::fabs(r) <= kLargest);
-                a[j] = r + 0.0;
-              }
+              for (size_t j = 0; j < count; ++j) a[j] = f(a[j], b[j]) + 0.0;
             } else {
-              for (size_t j = 0; j < count; ++j) {
-                const double r = f(a[j], c);
-                ok[j] &= uint8_t(std::fabs(r) <= kLargest);
-                a[j] = r + 0.0;
-              }
+              for (size_t j = 0; j < count; ++j) a[j] = f(a[j], c) + 0.0;
             }
+            for (size_t j = 0; j < count; ++j) ok[j] &= uint8_t(std::fabs(a[j]) <= kLargest);
           };
           switch (op) {
             case BinaryOp::Add: each([](double u, double v) { return u + v; }); break;
@@ -1002,13 +999,12 @@ size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, s
 // evaluate_entries for the entries `begin` .. `begin + n - 1`, its columns
 // of one shape taken a stretch at a time (evaluate_column_stretch).
 size_t evaluate_run_of_entries(RecalcRun& run, StoredExtents& extents, size_t begin, size_t n) {
-  const std::vector<PassCell>& all = run.cells.all();
   const size_t end = begin + n;
   TreeCache trees;
   std::vector<uint32_t> left;
   size_t finished = 0;
   for (size_t i = begin; i < end;) {
-    size_t j = next_of_other_stretch(all.data(), end, i);
+    size_t j = run.cells.stretch_end(i, end);
     if (j - i >= kMinColumnStretch) {
       finished += evaluate_column_stretch(run, trees, i, j, left);
     } else {
@@ -1105,8 +1101,7 @@ size_t evaluate_independent_levels(RecalcRun& run, std::vector<uint16_t>* levels
         ++i;
         continue;
       }
-      size_t group = i + 1;
-      while (group < end && all[group].form == pc.form && all[group].row == all[group - 1].row + 1) ++group;
+      const size_t group = run.cells.stretch_end(i, end);
       note_windows(windows[c], run, trees, pc, group - i);
       if (reads_outside_pass(run, pc, all[group - 1])) {
         for (size_t k = i; k < group; ++k) levels.level_[k] = 0;
