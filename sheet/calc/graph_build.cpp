@@ -725,7 +725,8 @@ struct BandAt {
   uint32_t sheet = 0;
   uint32_t number = 0;
   const Band* band = nullptr;
-  uint32_t blocks = 0;  // its cells held in blocks
+  uint32_t slots = 0;   // its cells
+  uint32_t blocks = 0;  // those held in blocks
 };
 
 constexpr uint32_t kNotSplit = UINT32_MAX;
@@ -807,19 +808,23 @@ constexpr size_t kScoutSlots = 16;
 [[gnu::noinline]] size_t cells_going_on(const detail::CellSlot* slots, size_t from, size_t size, uint32_t base,
                                         uint32_t col, const FormulaTree* t, bool array, uint32_t& at) {
   uint32_t row = at;
-  size_t j = from;
-  for (; j < size; ++j) {
-    // A block is one 32-byte record of a pool: one line to ask for.
-    if (j + kScoutSlots < size && slots[j + kScoutSlots].is_block()) __builtin_prefetch(slots[j + kScoutSlots].block());
-    const detail::CellSlot& next = slots[j];
-    if (!next.has_formula()) continue;
+  // Whether the formula cell in `next` goes on.
+  const auto goes_on = [&](const detail::CellSlot& next) {
     const Formula& f = *next.block_cell().formula;
     CellRef a;
-    if ((base | detail::key_row(next.key())) != row + 1 || detail::key_col(next.key()) != col ||
-        formula_shape(f, a) != t || a.row != row + 1 || a.col != col || f.array.has_value() != array)
-      break;
+    return (base | detail::key_row(next.key())) == row + 1 && detail::key_col(next.key()) == col &&
+           formula_shape(f, a) == t && a.row == row + 1 && a.col == col && f.array.has_value() == array;
+  };
+  size_t j = from;
+  // The slots with a slot to scout ahead of them, then the rest. A block is
+  // one 32-byte record of a pool: one line to ask for.
+  for (const size_t scouted = size > kScoutSlots ? size - kScoutSlots : 0; j < scouted; ++j) {
+    if (slots[j + kScoutSlots].is_block()) __builtin_prefetch(slots[j + kScoutSlots].block());
+    if (!slots[j].has_formula()) continue;
+    if (!goes_on(slots[j])) break;
     ++row;
   }
+  for (; j < size && (!slots[j].has_formula() || goes_on(slots[j])); ++j) row += slots[j].has_formula();
   at = row;
   return j;
 }
@@ -984,7 +989,7 @@ std::vector<BuildSlice> cut_slices(const std::vector<BandAt>& bands, size_t slot
   for (size_t k = 0; k < count && band < bands.size(); ++k) {
     // This slice ends where the slots taken reach its share of the whole.
     const size_t until = slots / count * (k + 1);
-    while (band < bands.size() && (taken < until || k + 1 == count)) taken += bands[band++].band->size();
+    while (band < bands.size() && (taken < until || k + 1 == count)) taken += bands[band++].slots;
     ends.push_back(band);
   }
   // Slices hold an atomic: made in place, never moved.
@@ -1296,28 +1301,31 @@ bool on_workers(size_t slots, size_t bands, Work&& work) {
 // held in blocks: a bound on the formula cells read from the slots alone,
 // without loading a million scattered blocks for it (a few array values or
 // large style ids more only make the first guess at the tables' size
-// larger). A large workbook's slots are counted on the workers.
+// larger). The bands of a large workbook, each a block of its own met
+// here first, are looked at on the workers.
 std::vector<BandAt> bands_of(const Workbook& workbook, size_t& slots, size_t& blocks) {
   std::vector<BandAt> bands;
-  slots = 0;
-  blocks = 0;
   for (size_t s = 0; s < workbook.sheets.size(); ++s) {
     const Shared<Sheet>& sheet = workbook.sheets[s];
     if (!sheet) continue;
-    for (const BandRef& band : sheet->cells.bands()) {
-      bands.push_back(BandAt{uint32_t(s), band.number, band.band.get(), 0});
-      slots += band.band->size();
-    }
+    for (const BandRef& band : sheet->cells.bands()) bands.push_back(BandAt{uint32_t(s), band.number, band.band.get()});
   }
   const auto count = [&](size_t from, size_t to) {
     for (size_t b = from; b < to; ++b) {
       BandAt& at = bands[b];
+      at.slots = uint32_t(at.band->size());
       if (const detail::CellSlot* held = at.band->slot_data())  // a run of numbers holds no block
-        for (size_t i = 0; i < at.band->size(); ++i) at.blocks += held[i].is_block();
+        for (size_t i = 0; i < at.slots; ++i) at.blocks += held[i].is_block();
     }
   };
-  if (!on_workers(slots, bands.size(), count)) count(0, bands.size());
-  for (const BandAt& at : bands) blocks += at.blocks;
+  // As many cells as the bands hold at most decide.
+  if (!on_workers(bands.size() * detail::kBandRows, bands.size(), count)) count(0, bands.size());
+  slots = 0;
+  blocks = 0;
+  for (const BandAt& at : bands) {
+    slots += at.slots;
+    blocks += at.blocks;
+  }
   return bands;
 }
 
@@ -1331,7 +1339,7 @@ std::optional<RangeRef> extent_of(const std::vector<BandAt>& bands, uint32_t s) 
   const auto end = std::find_if(first, bands.end(), [&](const BandAt& b) { return b.sheet != s; });
   const size_t n = size_t(end - first);
   size_t slots = 0;
-  for (auto b = first; b != end; ++b) slots += b->band->size();
+  for (auto b = first; b != end; ++b) slots += b->slots;
   std::vector<std::pair<uint32_t, uint32_t>> spans(n);
   const auto span = [&](size_t from, size_t to) {
     for (size_t b = from; b < to; ++b) spans[b] = first[ptrdiff_t(b)].band->column_span();

@@ -799,6 +799,13 @@ size_t evaluate_entries(RecalcRun& run, StoredExtents& extents, const uint32_t* 
 constexpr size_t kColumnBlock = 256;
 constexpr size_t kMinColumnStretch = 16;
 
+// Clears the flag of every number that is an infinity or NaN; the two
+// never overlap, which lets the loop take a vector at a time.
+void keep_finite(uint8_t* __restrict ok, const double* __restrict numbers, size_t count) noexcept {
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  for (size_t j = 0; j < count; ++j) ok[j] &= uint8_t(std::fabs(numbers[j]) <= kLargest);
+}
+
 size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, size_t end,
                                std::vector<uint32_t>& left) {
   std::vector<PassCell>& all = run.cells.all();
@@ -937,14 +944,13 @@ size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, s
           // the flags are bytes, which the compiler must take to alias the
           // numbers in one loop, and would then not take a vector at a time.
           // (|r + 0| is |r|: the test is the same after the write.)
-          constexpr double kLargest = std::numeric_limits<double>::max();
           const auto each = [&](auto&& f) {
             if (b) {
               for (size_t j = 0; j < count; ++j) a[j] = f(a[j], b[j]) + 0.0;
             } else {
               for (size_t j = 0; j < count; ++j) a[j] = f(a[j], c) + 0.0;
             }
-            for (size_t j = 0; j < count; ++j) ok[j] &= uint8_t(std::fabs(a[j]) <= kLargest);
+            keep_finite(ok.data(), a, count);
           };
           switch (op) {
             case BinaryOp::Add: each([](double u, double v) { return u + v; }); break;
@@ -984,6 +990,13 @@ size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, s
     }
     if (top != 1) none = true;
     const Entry& result = stack[0];
+    if (!none && !result.one && std::accumulate(ok.begin(), ok.begin() + count, size_t(0)) == count) {
+      // Every cell of the block has its number (nearly every block).
+      const double* numbers_of = result.cells;
+      for (size_t j = 0; j < count; ++j) run.cells.finish_number(all[at + j], numbers_of[j]);
+      finished += count;
+      continue;
+    }
     for (size_t j = 0; j < count; ++j) {
       if (!none && ok[j]) {
         run.cells.finish_number(all[at + j], result.one ? result.number : result.cells[j]);
