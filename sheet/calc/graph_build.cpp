@@ -1292,40 +1292,53 @@ constexpr size_t kSlotsPerWake = 32;  // times the parallel threshold
 
 template <class Work>
 bool on_workers(size_t slots, size_t bands, Work&& work) {
+  if (slots < recalc_parallel_threshold() * kSlotsPerWake) return false;
   const size_t tasks = std::min<size_t>(recalc_workers(), bands / 64);
-  if (slots < recalc_parallel_threshold() * kSlotsPerWake || tasks < kLeastBuildWorkers) return false;
+  if (tasks < kLeastBuildWorkers) return false;
   return run_on_recalc_workers(tasks, [&](size_t t) { work(t * bands / tasks, (t + 1) * bands / tasks); });
+}
+
+// The cells of one band and those held in blocks.
+inline void count_band(BandAt& at) noexcept {
+  const Band& band = *at.band;
+  at.slots = uint32_t(band.size());
+  if (const detail::CellSlot* held = band.slot_data())  // a run of numbers holds no block
+    for (size_t i = 0; i < band.size(); ++i) at.blocks += held[i].is_block();
 }
 
 // The bands of the workbook in build order, with the number of their cells
 // held in blocks: a bound on the formula cells read from the slots alone,
 // without loading a million scattered blocks for it (a few array values or
 // large style ids more only make the first guess at the tables' size
-// larger). The bands of a large workbook, each a block of its own met
-// here first, are looked at on the workers.
+// larger).
 std::vector<BandAt> bands_of(const Workbook& workbook, size_t& slots, size_t& blocks) {
+  slots = 0;
+  size_t count = 0;
+  for (const Shared<Sheet>& sheet : workbook.sheets) {
+    if (!sheet) continue;
+    slots += sheet->cells.len();
+    count += size_t(std::distance(sheet->cells.bands().begin(), sheet->cells.bands().end()));
+  }
   std::vector<BandAt> bands;
+  bands.reserve(count);
+  // The bands of a large workbook are counted on the workers once listed;
+  // this thread counts each as it lists it otherwise.
+  const bool many = slots >= recalc_parallel_threshold() * kSlotsPerWake;
   for (size_t s = 0; s < workbook.sheets.size(); ++s) {
     const Shared<Sheet>& sheet = workbook.sheets[s];
     if (!sheet) continue;
-    for (const BandRef& band : sheet->cells.bands()) bands.push_back(BandAt{uint32_t(s), band.number, band.band.get()});
-  }
-  const auto count = [&](size_t from, size_t to) {
-    for (size_t b = from; b < to; ++b) {
-      BandAt& at = bands[b];
-      at.slots = uint32_t(at.band->size());
-      if (const detail::CellSlot* held = at.band->slot_data())  // a run of numbers holds no block
-        for (size_t i = 0; i < at.slots; ++i) at.blocks += held[i].is_block();
+    for (const BandRef& band : sheet->cells.bands()) {
+      BandAt at{uint32_t(s), band.number, band.band.get()};
+      if (!many) count_band(at);
+      bands.push_back(at);
     }
-  };
-  // As many cells as the bands hold at most decide.
-  if (!on_workers(bands.size() * detail::kBandRows, bands.size(), count)) count(0, bands.size());
-  slots = 0;
-  blocks = 0;
-  for (const BandAt& at : bands) {
-    slots += at.slots;
-    blocks += at.blocks;
   }
+  if (many && !on_workers(slots, bands.size(), [&](size_t from, size_t to) {
+        for (size_t b = from; b < to; ++b) count_band(bands[b]);
+      }))
+    for (BandAt& at : bands) count_band(at);
+  blocks = 0;
+  for (const BandAt& at : bands) blocks += at.blocks;
   return bands;
 }
 
