@@ -6,8 +6,9 @@
 //   windows:     100,000 `=SUM(A{i}:A{i+99})` (closure of one edit: 100)
 //   chain:       100,000 `=B{i+1}+A{i}`, the last `=A{N}`: a chain read
 //                downwards (closure of the last A: all, evaluated top first)
-//   ...FromFile: running (1,000,000) and chain (100,000) as a file reader
-//                gives them, one formula shape shared down the column
+//   ...FromFile: independent and running (1,000,000) and chain (100,000)
+//                as a file reader gives them, one formula shape shared down
+//                the column (...JustOpened: every band the workbook's own)
 //   lookups:     10,000 exact VLOOKUPs over a table of 100,000 rows x 5
 //                (...OfWrittenKeys: the workbook tools/compare-recalc-peers
 //                times beside the peers)
@@ -284,6 +285,16 @@ void full_from_file(benchmark::State& state, bool down) {
   tavix_bench::time_full_recalculation(state, *book);
   state.counters["formulas"] = n;
 }
+// A copy of rows 0 .. rows - 1 of columns A and B of `from` holding every
+// band and cell block of its own, as a file reader leaves them (the cells
+// share only their formula records).
+CellStore store_of_its_own(const CellStore& from, uint32_t rows) {
+  CellStore alone;
+  for (const auto& [row, col, cell] : from.iter_range(RangeRef::from_corners(0, 0, rows - 1, 1)))
+    alone.put(row, col, Cell(cell));
+  return alone;
+}
+
 // The write-back's column call on its own: 1,000,000 results written into
 // the formula cells of column B (numbers beside them in column A), once
 // into a store of its own (nothing shared, every cell changes), once into
@@ -302,10 +313,7 @@ void BM_WriteNumbersDown(benchmark::State& state) {
     auto original = std::make_unique<CellStore>(book->sheet(0)->cells);
     if (mode != 1) {
       // A store of its own: every band copied once, outside the timing.
-      CellStore alone;
-      for (const auto& [row, col, cell] : original->iter_range(RangeRef::from_corners(0, 0, n - 1, 1)))
-        alone.put(row, col, Cell(cell));
-      *original = std::move(alone);
+      *original = store_of_its_own(*original, n);
       if (mode == 2) original->write_numbers_down(1, 0, numbers);
     }
     CellStore store;
@@ -328,11 +336,34 @@ BENCHMARK(BM_WriteNumbersDown)->Unit(benchmark::kMillisecond)->Iterations(5)->Ar
 
 // 1,000,000 independent `=A{i}*2+1` as a file gives them (one shape down
 // column B), the workbook W1 of the comparison with the peers.
-void BM_FullIndependentFromFile(benchmark::State& state) {
+const Workbook& independent_book(uint32_t n) {
   static std::unique_ptr<Workbook> book;
-  const uint32_t n = smoke() ? 1000 : 1000000;
   if (!book) book = column_book(n, [](uint32_t r) { return "A" + std::to_string(r + 1) + "*2+1"; });
-  tavix_bench::time_full_recalculation(state, *book);
+  return *book;
+}
+void BM_FullIndependentFromFile(benchmark::State& state) {
+  const uint32_t n = smoke() ? 1000 : 1000000;
+  tavix_bench::time_full_recalculation(state, independent_book(n));
+  state.counters["formulas"] = n;
+}
+// The same workbook just opened: its bands and cell blocks its own, so the
+// results are written in place with nothing copied first (what `tavix-bench
+// recalc` of the W1 workload times as recalc_ms).
+void BM_FullIndependentFromFileJustOpened(benchmark::State& state) {
+  const uint32_t n = smoke() ? 1000 : 1000000;
+  const Workbook& book = independent_book(n);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto wb = std::make_unique<Workbook>(book);
+    wb->sheet_mut(0)->cells = store_of_its_own(book.sheet(0)->cells, n);
+    auto calc = std::make_unique<CalcState>();
+    state.ResumeTiming();
+    recalculate_workbook(*calc, *wb);
+    state.PauseTiming();
+    calc.reset();
+    wb.reset();
+    state.ResumeTiming();
+  }
   state.counters["formulas"] = n;
 }
 void BM_FullRunningTotalsFromFile(benchmark::State& s) { full_from_file(s, false); }
@@ -351,6 +382,7 @@ BENCHMARK(BM_FullIndependent)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullRunningTotals)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullWindows)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FullIndependentFromFile)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(BM_FullIndependentFromFileJustOpened)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_FullRunningTotalsFromFile)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FullChainFromFile)->Unit(benchmark::kMillisecond)->Iterations(9);
 BENCHMARK(BM_EditClosure1)->Unit(benchmark::kMicrosecond);

@@ -707,9 +707,7 @@ ReadWay read_way(RecalcRun& run, const PassCell& pc, PlainReads& reads) {
 
 // The end of the stretch that starts at entry `i`, and the start of the one
 // that ends just before entry `end`.
-inline size_t stretch_end(const std::vector<PassCell>& all, size_t i) noexcept {
-  return next_of_other_stretch(all.data(), all.size(), i);
-}
+inline size_t stretch_end(const PassCells& cells, size_t i) noexcept { return cells.stretch_end(i, cells.size()); }
 inline size_t stretch_begin(const std::vector<PassCell>& all, size_t end) noexcept {
   size_t j = end - 1;
   const PassCell* const cells = all.data();
@@ -1107,7 +1105,7 @@ ReadWay pass_read_way(RecalcRun& run, bool& stretches) {
     if (++seen == kRowOrderProbe && reading * 2 < seen) return ReadWay::None;
     // (A cell whose next entry holds another form is a stretch of one.)
     const bool alone = i + 1 == all.size() || all[i + 1].form != pc.form;
-    const size_t end = alone || i < one_by_one ? i + 1 : stretch_end(all, i);
+    const size_t end = alone || i < one_by_one ? i + 1 : stretch_end(run.cells, i);
     const bool whole = end - i > 1 && pc.state == PassState::Waiting && take_stretch(run, pc, all[end - 1], stretch);
     if (!whole) one_by_one = std::max(one_by_one, end);
     if (whole) {
@@ -1274,7 +1272,7 @@ void evaluate_stretches(RecalcRun& run, bool down) {
         if (down) {
           lo = stretch_begin(all, hi);
         } else {
-          hi = stretch_end(all, lo);
+          hi = stretch_end(run.cells, lo);
         }
       }
       whole = hi - lo > 1 && take_stretch(run, all[lo], all[hi - 1], stretch);

@@ -725,7 +725,8 @@ struct BandAt {
   uint32_t sheet = 0;
   uint32_t number = 0;
   const Band* band = nullptr;
-  uint32_t blocks = 0;  // its cells held in blocks
+  uint32_t slots = 0;   // its cells
+  uint32_t blocks = 0;  // those held in blocks
 };
 
 constexpr uint32_t kNotSplit = UINT32_MAX;
@@ -799,6 +800,35 @@ constexpr std::chrono::microseconds kWatchSlice{1000};
 // formula cell from another block reads the block).
 constexpr size_t kScoutSlots = 16;
 
+// From slot `from` of a band (of `size`, its first row `base`), the formula
+// cells that go on down column `col` from row `at`, each on the next row,
+// holding shape `t` at its own cell with the array flag `array`: the slot
+// of the first that does not (or `size`), `at` moved to the last that did.
+// A loop of its own, so that what it compares stays in registers.
+[[gnu::noinline]] size_t cells_going_on(const detail::CellSlot* slots, size_t from, size_t size, uint32_t base,
+                                        uint32_t col, const FormulaTree* t, bool array, uint32_t& at) {
+  uint32_t row = at;
+  // Whether the formula cell in `next` goes on.
+  const auto goes_on = [&](const detail::CellSlot& next) {
+    const Formula& f = *next.block_cell().formula;
+    CellRef a;
+    return (base | detail::key_row(next.key())) == row + 1 && detail::key_col(next.key()) == col &&
+           formula_shape(f, a) == t && a.row == row + 1 && a.col == col && f.array.has_value() == array;
+  };
+  size_t j = from;
+  // The slots with a slot to scout ahead of them, then the rest. A block is
+  // one 32-byte record of a pool: one line to ask for.
+  for (const size_t scouted = size > kScoutSlots ? size - kScoutSlots : 0; j < scouted; ++j) {
+    if (slots[j + kScoutSlots].is_block()) __builtin_prefetch(slots[j + kScoutSlots].block());
+    if (!slots[j].has_formula()) continue;
+    if (!goes_on(slots[j])) break;
+    ++row;
+  }
+  for (; j < size && (!slots[j].has_formula() || goes_on(slots[j])); ++j) row += slots[j].has_formula();
+  at = row;
+  return j;
+}
+
 // Goes through the slice's bands: every formula cell's tree and, unless it
 // looks like the next cell of a run (the same shape at its own anchor, one
 // row below a cell whose reads a run may keep and that is not volatile),
@@ -831,13 +861,35 @@ void scan_slice(const Workbook& workbook, std::span<const BandAt> bands, BuildSl
         prefetch_span(slots[i + kScoutSlots].block(), sizeof(detail::CellBlock));
       const detail::CellSlot& s = slots[i];
       if (!s.has_formula()) continue;
-      MetCell m;
-      m.cell = &s.block_cell();
-      m.sheet = b.sheet;
-      m.row = (b.number << detail::kBandShift) | detail::key_row(s.key());
-      m.col = uint16_t(detail::key_col(s.key()));
+      const Cell& cell = s.block_cell();
+      const uint32_t row = (b.number << detail::kBandShift) | detail::key_row(s.key());
+      const uint32_t col = detail::key_col(s.key());
       CellRef anchor;
-      const FormulaTree* t = formula_shape(*m.cell->formula, anchor);
+      const FormulaTree* t = formula_shape(*cell.formula, anchor);
+      // The next cell down the column of one shape the last entry stretches
+      // over, with that column's state at hand: what the steps below would
+      // do with it, without them.
+      if (!out.met.empty()) {
+        MetCell& up = out.met.back();
+        if (t == last_tree && up.tree == last_root && up.split == kNotSplit && up.row + up.below + 1 == row &&
+            up.col == col && up.sheet == b.sheet && anchor.row == row && anchor.col == col && moved &&
+            moved_root == last_root && last_column && last_key == ColumnKey{b.sheet, col} && last_column->opener &&
+            last_column->root == last_root && last_column->row + 1 == row &&
+            cell.formula->array.has_value() == up.array && last_root) {
+          // And so on down the band while the cells go on alike.
+          uint32_t at = row;
+          const size_t j = cells_going_on(slots, i + 1, size, b.number << detail::kBandShift, col, t, up.array, at);
+          up.below += at - row + 1;
+          last_column->row = at;
+          i = j - 1;  // a cell that does not go on is met again below
+          continue;
+        }
+      }
+      MetCell m;
+      m.cell = &cell;
+      m.sheet = b.sheet;
+      m.row = row;
+      m.col = uint16_t(col);
       if (!t) {
         out.met.push_back(m);
         continue;
@@ -937,7 +989,7 @@ std::vector<BuildSlice> cut_slices(const std::vector<BandAt>& bands, size_t slot
   for (size_t k = 0; k < count && band < bands.size(); ++k) {
     // This slice ends where the slots taken reach its share of the whole.
     const size_t until = slots / count * (k + 1);
-    while (band < bands.size() && (taken < until || k + 1 == count)) taken += bands[band++].band->size();
+    while (band < bands.size() && (taken < until || k + 1 == count)) taken += bands[band++].slots;
     ends.push_back(band);
   }
   // Slices hold an atomic: made in place, never moved.
@@ -1232,30 +1284,6 @@ void walk_in_one_thread(const Workbook& workbook, GraphWalk& walk) {
   }
 }
 
-// The bands of the workbook in build order, with the number of their cells
-// held in blocks: a bound on the formula cells read from the slots alone,
-// without loading a million scattered blocks for it (a few array values or
-// large style ids more only make the first guess at the tables' size
-// larger).
-std::vector<BandAt> bands_of(const Workbook& workbook, size_t& slots, size_t& blocks) {
-  std::vector<BandAt> bands;
-  slots = 0;
-  blocks = 0;
-  for (size_t s = 0; s < workbook.sheets.size(); ++s) {
-    const Shared<Sheet>& sheet = workbook.sheets[s];
-    if (!sheet) continue;
-    for (const BandRef& band : sheet->cells.bands()) {
-      BandAt at{uint32_t(s), band.number, band.band.get(), 0};
-      if (const detail::CellSlot* held = band.band->slot_data())  // a run of numbers holds no block
-        for (size_t i = 0; i < band.band->size(); ++i) at.blocks += held[i].is_block();
-      blocks += at.blocks;
-      slots += band.band->size();
-      bands.push_back(at);
-    }
-  }
-  return bands;
-}
-
 // `work(from, to)` over the bands 0 .. bands - 1 (holding `slots` cells),
 // cut into stretches for the workers when there are enough cells that
 // waking the workers costs less than walking them on one thread; false,
@@ -1264,9 +1292,54 @@ constexpr size_t kSlotsPerWake = 32;  // times the parallel threshold
 
 template <class Work>
 bool on_workers(size_t slots, size_t bands, Work&& work) {
+  if (slots < recalc_parallel_threshold() * kSlotsPerWake) return false;
   const size_t tasks = std::min<size_t>(recalc_workers(), bands / 64);
-  if (slots < recalc_parallel_threshold() * kSlotsPerWake || tasks < kLeastBuildWorkers) return false;
+  if (tasks < kLeastBuildWorkers) return false;
   return run_on_recalc_workers(tasks, [&](size_t t) { work(t * bands / tasks, (t + 1) * bands / tasks); });
+}
+
+// The cells of one band and those held in blocks.
+inline void count_band(BandAt& at) noexcept {
+  const Band& band = *at.band;
+  at.slots = uint32_t(band.size());
+  if (const detail::CellSlot* held = band.slot_data())  // a run of numbers holds no block
+    for (size_t i = 0; i < band.size(); ++i) at.blocks += held[i].is_block();
+}
+
+// The bands of the workbook in build order, with the number of their cells
+// held in blocks: a bound on the formula cells read from the slots alone,
+// without loading a million scattered blocks for it (a few array values or
+// large style ids more only make the first guess at the tables' size
+// larger).
+std::vector<BandAt> bands_of(const Workbook& workbook, size_t& slots, size_t& blocks) {
+  slots = 0;
+  size_t count = 0;
+  for (const Shared<Sheet>& sheet : workbook.sheets) {
+    if (!sheet) continue;
+    slots += sheet->cells.len();
+    count += size_t(std::distance(sheet->cells.bands().begin(), sheet->cells.bands().end()));
+  }
+  std::vector<BandAt> bands;
+  bands.reserve(count);
+  // The bands of a large workbook are counted on the workers once listed;
+  // this thread counts each as it lists it otherwise.
+  const bool many = slots >= recalc_parallel_threshold() * kSlotsPerWake;
+  for (size_t s = 0; s < workbook.sheets.size(); ++s) {
+    const Shared<Sheet>& sheet = workbook.sheets[s];
+    if (!sheet) continue;
+    for (const BandRef& band : sheet->cells.bands()) {
+      BandAt at{uint32_t(s), band.number, band.band.get()};
+      if (!many) count_band(at);
+      bands.push_back(at);
+    }
+  }
+  if (many && !on_workers(slots, bands.size(), [&](size_t from, size_t to) {
+        for (size_t b = from; b < to; ++b) count_band(bands[b]);
+      }))
+    for (BandAt& at : bands) count_band(at);
+  blocks = 0;
+  for (const BandAt& at : bands) blocks += at.blocks;
+  return bands;
 }
 
 // The extent of sheet `s`'s cell store (CellStore::extent) from its bands
@@ -1279,7 +1352,7 @@ std::optional<RangeRef> extent_of(const std::vector<BandAt>& bands, uint32_t s) 
   const auto end = std::find_if(first, bands.end(), [&](const BandAt& b) { return b.sheet != s; });
   const size_t n = size_t(end - first);
   size_t slots = 0;
-  for (auto b = first; b != end; ++b) slots += b->band->size();
+  for (auto b = first; b != end; ++b) slots += b->slots;
   std::vector<std::pair<uint32_t, uint32_t>> spans(n);
   const auto span = [&](size_t from, size_t to) {
     for (size_t b = from; b < to; ++b) spans[b] = first[ptrdiff_t(b)].band->column_span();

@@ -799,6 +799,13 @@ size_t evaluate_entries(RecalcRun& run, StoredExtents& extents, const uint32_t* 
 constexpr size_t kColumnBlock = 256;
 constexpr size_t kMinColumnStretch = 16;
 
+// Clears the flag of every number that is an infinity or NaN; the two
+// never overlap, which lets the loop take a vector at a time.
+void keep_finite(uint8_t* __restrict ok, const double* __restrict numbers, size_t count) noexcept {
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  for (size_t j = 0; j < count; ++j) ok[j] &= uint8_t(std::fabs(numbers[j]) <= kLargest);
+}
+
 size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, size_t end,
                                std::vector<uint32_t>& left) {
   std::vector<PassCell>& all = run.cells.all();
@@ -933,21 +940,17 @@ size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, s
           // the result: no infinity or NaN (a NaN fails the comparison), no
           // negative zero (adding +0 turns -0 into +0 and leaves any other
           // number as it is).
-          constexpr double kLargest = std::numeric_limits<double>::max();
+          // The results first, then their test, each a loop of its own:
+          // the flags are bytes, which the compiler must take to alias the
+          // numbers in one loop, and would then not take a vector at a time.
+          // (|r + 0| is |r|: the test is the same after the write.)
           const auto each = [&](auto&& f) {
             if (b) {
-              for (size_t j = 0; j < count; ++j) {
-                const double r = f(a[j], b[j]);
-                ok[j] &= uint8_t(std::fabs(r) <= kLargest);
-                a[j] = r + 0.0;
-              }
+              for (size_t j = 0; j < count; ++j) a[j] = f(a[j], b[j]) + 0.0;
             } else {
-              for (size_t j = 0; j < count; ++j) {
-                const double r = f(a[j], c);
-                ok[j] &= uint8_t(std::fabs(r) <= kLargest);
-                a[j] = r + 0.0;
-              }
+              for (size_t j = 0; j < count; ++j) a[j] = f(a[j], c) + 0.0;
             }
+            keep_finite(ok.data(), a, count);
           };
           switch (op) {
             case BinaryOp::Add: each([](double u, double v) { return u + v; }); break;
@@ -987,6 +990,13 @@ size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, s
     }
     if (top != 1) none = true;
     const Entry& result = stack[0];
+    if (!none && !result.one && std::accumulate(ok.begin(), ok.begin() + count, size_t(0)) == count) {
+      // Every cell of the block has its number (nearly every block).
+      const double* numbers_of = result.cells;
+      for (size_t j = 0; j < count; ++j) run.cells.finish_number(all[at + j], numbers_of[j]);
+      finished += count;
+      continue;
+    }
     for (size_t j = 0; j < count; ++j) {
       if (!none && ok[j]) {
         run.cells.finish_number(all[at + j], result.one ? result.number : result.cells[j]);
@@ -1002,13 +1012,12 @@ size_t evaluate_column_stretch(RecalcRun& run, TreeCache& trees, size_t first, s
 // evaluate_entries for the entries `begin` .. `begin + n - 1`, its columns
 // of one shape taken a stretch at a time (evaluate_column_stretch).
 size_t evaluate_run_of_entries(RecalcRun& run, StoredExtents& extents, size_t begin, size_t n) {
-  const std::vector<PassCell>& all = run.cells.all();
   const size_t end = begin + n;
   TreeCache trees;
   std::vector<uint32_t> left;
   size_t finished = 0;
   for (size_t i = begin; i < end;) {
-    size_t j = next_of_other_stretch(all.data(), end, i);
+    size_t j = run.cells.stretch_end(i, end);
     if (j - i >= kMinColumnStretch) {
       finished += evaluate_column_stretch(run, trees, i, j, left);
     } else {
@@ -1105,8 +1114,7 @@ size_t evaluate_independent_levels(RecalcRun& run, std::vector<uint16_t>* levels
         ++i;
         continue;
       }
-      size_t group = i + 1;
-      while (group < end && all[group].form == pc.form && all[group].row == all[group - 1].row + 1) ++group;
+      const size_t group = run.cells.stretch_end(i, end);
       note_windows(windows[c], run, trees, pc, group - i);
       if (reads_outside_pass(run, pc, all[group - 1])) {
         for (size_t k = i; k < group; ++k) levels.level_[k] = 0;

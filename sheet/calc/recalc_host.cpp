@@ -1,6 +1,7 @@
 #include "sheet/calc/recalc_host.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <unordered_map>
 
@@ -99,6 +100,8 @@ PassCell& PassCells::add(const CellKey& key, const FormulaExpr* root, CellRef an
   if (!cells_.empty()) {
     const CellKey last = this->key(cells_.back());
     if (last == key) {
+      if (!downs_.empty() && downs_.back().end == cells_.size() && --downs_.back().end == downs_.back().first)
+        downs_.pop_back();
       cells_.back().form = f;
       return cells_.back();
     }
@@ -110,6 +113,61 @@ PassCell& PassCells::add(const CellKey& key, const FormulaExpr* root, CellRef an
   c.form = f;
   return c;
 }
+
+namespace {
+
+// Fresh entries of one form on one row after another, each its row and
+// form in its second 8 bytes and the rest 0 (detail::row_and_form): read
+// as a range of known length, vector::insert makes them in place at once,
+// each written once.
+class RowsOfForm {
+public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = PassCell;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const PassCell*;
+  using reference = PassCell;
+
+  RowsOfForm() noexcept = default;
+  explicit RowsOfForm(uint64_t first) noexcept : word_(first) {}
+
+  PassCell operator*() const noexcept { return (*this)[0]; }
+  PassCell operator[](difference_type n) const noexcept {
+    PassCell c;
+    detail::set_row_and_form(c, word_ + uint64_t(n));
+    return c;
+  }
+  RowsOfForm& operator++() noexcept { return *this += 1; }
+  RowsOfForm operator++(int) noexcept {
+    RowsOfForm was = *this;
+    ++*this;
+    return was;
+  }
+  RowsOfForm& operator--() noexcept { return *this -= 1; }
+  RowsOfForm operator--(int) noexcept {
+    RowsOfForm was = *this;
+    --*this;
+    return was;
+  }
+  RowsOfForm& operator+=(difference_type n) noexcept {
+    word_ += uint64_t(n);
+    return *this;
+  }
+  RowsOfForm& operator-=(difference_type n) noexcept { return *this += -n; }
+  friend RowsOfForm operator+(RowsOfForm a, difference_type n) noexcept { return a += n; }
+  friend RowsOfForm operator+(difference_type n, RowsOfForm a) noexcept { return a += n; }
+  friend RowsOfForm operator-(RowsOfForm a, difference_type n) noexcept { return a -= n; }
+  friend difference_type operator-(const RowsOfForm& a, const RowsOfForm& b) noexcept {
+    return difference_type(a.word_ - b.word_);
+  }
+  friend bool operator==(const RowsOfForm&, const RowsOfForm&) noexcept = default;
+  friend auto operator<=>(const RowsOfForm&, const RowsOfForm&) noexcept = default;
+
+private:
+  uint64_t word_ = 0;
+};
+
+}  // namespace
 
 void PassCells::add_down(const CellKey& key, uint32_t count, const FormulaExpr* root, bool array_formula) {
   if (count == 0) return;
@@ -124,12 +182,40 @@ void PassCells::add_down(const CellKey& key, uint32_t count, const FormulaExpr* 
   form.array_formula = array_formula;
   const uint32_t f = form_of(form);
   const size_t first = cells_.size();
-  cells_.resize(first + count - 1);
-  for (uint32_t i = 1; i < count; ++i) {
-    PassCell& c = cells_[first + i - 1];
-    c.row = key.row + i;
-    c.form = f;
+  const RowsOfForm rows(uint64_t(f) << 32 | (key.row + 1));
+  cells_.insert(cells_.end(), rows, rows + (count - 1));
+  // The first cell's entry (the last before them) is of the run when add
+  // gave it the same form; the run goes on one before it when that one
+  // continues it.
+  const uint32_t from = cells_[first - 1].form == f ? uint32_t(first - 1) : uint32_t(first);
+  if (from > 0 && !downs_.empty() && downs_.back().end == from && cells_[from - 1].form == f &&
+      cells_[from - 1].row + 1 == cells_[from].row) {
+    downs_.back().end = uint32_t(cells_.size());
+  } else {
+    downs_.push_back(Down{from, uint32_t(cells_.size())});
   }
+}
+
+size_t PassCells::stretch_end(size_t from, size_t limit) const noexcept {
+  limit = std::min(limit, cells_.size());
+  const PassCell* cells = cells_.data();
+  const uint32_t form = cells[from].form;
+  // The last run starting at or before `from`, then on as the entries go.
+  auto run = std::upper_bound(downs_.begin(), downs_.end(), from,
+                              [](size_t at, const Down& d) { return at < d.first; });
+  if (run != downs_.begin()) --run;
+  size_t j = from + 1;
+  while (j < limit) {
+    while (run != downs_.end() && run->end <= j - 1) ++run;
+    if (run != downs_.end() && run->first <= j - 1 && j < run->end) {
+      // Entries j - 1 .. end - 1 are of one form on one row after another.
+      j = std::min<size_t>(run->end, limit);
+      continue;
+    }
+    if (cells[j].form != form || cells[j].row != cells[j - 1].row + 1) break;
+    ++j;
+  }
+  return j;
 }
 
 void PassCells::seal() {
@@ -139,6 +225,7 @@ void PassCells::seal() {
   // Cells added in strictly ascending order (a pass over a sorted list, a
   // full recalculation's build) are in order and without repeats already.
   if (!ascending_) {
+    downs_.clear();
     const auto less = [this](const PassCell& a, const PassCell& b) { return key(a) < key(b); };
     if (!std::is_sorted(cells_.begin(), cells_.end(), less)) std::stable_sort(cells_.begin(), cells_.end(), less);
     // A repeated key keeps its last entry, as a map that each repeat replaced.
@@ -201,7 +288,7 @@ void PassCells::seal() {
         if (step == 1 && i + 1 < cells_.size() && cells_[i + 1].form == c.form) {
           // The entries right after it of its form on the next rows (a
           // column of one shape) go on with the run at once.
-          const uint32_t next = uint32_t(next_of_other_stretch(cells_.data(), cells_.size(), i));
+          const uint32_t next = uint32_t(stretch_end(i, cells_.size()));
           const uint32_t more = next - (i + 1);
           col.last_row += more;
           m.count += more;

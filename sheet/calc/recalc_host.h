@@ -585,6 +585,9 @@ inline uint64_t row_and_form(const PassCell& c) noexcept {
   std::memcpy(&w, reinterpret_cast<const unsigned char*>(&c) + sizeof(c.payload), sizeof w);
   return w;
 }
+inline void set_row_and_form(PassCell& c, uint64_t w) noexcept {
+  std::memcpy(reinterpret_cast<unsigned char*>(&c) + sizeof(c.payload), &w, sizeof w);
+}
 constexpr PassCell entry_of_row(uint32_t row) noexcept {
   PassCell c;
   c.row = row;
@@ -594,17 +597,6 @@ static_assert(offsetof(PassCell, form) == 12);
 static_assert(std::bit_cast<std::array<uint32_t, 4>>(entry_of_row(1))[2] == 1 &&
               std::bit_cast<std::array<uint32_t, 4>>(entry_of_row(kMaxRow))[2] == kMaxRow);
 }  // namespace detail
-
-// The first entry after `from` (of `size`) that does not hold the form of
-// the one before it on the next row: the end of the stretch from `from`.
-// Entries alike but for their rows are stepped over by one comparison each
-// (detail::row_and_form), the exact test taking over where that stops.
-inline size_t next_of_other_stretch(const PassCell* cells, size_t size, size_t from) noexcept {
-  size_t j = from + 1;
-  while (j < size && detail::row_and_form(cells[j]) == detail::row_and_form(cells[j - 1]) + 1) ++j;
-  while (j < size && cells[j].form == cells[from].form && cells[j].row == cells[j - 1].row + 1) ++j;
-  return j;
-}
 
 // The formula cells of a pass, kept densely in ascending key order, so the
 // pass loop and the write-back walk them (and the cell store) in memory
@@ -640,6 +632,12 @@ public:
   // anchored at the cell itself.
   void add_down(const CellKey& key, uint32_t count, const FormulaExpr* root, bool array_formula);
   void seal();
+  // The first entry after `from` (and at most `limit`) that does not hold
+  // the form of the one before it on the next row: the end of the stretch
+  // from `from`. The entries an add_down put in are stepped over at once,
+  // the others looked at one by one, so a column of a million cells of one
+  // shape costs no walk over its entries.
+  size_t stretch_end(size_t from, size_t limit) const noexcept;
   bool sealed() const noexcept { return sealed_; }
 
   CellKey key(const PassCell& c) const noexcept {
@@ -780,6 +778,15 @@ private:
   const PassCell* find_off_step(const Column& c, uint32_t row) const noexcept;
   enum : uint32_t { kNumber = 0, kBool = 1, kError = 2, kKept = 3 };
   std::vector<PassCell> cells_;
+  // The entries each add_down appended, [first, end) in ascending order:
+  // one form, one row after another. Entries keep their rows and forms
+  // (only a repeat of the last key changes its form, and the run then
+  // ends before it), and a sort forgets them.
+  struct Down {
+    uint32_t first = 0;
+    uint32_t end = 0;
+  };
+  std::vector<Down> downs_;
   // Values kept apart, and the free places among them.
   std::vector<Value> kept_;
   std::vector<uint32_t> free_kept_;

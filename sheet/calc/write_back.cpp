@@ -166,7 +166,7 @@ bool write_values_on_workers(Workbook& workbook, const PassCells& cells, SheetWr
       // sheet and in its column. Their rows follow one another, so a chunk
       // starts exactly at a row that is a multiple of its size: the tasks'
       // starts in the stretch are worked out, not looked for cell by cell.
-      const size_t end = next_of_other_stretch(all.data(), n, i);
+      const size_t end = cells.stretch_end(i, n);
       constexpr uint32_t kChunkMask = (uint32_t(1) << kChunkRows) - 1;
       for (;;) {
         const size_t from = std::max(i, starts.back() + task_cells);

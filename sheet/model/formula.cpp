@@ -383,12 +383,6 @@ Shared<Formula> shared_formula_from_file(std::string_view text, CellRef at, Form
   }
 }
 
-const FormulaTree* formula_shape(const Formula& f, CellRef& anchor) noexcept {
-  if (const FormulaTree* shape = f.shape(anchor)) return shape;
-  anchor = CellRef{};
-  return f.cached_tree();
-}
-
 const FormulaTree* shared_shape_of(const Formula& f) noexcept {
   CellRef anchor;
   return f.shape(anchor);

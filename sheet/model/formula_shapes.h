@@ -310,7 +310,11 @@ Formula formula_from_file(std::string text, CellRef at, FormulaShapes* shapes,
 // The tree to walk for `f` and the anchor to add to its relative parts: the
 // shape and its anchor for an anchored record, else the cached tree (null
 // when there is none) with anchor A1. Never builds a tree.
-const FormulaTree* formula_shape(const Formula& f, CellRef& anchor) noexcept;
+inline const FormulaTree* formula_shape(const Formula& f, CellRef& anchor) noexcept {
+  if (const FormulaTree* shape = f.shape(anchor)) return shape;
+  anchor = CellRef{};
+  return f.cached_tree();
+}
 
 // The shape an anchored record holds, for tests that check sharing; null for
 // any other record.

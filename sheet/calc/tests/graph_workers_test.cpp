@@ -301,6 +301,7 @@ TEST_F(GraphOnWorkers, ColumnsOfOneShapeTakenTogether) {
     uint32_t array_every;     // a legacy array on every such row (0: none)
     uint32_t other_every;     // another formula on every such row (0: none)
     uint32_t unchanged_every; // left out of the pass (0: none)
+    const char* beside = nullptr;  // a formula in column C of every row
   };
   const std::vector<Case> cases = {
       {"down to the last row, reading the row below", kMaxRow - 2500, kMaxRow, "=A{r}+A{n}", 0, 0, 0},
@@ -309,6 +310,8 @@ TEST_F(GraphOnWorkers, ColumnsOfOneShapeTakenTogether) {
       {"other formulas amid the column", 0, 3000, "=A{r}*2+1", 0, 211, 0},
       {"cells left out of the pass", 0, 3000, "=A{r}*2+1", 0, 0, 97},
       {"all of it", kMaxRow - 3000, kMaxRow, "=A{r}+A{n}", 301, 173, 59},
+      {"another column of formulas beside it", 0, 3000, "=A{r}*2+1", 0, 0, 0, "=B{r}+A{n}"},
+      {"every break beside another column", kMaxRow - 3000, kMaxRow, "=A{r}+A{n}", 301, 173, 59, "=A{r}-B{r}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -318,12 +321,15 @@ TEST_F(GraphOnWorkers, ColumnsOfOneShapeTakenTogether) {
       const uint32_t k = row - c.first_row + 1;
       s.number(0, row, 0, double(row % 13));
       std::string text = c.other_every && k % c.other_every == 0 ? "=A{r}-1" : c.shape;
+      std::string beside = c.beside ? c.beside : "";
       const auto fill = [&](const std::string& mark, uint64_t value) {
-        for (size_t at; (at = text.find(mark)) != std::string::npos;)
-          text.replace(at, mark.size(), std::to_string(value % (uint64_t(kMaxRow) + 1) + 1));
+        for (std::string* t : {&text, &beside})
+          for (size_t at; (at = t->find(mark)) != std::string::npos;)
+            t->replace(at, mark.size(), std::to_string(value % (uint64_t(kMaxRow) + 1) + 1));
       };
       fill("{r}", row);
       fill("{n}", uint64_t(row) + 1);
+      if (c.beside) s.formula(0, row, 2, beside, Stored::Shaped);
       std::optional<RangeRef> array;
       if (c.array_every && k % c.array_every == 0) array = RangeRef{{row, 1}, {row, 1}};
       s.formula(0, row, 1, text, Stored::Shaped, array);

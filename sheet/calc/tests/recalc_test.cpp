@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <functional>
 #include <cstdlib>
 #include <initializer_list>
 #include <random>
@@ -1322,6 +1323,18 @@ TEST(RecalcRunHost, PassCellsKeepEachCellsTreeAndAnchor) {
   }
 }
 
+// Every stretch end of a sealed pass, against the entries one by one.
+void expect_stretch_ends(const PassCells& cells) {
+  const std::vector<PassCell>& all = cells.all();
+  for (size_t from = 0; from < all.size(); ++from) {
+    for (const size_t limit : {all.size(), std::min(all.size(), from + 7)}) {
+      size_t end = from + 1;
+      while (end < limit && all[end].form == all[from].form && all[end].row == all[end - 1].row + 1) ++end;
+      ASSERT_EQ(cells.stretch_end(from, limit), end) << "from " << from << ", before " << limit;
+    }
+  }
+}
+
 // Cells added down a column at once are the cells added one by one, each
 // with the tree anchored at itself (the first at A1 too); the seal finds
 // them all, runs of one form in a column and cells between them alike.
@@ -1363,6 +1376,62 @@ TEST(RecalcRunHost, PassCellsAddedDownAColumnAreTheCellsAddedOneByOne) {
   for (uint64_t sheet = 0; sheet < 2; ++sheet)
     for (uint32_t r = 0; r < 3100; ++r)
       for (uint32_t c = 0; c < 4; ++c) ASSERT_EQ(down.contains({sheet, r, c}), one.contains({sheet, r, c}));
+  expect_stretch_ends(down);
+  expect_stretch_ends(one);
+}
+
+// The stretches of a pass (PassCells::stretch_end) are what the entries
+// themselves say, whichever way they were added: down a column at once,
+// one by one, a repeat of the last key giving it another tree, keys out of
+// order (sorted by the seal).
+TEST(RecalcRunHost, StretchesOfPassCellsAreWhatTheirEntriesSay) {
+  const TwoTrees t;
+  struct Case {
+    const char* name;
+    std::function<void(PassCells&)> fill;
+  };
+  const std::vector<Case> cases = {
+      {"a repeat of the last key ends the stretch before it",
+       [&](PassCells& c) {
+         c.add_down({0, 10, 1}, 50, t.a, false);
+         c.add({0, 59, 1}, t.b, CellRef{59, 1});
+         c.add_down({0, 60, 1}, 20, t.a, false);
+       }},
+      {"a repeat of the last key with the same tree",
+       [&](PassCells& c) {
+         c.add_down({0, 0, 1}, 30, t.a, false);
+         c.add({0, 29, 1}, t.a, CellRef{29, 1});
+         c.add_down({0, 30, 1}, 30, t.a, false);
+       }},
+      {"one column after another, joined and not",
+       [&](PassCells& c) {
+         c.add_down({0, 0, 2}, 40, t.a, false);
+         c.add_down({0, 40, 2}, 40, t.a, false);
+         c.add_down({0, 81, 2}, 40, t.a, false);
+         c.add_down({0, 121, 2}, 40, t.b, false);
+         c.add_down({0, 161, 2}, 40, t.a, true);
+       }},
+      {"cells one by one between columns added at once",
+       [&](PassCells& c) {
+         c.add_down({0, 5, 0}, 10, t.a, false);
+         c.add({0, 15, 0}, t.a, CellRef{15, 0});
+         c.add({0, 16, 0}, t.a, CellRef{0, 0});
+         c.add_down({0, 17, 0}, 10, t.a, false);
+       }},
+      {"keys out of order",
+       [&](PassCells& c) {
+         c.add_down({0, 100, 1}, 50, t.a, false);
+         c.add_down({0, 0, 1}, 100, t.a, false);
+         c.add({0, 120, 1}, t.b, CellRef{120, 1});
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PassCells cells;
+    c.fill(cells);
+    cells.seal();
+    expect_stretch_ends(cells);
+  }
 }
 
 // A pass cell keeps its result in place (numbers, truth values, errors) or
