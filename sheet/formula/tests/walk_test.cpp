@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/core/ref.h"
 #include "sheet/formula/tests/print_helpers.h"
 #include "sheet/formula/walk.h"
@@ -41,22 +42,15 @@ std::vector<std::string> visit_labels(const FormulaExpr& root) {
 }
 
 TEST(WalkTest, VisitsEachNodeBeforeItsChildrenInOrder) {
-  struct Case {
-    const char* formula;
-    std::vector<std::string> order;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& formula) { return visit_labels(parse_ok(formula)); };
+  expect_results<const char*, std::vector<std::string>>(f, {
       {"1+2*3", {"Binary 0", "1", "Binary 2", "2", "3"}},
       {"SUM(A1,,B2)", {"Function SUM", "A1", "Missing", "B2"}},
       {"LAMBDA(x,x)(A1)", {"Call", "Function LAMBDA", "Name x", "Name x", "A1"}},
       {"-(A1)%", {"Unary 3", "Unary 5", "Paren", "A1"}},
       {"{1,2;3,4}+Sales[X]", {"Binary 0", "Array", "1", "2", "3", "4", "Structured"}},
       {"(1-2)-3", {"Binary 1", "Paren", "Binary 1", "1", "2", "3"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.formula);
-    EXPECT_EQ(visit_labels(parse_ok(c.formula)), c.order);
-  }
+  });
 }
 
 TEST(WalkTest, HasRelativeReferences) {
