@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/chart/detail/estimated_text.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -193,19 +194,14 @@ TEST(ChartValues, QuotedPiecesFromAStream) {
 }
 
 TEST(ChartValues, LiteralsAroundTheNumberAreJoined) {
-  struct Case {
-    const char* code;
-    double value;
-    const char* text;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& code, const auto& value) { return format_number_code(code, value, 1); };
+  expect_calls<const char*, double, const char*>(f, {
       {"\"$\"#,##0.00\" k\"", 1234.5, "$1,234.50 k"},
       {"[$EUR-410] \\(0\\)", 3, "EUR (3)"},
       {"_(0_)", 7, " 7 "},
       {"0\"", 5, "5"},         // an unclosed quote runs to the end
       {"0.0\"\"%", 0.25, "25.0%"},  // an empty quoted piece adds nothing
-  };
-  for (const Case& c : cases) EXPECT_EQ(format_number_code(c.code, c.value, 1), c.text) << c.code;
+  });
 }
 
 }  // namespace

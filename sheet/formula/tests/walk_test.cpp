@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_named_calls.h"
 #include "common/text/tests/expect_results.h"
 #include "sheet/core/ref.h"
 #include "sheet/formula/tests/print_helpers.h"
@@ -87,12 +88,8 @@ TEST(WalkTest, FunctionNamesInVisitingOrder) {
 }
 
 TEST(WalkTest, ReferenceRanges) {
-  struct Case {
-    const char* what;
-    Reference ref;
-    RangeRef range;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& ref) { return to_range(ref); };
+  expect_named_calls<Reference, RangeRef>(f, {
       {"cell", Reference::cell(addr(6, 1, true, true)), RangeRef::from_corners(6, 1, 6, 1)},
       {"reversed area C5:A1", Reference::area(addr(4, 2), addr(0, 0)), RangeRef::from_corners(0, 0, 4, 2)},
       {"crossed corners A5:C1", Reference::area(addr(4, 0), addr(0, 2)), RangeRef::from_corners(0, 0, 4, 2)},
@@ -100,11 +97,7 @@ TEST(WalkTest, ReferenceRanges) {
       {"column B:B", Reference::cols(1, 1, true, false), RangeRef::from_corners(0, 1, kMaxRow, 1)},
       {"sheet prefix ignored", Reference::cell(addr(0, 0), SheetSpec::single("Other")),
        RangeRef::from_corners(0, 0, 0, 0)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(to_range(c.ref), c.range);
-  }
+  });
 }
 
 // DESIGN §8: the walks of chains longer than any stack.

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/functions/detail/criteria.h"
 #include "sheet/functions/tests/test_values.h"
 
@@ -413,10 +414,8 @@ TEST(Criteria, FindFieldColumn) {
   Array db = *Array::from_rows(2, 4,
                                {txt("Name"), txt(" Price "), num(2024), num(1.5),
                                 txt("x"), num(1), num(2), num(3)});
-  struct Case {
-    std::string_view name;
-    std::optional<size_t> column;
-  } cases[] = {
+  const auto f = [&](const auto& name) { return find_field_column(db, name); };
+  expect_results<std::string_view, std::optional<size_t>>(f, {
       {"price", 1},
       {" PRICE\t", 1},
       {"2024", 2},
@@ -425,11 +424,7 @@ TEST(Criteria, FindFieldColumn) {
       {"x", std::nullopt},  // only the first row holds field names
       {"Cost", std::nullopt},
       {"", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(find_field_column(db, c.name), c.column);
-  }
+  });
   EXPECT_EQ(find_field_column(Array{}, "a"), std::nullopt);
 }
 

@@ -1,5 +1,6 @@
 // Saving the document to its file and opening it again, with the real
 // readers and writers on files in a temporary folder.
+#include "common/text/tests/expect_results.h"
 #include "src/app/doc_files.h"
 
 #include <gtest/gtest.h>
@@ -985,12 +986,8 @@ TEST_F(DocFilesTest, TextFormatCodesRecalculateAlikeInTheOtherInterface) {
 // is split at commas (the reader's own detection), and so is a semicolon
 // inside quotes.
 TEST(InterfaceCsvDelimiter, OnlyTheFirstLineDecides) {
-  struct Case {
-    const char* text;
-    bool italian;
-    uint8_t delimiter;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& text, const auto& italian) { return interface_csv_delimiter(text, italian); };
+  expect_calls<const char*, bool, uint8_t>(f, {
       {"Voce;Importo\n1;2\n", true, ';'},
       {"\n\r\nVoce;Importo\n", true, ';'},        // blank lines before it
       {"a,b\n1,2;3\n", true, 0},                    // a later semicolon
@@ -999,11 +996,7 @@ TEST(InterfaceCsvDelimiter, OnlyTheFirstLineDecides) {
       {"\"a\nb\";c\n", true, ';'},                 // a quoted line break is no line end
       {"a,b", true, 0},
       {"Voce;Importo\n", false, 0},                 // English: the reader detects
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(interface_csv_delimiter(c.text, c.italian), c.delimiter);
-  }
+  });
 }
 
 }  // namespace
