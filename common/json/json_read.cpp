@@ -587,6 +587,17 @@ bool JsonReader::skip_value() {
   std::vector<char> open;  // '{' or '['
   bool expect_value = true;
   std::string_view ignored;
+  // In an object, after its '{' or a ',': a key and the colon after it.
+  const auto skip_key = [&] {
+    if (pos_ >= in_.size()) return eof_error(true);
+    if (in_[pos_] != '"') return fail_syntax("key must be a string");
+    if (!parse_string_body(ignored)) return false;
+    skip_ws();
+    if (pos_ >= in_.size()) return eof_error(true);
+    if (in_[pos_] != ':') return fail_syntax("expected `:`");
+    ++pos_;
+    return true;
+  };
   JsonNumber num;
   while (true) {
     if (expect_value) {
@@ -622,13 +633,7 @@ bool JsonReader::skip_value() {
             break;
           }
           open.push_back('{');
-          if (pos_ >= in_.size()) return eof_error(true);
-          if (in_[pos_] != '"') return fail_syntax("key must be a string");
-          if (!parse_string_body(ignored)) return false;
-          skip_ws();
-          if (pos_ >= in_.size()) return eof_error(true);
-          if (in_[pos_] != ':') return fail_syntax("expected `:`");
-          ++pos_;
+          if (!skip_key()) return false;
           continue;
         }
       }
@@ -649,15 +654,7 @@ bool JsonReader::skip_value() {
     ++pos_;
     skip_ws();
     if (pos_ < in_.size() && in_[pos_] == (object ? '}' : ']')) return fail_syntax("trailing comma");
-    if (object) {
-      if (pos_ >= in_.size()) return eof_error(true);
-      if (in_[pos_] != '"') return fail_syntax("key must be a string");
-      if (!parse_string_body(ignored)) return false;
-      skip_ws();
-      if (pos_ >= in_.size()) return eof_error(true);
-      if (in_[pos_] != ':') return fail_syntax("expected `:`");
-      ++pos_;
-    }
+    if (object && !skip_key()) return false;
     expect_value = true;
   }
 }

@@ -64,6 +64,16 @@ doc::DocSnapshot take_newest(From& from, To& to, const doc::CompositeDocument& d
   return snap;
 }
 
+// Undo and redo alike: the newest page step of `from` becomes the document,
+// the document as it was goes onto `to`, and the status line says `done`.
+template <class From, class To>
+void step_page_history(Application& app, From& from, To& to, std::string_view done) {
+  app.document.restore(take_newest(from, to, app.document));
+  app.check_sheet_selection();
+  app.modified = !app.matches_saved_state();
+  app.status_text = std::string(translate_ui_text(done));
+}
+
 }  // namespace
 
 void Application::undo() {
@@ -73,10 +83,7 @@ void Application::undo() {
     undo_word_step(*this);
     return;
   }
-  document.restore(take_newest(undo_stack, redo_stack, document));
-  check_sheet_selection();
-  modified = !matches_saved_state();
-  status_text = std::string(translate_ui_text("Annullato."));
+  step_page_history(*this, undo_stack, redo_stack, "Annullato.");
 }
 
 void Application::redo() {
@@ -87,10 +94,7 @@ void Application::redo() {
   }
   // Straight onto the undo stack: only push_undo adds new history, and it
   // empties the redo stack, so the undo stack still never exceeds its limit.
-  document.restore(take_newest(redo_stack, undo_stack, document));
-  check_sheet_selection();
-  modified = !matches_saved_state();
-  status_text = std::string(translate_ui_text("Ripristinato."));
+  step_page_history(*this, redo_stack, undo_stack, "Ripristinato.");
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/chart/detail/estimated_text.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -32,12 +33,10 @@ TEST(ChartValues, Sections) {
 }
 
 TEST(ChartValues, NumberCodes) {
-  struct Case {
-    std::string code;
-    double value, step;
-    std::string text;
+  const auto f = [&](const auto& code, const auto& value, const auto& step) {
+    return format_number_code(code, value, step);
   };
-  const Case cases[] = {
+  expect_calls<std::string, double, double, std::string>(f, {
       {"0.00", 0.125, 1, "0.12"},
       {"0", 0.5, 1, "0"},
       {"0", 1.5, 1, "2"},
@@ -62,21 +61,14 @@ TEST(ChartValues, NumberCodes) {
       {"0.00", 1e-12, 1, "0.00"},
       {"0.0", -0.04, 1, "0.0"},
       {"yyyy", 3e6, 1, "3000000"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code + " " + std::to_string(c.value));
-    EXPECT_EQ(format_number_code(c.code, c.value, c.step), c.text);
-  }
+  });
 }
 
 TEST(ChartValues, Dates) {
-  struct Case {
-    std::string code;
-    double value;
-    bool date1904;
-    std::string text;
+  const auto f = [&](const auto& code, const auto& value, const auto& date1904) {
+    return format_chart_value(code, value, date1904, 1);
   };
-  const Case cases[] = {
+  expect_calls<std::string, double, bool, std::string>(f, {
       {"dd/mm/yyyy", 45292, false, "01/01/2024"},
       {"dd/mm/yyyy", 43830, true, "01/01/2024"},
       {"h:mm AM/PM", 0.75, false, "6:00 PM"},
@@ -95,11 +87,7 @@ TEST(ChartValues, Dates) {
       {"hh:mm:ss", 0.99999, false, "23:59:59"},
       {"ss.0", 0.5 + 7.0 / 86400, false, "07.0"},
       {"0.00", 45292, false, "45292.00"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.code + " " + std::to_string(c.value));
-    EXPECT_EQ(format_chart_value(c.code, c.value, c.date1904, 1), c.text);
-  }
+  });
 }
 
 TEST(ChartValues, DataLabelsAndCategories) {
@@ -193,19 +181,14 @@ TEST(ChartValues, QuotedPiecesFromAStream) {
 }
 
 TEST(ChartValues, LiteralsAroundTheNumberAreJoined) {
-  struct Case {
-    const char* code;
-    double value;
-    const char* text;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& code, const auto& value) { return format_number_code(code, value, 1); };
+  expect_calls<const char*, double, const char*>(f, {
       {"\"$\"#,##0.00\" k\"", 1234.5, "$1,234.50 k"},
       {"[$EUR-410] \\(0\\)", 3, "EUR (3)"},
       {"_(0_)", 7, " 7 "},
       {"0\"", 5, "5"},         // an unclosed quote runs to the end
       {"0.0\"\"%", 0.25, "25.0%"},  // an empty quoted piece adds nothing
-  };
-  for (const Case& c : cases) EXPECT_EQ(format_number_code(c.code, c.value, 1), c.text) << c.code;
+  });
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "common/crypto/agile_description.h"
+#include "common/text/tests/expect_named_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -58,11 +59,8 @@ TEST(AgileDescription, OneRuleSetForEveryFormat) {
   using F = DescriptionFault;
   static const std::string kLongSalt(88, 'A');  // 66 bytes
   const DescriptionElement key = element("encryptedKey", key_attrs());
-  const struct Case {
-    const char* what;
-    DescriptionElement root;
-    std::string result;
-  } cases[] = {
+  const auto f = [&](const auto& root) { return outcome(root); };
+  expect_named_calls<DescriptionElement, std::string>(f, {
       {"the password key encryptor by its uri", description({encryptor(kPasswordKeyEncryptorUri, {key})}),
        "spin 100000"},
       {"another uri, a key with a spin count", description({encryptor("x", {key})}), "spin 100000"},
@@ -108,11 +106,7 @@ TEST(AgileDescription, OneRuleSetForEveryFormat) {
       {"a key value missing",
        description({encryptor("x", {element("encryptedKey", with(key_attrs(), "encryptedKeyValue", std::nullopt))})}),
        fault(F::MissingValue)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(outcome(c.root), c.result);
-  }
+  });
   // Absent cipher names take their defaults: AES, CBC, SHA-1.
   auto d = read_agile_description(description({encryptor("x", {key})}, with(kCipher, "hashAlgorithm", std::nullopt)));
   ASSERT_TRUE(d);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/image/tests/test_jpeg.h"
+#include "common/text/tests/expect_named_calls.h"
 
 namespace tavix {
 namespace {
@@ -38,12 +39,8 @@ TEST(JpegFrame, SizeFromTheFirstFrameHeader) {
   // read as a frame header would give 0x1122 x 0x3344.
   const std::vector<uint8_t> dac = {0xFF, 0xCC, 0x00, 0x08, 0x00, 0x33, 0x44, 0x11, 0x22, 0x00};
   const std::vector<uint8_t> jpg = {0xFF, 0xC8, 0x00, 0x08, 0x00, 0x33, 0x44, 0x11, 0x22, 0x00};
-  struct Case {
-    const char* what;
-    std::vector<uint8_t> bytes;
-    Size size;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& bytes) { return jpeg_frame_size(bytes); };
+  expect_named_calls<std::vector<uint8_t>, Size>(f, {
       {"a compressed picture", test_jpeg::grey(24, 9, 0), std::pair{24u, 9u}},
       {"after an application segment", jpeg_of(joined({app0, sof0(300, 200)})), std::pair{300u, 200u}},
       {"fill bytes between markers", jpeg_of(joined({{0xFF}, app0, {0xFF, 0xFF}, sof0(5, 7)})), std::pair{5u, 7u}},
@@ -57,8 +54,7 @@ TEST(JpegFrame, SizeFromTheFirstFrameHeader) {
       {"a segment length under two", jpeg_of({0xFF, 0xE0, 0x00, 0x01, 0x00, 0x00}), std::nullopt},
       {"a frame header cut short", jpeg_of({0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00}), std::nullopt},
       {"only the start of image", jpeg_of({}), std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(jpeg_frame_size(c.bytes), c.size) << c.what;
+  });
 }
 
 }  // namespace

@@ -6,16 +6,14 @@
 
 #include "common/text/ascii.h"
 #include "common/text/ascii_upper.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
 
 TEST(Ascii, EqualButForTheCaseOfAsciiLetters) {
-  struct Case {
-    std::string_view a, b;
-    bool equal;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& a, const auto& b) { return ascii::iequal(a, b); };
+  expect_calls<std::string_view, std::string_view, bool>(f, {
       {"", "", true},
       {"MERGEFORMAT", "mergeformat", true},
       {"Arial", "ARIAL", true},
@@ -23,11 +21,7 @@ TEST(Ascii, EqualButForTheCaseOfAsciiLetters) {
       {"[", "{", false},           // 0x5B and 0x7B differ by 0x20 but are no letters
       {"@", "`", false},
       {"\xC3\x84", "\xC3\xA4", false},  // Ä and ä: no folding beyond ASCII
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.a) + " / " + std::string(c.b));
-    EXPECT_EQ(ascii::iequal(c.a, c.b), c.equal);
-  }
+  });
   static_assert(ascii::lower('Z') == 'z' && ascii::lower('z') == 'z' && ascii::lower('1') == '1');
 }
 

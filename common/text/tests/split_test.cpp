@@ -6,17 +6,15 @@
 #include <vector>
 
 #include "common/text/split.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
 
 TEST(Split, EveryPieceBetweenTheSeparators) {
   using Pieces = std::vector<std::string_view>;
-  struct Case {
-    std::string_view text, sep;
-    Pieces pieces;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& text, const auto& sep) { return split_on(text, sep); };
+  expect_calls<std::string_view, std::string_view, Pieces>(f, {
       {"", ";", {""}},
       {"a", ";", {"a"}},
       {"a;b;c", ";", {"a", "b", "c"}},
@@ -24,11 +22,7 @@ TEST(Split, EveryPieceBetweenTheSeparators) {
       {"a;;b", ";", {"a", "", "b"}},
       {"a, b,, c", ", ", {"a", "b,", "c"}},  // a longer separator, not its characters
       {"x--y---z", "--", {"x", "y", "-z"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text) + " / " + std::string(c.sep));
-    EXPECT_EQ(split_on(c.text, c.sep), c.pieces);
-  }
+  });
 }
 
 TEST(SplitAt, KeepsEveryPiece) {

@@ -5,18 +5,15 @@
 #include <string_view>
 
 #include "common/text/tag_end.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
 
 TEST(QuotedTagEnd, SkipsQuotedValues) {
   constexpr auto npos = std::string_view::npos;
-  struct Case {
-    std::string_view text;
-    std::size_t from;
-    std::size_t end;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& text, const auto& from) { return quoted_tag_end(text, from); };
+  expect_calls<std::string_view, std::size_t, std::size_t>(f, {
       {"<a>", 1, 2},
       {"<a b=\"x>y\">", 1, 10},
       {"<a b='x>y'>", 1, 10},
@@ -27,11 +24,7 @@ TEST(QuotedTagEnd, SkipsQuotedValues) {
       {"", 0, npos},
       {"<a><b>", 3, 5},                  // the scan starts at `from`
       {"<a>", 3, npos},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.from));
-    EXPECT_EQ(quoted_tag_end(c.text, c.from), c.end);
-  }
+  });
   static_assert(quoted_tag_end("<a b='>'>", 1) == 8);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/text/tests/expect_results.h"
 #include "common/text/utf16.h"
 #include "common/text/utf8.h"
 
@@ -133,22 +134,15 @@ TEST(Utf8, WholeTextChecksAndCounts) {
 // Stray bytes become U+FFFD; well-formed text, and the replacement rule of
 // a single decode, are what the readers of text rely on.
 TEST(Utf8, ReplacesWhatIsNotWellFormed) {
-  struct Case {
-    std::string_view bytes;
-    std::string_view replaced;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& bytes) { return utf8::replace_invalid(bytes); };
+  expect_results<std::string_view, std::string_view>(f, {
       {"", ""},
       {"abc \xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80", "abc \xC3\xA9\xE6\x97\xA5\xF0\x9F\x98\x80"},
       {"a\xC3", "a\xEF\xBF\xBD"},
       {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xED\xA0\x80x", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"},
       {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},  // a genuine U+FFFD stays
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
-    EXPECT_EQ(utf8::replace_invalid(c.bytes), c.replaced);
-  }
+  });
   EXPECT_EQ(utf8::decode_or_replacement("\xFF", 0).code, utf8::kReplacement);
   EXPECT_FALSE(utf8::decode_or_replacement("\xFF", 0).valid);
   EXPECT_EQ(utf8::decode_or_replacement("\xC3\xA9", 0).code, 0xE9u);

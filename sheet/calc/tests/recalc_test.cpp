@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/calc/calc_state.h"
 #include "sheet/calc/cell_eval.h"
 #include "sheet/calc/passes.h"
@@ -925,19 +926,12 @@ TEST_F(Recalc, SideEvaluation) {
   put("B1", "=A1*2");
   recalculate_workbook(calc, wb);
   put("A1", "5");  // B1 is now stale: the side evaluation reads it as stored
-  struct Case {
-    const char* text;
-    const char* expect;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& text) { return show(evaluate_formula_text(wb, 0, 2, 2, text)); };
+  expect_results<const char*, const char*>(f, {
       {"=1+1", "2"},       {"1+1", "2"},           {"==1", "#NAME?"}, {"SUM(", "#NAME?"},
       {"=B1+A1", "13"},    {"=A1:B1", "{5,8}"},    {"=LAMBDA(x,x)", "#CALC!"},
       {"=ROW()", "3"},     {"=Nosheet!A1", "#REF!"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(show(evaluate_formula_text(wb, 0, 2, 2, c.text)), c.expect);
-  }
+  });
   EXPECT_EQ(show(evaluate_formula_text(wb, 9, 0, 0, "=A1")), "");  // a sheet beyond the list reads empty
   const Value r1 = evaluate_formula_text(wb, 0, 0, 0, "=RAND()");
   const Value r2 = evaluate_formula_text(wb, 0, 0, 0, "=RAND()");

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/core/value.h"
 
 namespace tavix {
@@ -99,11 +100,8 @@ TEST(FormatGeneralNumber, ReadsBackAsTheRoundedNumber) {
 }
 
 TEST(RoundTo15Digits, Cases) {
-  struct Case {
-    double in;
-    double out;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& in) { return round_to_15_digits(in); };
+  expect_results<double, double>(f, {
       {0.1 + 0.2, 0.3},
       {1.0 / 3.0, 0.333333333333333},
       {123456789012345678.0, 1.23456789012346e17},
@@ -115,11 +113,7 @@ TEST(RoundTo15Digits, Cases) {
       {-1000000000000025.0, -1000000000000020.0},
       {kInf, kInf},
       {-kInf, -kInf},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(round_to_15_digits(c.in), c.out);
-  }
+  });
   EXPECT_TRUE(std::signbit(round_to_15_digits(-0.0)));
   EXPECT_TRUE(std::isnan(round_to_15_digits(kNaN)));
 }

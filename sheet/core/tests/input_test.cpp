@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "common/time/clock.h"
 #include "sheet/core/input.h"
 #include "sheet/core/text.h"
@@ -248,11 +249,8 @@ TEST_F(InputTest, NegativeZeroIsStoredAsZeroAndInfinityAsNum) {
 }
 
 TEST_F(InputTest, DateSystem1904) {
-  struct Case {
-    std::string_view input;
-    std::optional<double> value;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& input) { return parse_number_text_with_system(input, true); };
+  expect_results<std::string_view, std::optional<double>>(f, {
       {"1/15/2024", 45306 - 1462},
       {"1904-01-01", 0},
       {"1/2/1904 12:00", 1.5},
@@ -260,11 +258,7 @@ TEST_F(InputTest, DateSystem1904) {
       {"12/31/1903", std::nullopt},
       {"12/31/9999", 2957003},
       {"10:30", 0.4375},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.input);
-    EXPECT_EQ(parse_number_text_with_system(c.input, true), c.value);
-  }
+  });
 }
 
 TEST_F(InputTest, MonthDayDatesUseTheLocalYearOfTheClock) {
@@ -283,11 +277,8 @@ TEST_F(InputTest, MonthDayDatesUseTheLocalYearOfTheClock) {
 }
 
 TEST(ParseNumberText, TrimsUnicodeWhiteSpaceOnly) {
-  struct Case {
-    std::string_view input;
-    std::optional<double> value;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& input) { return parse_number_text(input); };
+  expect_results<std::string_view, std::optional<double>>(f, {
       {" 12 ", 12},
       {"\t\n12\r\v\f", 12},
       {"\xE2\x80\x8A" "50%\xE2\x80\xA9", 0.5},  // U+200A, U+2029
@@ -300,11 +291,7 @@ TEST(ParseNumberText, TrimsUnicodeWhiteSpaceOnly) {
       {"'5", std::nullopt},
       {"\xC2", std::nullopt},
       {"12\xC2", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.input);
-    EXPECT_EQ(parse_number_text(c.input), c.value);
-  }
+  });
 }
 
 TEST(ParsePlainNumber, WholeTextInTheCForm) {
@@ -386,20 +373,13 @@ TEST_F(InputTest, DateTextAlone) {
 }
 
 TEST(MonthFromName, PrefixesOfThreeLettersOrMore) {
-  struct Case {
-    std::string_view input;
-    std::optional<int> month;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& input) { return month_from_name(input); };
+  expect_results<std::string_view, std::optional<int>>(f, {
       {"jan", 1},          {"JANUARY", 1},        {"Feb", 2},         {"mar", 3},
       {"may", 5},          {"jun", 6},            {"jul", 7},         {"sept", 9},
       {"DecemBer", 12},    {"ma", std::nullopt},  {"", std::nullopt}, {"januaryx", std::nullopt},
       {"jan ", std::nullopt}, {"\xFF\xFE\xFD", std::nullopt}, {"m\xC3\xA4r", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.input);
-    EXPECT_EQ(month_from_name(c.input), c.month);
-  }
+  });
 }
 
 // Every day of two centuries, written the ways a user types dates, reads back

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/core/ref.h"
 
 namespace tavix {
@@ -52,11 +53,8 @@ TEST(ColumnLetters, EveryColumnRoundTrips) {
 }
 
 TEST(ParseCellRef, AcceptsAndRejects) {
-  struct Case {
-    const char* text;
-    std::optional<CellRef> ref;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& text) { return parse_cell_ref(text); };
+  expect_results<const char*, std::optional<CellRef>>(f, {
       {"b7", CellRef{6, 1}},
       {"$B$7", CellRef{6, 1}},
       {"B$7", CellRef{6, 1}},
@@ -83,11 +81,7 @@ TEST(ParseCellRef, AcceptsAndRejects) {
       {"A1$", std::nullopt},
       {"", std::nullopt},
       {"\xC3\x85" "1", std::nullopt},  // a non-ASCII letter
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(parse_cell_ref(c.text), c.ref);
-  }
+  });
 }
 
 // The plain form is read in one pass and every other text the general
@@ -133,11 +127,8 @@ TEST(ParseCellRefPrefix, ReportsMarkersAndRest) {
 }
 
 TEST(ParseRangeRef, Cases) {
-  struct Case {
-    const char* text;
-    std::optional<RangeRef> ref;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& text) { return parse_range_ref(text); };
+  expect_results<const char*, std::optional<RangeRef>>(f, {
       // cells, normalised
       {"$A$1:$B$2", range(0, 0, 1, 1)},
       {"B2:A1", range(0, 0, 1, 1)},
@@ -180,11 +171,7 @@ TEST(ParseRangeRef, Cases) {
       {"   ", std::nullopt},
       {"$:$", std::nullopt},
       {"\xFF:\xFE", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(parse_range_ref(c.text), c.ref);
-  }
+  });
 }
 
 TEST(RangeToA1, Cases) {

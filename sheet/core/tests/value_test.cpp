@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/core/value.h"
 
 namespace tavix {
@@ -549,11 +550,8 @@ TEST(CompareTextCaseless, LongTexts) {
 // --- Error literals and names ----------------------------------------------
 
 TEST(ErrorLiteral, Parse) {
-  struct Case {
-    const char* text;
-    std::optional<CellError> error;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& text) { return parse_error_literal(text); };
+  expect_results<const char*, std::optional<CellError>>(f, {
       {"#getting_data", CellError::GettingData},
       {"#n/a", CellError::NA},
       {"#DIV/0!", CellError::Div0},
@@ -564,11 +562,7 @@ TEST(ErrorLiteral, Parse) {
       {"#N/A!", std::nullopt},
       {"#", std::nullopt},
       {"", std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(parse_error_literal(c.text), c.error);
-  }
+  });
   EXPECT_FALSE(parse_error_literal(std::string_view("#NULL!\0", 7)));
   for (int i = 0; i < kCellErrorCount; ++i) {
     CellError e = CellError(i);

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "common/text/tests/expect_named_calls.h"
 #include "sheet/engine/command_routines.h"
 #include "sheet/engine/params.h"
 #include "sheet/engine/tests/edit_fixture.h"
@@ -118,12 +119,8 @@ TEST(CellsUnchanged, FormulasByTextAndArrayValuesByKind) {
   const Cell sum2 = formula("SUM(A1)", Value::number(2));
   const Cell arr = formula("A1:A2", Value(), parse_range_ref("B1:B2"));
   const Cell arr_moved = formula("A1:A2", Value(), parse_range_ref("B1:B3"));
-  struct Case {
-    const char* what;
-    const Cell* a;
-    const Cell* b;
-    bool unchanged;
-  } cases[] = {
+  const auto f = [&](const auto& a, const auto& b) { return cells_unchanged(a, b); };
+  expect_named_calls<const Cell*, const Cell*, bool>(f, {
       {"both absent", nullptr, nullptr, true},
       {"absent and empty", nullptr, &blank, true},
       {"absent and a style only", &styled_blank, nullptr, true},
@@ -136,11 +133,7 @@ TEST(CellsUnchanged, FormulasByTextAndArrayValuesByKind) {
       {"value and formula", &zero, &sum1, false},
       {"array range moved", &arr, &arr_moved, false},
       {"formula absent", &sum1, nullptr, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(cells_unchanged(c.a, c.b), c.unchanged);
-  }
+  });
 }
 
 TEST(ImageInfoJson, MimeAltAndSize) {

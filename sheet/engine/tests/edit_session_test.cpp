@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/formula/language.h"
 
@@ -416,16 +417,12 @@ TEST(TextWidth, FactorsPerCharacter) {
 // --- profile lines
 
 TEST(ElapsedText, LargestUnitWithSignificantDecimals) {
-  struct Case {
-    uint64_t ns;
-    const char* text;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& ns) { return format_elapsed(ns); };
+  expect_results<uint64_t, const char*>(f, {
       {0, "0ns"},          {999, "999ns"},          {1000, "1\xC2\xB5s"},        {1500, "1.5\xC2\xB5s"},
       {830000, "830\xC2\xB5s"}, {12500000, "12.5ms"}, {999999999, "999.999999ms"}, {1000000000, "1s"},
       {1000000001, "1.000000001s"}, {61250000000, "61.25s"},
-  };
-  for (const Case& k : cases) EXPECT_EQ(format_elapsed(k.ns), k.text) << k.ns;
+  });
 }
 
 TEST_F(EditSessionTest, ProfileLinesOnlyWhenAsked) {

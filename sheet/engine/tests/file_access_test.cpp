@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/text/tests/expect_results.h"
+
 namespace tavix {
 namespace {
 
@@ -129,11 +131,8 @@ TEST_F(FileAccess, FailedRenameKeepsTheOldTarget) {
 
 TEST(FileAccessPaths, AbsolutePathText) {
   const std::string cwd = fs::current_path().string();
-  struct Case {
-    std::string in;
-    std::optional<std::string> out;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& in) { return absolute_path_text(in); };
+  expect_results<std::string, std::optional<std::string>>(f, {
       {"", std::nullopt},
       {"/a//b/./c", "/a/b/c"},
       {"/a/../b", "/a/../b"},
@@ -141,8 +140,7 @@ TEST(FileAccessPaths, AbsolutePathText) {
       {"x.xlsx", cwd + "/x.xlsx"},
       {"./d/../x.csv", cwd + "/d/../x.csv"},
       {"/bad\xFF", std::nullopt},
-  };
-  for (const auto& c : cases) EXPECT_EQ(absolute_path_text(c.in), c.out) << c.in;
+  });
 }
 
 TEST(FileAccessBase64, LenientDecodingAndEncoding) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/engine/cmd/inspect.h"
 #include "sheet/engine/engine_state.h"
 #include "sheet/engine/execute.h"
@@ -210,11 +211,8 @@ TEST(InspectValueJson, EveryKind) {
   array.rows = 2;
   array.cols = 2;
   array.data = {Value::number(1), Value::text_from_str("x"), Value::boolean(false)};  // one element missing
-  struct Case {
-    Value value;
-    std::string_view json;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& value) { return value_to_json(value).dump(); };
+  expect_results<Value, std::string_view>(f, {
       {Value(), "null"},
       {Value::number(2.5), "2.5"},
       {Value::number(std::numeric_limits<double>::infinity()), "null"},
@@ -224,8 +222,7 @@ TEST(InspectValueJson, EveryKind) {
       {Value::error(CellError::Div0), R"({"error":"#DIV/0!"})"},
       {Value::error(CellError::Calc), R"({"error":"#CALC!"})"},
       {Value::from_array(std::move(array)), R"([[1.0,"x"],[false,null]])"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(value_to_json(c.value).dump(), c.json);
+  });
 }
 
 // --- sheet.read
@@ -244,13 +241,10 @@ TEST_F(InspectTest, ReadClipsWholeColumnsAndRows) {
   EXPECT_EQ(run("sheet.read", {{"range", "1:3"}}).dump(), R"({"range":null,"values":[]})");
   set("B2", "1");
   set("D4", "2");
-  struct Case {
-    std::string_view range, read;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& range) { return run("sheet.read", {{"range", range}})["range"]; };
+  expect_results<std::string_view, std::string_view>(f, {
       {"A:B", "B2:B4"}, {"F:G", "F1"}, {"1:3", "B2:D3"}, {"A1:B2,D4", "A1:B2"}, {"Sheet1!C3:C4", "C3:C4"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(run("sheet.read", {{"range", c.range}})["range"], c.read) << c.range;
+  });
   // A range of another JSON type counts as absent: the used range.
   EXPECT_EQ(run("sheet.read", {{"range", 5}})["range"], "B2:D4");
 }

@@ -1,5 +1,6 @@
 // The indented JSON of the workbook file: cell errors, values and arrays
 // written field by field in the file's layout.
+#include "common/text/tests/expect_named_calls.h"
 #include "sheet/engine/detail/json_out.h"
 
 #include <gtest/gtest.h>
@@ -38,12 +39,8 @@ TEST(JsonOut, CellErrorsByTheirStoredNames) {
 }
 
 TEST(JsonOut, ValuesInTheFileLayout) {
-  struct Case {
-    const char* name;
-    Value value;
-    const char* expect;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& value) { return written(value); };
+  expect_named_calls<Value, const char*>(f, {
       {"empty: no payload", Value(), "{\n  \"value\": {\n    \"t\": \"Empty\"\n  }\n}"},
       {"whole number keeps .0", Value::number(5), "{\n  \"value\": {\n    \"t\": \"Number\",\n    \"v\": 5.0\n  }\n}"},
       {"shortest form", Value::number(0.1), "{\n  \"value\": {\n    \"t\": \"Number\",\n    \"v\": 0.1\n  }\n}"},
@@ -53,11 +50,7 @@ TEST(JsonOut, ValuesInTheFileLayout) {
        "{\n  \"value\": {\n    \"t\": \"Text\",\n    \"v\": \"a\\\"b\\n\xE2\x82\xAC\"\n  }\n}"},
       {"boolean", Value::boolean(false), "{\n  \"value\": {\n    \"t\": \"Bool\",\n    \"v\": false\n  }\n}"},
       {"error", Value::error(CellError::Null), "{\n  \"value\": {\n    \"t\": \"Error\",\n    \"v\": \"Null\"\n  }\n}"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(written(c.value), c.expect);
-  }
+  });
 }
 
 TEST(JsonOut, ArraysWriteRowsColsThenData) {

@@ -1,4 +1,5 @@
 // Name matching and list entries shared by the pivot and script commands.
+#include "common/text/tests/expect_named_calls.h"
 #include "sheet/engine/detail/list_entries.h"
 
 #include <gtest/gtest.h>
@@ -8,22 +9,14 @@ namespace {
 
 TEST(FieldPositionsByName, Cases) {
   const std::vector<std::string> columns = {"Region", "Sales", " Qty", "sales"};
-  struct Case {
-    const char* name;
-    std::vector<std::string> names;
-    std::vector<std::size_t> expect;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& names) { return field_positions_by_name(names, columns); };
+  expect_named_calls<std::vector<std::string>, std::vector<std::size_t>>(f, {
       {"trimmed, other letter case, first match", {"  SALES\t", "region"}, {1, 0}},
       {"reverse order", {"region", "sales"}, {0, 1}},
       {"unknown names are dropped", {"Cost", "Region", ""}, {0}},
       {"column names are not trimmed", {"Qty"}, {}},
       {"non-ASCII letters are not folded", {"\xC3\x89"}, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(field_positions_by_name(c.names, columns), c.expect);
-  }
+  });
   EXPECT_TRUE(field_positions_by_name(std::vector<std::string>{"a"}, {}).empty());
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_named_calls.h"
 #include "sheet/engine/detail/pivot_fields.h"
 
 namespace tavix {
@@ -44,11 +45,8 @@ std::vector<Value> distinct_texts(std::size_t distinct, std::size_t rows) {
 }
 
 TEST(PivotRowCandidate, Table) {
-  struct Case {
-    std::string what;
-    std::vector<Value> values;
-    bool pass;
-  } cases[] = {
+  const auto f = [&](const auto& values) { return candidate(values); };
+  expect_named_calls<std::vector<Value>, bool>(f, {
       {"no data rows", {}, false},
       {"one row", {text("a")}, true},
       {"two different rows", {text("a"), text("b")}, true},
@@ -68,11 +66,7 @@ TEST(PivotRowCandidate, Table) {
       {"1000 distinct of 5000", distinct_texts(1000, 5000), true},
       {"1001 distinct of 5000", distinct_texts(1001, 5000), false},
       {"3000 distinct of 9000", distinct_texts(3000, 9000), false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(candidate(c.values), c.pass);
-  }
+  });
 }
 
 TEST(PivotRowCandidate, NumericFieldsAreNotCounted) {

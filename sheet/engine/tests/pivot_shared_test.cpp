@@ -3,6 +3,7 @@
 // labels, and the list filters; then what the pivot commands make of them.
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_named_calls.h"
 #include "sheet/engine/list_filters.h"
 #include "sheet/engine/pivot_shared.h"
 #include "sheet/engine/tests/edit_fixture.h"
@@ -38,13 +39,10 @@ PivotSourceData one_column(std::vector<Value> values, std::string format = "Gene
 
 TEST(SourceFieldItemLabels, AscendingItemOrderWhateverTheSourceOrder) {
   Workbook wb;
-  struct Case {
-    const char* what;
-    std::vector<Value> values;
-    PivotDateGroup group;
-    std::size_t limit;
-    std::vector<std::string> labels;
-  } cases[] = {
+  const auto f = [&](const auto& values, const auto& group, const auto& limit) {
+    return source_field_item_labels(wb, one_column(values), 0, group, limit);
+  };
+  expect_named_calls<std::vector<Value>, PivotDateGroup, std::size_t, std::vector<std::string>>(f, {
       {"numbers by value", {Value::number(3), Value::number(10), Value::number(2)}, PivotDateGroup::None, 100,
        {"2", "3", "10"}},
       {"kinds: numbers, texts, booleans, blank last",
@@ -59,11 +57,7 @@ TEST(SourceFieldItemLabels, AscendingItemOrderWhateverTheSourceOrder) {
                  Value::number(6)},
        PivotDateGroup::None, 5, {"1", "2", "3", "4", "5"}},
       {"empty column", {}, PivotDateGroup::None, 5, {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(source_field_item_labels(wb, one_column(c.values), 0, c.group, c.limit), c.labels);
-  }
+  });
   EXPECT_TRUE(source_field_item_labels(wb, one_column({Value::number(1)}), 1, PivotDateGroup::None, 5).empty());
 }
 

@@ -1,6 +1,7 @@
 // The JSON form of a style: writing then reading gives the same style, both
 // record forms read, the reader names each fault, and merging a partial
 // object keeps what it does not name.
+#include "common/text/tests/expect_named_calls.h"
 #include "sheet/engine/detail/style_json.h"
 
 #include <gtest/gtest.h>
@@ -210,12 +211,8 @@ TEST(StyleJson, MergeJson) {
 
 TEST(CfRuleJson, EveryShapeOfRule) {
   const JsonValue plain = style_to_json(Style{});
-  struct Case {
-    const char* name;
-    CfRule rule;
-    JsonValue expect;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& rule) { return cf_rule_to_json(rule); };
+  expect_named_calls<CfRule, JsonValue>(f, {
       {"cell is with both bounds", cf::CellIs{CompareOp::NotBetween, "1", "A1*2", Style{}},
        {{"CellIs", {{"op", "NotBetween"}, {"a", "1"}, {"b", "A1*2"}, {"style", plain}}}}},
       {"cell is without b", cf::CellIs{CompareOp::Less, "\"x\"", {}, Style{}},
@@ -239,11 +236,7 @@ TEST(CfRuleJson, EveryShapeOfRule) {
       {"icon set", cf::IconSet{"3Arrows", {CfValueKind::percent(33)}, true, true},
        {{"IconSet", {{"set", "3Arrows"}, {"thresholds", {{{"Percent", 33.0}}}}, {"reverse", true},
                      {"show_value", true}}}}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(cf_rule_to_json(c.rule), c.expect);
-  }
+  });
 }
 
 }  // namespace

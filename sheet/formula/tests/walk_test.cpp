@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_named_calls.h"
+#include "common/text/tests/expect_results.h"
 #include "sheet/core/ref.h"
 #include "sheet/formula/tests/print_helpers.h"
 #include "sheet/formula/walk.h"
@@ -41,22 +43,15 @@ std::vector<std::string> visit_labels(const FormulaExpr& root) {
 }
 
 TEST(WalkTest, VisitsEachNodeBeforeItsChildrenInOrder) {
-  struct Case {
-    const char* formula;
-    std::vector<std::string> order;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& formula) { return visit_labels(parse_ok(formula)); };
+  expect_results<const char*, std::vector<std::string>>(f, {
       {"1+2*3", {"Binary 0", "1", "Binary 2", "2", "3"}},
       {"SUM(A1,,B2)", {"Function SUM", "A1", "Missing", "B2"}},
       {"LAMBDA(x,x)(A1)", {"Call", "Function LAMBDA", "Name x", "Name x", "A1"}},
       {"-(A1)%", {"Unary 3", "Unary 5", "Paren", "A1"}},
       {"{1,2;3,4}+Sales[X]", {"Binary 0", "Array", "1", "2", "3", "4", "Structured"}},
       {"(1-2)-3", {"Binary 1", "Paren", "Binary 1", "1", "2", "3"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.formula);
-    EXPECT_EQ(visit_labels(parse_ok(c.formula)), c.order);
-  }
+  });
 }
 
 TEST(WalkTest, HasRelativeReferences) {
@@ -93,12 +88,8 @@ TEST(WalkTest, FunctionNamesInVisitingOrder) {
 }
 
 TEST(WalkTest, ReferenceRanges) {
-  struct Case {
-    const char* what;
-    Reference ref;
-    RangeRef range;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& ref) { return to_range(ref); };
+  expect_named_calls<Reference, RangeRef>(f, {
       {"cell", Reference::cell(addr(6, 1, true, true)), RangeRef::from_corners(6, 1, 6, 1)},
       {"reversed area C5:A1", Reference::area(addr(4, 2), addr(0, 0)), RangeRef::from_corners(0, 0, 4, 2)},
       {"crossed corners A5:C1", Reference::area(addr(4, 0), addr(0, 2)), RangeRef::from_corners(0, 0, 4, 2)},
@@ -106,11 +97,7 @@ TEST(WalkTest, ReferenceRanges) {
       {"column B:B", Reference::cols(1, 1, true, false), RangeRef::from_corners(0, 1, kMaxRow, 1)},
       {"sheet prefix ignored", Reference::cell(addr(0, 0), SheetSpec::single("Other")),
        RangeRef::from_corners(0, 0, 0, 0)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(to_range(c.ref), c.range);
-  }
+  });
 }
 
 // DESIGN §8: the walks of chains longer than any stack.

@@ -1,4 +1,5 @@
 // Argument accessors, collections, results and decimal rounding.
+#include "common/text/tests/expect_results.h"
 #include "sheet/functions/detail/args.h"
 
 #include <gtest/gtest.h>
@@ -370,12 +371,8 @@ TEST(FinishResult, TryMacroInBothForms) {
 // ---- Rounding ---------------------------------------------------------------------------
 
 TEST(RoundDecimal, HalvesAwayFromZeroOnFifteenDigits) {
-  struct Case {
-    int64_t d;
-    double x;
-    double want;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& d, const auto& x) { return round_decimal(d, x); };
+  expect_calls<int64_t, double, double>(f, {
       {2, 2.675, 2.68},  // stored just below the half
       {2, 1.005, 1.01},
       {0, -2.5, -3},
@@ -403,11 +400,7 @@ TEST(RoundDecimal, HalvesAwayFromZeroOnFifteenDigits) {
       {3, 1e-3, 1e-3},
       {2, 1e-3, 0},
       {2, 4.9e-324, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("round_decimal(" + std::to_string(c.d) + ", " + std::to_string(c.x) + ")");
-    EXPECT_EQ(round_decimal(c.d, c.x), c.want);
-  }
+  });
   EXPECT_EQ(round_decimal(3, 0.0), 0.0);
   EXPECT_TRUE(std::signbit(round_decimal(3, -0.0)));  // x itself
   EXPECT_TRUE(std::isinf(round_decimal(3, kInf)));
@@ -417,12 +410,8 @@ TEST(RoundDecimal, HalvesAwayFromZeroOnFifteenDigits) {
 }
 
 TEST(RoundSignificant, CorrectlyRoundedTiesToEven) {
-  struct Case {
-    int64_t n;
-    double x;
-    double want;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& n, const auto& x) { return round_significant(n, x); };
+  expect_calls<int64_t, double, double>(f, {
       {3, 1234.5, 1230},
       {1, 0.0456, 0.05},
       {0, 0.0456, 0.05},   // n = 0 acts as 1
@@ -437,11 +426,7 @@ TEST(RoundSignificant, CorrectlyRoundedTiesToEven) {
       {40, 0.1, 0.1},      // n = 40 acts as 31
       {1, -7.6, -8},
       {1, 9.7e307, 1e308},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE("round_significant(" + std::to_string(c.n) + ", " + std::to_string(c.x) + ")");
-    EXPECT_EQ(round_significant(c.n, c.x), c.want);
-  }
+  });
   EXPECT_EQ(round_significant(40, 1.0 / 3.0), round_significant(31, 1.0 / 3.0));
   EXPECT_TRUE(std::isinf(round_significant(1, 1.7e308)));  // 2e308 overflows
   EXPECT_TRUE(std::signbit(round_significant(3, -0.0)));

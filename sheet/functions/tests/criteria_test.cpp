@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/functions/detail/criteria.h"
 #include "sheet/functions/tests/test_values.h"
 
@@ -298,11 +299,8 @@ TEST(Criteria, CutInsideASurrogatePairGivesCutText) {
 // --- Wildcard patterns ------------------------------------------------------------
 
 TEST(Wildcards, WholeTextMatch) {
-  struct Case {
-    std::string_view pattern;
-    std::string_view text;
-    bool match;
-  } cases[] = {
+  const auto f = [&](const auto& pattern, const auto& text) { return wildcard_match(pattern, text); };
+  expect_calls<std::string_view, std::string_view, bool>(f, {
       {"a*b*c", "aXbYc", true},
       {"a*b*c", "abc", true},
       {"a*b*c", "acb", false},
@@ -326,11 +324,7 @@ TEST(Wildcards, WholeTextMatch) {
       {"\xCE\xA3*", "\xCF\x83\xCE\xB1", true},  // Σ* matches σα
       {"\xFF" "a", "\xFF" "A", true},           // an invalid byte matches itself
       {"\xFF", "\xFE", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.pattern) + " / " + std::string(c.text));
-    EXPECT_EQ(wildcard_match(c.pattern, c.text), c.match);
-  }
+  });
 }
 
 TEST(Wildcards, ManyStarsStayLinear) {
@@ -341,12 +335,10 @@ TEST(Wildcards, ManyStarsStayLinear) {
 }
 
 TEST(Wildcards, Search) {
-  struct Case {
-    std::string_view pattern;
-    std::string_view text;
-    size_t start;
-    std::optional<size_t> found;
-  } cases[] = {
+  const auto f = [&](const auto& pattern, const auto& text, const auto& start) {
+    return wildcard_search(pattern, text, start);
+  };
+  expect_calls<std::string_view, std::string_view, size_t, std::optional<size_t>>(f, {
       {"b", "abcb", 0, 1},
       {"b", "abcb", 2, 3},
       {"B", "abcb", 0, 1},
@@ -361,11 +353,7 @@ TEST(Wildcards, Search) {
       {"b", "a\xC3\xA9" "b", 0, 2},     // positions count characters
       {"~*", "a*b", 0, 1},
       {"c*d", "c c d", 1, 2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.pattern) + " in " + std::string(c.text));
-    EXPECT_EQ(wildcard_search(c.pattern, c.text, c.start), c.found);
-  }
+  });
 }
 
 TEST(Wildcards, HasWildcards) {
@@ -413,10 +401,8 @@ TEST(Criteria, FindFieldColumn) {
   Array db = *Array::from_rows(2, 4,
                                {txt("Name"), txt(" Price "), num(2024), num(1.5),
                                 txt("x"), num(1), num(2), num(3)});
-  struct Case {
-    std::string_view name;
-    std::optional<size_t> column;
-  } cases[] = {
+  const auto f = [&](const auto& name) { return find_field_column(db, name); };
+  expect_results<std::string_view, std::optional<size_t>>(f, {
       {"price", 1},
       {" PRICE\t", 1},
       {"2024", 2},
@@ -425,11 +411,7 @@ TEST(Criteria, FindFieldColumn) {
       {"x", std::nullopt},  // only the first row holds field names
       {"Cost", std::nullopt},
       {"", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(find_field_column(db, c.name), c.column);
-  }
+  });
   EXPECT_EQ(find_field_column(Array{}, "a"), std::nullopt);
 }
 

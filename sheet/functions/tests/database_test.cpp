@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_named_calls.h"
 #include "math_test_support.h"
 #include "sheet/functions/detail/database.h"
 #include "sheet/functions/detail/elements.h"
@@ -66,11 +67,8 @@ std::vector<size_t> selected(const Value& database, const Value& criteria) {
 }
 
 TEST(DatabaseSelection, CriteriaRowsAndCells) {
-  struct Case {
-    const char* name;
-    Value criteria;
-    std::vector<size_t> want;
-  } cases[] = {
+  const auto f = [&](const auto& criteria) { return selected(people(), criteria); };
+  expect_named_calls<Value, std::vector<size_t>>(f, {
       {"header row alone selects all", arr({{"Name", "Qty"}}), {1, 2, 3, 4, 5, 6, 7}},
       {"a single cell selects all", arr({{"x"}}), {1, 2, 3, 4, 5, 6, 7}},
       // (Name begins with x AND Qty = 5) OR Name begins with y.
@@ -92,29 +90,18 @@ TEST(DatabaseSelection, CriteriaRowsAndCells) {
       {"a numeric header names a numeric field", arr({{2024}, {">=6"}}), {6, 7}},
       {"a text header names a numeric field", arr({{"2024"}, {2}}), {2}},
       {"a boolean cell", arr({{"Qty"}, {B(true)}}), {}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(selected(people(), c.criteria), c.want);
-  }
+  });
 }
 
 TEST(DatabaseSelection, ErrorsAndBooleansInCells) {
   const Value database = arr({{"V"}, {E(CellError::NA)}, {B(true)}, {"#N/A"}, {E(CellError::Ref)}});
-  struct Case {
-    const char* name;
-    Value criteria;
-    std::vector<size_t> want;
-  } cases[] = {
+  const auto f = [&](const auto& criteria) { return selected(database, criteria); };
+  expect_named_calls<Value, std::vector<size_t>>(f, {
       {"an error cell is that error", arr({{"V"}, {E(CellError::NA)}}), {1}},
       {"an error literal text is that error", arr({{"V"}, {"#n/a"}}), {1}},
       {"an ordered error", arr({{"V"}, {">#VALUE!"}}), {1, 4}},
       {"a boolean text", arr({{"V"}, {"TRUE"}}), {2}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(selected(database, c.criteria), c.want);
-  }
+  });
 }
 
 TEST(DatabaseSelection, ComputedCriteriaAskTheContext) {

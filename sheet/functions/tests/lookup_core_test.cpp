@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_named_calls.h"
 #include "sheet/functions/tests/math_test_support.h"
 
 namespace tavix {
@@ -26,12 +27,8 @@ std::string show(const Value& v) {
 }
 
 TEST(XMatch, MatchAndSearchModes) {
-  struct Case {
-    const char* label;
-    Value result;
-    const char* expected;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& result) { return show(result); };
+  expect_named_calls<Value, const char*>(f, {
       {"exact", xmatch({"b", arr({{"a", "B", "c"}})}), "2"},
       {"exact number within tolerance", xmatch({0.3, arr({{1, 0.1 + 0.2}})}), "2"},
       {"not found", xmatch({"z", arr({{"a", "b"}})}), "#N/A"},
@@ -65,11 +62,7 @@ TEST(XMatch, MatchAndSearchModes) {
       {"mode error", xmatch({1, arr({{1}}), E(CellError::NA)}), "#N/A"},
       {"huge mode", xmatch({1, arr({{1}}), 1e300}), "#NUM!"},
       {"one argument", xmatch({1}), "#VALUE!"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    EXPECT_EQ(show(c.result), c.expected);
-  }
+  });
 }
 
 // Sorted data closed by empty cells, as a whole-column range reads: the

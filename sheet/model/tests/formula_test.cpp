@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/text/tests/expect_named_calls.h"
 #include "sheet/model/cell_store.h"
 #include "sheet/model/formula_shapes.h"
 #include "stub_formula_language.h"
@@ -277,12 +278,8 @@ TEST(Formula, AnchoredRecordsKeepTheirAnchorWhateverTheirText) {
 
 TEST(Formula, CellInputText) {
   StubLanguageScope lang;
-  struct Case {
-    const char* what;
-    Cell cell;
-    const char* text;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& cell) { return cell.input_text(); };
+  expect_named_calls<Cell, const char*>(f, {
       {"text as it is", Cell::from_value(Value::text_from_str("=not a formula")), "=not a formula"},
       {"number", Cell::from_value(Value::number(1.5)), "1.5"},
       {"boolean", Cell::from_value(Value::boolean(true)), "TRUE"},
@@ -296,11 +293,7 @@ TEST(Formula, CellInputText) {
          return c;
        }(),
        "=1+2"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(c.cell.input_text(), c.text);
-  }
+  });
 }
 
 // Records come from a pool shared by threads: records made on one thread

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
 #include "stub_formula_language.h"
 
 namespace tavix {
@@ -19,11 +20,8 @@ const Formula& formula_at(const Workbook& wb, std::size_t sheet, uint32_t row, u
 }
 
 TEST(LambdaCase, WhatCountsAsALambdaDefinition) {
-  struct Case {
-    const char* formula;
-    bool lambda;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& formula) { return is_lambda_definition(name_of("N", formula)); };
+  expect_results<const char*, bool>(f, {
       {"LAMBDA(x, x*2)", true},
       {"=lambda(x,x)", true},
       {"==  \xC2\xA0LaMbDa(", true},  // every "=", then Unicode white space
@@ -32,11 +30,7 @@ TEST(LambdaCase, WhatCountsAsALambdaDefinition) {
       {" =LAMBDA(x)", false},  // the blank comes first: the "=" stays
       {"SUM(1)", false},
       {"", false},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.formula);
-    EXPECT_EQ(is_lambda_definition(name_of("N", c.formula)), c.lambda);
-  }
+  });
   const std::string names[] = {"MyFunc", "MYFUNC", "Ü"};
   EXPECT_EQ(respell_lambda_call(names, "myfunc"), "MyFunc");
   EXPECT_EQ(respell_lambda_call(names, "ü"), std::nullopt) << "only ASCII letters fold";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_results.h"
+
 namespace tavix {
 namespace {
 
@@ -31,11 +33,8 @@ TEST(PrintSettings, HasHeaderFooterSeesEachText) {
 }
 
 TEST(PrintSettings, PaperSizes) {
-  struct Case {
-    std::string_view name;
-    std::optional<std::pair<float, float>> size;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& name) { return paper_size_points(name); };
+  expect_results<std::string_view, std::optional<std::pair<float, float>>>(f, {
       {" Us-Letter\t", std::pair{612.0f, 792.0f}},
       {"A_4", std::pair{595.28f, 841.89f}},
       {"a-4", std::pair{595.28f, 841.89f}},
@@ -49,11 +48,7 @@ TEST(PrintSettings, PaperSizes) {
       {std::string_view("a4\0", 3), std::nullopt},
       {"                                        letter", std::pair{612.0f, 792.0f}},
       {"l e t t e r _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _ _", std::pair{612.0f, 792.0f}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(paper_size_points(c.name), c.size);
-  }
+  });
 }
 
 TEST(EditRange, Contains) {

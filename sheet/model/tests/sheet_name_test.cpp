@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
+
 namespace tavix {
 namespace {
 
@@ -22,11 +24,8 @@ std::string repeat(std::string_view s, int n) {
 
 TEST(SheetName, RulesInOrder) {
   const std::vector<std::string_view> none;
-  struct Case {
-    std::string name;
-    std::optional<std::string_view> message;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& name) { return validate_sheet_name(none, name, false, 0); };
+  expect_results<std::string, std::optional<std::string_view>>(f, {
       {"", kBlank},
       {"   ", std::nullopt},
       {repeat("a", 31), std::nullopt},
@@ -43,11 +42,7 @@ TEST(SheetName, RulesInOrder) {
       {"History", kHistory}, {"HISTORY", kHistory}, {"history", kHistory},
       {"History2", std::nullopt}, {"Histories", std::nullopt}, {" History", std::nullopt},
       {"\xFF\xFE", std::nullopt},               // invalid UTF-8 is counted, not refused
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(validate_sheet_name(none, c.name, false, 0), c.message);
-  }
+  });
 }
 
 // A typed name may hold no control character (U+0000..U+001F, the last of
@@ -56,22 +51,15 @@ TEST(SheetName, TypedNamesRefuseControlCharacters) {
   const std::vector<std::string_view> none;
   constexpr std::string_view kControl = "A sheet name can't contain control characters, such as a tab or a line break.";
   constexpr std::string_view kNon = "A sheet name can't contain the characters U+FFFE and U+FFFF.";
-  struct Case {
-    std::string name;
-    std::optional<std::string_view> message;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& name) { return validate_typed_sheet_name(none, name, false, 0); };
+  expect_results<std::string, std::optional<std::string_view>>(f, {
       {std::string("a\0b", 3), kControl}, {"a\x01", kControl}, {"a\tb", kControl}, {"a\nb", kControl},
       {"a\rb", kControl},                {"a\x1E", kControl}, {"a\x1F", kControl}, {"\x1F", kControl},
       {"a b", std::nullopt},              {"a\x7F", std::nullopt},
       {"x\xEF\xBF\xBE", kNon},            {"x\xEF\xBF\xBFy", kNon},
       {"a:b", kChars},                    {"a:\x1F", kControl},  // the control character is named first
       {repeat("a", 40) + "\x1F", kLong},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(validate_typed_sheet_name(none, c.name, false, 0), c.message);
-  }
+  });
 }
 
 TEST(SheetName, TakenNamesAndKeepOwn) {

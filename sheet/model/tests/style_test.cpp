@@ -1,4 +1,5 @@
 #include "sheet/model/style.h"
+#include "common/text/tests/expect_results.h"
 
 #include <gtest/gtest.h>
 
@@ -248,11 +249,8 @@ TEST(Color, ApplyTint) {
 }
 
 TEST(Color, ParseRgbHex) {
-  struct Case {
-    std::string_view text;
-    std::optional<uint32_t> value;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& text) { return parse_rgb_hex(text); };
+  expect_results<std::string_view, std::optional<uint32_t>>(f, {
       {"  #1f4e79 ", 0x1F4E79},
       {"##1F4E79", 0x1F4E79},
       {"FF1F4E79", 0x1F4E79},
@@ -274,11 +272,7 @@ TEST(Color, ParseRgbHex) {
       {"\xC3\xA9" "1234", std::nullopt},          // é plus four digits: 6 bytes, not hex
       {"F\xC3\xA9" "12345", std::nullopt},        // 8 bytes, third is a continuation byte
       {"\xC3\xA9" "123456", 0x123456},          // 8 bytes: the two-byte é is the dropped pair
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(parse_rgb_hex(c.text), c.value);
-  }
+  });
 }
 
 TEST(Theme, DefaultTheme) {

@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/numfmt/digits.h"
 #include "sheet/numfmt/digits_detail.h"
 
@@ -169,12 +170,8 @@ TEST(SplitFixedDigits, ExponentGivenSeparately) {
 }
 
 TEST(FitGeneralText, WithinAWidth) {
-  struct Case {
-    double v;
-    uint32_t width;
-    std::optional<std::string> text;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& v, const auto& width) { return fit_general_text(v, width); };
+  expect_calls<double, uint32_t, std::optional<std::string>>(f, {
       {0, 11, "0"},
       {-0.0, 11, "0"},
       {1.0 / 3.0, 11, "0.333333333"},
@@ -201,11 +198,7 @@ TEST(FitGeneralText, WithinAWidth) {
       // A huge width stops after the fifteen digits instead of counting down.
       {1.0 / 3.0, 4000000000u, "0.333333333333333"},
       {-1e300, 4000000000u, "-1" + std::string(300, '0')},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.v << " in " << c.width);
-    EXPECT_EQ(fit_general_text(c.v, c.width), c.text);
-  }
+  });
 }
 
 }  // namespace

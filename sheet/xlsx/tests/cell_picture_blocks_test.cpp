@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/xlsx/detail/cell_picture_blocks.h"
 #include "sheet/xlsx/tests/worksheet_element_fixture.h"
 
@@ -46,11 +47,8 @@ TEST(CellPictureBlocks, ValueBlockPicture) {
   const std::vector<std::shared_ptr<const CellPicture>> pictures{a, b};
   // Five future blocks: rich values 1, 0, none, 9 (no such picture), 0.
   const std::vector<std::optional<uint32_t>> future{1, 0, std::nullopt, 9, 0};
-  struct Case {
-    std::string block;
-    std::shared_ptr<const CellPicture> want;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& block) { return value_block_picture(test::parse_xml(block), 2, future, pictures); };
+  expect_results<std::string, std::shared_ptr<const CellPicture>>(f, {
       {R"(<bk><rc t="2" v="0"/></bk>)", b},
       {R"(<bk><rc t="2" v="+1"/></bk>)", a},
       {R"(<bk><rc t="1" v="0"/><rc t="2" v="4"/></bk>)", a},  // the second rc has the type
@@ -63,11 +61,7 @@ TEST(CellPictureBlocks, ValueBlockPicture) {
       {R"(<bk><rc t="1" v="0"/></bk>)", nullptr},
       {R"(<bk><rc t="2" v="x"/><rc t="2" v="0"/></bk>)", nullptr},  // the first rc of the type decides
       {R"(<bk></bk>)", nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.block);
-    EXPECT_EQ(value_block_picture(test::parse_xml(c.block), 2, future, pictures), c.want);
-  }
+  });
 }
 
 }  // namespace

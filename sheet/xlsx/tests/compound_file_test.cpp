@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/text/tests/expect_named_calls.h"
 #include "xls_fixture.h"
 
 namespace tavix {
@@ -179,12 +180,8 @@ TEST(CompoundFile, DamagedChains) {
   put32(too_big, entry_offset(file, 1) + 124, 0);
   too_big[26] = 4;
   put32(too_big, entry_offset(file, 1) + 120, 1'073'741'825u);
-  struct Case {
-    const char* what;
-    std::string bytes;
-    std::string error;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& bytes) { return read_error(bytes, "Workbook"); };
+  expect_named_calls<std::string, std::string>(f, {
       {"chain back to an earlier sector", loop, "damaged compound file: sector chain loops"},
       {"free entry inside the chain", broken, "damaged compound file: broken sector chain"},
       {"sector beyond the FAT", missing, "damaged compound file: sector missing from the FAT"},
@@ -193,11 +190,7 @@ TEST(CompoundFile, DamagedChains) {
       {"stream starting at the end mark", start_at_end,
        "damaged compound file: a stream is shorter than its declared size (the file may be truncated)"},
       {"stream over 1 GiB", too_big, "the workbook stream is larger than 1 GiB"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(read_error(c.bytes, "Workbook"), c.error);
-  }
+  });
 }
 
 TEST(CompoundFile, TruncatedFiles) {
@@ -274,23 +267,15 @@ TEST(CompoundFile, EncryptionProbe) {
   std::string damaged_with_name = "garbage" + std::string("E\0n\0c\0r\0y\0p\0t\0e\0d\0P\0a\0c\0k\0a\0g\0e\0", 32);
   std::string damaged_cfb = make_cfb({{"EncryptedPackage", "x"}});
   put32(damaged_cfb, 48, 900);  // the directory chain starts past the data
-  struct Case {
-    const char* what;
-    std::string bytes;
-    bool encrypted;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& bytes) { return has_encryption_streams(bytes_of(bytes)); };
+  expect_named_calls<std::string, bool>(f, {
       {"nested lower-case EncryptionInfo", nested, true},
       {"intact file without the names", make_cfb({{"Workbook", "x"}}), false},
       {"EncryptedPackage alone", make_cfb({{"EncryptedPackage", "x"}}), true},
       {"any data holding the UTF-16 name", damaged_with_name, true},
       {"damaged compound file holding the name", damaged_cfb, true},
       {"empty", "", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(has_encryption_streams(bytes_of(c.bytes)), c.encrypted);
-  }
+  });
 }
 
 TEST(CompoundFile, NamesDecodeFromUtf16) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/core/input.h"
 
 namespace tavix {
@@ -44,11 +45,8 @@ std::vector<std::string> dump(const Workbook& book, uint32_t rows = 6, uint32_t 
 using Cells = std::vector<std::string>;
 
 TEST(CsvImport, SplittingAndQuoting) {
-  struct Case {
-    std::string_view in;
-    Cells cells;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& in) { return dump(import_ok(in).workbook); };
+  expect_results<std::string_view, Cells>(f, {
       {"a,b\r\n1,2\r\n", {"0,0=a", "0,1=b", "1,0#1", "1,1#2"}},
       {"a,b\n1,2", {"0,0=a", "0,1=b", "1,0#1", "1,1#2"}},
       {"a,b\r1,2\r", {"0,0=a", "0,1=b", "1,0#1", "1,1#2"}},
@@ -62,11 +60,7 @@ TEST(CsvImport, SplittingAndQuoting) {
       {",,x", {"0,2=x"}},
       {"42,TRUE,'42", {"0,0#42", "0,1?1", "0,2=42"}},
       {"=1+1", {"0,0==1+1"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.in);
-    EXPECT_EQ(dump(import_ok(c.in).workbook), c.cells);
-  }
+  });
 }
 
 TEST(CsvImport, DelimiterDetection) {

@@ -1,4 +1,5 @@
 #include "sheet/xlsx/detail/filter_password_reader.h"
+#include "common/text/tests/expect_results.h"
 #include "sheet/xlsx/tests/worksheet_element_fixture.h"
 
 namespace tavix {
@@ -95,12 +96,10 @@ TEST(PasswordReader, AttributeNames) {
 
 TEST(PasswordReader, Forms) {
   const PasswordHash unreadable = PasswordHash::iterated({});
-  struct Case {
-    const char* attrs;
-    const char* prefix;
-    std::optional<PasswordHash> want;
+  const auto f = [&](const auto& attrs, const auto& prefix) {
+    return read_password_hash(parse_xml(std::string("<p ") + attrs + "/>"), prefix);
   };
-  const Case cases[] = {
+  expect_calls<const char*, const char*, std::optional<PasswordHash>>(f, {
       {R"(password="CC1A")", "", PasswordHash::legacy(0xCC1A)},
       {R"(password=" +00ffff ")", "", PasswordHash::legacy(0xFFFF)},
       {R"(password="0000000000001")", "", PasswordHash::legacy(1)},
@@ -118,11 +117,7 @@ TEST(PasswordReader, Forms) {
        "workbook", PasswordHash::iterated({"SHA-256", "h", "s", 7})},
       {R"(algorithmName="SHA-512" hashValue="h")", "workbook", std::nullopt},
       {R"(workbookPassword="83AF")", "workbook", PasswordHash::legacy(0x83AF)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.attrs);
-    EXPECT_EQ(read_password_hash(parse_xml(std::string("<p ") + c.attrs + "/>"), c.prefix), c.want);
-  }
+  });
 }
 
 TEST(PasswordReader, UnreadableLegacyValueMatchesNoPassword) {

@@ -2,6 +2,7 @@
 // XLSB, XLSX), compound files (encrypted package, legacy workbook, other)
 // and text; and the small routines of the compound-file probe.
 #include "common/crypto/compound_file.h"
+#include "common/text/tests/expect_named_calls.h"
 #include "sheet/xlsx/sniff.h"
 
 #include "compound_fixture.h"
@@ -50,12 +51,8 @@ TEST(Sniff, KindsByContent) {
   encrypted_damaged.resize(700);  // the directory sector is cut off
   std::string looping = make_compound({"Workbook"});
   test::put_le32(looping, 512 + 4, 1);  // the directory chain points at itself
-  struct Case {
-    const char* what;
-    std::string bytes;
-    K kind;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& bytes) { return sniff_spreadsheet_kind(bytes); };
+  expect_named_calls<std::string, K>(f, {
       {"empty", "", K::Unrecognised},
       {"UTF-8 mark alone", "\xEF\xBB\xBF", K::Text},
       {"UTF-16LE mark", std::string("\xFF\xFE\x00\x00", 4), K::Text},
@@ -115,11 +112,7 @@ TEST(Sniff, KindsByContent) {
        "\xEF\xBB\xBF <ss:Workbook xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\"/>", K::SpreadsheetXml},
       {"other XML", "<?xml version=\"1.0\"?><root>urn:other</root>", K::Text},
       {"text naming the namespace", "see urn:schemas-microsoft-com:office:spreadsheet", K::Text},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(sniff_spreadsheet_kind(c.bytes), c.kind);
-  }
+  });
 }
 
 TEST(Sniff, StreamsInsideSubstoragesDoNotCount) {

@@ -1,3 +1,4 @@
+#include "common/text/tests/expect_results.h"
 #include "sheet/xlsx/detail/file_formula.h"
 #include "sheet/xlsx/detail/tables_reader.h"
 #include "sheet/xlsx/tests/worksheet_element_fixture.h"
@@ -15,11 +16,8 @@ std::string table_part(std::string_view attrs, std::string_view body = "") {
 }
 
 TEST(TablesReader, TableColumns) {
-  struct Case {
-    const char* xml;
-    TableColumn want;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& xml) { return read_table_column(parse_xml(xml)); };
+  expect_results<const char*, TableColumn>(f, {
       {R"(<tableColumn id="1" name="Q_x0031_"/>)", {"Q1", TotalsFunction::None, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
       {R"(<tableColumn/>)", {}},
       {R"(<tableColumn name="A" totalsRowFunction="Sum" totalsRowLabel="Total"/>)",
@@ -38,11 +36,7 @@ TEST(TablesReader, TableColumns) {
        {"X", TotalsFunction::None, std::nullopt, std::nullopt, std::nullopt, XmlColumnPr{1, "/r/x", "", true}}},
       {R"(<tableColumn name="X"><xmlColumnPr mapId="1"/></tableColumn>)", {"X"}},
       {R"(<tableColumn name="X"><xmlColumnPr mapId="-1" xpath="/r"/></tableColumn>)", {"X"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.xml);
-    EXPECT_EQ(read_table_column(parse_xml(c.xml)), c.want);
-  }
+  });
 }
 
 TEST(TablesReader, TableParts) {

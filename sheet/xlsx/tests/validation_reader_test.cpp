@@ -1,3 +1,4 @@
+#include "common/text/tests/expect_results.h"
 #include "sheet/xlsx/detail/file_formula.h"
 #include "sheet/xlsx/tests/worksheet_element_fixture.h"
 #include "sheet/xlsx/detail/validation_reader.h"
@@ -84,11 +85,8 @@ TEST(ValidationReader, ComparisonOperators) {
 }
 
 TEST(ValidationReader, ThresholdValues) {
-  struct Case {
-    const char* xml;
-    CfValueKind want;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& xml) { return decode_cfvo(parse_xml(xml)); };
+  expect_results<const char*, CfValueKind>(f, {
       {R"(<cfvo type="percentile" val="90"/>)", CfValueKind::percentile(90)},
       {R"(<cfvo type="percent" val=" 50 "/>)", CfValueKind::percent(50)},
       {R"(<cfvo type="num" val="$A$1"/>)", CfValueKind::of_formula(normalise_file_formula("$A$1"))},
@@ -103,11 +101,7 @@ TEST(ValidationReader, ThresholdValues) {
       // The extension form keeps the value in an `f` child.
       {R"(<cfvo type="percent"><f>50</f></cfvo>)", CfValueKind::percent(50)},
       {R"(<cfvo type="num" val="7"><f>50</f></cfvo>)", CfValueKind::of_number(7)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.xml);
-    EXPECT_EQ(decode_cfvo(parse_xml(c.xml)), c.want);
-  }
+  });
 }
 
 TEST(ValidationReader, ElementAppendsInOrder) {

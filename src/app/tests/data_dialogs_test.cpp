@@ -12,6 +12,7 @@
 #include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
 #include "common/text/tests/expect_each.h"
+#include "common/text/tests/expect_results.h"
 
 namespace tavix {
 namespace {
@@ -89,18 +90,13 @@ TEST(FilterPopupCommand, EachAnswer) {
 }
 
 TEST(FilterLabels, NumberTextsTakeTheItalianSeparators) {
-  struct Case {
-    std::string_view text;
-    bool english;
-    std::string_view expected;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& text, const auto& english) { return localize_number_text(text, english); };
+  expect_calls<std::string_view, bool, std::string_view>(f, {
       {"1,234.56", false, "1.234,56"}, {"12.5%", false, "12,5%"},      {"-3", false, "-3"},
       {"\u20AC 1,000.00", false, "\u20AC 1.000,00"},               {"1,234.56", true, "1,234.56"},
       {"2024-01-05", false, "2024-01-05"}, {"1e5", false, "1e5"},    {" - -", false, " - -"},
       {"", false, ""},                 {"1.5\u00A0", false, "1.5\u00A0"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(localize_number_text(c.text, c.english), c.expected) << c.text;
+  });
 }
 
 TEST(FilterLabels, SearchIsALowerCasedSubstring) {

@@ -1,5 +1,6 @@
 // Saving the document to its file and opening it again, with the real
 // readers and writers on files in a temporary folder.
+#include "common/text/tests/expect_results.h"
 #include "src/app/doc_files.h"
 
 #include <gtest/gtest.h>
@@ -308,9 +309,10 @@ TEST_F(DocFilesTest, AJsonFileThatIsNoDocumentLeavesTheOpenDocumentAlone) {
 
 constexpr std::string_view kSheetNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 
-// A workbook package of one sheet named `name` whose part is `sheet_xml`, as
-// small as a reader takes it (no styles part).
-std::optional<std::string> one_sheet_workbook(std::string_view name, const std::string& sheet_xml) {
+// Writes to `file` a workbook package of one sheet named `name` whose part
+// is `sheet_xml`, as small as a reader takes it (no styles part); false when
+// the package could not be made.
+bool write_one_sheet_workbook(const std::string& file, std::string_view name, const std::string& sheet_xml) {
   const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
   const std::string rels_ns = "http://schemas.openxmlformats.org/package/2006/relationships";
   const std::string package_rels = "<Relationships xmlns=\"" + rels_ns + "\"><Relationship Id=\"rId1\" Type=\"" + rel +
@@ -328,8 +330,9 @@ std::optional<std::string> one_sheet_workbook(std::string_view name, const std::
       {"xl/worksheets/sheet1.xml", sheet_xml},
   };
   auto zip = write_zip_archive(entries);
-  if (!zip) return std::nullopt;
-  return std::move(*zip);
+  if (!zip) return false;
+  std::ofstream(file, std::ios::binary) << *zip;
+  return true;
 }
 
 // On a cell that shows the result its file stored for a function Tavix
@@ -341,9 +344,7 @@ TEST_F(DocFilesTest, TheStatusLineSaysWhyACellShowsItsStoredResult) {
       "<worksheet xmlns=\"" + std::string(kSheetNs) + "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>2</v></c>"
       "<c r=\"B1\" t=\"str\"><f>NUMFMT(A1,\"0.00\")</f><v>2.00</v></c><c r=\"C1\"><f>A1*2</f><v>4</v></c>"
       "<c r=\"D1\"><f>GETPIVOTDATA(\"x\",A1)+EVALUATE(\"1\")</f><v>7</v></c></row></sheetData></worksheet>";
-  const std::optional<std::string> zip = one_sheet_workbook("S", sheet);
-  ASSERT_TRUE(zip.has_value());
-  std::ofstream(file, std::ios::binary) << *zip;
+  ASSERT_TRUE(write_one_sheet_workbook(file, "S", sheet));
   Application app = Application::create(services(), std::nullopt);
   app.open_path(file);
   ASSERT_EQ(app.status_text, "Aperto " + file);
@@ -370,9 +371,7 @@ TEST_F(DocFilesTest, ASheetPartCutShortIsAnnouncedOnOpening) {
   const std::string sheet = "<worksheet xmlns=\"" + std::string(kSheetNs) +
                             "\"><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
                             "<row r=\"2\"><c r=\"A2\"><v>2</v></c></row><row r=\"3\"><c r=\"A3\"><f>SUM(A1:";
-  const std::optional<std::string> zip = one_sheet_workbook("Dati", sheet);
-  ASSERT_TRUE(zip.has_value());
-  std::ofstream(file, std::ios::binary) << *zip;
+  ASSERT_TRUE(write_one_sheet_workbook(file, "Dati", sheet));
   Application app = Application::create(services(), std::nullopt);
   app.open_path(file);
   // (The fixture has no styles part either: a note, not a loss.)
@@ -985,12 +984,8 @@ TEST_F(DocFilesTest, TextFormatCodesRecalculateAlikeInTheOtherInterface) {
 // is split at commas (the reader's own detection), and so is a semicolon
 // inside quotes.
 TEST(InterfaceCsvDelimiter, OnlyTheFirstLineDecides) {
-  struct Case {
-    const char* text;
-    bool italian;
-    uint8_t delimiter;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& text, const auto& italian) { return interface_csv_delimiter(text, italian); };
+  expect_calls<const char*, bool, uint8_t>(f, {
       {"Voce;Importo\n1;2\n", true, ';'},
       {"\n\r\nVoce;Importo\n", true, ';'},        // blank lines before it
       {"a,b\n1,2;3\n", true, 0},                    // a later semicolon
@@ -999,11 +994,7 @@ TEST(InterfaceCsvDelimiter, OnlyTheFirstLineDecides) {
       {"\"a\nb\";c\n", true, ';'},                 // a quoted line break is no line end
       {"a,b", true, 0},
       {"Voce;Importo\n", false, 0},                 // English: the reader detects
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(interface_csv_delimiter(c.text, c.italian), c.delimiter);
-  }
+  });
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 
 namespace tavix::test {
 
-inline Application quiet_app() {
+// The services of such an application, for a test that gives some of them
+// answers of its own.
+inline AppServices quiet_services() {
   AppServices s = AppServices::standard();
   s.load_settings = [] { return AppSettings{}; };
   s.save_settings = [](const AppSettings&) {};
@@ -22,8 +24,10 @@ inline Application quiet_app() {
     return std::optional<std::string>();
   };
   s.open_with_default_program = [](const std::string&) {};
-  return Application::create(s, std::nullopt);
+  return s;
 }
+
+inline Application quiet_app() { return Application::create(quiet_services(), std::nullopt); }
 
 // The application's document becomes one workbook block titled `title`
 // that shows the new sheet `sheet`, `rows` by `cols` cells, with `cells`

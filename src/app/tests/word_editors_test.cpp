@@ -3,6 +3,7 @@
 // bytes), each step is undone by the engine that made it, a Word file
 // opened is saved back to its file as DOCX (encrypted when it was), and
 // unsaved Word edits hold a file action behind the save prompt.
+#include "src/app/tests/quiet_app.h"
 #include "src/app/word_editors.h"
 
 #include <gtest/gtest.h>
@@ -50,9 +51,7 @@ class WordEditorsTest : public ::testing::Test {
   std::string path(const char* name) const { return (dir_ / name).string(); }
 
   AppServices services() {
-    AppServices s = AppServices::standard();
-    s.load_settings = [] { return AppSettings{}; };
-    s.save_settings = [](const AppSettings&) {};
+    AppServices s = test::quiet_services();
     s.choose_save_path = [this](std::string_view proposed) {
       proposed_names.emplace_back(proposed);
       return save_answer;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "src/app/tests/quiet_app.h"
 #include "src/app/translate.h"
 #include "src/doc/tests/test_folder.h"
 
@@ -43,9 +44,7 @@ class WorkbookFileSave : public ::testing::Test {
   }
 
   AppServices services() {
-    AppServices s = AppServices::standard();
-    s.load_settings = [] { return AppSettings{}; };
-    s.save_settings = [](const AppSettings&) {};
+    AppServices s = test::quiet_services();
     s.choose_save_path = [this](std::string_view proposed) {
       own_dialogs.emplace_back(proposed);
       return answer;

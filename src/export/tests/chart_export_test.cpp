@@ -30,6 +30,7 @@ namespace {
 
 using testing::decoded;
 using testing::part;
+using testing::read_pdf_file;
 using testing::Pixels;
 using testing::tool_output;
 using testing::unzip;
@@ -108,12 +109,11 @@ std::optional<std::vector<Word>> pdf_words(const doc::CompositeDocument& d, bool
   EXPECT_EQ(pdf->find(kChartFrameMark), std::string::npos);
   EXPECT_NE(pdf->find("/S /Figure /P "), std::string::npos);
   EXPECT_NE(pdf->find("/Alt (chart)"), std::string::npos);
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("tavix-chart-export-" + std::to_string(::getpid()) + ".pdf");
-  std::ofstream(file, std::ios::binary) << *pdf;
-  const std::optional<std::string> bbox = tool_output("pdftotext -bbox '" + file.string() + "' -");
-  if (page) *page = tool_output("pdftoppm -r 72 -png -f 1 -l 1 '" + file.string() + "'").value_or("");
-  std::filesystem::remove(file);
+  const std::optional<std::string> bbox =
+      read_pdf_file(*pdf, "tavix-chart-export", [&](const std::filesystem::path& file) {
+        if (page) *page = tool_output("pdftoppm -r 72 -png -f 1 -l 1 '" + file.string() + "'").value_or("");
+        return tool_output("pdftotext -bbox '" + file.string() + "' -");
+      });
   if (!bbox) return std::nullopt;
   return words_of(*bbox);
 }

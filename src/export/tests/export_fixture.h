@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include "common/package/tests/package_entries.h"
 #include "sheet/model/objects.h"
@@ -47,6 +50,27 @@ inline std::optional<std::string> tool_output(const std::string& command) {
   for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
   if (::pclose(p) != 0) return std::nullopt;
   return out;
+}
+
+// `read(path)` run on a file that holds the bytes `pdf` while it runs (the
+// PDF tools read files), named after `name` and this process; the file is
+// gone afterwards.
+template <class Read>
+auto read_pdf_file(const std::string& pdf, std::string_view name, Read read) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / (std::string(name) + "-" + std::to_string(::getpid()) + ".pdf");
+  std::ofstream(file, std::ios::binary) << pdf;
+  auto result = read(file);
+  std::filesystem::remove(file);
+  return result;
+}
+
+// The `pdftotext -bbox` text of the PDF bytes `pdf`, or none when the tool
+// cannot run.
+inline std::optional<std::string> pdf_word_boxes(const std::string& pdf, std::string_view name) {
+  return read_pdf_file(pdf, name, [](const std::filesystem::path& file) {
+    return tool_output("pdftotext -bbox '" + file.string() + "' -");
+  });
 }
 
 // The box of the first (or the `nth`, from 0) word `word` of a

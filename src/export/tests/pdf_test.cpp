@@ -30,6 +30,8 @@ namespace tavix::exports {
 namespace {
 
 using testing::count_of;
+using testing::pdf_word_boxes;
+using testing::read_pdf_file;
 using testing::tool_output;
 using testing::word_box;
 
@@ -162,11 +164,7 @@ TEST(DocumentPdf, ABlocksChartIsDrawnOverTheBlock) {
   const doc::CompositeDocument d = testing::chart_document(180);
   const auto pdf = write_document_pdf(d, PageSetup{}, true, {});
   ASSERT_TRUE(pdf) << pdf.error().english;
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("tavix-chart-pdf-" + std::to_string(::getpid()) + ".pdf");
-  std::ofstream(file, std::ios::binary) << *pdf;
-  const std::optional<std::string> bbox = tool_output("pdftotext -bbox '" + file.string() + "' -");
-  std::filesystem::remove(file);
+  const std::optional<std::string> bbox = pdf_word_boxes(*pdf, "tavix-chart-pdf");
   ASSERT_TRUE(bbox);
   const auto title = word_box(*bbox, "Vendite");
   const auto first = word_box(*bbox, "gen");  // A1, also the chart's first category
@@ -225,14 +223,12 @@ std::optional<DrawnPdf> drawn_pdf(const doc::CompositeDocument& d, const char* n
   const auto pdf = write_document_pdf(d, PageSetup{}, true, {});
   EXPECT_TRUE(pdf) << pdf.error().english;
   if (!pdf) return std::nullopt;
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / (name + std::string("-") + std::to_string(::getpid()) + ".pdf");
-  std::ofstream(file, std::ios::binary) << *pdf;
-  std::optional<std::string> bbox = tool_output("pdftotext -bbox '" + file.string() + "' -");
-  std::optional<Raster> page = first_page_raster(file);
-  std::filesystem::remove(file);
-  if (!bbox || !page) return std::nullopt;
-  return DrawnPdf{std::move(*bbox), std::move(*page)};
+  return read_pdf_file(*pdf, name, [](const std::filesystem::path& file) -> std::optional<DrawnPdf> {
+    std::optional<std::string> bbox = tool_output("pdftotext -bbox '" + file.string() + "' -");
+    std::optional<Raster> page = first_page_raster(file);
+    if (!bbox || !page) return std::nullopt;
+    return DrawnPdf{std::move(*bbox), std::move(*page)};
+  });
 }
 
 // The PDF of a document read back as text boxes and pixels, skipped when
@@ -322,11 +318,7 @@ TEST(DocumentPdf, ATextThatFitsItsCellOnScreenStaysOnOneLine) {
   d.recalc_all();
   const auto pdf = write_document_pdf(d, PageSetup{}, true, {});
   ASSERT_TRUE(pdf) << pdf.error().english;
-  const std::filesystem::path file =
-      std::filesystem::temp_directory_path() / ("tavix-fit-pdf-" + std::to_string(::getpid()) + ".pdf");
-  std::ofstream(file, std::ios::binary) << *pdf;
-  const std::optional<std::string> bbox = tool_output("pdftotext -bbox '" + file.string() + "' -");
-  std::filesystem::remove(file);
+  const std::optional<std::string> bbox = pdf_word_boxes(*pdf, "tavix-fit-pdf");
   ASSERT_TRUE(bbox);
   EXPECT_EQ(count_of(*bbox, ">2024-03-15</word>"), 2u) << *bbox;
 }

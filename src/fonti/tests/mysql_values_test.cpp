@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_named_calls.h"
 #include "src/fonti/connectors.h"
 
 namespace tavix::fonti {
@@ -12,14 +13,10 @@ namespace {
 MySqlValue bytes(std::string_view b) { return MySqlBytes{b}; }
 
 TEST(MySqlValues, ByValueKindAndColumnGroup) {
-  struct Case {
-    const char* name;
-    MySqlValue value;
-    uint8_t type;
-    bool binary;
-    ExtValue want;
+  const auto f = [&](const auto& value, const auto& type, const auto& binary) {
+    return mysql_value(value, type, binary);
   };
-  const Case cases[] = {
+  expect_named_calls<MySqlValue, uint8_t, bool, ExtValue>(f, {
       {"null", std::monostate{}, 3, false, std::monostate{}},
       {"datetime at midnight", bytes("2024-05-06 00:00:00"), 12, false, ExtDate{2024, 5, 6}},
       {"datetime", bytes("2024-05-06 08:30:00"), 12, false, ExtDateTime{2024, 5, 6, 8, 30, 0}},
@@ -54,11 +51,7 @@ TEST(MySqlValues, ByValueKindAndColumnGroup) {
       {"typed datetime zero", MySqlDateTime{}, 12, false, std::monostate{}},
       {"typed float", 1.5f, 4, false, 1.5},
       {"typed int", int64_t(-3), 3, false, int64_t(-3)},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(mysql_value(c.value, c.type, c.binary), c.want);
-  }
+  });
 }
 
 // The column descriptions as the reader keeps them: a name whose bytes are

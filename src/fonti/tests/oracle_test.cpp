@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "common/text/tests/expect_named_calls.h"
 #include "src/fonti/oracle_client.h"
 
 namespace tavix::fonti {
@@ -187,13 +188,8 @@ TEST(OracleTest, ValuesByOracleType) {
   OracleCell unreadable;
   OracleCell boolean;
   boolean.boolean = true;
-  struct Case {
-    const char* what;
-    OracleCell cell;
-    OracleColumn column;
-    ExtValue out;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& cell, const auto& column) { return oracle_cell_value(cell, column); };
+  expect_named_calls<OracleCell, OracleColumn, ExtValue>(f, {
       {"null", null_cell, {"", OracleType::Number, 10, 0}, std::monostate{}},
       {"NUMBER(10,2) 12.50", number(12.5), {"", OracleType::Number, 10, 2}, 12.5},
       {"NUMBER(10) 42", integer(42), {"", OracleType::Number, 10, 0}, int64_t{42}},
@@ -216,11 +212,7 @@ TEST(OracleTest, ValuesByOracleType) {
       {"BOOLEAN", boolean, {"", OracleType::Boolean}, true},
       {"BOOLEAN unreadable", unreadable, {"", OracleType::Boolean}, std::monostate{}},
       {"64-bit integer", integer(-7), {"", OracleType::Int64}, int64_t{-7}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(oracle_cell_value(c.cell, c.column), c.out);
-  }
+  });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/text/tests/expect_named_calls.h"
 #include "src/fonti/sqlserver_value.h"
 
 namespace tavix::fonti {
@@ -21,12 +22,8 @@ TEST(SqlServerValues, ByDataType) {
   // As the server sends it: the first three groups little-endian.
   TdsGuid guid{{0xa3, 0xa2, 0xa1, 0xa0, 0xa5, 0xa4, 0xa7, 0xa6, 0xa8, 0xa9, 0xaa, 0xab, 0xac, 0xad, 0xae, 0xaf}};
   const TdsU128 ten_to_20 = static_cast<TdsU128>(10000000000u) * 10000000000u;
-  struct Case {
-    const char* name;
-    TdsValue value;
-    ExtValue want;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& value) { return sqlserver_value(value); };
+  expect_named_calls<TdsValue, ExtValue>(f, {
       {"null", TdsNull{}, std::monostate{}},
       {"int", TdsInt{-42}, int64_t(-42)},
       {"real", TdsFloat{double(1.5f)}, 1.5},
@@ -61,11 +58,7 @@ TEST(SqlServerValues, ByDataType) {
       {"time 07:05:09.5", TdsTime{(7 * 3600 + 5 * 60 + 9) * 10 + 5, 1}, std::string("07:05:09")},
       {"time bad scale", TdsTime{1, 9}, std::monostate{}},
       {"date past 9999", TdsDate{3652059}, std::monostate{}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(sqlserver_value(c.value), c.want);
-  }
+  });
 }
 
 }  // namespace

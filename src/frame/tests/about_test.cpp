@@ -1,5 +1,6 @@
 // The About window: its decisions without a display, and its body drawn on
 // a context without a window.
+#include "src/app/tests/quiet_app.h"
 #include "src/frame_windows/about.h"
 
 #include <gtest/gtest.h>
@@ -107,9 +108,7 @@ class AboutWindow : public ::testing::Test {
   void SetUp() override {
     ASSERT_FALSE(tmpdir_.path().empty());
     base_ = tmpdir_.path();
-    AppServices s = AppServices::standard();
-    s.load_settings = [] { return AppSettings{}; };
-    s.save_settings = [](const AppSettings&) {};
+    AppServices s = test::quiet_services();
     s.open_with_default_program = [this](const std::string& target) { opened.push_back(target); };
     app = Application::create(s, std::nullopt);
     app.about_open = true;

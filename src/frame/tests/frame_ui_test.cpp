@@ -9,17 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "src/app/tests/quiet_app.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/app/translate.h"
 
 namespace tavix {
 namespace {
 
+// The quiet services, counting the times the settings are written.
 AppServices quiet_services(int* saves) {
-  AppServices s = AppServices::standard();
-  s.load_settings = [] { return AppSettings{}; };
+  AppServices s = test::quiet_services();
   s.save_settings = [saves](const AppSettings&) { ++*saves; };
-  s.choose_save_path = [](std::string_view) { return std::optional<std::string>(); };  // no dialog in tests
   return s;
 }
 

@@ -9,6 +9,7 @@
 #include <GLFW/glfw3.h>
 
 #include <optional>
+#include <span>
 #include <string_view>
 #include <utility>
 #include <string>
@@ -488,17 +489,23 @@ std::string frames_of(std::vector<QueuedInput> events, bool text_field) {
   return out;
 }
 
+// Events queued as a user sends them, and the frames they must be split in.
+struct FramesCase {
+  const char* name;
+  std::vector<QueuedInput> events;
+  bool text_field;
+  std::string frames;
+};
+
+void expect_frames(std::span<const FramesCase> cases) {
+  for (const FramesCase& c : cases) EXPECT_EQ(frames_of(c.events, c.text_field), c.frames) << c.name;
+}
+
 TEST(InputQueue, EveryKeyChangeGetsAFrameOfItsOwn) {
   constexpr int kCtrl = GLFW_KEY_LEFT_CONTROL;  // 341
   constexpr int kA = GLFW_KEY_A;                // 65
   constexpr int kB = GLFW_KEY_B;                // 66
-  struct Case {
-    const char* name;
-    std::vector<QueuedInput> events;
-    bool text_field;
-    std::string frames;
-  };
-  const Case cases[] = {
+  const FramesCase cases[] = {
       {"a chord pressed and released at once", {down(kCtrl), down(GLFW_KEY_EQUAL), up(GLFW_KEY_EQUAL), up(kCtrl)}, false,
        "341v 61v | 61^ 341^"},
       {"Ctrl let go before the key, as xdotool sends Ctrl+A", {down(kCtrl), down(kA), up(kCtrl), up(kA)}, false,
@@ -522,7 +529,7 @@ TEST(InputQueue, EveryKeyChangeGetsAFrameOfItsOwn) {
        {move(10), button(GLFW_PRESS), move(40), button(GLFW_RELEASE), move(90)}, false, "M10 | Bv | M40 | B^ | M90"},
       {"keys and moves share frames", {down(kA), move(10), typed('a'), up(kA)}, false, "65v M10 'a' | 65^"},
   };
-  for (const Case& c : cases) EXPECT_EQ(frames_of(c.events, c.text_field), c.frames) << c.name;
+  expect_frames(cases);
 }
 
 // The characters typed faster than frames are drawn (a long document, xdotool
@@ -540,13 +547,7 @@ TEST(InputQueue, TheCharactersWaitingAreTypedInOneFrame) {
     for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
   };
-  struct Case {
-    const char* name;
-    std::vector<QueuedInput> events;
-    bool text_field;
-    std::string frames;
-  };
-  const Case cases[] = {
+  const FramesCase cases[] = {
       {"three letters", join({key(kA, 'a'), key(kB, 'b'), key(kA, 'a')}), false, "'a' 'b' 'a'"},
       {"into a text field", join({key(kA, 'a'), key(GLFW_KEY_SPACE, ' '), key(kB, 'B', kShift)}), true, "'a' ' ' 'B'"},
       {"Backspace between letters keeps its place",
@@ -559,7 +560,7 @@ TEST(InputQueue, TheCharactersWaitingAreTypedInOneFrame) {
       {"a chord with Alt", join({key(kA, 'a', GLFW_MOD_ALT), key(kB, 'b')}), false, "65v 'a' | 65^ 'b'"},
       {"a click after the letters", join({key(kA, 'a'), key(kB, 'b'), {button(GLFW_PRESS)}}), false, "'a' 'b' | Bv"},
   };
-  for (const Case& c : cases) EXPECT_EQ(frames_of(c.events, c.text_field), c.frames) << c.name;
+  expect_frames(cases);
 }
 
 // Ctrl+Plus sent within one frame (as macro tools and remote

@@ -23,6 +23,7 @@
 #include <thread>
 #include <chrono>
 
+#include "src/app/tests/quiet_app.h"
 #include "src/app/word_editors.h"
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
@@ -40,13 +41,7 @@ namespace {
 
 constexpr int kGlfwA = 65, kGlfwC = 67, kGlfwV = 86, kGlfwY = 89, kGlfwZ = 90, kGlfwEscape = 256, kGlfwEnter = 257;
 
-AppServices quiet_services() {
-  AppServices s = AppServices::standard();
-  s.load_settings = [] { return AppSettings{}; };
-  s.save_settings = [](const AppSettings&) {};
-  s.choose_save_path = [](std::string_view) { return std::optional<std::string>(); };
-  return s;
-}
+using test::quiet_services;
 
 std::string body_text(const word::Session& session) { return session.document().story_text(word::StoryRef::body()); }
 

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "src/app/tests/quiet_app.h"
 #include "src/app/word_editors.h"
 #include "src/doc/tests/word_docx_fixture.h"
 #include "src/doc/word_blocks.h"
@@ -75,9 +76,7 @@ class WordFilesFrameTest : public ::testing::Test {
   }
 
   AppServices services() {
-    AppServices s = AppServices::standard();
-    s.load_settings = [] { return AppSettings{}; };
-    s.save_settings = [](const AppSettings&) {};
+    AppServices s = test::quiet_services();
     s.choose_save_path = [this](std::string_view) { return save_answer; };
     s.choose_export_path = [this](const filedialog::FileFilter& filter, std::string_view) {
       export_filters.push_back(filter.extensions.empty() ? "" : filter.extensions.front());

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "src/app/app.h"
 #include "src/frame_tabs/shortcuts.h"
 #include "src/shell/tests/headless_ui.h"
@@ -35,20 +36,15 @@ void search(Application& app, std::string what, bool match_case = false) {
 }
 
 TEST(FindFold, FoldsOneCharacterForOne) {
-  struct Case {
-    std::string text;
-    bool match_case;
-    std::u32string folded;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& text, const auto& match_case) { return find_fold(text, match_case); };
+  expect_calls<std::string, bool, std::u32string>(f, {
       {"AbC", false, U"abc"},
       {"AbC", true, U"AbC"},
       // Full lower-casing makes two characters of "İ"; the fold keeps one.
       {"\u0130x", false, U"ix"},
       {"\u00C0\u00DF", false, U"\u00E0\u00DF"},
       {"\xFFz", false, U"\uFFFDz"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(find_fold(c.text, c.match_case), c.folded) << c.text;
+  });
   EXPECT_TRUE(find_contains("Totale IVA", "iva", false));
   EXPECT_FALSE(find_contains("Totale IVA", "iva", true));
   EXPECT_TRUE(find_contains("x", "", false));

@@ -112,10 +112,10 @@ TEST(InsertTab, SymbolRowsAndChartFamilies) {
 // and bars without a subtype are the clustered ones; an unknown pair keeps
 // the engine's label; rows of three break after 2, 5, 8.
 TEST(InsertTab, RecommendedChartTitlesAndRows) {
-  struct Case {
-    std::string_view type, subtype, label, title;
+  const auto f = [&](const auto& type, const auto& subtype, const auto& label) {
+    return chart_suggestion_title(type, subtype, label);
   };
-  const Case cases[] = {
+  expect_calls<std::string_view, std::string_view, std::string_view, std::string_view>(f, {
       {"column", "", "Clustered Column", "Colonne raggruppate"},
       {"bar", "", "Clustered Bar", "Barre raggruppate"},
       {"column", "stacked", "Stacked Column", "Colonne in pila"},
@@ -127,8 +127,7 @@ TEST(InsertTab, RecommendedChartTitlesAndRows) {
       {"area", "", "Area", "Area"},
       {"scatter", "", "Scatter", "Dispersione"},
       {"pie", "exploded", "Exploded Pie", "Exploded Pie"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(chart_suggestion_title(c.type, c.subtype, c.label), c.title) << c.label;
+  });
   std::vector<std::size_t> ends;
   for (std::size_t i = 0; i < 9; ++i)
     if (chart_tile_ends_row(i)) ends.push_back(i);

@@ -66,6 +66,8 @@ class PivotPanelTest : public ::testing::Test {
     click(*at);
     return true;
   }
+  // A click on the window's "Crea" button; false when it is not drawn.
+  bool click_create(ImGuiWindow* w) { return click_id(w, w->GetID("###pv_main"), w->Rect().Min.x + 30); }
   // The window after the frames that size it.
   ImGuiWindow* window() {
     for (int i = 0; i < 3; ++i) frame(ImVec2(0, 0), false);
@@ -126,7 +128,7 @@ TEST_F(PivotPanelTest, ADatedTableOpensWithItsAmountsByDate) {
   frame(ImVec2(0, 0), false);
   ImGuiWindow* w = window();
   ASSERT_TRUE(w != nullptr);
-  ASSERT_TRUE(click_id(w, w->GetID("###pv_main"), w->Rect().Min.x + 30));
+  ASSERT_TRUE(click_create(w));
   EXPECT_FALSE(app.pivot_dialog);
   EXPECT_EQ(app.status_text, "Tabella pivot «Somma di Importo per Data» nel foglio Pivot1.");
 }
@@ -155,7 +157,7 @@ TEST_F(PivotPanelTest, TheProposedSourceIsTheTableFromItsHeaderRow) {
   frame(ImVec2(0, 0), false);
   ImGuiWindow* w = window();
   ASSERT_TRUE(w != nullptr);
-  ASSERT_TRUE(click_id(w, w->GetID("###pv_main"), w->Rect().Min.x + 30));
+  ASSERT_TRUE(click_create(w));
   EXPECT_FALSE(app.pivot_dialog);
   EXPECT_EQ(app.status_text, "Tabella pivot «Somma di Importo per Cliente» nel foglio Pivot1.");
 
@@ -179,7 +181,7 @@ TEST_F(PivotPanelTest, TheProposedSourceIsTheTableFromItsHeaderRow) {
   ASSERT_TRUE(pivot::pivot_is_complete(app.pivot_dialog->layout));
   app.pivot_dialog->error.clear();
   w = window();
-  ASSERT_TRUE(click_id(w, w->GetID("###pv_main"), w->Rect().Min.x + 30));
+  ASSERT_TRUE(click_create(w));
   ASSERT_TRUE(app.pivot_dialog);
   EXPECT_EQ(app.pivot_dialog->error, kNoName);
   EXPECT_FALSE(app.document.find_sheet("Pivot2"));
@@ -194,7 +196,7 @@ TEST_F(PivotPanelTest, CreateThenMoveAFieldAndApply) {
   ImGuiWindow* w = window();
   ASSERT_TRUE(w != nullptr);
   EXPECT_GE(w->Size.x, 470.0f);
-  ASSERT_TRUE(click_id(w, w->GetID("###pv_main"), w->Rect().Min.x + 30));
+  ASSERT_TRUE(click_create(w));
   EXPECT_FALSE(app.pivot_dialog);
   ASSERT_TRUE(app.document.find_sheet("Pivot1"));
   EXPECT_EQ(app.document.blocks[1].sheet()->title, "Tabella pivot 1");
@@ -211,7 +213,7 @@ TEST_F(PivotPanelTest, CreateThenMoveAFieldAndApply) {
   ASSERT_EQ(app.pivot_dialog->layout.fields[1].area, PivotArea::Columns);
   w = window();
   const std::size_t undo_before = app.undo_stack.size();
-  ASSERT_TRUE(click_id(w, w->GetID("###pv_main"), w->Rect().Min.x + 30));
+  ASSERT_TRUE(click_create(w));
   EXPECT_FALSE(app.pivot_dialog);
   EXPECT_EQ(app.undo_stack.size(), undo_before + 1);
   EXPECT_EQ(pivot::read_pivot_layout(app.document, "Pivot1")->fields[1].area, PivotArea::Columns);
@@ -228,7 +230,7 @@ TEST_F(PivotPanelTest, ValuesSetBackToNoneDisablesTheMainButton) {
   ASSERT_TRUE(choose_area(2, PivotArea::None));
   EXPECT_FALSE(pivot::pivot_is_complete(app.pivot_dialog->layout));
   ImGuiWindow* w = window();
-  (void)click_id(w, w->GetID("###pv_main"), w->Rect().Min.x + 30);
+  (void)click_create(w);
   EXPECT_TRUE(app.pivot_dialog);  // a disabled button does nothing
   EXPECT_FALSE(app.document.find_sheet("Pivot1"));
   ASSERT_TRUE(click_id(w, w->GetID("###pv_cancel"), w->Rect().Min.x + 150));

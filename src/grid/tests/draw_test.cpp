@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string_view>
+
 #include "sheet/formula/language.h"
 #include "src/grid/draw.h"
 #include "src/grid/tests/chart_fixture.h"
@@ -36,6 +39,24 @@ class GridDrawTest : public ::testing::Test {
   }
 
   GridOutput paint(RecordingPainter& p) { return paint_sheet_grid(p, {0, 0}, in_); }
+
+  // The grid painted in the Italian interface or the English one, each of
+  // `shown` drawn there as one text; the painter stays for further checks.
+  RecordingPainter expect_shown(bool italian, std::initializer_list<std::string_view> shown) {
+    in_.italian = italian;
+    RecordingPainter p;
+    paint(p);
+    for (const std::string_view text : shown) EXPECT_NE(text_op(p, text), nullptr) << text;
+    return p;
+  }
+
+  // A number in cell (row, col) shown in the number format `format`.
+  static void put_formatted(Workbook& wb, Sheet& s, uint32_t row, uint32_t col, double value, const char* format) {
+    Style st;
+    st.num_fmt = shared_str_from(format);
+    s.put_value(row, col, Value::number(value));
+    s.set_style_at(row, col, wb.styles.mut().intern(st));
+  }
 
   // The text operation drawing exactly `text`, or null.
   static const PaintOp* text_op(const RecordingPainter& p, std::string_view text) {
@@ -140,27 +161,15 @@ TEST_F(GridDrawTest, SelectionOutlineFillAndHandle) {
 TEST_F(GridDrawTest, NumbersTradeSeparatorsInItalianButDatesKeepTheirs) {
   make(3, 3, [](Workbook& wb, Sheet& s) {
     s.default_col_width = 100;  // room for "15.01.2024" in the recording painter's wide characters
-    Style money;
-    money.num_fmt = shared_str_from("#,##0.00");
-    Style date;
-    date.num_fmt = shared_str_from("dd.mm.yyyy");
-    s.put_value(0, 0, Value::number(1234.5));
-    s.set_style_at(0, 0, wb.styles.mut().intern(money));
-    s.put_value(1, 0, Value::number(45306));
-    s.set_style_at(1, 0, wb.styles.mut().intern(date));
+    put_formatted(wb, s, 0, 0, 1234.5, "#,##0.00");
+    put_formatted(wb, s, 1, 0, 45306, "dd.mm.yyyy");
     s.put_value(2, 0, Value::error(CellError::Div0));
   });
-  RecordingPainter p;
-  paint(p);
-  EXPECT_NE(text_op(p, "1.234,50"), nullptr);
-  EXPECT_NE(text_op(p, "15.01.2024"), nullptr);
+  const RecordingPainter p = expect_shown(true, {"1.234,50", "15.01.2024"});
   const PaintOp* error = text_op(p, "#DIV/0!");
   ASSERT_NE(error, nullptr);
   EXPECT_EQ(error->colour, opaque(kErrorTextRgb));
-  in_.italian = false;
-  RecordingPainter en;
-  paint(en);
-  EXPECT_NE(text_op(en, "1,234.50"), nullptr);
+  expect_shown(false, {"1,234.50"});
 }
 
 // Issue 127: the short date that typed dates and files' built-in short
@@ -169,29 +178,12 @@ TEST_F(GridDrawTest, NumbersTradeSeparatorsInItalianButDatesKeepTheirs) {
 TEST_F(GridDrawTest, ShortDatesAreDayFirstInItalian) {
   make(3, 3, [](Workbook& wb, Sheet& s) {
     s.default_col_width = 140;
-    Style short_date;
-    short_date.num_fmt = shared_str_from("m/d/yyyy");
-    Style date_time;
-    date_time.num_fmt = shared_str_from("m/d/yyyy h:mm");
-    Style own;
-    own.num_fmt = shared_str_from("mm/dd/yyyy");
-    s.put_value(0, 0, Value::number(46083));  // 2 March 2026
-    s.set_style_at(0, 0, wb.styles.mut().intern(short_date));
-    s.put_value(1, 0, Value::number(46024.4375));  // 2 January 2026 10:30
-    s.set_style_at(1, 0, wb.styles.mut().intern(date_time));
-    s.put_value(2, 0, Value::number(46083));
-    s.set_style_at(2, 0, wb.styles.mut().intern(own));
+    put_formatted(wb, s, 0, 0, 46083, "m/d/yyyy");            // 2 March 2026, the short date
+    put_formatted(wb, s, 1, 0, 46024.4375, "m/d/yyyy h:mm");  // 2 January 2026 10:30
+    put_formatted(wb, s, 2, 0, 46083, "mm/dd/yyyy");          // a format of the cell's own
   });
-  RecordingPainter p;
-  paint(p);
-  EXPECT_NE(text_op(p, "02/03/2026"), nullptr);
-  EXPECT_NE(text_op(p, "02/01/2026 10:30"), nullptr);
-  EXPECT_NE(text_op(p, "03/02/2026"), nullptr);
-  in_.italian = false;
-  RecordingPainter en;
-  paint(en);
-  EXPECT_NE(text_op(en, "3/2/2026"), nullptr);
-  EXPECT_NE(text_op(en, "1/2/2026 10:30"), nullptr);
+  expect_shown(true, {"02/03/2026", "02/01/2026 10:30", "03/02/2026"});
+  expect_shown(false, {"3/2/2026", "1/2/2026 10:30"});
 }
 
 // Month and day names of a date are Italian in the Italian interface: a
@@ -200,26 +192,12 @@ TEST_F(GridDrawTest, ShortDatesAreDayFirstInItalian) {
 TEST_F(GridDrawTest, MonthAndDayNamesAreItalianInItalian) {
   make(4, 3, [](Workbook& wb, Sheet& s) {
     s.default_col_width = 220;
-    Style day_month;
-    day_month.num_fmt = shared_str_from("d-mmm");
-    Style long_date;
-    long_date.num_fmt = shared_str_from("dddd d mmmm yyyy");
-    s.put_value(0, 0, Value::number(46508));  // 1 May 2027
-    s.set_style_at(0, 0, wb.styles.mut().intern(day_month));
-    s.put_value(1, 0, Value::number(46448));  // Tuesday 2 March 2027
-    s.set_style_at(1, 0, wb.styles.mut().intern(long_date));
+    put_formatted(wb, s, 0, 0, 46508, "d-mmm");             // 1 May 2027
+    put_formatted(wb, s, 1, 0, 46448, "dddd d mmmm yyyy");  // Tuesday 2 March 2027
     s.put_value(2, 0, Value::text_from_str("31/02/2027"));
   });
-  RecordingPainter p;
-  paint(p);
-  EXPECT_NE(text_op(p, "1-mag"), nullptr);
-  EXPECT_NE(text_op(p, "martedì 2 marzo 2027"), nullptr);
-  EXPECT_NE(text_op(p, "31/02/2027"), nullptr);
-  in_.italian = false;
-  RecordingPainter en;
-  paint(en);
-  EXPECT_NE(text_op(en, "1-May"), nullptr);
-  EXPECT_NE(text_op(en, "Tuesday 2 March 2027"), nullptr);
+  expect_shown(true, {"1-mag", "martedì 2 marzo 2027", "31/02/2027"});
+  expect_shown(false, {"1-May", "Tuesday 2 March 2027"});
 }
 
 // A series without a name is "Serie1" in the Italian interface's legend and
@@ -230,14 +208,8 @@ TEST_F(GridDrawTest, AnUnnamedSeriesIsNamedInTheInterfaceLanguage) {
     s.charts.back().legend = LegendPosition::Bottom;
     (void)c;
   });
-  RecordingPainter p;
-  paint(p);
-  EXPECT_NE(text_op(p, "Serie1"), nullptr);
-  EXPECT_EQ(text_op(p, "Series1"), nullptr);
-  in_.italian = false;
-  RecordingPainter en;
-  paint(en);
-  EXPECT_NE(text_op(en, "Series1"), nullptr);
+  EXPECT_EQ(text_op(expect_shown(true, {"Serie1"}), "Series1"), nullptr);
+  expect_shown(false, {"Series1"});
 }
 
 // Issue 69: a logical reads VERO or FALSO in the Italian interface, TRUE or
@@ -248,17 +220,8 @@ TEST_F(GridDrawTest, LogicalsAreWordsOfTheInterfaceLanguage) {
     s.put_value(1, 0, Value::boolean(false));
     s.put_value(0, 1, Value::text("TRUE"));  // a text stays as typed
   });
-  RecordingPainter p;
-  paint(p);
-  EXPECT_NE(text_op(p, "VERO"), nullptr);
-  EXPECT_NE(text_op(p, "FALSO"), nullptr);
-  EXPECT_NE(text_op(p, "TRUE"), nullptr);
-  in_.italian = false;
-  RecordingPainter en;
-  paint(en);
-  EXPECT_NE(text_op(en, "TRUE"), nullptr);
-  EXPECT_NE(text_op(en, "FALSE"), nullptr);
-  EXPECT_EQ(text_op(en, "VERO"), nullptr);
+  expect_shown(true, {"VERO", "FALSO", "TRUE"});
+  EXPECT_EQ(text_op(expect_shown(false, {"TRUE", "FALSE"}), "VERO"), nullptr);
 }
 
 // Issue 44: a number too wide for its cell was cut on the left ("lar 2024",
@@ -285,10 +248,7 @@ TEST_F(GridDrawTest, NumberTooWideForItsCellIsShortenedOrHashedNeverCut) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     make(2, 2, [&](Workbook& wb, Sheet& s) {
-      Style st;
-      st.num_fmt = shared_str_from(c.format);
-      s.put_value(0, 0, Value::number(c.value));
-      s.set_style_at(0, 0, wb.styles.mut().intern(st));
+      put_formatted(wb, s, 0, 0, c.value, c.format);
     });
     for (const bool italian : {true, false}) {
       in_.italian = italian;

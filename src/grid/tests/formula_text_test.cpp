@@ -58,20 +58,16 @@ TEST(FormulaTextTest, RepeatedReferencesShareAColourAndThePaletteWraps) {
 }
 
 TEST(FormulaTextTest, PickedReferencesAreWrittenSoTheyParse) {
-  struct Case {
-    std::string_view sheet;
-    std::optional<std::string_view> selection_sheet;
-    RangeRef range;
-    std::string_view expected;
+  const auto f = [&](const auto& sheet, const auto& selection_sheet, const auto& range) {
+    return reference_text(sheet, selection_sheet, range);
   };
-  const Case cases[] = {
+  expect_calls<std::string_view, std::optional<std::string_view>, RangeRef, std::string_view>(f, {
       {"Foglio1", "Foglio1", RangeRef::single({2, 1}), "B3"},
       {"Foglio1", "Foglio1", RangeRef::from_corners(3, 3, 5, 4), "D4:E6"},
       {"Dati", "Foglio1", RangeRef::single({3, 2}), "Dati!C4"},
       {"Vendite 2024", "Foglio1", RangeRef::single({3, 2}), "'Vendite 2024'!C4"},
       {"Dati", std::nullopt, RangeRef::single({0, 0}), "Dati!A1"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(reference_text(c.sheet, c.selection_sheet, c.range), c.expected);
+  });
   // Pointing keeps the cut: each new position replaces the reference written before.
   std::string edit = "=A1+";
   const std::size_t cut = edit.size();

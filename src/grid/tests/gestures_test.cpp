@@ -188,10 +188,7 @@ TEST_F(GestureTest, BorderDragOntoFilledCellsAsksFirst) {
     put(1, 1, "7");
     if (filled) put(3, 3, "x");
     host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
-    frame({100, 41}, false);  // B2's left edge
-    frame({100, 41}, true);
-    frame(centre(3, 3), true);
-    frame(centre(3, 3), false);
+    drag({100, 41}, centre(3, 3));  // from B2's left edge
     EXPECT_EQ(host->asked_move.has_value(), filled);
     if (filled) {
       EXPECT_TRUE(host->commands.empty());
@@ -253,10 +250,7 @@ TEST_F(GestureTest, FailedPasteRestoresTheDocumentFromTheUndoStep) {
   put(1, 1, "7");
   host->sel = GridSelection{"Foglio1", 1, 1, 1, 1};
   host->fail_command = "edit.paste";
-  frame({100, 41}, false);  // B2's left edge
-  frame({100, 41}, true);
-  frame(centre(4, 3), true);
-  frame(centre(4, 3), false);
+  drag({100, 41}, centre(4, 3));  // from B2's left edge
   EXPECT_EQ(host->status, "refused");
   EXPECT_TRUE(host->undo.empty());
   EXPECT_EQ(text_at(1, 1), "7");

@@ -29,16 +29,15 @@ TEST(GridInputTest, MovedRangeStaysInsideTheShownArea) {
 }
 
 TEST(GridInputTest, HeaderEdgeDragSizes) {
-  struct Case {
-    float pointer, edge, zoom, width;
+  const auto f = [&](const auto& pointer, const auto& edge, const auto& zoom) {
+    return dragged_column_width(pointer, edge, zoom);
   };
-  const Case cases[] = {
+  expect_calls<float, float, float, float>(f, {
       {150, 50, 1.5f, 67},  // 100 / 1.5 = 66.67
       {10, 50, 1, 8},       // dragged past the left edge: the minimum
       {10, 50, 2, 4},
       {10, 50, 0.5f, 16},
-  };
-  for (const Case& c : cases) EXPECT_EQ(dragged_column_width(c.pointer, c.edge, c.zoom), c.width);
+  });
   EXPECT_EQ(dragged_row_height(0, 50, 1), 10.0f);
   EXPECT_EQ(dragged_row_height(0, 50, 3), 3.0f);  // 10 / 3 rounded
 }

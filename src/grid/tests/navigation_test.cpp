@@ -1,4 +1,5 @@
 #include "src/grid/navigation.h"
+#include "common/text/tests/expect_named_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +16,8 @@ Sheet data_sheet() {
 
 TEST(Navigation, CtrlArrowsStopAtTheEdgesOfTheData) {
   const Sheet s = data_sheet();
-  struct Case {
-    const char* what;
-    CellRef start;
-    int dr, dc;
-    CellRef target;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& start, const auto& dr, const auto& dc) { return data_edge(s, start, dr, dc); };
+  expect_named_calls<CellRef, int, int, CellRef>(f, {
       {"into a block: its last filled cell", {1, 1}, 1, 0, {3, 1}},
       {"from a block's end: the next filled cell", {3, 1}, 1, 0, {7, 1}},
       {"past the last one: the sheet's last row", {7, 1}, 1, 0, {kMaxRow, 1}},
@@ -31,11 +27,7 @@ TEST(Navigation, CtrlArrowsStopAtTheEdgesOfTheData) {
       {"right past the data: the sheet's last column", {1, 4}, 0, 1, {1, kMaxCol}},
       {"left from the first column stays", {1, 0}, 0, -1, {1, 0}},
       {"an empty column: the sheet's last row", {0, 9}, 1, 0, {kMaxRow, 9}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(data_edge(s, c.start, c.dr, c.dc), c.target);
-  }
+  });
   const Sheet empty("Vuoto");
   EXPECT_EQ(data_edge(empty, {4, 4}, 1, 0), (CellRef{kMaxRow, 4}));
   EXPECT_EQ(data_edge(empty, {4, 4}, 0, -1), (CellRef{4, 0}));

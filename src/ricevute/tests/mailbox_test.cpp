@@ -21,6 +21,7 @@
 
 #include <openssl/ssl.h>
 
+#include "common/text/tests/expect_results.h"
 #include "src/ricevute/key_store.h"
 #include "src/ricevute/mailbox.h"
 
@@ -345,17 +346,13 @@ TEST(Mailbox, ResponsesAndLiterals) {
   EXPECT_EQ(ImapConnection(invalid).read_line().value(), "* OK caf\xEF\xBF\xBD");
 
   EXPECT_EQ(imap_quote("a\"b\\c"), "\"a\\\"b\\\\c\"");
-  struct DateCase {
-    std::time_t now;
-    uint32_t days;
-    std::string text;
-  } dates[] = {
+  const auto f = [&](const auto& now, const auto& days) { return imap_since_date(now, days); };
+  expect_calls<std::time_t, uint32_t, std::string>(f, {
       {1743296399, 0, "30-Mar-2025"},  // 2025-03-30 00:59:59 UTC, 01:59 in Italy
       {1735687800, 0, "1-Jan-2025"},   // 2024-12-31 23:30 UTC
       {1735687800, 60, "2-Nov-2024"},
       {-5, 0, "1-Jan-1970"},
-  };
-  for (const DateCase& d : dates) EXPECT_EQ(imap_since_date(d.now, d.days), d.text) << d.now;
+  });
 
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);

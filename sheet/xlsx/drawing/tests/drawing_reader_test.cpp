@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/xlsx/drawing/drawing_reader.h"
 #include "sheet/xlsx/tests/xlsx_fixture.h"
 #include "sheet/xlsx/xlsx_reader.h"
@@ -310,11 +311,8 @@ TEST(DrawingReader, IdsRunOnAcrossSheetsAndMissingDrawings) {
 }
 
 TEST(DrawingElements, FillColours) {
-  struct Case {
-    const char* xml;
-    std::optional<Color> colour;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& xml) { return read_fill_color(*parse_sheet_xml_tree(xml)); };
+  expect_results<const char*, std::optional<Color>>(f, {
       {"<f><srgbClr val=\"FF0000\"/></f>", Color::from_rgb(0xFF0000)},
       {"<f><srgbClr val=\"zz\"/><schemeClr val=\"accent1\"/></f>", std::nullopt},
       {"<f><srgbClr/><sysClr lastClr=\"00FF00\"/></f>", Color::from_rgb(0x00FF00)},
@@ -325,11 +323,7 @@ TEST(DrawingElements, FillColours) {
       {"<f><schemeClr val=\"folHlink\"/></f>", Color::from_theme(11)},
       {"<f><schemeClr val=\"phClr\"/></f>", std::nullopt},
       {"<f><prstClr val=\"red\"/></f>", std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.xml);
-    EXPECT_EQ(read_fill_color(*parse_sheet_xml_tree(c.xml)), c.colour);
-  }
+  });
 }
 
 TEST(DrawingElements, AlternateContentIsFlattenedOneLevel) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "common/text/tests/expect_results.h"
 #include "sheet/formula/language.h"
 #include "sheet/model/workbook.h"
 #include "sheet/xlsx/writers/sheet_data_writer.h"
@@ -22,19 +23,12 @@ std::string between(const std::string& xml, std::string_view open, std::string_v
 }
 
 TEST(ColumnWidth, PixelsToCharactersReadBackTheSame) {
-  struct Case {
-    float px;
-    double want;
-  };
-  const Case cases[] = {
+  const auto f = [&](const auto& px) { return col_width_to_file(px); };
+  expect_results<float, double>(f, {
       {64, 9.140625},     {100, 14.28125},   {12, 1.7109375}, {6, 0.7890625},
       {0, 0},             {-5, 0},           {1790, 255.64453125}, {5000, 255.64453125},
       {std::numeric_limits<float>::quiet_NaN(), 0}, {63.6f, 9.140625},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.px);
-    EXPECT_EQ(col_width_to_file(c.px), c.want);
-  }
+  });
   // Every width a user can set reads back as the same pixel count.
   for (int px = 13; px <= 1790; ++px) {
     const double w = col_width_to_file(float(px));
