@@ -4,6 +4,7 @@
 // so the file the title names is the one Ctrl+S writes, and nothing is
 // written without the user asking.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 
@@ -275,6 +276,18 @@ TEST_F(WordFilesFrameTest, TheWindowsSaveAsKeepsAWordFileAWordFile) {
   for (const char* e : {"odt", "rtf", "html", "md", "txt"})
     EXPECT_NE(std::find(firsts.begin(), firsts.end(), e), firsts.end()) << e;
   EXPECT_EQ(std::find(firsts.begin(), firsts.end(), "json"), firsts.end());
+}
+
+// A Word file stands right under the ribbon, with no empty formula-bar
+// band above its pages, also when the window showed a page with sheets
+// (and so the bar) before it opened.
+TEST_F(WordFilesFrameTest, AWordFileOpenedAfterThePagesHasNoFormulaBarBand) {
+  for (int i = 0; i < 3; ++i) run();
+  ASSERT_GT(ui.panel_heights[2], 0.0f) << "the page with sheets shows the formula bar";
+  open(first);
+  const ImGuiWindow* central = ImGui::FindWindowByName("central");
+  ASSERT_NE(central, nullptr);
+  EXPECT_EQ(central->Pos.y, ui.panel_heights[0] + ui.panel_heights[1]);
 }
 
 // After "✎  Modifica in Tavix" left the pages, the file is still a Word
@@ -723,6 +736,24 @@ TEST_F(WordFilesFrameTest, APromptsKeysNeverReachTheDocumentWhereverTheCaretIs) 
       EXPECT_EQ(e.session->document().story_text(word::StoryRef::body()).find("Riserv"), std::string::npos);
     }
   }
+}
+
+// A double click on one of the editor's dialogs is the dialog's: the word
+// at the caret behind it stays unselected (the press went to the dialog,
+// and its release selected the word the caret stood on).
+TEST_F(WordFilesFrameTest, ADoubleClickOnADialogSelectsNothingBehindIt) {
+  open(first);
+  word::ui::Editor& e = *editor();
+  ASSERT_TRUE(e.session->selection().collapsed());
+  ASSERT_TRUE(e.run_command("ui.dialog", JsonValue{{"name", "pageSetup"}}));
+  run();
+  run();
+  ASSERT_TRUE(e.dialog);
+  const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
+  test::click(centre, [&] { run(); });
+  test::click(centre, [&] { run(); });
+  EXPECT_TRUE(e.session->selection().collapsed()) << "nothing behind the dialog was selected";
+  EXPECT_TRUE(e.dialog) << "the dialog stays";
 }
 
 // The mini toolbar is for the body's selected text: it goes away while a
