@@ -167,7 +167,14 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   if (editor == nullptr) return false;
   editor->tick_recovery();
   word::Session& session = *editor->session;
-  const bool active = app.active_word_block == block.id && !app.sheet_active;
+  bool active = app.active_word_block == block.id && !app.sheet_active;
+  // The editor's File pages, opened from its ribbon while the text was not
+  // entered (a Word file just opened, or left with Escape), are the
+  // editor's: they take the keys, and Escape closes them, as from the text.
+  if (!active && editor->backstage_open && !app.sheet_active && !prompt_holds_keys(app)) {
+    enter_word_block(app, block.id);
+    active = true;
+  }
 
   // A new editor (the block's document replaced) is fitted afresh.
   if (const auto owner = state.owners.find(block.id);

@@ -442,6 +442,27 @@ TEST_F(WordFilesFrameTest, TheKeyboardAndTheRibbonComeBackAfterThePrintPageAndEs
   EXPECT_FALSE(app.word_canvas_focus);
 }
 
+// The File pages of a Word file opened from the ribbon before any click
+// into its text (or after Escape left the text) are the editor's: their
+// fields take the keys and Escape closes them.
+TEST_F(WordFilesFrameTest, TheFilePagesTakeTheKeysBeforeAnyClickIntoTheText) {
+  app.open_path(first.string());
+  run();
+  run();
+  ASSERT_NE(editor(), nullptr);
+  word::ui::Editor& e = *editor();
+  if (active_word_editor(app) != nullptr) key(kGlfwEscape);
+  ASSERT_EQ(active_word_editor(app), nullptr) << "the text does not have the keys";
+  e.backstage_open = true;
+  e.backstage_page = "print";
+  e.chrome.focused_field = "pages";
+  run();
+  type("2");
+  EXPECT_EQ(e.chrome.print_settings["pages"], JsonValue("2")) << "the field takes what is typed";
+  key(kGlfwEscape);
+  EXPECT_FALSE(e.backstage_open) << "Escape closes the File pages";
+}
+
 // One undo per place: in a Word block Ctrl+Z and Ctrl+Y step through the
 // block's own edits; the block's insertion and the sheet's are the
 // application's, undone from outside the block, and leave the Word edits.
