@@ -331,6 +331,9 @@ void Application::add_sheet_to_block(std::size_t block) {
 // --- file actions
 
 void Application::request_file_action(PendingAction action) {
+  // An entry still being typed into a cell is a change like any other: it
+  // is entered first, so the save prompt asks before it could be lost.
+  commit_cell_edit();
   if (modified || word_edits_pending(*this)) {
     pending_action = action;
     return;

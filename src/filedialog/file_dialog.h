@@ -7,6 +7,11 @@
 // shows the dialog instead. A tool that is missing or fails reads as a
 // cancelled dialog, with its error on standard error.
 //
+// A Save through the portal, which says which filter the user chose, gives
+// a name with no ending the chosen filter's (word::ui::
+// name_with_chosen_ending); zenity does not say which, so its names are
+// kept as typed.
+//
 // The chosen paths are outside input: they are returned as they are and
 // never pass through a shell; zenity is started with an argument vector.
 //

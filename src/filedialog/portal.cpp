@@ -17,9 +17,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "src/filedialog/file_dialog.h"
+#include "word/ui/host.h"
 
 namespace tavix::filedialog {
 
@@ -48,6 +50,7 @@ struct Waiting {
   bool done = false;
   uint32_t code = 2;
   std::vector<std::string> uris;
+  std::optional<std::string> current_filter;  // the name of the filter chosen
   bool malformed = false;
 };
 
@@ -68,6 +71,15 @@ int read_results(sd_bus_message* m, Waiting& w) {
         std::free(*p);
       }
       std::free(list);
+      if ((r = sd_bus_message_exit_container(m)) < 0) return r;
+    } else if (std::strcmp(key, "current_filter") == 0) {
+      const char* name = nullptr;
+      if ((r = sd_bus_message_enter_container(m, 'v', "(sa(us))")) < 0) return r;
+      if ((r = sd_bus_message_enter_container(m, 'r', "sa(us)")) < 0) return r;
+      if ((r = sd_bus_message_read(m, "s", &name)) < 0) return r;
+      w.current_filter = std::string(name != nullptr ? name : "");
+      if ((r = sd_bus_message_skip(m, "a(us)")) < 0) return r;
+      if ((r = sd_bus_message_exit_container(m)) < 0) return r;
       if ((r = sd_bus_message_exit_container(m)) < 0) return r;
     } else if ((r = sd_bus_message_skip(m, "v")) < 0) {
       return r;
@@ -172,6 +184,23 @@ std::optional<Bus> connect(const DialogEnvironment& environment) {
   return Bus(raw);
 }
 
+// The chosen file of a save dialog with the ending of the filter the user
+// chose (named `chosen`) when its name has none, as the built-in browser
+// gives it. Not over a file of that name: the dialog confirmed replacing
+// the name it gave, not that one.
+std::string with_chosen_ending(std::string path, const std::vector<FileFilter>& filters, const std::string& chosen) {
+  std::vector<word::ui::FileFilter> kinds;
+  std::optional<std::size_t> index;
+  for (const FileFilter& f : filters) {
+    if (f.name == chosen && !index) index = kinds.size();
+    kinds.push_back({f.name, f.extensions});
+  }
+  if (!index) return path;
+  std::optional<std::string> named = word::ui::name_with_chosen_ending(path, kinds, *index);
+  if (!named || ::access(named->c_str(), F_OK) == 0 || errno != ENOENT) return path;
+  return std::move(*named);
+}
+
 // A token unique within this process: the portal names the request object
 // after it.
 std::string next_token() {
@@ -259,6 +288,8 @@ std::optional<std::vector<std::string>> portal_dialog(const DialogRequest& reque
       std::fprintf(stderr, "file dialog: not a local file: %s\n", uri.c_str());
   }
   if (request.kind != DialogKind::OpenMany && paths.size() > 1) paths.resize(1);
+  if (request.kind == DialogKind::Save && !paths.empty() && waiting.current_filter)
+    paths.front() = with_chosen_ending(std::move(paths.front()), request.filters, *waiting.current_filter);
   return paths;
 }
 

@@ -49,7 +49,9 @@ void begin_frame(Application& app, const FrameInput& input, WindowCommands& comm
     app.write_settings();
   }
 
-  // 3. Unsaved changes hold the close behind the save prompt.
+  // 3. Unsaved changes hold the close behind the save prompt; an entry
+  // still being typed into a cell is entered first, and is one.
+  if (vp.close_requested && !app.close_confirmed) app.commit_cell_edit();
   if (vp.close_requested && (app.modified || word_edits_pending(app)) && !app.close_confirmed) {
     commands.cancel_close = true;
     app.pending_action = PendingAction{PendingKind::Close};

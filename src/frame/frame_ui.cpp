@@ -446,12 +446,10 @@ std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys, F
   const bool shown = begin_centred_prompt("save_prompt");
   ImGui::PopStyleVar();
   if (shown) {
-    // The keys are read before anything is drawn; not in the frame the
-    // prompt appears, whose keys were pressed before it showed (an Enter
-    // meant for a file dialog, queued while that dialog held the window).
-    const bool appearing = ImGui::IsWindowAppearing();
-    if (keys.enter && !appearing) answer = SaveAnswer::Save;
-    if (keys.escape && !appearing) answer = SaveAnswer::Cancel;
+    // The keys are read before anything is drawn.
+    const bool keys_count = prompt_takes_keys();
+    if (keys.enter && keys_count) answer = SaveAnswer::Save;
+    if (keys.escape && keys_count) answer = SaveAnswer::Cancel;
     ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(8, 6));
     constexpr float kWidth = 440, kCircle = 44;
     const ImVec2 origin = ImGui::GetCursorScreenPos();
@@ -554,8 +552,9 @@ void workbook_loss_prompt(Application& app, const FrameKeys& keys) {
   if (!app.workbook_loss_question || app.pending_action) return;
   if (!begin_centred_prompt("workbook_loss_prompt")) return;
   std::optional<bool> answer;
-  if (keys.enter) answer = true;
-  if (keys.escape) answer = false;
+  const bool keys_count = prompt_takes_keys();
+  if (keys.enter && keys_count) answer = true;
+  if (keys.escape && keys_count) answer = false;
   prompt_title_and_text(
       translate_ui_text("Salvare in CSV?"),
       translate_ui_text("Il file CSV conserva soltanto i valori del foglio attivo: le formule, i formati e gli altri "
@@ -577,7 +576,7 @@ void workbook_loss_prompt(Application& app, const FrameKeys& keys) {
 void open_notice_prompt(Application& app, const FrameKeys& keys) {
   if (!app.open_notice || app.pending_action || app.workbook_loss_question) return;
   if (!begin_centred_prompt("open_notice_prompt")) return;
-  bool close = keys.enter || keys.escape;
+  bool close = (keys.enter || keys.escape) && prompt_takes_keys();
   prompt_title_and_text(translate_ui_text("Il file non è stato letto per intero"), app.open_notice->c_str(), 460);
   ImGui::Spacing();
   if (ImGui::Button("OK###open_notice_ok", ImVec2(96, 32))) close = true;
@@ -691,13 +690,15 @@ void draw_frame(Application& app, FrameInput& input, WindowCommands& commands, F
   top += ui.panel_heights[1];
   // The formula bar is the sheets': a Word block with the focus has none,
   // but its band stays empty so that the pages do not jump under the
-  // pointer each time the focus enters or leaves the block.
+  // pointer each time the focus enters or leaves the block. A Word file
+  // shown alone has no block to enter or leave: no band, whether or not a
+  // page with sheets was shown before it.
   if (app.show_formula_bar && shown_word == nullptr) {
     const bool focus = app.focus_formula_bar;
     app.focus_formula_bar = false;  // one-shot: handed to the bar
     ui.panel_heights[2] = panel(kFormulaBar, top, width, [&app, focus] { draw_formula_bar_panel(app, focus); });
     top += ui.panel_heights[2];
-  } else if (app.show_formula_bar) {
+  } else if (app.show_formula_bar && !word_pages_view_shown(app)) {
     top += ui.panel_heights[2];
   }
   // In the first frame the bottom bands stand by their first heights.

@@ -167,7 +167,14 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
   if (editor == nullptr) return false;
   editor->tick_recovery();
   word::Session& session = *editor->session;
-  const bool active = app.active_word_block == block.id && !app.sheet_active;
+  bool active = app.active_word_block == block.id && !app.sheet_active;
+  // The editor's File pages, opened from its ribbon while the text was not
+  // entered (a Word file just opened, or left with Escape), are the
+  // editor's: they take the keys, and Escape closes them, as from the text.
+  if (!active && editor->backstage_open && !app.sheet_active && !prompt_holds_keys(app)) {
+    enter_word_block(app, block.id);
+    active = true;
+  }
 
   // A new editor (the block's document replaced) is fitted afresh.
   if (const auto owner = state.owners.find(block.id);
@@ -201,11 +208,14 @@ bool word_block_canvas(Application& app, WordCanvasState& state, const doc::Word
 
   word::ui::CanvasFrame frame =
       word::ui::canvas_frame_from_imgui(state.inputs[block.id], rect, state.host ? state.host->clipboard : nullptr);
-  // Under one of the editor's menus or lists (the window sees the blocker
-  // laid over it) the block takes neither presses nor the wheel.
+  // Under one of the editor's menus, lists or dialogs (the window sees the
+  // blocker laid over it) the block takes neither presses nor the wheel,
+  // nor the release of a double or triple click pressed there: that
+  // release would select the word or paragraph at the caret behind.
   if (!hovered) {
     frame.pointer.hovered = false;
     frame.pointer.pressed = false;
+    frame.pointer.click_count = 0;
     frame.wheel.events.clear();
   }
   // While a prompt waits, the keys are the prompt's: a password typed into
@@ -365,8 +375,7 @@ void word_recovery_offer_window(Application& app) {
   prompt_title_and_text(
       translate_ui_text("Recupera documenti non salvati"),
       translate_ui_text("Alcuni documenti Word non erano salvati quando il programma si è chiuso l'ultima volta."), 420);
-  // Enter and Escape answer it, except those of the frame it appears in.
-  const bool keys = !ImGui::IsWindowAppearing();
+  const bool keys = prompt_takes_keys();
   const bool recover = ImGui::Button(translate_ui_text("Recupera…")) ||
                        (keys && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                                  ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)));

@@ -156,10 +156,8 @@ void word_password_window(Application& app) {
   ImGui::SetNextItemWidth(420);
   const bool entered = ImGui::InputText("##word_password", &app.word_password->typed,
                                         ImGuiInputTextFlags_Password | ImGuiInputTextFlags_EnterReturnsTrue);
-  // Enter answers the prompt wherever its focus is, as Escape does; not
-  // the keys of the frame it appears in, pressed before it showed (an
-  // Enter meant for the file dialog that chose the file).
-  const bool keys = !ImGui::IsWindowAppearing();
+  // Enter answers the prompt wherever its focus is, as Escape does.
+  const bool keys = prompt_takes_keys();
   const bool open = ImGui::Button(translate_ui_text("Apri")) || entered ||
                     (keys && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
                               ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false)));

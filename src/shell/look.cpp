@@ -476,6 +476,8 @@ bool begin_centred_prompt(const char* id) {
                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove);
 }
 
+bool prompt_takes_keys() { return !ImGui::IsWindowAppearing(); }
+
 bool modal_prompt_open() {
   return ImGui::GetCurrentContext() != nullptr && ImGui::GetTopMostPopupModal() != nullptr;
 }

@@ -51,6 +51,10 @@ bool tooltip_due();
 // viewport, without a title bar, sized to its content and fixed in place.
 // True while it shows: the caller draws it and then calls ImGui::EndPopup().
 bool begin_centred_prompt(const char* id);
+// Whether this frame's Enter and Escape answer the prompt being drawn: not
+// in the frame it appears in, whose keys were pressed before it showed (an
+// Enter meant for a file dialog, queued while that dialog held the window).
+bool prompt_takes_keys();
 // A modal prompt of the toolkit is open (after the last frame): it alone
 // takes the keyboard and the pointer, nothing behind it does.
 bool modal_prompt_open();

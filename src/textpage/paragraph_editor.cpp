@@ -717,11 +717,15 @@ void paragraph_block_editor(Application& app, std::size_t block_index, std::vect
 void paint_kept_selection(paint::Painter& p, const CaretRectBefore& caret_before, std::size_t start, std::size_t end,
                           paint::Vec2 origin) {
   constexpr paint::Rgba kHighlight{5, 23, 45, 50};
-  std::optional<paint::Rect> run;
+  // The highlight of the visual line being walked, while `open`: a plain
+  // rectangle that always holds numbers (an optional one read in the lambda
+  // below is beyond what the compiler can prove set).
+  paint::Rect run;
+  bool open = false;
   auto flush = [&] {
-    if (run) p.fill_rect({run->left + origin.x, run->top + origin.y, run->right + origin.x, run->bottom + origin.y},
-                         kHighlight);
-    run.reset();
+    if (open) p.fill_rect({run.left + origin.x, run.top + origin.y, run.right + origin.x, run.bottom + origin.y},
+                          kHighlight);
+    open = false;
   };
   for (std::size_t i = start; i < end; ++i) {
     const paint::Rect here = caret_before(i);
@@ -731,12 +735,13 @@ void paint_kept_selection(paint::Painter& p, const CaretRectBefore& caret_before
       continue;
     }
     const paint::Rect box{here.left, here.top, next.left, here.bottom};
-    if (run && std::fabs(run->top - box.top) <= 0.5f) {
-      run->right = box.right;
-      run->bottom = std::max(run->bottom, box.bottom);
+    if (open && std::fabs(run.top - box.top) <= 0.5f) {
+      run.right = box.right;
+      run.bottom = std::max(run.bottom, box.bottom);
     } else {
       flush();
       run = box;
+      open = true;
     }
   }
   flush();

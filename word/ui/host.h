@@ -11,6 +11,7 @@
 // otherwise.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <expected>
 #include <functional>
@@ -145,6 +146,33 @@ struct FileFilter {
   std::string name;
   std::vector<std::string> extensions;  // without their dot ("docx")
 };
+
+// The name a save dialog's answer is written as, once the dialog has said
+// which filter was chosen: a name with no ending any filter has
+// ("relazione", "relazione.finale") gets the chosen filter's first ending.
+// None when the name keeps its own (it ends as the chosen kind or as
+// another one) or the chosen filter names no kind ("*").
+inline std::optional<std::string> name_with_chosen_ending(std::string_view name, std::span<const FileFilter> filters,
+                                                          std::size_t chosen) {
+  const auto concrete = [](const FileFilter& f) { return !f.extensions.empty() && f.extensions.front() != "*"; };
+  if (chosen >= filters.size() || !concrete(filters[chosen])) return std::nullopt;
+  const std::size_t slash = name.find_last_of('/');
+  const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+  const std::size_t dot = file.find_last_of('.');
+  // Endings compare without letter case: "REPORT.DOCX" is a Word file.
+  const auto lower = [](std::string_view s) {
+    std::string out;
+    for (char c : s) out.push_back(c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c);
+    return out;
+  };
+  const std::string ending = dot != std::string_view::npos && dot > 0 ? lower(file.substr(dot + 1)) : std::string();
+  if (!ending.empty())
+    for (const FileFilter& f : filters)
+      if (concrete(f) && std::any_of(f.extensions.begin(), f.extensions.end(),
+                                     [&](const std::string& e) { return lower(e) == ending; }))
+        return std::nullopt;
+  return std::string(name) + "." + filters[chosen].extensions.front();
+}
 
 class FileDialogs {
  public:

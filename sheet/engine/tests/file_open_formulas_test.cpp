@@ -19,6 +19,7 @@
 #include "sheet/engine/tests/file_fixture.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/package.h"
+#include "sheet/xlsx/tests/csv_oracle.h"
 #include "sheet/xlsx/tests/xls_fixture.h"
 #include "sheet/xlsx/tests/xlsx_fixture.h"
 
@@ -460,6 +461,51 @@ TEST_F(FileOpenFormulas, CircularReferencesOfLegacyFilesKeepTheSavedResults) {
   shown_all("calculated automatically");
   ASSERT_TRUE(run("cell.set", {{"cell", "E9"}, {"input", "=B9+1"}}));
   for (int r = 9; r <= 16; ++r) EXPECT_EQ(shown_or_spilled("B" + std::to_string(r)), "#CIRC!") << r;
+}
+
+
+// Sums and differences over cells holding errors and texts, in a workbook
+// LibreOffice wrote (tools/make-xls-error-fixture), recalculated: each cell
+// gives what LibreOffice computed (a deleted reference #REF!, a text
+// negated #VALUE!) except where several errors meet. LibreOffice's SUM
+// answers with the error of its last argument; here the first error in
+// argument order is the result, a reference's error before a later
+// value's, so SUM(a #REF! cell, -"abc") gives #REF!. And an operator's
+// error operand goes before converting the other: "abc"-#REF! is #REF!.
+TEST_F(FileOpenFormulas, ErrorsOfSumsOverErrorsAndTextsFromALegacyWorkbook) {
+  const std::string base = std::string(TAVIX_XLSX_FIXTURES) + "/xls/error-sums";
+  ASSERT_TRUE(run("file.open", {{"path", base + ".xls"}}));
+  ASSERT_TRUE(run("formulas.calculateNow", JsonValue::object()));
+  const Sheet libreoffice = test::csv_oracle(base + ".csv");
+  // Where this engine differs from LibreOffice: row, column, ours.
+  struct Different {
+    uint32_t row;
+    uint32_t col;
+    std::string_view ours;
+  };
+  const Different differences[] = {
+      {3, 3, "#REF!"},    // SUM(deleted, -"abc")
+      {4, 3, "#REF!"},    // SUM(deleted, -#VALUE!)
+      {4, 4, "#VALUE!"},  // SUM(#VALUE!, -deleted)
+      {5, 3, "#VALUE!"},  // SUM(#VALUE!, -deleted)
+      {5, 4, "#REF!"},    // SUM(deleted, -#VALUE!)
+      {6, 4, "#REF!"},    // SUM(deleted, -"abc")
+      {6, 5, "#REF!"},    // "abc"-deleted
+      {8, 3, "#N/A"},     // SUM(#N/A, -#DIV/0!)
+      {8, 4, "#DIV/0!"},  // SUM(#DIV/0!, -#N/A)
+  };
+  const std::optional<RangeRef> used = libreoffice.used_range();
+  ASSERT_TRUE(used);
+  EXPECT_EQ(used->end, (CellRef{9, 5}));
+  for (uint32_t r = 0; r <= used->end.row; ++r) {
+    for (uint32_t c = 0; c <= used->end.col; ++c) {
+      const CellPtr theirs = libreoffice.cell_at(r, c);
+      std::string expected = theirs ? std::string(theirs->value.as_text()) : "";
+      for (const Different& d : differences)
+        if (d.row == r && d.col == c) expected = d.ours;
+      EXPECT_EQ(shown(CellRef{r, c}.to_a1()), expected) << CellRef{r, c}.to_a1();
+    }
+  }
 }
 
 }  // namespace

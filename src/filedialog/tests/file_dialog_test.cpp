@@ -157,6 +157,7 @@ TEST_F(ZenityStandIn, SeveralFilesComeOnePerLine) {
 struct PortalScript {
   uint32_t code = 0;
   std::vector<std::string> uris;
+  std::optional<std::string> current_filter;  // the filter the user chose, by name
   // Before answering, another program on the bus sends a forged Response
   // for the same request object.
   bool forge = false;
@@ -172,11 +173,22 @@ struct PortalScript {
   bool multiple = false;
 };
 
-int emit_response(sd_bus* bus, const std::string& path, uint32_t code, const std::vector<std::string>& uris) {
+int emit_response(sd_bus* bus, const std::string& path, uint32_t code, const std::vector<std::string>& uris,
+                  const std::optional<std::string>& current_filter = std::nullopt) {
   sd_bus_message* m = nullptr;
   int r = sd_bus_message_new_signal(bus, &m, path.c_str(), "org.freedesktop.portal.Request", "Response");
   if (r >= 0) r = sd_bus_message_append(m, "u", code);
   if (r >= 0) r = sd_bus_message_open_container(m, 'a', "{sv}");
+  if (current_filter) {
+    // (name, [(0, "*.docx")]), as a portal reports the filter chosen.
+    if (r >= 0) r = sd_bus_message_open_container(m, 'e', "sv");
+    if (r >= 0) r = sd_bus_message_append(m, "s", "current_filter");
+    if (r >= 0) r = sd_bus_message_open_container(m, 'v', "(sa(us))");
+    if (r >= 0) r = sd_bus_message_open_container(m, 'r', "sa(us)");
+    if (r >= 0) r = sd_bus_message_append(m, "s", current_filter->c_str());
+    if (r >= 0) r = sd_bus_message_append(m, "a(us)", 1, 0u, "*.docx");
+    for (int i = 0; i < 3 && r >= 0; ++i) r = sd_bus_message_close_container(m);
+  }
   if (r >= 0) r = sd_bus_message_open_container(m, 'e', "sv");
   if (r >= 0) r = sd_bus_message_append(m, "s", "uris");
   if (r >= 0) r = sd_bus_message_open_container(m, 'v', "as");
@@ -256,7 +268,7 @@ int on_file_chooser(sd_bus_message* m, void* userdata, sd_bus_error*) {
     }
   }
   sd_bus_reply_method_return(m, "o", path.c_str());
-  emit_response(bus, path, s.code, s.uris);
+  emit_response(bus, path, s.code, s.uris, s.current_filter);
   return 1;
 }
 
@@ -351,6 +363,45 @@ TEST_F(Portal, AResponseFromAnotherProgramIsIgnored) {
   script.uris = {"file:///tmp/chosen.json"};
   ASSERT_NO_FATAL_FAILURE(start());
   EXPECT_EQ(open_file("Apri", kFilters, env), "/tmp/chosen.json");
+}
+
+// The portal says which filter the user chose: a Save's name with no ending
+// of any filter gets that filter's, as the built-in browser gives it; a
+// name with one keeps it, and so does one whose other form is a file the
+// dialog never offered to replace. An Open's name is never changed.
+TEST_F(Portal, ASaveNameWithoutAnEndingTakesTheChosenFilters) {
+  const fs::path dir = fresh_folder("portal-ending");
+  fs::create_directories(dir);
+  std::ofstream(dir / "esiste.docx") << "x";
+  struct Case {
+    std::string typed;
+    std::optional<std::string> chosen;
+    std::string written;
+  };
+  const std::string d = dir.string() + "/";
+  const Case cases[] = {
+      {"lettera", "Word", "lettera.docx"},
+      {"lettera.finale", "Word", "lettera.finale.docx"},
+      {"lettera.DOC", "Word", "lettera.DOC"},
+      {"lettera.json", "Word", "lettera.json"},
+      {"lettera", "Documenti e cartelle", "lettera.json"},
+      {"lettera", std::nullopt, "lettera"},
+      {"lettera", "Un filtro che non c'è", "lettera"},
+      {"esiste", "Word", "esiste"},
+  };
+  script.code = 0;
+  ASSERT_NO_FATAL_FAILURE(start());
+  env.zenity = "/nonexistent/zenity-must-not-run";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed + " " + c.chosen.value_or("-"));
+    script.uris = {"file://" + d + c.typed};
+    script.current_filter = c.chosen;
+    EXPECT_EQ(save_file("Salva con nome", kFilters, "Documento1", env), d + c.written);
+  }
+  script.uris = {"file://" + d + "lettera"};
+  script.current_filter = "Word";
+  EXPECT_EQ(open_file("Apri", kFilters, env), d + "lettera");
+  fs::remove_all(dir.parent_path());
 }
 
 // The editor asks through its host: each kind reaches the dialog with the

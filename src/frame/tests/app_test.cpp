@@ -724,6 +724,32 @@ TEST_F(AppTest, PlacementIsRecordedFromTheThirdFrameWhileNotMaximised) {
   EXPECT_FALSE(w.maximized);
 }
 
+// An entry typed into a cell and not yet entered (Ctrl+N pressed while
+// typing) is entered and waits behind the save prompt with the rest.
+TEST_F(AppTest, AnEntryStillBeingTypedWaitsBehindTheSavePrompt) {
+  Application app = make();
+  ASSERT_TRUE(app.document.add_sheets(1, "Cartella1", {"Foglio1"}, 5, 4));
+  app.modified = false;
+  app.sheet_selection = ActiveSelection{"Foglio1", 0, 0, 0, 0};
+  app.cell_edit.type("1000007");
+  ASSERT_TRUE(app.cell_edit.active());
+  app.request_file_action(PendingAction{PendingKind::New});
+  EXPECT_EQ(app.pending_action, PendingAction{PendingKind::New}) << "the prompt asks first";
+  EXPECT_FALSE(app.cell_edit.active());
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "1000007");
+  answer_save_prompt(app, SaveAnswer::Cancel);
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "1000007") << "the entry stays";
+
+  // So does the window's close.
+  app.modified = false;  // as if saved
+  app.cell_edit.type("42");
+  WindowCommands c;
+  begin_frame(app, viewport(false, true), c);
+  EXPECT_TRUE(c.cancel_close);
+  EXPECT_EQ(app.pending_action, PendingAction{PendingKind::Close});
+  EXPECT_EQ(app.document.input_text_at("Foglio1", 0, 0), "42");
+}
+
 TEST_F(AppTest, ClosingAModifiedDocumentWaitsForTheSavePrompt) {
   Application app = make();
   app.snapshot_for_edit();

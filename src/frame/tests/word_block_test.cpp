@@ -267,24 +267,33 @@ TEST_F(WordBlockFrameTest, AnEnterPressedBeforeAPromptShowedDoesNotAnswerIt) {
   ImGuiIO& io = ImGui::GetIO();
   io.KeyMap[ImGuiKey_Enter] = kGlfwEnter;
   io.KeyMap[ImGuiKey_Escape] = kGlfwEscape;
-  enum class Prompt { Save, Password, Recovery };
-  for (const Prompt prompt : {Prompt::Save, Prompt::Password, Prompt::Recovery}) {
+  enum class Prompt { Save, Password, Recovery, WorkbookLoss, OpenNotice };
+  const auto waiting = [&] {
+    return app.pending_action || app.word_password || app.recovery_start_prompt || app.workbook_loss_question ||
+           app.open_notice;
+  };
+  for (const Prompt prompt :
+       {Prompt::Save, Prompt::Password, Prompt::Recovery, Prompt::WorkbookLoss, Prompt::OpenNotice}) {
     SCOPED_TRACE(static_cast<int>(prompt));
     switch (prompt) {
       case Prompt::Save: app.pending_action = PendingAction{PendingKind::Close}; break;
       case Prompt::Password: app.word_password = Application::WordPassword{"/nessuna/cartella/x.docx", "", false}; break;
       case Prompt::Recovery: app.recovery_start_prompt = true; break;
+      case Prompt::WorkbookLoss: app.workbook_loss_question = "/nessuna/cartella/x.csv"; break;
+      case Prompt::OpenNotice: app.open_notice = "Aperto x.xlsx, ma non tutto"; break;
     }
     FrameInput enter;
     enter.keys.enter = true;
     key(kGlfwEnter, enter);  // in the prompt's first frame
-    EXPECT_TRUE(app.pending_action || app.word_password || app.recovery_start_prompt) << "still waiting";
+    EXPECT_TRUE(waiting()) << "still waiting";
     EXPECT_FALSE(app.close_confirmed);
     if (app.word_password) EXPECT_FALSE(app.word_password->empty) << "no answer was given yet";
+    const std::string status = app.status_text;
     FrameInput escape;
     escape.keys.escape = true;
     key(kGlfwEscape, escape);
-    EXPECT_FALSE(app.pending_action || app.word_password || app.recovery_start_prompt) << "Escape answers it";
+    EXPECT_FALSE(waiting()) << "Escape answers it";
+    if (prompt == Prompt::WorkbookLoss) EXPECT_EQ(app.status_text, status) << "Escape writes no CSV";
   }
 }
 

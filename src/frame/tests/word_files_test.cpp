@@ -4,6 +4,7 @@
 // so the file the title names is the one Ctrl+S writes, and nothing is
 // written without the user asking.
 #include <gtest/gtest.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 
@@ -276,6 +277,18 @@ TEST_F(WordFilesFrameTest, TheWindowsSaveAsKeepsAWordFileAWordFile) {
   EXPECT_EQ(std::find(firsts.begin(), firsts.end(), "json"), firsts.end());
 }
 
+// A Word file stands right under the ribbon, with no empty formula-bar
+// band above its pages, also when the window showed a page with sheets
+// (and so the bar) before it opened.
+TEST_F(WordFilesFrameTest, AWordFileOpenedAfterThePagesHasNoFormulaBarBand) {
+  for (int i = 0; i < 3; ++i) run();
+  ASSERT_GT(ui.panel_heights[2], 0.0f) << "the page with sheets shows the formula bar";
+  open(first);
+  const ImGuiWindow* central = ImGui::FindWindowByName("central");
+  ASSERT_NE(central, nullptr);
+  EXPECT_EQ(central->Pos.y, ui.panel_heights[0] + ui.panel_heights[1]);
+}
+
 // After "✎  Modifica in Tavix" left the pages, the file is still a Word
 // file: Salva con nome offers the Word forms and writes a Word package.
 TEST_F(WordFilesFrameTest, AfterLeavingThePagesSaveAsStillOffersWord) {
@@ -426,6 +439,27 @@ TEST_F(WordFilesFrameTest, TheKeyboardAndTheRibbonComeBackAfterThePrintPageAndEs
   key(kGlfwEscape);
   EXPECT_EQ(active_word_editor(app), nullptr) << "Escape at the top level gives the ribbon back";
   EXPECT_FALSE(app.word_canvas_focus);
+}
+
+// The File pages of a Word file opened from the ribbon before any click
+// into its text (or after Escape left the text) are the editor's: their
+// fields take the keys and Escape closes them.
+TEST_F(WordFilesFrameTest, TheFilePagesTakeTheKeysBeforeAnyClickIntoTheText) {
+  app.open_path(first.string());
+  run();
+  run();
+  ASSERT_NE(editor(), nullptr);
+  word::ui::Editor& e = *editor();
+  if (active_word_editor(app) != nullptr) key(kGlfwEscape);
+  ASSERT_EQ(active_word_editor(app), nullptr) << "the text does not have the keys";
+  e.backstage_open = true;
+  e.backstage_page = "print";
+  e.chrome.focused_field = "pages";
+  run();
+  type("2");
+  EXPECT_EQ(e.chrome.print_settings["pages"], JsonValue("2")) << "the field takes what is typed";
+  key(kGlfwEscape);
+  EXPECT_FALSE(e.backstage_open) << "Escape closes the File pages";
 }
 
 // One undo per place: in a Word block Ctrl+Z and Ctrl+Y step through the
@@ -722,6 +756,24 @@ TEST_F(WordFilesFrameTest, APromptsKeysNeverReachTheDocumentWhereverTheCaretIs) 
       EXPECT_EQ(e.session->document().story_text(word::StoryRef::body()).find("Riserv"), std::string::npos);
     }
   }
+}
+
+// A double click on one of the editor's dialogs is the dialog's: the word
+// at the caret behind it stays unselected (the press went to the dialog,
+// and its release selected the word the caret stood on).
+TEST_F(WordFilesFrameTest, ADoubleClickOnADialogSelectsNothingBehindIt) {
+  open(first);
+  word::ui::Editor& e = *editor();
+  ASSERT_TRUE(e.session->selection().collapsed());
+  ASSERT_TRUE(e.run_command("ui.dialog", JsonValue{{"name", "pageSetup"}}));
+  run();
+  run();
+  ASSERT_TRUE(e.dialog);
+  const ImVec2 centre = ImGui::GetMainViewport()->GetCenter();
+  test::click(centre, [&] { run(); });
+  test::click(centre, [&] { run(); });
+  EXPECT_TRUE(e.session->selection().collapsed()) << "nothing behind the dialog was selected";
+  EXPECT_TRUE(e.dialog) << "the dialog stays";
 }
 
 // The mini toolbar is for the body's selected text: it goes away while a

@@ -50,6 +50,7 @@ Result hf_set_blocks(Session& s, std::uint32_t id, BlockList blocks) {
 }
 
 Result hf_fill(Session& s, const JsonValue& args, bool header) {
+  const std::size_t parts_before = s.state().document.parts.size();
   const std::uint32_t id = s.header_part_for_caret(header);
   BlockList blocks;
   if (const JsonValue& text = arg(args, "text"); text.is_string()) {
@@ -62,6 +63,9 @@ Result hf_fill(Session& s, const JsonValue& args, bool header) {
   }
   if (!blocks.empty()) {
     if (auto set = hf_set_blocks(s, id, std::move(blocks)); !set) return set;
+  } else if (s.state().document.parts.size() == parts_before) {
+    // Only the caret went into the header the section already had.
+    s.state().changed_nothing = true;
   }
   s.state().selection = Selection::collapsed_at(s.state().document.story_start(StoryRef::of_part(id)));
   return hf_story_value(id);

@@ -83,12 +83,31 @@ TEST(HeaderFill, TextAndPresetsReplaceThePartsContent) {
   }
 }
 
+// With nothing to put in, the command only takes the caret into the header
+// the section already has: no change, no undo step, the document stays
+// unmodified. Making the header is a change.
 TEST(HeaderFill, WithoutArgumentsTheContentStays) {
-  ObjectDoc d("body");
-  const JsonValue first = d.ok("insert.header", R"({"text": "kept"})");
-  const JsonValue again = d.ok("insert.header", R"({"text": 5})");
-  EXPECT_EQ(first["story"], again["story"]) << "the caret's section keeps its part";
-  EXPECT_EQ(part_texts(*part_of(d.s, again)), std::vector<std::string>{"kept"});
+  for (const std::string_view args : {R"({"text": 5})", "{}"}) {
+    SCOPED_TRACE(args);
+    ObjectDoc d("body");
+    const JsonValue first = d.ok("insert.header", R"({"text": "kept"})");
+    d.s.state().modified = false;
+    const std::uint64_t undo = d.s.undo_depth();
+    const std::uint64_t counter = d.s.change_counter();
+    const JsonValue again = d.ok("insert.header", args);
+    EXPECT_EQ(first["story"], again["story"]) << "the caret's section keeps its part";
+    EXPECT_EQ(part_texts(*part_of(d.s, again)), std::vector<std::string>{"kept"});
+    EXPECT_FALSE(d.s.modified());
+    EXPECT_EQ(d.s.undo_depth(), undo);
+    EXPECT_EQ(d.s.change_counter(), counter);
+    EXPECT_EQ(d.s.selection().focus.story, StoryRef::of_part(again["story"].get<std::uint32_t>()));
+  }
+  ObjectDoc fresh("body");
+  const std::uint64_t undo = fresh.s.undo_depth();
+  const JsonValue made = fresh.ok("insert.header");
+  ASSERT_NE(part_of(fresh.s, made), nullptr);
+  EXPECT_TRUE(fresh.s.modified());
+  EXPECT_EQ(fresh.s.undo_depth(), undo + 1);
 }
 
 TEST(HeaderFill, FirstPageVariantOfATitlePageSection) {

@@ -54,19 +54,18 @@ std::variant<fs::path, FileBrowser::TypeQuestion> save_target(const fs::path& ty
                                                               std::size_t chosen) {
   const auto concrete = [](const FileFilter& f) { return !f.extensions.empty() && f.extensions.front() != "*"; };
   if (chosen >= filters.size() || !concrete(filters[chosen])) return typed;
+  // No ending, or one no kind has ("relazione.finale", part of the name).
+  if (std::optional<std::string> with = name_with_chosen_ending(typed.string(), filters, chosen)) return fs::path(*with);
   const FileFilter& kind = filters[chosen];
-  std::string ending = typed.has_extension() ? typed.extension().string().substr(1) : std::string();
-  ending = ascii::lowered(ending);
+  const std::string ending = ascii::lowered(typed.extension().string().substr(1));
   const auto holds = [&](const FileFilter& f) {
     return std::find(f.extensions.begin(), f.extensions.end(), ending) != f.extensions.end();
   };
+  if (holds(kind)) return typed;
   fs::path with_kind = typed;
   with_kind += "." + kind.extensions.front();
-  if (ending.empty()) return with_kind;
-  if (holds(kind)) return typed;
   for (const FileFilter& other : filters)
     if (concrete(other) && holds(other)) return FileBrowser::TypeQuestion{typed, with_kind, other.name, kind.name};
-  // "relazione.finale": an ending no kind has is part of the name.
   return with_kind;
 }
 
