@@ -373,6 +373,21 @@ struct IntoRowsAhead {
   void picture(uint32_t, uint32_t, std::shared_ptr<const CellPicture>, StyleId) {}
 };
 
+// Whether `text` is the reference of column `col` (below 16,384: at most
+// three letters) in the row whose number is `row_digits`, as "B12".
+bool is_reference_of(std::string_view text, uint32_t col, std::string_view row_digits) noexcept {
+  char letters[3];
+  std::size_t first = 3;
+  for (uint32_t c = col + 1; c > 0; c /= 26) letters[--first] = char('A' + (--c) % 26);
+  const std::size_t n = 3 - first;
+  if (text.size() != n + row_digits.size()) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (text[i] != letters[first + i]) return false;
+  for (std::size_t i = 0; i < row_digits.size(); ++i)
+    if (text[n + i] != row_digits[i]) return false;
+  return true;
+}
+
 // Stores one read row: its record and its cells.
 template <class Into>
 void store_row(const XlsxReadContext& context, SheetReadState& state, const RowText& row, Into& into) {
@@ -392,10 +407,17 @@ void store_row(const XlsxReadContext& context, SheetReadState& state, const RowT
   state.next_row = index + 1;
   into.record(uint32_t(index), row_record(context, row));
 
+  // Files give nearly every cell's reference, and nearly always the cell
+  // just after the one before: comparing the text with that cell's costs
+  // less than reading it.
+  char row_text[8];
+  const std::string_view row_digits(row_text, std::size_t(std::to_chars(row_text, row_text + 8, index + 1).ptr - row_text));
   uint32_t column = 0;
   for (const RowCellText& c : row.cells) {
     uint64_t cell_row = index, cell_col = column;
-    if (c.r) {
+    if (c.r && column < kCols && is_reference_of(*c.r, column, row_digits)) {
+      // The cell after the one before.
+    } else if (c.r) {
       const auto ref = parse_cell_ref(*c.r);
       if (!ref) {
         ++state.dropped;
