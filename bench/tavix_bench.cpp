@@ -165,6 +165,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <expected>
 #include <optional>
 #include <string>
@@ -579,13 +580,26 @@ int load_command(const std::vector<std::string>& args) {
   return print_time_and_peak(start);
 }
 
+// Builds with a leak check free everything before the end; the others may
+// leave what the process holds to its end.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kLeakChecked = true;
+#else
+constexpr bool kLeakChecked = false;
+#endif
+
 int open_command(const std::vector<std::string>& args) {
   if (args.size() != 1) return -1;
   const Clock::time_point start = Clock::now();
-  EngineState engine;
-  auto opened = execute_command(engine, "file.open", {{"path", args[0]}});
+  auto engine = std::make_unique<EngineState>();
+  auto opened = execute_command(*engine, "file.open", {{"path", args[0]}});
   if (!opened) return fail_command(args[0] + ": " + opened.error());
-  return print_time_and_peak(start);
+  const int status = print_time_and_peak(start);
+  // Nothing is saved and the engine holds nothing to write back, so its
+  // workbook goes with the process: freeing a sheet of two million cells
+  // block by block cost some 48 million instructions on one thread.
+  if (!kLeakChecked) (void)engine.release();
+  return status;
 }
 
 // IN opened as `open` opens it, every sheet printed to OUT as the PDF

@@ -159,6 +159,21 @@ void BM_ReadXlsxManyStrings(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadXlsxManyStrings)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// That table's strings alone, on the given number of threads (0: one per
+// usable core): on more than one, a large table is read ahead in pieces
+// side by side while the worksheet inflates, and the rows wait for it.
+void BM_ReadSharedStringsOnThreads(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  const std::string file = make_xlsx(tavix_bench::smoke() ? 100 : 1000, false, 1, tavix_bench::smoke() ? 800 : 160000);
+  for (auto _ : state) {
+    auto r = tavix::read_xlsx_workbook(file, tavix::XlsxReadOptions{unsigned(state.range(0))});
+    if (!r || r->workbook.sheets.size() != 1) state.SkipWithError("the workbook did not read");
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+BENCHMARK(BM_ReadSharedStringsOnThreads)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // The same read on the given number of threads (0: one per usable core),
 // of the rows on one worksheet or shared out over several.
 void read_on_threads(benchmark::State& state, std::size_t sheets) {

@@ -1,8 +1,9 @@
 // The XLSX workbook reader: any bytes give a workbook with at least one
 // sheet and a bounded notice list, or one error, never a crash or a hang;
-// read with its worksheets' rows read ahead in small pieces on two threads,
-// and every deflated part inflated in small pieces side by side, they give
-// the same cells, rows and notices (or the same error) as on one.
+// read with its worksheets' rows and its shared strings read ahead in small
+// pieces on two threads, and every deflated part inflated in small pieces
+// side by side, they give the same cells, rows and notices (or the same
+// error) as on one.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto read = read_xlsx_workbook(bytes, XlsxReadOptions{1});
   XlsxReadOptions pieces{2};
   pieces.row_piece_bytes = 48;
+  pieces.string_piece_bytes = 32;
   pieces.inflate_pieces_from = 1;
   pieces.inflate_piece_bytes = 64;
   auto in_pieces = read_xlsx_workbook(bytes, pieces);

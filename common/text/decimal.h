@@ -3,6 +3,8 @@
 #pragma once
 
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,60 @@ std::optional<T> parse_unsigned(std::string_view text) noexcept {
   const auto [stop, ec] = std::from_chars(text.data(), end, value);
   if (ec != std::errc() || stop != end) return std::nullopt;
   return value;
+}
+
+// Digits with at most one '.' among them (at least one digit, nothing
+// else: no sign, no exponent) as the nearest double, when that takes one
+// division: at most 15 significant digits make an integer below 2^53, and
+// at most 22 after the point a power of ten below 10^23, both exact
+// doubles, so the one correctly rounded division gives what from_chars
+// gives. None for any other text, which the caller reads the general way.
+inline std::optional<double> exact_decimal(std::string_view text) noexcept {
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  if (text.size() <= 16) {
+    // At most 15 digits beside the point, as nearly every text has: read
+    // without counting on the way.
+    uint64_t mantissa = 0;
+    std::size_t point = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const unsigned digit = unsigned(static_cast<unsigned char>(text[i])) - unsigned('0');
+      if (digit < 10) {
+        mantissa = mantissa * 10 + digit;
+      } else if (text[i] == '.' && point == text.size()) {
+        point = i;
+      } else {
+        return std::nullopt;
+      }
+    }
+    if (point < text.size()) {
+      if (text.size() == 1) return std::nullopt;  // the point alone
+      const std::size_t fraction = text.size() - 1 - point;
+      return fraction == 0 ? double(mantissa) : double(mantissa) / kPow10[fraction];
+    }
+    if (text.empty()) return std::nullopt;
+    if (text.size() < 16) return double(mantissa);
+    // Sixteen digits: only leading zeros keep them within 15.
+  }
+  uint64_t mantissa = 0;
+  std::size_t significant = 0;  // digits, leading zeros left out
+  std::size_t digits = 0, fraction = 0;
+  bool point = false;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      if (mantissa != 0 || c != '0') ++significant;
+      mantissa = mantissa * 10 + uint64_t(c - '0');
+      ++digits;
+      fraction += point;
+      if (significant > 15 || fraction > 22) return std::nullopt;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (digits == 0) return std::nullopt;
+  return fraction == 0 ? double(mantissa) : double(mantissa) / kPow10[fraction];
 }
 
 // The whole number in ASCII decimal digits, a '-' first when negative,

@@ -12,6 +12,7 @@
 #include <unicode/uchar.h>
 
 #include "sheet/core/text.h"
+#include "common/text/decimal.h"
 #include "common/text/utf8.h"
 
 namespace tavix {
@@ -135,35 +136,10 @@ double out_of_range_value(std::string_view t) {
 }
 
 // The decimal text of a number token (digits, an optional fraction, an
-// optional exponent) as the nearest double. A text of at most 15 significant
-// digits without an exponent is an integer below 2^53 divided by a power of
-// ten below 10^23, both exact doubles, so one correctly rounded division
-// gives the nearest double, as from_chars would.
+// optional exponent) as the nearest double: the plain forms in one
+// division (ascii::exact_decimal), the rest as from_chars reads them.
 double convert_number(std::string_view t) {
-  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-  uint64_t mantissa = 0;
-  size_t digits = 0;    // significant digits, leading zeros left out
-  size_t fraction = 0;  // digits after the point
-  bool point = false;
-  bool simple = true;
-  for (char c : t) {
-    if (is_digit(c)) {
-      if (mantissa != 0 || c != '0') ++digits;
-      mantissa = mantissa * 10 + uint64_t(c - '0');
-      fraction += point;
-      if (digits > 15 || fraction > 22) {
-        simple = false;
-        break;
-      }
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      simple = false;  // an exponent
-      break;
-    }
-  }
-  if (simple) return double(mantissa) / kPow10[fraction];
+  if (const auto exact = ascii::exact_decimal(t)) return *exact;
   double d = 0;
   auto r = std::from_chars(t.data(), t.data() + t.size(), d, std::chars_format::general);
   if (r.ec == std::errc::result_out_of_range) return out_of_range_value(t);

@@ -6,9 +6,13 @@
 #include "sheet/xlsx/detail/dates.h"
 #include "sheet/xlsx/detail/file_formula.h"
 
+#include "common/text/decimal.h"
+
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace tavix {
 namespace {
@@ -27,7 +31,14 @@ constexpr std::string_view kDataTable = "what-if data tables are not supported; 
 constexpr std::string_view kMissingMaster = "a shared formula refers to a missing master cell; kept the cached value";
 constexpr std::string_view kSharedTooLarge = "some shared formulas were too large to copy; kept their cached values";
 
-std::string_view trim(std::string_view s) { return trim_xml_space(s); }
+// A value's text without the white space around it; values seldom have
+// any, so the ends are looked at first.
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view trim(std::string_view s) {
+  if (!s.empty() && !is_space(s.front()) && !is_space(s.back())) return s;
+  return trim_xml_space(s);
+}
 
 std::optional<uint64_t> read_index(std::string_view s) { return xml_index(s); }
 
@@ -76,6 +87,9 @@ Value read_value(const XlsxReadContext& context, Notices& notices, const RowCell
     return number_value(*serial);
   }
   if (text.empty()) return Value{};
+  // Nearly every number a file holds is a short decimal: read at once.
+  if (const bool negative = text.front() == '-'; const auto exact = ascii::exact_decimal(text.substr(negative)))
+    return number_value(negative ? -*exact : *exact);
   double d = 0;
   const auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
   if (ec != std::errc() || p != text.data() + text.size() || !std::isfinite(d)) {
@@ -359,6 +373,21 @@ struct IntoRowsAhead {
   void picture(uint32_t, uint32_t, std::shared_ptr<const CellPicture>, StyleId) {}
 };
 
+// Whether `text` is the reference of column `col` (below 16,384: at most
+// three letters) in the row whose number is `row_digits`, as "B12".
+bool is_reference_of(std::string_view text, uint32_t col, std::string_view row_digits) noexcept {
+  char letters[3];
+  std::size_t first = 3;
+  for (uint32_t c = col + 1; c > 0; c /= 26) letters[--first] = char('A' + (--c) % 26);
+  const std::size_t n = 3 - first;
+  if (text.size() != n + row_digits.size()) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (text[i] != letters[first + i]) return false;
+  for (std::size_t i = 0; i < row_digits.size(); ++i)
+    if (text[n + i] != row_digits[i]) return false;
+  return true;
+}
+
 // Stores one read row: its record and its cells.
 template <class Into>
 void store_row(const XlsxReadContext& context, SheetReadState& state, const RowText& row, Into& into) {
@@ -378,10 +407,17 @@ void store_row(const XlsxReadContext& context, SheetReadState& state, const RowT
   state.next_row = index + 1;
   into.record(uint32_t(index), row_record(context, row));
 
+  // Files give nearly every cell's reference, and nearly always the cell
+  // just after the one before: comparing the text with that cell's costs
+  // less than reading it.
+  char row_text[8];
+  const std::string_view row_digits(row_text, std::size_t(std::to_chars(row_text, row_text + 8, index + 1).ptr - row_text));
   uint32_t column = 0;
   for (const RowCellText& c : row.cells) {
     uint64_t cell_row = index, cell_col = column;
-    if (c.r) {
+    if (c.r && column < kCols && is_reference_of(*c.r, column, row_digits)) {
+      // The cell after the one before.
+    } else if (c.r) {
       const auto ref = parse_cell_ref(*c.r);
       if (!ref) {
         ++state.dropped;
@@ -406,19 +442,17 @@ void store_row(const XlsxReadContext& context, SheetReadState& state, const RowT
       into.picture(r32, c32, std::move(picture), style);
       continue;
     }
-    Cell cell;
-    cell.style = style;
+    Shared<Formula> formula;
     if (c.has_f) {
-      cell.formula = read_formula(state, c, r32, c32, c.cm.has_value());
-      if (cell.formula && c.cm) state.dynamic_formulas.push_back(CellRef{r32, c32});
+      formula = read_formula(state, c, r32, c32, c.cm.has_value());
+      if (formula && c.cm) state.dynamic_formulas.push_back(CellRef{r32, c32});
     }
-    if (!cell.formula && !state.array_areas.empty() && state.array_areas.covers(r32, c32)) {
+    if (!formula && !state.array_areas.empty() && state.array_areas.covers(r32, c32)) {
       // The array's own cell: its saved value is the formula's, not the cell's.
       if (!value.is_empty()) state.array_values.emplace_back(CellRef{r32, c32}, std::move(value));
       value = Value{};
     }
-    cell.value = std::move(value);
-    into.cell(r32, c32, std::move(cell));
+    into.cell(r32, c32, Cell{std::move(value), std::move(formula), style});
   }
 }
 
@@ -549,9 +583,6 @@ void read_sheet_row(const XlsxReadContext& context, Sheet& sheet, SheetReadState
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The `c` element at `pos` when it is of the form spreadsheet programs
 // write, read in one pass: `<c` and attributes `name="value"` (or single
@@ -562,6 +593,26 @@ bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 // reads the cell), with `cell` perhaps partly filled, for the caller to
 // drop. The attributes go straight into `cell`: locals of their own were
 // cleared for every cell, which cost more than the rest of the reading.
+// What the one-pass cell reading looks for in a byte: the classes of
+// read_plain_cell, one table lookup a byte instead of a chain of compares.
+enum : uint8_t { kSpace = 1, kLetter = 2, kStopsValue = 4, kStopsText = 8 };
+constexpr std::array<uint8_t, 256> kCellBytes = [] {
+  std::array<uint8_t, 256> t{};
+  for (const char c : {' ', '\t', '\n', '\r'}) t[uint8_t(c)] |= kSpace;
+  for (int c = 'a'; c <= 'z'; ++c) t[uint8_t(c)] |= kLetter;
+  for (int c = 'A'; c <= 'Z'; ++c) t[uint8_t(c)] |= kLetter;
+  for (const char c : {'"', '\'', '&', '<'}) t[uint8_t(c)] |= kStopsValue;
+  for (const char c : {'&', '<'}) t[uint8_t(c)] |= kStopsText;
+  return t;
+}();
+
+bool has_class(char c, uint8_t bits) { return (kCellBytes[uint8_t(c)] & bits) != 0; }
+
+// Whether the four bytes at `at` are `tag` ("</v>", "</c>").
+bool four_bytes_at(std::string_view doc, std::size_t at, const char (&tag)[5]) {
+  return at + 4 <= doc.size() && std::memcmp(doc.data() + at, tag, 4) == 0;
+}
+
 std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos, RowCellText& cell) {
   const std::size_t n = doc.size();
   if (pos + 3 > n || doc[pos] != '<' || doc[pos + 1] != 'c') return std::nullopt;
@@ -579,22 +630,25 @@ std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos
       empty = true;
       break;
     }
-    if (!is_space(doc[i])) return std::nullopt;  // attributes are set apart by white space
-    while (i < n && is_space(doc[i])) ++i;
+    if (!has_class(doc[i], kSpace)) return std::nullopt;  // attributes are set apart by white space
+    while (i < n && has_class(doc[i], kSpace)) ++i;
     if (i >= n || doc[i] == '>' || doc[i] == '/') continue;
     const std::size_t name_start = i;
-    while (i < n && is_ascii_letter(doc[i])) ++i;
+    while (i < n && has_class(doc[i], kLetter)) ++i;
     if (i == name_start || i + 1 >= n || doc[i] != '=' || (doc[i + 1] != '"' && doc[i + 1] != '\'')) return std::nullopt;
     const std::size_t name_size = i - name_start;
     if (name_size == 5 && doc.substr(name_start, 5) == "xmlns") return std::nullopt;
     const char quote = doc[i + 1];
     const std::size_t value_start = i + 2;
     std::size_t close = value_start;
-    while (close < n && doc[close] != quote) {
-      if (doc[close] == '&' || doc[close] == '<') return std::nullopt;
+    // Up to the closing quote; a reference or a "<" leaves the cell to the
+    // cursor, and the other quote is part of the value.
+    while (true) {
+      while (close < n && !has_class(doc[close], kStopsValue)) ++close;
+      if (close >= n || doc[close] == '&' || doc[close] == '<') return std::nullopt;
+      if (doc[close] == quote) break;
       ++close;
     }
-    if (close >= n) return std::nullopt;
     const std::string_view value = doc.substr(value_start, close - value_start);
     i = close + 1;
     const char first = doc[name_start];
@@ -606,23 +660,16 @@ std::optional<std::size_t> read_plain_cell(std::string_view doc, std::size_t pos
     }
     if (slot && !*slot) *slot = value;  // the first of a name counts, as for the tree
   }
-  // The end tag of a child or of the cell: "</" `name` ">".
-  const auto end_tag = [&](std::size_t at, char name) {
-    return at + 4 <= n && doc[at] == '<' && doc[at + 1] == '/' && doc[at + 2] == name && doc[at + 3] == '>';
-  };
   if (!empty) {
     if (i + 3 <= n && doc[i] == '<' && doc[i + 1] == 'v' && doc[i + 2] == '>') {
       const std::size_t text_start = i + 3;
       std::size_t lt = text_start;
-      while (lt < n && doc[lt] != '<') {
-        if (doc[lt] == '&') return std::nullopt;
-        ++lt;
-      }
-      if (!end_tag(lt, 'v')) return std::nullopt;
+      while (lt < n && !has_class(doc[lt], kStopsText)) ++lt;
+      if (!four_bytes_at(doc, lt, "</v>")) return std::nullopt;
       cell.v = doc.substr(text_start, lt - text_start);
       i = lt + 4;
     }
-    if (!end_tag(i, 'c')) return std::nullopt;
+    if (!four_bytes_at(doc, i, "</c>")) return std::nullopt;
     i += 4;
   }
   return i;

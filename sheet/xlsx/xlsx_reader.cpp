@@ -80,29 +80,100 @@ struct SharedStringsRead {
   std::exception_ptr failure;
 };
 
+bool is_item_space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// The plain items of a large table read ahead, side by side, before the
+// parse: the text is cut before `<si>` tags found from evenly spaced
+// points, and each piece reads the plain items from its cut on, up to the
+// next cut or the first item the tree has to read. Reading a plain item
+// looks at nothing but its own text, so when the parse meets an item at a
+// cut it takes the piece's strings as its own reading would give them; a
+// cut the parse never meets at an item (inside a comment, say) is never
+// taken.
+struct StringsAhead {
+  struct Piece {
+    std::size_t cut = 0;
+    std::size_t end = 0;  // just past its last item
+    std::vector<Value> values;
+  };
+  std::vector<Piece> pieces;  // ascending
+};
+
+StringsAhead read_strings_ahead(std::string_view doc, std::size_t piece_bytes, unsigned workers) {
+  StringsAhead ahead;
+  const std::size_t piece = std::max<std::size_t>(piece_bytes == 0 ? std::size_t(256) << 10 : piece_bytes, 1);
+  const std::size_t threads = workers == 0 ? usable_cores() : workers;
+  if (threads <= 1 || doc.size() / piece < 2) return ahead;
+  const std::size_t count = std::min<std::size_t>(doc.size() / piece, threads * 4);
+  for (std::size_t k = 0, from = 0; k < count; ++k) {
+    const std::size_t at = doc.find("<si>", std::max(from, std::size_t(double(doc.size()) * double(k) / double(count))));
+    if (at == std::string_view::npos) break;
+    ahead.pieces.push_back({at, at, {}});
+    from = at + 1;
+  }
+  if (ahead.pieces.size() < 2) return StringsAhead{};
+  for_each_on_cores(
+      ahead.pieces.size(),
+      [&](std::size_t k) {
+        StringsAhead::Piece& p = ahead.pieces[k];
+        const std::size_t limit = k + 1 < ahead.pieces.size() ? ahead.pieces[k + 1].cut : doc.size();
+        try {
+          std::string scratch;
+          Value text;
+          for (std::size_t start = p.cut; start < limit;) {
+            const auto past = read_plain_string_item(doc, start, scratch, text);
+            if (!past) break;
+            p.values.push_back(std::move(text));
+            p.end = start = *past;
+            while (start < doc.size() && is_item_space(doc[start])) ++start;
+          }
+        } catch (...) {
+          // The parse reads these items itself, and meets the trouble there.
+          p.values.clear();
+          p.end = p.cut;
+        }
+      },
+      threads);
+  return ahead;
+}
+
 // The shared strings part parsed, streamed one `si` at a time. It reads
 // nothing but its bytes, so it runs beside the inflating of the worksheets.
-void parse_shared_strings(std::string bytes, SharedStringsRead& out) try {
+void parse_shared_strings(std::string bytes, const XlsxReadOptions& options, SharedStringsRead& out) try {
   static constexpr std::array<std::string_view, 1> kStreamed{"si"};
   std::optional<std::size_t> ended_open_at;
   std::vector<Value>& values = out.values;
+  StringsAhead ahead = read_strings_ahead(bytes, options.string_piece_bytes, options.workers);
+  std::size_t next_piece = 0;  // the first piece whose cut the parse has not passed
   std::string scratch;
   // A run of plain items is read in one call, up to the first the tree
   // has to read (or the end of the table); the white space between items
-  // is indentation.
+  // is indentation. Pieces read ahead are taken when the run meets their
+  // cuts, in the bytes they were read from.
   const SheetXmlRawReader plain = [&](std::string_view doc, std::size_t start) -> std::optional<std::size_t> {
+    const bool same_bytes = doc.data() == bytes.data() && doc.size() == bytes.size();
     std::optional<std::size_t> end;
     Value text;
-    while (const auto past = read_plain_string_item(doc, start, scratch, text)) {
-      values.push_back(std::move(text));
-      end = start = *past;
-      while (start < doc.size() && (doc[start] == ' ' || doc[start] == '\n' || doc[start] == '\r' || doc[start] == '\t'))
-        ++start;
+    while (true) {
+      while (same_bytes && next_piece < ahead.pieces.size() && ahead.pieces[next_piece].cut < start) ++next_piece;
+      if (same_bytes && next_piece < ahead.pieces.size() && ahead.pieces[next_piece].cut == start &&
+          ahead.pieces[next_piece].end > start) {
+        StringsAhead::Piece& p = ahead.pieces[next_piece++];
+        values.insert(values.end(), std::make_move_iterator(p.values.begin()), std::make_move_iterator(p.values.end()));
+        p.values = {};
+        end = start = p.end;
+      } else if (const auto past = read_plain_string_item(doc, start, scratch, text)) {
+        values.push_back(std::move(text));
+        end = start = *past;
+      } else {
+        break;
+      }
+      while (start < doc.size() && is_item_space(doc[start])) ++start;
     }
     return end;
   };
-  auto parsed = parse_owned_sheet_xml_tree(
-      std::move(bytes), kStreamed,
+  auto parsed = parse_kept_sheet_xml_tree(
+      bytes, kStreamed,
       [&](SheetXmlElement si) -> std::expected<void, Error> {
         values.push_back(Value::text_from_str(string_item_text(si)));
         return {};
@@ -133,12 +204,14 @@ class SharedStringsParse {
     if (thread_.joinable()) thread_.join();
   }
 
-  void start(std::string bytes, std::size_t notices_at) {
+  void start(std::string bytes, const XlsxReadOptions& options, std::size_t notices_at) {
     notices_at_ = notices_at;
+    options_ = options;
     try {
-      thread_ = std::thread([this, bytes = std::move(bytes)]() mutable { parse_shared_strings(std::move(bytes), read_); });
+      thread_ = std::thread(
+          [this, bytes = std::move(bytes)]() mutable { parse_shared_strings(std::move(bytes), options_, read_); });
     } catch (const std::system_error&) {
-      parse_shared_strings(std::move(bytes), read_);  // no thread to be had
+      parse_shared_strings(std::move(bytes), options_, read_);  // no thread to be had
     }
   }
 
@@ -155,20 +228,21 @@ class SharedStringsParse {
 
  private:
   SharedStringsRead read_;
+  XlsxReadOptions options_;
   std::size_t notices_at_ = 0;
   std::thread thread_;
 };
 
 // Starts the parse of the shared strings part.
 std::expected<void, Error> read_shared_strings(XlsxReadContext& context, const RelationshipRecord& r,
-                                               SharedStringsParse& parse) {
+                                               const XlsxReadOptions& options, SharedStringsParse& parse) {
   auto bytes = context.package.read_part(r.target, kMaxPartBytes);
   if (!bytes) return std::unexpected(bytes.error());
   if (!*bytes) {
     push_notice(context.notices, "missing part " + r.target);
     return {};
   }
-  parse.start(std::move(**bytes), context.notices.size());
+  parse.start(std::move(**bytes), options, context.notices.size());
   return {};
 }
 
@@ -330,7 +404,7 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
 
   SharedStringsParse strings_parse;
   if (const RelationshipRecord* strings = find_relationship_by_kind(*rels, "sharedStrings")) {
-    if (auto done = read_shared_strings(context, *strings, strings_parse); !done) return std::unexpected(done.error());
+    if (auto done = read_shared_strings(context, *strings, options, strings_parse); !done) return std::unexpected(done.error());
   }
 
   if (auto pictures = read_cell_pictures(context, *rels)) {
@@ -411,7 +485,6 @@ std::expected<XlsxRead, SpreadsheetFileError> read_xlsx_workbook(std::string byt
     }
   }
 
-  // The rows read the shared strings.
   strings_parse.finish(context);
   std::vector<SheetEntry*> to_parse;
   for (SheetEntry& entry : entries) {

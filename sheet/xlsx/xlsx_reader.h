@@ -30,6 +30,9 @@ struct XlsxReadOptions {
   // Threads left over read the rows of a large worksheet ahead in pieces
   // of about this many bytes of its text (0: 1 MiB).
   std::size_t row_piece_bytes = 0;
+  // A large shared strings table is read ahead in pieces of about this
+  // many bytes (0: 256 KiB) on `workers` threads; the strings are the same.
+  std::size_t string_piece_bytes = 0;
   // A large part's deflated bytes are inflated in pieces of about this many
   // bytes (0: chosen from the part's size) on `workers` threads, from parts
   // of this many deflated bytes on; the same bytes come out.

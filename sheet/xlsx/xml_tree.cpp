@@ -536,7 +536,19 @@ bool next_xml_attribute(std::string_view attrs, std::size_t& i, std::string_view
   return false;
 }
 
-std::optional<uint64_t> xml_index(std::string_view s) { return ascii::parse_unsigned<uint64_t>(s); }
+std::optional<uint64_t> xml_index(std::string_view s) {
+  // A few digits, as every shared string's index is written, read at once
+  // (nineteen always fit).
+  if (s.size() - 1 < 19) {
+    uint64_t value = 0;
+    for (const char c : s) {
+      if (c < '0' || c > '9') return ascii::parse_unsigned<uint64_t>(s);
+      value = value * 10 + uint64_t(c - '0');
+    }
+    return value;
+  }
+  return ascii::parse_unsigned<uint64_t>(s);
+}
 
 std::string_view trim_xml_space(std::string_view s) {
   while (!s.empty() && is_xml_space(s.front())) s.remove_prefix(1);

@@ -1,8 +1,12 @@
 // Whole decimal numbers: read as digits after one optional plus sign, within
-// the type; written as digits after a minus sign when negative.
+// the type; written as digits after a minus sign when negative. Plain
+// decimals read in one division give what from_chars gives.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cstdint>
+#include <random>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +68,47 @@ TEST(PlusDecimal, NothingAroundTheDigits) {
   for (std::string_view text : {"", "+", "++1", "-1", "+-1", " 1", "1 ", "1x", "0x1", "1.0", "1e3"}) {
     EXPECT_FALSE(ascii::parse_unsigned<std::uint32_t>(text)) << text;
     EXPECT_FALSE(ascii::parse_unsigned<std::uint64_t>(text)) << text;
+  }
+}
+
+// Every text the one-division reading takes must give from_chars's double
+// bit for bit; the texts it refuses are those it cannot read exactly.
+TEST(Decimal, ExactDecimalsAreWhatFromCharsReads) {
+  const auto from_chars = [](std::string_view t) {
+    double d = 0;
+    const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
+    EXPECT_TRUE(ec == std::errc() && p == t.data() + t.size()) << t;
+    return d;
+  };
+  const auto same = [&](std::string_view t) {
+    const auto exact = ascii::exact_decimal(t);
+    ASSERT_TRUE(exact) << t;
+    EXPECT_EQ(std::bit_cast<uint64_t>(*exact), std::bit_cast<uint64_t>(from_chars(t))) << t;
+  };
+  for (const std::string_view t :
+       {"0", "7", "0.1", "0.3", "1.", ".5", "00012.50", "8219.54", "145578.02", "0.0368", "123456789012345",
+        "999999999999999", "0.000000000000001", "1.23456789012345", "000000000000000000001", "0123456789012345",
+        "12345678.9012345", "0.0000000000000000000001"})
+    same(t);
+  // Refused: what needs more than one exact division, and what is not a
+  // plain decimal at all.
+  for (const std::string_view t : {"", ".", "1..2", "1.2.", "-1", "+1", "1e5", " 1", "1 ", "0x10", "inf", "nan",
+                                   "4503599627370497", "9007199254740993.", "1234567890123456", "12345678901234567",
+                                   "1.0000000000000001", "0.00000000000000000000001"})
+    EXPECT_FALSE(ascii::exact_decimal(t)) << t;
+  // Many random decimals of every length the short path and the counting
+  // path read.
+  std::mt19937_64 random(142);
+  for (int k = 0; k < 20000; ++k) {
+    std::string t;
+    const int whole = int(random() % 12), fraction = int(random() % 12);
+    for (int i = 0; i < whole; ++i) t += char('0' + random() % 10);
+    if (fraction > 0 || whole == 0) {
+      t += '.';
+      for (int i = 0; i < std::max(fraction, 1); ++i) t += char('0' + random() % 10);
+    }
+    if (ascii::exact_decimal(t)) same(t);
+    else EXPECT_GT(t.size(), 15u) << t;
   }
 }
 

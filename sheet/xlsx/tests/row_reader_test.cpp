@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace tavix {
 namespace {
 
@@ -257,6 +259,36 @@ TEST_F(RowReader, TextAndTreeReadRowsAlike) {
     EXPECT_EQ(taken, c.from_text) << c.rows;
     EXPECT_NE(results[0].find(std::string(c.holds) + "\n"), std::string::npos) << results[0];
   }
+}
+
+// A cell's reference places it where reading the reference places it,
+// whether or not it names the cell just after the one before: every
+// column width of letters, the last row and column, references out of
+// order, of another row, absolute, in small letters, off the grid.
+TEST_F(RowReader, CellsGoWhereTheirReferencesSay) {
+  const std::string_view refs[] = {"A7",    "B7",       "D7",   "C7",       "AA7",     "AB7",  "ZZ7", "AAA7",
+                                   "B9",    "$F$7",     "g7",   "XFD7",     "XFE7",    "A07",  "A7 ", "7",
+                                   "A",     "A1048577", "AZ7",  "BA7",      "A1048576"};
+  std::string row = "<row r=\"7\">";
+  for (const std::string_view r : refs) row += "<c r=\"" + std::string(r) + "\"><v>1</v></c>";
+  row += "</row>";
+  const std::string doc = "<sheetData>" + row + "</sheetData>";
+  XlsxReadContext context(*ZipPackage::open(test::make_zip({{"a", "a"}})));
+  Sheet sheet("S");
+  SheetReadState state;
+  ASSERT_TRUE(read_sheet_row_text(context, sheet, state, doc, doc.find("<row")));
+  std::set<std::pair<uint32_t, uint32_t>> expected;
+  uint64_t dropped = 0;
+  for (const std::string_view r : refs) {
+    const auto at = parse_cell_ref(r);
+    if (at && at->row < 1048576 && at->col < 16384) expected.insert({at->row, at->col});
+    else ++dropped;
+  }
+  std::set<std::pair<uint32_t, uint32_t>> placed;
+  for (const PlacedCell& p : Sheet(sheet).cells.take_range(RangeRef{{0, 0}, {kMaxRow, kMaxCol}}))
+    placed.insert({p.row, p.col});
+  EXPECT_EQ(placed, expected);
+  EXPECT_EQ(state.dropped, dropped);
 }
 
 // The runs of a piece read ahead hold the rows that read alike whatever

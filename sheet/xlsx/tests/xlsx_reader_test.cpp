@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <map>
 
 namespace tavix {
@@ -559,6 +562,96 @@ TEST_F(XlsxRead_, SharedStringsOfEveryFormReadAlike) {
   }
   EXPECT_FALSE(std::any_of(r.notices.begin(), r.notices.end(),
                            [](const std::string& n) { return n.starts_with("shared strings"); }));
+}
+
+// A large table is read ahead in pieces; whatever the cuts land on (plain
+// items, rich and phonetic ones, a comment or CDATA holding "<si>", white
+// space, a table cut short), the strings and notices are those of a read
+// on one thread.
+TEST_F(XlsxRead_, SharedStringsReadInPiecesReadAsInOne) {
+  std::string items;
+  const int kItems = 400;
+  for (int i = 0; i < kItems; ++i) {
+    const std::string n = std::to_string(i);
+    if (i % 37 == 0) items += "<si><r><t>rich</t></r><r><rPr><b/></rPr><t>" + n + "</t></r></si>";
+    else if (i % 41 == 0) items += "<si><t>kana" + n + "</t><rPh sb=\"0\" eb=\"1\"><t>k</t></rPh></si>";
+    else if (i % 43 == 0) items += "<si><t xml:space=\"preserve\"> a &amp; b_x0009_" + n + " </t></si>";
+    else if (i % 47 == 0) items += "<!-- <si><t>not an item</t></si> --><si><t>after a comment " + n + "</t></si>";
+    else if (i % 53 == 0) items += "<si><t><![CDATA[<si><t>cdata]]>" + n + "</t></si>";
+    else items += "<si><t>plain " + n + "</t></si>";
+    if (i % 5 == 0) items += "\n  ";
+  }
+  std::string row = "<row r=\"1\">";
+  for (int i = 0; i < kItems + 1; ++i) row += "<c t=\"s\"><v>" + std::to_string(i) + "</v></c>";
+  row += "</row>";
+  const std::string head = std::string("<sst xmlns=\"") + test::kMainNs + "\">";
+  for (const std::string& tail : {std::string("</sst>"), std::string("<si><t>cut sh")}) {
+    SCOPED_TRACE(tail);
+    XlsxFixture f;
+    f.shared_strings_part = head + items + tail;
+    f.sheets = {{"S", sheet_xml(row)}};
+    const std::string file = f.build();
+    auto one = read_xlsx_workbook(file, XlsxReadOptions{1});
+    ASSERT_TRUE(one);
+    const Sheet& expected = *one->workbook.sheets.at(0);
+    EXPECT_EQ(expected.cell_at(0, 1)->value.as_text(), "plain 1");
+    for (const unsigned workers : {2u, 4u, 8u}) {
+      for (const std::size_t piece : {std::size_t(1), std::size_t(7), std::size_t(64), std::size_t(700)}) {
+        SCOPED_TRACE(std::to_string(workers) + " threads, pieces of " + std::to_string(piece));
+        XlsxReadOptions options{workers};
+        options.string_piece_bytes = piece;
+        auto many = read_xlsx_workbook(file, options);
+        ASSERT_TRUE(many);
+        EXPECT_EQ(many->notices, one->notices);
+        const Sheet& got = *many->workbook.sheets.at(0);
+        for (uint32_t c = 0; c < uint32_t(kItems + 1); ++c) {
+          const CellPtr a = expected.cell_at(0, c), b = got.cell_at(0, c);
+          ASSERT_EQ(bool(a), bool(b)) << c;
+          if (!a) continue;
+          ASSERT_EQ(b->value.kind(), a->value.kind()) << c;
+          if (a->value.is_text()) EXPECT_EQ(b->value.as_text(), a->value.as_text()) << c;
+        }
+      }
+    }
+  }
+}
+
+// The numbers of cells: a plain decimal is read at once, and every text
+// reads as from_chars reads it whole (white space around it left out, a
+// negative zero as zero), or is left empty with one notice.
+TEST_F(XlsxRead_, NumbersOfCellsReadAsFromCharsReadsThem) {
+  const std::string_view texts[] = {"1",      "-0",         "0.5",      "-8219.54", "1e5",   "1E-3",
+                                    "+1",     " 7 ",        "1.",       ".5",       "-.5",   "12345678901234567",
+                                    "0.1234567890123456789",  "1.2.3",    "--1",      "-",     "0x10",
+                                    "inf",    "nan",        "1e400",    "4503599627370497",    "-0.0",
+                                    "-145578.02", "000000000000000000000.25"};
+  std::string row = "<row r=\"1\">";
+  for (const std::string_view t : texts) row += "<c><v>" + std::string(t) + "</v></c>";
+  row += "</row>";
+  XlsxFixture f;
+  f.sheets = {{"S", sheet_xml(row)}};
+  const XlsxRead r = read_ok(f.build());
+  const Sheet& sheet = first_sheet(r);
+  bool any_bad = false;
+  for (std::size_t k = 0; k < std::size(texts); ++k) {
+    SCOPED_TRACE(texts[k]);
+    std::string_view t = texts[k];
+    while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+    double d = 0;
+    const auto [p, ec] = std::from_chars(t.data(), t.data() + t.size(), d);
+    const bool readable = ec == std::errc() && p == t.data() + t.size() && std::isfinite(d);
+    any_bad |= !readable;
+    const CellPtr c = sheet.cell_at(0, uint32_t(k));
+    if (!readable) {
+      EXPECT_TRUE(!c || c->value.is_empty());
+      continue;
+    }
+    ASSERT_TRUE(c && c->value.is_number());
+    EXPECT_EQ(std::bit_cast<uint64_t>(c->value.as_number()), std::bit_cast<uint64_t>(d == 0 ? 0.0 : d));
+  }
+  ASSERT_TRUE(any_bad);
+  EXPECT_EQ(std::count(r.notices.begin(), r.notices.end(), "some numeric cells could not be read"), 1);
 }
 
 // Issue 44: a part that ends between two items parses, but the strings after
