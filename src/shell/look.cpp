@@ -16,11 +16,10 @@
 #include <imgui_freetype.h>
 #include <imgui_internal.h>
 
-#include "src/paint/draw_list_painter.h"
 #include "common/files/files.h"
+#include "src/paint/draw_list_painter.h"
 #include "word/fonts/fontdb.h"
 #include "word/fonts/ui_fallback.h"
-
 
 namespace tavix {
 
@@ -430,12 +429,6 @@ UiFontSet ui_font_set(std::span<const UiFontFace> symbols, const CjkFace& cjk, s
     family->insert(family->end(), system.begin(), system.end());
   }
   return set;
-}
-
-std::vector<std::string> face_names(std::span<const UiFontFace> family) {
-  std::vector<std::string> out;
-  for (const UiFontFace& face : family) out.push_back(face.name);
-  return out;
 }
 
 UiFonts install_ui_fonts(const CjkFace& cjk, std::span<const FallbackFace> fallbacks) {

@@ -29,9 +29,11 @@ struct UiFonts {
   ImFont* heading = nullptr;  // 20, proportional
   ImFont* mono = nullptr;     // 13, monospace
   ImFont* icons = nullptr;    // 17, proportional: the glyph buttons of the chrome
-  ImFont* bold = nullptr;     // 14, proportional bold
+  // The bold fonts are Inter's semi-bold face: the program carries no bold
+  // one.
+  ImFont* bold = nullptr;        // 14, proportional bold
   ImFont* bold_title = nullptr;  // 15, proportional bold: section titles
-  // 14 and 20, Inter's medium and semi-bold faces (compiled in).
+  // 14 and 20, the "medium" and "semibold" families.
   ImFont* medium = nullptr;
   ImFont* semibold = nullptr;
   ImFont* semibold_large = nullptr;
@@ -123,8 +125,6 @@ struct UiFontSet {
 // "semibold" are "InterMedium" / "InterSemiBold", "Inter", "SourceSans"
 // and the system faces.
 UiFontSet ui_font_set(std::span<const UiFontFace> symbols, const CjkFace& cjk, std::span<const FallbackFace> fallbacks);
-// The names of a family's faces, in order.
-std::vector<std::string> face_names(std::span<const UiFontFace> family);
 
 // The fonts installed last (all null before install_ui_fonts).
 const UiFonts& ui_fonts();

@@ -219,6 +219,12 @@ TEST(InterfaceFonts, AFallbackFaceBringsItsCharactersIntoTheProportionalFonts) {
   forget_ui_fonts();
 }
 
+std::vector<std::string> face_names(std::span<const UiFontFace> family) {
+  std::vector<std::string> out;
+  for (const UiFontFace& face : family) out.push_back(face.name);
+  return out;
+}
+
 // The families of the interface's font set, first face first: the
 // compiled-in faces lead, the symbol faces stand where the toolkit's own
 // would, and the faces the system adds come last, in every family but
