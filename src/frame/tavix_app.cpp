@@ -107,8 +107,8 @@ void install_interface_fonts() {
   const word::ui::InterfaceCjkFont* cjk = word::ui::interface_cjk_font(false, false);
   std::vector<FallbackFace> fallbacks;
   for (const word::ui::InterfaceFallbacks::Face& f : word::ui::interface_fallbacks().faces)
-    fallbacks.push_back({f.face->data.bytes(), f.face->index, f.chars});
-  install_ui_fonts(cjk != nullptr ? CjkFace{cjk->data, cjk->face_index} : CjkFace{}, fallbacks);
+    fallbacks.push_back({f.face->data.bytes(), f.face->index, f.chars, f.face->family, f.face->style, f.face->id});
+  install_ui_fonts(cjk != nullptr ? CjkFace{cjk->data, cjk->face_index, cjk->face_name} : CjkFace{}, fallbacks);
   // The toolkit's atlas holds the Basic Multilingual Plane only: a face for
   // a character beyond it would bring nothing.
   word::ui::set_interface_draws([](char32_t c) {

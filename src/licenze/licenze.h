@@ -2,9 +2,10 @@
 // that go with them.
 //
 // Two texts are data of the build (make_notices.cmake writes them from the
-// copyright files of the Debian packages the program links and from the
-// Dear ImGui source): the component list, one line per component with four
-// tab-separated fields (name, version, licence, source), and the notices
+// copyright files of the Debian packages the program links, from the
+// licences of the fonts it carries and from the Dear ImGui source): the
+// component list, one line per component with four tab-separated fields
+// (name, version, licence, source), and the notices
 // text, where each component's section starts at a line "name version"
 // right after a rule and runs to the next line beginning with eight "=".
 //

@@ -1,8 +1,10 @@
 # Builds the component list and the notices text of the open-source
 # components the program carries, from the Debian packages whose libraries
-# it links (their /usr/share/doc/<package>/copyright files) and from the
-# Dear ImGui source it compiles. Run at build time:
-#   cmake -DFILES=<libraries and headers, joined by "|"> -DIMGUI_DIR=<source> -DOUT_CPP=<file> -P make_notices.cmake
+# it links (their /usr/share/doc/<package>/copyright files), from the
+# Dear ImGui source it compiles and from the licences of the fonts it
+# carries (FONTS_DIR). Run at build time:
+#   cmake -DFILES=<libraries and headers, joined by "|"> -DIMGUI_DIR=<source> -DFONTS_DIR=<folder>
+#         -DOUT_CPP=<file> -P make_notices.cmake
 # Writes OUT_CPP, which defines both texts as string literals.
 #
 # Component list: one line per component, "name<TAB>version<TAB>licence<TAB>source".
@@ -113,6 +115,43 @@ if(IMGUI_DIR)
     string(APPEND _notice "\n${_imgui_licence}")
   endif()
   _add_component("Dear ImGui" "${_imgui_version}" "${_lic}" "${_src}" "${_auth}" "${_notice}")
+endif()
+
+# The font families compiled into the program (word/fonts), from the
+# licence files tools/setup keeps beside them in FONTS_DIR. Versions and
+# authors are those of the files word/fonts/compiled_in_fonts.sha256 pins.
+# JetBrains Mono's file says it is under the SIL Open Font License 1.1
+# (its name table's licence record); the copyright file of its Debian
+# package still names the Apache License of its first releases, so its
+# notice is the font's own copyright line with the licence text the other
+# families carry.
+if(FONTS_DIR)
+  foreach(_file inter-ui-licence source-sans-licence source-serif-licence)
+    if(NOT EXISTS "${FONTS_DIR}/${_file}")
+      message(FATAL_ERROR "make_notices: ${FONTS_DIR}/${_file} is missing: run tools/setup")
+    endif()
+  endforeach()
+  file(READ "${FONTS_DIR}/inter-ui-licence" _inter_licence)
+  file(READ "${FONTS_DIR}/source-sans-licence" _sans_licence)
+  file(READ "${FONTS_DIR}/source-serif-licence" _serif_licence)
+  string(FIND "${_inter_licence}" "-----------------------------------------------------------\nSIL OPEN FONT LICENSE" _at)
+  if(_at EQUAL -1)
+    message(FATAL_ERROR "make_notices: ${FONTS_DIR}/inter-ui-licence holds no SIL Open Font License text")
+  endif()
+  string(SUBSTRING "${_inter_licence}" ${_at} -1 _ofl)
+  string(CONCAT _mono_licence
+    "Copyright 2020 The JetBrains Mono Project Authors (https://github.com/JetBrains/JetBrainsMono)\n\n"
+    "This Font Software is licensed under the SIL Open Font License, Version 1.1.\n"
+    "This license is copied below, and is also available with a FAQ at:\nhttps://scripts.sil.org/OFL\n\n"
+    "${_ofl}")
+  _add_component("Inter" "4.001" "OFL-1.1" "https://github.com/rsms/inter"
+                 "2016-2018 The Inter Project Authors (me@rsms.me)" "${_inter_licence}")
+  _add_component("JetBrains Mono" "2.242" "OFL-1.1" "https://github.com/JetBrains/JetBrainsMono"
+                 "2020 The JetBrains Mono Project Authors" "${_mono_licence}")
+  _add_component("Source Sans 3" "3.052" "OFL-1.1" "https://github.com/adobe-fonts/source-sans"
+                 "2010-2024 Adobe (http://www.adobe.com/)" "${_sans_licence}")
+  _add_component("Source Serif 4" "4.005" "OFL-1.1" "https://github.com/adobe-fonts/source-serif"
+                 "2014-2023 Adobe (http://www.adobe.com/)" "${_serif_licence}")
 endif()
 
 # The linked Debian packages, once per source package, in name order.

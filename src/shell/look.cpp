@@ -1,10 +1,12 @@
 #include "src/shell/look.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
@@ -14,8 +16,10 @@
 #include <imgui_freetype.h>
 #include <imgui_internal.h>
 
+#include "common/files/files.h"
 #include "src/paint/draw_list_painter.h"
-
+#include "word/fonts/fontdb.h"
+#include "word/fonts/ui_fallback.h"
 
 namespace tavix {
 
@@ -111,7 +115,7 @@ const ImWchar* mark_glyph_ranges() {
 
 // FreeType opens the face: a file that only looks like a font is refused
 // here, because one face the atlas cannot open fails the whole atlas.
-bool face_opens(const std::vector<uint8_t>& bytes) {
+bool face_opens(std::span<const uint8_t> bytes) {
   FT_Library library = nullptr;
   if (FT_Init_FreeType(&library) != 0) return false;
   FT_Face face = nullptr;
@@ -133,57 +137,35 @@ ImFont* add_font_bytes(ImFontAtlas& atlas, const std::vector<uint8_t>& bytes, fl
   return atlas.AddFontFromMemoryTTF(copy, static_cast<int>(bytes.size()), size, &config, ranges);
 }
 
-// The symbol face of the font folders, when found, fills in the glyphs the
-// font added last lacks (the proportional and the monospace face).
-void merge_symbol_face(const fonts::FontScan& scan, float size) {
-  if (!scan.symbols) return;
-  ImFontConfig merge;
-  merge.MergeMode = true;
-  // The symbol font's own hinting flattens thin strokes (its minus sign
-  // came out zero pixels tall); the light hinter keeps them.
-  merge.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
-  merge.OversampleH = 1;
-  merge.OversampleV = 1;
-  (void)add_font_bytes(*ImGui::GetIO().Fonts, *scan.symbols, size, merge, symbol_glyph_ranges());
+// A font from bytes that outlive the atlas (compiled in, or kept by their
+// owner), read in place: none is copied.
+ImFont* add_borrowed_font(std::span<const std::uint8_t> data, std::uint32_t face_index, float size,
+                          const ImFontConfig& base, const ImWchar* ranges) {
+  if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+  ImFontConfig config = base;
+  config.FontNo = static_cast<int>(face_index);
+  // The toolkit copies bytes it does not own and frees those it owns: it is
+  // handed them as its own, so it keeps the pointer, and then told they are
+  // not, so it never frees them. It takes them as mutable but only reads.
+  config.FontDataOwnedByAtlas = true;
+  ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  ImFont* font = atlas.AddFontFromMemoryTTF(const_cast<std::uint8_t*>(data.data()), static_cast<int>(data.size()),
+                                            size, &config, ranges);
+  atlas.ConfigData.back().FontDataOwnedByAtlas = false;
+  return font;
 }
 
 // Kana, the common ideographs and CJK punctuation, fullwidth forms.
 const ImWchar* cjk_glyph_ranges() { return ImGui::GetIO().Fonts->GetGlyphRangesJapanese(); }
 
-// Fills in the CJK characters the font added last lacks, so no text a
-// workbook holds is drawn as replacement marks. The face's bytes are large
-// (a CJK collection runs to tens of megabytes): every size merged reads the
-// caller's one copy, which outlives the atlas.
-// Merges a face whose bytes the caller keeps (they outlive the atlas) into
-// the font added last, for the characters of `ranges`.
-void merge_borrowed_face(std::span<const std::uint8_t> data, std::uint32_t face_index, float size,
-                         const ImWchar* ranges) {
-  if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX)) return;
-  ImFontConfig merge;
-  merge.MergeMode = true;
-  merge.OversampleH = 1;
-  merge.OversampleV = 1;
-  merge.FontNo = static_cast<int>(face_index);
-  merge.FontDataOwnedByAtlas = false;
-  // The toolkit takes the bytes as mutable but only reads them.
-  ImGui::GetIO().Fonts->AddFontFromMemoryTTF(const_cast<std::uint8_t*>(data.data()), static_cast<int>(data.size()),
-                                            size, &merge, ranges);
-}
-
-void merge_cjk_face(const CjkFace& face, float size) {
-  merge_borrowed_face(face.data, face.face_index, size, cjk_glyph_ranges());
-}
-
 // The fallback faces of this install and the glyph ranges each brings
 // (the atlas reads the ranges when it is built, so they live until the
 // next install).
-std::vector<FallbackFace> g_fallbacks;
 std::vector<std::vector<ImWchar>> g_fallback_ranges;
 
-void take_fallbacks(std::span<const FallbackFace> fallbacks) {
-  g_fallbacks.assign(fallbacks.begin(), fallbacks.end());
+void take_fallback_ranges(std::span<const FallbackFace> fallbacks) {
   g_fallback_ranges.clear();
-  for (const FallbackFace& face : g_fallbacks) {
+  for (const FallbackFace& face : fallbacks) {
     std::vector<ImWchar> ranges;
     for (char32_t c : face.chars) {
       if (c == 0 || c > 0xFFFF) continue;  // the atlas holds the Basic Multilingual Plane
@@ -195,26 +177,11 @@ void take_fallbacks(std::span<const FallbackFace> fallbacks) {
   }
 }
 
-// Fills in, in the font added last, the characters the fallback faces were
-// added for.
-void add_fallback_faces(float size) {
-  for (std::size_t i = 0; i < g_fallbacks.size(); ++i)
-    if (g_fallback_ranges[i].size() >= 3)
-      merge_borrowed_face(g_fallbacks[i].data, g_fallbacks[i].face_index, size, g_fallback_ranges[i].data());
-}
-
-// The file of fontconfig's best match for a pattern ("sans-serif",
-// "monospace:weight=bold"); with a weight, only a face of exactly that
-// weight (fontconfig answers a semi-bold request with the bold face of a
-// family without one).
-std::optional<std::string> matched_font_file(const std::string& pattern_text, std::optional<int> weight) {
+// The file of fontconfig's best match for a pattern.
+std::optional<std::string> find_font_file(const std::string& pattern_text) {
   if (FcInit() != FcTrue) return std::nullopt;
   FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text.c_str()));
   if (pattern == nullptr) return std::nullopt;
-  if (weight) {
-    FcPatternAddInteger(pattern, FC_WEIGHT, *weight);
-    FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-  }
   FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
@@ -222,9 +189,7 @@ std::optional<std::string> matched_font_file(const std::string& pattern_text, st
   std::optional<std::string> file;
   if (match != nullptr) {
     FcChar8* path = nullptr;
-    int got = -1;
-    const bool weighs = !weight || (FcPatternGetInteger(match, FC_WEIGHT, 0, &got) == FcResultMatch && got == *weight);
-    if (weighs && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr)
+    if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path != nullptr)
       file = reinterpret_cast<const char*>(path);
     FcPatternDestroy(match);
   }
@@ -232,62 +197,109 @@ std::optional<std::string> matched_font_file(const std::string& pattern_text, st
   return file;
 }
 
-// The interface family's face of that weight, else Inter's.
-std::optional<std::string> weighted_interface_file(int weight) {
-  if (auto file = matched_font_file("sans-serif", weight)) return file;
-  return matched_font_file("Inter", weight);
+// The symbol faces the system offers and their bytes, which the atlas
+// borrows until the next install: Symbola, found by fontconfig, and the
+// symbol face of the font folders (Segoe UI Symbol).
+struct SymbolFaces {
+  std::vector<uint8_t> symbola;
+  std::vector<uint8_t> folders;
+};
+SymbolFaces g_symbol_faces;
+
+// A symbol font is a few megabytes: one past the fallback faces' limit is
+// not one.
+std::vector<uint8_t> read_font_file(const std::string& path) {
+  auto bytes = files::read_whole_file_bytes(path, word::fonts::MAX_UI_FALLBACK_FACE_BYTES);
+  if (!bytes || !face_opens(*bytes)) return {};
+  return std::move(*bytes);
 }
 
-ImFont* add_weighted_font(const std::optional<std::string>& file, float size) {
-  if (!file) return nullptr;
-  ImFontConfig config;
-  config.OversampleH = 1;
-  config.OversampleV = 1;
-  ImFont* font = ImGui::GetIO().Fonts->AddFontFromFileTTF(file->c_str(), size, &config, interface_glyph_ranges());
-  if (font != nullptr) add_fallback_faces(size);
-  return font;
+std::vector<UiFontFace> take_symbol_faces(std::optional<std::vector<uint8_t>> folders_face) {
+  g_symbol_faces = {};
+  // Only a font that really is the symbol font: fontconfig answers every
+  // pattern with its best match, which would merge the text font again.
+  if (const std::optional<std::string> file = find_font_file("Symbola");
+      file && file->find("Symbola") != std::string::npos)
+    g_symbol_faces.symbola = read_font_file(*file);
+  if (folders_face && face_opens(*folders_face)) g_symbol_faces.folders = std::move(*folders_face);
+  std::vector<UiFontFace> out;
+  if (!g_symbol_faces.symbola.empty())
+    out.push_back({"Symbola", g_symbol_faces.symbola, 0, UiFontFace::Kind::Symbols});
+  if (!g_symbol_faces.folders.empty())
+    out.push_back({"Segoe UI Symbol", g_symbol_faces.folders, 0, UiFontFace::Kind::Symbols});
+  return out;
 }
 
-// The interface face the document fonts offer: Segoe UI, else Arial.
-const std::vector<uint8_t>* interface_face(const fonts::FontScan& scan) {
-  if (scan.faces[5][0]) return &*scan.faces[5][0];
-  if (scan.faces[1][0]) return &*scan.faces[1][0];
+// The compiled-in faces of the interface, by their place in the program's
+// list of font files.
+UiFontFace compiled_in(const char* name, std::size_t file) {
+  const auto& files = word::fonts::compiled_in_files();
+  return {name, file < files.size() ? files[file] : std::span<const std::uint8_t>{}, 0, UiFontFace::Kind::Text};
+}
+constexpr std::size_t kSourceSansFile = 0;
+constexpr std::size_t kInterFile = 9;
+constexpr std::size_t kInterMediumFile = 10;
+constexpr std::size_t kInterSemiBoldFile = 11;
+constexpr std::size_t kMonoFile = 12;
+
+// Which characters one font of the interface takes from its family's
+// faces: the text faces' `text`, the symbol faces' `symbols` (none when
+// null), the CJK face's with `cjk`, the fallback faces' with `fallbacks`.
+// CJK glyphs are many: only the fonts that draw names and cell text carry
+// them.
+struct Bake {
+  float size = 14;
+  const ImWchar* text = nullptr;
+  const ImWchar* symbols = nullptr;
+  bool cjk = false;
+  bool fallbacks = false;
+};
+
+const ImWchar* ranges_for(const UiFontFace& face, const Bake& bake) {
+  switch (face.kind) {
+    case UiFontFace::Kind::Text: return bake.text;
+    case UiFontFace::Kind::Symbols: return bake.symbols;
+    case UiFontFace::Kind::Cjk: return bake.cjk ? cjk_glyph_ranges() : nullptr;
+    case UiFontFace::Kind::Fallback:
+      if (!bake.fallbacks || face.fallback >= g_fallback_ranges.size() || g_fallback_ranges[face.fallback].size() < 3)
+        return nullptr;
+      return g_fallback_ranges[face.fallback].data();
+  }
   return nullptr;
 }
 
-ImFont* add_font(const std::optional<std::string>& file, const std::optional<std::string>& symbols, float size,
-                 const std::vector<uint8_t>* face = nullptr, const ImWchar* symbol_ranges = symbol_glyph_ranges()) {
-  ImGuiIO& io = ImGui::GetIO();
+// One font of a family: its first face, then each later one merged for the
+// characters the earlier ones lack (the atlas keeps a glyph it already
+// has). Should the first face not load, the toolkit's own font stands in.
+ImFont* add_family_font(std::span<const UiFontFace> family, const Bake& bake) {
   ImFont* font = nullptr;
-  if (face != nullptr) {
+  for (const UiFontFace& face : family) {
+    const ImWchar* ranges = ranges_for(face, bake);
+    if (ranges == nullptr) continue;
     ImFontConfig config;
     config.OversampleH = 1;
     config.OversampleV = 1;
-    font = add_font_bytes(*io.Fonts, *face, size, config, interface_glyph_ranges());
-  }
-  if (font == nullptr && file) {
-    ImFontConfig config;
-    config.OversampleH = 1;
-    config.OversampleV = 1;
-    font = io.Fonts->AddFontFromFileTTF(file->c_str(), size, &config, interface_glyph_ranges());
+    config.MergeMode = font != nullptr;
+    // The symbol font's own hinting flattens thin strokes (its minus sign
+    // came out zero pixels tall); the light hinter keeps them.
+    if (face.kind == UiFontFace::Kind::Symbols) config.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+    std::strncpy(config.Name, face.name.c_str(), sizeof(config.Name) - 1);
+    ImFont* added = add_borrowed_font(face.data, face.face_index, bake.size, config, ranges);
+    if (font == nullptr) font = added;
   }
   if (font == nullptr) {
     ImFontConfig config;
-    config.SizePixels = size;
-    font = io.Fonts->AddFontDefault(&config);
-  }
-  if (symbols) {
-    // Glyphs the text font already has stay the text font's.
-    ImFontConfig merge;
-    merge.MergeMode = true;
-    // The symbol font's own hinting flattens thin strokes (its minus sign
-    // came out zero pixels tall); the light hinter keeps them.
-    merge.FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
-    merge.OversampleH = 1;
-    merge.OversampleV = 1;
-    io.Fonts->AddFontFromFileTTF(symbols->c_str(), size, &merge, symbol_ranges);
+    config.SizePixels = bake.size;
+    font = ImGui::GetIO().Fonts->AddFontDefault(&config);
   }
   return font;
+}
+
+// The bold fonts' family: the proportional one led by the semi-bold face.
+std::vector<UiFontFace> bold_family(const UiFontSet& set) {
+  std::vector<UiFontFace> out = set.proportional;
+  out.insert(out.begin(), compiled_in("InterSemiBold", kInterSemiBoldFile));
+  return out;
 }
 
 }  // namespace
@@ -335,10 +347,6 @@ void apply_light_style() {
   c[ImGuiCol_NavHighlight] = rgb(0x2B579A);
   c[ImGuiCol_TableRowBgAlt] = rgb(0xF7F8FA);
   c[ImGuiCol_ModalWindowDimBg] = rgb(0x1F242B, 0.35f);
-}
-
-std::optional<std::string> find_font_file(const std::string& pattern_text) {
-  return matched_font_file(pattern_text, std::nullopt);
 }
 
 DocumentFaces add_document_faces(ImFontAtlas& atlas, const fonts::FontScan& scan, float size, bool large) {
@@ -390,60 +398,74 @@ const paint::FontResolver& interface_fonts() {
   return fonts;
 }
 
+UiFontSet ui_font_set(std::span<const UiFontFace> symbols, const CjkFace& cjk, std::span<const FallbackFace> fallbacks) {
+  // The faces the system adds, in the order they came: they end every
+  // proportional family.
+  std::optional<UiFontFace> cjk_face;
+  if (!cjk.data.empty()) cjk_face = UiFontFace{"system " + cjk.name, cjk.data, cjk.face_index, UiFontFace::Kind::Cjk};
+  std::vector<UiFontFace> system;
+  if (cjk_face) system.push_back(*cjk_face);
+  for (std::size_t i = 0; i < fallbacks.size(); ++i) {
+    const FallbackFace& f = fallbacks[i];
+    char id[16];
+    const auto [end, ec] = std::to_chars(id, id + sizeof id, f.id);
+    (void)ec;  // sixteen characters hold every 32-bit number
+    system.push_back({"fallback " + f.family + " " + f.style + " " + std::string(id, end), f.data, f.face_index,
+                      UiFontFace::Kind::Fallback, i});
+  }
+  const UiFontFace inter = compiled_in("Inter", kInterFile);
+  const UiFontFace source_sans = compiled_in("SourceSans", kSourceSansFile);
+  UiFontSet set;
+  set.proportional.push_back(inter);
+  set.proportional.insert(set.proportional.end(), symbols.begin(), symbols.end());
+  set.proportional.push_back(source_sans);
+  set.proportional.insert(set.proportional.end(), system.begin(), system.end());
+  set.monospace.push_back(compiled_in("Mono", kMonoFile));
+  set.monospace.insert(set.monospace.end(), symbols.begin(), symbols.end());
+  if (cjk_face) set.monospace.push_back(*cjk_face);
+  for (auto [family, first] : {std::pair{&set.medium, compiled_in("InterMedium", kInterMediumFile)},
+                               std::pair{&set.semibold, compiled_in("InterSemiBold", kInterSemiBoldFile)}}) {
+    *family = {first, inter, source_sans};
+    family->insert(family->end(), system.begin(), system.end());
+  }
+  return set;
+}
+
 UiFonts install_ui_fonts(const CjkFace& cjk, std::span<const FallbackFace> fallbacks) {
   ImGuiIO& io = ImGui::GetIO();
-  io.Fonts->Clear();
-  take_fallbacks(fallbacks);
+  io.Fonts->Clear();  // before the bytes the atlas borrowed are replaced
+  take_fallback_ranges(fallbacks);
   // The document families found in the font folders (none on most Linux
   // machines, and the program runs without any).
-  const fonts::FontScan scan = fonts::scan_fonts(fonts::font_dirs(fonts::process_environment()));
-  const std::optional<std::string> sans = find_font_file("sans-serif");
-  const std::optional<std::string> mono = find_font_file("monospace");
-  // Only a font that really is the symbol font: fontconfig answers every
-  // pattern with its best match, which would merge the text font again.
-  std::optional<std::string> symbols = find_font_file("Symbola");
-  if (symbols && symbols->find("Symbola") == std::string::npos) symbols.reset();
-  g_fonts.body = add_font(sans, symbols, 14.0f, interface_face(scan));  // first added: the default font
-  merge_symbol_face(scan, 14.0f);
-  merge_cjk_face(cjk, 14.0f);
-  add_fallback_faces(14.0f);
-  // The pictographs are drawn at the body size (regular and bold) and on the
-  // glyph buttons only: each merged copy costs the atlas room.
-  g_fonts.small = add_font(sans, symbols, 11.5f, nullptr, mark_glyph_ranges());
-  add_fallback_faces(11.5f);
-  g_fonts.heading = add_font(sans, symbols, 20.0f, nullptr, mark_glyph_ranges());
-  add_fallback_faces(20.0f);
-  g_fonts.mono = add_font(mono, symbols, 13.0f, nullptr, mark_glyph_ranges());
-  merge_symbol_face(scan, 13.0f);
-  merge_cjk_face(cjk, 13.0f);
-  g_fonts.icons = add_font(sans, symbols, 17.0f);
-  add_fallback_faces(17.0f);
-  const std::optional<std::string> bold = find_font_file("sans-serif:bold");
-  g_fonts.bold = add_font(bold, symbols, 14.0f);  // page names carry a pictograph
-  merge_cjk_face(cjk, 14.0f);  // the active sheet's tab
-  add_fallback_faces(14.0f);
-  g_fonts.bold_title = add_font(bold, std::nullopt, 15.0f);
-  add_fallback_faces(15.0f);
-  g_fonts.medium = add_weighted_font(weighted_interface_file(FC_WEIGHT_MEDIUM), 14.0f);
-  const std::optional<std::string> semibold = weighted_interface_file(FC_WEIGHT_SEMIBOLD);
-  g_fonts.semibold = add_weighted_font(semibold, 14.0f);
-  g_fonts.semibold_large = add_weighted_font(semibold, 20.0f);
+  fonts::FontScan scan = fonts::scan_fonts(fonts::font_dirs(fonts::process_environment()));
+  const std::vector<UiFontFace> symbols = take_symbol_faces(std::move(scan.symbols));
+  const UiFontSet set = ui_font_set(symbols, cjk, fallbacks);
+  const std::vector<UiFontFace> bold = bold_family(set);
+  const ImWchar* text = interface_glyph_ranges();
+  // The pictographs are drawn at the body size (regular and bold) and on
+  // the glyph buttons only: each merged copy costs the atlas room; the
+  // other sizes take the marks the chrome draws everywhere.
+  const ImWchar* all_symbols = symbol_glyph_ranges();
+  const ImWchar* marks = mark_glyph_ranges();
+  g_fonts.body = add_family_font(set.proportional, {14.0f, text, all_symbols, true, true});  // the default font
+  g_fonts.small = add_family_font(set.proportional, {11.5f, text, marks, false, true});
+  g_fonts.heading = add_family_font(set.proportional, {20.0f, text, marks, false, true});
+  g_fonts.mono = add_family_font(set.monospace, {13.0f, text, marks, true, false});
+  g_fonts.icons = add_family_font(set.proportional, {17.0f, text, all_symbols, false, true});
+  // Page names carry a pictograph; the active sheet's tab may carry CJK.
+  g_fonts.bold = add_family_font(bold, {14.0f, text, all_symbols, true, true});
+  g_fonts.bold_title = add_family_font(bold, {15.0f, text, nullptr, false, true});
+  g_fonts.medium = add_family_font(set.medium, {14.0f, text, nullptr, false, true});
+  g_fonts.semibold = add_family_font(set.semibold, {14.0f, text, nullptr, false, true});
+  g_fonts.semibold_large = add_family_font(set.semibold, {20.0f, text, nullptr, false, true});
   paint::set_semibold_fonts(g_fonts.semibold, g_fonts.semibold_large);
   io.FontDefault = g_fonts.body;
   // Cells draw their fonts at any size from one bake per face, and large
   // text from a second, larger one.
   g_document_faces = add_document_faces(*io.Fonts, scan, kDocumentBake, false);
   g_large_document_faces = add_document_faces(*io.Fonts, scan, kLargeBake, true);
-  {
-    ImFontConfig config;
-    config.OversampleH = 1;
-    config.OversampleV = 1;
-    const std::vector<uint8_t>* face = interface_face(scan);
-    g_large_body = face != nullptr ? add_font_bytes(*io.Fonts, *face, kLargeBake, config, text_glyph_ranges()) : nullptr;
-    if (g_large_body == nullptr && sans)
-      g_large_body = io.Fonts->AddFontFromFileTTF(sans->c_str(), kLargeBake, &config, text_glyph_ranges());
-    if (bold) g_large_bold = io.Fonts->AddFontFromFileTTF(bold->c_str(), kLargeBake, &config, text_glyph_ranges());
-  }
+  g_large_body = add_family_font(set.proportional, {kLargeBake, text_glyph_ranges()});
+  g_large_bold = add_family_font(bold, {kLargeBake, text_glyph_ranges()});
   fonts::set_loaded_faces(loaded_of(g_document_faces));
   return g_fonts;
 }

@@ -4,9 +4,9 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <imgui.h>
 
@@ -29,11 +29,11 @@ struct UiFonts {
   ImFont* heading = nullptr;  // 20, proportional
   ImFont* mono = nullptr;     // 13, monospace
   ImFont* icons = nullptr;    // 17, proportional: the glyph buttons of the chrome
-  ImFont* bold = nullptr;     // 14, proportional bold
+  // The bold fonts are Inter's semi-bold face: the program carries no bold
+  // one.
+  ImFont* bold = nullptr;        // 14, proportional bold
   ImFont* bold_title = nullptr;  // 15, proportional bold: section titles
-  // 14 and 20, the interface family's medium and semi-bold faces (else
-  // Inter's); null when neither is installed, never a bold or regular face
-  // standing in for them.
+  // 14 and 20, the "medium" and "semibold" families.
   ImFont* medium = nullptr;
   ImFont* semibold = nullptr;
   ImFont* semibold_large = nullptr;
@@ -65,35 +65,70 @@ void prompt_title_and_text(const char* title, const char* text, float width);
 // The light theme: colours, borders, corner radii and spacing.
 void apply_light_style();
 
-// The file of the best installed font for a fontconfig pattern such as
-// "sans-serif" or "monospace:weight=bold"; none when nothing matches.
-std::optional<std::string> find_font_file(const std::string& pattern);
-
-// Resets the toolkit's fonts and installs the interface fonts, found by the
-// font lookup; a font that cannot be found falls back to the toolkit's own.
-// The document families found in the font folders are installed too (and
-// Segoe UI, else Arial, becomes the interface face when found); the table
+// Resets the toolkit's fonts and installs the interface fonts: the faces
+// compiled into the program (Inter, Source Sans 3, JetBrains Mono), so the
+// interface draws on a machine without fonts, with the symbol faces, the
+// CJK face and the fallback faces the system adds (ui_font_set). The
+// document families found in the font folders are installed too; the table
 // of loaded faces is set from what the atlas took.
 // `cjk`, when it holds a face, fills in the Chinese, Japanese and Korean
-// characters of every interface font; its bytes must outlive the atlas.
+// characters of the body, bold and monospace fonts; its bytes must outlive
+// the atlas.
 // The fonts stay valid until the context is destroyed.
 struct CjkFace {
   std::span<const std::uint8_t> data;
   std::uint32_t face_index = 0;  // the face inside a collection file
+  std::string name;              // the face's name
 };
 // A face added while the program runs for characters the interface fonts
 // lack (word/ui's interface fallbacks): its bytes, which must outlive the
-// atlas, and the characters it brings into every proportional font.
+// atlas, the characters it brings into every proportional font, and what
+// names it in the font set.
 struct FallbackFace {
   std::span<const std::uint8_t> data;
   std::uint32_t face_index = 0;
   std::u32string chars;
+  std::string family;
+  std::string style;
+  std::uint32_t id = 0;  // the face's number in the font database
 };
 UiFonts install_ui_fonts(const CjkFace& cjk = {}, std::span<const FallbackFace> fallbacks = {});
 
-// The semi-bold face for text drawn `size` pixels tall (the bake nearest
-// above it); null when the machine has no semi-bold face.
-ImFont* semibold_font(float size);
+// One face of the interface's font set: its name in the set, its bytes
+// (borrowed: compiled in, or kept by their owner until the atlas goes) and
+// which characters a font takes from it.
+struct UiFontFace {
+  enum class Kind : std::uint8_t {
+    Text,      // the letters and punctuation of the interface
+    Symbols,   // arrows, shapes and pictographs of a symbol font
+    Cjk,       // Chinese, Japanese and Korean characters
+    Fallback,  // the characters of one fallback face (its index in `fallbacks`)
+  };
+  std::string name;
+  std::span<const std::uint8_t> data;
+  std::uint32_t face_index = 0;
+  Kind kind = Kind::Text;
+  std::size_t fallback = 0;
+};
+// The faces of each family, first face first: a font draws a character
+// with the first of its family's faces that has it. The bold fonts draw
+// the proportional family with "InterSemiBold" before it (no bold face is
+// compiled in).
+struct UiFontSet {
+  std::vector<UiFontFace> proportional;
+  std::vector<UiFontFace> monospace;
+  std::vector<UiFontFace> medium;
+  std::vector<UiFontFace> semibold;
+};
+// The interface's font set: the proportional family is "Inter", the
+// symbol faces in the place of the toolkit's own, "SourceSans", then the
+// system faces (the CJK face, named "system " and its name, then the
+// fallback faces, "fallback " and family, style and id); monospace is
+// "Mono", the symbol faces and the CJK face, never a fallback face (the
+// formulas and queries it shows may hold CJK text); "medium" and
+// "semibold" are "InterMedium" / "InterSemiBold", "Inter", "SourceSans"
+// and the system faces.
+UiFontSet ui_font_set(std::span<const UiFontFace> symbols, const CjkFace& cjk, std::span<const FallbackFace> fallbacks);
 
 // The fonts installed last (all null before install_ui_fonts).
 const UiFonts& ui_fonts();

@@ -557,21 +557,23 @@ void fast_chord_zooms(const std::string& label, const std::vector<std::string>& 
 bool dark(const std::vector<int>& c) { return c[0] + c[1] + c[2] < 3 * 110; }
 
 // Horizontal bands of rows holding dark pixels within the box, top down;
-// `changed_from` keeps only pixels that were not dark there.
+// `changed_from` keeps only pixels that were not dark there. A band that
+// starts within two blank rows of the one above is still that one: the
+// tail of a "g" hangs below a thin, light stroke in some faces (Inter's).
 std::vector<Box> text_rows(const Screenshot& shot, int x0, int x1, int y0, int y1,
                            const Screenshot* changed_from = nullptr) {
   std::vector<Box> rows;
-  bool in_row = false;
+  int blank = INT_MAX;  // blank rows since the last dark one
   for (int y = std::max(0, y0); y < std::min(shot.height, y1); ++y) {
     Box line;
     for (int x = std::max(0, x0); x < std::min(shot.width, x1); ++x)
       if (dark(shot.at(x, y)) && (changed_from == nullptr || !dark(changed_from->at(x, y)))) line.add(x, y);
     if (line.empty()) {
-      in_row = false;
+      if (blank != INT_MAX) ++blank;
       continue;
     }
-    if (!in_row) rows.emplace_back();
-    in_row = true;
+    if (blank > 2) rows.emplace_back();
+    blank = 0;
     rows.back().add(line.x0, y);
     rows.back().add(line.x1, y);
   }
@@ -2135,8 +2137,15 @@ std::vector<std::vector<Box>> field_rows(const Screenshot& shot, int x0, int x1,
       if (in || run < 0) continue;
       if (x - run >= 30) {
         Box* into = nullptr;
+        // A run of the fields' own shade under a box's rows belongs to it:
+        // the text inside a field (and a combo's arrow) breaks its rows
+        // into runs that share neither edge with the field's. (A title
+        // bar, a shade away, keeps to the edges.)
+        const bool field_shade = near(shot.at((run + x - 1) / 2, y), 0xF4F5F7, 0);
         for (Box& b : boxes)
-          if (b.y1 >= y - 3 && (std::abs(b.x0 - run) <= 4 || std::abs(b.x1 - (x - 1)) <= 4)) into = &b;
+          if (b.y1 >= y - 3 && (std::abs(b.x0 - run) <= 4 || std::abs(b.x1 - (x - 1)) <= 4 ||
+                                (field_shade && run >= b.x0 && x - 1 <= b.x1)))
+            into = &b;
         if (into == nullptr) into = &boxes.emplace_back();
         into->add(run, y);
         into->add(x - 1, y);
@@ -2261,7 +2270,9 @@ void source_window_imports(const std::string& label, const std::vector<std::stri
     std::this_thread::sleep_for(500ms);
     // SQLite's form, found row by row with the pointer away (a hovered
     // field changes its fill): the file field, wider than the kind choice;
-    // the table field typed into, right of the table list; under it the
+    // the table field typed into, right of the table list (which ends
+    // near the kind choice's end, before or after it as the face's widths
+    // fall); under it the
     // connection test and the preview buttons.
     move_pointer(d, w, 5, kind.y0 - 60);
     std::this_thread::sleep_for(500ms);
@@ -2297,7 +2308,7 @@ void source_window_imports(const std::string& label, const std::vector<std::stri
         }
         if (!table) {
           for (const Box& r : runs)
-            if (r.x0 > kind.x1 && r.y0 > file->y1 + 20 && r.x1 - r.x0 < 260) table = Box{r.x0, y, r.x1, y + 8};
+            if (r.x0 > kind.cx() && r.y0 > file->y1 + 20 && r.x1 - r.x0 < 260) table = Box{r.x0, y, r.x1, y + 8};
           continue;
         }
         if (y > table->y0 + 24 && runs.size() >= 2) preview = Box{runs[1].x0, y, runs[1].x1, y + 8};

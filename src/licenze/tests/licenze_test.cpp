@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "src/licenze/tests/scoped_tmpdir.h"
 #include "common/text/tests/expect_results.h"
@@ -87,6 +90,37 @@ TEST(BuildNotices, EveryListedComponentHasItsSection) {
     ASSERT_FALSE(notice.empty());
     EXPECT_TRUE(notice.starts_with(c.name + " " + c.version + "\n"));
     EXPECT_EQ(notice.find("\n========"), std::string_view::npos);
+  }
+}
+
+// The font families compiled into the program are components too: each
+// under the SIL Open Font License 1.1, its notice the copyright line of its
+// authors and the licence's full text.
+TEST(BuildNotices, TheCompiledInFontFamiliesAreListedWithTheirLicence) {
+  const struct {
+    const char* name;
+    const char* version;
+    const char* copyright;
+  } fonts[] = {
+      {"Inter", "4.001", "Copyright (c) 2016-2018 The Inter Project Authors"},
+      {"JetBrains Mono", "2.242", "Copyright 2020 The JetBrains Mono Project Authors"},
+      {"Source Sans 3", "3.052", "Copyright 2010-2024 Adobe"},
+      {"Source Serif 4", "4.005", "Copyright 2014 - 2023 Adobe"},
+  };
+  const std::vector<Component>& list = components();
+  for (const auto& font : fonts) {
+    SCOPED_TRACE(font.name);
+    const auto found = std::ranges::find(list, std::string(font.name), &Component::name);
+    ASSERT_NE(found, list.end());
+    EXPECT_EQ(found->version, font.version);
+    EXPECT_EQ(component_licence(*found), "OFL-1.1");
+    const std::string_view notice = find_notice(font.name, font.version);
+    EXPECT_NE(notice.find("\nLicenza / License: OFL-1.1\n"), std::string_view::npos);
+    EXPECT_NE(notice.find(font.copyright), std::string_view::npos);
+    EXPECT_NE(notice.find("licensed under the SIL Open Font License, Version 1.1"), std::string_view::npos);
+    EXPECT_NE(notice.find("SIL OPEN FONT LICENSE Version 1.1 - 26 February 2007"), std::string_view::npos);
+    // The licence's last clause: the whole text, not its start.
+    EXPECT_NE(notice.find("OTHER DEALINGS IN THE FONT SOFTWARE."), std::string_view::npos);
   }
 }
 

@@ -6,11 +6,14 @@
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -213,6 +216,117 @@ TEST(InterfaceFonts, AFallbackFaceBringsItsCharactersIntoTheProportionalFonts) {
     EXPECT_NE(font->FindGlyphNoFallback(ImWchar('a')), nullptr);  // the interface's own letters stay
   }
   EXPECT_EQ(fonts.mono->FindGlyphNoFallback(ImWchar(0x0915)), nullptr);
+  forget_ui_fonts();
+}
+
+std::vector<std::string> face_names(std::span<const UiFontFace> family) {
+  std::vector<std::string> out;
+  for (const UiFontFace& face : family) out.push_back(face.name);
+  return out;
+}
+
+// The families of the interface's font set, first face first: the
+// compiled-in faces lead, the symbol faces stand where the toolkit's own
+// would, and the faces the system adds come last, in every family but
+// monospace, which takes only the CJK face (the formulas it shows may hold
+// CJK text).
+TEST(InterfaceFontSet, TheFamiliesListTheirFacesInOrder) {
+  const std::uint8_t byte = 0;
+  const std::span<const std::uint8_t> bytes(&byte, 1);
+  const UiFontFace symbola{"Symbola", bytes, 0, UiFontFace::Kind::Symbols};
+  const FallbackFace devanagari{bytes, 0, U"\u0915", "Noto Sans Devanagari", "Regular", 41};
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    std::vector<UiFontFace> symbols;
+    CjkFace cjk;
+    std::vector<FallbackFace> fallbacks;
+    Names proportional, monospace, medium, semibold;
+  };
+  const Case cases[] = {
+      {"nothing from the system", {}, {}, {},
+       {"Inter", "SourceSans"}, {"Mono"}, {"InterMedium", "Inter", "SourceSans"},
+       {"InterSemiBold", "Inter", "SourceSans"}},
+      {"a symbol face and a fallback face", {symbola}, {}, {devanagari},
+       {"Inter", "Symbola", "SourceSans", "fallback Noto Sans Devanagari Regular 41"}, {"Mono", "Symbola"},
+       {"InterMedium", "Inter", "SourceSans", "fallback Noto Sans Devanagari Regular 41"},
+       {"InterSemiBold", "Inter", "SourceSans", "fallback Noto Sans Devanagari Regular 41"}},
+      {"a CJK face before the fallback face", {}, {bytes, 2, "Noto Sans CJK JP"}, {devanagari},
+       {"Inter", "SourceSans", "system Noto Sans CJK JP", "fallback Noto Sans Devanagari Regular 41"},
+       {"Mono", "system Noto Sans CJK JP"},
+       {"InterMedium", "Inter", "SourceSans", "system Noto Sans CJK JP", "fallback Noto Sans Devanagari Regular 41"},
+       {"InterSemiBold", "Inter", "SourceSans", "system Noto Sans CJK JP",
+        "fallback Noto Sans Devanagari Regular 41"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const UiFontSet set = ui_font_set(c.symbols, c.cjk, c.fallbacks);
+    EXPECT_EQ(face_names(set.proportional), c.proportional);
+    EXPECT_EQ(face_names(set.monospace), c.monospace);
+    EXPECT_EQ(face_names(set.medium), c.medium);
+    EXPECT_EQ(face_names(set.semibold), c.semibold);
+  }
+  // The faces added keep their bytes, their face in the file and, for a
+  // fallback face, its place among the fallbacks (its characters).
+  const FallbackFace second{bytes, 3, U"\u0B95", "Noto Sans Tamil", "Regular", 42};
+  const FallbackFace both[] = {devanagari, second};
+  const UiFontSet set = ui_font_set({}, {bytes, 2, "Noto Sans CJK JP"}, both);
+  ASSERT_EQ(set.proportional.size(), 5u);
+  const UiFontFace& cjk = set.proportional[2];
+  EXPECT_EQ(cjk.kind, UiFontFace::Kind::Cjk);
+  EXPECT_EQ(cjk.data.data(), bytes.data());
+  EXPECT_EQ(cjk.face_index, 2u);
+  const UiFontFace& tamil = set.proportional[4];
+  EXPECT_EQ(tamil.kind, UiFontFace::Kind::Fallback);
+  EXPECT_EQ(tamil.face_index, 3u);
+  EXPECT_EQ(tamil.fallback, 1u);
+}
+
+// Issue 139: on a machine without Inter or a "sans-serif" font the
+// interface drew without glyphs. Its own faces are the program's
+// compiled-in files, each the face its name says, read in place: the atlas
+// borrows the program's bytes, copying and reading nothing.
+TEST(InterfaceFontSet, TheInterfaceFacesAreTheCompiledInFilesReadInPlace) {
+  const UiFontSet set = ui_font_set({}, {}, {});
+  const struct {
+    const UiFontFace& face;
+    const char* postscript;
+  } cases[] = {{set.proportional[0], "Inter-Regular"},   {set.proportional[1], "SourceSans3-Regular"},
+               {set.medium[0], "Inter-Medium"},          {set.semibold[0], "Inter-SemiBold"},
+               {set.monospace[0], "JetBrainsMono-Regular"}};
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  const auto& files = word::fonts::compiled_in_files();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.face.name);
+    EXPECT_EQ(c.face.kind, UiFontFace::Kind::Text);
+    EXPECT_TRUE(std::ranges::any_of(files, [&](std::span<const std::uint8_t> f) { return f.data() == c.face.data.data(); }));
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(library, c.face.data.data(), FT_Long(c.face.data.size()), 0, &face), 0);
+    EXPECT_STREQ(FT_Get_Postscript_Name(face), c.postscript);
+    FT_Done_Face(face);
+  }
+  FT_Done_FreeType(library);
+
+  test::HeadlessUi ui;
+  const UiFonts fonts = test::installed_fonts();
+  const struct {
+    const char* name;
+    ImFont* font;
+    const UiFontFace& face;
+  } installed[] = {{"body", fonts.body, set.proportional[0]},       {"heading", fonts.heading, set.proportional[0]},
+                   {"mono", fonts.mono, set.monospace[0]},          {"bold", fonts.bold, set.semibold[0]},
+                   {"medium", fonts.medium, set.medium[0]},         {"semibold", fonts.semibold, set.semibold[0]}};
+  for (const auto& c : installed) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.font, nullptr);
+    ASSERT_NE(c.font->ConfigData, nullptr);
+    EXPECT_EQ(c.font->ConfigData->FontData, c.face.data.data());
+    EXPECT_FALSE(c.font->ConfigData->FontDataOwnedByAtlas);
+    // "Salva", "è", "€".
+    for (const ImWchar ch : {ImWchar('S'), ImWchar('a'), ImWchar('l'), ImWchar('v'), ImWchar(0xE8), ImWchar(0x20AC)})
+      EXPECT_NE(c.font->FindGlyphNoFallback(ch), nullptr) << "U+" << static_cast<unsigned>(ch);
+  }
   forget_ui_fonts();
 }
 
