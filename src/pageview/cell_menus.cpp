@@ -19,6 +19,7 @@
 #include "src/app/translate.h"
 #include "src/ribbon/widgets.h"
 #include "word/ui/dialogs/dialogs_view.h"
+#include "word/ui/field_numbers.h"
 
 namespace tavix {
 

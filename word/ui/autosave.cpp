@@ -7,6 +7,8 @@
 #include "word/ui/detail/text_util.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/autosave.h"
+#include "word/ui/detail/file_paths.h"
 
 namespace tavix::word::ui {
 

@@ -15,6 +15,10 @@
 #include "word/ui/detail/text_util.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/command_followups.h"
+#include "word/ui/detail/autosave.h"
+#include "word/ui/detail/status_texts.h"
+#include "word/ui/file_dialogs/file_filters.h"
 
 namespace tavix::word::ui {
 

@@ -1,4 +1,12 @@
 #include "word/ui/editor.h"
+#include "word/ui/detail/wall_clock.h"
+#include "word/ui/detail/command_followups.h"
+#include "word/ui/detail/ui_commands.h"
+#include "word/ui/detail/autosave.h"
+#include "word/ui/detail/status_texts.h"
+#include "word/ui/detail/file_paths.h"
+#include "word/ui/detail/command_rules.h"
+#include "word/ui/file_dialogs/file_filters.h"
 
 #include "word/ui/detail/command_steps.h"
 #include "word/ui/access_tree.h"

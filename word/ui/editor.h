@@ -44,11 +44,9 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -311,62 +309,5 @@ class Editor {
   void handle_ui_request(const JsonValue& request);
   CommandAnswer close_document(const JsonValue& args);
 };
-
-// The file dialogs' list of document kinds.
-std::vector<FileFilter> document_filters();
-// The kinds a document is saved as, the Word document first: each format
-// that has a writer, then PDF and a picture of the first page, then every
-// file. The chosen kind decides the format a name is saved in.
-std::vector<FileFilter> save_type_filters();
-// The ids that run while no document is open.
-bool allowed_without_document(std::string_view id);
-// Whether a command replaces the document (and so asks to save first).
-bool replaces_document(std::string_view id, const JsonValue& args);
-// Paths compared component by component.
-bool same_file_path(std::string_view a, std::string_view b);
-std::optional<std::string> keep_unless_same_path(std::optional<std::string> candidate,
-                                                 const std::optional<std::string>& other);
-// The dialog a command needs before it can run, by the command's arguments.
-std::optional<std::string> dialog_for_command(std::string_view id, const JsonValue& args);
-// A note or failure of the engine as the status line shows it, in the
-// interface language (argument names are never shown).
-std::string status_text(std::string_view engine_text);
-// Why AutoSave can't be on for the document now, in the interface
-// language; none when it can.
-std::optional<std::string> autosave_blocker_text(const Editor& editor);
-// Whether AutoSave keeps a file of this name whole.
-bool autosave_keeps_format(std::string_view path);
-// What the switch's hint and the options page say it does: it writes no
-// file; the edits are kept in the recovery copy until the user saves.
-inline constexpr std::string_view kAutoSaveKeeps =
-    "Your changes are kept in a recovery copy until you save; the file itself is written only when you save it.";
-// "file.autosave": the switch, refused while a blocker holds; none for other ids.
-std::optional<CommandAnswer> autosave_command(Editor& editor, std::string_view id, const JsonValue& args);
-// After a save, Save As or rename: the file AutoSave may rewrite follows.
-void keep_autosave_target(Editor& editor, std::string_view id, const CommandAnswer& result,
-                          const std::optional<std::string>& path_before);
-// The editor's own "ui." commands; none for an id that is not one of them.
-std::optional<CommandAnswer> run_ui_command(Editor& editor, std::string_view id, const JsonValue& args);
-
-// The zoom a document was last viewed with, taken over by the view when the
-// document is opened: the percentage clamped to 10..500, the fit, one
-// column for the one-page and page-width fits.
-void apply_document_zoom(Session& session, std::uint32_t percent, std::optional<tavix::word::ZoomFit> fit);
-
-// The status line's list of macros for the listing `tools.macros` answers.
-std::string macro_list_text(const JsonValue& listing);
-
-// Follow-ups around commands.
-void remember_recent_font(std::vector<std::string>& fonts, std::string_view name);
-void remember_recent_symbol(std::vector<std::pair<std::string, std::string>>& symbols, std::string symbol,
-                            std::string font);
-void select_inserted_object(Editor& editor, const CommandAnswer& result);
-std::optional<std::string> selected_picture_media(const Editor& editor);
-CommandAnswer apply_picture_dialog_result(Editor& editor, JsonValue args);
-bool first_present_argument(std::span<const std::string_view> keys, const JsonValue& args);
-inline bool first_present_argument(std::initializer_list<std::string_view> keys, const JsonValue& args) {
-  return first_present_argument(std::span(keys.begin(), keys.size()), args);
-}
-double now_ms();
 
 }  // namespace tavix::word::ui

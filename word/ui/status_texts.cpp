@@ -7,6 +7,7 @@
 #include "word/ui/dialogs/find_dialog.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/status_texts.h"
 
 namespace tavix::word::ui {
 

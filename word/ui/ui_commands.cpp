@@ -7,6 +7,8 @@
 #include "word/ui/file_dialogs/file_browser_view.h"
 #include "word/ui/objects/text_box_link.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/command_followups.h"
+#include "word/ui/detail/ui_commands.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/detail/printing.h"

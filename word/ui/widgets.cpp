@@ -8,6 +8,7 @@
 
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/command_rules.h"
 #include "word/ui/icons/icons.h"
 
 namespace tavix::word::ui {

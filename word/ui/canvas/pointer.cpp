@@ -7,6 +7,7 @@
 #include "word/ui/objects/object_boxes.h"
 #include "word/ui/detail/text_util.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/wall_clock.h"
 #include "word/ui/i18n/texts.h"
 
 namespace tavix::word::ui {

@@ -12,8 +12,8 @@
 #include "word/engine/command_orderings.h"
 #include "word/engine/markup.h"
 #include "word/engine/text_helpers.h"
+#include "word/ui/field_numbers.h"
 #include "word/ui/i18n/texts.h"
-#include "word/ui/dialogs/dialogs_view.h"
 
 namespace tavix::word::ui {
 

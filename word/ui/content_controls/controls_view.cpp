@@ -11,6 +11,7 @@
 #include "word/engine/params.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/wall_clock.h"
 
 namespace tavix::word::ui {
 

@@ -12,6 +12,7 @@
 #include "word/ui/dialogs/dialog_forms.h"
 #include "word/ui/dialogs/detail/form_kit.h"
 #include "word/ui/detail/text_util.h"
+#include "word/ui/field_numbers.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/editor.h"

@@ -13,6 +13,7 @@
 #include "word/ui/dialogs/detail/references_dialogs.h"
 #include "word/ui/dialogs/detail/layout_dialogs.h"
 #include "word/ui/detail/text_util.h"
+#include "word/ui/field_numbers.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
 #include "word/ui/file_dialogs/file_browser.h"
@@ -47,8 +48,6 @@ std::string number_text(const JsonValue& v, int decimals = 2) {
   return dialog_number_text(v.get<double>(), decimals);
 }
 
-bool decimal_comma() { return current_language().code == italian().code; }
-
 // A number written with the point alone, as a state's texts carry them.
 std::optional<double> plain_number(std::string_view text) {
   double v = 0;
@@ -81,26 +80,6 @@ std::optional<double> parse_dialog_number(std::string_view text, bool comma) {
   std::string pointed(text);
   pointed[pointed.find(',')] = '.';
   return plain_number(pointed);
-}
-
-std::string dialog_number_text(double value, int decimals) { return dialog_number_text(value, decimals, decimal_comma()); }
-
-std::string dialog_number_text(double value, int decimals, bool comma) {
-  if (!std::isfinite(value)) return {};
-  decimals = std::clamp(decimals, 0, 6);
-  const double scale = std::pow(10.0, decimals);
-  double rounded = std::round(value * scale) / scale;
-  if (rounded == 0) rounded = 0;  // no "-0"
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, rounded, std::chars_format::fixed, decimals);
-  std::string out(buf, r.ptr);
-  if (out.find('.') != std::string::npos) {
-    while (out.back() == '0') out.pop_back();
-    if (out.back() == '.') out.pop_back();
-  }
-  if (comma)
-    if (auto dot = out.find('.'); dot != std::string::npos) out[dot] = ',';
-  return out;
 }
 
 std::span<const DialogCommand> dialog_commands() {

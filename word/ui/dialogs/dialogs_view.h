@@ -49,11 +49,6 @@ std::optional<double> parse_dialog_number(std::string_view text);
 // comma is taken (`comma`).
 std::optional<double> parse_dialog_number(std::string_view text, bool comma);
 
-// A number as a field shows it: rounded to `decimals` places, without
-// trailing zeros, with the decimal comma in the Italian interface.
-std::string dialog_number_text(double value, int decimals = 2);
-std::string dialog_number_text(double value, int decimals, bool comma);
-
 // A number field outside its range: the message, else nothing.
 std::optional<std::string> check_dialog_fields(const EditorDialog& dialog);
 

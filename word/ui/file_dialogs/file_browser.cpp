@@ -8,6 +8,7 @@
 #include "common/text/ascii.h"
 #include "word/formats/formats.h"
 #include "word/ui/editor.h"
+#include "word/ui/file_dialogs/file_filters.h"
 #include "word/ui/dialog_lists/orders.h"
 
 namespace tavix::word::ui {

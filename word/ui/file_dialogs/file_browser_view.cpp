@@ -7,6 +7,7 @@
 #include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/command_followups.h"
 #include "word/ui/file_dialogs/file_browser.h"
 
 namespace tavix::word::ui {

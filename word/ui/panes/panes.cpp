@@ -15,6 +15,7 @@
 #include "word/ui/detail/text_util.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/status_texts.h"
 #include "word/ui/panes/restrict_pane.h"
 
 namespace tavix::word::ui {

@@ -9,6 +9,8 @@
 #include "word/ui/colors/colour_grid.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/autosave.h"
+#include "word/ui/detail/status_texts.h"
 #include "word/ui/canvas/menus.h"
 #include "word/ui/mini_toolbar.h"
 #include "word/ui/icons/icons.h"

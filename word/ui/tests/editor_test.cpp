@@ -8,6 +8,9 @@
 #include "common/text/tests/expect_results.h"
 #include "word/engine/params.h"
 #include "word/ui/tests/fakes.h"
+#include "word/ui/detail/command_rules.h"
+#include "word/ui/detail/file_paths.h"
+#include "word/ui/detail/command_followups.h"
 #include "word/engine/tests/session_door.h"
 
 namespace tavix::word::ui {

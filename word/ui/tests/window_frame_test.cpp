@@ -37,6 +37,8 @@
 #include "word/ui/previews/font_list.h"
 #include "word/ui/panes/panes.h"
 #include "word/ui/interface_font.h"
+#include "word/ui/detail/status_texts.h"
+#include "word/ui/detail/autosave.h"
 
 namespace tavix::word::ui {
 namespace {

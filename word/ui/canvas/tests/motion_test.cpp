@@ -7,6 +7,7 @@
 #include "word/ui/canvas/detail/autoscroll.h"
 #include "word/ui/canvas/detail/caret_glide.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/command_followups.h"
 #include "word/ui/canvas/detail/wheel.h"
 
 namespace tavix::word::ui {

@@ -8,6 +8,7 @@
 #include "word/json/doc_json_value.h"
 #include "word/ui/dialogs/dialog.h"
 #include "word/ui/dialogs/dialog_forms.h"
+#include "word/ui/field_numbers.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/dialogs/dialogs_view.h"
 #include "word/ui/tests/fakes.h"

@@ -6,6 +6,7 @@
 #include "word/ui/previews/font_list.h"
 #include "word/ui/i18n/texts.h"
 #include "word/ui/editor.h"
+#include "word/ui/detail/command_followups.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
 #include "common/text/tests/expect_results.h"

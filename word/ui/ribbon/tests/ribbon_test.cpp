@@ -11,6 +11,7 @@
 #include "word/ui/ribbon/styles_gallery.h"
 #include "word/ui/tests/fakes.h"
 #include "word/ui/tests/frames.h"
+#include "word/ui/detail/autosave.h"
 #include "common/text/tests/expect_results.h"
 
 namespace tavix::word::ui {
