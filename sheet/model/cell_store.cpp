@@ -834,16 +834,24 @@ std::size_t CellStore::write_numbers_down(uint32_t col, uint32_t first_row, std:
             if (own && stride) {
               // A band of this store's own with the rows alike: the
               // column's cells lie `stride` slots apart, each compared and
-              // written as it is reached.
-              detail::CellSlot* slots = own->slots_.data();
-              const double* row_numbers = numbers.data() + base - first_row;
-              size_t j = i + stride;
-              while (j < size && slots[j].key() == want) {
-                written += put_number_unless_held(slots[j], row_numbers[key_row(want)]);
-                i = last_hit = j;
-                if (want == end) return;
-                want += kRowStep;
-                j += stride;
+              // written as it is reached (in locals, which the loop keeps
+              // in registers).
+              detail::CellSlot* const slots = own->slots_.data();
+              const std::size_t step = stride;
+              const double* number = numbers.data() + (base + key_row(want) - first_row);
+              const std::size_t stop = std::min<std::size_t>(size, i + step * (key_row(end) - key_row(want) + 1) + 1);
+              uint32_t key = want;
+              std::size_t at = i, wrote = 0;
+              for (std::size_t j = i + step; j < stop && slots[j].key() == key; j += step) {
+                wrote += put_number_unless_held(slots[j], *number++);
+                at = j;
+                key += kRowStep;
+              }
+              written += wrote;
+              if (at != i) {
+                i = last_hit = at;
+                if (key - kRowStep == end) return;
+                want = key;
               }
             }
             i = stride && i + stride < size && slot_at(i + stride).key() == want ? i + stride : i + 1;
