@@ -439,7 +439,9 @@ bool reads_outside_pass(const RecalcRun& run, const PassCell& first, const PassC
 
 class Levels {
 public:
-  Levels(RecalcRun& run) : run_(run), all_(run.cells.all()), level_(all_.size(), kNoLevel) {}
+  // The levels are left unset: whoever finds a cell's level, or that it
+  // has none yet (kNoLevel), writes it.
+  Levels(RecalcRun& run) : run_(run), all_(run.cells.all()), level_(new uint16_t[all_.size()]) {}
 
   // The level a cell would get from the levels known so far: `level_` of
   // every pass cell it reads, plus one; kNoLevel when one is unknown.
@@ -476,7 +478,7 @@ public:
 
   RecalcRun& run_;
   std::vector<PassCell>& all_;
-  std::vector<uint16_t> level_;
+  std::unique_ptr<uint16_t[]> level_;
 };
 
 // The extents of the sheets' stored cells, which size the reads of large
@@ -1095,6 +1097,9 @@ size_t evaluate_independent_levels(RecalcRun& run, std::vector<uint16_t>* levels
     TreeCache trees;
     uint32_t zero = 0;
     const size_t end = std::min(n, (c + 1) * kChunk);
+    // The stretches found on level 0 as a whole: their levels are written
+    // only if a cell of the pass may read them (below).
+    std::vector<std::pair<size_t, size_t>> whole;
     for (size_t i = c * kChunk; i < end && !other.load(std::memory_order_relaxed);) {
       const PassCell& pc = all[i];
       if (run.cells.array_formula(pc) || !trees.scalar(run.cells.root(pc))) {
@@ -1107,17 +1112,16 @@ size_t evaluate_independent_levels(RecalcRun& run, std::vector<uint16_t>* levels
       if (i + 1 == end || all[i + 1].form != pc.form || all[i + 1].row != pc.row + 1) {
         // A cell of a form of its own (a column typed cell by cell).
         note_windows(windows[c], run, trees, pc, 1);
-        if (!reads_pass_cells(run, pc)) {
-          levels.level_[i] = 0;
-          ++zero;
-        }
+        const bool reads = reads_pass_cells(run, pc);
+        levels.level_[i] = reads ? kNoLevel : 0;
+        zero += !reads;
         ++i;
         continue;
       }
       const size_t group = run.cells.stretch_end(i, end);
       note_windows(windows[c], run, trees, pc, group - i);
       if (reads_outside_pass(run, pc, all[group - 1])) {
-        for (size_t k = i; k < group; ++k) levels.level_[k] = 0;
+        whole.emplace_back(i, group);
         zero += uint32_t(group - i);
         i = group;
         continue;
@@ -1126,21 +1130,32 @@ size_t evaluate_independent_levels(RecalcRun& run, std::vector<uint16_t>* levels
       // others wait for the sweep below (their levels depend on cells
       // before them).
       for (; i < group; ++i) {
-        if (!reads_pass_cells(run, all[i])) {
-          levels.level_[i] = 0;
-          ++zero;
-        }
+        const bool reads = reads_pass_cells(run, all[i]);
+        levels.level_[i] = reads ? kNoLevel : 0;
+        zero += !reads;
       }
     }
     level_zero[c] = zero;
+    if (zero != end - c * kChunk)
+      for (const auto& [from, to] : whole) std::fill(levels.level_.get() + from, levels.level_.get() + to, uint16_t(0));
   });
   if (other.load()) return 0;
+  // A chunk whose every cell is on level 0 wrote none of its levels: they
+  // are wanted only when another chunk's cells may read them (or by the
+  // caller).
+  const bool all_zero = std::accumulate(level_zero.begin(), level_zero.end(), uint64_t(0)) == n;
+  if (!all_zero || levels_out) {
+    for (size_t c = 0; c < chunks; ++c) {
+      const size_t begin = c * kChunk, end = std::min(n, begin + kChunk);
+      if (level_zero[c] == end - begin) std::fill(levels.level_.get() + begin, levels.level_.get() + end, uint16_t(0));
+    }
+  }
   build_totals_ahead(run, pool, windows);
   const double t_sorted = fine_clock_ms();
 
   size_t finished = 0;
   StoredExtents extents;
-  if (std::accumulate(level_zero.begin(), level_zero.end(), uint64_t(0)) == n) {
+  if (all_zero) {
     // Every cell on level 0 (a column of formulas over constants): the one
     // level is the pass's cells in order, taken chunk by chunk as they lie.
     std::vector<size_t> done(chunks, 0);
@@ -1150,7 +1165,7 @@ size_t evaluate_independent_levels(RecalcRun& run, std::vector<uint16_t>* levels
     });
     for (size_t d : done) finished += d;
     g_finished.fetch_add(finished, std::memory_order_relaxed);
-    if (levels_out) *levels_out = std::move(levels.level_);
+    if (levels_out) levels_out->assign(levels.level_.get(), levels.level_.get() + n);
     if (profile_detailed())
       profile_line("  levels: 1 level, sorted " + profile_ms(t_sorted - t_start) + " ms, evaluated " +
                    profile_ms(fine_clock_ms() - t_sorted) + " ms");
@@ -1192,7 +1207,7 @@ size_t evaluate_independent_levels(RecalcRun& run, std::vector<uint16_t>* levels
     for (uint32_t i : level) finished += all[i].state == PassState::Done;
   }
   g_finished.fetch_add(finished, std::memory_order_relaxed);
-  if (levels_out) *levels_out = std::move(levels.level_);
+  if (levels_out) levels_out->assign(levels.level_.get(), levels.level_.get() + n);
   if (profile_detailed())
     profile_line("  levels: " + std::to_string(by_level.size()) + " levels, sorted " + profile_ms(t_sorted - t_start) +
                  " ms, evaluated " + profile_ms(fine_clock_ms() - t_sorted) + " ms");

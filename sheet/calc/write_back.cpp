@@ -88,7 +88,7 @@ void add_clipped_readers(const CalcState& calc, uint64_t sheet, std::vector<uint
 // Cells of a column of one form finished with numbers, one a row, are
 // written together (CellStore::write_numbers_down), a stretch of up to
 // this many at a time.
-constexpr size_t kNumberRun = 256;
+constexpr size_t kNumberRun = 1024;
 
 // The Done cells from entry `i` (before `end`) that hold numbers and follow
 // one another down a column of one form, at most kNumberRun, their numbers

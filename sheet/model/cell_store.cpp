@@ -746,6 +746,31 @@ CellHandle CellWriter::enter(CellStore& store, uint32_t row, uint32_t col) {
 }
 
 
+namespace {
+
+// CellSlot::put_number unless the slot holds `d` already (holds_number):
+// whether it wrote. A private formula block, the cell of a column's
+// formula, is compared and written in one look.
+inline bool put_number_unless_held(detail::CellSlot& slot, double d) {
+  if (slot.is_block()) {
+    auto* b = const_cast<detail::CellBlock*>(slot.block());  // the slot owns its block
+    if (b->formula && b->count.load(std::memory_order_acquire) == 1) [[likely]] {
+      const ValueKind was = b->value.kind();
+      if (was == ValueKind::Number && b->value.as_number() == d) return false;
+      if (was != ValueKind::Text && was != ValueKind::Array) [[likely]] {
+        // The old value holds nothing counted: its payload is replaced.
+        ValueAccess::put(b->value, std::bit_cast<uint64_t>(d), ValueKind::Number);
+        return true;
+      }
+    }
+  }
+  if (detail::holds_number(slot, d)) return false;
+  slot.put_number(d);
+  return true;
+}
+
+}  // namespace
+
 std::size_t CellStore::write_numbers_down(uint32_t col, uint32_t first_row, std::span<const double> numbers) {
   if (col > kMaxCol || first_row > kMaxRow || numbers.empty()) return 0;
   const uint32_t last_row = uint32_t(std::min<uint64_t>(uint64_t(first_row) + numbers.size() - 1, kMaxRow));
@@ -754,6 +779,9 @@ std::size_t CellStore::write_numbers_down(uint32_t col, uint32_t first_row, std:
   // The cells of the band that change: their slots and rows within it.
   std::array<uint32_t, kBandRows> at;
   std::array<uint8_t, kBandRows> rows;
+  // How far apart the column's cells lay in the last band, tried first in
+  // the next: bands of rows alike lay them out alike.
+  std::size_t stride = 0;
   uint32_t row = first_row;
   for (std::size_t c = lower_index(chunks_, chunk_of(row >> kBandShift)); c < chunks_.size() && row <= last_row;
        ++c) {
@@ -770,7 +798,8 @@ std::size_t CellStore::write_numbers_down(uint32_t col, uint32_t first_row, std:
       const Band& seen = *ref.band;
       // The column's cells from the first row wanted: after a hit the next
       // row's cell is looked for as far on as the last two hits lay apart
-      // (rows alike), else slot by slot. Those whose value differs are
+      // (rows alike; at a band's first hit, as they lay in the band
+      // before), else slot by slot. Those whose value differs are
       // noted.
       std::size_t n = 0;
       // A band this store alone holds, in a chunk it alone holds, is
@@ -782,7 +811,7 @@ std::size_t CellStore::write_numbers_down(uint32_t col, uint32_t first_row, std:
         uint32_t want = slot_key(row - base, col);
         const uint32_t end = slot_key(to, col);
         std::size_t i = seen.lower_key(0, want);
-        std::size_t last_hit = SIZE_MAX, stride = 0;
+        std::size_t last_hit = SIZE_MAX;
         while (i < size) {
           const detail::SlotView s = slot_at(i);
           const uint32_t key = s.key();
@@ -802,6 +831,29 @@ std::size_t CellStore::write_numbers_down(uint32_t col, uint32_t first_row, std:
             last_hit = i;
             if (want == end) break;
             want += kRowStep;
+            if (own && stride) {
+              // A band of this store's own with the rows alike: the
+              // column's cells lie `stride` slots apart, each compared and
+              // written as it is reached (in locals, which the loop keeps
+              // in registers).
+              detail::CellSlot* const slots = own->slots_.data();
+              const std::size_t step = stride;
+              const double* number = numbers.data() + (base + key_row(want) - first_row);
+              const std::size_t stop = std::min<std::size_t>(size, i + step * (key_row(end) - key_row(want) + 1) + 1);
+              uint32_t key = want;
+              std::size_t at = i, wrote = 0;
+              for (std::size_t j = i + step; j < stop && slots[j].key() == key; j += step) {
+                wrote += put_number_unless_held(slots[j], *number++);
+                at = j;
+                key += kRowStep;
+              }
+              written += wrote;
+              if (at != i) {
+                i = last_hit = at;
+                if (key - kRowStep == end) return;
+                want = key;
+              }
+            }
             i = stride && i + stride < size && slot_at(i + stride).key() == want ? i + stride : i + 1;
           } else if (key < want) {
             ++i;

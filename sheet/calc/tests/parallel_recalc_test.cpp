@@ -591,6 +591,20 @@ TEST_F(ParallelRecalc, AColumnOfOneShapeGivesWhatTheSequentialPassGives) {
   edit(0, 0, 2, "y");     // the fixed read becomes a text
   edit(0, 0, 2, "4");
   edit(1, 9, 0, "");      // a read on the other sheet emptied
+  // With a copy of each workbook kept, as an undo step keeps one, every
+  // band is shared: the results are compared before anything is written,
+  // and a kept copy still shows what it showed. The edits turn a column's
+  // numbers into errors and back across every band of it.
+  const Workbook kept_one = one.wb;
+  const Workbook kept_many = many.wb;
+  edit(0, 0, 2, "y");
+  EXPECT_EQ(show(many.wb.sheet(0)->value_at(2000, 3)), "#VALUE!");
+  EXPECT_EQ(show(kept_many.sheet(0)->value_at(2000, 3)), show(kept_one.sheet(0)->value_at(2000, 3)));
+  EXPECT_NE(show(kept_many.sheet(0)->value_at(2000, 3)), "#VALUE!");
+  edit(0, 0, 2, "3");
+  edit(0, 1000, 0, "x");  // one cell of a stretch turns into an error, in the middle of a band
+  EXPECT_TRUE(kept_many.sheet(0)->cells.changed_cells(kept_one.sheet(0)->cells).empty());
+  EXPECT_TRUE(kept_many.sheet(1)->cells.changed_cells(kept_one.sheet(1)->cells).empty());
 }
 
 TEST_F(ParallelRecalc, OneWorkerStaysSequential) {

@@ -1940,6 +1940,9 @@ CellStore numbers_down_base() {
     if (r % 5 == 0) f.style = 3;
     if (r % 13 == 0) f.style = 70000;  // a style without a code
     if (r % 17 == 0) f.value = Value::text_from_str("old");
+    if (r % 19 == 0) f.value = Value::error(CellError::Div0);
+    if (r % 23 == 0) f.value = Value::boolean(false);
+    if (r % 29 == 0) f.value = Value::number(-1.0);  // a stale result
     s.put(r, 1, std::move(f));
     if (r % 4 == 0) s.put(r, 2, Cell::from_value(Value::text_from_str("beside")));
   }
@@ -2031,6 +2034,18 @@ TEST(CellStore, NumbersWrittenDownAColumnMatchCellByCellWrites) {
     for (const BandRef& b : base.bands()) {
       EXPECT_EQ(by_call.band(b.number) == b.band.get(), !bands_written.contains(b.number)) << "band " << b.number;
     }
+    // Bands of the store's own whose formula blocks another store still
+    // shares (each band made private by a look at one of its cells): those
+    // blocks are copied before they take a number, the other store keeps
+    // what it held.
+    CellStore sharing = numbers_down_base();
+    const CellStore holder = sharing;
+    for (uint32_t row = 0; row < K + 16; ++row) (void)sharing.get_mut(row, 1);
+    EXPECT_EQ(sharing.write_numbers_down(c.col, c.first_row, numbers), expected);
+    expect_sound(sharing);
+    expect_sound(holder);
+    EXPECT_EQ(all_cells(sharing), all_cells(by_cells));
+    EXPECT_TRUE(holder.changed_cells(numbers_down_base()).empty());
   }
 }
 
