@@ -231,6 +231,17 @@ struct LayoutPage {
   std::uint32_t number = 1;
   float markup_width = 0;
   std::uint8_t header_footer_kind = 0;  // 0 default, 1 first page, 2 even page
+  // What the header and footer were laid out for (none until they were):
+  // a later pagination that takes the page over keeps them while these,
+  // the page's kind and its parts stand.
+  struct HeaderFooterMade {
+    std::uint32_t number = 0;
+    std::uint64_t section_index = 0;
+    std::uint32_t total_pages = 0;
+    std::uint32_t section_pages = 0;
+    friend bool operator==(const HeaderFooterMade&, const HeaderFooterMade&) = default;
+  };
+  std::optional<HeaderFooterMade> header_footer_made;
 };
 
 struct StoryPathKey {
