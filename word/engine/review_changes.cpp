@@ -9,6 +9,7 @@
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
+#include "word/layout/pages.h"
 
 namespace tavix::word {
 
@@ -161,12 +162,7 @@ ChangeKinds change_kinds(const Document& doc, ChangeKindsMemo& memo) {
   // between the unchanged ends are read again.
   const BlockList& now = doc.body;
   const BlockList& was = memo.body;
-  std::size_t prefix = 0;
-  while (prefix < now.size() && prefix < was.size() && now[prefix] == was[prefix]) ++prefix;
-  std::size_t suffix = 0;
-  while (suffix + prefix < now.size() && suffix + prefix < was.size() &&
-         now[now.size() - 1 - suffix] == was[was.size() - 1 - suffix])
-    ++suffix;
+  const auto [prefix, suffix] = layout::unchanged_ends(now, was);
   std::vector<ChangeKindsMemo::BlockKinds> blocks;
   blocks.reserve(now.size());
   for (std::size_t i = 0; i < prefix; ++i) blocks.push_back(std::move(memo.blocks[i]));

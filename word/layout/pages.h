@@ -612,6 +612,15 @@ std::uint64_t layout_fingerprint(const Document& doc, const LayoutOptions& optio
 
 DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const LayoutOptions& options);
 
+// How many blocks two block lists share at their start, and then at their
+// end: the same shared blocks, which an edit left alone (a block holding
+// another reference is copied before it changes).
+struct UnchangedEnds {
+  std::size_t prefix = 0;
+  std::size_t suffix = 0;
+};
+UnchangedEnds unchanged_ends(const BlockList& now, const BlockList& was);
+
 std::optional<std::uint8_t> parse_numeral_mode(std::string_view text);
 std::uint8_t resolve_numeral_mode(std::uint8_t mode, std::optional<std::string_view> locale);
 

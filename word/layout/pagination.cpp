@@ -1866,12 +1866,7 @@ void Paginator::plan_reuse() {
   }
   const BlockList& now = doc_.body;
   const BlockList& was = old_->body;
-  std::size_t prefix = 0;
-  while (prefix < now.size() && prefix < was.size() && now[prefix] == was[prefix]) ++prefix;
-  std::size_t suffix = 0;
-  while (suffix + prefix < now.size() && suffix + prefix < was.size() &&
-         now[now.size() - 1 - suffix] == was[was.size() - 1 - suffix])
-    ++suffix;
+  const auto [prefix, suffix] = unchanged_ends(now, was);
   shift_ = std::int64_t(now.size()) - std::int64_t(was.size());
   changed_end_ = now.size() - suffix;
   // Sections end at the same blocks before the change and at the moved
@@ -2643,6 +2638,17 @@ DocumentLayout Paginator::run(PaginationMemo* old, PaginationMemo* record) {
 }
 
 }  // namespace
+
+UnchangedEnds unchanged_ends(const BlockList& now, const BlockList& was) {
+  UnchangedEnds ends;
+  std::size_t& prefix = ends.prefix;
+  while (prefix < now.size() && prefix < was.size() && now[prefix] == was[prefix]) ++prefix;
+  std::size_t& suffix = ends.suffix;
+  while (suffix + prefix < now.size() && suffix + prefix < was.size() &&
+         now[now.size() - 1 - suffix] == was[was.size() - 1 - suffix])
+    ++suffix;
+  return ends;
+}
 
 DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const LayoutOptions& options) {
   const auto t0 = std::chrono::steady_clock::now();
