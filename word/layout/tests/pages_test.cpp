@@ -2254,6 +2254,33 @@ void expect_same_layout(const DocumentLayout& a, const DocumentLayout& b) {
   EXPECT_EQ(a.body_index, b.body_index);
 }
 
+struct RelayoutEdit {
+  const char* name;
+  std::function<void(Document&)> apply;
+  int cheaper;  // how many times less work than from scratch, at least (0: not asked)
+};
+
+// Lays `doc` out, then applies each edit in turn: after each, the layout
+// through the cache of the layouts before equals one from scratch (and
+// passes `also`), with less work where the edit asks for it.
+void relayout_each(Document& doc, std::size_t min_pages, const std::vector<RelayoutEdit>& edits,
+                   const std::function<void(const DocumentLayout&, const DocumentLayout&)>& also = {}) {
+  LayoutCache cache;
+  const auto first = layout_document(doc, cache, {});
+  ASSERT_GT(first.pages.size(), min_pages);
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    e.apply(doc);
+    const auto again = layout_document(doc, cache, {});
+    LayoutCache fresh;
+    const auto scratch = layout_document(doc, fresh, {});
+    expect_same_layout(again, scratch);
+    if (also) also(again, scratch);
+    if (e.cheaper)
+      EXPECT_LT(again.work_count * std::uint64_t(e.cheaper), scratch.work_count) << again.work_count << " " << scratch.work_count;
+  }
+}
+
 TEST(Relayout, EditsGiveThePagesOfALayoutFromScratch) {
   // Headings kept with the next paragraph, a numbered list, a table across
   // pages, footnotes and a second section; after each edit the layout
@@ -2304,11 +2331,7 @@ TEST(Relayout, EditsGiveThePagesOfALayoutFromScratch) {
   }
   const std::uint32_t table = 41;
   ASSERT_TRUE(doc.body[table]->table());
-  struct Edit {
-    const char* name;
-    std::function<void(Document&)> apply;
-    int cheaper;  // how many times less work than from scratch, at least (0: not asked)
-  } edits[] = {
+  const std::vector<RelayoutEdit> edits = {
       {"nothing", [](Document&) {}, 4},
       {"type a character", [](Document& d) { (void)d.insert_text(Pos::body_start_of_block(70, 0), "x", serif()); },
        4},
@@ -2337,19 +2360,7 @@ TEST(Relayout, EditsGiveThePagesOfALayoutFromScratch) {
        },
        0},
   };
-  LayoutCache cache;
-  const auto first = layout_document(doc, cache, {});
-  ASSERT_GT(first.pages.size(), 20u);
-  for (const auto& e : edits) {
-    SCOPED_TRACE(e.name);
-    e.apply(doc);
-    const auto again = layout_document(doc, cache, {});
-    LayoutCache fresh;
-    const auto scratch = layout_document(doc, fresh, {});
-    expect_same_layout(again, scratch);
-    if (e.cheaper)
-      EXPECT_LT(again.work_count * std::uint64_t(e.cheaper), scratch.work_count) << again.work_count << " " << scratch.work_count;
-  }
+  relayout_each(doc, 20, edits);
   }
 }
 
@@ -2404,11 +2415,7 @@ TEST(Relayout, TakenOverPagesKeepTheHeadersAndFootersThatStillHold) {
     p.props.mut().numbering = NumRef{list, 0};
     return Block::shared(std::move(p));
   };
-  struct Edit {
-    const char* name;
-    std::function<void(Document&)> apply;
-    int cheaper;  // how many times less work than from scratch, at least (0: not asked)
-  } edits[] = {
+  const std::vector<RelayoutEdit> edits = {
       {"type a character", [](Document& d) { (void)d.insert_text(Pos::body_start_of_block(60, 0), "x", serif()); }, 4},
       {"add a numbered paragraph", [&](Document& d) { d.body.insert(d.body.begin() + 50, numbered()); }, 0},
       {"add a page", [](Document& d) { d.body.insert(d.body.begin() + 40, Block::shared(para("\f"))); }, 0},
@@ -2425,16 +2432,7 @@ TEST(Relayout, TakenOverPagesKeepTheHeadersAndFootersThatStillHold) {
       {"type a character again",
        [](Document& d) { (void)d.insert_text(Pos::body_start_of_block(70, 0), "y", serif()); }, 4},
   };
-  LayoutCache cache;
-  const auto first = layout_document(doc, cache, {});
-  ASSERT_GT(first.pages.size(), 10u);
-  for (const auto& e : edits) {
-    SCOPED_TRACE(e.name);
-    e.apply(doc);
-    const auto again = layout_document(doc, cache, {});
-    LayoutCache fresh;
-    const auto scratch = layout_document(doc, fresh, {});
-    expect_same_layout(again, scratch);
+  relayout_each(doc, 10, edits, [](const DocumentLayout& again, const DocumentLayout& scratch) {
     const std::vector<std::string> dumps = header_footer_dumps(again), want = header_footer_dumps(scratch);
     ASSERT_EQ(dumps.size(), want.size());
     for (std::size_t i = 0; i < again.pages.size(); ++i) {
@@ -2448,9 +2446,7 @@ TEST(Relayout, TakenOverPagesKeepTheHeadersAndFootersThatStillHold) {
       // The first page shows the first-page header and no footer.
       EXPECT_EQ(again.pages[i].footer_items.empty(), i == 0) << i;
     }
-    if (e.cheaper)
-      EXPECT_LT(again.work_count * std::uint64_t(e.cheaper), scratch.work_count) << again.work_count << " " << scratch.work_count;
-  }
+  });
 }
 
 TEST(Relayout, TypingWithSpellingCheckedTakesOverThePagesAroundTheWord) {
