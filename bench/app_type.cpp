@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 #include <unistd.h>
 
@@ -23,7 +26,9 @@
 #include "src/shell/input_queue.h"
 #include "src/shell/tests/headless_ui.h"
 #include "src/shell/zoom.h"
+#include "word/ui/access_tree.h"
 #include "word/ui/canvas/page_cache.h"
+#include "word/ui/host.h"
 
 namespace tavix::bench {
 
@@ -46,6 +51,38 @@ std::optional<std::uint64_t> count_of(const std::string& text) {
 
 // The application without settings or dialogs of its own; its recovery
 // copies go to a folder of the run's, as the window keeps them.
+// Textures that keep a copy of the pixels handed over, as a window's
+// upload copies them to the display's memory: the copy is what is timed.
+struct CopyingTextures : tavix::word::ui::Textures {
+  std::uintptr_t next = 1;
+  std::vector<std::uint8_t> store;
+  std::uint64_t bytes = 0;
+  double ms = 0;
+  std::expected<ImTextureID, std::string> upload_rgba(int, int, std::span<const std::uint8_t> rgba) override {
+    const Clock::time_point t0 = Clock::now();
+    store.assign(rgba.begin(), rgba.end());
+    ms += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    bytes += rgba.size();
+    return reinterpret_cast<ImTextureID>(next++);
+  }
+  void free_texture(ImTextureID) override {}
+};
+
+// An assistive technology listening: the canvas builds the document's
+// accessibility tree each frame it changed and hands it over.
+struct ListeningAccess : tavix::word::ui::Accessibility {
+  std::uint64_t trees = 0;
+  std::uint64_t nodes = 0;
+  std::uint64_t last_generation = ~std::uint64_t(0);
+  bool active() const override { return true; }
+  void publish(const tavix::word::ui::AccessTree& tree, std::uint64_t generation, std::string_view, bool) override {
+    if (generation == last_generation) return;
+    last_generation = generation;
+    ++trees;
+    nodes += tree.nodes.size();
+  }
+};
+
 AppServices bench_services(const std::filesystem::path& recovery) {
   AppServices s = AppServices::standard();
   s.load_settings = [] { return AppSettings{}; };
@@ -59,19 +96,26 @@ AppServices bench_services(const std::filesystem::path& recovery) {
 }  // namespace
 
 int app_type_command(const std::vector<std::string>& args) {
-  if (args.size() != 2 && args.size() != 4) return -1;
+  if (args.size() < 2) return -1;
   const std::optional<std::uint64_t> n = count_of(args[1]);
   std::optional<std::uint64_t> page;
-  if (args.size() == 4) {
-    if (args[2] != "--page") return -1;
-    page = count_of(args[3]);
-    if (!page) return -1;
+  bool access = false;
+  for (std::size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "--page" && i + 1 < args.size()) {
+      page = count_of(args[++i]);
+      if (!page) return -1;
+    } else if (args[i] == "--access") {
+      access = true;
+    } else {
+      return -1;
+    }
   }
   if (!n) return -1;
 
   set_document_zoom(1.0f);
   test::HeadlessUi headless;
-  tavix_bench::NullTextures textures;
+  CopyingTextures textures;
+  ListeningAccess listening;
   std::error_code ec;
   const std::filesystem::path recovery =
       std::filesystem::temp_directory_path(ec) / ("tavix-bench-app-type-" + std::to_string(::getpid()));
@@ -86,6 +130,7 @@ int app_type_command(const std::vector<std::string>& args) {
   Application app = Application::create(bench_services(recovery), std::nullopt);
   FrameUi ui;
   ui.editor_host.textures = &textures;
+  if (access) ui.editor_host.accessibility = &listening;
   ui.word_pictures = std::make_unique<word::ui::PageTextureCache>(&textures);
   ui.page_view.word_pages.shared_pictures = ui.word_pictures.get();
   ui.page_view.word_blocks.pictures = ui.word_pictures.get();
@@ -145,6 +190,8 @@ int app_type_command(const std::vector<std::string>& args) {
   };
   std::vector<double> frames;
   frames.reserve(*n);
+  const std::uint64_t bytes_before = textures.bytes, trees_before = listening.trees, nodes_before = listening.nodes;
+  const double upload_before = textures.ms;
   for (std::uint64_t i = 0; i < *n; ++i) {
     queue_key(i);
     const Clock::time_point t0 = Clock::now();
@@ -156,6 +203,11 @@ int app_type_command(const std::vector<std::string>& args) {
     frames.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
   const std::uint64_t frames_one_by_one = key_frames;
+  const double keys = double(std::max<std::uint64_t>(*n, 1));
+  const double upload_bytes = double(textures.bytes - bytes_before) / keys;
+  const double upload_ms = (textures.ms - upload_before) / keys;
+  const double access_trees = double(listening.trees - trees_before) / keys;
+  const double access_nodes = double(listening.nodes - nodes_before) / keys;
   // Keys that came while a frame was being drawn: all of them wait for the
   // next frame, which types them at once.
   key_frames = 0;
@@ -177,6 +229,15 @@ int app_type_command(const std::vector<std::string>& args) {
   v["burst_ms"] = burst_ms;
   v["chars_shown"] = std::uint64_t(after - before);
   v["pages"] = std::uint64_t(editor->session->layout()->pages.size());
+  // Per key typed one by one: the bytes handed to the window's textures and
+  // the time their copy took; with --access, the accessibility trees built
+  // and their nodes.
+  v["upload_bytes_a_key"] = upload_bytes;
+  v["upload_ms_a_key"] = upload_ms;
+  if (access) {
+    v["access_trees_a_key"] = access_trees;
+    v["access_nodes_a_key"] = access_nodes;
+  }
   const std::string text = v.dump();
   std::printf("%s\n", text.c_str());
   return 0;

@@ -252,7 +252,7 @@ constexpr std::string_view kUsage =
     "       tavix-bench doc-frame FILE N [--pane NAME [--search WORD]]\n"
     "       tavix-bench doc-icons\n"
     "       tavix-bench doc-ui IN SCRIPT [OUT]\n"
-    "       tavix-bench app-type FILE N [--page P]\n"
+    "       tavix-bench app-type FILE N [--page P] [--access]\n"
     "       tavix-bench doc-proof FILE\n"
     "       tavix-bench doc-find FILE ARGS\n"
     "       tavix-bench example [NAME]\n"

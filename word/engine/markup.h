@@ -66,5 +66,17 @@ struct ChangeKinds {
   friend bool operator==(const ChangeKinds&, const ChangeKinds&) = default;
 };
 ChangeKinds change_kinds(const Document& doc);
+// What change_kinds found block by block, for the next call: the body's
+// blocks then and each one's findings.
+struct ChangeKindsMemo {
+  struct BlockKinds {
+    bool format = false;
+    std::vector<std::uint32_t> deletions;  // the revisions of its deleted runs and marks
+  };
+  BlockList body;
+  std::vector<BlockKinds> blocks;
+};
+// change_kinds, reading again only the blocks that changed since the memo.
+ChangeKinds change_kinds(const Document& doc, ChangeKindsMemo& memo);
 
 }  // namespace tavix::word

@@ -9,6 +9,7 @@
 #include "word/engine/params.h"
 #include "word/engine/session.h"
 #include "word/engine/detail/session_state.h"
+#include "word/layout/pages.h"
 
 namespace tavix::word {
 
@@ -42,70 +43,80 @@ std::optional<IndexPath> next_paragraph_sibling(const Document& doc, StoryRef st
 
 }  // namespace
 
+namespace {
+
+// The entries of one body paragraph, in the order of the change list.
+void paragraph_changes(const Document& doc, const IndexPath& path, const Paragraph* p, std::vector<ChangeEntry>& out) {
+  const StoryRef body = StoryRef::body();
+  const auto at = [&](std::uint64_t off) { return Pos{body, path, off}; };
+  const std::uint64_t text_end = p->text.size();
+  // 1: the table, row and cell changes at a cell's first block
+  if (path.size() >= 4 && path.back() == 0) {
+    const IndexPath table_path(path.begin(), path.end() - 3);
+    const std::uint32_t row = path[path.size() - 3];
+    const std::uint32_t cell = path[path.size() - 2];
+    if (const Table* t = doc.table_at_path(body, table_path); t && row < t->rows.size() &&
+                                                               cell < t->rows[row].cells.size()) {
+      const auto add = [&](std::uint32_t rev, JsonValue details) {
+        out.push_back({at(0), at(0), rev, "format", std::move(details)});
+      };
+      if (row == 0 && cell == 0 && t->props.fmt_change) {
+        add(t->props.fmt_change->rev, describe_table_format_change(t->props));
+      }
+      const Row& r = t->rows[row];
+      if (cell == 0 && r.props.fmt_change) add(r.props.fmt_change->rev, describe_row_format_change(r.props));
+      const CellProps& cp = *r.cells[cell].props;
+      if (cp.fmt_change) add(cp.fmt_change->rev, describe_cell_format_change(cp));
+    }
+  }
+  // 2
+  if (p->props->fmt_change) {
+    out.push_back({at(0), at(text_end), p->props->fmt_change->rev, "format", describe_para_format_change(*p->props)});
+  }
+  // 3
+  std::uint64_t start = 0;
+  for (const Run& run : p->runs) {
+    const std::uint64_t end = start + run.len;
+    const CharProps& props = *run.props;
+    if (auto kind = change_kind_of(doc, props)) out.push_back({at(start), at(end), kind->second, kind->first});
+    if (props.fmt_change) {
+      JsonValue details = describe_char_format_change(props);
+      ChangeEntry* last = out.empty() ? nullptr : &out.back();
+      if (last && last->kind == "format" && last->revision && *last->revision == props.fmt_change->rev &&
+          last->details == details && last->end == at(start)) {
+        last->end = at(end);
+      } else {
+        out.push_back({at(start), at(end), props.fmt_change->rev, "format", std::move(details)});
+      }
+    }
+    start = end;
+  }
+  // 4, 5
+  if (p->mark->fmt_change) {
+    out.push_back({at(text_end), at(text_end), p->mark->fmt_change->rev, "format",
+                   describe_char_format_change(*p->mark)});
+  }
+  if (auto kind = change_kind_of(doc, *p->mark)) {
+    Pos end = at(text_end);
+    if (auto next = next_paragraph_sibling(doc, body, path)) end = Pos{body, *next, 0};
+    out.push_back({at(text_end), end, kind->second, kind->first});
+  }
+  // 6
+  if (p->section && p->section->fmt_change) {
+    out.push_back({at(text_end), at(text_end), p->section->fmt_change->rev, "format",
+                   describe_section_format_change(*p->section)});
+  }
+}
+
+}  // namespace
+
 std::vector<ChangeEntry> change_list(const Document& doc) {
   std::vector<ChangeEntry> out;
   const StoryRef body = StoryRef::body();
   for (const IndexPath& path : doc.paragraph_paths(body)) {
     const Paragraph* p = doc.paragraph_at_path(body, path);
     if (!p) continue;
-    const auto at = [&](std::uint64_t off) { return Pos{body, path, off}; };
-    const std::uint64_t text_end = p->text.size();
-    // 1: the table, row and cell changes at a cell's first block
-    if (path.size() >= 4 && path.back() == 0) {
-      const IndexPath table_path(path.begin(), path.end() - 3);
-      const std::uint32_t row = path[path.size() - 3];
-      const std::uint32_t cell = path[path.size() - 2];
-      if (const Table* t = doc.table_at_path(body, table_path); t && row < t->rows.size() &&
-                                                                 cell < t->rows[row].cells.size()) {
-        const auto add = [&](std::uint32_t rev, JsonValue details) {
-          out.push_back({at(0), at(0), rev, "format", std::move(details)});
-        };
-        if (row == 0 && cell == 0 && t->props.fmt_change) {
-          add(t->props.fmt_change->rev, describe_table_format_change(t->props));
-        }
-        const Row& r = t->rows[row];
-        if (cell == 0 && r.props.fmt_change) add(r.props.fmt_change->rev, describe_row_format_change(r.props));
-        const CellProps& cp = *r.cells[cell].props;
-        if (cp.fmt_change) add(cp.fmt_change->rev, describe_cell_format_change(cp));
-      }
-    }
-    // 2
-    if (p->props->fmt_change) {
-      out.push_back({at(0), at(text_end), p->props->fmt_change->rev, "format", describe_para_format_change(*p->props)});
-    }
-    // 3
-    std::uint64_t start = 0;
-    for (const Run& run : p->runs) {
-      const std::uint64_t end = start + run.len;
-      const CharProps& props = *run.props;
-      if (auto kind = change_kind_of(doc, props)) out.push_back({at(start), at(end), kind->second, kind->first});
-      if (props.fmt_change) {
-        JsonValue details = describe_char_format_change(props);
-        ChangeEntry* last = out.empty() ? nullptr : &out.back();
-        if (last && last->kind == "format" && last->revision && *last->revision == props.fmt_change->rev &&
-            last->details == details && last->end == at(start)) {
-          last->end = at(end);
-        } else {
-          out.push_back({at(start), at(end), props.fmt_change->rev, "format", std::move(details)});
-        }
-      }
-      start = end;
-    }
-    // 4, 5
-    if (p->mark->fmt_change) {
-      out.push_back({at(text_end), at(text_end), p->mark->fmt_change->rev, "format",
-                     describe_char_format_change(*p->mark)});
-    }
-    if (auto kind = change_kind_of(doc, *p->mark)) {
-      Pos end = at(text_end);
-      if (auto next = next_paragraph_sibling(doc, body, path)) end = Pos{body, *next, 0};
-      out.push_back({at(text_end), end, kind->second, kind->first});
-    }
-    // 6
-    if (p->section && p->section->fmt_change) {
-      out.push_back({at(text_end), at(text_end), p->section->fmt_change->rev, "format",
-                     describe_section_format_change(*p->section)});
-    }
+    paragraph_changes(doc, path, p, out);
   }
   if (doc.last_section.fmt_change) {
     const Pos end = doc.story_end(body);
@@ -115,12 +126,57 @@ std::vector<ChangeEntry> change_list(const Document& doc) {
   return out;
 }
 
+namespace {
+
+// What one body block holds toward change_kinds: a format change, and the
+// revisions its deletions name (a deletion that is a move's source counts
+// as a move, which the revisions tell).
+ChangeKindsMemo::BlockKinds block_change_kinds(const Document& doc, std::uint32_t index) {
+  ChangeKindsMemo::BlockKinds kinds;
+  const BlockList one{doc.body[index]};
+  IndexPath prefix;
+  std::vector<IndexPath> paths;
+  collect_paragraph_paths(one, prefix, paths, 0);
+  std::vector<ChangeEntry> entries;
+  for (IndexPath& path : paths) {
+    path[0] = index;
+    if (const Paragraph* p = doc.paragraph_at_path(StoryRef::body(), path)) paragraph_changes(doc, path, p, entries);
+  }
+  for (const ChangeEntry& e : entries) {
+    kinds.format = kinds.format || e.kind == "format";
+    if ((e.kind == "delete" || e.kind == "moveFrom") && e.revision) kinds.deletions.push_back(*e.revision);
+  }
+  return kinds;
+}
+
+}  // namespace
+
 ChangeKinds change_kinds(const Document& doc) {
+  ChangeKindsMemo memo;
+  return change_kinds(doc, memo);
+}
+
+ChangeKinds change_kinds(const Document& doc, ChangeKindsMemo& memo) {
+  // The blocks an edit left alone are the same shared blocks as before
+  // (the memo holds them, so a changed block is a new one): only those
+  // between the unchanged ends are read again.
+  const BlockList& now = doc.body;
+  const BlockList& was = memo.body;
+  const auto [prefix, suffix] = layout::unchanged_ends(now, was);
+  std::vector<ChangeKindsMemo::BlockKinds> blocks;
+  blocks.reserve(now.size());
+  for (std::size_t i = 0; i < prefix; ++i) blocks.push_back(std::move(memo.blocks[i]));
+  for (std::size_t i = prefix; i + suffix < now.size(); ++i) blocks.push_back(block_change_kinds(doc, std::uint32_t(i)));
+  for (std::size_t i = was.size() - suffix; i < was.size(); ++i) blocks.push_back(std::move(memo.blocks[i]));
+  memo.body = now;
+  memo.blocks = std::move(blocks);
+
   ChangeKinds kinds;
   kinds.move = has_move_revisions(doc);
-  for (const ChangeEntry& e : change_list(doc)) {
-    kinds.format = kinds.format || e.kind == "format";
-    kinds.deletion = kinds.deletion || e.kind == "delete";
+  kinds.format = doc.last_section.fmt_change.has_value();
+  for (const ChangeKindsMemo::BlockKinds& b : memo.blocks) {
+    kinds.format = kinds.format || b.format;
+    for (const std::uint32_t rev : b.deletions) kinds.deletion = kinds.deletion || !has_move_name(doc, rev);
   }
   return kinds;
 }
@@ -134,7 +190,7 @@ ChangeKinds Session::change_kinds() const {
       st.cached_layout && st.cached_layout->second.change_counter == st.change_counter ? st.cached_layout->first : nullptr;
   if (laid != nullptr && st.change_kinds_memo && st.change_kinds_memo->first.lock() == laid)
     return st.change_kinds_memo->second;
-  const ChangeKinds kinds = word::change_kinds(st.document);
+  const ChangeKinds kinds = word::change_kinds(st.document, st.change_kinds_blocks);
   if (laid != nullptr) st.change_kinds_memo = std::pair{std::weak_ptr<const DocumentLayout>(laid), kinds};
   return kinds;
 }

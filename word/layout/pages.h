@@ -231,6 +231,17 @@ struct LayoutPage {
   std::uint32_t number = 1;
   float markup_width = 0;
   std::uint8_t header_footer_kind = 0;  // 0 default, 1 first page, 2 even page
+  // What the header and footer were laid out for (none until they were):
+  // a later pagination that takes the page over keeps them while these,
+  // the page's kind and its parts stand.
+  struct HeaderFooterMade {
+    std::uint32_t number = 0;
+    std::uint64_t section_index = 0;
+    std::uint32_t total_pages = 0;
+    std::uint32_t section_pages = 0;
+    friend bool operator==(const HeaderFooterMade&, const HeaderFooterMade&) = default;
+  };
+  std::optional<HeaderFooterMade> header_footer_made;
 };
 
 struct StoryPathKey {
@@ -600,6 +611,15 @@ public:
 std::uint64_t layout_fingerprint(const Document& doc, const LayoutOptions& options);
 
 DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const LayoutOptions& options);
+
+// How many blocks two block lists share at their start, and then at their
+// end: the same shared blocks, which an edit left alone (a block holding
+// another reference is copied before it changes).
+struct UnchangedEnds {
+  std::size_t prefix = 0;
+  std::size_t suffix = 0;
+};
+UnchangedEnds unchanged_ends(const BlockList& now, const BlockList& was);
 
 std::optional<std::uint8_t> parse_numeral_mode(std::string_view text);
 std::uint8_t resolve_numeral_mode(std::uint8_t mode, std::optional<std::string_view> locale);

@@ -208,6 +208,10 @@ struct PaginationMemo {
   std::vector<PageCheckpoint> checkpoints;
   std::vector<LayoutPage> pages;
   std::vector<std::uint64_t> front;
+  // The list counters where the flow ended, which headers and footers are
+  // laid out with (a list may go on from the body into them).
+  ListCounters flow_end_counters;
+  bool headers_laid = false;  // headers and footers were laid out with them
 };
 
 }  // namespace detail
@@ -396,6 +400,8 @@ private:
   using PageKey = std::tuple<std::uint64_t, std::uint32_t, bool>;
   std::map<PageKey, std::vector<PageExclusion>> footer_obstacles_;
   std::map<PageKey, std::vector<Rect>> header_rects_;
+  ListCounters flow_end_counters_;  // for the record
+  bool headers_laid_ = false;
   void balance(const PassCheckpoint& cp, std::uint64_t first, std::uint64_t end);
   void restore(const PassCheckpoint& cp);
   PassCheckpoint take_pass_checkpoint() const;
@@ -1722,6 +1728,8 @@ bool same_notes(const std::vector<LaidOutNote>& a, const std::vector<LaidOutNote
   return true;
 }
 
+bool same_counters(const ListCounters& a, const ListCounters& b) { return a.counters == b.counters && a.seen == b.seen; }
+
 bool same_prev(const std::optional<PrevParagraph>& a, const std::optional<PrevParagraph>& b) {
   if (a.has_value() != b.has_value()) return false;
   return !a || (a->style_id == b->style_id && a->space_after == b->space_after && a->contextual == b->contextual &&
@@ -1858,12 +1866,7 @@ void Paginator::plan_reuse() {
   }
   const BlockList& now = doc_.body;
   const BlockList& was = old_->body;
-  std::size_t prefix = 0;
-  while (prefix < now.size() && prefix < was.size() && now[prefix] == was[prefix]) ++prefix;
-  std::size_t suffix = 0;
-  while (suffix + prefix < now.size() && suffix + prefix < was.size() &&
-         now[now.size() - 1 - suffix] == was[was.size() - 1 - suffix])
-    ++suffix;
+  const auto [prefix, suffix] = unchanged_ends(now, was);
   shift_ = std::int64_t(now.size()) - std::int64_t(was.size());
   changed_end_ = now.size() - suffix;
   // Sections end at the same blocks before the change and at the moved
@@ -1960,6 +1963,10 @@ void Paginator::take_over(std::size_t k) {
     pages_.push_back(std::move(page));
     front_.push_back(i < old_->front.size() ? old_->front[i] : 0);
   }
+  // The flow from here on is the old one: it ends with the old counters,
+  // which what comes after the flow reads (a footer's list going on from
+  // the body's).
+  ctx_.counters = old_->flow_end_counters;
   if (record_)
     for (std::size_t i = k; i < old_->checkpoints.size(); ++i) {
       PageCheckpoint c = std::move(old_->checkpoints[i]);
@@ -2001,6 +2008,8 @@ void Paginator::finish_record(const DocumentLayout& out) {
   m.file_name = o.file_name;
   m.pages = out.pages;
   m.front = front_;
+  m.flow_end_counters = flow_end_counters_;
+  m.headers_laid = headers_laid_;
   // A checkpoint whose page later took objects behind its text at its
   // start cannot be resumed from.
   for (auto& c : m.checkpoints)
@@ -2459,6 +2468,13 @@ void Paginator::headers_and_footers() {
   if (sections_.props.empty()) return;
   std::vector<bool> seen(sections_.props.size(), false);
   if (parts_have_styleref(doc_)) ctx_.styleref = std::make_shared<const StyleRefIndex>(build_styleref_index(doc_));
+  // A page taken over from the previous pagination keeps its header and
+  // footer when they would be laid out from the same input: the same parts,
+  // sections and settings (which taking pages over asks for), the same list
+  // counters, and the page's own number, kind and counts.
+  const bool keep_laid = old_ && old_->headers_laid && !ctx_.styleref && !doc_.settings.mirror_margins &&
+                         same_counters(old_->flow_end_counters, ctx_.counters);
+  headers_laid_ = true;
   for (auto& page : pages_) {
     if (ctx_.styleref) {
       std::vector<PagePiece> pieces;
@@ -2484,6 +2500,20 @@ void Paginator::headers_and_footers() {
     ctx_.page_numbers.section_pages = si < ctx_.section_page_counts.size() ? ctx_.section_page_counts[si] : 1;
     ctx_.page_numbers.section_number = std::uint32_t(std::min<std::size_t>(si + 1, 0xffffffffu));
     ctx_.page_numbers.number_format = std::uint8_t(s.page_num_format);
+    const LayoutPage::HeaderFooterMade made{page.number, page.section_index, ctx_.page_numbers.total_pages,
+                                            ctx_.page_numbers.section_pages};
+    const auto part_of = [&](bool footer) -> std::optional<std::uint32_t> {
+      const auto id = pick(footer ? sections_.footers[si] : sections_.headers[si]);
+      return id && doc_.parts.contains(*id) ? id : std::nullopt;
+    };
+    if (keep_laid && page.header_footer_made == made && page.header_part == part_of(false) &&
+        page.footer_part == part_of(true))
+      continue;
+    page.header_items.clear();
+    page.footer_items.clear();
+    page.header_part.reset();
+    page.footer_part.reset();
+    page.header_footer_made = made;
     const float x = s.margin_left + s.gutter;
     for (int footer = 0; footer < 2; ++footer) {
       const auto id = pick(footer ? sections_.footers[si] : sections_.headers[si]);
@@ -2553,6 +2583,7 @@ DocumentLayout Paginator::run(PaginationMemo* old, PaginationMemo* record) {
 
   const std::uint64_t work0 = ctx_.work;
   section_loop();
+  flow_end_counters_ = ctx_.counters;
   const std::uint8_t view = ctx_.options.view_mode;
   if (view == 1 || view == 2 || view == 4) {
     auto& page = pages_.front();
@@ -2582,8 +2613,21 @@ DocumentLayout Paginator::run(PaginationMemo* old, PaginationMemo* record) {
       if (const auto* l = items[i].as<LinesItem>(); l && l->story.is_body() && !l->path.empty())
         out.body_index.push_back({l->path[0], body_path_hash(l->path), pi, i});
   }
-  if (!std::is_sorted(out.body_index.begin(), out.body_index.end()))
-    std::sort(out.body_index.begin(), out.body_index.end());
+  if (!std::is_sorted(out.body_index.begin(), out.body_index.end())) {
+    // The pages hold the body's blocks in order, so mostly only the
+    // entries of one block (the cells of a table) stand out of order.
+    const auto by_block = [](const BodyIndexEntry& a, const BodyIndexEntry& b) { return a.block < b.block; };
+    auto& index = out.body_index;
+    if (std::is_sorted(index.begin(), index.end(), by_block)) {
+      for (auto from = index.begin(); from != index.end();) {
+        const auto to = std::upper_bound(from, index.end(), *from, by_block);
+        if (!std::is_sorted(from, to)) std::sort(from, to);
+        from = to;
+      }
+    } else {
+      std::sort(index.begin(), index.end());
+    }
+  }
   // Comment balloons are drawn in a margin added to the printed pages once
   // every body position can be found on them.
   if (ctx_.options.export_balloons && view != 1 && view != 2 && view != 4) layout_comment_balloons(ctx_, out);
@@ -2594,6 +2638,17 @@ DocumentLayout Paginator::run(PaginationMemo* old, PaginationMemo* record) {
 }
 
 }  // namespace
+
+UnchangedEnds unchanged_ends(const BlockList& now, const BlockList& was) {
+  UnchangedEnds ends;
+  std::size_t& prefix = ends.prefix;
+  while (prefix < now.size() && prefix < was.size() && now[prefix] == was[prefix]) ++prefix;
+  std::size_t& suffix = ends.suffix;
+  while (suffix + prefix < now.size() && suffix + prefix < was.size() &&
+         now[now.size() - 1 - suffix] == was[was.size() - 1 - suffix])
+    ++suffix;
+  return ends;
+}
 
 DocumentLayout layout_document(const Document& doc, LayoutCache& cache, const LayoutOptions& options) {
   const auto t0 = std::chrono::steady_clock::now();

@@ -114,6 +114,7 @@ struct SessionState {
   std::optional<std::pair<std::shared_ptr<const DocumentLayout>, LayoutKey>> cached_layout;
   // Session::change_kinds() of the document cached_layout was made from.
   mutable std::optional<std::pair<std::weak_ptr<const DocumentLayout>, ChangeKinds>> change_kinds_memo;
+  mutable ChangeKindsMemo change_kinds_blocks;
 
   // People and document defaults
   std::string user_initials_option;

@@ -150,6 +150,50 @@ TEST(TrackChanges, TheKeptChangeKindsFollowEveryEdit) {
   check("typed", true);
 }
 
+TEST(TrackChanges, ChangeKindsFollowEditsAndRevisionsBlockByBlock) {
+  // The kinds kept block by block across edits equal those the whole
+  // change list gives: a cut is a deletion until its paste makes it a move
+  // (the cut blocks are the same, only the revisions change), formatting
+  // is recorded, accepting and undoing go back and forth.
+  Session s;
+  test::type_paragraphs(s, {"Hello world. Next", "there", "tail text", "last"});
+  ASSERT_TRUE(s.execute("review.trackChanges", J(R"({"value":true})")));
+  ChangeKindsMemo memo;
+  const auto from_list = [](const Document& doc) {
+    ChangeKinds kinds;
+    kinds.move = has_move_revisions(doc);
+    for (const ChangeEntry& e : change_list(doc)) {
+      kinds.format = kinds.format || e.kind == "format";
+      kinds.deletion = kinds.deletion || e.kind == "delete";
+    }
+    return kinds;
+  };
+  const auto check = [&](const char* step, ChangeKinds want) {
+    SCOPED_TRACE(step);
+    EXPECT_EQ(change_kinds(s.document(), memo), want);
+    EXPECT_EQ(from_list(s.document()), want);
+    (void)s.layout();
+    EXPECT_EQ(s.change_kinds(), want);
+  };
+  check("nothing tracked", {});
+  test::select_between(s, at(0, 0), at(0, 12));
+  ASSERT_TRUE(s.execute("edit.cut", JsonValue::object()));
+  check("cut", {.deletion = true});
+  test::select_between(s, at(1, 5), at(1, 5));
+  ASSERT_TRUE(s.execute("edit.paste", JsonValue::object()));
+  check("pasted: a move", {.move = true});
+  test::select_between(s, at(2, 0), at(2, 4));
+  ASSERT_TRUE(s.execute("format.bold", JsonValue::object()));
+  check("bold", {.format = true, .move = true});
+  test::select_between(s, at(3, 0), at(3, 2));
+  ASSERT_TRUE(s.execute("text.delete", JsonValue::object()));
+  check("deleted", {.format = true, .deletion = true, .move = true});
+  ASSERT_TRUE(s.execute("review.acceptAll", JsonValue::object()));
+  check("accepted", {});
+  ASSERT_TRUE(s.execute("edit.undo", JsonValue::object()));
+  check("undone", {.format = true, .deletion = true, .move = true});
+}
+
 TEST(TrackChanges, AcceptOrRejectTheChangeAtTheCaret) {
   Session s;
   tracked_edits(s);

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "word/layout/debug_text.h"
 #include "word/layout/detail/pagination.h"
 #include "word/layout/pages.h"
 #include "word/layout/tests/layout_fixture.h"
@@ -2253,6 +2254,33 @@ void expect_same_layout(const DocumentLayout& a, const DocumentLayout& b) {
   EXPECT_EQ(a.body_index, b.body_index);
 }
 
+struct RelayoutEdit {
+  const char* name;
+  std::function<void(Document&)> apply;
+  int cheaper;  // how many times less work than from scratch, at least (0: not asked)
+};
+
+// Lays `doc` out, then applies each edit in turn: after each, the layout
+// through the cache of the layouts before equals one from scratch (and
+// passes `also`), with less work where the edit asks for it.
+void relayout_each(Document& doc, std::size_t min_pages, const std::vector<RelayoutEdit>& edits,
+                   const std::function<void(const DocumentLayout&, const DocumentLayout&)>& also = {}) {
+  LayoutCache cache;
+  const auto first = layout_document(doc, cache, {});
+  ASSERT_GT(first.pages.size(), min_pages);
+  for (const auto& e : edits) {
+    SCOPED_TRACE(e.name);
+    e.apply(doc);
+    const auto again = layout_document(doc, cache, {});
+    LayoutCache fresh;
+    const auto scratch = layout_document(doc, fresh, {});
+    expect_same_layout(again, scratch);
+    if (also) also(again, scratch);
+    if (e.cheaper)
+      EXPECT_LT(again.work_count * std::uint64_t(e.cheaper), scratch.work_count) << again.work_count << " " << scratch.work_count;
+  }
+}
+
 TEST(Relayout, EditsGiveThePagesOfALayoutFromScratch) {
   // Headings kept with the next paragraph, a numbered list, a table across
   // pages, footnotes and a second section; after each edit the layout
@@ -2303,11 +2331,7 @@ TEST(Relayout, EditsGiveThePagesOfALayoutFromScratch) {
   }
   const std::uint32_t table = 41;
   ASSERT_TRUE(doc.body[table]->table());
-  struct Edit {
-    const char* name;
-    std::function<void(Document&)> apply;
-    int cheaper;  // how many times less work than from scratch, at least (0: not asked)
-  } edits[] = {
+  const std::vector<RelayoutEdit> edits = {
       {"nothing", [](Document&) {}, 4},
       {"type a character", [](Document& d) { (void)d.insert_text(Pos::body_start_of_block(70, 0), "x", serif()); },
        4},
@@ -2336,20 +2360,93 @@ TEST(Relayout, EditsGiveThePagesOfALayoutFromScratch) {
        },
        0},
   };
-  LayoutCache cache;
-  const auto first = layout_document(doc, cache, {});
-  ASSERT_GT(first.pages.size(), 20u);
-  for (const auto& e : edits) {
-    SCOPED_TRACE(e.name);
-    e.apply(doc);
-    const auto again = layout_document(doc, cache, {});
-    LayoutCache fresh;
-    const auto scratch = layout_document(doc, fresh, {});
-    expect_same_layout(again, scratch);
-    if (e.cheaper)
-      EXPECT_LT(again.work_count * std::uint64_t(e.cheaper), scratch.work_count) << again.work_count << " " << scratch.work_count;
+  relayout_each(doc, 20, edits);
   }
+}
+
+// The header and footer of every page as text dumps: their items and the
+// paragraph layouts they show (numbers and labels included).
+std::vector<std::string> header_footer_dumps(const DocumentLayout& l) {
+  std::vector<std::string> out;
+  for (const LayoutPage& page : l.pages) {
+    std::string text;
+    for (const auto* list : {&page.header_items, &page.footer_items}) {
+      for (const LayoutBlock& b : *list) {
+        debug_text(b, text);
+        if (const auto* lines = b.as<LinesItem>(); lines && lines->para) debug_text(*lines->para, text);
+      }
+      text += '|';
+    }
+    out.push_back(std::move(text));
   }
+  return out;
+}
+
+TEST(Relayout, TakenOverPagesKeepTheHeadersAndFootersThatStillHold) {
+  // A first-page header, a header showing the page number and a footer
+  // whose numbered paragraph goes on with the body's list. After each edit
+  // the layout through the cache equals one from scratch, headers and
+  // footers included: a character typed leaves them to the taken-over
+  // pages, a numbered paragraph added to the body renumbers every footer,
+  // a page more or less renumbers the pages after it.
+  Document doc = small_pages({});
+  const std::uint32_t list = doc.numbering.mut().add_list_id(ListTemplate{ListTemplate::Kind::Numbered, 0});
+  Paragraph numbered_head = para("Pagina ", 9);
+  InlineObject::Field page;
+  page.instr = "PAGE";
+  page.result = "1";
+  ASSERT_TRUE(numbered_head.insert_object(numbered_head.text.size(), InlineObject(page), serif()));
+  Paragraph listed = para("voce del piede", 9);
+  listed.props.mut().numbering = NumRef{list, 0};
+  SectionProps& s = doc.last_section;
+  s.headers.default_ = doc.add_part_id(PartKind::header, BlockList{Block::shared(std::move(numbered_head))});
+  s.headers.first = doc.add_part_id(PartKind::header, BlockList{Block::shared(para("prima pagina", 9))});
+  s.footers.default_ = doc.add_part_id(PartKind::footer, BlockList{Block::shared(std::move(listed))});
+  s.title_page = true;
+  s.header = 4;
+  s.footer = 4;
+  for (int i = 0; i < 120; ++i) {
+    Paragraph p = para(words(4 + (i * 7) % 13));
+    if (i % 11 == 3) p.props.mut().numbering = NumRef{list, 0};
+    doc.body.push_back(Block::shared(std::move(p)));
+  }
+  const auto numbered = [&] {
+    Paragraph p = para(words(5));
+    p.props.mut().numbering = NumRef{list, 0};
+    return Block::shared(std::move(p));
+  };
+  const std::vector<RelayoutEdit> edits = {
+      {"type a character", [](Document& d) { (void)d.insert_text(Pos::body_start_of_block(60, 0), "x", serif()); }, 4},
+      {"add a numbered paragraph", [&](Document& d) { d.body.insert(d.body.begin() + 50, numbered()); }, 0},
+      {"add a page", [](Document& d) { d.body.insert(d.body.begin() + 40, Block::shared(para("\f"))); }, 0},
+      {"type after the new page",
+       [](Document& d) { (void)d.insert_text(Pos::body_start_of_block(90, 0), "parola ", serif()); }, 4},
+      {"take a page away", [](Document& d) { d.body.erase(d.body.begin() + 40); }, 0},
+      {"edit the footer",
+       [&](Document& d) {
+         Paragraph p = para("piede cambiato, più lungo di prima", 9);
+         p.props.mut().numbering = NumRef{list, 0};
+         d.parts[*d.last_section.footers.default_].blocks[0] = Block::shared(std::move(p));
+       },
+       0},
+      {"type a character again",
+       [](Document& d) { (void)d.insert_text(Pos::body_start_of_block(70, 0), "y", serif()); }, 4},
+  };
+  relayout_each(doc, 10, edits, [](const DocumentLayout& again, const DocumentLayout& scratch) {
+    const std::vector<std::string> dumps = header_footer_dumps(again), want = header_footer_dumps(scratch);
+    ASSERT_EQ(dumps.size(), want.size());
+    for (std::size_t i = 0; i < again.pages.size(); ++i) {
+      EXPECT_TRUE(dumps[i] == want[i]) << "page " << i << [&] {
+        std::size_t k = 0;
+        while (k < dumps[i].size() && k < want[i].size() && dumps[i][k] == want[i][k]) ++k;
+        return "\n" + dumps[i].substr(k > 80 ? k - 80 : 0, 200) + "\n" + want[i].substr(k > 80 ? k - 80 : 0, 200);
+      }();
+      EXPECT_EQ(again.pages[i].header_part, scratch.pages[i].header_part) << i;
+      EXPECT_EQ(again.pages[i].footer_part, scratch.pages[i].footer_part) << i;
+      // The first page shows the first-page header and no footer.
+      EXPECT_EQ(again.pages[i].footer_items.empty(), i == 0) << i;
+    }
+  });
 }
 
 TEST(Relayout, TypingWithSpellingCheckedTakesOverThePagesAroundTheWord) {

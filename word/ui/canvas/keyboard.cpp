@@ -248,6 +248,11 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
   }
   keys.typing_format.reset();
   if (now.primary) keys.shortcut_modifiers = now;
+  // The platform's echo of an Alt code's character comes with the release
+  // of Alt, in its frame or the next: later text is typed. (A key typed
+  // while frames lag reaches here as its text alone, with no press that
+  // would clear the echo.)
+  if (keys.typed_code_echo && keys.typed_code_echo_frames++ >= 1) keys.typed_code_echo.reset();
 
   for (const auto& event : events) {
     // Bookkeeping before any handling.
@@ -264,6 +269,10 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
     }
     const auto* press = std::get_if<KeyPress>(&event);
     if (press && press->pressed && is_alt_key(press->key) && !press->repeat) editor.chrome.alt_chord = false;
+    // The text a shortcut's key types comes before that key is let go:
+    // text after the release is typed (it may come without a press of its
+    // own, as the text of a key typed while frames lag).
+    if (press && !press->pressed && !is_modifier_key(press->key)) keys.swallow_next_text = false;
     if (press && press->pressed) {
       if (press->key == Key::V || press->key == Key::Paste) keys.paste_key_down = true;
       else if (!is_modifier_key(press->key))
@@ -297,8 +306,10 @@ void handle_canvas_keys(Editor& editor, const std::vector<KeyEvent>& events, con
         keys.alt_code_digits.clear();
         (void)enter_selected_text_box(editor);
         auto result = editor.run_command("text.typeCode", JsonValue{{"code", digits}});
-        if (result && result->is_object() && result->contains("char") && (*result)["char"].is_string())
+        if (result && result->is_object() && result->contains("char") && (*result)["char"].is_string()) {
           keys.typed_code_echo = (*result)["char"].get<std::string>();
+          keys.typed_code_echo_frames = 0;
+        }
       }
     }
 

@@ -78,6 +78,7 @@ struct KeyboardState {
   bool paste_event_seen = false;
   std::optional<Modifiers> shortcut_modifiers;
   std::optional<std::string> typed_code_echo;
+  std::uint8_t typed_code_echo_frames = 0;  // frames since the echo was expected
   std::string ime_preedit;
   std::optional<tavix::word::CharProps> typing_format;
   bool autoformat_notice = false;

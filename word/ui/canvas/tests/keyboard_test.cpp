@@ -160,6 +160,29 @@ TEST_F(EditorFixture, AltShortcutSwallowsTheNextText) {
   EXPECT_EQ(body(), "");
 }
 
+TEST_F(EditorFixture, KeysTypedWhileFramesLagAreKeptAfterAltShortcutsAndCodes) {
+  // While frames lag, the window hands a plain key over as its text alone,
+  // with no press or release. After a shortcut's key is let go, or a frame
+  // after an Alt code's character, such text is typed: it is not the
+  // shortcut's text nor the platform's echo of the code.
+  handle_canvas_keys(*editor, {press(Key::Q, alt())}, alt());
+  ASSERT_TRUE(editor->dialog);
+  editor->dialog.reset();
+  handle_canvas_keys(*editor, {release(Key::Q, alt()), release(Key::AltLeft, {})}, {});
+  handle_canvas_keys(*editor, {TextInput{"ab"}}, {});
+  EXPECT_EQ(body(), "ab");
+  auto mods = alt();
+  handle_canvas_keys(*editor,
+                     {press(Key::D0, mods), release(Key::D0, mods), press(Key::D2, mods), release(Key::D2, mods),
+                      press(Key::D3, mods), release(Key::D3, mods), press(Key::D3, mods), release(Key::D3, mods),
+                      release(Key::AltLeft, mods)},
+                     mods);
+  EXPECT_EQ(body(), "ab\xC3\xA9");
+  handle_canvas_keys(*editor, {}, {});
+  handle_canvas_keys(*editor, {TextInput{"\xC3\xA9"}}, {});
+  EXPECT_EQ(body(), "ab\xC3\xA9\xC3\xA9");
+}
+
 TEST_F(EditorFixture, ShiftF10AsksForTheContextMenu) {
   handle_canvas_keys(*editor, {press(Key::F10, shift())}, shift());
   EXPECT_TRUE(editor->canvas.context_menu_request);
