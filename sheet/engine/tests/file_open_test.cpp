@@ -394,6 +394,38 @@ TEST(SettleRowHeights, RowsOfALargeSheetAreMeasuredInEveryPiece) {
   }
 }
 
+// A reader's columns of plain numbers are stored as runs: every row of a
+// run of a large style is measured, none of a run of the default style,
+// and a formula cell (kept in a block of its own) of a large style among
+// plain cells has its row measured too.
+TEST(SettleRowHeights, RunsOfNumbersAreJudgedByTheirStyle) {
+  Workbook wb;
+  Sheet& s = *wb.sheet_mut(0);
+  Style big;
+  big.font.size = 20.0f;
+  const StyleId large = wb.styles.mut().intern(big);
+  CellAppender appender;
+  for (uint32_t r = 0; r < 64; ++r) {  // band 0: plain numbers
+    for (uint32_t c = 0; c < 3; ++c) appender.append(s.cells, r, c, Cell::from_value(Value::number(r + c)));
+  }
+  for (uint32_t r = 64; r < 128; ++r) {  // band 1: numbers of the large style
+    for (uint32_t c = 0; c < 3; ++c) appender.append(s.cells, r, c, Cell::from_value(Value::number(r), large));
+  }
+  for (uint32_t r = 128; r < 140; ++r) appender.append(s.cells, r, 0, Cell::from_value(Value::number(r)));
+  Cell formula = Cell::from_formula(Formula::parse_input("=1+1"));
+  formula.style = large;
+  appender.append(s.cells, 133, 1, std::move(formula));
+  std::vector<bool> runs;
+  for (const BandRef& b : s.cells.bands()) runs.push_back(b.band->is_run());
+  ASSERT_EQ(runs, (std::vector<bool>{true, true, false}));
+  settle_row_heights(wb);
+  const Sheet& after = *wb.sheets[0];
+  for (uint32_t r = 0; r < 140; ++r) {
+    const bool measured = (r >= 64 && r < 128) || r == 133;
+    EXPECT_EQ(after.row_height(r) > after.default_row_height, measured) << "row " << r;
+  }
+}
+
 TEST_F(FileOpenTest, CloseAndSwitchWindows) {
   for (int i = 0; i < 3; ++i) ASSERT_TRUE(run("file.new"));
   const uint64_t second = state.windows[1].document_id;
