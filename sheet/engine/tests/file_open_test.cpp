@@ -324,6 +324,14 @@ TEST(OpenMessages, Builders) {
   EXPECT_EQ(password_needed_text("b.xlsx"), "'b.xlsx' is password-protected. Enter its password to open it.");
 }
 
+// A style of a font larger than the default, whose cells ask for their
+// rows to be measured.
+StyleId large_font(Workbook& wb) {
+  Style big;
+  big.font.size = 20.0f;
+  return wb.styles.mut().intern(big);
+}
+
 TEST(SettleRowHeights, StoredHeightsAreNeverLoweredMuch) {
   Workbook wb;
   Sheet& s = *wb.sheet_mut(0);
@@ -343,9 +351,7 @@ TEST(SettleRowHeights, StoredHeightsAreNeverLoweredMuch) {
   s.rows[9] = LineInfo{.size = 5.0f, .custom = true};  // no cells: not visited
   // Rows whose need of measuring shows only in a later cell, after cells
   // of the default style that need none.
-  Style big;
-  big.font.size = 20.0f;
-  const StyleId large = wb.styles.mut().intern(big);
+  const StyleId large = large_font(wb);
   s.cells.put(5, 0, Cell::from_value(Value::number(1)));
   s.cells.put(5, 1, Cell::from_value(Value::text_from_str("a\nb")));  // a line feed in the default style
   s.cells.put(6, 0, Cell::from_value(Value::number(1)));
@@ -371,9 +377,7 @@ TEST(SettleRowHeights, StoredHeightsAreNeverLoweredMuch) {
 TEST(SettleRowHeights, RowsOfALargeSheetAreMeasuredInEveryPiece) {
   Workbook wb;
   Sheet& s = *wb.sheet_mut(0);
-  Style big;
-  big.font.size = 20.0f;
-  const StyleId large = wb.styles.mut().intern(big);
+  const StyleId large = large_font(wb);
   constexpr uint32_t kRows = 40000;
   const std::vector<uint32_t> tall = {0, 4095, 4096, 8191, 20000, 32767, 32768, kRows - 1};
   for (uint32_t r = 0; r < kRows; ++r) {
@@ -401,9 +405,7 @@ TEST(SettleRowHeights, RowsOfALargeSheetAreMeasuredInEveryPiece) {
 TEST(SettleRowHeights, RunsOfNumbersAreJudgedByTheirStyle) {
   Workbook wb;
   Sheet& s = *wb.sheet_mut(0);
-  Style big;
-  big.font.size = 20.0f;
-  const StyleId large = wb.styles.mut().intern(big);
+  const StyleId large = large_font(wb);
   CellAppender appender;
   for (uint32_t r = 0; r < 64; ++r) {  // band 0: plain numbers
     for (uint32_t c = 0; c < 3; ++c) appender.append(s.cells, r, c, Cell::from_value(Value::number(r + c)));
