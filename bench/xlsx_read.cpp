@@ -26,6 +26,7 @@
 #include "common/memory/cores.h"
 #include "common/package/detail/inflate_pieces.h"
 #include "sheet/core/ref.h"
+#include "sheet/engine/cmd/file_open.h"
 #include "sheet/formula/language.h"
 #include "sheet/xlsx/package.h"
 #include "sheet/xlsx/detail/row_reader.h"
@@ -240,6 +241,23 @@ void BM_OpenXlsxWithFormulasAsDocument(benchmark::State& state) {
   std::filesystem::remove(path);
 }
 BENCHMARK(BM_OpenXlsxWithFormulasAsDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The rows of the read workbook looked over for heights to measure, as
+// every open does after the read: two million cells in a few styles, none
+// of them asking for a row to be measured.
+void BM_SettleRowHeights(benchmark::State& state) {
+  tavix::install_default_formula_language();
+  auto read = tavix::read_xlsx_workbook(make_xlsx(row_count()));
+  if (!read) {
+    state.SkipWithError("the workbook did not read");
+    return;
+  }
+  for (auto _ : state) {
+    tavix::settle_row_heights(read->workbook);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_SettleRowHeights)->Unit(benchmark::kMillisecond);
 
 // The shares of the whole read: inflating the worksheet part, and parsing
 // it into streamed rows that nothing reads.

@@ -117,6 +117,7 @@ StoredResults formulas_keeping_stored_results(const Workbook& workbook) {
     // copies of one formula walks its tree once.
     std::unordered_map<const FormulaTree*, bool> by_shape;
     sheet.cells.for_each_formula_cell([&](uint32_t row, uint32_t col, const Cell& cell) {
+      ++out.formula_cells;
       if (cell.value.is_empty()) return;
       CellRef anchor;
       const FormulaTree* shape = formula_shape(*cell.formula, anchor);

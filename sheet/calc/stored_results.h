@@ -26,6 +26,8 @@ struct StoredResults {
   // The functions they call that the engine lacks, as the formulas spell
   // them, sorted, each once.
   std::vector<std::string> functions;
+  // How many formula cells the workbook holds, stored value or not.
+  std::size_t formula_cells = 0;
 };
 
 // The formula cells holding a stored value whose formulas call a function

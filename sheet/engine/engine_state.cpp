@@ -150,10 +150,14 @@ bool holds_formula_result(const Sheet& sheet) {
   std::size_t seen = 0;
   for (const BandRef& ref : sheet.cells.bands()) {
     const Band& band = *ref.band;
-    if (band.is_run()) continue;  // numbers only
-    for (std::size_t i = 0; i < band.size(); ++i) {
-      if (!band.slot(i).has_formula()) continue;
-      if (!band.slot(i).block_cell().value.is_empty()) return true;
+    // A run holds numbers only; the slots of the others are walked as an
+    // array (a sheet without formulas is walked whole).
+    const detail::CellSlot* slots = band.slot_data();
+    if (!slots) continue;
+    for (std::size_t i = 0, n = band.size(); i < n; ++i) {
+      const detail::SlotView& slot = slots[i];
+      if (!slot.has_formula()) continue;
+      if (!slot.block_cell().value.is_empty()) return true;
       if (++seen == kFormulasLookedAt) return false;
     }
   }

@@ -33,26 +33,28 @@ std::string quoted_failure(std::string_view prefix, std::string_view name, std::
 
 // The formulas of a workbook read from a file, evaluated as their writer
 // did (legacy_formulas.h); those whose stored results stand are left as
-// the file wrote them, to be saved back unchanged.
-void evaluate_as_written(Workbook& workbook, std::span<const std::vector<CellRef>> dynamic) {
+// the file wrote them, to be saved back unchanged. `has_formulas` is set
+// to whether the workbook holds any formula at all.
+void evaluate_as_written(Workbook& workbook, std::span<const std::vector<CellRef>> dynamic, bool& has_formulas) {
   const StoredResults kept = formulas_keeping_stored_results(workbook);
+  has_formulas = kept.formula_cells != 0;
   evaluate_formulas_as_written(workbook, dynamic, [&](std::size_t sheet, CellRef at) {
     return std::binary_search(kept.cells.begin(), kept.cells.end(), CellKey{sheet, at.row, at.col});
   });
 }
 
-Opened read_xlsx_bytes(std::string_view name, std::string bytes) {
+Opened read_xlsx_bytes(std::string_view name, std::string bytes, bool& has_formulas) {
   auto read = read_xlsx(std::move(bytes));
   if (!read) return std::unexpected(quoted_failure("We can't open", name, spreadsheet_file_error_message(read.error())));
-  evaluate_as_written(read->workbook, read->dynamic_formulas);
+  evaluate_as_written(read->workbook, read->dynamic_formulas, has_formulas);
   return OpenedWorkbook{std::move(read->workbook), std::move(read->notices)};
 }
 
-Opened read_xls_bytes(std::string_view name, const std::string& bytes) {
+Opened read_xls_bytes(std::string_view name, const std::string& bytes, bool& has_formulas) {
   auto read = read_xls_workbook(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   if (!read) return std::unexpected(quoted_failure("We can't open", name, spreadsheet_file_error_message(read.error())));
   // The format has no dynamic-array formulas.
-  evaluate_as_written(read->workbook, {});
+  evaluate_as_written(read->workbook, {}, has_formulas);
   return OpenedWorkbook{std::move(read->workbook), std::move(read->notices)};
 }
 
@@ -108,21 +110,48 @@ void rows_with_cells_of(const std::vector<BandRef>& bands, const StyleTable& sty
     if (style_measures[style] < 0) style_measures[style] = style_needs_autofit(styles.get(style)) ? 1 : 0;
     return style_measures[style] == 1;
   };
+  enum : int8_t { kQuiet, kMeasure, kLookAtText, kBlock };
+  std::vector<int8_t> by_kind_and_style(std::size_t(1) << (32 - detail::kStyleShift), -1);
   for (const BandRef& ref : bands) {
     const Band& band = *ref.band;
     const uint32_t base = ref.number * detail::kBandRows;
-    for (std::size_t i = 0; i < band.size(); ++i) {
-      const uint32_t row = base + band.row_in_band(i);
-      if (rows.empty() || rows.back().row != row) rows.push_back({row, false});
-      if (rows.back().needs_measure) continue;
-      const detail::SlotView slot = band.slot(i);
-      if (slot.is_block()) {
-        rows.back().needs_measure = cell_needs_autofit(slot.block_cell(), styles);
-      } else if (measures(slot.plain_style())) {
-        rows.back().needs_measure = true;
-      } else if (slot.kind() == uint32_t(ValueKind::Text)) {
-        rows.back().needs_measure = text_needs_autofit(band.cell(i)->value.as_text());
+    const std::size_t n = band.size();
+    if (n == 0) continue;
+    const detail::CellSlot* slots = band.slot_data();
+    if (!slots) {
+      // A run: plain numbers of one style filling a rectangle, so every
+      // row from its first cell's to its last cell's holds cells, and all
+      // of them are judged by that style alone.
+      const bool needs = measures(band.slot(0).plain_style());
+      for (uint32_t r = band.row_in_band(0), last = band.row_in_band(n - 1); r <= last; ++r)
+        rows.push_back({base + r, needs});
+      continue;
+    }
+    // The slots walked as an array, one row at a time: this runs over every
+    // cell at each open. A plain cell's verdict depends on its kind and
+    // style alone (bar a text's own characters), so it is worked out once
+    // for each pair of them met.
+    for (std::size_t i = 0; i < n;) {
+      const uint32_t row = detail::key_row(slots[i].key());
+      bool needs = false;
+      for (; i < n && detail::key_row(slots[i].key()) == row; ++i) {
+        if (needs) continue;
+        const detail::SlotView& slot = slots[i];
+        int8_t& verdict = by_kind_and_style[slot.tag() >> detail::kStyleShift];
+        if (verdict < 0) {
+          verdict = slot.is_block()                             ? kBlock
+                    : measures(slot.plain_style())              ? kMeasure
+                    : slot.kind() == uint32_t(ValueKind::Text) ? kLookAtText
+                                                                : kQuiet;
+        }
+        switch (verdict) {
+          case kQuiet: break;
+          case kMeasure: needs = true; break;
+          case kLookAtText: needs = text_needs_autofit(slot.view()->value.as_text()); break;
+          default: needs = cell_needs_autofit(slot.block_cell(), styles); break;
+        }
       }
+      rows.push_back({base + row, needs});
     }
   }
 }
@@ -148,14 +177,21 @@ std::vector<RowWithCells> rows_with_cells(const Sheet& sheet, const StyleTable& 
 
 }  // namespace
 
-Opened read_workbook_bytes(std::string_view name, std::string bytes, std::optional<SpreadsheetFileKind> sniffed) {
+namespace {
+
+// As read_workbook_bytes; `has_formulas` stays true unless the reader
+// found the workbook to hold no formula (the stored results notice then
+// need not look for any).
+Opened read_bytes(std::string_view name, std::string bytes, std::optional<SpreadsheetFileKind> sniffed,
+                  bool& has_formulas) {
+  has_formulas = true;
   using C = SpreadsheetFileKind;
   const SpreadsheetFileKind content = sniffed ? *sniffed : sniff_spreadsheet_kind(bytes);
   switch (content) {
-    case C::Xlsx: return read_xlsx_bytes(name, std::move(bytes));
+    case C::Xlsx: return read_xlsx_bytes(name, std::move(bytes), has_formulas);
     case C::Xlsb: return read_xlsb_bytes(name, std::move(bytes));
     case C::Ods: return read_ods_bytes(name, bytes);
-    case C::Xls: return read_xls_bytes(name, bytes);
+    case C::Xls: return read_xls_bytes(name, bytes, has_formulas);
     case C::CompoundFile:
       return std::unexpected("'" + std::string(name) +
                              "' is a legacy binary file but not an Excel workbook (no workbook stream). Tabellium "
@@ -174,7 +210,7 @@ Opened read_workbook_bytes(std::string_view name, std::string bytes, std::option
     case FileKind::Xlsb: return read_xlsb_bytes(name, std::move(bytes));
     case FileKind::Ods: return read_ods_bytes(name, bytes);
     case FileKind::Xlsx:
-      if (content != C::Text) return read_xlsx_bytes(name, std::move(bytes));
+      if (content != C::Text) return read_xlsx_bytes(name, std::move(bytes), has_formulas);
       return read_text(name, bytes, 0);
     case FileKind::Json: return read_json(bytes);
     case FileKind::Tsv: return read_text(name, bytes, '\t');
@@ -183,6 +219,22 @@ Opened read_workbook_bytes(std::string_view name, std::string bytes, std::option
     case FileKind::Html: return read_text(name, bytes, 0);
   }
   return read_text(name, bytes, 0);
+}
+
+// A workbook just read made ready to show: its row heights settled and the
+// notice of stored results kept added (a workbook without formulas has
+// none to keep, and is not walked again to find so).
+void settle_opened(OpenedWorkbook& read, bool has_formulas) {
+  settle_row_heights(read.workbook);
+  if (!has_formulas) return;
+  if (auto notice = stored_results_notice(read.workbook)) read.warnings.push_back(std::move(*notice));
+}
+
+}  // namespace
+
+Opened read_workbook_bytes(std::string_view name, std::string bytes, std::optional<SpreadsheetFileKind> sniffed) {
+  bool has_formulas = true;
+  return read_bytes(name, std::move(bytes), sniffed, has_formulas);
 }
 
 Opened open_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetFileKind content,
@@ -208,18 +260,16 @@ Opened open_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetF
       return std::unexpected("We can't open '" + std::string(name) +
                              "': the encrypted file is damaged (it holds another encrypted file).");
     }
-    Opened read = read_workbook_bytes(name, std::move(decrypted), inner);
+    bool has_formulas = true;
+    Opened read = read_bytes(name, std::move(decrypted), inner, has_formulas);
     if (!read) return read;
-    settle_row_heights(read->workbook);
-    if (auto notice = stored_results_notice(read->workbook)) read->warnings.push_back(std::move(*notice));
+    settle_opened(*read, has_formulas);
     read->warnings.insert(read->warnings.begin(), std::string(kPasswordNote));
     return read;
   }
-  Opened read = read_workbook_bytes(name, std::move(bytes), content);
-  if (read) {
-    settle_row_heights(read->workbook);
-    if (auto notice = stored_results_notice(read->workbook)) read->warnings.push_back(std::move(*notice));
-  }
+  bool has_formulas = true;
+  Opened read = read_bytes(name, std::move(bytes), content, has_formulas);
+  if (read) settle_opened(*read, has_formulas);
   return read;
 }
 

@@ -324,6 +324,14 @@ TEST(OpenMessages, Builders) {
   EXPECT_EQ(password_needed_text("b.xlsx"), "'b.xlsx' is password-protected. Enter its password to open it.");
 }
 
+// A style of a font larger than the default, whose cells ask for their
+// rows to be measured.
+StyleId large_font(Workbook& wb) {
+  Style big;
+  big.font.size = 20.0f;
+  return wb.styles.mut().intern(big);
+}
+
 TEST(SettleRowHeights, StoredHeightsAreNeverLoweredMuch) {
   Workbook wb;
   Sheet& s = *wb.sheet_mut(0);
@@ -343,9 +351,7 @@ TEST(SettleRowHeights, StoredHeightsAreNeverLoweredMuch) {
   s.rows[9] = LineInfo{.size = 5.0f, .custom = true};  // no cells: not visited
   // Rows whose need of measuring shows only in a later cell, after cells
   // of the default style that need none.
-  Style big;
-  big.font.size = 20.0f;
-  const StyleId large = wb.styles.mut().intern(big);
+  const StyleId large = large_font(wb);
   s.cells.put(5, 0, Cell::from_value(Value::number(1)));
   s.cells.put(5, 1, Cell::from_value(Value::text_from_str("a\nb")));  // a line feed in the default style
   s.cells.put(6, 0, Cell::from_value(Value::number(1)));
@@ -371,9 +377,7 @@ TEST(SettleRowHeights, StoredHeightsAreNeverLoweredMuch) {
 TEST(SettleRowHeights, RowsOfALargeSheetAreMeasuredInEveryPiece) {
   Workbook wb;
   Sheet& s = *wb.sheet_mut(0);
-  Style big;
-  big.font.size = 20.0f;
-  const StyleId large = wb.styles.mut().intern(big);
+  const StyleId large = large_font(wb);
   constexpr uint32_t kRows = 40000;
   const std::vector<uint32_t> tall = {0, 4095, 4096, 8191, 20000, 32767, 32768, kRows - 1};
   for (uint32_t r = 0; r < kRows; ++r) {
@@ -391,6 +395,36 @@ TEST(SettleRowHeights, RowsOfALargeSheetAreMeasuredInEveryPiece) {
     const bool measured = std::find(tall.begin(), tall.end(), r) != tall.end();
     if (measured) EXPECT_GT(after.row_height(r), after.default_row_height) << r;
     else if (after.row_height(r) != after.default_row_height) ADD_FAILURE() << "row " << r << " was measured";
+  }
+}
+
+// A reader's columns of plain numbers are stored as runs: every row of a
+// run of a large style is measured, none of a run of the default style,
+// and a formula cell (kept in a block of its own) of a large style among
+// plain cells has its row measured too.
+TEST(SettleRowHeights, RunsOfNumbersAreJudgedByTheirStyle) {
+  Workbook wb;
+  Sheet& s = *wb.sheet_mut(0);
+  const StyleId large = large_font(wb);
+  CellAppender appender;
+  for (uint32_t r = 0; r < 64; ++r) {  // band 0: plain numbers
+    for (uint32_t c = 0; c < 3; ++c) appender.append(s.cells, r, c, Cell::from_value(Value::number(r + c)));
+  }
+  for (uint32_t r = 64; r < 128; ++r) {  // band 1: numbers of the large style
+    for (uint32_t c = 0; c < 3; ++c) appender.append(s.cells, r, c, Cell::from_value(Value::number(r), large));
+  }
+  for (uint32_t r = 128; r < 140; ++r) appender.append(s.cells, r, 0, Cell::from_value(Value::number(r)));
+  Cell formula = Cell::from_formula(Formula::parse_input("=1+1"));
+  formula.style = large;
+  appender.append(s.cells, 133, 1, std::move(formula));
+  std::vector<bool> runs;
+  for (const BandRef& b : s.cells.bands()) runs.push_back(b.band->is_run());
+  ASSERT_EQ(runs, (std::vector<bool>{true, true, false}));
+  settle_row_heights(wb);
+  const Sheet& after = *wb.sheets[0];
+  for (uint32_t r = 0; r < 140; ++r) {
+    const bool measured = (r >= 64 && r < 128) || r == 133;
+    EXPECT_EQ(after.row_height(r) > after.default_row_height, measured) << "row " << r;
   }
 }
 
