@@ -232,9 +232,12 @@ void settle_opened(OpenedWorkbook& read, bool has_formulas) {
 
 }  // namespace
 
-Opened read_workbook_bytes(std::string_view name, std::string bytes, std::optional<SpreadsheetFileKind> sniffed) {
-  bool has_formulas = true;
-  return read_bytes(name, std::move(bytes), sniffed, has_formulas);
+Opened read_workbook_bytes(std::string_view name, std::string bytes, std::optional<SpreadsheetFileKind> sniffed,
+                           bool* has_formulas) {
+  bool found = true;
+  Opened read = read_bytes(name, std::move(bytes), sniffed, found);
+  if (has_formulas != nullptr) *has_formulas = found;
+  return read;
 }
 
 Opened open_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetFileKind content,
@@ -261,14 +264,14 @@ Opened open_sniffed_bytes(std::string_view name, std::string bytes, SpreadsheetF
                              "': the encrypted file is damaged (it holds another encrypted file).");
     }
     bool has_formulas = true;
-    Opened read = read_bytes(name, std::move(decrypted), inner, has_formulas);
+    Opened read = read_workbook_bytes(name, std::move(decrypted), inner, &has_formulas);
     if (!read) return read;
     settle_opened(*read, has_formulas);
     read->warnings.insert(read->warnings.begin(), std::string(kPasswordNote));
     return read;
   }
   bool has_formulas = true;
-  Opened read = read_bytes(name, std::move(bytes), content, has_formulas);
+  Opened read = read_workbook_bytes(name, std::move(bytes), content, &has_formulas);
   if (read) settle_opened(*read, has_formulas);
   return read;
 }

@@ -29,9 +29,11 @@ struct OpenedWorkbook {
 // `name` choose. Failures are the whole messages the open command shows, with
 // `name` in single quotes where the message names the file. A caller that
 // has sniffed the bytes already passes their content kind, so they are not
-// sniffed twice.
+// sniffed twice. When `has_formulas` is given, it is set false where the
+// reader found the workbook to hold no formula (true when it cannot tell).
 std::expected<OpenedWorkbook, std::string> read_workbook_bytes(
-    std::string_view name, std::string bytes, std::optional<SpreadsheetFileKind> sniffed = std::nullopt);
+    std::string_view name, std::string bytes, std::optional<SpreadsheetFileKind> sniffed = std::nullopt,
+    bool* has_formulas = nullptr);
 
 // Reads the bytes as `read_workbook_bytes` does, with the row heights settled.
 // An encrypted package is decrypted with `password` and the plain package
