@@ -11,7 +11,9 @@
 // Every document that opens goes through the element writers: each
 // paragraph's, run's, table's, row's, cell's and section's properties are
 // written, read back and written again, and the second writing must equal
-// the first (what the writer puts down, the reader takes up whole).
+// the first (what the writer puts down, the reader takes up whole). And
+// the whole document saves as DOCX, and the saved package opens again into
+// a document that keeps the invariants: a file that opens can be saved.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +24,7 @@
 #include "fuzz/docx_input.h"
 #include "fuzz/fuzz_check.h"
 #include "word/docx/docx_reader.h"
+#include "word/docx/docx_writer.h"
 #include "word/docx/detail/read/docx_text_summary.h"
 #include "word/docx/detail/wml/paragraph_props_xml.h"
 #include "word/docx/detail/read/read_context.h"
@@ -124,5 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   fuzz::check(!broken.has_value(), "a read document breaks an invariant", broken.value_or(""));
   (void)document_text_json(summarize_document_text(*doc));
   RoundTrip{}.document(*doc);
+  auto saved = write_docx(*doc, DocxKind::Docx);
+  fuzz::check(saved.has_value(), "a read document does not save", saved ? "" : saved.error().text());
+  if (!saved) return 0;
+  auto again = open_docx(*saved, nullptr, DocxReadOptions{.threads = 1});
+  fuzz::check(again.has_value(), "a saved document does not open", again ? "" : again.error().text());
+  if (!again) return 0;
+  const auto broken_again = word::check_document(*again);
+  fuzz::check(!broken_again.has_value(), "a saved and read document breaks an invariant", broken_again.value_or(""));
   return 0;
 }
