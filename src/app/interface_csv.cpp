@@ -93,6 +93,9 @@ std::expected<std::string, SpreadsheetFileError> interface_csv_engine_text(std::
     }
     out += '\n';
   }
+  // The engine's reader drops one byte-order mark at the start of its text;
+  // a first field that begins with U+FEFF keeps it behind a mark of its own.
+  if (out.starts_with("\xEF\xBB\xBF")) out.insert(0, "\xEF\xBB\xBF");
   return out;
 }
 

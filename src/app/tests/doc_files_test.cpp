@@ -31,6 +31,7 @@
 #include "src/app/engine_messages.h"
 #include "src/app/export_actions.h"
 #include "src/app/interface_csv.h"
+#include "sheet/xlsx/csv_import.h"
 #include "src/doc/tests/test_folder.h"
 
 namespace tavix {
@@ -994,6 +995,29 @@ TEST(InterfaceCsvDelimiter, OnlyTheFirstLineDecides) {
       {"\"a\nb\";c\n", true, ';'},                 // a quoted line break is no line end
       {"a,b", true, 0},
       {"Voce;Importo\n", false, 0},                 // English: the reader detects
+  });
+}
+
+// The engine text of the import window keeps a field that begins with
+// U+FEFF at the very start: the engine's reader drops one byte-order mark,
+// never the field's own character.
+TEST(InterfaceCsvEngineText, AFirstFieldBeginningWithAByteOrderMarkKeepsIt) {
+  const auto first_field = [](const std::string& bytes) {
+    const auto text = interface_csv_engine_text(bytes, 0, true);
+    if (!text) return std::string("error");
+    CsvOptions options;
+    options.delimiter = '\t';
+    options.parse_values = 0;
+    const auto read = import_csv(*text, options);
+    if (!read) return std::string("error");
+    const auto cell = read->workbook.sheets[0]->cells.get(0, 0);
+    return cell ? std::string(cell->value.as_text()) : std::string();
+  };
+  expect_calls<std::string, std::string>(first_field, {
+      {std::string("\xFE\xFF\xFE\xFF", 4), "\xEF\xBB\xBF"},          // UTF-16 mark, then U+FEFF
+      {"\xEF\xBB\xBF\xEF\xBB\xBFVoce;Importo\n", "\xEF\xBB\xBFVoce"},  // UTF-8 mark, then U+FEFF
+      {"\xEF\xBB\xBFVoce;Importo\n", "Voce"},                          // the file's own mark alone
+      {"Voce;Importo\n", "Voce"},
   });
 }
 
