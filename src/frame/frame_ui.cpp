@@ -473,10 +473,11 @@ std::optional<SaveAnswer> save_prompt(Application& app, const FrameKeys& keys, F
     if (fonts.heading != nullptr) ImGui::PushFont(fonts.heading);
     text(t.heading);
     if (fonts.heading != nullptr) ImGui::PopFont();
+    // A long file name wraps inside the card like the question below it.
+    ImGui::PushTextWrapPos(origin.x - ImGui::GetWindowPos().x + kWidth - 24);
     text(t.state);
     ImGui::PopStyleColor();
     ImGui::PushStyleColor(ImGuiCol_Text, ui_color(0x6B7380));
-    ImGui::PushTextWrapPos(origin.x - ImGui::GetWindowPos().x + kWidth - 24);
     text(t.question);
     ImGui::PopTextWrapPos();
     ImGui::PopStyleColor();

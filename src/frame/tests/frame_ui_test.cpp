@@ -93,7 +93,9 @@ TEST_F(FrameUiTest, TheFirstFrameDrawsEveryBand) {
     EXPECT_FALSE(w->Hidden) << name;
     EXPECT_GT(w->Size.y, 0) << name;
     EXPECT_GT(w->DrawList->CmdBuffer.Size + w->DrawList->VtxBuffer.Size, 0) << name;
-    if (!w->Hidden) EXPECT_LE(w->Pos.y + w->Size.y, 900) << name << " inside the window";
+    if (!w->Hidden) {
+      EXPECT_LE(w->Pos.y + w->Size.y, 900) << name << " inside the window";
+    }
   }
 }
 
@@ -180,6 +182,26 @@ TEST_F(FrameUiTest, SavePromptAnswersTheButtonClickedAndCancelsOnAClickOutside) 
     EXPECT_EQ(open_popups(), 0) << "the prompt closes with its answer";
     EXPECT_FALSE(ui.save_prompt);
   }
+}
+
+// The line naming the file was drawn unwrapped, so a long name ran past the
+// card's right edge; it wraps like the question under it.
+TEST_F(FrameUiTest, SavePromptKeepsItsWidthWhateverTheFileName) {
+  auto prompt_width = [&](const std::string& path) {
+    app.file_path = path;
+    app.pending_action = PendingAction{PendingKind::Close};
+    run();
+    run();  // the prompt fits its content a frame after it opens
+    EXPECT_TRUE(ui.save_prompt);
+    const float width = ui.save_prompt ? ui.save_prompt->window_max.x - ui.save_prompt->window_min.x : 0;
+    app.pending_action.reset();
+    run();
+    return width;
+  };
+  const float short_name = prompt_width("/tmp/a.tvdoc.json");
+  const float long_name = prompt_width("/tmp/relazione-trimestrale-vendite-e-acquisti-della-sede-di-bologna.tvdoc.json");
+  EXPECT_GT(short_name, 0);
+  EXPECT_EQ(long_name, short_name);
 }
 
 TEST_F(FrameUiTest, TitleIsSentOnTheFirstFrameAndAfterChanges) {
