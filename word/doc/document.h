@@ -545,7 +545,6 @@ struct Document {
   // --- fields
   std::vector<FieldRange> field_ranges(StoryRef story) const;
   bool has_orphan_field_markers() const;
-  bool has_unbalanced_fields() const { return has_orphan_field_markers(); }
   std::uint32_t remove_orphan_field_markers();
   Pos skip_field_ends(const Pos& pos) const;
 
@@ -576,9 +575,6 @@ struct Document {
   std::vector<std::uint32_t> text_box_note_refs(std::uint32_t part) const;
   std::vector<std::uint32_t> block_note_refs(const BlockList& blocks) const;
   std::vector<StoryRef> reachable_parts(std::vector<StoryRef> start, ReachRule rule) const;
-  std::vector<StoryRef> reachable_stories(std::vector<StoryRef> start, ReachRule rule) const {
-    return reachable_parts(std::move(start), rule);
-  }
   std::vector<StoryRef> parts_reachable_from_body() const;
   void remove_orphan_text_boxes();
 

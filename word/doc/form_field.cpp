@@ -167,7 +167,7 @@ std::optional<LegacyFormField> parse_legacy_form_field(std::string_view xml) {
   if (const auto list = xml_element_text(xml, "w:ddList")) {
     LegacyFormField::DropDown dd;
     dd.name = std::move(name);
-    dd.entries = xml_collect_attr_vals(*list, "w:listEntry", FORM_FIELD_MAX_ENTRIES);
+    dd.entries = scan_list_entries(*list, "w:listEntry", FORM_FIELD_MAX_ENTRIES);
     std::optional<std::uint64_t> index;
     if (const auto v = val_of(*list, "w:result")) index = read_unsigned<std::uint64_t>(*v);
     if (!index) {

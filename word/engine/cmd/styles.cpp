@@ -291,8 +291,9 @@ Result styles_delete(Session& s, const JsonValue& args) {
   JsonValue deleted = JsonValue::array();
   std::uint64_t count = 0;
   for (const Style& x : gone) {
-    auto& list = s.state().document.styles.mut().styles;
-    std::erase_if(list, [&](const Style& y) { return y.id == x.id; });
+    // The styles based on it, following it or linked to it are mended by the
+    // sheet, so none is left naming a style that is no longer there.
+    (void)s.state().document.styles.mut().delete_style(x.id);
     std::optional<std::string> replacement;
     if (x.based_on) {
       if (const Style* b = s.state().document.styles->get(*x.based_on); b && b->kind == x.kind) replacement = b->id;

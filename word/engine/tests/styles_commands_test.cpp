@@ -384,8 +384,34 @@ TEST(StyleCommands, DeleteRemovesBothHalvesOfALinkedPair) {
   EXPECT_EQ(*r, J(R"({"deleted": ["PairChar", "Pair"], "restyled": 2})"));
   EXPECT_EQ(para(s, 1).props->style, "Normal");
   for (const word::Run& run : para(s, 0).runs) EXPECT_FALSE(run.props->style.has_value());
-  // Other styles keep their references.
-  EXPECT_EQ(s.document().styles->get("After")->based_on, "PairChar");
+  // A style based on a removed one takes that style's own base, here none.
+  EXPECT_FALSE(s.document().styles->get("After")->based_on.has_value());
+}
+
+TEST(StyleCommands, DeleteKeepsTheLookOfStylesBasedOnTheDeletedOne) {
+  Session s;
+  load_three(s);
+  Style mine = named_style("Mine", "Mine");
+  mine.based_on = "Normal";
+  mine.chr.italic = true;
+  Style child = named_style("Child", "Child");
+  child.based_on = "Mine";
+  child.next = "Mine";
+  child.chr.bold = true;
+  StyleSheet& sheet = s.state().document.styles.mut();
+  for (Style* st : {&mine, &child}) sheet.insert_or_replace(*st);
+  sheet.get_mut("Normal")->chr.size = 13;
+  para_mut(s, 0).props.mut().style = "Child";
+
+  ASSERT_TRUE(s.execute("styles.delete", J(R"({"style": "Mine"})")));
+  const Style* after = s.document().styles->get("Child");
+  ASSERT_NE(after, nullptr);
+  // Based on Normal now, so its paragraphs keep Normal's size; the style that
+  // followed it is gone, and a new style of the old id would not slip in.
+  EXPECT_EQ(after->based_on, "Normal");
+  EXPECT_FALSE(after->next.has_value());
+  EXPECT_EQ(s.document().styles->style_props("Child").second.size, 13.0f);
+  EXPECT_EQ(para(s, 0).props->style, "Child");
 }
 
 TEST(StyleCommands, UpdateToMatchMovesDirectFormattingIntoTheStyle) {

@@ -418,6 +418,9 @@ TEST(TurkishDictionary, Suggestions) {
   EXPECT_EQ(turkish_suggest(d, "agac", 6).at(0), "ağaç");
   EXPECT_EQ(turkish_suggest(d, "AGAC", 6).at(0), "AĞAÇ");
   EXPECT_EQ(turkish_suggest(d, "Agac", 6).at(0), "Ağaç");
+  // A marked letter typed for a plain one: each letter of a pair stands for the other.
+  EXPECT_EQ(turkish_suggest(d, "gelır", 6).at(0), "gelir");
+  EXPECT_EQ(turkish_suggest(d, "ağac", 6).at(0), "ağaç");
   EXPECT_EQ(turkish_suggest(d, "istanbul", 6), std::vector<std::string>{"İstanbul"});
   EXPECT_EQ(turkish_suggest(d, "evde", 6).at(0), "ev de");
   EXPECT_EQ(turkish_suggest(d, "gelirmi", 6).at(0), "gelir mi");

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "word/proof/detail/text.h"
+#include "word/proof/detail/word_helpers.h"
 #include "word/proof/dict/candidates.h"
 #include "word/proof/tr/dictionary.h"
 
@@ -28,11 +29,11 @@ enum TurkishStep : std::uint32_t { kTable, kMarks, kSuffixes, kEdits, kCapital }
 
 constexpr std::u32string_view kAlphabet = U"abcçdefgğhıijklmnoöprsştuüvyz";
 
+// The letter that stands for c in its mark pair, 0 for a letter in none.
 char32_t partner(char32_t c) {
-  static constexpr std::u32string_view kPlain = U"cgiosu", kMarked = U"çğıöşü";
-  if (auto k = kPlain.find(c); k != std::u32string_view::npos) return kMarked[k];
-  if (auto k = kMarked.find(c); k != std::u32string_view::npos) return kPlain[k];
-  return 0;
+  static const std::vector<std::string> kMarkPairs{"cç", "gğ", "iı", "oö", "sş", "uü"};
+  const std::vector<char32_t> other = letter_variants_in_texts(c, kMarkPairs);
+  return other.empty() ? 0 : other.front();
 }
 
 }  // namespace

@@ -29,8 +29,8 @@ std::optional<ObjectBoxHit> search_object_boxes(const layout::LayoutPage& page, 
 
 }  // namespace
 
-std::optional<ObjectBoxHit> object_box_at(const layout::LayoutPage& page, std::uint64_t searched, std::uint64_t target,
-                                          float x, float y) {
+std::optional<ObjectBoxHit> text_box_at(const layout::LayoutPage& page, std::uint64_t searched, std::uint64_t target,
+                                        float x, float y) {
   if (searched != target) return std::nullopt;
   return search_object_boxes(page, searched, [&](const ObjectBoxHit& hit) {
     const layout::Rect& r = hit.item.rect;

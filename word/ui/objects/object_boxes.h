@@ -31,8 +31,8 @@ using ObjectBoxHit = layout::ObjectPlacement;
 // The first object box, in search order, of an object carrying a text box
 // whose rectangle (unturned) holds the point: the text box a click in link
 // mode goes to.
-std::optional<ObjectBoxHit> object_box_at(const layout::LayoutPage& page, std::uint64_t searched, std::uint64_t target,
-                                          float x, float y);
+std::optional<ObjectBoxHit> text_box_at(const layout::LayoutPage& page, std::uint64_t searched, std::uint64_t target,
+                                        float x, float y);
 
 // The first object box, in search order, of an object the pointer may pick
 // in `story` (the body, or a header or footer being edited), anchored in a

@@ -34,7 +34,7 @@ bool text_box_link_pointer(Editor& editor, const PointerFrame& pointer, bool esc
   std::optional<ObjectBoxHit> placed;
   if (pointer.pos)
     if (const auto point = pointer_page_point(pages, layout, 0, pointer.pos->first, pointer.pos->second))
-      placed = object_box_at(layout.pages[point->page], point->page, point->page, point->x, point->y);
+      placed = text_box_at(layout.pages[point->page], point->page, point->page, point->x, point->y);
   if (!placed) {
     editor.set_status(tr("Not linked: click a text box"));
     return true;

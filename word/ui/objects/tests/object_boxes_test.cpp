@@ -80,7 +80,7 @@ TEST_F(ObjectBoxes, ThePlainSearchFindsTheBoxOnTopWithItsEdgesInside) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
-    const auto hit = object_box_at(page, 3, 3, c.x, c.y);
+    const auto hit = text_box_at(page, 3, 3, c.x, c.y);
     ASSERT_EQ(hit.has_value(), c.off_path.has_value());
     if (hit) {
       EXPECT_EQ(hit->item.path.front(), *c.off_path);
@@ -88,7 +88,7 @@ TEST_F(ObjectBoxes, ThePlainSearchFindsTheBoxOnTopWithItsEdgesInside) {
     }
   }
   // Another page than the point's finds nothing.
-  EXPECT_FALSE(object_box_at(page, 2, 3, 20, 20));
+  EXPECT_FALSE(text_box_at(page, 2, 3, 20, 20));
 }
 
 TEST_F(ObjectBoxes, TheListsAreSearchedBodyHeaderFooterEachFromItsEnd) {
@@ -99,11 +99,11 @@ TEST_F(ObjectBoxes, TheListsAreSearchedBodyHeaderFooterEachFromItsEnd) {
   page.header_items.emplace_back(header);
   page.items.emplace_back(box(picture, 0, 0, 50, 50));
   page.items.emplace_back(box(second, 200, 200, 10, 10));
-  auto hit = object_box_at(page, 0, 0, 5, 5);
+  auto hit = text_box_at(page, 0, 0, 5, 5);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->item.path.front(), 0u);  // the body's box, though the header's and footer's cover it too
   page.items.clear();
-  hit = object_box_at(page, 0, 0, 5, 5);
+  hit = text_box_at(page, 0, 0, 5, 5);
   ASSERT_TRUE(hit);
   EXPECT_EQ(hit->item.off, 7u);  // the header before the footer
 }
@@ -147,9 +147,9 @@ TEST_F(ObjectBoxes, ThePickingSearchKeepsToItsStoryAndToPickableObjects) {
     page.items.emplace_back(c.item);
     EXPECT_EQ(pick(page, 10, 10).has_value(), c.found);
     // The plain search takes the box of any story that carries a text box.
-    EXPECT_TRUE(object_box_at(page, 0, 0, 10, 10));
+    EXPECT_TRUE(text_box_at(page, 0, 0, 10, 10));
     page.items.front().as<layout::ObjectItem>()->text_box.reset();
-    EXPECT_FALSE(object_box_at(page, 0, 0, 10, 10));
+    EXPECT_FALSE(text_box_at(page, 0, 0, 10, 10));
   }
   // The page searched must be the point's page.
   layout::LayoutPage page;
