@@ -168,6 +168,30 @@ TEST_F(PivotReportTest, ColumnFieldsGiveHeaderRowsTotalsAndSeries) {
   EXPECT_EQ(report_lines(p), before);
 }
 
+// Each data column of an item column is a chart series named by its items,
+// outermost first, and by its value field when there are several; totals
+// give no series but keep their columns.
+TEST_F(PivotReportTest, ChartSeriesNames) {
+  sales();
+  PivotTable p = pivot();
+  p.rows = {field("City")};
+  p.columns = {field("Region")};
+  p.values = {sum_of("Sales"), PivotValue{"Sales", PivotFunction::Count, "Count", PivotShowAs::Normal, {}}};
+  const auto names = [&](const PivotTable& t) {
+    std::vector<std::string> out;
+    auto r = compute_pivot_report(wb, t, 0);
+    if (!r) return std::vector<std::string>{r.error()};
+    for (const PivotColumnSeries& s : r->column_series) out.push_back(std::to_string(s.column) + ":" + s.name);
+    return out;
+  };
+  EXPECT_EQ(names(p), (std::vector<std::string>{"1:East - Sum of Sales", "2:East - Count", "3:West - Sum of Sales",
+                                                "4:West - Count"}));
+  p.columns.clear();
+  EXPECT_EQ(names(p), (std::vector<std::string>{"1:Sum of Sales", "2:Count"}));
+  p.values.pop_back();
+  EXPECT_EQ(names(p), (std::vector<std::string>{"1:Sum of Sales"}));
+}
+
 TEST_F(PivotReportTest, FiltersPlaceholderAndValuesOnly) {
   sales();
   PivotTable p = pivot();
