@@ -190,6 +190,21 @@ TEST_F(PivotReportTest, ChartSeriesNames) {
   EXPECT_EQ(names(p), (std::vector<std::string>{"1:Sum of Sales", "2:Count"}));
   p.values.pop_back();
   EXPECT_EQ(names(p), (std::vector<std::string>{"1:Sum of Sales"}));
+
+  // An item whose label shows nothing still takes its part of the name.
+  Style hidden;
+  hidden.num_fmt = shared_str_from(";;;");
+  const StyleId none_shown = wb.styles.mut().intern(hidden);
+  rows({{t("Code")}, {n(1)}, {n(2)}, {n(1)}, {n(2)}, {n(1)}});
+  for (uint32_t r = 1; r <= 5; ++r) data().set_cell(r, 0, Cell::from_value(n(r % 2 == 1 ? 1 : 2), none_shown));
+  PivotTable coded = pivot();
+  coded.rows = {field("City")};
+  coded.columns = {field("Code")};
+  coded.values = {sum_of("Sales"), PivotValue{"Sales", PivotFunction::Count, "Count", PivotShowAs::Normal, {}}};
+  const std::vector<std::string> got = names(coded);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0], "1: - Sum of Sales");
+  EXPECT_EQ(got[1], "2: - Count");
 }
 
 TEST_F(PivotReportTest, FiltersPlaceholderAndValuesOnly) {
