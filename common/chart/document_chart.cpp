@@ -269,8 +269,11 @@ void layout_chart(ChartItems& items, const ChartModel& chart, const std::optiona
     plot = {kMargin, 30.2f, inner_w, std::max(inner_h - kTitleHeight - kMargin, 1.0f)};
   }
   if (chart.legend) draw_legend(items, chart, plot);
-  if (chart.kind == ChartModelKind::Pie || chart.kind == ChartModelKind::Doughnut) draw_pie(items, chart, plot);
-  else draw_plot_area(items, chart, plot);
+  if (chart.kind == ChartModelKind::Pie || chart.kind == ChartModelKind::Doughnut) {
+    draw_pie(items, chart, plot);
+  } else {
+    draw_plot_area(items, chart, plot);
+  }
 }
 
 std::string_view chart_display_name(std::string_view name) {

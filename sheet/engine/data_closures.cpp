@@ -6,6 +6,7 @@
 #include "sheet/calc/side_eval.h"
 #include "sheet/engine/cf_eval.h"
 #include "sheet/engine/cmd/paste_special.h"
+#include "sheet/engine/detail/services.h"
 #include "sheet/engine/pivot_shared.h"
 #include "sheet/formula/print.h"
 
@@ -125,7 +126,7 @@ std::optional<ResolvedValueField> resolve_value_field(std::span<const std::strin
                                                       const PivotValue& value) {
   if (std::optional<std::size_t> i = matching(source_columns, value.source_col))
     return ResolvedValueField{SourceColumnIndex{*i}, value};
-  if (std::optional<std::size_t> i = matching(calc_fields, pivot_trim(value.source_col)))
+  if (std::optional<std::size_t> i = match_trimmed_names(std::span(&value.source_col, 1), calc_fields).front())
     return ResolvedValueField{CalcFieldIndex{*i}, value};
   return std::nullopt;
 }

@@ -16,6 +16,7 @@
 #include <unordered_set>
 
 #include "sheet/engine/data_closures.h"
+#include "sheet/engine/detail/list_entries.h"
 #include "sheet/engine/detail/services.h"
 #include "sheet/engine/pivot_report.h"
 
@@ -1145,25 +1146,32 @@ std::expected<void, std::string> Computation::layout(PivotReport& report) {
     }
   }
 
-  // Chart series.
+  // Chart series: one per data column of an item column, named as the
+  // entries of an axis are labelled.
   if (!values_.empty()) {
-    for (std::size_t j = 0; j < outputs.size(); ++j) {
-      const ColumnEntry& ce = col_entries_[outputs[j].entry];
+    std::vector<PivotRowNode> nodes;
+    nodes.reserve(col_entries_.size());
+    for (const ColumnEntry& ce : col_entries_) {
+      PivotRowNode& node = nodes.emplace_back();
+      node.kind = ce.kind == 0   ? PivotRowNode::Kind::Item
+                  : ce.kind == 1 ? PivotRowNode::Kind::Subtotal
+                                 : PivotRowNode::Kind::GrandTotal;
       if (ce.kind != 0) continue;
-      std::string name;
-      uint32_t prefix = 0;
-      for (uint32_t item : col_px_.items_of(ce.path)) {
-        prefix = *col_px_.find_child(prefix, item);
-        if (!name.empty()) name += " - ";
-        name += col_item(prefix).label;
-      }
-      const std::optional<uint32_t> k = outputs[j].value;
-      std::string tail;
-      if (k && (values_.size() >= 2 || ce.path == 0)) tail = values_[*k].value->name;
-      else if (!k && ce.path == 0) tail = "Total";
-      if (!tail.empty()) name += name.empty() ? tail : " - " + tail;
-      report.column_series.push_back({h + uint32_t(j), std::move(name)});
+      for (uint32_t item : col_px_.items_of(ce.path)) node.items.push_back(item);
     }
+    std::vector<std::vector<std::string>> field_items(cols_.size());
+    for (std::size_t level = 0; level < cols_.size() && level < col_stores_.size(); ++level) {
+      field_items[level].reserve(col_stores_[level].items.size());
+      for (const PivotItem& item : col_stores_[level].items) field_items[level].push_back(item.label);
+    }
+    std::vector<std::string> value_names;
+    value_names.reserve(values_.size());
+    for (const ValueBinding& v : values_) value_names.push_back(v.value->name);
+    std::vector<PivotRowEntry> entries;
+    entries.reserve(outputs.size());
+    for (const OutputColumn& o : outputs) entries.push_back({o.entry, o.value.has_value(), o.value.value_or(0)});
+    const PivotRowLabelling labelling{nodes, field_items, value_names, values_.size(), h};
+    for (auto& [column, name] : pivot_row_labels(entries, labelling)) report.column_series.push_back({column, std::move(name)});
   }
   return {};
 }

@@ -9,6 +9,7 @@
 #include "sheet/engine/detail/object_json.h"
 #include "sheet/engine/detail/style_json.h"
 #include "sheet/engine/edit_support.h"
+#include "sheet/engine/list_helpers.h"
 #include "sheet/engine/params.h"
 
 namespace tavix {
@@ -21,16 +22,6 @@ StyleId transform_style(StyleTable& styles, StyleId id, Change change) {
   Style copy = styles.get(id);
   change(copy);
   return styles.intern(std::move(copy));
-}
-
-bool is_white_space(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-std::string_view trim_white_space(std::string_view s) noexcept {
-  while (!s.empty() && is_white_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_white_space(s.back())) s.remove_suffix(1);
-  return s;
 }
 
 std::optional<std::size_t> first_caseless(std::string_view text, std::span<const std::string> list) noexcept {
@@ -204,7 +195,7 @@ std::vector<std::optional<std::size_t>> match_trimmed_names(std::span<const std:
                                                             std::span<const std::string> names) {
   std::vector<std::optional<std::size_t>> out;
   out.reserve(texts.size());
-  for (const std::string& t : texts) out.push_back(first_caseless(trim_white_space(t), names));
+  for (const std::string& t : texts) out.push_back(first_caseless(trim_unicode(t), names));
   return out;
 }
 
@@ -257,9 +248,7 @@ JsonValue chart_descriptions(std::span<const Chart> charts) {
   JsonValue out = JsonValue::array();
   for (const Chart& c : charts) {
     JsonValue trendlines = JsonValue::array();
-    for (const Series& s : c.series) {
-      for (const Trendline& t : s.trendlines) trendlines.push_back(trendline_to_json(t));
-    }
+    for (std::string& t : trendline_kind_texts(c)) trendlines.push_back(std::move(t));
     JsonValue d = JsonValue::object();
     d["id"] = c.id;
     d["kind"] = enum_name(c.kind);
@@ -276,11 +265,11 @@ JsonValue table_descriptions(std::span<const Table> tables) {
   JsonValue out = JsonValue::array();
   for (const Table& t : tables) {
     JsonValue columns = JsonValue::array();
-    for (const TableColumn& c : t.columns) columns.push_back(c.name);
+    for (std::string& c : stored_table_column_names(t)) columns.push_back(std::move(c));
     JsonValue d = JsonValue::object();
     d["name"] = t.name;
     d["range"] = t.range.to_a1();
-    d["style"] = t.style.empty() ? JsonValue() : JsonValue(t.style);
+    d["style"] = t.style;
     d["totals"] = t.totals_row;
     d["columns"] = std::move(columns);
     out.push_back(std::move(d));

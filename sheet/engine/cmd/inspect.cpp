@@ -115,31 +115,6 @@ JsonValue labels_newest_first(const std::vector<UndoStep>& steps, std::size_t li
   return out;
 }
 
-JsonValue describe_chart(const Chart& chart) {
-  JsonValue trendlines = JsonValue::array();
-  for (std::string& t : trendline_kind_texts(chart)) trendlines.push_back(std::move(t));
-  JsonValue out = JsonValue::object();
-  out["at"] = chart.anchor.cell.to_a1();
-  out["id"] = chart.id;
-  out["kind"] = enum_name(chart.kind);
-  out["series"] = uint64_t(chart.series.size());
-  out["title"] = optional_text(chart.title);
-  out["trendlines"] = std::move(trendlines);
-  return out;
-}
-
-JsonValue describe_table(const Table& table) {
-  JsonValue columns = JsonValue::array();
-  for (std::string& c : stored_table_column_names(table)) columns.push_back(std::move(c));
-  JsonValue out = JsonValue::object();
-  out["columns"] = std::move(columns);
-  out["name"] = table.name;
-  out["range"] = table.range.to_a1();
-  out["style"] = table.style;
-  out["totals"] = table.totals_row;
-  return out;
-}
-
 std::string_view kind_text(ValueKind kind) {
   switch (kind) {
     case ValueKind::Number: return "number";
@@ -211,10 +186,8 @@ std::string window_file_stem(const WorkbookWindow& window) {
 // document.inspect
 
 JsonValue describe_sheet(const Sheet& sheet, const Theme& theme) {
-  JsonValue charts = JsonValue::array();
-  for (const Chart& c : sheet.charts) charts.push_back(describe_chart(c));
-  JsonValue tables = JsonValue::array();
-  for (const Table& t : sheet.tables) tables.push_back(describe_table(t));
+  JsonValue charts = chart_descriptions(sheet.charts);
+  JsonValue tables = table_descriptions(sheet.tables);
   JsonValue merges = JsonValue::array();
   for (std::string& m : ranges_to_texts(sheet.merges)) merges.push_back(std::move(m));
   const std::optional<RangeRef> used = sheet.used_range();

@@ -116,9 +116,10 @@ std::string unescape_apostrophes(std::string_view text);
 // Pivot filter items: null "(blank)", a text itself, anything else its
 // compact JSON text.
 std::vector<std::string> pivot_item_labels(std::span<const JsonValue> values);
-// For each text, trimmed of white space at both ends, the position of the
-// first name equal to it (ASCII case ignored), or none; the caller applies
-// its fallback to the untrimmed text where none was found.
+// For each text, trimmed of Unicode white space at both ends (as pivot
+// names are), the position of the first name equal to it (ASCII case
+// ignored), or none; the caller applies its fallback to the untrimmed text
+// where none was found.
 std::vector<std::optional<std::size_t>> match_trimmed_names(std::span<const std::string> texts,
                                                             std::span<const std::string> names);
 // For each text, the position of the first item equal to it (ASCII case
@@ -138,18 +139,14 @@ std::strong_ordering case_tiebreak_compare(std::string_view a, std::string_view 
 std::vector<char32_t> first_characters(const JsonValue& array);
 
 // --- JSON descriptions (one object per element, in the model's order)
-//
-// document.inspect describes charts and tables in forms of its own (the
-// trendlines as kind texts such as "Polynomial(2)", a table's style as a
-// text even when empty), which callers of that answer rely on, so it keeps
-// its own writers; these serve the answers that take these forms.
 
 // [{id, kind, title (null when none), at: the anchor cell, series: how many,
-//   trendlines: [every trendline of its series, series in order, each in
-//   its stored JSON form (object_json.h)]}]
+//   trendlines: the kind text of every trendline of its series, series in
+//   order, such as "Linear" or "Polynomial(2)"}]
 JsonValue chart_descriptions(std::span<const Chart> charts);
 
-// [{name, range, style (null when none), totals, columns: [names]}]
+// [{name, range, style (the style's name, empty when none), totals,
+//   columns: [names]}]
 JsonValue table_descriptions(std::span<const Table> tables);
 // [{name, refersTo: "=" and the formula, scope: sheet index or null}]
 JsonValue defined_name_descriptions(std::span<const DefinedName> names);

@@ -136,6 +136,7 @@ TEST(DataClosures, PivotValueAndFilterFields) {
       {"region", "column 0"},   // a source column before a calculated field
       {" Sales ", "column 1"},  // the header holds the same spaces
       {"  SALES\t", "calc 0"},  // trimmed only for calculated fields
+      {"\u00a0Sales\u3000", "calc 0"},  // Unicode white space is trimmed too
       {"Cost", "none"},
   });
 

@@ -168,6 +168,45 @@ TEST_F(PivotReportTest, ColumnFieldsGiveHeaderRowsTotalsAndSeries) {
   EXPECT_EQ(report_lines(p), before);
 }
 
+// Each data column of an item column is a chart series named by its items,
+// outermost first, and by its value field when there are several; totals
+// give no series but keep their columns.
+TEST_F(PivotReportTest, ChartSeriesNames) {
+  sales();
+  PivotTable p = pivot();
+  p.rows = {field("City")};
+  p.columns = {field("Region")};
+  p.values = {sum_of("Sales"), PivotValue{"Sales", PivotFunction::Count, "Count", PivotShowAs::Normal, {}}};
+  const auto names = [&](const PivotTable& t) {
+    std::vector<std::string> out;
+    auto r = compute_pivot_report(wb, t, 0);
+    if (!r) return std::vector<std::string>{r.error()};
+    for (const PivotColumnSeries& s : r->column_series) out.push_back(std::to_string(s.column) + ":" + s.name);
+    return out;
+  };
+  EXPECT_EQ(names(p), (std::vector<std::string>{"1:East - Sum of Sales", "2:East - Count", "3:West - Sum of Sales",
+                                                "4:West - Count"}));
+  p.columns.clear();
+  EXPECT_EQ(names(p), (std::vector<std::string>{"1:Sum of Sales", "2:Count"}));
+  p.values.pop_back();
+  EXPECT_EQ(names(p), (std::vector<std::string>{"1:Sum of Sales"}));
+
+  // An item whose label shows nothing still takes its part of the name.
+  Style hidden;
+  hidden.num_fmt = shared_str_from(";;;");
+  const StyleId none_shown = wb.styles.mut().intern(hidden);
+  rows({{t("Code")}, {n(1)}, {n(2)}, {n(1)}, {n(2)}, {n(1)}});
+  for (uint32_t r = 1; r <= 5; ++r) data().set_cell(r, 0, Cell::from_value(n(r % 2 == 1 ? 1 : 2), none_shown));
+  PivotTable coded = pivot();
+  coded.rows = {field("City")};
+  coded.columns = {field("Code")};
+  coded.values = {sum_of("Sales"), PivotValue{"Sales", PivotFunction::Count, "Count", PivotShowAs::Normal, {}}};
+  const std::vector<std::string> got = names(coded);
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_EQ(got[0], "1: - Sum of Sales");
+  EXPECT_EQ(got[1], "2: - Count");
+}
+
 TEST_F(PivotReportTest, FiltersPlaceholderAndValuesOnly) {
   sales();
   PivotTable p = pivot();

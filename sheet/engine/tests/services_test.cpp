@@ -250,16 +250,11 @@ TEST(DescriptionServices, Charts) {
   Chart bare;
   bare.id = 8;
   const std::vector<Chart> charts{chart, bare};
+  // The trendlines by their kind texts, the parameter of a polynomial or a
+  // moving average in parentheses; the rest of a trendline is not shown.
   EXPECT_EQ(chart_descriptions(charts), JsonValue::parse(R"j([
-      {"id":7,"kind":"ScatterLines","title":"Sales","at":"E2","series":3,"trendlines":[
-        {"kind":{"Polynomial":2},"name":"fit","forward":1.5,"backward":0.0,"intercept":0.0,
-         "display_equation":true,"display_r_squared":false,"color":{"Theme":[4,-250]},"width":0.10000000149011612,
-         "dash":"LgDashDot"},
-        {"kind":"Power","name":null,"forward":0.0,"backward":0.0,"intercept":null,
-         "display_equation":false,"display_r_squared":false,"color":null,"width":null,"dash":null},
-        {"kind":{"MovingAverage":3},"name":null,"forward":0.0,"backward":null,"intercept":null,
-         "display_equation":false,"display_r_squared":false,"color":{"Rgb":16711680},"width":null,
-         "dash":null}]},
+      {"id":7,"kind":"ScatterLines","title":"Sales","at":"E2","series":3,
+       "trendlines":["Polynomial(2)","Power","MovingAverage(3)"]},
       {"id":8,"kind":"ColumnClustered","title":null,"at":"A1","series":0,"trendlines":[]}])j"));
   EXPECT_EQ(chart_descriptions(std::vector<Chart>{}), JsonValue::array());
 }
@@ -299,10 +294,10 @@ TEST(TextServices, ApostrophesLabelsAndFirstCharacters) {
 
 TEST(TextServices, NameMatching) {
   const std::vector<std::string> names{"Sales", "Region", "sales"};
-  const std::vector<std::string> texts{"  SALES ", "region", "\u00c9t\u00e9", "Missing"};
+  const std::vector<std::string> texts{"  SALES ", "region", "\u00c9t\u00e9", "Missing", "\u00a0Region\u2003"};
   using Pos = std::vector<std::optional<std::size_t>>;
-  EXPECT_EQ(match_trimmed_names(texts, names), (Pos{0, 1, std::nullopt, std::nullopt}));
-  EXPECT_EQ(positions_in_list(texts, names), (Pos{std::nullopt, 1, std::nullopt, std::nullopt}));
+  EXPECT_EQ(match_trimmed_names(texts, names), (Pos{0, 1, std::nullopt, std::nullopt, 1}));
+  EXPECT_EQ(positions_in_list(texts, names), (Pos{std::nullopt, 1, std::nullopt, std::nullopt, std::nullopt}));
   const std::vector<std::string> fields{"sales", "\u00e9t\u00e9", "Other"};
   const std::vector<std::string> headers{"SALES", "Sales", "\u00c9t\u00e9"};
   const auto matched = match_names_caseless(fields, headers);
@@ -388,7 +383,7 @@ TEST(DescriptionServices, TablesNamesEditRangesAndPrecedents) {
   plain.columns.clear();
   const std::vector<Table> tables{t, plain};
   EXPECT_EQ(table_descriptions(tables), JsonValue::parse(R"j([
-      {"columns":["Region","Total"],"name":"Sales","range":"A1:B5","style":null,"totals":true},
+      {"columns":["Region","Total"],"name":"Sales","range":"A1:B5","style":"","totals":true},
       {"columns":[],"name":"Plain","range":"A1:B5","style":"TableStyleMedium2","totals":false}])j"));
 
   const std::vector<DefinedName> names{DefinedName{.name = "Rate", .scope = std::nullopt, .formula = "Sheet1!$A$1"},
