@@ -65,7 +65,7 @@ void objects_bench_fill(Session& s, std::size_t pairs) {
                             plain);
     (void)doc.insert_object(Pos::body_start_of_block(block, 0), objects_bench_shape(ShapeKind::Rectangle, 0, 0, id), plain);
   }
-  s.replace_document(std::move(doc));
+  s.load_document(std::move(doc));
   s.set_selection(Selection{Pos::body_start_of_block(0, 0), Pos::body_start_of_block(0, 3)});
 }
 

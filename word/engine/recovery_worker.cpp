@@ -297,7 +297,7 @@ RecoveryNews recovery_tick(Session& s, AutoRecoverClock& clock, double now_ms) {
         news.failure = "the document changed while the copy was being read";
         continue;
       }
-      s.replace_document(std::move(*restored->document));
+      s.load_document(std::move(*restored->document));
       s.state().file_path.reset();
       s.state().save_password.reset();
       s.state().document_name = restored->label;

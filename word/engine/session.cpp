@@ -191,7 +191,7 @@ void Session::settle_default_language() {
   if (!state().default_language) state().default_language = system_locale();
 }
 
-void Session::replace_document(Document doc) {
+void Session::load_document(Document doc) {
   state().autocorrect_undo.reset();
   ++state().generation;
   state().citation_style = known_citation_style(doc.settings.bib_style).value_or("APA");

@@ -420,7 +420,7 @@ public:
   void set_locale_defaults(LocaleInfo locale, std::optional<std::string> language);
 
   // Lifecycle
-  void replace_document(Document doc);
+  void load_document(Document doc);
   Document new_document() const;
   void revalidate();
   void stamp_for_save();

@@ -104,7 +104,7 @@ Result file_open(Session& s, const JsonValue& args) {
        !doc.styles->default_chr.lang))
     doc.styles.mut().default_chr.lang = *s.state().default_language;
   refresh_date_time_fields(doc);
-  s.replace_document(std::move(doc));
+  s.load_document(std::move(doc));
   if (const auto& zoom = s.state().document.settings.zoom; zoom && zoom->fit) {
     s.state().view.zoom = static_cast<float>(std::clamp<std::uint32_t>(zoom->percent, 10, 500)) / 100.0f;
     s.state().view.fit = std::string(enum_name(*zoom->fit));
@@ -248,7 +248,7 @@ Result file_new(Session& s, const JsonValue& args) {
   else if (name == "resume") doc = build_resume_template();
   else if (name == "report") doc = build_report_template();
   else doc = s.new_document();
-  s.replace_document(std::move(doc));
+  s.load_document(std::move(doc));
   s.state().file_path.reset();
   s.state().save_password.reset();
   return s.selection_value();

@@ -261,7 +261,7 @@ void mailings_replace_document(Session& s, Document doc) {
   std::vector<UndoHandle> undo = std::move(s.state().undo);
   std::vector<UndoHandle> redo = std::move(s.state().redo);
   const std::uint64_t trimmed = s.state().trimmed_steps;
-  s.replace_document(std::move(doc));
+  s.load_document(std::move(doc));
   s.state().undo = std::move(undo);
   s.state().redo = std::move(redo);
   s.state().trimmed_steps = trimmed;

@@ -117,7 +117,7 @@ CommandResult file_new_from_template(Session& s, const JsonValue& args) {
   if (!path) return std::unexpected(path.error());
   auto read = tavix::open_document_file(*path, std::nullopt);
   if (!read) return std::unexpected(SessionError::failed(read.error()));
-  s.replace_document(std::move(read->document));
+  s.load_document(std::move(read->document));
   s.state().file_path.reset();
   s.state().save_password.reset();
   s.state().modified = true;

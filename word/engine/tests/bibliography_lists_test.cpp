@@ -38,7 +38,7 @@ using Rows = std::vector<std::pair<std::string, std::string>>;
 
 TEST(Bibliography, ListsCitedSourcesSortedByAuthor) {
   Session s;
-  s.replace_document(Document::from_plain_text("one\ntwo\n"));
+  s.load_document(Document::from_plain_text("one\ntwo\n"));
   add_source(s, "A", "Alpha, A", "T1");
   add_source(s, "Z", "Zulu, Z", "T2");
   add_source(s, "C", "Charlie, C", "T3");
@@ -72,7 +72,7 @@ TEST(Bibliography, ListsCitedSourcesSortedByAuthor) {
 
 TEST(Bibliography, WithoutCitationsListsEverySourceAndTitleArgument) {
   Session s;
-  s.replace_document(Document::from_plain_text(""));
+  s.load_document(Document::from_plain_text(""));
   add_source(s, "B", "Beta, B", "T");
   add_source(s, "A", "Alpha, A", "T");
   ASSERT_TRUE(s.execute("references.citationStyle", J(R"({"style": "MLA"})")));
@@ -82,7 +82,7 @@ TEST(Bibliography, WithoutCitationsListsEverySourceAndTitleArgument) {
                            {"ListEntry", "Beta, B. “T.” 2000."},
                            {"", ""}}));
   Session untitled;
-  untitled.replace_document(Document::from_plain_text(""));
+  untitled.load_document(Document::from_plain_text(""));
   ASSERT_TRUE(untitled.execute("references.bibliography", J(R"({"title": ""})")));
   EXPECT_EQ(body(untitled), (Rows{{"", ""}, {"", ""}}));
   EXPECT_EQ(untitled.document().body[0]->para()->objects.size(), 1u);
@@ -103,14 +103,14 @@ TEST(GeneratedLists, PlaceAndRefusals) {
        }) {
     SCOPED_TRACE(c.name);
     Session s;
-    s.replace_document(Document::from_plain_text(c.text));
+    s.load_document(Document::from_plain_text(c.text));
     s.state().selection = c.selection;
     const CommandResult r = s.execute("references.tableOfAuthorities", J("{}"));
     ASSERT_TRUE(r) << error_of(r);
     EXPECT_EQ(body(s), c.want);
   }
   Session s;
-  s.replace_document(Document::from_plain_text("text"));
+  s.load_document(Document::from_plain_text("text"));
   s.state().selection = Selection::collapsed_at(at(0, 2));
   ASSERT_TRUE(s.execute("references.footnote", J("{}")));
   ASSERT_FALSE(s.selection().focus.story.is_body());
@@ -134,7 +134,7 @@ TEST(TableOfFigures, ListsCaptionsOfItsLabelWithPages) {
        }) {
     SCOPED_TRACE(c.args);
     Session s;
-    s.replace_document(Document::from_plain_text("\nFigure 1: Cat\nTable 1: Sums\nfigure 2: lower\nFigure 9: plain"));
+    s.load_document(Document::from_plain_text("\nFigure 1: Cat\nTable 1: Sums\nfigure 2: lower\nFigure 9: plain"));
     for (std::uint32_t b : {1u, 2u, 3u}) set_style(s, b, "Caption");
     new_page(s, 1);
     new_page(s, 2);
@@ -159,7 +159,7 @@ TEST(TableOfFigures, ListsCaptionsOfItsLabelWithPages) {
 
 TEST(TableOfFigures, NarrowPageAndNoListsChangeNothing) {
   Session s;
-  s.replace_document(Document::from_plain_text("\nFigure 1"));
+  s.load_document(Document::from_plain_text("\nFigure 1"));
   set_style(s, 1, "Caption");
   s.state().document.last_section.page_w = 154;  // 10 pt between the margins
   s.state().selection = Selection::collapsed_at(at(0));
@@ -167,7 +167,7 @@ TEST(TableOfFigures, NarrowPageAndNoListsChangeNothing) {
   EXPECT_EQ(s.document().body[1]->para()->props->tabs->front().pos, 17.5f);
 
   Session plain;
-  plain.replace_document(Document::from_plain_text("a\nb"));
+  plain.load_document(Document::from_plain_text("a\nb"));
   const Rows before = body(plain);
   ASSERT_TRUE(plain.execute("references.updateAuthorities", J("{}")));
   EXPECT_EQ(body(plain), before);
@@ -175,7 +175,7 @@ TEST(TableOfFigures, NarrowPageAndNoListsChangeNothing) {
 
 TEST(TableOfAuthorities, GroupsEntriesWithTheirPages) {
   Session s;
-  s.replace_document(Document::from_plain_text("\np1\np2\np3\np4\np5"));
+  s.load_document(Document::from_plain_text("\np1\np2\np3\np4\np5"));
   for (std::uint32_t b = 2; b <= 5; ++b) new_page(s, b);  // block b on page b
   add_field(s, 2, 0, "TA \\l \"Smith v. Jones\"");
   add_field(s, 5, 0, "TA \\l \"smith v. jones\"");
@@ -213,7 +213,7 @@ TEST(MarkCitation, InsertsAHiddenTaFieldAtTheSelectionEnd) {
        }) {
     SCOPED_TRACE(c.name);
     Session s;
-    s.replace_document(Document::from_plain_text(" Smith v. Jones \nnext"));
+    s.load_document(Document::from_plain_text(" Smith v. Jones \nnext"));
     s.state().selection = c.selection;
     const CommandResult r = s.execute("references.markCitation", J(c.args));
     if (c.name == std::string_view("over two paragraphs")) {
@@ -235,7 +235,7 @@ TEST(MarkCitation, InsertsAHiddenTaFieldAtTheSelectionEnd) {
   for (std::string_view args : {R"({"entry": ""})", "{}"}) {
     SCOPED_TRACE(args);
     Session s;
-    s.replace_document(Document::from_plain_text("   "));
+    s.load_document(Document::from_plain_text("   "));
     s.state().selection = Selection{at(0, 0), at(0, 3)};
     EXPECT_EQ(error_of(s.execute("references.markCitation", J(args))),
               "bad parameters: select a citation or give `entry`");
@@ -244,7 +244,7 @@ TEST(MarkCitation, InsertsAHiddenTaFieldAtTheSelectionEnd) {
 
 TEST(GeneratedLists, FieldUpdateRefreshesCitationsAndLists) {
   Session s;
-  s.replace_document(Document::from_plain_text("cite \n"));
+  s.load_document(Document::from_plain_text("cite \n"));
   add_source(s, "A", "Alpha, A", "T");
   s.state().selection = Selection::collapsed_at(at(0, 5));
   ASSERT_TRUE(s.execute("references.citation", J(R"({"tag": "A"})")));
@@ -265,7 +265,7 @@ TEST(GeneratedLists, FieldUpdateRefreshesCitationsAndLists) {
 
 TEST(Researcher, AnswersUnavailableAndChangesNothing) {
   Session s;
-  s.replace_document(Document::from_plain_text("x"));
+  s.load_document(Document::from_plain_text("x"));
   const std::size_t undo = s.undo().size();
   const CommandResult r = s.execute("references.researcher", J("{}"));
   ASSERT_TRUE(r);

@@ -326,7 +326,7 @@ TEST_F(SourcesImport, FullListTakesNoMore) {
 
 TEST(CitationCommand, InsertsTheFieldAndItsText) {
   Session s;
-  s.replace_document(Document::from_plain_text("See  here"));
+  s.load_document(Document::from_plain_text("See  here"));
   ASSERT_TRUE(s.execute("references.sources", J(R"({"add": {"author": "Smith, John", "year": "2020"}})")));
   s.state().selection = Selection::collapsed_at(at(0, 4));
   const CommandResult r = s.execute("references.citation", J(R"({"tag": "Smi20", "pages": "12"})"));
@@ -360,7 +360,7 @@ TEST(CitationCommand, SourceArgumentAndErrors) {
 
 TEST(CitationStyleCommand, NumericStyleRenumbersAndStores) {
   Session s;
-  s.replace_document(Document::from_plain_text("x"));
+  s.load_document(Document::from_plain_text("x"));
   ASSERT_TRUE(s.execute("references.sources", J(R"({"add": {"tag": "A", "author": "Zeta, Z", "year": "2001"}})")));
   ASSERT_TRUE(s.execute("references.sources", J(R"({"add": {"tag": "B", "author": "Alpha, A", "year": "2002"}})")));
   ASSERT_TRUE(s.execute("references.citation", J(R"({"tag": "B"})")));
@@ -390,7 +390,7 @@ TEST(CitationStyleCommand, LoadedDocumentTakesItsStoredStyle) {
   Document doc = Document::from_plain_text("x");
   doc.settings.bib_style = "GostTitle.XSL";
   Session s;
-  s.replace_document(std::move(doc));
+  s.load_document(std::move(doc));
   EXPECT_EQ(s.citation_style(), "GOST (title sort)");
 }
 
@@ -406,7 +406,7 @@ TEST(CitationOrder, CitedSourcesByModeAndNotesDoNotCount) {
   EXPECT_EQ(citation_order(doc, CitationSort::ByName, std::nullopt), (std::vector<std::size_t>{1, 0, 2}));
   EXPECT_EQ(citation_order(doc, CitationSort::ByTitle, std::nullopt), (std::vector<std::size_t>{2, 1, 0}));
   Session s;
-  s.replace_document(std::move(doc));
+  s.load_document(std::move(doc));
   ASSERT_TRUE(s.execute("references.citation", J(R"({"tag": "C"})")));
   ASSERT_TRUE(s.execute("references.citation", J(R"({"tag": "A"})")));
   EXPECT_EQ(citation_order(s.document(), CitationSort::CitationOrder, std::nullopt), (std::vector<std::size_t>{2, 0}));

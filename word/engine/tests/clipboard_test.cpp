@@ -359,11 +359,11 @@ TEST(Clipboard, SpikeAndClipboardCarryTheirPicturesIntoAnotherDocument) {
   Session s(document_with(red));
   select(s, at(0, 0), at(0, 4));
   run(s, "edit.spike");
-  s.replace_document(document_with(green));
+  s.load_document(document_with(green));
   select(s, at(0, 0), at(0, 4));
   run(s, "edit.copy");
   run(s, "edit.spike");
-  s.replace_document(document_with(blue));
+  s.load_document(document_with(blue));
   s.state().selection = Selection::collapsed_at(at(0, 4));
   run(s, "edit.insertSpike");
   run(s, "edit.paste");

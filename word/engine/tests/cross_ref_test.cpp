@@ -17,7 +17,7 @@ using namespace references_fixture;
 // Heading "Intro", a caption "Figure 2: Results" on page 2, a body
 // paragraph "See " with the caret at its end.
 void sample(Session& s) {
-  s.replace_document(Document::from_plain_text("Intro\nFigure 2: Results\nTable 1: Sums\nSee "));
+  s.load_document(Document::from_plain_text("Intro\nFigure 2: Results\nTable 1: Sums\nSee "));
   para(s, 0)->props.mut().style = "Heading1";
   para(s, 1)->props.mut().style = "Caption";
   para(s, 1)->props.mut().page_break_before = true;
@@ -134,7 +134,7 @@ TEST(CaptionEntries, Labels) {
        }) {
     SCOPED_TRACE(c.name);
     Session s;
-    s.replace_document(Document::from_plain_text(c.text));
+    s.load_document(Document::from_plain_text(c.text));
     para(s, 0)->props.mut().style = c.style;
     for (const auto& [off, instr] : c.fields) add_field(s, 0, off, instr);
     const auto entry = caption_entry(s.document(), IndexPath{0});
@@ -142,7 +142,7 @@ TEST(CaptionEntries, Labels) {
     if (entry) EXPECT_EQ(entry->label, *c.want);
   }
   Session s;
-  s.replace_document(Document::from_plain_text("Chart 1: sales\nFigure 1"));
+  s.load_document(Document::from_plain_text("Chart 1: sales\nFigure 1"));
   para(s, 0)->props.mut().style = "Caption";
   para(s, 1)->props.mut().style = "Caption";
   add_field(s, 0, 6, "SEQ Chart");

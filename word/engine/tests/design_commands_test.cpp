@@ -223,7 +223,7 @@ TEST(DesignCommands, PageColour) {
 
 // Three sections: blocks 0, 1 and 2 each end one.
 void three_sections(Session& s) {
-  s.replace_document(Document::from_plain_text("a\nb\nc"));
+  s.load_document(Document::from_plain_text("a\nb\nc"));
   for (std::uint32_t b : {0u, 1u}) {
     auto p = s.state().document.paragraph_at_or_err(StoryRef::body(), {b});
     (*p)->section = SectionProps{};

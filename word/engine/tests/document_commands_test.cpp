@@ -131,7 +131,7 @@ TEST(FontCommands, RequestsWithoutSource) {
 
 TEST(DocumentCommands, TextAndSetText) {
   Session s;
-  s.replace_document(Document::from_plain_text("A\nB"));
+  s.load_document(Document::from_plain_text("A\nB"));
   const std::uint32_t header = s.state().document.add_part_id(PartKind::header, Document::from_plain_text("head").body);
   EXPECT_EQ(*s.execute("document.text", JsonValue::object()), J(R"({"text":"A\nB"})"));
   EXPECT_EQ(*s.execute("document.text", JsonValue{{"story", {{"part", header}}}}), J(R"({"text":"head"})"));
@@ -158,7 +158,7 @@ TEST(DocumentCommands, TextDropsOneFinalLineFeed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);
     Session s;
-    s.replace_document(Document::from_plain_text(c.body));
+    s.load_document(Document::from_plain_text(c.body));
     ASSERT_EQ(s.document().body_paragraph_count(), c.paragraphs);
     EXPECT_EQ((*s.execute("document.text", JsonValue::object()))["text"], c.body);
   }
@@ -166,7 +166,7 @@ TEST(DocumentCommands, TextDropsOneFinalLineFeed) {
 
 TEST(DocumentCommands, InspectListsBlocksRunsAndTables) {
   Session s;
-  s.replace_document(Document::from_plain_text("plain\nstyled text"));
+  s.load_document(Document::from_plain_text("plain\nstyled text"));
   JsonValue range = JsonValue::object();
   range["anchor"] = pos_to_json(Pos{StoryRef::body(), {1}, 5});
   range["focus"] = pos_to_json(Pos{StoryRef::body(), {1}, 8});
@@ -219,7 +219,7 @@ TEST(DocumentCommands, FormattedRunsStopAtFifty) {
 
 TEST(DocumentCommands, ParagraphAndLayout) {
   Session s;
-  s.replace_document(Document::from_plain_text("first\nsecond"));
+  s.load_document(Document::from_plain_text("first\nsecond"));
   auto first = s.execute("document.paragraph", JsonValue::object());
   ASSERT_TRUE(first);
   EXPECT_EQ((*first)["paragraph"]["text"], "first");
@@ -307,7 +307,7 @@ TEST(SafeWrite, FailedSaveLeavesTheOldFileWhole) {
 TEST(SafeWrite, SaveThroughTheSessionUsesIt) {
   const auto dir = scratch_dir("save");
   Session s;
-  s.replace_document(Document::from_plain_text("hello"));
+  s.load_document(Document::from_plain_text("hello"));
   const std::string path = (dir / "out.txt").string();
   auto r = s.execute("file.saveAs", JsonValue{{"path", path}});
   ASSERT_TRUE(r) << r.error().display();
@@ -344,7 +344,7 @@ TEST(FileCommands, OpenTakesTheDocumentBytesAsData) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Session s;
-    s.replace_document(Document::from_plain_text("kept"));
+    s.load_document(Document::from_plain_text("kept"));
     s.state().file_path = "/somewhere/kept.docx";
     auto r = s.execute("file.open", JsonValue{{"path", c.path}, {"data", c.data}});
     if (!c.error.empty()) {
@@ -375,7 +375,7 @@ TEST(FileCommands, AFailedOpenCarriesItsKind) {
   const std::string locked = (dir / "locked.docx").string();
   {
     Session writer;
-    writer.replace_document(Document::from_plain_text("segreto"));
+    writer.load_document(Document::from_plain_text("segreto"));
     ASSERT_TRUE(writer.execute("file.save", JsonValue{{"path", locked}, {"password", "chiave"}}));
   }
   { std::ofstream(dir / "cut.docx", std::ios::binary) << std::string("PK\x03\x04", 4) << "broken"; }
@@ -467,7 +467,7 @@ TEST(FileCommands, DamagedFileLeavesTheOpenDocumentAlone) {
   const std::string truncated = (dir / "cut.docx").string();
   { std::ofstream(truncated, std::ios::binary) << bytes.substr(0, bytes.size() / 2); }
   Session s;
-  s.replace_document(Document::from_plain_text("kept"));
+  s.load_document(Document::from_plain_text("kept"));
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"!"})")));
   s.state().file_path = "/somewhere/kept.docx";
   const std::string before = s.document().story_text(StoryRef::body());

@@ -20,7 +20,7 @@ using test::J;
 // A session over one body paragraph of `text`, the caret at `off`.
 struct EqFixture : test::CommandRunner {
   explicit EqFixture(std::string_view text = "", std::uint64_t off = 0) {
-    s.replace_document(Document::from_plain_text(text));
+    s.load_document(Document::from_plain_text(text));
     s.state().selection = Selection::collapsed_at(Pos::body_start_of_block(0, off));
   }
   const Paragraph& para(std::uint32_t block = 0) const {

@@ -58,7 +58,7 @@ void load_fields(Session& s, const std::vector<std::string>& paragraphs) {
   BlockList body;
   for (const std::string& spec : paragraphs) body.push_back(Block::shared(fields_paragraph_from(spec)));
   ASSERT_TRUE(doc.set_story_blocks(StoryRef::body(), std::move(body)));
-  s.replace_document(std::move(doc));
+  s.load_document(std::move(doc));
 }
 
 const InlineObject::Field& field_at(const Session& s, std::uint32_t block, std::uint64_t off) {
@@ -294,7 +294,7 @@ TEST(FieldCommands, ToggleLockAndSelected) {
 
 TEST(FieldCommands, ErrorsWithoutFields) {
   Session s;
-  s.replace_document(Document::from_plain_text("plain text"));
+  s.load_document(Document::from_plain_text("plain text"));
   for (std::string_view id : {"fields.toggleCode", "fields.lock", "fields.unlock", "fields.unlink"}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(error_of(s.execute(id, J("{}"))), "there is no field in the selection");
@@ -484,7 +484,7 @@ TEST(FieldUpdate, UpdateClearsSelectedCodesAndRefreshOnOpen) {
 
 TEST(FieldUpdate, FormulaFieldsInTables) {
   Session s;
-  s.replace_document(Document::from_plain_text("after"));
+  s.load_document(Document::from_plain_text("after"));
   Table t = Table::new_grid(2, 1, 200);
   t.rows[0].cells[0].blocks = BlockList{Block::shared(Paragraph::from_text("4", CharProps{}))};
   Paragraph sum;

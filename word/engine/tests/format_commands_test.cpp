@@ -18,7 +18,7 @@ using test::J;
 
 // A session whose body is one paragraph of `text` with the whole text selected.
 void load_text(Session& s, std::string_view text) {
-  s.replace_document(Document::from_plain_text(text));
+  s.load_document(Document::from_plain_text(text));
   ASSERT_TRUE(s.execute("select.all", JsonValue::object()));
 }
 

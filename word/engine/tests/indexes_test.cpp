@@ -22,7 +22,7 @@ using references_fixture::append_field;
 void paged(Session& s, std::uint32_t pages) {
   std::string text;
   for (std::uint32_t i = 1; i <= pages; ++i) text += "p" + std::to_string(i) + "\n";
-  s.replace_document(Document::from_plain_text(text));
+  s.load_document(Document::from_plain_text(text));
   for (std::uint32_t b = 1; b < pages; ++b) para(s, b)->props.mut().page_break_before = true;
 }
 
@@ -101,7 +101,7 @@ TEST(MarkEntry, InstructionPiecesAndErrors) {
        }) {
     SCOPED_TRACE(c.args);
     Session s;
-    s.replace_document(Document::from_plain_text("word"));
+    s.load_document(Document::from_plain_text("word"));
     ASSERT_TRUE(s.state().document.insert_object(at(0, 4), InlineObject(InlineObject::BookmarkEnd{"Mark"}), CharProps{}));
     ASSERT_TRUE(s.state().document.insert_object(at(0, 0), InlineObject(InlineObject::BookmarkStart{"Mark"}), CharProps{}));
     s.state().selection = Selection::collapsed_at(at(0, 10));
@@ -116,7 +116,7 @@ TEST(MarkEntry, InstructionPiecesAndErrors) {
     EXPECT_EQ(o->as<InlineObject::Field>()->instr, c.want);
   }
   Session s;
-  s.replace_document(Document::from_plain_text("w"));
+  s.load_document(Document::from_plain_text("w"));
   const CommandResult r = s.execute("references.markEntry", JsonValue{{"entry", long_entry + "  "}});
   ASSERT_TRUE(r) << error_of(r);
   EXPECT_EQ((*r)["entry"], "q" + std::string(199, 'x'));
@@ -124,7 +124,7 @@ TEST(MarkEntry, InstructionPiecesAndErrors) {
 
 TEST(MarkEntry, MarkAllTakesWholeWordsOncePerParagraph) {
   Session s;
-  s.replace_document(Document::from_plain_text("cat.\nconcatenate\nCat\nthe cat\ncat"));
+  s.load_document(Document::from_plain_text("cat.\nconcatenate\nCat\nthe cat\ncat"));
   para(s, 4)->props.mut().style = "TOC1";
   const JsonValue args = J(R"({"entry": "cat", "all": true})");
   CommandResult r = s.execute("references.markEntry", args);

@@ -314,7 +314,7 @@ TEST(InkStrokes, PageWithoutTextOutsideTablesRefusesStrokes) {
   Document doc;
   Table t = Table::new_grid(1, 1, 200);
   ASSERT_TRUE(doc.insert_block(StoryRef::body(), {0}, Block(std::move(t))));
-  d.s.replace_document(std::move(doc));
+  d.s.load_document(std::move(doc));
   // The trailing paragraph after the table is the page's text: drawing
   // below it anchors there.
   const JsonValue r = d.stroke({{100, 500}, {120, 520}});

@@ -19,7 +19,7 @@ using test::J;
 
 struct InsertFixture : test::CommandRunner {
   explicit InsertFixture(std::string_view text = "", std::uint64_t from = 0, std::optional<std::uint64_t> to = {}) {
-    s.replace_document(Document::from_plain_text(text));
+    s.load_document(Document::from_plain_text(text));
     select(from, to.value_or(from));
   }
   void select(std::uint64_t from, std::uint64_t to, std::uint32_t block = 0) {

@@ -98,7 +98,7 @@ TEST(MergeFinish, HeadersWithMergeFieldsMakeSectionsOfTheirOwn) {
   doc.last_section.headers.default_ = 1;
   doc.last_section.footers.default_ = 2;
   doc.last_section.start = SectionStart::Continuous;
-  s.replace_document(std::move(doc));
+  s.load_document(std::move(doc));
   load_csv(s, "Name\nAda\nBo");
 
   EXPECT_EQ(ok(s, "mailings.finish"), J(R"({"records":2})"));
@@ -117,7 +117,7 @@ TEST(MergeFinish, HeadersWithMergeFieldsMakeSectionsOfTheirOwn) {
 
   // A directory merge fills the headers once, with the first output's record.
   Session dir;
-  dir.replace_document(s.undo().back()->document);
+  dir.load_document(s.undo().back()->document);
   load_csv(dir, "Name\nAda\nBo");
   ok(dir, "mailings.start", J(R"({"kind":"directory"})"));
   ok(dir, "mailings.finish", J(R"({"from":2})"));
@@ -128,7 +128,7 @@ TEST(MergeFinish, HeadersWithMergeFieldsMakeSectionsOfTheirOwn) {
 TEST(MergeFinish, RunsOutOfPartIds) {
   Session s;
   Document doc = document_with_merge_header(4294967294u);
-  s.replace_document(std::move(doc));
+  s.load_document(std::move(doc));
   load_csv(s, "Name\nAda");
   EXPECT_EQ(fails(s, "mailings.finish").display(), "too many headers and footers to merge");
   EXPECT_EQ(body_texts(s.document()), std::vector<std::string>{"Body"});

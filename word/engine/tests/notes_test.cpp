@@ -22,7 +22,7 @@ const InlineObject::NoteRef* note_ref_at(const Session& s, const Pos& pos) {
 
 TEST(NoteCommands, InsertFootnoteAndEndnote) {
   Session s;
-  s.replace_document(Document::from_plain_text("Some text"));
+  s.load_document(Document::from_plain_text("Some text"));
   s.state().selection = Selection::collapsed_at(at(0, 4));
   const CommandResult r = s.execute("references.footnote", J("{}"));
   ASSERT_TRUE(r) << error_of(r);
@@ -97,7 +97,7 @@ TEST(NoteCommands, NewNotesFollowTheDocumentsNotes) {
   for (const bool with_note : {true, false}) {
     SCOPED_TRACE(with_note ? "the document has a note" : "the first note");
     Session s;
-    s.replace_document(document(with_note));
+    s.load_document(document(with_note));
     s.state().selection = Selection::collapsed_at(at(0, 2));
     const CommandResult r = s.execute("references.footnote", J(R"({"text": "Seconda"})"));
     ASSERT_TRUE(r) << error_of(r);
@@ -122,7 +122,7 @@ TEST(NoteCommands, NewNotesFollowTheDocumentsNotes) {
 
 TEST(NoteCommands, ConvertSwapsKindsAndStyles) {
   Session s;
-  s.replace_document(Document::from_plain_text("a b c"));
+  s.load_document(Document::from_plain_text("a b c"));
   for (std::string_view id : {"references.footnote", "references.footnote", "references.endnote"}) {
     s.state().selection = Selection::collapsed_at(at(0, 0));
     ASSERT_TRUE(s.execute(id, J("{}")));
@@ -145,7 +145,7 @@ TEST(NoteCommands, ConvertSwapsKindsAndStyles) {
 
 TEST(NoteCommands, NextFootnoteWrapsAndSkipsEndnotes) {
   Session s;
-  s.replace_document(Document::from_plain_text("one two three"));
+  s.load_document(Document::from_plain_text("one two three"));
   for (std::uint64_t off : {8u, 4u}) {
     s.state().selection = Selection::collapsed_at(at(0, off));
     ASSERT_TRUE(s.execute("references.footnote", J("{}")));
@@ -160,7 +160,7 @@ TEST(NoteCommands, NextFootnoteWrapsAndSkipsEndnotes) {
     EXPECT_TRUE(s.selection().collapsed());
   }
   Session only_endnotes;
-  only_endnotes.replace_document(Document::from_plain_text("x"));
+  only_endnotes.load_document(Document::from_plain_text("x"));
   ASSERT_TRUE(only_endnotes.execute("references.endnote", J("{}")));
   const Selection before = only_endnotes.selection();
   ASSERT_TRUE(only_endnotes.execute("references.nextFootnote", J("{}")));
@@ -169,7 +169,7 @@ TEST(NoteCommands, NextFootnoteWrapsAndSkipsEndnotes) {
 
 TEST(NoteCommands, ListsNotes) {
   Session s;
-  s.replace_document(Document::from_plain_text("x"));
+  s.load_document(Document::from_plain_text("x"));
   EXPECT_EQ(*s.execute("references.notes", J("{}")), JsonValue::array());
   const std::uint32_t id = (*s.execute("references.footnote", J(R"({"text": "first"})")))["id"];
   ASSERT_TRUE(s.execute("text.newParagraph", J("{}")));
@@ -214,7 +214,7 @@ TEST(NoteOptions, StartValuesAndScopes) {
     EXPECT_EQ(r["footnote"]["numStart"], stored);
   }
   Session s;
-  s.replace_document(Document::from_plain_text("one\ntwo"));
+  s.load_document(Document::from_plain_text("one\ntwo"));
   // Two sections: the first ends at block 0, with overrides of its own.
   SectionProps first = s.state().document.section_props_at(1);
   first.footnote_pr.num_start = 9;

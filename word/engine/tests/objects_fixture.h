@@ -74,7 +74,7 @@ inline InlineObject shape_object(ShapeKind kind, float w, float h) {
 // A session over paragraphs of plain text; objects are put in with `add`.
 struct ObjectDoc : CommandRunner {
 
-  explicit ObjectDoc(std::string_view text = "ab\ncd") { s.replace_document(Document::from_plain_text(text)); }
+  explicit ObjectDoc(std::string_view text = "ab\ncd") { s.load_document(Document::from_plain_text(text)); }
 
   static Pos at(std::uint32_t block, std::uint64_t off) { return Pos::body_start_of_block(block, off); }
 

@@ -18,7 +18,7 @@ using test::J;
 inline Pos at(std::uint32_t block, std::uint64_t off = 0) { return Pos{StoryRef::body(), IndexPath{block}, off}; }
 
 // One paragraph per line of `text`, caret at the start.
-inline void load(Session& s, std::string_view text) { s.replace_document(Document::from_plain_text(text)); }
+inline void load(Session& s, std::string_view text) { s.load_document(Document::from_plain_text(text)); }
 
 inline void select(Session& s, Pos anchor, Pos focus) { s.state().selection = Selection{std::move(anchor), std::move(focus)}; }
 

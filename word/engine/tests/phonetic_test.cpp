@@ -14,7 +14,7 @@ using test::J;
 struct Guide {
   Session s;
   explicit Guide(std::string_view text, std::uint64_t from = 0, std::optional<std::uint64_t> to = std::nullopt) {
-    s.replace_document(Document::from_plain_text(text));
+    s.load_document(Document::from_plain_text(text));
     auto p = s.state().document.paragraph_at_or_err(Pos::body_start_of_block(0, 0));
     EXPECT_TRUE(p);
     (*p)->format_range(0, (*p)->text.size(), [](CharProps& c) { c.size = 12.0f; });

@@ -49,7 +49,7 @@ TEST(Captions, PiecesFromArguments) {
        }) {
     SCOPED_TRACE(c.args);
     Session s;
-    s.replace_document(Document::from_plain_text("a picture"));
+    s.load_document(Document::from_plain_text("a picture"));
     const CommandResult r = s.execute("references.caption", J(c.args));
     ASSERT_TRUE(r) << error_of(r);
     ASSERT_EQ(s.document().body.size(), 2u);
@@ -62,7 +62,7 @@ TEST(Captions, PiecesFromArguments) {
 
 TEST(Captions, NumbersFollowAndPlaces) {
   Session s;
-  s.replace_document(Document::from_plain_text("one\ntwo"));
+  s.load_document(Document::from_plain_text("one\ntwo"));
   s.state().selection = Selection::collapsed_at(at(1, 2));
   ASSERT_TRUE(s.execute("references.caption", J(R"({"label": "Table"})")));
   s.state().selection = Selection::collapsed_at(at(0, 1));

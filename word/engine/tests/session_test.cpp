@@ -267,7 +267,7 @@ TEST(Session, LoadDocumentResets) {
   Session s;
   ASSERT_TRUE(s.execute("text.insert", J(R"({"text":"abc"})")));
   const auto gen = s.generation();
-  s.replace_document(Document::from_plain_text("x\ny"));
+  s.load_document(Document::from_plain_text("x\ny"));
   EXPECT_TRUE(s.undo().empty());
   EXPECT_TRUE(s.redo().empty());
   EXPECT_FALSE(s.modified());
@@ -292,7 +292,7 @@ TEST(Session, DefaultLanguageFollowsTheDocumentThenTheSettings) {
     doc.styles.mut().default_chr.lang = c.document;
     Session s;
     s.state().options.region = c.region;
-    s.replace_document(std::move(doc));
+    s.load_document(std::move(doc));
     EXPECT_EQ(s.default_language(), c.want);
   }
   set_system_locale(std::nullopt);

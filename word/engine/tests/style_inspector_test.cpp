@@ -24,7 +24,7 @@ void inspector_select(Session& s, std::uint32_t block_a, std::uint64_t a, std::u
 
 TEST(StyleInspector, PaneToggleAndPlainReport) {
   Session s;
-  s.replace_document(Document::from_plain_text("plain"));
+  s.load_document(Document::from_plain_text("plain"));
   inspector_select(s, 0, 1, 0, 1);
   auto on = s.execute("styles.inspector", J("{}"));
   ASSERT_TRUE(on);
@@ -43,7 +43,7 @@ TEST(StyleInspector, PaneToggleAndPlainReport) {
 
 TEST(StyleInspector, ListsOnlyDirectPropertiesThatChangeTheLook) {
   Session s;
-  s.replace_document(Document::from_plain_text("text"));
+  s.load_document(Document::from_plain_text("text"));
   Paragraph& p = inspector_para(s, 0);
   p.props.mut().style = "Quote";
   const ResolvedPara given = s.document().styles->resolved_para_props_wrapper(*p.props);
@@ -78,7 +78,7 @@ TEST(StyleInspector, ListsOnlyDirectPropertiesThatChangeTheLook) {
 
 TEST(StyleInspector, RangeStartingAtAParagraphEndUsesTheCaretProperties) {
   Session s;
-  s.replace_document(Document::from_plain_text("ab\ncd"));
+  s.load_document(Document::from_plain_text("ab\ncd"));
   ASSERT_TRUE(inspector_para(s, 1).format_range(0, 2, [](CharProps& c) { c.bold = true; }));
   // The start has no character after it: the caret's (the focus's) typing
   // properties count, not the start paragraph's mark.
@@ -100,7 +100,7 @@ TEST(StyleInspector, RangeStartingAtAParagraphEndUsesTheCaretProperties) {
 
 TEST(StyleInspector, ClearLevels) {
   Session s;
-  s.replace_document(Document::from_plain_text("one\ntwo"));
+  s.load_document(Document::from_plain_text("one\ntwo"));
   for (std::uint32_t b : {0u, 1u}) {
     Paragraph& p = inspector_para(s, b);
     p.props.mut().style = "Quote";

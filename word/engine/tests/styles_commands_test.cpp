@@ -31,7 +31,7 @@ void select(Session& s, std::uint32_t block_a, std::uint64_t a, std::uint32_t bl
 
 // Three paragraphs "one", "two", "three", the caret at the start of the first.
 void load_three(Session& s) {
-  s.replace_document(Document::from_plain_text("one\ntwo\nthree"));
+  s.load_document(Document::from_plain_text("one\ntwo\nthree"));
   select(s, 0, 0, 0, 0);
 }
 
@@ -119,7 +119,7 @@ TEST(StyleApply, ParagraphStyleDropsRunFontsOnlyWithinOneParagraph) {
 
 TEST(StyleApply, CharacterStyleAtACaretSetsTheTypingFormat) {
   Session s;
-  s.replace_document(Document::from_plain_text("one two"));
+  s.load_document(Document::from_plain_text("one two"));
   select(s, 0, 3, 0, 3);  // after "one", outside a word's inside
   ASSERT_TRUE(apply_paragraph_style(s, "Strong"));
   for (const word::Run& r : para(s, 0).runs) EXPECT_FALSE(r.props->style.has_value());
@@ -416,7 +416,7 @@ TEST(StyleCommands, DeleteKeepsTheLookOfStylesBasedOnTheDeletedOne) {
 
 TEST(StyleCommands, UpdateToMatchMovesDirectFormattingIntoTheStyle) {
   Session s;
-  s.replace_document(Document::from_plain_text("plain bold\nother"));
+  s.load_document(Document::from_plain_text("plain bold\nother"));
   Paragraph& p = para_mut(s, 0);
   ASSERT_TRUE(p.format_range(6, 10, [](CharProps& c) {
     c.bold = true;
@@ -454,7 +454,7 @@ TEST(StyleCommands, UpdateToMatchMovesDirectFormattingIntoTheStyle) {
 
 TEST(StyleCommands, UpdateToMatchNamedStyles) {
   Session s;
-  s.replace_document(Document::from_plain_text("text"));
+  s.load_document(Document::from_plain_text("text"));
   select(s, 0, 0, 0, 2);
   // Quote gives italic; the selection's effective properties have no italic.
   Style* q = s.state().document.styles.mut().get_mut("Quote");
@@ -483,7 +483,7 @@ TEST(StyleCommands, UpdateToMatchNamedStyles) {
 
 TEST(StyleCommands, UpdateToMatchOverSeveralParagraphs) {
   Session s;
-  s.replace_document(Document::from_plain_text("a\nb\nc"));
+  s.load_document(Document::from_plain_text("a\nb\nc"));
   para_mut(s, 0).props.mut().space_after = 5;
   para_mut(s, 1).props.mut().space_after = 5;
   para_mut(s, 2).props.mut().space_after = 7;

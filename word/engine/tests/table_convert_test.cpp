@@ -140,7 +140,7 @@ TEST(TableFromText, Conversions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " " + std::string(c.args));
     Session s;
-    s.replace_document(Document::from_plain_text(c.text + "\nend"));
+    s.load_document(Document::from_plain_text(c.text + "\nend"));
     const std::uint32_t last = static_cast<std::uint32_t>(s.document().body.size() - 2);
     s.state().selection = Selection{Pos{StoryRef::body(), {0}, 0}, Pos{StoryRef::body(), {last}, 0}};
     const auto r = s.execute("table.fromText", J(c.args));
@@ -170,13 +170,13 @@ TEST(TableFromText, RefusalsChangeNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     Session s;
-    s.replace_document(Document::from_plain_text(c.text + "\nend"));
+    s.load_document(Document::from_plain_text(c.text + "\nend"));
     EXPECT_EQ(error_of(s.execute("table.fromText", J(c.args))), c.error);
     EXPECT_EQ(s.document().body.size(), 2u);
     EXPECT_NE(s.document().body[0]->para(), nullptr);
   }
   Session s;
-  s.replace_document(Document::from_plain_text(wide));
+  s.load_document(Document::from_plain_text(wide));
   ASSERT_TRUE(s.execute("table.fromText", J(R"({"columns": 63, "autofit": "window", "width": 5000})")));
   EXPECT_EQ(table(s, {0}).rows.size(), 2u);
 }
@@ -192,7 +192,7 @@ TEST(TableFromText, SelectionMustBeParagraphsOfOneContainer) {
 
 TEST(TableFromText, InitialWidth) {
   Session s;
-  s.replace_document(Document::from_plain_text("a\tb"));
+  s.load_document(Document::from_plain_text("a\tb"));
   ASSERT_TRUE(s.execute("table.fromText", J(R"({"width": 72})")));
   EXPECT_EQ(table(s, {0}).grid, (std::vector<float>{72, 72}));
   EXPECT_EQ(table(s, {0}).rows[0].cells[1].props->width, 72.0f);
@@ -213,7 +213,7 @@ TEST(TableQuick, Presets) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     Session s;
-    s.replace_document(Document::from_plain_text("abcdef"));
+    s.load_document(Document::from_plain_text("abcdef"));
     s.state().selection = Selection{Pos{StoryRef::body(), {0}, 2}, Pos{StoryRef::body(), {0}, 4}};
     ASSERT_TRUE(s.execute("table.quick", J(c.args)));
     EXPECT_EQ(body_texts(s), (std::vector<std::string>{"ab", "<table>", "ef"}));

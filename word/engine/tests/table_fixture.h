@@ -29,7 +29,7 @@ inline void load_table(Session& s, std::uint32_t rows = 3, std::uint32_t columns
     }
   }
   ASSERT_TRUE(doc.insert_block(StoryRef::body(), {1}, Block(std::move(t))));
-  s.replace_document(std::move(doc));
+  s.load_document(std::move(doc));
 }
 
 inline Pos in_cell(std::uint32_t row, std::uint32_t cell, std::uint64_t off = 0, std::uint32_t table = 1) {

@@ -455,7 +455,7 @@ TEST(SelectionHighlight, ANestedRowIsBoxedOnlyWhenItsEnclosingRowIsNot) {
     for (std::uint32_t c = 0; c < 2; ++c)
       inner.rows[r].cells[c].blocks = BlockList{Block::shared(Paragraph::from_text("in", CharProps{}))};
   ASSERT_TRUE(s.state().document.insert_block(StoryRef::body(), {1, 0, 0, 1}, Block(std::move(inner))));
-  s.replace_document(Document(s.document()));
+  s.load_document(Document(s.document()));
   const auto layout = s.layout();
   auto count = [&](const std::vector<HighlightRect>& r, std::size_t depth) {
     std::size_t n = 0;

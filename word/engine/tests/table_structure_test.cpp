@@ -377,7 +377,7 @@ TEST(TableInsert, BuildsATableAtTheCaret) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
     Session s;
-    s.replace_document(Document::from_plain_text("before"));
+    s.load_document(Document::from_plain_text("before"));
     s.state().selection = Selection::collapsed_at(Pos{StoryRef::body(), {0}, c.off});
     const auto r = insert_table(s, read_table_insert_params(J(c.args)));
     ASSERT_TRUE(r) << error_of(r);
@@ -395,7 +395,7 @@ TEST(TableInsert, BuildsATableAtTheCaret) {
 
 TEST(TableInsert, UnknownStyleAndRightToLeftParagraph) {
   Session s;
-  s.replace_document(Document::from_plain_text("x"));
+  s.load_document(Document::from_plain_text("x"));
   EXPECT_EQ(error_of(insert_table(s, read_table_insert_params(J(R"({"style": "Nope"})")))),
             "bad parameters: no table style `Nope`");
   (*s.state().document.paragraph_at_or_err(StoryRef::body(), {0}))->props.mut().bidi = true;

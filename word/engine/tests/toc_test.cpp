@@ -20,7 +20,7 @@ Pos at(std::uint32_t block, std::uint64_t off = 0) { return Pos{StoryRef::body()
 void toc_load(Session& s, const std::vector<std::pair<std::string, std::string>>& paragraphs) {
   std::string text;
   for (std::size_t i = 0; i < paragraphs.size(); ++i) text += (i ? "\n" : "") + paragraphs[i].second;
-  s.replace_document(Document::from_plain_text(text));
+  s.load_document(Document::from_plain_text(text));
   for (std::uint32_t i = 0; i < paragraphs.size(); ++i)
     if (!paragraphs[i].first.empty())
       (*s.state().document.paragraph_at_or_err(StoryRef::body(), {i}))->props.mut().style = paragraphs[i].first;

@@ -93,7 +93,7 @@ TEST(FileTools, VersionHistoryKeepsFifty) {
   EXPECT_EQ((*list)[0], (JsonValue{{"index", 0}, {"label", "1"}, {"date", (*list)[0]["date"]}}));
   EXPECT_EQ((*list)[49]["label"], "50");
   // Loading another document keeps the history.
-  s.replace_document(Document::from_plain_text("other"));
+  s.load_document(Document::from_plain_text("other"));
   EXPECT_EQ(s.state().versions.size(), 50u);
 }
 

@@ -657,7 +657,7 @@ TEST(TabKey, MovesBetweenTableCells) {
     t.rows[1].cells[0].blocks = BlockList{Block::shared(Paragraph::from_text("c", CharProps{}))};
     Document doc;
     doc.body.insert(doc.body.begin(), Block::shared(std::move(t)));
-    s.replace_document(std::move(doc));
+    s.load_document(std::move(doc));
   };
   struct Case {
     std::string id;

@@ -88,7 +88,7 @@ TEST_F(EditorFixture, OnlyAFileThatNeedsAPasswordAsksForOne) {
   const std::string locked = (dir / "locked.docx").string();
   {
     Session writer;
-    writer.replace_document(Document::from_plain_text("segreto"));
+    writer.load_document(Document::from_plain_text("segreto"));
     ASSERT_TRUE(writer.execute("file.save", JsonValue{{"path", locked}, {"password", "chiave"}}));
   }
   const std::string damaged = (dir / "damaged.docx").string();

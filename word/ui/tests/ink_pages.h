@@ -24,7 +24,7 @@ struct InkPages {
   // `text` as the document, its first page shown with its top left corner
   // at (left, top) at `zoom`.
   void load(const std::string& text, float left, float top, float zoom) {
-    s.replace_document(Document::from_plain_text(text));
+    s.load_document(Document::from_plain_text(text));
     const auto& page = s.layout()->pages[0];
     boxes.push_back({left, top, left + page.width * zoom, top + page.height * zoom});
     widths.push_back(page.width);

@@ -87,7 +87,7 @@ struct TableFrameFixture : RulerFrameFixture {
       for (std::uint32_t c = 0; c < 3; ++c)
         t.rows[r].cells[c].blocks = BlockList{Block::shared(Paragraph::from_text("cella", CharProps{}))};
     ASSERT_TRUE(doc.insert_block(StoryRef::body(), {1}, Block(std::move(t))));
-    session().replace_document(std::move(doc));
+    session().load_document(std::move(doc));
     session().set_selection(Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{1, 0, 0, 0}, 0}));
     cache = std::make_unique<PageTextureCache>(&textures);
     settle();

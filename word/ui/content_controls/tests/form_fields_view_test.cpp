@@ -25,7 +25,7 @@ struct FormFieldsFrame : test::EditorFixture {
     make();
     auto doc = open_docx(word::test::form_docx());
     ASSERT_TRUE(doc);
-    session().replace_document(std::move(*doc));
+    session().load_document(std::move(*doc));
     frames.cache = std::make_unique<PageTextureCache>(&frames.textures);
     const Paragraph* p = session().document().paragraph_at(Pos{StoryRef::body(), IndexPath{0}, 0});
     ASSERT_TRUE(p);

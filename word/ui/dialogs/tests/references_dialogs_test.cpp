@@ -40,7 +40,7 @@ TEST(TocDialogState, FromTheTableOfContentsInForce) {
        }) {
     SCOPED_TRACE(c.instr);
     Session s;
-    s.replace_document(Document::from_plain_text("a\nb"));
+    s.load_document(Document::from_plain_text("a\nb"));
     // A table of figures before it is passed over.
     add_field(s, 0, "TOC \\c \"Figure\" \\o \"1-7\"");
     if (!c.instr.empty()) add_field(s, 1, c.instr);
@@ -58,7 +58,7 @@ TEST(TocDialogState, FromTheTableOfContentsInForce) {
 
 TEST(TocDialogState, StyleLevelsAndLeader) {
   Session s;
-  s.replace_document(Document::from_plain_text("a\nentry"));
+  s.load_document(Document::from_plain_text("a\nentry"));
   for (const char* id : {"Title", "Subtitle", "Quote", "Heading1", "TOC1"}) {
     Style st;
     st.id = id;
@@ -99,7 +99,7 @@ TEST(IndexDialogState, FromTheIndexInForce) {
        }) {
     SCOPED_TRACE(c.instr);
     Session s;
-    s.replace_document(Document::from_plain_text("a"));
+    s.load_document(Document::from_plain_text("a"));
     if (!c.instr.empty()) add_field(s, 0, c.instr);
     EXPECT_EQ(index_dialog_state(s), c.want);
   }
@@ -107,7 +107,7 @@ TEST(IndexDialogState, FromTheIndexInForce) {
 
 TEST(MarkEntryDialogState, SelectionAndVisibleBookmarks) {
   Session s;
-  s.replace_document(Document::from_plain_text(" Paris \nx"));
+  s.load_document(Document::from_plain_text(" Paris \nx"));
   s.set_selection(Selection{at(0, 0), at(1, 0)});
   MarkEntryDialog d = mark_entry_dialog_state(s);
   EXPECT_EQ(d.main_entry, "Paris");
@@ -124,7 +124,7 @@ TEST(MarkEntryDialogState, SelectionAndVisibleBookmarks) {
 
 TEST(CrossReferenceDialogState, TargetsOfTheKind) {
   Session s;
-  s.replace_document(Document::from_plain_text("Intro\nbody"));
+  s.load_document(Document::from_plain_text("Intro\nbody"));
   auto m = s.state().document.paragraph_at_or_err(StoryRef::body(), IndexPath{0});
   ASSERT_TRUE(m);
   (*m)->props.mut().style = "Heading1";

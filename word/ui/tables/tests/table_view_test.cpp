@@ -181,7 +181,7 @@ TEST_F(TableFrameFixture, NothingIsOfferedWhileAPenTheTablePenOrADialogIsOn) {
 TEST_F(TableFrameFixture, APlusTheTableCannotTakeShowsTheReasonAndKeepsNoGesture) {
   Document doc = Document::from_plain_text("before\nafter");
   ASSERT_TRUE(doc.insert_block(StoryRef::body(), {1}, Block(Table::new_grid(1, 63, 450))));
-  session().replace_document(std::move(doc));
+  session().load_document(std::move(doc));
   session().set_selection(Selection::collapsed_at(Pos{StoryRef::body(), IndexPath{1, 0, 0, 0}, 0}));
   settle();
   const auto wide = tables_on_page(*session().layout(), session().document(), 0).front();
