@@ -3,16 +3,15 @@
 //
 // A record type T describes itself once, in a specialisation
 //
-//   template <> struct JsonRecord<CalcSettings> {
-//     static constexpr std::string_view name = "CalcSettings";
-//     template <class V, class R> static void fields(V& v, R& r) {
+//   template <> struct JsonRecord<CalcSettings> : JsonFields<"CalcSettings"> {
+//     static void fields(auto& v, auto& r) {
 //       v("mode", r.mode);
-//       v("max_change", r.max_change);
+//       v("max_change", r.max_change, P::Defaulted);
 //       ...
 //     }
 //   };
 //
-// listing its members in stored order (the key order of the file and the
+// naming the record (as its messages name it) and listing its members in stored order (the key order of the file and the
 // element order of the array form), each with its presence rule and, where
 // the member's C++ type alone does not decide its JSON form, a codec. The
 // visitors below walk that list: the key matcher, the settling of missing
@@ -77,6 +76,23 @@ struct JsonRecord;
 
 template <class T>
 concept JsonRecordType = requires { JsonRecord<T>::name; };
+
+// The name of a record as a template argument: JsonFields<"Chart">.
+template <std::size_t N>
+struct JsonRecordName {
+  char text[N];
+  constexpr JsonRecordName(const char (&s)[N]) {
+    for (std::size_t i = 0; i < N; ++i) text[i] = s[i];
+  }
+};
+
+// What a record's description starts from: its name, and the presence
+// rules under a short name for its field list.
+template <JsonRecordName Name>
+struct JsonFields {
+  static constexpr std::string_view name{Name.text, sizeof Name.text - 1};
+  using P = JsonPresence;
+};
 
 // The reading and writing of a member by its type.
 struct DefaultCodec {

@@ -128,11 +128,8 @@ struct WorkbookCodec {
 // --- records
 
 template <>
-struct JsonRecord<doc::CharFmt> {
-  static constexpr std::string_view name = "CharFmt";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc::CharFmt> : JsonFields<"CharFmt"> {
+  static void fields(auto& v, auto& r) {
     v("bold", r.bold, P::Defaulted);
     v("italic", r.italic, P::Defaulted);
     v("underline", r.underline, P::Defaulted);
@@ -147,11 +144,8 @@ struct JsonRecord<doc::CharFmt> {
 };
 
 template <>
-struct JsonRecord<doc::ParaFmt> {
-  static constexpr std::string_view name = "ParaFmt";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc::ParaFmt> : JsonFields<"ParaFmt"> {
+  static void fields(auto& v, auto& r) {
     v("line", r.line, P::Defaulted);
     v("shade", r.shade, P::NullableDefaulted);
     v("border", r.border, P::Defaulted);
@@ -159,11 +153,8 @@ struct JsonRecord<doc::ParaFmt> {
 };
 
 template <>
-struct JsonRecord<doc_file::StoredPara> {
-  static constexpr std::string_view name = "ParaRepr";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc_file::StoredPara> : JsonFields<"ParaRepr"> {
+  static void fields(auto& v, auto& r) {
     v("text", r.text);
     v("runs", r.runs, P::Defaulted);
     v("kind", r.kind, P::Defaulted);
@@ -174,11 +165,8 @@ struct JsonRecord<doc_file::StoredPara> {
 };
 
 template <>
-struct JsonRecord<doc_file::StoredSource> {
-  static constexpr std::string_view name = "Source";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc_file::StoredSource> : JsonFields<"Source"> {
+  static void fields(auto& v, auto& r) {
     v("kind", r.kind);
     v("server", r.server, P::Defaulted);
     v("port", r.port, P::Defaulted);
@@ -232,11 +220,8 @@ struct JsonCodec<doc::Source> {
 };
 
 template <>
-struct JsonRecord<doc::SheetView> {
-  static constexpr std::string_view name = "SheetView";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc::SheetView> : JsonFields<"SheetView"> {
+  static void fields(auto& v, auto& r) {
     v("name", r.name);
     v("rows", r.rows);
     v("cols", r.cols);
@@ -247,11 +232,8 @@ struct JsonRecord<doc::SheetView> {
 };
 
 template <>
-struct JsonRecord<doc::WorkbookBlock> {
-  static constexpr std::string_view name = "BookRepr";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc::WorkbookBlock> : JsonFields<"BookRepr"> {
+  static void fields(auto& v, auto& r) {
     v("title", r.title);
     v("sheets", r.sheets);
     v("active", r.active, P::Defaulted);
@@ -260,11 +242,8 @@ struct JsonRecord<doc::WorkbookBlock> {
 };
 
 template <>
-struct JsonRecord<doc_file::SingleBook> {
-  static constexpr std::string_view name = "BookRepr";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc_file::SingleBook> : JsonFields<"BookRepr"> {
+  static void fields(auto& v, auto& r) {
     v("name", r.name);
     v("rows", r.rows);
     v("cols", r.cols);
@@ -273,29 +252,23 @@ struct JsonRecord<doc_file::SingleBook> {
 };
 
 template <>
-struct JsonRecord<doc::ControlList> {
-  static constexpr std::string_view name = "variant ControlKind::List";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<doc::ControlList> : JsonFields<"variant ControlKind::List"> {
+  static void fields(auto& v, auto& r) {
     v("items", r.items);
-    v("ids", r.ids, JsonPresence::NullableDefaulted);
+    v("ids", r.ids, P::NullableDefaulted);
   }
 };
 
 template <>
-struct JsonRecord<doc::ControlDate> {
-  static constexpr std::string_view name = "variant ControlKind::Date";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<doc::ControlDate> : JsonFields<"variant ControlKind::Date"> {
+  static void fields(auto& v, auto& r) {
     v("time", r.time);
   }
 };
 
 template <>
-struct JsonRecord<doc::ControlSpin> {
-  static constexpr std::string_view name = "variant ControlKind::Spin";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<doc::ControlSpin> : JsonFields<"variant ControlKind::Spin"> {
+  static void fields(auto& v, auto& r) {
     v("min", r.min);
     v("max", r.max);
     v("step", r.step);
@@ -303,32 +276,24 @@ struct JsonRecord<doc::ControlSpin> {
 };
 
 template <>
-struct JsonRecord<doc::CellControl> {
-  static constexpr std::string_view name = "CellControl";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<doc::CellControl> : JsonFields<"CellControl"> {
+  static void fields(auto& v, auto& r) {
     v("range", r.range);
     v("kind", r.kind);
   }
 };
 
 template <>
-struct JsonRecord<doc::FigImage> {
-  static constexpr std::string_view name = "variant FigKind::Image";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc::FigImage> : JsonFields<"variant FigKind::Image"> {
+  static void fields(auto& v, auto& r) {
     v("data", r.data, P::Required, doc_file::DocBytesCodec{});
     v("mime", r.mime);
   }
 };
 
 template <>
-struct JsonRecord<doc::FigShape> {
-  static constexpr std::string_view name = "variant FigKind::Shape";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc::FigShape> : JsonFields<"variant FigKind::Shape"> {
+  static void fields(auto& v, auto& r) {
     v("kind", r.kind);
     v("fill", r.fill, P::Required, doc_file::RgbCodec{});
     v("line", r.line, P::Required, doc_file::RgbCodec{});
@@ -337,21 +302,16 @@ struct JsonRecord<doc::FigShape> {
 };
 
 template <>
-struct JsonRecord<doc::FigIcon> {
-  static constexpr std::string_view name = "variant FigKind::Icon";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<doc::FigIcon> : JsonFields<"variant FigKind::Icon"> {
+  static void fields(auto& v, auto& r) {
     v("name", r.name);
-    v("color", r.color, JsonPresence::Required, doc_file::RgbCodec{});
+    v("color", r.color, P::Required, doc_file::RgbCodec{});
   }
 };
 
 template <>
-struct JsonRecord<doc::Figure> {
-  static constexpr std::string_view name = "Figure";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc::Figure> : JsonFields<"Figure"> {
+  static void fields(auto& v, auto& r) {
     v("kind", r.kind);
     v("width", r.width);
     v("height", r.height);
@@ -361,32 +321,24 @@ struct JsonRecord<doc::Figure> {
 };
 
 template <>
-struct JsonRecord<doc::WordBlock> {
-  static constexpr std::string_view name = "WordBlock";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc::WordBlock> : JsonFields<"WordBlock"> {
+  static void fields(auto& v, auto& r) {
     v("docx", r, P::Required, doc_file::WordBlockCodec{});
     v("page", r.page, P::Defaulted);
   }
 };
 
 template <>
-struct JsonRecord<doc::Page> {
-  static constexpr std::string_view name = "Page";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
+struct JsonRecord<doc::Page> : JsonFields<"Page"> {
+  static void fields(auto& v, auto& r) {
     v("name", r.name);
     v("blocks", r.blocks);
   }
 };
 
 template <>
-struct JsonRecord<doc_file::FileIn> {
-  static constexpr std::string_view name = "FileIn";
-  template <class V, class R>
-  static void fields(V& v, R& r) {
-    using P = JsonPresence;
+struct JsonRecord<doc_file::FileIn> : JsonFields<"FileIn"> {
+  static void fields(auto& v, auto& r) {
     v("pages", r.pages, P::Defaulted);
     v("active_page", r.active_page, P::Defaulted);
     v("workbook", r.workbook, P::Required, doc_file::WorkbookCodec{});

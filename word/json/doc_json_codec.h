@@ -16,10 +16,9 @@
 //
 // A record describes itself once:
 //
-//   template <> struct DocRecord<Zoom> {
-//     static constexpr std::string_view name = "Zoom";
+//   template <> struct DocRecord<Zoom> : JsonFields<"Zoom"> {
 //     static constexpr bool has_default = false;
-//     template <class V, class R> static void fields(V& v, R& r) {
+//     static void fields(auto& v, auto& r) {
 //       v("percent", r.percent, Keep::Always, Need::Required);
 //       v("fit", r.fit);
 //     }
