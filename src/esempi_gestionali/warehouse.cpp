@@ -262,8 +262,7 @@ void fill_registries(CompositeDocument& d) {
 }  // namespace
 
 CompositeDocument build_warehouse_example() {
-  CompositeDocument d = CompositeDocument::new_empty();
-  (void)d.rename_page(0, "Giacenze");
+  CompositeDocument d = example_document("Giacenze");
   set_blocks(d, {company_letterhead(), paragraph(doc::ParaStyle::Title, "Magazzino · giacenze e scorte"),
                  note("Due magazzini: la sede e il deposito dei cantieri. Le giacenze si calcolano da sole: giacenza "
                       "iniziale (pagina Articoli) + carichi − scarichi, con i trasferimenti che escono da un magazzino "
@@ -328,8 +327,7 @@ CompositeDocument build_warehouse_example() {
                                       {"field", "Tipo"},
                                       {"selected", JsonValue::array({"Carico", "Scarico", "Trasferimento"})}});
   fit_to_content(d, "PivotMovimenti");
-  d.switch_page(0);
-  d.clear_engine_history();
+  finish(d);
   return d;
 }
 

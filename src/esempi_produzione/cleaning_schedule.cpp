@@ -309,16 +309,9 @@ void fill_grid(CompositeDocument& d) {
 }  // namespace
 
 CompositeDocument build_cleaning_schedule_example() {
-  CompositeDocument d = CompositeDocument::new_empty();
-  (void)d.rename_page(0, "Programma");
-  doc::CharFmt firm;
-  firm.bold = true;
-  firm.size = 16;
-  firm.color = 0x0F6E6E;
+  CompositeDocument d = example_document("Programma");
   const std::string firm_text = std::string(kCleaningFirm) + " · Pulizie condominiali";
-  DocBlock signature = paragraph(doc::ParaStyle::Normal, "Il responsabile del servizio");
-  signature.text()->align = doc::ParaAlign::Right;
-  set_blocks(d, {from_runs({{firm_text, firm}}), paragraph(doc::ParaStyle::Title, "Programma delle pulizie"),
+  set_blocks(d, {letterhead(firm_text, 0x0F6E6E), paragraph(doc::ParaStyle::Title, "Programma delle pulizie"),
                  note("Scegli le date d'inizio e di fine (al massimo 92 giorni) e, se vuoi, un solo condominio: il "
                       "calendario elenca giorno per giorno gli interventi dal piano delle pulizie, con le frequenze di "
                       "ognuno. Gli interventi che cadono in un festivo sono segnalati da spostare. File ▸ Pagina in "
@@ -332,7 +325,7 @@ CompositeDocument build_cleaning_schedule_example() {
              paragraph(doc::ParaStyle::Heading2, "Riepilogo per condominio")});
   add_block(d, "Riepilogo", {"ProgRiep"}, 10, 5);
   headed_block(d, "Calendario degli interventi", "Calendario", {"ProgCal"}, uint32_t(kCalendarRows + 1), 8);
-  append(d, {paragraph(doc::ParaStyle::Normal, ""), std::move(signature)});
+  append(d, {paragraph(doc::ParaStyle::Normal, ""), right_aligned("Il responsabile del servizio")});
   fill_programme(d);
   fill_calendar(d);
 
@@ -368,8 +361,7 @@ CompositeDocument build_cleaning_schedule_example() {
   add_block(d, "Scadenze", {"Scadenze"}, 30, 104);
   fill_grid(d);
 
-  d.switch_page(0);
-  d.clear_engine_history();
+  finish(d);
   return d;
 }
 

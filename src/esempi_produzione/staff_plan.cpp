@@ -13,13 +13,7 @@ namespace {
 
 constexpr std::string_view kServiceFirm = "Servizi Tecnici Emiliani Srl";
 
-DocBlock firm_line() {
-  doc::CharFmt f;
-  f.bold = true;
-  f.size = 16;
-  f.color = 0x1F4E79;
-  return from_runs({{kServiceFirm, f}});
-}
+DocBlock firm_line() { return letterhead(kServiceFirm, 0x1F4E79); }
 
 // The guard every formula of a plan row wraps its expression in.
 std::string guarded(const std::string& n, const std::string& expression) {
@@ -302,8 +296,7 @@ void fill_programme(CompositeDocument& d) {
 }  // namespace
 
 CompositeDocument build_staff_plan_example() {
-  CompositeDocument d = CompositeDocument::new_empty();
-  (void)d.rename_page(0, "Pianificazione");
+  CompositeDocument d = example_document("Pianificazione");
   set_blocks(d, {firm_line(),
                  paragraph(doc::ParaStyle::Title, "Pianificazione del personale · settimana 26/10 – 01/11/2026"),
                  note("Una riga per persona assegnata a un'attività: attività e dipendente dagli elenchi ▾, data, ora "
@@ -339,8 +332,6 @@ CompositeDocument build_staff_plan_example() {
   fill_employees(d);
 
   (void)d.add_page("Programma");
-  DocBlock signature = paragraph(doc::ParaStyle::Normal, "Il responsabile del servizio tecnico");
-  signature.text()->align = doc::ParaAlign::Right;
   set_blocks(d, {firm_line(), paragraph(doc::ParaStyle::Title, "Programma di lavoro settimanale"),
                  note("Scegli il dipendente dall'elenco ▾: il programma elenca i suoi interventi della settimana dalla "
                       "pianificazione. File ▸ Pagina in Word crea il documento da consegnare o mandare per email.")});
@@ -351,11 +342,10 @@ CompositeDocument build_staff_plan_example() {
              paragraph(doc::ParaStyle::Bullet, "Rapportino firmato dal cliente a fine intervento."),
              paragraph(doc::ParaStyle::Heading2, "Interventi")});
   add_block(d, "Interventi", {"ProgRighe"}, 12, 7);
-  append(d, {paragraph(doc::ParaStyle::Normal, ""), std::move(signature)});
+  append(d, {paragraph(doc::ParaStyle::Normal, ""), right_aligned("Il responsabile del servizio tecnico")});
   fill_programme(d);
 
-  d.switch_page(0);
-  d.clear_engine_history();
+  finish(d);
   return d;
 }
 
