@@ -30,6 +30,8 @@
 //               empty; may be left off the end of the array form
 //   OmitAbsent  an optional written only when present; missing or `null`
 //               reads as absent; may be left off the end of the array form
+//   OmitDefault a number, flag or text written only when it is not 0,
+//               false or empty; otherwise as Defaulted
 // A record's default is its value-initialised state, or JsonRecord<T>::make()
 // where the record defines one; a reader is handed the record in that state
 // and fills what it reads. A record may define
@@ -66,7 +68,15 @@
 
 namespace tavix {
 
-enum class JsonPresence : uint8_t { Required, Nullable, NullableDefaulted, Defaulted, OmitEmpty, OmitAbsent };
+enum class JsonPresence : uint8_t {
+  Required,
+  Nullable,
+  NullableDefaulted,
+  Defaulted,
+  OmitEmpty,
+  OmitAbsent,
+  OmitDefault
+};
 
 template <class T, class Enable = void>
 struct JsonCodec;
@@ -376,9 +386,20 @@ bool member_is_empty(const M& m) {
   }
 }
 
+// A number at 0, a flag at false, an empty text.
+template <class M>
+bool member_is_unset(const M& m) {
+  if constexpr (std::is_arithmetic_v<M>) {
+    return m == M{};
+  } else if constexpr (std::is_same_v<M, std::string>) {
+    return m.empty();
+  } else {
+    return false;
+  }
+}
+
 constexpr bool may_end_array(JsonPresence p) {
-  return p == JsonPresence::Defaulted || p == JsonPresence::NullableDefaulted || p == JsonPresence::OmitEmpty ||
-         p == JsonPresence::OmitAbsent;
+  return p != JsonPresence::Required && p != JsonPresence::Nullable;
 }
 
 struct CountVisitor {
@@ -456,6 +477,7 @@ struct WriteVisitor {
   template <class M, class C = DefaultCodec>
   void operator()(std::string_view name, const M& m, JsonPresence p = JsonPresence::Required, C = {}) {
     if ((p == JsonPresence::OmitEmpty || p == JsonPresence::OmitAbsent) && member_is_empty(m)) return;
+    if (p == JsonPresence::OmitDefault && member_is_unset(m)) return;
     w.key(name);
     w.set_context(record, name);
     C::write(w, m);

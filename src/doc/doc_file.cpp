@@ -11,8 +11,8 @@
 // whatever the inner fault was.
 //
 // Text is written in the full forms only, every key in stored order, an
-// absent value as null; only a paragraph's look is left out, when it is the
-// default one. Pictures are stored as their bytes in base64 and never
+// absent value as null; only a paragraph's look, when it is the default one,
+// and the members of a source that carry nothing are left out. Pictures are stored as their bytes in base64 and never
 // opened here; a Word block as its DOCX package, opened once when read.
 #include <algorithm>
 #include <cstddef>
@@ -63,9 +63,6 @@ struct FileIn {
   Workbook workbook;
   std::vector<doc::DocBlock> blocks;
 };
-
-// The source's members as a record, for reading.
-struct StoredSource : doc::Source {};
 
 // Picture and Word bytes: standard base64, read leniently; a character out
 // of the alphabet fails the record with the document's own message.
@@ -164,58 +161,20 @@ struct JsonRecord<doc_file::StoredPara> : JsonFields<"ParaRepr"> {
   }
 };
 
-template <>
-struct JsonRecord<doc_file::StoredSource> : JsonFields<"Source"> {
-  static void fields(auto& v, auto& r) {
-    v("kind", r.kind);
-    v("server", r.server, P::Defaulted);
-    v("port", r.port, P::Defaulted);
-    v("database", r.database, P::Defaulted);
-    v("file", r.file, P::Defaulted);
-    v("user", r.user, P::Defaulted);
-    v("windows_auth", r.windows_auth, P::Defaulted);
-    v("trust_server_certificate", r.trust_server_certificate, P::Defaulted);
-    v("table", r.table, P::Defaulted);
-    v("query", r.query, P::Defaulted);
-  }
-};
-
 // A source writes only the keys that carry something.
 template <>
-struct JsonCodec<doc::Source> {
-  static bool read(JsonReader& r, doc::Source& s) {
-    doc_file::StoredSource stored;
-    if (!JsonCodec<doc_file::StoredSource>::read(r, stored)) return false;
-    s = std::move(static_cast<doc::Source&>(stored));
-    return true;
-  }
-  static void write(JsonWriter& w, const doc::Source& s) {
-    w.begin_object();
-    w.key("kind");
-    w.string(enum_name(s.kind));
-    const auto text = [&w](std::string_view key, const std::string& value) {
-      if (value.empty()) return;
-      w.key(key);
-      w.string(value);
-    };
-    const auto flag = [&w](std::string_view key, bool value) {
-      if (!value) return;
-      w.key(key);
-      w.boolean(true);
-    };
-    text("server", s.server);
-    if (s.port != 0) {
-      w.key("port");
-      w.unsigned_int(s.port);
-    }
-    text("database", s.database);
-    text("file", s.file);
-    text("user", s.user);
-    flag("windows_auth", s.windows_auth);
-    flag("trust_server_certificate", s.trust_server_certificate);
-    text("table", s.table);
-    text("query", s.query);
-    w.end_object();
+struct JsonRecord<doc::Source> : JsonFields<"Source"> {
+  static void fields(auto& v, auto& r) {
+    v("kind", r.kind);
+    v("server", r.server, P::OmitDefault);
+    v("port", r.port, P::OmitDefault);
+    v("database", r.database, P::OmitDefault);
+    v("file", r.file, P::OmitDefault);
+    v("user", r.user, P::OmitDefault);
+    v("windows_auth", r.windows_auth, P::OmitDefault);
+    v("trust_server_certificate", r.trust_server_certificate, P::OmitDefault);
+    v("table", r.table, P::OmitDefault);
+    v("query", r.query, P::OmitDefault);
   }
 };
 
@@ -448,34 +407,11 @@ std::vector<Run> runs_of(const doc::TextBlock& t) {
   return runs;
 }
 
+// The full form of a paragraph; its look only when it is not the default.
 void write_paragraph(JsonWriter& w, const doc::TextBlock& t) {
-  w.begin_object();
-  w.key("text");
-  w.string(t.text);
-  w.key("runs");
-  w.begin_array();
-  for (const Run& run : runs_of(t)) {
-    w.element();
-    w.begin_array();
-    w.element();
-    w.unsigned_int(run.first);
-    w.element();
-    JsonCodec<doc::CharFmt>::write(w, run.second);
-    w.end_array();
-  }
-  w.end_array();
-  w.key("kind");
-  w.string(enum_name(t.kind));
-  w.key("align");
-  w.string(enum_name(t.align));
-  w.key("indent");
-  w.unsigned_int(t.indent);
   const doc::ParaFmt look = t.para_fmt();
-  if (look != doc::ParaFmt{}) {
-    w.key("look");
-    JsonCodec<doc::ParaFmt>::write(w, look);
-  }
-  w.end_object();
+  JsonCodec<StoredPara>::write(w, StoredPara{t.text, runs_of(t), t.kind, t.align, t.indent,
+                                             look == doc::ParaFmt{} ? std::nullopt : std::optional(look)});
 }
 
 // The paragraph of a full form: its runs spread over the characters, the
