@@ -492,8 +492,7 @@ struct Sparse {
 
 }  // namespace
 
-template <>
-struct JsonRecord<Sparse> : JsonFields<"Sparse"> {
+template <> struct JsonRecord<Sparse> : JsonFields<"Sparse"> {
   static void fields(auto& v, auto& r) {
     v("text", r.text, P::OmitDefault);
     v("port", r.port, P::OmitDefault);
