@@ -116,14 +116,20 @@ struct DefaultCodec {
   }
 };
 
-// The state a record starts from before its members are read.
-template <class T>
-T json_default() {
-  if constexpr (requires { JsonRecord<T>::make(); }) {
-    return JsonRecord<T>::make();
+// The state a record of type T starts from before its members are read:
+// its description D's make() where it defines one, else value-initialised.
+template <class D, class T>
+T described_default() {
+  if constexpr (requires { D::make(); }) {
+    return D::make();
   } else {
     return T{};
   }
+}
+
+template <class T>
+T json_default() {
+  return described_default<JsonRecord<T>, T>();
 }
 
 // --- scalars

@@ -262,11 +262,7 @@ void write_record_keys(JsonWriter& w, const T& v) {
 
 template <class T>
 T make_record() {
-  if constexpr (requires { DocRecord<T>::make(); }) {
-    return DocRecord<T>::make();
-  } else {
-    return T{};
-  }
+  return described_default<DocRecord<T>, T>();
 }
 
 }  // namespace doc_json_detail
