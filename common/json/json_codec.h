@@ -404,6 +404,13 @@ bool member_is_unset(const M& m) {
   }
 }
 
+// Whether a member with presence `p` is left out of the written record.
+template <class M>
+bool left_out(JsonPresence p, const M& m) {
+  if (p == JsonPresence::OmitEmpty || p == JsonPresence::OmitAbsent) return member_is_empty(m);
+  return p == JsonPresence::OmitDefault && member_is_unset(m);
+}
+
 constexpr bool may_end_array(JsonPresence p) {
   return p != JsonPresence::Required && p != JsonPresence::Nullable;
 }
@@ -482,8 +489,7 @@ struct WriteVisitor {
 
   template <class M, class C = DefaultCodec>
   void operator()(std::string_view name, const M& m, JsonPresence p = JsonPresence::Required, C = {}) {
-    if ((p == JsonPresence::OmitEmpty || p == JsonPresence::OmitAbsent) && member_is_empty(m)) return;
-    if (p == JsonPresence::OmitDefault && member_is_unset(m)) return;
+    if (left_out(p, m)) return;
     w.key(name);
     w.set_context(record, name);
     C::write(w, m);
