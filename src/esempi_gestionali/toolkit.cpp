@@ -88,6 +88,12 @@ void headed_block(CompositeDocument& d, std::string_view heading, std::string_vi
   add_block(d, title, std::move(sheets), rows, cols, wrap_right);
 }
 
+void noted_block(CompositeDocument& d, std::string_view heading, std::string_view text, std::string_view title,
+                 std::vector<std::string> sheets, uint32_t rows, uint32_t cols, bool wrap_right) {
+  append(d, {paragraph(doc::ParaStyle::Heading2, heading), note(text)});
+  add_block(d, title, std::move(sheets), rows, cols, wrap_right);
+}
+
 std::string number_text(double value) {
   // Fixed notation without a precision is the shortest text that reads
   // back as the same number.

@@ -66,6 +66,10 @@ void titled_page(CompositeDocument& d, std::string_view page, std::string_view t
 // under it as add_block makes one.
 void headed_block(CompositeDocument& d, std::string_view heading, std::string_view title,
                   std::vector<std::string> sheets, uint32_t rows, uint32_t cols, bool wrap_right = false);
+// A second-level heading and a note under it appended to the active page,
+// then a workbook block under them as add_block makes one.
+void noted_block(CompositeDocument& d, std::string_view heading, std::string_view text, std::string_view title,
+                 std::vector<std::string> sheets, uint32_t rows, uint32_t cols, bool wrap_right = false);
 
 // The shortest decimal text that reads back as the number, with a point, no
 // exponent and no separators ("1890", "0.25", "12.5").

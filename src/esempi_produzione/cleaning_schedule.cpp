@@ -340,16 +340,16 @@ CompositeDocument build_cleaning_schedule_example() {
   (void)d.add_page("Anagrafiche");
   set_blocks(d, {paragraph(doc::ParaStyle::Title, "Condomini")});
   add_block(d, "Condomini", {"Condomini"}, 9, 5);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Attività"),
-             note("Durata media di un intervento e prezzo concordato: il riepilogo del programma calcola ore e "
-                  "importi.")});
-  add_block(d, "Attività", {"Attivita"}, 12, 4);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Frequenze"),
-             note("Giornaliera: dal lunedì al venerdì. Settimanale: il giorno della settimana (1 lunedì … 7 "
-                  "domenica), ogni 1, 2… settimane. Ogni N giorni: a partire dalla data «Dal» del piano. Mensile: "
-                  "ogni 1, 3… mesi, il giorno del mese oppure il giorno della settimana della 1ª, 2ª… settimana "
-                  "(primo martedì: giorno 2, settimana 1).")});
-  add_block(d, "Frequenze", {"Frequenze"}, 13, 7);
+  noted_block(d, "Attività",
+              "Durata media di un intervento e prezzo concordato: il riepilogo del programma calcola ore e "
+              "importi.",
+              "Attività", {"Attivita"}, 12, 4);
+  noted_block(d, "Frequenze",
+              "Giornaliera: dal lunedì al venerdì. Settimanale: il giorno della settimana (1 lunedì … 7 "
+              "domenica), ogni 1, 2… settimane. Ogni N giorni: a partire dalla data «Dal» del piano. Mensile: "
+              "ogni 1, 3… mesi, il giorno del mese oppure il giorno della settimana della 1ª, 2ª… settimana "
+              "(primo martedì: giorno 2, settimana 1).",
+              "Frequenze", {"Frequenze"}, 13, 7);
   headed_block(d, "Festivi", "Festivi", {"Festivi"}, 11, 2);
   fill_registries(d);
 

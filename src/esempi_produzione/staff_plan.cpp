@@ -304,9 +304,9 @@ CompositeDocument build_staff_plan_example() {
                       "livello minimo), se il giorno è lavorativo e se nel giorno supera le 8 ore.")});
   add_block(d, "Pianificazione", {"Piano"}, 27, 13);
   headed_block(d, "Copertura delle attività", "Copertura", {"Copertura"}, 17, 7);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Carico della settimana"),
-             note("Ore pianificate per dipendente e giorno, confrontate con le ore settimanali da contratto.")});
-  add_block(d, "Carico", {"Carico"}, 8, 11);
+  noted_block(d, "Carico della settimana",
+              "Ore pianificate per dipendente e giorno, confrontate con le ore settimanali da contratto.",
+              "Carico", {"Carico"}, 8, 11);
   fill_plan(d);
   fill_coverage_and_load(d);
 
@@ -321,14 +321,14 @@ CompositeDocument build_staff_plan_example() {
   titled_page(d, "Dipendenti", "Dipendenti",
               "Matricola, ruolo, ore settimanali da contratto e costo orario.");
   add_block(d, "Dipendenti", {"Dipendenti"}, 7, 5);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Competenze dei dipendenti"),
-             note("Una riga per dipendente e competenza, con il livello raggiunto. Un corso nuovo? Aggiungi una riga: i "
-                  "controlli della pianificazione si aggiornano.")});
-  add_block(d, "Dipendenti e skill", {"DipSkill"}, 22, 5);
+  noted_block(d, "Competenze dei dipendenti",
+              "Una riga per dipendente e competenza, con il livello raggiunto. Un corso nuovo? Aggiungi una riga: i "
+              "controlli della pianificazione si aggiornano.",
+              "Dipendenti e skill", {"DipSkill"}, 22, 5);
   headed_block(d, "Skill", "Skill", {"Skill"}, 7, 2);
-  append(d, {paragraph(doc::ParaStyle::Heading2, "Calendario"),
-             note("I giorni della settimana pianificata: sabato, domenica e festivi non sono lavorativi.")});
-  add_block(d, "Calendario", {"Calendario"}, 8, 5);
+  noted_block(d, "Calendario",
+              "I giorni della settimana pianificata: sabato, domenica e festivi non sono lavorativi.",
+              "Calendario", {"Calendario"}, 8, 5);
   fill_employees(d);
 
   (void)d.add_page("Programma");
